@@ -1,6 +1,7 @@
 #include "plugins/host/PluginHostDataServices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -231,7 +232,11 @@ void CallMethod(QzHostCallBlock* b, calcblock* calc) {
   for (ValueCell& cell : cells) ClearValueCell(&cell);
 }
 
+std::atomic<FormPageQuery> gFormPageQuery{nullptr};
+
 }  // namespace
+
+void SetFormPageQuery(FormPageQuery query) { gFormPageQuery = query; }
 
 bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) {
   VDBBaseContext* base = BaseOf(calc);
@@ -302,6 +307,14 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) 
     case 117: MethodNumber(b, base); return true;
     case 118: CallMethod(b, calc); return true;
     case 18: SetFieldPicture(b, base); return true;
+    case 80: {
+      // Outside any form a plug-in is on the first page.
+      void* form = calc ? calc->GetFormContext() : nullptr;
+      const FormPageQuery query = gFormPageQuery;
+      const int32_t page = form && query ? query(form) : 0;
+      b->long1 = page >= 1 ? page : 1;
+      return true;
+    }
     case 65: return true;  // the form redraws its plug-in areas after their events anyway
     case 411: {
       // The database's folder, ending with its separator; empty without a structure file.

@@ -12,3 +12,8 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* block, calcblock* ca
 // A value as the services answer it: its kind at long1 (0 string, 1 real, 2 text, 3 picture,
 // 4 date, 6 boolean, 8 integer, 9 long integer, 11 time, 30 BLOB) and the value in its field.
 void AnswerValue(QzHostCallBlock* block, ValueCell& cell);
+
+// The page the form of a call shows. The form runtime knows its forms, the host does not: it
+// registers how a form context tells its page (null to forget it).
+using FormPageQuery = int32_t (*)(void* formContext);
+void SetFormPageQuery(FormPageQuery query);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "legacy/compat/MacCharset.h"
+#include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VFileDialog.h"
+#include "platform/fenestra/VWindow.h"
 #include "plugins/ole/EmbeddedFileEmbedding.h"
 #include "plugins/ole/OleStoredValue.h"
 
@@ -171,6 +174,64 @@ void RefreshMenu(OleArea& area) {
 
 std::string DatabaseFolder();
 
+using MenuShower = std::function<int32_t(const std::vector<OleMenuItem>&, int16_t, int16_t)>;
+MenuShower& AreaMenuShower() {
+  static MenuShower shower;
+  return shower;
+}
+
+// The window layer's menus take no mnemonics.
+nexa::VString MenuTitle(const std::string& text) {
+  std::string title = text;
+  std::erase(title, '&');
+  return nexa::VString(std::string_view(title));
+}
+
+nexa::VMenu* NewMenu(const std::vector<OleMenuItem>& items) {
+  auto* menu = new nexa::VMenu();
+  for (const OleMenuItem& item : items) {
+    if (item.text.empty()) {
+      menu->AppendSeparator();
+      continue;
+    }
+    nexa::VMenuItem* entry = nullptr;
+    if (!item.submenu.empty()) {
+      auto sub = nexa::VRefPtr<nexa::VMenu>::Adopt(NewMenu(item.submenu));
+      entry = menu->AppendSubMenu(MenuTitle(item.text), sub.Get());
+    } else {
+      entry = menu->AppendItem(MenuTitle(item.text), nexa::VString(std::string_view(std::to_string(item.command))));
+    }
+    if (entry) entry->SetEnabled(item.enabled);
+  }
+  return menu;
+}
+
+// The area's menu as the window layer shows it, in the front window: the one clicked in.
+int32_t ShowMenuInFrontWindow(const std::vector<OleMenuItem>& items, int16_t v, int16_t h) {
+  nexa::VWindow window = nexa::VWindowMgr::Get()->GetFrontWindow();
+  if (window.IsNull()) return 0;
+  auto menu = nexa::VRefPtr<nexa::VMenu>::Adopt(NewMenu(items));
+  auto contextual = nexa::VRefPtr<nexa::VContextualMenu>::Adopt(new nexa::VContextualMenu(menu.Get()));
+  if (!contextual->Show(window, nexa::VPoint(h, v))) return 0;
+  const std::string chosen = contextual->GetChosenCommandID().ToUTF8();
+  int32_t command = 0;
+  for (char c : chosen) {
+    if (c < '0' || c > '9' || command > 100000) return 0;
+    command = command * 10 + (c - '0');
+  }
+  return command;
+}
+
+// A right click: the menu brought up to date and shown; the choice runs as a menu choice does.
+void ShowAreaMenu(OleArea& area, int16_t v, int16_t h) {
+  if (!gGlobals->usable || !area.active) return;
+  // The menu is modal: the form, and the area with it, may be gone when it returns.
+  const int32_t id = area.id;
+  const std::vector<OleMenuItem>& items = UpdateOleAreaMenu(area);
+  const int32_t command = AreaMenuShower() ? AreaMenuShower()(items, v, h) : ShowMenuInFrontWindow(items, v, h);
+  if (OleArea* live = command != 0 ? FindOleArea(id) : nullptr) ChooseOleAreaCommand(*live, command);
+}
+
 // The window layer's open dialog, in the database's folder.
 std::string ChooseFileToEmbed() {
   nexa::VGetFileDialog dialog;
@@ -261,6 +322,18 @@ void DesignText(OleArea& area, int16_t table) {
                                : "Ole object " + area.areaName + ": no picture or BLOB field " + area.fieldReference;
 }
 
+// The file a drag carries, when the area can embed it; empty otherwise.
+std::string DroppedFile(const OleArea* area, const QzAreaEvent& event) {
+  constexpr int32_t kLongestPath = 4096;
+  const auto* drop = static_cast<const QzAreaDrop*>(event.picture);
+  if (!area || !gGlobals->usable || !area->active || !drop || !drop->path || drop->pathLength <= 0 ||
+      drop->pathLength > kLongestPath)
+    return {};
+  std::string path(drop->path, size_t(drop->pathLength));
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) ? path : std::string();
+}
+
 void AreaEvent(const QzAreaEventBlock& b) {
   if (!b.event) return;
   const uint16_t what = b.event->what;
@@ -277,7 +350,10 @@ void AreaEvent(const QzAreaEventBlock& b) {
       return;
     case QZ_AREA_MOUSE_DOWN:
       // A double-click opens the object, or asks for one in an empty area.
-      if (area && (b.event->modifiers & QZ_AREA_MOD_DOUBLE_CLICK)) DoubleClickOleArea(*area);
+      if (area && (b.event->modifiers & QZ_AREA_MOD_RIGHT_BUTTON))
+        ShowAreaMenu(*area, b.event->whereV, b.event->whereH);
+      else if (area && (b.event->modifiers & QZ_AREA_MOD_DOUBLE_CLICK))
+        DoubleClickOleArea(*area);
       return;
     case QZ_AREA_UPDATE:
       if (!area) return;
@@ -286,7 +362,12 @@ void AreaEvent(const QzAreaEventBlock& b) {
         LoadFromField(*area);
       }
       area->windowShown = true;
-      DrawArea(*area, static_cast<const QzAreaOffscreen*>(b.event->picture));
+      // An area of a form with a table is live only on its own page (page 0 is on every one).
+      if (area->table > 0 && area->page > 0) {
+        QzHostCallBlock page{};
+        area->active = CallHost(80, page) && page.long1 == area->page;
+      }
+      if (area->active) DrawArea(*area, static_cast<const QzAreaOffscreen*>(b.event->picture));
       return;
     case QZ_AREA_CLOSE:
       if (area) DestroyArea(*area);
@@ -317,6 +398,15 @@ void AreaEvent(const QzAreaEventBlock& b) {
     case 70:
       if (area) SaveToField(*area);
       return;
+    case QZ_AREA_DRAG:
+      if (!DroppedFile(area, *b.event).empty()) b.event->message = QZ_AREA_DRAG_TAKEN;
+      return;
+    case QZ_AREA_DROP: {
+      // A dropped file replaces the object as a pasted one does.
+      const std::string path = DroppedFile(area, *b.event);
+      if (!path.empty()) AdoptObject(*area, gGlobals->embedding->CreateFromFile(path), 1);
+      return;
+    }
     default: b.event->message = kAnswerNotHandled; return;
   }
 }
@@ -401,6 +491,8 @@ void SetOleEmbeddingFactory(std::function<std::unique_ptr<IOleEmbedding>()> fact
 }
 
 void SetOleInsertObjectChooser(std::function<std::string()> chooser) { InsertObjectChooser() = std::move(chooser); }
+
+void SetOleAreaMenuShower(MenuShower shower) { AreaMenuShower() = std::move(shower); }
 
 OleArea* FindOleArea(int32_t id) {
   if (!gGlobals || id <= 0) return nullptr;

@@ -57,6 +57,10 @@ void SetOleEmbeddingFactory(std::function<std::unique_ptr<IOleEmbedding>()> fact
 // layer's open dialog, in the database's folder.
 void SetOleInsertObjectChooser(std::function<std::string()> chooser);
 
+// Shows an area's pop-up menu at a point of its window (v, h) and answers the command chosen, 0
+// for none. By default the window layer's contextual menu in the front window.
+void SetOleAreaMenuShower(std::function<int32_t(const std::vector<OleMenuItem>&, int16_t, int16_t)> shower);
+
 // The live area of that number; null otherwise.
 OleArea* FindOleArea(int32_t id);
 // The area's pop-up menu, brought up to date, as a right click shows it.

@@ -3,7 +3,7 @@
 # X11 (scripts/with-xvfb): a contract form whose area embeds a document of the database's folder
 # through the program's own Ole Tools plug-in, replaced by one the user chooses in the open
 # dialog, kept in the record's BLOB field and shown again
-# when the record is opened once more.
+# when the record is opened once more, where the area's pop-up menu embeds another.
 #   oleobject_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -11,7 +11,7 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/oleobject-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Contracts.QZB" >/dev/null
-expected='missing 1, created 0, extent 96x64; contracts 1, stored 56 bytes; again 96x64'
+expected='missing 1, created 0, extent 96x64; contracts 1, stored 56 bytes; again 96x64; from the menu 76 bytes'
 
 run() {  # MODE FOLDER
   # The open dialog shows the database's folder: the same folder, as fresh, for both runs.
@@ -22,12 +22,13 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in added again; do
+  for name in added again menu; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The embedded document's outline at the area's top left, both times; white inside it.
   expect_pixels "$2" added 20,30=#606060 30,30=#FFFFFF
   expect_pixels "$2" again 20,30=#606060
+  expect_pixels "$2" menu 20,30=#606060 30,30=#FFFFFF
 }
 
 play_headless_and_x11 || exit 0

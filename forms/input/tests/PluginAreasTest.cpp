@@ -106,6 +106,13 @@ TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
     activeWithout = none->IsActiveKind();
     server.InjectClick(Front(), 30, 30);
   });
+  // The click gave the area the focus: it is selected, and deselected when the focus leaves it.
+  std::string selected, deselected;
+  actions.push_back([&] {
+    selected = Events();
+    EXPECT_TRUE(Area("area")->CanLoseFocus(true));
+    deselected = Events();
+  });
   // "x" makes the plug-in give its area up: no call after that.
   actions.push_back([&] { server.InjectText("x"); });
   actions.push_back([&] {
@@ -135,6 +142,9 @@ TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
   EXPECT_NE(all.find("6 0,0"), std::string::npos) << all;
   EXPECT_EQ(db->Text("vLog"), "19:101 ");
   EXPECT_EQ(db->Number("vArea"), -2);
+  EXPECT_NE(selected.find("\n21 0,0\n"), std::string::npos) << selected;
+  EXPECT_EQ(selected.find("\n22 "), std::string::npos) << selected;
+  EXPECT_NE(deselected.find("\n22 0,0\n", selected.size() - 1), std::string::npos) << deselected;
   // A given-up area is not even told of its release.
   EXPECT_EQ(all.find("17 "), std::string::npos) << all;
 }

@@ -11,12 +11,14 @@
 #include "language/values/VDataSource.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/VQzPluginArea.h"
 
 using namespace nexa;
@@ -43,14 +45,73 @@ uint16_t ModifiersOf(const VFormMouseEvent& event) {
                   (event.clickCount >= 2 ? QZ_AREA_MOD_DOUBLE_CLICK : 0) | (event.rightButton ? QZ_AREA_MOD_RIGHT_BUTTON : 0));
 }
 
+// Selection events, the same in both kinds of area, and the answer that keeps the focus.
+constexpr uint16_t kAreaSelected = 21, kAreaDeselected = 22;
+constexpr int64_t kAreaKeepsFocus = 103;
+
+int32_t FormPageOf(void* formContext) { return static_cast<VFormContext*>(formContext)->GetCurrentPage(); }
+
 }  // namespace
 
 VFormObject_Plugin::VFormObject_Plugin(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
-    : VFormObject_Control(context, record, page, source) {}
+    : VFormObject_Control(context, record, page, source) {
+  // The plug-ins of the areas ask which page their form shows.
+  SetFormPageQuery(&FormPageOf);
+}
 
 VFormObject_Plugin::~VFormObject_Plugin() { DeinitializeArea(); }
 
 bool VFormObject_Plugin::CanTakeFocus(sLONG) const { return fInitialised && fHandlesClicks; }
+
+int64_t VFormObject_Plugin::SendSelection(uint16_t what, int64_t message, uint32_t when) {
+  int64_t answer = 0;
+  if (fBlockArea) {
+    answer = fBlockArea->Send(what, 0, 0, 0, message).message;
+  } else {
+    QzAreaCommandEvent event{};
+    event.what = what;
+    event.message = uint32_t(message);
+    event.when = when;
+    SendAreaEvent(event);
+    answer = event.message;
+  }
+  Invalidate(true, false);
+  return answer;
+}
+
+sLONG VFormObject_Plugin::GotFocus(sLONG cause) {
+  const sLONG result = VFormObject_Control::GotFocus(cause);
+  if (fInitialised && !fSelectSent) {
+    fSelectSent = true;
+    SendSelection(kAreaSelected, 0, 0);
+  }
+  return result;
+}
+
+bool VFormObject_Plugin::CanLoseFocus(bool validate) {
+  if (!fInitialised || !fSelectSent) return true;
+  if (SendSelection(kAreaDeselected, validate ? 0 : 1, 0) == kAreaKeepsFocus) return false;
+  fSelectSent = false;
+  if (!validate) {
+    // Only a passing loss (the entry is not being validated): the area stays selected.
+    fSelectSent = true;
+    SendSelection(kAreaSelected, 1, 0);
+  }
+  return true;
+}
+
+void VFormObject_Plugin::DoWindowActivated(bool active, bool flag) {
+  saisierec* controller = GetInputController();
+  if (!fInitialised || !controller || controller->GetCurrentObject() != GetRecord()) return;
+  if (fSelectSent == active && !flag) return;
+  if (!active && fSelectSent) {
+    fSelectSent = false;
+    SendSelection(kAreaDeselected, 0, flag ? 1 : 0);
+  } else if (active && !fSelectSent) {
+    fSelectSent = true;
+    SendSelection(kAreaSelected, 0, flag ? 1 : 0);
+  }
+}
 
 bool VFormObject_Plugin::ResolveTarget() {
   if (fCommandIndex == 0) {
@@ -150,6 +211,7 @@ void VFormObject_Plugin::InitializeBlockArea() {
 void VFormObject_Plugin::DeinitializeArea() {
   if (!fInitialised) return;
   fInitialised = false;
+  fSelectSent = false;
   fWantsIdle = false;
   if (fBlockArea) {
     // An area that keeps its content in a field writes it while the record is still current.
@@ -393,13 +455,29 @@ QzAreaCommandEvent VFormObject_Plugin::SendDragEvent(uint16_t what, VScrap* drag
   return event;
 }
 
+bool VFormObject_Plugin::SendBlockDrag(uint16_t what, VScrap* drag) {
+  if (!fInitialised || !fBlockArea) return false;
+  std::string path;
+  nexa::VFilePath file;
+  if (drag && drag->HasFilePaths() && drag->GetFilePath(1, file)) path = file.GetPath().ToUTF8();
+  QzAreaDrop drop{path.empty() ? nullptr : path.data(), int32_t(path.size())};
+  return fBlockArea->Send(what, fDragV, fDragH, 0, 0, &drop).message == QZ_AREA_DRAG_TAKEN || what == QZ_AREA_DROP;
+}
+
 bool VFormObject_Plugin::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
-  if (!VFormObject_Control::DoCanAcceptDrag(drag, fromSameProcess) || !fInitialised || fBlockArea) return false;
+  // An area of the event block is its plug-in's drop target, whatever the form says of it.
+  if (fBlockArea) return SendBlockDrag(QZ_AREA_DRAG, drag);
+  if (!VFormObject_Control::DoCanAcceptDrag(drag, fromSameProcess) || !fInitialised) return false;
   const QzAreaCommandEvent answer = SendDragEvent(QZ_AREA_CMD_DRAG_ACCEPT, drag, 0);
   return answer.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED || answer.modifiers == 0;
 }
 
 bool VFormObject_Plugin::DragPhase(VScrap* drag, uint32_t phase) {
+  if (fBlockArea) {
+    const bool taken = phase != 1 && SendBlockDrag(QZ_AREA_DRAG, drag);
+    if (SetDropHighlight(taken)) Invalidate(false, false);
+    return taken;
+  }
   // The object's method sees the drag first; an answer other than 0 refuses it.
   sLONG box = 0;
   bool accepted = fInitialised && IsDroppable() && DragOverEvent(drag, &box) == 0;
@@ -428,13 +506,16 @@ void VFormObject_Plugin::DoDragOver(VScrap* drag, sLONG* ioAnswer) {
 }
 
 void VFormObject_Plugin::DoDragLeave(VScrap* drag) {
-  if (fInitialised && IsDroppable()) SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, 1);
+  if (fInitialised && IsDroppable() && !fBlockArea) SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, 1);
   fDragTaken = false;
   if (SetDropHighlight(false)) Invalidate(false, false);
 }
 
 void VFormObject_Plugin::DoReceiveDrag(VScrap* drag, sLONG* ioAnswer) {
-  if (fInitialised && fDragTaken) {
+  if (fInitialised && fDragTaken && fBlockArea) {
+    SendBlockDrag(QZ_AREA_DROP, drag);
+    Invalidate(true, false);
+  } else if (fInitialised && fDragTaken) {
     SendDragEvent(QZ_AREA_CMD_DROP, drag, 0);
     sLONG answer = ioAnswer ? *ioAnswer : 0;
     DropEvent(drag, &answer);

@@ -25,6 +25,12 @@ class VFormObject_Plugin : public VFormObject_Control {
   nexa::sLONG GetObjectType() const override { return 38; }
   bool IsActiveKind() const override { return fInitialised; }
   bool CanTakeFocus(nexa::sLONG cause) const override;
+  // The area is selected while it has the focus in an active window, and told when it stops
+  // being (an area keeping its content in a field writes it then); it may refuse to give the
+  // focus up.
+  nexa::sLONG GotFocus(nexa::sLONG cause) override;
+  bool CanLoseFocus(bool validate) override;
+  void DoWindowActivated(bool active, bool flag) override;
   void Attach(nexa::sLONG page) override;
   void Detach(nexa::sLONG page) override;
   void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
@@ -70,16 +76,22 @@ class VFormObject_Plugin : public VFormObject_Control {
   bool ResolveTarget();
   QzAreaCommandRect GetAreaRect() const;
   bool SendEditEvent(uint16_t what);
+  // Selection (21) or deselection (22); the plug-in's answer.
+  int64_t SendSelection(uint16_t what, int64_t message, uint32_t when);
   // The mouse over the area, for an area driven by the event block.
   void Hover(const VFormPoint& point);
   void InitializeBlockArea();
   // One drag event with what the drag carries; the event's answer.
   QzAreaCommandEvent SendDragEvent(uint16_t what, nexa::VScrap* drag, uint32_t when);
+  // A drag event for an area of the event block, with the first file the drag carries: whether
+  // the plug-in takes it (for the drop, whether it was sent).
+  bool SendBlockDrag(uint16_t what, nexa::VScrap* drag);
   // A drag phase (0 enter, 2 over, 1 leave): whether it is accepted; the highlight follows.
   bool DragPhase(nexa::VScrap* drag, uint32_t phase);
 
   bool fInitialised = false;
   bool fHandlesClicks = false;
+  bool fSelectSent = false;  // selected and not yet deselected
   nexa::sLONG fCommandIndex = 0;
   nexa::sLONG fAreaRef = 0;
   nexa::sLONG fCallDepth = 0;

@@ -140,6 +140,13 @@ TEST(PluginCallbacks, SelectorsAreNormalisedAndUnknownOnesRefused) {
     EXPECT_EQ(block.error, 0);
     EXPECT_NE(block.long1, 77);
   }
+  // Outside any form a plug-in is on page 1.
+  {
+    QzHostCallBlock page{};
+    PluginHostCallback(80, &page);
+    EXPECT_EQ(page.error, 0);
+    EXPECT_EQ(page.long1, 1);
+  }
   // The engine entries answer the error.
   QzHostCallBlock block{};
   EXPECT_EQ(EngineCallbackEntry(999, &block), -1);

@@ -19,6 +19,7 @@ struct FakeHost {
   std::map<int16_t, std::vector<uint8_t>> values;  // by table
   int writes = 0;
   std::string structureFolder = "/nowhere/";
+  int32_t page = 1;  // the form's current page
 };
 FakeHost* gHost = nullptr;
 
@@ -63,6 +64,7 @@ void HostCallback(int16_t selector, QzHostCallBlock* b) {
       break;
     }
     case 65: break;
+    case 80: b->long1 = gHost->page; break;
     case 411: SetPascal(b->name, gHost->structureFolder); break;
     default: b->error = -1;
   }
@@ -88,6 +90,7 @@ class OleTools : public testing::Test {
     OleToolsEntry(-2, nullptr, &data, nullptr);
     SetOleEmbeddingFactory({});
     SetOleInsertObjectChooser({});
+    SetOleAreaMenuShower({});
     for (const std::string& path : opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     std::filesystem::remove_all(dir);
     gHost = nullptr;
@@ -108,6 +111,15 @@ class OleTools : public testing::Test {
     QzAreaEventBlock block{&event, rect, pname, &slot};
     OleToolsEntry(1, &block, &data, nullptr);
     return event.message;
+  }
+  // An update drawing into the pixels given (rows of rowPixels).
+  void Update(QzHandle& slot, std::vector<uint32_t>& pixels, int32_t rowPixels, int32_t width, int32_t height) {
+    QzAreaOffscreen offscreen{pixels.data(), rowPixels, width, height};
+    QzAreaEvent event{};
+    event.what = QZ_AREA_UPDATE;
+    event.picture = &offscreen;
+    QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
+    OleToolsEntry(1, &block, &data, nullptr);
   }
   int32_t AreaValue(QzHandle slot) { return int32_t(reinterpret_cast<intptr_t>(slot)); }
   std::string WriteFile(const std::string& name, const std::string& content) {
@@ -312,12 +324,7 @@ TEST_F(OleTools, TheSelectedAreaIsFramedInBlack) {
   Event(QZ_AREA_CREATE, slot, 1);
   Event(QZ_AREA_SELECTED, slot);
   std::vector<uint32_t> pixels(12 * 8, 0x123456);
-  QzAreaOffscreen offscreen{pixels.data(), 12, 10, 8};
-  QzAreaEvent event{};
-  event.what = QZ_AREA_UPDATE;
-  event.picture = &offscreen;
-  QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
-  OleToolsEntry(1, &block, &data, nullptr);
+  Update(slot, pixels, 12, 10, 8);
   EXPECT_EQ(pixels[0], 0x000000u);
   EXPECT_EQ(pixels[12 * 4 + 5], 0xFFFFFFu);
   EXPECT_EQ(pixels[11], 0x123456u);  // past the width: the row's padding is not the area's
@@ -327,11 +334,118 @@ TEST_F(OleTools, TheSelectedAreaIsFramedInBlack) {
   Event(QZ_AREA_CREATE, slot, 1);
   ASSERT_EQ(CreateFromFile(AreaValue(slot), WriteFile("n.txt", "n")), 0);
   std::vector<uint32_t> large(60 * 60, 0);
-  QzAreaOffscreen big{large.data(), 60, 60, 60};
-  event.picture = &big;
-  OleToolsEntry(1, &block, &data, nullptr);
+  Update(slot, large, 60, 60, 60);
   EXPECT_EQ(large[20 * 60 + 10], 0x606060u);
   EXPECT_EQ(large[20 * 60 + 20], 0xFFFFFFu);
+  Event(QZ_AREA_CLOSE, slot);
+}
+
+TEST_F(OleTools, ARightClickShowsTheMenuAtTheClickAndItsChoiceRunsAtTheNextIdleEvent) {
+  QzHandle slot = nullptr;
+  Event(QZ_AREA_CREATE, slot, 1);
+  struct Shown {
+    std::vector<OleMenuItem> items;
+    int16_t v, h;
+  };
+  std::vector<Shown> shown;
+  int32_t choice = kOleMenuInsertObject;
+  SetOleAreaMenuShower([&](const std::vector<OleMenuItem>& items, int16_t v, int16_t h) {
+    shown.push_back({items, v, h});
+    return choice;
+  });
+  const std::string path = WriteFile("menu.txt", "chosen");
+  SetOleInsertObjectChooser([&] { return path; });
+  QzAreaEvent event{};
+  event.what = QZ_AREA_MOUSE_DOWN;
+  event.whereV = 40;
+  event.whereH = 60;
+  event.modifiers = QZ_AREA_MOD_RIGHT_BUTTON;
+  QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
+  OleToolsEntry(1, &block, &data, nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].v, 40);
+  EXPECT_EQ(shown[0].h, 60);
+  ASSERT_EQ(shown[0].items.size(), 6u);
+  EXPECT_FALSE(shown[0].items[2].enabled);  // nothing to delete yet
+  OleArea* area = FindOleArea(AreaValue(slot));
+  EXPECT_FALSE(area->object);
+  Event(QZ_AREA_IDLE, slot);
+  ASSERT_TRUE(area->object);
+  EXPECT_EQ(area->object->GetDisplayName(), "menu.txt");
+
+  // With an object, Delete is offered; a menu left without a choice does nothing.
+  choice = 0;
+  OleToolsEntry(1, &block, &data, nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(shown[1].items[2].enabled);
+  Event(QZ_AREA_IDLE, slot);
+  EXPECT_TRUE(area->object);
+  // A double right click is still a right click: the menu, not the object opened.
+  event.modifiers = QZ_AREA_MOD_RIGHT_BUTTON | QZ_AREA_MOD_DOUBLE_CLICK;
+  OleToolsEntry(1, &block, &data, nullptr);
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_TRUE(opened.empty());
+  Event(QZ_AREA_CLOSE, slot);
+}
+
+TEST_F(OleTools, AFileDroppedOnTheAreaIsEmbeddedAndNothingElseIsTaken) {
+  QzHandle slot = nullptr;
+  Event(QZ_AREA_CREATE, slot, 1);
+  const std::string file = WriteFile("dropped.txt", "dropped");
+  auto drag = [&](uint16_t what, const std::string& path, int32_t length) {
+    QzAreaDrop drop{path.empty() ? nullptr : path.data(), length};
+    QzAreaEvent event{};
+    event.what = what;
+    event.picture = &drop;
+    QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
+    OleToolsEntry(1, &block, &data, nullptr);
+    return event.message;
+  };
+  const std::string folder = dir.string();
+  struct Case {
+    std::string path;
+    int32_t length;
+    bool taken;
+  } cases[] = {{file, int32_t(file.size()), true},
+               {file, int32_t(file.size()) - 1, false},  // the length given, not the text's end
+               {folder, int32_t(folder.size()), false},  // a folder is no document
+               {"", 0, false},
+               {file, -5, false},
+               {file, 100000, false}};
+  for (const Case& c : cases) EXPECT_EQ(drag(QZ_AREA_DRAG, c.path, c.length) == QZ_AREA_DRAG_TAKEN, c.taken) << c.path;
+  OleArea* area = FindOleArea(AreaValue(slot));
+  drag(QZ_AREA_DROP, folder, int32_t(folder.size()));
+  EXPECT_FALSE(area->object);
+  drag(QZ_AREA_DROP, file, int32_t(file.size()));
+  ASSERT_TRUE(area->object);
+  EXPECT_EQ(area->object->GetDisplayName(), "dropped.txt");
+  EXPECT_TRUE(area->dirty);
+  // Kept in the field at deselection, like any other new object.
+  const int writes = host.writes;
+  Event(QZ_AREA_DESELECTED, slot);
+  EXPECT_EQ(host.writes, writes + 1);
+  EXPECT_FALSE(area->dirty);
+  Event(QZ_AREA_CLOSE, slot);
+}
+
+TEST_F(OleTools, AnAreaOnAnotherPageThanTheShownOneIsNotDrawnAndTakesNoCommands) {
+  QzHandle slot = nullptr;
+  Event(QZ_AREA_CREATE, slot, 1, 2);  // table 1, page 2
+  OleArea* area = FindOleArea(AreaValue(slot));
+  ASSERT_NE(area, nullptr);
+  std::vector<uint32_t> pixels(8 * 8, 0x123456);
+  Update(slot, pixels, 8, 8, 8);
+  EXPECT_EQ(pixels[8 * 4 + 4], 0x123456u);
+  EXPECT_FALSE(area->active);
+  ChooseOleAreaCommand(*area, kOleMenuInsertObject);
+  SetOleInsertObjectChooser([] { return std::string("never asked"); });
+  Event(QZ_AREA_IDLE, slot);
+  EXPECT_EQ(area->object, nullptr);
+
+  host.page = 2;
+  Update(slot, pixels, 8, 8, 8);
+  EXPECT_TRUE(area->active);
+  EXPECT_EQ(pixels[8 * 4 + 4], 0xFFFFFFu);
   Event(QZ_AREA_CLOSE, slot);
 }
 
