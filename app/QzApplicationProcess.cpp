@@ -202,6 +202,7 @@ void CloseHostDatabase() {
   SetCurrentParameterResource(nullptr);
   VQzDatabase::SetCurrentDatabase(nullptr);
   gHostDatabase = nullptr;
+  if (IsRemoteEngineInstalled()) DetachRemoteResources();
 }
 
 VQzDatabase_application_impl* GetHostDatabase() { return gHostDatabase.Get(); }

@@ -17,6 +17,7 @@
 #include "app/base/VQzDialogResponder.h"
 #include "app/base/taskuser.h"
 #include "database/IQzRemoteEngine.h"
+#include "database/RemoteResourceChannel.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VTask.h"
@@ -452,9 +453,23 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
 
 bool IsRemoteEngineInstalled() { return gRemoteEngine != nullptr; }
 
+namespace {
+VRefPtr<CPseudoResClientServer> gRemoteResources;
+}  // namespace
+
 void AttachRemoteEngine(VQzDatabase* database) {
-  if (gRemoteEngine && database && database->GetEngineDatabase()) database->GetEngineDatabase()->SetRemote(true);
+  if (!gRemoteEngine || !database || !database->GetEngineDatabase()) return;
+  database->GetEngineDatabase()->SetRemote(true);
+  // The structure's resources are read on the server, through a store with a link of its own.
+  CPseudoResManager* manager = database->GetPseudoResourceManager();
+  VRefPtr<IQzRemoteEngine> link = VRefPtr<IQzRemoteEngine>::Adopt(OpenRemoteEngineLink(*database));
+  if (!manager || !link) return;
+  auto store = VRefPtr<CPseudoResClientServer>::Adopt(
+      new CPseudoResClientServer(std::make_unique<VRemoteResourceChannel>(link.Get()), manager));
+  if (store->OpenClientServerStore(1, 0) == 0) gRemoteResources = store;
 }
+
+void DetachRemoteResources() { gRemoteResources = nullptr; }
 
 int RunRemoteClient(const QzCommandLine& cl) {
   std::string password;

@@ -15,5 +15,8 @@ int RunRemoteClient(const QzCommandLine& commandLine);
 bool InstallRemoteEngine(const QzCommandLine& commandLine);
 bool IsRemoteEngineInstalled();
 class VQzDatabase;
-// The open database's engine becomes the server's (before any table context is made).
+// The open database's engine becomes the server's (before any table context is made), and its
+// structure resources are read from the server's.
 void AttachRemoteEngine(VQzDatabase* database);
+// After the database closed: the resource store lets its link go.
+void DetachRemoteResources();

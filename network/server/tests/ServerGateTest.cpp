@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "network/protocol/QzEngineRequests.h"
+#include "database/RemoteResourceChannel.h"
 #include "database/VNamedSelection.h"
 #include "database/VNamedSet.h"
 #include "network/protocol/QzLoginProof.h"
@@ -1160,4 +1161,63 @@ TEST_F(PlainServer, SubrecordsOfALoadedRecordTravelBothWays) {
   EXPECT_EQ(status, kQzEngineStatus_BadRequest);
   ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
   EXPECT_EQ(LoadSubrecords(bruno, table, true, lines, item, qty, status), next);
+}
+
+namespace {
+
+// A client connection as the link of a resource store.
+class ClientLink : public IQzRemoteEngine {
+ public:
+  explicit ClientLink(VQzRemoteClient& client) : fClient(client) {}
+  VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
+                 sWORD* outStatus) override {
+    return fClient.Request(id, write, read, outStatus);
+  }
+
+ private:
+  VQzRemoteClient& fClient;
+};
+
+std::string ResourceText(CPseudoResClientServer& store, OsType type, sLONG id) {
+  std::vector<uBYTE> data;
+  if (store.GetResource(type, id, data) != 0) return "(none)";
+  return std::string(data.begin(), data.end());
+}
+
+}  // namespace
+
+TEST(ServerResources, AResourceChangedOnTheServerIsSeenByTheClient) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources", {"--no-tls"})) << server.GetLog();
+  VQzRemoteClient administrator, bruno;
+  std::string error;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "design", error), 0)
+      << error;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "reader", error), 0) << error;
+  VRemoteResourceChannel designChannel(VRefPtr<IQzRemoteEngine>::Adopt(new ClientLink(administrator)).Get());
+  VRemoteResourceChannel readChannel(VRefPtr<IQzRemoteEngine>::Adopt(new ClientLink(bruno)).Get());
+  auto design = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&designChannel));
+  auto reader = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&readChannel));
+  ASSERT_EQ(design->OpenClientServerStore(1, 0), 0);
+  ASSERT_EQ(reader->OpenClientServerStore(1, 0), 0);
+  EXPECT_GT(reader->CountTypes(), 0);  // the application's own resources
+
+  const OsType kNote = MakeOsType('N', 'O', 'T', 'E');
+  ASSERT_EQ(design->WriteResource(kNote, 5, "first", 5), 0);
+  EXPECT_EQ(ResourceText(*reader, kNote, 5), "(none)");
+  ASSERT_EQ(reader->SynchronizeCache(), 0);
+  EXPECT_EQ(ResourceText(*reader, kNote, 5), "first");
+  ASSERT_EQ(design->WriteResource(kNote, 5, "second", 6), 0);
+  ASSERT_EQ(reader->SynchronizeCache(), 0);
+  EXPECT_EQ(ResourceText(*reader, kNote, 5), "second");
+
+  // A user outside the designers and administrators reads, never writes.
+  EXPECT_EQ(reader->WriteResource(kNote, 5, "third", 5), kQzReply_NotAllowed);
+  EXPECT_EQ(reader->RemoveResource(kNote, 5), kQzReply_NotAllowed);
+  ASSERT_EQ(design->SynchronizeCache(), 0);
+  EXPECT_EQ(ResourceText(*design, kNote, 5), "second");
+  ASSERT_EQ(design->RemoveResource(kNote, 5), 0);
+  ASSERT_EQ(reader->SynchronizeCache(), 0);
+  EXPECT_FALSE(reader->HasResource(kNote, 5));
+  EXPECT_EQ(server.Stop(), 0);
 }
