@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/QzClientCallRunner.h"
 #include "app/QzCommandLine.h"
 #include "app/QzNetworkFailureDialog.h"
 #include "app/QzRemoteServiceLines.h"
@@ -448,10 +449,17 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
   settings.digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
   gRemoteEngine = &settings;
   GetDatabaseServices().openRemoteEngine = &OpenRemoteEngineLink;
+  InstallClientCallRunner();
   return true;
 }
 
 bool IsRemoteEngineInstalled() { return gRemoteEngine != nullptr; }
+
+short OpenRemoteClient(VQzRemoteClient& client, const std::string& task, std::string& error) {
+  if (!gRemoteEngine) return -10002;
+  return client.Open(gRemoteEngine->address, gRemoteEngine->fingerprint, gRemoteEngine->user, gRemoteEngine->digest,
+                     task, error);
+}
 
 namespace {
 VRefPtr<CPseudoResClientServer> gRemoteResources;
