@@ -219,6 +219,7 @@ void CloseHostDatabase() {
   SetCurrentParameterResource(nullptr);
   VQzDatabase::SetCurrentDatabase(nullptr);
   gHostDatabase = nullptr;
+  if (IsRemoteEngineInstalled()) DetachRemoteResources();
 }
 
 VQzDatabase_application_impl* GetHostDatabase() { return gHostDatabase.Get(); }

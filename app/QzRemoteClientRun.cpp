@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/QzClientCallRunner.h"
 #include "app/QzCommandLine.h"
 #include "app/QzNetworkFailureDialog.h"
 #include "app/QzRemoteServiceLines.h"
 #include "app/base/VQzDialogResponder.h"
 #include "app/base/taskuser.h"
 #include "database/IQzRemoteEngine.h"
+#include "database/RemoteResourceChannel.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VTask.h"
@@ -447,14 +449,35 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
   settings.digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
   gRemoteEngine = &settings;
   GetDatabaseServices().openRemoteEngine = &OpenRemoteEngineLink;
+  InstallClientCallRunner();
   return true;
 }
 
 bool IsRemoteEngineInstalled() { return gRemoteEngine != nullptr; }
 
-void AttachRemoteEngine(VQzDatabase* database) {
-  if (gRemoteEngine && database && database->GetEngineDatabase()) database->GetEngineDatabase()->SetRemote(true);
+short OpenRemoteClient(VQzRemoteClient& client, const std::string& task, std::string& error) {
+  if (!gRemoteEngine) return -10002;
+  return client.Open(gRemoteEngine->address, gRemoteEngine->fingerprint, gRemoteEngine->user, gRemoteEngine->digest,
+                     task, error);
 }
+
+namespace {
+VRefPtr<CPseudoResClientServer> gRemoteResources;
+}  // namespace
+
+void AttachRemoteEngine(VQzDatabase* database) {
+  if (!gRemoteEngine || !database || !database->GetEngineDatabase()) return;
+  database->GetEngineDatabase()->SetRemote(true);
+  // The structure's resources are read on the server, through a store with a link of its own.
+  CPseudoResManager* manager = database->GetPseudoResourceManager();
+  VRefPtr<IQzRemoteEngine> link = VRefPtr<IQzRemoteEngine>::Adopt(OpenRemoteEngineLink(*database));
+  if (!manager || !link) return;
+  auto store = VRefPtr<CPseudoResClientServer>::Adopt(
+      new CPseudoResClientServer(std::make_unique<VRemoteResourceChannel>(link.Get()), manager));
+  if (store->OpenClientServerStore(1, 0) == 0) gRemoteResources = store;
+}
+
+void DetachRemoteResources() { gRemoteResources = nullptr; }
 
 int RunRemoteClient(const QzCommandLine& cl) {
   std::string password;

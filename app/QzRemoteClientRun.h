@@ -4,6 +4,8 @@
 //   table NAME | all | query FIELD OP VALUE [and|or|except FIELD OP VALUE]... | order FIELD [asc|desc]...
 //   list FIELD... | load INDEX [readonly] FIELD... | new | set FIELD VALUE | save | delete | unload
 //   records | begin | commit | cancel | sequence | shutdown-server | echo TEXT | wait-file PATH | touch PATH
+#include <string>
+
 struct QzCommandLine;
 
 // The exit status: 0 when every line ran.
@@ -14,6 +16,12 @@ int RunRemoteClient(const QzCommandLine& commandLine);
 // command line's user. False when the password cannot be read.
 bool InstallRemoteEngine(const QzCommandLine& commandLine);
 bool IsRemoteEngineInstalled();
+// A connection of its own to the server, logged in as the command line's user: 0 or the refusal.
+class VQzRemoteClient;
+short OpenRemoteClient(VQzRemoteClient& client, const std::string& task, std::string& error);
 class VQzDatabase;
-// The open database's engine becomes the server's (before any table context is made).
+// The open database's engine becomes the server's (before any table context is made), and its
+// structure resources are read from the server's.
 void AttachRemoteEngine(VQzDatabase* database);
+// After the database closed: the resource store lets its link go.
+void DetachRemoteResources();

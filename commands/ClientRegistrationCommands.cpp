@@ -11,6 +11,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/IQzRemoteEngine.h"
+#include "database/VDatabaseServices.h"
 #include "database/VDBBaseContext.h"
 #include "language/interpreter/QzServerMethodCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -52,6 +53,11 @@ void Command_648(CommandCall& call, sLONG) {
   VString name;
   if (!GetTextParameter(call, 1, name)) return;
   if (call.parameterCount >= 2 && IsStarParameter(call, call.parameterCount)) name = VString(("$" + name.ToUTF8()).c_str());
+  // The application's client runs the calls sent to it, in a process of their own.
+  if (auto registerCalls = GetDatabaseServices().registerClientCalls) {
+    SetOKVariable(call, registerCalls(name));
+    return;
+  }
   bool registered = false;
   bool answered = !name.IsEmpty() && Ask(
                                          server, kQzRequest_RegisterClient,
@@ -65,7 +71,11 @@ void Command_648(CommandCall& call, sLONG) {
 
 // Unregister client.
 void Command_649(CommandCall& call, sLONG) {
-  if (IQzRemoteEngine* server = ServerOf(call))
+  IQzRemoteEngine* server = ServerOf(call);
+  if (!server) return;
+  if (auto unregisterCalls = GetDatabaseServices().unregisterClientCalls)
+    SetOKVariable(call, unregisterCalls());
+  else
     SetOKVariable(call, Ask(server, kQzRequest_UnregisterClient, nullptr, nullptr));
 }
 

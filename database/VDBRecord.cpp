@@ -414,6 +414,11 @@ bool VDBRecord_dbqz::HasModifiedSubtables() const {
   return false;
 }
 
+void VDBRecord_dbqz::AdoptSubtableValue(sLONG field, VValue* value) {
+  if (!value) return;
+  fValues[field] = FieldValue{std::unique_ptr<VValue>(value), 0};
+}
+
 nexa::VError VDBRecord_dbqz::SaveSubtables() {
   for (auto& [field, entry] : fValues)
     if (auto* subtable = dynamic_cast<nexa::CDBQzSubtableValue*>(entry.value.get())) {

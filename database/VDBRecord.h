@@ -124,6 +124,8 @@ class VDBRecord_dbqz : public VDBRecord {
   // record's (stored) number.
   bool HasModifiedSubtables() const;
   nexa::VError SaveSubtables();
+  // A subtable field's value made elsewhere (the subrecords a server sent); the record owns it.
+  void AdoptSubtableValue(nexa::sLONG field, nexa::VValue* value);
 
  protected:
   ~VDBRecord_dbqz() override;

@@ -11,6 +11,7 @@
 #include "database/EngineErrorReporting.h"
 #include "database/EngineFieldValues.h"
 #include "database/IQzRemoteEngine.h"
+#include "database/RemoteSubrecords.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBRecord.h"
@@ -66,6 +67,14 @@ void PutFieldValue(VStream* out, nexa::CDBQzTable* table, sLONG field, const nex
   if (!toolbox) return;
   EngineValueIntoToolbox(kind, value, *toolbox);
   out->PutValue(*toolbox);
+}
+
+// The loaded record takes the subrecords the server sent; the subtable contexts start over.
+void AdoptSubrecords(VDBTableContext_dbqz_Table& context, HeldSubtables& subrecords) {
+  VDBRecord_dbqz* loaded = context.GetCurrentEngineRecordObject();
+  if (!loaded || subrecords.empty()) return;
+  AdoptHeldSubrecords(*loaded, subrecords);
+  context.SetCurrentRecord(context.GetPosition(), loaded->GetEngineRecord());
 }
 
 // Comparisons the server's query request carries: the plain ones.
@@ -156,6 +165,7 @@ bool VDBTableContext_dbqz_Table_remote::GotoSelectedRecord(sLONG index, sLONG fl
   nexa::CDBQzTable* table = GetEngineTable();
   VRefPtr<CDBQzRecord> record;
   LockHolder holder;
+  HeldSubtables subrecords;
   sWORD status = 0;
   VError err = Send(
       kQzEngine_Load,
@@ -181,6 +191,7 @@ bool VDBTableContext_dbqz_Table_remote::GotoSelectedRecord(sLONG index, sLONG fl
         }
         if (in->GetLastError() != VE_OK) record = nullptr;
         else record->NoteSavedRemotely(number);
+        if (record && in->GetRemaining() > 0 && !ReadHeldSubrecords(in, *record, subrecords)) record = nullptr;
       },
       &status);
   if (err != VE_OK || !record) {
@@ -191,8 +202,10 @@ bool VDBTableContext_dbqz_Table_remote::GotoSelectedRecord(sLONG index, sLONG fl
   fHolder = holder;
   BumpRecordChangeCount();
   SetCurrentRecord(index + 1, record.Get());
+  AdoptSubrecords(*this, subrecords);
   return true;
 }
+
 
 bool VDBTableContext_dbqz_Table_remote::GotoRecordNumber(sLONG recordNumber, sLONG flags) {
   sLONG index = FindRecordInSelection(recordNumber);
@@ -222,7 +235,11 @@ bool VDBTableContext_dbqz_Table_remote::CreateRecord(sLONG) {
   VError err = Send(kQzEngine_NewRecord, [&](VStream* out) { out->PutLong(GetTableNumber()); }, nullptr, &status);
   if (Refused(err, status) || !GetEngineTable()) return false;
   fHolder = LockHolder();
-  SetCurrentRecord(GetPosition(), CDBQzRecord::NewRemote(GetEngineTable(), GetEngineContext(), CDBQzRecord::kNewRecordNumber, false).Get());
+  VRefPtr<CDBQzRecord> record = CDBQzRecord::NewRemote(GetEngineTable(), GetEngineContext(), CDBQzRecord::kNewRecordNumber, false);
+  HeldSubtables none;
+  HoldNoSubrecords(*record, none);
+  SetCurrentRecord(GetPosition(), record.Get());
+  AdoptSubrecords(*this, none);
   return true;
 }
 
@@ -230,11 +247,14 @@ bool VDBTableContext_dbqz_Table_remote::SaveCurrentRecord(sLONG) {
   CDBQzRecord* record = GetCurrentEngineRecord();
   nexa::CDBQzTable* table = GetEngineTable();
   if (!record || !table) return true;
+  VDBRecord_dbqz* loaded = GetCurrentEngineRecordObject();
+  bool subtables = loaded && loaded->HasModifiedSubtables();
   // As on a local table: a record another process holds is not written, and says nothing.
-  if (record->IsReadOnly() || (!record->IsNew() && !record->IsModified())) return true;
+  if (record->IsReadOnly() || (!record->IsNew() && !record->IsModified() && !subtables)) return true;
   std::vector<sLONG> fields = record->GetModifiedFields();
   bool wasNew = record->IsNew();
   sLONG number = -1;
+  HeldSubtables saved;
   sWORD status = 0;
   VError err = Send(
       kQzEngine_SaveFields,
@@ -246,8 +266,13 @@ bool VDBTableContext_dbqz_Table_remote::SaveCurrentRecord(sLONG) {
           out->PutLong(field);
           PutFieldValue(out, table, field, stored ? *stored : nexa::DBQzValue());
         }
+        if (subtables) PutChangedSubrecords(out, *loaded);
       },
-      [&](VStream* in) { number = in->GetLong(); }, &status);
+      [&](VStream* in) {
+        number = in->GetLong();
+        if (in->GetRemaining() > 0) ReadHeldSubrecords(in, *record, saved);
+      },
+      &status);
   if (Refused(err, status)) return false;
   record->NoteSavedRemotely(number);
   // A saved new record may have changed the server's selection (it becomes that record alone):
@@ -256,6 +281,8 @@ bool VDBTableContext_dbqz_Table_remote::SaveCurrentRecord(sLONG) {
     if (!FetchSelection()) return false;
     SetPosition(FindRecordInSelection(number) + 1);
   }
+  // The subrecords as the server stored them, with the numbers it gave the new ones.
+  if (GetCurrentEngineRecord() == record) AdoptSubrecords(*this, saved);
   return true;
 }
 

@@ -102,6 +102,10 @@ struct VDatabaseServices {
   // A new link (retained) of the process to the server of a remote engine; null when it cannot
   // be made, with the reason on the task's error stack.
   IQzRemoteEngine* (*openRemoteEngine)(VQzDatabase& database) = nullptr;
+  // Registers this client under a name for the calls other clients send it, which then run in a
+  // process of their own; and ends that. False when it could not be done.
+  bool (*registerClientCalls)(const nexa::VString& name) = nullptr;
+  bool (*unregisterClientCalls)() = nullptr;
   // The request log's number while it runs, else 0; with set, a positive number (re)starts it
   // under that number, 0 stops it, a negative one changes nothing. Null without a request log.
   nexa::sLONG (*requestLogNumber)(bool set, nexa::sLONG value) = nullptr;

@@ -102,6 +102,18 @@ bool GetTime(VResWire& wire, VTime& time) {
 }  // namespace
 
 // --- the server's side ---
+bool IsResourceRequest(sWORD request) {
+  switch (request) {
+    case kFetch: case kSend: case kReplace: case kRemove: case kRemoveType: case kSynchronize: case kUniqueID:
+    case kSetName: case kReserveID: return true;
+    default: return false;
+  }
+}
+
+bool IsResourceWriteRequest(sWORD request) {
+  return request == kSend || request == kReplace || request == kRemove || request == kRemoveType || request == kSetName;
+}
+
 sWORD VResourceRequestHandler::Handle(sWORD request, VResWire& body, VResWire& reply) {
   uWORD reference;
   uLONG type = 0, id = 0;
@@ -191,6 +203,10 @@ sWORD VResourceRequestHandler::Handle(sWORD request, VResWire& body, VResWire& r
 // --- the client's store ---
 CPseudoResClientServer::CPseudoResClientServer(IResourceRequestChannel* channel, CPseudoResManager* manager)
     : CPseudoResContainer(false, manager), fChannel(channel) {}
+
+CPseudoResClientServer::CPseudoResClientServer(std::unique_ptr<IResourceRequestChannel> channel,
+                                               CPseudoResManager* manager)
+    : CPseudoResContainer(false, manager), fOwnedChannel(std::move(channel)), fChannel(fOwnedChannel.get()) {}
 
 CPseudoResClientServer::~CPseudoResClientServer() = default;
 

@@ -16,6 +16,7 @@
 //   9 unique id (type) -> id          10 set name (type, id, name) -> stamp
 //   12 reserve unique id (type) -> id
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -50,6 +51,12 @@ class VResWire {
   size_t fRead = 0;
 };
 
+// The ids above are the requests' own ids on a connection; the writing ones change the server's
+// store.
+constexpr nexa::sWORD kResRequest_First = 1, kResRequest_Last = 12;
+bool IsResourceRequest(nexa::sWORD request);
+bool IsResourceWriteRequest(nexa::sWORD request);
+
 // Carries a request to the server and its reply back; 0 or the request's error.
 class IResourceRequestChannel {
  public:
@@ -82,6 +89,8 @@ struct VResourceAction {
 class CPseudoResClientServer : public CPseudoResContainer {
  public:
   CPseudoResClientServer(IResourceRequestChannel* channel, CPseudoResManager* manager = nullptr);
+  // A store that owns its channel.
+  CPseudoResClientServer(std::unique_ptr<IResourceRequestChannel> channel, CPseudoResManager* manager);
 
   // Takes the server's map; 0 or the request's error.
   nexa::sWORD OpenClientServerStore(nexa::sWORD reference, nexa::sWORD alternateReference);
@@ -137,6 +146,7 @@ class CPseudoResClientServer : public CPseudoResContainer {
   nexa::sWORD FetchResource(nexa::OsType type, nexa::sLONG id);
   nexa::sLONG AskID(nexa::sWORD request, nexa::OsType type, nexa::sWORD* outError);
 
+  std::unique_ptr<IResourceRequestChannel> fOwnedChannel;
   IResourceRequestChannel* fChannel;
   nexa::sWORD fReference = 0, fAlternateReference = 0;
   mutable std::recursive_mutex fLock;

@@ -1,8 +1,12 @@
 #include "database/VDBTableContext_dbqz_SubTable.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "database/RemoteSubrecords.h"
+#include "database/VDBRecord.h"
 #include "database/tests/RecordTestSupport.h"
+#include "platform/fundus/VPtrStream.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/storex/CDBQzSubtableValue.h"
@@ -172,4 +176,100 @@ TEST_F(SubTableTest, SortingAndRunningAStatementOverTheSubrecords) {
 }
 
 }  // namespace
+}  // namespace records_test
+
+namespace records_test {
+namespace {
+
+sLONG QtyOf(CDBQzSubtableValue& value, sLONG number) {
+  VError err;
+  VRefPtr<CDBQzRecord> record = value.GetSubrecord(number, err);
+  const DBQzValue* qty = record ? record->GetFieldValue(kQty) : nullptr;
+  return qty ? sLONG(qty->GetInteger()) : -1;
+}
+
+}  // namespace
+
+// What a server sends of a record's subrecords becomes held subrecords on the client; what the
+// client changed there goes back and the server writes it with the parent.
+TEST_F(SubTableTest, SubrecordsGoToAClientAndTheirChangesComeBack) {
+  ASSERT_TRUE(person->GotoRecordNumber(people[0], 0));
+  auto* served = dynamic_cast<VDBRecord_dbqz*>(person->GetCurrentRecord());
+  ASSERT_NE(served, nullptr);
+  VPtrStream sent;
+  sent.OpenWriting();
+  PutAllSubrecords(&sent, *served);
+  sent.CloseWriting();
+
+  // The client's stand-in of the parent, in a context of its own.
+  auto client = NewBaseContextForProcess(database.Get(), nullptr, nullptr);
+  VDBTableContext* clientPerson = Table(1, client.Get());
+  VRefPtr<CDBQzRecord> parent =
+      CDBQzRecord::NewRemote(engine->RetainTable(1).Get(), client->GetEngineContext(), people[0], false);
+  HeldSubtables held;
+  VConstPtrStream in(sent.GetDataPtr(), sent.GetDataSize());
+  in.OpenReading();
+  ASSERT_TRUE(ReadHeldSubrecords(&in, *parent, held));
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].first, kLines);
+  CDBQzSubtableValue& value = *held[0].second;
+  EXPECT_TRUE(value.IsHeld());
+  EXPECT_FALSE(value.IsModified());
+  ASSERT_EQ(value.CountAll(), 3);
+  EXPECT_EQ(QtyOf(value, 1), 1);
+  EXPECT_EQ(QtyOf(value, 3), 3);
+  EXPECT_NE(value.Save(people[0]), VE_OK);  // never written here
+
+  // Change the second, delete the first, add one.
+  VError err;
+  value.GetSubrecord(2, err)->SetFieldValue(kQty, Int(20));
+  ASSERT_EQ(value.DeleteSelected(1), VE_OK);
+  VRefPtr<CDBQzRecord> added = value.AddNew(err);
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->IsNew());
+  added->SetFieldValue(kQty, Int(9));
+  auto holder = VRefPtr<VDBRecord_dbqz>::Adopt(new VDBRecord_dbqz(clientPerson, parent.Get()));
+  AdoptHeldSubrecords(*holder, held);
+  EXPECT_TRUE(holder->HasModifiedSubtables());
+  VPtrStream back;
+  back.OpenWriting();
+  ASSERT_TRUE(PutChangedSubrecords(&back, *holder));
+  back.CloseWriting();
+
+  VConstPtrStream changes(back.GetDataPtr(), back.GetDataSize());
+  changes.OpenReading();
+  ASSERT_TRUE(ApplySubrecords(&changes, *served));
+  ASSERT_TRUE(person->SaveCurrentRecord(0));
+  EXPECT_EQ(StoredLines(people[0]), 3);
+  auto reader = NewBaseContextForProcess(database.Get(), nullptr, nullptr);
+  ASSERT_TRUE(Table(1, reader.Get())->GotoRecordNumber(people[0], kLoad_ReadOnly));
+  auto* stored = dynamic_cast<VDBRecord_dbqz*>(Table(1, reader.Get())->GetCurrentRecord());
+  VValue* read = nullptr;
+  ASSERT_EQ(stored->GetEngineFieldValue(kLines, 0, &read), 0);
+  auto* lines = dynamic_cast<CDBQzSubtableValue*>(read);
+  ASSERT_NE(lines, nullptr);
+  std::vector<sLONG> quantities;
+  for (sLONG n = 1; n <= lines->CountAll(); ++n) quantities.push_back(QtyOf(*lines, n));
+  std::sort(quantities.begin(), quantities.end());
+  EXPECT_EQ(quantities, (std::vector<sLONG>{3, 9, 20}));
+}
+
+// A list that names a subrecord the record does not have changes nothing.
+TEST_F(SubTableTest, SubrecordsFromAClientNamingAnotherRecordAreRefused) {
+  ASSERT_TRUE(person->GotoRecordNumber(people[0], 0));
+  auto* served = dynamic_cast<VDBRecord_dbqz*>(person->GetCurrentRecord());
+  VPtrStream sent;
+  sent.OpenWriting();
+  sent.PutLong(1);
+  sent.PutLong(kLines);
+  sent.PutLong(1);
+  sent.PutLong(424242);
+  sent.PutLong(0);
+  sent.CloseWriting();
+  VConstPtrStream in(sent.GetDataPtr(), sent.GetDataSize());
+  in.OpenReading();
+  EXPECT_FALSE(ApplySubrecords(&in, *served));
+  EXPECT_FALSE(served->HasModifiedSubtables());
+}
+
 }  // namespace records_test

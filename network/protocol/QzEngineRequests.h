@@ -36,10 +36,11 @@
 //                                                                          another); text holder user; text
 //                                                                          holder host; text holder process;
 //                                                                          long field count; per field: long
-//                                                                          field, value
+//                                                                          field, value; subrecords
 // 10021  new record                   long table                           none
-// 10022  set fields and save          long table; long field count; per    long record number
-//                                     field: long field, value
+// 10022  set fields and save          long table; long field count; per    long record number; subrecords
+//                                     field: long field, value; then,      (as stored, new ones numbered)
+//                                     optionally, subrecords
 // 10023  delete the loaded record     long table                           none
 // 10024  unload (releases the lock)   long table                           none
 // 10030  start transaction            none                                 long transaction level
@@ -47,6 +48,12 @@
 // 10032  cancel transaction           none                                 long transaction level
 // 10040  sequence number              long table                           long next sequence number
 // 10050  read a BLOB field            long table; long field               long size; the bytes
+//
+// subrecords: long subtable count; per subtable field: long field; long subrecord count; per
+// subrecord: long record number (-3 for a new one), long field count; per field: long field,
+// value. The link to the parent never travels. Sent with a save, a subtable's list replaces its
+// subrecords: listed ones take the values sent, new ones are added, stored ones not listed are
+// deleted, all written with the parent; a subtable not sent stays as it is.
 #include "platform/fundus/Kernel.h"
 
 enum : nexa::sWORD {

@@ -1,6 +1,7 @@
 #pragma once
 // The server's services beside the connection requests, each a dispatch that answers true for
-// the ids it handles: named sets and selections, remote files, server information and commands, client-to-client calls.
+// the ids it handles: named sets and selections, remote files, server information and commands,
+// client-to-client calls, structure resources.
 class VQzRequestReply;
 struct VQzClientSession;
 
@@ -9,6 +10,8 @@ bool DispatchNamedSetRequest(VQzRequestReply& request, VQzClientSession& session
 bool DispatchRemoteFileRequest(VQzRequestReply& request, VQzClientSession& session);
 bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& session);
 bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& session);
+// The served database's structure resources, for the resource stores of clients.
+bool DispatchResourceRequest(VQzRequestReply& request, VQzClientSession& session);
 
 // All of them in turn.
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session);

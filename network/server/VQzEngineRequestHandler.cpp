@@ -5,6 +5,7 @@
 
 #include "app/base/taskuser.h"
 #include "database/EngineFieldValues.h"
+#include "database/RemoteSubrecords.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBRecord.h"
@@ -161,6 +162,8 @@ void Load(VQzRequestReply& request, VQzClientSession& session) {
     return;
   }
   VQzEngineRequestHandler::WriteLoadedRecord(request.GetReplyStream(), context, (flags & 1) != 0);
+  if (auto* record = dynamic_cast<VDBRecord_dbqz*>(context->GetCurrentRecord()))
+    PutAllSubrecords(request.GetReplyStream(), *record);
 }
 
 void NewRecord(VQzRequestReply& request, VQzClientSession& session) {
@@ -199,11 +202,19 @@ void SaveFields(VQzRequestReply& request, VQzClientSession& session) {
       return;
     }
   }
+  // The subrecords, when the client sent them, after the fields.
+  auto* engineRecord = dynamic_cast<VDBRecord_dbqz*>(record);
+  if (in->GetRemaining() > 0 && (!engineRecord || !ApplySubrecords(in, *engineRecord))) {
+    request.SetReplyStatus(kQzEngineStatus_BadRequest);
+    return;
+  }
   if (!context->SaveCurrentRecord(1)) {
     request.ReplyError(0);
     return;
   }
   request.GetReplyStream()->PutLong(context->GetCurrentRecord()->GetRecordNumber());
+  if (auto* saved = dynamic_cast<VDBRecord_dbqz*>(context->GetCurrentRecord()))
+    PutAllSubrecords(request.GetReplyStream(), *saved);
 }
 
 void Delete(VQzRequestReply& request, VQzClientSession& session) {

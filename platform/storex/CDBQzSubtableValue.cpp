@@ -32,6 +32,7 @@ CDBQzSubtableValue::CDBQzSubtableValue(const CDBQzSubtableValue& other)
       fContext(other.fContext),
       fKeyField(other.fKeyField),
       fLock(other.fLock),
+      fHeld(other.fHeld),
       fEntries(other.fEntries),
       fSelected(other.fSelected),
       fDeleted(other.fDeleted) {}
@@ -64,6 +65,17 @@ CDBQzSubtableValue* CDBQzSubtableValue::New(CDBQzRecord* parent, sLONG field, VE
     if (result && result->selection)
       for (sLONG rn : result->selection->GetRecords()) value->fEntries.push_back(Entry{rn, nullptr});
   }
+  value->SelectAll();
+  return value;
+}
+
+CDBQzSubtableValue* CDBQzSubtableValue::NewHeld(CDBQzTable* table, CDBQzBaseContext* context,
+                                                std::vector<VRefPtr<CDBQzRecord>> subrecords) {
+  if (!table) return nullptr;
+  auto* value = new CDBQzSubtableValue(table, context, FindKeyField(*table), false);
+  value->fHeld = true;
+  for (auto& record : subrecords)
+    if (record) value->fEntries.push_back(Entry{record->GetRecordNumber(), std::move(record)});
   value->SelectAll();
   return value;
 }
@@ -116,7 +128,9 @@ VError CDBQzSubtableValue::DeleteSelected(sLONG index) {
 }
 
 VRefPtr<CDBQzRecord> CDBQzSubtableValue::AddNew(VError& outErr) {
-  VRefPtr<CDBQzRecord> record = fTable->NewRecord(fContext.Get(), outErr);
+  outErr = VE_OK;
+  VRefPtr<CDBQzRecord> record = fHeld ? CDBQzRecord::NewRemote(fTable.Get(), fContext.Get(), CDBQzRecord::kNewRecordNumber, false)
+                                      : fTable->NewRecord(fContext.Get(), outErr);
   if (!record) return nullptr;
   fEntries.push_back(Entry{CDBQzRecord::kNewRecordNumber, record});
   fSelected.push_back(CountAll());
@@ -155,7 +169,7 @@ bool CDBQzSubtableValue::IsModified() const {
 }
 
 VError CDBQzSubtableValue::Save(sLONG parentRecordNumber) {
-  if (parentRecordNumber < 0) return MakeDBError(kDBErr_InvalidArgument);
+  if (parentRecordNumber < 0 || fHeld) return MakeDBError(kDBErr_InvalidArgument);
   while (!fDeleted.empty()) {
     VError err = fTable->DeleteRecord(fDeleted.back(), fContext.Get());
     if (err != VE_OK) return err;

@@ -20,6 +20,10 @@ class CDBQzSubtableValue : public VValue {
  public:
   // Null with an error when the field holds no subtable or its table has no key field.
   static CDBQzSubtableValue* New(CDBQzRecord* parent, sLONG field, VError& outErr);
+  // A value whose subrecords another engine (an application server) keeps: all of them are in
+  // memory as stand-ins (CDBQzRecord::NewRemote), added ones too, and it is never saved here.
+  static CDBQzSubtableValue* NewHeld(CDBQzTable* table, CDBQzBaseContext* context,
+                                     std::vector<VRefPtr<CDBQzRecord>> subrecords);
   CDBQzSubtableValue(const CDBQzSubtableValue& other);
   ~CDBQzSubtableValue() override;
 
@@ -48,6 +52,7 @@ class CDBQzSubtableValue : public VValue {
   VError Sort(const CDBQzSortOrder& order);
 
   bool IsModified() const;
+  bool IsHeld() const { return fHeld; }
   // Deletes the removed subrecords and writes the new and changed ones under the parent's number.
   VError Save(sLONG parentRecordNumber);
 
@@ -63,6 +68,7 @@ class CDBQzSubtableValue : public VValue {
   VRefPtr<CDBQzBaseContext> fContext;
   sLONG fKeyField;
   bool fLock;
+  bool fHeld = false;
   std::vector<Entry> fEntries;
   std::vector<sLONG> fSelected;  // subrecord numbers
   std::vector<sLONG> fDeleted;   // stored record numbers to delete at Save

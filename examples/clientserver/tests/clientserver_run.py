@@ -136,8 +136,8 @@ def main():
             fail("the process started on the server did not run there", methods.stdout + methods.stderr)
         if "server process: started 1, document found 1: stamped This desktop holds" not in local.stdout:
             fail("the local run's process did not write its document", local.stdout)
-        # The client registers, sends itself a call and sees it waiting, then leaves.
-        if "clients: registered 1, sent 1, listed shopdesk(1), left 1" not in methods.stdout:
+        # The client registers, sends itself a call, runs it in a process of its own, then leaves.
+        if "clients: registered 1, sent 1, ran Invoice 2 is due, listed shopdesk(0), left 1" not in methods.stdout:
             fail("the client's registration commands did not reach the server", methods.stdout + methods.stderr)
         if "greeting: The Shop server holds 6 invoices for Ada" not in methods.stdout:
             fail("the method marked to run on the server did not run there", methods.stdout + methods.stderr)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "network/protocol/QzEngineRequests.h"
+#include "database/RemoteResourceChannel.h"
 #include "database/VNamedSelection.h"
 #include "database/VNamedSet.h"
 #include "network/protocol/QzLoginProof.h"
@@ -1027,4 +1028,196 @@ TEST_F(PlainServer, ProcessVariablesOfAServerProcessAreSetAndReadByAClient) {
   // A process that does not run: -1 and no body; a set still answers 0.
   EXPECT_EQ(send(kQzRequest_GetProcessVariables, block(999, {{1, "vMark"}}, nullptr), &answer), -1);
   EXPECT_EQ(send(kQzRequest_SetProcessVariables, block(999, {{1, "vMark"}}, "lost"), nullptr), 0);
+}
+
+namespace {
+
+struct Subrecord {
+  sLONG number;
+  std::string item;
+  sLONG qty;
+  bool operator==(const Subrecord&) const = default;
+};
+
+// The subrecords of one subtable field as a load or save reply carries them after its record.
+std::vector<Subrecord> ReadSubrecords(VStream* s, sLONG subtableField, sLONG item, sLONG qty) {
+  std::vector<Subrecord> out;
+  for (sLONG subtables = s->GetLong(); subtables > 0 && s->GetLastError() == VE_OK; --subtables) {
+    sLONG field = s->GetLong();
+    for (sLONG count = s->GetLong(); count > 0 && s->GetLastError() == VE_OK; --count) {
+      Subrecord sub{s->GetLong(), {}, 0};
+      for (sLONG fields = s->GetLong(); fields > 0 && s->GetLastError() == VE_OK; --fields) {
+        sLONG f = s->GetLong();
+        std::unique_ptr<VValue> read(s->GetValue());
+        auto* value = dynamic_cast<VValueSingle*>(read.get());
+        if (!value) break;
+        VString text;
+        value->GetString(text);
+        if (f == item) sub.item = text.ToUTF8();
+        if (f == qty) sub.qty = value->GetLong();
+      }
+      if (field == subtableField) out.push_back(sub);
+    }
+  }
+  return out;
+}
+
+// Request 10020 for the first selected record; its subrecords.
+std::vector<Subrecord> LoadSubrecords(VQzRemoteClient& client, sLONG table, bool readOnly, sLONG subtableField,
+                                      sLONG item, sLONG qty, sWORD& status) {
+  std::vector<Subrecord> out;
+  client.Request(
+      kQzEngine_Load,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(0);
+        s->PutLong(readOnly ? 1 : 0);
+      },
+      [&](VStream* s) {
+        s->GetLong();
+        s->GetLong();
+        VString text;
+        for (int i = 0; i < 3; ++i) s->GetString(text);
+        for (sLONG fields = s->GetLong(); fields > 0 && s->GetLastError() == VE_OK; --fields) {
+          s->GetLong();
+          delete s->GetValue();
+        }
+        out = ReadSubrecords(s, subtableField, item, qty);
+      },
+      &status);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(PlainServer, SubrecordsOfALoadedRecordTravelBothWays) {
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  ASSERT_EQ(Login(bruno, "Bruno", "keller"), 0);
+  sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number"), lines = ada.FindField(table, "lines");
+  sLONG lineTable = ada.FindTable("Line"), item = ada.FindField(lineTable, "item"), qty = ada.FindField(lineTable, "qty");
+  ASSERT_GT(lines, 0);
+  ASSERT_GT(qty, 0);
+  sWORD status = 0;
+  ASSERT_EQ(QueryEquals(ada, table, number, 4), 1);
+  EXPECT_TRUE(LoadSubrecords(ada, table, false, lines, item, qty, status).empty());
+  ASSERT_EQ(status, 0);
+  // A save sends the fields, then the subrecords: listed ones stay (changed as sent), new ones
+  // (-3) are added, stored ones not listed are deleted. The reply gives them back as stored.
+  struct Sent {
+    sLONG number;
+    const char* item;
+    sLONG qty;
+  };
+  auto save = [&](const std::vector<Sent>& subrecords, sLONG subtableField) {
+    std::vector<Subrecord> back;
+    ada.Request(
+        kQzEngine_SaveFields,
+        [&](VStream* s) {
+          s->PutLong(table);
+          s->PutLong(0);
+          s->PutLong(1);
+          s->PutLong(subtableField);
+          s->PutLong(sLONG(subrecords.size()));
+          for (const Sent& sub : subrecords) {
+            s->PutLong(sub.number);
+            s->PutLong(2);
+            s->PutLong(item);
+            s->PutValue(VString(sub.item));
+            s->PutLong(qty);
+            s->PutValue(VLong(sub.qty));
+          }
+        },
+        [&](VStream* s) {
+          s->GetLong();
+          back = ReadSubrecords(s, lines, item, qty);
+        },
+        &status);
+    return back;
+  };
+  std::vector<Subrecord> stored = save({{-3, "bolts", 10}, {-3, "nuts", 20}}, lines);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_GE(stored[0].number, 0);
+  EXPECT_NE(stored[0].number, stored[1].number);
+  EXPECT_EQ(stored[1].item, "nuts");
+  // Another session reads them from the stored records.
+  ASSERT_EQ(QueryEquals(bruno, table, number, 4), 1);
+  EXPECT_EQ(LoadSubrecords(bruno, table, true, lines, item, qty, status), stored);
+
+  // Change one, drop the other, add a third.
+  std::vector<Subrecord> next = save({{stored[0].number, "bolts", 15}, {-3, "washers", 30}}, lines);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0], (Subrecord{stored[0].number, "bolts", 15}));
+  EXPECT_EQ(next[1].item, "washers");
+  EXPECT_EQ(LoadSubrecords(bruno, table, true, lines, item, qty, status), next);
+
+  // A number that is not one of the record's subrecords (a deleted one's number may be taken
+  // again), or a field that is no subtable, is a bad request: nothing is saved.
+  save({{next[0].number, "bolts", 1}, {999999, "ghost", 1}}, lines);
+  EXPECT_EQ(status, kQzEngineStatus_BadRequest);
+  save({{-3, "ghost", 1}}, number);
+  EXPECT_EQ(status, kQzEngineStatus_BadRequest);
+  ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  EXPECT_EQ(LoadSubrecords(bruno, table, true, lines, item, qty, status), next);
+}
+
+namespace {
+
+// A client connection as the link of a resource store.
+class ClientLink : public IQzRemoteEngine {
+ public:
+  explicit ClientLink(VQzRemoteClient& client) : fClient(client) {}
+  VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
+                 sWORD* outStatus) override {
+    return fClient.Request(id, write, read, outStatus);
+  }
+
+ private:
+  VQzRemoteClient& fClient;
+};
+
+std::string ResourceText(CPseudoResClientServer& store, OsType type, sLONG id) {
+  std::vector<uBYTE> data;
+  if (store.GetResource(type, id, data) != 0) return "(none)";
+  return std::string(data.begin(), data.end());
+}
+
+}  // namespace
+
+TEST(ServerResources, AResourceChangedOnTheServerIsSeenByTheClient) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources", {"--no-tls"})) << server.GetLog();
+  VQzRemoteClient administrator, bruno;
+  std::string error;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "design", error), 0)
+      << error;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "reader", error), 0) << error;
+  VRemoteResourceChannel designChannel(VRefPtr<IQzRemoteEngine>::Adopt(new ClientLink(administrator)).Get());
+  VRemoteResourceChannel readChannel(VRefPtr<IQzRemoteEngine>::Adopt(new ClientLink(bruno)).Get());
+  auto design = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&designChannel));
+  auto reader = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&readChannel));
+  ASSERT_EQ(design->OpenClientServerStore(1, 0), 0);
+  ASSERT_EQ(reader->OpenClientServerStore(1, 0), 0);
+  EXPECT_GT(reader->CountTypes(), 0);  // the application's own resources
+
+  const OsType kNote = MakeOsType('N', 'O', 'T', 'E');
+  ASSERT_EQ(design->WriteResource(kNote, 5, "first", 5), 0);
+  EXPECT_EQ(ResourceText(*reader, kNote, 5), "(none)");
+  ASSERT_EQ(reader->SynchronizeCache(), 0);
+  EXPECT_EQ(ResourceText(*reader, kNote, 5), "first");
+  ASSERT_EQ(design->WriteResource(kNote, 5, "second", 6), 0);
+  ASSERT_EQ(reader->SynchronizeCache(), 0);
+  EXPECT_EQ(ResourceText(*reader, kNote, 5), "second");
+
+  // A user outside the designers and administrators reads, never writes.
+  EXPECT_EQ(reader->WriteResource(kNote, 5, "third", 5), kQzReply_NotAllowed);
+  EXPECT_EQ(reader->RemoveResource(kNote, 5), kQzReply_NotAllowed);
+  ASSERT_EQ(design->SynchronizeCache(), 0);
+  EXPECT_EQ(ResourceText(*design, kNote, 5), "second");
+  ASSERT_EQ(design->RemoveResource(kNote, 5), 0);
+  ASSERT_EQ(reader->SynchronizeCache(), 0);
+  EXPECT_FALSE(reader->HasResource(kNote, 5));
+  EXPECT_EQ(server.Stop(), 0);
 }
