@@ -2,6 +2,8 @@
 // settings, localized texts, and document types registered with the file kinds.
 #include <sys/utsname.h>
 
+#include <array>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,8 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/VQzPreferences.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
@@ -358,4 +362,20 @@ void Command_903(CommandCall& call, sLONG) {
   VString name;
   if (application) application->GetName(name);
   SetOKVariable(call, VQzPreferences::ShowSettingsDialog(page, name, flag != 0, option));
+}
+
+// Open external window(left; top; right; bottom; type; title; area name): a window showing the
+// plug-in area of that name; its reference, 0 when none opened.
+void Command_309(CommandCall& call, sLONG) {
+  std::array<int16_t, 4> rect{};
+  for (sLONG i = 0; i < 4; ++i) rect[size_t(i)] = int16_t(GetLongParameter(call, i + 1));
+  const sLONG type = GetLongParameter(call, 5);
+  VString title, area;
+  GetTextParameter(call, 6, title);
+  GetTextParameter(call, 7, area);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (VDBLanguageContext* context = GetCallLanguageContext(call)) context->HideDebugWindow();
+  // A length-prefixed name: what passes 255 characters is not part of it.
+  if (area.GetLength() > 255) area.Truncate(255);
+  SetLongResult(call, OpenExternalWindow(area, rect, title, ExternalWindowStyleOfType(type)));
 }

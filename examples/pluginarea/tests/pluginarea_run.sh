@@ -3,7 +3,8 @@
 # when a display is there (scripts/with-xvfb): the area of a test plug-in (built in the tree,
 # found through QZ_PLUGIN_FOLDERS) drawn by the plug-in and clicked; then a chart area of the chart
 # plug-in, a chart built in it by the form's method, drawn on the form, the tip of the column the
-# mouse rests on shown and the chart's point method told of that column, the chart dragged. Both runs print the same
+# mouse rests on shown and the chart's point method told of that column, the chart dragged; then the chart area in
+# a window of its own, closed by its close box. Both runs print the same
 # and take the same snapshots.
 #   pluginarea_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -13,7 +14,8 @@ work=$(mktemp -d /tmp/pluginarea-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/PluginArea.QZB" >/dev/null
 expected='19:101 reference=101
-chart 1 error 0 point 3/2 '
+chart 1 error 0 point 3/2 
+external 1 none 0'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
@@ -23,7 +25,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in drawn clicked chart moved; do
+  for name in drawn clicked chart moved external; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The plug-in's square: red before the click, green after; the area around it untouched.
@@ -32,6 +34,8 @@ run() {  # MODE FOLDER
   # The chart's columns on the form: Q3 of North red, of South blue; white around the area.
   expect_pixels "$2" chart 220,250=#D02020 255,250=#2040C0 5,5=#FFFFFF
   expect_pixels "$2" moved 240,260=#D02020 275,260=#2040C0 25,25=#FFFFFF
+  # The external window is the area alone, the empty chart drawn over white.
+  expect_pixels "$2" external 150,100=#FFFFFF 5,5=#FFFFFF
   if [ -n "${QZ_KEEP_SNAPSHOTS:-}" ]; then mkdir -p "$QZ_KEEP_SNAPSHOTS/$2"; cp "$work/$2"/*.png "$QZ_KEEP_SNAPSHOTS/$2/"; fi
 }
 

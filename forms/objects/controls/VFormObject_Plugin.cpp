@@ -19,6 +19,7 @@
 #include "plugins/host/IPluginCommandTable.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
 
 using namespace nexa;
@@ -278,19 +279,8 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
     update.what = printing ? QZ_AREA_CMD_PRINT : QZ_AREA_CMD_DRAW;
     SendAreaEvent(update, &offscreen);
   }
-  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
-  if (!surface) return;
-  uBYTE* pixels = surface->GetPixelsForWrite();
-  const sLONG stride = surface->GetStride();
-  for (sLONG y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride));
-    for (sLONG x = 0; x < width; ++x) {
-      const uint32_t pixel = fOffscreen[size_t(y) * size_t(width) + size_t(x)] & 0x00FFFFFFu;
-      row[x] = pixel == QZ_AREA_CMD_KEY_COLOUR ? 0 : 0xFF000000u | pixel;
-    }
-  }
-  surface->MarkDirty();
-  auto picture = VRefPtr<VPictureData_Bitmap>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+  auto picture = VRefPtr<VPictureData_Bitmap>::Adopt(
+      PictureOfAreaPixels(fOffscreen.data(), width, height, QZ_AREA_CMD_KEY_COLOUR));
   if (picture) gc->DrawPictureData(picture.Get(), VRect(rect.left, rect.top, width, height));
 }
 

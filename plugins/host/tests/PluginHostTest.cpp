@@ -7,9 +7,13 @@
 #include <set>
 
 #include "app/base/taskuser.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostTips.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/tests/PluginHostFixture.h"
@@ -110,6 +114,56 @@ TEST_F(PluginHost, TheChartsAreaCommandDrawsIntoTheFormsPixels) {
   area->Update(narrow.data(), 5, 10, 1);
   EXPECT_EQ(narrow, std::vector<uint32_t>(10, 0x00FFFFFFu));
   EXPECT_TRUE(area->Close());
+}
+
+// The window type of an external window: its option bits become options, a negative type floats
+// unless it is one of the types without a floating form.
+TEST(ExternalWindowStyle, TheTypesBitsGiveTypeOptionsAndFloating) {
+  struct Case {
+    sLONG type, expectedType, options;
+    bool floating;
+  } cases[] = {
+      {8, 8, 1, false},          {-8, 8, 1, false},
+      {-2, 2, 1, true},          {-(0x1000 | 3), 3, 9, true},
+      {0x18000 | 5, 5, 0x601, false}, {-(0x1000 | 1), 1, 9, false},
+      {-32, 32, 1, true},        {-4, 4, 1, false},
+  };
+  for (const Case& c : cases) {
+    const ExternalWindowStyle style = ExternalWindowStyleOfType(c.type);
+    EXPECT_EQ(style.type, c.expectedType) << c.type;
+    EXPECT_EQ(style.options, c.options) << c.type;
+    EXPECT_EQ(style.floating, c.floating) << c.type;
+  }
+}
+
+// The chart's area in a window of its own: the window has the rectangle and title given and the
+// area draws in it; a name that is no area command, or no window server, opens nothing.
+TEST_F(PluginHost, AnExternalWindowShowsThePluginArea) {
+  ASSERT_NE(LoadChartPlugin(), nullptr);
+  const ExternalWindowStyle style = ExternalWindowStyleOfType(8);
+  EXPECT_EQ(OpenExternalWindow(VString("QzChart"), {100, 50, 400, 250}, VString("Chart"), style), 0);
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  EXPECT_EQ(OpenExternalWindow(VString("NoSuchArea"), {100, 50, 400, 250}, VString("x"), style), 0);
+  EXPECT_EQ(OpenExternalWindow(VString("ChartNewOffscreenArea"), {100, 50, 400, 250}, VString("x"), style), 0);
+  EXPECT_EQ(OpenExternalWindow(VString(), {100, 50, 400, 250}, VString("x"), style), 0);
+  const sLONG reference = OpenExternalWindow(VString("QzChart"), {100, 50, 400, 250}, VString("Chart"), style);
+  ASSERT_GT(reference, 0);
+  nexa::VWindow window = nexa::VWindow::FindByNativeWindow(nexa::WindowID(reference));
+  ASSERT_FALSE(window.IsNull());
+  EXPECT_TRUE(window.IsVisible());
+  EXPECT_EQ(window.GetTitle(), VString("Chart"));
+  EXPECT_EQ(window.GetBounds(), nexa::VRect(100, 50, 300, 200));
+  ASSERT_NE(window.GetContentView()->FindFrameByName(VString("QzChart")), nullptr);
+  window.Invalidate();
+  EXPECT_TRUE(window.Update());
+  // The marked name finds the same command.
+  const sLONG second = OpenExternalWindow(VString("%QzChart"), {0, 0, 50, 40}, VString("Two"), style);
+  EXPECT_GT(second, 0);
+  EXPECT_NE(second, reference);
+  window.Close();  // the area closes with its window
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
 }
 
 namespace {

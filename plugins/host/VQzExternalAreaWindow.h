@@ -1,0 +1,30 @@
+#pragma once
+// A plug-in area in a window of its own: the window's content is the area, which the plug-in
+// draws and which takes the window's clicks, keys and idle turns; closing the window closes it.
+#include <array>
+#include <cstdint>
+
+#include "platform/fundus/VString.h"
+
+// How a window type asks for its external window: the type without its option bits, the options
+// passed with it, and whether it floats.
+struct ExternalWindowStyle {
+  nexa::sLONG type = 0;
+  nexa::sLONG options = 1;
+  bool floating = false;
+};
+ExternalWindowStyle ExternalWindowStyleOfType(nexa::sLONG type);
+
+// The window for the plug-in area command of that name (with or without its "%" mark), the
+// rectangle as left, top, right, bottom on the screen; its reference, 0 when no area command has
+// the name, there is no window server or the plug-in refused the area.
+nexa::sLONG OpenExternalWindow(const nexa::VString& areaName, const std::array<int16_t, 4>& rect,
+                               const nexa::VString& title, const ExternalWindowStyle& style);
+
+namespace nexa {
+class VPictureData_Bitmap;
+}
+// A picture of the pixels a plug-in drew into (0x00RRGGBB rows of `width`); pixels of the
+// transparent colour stay clear. Retained for the caller; null when no surface could be made.
+nexa::VPictureData_Bitmap* PictureOfAreaPixels(const uint32_t* pixels, nexa::sLONG width, nexa::sLONG height,
+                                               uint32_t transparent);
