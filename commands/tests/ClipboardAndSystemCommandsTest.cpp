@@ -228,7 +228,10 @@ TEST_F(ClipboardCommands, SettingsDialogTakesThePageAndAnswersValidation) {
   EXPECT_EQ(Number("vOK3"), 1);  // script used up: the default choice validates
   const std::vector<QzDialogRequest>& requests = responder.GetRequests();
   ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[0].form, "Settings");
+  // The database's settings (the runner has a database); the flag asks for the user's kind.
+  EXPECT_EQ(requests[0].form, "pref_Database");
+  EXPECT_EQ(requests[0].Text("kind").ToUTF8(), "3");
+  EXPECT_EQ(requests[1].Text("kind").ToUTF8(), "2");
   EXPECT_EQ(requests[0].Text("page").ToUTF8(), "/Database/Data storage");
   EXPECT_EQ(requests[0].Text("option").ToUTF8(), "1");
   EXPECT_EQ(requests[0].Text("flag").ToUTF8(), "1");
