@@ -431,6 +431,11 @@ bool VFormObject_ListBox::LostFocus(bool raiseEvent) {
   return VFormFrame_Base::LostFocus(raiseEvent);
 }
 
+bool VFormObject_ListBox::ValidatePendingEntry() {
+  if (fGrid) fGrid->ValidatePendingEdit();
+  return true;
+}
+
 VScriptRef* VFormObject_ListBox::GetScriptRef() {
   VListBoxRecord* r = GetListBoxRecord();
   if (!fScriptRef && r && r->methodID != 0)
