@@ -185,6 +185,8 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   bool ValidateEdit();
   bool EndEdit(nexa::sLONG col, bool validate, bool quiet, bool redraw);
   void FinishEdit(nexa::sLONG col, bool validate, bool quiet, bool redraw);
+  // Writes an open edit back and keeps it open; event 20 when the cell changed.
+  void ValidatePendingEdit();
   bool FindNextEditableCell(nexa::sLONG startCol, nexa::sLONG row, nexa::sLONG* outCol, nexa::sLONG* outRow,
                             bool backwards);
   // The context menu of the edited cell (the text entry's): the item chosen, or the menu popped

@@ -6,7 +6,7 @@
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VGridCellControls.h"
-#include "listbox/VGridCellTextMenu.h"
+#include "listbox/VGridInputMSContextMenu.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridInputTextBoxWithDropDown.h"
@@ -317,9 +317,13 @@ void VFormGrid::FinishEdit(sLONG col, bool validate, bool quiet, bool redraw) {
   EndEdit(col, false, quiet, redraw);
 }
 
+void VFormGrid::ValidatePendingEdit() {
+  if (IsEditing() && ValidateEdit()) RaiseGridEvent(kGridEventDataChange, fEditedCol, fEditedRow);
+}
+
 bool VFormGrid::DoCellTextMenuItem(const VString& chosen) {
   if (!fEditor) return false;
-  VGridCellTextMenu menu(fEditor.get());
+  VGridInputMSContextMenu menu(fEditor.get());
   if (menu.Dispatch(chosen)) RaiseGridEvent(kGridEventAfterEdit, fEditedCol, fEditedRow);
   RequestRedraw();
   return true;
@@ -327,7 +331,7 @@ bool VFormGrid::DoCellTextMenuItem(const VString& chosen) {
 
 bool VFormGrid::ShowCellTextMenu(const VWindow& window, const VPoint& point) {
   if (!fEditor) return false;
-  VGridCellTextMenu menu(fEditor.get());
+  VGridInputMSContextMenu menu(fEditor.get());
   if (menu.Show(window, VFormPoint{nexa::sWORD(point.GetY()), nexa::sWORD(point.GetX())}))
     RaiseGridEvent(kGridEventAfterEdit, fEditedCol, fEditedRow);
   RequestRedraw();

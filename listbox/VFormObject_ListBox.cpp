@@ -12,8 +12,11 @@
 #include "forms/objects/VFormObjectRef.h"
 #include "forms/saisierec.h"
 #include "forms/records/VFormRecords.h"
+#include "language/interpreter/VQzPointer.h"
+#include "language/values/VDataSource.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormGrid_Field.h"
+#include "listbox/VGridColumnScriptRef.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridItemIterator.h"
 #include "listbox/VGridView.h"
@@ -288,13 +291,19 @@ sLONG VFormObject_ListBox::RaiseColumnEvent(sLONG event, sLONG col) {
   VQzDatabase* database = context ? context->GetDatabase() : nullptr;
   if (!column || column->GetMethodID() == 0 || !database || context->IsClosing()) return 0;
   const uLONG8 mask = column->GetEventMask();
-  const VScriptRef ref(database, column->GetObjectName(), column->GetMethodID(), uLONG(mask), uLONG(mask >> 32));
+  VariableReference columnVariable{}, headerVariable{};
+  const bool hasColumn = column->GetData() && column->GetData()->GetVariableReference(&columnVariable);
+  VGridVariable* header = column->GetHeader() ? column->GetHeader()->GetVariable() : nullptr;
+  const bool hasHeader = header && header->GetDataSource() && header->GetDataSource()->GetReference(&headerVariable);
+  const VGridColumnScriptRef ref(database, column->GetObjectName(), column->GetMethodID(), uLONG(mask),
+                                 uLONG(mask >> 32), hasColumn ? new VQzPointer(columnVariable) : nullptr,
+                                 hasHeader ? new VQzPointer(headerVariable) : nullptr);
   sLONG delivered = event;
   if (!ref.IsEventEnabled(event, &delivered)) return 0;
   // The method may delete its own column: nothing of it is used once the method has run. Its
-  // Self is the column's variable, kept apart from the column for that reason.
+  // Self is kept apart from the column for that reason.
   VariableReference self{};
-  const bool hasSelf = column->GetData() && column->GetData()->GetVariableReference(&self);
+  const bool hasSelf = ref.GetSelfReference(&self, delivered);
   const RunningColumn outer = fRunningColumn;
   fRunningColumn = {true, hasSelf, self};
   sLONG result = 0;
@@ -420,6 +429,11 @@ bool VFormObject_ListBox::LostFocus(bool raiseEvent) {
   // What was typed into a cell is kept when the list box loses the focus.
   if (fGrid && fGrid->IsEditing()) fGrid->FinishEdit(fGrid->GetEditedColumn(), true, false, true);
   return VFormFrame_Base::LostFocus(raiseEvent);
+}
+
+bool VFormObject_ListBox::ValidatePendingEntry() {
+  if (fGrid) fGrid->ValidatePendingEdit();
+  return true;
 }
 
 VScriptRef* VFormObject_ListBox::GetScriptRef() {

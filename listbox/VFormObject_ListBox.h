@@ -40,6 +40,8 @@ class VFormObject_ListBox : public VFormFrame_Base {
   bool KeepsKey(nexa::sLONG key) const override;
   void GetFocusMoveKeys(std::set<nexa::sLONG>& outKeys) const override;
   bool LostFocus(bool raiseEvent) override;
+  // An open cell edit is written back and stays open; never refuses.
+  bool ValidatePendingEntry() override;
   VScriptRef* GetScriptRef() override;
   bool GetEventMask(uint64_t* outMask, nexa::sLONG mode) const override;
   bool SelectAll() override;

@@ -529,7 +529,7 @@ void saisierec::IdleFormObjects() {
 bool saisierec::ValidateFocusChain(bool validate) {
   VFormObject* focus = ObjectOf(GetCurrentObject());
   if (!focus) return true;
-  if (validate) return focus->CanLoseFocus(true);
+  if (validate) return focus->ValidatePendingEntry() && focus->CanLoseFocus(true);
   focus->CanLoseFocus(false);
   return true;
 }

@@ -144,6 +144,9 @@ class VFormObject : public nexa::VObject {
   virtual bool KeepsKey(nexa::sLONG) const { return false; }
   virtual void DoWindowActivated(bool, bool) {}
   virtual bool CanLoseFocus(bool) { return true; }
+  // An entry of the object's own still open (a list box cell) is written back before the form
+  // validates; false refuses the validation.
+  virtual bool ValidatePendingEntry() { return true; }
   virtual void Idle() {}
   virtual void MouseDown(const VFormMouseEvent&) {}
   virtual void MouseUp(const VFormMouseEvent&) {}

@@ -13,9 +13,9 @@
 #include "database/VQzDatabase.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VGridAsyncOperation.h"
-#include "listbox/VGridCellTextMenu.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridDropDown.h"
+#include "listbox/VGridInputMSContextMenu.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridInputTextBoxWithDropDown.h"
 #include "listbox/VGridView.h"
@@ -248,6 +248,22 @@ TEST_F(ArrayListBoxTest, EscapeAndTheSameTextChangeNothing) {
   EXPECT_EQ(Cell(1, 2), "N2");
 }
 
+TEST_F(ArrayListBoxTest, APendingEditIsWrittenBackBeforeTheFormValidatesAndStaysOpen) {
+  MakeTen();
+  ASSERT_TRUE(list->BeginEdit(1, 2, false));
+  Key(0, "zz");
+  events.clear();
+  list->ValidatePendingEdit();
+  EXPECT_EQ(Cell(1, 2), "zz");
+  EXPECT_EQ(events, "20c1r2 ") << events;
+  EXPECT_TRUE(list->IsEditing());
+  // Nothing typed since: neither validating again nor ending the edit is a change.
+  events.clear();
+  list->ValidatePendingEdit();
+  Key(kKeyReturn);
+  EXPECT_EQ(events.find("20c"), std::string::npos) << events;
+}
+
 TEST_F(ArrayListBoxTest, TabAndShiftTabMoveThroughTheEnterableCells) {
   MakeTen();
   VGridView* view = list->GetGridView();
@@ -356,7 +372,7 @@ TEST_F(ArrayListBoxTest, AMultiStyleCellIsEditedWithItsStylesAndTheTextMenu) {
   EXPECT_EQ(editor->GetText().ToUTF8(), "Big day");
   // The whole menu of a styled text: Cut, Copy, Paste and the font, style, size and colours.
   {
-    VGridCellTextMenu menu(editor);
+    VGridInputMSContextMenu menu(editor);
     VFormPoint at;
     VRefPtr<VMenu> items = VRefPtr<VMenu>::Adopt(menu.NewMenu(at));
     ASSERT_TRUE(items);
@@ -391,7 +407,7 @@ TEST_F(ArrayListBoxTest, AMultiStyleCellIsEditedWithItsStylesAndTheTextMenu) {
   column->GetOrCreateDisplayer(0)->SetFormat(VGridFormat(), -1, nullptr);
   ASSERT_TRUE(list->BeginEdit(1, 2, false));
   EXPECT_FALSE(list->GetCellEditor()->IsMultiStyle());
-  VGridCellTextMenu plainMenu(list->GetCellEditor());
+  VGridInputMSContextMenu plainMenu(list->GetCellEditor());
   VFormPoint at;
   VRefPtr<VMenu> items = VRefPtr<VMenu>::Adopt(plainMenu.NewMenu(at));
   EXPECT_EQ(items->CountItems(), 3);

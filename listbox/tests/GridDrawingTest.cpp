@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "listbox/VGridDataKinds.h"
+#include "listbox/VGridInputTextBoxWithDropDown.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VLookHandler.h"
 #include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/tests/FenestraTestSupport.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
 namespace nexa {
@@ -146,6 +148,42 @@ TEST_F(GridDrawingTest, AColumnEdgeDraggedKeepsTheWidthWithinTheColumnsLimits) {
   EXPECT_EQ(view->GetColumnWidth(1), 120);
   EXPECT_EQ(view->GetColumnAt(2)->GetOwnWidth(), 140) << "only the dragged column changes";
   EXPECT_EQ(view->GetColumnWidth(2), 300 - 16 - 120) << "the last column fills the pane";
+}
+
+// The editor of a cell with choices draws its button at the cell's right and its text beside it,
+// never over the button however long the text.
+TEST(GridDropDownEditorDrawingTest, TheTextStaysClearOfTheButton) {
+  const VRect cell(0, 0, 160, 20);
+  auto draw = [&](const char* text) {
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(160, 20));
+    VGridInputTextBoxWithDropDown editor(1, 1, {VString("Paris"), VString("Lyon")});
+    editor.SetValue(nullptr, VString(text));
+    editor.Draw(gc.Get(), cell, DefaultBodyFont());
+    gc->Flush();
+    return gc;
+  };
+  const VRect button = VGridInputTextBoxWithDropDown::GetButtonRect(cell);
+  ASSERT_GT(button.GetWidth(), 0);
+  ASSERT_LT(button.GetX(), 160);
+  VRefPtr<VGraphicContext> empty = draw(""), full = draw("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+  const VDrawSurface& a = *empty->GetDrawSurface();
+  const VDrawSurface& b = *full->GetDrawSurface();
+  sLONG darkText = 0, buttonInk = 0, differ = 0;
+  for (sLONG y = 0; y < 20; ++y)
+    for (sLONG x = 0; x < 160; ++x) {
+      const VColor c = b.GetPixelColor(x, y);
+      const bool dark = c.GetRed() < 100 && c.GetGreen() < 100 && c.GetBlue() < 100;
+      if (x < sLONG(button.GetX())) {
+        darkText += dark;
+      } else {
+        const VColor e = a.GetPixelColor(x, y);
+        buttonInk += e.GetRed() != 255 || e.GetGreen() != 255 || e.GetBlue() != 255;
+        differ += e.GetRed() != c.GetRed() || e.GetGreen() != c.GetGreen() || e.GetBlue() != c.GetBlue();
+      }
+    }
+  EXPECT_GT(darkText, 40) << "the text is drawn left of the button";
+  EXPECT_GT(buttonInk, 10) << "the button is drawn";
+  EXPECT_EQ(differ, 0) << "the long text reaches into the button";
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridItemIterator.h"
+#include "listbox/VGridVariable.h"
 #include "forms/VFOLinkManager.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "forms/records/VFormRecords.h"
+#include "language/values/VDataSource.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -164,7 +166,7 @@ const char* kMethodsForm = R"j({"name": "Methods", "width": 400, "height": 300, 
    "events": ["clicked", 41, 42],
    "columns": [{"name": "colA", "variable": "aA", "header": "A", "width": 150},
                {"name": "colB", "variable": "aB", "header": "B", "width": 100, "events": [42],
-                "method": "vHeard:=vHeard+\"B\"+String(Form event code)+\" \""}]}]}]})j";
+                "method": "vHeard:=vHeard+\"B\"+String(Form event code)+\" \"\rIf (Form event code=42)\r  $self:=Object pointer(0)\r  $self->:=7\rEnd if"}]}]}]})j";
 
 class ColumnMethodsTest : public FormObjectsFixture {
  protected:
@@ -211,6 +213,14 @@ TEST_F(ColumnMethodsTest, AColumnsMethodRunsBeforeTheListBoxsAndMayRefuseTheEntr
   EXPECT_EQ(Heard().substr(0, 8), "B42 L42 ");
   EXPECT_EQ(db->Run("vFirst:=aB{1}+aA{1}"), 0);
   EXPECT_EQ(db->Text("vFirst"), "13");
+  // For its header's click the method's Self is the header's variable, not the column's array.
+  VDataSource* header = view->GetColumnAt(2)->GetHeader()->GetVariable()->GetDataSource();
+  ASSERT_NE(header, nullptr);
+  nexa::sLONG value = 0;
+  header->GetLong(&value);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(db->Run("vFirst:=aB{1}"), 0);
+  EXPECT_EQ(db->Text("vFirst"), "1");
 }
 
 TEST_F(ColumnMethodsTest, SelfInAColumnsMethodIsTheColumnsArray) {

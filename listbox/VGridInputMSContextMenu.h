@@ -13,12 +13,12 @@ class VWindow;
 }  // namespace nexa
 class VGridInputTextBox;
 
-class VGridCellTextMenu : public IStyledTextMenuTarget {
+class VGridInputMSContextMenu : public IStyledTextMenuTarget {
  public:
-  explicit VGridCellTextMenu(VGridInputTextBox* editor);
-  ~VGridCellTextMenu() override;
-  VGridCellTextMenu(const VGridCellTextMenu&) = delete;
-  VGridCellTextMenu& operator=(const VGridCellTextMenu&) = delete;
+  explicit VGridInputMSContextMenu(VGridInputTextBox* editor);
+  ~VGridInputMSContextMenu() override;
+  VGridInputMSContextMenu(const VGridInputMSContextMenu&) = delete;
+  VGridInputMSContextMenu& operator=(const VGridInputMSContextMenu&) = delete;
 
   // The menu (retained), opening at the point or beside a caret there.
   nexa::VMenu* NewMenu(VFormPoint& ioPoint) const;

@@ -1,4 +1,4 @@
-#include "listbox/VGridCellTextMenu.h"
+#include "listbox/VGridInputMSContextMenu.h"
 
 #include "listbox/VGridInputTextBox.h"
 #include "platform/fenestra/VContextualMenu.h"
@@ -10,7 +10,7 @@
 
 using namespace nexa;
 
-VGridCellTextMenu::VGridCellTextMenu(VGridInputTextBox* editor) : fEditor(editor) {
+VGridInputMSContextMenu::VGridInputMSContextMenu(VGridInputTextBox* editor) : fEditor(editor) {
   if (!editor) return;
   uLONG properties = kTextEntryAllowed | kTextSelectable;
   if (editor->IsMultiStyle()) properties |= kTextStyled;
@@ -19,13 +19,13 @@ VGridCellTextMenu::VGridCellTextMenu(VGridInputTextBox* editor) : fEditor(editor
   fView->Select(editor->GetSelectionStart(), editor->GetSelectionEnd());
 }
 
-VGridCellTextMenu::~VGridCellTextMenu() = default;
+VGridInputMSContextMenu::~VGridInputMSContextMenu() = default;
 
-bool VGridCellTextMenu::IsMenuTextStyled() const { return fEditor && fEditor->IsMultiStyle(); }
+bool VGridInputMSContextMenu::IsMenuTextStyled() const { return fEditor && fEditor->IsMultiStyle(); }
 
-VMenu* VGridCellTextMenu::NewMenu(VFormPoint& ioPoint) const { return NewStyledTextMenu(*this, false, ioPoint); }
+VMenu* VGridInputMSContextMenu::NewMenu(VFormPoint& ioPoint) const { return NewStyledTextMenu(*this, false, ioPoint); }
 
-bool VGridCellTextMenu::Dispatch(const VString& chosen) {
+bool VGridInputMSContextMenu::Dispatch(const VString& chosen) {
   if (!fView) return false;
   fChanged = false;
   const uLONG stamp = fView->GetChangeStamp();
@@ -35,7 +35,7 @@ bool VGridCellTextMenu::Dispatch(const VString& chosen) {
   return fChanged;
 }
 
-bool VGridCellTextMenu::Show(const VWindow& window, const VFormPoint& point) {
+bool VGridInputMSContextMenu::Show(const VWindow& window, const VFormPoint& point) {
   VFormPoint at = point;
   VRefPtr<VMenu> menu = VRefPtr<VMenu>::Adopt(NewMenu(at));
   if (!menu || window.IsNull()) return false;
@@ -43,11 +43,11 @@ bool VGridCellTextMenu::Show(const VWindow& window, const VFormPoint& point) {
   return contextual->Show(window, VPoint(at.h, at.v)) && Dispatch(contextual->GetChosenCommandID());
 }
 
-bool VGridCellTextMenu::CutMenuText() { return fView && fView->Cut(); }
-bool VGridCellTextMenu::CopyMenuText() { return fView && fView->Copy(); }
-bool VGridCellTextMenu::PasteMenuText() { return fView && fView->Paste(); }
+bool VGridInputMSContextMenu::CutMenuText() { return fView && fView->Cut(); }
+bool VGridInputMSContextMenu::CopyMenuText() { return fView && fView->Copy(); }
+bool VGridInputMSContextMenu::PasteMenuText() { return fView && fView->Paste(); }
 
-void VGridCellTextMenu::ShowMenuFontPanel() {
+void VGridInputMSContextMenu::ShowMenuFontPanel() {
   // The cell's editor goes at the end of the menu: the panel is chosen from at once.
   VFontPanel* panel = VFontPanel::Get();
   if (!fView || !panel->ShouldRunAsModal()) return;
@@ -63,7 +63,7 @@ void VGridCellTextMenu::ShowMenuFontPanel() {
   fView->ApplyStyle(style);
 }
 
-void VGridCellTextMenu::TakeBack() {
+void VGridInputMSContextMenu::TakeBack() {
   VString text;
   std::vector<VTextStyle> styles;
   std::vector<VTextReference> references;
