@@ -10,6 +10,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "maintenance/VJournalFileSelection.h"
+#include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/server/CCClient.h"
@@ -301,6 +302,40 @@ void FetchCallHandler(VQzRequestReply& request, VQzClientSession& session) {
   if (!call.parameters.empty()) out->PutData(call.parameters.data(), call.parameters.size());
 }
 
+// 70 and 90: the served database's signal of the kind hears the change first, then every other
+// client; the sender made the change and knows it.
+void RelayChange(VQzRequestReply& request, VQzClientSession& session, VValueBag* bag) {
+  if (VQzDatabase* database = ServedDatabase(request)) database->PostNamedSignal(bag);
+  if (VQzServer* server = request.GetServer()) server->BroadcastServerMessage(bag, session.client.Get());
+}
+
+// 70
+void AnnounceStructureChange(VQzRequestReply& request, VQzClientSession& session) {
+  request.SetReplyStatus(0);
+  VStructInfo info;
+  if (info.ReadFromStream(request.GetRequestStream()) != VE_OK) return;
+  RelayChange(request, session, info.ToBag().Get());
+}
+
+// 90
+void ResourcesFolderChange(VQzRequestReply& request, VQzClientSession& session) {
+  request.SetReplyStatus(0);
+  VResourceFolderChangeNotification notice;
+  if (notice.ReadFromStream(request.GetRequestStream()) != VE_OK) return;
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  notice.WriteToBag(*bag);
+  RelayChange(request, session, bag.Get());
+}
+
+// 93: the status stays 0 whether or not an indicator had that UUID.
+void AbortProgress(VQzRequestReply& request) {
+  request.SetReplyStatus(0);
+  VStream* in = request.GetRequestStream();
+  VUUID indicator;
+  if (in->GetValue(indicator) != VE_OK) return;
+  if (in->GetLong() == 1) VProgressManager::UserAbort(indicator);
+}
+
 }  // namespace
 
 bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& session) {
@@ -327,6 +362,9 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
       return true;
     }
     case kQzRequest_ProgressSnapshot: ProgressSnapshot(request); return true;
+    case kQzRequest_AnnounceStructureChange: AnnounceStructureChange(request, session); return true;
+    case kQzRequest_ResourcesFolderChange: ResourcesFolderChange(request, session); return true;
+    case kQzRequest_AbortProgress: AbortProgress(request); return true;
     case kQzRequest_CancelShutdown: CancelShutdown(request, session); return true;
     case kQzRequest_Reserved95:
       request.GetRequestStream()->GetLong();
