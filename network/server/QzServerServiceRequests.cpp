@@ -392,5 +392,5 @@ bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& s
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session) {
   return DispatchNamedSetRequest(request, session) || DispatchRemoteFileRequest(request, session) ||
          DispatchServerInfoRequest(request, session) || DispatchClientToClientRequest(request, session) ||
-         DispatchResourceRequest(request, session);
+         DispatchResourceRequest(request, session) || DispatchPluginDataRequest(request, session);
 }

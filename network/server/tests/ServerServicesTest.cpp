@@ -866,6 +866,57 @@ TEST_F(ServedFiles, AChangeOfTheStructureOrOfTheResourcesFolderReachesTheOtherCl
   EXPECT_EQ(replyBody, "0");
 }
 
+TEST(ServerPluginData, APluginGivesAndTakesBlocksAndAnUnknownIdAnswersAnEmptyOne) {
+  ServerProcess server;
+  // Only absolute plug-in folders are taken.
+  server.AddEnvironment("QZ_PLUGIN_FOLDERS=" + fs::absolute(QZ_BINARY_DIR "/testplugins/main").string());
+  ASSERT_TRUE(server.Start("plugindata", {"--no-tls"})) << server.GetLog();
+  VQzRemoteClient ada;
+  std::string error;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "plugins", error), 0) << error;
+  sWORD status = -1;
+  auto give = [&](sWORD id) {
+    std::string data = "unread";
+    ada.Request(kQzRequest_GetPluginData,
+                [&](VStream* s) {
+                  s->PutLong(5);
+                  s->PutWord(-3);
+                  s->PutWord(id);
+                },
+                [&](VStream* s) {
+                  sLONG length = s->GetLong();
+                  data.assign(size_t(std::max<sLONG>(length, 0)), '\0');
+                  if (length > 0) s->GetData(data.data(), VSize(length));
+                },
+                &status);
+    return data;
+  };
+  auto take = [&](sWORD id, const std::string& bytes, sLONG size) {
+    ada.Request(kQzRequest_PutPluginData,
+                [&](VStream* s) {
+                  s->PutLong(0);
+                  s->PutWord(0);
+                  s->PutWord(id);
+                  s->PutLong(size);
+                  s->PutData(bytes.data(), bytes.size());
+                },
+                nullptr, &status);
+    return status;
+  };
+  // The block carries the body's values, the client and the session process.
+  EXPECT_EQ(give(12001), "5/-3/1/1/");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(take(12001, "hello", 5), 0);
+  EXPECT_EQ(give(12001), "5/-3/1/1/hello");
+  EXPECT_EQ(give(999), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(take(999, "lost", 4), 0);
+  // A size beyond the bytes sent is refused before any block is made; the plug-in keeps its own.
+  EXPECT_EQ(take(12001, "abc", 1 << 30), kQzReply_MemoryFull);
+  EXPECT_EQ(give(12001), "5/-3/1/1/hello");
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
 TEST(ProgressAbort, TheActivityHoldingTheIndicatorIsToldAndOnlyIt) {
   StProgressActivity backup(VString("Backup")), other(VString("Index"));
   VProgressManager::SetOperation(backup.GetActivity(), 1, VString("Copying"));
