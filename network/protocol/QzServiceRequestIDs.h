@@ -10,7 +10,8 @@ enum : nexa::sWORD {
   kQzRequest_WriteFile = 43,
   kQzRequest_GetPluginData = 44,          // long value, word value, word plug-in id; long length, bytes
   kQzRequest_PutPluginData = 45,          // the same, then long size and the bytes; no body
-  kQzRequest_SelectJournalFile = 46,      // path (empty: stop the journal); 64-bit error
+  kQzRequest_SelectJournalFile = 46,
+  kQzRequest_RunBackup = 47,              // none; 16-bit result of the backup, once it ended      // path (empty: stop the journal); 64-bit error
   kQzRequest_JournalPath = 51,            // the journal the engine writes now
 
   kQzRequest_FileExists = 53,

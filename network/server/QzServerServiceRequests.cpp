@@ -9,6 +9,10 @@
 #include "language/interpreter/QzServerMethodCall.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
+#include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupProcess.h"
+#include "maintenance/VBackupRun.h"
+#include "maintenance/VBackupScheduler.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzServiceRequestIDs.h"
@@ -327,6 +331,21 @@ void ResourcesFolderChange(VQzRequestReply& request, VQzClientSession& session) 
   RelayChange(request, session, bag.Get());
 }
 
+// 47: the backup runs in its own process, as a scheduled one does; the session yields until
+// that process ended. A failing backup is retried by that process until the application quits,
+// and the server's stop waits for every session: the wait ends when the server stops, else the
+// stop would wait for ever (answered "running").
+void RunBackupAndWait(VQzRequestReply& request) {
+  VQzServer* server = request.GetServer();
+  SetBackupStatus(0);
+  GetBackupScheduler().RequestBackup(true);
+  const sLONG process = StartBackupProcess();
+  while (process > 0 && ProcessExists(process) && !(server && server->IsStopping())) YieldToScheduler();
+  const bool ended = process > 0 && !ProcessExists(process);
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutWord(ended ? GetBackupStatus() : sWORD(process > 0 ? kBackupRunning : kBackupFailed));
+}
+
 // 93: the status stays 0 whether or not an indicator had that UUID.
 void AbortProgress(VQzRequestReply& request) {
   request.SetReplyStatus(0);
@@ -365,6 +384,7 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
     case kQzRequest_AnnounceStructureChange: AnnounceStructureChange(request, session); return true;
     case kQzRequest_ResourcesFolderChange: ResourcesFolderChange(request, session); return true;
     case kQzRequest_AbortProgress: AbortProgress(request); return true;
+    case kQzRequest_RunBackup: RunBackupAndWait(request); return true;
     case kQzRequest_CancelShutdown: CancelShutdown(request, session); return true;
     case kQzRequest_Reserved95:
       request.GetRequestStream()->GetLong();

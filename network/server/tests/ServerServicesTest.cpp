@@ -917,6 +917,22 @@ TEST(ServerPluginData, APluginGivesAndTakesBlocksAndAnUnknownIdAnswersAnEmptyOne
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
 
+TEST_F(ServedFiles, ABackupRunsOnTheServerAndItsResultComesBack) {
+  auto archives = [&] {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(sServer->GetFolder()))
+      if (entry.path().extension() == ".QBK") out.push_back(entry.path().filename().string());
+    return out;
+  };
+  const size_t before = archives().size();
+  sWORD status = -1, result = -1;
+  fClient.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(result, 0);
+  // The answer comes once the archive is whole.
+  EXPECT_EQ(archives().size(), before + 1);
+}
+
 TEST(ProgressAbort, TheActivityHoldingTheIndicatorIsToldAndOnlyIt) {
   StProgressActivity backup(VString("Backup")), other(VString("Index"));
   VProgressManager::SetOperation(backup.GetActivity(), 1, VString("Copying"));
