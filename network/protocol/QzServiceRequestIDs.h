@@ -8,7 +8,10 @@ enum : nexa::sWORD {
   kQzRequest_ProcessCount = 41,
   kQzRequest_ReadFile = 42,
   kQzRequest_WriteFile = 43,
-  kQzRequest_SelectJournalFile = 46,      // path (empty: stop the journal); 64-bit error
+  kQzRequest_GetPluginData = 44,          // long value, word value, word plug-in id; long length, bytes
+  kQzRequest_PutPluginData = 45,          // the same, then long size and the bytes; no body
+  kQzRequest_SelectJournalFile = 46,
+  kQzRequest_RunBackup = 47,              // none; 16-bit result of the backup, once it ended      // path (empty: stop the journal); 64-bit error
   kQzRequest_JournalPath = 51,            // the journal the engine writes now
 
   kQzRequest_FileExists = 53,
@@ -25,6 +28,7 @@ enum : nexa::sWORD {
   kQzRequest_FindProcess = 67,
   kQzRequest_SetProcessVariables = 68,    // database; block: word process, word count, entries
   kQzRequest_GetProcessVariables = 69,    // an entry: byte scope, name (68: and its value)
+  kQzRequest_AnnounceStructureChange = 70,  // a structure-change record; relayed to the other clients
   kQzRequest_DatabaseParameter = 71,      // byte set, word table, long selector, long value; long result
   kQzRequest_FlushDatabase = 72,
   kQzRequest_ServerTime = 73,
@@ -33,6 +37,8 @@ enum : nexa::sWORD {
   kQzRequest_ListRegisteredClients = 76,
   kQzRequest_ExecuteOnClient = 77,
   kQzRequest_FetchClientCall = 78,
+  kQzRequest_ResourcesFolderChange = 90,  // a resources-folder change notice; relayed likewise
+  kQzRequest_AbortProgress = 93,          // progress UUID (a value), 32-bit action (1: abort)
   kQzRequest_CancelShutdown = 94,
   kQzRequest_Reserved95 = 95,
   kQzRequest_ProgressSnapshot = 96,       // the activities under way as JSON text

@@ -9,7 +9,12 @@
 #include "language/interpreter/QzServerMethodCall.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
+#include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupProcess.h"
+#include "maintenance/VBackupRun.h"
+#include "maintenance/VBackupScheduler.h"
 #include "maintenance/VJournalFileSelection.h"
+#include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/server/CCClient.h"
@@ -301,6 +306,55 @@ void FetchCallHandler(VQzRequestReply& request, VQzClientSession& session) {
   if (!call.parameters.empty()) out->PutData(call.parameters.data(), call.parameters.size());
 }
 
+// 70 and 90: the served database's signal of the kind hears the change first, then every other
+// client; the sender made the change and knows it.
+void RelayChange(VQzRequestReply& request, VQzClientSession& session, VValueBag* bag) {
+  if (VQzDatabase* database = ServedDatabase(request)) database->PostNamedSignal(bag);
+  if (VQzServer* server = request.GetServer()) server->BroadcastServerMessage(bag, session.client.Get());
+}
+
+// 70
+void AnnounceStructureChange(VQzRequestReply& request, VQzClientSession& session) {
+  request.SetReplyStatus(0);
+  VStructInfo info;
+  if (info.ReadFromStream(request.GetRequestStream()) != VE_OK) return;
+  RelayChange(request, session, info.ToBag().Get());
+}
+
+// 90
+void ResourcesFolderChange(VQzRequestReply& request, VQzClientSession& session) {
+  request.SetReplyStatus(0);
+  VResourceFolderChangeNotification notice;
+  if (notice.ReadFromStream(request.GetRequestStream()) != VE_OK) return;
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  notice.WriteToBag(*bag);
+  RelayChange(request, session, bag.Get());
+}
+
+// 47: the backup runs in its own process, as a scheduled one does; the session yields until
+// that process ended. A failing backup is retried by that process until the application quits,
+// and the server's stop waits for every session: the wait ends when the server stops, else the
+// stop would wait for ever (answered "running").
+void RunBackupAndWait(VQzRequestReply& request) {
+  VQzServer* server = request.GetServer();
+  SetBackupStatus(0);
+  GetBackupScheduler().RequestBackup(true);
+  const sLONG process = StartBackupProcess();
+  while (process > 0 && ProcessExists(process) && !(server && server->IsStopping())) YieldToScheduler();
+  const bool ended = process > 0 && !ProcessExists(process);
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutWord(ended ? GetBackupStatus() : sWORD(process > 0 ? kBackupRunning : kBackupFailed));
+}
+
+// 93: the status stays 0 whether or not an indicator had that UUID.
+void AbortProgress(VQzRequestReply& request) {
+  request.SetReplyStatus(0);
+  VStream* in = request.GetRequestStream();
+  VUUID indicator;
+  if (in->GetValue(indicator) != VE_OK) return;
+  if (in->GetLong() == 1) VProgressManager::UserAbort(indicator);
+}
+
 }  // namespace
 
 bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& session) {
@@ -327,6 +381,10 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
       return true;
     }
     case kQzRequest_ProgressSnapshot: ProgressSnapshot(request); return true;
+    case kQzRequest_AnnounceStructureChange: AnnounceStructureChange(request, session); return true;
+    case kQzRequest_ResourcesFolderChange: ResourcesFolderChange(request, session); return true;
+    case kQzRequest_AbortProgress: AbortProgress(request); return true;
+    case kQzRequest_RunBackup: RunBackupAndWait(request); return true;
     case kQzRequest_CancelShutdown: CancelShutdown(request, session); return true;
     case kQzRequest_Reserved95:
       request.GetRequestStream()->GetLong();
@@ -354,5 +412,5 @@ bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& s
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session) {
   return DispatchNamedSetRequest(request, session) || DispatchRemoteFileRequest(request, session) ||
          DispatchServerInfoRequest(request, session) || DispatchClientToClientRequest(request, session) ||
-         DispatchResourceRequest(request, session);
+         DispatchResourceRequest(request, session) || DispatchPluginDataRequest(request, session);
 }

@@ -13,5 +13,8 @@ bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& s
 // The served database's structure resources, for the resource stores of clients.
 bool DispatchResourceRequest(VQzRequestReply& request, VQzClientSession& session);
 
+// Plug-in data blocks given and taken by the plug-ins of the server.
+bool DispatchPluginDataRequest(VQzRequestReply& request, VQzClientSession& session);
+
 // All of them in turn.
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session);

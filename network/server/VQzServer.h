@@ -117,8 +117,8 @@ class VQzServer : public nexa::VRefCountable {
   bool IsListening() const;
   void StopListening();
   nexa::VError StartListening();
-  // Posts the bag to every connected client.
-  void BroadcastServerMessage(nexa::VValueBag* bag);
+  // Posts the bag to every connected client but the one given.
+  void BroadcastServerMessage(nexa::VValueBag* bag, const VQzServerUser* except = nullptr);
   static void ServerTaskEntry(taskuser* record);
 
  protected:

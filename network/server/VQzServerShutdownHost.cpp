@@ -70,8 +70,9 @@ VQzServerShutdown& VQzServer::GetShutdown() {
   return *fShutdown;
 }
 
-void VQzServer::BroadcastServerMessage(VValueBag* bag) {
+void VQzServer::BroadcastServerMessage(VValueBag* bag, const VQzServerUser* except) {
   for (const VRefPtr<VQzServerUser>& client : RetainClients()) {
+    if (client.Get() == except) continue;
     client->PostServerMessage(bag);
     client->PushServerMessages();
   }

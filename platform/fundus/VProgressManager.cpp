@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VSystem.h"
@@ -14,6 +15,7 @@ struct Activities {
   std::mutex mutex;
   sLONG next = 1;
   std::map<sLONG, std::vector<VProgressIndicatorInfo>> running;  // by number: in the order they began
+  std::set<sLONG> aborted;
 };
 
 Activities& GetActivities() {
@@ -59,6 +61,25 @@ void VProgressManager::EndActivity(sLONG activity) {
   Activities& a = GetActivities();
   std::lock_guard<std::mutex> lock(a.mutex);
   a.running.erase(activity);
+  a.aborted.erase(activity);
+}
+
+bool VProgressManager::UserAbort(const VUUID& indicator) {
+  Activities& a = GetActivities();
+  std::lock_guard<std::mutex> lock(a.mutex);
+  for (const auto& [number, stack] : a.running)
+    for (const VProgressIndicatorInfo& info : stack)
+      if (info.fUUID == indicator) {
+        a.aborted.insert(number);
+        return true;
+      }
+  return false;
+}
+
+bool VProgressManager::IsUserAborted(sLONG activity) {
+  Activities& a = GetActivities();
+  std::lock_guard<std::mutex> lock(a.mutex);
+  return a.aborted.count(activity) != 0;
 }
 
 void VProgressManager::SetOperation(sLONG activity, sLONG depth, const VString& message) {

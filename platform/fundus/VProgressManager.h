@@ -40,6 +40,10 @@ class VProgressManager {
   static void EndOperations(sLONG activity, sLONG fromDepth);
   // Every running activity, in the order they began: its indicators, the activity first.
   static std::vector<std::vector<VProgressIndicatorInfo>> GetAllProgressInfo();
+  // The user asked to stop the activity holding the indicator; false when no running activity
+  // holds it. The activity sees it through IsUserAborted and stops when it can.
+  static bool UserAbort(const VUUID& indicator);
+  static bool IsUserAborted(sLONG activity);
 
  private:
   static VProgressIndicatorInfo NewIndicator(const VString& message);

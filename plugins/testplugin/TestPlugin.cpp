@@ -1,6 +1,7 @@
 // The plug-in the host's tests load: one source built in several variants (entry kind, API
 // version, name and id come from compile definitions). It logs every call it receives to the
 // file named by QZ_TEST_PLUGIN_LOG, echoes its parameters back and calls the host.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,20 @@ struct Globals {
   QzHostEntryPointProc hostUni = nullptr;
   int32_t index = 0;
   int32_t calls = 0;
+  char received[64] = {};  // the last block a server client gave (-206), cut to fit
 };
+
+// The block of the server's plug-in data selectors (-205 give, -206 take, -207 free).
+#pragma pack(push, 1)
+struct ServerDataBlock {
+  int32_t value;
+  int16_t word;
+  int32_t length;
+  int32_t client;
+  int32_t process;
+  void* data;
+};
+#pragma pack(pop)
 
 QzHostCallbackProc gHost = nullptr;
 QzHostEntryPointProc gHostUni = nullptr;
@@ -219,6 +233,25 @@ extern "C" __attribute__((visibility("default"))) void QZ_TEST_ENTRY_NAME(int32_
   if (selector == -2) {
     std::free(*data);
     *data = nullptr;
+    return;
+  }
+  if (selector == -205 || selector == -206 || selector == -207) {
+    auto* block = static_cast<ServerDataBlock*>(params);
+    auto* globals = static_cast<Globals*>(*data);
+    if (selector == -206 && globals) {
+      const size_t n = std::min(size_t(block->length), sizeof globals->received - 1);
+      std::memcpy(globals->received, block->data, n);
+      globals->received[n] = 0;
+    } else if (selector == -205) {
+      // The value, the word, whether a client and a process were named, then what it was given.
+      char* text = static_cast<char*>(std::malloc(128));
+      block->length = std::snprintf(text, 128, "%d/%d/%d/%d/%s", int(block->value), int(block->word),
+                                    block->client != 0, block->process > 0, globals ? globals->received : "");
+      block->data = text;
+    } else if (selector == -207) {
+      std::free(block->data);
+      block->data = nullptr;
+    }
     return;
   }
   if (selector < 0) {

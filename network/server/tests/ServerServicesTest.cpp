@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzTransport.h"
@@ -22,6 +23,7 @@
 #include "network/transport/VQzNetworkManager.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzServerDiscoveryService.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "security/VSecurityItem.h"
@@ -809,6 +811,139 @@ TEST_F(ServedFiles, InformationRequestsAnswerFromTheServedDatabase) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.front(), '[');
   EXPECT_EQ(text.back(), ']');
+}
+
+TEST_F(ServedFiles, AChangeOfTheStructureOrOfTheResourcesFolderReachesTheOtherClientsOnly) {
+  VQzRemoteClient bruno;
+  std::string error;
+  ASSERT_EQ(bruno.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "watch", error), 0) << error;
+  ASSERT_TRUE(bruno.OpenMessageConnection());
+  sWORD status = -1;
+  std::string replyBody = "unread";
+  auto noBody = [&](VStream* s) { replyBody = std::to_string(s->GetRemaining()); };
+  VStructInfo change{4, {12, -1, 7, 0x7FFFFFFF}};
+  fClient.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { change.WriteToStream(s); }, noBody, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(replyBody, "0");
+  VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kModified, VString("Images/logo.png"));
+  fClient.Request(kQzRequest_ResourcesFolderChange, [&](VStream* s) { notice.WriteToStream(s); }, noBody, &status);
+  EXPECT_EQ(status, 0);
+  // A truncated record is answered 0 all the same and relayed to nobody.
+  fClient.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { s->PutLong(4); }, noBody, &status);
+  EXPECT_EQ(status, 0);
+
+  for (int i = 0; i < 60 && MessagesOfKind(bruno, kQzMessage_ResourcesFolderChanged).empty(); ++i)
+    ASSERT_TRUE(bruno.PollMessages(1000));
+  std::vector<VRefPtr<VValueBag>> structure = MessagesOfKind(bruno, kQzMessage_StructureChanged);
+  ASSERT_EQ(structure.size(), 1u);
+  sLONG value = 0;
+  EXPECT_TRUE(structure[0]->GetLong(VString("change"), value));
+  EXPECT_EQ(value, 4);
+  EXPECT_TRUE(structure[0]->GetLong(VString("data1"), value));
+  EXPECT_EQ(value, 12);
+  EXPECT_TRUE(structure[0]->GetLong(VString("data4"), value));
+  EXPECT_EQ(value, 0x7FFFFFFF);
+  std::vector<VRefPtr<VValueBag>> resources = MessagesOfKind(bruno, kQzMessage_ResourcesFolderChanged);
+  ASSERT_EQ(resources.size(), 1u);
+  VString path;
+  EXPECT_TRUE(resources[0]->GetString(VString("path"), path));
+  EXPECT_EQ(path.ToUTF8(), "Images/logo.png");
+  EXPECT_TRUE(resources[0]->GetLong(VString("change"), value));
+  EXPECT_EQ(value, VResourceFolderChangeNotification::kModified);
+  // The sender made the change: it is not told of it.
+  fClient.Request(kQzRequest_ClientCount, nullptr, nullptr, &status);
+  EXPECT_TRUE(MessagesOfKind(fClient, kQzMessage_StructureChanged).empty());
+  EXPECT_TRUE(MessagesOfKind(fClient, kQzMessage_ResourcesFolderChanged).empty());
+
+  // 93 for an indicator the server does not have: 0 and nothing else.
+  fClient.Request(kQzRequest_AbortProgress,
+                  [&](VStream* s) {
+                    s->PutValue(VUUID(true));
+                    s->PutLong(1);
+                  },
+                  noBody, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(replyBody, "0");
+}
+
+TEST(ServerPluginData, APluginGivesAndTakesBlocksAndAnUnknownIdAnswersAnEmptyOne) {
+  ServerProcess server;
+  // Only absolute plug-in folders are taken.
+  server.AddEnvironment("QZ_PLUGIN_FOLDERS=" + fs::absolute(QZ_BINARY_DIR "/testplugins/main").string());
+  ASSERT_TRUE(server.Start("plugindata", {"--no-tls"})) << server.GetLog();
+  VQzRemoteClient ada;
+  std::string error;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "plugins", error), 0) << error;
+  sWORD status = -1;
+  auto give = [&](sWORD id) {
+    std::string data = "unread";
+    ada.Request(kQzRequest_GetPluginData,
+                [&](VStream* s) {
+                  s->PutLong(5);
+                  s->PutWord(-3);
+                  s->PutWord(id);
+                },
+                [&](VStream* s) {
+                  sLONG length = s->GetLong();
+                  data.assign(size_t(std::max<sLONG>(length, 0)), '\0');
+                  if (length > 0) s->GetData(data.data(), VSize(length));
+                },
+                &status);
+    return data;
+  };
+  auto take = [&](sWORD id, const std::string& bytes, sLONG size) {
+    ada.Request(kQzRequest_PutPluginData,
+                [&](VStream* s) {
+                  s->PutLong(0);
+                  s->PutWord(0);
+                  s->PutWord(id);
+                  s->PutLong(size);
+                  s->PutData(bytes.data(), bytes.size());
+                },
+                nullptr, &status);
+    return status;
+  };
+  // The block carries the body's values, the client and the session process.
+  EXPECT_EQ(give(12001), "5/-3/1/1/");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(take(12001, "hello", 5), 0);
+  EXPECT_EQ(give(12001), "5/-3/1/1/hello");
+  EXPECT_EQ(give(999), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(take(999, "lost", 4), 0);
+  // A size beyond the bytes sent is refused before any block is made; the plug-in keeps its own.
+  EXPECT_EQ(take(12001, "abc", 1 << 30), kQzReply_MemoryFull);
+  EXPECT_EQ(give(12001), "5/-3/1/1/hello");
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
+TEST_F(ServedFiles, ABackupRunsOnTheServerAndItsResultComesBack) {
+  auto archives = [&] {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(sServer->GetFolder()))
+      if (entry.path().extension() == ".QBK") out.push_back(entry.path().filename().string());
+    return out;
+  };
+  const size_t before = archives().size();
+  sWORD status = -1, result = -1;
+  fClient.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(result, 0);
+  // The answer comes once the archive is whole.
+  EXPECT_EQ(archives().size(), before + 1);
+}
+
+TEST(ProgressAbort, TheActivityHoldingTheIndicatorIsToldAndOnlyIt) {
+  StProgressActivity backup(VString("Backup")), other(VString("Index"));
+  VProgressManager::SetOperation(backup.GetActivity(), 1, VString("Copying"));
+  VUUID copying;
+  for (const auto& stack : VProgressManager::GetAllProgressInfo())
+    if (stack.size() == 2 && stack[0].GetMessage().ToUTF8() == "Backup") copying = stack[1].GetUUID();
+  ASSERT_FALSE(copying.IsNull());
+  EXPECT_FALSE(VProgressManager::UserAbort(VUUID(true)));
+  EXPECT_TRUE(VProgressManager::UserAbort(copying));
+  EXPECT_TRUE(VProgressManager::IsUserAborted(backup.GetActivity()));
+  EXPECT_FALSE(VProgressManager::IsUserAborted(other.GetActivity()));
 }
 
 TEST_F(ServedFiles, TheDatabaseParameterOfTheRequestLogStartsAndStopsIt) {
