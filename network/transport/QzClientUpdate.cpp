@@ -8,6 +8,7 @@
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VTask.h"
@@ -42,15 +43,8 @@ sLONG DownloadVerified(IQzRequestDatabase* database, VQzConnection* connection, 
       certificatePem.empty() ||
       !VerifyWithCertificate(certificatePem, outData.data(), outData.size(), std::string(signature.begin(), signature.end())))
     return kQzUpdate_NotSigned;
-  fs::path target = folder / name, temporary = folder / (name + ".part");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(outData.data(), std::streamsize(outData.size()));
-    if (!out.flush()) return kQzUpdate_Failed;
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  return ec ? kQzUpdate_Failed : 0;
+  const VFilePath target(VString((folder / name).string().c_str()));
+  return ReplaceFileContent(target, outData.data(), VSize(outData.size())) == VE_OK ? 0 : kQzUpdate_Failed;
 }
 
 }  // namespace
@@ -89,9 +83,8 @@ VError SignClientUpdateFile(const std::string& keyPem, const fs::path& file) {
   if (!SignWithKey(keyPem, bytes.data(), bytes.size(), signature)) return VE_INVALID_PARAMETER;
   fs::path target = file;
   target += kQzUpdateSignatureSuffix;
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(signature.data(), std::streamsize(signature.size()));
-  return out.flush() ? VE_OK : VE_FILE_CANNOT_WRITE;
+  const VFilePath path(VString(target.string().c_str()));
+  return ReplaceFileContent(path, signature.data(), VSize(signature.size())) == VE_OK ? VE_OK : VE_FILE_CANNOT_WRITE;
 }
 
 bool ParseUpdaterVersion(const std::string& text, QzUpdaterVersion& out) {
