@@ -2,6 +2,7 @@
 
 void VCurrentForm::SetForm(nexa::sLONG key, const nexa::VString& name) {
   fKey = key;
+  ++fChanges;
   if (key == 0)
     fName.Clear();
   else

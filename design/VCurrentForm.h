@@ -16,8 +16,9 @@ class VCurrentForm : public nexa::VRefCountable {
   bool HasForm() const { return fKey != 0; }
   nexa::sLONG GetFormKey() const { return fKey; }
   const nexa::VString& GetFormName() const { return fName; }
-  // A key of 0 empties it.
+  // A key of 0 empties it. Each call counts a change.
   void SetForm(nexa::sLONG key, const nexa::VString& name);
+  nexa::uLONG GetChangeCount() const { return fChanges; }
   void ClearForm() { SetForm(0, nexa::VString()); }
 
   // The form of a table context's slot; null when the slot holds none.
@@ -30,4 +31,5 @@ class VCurrentForm : public nexa::VRefCountable {
   VDBQzTableProxy* fTable;  // not owned: proxies live as long as their database
   nexa::sLONG fKey = 0;
   nexa::VString fName;
+  nexa::uLONG fChanges = 0;
 };

@@ -13,6 +13,7 @@
 #include "lists/VTreeCommands.h"
 #include "lists/view/VTreeView.h"
 #include "resources/CPseudoResManager.h"
+#include "ui/dialogs/FormRecordUtilities.h"
 
 using nexa::sLONG;
 using nexa::VRefPtr;
@@ -21,19 +22,6 @@ using nexa::VString;
 namespace {
 
 const VString kListVariable("MyEnumList");
-
-VFormObject* FindDialogObject(DialQzRec* record, const VString& name) {
-  saisierec* controller = record ? record->GetController() : nullptr;
-  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
-  if (!form) return nullptr;
-  for (VFormObjectIterator i(form); i.GetCurrent(); i.Next())
-    if (i.GetCurrent()->name.EqualToString(name, true)) return GetRecordFormObject(i.GetCurrent());
-  return nullptr;
-}
-
-void EnableDialogObject(DialQzRec* record, const VString& name, bool enabled) {
-  if (VFormObject* object = FindDialogObject(record, name)) object->SetEnabled(enabled);
-}
 
 VFormContext* DialogForm(DialQzRec* record) {
   saisierec* controller = record ? record->GetController() : nullptr;

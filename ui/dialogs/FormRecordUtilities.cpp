@@ -2,6 +2,11 @@
 
 #include <filesystem>
 
+#include "forms/VFormContext.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
 #include "runtime/StandardFolder.h"
 
 using namespace nexa;
@@ -65,4 +70,17 @@ void FormatTextStyleKey(const VString& name, sLONG size, uLONG flags, VString& o
   const uLONG number = (flags & 1) + ((flags & 6) ? 2 : 0) + (flags & 8) + (flags & 16);
   out = name;
   out += VString(("{{{}}}" + std::to_string(size) + "{{{}}}" + std::to_string(number)).c_str());
+}
+
+VFormObject* FindDialogObject(DialQzRec* record, const VString& name) {
+  saisierec* controller = record ? record->GetController() : nullptr;
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  if (!form) return nullptr;
+  for (VFormObjectIterator i(form); i.GetCurrent(); i.Next())
+    if (i.GetCurrent()->name.EqualToString(name, true)) return GetRecordFormObject(i.GetCurrent());
+  return nullptr;
+}
+
+void EnableDialogObject(DialQzRec* record, const VString& name, bool enabled) {
+  if (VFormObject* object = FindDialogObject(record, name)) object->SetEnabled(enabled);
 }

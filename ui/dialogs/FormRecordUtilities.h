@@ -6,7 +6,9 @@
 
 #include "platform/fundus/VString.h"
 
+class DialQzRec;
 class IStandardFolderDatabase;
+class VFormObject;
 
 // The folder of a selector of the language (-1 to 8) for the database, with a closing "/"; the text
 // is left as it was for another selector, and for 3 unless the database is an application's
@@ -24,3 +26,7 @@ nexa::uWORD StyleFlagsToLegacy(nexa::uWORD flags);
 nexa::uWORD LegacyFontStyleBits(nexa::uWORD style);
 // "name{{{}}}size{{{}}}flags"; empty for an empty name and a size of 0.
 void FormatTextStyleKey(const nexa::VString& name, nexa::sLONG size, nexa::uLONG flags, nexa::VString& out);
+
+// The object of that name (exactly) in the dialog record's form; null before it shows.
+VFormObject* FindDialogObject(DialQzRec* record, const nexa::VString& name);
+void EnableDialogObject(DialQzRec* record, const nexa::VString& name, bool enabled);
