@@ -771,10 +771,11 @@ void VQzDialog::RefreshIfChanged() {
   if (!fVariablesChanged) return;
   fVariablesChanged = false;
   if (saisierec* controller = GetFormController(); controller && controller->GetFormContext()) {
-    // The objects show the variables as they are now.
+    // The objects take the variables' values as they are now (those that keep a copy of the value,
+    // such as pictures, load it again) and are drawn again.
     for (VFormObjectIterator i(controller->GetFormContext()); i.GetCurrent(); i.Next())
       if (auto* object = dynamic_cast<VFormObject*>(i.GetCurrent()->object)) {
-        object->ReloadBoundToken(true);
+        object->Update(true);
         object->MarkForRedraw(true);
       }
   }

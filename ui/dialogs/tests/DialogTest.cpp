@@ -23,6 +23,14 @@
 #include "ui/DesignMenus.h"
 #include "ui/dialogs/UserModeSupport.h"
 #include "ui/dialogs/VQzDialog.h"
+#include "forms/VPrintingFormContext.h"
+#include "forms/objects/controls/VFormObject_Picture.h"
+#include "forms/saisierec.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "forms/objects/controls/VPictureViewer.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
 
 using namespace nexa;
 
@@ -86,10 +94,26 @@ class LoggingDelegate : public IQzDialogDelegate {
   void ObjectClicked(VQzDialog*, sLONG, const VString& name) override { log.push_back("Clicked " + name.ToUTF8()); }
 };
 
+// A picture shown from a variable.
+const char* kBadgeForm = R"({"name": "Badge",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vBadge", "rect": [10, 10, 110, 210], "variable": "vBadge", "type": "picture"}]}]})";
+
+VPicture Filled(sLONG w, sLONG h) {
+  auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(w, h));
+  gc->SetFillColor(VColor(0, 0, 255));
+  gc->FillRect(VRect(0, 0, w, h));
+  gc->Flush();
+  auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+  return VPicture(data.Get());
+}
+
 class Dialogs : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"forms/Steps.json", kStepsForm}, {"forms/Counter.json", kCounterForm}});
+    OpenSession(kStructure, {{"forms/Steps.json", kStepsForm},
+                             {"forms/Counter.json", kCounterForm},
+                             {"forms/Badge.json", kBadgeForm}});
   }
   void TearDown() override { CloseSession(); }
   std::vector<std::string> Without(const std::vector<std::string>& log, const std::string& prefix) {
@@ -318,6 +342,28 @@ TEST_F(Dialogs, ADialogShownInsideAWindowEndsWithThatWindowsDialog) {
   // Nothing left to close.
   VQzDialog::CloseDialogOfWindow(host);
   host.Close();
+}
+
+// Values set while the dialog shows reach its objects at the next refresh: a picture object shows
+// the new picture, not the one it had.
+TEST_F(Dialogs, ARefreshShowsTheValuesTheVariablesHoldNow) {
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Badge"), nullptr, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->SetPictureVariable(VString("vBadge"), Filled(20, 10));
+  ASSERT_TRUE(dialog->OpenWindow(0, 8));
+  auto* badge = dynamic_cast<VFormObject_Picture*>(dialog->FindObject(VString("vBadge")));
+  ASSERT_NE(badge, nullptr);
+  auto shownWidth = [&] {
+    auto drawn = VRefPtr<VDrawSurface>::Adopt(DrawFormPicture(*dialog->GetFormController()->GetFormContext()));
+    return badge->GetViewer() ? badge->GetViewer()->GetArea()->GetPicture().GetWidth() : -1;
+  };
+  EXPECT_EQ(shownWidth(), 20);
+  dialog->SetPictureVariable(VString("vBadge"), Filled(60, 10));
+  dialog->RefreshIfChanged();
+  EXPECT_EQ(shownWidth(), 60);
+  dialog->Cancel();
+  dialog->Release();
+  NotifyProcessDialogRecords();
 }
 
 // A user action sees its form as the running one and leaves no error behind; the block that ran
