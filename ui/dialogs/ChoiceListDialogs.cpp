@@ -23,38 +23,6 @@ namespace {
 
 const VString kListVariable("MyEnumList");
 
-VFormContext* DialogForm(DialQzRec* record) {
-  saisierec* controller = record ? record->GetController() : nullptr;
-  return controller ? controller->GetFormContext() : nullptr;
-}
-
-// The view of the list in the dialog (null before it shows, or headless without a form).
-IDisplayLink* ListView(VTree* list, DialQzRec* record) {
-  IDisplayLink* link = list->FindBestDisplay(true, DialogForm(record));
-  return link && link->GetDisplayKind() == ETreeDisplayKind::kArea ? link : nullptr;
-}
-
-VTreeItem* RetainFirstSelected(VTree* list, DialQzRec* record) {
-  if (IDisplayLink* view = ListView(list, record)) return view->RetainSelectedItemAt(1);
-  if (list->HasPendingReferences()) {
-    for (sLONG i = 1; i <= list->GetItemCount(); ++i)
-      if (list->GetItemAt(i)->GetRef() == list->GetPendingReference(1)) return list->RetainItemAt(i);
-  }
-  if (list->HasPendingPositions()) return list->RetainItemAt(list->GetPendingPosition(1));
-  return nullptr;
-}
-
-void SelectOnly(VTree* list, DialQzRec* record, VTreeItem* item) {
-  if (IDisplayLink* view = ListView(list, record)) {
-    view->ClearSelection();
-    view->SelectItem(item, false);
-    view->RedrawDisplay();
-    return;
-  }
-  list->ClearPendingSelection();
-  list->AddPendingPosition(list->IndexOfItem(item));
-}
-
 // A new enterable item as the editor adds them: reference -1 and its key "X" -1.
 VTreeItem* NewEditorItem(VTree* list, sLONG position) {
   VTreeItem* item = list->NewItemAt(position);
@@ -138,7 +106,7 @@ bool RunChoiceListPicker(VQzDatabase* database, void* parentWindow, sLONG listId
       outText.Clear();
     } else {
       answer = true;
-      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainFirstSelected(list.Get(), record));
+      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list.Get(), record));
       if (item) {
         outText = item->GetTextRef();
         outReference = item->GetRef();
@@ -176,7 +144,7 @@ bool RunChoiceListEditor(VQzDatabase* database, void*, sLONG listId, VString& ou
   outText.Clear();
   if (list->GetItemCount() == 0) {
     VRefPtr<VTreeItem> first = VRefPtr<VTreeItem>::Adopt(NewEditorItem(list.Get(), 0));
-    SelectOnly(list.Get(), record, first.Get());
+    SelectDialogListItem(list.Get(), record, first.Get());
   }
   DialogStep step;
   bool reordered = false;
@@ -187,12 +155,12 @@ bool RunChoiceListEditor(VQzDatabase* database, void*, sLONG listId, VString& ou
     if (hit.EqualToString(VString("bInsert"), true) || hit.EqualToString(VString("bAppend"), true)) {
       sLONG position = 0;
       if (hit.EqualToString(VString("bInsert"), true)) {
-        VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainFirstSelected(list.Get(), record));
+        VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list.Get(), record));
         if (selected) position = selected->GetPositionInParent();
       }
       VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(NewEditorItem(list.Get(), position));
-      SelectOnly(list.Get(), record, item.Get());
-      if (IDisplayLink* view = ListView(list.Get(), record))
+      SelectDialogListItem(list.Get(), record, item.Get());
+      if (IDisplayLink* view = DialogListView(list.Get(), record))
         if (auto* area = dynamic_cast<VTreeViewArea*>(view)) area->BeginEditing(item.Get());
       RefreshDialog(record);
       GotoDialogObject(record, kListVariable);
@@ -201,7 +169,7 @@ bool RunChoiceListEditor(VQzDatabase* database, void*, sLONG listId, VString& ou
       reordered = true;
       RefreshDialog(record);
     } else if (hit.EqualToString(VString("bDelete"), true)) {
-      VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainFirstSelected(list.Get(), record));
+      VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list.Get(), record));
       if (selected && selected->GetParentTree()) {
         if (selected->HasChildren()) selected->GetSubList()->RemoveAllItems(true, false, false, false, 1);
         VRefPtr<VTree> holding(selected->GetParentTree());
@@ -211,14 +179,14 @@ bool RunChoiceListEditor(VQzDatabase* database, void*, sLONG listId, VString& ou
       RefreshDialog(record);
     }
     if (hit.EqualToString(VString("EnumList"), true) || hit.EqualToString(kListVariable, true) || reordered) {
-      VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainFirstSelected(list.Get(), record));
+      VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list.Get(), record));
       if (selected) outReference = selected->GetRef();
     }
   }
   // An edit still open is kept, as leaving the list would keep it.
-  if (IDisplayLink* view = ListView(list.Get(), record))
+  if (IDisplayLink* view = DialogListView(list.Get(), record))
     if (auto* area = dynamic_cast<VTreeViewArea*>(view)) area->EndEditing(false);
-  VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainFirstSelected(list.Get(), record));
+  VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list.Get(), record));
   if (selected) outText = selected->GetTextRef();
   const bool accepted = step.finished && !step.cancelled;
   if (accepted) GetTreeCommands()->StoreTreeAsChoiceList(list.Get(), listId, database);

@@ -15,6 +15,9 @@
 #include "design/VMethodList.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
@@ -23,6 +26,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzStringLists.h"
 #include "ui/ExecuteMenuItem.h"
+#include "ui/dialogs/FormRecordUtilities.h"
 
 using namespace nexa;
 
@@ -123,6 +127,43 @@ bool ExecuteMethodAsChosen(VQzDatabase* database, sLONG methodID, bool debug, bo
   return true;
 }
 
+bool ExecuteMethodDialogEvent(DialQzRec* record, const VString& objectName, sLONG event) {
+  saisierec* controller = record ? record->GetController() : nullptr;
+  if (!controller || event != kFormEventDoubleClick || !objectName.EqualToString(VString("listeProc"))) return false;
+  SetDialogLong(record, VString("doisexe"), 1);
+  controller->finished = true;
+  controller->cancelled = false;
+  return true;
+}
+
+namespace {
+
+// Hears the form's events for the double-click on the list.
+class ExecProcObserver : public IFormDialogObserver {
+ public:
+  explicit ExecProcObserver(DialQzRec* record) : fRecord(record) {}
+  void FormEventDelivered(sLONG code, VObjectRecord* object) override {
+    if (object) ExecuteMethodDialogEvent(fRecord, object->name, code);
+  }
+  void FormPageShown(sLONG) override {}
+  void FormPageHiding(sLONG) override {}
+  void FormIdleTurn() override {}
+
+ private:
+  DialQzRec* fRecord;
+};
+
+// What the buttons allow for the method selected and where it is to run.
+void UpdateButtons(DialQzRec* record, VTree* list, bool remote) {
+  VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list, record));
+  const bool typed = !GetDialogText(record, VString("vMethod")).IsEmpty();
+  EnableDialogObject(record, VString("bex"), selected || typed);
+  EnableDialogObject(record, VString("bDebug"), (selected || typed) && !remote);
+  EnableDialogObject(record, VString("cbnewprocess"), !remote);
+}
+
+}  // namespace
+
 void RunExecuteMethodDialog() {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   VQzDatabase* dialogs = GetDialogDatabase();
@@ -133,12 +174,22 @@ void RunExecuteMethodDialog() {
   FillMethodList(list.Get(), database, record);
   SetDialogLong(record, VString("doisexe"), 0);
   SetDialogText(record, VString("vMethod"), VString());
-  SetDialogLong(record, VString("cbnewprocess"), gNewProcessPreference);
-  FillWhereList(record, database);
+  ExecProcObserver observer(record);
+  record->observer = &observer;
   OpenDialogByName(VString("ExecProc"), 1, record);
   if (record->ended) {
     CloseDialog(record, false);
     return;
+  }
+  {
+    DialQzRec* batch = BeginDialogChanges(record);
+    SetDialogLong(record, VString("cbnewprocess"), gNewProcessPreference);
+    FillWhereList(record, database);
+    // Only this machine for a local database: nothing to choose.
+    if (!database->IsRemote()) EnableDialogObject(record, VString("vClientsLists"), false);
+    if (list->GetItemCount() > 0) SelectDialogListItem(list.Get(), record, list->GetItemAt(1));
+    UpdateButtons(record, list.Get(), false);
+    EndDialogChanges(batch);
   }
   bool onServer = false;
   sLONG clientIndex = 0;
@@ -147,22 +198,33 @@ void RunExecuteMethodDialog() {
   while (!finished) {
     finished = ModalDialog(record, hit, &cancelled);
     if (!hit.IsEmpty()) lastHit = hit;
+    if (finished) break;
+    DialQzRec* batch = BeginDialogChanges(record);
     if (hit.EqualToString(VString("vClientsLists"))) {
       const sLONG element = GetDialogLong(record, VString("vClientsLists"));
       onServer = element == 2;
       clientIndex = element - 2;
-      BeginDialogChanges(record);
       if (onServer || clientIndex > 0) SetDialogLong(record, VString("cbnewprocess"), 0);
-      EndDialogChanges(record);
     }
+    UpdateButtons(record, list.Get(), onServer || clientIndex > 0);
+    EndDialogChanges(batch);
   }
+  // Kept even when the dialog was cancelled.
   gNewProcessPreference = GetDialogLong(record, VString("cbnewprocess"));
   const bool newProcess = gNewProcessPreference != 0;
   const bool doubleClicked = GetDialogLong(record, VString("doisexe")) == 1;
-  const VTreeItem* chosen = list->FindItemByText(GetDialogText(record, VString("vMethod")));
-  const sLONG methodID = chosen ? chosen->GetRef() : 0;
+  // A name typed wins over the line selected; a name that is no method runs nothing.
+  const VString typed = GetDialogText(record, VString("vMethod"));
+  sLONG methodID = 0;
+  if (!typed.IsEmpty()) {
+    if (const VTreeItem* named = list->FindItemByText(typed)) methodID = named->GetRef();
+  } else if (VRefPtr<VTreeItem> selected = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list.Get(), record))) {
+    methodID = selected->GetRef();
+  }
   CloseDialog(record, false);
   const bool debug = lastHit.EqualToString(VString("bDebug"));
-  const bool run = !cancelled && (debug || lastHit.EqualToString(VString("bex")) || doubleClicked || lastHit.IsEmpty());
+  const bool run =
+      !cancelled && (debug || lastHit.EqualToString(VString("bex")) || doubleClicked || lastHit.IsEmpty() ||
+                     lastHit.EqualToString(VString("listeProc")) || lastHit.EqualToString(VString("vMethod")));
   if (methodID != 0 && run) ExecuteMethodAsChosen(database, methodID, debug, newProcess, clientIndex, onServer, clientName);
 }

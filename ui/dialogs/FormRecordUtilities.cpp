@@ -7,6 +7,8 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "lists/VTree.h"
+#include "lists/VTreeDisplayLink.h"
 #include "runtime/StandardFolder.h"
 
 using namespace nexa;
@@ -83,4 +85,39 @@ VFormObject* FindDialogObject(DialQzRec* record, const VString& name) {
 
 void EnableDialogObject(DialQzRec* record, const VString& name, bool enabled) {
   if (VFormObject* object = FindDialogObject(record, name)) object->SetEnabled(enabled);
+}
+
+namespace {
+
+VFormContext* DialogForm(DialQzRec* record) {
+  saisierec* controller = record ? record->GetController() : nullptr;
+  return controller ? controller->GetFormContext() : nullptr;
+}
+
+}  // namespace
+
+IDisplayLink* DialogListView(VTree* list, DialQzRec* record) {
+  IDisplayLink* link = list->FindBestDisplay(true, DialogForm(record));
+  return link && link->GetDisplayKind() == ETreeDisplayKind::kArea ? link : nullptr;
+}
+
+VTreeItem* RetainDialogListSelection(VTree* list, DialQzRec* record) {
+  if (IDisplayLink* view = DialogListView(list, record)) return view->RetainSelectedItemAt(1);
+  if (list->HasPendingReferences()) {
+    for (sLONG i = 1; i <= list->GetItemCount(); ++i)
+      if (list->GetItemAt(i)->GetRef() == list->GetPendingReference(1)) return list->RetainItemAt(i);
+  }
+  if (list->HasPendingPositions()) return list->RetainItemAt(list->GetPendingPosition(1));
+  return nullptr;
+}
+
+void SelectDialogListItem(VTree* list, DialQzRec* record, VTreeItem* item) {
+  if (IDisplayLink* view = DialogListView(list, record)) {
+    view->ClearSelection();
+    view->SelectItem(item, false);
+    view->RedrawDisplay();
+    return;
+  }
+  list->ClearPendingSelection();
+  list->AddPendingPosition(list->IndexOfItem(item));
 }

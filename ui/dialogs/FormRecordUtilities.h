@@ -7,8 +7,11 @@
 #include "platform/fundus/VString.h"
 
 class DialQzRec;
+class IDisplayLink;
 class IStandardFolderDatabase;
 class VFormObject;
+class VTree;
+class VTreeItem;
 
 // The folder of a selector of the language (-1 to 8) for the database, with a closing "/"; the text
 // is left as it was for another selector, and for 3 unless the database is an application's
@@ -30,3 +33,10 @@ void FormatTextStyleKey(const nexa::VString& name, nexa::sLONG size, nexa::uLONG
 // The object of that name (exactly) in the dialog record's form; null before it shows.
 VFormObject* FindDialogObject(DialQzRec* record, const nexa::VString& name);
 void EnableDialogObject(DialQzRec* record, const nexa::VString& name, bool enabled);
+// The view of a hierarchical list in the dialog (null before it shows, or headless without a form).
+IDisplayLink* DialogListView(VTree* list, DialQzRec* record);
+// The first selected item of the list in the dialog (retained), from its view or, before it
+// shows, from the selection waiting for it; null when none.
+VTreeItem* RetainDialogListSelection(VTree* list, DialQzRec* record);
+// The item alone selected.
+void SelectDialogListItem(VTree* list, DialQzRec* record, VTreeItem* item);

@@ -8,8 +8,8 @@
 
 class DialogSessionTest : public FormSessionTest {
  protected:
-  void OpenDialogSession(const char* structure) {
-    OpenSession(structure, {});
+  void OpenDialogSession(const char* structure, const std::map<std::string, std::string>& files = {}) {
+    OpenSession(structure, files);
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs) << "the dialog database is built beside the program";
     SetDialogDatabase(dialogs.Get());

@@ -12,6 +12,7 @@
 #include "lists/VTree.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/RecordChooser.h"
@@ -125,6 +126,17 @@ TEST_F(RecordChooser, ADoubleClickOnTheListAcceptsTheDialog) {
   EXPECT_TRUE(record->GetController()->finished);
   EXPECT_FALSE(record->GetController()->cancelled);
   CloseDialog(record, false);
+
+  // In the chooser: a double-click opens the lines on the first, four down the fifth is taken and
+  // the dialog ends with it, no OK needed.
+  actions.push_back([&] { server.InjectClick(Front(), 100, 50, kWSButtonLeft, 2); });
+  for (int i = 0; i < 4; ++i) actions.push_back([&] { server.InjectKey(kKeyDown, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });  // only if the dialog stayed
+  sLONG8 position = 0;
+  EXPECT_TRUE(ChooseRecord(Source(20, false), &position));
+  EXPECT_EQ(position, 5);
+  actions.clear();
 }
 
 }  // namespace
