@@ -1,0 +1,146 @@
+// The PDF output's automation of the virtual PDF printer: its strings, collections, connection
+// points and event sink, and the manager's running check, printer stop and printer switch.
+#include <gtest/gtest.h>
+
+#include "reports/PDFCreatorMgr.h"
+#include "reports/VPDFPrinterServer.h"
+#include "reports/VQzPrintManager.h"
+
+using namespace nexa;
+
+namespace {
+
+// An object that offers no connection points and no class information.
+class PlainObject : public IQzAutomationObject {
+ public:
+  sLONG GetIDOfName(const VString&) override { return -1; }
+  QzHRESULT Invoke(sLONG, InvokeKind, const std::vector<QzVariant>&, QzVariant*) override {
+    return kQzDISP_E_MEMBERNOTFOUND;
+  }
+};
+
+}  // namespace
+
+TEST(PDFAutomation, StringsAndCollections) {
+  QzBSTR empty;
+  EXPECT_EQ(empty.Get(), nullptr);
+  EXPECT_TRUE(empty.ToString().IsEmpty());
+  QzBSTR empty2{VString()};
+  EXPECT_EQ(empty2.Get(), nullptr);
+  QzBSTR text{VString("Grüße")};
+  EXPECT_EQ(text.GetLength(), 5u);
+  EXPECT_EQ(text.Get()[5], 0);
+  EXPECT_EQ(text.ToString().ToUTF8(), "Grüße");
+
+  auto printers = VRefPtr<IQzAutomationObject>::Adopt(new QzTextCollection({VString("PDF"), VString("Other")}));
+  EXPECT_EQ(CollectionCount(printers.Get()), 2);
+  EXPECT_EQ(CollectionItem(printers.Get(), QzVariant::ULong(2)).text.ToUTF8(), "Other");
+  for (const sLONG bad : {0, 3}) {
+    try {
+      CollectionItem(printers.Get(), QzVariant::ULong(uLONG(bad)));
+      ADD_FAILURE() << "no error for item " << bad;
+    } catch (const QzComError& error) {
+      EXPECT_EQ(error.result, kQzDISP_E_BADINDEX);
+      EXPECT_EQ(error.collection, printers.Get());
+      EXPECT_EQ(error.interface, kQzIID_ICollection);
+    }
+  }
+  auto plain = VRefPtr<IQzAutomationObject>::Adopt(new PlainObject);
+  EXPECT_THROW(CollectionCount(plain.Get()), QzComError);
+  EXPECT_EQ(kQzIID_ICollection, QzInterfaceIDFromString("{A4C46780-499F-101B-BB78-00AA00383CBB}"));
+  EXPECT_EQ(kQzIID_ICollection[0], 0x80);  // stored as the Windows structure lies in memory
+}
+
+TEST(PDFAutomation, ConnectionPointsAndTheEventInterface) {
+  auto plain = VRefPtr<IQzAutomationObject>::Adopt(new PlainObject);
+  IQzConnectionPoint* kept = reinterpret_cast<IQzConnectionPoint*>(0x1);
+  IQzConnectionPoint* point = kept;
+  // Without connection points: the container's failure, the out value untouched.
+  EXPECT_EQ(FindEventConnectionPoint(plain.Get(), VPDFPrinterServer::kEventInterface, &point), kQzE_NOINTERFACE);
+  EXPECT_EQ(point, kept);
+  // An object that is not the server: its invoker is never ready, whatever the identifier.
+  auto invoker = VRefPtr<PDFCreatorInvoker>::Adopt(PDFCreatorInvoker::Create(plain.Get()));
+  EXPECT_FALSE(invoker->IsReady());
+  EXPECT_FALSE(invoker->IsEventInterface(QzInterfaceID{}));
+  EXPECT_EQ(invoker->PutPrinterStop(true), kQzE_NOINTERFACE);
+  EXPECT_EQ(invoker->GetDispId(VString("cPrinterStop")), -1);
+
+  auto server = VRefPtr<IQzAutomationObject>::Adopt(new VPDFPrinterServer);
+  EXPECT_EQ(FindEventConnectionPoint(server.Get(), kQzIID_IDispatch, &point), kQzE_NOINTERFACE);
+  EXPECT_EQ(FindEventConnectionPoint(server.Get(), VPDFPrinterServer::kEventInterface, &point), kQzS_OK);
+  EXPECT_NE(point, kept);
+  auto ready = VRefPtr<PDFCreatorInvoker>::Adopt(PDFCreatorInvoker::Create(server.Get()));
+  EXPECT_TRUE(ready->IsReady());
+  EXPECT_TRUE(ready->IsEventInterface(VPDFPrinterServer::kEventInterface));
+  EXPECT_FALSE(ready->IsEventInterface(kQzIID_IDispatch));
+}
+
+TEST(PDFAutomation, TheSinkAnswersItsInterfacesAndPassesItsEvents) {
+  PDFCreatorMgr manager;
+  ASSERT_EQ(manager.EnsureStarted(), kQzS_OK);
+  auto* sink = new PDFCreatorEventSink(&manager);
+  for (const QzInterfaceID& id : {kQzIID_IUnknown, kQzIID_IDispatch, kQzIID_IExternalConnection,
+                                  VPDFPrinterServer::kEventInterface}) {
+    EXPECT_EQ(sink->QueryInterface(id), kQzS_OK);
+    sink->Release();
+  }
+  EXPECT_EQ(sink->QueryInterface(kQzIID_ICollection), kQzE_NOINTERFACE);
+  sLONG id = 0;
+  EXPECT_EQ(sink->GetIDsOfNames(VString("x"), &id), kQzDISP_E_UNKNOWNNAME);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(sink->Invoke(1), kQzS_OK);
+  EXPECT_EQ(sink->Invoke(9), kQzS_OK);
+  EXPECT_EQ(manager.GetJobReadyCount(), 1);
+  EXPECT_EQ(sink->Release(), 0u);
+  // The server's own event reaches the manager through its connection.
+  VPDFPrinterServer::GetCurrent()->FireJobReady();
+  EXPECT_EQ(manager.GetJobReadyCount(), 2);
+}
+
+TEST(PDFAutomation, PrinterStopIsSentOnlyToARunningServerAndStopsOnlyForOne) {
+  PDFCreatorMgr manager;
+  EXPECT_FALSE(manager.IsRunning());
+  EXPECT_EQ(manager.SetPrinterStop(1), 1);  // never started: nothing sent
+  EXPECT_FALSE(manager.IsEventInterface(VPDFPrinterServer::kEventInterface));
+  ASSERT_EQ(manager.EnsureStarted(), kQzS_OK);
+  EXPECT_TRUE(manager.IsEventInterface(VPDFPrinterServer::kEventInterface));
+  VPDFPrinterServer* server = VPDFPrinterServer::GetCurrent();
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server->GetPrinterStopPuts(), std::vector<bool>{false});  // the first start clears the stop
+  for (const uBYTE stop : {uBYTE(1), uBYTE(0), uBYTE(2), uBYTE(255)}) EXPECT_EQ(manager.SetPrinterStop(stop), kQzS_OK);
+  EXPECT_EQ(server->GetPrinterStopPuts(), (std::vector<bool>{false, true, false, false, false}));
+  EXPECT_EQ(server->CountSinks(), 1u);
+  // A server that went away is started again by the running check.
+  server->SetDisconnected(true);
+  EXPECT_TRUE(manager.IsRunning());
+  VPDFPrinterServer* again = VPDFPrinterServer::GetCurrent();
+  EXPECT_EQ(manager.SetPrinterStop(1), kQzS_OK);
+  EXPECT_EQ(again->GetPrinterStopPuts().back(), true);
+  EXPECT_EQ(manager.Shutdown(), kQzS_OK);
+  EXPECT_FALSE(manager.IsRunning());
+  EXPECT_EQ(manager.SetPrinterStop(1), 1);
+}
+
+TEST(PDFAutomation, ThePrinterSwitchSavesAndRestoresTheCurrentPrinterAndClearsTheRequest) {
+  PDFCreatorMgr manager;
+  ASSERT_EQ(manager.EnsureStarted(), kQzS_OK);
+  EXPECT_EQ(manager.GetPdfPrinterName().ToUTF8(), "PDF");
+  EXPECT_TRUE(manager.IsPdfPrinter(VString("PDF")));
+  EXPECT_TRUE(manager.IsPdfPrinter(VString()));  // the server's current printer
+  EXPECT_FALSE(manager.IsPdfPrinter(VString("Laser")));
+  // Without a request the job changes nothing.
+  manager.JobStarting();
+  EXPECT_TRUE(manager.GetSavedPrinter().IsEmpty());
+  manager.RequestPrinterSwitch();
+  manager.JobStarting();
+  EXPECT_EQ(manager.GetSavedPrinter().ToUTF8(), "PDF");
+  VString current;
+  GetCurrentPrinterName(current);
+  EXPECT_EQ(current.ToUTF8(), "PDF");
+  manager.JobEnded();
+  EXPECT_FALSE(manager.IsPrinterSwitchRequested());
+  EXPECT_TRUE(manager.GetSavedPrinter().IsEmpty());
+  manager.RequestPrinterSwitch();
+  manager.Reset();
+  EXPECT_FALSE(manager.IsPrinterSwitchRequested());
+}
