@@ -245,6 +245,8 @@ bool VQzPrintManager::OpenPrintDocument() {
   const sLONG process = SessionNumber();
   if (fPrintDocumentOpen[process] && fDocumentPort) return true;
   fDocumentPath = ChooseDocumentPath();
+  std::error_code ignored;  // a folder that cannot be made fails the write, which says so
+  std::filesystem::create_directories(std::filesystem::path(fDocumentPath).parent_path(), ignored);
   PdfDocumentOpening();
   const QzPageSetup setup = ReadPageSetup(GetPrintRecord());
   const GReal width = setup.landscape ? setup.paperHeight : setup.paperWidth;
