@@ -53,7 +53,7 @@ sLONG VPDFPrinterServer::GetIDOfName(const VString& name) {
 
 QzHRESULT VPDFPrinterServer::Invoke(sLONG id, InvokeKind kind, const std::vector<QzVariant>& arguments,
                                     QzVariant* out) {
-  if (fDisconnected) return kQzRPC_E_DISCONNECTED;
+  if (fFailure != kQzS_OK) return fFailure;
   const bool put = kind == kPropertyPut;
   if (put && arguments.empty()) return kQzE_FAIL;
   switch (id) {

@@ -26,8 +26,8 @@ class VPDFPrinterServer : public IQzAutomationObject, private IQzConnectionPoint
 
   // Fires the job-ready event to the connected sinks.
   void FireJobReady();
-  // A server that went away: every call answers RPC_E_DISCONNECTED until it is made again.
-  void SetDisconnected(bool gone) { fDisconnected = gone; }
+  // Every call fails with that result (RPC_E_DISCONNECTED: the server went away); 0 again: none.
+  void SetCallFailure(QzHRESULT failure) { fFailure = failure; }
   bool IsClosed() const { return fClosed; }
   nexa::sWORD GetPrinterStop() const { return fPrinterStop; }
   // The puts of "cPrinterStop", in order.
@@ -40,7 +40,7 @@ class VPDFPrinterServer : public IQzAutomationObject, private IQzConnectionPoint
   QzHRESULT Unadvise(nexa::uLONG cookie) override;
 
   bool fClosed = true;
-  bool fDisconnected = false;
+  QzHRESULT fFailure = kQzS_OK;
   bool fVisible = false;
   nexa::sWORD fPrinterStop = 1;
   std::vector<bool> fStopPuts;

@@ -111,14 +111,47 @@ TEST(PDFAutomation, PrinterStopIsSentOnlyToARunningServerAndStopsOnlyForOne) {
   EXPECT_EQ(server->GetPrinterStopPuts(), (std::vector<bool>{false, true, false, false, false}));
   EXPECT_EQ(server->CountSinks(), 1u);
   // A server that went away is started again by the running check.
-  server->SetDisconnected(true);
+  server->SetCallFailure(kQzRPC_E_DISCONNECTED);
   EXPECT_TRUE(manager.IsRunning());
   VPDFPrinterServer* again = VPDFPrinterServer::GetCurrent();
+  EXPECT_NE(again, server);
   EXPECT_EQ(manager.SetPrinterStop(1), kQzS_OK);
   EXPECT_EQ(again->GetPrinterStopPuts().back(), true);
+  // A server closed by its user is started again too; any other failure is not running.
+  ASSERT_EQ(manager.GetInvoker()->Call("cClose", IQzAutomationObject::kMethod, {}, nullptr), kQzS_OK);
+  EXPECT_TRUE(manager.IsRunning());
+  VPDFPrinterServer* third = VPDFPrinterServer::GetCurrent();
+  EXPECT_FALSE(third->IsClosed());
+  third->SetCallFailure(kQzE_FAIL);
+  EXPECT_FALSE(manager.IsRunning());
+  EXPECT_EQ(manager.SetPrinterStop(1), 1);
+  EXPECT_EQ(VPDFPrinterServer::GetCurrent(), third);
+  third->SetCallFailure(kQzS_OK);
   EXPECT_EQ(manager.Shutdown(), kQzS_OK);
   EXPECT_FALSE(manager.IsRunning());
   EXPECT_EQ(manager.SetPrinterStop(1), 1);
+}
+
+TEST(PDFAutomation, TheServersOptionsAreABagOfNamedValues) {
+  PDFCreatorMgr manager;
+  ASSERT_EQ(manager.EnsureStarted(), kQzS_OK);
+  PDFCreatorInvoker* server = manager.GetInvoker();
+  QzVariant value;
+  ASSERT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyPut,
+                         {QzVariant::Text(VString("AutosaveFilename")), QzVariant::Text(VString("out"))}, nullptr),
+            kQzS_OK);
+  ASSERT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyGet, {QzVariant::Text(VString("AutosaveFilename"))},
+                         &value),
+            kQzS_OK);
+  EXPECT_EQ(value.text.ToUTF8(), "out");
+  EXPECT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyGet, {QzVariant::Text(VString("NoSuch"))}, &value),
+            kQzDISP_E_BADINDEX);
+  ASSERT_EQ(server->Call("cOptionsNames", IQzAutomationObject::kPropertyGet, {}, &value), kQzS_OK);
+  const std::vector<VString> names = CollectionTexts(value.object.Get());
+  EXPECT_EQ(names.size(), 7u);
+  EXPECT_EQ(server->Call("cNoSuchMember", IQzAutomationObject::kMethod, {}, nullptr), kQzDISP_E_UNKNOWNNAME);
+  ASSERT_EQ(server->Call("cPrinterStop", IQzAutomationObject::kPropertyGet, {}, &value), kQzS_OK);
+  EXPECT_EQ(value.number, 0);  // cleared by the start
 }
 
 TEST(PDFAutomation, ThePrinterSwitchSavesAndRestoresTheCurrentPrinterAndClearsTheRequest) {

@@ -157,6 +157,37 @@ TEST_F(Printing, TheSessionIsReservedThenOwnedAndFreedAndAnAbortWritesNothing) {
   manager->SetOwner(0);
 }
 
+TEST_F(Printing, TheNameOptionWinsAndTheOneShotNameServesOneDocument) {
+  const std::string docs = (folder / "docs").string();
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  auto print = [&] {
+    manager->OpenPrinting();
+    EXPECT_TRUE(manager->BeginPage());
+    manager->EndPage();
+    manager->ClosePrintDocument();
+    manager->ClosePrinting();
+    return manager->GetLastDocumentPath();
+  };
+  manager->SetDocumentName(VString("a/../Invoices"));  // a name stays inside the folder
+  EXPECT_EQ(print(), docs + "/a_.._Invoices.pdf");
+  EXPECT_EQ(print(), docs + "/Document.pdf");  // the one-shot name is gone
+  manager->SetDocumentName(VString("Once"));
+  manager->SetDocumentNameOption(VString("Always.pdf"));
+  EXPECT_EQ(print(), docs + "/Always.pdf");
+  EXPECT_EQ(print(), docs + "/Always.pdf");
+  manager->SetDocumentNameOption(VString());
+  EXPECT_EQ(print(), docs + "/Document.pdf");  // "Once" went with the first document
+  unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST_F(Printing, AnOwnerThatEndedDoesNotKeepTheSession) {
+  manager->SetOwner(77);  // no such process
+  ASSERT_TRUE(manager->BeginPage());
+  EXPECT_TRUE(manager->IsOwnedByCurrentProcess());
+  manager->AbortPrinting();
+  EXPECT_EQ(manager->GetOwner(), 0);
+}
+
 TEST_F(Printing, TheSelectionPrintsThroughItsListFormOnAsManyPagesAsItNeeds) {
   AddPeople(45);
   const std::string path = Destination("people.pdf");
