@@ -83,7 +83,7 @@ std::string CQR_BuilderPlugin::BuildText(const std::vector<sLONG>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) text += (i ? "\t" : "") + Cell(ReadFieldText(fTable, fields[i]));
     text += "\n";
   }
-  if (kept >= 0) LoadSelectedRecord(fTable, kept);
+  RestoreSelectedRecord(fTable, kept);
   return text;
 }
 
@@ -135,7 +135,7 @@ bool CQR_BuilderPlugin::PrintReport(const std::vector<sLONG>& fields) {
     manager->EndPage();
     printed = manager->GetPrintError() == 0;
   } while (printed && index < count);
-  if (kept >= 0) LoadSelectedRecord(fTable, kept);
+  RestoreSelectedRecord(fTable, kept);
   if (!printed) {
     manager->AbortPrinting();
     manager->SetPrintError(0);

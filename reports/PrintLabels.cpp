@@ -92,7 +92,7 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
     printed = manager->GetPrintError() == 0;
   }
   gc = nullptr;
-  if (kept >= 0) LoadSelectedRecord(table, kept);
+  RestoreSelectedRecord(table, kept);
   if (!printed || count == 0) {
     manager->AbortPrinting();
     manager->SetPrintError(0);

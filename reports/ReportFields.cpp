@@ -110,6 +110,12 @@ bool LoadSelectedRecord(VDBTableContext* table, sLONG index) {
   return table && table->GotoSelectedRecord(index, kLoadToRead);
 }
 
+void RestoreSelectedRecord(VDBTableContext* table, sLONG index) {
+  if (!table || (index == table->GetSelectedRecordIndex() && table->HasCurrentRecord())) return;
+  table->UnloadRecord(true);
+  if (index >= 0 && index < table->GetSelectionCount()) LoadSelectedRecord(table, index);
+}
+
 void SetReportFont(VGraphicContext* gc, double size) {
   auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Arial"), 0, size));
   if (font) gc->SetFont(font.Get());

@@ -21,6 +21,8 @@ nexa::VString FieldName(VDBTableContext* table, nexa::sLONG field);
 nexa::VString ReadFieldText(VDBTableContext* table, nexa::sLONG field);
 // The record at that index of the selection (from 0) made current for reading.
 bool LoadSelectedRecord(VDBTableContext* table, nexa::sLONG index);
+// The record that was current before the report read the others, current again (none: -1).
+void RestoreSelectedRecord(VDBTableContext* table, nexa::sLONG index);
 
 // The text of reports on a page: 10 points, black.
 void SetReportFont(nexa::VGraphicContext* gc, double size = 10);

@@ -191,6 +191,7 @@ TEST_F(Printing, AnOwnerThatEndedDoesNotKeepTheSession) {
 TEST_F(Printing, TheSelectionPrintsThroughItsListFormOnAsManyPagesAsItNeeds) {
   AddPeople(45);
   const std::string path = Destination("people.pdf");
+  ASSERT_TRUE(person->GotoSelectedRecord(3, 0));
   VString error;
   ASSERT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
                                *ListForm(), &error))
@@ -200,6 +201,7 @@ TEST_F(Printing, TheSelectionPrintsThroughItsListFormOnAsManyPagesAsItNeeds) {
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
   EXPECT_EQ(ReadFile(path).compare(0, 5, "%PDF-"), 0);
   EXPECT_EQ(manager->GetOwner(), 0);
+  EXPECT_EQ(person->GetSelectedRecordIndex(), 3);  // the current record stays
   // Landscape at half size: 558 / 0.5 = 1116 points, 53 rows: one page.
   WritePageSetup(VQzPrintManager::GetPrintRecord(), {595, 842, true, 50});
   ASSERT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
