@@ -223,7 +223,10 @@ void VQzPrintManager::WaitWhileBusy(const sWORD& slot) {
 void VQzPrintManager::OpenPrinting() {
   if (fJobOpen) return;
   if (fOwner != 0 && !IsOwnedByCurrentProcess()) WaitWhileBusy(fOwner);
-  if (fOwner == 0) fOwner = sWORD(-SessionNumber());
+  if (fOwner == 0) {
+    fOwner = sWORD(-SessionNumber());
+    fPrintError = 0;  // a session taken anew starts without the last one's error
+  }
   GetPrintRecord();
 }
 

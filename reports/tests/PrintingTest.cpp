@@ -222,6 +222,23 @@ TEST_F(Printing, AFormThatDoesNotLoadPrintsNothingAndSaysSo) {
   EXPECT_EQ(manager->GetOwner(), 0);
 }
 
+TEST_F(Printing, ADocumentThatCannotBeWrittenSaysSoAndTheNextOneIsWritten) {
+  AddPeople(2);
+  // A file where the folder should be: neither the folder nor the document can be made.
+  const std::string blocker = (folder / "blocker").string();
+  std::ofstream(blocker) << "x";
+  manager->SetDestinationPath(blocker + "/people.pdf");
+  VString error;
+  EXPECT_FALSE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                                *ListForm(), &error));
+  EXPECT_EQ(error.ToUTF8(), "The document could not be written.");
+  EXPECT_EQ(manager->GetOwner(), 0);
+  const std::string path = Destination("people.pdf");
+  EXPECT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                               *ListForm(), &error));
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+}
+
 TEST_F(Printing, ThePageSetupDialogChangesTheRecordOnlyWithValidEntries) {
   vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
   QzDialogAnswer answer;
