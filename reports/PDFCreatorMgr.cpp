@@ -393,8 +393,32 @@ bool PDFCreatorMgr::IsPdfPrinter(const VString& name) {
   return false;
 }
 
+QzVariant PDFCreatorMgr::GetOption(const char* name) {
+  QzVariant value;
+  if (fRunning && fInvoker)
+    fInvoker->Call("cOption", IQzAutomationObject::kPropertyGet, {QzVariant::Text(VString(name))}, &value);
+  return value;
+}
+
+std::string PDFCreatorMgr::GetAutosavePath() {
+  if (!IsRunning() || GetOption("UseAutosave").number != 1 || GetOption("UseAutosaveDirectory").number != 1)
+    return {};
+  std::string folder = GetOption("AutosaveDirectory").text.ToUTF8();
+  const std::string file = GetOption("AutosaveFilename").text.ToUTF8();
+  if (folder.empty() || file.empty()) return {};
+  if (folder.back() != '/') folder += '/';
+  std::string path = folder + file;
+  if (path.find('<') != std::string::npos) return {};
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".pdf") != 0) path += ".pdf";
+  return path;
+}
+
 void PDFCreatorMgr::JobStarting() {
-  if (!fPrinterSwitch || !IsRunning()) return;
+  if (!IsRunning()) return;
+  const std::string autosave = GetAutosavePath();
+  fJobPending = !autosave.empty();
+  if (fJobPending) VQzPrintManager::Get()->SetNextDocumentPath(autosave);
+  if (!fPrinterSwitch) return;
   GetCurrentPrinterName(fSavedPrinter);
   const VString pdf = GetPdfPrinterName();
   if (!pdf.IsEmpty()) SetCurrentPrinterName(pdf);
@@ -407,7 +431,10 @@ void PDFCreatorMgr::JobEnded() {
   fPrinterSwitch = false;
 }
 
-void PDFCreatorMgr::OnJobReady() { ++fJobsReady; }
+void PDFCreatorMgr::OnJobReady() {
+  ++fJobsReady;
+  fJobPending = false;
+}
 
 void PDFCreatorMgr::OnError() { fJobPending = false; }
 

@@ -238,10 +238,19 @@ class PDFCreatorMgr {
   // Options set by the language before a job.
   void SetOptionsSetByLanguage(bool set) { fOptionsSetByLanguage = set; }
 
-  // Job start and end, from the print manager's hooks.
+  // The server's option, as a variant (empty when unknown or not running).
+  QzVariant GetOption(const char* name);
+  // Where the server saves the next job by itself: its autosave folder and file name (".pdf"
+  // added unless there), when both autosave options are 1; empty otherwise, and for a name
+  // pattern ("<" in it) that cannot be predicted.
+  std::string GetAutosavePath();
+  // Job start and end, from the print manager's hooks. The start also sends the document to the
+  // autosave path.
   void JobStarting();
   void JobEnded();
   const nexa::VString& GetSavedPrinter() const { return fSavedPrinter; }
+  // A job whose output file is known is expected to end (while the server runs).
+  bool IsJobPending() { return fJobPending && IsRunning(); }
   // Events of the server.
   void OnJobReady();
   void OnError();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -238,6 +239,7 @@ void VQzPrintManager::ClosePrinting() {
 std::string VQzPrintManager::ChooseDocumentPath() {
   VString name = !fDocumentNameOption.IsEmpty() ? fDocumentNameOption : fDocumentName;
   fDocumentName.Clear();
+  if (!fNextDocumentPath.empty()) return std::exchange(fNextDocumentPath, std::string());
   if (!fDestinationPath.empty()) return fDestinationPath;
   std::string file = SafeFileName(name);
   if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pdf") != 0) file += ".pdf";
@@ -247,10 +249,11 @@ std::string VQzPrintManager::ChooseDocumentPath() {
 bool VQzPrintManager::OpenPrintDocument() {
   const sLONG process = SessionNumber();
   if (fPrintDocumentOpen[process] && fDocumentPort) return true;
+  // The PDF printer's job may choose where its document goes.
+  PdfDocumentOpening();
   fDocumentPath = ChooseDocumentPath();
   std::error_code ignored;  // a folder that cannot be made fails the write, which says so
   std::filesystem::create_directories(std::filesystem::path(fDocumentPath).parent_path(), ignored);
-  PdfDocumentOpening();
   const QzPageSetup setup = ReadPageSetup(GetPrintRecord());
   const GReal width = setup.landscape ? setup.paperHeight : setup.paperWidth;
   const GReal height = setup.landscape ? setup.paperWidth : setup.paperHeight;

@@ -70,6 +70,9 @@ class VQzPrintManager : public nexa::VObject {
   // Where the next documents go; empty: the user's documents folder.
   void SetDestinationPath(const std::string& path) { fDestinationPath = path; }
   const std::string& GetDestinationPath() const { return fDestinationPath; }
+  // Where the next document alone goes (the PDF printer's automatic saving sets it as the job
+  // starts); it wins over the destination path.
+  void SetNextDocumentPath(const std::string& path) { fNextDocumentPath = path; }
   // The file the last document was written to (empty when none was).
   const std::string& GetLastDocumentPath() const { return fLastDocumentPath; }
   nexa::sLONG GetLastDocumentPageCount() const { return fLastDocumentPages; }
@@ -116,6 +119,7 @@ class VQzPrintManager : public nexa::VObject {
   nexa::VGraphicContext* fGraphicContext = nullptr;  // owned, while a page is open
   std::string fDocumentPath;
   std::string fDestinationPath;
+  std::string fNextDocumentPath;
   std::string fLastDocumentPath;
   nexa::sLONG fLastDocumentPages = 0;
   nexa::sWORD fPrintError = 0;

@@ -2,6 +2,9 @@
 // points and event sink, and the manager's running check, printer stop and printer switch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "reports/PDFCreatorMgr.h"
 #include "reports/VPDFPrinterServer.h"
 #include "reports/VQzPrintManager.h"
@@ -176,4 +179,46 @@ TEST(PDFAutomation, ThePrinterSwitchSavesAndRestoresTheCurrentPrinterAndClearsTh
   manager.RequestPrinterSwitch();
   manager.Reset();
   EXPECT_FALSE(manager.IsPrinterSwitchRequested());
+}
+
+TEST(PDFAutomation, AJobOfThePrintManagerIsSavedWhereTheServersAutosaveOptionsSay) {
+  PDFCreatorMgr* manager = PDFCreatorMgr::Get();
+  ASSERT_TRUE(manager->IsRunning());
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz-autosave-" + std::to_string(getpid()));
+  PDFCreatorInvoker* server = manager->GetInvoker();
+  auto put = [&](const char* name, const QzVariant& value) {
+    ASSERT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyPut, {QzVariant::Text(VString(name)), value},
+                           nullptr),
+              kQzS_OK);
+  };
+  put("UseAutosave", QzVariant::ULong(1));
+  put("UseAutosaveDirectory", QzVariant::ULong(1));
+  put("AutosaveDirectory", QzVariant::Text(VString(folder.string().c_str())));
+  put("AutosaveFilename", QzVariant::Text(VString("invoice")));
+  EXPECT_EQ(manager->GetAutosavePath(), (folder / "invoice.pdf").string());
+  put("AutosaveFilename", QzVariant::Text(VString("invoice.pdf")));  // no second extension
+  EXPECT_EQ(manager->GetAutosavePath(), (folder / "invoice.pdf").string());
+  manager->RequestPrinterSwitch();
+  VQzPrintManager* printing = VQzPrintManager::Get();
+  printing->OpenPrinting();
+  ASSERT_TRUE(printing->BeginPage());
+  EXPECT_TRUE(manager->IsJobPending());
+  EXPECT_EQ(manager->GetSavedPrinter().ToUTF8(), "PDF");
+  printing->EndPage();
+  const sLONG ready = manager->GetJobReadyCount();
+  printing->ClosePrintDocument();
+  printing->ClosePrinting();
+  // The document is where the server saves it; the server said the job is ready; the switch ended.
+  EXPECT_EQ(printing->GetLastDocumentPath(), (folder / "invoice.pdf").string());
+  EXPECT_TRUE(std::filesystem::exists(folder / "invoice.pdf"));
+  EXPECT_EQ(manager->GetJobReadyCount(), ready + 1);
+  EXPECT_FALSE(manager->IsJobPending());
+  EXPECT_FALSE(manager->IsPrinterSwitchRequested());
+  // A name pattern cannot be predicted: the manager's own destination applies.
+  put("AutosaveFilename", QzVariant::Text(VString("<Title>")));
+  EXPECT_TRUE(manager->GetAutosavePath().empty());
+  PDFCreatorMgr::ShutdownPdfOutput();
+  EXPECT_EQ(PDFCreatorMgr::GetIfExists(), nullptr);
+  std::filesystem::remove_all(folder);
 }
