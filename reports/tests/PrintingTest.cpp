@@ -209,6 +209,15 @@ TEST_F(Printing, TheSelectionPrintsThroughItsListFormOnAsManyPagesAsItNeeds) {
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
 }
 
+TEST_F(Printing, AnEmptySelectionPrintsOnePageOfItsBands) {
+  const std::string path = Destination("nobody.pdf");
+  VString error;
+  ASSERT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                               *ListForm(), &error));
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+}
+
 TEST_F(Printing, AFormThatDoesNotLoadPrintsNothingAndSaysSo) {
   AddPeople(3);
   const std::string path = Destination("none.pdf");

@@ -64,11 +64,6 @@ void RunQuickReport(sLONG table) {
 
 }  // namespace
 
-bool IsPrintingStandardAction(uLONG command) {
-  return command == FourCharCode("PGST") || command == FourCharCode("PRNT") || command == FourCharCode("LBLS") ||
-         command == FourCharCode("RPRT");
-}
-
 bool RunPrintingStandardAction(uLONG command) {
   const sLONG table = GetCurrentUserTable();
   if (command == FourCharCode("PGST")) {

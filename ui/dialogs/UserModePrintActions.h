@@ -4,5 +4,4 @@
 // ('RPRT'). A failure is told to the user; the action counts as handled.
 #include "platform/fundus/Kernel.h"
 
-bool IsPrintingStandardAction(nexa::uLONG command);
 bool RunPrintingStandardAction(nexa::uLONG command);

@@ -52,10 +52,8 @@ TEST_F(PrintActions, PageSetupKeepsTheChoiceInThePrintRecordAndFreesTheSession) 
 }
 
 TEST_F(PrintActions, WithoutACurrentTableTheOthersDoNothing) {
-  for (const char* code : {"PRNT", "LBLS", "RPRT"}) {
-    const uLONG c = (uLONG(code[0]) << 24) | (uLONG(code[1]) << 16) | (uLONG(code[2]) << 8) | uLONG(code[3]);
-    EXPECT_TRUE(RunStandardAction(0, c, flags, 0)) << code;
-  }
+  for (const uLONG code : {FourCharCode("PRNT"), FourCharCode("LBLS"), FourCharCode("RPRT")})
+    EXPECT_TRUE(RunStandardAction(0, code, flags, 0)) << code;
   EXPECT_TRUE(codes.empty());
   EXPECT_TRUE(responder.GetRequests().empty());
   EXPECT_EQ(VQzPrintManager::Get()->GetOwner(), 0);
