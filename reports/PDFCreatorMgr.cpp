@@ -1,6 +1,7 @@
 #include "reports/PDFCreatorMgr.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "reports/VPDFPrinterServer.h"
