@@ -26,6 +26,7 @@
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
+#include "ui/dialogs/UserModePrintActions.h"
 
 using namespace nexa;
 
@@ -310,6 +311,11 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
         if (context && (!chosen || !chosen->HasForm())) SetDefaultForm(argument, output);
       }
       return true;
+    case C("LBLS"):
+    case C("PGST"):
+    case C("PRNT"):
+    case C("RPRT"):
+      return RunPrintingStandardAction(command);
     default:
       return application();
   }

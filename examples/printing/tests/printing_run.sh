@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the printing sample, makes its people with a first run, then plays its event script in
+# the user mode as a user would, headless and under X11 when a display is there: the page setup
+# turned to landscape Letter, the selection printed with its list form, labels, and a quick
+# report as a text file. The PDF files must be in the user's documents folder with their pages
+# and the records' texts in them.
+#   printing_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/printing-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Printing.QZB" >/dev/null
+command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || { echo "pdfinfo and pdftotext (poppler-utils) are needed"; exit 1; }
+
+pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
+page_size() { pdfinfo "$1" | sed -n 's/^Page size: *\([0-9.]* x [0-9.]*\) pts.*/\1/p'; }
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -f "$work/Printing.QZD"*
+  export XDG_CONFIG_HOME="$work/config-$2"
+  # One folder for both runs: the quick report's dialog shows its path, and the snapshots must match.
+  local docs="$work/documents"
+  rm -rf "$docs"
+  mkdir -p "$XDG_CONFIG_HOME"
+  echo "XDG_DOCUMENTS_DIR=\"$docs\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  [ "$("$qzdeskrun" --display=headless "$work/Printing.QZB" --data "$work/Printing.QZD" 2>"$work/$2.make.err")" = \
+    "45 people to print." ] || { echo "the people were not made:"; cat "$work/$2.make.err"; exit 1; }
+  "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/print.events" --snapshots "$work/$2" \
+    "$work/Printing.QZB" --data "$work/Printing.QZD" >"$work/$2.out" 2>"$work/$2.err" ||
+    { echo "the $1 run failed:"; cat "$work/$2.err" "$work/$2.out"; exit 1; }
+  [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
+  local list="$docs/List.pdf" labels="$docs/Person labels.pdf" report="$docs/Person.txt"
+  for f in "$list" "$labels" "$report"; do
+    [ -s "$f" ] || { echo "the $1 run wrote no $(basename "$f"):"; ls -la "$docs" 2>&1; cat "$work/$2.err"; exit 1; }
+  done
+  # Landscape Letter: 576 printable points, 26 rows of 20 a page; labels 10 a sheet.
+  [ "$(page_size "$list")" = "792 x 612" ] || { echo "the $1 list is on $(page_size "$list")"; exit 1; }
+  [ "$(pages "$list")" = 2 ] || { echo "the $1 list has $(pages "$list") pages"; exit 1; }
+  [ "$(pages "$labels")" = 5 ] || { echo "the $1 labels have $(pages "$labels") pages"; exit 1; }
+  local text
+  text=$(pdftotext -layout "$list" -)
+  for t in "Name" "Person 1 " "Person 26" "Person 45" "Brest" "People printed from the user mode."; do
+    grep -q "$t" <<<"$text" || { echo "the $1 list does not show \"$t\":"; echo "$text" | head -40; exit 1; }
+  done
+  # The first page ends with the 26th person, the second starts with the 27th under its header.
+  [ "$(pdftotext -f 2 -l 2 "$list" - | grep -m1 -o 'Person [0-9]*')" = "Person 27" ] ||
+    { echo "the $1 list's second page does not start at the 27th person"; exit 1; }
+  text=$(pdftotext "$labels" -)
+  for t in "Person 1" "Lyon" "Person 45"; do
+    grep -q "$t" <<<"$text" || { echo "the $1 labels do not show \"$t\""; exit 1; }
+  done
+  [ "$(head -2 "$report")" = $'name\tage\nPerson 1\t21' ] || { echo "the $1 report holds:"; head -3 "$report"; exit 1; }
+  [ "$(wc -l <"$report")" = 46 ] || { echo "the $1 report has $(wc -l <"$report") lines"; exit 1; }
+  for name in pagesetup labels; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+}
+
+play_headless_and_x11 || exit 0

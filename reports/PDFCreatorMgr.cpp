@@ -1,0 +1,456 @@
+#include "reports/PDFCreatorMgr.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "reports/VPDFPrinterServer.h"
+#include "reports/VQzPrintManager.h"
+
+using namespace nexa;
+
+namespace {
+
+PDFCreatorMgr* gManager = nullptr;
+
+std::map<std::string, QzAutomationFactory>& Classes() {
+  static std::map<std::string, QzAutomationFactory> classes;
+  return classes;
+}
+
+// The server's names that the manager calls.
+constexpr const char* kServerNames[] = {
+    "cStart", "cClose", "cIsClosed", "cProgramRelease", "cError", "cErrorClear", "cClearCache",
+    "cDefaultPrinter", "cOutputFilename", "cOptionsNames", "cGetPDFCreatorPrinters", "cPrinterStop",
+    "cCountOfPrintjobs", "cStandardOptions", "cOptions", "cOption", "cVisible", "cWindowState"};
+
+}  // namespace
+
+QzInterfaceID QzInterfaceIDFromString(const char* text) {
+  QzInterfaceID id{};
+  unsigned a = 0, b = 0, c = 0, d[8] = {};
+  std::sscanf(text, "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}", &a, &b, &c, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5],
+              &d[6], &d[7]);
+  // The layout in memory of the Windows structure: three little-endian words, then eight bytes.
+  for (int i = 0; i < 4; ++i) id[i] = uBYTE(a >> (8 * i));
+  id[4] = uBYTE(b), id[5] = uBYTE(b >> 8), id[6] = uBYTE(c), id[7] = uBYTE(c >> 8);
+  for (int i = 0; i < 8; ++i) id[8 + i] = uBYTE(d[i]);
+  return id;
+}
+
+const QzInterfaceID kQzIID_IUnknown = QzInterfaceIDFromString("{00000000-0000-0000-C000-000000000046}");
+const QzInterfaceID kQzIID_IDispatch = QzInterfaceIDFromString("{00020400-0000-0000-C000-000000000046}");
+const QzInterfaceID kQzIID_IExternalConnection = QzInterfaceIDFromString("{00000019-0000-0000-C000-000000000046}");
+const QzInterfaceID kQzIID_ICollection = QzInterfaceIDFromString("{A4C46780-499F-101B-BB78-00AA00383CBB}");
+
+// --- strings and variants -----------------------------------------------------------------------
+
+QzBSTR::QzBSTR(const VString& text) {
+  if (text.IsEmpty()) return;
+  const uLONG length = uLONG(text.GetLength());
+  auto* block = static_cast<char16_t*>(std::malloc(sizeof(uLONG) + (length + 1) * sizeof(char16_t)));
+  if (!block) return;
+  std::memcpy(block, &length, sizeof length);
+  fString = block + sizeof(uLONG) / sizeof(char16_t);
+  for (uLONG i = 0; i < length; ++i) fString[i] = char16_t(text.GetUniChar(i + 1));
+  fString[length] = 0;
+}
+
+QzBSTR::~QzBSTR() {
+  if (fString) std::free(fString - sizeof(uLONG) / sizeof(char16_t));
+}
+
+uLONG QzBSTR::GetLength() const {
+  uLONG length = 0;
+  if (fString) std::memcpy(&length, fString - sizeof(uLONG) / sizeof(char16_t), sizeof length);
+  return length;
+}
+
+VString QzBSTR::ToString() const {
+  VString out;
+  for (uLONG i = 0; i < GetLength(); ++i) out.AppendUniChar(UniChar(fString[i]));
+  return out;
+}
+
+QzVariant QzVariant::Bool(bool b) {
+  QzVariant v;
+  v.kind = kBool, v.boolean = b;
+  return v;
+}
+QzVariant QzVariant::Long(sLONG n) {
+  QzVariant v;
+  v.kind = kLong, v.number = n;
+  return v;
+}
+QzVariant QzVariant::ULong(uLONG n) {
+  QzVariant v;
+  v.kind = kULong, v.number = sLONG(n);
+  return v;
+}
+QzVariant QzVariant::Text(const VString& t) {
+  QzVariant v;
+  v.kind = kText, v.text = t;
+  return v;
+}
+QzVariant QzVariant::Object(IQzAutomationObject* o) {
+  QzVariant v;
+  v.kind = kObject, v.object = VRefPtr<IQzAutomationObject>(o);
+  return v;
+}
+
+// --- collections ----------------------------------------------------------------------------------
+
+QzHRESULT QzTextCollection::GetCount(sLONG* outCount) {
+  *outCount = sLONG(fItems.size());
+  return kQzS_OK;
+}
+
+QzHRESULT QzTextCollection::GetItem(const QzVariant& index, QzVariant* outItem) {
+  if (index.kind != QzVariant::kULong && index.kind != QzVariant::kLong) return kQzDISP_E_BADINDEX;
+  if (index.number < 1 || size_t(index.number) > fItems.size()) return kQzDISP_E_BADINDEX;
+  *outItem = QzVariant::Text(fItems[size_t(index.number) - 1]);
+  return kQzS_OK;
+}
+
+QzVariant CollectionItem(IQzAutomationObject* collection, const QzVariant& index) {
+  QzVariant item;
+  const QzHRESULT hr = collection ? collection->GetItem(index, &item) : kQzE_NOINTERFACE;
+  if (!QzSucceeded(hr)) throw QzComError{hr, collection, kQzIID_ICollection};
+  return item;
+}
+
+sLONG CollectionCount(IQzAutomationObject* collection) {
+  sLONG count = 0;
+  const QzHRESULT hr = collection ? collection->GetCount(&count) : kQzE_NOINTERFACE;
+  if (!QzSucceeded(hr)) throw QzComError{hr, collection, kQzIID_ICollection};
+  return count;
+}
+
+std::vector<VString> CollectionTexts(IQzAutomationObject* collection) {
+  std::vector<VString> texts;
+  const sLONG count = CollectionCount(collection);
+  for (sLONG i = 1; i <= count; ++i) {
+    const QzVariant item = CollectionItem(collection, QzVariant::ULong(uLONG(i)));
+    if (item.kind == QzVariant::kText) texts.push_back(item.text);
+  }
+  return texts;
+}
+
+QzHRESULT FindEventConnectionPoint(IQzAutomationObject* server, const QzInterfaceID& id,
+                                   IQzConnectionPoint** outPoint) {
+  if (!server) return kQzE_NOINTERFACE;
+  IQzConnectionPoint* found = nullptr;
+  const QzHRESULT hr = server->FindConnectionPoint(id, &found);
+  if (QzSucceeded(hr) && found) *outPoint = found;
+  return hr;
+}
+
+void RegisterAutomationClass(const char* progID, QzAutomationFactory factory) { Classes()[progID] = factory; }
+
+QzHRESULT CreateAutomationObject(const char* progID, IQzAutomationObject** outObject) {
+  RegisterPdfPrinterServer();
+  const auto found = Classes().find(progID);
+  if (found == Classes().end()) return kQzREGDB_E_CLASSNOTREG;
+  *outObject = found->second();
+  return *outObject ? kQzS_OK : kQzE_FAIL;
+}
+
+// --- invokers -------------------------------------------------------------------------------------
+
+_IDispatchInvoker::_IDispatchInvoker(IQzAutomationObject* object) : fDispatch(object) {}
+
+_IDispatchInvoker::_IDispatchInvoker(const char* progID) {
+  IQzAutomationObject* made = nullptr;
+  if (QzSucceeded(CreateAutomationObject(progID, &made))) fDispatch = VRefPtr<IQzAutomationObject>::Adopt(made);
+}
+
+void _IDispatchInvoker::Resolve(const char* name) {
+  const sLONG id = fDispatch ? fDispatch->GetIDOfName(VString(name)) : -1;
+  if (id >= 0) fIds[name] = id;
+}
+
+sLONG _IDispatchInvoker::GetDispId(const VString& name) const {
+  const auto found = fIds.find(name.ToUTF8());
+  return fDispatch && found != fIds.end() ? found->second : -1;
+}
+
+QzHRESULT _IDispatchInvoker::Call(const char* name, IQzAutomationObject::InvokeKind kind,
+                                  const std::vector<QzVariant>& arguments, QzVariant* outResult) {
+  const sLONG id = GetDispId(VString(name));
+  if (id < 0) return kQzDISP_E_UNKNOWNNAME;
+  QzVariant ignored;
+  return fDispatch->Invoke(id, kind, arguments, outResult ? outResult : &ignored);
+}
+
+PDFCreatorInvoker* PDFCreatorInvoker::Create(IQzAutomationObject* server) {
+  auto* invoker = new PDFCreatorInvoker(server);
+  invoker->ResolveNames();
+  return invoker;
+}
+
+PDFCreatorInvoker* PDFCreatorInvoker::Create(const char* progID) {
+  auto* invoker = new PDFCreatorInvoker(progID);
+  invoker->ResolveNames();
+  return invoker;
+}
+
+void PDFCreatorInvoker::ResolveNames() {
+  if (!fDispatch) return;
+  for (const char* name : kServerNames) Resolve(name);
+  // The first interface of the server's class that has a connection point is its event interface.
+  for (const QzInterfaceID& id : fDispatch->GetImplementedInterfaces()) {
+    IQzConnectionPoint* point = nullptr;
+    if (QzSucceeded(FindEventConnectionPoint(fDispatch.Get(), id, &point)) && point) {
+      fEventInterface = id;
+      fReady = fIds.size() == std::size(kServerNames);
+      return;
+    }
+  }
+}
+
+QzHRESULT PDFCreatorInvoker::PutPrinterStop(bool stop) {
+  if (!fDispatch || GetDispId(VString("cPrinterStop")) < 0) return kQzE_NOINTERFACE;
+  return Call("cPrinterStop", IQzAutomationObject::kPropertyPut, {QzVariant::Bool(stop)}, nullptr);
+}
+
+// --- the event sink -------------------------------------------------------------------------------
+
+uLONG PDFCreatorEventSink::AddRef() { return ++fRefCount; }
+
+uLONG PDFCreatorEventSink::Release() {
+  const uLONG count = --fRefCount;
+  if (count == 0) delete this;
+  return count;
+}
+
+QzHRESULT PDFCreatorEventSink::QueryInterface(const QzInterfaceID& id) {
+  if (id == kQzIID_IUnknown || id == kQzIID_IDispatch || id == kQzIID_IExternalConnection ||
+      (fManager && fManager->IsEventInterface(id))) {
+    AddRef();
+    return kQzS_OK;
+  }
+  return kQzE_NOINTERFACE;
+}
+
+QzHRESULT PDFCreatorEventSink::Invoke(sLONG id) {
+  if (fManager && id == 1) fManager->OnJobReady();
+  if (fManager && id == 2) fManager->OnError();
+  return kQzS_OK;
+}
+
+// --- the manager ----------------------------------------------------------------------------------
+
+PDFCreatorMgr* PDFCreatorMgr::Get() {
+  if (!gManager) {
+    gManager = new PDFCreatorMgr;
+    gManager->EnsureStarted();
+  }
+  return gManager;
+}
+
+PDFCreatorMgr* PDFCreatorMgr::GetIfExists() { return gManager; }
+
+void PDFCreatorMgr::ShutdownPdfOutput() {
+  if (!gManager) return;
+  gManager->Shutdown();
+  delete gManager;
+  gManager = nullptr;
+}
+
+PDFCreatorMgr::~PDFCreatorMgr() { DropConnection(); }
+
+void PDFCreatorMgr::Reset() {
+  DropConnection();
+  fRunning = fStarted = false;
+  fJobPending = fSynchronous = fRestoreStandardOptions = false;
+  fOptionsInvoker = nullptr;
+  fInvoker = nullptr;
+  fSavedPrinter.Clear();
+  fPrinterSwitch = false;
+  fOptionsSetByLanguage = false;
+  fSink = nullptr;
+  fConnection = nullptr;
+  fCookie = 0;
+}
+
+void PDFCreatorMgr::DropConnection() {
+  if (fConnection) fConnection->Unadvise(fCookie);
+  if (fSink) fSink->Release();
+  if (fInvoker) fInvoker->Release();
+  if (fOptionsInvoker) fOptionsInvoker->Release();
+  fConnection = nullptr;
+  fSink = nullptr;
+  fInvoker = nullptr;
+  fOptionsInvoker = nullptr;
+  fRunning = fStarted = fJobPending = false;
+}
+
+QzHRESULT PDFCreatorMgr::EnsureStarted() {
+  if (fRunning) {
+    QzVariant closed;
+    const QzHRESULT hr = fInvoker->Call("cIsClosed", IQzAutomationObject::kPropertyGet, {}, &closed);
+    if (QzSucceeded(hr) && !closed.boolean) return kQzS_OK;
+    if (QzSucceeded(hr) || hr == kQzRPC_E_DISCONNECTED || hr == kQzRPC_S_SERVER_UNAVAILABLE) {
+      DropConnection();
+    } else {
+      Shutdown();
+      return hr;
+    }
+  }
+  PDFCreatorInvoker* invoker = PDFCreatorInvoker::Create(kProgID);
+  if (!invoker->IsReady()) {
+    invoker->Release();
+    return kQzREGDB_E_CLASSNOTREG;
+  }
+  fInvoker = invoker;
+  const VString parameters("/NoProcessingAtStartup");
+  QzVariant started;
+  QzHRESULT hr = fInvoker->Call("cStart", IQzAutomationObject::kMethod,
+                                {QzVariant::Text(parameters), QzVariant::Bool(false)}, &started);
+  const bool firstStart = QzSucceeded(hr) && started.boolean;
+  if (QzSucceeded(hr) && !started.boolean)
+    hr = fInvoker->Call("cStart", IQzAutomationObject::kMethod, {QzVariant::Text(parameters), QzVariant::Bool(true)},
+                        &started);
+  if (QzSucceeded(hr) && started.boolean) {
+    fInvoker->Call("cClearCache", IQzAutomationObject::kMethod, {}, nullptr);
+    IQzConnectionPoint* point = nullptr;
+    fSink = new PDFCreatorEventSink(this);
+    hr = FindEventConnectionPoint(fInvoker->GetDispatch(), fInvoker->GetEventInterface(), &point);
+    if (QzSucceeded(hr) && point && QzSucceeded(hr = point->Advise(fSink, &fCookie))) {
+      fConnection = point;
+      fRunning = fStarted = true;
+      if (firstStart) fInvoker->PutPrinterStop(false);
+    }
+  }
+  if (!fRunning) {
+    if (fInvoker) fInvoker->Call("cClose", IQzAutomationObject::kMethod, {}, nullptr);
+    DropConnection();
+    return QzSucceeded(hr) ? kQzE_FAIL : hr;
+  }
+  return kQzS_OK;
+}
+
+bool PDFCreatorMgr::IsRunning() {
+  if (!fStarted || !fInvoker) return false;
+  QzVariant closed;
+  const QzHRESULT hr = fInvoker->Call("cIsClosed", IQzAutomationObject::kPropertyGet, {}, &closed);
+  if (QzSucceeded(hr) && !closed.boolean) return true;
+  if (QzSucceeded(hr) || hr == kQzRPC_E_DISCONNECTED || hr == kQzRPC_S_SERVER_UNAVAILABLE) {
+    DropConnection();
+    return QzSucceeded(EnsureStarted()) && fRunning;
+  }
+  return false;
+}
+
+QzHRESULT PDFCreatorMgr::Shutdown() {
+  QzHRESULT hr = kQzS_FALSE;
+  if (fInvoker) {
+    QzVariant closed;
+    hr = fInvoker->Call("cIsClosed", IQzAutomationObject::kPropertyGet, {}, &closed);
+    if (QzSucceeded(hr) && !closed.boolean) fInvoker->Call("cClose", IQzAutomationObject::kMethod, {}, nullptr);
+  }
+  DropConnection();
+  fSynchronous = fRestoreStandardOptions = fPrinterSwitch = false;
+  fSavedPrinter.Clear();
+  return hr;
+}
+
+QzHRESULT PDFCreatorMgr::SetPrinterStop(uBYTE stop) {
+  if (!IsRunning()) return kQzS_FALSE;
+  return fInvoker->PutPrinterStop(stop == 1);
+}
+
+VString PDFCreatorMgr::GetPdfPrinterName() {
+  if (!IsRunning()) return VString();
+  QzVariant printers;
+  if (!QzSucceeded(fInvoker->Call("cGetPDFCreatorPrinters", IQzAutomationObject::kMethod, {}, &printers)) ||
+      printers.kind != QzVariant::kObject)
+    return VString();
+  try {
+    const std::vector<VString> names = CollectionTexts(printers.object.Get());
+    return names.empty() ? VString() : names.front();
+  } catch (const QzComError&) {
+    return VString();
+  }
+}
+
+bool PDFCreatorMgr::IsPdfPrinter(const VString& name) {
+  if (!IsRunning()) return false;
+  VString asked = name;
+  if (asked.IsEmpty()) {
+    QzVariant current;
+    if (QzSucceeded(fInvoker->Call("cDefaultPrinter", IQzAutomationObject::kPropertyGet, {}, &current)))
+      asked = current.text;
+  }
+  QzVariant printers;
+  if (!QzSucceeded(fInvoker->Call("cGetPDFCreatorPrinters", IQzAutomationObject::kMethod, {}, &printers)) ||
+      printers.kind != QzVariant::kObject)
+    return false;
+  try {
+    for (const VString& printer : CollectionTexts(printers.object.Get()))
+      if (printer.EqualToString(asked)) return true;
+  } catch (const QzComError&) {
+  }
+  return false;
+}
+
+QzVariant PDFCreatorMgr::GetOption(const char* name) {
+  QzVariant value;
+  if (fRunning && fInvoker)
+    fInvoker->Call("cOption", IQzAutomationObject::kPropertyGet, {QzVariant::Text(VString(name))}, &value);
+  return value;
+}
+
+std::string PDFCreatorMgr::GetAutosavePath() {
+  if (!IsRunning() || GetOption("UseAutosave").number != 1 || GetOption("UseAutosaveDirectory").number != 1)
+    return {};
+  std::string folder = GetOption("AutosaveDirectory").text.ToUTF8();
+  const std::string file = GetOption("AutosaveFilename").text.ToUTF8();
+  if (folder.empty() || file.empty()) return {};
+  if (folder.back() != '/') folder += '/';
+  std::string path = folder + file;
+  if (path.find('<') != std::string::npos) return {};
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".pdf") != 0) path += ".pdf";
+  return path;
+}
+
+void PDFCreatorMgr::JobStarting() {
+  if (!IsRunning()) return;
+  const std::string autosave = GetAutosavePath();
+  fJobPending = !autosave.empty();
+  if (fJobPending) VQzPrintManager::Get()->SetNextDocumentPath(autosave);
+  if (!fPrinterSwitch) return;
+  GetCurrentPrinterName(fSavedPrinter);
+  const VString pdf = GetPdfPrinterName();
+  if (!pdf.IsEmpty()) SetCurrentPrinterName(pdf);
+}
+
+void PDFCreatorMgr::JobEnded() {
+  if (!fPrinterSwitch) return;
+  if (!fSavedPrinter.IsEmpty()) SetCurrentPrinterName(fSavedPrinter);
+  fSavedPrinter.Clear();
+  fPrinterSwitch = false;
+}
+
+void PDFCreatorMgr::OnJobReady() {
+  ++fJobsReady;
+  fJobPending = false;
+}
+
+void PDFCreatorMgr::OnError() { fJobPending = false; }
+
+void PdfDocumentOpening() {
+  if (PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists()) manager->JobStarting();
+}
+
+void PdfDocumentEnded() {
+  PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists();
+  if (!manager) return;
+  VString printer;
+  if (!GetCurrentPrinterName(printer) || manager->IsPdfPrinter(printer)) NotifyPdfPrinterJobEnded();
+  manager->JobEnded();
+}
+
+void PdfDocumentFailed() {
+  if (PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists()) manager->JobEnded();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Labels of the records of a table's selection, printed to the print manager's back end: each
+// record one label of its document, sheets of rows by columns labels inside the printable page.
+#include "platform/fundus/VString.h"
+
+class VDBTableContext;
+struct LabelDocument;
+
+// The name that asks for the label editor instead of a document file.
+inline constexpr const char* kLabelEditorName = ":::";
+
+// With documentGiven and the name ":::" the label editor runs first on the table's document (a
+// cancelled editor prints nothing). True when labels were printed; false with the reason
+// otherwise (nothing is written then).
+bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, const nexa::VString& name,
+                 nexa::VString* outError);
+// The printing itself, for a document already made.
+bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, nexa::VString* outError);
+// The table's label document, kept for the run of the application.
+LabelDocument& GetTableLabelDocument(VDBTableContext* table);

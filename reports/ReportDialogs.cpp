@@ -1,0 +1,69 @@
+#include "reports/ReportDialogs.h"
+
+#include <charconv>
+
+#include "app/base/VQzDialogResponder.h"
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/input/InputForms.h"
+#include "reports/VQzPrintManager.h"
+
+using namespace nexa;
+
+namespace {
+
+bool RunHeadless(const char* formName, QzDialogTexts& texts) {
+  QzDialogRequest request;
+  request.form = formName;
+  request.texts = texts;
+  request.choices = {"bOK", "bCancel"};
+  request.defaultChoice = "bCancel";
+  const QzDialogAnswer answer = RunHeadlessDialog(request);
+  if (answer.cancelled || answer.hit != "bOK") return false;
+  for (auto& [name, value] : texts) answer.Value(name, value);
+  return true;
+}
+
+}  // namespace
+
+bool RunReportDialog(const char* formName, QzDialogTexts& texts) {
+  if (!IsFormUserPresent()) return RunHeadless(formName, texts);
+  taskuser* user = GetCurrentTaskUser();
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!user || !user->GetLanguageContext() || !dialogs) return false;
+  DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
+  for (const auto& [name, value] : texts) SetDialogText(record, VString(name.c_str()), value);
+  OpenDialogByName(VString(formName), 1, record);
+  bool finished = record->ended, cancelled = true;
+  VString hit;
+  while (!finished) finished = ModalDialog(record, hit, &cancelled);
+  if (!cancelled)
+    for (auto& [name, value] : texts) value = GetDialogText(record, VString(name.c_str()));
+  CloseDialog(record, false);
+  return !cancelled;
+}
+
+bool ParseDialogNumber(const VString& text, sLONG& out) {
+  std::string s = text.ToUTF8();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t start = 0;
+  while (start < s.size() && s[start] == ' ') ++start;
+  const char* end = s.data() + s.size();
+  const auto [ptr, error] = std::from_chars(s.data() + start, end, out);
+  return error == std::errc() && ptr == end && start < s.size();
+}
+
+bool RunPageSetupDialogOf(QzPageSetup& setup) {
+  QzDialogTexts texts = {{"vPaper", GetPaperName(setup.paperWidth, setup.paperHeight)},
+                         {"vOrientation", VString(setup.landscape ? "2" : "1")},
+                         {"vScale", VString(std::to_string(setup.scale).c_str())}};
+  if (!RunReportDialog("PageSetup", texts)) return false;
+  sWORD width = 0, height = 0;
+  if (GetPaperSize(texts[0].second, width, height)) setup.paperWidth = width, setup.paperHeight = height;
+  sLONG orientation = 0, scale = 0;
+  if (ParseDialogNumber(texts[1].second, orientation) && (orientation == 1 || orientation == 2))
+    setup.landscape = orientation == 2;
+  if (ParseDialogNumber(texts[2].second, scale) && scale >= 10 && scale <= 400) setup.scale = sWORD(scale);
+  return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The dialogs of printing (page setup, labels, quick report): forms of the program's dialog
+// database whose text variables the caller fills and reads back. With someone at the screen
+// the form shows as a modal dialog; without, the dialog responder answers, and a dialog it does
+// not answer ends cancelled.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+struct QzPageSetup;
+
+using QzDialogTexts = std::vector<std::pair<std::string, nexa::VString>>;
+
+// The texts are the form's variables as they start and, once accepted ("bOK"), as they were left.
+// False when cancelled or when the form is not there.
+bool RunReportDialog(const char* formName, QzDialogTexts& texts);
+
+// The page setup dialog ("PageSetup": vPaper, vOrientation 1 portrait or 2 landscape, vScale in
+// percent); an unknown paper or a scale that is not a number keeps what the setup had.
+bool RunPageSetupDialogOf(QzPageSetup& setup);
+
+// What was typed as a whole number; false when it is not one.
+bool ParseDialogNumber(const nexa::VString& text, nexa::sLONG& out);

@@ -1,0 +1,123 @@
+#include "reports/ReportFields.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDBRecord.h"
+#include "database/VDBTableContext.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using namespace nexa;
+
+namespace {
+
+// The loading flags of a list's rows: related one records too, read only, no events.
+constexpr sLONG kLoadToRead = kLoad_ManyToOne | kLoad_ReadOnly | kLoad_Quiet;
+
+VString Trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(' '), end = text.find_last_not_of(' ');
+  return begin == std::string::npos ? VString() : VString(text.substr(begin, end - begin + 1).c_str());
+}
+
+VString NumberText(double value) {
+  char buffer[64];
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  else
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return VString(buffer);
+}
+
+}  // namespace
+
+VString FieldName(VDBTableContext* table, sLONG field) {
+  VString name;
+  if (table && table->GetTableProxy()) GetFieldName(table->GetTableProxy(), field, name);
+  return name;
+}
+
+std::vector<sLONG> ParseFieldList(VDBTableContext* table, const VString& names, VString* outUnknown) {
+  std::vector<sLONG> fields;
+  if (!table || !table->GetTableProxy()) return fields;
+  const std::string text = names.ToUTF8();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    const VString name = Trimmed(text.substr(start, comma - start));
+    start = comma + 1;
+    if (name.IsEmpty()) continue;
+    const sLONG field = FindFieldNumber(table->GetTableProxy(), name);
+    // A wildcard would match any field: names are taken literally.
+    if (field <= 0 || !FieldName(table, field).EqualToString(name)) {
+      if (outUnknown) *outUnknown = name;
+      return {};
+    }
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+VString AllFieldNames(VDBTableContext* table) {
+  VString out;
+  if (!table || !table->GetTableProxy()) return out;
+  const sWORD count = CountFields(table->GetTableProxy());
+  for (sLONG field = 1; field <= count; ++field) {
+    if (!FieldExists(table->GetTableProxy(), field)) continue;
+    if (!out.IsEmpty()) out.AppendString(VString(", "));
+    out.AppendString(FieldName(table, field));
+  }
+  return out;
+}
+
+VString ReadFieldText(VDBTableContext* table, sLONG field) {
+  VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
+  if (!record) return VString();
+  ValueCell cell{};
+  cell.type = VT_UNDEFINED;
+  VString text;
+  if (record->GetFieldValue(field, 0, &cell) == 0) {
+    switch (cell.type) {
+      case VT_STRING:
+      case VT_TEXT:
+      case VT_UNITEXT:
+        TextCellToString(&cell, text);
+        break;
+      case VT_BOOLEAN:
+        text = VString(cell.u.boolean ? "True" : "False");
+        break;
+      case VT_DATE: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", cell.u.date.day, cell.u.date.month, cell.u.date.year);
+        if (cell.u.date.year != 0) text = VString(buffer);
+        break;
+      }
+      default: {
+        double value = 0;
+        if (ValueCellToReal(&cell, &value, false)) text = NumberText(value);
+      }
+    }
+  }
+  ClearValueCell(&cell);
+  return text;
+}
+
+bool LoadSelectedRecord(VDBTableContext* table, sLONG index) {
+  return table && table->GotoSelectedRecord(index, kLoadToRead);
+}
+
+void RestoreSelectedRecord(VDBTableContext* table, sLONG index) {
+  if (!table || (index == table->GetSelectedRecordIndex() && table->HasCurrentRecord())) return;
+  table->UnloadRecord(true);
+  if (index >= 0 && index < table->GetSelectionCount()) LoadSelectedRecord(table, index);
+}
+
+void SetReportFont(VGraphicContext* gc, double size) {
+  auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Arial"), 0, size));
+  if (font) gc->SetFont(font.Get());
+  gc->SetTextColor(VColor(0, 0, 0));
+}

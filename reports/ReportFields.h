@@ -1,0 +1,28 @@
+#pragma once
+// What labels and quick reports read of a table: its fields by name and the current record's
+// values as text.
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+class VDBTableContext;
+namespace nexa {
+class VGraphicContext;
+}
+
+// The fields named in a list separated by commas (spaces around names ignored), in order;
+// outUnknown gets the first name the table does not have (then the result is empty).
+std::vector<nexa::sLONG> ParseFieldList(VDBTableContext* table, const nexa::VString& names, nexa::VString* outUnknown);
+// Every field of the table, by name, separated by ", ".
+nexa::VString AllFieldNames(VDBTableContext* table);
+nexa::VString FieldName(VDBTableContext* table, nexa::sLONG field);
+// The current record's value of the field as text: numbers without needless decimals, dates as
+// day/month/year, booleans as True/False; pictures and other kinds give nothing.
+nexa::VString ReadFieldText(VDBTableContext* table, nexa::sLONG field);
+// The record at that index of the selection (from 0) made current for reading.
+bool LoadSelectedRecord(VDBTableContext* table, nexa::sLONG index);
+// The record that was current before the report read the others, current again (none: -1).
+void RestoreSelectedRecord(VDBTableContext* table, nexa::sLONG index);
+
+// The text of reports on a page: 10 points, black.
+void SetReportFont(nexa::VGraphicContext* gc, double size = 10);

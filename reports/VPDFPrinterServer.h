@@ -1,0 +1,55 @@
+#pragma once
+// The automation server of the virtual PDF printer, made for the ProgID
+// "PDFCreator.clsPDFCreator": its printer list holds "PDF", its current printer is the print
+// back end's, its options are a bag of named values ("cOption"), "cPrinterStop" holds the
+// printer's stop flag, and its event interface has one connection point whose sinks hear that a
+// job is ready (event 1) when a document of the PDF printer was written.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reports/PDFCreatorMgr.h"
+
+class VPDFPrinterServer : public IQzAutomationObject, private IQzConnectionPoint {
+ public:
+  static const QzInterfaceID kEventInterface;
+  VPDFPrinterServer();
+  // The server made last and not yet released; null when none.
+  static VPDFPrinterServer* GetCurrent();
+
+  nexa::sLONG GetIDOfName(const nexa::VString& name) override;
+  QzHRESULT Invoke(nexa::sLONG id, InvokeKind kind, const std::vector<QzVariant>& arguments,
+                   QzVariant* outResult) override;
+  std::vector<QzInterfaceID> GetImplementedInterfaces() override { return {kQzIID_IDispatch, kEventInterface}; }
+  QzHRESULT FindConnectionPoint(const QzInterfaceID& id, IQzConnectionPoint** outPoint) override;
+
+  // Fires the job-ready event to the connected sinks.
+  void FireJobReady();
+  // Every call fails with that result (RPC_E_DISCONNECTED: the server went away); 0 again: none.
+  void SetCallFailure(QzHRESULT failure) { fFailure = failure; }
+  bool IsClosed() const { return fClosed; }
+  nexa::sWORD GetPrinterStop() const { return fPrinterStop; }
+  // The puts of "cPrinterStop", in order.
+  const std::vector<bool>& GetPrinterStopPuts() const { return fStopPuts; }
+  size_t CountSinks() const { return fSinks.size(); }
+
+ private:
+  ~VPDFPrinterServer() override;
+  QzHRESULT Advise(PDFCreatorEventSink* sink, nexa::uLONG* outCookie) override;
+  QzHRESULT Unadvise(nexa::uLONG cookie) override;
+
+  bool fClosed = true;
+  QzHRESULT fFailure = kQzS_OK;
+  bool fVisible = false;
+  nexa::sWORD fPrinterStop = 1;
+  std::vector<bool> fStopPuts;
+  std::map<std::string, QzVariant> fOptions;
+  std::map<nexa::uLONG, PDFCreatorEventSink*> fSinks;
+  nexa::uLONG fNextCookie = 1;
+};
+
+// Registers the server's ProgID (once).
+void RegisterPdfPrinterServer();
+// A document of the PDF printer was written: the current server tells its sinks.
+void NotifyPdfPrinterJobEnded();

@@ -1,0 +1,224 @@
+// The PDF output's automation of the virtual PDF printer: its strings, collections, connection
+// points and event sink, and the manager's running check, printer stop and printer switch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "reports/PDFCreatorMgr.h"
+#include "reports/VPDFPrinterServer.h"
+#include "reports/VQzPrintManager.h"
+
+using namespace nexa;
+
+namespace {
+
+// An object that offers no connection points and no class information.
+class PlainObject : public IQzAutomationObject {
+ public:
+  sLONG GetIDOfName(const VString&) override { return -1; }
+  QzHRESULT Invoke(sLONG, InvokeKind, const std::vector<QzVariant>&, QzVariant*) override {
+    return kQzDISP_E_MEMBERNOTFOUND;
+  }
+};
+
+}  // namespace
+
+TEST(PDFAutomation, StringsAndCollections) {
+  QzBSTR empty;
+  EXPECT_EQ(empty.Get(), nullptr);
+  EXPECT_TRUE(empty.ToString().IsEmpty());
+  QzBSTR empty2{VString()};
+  EXPECT_EQ(empty2.Get(), nullptr);
+  QzBSTR text{VString("Grüße")};
+  EXPECT_EQ(text.GetLength(), 5u);
+  EXPECT_EQ(text.Get()[5], 0);
+  EXPECT_EQ(text.ToString().ToUTF8(), "Grüße");
+
+  auto printers = VRefPtr<IQzAutomationObject>::Adopt(new QzTextCollection({VString("PDF"), VString("Other")}));
+  EXPECT_EQ(CollectionCount(printers.Get()), 2);
+  EXPECT_EQ(CollectionItem(printers.Get(), QzVariant::ULong(2)).text.ToUTF8(), "Other");
+  for (const sLONG bad : {0, 3}) {
+    try {
+      CollectionItem(printers.Get(), QzVariant::ULong(uLONG(bad)));
+      ADD_FAILURE() << "no error for item " << bad;
+    } catch (const QzComError& error) {
+      EXPECT_EQ(error.result, kQzDISP_E_BADINDEX);
+      EXPECT_EQ(error.collection, printers.Get());
+      EXPECT_EQ(error.interface, kQzIID_ICollection);
+    }
+  }
+  auto plain = VRefPtr<IQzAutomationObject>::Adopt(new PlainObject);
+  EXPECT_THROW(CollectionCount(plain.Get()), QzComError);
+  EXPECT_EQ(kQzIID_ICollection, QzInterfaceIDFromString("{A4C46780-499F-101B-BB78-00AA00383CBB}"));
+  EXPECT_EQ(kQzIID_ICollection[0], 0x80);  // stored as the Windows structure lies in memory
+}
+
+TEST(PDFAutomation, ConnectionPointsAndTheEventInterface) {
+  auto plain = VRefPtr<IQzAutomationObject>::Adopt(new PlainObject);
+  IQzConnectionPoint* kept = reinterpret_cast<IQzConnectionPoint*>(0x1);
+  IQzConnectionPoint* point = kept;
+  // Without connection points: the container's failure, the out value untouched.
+  EXPECT_EQ(FindEventConnectionPoint(plain.Get(), VPDFPrinterServer::kEventInterface, &point), kQzE_NOINTERFACE);
+  EXPECT_EQ(point, kept);
+  // An object that is not the server: its invoker is never ready, whatever the identifier.
+  auto invoker = VRefPtr<PDFCreatorInvoker>::Adopt(PDFCreatorInvoker::Create(plain.Get()));
+  EXPECT_FALSE(invoker->IsReady());
+  EXPECT_FALSE(invoker->IsEventInterface(QzInterfaceID{}));
+  EXPECT_EQ(invoker->PutPrinterStop(true), kQzE_NOINTERFACE);
+  EXPECT_EQ(invoker->GetDispId(VString("cPrinterStop")), -1);
+
+  auto server = VRefPtr<IQzAutomationObject>::Adopt(new VPDFPrinterServer);
+  EXPECT_EQ(FindEventConnectionPoint(server.Get(), kQzIID_IDispatch, &point), kQzE_NOINTERFACE);
+  EXPECT_EQ(FindEventConnectionPoint(server.Get(), VPDFPrinterServer::kEventInterface, &point), kQzS_OK);
+  EXPECT_NE(point, kept);
+  auto ready = VRefPtr<PDFCreatorInvoker>::Adopt(PDFCreatorInvoker::Create(server.Get()));
+  EXPECT_TRUE(ready->IsReady());
+  EXPECT_TRUE(ready->IsEventInterface(VPDFPrinterServer::kEventInterface));
+  EXPECT_FALSE(ready->IsEventInterface(kQzIID_IDispatch));
+}
+
+TEST(PDFAutomation, TheSinkAnswersItsInterfacesAndPassesItsEvents) {
+  PDFCreatorMgr manager;
+  ASSERT_EQ(manager.EnsureStarted(), kQzS_OK);
+  auto* sink = new PDFCreatorEventSink(&manager);
+  for (const QzInterfaceID& id : {kQzIID_IUnknown, kQzIID_IDispatch, kQzIID_IExternalConnection,
+                                  VPDFPrinterServer::kEventInterface}) {
+    EXPECT_EQ(sink->QueryInterface(id), kQzS_OK);
+    sink->Release();
+  }
+  EXPECT_EQ(sink->QueryInterface(kQzIID_ICollection), kQzE_NOINTERFACE);
+  sLONG id = 0;
+  EXPECT_EQ(sink->GetIDsOfNames(VString("x"), &id), kQzDISP_E_UNKNOWNNAME);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(sink->Invoke(1), kQzS_OK);
+  EXPECT_EQ(sink->Invoke(9), kQzS_OK);
+  EXPECT_EQ(manager.GetJobReadyCount(), 1);
+  EXPECT_EQ(sink->Release(), 0u);
+  // The server's own event reaches the manager through its connection.
+  VPDFPrinterServer::GetCurrent()->FireJobReady();
+  EXPECT_EQ(manager.GetJobReadyCount(), 2);
+}
+
+TEST(PDFAutomation, PrinterStopIsSentOnlyToARunningServerAndStopsOnlyForOne) {
+  PDFCreatorMgr manager;
+  EXPECT_FALSE(manager.IsRunning());
+  EXPECT_EQ(manager.SetPrinterStop(1), 1);  // never started: nothing sent
+  EXPECT_FALSE(manager.IsEventInterface(VPDFPrinterServer::kEventInterface));
+  ASSERT_EQ(manager.EnsureStarted(), kQzS_OK);
+  EXPECT_TRUE(manager.IsEventInterface(VPDFPrinterServer::kEventInterface));
+  VPDFPrinterServer* server = VPDFPrinterServer::GetCurrent();
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server->GetPrinterStopPuts(), std::vector<bool>{false});  // the first start clears the stop
+  for (const uBYTE stop : {uBYTE(1), uBYTE(0), uBYTE(2), uBYTE(255)}) EXPECT_EQ(manager.SetPrinterStop(stop), kQzS_OK);
+  EXPECT_EQ(server->GetPrinterStopPuts(), (std::vector<bool>{false, true, false, false, false}));
+  EXPECT_EQ(server->CountSinks(), 1u);
+  // A server that went away is started again by the running check.
+  server->SetCallFailure(kQzRPC_E_DISCONNECTED);
+  EXPECT_TRUE(manager.IsRunning());
+  VPDFPrinterServer* again = VPDFPrinterServer::GetCurrent();
+  EXPECT_NE(again, server);
+  EXPECT_EQ(manager.SetPrinterStop(1), kQzS_OK);
+  EXPECT_EQ(again->GetPrinterStopPuts().back(), true);
+  // A server closed by its user is started again too; any other failure is not running.
+  ASSERT_EQ(manager.GetInvoker()->Call("cClose", IQzAutomationObject::kMethod, {}, nullptr), kQzS_OK);
+  EXPECT_TRUE(manager.IsRunning());
+  VPDFPrinterServer* third = VPDFPrinterServer::GetCurrent();
+  EXPECT_FALSE(third->IsClosed());
+  third->SetCallFailure(kQzE_FAIL);
+  EXPECT_FALSE(manager.IsRunning());
+  EXPECT_EQ(manager.SetPrinterStop(1), 1);
+  EXPECT_EQ(VPDFPrinterServer::GetCurrent(), third);
+  third->SetCallFailure(kQzS_OK);
+  EXPECT_EQ(manager.Shutdown(), kQzS_OK);
+  EXPECT_FALSE(manager.IsRunning());
+  EXPECT_EQ(manager.SetPrinterStop(1), 1);
+}
+
+TEST(PDFAutomation, TheServersOptionsAreABagOfNamedValues) {
+  PDFCreatorMgr manager;
+  ASSERT_EQ(manager.EnsureStarted(), kQzS_OK);
+  PDFCreatorInvoker* server = manager.GetInvoker();
+  QzVariant value;
+  ASSERT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyPut,
+                         {QzVariant::Text(VString("AutosaveFilename")), QzVariant::Text(VString("out"))}, nullptr),
+            kQzS_OK);
+  ASSERT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyGet, {QzVariant::Text(VString("AutosaveFilename"))},
+                         &value),
+            kQzS_OK);
+  EXPECT_EQ(value.text.ToUTF8(), "out");
+  EXPECT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyGet, {QzVariant::Text(VString("NoSuch"))}, &value),
+            kQzDISP_E_BADINDEX);
+  ASSERT_EQ(server->Call("cOptionsNames", IQzAutomationObject::kPropertyGet, {}, &value), kQzS_OK);
+  const std::vector<VString> names = CollectionTexts(value.object.Get());
+  EXPECT_EQ(names.size(), 7u);
+  EXPECT_EQ(server->Call("cNoSuchMember", IQzAutomationObject::kMethod, {}, nullptr), kQzDISP_E_UNKNOWNNAME);
+  ASSERT_EQ(server->Call("cPrinterStop", IQzAutomationObject::kPropertyGet, {}, &value), kQzS_OK);
+  EXPECT_EQ(value.number, 0);  // cleared by the start
+}
+
+TEST(PDFAutomation, ThePrinterSwitchSavesAndRestoresTheCurrentPrinterAndClearsTheRequest) {
+  PDFCreatorMgr manager;
+  ASSERT_EQ(manager.EnsureStarted(), kQzS_OK);
+  EXPECT_EQ(manager.GetPdfPrinterName().ToUTF8(), "PDF");
+  EXPECT_TRUE(manager.IsPdfPrinter(VString("PDF")));
+  EXPECT_TRUE(manager.IsPdfPrinter(VString()));  // the server's current printer
+  EXPECT_FALSE(manager.IsPdfPrinter(VString("Laser")));
+  // Without a request the job changes nothing.
+  manager.JobStarting();
+  EXPECT_TRUE(manager.GetSavedPrinter().IsEmpty());
+  manager.RequestPrinterSwitch();
+  manager.JobStarting();
+  EXPECT_EQ(manager.GetSavedPrinter().ToUTF8(), "PDF");
+  VString current;
+  GetCurrentPrinterName(current);
+  EXPECT_EQ(current.ToUTF8(), "PDF");
+  manager.JobEnded();
+  EXPECT_FALSE(manager.IsPrinterSwitchRequested());
+  EXPECT_TRUE(manager.GetSavedPrinter().IsEmpty());
+  manager.RequestPrinterSwitch();
+  manager.Reset();
+  EXPECT_FALSE(manager.IsPrinterSwitchRequested());
+}
+
+TEST(PDFAutomation, AJobOfThePrintManagerIsSavedWhereTheServersAutosaveOptionsSay) {
+  PDFCreatorMgr* manager = PDFCreatorMgr::Get();
+  ASSERT_TRUE(manager->IsRunning());
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz-autosave-" + std::to_string(getpid()));
+  PDFCreatorInvoker* server = manager->GetInvoker();
+  auto put = [&](const char* name, const QzVariant& value) {
+    ASSERT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyPut, {QzVariant::Text(VString(name)), value},
+                           nullptr),
+              kQzS_OK);
+  };
+  put("UseAutosave", QzVariant::ULong(1));
+  put("UseAutosaveDirectory", QzVariant::ULong(1));
+  put("AutosaveDirectory", QzVariant::Text(VString(folder.string().c_str())));
+  put("AutosaveFilename", QzVariant::Text(VString("invoice")));
+  EXPECT_EQ(manager->GetAutosavePath(), (folder / "invoice.pdf").string());
+  put("AutosaveFilename", QzVariant::Text(VString("invoice.pdf")));  // no second extension
+  EXPECT_EQ(manager->GetAutosavePath(), (folder / "invoice.pdf").string());
+  manager->RequestPrinterSwitch();
+  VQzPrintManager* printing = VQzPrintManager::Get();
+  printing->OpenPrinting();
+  ASSERT_TRUE(printing->BeginPage());
+  EXPECT_TRUE(manager->IsJobPending());
+  EXPECT_EQ(manager->GetSavedPrinter().ToUTF8(), "PDF");
+  printing->EndPage();
+  const sLONG ready = manager->GetJobReadyCount();
+  printing->ClosePrintDocument();
+  printing->ClosePrinting();
+  // The document is where the server saves it; the server said the job is ready; the switch ended.
+  EXPECT_EQ(printing->GetLastDocumentPath(), (folder / "invoice.pdf").string());
+  EXPECT_TRUE(std::filesystem::exists(folder / "invoice.pdf"));
+  EXPECT_EQ(manager->GetJobReadyCount(), ready + 1);
+  EXPECT_FALSE(manager->IsJobPending());
+  EXPECT_FALSE(manager->IsPrinterSwitchRequested());
+  // A name pattern cannot be predicted: the manager's own destination applies.
+  put("AutosaveFilename", QzVariant::Text(VString("<Title>")));
+  EXPECT_TRUE(manager->GetAutosavePath().empty());
+  PDFCreatorMgr::ShutdownPdfOutput();
+  EXPECT_EQ(PDFCreatorMgr::GetIfExists(), nullptr);
+  std::filesystem::remove_all(folder);
+}

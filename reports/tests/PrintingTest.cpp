@@ -1,0 +1,350 @@
+// Printing to the virtual PDF printer: the print record's page setup, the session's owner, the
+// selection printed through a list form on pages, labels, the quick report, and the page setup
+// and label dialogs answered by the responder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "design/VCurrentForm.h"
+#include "forms/VFormList.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "database/VDBQzTableProxy.h"
+#include "reports/CQR_BuilderPlugin.h"
+#include "reports/LabelEditor.h"
+#include "reports/PrintFormRecords.h"
+#include "reports/PrintLabels.h"
+#include "reports/ReportDialogs.h"
+#include "reports/VQzPrintManager.h"
+
+using namespace nexa;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Printing" uuid="5A1E0C0DE0000000000000000000F1F6">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/>
+    <field name="note" type="2"/></table>
+</base>)";
+// Rows of 20 under a header of 20, a footer of 20.
+const char* kPersonList = R"j({"name": "List", "width": 240,
+  "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
+  "pages": [{"objects": [
+    {"class": "text", "name": "tTitle", "rect": [2, 5, 18, 200], "text": "People"},
+    {"class": "field", "name": "fName", "rect": [22, 5, 38, 150], "field": "name"},
+    {"class": "field", "name": "fAge", "rect": [22, 160, 38, 230], "field": "age"}]}]})j";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Printing : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kStructure, {{"tables/Person/forms/List.json", kPersonList}});
+    present = false;  // the dialogs ask the responder
+    folder = std::filesystem::path(db->Folder()) / "printed";
+    std::filesystem::create_directories(folder);
+    manager = VQzPrintManager::Get();
+    manager->SetDestinationPath(std::string());
+    WritePageSetup(VQzPrintManager::GetPrintRecord(), QzPageSetup());
+    person = db->Table(db->TableNumber("Person"));
+  }
+  void TearDown() override {
+    manager->AbortPrinting();
+    manager->SetDestinationPath(std::string());
+    CloseSession();
+  }
+  void AddPeople(int count) {
+    ASSERT_EQ(db->Run("For ($i;1;" + std::to_string(count) +
+                      ")\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r  [Person]age:=$i\r"
+                      "  Save record([Person])\rEnd for\rAll records([Person])"),
+              0);
+  }
+  VRefPtr<VCurrentForm> ListForm() {
+    VDBQzTableProxy* proxy = person->GetTableProxy();
+    auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(proxy));
+    sLONG key = 0;
+    VString name;
+    proxy->GetFormList()->GetFormAt(1, &key, &name);
+    form->SetForm(key, name);
+    return form;
+  }
+  std::string Destination(const char* name) {
+    const std::string path = (folder / name).string();
+    manager->SetDestinationPath(path);
+    return path;
+  }
+
+  std::filesystem::path folder;
+  VQzPrintManager* manager = nullptr;
+  VDBTableContext* person = nullptr;
+};
+
+}  // namespace
+
+TEST(PrintRecord, ThePageSetupIsKeptInTheRecordAndTurnsItsRectangles) {
+  vuzorere::Handle record = vuzorere::NewHandleClear(kPrintRecordSize);
+  WritePageSetup(record, QzPageSetup());
+  QzPageSetup setup = ReadPageSetup(record);
+  EXPECT_EQ(setup.paperWidth, 595);
+  EXPECT_EQ(setup.paperHeight, 842);
+  EXPECT_FALSE(setup.landscape);
+  setup = {612, 792, true, 50};
+  WritePageSetup(record, setup);
+  const QzPageSetup back = ReadPageSetup(record);
+  EXPECT_EQ(back.paperWidth, 612);
+  EXPECT_EQ(back.paperHeight, 792);
+  EXPECT_TRUE(back.landscape);
+  EXPECT_EQ(back.scale, 50);
+  // Landscape: the paper is wider than high; the page lies 18 points inside it.
+  struct Case {
+    sWORD margins[4];
+    sWORD expected[4];
+  } cases[] = {{{-1, -1, -1, -1}, {18, 18, 594, 774}},
+               {{10, 20, 30, 40}, {10, 20, 582, 752}},
+               {{-1, 20, -1, 40}, {18, 20, 594, 752}}};
+  for (const Case& c : cases) {
+    sWORD rect[4];
+    GetPrintablePageRect(rect, record, c.margins);
+    for (int side = 0; side < 4; ++side) EXPECT_EQ(rect[side], c.expected[side]) << side;
+  }
+  setup.scale = 1000;  // out of range: kept within 10..400
+  WritePageSetup(record, setup);
+  EXPECT_EQ(ReadPageSetup(record).scale, 400);
+  vuzorere::DisposeHandle(record);
+}
+
+TEST(PrintRecord, RecordsPerPageLeavesRoomForTheBands) {
+  struct Case {
+    sLONG printable, header, detail, below, expected;
+  } cases[] = {{806, 20, 40, 20, 38}, {100, 20, 40, 20, 3}, {30, 20, 40, 20, 1}, {50, 0, 0, 0, 50}};
+  for (const Case& c : cases)
+    EXPECT_EQ(RecordsPerPage(c.printable, c.header, c.detail, c.below), c.expected) << c.printable;
+}
+
+TEST_F(Printing, TheSessionIsReservedThenOwnedAndFreedAndAnAbortWritesNothing) {
+  const std::string path = Destination("aborted.pdf");
+  EXPECT_EQ(manager->GetOwner(), 0);
+  manager->EndPage();  // no page open: nothing
+  manager->OpenPrinting();
+  EXPECT_LT(manager->GetOwner(), 0);
+  EXPECT_TRUE(manager->IsOwnedByCurrentProcess());
+  ASSERT_TRUE(manager->BeginPage());
+  EXPECT_GT(manager->GetOwner(), 0);
+  EXPECT_TRUE(manager->IsPageOpen());
+  auto gc = VRefPtr<VGraphicContext>::Adopt(manager->RetainGraphicContext());
+  EXPECT_NE(gc, nullptr);
+  gc = nullptr;
+  manager->AbortPrinting();
+  EXPECT_EQ(manager->GetOwner(), 0);
+  EXPECT_FALSE(manager->IsPrintDocumentOpen());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // Another process holds the session: the main task does not take it.
+  manager->SetOwner(-5);
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+  manager->ClosePrinting();
+  EXPECT_EQ(manager->GetOwner(), -5);
+  manager->SetOwner(0);
+}
+
+TEST_F(Printing, TheNameOptionWinsAndTheOneShotNameServesOneDocument) {
+  const std::string docs = (folder / "docs").string();
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  auto print = [&] {
+    manager->OpenPrinting();
+    EXPECT_TRUE(manager->BeginPage());
+    manager->EndPage();
+    manager->ClosePrintDocument();
+    manager->ClosePrinting();
+    return manager->GetLastDocumentPath();
+  };
+  manager->SetDocumentName(VString("a/../Invoices"));  // a name stays inside the folder
+  EXPECT_EQ(print(), docs + "/a_.._Invoices.pdf");
+  EXPECT_EQ(print(), docs + "/Document.pdf");  // the one-shot name is gone
+  manager->SetDocumentName(VString("Once"));
+  manager->SetDocumentNameOption(VString("Always.pdf"));
+  EXPECT_EQ(print(), docs + "/Always.pdf");
+  EXPECT_EQ(print(), docs + "/Always.pdf");
+  manager->SetDocumentNameOption(VString());
+  EXPECT_EQ(print(), docs + "/Document.pdf");  // "Once" went with the first document
+  unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST_F(Printing, AnOwnerThatEndedDoesNotKeepTheSession) {
+  manager->SetOwner(77);  // no such process
+  ASSERT_TRUE(manager->BeginPage());
+  EXPECT_TRUE(manager->IsOwnedByCurrentProcess());
+  manager->AbortPrinting();
+  EXPECT_EQ(manager->GetOwner(), 0);
+}
+
+TEST_F(Printing, TheSelectionPrintsThroughItsListFormOnAsManyPagesAsItNeeds) {
+  AddPeople(45);
+  const std::string path = Destination("people.pdf");
+  ASSERT_TRUE(person->GotoSelectedRecord(3, 0));
+  VString error;
+  ASSERT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                               *ListForm(), &error))
+      << error.ToUTF8();
+  // A4 portrait: 806 points printable, 38 rows of 20 a page.
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  EXPECT_EQ(ReadFile(path).compare(0, 5, "%PDF-"), 0);
+  EXPECT_EQ(manager->GetOwner(), 0);
+  EXPECT_EQ(person->GetSelectedRecordIndex(), 3);  // the current record stays
+  // Landscape at half size: 558 / 0.5 = 1116 points, 53 rows: one page.
+  WritePageSetup(VQzPrintManager::GetPrintRecord(), {595, 842, true, 50});
+  ASSERT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                               *ListForm(), &error));
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+}
+
+TEST_F(Printing, AnEmptySelectionPrintsOnePageOfItsBands) {
+  const std::string path = Destination("nobody.pdf");
+  VString error;
+  ASSERT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                               *ListForm(), &error));
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+}
+
+TEST_F(Printing, AFormThatDoesNotLoadPrintsNothingAndSaysSo) {
+  AddPeople(3);
+  const std::string path = Destination("none.pdf");
+  auto missing = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(person->GetTableProxy()));
+  missing->SetForm(9999, VString("Missing"));
+  VString error;
+  EXPECT_FALSE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                                *missing, &error));
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(manager->GetOwner(), 0);
+}
+
+TEST_F(Printing, ADocumentThatCannotBeWrittenSaysSoAndTheNextOneIsWritten) {
+  AddPeople(2);
+  // A file where the folder should be: neither the folder nor the document can be made.
+  const std::string blocker = (folder / "blocker").string();
+  std::ofstream(blocker) << "x";
+  manager->SetDestinationPath(blocker + "/people.pdf");
+  VString error;
+  EXPECT_FALSE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                                *ListForm(), &error));
+  EXPECT_EQ(error.ToUTF8(), "The document could not be written.");
+  EXPECT_EQ(manager->GetOwner(), 0);
+  const std::string path = Destination("people.pdf");
+  EXPECT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
+                               *ListForm(), &error));
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+}
+
+TEST_F(Printing, ThePageSetupDialogChangesTheRecordOnlyWithValidEntries) {
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  QzDialogAnswer answer;
+  answer.hit = "bOK";
+  answer.values = {{"vPaper", VString("Letter")}, {"vOrientation", VString("2")}, {"vScale", VString("75")}};
+  db->Responder().Push(answer);
+  EXPECT_TRUE(manager->RunPageSetupDialog(record));
+  QzPageSetup setup = ReadPageSetup(record);
+  EXPECT_EQ(setup.paperWidth, 612);
+  EXPECT_TRUE(setup.landscape);
+  EXPECT_EQ(setup.scale, 75);
+  ASSERT_FALSE(db->Responder().GetRequests().empty());
+  const QzDialogRequest& asked = db->Responder().GetRequests().back();
+  EXPECT_EQ(asked.form, "PageSetup");
+  EXPECT_EQ(asked.Text("vPaper").ToUTF8(), "A4");
+  // Entries that mean nothing keep what was there; a cancel changes nothing.
+  answer.values = {{"vPaper", VString("B5")}, {"vOrientation", VString("3")}, {"vScale", VString("7x")}};
+  db->Responder().Push(answer);
+  EXPECT_TRUE(manager->RunPageSetupDialog(record));
+  setup = ReadPageSetup(record);
+  EXPECT_EQ(setup.paperWidth, 612);
+  EXPECT_TRUE(setup.landscape);
+  EXPECT_EQ(setup.scale, 75);
+  db->Responder().PushHit("bCancel");
+  EXPECT_FALSE(manager->RunPageSetupDialog(record));
+  EXPECT_EQ(ReadPageSetup(record).scale, 75);
+}
+
+TEST_F(Printing, LabelsFillSheetsOfRowsByColumns) {
+  AddPeople(10);
+  const std::string path = Destination("labels.pdf");
+  LabelDocument document{VString("name, age"), 2, 2};
+  VString error;
+  ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 3);
+  // The editor: accepted values become the document; wrong ones leave it alone.
+  QzDialogAnswer answer;
+  answer.hit = "bOK";
+  answer.values = {{"vFields", VString("name")}, {"vRows", VString("4")}, {"vColumns", VString("1")}};
+  db->Responder().Push(answer);
+  EXPECT_TRUE(RunLabelEditor(person, document, &error));
+  EXPECT_EQ(document.fields.ToUTF8(), "name");
+  EXPECT_EQ(document.rows, 4);
+  const struct {
+    const char *fields, *rows, *columns;
+  } wrong[] = {{"name, street", "4", "1"}, {"name", "0", "1"}, {"name", "4", "51"}, {"", "4", "1"}, {"name", "x", "1"}};
+  for (const auto& w : wrong) {
+    answer.values = {{"vFields", VString(w.fields)}, {"vRows", VString(w.rows)}, {"vColumns", VString(w.columns)}};
+    db->Responder().Push(answer);
+    error.Clear();
+    EXPECT_FALSE(RunLabelEditor(person, document, &error)) << w.fields << w.rows;
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_EQ(document.rows, 4);
+  }
+  // Through the editor name, a cancelled editor prints nothing.
+  db->Responder().PushHit("bCancel");
+  std::filesystem::remove(path);
+  EXPECT_FALSE(PrintLabels(person, false, true, VString(kLabelEditorName), &error));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Printing, TheQuickReportWritesItsColumnsAsATextFileOrPrintsThem) {
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\tL\"\r[Person]age:=36\rSave record([Person])\r"
+                    "Create record([Person])\r[Person]name:=\"Bruno\"\r[Person]age:=52\rSave record([Person])\r"
+                    "All records([Person])"),
+            0);
+  CQR_BuilderPlugin report(person, CQR_BuilderPlugin::Options());
+  const std::string text = (folder / "out" / "people.txt").string();
+  ASSERT_TRUE(report.RunReport(VString("age, name"), CQR_BuilderPlugin::kToTextFile, text)) << report.GetError().ToUTF8();
+  EXPECT_EQ(ReadFile(text), "age\tname\n36\tAda L\n52\tBruno\n");
+  EXPECT_FALSE(report.RunReport(VString("age, street"), CQR_BuilderPlugin::kToTextFile, text));
+  EXPECT_EQ(report.GetError().ToUTF8(), "The table has no field \"street\".");
+  const std::string pdf = Destination("report.pdf");
+  ASSERT_TRUE(report.RunReport(VString("name"), CQR_BuilderPlugin::kToPrinter, std::string()));
+  EXPECT_EQ(report.GetOutputPath(), pdf);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+  // The dialog: accepted with the columns and the destination typed.
+  QzDialogAnswer answer;
+  answer.hit = "bOK";
+  answer.values = {{"vColumns", VString("name")}, {"vDestination", VString("2")}, {"vPath", VString(text.c_str())}};
+  db->Responder().Push(answer);
+  ASSERT_TRUE(report.Run());
+  EXPECT_EQ(ReadFile(text), "name\nAda L\nBruno\n");
+  EXPECT_EQ(db->Responder().GetRequests().back().Text("vColumns").ToUTF8(), "name, age, note");
+}
+
+TEST(PrintDocuments, TheDefaultFolderIsTheUsersDocumentsFolder) {
+  const char* saved = std::getenv("XDG_DOCUMENTS_DIR");
+  setenv("XDG_DOCUMENTS_DIR", "/tmp/qz-docs", 1);
+  EXPECT_EQ(GetUserDocumentsFolder(), "/tmp/qz-docs");
+  if (saved)
+    setenv("XDG_DOCUMENTS_DIR", saved, 1);
+  else
+    unsetenv("XDG_DOCUMENTS_DIR");
+  VString printer;
+  EXPECT_TRUE(GetCurrentPrinterName(printer));
+  EXPECT_EQ(printer.ToUTF8(), "PDF");
+  EXPECT_FALSE(SetCurrentPrinterName(VString("Laser")));
+}
