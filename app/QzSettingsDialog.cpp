@@ -133,15 +133,12 @@ sLONG FindSettingsPage(sLONG kind, const VString& path) {
 }
 
 std::string GetSettingsFilePath(const QzSettingsDialogCall& call, bool create) {
-  fs::path folder;
-  if (call.kind == 1)
-    folder = GetStandardFolder(4, create, nullptr);
-  else if (call.kind == 3 && call.database)
-    folder = GetStandardFolder(42, create, call.database);
+  if (call.kind == 1) return VQzDatabase::GetProgramSettingsPath(create);
+  fs::path folder = call.kind == 3 && call.database ? GetStandardFolder(42, create, call.database) : fs::path();
   if (folder.empty()) return {};
   std::error_code ec;
   if (create) fs::create_directories(folder, ec);
-  return (folder / (call.kind == 1 ? "Qz.QzPreferences" : "settings.QzSettings")).string();
+  return (folder / "settings.QzSettings").string();
 }
 
 VRefPtr<VPreferences> LoadStoredSettings(const QzSettingsDialogCall& call) {

@@ -131,6 +131,9 @@ TEST_F(QzSettingsDialogTest, UserAndProgramSettingsGoToTheirFiles) {
   const std::string path = GetSettingsFilePath(Call(1), false);
   EXPECT_EQ(path.rfind(config, 0), 0u) << path;
   EXPECT_TRUE(LoadStoredSettings(Call(1))->GetBooleanPref("general/new_databases", "automatic_backup_strategy", false));
+  // They apply under the database's own settings when those are read again.
+  ASSERT_TRUE(db->Database()->CreatePreferences());
+  EXPECT_TRUE(db->Database()->GetPreferences()->GetBooleanPref("general/new_databases", "automatic_backup_strategy", false));
 }
 
 }  // namespace
