@@ -39,6 +39,7 @@
 #include "ui/GroupMgr.h"
 #include "language/interpreter/ACommandEnabler.h"
 #include "platform/tagwork/VPreferences.h"
+#include "app/QzSettingsDialog.h"
 #include "ui/dialogs/RecordChooser.h"
 #include "ui/dialogs/LoginDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
@@ -169,6 +170,7 @@ void InstallDatabaseServices() {
   InstallPluginServices();
   InstallOleToolsPlugin();
   InstallBackupServices();
+  InstallSettingsDialog();
   SetUserModeApplicationHandler([](uLONG code, sLONG argument, sLONG) {
     return RunBackupApplicationCommand(code, argument) || RunPluginApplicationCommand(code, argument) ||
            RunDefaultApplicationCommand(code);

@@ -25,9 +25,6 @@ using nexa::VString;
 namespace {
 
 constexpr sLONG kLegacyPacketLimit = 32000;
-// A Unicode read that finds no terminator stops here rather than take all memory.
-constexpr size_t kUnicodePacketLimit = size_t(1) << 30;
-constexpr sWORD kErrNoMemory = -108;
 constexpr sLONG kMsgCharSet = 129;
 constexpr sWORD kErrUnknownCharSet = -10512;
 constexpr sLONG kMsgMapDocument = 33;
@@ -175,29 +172,17 @@ void Command_104(CommandCall& call, sLONG) {
         received.resize(received.size() - terminator.size());
         break;
       }
-      // The legacy buffer and a Unicode one that cannot grow end the same way.
-      if (received.size() >= (unicode ? kUnicodePacketLimit : size_t(kLegacyPacketLimit))) {
-        ReportChannelError(call, kChannelMsgSerialFailed, kErrNoMemory);
+      // The legacy buffer and a Unicode one that finds no terminator end the same way.
+      if (received.size() >= size_t(unicode ? kChannelReceiveLimit : kLegacyPacketLimit)) {
+        ReportChannelError(call, kChannelMsgSerialFailed, kChannelErrNoMemory);
         break;
       }
     }
   } else {
     sLONG count = GetLongParameter(call, target + 1);
     if (!unicode && !isBlob) count = std::min(count, kLegacyPacketLimit);
-    // What arrives is gathered in pieces: a count far beyond the document costs nothing.
-    char piece[65536];
-    while (count > 0 && !GetChannelStopFlag()) {
-      sLONG wanted = std::min<sLONG>(count, sLONG(sizeof piece));
-      sLONG got = 0;
-      if (GetProcessChannel().isDocument) {
-        if (ReadFromChannel(piece, wanted, call, &got) != 0) break;
-      } else {
-        if (!ReadFromSerialPort(piece, wanted, call)) break;
-        got = wanted;
-      }
-      received.append(piece, size_t(got));
-      count -= got;
-    }
+    // A count far beyond the document costs only what it holds.
+    ReceiveChannelBytes(call, count, received);
   }
   bool stored = StoreReceived(call, target, received, unicode);
   SetOKVariable(call, stored && !GetChannelStopFlag());

@@ -199,9 +199,25 @@ bool ReadFromSerialPort(void* buffer, sLONG length, const CommandCall& call) {
   return done == length;
 }
 
-namespace {
-
-}  // namespace
+bool ReceiveChannelBytes(const CommandCall& call, sLONG length, std::string& out) {
+  out.clear();
+  if (length <= 0) return true;
+  const bool document = GetProcessChannel().isDocument;
+  char piece[65536];
+  for (sLONG left = length; left > 0 && !gStopFlag;) {
+    if (sLONG(out.size()) >= kChannelReceiveLimit) {
+      ReportChannelError(call, kChannelMsgSerialFailed, kChannelErrNoMemory);
+      break;
+    }
+    const sLONG wanted = std::min<sLONG>(left, sLONG(sizeof piece));
+    sLONG got = wanted;
+    if (document ? ReadFromChannel(piece, wanted, call, &got) != 0 : !ReadFromSerialPort(piece, wanted, call)) break;
+    out.append(piece, size_t(got));
+    left -= got;
+  }
+  if (sLONG(out.size()) < length) gStopFlag = true;
+  return sLONG(out.size()) == length;
+}
 
 bool WriteChannelEncoded(const void* bytes, sLONG size, const CommandCall& call) {
   if (size <= 0) return true;

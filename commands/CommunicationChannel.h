@@ -6,6 +6,7 @@
 // pending language error code, which ends every wait.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/Kernel.h"
@@ -69,6 +70,15 @@ nexa::sWORD ReadFromChannel(void* buffer, nexa::sLONG length, const CommandCall&
 // Waits for exactly `length` bytes of the serial port, yielding to the other processes; false
 // (reported, stopped) on a serial error, the timeout or a pending error.
 bool ReadFromSerialPort(void* buffer, nexa::sLONG length, const CommandCall& call);
+
+// The most one receive keeps, in the channel's form (nibble text counts twice).
+constexpr nexa::sLONG kChannelReceiveLimit = nexa::sLONG(1) << 30;
+enum : nexa::sWORD { kChannelErrNoMemory = -108 };
+// Receives `length` bytes in pieces from the document or the serial port: what is kept grows
+// with what arrives, never with what a sender announced. Past the limit the receive stops
+// (reported); a document that ends first gives what it held, with the stop flag raised. False
+// when the length did not all come.
+bool ReceiveChannelBytes(const CommandCall& call, nexa::sLONG length, std::string& out);
 
 // Bytes as they are on a document, as nibble text on a serial port (twice as many).
 bool WriteChannelEncoded(const void* bytes, nexa::sLONG size, const CommandCall& call);

@@ -1,8 +1,11 @@
 #include "commands/ImportExportSettings.h"
 
 #include <string>
+#include <vector>
 
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "commands/ImportExportLegacySettings.h"
 #include "language/values/ValueCell.h"
 #include "runtime/QzAlerts.h"
 #include "xml/XMLBagReferences.h"
@@ -39,6 +42,27 @@ nexa::VRefPtr<VValueBag> ImportExportSettingsFromXML(const VString* text, const 
   return bag;
 }
 
+nexa::VRefPtr<VValueBag> ImportExportSettingsFromBytes(const std::string& bytes, VQzDatabase* database) {
+  // A UTF-16 document is XML when its text begins with the declaration; a UTF-8 one may carry
+  // its byte-order mark.
+  const bool big = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF;
+  const bool little = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE;
+  if (big || little) {
+    std::vector<nexa::UniChar> units;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const uint8_t a = uint8_t(bytes[i]), b = uint8_t(bytes[i + 1]);
+      units.push_back(nexa::UniChar(big ? (a << 8 | b) : (b << 8 | a)));
+    }
+    VString text(units.data(), nexa::sLONG(units.size()));
+    if (StartsWithDeclaration(text.ToUTF8())) return ImportExportSettingsFromXML(&text, nullptr);
+  } else {
+    const bool mark = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string body = mark ? bytes.substr(3) : bytes;
+    if (StartsWithDeclaration(body)) return ImportExportSettingsFromXML(nullptr, &body);
+  }
+  return LegacySettingsToBag(database, bytes.data(), bytes.size());
+}
+
 bool ImportExportSettingsToXML(const VValueBag& settings, VString& outXML) {
   outXML = VString(kDeclaration);
   return settings.DumpXML(outXML, VString(kImportExportSettingsRoot), true) == nexa::VE_OK;
@@ -65,8 +89,8 @@ nexa::VRefPtr<VValueBag> ReadSettingsParameter(const CommandCall& call, nexa::sL
   }
   if (type == VT_BLOB) {
     std::string bytes = BlobBytes(call, n);
-    if (StartsWithDeclaration(bytes)) return ImportExportSettingsFromXML(nullptr, &bytes);
-    return nullptr;  // empty, or the legacy binary form
+    if (bytes.empty()) return nullptr;
+    return ImportExportSettingsFromBytes(bytes, GetCallDatabase(call));
   }
   ShowAlert(VString("The import or export settings must be a text or a BLOB."), 0);
   return nullptr;

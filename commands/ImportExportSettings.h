@@ -7,6 +7,8 @@
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VValueBag.h"
 
+class VQzDatabase;
+
 struct ImportExportArguments {
   nexa::VString target;                      // document path or ODBC source
   nexa::VRefPtr<nexa::VValueBag> settings;   // null: none
@@ -20,6 +22,9 @@ extern const char kImportExportSettingsRoot[];
 // The settings of an XML document (text, or encoded bytes); null for a parse error (shown) or
 // another root element.
 nexa::VRefPtr<nexa::VValueBag> ImportExportSettingsFromXML(const nexa::VString* text, const std::string* bytes);
+// The settings in a BLOB: an XML document (UTF-8, with or without its mark, or UTF-16 after its
+// mark), else the older binary form.
+nexa::VRefPtr<nexa::VValueBag> ImportExportSettingsFromBytes(const std::string& bytes, VQzDatabase* database);
 // The written-back form: the XML declaration line, then the bag under the settings root.
 bool ImportExportSettingsToXML(const nexa::VValueBag& settings, nexa::VString& outXML);
 

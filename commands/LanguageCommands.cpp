@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
+#include "commands/CommandLengthLimits.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -111,7 +112,7 @@ void DoAppendToText(CommandCall& call, sLONG) {
   // A variable that holds no text yet starts empty.
   VString text;
   if (IsTextValueType(GetParameterType(call, 1))) GetTextParameter(call, 1, text);
-  if (sLONG8(text.GetLength()) + added.GetLength() > VString::kMaxLength) {
+  if (!AppendedTextFits(text.GetLength(), added.GetLength())) {
     RaiseCommandError(call.block, kErrOutOfMemory, VT_TEXT);
     return;
   }

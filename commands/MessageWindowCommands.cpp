@@ -2,6 +2,8 @@
 // record shown with its input form.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "app/base/VWindowStack.h"
 #include "commands/CommandHandlers.h"
@@ -187,8 +189,16 @@ void Command_88(CommandCall& call, sLONG) {
   VString text;
   GetTextParameter(call, 1, text);
   bool typewriter = false;
-  VMessageView* view = GetPendingLanguageErrorCode() == 0 ? ProcessMessageView(&typewriter) : nullptr;
-  if (!view) return;
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VMessageView* view = ProcessMessageView(&typewriter);
+  if (!view) {
+    // A process without a window (a headless run, a server) shows its messages as output lines.
+    std::string line = text.ToUTF8();
+    std::replace(line.begin(), line.end(), '\r', '\n');
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return;
+  }
   view->Write(text, !typewriter);
   ShowNow(view);
 }

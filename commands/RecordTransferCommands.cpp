@@ -1,4 +1,5 @@
 // Records sent and received over the communication channel of a process.
+#include <cstring>
 #include <algorithm>
 
 #include "commands/CommandHandlers.h"
@@ -31,33 +32,17 @@ bool IsSerialChannel() {
   return channel.channelReference != channel.documentReference;
 }
 
-// Bytes left in the channel's document, or -1 when the channel is no document.
-nexa::sLONG8 DocumentBytesLeft(const CommandCall& call) {
-  nexa::VFileDesc* document = GetChannelDocument(call);
-  return document ? std::max<nexa::sLONG8>(document->GetSize() - document->GetPos(), 0) : -1;
-}
-
 // Reads a block of `length` bytes (nibble text on a serial port) and makes it the table's
 // current record; false when it could not be.
 bool ReceiveRecordBlock(CommandCall& call, VDBTableContext* context, sLONG length) {
-  bool document = GetProcessChannel().isDocument;
-  // The length comes from outside: a document cannot hold more than what is left of it.
-  sLONG allocated = length;
-  if (nexa::sLONG8 left = DocumentBytesLeft(call); document && left >= 0 && left < length) allocated = sLONG(left);
-  Handle block = NewHandleChecked(allocated);
-  if (!block) {
-    ReportIndexedLanguageError(call.block, kChannelMsgReadFailed, GetLastMemoryError());
-    return false;
-  }
-  if (document) {
-    sLONG count = 0;
-    ReadFromChannel(*block, allocated, call, &count);
-    if (count < length) SetChannelStopFlag(true);
-  } else if (ReadFromSerialPort(*block, length, call)) {
-    Handle decoded = NibbleDecode(*block, length);
-    DisposeHandleChecked(block);
-    block = decoded;
+  // The length comes from outside: only what arrives is kept.
+  std::string bytes;
+  Handle block = nullptr;
+  if (ReceiveChannelBytes(call, length, bytes)) {
+    block = GetProcessChannel().isDocument ? NewHandleChecked(sLONG(bytes.size()))
+                                           : NibbleDecode(bytes.data(), sLONG(bytes.size()));
     if (!block) ReportIndexedLanguageError(call.block, kChannelMsgReadFailed, GetLastMemoryError());
+    else if (GetProcessChannel().isDocument && !bytes.empty()) std::memcpy(*block, bytes.data(), bytes.size());
   }
   bool received = false;
   sLONG size = sLONG(GetHandleSizeOrZero(block));

@@ -16,6 +16,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "commands/CommandHandlers.h"
+#include "commands/CommandLengthLimits.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
@@ -249,10 +250,14 @@ void ShowNotificationCommand(CommandCall& call, sLONG) {
   GetTextParameter(call, 2, message);
   sLONG seconds = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 999999;
   if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::sLONG8 milliseconds = 0;
+  if (!NotificationMilliseconds(seconds, milliseconds)) {
+    RaiseCallError(kCmdErrOutOfRange, call);
+    return;
+  }
   nexa::VTrayObject& tray = nexa::VTrayObject::Get();
   tray.Hide();
-  // Seconds as milliseconds need more than 32 bits near the top of the range.
-  tray.SetBalloonMessage(title.ToUTF8(), message.ToUTF8(), 1, nexa::sLONG8(seconds) * 1000, 2);
+  tray.SetBalloonMessage(title.ToUTF8(), message.ToUTF8(), 1, milliseconds, 2);
   tray.SetIconFromMainWindow();
   tray.Show();
   SetOKVariable(call, true);
@@ -361,7 +366,7 @@ void Command_903(CommandCall& call, sLONG) {
   if (GetPendingLanguageErrorCode() != 0) return;
   VString name;
   if (application) application->GetName(name);
-  SetOKVariable(call, VQzPreferences::ShowSettingsDialog(page, name, flag != 0, option));
+  SetOKVariable(call, VQzPreferences::ShowSettingsDialog(page, application, name, flag != 0, option));
 }
 
 // Open external window(left; top; right; bottom; type; title; area name): a window showing the

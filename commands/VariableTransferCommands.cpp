@@ -95,16 +95,8 @@ void Command_81(CommandCall& call, sLONG) {
       SetChannelStopFlag(true);
       break;
     }
-    // The record's bytes arrive in pieces, so a length the sender got wrong costs only what came.
     std::string received;
-    char piece[65536];
-    for (sLONG left = length; left > 0 && !GetChannelStopFlag();) {
-      sLONG count = std::min<sLONG>(left, sLONG(sizeof piece));
-      if (!ReceiveBytes(piece, count, call)) break;
-      received.append(piece, size_t(count));
-      left -= count;
-    }
-    if (GetChannelStopFlag()) break;
+    if (!ReceiveChannelBytes(call, length, received)) break;
     if (!GetProcessChannel().isDocument) {
       Handle bytes = NibbleDecode(received.data(), sLONG(received.size()));
       if (!bytes) break;

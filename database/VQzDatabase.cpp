@@ -118,6 +118,14 @@ bool VQzDatabase::CreateUserPreferences() {
   return true;
 }
 
+std::string VQzDatabase::GetProgramSettingsPath(bool createFolder) {
+  fs::path folder = GetStandardFolder(4, createFolder, nullptr);
+  if (folder.empty()) return {};
+  std::error_code ec;
+  if (createFolder) fs::create_directories(folder, ec);
+  return (folder / "Qz.QzPreferences").string();
+}
+
 bool VQzDatabase::SaveUserPreferences() const {
   if (!fUserPreferences) return false;
   fs::path folder = GetStandardFolder(5, true, this);

@@ -87,6 +87,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   // --- settings ---
   virtual bool CreatePreferences();
   virtual bool CreateUserPreferences();
+  // The user's settings of the program, which apply under every database's own; empty when the
+  // user has no folder for them.
+  static std::string GetProgramSettingsPath(bool createFolder);
   // Writes the user preferences back where CreateUserPreferences read them (a crash leaves the
   // old file or the new one); false when there is no folder for them or the write failed.
   bool SaveUserPreferences() const;

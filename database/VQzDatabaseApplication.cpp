@@ -111,6 +111,15 @@ bool VQzDatabase_application_impl::CreatePreferences() {
     defaults = VRefPtr<VPreferences>::Adopt(new VPreferences);
     defaults->LoadFromXML(VString(text.str().c_str()));
   }
+  // The user's program settings come over the program's defaults, under the structure's.
+  if (std::string program = GetProgramSettingsPath(false); !program.empty()) {
+    if (std::ifstream in(program, std::ios::binary); in) {
+      std::stringstream text;
+      text << in.rdbuf();
+      auto user = VRefPtr<VPreferences>::Adopt(new VPreferences(nullptr, defaults.Get()));
+      if (user->LoadFromXML(VString(text.str().c_str())) == VE_OK) defaults = user;
+    }
+  }
   auto settings = VRefPtr<VPreferences>::Adopt(new VPreferences(nullptr, defaults.Get()));
   std::vector<uBYTE> data;
   if (fResourceManager && fResourceManager->GetResource(kResType_Settings, 0, data) && !data.empty())

@@ -211,6 +211,8 @@ sLONG VQzHTTPClient::GetOption(sLONG option) const {
       return fResetCredentials;
     case kHTTPOption_Compression:
       return fCompression;
+    case kHTTPOption_VerifyCertificates:
+      return fVerifyCertificates;
     default:
       return 0;
   }
@@ -235,6 +237,9 @@ void VQzHTTPClient::SetOption(sLONG option, sLONG value) {
       break;
     case kHTTPOption_Compression:
       fCompression = value == 1;
+      break;
+    case kHTTPOption_VerifyCertificates:
+      fVerifyCertificates = value != 0;
       break;
     default:
       break;
@@ -393,6 +398,8 @@ sWORD VQzHTTPClient::SendOnce(const std::string& url, sLONG method, bool sameOri
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &out);
   if (!fKeepAlive) curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   if (fCompression) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, fVerifyCertificates ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, fVerifyCertificates ? 2L : 0L);
 
   std::string certificates;
   std::filesystem::path folder = gCertificatesFolderSet ? gCertificatesFolder : std::filesystem::path();

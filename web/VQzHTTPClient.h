@@ -32,6 +32,9 @@ enum EHTTPClientOption : nexa::sLONG {
   kHTTPOption_AuthenticationDialog = 4,
   kHTTPOption_ResetCredentials = 5,
   kHTTPOption_Compression = 6,
+  // Beyond the six of the option commands: whether the server's certificate and name are checked
+  // (on unless a method turns it off for its own client).
+  kHTTPOption_VerifyCertificates = 7,
 };
 
 // Errors of Send besides the transport's: an unknown host, an answer over the size limit.
@@ -117,6 +120,7 @@ class VQzHTTPClient : public nexa::VRefCountable {
   bool fShowDialog = false;
   bool fResetCredentials = false;
   bool fCompression = false;
+  bool fVerifyCertificates = true;
   bool fKeepAlive = false;
   bool fAuthenticate = false;
   VAuthenticationInfos fServerCredentials;

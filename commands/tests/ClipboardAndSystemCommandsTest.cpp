@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "commands/CommandParameters.h"
 #include "commands/URLPreparation.h"
 #include "database/VQzDatabase.h"
 #include "resources/VLegacyResourceFile.h"
@@ -385,9 +386,14 @@ TEST_F(PlatformCommands, ANotificationKeepsItsWholeDuration) {
   EXPECT_EQ(tray.GetBalloonMessage(), "Done");
   EXPECT_EQ(tray.GetBalloonMilliseconds(), 999999000);
   EXPECT_TRUE(tray.IsVisible());
-  // Seconds near the 32-bit limit do not wrap into a negative time.
-  ASSERT_EQ(Run("Show notification(\"T\";\"M\";2147483647)"), 0);
-  EXPECT_EQ(tray.GetBalloonMilliseconds(), 2147483647LL * 1000);
+  // The longest time the notification area keeps; past it (or below 0) an error, nothing shown.
+  ASSERT_EQ(Run("Show notification(\"T\";\"M\";2147483)"), 0);
+  EXPECT_EQ(tray.GetBalloonMilliseconds(), 2147483000);
+  for (const char* seconds : {"2147484", "2147483647", "-1"}) {
+    EXPECT_EQ(Run(std::string("vOK:=7\rShow notification(\"Late\";\"M\";") + seconds + ")"), kCmdErrOutOfRange) << seconds;
+    EXPECT_EQ(tray.GetBalloonTitle(), "T") << seconds;
+    EXPECT_EQ(Number("vOK"), 7) << seconds;
+  }
 }
 
 TEST_F(PlatformCommands, EnvironmentQueriesAnswerFromTheRunningSystem) {

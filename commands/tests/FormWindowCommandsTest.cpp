@@ -396,8 +396,10 @@ TEST_F(FormWindowCommands, AWindowWithoutASizeTakesTheSizeAndTitleOfTheFormChose
 }
 
 TEST_F(FormWindowCommands, MessagesGoInABoxOrAreTypedIntoTheTopWindow) {
-  // Without a window nothing is written and nothing fails.
-  ASSERT_EQ(db->Run("Message(\"nowhere\")\rErase window\rGo to position(2;2)"), 0);
+  // Without a window nothing is drawn and nothing fails; the message is an output line.
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(db->Run("Message(\"nowhere\"+Character(13)+\"else\")\rErase window\rGo to position(2;2)"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "nowhere\nelse\n");
   // With one window: a box whose text each message replaces.
   ASSERT_EQ(db->Run("vOne:=Open window(10;10;310;210;8;\"One\")\rMessage(\"first\")\rMessage(\"second\")"), 0);
   VMessageView* box = GetMessageView(VWindow::FindByNativeWindow(WindowID(db->Number("vOne"))));

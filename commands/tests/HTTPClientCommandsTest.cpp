@@ -259,9 +259,9 @@ TEST_F(HTTPClientCommands, RedirectionsStopAtTheMaximumAndWhenNotFollowed) {
 }
 
 TEST_F(HTTPClientCommands, OptionsReadBackAndUnknownOnesReadZero) {
-  ASSERT_EQ(fRunner.Run("Get HTTP option(1;v1)\rGet HTTP option(2;v2)\rGet HTTP option(3;v3)\rGet HTTP option(7;v7)\r"
-                        "Set HTTP option(1;30)\rSet HTTP option(6;1)\rSet HTTP option(7;5)\r"
-                        "Get HTTP option(1;w1)\rGet HTTP option(6;w6)\rGet HTTP option(7;w7)"),
+  ASSERT_EQ(fRunner.Run("Get HTTP option(1;v1)\rGet HTTP option(2;v2)\rGet HTTP option(3;v3)\rGet HTTP option(8;v7)\r"
+                        "Set HTTP option(1;30)\rSet HTTP option(6;1)\rSet HTTP option(8;5)\r"
+                        "Get HTTP option(1;w1)\rGet HTTP option(6;w6)\rGet HTTP option(8;w7)"),
             0);
   EXPECT_EQ(fRunner.Number("v1"), 120);
   EXPECT_EQ(fRunner.Number("v2"), 1);
@@ -409,6 +409,11 @@ TEST_F(HTTPClientCommands, ASelfSignedServerIsRefusedUntilItsCertificateIsTruste
     ASSERT_TRUE(server.Accepts());
     fRunner.SetText("vURL", server.URL());
     EXPECT_NE(fRunner.Run("Declare text(vText)\rvStatus:=HTTP Get(vURL;vText)"), 0);
+    // A method may turn the check off for its own client, and on again.
+    ASSERT_EQ(fRunner.Run("Get HTTP option(7;vVerify)\rSet HTTP option(7;0)\rvStatus:=HTTP Get(vURL;vText)"), 0);
+    EXPECT_EQ(fRunner.Number("vVerify"), 1);
+    EXPECT_EQ(fRunner.Number("vStatus"), 200);
+    EXPECT_NE(fRunner.Run("Set HTTP option(7;1)\rvStatus:=HTTP Get(vURL;vText)"), 0);
     // Trusted through the certificates folder, beside the system's authorities.
     fRunner.SetText("vFolder", folder.string());
     ASSERT_EQ(fRunner.Run("Set certificates folder(vFolder)\rvStatus:=HTTP Get(vURL;vText)"), 0);

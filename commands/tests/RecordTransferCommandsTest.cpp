@@ -231,6 +231,23 @@ TEST_F(RecordTransferTest, OnASerialPortTheLengthAndTheBlockTravelAsNibbleText) 
   EXPECT_EQ(Age(), 36);
 }
 
+TEST_F(RecordTransferTest, ASerialSenderThatAnnouncesMoreThanItSendsCostsOnlyWhatCame) {
+  PseudoTerminal pty;
+  ASSERT_FALSE(pty.terminalPath.empty());
+  setenv("QZ_COM12", pty.terminalPath.c_str(), 1);
+  ASSERT_EQ(db.Run("Set channel(112;4094)\rvOpened:=OK"), 0);
+  ASSERT_EQ(db.Number("vOpened"), 1);
+  GetProcessChannel().timeout = 12;  // nothing more comes: the wait ends at the timeout
+  NewCustomer("Kept", 5);
+  // Two gigabytes announced, ten bytes sent.
+  const std::string lying = NibbleTextOf(B("\x7F\xFF\xFF\xF0")) + NibbleTextOf(B("\x01\x02\x03\x04\x05"));
+  ASSERT_EQ(::write(pty.master, lying.data(), lying.size()), ssize_t(lying.size()));
+  EXPECT_EQ(db.Run("Receive record([Customer])"), kChannelErrTimeout);
+  EXPECT_EQ(db.Run("vGot:=OK\rSet channel(11)"), 0);
+  EXPECT_EQ(db.Number("vGot"), 0);
+  EXPECT_TRUE(db.Table(1)->GetCurrentRecord()->IsPristineNewRecord());
+}
+
 TEST(NibbleText, EachByteBecomesTwoCharactersAndBack) {
   const std::string bytes = B("\x00\x1C\x7F\x80\xFF");
   Handle text = NibbleEncode(bytes.data(), sLONG(bytes.size()));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/CommandLengthLimits.h"
 #include "commands/tests/CommandTestSupport.h"
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VSystem.h"
@@ -121,6 +122,45 @@ TEST_F(ValueCommands, TickcountAndMillisecondsFollowTheClock) {
   ASSERT_EQ(fRunner.Run("vT:=Tickcount-vT\rvM:=Milliseconds-vM"), 0);
   EXPECT_EQ(fRunner.Number("vT"), 6);
   EXPECT_EQ(fRunner.Number("vM"), 100);
+}
+
+// Lengths near the 32-bit limits: the sums are never formed where they could wrap.
+TEST(CommandLengthLimits, SizesNearTheLimitsAreRefusedNotWrapped) {
+  constexpr nexa::sLONG8 k31 = nexa::sLONG8(1) << 31, k32 = nexa::sLONG8(1) << 32;
+  const nexa::sLONG8 text = GetTextLengthLimit();
+  const struct {
+    nexa::sLONG8 length, added, limit;
+    bool fits;
+  } texts[] = {{0, 0, text, true},           {text - 1, 1, text, true},       {text, 1, text, false},
+               {0, text + 1, text, false},   {k31 - 1, 0, k31 - 1, true},     {k31 - 1, 1, k31 - 1, false},
+               {k31, k31, k32, true},        {k31, k31 + 1, k32, false},      {k32 - 1, 1, k32 - 1, false},
+               {INT64_MAX, INT64_MAX, INT64_MAX, false}, {-1, 1, text, false}, {1, -1, text, false}};
+  for (const auto& c : texts)
+    EXPECT_EQ(AppendedTextFits(c.length, c.added, c.limit), c.fits) << c.length << " + " << c.added << " in " << c.limit;
+  const struct {
+    nexa::sLONG8 seconds, milliseconds;
+    bool fits;
+  } times[] = {{0, 0, true},
+               {999999, 999999000, true},
+               {2147483, 2147483000, true},
+               {2147484, 0, false},  // 2147484000 is past 2^31 - 1
+               {4294967, 0, false},
+               {4294968, 0, false},  // 4294968000 wraps to 704 in 32 bits
+               {k31 - 1, 0, false},
+               {-1, 0, false}};
+  for (const auto& c : times) {
+    nexa::sLONG8 milliseconds = -7;
+    EXPECT_EQ(NotificationMilliseconds(c.seconds, milliseconds), c.fits) << c.seconds;
+    if (c.fits) EXPECT_EQ(milliseconds, c.milliseconds) << c.seconds;
+  }
+}
+
+TEST_F(ValueCommands, AppendingPastTheLongestTextIsAnErrorAndChangesNothing) {
+  StTextLengthLimit limit(10);
+  ASSERT_EQ(fRunner.Run("vT:=\"12345\"\rAppend to text(vT;\"678\";90)"), 0);
+  EXPECT_EQ(fRunner.Text("vT"), "1234567890");
+  EXPECT_NE(fRunner.Run("Append to text(vT;\"x\")"), 0);
+  EXPECT_EQ(fRunner.Text("vT"), "1234567890");
 }
 
 TEST_F(ValueCommands, WrongParameterKindsRaiseTheirErrors) {

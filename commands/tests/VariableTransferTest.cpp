@@ -10,6 +10,12 @@
 #include "commands/VariableTransfer.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/pictor/VPictureData.h"
 #include "runtime/LegacyHandles.h"
 
 namespace fs = std::filesystem;
@@ -130,6 +136,112 @@ TEST_F(VariableTransferTest, VariablesComeBackOverADocumentChannelInOrder) {
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vOK"), 1);
   EXPECT_EQ(db.Text("vSame"), "TrueTrueTrueTrueTrueTrue");
+}
+
+// The kinds the first tests leave out: time and picture, and an array, which documents keep as a
+// header alone and channels do not send.
+TEST_F(VariableTransferTest, TimesPicturesAndArraysFollowTheLayout) {
+  // A small PNG as the user's picture; its stored form is the toolbox's picture blob.
+  nexa::VRefPtr<nexa::VGraphicContext> gc =
+      nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(3, 2));
+  gc->SetFillColor(nexa::VColor(0, 128, 255));
+  gc->FillRect(nexa::VRect(0, 0, 3, 2));
+  gc->Flush();
+  nexa::VRefPtr<nexa::VPictureData> bitmap =
+      nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+  std::vector<nexa::uBYTE> png;
+  nexa::VPictureCodecFactoryRef factory;
+  ASSERT_EQ(factory->Encode(nexa::VPicture(bitmap.Get()), nexa::VString(nexa::sCodec_png), png), nexa::VE_OK);
+  nexa::VPicture picture;
+  picture.FromData(png.data(), png.size());
+  std::vector<uint8_t> blobBytes;
+  ASSERT_EQ(picture.SaveToBlob(blobBytes), nexa::VE_OK);
+  // Pasted, as a user would.
+  nexa::VScrap::SetPublicScrap(nullptr);
+  nexa::VScrap::GetPublicScrap()->Clear();
+  nexa::VScrap::GetPublicScrap()->PutPicture(blobBytes);
+  ASSERT_EQ(db.Run("Declare time(vH)\rvH:=?01:02:03?\r"
+                   "Longint array(aL;2)\rDeclare picture(vP)\rGet picture from clipboard(vP)\rvPS:=Picture size(vP)"),
+            0)
+      << db.ParseErrors();
+  ASSERT_GT(db.Number("vPS"), 0);
+  nexa::VScrap::GetPublicScrap()->Clear();
+  const std::string blob(blobBytes.begin(), blobBytes.end());
+  auto be32 = [](size_t n) {
+    return std::string{char(n >> 24), char(n >> 16 & 0xFF), char(n >> 8 & 0xFF), char(n & 0xFF)};
+  };
+
+  // The document: time (3723 s), the array as its header alone (type 16), the picture's blob, the
+  // end.
+  fs::path file = folder / "kinds.var";
+  ASSERT_EQ(db.Run("Send variables(" + Quoted(file) + ";vH;aL;vP)\rvOK:=OK"), 0) << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const std::string document = BYTES("\x0B\x00" "\x00\x00\x0E\x8B") + BYTES("\x10\x00") + BYTES("\x0A\x00") +
+                               be32(blob.size()) + blob + BYTES("\x05\x00");
+  EXPECT_EQ(ReadFile(file), document);
+  ASSERT_EQ(db.Run("Declare time(vH2)\rLongint array(aL2;1)\rDeclare picture(vP2)\r"
+                   "Receive variables(" + Quoted(file) + ";vH2;aL2;vP2)\rvOK:=OK\r"
+                   "vSame:=String(vH2=vH)+String(Picture size(vP2)=vPS)+String(Size of array(aL2))"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Text("vSame"), "TrueTrue1");
+
+  // The channel: time (type 8), nothing for the array, the picture (6, 32-bit length).
+  fs::path channel = folder / "kinds.bin";
+  ASSERT_EQ(db.Run("Set channel(12;" + Quoted(channel) + ")\rSend variable(vH;aL;vP)\rvSent:=OK\rSet channel(11)"), 0);
+  EXPECT_EQ(db.Number("vSent"), 1);
+  EXPECT_EQ(ReadFile(channel), BYTES("\x08\x00\x04" "\x00\x00\x0E\x8B") + BYTES("\x06") + be32(blob.size()) + blob);
+  ASSERT_EQ(db.Run("Declare time(vH3)\rDeclare picture(vP3)\rSet channel(10;" + Quoted(channel) +
+                   ")\rReceive variable(vH3;vP3)\rvOK:=OK\rSet channel(11)\r"
+                   "vSame:=String(vH3=vH)+String(Picture size(vP3)=vPS)"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Text("vSame"), "TrueTrue");
+}
+
+// Strings of a declared length and integers, which this program's language declares as texts and
+// longints: their cells still follow the layout both ways.
+TEST(VariableTransfer, StringsAndIntegersFollowTheLayout) {
+  ValueCell string {};
+  string.type = VT_FIXED_STRING;
+  string.u.fixedString.declaredLength = 10;
+  string.u.fixedString.string[0] = 2;
+  string.u.fixedString.string[1] = 'H';
+  string.u.fixedString.string[2] = 'i';
+  ValueCell integer {};
+  integer.type = VT_INTEGER;
+  integer.u.integer = 7;
+  std::string document;
+  EncodeDocumentValue(&string, &document);
+  EncodeDocumentValue(&integer, &document);
+  EncodeDocumentEnd(&document);
+  EXPECT_EQ(document, BYTES("\x18\x00" "\x00\x0A" "\x02" "Hi\0\0\0\0\0\0\0\0" "\x08\x00" "\x05\x00"));
+  size_t offset = 0;
+  TransferValue value;
+  ASSERT_TRUE(DecodeDocumentValue(document, &offset, &value));
+  EXPECT_EQ(value.type, VT_FIXED_STRING);
+  EXPECT_EQ(value.text.ToUTF8(), "Hi");
+  EXPECT_EQ(value.declaredLength, 10);
+  ASSERT_TRUE(DecodeDocumentValue(document, &offset, &value));
+  EXPECT_EQ(value.type, VT_INTEGER);
+  ASSERT_TRUE(DecodeDocumentValue(document, &offset, &value));
+  EXPECT_EQ(value.type, VT_UNDEFINED);
+  EXPECT_EQ(offset, document.size());
+
+  uint8_t type = 0;
+  bool longLength = true;
+  std::string payload;
+  ASSERT_TRUE(EncodeChannelRecord(&string, &type, &longLength, &payload));
+  EXPECT_EQ(type, 9);
+  EXPECT_FALSE(longLength);
+  EXPECT_EQ(payload, BYTES("\x00\x0A" "\x02" "Hi"));  // the n characters only, unlike the document
+  TransferValue received;
+  ASSERT_TRUE(DecodeChannelPayload(type, payload, &received));
+  EXPECT_EQ(received.type, VT_FIXED_STRING);
+  EXPECT_EQ(received.text.ToUTF8(), "Hi");
+  EXPECT_FALSE(EncodeChannelRecord(&integer, &type, &longLength, &payload));
 }
 
 TEST(VariableTransfer, ALegacyTextOver32000BytesTravelsAsUnicode) {
