@@ -205,6 +205,9 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   void RunPendingEdit();
   // The drop-down of a column's cells, ready to store a choice into its cell (null: none).
   VGridDropDown* PrepareDropDown(nexa::sLONG col);
+  // Whether a press falls on the check box of a boolean cell (its title included); readies the
+  // check box to store its value in the cell.
+  bool OnCheckBox(nexa::sLONG col, nexa::sLONG row, nexa::VMouseEvent* event);
   // A click there opens the cell's drop-down: anywhere in a cell that takes only its items, on
   // its button in a cell that may be typed into.
   bool OnDropDownButton(nexa::sLONG col, nexa::sLONG row, const VGridDropDown* dropDown, nexa::VMouseEvent* event) const;
