@@ -705,6 +705,24 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
     }
     fDropDownColumn = nullptr;
   }
+  // The space key turns the check box of the current cell.
+  if (!IsEditing() && key == 0 && IsRowShown(fCurrentRow) && IsCheckBoxColumn(view->GetCurrentColumn())) {
+    const sLONG col = view->GetCurrentColumn();
+    VGridColumn* column = view->GetColumnAt(col);
+    VGridControl* control = ReadyCheckBox(col);
+    std::unique_ptr<VValueSingle> value(GetCellValue(col, fCurrentRow, nullptr));
+    if (control && control->WantsKeys() && value && value->GetValueKind() == VK_BOOLEAN &&
+        IsCellEnterable(col, fCurrentRow)) {
+      VRefPtr<VGridControl> keep(control);
+      column->PrepareCellControl(control, GlobalCellRect(col, fCurrentRow), fCurrentRow, value.get());
+      const sLONG answer = control->HandleCellKey(event);
+      column->ReleaseCellControl(control);
+      if (answer != VGridControl::kKeyNotHandled) {
+        if (outHandled) *outHandled = true;
+        return kGridHandled;
+      }
+    }
+  }
   if (IsEditing()) {
     const sLONG col = fEditedCol, row = fEditedRow;
     // The editor's dropped list takes the keys first.
@@ -843,8 +861,18 @@ bool VFormGrid::OnDropDownButton(sLONG col, sLONG row, const VGridDropDown* drop
 bool VFormGrid::OnCheckBox(sLONG col, sLONG row, VMouseEvent* event) {
   VGridView* view = GetGridView();
   VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  if (!event || !ReadyCheckBox(col)) return false;
+  VPoint point = event->GetPosition();
+  view->GetWindow().LocalToGlobal(point);
+  std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
+  return column->HitCellControl(GlobalCellRect(col, row), row, point, value.get());
+}
+
+VGridControl* VFormGrid::ReadyCheckBox(sLONG col) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
   VGridControl* control = column ? column->GetCellControl() : nullptr;
-  if (!control || !control->IsEnabled()) return false;
+  if (!control || !control->IsEnabled()) return nullptr;
   // The value goes back to the cell the check box was lent to, with the events.
   control->SetValueSink([this, column](sLONG r, const VValueSingle& value) {
     VGridView* v = GetGridView();
@@ -859,10 +887,7 @@ bool VFormGrid::OnCheckBox(sLONG col, sLONG row, VMouseEvent* event) {
   VGridFormat format;
   column->GetFormat(format, 0);
   control->SetTitle(format.GetCheckBoxTitle());
-  VPoint point = event->GetPosition();
-  view->GetWindow().LocalToGlobal(point);
-  std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
-  return column->HitCellControl(GlobalCellRect(col, row), row, point, value.get());
+  return control;
 }
 
 VGridDropDown* VFormGrid::PrepareDropDown(sLONG col) {

@@ -542,10 +542,15 @@ TEST_F(ArrayListBoxTest, AClickTurnsTheCheckBoxOfABooleanCell) {
   clickAt(1, 2, 8);
   EXPECT_EQ(Elements("aDone"), "True,False,False,") << events;
   EXPECT_NE(events.find("20c1r1"), std::string::npos) << events;
-  // Beside the box the press only selects.
+  // Beside the box the press only selects; the space key then turns the current cell's box.
   clickAt(1, 3, 40);
   EXPECT_EQ(Elements("aDone"), "True,False,False,");
   EXPECT_EQ(Selected(), "3 ");
+  list->GetGridView()->SetCurrentCell(1, 3);
+  Key(0, " ");
+  EXPECT_EQ(Elements("aDone"), "True,False,True,");
+  Key(0, " ");
+  EXPECT_EQ(Elements("aDone"), "True,False,False,");
   // A boolean cell is never typed into; a column that takes no entry keeps its values.
   EXPECT_FALSE(list->BeginEdit(1, 3, false));
   list->GetGridView()->GetColumnAt(1)->SetEnterable(false);
