@@ -102,6 +102,8 @@ void VGridControl::DrawInCell(VGraphicContext* gc, const VRect& cell) {
 }
 
 void VGridControl::SetTitle(const VString& title) {
+  // Lent to every drawn cell: the same title keeps its measure.
+  if (title.EqualToStringRaw(fTitle) && !fTitleSizeDirty) return;
   fTitle = title;
   fTitleSizeDirty = true;
 }
