@@ -73,6 +73,7 @@ class VGridDropDown : public VGridControl, public nexa::IDropDownListener {
   // commits its current item and asks for the next cell (the previous one with Shift).
   nexa::sLONG HandleCellKey(nexa::VKeyEvent* event, nexa::sLONG row, const nexa::VRect& globalCell,
                             const nexa::VValueSingle* value);
+  using VGridControl::DoFrameMessage;
   void DoFrameMessage(nexa::sLONG message, nexa::sLONG index);
   // Deletes a pop-up asked to close (never from within its own handler).
   void DoFrameIdle();

@@ -819,6 +819,20 @@ TEST_F(DropDownListBoxTest, AChoiceOfThePopUpIsStoredInItsRow) {
   list->IdleControls();
   EXPECT_EQ(Open(), nullptr);
   EXPECT_EQ(Elements("aColour"), "red,blue,green,");
+  // Stepped by the drop-down itself the current item stays within the items; applied, it is
+  // stored in the row the pop-up was opened for.
+  Click(1, 3);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetChoice(), 1);
+  Open()->IncChoice();
+  Open()->IncChoice();
+  EXPECT_EQ(Open()->GetChoice(), 2);
+  for (sLONG i = 0; i < 3; ++i) Open()->DecChoice();
+  EXPECT_EQ(Open()->GetChoice(), 0);
+  Open()->ApplyChoice();
+  EXPECT_EQ(Elements("aColour"), "red,blue,red,");
+  Open()->Cancel();
+  EXPECT_EQ(Open(), nullptr);
   // A column that takes no entry keeps its pop-up closed.
   list->GetGridView()->GetColumnAt(1)->SetEnterable(false);
   Click(1, 1);
