@@ -13,14 +13,12 @@
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VReal.h"
-#include "platform/fenestra/VContextualMenu.h"
-#include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VWindow.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "ui/ApplicationMenuBar.h"
-#include "ui/TreeMenuDisplay.h"
 #include "ui/VMenuList.h"
+#include "ui/VTreeMenuContextualResults.h"
 #include "ui/VTreeMenuManager.h"
 
 using nexa::sLONG;
@@ -149,14 +147,9 @@ VRefPtr<VTreeMenuItem> PopUp(VTreeMenu& menu, sLONG defaultItem, const nexa::VPo
   nexa::VWindow window = nexa::VWindowMgr::Get()->GetFrontWindow();
   if (window.IsNull()) window = GetApplicationMenuBarWindow();
   if (window.IsNull()) return {};
-  VRefPtr<nexa::VMenu> shown = VRefPtr<nexa::VMenu>::Adopt(BuildDisplayedMenu(menu));
-  auto popup = VRefPtr<nexa::VContextualMenu>::Adopt(new nexa::VContextualMenu(shown.Get()));
-  // The default item opens under the point; without a point, under the mouse's place in the window.
-  nexa::VPoint where = at ? *at : nexa::VPoint(20, 40);
-  if (defaultItem > 1) where.SetY(where.GetY() - (defaultItem - 1) * nexa::VMenuTracker::kItemHeight);
-  if (where.GetY() < 0) where.SetY(0);
-  if (!popup->Show(window, where) || !popup->GetChosenItem()) return {};
-  return VRefPtr<VTreeMenuItem>(FindTreeMenuItem(menu, *popup->GetChosenItem()));
+  // Without a point, under the mouse's place in the window.
+  const VTreeMenuContextualResults results = menu.ShowContextual(window, at ? *at : nexa::VPoint(20, 40), defaultItem);
+  return VRefPtr<VTreeMenuItem>::Adopt(results.RetainItem());
 }
 
 }  // namespace

@@ -376,6 +376,9 @@ bool saisierec::DoFormAction(sLONG action) {
     case 4:
     case 5:
     case 6:
+      // What the focus object holds (a list box cell being typed into) is taken before the
+      // record is left, as the accept key does.
+      if (!ValidateFocusChain(true)) return false;
       if (!quiet && CheckMandatoryFields()) return false;
       finished = true;
       cancelled = false;

@@ -24,6 +24,7 @@ class VDataSource;
 class VDBLanguageContext;
 class VGridAsyncOperation;
 class VGridData;
+class VGridControl;
 class VGridDropDown;
 class VGridAsyncOperations;
 class VGridInputTextBox;
@@ -205,6 +206,11 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   void RunPendingEdit();
   // The drop-down of a column's cells, ready to store a choice into its cell (null: none).
   VGridDropDown* PrepareDropDown(nexa::sLONG col);
+  // Whether a press falls on the check box of a boolean cell (its title included); readies the
+  // check box to store its value in the cell.
+  bool OnCheckBox(nexa::sLONG col, nexa::sLONG row, nexa::VMouseEvent* event);
+  // The enabled check box of a column, its value going back to the cell; null when none.
+  VGridControl* ReadyCheckBox(nexa::sLONG col);
   // A click there opens the cell's drop-down: anywhere in a cell that takes only its items, on
   // its button in a cell that may be typed into.
   bool OnDropDownButton(nexa::sLONG col, nexa::sLONG row, const VGridDropDown* dropDown, nexa::VMouseEvent* event) const;

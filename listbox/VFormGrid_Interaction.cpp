@@ -460,16 +460,39 @@ IGridViewController::sLONG VFormGrid::DrawCell(VGraphicContext* gc, Pane*, sLONG
       box.SetLeft(box.GetLeft() + GReal(std::max<sLONG>(indent, 0) * VGridView::kIndentPerLevel));
     }
     if (breakRow && col == 1) {
-      // The disclosure mark of a break row, then its value in bold.
+      // The disclosure triangle of a break row, then its value in bold.
       font.SetBold(true);
-      VGridTreeItem::Draw(gc, box, IsBreakRowCollapsed(row), selected);
-      box.SetLeft(box.GetLeft() + VGridTreeItem::kMarkSize + 4);
+      VGridTreeItem* tree = column->GetTreeControl();
+      tree->SetExpanded(!IsBreakRowCollapsed(row));
+      column->PrepareCellControl(tree, box, row, nullptr);
+      tree->SetSelected(selected);
+      tree->DrawInCell(gc, box);
+      column->ReleaseCellControl(tree);
+      sLONG width = 0, height = 0;
+      tree->GetControlSize(width, height);
+      box.SetLeft(box.GetLeft() + width + 2);
     }
-    if (value && value->GetValueKind() == VK_BOOLEAN && IsCheckBoxColumn(col))
-      VGridCheckBox::Draw(gc, box, value->GetBoolean(), column->IsEnterable(), selected);
-    else if (value)
+    VGridControl* control = breakRow ? nullptr : column->GetCellControl();
+    const bool checkBox = control && value && value->GetValueKind() == VK_BOOLEAN && IsCheckBoxColumn(col);
+    if (control && (checkBox || control == column->GetBuiltDropDown())) {
+      // The column's control is lent to the cell: it draws there with the row's value.
+      column->FitControlToCell(box.GetHeight());
+      column->PrepareCellControl(control, box, row, value.get());
+      control->SetSelected(selected);
+      control->SetFocused(checkBox && !IsEditing() && row == fCurrentRow && col == view->GetCurrentColumn());
+      if (checkBox) control->SetTitle(format.GetCheckBoxTitle());
+      if (!checkBox && value) {
+        // The text keeps clear of a drop-down's button.
+        VRect text = box;
+        if (!column->GetBuiltDropDown()->IsWholeCell()) control->ShrinkRectBeside(text);
+        if (selected && !control->AllowsSelectedTextColor()) font.Color().SetColor(VColor(0, 0, 0));
+        format.DrawValue(this, gc, value.get(), text, font);
+      }
+      control->DrawInCell(gc, box);
+      column->ReleaseCellControl(control);
+    } else if (value) {
       format.DrawValue(this, gc, value.get(), box, font);
-    if (VGridDropDown* dropDown = breakRow ? nullptr : column->GetDropDown()) dropDown->Draw(gc, box, selected);
+    }
   }
   gc->SetFillColor(view->HGridLineColor().GetColor());
   if (view->IsHGridShown()) gc->FillRect(VRect(rect.GetX(), rect.GetBottom() - 1, rect.GetWidth(), 1));
@@ -529,9 +552,22 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
   const bool wasSelected = valid && IsRowSelected(row);
   bool changed = false;
   sLONG clickEvent = kGridEventClick;
-  // A press on the mark of a break row folds or unfolds it.
+  // A press on the first cell of a break row folds or unfolds it; on its triangle the tree
+  // control tells (with Alt: every level below too), elsewhere the cell does.
   if (valid && IsBreakRow(row) && col == 1) {
-    SetBreakRowCollapsed(row, !IsBreakRowCollapsed(row), event->IsAlternateKeyDown());
+    VGridColumn* column = view->GetColumnAt(1);
+    VGridTreeItem* tree = column->GetTreeControl();
+    bool folded = false;
+    tree->SetValueSink([this, &folded](sLONG r, const VValueSingle& deep) {
+      folded = true;
+      SetBreakRowCollapsed(r, !IsBreakRowCollapsed(r), deep.GetBoolean());
+    });
+    VPoint point = event->GetPosition();
+    view->GetWindow().LocalToGlobal(point);
+    const VBoolean expanded(!IsBreakRowCollapsed(row));
+    column->ClickInTree(GlobalCellRect(1, row), row, event, point, &expanded);
+    tree->SetValueSink(nullptr);
+    if (!folded) SetBreakRowCollapsed(row, !IsBreakRowCollapsed(row), event->IsAlternateKeyDown());
     RequestRedraw();
     return kGridHandled;
   }
@@ -576,14 +612,16 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
     // The cell's drop-down keeps the arrow keys once its pop-up closed.
     fDropDownColumn = view->GetColumnAt(col);
     view->SetCurrentCell(col, row);
-  } else if (IsCheckBoxColumn(col) && view->GetColumnAt(col)->IsEnterable() && IsCellEnterable(col, row)) {
+  } else if (IsCheckBoxColumn(col) && OnCheckBox(col, row, event) && IsCellEnterable(col, row)) {
     // The check box of a boolean cell takes the click: the value turns round.
     changed = SelectRowByClick(row, 0, true);
     std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
     if (value && value->GetValueKind() == VK_BOOLEAN) {
-      VBoolean turned(!value->GetBoolean());
-      if (SetCellValue(col, row, &turned, value.get())) RaiseGridEvent(kGridEventDataChange, col, row);
+      VPoint point = event->GetPosition();
+      view->GetWindow().LocalToGlobal(point);
+      view->GetColumnAt(col)->ClickInCell(GlobalCellRect(col, row), row, event, point, value.get());
     }
+    view->SetCurrentCell(col, row);
   } else {
     changed = SelectRowByClick(row, 0, true);
     view->ScrollToRow(row, false, true);
@@ -666,6 +704,24 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
       }
     }
     fDropDownColumn = nullptr;
+  }
+  // The space key turns the check box of the current cell.
+  if (!IsEditing() && key == 0 && IsRowShown(fCurrentRow) && IsCheckBoxColumn(view->GetCurrentColumn())) {
+    const sLONG col = view->GetCurrentColumn();
+    VGridColumn* column = view->GetColumnAt(col);
+    VGridControl* control = ReadyCheckBox(col);
+    std::unique_ptr<VValueSingle> value(GetCellValue(col, fCurrentRow, nullptr));
+    if (control && control->WantsKeys() && value && value->GetValueKind() == VK_BOOLEAN &&
+        IsCellEnterable(col, fCurrentRow)) {
+      VRefPtr<VGridControl> keep(control);
+      column->PrepareCellControl(control, GlobalCellRect(col, fCurrentRow), fCurrentRow, value.get());
+      const sLONG answer = control->HandleCellKey(event);
+      column->ReleaseCellControl(control);
+      if (answer != VGridControl::kKeyNotHandled) {
+        if (outHandled) *outHandled = true;
+        return kGridHandled;
+      }
+    }
   }
   if (IsEditing()) {
     const sLONG col = fEditedCol, row = fEditedRow;
@@ -800,6 +856,38 @@ bool VFormGrid::OnDropDownButton(sLONG col, sLONG row, const VGridDropDown* drop
   VPoint point = event->GetPosition();
   GetGridView()->GetWindow().LocalToGlobal(point);
   return dropDown->GetControlRect(GlobalCellRect(col, row)).HitTest(point);
+}
+
+bool VFormGrid::OnCheckBox(sLONG col, sLONG row, VMouseEvent* event) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  if (!event || !ReadyCheckBox(col)) return false;
+  VPoint point = event->GetPosition();
+  view->GetWindow().LocalToGlobal(point);
+  std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
+  return column->HitCellControl(GlobalCellRect(col, row), row, point, value.get());
+}
+
+VGridControl* VFormGrid::ReadyCheckBox(sLONG col) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  VGridControl* control = column ? column->GetCellControl() : nullptr;
+  if (!control || !control->IsEnabled()) return nullptr;
+  // The value goes back to the cell the check box was lent to, with the events.
+  control->SetValueSink([this, column](sLONG r, const VValueSingle& value) {
+    VGridView* v = GetGridView();
+    for (sLONG c = 1; v && c <= v->GetColumnCount(); ++c) {
+      if (v->GetColumnAt(c) != column) continue;
+      std::unique_ptr<VValueSingle> before(GetCellValue(c, r, nullptr));
+      if (SetCellValue(c, r, &value, before.get())) RaiseGridEvent(kGridEventDataChange, c, r);
+      RequestRedraw();
+      return;
+    }
+  });
+  VGridFormat format;
+  column->GetFormat(format, 0);
+  control->SetTitle(format.GetCheckBoxTitle());
+  return control;
 }
 
 VGridDropDown* VFormGrid::PrepareDropDown(sLONG col) {

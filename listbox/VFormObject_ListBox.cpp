@@ -416,7 +416,8 @@ bool VFormObject_ListBox::CanTakeFocus(sLONG) const {
 
 bool VFormObject_ListBox::KeepsKey(sLONG key) const {
   if (!fGrid || !fGrid->IsEditing()) return false;
-  return key == kKeyTab || key == kKeyReturn || key == kKeyEnter || key == kKeyEscape;
+  // Not Enter: it accepts the form, whose validation writes the open edit back first.
+  return key == kKeyTab || key == kKeyReturn || key == kKeyEscape;
 }
 
 void VFormObject_ListBox::GetFocusMoveKeys(std::set<sLONG>& outKeys) const {

@@ -1,24 +1,54 @@
 #pragma once
-// The controls a list box draws in cells instead of a value's text: a check box in the cells of
-// a boolean column (a click toggles the value), and the disclosure mark of a break row.
-#include "platform/pictor/VRect.h"
+// The check box of a boolean column's cells (a click or the space key turns the value round) and
+// the disclosure triangle of a break row (a click folds or unfolds the break).
+#include "listbox/VGridControl.h"
 
-namespace nexa {
-class VGraphicContext;
-}
-
-class VGridCheckBox {
+class VGridCheckBox : public VGridControl {
  public:
-  static constexpr nexa::GReal kBoxSize = 12;
-  // The box centred vertically, at the cell's left with a margin.
-  static nexa::VRect BoxRect(const nexa::VRect& cell);
-  static void Draw(nexa::VGraphicContext* gc, const nexa::VRect& cell, bool checked, bool enabled, bool selected);
+  enum : nexa::sLONG { kValueMessage = 20001 };
+  // Three states store a number (0, 1, 2; -1 to -4 are shown and never changed); two a boolean.
+  explicit VGridCheckBox(bool threeState = false);
+
+  bool IsThreeState() const { return fThreeState; }
+  bool GetTitleRect(nexa::VRect& outRect, bool local) const override;
+  bool HandleCellClick(nexa::VMouseEvent* event, const nexa::VPoint& point, nexa::sLONG row) override;
+  // Space toggles.
+  nexa::sLONG HandleCellKey(nexa::VKeyEvent* event) override;
+  bool WantsKeys() const override { return true; }
+  bool DoHitTest(const nexa::VPoint& local) const override;
+  void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
+  // The look's state of a value: none (-1: nothing drawn), or what the look helper draws.
+  nexa::sLONG GetLookState(nexa::sLONG value) const;
+  // The value as a number: 0 or 1 for two states; -1 without a value.
+  nexa::sLONG GetNumericValue() const;
+
+ protected:
+  ~VGridCheckBox() override;
+
+ private:
+  // False when there was nothing to turn.
+  bool Toggle(nexa::sLONG row);
+  bool fThreeState;
 };
 
-class VGridTreeItem {
+class VGridTreeItem : public VGridControl {
  public:
-  static constexpr nexa::GReal kMarkSize = 12;
-  static nexa::VRect MarkRect(const nexa::VRect& cell);
+  enum : nexa::sLONG { kValueMessage = 20002 };
+  VGridTreeItem();
+
+  bool GetTitleRect(nexa::VRect& outRect, bool local) const override;
+  // Tells the list box (the value: whether the Alt key was down, folding every level below).
+  bool HandleCellClick(nexa::VMouseEvent* event, const nexa::VPoint& point, nexa::sLONG row) override;
+  bool IsExpander() const override { return true; }
   // A triangle pointing right (collapsed) or down (expanded).
-  static void Draw(nexa::VGraphicContext* gc, const nexa::VRect& cell, bool collapsed, bool selected);
+  void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
+  bool ToggleExpanded() { return fExpanded = !fExpanded; }
+  bool IsExpanded() const { return fExpanded; }
+  void SetExpanded(bool expanded) { fExpanded = expanded; }
+
+ protected:
+  ~VGridTreeItem() override;
+
+ private:
+  bool fExpanded = false;
 };

@@ -7,6 +7,7 @@
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
+#include "listbox/VGridCellControls.h"
 #include "listbox/VGridDropDown.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
@@ -331,7 +332,7 @@ void VGridColumn::SetChoiceItems(std::vector<VString> items, bool required) {
   fChoiceItems = std::move(items);
   fChoicesRequired = required;
   // Made again with the new items at its next use.
-  fDropDown.reset();
+  fDropDown = nullptr;
   fDropDownBuilt = false;
 }
 
@@ -353,7 +354,7 @@ void VGridColumn::SetList(sLONG kind, VTree* list) {
   if (fLists[kind]) fLists[kind]->Release();
   fLists[kind] = list;
   // The drop-down is made again for the lists there are now.
-  fDropDown.reset();
+  fDropDown = nullptr;
   fDropDownBuilt = false;
 }
 
@@ -397,7 +398,7 @@ void VGridColumn::LoadLists(VQzDatabase* database) {
 void VGridColumn::SetChoiceSaveMode(sLONG mode) {
   if (mode == fSaveMode) return;
   fSaveMode = mode;
-  fDropDown.reset();
+  fDropDown = nullptr;
   fDropDownBuilt = false;
 }
 
@@ -445,21 +446,103 @@ void VGridColumn::RefreshDropDownItems() {
 VGridDropDown* VGridColumn::GetDropDown() {
   if (!fDropDownBuilt) {
     fDropDownBuilt = true;
-    fDropDown.reset();
+    fDropDown = nullptr;
     const VGridFormat* own = fDefaultDisplayer.GetFormat();
     if (fData && fData->GetValueType() == VT_BOOLEAN) {
       if (own && own->GetBooleanKind() == 1)
-        fDropDown = std::make_unique<VGridDropDown>(std::vector<VString>{own->GetTrueText(), own->GetFalseText()},
-                                                    true, VGridDropDown::kKindBoolean);
+        fDropDown = VRefPtr<VGridDropDown>::Adopt(new VGridDropDown(
+            std::vector<VString>{own->GetTrueText(), own->GetFalseText()}, true, VGridDropDown::kKindBoolean));
     } else if (fData && (HasChoiceList() || fLists[kRequiredList])) {
       // Save mode 2 keeps the item's reference (or position) rather than its text.
-      fDropDown = std::make_unique<VGridDropDown>(std::vector<VString>{}, HasRequiredChoices(),
-                                                  fSaveMode == 2 ? VGridDropDown::kKindPosition : VGridDropDown::kKindText);
+      fDropDown = VRefPtr<VGridDropDown>::Adopt(new VGridDropDown(
+          std::vector<VString>{}, HasRequiredChoices(),
+          fSaveMode == 2 ? VGridDropDown::kKindPosition : VGridDropDown::kKindText));
       RefreshDropDownItems();
     }
   }
-  if (fDropDown) fDropDown->SetEnabled(fEnterable);
-  return fDropDown.get();
+  if (fDropDown) {
+    fDropDown->SetEnabled(fEnterable);
+    fDropDown->SetColumn(this);
+  }
+  return fDropDown.Get();
+}
+
+void VGridColumn::SetEnterable(bool v) {
+  fEnterable = v;
+  if (fDropDown) fDropDown->SetEnabled(v);
+  if (fCheckBox) fCheckBox->SetEnabled(v);
+}
+
+VGridControl* VGridColumn::GetCellControl() {
+  if (VGridDropDown* dropDown = GetDropDown()) return dropDown;
+  if (!fData || fData->GetValueType() != VT_BOOLEAN) return nullptr;
+  if (!fCheckBox) {
+    fCheckBox = VRefPtr<VGridCheckBox>::Adopt(new VGridCheckBox(false));
+    fCheckBox->SetColumn(this);
+  }
+  fCheckBox->SetEnabled(fEnterable);
+  return fCheckBox.Get();
+}
+
+VGridTreeItem* VGridColumn::GetTreeControl() {
+  if (!fTreeControl) {
+    fTreeControl = VRefPtr<VGridTreeItem>::Adopt(new VGridTreeItem());
+    fTreeControl->SetColumn(this);
+  }
+  return fTreeControl.Get();
+}
+
+VGridControl* VGridColumn::PrepareCellControl(VGridControl* control, const VRect& cell, sLONG row,
+                                              const VValueSingle* value) {
+  if (!control) return nullptr;
+  control->SetBoundsQuietly(cell);
+  control->SetRow(row);
+  control->SetValue(const_cast<VValueSingle*>(value), false);
+  return control;
+}
+
+void VGridColumn::ReleaseCellControl(VGridControl* control) {
+  if (!control) return;
+  control->SetPressed(false);
+  control->SetFocused(false);
+  control->SetSelected(false);
+}
+
+bool VGridColumn::ClickInCell(const VRect& cell, sLONG row, VMouseEvent* event, const VPoint& point,
+                              const VValueSingle* value) {
+  VGridControl* control = GetCellControl();
+  if (!control || !fData || !control->IsEnabled()) return false;
+  // Kept alive: the method that hears of the new value may delete the column.
+  VRefPtr<VGridControl> keep(control);
+  PrepareCellControl(control, cell, row, value);
+  const bool handled = control->TrackClick(event, point, row);
+  ReleaseCellControl(control);
+  return handled;
+}
+
+bool VGridColumn::HitCellControl(const VRect& cell, sLONG row, const VPoint& point, const VValueSingle* value) {
+  VGridControl* control = GetCellControl();
+  if (!control) return false;
+  PrepareCellControl(control, cell, row, value);
+  VPoint local = point;
+  local.Offset(-cell.GetX(), -cell.GetY());
+  const bool hit = control->DoHitTest(local);
+  ReleaseCellControl(control);
+  return hit;
+}
+
+bool VGridColumn::ClickInTree(const VRect& rect, sLONG row, VMouseEvent* event, const VPoint& point,
+                              const VValueSingle* value) {
+  VRefPtr<VGridTreeItem> control(GetTreeControl());
+  PrepareCellControl(control.Get(), rect, row, value);
+  const bool handled = value && control->TrackClick(event, point, row);
+  ReleaseCellControl(control.Get());
+  return handled;
+}
+
+void VGridColumn::FitControlToCell(GReal rowHeight) {
+  VGridControl* control = GetCellControl();
+  if (control && control->SizesToCell()) control->SetControlSize(sLONG(GetWidth()), sLONG(rowHeight));
 }
 
 uLONG8 VGridColumn::GetEventMask() const {

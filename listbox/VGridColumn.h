@@ -12,7 +12,10 @@
 #include "platform/fenestra/VCellColumn.h"
 
 class VGridColumn;
+class VGridCheckBox;
+class VGridControl;
 class VGridDropDown;
+class VGridTreeItem;
 class VFormGrid;
 class VQzDatabase;
 class VTree;
@@ -148,7 +151,8 @@ class VGridColumn : public nexa::VCellColumn {
   VGridHeader* GetHeader() const { return fHeader.Get(); }
   VGridFooter* GetFooter() const { return fFooter.Get(); }
   bool IsEnterable() const { return fEnterable; }
-  void SetEnterable(bool v) { fEnterable = v; }
+  // The cells' control follows it.
+  void SetEnterable(bool v);
   const nexa::VString& GetEntryFilter() const { return fEntryFilter; }
   nexa::sLONG GetFormatKind() const { return fFormatKind; }
   // The three row property data (0 style, 1 font colour, 2 back colour); null when none.
@@ -197,7 +201,29 @@ class VGridColumn : public nexa::VCellColumn {
   // The drop-down of the cells, made on first use: a boolean column whose own format shows the
   // two texts, or a column with choices (null: none). It follows the column's enterable flag.
   VGridDropDown* GetDropDown();
-  VGridDropDown* GetBuiltDropDown() const { return fDropDown.get(); }
+  VGridDropDown* GetBuiltDropDown() const { return fDropDown.Get(); }
+
+  // ---- The controls the column lends to its cells, one of a kind for all its rows.
+  // The cells' control: the drop-down, else a boolean column's check box; null when none.
+  VGridControl* GetCellControl();
+  // The disclosure triangle of the break rows.
+  VGridTreeItem* GetTreeControl();
+  // Lends a control to the cell of a row (its rectangle in the caller's coordinates) with the
+  // value it shows; ReleaseCellControl takes it back.
+  VGridControl* PrepareCellControl(VGridControl* control, const nexa::VRect& cell, nexa::sLONG row,
+                                   const nexa::VValueSingle* value);
+  void ReleaseCellControl(VGridControl* control);
+  // A press at a point of the cell (the same coordinates): the cell control takes it when the
+  // column has data and the control is enabled and hit. True when it did.
+  bool ClickInCell(const nexa::VRect& cell, nexa::sLONG row, nexa::VMouseEvent* event, const nexa::VPoint& point,
+                   const nexa::VValueSingle* value);
+  bool HitCellControl(const nexa::VRect& cell, nexa::sLONG row, const nexa::VPoint& point,
+                      const nexa::VValueSingle* value);
+  // The same with the tree control placed at the rectangle.
+  bool ClickInTree(const nexa::VRect& rect, nexa::sLONG row, nexa::VMouseEvent* event, const nexa::VPoint& point,
+                   const nexa::VValueSingle* value);
+  // A control that sizes to its cell takes the column's width and the row height.
+  void FitControlToCell(nexa::GReal rowHeight);
   // The column's own method (0 none); its header's and footer's events run it too.
   nexa::sLONG GetMethodID() const { return fScript; }
   void SetMethodID(nexa::sLONG id) { fScript = id; }
@@ -249,7 +275,9 @@ class VGridColumn : public nexa::VCellColumn {
   bool fChoicesRequired = false;
   VTree* fLists[3] = {nullptr, nullptr, nullptr};  // retained
   void SetList(nexa::sLONG kind, VTree* list);
-  std::unique_ptr<VGridDropDown> fDropDown;
+  nexa::VRefPtr<VGridDropDown> fDropDown;
+  nexa::VRefPtr<VGridCheckBox> fCheckBox;
+  nexa::VRefPtr<VGridTreeItem> fTreeControl;
   bool fDropDownBuilt = false;
 };
 

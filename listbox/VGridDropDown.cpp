@@ -11,7 +11,9 @@
 using namespace nexa;
 
 VGridDropDown::VGridDropDown(std::vector<VString> items, bool required, sLONG kind, bool wholeCell)
-    : fItems(std::move(items)), fRequired(required), fWholeCell(wholeCell), fKind(kind) {}
+    : VGridControl(kValueMessage), fItems(std::move(items)), fRequired(required), fWholeCell(wholeCell), fKind(kind) {
+  SetAlignment(2, 1);
+}
 
 VGridDropDown::~VGridDropDown() {
   // The listener goes away with the pop-up: it must not hear its own closing.
@@ -62,7 +64,7 @@ void VGridDropDown::Open(sLONG row, const VRect& globalCell, const VPoint& globa
   DeletePopup();
   fPopup = std::make_unique<VDropDown>(this, fItems, GetCurrentText(value), globalCell, true, true);
   fPopup->SetCurrentValue(GetCurrentText(value));
-  fRow = row;
+  fOpenRow = row;
   if (fObserver) fObserver(this);
   // Nothing to show (no items, no window server): no pop-up stays open.
   if (!fPopup->Show(globalPoint, fPopup->GetCurrentIndex())) {
@@ -83,8 +85,8 @@ void VGridDropDown::DeletePopup() {
 
 bool VGridDropDown::HandleCellClick(sLONG row, const VRect& globalCell, const VPoint& globalPoint,
                                     const VValueSingle* value) {
-  if (!fEnabled) return false;
-  if (fPopup && fRow == row && !fCloseRequested) {
+  if (!IsEnabled()) return false;
+  if (fPopup && fOpenRow == row && !fCloseRequested) {
     DeletePopup();
     return true;
   }
@@ -93,7 +95,7 @@ bool VGridDropDown::HandleCellClick(sLONG row, const VRect& globalCell, const VP
 }
 
 sLONG VGridDropDown::HandleCellKey(VKeyEvent* event, sLONG row, const VRect& globalCell, const VValueSingle* value) {
-  if (!event || !fEnabled) return kKeyNotHandled;
+  if (!event || !IsEnabled()) return kKeyNotHandled;
   const uLONG key = event->GetKeyCode();
   if (!fPopup || fCloseRequested) {
     if (key != kKeyDown && key != kKeyUp) return kKeyNotHandled;
@@ -103,11 +105,11 @@ sLONG VGridDropDown::HandleCellKey(VKeyEvent* event, sLONG row, const VRect& glo
   if (key == kKeyTab) {
     const sLONG current = fPopup->GetCurrentIndex();
     std::unique_ptr<VValueSingle> value = ValueForChoice(current);
-    const sLONG chosenRow = fRow;
+    const sLONG chosenRow = fOpenRow;
     const bool previous = event->IsShiftKeyDown();
     DeletePopup();
     // Last: the method that hears of the value may delete the column and this drop-down.
-    if (value) Deliver(chosenRow, *value);
+    if (value) SendValueMessage(chosenRow, *value);
     return previous ? kKeyPreviousCell : kKeyNextCell;
   }
   return fPopup->HandleKey(event) ? kKeyHandled : kKeyNotHandled;
@@ -118,16 +120,10 @@ void VGridDropDown::DoFrameMessage(sLONG message, sLONG index) {
   if (message == kMessageChosen) {
     std::unique_ptr<VValueSingle> value = ValueForChoice(index);
     fCloseRequested = true;
-    if (value) Deliver(fRow, *value);
+    if (value) SendValueMessage(fOpenRow, *value);
   } else if (message == kMessageClosed) {
     fCloseRequested = true;
   }
-}
-
-void VGridDropDown::Deliver(sLONG row, const VValueSingle& value) {
-  // A copy: the sink may be destroyed with this drop-down while it runs.
-  const ValueSink sink = fSink;
-  if (sink) sink(row, value);
 }
 
 void VGridDropDown::DoFrameIdle() {
@@ -140,7 +136,7 @@ void VGridDropDown::Cancel() { DeletePopup(); }
 void VGridDropDown::Draw(VGraphicContext* gc, const VRect& cell, bool selected) const {
   if (!gc) return;
   const VRect button = GetControlRect(cell);
-  const VColor ink = !fEnabled ? VColor(160, 160, 160) : selected ? VColor(255, 255, 255) : VColor(64, 64, 64);
+  const VColor ink = !IsEnabled() ? VColor(160, 160, 160) : selected ? VColor(255, 255, 255) : VColor(64, 64, 64);
   gc->SetFillColor(ink);
   if (fWholeCell) {
     // A pop-up: a frame around the cell.
@@ -151,4 +147,39 @@ void VGridDropDown::Draw(VGraphicContext* gc, const VRect& cell, bool selected) 
   // The arrow pointing down, centred in the button's right part.
   const GReal x = button.GetRight() - 12, y = button.GetY() + (button.GetHeight() - 4) / 2;
   for (sLONG i = 0; i < 4; ++i) gc->FillRect(VRect(x + i, y + i, GReal(7 - 2 * i), 1));
+}
+
+bool VGridDropDown::HandleCellClick(VMouseEvent*, const VPoint& point, sLONG row) {
+  return HandleCellClick(row, GetBounds(), point, GetValue());
+}
+
+sLONG VGridDropDown::HandleCellKey(VKeyEvent* event) {
+  return HandleCellKey(event, fPopup ? fOpenRow : fRow, GetBounds(), GetValue());
+}
+
+void VGridDropDown::SetControlSize(sLONG width, sLONG height) {
+  SetBoxSize(fWholeCell ? width : sLONG(kButtonWidth), height);
+}
+
+void VGridDropDown::DoDraw(VGraphicContext* gc, const VRect&) {
+  Draw(gc, GetContainer(true), fSelected);
+}
+
+void VGridDropDown::IncChoice() {
+  if (fPopup && fPopup->GetCurrentIndex() + 1 < sLONG(fItems.size())) ShowChoice(fPopup->GetCurrentIndex() + 1);
+}
+
+void VGridDropDown::DecChoice() {
+  if (fPopup && fPopup->GetCurrentIndex() > 0) ShowChoice(fPopup->GetCurrentIndex() - 1);
+}
+
+void VGridDropDown::ShowChoice(sLONG index) {
+  if (!fPopup || index < 0 || size_t(index) >= fItems.size()) return;
+  fPopup->SetCurrentValue(fItems[size_t(index)]);
+}
+
+void VGridDropDown::ApplyChoice() {
+  const sLONG current = GetChoice();
+  std::unique_ptr<VValueSingle> value = ValueForChoice(current);
+  if (value) SendValueMessage(fOpenRow, *value);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "listbox/VGridControl.h"
 #include "platform/fenestra/VDropDown.h"
 
 namespace nexa {
@@ -14,23 +15,19 @@ class VGraphicContext;
 class VValueSingle;
 }  // namespace nexa
 
-class VGridDropDown : public nexa::IDropDownListener {
+class VGridDropDown : public VGridControl, public nexa::IDropDownListener {
  public:
   enum : nexa::sLONG { kKindText = 0, kKindPosition = 1, kKindBoolean = 2 };
   // The frame messages of the pop-up: an item chosen (its index from 0), closed without one.
   enum : nexa::sLONG { kMessageChosen = 700, kMessageClosed = 702, kValueMessage = 20000 };
-  // HandleCellKey's answers.
-  enum : nexa::sLONG { kKeyHandled = 0, kKeyNotHandled = 1, kKeyNextCell = 2, kKeyPreviousCell = 3 };
+  // HandleCellKey's answers beside the base's: Tab committed a choice.
+  enum : nexa::sLONG { kKeyNextCell = 2, kKeyPreviousCell = 3 };
   static constexpr nexa::GReal kButtonWidth = 16;
 
   VGridDropDown(std::vector<nexa::VString> items, bool required, nexa::sLONG kind, bool wholeCell = false);
-  ~VGridDropDown() override;
   VGridDropDown(const VGridDropDown&) = delete;
   VGridDropDown& operator=(const VGridDropDown&) = delete;
 
-  // Where a chosen value goes (the list box stores it in the row's cell and runs its events).
-  using ValueSink = std::function<void(nexa::sLONG row, const nexa::VValueSingle& value)>;
-  void SetValueSink(ValueSink sink) { fSink = std::move(sink); }
   // Told the drop-down that is open, null once none is (the list box keeps at most one).
   using OpenObserver = std::function<void(VGridDropDown*)>;
   void SetOpenObserver(OpenObserver observer) { fObserver = std::move(observer); }
@@ -42,8 +39,6 @@ class VGridDropDown : public nexa::IDropDownListener {
   nexa::sLONG GetKind() const { return fKind; }
   bool IsRequired() const { return fRequired; }
   bool IsWholeCell() const { return fWholeCell; }
-  void SetEnabled(bool enabled) { fEnabled = enabled; }
-  bool IsEnabled() const { return fEnabled; }
 
   // The text a cell of this value shows.
   nexa::VString GetCurrentText(const nexa::VValueSingle* value) const;
@@ -51,6 +46,24 @@ class VGridDropDown : public nexa::IDropDownListener {
   std::unique_ptr<nexa::VValueSingle> ValueForChoice(nexa::sLONG index) const;
   // The button in a cell (the whole cell for a pop-up).
   nexa::VRect GetControlRect(const nexa::VRect& cell) const;
+  using VGridControl::GetControlRect;
+  void GetControlRect(nexa::VRect& outRect, bool local) const override { outRect = GetControlRect(GetContainer(local)); }
+
+  // ---- As a cell control: lent to the cell of a row (its bounds and value), the point in
+  // the lender's coordinates, which are the screen's for a click.
+  bool HandleCellClick(nexa::VMouseEvent* event, const nexa::VPoint& point, nexa::sLONG row) override;
+  nexa::sLONG HandleCellKey(nexa::VKeyEvent* event) override;
+  // The button's width unless the pop-up covers the cell; the row's height.
+  void SetControlSize(nexa::sLONG width, nexa::sLONG height) override;
+  bool SizesToCell() const override { return true; }
+  bool AllowsSelectedTextColor() const override { return !(fWholeCell && fPressed); }
+  void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
+  // The current choice (from 0) of the open pop-up moves; the chosen choice is stored.
+  void IncChoice();
+  void DecChoice();
+  void ApplyChoice();
+  // Shows the choice at the index (from 0) as the pop-up's current one.
+  void ShowChoice(nexa::sLONG index);
 
   // A click on the cell of a row (global rectangle and point): closes the pop-up when it is open
   // for that row, else opens it for the row. False when the control is disabled.
@@ -60,13 +73,14 @@ class VGridDropDown : public nexa::IDropDownListener {
   // commits its current item and asks for the next cell (the previous one with Shift).
   nexa::sLONG HandleCellKey(nexa::VKeyEvent* event, nexa::sLONG row, const nexa::VRect& globalCell,
                             const nexa::VValueSingle* value);
+  using VGridControl::DoFrameMessage;
   void DoFrameMessage(nexa::sLONG message, nexa::sLONG index);
   // Deletes a pop-up asked to close (never from within its own handler).
   void DoFrameIdle();
-  void Cancel();
+  void Cancel() override;
 
   bool IsOpen() const { return fPopup != nullptr; }
-  nexa::sLONG GetOpenRow() const { return fPopup ? fRow : 0; }
+  nexa::sLONG GetOpenRow() const { return fPopup ? fOpenRow : 0; }
   // The open pop-up's current item (from 0), -1 when closed.
   nexa::sLONG GetChoice() const;
   bool IsCloseRequested() const { return fCloseRequested; }
@@ -81,22 +95,21 @@ class VGridDropDown : public nexa::IDropDownListener {
   // The window of the list box: the pop-up is its child.
   void SetHostWindow(const nexa::VWindow& window) { fHostWindow = window; }
 
+ protected:
+  ~VGridDropDown() override;
+
  private:
   void Open(nexa::sLONG row, const nexa::VRect& globalCell, const nexa::VPoint& globalPoint,
             const nexa::VValueSingle* value);
   void DeletePopup();
-  // Hands a chosen value to the sink; nothing of this drop-down may be used after it.
-  void Deliver(nexa::sLONG row, const nexa::VValueSingle& value);
 
   std::vector<nexa::VString> fItems;
   std::vector<nexa::sLONG> fRefs;
   bool fRequired, fWholeCell;
   nexa::sLONG fKind;
-  bool fEnabled = true;
   std::unique_ptr<nexa::VDropDown> fPopup;
-  nexa::sLONG fRow = 0;
+  nexa::sLONG fOpenRow = 0;  // the row the pop-up was opened for
   bool fCloseRequested = false;
-  ValueSink fSink;
   OpenObserver fObserver;
   nexa::VWindow fHostWindow;
 };

@@ -15,6 +15,11 @@
 
 class VQzDatabase;
 class VTreeMenu;
+class VTreeMenuContextualResults;
+namespace nexa {
+class VPoint;
+class VWindow;
+}  // namespace nexa
 
 // Style bits of an item.
 enum : nexa::sLONG {
@@ -177,6 +182,11 @@ class VTreeMenu : public nexa::VRefCountable {
 
   void SaveToBag(nexa::VValueBag& bag) const;
   void LoadFromBag(const nexa::VValueBag& bag, bool loadSubMenus);
+
+  // Shows the menu as a pop-up at a point of the window (the default item, from 1, under it) and
+  // waits for the user's choice (VTreeMenuContextualResults.h).
+  VTreeMenuContextualResults ShowContextual(const nexa::VWindow& window, const nexa::VPoint& local,
+                                            nexa::sLONG defaultItem) const;
 
   // A copy of a menu: its items shared (the same objects) or copied, with their submenus when
   // asked. Retained.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
@@ -14,6 +15,7 @@
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VGridAsyncOperation.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridCellControls.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputMSContextMenu.h"
 #include "listbox/VGridInputTextBox.h"
@@ -23,6 +25,8 @@
 #include "lists/VTree.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VLookHandler.h"
+#include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
@@ -525,16 +529,135 @@ TEST_F(ArrayListBoxTest, RowsPrintPageByPage) {
 
 TEST_F(ArrayListBoxTest, AClickTurnsTheCheckBoxOfABooleanCell) {
   Make("Boolean array(aDone;3)\rText array(aTask;3)\raDone{2}:=True", {"aDone", "aTask"});
-  Click(1, 1);
-  Click(1, 2);
+  // A press at a point of a cell (x from its left, at mid height).
+  auto clickAt = [&](sLONG col, sLONG row, GReal x) {
+    const VRect cell = list->GlobalCellRect(col, row);
+    VPoint point(cell.GetX() + x, cell.GetY() + cell.GetHeight() / 2);
+    list->GetGridView()->GetWindow().GlobalToLocal(point);
+    VRefPtr<VMouseEvent> event =
+        VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseDown, point, VMouseEvent::kMainButton, 0, 1));
+    list->CellMouseDown(nullptr, col, row, event.Get(), 0);
+  };
+  clickAt(1, 1, 8);
+  clickAt(1, 2, 8);
   EXPECT_EQ(Elements("aDone"), "True,False,False,") << events;
   EXPECT_NE(events.find("20c1r1"), std::string::npos) << events;
+  // Beside the box the press only selects; the space key then turns the current cell's box.
+  clickAt(1, 3, 40);
+  EXPECT_EQ(Elements("aDone"), "True,False,False,");
+  EXPECT_EQ(Selected(), "3 ");
+  list->GetGridView()->SetCurrentCell(1, 3);
+  Key(0, " ");
+  EXPECT_EQ(Elements("aDone"), "True,False,True,");
+  Key(0, " ");
+  EXPECT_EQ(Elements("aDone"), "True,False,False,");
   // A boolean cell is never typed into; a column that takes no entry keeps its values.
   EXPECT_FALSE(list->BeginEdit(1, 3, false));
   list->GetGridView()->GetColumnAt(1)->SetEnterable(false);
-  Click(1, 3);
+  EXPECT_FALSE(list->GetGridView()->GetColumnAt(1)->GetCellControl()->IsEnabled());
+  clickAt(1, 3, 8);
   EXPECT_EQ(Elements("aDone"), "True,False,False,");
   EXPECT_EQ(Selected(), "3 ");
+}
+
+// The controls a column lends its cells: placement, hit testing, what a click or a key sends.
+TEST(GridCellControls, PlacementClicksAndMessages) {
+  std::vector<std::pair<sLONG, std::string>> sent;
+  auto sink = [&sent](sLONG row, const VValueSingle& value) {
+    VString text;
+    value.GetString(text);
+    if (value.GetValueKind() == VK_BOOLEAN) text = VString(value.GetBoolean() ? "T" : "F");
+    sent.emplace_back(row, text.ToUTF8());
+  };
+  auto box = VRefPtr<VGridCheckBox>::Adopt(new VGridCheckBox(false));
+  box->SetValueSink(sink);
+  EXPECT_EQ(box->GetMessage(), 20001);
+  box->SetBoundsQuietly(VRect(100, 50, 80, 21));
+  // Inset by 2, at the left, centred: (2 + (17 - 13) / 2).
+  VRect rect;
+  box->GetControlRect(rect, true);
+  EXPECT_EQ(rect, VRect(2, 4, 13, 13));
+  box->GetControlRect(rect, false);
+  EXPECT_EQ(rect, VRect(102, 54, 13, 13));
+  for (const auto& [h, v, expected] : {std::tuple{1, 0, VRect(33, 2, 13, 13)}, std::tuple{2, 2, VRect(65, 6, 13, 13)}}) {
+    box->SetAlignment(h, v);
+    box->GetControlRect(rect, true);
+    EXPECT_EQ(rect, expected) << h << " " << v;
+  }
+  box->SetAlignment(0, 1);
+  // A click off the box does nothing; on it, the value turns and is sent for the row.
+  VBoolean off(false);
+  box->SetValue(&off, false);
+  EXPECT_FALSE(box->TrackClick(nullptr, VPoint(160, 60), 4));
+  EXPECT_TRUE(box->TrackClick(nullptr, VPoint(105, 60), 4));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], std::make_pair(sLONG(4), std::string("T")));
+  // Disabled, it takes no click; the space key toggles, any other key is not its.
+  box->SetEnabled(false);
+  EXPECT_FALSE(box->TrackClick(nullptr, VPoint(105, 60), 4));
+  box->SetEnabled(true);
+  box->SetRow(6);
+  VRefPtr<VKeyEvent> space = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, 0, VString(" "), 0));
+  VRefPtr<VKeyEvent> letter = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, 0, VString("x"), 0));
+  EXPECT_EQ(box->HandleCellKey(space.Get()), VGridControl::kKeyHandled);
+  EXPECT_EQ(box->HandleCellKey(letter.Get()), VGridControl::kKeyNotHandled);
+  EXPECT_EQ(sent.back(), std::make_pair(sLONG(6), std::string("F")));
+  EXPECT_TRUE(box->WantsKeys());
+
+  // Three states go round 0, 1, 2; the shown-only values are never changed.
+  auto three = VRefPtr<VGridCheckBox>::Adopt(new VGridCheckBox(true));
+  three->SetValueSink(sink);
+  three->SetBoundsQuietly(VRect(0, 0, 80, 21));
+  sent.clear();
+  for (sLONG start : {0, 1, 2, 7, -1, -4}) {
+    VLong value(start);
+    three->SetValue(&value, false);
+    three->HandleCellClick(nullptr, VPoint(5, 10), 1);
+  }
+  std::string turned;
+  for (const auto& s : sent) turned += s.second + ",";
+  EXPECT_EQ(turned, "1,2,0,0,");
+  // The look's states, -1 draws nothing.
+  EXPECT_EQ(three->GetLookState(-1), -1);
+  EXPECT_EQ(three->GetLookState(1), kCheckBoxChecked);
+  three->SetPressed(true);
+  EXPECT_EQ(three->GetLookState(0), kCheckBoxUncheckedPressed);
+  three->SetEnabled(false);
+  EXPECT_EQ(three->GetLookState(2), kCheckBoxMixedDisabled);
+  EXPECT_EQ(three->GetLookState(-3), kCheckBoxCheckedDisabled);
+
+  // The tree triangle reports the click with whether Alt was down; it has a title only when wide.
+  auto tree = VRefPtr<VGridTreeItem>::Adopt(new VGridTreeItem());
+  EXPECT_TRUE(tree->IsExpander());
+  tree->SetValueSink(sink);
+  sent.clear();
+  tree->SetBoundsQuietly(VRect(0, 0, 100, 20));
+  VRefPtr<VMouseEvent> alt = VRefPtr<VMouseEvent>::Adopt(
+      VMouseEvent::Create(kEventMouseDown, VPoint(6, 10), VMouseEvent::kMainButton, kWSModAlt, 1));
+  EXPECT_TRUE(tree->TrackClick(alt.Get(), VPoint(6, 10), 3));
+  EXPECT_EQ(sent.back(), std::make_pair(sLONG(3), std::string("T")));
+  EXPECT_TRUE(tree->GetTitleRect(rect, true));
+  EXPECT_EQ(rect.GetLeft(), 21);
+  tree->SetBoundsQuietly(VRect(0, 0, 20, 20));
+  EXPECT_FALSE(tree->GetTitleRect(rect, true));
+
+  // The drop-down sits at the right; it takes the column's width and the row's height.
+  auto dropDown = VRefPtr<VGridDropDown>::Adopt(new VGridDropDown({VString("a")}, true, VGridDropDown::kKindText));
+  sLONG h = 0, v = 0;
+  dropDown->GetAlignment(h, v);
+  EXPECT_EQ(h, 2);
+  EXPECT_TRUE(dropDown->SizesToCell());
+  EXPECT_FALSE(dropDown->WantsKeys());
+  dropDown->SetControlSize(120, 18);
+  sLONG width = 0, height = 0;
+  dropDown->GetControlSize(width, height);
+  EXPECT_EQ(width, sLONG(VGridDropDown::kButtonWidth));
+  EXPECT_EQ(height, 18);
+  // Text beside a right-hand control stops at its left edge.
+  dropDown->SetBoundsQuietly(VRect(10, 0, 120, 18));
+  VRect text(10, 0, 120, 18);
+  dropDown->ShrinkRectBeside(text);
+  EXPECT_EQ(text.GetRight(), 130 - VGridDropDown::kButtonWidth);
 }
 
 TEST_F(ArrayListBoxTest, RequestsWaitForTheNextUpdate) {
@@ -696,6 +819,20 @@ TEST_F(DropDownListBoxTest, AChoiceOfThePopUpIsStoredInItsRow) {
   list->IdleControls();
   EXPECT_EQ(Open(), nullptr);
   EXPECT_EQ(Elements("aColour"), "red,blue,green,");
+  // Stepped by the drop-down itself the current item stays within the items; applied, it is
+  // stored in the row the pop-up was opened for.
+  Click(1, 3);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetChoice(), 1);
+  Open()->IncChoice();
+  Open()->IncChoice();
+  EXPECT_EQ(Open()->GetChoice(), 2);
+  for (sLONG i = 0; i < 3; ++i) Open()->DecChoice();
+  EXPECT_EQ(Open()->GetChoice(), 0);
+  Open()->ApplyChoice();
+  EXPECT_EQ(Elements("aColour"), "red,blue,red,");
+  Open()->Cancel();
+  EXPECT_EQ(Open(), nullptr);
   // A column that takes no entry keeps its pop-up closed.
   list->GetGridView()->GetColumnAt(1)->SetEnterable(false);
   Click(1, 1);
@@ -937,25 +1074,25 @@ TEST(VGridDropDown, ChoicesAreStoredByKindAndShownBack) {
       {VGridDropDown::kKindText, 2, ""},          {VGridDropDown::kKindPosition, -1, ""},
   };
   for (const Case& c : cases) {
-    VGridDropDown dropDown(items, true, c.kind);
-    std::unique_ptr<VValueSingle> value = dropDown.ValueForChoice(c.index);
+    auto dropDown = VRefPtr<VGridDropDown>::Adopt(new VGridDropDown(items, true, c.kind));
+    std::unique_ptr<VValueSingle> value = dropDown->ValueForChoice(c.index);
     VString text;
     if (value) value->GetString(text);
     if (value && value->GetValueKind() == VK_BOOLEAN) text = VString(value->GetBoolean() ? "True" : "False");
     EXPECT_EQ(text.ToUTF8(), c.stored) << c.kind << " " << c.index;
     // What a cell of the stored value shows is the item again.
     if (value) {
-      EXPECT_EQ(dropDown.GetCurrentText(value.get()), items[size_t(c.index)]);
+      EXPECT_EQ(dropDown->GetCurrentText(value.get()), items[size_t(c.index)]);
     }
   }
   // Without a window server nothing opens and no pop-up stays.
   IWindowServer* previous = GetWindowServer();
   SetWindowServer(nullptr);
-  VGridDropDown dropDown(items, false, VGridDropDown::kKindText);
-  EXPECT_TRUE(dropDown.HandleCellClick(1, VRect(0, 0, 100, 20), VPoint(5, 5), nullptr));
-  EXPECT_FALSE(dropDown.IsOpen());
-  dropDown.SetEnabled(false);
-  EXPECT_FALSE(dropDown.HandleCellClick(1, VRect(0, 0, 100, 20), VPoint(5, 5), nullptr));
+  auto dropDown = VRefPtr<VGridDropDown>::Adopt(new VGridDropDown(items, false, VGridDropDown::kKindText));
+  EXPECT_TRUE(dropDown->HandleCellClick(1, VRect(0, 0, 100, 20), VPoint(5, 5), nullptr));
+  EXPECT_FALSE(dropDown->IsOpen());
+  dropDown->SetEnabled(false);
+  EXPECT_FALSE(dropDown->HandleCellClick(1, VRect(0, 0, 100, 20), VPoint(5, 5), nullptr));
   SetWindowServer(previous);
 }
 

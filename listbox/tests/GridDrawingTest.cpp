@@ -5,12 +5,17 @@
 
 #include <memory>
 
+#include <algorithm>
+
+#include "listbox/VGridCellControls.h"
 #include "listbox/VGridDataKinds.h"
 #include "listbox/VGridInputTextBoxWithDropDown.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VLookHandler.h"
 #include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/tests/FenestraTestSupport.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VLong.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
@@ -184,6 +189,75 @@ TEST(GridDropDownEditorDrawingTest, TheTextStaysClearOfTheButton) {
   EXPECT_GT(darkText, 40) << "the text is drawn left of the button";
   EXPECT_GT(buttonInk, 10) << "the button is drawn";
   EXPECT_EQ(differ, 0) << "the long text reaches into the button";
+}
+
+// A cell control lent to a cell draws inside it only, at its place there: the check box inset at
+// the cell's left (its mark only when checked), the triangle of a break row pointing right
+// while folded.
+TEST(GridCellControlDrawingTest, ALentControlDrawsAtItsPlaceInTheCell) {
+  const VRect cell(40, 10, 80, 21);
+  auto draw = [&](VGridControl* control) {
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(160, 40));
+    gc->SetFillColor(VColor(255, 255, 255));
+    gc->FillRect(VRect(0, 0, 160, 40));
+    control->DrawInCell(gc.Get(), cell);
+    gc->Flush();
+    return gc;
+  };
+  // Pixels that are not white, within and outside a rectangle.
+  auto inked = [](VGraphicContext* gc, const VRect& r, bool inside) {
+    const VDrawSurface& s = *gc->GetDrawSurface();
+    sLONG n = 0;
+    for (sLONG y = 0; y < 40; ++y)
+      for (sLONG x = 0; x < 160; ++x) {
+        const VColor c = s.GetPixelColor(x, y);
+        const bool ink = c.GetRed() != 255 || c.GetGreen() != 255 || c.GetBlue() != 255;
+        if (ink && r.HitTest(VPoint(x + 0.5, y + 0.5)) == inside) ++n;
+      }
+    return n;
+  };
+  auto box = VRefPtr<VGridCheckBox>::Adopt(new VGridCheckBox(false));
+  const VRect place(42, 14, 13, 13);  // the cell inset by 2, centred up and down
+  VBoolean off(false), on(true);
+  box->SetValue(&off, false);
+  VRefPtr<VGraphicContext> unchecked = draw(box.Get());
+  box->SetValue(&on, false);
+  VRefPtr<VGraphicContext> checked = draw(box.Get());
+  EXPECT_GT(inked(unchecked.Get(), place, true), 40);
+  EXPECT_EQ(inked(unchecked.Get(), place, false), 0);
+  EXPECT_EQ(inked(checked.Get(), place, false), 0);
+  // The check's dark strokes in the middle of the box.
+  const VColor middle = checked->GetDrawSurface()->GetPixelColor(48, 21);
+  const VColor empty = unchecked->GetDrawSurface()->GetPixelColor(48, 21);
+  EXPECT_LT(middle.GetRed() + middle.GetGreen() + middle.GetBlue(), empty.GetRed() + empty.GetGreen() + empty.GetBlue());
+  // No value at all (-1 of three states) draws nothing.
+  auto three = VRefPtr<VGridCheckBox>::Adopt(new VGridCheckBox(true));
+  VLong none(-1);
+  three->SetValue(&none, false);
+  VRefPtr<VGraphicContext> nothing = draw(three.Get());
+  EXPECT_EQ(inked(nothing.Get(), cell, true), 0);
+
+  auto tree = VRefPtr<VGridTreeItem>::Adopt(new VGridTreeItem());
+  const VRect mark(42, 12, 16, 16);
+  tree->SetExpanded(false);
+  VRefPtr<VGraphicContext> folded = draw(tree.Get());
+  tree->SetExpanded(true);
+  VRefPtr<VGraphicContext> open = draw(tree.Get());
+  EXPECT_GT(inked(folded.Get(), mark, true), 10);
+  EXPECT_EQ(inked(folded.Get(), mark, false), 0);
+  // Folded it is taller than wide, open wider than tall.
+  auto extent = [](VGraphicContext* gc, bool across) {
+    sLONG lo = 1000, hi = -1;
+    for (sLONG y = 0; y < 40; ++y)
+      for (sLONG x = 0; x < 160; ++x)
+        if (gc->GetDrawSurface()->GetPixelColor(x, y).GetRed() != 255) {
+          lo = std::min(lo, across ? x : y);
+          hi = std::max(hi, across ? x : y);
+        }
+    return hi - lo + 1;
+  };
+  EXPECT_GT(extent(folded.Get(), false), extent(folded.Get(), true));
+  EXPECT_GT(extent(open.Get(), true), extent(open.Get(), false));
 }
 
 }  // namespace

@@ -63,3 +63,66 @@ TEST(TreeMenuDisplay, ShownMenusCarryTheItemsStateAndFindTheirItemsBack) {
 }
 
 }  // namespace
+
+#include "platform/fenestra/tests/FenestraTestSupport.h"
+#include "ui/VTreeMenuContextualResults.h"
+
+namespace {
+
+class TreeMenuPopUp : public nexa::HeadlessWindowsTest {
+ protected:
+  // Keys the user presses while the pop-up is shown.
+  void Keys(std::initializer_list<nexa::uLONG> keys) {
+    for (nexa::uLONG key : keys) fUser.Then([this, key] { fServer.InjectKey(key, 0); });
+  }
+  nexa::QueuedUserActions fUser;
+};
+
+TEST_F(TreeMenuPopUp, TheChoiceNamesTheItemItsMenuAndItsPlace) {
+  nexa::VWindow window = OpenWindow(nexa::VRect(100, 100, 300, 200));
+  auto menu = Adopt(new VTreeMenu());
+  auto first = Adopt(menu->NewMenuItemWithText(VString("First"), 0, true));
+  auto more = Adopt(menu->NewMenuItemWithText(VString("More"), 0, true));
+  auto sub = Adopt(new VTreeMenu());
+  auto deep = Adopt(sub->NewMenuItemWithText(VString("Deep"), 0, true));
+  auto deeper = Adopt(sub->NewMenuItemWithText(VString("Deeper"), 0, true));
+  more->SetSubMenu(sub.Get());
+
+  // Nothing chosen: -1, -1, no objects.
+  Keys({nexa::kKeyEscape});
+  VTreeMenuContextualResults none = menu->ShowContextual(window, nexa::VPoint(10, 10), 0);
+  EXPECT_FALSE(none.HasChoice());
+  EXPECT_EQ(none.GetItemNumber(), -1);
+  EXPECT_EQ(none.GetMenuId(), -1);
+  EXPECT_EQ(none.RetainItem(), nullptr);
+  EXPECT_EQ(none.RetainMenu(), nullptr);
+
+  // The second item of the submenu: its place, the submenu's number after the root's.
+  Keys({nexa::kKeyDown, nexa::kKeyDown, nexa::kKeyRight, nexa::kKeyDown, nexa::kKeyReturn});
+  VTreeMenuContextualResults chosen = menu->ShowContextual(window, nexa::VPoint(10, 10), 0);
+  ASSERT_TRUE(chosen.HasChoice());
+  EXPECT_EQ(chosen.GetItemNumber(), 2);
+  EXPECT_EQ(chosen.GetMenuId(), VTreeMenuContextualResults::kFirstMenuId + 1);
+  auto item = Adopt(chosen.RetainItem());
+  auto holder = Adopt(chosen.RetainMenu());
+  EXPECT_EQ(item.Get(), deeper.Get());
+  EXPECT_EQ(holder.Get(), sub.Get());
+  // A copy holds the same objects, and keeps them when the original goes.
+  const sLONG before = deeper->GetRefCount();
+  {
+    VTreeMenuContextualResults copy = chosen;
+    EXPECT_EQ(deeper->GetRefCount(), before + 1);
+    chosen = VTreeMenuContextualResults();
+    EXPECT_EQ(deeper->GetRefCount(), before);
+    EXPECT_EQ(Adopt(copy.RetainItem()).Get(), deeper.Get());
+  }
+  EXPECT_EQ(deeper->GetRefCount(), before - 1);
+  // An item of the root menu.
+  Keys({nexa::kKeyDown, nexa::kKeyReturn});
+  VTreeMenuContextualResults root = menu->ShowContextual(window, nexa::VPoint(10, 10), 0);
+  EXPECT_EQ(root.GetItemNumber(), 1);
+  EXPECT_EQ(root.GetMenuId(), VTreeMenuContextualResults::kFirstMenuId);
+  EXPECT_EQ(Adopt(root.RetainItem()).Get(), first.Get());
+}
+
+}  // namespace
