@@ -145,6 +145,7 @@ TEST_F(PlainServer, BeforeLoginTheGateLetsThroughOnlyItsListAndEachRequestGetsOn
       {20000, "", kQzReply_NotLoggedIn, 0},
       {52, "", kQzReply_NotLoggedIn, 0},
       {19, "", kQzReply_Unknown, 0},          // let through, but nothing handles it
+      {20, "", -1, 0},                        // let through, and never accepted
       {kQzEngine_Handshake, LongBytes(1), 0, 8},
   };
   for (const Case& c : cases) {
@@ -381,6 +382,28 @@ TEST_F(PlainServer, ASessionWithoutALoginEndsAtItsFirstRefusedRequest) {
   ASSERT_TRUE(client.ReadReply(status, body));
   EXPECT_EQ(status, kQzReply_NotLoggedIn);
   EXPECT_TRUE(client.WaitClosed());
+}
+
+TEST_F(PlainServer, ChangingTheCurrentUserIsNeverServedNotEvenWithTheRightDigest) {
+  auto change = [](VQzRemoteClient& client, const char* user, const std::string& password) {
+    sWORD status = 0;
+    client.Request(kQzRequest_ChangeCurrentUser,
+                   [&](VStream* s) {
+                     s->PutString(VString(user));
+                     s->PutString(VString(password.c_str()));
+                   },
+                   nullptr, &status);
+    return status;
+  };
+  VQzRemoteClient ada;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  EXPECT_EQ(change(ada, "Administrator", Digest("counter-admin")), -1);
+  EXPECT_EQ(change(ada, "Ada", Digest("lovelace")), -1);
+  // Ada is still Ada: what only the administrators may do stays refused.
+  sWORD status = 0;
+  ada.Request(kQzRequest_CancelShutdown, [](VStream* s) { s->PutByte(1); }, nullptr, &status);
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  EXPECT_FALSE(ada.HasFailed());
 }
 
 TEST(ServerKilled, ARequestInFlightFailsOnceWithABrokenConnection) {

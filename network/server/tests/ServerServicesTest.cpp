@@ -17,6 +17,7 @@
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VServerMessageBox.h"
+#include "maintenance/VBackupSettings.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/QzClientUpdate.h"
 #include "network/transport/VClientToClientRemote.h"
@@ -972,4 +973,94 @@ TEST_F(ServedFiles, TheDatabaseParameterOfTheRequestLogStartsAndStopsIt) {
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\t'srvq'\t"), std::string::npos) << text;
   EXPECT_NE(text.find("\t71\t"), std::string::npos) << text;
+}
+
+TEST_F(ServedFiles, BackupSettingsTravelBothWaysAndComeFromNoFileOutsideTheStructuresFolder) {
+  VQzRemoteClient administrator;
+  std::string error;
+  ASSERT_EQ(administrator.Open(sServer->GetAddress(false), "", "Administrator", Digest("counter-admin"), "settings",
+                               error),
+            0)
+      << error;
+  const std::string structure = (sServer->GetFolder() / "Shop.QZB").string();
+  sWORD status = -2;
+  auto get = [&](VQzRemoteClient& client) {
+    VBackupSettings settings;
+    VError read = VE_STREAM_BAD_DATA;
+    client.Request(kQzRequest_GetBackupSettings, [](VStream* s) { s->PutByte(0); },
+                   [&](VStream* s) { read = ReadBackupSettingsFromStream(s, structure, settings); }, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read, VE_OK);
+    return settings;
+  };
+  auto put = [&](const VBackupSettings* settings) {
+    administrator.Request(kQzRequest_SetBackupSettings,
+                          [&](VStream* s) {
+                            s->PutByte(0);
+                            if (settings) WriteBackupSettingsToStream(s, *settings);
+                          },
+                          nullptr, &status);
+    return status;
+  };
+  auto load = [&](VQzRemoteClient& client, const std::string& path) {
+    sLONG8 err = -1;
+    client.Request(kQzRequest_SetBackupSettings,
+                   [&](VStream* s) {
+                     s->PutByte(1);
+                     s->PutString(VString(path.c_str()));
+                   },
+                   [&](VStream* s) { err = s->GetLong8(); }, &status);
+    return VError(err);
+  };
+  const VBackupSettings original = get(fClient);
+  // The text form is the same settings.
+  VString text;
+  fClient.Request(kQzRequest_GetBackupSettings, [](VStream* s) { s->PutByte(1); },
+                  [&](VStream* s) { s->GetString(text); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text.ToUTF8(), BackupSettingsToText(original));
+
+  VBackupSettings changed = original;
+  changed.retryCountBeforeAbort = 9;
+  EXPECT_EQ(put(&changed), 0);
+  EXPECT_EQ(get(fClient).retryCountBeforeAbort, 9);
+  EXPECT_EQ(put(nullptr), -1);  // no settings in the request
+  // Only the administrators change them.
+  VBackupSettings other = original;
+  other.retryCountBeforeAbort = 4;
+  fClient.Request(kQzRequest_SetBackupSettings,
+                  [&](VStream* s) {
+                    s->PutByte(0);
+                    WriteBackupSettingsToStream(s, other);
+                  },
+                  nullptr, &status);
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  load(fClient, "exchange/other.xml");
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  EXPECT_EQ(get(fClient).retryCountBeforeAbort, 9);
+
+  // From a file: inside the structure's folder only.
+  std::ofstream(fFolder / "other.xml") << BackupSettingsToText(other);
+  std::ofstream(fFolder / "broken.xml") << "<preferences><broken";
+  std::ofstream(sServer->GetFolder().parent_path() / "outside.xml") << BackupSettingsToText(other);
+  struct Case {
+    std::string path;
+    VError answer;
+  } cases[] = {
+      {"../outside.xml", VE_FILE_BAD_NAME},
+      {"exchange/../../outside.xml", VE_FILE_BAD_NAME},
+      {(sServer->GetFolder().parent_path() / "outside.xml").string(), VE_FILE_BAD_NAME},
+      {"\\outside.xml", VE_FILE_BAD_NAME},
+      {"exchange/missing.xml", VE_FILE_NOT_FOUND},
+      {"exchange/broken.xml", VE_XML_PARSE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(load(administrator, c.path), c.answer) << c.path;
+    EXPECT_EQ(status, 0) << c.path;
+    EXPECT_EQ(get(fClient).retryCountBeforeAbort, 9) << c.path;
+  }
+  EXPECT_EQ(load(administrator, "exchange\\other.xml"), VE_OK);
+  EXPECT_EQ(get(fClient).retryCountBeforeAbort, 4);
+  EXPECT_EQ(put(&original), 0);
+  EXPECT_EQ(BackupSettingsToText(get(fClient)), BackupSettingsToText(original));
 }
