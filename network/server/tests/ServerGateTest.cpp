@@ -813,6 +813,28 @@ TEST_F(PlainServer, ProcessSetsAndNamedSelectionsAreKeptInTheSessionOnTheServer)
   EXPECT_EQ(useSelection("Kept"), kSelectionErr_NoSuchSelection);
   ada.Request(kQzRequest_ClearNamedSelection, [&](VStream* s) { s->PutString(VString("Kept")); }, nullptr, &status);
   EXPECT_EQ(status, kSelectionErr_NoSuchToClear);
+  // The process's named selections by name, ascending; the interprocess ones are not listed,
+  // nor those cleared or used up.
+  auto copySelection = [&](const char* name) {
+    sWORD stored = -9;
+    ada.Request(kQzRequest_StoreNamedSelection,
+                [&](VStream* s) {
+                  s->PutString(VString(name));
+                  s->PutByte(kQzStoreSelection_Copy);
+                  s->PutWord(sWORD(table));
+                  s->PutLong(0);
+                  s->PutByte(kQzMarker_Set);
+                  PutRecords(s, three);
+                  s->PutByte(kQzMarker_End);
+                },
+                nullptr, &stored);
+    return stored;
+  };
+  for (const char* name : {"Zeta", "Beta", "<>Both", "Gone", "Zeta"}) EXPECT_EQ(copySelection(name), 0) << name;
+  ada.Request(kQzRequest_ClearNamedSelection, [&](VStream* s) { s->PutString(VString("Gone")); }, nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ListNames(ada, kQzRequest_ListNamedSelections, changes), (std::vector<std::string>{"Beta", "Zeta"}));
+  EXPECT_EQ(changes, 2);
   // The process's sets by name, ascending; the interprocess ones are not listed.
   ada.Request(kQzRequest_CopySet, [&](VStream* s) {
     s->PutString(VString("Every"));

@@ -24,6 +24,8 @@
 #include "network/transport/VQzNetworkManager.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzServerDiscoveryService.h"
+#include "platform/fundus/VJSONImporter.h"
+#include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
@@ -1063,4 +1065,91 @@ TEST_F(ServedFiles, BackupSettingsTravelBothWaysAndComeFromNoFileOutsideTheStruc
   EXPECT_EQ(get(fClient).retryCountBeforeAbort, 4);
   EXPECT_EQ(put(&original), 0);
   EXPECT_EQ(BackupSettingsToText(get(fClient)), BackupSettingsToText(original));
+}
+
+namespace {
+
+// An interprocess text variable of the server set through request 68.
+void SetServerText(VQzRemoteClient& client, const char* name, const char* value) {
+  VPtrStream block;
+  block.OpenWriting();
+  block.PutWord(0);
+  block.PutWord(1);
+  block.PutByte(2);
+  block.PutString(VString(name));
+  block.PutByte('t');
+  block.PutString(VString(value));
+  block.CloseWriting();
+  sWORD status = -9;
+  client.Request(kQzRequest_SetProcessVariables,
+                 [&](VStream* s) {
+                   s->PutString(VString());
+                   s->PutLong(sLONG(block.GetDataSize()));
+                   s->PutData(block.GetDataPtr(), block.GetDataSize());
+                 },
+                 nullptr, &status);
+  EXPECT_EQ(status, 0);
+}
+
+// The first indicator of the server's activity of that message in its progress snapshot (96).
+VUUID FindServerActivity(VQzRemoteClient& client, const char* message) {
+  VString json;
+  sWORD status = -9;
+  client.Request(kQzRequest_ProgressSnapshot, nullptr, [&](VStream* s) { s->GetString(json); }, &status);
+  VJSONValue value;
+  if (status != 0 || VJSONImporter::ParseString(json, value) != VE_OK || !value.GetArray()) return VUUID();
+  VJSONArray* activities = value.GetArray();
+  for (sLONG i = 0; i < activities->GetCount(); ++i) {
+    VJSONArray* indicators = activities->GetNth(i).GetArray();
+    VJSONObject* first = indicators && indicators->GetCount() > 0 ? indicators->GetNth(0).GetObject() : nullptr;
+    if (!first || first->GetProperty(VString("message")).GetString().ToUTF8() != message) continue;
+    VUUID uuid;
+    uuid.FromString(first->GetProperty(VString("uuid")).GetString());
+    return uuid;
+  }
+  return VUUID();
+}
+
+}  // namespace
+
+TEST_F(ServedFiles, ABackupAbortedFromAClientEndsEarlyAndAnswersThatItWasCancelled) {
+  auto archives = [&] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(sServer->GetFolder())) n += entry.path().extension() == ".QBK";
+    return n;
+  };
+  const size_t before = archives();
+  // The database's backup startup method waits while the variable says so: the backup is under
+  // way, with its indicator, until the client lets it go.
+  SetServerText(fClient, "vHoldBackup", "hold");
+  VQzRemoteClient runner;
+  std::string error;
+  ASSERT_EQ(runner.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "backup", error), 0) << error;
+  sWORD status = -9, result = -9;
+  std::thread backup([&] {
+    runner.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
+  });
+  VUUID indicator;
+  for (int i = 0; i < 1200 && indicator.IsNull(); ++i) {
+    indicator = FindServerActivity(fClient, "Back up");
+    if (indicator.IsNull()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(indicator.IsNull()) << "the backup never showed its indicator";
+  sWORD aborted = -9;
+  fClient.Request(kQzRequest_AbortProgress,
+                  [&](VStream* s) {
+                    s->PutValue(indicator);
+                    s->PutLong(1);
+                  },
+                  nullptr, &aborted);
+  EXPECT_EQ(aborted, 0);
+  SetServerText(fClient, "vHoldBackup", "");
+  backup.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(result, 1406);  // cancelled
+  EXPECT_EQ(archives(), before);
+  // The next backup is not held and runs whole.
+  runner.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(archives(), before + 1);
 }
