@@ -1204,8 +1204,51 @@ TEST_F(PlainServer, SubrecordsOfALoadedRecordTravelBothWays) {
   EXPECT_EQ(status, kQzEngineStatus_BadRequest);
   save({{-3, "ghost", 1}}, number);
   EXPECT_EQ(status, kQzEngineStatus_BadRequest);
+  // A body refused in its last part changes nothing of the loaded record either: a plain save
+  // that follows writes what was stored. Here a field, a right list, then the same subtable again.
+  sLONG customer = ada.FindField(table, "customer");
+  auto list = [&](VStream* s, sLONG subrecordNumber) {
+    s->PutLong(lines);
+    s->PutLong(1);
+    s->PutLong(subrecordNumber);
+    s->PutLong(1);
+    s->PutLong(qty);
+    s->PutValue(VLong(99));
+  };
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(1);
+                s->PutLong(customer);
+                s->PutValue(VString("half"));
+                s->PutLong(2);
+                list(s, next[0].number);
+                list(s, next[1].number);
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, kQzEngineStatus_BadRequest);
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(0);
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, 0);
   ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
   EXPECT_EQ(LoadSubrecords(bruno, table, true, lines, item, qty, status), next);
+  sLONG halves = -1;
+  bruno.Request(
+      kQzEngine_Query,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(1);
+        s->PutLong(0);
+        s->PutLong(customer);
+        s->PutLong(1);
+        s->PutValue(VString("half"));
+      },
+      [&](VStream* s) { halves = s->GetLong(); });
+  EXPECT_EQ(halves, 0);
 }
 
 namespace {
