@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "app/VQzServerApplication.h"
 #include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
 #include "app/QzWebServerRun.h"
@@ -315,7 +316,7 @@ int QzServerStart(int argc, char** argv) {
   cl.display = "headless";
   SetServerCommandLine(cl);
   if (cl.signUpdate) return SignOfferedClientUpdate();
-  VQzApplication app(std::move(cl));
+  VQzServerApplication app(std::move(cl));
   if (!app.Init()) {
     app.CloseDisplay();
     return app.GetExitStatus() ? app.GetExitStatus() : 1;

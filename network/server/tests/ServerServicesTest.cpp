@@ -1153,3 +1153,38 @@ TEST_F(ServedFiles, ABackupAbortedFromAClientEndsEarlyAndAnswersThatItWasCancell
   EXPECT_EQ(result, 0);
   EXPECT_EQ(archives(), before + 1);
 }
+
+TEST(ServerQuit, AQuitAskedOnTheServerTellsItsClientsBeforeTheProgramQuits) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("quit", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "quit", error), 0) << error;
+  ASSERT_TRUE(bruno.OpenMessageConnection());
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "quit", error), 0) << error;
+  // A method started on the server quits the program there.
+  sLONG number = -1;
+  sWORD status = -1;
+  ada.Request(kQzRequest_StartMethodOnServer,
+              [&](VStream* s) {
+                s->PutString(VString("Server_quit"));
+                s->PutString(VString("Quitter"));
+                s->PutLong(-1);
+                s->PutLong(0);
+                s->PutWord(0);
+                s->PutByte(0);
+                s->PutLong(0);
+              },
+              [&](VStream* s) { number = s->GetLong(); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(number, 0);
+  for (int i = 0; i < 60 && MessagesOfKind(bruno, kQzMessage_ServerShutdown).empty(); ++i)
+    if (!bruno.PollMessages(1000)) break;
+  EXPECT_FALSE(MessagesOfKind(bruno, kQzMessage_ServerShutdown).empty()) << "the clients are told first";
+  // Without a time-out the server waits for its clients to leave, then ends by itself, through the
+  // server's shutdown.
+  ada.Close();
+  bruno.Close();
+  EXPECT_EQ(server.WaitExited(), 0) << server.GetLog();
+  EXPECT_NE(server.GetLog().find("qzserver: shutdown: quit"), std::string::npos) << server.GetLog();
+}
