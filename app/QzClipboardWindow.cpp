@@ -1,6 +1,7 @@
 #include "app/QzClipboardWindow.h"
 
 #include "app/base/VQzCommand.h"
+#include "app/base/VQzEvent.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "runtime/QzProcessEvents.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -32,4 +33,9 @@ bool HandleClipboardCommand(const VQzCommand* command) {
   if (!command || command->code != kClipboardCommand) return false;
   ShowClipboardWindow();
   return true;
+}
+
+void InstallClipboardCommand(bool install) {
+  VQzEvent::CommandHandler handler = [](VQzCommand* command) { return HandleClipboardCommand(command); };
+  VQzEvent::SetCommandHandler(install ? handler : nullptr);
 }

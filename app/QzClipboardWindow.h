@@ -14,3 +14,5 @@ void ShowClipboardWindow();
 // What the front process's command handling does with a command: 'CLIP' shows the window
 // (true); any other command is left to others (false).
 bool HandleClipboardCommand(const VQzCommand* command);
+// Makes it the handler of the commands posted to processes (none: uninstalls it).
+void InstallClipboardCommand(bool install);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/base/VQzCommand.h"
+#include "app/base/VQzEvent.h"
 #include "forms/input/DialQzRec.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -27,9 +28,12 @@ class ClipboardWindow : public DialogSessionTest {
 
 TEST_F(ClipboardWindow, ItsCommandShowsOneWindowAndShowingItAgainBringsThatOneToTheFront) {
   EXPECT_EQ(VQzDialog::FindDialogByWindowTag(kClipboardCommand), nullptr);
-  // The command the front process is posted.
+  // The command the front process is posted, handled as the application handles its commands.
+  InstallClipboardCommand(true);
   auto command = VRefPtr<VQzCommand>::Adopt(new VQzCommand(kClipboardCommand, 0, 0, -1));
-  ASSERT_TRUE(HandleClipboardCommand(command.Get()));
+  auto posted = VRefPtr<VQzEvent>::Adopt(new VQzEvent(command.Get()));
+  EXPECT_TRUE(posted->HandleOnce());
+  InstallClipboardCommand(false);
   VQzDialog* first = VQzDialog::FindDialogByWindowTag(kClipboardCommand);
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->IsVisible());
