@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/QzCommandLine.h"
+#include "app/VQzServerApplication.h"
 #include "app/QzWebServerRun.h"
 #include "app/base/VQzCoreApplication.h"
 #include "platform/fundus/VValueBag.h"
@@ -177,8 +178,12 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   std::cout << "qzserver: listening on port " << server->GetBoundPort() << (settings.tls ? " with TLS" : "") << "\n";
   if (settings.tls) std::cout << "qzserver: certificate sha256 " << server->GetCertificateFingerprint() << "\n";
   std::cout.flush();
+  // While it serves, the program's quits become the server's shutdown (VQzServerApplication).
+  VQzServerApplication* serverApp = VQzServerApplication::Get();
+  if (serverApp) serverApp->SetServer(server.Get());
   while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested())
     WaitNextProcessEvent(60, 0xFFFF);
+  if (serverApp) serverApp->SetServer(nullptr);
   std::cerr << "qzserver: stopping\n";
   server->Stop();
   std::cout << "qzserver: stopped\n";

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include "app/VQzServerApplication.h"
+#include "app/QzClipboardWindow.h"
 #include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
 #include "app/QzWebServerRun.h"
@@ -50,7 +52,7 @@
 #include "xml/php/VPHPFastCGIHandler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
-VQzApplication::~VQzApplication() = default;
+VQzApplication::~VQzApplication() { InstallClipboardCommand(false); }
 
 VQzApplication* VQzApplication::Get() { return dynamic_cast<VQzApplication*>(nexa::VProcess::Get()); }
 
@@ -123,6 +125,8 @@ bool VQzApplication::Init() {
   }
   InstallDatabaseServices();
   OpenProgramDialogDatabase();
+  // The commands posted to the front process that the application handles itself.
+  InstallClipboardCommand(true);
   // The menu bars that processes install show in the main window, titled with the application.
   InstallApplicationMenuBar(nexa::VString(std::filesystem::path(fCommandLine.structurePath).stem().string().c_str()));
   // The built-in bars of the design environment, and the process whose bar the menu operations
@@ -315,7 +319,7 @@ int QzServerStart(int argc, char** argv) {
   cl.display = "headless";
   SetServerCommandLine(cl);
   if (cl.signUpdate) return SignOfferedClientUpdate();
-  VQzApplication app(std::move(cl));
+  VQzServerApplication app(std::move(cl));
   if (!app.Init()) {
     app.CloseDisplay();
     return app.GetExitStatus() ? app.GetExitStatus() : 1;

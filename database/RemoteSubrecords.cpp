@@ -22,7 +22,8 @@ using nexa::VStream;
 
 namespace {
 
-// Wire counts are checked against these before anything is made of them.
+// Wire counts are checked against these before anything is made of them; the subrecords of all
+// the subtables of one record count together.
 constexpr sLONG kMaxSubrecords = 100000;
 constexpr sLONG kMaxFields = 4096;
 
@@ -44,10 +45,12 @@ struct SentSubrecord {
   std::vector<std::pair<sLONG, nexa::DBQzValue>> values;
 };
 
-// One subtable's list; false when it does not read as records of the table.
-bool ReadList(VStream* in, const CDBQzTable& table, std::vector<SentSubrecord>& out) {
+// One subtable's list; false when it does not read as records of the table or holds more than
+// the budget left of subrecords.
+bool ReadList(VStream* in, const CDBQzTable& table, sLONG& budget, std::vector<SentSubrecord>& out) {
   sLONG count = in->GetLong();
-  if (in->GetLastError() != VE_OK || count < 0 || count > kMaxSubrecords) return false;
+  if (in->GetLastError() != VE_OK || count < 0 || count > budget) return false;
+  budget -= count;
   for (sLONG i = 0; i < count; ++i) {
     SentSubrecord sent{in->GetLong(), {}};
     sLONG fields = in->GetLong();
@@ -116,6 +119,7 @@ bool ReadHeldSubrecords(VStream* in, CDBQzRecord& parentRecord, HeldSubtables& o
   nexa::CDBQzBase* base = table->GetBase();
   sLONG count = in->GetLong();
   if (in->GetLastError() != VE_OK || count < 0 || count > kMaxFields || !base) return false;
+  sLONG budget = kMaxSubrecords;
   for (sLONG i = 0; i < count; ++i) {
     sLONG f = in->GetLong();
     VRefPtr<nexa::CDBQzField> field = f > 0 ? table->RetainField(f) : nullptr;
@@ -123,7 +127,7 @@ bool ReadHeldSubrecords(VStream* in, CDBQzRecord& parentRecord, HeldSubtables& o
                                        ? base->RetainTable(field->GetSubtableTableNumber())
                                        : nullptr;
     std::vector<SentSubrecord> list;
-    if (!subtable || !ReadList(in, *subtable, list)) return false;
+    if (!subtable || !ReadList(in, *subtable, budget, list)) return false;
     std::vector<VRefPtr<CDBQzRecord>> records;
     for (auto& sent : list) {
       VRefPtr<CDBQzRecord> sub = CDBQzRecord::NewRemote(subtable.Get(), parent->GetContext(), sent.number, parent->IsReadOnly());
@@ -145,34 +149,49 @@ bool ApplySubrecords(VStream* in, VDBRecord_dbqz& record) {
   CDBQzTable* table = record.GetEngineRecord()->GetTable();
   sLONG count = in->GetLong();
   if (in->GetLastError() != VE_OK || count < 0 || count > kMaxFields) return false;
+  // Every list is read and checked before anything changes: a body wrong in its last subtable
+  // leaves the first ones as they were too, in the record as on disk.
+  struct Plan {
+    CDBQzSubtableValue* value;
+    std::vector<SentSubrecord> list;
+    std::map<sLONG, VRefPtr<CDBQzRecord>> stored;
+    std::set<sLONG> kept;
+  };
+  std::vector<Plan> plans;
+  std::set<sLONG> fields;
+  sLONG budget = kMaxSubrecords;
   for (sLONG i = 0; i < count; ++i) {
     sLONG f = in->GetLong();
     VRefPtr<nexa::CDBQzField> field = f > 0 ? table->RetainField(f) : nullptr;
     CDBQzSubtableValue* value = field && field->GetKind() == nexa::DB_SUBTABLE ? SubtableOf(record, f) : nullptr;
-    std::vector<SentSubrecord> list;
-    if (!value || !ReadList(in, *value->GetTable(), list)) return false;
-    // Every stored subrecord a stored number names must be there before anything changes.
-    std::map<sLONG, VRefPtr<CDBQzRecord>> stored;
+    if (!value || !fields.insert(f).second) return false;
+    Plan plan{value, {}, {}, {}};
+    if (!ReadList(in, *value->GetTable(), budget, plan.list)) return false;
+    // Every stored subrecord a stored number names must be there.
     for (sLONG n = 1; n <= value->CountAll(); ++n) {
       nexa::VError err;
       VRefPtr<CDBQzRecord> sub = value->GetSubrecord(n, err);
       if (!sub) return false;
-      if (!sub->IsNew()) stored.emplace(sub->GetRecordNumber(), sub);
+      if (!sub->IsNew()) plan.stored.emplace(sub->GetRecordNumber(), sub);
     }
-    std::set<sLONG> kept;
-    for (auto& sent : list) {
+    for (auto& sent : plan.list) {
       if (sent.number == CDBQzRecord::kNewRecordNumber) continue;
-      if (!stored.contains(sent.number) || !kept.insert(sent.number).second) return false;
+      if (!plan.stored.contains(sent.number) || !plan.kept.insert(sent.number).second) return false;
     }
+    plans.push_back(std::move(plan));
+  }
+  for (Plan& plan : plans) {
+    CDBQzSubtableValue* value = plan.value;
     value->SelectAll();
     for (sLONG n = value->CountAll(); n >= 1; --n) {
       nexa::VError err;
       VRefPtr<CDBQzRecord> sub = value->GetSubrecord(n, err);
-      if (sub && (sub->IsNew() || !kept.contains(sub->GetRecordNumber()))) value->DeleteSelected(n);
+      if (sub && (sub->IsNew() || !plan.kept.contains(sub->GetRecordNumber()))) value->DeleteSelected(n);
     }
-    for (auto& sent : list) {
+    for (auto& sent : plan.list) {
       nexa::VError err;
-      VRefPtr<CDBQzRecord> sub = sent.number == CDBQzRecord::kNewRecordNumber ? value->AddNew(err) : stored[sent.number];
+      VRefPtr<CDBQzRecord> sub =
+          sent.number == CDBQzRecord::kNewRecordNumber ? value->AddNew(err) : plan.stored[sent.number];
       if (!sub) return false;
       for (auto& [sf, v] : sent.values)
         if (const nexa::DBQzValue* now = sub->GetFieldValue(sf); !now || !(*now == v)) sub->SetFieldValue(sf, v);

@@ -6,6 +6,8 @@
 //
 // Codes: 0 done, -9977 using a name that does not exist, -9946 clearing one, -108 no selection
 // could be made, copied or stored.
+#include <vector>
+
 #include "platform/fundus/VString.h"
 #include "platform/storex/CDBQzSelection.h"
 
@@ -53,6 +55,8 @@ nexa::VRefPtr<VNamedSelection> FindNamedSelection(VDBLanguageContext* context, n
                                                   const nexa::VString& bareName);
 nexa::sWORD StoreNamedSelection(VDBLanguageContext* context, nexa::sLONG kind, VNamedSelection* selection);
 bool RemoveNamedSelectionEntry(VDBLanguageContext* context, nexa::sLONG kind, const nexa::VString& bareName);
+// The bare names of the kind's named selections, in the order they were made.
+std::vector<nexa::VString> GetNamedSelectionNames(VDBLanguageContext* context, nexa::sLONG kind);
 
 nexa::VRefPtr<VNamedSelection> GetNamedSelection(VDBLanguageContext* context, const nexa::VString& name);
 // The table of the named selection takes it as its current selection (a copy, or the selection

@@ -188,7 +188,14 @@ VError GenericDataTools::OpenEngine() {
   return err;
 }
 
-bool GenericDataTools::IsCanceled() { return fCanceled; }
+bool GenericDataTools::IsCanceled() {
+  // The run's indicator may be aborted by a user too, a client of the server among them.
+  if (!fCanceled && fActivity && VProgressManager::IsUserAborted(fActivity)) {
+    fCanceled = true;
+    fCancelCode = kUserCancel;
+  }
+  return fCanceled;
+}
 
 VError GenericDataTools::GetCancelError() const {
   if (!fCanceled) return VE_OK;

@@ -42,8 +42,10 @@ void EndProgressActivity() {
 }
 
 // The progress of both archives: on the maintenance center's backup page when it shows, else on
-// the backup's own indicator. Every call lets the other processes run.
+// the backup's own indicator, which a user (of a client too) may abort: the run then stops as
+// from the page's stop button. Every call lets the other processes run.
 void ShowBackupProgress(sLONG action, sLONG8 current, sLONG8 total, bool& stop) {
+  if (gProgressActivity && VProgressManager::IsUserAborted(gProgressActivity)) stop = true;
   while (total > 0x7FFFFFFF) {
     current /= 2;
     total /= 2;
@@ -166,11 +168,11 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
 
   sLONG refused = 0;
   if (hooks && hooks->onStartup) {
-    bool ignored = false;
-    ShowBackupProgress(1, 0, 0, ignored);
+    bool aborted = false;
+    ShowBackupProgress(1, 0, 0, aborted);
     refused = hooks->onStartup();
-    ShowBackupProgress(3, 0, 0, ignored);
-    if (refused != 0) status = kBackupCanceled;
+    ShowBackupProgress(3, 0, 0, aborted);
+    if (refused != 0 || aborted) status = kBackupCanceled;
   }
   if (status == kBackupOK) {
     fs::create_directories(destination, ec);

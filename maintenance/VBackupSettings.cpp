@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "maintenance/VBackupRun.h"
+#include "platform/fundus/VStream.h"
 #include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
@@ -60,12 +61,19 @@ std::string ToLevel(sLONG value, const char* const (&names)[N], const sLONG* val
   return names[0];
 }
 
-VError ReadFile(const std::string& path, VPreferences& into) {
+bool ReadText(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return VE_FILE_NOT_FOUND;
+  if (!in) return false;
   std::stringstream text;
   text << in.rdbuf();
-  return into.LoadFromXML(VString(text.str().c_str())) == VE_OK ? VE_OK : VE_XML_PARSE;
+  out = text.str();
+  return true;
+}
+
+VError ReadFile(const std::string& path, VPreferences& into) {
+  std::string text;
+  if (!ReadText(path, text)) return VE_FILE_NOT_FOUND;
+  return into.LoadFromXML(VString(text.c_str())) == VE_OK ? VE_OK : VE_XML_PARSE;
 }
 
 // The index of the data file's entry, -1 when it has none.
@@ -79,38 +87,8 @@ sLONG FindEntry(const VPreferences& p, const std::string& dataPath, sLONG* outCo
   return -1;
 }
 
-}  // namespace
-
-void VBackupSettings::SetDefaults(const std::string& structureFolder) {
-  std::string keepLast = lastBackupPath, keepLog = lastLogBackupPath;
-  *this = VBackupSettings();
-  lastBackupPath = keepLast;
-  lastLogBackupPath = keepLog;
-  retryDelayMs = 60000;
-  automaticLogIntegration = automaticRestart = true;
-  includeStructure = includeData = true;
-  keepSetsEnabled = true;
-  keepSetsCount = 3;
-  destinationFolder = structureFolder;
-  compression = 1;
-  hourlyEvery = 12;
-  dailyEvery = weeklyEvery = monthlyEvery = 1;
-  monthlyDay = 1;
-  weekdayOn[6] = true;
-}
-
-std::string GetBackupSettingsPath(const std::string& structurePath) {
-  return (fs::path(structurePath).parent_path() / "Preferences" / "Backup" / "Backup.xml").string();
-}
-
-VError LoadBackupSettingsFile(const std::string& path, const std::string& structurePath, const std::string& dataPath,
-                              VBackupSettings& s) {
-  auto p = VRefPtr<VPreferences>::Adopt(new VPreferences);
-  if (VError err = ReadFile(path, *p); err != VE_OK) {
-    if (err == VE_FILE_NOT_FOUND) s.SetDefaults(fs::path(structurePath).parent_path().string());
-    return err;
-  }
-  const VPreferences& q = *p;
+// The settings proper, without the last backup of a data file.
+void ReadSettings(const VPreferences& q, const std::string& structurePath, VBackupSettings& s) {
   s.keepSetsEnabled = q.GetBooleanPref((std::string(kAdvanced) + "/SetNumber").c_str(), "Enable", false);
   s.keepSetsCount = sLONG(GetNumber(q, (std::string(kAdvanced) + "/SetNumber").c_str(), "Value", 0));
   s.segmentSizeMB = sLONG(GetNumber(q, (std::string(kAdvanced) + "/FileSegmentation").c_str(), "DefaultSize", 0));
@@ -156,28 +134,9 @@ VError LoadBackupSettingsFile(const std::string& path, const std::string& struct
   std::string day = Get(q, monthly.c_str(), "Day");
   s.monthlyDay = day == "Last day of month" ? 29 : sLONG(GetNumber(q, monthly.c_str(), "Day", 0));
 
-  s.backupNumber = 0;
-  s.lastBackupPath.clear();
-  s.lastLogBackupPath.clear();
-  s.lastBackupTime = VTime();
-  s.lastBackupSize = 0;
-  if (sLONG entry = FindEntry(q, dataPath, nullptr); entry > 0) {
-    std::string at = std::string(kDataBase) + "/e" + std::to_string(entry);
-    s.lastBackupPath = Get(q, at.c_str(), "LastBackupPath");
-    s.lastLogBackupPath = Get(q, at.c_str(), "LastBackupLogPath");
-    s.backupNumber = sLONG(GetNumber(q, at.c_str(), "CurrentBackupSet", 0));
-    s.lastBackupTime = VTime(GetNumber(q, at.c_str(), "LastBackupTime", 0));
-    std::error_code ec;
-    auto size = fs::file_size(s.lastBackupPath, ec);
-    s.lastBackupSize = ec ? 0 : sLONG8(size);
-  }
-  return VE_OK;
 }
 
-VError SaveBackupSettingsFile(const std::string& path, const std::string& dataPath, const VBackupSettings& s) {
-  auto p = VRefPtr<VPreferences>::Adopt(new VPreferences);
-  if (VError err = ReadFile(path, *p); err != VE_OK && err != VE_FILE_NOT_FOUND) return err;
-  VPreferences& q = *p;
+void WriteSettings(VPreferences& q, const VBackupSettings& s) {
   std::string setNumber = std::string(kAdvanced) + "/SetNumber";
   q.SetBooleanPref(setNumber.c_str(), "Enable", s.keepSetsEnabled);
   SetNumber(q, setNumber.c_str(), "Value", s.keepSetsCount);
@@ -219,6 +178,64 @@ VError SaveBackupSettingsFile(const std::string& path, const std::string& dataPa
   SetNumber(q, monthly.c_str(), "Every", s.monthlyEvery);
   SetNumber(q, monthly.c_str(), "Hour", s.monthlyHour);
   Set(q, monthly.c_str(), "Day", s.monthlyDay == 29 ? std::string("Last day of month") : std::to_string(s.monthlyDay));
+}
+
+}  // namespace
+
+void VBackupSettings::SetDefaults(const std::string& structureFolder) {
+  std::string keepLast = lastBackupPath, keepLog = lastLogBackupPath;
+  *this = VBackupSettings();
+  lastBackupPath = keepLast;
+  lastLogBackupPath = keepLog;
+  retryDelayMs = 60000;
+  automaticLogIntegration = automaticRestart = true;
+  includeStructure = includeData = true;
+  keepSetsEnabled = true;
+  keepSetsCount = 3;
+  destinationFolder = structureFolder;
+  compression = 1;
+  hourlyEvery = 12;
+  dailyEvery = weeklyEvery = monthlyEvery = 1;
+  monthlyDay = 1;
+  weekdayOn[6] = true;
+}
+
+std::string GetBackupSettingsPath(const std::string& structurePath) {
+  return (fs::path(structurePath).parent_path() / "Preferences" / "Backup" / "Backup.xml").string();
+}
+
+VError LoadBackupSettingsFile(const std::string& path, const std::string& structurePath, const std::string& dataPath,
+                              VBackupSettings& s) {
+  auto p = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  if (VError err = ReadFile(path, *p); err != VE_OK) {
+    if (err == VE_FILE_NOT_FOUND) s.SetDefaults(fs::path(structurePath).parent_path().string());
+    return err;
+  }
+  const VPreferences& q = *p;
+  ReadSettings(q, structurePath, s);
+  s.backupNumber = 0;
+  s.lastBackupPath.clear();
+  s.lastLogBackupPath.clear();
+  s.lastBackupTime = VTime();
+  s.lastBackupSize = 0;
+  if (sLONG entry = FindEntry(q, dataPath, nullptr); entry > 0) {
+    std::string at = std::string(kDataBase) + "/e" + std::to_string(entry);
+    s.lastBackupPath = Get(q, at.c_str(), "LastBackupPath");
+    s.lastLogBackupPath = Get(q, at.c_str(), "LastBackupLogPath");
+    s.backupNumber = sLONG(GetNumber(q, at.c_str(), "CurrentBackupSet", 0));
+    s.lastBackupTime = VTime(GetNumber(q, at.c_str(), "LastBackupTime", 0));
+    std::error_code ec;
+    auto size = fs::file_size(s.lastBackupPath, ec);
+    s.lastBackupSize = ec ? 0 : sLONG8(size);
+  }
+  return VE_OK;
+}
+
+VError SaveBackupSettingsFile(const std::string& path, const std::string& dataPath, const VBackupSettings& s) {
+  auto p = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  if (VError err = ReadFile(path, *p); err != VE_OK && err != VE_FILE_NOT_FOUND) return err;
+  VPreferences& q = *p;
+  WriteSettings(q, s);
 
   sLONG count = 0;
   sLONG entry = FindEntry(q, dataPath, &count);
@@ -256,4 +273,40 @@ VError SaveBackupSettingsFile(const std::string& path, const std::string& dataPa
     return VE_FILE_CANNOT_RENAME;
   }
   return VE_OK;
+}
+
+std::string BackupSettingsToText(const VBackupSettings& settings) {
+  auto p = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  WriteSettings(*p, settings);
+  VString xml;
+  if (p->SaveToXML(xml) != VE_OK) return std::string();
+  return xml.ToUTF8();
+}
+
+VError BackupSettingsFromText(const std::string& text, const std::string& structurePath, VBackupSettings& settings) {
+  auto p = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  if (text.empty() || p->LoadFromXML(VString(text.c_str())) != VE_OK) return VE_XML_PARSE;
+  ReadSettings(*p, structurePath, settings);
+  return VE_OK;
+}
+
+VError WriteBackupSettingsToStream(VStream* stream, const VBackupSettings& settings) {
+  if (!stream) return VE_STREAM_BAD_DATA;
+  std::string text = BackupSettingsToText(settings);
+  if (text.empty()) return VE_XML_PARSE;
+  return stream->PutString(VString(text.c_str()));
+}
+
+VError ReadBackupSettingsFromStream(VStream* stream, const std::string& structurePath, VBackupSettings& settings) {
+  if (!stream) return VE_STREAM_BAD_DATA;
+  VString text;
+  if (VError err = stream->GetString(text); err != VE_OK) return err;
+  return BackupSettingsFromText(text.ToUTF8(), structurePath, settings);
+}
+
+VError ReadBackupSettingsFromFile(const std::string& path, const std::string& structurePath,
+                                  VBackupSettings& settings) {
+  std::string text;
+  if (!ReadText(path, text)) return VE_FILE_NOT_FOUND;
+  return BackupSettingsFromText(text, structurePath, settings);
 }

@@ -7,6 +7,10 @@
 
 #include "platform/fundus/VTime.h"
 
+namespace nexa {
+class VStream;
+}
+
 struct VBackupSettings {
   bool keepSetsEnabled = false;
   nexa::sLONG keepSetsCount = 0;
@@ -59,3 +63,18 @@ nexa::VError LoadBackupSettingsFile(const std::string& path, const std::string& 
 // (VE_XML_PARSE).
 nexa::VError SaveBackupSettingsFile(const std::string& path, const std::string& dataPath,
                                     const VBackupSettings& settings);
+
+// The settings proper as the XML text of their file, without the last backups of the data files.
+std::string BackupSettingsToText(const VBackupSettings& settings);
+// Reads the text form over `settings`, whose last-backup fields stay: settings taken from
+// elsewhere never change the numbering of this database's backups. Text that does not parse
+// changes nothing (VE_XML_PARSE).
+nexa::VError BackupSettingsFromText(const std::string& text, const std::string& structurePath,
+                                    VBackupSettings& settings);
+// The stream form, what goes over the network: the text form as one string.
+nexa::VError WriteBackupSettingsToStream(nexa::VStream* stream, const VBackupSettings& settings);
+nexa::VError ReadBackupSettingsFromStream(nexa::VStream* stream, const std::string& structurePath,
+                                          VBackupSettings& settings);
+// The settings proper of another settings file, read as the text form is.
+nexa::VError ReadBackupSettingsFromFile(const std::string& path, const std::string& structurePath,
+                                        VBackupSettings& settings);

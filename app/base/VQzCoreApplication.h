@@ -16,7 +16,7 @@ class VQzCoreApplication : public nexa::VApplication {
 
   bool IsQuitRequested() const { return fQuitRequested; }
   // Asks the application to quit; the pending object is kept for the quit sequence.
-  void RequestQuit(nexa::sLONG reason, nexa::sLONG a, void* pendingObject);
+  virtual void RequestQuit(nexa::sLONG reason, nexa::sLONG a, void* pendingObject);
   nexa::sLONG GetQuitReason() const { return fQuitReason; }
   // Asks the application to quit and open the database again, on another data file when a
   // path is given (`create`: a new one there).

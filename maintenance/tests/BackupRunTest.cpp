@@ -17,7 +17,9 @@
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "maintenance/VBackupRun.h"
+#include "maintenance/VBackupSettings.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzRecord.h"
@@ -583,3 +585,48 @@ TEST_F(BackupRunTest, AKilledRestoreLeavesNoHalfDestination) {
 }
 
 }  // namespace
+
+TEST(BackupSettingsForms, TheTextAndTheStreamCarryTheSettingsAndLeaveTheNumberingAlone) {
+  VBackupSettings sent;
+  sent.SetDefaults("/apps/shop");
+  sent.keepSetsCount = 7;
+  sent.compression = 2;
+  sent.redundancy = 16;
+  sent.frequency = 3;
+  sent.weekdayOn[2] = true;
+  sent.weekdayHour[2] = 3600 * 5;
+  sent.monthlyDay = 29;
+  sent.attachments = {"/apps/shop/notes.txt", "/apps/shop/logo.png"};
+  sent.destinationFolder = "/backups/shop";
+  sent.backupNumber = 41;
+  sent.lastBackupPath = "/backups/shop/Shop[0041].QBK";
+
+  VPtrStream stream;
+  stream.OpenWriting();
+  ASSERT_EQ(WriteBackupSettingsToStream(&stream, sent), VE_OK);
+  stream.CloseWriting();
+  VBackupSettings received;
+  received.backupNumber = 3;
+  received.lastBackupPath = "/backups/mine[0003].QBK";
+  stream.OpenReading();
+  ASSERT_EQ(ReadBackupSettingsFromStream(&stream, "/apps/shop/Shop.QZB", received), VE_OK);
+  EXPECT_EQ(received.keepSetsCount, 7);
+  EXPECT_EQ(received.compression, 2);
+  EXPECT_EQ(received.redundancy, 16);
+  EXPECT_EQ(received.frequency, 3);
+  EXPECT_TRUE(received.weekdayOn[2]);
+  EXPECT_EQ(received.weekdayHour[2], 3600 * 5);
+  EXPECT_EQ(received.monthlyDay, 29);
+  EXPECT_EQ(received.attachments, sent.attachments);
+  EXPECT_EQ(received.destinationFolder, "/backups/shop");
+  // What the settings came from never sets this database's numbering.
+  EXPECT_EQ(received.backupNumber, 3);
+  EXPECT_EQ(received.lastBackupPath, "/backups/mine[0003].QBK");
+  EXPECT_EQ(BackupSettingsToText(received), BackupSettingsToText(sent));
+
+  // Text that does not parse changes nothing.
+  VBackupSettings kept = received;
+  EXPECT_EQ(BackupSettingsFromText("<preferences><broken", "/apps/shop/Shop.QZB", kept), VE_XML_PARSE);
+  EXPECT_EQ(BackupSettingsFromText("", "/apps/shop/Shop.QZB", kept), VE_XML_PARSE);
+  EXPECT_EQ(BackupSettingsToText(kept), BackupSettingsToText(received));
+}

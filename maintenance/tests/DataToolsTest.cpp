@@ -14,6 +14,7 @@
 
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/VerifyDataTools.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
@@ -335,6 +336,36 @@ TEST_F(DataToolsTest, AProgressMethodAnsweringOneCancelsAndChangesNothing) {
   // Nothing is called once the run is cancelled.
   ASSERT_FALSE(tool.calls.empty());
   EXPECT_EQ(tool.calls.back().substr(0, 2), "1 ");
+}
+
+// Aborts the indicator of its own run at its first progress, as a user watching it would.
+class AbortedTool : public CompactDataTools {
+ public:
+  using CompactDataTools::CompactDataTools;
+  bool aborted = false;
+
+ protected:
+  sLONG InvokeProgressMethod(sLONG message, sLONG, const VString&, sLONG, sLONG) override {
+    if (message != GenericDataTools::kMessageProgress || aborted) return 0;
+    for (const auto& stack : VProgressManager::GetAllProgressInfo())
+      if (!stack.empty() && stack[0].GetMessage().ToUTF8().rfind(GetOperationName(), 0) == 0)
+        aborted = VProgressManager::UserAbort(stack[0].GetUUID());
+    return 0;
+  }
+};
+
+TEST_F(DataToolsTest, AnAbortedIndicatorCancelsTheRunAndChangesNothing) {
+  const std::string before = ReadFile(fData);
+  AbortedTool tool(fStructure, fData, (fRoot / "_Shop.QZD").string(), nullptr);
+  tool.SetArchiveFolder(fRoot.string());
+  tool.SetReplaceSource(true);
+  tool.SetProgressMethod(VString("Progress"));
+  EXPECT_EQ(tool.Execute(nullptr), MakeVError(kCOMPONENT_NEXA, 6));
+  EXPECT_TRUE(tool.aborted);
+  EXPECT_EQ(ReadFile(fData), before);
+  EXPECT_FALSE(fs::exists(fRoot / "_Shop.QZD"));
+  EXPECT_NE(ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string()).find("user_canceled=\"true\""),
+            std::string::npos);
 }
 
 TEST_F(DataToolsTest, RepairLeavesOutWhatCannotBeKeptAndRebuildsTheIndexes) {

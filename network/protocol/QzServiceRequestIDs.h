@@ -11,7 +11,10 @@ enum : nexa::sWORD {
   kQzRequest_GetPluginData = 44,          // long value, word value, word plug-in id; long length, bytes
   kQzRequest_PutPluginData = 45,          // the same, then long size and the bytes; no body
   kQzRequest_SelectJournalFile = 46,
-  kQzRequest_RunBackup = 47,              // none; 16-bit result of the backup, once it ended      // path (empty: stop the journal); 64-bit error
+  kQzRequest_RunBackup = 47,              // none; 16-bit result of the backup, once it ended
+  kQzRequest_GetBackupSettings = 48,      // byte 1: the settings as text, 0: their stream form
+  kQzRequest_SetBackupSettings = 49,      // byte 1 and a path inside the structure's folder: 64-bit
+                                          // error; byte 0 and the stream form: status 0, -1 none
   kQzRequest_JournalPath = 51,            // the journal the engine writes now
 
   kQzRequest_FileExists = 53,

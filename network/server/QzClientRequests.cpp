@@ -264,7 +264,7 @@ void OpenMessageConnection(VQzRequestReply& request, VQzClientSession& session) 
 // bag: "message", "timeout" (seconds), "last_user_uuid", "new_data_file_path",
 // "structure_opening_mode"; an empty body asks to shut down once every client left.
 void ShutdownServer(VQzRequestReply& request, VQzClientSession& session) {
-  if (!session.token || !session.token->IsBuiltInUser() || session.userID <= 0) {
+  if (!IsAdministratorSession(session)) {
     request.SetReplyStatus(kQzReply_NotAllowed);
     return;
   }
@@ -318,6 +318,13 @@ bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) 
       return true;
     case kQzRequest_StartMethodOnServer:
       HandleStartMethodOnServer(request, session);
+      return true;
+    case kQzRequest_ChangeCurrentUser:
+      // Never served: its password is the stored digest itself, so whoever read a digest could
+      // become that user, and the proof on a nonce of the login would count for nothing. A
+      // session's user is the one that logged in; the client is told the user was not accepted,
+      // and the body is not read.
+      request.SetReplyStatus(-1);
       return true;
     case kQzRequest_NoOperation:
     case kQzRequest_StructureUpdateCheck:

@@ -153,9 +153,9 @@ void ReplyNames(Call& call, sLONG changes, std::vector<VString> names) {
 }
 
 void HandleListNamedSelectionsRequest(Call& call) {
-  VNamedSelectionList* list = call.language ? call.language->GetNamedSelectionListOfProcess(false) : nullptr;
-  // The list keeps its entries by name without telling them: only its count is known here.
-  ReplyNames(call, list ? list->GetCount() : 0, {});
+  std::vector<VString> names = GetNamedSelectionNames(call.language, kSetKind_Process);
+  const sLONG count = sLONG(names.size());
+  ReplyNames(call, count, std::move(names));
 }
 
 void HandleListSetsRequest(Call& call) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <vector>
 
@@ -23,6 +24,44 @@
 
 using namespace nexa;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The components of a client's path ("/" or "\" separators, leading ones dropped); false for a
+// path that names anything outside its folder.
+bool SplitRelativePath(const VString& text, std::vector<std::string>& out) {
+  std::string utf8 = text.ToUTF8();
+  out.clear();
+  std::string part;
+  auto flush = [&]() -> bool {
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") out.push_back(part);
+    part.clear();
+    return true;
+  };
+  for (char c : utf8) {
+    if (c == '\0') return false;
+    if (c == '/' || c == '\\') {
+      if (!flush()) return false;
+    } else {
+      part += c;
+    }
+  }
+  return flush();
+}
+
+}  // namespace
+
+bool ResolveClientPath(const fs::path& folder, const VString& relative, bool allowAbsolute, fs::path& out) {
+  std::vector<std::string> parts;
+  if (!SplitRelativePath(relative, parts)) return false;
+  std::string text = relative.ToUTF8();
+  const bool absolute = !text.empty() && (text[0] == '/' || text[0] == '\\' || (text.size() > 1 && std::isalpha(uBYTE(text[0])) && text[1] == ':'));
+  if (absolute && !allowAbsolute) return false;
+  out = folder;
+  for (const std::string& part : parts) out /= part;
+  return true;
+}
 
 namespace {
 
@@ -61,29 +100,6 @@ fs::path StandardFolderOf(VQzRequestReply& request, sLONG kind, bool create) {
   return GetStandardFolder(kind, create, database);
 }
 
-// The components of a client's path ("/" or "\" separators, leading ones dropped); false for a
-// path that names anything outside its folder.
-bool SplitRelativePath(const VString& text, std::vector<std::string>& out) {
-  std::string utf8 = text.ToUTF8();
-  out.clear();
-  std::string part;
-  auto flush = [&]() -> bool {
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") out.push_back(part);
-    part.clear();
-    return true;
-  };
-  for (char c : utf8) {
-    if (c == '\0') return false;
-    if (c == '/' || c == '\\') {
-      if (!flush()) return false;
-    } else {
-      part += c;
-    }
-  }
-  return flush();
-}
-
 // folder + relative; false (with the error raised) when the path would leave the folder or,
 // before a login, is not a bare name in the client-update folder.
 bool ResolveInside(const VQzClientSession& session, sLONG kind, const fs::path& folder, const VString& relative,
@@ -97,8 +113,7 @@ bool ResolveInside(const VQzClientSession& session, sLONG kind, const fs::path& 
     errors.Fail(VE_FILE_BAD_NAME);
     return false;
   }
-  out = folder;
-  for (const std::string& part : parts) out /= part;
+  ResolveClientPath(folder, relative, true, out);
   return true;
 }
 

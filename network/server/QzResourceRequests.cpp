@@ -18,7 +18,7 @@ bool DispatchResourceRequest(VQzRequestReply& request, VQzClientSession& session
   sWORD id = request.GetRequestID();
   if (!IsResourceRequest(id)) return false;
   // The application's resources are changed only by its designers and administrators.
-  if (IsResourceWriteRequest(id) && (!session.token || !session.token->IsBuiltInUser() || session.userID <= 0)) {
+  if (IsResourceWriteRequest(id) && !IsAdministratorSession(session)) {
     request.SetReplyStatus(kQzReply_NotAllowed);
     return true;
   }

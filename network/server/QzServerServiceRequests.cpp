@@ -13,6 +13,7 @@
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
+#include "maintenance/VBackupSettings.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzServiceRequestIDs.h"
@@ -228,10 +229,7 @@ void CancelShutdown(VQzRequestReply& request, VQzClientSession& session) {
   request.SetReplyStatus(0);
   if (request.GetRequestStream()->GetLastError() != VE_OK) return;
   // Only those who may shut the server down may call it off.
-  if (!session.token || !session.token->IsBuiltInUser() || session.userID <= 0) {
-    request.SetReplyStatus(kQzReply_NotAllowed);
-    return;
-  }
+  if (!IsAdministratorSession(session)) return request.SetReplyStatus(kQzReply_NotAllowed);
   if (VQzServer* server = request.GetServer()) server->GetShutdown().RequestCancel(listenAgain != 0);
 }
 
@@ -346,6 +344,52 @@ void RunBackupAndWait(VQzRequestReply& request) {
   request.GetReplyStream()->PutWord(ended ? GetBackupStatus() : sWORD(process > 0 ? kBackupRunning : kBackupFailed));
 }
 
+// The settings of the served database as its file holds them (the defaults without one).
+VBackupSettings LoadServedBackupSettings() {
+  const VBackupPref& pref = GetBackupPref();
+  VBackupSettings settings;
+  LoadBackupSettingsFile(GetBackupSettingsPath(pref.structurePath), pref.structurePath, pref.dataPath, settings);
+  return settings;
+}
+
+// 48
+void GetBackupSettings(VQzRequestReply& request) {
+  const bool asText = request.GetRequestStream()->GetByte() != 0;
+  VBackupSettings settings = LoadServedBackupSettings();
+  request.SetReplyStatus(0);
+  if (asText)
+    request.GetReplyStream()->PutString(VString(BackupSettingsToText(settings).c_str()));
+  else
+    WriteBackupSettingsToStream(request.GetReplyStream(), settings);
+}
+
+// 49: settings of another file are taken from a file inside the structure's folder only, and
+// only the administrators change what the server's backups do and where they write.
+void SetBackupSettings(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  const bool fromFile = in->GetByte() != 0;
+  if (!IsAdministratorSession(session)) return request.SetReplyStatus(kQzReply_NotAllowed);
+  const VBackupPref& pref = GetBackupPref();
+  VBackupSettings settings = LoadServedBackupSettings();
+  request.SetReplyStatus(0);
+  if (fromFile) {
+    VString relative;
+    in->GetString(relative);
+    fs::path file;
+    VError err = in->GetLastError();
+    if (err == VE_OK && !ResolveClientPath(fs::path(pref.structurePath).parent_path(), relative, false, file))
+      err = VE_FILE_BAD_NAME;
+    if (err == VE_OK) err = ReadBackupSettingsFromFile(file.string(), pref.structurePath, settings);
+    if (err == VE_OK)
+      err = SaveBackupSettingsFile(GetBackupSettingsPath(pref.structurePath), pref.dataPath, settings);
+    request.GetReplyStream()->PutLong8(sLONG8(err));
+    return;
+  }
+  if (in->GetRemaining() <= 0 || ReadBackupSettingsFromStream(in, pref.structurePath, settings) != VE_OK)
+    return request.SetReplyStatus(-1);
+  SaveBackupSettingsFile(GetBackupSettingsPath(pref.structurePath), pref.dataPath, settings);
+}
+
 // 93: the status stays 0 whether or not an indicator had that UUID.
 void AbortProgress(VQzRequestReply& request) {
   request.SetReplyStatus(0);
@@ -356,6 +400,10 @@ void AbortProgress(VQzRequestReply& request) {
 }
 
 }  // namespace
+
+bool IsAdministratorSession(const VQzClientSession& session) {
+  return session.token && session.token->IsBuiltInUser() && session.userID > 0;
+}
 
 bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& session) {
   switch (request.GetRequestID()) {
@@ -385,6 +433,8 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
     case kQzRequest_ResourcesFolderChange: ResourcesFolderChange(request, session); return true;
     case kQzRequest_AbortProgress: AbortProgress(request); return true;
     case kQzRequest_RunBackup: RunBackupAndWait(request); return true;
+    case kQzRequest_GetBackupSettings: GetBackupSettings(request); return true;
+    case kQzRequest_SetBackupSettings: SetBackupSettings(request, session); return true;
     case kQzRequest_CancelShutdown: CancelShutdown(request, session); return true;
     case kQzRequest_Reserved95:
       request.GetRequestStream()->GetLong();

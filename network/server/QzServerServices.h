@@ -2,8 +2,22 @@
 // The server's services beside the connection requests, each a dispatch that answers true for
 // the ids it handles: named sets and selections, remote files, server information and commands,
 // client-to-client calls, structure resources.
+#include <filesystem>
+
+namespace nexa {
+class VString;
+}
 class VQzRequestReply;
 struct VQzClientSession;
+
+// The designer and the administrator: who may stop the server, call a stop off, change the
+// application's resources or its backup settings.
+bool IsAdministratorSession(const VQzClientSession& session);
+
+// folder + a client's path ("/" or "\" separators, leading ones dropped); false for a path with
+// "..", a NUL or, unless allowed, a leading separator or drive: nothing outside the folder.
+bool ResolveClientPath(const std::filesystem::path& folder, const nexa::VString& relative, bool allowAbsolute,
+                       std::filesystem::path& out);
 
 // The process sets and named selections of the session.
 bool DispatchNamedSetRequest(VQzRequestReply& request, VQzClientSession& session);

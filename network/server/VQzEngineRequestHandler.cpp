@@ -1,6 +1,7 @@
 #include "network/server/VQzEngineRequestHandler.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/base/taskuser.h"
@@ -190,6 +191,9 @@ void SaveFields(VQzRequestReply& request, VQzClientSession& session) {
     return;
   }
   VDBRecord* record = context->GetCurrentRecord();
+  // The whole body is read before the record changes: a request refused half-way leaves nothing
+  // in the loaded record that a later save would write.
+  std::vector<std::pair<sLONG, std::unique_ptr<VValue>>> values;
   for (sLONG i = 0; i < count; ++i) {
     sLONG field = in->GetLong();
     std::unique_ptr<VValue> value(in->GetValue());
@@ -197,10 +201,11 @@ void SaveFields(VQzRequestReply& request, VQzClientSession& session) {
       request.SetReplyStatus(kQzEngineStatus_BadRequest);
       return;
     }
-    if (!FieldOf(context, field) || record->SetFieldVValue(field, value.get(), 0) != 0) {
+    if (!FieldOf(context, field)) {
       request.SetReplyStatus(kQzEngineStatus_NoSuchField);
       return;
     }
+    values.emplace_back(field, std::move(value));
   }
   // The subrecords, when the client sent them, after the fields.
   auto* engineRecord = dynamic_cast<VDBRecord_dbqz*>(record);
@@ -208,6 +213,11 @@ void SaveFields(VQzRequestReply& request, VQzClientSession& session) {
     request.SetReplyStatus(kQzEngineStatus_BadRequest);
     return;
   }
+  for (auto& [field, value] : values)
+    if (record->SetFieldVValue(field, value.get(), 0) != 0) {
+      request.SetReplyStatus(kQzEngineStatus_NoSuchField);
+      return;
+    }
   if (!context->SaveCurrentRecord(1)) {
     request.ReplyError(0);
     return;

@@ -145,6 +145,7 @@ TEST_F(PlainServer, BeforeLoginTheGateLetsThroughOnlyItsListAndEachRequestGetsOn
       {20000, "", kQzReply_NotLoggedIn, 0},
       {52, "", kQzReply_NotLoggedIn, 0},
       {19, "", kQzReply_Unknown, 0},          // let through, but nothing handles it
+      {20, "", -1, 0},                        // let through, and never accepted
       {kQzEngine_Handshake, LongBytes(1), 0, 8},
   };
   for (const Case& c : cases) {
@@ -381,6 +382,28 @@ TEST_F(PlainServer, ASessionWithoutALoginEndsAtItsFirstRefusedRequest) {
   ASSERT_TRUE(client.ReadReply(status, body));
   EXPECT_EQ(status, kQzReply_NotLoggedIn);
   EXPECT_TRUE(client.WaitClosed());
+}
+
+TEST_F(PlainServer, ChangingTheCurrentUserIsNeverServedNotEvenWithTheRightDigest) {
+  auto change = [](VQzRemoteClient& client, const char* user, const std::string& password) {
+    sWORD status = 0;
+    client.Request(kQzRequest_ChangeCurrentUser,
+                   [&](VStream* s) {
+                     s->PutString(VString(user));
+                     s->PutString(VString(password.c_str()));
+                   },
+                   nullptr, &status);
+    return status;
+  };
+  VQzRemoteClient ada;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  EXPECT_EQ(change(ada, "Administrator", Digest("counter-admin")), -1);
+  EXPECT_EQ(change(ada, "Ada", Digest("lovelace")), -1);
+  // Ada is still Ada: what only the administrators may do stays refused.
+  sWORD status = 0;
+  ada.Request(kQzRequest_CancelShutdown, [](VStream* s) { s->PutByte(1); }, nullptr, &status);
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  EXPECT_FALSE(ada.HasFailed());
 }
 
 TEST(ServerKilled, ARequestInFlightFailsOnceWithABrokenConnection) {
@@ -790,6 +813,28 @@ TEST_F(PlainServer, ProcessSetsAndNamedSelectionsAreKeptInTheSessionOnTheServer)
   EXPECT_EQ(useSelection("Kept"), kSelectionErr_NoSuchSelection);
   ada.Request(kQzRequest_ClearNamedSelection, [&](VStream* s) { s->PutString(VString("Kept")); }, nullptr, &status);
   EXPECT_EQ(status, kSelectionErr_NoSuchToClear);
+  // The process's named selections by name, ascending; the interprocess ones are not listed,
+  // nor those cleared or used up.
+  auto copySelection = [&](const char* name) {
+    sWORD stored = -9;
+    ada.Request(kQzRequest_StoreNamedSelection,
+                [&](VStream* s) {
+                  s->PutString(VString(name));
+                  s->PutByte(kQzStoreSelection_Copy);
+                  s->PutWord(sWORD(table));
+                  s->PutLong(0);
+                  s->PutByte(kQzMarker_Set);
+                  PutRecords(s, three);
+                  s->PutByte(kQzMarker_End);
+                },
+                nullptr, &stored);
+    return stored;
+  };
+  for (const char* name : {"Zeta", "Beta", "<>Both", "Gone", "Zeta"}) EXPECT_EQ(copySelection(name), 0) << name;
+  ada.Request(kQzRequest_ClearNamedSelection, [&](VStream* s) { s->PutString(VString("Gone")); }, nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ListNames(ada, kQzRequest_ListNamedSelections, changes), (std::vector<std::string>{"Beta", "Zeta"}));
+  EXPECT_EQ(changes, 2);
   // The process's sets by name, ascending; the interprocess ones are not listed.
   ada.Request(kQzRequest_CopySet, [&](VStream* s) {
     s->PutString(VString("Every"));
@@ -1159,8 +1204,51 @@ TEST_F(PlainServer, SubrecordsOfALoadedRecordTravelBothWays) {
   EXPECT_EQ(status, kQzEngineStatus_BadRequest);
   save({{-3, "ghost", 1}}, number);
   EXPECT_EQ(status, kQzEngineStatus_BadRequest);
+  // A body refused in its last part changes nothing of the loaded record either: a plain save
+  // that follows writes what was stored. Here a field, a right list, then the same subtable again.
+  sLONG customer = ada.FindField(table, "customer");
+  auto list = [&](VStream* s, sLONG subrecordNumber) {
+    s->PutLong(lines);
+    s->PutLong(1);
+    s->PutLong(subrecordNumber);
+    s->PutLong(1);
+    s->PutLong(qty);
+    s->PutValue(VLong(99));
+  };
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(1);
+                s->PutLong(customer);
+                s->PutValue(VString("half"));
+                s->PutLong(2);
+                list(s, next[0].number);
+                list(s, next[1].number);
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, kQzEngineStatus_BadRequest);
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(0);
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, 0);
   ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
   EXPECT_EQ(LoadSubrecords(bruno, table, true, lines, item, qty, status), next);
+  sLONG halves = -1;
+  bruno.Request(
+      kQzEngine_Query,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(1);
+        s->PutLong(0);
+        s->PutLong(customer);
+        s->PutLong(1);
+        s->PutValue(VString("half"));
+      },
+      [&](VStream* s) { halves = s->GetLong(); });
+  EXPECT_EQ(halves, 0);
 }
 
 namespace {

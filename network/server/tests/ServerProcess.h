@@ -98,6 +98,14 @@ class ServerProcess {
     while (std::getline(errors, line2)) fLog += "stderr: " + line2 + "\n";
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // Waits until the program ended by itself (its output ends with it), without a signal; its exit
+  // status as Stop gives it.
+  int WaitExited() {
+    if (fPid <= 0) return -1;
+    char line[512];
+    while (fOutput && std::fgets(line, sizeof line, fOutput)) fLog += line;
+    return Stop();
+  }
   ~ServerProcess() {
     Stop();
     std::error_code ec;

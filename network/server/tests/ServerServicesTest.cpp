@@ -17,12 +17,15 @@
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VServerMessageBox.h"
+#include "maintenance/VBackupSettings.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/QzClientUpdate.h"
 #include "network/transport/VClientToClientRemote.h"
 #include "network/transport/VQzNetworkManager.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzServerDiscoveryService.h"
+#include "platform/fundus/VJSONImporter.h"
+#include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
@@ -972,4 +975,216 @@ TEST_F(ServedFiles, TheDatabaseParameterOfTheRequestLogStartsAndStopsIt) {
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\t'srvq'\t"), std::string::npos) << text;
   EXPECT_NE(text.find("\t71\t"), std::string::npos) << text;
+}
+
+TEST_F(ServedFiles, BackupSettingsTravelBothWaysAndComeFromNoFileOutsideTheStructuresFolder) {
+  VQzRemoteClient administrator;
+  std::string error;
+  ASSERT_EQ(administrator.Open(sServer->GetAddress(false), "", "Administrator", Digest("counter-admin"), "settings",
+                               error),
+            0)
+      << error;
+  const std::string structure = (sServer->GetFolder() / "Shop.QZB").string();
+  sWORD status = -2;
+  auto get = [&](VQzRemoteClient& client) {
+    VBackupSettings settings;
+    VError read = VE_STREAM_BAD_DATA;
+    client.Request(kQzRequest_GetBackupSettings, [](VStream* s) { s->PutByte(0); },
+                   [&](VStream* s) { read = ReadBackupSettingsFromStream(s, structure, settings); }, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read, VE_OK);
+    return settings;
+  };
+  auto put = [&](const VBackupSettings* settings) {
+    administrator.Request(kQzRequest_SetBackupSettings,
+                          [&](VStream* s) {
+                            s->PutByte(0);
+                            if (settings) WriteBackupSettingsToStream(s, *settings);
+                          },
+                          nullptr, &status);
+    return status;
+  };
+  auto load = [&](VQzRemoteClient& client, const std::string& path) {
+    sLONG8 err = -1;
+    client.Request(kQzRequest_SetBackupSettings,
+                   [&](VStream* s) {
+                     s->PutByte(1);
+                     s->PutString(VString(path.c_str()));
+                   },
+                   [&](VStream* s) { err = s->GetLong8(); }, &status);
+    return VError(err);
+  };
+  const VBackupSettings original = get(fClient);
+  // The text form is the same settings.
+  VString text;
+  fClient.Request(kQzRequest_GetBackupSettings, [](VStream* s) { s->PutByte(1); },
+                  [&](VStream* s) { s->GetString(text); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text.ToUTF8(), BackupSettingsToText(original));
+
+  VBackupSettings changed = original;
+  changed.retryCountBeforeAbort = 9;
+  EXPECT_EQ(put(&changed), 0);
+  EXPECT_EQ(get(fClient).retryCountBeforeAbort, 9);
+  EXPECT_EQ(put(nullptr), -1);  // no settings in the request
+  // Only the administrators change them.
+  VBackupSettings other = original;
+  other.retryCountBeforeAbort = 4;
+  fClient.Request(kQzRequest_SetBackupSettings,
+                  [&](VStream* s) {
+                    s->PutByte(0);
+                    WriteBackupSettingsToStream(s, other);
+                  },
+                  nullptr, &status);
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  load(fClient, "exchange/other.xml");
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  EXPECT_EQ(get(fClient).retryCountBeforeAbort, 9);
+
+  // From a file: inside the structure's folder only.
+  std::ofstream(fFolder / "other.xml") << BackupSettingsToText(other);
+  std::ofstream(fFolder / "broken.xml") << "<preferences><broken";
+  std::ofstream(sServer->GetFolder().parent_path() / "outside.xml") << BackupSettingsToText(other);
+  struct Case {
+    std::string path;
+    VError answer;
+  } cases[] = {
+      {"../outside.xml", VE_FILE_BAD_NAME},
+      {"exchange/../../outside.xml", VE_FILE_BAD_NAME},
+      {(sServer->GetFolder().parent_path() / "outside.xml").string(), VE_FILE_BAD_NAME},
+      {"\\outside.xml", VE_FILE_BAD_NAME},
+      {"exchange/missing.xml", VE_FILE_NOT_FOUND},
+      {"exchange/broken.xml", VE_XML_PARSE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(load(administrator, c.path), c.answer) << c.path;
+    EXPECT_EQ(status, 0) << c.path;
+    EXPECT_EQ(get(fClient).retryCountBeforeAbort, 9) << c.path;
+  }
+  EXPECT_EQ(load(administrator, "exchange\\other.xml"), VE_OK);
+  EXPECT_EQ(get(fClient).retryCountBeforeAbort, 4);
+  EXPECT_EQ(put(&original), 0);
+  EXPECT_EQ(BackupSettingsToText(get(fClient)), BackupSettingsToText(original));
+}
+
+namespace {
+
+// An interprocess text variable of the server set through request 68.
+void SetServerText(VQzRemoteClient& client, const char* name, const char* value) {
+  VPtrStream block;
+  block.OpenWriting();
+  block.PutWord(0);
+  block.PutWord(1);
+  block.PutByte(2);
+  block.PutString(VString(name));
+  block.PutByte('t');
+  block.PutString(VString(value));
+  block.CloseWriting();
+  sWORD status = -9;
+  client.Request(kQzRequest_SetProcessVariables,
+                 [&](VStream* s) {
+                   s->PutString(VString());
+                   s->PutLong(sLONG(block.GetDataSize()));
+                   s->PutData(block.GetDataPtr(), block.GetDataSize());
+                 },
+                 nullptr, &status);
+  EXPECT_EQ(status, 0);
+}
+
+// The first indicator of the server's activity of that message in its progress snapshot (96).
+VUUID FindServerActivity(VQzRemoteClient& client, const char* message) {
+  VString json;
+  sWORD status = -9;
+  client.Request(kQzRequest_ProgressSnapshot, nullptr, [&](VStream* s) { s->GetString(json); }, &status);
+  VJSONValue value;
+  if (status != 0 || VJSONImporter::ParseString(json, value) != VE_OK || !value.GetArray()) return VUUID();
+  VJSONArray* activities = value.GetArray();
+  for (sLONG i = 0; i < activities->GetCount(); ++i) {
+    VJSONArray* indicators = activities->GetNth(i).GetArray();
+    VJSONObject* first = indicators && indicators->GetCount() > 0 ? indicators->GetNth(0).GetObject() : nullptr;
+    if (!first || first->GetProperty(VString("message")).GetString().ToUTF8() != message) continue;
+    VUUID uuid;
+    uuid.FromString(first->GetProperty(VString("uuid")).GetString());
+    return uuid;
+  }
+  return VUUID();
+}
+
+}  // namespace
+
+TEST_F(ServedFiles, ABackupAbortedFromAClientEndsEarlyAndAnswersThatItWasCancelled) {
+  auto archives = [&] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(sServer->GetFolder())) n += entry.path().extension() == ".QBK";
+    return n;
+  };
+  const size_t before = archives();
+  // The database's backup startup method waits while the variable says so: the backup is under
+  // way, with its indicator, until the client lets it go.
+  SetServerText(fClient, "vHoldBackup", "hold");
+  VQzRemoteClient runner;
+  std::string error;
+  ASSERT_EQ(runner.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "backup", error), 0) << error;
+  sWORD status = -9, result = -9;
+  std::thread backup([&] {
+    runner.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
+  });
+  VUUID indicator;
+  for (int i = 0; i < 1200 && indicator.IsNull(); ++i) {
+    indicator = FindServerActivity(fClient, "Back up");
+    if (indicator.IsNull()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(indicator.IsNull()) << "the backup never showed its indicator";
+  sWORD aborted = -9;
+  fClient.Request(kQzRequest_AbortProgress,
+                  [&](VStream* s) {
+                    s->PutValue(indicator);
+                    s->PutLong(1);
+                  },
+                  nullptr, &aborted);
+  EXPECT_EQ(aborted, 0);
+  SetServerText(fClient, "vHoldBackup", "");
+  backup.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(result, 1406);  // cancelled
+  EXPECT_EQ(archives(), before);
+  // The next backup is not held and runs whole.
+  runner.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(archives(), before + 1);
+}
+
+TEST(ServerQuit, AQuitAskedOnTheServerTellsItsClientsBeforeTheProgramQuits) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("quit", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "quit", error), 0) << error;
+  ASSERT_TRUE(bruno.OpenMessageConnection());
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "quit", error), 0) << error;
+  // A method started on the server quits the program there.
+  sLONG number = -1;
+  sWORD status = -1;
+  ada.Request(kQzRequest_StartMethodOnServer,
+              [&](VStream* s) {
+                s->PutString(VString("Server_quit"));
+                s->PutString(VString("Quitter"));
+                s->PutLong(-1);
+                s->PutLong(0);
+                s->PutWord(0);
+                s->PutByte(0);
+                s->PutLong(0);
+              },
+              [&](VStream* s) { number = s->GetLong(); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(number, 0);
+  for (int i = 0; i < 60 && MessagesOfKind(bruno, kQzMessage_ServerShutdown).empty(); ++i)
+    if (!bruno.PollMessages(1000)) break;
+  EXPECT_FALSE(MessagesOfKind(bruno, kQzMessage_ServerShutdown).empty()) << "the clients are told first";
+  // Without a time-out the server waits for its clients to leave, then ends by itself, through the
+  // server's shutdown.
+  ada.Close();
+  bruno.Close();
+  EXPECT_EQ(server.WaitExited(), 0) << server.GetLog();
+  EXPECT_NE(server.GetLog().find("qzserver: shutdown: quit"), std::string::npos) << server.GetLog();
 }
