@@ -9,6 +9,8 @@
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
 #include "forms/input/InputForms.h"
+#include "runtime/QzProcessEvents.h"
+#include "ui/DesignCommands.h"
 #include "ui/VTreeMenu.h"
 
 using nexa::sLONG;
@@ -47,6 +49,8 @@ bool RunStandardActionCode(sLONG code) {
   if (action == 27 || action == 35) {
     if (VQzCoreApplication* app = VQzCoreApplication::Get()) app->RequestQuit(0, 0, nullptr);
   }
+  // Show clipboard: the front process takes the command as the application's own.
+  if (action == 23) PostCommandToProcess(-1, GetActionCodeForNumber(action), 0, 0);
   return true;
 }
 
