@@ -54,6 +54,7 @@ class TableChooserCommands : public DialogSessionTest {
   }
   void TearDown() override {
     CloseTableChooser();
+    SetCurrentTable(0);  // the user mode's state is the program's: the next test starts without it
     CloseDialogSession();
   }
 
