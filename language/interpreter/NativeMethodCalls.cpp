@@ -14,6 +14,10 @@ NativeMethodFinder gFinder = nullptr;
 
 void SetNativeMethodFinder(NativeMethodFinder finder) { gFinder = finder; }
 
+bool HasNativeMethod(IQzLanguageDatabase* database, const nexa::VString& name) {
+  return gFinder && database && gFinder(database, name);
+}
+
 bool CallNativeMethod(IQzLanguageDatabase* database, calcblock& caller, const nexa::VString& name, sLONG count,
                       ValueCell* cells, sWORD* outError) {
   const NativeMethodRoutine routine = gFinder && database ? gFinder(database, name) : nullptr;

@@ -13,6 +13,8 @@ using NativeMethodRoutine = void (*)(void* callRecord);
 using NativeMethodFinder = NativeMethodRoutine (*)(IQzLanguageDatabase* database, const nexa::VString& name);
 void SetNativeMethodFinder(NativeMethodFinder finder);
 
+// Whether the database offers a routine of that name.
+bool HasNativeMethod(IQzLanguageDatabase* database, const nexa::VString& name);
 // Runs the database's routine of that name with the call's parameters (cells 1 to count, cell 0
 // the result): false when the database has none, else true with the language error it raised (0
 // for none) in *outError.

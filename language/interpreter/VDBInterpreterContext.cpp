@@ -92,7 +92,10 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     VDBLanguageContext* calling = fContext->GetHostContext() ? fContext->GetHostContext() : fContext;
     IQzLanguageDatabase* database = calling->GetRoot()->GetDatabase();
     sWORD native = 0;
-    if (!HasMethod(database, name) && CallNativeMethod(database, caller, name, count, cells, &native)) return native;
+    // Asked first, as no name is offered most of the time: a project method of the name wins.
+    if (HasNativeMethod(database, name) && !HasMethod(database, name) &&
+        CallNativeMethod(database, caller, name, count, cells, &native))
+      return native;
     return VDBLanguageContext::CallProjectMethodByName(calling, name, count, cells, caller.GetTableProxy(),
                                                        caller.GetFormContext(), caller.GetTableNumber(),
                                                        caller.GetCallOption());

@@ -237,7 +237,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       if (ValidateEntry(false)) HideUserModeWindow();
       return true;
     case C("CLOZ"): case C("NDXD"): case C("NWDB"): case C("NwDf"): case C("OPEN"): case C("OPNR"):
-    case C("OpDF"): case C("OpRt"): case C("QUIT"): case C("RSCP"): case C("RSIN"):
+    case C("OpDF"): case C("OpRt"): case C("QUIT"): case C("RSCP"): case C("RSIN"): case C("rlbk"):
       if (!ValidateEntry(false)) return true;
       return application();
     case C("CuTb"):
