@@ -12,6 +12,7 @@
 #include "forms/VFormContext.h"
 #include "forms/saisierec.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -33,6 +34,11 @@ std::string Form(const char* name, int type) {
          R"(, "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
 }
 
+// A form whose method loads a choice list through the loader the database offers.
+const char* kListerForm = R"j({"name": "Lister", "events": ["load"],
+  "method": "vSeen:=1\nvRef:=C_LOAD_LIST(\"Towns\")\nvSeen:=2",
+  "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Towns"}]}]})j";
+
 // The array's elements joined, then its selected element.
 const char* kJoin = R"(vJoined:=""
 For ($i;1;Size of array($1->))
@@ -46,7 +52,9 @@ class TableChooserCommands : public DialogSessionTest {
     OpenSession(kStructure, {{"tables/Person/forms/Entry.json", Form("Entry", 1)},
                              {"tables/Person/forms/List.json", Form("List", 2)},
                              {"tables/Person/forms/Card.json", Form("Card", 0)},
-                             {"tables/City/forms/Cities.json", Form("Cities", 2)}});
+                             {"tables/City/forms/Cities.json", Form("Cities", 2)},
+                             {"native-methods.txt", "C_LOAD_LIST\n"},
+                             {"forms/Lister.json", kListerForm}});
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs) << "the dialog database is built beside the program";
     SetDialogDatabase(dialogs.Get());
@@ -144,6 +152,12 @@ vNone:=C_LOAD_LIST("Nothing"))"),
   EXPECT_GT(db->Number("vRef"), 0);
   EXPECT_EQ(db->Number("vCount"), 2);
   EXPECT_EQ(db->Number("vNone"), 0);
+  // From a form's method, as its source folder names the loader.
+  db->SetNumber("vRef", 0);
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Form dialog(\"Lister\")"), 0);
+  EXPECT_EQ(db->Number("vSeen"), 2);
+  EXPECT_GT(db->Number("vRef"), 0);
   ASSERT_TRUE(db->Define("Loader", R"(vAgain:=C_LOAD_LIST("Towns"))")) << db->ParseErrors();
 
   // Offered by the dialog database instead: the host's methods no longer find it.
