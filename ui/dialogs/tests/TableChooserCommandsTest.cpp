@@ -14,7 +14,10 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/TableChooser.h"
+#include "database/VDBTableContext.h"
+#include "forms/records/VFormList.h"
 #include "ui/dialogs/UserMode.h"
+#include "ui/dialogs/UserModeActions.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
@@ -182,6 +185,33 @@ TEST_F(TableChooserCommands, TwoHoldersOfOneNameKeepItUntilTheLastGoes) {
   EXPECT_TRUE(Offered("C_TWICE"));
   second.reset();
   EXPECT_FALSE(Offered("C_TWICE"));
+}
+
+// 'RUNF': the form of that key becomes the table's current one of its kind; a table that is none
+// or a key that names no form of the table changes nothing.
+TEST_F(TableChooserCommands, RunFormMakesTheTablesFormCurrent) {
+  SetCurrentTable(2);
+  VDBQzTableProxy* proxy = db->Table(1)->GetTableProxy();
+  VFormList* forms = db->Database()->GetTableFormList(proxy);
+  ASSERT_NE(forms, nullptr);
+  auto key = [&](const char* name) {
+    sLONG found = 0;
+    VString text;
+    forms->GetFormAt(forms->FindFormByName(VString(name)), &found, &text);
+    return found;
+  };
+  uBYTE flags[2] = {0, 0};
+  EXPECT_TRUE(RunStandardAction(key("Card"), FourCharCode("RUNF"), flags, 1));
+  EXPECT_EQ(GetCurrentForm(1, true)->GetFormName().ToUTF8(), "Card");
+  EXPECT_EQ(GetCurrentUserTable(), 1);
+  EXPECT_TRUE(RunStandardAction(key("Entry"), FourCharCode("RUNF"), flags, 1));
+  EXPECT_EQ(GetCurrentForm(1, false)->GetFormName().ToUTF8(), "Entry");
+  EXPECT_EQ(GetCurrentForm(1, true)->GetFormName().ToUTF8(), "Card");
+  SetCurrentTable(2);
+  EXPECT_TRUE(RunStandardAction(key("List"), FourCharCode("RUNF"), flags, 9));
+  EXPECT_TRUE(RunStandardAction(99999, FourCharCode("RUNF"), flags, 1));
+  EXPECT_EQ(GetCurrentUserTable(), 2);
+  EXPECT_EQ(GetCurrentForm(1, true)->GetFormName().ToUTF8(), "Card");
 }
 
 }  // namespace
