@@ -9,6 +9,7 @@
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
 #include "forms/RecordEntryForms.h"
+#include "forms/input/InputForms.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "forms/VFormListContext.h"
 #include "forms/input/saisierec_list.h"
@@ -186,6 +187,26 @@ bool RunTableForm(sLONG table, sLONG key) {
   return false;
 }
 
+// 'RUNF' on a project form: it runs in a new window of its own, its events handled by the user
+// mode's loop.
+bool RunProjectForm(sLONG key) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VFormList* forms = database ? database->GetProjectFormList() : nullptr;
+  VDBLanguageContext* language = ProcessLanguage();
+  if (!forms || !language) return false;
+  for (sLONG i = 1; i <= forms->CountForms(); ++i) {
+    sLONG formKey = 0;
+    VString name;
+    if (!forms->GetFormAt(i, &formKey, &name) || formKey != key) continue;
+    auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+    form->SetForm(formKey, name);
+    constexpr sLONG kPlainWindow = 8, kCentred = 0x10000;
+    return OpenFormWindow(database, language, *form, kPlainWindow, kCentred, kCentred) != 0 &&
+           OpenFormModeless(database, language, *form, EFormRunKind::kDialog);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG argument) {
@@ -227,7 +248,10 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       });
       return true;
     case C("RUNF"):
-      if (IsValidUserTable(argument)) RunTableForm(argument, windowNumber);
+      if (argument == 0)
+        RunProjectForm(windowNumber);
+      else if (IsValidUserTable(argument))
+        RunTableForm(argument, windowNumber);
       return true;
     case C("CLER"):
     case C("SLAL"):

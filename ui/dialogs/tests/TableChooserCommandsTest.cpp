@@ -15,7 +15,10 @@
 #include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/TableChooser.h"
 #include "database/VDBTableContext.h"
+#include "forms/input/InputForms.h"
+#include "forms/input/VQzEventDispatcher.h"
 #include "forms/records/VFormList.h"
+#include "platform/fenestra/VWindow.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModeActions.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -212,6 +215,21 @@ TEST_F(TableChooserCommands, RunFormMakesTheTablesFormCurrent) {
   EXPECT_TRUE(RunStandardAction(99999, FourCharCode("RUNF"), flags, 1));
   EXPECT_EQ(GetCurrentUserTable(), 2);
   EXPECT_EQ(GetCurrentForm(1, true)->GetFormName().ToUTF8(), "Card");
+
+  // A project form (table 0) runs in a window of its own: its method has run when it shows.
+  VFormList* projectForms = db->Database()->GetProjectFormList();
+  ASSERT_NE(projectForms, nullptr);
+  sLONG lister = 0;
+  VString name;
+  ASSERT_TRUE(projectForms->GetFormAt(projectForms->FindFormByName(VString("Lister")), &lister, &name));
+  RegisterListNativeMethods(*db->Database());
+  EXPECT_TRUE(RunStandardAction(lister, FourCharCode("RUNF"), flags, 0));
+  EXPECT_EQ(db->Number("vSeen"), 2);
+  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  ASSERT_FALSE(front.IsNull());
+  EXPECT_EQ(front.GetTitle().ToUTF8(), "Lister");
+  EndFormWindow(GetWindowFormController(front.GetNativeWindow()));
+  db->Database()->RegisterNativeMethod(VString("C_LOAD_LIST"), nullptr);
 }
 
 }  // namespace
