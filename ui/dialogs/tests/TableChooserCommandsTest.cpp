@@ -99,6 +99,14 @@ TEST_F(TableChooserCommands, ThePalettesMethodsListAndChooseThroughThemWhileItIs
   SetCurrentTable(1);
   OpenTableChooser(1);
   ASSERT_NE(Palette(), nullptr);
+  // Asked again, the one palette comes to the front.
+  OpenTableChooser(1);
+  std::vector<VWindow> windows;
+  VWindowMgr::Get()->GetWindows(windows);
+  int palettes = 0;
+  for (VWindow& window : windows) palettes += window.GetTitle().ToUTF8() == "TABLES_LIST" ? 1 : 0;
+  EXPECT_EQ(palettes, 1);
+  EXPECT_EQ(VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8(), "TABLES_LIST");
   for (const char* name : {"C_SET_TABLE", "C_SET_INPUT", "C_SET_OUTPUT", "C_GET_INPUT", "C_GET_OUTPUT"})
     EXPECT_TRUE(Offered(name)) << name;
   // The form method lists the current table's forms at its timer event: input kinds and type 0,
