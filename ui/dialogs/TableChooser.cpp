@@ -22,6 +22,7 @@
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModeWindow.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -89,7 +90,8 @@ void GetFormsCommand(void* record) {
   const sLONG table = GetLongParameter(call, 1);
   VRefPtr<VDataSource> array = ArrayParameter(call);
   if (!array) {
-    RaiseCallError(kCmdErrNotAnArray, call);
+    // A value of another kind has had its pointer error raised already.
+    if (GetPendingLanguageErrorCode() == 0) RaiseCallError(kCmdErrNotAnArray, call);
     return;
   }
   std::vector<VString> names;
