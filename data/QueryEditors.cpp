@@ -1,16 +1,49 @@
 #include "data/QueryEditors.h"
 
 #include "data/EditorDialog.h"
+#include "data/QueryEditor.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "runtime/QzAlerts.h"
 
-bool ShowProcessQueryEditor(VDBLanguageContext* context, nexa::sLONG table, VQueryLines*, bool) {
+using namespace nexa;
+
+namespace {
+
+VDBQzTableProxy* ContextTable(VDBLanguageContext* context, sLONG table) {
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
-  VDBQzTableProxy* proxy = base ? GetDatabaseTableProxy(base->GetDatabase(), table) : GetTableProxy(table);
-  return RunEditorDialog("query_editor", proxy);
+  return base ? GetDatabaseTableProxy(base->GetDatabase(), table) : GetTableProxy(table);
 }
 
-bool ShowQueryByFormulaEditor(VDBQzTableProxy* proxy, VQzTokens**, VQuerySettings*, nexa::sLONG, QzWindowRef) {
+}  // namespace
+
+bool ShowProcessQueryEditor(VDBLanguageContext* context, sLONG table, VQueryLines* lines, bool) {
+  return RunQueryLineEditor("query_editor", ContextTable(context, table), lines);
+}
+
+bool ShowQueryByExampleEditor(VDBLanguageContext* context, sLONG table, VQueryLines* lines) {
+  return RunQueryLineEditor("query_by_example", ContextTable(context, table), lines);
+}
+
+bool ShowQueryByFormulaEditor(VDBQzTableProxy* proxy, VQzTokens**, VQuerySettings*, sLONG, QzWindowRef) {
   return RunEditorDialog("query_by_formula_editor", proxy);
+}
+
+bool ChooseTableForm(VDBQzTableProxy* table, const std::vector<VString>& forms, VString& ioCurrent, sLONG, uLONG kind,
+                     QzWindowRef) {
+  if (!table || kind != kFormChooserTableForms || forms.empty()) return false;
+  VString listed("Forms:");
+  for (const VString& form : forms) listed.AppendCString(" ").AppendString(form);
+  QzDialogAnswer answer;
+  if (!RunEditorEntries("form_chooser", table, listed, {{"EntForm", ioCurrent}}, answer)) return false;
+  VString chosen;
+  answer.Value("EntForm", chosen);
+  for (const VString& form : forms)
+    if (form.CompareToString(chosen, true) == CR_EQUAL) {
+      ioCurrent = form;
+      return true;
+    }
+  ShowAlert(VString("No form is named \"").AppendString(chosen).AppendCString("\"."), 0);
+  return false;
 }

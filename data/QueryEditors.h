@@ -1,11 +1,14 @@
 #pragma once
-// The query editors a command opens for a table: the process's query editor, which fills query
-// lines, and the query-by-formula editor, which gives a formula. Until they have windows of
-// their own they cannot be shown: each makes its request to the dialog responder (forms
-// "query_editor" and "query_by_formula_editor", the table's name under "table") and answers
-// cancelled, leaving what it was given as it was.
+// The query editors a command or the user mode opens for a table: the process's query editor and
+// the query by example, which fill query lines (their least window is the one-criterion editor of
+// QueryEditor.h, forms "query_editor" and "query_by_example"), the query-by-formula editor, which
+// gives a formula and has no window yet (it makes its request to the dialog responder, form
+// "query_by_formula_editor", and answers cancelled), and the form chooser.
+#include <vector>
+
 #include "app/base/VQzWindowManager.h"
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VString.h"
 
 class VDBLanguageContext;
 class VDBQzTableProxy;
@@ -20,7 +23,16 @@ constexpr nexa::sLONG kQueryByFormulaEditorOptions = 8;
 // destination choices beside the criteria.
 bool ShowProcessQueryEditor(VDBLanguageContext* context, nexa::sLONG table, VQueryLines* lines,
                             bool showDestination);
+// The query by example of the table: true when the user validated, the lines then hold it.
+bool ShowQueryByExampleEditor(VDBLanguageContext* context, nexa::sLONG table, VQueryLines* lines);
 // True when the user validated; the formula (retained, may be null on entry) is then the one
 // entered.
 bool ShowQueryByFormulaEditor(VDBQzTableProxy* proxy, VQzTokens** ioFormula, VQuerySettings* settings,
                               nexa::sLONG options, QzWindowRef window);
+
+// Kind of the form chooser that offers a table's forms.
+constexpr nexa::uLONG kFormChooserTableForms = 0x5446524D;  // 'TFRM'
+// The form chooser (form "form_chooser"): the forms listed, the current one in its entry; true
+// with the name chosen when it names one of them (case aside).
+bool ChooseTableForm(VDBQzTableProxy* table, const std::vector<nexa::VString>& forms, nexa::VString& ioCurrent,
+                     nexa::sLONG flags, nexa::uLONG kind, QzWindowRef window);

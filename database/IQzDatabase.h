@@ -41,4 +41,7 @@ class IQzDatabase {
   virtual VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const = 0;
   // The plug-in commands the database's plug-ins offer; null when it has none.
   virtual const IPluginCommandTable* GetPluginCommandTable() const = 0;
+  // Whether the program offers the database's methods a routine of that name, called as a
+  // project method is (VQzDatabase::RegisterNativeMethod).
+  virtual bool IsNativeMethod(const nexa::VString& /*name*/) const { return false; }
 };

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "database/NativeMethodRegistry.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "design/VCodeDescriptor.h"
@@ -464,6 +465,9 @@ sWORD VQzDatabase::RunFormMethodCode(VDBLanguageContext* context, void* formCont
                                      VDBQzTableProxy* table, sLONG methodID, sLONG event, sLONG* outResult) {
   if (outResult) *outResult = 0;
   VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
+  // The program's dialogs keep their variables in the process that shows them: their forms'
+  // methods run there, with the commands the dialog offers on that process's database.
+  if (!target && IsDialogDatabase()) target = context;
   if (!target || methodID == 0) return 0;
   auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormMethodDesc(this, methodID));
   target->PushFormEvent(formContext, formObject, event);
@@ -608,15 +612,25 @@ void VQzDatabase::UnlockParameterResource(bool save) {
 // --- native methods and named signals -------------------------------------------------------------
 
 void VQzDatabase::RegisterNativeMethod(const VString& name, VNativeMethodHandler handler) {
-  if (handler)
-    fNativeMethods[Key(name)] = handler;
-  else
+  InstallNativeMethodFinder();
+  if (!handler) {
     fNativeMethods.erase(Key(name));
+    return;
+  }
+  NativeMethod& entry = fNativeMethods[Key(name)];
+  entry.count = entry.handler == handler ? entry.count + 1 : 1;
+  entry.handler = handler;
+}
+
+void VQzDatabase::UnregisterNativeMethod(const VString& name, VNativeMethodHandler handler) {
+  auto it = fNativeMethods.find(Key(name));
+  if (it == fNativeMethods.end() || it->second.handler != handler) return;
+  if (--it->second.count <= 0) fNativeMethods.erase(it);
 }
 
 VNativeMethodHandler VQzDatabase::FindNativeMethod(const VString& name) const {
   auto it = fNativeMethods.find(Key(name));
-  return it == fNativeMethods.end() ? nullptr : it->second;
+  return it == fNativeMethods.end() ? nullptr : it->second.handler;
 }
 
 void VQzDatabase::CreateNamedSignal(const VString& name) { fNamedSignals.try_emplace(Key(name)); }

@@ -228,7 +228,11 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   void UnlockParameterResource(bool save);
 
   // --- native methods and named signals ---
+  // The methods of this database's forms may call the routine by that name (a null routine takes
+  // the name away). Registering the same routine again counts: each unregistering takes one back,
+  // so two dialogs on one database may offer the same name while either is open.
   void RegisterNativeMethod(const nexa::VString& name, VNativeMethodHandler handler);
+  void UnregisterNativeMethod(const nexa::VString& name, VNativeMethodHandler handler);
   VNativeMethodHandler FindNativeMethod(const nexa::VString& name) const;
   using NamedSignalHandler = std::function<void(VQzDatabase* database, nexa::VValueBag* bag)>;
   void CreateNamedSignal(const nexa::VString& name);
@@ -317,7 +321,11 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   nexa::VRefPtr<VResourceChain> fResourceChain;
   nexa::VRefPtr<nexa::VRefCountable> fPluginList;
   nexa::VRefPtr<nexa::VRefCountable> fGroupManager;
-  std::map<std::u16string, VNativeMethodHandler> fNativeMethods;
+  struct NativeMethod {
+    VNativeMethodHandler handler = nullptr;
+    nexa::sLONG count = 0;
+  };
+  std::map<std::u16string, NativeMethod> fNativeMethods;
   bool fUsesHostResources = false;
   nexa::sLONG fObjectInversion = 0;
   std::map<std::u16string, std::vector<NamedSignalHandler>> fNamedSignals;

@@ -825,6 +825,10 @@ std::vector<uint8_t> CParser::ResolveWord(const VString& word) {
         return NameToken(kTokenMethod, name, kMaxNameUnits);
       }
 
+      // A routine the program offers the database's methods is called as a method is.
+      if (word.GetLength() <= kMaxNameUnits && fDatabase->IsNativeMethod(word) && !fChecker)
+        return NameToken(kTokenMethod, word, kMaxNameUnits);
+
       if (const IPluginCommandTable* plugins = fDatabase->GetPluginCommandTable()) {
         if (const sLONG index = plugins->FindPluginCommandByName(word)) {
           if (fChecker) return TextToken(kTokenUnrecognisedText, word, 80);

@@ -127,6 +127,12 @@ void VInMemoryDatabase::AddMethod(const VString& name, const MethodOptions& opti
   fMethods.push_back(VRefPtr<VMethodInfo>::Adopt(new VInMemoryMethodInfo(name, options)));
 }
 
+bool VInMemoryDatabase::IsNativeMethod(const VString& name) const {
+  for (const VString& native : fNativeMethods)
+    if (SameStructureName(native, name)) return true;
+  return false;
+}
+
 VMethodInfo* VInMemoryDatabase::RetainMethodInfoByName(const VString& name) const {
   VString methodName;
   for (const auto& method : fMethods) {

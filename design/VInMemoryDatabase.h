@@ -62,6 +62,8 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
   VInMemoryTable* GetTable(nexa::sLONG number);
   void AddMethod(const nexa::VString& name, const MethodOptions& options);
   void AddMethod(const nexa::VString& name) { AddMethod(name, MethodOptions()); }
+  // A routine the program registers on the database at run time, called by name as a method.
+  void AddNativeMethod(const nexa::VString& name) { fNativeMethods.push_back(name); }
   // Adds a command to the global plug-in command table and returns its index.
   nexa::sLONG AddPluginCommand(nexa::sLONG plugin, nexa::sLONG command, const nexa::VString& name);
   void SetVirtualTableName(nexa::sLONG table, const nexa::VString& name);
@@ -74,6 +76,7 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
   nexa::sLONG GetTableNumber(const nexa::VString& name) const override;
   VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const override;
   const IPluginCommandTable* GetPluginCommandTable() const override;
+  bool IsNativeMethod(const nexa::VString& name) const override;
 
   // IPluginCommandTable
   nexa::sLONG CountCommands() const override { return nexa::sLONG(fPluginCommands.size()); }
@@ -104,6 +107,7 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
   std::vector<std::unique_ptr<VInMemoryTable>> fTables;  // table n at n - 1, null when empty
   std::vector<nexa::VRefPtr<VMethodInfo>> fMethods;
   std::vector<PluginCommand> fPluginCommands;
+  std::vector<nexa::VString> fNativeMethods;
   std::vector<VirtualTable> fVirtualTables;
 };
 

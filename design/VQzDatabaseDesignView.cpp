@@ -72,4 +72,8 @@ VMethodInfo* VQzDatabaseDesignView::RetainMethodInfoByName(const VString& name) 
   return fDatabase ? fDatabase->FindMethodInfo(name) : nullptr;
 }
 
+bool VQzDatabaseDesignView::IsNativeMethod(const VString& name) const {
+  return fDatabase && fDatabase->FindNativeMethod(name) != nullptr;
+}
+
 const IPluginCommandTable* VQzDatabaseDesignView::GetPluginCommandTable() const { return InstalledPluginCommandTable(); }

@@ -21,6 +21,7 @@ class VQzDatabaseDesignView : public IQzDatabase {
   nexa::sLONG GetTableNumber(const nexa::VString& name) const override;
   VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const override;
   const IPluginCommandTable* GetPluginCommandTable() const override;
+  bool IsNativeMethod(const nexa::VString& name) const override;
 
   // The view of a proxy of this database; null for null.
   const IQzTableProxy* ViewOf(const VDBQzTableProxy* proxy) const;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <sstream>
 
 #include "database/DatabaseFileHelpers.h"
 #include "database/VQzDatabase.h"
@@ -173,6 +174,33 @@ void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& m
     out.AddPluginCommand(command.pluginID, command.number, command.name);
 }
 
+// The routines the program registers on this database at run time (native-methods.txt: one name
+// a line, "//" comments): its forms' methods call them by name as they call project methods.
+bool DescribeNativeMethods(const fs::path& sourceFolder, VInMemoryDatabase& out, std::vector<std::string>& problems) {
+  const fs::path file = sourceFolder / "native-methods.txt";
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;
+  std::string text;
+  if (!ReadBytes(file, text)) {
+    problems.push_back(file.string() + ": cannot be read");
+    return false;
+  }
+  std::istringstream lines(text);
+  std::string line;
+  for (sLONG number = 1; std::getline(lines, line); ++number) {
+    if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+    const size_t first = line.find_first_not_of(" \t\r"), last = line.find_last_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    const std::string name = line.substr(first, last - first + 1);
+    if (name.size() > 31 || name.find_first_of(" \t();:\"") != std::string::npos) {
+      problems.push_back(Where(file, number) + ": \"" + name + "\" is not a method name");
+      return false;
+    }
+    out.AddNativeMethod(VString(name.c_str()));
+  }
+  return true;
+}
+
 // The methods' tokens; false when one of them has lines that are not code.
 bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, VInMemoryDatabase& structure,
                      std::vector<std::string>& problems) {
@@ -229,7 +257,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     return false;
   }
   VInMemoryDatabase structure;
-  if (!TokeniseMethods(*base, methods, structure, problems)) {
+  if (!DescribeNativeMethods(sourceFolder, structure, problems) || !TokeniseMethods(*base, methods, structure, problems)) {
     base->Close();
     return false;
   }

@@ -76,6 +76,7 @@ class DatabaseCommandRunner::Structure : public IQzDatabase {
   sLONG GetTableNumber(const VString& name) const override { return fView.GetTableNumber(name); }
   VMethodInfo* RetainMethodInfoByName(const VString& name) const override { return fDatabase->FindMethodInfo(name); }
   const IPluginCommandTable* GetPluginCommandTable() const override { return nullptr; }
+  bool IsNativeMethod(const VString& name) const override { return fView.IsNativeMethod(name); }
 
  private:
   VQzDatabase* fDatabase;

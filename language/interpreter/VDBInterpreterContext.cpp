@@ -1,6 +1,7 @@
 #include "language/interpreter/VDBInterpreterContext.h"
 
 #include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/NativeMethodCalls.h"
 
 #include "runtime/IQzLanguageErrorContext.h"
 
@@ -29,6 +30,12 @@ VDBLanguageContext_interpreted* InterpretedTablesOf(VDBLanguageContext* context)
   if (auto* wrapper = dynamic_cast<VDBLanguageContext_modeinterp*>(context))
     return dynamic_cast<VDBLanguageContext_interpreted*>(wrapper->GetInterpretedContext());
   return nullptr;
+}
+
+bool HasMethod(IQzLanguageDatabase* database, const nexa::VString& name) {
+  VMethodInfo* method = database ? database->FindMethodInfo(name) : nullptr;
+  if (method) method->Release();
+  return method != nullptr;
 }
 
 class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErrorContext {
@@ -83,6 +90,12 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
   sWORD CallProjectMethod(calcblock& caller, const nexa::VString& name, sLONG count, ValueCell* cells) override {
     if (!fContext) return -10508;
     VDBLanguageContext* calling = fContext->GetHostContext() ? fContext->GetHostContext() : fContext;
+    IQzLanguageDatabase* database = calling->GetRoot()->GetDatabase();
+    sWORD native = 0;
+    // Asked first, as no name is offered most of the time: a project method of the name wins.
+    if (HasNativeMethod(database, name) && !HasMethod(database, name) &&
+        CallNativeMethod(database, caller, name, count, cells, &native))
+      return native;
     return VDBLanguageContext::CallProjectMethodByName(calling, name, count, cells, caller.GetTableProxy(),
                                                        caller.GetFormContext(), caller.GetTableNumber(),
                                                        caller.GetCallOption());
@@ -128,6 +141,9 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
         site.code = nexa::VRefPtr<nexa::VRefCountable>::Adopt(
             owner->LoadCodeTokens(descriptor->GetIdentifier(), &loadError));
     }
+    // A name that is no project method may be a routine the database offers.
+    sWORD native = 0;
+    if (!site.method && CallNativeMethod(database, caller, name, count, cells, &native)) return native;
     ++site.active;
     auto* method = static_cast<VMethodInfo*>(site.method.Get());
     auto* code = static_cast<VQzTokens*>(site.code.Get());
@@ -151,10 +167,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
 
   bool HasProjectMethod(const nexa::VString& name) override {
     VDBLanguageRoot* root = fContext ? fContext->GetRoot() : nullptr;
-    IQzLanguageDatabase* database = root ? root->GetDatabase() : nullptr;
-    VMethodInfo* method = database ? database->FindMethodInfo(name) : nullptr;
-    if (method) method->Release();
-    return method != nullptr;
+    return HasMethod(root ? root->GetDatabase() : nullptr, name);
   }
 
   bool GetErrorHandlerFlag() override { return fContext && fContext->GetErrorHandlerFlag(); }

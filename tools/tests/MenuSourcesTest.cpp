@@ -238,6 +238,29 @@ TEST_F(MenuSources, ADamagedBarListIsResetOnlyByAWriter) {
   base->Close();
 }
 
+// A bar the list names whose resource is gone is skipped; the others load.
+TEST_F(MenuSources, ABarWhoseResourceIsMissingIsSkipped) {
+  WriteText(source / "menus" / "Other.json", R"({"menus": [{"title": "Only"}]})");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << problems[0];
+  {
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+    ASSERT_TRUE(base);
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+    ASSERT_EQ(container->RemoveResource(kBar, 1), 0);
+    container->Close(true);
+    base->Close();
+  }
+  EXPECT_EQ(ReadResource(target, kResType_Libraries, 0), MenuBarListData::Write({1, 2}));
+  auto db = Open();
+  ASSERT_TRUE(db);
+  VMenuList* menus = (*db)->GetMenuList();
+  EXPECT_EQ(menus->CountMenus(), 1);
+  EXPECT_TRUE(menus->FindMenuRefById(1).IsEmpty());
+  EXPECT_EQ(menus->FindMenuRefByName(VString("Other")), menus->FindMenuRefById(2));
+  EXPECT_FALSE(menus->HasOnlyDefaultMenuBar());
+}
+
 // Shared menus: a bar item linked to one gets a copy of it; a shared menu that links to itself
 // opens once, and two stored bars with the same number give the first one loaded.
 TEST_F(MenuSources, SharedMenusAreLinkedOnceAndTheFirstOfTwoNumbersWins) {

@@ -119,6 +119,7 @@ TEST_F(StructureBuilder, BadSourcesNameTheFileAndLineAndLeaveTheStructureAsItWas
        "methods/ThisNameIsFarLongerThanThirtyOneCharacters.txt: a method name has 1 to 31 characters"},
       {"structure.xml", "<base><table name=\"A\"></base>", "structure.xml: "},
       {"structure.xml", "<base><table name=\"Bad-Name\"/></base>", "structure.xml: "},
+      {"native-methods.txt", "// offered\nC_ONE\nC_TWO(1)\n", "native-methods.txt:3: \"C_TWO(1)\" is not a method name"},
   };
   const std::string goodDefinition = FileBytes((fs::path(source) / "structure.xml").string());
   for (const Case& c : cases) {
@@ -137,6 +138,29 @@ TEST_F(StructureBuilder, BadSourcesNameTheFileAndLineAndLeaveTheStructureAsItWas
     else
       fs::remove(file);
   }
+}
+
+TEST_F(StructureBuilder, NamesTheProgramOffersAreCalledAsMethodsOnlyWhereListed) {
+  WriteText(fs::path(source) / "methods" / "Caller.txt", "C_OFFERED(1;\"x\")\n");
+  WriteText(fs::path(source) / "forms" / "Panel.json",
+            R"j({"name": "Panel", "events": ["load"], "method": "vN:=c_offered(2)", "pages": [{"objects": []}]})j");
+  std::vector<std::string> problems;
+  EXPECT_FALSE(Build(problems));
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems[0].find("\"C_OFFERED\" is neither a command nor a project method"), std::string::npos)
+      << problems[0];
+  WriteText(fs::path(source) / "native-methods.txt", "// the program's own\n  C_OFFERED  \n\n");
+  problems.clear();
+  EXPECT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  // Not stored as a project method of the structure.
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(target, false);
+  ASSERT_TRUE(base);
+  std::vector<uBYTE> block;
+  ASSERT_EQ(base->GetResource(kResType_MethodList, 0, block), VE_OK);
+  std::unique_ptr<VMethodList> list(VMethodList::FromBlock(block));
+  EXPECT_EQ(list->FindIdByName(VString("C_OFFERED")), 0);
+  EXPECT_NE(list->FindIdByName(VString("Caller")), 0);
+  base->Close();
 }
 
 TEST_F(StructureBuilder, TwoMethodsOfOneNameAreRefused) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/base/taskuser.h"
+#include "commands/CommandParameters.h"
+#include "database/NativeMethodRegistry.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -13,9 +15,14 @@
 #include "forms/VFormListContext.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/QzLanguageHooks.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModeWindow.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -36,23 +43,61 @@ uLONG StructureStamp() {
   return host ? uLONG(host->GetStructureStamp()) : 0;
 }
 
-void WriteTextArray(VQzDialog* dialog, const char* name, const std::vector<VString>& items, sLONG selected) {
-  auto variable = VRefPtr<VDataSource_variable>::Adopt(
-      new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
-  VDataSource_array array(variable.Get());
-  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
-  array.DeleteElements(1, array.GetCount());
+// The array resized to the items, element type text, with the one selected (0: none); when it
+// cannot be resized it keeps its contents and selects nothing.
+void WriteTextArray(VDataSource* source, const std::vector<VString>& items, sLONG selected) {
+  VDataSource_array array(source);
+  if (array.EnsureArrayKind(VT_ARRAY_TEXT, 0) != 0 ||
+      (array.GetCount() > 0 && array.DeleteElements(1, array.GetCount()) != 0)) {
+    array.SetSelectedElement(0);
+    return;
+  }
   for (const VString& item : items) array.AppendText(item);
-  array.SetSelectedElement(selected);
+  array.SetSelectedElement(sWORD(selected));
 }
 
-sLONG SelectedElement(VQzDialog* dialog, const char* name, VString* outText) {
-  auto variable = VRefPtr<VDataSource_variable>::Adopt(
-      new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
-  VDataSource_array array(variable.Get());
-  const sLONG selected = array.GetSelectedElement();
-  if (outText && selected > 0) array.GetTextElement(selected, *outText);
-  return selected;
+VRefPtr<VDataSource> DialogVariable(VQzDialog* dialog, const char* name) {
+  return VRefPtr<VDataSource>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+}
+
+// --- the commands of the palette's form ----------------------------------------------------------
+
+// Parameter 2 of the list commands: the array itself, or a pointer to it.
+VRefPtr<VDataSource> ArrayParameter(const CommandCall& call) {
+  if (IsReferenceParameter(call, 2)) return VRefPtr<VDataSource>::Adopt(GetParameterDataSource(call, 2, false));
+  VariableReference reference;
+  VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+  if (!context || !GetPointerParameter(call, 2, &reference)) return nullptr;
+  return VRefPtr<VDataSource>::Adopt(NewFieldOrVariableDataSource(context, &reference));
+}
+
+void SetTableCommand(void* record) {
+  const CommandCall& call = *static_cast<CommandCall*>(record);
+  ChooserSetTable(GetLongParameter(call, 1));
+}
+
+template <bool output>
+void SetFormCommand(void* record) {
+  const CommandCall& call = *static_cast<CommandCall*>(record);
+  VString name;
+  const sLONG table = GetLongParameter(call, 1);
+  if (GetTextParameter(call, 2, name)) ChooserSetForm(table, name, output);
+}
+
+template <bool output>
+void GetFormsCommand(void* record) {
+  const CommandCall& call = *static_cast<CommandCall*>(record);
+  const sLONG table = GetLongParameter(call, 1);
+  VRefPtr<VDataSource> array = ArrayParameter(call);
+  if (!array) {
+    // A value of another kind has had its pointer error raised already.
+    if (GetPendingLanguageErrorCode() == 0) RaiseCallError(kCmdErrNotAnArray, call);
+    return;
+  }
+  std::vector<VString> names;
+  sLONG selected = 0;
+  ChooserGetForms(table, output, names, selected);
+  WriteTextArray(array.Get(), names, selected);
 }
 
 // The list shows the record being entered again (its position), or the list itself.
@@ -78,13 +123,29 @@ void SelectChooserForms(const std::vector<ChooserForm>& forms, const VString& cu
 
 // --- the delegate ------------------------------------------------------------------------------------
 
+std::unique_ptr<StNativeMethodRegistration> RegisterTableChooserCommands(VQzDatabase* database) {
+  return std::make_unique<StNativeMethodRegistration>(
+      database, std::initializer_list<StNativeMethodRegistration::Entry>{
+                    {"C_SET_TABLE", &SetTableCommand},
+                    {"C_SET_INPUT", &SetFormCommand<false>},
+                    {"C_SET_OUTPUT", &SetFormCommand<true>},
+                    {"C_GET_INPUT", &GetFormsCommand<false>},
+                    {"C_GET_OUTPUT", &GetFormsCommand<true>}});
+}
+
 VTableChooserDelegate::VTableChooserDelegate() { gChooser = this; }
 VTableChooserDelegate::~VTableChooserDelegate() {
   if (gChooser == this) gChooser = nullptr;
 }
 VTableChooserDelegate* VTableChooserDelegate::GetCurrent() { return gChooser; }
 
-void VTableChooserDelegate::DialogCreated(VQzDialog* dialog) { Fill(dialog); }
+void VTableChooserDelegate::DialogCreated(VQzDialog* dialog) {
+  // The form's methods run in the dialog's language context: its root's database finds them.
+  VDBLanguageContext* context = dialog->GetLanguageContext();
+  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
+  fCommands = RegisterTableChooserCommands(root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr);
+  Fill(dialog, GetCurrentUserTable());
+}
 
 void VTableChooserDelegate::DialogOpened(VQzDialog* dialog) {
   fStructureStamp = StructureStamp();
@@ -97,46 +158,31 @@ void VTableChooserDelegate::Idle(VQzDialog* dialog) {
   const uLONG stamp = StructureStamp();
   if (stamp == fStructureStamp) return;
   fStructureStamp = stamp;
-  Fill(dialog);
+  Fill(dialog, GetCurrentUserTable());
 }
 
-void VTableChooserDelegate::Fill(VQzDialog* dialog) {
-  const sLONG current = GetCurrentUserTable();
+void VTableChooserDelegate::Fill(VQzDialog* dialog, sLONG current) {
   std::vector<VString> names;
   sLONG selected = 0;
-  fTables.clear();
+  VRefPtr<VDataSource> numbers = DialogVariable(dialog, "C_TableNumbers");
+  VDataSource_array numberArray(numbers.Get());
+  numberArray.EnsureArrayKind(VT_ARRAY_LONGINT, 0);
+  numberArray.DeleteElements(1, numberArray.GetCount());
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   for (sLONG t = GetDatabaseFirstTableNumber(database); t > 0; t = GetNextTableNumber(database, t)) {
     if (!IsValidUserTable(t)) continue;
     VString name;
     GetTableName(GetTableProxy(t), name);
-    fTables.push_back(t);
+    numberArray.AppendLong(t);
     names.push_back(name);
-    if (t == current) selected = sLONG(fTables.size());
+    if (t == current) selected = sLONG(names.size());
   }
-  WriteTextArray(dialog, "C_Tables", names, selected);
-  for (const bool output : {false, true}) {
-    ChooserGetForms(current, output, names, selected);
-    WriteTextArray(dialog, output ? "C_Outputs" : "C_Inputs", names, selected);
-  }
+  WriteTextArray(DialogVariable(dialog, "C_Tables").Get(), names, selected);
   dialog->SetLongVariable(VString("C_CurrentTable"), current);
+  // The form method lists the table's forms at its next timer event.
+  dialog->SetTimer(-1, 0);
   dialog->MarkVariablesChanged();
   dialog->RefreshIfChanged();
-}
-
-void VTableChooserDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
-  if (!object) return;
-  VString name, text;
-  object->GetName(name);
-  if (name == VString("C_Tables")) {
-    const sLONG selected = SelectedElement(dialog, "C_Tables", nullptr);
-    if (selected > 0 && size_t(selected) <= fTables.size()) ChooserSetTable(fTables[size_t(selected - 1)]);
-  } else if (name == VString("C_Inputs") || name == VString("C_Outputs")) {
-    const bool output = name == VString("C_Outputs");
-    if (SelectedElement(dialog, output ? "C_Outputs" : "C_Inputs", &text) > 0)
-      ChooserSetForm(GetCurrentUserTable(), text, output);
-  }
-  Fill(dialog);
 }
 
 // --- opening and closing -----------------------------------------------------------------------------
@@ -183,8 +229,7 @@ void CloseTableChooser() {
 sLONG SetChooserCurrentTable(sLONG table) {
   VQzDialog* dialog = VQzDialog::FindDialogByWindowTag(kChooserTag);
   if (!dialog) return 0;
-  dialog->SetLongVariable(VString("C_CurrentTable"), table);
-  if (gChooser) gChooser->Fill(dialog);
+  if (gChooser) gChooser->Fill(dialog, table);
   dialog->Release();
   return table;
 }
@@ -194,7 +239,12 @@ void UpdateChooserCurrentTable() { SetChooserCurrentTable(GetCurrentUserTable())
 void IdleTableChooser() {
   VQzDialog* dialog = VQzDialog::FindDialogByWindowTag(kChooserTag);
   if (!dialog) return;
-  if (gChooser) gChooser->Idle(dialog);
+  // A modeless dialog is not among the process's form windows: its turn gives the form its timer
+  // event and the delegate its idle tick.
+  if (saisierec* controller = dialog->GetFormController())
+    controller->IdleStep();
+  else if (gChooser)
+    gChooser->Idle(dialog);
   dialog->Release();
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 // The table chooser: the floating palette of the user mode (the form "TABLES_LIST" of the
 // program's dialogs) that lists the tables and the input and output forms of the table chosen,
-// and makes them current. At most one is open; its window is tagged 'TABL'.
+// and makes them current. At most one is open; its window is tagged 'TABL'. The form's methods do
+// the work through the commands the palette offers while it is open: "C_SET_TABLE"(table),
+// "C_SET_INPUT" and "C_SET_OUTPUT"(table; form name), "C_GET_INPUT" and "C_GET_OUTPUT"(table;
+// text array or pointer to one); a table number that is no table means the current one.
+#include <memory>
 #include <vector>
 
 #include "platform/fundus/VString.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
+class StNativeMethodRegistration;
+class VQzDatabase;
 class VQzDialog;
 
 struct ChooserForm {
@@ -27,14 +33,17 @@ class VTableChooserDelegate : public nexa::VObject, public IQzDialogDelegate {
   void DialogOpened(VQzDialog* dialog) override;
   void DialogDestroyed(VQzDialog* dialog) override;
   void Idle(VQzDialog* dialog) override;
-  void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
-  // The palette's lists again: the tables, the current one, its forms.
-  void Fill(VQzDialog* dialog);
+  // The palette's list of tables again ("C_Tables", their numbers in "C_TableNumbers") and the
+  // current one ("C_CurrentTable"); the form method lists its forms at its next timer event.
+  void Fill(VQzDialog* dialog, nexa::sLONG current);
 
  private:
   nexa::uLONG fStructureStamp = 0;
-  std::vector<nexa::sLONG> fTables;  // the tables listed, by position
+  std::unique_ptr<StNativeMethodRegistration> fCommands;
 };
+
+// Offers the palette's five commands to the methods of the database's forms until the holder goes.
+std::unique_ptr<StNativeMethodRegistration> RegisterTableChooserCommands(VQzDatabase* database);
 
 void OpenTableChooser(nexa::sLONG table);
 void ShowTableChooser(nexa::sLONG table);

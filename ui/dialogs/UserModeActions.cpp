@@ -9,6 +9,7 @@
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
 #include "forms/RecordEntryForms.h"
+#include "forms/input/InputForms.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "forms/VFormListContext.h"
 #include "forms/input/saisierec_list.h"
@@ -130,16 +131,81 @@ bool RunOrderBy(sLONG table) {
   return sorted;
 }
 
-// The query editor on the table's query lines; accepted, the query runs into the selection.
-bool RunQuery(sLONG table) {
+// The query editor on the table's query lines; accepted, the query runs into the selection. By
+// example, the lines start empty and the query runs only on criteria.
+enum class QueryKind { kEditor, kByExample };
+bool RunQuery(sLONG table, QueryKind kind = QueryKind::kEditor) {
   VDBTableContext* context = TableContext(table);
   VDBLanguageContext* language = ProcessLanguage();
   if (!context || !language) return false;
   VQueryLines& lines = context->GetQueryLines(0);
-  if (!ShowProcessQueryEditor(language, table, &lines, true)) return false;
+  if (kind == QueryKind::kByExample) lines.Clear();
+  const bool accepted = kind == QueryKind::kEditor ? ShowProcessQueryEditor(language, table, &lines, true)
+                                                   : ShowQueryByExampleEditor(language, table, &lines);
+  if (!accepted || (kind == QueryKind::kByExample && lines.CountLines() == 0 && !lines.GetFormula())) return false;
   VQuerySettings settings;
   settings.SetSearchIn(kSearchIn_Table);
-  return context->QueryByFormula(language, &lines, &settings);
+  const bool done = context->QueryByFormula(language, &lines, &settings);
+  lines.Clear();
+  return done;
+}
+
+// The form chooser over the table's forms of a kind, the current one in its entry.
+bool ChooseForm(sLONG table, bool output, VString& chosen) {
+  std::vector<VString> names;
+  sLONG selected = 0;
+  ChooserGetForms(table, output, names, selected);
+  chosen = selected > 0 ? names[size_t(selected - 1)] : VString();
+  return ChooseTableForm(GetTableProxy(table), names, chosen, output ? 3 : 7, kFormChooserTableForms, 0);
+}
+
+// 'RUNF': the table's form of that key becomes its current input form (types 1 and 3) or output
+// form, and the table's list shows with it; an input form starts a new record.
+bool RunTableForm(sLONG table, sLONG key) {
+  VDBQzTableProxy* proxy = GetTableProxy(table);
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VFormList* forms = proxy && database ? database->GetTableFormList(proxy) : nullptr;
+  if (!forms) return false;
+  for (sLONG i = 1; i <= forms->CountForms(); ++i) {
+    sLONG formKey = 0;
+    VString name;
+    if (!forms->GetFormAt(i, &formKey, &name) || formKey != key) continue;
+    VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(i));
+    const sLONG type = info ? info->GetFormKind() : 0;
+    const bool input = type == 1 || type == 3;
+    SetCurrentForm(table, !input, formKey, name);
+    forms->SetSelectedForms(input ? nullptr : &formKey, input ? &formKey : nullptr);
+    SelectUserModeWindow();
+    if (!ValidateEntry(false)) return true;
+    SetCurrentTable(table);
+    OpenTableList();
+    if (input && GetUserModeList() && GetUserModeState() != 3) {
+      InRecord([] { return GetUserModeList()->GetList()->AddRecordInDetail(); });
+      AfterRecord();
+    }
+    return true;
+  }
+  return false;
+}
+
+// 'RUNF' on a project form: it runs in a new window of its own, its events handled by the user
+// mode's loop.
+bool RunProjectForm(sLONG key) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VFormList* forms = database ? database->GetProjectFormList() : nullptr;
+  VDBLanguageContext* language = ProcessLanguage();
+  if (!forms || !language) return false;
+  for (sLONG i = 1; i <= forms->CountForms(); ++i) {
+    sLONG formKey = 0;
+    VString name;
+    if (!forms->GetFormAt(i, &formKey, &name) || formKey != key) continue;
+    auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+    form->SetForm(formKey, name);
+    constexpr sLONG kPlainWindow = 8, kCentred = 0x10000;
+    return OpenFormWindow(database, language, *form, kPlainWindow, kCentred, kCentred) != 0 &&
+           OpenFormModeless(database, language, *form, EFormRunKind::kDialog);
+  }
+  return false;
 }
 
 }  // namespace
@@ -148,6 +214,46 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
   const sLONG table = GetCurrentUserTable();
   auto application = [&] { return RunApplicationCommand(command, argument, windowNumber); };
   switch (command) {
+    case C("AFOR"):
+      if (!ValidateEntryInList(false) || !IsValidUserTable(table)) return true;
+      Bracketed([&] {
+        VString chosen;
+        if (!ChooseForm(table, true, chosen)) return false;
+        ChooserSetForm(table, chosen, true);
+        return true;
+      });
+      return true;
+    case C("QYBF"):
+      SelectUserModeWindow();
+      if (!ValidateEntryInList(false) || !GetUserModeList()) return true;
+      Bracketed([&] {
+        VString chosen;
+        if (!ChooseForm(table, false, chosen)) return false;
+        ChooserSetForm(table, chosen, false);
+        return RunQuery(table, QueryKind::kByExample);
+      });
+      return true;
+    case C("QYBE"):
+    case C("QYMD"):
+      SelectUserModeWindow();
+      if (!ValidateEntryInList(false) || table <= 0) return true;
+      Bracketed([&] {
+        if (!RunQuery(table, QueryKind::kByExample)) return false;
+        // Query and modify: the first record found opens.
+        VDBTableContext* context = TableContext(table);
+        if (command == C("QYMD") && context && context->GetSelectionCount() > 0 && ListWithoutRecord()) {
+          InRecord([] { return GetUserModeList()->GetList()->OpenRow(0, true); });
+          AfterRecord();
+        }
+        return true;
+      });
+      return true;
+    case C("RUNF"):
+      if (argument == 0)
+        RunProjectForm(windowNumber);
+      else if (IsValidUserTable(argument))
+        RunTableForm(argument, windowNumber);
+      return true;
     case C("CLER"):
     case C("SLAL"):
       return Bracketed(application);
@@ -156,7 +262,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       if (ValidateEntry(false)) HideUserModeWindow();
       return true;
     case C("CLOZ"): case C("NDXD"): case C("NWDB"): case C("NwDf"): case C("OPEN"): case C("OPNR"):
-    case C("OpDF"): case C("OpRt"): case C("QUIT"): case C("RSCP"): case C("RSIN"):
+    case C("OpDF"): case C("OpRt"): case C("QUIT"): case C("RSCP"): case C("RSIN"): case C("rlbk"):
       if (!ValidateEntry(false)) return true;
       return application();
     case C("CuTb"):

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/vuzorere/LegacyMenus.h"
 #include "ui/VIdMenuManger.h"
 
 using nexa::sLONG;
@@ -65,6 +66,30 @@ TEST(MenuNumbers, TheStoredBarListIsACountAndItsIds) {
   EXPECT_EQ(list, Bytes(2, {4, 6}));
   MenuBarListData::RemoveId(list, 99);
   EXPECT_EQ(list, Bytes(2, {4, 6})) << "an id not in the list loses no other";
+}
+
+// A bar with no menus is a list of 518 zero bytes, new or emptied.
+TEST(MenuNumbers, AnEmptyBarIsFiveHundredEighteenZeroBytes) {
+  namespace vz = vuzorere;
+  auto zeros = [](vz::Handle list) {
+    if (vz::GetHandleSize(list) != 518) return false;
+    for (vz::Size i = 0; i < 518; ++i)
+      if ((*list)[i] != 0) return false;
+    return true;
+  };
+  vz::Handle fresh = vz::NewMenuList();
+  EXPECT_TRUE(zeros(fresh));
+  vz::Handle previous = vz::GetInstalledMenuList();
+  vz::InstallMenuList(fresh);
+  vz::MenuHandle menu = vz::NewMenu(128, "File");
+  vz::InsertMenu(menu, 0);
+  EXPECT_GT(vz::GetHandleSize(vz::GetInstalledMenuList()), 0);
+  EXPECT_FALSE(zeros(vz::GetInstalledMenuList()));
+  vz::ClearMenuBar();
+  EXPECT_TRUE(zeros(vz::GetInstalledMenuList()));
+  vz::DisposeMenu(menu);
+  vz::InstallMenuList(previous);
+  vz::DisposeHandle(fresh);
 }
 
 }  // namespace

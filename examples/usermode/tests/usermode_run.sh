@@ -2,7 +2,8 @@
 # Builds the user mode sample and plays its event script as a user would, headless, and under X11
 # when a display is there (scripts/with-xvfb): the program opens in the user mode on the first
 # table's list, people are entered from its Records menu, the tables switched from the Tables
-# submenu and from the table chooser, and Test Application starts the application, which reads
+# submenu and from the table chooser (whose form method switches through its commands), a query
+# and two sorts run from their editors, and Test Application starts the application, which reads
 # them. The window's title follows the counts. Then the program runs without a database: the
 # user-mode window with its menu bar, and Quit quits.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -12,7 +13,8 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/usermode-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Usermode.QZB" >/dev/null
-expected="Hello from the user mode.
+expected="No field is named \"height\".
+Hello from the user mode.
 2 people entered in the user mode: Ada 36; Bruno 52; 
 Goodbye."
 
@@ -39,9 +41,22 @@ sys.exit(0 if width == 600 else 1)
 PY
   grep -q '<main left="60" top="50" width="600" height="340"/>' "$prefs" ||
     { echo "the $1 run kept the window at:"; cat "$prefs"; exit 1; }
-  for name in start list noform tablewindow chooser orderby hello "Person__2_of_2" "City__0_of_0" Records Tables; do
+  for name in start list noform tablewindow chooser orderby query found descending ascending hello "Person__2_of_2" \
+    "City__0_of_0" Records Tables; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
+  # The list's rows after the sorts: Bruno first, then as entered (alphabetical) again.
+  python3 - "$work/$2" "$(dirname "$0")/../../../scripts" <<'PY' || { echo "the $1 sorts did not reorder the list"; exit 1; }
+import sys
+sys.path.insert(0, sys.argv[2])
+from png_pixels import read_png
+def rows(name):
+    width, height, channels, data = read_png(f"{sys.argv[1]}/{name}.png")
+    return [data[y][:300 * channels] for y in range(40, 100)]
+sys.exit(0 if rows("descending") != rows("ascending") and rows("ascending") == rows("list") else 1)
+PY
+  # The query found one row: the second row's name box is gone.
+  has_pixel "$2" found 10 62 150 82 'r < 100 and g < 100 and b < 100' && { echo "the $1 query found both"; exit 1; }
   # Without a database: the bar and nothing under it; Quit ends the run before anything else.
   "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/nodatabase.events" --snapshots "$work/$2" \
     >"$work/$2.nodb.out" 2>"$work/$2.nodb.err" || { echo "the $1 run without a database failed:"; cat "$work/$2.nodb.err"; exit 1; }

@@ -172,7 +172,8 @@ TEST_F(StandardActions, OwnCodesNeedNoApplication) {
   // Without a list, a table or a valid table argument they do nothing, handled.
   const uLONG codes[] = {FourCharCode("DSMD"), FourCharCode("SALL"), FourCharCode("SUBT"), FourCharCode("RCMR"),
                          FourCharCode("NRIP"), FourCharCode("DRiS"), FourCharCode("dFRM"), FourCharCode("rFRM"),
-                         FourCharCode("iFRM"), FourCharCode("oFRM")};
+                         FourCharCode("iFRM"), FourCharCode("oFRM"), FourCharCode("AFOR"), FourCharCode("QYBF"),
+                         FourCharCode("QYBE"), FourCharCode("QYMD"), FourCharCode("RUNF")};
   for (const uLONG code : codes) EXPECT_TRUE(RunStandardAction(0, code, flags, 0)) << code;
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(flags[0], 0);
