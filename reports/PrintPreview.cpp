@@ -78,20 +78,24 @@ VString GetLastPrintPreviewTitle() { return gTitle; }
 
 VPicture* NewPreviewPagePicture(VDrawSurface* page, GReal boxWidth, GReal boxHeight) {
   if (!page || page->GetWidth() <= 0 || page->GetHeight() <= 0) return nullptr;
-  const GReal scale = std::min({GReal(1), boxWidth / page->GetWidth(), boxHeight / page->GetHeight()});
-  const sLONG width = std::max<sLONG>(1, sLONG(std::floor(page->GetWidth() * scale)));
-  const sLONG height = std::max<sLONG>(1, sLONG(std::floor(page->GetHeight() * scale)));
-  auto small = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
-  if (!small) return nullptr;
-  small->Clear(VColor(255, 255, 255));
+  const sLONG width = sLONG(std::floor(boxWidth)), height = sLONG(std::floor(boxHeight));
+  const GReal scale = std::min({GReal(1), GReal(width) / page->GetWidth(), GReal(height) / page->GetHeight()});
+  const GReal pageWidth = std::floor(page->GetWidth() * scale), pageHeight = std::floor(page->GetHeight() * scale);
+  auto box = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
   auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(page));
+  if (!box || !data) return nullptr;
+  // The page keeps its proportions, centred on grey, whatever the picture's display format.
+  box->Clear(VColor(0xC0, 0xC0, 0xC0));
   {
-    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(small.Get()));
-    if (!gc || !data) return nullptr;
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(box.Get()));
+    if (!gc) return nullptr;
     gc->BeginUsingContext();
-    gc->DrawPictureData(data.Get(), VRect(0, 0, GReal(width), GReal(height)));
+    const VRect where(std::floor((width - pageWidth) / 2), std::floor((height - pageHeight) / 2), pageWidth, pageHeight);
+    gc->SetFillColor(VColor(255, 255, 255));
+    gc->FillRect(where);
+    gc->DrawPictureData(data.Get(), where);
     gc->EndUsingContext();
   }
-  auto result = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(small.Get()));
+  auto result = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(box.Get()));
   return result ? new VPicture(result.Get()) : nullptr;
 }

@@ -18,5 +18,5 @@ void ShowPrintPreview(const nexa::VString& title, std::vector<nexa::VRefPtr<nexa
 const std::vector<nexa::VRefPtr<nexa::VDrawSurface>>& GetLastPrintPreviewPages();
 nexa::VString GetLastPrintPreviewTitle();
 
-// A page made small enough for a box of that size (never larger than the page).
+// A picture of the box's size with the page in its middle, made small enough to fit (never larger).
 nexa::VPicture* NewPreviewPagePicture(nexa::VDrawSurface* page, nexa::GReal boxWidth, nexa::GReal boxHeight);
