@@ -343,16 +343,21 @@ TEST_F(Printing, TheQuickReportWritesItsColumnsAsATextFileOrPrintsThem) {
 // A preview output that counts how many were made and deleted.
 int gPreviewsMade = 0, gPreviewsDeleted = 0;
 struct CountedPreview : CQR_PrinterPreviewOutput {
-  explicit CountedPreview(CQR_Document* document) : CQR_PrinterPreviewOutput(document) { ++gPreviewsMade; }
+  CountedPreview(CQR_Document* document, sLONG limit) : CQR_PrinterPreviewOutput(document), fLimit(limit) {
+    ++gPreviewsMade;
+  }
   ~CountedPreview() override { ++gPreviewsDeleted; }
+  sLONG GetPageLimit() const override { return fLimit ? fLimit : CQR_PrinterPreviewOutput::GetPageLimit(); }
+  sLONG fLimit;
 };
 struct WatchedDocument : CQR_Document {
   using CQR_Document::CQR_Document;
   bool failToMake = false;
+  sLONG pageLimit = 0;
   std::vector<CQR_Output*> made;
   CQR_Output* NewPreviewOutput() override {
     if (failToMake) return nullptr;
-    made.push_back(new CountedPreview(this));
+    made.push_back(new CountedPreview(this, pageLimit));
     return made.back();
   }
 };
@@ -433,6 +438,16 @@ TEST_F(Printing, EveryQuickReportPreviewMakesAndDeletesItsOwnOutputEvenWhenItCan
   EXPECT_FALSE(std::filesystem::exists(text));
   document.Run();
   EXPECT_EQ(ReadFile(text), "name\nP1\nP2\nP3\n");
+
+  // A preview stops at its last page without an error: what it has is shown.
+  AddPeople(60);
+  document.failToMake = false;
+  document.pageLimit = 1;
+  document.RunPreview();
+  EXPECT_TRUE(document.GetError().IsEmpty()) << document.GetError().ToUTF8();
+  EXPECT_EQ(GetLastPrintPreviewPages().size(), 1u);
+  EXPECT_EQ(GetLastPrintPreviewTitle().ToUTF8(), "Person report");
+  EXPECT_EQ(document.GetOutput(), chosen);
 }
 
 TEST_F(Printing, TheQuickReportDialogsPreviewButtonPreviewsAndTheDialogStays) {
