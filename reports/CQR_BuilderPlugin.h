@@ -1,19 +1,22 @@
 #pragma once
 // The quick report editor on a table, least form: a dialog ("QuickReport": vColumns, the
 // fields as a list separated by commas; vDestination 1 the PDF printer, 2 a text file; vPath the
-// text file) picks the columns, and the report lists the selection's records, one line each
-// under a line of column titles: printed on pages to the PDF printer, or written as a text file
-// of tab-separated lines (a temporary file renamed over the target).
+// text file) picks the columns and the output of its document; Preview shows the report as it
+// would print, Run runs it. The document (CQR_Document) does the runs.
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/fundus/VString.h"
+#include "reports/CQR_Document.h"
 
 class VDBTableContext;
 
 class CQR_BuilderPlugin {
  public:
   enum Destination : nexa::sLONG { kToPrinter = 1, kToTextFile = 2 };
+  // The editor's commands.
+  static constexpr nexa::sLONG kPreviewCommand = 2007;
+  static constexpr nexa::sLONG kRunCommand = 2008;
   // The options of the editor as its callers give them; kept, not used by this form.
   struct Options {
     nexa::sLONG values[9] = {0, 0, 1, 1, 1, 1, 0, 0, 0};
@@ -23,19 +26,25 @@ class CQR_BuilderPlugin {
   // The dialog, then the report when accepted. False when cancelled or failed (the reason in
   // GetError).
   bool Run();
+  // The columns and the output of the document, as the dialog gives them; false when they do
+  // not name fields of the table.
+  bool SetUpDocument(const nexa::VString& columns, Destination destination, const std::string& textPath);
   // The report with these columns to that destination, without dialog.
   bool RunReport(const nexa::VString& columns, Destination destination, const std::string& textPath);
-  // The report's lines as the text file holds them (titles first).
-  std::string BuildText(const std::vector<nexa::sLONG>& fields);
+  // An editor command on the document: the preview or the run. False when it failed.
+  bool DoCommand(nexa::sLONG command);
+
+  CQR_Document& GetDocument() { return *fDocument; }
   const nexa::VString& GetError() const { return fError; }
   const std::string& GetOutputPath() const { return fOutputPath; }
 
  private:
-  bool Fail(const std::string& text);
-  bool PrintReport(const std::vector<nexa::sLONG>& fields);
+  bool Fail(const nexa::VString& text);
+  bool ApplyDialog(const nexa::VString& columns, const nexa::VString& destination, const nexa::VString& path);
 
   VDBTableContext* fTable;
   Options fOptions;
+  std::unique_ptr<CQR_Document> fDocument;
   nexa::VString fError;
   std::string fOutputPath;
 };

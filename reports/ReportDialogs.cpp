@@ -1,5 +1,6 @@
 #include "reports/ReportDialogs.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/base/VQzDialogResponder.h"
@@ -13,22 +14,37 @@ using namespace nexa;
 
 namespace {
 
-bool RunHeadless(const char* formName, QzDialogTexts& texts) {
-  QzDialogRequest request;
-  request.form = formName;
-  request.texts = texts;
-  request.choices = {"bOK", "bCancel"};
-  request.defaultChoice = "bCancel";
-  const QzDialogAnswer answer = RunHeadlessDialog(request);
-  if (answer.cancelled || answer.hit != "bOK") return false;
-  for (auto& [name, value] : texts) answer.Value(name, value);
-  return true;
+bool IsCommand(const std::vector<std::string>& commands, const std::string& hit) {
+  return std::find(commands.begin(), commands.end(), hit) != commands.end();
+}
+
+bool RunHeadless(const char* formName, QzDialogTexts& texts, const std::vector<std::string>& commands,
+                 const QzDialogCommand& onCommand) {
+  for (;;) {
+    QzDialogRequest request;
+    request.form = formName;
+    request.texts = texts;
+    request.choices = {"bOK", "bCancel"};
+    request.choices.insert(request.choices.end(), commands.begin(), commands.end());
+    request.defaultChoice = "bCancel";
+    const QzDialogAnswer answer = RunHeadlessDialog(request);
+    if (answer.cancelled) return false;
+    if (answer.hit != "bOK" && !IsCommand(commands, answer.hit)) return false;
+    for (auto& [name, value] : texts) answer.Value(name, value);
+    if (answer.hit == "bOK") return true;
+    onCommand(answer.hit, texts);
+  }
 }
 
 }  // namespace
 
 bool RunReportDialog(const char* formName, QzDialogTexts& texts) {
-  if (!IsFormUserPresent()) return RunHeadless(formName, texts);
+  return RunReportDialog(formName, texts, {}, nullptr);
+}
+
+bool RunReportDialog(const char* formName, QzDialogTexts& texts, const std::vector<std::string>& commands,
+                     const QzDialogCommand& onCommand) {
+  if (!IsFormUserPresent()) return RunHeadless(formName, texts, commands, onCommand);
   taskuser* user = GetCurrentTaskUser();
   VQzDatabase* dialogs = GetDialogDatabase();
   if (!user || !user->GetLanguageContext() || !dialogs) return false;
@@ -37,7 +53,14 @@ bool RunReportDialog(const char* formName, QzDialogTexts& texts) {
   OpenDialogByName(VString(formName), 1, record);
   bool finished = record->ended, cancelled = true;
   VString hit;
-  while (!finished) finished = ModalDialog(record, hit, &cancelled);
+  while (!finished) {
+    finished = ModalDialog(record, hit, &cancelled);
+    if (!finished && IsCommand(commands, hit.ToUTF8())) {
+      QzDialogTexts now = texts;
+      for (auto& [name, value] : now) value = GetDialogText(record, VString(name.c_str()));
+      onCommand(hit.ToUTF8(), now);
+    }
+  }
   if (!cancelled)
     for (auto& [name, value] : texts) value = GetDialogText(record, VString(name.c_str()));
   CloseDialog(record, false);

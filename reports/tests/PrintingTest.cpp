@@ -16,6 +16,11 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "database/VDBQzTableProxy.h"
 #include "reports/CQR_BuilderPlugin.h"
+#include "reports/CQR_Document.h"
+#include "reports/CQR_FileOutput.h"
+#include "reports/CQR_Printer_Output.h"
+#include "reports/PrintPreview.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "reports/LabelEditor.h"
 #include "reports/PrintFormRecords.h"
 #include "reports/PrintLabels.h"
@@ -333,6 +338,143 @@ TEST_F(Printing, TheQuickReportWritesItsColumnsAsATextFileOrPrintsThem) {
   ASSERT_TRUE(report.Run());
   EXPECT_EQ(ReadFile(text), "name\nAda L\nBruno\n");
   EXPECT_EQ(db->Responder().GetRequests().back().Text("vColumns").ToUTF8(), "name, age, note");
+}
+
+// A preview output that counts how many were made and deleted.
+int gPreviewsMade = 0, gPreviewsDeleted = 0;
+struct CountedPreview : CQR_PrinterPreviewOutput {
+  CountedPreview(CQR_Document* document, sLONG limit) : CQR_PrinterPreviewOutput(document), fLimit(limit) {
+    ++gPreviewsMade;
+  }
+  ~CountedPreview() override { ++gPreviewsDeleted; }
+  sLONG GetPageLimit() const override { return fLimit ? fLimit : CQR_PrinterPreviewOutput::GetPageLimit(); }
+  sLONG fLimit;
+};
+struct WatchedDocument : CQR_Document {
+  using CQR_Document::CQR_Document;
+  bool failToMake = false;
+  sLONG pageLimit = 0;
+  std::vector<CQR_Output*> made;
+  CQR_Output* NewPreviewOutput() override {
+    if (failToMake) return nullptr;
+    made.push_back(new CountedPreview(this, pageLimit));
+    return made.back();
+  }
+};
+
+// Whether a page holds anything darker than light grey (the report's text) inside the box.
+bool HasInk(VDrawSurface* page, sLONG left, sLONG top, sLONG right, sLONG bottom) {
+  for (sLONG y = top; y < bottom; ++y)
+    for (sLONG x = left; x < right; ++x)
+      if (page->GetPixelColor(x, y).GetRed() < 128) return true;
+  return false;
+}
+
+TEST_F(Printing, AQuickReportPreviewShowsThePagesThePrinterPrintsAndKeepsTheDocumentsOutput) {
+  AddPeople(70);
+  CQR_BuilderPlugin report(person, CQR_BuilderPlugin::Options());
+  ASSERT_TRUE(report.RunReport(VString("name, age"), CQR_BuilderPlugin::kToPrinter, std::string()));
+  const sLONG printed = manager->GetLastDocumentPageCount();
+  ASSERT_EQ(printed, 2);  // 57 lines a page on A4, the titles included
+
+  const std::string text = (folder / "people.txt").string();
+  ASSERT_TRUE(report.SetUpDocument(VString("name, age"), CQR_BuilderPlugin::kToTextFile, text));
+  CQR_Document& document = report.GetDocument();
+  CQR_Output* chosen = document.GetOutput();
+  for (bool flag : {true, false}) {
+    document.SetShowPrintDialog(flag);
+    ASSERT_TRUE(report.DoCommand(CQR_BuilderPlugin::kPreviewCommand)) << report.GetError().ToUTF8();
+    EXPECT_EQ(document.GetOutput(), chosen);
+    EXPECT_EQ(document.GetShowPrintDialog(), flag);
+  }
+  // The preview wrote no file and printed nothing; its pages are those of the printer.
+  EXPECT_FALSE(std::filesystem::exists(text));
+  const auto& pages = GetLastPrintPreviewPages();
+  ASSERT_EQ(sLONG(pages.size()), printed);
+  EXPECT_EQ(GetLastPrintPreviewTitle().ToUTF8(), "Person report");
+  EXPECT_EQ(pages[0]->GetPixelWidth(), 595);
+  EXPECT_EQ(pages[0]->GetPixelHeight(), 842);
+  // The title row and lines start at the printable area's corner (18 points); the second page
+  // holds the last 14 people under its own titles, and nothing below them.
+  EXPECT_TRUE(HasInk(pages[0].Get(), 18, 18, 120, 32));
+  EXPECT_TRUE(HasInk(pages[1].Get(), 18, 18, 120, 32));
+  EXPECT_TRUE(HasInk(pages[1].Get(), 18, 18 + 14 * 14, 120, 18 + 15 * 14));
+  EXPECT_FALSE(HasInk(pages[1].Get(), 0, 18 + 15 * 14, 595, 842));
+  // The document's own output still runs as chosen.
+  ASSERT_TRUE(report.DoCommand(CQR_BuilderPlugin::kRunCommand));
+  EXPECT_EQ(ReadFile(text).substr(0, 14), "name\tage\nP1\t1\n");
+  EXPECT_EQ(document.GetRunCount(), 4);
+}
+
+TEST_F(Printing, EveryQuickReportPreviewMakesAndDeletesItsOwnOutputEvenWhenItCannotBeMade) {
+  AddPeople(3);
+  WatchedDocument document(person, nullptr);
+  document.GetColumns().push_back(CQR_Column{VString("name"), 1, false});
+  const std::string text = (folder / "three.txt").string();
+  document.SetOutput(std::make_unique<CQR_FileOutput>(&document, text));
+  CQR_Output* chosen = document.GetOutput();
+  gPreviewsMade = gPreviewsDeleted = 0;
+  document.RunPreview();
+  document.RunPreview();
+  ASSERT_EQ(document.made.size(), 2u);
+  EXPECT_NE(document.made[0], chosen);
+  EXPECT_EQ(gPreviewsMade, 2);
+  EXPECT_EQ(gPreviewsDeleted, 2);
+  EXPECT_EQ(document.GetOutput(), chosen);
+  EXPECT_EQ(GetLastPrintPreviewPages().size(), 1u);
+  EXPECT_EQ(document.GetRunCount(), 2);
+
+  // Without a preview output the run outputs nothing, and the document is as it was.
+  document.failToMake = true;
+  document.SetShowPrintDialog(false);
+  ShowPrintPreview(VString("none"), {});
+  document.RunPreview();
+  EXPECT_EQ(document.GetError().ToUTF8(), "The report has no output.");
+  EXPECT_EQ(GetLastPrintPreviewTitle().ToUTF8(), "none");
+  EXPECT_EQ(document.GetOutput(), chosen);
+  EXPECT_FALSE(document.GetShowPrintDialog());
+  EXPECT_EQ(document.GetRunCount(), 2);
+  EXPECT_FALSE(document.IsRunning());
+  EXPECT_FALSE(std::filesystem::exists(text));
+  document.Run();
+  EXPECT_EQ(ReadFile(text), "name\nP1\nP2\nP3\n");
+
+  // A preview stops at its last page without an error: what it has is shown.
+  AddPeople(60);
+  document.failToMake = false;
+  document.pageLimit = 1;
+  document.RunPreview();
+  EXPECT_TRUE(document.GetError().IsEmpty()) << document.GetError().ToUTF8();
+  EXPECT_EQ(GetLastPrintPreviewPages().size(), 1u);
+  EXPECT_EQ(GetLastPrintPreviewTitle().ToUTF8(), "Person report");
+  EXPECT_EQ(document.GetOutput(), chosen);
+}
+
+TEST_F(Printing, TheQuickReportDialogsPreviewButtonPreviewsAndTheDialogStays) {
+  AddPeople(2);
+  CQR_BuilderPlugin report(person, CQR_BuilderPlugin::Options());
+  const std::string text = (folder / "two.txt").string();
+  QzDialogAnswer preview;
+  preview.hit = "bPreview";
+  preview.values = {{"vColumns", VString("age")}, {"vDestination", VString("2")}, {"vPath", VString(text.c_str())}};
+  db->Responder().Push(preview);
+  QzDialogAnswer run = preview;
+  run.hit = "bOK";
+  run.values[0].second = VString("name");
+  db->Responder().Push(run);
+  ShowPrintPreview(VString("none"), {});
+  ASSERT_TRUE(report.Run()) << report.GetError().ToUTF8();
+  EXPECT_EQ(GetLastPrintPreviewPages().size(), 1u);
+  EXPECT_EQ(GetLastPrintPreviewTitle().ToUTF8(), "Person report");
+  EXPECT_EQ(ReadFile(text), "name\nP1\nP2\n");
+  // The dialog came back with what was typed before the preview.
+  ASSERT_EQ(db->Responder().GetRequests().size(), 2u);
+  EXPECT_EQ(db->Responder().GetRequests()[1].Text("vColumns").ToUTF8(), "age");
+  // An empty selection has nothing to report.
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;>;1000)"), 0);
+  EXPECT_FALSE(report.RunReport(VString("name"), CQR_BuilderPlugin::kToTextFile, text));
+  EXPECT_EQ(report.GetError().ToUTF8(), "The selection has no records to report on.");
+  EXPECT_EQ(ReadFile(text), "name\nP1\nP2\n");
 }
 
 TEST(PrintDocuments, TheDefaultFolderIsTheUsersDocumentsFolder) {

@@ -2,8 +2,9 @@
 # Builds the printing sample, makes its people with a first run, then plays its event script in
 # the user mode as a user would, headless and under X11 when a display is there: the page setup
 # turned to landscape Letter, the selection printed with its list form, labels, and a quick
-# report as a text file. The PDF files must be in the user's documents folder with their pages
-# and the records' texts in them.
+# report previewed (two pages; headless the preview says so on standard output) and written as
+# a text file. The PDF files must be in the user's documents folder with their pages and the
+# records' texts in them.
 #   printing_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -30,7 +31,10 @@ run() {  # MODE FOLDER
   "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/print.events" --snapshots "$work/$2" \
     "$work/Printing.QZB" --data "$work/Printing.QZD" >"$work/$2.out" 2>"$work/$2.err" ||
     { echo "the $1 run failed:"; cat "$work/$2.err" "$work/$2.out"; exit 1; }
-  [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
+  # Only the headless preview leaves a trace on standard output.
+  local said=""
+  [ "$1" = headless ] && said="Preview of Person report: 2 pages"
+  [ "$(cat "$work/$2.out")" = "$said" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   local list="$docs/List.pdf" labels="$docs/Person labels.pdf" report="$docs/Person.txt"
   for f in "$list" "$labels" "$report"; do
     [ -s "$f" ] || { echo "the $1 run wrote no $(basename "$f"):"; ls -la "$docs" 2>&1; cat "$work/$2.err"; exit 1; }
@@ -53,7 +57,15 @@ run() {  # MODE FOLDER
   done
   [ "$(head -2 "$report")" = $'name\tage\nPerson 1\t21' ] || { echo "the $1 report holds:"; head -3 "$report"; exit 1; }
   [ "$(wc -l <"$report")" = 46 ] || { echo "the $1 report has $(wc -l <"$report") lines"; exit 1; }
-  for name in pagesetup labels; do
+  # The preview's pages: the column titles and people at the top left of each, only 5 people on the
+  # second (landscape Letter, 40 lines a page under the titles, shown at half its size in the middle
+  # of a box of 400 points whose top is 36 points down the window).
+  for name in preview preview2; do
+    has_pixel "$2" "$name" 15 86 60 100 'r < 160' || { echo "the $1 $name.png shows no titles"; exit 1; }
+  done
+  has_pixel "$2" preview 15 345 60 382 'r < 160' || { echo "the $1 first preview page is not full"; exit 1; }
+  ! has_pixel "$2" preview2 15 140 400 382 'r < 160' || { echo "the $1 second preview page is too long"; exit 1; }
+  for name in pagesetup labels preview preview2; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
 }

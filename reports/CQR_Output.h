@@ -1,0 +1,58 @@
+#pragma once
+// Where a quick report run goes. The report engine (CQR_Document::Run) knows only this interface:
+// it opens the output, begins pages, writes the title row and one line per record, and closes it;
+// each kind turns the same calls into printed pages, a preview or a text file. A document owns
+// exactly one output; a new document starts with the printer.
+#include <vector>
+
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class CQR_Document;
+struct CQR_Column;
+
+// The number each kind answers: also the report editor's command that picks the kind.
+constexpr nexa::sLONG kQRPrinterOutputCommand = 2500;
+constexpr nexa::sLONG kQRFileOutputCommand = 2501;
+
+class CQR_Output : public nexa::VObject {
+ public:
+  explicit CQR_Output(CQR_Document* document) : fDocument(document) {}
+  ~CQR_Output() override = default;
+
+  // Whether a line of that height still fits on the page; outputs without pages never fill.
+  virtual bool IsPageFull(nexa::sLONG /*height*/) { return false; }
+  // False: the run is abandoned (the reason in the document's error). EndOutput follows anyway.
+  virtual bool BeginOutput() = 0;
+  virtual void EndOutput() {}
+  // False: no more pages.
+  virtual bool BeginPage() {
+    fPageOpen = true;
+    return true;
+  }
+  virtual void EndPage() { fPageOpen = false; }
+  bool IsPageOpen() const { return fPageOpen; }
+
+  // Line kinds: -1 the title row, 1 a detail line.
+  virtual void BeginTitleLine() {}
+  virtual void PutTitleCell(const nexa::VString* /*title*/, const CQR_Column& /*column*/, nexa::sLONG /*kind*/,
+                            bool /*first*/, bool /*last*/) {}
+  virtual void EndTitleLine() {}
+  virtual void BeginLine(nexa::sLONG /*kind*/) {}
+  // The values of one cell (a cell of a subtable may hold several); kept by the output until EndLine.
+  virtual void PutCell(std::vector<nexa::VString> /*values*/, const CQR_Column& /*column*/, nexa::sLONG /*kind*/,
+                       bool /*repeated*/) {}
+  virtual nexa::sLONG GetLineHeight() { return 0; }
+  virtual void EndLine() {}
+
+  virtual nexa::sLONG GetCommandNumber() const = 0;
+  // The file the output writes (empty for the printer).
+  virtual void GetDestinationName(nexa::VString& out) const { out.Clear(); }
+  virtual bool IsCancelled() { return false; }
+
+  CQR_Document* GetDocument() const { return fDocument; }
+
+ protected:
+  CQR_Document* fDocument;  // not owned: the document owns its output
+  bool fPageOpen = false;
+};
