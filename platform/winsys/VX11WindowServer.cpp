@@ -732,6 +732,15 @@ void VX11WindowServer::HandleXEvent(void* raw) {
     case ButtonPress:
     case ButtonRelease: {
       const XButtonEvent& b = ev.xbutton;
+      if (ev.type == ButtonPress && (r->kind == EWindowKind::Document || r->kind == EWindowKind::Dialog)) {
+        // A click in the window takes the keyboard back from a window not ours that had it (the
+        // browser engine's page of a web area, inside the window).
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus != None && focus != PointerRoot && !FindByNative(focus))
+          XSetInputFocus(d, Window(r->native), RevertToParent, CurrentTime);
+      }
       e.x = b.x;
       e.y = b.y;
       e.globalX = b.x_root;

@@ -34,7 +34,7 @@ answer=
 sum= bad= loading=0
 note='
 # The no-entry sign in the area's middle: its ring, inside it, its bar.
-expect_pixels headless loaded 210,105=#C81E1E 210,112=#FFFFFF 210,118=#C81E1E
+expect_pixels headless loaded 210,125=#C81E1E 210,130=#FFFFFF 210,139=#C81E1E
 echo "headless run done"
 [ "${QZ_X11_TESTS:-0}" = 1 ] || exit 0
 

@@ -148,6 +148,7 @@ class VWebKitView : public VWebEngineView {
     g_signal_connect(fView, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(fView, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
     g_signal_connect(fView, "context-menu", G_CALLBACK(OnContextMenu), this);
+    g_signal_connect(fView, "button-press-event", G_CALLBACK(OnButtonPress), this);
     // A window of its own, without decoration or window manager, until it has a parent.
     fWindow = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_container_add(GTK_CONTAINER(fWindow), GTK_WIDGET(fView));
@@ -420,6 +421,20 @@ class VWebKitView : public VWebEngineView {
   static void OnProgress(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* self = static_cast<VWebKitView*>(data);
     if (self->fCallbacks.progress) self->fCallbacks.progress(webkit_web_view_get_estimated_load_progress(view));
+  }
+
+  // A click in the page gives it the keyboard: the program's window, its parent, is no socket
+  // that would hand keys on (a click in the program's window takes the keyboard back).
+  static gboolean OnButtonPress(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* self = static_cast<VWebKitView*>(data);
+    if (!self->fParent) return FALSE;
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    gdk_x11_display_error_trap_push(display);
+    XSetInputFocus(gdk_x11_display_get_xdisplay(display), gdk_x11_window_get_xid(gtk_widget_get_window(self->fWindow)),
+                   RevertToParent, CurrentTime);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    gtk_widget_grab_focus(widget);
+    return FALSE;
   }
 
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer data) {
