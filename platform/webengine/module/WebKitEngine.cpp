@@ -108,14 +108,6 @@ class EngineThread {
   WebKitWebContext* fContext = nullptr;
 };
 
-// What the work answers, done on the engine's thread.
-template <typename F>
-auto Ask(F work) -> decltype(work()) {
-  decltype(work()) answer{};
-  EngineThread::Get().Run([&] { answer = work(); });
-  return answer;
-}
-
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
 class VWebKitView : public VWebEngineView {
@@ -151,6 +143,9 @@ class VWebKitView : public VWebEngineView {
     g_signal_connect(fView, "button-press-event", G_CALLBACK(OnButtonPress), this);
     // A window of its own, without decoration or window manager, until it has a parent.
     fWindow = gtk_window_new(GTK_WINDOW_POPUP);
+    // Kept to the end, and known gone when GTK destroys it: its parent may be closed first.
+    g_object_ref(fWindow);
+    g_signal_connect(fWindow, "destroy", G_CALLBACK(OnWindowDestroyed), this);
     gtk_container_add(GTK_CONTAINER(fWindow), GTK_WIDGET(fView));
     gtk_window_resize(GTK_WINDOW(fWindow), 100, 100);
     gtk_widget_show(GTK_WIDGET(fView));
@@ -166,28 +161,32 @@ class VWebKitView : public VWebEngineView {
         webkit_script_message_reply_unref(reply.reply);
         g_object_unref(reply.context);
       }
-      // Back to the screen first: the parent may go before the engine is done with its window.
-      Unparent();
-      GdkDisplay* display = gtk_widget_get_display(fWindow);
-      gdk_x11_display_error_trap_push(display);
-      gtk_widget_destroy(fWindow);
-      gdk_display_sync(display);
-      gdk_x11_display_error_trap_pop_ignored(display);
+      if (!fGone) {
+        // Back to the screen first: the parent may go before the engine is done with its window.
+        Unparent();
+        GdkDisplay* display = gtk_widget_get_display(fWindow);
+        gdk_x11_display_error_trap_push(display);
+        g_signal_handlers_disconnect_by_data(fWindow, this);
+        gtk_widget_destroy(fWindow);
+        gdk_display_sync(display);
+        gdk_x11_display_error_trap_pop_ignored(display);
+      }
+      g_object_unref(fWindow);
       g_object_unref(fView);
       g_object_unref(fContent);
     });
   }
 
   void SetParent(uLONG8 xWindow, sLONG x, sLONG y, sLONG width, sLONG height) override {
-    Engine().Run([&] { DoSetParent(xWindow, x, y, width, height); });
+    Live([&] { DoSetParent(xWindow, x, y, width, height); });
   }
 
   void SetBounds(sLONG x, sLONG y, sLONG width, sLONG height) override {
-    Engine().Run([&] { DoSetBounds(x, y, width, height); });
+    Live([&] { DoSetBounds(x, y, width, height); });
   }
 
   void Show(bool show) override {
-    Engine().Run([&] {
+    Live([&] {
       if (show == fShown) return;
       fShown = show;
       if (show)
@@ -199,26 +198,26 @@ class VWebKitView : public VWebEngineView {
 
   uLONG8 GetNativeWindow() const override {
     uLONG8 window = 0;
-    Engine().Run([&] { window = gdk_x11_window_get_xid(gtk_widget_get_window(fWindow)); });
+    Live([&] { window = gdk_x11_window_get_xid(gtk_widget_get_window(fWindow)); });
     return window;
   }
 
-  void LoadURL(const std::string& url) override { Engine().Run([&] { webkit_web_view_load_uri(fView, url.c_str()); }); }
+  void LoadURL(const std::string& url) override { Live([&] { webkit_web_view_load_uri(fView, url.c_str()); }); }
   void LoadHTML(const std::string& html, const std::string& baseURL) override {
-    Engine().Run([&] { webkit_web_view_load_html(fView, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str()); });
+    Live([&] { webkit_web_view_load_html(fView, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str()); });
   }
-  void GoBack() override { Engine().Run([&] { webkit_web_view_go_back(fView); }); }
-  void GoForward() override { Engine().Run([&] { webkit_web_view_go_forward(fView); }); }
-  void Reload() override { Engine().Run([&] { webkit_web_view_reload(fView); }); }
-  void StopLoading() override { Engine().Run([&] { webkit_web_view_stop_loading(fView); }); }
-  bool CanGoBack() const override { return Ask([&] { return webkit_web_view_can_go_back(fView) != 0; }); }
-  bool CanGoForward() const override { return Ask([&] { return webkit_web_view_can_go_forward(fView) != 0; }); }
-  bool IsLoading() const override { return Ask([&] { return webkit_web_view_is_loading(fView) != 0; }); }
-  std::string GetURL() const override { return Ask([&] { return Text(webkit_web_view_get_uri(fView)); }); }
-  std::string GetTitle() const override { return Ask([&] { return Text(webkit_web_view_get_title(fView)); }); }
+  void GoBack() override { Live([&] { webkit_web_view_go_back(fView); }); }
+  void GoForward() override { Live([&] { webkit_web_view_go_forward(fView); }); }
+  void Reload() override { Live([&] { webkit_web_view_reload(fView); }); }
+  void StopLoading() override { Live([&] { webkit_web_view_stop_loading(fView); }); }
+  bool CanGoBack() const override { return Query([&] { return webkit_web_view_can_go_back(fView) != 0; }); }
+  bool CanGoForward() const override { return Query([&] { return webkit_web_view_can_go_forward(fView) != 0; }); }
+  bool IsLoading() const override { return Query([&] { return webkit_web_view_is_loading(fView) != 0; }); }
+  std::string GetURL() const override { return Query([&] { return Text(webkit_web_view_get_uri(fView)); }); }
+  std::string GetTitle() const override { return Query([&] { return Text(webkit_web_view_get_title(fView)); }); }
 
   std::vector<HistoryItem> GetHistory(sLONG kind) const override {
-    return Ask([&] {
+    return Query([&] {
       WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(fView);
       GList* items = kind == 0 ? webkit_back_forward_list_get_back_list(list)
                                : webkit_back_forward_list_get_forward_list(list);
@@ -236,7 +235,7 @@ class VWebKitView : public VWebEngineView {
   }
 
   bool GoToHistoryItem(sLONG kind, size_t index) override {
-    return Ask([&] {
+    return Query([&] {
       WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(fView);
       WebKitBackForwardListItem* item =
           webkit_back_forward_list_get_nth_item(list, kind == 0 ? -int(index) - 1 : int(index) + 1);
@@ -247,7 +246,7 @@ class VWebKitView : public VWebEngineView {
   }
 
   void SetContextMenuEnabled(bool enabled) override {
-    Engine().Run([&] { fContextMenu = enabled; });
+    Live([&] { fContextMenu = enabled; });
   }
 
   bool Evaluate(const std::string& script, std::string& outResult, sLONG timeoutMs) override {
@@ -259,7 +258,7 @@ class VWebKitView : public VWebEngineView {
       std::string result;
     };
     auto wait = std::make_shared<Wait>();
-    Engine().Run([&] {
+    Live([&] {
       webkit_web_view_evaluate_javascript(
           fView, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
           [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -299,7 +298,7 @@ class VWebKitView : public VWebEngineView {
   }
 
   void Reply(sLONG id, const std::string& text, bool refused) override {
-    Engine().Run([&] {
+    Live([&] {
       auto it = fReplies.find(id);
       if (it == fReplies.end()) return;
       WebKitScriptMessageReply* reply = it->second.reply;
@@ -317,6 +316,25 @@ class VWebKitView : public VWebEngineView {
   }
 
  private:
+  // The work done on the engine's thread, unless the view is gone with the window it was in.
+  void Live(const std::function<void()>& work) const {
+    Engine().Run([&] {
+      if (!fGone) work();
+    });
+  }
+  template <typename F>
+  auto Query(F work) const -> decltype(work()) {
+    decltype(work()) answer{};
+    Live([&] { answer = work(); });
+    return answer;
+  }
+
+  static void OnWindowDestroyed(GtkWidget*, gpointer data) {
+    auto* self = static_cast<VWebKitView*>(data);
+    self->fGone = true;
+    self->fParent = 0;
+  }
+
   struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
@@ -466,6 +484,7 @@ class VWebKitView : public VWebEngineView {
   uLONG8 fParent = 0;
   sLONG fBounds[4] = {-1, -1, -1, -1};
   bool fShown = false;
+  bool fGone = false;  // GTK destroyed the window (its parent was closed): nothing more is shown
   bool fFailed = false;
   bool fContextMenu = true;
   sLONG fNextReply = 0;

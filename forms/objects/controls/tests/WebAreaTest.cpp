@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/objects/controls/VWebAreaPage.h"
@@ -314,6 +316,50 @@ TEST_F(X11WebAreaPages, FunctionsByNameOnlyOutsideLinksAndContent) {
   page->SetPreference(7, false);
   EXPECT_TRUE(page->GetPreference(VWebAreaPage::kPreferenceContextMenu));
   EXPECT_FALSE(page->GetPreference(7));
+}
+
+// The page shows in a window of the display at the place it is given, follows it when it moves,
+// and goes when hidden: read back from the screen.
+TEST_F(X11WebAreaPages, ThePageShowsInsideItsWindowWhereItIsPlaced) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window root = DefaultRootWindow(display);
+  const Window window = XCreateSimpleWindow(display, root, 0, 0, 300, 200, 0, 0, WhitePixel(display, 0));
+  XMapWindow(display, window);
+  XSync(display, False);
+  auto pixel = [&](int x, int y) {
+    XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long value = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
+    if (image) XDestroyImage(image);
+    return value;
+  };
+  auto waitForPixel = [&](int x, int y, unsigned long value) {
+    for (int turn = 0; turn < 3000; ++turn) {
+      if (pixel(x, y) == value) return true;
+      usleep(10000);
+    }
+    return false;
+  };
+  page->SetContent(V("<body style='margin: 0; background: #ff0000'></body>"), VString());
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading));
+  page->Place(window, VRect(20, 30, 100, 80), true);
+  EXPECT_TRUE(waitForPixel(60, 70, 0xFF0000)) << "the page inside the window, at its place";
+  EXPECT_EQ(pixel(10, 70), 0xFFFFFFu) << "the window beside it";
+  page->Place(window, VRect(150, 30, 100, 80), true);
+  EXPECT_TRUE(waitForPixel(200, 70, 0xFF0000)) << "moved";
+  EXPECT_TRUE(waitForPixel(60, 70, 0xFFFFFF)) << "gone from where it was";
+  page->Place(window, VRect(150, 30, 100, 80), false);
+  EXPECT_TRUE(waitForPixel(200, 70, 0xFFFFFF)) << "hidden";
+  page->Place(window, VRect(150, 30, 100, 80), true);
+  EXPECT_TRUE(waitForPixel(200, 70, 0xFF0000)) << "shown again";
+  // Taken out of the window, and the window closed first: the page goes without trouble.
+  page->Place(0, VRect(), false);
+  EXPECT_TRUE(waitForPixel(200, 70, 0xFFFFFF));
+  page->Place(window, VRect(150, 30, 100, 80), true);
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  page.reset();
+  XCloseDisplay(display);
 }
 
 }  // namespace
