@@ -456,6 +456,21 @@ void VX11WindowServer::DestroyWindow(WindowID window) {
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);
   const bool hadFocus = focus == Window(r->native);
+  // Windows of other clients inside it (the browser engine's page of a web area) outlive it: put
+  // back on the screen, hidden, for their owner to close; destroyed under it, its owner could
+  // still be sending requests for them.
+  {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, Window(r->native), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count; ++i)
+        if (!FindByNative(children[i])) {
+          XUnmapWindow(d, children[i]);
+          XReparentWindow(d, children[i], fImpl->root, 0, 0);
+        }
+      if (children) XFree(children);
+    }
+  }
   XDestroyWindow(d, Window(r->native));
   fImpl->mapped.erase(window);
   DeleteRecord(window);

@@ -18,6 +18,15 @@ namespace nexa {
 namespace {
 
 const QzWebEngineHost* gHost = nullptr;
+XErrorHandler gGdkErrorHandler = nullptr;
+
+// A window that went away meanwhile (the view's parent closed while GTK still had requests for
+// the view's window in flight) is no reason to end the program, which GDK's own handler does.
+// Every other error goes to GDK's handler.
+int IgnoreGoneWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return gGdkErrorHandler ? gGdkErrorHandler(display, error) : 0;
+}
 
 // The engine's thread: it opens GTK on the display and runs GTK's main loop until the program ends.
 class EngineThread {
@@ -88,6 +97,8 @@ class EngineThread {
     bool answered = false;
     fThread = std::thread([&] {
       const bool open = gtk_init_check(nullptr, nullptr);
+      // Xlib's handler is the process's: set once GDK has set its own.
+      if (open) gGdkErrorHandler = XSetErrorHandler(IgnoreGoneWindows);
       GMainLoop* loop = open ? g_main_loop_new(nullptr, FALSE) : nullptr;
       {
         std::lock_guard<std::mutex> lock(mutex);

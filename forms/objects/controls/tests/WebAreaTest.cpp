@@ -11,6 +11,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/winsys/VX11WindowServer.h"
+
 #include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/objects/controls/VWebAreaPage.h"
 #include "forms/objects/controls/WebAreaURL.h"
@@ -160,12 +162,15 @@ class X11WebAreaPages : public WebAreaFolder {
     }
     return false;
   }
-  bool WaitForScript(const char* script, const std::string& answer) {
+  static bool Eventually(const std::function<bool()>& done) {
     for (int turn = 0; turn < 3000; ++turn) {
-      if (Run(script) == answer) return true;
+      if (done()) return true;
       usleep(10000);
     }
     return false;
+  }
+  bool WaitForScript(const char* script, const std::string& answer) {
+    return Eventually([&] { return Run(script) == answer; });
   }
   std::vector<VWebAreaPage::MethodCall> WaitForCalls(size_t count) {
     std::vector<VWebAreaPage::MethodCall> calls;
@@ -229,7 +234,7 @@ TEST_F(X11WebAreaPages, PagesLoadIntoAHistoryAndNothingOutOfTheFolderOpens) {
   ASSERT_TRUE(page->OpenURL(V("a.html")));
   ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/a.html"));
   EXPECT_EQ(Codes(), (std::vector<sLONG>{47, 49}));
-  EXPECT_EQ(page->GetTitle().ToUTF8(), "First & best");
+  EXPECT_TRUE(Eventually([&] { return page->GetTitle().ToUTF8() == "First & best"; }));
   EXPECT_EQ(page->GetPageText().ToUTF8(), "one!\n\nnextout");
   // A link of the page opens the page beside it; back and forward go through the history.
   Run("document.getElementById('next').click()");
@@ -318,46 +323,53 @@ TEST_F(X11WebAreaPages, FunctionsByNameOnlyOutsideLinksAndContent) {
   EXPECT_FALSE(page->GetPreference(7));
 }
 
-// The page shows in a window of the display at the place it is given, follows it when it moves,
-// and goes when hidden: read back from the screen.
+// The page shows in a window of the program at the place it is given, follows it when it moves,
+// and goes when hidden: read back from the screen. The window closed first, the page outlives it.
 TEST_F(X11WebAreaPages, ThePageShowsInsideItsWindowWhereItIsPlaced) {
+  std::string problem;
+  std::unique_ptr<VX11WindowServer> server = VX11WindowServer::Open(std::string(), &problem);
+  ASSERT_NE(server, nullptr) << problem;
+  const WindowID window = server->CreateWindow(EWindowKind::Document, VRect(0, 0, 300, 200), V("Page"), 0);
+  server->ShowWindow(window, true);
+  ASSERT_TRUE(server->WaitUntilMapped(window, 10000));
+  const uLONG8 native = server->GetNativeWindow(window);
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   const Window root = DefaultRootWindow(display);
-  const Window window = XCreateSimpleWindow(display, root, 0, 0, 300, 200, 0, 0, WhitePixel(display, 0));
-  XMapWindow(display, window);
-  XSync(display, False);
+  // Where the window shows (a window manager may have placed it).
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, Window(native), root, 0, 0, &left, &top, &child);
   auto pixel = [&](int x, int y) {
-    XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, root, left + x, top + y, 1, 1, AllPlanes, ZPixmap);
     const unsigned long value = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
     if (image) XDestroyImage(image);
     return value;
   };
-  auto waitForPixel = [&](int x, int y, unsigned long value) {
-    for (int turn = 0; turn < 3000; ++turn) {
-      if (pixel(x, y) == value) return true;
-      usleep(10000);
-    }
-    return false;
+  auto shows = [&](int x, int y, unsigned long value) {
+    return Eventually([&] {
+      server->Present(window);
+      server->ProcessPendingXEvents();
+      return pixel(x, y) == value;
+    });
   };
   page->SetContent(V("<body style='margin: 0; background: #ff0000'></body>"), VString());
   ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading));
-  page->Place(window, VRect(20, 30, 100, 80), true);
-  EXPECT_TRUE(waitForPixel(60, 70, 0xFF0000)) << "the page inside the window, at its place";
+  page->Place(native, VRect(20, 30, 100, 80), true);
+  EXPECT_TRUE(shows(60, 70, 0xFF0000)) << "the page inside the window, at its place";
   EXPECT_EQ(pixel(10, 70), 0xFFFFFFu) << "the window beside it";
-  page->Place(window, VRect(150, 30, 100, 80), true);
-  EXPECT_TRUE(waitForPixel(200, 70, 0xFF0000)) << "moved";
-  EXPECT_TRUE(waitForPixel(60, 70, 0xFFFFFF)) << "gone from where it was";
-  page->Place(window, VRect(150, 30, 100, 80), false);
-  EXPECT_TRUE(waitForPixel(200, 70, 0xFFFFFF)) << "hidden";
-  page->Place(window, VRect(150, 30, 100, 80), true);
-  EXPECT_TRUE(waitForPixel(200, 70, 0xFF0000)) << "shown again";
-  // Taken out of the window, and the window closed first: the page goes without trouble.
-  page->Place(0, VRect(), false);
-  EXPECT_TRUE(waitForPixel(200, 70, 0xFFFFFF));
-  page->Place(window, VRect(150, 30, 100, 80), true);
-  XDestroyWindow(display, window);
-  XSync(display, False);
+  page->Place(native, VRect(150, 30, 100, 80), true);
+  EXPECT_TRUE(shows(200, 70, 0xFF0000)) << "moved";
+  EXPECT_TRUE(shows(60, 70, 0xFFFFFF)) << "gone from where it was";
+  page->Place(native, VRect(150, 30, 100, 80), false);
+  EXPECT_TRUE(shows(200, 70, 0xFFFFFF)) << "hidden";
+  page->Place(native, VRect(150, 30, 100, 80), true);
+  EXPECT_TRUE(shows(200, 70, 0xFF0000)) << "shown again";
+  // The window closed while the page is in it: the page is still there to be asked and closed.
+  server->DestroyWindow(window);
+  server->Sync();
+  VString title;
+  EXPECT_TRUE(page->ExecuteScript(V("'still ' + document.body.style.background.length"), title));
   page.reset();
   XCloseDisplay(display);
 }
