@@ -151,7 +151,7 @@ void Command_1031(CommandCall& call, sLONG) { GetFiltersCommand(call, false); }
 void Command_1032(CommandCall& call, sLONG) { SetFiltersCommand(call, true); }
 void Command_1033(CommandCall& call, sLONG) { GetFiltersCommand(call, true); }
 
-// 1024, 1028: a page is read at once; loading stops at once and is never under way.
+// 1024, 1028: loading stopped; whether a page is loading.
 void Command_1024(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   if (VFormObject_WebView* area = WebArea(objects)) area->GetPage()->StopLoading();

@@ -275,15 +275,22 @@ void VFormObject_WebView::RunMethodCall(const VWebAreaPage::MethodCall& call) {
   VFormContext* form = GetFormContext();
   VQzDatabase* database = GetContextDatabase();
   // Only methods the application published to the web: a page's script is outside input.
-  if (!form || !database || !IsPublishedMethod(call.method)) {
+  // The page's promise is answered either way: a call refused or failed calls no function.
+  auto refuse = [&](const char* why) {
     VString refusal("The method ");
     refusal += call.method;
-    refusal += VString(" is not published to this page.");
+    refusal += VString(why);
     fPage->DeliverResult(call.callback, refusal, true);
+  };
+  if (!form || !database || !IsPublishedMethod(call.method)) {
+    refuse(" is not published to this page.");
     return;
   }
   VJSONValue arguments;
-  if (VJSONImporter::ParseString(call.arguments, arguments) != VE_OK || !arguments.IsArray()) return;
+  if (VJSONImporter::ParseString(call.arguments, arguments) != VE_OK || !arguments.IsArray()) {
+    refuse(" was given arguments that are not JSON.");
+    return;
+  }
   const VJSONArray* list = arguments.GetArray();
   const sLONG count = list ? list->GetCount() : 0;
   std::vector<ValueCell> cells(size_t(count) + 1);
@@ -300,8 +307,7 @@ void VFormObject_WebView::RunMethodCall(const VWebAreaPage::MethodCall& call) {
     status = database->RunProjectMethodByName(language, call.method, count, cells.data());
   }
   if (status != 0) {
-    // The page's promise is answered either way: a failed method is refused, no function called.
-    fPage->DeliverResult(call.callback, VString(), true);
+    refuse(" failed.");
   } else if (call.callback > 0) {
     VString json;
     VJSONValue result;

@@ -135,6 +135,12 @@ void VWebAreaPage::Place(uLONG8 xWindow, const VRect& bounds, bool shown) {
     opened.swap(fNewWindowURL);
   }
   if (!opened.empty()) fView->LoadURL(opened);
+  // Asked at every idle turn: the engine is asked only when something changed.
+  if (fPlaced && fPlacedWindow == xWindow && fPlacedBounds == bounds && fPlacedShown == shown) return;
+  fPlaced = true;
+  fPlacedWindow = xWindow;
+  fPlacedBounds = bounds;
+  fPlacedShown = shown;
   if (!xWindow) {
     fView->SetParent(0, 0, 0, 0, 0);
     return;

@@ -152,4 +152,8 @@ class VWebAreaPage {
   size_t fHiddenBack = 0;
   std::atomic<bool> fHiddenForward = false;
   std::string fNewWindowURL;  // a page's new window, opened in the area at the next turn
+  bool fPlaced = false;
+  nexa::uLONG8 fPlacedWindow = 0;
+  nexa::VRect fPlacedBounds;
+  bool fPlacedShown = false;
 };
