@@ -43,7 +43,7 @@ class EngineThread {
     if (!fContext) fContext = webkit_web_context_new();
     return fContext;
   }
-  bool IsCurrent() const { return std::this_thread::get_id() == fThread.get_id(); }
+  bool IsCurrent() const { return std::this_thread::get_id() == fThreadID; }
 
   // Runs the work on the engine's thread and waits for it (at once when called from there).
   void Run(const std::function<void()>& work) {
@@ -95,7 +95,7 @@ class EngineThread {
     std::mutex mutex;
     std::condition_variable started;
     bool answered = false;
-    fThread = std::thread([&] {
+    std::thread thread([&] {
       const bool open = gtk_init_check(nullptr, nullptr);
       // Xlib's handler is the process's: set once GDK has set its own.
       if (open) gGdkErrorHandler = XSetErrorHandler(IgnoreGoneWindows);
@@ -103,6 +103,7 @@ class EngineThread {
       {
         std::lock_guard<std::mutex> lock(mutex);
         fOpen = open;
+        fThreadID = std::this_thread::get_id();
         answered = true;
         started.notify_all();
       }
@@ -111,10 +112,10 @@ class EngineThread {
     std::unique_lock<std::mutex> lock(mutex);
     started.wait(lock, [&] { return answered; });
     // The loop runs for as long as the program does; the thread ends with it.
-    fThread.detach();
+    thread.detach();
   }
 
-  std::thread fThread;
+  std::thread::id fThreadID;
   bool fOpen = false;
   WebKitWebContext* fContext = nullptr;
 };
