@@ -16,7 +16,7 @@ namespace {
 [[maybe_unused]] const Status gXThreads = XInitThreads();
 
 bool Open() {
-#if QZ_WEBENGINE
+#ifdef QZ_WEBENGINE
   static const bool open = [] {
     // Without a display there is nothing to show pages on: GTK is not even opened.
     const char* display = getenv("DISPLAY");
@@ -40,7 +40,7 @@ bool VWebEngineView::IsAvailable() { return Open(); }
 std::unique_ptr<VWebEngineView> VWebEngineView::Create([[maybe_unused]] Callbacks callbacks,
                                                        [[maybe_unused]] const std::string& bridgeName,
                                                        [[maybe_unused]] const std::string& bridgeScript) {
-#if QZ_WEBENGINE
+#ifdef QZ_WEBENGINE
   if (Open()) return std::unique_ptr<VWebEngineView>(QzWebEngineCreate(&callbacks, &bridgeName, &bridgeScript));
 #endif
   return nullptr;

@@ -125,7 +125,7 @@ std::string Text(const char* text) { return text ? std::string(text) : std::stri
 class VWebKitView : public VWebEngineView {
  public:
   VWebKitView(Callbacks callbacks, const std::string& bridgeName, const std::string& bridgeScript)
-      : fCallbacks(std::move(callbacks)), fBridgeName(bridgeName) {
+      : fCallbacks(std::move(callbacks)) {
     fContent = webkit_user_content_manager_new();
     if (!bridgeName.empty()) {
       g_signal_connect(fContent, ("script-message-with-reply-received::" + bridgeName).c_str(),
@@ -489,7 +489,6 @@ class VWebKitView : public VWebEngineView {
   }
 
   Callbacks fCallbacks;
-  std::string fBridgeName;
   WebKitUserContentManager* fContent = nullptr;
   WebKitWebView* fView = nullptr;
   GtkWidget* fWindow = nullptr;
