@@ -258,7 +258,8 @@ void Command_1049(CommandCall& call, sLONG) {
     const sLONG index = ChooseWebAreaHistoryItem(*area, urls, area->GetPage()->GetHistoryTitles(kind));
     if (index >= 0) {
       chosen = urls[size_t(index)];
-      for (sLONG step = 0; step <= index; ++step) kind == 0 ? area->GetPage()->GoBack() : area->GetPage()->GoForward();
+      // In one step: the engine moves through its history only once a page has come.
+      area->GetPage()->GoToHistory(kind, size_t(index));
     }
   }
   SetTextResult(call, chosen);

@@ -32,20 +32,23 @@ greeted=0 secret ran=0 progress= url=site/page.html
 : 
 answer=
 sum= bad= loading=0
-note='
+note=
+chosen= back=0 loads=0'
 # The no-entry sign in the area's middle: its ring, inside it, its bar.
-expect_pixels headless loaded 210,125=#C81E1E 210,130=#FFFFFF 210,139=#C81E1E
+expect_pixels headless loaded 210,141=#C81E1E 210,147=#FFFFFF 210,155=#C81E1E
 echo "headless run done"
 [ "${QZ_X11_TESTS:-0}" = 1 ] || exit 0
 
-run x11 webarea.events '47 49 error 403 The page is not in the area'"'"'s folder.; error 403 The page is not in the area'"'"'s folder.; 
+run x11 webarea.events '47 49 error 403 The page is not in the area'"'"'s folder.; error 403 The page is not in the area'"'"'s folder.; 47 49 47 49 
 greeted=1 secret ran=0 progress=100 url=site/page.html
 Greeting: Hello page
 Hello Ada, from the project / Refused: TypeError; posted: The method Secret is not published to this page.
 Ask the project
 Ask for the secret
 A file outside
+The next page
 answer=Hello Ada, from the project / Refused: TypeError; posted: The method Secret is not published to this page.
 sum=5 bad=Not a function name. loading=0
-note=Hello Ada, from the project / Refused: TypeError; posted: The method Secret is not published to this page.'
+note=Hello Ada, from the project / Refused: TypeError; posted: The method Secret is not published to this page.
+chosen=site/page.html back=0 loads=3'
 echo "x11 run done"

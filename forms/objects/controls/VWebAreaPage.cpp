@@ -241,9 +241,13 @@ bool VWebAreaPage::GoForward() {
   return true;
 }
 
+bool VWebAreaPage::GoToHistory(sLONG kind, size_t index) {
+  return index < GetHistory(kind).size() && fView->GoToHistoryItem(kind, index);
+}
+
 bool VWebAreaPage::GoHome() {
   const size_t back = VisibleBack();
-  return back > 0 && fView->GoToHistoryItem(0, back - 1);
+  return back > 0 && GoToHistory(0, back - 1);
 }
 
 void VWebAreaPage::ForgetHistory() {

@@ -91,6 +91,8 @@ class VWebAreaPage {
   // The history: back (kind 0) or forward (kind 1) URLs, nearest first; their pages' titles.
   std::vector<nexa::VString> GetHistory(nexa::sLONG kind) const;
   std::vector<nexa::VString> GetHistoryTitles(nexa::sLONG kind) const;
+  // The page of the history at the index of GetHistory's list of that kind, in one step.
+  bool GoToHistory(nexa::sLONG kind, size_t index);
   // The first page of the history shown again; the history forgotten but for the page shown.
   bool GoHome();
   void ForgetHistory();

@@ -250,9 +250,11 @@ TEST_F(X11WebAreaPages, PagesLoadIntoAHistoryAndNothingOutOfTheFolderOpens) {
   ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/a.html"));
   EXPECT_FALSE(page->CanGoBack());
   EXPECT_EQ(page->GetHistoryTitles(1), (std::vector<VString>{V("Bee"), V("Sea")}));
-  ASSERT_TRUE(page->GoForward());
-  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/inner/b.html"));
-  ASSERT_TRUE(page->GoBack());
+  // Two pages ahead in one step (as the history's menu goes), then back.
+  ASSERT_TRUE(page->GoToHistory(1, 1));
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/c.html"));
+  EXPECT_FALSE(page->GoToHistory(1, 0)) << "nothing ahead";
+  ASSERT_TRUE(page->GoToHistory(0, 1));
   ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/a.html"));
   told.clear();
   // Out of the folder given by a method, as a path or a file URL, or a link or a script of the
