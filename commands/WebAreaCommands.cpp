@@ -151,7 +151,7 @@ void Command_1031(CommandCall& call, sLONG) { GetFiltersCommand(call, false); }
 void Command_1032(CommandCall& call, sLONG) { SetFiltersCommand(call, true); }
 void Command_1033(CommandCall& call, sLONG) { GetFiltersCommand(call, true); }
 
-// 1024, 1028: a page is read at once; loading stops at once and is never under way.
+// 1024, 1028: loading stopped; whether a page is loading.
 void Command_1024(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   if (VFormObject_WebView* area = WebArea(objects)) area->GetPage()->StopLoading();
@@ -258,7 +258,8 @@ void Command_1049(CommandCall& call, sLONG) {
     const sLONG index = ChooseWebAreaHistoryItem(*area, urls, area->GetPage()->GetHistoryTitles(kind));
     if (index >= 0) {
       chosen = urls[size_t(index)];
-      for (sLONG step = 0; step <= index; ++step) kind == 0 ? area->GetPage()->GoBack() : area->GetPage()->GoForward();
+      // In one step: the engine moves through its history only once a page has come.
+      area->GetPage()->GoToHistory(kind, size_t(index));
     }
   }
   SetTextResult(call, chosen);

@@ -456,6 +456,21 @@ void VX11WindowServer::DestroyWindow(WindowID window) {
   int revert = 0;
   XGetInputFocus(d, &focus, &revert);
   const bool hadFocus = focus == Window(r->native);
+  // Windows of other clients inside it (the browser engine's page of a web area) outlive it: put
+  // back on the screen, hidden, for their owner to close; destroyed under it, its owner could
+  // still be sending requests for them.
+  {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, Window(r->native), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count; ++i)
+        if (!FindByNative(children[i])) {
+          XUnmapWindow(d, children[i]);
+          XReparentWindow(d, children[i], fImpl->root, 0, 0);
+        }
+      if (children) XFree(children);
+    }
+  }
   XDestroyWindow(d, Window(r->native));
   fImpl->mapped.erase(window);
   DeleteRecord(window);
@@ -732,6 +747,15 @@ void VX11WindowServer::HandleXEvent(void* raw) {
     case ButtonPress:
     case ButtonRelease: {
       const XButtonEvent& b = ev.xbutton;
+      if (ev.type == ButtonPress && (r->kind == EWindowKind::Document || r->kind == EWindowKind::Dialog)) {
+        // A click in the window takes the keyboard back from a window not ours that had it (the
+        // browser engine's page of a web area, inside the window).
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus != None && focus != PointerRoot && !FindByNative(focus))
+          XSetInputFocus(d, Window(r->native), RevertToParent, CurrentTime);
+      }
       e.x = b.x;
       e.y = b.y;
       e.globalX = b.x_root;

@@ -16,14 +16,12 @@
 #include "platform/fundus/VJSONWriter.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VColor.h"
-#include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/winsys/VX11WindowServer.h"
 
 using namespace nexa;
 
 namespace {
-
-constexpr GReal kMargin = 6, kLine = 20, kHeadingLine = 26;
 
 // The first value of the properties bag; empty without one.
 VString BagString(const VValueBag* bag, const char* key) {
@@ -57,6 +55,8 @@ VFormObject_WebView::VFormObject_WebView(VFormContext* context, VObjectRecord* r
 }
 
 VFormObject_WebView::~VFormObject_WebView() {
+  // The engine's view goes while the form's window is still there.
+  fPage.reset();
   if (fURLSource) fURLSource->Release();
   if (fProgressSource) fProgressSource->Release();
 }
@@ -100,16 +100,47 @@ bool VFormObject_WebView::SetEventMask(uint64_t mask, sLONG) {
 
 void VFormObject_WebView::Loaded(sLONG) {
   if (fPage || !fLive) return;
-  // The engine of the pages serves the two web engine names; any other name has none here.
+  // The browser engine serves the two web engine names; any other name has none here.
   VComponentAreaRecord* area = GetAreaRecord();
   const std::string name = area ? area->kindName.ToUTF8() : std::string();
-  if (!name.empty() && name != "!webv" && name != "!webk") {
+  // Pages show on a display only: headless, the engine is not loaded.
+  IWindowServer* server = GetWindowServer();
+  if ((!name.empty() && name != "!webv" && name != "!webk") || !server || server->GetKind() != EWindowServerKind::X11) {
     fLive = false;
     return;
   }
   VQzDatabase* database = GetContextDatabase();
-  fPage = std::make_unique<VWebAreaPage>(database ? database->GetResourcesFolder() : std::string(), this);
+  // What the engine reports ends the window server's wait, so that the form delivers it soon.
+  fPage = VWebAreaPage::Create(database ? database->GetResourcesFolder() : std::string(), fMethodAccess ? this : nullptr,
+                               [server] { server->Wake(); });
+  if (!fPage) {
+    fLive = false;
+    return;
+  }
   if (VDataSource* value = GetDataSource()) value->SetString(VString());
+}
+
+void VFormObject_WebView::Attach(sLONG) {
+  fDetached = false;
+  PlaceView();
+}
+
+void VFormObject_WebView::Detach(sLONG) {
+  fDetached = true;
+  if (fPage) fPage->Place(0, VRect(), false);
+}
+
+void VFormObject_WebView::HiddenChanged(bool, bool) { PlaceView(); }
+
+void VFormObject_WebView::PlaceView() {
+  if (!fPage) return;
+  saisierec* controller = GetInputController();
+  auto* x11 = dynamic_cast<VX11WindowServer*>(GetWindowServer());
+  const uLONG8 window = controller && x11 && !fDetached ? x11->GetNativeWindow(WindowID(controller->GetNativeWindow())) : 0;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  bounds.NormalizeToInt();
+  fPage->Place(window, bounds, !IsHidden());
 }
 
 // --- URLs and content ---------------------------------------------------------------------------------
@@ -182,6 +213,8 @@ VString VFormObject_WebView::GetLastFilteredURL() const {
 // --- delivery ------------------------------------------------------------------------------------------
 
 void VFormObject_WebView::Idle() {
+  if (!fPage) return;
+  PlaceView();
   Update(false);
   ProcessPendingEvents();
 }
@@ -231,7 +264,6 @@ std::vector<VString> VFormObject_WebView::GetPublishedMethods() {
 bool VFormObject_WebView::IsPublishedMethod(const VString& name) {
   VQzDatabase* database = fMethodAccess ? GetContextDatabase() : nullptr;
   if (!database || name.IsEmpty()) return false;
-  // Only methods the application published to the web: a page's script is outside input.
   VQzDatabase* owner = nullptr;
   const sLONG id = database->FindProjectMethod(name, &owner);
   VMethodList* list = id && owner ? owner->GetMethodList() : nullptr;
@@ -242,9 +274,23 @@ bool VFormObject_WebView::IsPublishedMethod(const VString& name) {
 void VFormObject_WebView::RunMethodCall(const VWebAreaPage::MethodCall& call) {
   VFormContext* form = GetFormContext();
   VQzDatabase* database = GetContextDatabase();
-  if (!form || !database || !IsPublishedMethod(call.method)) return;
+  // Only methods the application published to the web: a page's script is outside input.
+  // The page's promise is answered either way: a call refused or failed calls no function.
+  auto refuse = [&](const char* why) {
+    VString refusal("The method ");
+    refusal += call.method;
+    refusal += VString(why);
+    fPage->DeliverResult(call.callback, refusal, true);
+  };
+  if (!form || !database || !IsPublishedMethod(call.method)) {
+    refuse(" is not published to this page.");
+    return;
+  }
   VJSONValue arguments;
-  if (VJSONImporter::ParseString(call.arguments, arguments) != VE_OK || !arguments.IsArray()) return;
+  if (VJSONImporter::ParseString(call.arguments, arguments) != VE_OK || !arguments.IsArray()) {
+    refuse(" was given arguments that are not JSON.");
+    return;
+  }
   const VJSONArray* list = arguments.GetArray();
   const sLONG count = list ? list->GetCount() : 0;
   std::vector<ValueCell> cells(size_t(count) + 1);
@@ -260,7 +306,9 @@ void VFormObject_WebView::RunMethodCall(const VWebAreaPage::MethodCall& call) {
     // Errors of a page's call are the page's: the method runs as any project method does.
     status = database->RunProjectMethodByName(language, call.method, count, cells.data());
   }
-  if (status == 0 && call.callback > 0) {
+  if (status != 0) {
+    refuse(" failed.");
+  } else if (call.callback > 0) {
     VString json;
     VJSONValue result;
     if (cells[0].type != VT_UNDEFINED && ValueCellToJSONValue(&cells[0], result, false) == 0) {
@@ -272,58 +320,22 @@ void VFormObject_WebView::RunMethodCall(const VWebAreaPage::MethodCall& call) {
   for (ValueCell& cell : cells) ClearValueCell(&cell);
 }
 
-// --- drawing and input ---------------------------------------------------------------------------------
-
-std::vector<VRect> VFormObject_WebView::LayoutBlocks(const std::vector<VWebAreaPage::Block>& blocks) const {
-  VRect bounds;
-  GetWindowBounds(bounds);
-  std::vector<VRect> out;
-  GReal y = bounds.GetY() + kMargin - GReal(fScroll);
-  for (const VWebAreaPage::Block& block : blocks) {
-    const GReal height = block.kind == VWebAreaPage::Block::kHeading ? kHeadingLine : kLine;
-    GReal width = bounds.GetWidth() - 2 * kMargin;
-    if (block.kind == VWebAreaPage::Block::kButton) width = std::min<GReal>(width, 14 + 7 * block.text.GetLength());
-    out.emplace_back(bounds.GetX() + kMargin, y, width, height - 4);
-    y += height;
-  }
-  return out;
-}
+// --- drawing ------------------------------------------------------------------------------------------
 
 void VFormObject_WebView::Draw(VGraphicContext* gc, sLONG) {
   if (!gc || IsHidden()) return;
   Update(false);
+  PlaceView();
   VRect bounds;
   GetWindowBounds(bounds);
+  // The engine's view covers the area on the display; what is drawn here shows around and
+  // under it (and alone where there is no engine).
   gc->SaveContext();
   gc->SaveClip();
   gc->ClipRect(bounds);
   gc->SetFillColor(VColor(255, 255, 255));
   gc->FillRect(bounds);
   if (!fLive) DrawNoEngine(gc, bounds);
-  const std::vector<VWebAreaPage::Block> blocks = fPage ? fPage->GetBlocks() : std::vector<VWebAreaPage::Block>();
-  const std::vector<VRect> places = LayoutBlocks(blocks);
-  auto plain = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("DejaVu Sans"), 0, 12, 72));
-  auto heading = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("DejaVu Sans"), KFS_BOLD, 16, 72));
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    const VWebAreaPage::Block& block = blocks[i];
-    const VRect& place = places[i];
-    if (place.GetBottom() < bounds.GetY() || place.GetY() > bounds.GetBottom()) continue;
-    gc->SetFont(block.kind == VWebAreaPage::Block::kHeading ? heading.Get() : plain.Get());
-    VColor ink(0, 0, 0);
-    if (block.kind == VWebAreaPage::Block::kButton) {
-      gc->SetFillColor(VColor(225, 225, 225));
-      gc->SetLineColor(VColor(120, 120, 120));
-      gc->SetLineWidth(1);
-      VRect face = place;
-      face.Inset(0.5, 0.5);
-      gc->DrawRoundRect(face, 3, 3);
-    } else if (block.kind == VWebAreaPage::Block::kLink) {
-      ink = VColor(0, 0, 200);
-    }
-    gc->SetTextColor(ink);
-    const GReal x = place.GetX() + (block.kind == VWebAreaPage::Block::kButton ? 7 : 0);
-    gc->DrawText(block.text, VPoint(x, place.GetBottom() - 4));
-  }
   gc->RestoreClip();
   if (GetBorderStyle() != 0) {
     gc->SetLineColor(VColor(128, 128, 128));
@@ -348,28 +360,4 @@ void VFormObject_WebView::DrawNoEngine(VGraphicContext* gc, const VRect& bounds)
   gc->FillOval(inner);
   gc->SetFillColor(VColor(200, 30, 30));
   gc->FillRect(VRect(inner.GetX(), sign.GetY() + size * 7 / 16, inner.GetWidth(), size / 8));
-}
-
-void VFormObject_WebView::MouseDown(const VFormMouseEvent& event) {
-  if (!fPage) return;
-  const std::vector<VWebAreaPage::Block> blocks = fPage->GetBlocks();
-  const std::vector<VRect> places = LayoutBlocks(blocks);
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    const bool pressable =
-        blocks[i].kind == VWebAreaPage::Block::kButton || blocks[i].kind == VWebAreaPage::Block::kLink;
-    if (pressable && places[i].HitTest(VPoint(event.where.h, event.where.v))) {
-      fPage->Activate(i);
-      break;
-    }
-  }
-  // What the page did is heard at once: the click happened in the form's process.
-  ProcessPendingEvents();
-}
-
-bool VFormObject_WebView::MouseWheel(const VFormWheelEvent& event) {
-  const sLONG before = fScroll;
-  fScroll = std::max<sLONG>(0, fScroll + sLONG(event.deltaY * kLine));
-  if (fScroll == before) return false;
-  Invalidate(true, false);
-  return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// A web area on a form: the page of a URL shown as the text a user reads (VWebAreaPage: there is
-// no browser engine here). Its URL variable opens what a method puts there; its progress variable
-// follows the loading; what the page does (loading began, ended, failed, a URL filtered) becomes
-// form events 47 to 51 for the object's and the form's methods. With method access, the page's
-// scripts call the project methods published to the web through "$qz"; the methods run in the
-// form's process and their results go back to the page's function.
+// A web area on a form: the page of a URL shown by the browser engine in a child of the form's X
+// window (VWebAreaPage). Without a display there is no engine: the area is not live, shows a
+// no-entry sign and its operations answer their neutral values. Its URL variable opens what a
+// method puts there; its progress variable follows the loading; what the page does (loading
+// began, went on, ended, failed, a URL filtered) becomes form events 47 to 52 for the object's and
+// the form's methods. With method access, the page's scripts call the project methods published
+// to the web through "$qz"; the methods run in the form's process and their results go back to
+// the page's function.
 #include <memory>
 
 #include "forms/objects/VFormObject.h"
@@ -23,9 +25,10 @@ class VFormObject_WebView : public VFormObject, public IWebAreaBridgeHost {
   bool SetEventMask(uint64_t mask, nexa::sLONG mode) override;
   bool IsActiveKind() const override { return true; }
   void Loaded(nexa::sLONG mode) override;
+  void Attach(nexa::sLONG mode) override;
+  void Detach(nexa::sLONG mode) override;
+  void HiddenChanged(bool hidden, bool notify) override;
   void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
-  void MouseDown(const VFormMouseEvent& event) override;
-  bool MouseWheel(const VFormWheelEvent& event) override;
   void Idle() override;
   // A URL a method put in the URL variable opens; false when the variable did not change.
   bool Update(bool force) override;
@@ -53,8 +56,8 @@ class VFormObject_WebView : public VFormObject, public IWebAreaBridgeHost {
   VComponentAreaRecord* GetAreaRecord() const;
   VDataSource* NewNamedSource(const nexa::VString& name, uint8_t dynamicType) const;
   void RunMethodCall(const VWebAreaPage::MethodCall& call);
-  // The blocks' rectangles in the window, top to bottom.
-  std::vector<nexa::VRect> LayoutBlocks(const std::vector<VWebAreaPage::Block>& blocks) const;
+  // The engine's view follows the object: in its window, at its place, shown with it.
+  void PlaceView();
   static void DrawNoEngine(nexa::VGraphicContext* gc, const nexa::VRect& bounds);
 
   std::unique_ptr<VWebAreaPage> fPage;
@@ -65,6 +68,6 @@ class VFormObject_WebView : public VFormObject, public IWebAreaBridgeHost {
   bool fMethodAccess = false;
   bool fLive = true;
   bool fDelivering = false;
+  bool fDetached = false;
   const VWebAreaPage::Notification* fCurrentEvent = nullptr;  // during its methods
-  nexa::sLONG fScroll = 0;
 };

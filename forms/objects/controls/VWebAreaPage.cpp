@@ -1,61 +1,40 @@
 #include "forms/objects/controls/VWebAreaPage.h"
 
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
-#include "platform/fundus/VValue.h"
-#include "platform/scriptor/VJSGlobalContext.h"
+#include "platform/fundus/VJSONImporter.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/webengine/VWebEngineView.h"
 
 using namespace nexa;
 
 namespace {
 
-// The page's side of the bridge and of its elements. "$qz" is read-only and cannot be deleted;
-// its properties are the published methods, each a function that queues its call (the last
-// argument, when a function, waits for the result) and answers null at once.
-const char* const kPrelude = R"js(
-var __qzBlocks = [], __qzElements = {}, __qzCallbacks = {}, __qzNext = 1;
-var document = { title: '', getElementById: function (id) { return __qzElements[id] || null; } };
-function __qzElement(index, id, text) {
-  var e = { id: id, textContent: text };
-  __qzBlocks[index] = e;
-  if (id) __qzElements[id] = e;
-}
-function __qzDeliver(id, value) {
-  var f = __qzCallbacks[id];
-  delete __qzCallbacks[id];
-  if (typeof f === 'function') f(value);
-}
-(function (global) {
-  function method(name) {
-    return function () {
-      var args = Array.prototype.slice.call(arguments), id = 0;
-      if (args.length && typeof args[args.length - 1] === 'function') { id = __qzNext++; __qzCallbacks[id] = args.pop(); }
+// The name of the engine's message handler the bridge posts to.
+const char* const kBridgeName = "qzBridge";
+
+// The page's side of the bridge, put in every page before its own scripts: "$qz" is read-only
+// and cannot be deleted; its properties are the published methods, each a function that posts
+// its call (the last argument, when a function, gets the result later) and answers null at
+// once. The handler is taken before the page's scripts can replace it.
+const char* const kBridgeScript = R"js(
+(function (names) {
+  var handler = window.webkit.messageHandlers.qzBridge;
+  var bridge = {};
+  names.forEach(function (name) {
+    Object.defineProperty(bridge, name, { enumerable: true, value: function () {
+      var args = Array.prototype.slice.call(arguments), callback = null;
+      if (args.length && typeof args[args.length - 1] === 'function') callback = args.pop();
       for (var i = 0; i < args.length; ++i)
         if (typeof args[i] === 'function') throw new TypeError('A function cannot be passed to ' + name + '.');
-      if (__qzCall(name, JSON.stringify(args), id) !== '1') {
-        delete __qzCallbacks[id];
-        throw new Error('The method ' + name + ' is not published to this page.');
-      }
+      handler.postMessage({ method: name, arguments: JSON.stringify(args) }).then(function (json) {
+        if (callback) callback(json === '' ? undefined : JSON.parse(json));
+      }, function () {});
       return null;
-    };
-  }
-  // The names stand in the target too, so that every way of listing properties finds them.
-  var names = {};
-  JSON.parse(__qzNames()).forEach(function (n) {
-    Object.defineProperty(names, n, { value: null, enumerable: true, configurable: true });
+    } });
   });
-  var bridge = new Proxy(names, {
-    get: function (t, name) { return typeof name === 'string' && __qzHas(name) === '1' ? method(name) : undefined; },
-    has: function (t, name) { return typeof name === 'string' && __qzHas(name) === '1'; },
-    ownKeys: function () { return JSON.parse(__qzNames()); },
-    set: function () { return false; },
-    deleteProperty: function () { return false; }
-  });
-  Object.defineProperty(global, '$qz', { value: bridge, writable: false, configurable: false, enumerable: false });
-})(this);
-)js";
+  Object.defineProperty(window, '$qz', { value: Object.freeze(bridge), writable: false, configurable: false });
+})()js";
 
 std::string JSONQuote(const std::string& text) {
   std::string out = "\"";
@@ -79,79 +58,102 @@ std::string JSONQuote(const std::string& text) {
   return out + "\"";
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(tolower(uint8_t(c)));
-  return text;
-}
-
-std::string DecodeEntities(const std::string& text) {
-  static const std::pair<const char*, const char*> kEntities[] = {
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    bool replaced = false;
-    if (text[i] == '&')
-      for (auto [name, value] : kEntities)
-        if (text.compare(i, strlen(name), name) == 0) {
-          out += value;
-          i += strlen(name);
-          replaced = true;
-          break;
-        }
-    if (!replaced) out += text[i++];
-  }
-  return out;
-}
-
-// Runs of white space become one space; none at the ends.
-std::string Collapse(const std::string& text) {
-  std::string out;
-  bool space = false;
-  for (unsigned char c : text) {
-    if (isspace(c)) {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += char(c);
-  }
-  return out;
-}
-
-std::string Attribute(const std::string& tag, const char* name) {
-  const std::string lower = Lower(tag);
-  const std::string key = std::string(name) + "=";
-  for (size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, at + 1)) {
-    if (at > 0 && !isspace(uint8_t(lower[at - 1]))) continue;
-    size_t start = at + key.size();
-    if (start >= tag.size()) return std::string();
-    const char quote = tag[start];
-    if (quote == '"' || quote == '\'') {
-      const size_t end = tag.find(quote, start + 1);
-      return DecodeEntities(tag.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
-    }
-    const size_t end = tag.find_first_of(" \t\r\n>", start);
-    return DecodeEntities(tag.substr(start, end == std::string::npos ? std::string::npos : end - start));
-  }
-  return std::string();
-}
-
 VString V(const std::string& text) {
   VString out;
   out.FromUTF8(text);
   return out;
 }
 
+bool IsFileURL(const std::string& url) { return url.rfind("file:", 0) == 0; }
+
+// A URL with no scheme names a file of the folder.
+bool HasScheme(const std::string& url) {
+  const size_t colon = url.find(':');
+  const size_t slash = url.find('/');
+  return colon != std::string::npos && colon > 0 && (slash == std::string::npos || colon < slash);
+}
+
 }  // namespace
 
 VWebAreaPage::VWebAreaPage(std::string folder, IWebAreaBridgeHost* host) : fFolder(std::move(folder)), fHost(host) {}
 
-VWebAreaPage::~VWebAreaPage() {
-  if (fScript) fScript->Release();
+VWebAreaPage::~VWebAreaPage() = default;
+
+std::unique_ptr<VWebAreaPage> VWebAreaPage::Create(std::string folder, IWebAreaBridgeHost* host,
+                                                 std::function<void()> wake) {
+  if (!VWebEngineView::IsAvailable()) return nullptr;
+  std::unique_ptr<VWebAreaPage> page(new VWebAreaPage(std::move(folder), host));
+  page->fWake = std::move(wake);
+  VWebAreaPage* self = page.get();
+  VWebEngineView::Callbacks callbacks;
+  callbacks.decide = [self](const std::string& url, VWebEngineView::ENavigation kind) {
+    if (kind == VWebEngineView::ENavigation::NewWindow) {
+      // No second window: a page's new window opens in the area, once the area allows it.
+      std::lock_guard<std::recursive_mutex> lock(self->fMutex);
+      if (!self->Refuses(url, true)) self->fNewWindowURL = url;
+      return false;
+    }
+    return !self->Refuses(url, kind == VWebEngineView::ENavigation::Link);
+  };
+  callbacks.load = [self](VWebEngineView::ELoad load, const std::string& url, const std::string& error, sLONG code) {
+    std::lock_guard<std::recursive_mutex> lock(self->fMutex);
+    switch (load) {
+      case VWebEngineView::ELoad::Started:
+        self->fLoadingURL = V(url);
+        self->fHiddenForward = false;  // the pages ahead are the engine's again
+        self->Notify(kBeginLoading, V(url));
+        break;
+      case VWebEngineView::ELoad::Finished:
+        self->Notify(kEndLoading, V(url));
+        break;
+      case VWebEngineView::ELoad::Failed:
+        self->Notify(kLoadError, V(url), V(error), code);
+        break;
+    }
+  };
+  callbacks.progress = [self](double progress) {
+    std::lock_guard<std::recursive_mutex> lock(self->fMutex);
+    self->Notify(kProgress, self->fLoadingURL, VString(), sLONG(progress * 100 + 0.5));
+  };
+  std::string script;
+  if (host) {
+    callbacks.message = [self](const std::string& json, sLONG reply) { self->Received(json, reply); };
+    std::string names = "[";
+    for (const VString& name : host->GetPublishedMethods())
+      names += (names.size() > 1 ? "," : "") + JSONQuote(name.ToUTF8());
+    script = kBridgeScript + names + "]);";
+  }
+  page->fView = VWebEngineView::Create(std::move(callbacks), host ? kBridgeName : "", script);
+  if (!page->fView) return nullptr;
+  return page;
 }
 
+void VWebAreaPage::Place(uLONG8 xWindow, const VRect& bounds, bool shown) {
+  std::string opened;
+  {
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    opened.swap(fNewWindowURL);
+  }
+  if (!opened.empty()) fView->LoadURL(opened);
+  // Asked at every idle turn: the engine is asked only when something changed.
+  if (fPlaced && fPlacedWindow == xWindow && fPlacedBounds == bounds && fPlacedShown == shown) return;
+  fPlaced = true;
+  fPlacedWindow = xWindow;
+  fPlacedBounds = bounds;
+  fPlacedShown = shown;
+  if (!xWindow) {
+    fView->SetParent(0, 0, 0, 0, 0);
+    return;
+  }
+  fView->SetParent(xWindow, sLONG(bounds.GetX()), sLONG(bounds.GetY()), sLONG(bounds.GetWidth()),
+                   sLONG(bounds.GetHeight()));
+  fView->Show(shown);
+}
+
+uLONG8 VWebAreaPage::GetNativeWindow() const { return fView->GetNativeWindow(); }
+
 void VWebAreaPage::Notify(sLONG code, const VString& url, const VString& text, sLONG errorCode) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
   Notification n;
   n.code = code;
   n.url = url;
@@ -163,115 +165,152 @@ void VWebAreaPage::Notify(sLONG code, const VString& url, const VString& text, s
     fErrorText = text;
     fErrorCode = errorCode;
   }
-  if (code == kFiltered) fLastFiltered = url;
+  if (code == kFiltered || code == kOpenedOutside) fLastFiltered = url;
+  if (fWake) fWake();
 }
 
-bool VWebAreaPage::OpenURL(const VString& url) { return Load(url, true); }
-
-bool VWebAreaPage::Load(const VString& url, bool addToHistory) {
-  if (!IsWebAreaURLAllowed(url, fFilters)) {
-    Notify(kFiltered, url);
-    return false;
+bool VWebAreaPage::Refuses(const std::string& url, bool link) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  const VString text = V(url);
+  if (link && !fSecondFilters.empty()) {
+    // A link the second filters send outside is told, not opened here.
+    std::vector<WebAreaFilter> outside = fSecondFilters;
+    for (WebAreaFilter& filter : outside) filter.allow = !filter.allow;
+    if (!IsWebAreaURLAllowed(text, outside)) {
+      Notify(kOpenedOutside, text);
+      return true;
+    }
   }
-  std::string html;
-  if (url.ToUTF8() == "about:blank") {
-    html.clear();
-  } else {
+  if (!IsWebAreaURLAllowed(text, fFilters)) {
+    Notify(kFiltered, text);
+    return true;
+  }
+  // A local file only from the area's folder: a page's link, a script or a frame may not reach
+  // any other.
+  if (IsFileURL(url) && MapWebAreaURLToFile(text, fFolder).empty()) {
+    Notify(kLoadError, text, VString("The page is not in the area's folder."), 403);
+    return true;
+  }
+  return false;
+}
+
+bool VWebAreaPage::OpenURL(const VString& url) {
+  std::string text = url.ToUTF8();
+  if (!HasScheme(text)) {
     const std::string path = MapWebAreaURLToFile(url, fFolder);
     if (path.empty()) {
-      // Outside the area's folder, or a scheme it cannot read: nothing is read.
       Notify(kLoadError, url, VString("The page is not in the area's folder."), 403);
       return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      Notify(kLoadError, url, VString("The page cannot be found."), 404);
-      return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    html = text.str();
+    text = WebAreaFileURL(path);
   }
-  Notify(kBeginLoading, url);
-  if (addToHistory) {
-    if (!fHistory.empty()) fHistory.resize(fHistoryIndex + 1);
-    fHistory.push_back(url);
-    fHistoryIndex = fHistory.size() - 1;
-  }
-  fContentURL.Clear();
-  Show(html, url);
-  fHistoryTitles.resize(fHistory.size());
-  fHistoryTitles[fHistoryIndex] = fTitle;
-  Notification progress;
-  progress.code = kProgress;
-  progress.url = url;
-  progress.errorCode = 100;
-  fNotifications.push_back(progress);
-  Notify(kEndLoading, url);
+  // Checked before the engine sees it, and again as it navigates.
+  if (Refuses(text, false)) return false;
+  fView->LoadURL(text);
   return true;
 }
 
 void VWebAreaPage::SetContent(const VString& html, const VString& baseURL) {
-  fContentURL = baseURL.IsEmpty() ? VString("about:blank") : baseURL;
-  Notify(kBeginLoading, fContentURL);
-  Show(html.ToUTF8(), fContentURL);
-  Notify(kEndLoading, fContentURL);
+  std::string base = baseURL.ToUTF8();
+  if (!base.empty() && !HasScheme(base)) {
+    const std::string path = MapWebAreaURLToFile(baseURL, fFolder);
+    base = path.empty() ? std::string() : WebAreaFileURL(path);
+  }
+  // A base outside the folder would let the content's links reach beside it.
+  if (IsFileURL(base) && MapWebAreaURLToFile(V(base), fFolder).empty()) base.clear();
+  fView->LoadHTML(html.ToUTF8(), base.empty() ? std::string("about:blank") : base);
 }
+
+size_t VWebAreaPage::VisibleBack() const {
+  const size_t back = fView->GetHistory(0).size();
+  return back > fHiddenBack ? back - fHiddenBack : 0;
+}
+
+bool VWebAreaPage::CanGoBack() const { return VisibleBack() > 0; }
+bool VWebAreaPage::CanGoForward() const { return !fHiddenForward && fView->CanGoForward(); }
 
 bool VWebAreaPage::GoBack() {
   if (!CanGoBack()) return false;
-  --fHistoryIndex;
-  return Load(fHistory[fHistoryIndex], false);
+  fView->GoBack();
+  return true;
 }
 
 bool VWebAreaPage::GoForward() {
   if (!CanGoForward()) return false;
-  ++fHistoryIndex;
-  return Load(fHistory[fHistoryIndex], false);
+  fView->GoForward();
+  return true;
+}
+
+bool VWebAreaPage::GoToHistory(sLONG kind, size_t index) {
+  return index < GetHistory(kind).size() && fView->GoToHistoryItem(kind, index);
 }
 
 bool VWebAreaPage::GoHome() {
-  if (fHistory.empty() || (fHistoryIndex == 0 && fContentURL.IsEmpty())) return false;
-  fHistoryIndex = 0;
-  return Load(fHistory[0], false);
+  const size_t back = VisibleBack();
+  return back > 0 && GoToHistory(0, back - 1);
 }
 
 void VWebAreaPage::ForgetHistory() {
-  if (fHistory.empty()) return;
-  const VString url = fHistory[fHistoryIndex];
-  const VString title = fHistoryIndex < fHistoryTitles.size() ? fHistoryTitles[fHistoryIndex] : VString();
-  fHistory.assign(1, url);
-  fHistoryTitles.assign(1, title);
-  fHistoryIndex = 0;
+  fHiddenBack = fView->GetHistory(0).size();
+  fHiddenForward = true;
 }
 
-bool VWebAreaPage::Reload() { return !fHistory.empty() && fContentURL.IsEmpty() && Load(fHistory[fHistoryIndex], false); }
-
-VString VWebAreaPage::GetCurrentURL() const {
-  if (!fContentURL.IsEmpty()) return fContentURL;
-  return fHistory.empty() ? VString() : fHistory[fHistoryIndex];
+bool VWebAreaPage::Reload() {
+  if (fView->GetURL().empty()) return false;
+  fView->Reload();
+  return true;
 }
 
-std::vector<VString> VWebAreaPage::GetHistory(sLONG kind) const {
+bool VWebAreaPage::IsLoading() const { return fView->IsLoading(); }
+void VWebAreaPage::StopLoading() { fView->StopLoading(); }
+VString VWebAreaPage::GetCurrentURL() const { return V(fView->GetURL()); }
+VString VWebAreaPage::GetTitle() const { return V(fView->GetTitle()); }
+
+VString VWebAreaPage::GetPageText() {
+  VString text;
+  if (!ExecuteScript(VString("document.body ? document.body.innerText : ''"), text)) text.Clear();
+  return text;
+}
+
+// The pages of the engine's history the area shows: not those forgotten.
+std::vector<VString> VWebAreaPage::History(sLONG kind, bool titles) const {
   std::vector<VString> out;
-  if (kind == 0)
-    for (size_t i = fHistoryIndex; i-- > 0;) out.push_back(fHistory[i]);
-  else
-    for (size_t i = fHistoryIndex + 1; i < fHistory.size(); ++i) out.push_back(fHistory[i]);
+  if (kind == 0 ? VisibleBack() == 0 : !CanGoForward()) return out;
+  for (const VWebEngineView::HistoryItem& item : fView->GetHistory(kind)) out.push_back(V(titles ? item.title : item.url));
+  if (kind == 0) out.resize(std::min(out.size(), VisibleBack()));
   return out;
 }
 
-std::vector<VString> VWebAreaPage::GetHistoryTitles(sLONG kind) const {
-  std::vector<VString> out;
-  auto title = [this](size_t i) { return i < fHistoryTitles.size() ? fHistoryTitles[i] : VString(); };
-  if (kind == 0)
-    for (size_t i = fHistoryIndex; i-- > 0;) out.push_back(title(i));
-  else
-    for (size_t i = fHistoryIndex + 1; i < fHistory.size(); ++i) out.push_back(title(i));
-  return out;
+std::vector<VString> VWebAreaPage::GetHistory(sLONG kind) const { return History(kind, false); }
+std::vector<VString> VWebAreaPage::GetHistoryTitles(sLONG kind) const { return History(kind, true); }
+
+void VWebAreaPage::SetFilters(std::vector<WebAreaFilter> filters) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  fFilters = std::move(filters);
+}
+
+std::vector<WebAreaFilter> VWebAreaPage::GetFilters() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fFilters;
+}
+
+void VWebAreaPage::SetSecondFilters(std::vector<WebAreaFilter> filters) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  fSecondFilters = std::move(filters);
+}
+
+std::vector<WebAreaFilter> VWebAreaPage::GetSecondFilters() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fSecondFilters;
+}
+
+VString VWebAreaPage::GetLastFilteredURL() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fLastFiltered;
 }
 
 void VWebAreaPage::SetPreference(sLONG number, bool on) {
+  if (number == kPreferenceContextMenu) fView->SetContextMenuEnabled(on);
   for (auto& [n, value] : fPreferences)
     if (n == number) {
       value = on;
@@ -287,112 +326,17 @@ bool VWebAreaPage::GetPreference(sLONG number) const {
 }
 
 void VWebAreaPage::GetLastError(VString& outURL, VString& outText, sLONG& outCode) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
   outURL = fErrorURL;
   outText = fErrorText;
   outCode = fErrorCode;
 }
 
-void VWebAreaPage::Show(const std::string& html, const VString&) {
-  fBlocks.clear();
-  fScripts.clear();
-  fTitle.Clear();
-  Block current;
-  std::string text;
-  auto flush = [&](bool keepEmpty) {
-    current.text = V(Collapse(DecodeEntities(text)));
-    if (!current.text.IsEmpty() || (keepEmpty && !current.id.IsEmpty())) fBlocks.push_back(current);
-    current = Block();
-    text.clear();
-  };
-  size_t at = 0;
-  while (at < html.size()) {
-    const size_t open = html.find('<', at);
-    text += html.substr(at, open == std::string::npos ? std::string::npos : open - at);
-    if (open == std::string::npos) break;
-    const size_t close = html.find('>', open);
-    if (close == std::string::npos) break;
-    const std::string tag = html.substr(open + 1, close - open - 1);
-    at = close + 1;
-    std::string name = Lower(tag.substr(0, tag.find_first_of(" \t\r\n/", tag[0] == '/' ? 1 : 0)));
-    const bool closing = !name.empty() && name[0] == '/';
-    if (closing) name.erase(0, 1);
-    if (!closing && (name == "script" || name == "style" || name == "title")) {
-      const size_t end = Lower(html).find("</" + name, at);
-      const std::string inner = html.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      if (name == "script") fScripts.push_back(inner);
-      if (name == "title") fTitle = V(Collapse(DecodeEntities(inner)));
-      at = end == std::string::npos ? html.size() : html.find('>', end) + 1;
-      continue;
-    }
-    const bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
-    const bool block = heading || name == "p" || name == "div" || name == "li" || name == "pre" || name == "br" ||
-                       name == "button" || name == "a" || name == "tr" || name == "body";
-    if (!block) continue;
-    flush(closing);
-    if (closing || name == "br" || name == "body") continue;
-    current.id = V(Attribute(tag, "id"));
-    if (heading) current.kind = Block::kHeading;
-    if (name == "button") {
-      current.kind = Block::kButton;
-      current.action = V(Attribute(tag, "onclick"));
-    } else if (name == "a") {
-      current.kind = Block::kLink;
-      current.action = V(Attribute(tag, "href"));
-    }
-  }
-  flush(false);
-  StartScripts();
-}
-
-void VWebAreaPage::StartScripts() {
-  if (fScript) fScript->Release();
-  fScript = VJSGlobalContext::Create();
-  if (!fScript) return;
-  IWebAreaBridgeHost* host = fHost;
-  fScript->DefineFunction(VString("__qzHas"), [host](const std::vector<VString>& a) {
-    return VString(host && !a.empty() && host->IsPublishedMethod(a[0]) ? "1" : "0");
-  });
-  fScript->DefineFunction(VString("__qzNames"), [host](const std::vector<VString>&) {
-    std::string names = "[";
-    if (host)
-      for (const VString& name : host->GetPublishedMethods())
-        names += (names.size() > 1 ? "," : "") + JSONQuote(name.ToUTF8());
-    return V(names + "]");
-  });
-  fScript->DefineFunction(VString("__qzCall"), [this, host](const std::vector<VString>& a) {
-    // Checked again here: a page may call this function itself.
-    if (!host || a.size() < 3 || !host->IsPublishedMethod(a[0])) return VString("0");
-    MethodCall call;
-    call.method = a[0];
-    call.arguments = a[1];
-    call.callback = sLONG(std::stol(a[2].ToUTF8()));
-    fCalls.push_back(call);
-    return VString("1");
-  });
-  fScript->EvaluateScript(VString(kPrelude), nullptr, nullptr);
-  std::string elements = "document.title = " + JSONQuote(fTitle.ToUTF8()) + ";\n";
-  for (size_t i = 0; i < fBlocks.size(); ++i)
-    elements += "__qzElement(" + std::to_string(i) + ", " + JSONQuote(fBlocks[i].id.ToUTF8()) + ", " +
-                JSONQuote(fBlocks[i].text.ToUTF8()) + ");\n";
-  fScript->EvaluateScript(V(elements), nullptr, nullptr);
-  // A page's script that fails stops there, as in a browser; the page stays.
-  for (const std::string& script : fScripts) fScript->EvaluateScript(V(script), nullptr, nullptr);
-}
-
 bool VWebAreaPage::ExecuteScript(const VString& script, VString& outResult) {
-  outResult.Clear();
-  if (!fScript) return false;
-  VValueSingle* value = nullptr;
-  VString exception;
-  if (!fScript->EvaluateScript(script, nullptr, &value, &exception)) {
-    outResult = exception;
-    return false;
-  }
-  if (value) {
-    value->GetString(outResult);
-    delete value;
-  }
-  return true;
+  std::string result;
+  const bool ran = fView->Evaluate(script.ToUTF8(), result, kScriptTimeoutMs);
+  outResult = V(result);
+  return ran;
 }
 
 bool VWebAreaPage::CallFunction(const VString& name, const VString& arguments, VString& outResult) {
@@ -410,80 +354,42 @@ bool VWebAreaPage::CallFunction(const VString& name, const VString& arguments, V
     return false;
   }
   const std::string args = arguments.IsEmpty() ? std::string("[]") : arguments.ToUTF8();
-  VString answer;
-  const bool ran =
-      ExecuteScript(V("(function (f, a) { if (typeof f !== 'function') throw new TypeError('" + text +
-                      " is not a function'); var r = f.apply(null, a); return r === undefined ? '' : JSON.stringify(r); })(" +
-                      text + ", " + args + ")"),
-                    answer);
-  outResult = answer;
-  return ran;
+  return ExecuteScript(V("(function (f, a) { if (typeof f !== 'function') throw new TypeError('" + text +
+                         " is not a function'); var r = f.apply(null, a); return r === undefined ? '' : JSON.stringify(r); })(" +
+                         text + ", " + args + ")"),
+                       outResult);
 }
 
-std::vector<VWebAreaPage::Block> VWebAreaPage::GetBlocks() {
-  std::vector<Block> blocks = fBlocks;
-  VString joined;
-  if (fScript && !blocks.empty() &&
-      ExecuteScript(VString("__qzBlocks.map(function (e) { return String(e.textContent); }).join('\\u0001')"), joined)) {
-    std::u16string all = joined.ToU16();
-    size_t index = 0, start = 0;
-    for (size_t i = 0; i <= all.size() && index < blocks.size(); ++i)
-      if (i == all.size() || all[i] == u'\u0001') {
-        blocks[index++].text = VString(std::u16string_view(all).substr(start, i - start));
-        start = i + 1;
-      }
+void VWebAreaPage::Received(const std::string& json, sLONG reply) {
+  // Only queued: whether the method is published is the area's to say, in the form's process (a
+  // page may post to the handler itself, naming any method).
+  VJSONValue message;
+  MethodCall call;
+  if (VJSONImporter::ParseString(V(json), message) == VE_OK && message.IsObject()) {
+    message.GetObject()->GetProperty(VString("method")).GetString(call.method);
+    message.GetObject()->GetProperty(VString("arguments")).GetString(call.arguments);
   }
-  return blocks;
-}
-
-VString VWebAreaPage::GetPageText() {
-  VString text;
-  for (const Block& block : GetBlocks()) {
-    if (!text.IsEmpty()) text.AppendCString("\n");
-    text += block.text;
-  }
-  return text;
-}
-
-void VWebAreaPage::Activate(size_t index) {
-  if (index >= fBlocks.size()) return;
-  const Block block = fBlocks[index];
-  VString ignored;
-  if (block.kind == Block::kButton && !block.action.IsEmpty()) ExecuteScript(block.action, ignored);
-  if (block.kind == Block::kLink && !block.action.IsEmpty()) {
-    std::string target = block.action.ToUTF8();
-    // A link relative to the page is relative to the folder the page is in.
-    const std::string current = GetCurrentURL().ToUTF8();
-    const size_t slash = current.rfind('/');
-    if (target.find(':') == std::string::npos && slash != std::string::npos && current.rfind("file://", 0) == 0)
-      target = current.substr(0, slash + 1) + target;
-    // A link the second filters send outside is told, not opened here.
-    std::vector<WebAreaFilter> outside = fSecondFilters;
-    for (WebAreaFilter& filter : outside) filter.allow = !filter.allow;
-    if (!outside.empty() && !IsWebAreaURLAllowed(V(target), outside)) {
-      Notify(kOpenedOutside, V(target));
-      fLastFiltered = V(target);
-      return;
-    }
-    OpenURL(V(target));
-  }
+  if (call.arguments.IsEmpty()) call.arguments = VString("[]");
+  call.callback = reply;
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  fCalls.push_back(call);
+  if (fWake) fWake();
 }
 
 std::vector<VWebAreaPage::Notification> VWebAreaPage::TakeNotifications() {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
   std::vector<Notification> out(fNotifications.begin(), fNotifications.end());
   fNotifications.clear();
   return out;
 }
 
 std::vector<VWebAreaPage::MethodCall> VWebAreaPage::TakeMethodCalls() {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
   std::vector<MethodCall> out(fCalls.begin(), fCalls.end());
   fCalls.clear();
   return out;
 }
 
-void VWebAreaPage::DeliverResult(sLONG callback, const VString& json) {
-  if (!fScript || callback <= 0) return;
-  VString ignored;
-  const std::string value = json.IsEmpty() ? std::string("undefined") : json.ToUTF8();
-  ExecuteScript(V("__qzDeliver(" + std::to_string(callback) + ", " + value + ");"), ignored);
+void VWebAreaPage::DeliverResult(sLONG callback, const VString& json, bool failed) {
+  if (callback > 0) fView->Reply(callback, json.ToUTF8(), failed);
 }

@@ -153,6 +153,8 @@ std::string MapWebAreaURLToFile(const VString& url, const std::string& folder) {
   return resolved.string();
 }
 
+std::string WebAreaFileURL(const std::string& path) { return FileURLOf(fs::u8path(path)); }
+
 bool IsWebAreaURLAllowed(const VString& url, const std::vector<WebAreaFilter>& filters) {
   const std::u16string text = url.ToU16();
   bool allowed = true;

@@ -17,6 +17,8 @@ bool NormalizeWebAreaURL(nexa::VString& ioText, bool absolute, bool checkFile, b
 // when it lies inside the folder, once "." and ".." and links are resolved. Empty otherwise, and
 // for every other scheme.
 std::string MapWebAreaURLToFile(const nexa::VString& url, const std::string& folder);
+// The file URL of a path, its characters percent-encoded where a URL may not hold them.
+std::string WebAreaFileURL(const std::string& path);
 
 // Whether the URL passes the area's filters: each pattern ("*" any text) that matches decides,
 // the last one winning; a URL no pattern matches passes.

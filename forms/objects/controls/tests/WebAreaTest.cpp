@@ -1,11 +1,17 @@
-// Web areas without a browser engine: the URL a method gives made into one the area can open, the
-// local files it may read (never out of its folder), its filters, and pages whose scripts call the
-// published methods through "$qz", with their history and notifications.
+// Web areas: the URL a method gives made into one the area can open, the local files it may read
+// (never out of its folder), its filters; under X11 the browser engine's pages, whose scripts call
+// the published methods through "$qz", with their history and notifications; headless, areas
+// without an engine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/winsys/VX11WindowServer.h"
 
 #include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/objects/controls/VWebAreaPage.h"
@@ -115,151 +121,259 @@ TEST(WebAreaURL, TheLastMatchingFilterDecides) {
   EXPECT_TRUE(IsWebAreaURLAllowed(V("http://elsewhere.org/"), {}));
 }
 
-// A host that publishes Greet and Add.
+// The pages of the browser engine, on a private X server (scripts/with-xvfb sets QZ_X11_TESTS);
+// skipped elsewhere. The engine works on its own thread: each step waits for what it must see,
+// never for a time.
 struct Host : IWebAreaBridgeHost {
   std::vector<VString> GetPublishedMethods() override { return {V("Greet"), V("Add")}; }
   bool IsPublishedMethod(const VString& name) override { return name == V("Greet") || name == V("Add"); }
 };
 
-class WebAreaPages : public WebAreaFolder {
+class X11WebAreaPages : public WebAreaFolder {
  protected:
-  std::string Run(VWebAreaPage& page, const char* script) {
+  void SetUp() override {
+    const char* enabled = std::getenv("QZ_X11_TESTS");
+    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server (run through scripts/with-xvfb)";
+    WebAreaFolder::SetUp();
+    page = VWebAreaPage::Create(folder, &host, [] {});
+    ASSERT_NE(page, nullptr) << "the browser engine did not open on the display";
+  }
+  void TearDown() override {
+    page.reset();
+    WebAreaFolder::TearDown();
+  }
+  std::string Run(const char* script) {
     VString result;
-    page.ExecuteScript(V(script), result);
+    page->ExecuteScript(V(script), result);
     return result.ToUTF8();
   }
+  // Takes the notifications until one with the code (and the URL's ending, when given) came;
+  // false after 30 seconds.
+  bool WaitFor(sLONG code, const std::string& ending = std::string()) {
+    for (int turn = 0; turn < 3000; ++turn) {
+      for (const VWebAreaPage::Notification& n : page->TakeNotifications()) {
+        told.push_back(n);
+        const std::string url = n.url.ToUTF8();
+        if (n.code == code && (ending.empty() || (url.size() >= ending.size() &&
+                                                  url.compare(url.size() - ending.size(), ending.size(), ending) == 0)))
+          return true;
+      }
+      usleep(10000);
+    }
+    return false;
+  }
+  static bool Eventually(const std::function<bool()>& done) {
+    for (int turn = 0; turn < 3000; ++turn) {
+      if (done()) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  bool WaitForScript(const char* script, const std::string& answer) {
+    return Eventually([&] { return Run(script) == answer; });
+  }
+  std::vector<VWebAreaPage::MethodCall> WaitForCalls(size_t count) {
+    std::vector<VWebAreaPage::MethodCall> calls;
+    for (int turn = 0; turn < 3000 && calls.size() < count; ++turn) {
+      for (auto& call : page->TakeMethodCalls()) calls.push_back(call);
+      if (calls.size() < count) usleep(10000);
+    }
+    return calls;
+  }
+  std::vector<sLONG> Codes() const {
+    std::vector<sLONG> codes;
+    for (const auto& n : told)
+      if (n.code != VWebAreaPage::kProgress) codes.push_back(n.code);
+    return codes;
+  }
   Host host;
+  std::unique_ptr<VWebAreaPage> page;
+  std::vector<VWebAreaPage::Notification> told;
 };
 
-TEST_F(WebAreaPages, ScriptsCallOnlyThePublishedMethodsAndGetTheirResults) {
-  VWebAreaPage page(folder, &host);
-  page.SetContent(V("<p id='out'>none</p>"), V("about:blank"));
+TEST_F(X11WebAreaPages, ScriptsCallOnlyThePublishedMethodsAndGetTheirResults) {
+  Write(root / "site" / "a.html", "<p id='out'>none</p>");
+  ASSERT_TRUE(page->OpenURL(V("a.html")));
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading));
   // The names listed are the published ones; "$qz" cannot be replaced or deleted.
-  EXPECT_EQ(Run(page, "Object.keys($qz).join(',')"), "Greet,Add");
-  EXPECT_EQ(Run(page, "$qz = 1; delete $qz; typeof $qz"), "object");
-  EXPECT_EQ(Run(page, "typeof $qz.Secret"), "undefined");
-  EXPECT_EQ(Run(page, "$qz.Greet === $qz.Greet"), "false");  // a new method object each time
-  // A call is queued with its arguments; a last function waits for the result.
-  EXPECT_EQ(Run(page, "String($qz.Add(1, 'two', {three: 3}))"), "null");
-  Run(page, "$qz.Greet(function (r) { document.getElementById('out').textContent = 'got ' + r; })");
-  Run(page, "$qz.Greet('x', function (r) { document.getElementById('out').textContent += '/' + typeof r; })");
-  // A function elsewhere than last, and the host's own entry with a name not published: refused.
-  EXPECT_NE(Run(page, "try { $qz.Add(function () {}, 1); 'sent' } catch (e) { e.message }"), "sent");
-  EXPECT_EQ(Run(page, "__qzCall('Secret', '[]', 0)"), "0");
-  std::vector<VWebAreaPage::MethodCall> calls = page.TakeMethodCalls();
-  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(Run("Object.keys($qz).join(',')"), "Greet,Add");
+  EXPECT_EQ(Run("$qz = 1; delete window.$qz; typeof $qz"), "object");
+  EXPECT_EQ(Run("typeof $qz.Secret"), "undefined");
+  // A call is posted with its arguments; a last function waits for the result.
+  EXPECT_EQ(Run("String($qz.Add(1, 'two', {three: 3}))"), "null");
+  Run("$qz.Greet(function (r) { document.getElementById('out').textContent = 'got ' + r; })");
+  Run("$qz.Greet('x', function (r) { document.getElementById('out').textContent += '/' + typeof r; })");
+  // A function elsewhere than last is refused in the page; the handler's own entry, naming a
+  // method not published, reaches the area, which refuses it.
+  EXPECT_NE(Run("try { $qz.Add(function () {}, 1); 'sent' } catch (e) { e.message }"), "sent");
+  Run("window.webkit.messageHandlers.qzBridge.postMessage({method: 'Secret', arguments: '[]'})"
+      ".then(function () { window.told = 'ran'; }, function (e) { window.told = e.message; })");
+  std::vector<VWebAreaPage::MethodCall> calls = WaitForCalls(4);
+  ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].method.ToUTF8(), "Add");
   EXPECT_EQ(calls[0].arguments.ToUTF8(), "[1,\"two\",{\"three\":3}]");
-  EXPECT_EQ(calls[0].callback, 0);
   EXPECT_EQ(calls[1].arguments.ToUTF8(), "[]");
-  EXPECT_GT(calls[1].callback, 0);
-  page.DeliverResult(calls[1].callback, V("\"Hello\""));
-  EXPECT_EQ(page.GetPageText().ToUTF8(), "got Hello");
+  EXPECT_EQ(calls[3].method.ToUTF8(), "Secret");
+  page->DeliverResult(calls[1].callback, V("\"Hello\""));
+  EXPECT_TRUE(WaitForScript("document.getElementById('out').textContent", "got Hello"));
   // A method that returned nothing: the function gets undefined.
-  page.DeliverResult(calls[2].callback, VString());
-  EXPECT_EQ(page.GetPageText().ToUTF8(), "got Hello/undefined");
-  EXPECT_TRUE(page.TakeMethodCalls().empty());
+  page->DeliverResult(calls[2].callback, VString());
+  EXPECT_TRUE(WaitForScript("document.getElementById('out').textContent", "got Hello/undefined"));
+  page->DeliverResult(calls[3].callback, V("The method Secret is not published to this page."), true);
+  EXPECT_TRUE(WaitForScript("String(window.told)", "The method Secret is not published to this page."));
+  page->DeliverResult(calls[0].callback, VString());
+  EXPECT_TRUE(page->TakeMethodCalls().empty());
 }
 
-TEST_F(WebAreaPages, PagesLoadIntoAHistoryAndTellWhatHappened) {
-  VWebAreaPage page(folder, &host);
+TEST_F(X11WebAreaPages, PagesLoadIntoAHistoryAndNothingOutOfTheFolderOpens) {
   Write(root / "site" / "a.html",
-        "<html><head><title>First &amp; best</title></head><body><h1>A</h1><p id='n'>one</p>"
-        "<button onclick=\"document.getElementById('n').textContent = 'two'\">Go</button>"
-        "<a href='inner/b.html'>next</a><script>document.getElementById('n').textContent += '!'</script></body></html>");
-  ASSERT_TRUE(page.OpenURL(V("a.html")));
-  EXPECT_EQ(page.GetTitle().ToUTF8(), "First & best");
-  EXPECT_EQ(page.GetPageText().ToUTF8(), "A\none!\nGo\nnext");
-  std::vector<VWebAreaPage::Block> blocks = page.GetBlocks();
-  ASSERT_EQ(blocks.size(), 4u);
-  page.Activate(2);  // the button
-  EXPECT_EQ(page.GetBlocks()[1].text.ToUTF8(), "two");
-  std::vector<sLONG> codes;
-  for (const auto& n : page.TakeNotifications()) codes.push_back(n.code);
-  EXPECT_EQ(codes, (std::vector<sLONG>{47, 48, 49}));
-  // The link opens the page beside it; back and forward go through the history.
-  page.Activate(3);
-  EXPECT_EQ(page.GetPageText().ToUTF8(), "B");
-  EXPECT_TRUE(page.CanGoBack());
-  EXPECT_TRUE(page.GoBack());
-  EXPECT_EQ(page.GetCurrentURL().ToUTF8(), "a.html");
-  EXPECT_TRUE(page.CanGoForward());
-  EXPECT_EQ(page.GetHistory(1).size(), 1u);
-  page.TakeNotifications();
-  // Out of the folder, missing, or filtered: not loaded, the page stays, and it is told.
-  EXPECT_FALSE(page.OpenURL(V("../other/secret.txt")));
-  EXPECT_FALSE(page.OpenURL(V("missing.html")));
-  page.SetFilters({{V("*inner*"), false}});
-  EXPECT_FALSE(page.OpenURL(V("inner/b.html")));
-  EXPECT_EQ(page.GetCurrentURL().ToUTF8(), "a.html");
-  std::vector<VWebAreaPage::Notification> told = page.TakeNotifications();
-  ASSERT_EQ(told.size(), 3u);
-  EXPECT_EQ(told[0].code, 50);
-  EXPECT_EQ(told[0].errorCode, 403);
-  EXPECT_EQ(told[1].errorCode, 404);
-  EXPECT_EQ(told[2].code, 51);
-  EXPECT_EQ(page.GetLastFilteredURL().ToUTF8(), "inner/b.html");
-  VString url, text;
-  sLONG code = 0;
-  page.GetLastError(url, text, code);
-  EXPECT_EQ(url.ToUTF8(), "missing.html");
-  EXPECT_EQ(code, 404);
+        "<html><head><title>First &amp; best</title></head><body><p id='n'>one</p>"
+        "<a id='next' href='inner/b.html'>next</a><a id='out' href='../other/secret.txt'>out</a>"
+        "<script>document.getElementById('n').textContent += '!'</script></body></html>");
+  Write(root / "site" / "inner" / "b.html", "<title>Bee</title><p>B</p>");
+  ASSERT_TRUE(page->OpenURL(V("a.html")));
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/a.html"));
+  EXPECT_EQ(Codes(), (std::vector<sLONG>{47, 49}));
+  EXPECT_TRUE(Eventually([&] { return page->GetTitle().ToUTF8() == "First & best"; }));
+  EXPECT_EQ(page->GetPageText().ToUTF8(), "one!\n\nnextout");
+  // A link of the page opens the page beside it; back and forward go through the history.
+  Run("document.getElementById('next').click()");
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/inner/b.html"));
+  EXPECT_EQ(page->GetHistory(0).size(), 1u);
+  EXPECT_EQ(page->GetHistoryTitles(0), std::vector<VString>{V("First & best")});
+  Write(root / "site" / "c.html", "<title>Sea</title><p>C</p>");
+  ASSERT_TRUE(page->OpenURL(V("c.html")));
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/c.html"));
+  // Nearest first, both ways.
+  EXPECT_EQ(page->GetHistoryTitles(0), (std::vector<VString>{V("Bee"), V("First & best")}));
+  ASSERT_TRUE(page->GoHome());
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/a.html"));
+  EXPECT_FALSE(page->CanGoBack());
+  EXPECT_EQ(page->GetHistoryTitles(1), (std::vector<VString>{V("Bee"), V("Sea")}));
+  // Two pages ahead in one step (as the history's menu goes), then back.
+  ASSERT_TRUE(page->GoToHistory(1, 1));
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/c.html"));
+  EXPECT_FALSE(page->GoToHistory(1, 0)) << "nothing ahead";
+  ASSERT_TRUE(page->GoToHistory(0, 1));
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/a.html"));
+  told.clear();
+  // Out of the folder given by a method, as a path or a file URL, or a link or a script of the
+  // page going there: never opened, the page stays, and it is told.
+  const std::string outside = WebAreaFileURL((root / "other" / "secret.txt").string());
+  EXPECT_FALSE(page->OpenURL(V("../other/secret.txt")));
+  EXPECT_FALSE(page->OpenURL(V(outside.c_str())));
+  EXPECT_FALSE(page->OpenURL(V("link.txt")));  // a link to a file outside
+  for (const auto& n : page->TakeNotifications()) told.push_back(n);
+  EXPECT_EQ(Codes(), (std::vector<sLONG>{50, 50, 50}));
+  Run("document.getElementById('out').click()");
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kLoadError, "/other/secret.txt"));
+  Run(("location.href = '" + outside + "'").c_str());
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kLoadError, "/other/secret.txt"));
+  EXPECT_EQ(Codes(), (std::vector<sLONG>{50, 50, 50, 50, 50}));
+  for (const auto& n : told) EXPECT_EQ(n.errorCode, 403) << n.url.ToUTF8();
+  EXPECT_EQ(page->GetPageText().ToUTF8(), "one!\n\nnextout");
+  // Filtered: not loaded, told as 51.
+  told.clear();
+  page->SetFilters({{V("*inner*"), false}});
+  EXPECT_FALSE(page->OpenURL(V("inner/b.html")));
+  for (const auto& n : page->TakeNotifications()) told.push_back(n);
+  EXPECT_EQ(Codes(), (std::vector<sLONG>{51}));
+  Run("document.getElementById('next').click()");
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kFiltered));
+  ASSERT_EQ(Codes(), (std::vector<sLONG>{51, 51}));
+  EXPECT_TRUE(page->GetCurrentURL().EndsWith(V("/a.html")));
+  EXPECT_TRUE(page->GetLastFilteredURL().EndsWith(V("/inner/b.html")));
+  // The history forgotten but for the page shown.
+  page->ForgetHistory();
+  EXPECT_FALSE(page->CanGoBack());
+  EXPECT_FALSE(page->CanGoForward());
+  EXPECT_TRUE(page->GetHistory(1).empty());
 }
 
 // The page's functions called by name with JSON arguments; a text that is no name is refused
-// before it reaches the script (it would run as code).
-TEST_F(WebAreaPages, FunctionsAreCalledByNameOnly) {
-  VWebAreaPage page(folder, &host);
-  page.SetContent(V("<p id='n'>x</p><script>var shop = { total: function (a, b) { return {sum: a + b}; } };"
-                    "function mark(t) { document.getElementById('n').textContent = t; }</script>"),
-                  V("about:blank"));
+// before it reaches the script (it would run as code). Links the second filters send outside
+// are told (event 52) and not opened; content given as text shows.
+TEST_F(X11WebAreaPages, FunctionsByNameOnlyOutsideLinksAndContent) {
+  page->SetContent(V("<p id='n'>x</p><a id='out' href='http://example.com/x'>out</a>"
+                     "<script>var shop = { total: function (a, b) { return {sum: a + b}; } };"
+                     "function mark(t) { document.getElementById('n').textContent = t; }</script>"),
+                   VString());
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading));
   VString result;
-  EXPECT_TRUE(page.CallFunction(V("shop.total"), V("[2, 3]"), result));
+  EXPECT_TRUE(page->CallFunction(V("shop.total"), V("[2, 3]"), result));
   EXPECT_EQ(result.ToUTF8(), "{\"sum\":5}");
-  EXPECT_TRUE(page.CallFunction(V("mark"), V("[\"seen\"]"), result));
+  EXPECT_TRUE(page->CallFunction(V("mark"), V("[\"seen\"]"), result));
   EXPECT_EQ(result.ToUTF8(), "");  // undefined
-  EXPECT_EQ(page.GetPageText().ToUTF8(), "seen");
   for (const char* bad : {"mark('owned'); mark", "mark(", "", "shop.", "1st", "a b"}) {
-    EXPECT_FALSE(page.CallFunction(V(bad), V("[]"), result)) << bad;
-    EXPECT_EQ(page.GetPageText().ToUTF8(), "seen") << bad;
+    EXPECT_FALSE(page->CallFunction(V(bad), V("[]"), result)) << bad;
+    EXPECT_EQ(Run("document.getElementById('n').textContent"), "seen") << bad;
   }
-  EXPECT_FALSE(page.CallFunction(V("nothing"), V("[]"), result));
-  EXPECT_FALSE(page.CallFunction(V("shop"), V("[]"), result));  // not a function
+  EXPECT_FALSE(page->CallFunction(V("nothing"), V("[]"), result));
+  EXPECT_FALSE(page->CallFunction(V("shop"), V("[]"), result));  // not a function
+  EXPECT_FALSE(page->ExecuteScript(V("throw new Error('no')"), result));
+  told.clear();
+  page->SetSecondFilters({{V("http://*"), true}});
+  Run("document.getElementById('out').click()");
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kOpenedOutside));
+  EXPECT_EQ(told.back().url.ToUTF8(), "http://example.com/x");
+  EXPECT_EQ(page->GetLastFilteredURL().ToUTF8(), "http://example.com/x");
+  EXPECT_EQ(page->GetCurrentURL().ToUTF8(), "about:blank");
+  EXPECT_FALSE(page->GetPreference(VWebAreaPage::kPreferenceContextMenu));
+  page->SetPreference(VWebAreaPage::kPreferenceContextMenu, true);
+  page->SetPreference(7, false);
+  EXPECT_TRUE(page->GetPreference(VWebAreaPage::kPreferenceContextMenu));
+  EXPECT_FALSE(page->GetPreference(7));
 }
 
-// Links the second filters send outside are told (event 52) and not opened; the history keeps
-// its pages' titles, goes home and is forgotten but for the page shown; preferences are kept.
-TEST_F(WebAreaPages, OutsideLinksHistoryTitlesAndPreferences) {
-  VWebAreaPage page(folder, &host);
-  Write(root / "site" / "a.html", "<title>Home</title><a href='inner/b.html'>in</a><a href='http://example.com/x'>out</a>");
-  Write(root / "site" / "inner" / "b.html", "<title>Bee</title><p>B</p>");
-  ASSERT_TRUE(page.OpenURL(V("a.html")));
-  page.SetSecondFilters({{V("http://*"), true}});
-  page.TakeNotifications();
-  page.Activate(1);  // out
-  EXPECT_EQ(page.GetCurrentURL().ToUTF8(), "a.html");
-  std::vector<VWebAreaPage::Notification> told = page.TakeNotifications();
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].code, 52);
-  EXPECT_EQ(told[0].url.ToUTF8(), "http://example.com/x");
-  EXPECT_EQ(page.GetLastFilteredURL().ToUTF8(), "http://example.com/x");
-  page.Activate(0);  // in: not sent outside
-  EXPECT_EQ(page.GetTitle().ToUTF8(), "Bee");
-  EXPECT_EQ(page.GetHistory(0), std::vector<VString>{V("a.html")});
-  EXPECT_EQ(page.GetHistoryTitles(0), std::vector<VString>{V("Home")});
-  EXPECT_FALSE(page.IsLoading());
-  EXPECT_TRUE(page.GoHome());
-  EXPECT_EQ(page.GetTitle().ToUTF8(), "Home");
-  EXPECT_EQ(page.GetHistoryTitles(1), std::vector<VString>{V("Bee")});
-  page.ForgetHistory();
-  EXPECT_FALSE(page.CanGoBack());
-  EXPECT_FALSE(page.CanGoForward());
-  EXPECT_EQ(page.GetCurrentURL().ToUTF8(), "a.html");
-  EXPECT_FALSE(page.GetPreference(VWebAreaPage::kPreferenceContextMenu));
-  page.SetPreference(VWebAreaPage::kPreferenceContextMenu, true);
-  page.SetPreference(7, false);
-  EXPECT_TRUE(page.GetPreference(VWebAreaPage::kPreferenceContextMenu));
-  EXPECT_FALSE(page.GetPreference(7));
+// The page shows in a window of the program at the place it is given, follows it when it moves,
+// and goes when hidden: read back from the screen. The window closed first, the page outlives it.
+TEST_F(X11WebAreaPages, ThePageShowsInsideItsWindowWhereItIsPlaced) {
+  std::string problem;
+  std::unique_ptr<VX11WindowServer> server = VX11WindowServer::Open(std::string(), &problem);
+  ASSERT_NE(server, nullptr) << problem;
+  const WindowID window = server->CreateWindow(EWindowKind::Document, VRect(0, 0, 300, 200), V("Page"), 0);
+  server->ShowWindow(window, true);
+  ASSERT_TRUE(server->WaitUntilMapped(window, 10000));
+  const uLONG8 native = server->GetNativeWindow(window);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window root = DefaultRootWindow(display);
+  // Where the window shows (a window manager may have placed it).
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, Window(native), root, 0, 0, &left, &top, &child);
+  auto pixel = [&](int x, int y) {
+    XImage* image = XGetImage(display, root, left + x, top + y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long value = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
+    if (image) XDestroyImage(image);
+    return value;
+  };
+  auto shows = [&](int x, int y, unsigned long value) {
+    return Eventually([&] {
+      server->Present(window);
+      server->ProcessPendingXEvents();
+      return pixel(x, y) == value;
+    });
+  };
+  page->SetContent(V("<body style='margin: 0; background: #ff0000'></body>"), VString());
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading));
+  page->Place(native, VRect(20, 30, 100, 80), true);
+  EXPECT_TRUE(shows(60, 70, 0xFF0000)) << "the page inside the window, at its place";
+  EXPECT_EQ(pixel(10, 70), 0xFFFFFFu) << "the window beside it";
+  page->Place(native, VRect(150, 30, 100, 80), true);
+  EXPECT_TRUE(shows(200, 70, 0xFF0000)) << "moved";
+  EXPECT_TRUE(shows(60, 70, 0xFFFFFF)) << "gone from where it was";
+  page->Place(native, VRect(150, 30, 100, 80), false);
+  EXPECT_TRUE(shows(200, 70, 0xFFFFFF)) << "hidden";
+  page->Place(native, VRect(150, 30, 100, 80), true);
+  EXPECT_TRUE(shows(200, 70, 0xFF0000)) << "shown again";
+  // The window closed while the page is in it: the page is still there to be asked and closed.
+  server->DestroyWindow(window);
+  server->Sync();
+  VString title;
+  EXPECT_TRUE(page->ExecuteScript(V("'still ' + document.body.style.background.length"), title));
+  page.reset();
+  XCloseDisplay(display);
 }
 
 }  // namespace
@@ -340,28 +454,30 @@ TEST_F(WebAreaEngines, AnAreaWithoutEngineDoesNothingAndAnswersNeutralValues) {
   ASSERT_NE(shown, nullptr);
   ASSERT_NE(kit, nullptr);
   ASSERT_NE(none, nullptr) << "every web engine name makes a web area";
-  for (VFormObject_WebView* area : {shown, kit, none}) area->Loaded(0);
-  EXPECT_TRUE(shown->IsLive());
-  EXPECT_TRUE(kit->IsLive());
-  ASSERT_NE(shown->GetPage(), nullptr);
-  EXPECT_FALSE(none->IsLive());
-  EXPECT_EQ(none->GetPage(), nullptr);
+  // Headless there is no browser engine, whatever the name: no area is live.
+  for (VFormObject_WebView* area : {shown, kit, none}) {
+    area->Loaded(0);
+    EXPECT_FALSE(area->IsLive());
+    EXPECT_EQ(area->GetPage(), nullptr);
+  }
   // Nothing opens, nothing is reported, the variables stay as they were.
-  none->OpenURL(V("about:blank"));
-  none->SetContent(V("<p>x</p>"), VString());
-  EXPECT_FALSE(none->Update(true));
-  none->ProcessPendingEvents();
-  VString url, text;
-  sLONG code = -1;
-  none->GetLastError(url, text, code);
-  EXPECT_TRUE(url.IsEmpty());
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(none->GetLastFilteredURL().IsEmpty());
+  for (VFormObject_WebView* area : {shown, none}) {
+    area->OpenURL(V("about:blank"));
+    area->SetContent(V("<p>x</p>"), VString());
+    EXPECT_FALSE(area->Update(true));
+    area->ProcessPendingEvents();
+    VString url, text;
+    sLONG code = -1;
+    area->GetLastError(url, text, code);
+    EXPECT_TRUE(url.IsEmpty());
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(area->GetLastFilteredURL().IsEmpty());
+  }
   EXPECT_TRUE(none->GetPublishedMethods().empty()) << "no page, no bridge";
   // A second load keeps it without engine.
   none->Loaded(0);
   EXPECT_EQ(none->GetPage(), nullptr);
-  // It shows a no-entry sign in its middle; the area with an engine shows its (empty) page.
+  // Each shows a no-entry sign in its middle.
   auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 200));
   auto context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
   none->Draw(context.Get(), 0);
@@ -370,5 +486,5 @@ TEST_F(WebAreaEngines, AnAreaWithoutEngineDoesNothingAndAnswersNeutralValues) {
   EXPECT_PIXEL(*surface, 80, 145, VColor(200, 30, 30));  // the bar
   EXPECT_PIXEL(*surface, 80, 131, VColor(200, 30, 30));  // the ring
   EXPECT_PIXEL(*surface, 80, 138, VColor(255, 255, 255));
-  EXPECT_PIXEL(*surface, 80, 50, VColor(255, 255, 255));
+  EXPECT_PIXEL(*surface, 80, 50, VColor(200, 30, 30));  // the bar of the area of the web engine name
 }
