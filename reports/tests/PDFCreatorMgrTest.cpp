@@ -116,8 +116,10 @@ TEST(PDFAutomation, PrinterStopIsSentOnlyToARunningServerAndStopsOnlyForOne) {
   // A server that went away is started again by the running check.
   server->SetCallFailure(kQzRPC_E_DISCONNECTED);
   EXPECT_TRUE(manager.IsRunning());
+  // A new server (the old one's address may be reused): only its own start's put, and no failure.
   VPDFPrinterServer* again = VPDFPrinterServer::GetCurrent();
-  EXPECT_NE(again, server);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetPrinterStopPuts(), std::vector<bool>{false});
   EXPECT_EQ(manager.SetPrinterStop(1), kQzS_OK);
   EXPECT_EQ(again->GetPrinterStopPuts().back(), true);
   // A server closed by its user is started again too; any other failure is not running.
