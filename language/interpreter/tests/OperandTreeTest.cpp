@@ -205,16 +205,24 @@ TEST_F(OperandTree, CompiledLinesRunAsTheirTokensRead) {
 }
 
 TEST_F(OperandTree, OnlyTheShapesItRunsAreCompiled) {
+  // Of the compiled lines, those of numbers, texts, parameters, variables, groups and project
+  // method calls run lean; elements, commands and texts growing in place go the operand
+  // runner's way.
   struct Case {
     L line;
     bool compiled;
+    bool lean = false;
   } cases[] = {
-      {L().Local("x").Assign().Local("i").Op(kOpPlus).Num(1.5), true},
+      {L().Local("x").Assign().Local("i").Op(kOpPlus).Num(1.5), true, true},
       {L().Local("a").Brace().Local("i").EndBrace().Assign().Local("a").Brace().Long(1).EndBrace(), true},
-      {L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(2), true},
-      {L().Method("M").Open().Long(1).Sep().Str("s").Close(), true},
-      {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), true},
-      {L().Inter("x").Assign().Method("M"), true},
+      {L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(2), true, true},
+      {L().Method("M").Open().Long(1).Sep().Str("s").Close(), true, true},
+      {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), true, true},
+      {L().Inter("x").Assign().Method("M"), true, true},
+      {L().Inter("x").Assign().Method("M").Open().Open().Long(1).Op(kOpPlus).Local("i").Close().Close(), true, true},
+      {L().Local("t").Assign().Str("a").Op(kOpPlus).Local("s"), true, true},
+      {L().Local("t").Assign().Local("t").Op(kOpPlus).Str("a"), true},
+      {L().Local("x").Assign().Local("a").Brace().Long(1).EndBrace(), true},
       // Commands: their parameters are passed over, read as their call site's plan says.
       {L().Local("x").Assign().Cmd(1), true},
       {L().Cmd(16).Open().Str("a").Op(kOpPlus).Open().Long(1).Close().Close(), true},
@@ -245,37 +253,7 @@ TEST_F(OperandTree, OnlyTheShapesItRunsAreCompiled) {
     const DecodedLine* line = code->GetDecoded()->GetLine(1, code->GetLine(1));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->operands != nullptr, c.compiled);
-    code->Release();
-  }
-}
-
-// Lines of numbers, texts, parameters, variables, groups and project method calls run lean;
-// elements, commands and texts growing in place go the operand runner's way.
-TEST_F(OperandTree, LinesOfPlainOperandsTakeTheLeanForm) {
-  struct Case {
-    L line;
-    bool lean;
-  } cases[] = {
-      {L().Local("x").Assign().Local("i").Op(kOpPlus).Num(1.5), true},
-      {L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(2), true},
-      {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), true},
-      {L().Inter("x").Assign().Method("M").Open().Open().Long(1).Op(kOpPlus).Local("i").Close().Close(), true},
-      {L().Method("M").Open().Long(1).Sep().Str("s").Close(), true},
-      {L().Local("t").Assign().Str("a").Op(kOpPlus).Local("s"), true},
-      {L().Local("t").Assign().Local("t").Op(kOpPlus).Str("a"), false},
-      {L().Local("a").Brace().Local("i").EndBrace().Assign().Long(1), false},
-      {L().Local("x").Assign().Local("a").Brace().Long(1).EndBrace(), false},
-      {L().Local("x").Assign().Cmd(1), false},
-      {L().Cmd(16).Open().Str("a").Close(), false},
-  };
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(n++);
-    VQzTokens* code = MakeMethod({c.line});
-    const DecodedLine* line = code->GetDecoded()->GetLine(1, code->GetLine(1));
-    ASSERT_NE(line, nullptr);
-    ASSERT_NE(line->operands, nullptr);
-    EXPECT_EQ(line->operands->lean != nullptr, c.lean);
+    EXPECT_EQ(line->operands && line->operands->lean, c.lean);
     code->Release();
   }
 }
