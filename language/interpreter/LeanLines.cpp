@@ -46,6 +46,17 @@ class LeanCompiler {
       }
       switch (term.kind) {
         case OperandKind::kNumber:
+          // `$1-1`, `$i*2`: the number is combined in the step that reads the operand.
+          if (i == 1 && !fOut.steps.empty() && IsFusable(fOut.steps.back(), at)) {
+            LeanStep& load = fOut.steps.back();
+            load.fused = true;
+            load.loadEnd = load.end;
+            load.end = term.end;
+            load.oper = term.op;
+            load.negate = term.negate;
+            load.number = &term.number;
+            break;
+          }
           Emit(LeanOp::kCombineNumber, term, at).number = &term.number;
           break;
         case OperandKind::kParameter:
@@ -67,16 +78,22 @@ class LeanCompiler {
   }
 
  private:
+  static bool IsFusable(const LeanStep& step, uint8_t at) {
+    return (step.op == LeanOp::kParameter || step.op == LeanOp::kVariable) && step.at == at && !step.fused;
+  }
+
   LeanStep& Emit(LeanOp op, const OperandTerm& term, uint8_t at) {
     LeanStep& step = fOut.steps.emplace_back();
     step.op = op;
     step.oper = term.op;
     step.negate = term.negate;
     step.first = false;
+    step.fused = false;
     step.at = at;
     step.slot = term.slot;
     step.index = term.index;
     step.end = term.end;
+    step.loadEnd = term.end;
     step.number = nullptr;
     return step;
   }
@@ -170,6 +187,32 @@ class LeanRun {
   void Combine(ValueCell* into, ValueCell* operand, const LeanStep& step, bool borrowed);
   // The cell combined with the step's operand where it is held.
   void CombineHeld(ValueCell* into, const LeanStep& step);
+  // A plain real under + - * with the step's plain real number, the most frequent combination,
+  // done here; false for any other.
+  static bool CombineRealsNow(ValueCell* into, const LeanStep& step) {
+    const ValueCell* number = step.number;
+    if (into->type != VT_REAL || number->type != VT_REAL || step.oper > kOpMultiply || step.oper == kOpDivide ||
+        step.negate) {
+      return false;
+    }
+    const double r = number->u.real;
+    into->u.real = step.oper == kOpPlus ? into->u.real + r : step.oper == kOpMinus ? into->u.real - r : into->u.real * r;
+    return true;
+  }
+  void CombineNumber(ValueCell* into, const LeanStep& step) {
+    fAfterLast = step.end;
+    if (!CombineRealsNow(into, step)) CombineHeld(into, step);
+  }
+  // The number part of a fused step, once its operand is read without error.
+  void CombineFusedNumber(ValueCell* into, const LeanStep& step) {
+    if (IsLanguageErrorPending()) return;
+    fAfterLast = step.end;
+    if (CombineRealsNow(into, step)) return;
+    LeanStep combine = step;
+    combine.op = LeanOp::kCombineNumber;
+    combine.fused = false;
+    CombineHeld(into, combine);
+  }
 
   InterpreterState& fState;
   const DecodedLine& fLine;
@@ -294,7 +337,8 @@ bool LeanRun::Steps(const LeanCode& code) {
         } else {
           Read(step, at);
         }
-        fAfterLast = step.end;
+        fAfterLast = step.loadEnd;
+        if (step.fused) CombineFusedNumber(at, step);
         break;
       case LeanOp::kVariable:
         if (const ValueCell* held = VariableValue(step.slot); held && held->type == VT_REAL) {
@@ -304,7 +348,8 @@ bool LeanRun::Steps(const LeanCode& code) {
           Read(step, at);
           if (IsLanguageErrorPending()) break;
         }
-        fAfterLast = step.end;
+        fAfterLast = step.loadEnd;
+        if (step.fused) CombineFusedNumber(at, step);
         break;
       case LeanOp::kText:
         Read(step, at);
@@ -327,16 +372,10 @@ bool LeanRun::Steps(const LeanCode& code) {
         fAfterLast = step.end;
         Combine(at, at + 1, step, false);
         break;
+      case LeanOp::kCombineNumber:
+        CombineNumber(at, step);
+        break;
       default:
-        // A plain number under + - * % or a comparison with a plain real, the most frequent
-        // step, is combined here.
-        if (step.op == LeanOp::kCombineNumber && at->type == VT_REAL && step.number->type == VT_REAL &&
-            step.oper <= kOpMultiply && step.oper != kOpDivide && !step.negate) {
-          const double r = step.number->u.real;
-          at->u.real = step.oper == kOpPlus ? at->u.real + r : step.oper == kOpMinus ? at->u.real - r : at->u.real * r;
-          fAfterLast = step.end;
-          break;
-        }
         fAfterLast = step.end;
         CombineHeld(at, step);
         break;

@@ -22,8 +22,8 @@ struct OperandTerm;
 enum class LeanOp : uint8_t {
   kNumber,     // cell `at` := the term's number
   kText,       // cell `at` := the text constant `slot`
-  kParameter,  // cell `at` := $index
-  kVariable,   // cell `at` := variable `slot`
+  kParameter,  // cell `at` := $index (`fused`: then combined with the number, as kCombineNumber)
+  kVariable,   // cell `at` := variable `slot` (`fused` likewise)
   kCall,       // method `slot` with cells at+1..at+count as its parameters; its result in `at`
   kCombine,    // cell `at` combined under `oper` with cell at+1 (taken); `first`: at was undefined
   // Cell `at` combined with the term's number, $index or variable `slot` read where it is held
@@ -39,10 +39,12 @@ struct LeanStep {
   uint8_t oper;        // the operator, for the combining steps
   bool negate;         // a minus sign before the operand
   bool first;          // kCombine of a leading operand with a sign or an operator
+  bool fused;          // kParameter, kVariable: a number combined with it follows in this step
   uint8_t at;          // the cell it writes
   uint16_t slot;       // variable, text or method slot
   nexa::sLONG index;   // parameter number; the parameter count of a call
   nexa::sWORD end;     // the line position after the operand, where its errors point
+  nexa::sWORD loadEnd; // a fused step: the position after the operand it reads first
   const ValueCell* number;  // kNumber, kCombineNumber: the term's constant
 };
 
