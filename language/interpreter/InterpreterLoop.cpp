@@ -9,6 +9,7 @@
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/LeanLines.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
@@ -94,13 +95,27 @@ inline void AbortAndInterruptCheck(InterpreterState& state) {
   if (attention != state.attention) AskAboutAbortAndInterrupt(state, attention);
 }
 
+// A line of the running method that has a lean form, run in it; false for any other line.
+[[gnu::always_inline]] inline bool RunLeanLineIfAny(InterpreterState& state, const DecodedLine& line,
+                                                    ValueCell* result) {
+  const OperandLine* operands = line.operands;
+  if (!state.leanContext || !operands || !operands->lean ||
+      (operands->shape == OperandLineShape::kCondition) != (result != nullptr)) {
+    return false;
+  }
+  RunLeanLine(state, line, *operands->lean, state.leanContext, result);
+  return true;
+}
+
 // The condition of the current line: 1 true, 0 false, -1 not a boolean (error 55 raised when
 // no error was pending).
 int EvaluateCondition(InterpreterState& state, const DecodedLine* decoded = nullptr) {
   state.cell.type = VT_UNDEFINED;
   if (decoded) {
     // The main loop found the line decoded already.
-    if (!RunCompiledLine(state, *decoded, &state.cell)) {
+    if (RunLeanLineIfAny(state, *decoded, &state.cell)) {
+      // Run lean.
+    } else if (!RunCompiledLine(state, *decoded, &state.cell)) {
       calculLink link(&state, state.line, decoded);
       link.Run(&state.cell);
     }
@@ -475,6 +490,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   }
   // A caller that found room for any line says so; otherwise the run measures once.
   if (!state.stackAmple) MeasureStackForLines(state);
+  state.leanContext = state.stackAmple && !state.strict && state.unicode && state.block ? context : nullptr;
   // Unless the caller hands what it found, the first check of the run asks: an abort may stand
   // from before it started.
   if (!state.attentionKnown) state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
@@ -513,7 +529,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     const bool control = kind < 64 && ((kControlKinds >> kind) & 1) != 0;
     if (!control && GetPendingLanguageErrorCode() == 0) {
       if (decodedLine) {
-        if (!RunCompiledLine(state, *decodedLine, nullptr)) {
+        if (RunLeanLineIfAny(state, *decodedLine, nullptr)) {
+          // Run lean.
+        } else if (!RunCompiledLine(state, *decodedLine, nullptr)) {
           calculLink link(&state, state.line, decodedLine);
           link.Run(nullptr);
         }

@@ -7,6 +7,8 @@
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/LeanLines.h"
+#include "language/interpreter/OperandNumbers.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/ParameterCells.h"
 #include "language/interpreter/Statements.h"
@@ -321,9 +323,6 @@ class OperandRunner {
   bool Index(const OperandExpression& expression, sLONG* index);
   sWORD Call(const OperandTerm& term, ValueCell* result);
   void Run(const OperandLine& line, ValueCell* result);
-  // `$t:=A+B...` of texts into an undeclared text variable that alone holds a buffer wide enough:
-  // written over its old text. False, with nothing done, for any other case.
-  bool JoinTextsInPlace(const OperandLine& line);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -356,67 +355,6 @@ class CompiledParameters final : public CommandParameterEvaluator {
   OperandRunner& fRunner;
   const OperandTerm& fTerm;
 };
-
-// A plain number (real or longint) as it is held; null for any other value.
-inline const ValueCell* PlainNumber(const ValueCell* cell) {
-  return cell->type == VT_REAL || cell->type == VT_LONGINT ? cell : nullptr;
-}
-
-// A real met with a real or a longint under + - * % or a comparison, the most frequent operations of
-// running code, done here as the operator table does them; false, with nothing changed, for any
-// other operands or operator (two longints wrap, which the table does).
-[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op,
-                                                    bool negate, IInterpreterContext* context) {
-  const uint8_t lt = left->type, rt = right->type;
-  if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
-      !(rt == VT_REAL || rt == VT_LONGINT)) {
-    return false;
-  }
-  double r = rt == VT_REAL ? right->u.real : double(right->u.longint);
-  if (negate) r = -r;
-  const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
-  switch (op) {
-    case kOpPlus:
-      left->u.real = l + r;
-      break;
-    case kOpMinus:
-      left->u.real = l - r;
-      break;
-    case kOpMultiply:
-      left->u.real = l * r;
-      break;
-    case kOpModulo: {
-      // Whole numbers in range, as counters are, need no rounding: their remainder as longints.
-      // Any other pair, and a divisor of 0, goes the table's way.
-      if (!(l > -2147483648.0 && l < 2147483647.0 && r > -2147483648.0 && r < 2147483647.0)) return false;
-      const sLONG a = sLONG(l), b = sLONG(r);
-      if (double(a) != l || double(b) != r || b == 0) return false;
-      left->u.real = b == -1 ? 0.0 : double(a % b);
-      break;
-    }
-    case kOpLess:
-    case kOpGreater:
-    case kOpEqual:
-    case kOpNotEqual: {
-      const double precision = context ? context->GetRealPrecision() : kDefaultPrecision;
-      bool holds;
-      if (op == kOpLess) {
-        holds = r - l > precision;
-      } else if (op == kOpGreater) {
-        holds = l - r > precision;
-      } else {
-        holds = (std::fabs(l - r) <= precision) == (op == kOpEqual);
-      }
-      left->type = VT_BOOLEAN;
-      left->u.boolean = holds ? 1 : 0;
-      return true;
-    }
-    default:
-      return false;
-  }
-  left->type = VT_REAL;
-  return true;
-}
 
 // The kinds of operand that may be a plain number as they are held.
 inline bool IsNumberKind(OperandKind kind) {
@@ -560,20 +498,8 @@ const ValueCell* OperandRunner::Borrow(const OperandTerm& term) {
       VQzVariables* table;
       Handle record = FindSlotVariable(fState, fContext, term.slot, &table);
       if (!record) return nullptr;
-      // The kinds a read gives as they are held (an array gives its element number instead).
       const ValueCell* value = &SlotRecord(record)->value;
-      switch (value->type) {
-        case VT_UNITEXT:
-        case VT_REAL:
-        case VT_LONGINT:
-        case VT_LONG8:
-        case VT_BOOLEAN:
-        case VT_TIME:
-        case VT_DATE:
-          return value;
-        default:
-          return nullptr;
-      }
+      return IsReadAsHeld(value->type) ? value : nullptr;
     }
     default:
       return nullptr;
@@ -729,42 +655,6 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
   return true;
 }
 
-bool OperandRunner::JoinTextsInPlace(const OperandLine& line) {
-  if (!fState->unicode) return false;
-  VQzVariables* table;
-  Handle target = FindSlotVariable(fState, fContext, line.slot, &table);
-  if (!target) return false;
-  VariableRecord* record = SlotRecord(target);
-  TextPayload& held = record->value.u.unitext;
-  if (record->value.type != VT_UNITEXT || (record->flags & kVariableDeclaredBit) || !held.buffer ||
-      GetTextPayloadRefCount(&held) != 1) {
-    return false;
-  }
-  constexpr size_t kMostParts = 8;
-  const TextPayload* parts[kMostParts];
-  const std::vector<OperandTerm>& terms = line.value.terms;
-  if (terms.size() > kMostParts) return false;
-  sLONG8 length = 0;
-  for (size_t i = 0; i < terms.size(); ++i) {
-    const ValueCell* part = Borrow(terms[i]);
-    if (!part || part->type != VT_UNITEXT) return false;
-    parts[i] = &part->u.unitext;
-    length += parts[i]->length;
-  }
-  if (length > held.capacity) return false;
-  nexa::UniChar* at = held.buffer;
-  for (size_t i = 0; i < terms.size(); ++i) {
-    if (parts[i]->length > 0) std::memcpy(at, parts[i]->buffer, size_t(parts[i]->length) * sizeof(nexa::UniChar));
-    at += parts[i]->length;
-  }
-  *at = 0;
-  held.length = sLONG(length);
-  held.tag = TakeTextTag();
-  ++record->stamp;
-  fLink.fAfterLast = line.value.end;
-  return true;
-}
-
 void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
   switch (line.shape) {
     case OperandLineShape::kCondition:
@@ -808,7 +698,7 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
         record.slot = line.slot;
         if (AppendTextInPlace(fLink, record)) return;
       }
-      if (line.joinsTexts && JoinTextsInPlace(line)) return;
+      if (line.joinsTexts && JoinTextsInPlace(*fState, fContext, line, &fLink.fAfterLast)) return;
       ValueCell value;
       Evaluate(line.value, &value);
       if (IsLanguageErrorPending()) {
@@ -869,11 +759,56 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
 
 }  // namespace
 
+bool JoinTextsInPlace(InterpreterState& state, IInterpreterContext* context, const OperandLine& line,
+                      sWORD* afterLast) {
+  if (!state.unicode) return false;
+  VQzVariables* table;
+  Handle target = FindSlotVariable(&state, context, line.slot, &table);
+  if (!target) return false;
+  VariableRecord* record = SlotRecord(target);
+  TextPayload& held = record->value.u.unitext;
+  if (record->value.type != VT_UNITEXT || (record->flags & kVariableDeclaredBit) || !held.buffer ||
+      GetTextPayloadRefCount(&held) != 1) {
+    return false;
+  }
+  constexpr size_t kMostParts = 8;
+  const TextPayload* parts[kMostParts];
+  const std::vector<OperandTerm>& terms = line.value.terms;
+  if (terms.size() > kMostParts) return false;
+  sLONG8 length = 0;
+  for (size_t i = 0; i < terms.size(); ++i) {
+    // Each part is a text constant or a variable holding a Unicode text (the compiler let no
+    // other operand in), read where it is.
+    const ValueCell* part = nullptr;
+    if (terms[i].kind == OperandKind::kText) {
+      part = &state.decoded->GetStringConstant(terms[i].slot);
+    } else if (Handle source = FindSlotVariable(&state, context, terms[i].slot, &table)) {
+      part = &SlotRecord(source)->value;
+    }
+    if (!part || part->type != VT_UNITEXT) return false;
+    parts[i] = &part->u.unitext;
+    length += parts[i]->length;
+  }
+  if (length > held.capacity) return false;
+  nexa::UniChar* at = held.buffer;
+  for (size_t i = 0; i < terms.size(); ++i) {
+    if (parts[i]->length > 0) std::memcpy(at, parts[i]->buffer, size_t(parts[i]->length) * sizeof(nexa::UniChar));
+    at += parts[i]->length;
+  }
+  *at = 0;
+  held.length = sLONG(length);
+  held.tag = TakeTextTag();
+  ++record->stamp;
+  *afterLast = line.value.end;
+  return true;
+}
+
 std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line) {
   if (line.tokens.empty()) return nullptr;
   auto compiled = std::make_unique<OperandLine>();
   OperandCompiler compiler(line);
   if (!compiler.Line(*compiled)) return nullptr;
+  compiled->lean = CompileLeanLine(*compiled);
   return compiled;
 }
 
@@ -886,6 +821,10 @@ bool RunCompiledLine(InterpreterState& state, const DecodedLine& line, ValueCell
   }
   IInterpreterContext* context = block->GetInterpreterContext();
   if (!context) return false;
+  if (operands->lean && state.unicode) {
+    RunLeanLine(state, line, *operands->lean, context, result);
+    return true;
+  }
   if (result) result->type = VT_UNDEFINED;
   Handle previous = block->GetCurrentLine();
   block->SetCurrentLine(line.line);

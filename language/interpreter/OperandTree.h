@@ -15,9 +15,11 @@
 #include "platform/fundus/Kernel.h"
 
 class calculLink;
+class IInterpreterContext;
 struct InterpreterState;
 struct DecodedLine;
 struct DecodedToken;
+struct LeanCode;
 
 enum class OperandKind : uint8_t {
   kNumber,         // constant: `number` is the value
@@ -73,10 +75,18 @@ struct OperandLine {
   nexa::sWORD valueStart = 0; // position after the assignment token
   bool appends = false;       // `$t:=$t+...`: may append to the text where it is
   bool joinsTexts = false;    // `$t:=A+B...` of texts or other variables: may write over $t's text
+  // Every operand is a number, a text, a parameter, a variable, a group or a project method call,
+  // and the line one of the shapes the lean runner (LeanLines.h) takes: its steps, run there.
+  std::shared_ptr<const LeanCode> lean;
   OperandExpression index;    // target element's index
   OperandExpression value;    // the condition, the assigned value, or the call (one term)
 };
 
+// `$t:=A+B...` of texts (joinsTexts) into an undeclared text variable that alone holds a buffer
+// wide enough: written over its old text, the reader's position after the value in `afterLast`.
+// False, with nothing done, for any other case.
+bool JoinTextsInPlace(InterpreterState& state, IInterpreterContext* context, const OperandLine& line,
+                      nexa::sWORD* afterLast);
 // The line compiled, or null for a shape that is not compiled.
 std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line);
 

@@ -512,8 +512,11 @@ sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, sLONG cou
 
 sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, sLONG count, ValueCell* cells,
                           ValueCell* result, MethodCallSite* site) {
-  IInterpreterContext* context = link.GetContext();
-  calcblock* block = link.GetBlock();
+  return CallMethodWithCells(link.GetContext(), link.GetBlock(), name, count, cells, result, site);
+}
+
+sWORD CallMethodWithCells(IInterpreterContext* context, calcblock* block, const nexa::VString& name, sLONG count,
+                          ValueCell* cells, ValueCell* result, MethodCallSite* site) {
   sWORD code = GetPendingLanguageErrorCode();
   if (code == 0 && context && block) {
     code = site ? context->CallProjectMethodAt(*block, name, *site, count, cells)

@@ -71,6 +71,9 @@ nexa::sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, nex
 // The same with cells 0..count laid out by the caller.
 nexa::sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, nexa::sLONG count, ValueCell* cells,
                                 ValueCell* result, MethodCallSite* site);
+// The same from a run that has no line reader at hand.
+nexa::sWORD CallMethodWithCells(IInterpreterContext* context, calcblock* block, const nexa::VString& name,
+                                nexa::sLONG count, ValueCell* cells, ValueCell* result, MethodCallSite* site);
 // Stores a value (consumed) into parameter n, or into one character of it.
 void StoreIntoParameter(calculLink& link, nexa::sLONG number, nexa::sLONG charIndex, ValueCell* value);
 // Stores a value (consumed) into an element or a character of a variable, written back after.

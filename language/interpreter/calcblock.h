@@ -156,6 +156,9 @@ struct InterpreterState {
   // may hand its own (its callee's block starts uninterrupted).
   uint32_t attention = 0;
   bool attentionKnown = false;
+  // The context the run's lean lines run in (LeanLines.h), found once by ExecuteMethodLines;
+  // null when they go the general way (strict checks, legacy texts, a short stack, no context).
+  IInterpreterContext* leanContext = nullptr;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).

@@ -178,6 +178,10 @@ inline void CopyValueCellRaw(const ValueCell* source, ValueCell* target) {
       target->type = VT_UNITEXT;
       target->u.unitext = source->u.unitext;
       return;
+    case VT_BOOLEAN:
+      target->type = VT_BOOLEAN;
+      target->u.boolean = source->u.boolean;
+      return;
     case VT_UNDEFINED:
       target->type = VT_UNDEFINED;
       return;

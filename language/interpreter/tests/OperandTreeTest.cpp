@@ -149,6 +149,17 @@ TEST_F(OperandTree, CompiledLinesRunAsTheirTokensRead) {
         L().Inter("v").Assign().Inter("e").Op(kOpPlus).Inter("e"), L().Inter("u").Assign().Inter("u"),
         L().Inter("w").Assign().Inter("u"), L().Inter("u").Assign().Str("new")},
        {"s", "u", "v", "w"}, 0},
+      {"groups after an operand and a negated group first",
+       {L().Inter("a").Assign().Long(1).Op(kOpPlus).Open().Long(2).Op(kOpMultiply).Long(3).Close().Op(kOpMinus).Open().Long(4).Close(),
+        L().Inter("b").Assign().Op(kOpMinus).Open().Long(2).Op(kOpPlus).Long(3).Close().Op(kOpMultiply).Long(2),
+        L().Inter("c").Assign().Num(1.5).Op(kOpMultiply).Open().Op(kOpMinus).Open().Long(2).Close().Close()},
+       {"a", "b", "c"}, 0},
+      {"longints held in variables wrap, texts compared after an operand",
+       {L().Inter("i").Assign().Long(2147483647), L().Inter("w").Assign().Inter("i").Op(kOpPlus).Long(1),
+        L().Inter("j").Assign().Op(kOpMinus).Inter("i").Op(kOpMinus).Long(2),
+        L().Inter("t").Assign().Str("b").Op(kOpGreater).Str("A"),
+        L().Inter("u").Assign().Str("x").Op(kOpPlus).Inter("i")},
+       {"w", "j", "t", "u"}, 15},
       {"project method calls with parameters and in expressions",
        {L().Method("Join").Open().Str("a").Sep().Str("b").Close(),
         L().Method("Twice").Open().Open().Long(2).Op(kOpPlus).Long(1).Close().Op(kOpMultiply).Long(7).Close()},
@@ -194,16 +205,24 @@ TEST_F(OperandTree, CompiledLinesRunAsTheirTokensRead) {
 }
 
 TEST_F(OperandTree, OnlyTheShapesItRunsAreCompiled) {
+  // Of the compiled lines, those of numbers, texts, parameters, variables, groups and project
+  // method calls run lean; elements, commands and texts growing in place go the operand
+  // runner's way.
   struct Case {
     L line;
     bool compiled;
+    bool lean = false;
   } cases[] = {
-      {L().Local("x").Assign().Local("i").Op(kOpPlus).Num(1.5), true},
+      {L().Local("x").Assign().Local("i").Op(kOpPlus).Num(1.5), true, true},
       {L().Local("a").Brace().Local("i").EndBrace().Assign().Local("a").Brace().Long(1).EndBrace(), true},
-      {L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(2), true},
-      {L().Method("M").Open().Long(1).Sep().Str("s").Close(), true},
-      {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), true},
-      {L().Inter("x").Assign().Method("M"), true},
+      {L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(2), true, true},
+      {L().Method("M").Open().Long(1).Sep().Str("s").Close(), true, true},
+      {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), true, true},
+      {L().Inter("x").Assign().Method("M"), true, true},
+      {L().Inter("x").Assign().Method("M").Open().Open().Long(1).Op(kOpPlus).Local("i").Close().Close(), true, true},
+      {L().Local("t").Assign().Str("a").Op(kOpPlus).Local("s"), true, true},
+      {L().Local("t").Assign().Local("t").Op(kOpPlus).Str("a"), true},
+      {L().Local("x").Assign().Local("a").Brace().Long(1).EndBrace(), true},
       // Commands: their parameters are passed over, read as their call site's plan says.
       {L().Local("x").Assign().Cmd(1), true},
       {L().Cmd(16).Open().Str("a").Op(kOpPlus).Open().Long(1).Close().Close(), true},
@@ -234,6 +253,7 @@ TEST_F(OperandTree, OnlyTheShapesItRunsAreCompiled) {
     const DecodedLine* line = code->GetDecoded()->GetLine(1, code->GetLine(1));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->operands != nullptr, c.compiled);
+    EXPECT_EQ(line->operands && line->operands->lean, c.lean);
     code->Release();
   }
 }

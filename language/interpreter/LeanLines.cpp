@@ -1,0 +1,498 @@
+#include "language/interpreter/LeanLines.h"
+
+#include <cstring>
+#include <new>
+
+#include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/OperandNumbers.h"
+#include "language/interpreter/OperandTree.h"
+#include "language/interpreter/OperatorTable.h"
+#include "language/interpreter/ParameterCells.h"
+#include "language/interpreter/Statements.h"
+#include "language/interpreter/VariableSlots.h"
+#include "language/interpreter/calcblock.h"
+#include "language/interpreter/calculLink.h"
+#include "language/values/VQzVariables.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+// Cells a lean line may use; a line that needs more is run by the operand runner.
+constexpr uint8_t kMostCells = 8;
+
+class LeanCompiler {
+ public:
+  explicit LeanCompiler(LeanCode& out) : fOut(out) {}
+
+  // The expression's value into cell `at`; cells after it are free for its operands.
+  bool Expression(const OperandExpression& expression, uint8_t at) {
+    if (at + 2 > kMostCells || expression.terms.empty()) return false;
+    if (at + 2 > fOut.cells) fOut.cells = uint8_t(at + 2);
+    for (size_t i = 0; i < expression.terms.size(); ++i) {
+      const OperandTerm& term = expression.terms[i];
+      if (i == 0) {
+        if (!term.negate && term.op == kOpMultiply) {
+          if (!Load(term, at)) return false;
+        } else {
+          if (!Load(term, uint8_t(at + 1))) return false;
+          Emit(LeanOp::kCombine, term, at).first = true;
+        }
+        continue;
+      }
+      switch (term.kind) {
+        case OperandKind::kNumber:
+          // `$1-1`, `$i*2`: the number is combined in the step that reads the operand.
+          if (i == 1 && !fOut.steps.empty() && IsFusable(fOut.steps.back(), at)) {
+            LeanStep& load = fOut.steps.back();
+            load.fused = true;
+            load.loadEnd = load.end;
+            load.end = term.end;
+            load.oper = term.op;
+            load.negate = term.negate;
+            load.number = &term.number;
+            break;
+          }
+          Emit(LeanOp::kCombineNumber, term, at).number = &term.number;
+          break;
+        case OperandKind::kParameter:
+          Emit(LeanOp::kCombineParameter, term, at);
+          break;
+        case OperandKind::kVariable:
+          Emit(LeanOp::kCombineVariable, term, at);
+          break;
+        case OperandKind::kText:
+          Emit(LeanOp::kCombineText, term, at);
+          break;
+        default:
+          if (!Load(term, uint8_t(at + 1))) return false;
+          Emit(LeanOp::kCombine, term, at);
+          break;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static bool IsFusable(const LeanStep& step, uint8_t at) {
+    return (step.op == LeanOp::kParameter || step.op == LeanOp::kVariable) && step.at == at && !step.fused;
+  }
+
+  LeanStep& Emit(LeanOp op, const OperandTerm& term, uint8_t at) {
+    LeanStep& step = fOut.steps.emplace_back();
+    step.op = op;
+    step.oper = term.op;
+    step.negate = term.negate;
+    step.first = false;
+    step.fused = false;
+    step.at = at;
+    step.slot = term.slot;
+    step.index = term.index;
+    step.end = term.end;
+    step.loadEnd = term.end;
+    step.number = nullptr;
+    return step;
+  }
+
+  bool Load(const OperandTerm& term, uint8_t at) {
+    if (at + 1 > kMostCells) return false;
+    switch (term.kind) {
+      case OperandKind::kNumber:
+        Emit(LeanOp::kNumber, term, at).number = &term.number;
+        return true;
+      case OperandKind::kText:
+        Emit(LeanOp::kText, term, at);
+        return true;
+      case OperandKind::kParameter:
+        Emit(LeanOp::kParameter, term, at);
+        return true;
+      case OperandKind::kVariable:
+        Emit(LeanOp::kVariable, term, at);
+        return true;
+      case OperandKind::kGroup:
+        return Expression(term.parts[0], at);
+      case OperandKind::kMethod: {
+        for (size_t j = 0; j < term.parts.size(); ++j) {
+          if (at + 1 + j >= kMostCells || !Expression(term.parts[j], uint8_t(at + 1 + j))) return false;
+        }
+        if (at + 1 + term.parts.size() > fOut.cells) fOut.cells = uint8_t(at + 1 + term.parts.size());
+        Emit(LeanOp::kCall, term, at).index = nexa::sLONG(term.parts.size());
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  LeanCode& fOut;
+};
+
+// A plain number's value into a cell; the cell's marker is its holder's.
+inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
+  into->type = number->type;
+  if (number->type == VT_REAL) {
+    into->u.real = number->u.real;
+  } else {
+    into->u.longint = number->u.longint;
+  }
+}
+
+// One run of a lean line over its cells. The line reader the general paths take is made at the
+// first of them, where reading the tokens would stand then.
+class LeanRun {
+ public:
+  LeanRun(InterpreterState& state, const DecodedLine& line, IInterpreterContext* context, ValueCell* cells)
+      : fState(state), fLine(line), fContext(context), fCode(state.decoded), fCells(cells) {}
+  ~LeanRun() {
+    if (fLink) fLink->~calculLink();
+  }
+  LeanRun(const LeanRun&) = delete;
+  LeanRun& operator=(const LeanRun&) = delete;
+
+  // The steps, leaving the value in cell 0; false, with every cell let go of, when a language
+  // error stopped them.
+  bool Steps(const LeanCode& code);
+  // Where the line reader stands when one is made: after the assignment token of an assignment
+  // to a variable, as the operand runner sets it.
+  void SetPosition(sWORD position) { fPosition = position; }
+  void Statement(const OperandLine& line);
+
+ private:
+  calculLink& Link() {
+    if (!fLink) {
+      fLink = new (fLinkStorage) calculLink(&fState, fLine.line, &fLine);
+      fLink->fPosition = fPosition;
+    }
+    fLink->fAfterLast = fAfterLast;
+    return *fLink;
+  }
+  void Raise(sWORD code) { RaiseExpressionError(Link(), code); }
+
+  const ValueCell* Parameter(sLONG number) const {
+    if (number < 0 || number > fState.parameterCount || !fState.parameters) return nullptr;
+    return &fState.parameters[number];
+  }
+  const ValueCell* VariableValue(uint16_t slot) {
+    VQzVariables* table;
+    Handle record = FindSlotVariable(&fState, fContext, slot, &table);
+    return record ? &SlotRecord(record)->value : nullptr;
+  }
+  // What the token reader gives for the operand of the step, into the cell.
+  void Read(const LeanStep& step, ValueCell* operand);
+  // The cell combined with an operand (taken unless borrowed) as the reader combines them.
+  void Combine(ValueCell* into, ValueCell* operand, const LeanStep& step, bool borrowed);
+  // The cell combined with the step's operand where it is held.
+  void CombineHeld(ValueCell* into, const LeanStep& step);
+  // A plain real under + - * with the step's plain real number, the most frequent combination,
+  // done here; false for any other.
+  static bool CombineRealsNow(ValueCell* into, const LeanStep& step) {
+    const ValueCell* number = step.number;
+    if (into->type != VT_REAL || number->type != VT_REAL || step.oper > kOpMultiply || step.oper == kOpDivide ||
+        step.negate) {
+      return false;
+    }
+    const double r = number->u.real;
+    into->u.real = step.oper == kOpPlus ? into->u.real + r : step.oper == kOpMinus ? into->u.real - r : into->u.real * r;
+    return true;
+  }
+  void CombineNumber(ValueCell* into, const LeanStep& step) {
+    fAfterLast = step.end;
+    if (!CombineRealsNow(into, step)) CombineHeld(into, step);
+  }
+  // The number part of a fused step, once its operand is read without error.
+  void CombineFusedNumber(ValueCell* into, const LeanStep& step) {
+    if (IsLanguageErrorPending()) return;
+    fAfterLast = step.end;
+    if (CombineRealsNow(into, step)) return;
+    LeanStep combine = step;
+    combine.op = LeanOp::kCombineNumber;
+    combine.fused = false;
+    CombineHeld(into, combine);
+  }
+
+  InterpreterState& fState;
+  const DecodedLine& fLine;
+  IInterpreterContext* fContext;
+  const DecodedCode* fCode;
+  ValueCell* fCells;
+  sWORD fAfterLast = 0;
+  sWORD fPosition = 0;
+  calculLink* fLink = nullptr;
+  alignas(calculLink) unsigned char fLinkStorage[sizeof(calculLink)];
+};
+
+void LeanRun::Read(const LeanStep& step, ValueCell* operand) {
+  operand->type = VT_UNDEFINED;
+  switch (step.op) {
+    case LeanOp::kNumber:
+    case LeanOp::kCombineNumber:
+      CopyValueCellRaw(step.number, operand);
+      return;
+    case LeanOp::kText:
+    case LeanOp::kCombineText:
+      operand->type = VT_UNITEXT;
+      RetainTextPayload(&operand->u.unitext, &fCode->GetStringConstant(step.slot).u.unitext);
+      return;
+    case LeanOp::kParameter:
+    case LeanOp::kCombineParameter: {
+      const ValueCell* cell = Parameter(step.index);
+      if (!cell) return;
+      if (IsArrayValueType(cell->type)) {
+        operand->type = VT_REAL;
+        operand->u.real = GetArraySelectedElement(cell);
+      } else if (!CopyValueCell(cell, operand)) {
+        operand->type = VT_UNDEFINED;
+      }
+      return;
+    }
+    case LeanOp::kVariable:
+    case LeanOp::kCombineVariable:
+      if (const ValueCell* held = VariableValue(step.slot)) {
+        DetachValue(held, operand);
+      } else {
+        const DecodedVariable& variable = fCode->GetVariable(step.slot);
+        ReadVariableValue(Link(), operand, variable.name, variable.scope, 0, -1, -1);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void LeanRun::Combine(ValueCell* into, ValueCell* operand, const LeanStep& step, bool borrowed) {
+  sWORD err;
+  if (!step.first && !borrowed && CombineRealsHere(into, operand, step.oper, step.negate, fContext)) {
+    operand->type = VT_UNDEFINED;
+    return;
+  }
+  if (!step.first && !borrowed && CombineNumbersInPlace(into, operand, step.oper, step.negate, fContext, &err)) {
+    operand->type = VT_UNDEFINED;
+    if (err != 0) Raise(err);
+    return;
+  }
+  ValueCell combined;
+  err = ApplyOperator(into, operand, step.oper, borrowed ? false : step.negate, &combined, fContext);
+  ClearValueCell(into);
+  if (!borrowed) ClearValueCell(operand);
+  CopyValueCellRaw(&combined, into);
+  if (err != 0) {
+    ClearValueCell(into);
+    Raise(err);
+  }
+}
+
+// As the operand runner takes a later operand: a plain number combined where it is, else one
+// that can be borrowed (no sign before it) read where it is, else a copy.
+void LeanRun::CombineHeld(ValueCell* into, const LeanStep& step) {
+  const ValueCell* held;
+  switch (step.op) {
+    case LeanOp::kCombineNumber:
+      held = step.number;
+      break;
+    case LeanOp::kCombineParameter:
+      held = Parameter(step.index);
+      break;
+    case LeanOp::kCombineVariable:
+      held = VariableValue(step.slot);
+      break;
+    default:
+      held = fState.unicode ? &fCode->GetStringConstant(step.slot) : nullptr;
+      break;
+  }
+  if (held && (held->type == VT_REAL || held->type == VT_LONGINT)) {
+    if (CombineRealsHere(into, held, step.oper, step.negate, fContext)) return;
+    sWORD err;
+    if (CombineNumbersInPlace(into, held, step.oper, step.negate, fContext, &err)) {
+      if (err != 0) Raise(err);
+      return;
+    }
+  }
+  // Constants and variables of the kinds read as held are borrowed; parameters never are.
+  if (held && !step.negate && step.op != LeanOp::kCombineParameter && IsReadAsHeld(held->type)) {
+    Combine(into, const_cast<ValueCell*>(held), step, true);
+    return;
+  }
+  ValueCell* operand = into + 1;
+  Read(step, operand);
+  if (IsLanguageErrorPending()) return;
+  Combine(into, operand, step, false);
+}
+
+bool LeanRun::Steps(const LeanCode& code) {
+  ValueCell* cells = fCells;
+  for (const LeanStep& step : code.steps) {
+    ValueCell* at = cells + step.at;
+    switch (step.op) {
+      case LeanOp::kNumber:
+        CopyValueCellRaw(step.number, at);
+        fAfterLast = step.end;
+        break;
+      case LeanOp::kParameter:
+        if (const ValueCell* cell = Parameter(step.index); cell && (cell->type == VT_REAL || cell->type == VT_LONGINT)) {
+          CopyPlainNumber(cell, at);
+        } else {
+          Read(step, at);
+        }
+        fAfterLast = step.loadEnd;
+        if (step.fused) CombineFusedNumber(at, step);
+        break;
+      case LeanOp::kVariable:
+        if (const ValueCell* held = VariableValue(step.slot); held && held->type == VT_REAL) {
+          at->type = VT_REAL;
+          at->u.real = held->u.real;
+        } else {
+          Read(step, at);
+          if (IsLanguageErrorPending()) break;
+        }
+        fAfterLast = step.loadEnd;
+        if (step.fused) CombineFusedNumber(at, step);
+        break;
+      case LeanOp::kText:
+        Read(step, at);
+        fAfterLast = step.end;
+        break;
+      case LeanOp::kCall: {
+        for (sLONG i = 1; i <= step.index; ++i) at[i].marker = 0;
+        ValueCell result;
+        result.type = VT_UNDEFINED;
+        result.marker = 0;
+        const sWORD err = CallMethodWithCells(fContext, fState.block, fCode->GetMethodName(step.slot), step.index, at,
+                                              &result, &fCode->GetMethodSite(step.slot));
+        SetPendingLanguageErrorCode(err);
+        at->marker = 0;
+        CopyValueCellRaw(&result, at);
+        if (err == 0) fAfterLast = step.end;
+        break;
+      }
+      case LeanOp::kCombine:
+        fAfterLast = step.end;
+        Combine(at, at + 1, step, false);
+        break;
+      case LeanOp::kCombineNumber:
+        CombineNumber(at, step);
+        break;
+      default:
+        fAfterLast = step.end;
+        CombineHeld(at, step);
+        break;
+    }
+    if (IsLanguageErrorPending()) {
+      for (uint8_t i = 0; i < code.cells; ++i) ClearValueCell(&cells[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+void LeanRun::Statement(const OperandLine& line) {
+  ValueCell& value = fCells[0];
+  fAfterLast = line.value.end;
+  switch (line.shape) {
+    case OperandLineShape::kCall:
+      ClearValueCell(&value);
+      return;
+    case OperandLineShape::kAssignParameter: {
+      const sLONG number = line.parameter;
+      if (number < 0 || number > fState.parameterCount || !fState.parameters) {
+        ClearValueCell(&value);
+        return;
+      }
+      ValueCell* cell = &fState.parameters[number];
+      const uint8_t marker = cell->marker;
+      ClearValueCell(cell);
+      CopyValueCellRaw(&value, cell);
+      cell->marker = marker;
+      value.type = VT_UNDEFINED;
+      return;
+    }
+    case OperandLineShape::kAssignVariable: {
+      // A number replacing a number of its kind in a variable the call has met is written where
+      // it is; so is a Unicode text replacing one of an undeclared variable: it is handed over.
+      if (value.type == VT_REAL || value.type == VT_LONGINT || value.type == VT_BOOLEAN || value.type == VT_UNITEXT) {
+        VQzVariables* table;
+        Handle record = FindSlotVariable(&fState, fContext, line.slot, &table);
+        if (record && SlotRecord(record)->value.type == value.type) {
+          VariableRecord* held = SlotRecord(record);
+          if (value.type == VT_REAL) {
+            if (held->value.u.real != value.u.real) ++held->stamp;
+            held->value.u.real = value.u.real;
+            held->value.marker = 0;
+            value.type = VT_UNDEFINED;
+            return;
+          }
+          if (value.type != VT_UNITEXT || !(held->flags & kVariableDeclaredBit)) {
+            table->SetRecordValue(record, &value, kSetVariableTake);
+            ClearValueCell(&value);
+            return;
+          }
+        }
+      }
+      const DecodedVariable& variable = fCode->GetVariable(line.slot);
+      AssignVariable(&value, 0, Link(), variable.scope, variable.name, line.slot);
+      value.type = VT_UNDEFINED;
+      return;
+    }
+    default:
+      ClearValueCell(&value);
+      return;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
+  switch (line.shape) {
+    case OperandLineShape::kCondition:
+    case OperandLineShape::kAssignParameter:
+    case OperandLineShape::kCall:
+      break;
+    case OperandLineShape::kAssignVariable:
+      // A text growing where it is is written by the operand runner.
+      if (line.appends) return nullptr;
+      break;
+    default:
+      return nullptr;
+  }
+  auto code = std::make_shared<LeanCode>();
+  LeanCompiler compiler(*code);
+  if (line.shape == OperandLineShape::kCall && line.value.terms[0].kind != OperandKind::kMethod) return nullptr;
+  if (!compiler.Expression(line.value, 0)) return nullptr;
+  return code;
+}
+
+void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context,
+                 ValueCell* result) {
+  if (result) result->type = VT_UNDEFINED;
+  calcblock* block = state.block;
+  Handle previous = block->GetCurrentLine();
+  block->SetCurrentLine(line.line);
+  const OperandLine& operands = *line.operands;
+  sWORD afterLast;
+  if (!(operands.joinsTexts && JoinTextsInPlace(state, context, operands, &afterLast))) {
+    alignas(ValueCell) unsigned char storage[kMostCells * sizeof(ValueCell)];
+    ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
+    // Two cells at least: lines of one or two operands, most of them, set them up unrolled.
+    cells[0].type = VT_UNDEFINED;
+    cells[0].marker = 0;
+    cells[1].type = VT_UNDEFINED;
+    cells[1].marker = 0;
+    for (uint8_t i = 2; i < code.cells; ++i) {
+      cells[i].type = VT_UNDEFINED;
+      cells[i].marker = 0;
+    }
+    LeanRun run(state, line, context, cells);
+    if (operands.shape == OperandLineShape::kAssignVariable) run.SetPosition(operands.valueStart);
+    if (run.Steps(code)) {
+      if (result) {
+        CopyValueCellRaw(&cells[0], result);
+      } else {
+        run.Statement(operands);
+      }
+    }
+  }
+  block->SetCurrentLine(previous);
+}

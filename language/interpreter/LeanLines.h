@@ -1,0 +1,61 @@
+#pragma once
+// The lean form of compiled lines: the lines most running code is made of (conditions,
+// assignments to a variable or a parameter, project method calls, over numbers, texts,
+// parameters, variables, parentheses and calls) flattened once into steps over a few cells, run
+// by one loop with no line reader and no call per operand. The reader is made only where an
+// error is raised or a general path needs one, at the position the token reader would be at, so
+// a lean line raises what reading its tokens raises, where it raises it, and combines its
+// operands left to right as the reader does.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "language/values/ValueCell.h"
+#include "platform/fundus/Kernel.h"
+
+class IInterpreterContext;
+struct DecodedLine;
+struct InterpreterState;
+struct OperandLine;
+struct OperandTerm;
+
+enum class LeanOp : uint8_t {
+  kNumber,     // cell `at` := the term's number
+  kText,       // cell `at` := the text constant `slot`
+  kParameter,  // cell `at` := $index (`fused`: then combined with the number, as kCombineNumber)
+  kVariable,   // cell `at` := variable `slot` (`fused` likewise)
+  kCall,       // method `slot` with cells at+1..at+count as its parameters; its result in `at`
+  kCombine,    // cell `at` combined under `oper` with cell at+1 (taken); `first`: at was undefined
+  // Cell `at` combined with the term's number, $index or variable `slot` read where it is held
+  // when that is a plain number (or can be borrowed); otherwise read into at+1 and combined.
+  kCombineNumber,
+  kCombineParameter,
+  kCombineVariable,
+  kCombineText,
+};
+
+struct LeanStep {
+  LeanOp op;
+  uint8_t oper;        // the operator, for the combining steps
+  bool negate;         // a minus sign before the operand
+  bool first;          // kCombine of a leading operand with a sign or an operator
+  bool fused;          // kParameter, kVariable: a number combined with it follows in this step
+  uint8_t at;          // the cell it writes
+  uint16_t slot;       // variable, text or method slot
+  nexa::sLONG index;   // parameter number; the parameter count of a call
+  nexa::sWORD end;     // the line position after the operand, where its errors point
+  nexa::sWORD loadEnd; // a fused step: the position after the operand it reads first
+  const ValueCell* number;  // kNumber, kCombineNumber: the term's constant
+};
+
+struct LeanCode {
+  std::vector<LeanStep> steps;  // the value (or condition) into cell 0
+  uint8_t cells = 1;            // how many cells the steps use
+};
+
+// The lean form of a compiled line; null for a line it does not take.
+std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line);
+// Runs a lean line of the running method (RunCompiledLine's checks made): a condition into
+// `result` (which must own nothing), a statement with a null result.
+void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context,
+                 ValueCell* result);

@@ -1,0 +1,87 @@
+#pragma once
+// Numbers combined where they are held: what both runners of compiled lines do before going to
+// the operator table.
+#include <cmath>
+
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/OperatorTable.h"
+#include "language/values/ValueCell.h"
+
+// A plain number (real or longint) as it is held; null for any other value.
+inline const ValueCell* PlainNumber(const ValueCell* cell) {
+  return cell->type == VT_REAL || cell->type == VT_LONGINT ? cell : nullptr;
+}
+
+// A real met with a real or a longint under + - * % or a comparison, the most frequent operations of
+// running code, done here as the operator table does them; false, with nothing changed, for any
+// other operands or operator (two longints wrap, which the table does).
+[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op,
+                                                    bool negate, IInterpreterContext* context) {
+  const uint8_t lt = left->type, rt = right->type;
+  if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
+      !(rt == VT_REAL || rt == VT_LONGINT)) {
+    return false;
+  }
+  double r = rt == VT_REAL ? right->u.real : double(right->u.longint);
+  if (negate) r = -r;
+  const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
+  switch (op) {
+    case kOpPlus:
+      left->u.real = l + r;
+      break;
+    case kOpMinus:
+      left->u.real = l - r;
+      break;
+    case kOpMultiply:
+      left->u.real = l * r;
+      break;
+    case kOpModulo: {
+      // Whole numbers in range, as counters are, need no rounding: their remainder as longints.
+      // Any other pair, and a divisor of 0, goes the table's way.
+      if (!(l > -2147483648.0 && l < 2147483647.0 && r > -2147483648.0 && r < 2147483647.0)) return false;
+      const nexa::sLONG a = nexa::sLONG(l), b = nexa::sLONG(r);
+      if (double(a) != l || double(b) != r || b == 0) return false;
+      left->u.real = b == -1 ? 0.0 : double(a % b);
+      break;
+    }
+    case kOpLess:
+    case kOpGreater:
+    case kOpEqual:
+    case kOpNotEqual: {
+      const double precision = context ? context->GetRealPrecision() : kDefaultPrecision;
+      bool holds;
+      if (op == kOpLess) {
+        holds = r - l > precision;
+      } else if (op == kOpGreater) {
+        holds = l - r > precision;
+      } else {
+        holds = (std::fabs(l - r) <= precision) == (op == kOpEqual);
+      }
+      left->type = VT_BOOLEAN;
+      left->u.boolean = holds ? 1 : 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+  left->type = VT_REAL;
+  return true;
+}
+
+
+// The kinds a variable's read gives as they are held (an array gives its element number
+// instead): what may be borrowed where it is rather than copied.
+inline bool IsReadAsHeld(uint8_t type) {
+  switch (type) {
+    case VT_UNITEXT:
+    case VT_REAL:
+    case VT_LONGINT:
+    case VT_LONG8:
+    case VT_BOOLEAN:
+    case VT_TIME:
+    case VT_DATE:
+      return true;
+    default:
+      return false;
+  }
+}
