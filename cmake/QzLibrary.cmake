@@ -23,6 +23,12 @@ function(qz_relative_to_tests OUT PATH)
   set(${OUT} "${_rel}" PARENT_SCOPE)
 endfunction()
 
+# The environment of a test whose home is DIR: HOME and the desktop folders under it.
+function(qz_test_home out dir)
+  file(MAKE_DIRECTORY ${dir})
+  set(${out} "HOME=${dir};XDG_CONFIG_HOME=${dir}/.config;XDG_DATA_HOME=${dir}/.local/share;XDG_CACHE_HOME=${dir}/.cache" PARENT_SCOPE)
+endfunction()
+
 # The test executable of a folder, when it has tests.
 function(qz_tests)
   cmake_parse_arguments(QZ "" "NAME" "DEPS" ${ARGN})
@@ -46,19 +52,23 @@ function(qz_tests)
     QZ_TEST_DATA_DIR="${_data}"
     QZ_BINARY_DIR="${_bin}")
   if(QZ_TEST_CASES)
+    qz_test_home(_home ${CMAKE_CURRENT_BINARY_DIR}/home)
     # Listing runs at test time on a loaded machine, where a sanitizer binary
     # can take well over the default five seconds just to start.
     gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI")
+      PROPERTIES ENVIRONMENT "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI;${_home}")
     return()
   endif()
   # Starting a sanitizer binary costs more than most of its cases: each process runs a share of
   # the cases (GoogleTest's sharding), enough shares to keep every core busy.
   math(EXPR _last "${QZ_TEST_SHARDS} - 1")
   foreach(_i RANGE ${_last})
+    # Settings, documents and caches the tests write stay in the build tree, one home per share
+    # (never the developer's own, nor another share's running at the same time).
+    qz_test_home(_home ${CMAKE_CURRENT_BINARY_DIR}/home.${_i})
     add_test(NAME ${_exe}.${_i} COMMAND ${_exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${_exe}.${_i} PROPERTIES ENVIRONMENT
-      "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI;GTEST_TOTAL_SHARDS=${QZ_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}")
+      "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI;GTEST_TOTAL_SHARDS=${QZ_TEST_SHARDS};GTEST_SHARD_INDEX=${_i};${_home}")
   endforeach()
 endfunction()
