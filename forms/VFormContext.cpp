@@ -175,7 +175,8 @@ bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool cre
     ComputeSize();
     FormLoaded(fGeometry);
   }
-  return fCurrentObjects != nullptr;
+  // A page without objects is a loaded form all the same.
+  return fDefinition != nullptr;
 }
 
 void VFormContext::FormLoaded(sWORD geometry[23]) {
@@ -226,7 +227,7 @@ bool VFormContext::ReloadForm() {
     fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
     FormLoaded(fGeometry);
   }
-  return fCurrentObjects != nullptr;
+  return fDefinition != nullptr;
 }
 
 VObjectRecord* VFormContext::SetPage(sLONG page) {

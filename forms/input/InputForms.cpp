@@ -178,6 +178,14 @@ void PlaceMovedObjects(VFormContext& form, bool update) {
   if (update) UpdateFormNow(form);
 }
 
+// "The form cannot be shown. " and the reason, a text of its own for every way an opening fails.
+void ShowFormOpenFailure(const VString& reason) {
+  VString message;
+  if (!LookupIndexedString(message, 56, 5)) message = VString("The form cannot be shown. ");
+  message += reason;
+  ShowAlert(message, 0);
+}
+
 }  // namespace
 
 void SetFormUserPresence(std::function<bool()> present) { gUserPresence = std::move(present); }
@@ -248,13 +256,7 @@ bool FormRun::Open() {
   form->SetDialog(fKind == EFormRunKind::kDialog);
   controller->modal = fKind == EFormRunKind::kDialog && !fModeless;
   if (!form->LoadFormFromReference(*fReference, 1, 1, 0)) {
-    VString message;
-    if (!LookupIndexedString(message, 91, 14)) message = VString("The form could not be loaded.");
-    if (!form->GetLoadErrorText().IsEmpty()) {
-      message += VString(" ");
-      message += form->GetLoadErrorText();
-    }
-    ShowAlert(message, 0);
+    ShowFormOpenFailure(form->GetLoadErrorText());
     form->SetInputController(nullptr);
     return false;
   }
@@ -279,6 +281,7 @@ bool FormRun::Open() {
     fWindow = VWindow::Create(fKind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document, bounds,
                               title);
     if (fWindow.IsNull()) {
+      ShowFormOpenFailure(VString("Its window could not be opened."));
       form->SetInputController(nullptr);
       return false;
     }

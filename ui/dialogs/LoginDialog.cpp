@@ -267,7 +267,8 @@ sLONG RunLoginDialog(VQzDatabase* database, const VString& userName, bool nameEd
   return user;
 }
 
-sWORD LoginToDatabase(VQzDatabase* database, bool alwaysAsk, VDatabaseStartupParameters* parameters) {
+sWORD LoginToDatabase(VQzDatabase* database, bool alwaysAsk, VDatabaseStartupParameters* parameters,
+                      PassDelegate* delegate) {
   VSecurityManager* security = SecurityOf(database);
   if (!security) return kLoginCancelled;
   const QzLoginPreferences preferences = ReadLoginPreferences(database);
@@ -290,7 +291,7 @@ sWORD LoginToDatabase(VQzDatabase* database, bool alwaysAsk, VDatabaseStartupPar
       user = password.IsEmpty() && !digest.IsEmpty() ? Authenticate(database, userName, digest, true)
                                                      : Authenticate(database, userName, password, false);
   }
-  if (!user) user = RunLoginDialog(database, userName, nameEditable, showList, parameters);
+  if (!user) user = RunLoginDialog(database, userName, nameEditable, showList, parameters, delegate);
   if (!user) return kLoginCancelled;
   return security->SetProcessUser(user) ? 0 : kLoginRefused;
 }

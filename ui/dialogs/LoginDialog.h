@@ -90,7 +90,10 @@ nexa::sLONG LoginNativeCheck(const nexa::VString& name, const nexa::VString& sec
 // The dialog; the user logged in, 0 when none. A delegate made by the caller may be given (tests).
 nexa::sLONG RunLoginDialog(VQzDatabase* database, const nexa::VString& userName, bool nameEditable, bool showList,
                            VDatabaseStartupParameters* parameters, PassDelegate* delegate = nullptr);
-// 0 a user is logged in; -128 none (cancelled); 55558 the security manager refused the user.
-nexa::sWORD LoginToDatabase(VQzDatabase* database, bool alwaysAsk, VDatabaseStartupParameters* parameters);
+// 0 a user is logged in; -128 none (cancelled); 55558 the security manager refused the user (it
+// went between its authentication and its login). The dialog, when it shows, may run a delegate
+// made by the caller.
+nexa::sWORD LoginToDatabase(VQzDatabase* database, bool alwaysAsk, VDatabaseStartupParameters* parameters,
+                            PassDelegate* delegate = nullptr);
 // The database opening asks this login when its structure uses passwords.
 void InstallLoginDialog();

@@ -46,6 +46,8 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "platform/storex/CDBQzBase.h"
+#include "resources/QzResourceTypes.h"
 #include "runtime/QzProcessAPI.h"
 #include "tools/MethodSourceTokens.h"
 #include "ui/ApplicationMenuBar.h"
@@ -215,6 +217,11 @@ const char* kMenusForm = R"j({"name": "Menus", "menuBar": 2, "events": ["load", 
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})j";
 
+// A form of one page and no objects, and a form whose layout gets torn after the build.
+const char* kEmptyForm = R"({"name": "Empty", "width": 200, "height": 100, "pages": [{"objects": []}]})";
+const char* kTornForm = R"({"name": "Torn",
+  "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Torn"}]}]})";
+
 class InputForms : public FormSessionTest {
  protected:
   void SetUp() override {
@@ -244,6 +251,8 @@ class InputForms : public FormSessionTest {
                                                        {"forms/Closer.txt", kCloserMethod},
                                                        {"tables/Person/forms/Opener.json", kOpenerForm},
                                                        {"forms/Menus.json", kMenusForm},
+                                                       {"forms/Empty.json", kEmptyForm},
+                                                       {"forms/Torn.json", kTornForm},
                                                        {"methods/DoSave.txt",
                                                         "vLog:=vLog+\"save:\"+String(Form event code)+\" \""},
                                                        {"methods/DoMain.txt", "vLog:=vLog+\"main \""}});
@@ -333,6 +342,40 @@ TEST_F(InputForms, ReturnEndsALineInATextOfManyLinesAndPressesTheDefaultButtonEl
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Text("vNote"), "one\rtwo\r!");
   EXPECT_EQ(db->Text("vLine"), "x");
+}
+
+TEST_F(InputForms, AFormWithoutObjectsOpensAsADialogAndAFailedLoadSaysWhy) {
+  // Nothing on the page: the dialog still opens, waits, and Enter accepts it; no alert shows.
+  bool shown = false;
+  actions.push_back([&] {
+    shown = !VWindowMgr::Get()->GetFrontWindow().IsNull();
+    server.InjectKey(kKeyEnter, 0);
+  });
+  ASSERT_EQ(db->Run("OK:=0\rForm dialog(\"Empty\")\rvOK:=OK"), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_TRUE(db->Responder().GetRequests().empty());
+
+  // A layout cut in its middle: the alert says the form cannot be shown, and why.
+  CDBQzBase* engine = db->Engine();
+  bool torn = false;
+  for (sLONG id : engine->GetResourceIDs(kResType_Form)) {
+    VString name;
+    std::vector<uBYTE> data;
+    engine->GetResource(kResType_Form, id, data, &name);
+    if (name.ToUTF8() != "Torn") continue;
+    data.resize(data.size() / 2);
+    ASSERT_EQ(engine->SetResource(kResType_Form, id, data.data(), data.size(), name), VE_OK);
+    torn = true;
+  }
+  ASSERT_TRUE(torn);
+  ASSERT_EQ(db->Run("OK:=1\rForm dialog(\"Torn\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  ASSERT_EQ(db->Responder().GetRequests().size(), 1u);
+  const std::string message = db->Responder().GetRequests()[0].Text("mess0").ToUTF8();
+  EXPECT_EQ(message.rfind("The form cannot be shown. The form \"Torn\" cannot be loaded: its layout is damaged", 0),
+            0u)
+      << message;
 }
 
 TEST_F(InputForms, NobodyToAnswerCancelsOnceTheFormHasLoaded) {

@@ -159,6 +159,40 @@ TEST_F(Login, ARememberedPasswordReachesTheShortcutAsItsDigestOnly) {
   EXPECT_EQ(reader.TryStartupLogin(), adaID);
 }
 
+// An administrator removes the user in the moment between the password's check and the login.
+class RemovedOnAccept : public PassDelegate {
+ public:
+  RemovedOnAccept(VQzDatabase* database, VSecurityManager* security, sLONG removed)
+      : PassDelegate(database, VString(), true, false, nullptr), fSecurity(security), fRemoved(removed) {}
+  void DialogAccepted(VQzDialog* dialog) override {
+    PassDelegate::DialogAccepted(dialog);
+    fSecurity->DeleteUserOrGroup(fRemoved);
+  }
+
+ private:
+  VSecurityManager* fSecurity;
+  sLONG fRemoved;
+};
+
+TEST_F(Login, AUserGoneBeforeTheLoginEndsIsRefusedAndNobodyBecomesCurrent) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  const sLONG before = security->GetCurrentUserID();
+  ASSERT_NE(before, adaID);
+  responder.Push(Typed("Ada", "secret"));
+  RemovedOnAccept delegate(db->Database(), security, adaID);
+  EXPECT_EQ(LoginToDatabase(db->Database(), true, nullptr, &delegate), kLoginRefused);
+  EXPECT_EQ(delegate.GetResultUser(), adaID) << "the password was right";
+  EXPECT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(security->GetCurrentUserID(), before);
+  // Made again, the user logs in through the same dialog.
+  const sLONG again = security->AddUser(VString("Ada"), VString("secret"), VString());
+  responder.Push(Typed("Ada", "secret"));
+  PassDelegate plain(db->Database(), VString(), true, false, nullptr);
+  EXPECT_EQ(LoginToDatabase(db->Database(), true, nullptr, &plain), 0);
+  EXPECT_EQ(security->GetCurrentUserID(), again);
+}
+
 TEST_F(Login, TheCheckOutsideALoginAnswersUnknownAndKeepsNothing) {
   EXPECT_EQ(GetCurrentLoginDelegate(), nullptr);
   EXPECT_EQ(LoginNativeCheck(VString("Ada"), VString("secret"), false), 1);

@@ -23,6 +23,8 @@
 #include "ui/dialogs/UserModeActions.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
+#include "platform/components/sqls/VSQLServer.h"
+#include "sql/SQLServerControl.h"
 
 using namespace nexa;
 
@@ -149,6 +151,38 @@ TEST_F(TableChooserCommands, ThePalettesMethodsListAndChooseThroughThemWhileItIs
   SetCurrentTable(1);
   EXPECT_NE(db->Run("Switch"), 0);
   EXPECT_EQ(GetCurrentUserTable(), 1);
+}
+
+TEST_F(TableChooserCommands, AStructureChangeReachesTheOpenPaletteWithinItsPeriod) {
+  SetCurrentTable(1);
+  OpenTableChooser(1);
+  ASSERT_NE(Palette(), nullptr);
+  IdleTableChooser();
+  ASSERT_EQ(Joined("C_Tables"), "Person,City,1");
+  // A table made while the palette is open.
+  auto sql = VRefPtr<VSQLServer>::Adopt(new VSQLServer);
+  VSQLServer::RegisterComponent(sql.Get());
+  OpenApplicationSQL(db->Database());
+  const double made = db->Run("Begin SQL\r CREATE TABLE Town (name VARCHAR(40));\rEnd SQL");
+  CloseApplicationSQL();
+  VSQLServer::RegisterComponent(nullptr);
+  ASSERT_EQ(made, 0) << db->ParseErrors();
+  ASSERT_EQ(db->Run("Text array(C_Outputs;0)\rC_Outputs:=0"), 0);
+  // Within the period the palette waits; once it has passed the tables are listed again, and the
+  // timer the new list sets lists the current table's forms in the same turn.
+  clock.AdvanceTicks(30);
+  IdleTableChooser();
+  EXPECT_EQ(Joined("C_Tables"), "Person,City,1");
+  EXPECT_EQ(Joined("C_Outputs"), "0");
+  clock.AdvanceTicks(1);
+  IdleTableChooser();
+  EXPECT_EQ(Joined("C_Tables"), "Person,City,Town,1");
+  EXPECT_EQ(Joined("C_Outputs"), "Card,List,2");
+  // Nothing changed since: the next periods list nothing again.
+  ASSERT_EQ(db->Run("Text array(C_Outputs;0)\rC_Outputs:=0"), 0);
+  clock.AdvanceTicks(31);
+  IdleTableChooser();
+  EXPECT_EQ(Joined("C_Outputs"), "0");
 }
 
 TEST_F(TableChooserCommands, TheListLoaderAnswersOnlyOnTheDatabaseItIsRegisteredOn) {
