@@ -44,6 +44,14 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
       fOperands.push_back(std::move(operands));
     }
   }
+  nexa::sLONG next = nexa::sLONG(fLines.size()) + 1;
+  for (size_t i = fLines.size(); i-- > 0;) {
+    fLines[i].following = next;
+    const uint8_t kind = fLines[i].kind;
+    if (kind != kTokenComment && kind != kTokenEndOfLine && kind != kTokenEndIf && kind != kTokenEndCase)
+      next = nexa::sLONG(i) + 1;
+  }
+  fFirstRunLine = next;
   fMethodSites.resize(fMethodNames.size());
   fControlTargets.assign(fLines.size() * 2, 0);
 }

@@ -38,6 +38,10 @@ struct DecodedLine {
   // Its first token's kind and where reading goes on after it: what the main loop dispatches on.
   uint8_t kind = 0;
   nexa::sWORD firstNext = 0;
+  // The line the run goes on with after this one: the next that is not empty, a comment, an End
+  // if or an End case (reached in sequence they do nothing; skipping them keeps every other line's
+  // number). Past the last line at the end.
+  nexa::sLONG following = 0;
 
   // The token that starts at the position; `cursor` is a hint kept by the reader. Null when no
   // token starts there.
@@ -111,6 +115,8 @@ class DecodedCode {
   }
   // The kind of the first token of line n (the end token for a missing line).
   uint8_t GetFirstKind(nexa::sLONG n) const;
+  // The first line a run executes: the first that does something (as `following`).
+  nexa::sLONG GetFirstRunLine() const { return fFirstRunLine; }
 
   // Where the main loop goes from a control statement of line n, found once by scanning the lines
   // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
@@ -150,6 +156,7 @@ class DecodedCode {
   std::deque<RealToken> fReals;  // stable: tokens point into it
   std::vector<std::unique_ptr<OperandLine>> fOperands;
   mutable std::vector<nexa::sLONG> fControlTargets;
+  nexa::sLONG fFirstRunLine = 1;
   mutable uint32_t fHolds = 1;
   mutable bool fStale = false;
 };

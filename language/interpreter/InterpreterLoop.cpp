@@ -463,13 +463,14 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   SetPendingLanguageErrorCode(0);
   if (!state.code || state.lineCount <= 0) return 0;
   std::vector<LoopRecord> loops;
-  state.currentLine = 1;
   IInterpreterContext* context = Ctx(state);
-  // The variables this run finds, kept for the whole call.
   // Held for the whole call: a line replaced meanwhile leaves it stale, not gone.
   const DecodedCode* decoded = state.code->GetDecoded();
   StDecodedHold hold(decoded);
   state.decoded = decoded;
+  // Leading comments do nothing: a method of nothing else runs no line.
+  state.currentLine = decoded->IsStale() ? 1 : decoded->GetFirstRunLine();
+  if (state.currentLine > state.lineCount) return 0;
   // Only the slots the code has are made: a method without variables makes none.
   constexpr size_t kInlineSlots = 16;
   const size_t slotCount = decoded->CountVariables();
@@ -539,7 +540,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
         EvaluateLine(state, state.line, true, nullptr);
       }
       AbortAndInterruptCheck(state);
-      state.currentLine += 1;
+      state.currentLine = decodedLine ? decodedLine->following : state.currentLine + 1;
     } else if (GetPendingLanguageErrorCode() == 0) {
       switch (kind) {
         case kTokenWhile: {
@@ -576,7 +577,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           int verdict = EvaluateCondition(state, decodedLine);
           AbortAndInterruptCheck(state);
           if (verdict == 1) {
-            state.currentLine += 1;
+            state.currentLine = decodedLine ? decodedLine->following : state.currentLine + 1;
           } else {
             state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
                                   return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
@@ -609,7 +610,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
         case kTokenEndCase:
         case kTokenEndOfLine:
         case kTokenComment:
-          state.currentLine += 1;
+          state.currentLine = decodedLine ? decodedLine->following : state.currentLine + 1;
           break;
         case kTokenCaseOf: {
           // Each branch at the statement's depth is evaluated in turn until one holds.
