@@ -41,6 +41,10 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
     line.firstNext = line.tokens.front().next;
     if (auto operands = CompileOperandLine(line)) {
       line.operands = operands.get();
+      const OperandLineShape shape = operands->shape;
+      if (operands->lean && (shape == OperandLineShape::kAssignVariable ||
+                             shape == OperandLineShape::kAssignParameter || shape == OperandLineShape::kCall))
+        line.lean = operands->lean.get();
       fOperands.push_back(std::move(operands));
     }
   }

@@ -16,6 +16,7 @@
 #include "runtime/LegacyHandles.h"
 
 class VQzTokens;
+struct LeanCode;
 struct OperandLine;
 
 constexpr uint16_t kNoDecodedSlot = 0xFFFF;
@@ -42,6 +43,8 @@ struct DecodedLine {
   // if or an End case (reached in sequence they do nothing; skipping them keeps every other line's
   // number). Past the last line at the end.
   nexa::sLONG following = 0;
+  // The lean form (LeanLines.h) of a statement line that has one: what the main loop runs.
+  const LeanCode* lean = nullptr;
 
   // The token that starts at the position; `cursor` is a hint kept by the reader. Null when no
   // token starts there.

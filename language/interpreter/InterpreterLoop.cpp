@@ -496,6 +496,20 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   // from before it started.
   if (!state.attentionKnown) state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
 
+  // An error the line left goes to the error method when one is installed.
+  auto routeError = [&](sLONG executed) {
+    sWORD pending = GetPendingLanguageErrorCode();
+    if (pending != 0) {
+      if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block) {
+        sLONG next = state.currentLine;
+        state.currentLine = executed;
+        SetPendingLanguageErrorCode(CallErrorHandler(state, pending));
+        state.currentLine = next;
+      }
+      AbortAndInterruptCheck(state);
+    }
+  };
+
   do {
     // The clock is read every few lines, whichever calls they fall in: a line is far shorter
     // than a slice, and a line that runs long (a query, a dialog) yields within itself.
@@ -507,6 +521,16 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
+    // A lean statement, most lines of running code, runs without the dispatch below.
+    if (decodedLine && decodedLine->lean && state.leanContext && GetPendingLanguageErrorCode() == 0) {
+      state.line = decodedLine->line;
+      state.position = decodedLine->firstNext;
+      RunLeanLine(state, *decodedLine, *decodedLine->lean, state.leanContext, nullptr);
+      AbortAndInterruptCheck(state);
+      state.currentLine = decodedLine->following;
+      routeError(executed);
+      continue;
+    }
     state.line = decodedLine ? decodedLine->line : state.code->GetLine(state.currentLine);
     uint8_t kind;
     if (decodedLine) {
@@ -728,17 +752,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
       }
     }
 
-    // Error routing.
-    sWORD pending = GetPendingLanguageErrorCode();
-    if (pending != 0) {
-      if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block) {
-        sLONG next = state.currentLine;
-        state.currentLine = executed;
-        SetPendingLanguageErrorCode(CallErrorHandler(state, pending));
-        state.currentLine = next;
-      }
-      AbortAndInterruptCheck(state);
-    }
+    routeError(executed);
   } while (state.currentLine != 0 && state.currentLine <= state.lineCount && GetPendingLanguageErrorCode() == 0);
 
   return GetPendingLanguageErrorCode();
