@@ -41,9 +41,21 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
     line.firstNext = line.tokens.front().next;
     if (auto operands = CompileOperandLine(line)) {
       line.operands = operands.get();
+      const OperandLineShape shape = operands->shape;
+      if (operands->lean && (shape == OperandLineShape::kAssignVariable ||
+                             shape == OperandLineShape::kAssignParameter || shape == OperandLineShape::kCall))
+        line.lean = operands->lean.get();
       fOperands.push_back(std::move(operands));
     }
   }
+  nexa::sLONG next = nexa::sLONG(fLines.size()) + 1;
+  for (size_t i = fLines.size(); i-- > 0;) {
+    fLines[i].following = next;
+    const uint8_t kind = fLines[i].kind;
+    if (kind != kTokenComment && kind != kTokenEndOfLine && kind != kTokenEndIf && kind != kTokenEndCase)
+      next = nexa::sLONG(i) + 1;
+  }
+  fFirstRunLine = next;
   fMethodSites.resize(fMethodNames.size());
   fControlTargets.assign(fLines.size() * 2, 0);
 }

@@ -16,6 +16,7 @@
 #include "runtime/LegacyHandles.h"
 
 class VQzTokens;
+struct LeanCode;
 struct OperandLine;
 
 constexpr uint16_t kNoDecodedSlot = 0xFFFF;
@@ -38,6 +39,12 @@ struct DecodedLine {
   // Its first token's kind and where reading goes on after it: what the main loop dispatches on.
   uint8_t kind = 0;
   nexa::sWORD firstNext = 0;
+  // The line the run goes on with after this one: the next that is not empty, a comment, an End
+  // if or an End case (reached in sequence they do nothing; skipping them keeps every other line's
+  // number). Past the last line at the end.
+  nexa::sLONG following = 0;
+  // The lean form (LeanLines.h) of a statement line that has one: what the main loop runs.
+  const LeanCode* lean = nullptr;
 
   // The token that starts at the position; `cursor` is a hint kept by the reader. Null when no
   // token starts there.
@@ -111,6 +118,8 @@ class DecodedCode {
   }
   // The kind of the first token of line n (the end token for a missing line).
   uint8_t GetFirstKind(nexa::sLONG n) const;
+  // The first line a run executes: the first that does something (as `following`).
+  nexa::sLONG GetFirstRunLine() const { return fFirstRunLine; }
 
   // Where the main loop goes from a control statement of line n, found once by scanning the lines
   // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
@@ -150,6 +159,7 @@ class DecodedCode {
   std::deque<RealToken> fReals;  // stable: tokens point into it
   std::vector<std::unique_ptr<OperandLine>> fOperands;
   mutable std::vector<nexa::sLONG> fControlTargets;
+  nexa::sLONG fFirstRunLine = 1;
   mutable uint32_t fHolds = 1;
   mutable bool fStale = false;
 };

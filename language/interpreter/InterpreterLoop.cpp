@@ -463,13 +463,14 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   SetPendingLanguageErrorCode(0);
   if (!state.code || state.lineCount <= 0) return 0;
   std::vector<LoopRecord> loops;
-  state.currentLine = 1;
   IInterpreterContext* context = Ctx(state);
-  // The variables this run finds, kept for the whole call.
   // Held for the whole call: a line replaced meanwhile leaves it stale, not gone.
   const DecodedCode* decoded = state.code->GetDecoded();
   StDecodedHold hold(decoded);
   state.decoded = decoded;
+  // Leading comments do nothing: a method of nothing else runs no line.
+  state.currentLine = decoded->IsStale() ? 1 : decoded->GetFirstRunLine();
+  if (state.currentLine > state.lineCount) return 0;
   // Only the slots the code has are made: a method without variables makes none.
   constexpr size_t kInlineSlots = 16;
   const size_t slotCount = decoded->CountVariables();
@@ -495,6 +496,20 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   // from before it started.
   if (!state.attentionKnown) state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
 
+  // An error the line left goes to the error method when one is installed.
+  auto routeError = [&](sLONG executed) {
+    sWORD pending = GetPendingLanguageErrorCode();
+    if (pending != 0) {
+      if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block) {
+        sLONG next = state.currentLine;
+        state.currentLine = executed;
+        SetPendingLanguageErrorCode(CallErrorHandler(state, pending));
+        state.currentLine = next;
+      }
+      AbortAndInterruptCheck(state);
+    }
+  };
+
   do {
     // The clock is read every few lines, whichever calls they fall in: a line is far shorter
     // than a slice, and a line that runs long (a query, a dialog) yields within itself.
@@ -506,6 +521,16 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
+    // A lean statement, most lines of running code, runs without the dispatch below.
+    if (decodedLine && decodedLine->lean && state.leanContext && GetPendingLanguageErrorCode() == 0) {
+      state.line = decodedLine->line;
+      state.position = decodedLine->firstNext;
+      RunLeanLine(state, *decodedLine, *decodedLine->lean, state.leanContext, nullptr);
+      AbortAndInterruptCheck(state);
+      state.currentLine = decodedLine->following;
+      routeError(executed);
+      continue;
+    }
     state.line = decodedLine ? decodedLine->line : state.code->GetLine(state.currentLine);
     uint8_t kind;
     if (decodedLine) {
@@ -539,7 +564,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
         EvaluateLine(state, state.line, true, nullptr);
       }
       AbortAndInterruptCheck(state);
-      state.currentLine += 1;
+      state.currentLine = decodedLine ? decodedLine->following : state.currentLine + 1;
     } else if (GetPendingLanguageErrorCode() == 0) {
       switch (kind) {
         case kTokenWhile: {
@@ -576,7 +601,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           int verdict = EvaluateCondition(state, decodedLine);
           AbortAndInterruptCheck(state);
           if (verdict == 1) {
-            state.currentLine += 1;
+            state.currentLine = decodedLine ? decodedLine->following : state.currentLine + 1;
           } else {
             state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
                                   return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
@@ -609,7 +634,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
         case kTokenEndCase:
         case kTokenEndOfLine:
         case kTokenComment:
-          state.currentLine += 1;
+          state.currentLine = decodedLine ? decodedLine->following : state.currentLine + 1;
           break;
         case kTokenCaseOf: {
           // Each branch at the statement's depth is evaluated in turn until one holds.
@@ -727,17 +752,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
       }
     }
 
-    // Error routing.
-    sWORD pending = GetPendingLanguageErrorCode();
-    if (pending != 0) {
-      if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block) {
-        sLONG next = state.currentLine;
-        state.currentLine = executed;
-        SetPendingLanguageErrorCode(CallErrorHandler(state, pending));
-        state.currentLine = next;
-      }
-      AbortAndInterruptCheck(state);
-    }
+    routeError(executed);
   } while (state.currentLine != 0 && state.currentLine <= state.lineCount && GetPendingLanguageErrorCode() == 0);
 
   return GetPendingLanguageErrorCode();

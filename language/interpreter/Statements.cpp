@@ -18,6 +18,7 @@
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzRuntimeErrorDialog.h"
@@ -521,7 +522,8 @@ sWORD CallMethodWithCells(IInterpreterContext* context, calcblock* block, const 
   if (code == 0 && context && block) {
     code = site ? context->CallProjectMethodAt(*block, name, *site, count, cells)
                 : context->CallProjectMethod(*block, name, count, cells);
-    if (nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK) ShowRuntimeErrorDialog(context->GetErrorContext());
+    if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
+      ShowRuntimeErrorDialog(context->GetErrorContext());
   }
   for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[i]);
   CopyValueCellRaw(&cells[0], result);

@@ -6,6 +6,7 @@
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VErrorQz_generic.h"
@@ -55,6 +56,7 @@ calcblock::calcblock(VDBLanguageContext* context, void* formContext)
 calcblock::~calcblock() = default;
 
 sWORD calcblock::CheckPushedError() {
+  if (nexa::VErrorContext::NoneHeld()) return 0;
   nexa::VTask* task = nexa::VTask::GetCurrent();
   if (task->GetLastError() == nexa::VE_OK) return 0;
   sWORD result = 0;

@@ -5,16 +5,21 @@
 
 namespace nexa {
 
+std::atomic<long> VErrorContext::sHeld{0};
+
 VErrorContext::~VErrorContext() { Flush(); }
 
 void VErrorContext::PushError(VErrorBase* error) {
   if (!error) return;
   error->Retain();
   fErrors.push_back(error);
+  sHeld.fetch_add(1, std::memory_order_relaxed);
 }
 
 void VErrorContext::PushRetainedError(VErrorBase* error) {
-  if (error) fErrors.push_back(error);
+  if (!error) return;
+  fErrors.push_back(error);
+  sHeld.fetch_add(1, std::memory_order_relaxed);
 }
 
 void VErrorContext::PushErrorsFrom(const VErrorContext& other) {
@@ -34,6 +39,7 @@ VErrorBase* VErrorContext::GetErrorAt(sLONG index) const {
 void VErrorContext::Flush() {
   std::vector<VErrorBase*> errors;
   errors.swap(fErrors);
+  sHeld.fetch_sub(long(errors.size()), std::memory_order_relaxed);
   for (VErrorBase* error : errors) error->Release();
 }
 

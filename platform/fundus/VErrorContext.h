@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -27,11 +28,16 @@ class VErrorContext : public VRefCountable {
   bool IsKeepingErrors() const { return fKeepingErrors; }
   bool IsSilent() const { return fSilent; }
 
+  // Whether no context of any task holds an error: then every task's last error is VE_OK. The
+  // test a caller makes after each of many small steps, for the price of one load.
+  static bool NoneHeld() { return sHeld.load(std::memory_order_relaxed) == 0; }
+
  protected:
   ~VErrorContext() override;
 
  private:
   std::vector<VErrorBase*> fErrors;
+  static std::atomic<long> sHeld;  // the errors all contexts hold
   bool fKeepingErrors;
   bool fSilent;
 };

@@ -96,3 +96,23 @@ TEST(VErrorBase, TextsComeFromTheComponentsLocalizerWithPlaceholdersFilled) {
   VErrorBase::RegisterLocalizer(kTest, nullptr);
   EXPECT_EQ(VErrorBase::RetainLocalizer(kTest), nullptr);
 }
+
+TEST(VErrorContext, NoneHeldUntilAContextHoldsAnErrorAndAgainOnceItLetsGo) {
+  const bool before = VErrorContext::NoneHeld();
+  VRefPtr<VErrorContext> context = VRefPtr<VErrorContext>::Adopt(new VErrorContext);
+  context->PushRetainedError(NewError(1));
+  EXPECT_FALSE(VErrorContext::NoneHeld());
+  context->Flush();
+  EXPECT_EQ(VErrorContext::NoneHeld(), before);
+  {
+    VRefPtr<VErrorContext> other = VRefPtr<VErrorContext>::Adopt(new VErrorContext);
+    other->PushRetainedError(NewError(2));
+    other->PushErrorsFrom(*other);  // itself: nothing added
+    context->PushErrorsFrom(*other);
+    EXPECT_EQ(other->GetErrorCount(), 1);
+    EXPECT_FALSE(VErrorContext::NoneHeld());
+  }
+  EXPECT_FALSE(VErrorContext::NoneHeld());  // the copy pushed into `context` stands
+  context->Flush();
+  EXPECT_EQ(VErrorContext::NoneHeld(), before);
+}
