@@ -690,9 +690,7 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   }
   // Up and down on a clicked drop-down cell open its pop-up again for the current row.
   if ((key == kKeyUp || key == kKeyDown) && !IsEditing() && fDropDownColumn && IsRowShown(fCurrentRow)) {
-    sLONG col = 0;
-    for (sLONG c = 1; c <= view->GetColumnCount() && col == 0; ++c)
-      if (view->GetColumnAt(c) == fDropDownColumn) col = c;
+    const sLONG col = view->GetColumnIndex(static_cast<const VGridColumn*>(fDropDownColumn));
     VGridDropDown* dropDown = col > 0 ? PrepareDropDown(col) : nullptr;
     if (dropDown && dropDown->IsEnabled()) {
       std::unique_ptr<VValueSingle> value(GetCellValue(col, fCurrentRow, nullptr));
@@ -876,13 +874,11 @@ VGridControl* VFormGrid::ReadyCheckBox(sLONG col) {
   // The value goes back to the cell the check box was lent to, with the events.
   control->SetValueSink([this, column](sLONG r, const VValueSingle& value) {
     VGridView* v = GetGridView();
-    for (sLONG c = 1; v && c <= v->GetColumnCount(); ++c) {
-      if (v->GetColumnAt(c) != column) continue;
-      std::unique_ptr<VValueSingle> before(GetCellValue(c, r, nullptr));
-      if (SetCellValue(c, r, &value, before.get())) RaiseGridEvent(kGridEventDataChange, c, r);
-      RequestRedraw();
-      return;
-    }
+    const sLONG c = v ? v->GetColumnIndex(column) : 0;
+    if (c == 0) return;
+    std::unique_ptr<VValueSingle> before(GetCellValue(c, r, nullptr));
+    if (SetCellValue(c, r, &value, before.get())) RaiseGridEvent(kGridEventDataChange, c, r);
+    RequestRedraw();
   });
   VGridFormat format;
   column->GetFormat(format, 0);
@@ -901,14 +897,12 @@ VGridDropDown* VFormGrid::PrepareDropDown(sLONG col) {
   // The column may have moved while its pop-up was open: it is found again by itself.
   dropDown->SetValueSink([this, column](sLONG row, const VValueSingle& value) {
     VGridView* v = GetGridView();
-    for (sLONG c = 1; v && c <= v->GetColumnCount(); ++c) {
-      if (v->GetColumnAt(c) != column) continue;
-      std::unique_ptr<VValueSingle> before(GetCellValue(c, row, nullptr));
-      const bool same = before && before->GetValueKind() == value.GetValueKind() && before->EqualToSameKind(&value);
-      if (!same && SetCellValue(c, row, &value, before.get())) RaiseGridEvent(kGridEventDataChange, c, row);
-      RequestRedraw();
-      return;
-    }
+    const sLONG c = v ? v->GetColumnIndex(column) : 0;
+    if (c == 0) return;
+    std::unique_ptr<VValueSingle> before(GetCellValue(c, row, nullptr));
+    const bool same = before && before->GetValueKind() == value.GetValueKind() && before->EqualToSameKind(&value);
+    if (!same && SetCellValue(c, row, &value, before.get())) RaiseGridEvent(kGridEventDataChange, c, row);
+    RequestRedraw();
   });
   return dropDown;
 }

@@ -203,10 +203,7 @@ void VGridColumn::Unstretch() {
   fOwnWidth = fStretchedTo = -1;
 }
 
-VGridColumn::~VGridColumn() {
-  for (VTree*& list : fLists)
-    if (list) list->Release();
-}
+VGridColumn::~VGridColumn() = default;
 
 VGridData* VGridColumn::GetRowStyleData(sLONG type) const {
   return type >= 0 && type < 3 ? fRowStyle[type].Get() : nullptr;
@@ -332,8 +329,7 @@ void VGridColumn::SetChoiceItems(std::vector<VString> items, bool required) {
   fChoiceItems = std::move(items);
   fChoicesRequired = required;
   // Made again with the new items at its next use.
-  fDropDown = nullptr;
-  fDropDownBuilt = false;
+  ResetDropDown();
 }
 
 bool VGridColumn::HasRequiredChoices() const {
@@ -348,14 +344,16 @@ sLONG VGridColumn::GetListRef(sLONG kind) const {
   return kind >= 0 && kind < 3 && fLists[kind] ? fLists[kind]->GetListRef() : 0;
 }
 
-void VGridColumn::SetList(sLONG kind, VTree* list) {
-  if (fLists[kind] == list) return;
-  if (list) list->Retain();
-  if (fLists[kind]) fLists[kind]->Release();
-  fLists[kind] = list;
-  // The drop-down is made again for the lists there are now.
+void VGridColumn::ResetDropDown() {
   fDropDown = nullptr;
   fDropDownBuilt = false;
+}
+
+void VGridColumn::SetList(sLONG kind, VTree* list) {
+  if (fLists[kind].Get() == list) return;
+  fLists[kind].Set(list);
+  // The drop-down is made again for the lists there are now.
+  ResetDropDown();
 }
 
 void VGridColumn::SetListId(sLONG kind, sWORD id, VQzDatabase* database) {
@@ -398,14 +396,13 @@ void VGridColumn::LoadLists(VQzDatabase* database) {
 void VGridColumn::SetChoiceSaveMode(sLONG mode) {
   if (mode == fSaveMode) return;
   fSaveMode = mode;
-  fDropDown = nullptr;
-  fDropDownBuilt = false;
+  ResetDropDown();
 }
 
 std::vector<VString> VGridColumn::GetChoiceValues(std::vector<sLONG>* outRefs) const {
   std::vector<VString> texts;
   if (outRefs) outRefs->clear();
-  const VTree* list = fLists[kRequiredList] ? fLists[kRequiredList] : fLists[kChoiceList];
+  const VTree* list = fLists[kRequiredList] ? fLists[kRequiredList].Get() : fLists[kChoiceList].Get();
   if (!list) {
     texts = fChoiceItems;
   } else {
@@ -427,7 +424,7 @@ bool VGridColumn::AcceptsText(const VString& text) const {
 }
 
 bool VGridColumn::InsertTypedChoice(const VString& text) {
-  VTree* list = fLists[kChoiceList];
+  VTree* list = fLists[kChoiceList].Get();
   if (!list || !fAutoInsert || fSaveMode != 1 || text.IsEmpty() || list->FindItemByText(text)) return false;
   list->AppendItem(text, 0);
   RefreshDropDownItems();

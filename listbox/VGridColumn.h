@@ -273,8 +273,10 @@ class VGridColumn : public nexa::VCellColumn {
   nexa::VRefPtr<VGridFooter> fFooter;
   std::vector<nexa::VString> fChoiceItems;
   bool fChoicesRequired = false;
-  VTree* fLists[3] = {nullptr, nullptr, nullptr};  // retained
+  nexa::VRefPtr<VTree> fLists[3];
   void SetList(nexa::sLONG kind, VTree* list);
+  // Made again at its next use.
+  void ResetDropDown();
   nexa::VRefPtr<VGridDropDown> fDropDown;
   nexa::VRefPtr<VGridCheckBox> fCheckBox;
   nexa::VRefPtr<VGridTreeItem> fTreeControl;

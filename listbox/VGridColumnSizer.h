@@ -10,8 +10,6 @@ class VGridColumnSizer : public nexa::VCellColumnSizer {
 
   nexa::sWORD GetMinWidth() const { return fMinWidth; }
   nexa::sWORD GetMaxWidth() const { return fMaxWidth; }
-  // No drag outline.
-  void DoDraw() {}
 
  protected:
   ~VGridColumnSizer() override;

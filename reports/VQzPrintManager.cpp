@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/win32/KnownFolders.h"
 #include "reports/ReportDialogs.h"
 #include "reports/PDFCreatorMgr.h"
 #include "runtime/QzProcessAPI.h"
@@ -19,7 +19,7 @@ using namespace nexa;
 namespace {
 
 constexpr size_t kVerticalResolution = 4, kHorizontalResolution = 6, kPageRect = 8, kPaperRect = 16;
-constexpr size_t kOrientation = 30, kScale = 34, kFirstPage = 62, kLastPage = 64, kCopies = 66;
+constexpr size_t kOrientation = 30, kScale = 34, kCopies = 66;
 constexpr sWORD kMargin = 18;
 constexpr sLONG kWaitTicks = 300;
 
@@ -65,29 +65,6 @@ std::string SafeFileName(const VString& name) {
   for (const char c : name.ToUTF8()) out += (c == '/' || c == '\\' || c == '\0' || c == ':') ? '_' : c;
   while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
   return out.empty() ? std::string("Document") : out;
-}
-
-std::string ReadUserDirsDocuments() {
-  std::string config;
-  if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && *c)
-    config = c;
-  else if (const char* h = std::getenv("HOME"); h && *h)
-    config = std::string(h) + "/.config";
-  if (config.empty()) return {};
-  std::ifstream in(config + "/user-dirs.dirs");
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_DOCUMENTS_DIR=";
-    if (line.compare(0, key.size(), key) != 0) continue;
-    std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.compare(0, 5, "$HOME") == 0) {
-      const char* home = std::getenv("HOME");
-      value = std::string(home ? home : "") + value.substr(5);
-    }
-    return value;
-  }
-  return {};
 }
 
 }  // namespace
@@ -169,11 +146,9 @@ bool SetCurrentPrinterName(const VString& name) {
 }
 
 std::string GetUserDocumentsFolder() {
-  if (const char* d = std::getenv("XDG_DOCUMENTS_DIR"); d && *d) return d;
-  std::string folder = ReadUserDirsDocuments();
-  if (!folder.empty()) return folder;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/Documents";
+  std::string folder = win32::GetXdgUserDir("DOCUMENTS", "Documents");
+  // Without a home the documents go below the working folder.
+  return folder.empty() ? std::string("./Documents") : folder;
 }
 
 // --- the manager ------------------------------------------------------------------------------------
