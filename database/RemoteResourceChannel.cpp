@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "network/protocol/QzTransport.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VTask.h"
 
 using nexa::sWORD;
 
 sWORD VRemoteResourceChannel::Send(sWORD request, VResWire& body, VResWire& reply) {
-  if (!fLink) return -10002;
+  if (!fLink) return kQzStatus_ConnectionBroken;
   while (fBusy) nexa::VTask::Yield();
   fBusy = true;
   sWORD status = 0;
@@ -24,7 +25,7 @@ sWORD VRemoteResourceChannel::Send(sWORD request, VResWire& body, VResWire& repl
       },
       &status);
   fBusy = false;
-  if (err != nexa::VE_OK) return status != 0 ? status : sWORD(-10002);
+  if (err != nexa::VE_OK) return status != 0 ? status : kQzStatus_ConnectionBroken;
   reply = VResWire(std::move(bytes));
   return 0;
 }

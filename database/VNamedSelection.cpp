@@ -1,6 +1,5 @@
 #include "database/VNamedSelection.h"
 
-#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -30,30 +29,6 @@ VNamedSelectionList* ListOfKind(VDBLanguageContext* context, sLONG kind, bool cr
   if (kind == kSetKind_Interprocess)
     return context->GetRoot() ? context->GetRoot()->GetNamedSelectionList(create) : nullptr;
   return context->GetNamedSelectionListOfProcess(create);
-}
-
-// The list keeps its entries by name without telling them: the names it holds are kept beside
-// them, in an entry of the list itself under a name no selection can take, so that they live and
-// end with the list.
-const VString& NamesEntryName() {
-  static const VString name(std::u16string_view(u"\u0001names"));
-  return name;
-}
-
-class VSelectionNames : public nexa::VRefCountable {
- public:
-  std::vector<VString> names;
-};
-
-VSelectionNames* NamesOf(VNamedSelectionList* list, bool create) {
-  if (!list) return nullptr;
-  auto* names = dynamic_cast<VSelectionNames*>(list->GetEntry(NamesEntryName()));
-  if (!names && create) {
-    auto made = VRefPtr<VSelectionNames>::Adopt(new VSelectionNames);
-    list->SetEntry(NamesEntryName(), made.Get());
-    names = made.Get();
-  }
-  return names;
 }
 
 VDBTableContext* TableContextOf(VDBLanguageContext* context, sLONG tableNumber) {
@@ -99,28 +74,20 @@ VRefPtr<VNamedSelection> FindNamedSelection(VDBLanguageContext* context, sLONG k
 }
 
 sWORD StoreNamedSelection(VDBLanguageContext* context, sLONG kind, VNamedSelection* selection) {
-  if (selection && selection->GetName() == NamesEntryName()) return kSetErr_Memory;
   VNamedSelectionList* list = ListOfKind(context, kind, true);
   if (!list) return kSetErr_Memory;
-  if (!selection || list->GetEntry(selection->GetName()) == selection) return 0;
-  VSelectionNames* names = NamesOf(list, true);
-  if (!list->GetEntry(selection->GetName())) names->names.push_back(selection->GetName());
-  list->SetEntry(selection->GetName(), selection);
+  if (selection && list->GetEntry(selection->GetName()) != selection) list->SetEntry(selection->GetName(), selection);
   return 0;
 }
 
 bool RemoveNamedSelectionEntry(VDBLanguageContext* context, sLONG kind, const VString& bareName) {
-  if (bareName == NamesEntryName()) return false;
   VNamedSelectionList* list = ListOfKind(context, kind, false);
-  if (!list || !list->RemoveEntry(bareName)) return false;
-  if (VSelectionNames* names = NamesOf(list, false))
-    names->names.erase(std::remove(names->names.begin(), names->names.end(), bareName), names->names.end());
-  return true;
+  return list && list->RemoveEntry(bareName);
 }
 
 std::vector<VString> GetNamedSelectionNames(VDBLanguageContext* context, sLONG kind) {
-  VSelectionNames* names = NamesOf(ListOfKind(context, kind, false), false);
-  return names ? names->names : std::vector<VString>();
+  VNamedSelectionList* list = ListOfKind(context, kind, false);
+  return list ? list->GetNames() : std::vector<VString>();
 }
 
 VRefPtr<VNamedSelection> GetNamedSelection(VDBLanguageContext* context, const VString& name) {

@@ -11,6 +11,7 @@
 #include "database/VNamedSetOperations.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "network/protocol/QzNamedSetRequests.h"
+#include "network/protocol/QzTransport.h"
 #include "platform/fundus/VStream.h"
 
 using nexa::CDBQzSelection;
@@ -23,8 +24,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sWORD kBrokenConnection = -10002;
-
 using Writer = std::function<void(VStream*)>;
 
 // The request's status: the server's code, or the broken connection's.
@@ -32,7 +31,7 @@ sWORD Ask(IQzRemoteEngine* server, sWORD id, const Writer& write, const Writer& 
   sWORD status = 0;
   nexa::VError err = server->Request(id, write, read, &status);
   if (status != 0) return status;
-  return err == nexa::VE_OK ? sWORD(0) : kBrokenConnection;
+  return err == nexa::VE_OK ? sWORD(0) : kQzStatus_ConnectionBroken;
 }
 
 // A count read from the wire, refused when the stream cannot hold that many longs.
@@ -70,20 +69,20 @@ bool IsKeptHere(VDBLanguageContext* context, const VString& name) {
   return ParseSetName(context, name, bare) == kSetKind_ClientLocal;
 }
 
+// Sets and selections travel alike: a count, then the record numbers.
+void WriteRecordNumbers(VStream* out, const std::vector<sLONG>& records) {
+  out->PutLong(sLONG(records.size()));
+  for (sLONG record : records) out->PutLong(record);
+}
+
 }  // namespace
 
 // --- encodings ---------------------------------------------------------------------------------
 
-void WriteEngineSet(VStream* out, const CDBQzSet& set) {
-  std::vector<sLONG> members = set.ToVector();
-  out->PutLong(sLONG(members.size()));
-  for (sLONG record : members) out->PutLong(record);
-}
+void WriteEngineSet(VStream* out, const CDBQzSet& set) { WriteRecordNumbers(out, set.ToVector()); }
 
 void WriteEngineSelection(VStream* out, const CDBQzSelection& selection) {
-  const std::vector<sLONG>& records = selection.GetRecords();
-  out->PutLong(sLONG(records.size()));
-  for (sLONG record : records) out->PutLong(record);
+  WriteRecordNumbers(out, selection.GetRecords());
 }
 
 VRefPtr<CDBQzSet> ReadEngineSet(VStream* in, sLONG tableNumber) {

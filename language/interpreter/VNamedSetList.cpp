@@ -41,13 +41,17 @@ bool VNamedSetList::RemoveEntry(const nexa::VString& name) {
 VNamedSelectionList::~VNamedSelectionList() = default;
 
 void VNamedSelectionList::SetEntry(const nexa::VString& name, nexa::VRefCountable* entry) {
-  if (Put(fEntries, name, entry)) ++fCount;
+  if (Put(fEntries, name, entry)) {
+    fOrder.push_back(name);
+    ++fCount;
+  }
 }
 
 nexa::VRefCountable* VNamedSelectionList::GetEntry(const nexa::VString& name) const { return Find(fEntries, name); }
 
 bool VNamedSelectionList::RemoveEntry(const nexa::VString& name) {
   if (fEntries.erase(name.ToU16()) == 0) return false;
+  fOrder.erase(std::find(fOrder.begin(), fOrder.end(), name));
   --fCount;
   return true;
 }

@@ -35,11 +35,14 @@ class VNamedSelectionList : public nexa::VRefCountable {
   nexa::VRefCountable* GetEntry(const nexa::VString& name) const;
   bool RemoveEntry(const nexa::VString& name);
   nexa::sLONG GetCount() const { return fCount; }
+  // Names in the order the entries were made.
+  const std::vector<nexa::VString>& GetNames() const { return fOrder; }
 
  protected:
   ~VNamedSelectionList() override;
 
  private:
   std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fEntries;
+  std::vector<nexa::VString> fOrder;
   nexa::sLONG fCount = 0;
 };

@@ -14,6 +14,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueCell.h"
 #include "network/protocol/VQzRequest.h"
+#include "network/server/QzServerServices.h"
 #include "network/server/VQzServer.h"
 #include "runtime/QzProcessAPI.h"
 
@@ -31,8 +32,7 @@ void HandleExecuteOnServer(VQzRequestReply& request, VQzClientSession& session) 
   VString databaseName;
   in->GetString(databaseName);
   sLONG identifier = in->GetLong(), count = in->GetLong();
-  VQzServer* server = request.GetServer();
-  VQzDatabase* database = server ? server->GetServedDatabase() : nullptr;
+  VQzDatabase* database = ServedDatabase(request);
   VDBLanguageContext* language = session.record ? session.record->GetLanguageContext() : nullptr;
   bool ok = in->GetLastError() == VE_OK && count >= 0 && count <= kMaxParameters && database && language;
   // Only the served database's methods: a component's are not the client's to call.

@@ -95,9 +95,7 @@ bool IsLoggedIn(const VQzClientSession& session) { return session.token != nullp
 
 // The folder of a kind on the served database; empty when it has none.
 fs::path StandardFolderOf(VQzRequestReply& request, sLONG kind, bool create) {
-  VQzServer* server = request.GetServer();
-  VQzDatabase* database = server ? server->GetServedDatabase() : nullptr;
-  return GetStandardFolder(kind, create, database);
+  return GetStandardFolder(kind, create, ServedDatabase(request));
 }
 
 // folder + relative; false (with the error raised) when the path would leave the folder or,

@@ -22,8 +22,7 @@ bool DispatchResourceRequest(VQzRequestReply& request, VQzClientSession& session
     request.SetReplyStatus(kQzReply_NotAllowed);
     return true;
   }
-  VQzServer* server = request.GetServer();
-  VQzDatabase* database = server ? server->GetServedDatabase() : nullptr;
+  VQzDatabase* database = ServedDatabase(request);
   CPseudoResManager* manager = database ? database->GetPseudoResourceManager() : nullptr;
   auto* store = manager ? dynamic_cast<CPseudoResDBQz*>(manager->GetMainContainer()) : nullptr;
   if (!store) {

@@ -38,11 +38,6 @@ namespace {
 // The server task, the Timer Process and the server's user-interface task are not counted.
 bool IsCountedProcessKind(sLONG kind) { return kind != -31 && kind != -25 && kind != -15; }
 
-VQzDatabase* ServedDatabase(VQzRequestReply& request) {
-  VQzServer* server = request.GetServer();
-  return server ? server->GetServedDatabase() : nullptr;
-}
-
 VString ReadText(VStream* in) {
   VString text;
   in->GetString(text);
@@ -400,6 +395,11 @@ void AbortProgress(VQzRequestReply& request) {
 }
 
 }  // namespace
+
+VQzDatabase* ServedDatabase(VQzRequestReply& request) {
+  VQzServer* server = request.GetServer();
+  return server ? server->GetServedDatabase() : nullptr;
+}
 
 bool IsAdministratorSession(const VQzClientSession& session) {
   return session.token && session.token->IsBuiltInUser() && session.userID > 0;

@@ -7,12 +7,16 @@
 namespace nexa {
 class VString;
 }
+class VQzDatabase;
 class VQzRequestReply;
 struct VQzClientSession;
 
 // The designer and the administrator: who may stop the server, call a stop off, change the
 // application's resources or its backup settings.
 bool IsAdministratorSession(const VQzClientSession& session);
+
+// The database the request's server serves; null without one.
+VQzDatabase* ServedDatabase(VQzRequestReply& request);
 
 // folder + a client's path ("/" or "\" separators, leading ones dropped); false for a path with
 // "..", a NUL or, unless allowed, a leading separator or drive: nothing outside the folder.

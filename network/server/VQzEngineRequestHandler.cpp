@@ -18,6 +18,7 @@
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
+#include "network/server/QzServerServices.h"
 #include "network/server/VQzServer.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/storex/CDBQzField.h"
@@ -54,8 +55,7 @@ void Handshake(VQzRequestReply& request, VQzClientSession&) {
 }
 
 void Structure(VQzRequestReply& request, VQzClientSession& session) {
-  VQzServer* server = request.GetServer();
-  VQzDatabase* database = server ? server->GetServedDatabase() : nullptr;
+  VQzDatabase* database = ServedDatabase(request);
   VStream* out = request.GetReplyStream();
   std::vector<VRefPtr<CDBQzTable>> tables;
   for (sLONG n = 1; database && n <= database->CountTableProxies(); ++n)

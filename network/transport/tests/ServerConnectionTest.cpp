@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 
 #include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
@@ -197,26 +198,33 @@ TEST(MessageConnection, BoxesAreExecutedInNumberOrderWhateverTheirArrival) {
   EXPECT_EQ(ExecuteInTurn({3, 5}), (std::vector<uLONG>{3}));         // 5 waits for 4
 }
 
+// A message connection to the peer whose handler notes the kind of every box it executes.
+std::unique_ptr<VQzServiceConnectionHandler> KindNotingHandler(LoopbackPeer& peer, std::vector<std::string>& kinds) {
+  VError err = VE_OK;
+  VRefPtr<VTCPEndPoint> endPoint =
+      VTCPEndPointFactory::CreateClientConnection("127.0.0.1", peer.GetPort(), false, "", 10000, err);
+  if (!endPoint) return nullptr;
+  return std::make_unique<VQzServiceConnectionHandler>(new VQzConnection(endPoint.Get()), false,
+                                                       [&kinds](VServerMessageBox* box) {
+                                                         VString kind;
+                                                         box->GetMessage(0).GetBag()->GetString(VString("kind"), kind);
+                                                         kinds.push_back(kind.ToUTF8());
+                                                       });
+}
+
 TEST(MessageConnection, OnlyServerMessageBoxesAreTakenFromTheConnection) {
   LoopbackPeer peer;
   peer.Serve([&](int fd) {
     LoopbackPeer::WriteBytes(fd, Frame(0, "xyz") + Frame(kQzReply_ServerMessage, BoxBytes(2, "two")) +
                                      Frame(kQzReply_ServerMessage, BoxBytes(1, "one")));
   });
-  VError err = VE_OK;
-  VRefPtr<VTCPEndPoint> endPoint =
-      VTCPEndPointFactory::CreateClientConnection("127.0.0.1", peer.GetPort(), false, "", 10000, err);
-  ASSERT_TRUE(endPoint);
   std::vector<std::string> kinds;
-  VQzServiceConnectionHandler handler(new VQzConnection(endPoint.Get()), false, [&](VServerMessageBox* box) {
-    VString kind;
-    box->GetMessage(0).GetBag()->GetString(VString("kind"), kind);
-    kinds.push_back(kind.ToUTF8());
-  });
+  std::unique_ptr<VQzServiceConnectionHandler> handler = KindNotingHandler(peer, kinds);
+  ASSERT_TRUE(handler);
   peer.Join();
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(handler.PollMessageConnection(10000));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(handler->PollMessageConnection(10000));
   EXPECT_EQ(kinds, (std::vector<std::string>{"two"}));  // the sequence starts at 2; 1 is from the past
-  EXPECT_FALSE(handler.PollMessageConnection(10000));   // the peer closed
+  EXPECT_FALSE(handler->PollMessageConnection(10000));   // the peer closed
 }
 
 TEST(MessageConnection, AHeaderCutByAPollsTimeOutIsFinishedByTheNextPoll) {
@@ -228,20 +236,13 @@ TEST(MessageConnection, AHeaderCutByAPollsTimeOutIsFinishedByTheNextPoll) {
     polled.get_future().wait();  // the rest only once a poll gave up on the header
     LoopbackPeer::WriteBytes(fd, frame.substr(3));
   });
-  VError err = VE_OK;
-  VRefPtr<VTCPEndPoint> endPoint =
-      VTCPEndPointFactory::CreateClientConnection("127.0.0.1", peer.GetPort(), false, "", 10000, err);
-  ASSERT_TRUE(endPoint);
   std::vector<std::string> kinds;
-  VQzServiceConnectionHandler handler(new VQzConnection(endPoint.Get()), false, [&](VServerMessageBox* box) {
-    VString kind;
-    box->GetMessage(0).GetBag()->GetString(VString("kind"), kind);
-    kinds.push_back(kind.ToUTF8());
-  });
-  EXPECT_TRUE(handler.PollMessageConnection(50));
+  std::unique_ptr<VQzServiceConnectionHandler> handler = KindNotingHandler(peer, kinds);
+  ASSERT_TRUE(handler);
+  EXPECT_TRUE(handler->PollMessageConnection(50));
   EXPECT_TRUE(kinds.empty());
   polled.set_value();
-  EXPECT_TRUE(handler.PollMessageConnection(10000));
+  EXPECT_TRUE(handler->PollMessageConnection(10000));
   peer.Join();
   EXPECT_EQ(kinds, (std::vector<std::string>{"one"}));
 }
