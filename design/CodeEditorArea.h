@@ -8,10 +8,7 @@
 // The syntax styles of one area, by style index.
 class CodeEditorStyles : public IStyleReceiver {
  public:
-  struct Style {
-    bool bold = false, italic = false, underline = false;
-    nexa::VColor color;
-  };
+  using Style = MethodEditorPreferences::Style;
   void SetStyle(nexa::sLONG index, bool bold, bool italic, bool underline, nexa::uBYTE red, nexa::uBYTE green,
                 nexa::uBYTE blue) override;
   // Null for a style never set.

@@ -39,8 +39,7 @@ std::string StyleKey(sLONG index) { return "style_" + std::to_string(index); }
 
 // "#RRGGBB" then any of the words bold, italic, underline; a colour that does not read keeps the
 // default, so a damaged setting never turns a style black.
-template <class Style>
-void ParseStyle(const VString& text, Style& style) {
+void ParseStyle(const VString& text, MethodEditorPreferences::Style& style) {
   std::string s = text.ToUTF8();
   std::vector<std::string> words;
   for (size_t at = 0; at < s.size();) {

@@ -44,6 +44,11 @@ class MethodEditorPreferences : public nexa::VObject {
   // Matching parenthesis styles.
   enum : nexa::sLONG { kParenthesisNone = 0, kParenthesisBox, kParenthesisBold, kParenthesisBackColor };
   static constexpr nexa::sLONG kMinFontSize = 5, kMaxFontSize = 255;
+  // A syntax style: its three attribute flags and colour.
+  struct Style {
+    bool bold = false, italic = false, underline = false;
+    nexa::VColor color;
+  };
 
   MethodEditorPreferences();
   ~MethodEditorPreferences() override;
@@ -77,10 +82,6 @@ class MethodEditorPreferences : public nexa::VObject {
   void Disconnect(nexa::sLONG connection);
 
  private:
-  struct Style {
-    bool bold = false, italic = false, underline = false;
-    nexa::VColor color;
-  };
   struct Connection;
 
   void Signal();

@@ -74,9 +74,17 @@ void FormatTextStyleKey(const VString& name, sLONG size, uLONG flags, VString& o
   out += VString(("{{{}}}" + std::to_string(size) + "{{{}}}" + std::to_string(number)).c_str());
 }
 
-VFormObject* FindDialogObject(DialQzRec* record, const VString& name) {
+namespace {
+
+VFormContext* DialogForm(DialQzRec* record) {
   saisierec* controller = record ? record->GetController() : nullptr;
-  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  return controller ? controller->GetFormContext() : nullptr;
+}
+
+}  // namespace
+
+VFormObject* FindDialogObject(DialQzRec* record, const VString& name) {
+  VFormContext* form = DialogForm(record);
   if (!form) return nullptr;
   for (VFormObjectIterator i(form); i.GetCurrent(); i.Next())
     if (i.GetCurrent()->name.EqualToString(name, true)) return GetRecordFormObject(i.GetCurrent());
@@ -86,15 +94,6 @@ VFormObject* FindDialogObject(DialQzRec* record, const VString& name) {
 void EnableDialogObject(DialQzRec* record, const VString& name, bool enabled) {
   if (VFormObject* object = FindDialogObject(record, name)) object->SetEnabled(enabled);
 }
-
-namespace {
-
-VFormContext* DialogForm(DialQzRec* record) {
-  saisierec* controller = record ? record->GetController() : nullptr;
-  return controller ? controller->GetFormContext() : nullptr;
-}
-
-}  // namespace
 
 IDisplayLink* DialogListView(VTree* list, DialQzRec* record) {
   IDisplayLink* link = list->FindBestDisplay(true, DialogForm(record));

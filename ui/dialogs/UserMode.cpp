@@ -676,9 +676,9 @@ void RunUserMode(bool& switchToApplication) {
     if (GetUserModeState() != d.lastState) UpdateUserModeTitle(false);
   }
   ValidateEntry(true);
-  if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase(); database && database->GetUserPreferences()) {
-    WriteWindowPlacement(*database->GetUserPreferences(), kMainWindowName, d.window->GetWindow().GetBounds());
-    database->SaveUserPreferences();
+  if (VPreferences* placement = UserPreferences()) {
+    WriteWindowPlacement(*placement, kMainWindowName, d.window->GetWindow().GetBounds());
+    VQzDatabase::GetCurrentDatabase()->SaveUserPreferences();
   }
   ClosePlaceholder();
   CloseTableChooser();

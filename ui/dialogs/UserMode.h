@@ -89,6 +89,17 @@ struct UserActionBlock {
 };
 void BeginUserAction(UserActionBlock& block);
 void EndUserAction(UserActionBlock& block);
+// A user action for the life of the object.
+class StUserAction {
+ public:
+  StUserAction() { BeginUserAction(fBlock); }
+  ~StUserAction() { EndUserAction(fBlock); }
+  StUserAction(const StUserAction&) = delete;
+  StUserAction& operator=(const StUserAction&) = delete;
+
+ private:
+  UserActionBlock fBlock;
+};
 
 // Counts as the title shows them ("### ### ### ##0").
 nexa::VString FormatUserModeCount(nexa::sLONG count);

@@ -1,6 +1,5 @@
 #include "ui/dialogs/UserModeActions.h"
 
-#include "app/base/taskuser.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -28,6 +27,7 @@
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModePrintActions.h"
+#include "ui/dialogs/UserModeSupport.h"
 
 using namespace nexa;
 
@@ -40,11 +40,8 @@ VDBTableContext* TableContext(sLONG table) { return GetUserTableContext(table); 
 // Runs the action between the begin and the end of a user action.
 template <class F>
 auto Bracketed(F&& action) {
-  UserActionBlock block;
-  BeginUserAction(block);
-  auto result = action();
-  EndUserAction(block);
-  return result;
+  StUserAction block;
+  return action();
 }
 
 bool ListWithoutRecord() { return GetUserModeList() && GetUserModeState() != 3; }
@@ -86,11 +83,6 @@ bool AimsAtUserModeWindow(sLONG windowNumber) {
   return windowNumber == 0 || sLONG(window.GetNativeWindow()) == windowNumber;
 }
 
-VDBLanguageContext* ProcessLanguage() {
-  taskuser* user = GetCurrentTaskUser();
-  return user ? user->GetLanguageContext() : nullptr;
-}
-
 // The settings the user mode's imports and exports start from, kept for the run.
 VValueBag& ImportExportSettings() {
   static VRefPtr<VValueBag> settings = VRefPtr<VValueBag>::Adopt(new VValueBag);
@@ -100,7 +92,7 @@ VValueBag& ImportExportSettings() {
 // The import or export editor; what it could not do, told to the user.
 bool RunImportExport(bool import) {
   VString path, message;
-  VDBLanguageContext* language = ProcessLanguage();
+  VDBLanguageContext* language = GetProcessLanguageContext();
   const bool done = import ? ImportDocumentWithSettings(language, std::string(), &ImportExportSettings(), true, path,
                                                         message)
                            : ExportDocumentWithSettings(language, std::string(), &ImportExportSettings(), true, path,
@@ -136,7 +128,7 @@ bool RunOrderBy(sLONG table) {
 enum class QueryKind { kEditor, kByExample };
 bool RunQuery(sLONG table, QueryKind kind = QueryKind::kEditor) {
   VDBTableContext* context = TableContext(table);
-  VDBLanguageContext* language = ProcessLanguage();
+  VDBLanguageContext* language = GetProcessLanguageContext();
   if (!context || !language) return false;
   VQueryLines& lines = context->GetQueryLines(0);
   if (kind == QueryKind::kByExample) lines.Clear();
@@ -165,27 +157,24 @@ bool RunTableForm(sLONG table, sLONG key) {
   VDBQzTableProxy* proxy = GetTableProxy(table);
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   VFormList* forms = proxy && database ? database->GetTableFormList(proxy) : nullptr;
-  if (!forms) return false;
-  for (sLONG i = 1; i <= forms->CountForms(); ++i) {
-    sLONG formKey = 0;
-    VString name;
-    if (!forms->GetFormAt(i, &formKey, &name) || formKey != key) continue;
-    VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(i));
-    const sLONG type = info ? info->GetFormKind() : 0;
-    const bool input = type == 1 || type == 3;
-    SetCurrentForm(table, !input, formKey, name);
-    forms->SetSelectedForms(input ? nullptr : &formKey, input ? &formKey : nullptr);
-    SelectUserModeWindow();
-    if (!ValidateEntry(false)) return true;
-    SetCurrentTable(table);
-    OpenTableList();
-    if (input && GetUserModeList() && GetUserModeState() != 3) {
-      InRecord([] { return GetUserModeList()->GetList()->AddRecordInDetail(); });
-      AfterRecord();
-    }
-    return true;
+  const sLONG index = forms ? forms->FindFormByKey(key) : 0;
+  sLONG formKey = 0;
+  VString name;
+  if (index < 1 || !forms->GetFormAt(index, &formKey, &name)) return false;
+  VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(index));
+  const sLONG type = info ? info->GetFormKind() : 0;
+  const bool input = type == 1 || type == 3;
+  SetCurrentForm(table, !input, formKey, name);
+  forms->SetSelectedForms(input ? nullptr : &formKey, input ? &formKey : nullptr);
+  SelectUserModeWindow();
+  if (!ValidateEntry(false)) return true;
+  SetCurrentTable(table);
+  OpenTableList();
+  if (input && GetUserModeList() && GetUserModeState() != 3) {
+    InRecord([] { return GetUserModeList()->GetList()->AddRecordInDetail(); });
+    AfterRecord();
   }
-  return false;
+  return true;
 }
 
 // 'RUNF' on a project form: it runs in a new window of its own, its events handled by the user
@@ -193,19 +182,16 @@ bool RunTableForm(sLONG table, sLONG key) {
 bool RunProjectForm(sLONG key) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   VFormList* forms = database ? database->GetProjectFormList() : nullptr;
-  VDBLanguageContext* language = ProcessLanguage();
-  if (!forms || !language) return false;
-  for (sLONG i = 1; i <= forms->CountForms(); ++i) {
-    sLONG formKey = 0;
-    VString name;
-    if (!forms->GetFormAt(i, &formKey, &name) || formKey != key) continue;
-    auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
-    form->SetForm(formKey, name);
-    constexpr sLONG kPlainWindow = 8, kCentred = 0x10000;
-    return OpenFormWindow(database, language, *form, kPlainWindow, kCentred, kCentred) != 0 &&
-           OpenFormModeless(database, language, *form, EFormRunKind::kDialog);
-  }
-  return false;
+  VDBLanguageContext* language = GetProcessLanguageContext();
+  const sLONG index = forms && language ? forms->FindFormByKey(key) : 0;
+  sLONG formKey = 0;
+  VString name;
+  if (index < 1 || !forms->GetFormAt(index, &formKey, &name)) return false;
+  auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  form->SetForm(formKey, name);
+  constexpr sLONG kPlainWindow = 8, kCentred = 0x10000;
+  return OpenFormWindow(database, language, *form, kPlainWindow, kCentred, kCentred) != 0 &&
+         OpenFormModeless(database, language, *form, EFormRunKind::kDialog);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "ui/dialogs/UserModePrintActions.h"
 
-#include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormListContext.h"
@@ -17,25 +16,8 @@ using namespace nexa;
 
 namespace {
 
-// A user action that changes what the user mode shows, for the life of the object.
-class StUserAction {
- public:
-  StUserAction() { BeginUserAction(fBlock); }
-  ~StUserAction() { EndUserAction(fBlock); }
-  StUserAction(const StUserAction&) = delete;
-  StUserAction& operator=(const StUserAction&) = delete;
-
- private:
-  UserActionBlock fBlock;
-};
-
 void TellFailure(bool done, const VString& reason) {
   if (!done && !reason.IsEmpty()) ShowAlert(reason, 0);
-}
-
-VDBLanguageContext* ProcessLanguageContext() {
-  taskuser* user = GetCurrentTaskUser();
-  return user ? user->GetLanguageContext() : nullptr;
 }
 
 void PrintSelection(sLONG table) {
@@ -44,7 +26,7 @@ void PrintSelection(sLONG table) {
   VString reason("There is no output form to print with.");
   bool done = false;
   if (context && form && form->HasForm())
-    done = PrintFormRecords(VQzDatabase::GetCurrentDatabase(), ProcessLanguageContext(), context, *form, &reason);
+    done = PrintFormRecords(VQzDatabase::GetCurrentDatabase(), GetProcessLanguageContext(), context, *form, &reason);
   TellFailure(done, reason);
 }
 

@@ -9,9 +9,13 @@
 
 using namespace nexa;
 
-VUserModeCalcBlockSetter::VUserModeCalcBlockSetter(VFormContext* formContext) {
+VDBLanguageContext* GetProcessLanguageContext() {
   taskuser* user = GetCurrentTaskUser();
-  fContext = user ? user->GetLanguageContext() : nullptr;
+  return user ? user->GetLanguageContext() : nullptr;
+}
+
+VUserModeCalcBlockSetter::VUserModeCalcBlockSetter(VFormContext* formContext) {
+  fContext = GetProcessLanguageContext();
   if (!fContext) return;
   fBlock = new calcblock(fContext, formContext);
   fBlock->SetTableProxy(nullptr);

@@ -8,6 +8,9 @@ class calcblock;
 class VDBLanguageContext;
 class VFormContext;
 
+// The language context of the process the action runs in; null without one.
+VDBLanguageContext* GetProcessLanguageContext();
+
 // While it lives, the form context is the current one of the process: language code the action
 // runs (form and object methods, formulas) sees that form. Without a language context, nothing.
 class VUserModeCalcBlockSetter : public nexa::VObject {
