@@ -11,6 +11,7 @@
 #include "commands/FormParameters.h"
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
+#include "forms/FormPreviewPicture.h"
 #include "forms/VFormContext.h"
 #include "forms/VPrintingFormContext.h"
 #include "forms/input/InputForms.h"
@@ -27,8 +28,6 @@
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
-#include "platform/pictor/VPictureCodec.h"
-#include "platform/pictor/VPictureCodecFactory.h"
 #include "language/values/VDataSource.h"
 
 using nexa::sLONG;
@@ -404,14 +403,8 @@ namespace {
 
 // The surface as a PNG picture into parameter n; false when it cannot be encoded.
 bool StoreSurfacePicture(const CommandCall& call, sLONG n, nexa::VDrawSurface& surface) {
-  auto factory = nexa::VRefPtr<nexa::VPictureCodecFactory>::Adopt(nexa::VPictureCodecFactory::RetainFactory());
-  auto codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory ? factory->RetainEncoderForExtension(VString("png"))
-                                                                 : nullptr);
-  auto* png = dynamic_cast<const nexa::VPictureCodec_Bitmap*>(codec.Get());
-  std::vector<nexa::uBYTE> bytes;
-  if (!png || png->EncodeBitmap(surface, nullptr, bytes) != nexa::VE_OK || bytes.empty()) return false;
   nexa::VPicture picture;
-  picture.FromData(bytes.data(), bytes.size());
+  if (!SurfaceToPicture(surface, picture)) return false;
   DataSourceRef target(GetParameterDataSource(call, n, false));
   if (!target) {
     RaiseCallError(kCmdErrNotAssignable, call);

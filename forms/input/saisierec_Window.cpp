@@ -64,9 +64,13 @@ VFormKeyEvent FormKeyOf(VKeyEvent* event) {
 
 VFormMouseEvent FormMouseOf(VMouseEvent* event) { return FormMouseEventOf(event); }
 
+VWindow FormWindow(const saisierec& controller) {
+  return VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
+}
+
 // The bars of a form larger than its window; null while it fits.
 VFormScroller* WindowScroller(const saisierec& controller) {
-  VWindow window = VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
+  VWindow window = FormWindow(controller);
   auto* view = window.IsNull() ? nullptr : dynamic_cast<VSaisierecContentView*>(window.GetContentView());
   return view ? view->GetScroller() : nullptr;
 }
@@ -75,7 +79,7 @@ VFormScroller* WindowScroller(const saisierec& controller) {
 void RedrawScrolled(saisierec& controller) {
   VFormContext* form = controller.GetFormContext();
   if (form) form->InvalidateRect(VRect(0, 0, 32767, 32767));
-  VWindow window = VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
+  VWindow window = FormWindow(controller);
   if (!window.IsNull()) window.Invalidate();
 }
 
@@ -195,14 +199,6 @@ bool saisierec::HandleEditCommand(uLONG code) {
 }
 
 // --- the mouse -----------------------------------------------------------------------------------
-
-namespace {
-
-VWindow FormWindow(const saisierec& controller) {
-  return VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
-}
-
-}  // namespace
 
 void saisierec::NoteLastMouse(const VMouseEvent* event) {
   const VPoint global = event->GetGlobalPosition();

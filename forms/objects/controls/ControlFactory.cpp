@@ -3,6 +3,7 @@
 #include "forms/DesignNamingServices.h"
 #include "forms/VFormContext.h"
 #include "lists/VTree.h"
+#include "plugins/host/PluginHostDataServices.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_BevelButton.h"
 #include "forms/objects/controls/VFormObject_BooleanField.h"
@@ -191,6 +192,8 @@ void InstallFormObjectFactory() {
     ResolveLocalizedReference(shown);
     return shown;
   });
+  // The plug-ins of the areas ask which page their form shows.
+  SetFormPageQuery([](void* form) -> int32_t { return static_cast<VFormContext*>(form)->GetCurrentPage(); });
   VFormContext::SetFormObjectFactory(&CreateFormObject);
   VFormContext::SetObjectEventHandler(&RunObjectMethod);
   VFormContext::SetObjectEventTest(&TestObjectEvent);

@@ -18,7 +18,6 @@
 #include "platform/pictor/VPictureData.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "plugins/host/PluginEntryProtocol.h"
-#include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
 
@@ -50,15 +49,10 @@ uint16_t ModifiersOf(const VFormMouseEvent& event) {
 constexpr uint16_t kAreaSelected = 21, kAreaDeselected = 22;
 constexpr int64_t kAreaKeepsFocus = 103;
 
-int32_t FormPageOf(void* formContext) { return static_cast<VFormContext*>(formContext)->GetCurrentPage(); }
-
 }  // namespace
 
 VFormObject_Plugin::VFormObject_Plugin(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
-    : VFormObject_Control(context, record, page, source) {
-  // The plug-ins of the areas ask which page their form shows.
-  SetFormPageQuery(&FormPageOf);
-}
+    : VFormObject_Control(context, record, page, source) {}
 
 VFormObject_Plugin::~VFormObject_Plugin() { DeinitializeArea(); }
 
