@@ -12,6 +12,30 @@ play_headless_and_x11() {
   echo "x11 run done, same snapshots"
 }
 
+# Plays the sample's tests/EVENTS on display MODE, snapshots in $work/FOLDER, and insists it ran
+# and printed EXPECTED; OPTIONS go to the program before the structure. Uses $qzdeskrun, $sample.
+play_events() {  # MODE FOLDER EVENTS EXPECTED STRUCTURE DATA [OPTION...]
+  local mode=$1 folder=$2 events=$3 expected=$4 structure=$5 data=$6
+  shift 6
+  local log="$work/$folder.${events%.events}"
+  mkdir -p "$work/$folder"
+  "$qzdeskrun" "--display=$mode" "$@" --events "$sample/tests/$events" --snapshots "$work/$folder" "$structure" \
+    --data "$data" >"$log.out" 2>"$log.err" || { echo "the $mode run of $events failed:"; cat "$log.out" "$log.err"; exit 1; }
+  if [ "$(cat "$log.out")" != "$expected" ]; then
+    echo "the $mode run of $events printed:"; cat "$log.out"; diff <(echo "$expected") "$log.out" || true
+    cat "$log.err"; exit 1
+  fi
+}
+
+# That each snapshot $work/FOLDER/NAME.png was taken.
+expect_snapshots() {  # FOLDER NAME...
+  local folder=$1 name
+  shift
+  for name in "$@"; do
+    [ -s "$work/$folder/$name.png" ] || { echo "the $folder run wrote no $name.png"; ls "$work/$folder"; exit 1; }
+  done
+}
+
 # The colour of each point of a snapshot $work/FOLDER/NAME.png, against what it must be.
 expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
   local folder=$1 name=$2
@@ -38,5 +62,18 @@ for y in range(y0, y1):
         if eval(test):
             sys.exit(0)
 sys.exit(1)
+PY
+}
+
+# Whether the box X0,Y0 to X1,Y1 has the same pixels in two snapshots of a folder.
+same_box() {  # FOLDER NAME1 NAME2 X0 Y0 X1 Y1
+  python3 - "$work/$1/$2.png" "$work/$1/$3.png" "$4" "$5" "$6" "$7" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[7])
+from png_pixels import read_png
+a, b = read_png(sys.argv[1]), read_png(sys.argv[2])
+x0, y0, x1, y1 = map(int, sys.argv[3:7])
+cut = lambda img: [img[3][y][x0 * img[2]:x1 * img[2]] for y in range(y0, y1)]
+sys.exit(0 if cut(a) == cut(b) else 1)
 PY
 }

@@ -18,6 +18,17 @@ class IPluginCommandTable {
   // Whether command `index` is an area command that takes the interface's area event block
   // (VQzPluginArea drives it) rather than the form's area command parameters.
   virtual bool SpeaksAreaEventBlock(nexa::sLONG) const { return false; }
+  // The global index of an area command: registered with its mark ("%"), which the name given
+  // (a form's format, an external window's area name) may leave out; 0 when there is none.
+  nexa::sLONG FindAreaCommandByName(const nexa::VString& name) const {
+    nexa::sLONG index = FindPluginCommandByName(name);
+    if (index <= 0 && name.GetLength() > 0 && name[0] != u'%') {
+      nexa::VString marked("%");
+      marked += name;
+      index = FindPluginCommandByName(marked);
+    }
+    return index;
+  }
 };
 
 // The application command ('PlMn') that runs a menu command of the plug-in menu, the command's

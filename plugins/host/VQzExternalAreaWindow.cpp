@@ -100,13 +100,7 @@ sLONG OpenExternalWindow(const VString& areaName, const std::array<int16_t, 4>& 
                          const ExternalWindowStyle& style) {
   if (areaName.IsEmpty()) return 0;
   const VQzPluginHost& host = VQzPluginHost::Get();
-  sLONG command = host.FindPluginCommandByName(areaName);
-  // Area commands are registered with their mark: the name may leave it out.
-  if (command <= 0 && areaName[0] != u'%') {
-    VString marked("%");
-    marked += areaName;
-    command = host.FindPluginCommandByName(marked);
-  }
+  const sLONG command = host.FindAreaCommandByName(areaName);
   if (command <= 0) return 0;
   const sLONG left = rect[0], top = rect[1];
   const sLONG width = std::max<sLONG>(rect[2] - left, 1), height = std::max<sLONG>(rect[3] - top, 1);

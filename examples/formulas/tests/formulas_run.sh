@@ -14,17 +14,9 @@ expected="Validated: 1, Discount ([Item]price)
 Cancelled: 0, [Item]price"
 
 run() {  # MODE FOLDER
-  mkdir -p "$work/$2"
   rm -f "$work/Formulas.QZD"*
-  "$qzdeskrun" "--display=$1" --events "$sample/tests/formulas.events" --snapshots "$work/$2" \
-    "$work/Formulas.QZB" --data "$work/Formulas.QZD" >"$work/$2.out" 2>"$work/$2.err" ||
-    { echo "the $1 run failed:"; cat "$work/$2.out" "$work/$2.err"; exit 1; }
-  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
-    echo "the $1 run printed:"; cat "$work/$2.out"; cat "$work/$2.err"; exit 1
-  fi
-  for name in editor refused; do
-    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
-  done
+  play_events "$1" "$2" formulas.events "$expected" "$work/Formulas.QZB" "$work/Formulas.QZD"
+  expect_snapshots "$2" editor refused
   # The refusal says why under the formula; the editor at first shows nothing there.
   has_pixel "$2" refused 10 60 400 76 'r < 100 and g < 100 and b < 100' || { echo "the $1 refusal shows no reason"; exit 1; }
   has_pixel "$2" editor 10 60 400 76 'r < 100 and g < 100 and b < 100' && { echo "the $1 editor shows a reason at first"; exit 1; }

@@ -15,16 +15,9 @@ expected='missing 1, created 0, extent 96x64; contracts 1, stored 56 bytes; agai
 
 run() {  # MODE FOLDER
   # The open dialog shows the database's folder: the same folder, as fresh, for both runs.
-  mkdir -p "$work/$2"
   rm -rf "$work/db" && mkdir "$work/db" && cp "$work/Contracts.QZB" "$work/db/"
-  "$qzdeskrun" "--display=$1" --events "$sample/tests/contract.events" --snapshots "$work/$2" "$work/db/Contracts.QZB" \
-    --data "$work/db/Contracts.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
-  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
-    echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
-  fi
-  for name in added again menu; do
-    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
-  done
+  play_events "$1" "$2" contract.events "$expected" "$work/db/Contracts.QZB" "$work/db/Contracts.QZD"
+  expect_snapshots "$2" added again menu
   # The embedded document's outline at the area's top left, both times; white inside it.
   expect_pixels "$2" added 20,30=#606060 30,30=#FFFFFF
   expect_pixels "$2" again 20,30=#606060

@@ -28,16 +28,13 @@ run() {  # MODE FOLDER
   echo "XDG_DOCUMENTS_DIR=\"$docs\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
   [ "$("$qzdeskrun" --display=headless "$work/Printing.QZB" --data "$work/Printing.QZD" 2>"$work/$2.make.err")" = \
     "45 people to print." ] || { echo "the people were not made:"; cat "$work/$2.make.err"; exit 1; }
-  "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/print.events" --snapshots "$work/$2" \
-    "$work/Printing.QZB" --data "$work/Printing.QZD" >"$work/$2.out" 2>"$work/$2.err" ||
-    { echo "the $1 run failed:"; cat "$work/$2.err" "$work/$2.out"; exit 1; }
   # Only the headless preview leaves a trace on standard output.
   local said=""
   [ "$1" = headless ] && said="Preview of Person report: 2 pages"
-  [ "$(cat "$work/$2.out")" = "$said" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
+  play_events "$1" "$2" print.events "$said" "$work/Printing.QZB" "$work/Printing.QZD" --user-mode
   local list="$docs/List.pdf" labels="$docs/Person labels.pdf" report="$docs/Person.txt"
   for f in "$list" "$labels" "$report"; do
-    [ -s "$f" ] || { echo "the $1 run wrote no $(basename "$f"):"; ls -la "$docs" 2>&1; cat "$work/$2.err"; exit 1; }
+    [ -s "$f" ] || { echo "the $1 run wrote no $(basename "$f"):"; ls -la "$docs" 2>&1; cat "$work/$2.print.err"; exit 1; }
   done
   # Landscape Letter: 576 printable points, 26 rows of 20 a page; labels 10 a sheet.
   [ "$(page_size "$list")" = "792 x 612" ] || { echo "the $1 list is on $(page_size "$list")"; exit 1; }
@@ -65,9 +62,7 @@ run() {  # MODE FOLDER
   done
   has_pixel "$2" preview 15 345 60 382 'r < 160' || { echo "the $1 first preview page is not full"; exit 1; }
   ! has_pixel "$2" preview2 15 140 400 382 'r < 160' || { echo "the $1 second preview page is too long"; exit 1; }
-  for name in pagesetup labels preview preview2; do
-    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
-  done
+  expect_snapshots "$2" pagesetup labels preview preview2
 }
 
 play_headless_and_x11 || exit 0

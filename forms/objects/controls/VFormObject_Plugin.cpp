@@ -116,13 +116,7 @@ bool VFormObject_Plugin::ResolveTarget() {
     if (record && table && record->controlKind == 11 && record->format[0] > 0) {
       VString name;
       for (uint8_t i = 1; i <= record->format[0]; ++i) name.AppendUniChar(UniChar(record->format[i]));
-      // Area commands are registered with their mark ("%"): the format may leave it out.
-      sLONG index = table->FindPluginCommandByName(name);
-      if (index <= 0 && name.GetLength() > 0 && name[0] != u'%') {
-        VString marked("%");
-        marked += name;
-        index = table->FindPluginCommandByName(marked);
-      }
+      const sLONG index = table->FindAreaCommandByName(name);
       if (index > 0) fCommandIndex = index;
       if (index > 0 && table->SpeaksAreaEventBlock(index))
         fBlockArea = VQzPluginArea::ForAreaCommand(index, record->variableName, RectArray(GetAreaRect()));
