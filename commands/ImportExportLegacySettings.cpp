@@ -7,10 +7,12 @@
 #include "database/VQzDatabase.h"
 #include "forms/records/VFormList.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VPtrStream.h"
 #include "runtime/QzAlerts.h"
 
 using nexa::sLONG;
 using nexa::uBYTE;
+using nexa::VStream;
 using nexa::VString;
 using nexa::VValueBag;
 
@@ -18,75 +20,52 @@ namespace {
 
 constexpr uBYTE kODBCFormat = 7;
 
-// Reads the stream in its own byte order; past the end every value is 0 and the stream failed.
-class LegacyStream {
- public:
-  LegacyStream(const void* bytes, size_t size) : fBytes(static_cast<const uBYTE*>(bytes)), fSize(size) {}
-  void SetSwapped(bool swapped) { fSwapped = swapped; }
-  bool Failed() const { return fFailed; }
+// Past the end every value is 0 and the stream failed, as a short read leaves it.
+bool Failed(const VStream& in) { return in.GetLastError() != nexa::VE_OK; }
+void Fail(VStream& in) { in.Skip(in.GetRemaining() + 1); }
 
-  uint32_t Read(int width) {
-    if (fFailed || fSize - fPos < size_t(width)) {
-      fFailed = true;
-      fPos = fSize;
-      return 0;
-    }
-    uint32_t value = 0;
-    // Little-endian as written on this machine; swapped: big-endian.
-    for (int i = 0; i < width; ++i) {
-      const int shift = fSwapped ? 8 * (width - 1 - i) : 8 * i;
-      value |= uint32_t(fBytes[fPos + size_t(i)]) << shift;
-    }
-    fPos += size_t(width);
-    return value;
+std::string ReadBytes(VStream& in, size_t count) {
+  if (Failed(in) || size_t(in.GetRemaining()) < count) {
+    Fail(in);
+    return {};
   }
-  uBYTE Byte() { return uBYTE(Read(1)); }
-  int16_t Word() { return int16_t(Read(2)); }
-  sLONG Long() { return sLONG(Read(4)); }
-  std::string Bytes(size_t count) {
-    if (fFailed || fSize - fPos < count) {
-      fFailed = true;
-      fPos = fSize;
-      return {};
-    }
-    std::string out(reinterpret_cast<const char*>(fBytes + fPos), count);
-    fPos += count;
-    return out;
-  }
+  std::string out(count, '\0');
+  if (count > 0) in.GetData(out.data(), count);
+  return out;
+}
 
-  // A 32-bit count n; with n > 0 a 32-bit kind (2 UTF-16, else Mac bytes) and n + 1 units,
-  // the last a terminating 0.
-  VString String() {
-    const sLONG count = Long();
-    if (count <= 0 || fFailed) return {};
-    const sLONG kind = Long();
-    // The count is checked against what is left, not trusted for an allocation.
-    const size_t unit = kind == 2 ? 2 : 1;
-    if (size_t(count) + 1 > (fSize - fPos) / unit) {
-      fFailed = true;
-      fPos = fSize;
-      return {};
-    }
-    if (kind == 2) {
-      std::vector<nexa::UniChar> units(static_cast<size_t>(count));
-      for (auto& u : units) u = nexa::UniChar(Read(2));
-      Read(2);
-      return VString(units.data(), count);
-    }
-    const std::string bytes = Bytes(size_t(count));
-    Byte();
-    VString text;
-    MacStringToVString(bytes.data(), count, text);
-    return text;
+// A 32-bit count n; with n > 0 a 32-bit kind (2 UTF-16, else Mac bytes) and n + 1 units,
+// the last a terminating 0.
+VString ReadString(VStream& in) {
+  const sLONG count = in.GetLong();
+  if (count <= 0 || Failed(in)) return {};
+  const sLONG kind = in.GetLong();
+  // The count is checked against what is left, not trusted for an allocation.
+  const size_t unit = kind == 2 ? 2 : 1;
+  if (Failed(in) || size_t(count) + 1 > size_t(in.GetRemaining()) / unit) {
+    Fail(in);
+    return {};
   }
+  if (kind == 2) {
+    std::vector<nexa::UniChar> units(static_cast<size_t>(count));
+    for (auto& u : units) u = nexa::UniChar(uint16_t(in.GetWord()));
+    in.GetWord();
+    return VString(units.data(), count);
+  }
+  const std::string bytes = ReadBytes(in, size_t(count));
+  in.GetByte();
+  VString text;
+  MacStringToVString(bytes.data(), count, text);
+  return text;
+}
 
- private:
-  const uBYTE* fBytes;
-  size_t fSize;
-  size_t fPos = 0;
-  bool fSwapped = false;
-  bool fFailed = false;
-};
+// Little-endian as written on this machine; swapped: big-endian.
+void SetByteOrder(VStream& stream, bool swapped) {
+  if (swapped)
+    stream.SetBigEndian();
+  else
+    stream.SetLittleEndian();
+}
 
 struct Keyword {
   const char* word;
@@ -136,73 +115,75 @@ VString TableFormName(VQzDatabase* database, sLONG table, sLONG index) {
 
 nexa::VRefPtr<VValueBag> LegacySettingsToBag(VQzDatabase* database, const void* bytes, size_t size, bool* outComplete) {
   auto bag = nexa::VRefPtr<VValueBag>::Adopt(new VValueBag());
-  LegacyStream in(bytes, size);
+  nexa::VConstPtrStream in(bytes, size);
+  in.OpenReading();
   // The tag and the version come before the marker that says their byte order.
-  const std::string head = in.Bytes(6);
-  const uBYTE marker = in.Byte();
+  const std::string head = ReadBytes(in, 6);
+  const uBYTE marker = in.GetByte();
   const bool swapped = marker == 1;
-  in.SetSwapped(swapped);
-  LegacyStream version(head.data() + (head.size() == 6 ? 4 : 0), head.size() == 6 ? 2 : 0);
-  version.SetSwapped(swapped);
-  const int16_t versionNumber = version.Word();
-  if (in.Failed() || versionNumber < 1 || versionNumber > 3) {
+  SetByteOrder(in, swapped);
+  nexa::VConstPtrStream version(head.data() + (head.size() == 6 ? 4 : 0), head.size() == 6 ? 2 : 0);
+  version.OpenReading();
+  SetByteOrder(version, swapped);
+  const int16_t versionNumber = version.GetWord();
+  if (Failed(in) || versionNumber < 1 || versionNumber > 3) {
     ShowAlert(VString("The import or export settings are of a version this program does not read."), 0);
     if (outComplete) *outComplete = false;
     return bag;
   }
   auto text = nexa::VRefPtr<VValueBag>::Adopt(new VValueBag());
   auto xml = nexa::VRefPtr<VValueBag>::Adopt(new VValueBag());
-  const sLONG table = in.Word();
-  const uBYTE format = in.Byte();
+  const sLONG table = in.GetWord();
+  const uBYTE format = in.GetByte();
   bag->SetLong(VString("table_no"), table);
   SetKeyword(*bag, "format", kFormats, format);
-  in.Word();
-  const sLONG formIndex = in.Word();
+  in.GetWord();
+  const sLONG formIndex = in.GetWord();
   if (VString form = TableFormName(database, table, formIndex); !form.IsEmpty()) bag->SetString(VString("form_name"), form);
   const bool textual = format != kODBCFormat;
   if (textual) {
-    SetKeyword(*bag, "char_display_format", kCharDisplays, in.Byte());
+    SetKeyword(*bag, "char_display_format", kCharDisplays, in.GetByte());
     for (const char* padding : {"padding_alpha", "padding_numerical", "padding_date"}) {
-      const std::string value = in.Bytes(4);
+      const std::string value = ReadBytes(in, 4);
       if (!value.empty() && value[0] != 0) text->SetLong(VString(padding), sLONG(uBYTE(value[0])));
     }
     for (const char* delimiter : {"delimiter_field", "delimiter_record", "delimiter_file"})
-      SetDelimiter(*text, delimiter, in.Bytes(4));
-    in.Byte();
-    SetKeyword(*bag, "platform", kPlatforms, in.Byte());
-    in.Byte();
+      SetDelimiter(*text, delimiter, ReadBytes(in, 4));
+    in.GetByte();
+    SetKeyword(*bag, "platform", kPlatforms, in.GetByte());
+    in.GetByte();
   }
-  in.Byte();
-  in.Byte();
-  if (textual) in.Byte();
-  bag->SetBool(VString("all_records"), in.Byte() != 0);
-  if (textual) in.Byte();
-  bag->SetBool(VString("create_table"), in.Byte() != 0);
+  in.GetByte();
+  in.GetByte();
+  if (textual) in.GetByte();
+  bag->SetBool(VString("all_records"), in.GetByte() != 0);
+  if (textual) in.GetByte();
+  bag->SetBool(VString("create_table"), in.GetByte() != 0);
   if (textual) {
-    const bool hasTitle = in.Byte() != 0;
-    text->SetBool(VString("with_column_title"), in.Byte() != 0);
-    text->SetBool(VString("with_line_number"), in.Byte() != 0);
-    text->SetLong(VString("first_imported_line"), in.Long());
-    const VString title = in.String();
+    const bool hasTitle = in.GetByte() != 0;
+    text->SetBool(VString("with_column_title"), in.GetByte() != 0);
+    text->SetBool(VString("with_line_number"), in.GetByte() != 0);
+    text->SetLong(VString("first_imported_line"), in.GetLong());
+    const VString title = ReadString(in);
     if (hasTitle) text->SetString(VString("title"), title);
-    in.Byte();
+    in.GetByte();
   }
-  SetKeyword(*bag, "import_mode", kImportModes, in.Word());
-  if (VString name = in.String(); !name.IsEmpty()) bag->SetString(VString("table_name"), name);
+  SetKeyword(*bag, "import_mode", kImportModes, in.GetWord());
+  if (VString name = ReadString(in); !name.IsEmpty()) bag->SetString(VString("table_name"), name);
   if (textual) {
-    if (VString path = in.String(); !path.IsEmpty()) bag->SetString(VString("file_path"), path);
-    bag->SetBool(VString("rebuild_indexes"), in.Byte() != 0);
-    if (versionNumber > 1 && in.Byte() != 0) {
-      if (VString encoding = in.String(); !encoding.IsEmpty()) bag->SetString(VString("encoding"), encoding);
-      const bool noDTD = in.Byte() != 0;
-      xml->SetBool(VString("replace_spaces"), in.Byte() != 0);
-      const bool generate = in.Byte() != 0, inside = in.Byte() != 0, reference = in.Byte() != 0;
-      const VString dtdName = in.String();
-      const bool useXSL = in.Byte() != 0, referenceXSL = in.Byte() != 0, applyXSL = in.Byte() != 0;
-      const VString xslName = in.String();
-      const bool validate = in.Byte() != 0;
-      const bool hasAlternate = in.Byte() != 0;
-      const VString alternate = in.String();
+    if (VString path = ReadString(in); !path.IsEmpty()) bag->SetString(VString("file_path"), path);
+    bag->SetBool(VString("rebuild_indexes"), in.GetByte() != 0);
+    if (versionNumber > 1 && in.GetByte() != 0) {
+      if (VString encoding = ReadString(in); !encoding.IsEmpty()) bag->SetString(VString("encoding"), encoding);
+      const bool noDTD = in.GetByte() != 0;
+      xml->SetBool(VString("replace_spaces"), in.GetByte() != 0);
+      const bool generate = in.GetByte() != 0, inside = in.GetByte() != 0, reference = in.GetByte() != 0;
+      const VString dtdName = ReadString(in);
+      const bool useXSL = in.GetByte() != 0, referenceXSL = in.GetByte() != 0, applyXSL = in.GetByte() != 0;
+      const VString xslName = ReadString(in);
+      const bool validate = in.GetByte() != 0;
+      const bool hasAlternate = in.GetByte() != 0;
+      const VString alternate = ReadString(in);
       const sLONG dtdMode = noDTD ? 0 : generate ? (inside ? 1 : 2) : reference ? 3 : 0;
       SetKeyword(*xml, "export_dtd_mode", kDTDModes, dtdMode);
       if (dtdMode == 2 || dtdMode == 3) xml->SetString(VString("export_dtd_name"), dtdName);
@@ -213,19 +194,19 @@ nexa::VRefPtr<VValueBag> LegacySettingsToBag(VQzDatabase* database, const void* 
       xml->SetBool(VString("validate_xml"), validate);
     }
   }
-  const sLONG columns = in.Word();
+  const sLONG columns = in.GetWord();
   std::vector<nexa::VRefPtr<VValueBag>> fields;
-  for (sLONG i = 0; i < columns && !in.Failed(); ++i) {
+  for (sLONG i = 0; i < columns && !Failed(in); ++i) {
     auto field = nexa::VRefPtr<VValueBag>::Adopt(new VValueBag());
-    const sLONG fieldTable = in.Word();
-    const sLONG fieldNumber = in.Word();
+    const sLONG fieldTable = in.GetWord();
+    const sLONG fieldNumber = in.GetWord();
     VString name;
-    if (fieldNumber == 0) name = in.String();
-    const uBYTE kind = in.Byte();
-    const sLONG fixedSize = in.Word();
-    const VString displayFormat = in.String();
-    const sLONG formatNumber = in.Word();
-    if (in.Failed()) break;
+    if (fieldNumber == 0) name = ReadString(in);
+    const uBYTE kind = in.GetByte();
+    const sLONG fixedSize = in.GetWord();
+    const VString displayFormat = ReadString(in);
+    const sLONG formatNumber = in.GetWord();
+    if (Failed(in)) break;
     if (fieldNumber != 0) {
       field->SetLong(VString("table_no"), fieldTable);
       field->SetLong(VString("field_no"), fieldNumber);
@@ -242,6 +223,6 @@ nexa::VRefPtr<VValueBag> LegacySettingsToBag(VQzDatabase* database, const void* 
   if (xml->GetAttributesCount() > 0) bag->AddElement(VString("xml_settings"), xml.Get());
   // The columns come last, in their order, as the settings document has them.
   for (const auto& field : fields) bag->AddElement(VString("field"), field.Get());
-  if (outComplete) *outComplete = !in.Failed();
+  if (outComplete) *outComplete = !Failed(in);
   return bag;
 }

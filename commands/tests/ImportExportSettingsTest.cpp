@@ -181,7 +181,9 @@ TEST(LegacyImportExportSettings, AShortOrLyingStreamStopsWithoutReadingPastItsEn
     nexa::VRefPtr<VValueBag> bag = LegacySettingsToBag(nullptr, whole.data(), cut, &complete);
     EXPECT_FALSE(complete) << cut;
     sLONG table = 0;
-    if (cut >= 9) EXPECT_TRUE(bag->GetLong(VString("table_no"), table) && table == 3) << cut;
+    if (cut >= 9) {
+      EXPECT_TRUE(bag->GetLong(VString("table_no"), table) && table == 3) << cut;
+    }
   }
   // A string count near the 32-bit limit is checked against the bytes there, not allocated.
   LegacyWriter w(false);

@@ -151,7 +151,9 @@ TEST(CommandLengthLimits, SizesNearTheLimitsAreRefusedNotWrapped) {
   for (const auto& c : times) {
     nexa::sLONG8 milliseconds = -7;
     EXPECT_EQ(NotificationMilliseconds(c.seconds, milliseconds), c.fits) << c.seconds;
-    if (c.fits) EXPECT_EQ(milliseconds, c.milliseconds) << c.seconds;
+    if (c.fits) {
+      EXPECT_EQ(milliseconds, c.milliseconds) << c.seconds;
+    }
   }
 }
 

@@ -95,26 +95,15 @@ inline void AbortAndInterruptCheck(InterpreterState& state) {
   if (attention != state.attention) AskAboutAbortAndInterrupt(state, attention);
 }
 
-// A line of the running method that has a lean form, run in it; false for any other line.
-[[gnu::always_inline]] inline bool RunLeanLineIfAny(InterpreterState& state, const DecodedLine& line,
-                                                    ValueCell* result) {
-  const OperandLine* operands = line.operands;
-  if (!state.leanContext || !operands || !operands->lean ||
-      (operands->shape == OperandLineShape::kCondition) != (result != nullptr)) {
-    return false;
-  }
-  RunLeanLine(state, line, *operands->lean, state.leanContext, result);
-  return true;
-}
-
 // The condition of the current line: 1 true, 0 false, -1 not a boolean (error 55 raised when
 // no error was pending).
 int EvaluateCondition(InterpreterState& state, const DecodedLine* decoded = nullptr) {
   state.cell.type = VT_UNDEFINED;
   if (decoded) {
     // The main loop found the line decoded already.
-    if (RunLeanLineIfAny(state, *decoded, &state.cell)) {
-      // Run lean.
+    const OperandLine* operands = decoded->operands;
+    if (state.leanContext && operands && operands->lean && operands->shape == OperandLineShape::kCondition) {
+      RunLeanLine(state, *decoded, *operands->lean, state.leanContext, &state.cell);
     } else if (!RunCompiledLine(state, *decoded, &state.cell)) {
       calculLink link(&state, state.line, decoded);
       link.Run(&state.cell);
@@ -554,9 +543,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     const bool control = kind < 64 && ((kControlKinds >> kind) & 1) != 0;
     if (!control && GetPendingLanguageErrorCode() == 0) {
       if (decodedLine) {
-        if (RunLeanLineIfAny(state, *decodedLine, nullptr)) {
-          // Run lean.
-        } else if (!RunCompiledLine(state, *decodedLine, nullptr)) {
+        // A statement with a lean form ran above.
+        if (!RunCompiledLine(state, *decodedLine, nullptr)) {
           calculLink link(&state, state.line, decodedLine);
           link.Run(nullptr);
         }

@@ -55,7 +55,8 @@ struct LeanCode {
 
 // The lean form of a compiled line; null for a line it does not take.
 std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line);
-// Runs a lean line of the running method (RunCompiledLine's checks made): a condition into
-// `result` (which must own nothing), a statement with a null result.
+// Runs a lean line of the running method in the run's `leanContext` (the main loop takes every
+// lean line there): a condition into `result` (which must own nothing), a statement with a null
+// result.
 void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context,
                  ValueCell* result);

@@ -821,10 +821,6 @@ bool RunCompiledLine(InterpreterState& state, const DecodedLine& line, ValueCell
   }
   IInterpreterContext* context = block->GetInterpreterContext();
   if (!context) return false;
-  if (operands->lean && state.unicode) {
-    RunLeanLine(state, line, *operands->lean, context, result);
-    return true;
-  }
   if (result) result->type = VT_UNDEFINED;
   Handle previous = block->GetCurrentLine();
   block->SetCurrentLine(line.line);
