@@ -25,12 +25,12 @@ class AStack : public nexa::VRefCountable {
 
   // The frame takes the next level number.
   void Push(InterpreterState* state, VQzVariables* locals, VCodeDescriptor* descriptor) {
-    AStackFrame frame;
+    const nexa::sLONG level = GetTopLevel() + 1;
+    AStackFrame& frame = fFrames.emplace_back();
     frame.state = state;
     frame.locals = locals;
     frame.descriptor = descriptor;
-    frame.level = GetTopLevel() + 1;
-    fFrames.push_back(std::move(frame));
+    frame.level = level;
   }
   void Pop() {
     if (!fFrames.empty()) fFrames.pop_back();

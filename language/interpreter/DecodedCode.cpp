@@ -58,6 +58,8 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
   fFirstRunLine = next;
   fMethodSites.resize(fMethodNames.size());
   fControlTargets.assign(fLines.size() * 2, 0);
+  fLinesData = fLines.data();
+  fLineCount = fLines.size();
 }
 
 DecodedCode::~DecodedCode() {

@@ -15,6 +15,11 @@
 #include "platform/fundus/VString.h"
 #include "runtime/LegacyHandles.h"
 
+class IInterpreterContext;
+class IQzLanguageDatabase;
+class VCodeDescriptor;
+class VDBLanguageContext;
+class VDBLanguageContext_interpreted;
 class VQzTokens;
 struct LeanCode;
 struct OperandLine;
@@ -76,6 +81,14 @@ struct MethodCallSite {
   // last of them returns.
   uint32_t active = 0;
   nexa::VRefPtr<nexa::VRefCountable> code;
+  // Set by a call that ran the site's method straight in an interpreted context at `epoch`: the
+  // view it was called through, that context, the context its block answers for and the
+  // method's descriptor. A lean line of that view then calls it the same way without asking again.
+  const IInterpreterContext* directView = nullptr;
+  VDBLanguageContext_interpreted* direct = nullptr;
+  VDBLanguageContext* directBlockContext = nullptr;
+  VCodeDescriptor* descriptor = nullptr;
+  IQzLanguageDatabase* languageDatabase = nullptr;
   std::vector<nexa::VRefPtr<nexa::VRefCountable>> retired;
 };
 
@@ -112,8 +125,9 @@ class DecodedCode {
   // Line n (from 1) while the form stands: every change of the tokens' lines makes it stale, so
   // the line's handle is the one decoded; its bytes are checked to be where they were.
   const DecodedLine* GetStandingLine(nexa::sLONG n) const {
-    if (fStale || n < 1 || size_t(n) > fLines.size()) return nullptr;
-    const DecodedLine& decoded = fLines[size_t(n - 1)];
+    // Line 0 wraps around to past the last.
+    if (fStale || size_t(nexa::uLONG(n) - 1) >= fLineCount) return nullptr;
+    const DecodedLine& decoded = fLinesData[size_t(n - 1)];
     return decoded.line && decoded.bytes == reinterpret_cast<const uint8_t*>(*decoded.line) ? &decoded : nullptr;
   }
   // The kind of the first token of line n (the end token for a missing line).
@@ -148,6 +162,9 @@ class DecodedCode {
   uint16_t StringSlot(Handle line, const uint8_t* token);
 
   std::vector<DecodedLine> fLines;
+  // fLines' data and size, kept for the main loop's look-up of every line.
+  const DecodedLine* fLinesData = nullptr;
+  size_t fLineCount = 0;
   std::vector<DecodedVariable> fVariables;
   std::vector<nexa::VString> fMethodNames;
   mutable std::vector<MethodCallSite> fMethodSites;  // one per name, sized once made

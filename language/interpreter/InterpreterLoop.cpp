@@ -103,6 +103,9 @@ int EvaluateCondition(InterpreterState& state, const DecodedLine* decoded = null
     // The main loop found the line decoded already.
     const OperandLine* operands = decoded->operands;
     if (state.leanContext && operands && operands->lean && operands->shape == OperandLineShape::kCondition) {
+      int verdict;
+      if (operands->lean->quick && RunQuickLine(state, *operands, *operands->lean, state.leanContext, &verdict))
+        return verdict;
       RunLeanLine(state, *decoded, *operands->lean, state.leanContext, &state.cell);
     } else if (!RunCompiledLine(state, *decoded, &state.cell)) {
       calculLink link(&state, state.line, decoded);
@@ -223,6 +226,8 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops, bool kept)
       if (const DecodedLine* decoded = state.decoded->GetLine(state.currentLine, line)) {
         uint32_t cursor = 0;
         if (const DecodedToken* variable = decoded->At(variableAt, cursor)) record.slot = variable->slot;
+        // Each round starts at the first line of the body that does something.
+        record.line = decoded->following;
       }
       sWORD after = position;
       NextToken(line, &token, &after);
@@ -514,7 +519,10 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (decodedLine && decodedLine->lean && state.leanContext && GetPendingLanguageErrorCode() == 0) {
       state.line = decodedLine->line;
       state.position = decodedLine->firstNext;
-      RunLeanLine(state, *decodedLine, *decodedLine->lean, state.leanContext, nullptr);
+      int unused;
+      if (!(decodedLine->lean->quick &&
+            RunQuickLine(state, *decodedLine->operands, *decodedLine->lean, state.leanContext, &unused)))
+        RunLeanLine(state, *decodedLine, *decodedLine->lean, state.leanContext, nullptr);
       AbortAndInterruptCheck(state);
       state.currentLine = decodedLine->following;
       routeError(executed);

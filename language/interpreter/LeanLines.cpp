@@ -1,9 +1,12 @@
 #include "language/interpreter/LeanLines.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/OperandNumbers.h"
@@ -15,6 +18,9 @@
 #include "language/interpreter/calcblock.h"
 #include "language/interpreter/calculLink.h"
 #include "language/values/VQzVariables.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -187,17 +193,10 @@ class LeanRun {
   void Combine(ValueCell* into, ValueCell* operand, const LeanStep& step, bool borrowed);
   // The cell combined with the step's operand where it is held.
   void CombineHeld(ValueCell* into, const LeanStep& step);
-  // A plain real under + - * with the step's plain real number, the most frequent combination,
-  // done here; false for any other.
-  static bool CombineRealsNow(ValueCell* into, const LeanStep& step) {
-    const ValueCell* number = step.number;
-    if (into->type != VT_REAL || number->type != VT_REAL || step.oper > kOpMultiply || step.oper == kOpDivide ||
-        step.negate) {
-      return false;
-    }
-    const double r = number->u.real;
-    into->u.real = step.oper == kOpPlus ? into->u.real + r : step.oper == kOpMinus ? into->u.real - r : into->u.real * r;
-    return true;
+  // A plain number met with the step's plain number under + - * % or a comparison, the most
+  // frequent combinations, done here; false for any other.
+  bool CombineRealsNow(ValueCell* into, const LeanStep& step) const {
+    return CombineRealsHere(into, step.number, step.oper, step.negate, fContext);
   }
   void CombineNumber(ValueCell* into, const LeanStep& step) {
     fAfterLast = step.end;
@@ -333,6 +332,11 @@ bool LeanRun::Steps(const LeanCode& code) {
         break;
       case LeanOp::kParameter:
         if (const ValueCell* cell = Parameter(step.index); cell && (cell->type == VT_REAL || cell->type == VT_LONGINT)) {
+          // A number read raises nothing: its combination with the step's number follows at once.
+          if (step.fused && CombineRealsInto(cell, step.number, step.oper, step.negate, fContext, at)) {
+            fAfterLast = step.end;
+            break;
+          }
           CopyPlainNumber(cell, at);
         } else {
           Read(step, at);
@@ -342,6 +346,10 @@ bool LeanRun::Steps(const LeanCode& code) {
         break;
       case LeanOp::kVariable:
         if (const ValueCell* held = VariableValue(step.slot); held && held->type == VT_REAL) {
+          if (step.fused && CombineRealsInto(held, step.number, step.oper, step.negate, fContext, at)) {
+            fAfterLast = step.end;
+            break;
+          }
           at->type = VT_REAL;
           at->u.real = held->u.real;
         } else {
@@ -357,14 +365,20 @@ bool LeanRun::Steps(const LeanCode& code) {
         break;
       case LeanOp::kCall: {
         for (sLONG i = 1; i <= step.index; ++i) at[i].marker = 0;
-        ValueCell result;
-        result.type = VT_UNDEFINED;
-        result.marker = 0;
-        const sWORD err = CallMethodWithCells(fContext, fState.block, fCode->GetMethodName(step.slot), step.index, at,
-                                              &result, &fCode->GetMethodSite(step.slot));
+        // Nothing is pending between steps: the call is made as CallMethodWithCells makes it.
+        MethodCallSite& site = fCode->GetMethodSite(step.slot);
+        sWORD err;
+        at->type = VT_UNDEFINED;
+        if (!(site.direct && site.directView == fContext && site.code && site.epoch != 0 &&
+              site.languageDatabase->GetCodeEpoch() == site.epoch &&
+              site.direct->CallDirect(*fState.block, site, step.index, at, &err))) {
+          err = fContext->CallProjectMethodAt(*fState.block, fCode->GetMethodName(step.slot), site, step.index, at);
+        }
+        if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
+          ShowRuntimeErrorDialog(fContext->GetErrorContext());
+        for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
         SetPendingLanguageErrorCode(err);
         at->marker = 0;
-        CopyValueCellRaw(&result, at);
         if (err == 0) fAfterLast = step.end;
         break;
       }
@@ -461,6 +475,13 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
   LeanCompiler compiler(*code);
   if (line.shape == OperandLineShape::kCall && line.value.terms[0].kind != OperandKind::kMethod) return nullptr;
   if (!compiler.Expression(line.value, 0)) return nullptr;
+  code->quick = line.shape != OperandLineShape::kCall && !line.joinsTexts;
+  for (const LeanStep& step : code->steps) {
+    const bool reads = step.op == LeanOp::kNumber || step.op == LeanOp::kParameter || step.op == LeanOp::kVariable ||
+                       step.op == LeanOp::kCombineNumber || step.op == LeanOp::kCombineParameter ||
+                       step.op == LeanOp::kCombineVariable || (step.op == LeanOp::kCombine && !step.first);
+    if (!reads) code->quick = false;
+  }
   return code;
 }
 
@@ -495,4 +516,162 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
     }
   }
   block->SetCurrentLine(previous);
+}
+
+namespace {
+
+// A number met in a quick line: a real or a longint, or the boolean a comparison made.
+struct QuickNumber {
+  double value;
+  uint8_t type;
+};
+
+// What CombineRealsInto does, on numbers read out.
+[[gnu::always_inline]] inline bool CombineQuick(QuickNumber& left, const QuickNumber& right, uint8_t op, bool negate,
+                                                IInterpreterContext* context) {
+  if (!(left.type == VT_REAL || right.type == VT_REAL) || !(left.type == VT_REAL || left.type == VT_LONGINT) ||
+      !(right.type == VT_REAL || right.type == VT_LONGINT)) {
+    return false;
+  }
+  const double r = negate ? -right.value : right.value;
+  const double l = left.value;
+  switch (op) {
+    case kOpPlus:
+      left.value = l + r;
+      break;
+    case kOpMinus:
+      left.value = l - r;
+      break;
+    case kOpMultiply:
+      left.value = l * r;
+      break;
+    case kOpModulo: {
+      if (!(l > -2147483648.0 && l < 2147483647.0 && r > -2147483648.0 && r < 2147483647.0)) return false;
+      const sLONG a = sLONG(l), b = sLONG(r);
+      if (double(a) != l || double(b) != r || b == 0) return false;
+      left.value = b == -1 ? 0.0 : double(a % b);
+      break;
+    }
+    case kOpLess:
+    case kOpGreater:
+    case kOpEqual:
+    case kOpNotEqual: {
+      const double precision = context->GetRealPrecision();
+      bool holds;
+      if (op == kOpLess) {
+        holds = r - l > precision;
+      } else if (op == kOpGreater) {
+        holds = l - r > precision;
+      } else {
+        holds = (std::fabs(l - r) <= precision) == (op == kOpEqual);
+      }
+      left.value = holds ? 1 : 0;
+      left.type = VT_BOOLEAN;
+      return true;
+    }
+    default:
+      return false;
+  }
+  left.type = VT_REAL;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool ReadQuick(const ValueCell* cell, QuickNumber& out) {
+  if (cell->type == VT_REAL) {
+    out.value = cell->u.real;
+  } else if (cell->type == VT_LONGINT) {
+    out.value = cell->u.longint;
+  } else {
+    return false;
+  }
+  out.type = cell->type;
+  return true;
+}
+
+[[gnu::always_inline]] inline const ValueCell* QuickParameter(const InterpreterState& state, sLONG number) {
+  return number >= 0 && number <= state.parameterCount && state.parameters ? &state.parameters[number] : nullptr;
+}
+
+[[gnu::always_inline]] inline VariableRecord* QuickVariable(InterpreterState& state, IInterpreterContext* context,
+                                                          uint16_t slot) {
+  VQzVariables* table;
+  Handle record = FindSlotVariable(&state, context, slot, &table);
+  return record ? SlotRecord(record) : nullptr;
+}
+
+}  // namespace
+
+bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCode& code, IInterpreterContext* context,
+                  int* verdict) {
+  QuickNumber cells[kMostCells];
+  for (const LeanStep& step : code.steps) {
+    QuickNumber& at = cells[step.at];
+    QuickNumber operand;
+    switch (step.op) {
+      case LeanOp::kNumber:
+        if (!ReadQuick(step.number, at)) return false;
+        continue;
+      case LeanOp::kParameter: {
+        const ValueCell* cell = QuickParameter(state, step.index);
+        if (!cell || !ReadQuick(cell, at)) return false;
+        break;
+      }
+      case LeanOp::kVariable: {
+        const VariableRecord* record = QuickVariable(state, context, step.slot);
+        if (!record || !ReadQuick(&record->value, at)) return false;
+        break;
+      }
+      case LeanOp::kCombineNumber:
+        if (!ReadQuick(step.number, operand) || !CombineQuick(at, operand, step.oper, step.negate, context))
+          return false;
+        continue;
+      case LeanOp::kCombineParameter: {
+        const ValueCell* cell = QuickParameter(state, step.index);
+        if (!cell || !ReadQuick(cell, operand) || !CombineQuick(at, operand, step.oper, step.negate, context))
+          return false;
+        continue;
+      }
+      case LeanOp::kCombineVariable: {
+        const VariableRecord* record = QuickVariable(state, context, step.slot);
+        if (!record || !ReadQuick(&record->value, operand) ||
+            !CombineQuick(at, operand, step.oper, step.negate, context))
+          return false;
+        continue;
+      }
+      case LeanOp::kCombine:
+        if (!CombineQuick(at, cells[step.at + 1], step.oper, step.negate, context)) return false;
+        continue;
+      default:
+        return false;
+    }
+    // A read operand, then the number fused with it.
+    if (step.fused) {
+      if (!ReadQuick(step.number, operand) || !CombineQuick(at, operand, step.oper, step.negate, context)) return false;
+    }
+  }
+  const QuickNumber& value = cells[0];
+  switch (line.shape) {
+    case OperandLineShape::kCondition:
+      if (value.type != VT_BOOLEAN) return false;
+      *verdict = value.value != 0 ? 1 : 0;
+      return true;
+    case OperandLineShape::kAssignParameter: {
+      if (value.type != VT_REAL || !QuickParameter(state, line.parameter)) return false;
+      ValueCell* cell = &state.parameters[line.parameter];
+      ClearValueCell(cell);
+      cell->type = VT_REAL;
+      cell->u.real = value.value;
+      return true;
+    }
+    case OperandLineShape::kAssignVariable: {
+      VariableRecord* held = value.type == VT_REAL ? QuickVariable(state, context, line.slot) : nullptr;
+      if (!held || held->value.type != VT_REAL) return false;
+      if (held->value.u.real != value.value) ++held->stamp;
+      held->value.u.real = value.value;
+      held->value.marker = 0;
+      return true;
+    }
+    default:
+      return false;
+  }
 }

@@ -51,6 +51,9 @@ struct LeanStep {
 struct LeanCode {
   std::vector<LeanStep> steps;  // the value (or condition) into cell 0
   uint8_t cells = 1;            // how many cells the steps use
+  // Its steps only read numbers, parameters and variables and combine them (no call, no text):
+  // RunQuickLine may run it.
+  bool quick = false;
 };
 
 // The lean form of a compiled line; null for a line it does not take.
@@ -60,3 +63,10 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line);
 // result.
 void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context,
                  ValueCell* result);
+// A quick lean line of the running method (LeanCode::quick) run on plain numbers, as RunLeanLine
+// would run it when every operand it meets is a real or a longint and every combination one
+// RunLeanLine makes where the numbers are held; a condition's verdict (1 or 0) into `verdict`.
+// False, with nothing read into or written anywhere, for any other case: the line then runs
+// through RunLeanLine (reading has no effect, so nothing is done twice).
+bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCode& code, IInterpreterContext* context,
+                  int* verdict);

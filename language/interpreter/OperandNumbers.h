@@ -15,8 +15,9 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
 // A real met with a real or a longint under + - * % or a comparison, the most frequent operations of
 // running code, done here as the operator table does them; false, with nothing changed, for any
 // other operands or operator (two longints wrap, which the table does).
-[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op,
-                                                    bool negate, IInterpreterContext* context) {
+// The result goes into `out`, which may be `left`.
+[[gnu::always_inline]] inline bool CombineRealsInto(const ValueCell* left, const ValueCell* right, uint8_t op,
+                                                    bool negate, IInterpreterContext* context, ValueCell* out) {
   const uint8_t lt = left->type, rt = right->type;
   if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
       !(rt == VT_REAL || rt == VT_LONGINT)) {
@@ -27,13 +28,13 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
   const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
   switch (op) {
     case kOpPlus:
-      left->u.real = l + r;
+      out->u.real = l + r;
       break;
     case kOpMinus:
-      left->u.real = l - r;
+      out->u.real = l - r;
       break;
     case kOpMultiply:
-      left->u.real = l * r;
+      out->u.real = l * r;
       break;
     case kOpModulo: {
       // Whole numbers in range, as counters are, need no rounding: their remainder as longints.
@@ -41,7 +42,7 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
       if (!(l > -2147483648.0 && l < 2147483647.0 && r > -2147483648.0 && r < 2147483647.0)) return false;
       const nexa::sLONG a = nexa::sLONG(l), b = nexa::sLONG(r);
       if (double(a) != l || double(b) != r || b == 0) return false;
-      left->u.real = b == -1 ? 0.0 : double(a % b);
+      out->u.real = b == -1 ? 0.0 : double(a % b);
       break;
     }
     case kOpLess:
@@ -57,15 +58,19 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
       } else {
         holds = (std::fabs(l - r) <= precision) == (op == kOpEqual);
       }
-      left->type = VT_BOOLEAN;
-      left->u.boolean = holds ? 1 : 0;
+      out->type = VT_BOOLEAN;
+      out->u.boolean = holds ? 1 : 0;
       return true;
     }
     default:
       return false;
   }
-  left->type = VT_REAL;
+  out->type = VT_REAL;
   return true;
+}
+[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op,
+                                                    bool negate, IInterpreterContext* context) {
+  return CombineRealsInto(left, right, op, negate, context, left);
 }
 
 

@@ -129,6 +129,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
       site.local = found && found->GetDatabase() == database;
       site.database = database;
       site.epoch = epoch;
+      site.direct = nullptr;
     }
     // The code is loaded by the first of the calls running through the site; the ones it makes
     // through the same site (a recursion) find it held. A failed load is left to the call, which
@@ -153,6 +154,14 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     if (code && site.local && fInterpreted && calling == fContext && !method->IsUnavailable() &&
         !method->IsExecutedOnServer()) {
       err = fInterpreted->CallFromRun(calling, caller, method->GetCallDescriptor(), code, count, cells);
+      // Later calls through the site at this epoch may come straight (CallDirect).
+      if (epoch != 0 && site.epoch == epoch) {
+        site.directView = this;
+        site.direct = fInterpreted;
+        site.directBlockContext = calling;
+        site.descriptor = method->GetCallDescriptor();
+        site.languageDatabase = database;
+      }
     } else {
       err = VDBLanguageContext::CallProjectMethod(calling, method, count, cells, caller.GetTableProxy(),
                                                   caller.GetFormContext(), caller.GetTableNumber(),

@@ -8,6 +8,8 @@
 #include "design/AStack.h"
 #include "design/VCodeDescriptor.h"
 #include "design/VDebugger.h"
+#include "design/VMethodInfo.h"
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VQzTokens.h"
@@ -345,6 +347,14 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
 sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockContext, calcblock& caller,
                                                   VCodeDescriptor* descriptor, VQzTokens* code, sLONG count,
                                                   ValueCell* cells) {
+  return CallFromRunHere(blockContext, caller, descriptor, code, count, cells);
+}
+
+[[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::CallFromRunHere(VDBLanguageContext* blockContext,
+                                                                                  calcblock& caller,
+                                                                                  VCodeDescriptor* descriptor,
+                                                                                  VQzTokens* code, sLONG count,
+                                                                                  ValueCell* cells) {
   const AStackFrame* top = fCallChain->GetTop();
   const InterpreterState* from = top ? top->state : nullptr;
   // Only the run that makes the call is known to stand where it measured its stack.
@@ -357,7 +367,7 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
     ShowStackOverflowAlert();
     return kErrNotEnoughStack;
   }
-  calcblock block(blockContext, caller.GetFormContext());
+  calcblock block(blockContext->GetInterpreterView(), blockContext, caller.GetFormContext());
   block.SetTableProxy(caller.GetTableProxy());
   block.SetTableNumber(sWORD(std::abs(sLONG(caller.GetTableNumber()))));
   block.SetCallOption(caller.GetCallOption());
@@ -366,6 +376,24 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   // as large as a sanitizer makes them.
   constexpr sLONG kAmpleForLines = 3 * kMinimumFreeStack;
   return RunCode(&block, descriptor, code, free >= kAmpleForLines, from);
+}
+
+bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSite& site, sLONG count, ValueCell* cells,
+                                                sWORD* outError) {
+  auto* method = static_cast<VMethodInfo*>(site.method.Get());
+  if (!method || method->IsUnavailable() || method->IsExecutedOnServer() || site.directBlockContext->GetHostContext()) {
+    site.direct = nullptr;
+    return false;
+  }
+  ++site.active;
+  const sWORD err = CallFromRunHere(site.directBlockContext, caller, site.descriptor,
+                                static_cast<VQzTokens*>(site.code.Get()), count, cells);
+  if (--site.active == 0) {
+    if (site.code && !static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->CallsNoMethod()) site.code = nullptr;
+    if (!site.retired.empty()) site.retired.clear();
+  }
+  *outError = err;
+  return true;
 }
 
 VQzVariables* VDBLanguageContext_interpreted::TakeLocals() {

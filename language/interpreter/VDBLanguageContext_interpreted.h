@@ -14,6 +14,7 @@ class VDebugContext;
 class VQzVariables;
 struct InterpreterState;
 struct AStackFrame;
+struct MethodCallSite;
 
 class VDBLanguageContext_interpreted : public VDBLanguageContext {
  public:
@@ -57,6 +58,10 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   nexa::sWORD CallFromRun(VDBLanguageContext* blockContext, calcblock& caller, VCodeDescriptor* descriptor,
                           VQzTokens* code, nexa::sLONG count, ValueCell* cells);
 
+  // A lean line's call through a site whose method ran here straight before (MethodCallSite::direct)
+  // at the database's current code epoch: CallFromRun without finding the method again. Falls back
+  // False, with nothing done, when the method can no longer run that way (the view's call then).
+  bool CallDirect(calcblock& caller, MethodCallSite& site, nexa::sLONG count, ValueCell* cells, nexa::sWORD* outError);
   AStack* GetCallChain() const { return fCallChain.Get(); }
   VDebugContext* GetDebugContext() const { return fDebugContext.Get(); }
   // The level number of the top frame, 0 when no method runs.
@@ -76,6 +81,8 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // Runs loaded code in the block, with a frame of its own in the call chain. `stackAmple`: the
   // caller found room enough on the stack for any line of the run, which then need not measure.
   // `from`: the run at the top of the call chain, when the caller has it in hand.
+  nexa::sWORD CallFromRunHere(VDBLanguageContext* blockContext, calcblock& caller, VCodeDescriptor* descriptor,
+                              VQzTokens* code, nexa::sLONG count, ValueCell* cells);
   nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false,
                       const InterpreterState* from = nullptr);
 

@@ -29,6 +29,9 @@ class calcblock : public nexa::VObject {
   // A block of a database language context: the interpreter reaches the context through an
   // interface the block keeps.
   calcblock(VDBLanguageContext* context, void* formContext);
+  // The same with the context's interpreter view in hand (a call made from a block of it).
+  calcblock(IInterpreterContext* view, VDBLanguageContext* context, void* formContext)
+      : fParameterCount(0), fParameters(nullptr), fContext(view), fLanguageContext(context), fFormContext(formContext) {}
   ~calcblock() override;
   calcblock(const calcblock&) = delete;
   calcblock& operator=(const calcblock&) = delete;
