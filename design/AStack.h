@@ -24,7 +24,7 @@ class AStack : public nexa::VRefCountable {
   AStack() = default;
 
   // The frame takes the next level number.
-  void Push(InterpreterState* state, VQzVariables* locals, VCodeDescriptor* descriptor) {
+  [[gnu::always_inline]] void Push(InterpreterState* state, VQzVariables* locals, VCodeDescriptor* descriptor) {
     const nexa::sLONG level = GetTopLevel() + 1;
     AStackFrame& frame = fFrames.emplace_back();
     frame.state = state;

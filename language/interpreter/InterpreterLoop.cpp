@@ -504,6 +504,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     }
   };
 
+  // Neither changes while the method runs.
+  processinfo* const process = state.process;
+  IInterpreterContext* const leanContext = state.leanContext;
   do {
     // The clock is read every few lines, whichever calls they fall in: a line is far shorter
     // than a slice, and a line that runs long (a query, a dialog) yields within itself.
@@ -511,22 +514,47 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
       gLinesBeforeClockRead = kLinesPerClockRead - 1;
       YieldToSchedulerIfDue();
     }
-    if (state.process && state.process->pauseRequested) PauseIfRequested(state.process);
+    if (process && process->pauseRequested) PauseIfRequested(process);
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
     // A lean statement, most lines of running code, runs without the dispatch below.
-    if (decodedLine && decodedLine->lean && state.leanContext && GetPendingLanguageErrorCode() == 0) {
+    if (decodedLine && decodedLine->lean && leanContext && GetPendingLanguageErrorCode() == 0) {
       state.line = decodedLine->line;
       state.position = decodedLine->firstNext;
       int unused;
-      if (!(decodedLine->lean->quick &&
-            RunQuickLine(state, *decodedLine->operands, *decodedLine->lean, state.leanContext, &unused)))
-        RunLeanLine(state, *decodedLine, *decodedLine->lean, state.leanContext, nullptr);
+      sWORD afterLast;
+      const OperandLine& operands = *decodedLine->operands;
+      // A text written over the variable's own raises nothing: it needs no line to name.
+      if (!(decodedLine->lean->quick && RunQuickLine(state, operands, *decodedLine->lean, leanContext, &unused)) &&
+          !(operands.joinsTexts && JoinTextsInPlace(state, leanContext, operands, &afterLast)))
+        RunLeanLine(state, *decodedLine, *decodedLine->lean, leanContext, nullptr);
       AbortAndInterruptCheck(state);
       state.currentLine = decodedLine->following;
-      routeError(executed);
+      if (GetPendingLanguageErrorCode() != 0) routeError(executed);
       continue;
+    }
+    // An If on numbers, and the Else its first branch ends at, go without the dispatch below once
+    // the dispatch found where they lead.
+    if (decodedLine && leanContext && GetPendingLanguageErrorCode() == 0) {
+      if (decodedLine->kind == kTokenIf) {
+        const OperandLine* operands = decodedLine->operands;
+        const sLONG target = decoded->ControlTarget(state.currentLine, 0);
+        int verdict;
+        if (target != 0 && operands && operands->lean && operands->lean->quick &&
+            operands->shape == OperandLineShape::kCondition &&
+            RunQuickLine(state, *operands, *operands->lean, leanContext, &verdict)) {
+          AbortAndInterruptCheck(state);
+          state.currentLine = verdict == 1 ? decodedLine->following : target - 1;
+          if (GetPendingLanguageErrorCode() != 0) routeError(executed);
+          continue;
+        }
+      } else if (decodedLine->kind == kTokenElse) {
+        if (const sLONG target = decoded->ControlTarget(state.currentLine, 0); target != 0) {
+          state.currentLine = target - 1;
+          continue;
+        }
+      }
     }
     state.line = decodedLine ? decodedLine->line : state.code->GetLine(state.currentLine);
     uint8_t kind;

@@ -792,8 +792,14 @@ bool JoinTextsInPlace(InterpreterState& state, IInterpreterContext* context, con
   if (length > held.capacity) return false;
   nexa::UniChar* at = held.buffer;
   for (size_t i = 0; i < terms.size(); ++i) {
-    if (parts[i]->length > 0) std::memcpy(at, parts[i]->buffer, size_t(parts[i]->length) * sizeof(nexa::UniChar));
-    at += parts[i]->length;
+    const sLONG n = parts[i]->length;
+    // Most parts are a few characters: copied here rather than through a library call.
+    if (n <= 8) {
+      for (sLONG k = 0; k < n; ++k) at[k] = parts[i]->buffer[k];
+    } else {
+      std::memcpy(at, parts[i]->buffer, size_t(n) * sizeof(nexa::UniChar));
+    }
+    at += n;
   }
   *at = 0;
   held.length = sLONG(length);
