@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -115,6 +116,69 @@ TEST(MethodCodeCache, AMethodRewrittenByAnotherProgramIsSeenAtTheNextRun) {
 
   ASSERT_EQ(Call(db, "Ask"), 0);
   EXPECT_EQ(db.Number("vA"), 5);
+}
+
+// A call site that ran its method straight keeps doing so only at the epoch it found it: a
+// method rewritten while its caller loops runs its new code from the next round on.
+DatabaseCommandRunner* gRewriter = nullptr;
+void RewriteAnswer(void*) { ASSERT_TRUE(gRewriter->Define("Answer", "$0:=100")); }
+
+TEST(MethodCodeCache, AMethodRewrittenWhileItsCallerLoopsRunsItsNewCodeFromTheNextRound) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  gRewriter = &db;
+  StNativeMethodRegistration registration(
+      db.Database(), std::initializer_list<StNativeMethodRegistration::Entry>{{"C_REWRITE", &RewriteAnswer}});
+  ASSERT_TRUE(db.Define("Answer", "$0:=1"));
+  ASSERT_TRUE(db.Define("Loop", "vSum:=0\rFor ($i;1;4)\rvSum:=vSum+Answer\rIf ($i=2)\rC_REWRITE\rEnd if\rEnd for"))
+      << db.ParseErrors();
+  ASSERT_EQ(Call(db, "Loop"), 0);
+  EXPECT_EQ(db.Number("vSum"), 202);
+  gRewriter = nullptr;
+}
+
+// Lines of numbers run on plain numbers give what the operator table gives, and a line whose
+// operands are not plain numbers runs the general way, once.
+TEST(MethodCodeCache, NumberLinesGiveTheOperatorTablesResults) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Twice", "$0:=$1*2"));
+  ASSERT_TRUE(db.Define("Count", "vCalls:=vCalls+1\r$0:=$1"));
+  struct Case {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"$l:=Length(\"abcd\")\r$big:=$l*1000000000\rvR:=$big", 4000000000.0},  // a longint times a real
+      {"$l:=Length(\"abcd\")\r$m:=$l*$l\rvR:=$m+0.5", 16.5},
+      {"$x:=7\rvR:=($x*2+1)%4", 3},
+      {"$x:=-7\rvR:=$x%3", -1},
+      {"$x:=0.1\rIf ($x+0.2=0.3)\rvR:=1\rElse\rvR:=2\rEnd if", 1},
+      {"$x:=5\rIf ($x<2)\rvR:=1\rElse\rvR:=2\rEnd if", 2},
+      {"$x:=5\rvR:=Twice($x-1)+Twice($x)", 18},
+      {"vCalls:=0\r$t:=\"a\"\rvR:=Count(3)+Count(4)\rvR:=vR*10+vCalls", 72},
+      {"$s:=0\rFor ($i;1;10)\r// a comment\r$s:=$s+$i\rEnd for\rvR:=$s", 55},
+      {"$s:=0\rFor ($i;10;1;-3)\r$s:=$s*10+$i\rEnd for\rvR:=$s", 10741},
+  };
+  for (const Case& c : cases) {
+    db.SetNumber("vR", -1);
+    ASSERT_TRUE(db.Define("Case", c.text)) << c.text << db.ParseErrors();
+    EXPECT_EQ(Call(db, "Case"), 0) << c.text;
+    EXPECT_EQ(db.Number("vR"), c.expected) << c.text;
+  }
+}
+
+// A line of variables that hold texts is no line of numbers: the general way raises the error
+// of its operator, on its line.
+TEST(MethodCodeCache, ANumberLineMeetingTextsRaisesTheErrorOfItsLine) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Catch", "vError:=Error\rvLine:=Error line"));
+  ASSERT_TRUE(db.Define("Faulty", "On error call(\"Catch\")\r$t:=\"a\"\r$u:=\"b\"\rvR:=$t*$u"))
+      << db.ParseErrors();
+  db.SetNumber("vError", 0);
+  Call(db, "Faulty");
+  EXPECT_EQ(db.Number("vError"), 13);
+  EXPECT_EQ(db.Number("vLine"), 4);
 }
 
 }  // namespace
