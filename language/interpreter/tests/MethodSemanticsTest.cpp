@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "language/interpreter/VStandaloneLanguageContext.h"
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ValueConversions.h"
@@ -36,15 +37,23 @@ class MethodSemantics : public language_test::LanguageFixture {
     fProcess = NewProcess(1);
   }
   VDBLanguageContext* Context() { return fProcess->GetLanguageContext(); }
+  // The cases of the tables run through the database's context, and again through a context of
+  // its own without a database (its own locals table and calls).
+  virtual bool Standalone() const { return false; }
   // Each definition is a method of its own, so that no call site holds the code of an earlier one.
   void Define(const char* name, const std::vector<L>& lines) {
-    nexa::sLONG identifier = ++fLastIdentifier;
-    database->AddMethod(name, identifier, false);
     VQzTokens* code = MakeMethod(lines);
-    database->SetCode(identifier, *code);
+    if (Standalone()) {
+      fStandalone.DefineMethod(nexa::VString(name), code);
+    } else {
+      nexa::sLONG identifier = ++fLastIdentifier;
+      database->AddMethod(name, identifier, false);
+      database->SetCode(identifier, *code);
+    }
     code->Release();
   }
   nexa::sWORD Run(const char* name) {
+    if (Standalone()) return fStandalone.RunMethod(nexa::VString(name), 0, nullptr);
     ValueCell result;
     result.type = VT_UNDEFINED;
     nexa::sWORD code = VDBLanguageContext::CallProjectMethodByName(Context(), nexa::VString(name), 0, &result, nullptr,
@@ -56,10 +65,20 @@ class MethodSemantics : public language_test::LanguageFixture {
   // "text ab", "bool True", "undefined"; "missing" when there is none.
   std::string Value(const char* name, uint8_t scope = 1) {
     ValueCell cell;
+    if (Standalone()) {
+      if (!fStandalone.CopyVariable(scope, nexa::VString(name), &cell)) return "missing";
+      std::string shown = Show(cell);
+      ClearValueCell(&cell);
+      return shown;
+    }
+    // The cell is the variable's own, not a copy.
     if (!VDBLanguageContext::RouteGetVariableInfo(Context(), scope, PName(name), 0, &cell, nullptr, nullptr,
                                                   nullptr)) {
       return "missing";
     }
+    return Show(cell);
+  }
+  static std::string Show(const ValueCell& cell) {
     std::string shown;
     char number[40];
     switch (cell.type) {
@@ -87,7 +106,7 @@ class MethodSemantics : public language_test::LanguageFixture {
       default:
         shown = "type " + std::to_string(int(cell.type));
     }
-    return shown;  // the cell is the variable's own, not a copy
+    return shown;
 
   }
   void RunCases(const std::vector<Case>& cases, const char* start = "Main") {
@@ -96,7 +115,7 @@ class MethodSemantics : public language_test::LanguageFixture {
       for (const auto& [name, lines] : c.methods) Define(name, lines);
       EXPECT_EQ(Run(start), c.code);
       for (const auto& [name, value] : c.expected) EXPECT_EQ(Value(name), value) << name;
-      Context()->ClearAbort();  // a failing case leaves the next one a process that may run
+      if (!Standalone()) Context()->ClearAbort();  // a failing case leaves the next one a process that may run
     }
   }
   // An error method keeping what it is told in vError, vErrorMethod and vErrorLine, and how
@@ -105,6 +124,10 @@ class MethodSemantics : public language_test::LanguageFixture {
     Define("OnErr", {L().Var("vError").Assign().Var("Error"), L().Var("vErrorLine").Assign().Var("Error line"),
                      L().Var("vErrorMethod").Assign().Var("Error method"),
                      L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1)});
+    if (Standalone()) {
+      fStandalone.SetErrorHandlerName(nexa::VString("OnErr"));
+      return;
+    }
     Context()->SetErrorHandlerName(nexa::VString("OnErr"));
     Context()->SetErrorHandlerFlag(true);
   }
@@ -118,11 +141,19 @@ class MethodSemantics : public language_test::LanguageFixture {
 
   taskuser* fProcess = nullptr;
   nexa::sLONG fLastIdentifier = 0;
+  VStandaloneLanguageContext fStandalone;
   VQzScriptedDialogResponder fResponder;
   StDialogResponderInstaller fInstaller{&fResponder};
 };
 
-TEST_F(MethodSemantics, CallsPassParametersByValueAndGiveTheirResult) {
+class MethodSemanticsInBoth : public MethodSemantics, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Standalone() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Contexts, MethodSemanticsInBoth, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Standalone" : "Database"; });
+
+TEST_P(MethodSemanticsInBoth, CallsPassParametersByValueAndGiveTheirResult) {
   const std::vector<Case> cases = {
       {"a parameter changed by the callee",
        {{"Bump", {L().Param(1).Assign().Param(1).Op(kOpPlus).Long(100), L().Param(0).Assign().Param(1)}},
@@ -182,7 +213,7 @@ TEST_F(MethodSemantics, CallsPassParametersByValueAndGiveTheirResult) {
   RunCases(cases);
 }
 
-TEST_F(MethodSemantics, EveryCallHasItsOwnLocals) {
+TEST_P(MethodSemanticsInBoth, EveryCallHasItsOwnLocals) {
   const L ifPositive = L().If().Open().Param(1).Op(kOpGreater).Long(0).Close();
   const std::vector<Case> cases = {
       {"a recursion",
@@ -243,7 +274,7 @@ TEST_F(MethodSemantics, EveryCallHasItsOwnLocals) {
 
 // With an error method installed, it is told the error, the method and the line, and the
 // method goes on with its next line.
-TEST_F(MethodSemantics, ErrorsReachTheErrorMethodWithTheirMethodAndLine) {
+TEST_P(MethodSemanticsInBoth, ErrorsReachTheErrorMethodWithTheirMethodAndLine) {
   InstallErrorRecorder();
   const Methods down = {
       {"Down1", {L().Param(0).Assign().Method("Down2").Open().Param(1).Close().Op(kOpPlus).Long(1),
@@ -322,7 +353,7 @@ TEST_F(MethodSemantics, WithoutAnErrorMethodTheCallersStop) {
   ExpectOneErrorDialogAt("Down2", "2");
 }
 
-TEST_F(MethodSemantics, ControlStatements) {
+TEST_P(MethodSemanticsInBoth, ControlStatements) {
   auto add = [](const char* what) { return L().Var("vOut").Assign().Var("vOut").Op(kOpPlus).Str(what); };
   auto addI = [](const char* local) {
     return L().Var("vOut").Assign().Var("vOut").Op(kOpPlus).Local(local).Op(kOpMultiply).Long(1);
@@ -381,7 +412,7 @@ TEST_F(MethodSemantics, ControlStatements) {
   RunCases(cases);
 }
 
-TEST_F(MethodSemantics, TextsGrowAndStayTheirHoldersOwn) {
+TEST_P(MethodSemanticsInBoth, TextsGrowAndStayTheirHoldersOwn) {
   const std::vector<Case> cases = {
       {"a text appended to in a loop",
        {{"Main", {L().Local("t").Assign().Str(""), L().For().Open().Local("i").Sep().Long(1).Sep().Long(10000).Close(),
