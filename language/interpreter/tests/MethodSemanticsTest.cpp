@@ -119,9 +119,9 @@ class MethodSemantics : public language_test::LanguageFixture {
     }
   }
   // An error method keeping what it is told in vError, vErrorMethod and vErrorLine, and how
-  // many times it ran in vErrors.
+  // many times it ran in vErrors. Its local $a is its own.
   void InstallErrorRecorder() {
-    Define("OnErr", {L().Var("vError").Assign().Var("Error"), L().Var("vErrorLine").Assign().Var("Error line"),
+    Define("OnErr", {L().Local("a").Assign().Long(99), L().Var("vError").Assign().Var("Error"), L().Var("vErrorLine").Assign().Var("Error line"),
                      L().Var("vErrorMethod").Assign().Var("Error method"),
                      L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1)});
     if (Standalone()) {
@@ -281,7 +281,7 @@ TEST_P(MethodSemanticsInBoth, ErrorsReachTheErrorMethodWithTheirMethodAndLine) {
                  L().Var("vAfter1").Assign().Long(1)}},
       {"Down2", {L().Comment("one level more"), L().Param(0).Assign().Method("Down3").Open().Param(1).Close()}},
       {"Down3", {L().Local("a").Assign().Param(1), L().Local("b").Assign().Long(0),
-                 L().Param(0).Assign().Local("a").Op(kOpDivide).Local("b"), L().Var("vAfter3").Assign().Long(1)}},
+                 L().Param(0).Assign().Local("a").Op(kOpDivide).Local("b"), L().Var("vAfter3").Assign().Local("a")}},
   };
   Methods downAndMain = down;
   downAndMain.push_back({"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Method("Down1").Open().Long(5).Close()}});
@@ -290,7 +290,7 @@ TEST_P(MethodSemanticsInBoth, ErrorsReachTheErrorMethodWithTheirMethodAndLine) {
       {"division by zero three calls down",
        downAndMain,
        {{"vError", "long 15"}, {"vErrorMethod", "text Down1"}, {"vErrorLine", "long 1"}, {"vErrors", "long 2"},
-        {"vAfter3", "long 1"}, {"vAfter1", "long 1"}, {"vR", "undefined"}}},
+        {"vAfter3", "long 5"}, {"vAfter1", "long 1"}, {"vR", "undefined"}}},
       {"the first of them",
        {{"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Method("Down3").Open().Long(5).Close()}}},
        {{"vError", "long 20"}, {"vErrorMethod", "text Down3"}, {"vErrorLine", "long 3"}, {"vErrors", "long 1"}}},
