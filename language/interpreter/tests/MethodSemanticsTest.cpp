@@ -412,6 +412,34 @@ TEST_P(MethodSemanticsInBoth, ControlStatements) {
   RunCases(cases);
 }
 
+// Numbers keep the kinds the operators give them.
+TEST_P(MethodSemanticsInBoth, NumbersKeepTheirKinds) {
+  auto line = [](L expression) { return L().Var("vR").Assign().Append(expression); };
+  const struct {
+    const char* what;
+    L expression;
+    const char* expected;
+  } cases[] = {
+      {"longint plus longint", L().Long(2).Op(kOpPlus).Long(3), "long 5"},
+      {"longint past its range wraps", L().Long(2147483647).Op(kOpPlus).Long(1), "long -2147483648"},
+      {"a product past the range wraps", L().Long(65536).Op(kOpMultiply).Long(65536), "long 0"},
+      {"longint divided by longint", L().Long(7).Op(kOpDivide).Long(2), "real 3.5"},
+      {"integer division", L().Long(7).Op(kOpIntegerDivide).Long(2), "long 3"},
+      {"a negative modulo", L().Long(-7).Op(kOpModulo).Long(3), "long -1"},
+      {"longint and real", L().Long(1).Op(kOpPlus).Num(0.5), "real 1.5"},
+      {"a real equal to a longint", L().Num(2).Op(kOpEqual).Long(2), "bool True"},
+      {"a real constant", L().Num(3), "real 3"},
+      {"a 64-bit constant", L().Long8(int64_t(1) << 40), "real 1099511627776"},
+      {"a power", L().Long(2).Op(kOpPower).Long(10), "real 1024"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Define("Main", {line(c.expression)});
+    EXPECT_EQ(Run("Main"), 0);
+    EXPECT_EQ(Value("vR"), c.expected);
+  }
+}
+
 TEST_P(MethodSemanticsInBoth, TextsGrowAndStayTheirHoldersOwn) {
   const std::vector<Case> cases = {
       {"a text appended to in a loop",
@@ -430,6 +458,14 @@ TEST_P(MethodSemanticsInBoth, TextsGrowAndStayTheirHoldersOwn) {
                   L().Var("vR").Assign().Var("vR").Op(kOpPlus).Method("AddX").Open().Local("t").Close(),
                   L().Var("vT").Assign().Local("t")}}},
        {{"vR", "text abxabx"}, {"vT", "text ab"}}},
+      {"a text joined to itself",
+       {{"Main", {L().Local("t").Assign().Str("ab"), L().Local("t").Assign().Local("t").Op(kOpPlus).Local("t"),
+                  L().Local("t").Assign().Local("t").Op(kOpPlus).Local("t"), L().Var("vT").Assign().Local("t")}}},
+       {{"vT", "text abababab"}}},
+      {"a process variable appended to while a local holds its text",
+       {{"Main", {L().Var("vT").Assign().Str("ab"), L().Local("held").Assign().Var("vT"),
+                  L().Var("vT").Assign().Var("vT").Op(kOpPlus).Str("c"), L().Var("vHeld").Assign().Local("held")}}},
+       {{"vT", "text abc"}, {"vHeld", "text ab"}}},
       {"a copy changed apart from its source",
        {{"Main", {L().Local("a").Assign().Str("one"), L().Local("b").Assign().Local("a"),
                   L().Local("b").Assign().Local("b").Op(kOpPlus).Str("two"), L().Var("vA").Assign().Local("a"),
