@@ -192,6 +192,15 @@ TEST_P(MethodSemanticsInBoth, CallsPassParametersByValueAndGiveTheirResult) {
        {{"Two", {L().Var("vSecond").Assign().Param(2), L().Param(0).Assign().Param(1)}},
         {"Main", {L().Var("vR").Assign().Method("Two").Open().Long(1).Close()}}},
        {{"vR", "long 1"}, {"vSecond", "undefined"}}},
+      // Without the strict option the value goes nowhere and no error is raised.
+      {"a parameter past those passed, assigned by the callee",
+       {{"Extra", {L().Param(2).Assign().Long(5), L().Param(0).Assign().Param(2)}},
+        {"Main", {L().Var("vR").Assign().Method("Extra").Open().Long(1).Close()}}},
+       {{"vR", "undefined"}}},
+      {"a parameter given another kind by the callee",
+       {{"Retype", {L().Param(1).Assign().Str("x"), L().Param(0).Assign().Param(1)}},
+        {"Main", {L().Var("vR").Assign().Method("Retype").Open().Long(1).Close()}}},
+       {{"vR", "text x"}}},
       {"calls as parameters of a call",
        {{"Next", {L().Param(0).Assign().Param(1).Op(kOpPlus).Long(1)}},
         {"Pair", {L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(10).Op(kOpPlus).Param(2)}},
@@ -431,6 +440,9 @@ TEST_P(MethodSemanticsInBoth, NumbersKeepTheirKinds) {
       {"a real constant", L().Num(3), "real 3"},
       {"a 64-bit constant", L().Long8(int64_t(1) << 40), "real 1099511627776"},
       {"a power", L().Long(2).Op(kOpPower).Long(10), "real 1024"},
+      {"texts compared without case", L().Str("abc").Op(kOpEqual).Str("ABC"), "bool True"},
+      {"texts ordered without case", L().Str("b").Op(kOpGreater).Str("A"), "bool True"},
+      {"booleans joined", L().Open().Long(1).Op(kOpEqual).Long(1).Close().Op(kOpAnd).Open().Long(1).Op(kOpEqual).Long(2).Close(), "bool False"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
