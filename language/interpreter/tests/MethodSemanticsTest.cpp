@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
@@ -132,6 +134,13 @@ class MethodSemantics : public language_test::LanguageFixture {
     Context()->SetErrorHandlerFlag(true);
   }
 
+  void AbortProcess() {
+    if (Standalone()) {
+      fStandalone.AbortExecution(true);
+    } else {
+      Context()->AbortExecution(true);
+    }
+  }
   // The runtime error dialog was shown once, naming the method and line of the error.
   void ExpectOneErrorDialogAt(const char* method, const char* line) {
     ASSERT_EQ(fResponder.GetRequests().size(), 1u);
@@ -419,6 +428,34 @@ TEST_P(MethodSemanticsInBoth, ControlStatements) {
        {{"vR", "undefined"}, {"vAfter", "long 1"}}},
   };
   RunCases(cases);
+}
+
+// A command (Beep here) during which the process is asked to abort, as another process or the
+// user may: the method stops after that line and its callers with it.
+std::function<void()> gOnBeep;
+nexa::sWORD AbortOnBeep(CommandCall& call) {
+  if (call.command != 151 || !gOnBeep) return kErrCommandNotAvailable;
+  gOnBeep();
+  return 0;
+}
+
+TEST_P(MethodSemanticsInBoth, AnAbortStopsTheMethodAndItsCallersAfterTheLine) {
+  Define("Inner", {L().For().Open().Local("i").Sep().Long(1).Sep().Long(10).Close(),
+                   L().Var("vCount").Assign().Local("i"),
+                   L().If().Open().Local("i").Op(kOpEqual).Long(3).Close(), L().Cmd(151),
+                   L().Var("vAfterBeep").Assign().Long(1), L().EndIf(), L().EndFor(),
+                   L().Var("vInnerEnd").Assign().Long(1)});
+  Define("Main", {L().Var("vCount").Assign().Long(0), L().Method("Inner"), L().Var("vMainEnd").Assign().Long(1)});
+  gOnBeep = [this] { AbortProcess(); };
+  SetCommandExecutor(AbortOnBeep);
+  nexa::sWORD code = Run("Main");
+  SetCommandExecutor(nullptr);
+  gOnBeep = nullptr;
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(Value("vCount"), "long 3");
+  EXPECT_EQ(Value("vAfterBeep"), "missing");
+  EXPECT_EQ(Value("vInnerEnd"), "missing");
+  EXPECT_EQ(Value("vMainEnd"), "missing");
 }
 
 // Numbers keep the kinds the operators give them.
