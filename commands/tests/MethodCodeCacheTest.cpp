@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "commands/VQzCommandDispatcher.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase.h"
@@ -62,6 +63,28 @@ TEST(MethodCodeCache, ARewrittenMethodRunsItsNewCodeAtTheNextCall) {
   ASSERT_TRUE(db.Define("Answer", "$0:=3"));
   ASSERT_EQ(db.Run("vA:=Answer+Other"), 0);
   EXPECT_EQ(db.Number("vA"), 13);
+}
+
+// Beep, in the loop below, rewrites the method the loop calls, as the design environment may
+// while the program runs; every other command goes to the dispatcher.
+DatabaseCommandRunner* gRewriter = nullptr;
+nexa::sWORD RewriteAnswerOnBeep(CommandCall& call) {
+  if (call.command == 151 && gRewriter) return gRewriter->Define("Answer", "$0:=2") ? 0 : -1;
+  return VQzCommandDispatcher::Get().Execute(call);
+}
+
+TEST(MethodCodeCache, AMethodRewrittenWhileItsCallerLoopsRunsItsNewCodeAtTheNextCall) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Answer", "$0:=1"));
+  ASSERT_TRUE(db.Define("Loop", "vAll:=0\rFor ($i;1;4)\rvAll:=vAll*10+Answer\rIf ($i=2)\rBeep\rEnd if\rEnd for"));
+  gRewriter = &db;
+  SetCommandExecutor(RewriteAnswerOnBeep);
+  nexa::sWORD code = Call(db, "Loop");
+  InstallCommandDispatcher();
+  gRewriter = nullptr;
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(db.Number("vAll"), 1122);
 }
 
 // A call site keeps the method its name found; removing the method, or giving the name to

@@ -87,6 +87,8 @@ class TestDatabase : public VQzDatabase {
     }
     return method;
   }
+  // Gives a method of AddMethod the code, as its stored form.
+  void SetCode(nexa::sLONG identifier, const VQzTokens& code) { code.Serialize(fCode[identifier]); }
 
   bool fUnicode = true;
   nexa::VIntlMgr* fIntl = nullptr;
