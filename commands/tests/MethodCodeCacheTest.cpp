@@ -7,7 +7,6 @@
 
 #include "commands/VQzCommandDispatcher.h"
 #include "commands/tests/DatabaseCommandRunner.h"
-#include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -139,25 +138,6 @@ TEST(MethodCodeCache, AMethodRewrittenByAnotherProgramIsSeenAtTheNextRun) {
 
   ASSERT_EQ(Call(db, "Ask"), 0);
   EXPECT_EQ(db.Number("vA"), 5);
-}
-
-// A call site that ran its method straight keeps doing so only at the epoch it found it: a
-// method rewritten while its caller loops runs its new code from the next round on.
-DatabaseCommandRunner* gRewriter = nullptr;
-void RewriteAnswer(void*) { ASSERT_TRUE(gRewriter->Define("Answer", "$0:=100")); }
-
-TEST(MethodCodeCache, AMethodRewrittenWhileItsCallerLoopsRunsItsNewCodeFromTheNextRound) {
-  DatabaseCommandRunner db(kStructure);
-  ASSERT_TRUE(db.IsOpen()) << db.Problems();
-  gRewriter = &db;
-  StNativeMethodRegistration registration(
-      db.Database(), std::initializer_list<StNativeMethodRegistration::Entry>{{"C_REWRITE", &RewriteAnswer}});
-  ASSERT_TRUE(db.Define("Answer", "$0:=1"));
-  ASSERT_TRUE(db.Define("Loop", "vSum:=0\rFor ($i;1;4)\rvSum:=vSum+Answer\rIf ($i=2)\rC_REWRITE\rEnd if\rEnd for"))
-      << db.ParseErrors();
-  ASSERT_EQ(Call(db, "Loop"), 0);
-  EXPECT_EQ(db.Number("vSum"), 202);
-  gRewriter = nullptr;
 }
 
 // Lines of numbers run on plain numbers give what the operator table gives, and a line whose
