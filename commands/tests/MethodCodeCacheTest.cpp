@@ -170,6 +170,20 @@ TEST(MethodCodeCache, NumberLinesGiveTheOperatorTablesResults) {
   }
 }
 
+// A method of one line of numbers over its parameters runs in its caller's run when its
+// parameters are numbers, and as any method when they are not.
+TEST(MethodCodeCache, AOneLineMethodOfNumbersTakesAnyParameter) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Twice", "// twice its parameter\r$0:=$1*2"));
+  ASSERT_TRUE(db.Define("Use", "vN:=0\rFor ($i;1;3)\rvN:=vN+Twice($i)\rEnd for\rvT:=Twice(\"ab\")\rvU:=Twice(2.5)"))
+      << db.ParseErrors();
+  ASSERT_EQ(Call(db, "Use"), 0);
+  EXPECT_EQ(db.Number("vN"), 12);
+  EXPECT_EQ(db.Text("vT"), "abab");
+  EXPECT_EQ(db.Number("vU"), 5);
+}
+
 // A line of variables that hold texts is no line of numbers: the general way raises the error
 // of its operator, on its line.
 TEST(MethodCodeCache, ANumberLineMeetingTextsRaisesTheErrorOfItsLine) {

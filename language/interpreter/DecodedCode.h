@@ -134,6 +134,10 @@ class DecodedCode {
   uint8_t GetFirstKind(nexa::sLONG n) const;
   // The first line a run executes: the first that does something (as `following`).
   nexa::sLONG GetFirstRunLine() const { return fFirstRunLine; }
+  // The one line of code made of a single line of numbers over parameters (LeanCode::quick), no
+  // variable and no call: null for any other code. Such a method needs nothing of a call but its
+  // parameters (RunOnlyQuickLine).
+  const DecodedLine* GetOnlyQuickLine() const { return fStale ? nullptr : fOnlyQuickLine; }
 
   // Where the main loop goes from a control statement of line n, found once by scanning the lines
   // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
@@ -177,6 +181,7 @@ class DecodedCode {
   std::vector<std::unique_ptr<OperandLine>> fOperands;
   mutable std::vector<nexa::sLONG> fControlTargets;
   nexa::sLONG fFirstRunLine = 1;
+  const DecodedLine* fOnlyQuickLine = nullptr;
   mutable uint32_t fHolds = 1;
   mutable bool fStale = false;
 };

@@ -782,6 +782,31 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   return GetPendingLanguageErrorCode();
 }
 
+bool RunOnlyQuickLine(const InterpreterState& caller, const DecodedCode& code, sLONG count, ValueCell* cells,
+                      sWORD* outError) {
+  const DecodedLine* only = code.GetOnlyQuickLine();
+  IInterpreterContext* const lean = caller.leanContext;
+  if (!only || !lean || gLinesExecutor) return false;
+  InterpreterState state;
+  state.decoded = &code;
+  state.parameters = cells;
+  state.parameterCount = count;
+  state.process = caller.process;
+  // What the main loop does before a line.
+  if (gLinesBeforeClockRead-- == 0) {
+    gLinesBeforeClockRead = kLinesPerClockRead - 1;
+    YieldToSchedulerIfDue();
+  }
+  if (state.process && state.process->pauseRequested) PauseIfRequested(state.process);
+  int unused;
+  if (!RunQuickLine(state, *only->operands, *only->lean, lean, &unused)) return false;
+  // And after it: an abort asked meanwhile ends the call.
+  if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting())
+    SetPendingLanguageErrorCode(kProcessAborted);
+  *outError = GetPendingLanguageErrorCode();
+  return true;
+}
+
 sWORD RunInterpretedMethod(IInterpreterContext* context, const VQzTokens* code, sLONG parameterCount,
                            ValueCell* parameters, sWORD tableNumber, sLONG callOption, sLONG methodIdentifier) {
   calcblock block(context, nullptr, parameterCount, parameters);

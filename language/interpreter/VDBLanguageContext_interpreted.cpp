@@ -385,6 +385,15 @@ bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSit
     site.direct = nullptr;
     return false;
   }
+  // A method of one line of numbers over its parameters runs in the caller's run: it can raise
+  // nothing, call nothing and declare nothing a frame of its own would hold.
+  if (const DecodedCode* decoded = static_cast<VQzTokens*>(site.code.Get())->GetDecoded();
+      decoded->GetOnlyQuickLine()) {
+    const AStackFrame* top = fCallChain->GetTop();
+    if (top && top->state && top->state->block == &caller &&
+        RunOnlyQuickLine(*top->state, *decoded, count, cells, outError))
+      return true;
+  }
   ++site.active;
   const sWORD err = CallFromRunHere(site.directBlockContext, caller, site.descriptor,
                                 static_cast<VQzTokens*>(site.code.Get()), count, cells);

@@ -166,6 +166,12 @@ struct InterpreterState {
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
 nexa::sWORD ExecuteMethodLines(InterpreterState& state);
+// A call, from the run `caller`, of code made of one line of numbers over its parameters
+// (DecodedCode::GetOnlyQuickLine): the line run as the main loop would run it, with the call's
+// cells (0 the result) as its parameters and no state of its own. False, with nothing done to the
+// cells, when the code is not such code or its line does not run on plain numbers.
+bool RunOnlyQuickLine(const InterpreterState& caller, const DecodedCode& code, nexa::sLONG count, ValueCell* cells,
+                      nexa::sWORD* outError);
 // Evaluates the first line of tokenised code as an expression in the block.
 nexa::sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result);
 
