@@ -520,67 +520,12 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
 
 namespace {
 
-// A number met in a quick line: a real or a longint, or the boolean a comparison made.
-struct QuickNumber {
-  double value;
-  uint8_t type;
-};
-
-// What CombineRealsInto does, on numbers read out.
-[[gnu::always_inline]] inline bool CombineQuick(QuickNumber& left, const QuickNumber& right, uint8_t op, bool negate,
-                                                IInterpreterContext* context) {
-  if (!(left.type == VT_REAL || right.type == VT_REAL) || !(left.type == VT_REAL || left.type == VT_LONGINT) ||
-      !(right.type == VT_REAL || right.type == VT_LONGINT)) {
-    return false;
-  }
-  const double r = negate ? -right.value : right.value;
-  const double l = left.value;
-  switch (op) {
-    case kOpPlus:
-      left.value = l + r;
-      break;
-    case kOpMinus:
-      left.value = l - r;
-      break;
-    case kOpMultiply:
-      left.value = l * r;
-      break;
-    case kOpModulo: {
-      if (!(l > -2147483648.0 && l < 2147483647.0 && r > -2147483648.0 && r < 2147483647.0)) return false;
-      const sLONG a = sLONG(l), b = sLONG(r);
-      if (double(a) != l || double(b) != r || b == 0) return false;
-      left.value = b == -1 ? 0.0 : double(a % b);
-      break;
-    }
-    case kOpLess:
-    case kOpGreater:
-    case kOpEqual:
-    case kOpNotEqual: {
-      const double precision = context->GetRealPrecision();
-      bool holds;
-      if (op == kOpLess) {
-        holds = r - l > precision;
-      } else if (op == kOpGreater) {
-        holds = l - r > precision;
-      } else {
-        holds = (std::fabs(l - r) <= precision) == (op == kOpEqual);
-      }
-      left.value = holds ? 1 : 0;
-      left.type = VT_BOOLEAN;
-      return true;
-    }
-    default:
-      return false;
-  }
-  left.type = VT_REAL;
-  return true;
-}
-
-[[gnu::always_inline]] inline bool ReadQuick(const ValueCell* cell, QuickNumber& out) {
+// A plain number (real or longint) copied out; false for any other value.
+[[gnu::always_inline]] inline bool ReadQuick(const ValueCell* cell, ValueCell& out) {
   if (cell->type == VT_REAL) {
-    out.value = cell->u.real;
+    out.u.real = cell->u.real;
   } else if (cell->type == VT_LONGINT) {
-    out.value = cell->u.longint;
+    out.u.longint = cell->u.longint;
   } else {
     return false;
   }
@@ -603,10 +548,11 @@ struct QuickNumber {
 
 bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCode& code, IInterpreterContext* context,
                   int* verdict) {
-  QuickNumber cells[kMostCells];
+  // Plain numbers only: nothing to let go of on the way out.
+  ValueCell cells[kMostCells];
   for (const LeanStep& step : code.steps) {
-    QuickNumber& at = cells[step.at];
-    QuickNumber operand;
+    ValueCell& at = cells[step.at];
+    ValueCell operand;
     switch (step.op) {
       case LeanOp::kNumber:
         if (!ReadQuick(step.number, at)) return false;
@@ -622,52 +568,52 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
         break;
       }
       case LeanOp::kCombineNumber:
-        if (!ReadQuick(step.number, operand) || !CombineQuick(at, operand, step.oper, step.negate, context))
+        if (!ReadQuick(step.number, operand) || !CombineRealsHere(&at, &operand, step.oper, step.negate, context))
           return false;
         continue;
       case LeanOp::kCombineParameter: {
         const ValueCell* cell = QuickParameter(state, step.index);
-        if (!cell || !ReadQuick(cell, operand) || !CombineQuick(at, operand, step.oper, step.negate, context))
+        if (!cell || !ReadQuick(cell, operand) || !CombineRealsHere(&at, &operand, step.oper, step.negate, context))
           return false;
         continue;
       }
       case LeanOp::kCombineVariable: {
         const VariableRecord* record = QuickVariable(state, context, step.slot);
         if (!record || !ReadQuick(&record->value, operand) ||
-            !CombineQuick(at, operand, step.oper, step.negate, context))
+            !CombineRealsHere(&at, &operand, step.oper, step.negate, context))
           return false;
         continue;
       }
       case LeanOp::kCombine:
-        if (!CombineQuick(at, cells[step.at + 1], step.oper, step.negate, context)) return false;
+        if (!CombineRealsHere(&at, &cells[step.at + 1], step.oper, step.negate, context)) return false;
         continue;
       default:
         return false;
     }
     // A read operand, then the number fused with it.
     if (step.fused) {
-      if (!ReadQuick(step.number, operand) || !CombineQuick(at, operand, step.oper, step.negate, context)) return false;
+      if (!ReadQuick(step.number, operand) || !CombineRealsHere(&at, &operand, step.oper, step.negate, context)) return false;
     }
   }
-  const QuickNumber& value = cells[0];
+  const ValueCell& value = cells[0];
   switch (line.shape) {
     case OperandLineShape::kCondition:
       if (value.type != VT_BOOLEAN) return false;
-      *verdict = value.value != 0 ? 1 : 0;
+      *verdict = value.u.boolean ? 1 : 0;
       return true;
     case OperandLineShape::kAssignParameter: {
       if (value.type != VT_REAL || !QuickParameter(state, line.parameter)) return false;
       ValueCell* cell = &state.parameters[line.parameter];
       ClearValueCell(cell);
       cell->type = VT_REAL;
-      cell->u.real = value.value;
+      cell->u.real = value.u.real;
       return true;
     }
     case OperandLineShape::kAssignVariable: {
       VariableRecord* held = value.type == VT_REAL ? QuickVariable(state, context, line.slot) : nullptr;
       if (!held || held->value.type != VT_REAL) return false;
-      if (held->value.u.real != value.value) ++held->stamp;
-      held->value.u.real = value.value;
+      if (held->value.u.real != value.u.real) ++held->stamp;
+      held->value.u.real = value.u.real;
       held->value.marker = 0;
       return true;
     }
