@@ -26,7 +26,8 @@ struct Result {
   double value = 0;
 };
 
-// The same work as bench/methods, best of three rounds, one line "bench NAME MS RESULT" each.
+// The same work as bench/methods, best of five rounds (a loaded machine slows some), one line
+// "bench NAME MS RESULT" each.
 const char* kPythonScript = R"PY(
 import time
 def Twice(n):
@@ -64,7 +65,7 @@ def grow_work():
 for name, work in (("loop", loop_work), ("fib", lambda: fib(25)), ("append", append_work), ("array", array_work),
                    ("grow", grow_work)):
     best = -1
-    for _ in range(3):
+    for _ in range(5):
         start = time.perf_counter()
         result = work()
         ms = (time.perf_counter() - start) * 1000

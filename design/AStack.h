@@ -23,39 +23,43 @@ class AStack : public nexa::VRefCountable {
  public:
   AStack() = default;
 
-  // The frame takes the next level number.
+  // The frame takes the next level number. Frames popped stay allocated for the next pushes: a
+  // call pushes and pops one each time.
   [[gnu::always_inline]] void Push(InterpreterState* state, VQzVariables* locals, VCodeDescriptor* descriptor) {
     const nexa::sLONG level = GetTopLevel() + 1;
-    AStackFrame& frame = fFrames.emplace_back();
+    if (fCount == fFrames.size()) fFrames.emplace_back();
+    AStackFrame& frame = fFrames[fCount++];
     frame.state = state;
     frame.locals = locals;
     frame.descriptor = descriptor;
     frame.level = level;
+    frame.line = 0;
   }
   void Pop() {
-    if (!fFrames.empty()) fFrames.pop_back();
+    if (fCount > 0) --fCount;
   }
-  nexa::sLONG GetCount() const { return nexa::sLONG(fFrames.size()); }
+  nexa::sLONG GetCount() const { return nexa::sLONG(fCount); }
   // 0-based from the bottom; null outside.
   AStackFrame* GetFrame(nexa::sLONG index) {
     return index >= 0 && index < GetCount() ? &fFrames[size_t(index)] : nullptr;
   }
-  AStackFrame* GetTop() { return fFrames.empty() ? nullptr : &fFrames.back(); }
-  nexa::sLONG GetTopLevel() const { return fFrames.empty() ? 0 : fFrames.back().level; }
-  VQzVariables* GetTopLocals() const { return fFrames.empty() ? nullptr : fFrames.back().locals; }
+  AStackFrame* GetTop() { return fCount == 0 ? nullptr : &fFrames[fCount - 1]; }
+  nexa::sLONG GetTopLevel() const { return fCount == 0 ? 0 : fFrames[fCount - 1].level; }
+  VQzVariables* GetTopLocals() const { return fCount == 0 ? nullptr : fFrames[fCount - 1].locals; }
   // The locals of the frame of that level, searched from the top down; null when none.
   VQzVariables* GetLocalsOfLevel(nexa::sLONG level) const {
-    for (auto it = fFrames.rbegin(); it != fFrames.rend(); ++it)
-      if (it->level == level) return it->locals;
+    for (size_t i = fCount; i-- > 0;)
+      if (fFrames[i].level == level) return fFrames[i].locals;
     return nullptr;
   }
   // A new chain (one reference) of the frames from the bottom up to that frame; null when the
   // frame is not in this chain.
   AStack* NewChainEndingAt(const AStackFrame* frame) const {
-    for (size_t i = 0; i < fFrames.size(); ++i) {
+    for (size_t i = 0; i < fCount; ++i) {
       if (&fFrames[i] != frame) continue;
       auto* chain = new AStack;
       chain->fFrames.assign(fFrames.begin(), fFrames.begin() + std::ptrdiff_t(i + 1));
+      chain->fCount = i + 1;
       return chain;
     }
     return nullptr;
@@ -65,5 +69,6 @@ class AStack : public nexa::VRefCountable {
   ~AStack() override = default;
 
  private:
-  std::vector<AStackFrame> fFrames;
+  std::vector<AStackFrame> fFrames;  // the first fCount are the chain's
+  size_t fCount = 0;
 };
