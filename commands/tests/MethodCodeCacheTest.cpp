@@ -184,6 +184,24 @@ TEST(MethodCodeCache, AOneLineMethodOfNumbersTakesAnyParameter) {
   EXPECT_EQ(db.Number("vU"), 5);
 }
 
+// A method without variables runs its first lines of numbers in its caller's run and the rest
+// as any method, from where those stopped: each line runs once, whichever way.
+TEST(MethodCodeCache, AMethodWithoutVariablesGoesOnFromItsLinesOfNumbers) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Count", "vCalls:=vCalls+1\r$0:=$1"));
+  ASSERT_TRUE(db.Define("Sign", "If ($1<0)\r$0:=0-1\rElse\r$0:=1+Count(0)\rEnd if\r$0:=$0*10"));
+  ASSERT_TRUE(db.Define("Name", "If ($1<2)\r$0:=\"small\"\rElse\r$0:=\"big\"\rEnd if"));
+  ASSERT_TRUE(db.Define("Use", "vCalls:=0\rvS:=0\rvT:=\"\"\rFor ($i;-3;3)\rvS:=vS*10+Sign($i)+20\rvT:=vT+Name($i)\rEnd for"))
+      << db.ParseErrors();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Call(db, "Use"), 0);
+    EXPECT_EQ(db.Number("vCalls"), 4);
+    EXPECT_EQ(db.Number("vS"), 11133330);  // 10 three times, 30 four times, each after a shift
+    EXPECT_EQ(db.Text("vT"), "smallsmallsmallsmallsmallbigbig");
+  }
+}
+
 // A line of variables that hold texts is no line of numbers: the general way raises the error
 // of its operator, on its line.
 TEST(MethodCodeCache, ANumberLineMeetingTextsRaisesTheErrorOfItsLine) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "language/interpreter/LeanLines.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
@@ -61,12 +60,6 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
   fControlTargets.assign(fLines.size() * 2, 0);
   fLinesData = fLines.data();
   fLineCount = fLines.size();
-  if (fFirstRunLine <= nexa::sLONG(fLineCount) && fVariables.empty() && fMethodNames.empty()) {
-    const DecodedLine& only = fLines[size_t(fFirstRunLine - 1)];
-    if (only.following > nexa::sLONG(fLineCount) && only.lean && only.lean->quick &&
-        only.operands->shape == OperandLineShape::kAssignParameter)
-      fOnlyQuickLine = &only;
-  }
 }
 
 DecodedCode::~DecodedCode() {

@@ -134,10 +134,9 @@ class DecodedCode {
   uint8_t GetFirstKind(nexa::sLONG n) const;
   // The first line a run executes: the first that does something (as `following`).
   nexa::sLONG GetFirstRunLine() const { return fFirstRunLine; }
-  // The one line of code made of a single line of numbers over parameters (LeanCode::quick), no
-  // variable and no call: null for any other code. Such a method needs nothing of a call but its
-  // parameters (RunOnlyQuickLine).
-  const DecodedLine* GetOnlyQuickLine() const { return fStale ? nullptr : fOnlyQuickLine; }
+  // Code that names no variable: lines of numbers over its parameters, and the Ifs on them, need
+  // nothing of a call but its parameters (RunFramelessLines).
+  bool NamesNoVariable() const { return !fStale && fVariables.empty(); }
 
   // Where the main loop goes from a control statement of line n, found once by scanning the lines
   // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
@@ -145,7 +144,7 @@ class DecodedCode {
   nexa::sLONG& ControlTarget(nexa::sLONG n, int which) const {
     return fControlTargets[size_t(n - 1) * 2 + size_t(which)];
   }
-  size_t CountLines() const { return fLines.size(); }
+  size_t CountLines() const { return fLineCount; }
 
   size_t CountVariables() const { return fVariables.size(); }
   const DecodedVariable& GetVariable(uint16_t slot) const { return fVariables[slot]; }
@@ -181,7 +180,6 @@ class DecodedCode {
   std::vector<std::unique_ptr<OperandLine>> fOperands;
   mutable std::vector<nexa::sLONG> fControlTargets;
   nexa::sLONG fFirstRunLine = 1;
-  const DecodedLine* fOnlyQuickLine = nullptr;
   mutable uint32_t fHolds = 1;
   mutable bool fStale = false;
 };

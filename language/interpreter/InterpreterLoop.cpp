@@ -463,7 +463,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   StDecodedHold hold(decoded);
   state.decoded = decoded;
   // Leading comments do nothing: a method of nothing else runs no line.
-  state.currentLine = decoded->IsStale() ? 1 : decoded->GetFirstRunLine();
+  state.currentLine = state.startLine > 0 ? state.startLine : decoded->IsStale() ? 1 : decoded->GetFirstRunLine();
   if (state.currentLine > state.lineCount) return 0;
   // Only the slots the code has are made: a method without variables makes none.
   constexpr size_t kInlineSlots = 16;
@@ -782,27 +782,51 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   return GetPendingLanguageErrorCode();
 }
 
-bool RunOnlyQuickLine(const InterpreterState& caller, const DecodedCode& code, sLONG count, ValueCell* cells,
-                      sWORD* outError) {
-  const DecodedLine* only = code.GetOnlyQuickLine();
+bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, sLONG count, ValueCell* cells,
+                       sLONG* outLine, sWORD* outError) {
+  sLONG n = code.GetFirstRunLine();
+  *outLine = n;
   IInterpreterContext* const lean = caller.leanContext;
-  if (!only || !lean || gLinesExecutor) return false;
+  if (!lean || gLinesExecutor || !code.NamesNoVariable()) return false;
   InterpreterState state;
   state.decoded = &code;
   state.parameters = cells;
   state.parameterCount = count;
   state.process = caller.process;
-  // What the main loop does before a line.
-  if (gLinesBeforeClockRead-- == 0) {
-    gLinesBeforeClockRead = kLinesPerClockRead - 1;
-    YieldToSchedulerIfDue();
+  const sLONG lineCount = sLONG(code.CountLines());
+  for (;;) {
+    *outLine = n;
+    if (n <= 0 || n > lineCount) break;  // 0: a target past the end
+    const DecodedLine* line = code.GetStandingLine(n);
+    if (!line) return false;
+    const OperandLine* operands = line->operands;
+    const bool quick = operands && operands->lean && operands->lean->quick;
+    sLONG next;
+    if (line->kind == kTokenElse) {
+      next = code.ControlTarget(n, 0) - 1;
+      if (next < 0) return false;
+    } else if (!quick || (line->kind == kTokenIf ? operands->shape != OperandLineShape::kCondition || code.ControlTarget(n, 0) == 0
+                                                 : !line->lean)) {
+      return false;
+    }
+    // What the main loop does before a line.
+    if (gLinesBeforeClockRead-- == 0) {
+      gLinesBeforeClockRead = kLinesPerClockRead - 1;
+      YieldToSchedulerIfDue();
+    }
+    if (state.process && state.process->pauseRequested) PauseIfRequested(state.process);
+    if (line->kind != kTokenElse) {
+      int verdict = 1;
+      if (!RunQuickLine(state, *operands, *operands->lean, lean, &verdict)) return false;
+      next = verdict == 1 ? line->following : code.ControlTarget(n, 0) - 1;
+    }
+    // And after it: an abort asked meanwhile ends the call.
+    if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting()) {
+      SetPendingLanguageErrorCode(kProcessAborted);
+      break;
+    }
+    n = next;
   }
-  if (state.process && state.process->pauseRequested) PauseIfRequested(state.process);
-  int unused;
-  if (!RunQuickLine(state, *only->operands, *only->lean, lean, &unused)) return false;
-  // And after it: an abort asked meanwhile ends the call.
-  if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting())
-    SetPendingLanguageErrorCode(kProcessAborted);
   *outError = GetPendingLanguageErrorCode();
   return true;
 }

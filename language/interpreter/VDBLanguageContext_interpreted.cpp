@@ -278,7 +278,8 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
 [[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block,
                                                                          VCodeDescriptor* descriptor,
                                                                          VQzTokens* code, bool stackAmple,
-                                                                         const InterpreterState* from) {
+                                                                         const InterpreterState* from,
+                                                                         sLONG startLine) {
   InterpreterState state;
   state.context = this;
   state.code = code;
@@ -291,6 +292,7 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
   state.block = block;
   state.methodIdentifier = descriptor->GetIdentifier();
   state.stackAmple = stackAmple;
+  state.startLine = startLine;
 
   // The caller, a run of the same process, found nothing to stop for as of its last line, and
   // knows where the stack ends; when it runs for the same context, its checks hold here too.
@@ -354,7 +356,7 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
                                                                                   calcblock& caller,
                                                                                   VCodeDescriptor* descriptor,
                                                                                   VQzTokens* code, sLONG count,
-                                                                                  ValueCell* cells) {
+                                                                                  ValueCell* cells, sLONG startLine) {
   const AStackFrame* top = fCallChain->GetTop();
   const InterpreterState* from = top ? top->state : nullptr;
   // Only the run that makes the call is known to stand where it measured its stack.
@@ -375,7 +377,7 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   // What the run's lines need (ExecuteMethodLines), with room for the frames down to them, even
   // as large as a sanitizer makes them.
   constexpr sLONG kAmpleForLines = 3 * kMinimumFreeStack;
-  return RunCode(&block, descriptor, code, free >= kAmpleForLines, from);
+  return RunCode(&block, descriptor, code, free >= kAmpleForLines, from, startLine);
 }
 
 bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSite& site, sLONG count, ValueCell* cells,
@@ -385,18 +387,19 @@ bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSit
     site.direct = nullptr;
     return false;
   }
-  // A method of one line of numbers over its parameters runs in the caller's run: it can raise
-  // nothing, call nothing and declare nothing a frame of its own would hold.
-  if (const DecodedCode* decoded = static_cast<VQzTokens*>(site.code.Get())->GetDecoded();
-      decoded->GetOnlyQuickLine()) {
+  // The first lines of a method that names no variable run in the caller's run while they are
+  // lines of numbers and Ifs on them: they raise nothing, call nothing and declare nothing a frame
+  // of its own would hold (most calls of a recursion end there).
+  sLONG startLine = 0;
+  if (const DecodedCode* decoded = static_cast<VQzTokens*>(site.code.Get())->GetDecoded(); decoded->NamesNoVariable()) {
     const AStackFrame* top = fCallChain->GetTop();
-    if (top && top->state && top->state->block == &caller &&
-        RunOnlyQuickLine(*top->state, *decoded, count, cells, outError))
+    if (top && top->state && top->state->block == &caller && top->state->stackBase &&
+        RunFramelessLines(*top->state, *decoded, count, cells, &startLine, outError))
       return true;
   }
   ++site.active;
   const sWORD err = CallFromRunHere(site.directBlockContext, caller, site.descriptor,
-                                static_cast<VQzTokens*>(site.code.Get()), count, cells);
+                                static_cast<VQzTokens*>(site.code.Get()), count, cells, startLine);
   if (--site.active == 0) {
     if (site.code && !static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->CallsNoMethod()) site.code = nullptr;
     if (!site.retired.empty()) site.retired.clear();

@@ -82,9 +82,9 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // caller found room enough on the stack for any line of the run, which then need not measure.
   // `from`: the run at the top of the call chain, when the caller has it in hand.
   nexa::sWORD CallFromRunHere(VDBLanguageContext* blockContext, calcblock& caller, VCodeDescriptor* descriptor,
-                              VQzTokens* code, nexa::sLONG count, ValueCell* cells);
+                              VQzTokens* code, nexa::sLONG count, ValueCell* cells, nexa::sLONG startLine = 0);
   nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false,
-                      const InterpreterState* from = nullptr);
+                      const InterpreterState* from = nullptr, nexa::sLONG startLine = 0);
 
   // An empty table of locals for a frame, and one a frame leaves.
   VQzVariables* TakeLocals();

@@ -162,16 +162,21 @@ struct InterpreterState {
   // The context the run's lean lines run in (LeanLines.h), found once by ExecuteMethodLines;
   // null when they go the general way (strict checks, legacy texts, a short stack, no context).
   IInterpreterContext* leanContext = nullptr;
+  // The line the run starts at when its first lines ran without it (RunFramelessLines); 0 for
+  // the method's first.
+  nexa::sLONG startLine = 0;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
 nexa::sWORD ExecuteMethodLines(InterpreterState& state);
-// A call, from the run `caller`, of code made of one line of numbers over its parameters
-// (DecodedCode::GetOnlyQuickLine): the line run as the main loop would run it, with the call's
-// cells (0 the result) as its parameters and no state of its own. False, with nothing done to the
-// cells, when the code is not such code or its line does not run on plain numbers.
-bool RunOnlyQuickLine(const InterpreterState& caller, const DecodedCode& code, nexa::sLONG count, ValueCell* cells,
-                      nexa::sWORD* outError);
+// A call, from the run `caller`, of code that names no variable (DecodedCode::NamesNoVariable):
+// its first lines run as the main loop would run them, with the call's cells (0 the result) as
+// their parameters and no state, block or frame of their own, for as long as they are lines of
+// numbers, Ifs on numbers and Elses whose targets the main loop found. True when the method ended
+// there (its error code in `outError`); false with the line the method goes on from, run the
+// usual way, in `outLine` (the first line when none ran).
+bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, nexa::sLONG count, ValueCell* cells,
+                       nexa::sLONG* outLine, nexa::sWORD* outError);
 // Evaluates the first line of tokenised code as an expression in the block.
 nexa::sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result);
 
