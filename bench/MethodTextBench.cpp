@@ -128,21 +128,33 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     return 1;
   }
-  bool ran = Capture(Quote(qzdeskrun) + " " + Quote(structure) + " 2>&1", out);
-  std::map<std::string, Result> qz = ReadResults(out);
-  if (!ran || qz.empty()) {
-    std::fprintf(stderr, "qzdeskrun failed:\n%s", out.c_str());
-    fs::remove_all(folder);
-    return 1;
-  }
-  std::map<std::string, Result> python;
-  if (HasPython()) {
-    const fs::path script = folder / "bench.py";
+  // The two take turns, three passes each, and each keeps its best: a machine whose load comes
+  // and goes then slows both sides alike.
+  const bool python3 = HasPython();
+  const fs::path script = folder / "bench.py";
+  if (python3) {
     if (FILE* f = std::fopen(script.c_str(), "w")) {
       std::fputs(kPythonScript, f);
       std::fclose(f);
-      if (Capture("python3 " + Quote(script.string()), out)) python = ReadResults(out);
     }
+  }
+  std::map<std::string, Result> qz, python;
+  auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& pass) {
+    for (const auto& [name, result] : pass) {
+      auto it = best.find(name);
+      if (it == best.end() || result.ms < it->second.ms) best[name] = result;
+    }
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    bool ran = Capture(Quote(qzdeskrun) + " " + Quote(structure) + " 2>&1", out);
+    const std::map<std::string, Result> results = ReadResults(out);
+    if (!ran || results.empty()) {
+      std::fprintf(stderr, "qzdeskrun failed:\n%s", out.c_str());
+      fs::remove_all(folder);
+      return 1;
+    }
+    keepBest(qz, results);
+    if (python3 && Capture("python3 " + Quote(script.string()), out)) keepBest(python, ReadResults(out));
   }
   fs::remove_all(folder);
 
