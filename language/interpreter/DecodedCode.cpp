@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/interpreter/LeanLines.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
@@ -60,6 +61,12 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
   fControlTargets.assign(fLines.size() * 2, 0);
   fLinesData = fLines.data();
   fLineCount = fLines.size();
+  if (fVariables.empty() && fFirstRunLine <= nexa::sLONG(fLineCount)) {
+    const DecodedLine& first = fLines[size_t(fFirstRunLine - 1)];
+    const OperandLine* operands = first.operands;
+    fStartsWithNumbers = operands && operands->lean && operands->lean->quick &&
+                         (first.lean || (first.kind == kTokenIf && operands->shape == OperandLineShape::kCondition));
+  }
 }
 
 DecodedCode::~DecodedCode() {

@@ -134,9 +134,9 @@ class DecodedCode {
   uint8_t GetFirstKind(nexa::sLONG n) const;
   // The first line a run executes: the first that does something (as `following`).
   nexa::sLONG GetFirstRunLine() const { return fFirstRunLine; }
-  // Code that names no variable: lines of numbers over its parameters, and the Ifs on them, need
-  // nothing of a call but its parameters (RunFramelessLines).
-  bool NamesNoVariable() const { return !fStale && fVariables.empty(); }
+  // Code that names no variable and starts with a line of numbers or an If on numbers: such
+  // lines need nothing of a call but its parameters (RunFramelessLines).
+  bool StartsWithNumbers() const { return !fStale && fStartsWithNumbers; }
 
   // Where the main loop goes from a control statement of line n, found once by scanning the lines
   // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
@@ -180,6 +180,7 @@ class DecodedCode {
   std::vector<std::unique_ptr<OperandLine>> fOperands;
   mutable std::vector<nexa::sLONG> fControlTargets;
   nexa::sLONG fFirstRunLine = 1;
+  bool fStartsWithNumbers = false;
   mutable uint32_t fHolds = 1;
   mutable bool fStale = false;
 };

@@ -787,7 +787,7 @@ bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, 
   sLONG n = code.GetFirstRunLine();
   *outLine = n;
   IInterpreterContext* const lean = caller.leanContext;
-  if (!lean || gLinesExecutor || !code.NamesNoVariable()) return false;
+  if (!lean || gLinesExecutor || !code.StartsWithNumbers()) return false;
   // A yield before a line may let another process replace the method's lines: the form stays
   // readable (its lines then no longer answer, and the run goes on the usual way).
   StDecodedHold hold(&code);

@@ -130,6 +130,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
       site.database = database;
       site.epoch = epoch;
       site.direct = nullptr;
+      site.descriptor = nullptr;
     }
     // The code is loaded by the first of the calls running through the site; the ones it makes
     // through the same site (a recursion) find it held. A failed load is left to the call, which
@@ -167,10 +168,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
                                                   caller.GetFormContext(), caller.GetTableNumber(),
                                                   caller.GetCallOption(), site.hasCode, code);
     }
-    if (--site.active == 0) {
-      if (site.code && !static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->CallsNoMethod()) site.code = nullptr;
-      if (!site.retired.empty()) site.retired.clear();
-    }
+    if (--site.active == 0) VDBLanguageContext_interpreted::LetGoOfSiteCode(site);
     return err;
   }
 

@@ -387,25 +387,33 @@ bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSit
     site.direct = nullptr;
     return false;
   }
+  // Counted as running from here: a yield before a line may let another process call through the
+  // site, or change the method, and the site then keeps the code this call runs.
+  ++site.active;
+  auto* code = static_cast<VQzTokens*>(site.code.Get());
   // The first lines of a method that names no variable run in the caller's run while they are
   // lines of numbers and Ifs on them: they raise nothing, call nothing and declare nothing a frame
   // of its own would hold (most calls of a recursion end there).
   sLONG startLine = 0;
-  if (const DecodedCode* decoded = static_cast<VQzTokens*>(site.code.Get())->GetDecoded(); decoded->NamesNoVariable()) {
+  sWORD err = 0;
+  bool ended = false;
+  const DecodedCode* decoded = code->GetDecoded();
+  const bool callsNone = decoded->CallsNoMethod();
+  if (decoded->StartsWithNumbers()) {
     const AStackFrame* top = fCallChain->GetTop();
-    if (top && top->state && top->state->block == &caller && top->state->stackBase &&
-        RunFramelessLines(*top->state, *decoded, count, cells, &startLine, outError))
-      return true;
+    ended = top && top->state && top->state->block == &caller && top->state->stackBase &&
+            RunFramelessLines(*top->state, *decoded, count, cells, &startLine, &err);
   }
-  ++site.active;
-  const sWORD err = CallFromRunHere(site.directBlockContext, caller, site.descriptor,
-                                static_cast<VQzTokens*>(site.code.Get()), count, cells, startLine);
-  if (--site.active == 0) {
-    if (site.code && !static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->CallsNoMethod()) site.code = nullptr;
-    if (!site.retired.empty()) site.retired.clear();
-  }
+  if (!ended) err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine);
+  // Code that calls no method stays held (most calls of a loop).
+  if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
   *outError = err;
   return true;
+}
+
+void VDBLanguageContext_interpreted::LetGoOfSiteCode(MethodCallSite& site) {
+  if (site.code && !static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->CallsNoMethod()) site.code = nullptr;
+  if (!site.retired.empty()) site.retired.clear();
 }
 
 VQzVariables* VDBLanguageContext_interpreted::TakeLocals() {

@@ -62,6 +62,9 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // at the database's current code epoch: CallFromRun without finding the method again. Falls back
   // False, with nothing done, when the method can no longer run that way (the view's call then).
   bool CallDirect(calcblock& caller, MethodCallSite& site, nexa::sLONG count, ValueCell* cells, nexa::sWORD* outError);
+  // A site's code once the last call through it returned: held on only for code that calls no
+  // method (code that calls others could hold its caller in turn).
+  static void LetGoOfSiteCode(MethodCallSite& site);
   AStack* GetCallChain() const { return fCallChain.Get(); }
   VDebugContext* GetDebugContext() const { return fDebugContext.Get(); }
   // The level number of the top frame, 0 when no method runs.

@@ -169,10 +169,10 @@ struct InterpreterState {
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
 nexa::sWORD ExecuteMethodLines(InterpreterState& state);
-// A call, from the run `caller`, of code that names no variable (DecodedCode::NamesNoVariable):
-// its first lines run as the main loop would run them, with the call's cells (0 the result) as
-// their parameters and no state, block or frame of their own, for as long as they are lines of
-// numbers, Ifs on numbers and Elses whose targets the main loop found. True when the method ended
+// A call, from the run `caller`, of code that names no variable and starts with numbers
+// (DecodedCode::StartsWithNumbers): its first lines run as the main loop would run them, with the
+// call's cells (0 the result) as their parameters and no state, block or frame of their own, for
+// as long as they are lines of numbers, Ifs on numbers and Elses whose targets the main loop found. True when the method ended
 // there (its error code in `outError`); false with the line the method goes on from, run the
 // usual way, in `outLine` (the first line when none ran).
 bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, nexa::sLONG count, ValueCell* cells,
