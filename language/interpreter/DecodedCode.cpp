@@ -59,7 +59,6 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
   fFirstRunLine = next;
   fMethodSites.resize(fMethodNames.size());
   fControlTargets.assign(fLines.size() * 2, 0);
-  fLinesData = fLines.data();
   fLineCount = fLines.size();
   if (fVariables.empty() && fFirstRunLine <= nexa::sLONG(fLineCount)) {
     const DecodedLine& first = fLines[size_t(fFirstRunLine - 1)];

@@ -127,7 +127,7 @@ class DecodedCode {
   const DecodedLine* GetStandingLine(nexa::sLONG n) const {
     // Line 0 wraps around to past the last.
     if (fStale || size_t(nexa::uLONG(n) - 1) >= fLineCount) return nullptr;
-    const DecodedLine& decoded = fLinesData[size_t(n - 1)];
+    const DecodedLine& decoded = fLines[size_t(n - 1)];
     return decoded.line && decoded.bytes == reinterpret_cast<const uint8_t*>(*decoded.line) ? &decoded : nullptr;
   }
   // The kind of the first token of line n (the end token for a missing line).
@@ -165,8 +165,8 @@ class DecodedCode {
   uint16_t StringSlot(Handle line, const uint8_t* token);
 
   std::vector<DecodedLine> fLines;
-  // fLines' data and size, kept for the main loop's look-up of every line.
-  const DecodedLine* fLinesData = nullptr;
+  // fLines' size, kept for the main loop's look-up of every line (the lines do not change: a
+  // change makes the form stale).
   size_t fLineCount = 0;
   std::vector<DecodedVariable> fVariables;
   std::vector<nexa::VString> fMethodNames;

@@ -400,6 +400,54 @@ thread_local unsigned gLinesBeforeClockRead = 0;
 FormulaEvaluator gFormulaEvaluator = nullptr;
 }  // namespace
 
+namespace {
+
+// What the main loop does before every line: the clock is read every few lines, whichever calls
+// they fall in (a line is far shorter than a slice, and a line that runs long, a query or a
+// dialog, yields within itself), and a pause asked is taken.
+inline void BeforeLine(processinfo* process) {
+  if (gLinesBeforeClockRead-- == 0) {
+    gLinesBeforeClockRead = kLinesPerClockRead - 1;
+    YieldToSchedulerIfDue();
+  }
+  if (process && process->pauseRequested) PauseIfRequested(process);
+}
+
+// A lean statement: on plain numbers when it can, written over its variable's own text when it
+// can (neither raises anything, so neither needs the line set for an error to name), else
+// through the lean runner.
+inline void RunLeanStatement(InterpreterState& state, const DecodedLine& line, IInterpreterContext* lean) {
+  const OperandLine& operands = *line.operands;
+  int unused;
+  sWORD afterLast;
+  if (line.lean->quick && RunQuickLine(state, operands, *line.lean, lean, &unused)) return;
+  if (operands.joinsTexts && JoinTextsInPlace(state, lean, operands, &afterLast)) return;
+  RunLeanLine(state, line, *line.lean, lean, nullptr);
+}
+
+// Where line n goes on when it is an If on plain numbers or an Else, once the dispatch found
+// where they lead (DecodedCode::ControlTarget): the If's condition run, the next line into
+// `next`. False, with nothing run, for any other line.
+[[gnu::always_inline]] inline bool RunKnownControl(InterpreterState& state, const DecodedCode& code,
+                                                   const DecodedLine& line, sLONG n, IInterpreterContext* lean,
+                                                   sLONG* next) {
+  const sLONG target = line.kind == kTokenIf || line.kind == kTokenElse ? code.ControlTarget(n, 0) : 0;
+  if (target == 0) return false;
+  if (line.kind == kTokenElse) {
+    *next = target - 1;
+    return true;
+  }
+  const OperandLine* operands = line.operands;
+  int verdict;
+  if (!operands || !operands->lean || !operands->lean->quick || operands->shape != OperandLineShape::kCondition ||
+      !RunQuickLine(state, *operands, *operands->lean, lean, &verdict))
+    return false;
+  *next = verdict == 1 ? line.following : target - 1;
+  return true;
+}
+
+}  // namespace
+
 void SetMethodLinesExecutor(MethodLinesExecutor executor) { gLinesExecutor = executor; }
 void SetFormulaEvaluator(FormulaEvaluator evaluator) { gFormulaEvaluator = evaluator; }
 
@@ -508,13 +556,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   processinfo* const process = state.process;
   IInterpreterContext* const leanContext = state.leanContext;
   do {
-    // The clock is read every few lines, whichever calls they fall in: a line is far shorter
-    // than a slice, and a line that runs long (a query, a dialog) yields within itself.
-    if (gLinesBeforeClockRead-- == 0) {
-      gLinesBeforeClockRead = kLinesPerClockRead - 1;
-      YieldToSchedulerIfDue();
-    }
-    if (process && process->pauseRequested) PauseIfRequested(process);
+    BeforeLine(process);
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
@@ -522,13 +564,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (decodedLine && decodedLine->lean && leanContext && GetPendingLanguageErrorCode() == 0) {
       state.line = decodedLine->line;
       state.position = decodedLine->firstNext;
-      int unused;
-      sWORD afterLast;
-      const OperandLine& operands = *decodedLine->operands;
-      // A text written over the variable's own raises nothing: it needs no line to name.
-      if (!(decodedLine->lean->quick && RunQuickLine(state, operands, *decodedLine->lean, leanContext, &unused)) &&
-          !(operands.joinsTexts && JoinTextsInPlace(state, leanContext, operands, &afterLast)))
-        RunLeanLine(state, *decodedLine, *decodedLine->lean, leanContext, nullptr);
+      RunLeanStatement(state, *decodedLine, leanContext);
       AbortAndInterruptCheck(state);
       state.currentLine = decodedLine->following;
       if (GetPendingLanguageErrorCode() != 0) routeError(executed);
@@ -536,25 +572,13 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     }
     // An If on numbers, and the Else its first branch ends at, go without the dispatch below once
     // the dispatch found where they lead.
-    if (decodedLine && leanContext && GetPendingLanguageErrorCode() == 0) {
-      if (decodedLine->kind == kTokenIf) {
-        const OperandLine* operands = decodedLine->operands;
-        const sLONG target = decoded->ControlTarget(state.currentLine, 0);
-        int verdict;
-        if (target != 0 && operands && operands->lean && operands->lean->quick &&
-            operands->shape == OperandLineShape::kCondition &&
-            RunQuickLine(state, *operands, *operands->lean, leanContext, &verdict)) {
-          AbortAndInterruptCheck(state);
-          state.currentLine = verdict == 1 ? decodedLine->following : target - 1;
-          if (GetPendingLanguageErrorCode() != 0) routeError(executed);
-          continue;
-        }
-      } else if (decodedLine->kind == kTokenElse) {
-        if (const sLONG target = decoded->ControlTarget(state.currentLine, 0); target != 0) {
-          state.currentLine = target - 1;
-          continue;
-        }
-      }
+    sLONG next;
+    if (decodedLine && leanContext && GetPendingLanguageErrorCode() == 0 &&
+        RunKnownControl(state, *decoded, *decodedLine, state.currentLine, leanContext, &next)) {
+      if (decodedLine->kind == kTokenIf) AbortAndInterruptCheck(state);
+      state.currentLine = next;
+      if (GetPendingLanguageErrorCode() != 0) routeError(executed);
+      continue;
     }
     state.line = decodedLine ? decodedLine->line : state.code->GetLine(state.currentLine);
     uint8_t kind;
@@ -802,26 +826,14 @@ bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, 
     if (n <= 0 || n > lineCount) break;  // 0: a target past the end
     const DecodedLine* line = code.GetStandingLine(n);
     if (!line) return false;
-    const OperandLine* operands = line->operands;
-    const bool quick = operands && operands->lean && operands->lean->quick;
+    // A line it cannot take is left, yield and all, to the usual run, which takes the yield again.
+    BeforeLine(state.process);
     sLONG next;
-    if (line->kind == kTokenElse) {
-      next = code.ControlTarget(n, 0) - 1;
-      if (next < 0) return false;
-    } else if (!quick || (line->kind == kTokenIf ? operands->shape != OperandLineShape::kCondition || code.ControlTarget(n, 0) == 0
-                                                 : !line->lean)) {
+    int unused;
+    if (line->lean && line->lean->quick && RunQuickLine(state, *line->operands, *line->lean, lean, &unused)) {
+      next = line->following;
+    } else if (!RunKnownControl(state, code, *line, n, lean, &next)) {
       return false;
-    }
-    // What the main loop does before a line.
-    if (gLinesBeforeClockRead-- == 0) {
-      gLinesBeforeClockRead = kLinesPerClockRead - 1;
-      YieldToSchedulerIfDue();
-    }
-    if (state.process && state.process->pauseRequested) PauseIfRequested(state.process);
-    if (line->kind != kTokenElse) {
-      int verdict = 1;
-      if (!RunQuickLine(state, *operands, *operands->lean, lean, &verdict)) return false;
-      next = verdict == 1 ? line->following : code.ControlTarget(n, 0) - 1;
     }
     // And after it: an abort asked meanwhile ends the call.
     if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting()) {

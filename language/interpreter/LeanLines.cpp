@@ -1,6 +1,5 @@
 #include "language/interpreter/LeanLines.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -137,6 +136,19 @@ class LeanCompiler {
   LeanCode& fOut;
 };
 
+// Parameter $number of the running call; null past those it was given.
+[[gnu::always_inline]] inline ValueCell* ParameterOf(const InterpreterState& state, sLONG number) {
+  return number >= 0 && number <= state.parameterCount && state.parameters ? &state.parameters[number] : nullptr;
+}
+
+// The variable of the slot where the run found it; null when it has to be found by name.
+[[gnu::always_inline]] inline VariableRecord* SlotVariableOf(InterpreterState& state, IInterpreterContext* context,
+                                                           uint16_t slot) {
+  VQzVariables* table;
+  Handle record = FindSlotVariable(&state, context, slot, &table);
+  return record ? SlotRecord(record) : nullptr;
+}
+
 // A plain number's value into a cell; the cell's marker is its holder's.
 inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
   into->type = number->type;
@@ -178,14 +190,10 @@ class LeanRun {
   }
   void Raise(sWORD code) { RaiseExpressionError(Link(), code); }
 
-  const ValueCell* Parameter(sLONG number) const {
-    if (number < 0 || number > fState.parameterCount || !fState.parameters) return nullptr;
-    return &fState.parameters[number];
-  }
+  const ValueCell* Parameter(sLONG number) const { return ParameterOf(fState, number); }
   const ValueCell* VariableValue(uint16_t slot) {
-    VQzVariables* table;
-    Handle record = FindSlotVariable(&fState, fContext, slot, &table);
-    return record ? &SlotRecord(record)->value : nullptr;
+    const VariableRecord* record = SlotVariableOf(fState, fContext, slot);
+    return record ? &record->value : nullptr;
   }
   // What the token reader gives for the operand of the step, into the cell.
   void Read(const LeanStep& step, ValueCell* operand);
@@ -193,20 +201,16 @@ class LeanRun {
   void Combine(ValueCell* into, ValueCell* operand, const LeanStep& step, bool borrowed);
   // The cell combined with the step's operand where it is held.
   void CombineHeld(ValueCell* into, const LeanStep& step);
-  // A plain number met with the step's plain number under + - * % or a comparison, the most
-  // frequent combinations, done here; false for any other.
-  bool CombineRealsNow(ValueCell* into, const LeanStep& step) const {
-    return CombineRealsHere(into, step.number, step.oper, step.negate, fContext);
-  }
   void CombineNumber(ValueCell* into, const LeanStep& step) {
     fAfterLast = step.end;
-    if (!CombineRealsNow(into, step)) CombineHeld(into, step);
+    // A plain number met with the step's plain number is combined here.
+    if (!CombineRealsHere(into, step.number, step.oper, step.negate, fContext)) CombineHeld(into, step);
   }
   // The number part of a fused step, once its operand is read without error.
   void CombineFusedNumber(ValueCell* into, const LeanStep& step) {
     if (IsLanguageErrorPending()) return;
     fAfterLast = step.end;
-    if (CombineRealsNow(into, step)) return;
+    if (CombineRealsHere(into, step.number, step.oper, step.negate, fContext)) return;
     LeanStep combine = step;
     combine.op = LeanOp::kCombineNumber;
     combine.fused = false;
@@ -410,12 +414,11 @@ void LeanRun::Statement(const OperandLine& line) {
       ClearValueCell(&value);
       return;
     case OperandLineShape::kAssignParameter: {
-      const sLONG number = line.parameter;
-      if (number < 0 || number > fState.parameterCount || !fState.parameters) {
+      ValueCell* cell = ParameterOf(fState, line.parameter);
+      if (!cell) {
         ClearValueCell(&value);
         return;
       }
-      ValueCell* cell = &fState.parameters[number];
       const uint8_t marker = cell->marker;
       ClearValueCell(cell);
       CopyValueCellRaw(&value, cell);
@@ -492,27 +495,24 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
   Handle previous = block->GetCurrentLine();
   block->SetCurrentLine(line.line);
   const OperandLine& operands = *line.operands;
-  sWORD afterLast;
-  if (!(operands.joinsTexts && JoinTextsInPlace(state, context, operands, &afterLast))) {
-    alignas(ValueCell) unsigned char storage[kMostCells * sizeof(ValueCell)];
-    ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
-    // Two cells at least: lines of one or two operands, most of them, set them up unrolled.
-    cells[0].type = VT_UNDEFINED;
-    cells[0].marker = 0;
-    cells[1].type = VT_UNDEFINED;
-    cells[1].marker = 0;
-    for (uint8_t i = 2; i < code.cells; ++i) {
-      cells[i].type = VT_UNDEFINED;
-      cells[i].marker = 0;
-    }
-    LeanRun run(state, line, context, cells);
-    if (operands.shape == OperandLineShape::kAssignVariable) run.SetPosition(operands.valueStart);
-    if (run.Steps(code)) {
-      if (result) {
-        CopyValueCellRaw(&cells[0], result);
-      } else {
-        run.Statement(operands);
-      }
+  alignas(ValueCell) unsigned char storage[kMostCells * sizeof(ValueCell)];
+  ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
+  // Two cells at least: lines of one or two operands, most of them, set them up unrolled.
+  cells[0].type = VT_UNDEFINED;
+  cells[0].marker = 0;
+  cells[1].type = VT_UNDEFINED;
+  cells[1].marker = 0;
+  for (uint8_t i = 2; i < code.cells; ++i) {
+    cells[i].type = VT_UNDEFINED;
+    cells[i].marker = 0;
+  }
+  LeanRun run(state, line, context, cells);
+  if (operands.shape == OperandLineShape::kAssignVariable) run.SetPosition(operands.valueStart);
+  if (run.Steps(code)) {
+    if (result) {
+      CopyValueCellRaw(&cells[0], result);
+    } else {
+      run.Statement(operands);
     }
   }
   block->SetCurrentLine(previous);
@@ -533,17 +533,6 @@ namespace {
   return true;
 }
 
-[[gnu::always_inline]] inline const ValueCell* QuickParameter(const InterpreterState& state, sLONG number) {
-  return number >= 0 && number <= state.parameterCount && state.parameters ? &state.parameters[number] : nullptr;
-}
-
-[[gnu::always_inline]] inline VariableRecord* QuickVariable(InterpreterState& state, IInterpreterContext* context,
-                                                          uint16_t slot) {
-  VQzVariables* table;
-  Handle record = FindSlotVariable(&state, context, slot, &table);
-  return record ? SlotRecord(record) : nullptr;
-}
-
 }  // namespace
 
 bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCode& code, IInterpreterContext* context,
@@ -558,12 +547,12 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
         if (!ReadQuick(step.number, at)) return false;
         continue;
       case LeanOp::kParameter: {
-        const ValueCell* cell = QuickParameter(state, step.index);
+        const ValueCell* cell = ParameterOf(state, step.index);
         if (!cell || !ReadQuick(cell, at)) return false;
         break;
       }
       case LeanOp::kVariable: {
-        const VariableRecord* record = QuickVariable(state, context, step.slot);
+        const VariableRecord* record = SlotVariableOf(state, context, step.slot);
         if (!record || !ReadQuick(&record->value, at)) return false;
         break;
       }
@@ -572,13 +561,13 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
           return false;
         continue;
       case LeanOp::kCombineParameter: {
-        const ValueCell* cell = QuickParameter(state, step.index);
+        const ValueCell* cell = ParameterOf(state, step.index);
         if (!cell || !ReadQuick(cell, operand) || !CombineRealsHere(&at, &operand, step.oper, step.negate, context))
           return false;
         continue;
       }
       case LeanOp::kCombineVariable: {
-        const VariableRecord* record = QuickVariable(state, context, step.slot);
+        const VariableRecord* record = SlotVariableOf(state, context, step.slot);
         if (!record || !ReadQuick(&record->value, operand) ||
             !CombineRealsHere(&at, &operand, step.oper, step.negate, context))
           return false;
@@ -602,15 +591,15 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
       *verdict = value.u.boolean ? 1 : 0;
       return true;
     case OperandLineShape::kAssignParameter: {
-      if (value.type != VT_REAL || !QuickParameter(state, line.parameter)) return false;
-      ValueCell* cell = &state.parameters[line.parameter];
+      ValueCell* cell = value.type == VT_REAL ? ParameterOf(state, line.parameter) : nullptr;
+      if (!cell) return false;
       ClearValueCell(cell);
       cell->type = VT_REAL;
       cell->u.real = value.u.real;
       return true;
     }
     case OperandLineShape::kAssignVariable: {
-      VariableRecord* held = value.type == VT_REAL ? QuickVariable(state, context, line.slot) : nullptr;
+      VariableRecord* held = value.type == VT_REAL ? SlotVariableOf(state, context, line.slot) : nullptr;
       if (!held || held->value.type != VT_REAL) return false;
       if (held->value.u.real != value.u.real) ++held->stamp;
       held->value.u.real = value.u.real;

@@ -60,7 +60,8 @@ struct LeanCode {
 std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line);
 // Runs a lean line of the running method in the run's `leanContext` (the main loop takes every
 // lean line there): a condition into `result` (which must own nothing), a statement with a null
-// result.
+// result. A text that may be written over its variable's own (OperandLine::joinsTexts) is the
+// caller's to try first (JoinTextsInPlace).
 void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context,
                  ValueCell* result);
 // A quick lean line of the running method (LeanCode::quick) run on plain numbers, as RunLeanLine
