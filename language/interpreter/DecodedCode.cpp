@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "language/interpreter/LeanLines.h"
+#include "language/interpreter/NumberProgram.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
@@ -66,6 +67,7 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
     fStartsWithNumbers = operands && operands->lean && operands->lean->quick &&
                          (first.lean || (first.kind == kTokenIf && operands->shape == OperandLineShape::kCondition));
   }
+  if (fVariables.empty()) fNumbers = BuildNumberProgram(fLines);
 }
 
 DecodedCode::~DecodedCode() {

@@ -22,6 +22,7 @@ class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
 class VQzTokens;
 struct LeanCode;
+struct NumberProgram;
 struct OperandLine;
 
 constexpr uint16_t kNoDecodedSlot = 0xFFFF;
@@ -137,6 +138,8 @@ class DecodedCode {
   // Code that names no variable and starts with a line of numbers or an If on numbers: such
   // lines need nothing of a call but its parameters (RunFramelessLines).
   bool StartsWithNumbers() const { return !fStale && fStartsWithNumbers; }
+  // The code's lines as a method of numbers (NumberProgram.h); null for other code.
+  const NumberProgram* GetNumberProgram() const { return fStale ? nullptr : fNumbers.get(); }
 
   // Where the main loop goes from a control statement of line n, found once by scanning the lines
   // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
@@ -181,6 +184,7 @@ class DecodedCode {
   mutable std::vector<nexa::sLONG> fControlTargets;
   nexa::sLONG fFirstRunLine = 1;
   bool fStartsWithNumbers = false;
+  std::unique_ptr<NumberProgram> fNumbers;
   mutable uint32_t fHolds = 1;
   mutable bool fStale = false;
 };

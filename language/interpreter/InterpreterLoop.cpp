@@ -10,6 +10,7 @@
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/LeanLines.h"
+#include "language/interpreter/NumberProgram.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
@@ -425,6 +426,21 @@ inline void RunLeanStatement(InterpreterState& state, const DecodedLine& line, I
   RunLeanLine(state, line, *line.lean, lean, nullptr);
 }
 
+// An error line `executed` left goes to the error method when one is installed; the run stands at
+// the line it goes on with.
+void RouteLineError(InterpreterState& state, IInterpreterContext* context, sLONG executed) {
+  sWORD pending = GetPendingLanguageErrorCode();
+  if (pending != 0) {
+    if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block) {
+      sLONG next = state.currentLine;
+      state.currentLine = executed;
+      SetPendingLanguageErrorCode(CallErrorHandler(state, pending));
+      state.currentLine = next;
+    }
+    AbortAndInterruptCheck(state);
+  }
+}
+
 // Where line n goes on when it is an If on plain numbers or an Else, once the dispatch found
 // where they lead (DecodedCode::ControlTarget): the If's condition run, the next line into
 // `next`. False, with nothing run, for any other line.
@@ -538,19 +554,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   // from before it started.
   if (!state.attentionKnown) state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
 
-  // An error the line left goes to the error method when one is installed.
-  auto routeError = [&](sLONG executed) {
-    sWORD pending = GetPendingLanguageErrorCode();
-    if (pending != 0) {
-      if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block) {
-        sLONG next = state.currentLine;
-        state.currentLine = executed;
-        SetPendingLanguageErrorCode(CallErrorHandler(state, pending));
-        state.currentLine = next;
-      }
-      AbortAndInterruptCheck(state);
-    }
-  };
+  auto routeError = [&](sLONG executed) { RouteLineError(state, context, executed); };
 
   // Neither changes while the method runs.
   processinfo* const process = state.process;
@@ -844,6 +848,124 @@ bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, 
   }
   *outError = GetPendingLanguageErrorCode();
   return true;
+}
+
+bool RunNumberPrefix(const InterpreterState& caller, const DecodedCode& code, const NumberProgram& program,
+                     sLONG count, ValueCell* cells, sLONG* outLine, sWORD* outError) {
+  sLONG n = code.GetFirstRunLine();
+  *outLine = n;
+  IInterpreterContext* const lean = caller.leanContext;
+  if (!lean || gLinesExecutor) return false;
+  // A yield before a line may let another process replace the method's lines: the form stays
+  // readable, and the run then goes on the usual way.
+  StDecodedHold hold(&code);
+  processinfo* const process = caller.process;
+  const sLONG lineCount = sLONG(program.lines.size());
+  for (;;) {
+    *outLine = n;
+    if (n <= 0 || n > lineCount) break;  // 0: a target past the end
+    const NumberLine& line = program.lines[size_t(n - 1)];
+    if (line.op == NumberLineOp::kCalls) return false;
+    if (line.op == NumberLineOp::kSkip) {
+      n = line.next;
+      continue;
+    }
+    // A line it cannot take is left, yield and all, to the usual run, which takes the yield again.
+    BeforeLine(process);
+    if (code.IsStale()) return false;
+    NumberCell value;
+    if (line.op == NumberLineOp::kElse) {
+      n = line.jump;
+    } else if (line.op == NumberLineOp::kIf) {
+      if (!NumberLineResult(line, cells, count, lean, value) || value.type != VT_BOOLEAN) return false;
+      n = value.u.boolean ? line.next : line.jump;
+    } else {
+      ValueCell* cell = CallParameter(cells, count, line.parameter);
+      if (!cell || !NumberLineResult(line, cells, count, lean, value) || value.type != VT_REAL) return false;
+      ClearValueCell(cell);
+      cell->type = VT_REAL;
+      cell->u.real = value.u.real;
+      n = line.next;
+    }
+    // And after it: an abort asked meanwhile ends the call.
+    if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting()) {
+      SetPendingLanguageErrorCode(kProcessAborted);
+      break;
+    }
+  }
+  *outError = GetPendingLanguageErrorCode();
+  return true;
+}
+
+sWORD RunNumberLines(InterpreterState& state) {
+  const DecodedCode* decoded = state.code && !gLinesExecutor ? state.code->GetDecoded() : nullptr;
+  const NumberProgram* program = decoded ? decoded->GetNumberProgram() : nullptr;
+  IInterpreterContext* const context = Ctx(state);
+  // What the main loop would find out first, handed by the caller; otherwise the main loop runs it.
+  if (!program || !context || !state.processKnown || !state.checksKnown || !state.attentionKnown ||
+      !state.stackAmple || state.strict || !state.unicode || state.lineCount != sLONG(program->lines.size()))
+    return ExecuteMethodLines(state);
+  SetPendingLanguageErrorCode(0);
+  StDecodedHold hold(decoded);
+  state.decoded = decoded;
+  state.leanContext = context;
+  processinfo* const process = state.process;
+  calcblock* const block = state.block;
+  const sLONG lineCount = state.lineCount;
+  sLONG n = state.startLine > 0 ? state.startLine : decoded->GetFirstRunLine();
+  // The main loop takes over at a line this loop cannot run, before it does anything.
+  auto handOver = [&](sLONG from) {
+    state.startLine = from;
+    return ExecuteMethodLines(state);
+  };
+  while (n > 0 && n <= lineCount) {
+    BeforeLine(process);
+    if (decoded->IsStale()) return handOver(n);
+    block->SetInterrupted(false);
+    const sLONG executed = n;
+    state.currentLine = n;
+    const NumberLine& line = program->lines[size_t(n - 1)];
+    NumberCell value;
+    switch (line.op) {
+      case NumberLineOp::kSkip:
+        n = line.next;
+        continue;
+      case NumberLineOp::kElse:
+        n = line.jump;
+        continue;
+      case NumberLineOp::kIf:
+        if (!NumberLineResult(line, state.parameters, state.parameterCount, context, value) ||
+            value.type != VT_BOOLEAN)
+          return handOver(n);
+        n = value.u.boolean ? line.next : line.jump;
+        break;
+      case NumberLineOp::kQuick: {
+        ValueCell* cell = CallParameter(state.parameters, state.parameterCount, line.parameter);
+        if (!cell || !NumberLineResult(line, state.parameters, state.parameterCount, context, value) ||
+            value.type != VT_REAL)
+          return handOver(n);
+        ClearValueCell(cell);
+        cell->type = VT_REAL;
+        cell->u.real = value.u.real;
+        n = line.next;
+        break;
+      }
+      case NumberLineOp::kCalls:
+        state.line = line.line->line;
+        state.position = line.line->firstNext;
+        RunNumberCallsLine(state, *line.line, *line.lean, context);
+        n = line.next;
+        break;
+    }
+    AbortAndInterruptCheck(state);
+    if (GetPendingLanguageErrorCode() != 0) {
+      state.currentLine = n;
+      RouteLineError(state, context, executed);
+      if (GetPendingLanguageErrorCode() != 0) break;
+      n = state.currentLine;
+    }
+  }
+  return GetPendingLanguageErrorCode();
 }
 
 sWORD RunInterpretedMethod(IInterpreterContext* context, const VQzTokens* code, sLONG parameterCount,

@@ -27,8 +27,7 @@ using nexa::sWORD;
 
 namespace {
 
-// Cells a lean line may use; a line that needs more is run by the operand runner.
-constexpr uint8_t kMostCells = 8;
+constexpr uint8_t kMostCells = kMostLeanCells;
 
 class LeanCompiler {
  public:
@@ -159,6 +158,31 @@ inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
   }
 }
 
+// A call step: the method of the step's site called with cells at+1.. as its parameters, its
+// result into `at`, the parameters let go of and the call's error code left pending (and
+// answered). Nothing is pending between steps: the call is made as CallMethodWithCells makes it.
+// A run of a method of numbers (`numbers`) stands at the top of the call chain: its calls go
+// without looking.
+sWORD CallThroughSite(InterpreterState& state, IInterpreterContext* context, const LeanStep& step, ValueCell* at,
+                      bool numbers = false) {
+  for (sLONG i = 1; i <= step.index; ++i) at[i].marker = 0;
+  MethodCallSite& site = state.decoded->GetMethodSite(step.slot);
+  sWORD err;
+  at->type = VT_UNDEFINED;
+  if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
+        site.languageDatabase->GetCodeEpoch() == site.epoch &&
+        (numbers && state.stackBase ? site.direct->CallNumbers(*state.block, state, site, step.index, at, &err)
+                                    : site.direct->CallDirect(*state.block, site, step.index, at, &err)))) {
+    err = context->CallProjectMethodAt(*state.block, state.decoded->GetMethodName(step.slot), site, step.index, at);
+  }
+  if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
+    ShowRuntimeErrorDialog(context->GetErrorContext());
+  for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
+  SetPendingLanguageErrorCode(err);
+  at->marker = 0;
+  return err;
+}
+
 // One run of a lean line over its cells. The line reader the general paths take is made at the
 // first of them, where reading the tokens would stand then.
 class LeanRun {
@@ -171,9 +195,11 @@ class LeanRun {
   LeanRun(const LeanRun&) = delete;
   LeanRun& operator=(const LeanRun&) = delete;
 
-  // The steps, leaving the value in cell 0; false, with every cell let go of, when a language
-  // error stopped them.
-  bool Steps(const LeanCode& code);
+  // The steps from `first` on, leaving the value in cell 0; false, with every cell let go of, when
+  // a language error stopped them.
+  bool Steps(const LeanCode& code, size_t first = 0);
+  // Where the reader stood after the steps before the first one run (its errors point there).
+  void SetAfterLast(sWORD position) { fAfterLast = position; }
   // Where the line reader stands when one is made: after the assignment token of an assignment
   // to a variable, as the operand runner sets it.
   void SetPosition(sWORD position) { fPosition = position; }
@@ -325,9 +351,10 @@ void LeanRun::CombineHeld(ValueCell* into, const LeanStep& step) {
   Combine(into, operand, step, false);
 }
 
-bool LeanRun::Steps(const LeanCode& code) {
+bool LeanRun::Steps(const LeanCode& code, size_t first) {
   ValueCell* cells = fCells;
-  for (const LeanStep& step : code.steps) {
+  for (size_t k = first; k < code.steps.size(); ++k) {
+    const LeanStep& step = code.steps[k];
     ValueCell* at = cells + step.at;
     switch (step.op) {
       case LeanOp::kNumber:
@@ -367,25 +394,9 @@ bool LeanRun::Steps(const LeanCode& code) {
         Read(step, at);
         fAfterLast = step.end;
         break;
-      case LeanOp::kCall: {
-        for (sLONG i = 1; i <= step.index; ++i) at[i].marker = 0;
-        // Nothing is pending between steps: the call is made as CallMethodWithCells makes it.
-        MethodCallSite& site = fCode->GetMethodSite(step.slot);
-        sWORD err;
-        at->type = VT_UNDEFINED;
-        if (!(site.direct && site.directView == fContext && site.code && site.epoch != 0 &&
-              site.languageDatabase->GetCodeEpoch() == site.epoch &&
-              site.direct->CallDirect(*fState.block, site, step.index, at, &err))) {
-          err = fContext->CallProjectMethodAt(*fState.block, fCode->GetMethodName(step.slot), site, step.index, at);
-        }
-        if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
-          ShowRuntimeErrorDialog(fContext->GetErrorContext());
-        for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
-        SetPendingLanguageErrorCode(err);
-        at->marker = 0;
-        if (err == 0) fAfterLast = step.end;
+      case LeanOp::kCall:
+        if (CallThroughSite(fState, fContext, step, at) == 0) fAfterLast = step.end;
         break;
-      }
       case LeanOp::kCombine:
         fAfterLast = step.end;
         Combine(at, at + 1, step, false);
@@ -520,18 +531,7 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
 
 namespace {
 
-// A plain number (real or longint) copied out; false for any other value.
-[[gnu::always_inline]] inline bool ReadQuick(const ValueCell* cell, ValueCell& out) {
-  if (cell->type == VT_REAL) {
-    out.u.real = cell->u.real;
-  } else if (cell->type == VT_LONGINT) {
-    out.u.longint = cell->u.longint;
-  } else {
-    return false;
-  }
-  out.type = cell->type;
-  return true;
-}
+[[gnu::always_inline]] inline bool ReadQuick(const ValueCell* cell, ValueCell& out) { return ReadPlainNumber(cell, out); }
 
 }  // namespace
 
@@ -609,4 +609,80 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
     default:
       return false;
   }
+}
+
+void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
+                        IInterpreterContext* context) {
+  calcblock* block = state.block;
+  Handle previous = block->GetCurrentLine();
+  block->SetCurrentLine(line.line);
+  alignas(ValueCell) unsigned char storage[kMostCells * sizeof(ValueCell)];
+  ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
+  for (uint8_t i = 0; i < code.cells; ++i) {
+    cells[i].type = VT_UNDEFINED;
+    cells[i].marker = 0;
+  }
+  const size_t steps = code.steps.size();
+  size_t k = 0;
+  // Each step leaves its cells as the lean runner's would: from a step that meets anything but
+  // plain numbers on, the lean runner takes the line over where it stands.
+  for (; k < steps; ++k) {
+    const LeanStep& step = code.steps[k];
+    ValueCell* at = cells + step.at;
+    const ValueCell* operand;
+    switch (step.op) {
+      case LeanOp::kNumber:
+        if (!PlainNumber(step.number)) break;
+        CopyPlainNumber(step.number, at);
+        continue;
+      case LeanOp::kParameter:
+        operand = ParameterOf(state, step.index);
+        if (!operand || !PlainNumber(operand)) break;
+        if (!step.fused) {
+          CopyPlainNumber(operand, at);
+          continue;
+        }
+        if (CombineRealsInto(operand, step.number, step.oper, step.negate, context, at)) continue;
+        break;
+      case LeanOp::kCombineNumber:
+        if (CombineRealsHere(at, step.number, step.oper, step.negate, context)) continue;
+        break;
+      case LeanOp::kCombineParameter:
+        operand = ParameterOf(state, step.index);
+        if (operand && CombineRealsHere(at, operand, step.oper, step.negate, context)) continue;
+        break;
+      case LeanOp::kCombine:
+        if (step.first || !CombineRealsHere(at, at + 1, step.oper, step.negate, context)) break;
+        at[1].type = VT_UNDEFINED;
+        continue;
+      case LeanOp::kCall:
+        if (CallThroughSite(state, context, step, at, true) == 0) continue;
+        for (uint8_t i = 0; i < code.cells; ++i) ClearValueCell(&cells[i]);
+        block->SetCurrentLine(previous);
+        return;
+      default:
+        break;
+    }
+    break;
+  }
+  if (k < steps) {
+    LeanRun run(state, line, context, cells);
+    run.SetAfterLast(k > 0 ? code.steps[k - 1].end : 0);
+    if (run.Steps(code, k)) run.Statement(*line.operands);
+    block->SetCurrentLine(previous);
+    return;
+  }
+  ValueCell& value = cells[0];
+  ValueCell* cell = line.operands->shape == OperandLineShape::kAssignParameter
+                        ? ParameterOf(state, line.operands->parameter)
+                        : nullptr;
+  if (cell) {
+    const uint8_t marker = cell->marker;
+    ClearValueCell(cell);
+    CopyValueCellRaw(&value, cell);
+    cell->marker = marker;
+  } else {
+    ClearValueCell(&value);
+  }
+  block->SetCurrentLine(previous);
 }

@@ -34,6 +34,9 @@ enum class LeanOp : uint8_t {
   kCombineText,
 };
 
+// Cells a lean line may use; a line that needs more is run by the operand runner.
+constexpr uint8_t kMostLeanCells = 8;
+
 struct LeanStep {
   LeanOp op;
   uint8_t oper;        // the operator, for the combining steps
@@ -71,3 +74,8 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
 // through RunLeanLine (reading has no effect, so nothing is done twice).
 bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCode& code, IInterpreterContext* context,
                   int* verdict);
+// A call line of a method of numbers (NumberProgram.h) of the running method, as RunLeanLine runs
+// it: its numbers and parameters combined where they are held and its calls made; from the first
+// step that meets anything else, the lean runner goes on with the line where it stands.
+void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
+                        IInterpreterContext* context);

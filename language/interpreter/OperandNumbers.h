@@ -12,20 +12,26 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
   return cell->type == VT_REAL || cell->type == VT_LONGINT ? cell : nullptr;
 }
 
-// A real met with a real or a longint under + - * % or a comparison, the most frequent operations of
-// running code, done here as the operator table does them; false, with nothing changed, for any
-// other operands or operator (two longints wrap, which the table does).
-// The result goes into `out`, which may be `left`.
-[[gnu::always_inline]] inline bool CombineRealsInto(const ValueCell* left, const ValueCell* right, uint8_t op,
-                                                    bool negate, IInterpreterContext* context, ValueCell* out) {
-  const uint8_t lt = left->type, rt = right->type;
-  if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
-      !(rt == VT_REAL || rt == VT_LONGINT)) {
+// A plain number (real or longint) copied into any cell with a value cell's number fields; false
+// for any other value.
+template <class Cell>
+[[gnu::always_inline]] inline bool ReadPlainNumber(const ValueCell* cell, Cell& out) {
+  if (cell->type == VT_REAL) {
+    out.u.real = cell->u.real;
+  } else if (cell->type == VT_LONGINT) {
+    out.u.longint = cell->u.longint;
+  } else {
     return false;
   }
-  double r = rt == VT_REAL ? right->u.real : double(right->u.longint);
-  if (negate) r = -r;
-  const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
+  out.type = cell->type;
+  return true;
+}
+
+// Two numbers as reals under + - * % or a comparison, as the operator table combines a real with a
+// real or a longint: `r` with its sign applied. False, with nothing written, for another operator
+// or a remainder the table takes.
+template <class Out>
+[[gnu::always_inline]] inline bool CombineReals(double l, double r, uint8_t op, IInterpreterContext* context, Out* out) {
   switch (op) {
     case kOpPlus:
       out->u.real = l + r;
@@ -68,8 +74,28 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
   out->type = VT_REAL;
   return true;
 }
-[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op,
-                                                    bool negate, IInterpreterContext* context) {
+
+// A real met with a real or a longint under + - * % or a comparison, the most frequent operations of
+// running code, done here as the operator table does them; false, with nothing changed, for any
+// other operands or operator (two longints wrap, which the table does).
+// The result goes into `out`, which may be `left`. Any cell with a value cell's type and number
+// fields will do (the number lines' own cells are smaller).
+template <class Left, class Right, class Out>
+[[gnu::always_inline]] inline bool CombineRealsInto(const Left* left, const Right* right, uint8_t op, bool negate,
+                                                    IInterpreterContext* context, Out* out) {
+  const uint8_t lt = left->type, rt = right->type;
+  if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
+      !(rt == VT_REAL || rt == VT_LONGINT)) {
+    return false;
+  }
+  double r = rt == VT_REAL ? right->u.real : double(right->u.longint);
+  if (negate) r = -r;
+  const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
+  return CombineReals(l, r, op, context, out);
+}
+template <class Left, class Right>
+[[gnu::always_inline]] inline bool CombineRealsHere(Left* left, const Right* right, uint8_t op, bool negate,
+                                                    IInterpreterContext* context) {
   return CombineRealsInto(left, right, op, negate, context, left);
 }
 

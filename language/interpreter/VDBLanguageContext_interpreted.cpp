@@ -321,7 +321,7 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
   calcblock*& current = CurrentCalcblockSlot();
   calcblock* previous = current;
   current = block;
-  const sWORD err = ExecuteMethodLines(state);
+  const sWORD err = RunNumberLines(state);
   current = previous;
   VQzVariables* locals = fCallChain->GetTop()->locals;
   fCallChain->Pop();
@@ -387,28 +387,55 @@ bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSit
     site.direct = nullptr;
     return false;
   }
+  auto* code = static_cast<VQzTokens*>(site.code.Get());
+  const DecodedCode* decoded = code->GetDecoded();
+  const AStackFrame* top = fCallChain->GetTop();
+  if (top && top->state && top->state->block == &caller && top->state->stackBase) {
+    *outError = CallSiteFrom(caller, *top->state, site, code, *decoded, count, cells);
+    return true;
+  }
+  ++site.active;
+  const bool callsNone = decoded->CallsNoMethod();
+  *outError = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells);
+  if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
+  return true;
+}
+
+bool VDBLanguageContext_interpreted::CallNumbers(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
+                                                 sLONG count, ValueCell* cells, sWORD* outError) {
+  auto* method = static_cast<VMethodInfo*>(site.method.Get());
+  if (!method || method->IsUnavailable() || method->IsExecutedOnServer() || site.directBlockContext->GetHostContext()) {
+    site.direct = nullptr;
+    return false;
+  }
+  auto* code = static_cast<VQzTokens*>(site.code.Get());
+  *outError = CallSiteFrom(caller, from, site, code, *code->GetDecoded(), count, cells);
+  return true;
+}
+
+sWORD VDBLanguageContext_interpreted::CallSiteFrom(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
+                                                   VQzTokens* code, const DecodedCode& decoded, sLONG count,
+                                                   ValueCell* cells) {
   // Counted as running from here: a yield before a line may let another process call through the
   // site, or change the method, and the site then keeps the code this call runs.
   ++site.active;
-  auto* code = static_cast<VQzTokens*>(site.code.Get());
+  // Read before the run, which may leave the form stale and let it go.
+  const bool callsNone = decoded.CallsNoMethod();
   // The first lines of a method that names no variable run in the caller's run while they are
   // lines of numbers and Ifs on them: they raise nothing, call nothing and declare nothing a frame
   // of its own would hold (most calls of a recursion end there).
   sLONG startLine = 0;
   sWORD err = 0;
   bool ended = false;
-  const DecodedCode* decoded = code->GetDecoded();
-  const bool callsNone = decoded->CallsNoMethod();
-  if (decoded->StartsWithNumbers()) {
-    const AStackFrame* top = fCallChain->GetTop();
-    ended = top && top->state && top->state->block == &caller && top->state->stackBase &&
-            RunFramelessLines(*top->state, *decoded, count, cells, &startLine, &err);
+  if (const NumberProgram* numbers = decoded.GetNumberProgram()) {
+    ended = RunNumberPrefix(from, decoded, *numbers, count, cells, &startLine, &err);
+  } else if (decoded.StartsWithNumbers()) {
+    ended = RunFramelessLines(from, decoded, count, cells, &startLine, &err);
   }
   if (!ended) err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine);
   // Code that calls no method stays held (most calls of a loop).
   if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
-  *outError = err;
-  return true;
+  return err;
 }
 
 void VDBLanguageContext_interpreted::LetGoOfSiteCode(MethodCallSite& site) {

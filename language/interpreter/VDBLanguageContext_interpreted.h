@@ -13,6 +13,7 @@ class VDBLanguageRoot_interpreted;
 class VDebugContext;
 class VQzVariables;
 struct InterpreterState;
+class DecodedCode;
 struct AStackFrame;
 struct MethodCallSite;
 
@@ -62,6 +63,11 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // at the database's current code epoch: CallFromRun without finding the method again. Falls back
   // False, with nothing done, when the method can no longer run that way (the view's call then).
   bool CallDirect(calcblock& caller, MethodCallSite& site, nexa::sLONG count, ValueCell* cells, nexa::sWORD* outError);
+  // The same from a run of a method of numbers (NumberProgram.h), `from`, the top of the call
+  // chain, whose block is `caller`: a method of numbers it calls runs without the checks of a
+  // call from elsewhere.
+  bool CallNumbers(calcblock& caller, const InterpreterState& from, MethodCallSite& site, nexa::sLONG count,
+                   ValueCell* cells, nexa::sWORD* outError);
   // A site's code once the last call through it returned: held on only for code that calls no
   // method (code that calls others could hold its caller in turn).
   static void LetGoOfSiteCode(MethodCallSite& site);
@@ -86,6 +92,10 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // `from`: the run at the top of the call chain, when the caller has it in hand.
   nexa::sWORD CallFromRunHere(VDBLanguageContext* blockContext, calcblock& caller, VCodeDescriptor* descriptor,
                               VQzTokens* code, nexa::sLONG count, ValueCell* cells, nexa::sLONG startLine = 0);
+  // A call of the method of a direct site from the run `from` at the top of the call chain
+  // (of block `caller`, with its stack measured): its first lines frameless, the rest with a frame.
+  nexa::sWORD CallSiteFrom(calcblock& caller, const InterpreterState& from, MethodCallSite& site, VQzTokens* code,
+                           const DecodedCode& decoded, nexa::sLONG count, ValueCell* cells);
   nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false,
                       const InterpreterState* from = nullptr, nexa::sLONG startLine = 0);
 

@@ -13,6 +13,7 @@
 class IInterpreterContext;
 class VDBLanguageContext;
 class DecodedCode;
+struct NumberProgram;
 struct VariableSlot;
 class processinfo;
 
@@ -177,6 +178,14 @@ nexa::sWORD ExecuteMethodLines(InterpreterState& state);
 // usual way, in `outLine` (the first line when none ran).
 bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, nexa::sLONG count, ValueCell* cells,
                        nexa::sLONG* outLine, nexa::sWORD* outError);
+// The same for a method of numbers (DecodedCode::GetNumberProgram), whose lines it runs on for as
+// long as they are not call lines.
+bool RunNumberPrefix(const InterpreterState& caller, const DecodedCode& code, const NumberProgram& program,
+                     nexa::sLONG count, ValueCell* cells, nexa::sLONG* outLine, nexa::sWORD* outError);
+// Runs a method of numbers from its state's start line as ExecuteMethodLines runs it (which it
+// hands the run to at the first line it cannot run as numbers, or when the state lacks what a
+// caller of the same process hands); any other code goes to ExecuteMethodLines.
+nexa::sWORD RunNumberLines(InterpreterState& state);
 // Evaluates the first line of tokenised code as an expression in the block.
 nexa::sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result);
 

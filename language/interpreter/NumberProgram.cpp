@@ -1,0 +1,111 @@
+#include "language/interpreter/NumberProgram.h"
+
+#include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/OperandTree.h"
+#include "language/interpreter/TokenLine.h"
+
+using nexa::sLONG;
+
+namespace {
+
+// What a call line may do and still run as numbers: read numbers and parameters, combine them,
+// call.
+bool IsNumberCallStep(const LeanStep& step) {
+  switch (step.op) {
+    case LeanOp::kNumber:
+    case LeanOp::kParameter:
+    case LeanOp::kCombineNumber:
+    case LeanOp::kCombineParameter:
+    case LeanOp::kCall:
+      return true;
+    case LeanOp::kCombine:
+      return !step.first;
+    default:
+      return false;
+  }
+}
+
+// Where the main loop goes from an If (`ifs` true) or an Else of line `from` (from 1): the line
+// after the Else or End if that ends it, 0 when none does.
+sLONG ScanTarget(const std::vector<DecodedLine>& lines, sLONG from, bool ifs) {
+  int depth = 0;
+  for (sLONG n = from + 1; n <= sLONG(lines.size()); ++n) {
+    const uint8_t kind = lines[size_t(n - 1)].kind;
+    if (kind == kTokenIf || kind == kTokenCaseOf) ++depth;
+    if (ifs && kind == kTokenElse && depth == 0) return n + 1;
+    if (kind == kTokenEndIf || (!ifs && kind == kTokenEndCase)) {
+      if (depth == 0) return n + 1;
+      --depth;
+    } else if (ifs && kind == kTokenEndCase && depth > 0) {
+      --depth;
+    }
+  }
+  return 0;
+}
+
+// The shape of a line's value when its steps are one read of a parameter, alone or combined with
+// a real.
+void FindShape(NumberLine& line) {
+  if (line.lean->steps.size() != 1) return;
+  const LeanStep& step = line.lean->steps[0];
+  if (step.op != LeanOp::kParameter) return;
+  line.index = step.index;
+  if (!step.fused) {
+    line.shape = NumberShape::kParameter;
+  } else if (step.number && step.number->type == VT_REAL) {
+    line.shape = NumberShape::kParameterWithNumber;
+    line.oper = step.oper;
+    line.number = step.negate ? -step.number->u.real : step.number->u.real;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<NumberProgram> BuildNumberProgram(const std::vector<DecodedLine>& lines) {
+  auto program = std::make_unique<NumberProgram>();
+  program->lines.resize(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const DecodedLine& decoded = lines[i];
+    NumberLine& line = program->lines[i];
+    line.line = &decoded;
+    line.next = decoded.following;
+    const OperandLine* operands = decoded.operands;
+    switch (decoded.kind) {
+      case kTokenComment:
+      case kTokenEndOfLine:
+      case kTokenEndIf:
+        line.op = NumberLineOp::kSkip;
+        continue;
+      case kTokenElse:
+        line.op = NumberLineOp::kElse;
+        line.jump = ScanTarget(lines, sLONG(i + 1), false);
+        continue;
+      case kTokenIf:
+        if (!operands || !operands->lean || !operands->lean->quick || operands->shape != OperandLineShape::kCondition)
+          return nullptr;
+        line.op = NumberLineOp::kIf;
+        line.lean = operands->lean.get();
+        line.jump = ScanTarget(lines, sLONG(i + 1), true);
+        FindShape(line);
+        continue;
+      default:
+        break;
+    }
+    // The main loop runs a line with a lean form as a statement, whatever its first token.
+    if (!decoded.lean || !operands || operands->joinsTexts) return nullptr;
+    line.lean = decoded.lean;
+    if (operands->shape == OperandLineShape::kAssignParameter && decoded.lean->quick) {
+      line.op = NumberLineOp::kQuick;
+      line.parameter = operands->parameter;
+      FindShape(line);
+      continue;
+    }
+    if (operands->shape != OperandLineShape::kAssignParameter && operands->shape != OperandLineShape::kCall)
+      return nullptr;
+    for (const LeanStep& step : decoded.lean->steps) {
+      if (!IsNumberCallStep(step)) return nullptr;
+    }
+    line.op = NumberLineOp::kCalls;
+  }
+  return program;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// Methods of numbers: code that names no variable and whose every line is a line of numbers, an
+// If on numbers, an Else, an End if, a comment, or a $n assignment (or a call alone) combining
+// numbers, parameters and project method calls: the shape of most small recursive functions.
+// Their lines run by a loop of their own (RunNumberLines, RunNumberPrefix) that knows where each
+// line leads beforehand, as the main loop would run them; whatever turns out not to be plain
+// numbers goes the main loop's way from where it was met.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "language/interpreter/LeanLines.h"
+#include "language/interpreter/OperandNumbers.h"
+
+struct DecodedLine;
+
+enum class NumberLineOp : uint8_t {
+  kSkip,   // a comment, an empty line, an End if: goes on with `next`
+  kIf,     // its condition a line of numbers: `next` when it holds, `jump` when not
+  kElse,   // reached at the end of its If's branch: `jump`
+  kQuick,  // $n := a line of numbers
+  kCalls,  // $n := (or a call alone) numbers, parameters and calls
+};
+
+// A line's value read without its steps: one parameter, or one combined with a real.
+enum class NumberShape : uint8_t { kSteps, kParameter, kParameterWithNumber };
+
+struct NumberLine {
+  NumberLineOp op = NumberLineOp::kSkip;
+  nexa::sLONG next = 0;
+  // The line after the Else or End if an If leads to when it fails, or after the End if of an
+  // Else; 0 when there is none (the method ends), as the main loop's scan finds them.
+  nexa::sLONG jump = 0;
+  const DecodedLine* line = nullptr;
+  const LeanCode* lean = nullptr;  // kIf, kQuick, kCalls
+  nexa::sLONG parameter = 0;       // kQuick: the parameter assigned
+  // kIf, kQuick: the shape of the value, the parameter read, the operator and the real (its sign
+  // applied) it is combined with.
+  NumberShape shape = NumberShape::kSteps;
+  uint8_t oper = 0;
+  nexa::sLONG index = 0;
+  double number = 0;
+};
+
+struct NumberProgram {
+  std::vector<NumberLine> lines;  // line n at n - 1
+};
+
+// The program of decoded lines, or null when one of them is of another kind.
+std::unique_ptr<NumberProgram> BuildNumberProgram(const std::vector<DecodedLine>& lines);
+
+// A plain number as number lines hold it while they combine.
+struct NumberCell {
+  uint8_t type;
+  union {
+    double real;
+    nexa::sLONG longint;
+    uint8_t boolean;
+  } u;
+};
+
+// Parameter $number of a call's cells; null past those it was given (as ParameterOf).
+[[gnu::always_inline]] inline ValueCell* CallParameter(ValueCell* cells, nexa::sLONG count, nexa::sLONG number) {
+  return number >= 0 && number <= count && cells ? &cells[number] : nullptr;
+}
+
+// The value of a line of numbers (LeanCode::quick) of code without variables, from the call's
+// cells, as RunQuickLine finds it; false, with nothing read into or written anywhere, when an
+// operand is not a plain number or a combination is not one CombineRealsInto makes.
+[[gnu::always_inline]] inline bool NumberLineValue(const LeanCode& code, ValueCell* cells, nexa::sLONG count,
+                                                   IInterpreterContext* context, NumberCell& out) {
+  NumberCell held[kMostLeanCells];
+  for (const LeanStep& step : code.steps) {
+    NumberCell& at = held[step.at];
+    const ValueCell* operand;
+    switch (step.op) {
+      case LeanOp::kNumber:
+        if (!ReadPlainNumber(step.number, at)) return false;
+        continue;
+      case LeanOp::kParameter:
+        operand = CallParameter(cells, count, step.index);
+        if (!operand) return false;
+        if (step.fused) {
+          if (!CombineRealsInto(operand, step.number, step.oper, step.negate, context, &at)) return false;
+          continue;
+        }
+        if (!ReadPlainNumber(operand, at)) return false;
+        continue;
+      case LeanOp::kCombineNumber:
+        if (!CombineRealsHere(&at, step.number, step.oper, step.negate, context)) return false;
+        continue;
+      case LeanOp::kCombineParameter:
+        operand = CallParameter(cells, count, step.index);
+        if (!operand || !CombineRealsHere(&at, operand, step.oper, step.negate, context)) return false;
+        continue;
+      case LeanOp::kCombine:
+        if (!CombineRealsHere(&at, &held[step.at + 1], step.oper, step.negate, context)) return false;
+        continue;
+      default:
+        return false;
+    }
+  }
+  out = held[0];
+  return true;
+}
+
+// The value of a kIf or kQuick line: by its shape, else by its steps (NumberLineValue).
+[[gnu::always_inline]] inline bool NumberLineResult(const NumberLine& line, ValueCell* cells, nexa::sLONG count,
+                                                    IInterpreterContext* context, NumberCell& out) {
+  if (line.shape == NumberShape::kSteps) return NumberLineValue(*line.lean, cells, count, context, out);
+  const ValueCell* parameter = CallParameter(cells, count, line.index);
+  if (!parameter) return false;
+  double l;
+  if (parameter->type == VT_REAL) {
+    l = parameter->u.real;
+  } else if (parameter->type == VT_LONGINT) {
+    if (line.shape == NumberShape::kParameter) {
+      out.type = VT_LONGINT;
+      out.u.longint = parameter->u.longint;
+      return true;
+    }
+    l = double(parameter->u.longint);
+  } else {
+    return false;
+  }
+  if (line.shape == NumberShape::kParameter) {
+    out.type = VT_REAL;
+    out.u.real = l;
+    return true;
+  }
+  return CombineReals(l, line.number, line.oper, context, &out);
+}
