@@ -120,12 +120,15 @@ class MethodSemantics : public language_test::LanguageFixture {
       if (!Standalone()) Context()->ClearAbort();  // a failing case leaves the next one a process that may run
     }
   }
-  // An error method keeping what it is told in vError, vErrorMethod and vErrorLine, and how
-  // many times it ran in vErrors. Its local $a is its own.
+  // An error method keeping what it is told in vError, vErrorMethod and vErrorLine, the first
+  // time in vFirstError, vFirstMethod and vFirstLine (vErrors 0 at the start), and how many
+  // times it ran in vErrors. Its local $a is its own.
   void InstallErrorRecorder() {
     Define("OnErr", {L().Local("a").Assign().Long(99), L().Var("vError").Assign().Var("Error"), L().Var("vErrorLine").Assign().Var("Error line"),
                      L().Var("vErrorMethod").Assign().Var("Error method"),
-                     L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1)});
+                     L().If().Open().Var("vErrors").Op(kOpEqual).Long(0).Close(), L().Var("vFirstError").Assign().Var("Error"),
+                     L().Var("vFirstMethod").Assign().Var("Error method"), L().Var("vFirstLine").Assign().Var("Error line"),
+                     L().EndIf(), L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1)});
     if (Standalone()) {
       fStandalone.SetErrorHandlerName(nexa::VString("OnErr"));
       return;
@@ -520,6 +523,171 @@ TEST_P(MethodSemanticsInBoth, TextsGrowAndStayTheirHoldersOwn) {
                   L().Local("b").Assign().Local("b").Op(kOpPlus).Str("two"), L().Var("vA").Assign().Local("a"),
                   L().Var("vB").Assign().Local("b")}}},
        {{"vA", "text one"}, {"vB", "text onetwo"}}},
+  };
+  RunCases(cases);
+}
+
+// --- Methods that name no variable: lines of numbers over their parameters, Ifs and calls ---
+
+// $0:=$1 below 2, else the sum of the two calls before.
+std::vector<L> FibLines() {
+  return {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), L().Param(0).Assign().Param(1), L().Else(),
+          L().Param(0).Assign().Method("Fib").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpPlus).Method("Fib")
+              .Open().Param(1).Op(kOpMinus).Long(2).Close(),
+          L().EndIf()};
+}
+// $0:=Down($1-1)+1 while $1>0, else $0:=Leaf($1): the leaf's answer through n levels.
+std::vector<L> DownToLeaf() {
+  return {L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+          L().Param(0).Assign().Method("Down").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpPlus).Long(1),
+          L().Else(), L().Param(0).Assign().Method("Leaf").Open().Param(1).Close(), L().EndIf()};
+}
+Values With(Values values, std::pair<const char*, std::string> more) {
+  values.push_back(std::move(more));
+  return values;
+}
+L Result(const char* method, std::initializer_list<double> arguments) {
+  L line = L().Var("vR").Assign().Method(method).Open();
+  bool first = true;
+  for (double argument : arguments) {
+    if (!first) line.Sep();
+    first = false;
+    if (argument == double(int32_t(argument))) {
+      line.Long(int32_t(argument));
+    } else {
+      line.Num(argument);
+    }
+  }
+  return line.Close();
+}
+
+TEST_P(MethodSemanticsInBoth, FibonacciOfZeroToFifteen) {
+  const char* expected[] = {"0", "1", "1", "2", "3", "5", "8", "13", "21", "34", "55", "89", "144", "233", "377", "610"};
+  Define("Fib", FibLines());
+  for (int n = 0; n <= 15; ++n) {
+    SCOPED_TRACE(n);
+    Define("Main", {Result("Fib", {double(n)})});
+    EXPECT_EQ(Run("Main"), 0);
+    EXPECT_EQ(Value("vR"), std::string("long ") + expected[n]);
+  }
+}
+
+TEST_P(MethodSemanticsInBoth, NumberMethodsRecurse) {
+  const std::pair<const char*, std::vector<L>> fib = {"Fib", FibLines()};
+  // Ack(m;n): n+1 when m=0, Ack(m-1;1) when n=0, else Ack(m-1;Ack(m;n-1)); nested Ifs.
+  const std::pair<const char*, std::vector<L>> ack = {
+      "Ack",
+      {L().If().Open().Param(1).Op(kOpEqual).Long(0).Close(), L().Param(0).Assign().Param(2).Op(kOpPlus).Long(1),
+       L().Else(), L().If().Open().Param(2).Op(kOpEqual).Long(0).Close(),
+       L().Param(0).Assign().Method("Ack").Open().Param(1).Op(kOpMinus).Long(1).Sep().Long(1).Close(), L().Else(),
+       L().Param(0).Assign().Method("Ack").Open().Param(1).Op(kOpMinus).Long(1).Sep().Method("Ack").Open().Param(1)
+           .Sep().Param(2).Op(kOpMinus).Long(1).Close().Close(),
+       L().EndIf(), L().EndIf()}};
+  // G(n) = n-G(G(n-1)): a call whose argument is a call of the same method.
+  const std::pair<const char*, std::vector<L>> g = {
+      "G",
+      {L().Param(0).Assign().Long(0), L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+       L().Param(0).Assign().Param(1).Op(kOpMinus).Method("G").Open().Method("G").Open().Param(1).Op(kOpMinus).Long(1)
+           .Close().Close(),
+       L().EndIf()}};
+  // Steps of 3n+1 down to 1, through % and \, with comments and empty lines between its lines.
+  const std::pair<const char*, std::vector<L>> steps = {
+      "Steps",
+      {L().Comment("down to one"), L().If().Open().Param(1).Op(kOpEqual).Long(1).Close(),
+       L().Param(0).Assign().Long(0), L(), L().Else(), L().Comment("even or odd"),
+       L().If().Open().Param(1).Op(kOpModulo).Long(2).Op(kOpEqual).Long(0).Close(),
+       L().Param(0).Assign().Method("Steps").Open().Param(1).Op(kOpIntegerDivide).Long(2).Close().Op(kOpPlus).Long(1),
+       L().Else(), L(),
+       L().Param(0).Assign().Method("Steps").Open().Long(3).Op(kOpMultiply).Param(1).Op(kOpPlus).Long(1).Close()
+           .Op(kOpPlus).Long(1),
+       L().EndIf(), L().EndIf(), L().Comment("done")}};
+  // Calls alone on their lines: each level counts itself through a method of its own.
+  const std::pair<const char*, std::vector<L>> walk = {
+      "Walk",
+      {L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(), L().Method("Tick"),
+       L().Method("Walk").Open().Param(1).Op(kOpMinus).Long(1).Close(), L().EndIf(), L().Param(0).Assign().Param(1)}};
+  const std::pair<const char*, std::vector<L>> tick = {
+      "Tick", {L().Var("vTicks").Assign().Var("vTicks").Op(kOpPlus).Long(1)}};
+  const std::pair<const char*, std::vector<L>> square = {"Square", {L().Param(0).Assign().Param(1).Op(kOpMultiply).Param(1)}};
+  const std::pair<const char*, std::vector<L>> equal = {"Equal", {L().Param(0).Assign().Param(1).Op(kOpEqual).Param(2)}};
+  const std::pair<const char*, std::vector<L>> differ = {"Differ",
+                                                         {L().Param(0).Assign().Param(1).Op(kOpNotEqual).Param(2)}};
+  const std::pair<const char*, std::vector<L>> mod = {"Mod", {L().Param(0).Assign().Param(1).Op(kOpModulo).Param(2)}};
+  const std::vector<Case> cases = {
+      {"Ackermann of 2 and 3", {ack, {"Main", {Result("Ack", {2, 3})}}}, {{"vR", "long 9"}}},
+      {"a call whose argument is a call", {g, {"Main", {Result("G", {10})}}}, {{"vR", "long 6"}}},
+      {"% and \\ in nested Ifs, between comments and empty lines", {steps, {"Main", {Result("Steps", {27})}}},
+       {{"vR", "long 111"}}},
+      {"calls alone on their lines",
+       {walk, tick, {"Main", {L().Var("vTicks").Assign().Long(0), Result("Walk", {5})}}},
+       {{"vR", "long 5"}, {"vTicks", "long 5"}}},
+      {"more arguments than the method reads", {fib, {"Main", {Result("Fib", {10, 99})}}}, {{"vR", "long 55"}}},
+      {"a negative argument", {fib, {"Main", {Result("Fib", {-3})}}}, {{"vR", "long -3"}}},
+      {"a fractional argument", {fib, {"Main", {Result("Fib", {2.5})}}}, {{"vR", "real 2"}}},
+      {"a longint process variable as argument",
+       {fib, {"Main", {L().Var("vN").Assign().Long(15), L().Var("vR").Assign().Method("Fib").Open().Var("vN").Close()}}},
+       {{"vR", "long 610"}}},
+      {"a longint square past the range wraps",
+       {square, {"Main", {L().Var("vN").Assign().Long(65536), L().Var("vR").Assign().Method("Square").Open().Var("vN").Close(),
+                          L().Var("vN").Assign().Long(46341), L().Var("vS").Assign().Method("Square").Open().Var("vN").Close()}}},
+       {{"vR", "long 0"}, {"vS", "long -2147479015"}}},
+      {"reals compared with =", {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Num(0.1).Op(kOpPlus).Num(0.2).Sep().Num(0.3).Close()}}},
+       {{"vR", "bool True"}}},
+      {"reals compared with #", {differ, {"Main", {L().Var("vR").Assign().Method("Differ").Open().Num(0.1).Op(kOpPlus).Num(0.2).Sep().Num(0.3).Close()}}},
+       {{"vR", "bool False"}}},
+      {"reals apart by the comparison's margin",
+       {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Num(1).Sep().Num(1.000001).Close()}}},
+       {{"vR", "bool True"}}},
+      {"reals apart by more than the margin",
+       {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Num(1).Sep().Num(1.00001).Close()}}},
+       {{"vR", "bool False"}}},
+      {"a negative modulo", {mod, {"Main", {Result("Mod", {-7, 3})}}}, {{"vR", "long -1"}}},
+      // The operands are rounded to longints (7.5 to 8), the result stays a real.
+      {"a real modulo", {mod, {"Main", {Result("Mod", {7.5, 2}), L().Var("vS").Assign().Method("Mod").Open().Num(7.4).Sep().Long(2).Close()}}},
+       {{"vR", "real 0"}, {"vS", "real 1"}}},
+  };
+  RunCases(cases);
+}
+
+// Errors in a recursion of number methods: the error method runs for each, is told the method
+// and line of each, and each level goes on with its next line.
+TEST_P(MethodSemanticsInBoth, ErrorsDeepInANumberRecursion) {
+  InstallErrorRecorder();
+  const std::pair<const char*, std::vector<L>> down = {"Down", DownToLeaf()};
+  auto start = [](L call) {
+    return std::pair<const char*, std::vector<L>>{"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Long(-1), call}};
+  };
+  auto errors = [](const char* first, const char* firstMethod, const char* firstLine, const char* count,
+                   const char* lastMethod, const char* lastLine) {
+    return Values{{"vFirstError", first}, {"vFirstMethod", firstMethod}, {"vFirstLine", firstLine},
+                  {"vErrors", count}, {"vErrorMethod", lastMethod}, {"vErrorLine", lastLine}};
+  };
+  // The leaf fails; then each level fails on adding 1 to the undefined result it got, and the
+  // start gets an undefined result without a failure of its own.
+  const std::vector<Case> cases = {
+      {"a leaf adding to a text its callee gives",
+       {down, {"Leaf", {L().Param(0).Assign().Method("Txt").Open().Param(1).Close().Op(kOpPlus).Long(1)}},
+        {"Txt", {L().Param(0).Assign().Str("a")}}, start(Result("Down", {3}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
+      {"a leaf whose callee sets no result",
+       {down, {"Leaf", {L().Param(0).Assign().Method("Quiet").Open().Param(1).Close().Op(kOpPlus).Long(1)}},
+        {"Quiet", {L().If().Open().Param(1).Op(kOpGreater).Long(100).Close(), L().Param(0).Assign().Long(1), L().EndIf()}},
+        start(Result("Down", {3}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
+      {"a leaf dividing by zero",
+       {down, {"Leaf", {L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1)}}, start(Result("Down", {3}))},
+       With(errors("long 20", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
+      // The condition fails and Else runs, whose line fails before any call.
+      {"a recursion given a text",
+       {{"Fib", FibLines()}, start(L().Var("vR").Assign().Method("Fib").Open().Str("a").Close())},
+       With(errors("long 15", "text Fib", "long 1", "long 2", "text Fib", "long 4"), {"vR", "undefined"})},
+      {"a second parameter read when one was passed",
+       {down, {"Leaf", {L().Param(0).Assign().Param(1).Op(kOpPlus).Param(2)}}, start(Result("Down", {2}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 3", "text Down", "long 2"), {"vR", "undefined"})},
+      {"a boolean times a number",
+       {down, {"Leaf", {L().Param(0).Assign().Open().Param(1).Op(kOpEqual).Long(0).Close().Op(kOpMultiply).Long(2)}},
+        start(Result("Down", {2}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 3", "text Down", "long 2"), {"vR", "undefined"})},
   };
   RunCases(cases);
 }
