@@ -13,9 +13,11 @@
 #include "app/base/VQzDialogResponder.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VTask.h"
 
 using language_test::PName;
 
@@ -690,6 +692,160 @@ TEST_P(MethodSemanticsInBoth, ErrorsDeepInANumberRecursion) {
        With(errors("long 15", "text Leaf", "long 1", "long 3", "text Down", "long 2"), {"vR", "undefined"})},
   };
   RunCases(cases);
+}
+
+
+// Beep (151) at the leaf of a recursion, with what the hook does there: abort the process, or
+// note the method the interpreter says runs.
+std::vector<std::string> gMethodsAtBeep;
+nexa::sWORD NoteMethodOnBeep(CommandCall& call) {
+  if (call.command != 151) return kErrCommandNotAvailable;
+  nexa::VString name;
+  if (IInterpreterContext* context = call.block ? call.block->GetInterpreterContext() : nullptr) {
+    context->GetCurrentMethodName(name);
+  }
+  gMethodsAtBeep.push_back(name.ToUTF8());
+  if (gOnBeep) gOnBeep();
+  return 0;
+}
+class MethodSemanticsAtBeep : public MethodSemanticsInBoth {
+ protected:
+  void SetUp() override {
+    MethodSemanticsInBoth::SetUp();
+    gMethodsAtBeep.clear();
+    SetCommandExecutor(NoteMethodOnBeep);
+  }
+  void TearDown() override {
+    SetCommandExecutor(nullptr);
+    gOnBeep = nullptr;
+    MethodSemanticsInBoth::TearDown();
+  }
+  // Down(n) n levels deep to the leaf, each level counting itself through Mark after its call;
+  // the start notes in vAfter that it went on.
+  void DefineRecursionToLeaf(std::vector<L> leaf) {
+    Define("Mark", {L().Var("vMarks").Assign().Var("vMarks").Op(kOpPlus).Long(1)});
+    Define("Down", {L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+                    L().Param(0).Assign().Method("Down").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpPlus).Long(1),
+                    L().Method("Mark"), L().Else(), L().Param(0).Assign().Method("Leaf").Open().Param(1).Close(),
+                    L().Method("Mark"), L().EndIf()});
+    Define("Leaf", leaf);
+    Define("Main", {L().Var("vErrors").Assign().Long(0), L().Var("vMarks").Assign().Long(0), L().Var("vR").Assign().Long(-1),
+                    L().Var("vR").Assign().Method("Down").Open().Long(6).Close(), L().Var("vAfter").Assign().Long(1)});
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Contexts, MethodSemanticsAtBeep, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Standalone" : "Database"; });
+
+TEST_P(MethodSemanticsAtBeep, AnAbortAtTheLeafOfARecursionEndsEveryLevel) {
+  DefineRecursionToLeaf({L().Cmd(151), L().Param(0).Assign().Long(100), L().Method("Mark")});
+  gOnBeep = [this] { AbortProcess(); };
+  EXPECT_EQ(Run("Main"), -1000);
+  EXPECT_EQ(gMethodsAtBeep, std::vector<std::string>{"Leaf"});
+  EXPECT_EQ(Value("vMarks"), "long 0");
+  EXPECT_EQ(Value("vR"), "long -1");
+  EXPECT_EQ(Value("vAfter"), "missing");
+}
+
+// The error method's command asks the process to abort.
+TEST_P(MethodSemanticsAtBeep, AnErrorMethodThatAbortsEndsEveryLevel) {
+  Define("OnErrAbort", {L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1), L().Var("vErrorLine").Assign().Var("Error line"),
+                        L().Cmd(151), L().Var("vAfterAbort").Assign().Long(1)});
+  gOnBeep = [this] { AbortProcess(); };
+  if (Standalone()) {
+    fStandalone.SetErrorHandlerName(nexa::VString("OnErrAbort"));
+  } else {
+    Context()->SetErrorHandlerName(nexa::VString("OnErrAbort"));
+    Context()->SetErrorHandlerFlag(true);
+  }
+  DefineRecursionToLeaf({L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1), L().Method("Mark")});
+  EXPECT_EQ(Run("Main"), -1000);
+  EXPECT_EQ(gMethodsAtBeep, std::vector<std::string>{"OnErrAbort"});
+  EXPECT_EQ(Value("vErrors"), "long 1");
+  EXPECT_EQ(Value("vErrorLine"), "long 1");
+  EXPECT_EQ(Value("vAfterAbort"), "missing");
+  EXPECT_EQ(Value("vMarks"), "long 0");
+  EXPECT_EQ(Value("vR"), "long -1");
+  EXPECT_EQ(Value("vAfter"), "missing");
+}
+
+// The leaf and the error method see their own names as the method that runs: the leaf's error,
+// then one for each level on adding 1 to the undefined result below it.
+TEST_P(MethodSemanticsAtBeep, TheLeafAndTheErrorMethodSeeTheirOwnNames) {
+  Define("OnErrBeep", {L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1), L().Cmd(151)});
+  if (Standalone()) {
+    fStandalone.SetErrorHandlerName(nexa::VString("OnErrBeep"));
+  } else {
+    Context()->SetErrorHandlerName(nexa::VString("OnErrBeep"));
+    Context()->SetErrorHandlerFlag(true);
+  }
+  DefineRecursionToLeaf({L().Cmd(151), L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1), L().Cmd(151)});
+  EXPECT_EQ(Run("Main"), 0);
+  EXPECT_EQ(gMethodsAtBeep, (std::vector<std::string>{"Leaf", "OnErrBeep", "Leaf", "OnErrBeep", "OnErrBeep",
+                                                       "OnErrBeep", "OnErrBeep", "OnErrBeep", "OnErrBeep"}));
+  EXPECT_EQ(Value("vErrors"), "long 7");
+  EXPECT_EQ(Value("vMarks"), "long 7");
+  EXPECT_EQ(Value("vR"), "undefined");
+  EXPECT_EQ(Value("vAfter"), "long 1");
+}
+
+// A recursion without end, run on a stack of known size as processes are: the stack error ends
+// it, not the program.
+std::function<nexa::sWORD()> gOnFiber;
+nexa::sWORD gFiberCode = 1;
+nexa::sLONG RunOnFiber(nexa::VTask*) {
+  gFiberCode = gOnFiber();
+  return 0;
+}
+class MethodSemanticsOnAStack : public MethodSemanticsInBoth {
+ protected:
+  nexa::sWORD RunOnAStackOf(size_t bytes) {
+    gOnFiber = [this] { return Run("Main"); };
+    gFiberCode = 1;
+    auto* fiber = new nexa::VTask(nullptr, bytes, nexa::eTaskStyleFiber, RunOnFiber);
+    EXPECT_TRUE(fiber->Run());
+    EXPECT_EQ(fiber->GetState(), nexa::TS_DEAD);
+    fiber->Release();
+    gOnFiber = nullptr;
+    return gFiberCode;
+  }
+  void DefineEndless() {
+    Define("Endless", {L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+                       L().Param(0).Assign().Method("Endless").Open().Param(1).Op(kOpPlus).Long(1).Close().Op(kOpPlus).Long(1),
+                       L().EndIf()});
+    Define("Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Long(-1),
+                    L().Var("vR").Assign().Method("Endless").Open().Long(1).Close(), L().Var("vAfter").Assign().Long(1)});
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Contexts, MethodSemanticsOnAStack, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Standalone" : "Database"; });
+
+TEST_P(MethodSemanticsOnAStack, ARecursionWithoutEndGivesTheStackError) {
+  DefineEndless();
+  EXPECT_EQ(RunOnAStackOf(512 * 1024), -9996);
+  EXPECT_EQ(Value("vR"), "long -1");
+  EXPECT_EQ(Value("vAfter"), "missing");
+}
+
+TEST_P(MethodSemanticsOnAStack, TheErrorMethodIsToldTheStackErrorWhereItHappened) {
+  InstallErrorRecorder();
+  DefineEndless();
+  EXPECT_EQ(RunOnAStackOf(512 * 1024), 0);
+  EXPECT_EQ(Value("vFirstError"), "long -9996");
+  EXPECT_EQ(Value("vFirstMethod"), "text Endless");
+  EXPECT_EQ(Value("vFirstLine"), "long 2");
+  // Then each level back up fails on adding to the undefined result; how deep it went depends
+  // on the build's frames.
+  EXPECT_EQ(Value("vError"), "long 15");
+  EXPECT_EQ(Value("vErrorMethod"), "text Endless");
+  EXPECT_EQ(Value("vErrorLine"), "long 2");
+  ValueCell errors;
+  ASSERT_TRUE(Standalone() ? fStandalone.CopyVariable(1, nexa::VString("vErrors"), &errors)
+                           : VDBLanguageContext::RouteGetVariableInfo(Context(), 1, PName("vErrors"), 0, &errors,
+                                                                      nullptr, nullptr, nullptr));
+  EXPECT_GT(ValueCellToLongOrZero(&errors), 10);
+  if (Standalone()) ClearValueCell(&errors);
+  EXPECT_EQ(Value("vR"), "undefined");
+  EXPECT_EQ(Value("vAfter"), "long 1");
 }
 
 }  // namespace
