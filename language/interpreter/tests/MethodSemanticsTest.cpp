@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +54,15 @@ class MethodSemantics : public language_test::LanguageFixture {
       nexa::sLONG identifier = ++fLastIdentifier;
       database->AddMethod(name, identifier, false);
       database->SetCode(identifier, *code);
+      fIdentifiers[name] = identifier;
     }
+    code->Release();
+  }
+  // New code for the method of that name, as an edit of the method writes it.
+  void Rewrite(const char* name, const std::vector<L>& lines) {
+    if (Standalone()) return Define(name, lines);
+    VQzTokens* code = MakeMethod(lines);
+    database->SetCode(fIdentifiers.at(name), *code);
     code->Release();
   }
   nexa::sWORD Run(const char* name) {
@@ -155,6 +164,7 @@ class MethodSemantics : public language_test::LanguageFixture {
 
   taskuser* fProcess = nullptr;
   nexa::sLONG fLastIdentifier = 0;
+  std::map<std::string, nexa::sLONG> fIdentifiers;
   VStandaloneLanguageContext fStandalone;
   VQzScriptedDialogResponder fResponder;
   StDialogResponderInstaller fInstaller{&fResponder};
@@ -824,6 +834,10 @@ TEST_P(MethodSemanticsOnAStack, ARecursionWithoutEndGivesTheStackError) {
   EXPECT_EQ(RunOnAStackOf(512 * 1024), -9996);
   EXPECT_EQ(Value("vR"), "long -1");
   EXPECT_EQ(Value("vAfter"), "missing");
+  // Told once, in an alert of its own rather than the runtime error dialog.
+  ASSERT_EQ(fResponder.GetRequests().size(), 1u);
+  EXPECT_EQ(fResponder.GetRequests()[0].form, "alert");
+  EXPECT_EQ(fResponder.GetRequests()[0].Text("message").ToUTF8(), "Not enough stack space to complete the current method.");
 }
 
 TEST_P(MethodSemanticsOnAStack, TheErrorMethodIsToldTheStackErrorWhereItHappened) {
@@ -846,6 +860,38 @@ TEST_P(MethodSemanticsOnAStack, TheErrorMethodIsToldTheStackErrorWhereItHappened
   if (Standalone()) ClearValueCell(&errors);
   EXPECT_EQ(Value("vR"), "undefined");
   EXPECT_EQ(Value("vAfter"), "long 1");
+}
+
+
+// Fib rewritten to give ten times $1 below 2: seen by every level of the next call. Rewritten by
+// the leaf while the levels above it run: each line already begun ends as it began, and every
+// call after the rewrite runs the new code.
+TEST_P(MethodSemanticsAtBeep, ARecursiveNumberMethodRewrittenRunsItsNewCode) {
+  std::vector<L> tenfold = FibLines();
+  tenfold[1] = L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(10);
+  Define("Fib", FibLines());
+  Define("Main", {Result("Fib", {10})});
+  ASSERT_EQ(Run("Main"), 0);
+  EXPECT_EQ(Value("vR"), "long 55");
+  Rewrite("Fib", tenfold);
+  ASSERT_EQ(Run("Main"), 0);
+  EXPECT_EQ(Value("vR"), "long 550");
+
+  // Rec(n) = Rec(n-1)*10+n, Beep at 0 rewriting it to Rec(n-1)*10+5.
+  auto rec = [](int32_t added) {
+    return std::vector<L>{L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+                          L().Param(0).Assign().Method("Rec").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpMultiply)
+                              .Long(10).Op(kOpPlus).Append(added ? L().Long(added) : L().Param(1)),
+                          L().Else(), L().Cmd(151), L().Param(0).Assign().Long(0), L().EndIf()};
+  };
+  Define("Rec", rec(0));
+  Define("Main", {Result("Rec", {3}), L().Var("vS").Assign().Method("Rec").Open().Long(2).Close()});
+  gOnBeep = [&] {
+    if (gMethodsAtBeep.size() == 1) Rewrite("Rec", rec(5));
+  };
+  ASSERT_EQ(Run("Main"), 0);
+  EXPECT_EQ(Value("vR"), "long 123");  // every level was within its call's line
+  EXPECT_EQ(Value("vS"), "long 55");
 }
 
 }  // namespace
