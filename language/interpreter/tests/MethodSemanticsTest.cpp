@@ -625,6 +625,7 @@ TEST_P(MethodSemanticsInBoth, NumberMethodsRecurse) {
   const std::pair<const char*, std::vector<L>> differ = {"Differ",
                                                          {L().Param(0).Assign().Param(1).Op(kOpNotEqual).Param(2)}};
   const std::pair<const char*, std::vector<L>> mod = {"Mod", {L().Param(0).Assign().Param(1).Op(kOpModulo).Param(2)}};
+  const L tenths = L().Num(0.1).Op(kOpPlus).Num(0.2);
   const std::vector<Case> cases = {
       {"Ackermann of 2 and 3", {ack, {"Main", {Result("Ack", {2, 3})}}}, {{"vR", "long 9"}}},
       {"a call whose argument is a call", {g, {"Main", {Result("G", {10})}}}, {{"vR", "long 6"}}},
@@ -643,9 +644,11 @@ TEST_P(MethodSemanticsInBoth, NumberMethodsRecurse) {
        {square, {"Main", {L().Var("vN").Assign().Long(65536), L().Var("vR").Assign().Method("Square").Open().Var("vN").Close(),
                           L().Var("vN").Assign().Long(46341), L().Var("vS").Assign().Method("Square").Open().Var("vN").Close()}}},
        {{"vR", "long 0"}, {"vS", "long -2147479015"}}},
-      {"reals compared with =", {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Num(0.1).Op(kOpPlus).Num(0.2).Sep().Num(0.3).Close()}}},
+      {"reals compared with =",
+       {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Append(tenths).Sep().Num(0.3).Close()}}},
        {{"vR", "bool True"}}},
-      {"reals compared with #", {differ, {"Main", {L().Var("vR").Assign().Method("Differ").Open().Num(0.1).Op(kOpPlus).Num(0.2).Sep().Num(0.3).Close()}}},
+      {"reals compared with #",
+       {differ, {"Main", {L().Var("vR").Assign().Method("Differ").Open().Append(tenths).Sep().Num(0.3).Close()}}},
        {{"vR", "bool False"}}},
       {"reals apart by the comparison's margin",
        {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Num(1).Sep().Num(1.000001).Close()}}},
@@ -655,7 +658,9 @@ TEST_P(MethodSemanticsInBoth, NumberMethodsRecurse) {
        {{"vR", "bool False"}}},
       {"a negative modulo", {mod, {"Main", {Result("Mod", {-7, 3})}}}, {{"vR", "long -1"}}},
       // The operands are rounded to longints (7.5 to 8), the result stays a real.
-      {"a real modulo", {mod, {"Main", {Result("Mod", {7.5, 2}), L().Var("vS").Assign().Method("Mod").Open().Num(7.4).Sep().Long(2).Close()}}},
+      {"a real modulo",
+       {mod, {"Main", {Result("Mod", {7.5, 2}), L().Var("vS").Assign().Method("Mod").Open().Num(7.4).Sep().Long(2)
+                           .Close()}}},
        {{"vR", "real 0"}, {"vS", "real 1"}}},
   };
   RunCases(cases);
