@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "app/base/VQzDialogResponder.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VTask.h"
 
 using language_test::PName;
 
@@ -51,7 +54,15 @@ class MethodSemantics : public language_test::LanguageFixture {
       nexa::sLONG identifier = ++fLastIdentifier;
       database->AddMethod(name, identifier, false);
       database->SetCode(identifier, *code);
+      fIdentifiers[name] = identifier;
     }
+    code->Release();
+  }
+  // New code for the method of that name, as an edit of the method writes it.
+  void Rewrite(const char* name, const std::vector<L>& lines) {
+    if (Standalone()) return Define(name, lines);
+    VQzTokens* code = MakeMethod(lines);
+    database->SetCode(fIdentifiers.at(name), *code);
     code->Release();
   }
   nexa::sWORD Run(const char* name) {
@@ -120,12 +131,15 @@ class MethodSemantics : public language_test::LanguageFixture {
       if (!Standalone()) Context()->ClearAbort();  // a failing case leaves the next one a process that may run
     }
   }
-  // An error method keeping what it is told in vError, vErrorMethod and vErrorLine, and how
-  // many times it ran in vErrors. Its local $a is its own.
+  // An error method keeping what it is told in vError, vErrorMethod and vErrorLine, the first
+  // time in vFirstError, vFirstMethod and vFirstLine (vErrors 0 at the start), and how many
+  // times it ran in vErrors. Its local $a is its own.
   void InstallErrorRecorder() {
     Define("OnErr", {L().Local("a").Assign().Long(99), L().Var("vError").Assign().Var("Error"), L().Var("vErrorLine").Assign().Var("Error line"),
                      L().Var("vErrorMethod").Assign().Var("Error method"),
-                     L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1)});
+                     L().If().Open().Var("vErrors").Op(kOpEqual).Long(0).Close(), L().Var("vFirstError").Assign().Var("Error"),
+                     L().Var("vFirstMethod").Assign().Var("Error method"), L().Var("vFirstLine").Assign().Var("Error line"),
+                     L().EndIf(), L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1)});
     if (Standalone()) {
       fStandalone.SetErrorHandlerName(nexa::VString("OnErr"));
       return;
@@ -150,6 +164,7 @@ class MethodSemantics : public language_test::LanguageFixture {
 
   taskuser* fProcess = nullptr;
   nexa::sLONG fLastIdentifier = 0;
+  std::map<std::string, nexa::sLONG> fIdentifiers;
   VStandaloneLanguageContext fStandalone;
   VQzScriptedDialogResponder fResponder;
   StDialogResponderInstaller fInstaller{&fResponder};
@@ -522,6 +537,366 @@ TEST_P(MethodSemanticsInBoth, TextsGrowAndStayTheirHoldersOwn) {
        {{"vA", "text one"}, {"vB", "text onetwo"}}},
   };
   RunCases(cases);
+}
+
+// --- Methods that name no variable: lines of numbers over their parameters, Ifs and calls ---
+
+// $0:=$1 below 2, else the sum of the two calls before.
+std::vector<L> FibLines() {
+  return {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), L().Param(0).Assign().Param(1), L().Else(),
+          L().Param(0).Assign().Method("Fib").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpPlus).Method("Fib")
+              .Open().Param(1).Op(kOpMinus).Long(2).Close(),
+          L().EndIf()};
+}
+// $0:=Down($1-1)+1 while $1>0, else $0:=Leaf($1): the leaf's answer through n levels.
+std::vector<L> DownToLeaf() {
+  return {L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+          L().Param(0).Assign().Method("Down").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpPlus).Long(1),
+          L().Else(), L().Param(0).Assign().Method("Leaf").Open().Param(1).Close(), L().EndIf()};
+}
+Values With(Values values, std::pair<const char*, std::string> more) {
+  values.push_back(std::move(more));
+  return values;
+}
+L Result(const char* method, std::initializer_list<double> arguments) {
+  L line = L().Var("vR").Assign().Method(method).Open();
+  bool first = true;
+  for (double argument : arguments) {
+    if (!first) line.Sep();
+    first = false;
+    if (argument == double(int32_t(argument))) {
+      line.Long(int32_t(argument));
+    } else {
+      line.Num(argument);
+    }
+  }
+  return line.Close();
+}
+
+TEST_P(MethodSemanticsInBoth, FibonacciOfZeroToFifteen) {
+  const char* expected[] = {"0", "1", "1", "2", "3", "5", "8", "13", "21", "34", "55", "89", "144", "233", "377", "610"};
+  Define("Fib", FibLines());
+  for (int n = 0; n <= 15; ++n) {
+    SCOPED_TRACE(n);
+    Define("Main", {Result("Fib", {double(n)})});
+    EXPECT_EQ(Run("Main"), 0);
+    EXPECT_EQ(Value("vR"), std::string("long ") + expected[n]);
+  }
+}
+
+TEST_P(MethodSemanticsInBoth, NumberMethodsRecurse) {
+  const std::pair<const char*, std::vector<L>> fib = {"Fib", FibLines()};
+  // Ack(m;n): n+1 when m=0, Ack(m-1;1) when n=0, else Ack(m-1;Ack(m;n-1)); nested Ifs.
+  const std::pair<const char*, std::vector<L>> ack = {
+      "Ack",
+      {L().If().Open().Param(1).Op(kOpEqual).Long(0).Close(), L().Param(0).Assign().Param(2).Op(kOpPlus).Long(1),
+       L().Else(), L().If().Open().Param(2).Op(kOpEqual).Long(0).Close(),
+       L().Param(0).Assign().Method("Ack").Open().Param(1).Op(kOpMinus).Long(1).Sep().Long(1).Close(), L().Else(),
+       L().Param(0).Assign().Method("Ack").Open().Param(1).Op(kOpMinus).Long(1).Sep().Method("Ack").Open().Param(1)
+           .Sep().Param(2).Op(kOpMinus).Long(1).Close().Close(),
+       L().EndIf(), L().EndIf()}};
+  // G(n) = n-G(G(n-1)): a call whose argument is a call of the same method.
+  const std::pair<const char*, std::vector<L>> g = {
+      "G",
+      {L().Param(0).Assign().Long(0), L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+       L().Param(0).Assign().Param(1).Op(kOpMinus).Method("G").Open().Method("G").Open().Param(1).Op(kOpMinus).Long(1)
+           .Close().Close(),
+       L().EndIf()}};
+  // Steps of 3n+1 down to 1, through % and \, with comments and empty lines between its lines.
+  const std::pair<const char*, std::vector<L>> steps = {
+      "Steps",
+      {L().Comment("down to one"), L().If().Open().Param(1).Op(kOpEqual).Long(1).Close(),
+       L().Param(0).Assign().Long(0), L(), L().Else(), L().Comment("even or odd"),
+       L().If().Open().Param(1).Op(kOpModulo).Long(2).Op(kOpEqual).Long(0).Close(),
+       L().Param(0).Assign().Method("Steps").Open().Param(1).Op(kOpIntegerDivide).Long(2).Close().Op(kOpPlus).Long(1),
+       L().Else(), L(),
+       L().Param(0).Assign().Method("Steps").Open().Long(3).Op(kOpMultiply).Param(1).Op(kOpPlus).Long(1).Close()
+           .Op(kOpPlus).Long(1),
+       L().EndIf(), L().EndIf(), L().Comment("done")}};
+  // Calls alone on their lines: each level counts itself through a method of its own.
+  const std::pair<const char*, std::vector<L>> walk = {
+      "Walk",
+      {L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(), L().Method("Tick"),
+       L().Method("Walk").Open().Param(1).Op(kOpMinus).Long(1).Close(), L().EndIf(), L().Param(0).Assign().Param(1)}};
+  const std::pair<const char*, std::vector<L>> tick = {
+      "Tick", {L().Var("vTicks").Assign().Var("vTicks").Op(kOpPlus).Long(1)}};
+  const std::pair<const char*, std::vector<L>> square = {"Square", {L().Param(0).Assign().Param(1).Op(kOpMultiply).Param(1)}};
+  const std::pair<const char*, std::vector<L>> equal = {"Equal", {L().Param(0).Assign().Param(1).Op(kOpEqual).Param(2)}};
+  const std::pair<const char*, std::vector<L>> differ = {"Differ",
+                                                         {L().Param(0).Assign().Param(1).Op(kOpNotEqual).Param(2)}};
+  const std::pair<const char*, std::vector<L>> mod = {"Mod", {L().Param(0).Assign().Param(1).Op(kOpModulo).Param(2)}};
+  const L tenths = L().Num(0.1).Op(kOpPlus).Num(0.2);
+  const std::vector<Case> cases = {
+      {"Ackermann of 2 and 3", {ack, {"Main", {Result("Ack", {2, 3})}}}, {{"vR", "long 9"}}},
+      {"a call whose argument is a call", {g, {"Main", {Result("G", {10})}}}, {{"vR", "long 6"}}},
+      {"% and \\ in nested Ifs, between comments and empty lines", {steps, {"Main", {Result("Steps", {27})}}},
+       {{"vR", "long 111"}}},
+      {"calls alone on their lines",
+       {walk, tick, {"Main", {L().Var("vTicks").Assign().Long(0), Result("Walk", {5})}}},
+       {{"vR", "long 5"}, {"vTicks", "long 5"}}},
+      {"more arguments than the method reads", {fib, {"Main", {Result("Fib", {10, 99})}}}, {{"vR", "long 55"}}},
+      {"a negative argument", {fib, {"Main", {Result("Fib", {-3})}}}, {{"vR", "long -3"}}},
+      {"a fractional argument", {fib, {"Main", {Result("Fib", {2.5})}}}, {{"vR", "real 2"}}},
+      {"a longint process variable as argument",
+       {fib, {"Main", {L().Var("vN").Assign().Long(15), L().Var("vR").Assign().Method("Fib").Open().Var("vN").Close()}}},
+       {{"vR", "long 610"}}},
+      {"a longint square past the range wraps",
+       {square, {"Main", {L().Var("vN").Assign().Long(65536), L().Var("vR").Assign().Method("Square").Open().Var("vN").Close(),
+                          L().Var("vN").Assign().Long(46341), L().Var("vS").Assign().Method("Square").Open().Var("vN").Close()}}},
+       {{"vR", "long 0"}, {"vS", "long -2147479015"}}},
+      {"reals compared with =",
+       {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Append(tenths).Sep().Num(0.3).Close()}}},
+       {{"vR", "bool True"}}},
+      {"reals compared with #",
+       {differ, {"Main", {L().Var("vR").Assign().Method("Differ").Open().Append(tenths).Sep().Num(0.3).Close()}}},
+       {{"vR", "bool False"}}},
+      {"reals apart by the comparison's margin",
+       {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Num(1).Sep().Num(1.000001).Close()}}},
+       {{"vR", "bool True"}}},
+      {"reals apart by more than the margin",
+       {equal, {"Main", {L().Var("vR").Assign().Method("Equal").Open().Num(1).Sep().Num(1.00001).Close()}}},
+       {{"vR", "bool False"}}},
+      {"a negative modulo", {mod, {"Main", {Result("Mod", {-7, 3})}}}, {{"vR", "long -1"}}},
+      // The operands are rounded to longints (7.5 to 8), the result stays a real.
+      {"a real modulo",
+       {mod, {"Main", {Result("Mod", {7.5, 2}), L().Var("vS").Assign().Method("Mod").Open().Num(7.4).Sep().Long(2)
+                           .Close()}}},
+       {{"vR", "real 0"}, {"vS", "real 1"}}},
+  };
+  RunCases(cases);
+}
+
+// Errors in a recursion of number methods: the error method runs for each, is told the method
+// and line of each, and each level goes on with its next line.
+TEST_P(MethodSemanticsInBoth, ErrorsDeepInANumberRecursion) {
+  InstallErrorRecorder();
+  const std::pair<const char*, std::vector<L>> down = {"Down", DownToLeaf()};
+  auto start = [](L call) {
+    return std::pair<const char*, std::vector<L>>{"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Long(-1), call}};
+  };
+  auto errors = [](const char* first, const char* firstMethod, const char* firstLine, const char* count,
+                   const char* lastMethod, const char* lastLine) {
+    return Values{{"vFirstError", first}, {"vFirstMethod", firstMethod}, {"vFirstLine", firstLine},
+                  {"vErrors", count}, {"vErrorMethod", lastMethod}, {"vErrorLine", lastLine}};
+  };
+  // The leaf fails; then each level fails on adding 1 to the undefined result it got, and the
+  // start gets an undefined result without a failure of its own.
+  const std::vector<Case> cases = {
+      {"a leaf adding to a text its callee gives",
+       {down, {"Leaf", {L().Param(0).Assign().Method("Txt").Open().Param(1).Close().Op(kOpPlus).Long(1)}},
+        {"Txt", {L().Param(0).Assign().Str("a")}}, start(Result("Down", {3}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
+      {"a leaf whose callee sets no result",
+       {down, {"Leaf", {L().Param(0).Assign().Method("Quiet").Open().Param(1).Close().Op(kOpPlus).Long(1)}},
+        {"Quiet", {L().If().Open().Param(1).Op(kOpGreater).Long(100).Close(), L().Param(0).Assign().Long(1), L().EndIf()}},
+        start(Result("Down", {3}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
+      {"a leaf dividing by zero",
+       {down, {"Leaf", {L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1)}}, start(Result("Down", {3}))},
+       With(errors("long 20", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
+      // The condition fails and Else runs, whose line fails before any call.
+      {"a recursion given a text",
+       {{"Fib", FibLines()}, start(L().Var("vR").Assign().Method("Fib").Open().Str("a").Close())},
+       With(errors("long 15", "text Fib", "long 1", "long 2", "text Fib", "long 4"), {"vR", "undefined"})},
+      {"a second parameter read when one was passed",
+       {down, {"Leaf", {L().Param(0).Assign().Param(1).Op(kOpPlus).Param(2)}}, start(Result("Down", {2}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 3", "text Down", "long 2"), {"vR", "undefined"})},
+      {"a boolean times a number",
+       {down, {"Leaf", {L().Param(0).Assign().Open().Param(1).Op(kOpEqual).Long(0).Close().Op(kOpMultiply).Long(2)}},
+        start(Result("Down", {2}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 3", "text Down", "long 2"), {"vR", "undefined"})},
+  };
+  RunCases(cases);
+}
+
+
+// Beep (151) at the leaf of a recursion, with what the hook does there: abort the process, or
+// note the method the interpreter says runs.
+std::vector<std::string> gMethodsAtBeep;
+nexa::sWORD NoteMethodOnBeep(CommandCall& call) {
+  if (call.command != 151) return kErrCommandNotAvailable;
+  nexa::VString name;
+  if (IInterpreterContext* context = call.block ? call.block->GetInterpreterContext() : nullptr) {
+    context->GetCurrentMethodName(name);
+  }
+  gMethodsAtBeep.push_back(name.ToUTF8());
+  if (gOnBeep) gOnBeep();
+  return 0;
+}
+class MethodSemanticsAtBeep : public MethodSemanticsInBoth {
+ protected:
+  void SetUp() override {
+    MethodSemanticsInBoth::SetUp();
+    gMethodsAtBeep.clear();
+    SetCommandExecutor(NoteMethodOnBeep);
+  }
+  void TearDown() override {
+    SetCommandExecutor(nullptr);
+    gOnBeep = nullptr;
+    MethodSemanticsInBoth::TearDown();
+  }
+  // Down(n) n levels deep to the leaf, each level counting itself through Mark after its call;
+  // the start notes in vAfter that it went on.
+  void DefineRecursionToLeaf(std::vector<L> leaf) {
+    Define("Mark", {L().Var("vMarks").Assign().Var("vMarks").Op(kOpPlus).Long(1)});
+    Define("Down", {L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+                    L().Param(0).Assign().Method("Down").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpPlus).Long(1),
+                    L().Method("Mark"), L().Else(), L().Param(0).Assign().Method("Leaf").Open().Param(1).Close(),
+                    L().Method("Mark"), L().EndIf()});
+    Define("Leaf", leaf);
+    Define("Main", {L().Var("vErrors").Assign().Long(0), L().Var("vMarks").Assign().Long(0), L().Var("vR").Assign().Long(-1),
+                    L().Var("vR").Assign().Method("Down").Open().Long(6).Close(), L().Var("vAfter").Assign().Long(1)});
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Contexts, MethodSemanticsAtBeep, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Standalone" : "Database"; });
+
+TEST_P(MethodSemanticsAtBeep, AnAbortAtTheLeafOfARecursionEndsEveryLevel) {
+  DefineRecursionToLeaf({L().Cmd(151), L().Param(0).Assign().Long(100), L().Method("Mark")});
+  gOnBeep = [this] { AbortProcess(); };
+  EXPECT_EQ(Run("Main"), -1000);
+  EXPECT_EQ(gMethodsAtBeep, std::vector<std::string>{"Leaf"});
+  EXPECT_EQ(Value("vMarks"), "long 0");
+  EXPECT_EQ(Value("vR"), "long -1");
+  EXPECT_EQ(Value("vAfter"), "missing");
+}
+
+// The error method's command asks the process to abort.
+TEST_P(MethodSemanticsAtBeep, AnErrorMethodThatAbortsEndsEveryLevel) {
+  Define("OnErrAbort", {L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1), L().Var("vErrorLine").Assign().Var("Error line"),
+                        L().Cmd(151), L().Var("vAfterAbort").Assign().Long(1)});
+  gOnBeep = [this] { AbortProcess(); };
+  if (Standalone()) {
+    fStandalone.SetErrorHandlerName(nexa::VString("OnErrAbort"));
+  } else {
+    Context()->SetErrorHandlerName(nexa::VString("OnErrAbort"));
+    Context()->SetErrorHandlerFlag(true);
+  }
+  DefineRecursionToLeaf({L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1), L().Method("Mark")});
+  EXPECT_EQ(Run("Main"), -1000);
+  EXPECT_EQ(gMethodsAtBeep, std::vector<std::string>{"OnErrAbort"});
+  EXPECT_EQ(Value("vErrors"), "long 1");
+  EXPECT_EQ(Value("vErrorLine"), "long 1");
+  EXPECT_EQ(Value("vAfterAbort"), "missing");
+  EXPECT_EQ(Value("vMarks"), "long 0");
+  EXPECT_EQ(Value("vR"), "long -1");
+  EXPECT_EQ(Value("vAfter"), "missing");
+}
+
+// The leaf and the error method see their own names as the method that runs: the leaf's error,
+// then one for each level on adding 1 to the undefined result below it.
+TEST_P(MethodSemanticsAtBeep, TheLeafAndTheErrorMethodSeeTheirOwnNames) {
+  Define("OnErrBeep", {L().Var("vErrors").Assign().Var("vErrors").Op(kOpPlus).Long(1), L().Cmd(151)});
+  if (Standalone()) {
+    fStandalone.SetErrorHandlerName(nexa::VString("OnErrBeep"));
+  } else {
+    Context()->SetErrorHandlerName(nexa::VString("OnErrBeep"));
+    Context()->SetErrorHandlerFlag(true);
+  }
+  DefineRecursionToLeaf({L().Cmd(151), L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1), L().Cmd(151)});
+  EXPECT_EQ(Run("Main"), 0);
+  EXPECT_EQ(gMethodsAtBeep, (std::vector<std::string>{"Leaf", "OnErrBeep", "Leaf", "OnErrBeep", "OnErrBeep",
+                                                       "OnErrBeep", "OnErrBeep", "OnErrBeep", "OnErrBeep"}));
+  EXPECT_EQ(Value("vErrors"), "long 7");
+  EXPECT_EQ(Value("vMarks"), "long 7");
+  EXPECT_EQ(Value("vR"), "undefined");
+  EXPECT_EQ(Value("vAfter"), "long 1");
+}
+
+// A recursion without end, run on a stack of known size as processes are: the stack error ends
+// it, not the program.
+std::function<nexa::sWORD()> gOnFiber;
+nexa::sWORD gFiberCode = 1;
+nexa::sLONG RunOnFiber(nexa::VTask*) {
+  gFiberCode = gOnFiber();
+  return 0;
+}
+class MethodSemanticsOnAStack : public MethodSemanticsInBoth {
+ protected:
+  nexa::sWORD RunOnAStackOf(size_t bytes) {
+    gOnFiber = [this] { return Run("Main"); };
+    gFiberCode = 1;
+    auto* fiber = new nexa::VTask(nullptr, bytes, nexa::eTaskStyleFiber, RunOnFiber);
+    EXPECT_TRUE(fiber->Run());
+    EXPECT_EQ(fiber->GetState(), nexa::TS_DEAD);
+    fiber->Release();
+    gOnFiber = nullptr;
+    return gFiberCode;
+  }
+  void DefineEndless() {
+    Define("Endless", {L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+                       L().Param(0).Assign().Method("Endless").Open().Param(1).Op(kOpPlus).Long(1).Close().Op(kOpPlus).Long(1),
+                       L().EndIf()});
+    Define("Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Long(-1),
+                    L().Var("vR").Assign().Method("Endless").Open().Long(1).Close(), L().Var("vAfter").Assign().Long(1)});
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Contexts, MethodSemanticsOnAStack, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Standalone" : "Database"; });
+
+TEST_P(MethodSemanticsOnAStack, ARecursionWithoutEndGivesTheStackError) {
+  DefineEndless();
+  EXPECT_EQ(RunOnAStackOf(512 * 1024), -9996);
+  EXPECT_EQ(Value("vR"), "long -1");
+  EXPECT_EQ(Value("vAfter"), "missing");
+  // Told once, in an alert of its own rather than the runtime error dialog.
+  ASSERT_EQ(fResponder.GetRequests().size(), 1u);
+  EXPECT_EQ(fResponder.GetRequests()[0].form, "alert");
+  EXPECT_EQ(fResponder.GetRequests()[0].Text("message").ToUTF8(), "Not enough stack space to complete the current method.");
+}
+
+TEST_P(MethodSemanticsOnAStack, TheErrorMethodIsToldTheStackErrorWhereItHappened) {
+  InstallErrorRecorder();
+  DefineEndless();
+  EXPECT_EQ(RunOnAStackOf(512 * 1024), 0);
+  EXPECT_EQ(Value("vFirstError"), "long -9996");
+  EXPECT_EQ(Value("vFirstMethod"), "text Endless");
+  EXPECT_EQ(Value("vFirstLine"), "long 2");
+  // Then each level back up fails on adding to the undefined result; how deep it went depends
+  // on the build's frames.
+  EXPECT_EQ(Value("vError"), "long 15");
+  EXPECT_EQ(Value("vErrorMethod"), "text Endless");
+  EXPECT_EQ(Value("vErrorLine"), "long 2");
+  ValueCell errors;
+  ASSERT_TRUE(Standalone() ? fStandalone.CopyVariable(1, nexa::VString("vErrors"), &errors)
+                           : VDBLanguageContext::RouteGetVariableInfo(Context(), 1, PName("vErrors"), 0, &errors,
+                                                                      nullptr, nullptr, nullptr));
+  EXPECT_GT(ValueCellToLongOrZero(&errors), 10);
+  if (Standalone()) ClearValueCell(&errors);
+  EXPECT_EQ(Value("vR"), "undefined");
+  EXPECT_EQ(Value("vAfter"), "long 1");
+}
+
+
+// Fib rewritten to give ten times $1 below 2: seen by every level of the next call. Rewritten by
+// the leaf while the levels above it run: each line already begun ends as it began, and every
+// call after the rewrite runs the new code.
+TEST_P(MethodSemanticsAtBeep, ARecursiveNumberMethodRewrittenRunsItsNewCode) {
+  std::vector<L> tenfold = FibLines();
+  tenfold[1] = L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(10);
+  Define("Fib", FibLines());
+  Define("Main", {Result("Fib", {10})});
+  ASSERT_EQ(Run("Main"), 0);
+  EXPECT_EQ(Value("vR"), "long 55");
+  Rewrite("Fib", tenfold);
+  ASSERT_EQ(Run("Main"), 0);
+  EXPECT_EQ(Value("vR"), "long 550");
+
+  // Rec(n) = Rec(n-1)*10+n, Beep at 0 rewriting it to Rec(n-1)*10+5.
+  auto rec = [](int32_t added) {
+    return std::vector<L>{L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+                          L().Param(0).Assign().Method("Rec").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpMultiply)
+                              .Long(10).Op(kOpPlus).Append(added ? L().Long(added) : L().Param(1)),
+                          L().Else(), L().Cmd(151), L().Param(0).Assign().Long(0), L().EndIf()};
+  };
+  Define("Rec", rec(0));
+  Define("Main", {Result("Rec", {3}), L().Var("vS").Assign().Method("Rec").Open().Long(2).Close()});
+  gOnBeep = [&] {
+    if (gMethodsAtBeep.size() == 1) Rewrite("Rec", rec(5));
+  };
+  ASSERT_EQ(Run("Main"), 0);
+  EXPECT_EQ(Value("vR"), "long 123");  // every level was within its call's line
+  EXPECT_EQ(Value("vS"), "long 55");
 }
 
 }  // namespace
