@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/VQzCommandDispatcher.h"
@@ -214,6 +216,58 @@ TEST(MethodCodeCache, ANumberLineMeetingTextsRaisesTheErrorOfItsLine) {
   Call(db, "Faulty");
   EXPECT_EQ(db.Number("vError"), 13);
   EXPECT_EQ(db.Number("vLine"), 4);
+}
+
+// Methods without variables made of lines of numbers, Ifs and calls run by a loop of their own:
+// they give what any method gives, and what is not a number there (a text, a longint pair, a
+// missing result) goes the general way from where it was met, with its error on its line.
+TEST(MethodCodeCache, MethodsOfNumbersGiveWhatAnyMethodGives) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  const std::pair<const char*, const char*> methods[] = {
+      {"Fib", "// the plain recursion\rIf ($1<2)\r$0:=$1\rElse\r$0:=Fib($1-1)+Fib($1-2)\rEnd if"},
+      {"Ack", "If ($1=0)\r$0:=$2+1\rElse\rIf ($2=0)\r$0:=Ack($1-1;1)\rElse\r$0:=Ack($1-1;Ack($1;$2-1))\rEnd if\rEnd if"},
+      {"Even", "If ($1=0)\r$0:=1\rElse\r$0:=Odd($1-1)\rEnd if"},
+      {"Odd", "If ($1=0)\r$0:=0\rElse\r$0:=Even($1-1)\rEnd if"},
+      {"Word", "$0:=\"w\"+String($1)"},
+      {"Nothing", "// sets no result"},
+      {"Same", "$0:=$1"},
+      {"Mixed", "$0:=Same($1)+Word($1)"},
+      {"Late", "$0:=Same($1)*2\r$0:=$0+Nothing($1)"},
+      {"Twice", "$0:=Same($1)+Same($1)"},
+      {"Catch", "vError:=Error\rvLine:=Error line"},
+  };
+  // Named first, so that the methods may call each other.
+  for (const auto& [name, text] : methods) ASSERT_TRUE(db.Define(name, "$0:=0")) << name;
+  for (const auto& [name, text] : methods) ASSERT_TRUE(db.Define(name, text)) << name << db.ParseErrors();
+  struct Case {
+    const char* text;
+    double expected;  // vR
+    double error;     // the last error the error method was told, 0 for none
+    double line;      // and its line
+  } cases[] = {
+      {"vR:=Fib(15)", 610, 0, 0},
+      {"vR:=Fib(2.5)+Fib(-3)*10", -10, 0, 0},            // left to right: (2 + -3) * 10
+      {"vR:=Ack(2;3)", 9, 0, 0},
+      {"vR:=Even(7)*10+Odd(7)", 1, 0, 0},
+      {"vR:=Twice(Length(\"abc\"))", 6, 0, 0},         // longints: the general way
+      {"$t:=Same(\"abc\")\rvR:=Length($t)", 3, 0, 0},    // a text through a line of numbers
+      {"vR:=Mixed(2)", 0, 15, 1},  // a call line meeting a text after a call: a number and a text
+      {"vR:=Late(4)", 8, 15, 2},  // a missing result after a call: the method goes on with its $0
+      {"vR:=Fib(\"a\")", 0, 15, 5},  // a text parameter: the If on it, then the sum
+  };
+  for (const Case& c : cases) {
+    db.SetNumber("vR", -1);
+    db.SetNumber("vError", 0);
+    db.SetNumber("vLine", 0);
+    ASSERT_TRUE(db.Define("Case", std::string("On error call(\"Catch\")\r") + c.text)) << c.text << db.ParseErrors();
+    Call(db, "Case");
+    EXPECT_EQ(db.Number("vR"), c.expected) << c.text;
+    EXPECT_EQ(db.Number("vError"), c.error) << c.text;
+    if (c.error != 0) {
+      EXPECT_EQ(db.Number("vLine"), c.line) << c.text;
+    }
+  }
 }
 
 }  // namespace

@@ -852,25 +852,27 @@ bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, 
 
 bool RunNumberPrefix(const InterpreterState& caller, const DecodedCode& code, const NumberProgram& program,
                      sLONG count, ValueCell* cells, sLONG* outLine, sWORD* outError) {
-  sLONG n = code.GetFirstRunLine();
-  *outLine = n;
   IInterpreterContext* const lean = caller.leanContext;
-  if (!lean || gLinesExecutor) return false;
+  if (!lean || gLinesExecutor) {
+    *outLine = code.GetFirstRunLine();
+    return false;
+  }
   // A yield before a line may let another process replace the method's lines: the form stays
   // readable, and the run then goes on the usual way.
   StDecodedHold hold(&code);
   processinfo* const process = caller.process;
-  const sLONG lineCount = sLONG(program.lines.size());
-  for (;;) {
-    *outLine = n;
-    if (n <= 0 || n > lineCount) break;  // 0: a target past the end
-    const NumberLine& line = program.lines[size_t(n - 1)];
-    if (line.op == NumberLineOp::kCalls) return false;
+  const NumberLine* const lines = program.lines.data() - 1;
+  const sLONG lineCount = program.count;
+  // 0: a target past the end.
+  for (sLONG n = code.GetFirstRunLine(); n > 0 && n <= lineCount;) {
+    const NumberLine& line = lines[n];
     if (line.op == NumberLineOp::kSkip) {
       n = line.next;
       continue;
     }
     // A line it cannot take is left, yield and all, to the usual run, which takes the yield again.
+    *outLine = n;
+    if (line.op == NumberLineOp::kCalls) return false;
     BeforeLine(process);
     if (code.IsStale()) return false;
     NumberCell value;
@@ -903,7 +905,7 @@ sWORD RunNumberLines(InterpreterState& state) {
   IInterpreterContext* const context = Ctx(state);
   // What the main loop would find out first, handed by the caller; otherwise the main loop runs it.
   if (!program || !context || !state.processKnown || !state.checksKnown || !state.attentionKnown ||
-      !state.stackAmple || state.strict || !state.unicode || state.lineCount != sLONG(program->lines.size()))
+      !state.stackAmple || state.strict || !state.unicode || state.lineCount != program->count)
     return ExecuteMethodLines(state);
   SetPendingLanguageErrorCode(0);
   StDecodedHold hold(decoded);
@@ -924,7 +926,7 @@ sWORD RunNumberLines(InterpreterState& state) {
     block->SetInterrupted(false);
     const sLONG executed = n;
     state.currentLine = n;
-    const NumberLine& line = program->lines[size_t(n - 1)];
+    const NumberLine& line = program->lines.data()[n - 1];
     NumberCell value;
     switch (line.op) {
       case NumberLineOp::kSkip:

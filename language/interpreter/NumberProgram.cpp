@@ -64,6 +64,7 @@ void FindShape(NumberLine& line) {
 std::unique_ptr<NumberProgram> BuildNumberProgram(const std::vector<DecodedLine>& lines) {
   auto program = std::make_unique<NumberProgram>();
   program->lines.resize(lines.size());
+  program->count = sLONG(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const DecodedLine& decoded = lines[i];
     NumberLine& line = program->lines[i];

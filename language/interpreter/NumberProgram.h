@@ -44,6 +44,7 @@ struct NumberLine {
 
 struct NumberProgram {
   std::vector<NumberLine> lines;  // line n at n - 1
+  nexa::sLONG count = 0;          // their number
 };
 
 // The program of decoded lines, or null when one of them is of another kind.

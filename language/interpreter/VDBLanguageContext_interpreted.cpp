@@ -380,6 +380,31 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   return RunCode(&block, descriptor, code, free >= kAmpleForLines, from, startLine);
 }
 
+[[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::CallSiteFrom(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
+                                                   VQzTokens* code, const DecodedCode& decoded, sLONG count,
+                                                   ValueCell* cells) {
+  // Counted as running from here: a yield before a line may let another process call through the
+  // site, or change the method, and the site then keeps the code this call runs.
+  ++site.active;
+  // Read before the run, which may leave the form stale and let it go.
+  const bool callsNone = decoded.CallsNoMethod();
+  // The first lines of a method that names no variable run in the caller's run while they are
+  // lines of numbers and Ifs on them: they raise nothing, call nothing and declare nothing a frame
+  // of its own would hold (most calls of a recursion end there).
+  sLONG startLine = 0;
+  sWORD err = 0;
+  bool ended = false;
+  if (const NumberProgram* numbers = decoded.GetNumberProgram()) {
+    ended = RunNumberPrefix(from, decoded, *numbers, count, cells, &startLine, &err);
+  } else if (decoded.StartsWithNumbers()) {
+    ended = RunFramelessLines(from, decoded, count, cells, &startLine, &err);
+  }
+  if (!ended) err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine);
+  // Code that calls no method stays held (most calls of a loop).
+  if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
+  return err;
+}
+
 bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSite& site, sLONG count, ValueCell* cells,
                                                 sWORD* outError) {
   auto* method = static_cast<VMethodInfo*>(site.method.Get());
@@ -411,31 +436,6 @@ bool VDBLanguageContext_interpreted::CallNumbers(calcblock& caller, const Interp
   auto* code = static_cast<VQzTokens*>(site.code.Get());
   *outError = CallSiteFrom(caller, from, site, code, *code->GetDecoded(), count, cells);
   return true;
-}
-
-sWORD VDBLanguageContext_interpreted::CallSiteFrom(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
-                                                   VQzTokens* code, const DecodedCode& decoded, sLONG count,
-                                                   ValueCell* cells) {
-  // Counted as running from here: a yield before a line may let another process call through the
-  // site, or change the method, and the site then keeps the code this call runs.
-  ++site.active;
-  // Read before the run, which may leave the form stale and let it go.
-  const bool callsNone = decoded.CallsNoMethod();
-  // The first lines of a method that names no variable run in the caller's run while they are
-  // lines of numbers and Ifs on them: they raise nothing, call nothing and declare nothing a frame
-  // of its own would hold (most calls of a recursion end there).
-  sLONG startLine = 0;
-  sWORD err = 0;
-  bool ended = false;
-  if (const NumberProgram* numbers = decoded.GetNumberProgram()) {
-    ended = RunNumberPrefix(from, decoded, *numbers, count, cells, &startLine, &err);
-  } else if (decoded.StartsWithNumbers()) {
-    ended = RunFramelessLines(from, decoded, count, cells, &startLine, &err);
-  }
-  if (!ended) err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine);
-  // Code that calls no method stays held (most calls of a loop).
-  if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
-  return err;
 }
 
 void VDBLanguageContext_interpreted::LetGoOfSiteCode(MethodCallSite& site) {
