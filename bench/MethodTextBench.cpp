@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     return 1;
   }
-  // The two take turns, three passes each, and each keeps its best: a machine whose load comes
+  // The two take turns, five passes each, and each keeps its best: a machine whose load comes
   // and goes then slows both sides alike.
   const bool python3 = HasPython();
   const fs::path script = folder / "bench.py";
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
       if (it == best.end() || result.ms < it->second.ms) best[name] = result;
     }
   };
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < 5; ++pass) {
     bool ran = Capture(Quote(qzdeskrun) + " " + Quote(structure) + " 2>&1", out);
     const std::map<std::string, Result> results = ReadResults(out);
     if (!ran || results.empty()) {

@@ -10,6 +10,7 @@
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/LeanLines.h"
+#include "language/interpreter/LineProtocol.h"
 #include "language/interpreter/NumberProgram.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
@@ -33,7 +34,6 @@ using nexa::sWORD;
 
 namespace {
 
-constexpr sWORD kProcessAborted = -1000;
 constexpr sWORD kMethodInterrupted = 2001;
 constexpr sWORD kOutOfMemory = -108;
 constexpr double kForTolerance = 0.000001;
@@ -394,25 +394,14 @@ void EvaluateLine(InterpreterState& state, Handle line, bool asStatement, ValueC
   link.Run(asStatement ? nullptr : result);
 }
 
-namespace {
 MethodLinesExecutor gLinesExecutor = nullptr;
-constexpr unsigned kLinesPerClockRead = 16;
-thread_local unsigned gLinesBeforeClockRead = 0;
+constinit thread_local unsigned gLinesBeforeClockRead = 0;
+
+namespace {
 FormulaEvaluator gFormulaEvaluator = nullptr;
 }  // namespace
 
 namespace {
-
-// What the main loop does before every line: the clock is read every few lines, whichever calls
-// they fall in (a line is far shorter than a slice, and a line that runs long, a query or a
-// dialog, yields within itself), and a pause asked is taken.
-inline void BeforeLine(processinfo* process) {
-  if (gLinesBeforeClockRead-- == 0) {
-    gLinesBeforeClockRead = kLinesPerClockRead - 1;
-    YieldToSchedulerIfDue();
-  }
-  if (process && process->pauseRequested) PauseIfRequested(process);
-}
 
 // A lean statement: on plain numbers when it can, written over its variable's own text when it
 // can (neither raises anything, so neither needs the line set for an error to name), else
@@ -845,55 +834,6 @@ bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, 
       break;
     }
     n = next;
-  }
-  *outError = GetPendingLanguageErrorCode();
-  return true;
-}
-
-bool RunNumberPrefix(const InterpreterState& caller, const DecodedCode& code, const NumberProgram& program,
-                     sLONG count, ValueCell* cells, sLONG* outLine, sWORD* outError) {
-  IInterpreterContext* const lean = caller.leanContext;
-  if (!lean || gLinesExecutor) {
-    *outLine = code.GetFirstRunLine();
-    return false;
-  }
-  // A yield before a line may let another process replace the method's lines: the form stays
-  // readable, and the run then goes on the usual way.
-  StDecodedHold hold(&code);
-  processinfo* const process = caller.process;
-  const NumberLine* const lines = program.lines.data() - 1;
-  const sLONG lineCount = program.count;
-  // 0: a target past the end.
-  for (sLONG n = code.GetFirstRunLine(); n > 0 && n <= lineCount;) {
-    const NumberLine& line = lines[n];
-    if (line.op == NumberLineOp::kSkip) {
-      n = line.next;
-      continue;
-    }
-    // A line it cannot take is left, yield and all, to the usual run, which takes the yield again.
-    *outLine = n;
-    if (line.op == NumberLineOp::kCalls) return false;
-    BeforeLine(process);
-    if (code.IsStale()) return false;
-    NumberCell value;
-    if (line.op == NumberLineOp::kElse) {
-      n = line.jump;
-    } else if (line.op == NumberLineOp::kIf) {
-      if (!NumberLineResult(line, cells, count, lean, value) || value.type != VT_BOOLEAN) return false;
-      n = value.u.boolean ? line.next : line.jump;
-    } else {
-      ValueCell* cell = CallParameter(cells, count, line.parameter);
-      if (!cell || !NumberLineResult(line, cells, count, lean, value) || value.type != VT_REAL) return false;
-      ClearValueCell(cell);
-      cell->type = VT_REAL;
-      cell->u.real = value.u.real;
-      n = line.next;
-    }
-    // And after it: an abort asked meanwhile ends the call.
-    if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting()) {
-      SetPendingLanguageErrorCode(kProcessAborted);
-      break;
-    }
   }
   *outError = GetPendingLanguageErrorCode();
   return true;

@@ -9,8 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/LeanLines.h"
+#include "language/interpreter/LineProtocol.h"
 #include "language/interpreter/OperandNumbers.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 struct DecodedLine;
 
@@ -25,7 +28,8 @@ enum class NumberLineOp : uint8_t {
 // A line's value read without its steps: one parameter, or one combined with a real.
 enum class NumberShape : uint8_t { kSteps, kParameter, kParameterWithNumber };
 
-struct NumberLine {
+// A power of two in size: the loops index lines by number.
+struct alignas(64) NumberLine {
   NumberLineOp op = NumberLineOp::kSkip;
   nexa::sLONG next = 0;
   // The line after the Else or End if an If leads to when it fails, or after the End if of an
@@ -62,7 +66,7 @@ struct NumberCell {
 
 // Parameter $number of a call's cells; null past those it was given (as ParameterOf).
 [[gnu::always_inline]] inline ValueCell* CallParameter(ValueCell* cells, nexa::sLONG count, nexa::sLONG number) {
-  return number >= 0 && number <= count && cells ? &cells[number] : nullptr;
+  return nexa::uLONG(number) <= nexa::uLONG(count) && count >= 0 && cells ? &cells[number] : nullptr;
 }
 
 // The value of a line of numbers (LeanCode::quick) of code without variables, from the call's
@@ -130,4 +134,58 @@ struct NumberCell {
     return true;
   }
   return CombineReals(l, line.number, line.oper, context, &out);
+}
+
+// A call, from the run `caller`, of a method of numbers: its first lines run as the main loop
+// would run them, with the call's cells (0 the result) as their parameters and no state, block or
+// frame of their own, until its first call line. True when the method ended there (its error code
+// in `outError`); false with the line the method goes on from, run the usual way, in `outLine`.
+[[gnu::always_inline]] inline bool RunNumberPrefix(const InterpreterState& caller, const DecodedCode& code,
+                                                   const NumberProgram& program, nexa::sLONG count, ValueCell* cells,
+                                                   nexa::sLONG* outLine, nexa::sWORD* outError) {
+  IInterpreterContext* const lean = caller.leanContext;
+  if (!lean || gLinesExecutor) {
+    *outLine = code.GetFirstRunLine();
+    return false;
+  }
+  // A yield before a line may let another process replace the method's lines: the form stays
+  // readable, and the run then goes on the usual way.
+  StDecodedHold hold(&code);
+  processinfo* const process = caller.process;
+  const NumberLine* const lines = program.lines.data() - 1;
+  const nexa::sLONG lineCount = program.count;
+  // 0: a target past the end.
+  for (nexa::sLONG n = code.GetFirstRunLine(); n > 0 && n <= lineCount;) {
+    const NumberLine& line = lines[n];
+    if (line.op == NumberLineOp::kSkip) {
+      n = line.next;
+      continue;
+    }
+    // A line it cannot take is left, yield and all, to the usual run, which takes the yield again.
+    *outLine = n;
+    if (line.op == NumberLineOp::kCalls) return false;
+    BeforeLine(process);
+    if (code.IsStale()) return false;
+    NumberCell value;
+    if (line.op == NumberLineOp::kElse) {
+      n = line.jump;
+    } else if (line.op == NumberLineOp::kIf) {
+      if (!NumberLineResult(line, cells, count, lean, value) || value.type != VT_BOOLEAN) return false;
+      n = value.u.boolean ? line.next : line.jump;
+    } else {
+      ValueCell* cell = CallParameter(cells, count, line.parameter);
+      if (!cell || !NumberLineResult(line, cells, count, lean, value) || value.type != VT_REAL) return false;
+      ClearValueCell(cell);
+      cell->type = VT_REAL;
+      cell->u.real = value.u.real;
+      n = line.next;
+    }
+    // And after it: an abort asked meanwhile ends the call.
+    if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting()) {
+      SetPendingLanguageErrorCode(kProcessAborted);
+      break;
+    }
+  }
+  *outError = GetPendingLanguageErrorCode();
+  return true;
 }

@@ -10,6 +10,7 @@
 #include "design/VDebugger.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/NumberProgram.h"
 #include "language/interpreter/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VQzTokens.h"

@@ -178,10 +178,6 @@ nexa::sWORD ExecuteMethodLines(InterpreterState& state);
 // usual way, in `outLine` (the first line when none ran).
 bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, nexa::sLONG count, ValueCell* cells,
                        nexa::sLONG* outLine, nexa::sWORD* outError);
-// The same for a method of numbers (DecodedCode::GetNumberProgram), whose lines it runs on for as
-// long as they are not call lines.
-bool RunNumberPrefix(const InterpreterState& caller, const DecodedCode& code, const NumberProgram& program,
-                     nexa::sLONG count, ValueCell* cells, nexa::sLONG* outLine, nexa::sWORD* outError);
 // Runs a method of numbers from its state's start line as ExecuteMethodLines runs it (which it
 // hands the run to at the first line it cannot run as numbers, or when the state lacks what a
 // caller of the same process hands); any other code goes to ExecuteMethodLines.
