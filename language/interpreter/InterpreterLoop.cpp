@@ -839,7 +839,38 @@ bool RunFramelessLines(const InterpreterState& caller, const DecodedCode& code, 
   return true;
 }
 
+namespace {
+
+// The line a method of numbers left half run before it had its frame, finished now that it has
+// one: the lean runner goes on from its step (unless a call failed), and the line ends as the
+// main loop ends a line. The line after it, or 0 when the method ends here (with its error).
+sLONG FinishNumberResume(InterpreterState& state) {
+  const NumberResume& resume = *state.resume;
+  resume.taken = true;
+  state.resume = nullptr;
+  IInterpreterContext* const context = Ctx(state);
+  state.decoded = resume.decoded;
+  state.currentLine = resume.number;
+  state.line = resume.line->line;
+  state.position = resume.line->firstNext;
+  if (!resume.failed) ResumeNumberCallsLine(state, *resume.line, *resume.lean, context, resume.cells, resume.step);
+  AbortAndInterruptCheck(state);
+  state.currentLine = resume.next;
+  if (GetPendingLanguageErrorCode() != 0) {
+    RouteLineError(state, context, resume.number);
+    if (GetPendingLanguageErrorCode() != 0) return 0;
+  }
+  return state.currentLine;
+}
+
+}  // namespace
+
 sWORD RunNumberLines(InterpreterState& state) {
+  if (state.resume) {
+    const sLONG next = FinishNumberResume(state);
+    if (next <= 0 || next > state.lineCount) return GetPendingLanguageErrorCode();
+    state.startLine = next;
+  }
   const DecodedCode* decoded = state.code && !gLinesExecutor ? state.code->GetDecoded() : nullptr;
   const NumberProgram* program = decoded ? decoded->GetNumberProgram() : nullptr;
   IInterpreterContext* const context = Ctx(state);

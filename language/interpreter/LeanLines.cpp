@@ -1,5 +1,7 @@
 #include "language/interpreter/LeanLines.h"
 
+#include "language/interpreter/NumberProgram.h"
+
 #include <cstring>
 #include <new>
 
@@ -611,6 +613,34 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
   }
 }
 
+namespace {
+
+// The lean runner going on with a line from step `first`, its cells as the steps before left them.
+void RunLeanStepsFrom(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
+                      IInterpreterContext* context, ValueCell* cells, size_t first) {
+  LeanRun run(state, line, context, cells);
+  run.SetAfterLast(first > 0 ? code.steps[first - 1].end : 0);
+  if (run.Steps(code, first)) run.Statement(*line.operands);
+}
+
+// A number call line's value, in cell 0, given to its parameter (or let go of for a call alone).
+void AssignNumberLineValue(const DecodedLine& line, ValueCell* cells, ValueCell* parameters, sLONG count) {
+  ValueCell& value = cells[0];
+  ValueCell* cell = line.operands->shape == OperandLineShape::kAssignParameter
+                        ? CallParameter(parameters, count, line.operands->parameter)
+                        : nullptr;
+  if (cell) {
+    const uint8_t marker = cell->marker;
+    ClearValueCell(cell);
+    CopyValueCellRaw(&value, cell);
+    cell->marker = marker;
+  } else {
+    ClearValueCell(&value);
+  }
+}
+
+}  // namespace
+
 void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
                         IInterpreterContext* context) {
   calcblock* block = state.block;
@@ -666,23 +696,84 @@ void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const 
     break;
   }
   if (k < steps) {
-    LeanRun run(state, line, context, cells);
-    run.SetAfterLast(k > 0 ? code.steps[k - 1].end : 0);
-    if (run.Steps(code, k)) run.Statement(*line.operands);
-    block->SetCurrentLine(previous);
-    return;
-  }
-  ValueCell& value = cells[0];
-  ValueCell* cell = line.operands->shape == OperandLineShape::kAssignParameter
-                        ? ParameterOf(state, line.operands->parameter)
-                        : nullptr;
-  if (cell) {
-    const uint8_t marker = cell->marker;
-    ClearValueCell(cell);
-    CopyValueCellRaw(&value, cell);
-    cell->marker = marker;
+    RunLeanStepsFrom(state, line, code, context, cells, k);
   } else {
-    ClearValueCell(&value);
+    AssignNumberLineValue(line, cells, state.parameters, state.parameterCount);
   }
+  block->SetCurrentLine(previous);
+}
+
+int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, const DecodedCode& decoded,
+                            const DecodedLine& line, const LeanCode& code, ValueCell* parameters, sLONG count,
+                            IInterpreterContext* context, ValueCell* cells, size_t* outStep) {
+  for (uint8_t i = 0; i < code.cells; ++i) {
+    cells[i].type = VT_UNDEFINED;
+    cells[i].marker = 0;
+  }
+  const size_t steps = code.steps.size();
+  for (size_t k = 0; k < steps; ++k) {
+    const LeanStep& step = code.steps[k];
+    ValueCell* at = cells + step.at;
+    const ValueCell* operand;
+    *outStep = k;
+    switch (step.op) {
+      case LeanOp::kNumber:
+        if (!PlainNumber(step.number)) return 1;
+        CopyPlainNumber(step.number, at);
+        continue;
+      case LeanOp::kParameter:
+        operand = CallParameter(parameters, count, step.index);
+        if (!operand || !PlainNumber(operand)) return 1;
+        if (!step.fused) {
+          CopyPlainNumber(operand, at);
+          continue;
+        }
+        if (CombineRealsInto(operand, step.number, step.oper, step.negate, context, at)) continue;
+        return 1;
+      case LeanOp::kCombineNumber:
+        if (CombineRealsHere(at, step.number, step.oper, step.negate, context)) continue;
+        return 1;
+      case LeanOp::kCombineParameter:
+        operand = CallParameter(parameters, count, step.index);
+        if (operand && CombineRealsHere(at, operand, step.oper, step.negate, context)) continue;
+        return 1;
+      case LeanOp::kCombine:
+        if (step.first || !CombineRealsHere(at, at + 1, step.oper, step.negate, context)) return 1;
+        at[1].type = VT_UNDEFINED;
+        continue;
+      case LeanOp::kCall: {
+        // Only a method of numbers called straight runs from here; any other call is made from
+        // the frame the line then gets.
+        MethodCallSite& site = decoded.GetMethodSite(step.slot);
+        if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
+              site.languageDatabase->GetCodeEpoch() == site.epoch &&
+              static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->GetNumberProgram()))
+          return 1;
+        at->type = VT_UNDEFINED;
+        sWORD err;
+        if (!site.direct->CallNumbers(caller, from, site, step.index, at, &err)) return 1;
+        if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
+          ShowRuntimeErrorDialog(context->GetErrorContext());
+        for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
+        SetPendingLanguageErrorCode(err);
+        at->marker = 0;
+        if (err == 0) continue;
+        for (uint8_t i = 0; i < code.cells; ++i) ClearValueCell(&cells[i]);
+        return 2;
+      }
+      default:
+        return 1;
+    }
+  }
+  AssignNumberLineValue(line, cells, parameters, count);
+  return 0;
+}
+
+void ResumeNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
+                           IInterpreterContext* context, ValueCell* cells, size_t step) {
+  calcblock* block = state.block;
+  Handle previous = block->GetCurrentLine();
+  block->SetCurrentLine(line.line);
+  RunLeanStepsFrom(state, line, code, context, cells, step);
   block->SetCurrentLine(previous);
 }

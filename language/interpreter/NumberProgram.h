@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/LeanLines.h"
 #include "language/interpreter/LineProtocol.h"
 #include "language/interpreter/OperandNumbers.h"
@@ -45,6 +46,10 @@ struct alignas(64) NumberLine {
   nexa::sLONG index = 0;
   double number = 0;
 };
+
+// The room on the stack a frameless call line needs: that of a frame's lines (the calls it makes
+// measure their own).
+constexpr nexa::sLONG kAmpleNumberStack = 3 * 32768;
 
 struct NumberProgram {
   std::vector<NumberLine> lines;  // line n at n - 1
@@ -136,13 +141,17 @@ struct NumberCell {
   return CombineReals(l, line.number, line.oper, context, &out);
 }
 
-// A call, from the run `caller`, of a method of numbers: its first lines run as the main loop
-// would run them, with the call's cells (0 the result) as their parameters and no state, block or
-// frame of their own, until its first call line. True when the method ended there (its error code
-// in `outError`); false with the line the method goes on from, run the usual way, in `outLine`.
+// A call, from the run `caller`, of a method of numbers: its lines run as the main loop would run
+// them, with the call's cells (0 the result) as their parameters and no state, block or frame of
+// their own; with `callerBlock` (the caller's block, when the method's calls may be made from the
+// caller's run) its call lines too, else until its first call line. True when the method ended
+// there (its error code in `outError`); false with the line the method goes on from, run the
+// usual way, in `outLine`, and in `resume` (whose cells it uses) the call line it left half run,
+// if any.
 [[gnu::always_inline]] inline bool RunNumberPrefix(const InterpreterState& caller, const DecodedCode& code,
                                                    const NumberProgram& program, nexa::sLONG count, ValueCell* cells,
-                                                   nexa::sLONG* outLine, nexa::sWORD* outError) {
+                                                   nexa::sLONG* outLine, nexa::sWORD* outError,
+                                                   calcblock* callerBlock = nullptr, NumberResume* resume = nullptr) {
   IInterpreterContext* const lean = caller.leanContext;
   if (!lean || gLinesExecutor) {
     *outLine = code.GetFirstRunLine();
@@ -163,11 +172,29 @@ struct NumberCell {
     }
     // A line it cannot take is left, yield and all, to the usual run, which takes the yield again.
     *outLine = n;
-    if (line.op == NumberLineOp::kCalls) return false;
+    // A call line runs here while the stack has room for the frames of the calls it makes.
+    if (line.op == NumberLineOp::kCalls &&
+        (!callerBlock || FreeStackFromBase(caller.stackBase, process) < kAmpleNumberStack))
+      return false;
     BeforeLine(process);
     if (code.IsStale()) return false;
     NumberCell value;
-    if (line.op == NumberLineOp::kElse) {
+    if (line.op == NumberLineOp::kCalls) {
+      size_t step;
+      const int ran = RunNumberCallsFrameless(caller, *callerBlock, code, *line.line, *line.lean, cells, count, lean,
+                                              resume->cells, &step);
+      if (ran != 0) {
+        resume->decoded = &code;
+        resume->line = line.line;
+        resume->lean = line.lean;
+        resume->number = n;
+        resume->next = line.next;
+        resume->step = step;
+        resume->failed = ran == 2;
+        return false;
+      }
+      n = line.next;
+    } else if (line.op == NumberLineOp::kElse) {
       n = line.jump;
     } else if (line.op == NumberLineOp::kIf) {
       if (!NumberLineResult(line, cells, count, lean, value) || value.type != VT_BOOLEAN) return false;

@@ -280,7 +280,8 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
                                                                          VCodeDescriptor* descriptor,
                                                                          VQzTokens* code, bool stackAmple,
                                                                          const InterpreterState* from,
-                                                                         sLONG startLine) {
+                                                                         sLONG startLine,
+                                                                         const NumberResume* resume) {
   InterpreterState state;
   state.context = this;
   state.code = code;
@@ -294,6 +295,7 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
   state.methodIdentifier = descriptor->GetIdentifier();
   state.stackAmple = stackAmple;
   state.startLine = startLine;
+  state.resume = resume;
 
   // The caller, a run of the same process, found nothing to stop for as of its last line, and
   // knows where the stack ends; when it runs for the same context, its checks hold here too.
@@ -357,7 +359,8 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
                                                                                   calcblock& caller,
                                                                                   VCodeDescriptor* descriptor,
                                                                                   VQzTokens* code, sLONG count,
-                                                                                  ValueCell* cells, sLONG startLine) {
+                                                                                  ValueCell* cells, sLONG startLine,
+                                                                                  const NumberResume* resume) {
   const AStackFrame* top = fCallChain->GetTop();
   const InterpreterState* from = top ? top->state : nullptr;
   // Only the run that makes the call is known to stand where it measured its stack.
@@ -378,7 +381,7 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   // What the run's lines need (ExecuteMethodLines), with room for the frames down to them, even
   // as large as a sanitizer makes them.
   constexpr sLONG kAmpleForLines = 3 * kMinimumFreeStack;
-  return RunCode(&block, descriptor, code, free >= kAmpleForLines, from, startLine);
+  return RunCode(&block, descriptor, code, free >= kAmpleForLines, from, startLine, resume);
 }
 
 [[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::CallSiteFrom(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
@@ -395,16 +398,34 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   sLONG startLine = 0;
   sWORD err = 0;
   bool ended = false;
+  // Its call lines too, when a frame of its own would answer as the caller's does: their calls of
+  // methods of numbers are made from the caller's run, and a line they leave half run is finished
+  // in the frame the method then gets.
+  alignas(ValueCell) unsigned char lineCells[kMostLeanCells * sizeof(ValueCell)];
+  NumberResume resume;
+  resume.cells = reinterpret_cast<ValueCell*>(lineCells);
   if (const NumberProgram* numbers = decoded.GetNumberProgram()) {
-    ended = RunNumberPrefix(from, decoded, *numbers, count, cells, &startLine, &err);
+    calcblock* frameless =
+        site.directBlockContext->GetInterpreterView() == caller.GetInterpreterContext() ? &caller : nullptr;
+    ended = RunNumberPrefix(from, decoded, *numbers, count, cells, &startLine, &err, frameless, &resume);
   } else if (decoded.StartsWithNumbers()) {
     ended = RunFramelessLines(from, decoded, count, cells, &startLine, &err);
   }
-  if (!ended) err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine);
+  if (!ended) {
+    // The form the half-run line belongs to stays readable until the frame finished it.
+    StDecodedHold hold(resume.line ? &decoded : nullptr);
+    err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine,
+                          resume.line ? &resume : nullptr);
+    if (resume.line && !resume.taken) {
+      for (uint8_t i = 0; i < resume.lean->cells; ++i) ClearValueCell(&resume.cells[i]);
+    }
+  }
   // Code that calls no method stays held (most calls of a loop).
   if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
   return err;
 }
+
+static_assert(kAmpleNumberStack == 3 * kMinimumFreeStack);
 
 bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSite& site, sLONG count, ValueCell* cells,
                                                 sWORD* outError) {

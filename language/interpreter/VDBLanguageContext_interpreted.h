@@ -13,6 +13,7 @@ class VDBLanguageRoot_interpreted;
 class VDebugContext;
 class VQzVariables;
 struct InterpreterState;
+struct NumberResume;
 class DecodedCode;
 struct AStackFrame;
 struct MethodCallSite;
@@ -91,13 +92,15 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // caller found room enough on the stack for any line of the run, which then need not measure.
   // `from`: the run at the top of the call chain, when the caller has it in hand.
   nexa::sWORD CallFromRunHere(VDBLanguageContext* blockContext, calcblock& caller, VCodeDescriptor* descriptor,
-                              VQzTokens* code, nexa::sLONG count, ValueCell* cells, nexa::sLONG startLine = 0);
+                              VQzTokens* code, nexa::sLONG count, ValueCell* cells, nexa::sLONG startLine = 0,
+                              const NumberResume* resume = nullptr);
   // A call of the method of a direct site from the run `from` at the top of the call chain
   // (of block `caller`, with its stack measured): its first lines frameless, the rest with a frame.
   nexa::sWORD CallSiteFrom(calcblock& caller, const InterpreterState& from, MethodCallSite& site, VQzTokens* code,
                            const DecodedCode& decoded, nexa::sLONG count, ValueCell* cells);
   nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false,
-                      const InterpreterState* from = nullptr, nexa::sLONG startLine = 0);
+                      const InterpreterState* from = nullptr, nexa::sLONG startLine = 0,
+                      const NumberResume* resume = nullptr);
 
   // An empty table of locals for a frame, and one a frame leaves.
   VQzVariables* TakeLocals();

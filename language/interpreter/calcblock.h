@@ -13,6 +13,8 @@
 class IInterpreterContext;
 class VDBLanguageContext;
 class DecodedCode;
+struct DecodedLine;
+struct LeanCode;
 struct NumberProgram;
 struct VariableSlot;
 class processinfo;
@@ -117,6 +119,22 @@ struct UndefinedValueCell : ValueCell {
   }
 };
 
+// A call line of a method of numbers its frameless run left after some of its calls ran
+// (RunNumberPrefix): the line of the form it ran from (held until the call ends), its cells as
+// they stand and the step to go on from, or none when a call failed and left its error pending.
+// The frame the call then gets finishes the line first.
+struct NumberResume {
+  const DecodedCode* decoded = nullptr;
+  const DecodedLine* line = nullptr;
+  const LeanCode* lean = nullptr;
+  nexa::sLONG number = 0;  // the line's
+  nexa::sLONG next = 0;    // the line after it
+  ValueCell* cells = nullptr;
+  size_t step = 0;
+  bool failed = false;
+  mutable bool taken = false;  // the frame finished it
+};
+
 // What the main loop runs a method with; filled by whoever calls a method.
 struct InterpreterState {
   VDBLanguageContext* context = nullptr;  // the database context, when the method runs in one
@@ -166,6 +184,8 @@ struct InterpreterState {
   // The line the run starts at when its first lines ran without it (RunFramelessLines); 0 for
   // the method's first.
   nexa::sLONG startLine = 0;
+  // The line to finish before going on from `startLine` (RunNumberLines); null for none.
+  const NumberResume* resume = nullptr;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
