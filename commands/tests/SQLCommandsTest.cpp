@@ -2,6 +2,7 @@
 // database commands and the reverse, EXECUTE IMMEDIATE, query by SQL, errors with SQLite's
 // message, values that stay values, and transactions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "commands/tests/ShopDatabase.h"
 #include "database/VDBTableContext.h"
@@ -268,8 +269,9 @@ TEST_F(SQLCommandsTest, TheSQLServerRunsTheStatementsOfADocument) {
       {"DELETE FROM Customer;", 2, "Unknown document operation."},
   };
   for (const auto& failure : failures) {
-    ASSERT_EQ(db.Run(std::string("vOK:=-1\rvPath:=Temporary folder+\"qz-sql-document-bad.sql\"\r"
-                                 "Text to document(vPath;\"") + failure.script + "\")\rvDoc:=Open document(vPath)"),
+    // Named for this run: suites of two builds may run side by side.
+    ASSERT_EQ(db.Run(std::string("vOK:=-1\rvPath:=Temporary folder+\"qz-sql-document-bad-") + std::to_string(::getpid()) +
+                         ".sql\"\rText to document(vPath;\"" + failure.script + "\")\rvDoc:=Open document(vPath)"),
               0)
         << db.ParseErrors();
     EXPECT_EQ(db.Run("SQL server document(vDoc;" + std::to_string(failure.operation) + ")\rvOK:=OK"), 9918)

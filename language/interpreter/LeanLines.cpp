@@ -710,35 +710,39 @@ int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, con
     cells[i].type = VT_UNDEFINED;
     cells[i].marker = 0;
   }
+  // Where the lean runner goes on from, in the frame the method gets.
+  auto stopAt = [outStep](size_t k) {
+    *outStep = k;
+    return 1;
+  };
   const size_t steps = code.steps.size();
   for (size_t k = 0; k < steps; ++k) {
     const LeanStep& step = code.steps[k];
     ValueCell* at = cells + step.at;
     const ValueCell* operand;
-    *outStep = k;
     switch (step.op) {
       case LeanOp::kNumber:
-        if (!PlainNumber(step.number)) return 1;
+        if (!PlainNumber(step.number)) return stopAt(k);
         CopyPlainNumber(step.number, at);
         continue;
       case LeanOp::kParameter:
         operand = CallParameter(parameters, count, step.index);
-        if (!operand || !PlainNumber(operand)) return 1;
+        if (!operand || !PlainNumber(operand)) return stopAt(k);
         if (!step.fused) {
           CopyPlainNumber(operand, at);
           continue;
         }
         if (CombineRealsInto(operand, step.number, step.oper, step.negate, context, at)) continue;
-        return 1;
+        return stopAt(k);
       case LeanOp::kCombineNumber:
         if (CombineRealsHere(at, step.number, step.oper, step.negate, context)) continue;
-        return 1;
+        return stopAt(k);
       case LeanOp::kCombineParameter:
         operand = CallParameter(parameters, count, step.index);
         if (operand && CombineRealsHere(at, operand, step.oper, step.negate, context)) continue;
-        return 1;
+        return stopAt(k);
       case LeanOp::kCombine:
-        if (step.first || !CombineRealsHere(at, at + 1, step.oper, step.negate, context)) return 1;
+        if (step.first || !CombineRealsHere(at, at + 1, step.oper, step.negate, context)) return stopAt(k);
         at[1].type = VT_UNDEFINED;
         continue;
       case LeanOp::kCall: {
@@ -748,10 +752,10 @@ int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, con
         if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
               site.languageDatabase->GetCodeEpoch() == site.epoch &&
               static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->GetNumberProgram()))
-          return 1;
+          return stopAt(k);
         at->type = VT_UNDEFINED;
         sWORD err;
-        if (!site.direct->CallNumbers(caller, from, site, step.index, at, &err)) return 1;
+        if (!site.direct->CallNumbers(caller, from, site, step.index, at, &err)) return stopAt(k);
         if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
           ShowRuntimeErrorDialog(context->GetErrorContext());
         for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
@@ -762,7 +766,7 @@ int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, con
         return 2;
       }
       default:
-        return 1;
+        return stopAt(k);
     }
   }
   AssignNumberLineValue(line, cells, parameters, count);

@@ -71,7 +71,7 @@ struct NumberCell {
 
 // Parameter $number of a call's cells; null past those it was given (as ParameterOf).
 [[gnu::always_inline]] inline ValueCell* CallParameter(ValueCell* cells, nexa::sLONG count, nexa::sLONG number) {
-  return nexa::uLONG(number) <= nexa::uLONG(count) && count >= 0 && cells ? &cells[number] : nullptr;
+  return nexa::uLONG(number) <= nexa::uLONG(count) && cells ? &cells[number] : nullptr;  // counts are never negative
 }
 
 // The value of a line of numbers (LeanCode::quick) of code without variables, from the call's

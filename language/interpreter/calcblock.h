@@ -124,15 +124,15 @@ struct UndefinedValueCell : ValueCell {
 // they stand and the step to go on from, or none when a call failed and left its error pending.
 // The frame the call then gets finishes the line first.
 struct NumberResume {
-  const DecodedCode* decoded = nullptr;
-  const DecodedLine* line = nullptr;
-  const LeanCode* lean = nullptr;
-  nexa::sLONG number = 0;  // the line's
-  nexa::sLONG next = 0;    // the line after it
+  const DecodedLine* line = nullptr;  // null: none (the rest is set with it)
   ValueCell* cells = nullptr;
-  size_t step = 0;
-  bool failed = false;
   mutable bool taken = false;  // the frame finished it
+  const DecodedCode* decoded;
+  const LeanCode* lean;
+  nexa::sLONG number;  // the line's
+  nexa::sLONG next;    // the line after it
+  size_t step;
+  bool failed;
 };
 
 // What the main loop runs a method with; filled by whoever calls a method.
