@@ -88,6 +88,62 @@ TEST(MethodCodeCache, AMethodRewrittenWhileItsCallerLoopsRunsItsNewCodeAtTheNext
   EXPECT_EQ(db.Number("vAll"), 1122);
 }
 
+nexa::sWORD RewriteFibOnBeep(CommandCall& call) {
+  if (call.command == 151 && gRewriter) return gRewriter->Define("Fib", "$0:=100") ? 0 : -1;
+  return VQzCommandDispatcher::Get().Execute(call);
+}
+
+// A method of numbers rewritten while it recurses (by a method its leaf calls): the calls running
+// go on with their own code, every call made after the rewrite runs the new code.
+TEST(MethodCodeCache, AMethodOfNumbersRewrittenWhileItRecursesRunsItsNewCodeFromTheNextCall) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Fib", "$0:=0"));
+  ASSERT_TRUE(db.Define("Tick", "If ($1=0)\rBeep\rEnd if\r$0:=$1"));
+  ASSERT_TRUE(db.Define("Fib", "If ($1<2)\r$0:=Tick($1)\rElse\r$0:=Fib($1-1)+Fib($1-2)\rEnd if"));
+  ASSERT_TRUE(db.Define("Use", "vR:=Fib(6)\rvS:=Fib(6)"));
+  gRewriter = &db;
+  SetCommandExecutor(RewriteFibOnBeep);
+  nexa::sWORD code = Call(db, "Use");
+  InstallCommandDispatcher();
+  gRewriter = nullptr;
+  ASSERT_EQ(code, 0);
+  // Fib(0), the first Tick(0), rewrites it: Fib(2) ends as 1 + 0, each level above adds a new
+  // Fib's 100.
+  EXPECT_EQ(db.Number("vR"), 401);
+  EXPECT_EQ(db.Number("vS"), 100);
+}
+
+nexa::sWORD AbortOnBeep(CommandCall& call) {
+  if (call.command == 151 && gRewriter) {
+    gRewriter->LanguageContext()->AbortExecution(true);
+    return 0;
+  }
+  return VQzCommandDispatcher::Get().Execute(call);
+}
+
+// An abort asked deep in a recursion of a method of numbers (as another process asks it, during a
+// command of a leaf) ends every level: nothing after it runs, the outermost call ends aborted.
+TEST(MethodCodeCache, AnAbortDeepInAMethodOfNumbersEndsEveryLevel) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Deep", "$0:=0"));
+  ASSERT_TRUE(db.Define("Stop", "vLeaves:=vLeaves+1\rIf (vLeaves=3)\rBeep\rEnd if\r$0:=1"));
+  ASSERT_TRUE(db.Define("Deep", "If ($1<1)\r$0:=Stop\rElse\r$0:=Deep($1-1)+Deep($1-1)\rEnd if"));
+  ASSERT_TRUE(db.Define("Use", "vLeaves:=0\rvR:=-1\rvR:=Deep(4)\rvAfter:=1"));
+  db.SetNumber("vAfter", 0);
+  gRewriter = &db;
+  SetCommandExecutor(AbortOnBeep);
+  nexa::sWORD code = Call(db, "Use");
+  InstallCommandDispatcher();
+  gRewriter = nullptr;
+  db.LanguageContext()->ClearAbort();
+  EXPECT_EQ(code, -1000);
+  EXPECT_EQ(db.Number("vLeaves"), 3);
+  EXPECT_EQ(db.Number("vR"), -1);
+  EXPECT_EQ(db.Number("vAfter"), 0);
+}
+
 // A call site keeps the method its name found; removing the method, or giving the name to
 // another method, is seen at the next call through the same site.
 TEST(MethodCodeCache, ACallSiteFindsItsNameAgainAfterTheMethodListChanges) {
