@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,12 +67,25 @@ TEST(MethodCodeCache, ARewrittenMethodRunsItsNewCodeAtTheNextCall) {
   EXPECT_EQ(db.Number("vA"), 13);
 }
 
-// Beep, in the loop below, rewrites the method the loop calls, as the design environment may
-// while the program runs; every other command goes to the dispatcher.
-DatabaseCommandRunner* gRewriter = nullptr;
-nexa::sWORD RewriteAnswerOnBeep(CommandCall& call) {
-  if (call.command == 151 && gRewriter) return gRewriter->Define("Answer", "$0:=2") ? 0 : -1;
-  return VQzCommandDispatcher::Get().Execute(call);
+// Beep, in the methods below, does what the test asks (rewrites a method, as the design
+// environment may while the program runs, or asks for an abort, as another process may); every
+// other command goes to the dispatcher.
+DatabaseCommandRunner* gRunner = nullptr;
+std::function<void(DatabaseCommandRunner&)> gOnBeep;
+nexa::sWORD RunOnBeep(CommandCall& call) {
+  if (call.command != 151 || !gRunner) return VQzCommandDispatcher::Get().Execute(call);
+  gOnBeep(*gRunner);
+  return 0;
+}
+// Runs the method as the outermost call with Beep doing `onBeep`; its result code.
+nexa::sWORD CallWithBeep(DatabaseCommandRunner& db, const char* name, std::function<void(DatabaseCommandRunner&)> onBeep) {
+  gRunner = &db;
+  gOnBeep = std::move(onBeep);
+  SetCommandExecutor(RunOnBeep);
+  nexa::sWORD code = Call(db, name);
+  InstallCommandDispatcher();
+  gRunner = nullptr;
+  return code;
 }
 
 TEST(MethodCodeCache, AMethodRewrittenWhileItsCallerLoopsRunsItsNewCodeAtTheNextCall) {
@@ -79,18 +93,8 @@ TEST(MethodCodeCache, AMethodRewrittenWhileItsCallerLoopsRunsItsNewCodeAtTheNext
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   ASSERT_TRUE(db.Define("Answer", "$0:=1"));
   ASSERT_TRUE(db.Define("Loop", "vAll:=0\rFor ($i;1;4)\rvAll:=vAll*10+Answer\rIf ($i=2)\rBeep\rEnd if\rEnd for"));
-  gRewriter = &db;
-  SetCommandExecutor(RewriteAnswerOnBeep);
-  nexa::sWORD code = Call(db, "Loop");
-  InstallCommandDispatcher();
-  gRewriter = nullptr;
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(CallWithBeep(db, "Loop", [](DatabaseCommandRunner& runner) { runner.Define("Answer", "$0:=2"); }), 0);
   EXPECT_EQ(db.Number("vAll"), 1122);
-}
-
-nexa::sWORD RewriteFibOnBeep(CommandCall& call) {
-  if (call.command == 151 && gRewriter) return gRewriter->Define("Fib", "$0:=100") ? 0 : -1;
-  return VQzCommandDispatcher::Get().Execute(call);
 }
 
 // A method of numbers rewritten while it recurses (by a method its leaf calls): the calls running
@@ -102,24 +106,11 @@ TEST(MethodCodeCache, AMethodOfNumbersRewrittenWhileItRecursesRunsItsNewCodeFrom
   ASSERT_TRUE(db.Define("Tick", "If ($1=0)\rBeep\rEnd if\r$0:=$1"));
   ASSERT_TRUE(db.Define("Fib", "If ($1<2)\r$0:=Tick($1)\rElse\r$0:=Fib($1-1)+Fib($1-2)\rEnd if"));
   ASSERT_TRUE(db.Define("Use", "vR:=Fib(6)\rvS:=Fib(6)"));
-  gRewriter = &db;
-  SetCommandExecutor(RewriteFibOnBeep);
-  nexa::sWORD code = Call(db, "Use");
-  InstallCommandDispatcher();
-  gRewriter = nullptr;
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(CallWithBeep(db, "Use", [](DatabaseCommandRunner& runner) { runner.Define("Fib", "$0:=100"); }), 0);
   // Fib(0), the first Tick(0), rewrites it: Fib(2) ends as 1 + 0, each level above adds a new
   // Fib's 100.
   EXPECT_EQ(db.Number("vR"), 401);
   EXPECT_EQ(db.Number("vS"), 100);
-}
-
-nexa::sWORD AbortOnBeep(CommandCall& call) {
-  if (call.command == 151 && gRewriter) {
-    gRewriter->LanguageContext()->AbortExecution(true);
-    return 0;
-  }
-  return VQzCommandDispatcher::Get().Execute(call);
 }
 
 // An abort asked deep in a recursion of a method of numbers (as another process asks it, during a
@@ -132,11 +123,8 @@ TEST(MethodCodeCache, AnAbortDeepInAMethodOfNumbersEndsEveryLevel) {
   ASSERT_TRUE(db.Define("Deep", "If ($1<1)\r$0:=Stop\rElse\r$0:=Deep($1-1)+Deep($1-1)\rEnd if"));
   ASSERT_TRUE(db.Define("Use", "vLeaves:=0\rvR:=-1\rvR:=Deep(4)\rvAfter:=1"));
   db.SetNumber("vAfter", 0);
-  gRewriter = &db;
-  SetCommandExecutor(AbortOnBeep);
-  nexa::sWORD code = Call(db, "Use");
-  InstallCommandDispatcher();
-  gRewriter = nullptr;
+  const nexa::sWORD code =
+      CallWithBeep(db, "Use", [](DatabaseCommandRunner& runner) { runner.LanguageContext()->AbortExecution(true); });
   db.LanguageContext()->ClearAbort();
   EXPECT_EQ(code, -1000);
   EXPECT_EQ(db.Number("vLeaves"), 3);
