@@ -898,7 +898,6 @@ sWORD RunNumberLines(InterpreterState& state) {
     const sLONG executed = n;
     state.currentLine = n;
     const NumberLine& line = program->lines.data()[n - 1];
-    NumberCell value;
     switch (line.op) {
       case NumberLineOp::kSkip:
         n = line.next;
@@ -907,20 +906,10 @@ sWORD RunNumberLines(InterpreterState& state) {
         n = line.jump;
         continue;
       case NumberLineOp::kIf:
-        if (!NumberLineResult(line, state.parameters, state.parameterCount, context, value) ||
-            value.type != VT_BOOLEAN)
-          return handOver(n);
-        n = value.u.boolean ? line.next : line.jump;
-        break;
       case NumberLineOp::kQuick: {
-        ValueCell* cell = CallParameter(state.parameters, state.parameterCount, line.parameter);
-        if (!cell || !NumberLineResult(line, state.parameters, state.parameterCount, context, value) ||
-            value.type != VT_REAL)
-          return handOver(n);
-        ClearValueCell(cell);
-        cell->type = VT_REAL;
-        cell->u.real = value.u.real;
-        n = line.next;
+        const sLONG next = RunNumberValueLine(line, state.parameters, state.parameterCount, context);
+        if (next < 0) return handOver(n);
+        n = next;
         break;
       }
       case NumberLineOp::kCalls:

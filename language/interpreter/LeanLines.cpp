@@ -163,6 +163,17 @@ inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
 // A call step: the method of the step's site called with cells at+1.. as its parameters, its
 // result into `at`, the parameters let go of and the call's error code left pending (and
 // answered). Nothing is pending between steps: the call is made as CallMethodWithCells makes it.
+// After a call step's call: the task's errors answered, its parameters let go of and its error
+// code left pending.
+[[gnu::always_inline]] inline void FinishSiteCall(IInterpreterContext* context, const LeanStep& step, ValueCell* at,
+                                                  sWORD err) {
+  if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
+    ShowRuntimeErrorDialog(context->GetErrorContext());
+  for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
+  SetPendingLanguageErrorCode(err);
+  at->marker = 0;
+}
+
 // A run of a method of numbers (`numbers`) stands at the top of the call chain: its calls go
 // without looking.
 sWORD CallThroughSite(InterpreterState& state, IInterpreterContext* context, const LeanStep& step, ValueCell* at,
@@ -177,11 +188,7 @@ sWORD CallThroughSite(InterpreterState& state, IInterpreterContext* context, con
                                     : site.direct->CallDirect(*state.block, site, step.index, at, &err)))) {
     err = context->CallProjectMethodAt(*state.block, state.decoded->GetMethodName(step.slot), site, step.index, at);
   }
-  if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
-    ShowRuntimeErrorDialog(context->GetErrorContext());
-  for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
-  SetPendingLanguageErrorCode(err);
-  at->marker = 0;
+  FinishSiteCall(context, step, at, err);
   return err;
 }
 
@@ -531,62 +538,18 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
   block->SetCurrentLine(previous);
 }
 
-namespace {
-
-[[gnu::always_inline]] inline bool ReadQuick(const ValueCell* cell, ValueCell& out) { return ReadPlainNumber(cell, out); }
-
-}  // namespace
 
 bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCode& code, IInterpreterContext* context,
                   int* verdict) {
-  // Plain numbers only: nothing to let go of on the way out.
-  ValueCell cells[kMostCells];
-  for (const LeanStep& step : code.steps) {
-    ValueCell& at = cells[step.at];
-    ValueCell operand;
-    switch (step.op) {
-      case LeanOp::kNumber:
-        if (!ReadQuick(step.number, at)) return false;
-        continue;
-      case LeanOp::kParameter: {
-        const ValueCell* cell = ParameterOf(state, step.index);
-        if (!cell || !ReadQuick(cell, at)) return false;
-        break;
-      }
-      case LeanOp::kVariable: {
-        const VariableRecord* record = SlotVariableOf(state, context, step.slot);
-        if (!record || !ReadQuick(&record->value, at)) return false;
-        break;
-      }
-      case LeanOp::kCombineNumber:
-        if (!ReadQuick(step.number, operand) || !CombineRealsHere(&at, &operand, step.oper, step.negate, context))
-          return false;
-        continue;
-      case LeanOp::kCombineParameter: {
-        const ValueCell* cell = ParameterOf(state, step.index);
-        if (!cell || !ReadQuick(cell, operand) || !CombineRealsHere(&at, &operand, step.oper, step.negate, context))
-          return false;
-        continue;
-      }
-      case LeanOp::kCombineVariable: {
-        const VariableRecord* record = SlotVariableOf(state, context, step.slot);
-        if (!record || !ReadQuick(&record->value, operand) ||
-            !CombineRealsHere(&at, &operand, step.oper, step.negate, context))
-          return false;
-        continue;
-      }
-      case LeanOp::kCombine:
-        if (!CombineRealsHere(&at, &cells[step.at + 1], step.oper, step.negate, context)) return false;
-        continue;
-      default:
-        return false;
-    }
-    // A read operand, then the number fused with it.
-    if (step.fused) {
-      if (!ReadQuick(step.number, operand) || !CombineRealsHere(&at, &operand, step.oper, step.negate, context)) return false;
-    }
-  }
-  const ValueCell& value = cells[0];
+  NumberCell value;
+  if (!QuickLineValue(
+          code, [&](sLONG index) -> const ValueCell* { return ParameterOf(state, index); },
+          [&](uint16_t slot) -> const ValueCell* {
+            const VariableRecord* record = SlotVariableOf(state, context, slot);
+            return record ? &record->value : nullptr;
+          },
+          context, value))
+    return false;
   switch (line.shape) {
     case OperandLineShape::kCondition:
       if (value.type != VT_BOOLEAN) return false;
@@ -641,76 +604,21 @@ void AssignNumberLineValue(const DecodedLine& line, ValueCell* cells, ValueCell*
 
 }  // namespace
 
-void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
-                        IInterpreterContext* context) {
-  calcblock* block = state.block;
-  Handle previous = block->GetCurrentLine();
-  block->SetCurrentLine(line.line);
-  alignas(ValueCell) unsigned char storage[kMostCells * sizeof(ValueCell)];
-  ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
-  for (uint8_t i = 0; i < code.cells; ++i) {
-    cells[i].type = VT_UNDEFINED;
-    cells[i].marker = 0;
-  }
-  const size_t steps = code.steps.size();
-  size_t k = 0;
-  // Each step leaves its cells as the lean runner's would: from a step that meets anything but
-  // plain numbers on, the lean runner takes the line over where it stands.
-  for (; k < steps; ++k) {
-    const LeanStep& step = code.steps[k];
-    ValueCell* at = cells + step.at;
-    const ValueCell* operand;
-    switch (step.op) {
-      case LeanOp::kNumber:
-        if (!PlainNumber(step.number)) break;
-        CopyPlainNumber(step.number, at);
-        continue;
-      case LeanOp::kParameter:
-        operand = ParameterOf(state, step.index);
-        if (!operand || !PlainNumber(operand)) break;
-        if (!step.fused) {
-          CopyPlainNumber(operand, at);
-          continue;
-        }
-        if (CombineRealsInto(operand, step.number, step.oper, step.negate, context, at)) continue;
-        break;
-      case LeanOp::kCombineNumber:
-        if (CombineRealsHere(at, step.number, step.oper, step.negate, context)) continue;
-        break;
-      case LeanOp::kCombineParameter:
-        operand = ParameterOf(state, step.index);
-        if (operand && CombineRealsHere(at, operand, step.oper, step.negate, context)) continue;
-        break;
-      case LeanOp::kCombine:
-        if (step.first || !CombineRealsHere(at, at + 1, step.oper, step.negate, context)) break;
-        at[1].type = VT_UNDEFINED;
-        continue;
-      case LeanOp::kCall:
-        if (CallThroughSite(state, context, step, at, true) == 0) continue;
-        for (uint8_t i = 0; i < code.cells; ++i) ClearValueCell(&cells[i]);
-        block->SetCurrentLine(previous);
-        return;
-      default:
-        break;
-    }
-    break;
-  }
-  if (k < steps) {
-    RunLeanStepsFrom(state, line, code, context, cells, k);
-  } else {
-    AssignNumberLineValue(line, cells, state.parameters, state.parameterCount);
-  }
-  block->SetCurrentLine(previous);
-}
+namespace {
 
-int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, const DecodedCode& decoded,
-                            const DecodedLine& line, const LeanCode& code, ValueCell* parameters, sLONG count,
-                            IInterpreterContext* context, ValueCell* cells, size_t* outStep) {
+// The steps of a number call line over the call's parameters, each leaving its cells as the lean
+// runner's would; its calls made by `call(step, at)`, which answers 0 when the call ran, 1 when it
+// was not made (nothing done), 2 when it failed (its error pending). 0 when every step ran (the
+// value in cell 0); 1 with the step the lean runner goes on from in `*outStep`; 2 when a call
+// failed (the cells let go of).
+template <class Call>
+[[gnu::always_inline]] inline int RunNumberSteps(const LeanCode& code, ValueCell* parameters, sLONG count,
+                                                IInterpreterContext* context,
+                   ValueCell* cells, size_t* outStep, Call call) {
   for (uint8_t i = 0; i < code.cells; ++i) {
     cells[i].type = VT_UNDEFINED;
     cells[i].marker = 0;
   }
-  // Where the lean runner goes on from, in the frame the method gets.
   auto stopAt = [outStep](size_t k) {
     *outStep = k;
     return 1;
@@ -746,22 +654,9 @@ int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, con
         at[1].type = VT_UNDEFINED;
         continue;
       case LeanOp::kCall: {
-        // Only a method of numbers called straight runs from here; any other call is made from
-        // the frame the line then gets.
-        MethodCallSite& site = decoded.GetMethodSite(step.slot);
-        if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
-              site.languageDatabase->GetCodeEpoch() == site.epoch &&
-              static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->GetNumberProgram()))
-          return stopAt(k);
-        at->type = VT_UNDEFINED;
-        sWORD err;
-        if (!site.direct->CallNumbers(caller, from, site, step.index, at, &err)) return stopAt(k);
-        if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
-          ShowRuntimeErrorDialog(context->GetErrorContext());
-        for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
-        SetPendingLanguageErrorCode(err);
-        at->marker = 0;
-        if (err == 0) continue;
+        const int made = call(step, at);
+        if (made == 0) continue;
+        if (made == 1) return stopAt(k);
         for (uint8_t i = 0; i < code.cells; ++i) ClearValueCell(&cells[i]);
         return 2;
       }
@@ -769,8 +664,51 @@ int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, con
         return stopAt(k);
     }
   }
-  AssignNumberLineValue(line, cells, parameters, count);
   return 0;
+}
+
+}  // namespace
+
+void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
+                        IInterpreterContext* context) {
+  calcblock* block = state.block;
+  Handle previous = block->GetCurrentLine();
+  block->SetCurrentLine(line.line);
+  alignas(ValueCell) unsigned char storage[kMostCells * sizeof(ValueCell)];
+  ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
+  size_t step;
+  const int ran = RunNumberSteps(code, state.parameters, state.parameterCount, context, cells, &step,
+                                 [&](const LeanStep& call, ValueCell* at) {
+                                   return CallThroughSite(state, context, call, at, true) == 0 ? 0 : 2;
+                                 });
+  if (ran == 0) {
+    AssignNumberLineValue(line, cells, state.parameters, state.parameterCount);
+  } else if (ran == 1) {
+    // From a step that meets anything but plain numbers on, the lean runner takes the line over.
+    RunLeanStepsFrom(state, line, code, context, cells, step);
+  }
+  block->SetCurrentLine(previous);
+}
+
+int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, const DecodedCode& decoded,
+                            const DecodedLine& line, const LeanCode& code, ValueCell* parameters, sLONG count,
+                            IInterpreterContext* context, ValueCell* cells, size_t* outStep) {
+  const int ran = RunNumberSteps(code, parameters, count, context, cells, outStep, [&](const LeanStep& step, ValueCell* at) {
+    // Only a method of numbers called straight runs from here; any other call is made from the
+    // frame the line then gets.
+    MethodCallSite& site = decoded.GetMethodSite(step.slot);
+    if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
+          site.languageDatabase->GetCodeEpoch() == site.epoch &&
+          static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->GetNumberProgram()))
+      return 1;
+    at->type = VT_UNDEFINED;
+    sWORD err;
+    if (!site.direct->CallNumbers(caller, from, site, step.index, at, &err)) return 1;
+    FinishSiteCall(context, step, at, err);
+    return err == 0 ? 0 : 2;
+  });
+  if (ran == 0) AssignNumberLineValue(line, cells, parameters, count);
+  return ran;
 }
 
 void ResumeNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,

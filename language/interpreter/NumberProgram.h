@@ -47,9 +47,10 @@ struct alignas(64) NumberLine {
   double number = 0;
 };
 
-// The room on the stack a frameless call line needs: that of a frame's lines (the calls it makes
-// measure their own).
-constexpr nexa::sLONG kAmpleNumberStack = 3 * 32768;
+// The room on the stack a run's lines need, with room for the frames down to them even as large
+// as a sanitizer makes them (three times kMinimumFreeStack): what a frame's lines and a frameless
+// call line take before they run (the calls they make measure their own).
+constexpr nexa::sLONG kAmpleForLines = 3 * 32768;
 
 struct NumberProgram {
   std::vector<NumberLine> lines;  // line n at n - 1
@@ -74,11 +75,13 @@ struct NumberCell {
   return nexa::uLONG(number) <= nexa::uLONG(count) && cells ? &cells[number] : nullptr;  // counts are never negative
 }
 
-// The value of a line of numbers (LeanCode::quick) of code without variables, from the call's
-// cells, as RunQuickLine finds it; false, with nothing read into or written anywhere, when an
-// operand is not a plain number or a combination is not one CombineRealsInto makes.
-[[gnu::always_inline]] inline bool NumberLineValue(const LeanCode& code, ValueCell* cells, nexa::sLONG count,
-                                                   IInterpreterContext* context, NumberCell& out) {
+// The value of a line of numbers (LeanCode::quick) into `out`, its parameters and variables read
+// where they are held through `parameter(index)` and `variable(slot)` (null for none); false,
+// with nothing written anywhere, when an operand is not a plain number or a combination is not
+// one CombineRealsInto makes.
+template <class Parameter, class Variable>
+[[gnu::always_inline]] inline bool QuickLineValue(const LeanCode& code, Parameter parameter, Variable variable,
+                                                  IInterpreterContext* context, NumberCell& out) {
   NumberCell held[kMostLeanCells];
   for (const LeanStep& step : code.steps) {
     NumberCell& at = held[step.at];
@@ -88,19 +91,20 @@ struct NumberCell {
         if (!ReadPlainNumber(step.number, at)) return false;
         continue;
       case LeanOp::kParameter:
-        operand = CallParameter(cells, count, step.index);
-        if (!operand) return false;
-        if (step.fused) {
-          if (!CombineRealsInto(operand, step.number, step.oper, step.negate, context, &at)) return false;
-          continue;
-        }
-        if (!ReadPlainNumber(operand, at)) return false;
-        continue;
+        operand = parameter(step.index);
+        break;
+      case LeanOp::kVariable:
+        operand = variable(step.slot);
+        break;
       case LeanOp::kCombineNumber:
         if (!CombineRealsHere(&at, step.number, step.oper, step.negate, context)) return false;
         continue;
       case LeanOp::kCombineParameter:
-        operand = CallParameter(cells, count, step.index);
+        operand = parameter(step.index);
+        if (!operand || !CombineRealsHere(&at, operand, step.oper, step.negate, context)) return false;
+        continue;
+      case LeanOp::kCombineVariable:
+        operand = variable(step.slot);
         if (!operand || !CombineRealsHere(&at, operand, step.oper, step.negate, context)) return false;
         continue;
       case LeanOp::kCombine:
@@ -109,15 +113,24 @@ struct NumberCell {
       default:
         return false;
     }
+    // A read operand, alone or with the number fused with it.
+    if (!operand) return false;
+    if (step.fused ? !CombineRealsInto(operand, step.number, step.oper, step.negate, context, &at)
+                   : !ReadPlainNumber(operand, at))
+      return false;
   }
   out = held[0];
   return true;
 }
 
-// The value of a kIf or kQuick line: by its shape, else by its steps (NumberLineValue).
+// The value of a kIf or kQuick line from the call's cells: by its shape, else by its steps.
 [[gnu::always_inline]] inline bool NumberLineResult(const NumberLine& line, ValueCell* cells, nexa::sLONG count,
                                                     IInterpreterContext* context, NumberCell& out) {
-  if (line.shape == NumberShape::kSteps) return NumberLineValue(*line.lean, cells, count, context, out);
+  if (line.shape == NumberShape::kSteps) {
+    return QuickLineValue(
+        *line.lean, [&](nexa::sLONG index) -> const ValueCell* { return CallParameter(cells, count, index); },
+        [](uint16_t) -> const ValueCell* { return nullptr; }, context, out);
+  }
   const ValueCell* parameter = CallParameter(cells, count, line.index);
   if (!parameter) return false;
   double l;
@@ -139,6 +152,24 @@ struct NumberCell {
     return true;
   }
   return CombineReals(l, line.number, line.oper, context, &out);
+}
+
+// A kIf or kQuick line run on the call's cells: the line it goes on with (0 past the end), or -1,
+// with nothing done, when its value is not one the line takes (the main loop's way then).
+[[gnu::always_inline]] inline nexa::sLONG RunNumberValueLine(const NumberLine& line, ValueCell* cells,
+                                                             nexa::sLONG count, IInterpreterContext* context) {
+  if (line.op == NumberLineOp::kIf) {
+    NumberCell value;
+    if (!NumberLineResult(line, cells, count, context, value) || value.type != VT_BOOLEAN) return -1;
+    return value.u.boolean ? line.next : line.jump;
+  }
+  NumberCell value;
+  ValueCell* cell = CallParameter(cells, count, line.parameter);
+  if (!cell || !NumberLineResult(line, cells, count, context, value) || value.type != VT_REAL) return -1;
+  ClearValueCell(cell);
+  cell->type = VT_REAL;
+  cell->u.real = value.u.real;
+  return line.next;
 }
 
 // A call, from the run `caller`, of a method of numbers: its lines run as the main loop would run
@@ -174,11 +205,10 @@ struct NumberCell {
     *outLine = n;
     // A call line runs here while the stack has room for the frames of the calls it makes.
     if (line.op == NumberLineOp::kCalls &&
-        (!callerBlock || FreeStackFromBase(caller.stackBase, process) < kAmpleNumberStack))
+        (!callerBlock || FreeStackFromBase(caller.stackBase, process) < kAmpleForLines))
       return false;
     BeforeLine(process);
     if (code.IsStale()) return false;
-    NumberCell value;
     if (line.op == NumberLineOp::kCalls) {
       size_t step;
       const int ran = RunNumberCallsFrameless(caller, *callerBlock, code, *line.line, *line.lean, cells, count, lean,
@@ -196,16 +226,10 @@ struct NumberCell {
       n = line.next;
     } else if (line.op == NumberLineOp::kElse) {
       n = line.jump;
-    } else if (line.op == NumberLineOp::kIf) {
-      if (!NumberLineResult(line, cells, count, lean, value) || value.type != VT_BOOLEAN) return false;
-      n = value.u.boolean ? line.next : line.jump;
     } else {
-      ValueCell* cell = CallParameter(cells, count, line.parameter);
-      if (!cell || !NumberLineResult(line, cells, count, lean, value) || value.type != VT_REAL) return false;
-      ClearValueCell(cell);
-      cell->type = VT_REAL;
-      cell->u.real = value.u.real;
-      n = line.next;
+      const nexa::sLONG next = RunNumberValueLine(line, cells, count, lean);
+      if (next < 0) return false;
+      n = next;
     }
     // And after it: an abort asked meanwhile ends the call.
     if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting()) {

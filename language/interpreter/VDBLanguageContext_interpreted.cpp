@@ -378,13 +378,10 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   block.SetTableNumber(sWORD(std::abs(sLONG(caller.GetTableNumber()))));
   block.SetCallOption(caller.GetCallOption());
   block.SetParameters(count, cells);
-  // What the run's lines need (ExecuteMethodLines), with room for the frames down to them, even
-  // as large as a sanitizer makes them.
-  constexpr sLONG kAmpleForLines = 3 * kMinimumFreeStack;
   return RunCode(&block, descriptor, code, free >= kAmpleForLines, from, startLine, resume);
 }
 
-[[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::CallSiteFrom(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
+[[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::CallSiteFrom(calcblock& caller, const InterpreterState* from, MethodCallSite& site,
                                                    VQzTokens* code, const DecodedCode& decoded, sLONG count,
                                                    ValueCell* cells) {
   // Counted as running from here: a yield before a line may let another process call through the
@@ -404,12 +401,13 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   alignas(ValueCell) unsigned char lineCells[kMostLeanCells * sizeof(ValueCell)];
   NumberResume resume;
   resume.cells = reinterpret_cast<ValueCell*>(lineCells);
-  if (const NumberProgram* numbers = decoded.GetNumberProgram()) {
+  const NumberProgram* numbers = from ? decoded.GetNumberProgram() : nullptr;
+  if (numbers) {
     calcblock* frameless =
         site.directBlockContext->GetInterpreterView() == caller.GetInterpreterContext() ? &caller : nullptr;
-    ended = RunNumberPrefix(from, decoded, *numbers, count, cells, &startLine, &err, frameless, &resume);
-  } else if (decoded.StartsWithNumbers()) {
-    ended = RunFramelessLines(from, decoded, count, cells, &startLine, &err);
+    ended = RunNumberPrefix(*from, decoded, *numbers, count, cells, &startLine, &err, frameless, &resume);
+  } else if (from && decoded.StartsWithNumbers()) {
+    ended = RunFramelessLines(*from, decoded, count, cells, &startLine, &err);
   }
   if (!ended) {
     // The form the half-run line belongs to stays readable until the frame finished it.
@@ -425,31 +423,12 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   return err;
 }
 
-static_assert(kAmpleNumberStack == 3 * kMinimumFreeStack);
+static_assert(kAmpleForLines == 3 * kMinimumFreeStack);
 
-bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSite& site, sLONG count, ValueCell* cells,
-                                                sWORD* outError) {
-  auto* method = static_cast<VMethodInfo*>(site.method.Get());
-  if (!method || method->IsUnavailable() || method->IsExecutedOnServer() || site.directBlockContext->GetHostContext()) {
-    site.direct = nullptr;
-    return false;
-  }
-  auto* code = static_cast<VQzTokens*>(site.code.Get());
-  const DecodedCode* decoded = code->GetDecoded();
-  const AStackFrame* top = fCallChain->GetTop();
-  if (top && top->state && top->state->block == &caller && top->state->stackBase) {
-    *outError = CallSiteFrom(caller, *top->state, site, code, *decoded, count, cells);
-    return true;
-  }
-  ++site.active;
-  const bool callsNone = decoded->CallsNoMethod();
-  *outError = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells);
-  if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
-  return true;
-}
-
-bool VDBLanguageContext_interpreted::CallNumbers(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
-                                                 sLONG count, ValueCell* cells, sWORD* outError) {
+[[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::CallSite(calcblock& caller,
+                                                                           const InterpreterState* from,
+                                                                           MethodCallSite& site, sLONG count,
+                                                                           ValueCell* cells, sWORD* outError) {
   auto* method = static_cast<VMethodInfo*>(site.method.Get());
   if (!method || method->IsUnavailable() || method->IsExecutedOnServer() || site.directBlockContext->GetHostContext()) {
     site.direct = nullptr;
@@ -458,6 +437,18 @@ bool VDBLanguageContext_interpreted::CallNumbers(calcblock& caller, const Interp
   auto* code = static_cast<VQzTokens*>(site.code.Get());
   *outError = CallSiteFrom(caller, from, site, code, *code->GetDecoded(), count, cells);
   return true;
+}
+
+bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSite& site, sLONG count, ValueCell* cells,
+                                                sWORD* outError) {
+  const AStackFrame* top = fCallChain->GetTop();
+  const bool fromRun = top && top->state && top->state->block == &caller && top->state->stackBase;
+  return CallSite(caller, fromRun ? top->state : nullptr, site, count, cells, outError);
+}
+
+bool VDBLanguageContext_interpreted::CallNumbers(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
+                                                 sLONG count, ValueCell* cells, sWORD* outError) {
+  return CallSite(caller, &from, site, count, cells, outError);
 }
 
 void VDBLanguageContext_interpreted::LetGoOfSiteCode(MethodCallSite& site) {

@@ -96,8 +96,13 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
                               const NumberResume* resume = nullptr);
   // A call of the method of a direct site from the run `from` at the top of the call chain
   // (of block `caller`, with its stack measured): its first lines frameless, the rest with a frame.
-  nexa::sWORD CallSiteFrom(calcblock& caller, const InterpreterState& from, MethodCallSite& site, VQzTokens* code,
+  // Null `from`: a call from elsewhere, which runs the usual way.
+  nexa::sWORD CallSiteFrom(calcblock& caller, const InterpreterState* from, MethodCallSite& site, VQzTokens* code,
                            const DecodedCode& decoded, nexa::sLONG count, ValueCell* cells);
+  // CallDirect and CallNumbers: false, with nothing done, when the site's method may no longer be
+  // called straight (unavailable, run on the server, or through a host context).
+  bool CallSite(calcblock& caller, const InterpreterState* from, MethodCallSite& site, nexa::sLONG count,
+                ValueCell* cells, nexa::sWORD* outError);
   nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false,
                       const InterpreterState* from = nullptr, nexa::sLONG startLine = 0,
                       const NumberResume* resume = nullptr);
