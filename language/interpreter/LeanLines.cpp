@@ -630,17 +630,13 @@ template <class Call>
     const ValueCell* operand;
     switch (step.op) {
       case LeanOp::kNumber:
-        if (!PlainNumber(step.number)) return stopAt(k);
-        CopyPlainNumber(step.number, at);
+        if (!ReadPlainNumber(step.number, *at)) return stopAt(k);
         continue;
       case LeanOp::kParameter:
         operand = CallParameter(parameters, count, step.index);
-        if (!operand || !PlainNumber(operand)) return stopAt(k);
-        if (!step.fused) {
-          CopyPlainNumber(operand, at);
+        if (operand && (step.fused ? CombineRealsInto(operand, step.number, step.oper, step.negate, context, at)
+                                   : ReadPlainNumber(operand, *at)))
           continue;
-        }
-        if (CombineRealsInto(operand, step.number, step.oper, step.negate, context, at)) continue;
         return stopAt(k);
       case LeanOp::kCombineNumber:
         if (CombineRealsHere(at, step.number, step.oper, step.negate, context)) continue;
