@@ -60,7 +60,10 @@ sLONG FindDatabaseMethodKind(const std::string& name) {
 }
 
 
-VQzDatabase::VQzDatabase(bool remote) : fRemote(remote) {}
+VQzDatabase::VQzDatabase(bool remote) : fRemote(remote) {
+  // Method code is stored as resources: any change to one moves the count.
+  fCodeEpoch = &CDBQzBase::ResourceEpoch();
+}
 
 VQzDatabase::~VQzDatabase() {
   if (gCurrentDatabase == this) gCurrentDatabase = nullptr;

@@ -263,7 +263,6 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   bool HasCodeResource(nexa::sLONG identifier) override;
   VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError) override;
   void CheckForCodeChanges() override;
-  nexa::uLONG8 GetCodeEpoch() override;
   bool IsMethodTraceable(nexa::sLONG identifier) override;
   // The database's own settings; a component answers as its host.
   bool IsUnicodeMode() override;

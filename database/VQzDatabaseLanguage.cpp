@@ -75,8 +75,6 @@ bool VQzDatabase::HasCodeResource(sLONG identifier) {
   return FindCurrentMethodCode(identifier) || GetMethodCodeStamp(identifier) != 0;
 }
 
-nexa::uLONG8 VQzDatabase::GetCodeEpoch() { return nexa::CDBQzBase::GetResourceEpoch(); }
-
 void VQzDatabase::CheckForCodeChanges() {
   if (CPseudoResManager* resources = GetPseudoResourceManager()) {
     for (const auto& container : resources->GetContainers())

@@ -6,6 +6,7 @@
 #include "language/interpreter/CommandCalls.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/LineProtocol.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/TokenLine.h"
@@ -276,13 +277,6 @@ bool StackIsAmpleForLines(processinfo* process) {
   // A line's own nesting stays well within this margin above what a line asks.
   constexpr sLONG kLineMargin = 32768;
   return GetCurrentFreeStackSize(process) >= kMinimumStack + kLineMargin;
-}
-
-sLONG FreeStackFromBase(const char* base, processinfo* process) {
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  const sLONG free = here < base ? 0 : sLONG(std::min<size_t>(size_t(here - base), 0x7FFFFFFF));
-  if (process && (process->minFreeStack == -1 || free < process->minFreeStack)) process->minFreeStack = free;
-  return free;
 }
 
 void MeasureStackForLines(InterpreterState& state) {

@@ -59,9 +59,6 @@ bool StackIsAmpleForLines(processinfo* process);
 // The same for a run, which keeps where the task's stack ends (InterpreterState::stackBase): the
 // first run of a process asks the task, the runs it calls measure from what it found.
 void MeasureStackForLines(InterpreterState& state);
-// The room left on the stack here, measured from a base a run found, and kept as the process's
-// lowest room seen as asking the task keeps it.
-nexa::sLONG FreeStackFromBase(const char* base, processinfo* process);
 
 void ConstantTokenToCell(calculLink& link, const uint8_t* token, ValueCell* cell);
 // A named constant token's value through the constant manager; undefined when unknown.

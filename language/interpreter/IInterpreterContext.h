@@ -61,8 +61,9 @@ class IInterpreterContext {
   virtual bool IsStrictOptionSet() = 0;
   virtual bool IsUnicodeMode() = 0;
   virtual bool GetProcessOption() = 0;
-  // Two reals are equal when they differ by at most this.
-  virtual double GetRealPrecision() = 0;
+  // Two reals are equal when they differ by at most this: read by every comparison of numbers,
+  // hence held here rather than asked.
+  double GetRealPrecision() const { return fRealPrecision; }
   // Whether two pointers designate the same variable or field.
   virtual bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) = 0;
 
@@ -71,4 +72,7 @@ class IInterpreterContext {
   virtual calcblock* GetCurrentCalcblock() = 0;
   // The name of the running method ("Error method").
   virtual void GetCurrentMethodName(nexa::VString& out) = 0;
+
+ protected:
+  double fRealPrecision = 1e-6;
 };

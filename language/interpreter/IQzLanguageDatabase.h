@@ -3,6 +3,8 @@
 // internal dialog database): its methods and their code, its components, its settings and the
 // language contexts of the current process. The database objects, above the language, implement
 // it.
+#include <atomic>
+
 #include "platform/fundus/Kernel.h"
 
 namespace nexa {
@@ -29,8 +31,8 @@ class IQzLanguageDatabase {
   virtual void CheckForCodeChanges() {}
   // A count that moves whenever a method name may find another method or a method other code:
   // what a caller resolved at one count still holds while it stays. 0: no such count, resolve
-  // at every call.
-  virtual nexa::uLONG8 GetCodeEpoch() { return 0; }
+  // at every call. Read on every call of a method, hence where the database keeps it.
+  nexa::uLONG8 GetCodeEpoch() const { return fCodeEpoch ? fCodeEpoch->load(std::memory_order_acquire) : 0; }
   // Whether the debugger may trace the method (0: no method).
   virtual bool IsMethodTraceable(nexa::sLONG identifier) = 0;
   // Text variables take the Unicode text kind (a component answers as its host).
@@ -49,4 +51,5 @@ class IQzLanguageDatabase {
 
  protected:
   virtual ~IQzLanguageDatabase() = default;
+  const std::atomic<nexa::uLONG8>* fCodeEpoch = nullptr;  // null: no such count
 };

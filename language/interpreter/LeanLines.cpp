@@ -615,17 +615,17 @@ template <class Call>
 [[gnu::always_inline]] inline int RunNumberSteps(const LeanCode& code, ValueCell* parameters, sLONG count,
                                                 IInterpreterContext* context,
                    ValueCell* cells, size_t* outStep, Call call) {
-  for (uint8_t i = 0; i < code.cells; ++i) {
-    cells[i].type = VT_UNDEFINED;
-    cells[i].marker = 0;
+  for (ValueCell *cell = cells, *end = cells + code.cells; cell != end; ++cell) {
+    cell->type = VT_UNDEFINED;
+    cell->marker = 0;
   }
-  auto stopAt = [outStep](size_t k) {
-    *outStep = k;
+  const LeanStep* const first = code.steps.data();
+  auto stopAt = [outStep, first](const LeanStep* at) {
+    *outStep = size_t(at - first);
     return 1;
   };
-  const size_t steps = code.steps.size();
-  for (size_t k = 0; k < steps; ++k) {
-    const LeanStep& step = code.steps[k];
+  for (const LeanStep *k = first, *end = first + code.steps.size(); k != end; ++k) {
+    const LeanStep& step = *k;
     ValueCell* at = cells + step.at;
     const ValueCell* operand;
     switch (step.op) {

@@ -2,6 +2,9 @@
 // What every run of a method's lines does before each line: the clock is read every few lines,
 // whichever calls they fall in (a line is far shorter than a slice, and a line that runs long, a
 // query or a dialog, yields within itself), and a pause asked is taken.
+#include <algorithm>
+#include <cstddef>
+
 #include "language/interpreter/calcblock.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/processinfo.h"
@@ -12,10 +15,27 @@ extern constinit thread_local unsigned gLinesBeforeClockRead;
 // The main loop's replacement for checks of the code that calls it (SetMethodLinesExecutor).
 extern MethodLinesExecutor gLinesExecutor;
 
-inline void BeforeLine(processinfo* process) {
-  if (gLinesBeforeClockRead-- == 0) {
+// True when other processes may have run meanwhile (and changed what the lines read).
+inline bool BeforeLine(processinfo* process) {
+  bool others = false;
+  if (gLinesBeforeClockRead-- == 0) [[unlikely]] {
     gLinesBeforeClockRead = kLinesPerClockRead - 1;
     YieldToSchedulerIfDue();
+    others = true;
   }
-  if (process && process->pauseRequested) PauseIfRequested(process);
+  if (process && process->pauseRequested) [[unlikely]] {
+    PauseIfRequested(process);
+    others = true;
+  }
+  return others;
+}
+
+// The room left on the stack here, measured from a base a run found, and kept as the process's
+// lowest room seen as asking the task keeps it.
+inline nexa::sLONG FreeStackFromBase(const char* base, processinfo* process) {
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  const nexa::sLONG free = here < base ? 0 : nexa::sLONG(std::min<size_t>(size_t(here - base), 0x7FFFFFFF));
+  if (process && (process->minFreeStack == -1 || free < process->minFreeStack)) [[unlikely]]
+    process->minFreeStack = free;
+  return free;
 }

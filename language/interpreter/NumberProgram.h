@@ -195,25 +195,31 @@ template <class Parameter, class Variable>
   const NumberLine* const lines = program.lines.data() - 1;
   const nexa::sLONG lineCount = program.count;
   // 0: a target past the end.
-  for (nexa::sLONG n = code.GetFirstRunLine(); n > 0 && n <= lineCount;) {
+  for (nexa::sLONG n = code.GetFirstRunLine(); nexa::uLONG(n - 1) < nexa::uLONG(lineCount);) {
     const NumberLine& line = lines[n];
     if (line.op == NumberLineOp::kSkip) {
       n = line.next;
       continue;
     }
     // A line it cannot take is left, yield and all, to the usual run, which takes the yield again.
-    *outLine = n;
     // A call line runs here while the stack has room for the frames of the calls it makes.
     if (line.op == NumberLineOp::kCalls &&
-        (!callerBlock || FreeStackFromBase(caller.stackBase, process) < kAmpleForLines))
+        (!callerBlock || FreeStackFromBase(caller.stackBase, process) < kAmpleForLines)) {
+      *outLine = n;
       return false;
-    BeforeLine(process);
-    if (code.IsStale()) return false;
+    }
+    // Only another process may have replaced the method's lines meanwhile (a call line looks
+    // after its calls).
+    if (BeforeLine(process) && code.IsStale()) {
+      *outLine = n;
+      return false;
+    }
     if (line.op == NumberLineOp::kCalls) {
       size_t step;
       const int ran = RunNumberCallsFrameless(caller, *callerBlock, code, *line.line, *line.lean, cells, count, lean,
                                               resume->cells, &step);
       if (ran != 0) {
+        *outLine = n;
         resume->decoded = &code;
         resume->line = line.line;
         resume->lean = line.lean;
@@ -224,14 +230,24 @@ template <class Parameter, class Variable>
         return false;
       }
       n = line.next;
+      // A call may have replaced the method's lines: the rest runs the usual way (the method
+      // ends when the line was its last), unless an abort asked meanwhile ends it.
+      if (code.IsStale() && nexa::uLONG(n - 1) < nexa::uLONG(lineCount)) [[unlikely]] {
+        if (gLanguageAttention.load(std::memory_order_relaxed) == caller.attention || !lean->IsAborting()) {
+          *outLine = n;
+          return false;
+        }
+      }
     } else if (line.op == NumberLineOp::kElse) {
       n = line.jump;
     } else {
       const nexa::sLONG next = RunNumberValueLine(line, cells, count, lean);
-      if (next < 0) return false;
+      if (next < 0) {
+        *outLine = n;
+        return false;
+      }
       n = next;
     }
-    // And after it: an abort asked meanwhile ends the call.
     if (gLanguageAttention.load(std::memory_order_relaxed) != caller.attention && lean->IsAborting()) {
       SetPendingLanguageErrorCode(kProcessAborted);
       break;

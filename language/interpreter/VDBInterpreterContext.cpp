@@ -20,8 +20,6 @@ using nexa::sWORD;
 
 namespace {
 
-constexpr double kRealPrecision = 1e-6;
-
 // The context whose tables hold the variables the context reads and writes: itself when it
 // runs interpreted, the interpreted context of an interpreted mode wrapper (which hands every
 // variable to it), none otherwise (a wrapper that asks several kinds in turn).
@@ -211,7 +209,6 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     return !root || root->IsUnicodeMode();
   }
   bool GetProcessOption() override { return fContext && fContext->GetProcessOption(); }
-  double GetRealPrecision() override { return kRealPrecision; }
   bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override {
     return fContext && fContext->CompareVariableReferences(a, b);
   }

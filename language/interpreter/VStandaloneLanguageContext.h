@@ -33,7 +33,7 @@ class VStandaloneLanguageContext : public IInterpreterContext, public IQzLanguag
   void SetUnicodeMode(bool unicode) { fUnicode = unicode; }
   void SetStrictOption(bool strict) { fStrict = strict; }
   void SetProcessOption(bool option) { fProcessOption = option; }
-  void SetRealPrecision(double precision) { fPrecision = precision; }
+  void SetRealPrecision(double precision) { fRealPrecision = precision; }
   nexa::VErrorContext* GetLastErrors() const { return fLastErrors.Get(); }
   // Reads a process (1) or interprocess (2) variable by name into a copy; false when missing.
   bool CopyVariable(uint8_t scope, const nexa::VString& name, ValueCell* out);
@@ -54,7 +54,6 @@ class VStandaloneLanguageContext : public IInterpreterContext, public IQzLanguag
   bool IsStrictOptionSet() override { return fStrict; }
   bool IsUnicodeMode() override { return fUnicode; }
   bool GetProcessOption() override { return fProcessOption; }
-  double GetRealPrecision() override { return fPrecision; }
   bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override;
   calcblock* SwapCurrentCalcblock(calcblock* block) override;
   calcblock* GetCurrentCalcblock() override { return fCurrentBlock; }
@@ -97,6 +96,5 @@ class VStandaloneLanguageContext : public IInterpreterContext, public IQzLanguag
   bool fUnicode = true;
   bool fStrict = false;
   bool fProcessOption = true;
-  double fPrecision = 1e-6;
   nexa::VRefPtr<nexa::VErrorContext> fLastErrors;
 };

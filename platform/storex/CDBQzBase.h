@@ -108,6 +108,7 @@ class CDBQzBase : public VRefCountable {
   // read again after the structure file changed. What was checked against the stamps at one
   // count still holds while the count stays: one load, no lock, no file.
   static uLONG8 GetResourceEpoch() { return sResourceEpoch.load(std::memory_order_acquire); }
+  static const std::atomic<uLONG8>& ResourceEpoch() { return sResourceEpoch; }
   static void NoteResourceChange() { sResourceEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
   // --- data operations over whole selections ---
