@@ -239,13 +239,13 @@ class LeanRun {
   void CombineNumber(ValueCell* into, const LeanStep& step) {
     fAfterLast = step.end;
     // A plain number met with the step's plain number is combined here.
-    if (!CombineRealsHere(into, step.number, step.oper, step.negate, fContext)) CombineHeld(into, step);
+    if (!CombineWithStepNumber(into, step, fContext, into)) CombineHeld(into, step);
   }
   // The number part of a fused step, once its operand is read without error.
   void CombineFusedNumber(ValueCell* into, const LeanStep& step) {
     if (IsLanguageErrorPending()) return;
     fAfterLast = step.end;
-    if (CombineRealsHere(into, step.number, step.oper, step.negate, fContext)) return;
+    if (CombineWithStepNumber(into, step, fContext, into)) return;
     LeanStep combine = step;
     combine.op = LeanOp::kCombineNumber;
     combine.fused = false;
@@ -373,7 +373,7 @@ bool LeanRun::Steps(const LeanCode& code, size_t first) {
       case LeanOp::kParameter:
         if (const ValueCell* cell = Parameter(step.index); cell && (cell->type == VT_REAL || cell->type == VT_LONGINT)) {
           // A number read raises nothing: its combination with the step's number follows at once.
-          if (step.fused && CombineRealsInto(cell, step.number, step.oper, step.negate, fContext, at)) {
+          if (step.fused && CombineWithStepNumber(cell, step, fContext, at)) {
             fAfterLast = step.end;
             break;
           }
@@ -386,7 +386,7 @@ bool LeanRun::Steps(const LeanCode& code, size_t first) {
         break;
       case LeanOp::kVariable:
         if (const ValueCell* held = VariableValue(step.slot); held && held->type == VT_REAL) {
-          if (step.fused && CombineRealsInto(held, step.number, step.oper, step.negate, fContext, at)) {
+          if (step.fused && CombineWithStepNumber(held, step, fContext, at)) {
             fAfterLast = step.end;
             break;
           }
@@ -499,7 +499,11 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
   if (line.shape == OperandLineShape::kCall && line.value.terms[0].kind != OperandKind::kMethod) return nullptr;
   if (!compiler.Expression(line.value, 0)) return nullptr;
   code->quick = line.shape != OperandLineShape::kCall && !line.joinsTexts;
-  for (const LeanStep& step : code->steps) {
+  for (LeanStep& step : code->steps) {
+    if (step.number && step.number->type == VT_REAL) {
+      step.realNumber = true;
+      step.real = step.negate ? -step.number->u.real : step.number->u.real;
+    }
     const bool reads = step.op == LeanOp::kNumber || step.op == LeanOp::kParameter || step.op == LeanOp::kVariable ||
                        step.op == LeanOp::kCombineNumber || step.op == LeanOp::kCombineParameter ||
                        step.op == LeanOp::kCombineVariable || (step.op == LeanOp::kCombine && !step.first);
@@ -634,12 +638,12 @@ template <class Call>
         continue;
       case LeanOp::kParameter:
         operand = CallParameter(parameters, count, step.index);
-        if (operand && (step.fused ? CombineRealsInto(operand, step.number, step.oper, step.negate, context, at)
+        if (operand && (step.fused ? CombineWithStepNumber(operand, step, context, at)
                                    : ReadPlainNumber(operand, *at)))
           continue;
         return stopAt(k);
       case LeanOp::kCombineNumber:
-        if (CombineRealsHere(at, step.number, step.oper, step.negate, context)) continue;
+        if (CombineWithStepNumber(at, step, context, at)) continue;
         return stopAt(k);
       case LeanOp::kCombineParameter:
         operand = CallParameter(parameters, count, step.index);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "language/interpreter/OperandNumbers.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/Kernel.h"
 
@@ -51,7 +52,28 @@ struct LeanStep {
   nexa::sWORD end;     // the line position after the operand, where its errors point
   nexa::sWORD loadEnd; // a fused step: the position after the operand it reads first
   const ValueCell* number;  // kNumber, kCombineNumber: the term's constant
+  // The constant as combining steps take it, its sign applied, when it is a real (`realNumber`):
+  // read once rather than at every run.
+  bool realNumber = false;
+  double real = 0;
 };
+
+// A plain number met with the step's constant (kCombineNumber, a fused read) into `out`, which
+// may be `left`, as CombineRealsInto combines them; false, with nothing written, when it does not.
+template <class Left, class Out>
+[[gnu::always_inline]] inline bool CombineWithStepNumber(const Left* left, const LeanStep& step,
+                                                         IInterpreterContext* context, Out* out) {
+  if (!step.realNumber) return CombineRealsInto(left, step.number, step.oper, step.negate, context, out);
+  double l;
+  if (left->type == VT_REAL) {
+    l = left->u.real;
+  } else if (left->type == VT_LONGINT) {
+    l = double(left->u.longint);
+  } else {
+    return false;
+  }
+  return CombineReals(l, step.real, step.oper, context, out);
+}
 
 struct LeanCode {
   std::vector<LeanStep> steps;  // the value (or condition) into cell 0

@@ -52,10 +52,10 @@ void FindShape(NumberLine& line) {
   line.index = step.index;
   if (!step.fused) {
     line.shape = NumberShape::kParameter;
-  } else if (step.number && step.number->type == VT_REAL) {
+  } else if (step.realNumber) {
     line.shape = NumberShape::kParameterWithNumber;
     line.oper = step.oper;
-    line.number = step.negate ? -step.number->u.real : step.number->u.real;
+    line.number = step.real;
   }
 }
 

@@ -97,7 +97,7 @@ template <class Parameter, class Variable>
         operand = variable(step.slot);
         break;
       case LeanOp::kCombineNumber:
-        if (!CombineRealsHere(&at, step.number, step.oper, step.negate, context)) return false;
+        if (!CombineWithStepNumber(&at, step, context, &at)) return false;
         continue;
       case LeanOp::kCombineParameter:
         operand = parameter(step.index);
@@ -115,7 +115,7 @@ template <class Parameter, class Variable>
     }
     // A read operand, alone or with the number fused with it.
     if (!operand) return false;
-    if (step.fused ? !CombineRealsInto(operand, step.number, step.oper, step.negate, context, &at)
+    if (step.fused ? !CombineWithStepNumber(operand, step, context, &at)
                    : !ReadPlainNumber(operand, at))
       return false;
   }
