@@ -95,7 +95,10 @@ sLONG PauseProcess(sLONG n) {
 }
 
 void RequestProcessPause(sLONG n) {
-  if (processinfo* p = Record(n)) p->pauseRequested = true;
+  if (processinfo* p = Record(n)) {
+    p->pauseRequested = true;
+    p->linesBeforeCheck = 0;
+  }
 }
 
 void PauseIfRequested() { PauseIfRequested(VQzScheduler::GetCurrentProcessRecord()); }

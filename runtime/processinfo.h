@@ -27,6 +27,9 @@ class processinfo : public nexa::VObject {
   bool hidden = false;
   bool finished = false;
   bool pauseRequested = false;
+  // Lines its language runs may still run before they look at the clock, and at a pause asked
+  // (which sets it to 0): the one count a line takes.
+  nexa::sLONG linesBeforeCheck = 0;
   nexa::sLONG borrowCount = 0;     // while above 0 the process is not resumed
   nexa::uLONG resumeTicks;         // stamp of the last resume
   nexa::sLONG totalTicks = 0;

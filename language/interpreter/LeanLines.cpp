@@ -184,7 +184,7 @@ sWORD CallThroughSite(InterpreterState& state, IInterpreterContext* context, con
   at->type = VT_UNDEFINED;
   if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
         site.languageDatabase->GetCodeEpoch() == site.epoch &&
-        (numbers && state.stackBase ? site.direct->CallNumbers(*state.block, state, site, step.index, at, &err)
+        (numbers && state.stackBase ? site.direct->CallNumbers(state, site, step.index, at, &err)
                                     : site.direct->CallDirect(*state.block, site, step.index, at, &err)))) {
     err = context->CallProjectMethodAt(*state.block, state.decoded->GetMethodName(step.slot), site, step.index, at);
   }
@@ -690,7 +690,7 @@ void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const 
   block->SetCurrentLine(previous);
 }
 
-int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, const DecodedCode& decoded,
+int RunNumberCallsFrameless(const InterpreterState& from, const DecodedCode& decoded,
                             const DecodedLine& line, const LeanCode& code, ValueCell* parameters, sLONG count,
                             IInterpreterContext* context, ValueCell* cells, size_t* outStep) {
   const int ran = RunNumberSteps(code, parameters, count, context, cells, outStep, [&](const LeanStep& step, ValueCell* at) {
@@ -703,7 +703,7 @@ int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, con
       return 1;
     at->type = VT_UNDEFINED;
     sWORD err;
-    if (!site.direct->CallNumbers(caller, from, site, step.index, at, &err)) return 1;
+    if (!site.direct->CallNumbers(from, site, step.index, at, &err)) return 1;
     FinishSiteCall(context, step, at, err);
     return err == 0 ? 0 : 2;
   });

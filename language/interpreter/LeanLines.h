@@ -103,12 +103,12 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
 // step that meets anything else, the lean runner goes on with the line where it stands.
 void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
                         IInterpreterContext* context);
-// The same for a method of numbers running frameless from the run `from` (of block `caller`), its
+// The same for a method of numbers running frameless from the run `from`, its
 // parameters the call's cells: its calls of methods of numbers made straight, from the caller's
 // run. 0 when the line ran; 1 when it met something it cannot run so (then `*outStep` is the step
 // to go on from, the cells as they stand); 2 when a call failed (its error pending, the cells let
 // go of). The two last are finished by ResumeNumberCallsLine in the frame the method then gets.
-int RunNumberCallsFrameless(const InterpreterState& from, calcblock& caller, const DecodedCode& decoded,
+int RunNumberCallsFrameless(const InterpreterState& from, const DecodedCode& decoded,
                             const DecodedLine& line, const LeanCode& code, ValueCell* parameters, nexa::sLONG count,
                             IInterpreterContext* context, ValueCell* cells, size_t* outStep);
 // The lean runner going on with a line of the running method from a step (RunNumberCallsFrameless).

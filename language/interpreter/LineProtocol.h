@@ -15,19 +15,26 @@ extern constinit thread_local unsigned gLinesBeforeClockRead;
 // The main loop's replacement for checks of the code that calls it (SetMethodLinesExecutor).
 extern MethodLinesExecutor gLinesExecutor;
 
+// The look a line takes every few lines, or at once when a pause was asked.
+inline void CheckBeforeLine(processinfo* process) {
+  YieldToSchedulerIfDue();
+  if (process && process->pauseRequested) PauseIfRequested(process);
+}
+
 // True when other processes may have run meanwhile (and changed what the lines read).
 inline bool BeforeLine(processinfo* process) {
-  bool others = false;
-  if (gLinesBeforeClockRead-- == 0) [[unlikely]] {
+  if (process) [[likely]] {
+    if (--process->linesBeforeCheck >= 0) [[likely]]
+      return false;
+    process->linesBeforeCheck = kLinesPerClockRead - 1;
+  } else {
+    // A run outside any process counts for its thread.
+    if (gLinesBeforeClockRead-- != 0) [[likely]]
+      return false;
     gLinesBeforeClockRead = kLinesPerClockRead - 1;
-    YieldToSchedulerIfDue();
-    others = true;
   }
-  if (process && process->pauseRequested) [[unlikely]] {
-    PauseIfRequested(process);
-    others = true;
-  }
-  return others;
+  CheckBeforeLine(process);
+  return true;
 }
 
 // The room left on the stack here, measured from a base a run found, and kept as the process's

@@ -216,7 +216,7 @@ template <class Parameter, class Variable>
     }
     if (line.op == NumberLineOp::kCalls) {
       size_t step;
-      const int ran = RunNumberCallsFrameless(caller, *callerBlock, code, *line.line, *line.lean, cells, count, lean,
+      const int ran = RunNumberCallsFrameless(caller, code, *line.line, *line.lean, cells, count, lean,
                                               resume->cells, &step);
       if (ran != 0) {
         *outLine = n;

@@ -446,9 +446,9 @@ bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSit
   return CallSite(caller, fromRun ? top->state : nullptr, site, count, cells, outError);
 }
 
-bool VDBLanguageContext_interpreted::CallNumbers(calcblock& caller, const InterpreterState& from, MethodCallSite& site,
-                                                 sLONG count, ValueCell* cells, sWORD* outError) {
-  return CallSite(caller, &from, site, count, cells, outError);
+bool VDBLanguageContext_interpreted::CallNumbers(const InterpreterState& from, MethodCallSite& site, sLONG count,
+                                                 ValueCell* cells, sWORD* outError) {
+  return CallSite(*from.block, &from, site, count, cells, outError);
 }
 
 void VDBLanguageContext_interpreted::LetGoOfSiteCode(MethodCallSite& site) {

@@ -65,10 +65,10 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // False, with nothing done, when the method can no longer run that way (the view's call then).
   bool CallDirect(calcblock& caller, MethodCallSite& site, nexa::sLONG count, ValueCell* cells, nexa::sWORD* outError);
   // The same from a run of a method of numbers (NumberProgram.h), `from`, the top of the call
-  // chain, whose block is `caller`: a method of numbers it calls runs without the checks of a
+  // chain (its block the caller's): a method of numbers it calls runs without the checks of a
   // call from elsewhere.
-  bool CallNumbers(calcblock& caller, const InterpreterState& from, MethodCallSite& site, nexa::sLONG count,
-                   ValueCell* cells, nexa::sWORD* outError);
+  bool CallNumbers(const InterpreterState& from, MethodCallSite& site, nexa::sLONG count, ValueCell* cells,
+                   nexa::sWORD* outError);
   // A site's code once the last call through it returned: held on only for code that calls no
   // method (code that calls others could hold its caller in turn).
   static void LetGoOfSiteCode(MethodCallSite& site);
