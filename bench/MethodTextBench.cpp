@@ -62,16 +62,21 @@ def grow_work():
         a.append("")
         a[len(a) - 1] = "e" + str(i)
     return len(a) + len(a[29999])
-for name, work in (("loop", loop_work), ("fib", lambda: fib(25)), ("append", append_work), ("array", array_work),
-                   ("grow", grow_work)):
+def fib_work():
+    for _ in range(10):
+        result = fib(25)
+    return result
+# Fib(25) is timed over ten calls a round, as the method side times it.
+for name, work, calls in (("loop", loop_work, 1), ("fib", fib_work, 10), ("append", append_work, 1),
+                          ("array", array_work, 1), ("grow", grow_work, 1)):
     best = -1
     for _ in range(5):
         start = time.perf_counter()
         result = work()
-        ms = (time.perf_counter() - start) * 1000
+        ms = (time.perf_counter() - start) * 1000 / calls
         if best < 0 or ms < best:
             best = ms
-    print("bench", name, round(best, 1), result)
+    print("bench", name, round(best, 2), result)
 )PY";
 
 std::string Quote(const std::string& text) {
@@ -177,7 +182,7 @@ int main(int argc, char** argv) {
                             : "  (results differ)";
     // A time under the clock's millisecond counts as half a millisecond.
     double ratio = std::max(q->second.ms, 0.5) / std::max(p->second.ms, 0.05);
-    std::printf("%-8s %12.1f %12.1f %10.2f%s\n", name, q->second.ms, p->second.ms, ratio, check);
+    std::printf("%-8s %12.2f %12.2f %10.2f%s\n", name, q->second.ms, p->second.ms, ratio, check);
     if (*check) status = 1;
   }
   return status;

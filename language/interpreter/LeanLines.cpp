@@ -591,18 +591,23 @@ void RunLeanStepsFrom(InterpreterState& state, const DecodedLine& line, const Le
 }
 
 // A number call line's value, in cell 0, given to its parameter (or let go of for a call alone).
-void AssignNumberLineValue(const DecodedLine& line, ValueCell* cells, ValueCell* parameters, sLONG count) {
+[[gnu::always_inline]] inline void AssignNumberLineValue(const DecodedLine& line, ValueCell* cells, ValueCell* parameters,
+                                                         sLONG count) {
   ValueCell& value = cells[0];
   ValueCell* cell = line.operands->shape == OperandLineShape::kAssignParameter
                         ? CallParameter(parameters, count, line.operands->parameter)
                         : nullptr;
-  if (cell) {
+  if (!cell) {
+    ClearValueCell(&value);
+  } else if (value.type == VT_REAL && IsPlainValueType(cell->type)) {
+    // The usual case: a number over a number.
+    cell->type = VT_REAL;
+    cell->u.real = value.u.real;
+  } else {
     const uint8_t marker = cell->marker;
     ClearValueCell(cell);
     CopyValueCellRaw(&value, cell);
     cell->marker = marker;
-  } else {
-    ClearValueCell(&value);
   }
 }
 
