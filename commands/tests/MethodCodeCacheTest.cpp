@@ -299,6 +299,9 @@ TEST(MethodCodeCache, MethodsOfNumbersGiveWhatAnyMethodGives) {
       {"vR:=Mixed(2)", 0, 15, 1},  // a call line meeting a text after a call: a number and a text
       {"vR:=Late(4)", 8, 15, 2},  // a missing result after a call: the method goes on with its $0
       {"vR:=Fib(\"a\")", 0, 15, 5},  // a text parameter: the If on it, then the sum
+      // Fewer parameters than the lines name: what a missing parameter gives, at every level.
+      {"vR:=Ack(1)", 0, 15, 7},
+      {"vR:=Fib", 0, 15, 5},
   };
   for (const Case& c : cases) {
     db.SetNumber("vR", -1);

@@ -876,7 +876,8 @@ sWORD RunNumberLines(InterpreterState& state) {
   IInterpreterContext* const context = Ctx(state);
   // What the main loop would find out first, handed by the caller; otherwise the main loop runs it.
   if (!program || !context || !state.processKnown || !state.checksKnown || !state.attentionKnown ||
-      !state.stackAmple || state.strict || !state.unicode || state.lineCount != program->count)
+      !state.stackAmple || state.strict || !state.unicode || state.lineCount != program->count ||
+      !GivesParameters(*program, state.parameters, state.parameterCount))
     return ExecuteMethodLines(state);
   SetPendingLanguageErrorCode(0);
   StDecodedHold hold(decoded);

@@ -643,16 +643,14 @@ template <class Call>
         continue;
       case LeanOp::kParameter:
         operand = CallParameter(parameters, count, step.index);
-        if (operand && (step.fused ? CombineWithStepNumber(operand, step, context, at)
-                                   : ReadPlainNumber(operand, *at)))
-          continue;
+        if (step.fused ? CombineWithStepNumber(operand, step, context, at) : ReadPlainNumber(operand, *at)) continue;
         return stopAt(k);
       case LeanOp::kCombineNumber:
         if (CombineWithStepNumber(at, step, context, at)) continue;
         return stopAt(k);
       case LeanOp::kCombineParameter:
-        operand = CallParameter(parameters, count, step.index);
-        if (operand && CombineRealsHere(at, operand, step.oper, step.negate, context)) continue;
+        if (CombineRealsHere(at, CallParameter(parameters, count, step.index), step.oper, step.negate, context))
+          continue;
         return stopAt(k);
       case LeanOp::kCombine:
         if (step.first || !CombineRealsHere(at, at + 1, step.oper, step.negate, context)) return stopAt(k);

@@ -1,5 +1,7 @@
 #include "language/interpreter/NumberProgram.h"
 
+#include <algorithm>
+
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
@@ -23,6 +25,15 @@ bool IsNumberCallStep(const LeanStep& step) {
     default:
       return false;
   }
+}
+
+// The highest parameter a line's steps read.
+sLONG ParametersRead(const LeanCode& code) {
+  sLONG highest = 0;
+  for (const LeanStep& step : code.steps) {
+    if (step.op == LeanOp::kParameter || step.op == LeanOp::kCombineParameter) highest = std::max(highest, step.index);
+  }
+  return highest;
 }
 
 // Where the main loop goes from an If (`ifs` true) or an Else of line `from` (from 1): the line
@@ -107,6 +118,10 @@ std::unique_ptr<NumberProgram> BuildNumberProgram(const std::vector<DecodedLine>
       if (!IsNumberCallStep(step)) return nullptr;
     }
     line.op = NumberLineOp::kCalls;
+    if (operands->shape == OperandLineShape::kAssignParameter) line.parameter = operands->parameter;
+  }
+  for (const NumberLine& line : program->lines) {
+    if (line.lean) program->parameters = std::max({program->parameters, line.parameter, ParametersRead(*line.lean)});
   }
   return program;
 }

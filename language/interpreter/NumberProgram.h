@@ -5,6 +5,7 @@
 // Their lines run by a loop of their own (RunNumberLines, RunNumberPrefix) that knows where each
 // line leads beforehand, as the main loop would run them; whatever turns out not to be plain
 // numbers goes the main loop's way from where it was met.
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,7 +39,7 @@ struct alignas(64) NumberLine {
   nexa::sLONG jump = 0;
   const DecodedLine* line = nullptr;
   const LeanCode* lean = nullptr;  // kIf, kQuick, kCalls
-  nexa::sLONG parameter = 0;       // kQuick: the parameter assigned
+  nexa::sLONG parameter = 0;       // kQuick, kCalls: the parameter assigned
   // kIf, kQuick: the shape of the value, the parameter read, the operator and the real (its sign
   // applied) it is combined with.
   NumberShape shape = NumberShape::kSteps;
@@ -55,6 +56,9 @@ constexpr nexa::sLONG kAmpleForLines = 3 * 32768;
 struct NumberProgram {
   std::vector<NumberLine> lines;  // line n at n - 1
   nexa::sLONG count = 0;          // their number
+  // The highest parameter its lines name: they run on a call's cells only when the call was given
+  // that many (GivesParameters; a call given fewer runs the usual way), and then read them unchecked.
+  nexa::sLONG parameters = 0;
 };
 
 // The program of decoded lines, or null when one of them is of another kind.
@@ -70,9 +74,16 @@ struct NumberCell {
   } u;
 };
 
-// Parameter $number of a call's cells; null past those it was given (as ParameterOf).
-[[gnu::always_inline]] inline ValueCell* CallParameter(ValueCell* cells, nexa::sLONG count, nexa::sLONG number) {
-  return nexa::uLONG(number) <= nexa::uLONG(count) && cells ? &cells[number] : nullptr;  // counts are never negative
+// Whether a call with these cells gives every parameter the program's lines name.
+inline bool GivesParameters(const NumberProgram& program, const ValueCell* cells, nexa::sLONG count) {
+  return cells && count >= program.parameters;
+}
+
+// Parameter $number of a call's cells, one the call gives (GivesParameters).
+[[gnu::always_inline]] inline ValueCell* CallParameter(ValueCell* cells, [[maybe_unused]] nexa::sLONG count,
+                                                       nexa::sLONG number) {
+  assert(cells && nexa::uLONG(number) <= nexa::uLONG(count));
+  return &cells[number];
 }
 
 // The value of a line of numbers (LeanCode::quick) into `out`, its parameters and variables read
@@ -132,7 +143,6 @@ template <class Parameter, class Variable>
         [](uint16_t) -> const ValueCell* { return nullptr; }, context, out);
   }
   const ValueCell* parameter = CallParameter(cells, count, line.index);
-  if (!parameter) return false;
   double l;
   if (parameter->type == VT_REAL) {
     l = parameter->u.real;
@@ -165,7 +175,7 @@ template <class Parameter, class Variable>
   }
   NumberCell value;
   ValueCell* cell = CallParameter(cells, count, line.parameter);
-  if (!cell || !NumberLineResult(line, cells, count, context, value) || value.type != VT_REAL) return -1;
+  if (!NumberLineResult(line, cells, count, context, value) || value.type != VT_REAL) return -1;
   ClearValueCell(cell);
   cell->type = VT_REAL;
   cell->u.real = value.u.real;
@@ -184,7 +194,7 @@ template <class Parameter, class Variable>
                                                    nexa::sLONG* outLine, nexa::sWORD* outError,
                                                    calcblock* callerBlock = nullptr, NumberResume* resume = nullptr) {
   IInterpreterContext* const lean = caller.leanContext;
-  if (!lean || gLinesExecutor) {
+  if (!lean || gLinesExecutor || !GivesParameters(program, cells, count)) {
     *outLine = code.GetFirstRunLine();
     return false;
   }
