@@ -165,11 +165,23 @@ inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
 // answered). Nothing is pending between steps: the call is made as CallMethodWithCells makes it.
 // After a call step's call: the task's errors answered, its parameters let go of and its error
 // code left pending.
+// Cells first..last let go of.
+[[gnu::cold]] [[gnu::noinline]] void ClearCells(ValueCell* first, ValueCell* last) {
+  for (ValueCell* cell = first; cell <= last; ++cell) ClearValueCell(cell);
+}
+
 [[gnu::always_inline]] inline void FinishSiteCall(IInterpreterContext* context, const LeanStep& step, ValueCell* at,
                                                   sWORD err) {
   if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
     ShowRuntimeErrorDialog(context->GetErrorContext());
-  for (sLONG i = 1; i <= step.index; ++i) ClearValueCell(&at[i]);
+  // Mostly numbers, which hold nothing.
+  for (sLONG i = 1; i <= step.index; ++i) {
+    if (!IsPlainValueType(at[i].type)) [[unlikely]] {
+      ClearCells(&at[i], &at[step.index]);
+      break;
+    }
+    at[i].type = VT_UNDEFINED;
+  }
   SetPendingLanguageErrorCode(err);
   at->marker = 0;
 }
