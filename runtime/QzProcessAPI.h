@@ -37,6 +37,21 @@ void RequestProcessPause(nexa::sLONG n);
 void PauseIfRequested();
 // The same for the running process's record, found once by a caller that asks often.
 void PauseIfRequested(processinfo* current);
+
+// Lines a language run takes between looks at the clock: a line is far shorter than a slice, and
+// a line that runs long (a query, a dialog) yields within itself.
+constexpr nexa::sLONG kLinesPerClockRead = 16;
+// Before each line a language run of the process takes: every few lines, whichever methods they
+// fall in, or at the next line once a pause was asked (RequestProcessPause), the clock is looked
+// at and a pause asked is taken. True when it looked (other processes may have run meanwhile).
+inline bool CountProcessLine(processinfo* process) {
+  if (--process->linesBeforeCheck >= 0) [[likely]]
+    return false;
+  process->linesBeforeCheck = kLinesPerClockRead - 1;
+  YieldToSchedulerIfDue();
+  if (process->pauseRequested) PauseIfRequested(process);
+  return true;
+}
 // Clears the pause and the delay (unless in a value wait); -n resumes n keeping its delay.
 void ResumeProcess(nexa::sLONG n);
 void DelayProcess(nexa::sLONG n, nexa::sLONG ticks);

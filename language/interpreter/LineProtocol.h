@@ -1,7 +1,6 @@
 #pragma once
-// What every run of a method's lines does before each line: the clock is read every few lines,
-// whichever calls they fall in (a line is far shorter than a slice, and a line that runs long, a
-// query or a dialog, yields within itself), and a pause asked is taken.
+// What every run of a method's lines does before each line (CountProcessLine), and the stack room
+// its calls measure.
 #include <algorithm>
 #include <cstddef>
 
@@ -9,31 +8,20 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/processinfo.h"
 
-constexpr unsigned kLinesPerClockRead = 16;
 constexpr nexa::sWORD kProcessAborted = -1000;  // the pending code of an aborted run
 extern constinit thread_local unsigned gLinesBeforeClockRead;
 // The main loop's replacement for checks of the code that calls it (SetMethodLinesExecutor).
 extern MethodLinesExecutor gLinesExecutor;
 
-// The look a line takes every few lines, or at once when a pause was asked.
-inline void CheckBeforeLine(processinfo* process) {
-  YieldToSchedulerIfDue();
-  if (process && process->pauseRequested) PauseIfRequested(process);
-}
-
 // True when other processes may have run meanwhile (and changed what the lines read).
 inline bool BeforeLine(processinfo* process) {
-  if (process) [[likely]] {
-    if (--process->linesBeforeCheck >= 0) [[likely]]
-      return false;
-    process->linesBeforeCheck = kLinesPerClockRead - 1;
-  } else {
-    // A run outside any process counts for its thread.
-    if (gLinesBeforeClockRead-- != 0) [[likely]]
-      return false;
-    gLinesBeforeClockRead = kLinesPerClockRead - 1;
-  }
-  CheckBeforeLine(process);
+  if (process) [[likely]]
+    return CountProcessLine(process);
+  // A run outside any process counts for its thread.
+  if (gLinesBeforeClockRead-- != 0) [[likely]]
+    return false;
+  gLinesBeforeClockRead = kLinesPerClockRead - 1;
+  YieldToSchedulerIfDue();
   return true;
 }
 

@@ -379,6 +379,30 @@ TEST_F(SchedulerTest, BorrowedOrPausedProcessesAreNotResumed) {
   Rounds(1);
 }
 
+// A pause asked while a process's line waits within itself is taken before its next line, however
+// many lines were left before its next look at the clock.
+TEST_F(SchedulerTest, APauseAskedIsTakenBeforeTheNextLine) {
+  int lines = 0;
+  bool done = false;
+  sLONG n = Spawn([&] {
+    processinfo* self = VQzScheduler::GetCurrentProcessRecord();
+    while (!done) {
+      CountProcessLine(self);
+      if (++lines == 3) YieldToScheduler();  // the third line yields within itself
+    }
+  });
+  Rounds(1);
+  ASSERT_EQ(lines, 3);
+  RequestProcessPause(n);
+  Rounds(3);
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(GetProcessState(n), 5);
+  done = true;
+  ResumeProcess(n);
+  Rounds(1);
+  EXPECT_FALSE(ProcessExists(n));
+}
+
 TEST_F(SchedulerTest, DisposingAProcessAbandonsItsFiber) {
   sLONG n = Spawn([&] {
     for (;;) YieldToScheduler();
