@@ -1,7 +1,5 @@
 #include "language/interpreter/LeanLines.h"
 
-#include "language/interpreter/NumberProgram.h"
-
 #include <cstring>
 #include <new>
 
@@ -10,6 +8,7 @@
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/NumberProgram.h"
 #include "language/interpreter/OperandNumbers.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/OperatorTable.h"
@@ -29,15 +28,13 @@ using nexa::sWORD;
 
 namespace {
 
-constexpr uint8_t kMostCells = kMostLeanCells;
-
 class LeanCompiler {
  public:
   explicit LeanCompiler(LeanCode& out) : fOut(out) {}
 
   // The expression's value into cell `at`; cells after it are free for its operands.
   bool Expression(const OperandExpression& expression, uint8_t at) {
-    if (at + 2 > kMostCells || expression.terms.empty()) return false;
+    if (at + 2 > kMostLeanCells || expression.terms.empty()) return false;
     if (at + 2 > fOut.cells) fOut.cells = uint8_t(at + 2);
     for (size_t i = 0; i < expression.terms.size(); ++i) {
       const OperandTerm& term = expression.terms[i];
@@ -105,7 +102,7 @@ class LeanCompiler {
   }
 
   bool Load(const OperandTerm& term, uint8_t at) {
-    if (at + 1 > kMostCells) return false;
+    if (at + 1 > kMostLeanCells) return false;
     switch (term.kind) {
       case OperandKind::kNumber:
         Emit(LeanOp::kNumber, term, at).number = &term.number;
@@ -123,7 +120,7 @@ class LeanCompiler {
         return Expression(term.parts[0], at);
       case OperandKind::kMethod: {
         for (size_t j = 0; j < term.parts.size(); ++j) {
-          if (at + 1 + j >= kMostCells || !Expression(term.parts[j], uint8_t(at + 1 + j))) return false;
+          if (at + 1 + j >= kMostLeanCells || !Expression(term.parts[j], uint8_t(at + 1 + j))) return false;
         }
         if (at + 1 + term.parts.size() > fOut.cells) fOut.cells = uint8_t(at + 1 + term.parts.size());
         Emit(LeanOp::kCall, term, at).index = nexa::sLONG(term.parts.size());
@@ -160,16 +157,13 @@ inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
   }
 }
 
-// A call step: the method of the step's site called with cells at+1.. as its parameters, its
-// result into `at`, the parameters let go of and the call's error code left pending (and
-// answered). Nothing is pending between steps: the call is made as CallMethodWithCells makes it.
-// After a call step's call: the task's errors answered, its parameters let go of and its error
-// code left pending.
 // Cells first..last let go of.
 [[gnu::cold]] [[gnu::noinline]] void ClearCells(ValueCell* first, ValueCell* last) {
   for (ValueCell* cell = first; cell <= last; ++cell) ClearValueCell(cell);
 }
 
+// After a call step's call: the task's errors answered, its parameters let go of and its error
+// code left pending.
 [[gnu::always_inline]] inline void FinishSiteCall(IInterpreterContext* context, const LeanStep& step, ValueCell* at,
                                                   sWORD err) {
   if (!nexa::VErrorContext::NoneHeld() && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
@@ -186,6 +180,9 @@ inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
   at->marker = 0;
 }
 
+// A call step: the method of the step's site called with cells at+1.. as its parameters, its
+// result into `at`, the parameters let go of and the call's error code left pending (and
+// answered). Nothing is pending between steps: the call is made as CallMethodWithCells makes it.
 // A run of a method of numbers (`numbers`) stands at the top of the call chain: its calls go
 // without looking.
 sWORD CallThroughSite(InterpreterState& state, IInterpreterContext* context, const LeanStep& step, ValueCell* at,
@@ -531,7 +528,7 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
   Handle previous = block->GetCurrentLine();
   block->SetCurrentLine(line.line);
   const OperandLine& operands = *line.operands;
-  alignas(ValueCell) unsigned char storage[kMostCells * sizeof(ValueCell)];
+  alignas(ValueCell) unsigned char storage[kMostLeanCells * sizeof(ValueCell)];
   ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
   // Two cells at least: lines of one or two operands, most of them, set them up unrolled.
   cells[0].type = VT_UNDEFINED;
@@ -623,9 +620,6 @@ void RunLeanStepsFrom(InterpreterState& state, const DecodedLine& line, const Le
   }
 }
 
-}  // namespace
-
-namespace {
 
 // The steps of a number call line over the call's parameters, each leaving its cells as the lean
 // runner's would; its calls made by `call(step, at)`, which answers 0 when the call ran, 1 when it
@@ -634,8 +628,8 @@ namespace {
 // failed (the cells let go of).
 template <class Call>
 [[gnu::always_inline]] inline int RunNumberSteps(const LeanCode& code, ValueCell* parameters, sLONG count,
-                                                IInterpreterContext* context,
-                   ValueCell* cells, size_t* outStep, Call call) {
+                                                IInterpreterContext* context, ValueCell* cells, size_t* outStep,
+                                                Call call) {
   for (ValueCell *cell = cells, *end = cells + code.cells; cell != end; ++cell) {
     cell->type = VT_UNDEFINED;
     cell->marker = 0;
@@ -672,7 +666,7 @@ template <class Call>
         const int made = call(step, at);
         if (made == 0) continue;
         if (made == 1) return stopAt(k);
-        for (uint8_t i = 0; i < code.cells; ++i) ClearValueCell(&cells[i]);
+        ClearCells(cells, cells + code.cells - 1);
         return 2;
       }
       default:
@@ -689,7 +683,7 @@ void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const 
   calcblock* block = state.block;
   Handle previous = block->GetCurrentLine();
   block->SetCurrentLine(line.line);
-  alignas(ValueCell) unsigned char storage[kMostCells * sizeof(ValueCell)];
+  alignas(ValueCell) unsigned char storage[kMostLeanCells * sizeof(ValueCell)];
   ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
   size_t step;
   const int ran = RunNumberSteps(code, state.parameters, state.parameterCount, context, cells, &step,

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "language/interpreter/DecodedCode.h"
-#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/LeanLines.h"
 #include "language/interpreter/LineProtocol.h"
 #include "language/interpreter/OperandNumbers.h"

@@ -15,7 +15,6 @@ class VDBLanguageContext;
 class DecodedCode;
 struct DecodedLine;
 struct LeanCode;
-struct NumberProgram;
 struct VariableSlot;
 class processinfo;
 
