@@ -6,9 +6,11 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DocumentParameters.h"
+#include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueCellJSON.h"
 #include "language/values/ValueConversions.h"
+#include "language/values/VJSONObject_pointer.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
@@ -57,7 +59,9 @@ bool ArgumentsToJSON(const CommandCall& call, sLONG first, std::string& out) {
     if (!ok) return false;
     array->Push(value);
   }
-  nexa::VJSONWriter writer;
+  // The language's writer: a pointer goes as the value it designates (an array as a nested
+  // array), not as its text.
+  VJSONWriterQz writer(call.block ? call.block->GetLanguageContext() : nullptr, nexa::kJSONWrite_QuoteStrings);
   VString text;
   if (writer.StringifyArray(array.Get(), text) != 0) return false;
   out = text.ToUTF8();

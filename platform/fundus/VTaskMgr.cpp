@@ -1,7 +1,12 @@
 #include "platform/fundus/VTaskMgr.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <memory>
 #include <thread>
+
+#include <poll.h>
 
 #include "platform/fundus/VSystem.h"
 
@@ -79,6 +84,50 @@ bool VTaskMgr::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_vari
     lock.lock();
   }
   return true;
+}
+
+int VTaskMgr::PollDescriptor(int fd, short events, sLONG timeoutMs, short* outEvents) const {
+  pollfd one{fd, events, 0};
+  int ready = ::poll(&one, 1, 0);
+  IFiberScheduler* scheduler = GetFiberScheduler();
+  bool fiber = IsCooperative() && scheduler && VTask::GetCurrent() != VTask::GetMain();
+  if (ready == 0 && timeoutMs != 0 && !fiber) {
+    do {
+      ready = ::poll(&one, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR && timeoutMs < 0);
+  }
+  if (ready != 0 || timeoutMs == 0 || !fiber) {
+    if (outEvents) *outEvents = one.revents;
+    return ready;
+  }
+  struct Waiting {
+    std::atomic<sLONG> done{0};
+    pollfd descriptor;
+    int result = 0;
+    int error = 0;
+  };
+  static_assert(sizeof(std::atomic<sLONG>) == sizeof(sLONG));
+  auto waiting = std::make_shared<Waiting>();
+  waiting->descriptor = one;
+  std::thread waiter([waiting, timeoutMs, this] {
+    waiting->result = ::poll(&waiting->descriptor, 1, timeoutMs);
+    waiting->error = errno;
+    waiting->done.store(1, std::memory_order_release);
+    WakeForMessage();
+  });
+  const sLONG* flag = reinterpret_cast<const sLONG*>(&waiting->done);
+  while (!waiting->done.load(std::memory_order_acquire)) {
+    auto before = std::chrono::steady_clock::now();
+    scheduler->WaitWhileEqualFor(flag, 0, 1000);
+    // A fiber without a process record is not parked: give the others a turn.
+    if (!waiting->done.load(std::memory_order_acquire) &&
+        std::chrono::steady_clock::now() - before < std::chrono::milliseconds(1))
+      scheduler->Yield();
+  }
+  waiter.join();
+  if (outEvents) *outEvents = waiting->descriptor.revents;
+  errno = waiting->error;
+  return waiting->result;
 }
 
 void VTaskMgr::FiberStoppedBeingScheduled(VTask* task) {

@@ -35,6 +35,11 @@ class VTaskMgr {
   bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
                  const std::function<bool()>& ready, sLONG timeoutMs) const;
 
+  // Waits like poll for `events` on one descriptor, at most timeoutMs (-1: no limit); the
+  // descriptor's returned events go to *outEvents. A fiber of the scheduler's thread other than
+  // the main task lets the other fibers run meanwhile: a helper thread does the waiting.
+  int PollDescriptor(int fd, short events, sLONG timeoutMs, short* outEvents) const;
+
   // Called after another thread posted a message to a task of the scheduler's thread, so that
   // a thread sleeping in its event wait wakes up to run it.
   void SetMessageWakeHook(void (*hook)());

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +37,55 @@ int DecodeStatus(int status) {
   return -1;
 }
 
+// fork and exec by hand: posix_spawn cannot ask for a parent-death signal. Between the fork and
+// the exec only async-signal-safe calls; a failed exec reports its errno through a pipe that
+// closes on a successful one. Returns the errno of the failure, 0 on success.
+int ForkWithDeathSignal(pid_t& pid, int deathSignal, const char* path, bool searchPath, char** argv, char** envp,
+                        int in, int out, int err, const char* directory) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  pid_t parent = ::getpid();
+  pid = ::fork();
+  if (pid < 0) {
+    int failure = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return failure;
+  }
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, deathSignal);
+    // The parent may have ended before the request took effect.
+    if (::getppid() != parent) ::_exit(127);
+    if ((in >= 0 && ::dup2(in, STDIN_FILENO) < 0) || (out >= 0 && ::dup2(out, STDOUT_FILENO) < 0) ||
+        (err >= 0 && ::dup2(err, STDERR_FILENO) < 0) || (directory && ::chdir(directory) != 0)) {
+      int failure = errno;
+      (void)!::write(report[1], &failure, sizeof failure);
+      ::_exit(127);
+    }
+    if (searchPath)
+      ::execvpe(path, argv, envp);
+    else
+      ::execve(path, argv, envp);
+    int failure = errno;
+    (void)!::write(report[1], &failure, sizeof failure);
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int failure = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == ssize_t(sizeof failure)) {
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+    return failure;
+  }
+  return 0;
+}
+
 }  // namespace
 
 VProcessLauncher::~VProcessLauncher() { Shutdown(true); }
@@ -56,6 +107,15 @@ bool VProcessLauncher::Start() {
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
+  bool searchPath = fBinaryPath.find('/') == std::string::npos;
+  if (fParentDeathSignal != 0) {
+    if (ForkWithDeathSignal(pid, fParentDeathSignal, fBinaryPath.c_str(), searchPath, argv.data(), envp.data(),
+                            fStandardInput, fStandardOutput, fStandardError,
+                            fCurrentDirectory.empty() ? nullptr : fCurrentDirectory.c_str()) != 0)
+      return false;
+    fPid = pid;
+    return true;
+  }
   // Its own process group, so that ending it also ends the workers it starts.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -67,7 +127,6 @@ bool VProcessLauncher::Start() {
   if (fStandardOutput >= 0) posix_spawn_file_actions_adddup2(&actions, fStandardOutput, STDOUT_FILENO);
   if (fStandardError >= 0) posix_spawn_file_actions_adddup2(&actions, fStandardError, STDERR_FILENO);
   if (!fCurrentDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, fCurrentDirectory.c_str());
-  bool searchPath = fBinaryPath.find('/') == std::string::npos;
   int failed = searchPath ? posix_spawnp(&pid, fBinaryPath.c_str(), &actions, &attributes, argv.data(), envp.data())
                           : posix_spawn(&pid, fBinaryPath.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -30,6 +30,10 @@ class VProcessLauncher {
   void SetStandardError(int fd) { fStandardError = fd; }
   // The child's current directory (empty: the parent's).
   void SetCurrentDirectory(const VString& path) { fCurrentDirectory = path.ToUTF8(); }
+  // The signal the child gets when this program ends, however it ends (0: none). The kernel
+  // sends it when the thread that started the child ends, so start such children from a thread
+  // that lives as long as the program.
+  void SetParentDeathSignal(int signal) { fParentDeathSignal = signal; }
 
   // Starts the child without waiting for it; false when it cannot be started. A binary path
   // without a slash is looked for in the PATH.
@@ -58,6 +62,7 @@ class VProcessLauncher {
   int fStandardOutput = -1;
   int fStandardError = -1;
   std::string fCurrentDirectory;
+  int fParentDeathSignal = 0;
   pid_t fPid = -1;
 };
 

@@ -294,7 +294,10 @@ VError VCallScriptPHP::Execute() {
   sLONG applicationStatus = 0, protocolStatus = 0;
   {
     nexa::StErrorContextInstaller silent(false, true);
+    // The interpreter is this call's alone: other processes run their own calls meanwhile.
+    client->SetLetsFibersRun(true);
     result = client->SendRequest(&fBody, &fInterpreterErrors, &applicationStatus, &protocolStatus);
+    client->SetLetsFibersRun(false);
   }
   if (fOneShotInForce[3]) {
     client->SetConnectTimeout(fPermanent[3].number);

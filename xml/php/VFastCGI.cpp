@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VTaskMgr.h"
 
 using nexa::sLONG;
 using nexa::VError;
@@ -262,8 +263,13 @@ VError VFastCGI::Receive() {
     }
     int64_t left = deadline - NowMilliseconds();
     if (left <= 0) return nexa::MakeVError(kFastCGIComponent, kFastCGIErrTimeout);
-    pollfd waiting{fSocket, POLLIN, 0};
-    int ready = ::poll(&waiting, 1, int(left));
+    int ready;
+    if (fLetsFibersRun) {
+      ready = nexa::VTaskMgr::Get()->PollDescriptor(fSocket, POLLIN, sLONG(left), nullptr);
+    } else {
+      pollfd waiting{fSocket, POLLIN, 0};
+      ready = ::poll(&waiting, 1, int(left));
+    }
     if (ready < 0 && errno != EINTR) return Fail(kFastCGIErrIO);
     if (ready <= 0) continue;
     ssize_t count = ::recv(fSocket, block, sizeof block, 0);

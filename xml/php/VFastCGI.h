@@ -34,6 +34,9 @@ class VFastCGI : public nexa::VRefCountable {
   uint16_t GetPort() const { return fPort; }
   void SetConnectTimeout(nexa::sLONG milliseconds) { fConnectTimeout = milliseconds > 0 ? milliseconds : 30000; }
   void SetReadTimeout(nexa::sLONG milliseconds) { fReadTimeout = milliseconds > 0 ? milliseconds : 30000; }
+  // While it waits for an answer, the other fibers of its thread run. Off for a client used
+  // under a lock that fibers of one thread would share.
+  void SetLetsFibersRun(bool on) { fLetsFibersRun = on; }
   void SetDefaultParam(const std::string& name, const std::string& value);
   void RemoveDefaultParam(const std::string& name) { fDefaultParams.erase(name); }
 
@@ -78,6 +81,7 @@ class VFastCGI : public nexa::VRefCountable {
   nexa::sLONG fApplicationStatus = 0;
   nexa::sLONG fProtocolStatus = 0;
   int fSocket = -1;
+  bool fLetsFibersRun = false;
 };
 
 // The next request id for the whole program: 1 to 65535, then 1 again (0 is never given).

@@ -1,6 +1,7 @@
 #include "xml/php/VPHPFastCGIHandler.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -81,6 +82,9 @@ bool VFastCGILauncher::Launch() {
   ClearArguments();
   for (const std::string& argument : fArguments)
     if (!argument.empty()) AddArgument(nexa::VString(argument.c_str()));
+  // Interpreters end with the program even when it is killed outright; SIGTERM lets the
+  // FastCGI parent end its workers in turn, which share the listening port.
+  SetParentDeathSignal(SIGTERM);
   fRunning = Start();
   if (fRunning) {
     // The interpreter must be up and listening before its first request.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two programs call PHP at the same time, each with its own interpreters, and both get their
-# answers; once they have quit, none of the interpreters they started is left running.
+# answers; once they have quit, none of the interpreters they started is left running. Neither
+# is any left by a program killed outright while its interpreters run.
 set -euo pipefail
 qzbuild=$1 qzdeskrun=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/source/database-methods"
@@ -37,3 +38,28 @@ if pgrep -f -- "$work/(first|second)/Resources/php.ini" >/dev/null; then
   echo "an interpreter outlived qzdeskrun" >&2
   exit 1
 fi
+
+mkdir -p "$work/killed/database-methods"
+cp "$work/source/structure.xml" "$work/killed/"
+cat > "$work/killed/database-methods/onStartup.txt" <<'M'
+$ok:=Execute PHP("";"strrev";$out;"up")
+Text to document("ready.txt";$out)
+Repeat
+  Delay process(Current process;30)
+Until (False)
+M
+"$qzbuild" "$work/killed" "$work/killed/Left.QZB"
+"$qzdeskrun" "$work/killed/Left.QZB" > "$work/killed.out" 2>&1 &
+killed=$!
+for _ in $(seq 1 600); do [ -s "$work/killed/ready.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/killed/ready.txt")" = pu ] || { echo "the killed run did not call PHP" >&2; exit 1; }
+pgrep -f -- "$work/killed/Resources/php.ini" >/dev/null || { echo "no interpreter ran" >&2; exit 1; }
+kill -9 "$killed"
+wait "$killed" 2>/dev/null || true
+for _ in $(seq 1 100); do pgrep -f -- "$work/killed/Resources/php.ini" >/dev/null || break; sleep 0.1; done
+if pgrep -f -- "$work/killed/Resources/php.ini" >/dev/null; then
+  for pid in $(pgrep -f -- "$work/killed/Resources/php.ini"); do kill -KILL "$pid"; done
+  echo "an interpreter outlived qzdeskrun killed outright" >&2
+  exit 1
+fi
+echo "no interpreter left"
