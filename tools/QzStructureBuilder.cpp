@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -170,8 +171,11 @@ void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& m
   for (const MethodSource& method : methods)
     if (method.kind == 0) out.AddMethod(VString(method.name.c_str()));
   // The commands of the plug-ins the program will load, known by name to the parser.
-  for (const DescribedPluginCommand& command : DescribeConfiguredPluginCommands())
+  std::vector<std::string> manifestProblems;
+  for (const DescribedPluginCommand& command : DescribeConfiguredPluginCommands(&manifestProblems))
     out.AddPluginCommand(command.pluginID, command.number, command.name);
+  for (const std::string& problem : manifestProblems)
+    std::cerr << "qzbuild: plug-in manifest " << problem << "; the methods do not know its commands\n";
 }
 
 // The routines the program registers on this database at run time (native-methods.txt: one name

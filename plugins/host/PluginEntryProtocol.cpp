@@ -1,6 +1,9 @@
 #include "plugins/host/PluginEntryProtocol.h"
 
+#include <exception>
+#include <iostream>
 #include <map>
+#include <string>
 
 #include "app/base/taskuser.h"
 #include "language/interpreter/calcblock.h"
@@ -15,6 +18,9 @@ using nexa::sLONG;
 using nexa::sWORD;
 
 namespace {
+
+// The text key ("ERR_PLUG_7") of a call that the plug-in's own exception ended.
+constexpr sLONG kPluginErrorThrown = 7;
 
 nexa::sWORD gCurrentPlugin = 0;
 std::map<const void*, VQzPluginContext*> gContexts;  // by process record
@@ -38,15 +44,28 @@ class StCurrentPlugin {
 };
 
 // The entry, with nothing thrown let through: a plug-in built in C++ that lets an exception out
-// must not unwind the host's frames.
-void CallEntry(VQzPlugin& plugin, sLONG selector, void* parameters, int32_t* result) {
+// must not unwind the host's frames. False when it threw, with what it said in `thrown`.
+bool CallEntry(VQzPlugin& plugin, sLONG selector, void* parameters, int32_t* result, std::string* thrown = nullptr) {
   QzPluginEntryProc entry = plugin.fEntry;
-  if (!entry) return;
+  if (!entry) return true;
   try {
     entry(int32_t(selector), parameters, &plugin.fData, result);
+    return true;
+  } catch (const std::exception& e) {
+    if (thrown) *thrown = e.what();
   } catch (...) {
-    *result = -1;
+    if (thrown) *thrown = "an exception that is not a std::exception";
   }
+  *result = -1;
+  return false;
+}
+
+// What an error shows in parentheses after the plug-in's name: its version, then why it failed.
+nexa::VString DetailWithReason(const VQzPlugin& plugin, const nexa::VString& reason) {
+  nexa::VString detail = plugin.fVersion;
+  if (!detail.IsEmpty() && !reason.IsEmpty()) detail.AppendCString(", ");
+  detail.AppendString(reason);
+  return detail;
 }
 
 VDBLanguageContext* CurrentLanguageContext() {
@@ -141,7 +160,7 @@ bool CallPlugin(calcblock* block, sLONG index, sLONG selector, void* parameters,
         facts.ok = plugin->fLoaded;
         facts.errorNumber = plugin->fStatus;
         facts.name = plugin->fName;
-        facts.detail = plugin->fVersion;
+        facts.detail = DetailWithReason(*plugin, plugin->fLoadProblem);
       }
       ReportPluginError(block, 100, -9949, facts);
     }
@@ -152,8 +171,21 @@ bool CallPlugin(calcblock* block, sLONG index, sLONG selector, void* parameters,
   VDBLanguageContext* context = block ? block->GetLanguageContext() : nullptr;
   VQzPluginContext pluginContext(index, context, block);
   int32_t scratch = -1;
-  CallEntry(*plugin, selector, parameters, result ? result : &scratch);
-  return true;
+  std::string thrown;
+  if (CallEntry(*plugin, selector, parameters, result ? result : &scratch, &thrown)) return true;
+  // The call ends with an error: what the plug-in left in its parameters is not taken.
+  QzPluginErrorFacts facts;
+  facts.ok = false;
+  facts.errorNumber = kPluginErrorThrown;
+  facts.name = plugin->fName;
+  nexa::VString reason;
+  reason.FromUTF8((plugin->fPath.empty() ? std::string("its code") : plugin->fPath.string()) +
+                  " threw an exception: " + thrown);
+  facts.detail = DetailWithReason(*plugin, reason);
+  if (quiet) std::cerr << "qzdeskrun: plug-in " << plugin->fName.ToUTF8() << ": " << reason.ToUTF8() << "\n";
+  else
+    ReportPluginError(block, 100, -9949, facts);
+  return false;
 }
 
 bool CallPluginCommandByIndex(calcblock* block, sLONG globalCommand, void* parameters, int32_t* result, bool quiet) {

@@ -150,7 +150,7 @@ VString PluginCommandNameOfSyntax(const VString& syntaxText) {
   return out;
 }
 
-std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands() {
+std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands(std::vector<std::string>* problems) {
   std::vector<DescribedPluginCommand> out;
   auto describe = [&out](const VQzPluginManifest& manifest) {
     for (sLONG n = 1; n <= manifest.CountCommands(); ++n) {
@@ -162,8 +162,11 @@ std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands() {
   };
   for (const auto& manifest : DescribeBuiltInPlugins()) describe(*manifest);
   for (const PluginFolder& folder : GetPluginFolders(std::filesystem::path())) {
-    for (const std::filesystem::path& path : ListPluginsOfFolder(folder.path))
-      if (std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path)) describe(*manifest);
+    for (const std::filesystem::path& path : ListPluginsOfFolder(folder.path)) {
+      std::string problem;
+      if (std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path, &problem)) describe(*manifest);
+      if (!problem.empty() && problems) problems->push_back(problem);
+    }
   }
   return out;
 }

@@ -101,13 +101,14 @@ bool RunPluginApplicationCommand(nexa::uLONG code, nexa::sLONG argument);
 nexa::VString PluginCommandNameOfSyntax(const nexa::VString& syntax);
 
 // The commands of the plug-ins in the program's and the configured plug-in folders, read from
-// their manifests (no code is loaded): for the method parser of the structure builder.
+// their manifests (no code is loaded): for the method parser of the structure builder. Each
+// manifest that cannot serve adds its path and what is wrong with it to `problems`.
 struct DescribedPluginCommand {
   nexa::sLONG pluginID;
   nexa::sLONG number;
   nexa::VString name;
 };
-std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands();
+std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands(std::vector<std::string>* problems = nullptr);
 
 // Makes the host the interpreter's and the method parser's table.
 void InstallPluginHost();

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <iostream>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseServices.h"
@@ -53,17 +54,33 @@ const VQzPlugin* FindDuplicate(const VQzPluginList& list, sLONG id, const VStrin
 }
 
 // dlopen of a vetted file; its entry (QuazPackex first). False when the library does not load
-// or exports neither entry (the library stays with the plug-in then).
-bool LoadPluginLibrary(VQzPlugin& plugin, const fs::path& library, const fs::path& root) {
+// or exports neither entry (the library stays with the plug-in then), with the reason, naming
+// the file, in `problem`.
+bool LoadPluginLibrary(VQzPlugin& plugin, const fs::path& pluginPath, const fs::path& root, std::string& problem) {
+  const fs::path library = GetPluginLibraryPath(pluginPath);
+  if (library.empty()) {
+    problem = pluginPath.string() + " holds no library in Contents/Linux64";
+    return false;
+  }
   std::string why;
-  if (library.empty() || !IsTrustedPluginFile(library, root, &why)) return false;
+  if (!IsTrustedPluginFile(library, root, &why)) {
+    problem = library.string() + " " + why;
+    return false;
+  }
   std::error_code ec;
   const fs::path real = fs::canonical(library, ec);
-  if (ec) return false;
+  if (ec) {
+    problem = library.string() + " cannot be resolved";
+    return false;
+  }
   // RTLD_LOCAL: a plug-in's symbols never resolve another's; RTLD_NOW: a missing symbol fails
   // here and not in the middle of a call.
   void* handle = ::dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return false;
+  if (!handle) {
+    const char* error = ::dlerror();
+    problem = error ? std::string(error) : real.string() + " cannot be loaded";
+    return false;
+  }
   plugin.fLibrary = handle;
   if (void* extended = ::dlsym(handle, QZ_ENTRY_EXTENDED)) {
     plugin.fEntry = reinterpret_cast<QzPluginEntryProc>(extended);
@@ -72,7 +89,14 @@ bool LoadPluginLibrary(VQzPlugin& plugin, const fs::path& library, const fs::pat
     plugin.fEntry = reinterpret_cast<QzPluginEntryProc>(legacy);
     plugin.fExtended = false;
   }
+  if (!plugin.fEntry) problem = library.string() + " exports neither " QZ_ENTRY_EXTENDED " nor " QZ_ENTRY_LEGACY;
   return plugin.fEntry != nullptr;
+}
+
+// A plug-in whose code will not run is told once, when it is loaded; its calls repeat it.
+void LogPluginProblem(const VQzPlugin& plugin) {
+  std::cerr << "qzdeskrun: plug-in " << plugin.fName.ToUTF8() << ": " << plugin.fLoadProblem.ToUTF8()
+            << "; its commands report an error\n";
 }
 
 // A bundle's texts in Contents/Resources, in the application's language (else English); null
@@ -193,7 +217,10 @@ sWORD FindPluginById(sLONG id) {
 
 bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::path& root, bool runsCode, bool& fatal) {
   fatal = false;
-  std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
+  std::string manifestProblem;
+  std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path, &manifestProblem);
+  if (!manifestProblem.empty())
+    std::cerr << "qzdeskrun: plug-in manifest " << manifestProblem << "; the plug-in is not loaded by it\n";
   sWORD resourceFile = -1;
   nexa::VRefPtr<VResourceChain> resources = OpenPluginResourceChain(path, &resourceFile);
   sWORD resourceListID = 0;
@@ -245,7 +272,9 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
     if (plugin->fCopyright.IsEmpty()) plugin->fCopyright = copyright;
   }
   if (runsCode) {
-    const bool bound = LoadPluginLibrary(*plugin, GetPluginLibraryPath(path), root);
+    std::string problem;
+    const bool bound = LoadPluginLibrary(*plugin, path, root, problem);
+    if (!bound) plugin->fLoadProblem.FromUTF8(problem);
     // The constants the method editor offers for its commands' parameters: a bundle's in its
     // resources, a loose library's beside it.
     const fs::path constants = IsPluginBundle(path) ? path / "Contents" / "Resources" / VLegacyLanguage::kSmartConstantsFileName
@@ -258,6 +287,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
     plugin->fLoaded = false;
     plugin->fStatus = VQzPlugin::kStatusDescribed;
     plugin->fOrigin = 0;
+    plugin->fLoadProblem.FromUTF8(path.string() + " lies in " + root.string() + ", whose plug-ins are only described");
   }
   plugin->fLocalization = LoadPluginLocalization(path, resources.Get());
   // Plug-ins known by their id have their command names translated.
@@ -266,6 +296,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   plugin->fResourceFile = resources ? resourceFile : -1;
   plugin->fResources = std::move(resources);
   VQzPlugin* added = list.Append(std::move(plugin));
+  if (!added->fLoaded && runsCode) LogPluginProblem(*added);
   RegisterCommands(*added);
   if (runsCode && added->fResources) {
     constexpr nexa::OsType kExtensions = nexa::MakeOsType('E', 'x', 't', 'W');

@@ -46,6 +46,8 @@ class VQzPlugin {
   nexa::VString fVersion, fBundleName, fCopyright;
   bool fExtended = false;
   nexa::sLONG fStatus = kStatusLoaded;
+  // Why a plug-in is not loaded, naming its file: given with every refused call of it.
+  nexa::VString fLoadProblem;
   nexa::sLONG fOrigin = 2;
   void* fLibrary = nullptr;
   std::unique_ptr<VQzPluginManifest> fManifest;  // or the description read from its resources

@@ -16,19 +16,24 @@ constexpr std::streamsize kMaxManifestSize = 1 << 20;
 constexpr size_t kMaxManifestCommands = 4000;
 }  // namespace
 
-void VQzPluginManifest::ParseText(const VString& text) {
+void VQzPluginManifest::ParseText(const VString& text, std::string* problem) {
   *this = VQzPluginManifest();
+  auto refuse = [problem](const char* why) {
+    if (problem) *problem = why;
+  };
   nexa::VJSONValue root;
-  if (nexa::VJSONImporter::ParseString(text, root) != nexa::VE_OK || !root.IsObject()) return;
+  if (nexa::VJSONImporter::ParseString(text, root) != nexa::VE_OK) return refuse("is not valid JSON");
+  if (!root.IsObject()) return refuse("is not a JSON object");
   nexa::VJSONObject* object = root.GetObject();
   auto property = [object](const char* key) { return object->GetProperty(VString(key)); };
   nexa::VJSONValue name = property("name");
-  if (!name.IsString()) return;
+  if (!name.IsString()) return refuse("has no \"name\" text");
   name.GetString(fName);
-  if (fName.IsEmpty()) return;
+  if (fName.IsEmpty()) return refuse("has an empty \"name\"");
   nexa::VJSONValue id = property("id");
-  if (!id.IsNumber()) return;
+  if (!id.IsNumber()) return refuse("has no numeric \"id\"");
   fID = sLONG(id.GetNumber());
+  if (fID == 0) return refuse("has the \"id\" 0");
   nexa::VJSONValue commands = property("commands");
   if (nexa::VJSONArray* list = commands.GetArray()) {
     for (sLONG i = 0; i < list->GetCount() && fCommands.size() < kMaxManifestCommands; ++i) {
@@ -53,6 +58,7 @@ void VQzPluginManifest::ParseText(const VString& text) {
       fCommands.push_back(desc);
     }
   }
+  if (fCommands.empty()) return refuse("lists no command with a \"syntax\" text in \"commands\"");
   nexa::VJSONValue areaEvents = property("area events");
   VString areaKind;
   if (areaEvents.IsString()) areaEvents.GetString(areaKind);
@@ -118,17 +124,26 @@ void VQzPluginManifest::LocalizeCommands(const VQzLocalizationManager& localizat
   }
 }
 
-std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::path& pluginPath) {
-  std::ifstream in(pluginPath / "Contents" / "manifest.json", std::ios::binary);
-  if (!in) return nullptr;
+std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::path& pluginPath, std::string* problem) {
+  if (problem) problem->clear();
+  const std::filesystem::path file = pluginPath / "Contents" / "manifest.json";
+  auto refuse = [&](const std::string& why) -> std::unique_ptr<VQzPluginManifest> {
+    if (problem) *problem = file.string() + " " + why;
+    return nullptr;
+  };
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return nullptr;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return refuse("cannot be read");
   std::string bytes(size_t(kMaxManifestSize) + 1, '\0');
   in.read(bytes.data(), kMaxManifestSize + 1);
-  if (in.gcount() > kMaxManifestSize) return nullptr;
+  if (in.gcount() > kMaxManifestSize) return refuse("is larger than 1 MB");
   bytes.resize(size_t(in.gcount()));
   auto manifest = std::make_unique<VQzPluginManifest>();
   VString text;
   text.FromUTF8(bytes);
-  manifest->ParseText(text);
-  if (!manifest->IsValid()) return nullptr;
+  std::string why;
+  manifest->ParseText(text, &why);
+  if (!manifest->IsValid()) return refuse(why.empty() ? std::string("is not a valid manifest") : why);
   return manifest;
 }

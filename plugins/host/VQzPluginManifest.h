@@ -3,6 +3,7 @@
 // themes, and the variable names it declares to the compiler.
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -16,8 +17,9 @@ class VQzPluginManifest {
     nexa::sLONG theme = 0;  // 0: none, else 1-based into the theme names
   };
 
-  // An unreadable or invalid text gives an invalid manifest.
-  void ParseText(const nexa::VString& text);
+  // An unreadable or invalid text gives an invalid manifest; what is wrong with it goes to
+  // `problem` when given.
+  void ParseText(const nexa::VString& text, std::string* problem = nullptr);
 
   bool IsValid() const { return fID != 0 && !fName.IsEmpty() && !fCommands.empty(); }
   nexa::sLONG GetID() const { return fID; }
@@ -52,5 +54,8 @@ class VQzPluginManifest {
   bool fAreaEventBlock = false;
 };
 
-// "Contents/manifest.json" of a bundle; null when there is none or it is not valid.
-std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::path& pluginPath);
+// "Contents/manifest.json" of a bundle; null when there is none or it is not valid. A manifest
+// that is there but cannot serve has its path and what is wrong with it in `problem`; a bundle
+// without one leaves it empty.
+std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::path& pluginPath,
+                                                      std::string* problem = nullptr);

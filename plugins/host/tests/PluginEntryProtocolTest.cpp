@@ -105,9 +105,22 @@ TEST_F(PluginHost, InitialisationAndEndRunInOrderAndReleaseTheData) {
 
 TEST_F(PluginHost, TheBoundaryLetsNothingThrough) {
   ASSERT_TRUE(Load({"main"}));
+  // A plug-in that throws ends the call with an error, naming the plug-in and what it threw;
+  // quiet, it is only logged.
   int32_t result = 0;
-  EXPECT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzTest Throw"), nullptr, &result, true));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CallPluginCommandByIndex(nullptr, Command("QzTest Throw"), nullptr, &result, true));
+  const std::string logged = testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("QzTest"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("thrown inside the plug-in"), std::string::npos) << logged;
   EXPECT_EQ(result, -1);
+  EXPECT_TRUE(fResponder.GetRequests().empty());
+  result = 0;
+  EXPECT_FALSE(CallPluginCommandByIndex(nullptr, Command("QzTest Throw"), nullptr, &result, false));
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(fResponder.GetRequests().size(), 1u);
+  EXPECT_TRUE(Shown("QzTest"));
+  EXPECT_TRUE(Shown("thrown inside the plug-in"));
   // Refused selectors: an address-taking one and an unknown one, each -1.
   int32_t refused = 0;
   void* params[] = {&refused};

@@ -12,6 +12,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 #include "plugins/host/PluginFileExtensions.h"
+#include "plugins/host/VQzPluginManifest.h"
 #include "resources/VLegacyResourceFile.h"
 
 namespace {
@@ -134,44 +135,111 @@ TEST_F(PluginLoading, TheSameIdBelow15000InTwoFoldersKeepsTheDatabaseClosed) {
   }
 }
 
-TEST_F(PluginLoading, PluginsThatCannotRunReportTheirStatusText) {
+// Each plug-in that cannot run is told once when it is loaded and at each call aloud, with its
+// file and why it cannot run.
+TEST_F(PluginLoading, PluginsThatCannotRunReportTheirStatusTextFileAndReason) {
   const fs::path db = fFolder / "db";
   fs::create_directories(db / "MacQzX");
   fs::copy(kPlugins / "main" / "QzOther.bundle", db / "MacQzX" / "QzOther.bundle", fs::copy_options::recursive);
+  // A library anyone may change is refused.
+  const fs::path open = fFolder / "open";
+  fs::create_directories(open);
+  fs::copy(kPlugins / "main" / "QzTest.bundle", open / "QzTest.bundle", fs::copy_options::recursive);
+  const fs::path writable = open / "QzTest.bundle" / "Contents" / "Linux64" / "QzTest.so";
+  fs::permissions(writable, fs::perms::others_write, fs::perm_options::add);
   ::setenv("QZ_RUN_DATABASE_PLUGINS", "1", 1);  // the Mac folder is described all the same
-  Configure({"noentry", "described"});
+  ::setenv("QZ_PLUGIN_FOLDERS",
+           ((kPlugins / "noentry").string() + ":" + (kPlugins / "described").string() + ":" + open.string()).c_str(), 1);
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(LoadFrom(db / "Base.QZB"));
+  const std::string loadLog = testing::internal::GetCapturedStderr();
   struct Case {
     const char* plugin;
     const char* command;
     int status;
+    std::string file, reason;
+    bool logged;
   } cases[] = {
-      {"NoEntry", "NoEntry Call", 1},          // a library without entry point
-      {"QzDescribed", "QzDescribed Call", 1},  // a bundle without library
-      {"QzOther", "QzOther Twice", 6},         // the Mac legacy folder
+      {"NoEntry", "NoEntry Call", 1, (kPlugins / "noentry" / "NoEntry.bundle/Contents/Linux64/NoEntry.so").string(),
+       "exports neither QuazPackex nor QuazPack", true},
+      {"QzDescribed", "QzDescribed Call", 1, (kPlugins / "described" / "QzDescribed.bundle").string(),
+       "holds no library", true},
+      {"QzTest", "QzTest Twice", 1, writable.string(), "is writable by others", true},
+      {"QzOther", "QzOther Twice", 6, (db / "MacQzX" / "QzOther.bundle").string(), "only described", false},
   };
+  testing::internal::CaptureStderr();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.plugin);
     VQzPlugin* p = Plugin(c.plugin);
-    ASSERT_NE(p, nullptr) << c.plugin;
-    EXPECT_EQ(p->fStatus, c.status) << c.plugin;
-    EXPECT_FALSE(p->fLoaded) << c.plugin;
-    ASSERT_GT(Command(c.command), 0) << c.command;  // the language knows the command
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->fStatus, c.status);
+    EXPECT_FALSE(p->fLoaded);
+    ASSERT_GT(Command(c.command), 0);  // the language knows the command
     const std::string text = StatusText(c.status);
     EXPECT_EQ(text.find("ERR_PLUG"), std::string::npos) << text;  // an authored text
+    // Told once at load, by its file and reason.
+    const std::string line = "plug-in " + std::string(c.plugin) + ": " + c.file;
+    const size_t at = loadLog.find(line);
+    if (c.logged) {
+      ASSERT_NE(at, std::string::npos) << loadLog;
+      EXPECT_NE(loadLog.find(c.reason, at), std::string::npos) << loadLog;
+      EXPECT_EQ(loadLog.find(line, at + 1), std::string::npos) << loadLog;
+    } else {
+      EXPECT_EQ(at, std::string::npos) << loadLog;
+    }
     int32_t result = -1;
     const size_t quiet = fResponder.GetRequests().size();
     EXPECT_FALSE(CallPluginCommandByIndex(nullptr, Command(c.command), nullptr, &result, true));
-    EXPECT_EQ(fResponder.GetRequests().size(), quiet) << c.command;  // quiet: nothing shown
+    EXPECT_EQ(fResponder.GetRequests().size(), quiet);  // quiet: nothing shown
     EXPECT_EQ(result, -1);  // the result is left as it was
     const size_t before = fResponder.GetRequests().size();
-    EXPECT_FALSE(CallAloud(c.command)) << c.command;
-    EXPECT_EQ(fResponder.GetRequests().size(), before + 1) << c.command;
-    EXPECT_TRUE(Shown(text, before)) << c.command;
-    EXPECT_TRUE(Shown(c.plugin, before)) << c.command;
+    EXPECT_FALSE(CallAloud(c.command));
+    EXPECT_EQ(fResponder.GetRequests().size(), before + 1);
+    EXPECT_TRUE(Shown(text, before));
+    EXPECT_TRUE(Shown(c.plugin, before));
+    EXPECT_TRUE(Shown(c.file, before));
+    EXPECT_TRUE(Shown(c.reason, before));
+    EXPECT_FALSE(Shown("STR#", before));  // no raw resource id stands in for a text
   }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // calls do not log it again
   EXPECT_EQ(Log().find("QzOther"), std::string::npos);  // no code of theirs ran
   EXPECT_EQ(Log().find("QzDescribed"), std::string::npos);
+  EXPECT_EQ(Log().find("QzTest"), std::string::npos);
   ::unsetenv("QZ_RUN_DATABASE_PLUGINS");
+}
+
+// A manifest that is there but cannot serve is named with what is wrong with it; a bundle
+// without one is not a broken manifest.
+TEST_F(PluginLoading, ABrokenManifestIsNamedWithItsFault) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"{\"name\": \"Broken\", \"id\": 15444,", "is not valid JSON"},
+      {"[1, 2]", "is not a JSON object"},
+      {"{\"id\": 15444, \"commands\": [{\"syntax\": \"B\"}]}", "has no \"name\" text"},
+      {"{\"name\": \"Broken\", \"id\": \"15444\", \"commands\": [{\"syntax\": \"B\"}]}", "has no numeric \"id\""},
+      {"{\"name\": \"Broken\", \"id\": 15444, \"commands\": [{\"name\": \"B\"}]}", "lists no command"},
+  };
+  const fs::path bundle = fFolder / "broken" / "Broken.bundle";
+  fs::create_directories(bundle / "Contents");
+  std::string problem = "left over";
+  EXPECT_EQ(ReadPluginManifest(bundle, &problem), nullptr);
+  EXPECT_EQ(problem, "");
+  const std::string file = (bundle / "Contents" / "manifest.json").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(bundle / "Contents" / "manifest.json") << c.text;
+    EXPECT_EQ(ReadPluginManifest(bundle, &problem), nullptr);
+    EXPECT_EQ(problem.rfind(file, 0), 0u) << problem;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+  }
+  // The structure builder reads the configured folders' manifests the same way.
+  ::setenv("QZ_PLUGIN_FOLDERS", (fFolder / "broken").c_str(), 1);
+  std::vector<std::string> problems;
+  DescribeConfiguredPluginCommands(&problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind(file, 0), 0u) << problems[0];
 }
 
 TEST_F(PluginLoading, IdsOf15000AndMoreAreToldApartByName) {
