@@ -606,7 +606,10 @@ void Command_1237(CommandCall& call, sLONG) {
   if (charSet != nexa::VTC_UTF_8) converters->GetBOM(charSet, bytes);
   std::vector<char> encoded;
   converters->ConvertFromVString(text, charSet, encoded);
-  bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  if (bytes.empty())
+    bytes.swap(encoded);
+  else
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   VError err = nexa::ReplaceFileContent(file->GetPath(), bytes.data(), bytes.size());
   if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgWrite, FileErrorCode(err), file->GetPath().GetPath());
 }

@@ -158,18 +158,22 @@ void ConvertLineEndings(VString& text, ELineEnding ending) {
   if (ending == kLineEndingUnchanged) return;
   std::u16string_view breakText = ending == kLineEndingCR ? u"\r" : ending == kLineEndingCRLF ? u"\r\n" : u"\n";
   std::u16string_view in = text.View();
-  if (in.find_first_of(u"\r\n") == std::u16string_view::npos) return;
+  // Nothing to do when every break already is the one asked for.
+  if (breakText == u"\n" ? in.find(u'\r') == std::u16string_view::npos
+                         : breakText == u"\r" && in.find(u'\n') == std::u16string_view::npos)
+    return;
+  size_t next = in.find_first_of(u"\r\n");
+  if (next == std::u16string_view::npos) return;
   std::u16string out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    char16_t c = in[i];
-    if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < in.size() && in[i + 1] == u'\n') ++i;
-      out += breakText;
-    } else {
-      out += c;
-    }
+  out.reserve(in.size() + (breakText.size() > 1 ? in.size() / 32 : 0));
+  size_t start = 0;
+  while (next != std::u16string_view::npos) {
+    out.append(in.substr(start, next - start));
+    out.append(breakText);
+    start = next + (in[next] == u'\r' && next + 1 < in.size() && in[next + 1] == u'\n' ? 2 : 1);
+    next = in.find_first_of(u"\r\n", start);
   }
+  out.append(in.substr(start));
   text = VString(std::u16string_view(out));
 }
 

@@ -1,6 +1,7 @@
 #include "maintenance/archive/ARCompression.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -23,7 +24,10 @@ constexpr int kCodeLengthSpecial = 3;
 constexpr int kMaxCodeLength = 16;
 constexpr int kCodeBufferSize = 16384;
 constexpr int kLengthSymbolBase = 256 - kThreshold;  // symbol = length + 253
-constexpr int kMatchChainLimit = 1024;
+// Candidates tried per position: past 256 the matches found grow by a fraction of a percent while
+// the time keeps growing with the chain.
+constexpr int kMatchChainLimit = 256;
+constexpr int kGoodMatch = 32;
 constexpr sLONG kErrMemory = -108;
 
 // ---------------------------------------------------------------------------------------------
@@ -361,14 +365,14 @@ class MatchFinder {
     fHead[h] = p;
   }
 
-  int Find(int p, int* matchPos) const {
+  // `chain`: how many earlier positions to try at most.
+  int Find(int p, int* matchPos, int chain) const {
     int maxLength = std::min(kMaxMatch, fLength - p);
     if (maxLength < kThreshold) return 0;
-    int best = 0, chain = kMatchChainLimit;
+    int best = 0;
     for (int q = fHead[Hash(p)]; q >= 0 && p - q < kDictionarySize && chain-- > 0; q = fPrev[size_t(q)]) {
-      if (fData[q + best] != fData[p + best]) continue;
-      int l = 0;
-      while (l < maxLength && fData[q + l] == fData[p + l]) ++l;
+      if (fData[q + best] != fData[p + best] || fData[q] != fData[p]) continue;
+      int l = CommonLength(q, p, maxLength);
       if (l > best) {
         best = l;
         *matchPos = q;
@@ -379,6 +383,20 @@ class MatchFinder {
   }
 
  private:
+  // How many bytes from q and p are equal, at most maxLength; eight at a time.
+  int CommonLength(int q, int p, int maxLength) const {
+    int l = 0;
+    while (l + 8 <= maxLength) {
+      uint64_t a, b;
+      std::memcpy(&a, fData + q + l, 8);
+      std::memcpy(&b, fData + p + l, 8);
+      if (uint64_t x = a ^ b) return l + (__builtin_ctzll(x) >> 3);
+      l += 8;
+    }
+    while (l < maxLength && fData[q + l] == fData[p + l]) ++l;
+    return l;
+  }
+
   unsigned Hash(int p) const {
     return ((unsigned(fData[p]) << 10) ^ (unsigned(fData[p + 1]) << 5) ^ fData[p + 2]) & 0x7FFF;
   }
@@ -580,7 +598,15 @@ sLONG ARCompressBlock(const void* source, sLONG sourceLength, void* destination)
     auto nextMatch = [&] {
       ++pos;
       --remainder;
-      matchLength = remainder > 0 ? finder.Find(pos, &matchPos) : 0;
+      // After a long match a longer one is unlikely: a shorter search will do (as deflate does).
+      const int chain = matchLength >= kGoodMatch ? kMatchChainLimit / 4 : kMatchChainLimit;
+      matchLength = remainder > 0 ? finder.Find(pos, &matchPos, chain) : 0;
+      finder.Insert(pos);
+    };
+    // Inside a match only the position after it needs a search: the others are only recorded.
+    auto skip = [&] {
+      ++pos;
+      --remainder;
       finder.Insert(pos);
     };
     while (remainder > 0) {
@@ -590,7 +616,8 @@ sLONG ARCompressBlock(const void* source, sLONG sourceLength, void* destination)
         encoder->Output(data[pos - 1], 0);
       } else {
         encoder->Output(unsigned(lastLength + kLengthSymbolBase), unsigned(pos - lastPos - 2));
-        while (--lastLength > 0) nextMatch();
+        while (--lastLength > 1) skip();
+        nextMatch();
       }
     }
     encoder->Finish();

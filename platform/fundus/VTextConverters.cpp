@@ -123,6 +123,14 @@ bool CopyToBlock(const std::vector<char>& bytes, VSize trailingZeroBytes, void*&
   return true;
 }
 
+// A converter lives on between calls: what a large text made it hold is given back.
+template <class Buffer, class Offsets>
+void ReleaseLargeBuffers(Buffer& buffer, Offsets& offsets) {
+  constexpr size_t kLarge = 1 << 20;
+  if (buffer.capacity() > kLarge) Buffer().swap(buffer);
+  if (offsets.capacity() > kLarge) Offsets().swap(offsets);
+}
+
 // --- ICU converters ------------------------------------------------------------------------
 
 struct CallbackCounter {
@@ -197,21 +205,21 @@ class VICUToUnicodeConverter final : public VToUnicodeConverter {
                      sLONG* outSubstitutions) override {
     std::lock_guard<std::mutex> lock(fCore.fMutex);
     VSize consumed = 0;
-    bool ok = Run(source, sourceBytes, outConsumedBytes == nullptr, consumed, outSubstitutions);
+    bool ok = Run(source, sourceBytes, outConsumedBytes == nullptr, false, consumed, outSubstitutions);
     if (outConsumedBytes) *outConsumedBytes = consumed;
-    if (!ok) {
+    if (ok)
+      out.FromBlock(fText.data(), sLONG(fText.size()));
+    else
       out.Clear();
-      return false;
-    }
-    out.FromBlock(fText.data(), sLONG(fText.size()));
-    return true;
+    ReleaseLargeBuffers(fText, fCore.fOffsets);
+    return ok;
   }
 
   bool Convert(const void* source, VSize sourceBytes, VSize* outConsumedBytes, UniChar* dest, VIndex destMaxChars,
                VIndex* outProducedChars, sLONG* outSubstitutions) override {
     std::lock_guard<std::mutex> lock(fCore.fMutex);
     VSize consumed = 0;
-    bool ok = Run(source, sourceBytes, outConsumedBytes == nullptr, consumed, outSubstitutions);
+    bool ok = Run(source, sourceBytes, outConsumedBytes == nullptr, true, consumed, outSubstitutions);
     size_t produced = ok ? fText.size() : 0;
     if (ok && destMaxChars >= 0 && produced > size_t(destMaxChars)) {
       // Cut before the character that does not fit (surrogate pairs, multi-unit mappings).
@@ -229,9 +237,11 @@ class VICUToUnicodeConverter final : public VToUnicodeConverter {
   }
 
  private:
-  // Converts the whole block into fText and the offsets. Without flushing, an incomplete
-  // character at the end stays unconsumed; with it, it becomes U+FFFD.
-  bool Run(const void* source, VSize sourceBytes, bool flush, VSize& outConsumed, sLONG* outSubstitutions) {
+  // Converts the whole block into fText, and the offsets when asked for (they cost more than
+  // the conversion). Without flushing, an incomplete character at the end stays unconsumed;
+  // with it, it becomes U+FFFD.
+  bool Run(const void* source, VSize sourceBytes, bool flush, bool withOffsets, VSize& outConsumed,
+           sLONG* outSubstitutions) {
     fText.clear();
     fCore.fOffsets.clear();
     outConsumed = 0;
@@ -242,18 +252,20 @@ class VICUToUnicodeConverter final : public VToUnicodeConverter {
       fCore.fOffsets.assign(1, 0);
       return true;
     }
-    size_t capacity = sourceBytes * 2 + 16;
+    // A UTF-8 byte never gives more than one UTF-16 unit; other sets may give two.
+    size_t capacity = fCore.fInfo.charSet == VTC_UTF_8 ? sourceBytes + 16 : sourceBytes * 2 + 16;
     for (;;) {
       ucnv_resetToUnicode(fCore.fConverter);
       fCore.fCounter.substitutions = 0;
       fText.resize(capacity);
-      fCore.fOffsets.assign(capacity + 1, -1);
+      if (withOffsets) fCore.fOffsets.assign(capacity + 1, -1);
       const char* src = static_cast<const char*>(source);
       const char* srcLimit = src + sourceBytes;
       UChar* target = reinterpret_cast<UChar*>(fText.data());
       UChar* targetLimit = target + capacity;
       UErrorCode err = U_ZERO_ERROR;
-      ucnv_toUnicode(fCore.fConverter, &target, targetLimit, &src, srcLimit, fCore.fOffsets.data(), flush, &err);
+      ucnv_toUnicode(fCore.fConverter, &target, targetLimit, &src, srcLimit,
+                     withOffsets ? fCore.fOffsets.data() : nullptr, flush, &err);
       if (err == U_BUFFER_OVERFLOW_ERROR) {
         capacity *= 2;
         continue;
@@ -268,7 +280,7 @@ class VICUToUnicodeConverter final : public VToUnicodeConverter {
         if (U_SUCCESS(pendingErr) && n > 0) pending = VSize(n);
       }
       outConsumed = sourceBytes - pending;
-      fCore.fOffsets[produced] = sLONG(outConsumed);
+      if (withOffsets) fCore.fOffsets[produced] = sLONG(outConsumed);
       if (outSubstitutions) *outSubstitutions = fCore.fCounter.substitutions;
       return true;
     }
@@ -291,8 +303,10 @@ class VICUFromUnicodeConverter final : public VFromUnicodeConverter {
     outBlock = nullptr;
     outBytes = 0;
     VIndex consumed = 0;
-    if (!Run(source, count, consumed, outSubstitutions)) return false;
-    return CopyToBlock(fBytes, trailingZeroBytes, outBlock, outBytes);
+    bool ok = Run(source, count, false, consumed, outSubstitutions) &&
+              CopyToBlock(fBytes, trailingZeroBytes, outBlock, outBytes);
+    ReleaseLargeBuffers(fBytes, fCore.fOffsets);
+    return ok;
   }
 
   bool Convert(const UniChar* source, VIndex count, VIndex* outConsumedChars, void* dest, VSize destMaxBytes,
@@ -302,7 +316,7 @@ class VICUFromUnicodeConverter final : public VFromUnicodeConverter {
     // that converts in chunks gets a high surrogate at the end back, for the next chunk.
     if (outConsumedChars && count > 0 && source && source[count - 1] >= 0xD800 && source[count - 1] <= 0xDBFF) --count;
     VIndex consumed = 0;
-    bool ok = Run(source, count, consumed, outSubstitutions);
+    bool ok = Run(source, count, true, consumed, outSubstitutions);
     // Stateful sets (ISO-2022-JP, UTF-7) close their shift state at the end, so a prefix
     // that fits is converted again on its own rather than cut out of the longer output.
     while (ok && fBytes.size() > destMaxBytes) {
@@ -312,7 +326,7 @@ class VICUFromUnicodeConverter final : public VFromUnicodeConverter {
       while (cut > 0 && fCore.fOffsets[cut - 1] < 0) --cut;
       VIndex prefix = cut > 0 ? VIndex(fCore.fOffsets[cut - 1]) + 1 : 0;
       if (prefix >= consumed) prefix = consumed > 0 ? consumed - 1 : 0;
-      ok = Run(source, prefix, consumed, outSubstitutions);
+      ok = Run(source, prefix, true, consumed, outSubstitutions);
     }
     size_t produced = ok ? fBytes.size() : 0;
     if (produced && dest) std::memcpy(dest, fBytes.data(), produced);
@@ -322,7 +336,7 @@ class VICUFromUnicodeConverter final : public VFromUnicodeConverter {
   }
 
  private:
-  bool Run(const UniChar* source, VIndex count, VIndex& outConsumed, sLONG* outSubstitutions) {
+  bool Run(const UniChar* source, VIndex count, bool withOffsets, VIndex& outConsumed, sLONG* outSubstitutions) {
     fBytes.clear();
     fCore.fOffsets.clear();
     outConsumed = 0;
@@ -338,12 +352,12 @@ class VICUFromUnicodeConverter final : public VFromUnicodeConverter {
       ucnv_resetFromUnicode(fCore.fConverter);
       fCore.fCounter.substitutions = 0;
       fBytes.resize(capacity);
-      fCore.fOffsets.assign(capacity + 1, -1);
+      if (withOffsets) fCore.fOffsets.assign(capacity + 1, -1);
       const UChar* src = source;
       char* target = fBytes.data();
       UErrorCode err = U_ZERO_ERROR;
-      ucnv_fromUnicode(fCore.fConverter, &target, target + capacity, &src, source + count, fCore.fOffsets.data(), true,
-                       &err);
+      ucnv_fromUnicode(fCore.fConverter, &target, target + capacity, &src, source + count,
+                       withOffsets ? fCore.fOffsets.data() : nullptr, true, &err);
       if (err == U_BUFFER_OVERFLOW_ERROR) {
         capacity *= 2;
         continue;
@@ -352,7 +366,7 @@ class VICUFromUnicodeConverter final : public VFromUnicodeConverter {
       size_t produced = size_t(target - fBytes.data());
       fBytes.resize(produced);
       outConsumed = count;
-      fCore.fOffsets[produced] = outConsumed;
+      if (withOffsets) fCore.fOffsets[produced] = outConsumed;
       if (outSubstitutions) *outSubstitutions = fCore.fCounter.substitutions;
       return true;
     }
