@@ -209,7 +209,7 @@ void DoDisplayedRow(CommandCall& call, sLONG) {
     if (auto* list = dynamic_cast<VFormListContext*>(form))
       row = list->GetCurrentRowIndex() + 1;
     else if (saisierec* controller = GetBlockFormController(call.block))
-      row = controller->GetCurrentRow();
+      row = controller->GetDisplayedLine();
   }
   SetLongResult(call, row);
 }

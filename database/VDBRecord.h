@@ -44,7 +44,10 @@ class VDBRecord : public nexa::VRefCountable {
   virtual bool IsModified() const = 0;
   virtual bool IsFieldTouched(nexa::sLONG field) const = 0;
   virtual void SetFieldTouched(nexa::sLONG field, bool on) = 0;
-  virtual void ClearTouchedFields() = 0;
+  // The changed-field marks (the fields touched since the record was loaded, as Modified reads
+  // them); clearing them leaves what the record will save.
+  virtual void ClearChangedMarks() = 0;
+  virtual bool HasChangedMarks() const = 0;
   virtual bool IsNew() const = 0;
   virtual bool GetNewAtLoad() const = 0;
   virtual void ClearNewAtLoad() = 0;
@@ -93,7 +96,8 @@ class VDBRecord_dbqz : public VDBRecord {
   bool IsModified() const override { return fRecord->IsModified(); }
   bool IsFieldTouched(nexa::sLONG field) const override { return fTouched.contains(field); }
   void SetFieldTouched(nexa::sLONG field, bool on) override;
-  void ClearTouchedFields() override { fTouched.clear(); }
+  void ClearChangedMarks() override { fTouched.clear(); }
+  bool HasChangedMarks() const override { return !fTouched.empty(); }
   bool IsNew() const override { return fRecord->IsNew(); }
   bool GetNewAtLoad() const override { return fNewAtLoad; }
   void ClearNewAtLoad() override { fNewAtLoad = false; }
@@ -160,7 +164,8 @@ class VDBRecord_null : public VDBRecord {
   bool IsModified() const override { return false; }
   bool IsFieldTouched(nexa::sLONG) const override { return false; }
   void SetFieldTouched(nexa::sLONG, bool) override {}
-  void ClearTouchedFields() override {}
+  void ClearChangedMarks() override {}
+  bool HasChangedMarks() const override { return false; }
   bool IsNew() const override { return false; }
   bool GetNewAtLoad() const override { return false; }
   void ClearNewAtLoad() override {}

@@ -13,6 +13,7 @@
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormListContext.h"
+#include "forms/objects/VFormObject.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -86,7 +87,9 @@ saisierec* GetBlockFormController(const calcblock* block) {
 
 // --- steps ---------------------------------------------------------------------------------------
 
-void saisierec::BeginEventHandling(bool) { ++stepDepth; }
+void saisierec::BeginEventHandling(bool updateActions) {
+  if (++stepDepth == 1 && updateActions && needsUpdate) UpdateMenuActionStates();
+}
 
 void saisierec::LeaveEventHandling(bool after) {
   if (--stepDepth > 0) return;
@@ -352,17 +355,84 @@ bool CheckMandatoryTableFields(VDBTableContext* context) {
   return false;
 }
 
+VDBBaseContext* CurrentBaseContext() {
+  taskuser* process = GetCurrentTaskUser();
+  return process ? process->GetBaseContext() : nullptr;
+}
+
+// An entry the form's object marks as required: both flags of its entry attributes.
+bool IsObjectEntryRequired(const VActiveObjectRecord& record) {
+  return record.IsField() && record.entryAttributes && record.entryAttributes->flag271 &&
+         record.entryAttributes->flag272;
+}
+
 }  // namespace
 
 bool saisierec::CheckMandatoryFields() {
   if (!fTable || !fFormContext || fFormContext->IsList() || fEditedRecord == -1) return false;
-  taskuser* process = GetCurrentTaskUser();
-  VDBBaseContext* base = process ? process->GetBaseContext() : nullptr;
+  VDBBaseContext* base = CurrentBaseContext();
   VDBTableContext* context = base ? base->GetTableContext(fTable, false) : nullptr;
   ++deliveryDepth;
-  bool empty = CheckMandatoryTableFields(context);
+  bool empty = CheckMandatoryTableFields(context) || CheckMandatoryObjectFields();
   --deliveryDepth;
   return empty;
+}
+
+bool saisierec::CheckMandatoryObjectFields() {
+  VDBBaseContext* base = CurrentBaseContext();
+  if (!fFormContext || !base) return false;
+  for (VFormObjectIterator it(fFormContext); VObjectRecord* r = it.GetCurrent(); it.Next()) {
+    if (r->kind != kRecordActive) continue;
+    const auto& active = static_cast<const VActiveObjectRecord&>(*r);
+    if (!IsObjectEntryRequired(active)) continue;
+    VDBTableContext* context = active.tableNumber == 0 ? base->GetTableContext(fTable, false)
+                                                        : base->GetTableContextByNumber(active.tableNumber, false);
+    if (context && context->HasCurrentRecord() && ReportEmptyMandatoryField(context, active.fieldNumber)) return true;
+  }
+  return false;
+}
+
+bool saisierec::HasRecordChanges() const {
+  VDBBaseContext* base = CurrentBaseContext();
+  VDBTableContext* context = base && fTable ? base->GetTableContext(fTable, false) : nullptr;
+  if (context)
+    if (VDBRecord* record = context->GetCurrentRecord(); record && record->HasChangedMarks()) return true;
+  // An entry going on in a subform is a change of the record it belongs to.
+  const auto* focus = fCurrentObject ? GetRecordFormObject(fCurrentObject) : nullptr;
+  return focus && focus->GetFormContext() && focus->GetFormContext() != fFormContext;
+}
+
+void saisierec::ClearChangedFieldMarks(VDBQzTableProxy* table) {
+  VDBBaseContext* base = CurrentBaseContext();
+  if (!base || !fFormContext) return;
+  auto clear = [](VDBTableContext* context) {
+    if (VDBRecord* record = context ? context->GetCurrentRecord() : nullptr) record->ClearChangedMarks();
+  };
+  if (fTable) clear(base->GetTableContext(fTable, false));
+  if (table) clear(base->GetTableContext(table, false));
+  for (const VObjectRecord* r : fFieldObjects)
+    if (r->kind == kRecordActive)
+      if (sLONG number = static_cast<const VActiveObjectRecord*>(r)->tableNumber; number != 0)
+        clear(base->GetTableContextByNumber(number, false));
+}
+
+void saisierec::ForgetObjectsOf(const VFormContext* context) {
+  if (!context) return;
+  // An object belongs to the context when it lies in it or in a context nested in it.
+  auto inContext = [context](const VFormObject* object) {
+    for (const VFormContext* c = object ? object->GetFormContext() : nullptr; c; c = c->GetContainerContext())
+      if (c == context) return true;
+    return false;
+  };
+  auto forget = [&](VObjectRecord*& record) {
+    if (record && inContext(GetRecordFormObject(record))) record = nullptr;
+  };
+  if (inContext(dynamic_cast<const VFormObject*>(fTrackingObject))) SetTrackingObject(nullptr);
+  forget(fHovered);
+  forget(fCurrentObject);
+  forget(previousFocus);
+  forget(currentHitObject);
+  std::erase_if(fAttached, [&](VObjectRecord* r) { return inContext(GetRecordFormObject(r)); });
 }
 
 bool saisierec::DoFormAction(sLONG action) {

@@ -1,6 +1,7 @@
 #pragma once
 // The controller of a form shown for entry in a process: it drives the form's window and knows
 // the list that the form shows.
+#include <array>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -17,6 +18,8 @@ class VTreeMenuItem;
 class DialQzRec;
 class VFormObjectRef;
 class VFormObject_Control;
+class VFormObject_WebView;
+struct VFormKeyEvent;
 namespace nexa {
 class VEvent;
 class VKeyEvent;
@@ -58,8 +61,9 @@ class saisierec : public nexa::VObject {
   VFormContext* GetListContext() const;
   void SetOwnListContext(VFormContext* list) { fOwnList = list; }
   void SetSubformListContext(VFormContext* list) { fSubformList = list; }
-  nexa::sLONG GetCurrentRow() const { return fCurrentRow; }
-  void SetCurrentRow(nexa::sLONG row) { fCurrentRow = row; }
+  // The 1-based row a list is drawing while its methods hear of it (0 outside a row's display).
+  nexa::sLONG GetDisplayedLine() const { return fDisplayedLine; }
+  void SetDisplayedLine(nexa::sLONG row) { fDisplayedLine = row; }
 
   // --- the entry that the form objects take part in ---
   // The form shown for entry (not owned).
@@ -144,6 +148,16 @@ class saisierec : public nexa::VObject {
   void RaiseKeyAction();
   // True when a mandatory field of the record or of the form's fields is empty (its alert shown).
   bool CheckMandatoryFields();
+  // The objects bound to a field and marked mandatory on the form: true when one is empty.
+  bool CheckMandatoryObjectFields();
+  // The record holds changes typed or set since it was loaded (or since the marks were cleared),
+  // or the entry goes on in a subform.
+  bool HasRecordChanges() const;
+  // The changed-field marks of the form's record, of the table's record and of the records of
+  // the tables the form's fields show go (what the record will save stays).
+  void ClearChangedFieldMarks(VDBQzTableProxy* table);
+  // The one web area of the form (the focus object when it is one); null with none or several.
+  VFormObject_WebView* FindSingleWebArea() const;
   // --- the window stack (forms/input) ---
   // Whether the controller's window may take user events now: only the form in the top form
   // window of its process's stack does. A form under it, when asked, brings that one forward.
@@ -244,6 +258,12 @@ class saisierec : public nexa::VObject {
   void ComputeActionStates(nexa::uBYTE states[kActionStateCount]) const;
   // The controls with a standard action are enabled or disabled by it; whether one changed.
   bool UpdateControlActionStates();
+  // The same states go to the items of the process's menu bars that run those actions.
+  void UpdateMenuActionStates();
+  // F1 or the help key outside a dialog asks the application for the form's help.
+  bool HandleHelpKey(const nexa::VKeyEvent* event);
+  // A form context about to go: what the controller keeps of its objects is forgotten.
+  void ForgetObjectsOf(const VFormContext* context);
 
   // --- pages ---
   // Shows the page (1 to the last page): the entry is validated first, the objects of the page
@@ -290,6 +310,11 @@ class saisierec : public nexa::VObject {
   // control character (8 backspace, 9 tab, 13 enter, 28 to 31 the arrows). What the methods leave
   // there is what the object takes.
   nexa::VString keystrokeText;
+  void SetKeystrokeFromEvent(const VFormKeyEvent& event);
+  // The key the keystroke stands for after the before-keystroke event: the event itself when
+  // the methods left it, a special key for a control character, else the printable characters
+  // as text (outText). False: the key is dropped.
+  bool MakeEventFromKeystroke(const VFormKeyEvent& event, VFormKeyEvent& outKey, nexa::VString& outText) const;
 
   // --- related records at entry (forms/input) ---
   // After a field control stored a changed value: the related one record of an automatic
@@ -359,7 +384,7 @@ class saisierec : public nexa::VObject {
   nexa::uBYTE fState = 0;
   VFormContext* fOwnList = nullptr;      // not owned
   VFormContext* fSubformList = nullptr;  // not owned
-  nexa::sLONG fCurrentRow = 0;
+  nexa::sLONG fDisplayedLine = 0;
   VFormContext* fFormContext = nullptr;
   VObjectRecord* fCurrentObject = nullptr;
   void NoteLastMouse(const nexa::VMouseEvent* event);
@@ -368,6 +393,9 @@ class saisierec : public nexa::VObject {
   bool fEntryEnabled = true;
   nexa::sLONG fEditedRecord = -3;
   std::vector<VFormContext*> fTimerContexts;  // not owned
+  // The action states last given to the process's menus.
+  std::array<nexa::uBYTE, 41> fMenuStates{};
+  bool fMenuStatesKnown = false;
   bool fAcceptsEvents = true;
   bool fActive = false;
   nexa::sLONG fFrameWidth = 0, fFrameHeight = 0;
@@ -409,6 +437,11 @@ nexa::uLONG GetApplicationChangeCount();
 // variable changed, or whose form posted them an event, hear it, outwards.
 using SubformCallHook = void (*)(VFormContext* context, bool after);
 void SetSubformCallHook(SubformCallHook hook);
+
+// The text a key is known by while its before-keystroke event runs: a special key as one control
+// character (1 home, 4 end, 5 insert and help, 8 backspace, 9 tab, 11 and 12 page up and down,
+// 13 return, 27 escape, 28 to 31 the arrows, 127 delete), else the character typed.
+nexa::VString KeystrokeTextOfEvent(const VFormKeyEvent& event);
 
 // Euclid's algorithm on signed integers.
 nexa::sLONG GreatestCommonDivisor(nexa::sLONG a, nexa::sLONG b);

@@ -722,6 +722,17 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       if (j.contains("enterable") && j["enterable"].is_boolean() && !j["enterable"].get<bool>() &&
           cls->kind == Kind::kField)
         e->MakeEntryAttributes().enterable = 0;
+      if (j.contains("mandatory")) {
+        if (!j["mandatory"].is_boolean() || cls->kind != Kind::kField) {
+          Fail(name, "\"mandatory\" is true or false, on a field");
+          return nullptr;
+        }
+        // Both flags of the entry attributes make the entry required.
+        if (j["mandatory"].get<bool>()) {
+          VEntryAttributes& attributes = e->MakeEntryAttributes();
+          attributes.flag271 = attributes.flag272 = 1;
+        }
+      }
       std::string variable;
       if (!String(j, "variable", variable, name)) return nullptr;
       if (cls->kind == Kind::kVariable) {
@@ -1386,6 +1397,7 @@ Json FormWriter::Object(LayoutObject& o) {
   if (const VEntryAttributes* attributes = e.GetEntryAttributes()) {
     if (attributes->firstBound.kind != 5) j["maximum"] = BoundJSON(attributes->firstBound);
     if (attributes->secondBound.kind != 5) j["minimum"] = BoundJSON(attributes->secondBound);
+    if (attributes->flag271 && attributes->flag272) j["mandatory"] = true;
   }
   if (e.draggable) j["draggable"] = true;
   if (e.droppable) j["droppable"] = true;

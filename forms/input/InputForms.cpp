@@ -8,6 +8,8 @@
 #include "app/base/VWindowStack.h"
 #include "database/FormGeometryFile.h"
 #include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
@@ -195,10 +197,19 @@ bool IsFormUserPresent() { return gUserPresence && gUserPresence(); }
 // step when none came within the idle period. Inside a language process the wait goes through
 // the scheduler (other processes run meanwhile); a method run without one waits on the window
 // server itself.
+namespace {
+FormLoopEventHook gLoopEventHook = nullptr;
+RecordFormObserver gRecordFormObserver = nullptr;
+}  // namespace
+
+void SetFormLoopEventHook(FormLoopEventHook hook) { gLoopEventHook = hook; }
+void SetRecordFormObserver(RecordFormObserver observer) { gRecordFormObserver = observer; }
+
 void RunFormStep(saisierec& controller) {
   const sLONG idle = ComputeFormIdlePeriod();
   if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
     VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(idle), 0xFFFF);
+    if (event && gLoopEventHook && gLoopEventHook(controller, event.Get())) return;
     if (!event || !HandleFormWindowEvent(&controller, event.Get())) {
       controller.IdleStep();
       IdleProcessFormWindows();
@@ -251,7 +262,16 @@ bool FormRun::Open() {
   controller->ownerProcess = CurrentProcessNumber();
   controller->editable = true;
   controller->modeless = fModeless;
-  controller->SetEditedRecord(fKind == EFormRunKind::kRecord ? -3 : -1);
+  // A record loaded before the form opened is the one edited (the record moves start from it);
+  // -3 a new one, -1 no record (a dialog).
+  sLONG edited = -1;
+  if (fKind == EFormRunKind::kRecord) {
+    VDBBaseContext* base = fLanguage ? fLanguage->GetBaseContext() : nullptr;
+    VDBTableContext* context = base && table ? base->GetTableContext(table, false) : nullptr;
+    const bool loaded = context && context->HasCurrentRecord() && !context->IsCurrentRecordNew();
+    edited = loaded ? context->GetLoadedRecordNumber() : -3;
+  }
+  controller->SetEditedRecord(edited);
   form->SetInputController(controller);
   form->SetDialog(fKind == EFormRunKind::kDialog);
   controller->modal = fKind == EFormRunKind::kDialog && !fModeless;
@@ -333,6 +353,7 @@ bool FormRun::Open() {
   controller->WindowActivated(false);
   if (!controller->finished) controller->RestoreFocus();
   controller->UpdateControlActionStates();
+  controller->UpdateMenuActionStates();
   controller->LeaveEventHandling(true);
   if (!controller->finished) controller->ApplyRequestedPage();
   fWindow.Invalidate();
@@ -349,7 +370,10 @@ void FormRun::AfterStep() {
   // The forms the methods asked the subforms to show.
   if (!controller->finished && ApplyAllPendingSubformChanges(*fForm)) fForm->InvalidateRect(VRect(0, 0, 32767, 32767));
   if (!controller->finished && controller->GetAcceptsEvents()) controller->IdleFormObjects();
-  if (!controller->finished) controller->UpdateControlActionStates();
+  if (!controller->finished) {
+    controller->UpdateControlActionStates();
+    controller->UpdateMenuActionStates();
+  }
   if (!controller->finished && controller->GetAcceptsEvents()) {
     // A window resized by its user: the objects follow, and the form hears of it.
     controller->BeginEventHandling(true);
@@ -366,8 +390,9 @@ void FormRun::AfterStep() {
 bool FormRun::Step() {
   saisierec* controller = fController.get();
   if (controller->finished) return false;
-  if (!IsFormUserPresent()) {
-    // Nobody can answer: the entry ends as a cancelled one once the form has shown.
+  if (!IsFormUserPresent() && !HasEventForProcess(0xFFFF, CurrentProcessNumber())) {
+    // Nobody can answer: the entry ends as a cancelled one once the form has shown (and what
+    // was done to it before, the last click of an event script, has been handled).
     controller->DoFormAction(saisierec::kEndCancel);
     return false;
   }
@@ -450,8 +475,11 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
   if (!GetWindowServer() || !reference.HasForm()) return false;
   FormRun run(database, language, reference, kind, false);
   if (!run.Open()) return false;
+  const bool observed = kind == EFormRunKind::kRecord && gRecordFormObserver;
+  if (observed) gRecordFormObserver(*run.GetController(), true);
   while (run.Step()) {
   }
+  if (observed) gRecordFormObserver(*run.GetController(), false);
   return run.Close();
 }
 

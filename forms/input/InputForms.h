@@ -11,6 +11,7 @@
 class calcblock;
 namespace nexa {
 class VJSONObject;
+class VString;
 }
 class saisierec;
 class VCurrentForm;
@@ -79,6 +80,26 @@ void InstallInputForms();
 struct QzRecordChooserSource;
 using RelatedRecordChooser = bool (*)(const QzRecordChooserSource& source, nexa::sLONG8* outPosition);
 void SetRelatedRecordChooser(RelatedRecordChooser chooser);
+
+// Sizes a control to a title (alerts and confirmations whose buttons take translated titles):
+// the control of that name (its first 31 characters) takes the title when one is given, grows to
+// the left up to its text's width and 20, then moves by the shift. The move of its left edge.
+nexa::sWORD FitControlToTitle(saisierec& controller, const nexa::VString& name, const nexa::VString& title,
+                              nexa::sWORD shift);
+
+// What the loop of a form offers its environment before the form's window (the user mode's bar
+// and its commands, while a record the user mode opened is shown): whether the event was taken.
+class VQzEvent;
+using FormLoopEventHook = bool (*)(saisierec& controller, VQzEvent* event);
+void SetFormLoopEventHook(FormLoopEventHook hook);
+// Told when a record's form opens for entry in a window (opened) and when it is about to close.
+using RecordFormObserver = void (*)(saisierec& controller, bool opened);
+void SetRecordFormObserver(RecordFormObserver observer);
+
+// The application's help for a form, asked by F1 or the help key: the form's database and the
+// help reference of its form list entry; whether help was shown. None: the keys go on as others.
+using FormHelpHandler = bool (*)(VQzDatabase* database, nexa::sLONG helpReference);
+void SetFormHelpHandler(FormHelpHandler handler);
 
 // The controller showing the block's form, or the innermost form the process shows; null when
 // none.

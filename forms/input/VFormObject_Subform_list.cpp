@@ -20,8 +20,10 @@ VFormObject_Subform_list::VFormObject_Subform_list(VFormContext* context, VObjec
 VFormObject_Subform_list::~VFormObject_Subform_list() = default;
 
 void VFormObject_Subform_list::DestroySubformContext() {
-  if (saisierec* controller = GetInputController(); controller && fList && controller->GetListContext() == fList.get())
-    controller->SetSubformListContext(nullptr);
+  if (saisierec* controller = GetInputController(); controller && fList) {
+    if (controller->GetListContext() == fList.get()) controller->SetSubformListContext(nullptr);
+    controller->ForgetObjectsOf(fList.get());
+  }
   fList.reset();
   fTried = false;
 }

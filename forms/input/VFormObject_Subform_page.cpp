@@ -20,13 +20,9 @@ VFormObject_Subform_page::~VFormObject_Subform_page() { DestroySubformContext();
 void VFormObject_Subform_page::DestroySubformContext() {
   if (!fPageContext) return;
   if (saisierec* controller = GetInputController()) {
-    // Nothing of the gone form may stay the focus or follow the mouse.
-    if (VFormObject* current = GetRecordFormObject(controller->GetCurrentObject());
-        current && current->GetFormContext() == fPageContext.get())
-      controller->SetCurrentObject(nullptr);
-    if (auto* tracking = static_cast<VFormObject*>(controller->GetTrackingObject());
-        tracking && tracking->GetFormContext() == fPageContext.get())
-      controller->SetTrackingObject(nullptr);
+    // Nothing of the gone form (nor of the forms inside it) may stay the focus, the object under
+    // the mouse or the one following it.
+    controller->ForgetObjectsOf(fPageContext.get());
     controller->RemoveTimerContext(fPageContext.get());
   }
   if (fScroller) fScroller->Release();

@@ -5,10 +5,12 @@
 #include "forms/VFormListContext.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VWindow.h"
+#include "ui/VMenuBarState.h"
 
 using namespace nexa;
 
@@ -77,4 +79,31 @@ bool saisierec::UpdateControlActionStates() {
   }
   if (changed) form->InvalidateRect(VRect(0, 0, 32767, 32767));
   return changed;
+}
+
+void saisierec::UpdateMenuActionStates() {
+  needsUpdate = false;
+  // Only the form that takes the process's events speaks for its menus.
+  if (!GetFormContext() || !GetAcceptsEvents()) return;
+  ActionStates states;
+  ComputeActionStates(states.data());
+  states[0] = kUntouched;
+  if (fMenuStatesKnown && states == fMenuStates) return;
+  fMenuStates = states;
+  fMenuStatesKnown = true;
+  ApplyActionStatesToProcessMenus(states);
+}
+
+VFormObject_WebView* saisierec::FindSingleWebArea() const {
+  if (auto* focus = dynamic_cast<VFormObject_WebView*>(GetRecordFormObject(GetCurrentObject()))) return focus;
+  VFormContext* form = GetFormContext();
+  if (!form) return nullptr;
+  VFormObject_WebView* found = nullptr;
+  for (VFormObjectIterator it(form); VObjectRecord* r = it.GetCurrent(); it.Next()) {
+    auto* area = dynamic_cast<VFormObject_WebView*>(GetRecordFormObject(r));
+    if (!area) continue;
+    if (found) return nullptr;
+    found = area;
+  }
+  return found;
 }

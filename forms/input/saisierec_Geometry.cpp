@@ -1,5 +1,6 @@
 // The input form controller's saved window geometry: written when a form shown in a window
 // opened to keep it closes, read back when that window opens again.
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -8,11 +9,13 @@
 #include "forms/VFormGeometry.h"
 #include "forms/input/InputForms.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/pictor/VGraphicContext.h"
 
 using namespace nexa;
 
@@ -75,4 +78,30 @@ void saisierec::SaveFormGeometry(bool includeObjects) {
   VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
   if (window.IsNull() || !form || !form->GetCurrentObjects()) return;
   SaveGeometryFile(*this, includeObjects, FindFormGeometryFile(GetDatabase(), form->GetTable(), form->GetName()));
+}
+
+sWORD FitControlToTitle(saisierec& controller, const VString& name, const VString& title, sWORD shift) {
+  VFormContext* form = controller.GetFormContext();
+  VObjectRecord* record = form ? form->FindObjectRecordByName(VString(name.View().substr(0, 31))) : nullptr;
+  auto* control = dynamic_cast<VFormObject_Control*>(GetRecordFormObject(record));
+  if (!control) return 0;
+  if (!title.IsEmpty()) control->SetTitle(title, 0);
+  // The width its title takes, with the frame of a button around it.
+  VString shown;
+  control->GetTitle(shown);
+  GReal width = 0;
+  if (VGraphicContext* context = VGraphicContext::CreateForComputingMetrics()) {
+    width = context->GetTextWidth(shown) + 6;
+    context->Release();
+  }
+  // The right edge stays: a button too narrow for its title grows to the left.
+  const LegacyRect before = control->GetDefinitionRect();
+  LegacyRect after = before;
+  const sLONG wanted = sLONG(std::ceil(width)) + 20;
+  if (after.right - after.left < wanted) after.left = sWORD(after.right - wanted);
+  after.left = sWORD(after.left + shift);
+  after.right = sWORD(after.right + shift);
+  if (after == before) return 0;
+  control->SetBounds(after, true);
+  return sWORD(after.left - before.left);
 }

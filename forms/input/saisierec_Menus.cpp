@@ -19,6 +19,8 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VWindow.h"
+#include "security/VSecurityManager.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
 #include "ui/ApplicationMenuBar.h"
@@ -100,6 +102,13 @@ bool RunStandardAction(saisierec& controller, sLONG action) {
     return true;
   }
   return controller.DoFormAction(action);
+}
+
+// Group 0 is everybody; without a security manager nobody is kept out.
+bool CurrentUserMayRun(VQzDatabase* database, sLONG group) {
+  if (group == 0 || !database) return true;
+  VSecurityManager* security = database->GetSecurityManager();
+  return !security || security->CheckUserAccess(group);
 }
 
 struct MenuProcessData {
@@ -285,6 +294,8 @@ bool saisierec::HandleFormMenuChoice(sLONG choice, bool, VTreeMenuItem* given) {
       RunStandardAction(*this, action);
       DeliverMenuEvent(choice, nullptr, nullptr, nullptr, nullptr);
     }
+  } else if (!CurrentUserMayRun(fDatabase, item->GetAccessGroup())) {
+    ShowFormFailureNotice();
   } else if (item->GetStartNewProcess()) {
     if (fDatabase && fDatabase->FindProjectMethod(method) != 0) {
       auto data = std::make_unique<MenuProcessData>();

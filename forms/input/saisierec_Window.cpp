@@ -8,6 +8,7 @@
 
 #include "forms/VFormContext.h"
 #include "forms/input/FormMenus.h"
+#include "forms/input/InputForms.h"
 #include "forms/input/VFormObject_Subform.h"
 #include "forms/input/VFormScroller.h"
 #include "forms/input/VSaisierecContentView.h"
@@ -17,6 +18,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VEvent.h"
@@ -143,8 +145,22 @@ bool saisierec::HandleShortcutKey(VKeyEvent* event) {
   return object->HandleKeyPreview(press);
 }
 
+namespace {
+FormHelpHandler gHelpHandler = nullptr;
+}  // namespace
+
+void SetFormHelpHandler(FormHelpHandler handler) { gHelpHandler = handler; }
+
+bool saisierec::HandleHelpKey(const VKeyEvent* event) {
+  if (!event || event->GetKind() == kEventKeyUp || (fFormContext && fFormContext->IsDialog())) return false;
+  if (event->GetKeyCode() != kKeyF1 && event->GetKeyCode() != kKeyHelp) return false;
+  const VFormInfo* info = fFormContext ? fFormContext->GetFormInfo() : nullptr;
+  return gHelpHandler && info && gHelpHandler(fDatabase, info->GetHelpReference());
+}
+
 bool saisierec::HandleKeyDown(VKeyEvent* event) {
   if (!AcceptsEvents(false) || !IsEntryEnabled()) return false;
+  if (HandleHelpKey(event)) return true;
   // An object in the middle of an entry of its own (a list box cell) keeps the keys that end it.
   if (VFormObject* focus = ObjectOf(GetCurrentObject()); focus && focus->KeepsKey(sLONG(event->GetKeyCode())))
     return focus->HandleKeyDown(FormKeyOf(event));

@@ -63,6 +63,7 @@ struct UserModeData {
   std::vector<TableWindow> tableWindows;
   sLONG tableWindowNumber = 0;  // the running number of their titles
   VQzDialog* placeholder = nullptr;  // not owned: the window keeps it while it shows it
+  uBYTE* loopFlags = nullptr;         // the flags of the running loop (leave, switch to application)
 };
 
 UserModeData& Data() {
@@ -421,11 +422,18 @@ bool CloseRecordForm(bool, bool saveSilently, bool) {
   UserModeData& d = Data();
   saisierec* record = d.record;
   if (!record) return true;
-  if (record->suspended) return false;
+  if (record->suspended || record->deliveryDepth > 0) return false;
+  {
+    // What is being typed counts: the focus object's entry is taken (a refused one keeps the
+    // record open).
+    VUserModeCalcBlockSetter current(record->GetFormContext());
+    if (!record->cancelled && !record->ValidateFocusChain(true)) return false;
+  }
   VDBTableContext* context = TableContext(d.table);
   const bool modified = context && context->IsCurrentRecordModified(false);
   const sLONG code = DecideRecordEnd(record->cancelled, modified, saveSilently, [] { return AskSaveRecord(); });
   if (code == 0) return false;
+  if (code == 1 && !record->quiet && record->CheckMandatoryFields()) return false;
   record->finished = true;
   record->cancelled = code == 5;
   record->endType = code == 1 ? saisierec::kEndAccept : saisierec::kEndCancel;
@@ -557,6 +565,37 @@ bool HandleUserModeCommand(VQzEvent* event, uBYTE flags[2]) {
   return handled;
 }
 
+namespace {
+
+// The record the user mode opened from its list is its record form while it shows.
+void NoteRecordForm(saisierec& controller, bool opened) {
+  UserModeData& d = Data();
+  if (opened && !d.record && d.recordRunning > 0) d.record = &controller;
+  if (!opened && d.record == &controller) d.record = nullptr;
+}
+
+// While that record shows, the user-mode bar stays in reach and its choices are carried out: a
+// Quit asks whether to save the record first.
+bool TakeRecordLoopEvent(saisierec& controller, VQzEvent* event) {
+  UserModeData& d = Data();
+  if (&controller != d.record || !event) return false;
+  if (VQzCommand* command = event->GetCommand()) {
+    // Quitting waits for the record: once the user chose to save it or not, its form ends (and
+    // saves it) first, and the quit, posted again, is carried out by the user mode's own loop.
+    if (command->code == FourCharCode("QUIT") || command->code == FourCharCode("CLOZ")) {
+      if (ValidateEntry(false)) PostCommandToProcess(CurrentProcessNumber(), command->code, command->value1, command->value2);
+      return true;
+    }
+    uBYTE flags[2] = {0, 0};
+    uBYTE* loop = d.loopFlags ? d.loopFlags : flags;
+    if (!HandleUserModeCommand(event, loop)) event->HandleOnce();
+    return true;
+  }
+  return d.window && d.window->HandleBarEvent(event);
+}
+
+}  // namespace
+
 sLONG StartupActionFor(sLONG startupMode, bool altKeyDown) {
   if (altKeyDown || startupMode < 1 || startupMode > 3) return 0;
   return startupMode;
@@ -647,6 +686,9 @@ void RunUserMode(bool& switchToApplication) {
   d.window->RebuildMenuBar();
   UpdateUserModeTitle(true);
   uBYTE flags[2] = {0, 0};
+  d.loopFlags = flags;
+  SetRecordFormObserver(NoteRecordForm);
+  SetFormLoopEventHook(TakeRecordLoopEvent);
   auto quitting = [] {
     VQzCoreApplication* app = VQzCoreApplication::Get();
     return app && app->IsQuitRequested();
@@ -675,6 +717,9 @@ void RunUserMode(bool& switchToApplication) {
     if (d.window) d.window->Refresh();
     if (GetUserModeState() != d.lastState) UpdateUserModeTitle(false);
   }
+  SetFormLoopEventHook(nullptr);
+  SetRecordFormObserver(nullptr);
+  d.loopFlags = nullptr;
   ValidateEntry(true);
   if (VPreferences* placement = UserPreferences()) {
     WriteWindowPlacement(*placement, kMainWindowName, d.window->GetWindow().GetBounds());

@@ -242,6 +242,19 @@ void VUserModeWindow::Refresh() {
   fWindow.Update();
 }
 
+bool VUserModeWindow::HandleBarEvent(VQzEvent* event) {
+  auto* windowEvent = dynamic_cast<VQzFormWindowEvent*>(event);
+  VEvent* toolbox = windowEvent ? windowEvent->GetToolboxEvent() : nullptr;
+  VMenuBar* bar = GetMenuBar();
+  if (!toolbox || !bar) return false;
+  if (windowEvent->GetNativeWindow() != fNative || toolbox->GetKind() != kEventMouseDown) return false;
+  auto* mouse = static_cast<VMouseEvent*>(toolbox);
+  const VPoint where = mouse->GetPosition();
+  if (where.GetY() >= kBarHeight) return false;
+  bar->DoMouseDown(where, mouse);
+  return true;
+}
+
 bool VUserModeWindow::HandleEvent(VQzEvent* event) {
   auto* windowEvent = dynamic_cast<VQzFormWindowEvent*>(event);
   if (!windowEvent || windowEvent->GetNativeWindow() != fNative || fWindow.IsNull()) return false;

@@ -53,6 +53,9 @@ class VUserModeWindow {
   // An event of this window: the bar takes its presses and shortcuts, the list the rest, the close
   // box hides the window. Whether it was one.
   bool HandleEvent(VQzEvent* event);
+  // Only a press on the bar (while a record shown over the window keeps the rest, its keys
+  // among them): whether the bar took it.
+  bool HandleBarEvent(VQzEvent* event);
   // Shows the window (and brings it to the front).
   void Select();
   void Hide();

@@ -4,7 +4,8 @@
 # table's list, people are entered from its Records menu, the tables switched from the Tables
 # submenu and from the table chooser (whose form method switches through its commands), a query
 # and two sorts run from their editors, and Test Application starts the application, which reads
-# them. The window's title follows the counts. Then the program runs without a database: the
+# them. The window's title follows the counts. Quit with a record open asks whether to save it
+# (cancelled, saved, not saved). Then the program runs without a database: the
 # user-mode window with its menu bar, and Quit quits.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -57,6 +58,20 @@ sys.exit(0 if rows("descending") != rows("ascending") and rows("ascending") == r
 PY
   # The query found one row: the second row's name box is gone.
   has_pixel "$2" found 10 62 150 82 'r < 100 and g < 100 and b < 100' && { echo "the $1 query found both"; exit 1; }
+  # Quit with a record open asks whether to save it: cancelled, then saved; then not saved.
+  rm -f "$work/Usermode.QZD"*
+  local quit
+  for quit in quit dontsave; do
+    "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/$quit.events" "$work/Usermode.QZB" \
+      --data "$work/Usermode.QZD" >"$work/$2.$quit.out" 2>"$work/$2.$quit.err" ||
+      { echo "the $1 run of $quit failed:"; cat "$work/$2.$quit.err"; exit 1; }
+    [ "$(cat "$work/$2.$quit.out")" = "Goodbye." ] || { echo "the $1 run of $quit printed:"; cat "$work/$2.$quit.out"; exit 1; }
+  done
+  "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/kept.events" "$work/Usermode.QZB" \
+    --data "$work/Usermode.QZD" >"$work/$2.kept.out" 2>"$work/$2.kept.err" ||
+    { echo "the $1 run of kept failed:"; cat "$work/$2.kept.err"; exit 1; }
+  [ "$(cat "$work/$2.kept.out")" = "1 people entered in the user mode: Ada 36; 
+Goodbye." ] || { echo "the $1 run after the quits printed:"; cat "$work/$2.kept.out"; exit 1; }
   # Without a database: the bar and nothing under it; Quit ends the run before anything else.
   "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/nodatabase.events" --snapshots "$work/$2" \
     >"$work/$2.nodb.out" 2>"$work/$2.nodb.err" || { echo "the $1 run without a database failed:"; cat "$work/$2.nodb.err"; exit 1; }

@@ -36,6 +36,8 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "legacy/compat/LegacyRect.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuBar.h"
@@ -52,6 +54,8 @@
 #include "tools/MethodSourceTokens.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/VTreeMenuManager.h"
+#include "app/base/VQzDialogResponder.h"
+#include "security/VSecurityManager.h"
 
 using namespace nexa;
 
@@ -62,6 +66,11 @@ static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestE
 const char* kStructure = R"(<base name="Input" uuid="5A1E0C0DE0000000000000000000F1F1">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
+
+// A person's name that the form requires.
+const char* kStrictForm = R"({"name": "Strict",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name",
+                          "mandatory": true}]}]})";
 
 // A form whose timer runs at 30 ticks: each timer event notes the time, the fifth cancels.
 const char* kTickForm = R"({"name": "Tick", "events": ["load", "timer"],
@@ -234,6 +243,7 @@ class InputForms : public FormSessionTest {
                                                        {"forms/Notes.json", kNotesForm},
                                                        {"forms/Order.json", kOrderForm},
                                                        {"tables/Person/forms/Entry.json", kPersonForm},
+                                                       {"tables/Person/forms/Strict.json", kStrictForm},
                                                        {"tables/Person/forms/List.json", kPersonList},
                                                        {"forms/Order.txt", kOrderMethod},
                                                        {"forms/Order.vFirst.txt", NoteMethod("vFirst")},
@@ -1045,6 +1055,170 @@ TEST_F(InputForms, AFormsMenuBarShowsWhileItsWindowIsInFrontAndItsItemsRunInTheF
   SetFormMenuBarSource(nullptr);
 }
 
+TEST_F(InputForms, AMenuItemOfAnAccessGroupRunsOnlyForItsMembers) {
+  VSecurityManager* security = db->Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  const sLONG staff = security->CreateGroup(false, VString("Staff"));
+  const sLONG ada = security->CreateUser(false, VString("Ada"));
+  ASSERT_GT(staff, 0);
+  ASSERT_GT(ada, 0);
+  const sLONG before = security->GetCurrentUserID();
+  ASSERT_TRUE(security->SetProcessUser(ada));
+  VTreeMenu* bar = new VTreeMenu(nullptr);
+  VTreeMenuItem* title = bar->NewMenuItemWithText(VString("File"), 0, true);
+  VTreeMenu* menu = new VTreeMenu(nullptr);
+  VTreeMenuItem* secret = menu->NewMenuItemWithText(VString("Save"), 0, true);
+  secret->SetMethodName(VString("DoSave"));
+  secret->SetAccessGroup(staff);
+  secret->Release();
+  title->SetSubMenu(menu);
+  menu->Release();
+  title->Release();
+  GetTreeMenuManager()->KeepMenu(bar);
+  const VString reference = bar->GetReference();
+  bar->Release();
+  SetFormMenuBarSource([&](VQzDatabase*, sLONG number) { return number == 2 ? reference : VString(); });
+  const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
+  for (bool member : {false, true}) {
+    if (member) security->AddUserToGroups(ada, {staff});
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installer(&responder);
+    actions.push_back([] { GetWindowFormController(Front())->HandleFormMenuChoice(MakeMenuChoice(kSecondBarMenus + 1, 1), true); });
+    actions.push_back([this] { present = false; });
+    ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Menus\")"), 0);
+    present = true;
+    actions.clear();
+    // Outside the group nothing runs, not even the form's menu event, and the alert says why.
+    EXPECT_EQ(db->Text("vLog"), member ? "form:1 save:18 form:18 " : "form:1 ") << member;
+    bool alerted = false;
+    for (const QzDialogRequest& request : responder.GetRequests()) alerted |= request.form == "attention";
+    EXPECT_EQ(alerted, !member);
+  }
+  security->SetProcessUser(before);
+  GetTreeMenuManager()->ForgetProcess(process);
+  GetTreeMenuManager()->ReleaseMenu(reference);
+  SetFormMenuBarSource(nullptr);
+}
+
+TEST_F(InputForms, AFieldTheFormMarksMandatoryRefusesTheAcceptWhileEmptyAndNamesIt) {
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  std::string stillOpen;
+  actions.push_back([&] {
+    stillOpen = GetWindowFormController(Front()) ? "open" : "gone";
+    server.InjectText("Ada");
+  });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([this] { present = false; });
+  ASSERT_EQ(db->Run("Set input form([Person];\"Strict\")\rAdd record([Person])\rvOK:=OK\rvCount:=Records in table([Person])"),
+            0);
+  EXPECT_EQ(stillOpen, "open");
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vCount"), 1);
+  ASSERT_EQ(db->Responder().GetRequests().size(), 1u);
+  const std::string message = db->Responder().GetRequests()[0].Text("mess0").ToUTF8();
+  EXPECT_NE(message.find("name"), std::string::npos) << message;
+  EXPECT_NE(message.find("[Person]"), std::string::npos) << message;
+}
+
+TEST_F(InputForms, TheRecordHasChangesOnceTypedIntoUntilItsMarksAreCleared) {
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\"\rSave record([Person])\r"
+                    "All records([Person])\rFirst record([Person])"),
+            0);
+  std::vector<bool> seen;
+  actions.push_back([&] {
+    seen.push_back(GetWindowFormController(Front())->HasRecordChanges());
+    server.InjectText("Grace");
+    server.InjectKey(kKeyTab, 0);
+  });
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    seen.push_back(controller->HasRecordChanges());
+    controller->ClearChangedFieldMarks(nullptr);
+    seen.push_back(controller->HasRecordChanges());
+    server.InjectKey(kKeyEnter, 0);
+  });
+  ASSERT_EQ(db->Run("Modify record([Person])\rvOK:=OK\rvName:=[Person]name"), 0);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+  // What the record saves is not a mark: the name typed is kept.
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vName"), "Grace");
+}
+
+TEST_F(InputForms, TheProcessMenusFollowTheRecordMovesTheFormAllows) {
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\"\rSave record([Person])\r"
+                    "Create record([Person])\r[Person]name:=\"Bruno\"\rSave record([Person])\r"
+                    "All records([Person])\rFirst record([Person])"),
+            0);
+  const VString mainBar = MakeBar({{"Records", {{"Next", "", 3}, {"Previous", "", 4}}}});
+  const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
+  ASSERT_TRUE(GetTreeMenuManager()->SetMenuBar(mainBar, 1, process));
+  auto states = [&] {
+    VTreeMenu* menu = GetTreeMenuManager()->GetProcessMenuBars(process)->main.GetMenu()->GetMenuItemAt(1)->GetSubMenu();
+    return std::string(menu->GetMenuItemAt(1)->IsEnabled() ? "next" : "-") + " " +
+           (menu->GetMenuItemAt(2)->IsEnabled() ? "previous" : "-");
+  };
+  std::vector<std::string> seen;
+  for (const char* position : {"First record([Person])", "Last record([Person])"}) {
+    actions.push_back([&] {
+      seen.push_back(states());
+      server.InjectKey(kKeyEscape, 0);
+    });
+    ASSERT_EQ(db->Run(std::string(position) + "\rModify record([Person])"), 0);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"next -", "- previous"}));
+  GetTreeMenuManager()->ForgetProcess(process);
+  GetTreeMenuManager()->ReleaseMenu(mainBar);
+}
+
+namespace {
+std::vector<sLONG> gHelpAsked;
+bool NoteHelp(VQzDatabase*, sLONG reference) {
+  gHelpAsked.push_back(reference);
+  return true;
+}
+}  // namespace
+
+TEST_F(InputForms, F1AsksTheApplicationForTheFormsHelpOutsideDialogs) {
+  gHelpAsked.clear();
+  SetFormHelpHandler(NoteHelp);
+  actions.push_back([&] { server.InjectKey(kKeyF1, 0); });
+  actions.push_back([&] {
+    server.InjectKey(kKeyHelp, 0);
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Add record([Person])"), 0);
+  EXPECT_EQ(gHelpAsked.size(), 2u);
+  // A dialog's F1 is a key like others.
+  gHelpAsked.clear();
+  actions.push_back([&] {
+    server.InjectKey(kKeyF1, 0);
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Plain\")"), 0);
+  EXPECT_TRUE(gHelpAsked.empty());
+  SetFormHelpHandler(nullptr);
+}
+
+TEST_F(InputForms, AButtonFittedToALongerTitleGrowsToTheLeftByItsText) {
+  sLONG moved = -1, widthAfter = 0, rightAfter = 0, again = -1;
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    moved = FitControlToTitle(*controller, VString("bOK"), VString("Keep these notes for later"), 0);
+    const LegacyRect r = GetRecordFormObject(controller->GetFormContext()->FindObjectRecordByName(VString("bOK")))
+                             ->GetDefinitionRect();
+    widthAfter = r.right - r.left;
+    rightAfter = r.right;
+    // Wide enough already: nothing moves.
+    again = FitControlToTitle(*controller, VString("bOK"), VString(), 0);
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Notes\")"), 0);
+  EXPECT_LT(moved, 0);
+  EXPECT_EQ(widthAfter, 80 - moved);
+  EXPECT_EQ(rightAfter, 200);
+  EXPECT_EQ(again, 0);
+}
+
 TEST_F(InputForms, TheShownPagesObjectsAreAttachedAndTheWindowIsActivatedOnlyWhenAsked) {
   std::vector<std::string> attached;
   auto note = [&] {
@@ -1365,4 +1539,47 @@ TEST_F(InputForms, DialogVariablesOfArraysPicturesBlobsAndObjects) {
   ASSERT_EQ(db->Run("vKinds:=String(Type of(vTyped))+\" \"+String(Type of(vUntyped))+\" \"+String(vTyped)"), 0);
   EXPECT_EQ(db->Text("vKinds"), "1 9 12");
   CloseDialog(record, false);
+}
+
+TEST(Keystrokes, AReplacedKeystrokeBecomesTheKeyItNames) {
+  saisierec controller(nullptr, nullptr, nullptr, 0);
+  auto key = [](sLONG code, UniChar character) {
+    VFormKeyEvent e;
+    e.keyCode = code;
+    e.character = character;
+    return e;
+  };
+  // Special keys as the methods read them; insert and help share 5.
+  for (auto [code, expected] : std::vector<std::pair<sLONG, UniChar>>{
+           {kKeyHome, 1}, {kKeyEnd, 4}, {kKeyInsert, 5}, {kKeyHelp, 5}, {kKeyPageUp, 11}, {kKeyPageDown, 12},
+           {kKeyLeft, 28}, {kKeyRight, 29}, {kKeyUp, 30}, {kKeyDown, 31}, {kKeyDelete, 127}, {kKeyEscape, 27}})
+    EXPECT_EQ(KeystrokeTextOfEvent(key(code, 0)), VString(&expected, 1)) << code;
+  EXPECT_EQ(KeystrokeTextOfEvent(key(kKeyA, 'a')), VString("a"));
+  struct Case {
+    const char* name;
+    VString keystroke;
+    bool kept;
+    sLONG keyCode;
+    const char* text;
+  };
+  const UniChar down = 31, help = 5, control = 2;
+  VString mixed("a");
+  mixed.AppendUniChar(control);
+  const Case cases[] = {
+      {"left as typed", VString("x"), true, kKeyA, ""},
+      {"emptied", VString(), false, 0, ""},
+      {"down arrow", VString(&down, 1), true, kKeyDown, ""},
+      {"help, not insert", VString(&help, 1), true, kKeyHelp, ""},
+      {"a and a control character", mixed, true, 0, "a"},
+      {"control characters only", VString(&control, 1), false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    controller.keystrokeText = c.keystroke;
+    VFormKeyEvent out;
+    VString text;
+    EXPECT_EQ(controller.MakeEventFromKeystroke(key(kKeyA, 'x'), out, text), c.kept) << c.name;
+    if (!c.kept) continue;
+    EXPECT_EQ(out.keyCode, c.keyCode) << c.name;
+    EXPECT_EQ(text.ToUTF8(), c.text) << c.name;
+  }
 }

@@ -35,22 +35,6 @@ using nexa::VStyledTextEditView;
 
 namespace {
 
-// The key as the language sees it while its before-keystroke event runs.
-VString KeystrokeTextOf(const VFormKeyEvent& event) {
-  nexa::UniChar c = event.character;
-  switch (event.keyCode) {
-    case 8: c = 8; break;
-    case 9: c = 9; break;
-    case 13: c = 13; break;
-    case 37: c = 28; break;
-    case 39: c = 29; break;
-    case 38: c = 30; break;
-    case 40: c = 31; break;
-    default: break;
-  }
-  return c ? VString(&c, 1) : VString();
-}
-
 bool IsPasswordFont(const VIObj& obj) { return obj.fontName.EqualToStringRaw(VString("%password")); }
 
 }  // namespace
@@ -384,26 +368,24 @@ bool VFormObject_TextEdit::KeyToView(nexa::VKeyEvent* key) {
 bool VFormObject_TextEdit::KeyDown(const VFormKeyEvent& event) {
   if (!fEditing || IsReadOnly()) return false;
   saisierec* controller = GetInputController();
-  const VString typed = KeystrokeTextOf(event);
-  if (controller) controller->keystrokeText = typed;
+  if (controller) controller->SetKeystrokeFromEvent(event);
   if (RaiseEvent(kFormEventBeforeKey, 0, true, true) != 0) return true;  // the method took the key
   // A method may have replaced the key (Set keystroke): an empty text drops it.
-  const VString keys = controller ? controller->keystrokeText : typed;
+  VFormKeyEvent key = event;
+  VString text;
+  const bool kept = controller ? controller->MakeEventFromKeystroke(event, key, text) : true;
   if (controller) controller->keystrokeText.Clear();
-  if (keys.EqualToStringRaw(typed)) {
-    nexa::VKeyEvent* key = RetainViewKey(event);
-    KeyToView(key);
-    if (key) key->Release();
-  } else {
-    for (sLONG i = 0; i < keys.GetLength(); ++i) {
-      const nexa::UniChar c = keys.View()[size_t(i)];
-      if (c == 8)
-        TypeText(VString());
-      else if (c >= 32)
-        TypeText(VString(&c, 1));
-    }
+  if (kept && text.IsEmpty()) {
+    nexa::VKeyEvent* viewKey = RetainViewKey(key);
+    KeyToView(viewKey);
+    if (viewKey) viewKey->Release();
+  } else if (kept) {
+    TypeText(text);
   }
+  // The methods of the after-keystroke event read the key as it was taken.
+  if (controller) controller->SetKeystrokeFromEvent(key);
   RaiseEvent(kFormEventAfterKey, 0, true, true);
+  if (controller) controller->keystrokeText.Clear();
   return true;
 }
 
