@@ -9,7 +9,7 @@
 #   bash bench/documents-xml-bench.sh [build/release/bin] [text megabytes] [xml megabytes]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BIN=${1:-build/release/bin}
+BIN=$(cd "${1:-build/release/bin}" && pwd)
 TEXT_MB=${2:-100}
 XML_MB=${3:-4.6}
 WORK=$(mktemp -d)
@@ -91,13 +91,15 @@ Until ($event=9)
 Close document($sax)
 ALERT("qz sax "+String(Milliseconds-$t)+" "+String($events))
 Document to BLOB("doc.xml";$x)
+Declare BLOB($out)
 $t:=Milliseconds
 Apply XSLT($x;"t.xsl";$out)
 ALERT("qz xslt "+String(Milliseconds-$t)+" "+String(BLOB size($out)))
 M
 "$BIN/qzbuild" "$WORK/src" "$WORK/app/Bench.QZB" > /dev/null
 for f in text.txt mixed.bin doc.xml t.xsl; do ln -s "$WORK/$f" "$WORK/app/$f"; done
-(cd "$WORK/app" && QZ_DISPLAY=headless "$BIN/qzdeskrun" Bench.QZB 2>/dev/null | grep '^qz ' > "$WORK/qz.txt")
+(cd "$WORK/app" && QZ_DISPLAY=headless "$BIN/qzdeskrun" Bench.QZB > "$WORK/run.txt" 2>&1) || true
+grep "^qz " "$WORK/run.txt" > "$WORK/qz.txt" || { cat "$WORK/run.txt"; exit 1; }
 
 "$PYTHON" - "$WORK" <<'PY'
 import os, subprocess, sys, time
