@@ -1,17 +1,92 @@
 # One static library per folder: every .cpp of the folder (not of its tests/ subfolder),
 # and one GoogleTest executable from tests/*.cpp registered with CTest.
 #
-#   qz_library(NAME qz_fundus DEPS ... [TEST_DEPS ...] [EXCLUDE file.cpp ...])
+#   qz_library(NAME qz_fundus DEPS ... [TEST_DEPS ...] [EXCLUDE file.cpp ...]
+#              [ALONE file.cpp ...] [TESTS_ALONE test.cpp ...])
+#
+# Unity builds (QZ_UNITY): the .cpp files of a library, and those of its tests, are compiled a
+# batch at a time, several files in one unit, which parses the common headers once per batch
+# instead of once per file. So a file's own helpers (static functions, anonymous namespaces,
+# file-level using-declarations and macros) share a unit with the other files of its folder,
+# and which ones changes as files come and go. A new file must therefore give its file-local
+# names a prefix of its own (or put them in a namespace named after the file) so that they are
+# unique in the folder, and #undef a macro it defines. A file that must be a unit of its own
+# (one that defines a macro before its first include) is named in ALONE, or TESTS_ALONE for
+# tests/. `-DQZ_UNITY=OFF` builds file by file, which is also how to check a file compiles on
+# its own.
 function(qz_library)
-  cmake_parse_arguments(QZ "" "NAME" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(QZ "" "NAME" "DEPS;TEST_DEPS;EXCLUDE;ALONE;TESTS_ALONE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(_ex ${QZ_EXCLUDE})
     list(REMOVE_ITEM _srcs ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
   endforeach()
+  qz_unity_sources(_srcs ${QZ_NAME} "${_srcs}" "${QZ_ALONE}")
   add_library(${QZ_NAME} STATIC ${_srcs})
   target_include_directories(${QZ_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${QZ_NAME} PUBLIC ${QZ_DEPS})
-  qz_tests(NAME ${QZ_NAME} DEPS ${QZ_NAME} ${QZ_TEST_DEPS})
+  qz_tests(NAME ${QZ_NAME} DEPS ${QZ_NAME} ${QZ_TEST_DEPS} ALONE ${QZ_TESTS_ALONE})
+endfunction()
+
+# OUT: SOURCES (absolute paths) as batch files of about QZ_UNITY_BATCH sources each, written
+# under the build folder; the C files and those named in ALONE (file names) stay units of their
+# own. A batch includes its sources by their path from the top of the sources, found through the
+# include path, so that every checkout compiles the same text and shares the compiler cache.
+# Past half the batch size, a batch ends where a file name's hash says so, not after a fixed
+# count: a file added or removed changes its own batch and seldom the next, not every later one.
+function(qz_unity_sources OUT NAME SOURCES ALONE)
+  if(NOT QZ_UNITY OR QZ_UNITY_BATCH LESS 2)
+    set(${OUT} ${SOURCES} PARENT_SCOPE)
+    return()
+  endif()
+  set(_result "")
+  set(_batch "")
+  set(_count 0)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/unity)
+  list(SORT SOURCES)
+  foreach(_src ${SOURCES} "")
+    set(_end FALSE)
+    if(_src STREQUAL "")
+      set(_end TRUE)
+    else()
+      get_filename_component(_file ${_src} NAME)
+      if(NOT _src MATCHES "\\.cpp$" OR _file IN_LIST ALONE)
+        list(APPEND _result ${_src})
+        continue()
+      endif()
+      string(MD5 _hash ${_file})
+      string(SUBSTRING ${_hash} 0 6 _hash)
+      math(EXPR _cut "0x${_hash} % ${QZ_UNITY_BATCH}")
+      math(EXPR _min "${QZ_UNITY_BATCH} / 2")
+      math(EXPR _max "${QZ_UNITY_BATCH} * 2")
+      if((_count GREATER_EQUAL _min AND _cut LESS 2) OR _count GREATER_EQUAL _max)
+        set(_end TRUE)
+      endif()
+    endif()
+    if(_end AND _count GREATER 0)
+      if(_count EQUAL 1)
+        list(APPEND _result ${_batch_first})
+      else()
+        get_filename_component(_stem ${_batch_first} NAME_WE)
+        set(_unit ${_dir}/${NAME}_${_stem}.cpp)
+        file(CONFIGURE OUTPUT ${_unit} CONTENT "${_batch}" @ONLY)
+        # A class of a .cpp that holds a member of its file's own types is fine; GCC warns only
+        # because in a batch that .cpp is no longer the main file.
+        set_source_files_properties(${_unit} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+        list(APPEND _result ${_unit})
+      endif()
+      set(_batch "")
+      set(_count 0)
+    endif()
+    if(NOT _src STREQUAL "")
+      if(_count EQUAL 0)
+        set(_batch_first ${_src})
+      endif()
+      file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_src})
+      string(APPEND _batch "#include \"${_rel}\"\n")
+      math(EXPR _count "${_count} + 1")
+    endif()
+  endforeach()
+  set(${OUT} ${_result} PARENT_SCOPE)
 endfunction()
 
 # PATH as seen from the folder a test executable runs in (never empty).
@@ -31,7 +106,7 @@ endfunction()
 
 # The test executable of a folder, when it has tests.
 function(qz_tests)
-  cmake_parse_arguments(QZ "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(QZ "" "NAME" "DEPS;ALONE" ${ARGN})
   if(NOT QZ_TESTS)
     return()
   endif()
@@ -40,6 +115,7 @@ function(qz_tests)
     return()
   endif()
   set(_exe ${QZ_NAME}_tests)
+  qz_unity_sources(_tests ${_exe} "${_tests}" "${QZ_ALONE}")
   add_executable(${_exe} ${_tests})
   target_link_libraries(${_exe} PRIVATE ${QZ_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Relative to the folder the tests run in, so that every checkout compiles the same command

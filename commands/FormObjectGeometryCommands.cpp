@@ -26,7 +26,7 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kMaxObjectNameLength = 31;
+constexpr sLONG kGeometryMaxObjectNameLength = 31;
 
 sWORD Clamp16(sLONG value) { return sWORD(std::clamp<sLONG>(value, -32768, 32767)); }
 
@@ -185,7 +185,7 @@ void DuplicateObjectCommand(CommandCall& call, sLONG) {
   auto more = [&] { return n <= call.parameterCount && !IsStarParameter(call, n); };
   if (more()) {
     GetTextParameter(call, n++, name);
-    if (name.GetLength() > kMaxObjectNameLength) name = name.GetSubString(1, kMaxObjectNameLength);
+    if (name.GetLength() > kGeometryMaxObjectNameLength) name = name.GetSubString(1, kGeometryMaxObjectNameLength);
   }
   if (more()) {
     if (GetParameterType(call, n) == VT_POINTER) hasPointer = GetPointerParameter(call, n, &pointer);

@@ -22,7 +22,7 @@ using nexa::sLONG;
 
 namespace {
 
-constexpr nexa::sWORD kSyntaxErrorUnsupported = 21;
+constexpr nexa::sWORD kGraphSyntaxErrorUnsupported = 21;
 constexpr sLONG kXSLFolderKind = 12;
 constexpr nexa::VError kErrNoXSLFolder = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 208);
 
@@ -33,7 +33,7 @@ bool CanDrawGraph(const CommandCall& call) {
   auto svg = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(
       factory ? factory->RetainDecoderByIdentifier(nexa::VString(nexa::sCodec_svg)) : nullptr);
   if (svg && GetParameterType(call, 1) == VT_PICTURE) return true;
-  ReportSyntaxError(call.block, kSyntaxErrorUnsupported, call.block ? call.block->GetTableNumber() : 0);
+  ReportSyntaxError(call.block, kGraphSyntaxErrorUnsupported, call.block ? call.block->GetTableNumber() : 0);
   return false;
 }
 

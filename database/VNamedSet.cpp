@@ -21,7 +21,7 @@ std::atomic<nexa::uLONG> gSetSerial{0};
 
 nexa::uLONG NewStamp() { return (gSetSerial.fetch_add(1) + 1) << 16; }
 
-VNamedSetList* ListOfKind(VDBLanguageContext* context, sLONG kind, bool create) {
+VNamedSetList* NamedSetListOfKind(VDBLanguageContext* context, sLONG kind, bool create) {
   if (!context) return nullptr;
   if (kind == kSetKind_Interprocess) return context->GetRoot() ? context->GetRoot()->GetNamedSetList(create) : nullptr;
   return context->GetNamedSetListOfProcess(create);
@@ -113,19 +113,19 @@ sLONG ParseSetName(VDBLanguageContext*, const VString& name, VString& outBareNam
 }
 
 VRefPtr<VNamedSet> FindNamedSet(VDBLanguageContext* context, sLONG kind, const VString& bareName) {
-  VNamedSetList* list = ListOfKind(context, kind, false);
+  VNamedSetList* list = NamedSetListOfKind(context, kind, false);
   return VRefPtr<VNamedSet>(list ? dynamic_cast<VNamedSet*>(list->GetEntry(bareName)) : nullptr);
 }
 
 sWORD StoreNamedSet(VDBLanguageContext* context, sLONG kind, VNamedSet* set) {
-  VNamedSetList* list = ListOfKind(context, kind, true);
+  VNamedSetList* list = NamedSetListOfKind(context, kind, true);
   if (!list) return kSetErr_Memory;
   if (set) list->SetEntry(set->GetName(), set);
   return 0;
 }
 
 sWORD RemoveNamedSetEntry(VDBLanguageContext* context, sLONG kind, const VString& bareName) {
-  VNamedSetList* list = ListOfKind(context, kind, false);
+  VNamedSetList* list = NamedSetListOfKind(context, kind, false);
   return list && list->RemoveEntry(bareName) ? 0 : kSetErr_NoSuchSet;
 }
 

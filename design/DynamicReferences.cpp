@@ -29,7 +29,7 @@ bool IsNameText(const VString& text) {
   return text[0] != u' ' && text[text.GetLength() - 1] != u' ';
 }
 
-VString Trimmed(const VString& text) {
+VString TrimmedReference(const VString& text) {
   sLONG first = 0, end = text.GetLength();
   while (first < end && text[first] == u' ') ++first;
   while (end > first && text[end - 1] == u' ') --end;
@@ -47,11 +47,11 @@ VDataSource* NewNamedSource(VDBLanguageContext* context, const VString& name, VD
   if (!name.IsEmpty() && name[0] == u'[') {
     const sLONG close = name.FindRawString(VString("]"));
     if (close < 3) return nullptr;
-    const VString tableName = Trimmed(name.GetSubString(2, close - 2));
+    const VString tableName = TrimmedReference(name.GetSubString(2, close - 2));
     if (!IsNameText(tableName)) return nullptr;
     const sLONG tableNumber = FindTableNumber(tableName);
     return tableNumber > 0 ? fieldSource(tableNumber, GetTableProxy(tableNumber),
-                                         Trimmed(name.GetSubString(close + 1, name.GetLength() - close)))
+                                         TrimmedReference(name.GetSubString(close + 1, name.GetLength() - close)))
                            : nullptr;
   }
   if (table && IsNameText(name) && FindFieldNumber(table, name) > 0)
@@ -83,7 +83,7 @@ VString BuiltInFormatByNumber(const VString& format, uint8_t type) {
 void AppendValue(VDBLanguageContext* context, const VString& reference, VDBQzTableProxy* table,
                  DynamicValueFormatter formatter, VString& out) {
   const sLONG semicolon = reference.FindRawString(VString(";"));
-  const VString name = Trimmed(semicolon > 0 ? reference.GetSubString(1, semicolon - 1) : reference);
+  const VString name = TrimmedReference(semicolon > 0 ? reference.GetSubString(1, semicolon - 1) : reference);
   const VString format = semicolon > 0 ? reference.GetSubString(semicolon + 1, reference.GetLength() - semicolon)
                                        : VString();
   auto source = nexa::VRefPtr<VDataSource>::Adopt(NewNamedSource(context, name, table));

@@ -16,7 +16,7 @@ using namespace nexa;
 namespace {
 
 constexpr uWORD kFlagEntry = 0x1000;
-constexpr sLONG kEventOpenDetail = 25;
+constexpr sLONG kSousrecEventOpenDetail = 25;
 
 VDBTableContext* TableContextOf(VDBLanguageContext* language, VDBQzTableProxy* table) {
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
@@ -111,7 +111,7 @@ bool sousrec::PrepareNewRecord() {
     // A subrecord is added to the parent's record at once; it is written with the parent.
     GetTableContext()->UnloadRecord(true);
     if (!GetTableContext()->AddNewRecord()) return false;
-    DeliverListEvent(kEventOpenDetail);
+    DeliverListEvent(kSousrecEventOpenDetail);
     return true;
   }
   if (!VFormListContext::PrepareNewRecord()) return false;

@@ -61,7 +61,7 @@ std::string TimeNow() {
   return text.ToUTF8();
 }
 
-VString Localized(sLONG list, sLONG index) {
+VString LocalizedToolText(sLONG list, sLONG index) {
   VString out;
   GetIndexedStringOrRef(list, index, out);
   return out;
@@ -164,7 +164,7 @@ void GenericDataTools::SetStepTitle(const VString& title) {
 }
 
 VError GenericDataTools::OpenEngine() {
-  OpenLogStep(Localized(8009, 12));
+  OpenLogStep(LocalizedToolText(8009, 12));
   VError err = VE_OK;
   if (fStructurePath.empty() && !(fCurrentDatabase && fDatabase && fDatabase->GetEngineDatabase())) {
     err = MakeDBError(kDBErr_FileNotFound);
@@ -321,7 +321,7 @@ void GenericDataTools::WriteMessage(bool warning, sLONG listID, sLONG index, con
   if (listID == 0 && index == 0) {
     text = names[0];
   } else {
-    text = Localized(listID, index);
+    text = LocalizedToolText(listID, index);
     VValueBag bag;
     const char* keys[4] = {"Name", "Name2", "Name3", "Name4"};
     for (int i = 0; i < 4; ++i) bag.SetString(VString(keys[i]), names[i]);
@@ -416,7 +416,7 @@ sLONG8 VDataToolsIntfFeedback::OpenProgression(const VString& title) {
 
 sLONG8 VDataToolsIntfFeedback::CloseProgression() {
   if (fStepProblems > kProblemsListed) {
-    VString text = Localized(8009, 1);
+    VString text = LocalizedToolText(8009, 1);
     text.AppendCString(" : ").AppendLong(fStepProblems - kProblemsListed);
     fTool->WriteProblem(false, 0, 0, text);
     fTool->CallProgressMethod(GenericDataTools::kMessageError, 0, text, fObjectNumber, fSecondNumber);

@@ -95,7 +95,7 @@ bool PrepareColorIcon(const std::vector<uBYTE>& cicn, VPreparedColorIcon& out) {
   uLONG colours[256] = {};
   bool given[256] = {};
   for (size_t i = 0; i < entries; ++i) {
-    uWORD value, red, green, blue;
+    uWORD value = 0, red = 0, green = 0, blue = 0;
     const size_t at = table + 8 + i * 8;
     in.Word(at, value), in.Word(at + 2, red), in.Word(at + 4, green), in.Word(at + 6, blue);
     const uLONG colour = Opaque(red, green, blue);

@@ -37,7 +37,7 @@ QzApplicationEventHooks gHooks;
 
 VQzWindowManager& WM() { return VQzWindowManager::Get(); }
 
-processinfo* Record(sLONG n) {
+processinfo* EventRecord(sLONG n) {
   VQzScheduler* s = VQzScheduler::Get();
   return s ? s->GetRecord(n) : nullptr;
 }
@@ -263,7 +263,7 @@ bool IsWindowGone(VQzEvent* event) {
 }
 
 VRefPtr<VQzEvent> TakeNextEvent(sLONG n, uWORD mask, bool take) {
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   if (!p) return nullptr;
   bool activates = EventMaskSelects(mask, kQzActivateEvent);
   bool updates = EventMaskSelects(mask, kQzUpdateEvent);
@@ -389,7 +389,7 @@ void NotifyInputEvent(const QzEventRecord& record) {
 }
 
 sLONG PostEventToProcess(VQzEvent* event, sLONG n) {
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   if (event && p && p->eventQueue) EnqueueEvent(event, *p->eventQueue);
   return 0;
 }
@@ -451,7 +451,7 @@ VRefPtr<VQzEvent> WaitNextProcessEvent(uLONG sleepTicks, uWORD mask) {
 }
 
 bool HasEventForProcess(uWORD mask, sLONG n) {
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   if (!p) return false;
   if (TakeNextEvent(n, mask, false)) return true;
   return mask == 0xFFFF && p->task->HasPendingMessages();
@@ -474,7 +474,7 @@ bool HasQueuedProcessInput() {
 }
 
 VQzEvent* GetProcessCurrentEvent(sLONG n) {
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   return p ? p->currentEvent.Get() : nullptr;
 }
 
@@ -515,7 +515,7 @@ void PurgeWindowEvents(QzWindowRef window) {
   sLONG number = 0;
   if (VQzWindowState* state = WM().FindWindowState(window)) number = state->number;
   for (sLONG n = 0; n <= GetHighestProcessNumber(); ++n) {
-    processinfo* p = Record(n);
+    processinfo* p = EventRecord(n);
     if (!p) continue;
     for (sLONG i = p->eventQueue->GetCount(); i-- > 0;) {
       VQzEvent* e = p->eventQueue->GetAt(i);
@@ -542,7 +542,7 @@ void SetFrontProcess(sLONG n) {
   if (gState.inSetFront) return;
   gState.inSetFront = true;
   if (n == -1) n = gState.defaultFront;
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   if (n != gState.front && p && !(p->taskUser && p->taskUser->IsBackground()) && p->menuBar) {
     p->menuBar->Install(n);
     gState.front = n;
@@ -588,12 +588,12 @@ bool FrontChangedSinceLastAsked() {
 }
 
 VQzMenuBar* GetProcessMenuBar(sLONG n) {
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   return p ? p->menuBar : nullptr;
 }
 
 void SetProcessMenuBar(sLONG n, VQzMenuBar* bar) {
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   if (!p || bar == p->menuBar) return;
   if (bar)
     RetainMenuBar(bar);
@@ -609,7 +609,7 @@ void SetProcessMenuBar(sLONG n, VQzMenuBar* bar) {
 
 bool CanDrawInProcess(sLONG n, bool requireEmptyQueue) {
   VQzScheduler* s = VQzScheduler::Get();
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   if (!s || !p) return false;
   return !p->ioCounter && (!p->watchedValue || p->messageWaitCount > 0) && !p->pendingMessage &&
          (!p->paused || p->waitingForEvent) && !p->hidden && s->drawingSuspensionCount == 0 &&
@@ -674,12 +674,12 @@ void GrowInOwnerProcess(QzWindowRef window) {
 }
 
 void DropPendingMessage(sLONG n) {
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   if (p && !p->executingPendingMessage) p->pendingMessage = nullptr;
 }
 
 bool HasPendingMessage(sLONG n) {
-  processinfo* p = Record(n);
+  processinfo* p = EventRecord(n);
   return p && p->pendingMessage;
 }
 

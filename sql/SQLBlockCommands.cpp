@@ -20,11 +20,13 @@ using nexa::VRefPtr;
 using nexa::VString;
 
 namespace {
-VDBLanguageContext* LanguageOf(const CommandCall& call) { return call.block ? call.block->GetLanguageContext() : nullptr; }
+VDBLanguageContext* BlockLanguageOf(const CommandCall& call) {
+  return call.block ? call.block->GetLanguageContext() : nullptr;
+}
 }  // namespace
 
 void PrepareSQLBlock(const CommandCall& call) {
-  VDBLanguageContext* context = LanguageOf(call);
+  VDBLanguageContext* context = BlockLanguageOf(call);
   VRefPtr<VBeginEndSQLSession> session = GetBlockSQLSession(context);
   // An ODBC login made with "*" takes the process's blocks to its data source, as written.
   VString odbcSource;
@@ -55,7 +57,7 @@ void PrepareSQLBlock(const CommandCall& call) {
 }
 
 void EndSQLBlock(const CommandCall& call) {
-  VDBLanguageContext* context = LanguageOf(call);
+  VDBLanguageContext* context = BlockLanguageOf(call);
   VRefPtr<VBeginEndSQLSession> session = GetBlockSQLSession(context);
   if (!session || !session->GetSourceName().IsEmpty()) return;
   if (nexa::IsSQLSError(session->GetLastError(), nexa::kSQLSErr_NestedBlock)) {
@@ -83,7 +85,7 @@ void StopSQLServer(const CommandCall& call) {
 
 void RunSQLServerDocument(const CommandCall& call, const VString& path, nexa::sLONG operation, bool useAccessRights) {
   VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
-  VDBLanguageContext* context = LanguageOf(call);
+  VDBLanguageContext* context = BlockLanguageOf(call);
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   nexa::CDBQzBaseContext* engine = base ? base->GetEngineContext() : nullptr;
   if (!server || !engine) return SetCallOK(call, false);

@@ -38,7 +38,7 @@ constexpr sWORD kApplicationMenu = 1, kSettingsMenu = 164, kFileMenu = 1400, kNe
                 kTablesMenu = 182, kRecordsMenu = 1800, kToolsMenu = 1801, kWindowMenu = 1601,
                 kDialogEditMenu = 1704, kMethodMenu = 300, kFormMenu = 289, kObjectMenu = 288, kFontMenu = 281;
 
-struct State {
+struct DesignMenuState {
   std::array<VQzMenuBar*, kBuiltInMenuBarCount> bars{};
   // Menus made by the construction, disposed when it is cleared.
   std::vector<vz::MenuHandle> made;
@@ -58,8 +58,8 @@ struct State {
   sLONG localCount = 0, remoteCount = 0;
 };
 
-State& S() {
-  static State* s = new State;  // outlives the processes that hold the bars
+DesignMenuState& S() {
+  static DesignMenuState* s = new DesignMenuState;  // outlives the processes that hold the bars
   return *s;
 }
 
@@ -111,7 +111,7 @@ IDesignMenuEnvironment& Env() {
 std::string ResourcesFolder() { return S().folder.empty() ? GetApplicationResourcesFolder() : S().folder; }
 
 void ReadSource() {
-  State& s = S();
+  DesignMenuState& s = S();
   if (s.sourceRead) return;
   s.sourceRead = true;
   std::ifstream in(fs::path(ResourcesFolder()) / "DesignMenus.json", std::ios::binary);
@@ -197,7 +197,7 @@ VString Localized(const char* key, const char* text) {
 
 VQzMenuBar* GetBuiltInMenuBar(sLONG n) {
   if (n < 0 || n >= kBuiltInMenuBarCount) return nullptr;
-  State& s = S();
+  DesignMenuState& s = S();
   if ((n == 3 || n == 5 || n == 6) && !s.fontMenus.empty()) {
     for (vz::MenuHandle m : s.fontMenus)
       if (vz::IsLiveMenu(m)) AddFonts(m);
@@ -207,7 +207,7 @@ VQzMenuBar* GetBuiltInMenuBar(sLONG n) {
 }
 
 void ClearDesignMenus() {
-  State& s = S();
+  DesignMenuState& s = S();
   for (VQzMenuBar*& bar : s.bars) {
     VQzMenuBar::Release(bar);
     bar = nullptr;
@@ -243,7 +243,7 @@ void SetDesignMenuEnvironment(IDesignMenuEnvironment* environment) { S().environ
 
 void BuildDesignMenuBars() {
   ClearDesignMenus();
-  State& s = S();
+  DesignMenuState& s = S();
   // The bars are assembled in a list of their own, so that the bar shown meanwhile stays as it is.
   const vz::Handle saved = vz::GetInstalledMenuList();
   vz::Handle work = vz::NewMenuList();
@@ -385,7 +385,7 @@ bool LoadMenuShortcuts(bool clearFirst) {
 vz::MenuHandle GetMenuForCommand(MenuCommand command, sLONG& item) {
   item = 0;
   if (uLONG(command) < 65536) return nullptr;
-  State& s = S();
+  DesignMenuState& s = S();
   const sWORD id = sWORD(uLONG(command) >> 16);
   vz::MenuHandle menu = nullptr;
   auto inBar = [&](sLONG bar) -> vz::MenuHandle {
@@ -628,7 +628,7 @@ void SetPluginMenuItems(const std::vector<VString>& items) {
 }
 
 void RebuildRecentDatabasesMenu() {
-  State& s = S();
+  DesignMenuState& s = S();
   VQzMenuBar* bar = GetBuiltInMenuBar(1);
   vz::MenuHandle menu = bar ? bar->GetMenuById(kRecentMenu) : nullptr;
   if (!menu) return;
@@ -675,7 +675,7 @@ void RebuildRecentDatabasesMenu() {
 }
 
 bool GetRecentDatabaseForItem(sLONG item, fs::path& outFile) {
-  State& s = S();
+  DesignMenuState& s = S();
   outFile.clear();
   VQzMenuBar* bar = GetBuiltInMenuBar(1);
   vz::MenuHandle menu = bar ? bar->GetMenuById(kRecentMenu) : nullptr;

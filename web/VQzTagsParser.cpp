@@ -71,7 +71,7 @@ bool MatchNoCase(const std::string& text, size_t at, const char* word) {
   return at + n <= text.size() && ::strncasecmp(text.data() + at, word, n) == 0;
 }
 
-std::string Trim(const std::string& s) {
+std::string TrimTagText(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
   size_t e = s.find_last_not_of(" \t\r\n");
@@ -97,7 +97,7 @@ Tag NextTag(const std::string& text, size_t from) {
       if (close == std::string::npos) {
         tag.closed = false;
         tag.end = text.size();
-        tag.argument = Trim(text.substr(argStart));
+        tag.argument = TrimTagText(text.substr(argStart));
       } else {
         tag.end = close + 3;
         std::string arg = argStart <= close ? text.substr(argStart, close - argStart) : std::string();
@@ -252,7 +252,7 @@ bool VQzTagsParser::Evaluate(const std::string& expression, std::string& value, 
   if (cell.type == VT_UNDEFINED) {
     // nothing
   } else if (cell.type == VT_PICTURE) {
-    value = PictureElement(Trim(expr));
+    value = PictureElement(TrimTagText(expr));
     fPictureValue = true;
   } else if (cell.type == VT_BOOLEAN) {
     value = cell.u.boolean ? "1" : "0";
@@ -453,10 +453,10 @@ VError VQzTagsParser::TagExecutor(const std::string& text, std::string& out, int
         break;
       case Kind::Include:
         fReplaced = true;
-        Include(Trim(tag.argument), out, depth + 1);
+        Include(TrimTagText(tag.argument), out, depth + 1);
         break;
       case Kind::Base:
-        fReplaced = SetBase(Trim(tag.argument));
+        fReplaced = SetBase(TrimTagText(tag.argument));
         break;
       default:
         // Block words outside their block are kept as they are.
@@ -502,7 +502,7 @@ void VQzTagsParser::BracketValues(const std::string& text, std::string& out) {
 
 VError VQzTagsParser::RunLoop(const std::string& expression, const std::string& body, std::string& out, int depth) {
   fReplaced = true;
-  std::string name = Trim(expression);
+  std::string name = TrimTagText(expression);
   auto fail = [&](const char* why) {
     out += "&lt;!--QZLOOP " + Escape(expression) + "--&gt; : " + why;
     return VError(0);

@@ -14,8 +14,6 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 const char* kStructure = R"(<base name="Clip" uuid="5A1E0C0DE0000000000000000000C11B">
   <table name="Note"><field name="text" type="10" limiting_length="40"/></table>
 </base>)";

@@ -21,8 +21,6 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 // A dialog answered by a user whose actions are played one at a time while it waits.
 class QzDialogWindowTest : public ::testing::Test {
  protected:

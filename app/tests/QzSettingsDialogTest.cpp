@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kStructure = R"(<base name="Prefs" uuid="5A1E0C0DE0000000000000000000F0B8">
+const char* kQzSettingsDialogStructure = R"(<base name="Prefs" uuid="5A1E0C0DE0000000000000000000F0B8">
   <table name="Note"><field name="text" type="10" limiting_length="20"/></table>
 </base>)";
 
@@ -37,7 +37,7 @@ class QzSettingsDialogTest : public ::testing::Test {
     ASSERT_TRUE(dialogs) << "the dialog database is built beside the program";
     SetDialogDatabase(dialogs.Get());
     InstallSettingsDialog();
-    db = std::make_unique<DatabaseCommandRunner>(kStructure);
+    db = std::make_unique<DatabaseCommandRunner>(kQzSettingsDialogStructure);
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
     config = db->Folder() + "/config";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* kShop = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kDatabaseCommandRunnerShop = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Shop" uuid="5A1E0C0DE0000000000000000000B001">
   <table name="Customer">
     <field name="name" type="10" limiting_length="40"/>
@@ -20,7 +20,7 @@ const char* kShop = R"(<?xml version="1.0" encoding="UTF-8"?>
 class DatabaseRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(db.IsOpen()) << db.Problems(); }
-  DatabaseCommandRunner db{kShop};
+  DatabaseCommandRunner db{kDatabaseCommandRunnerShop};
 };
 
 TEST_F(DatabaseRunnerTest, RunsMethodsInTheProcessOfAnOpenedDatabase) {

@@ -34,7 +34,7 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Objects" uuid="5A1E0C0DE0000000000000000000F2F2">
+const char* kFormObjectCommandsStructure = R"(<base name="Objects" uuid="5A1E0C0DE0000000000000000000F2F2">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -65,7 +65,7 @@ class FormObjectCommands : public FormSessionTest {
   static void TearDownTestSuite() { PictorShutdown(); }
 
   void SetUp() override {
-    OpenSession(kStructure, std::map<std::string, std::string>{{"forms/Props.json", kPropsForm}});
+    OpenSession(kFormObjectCommandsStructure, std::map<std::string, std::string>{{"forms/Props.json", kPropsForm}});
   }
 
   void TearDown() override {

@@ -30,8 +30,6 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 const char* kStructure = R"(<base name="Wins" uuid="5A1E0C0DE0000000000000000000F2F2">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";

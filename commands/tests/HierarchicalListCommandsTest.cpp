@@ -15,13 +15,14 @@
 
 namespace {
 
-constexpr const char* kStructure = R"(<base name="Lists"><table name="T"><field name="f" type="10"/></table></base>)";
+constexpr const char* kHierarchicalListCommandsStructure =
+    R"(<base name="Lists"><table name="T"><field name="f" type="10"/></table></base>)";
 
 class ListCommandsTest : public ::testing::Test {
  protected:
   nexa::VRefPtr<VTreeCommands> fRegistry = nexa::VRefPtr<VTreeCommands>::Adopt(new VTreeCommands);
   StTreeCommandsInstaller fInstall{fRegistry.Get()};
-  DatabaseCommandRunner db{kStructure};
+  DatabaseCommandRunner db{kHierarchicalListCommandsStructure};
 
   // Cities: Paris (1) holding Marais (11) and Bastille (12), then Lyon (2) and Nice (3).
   void MakeCities() {

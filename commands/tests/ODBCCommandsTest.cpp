@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kStructure = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kODBCCommandsStructure = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Odbc" uuid="5A1E0C0DE000000000000000000D0B01">
   <table name="Item">
     <field name="name" type="10" limiting_length="40"/>
@@ -84,7 +84,7 @@ class ODBCCommandsTest : public ::testing::Test {
   std::string Login() { return "SQL login(\"qztest\";\"\";\"\")\r"; }
 
   odbctest::SQLiteODBCSource& source = odbctest::SQLiteODBCSource::Shared();
-  DatabaseCommandRunner db{kStructure};
+  DatabaseCommandRunner db{kODBCCommandsStructure};
 };
 
 TEST_F(ODBCCommandsTest, LoginByNameOrByConnectionStringAndLogout) {
@@ -333,7 +333,7 @@ TEST(ODBCPostgresTest, TheSameMethodGivesTheSameArraysOnBothDrivers) {
   odbctest::PostgresCluster postgres;
   if (!postgres.IsRunning()) GTEST_SKIP() << "no PostgreSQL cluster: " << postgres.WhyNot();
   sqlite.Reset();
-  DatabaseCommandRunner db{kStructure};
+  DatabaseCommandRunner db{kODBCCommandsStructure};
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
   db.Define("Exercise",

@@ -16,8 +16,6 @@
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new nexa::PictorTestEnvironment);
-
 class PictureCommands : public SharedDatabaseTest {
  protected:
   // A picture variable holding a PNG of the size, painted red.

@@ -27,7 +27,7 @@ const char* kClub = R"(<?xml version="1.0" encoding="UTF-8"?>
 </base>)";
 
 constexpr sLONG kMember = 1;
-constexpr sLONG kName = 1;
+constexpr sLONG kRecordStateCommandsName = 1;
 constexpr int kErrNoTable = 5;
 
 class RecordStateCommands : public ::testing::Test {
@@ -38,7 +38,7 @@ class RecordStateCommands : public ::testing::Test {
   void AddMembers(const std::vector<const char*>& names) {
     for (const char* name : names) {
       ASSERT_EQ(RunMethod(db, "Create record([Member])"), 0);
-      Member()->GetCurrentRecord()->SetFieldText(kName, VString(name));
+      Member()->GetCurrentRecord()->SetFieldText(kRecordStateCommandsName, VString(name));
       ASSERT_EQ(RunMethod(db, "Save record([Member])"), 0);
     }
   }
@@ -92,7 +92,7 @@ TEST_F(RecordStateCommands, TouchedFieldsModifiedAndReadOnlyRecords) {
       "vModified:=Record modified([Member])\rvLocked:=Record locked([Member])\rvReadOnly:=Is read only([Member])";
   const std::initializer_list<const char*> names = {"vName", "vAge", "vModified", "vLocked", "vReadOnly"};
   EXPECT_EQ(NumbersAfter(db, "All records([Member])\r" + answers, names), "0 0 0 0 0");
-  Member()->GetCurrentRecord()->SetFieldText(kName, VString("anne"));
+  Member()->GetCurrentRecord()->SetFieldText(kRecordStateCommandsName, VString("anne"));
   EXPECT_EQ(NumbersAfter(db, answers, names), "1 0 1 0 0");
 
   // A read-only table loads read-only records; without a record nothing is locked.

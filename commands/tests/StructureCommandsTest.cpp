@@ -24,7 +24,7 @@ using nexa::VString;
 
 // Customer 1 (name indexed, code unique, note with its entry properties, lines a subtable of
 // Line), Hidden 2 (invisible, with triggers), Line 3, Old 4 (trashed).
-const char* kShop = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kStructureCommandsShop = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Shop" uuid="5A1E0C0DE0000000000000000000C201">
   <table name="Customer" id="1">
     <field name="name" type="10" limiting_length="40"/>
@@ -81,7 +81,7 @@ class StructureCommands : public ::testing::Test {
     ASSERT_EQ(Run(method), 0);
   }
 
-  DatabaseCommandRunner db{kShop};
+  DatabaseCommandRunner db{kStructureCommandsShop};
 };
 
 TEST_F(StructureCommands, FieldPropertiesByPointerOrNumbers) {
@@ -275,7 +275,7 @@ TEST_F(StructureCommands, FieldTitlesListOnlyTheirFields) {
 }
 
 TEST(VirtualStructure, TableTitlesKeepFieldTitlesAndHideTheTablesLeftOut) {
-  DatabaseCommandRunner db{kShop};
+  DatabaseCommandRunner db{kStructureCommandsShop};
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   VQzDatabase* database = db.Database();
   VVirtualStructure structure;

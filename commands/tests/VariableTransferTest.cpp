@@ -25,7 +25,7 @@ namespace {
 std::string B(const char* bytes, size_t size) { return std::string(bytes, size); }
 #define BYTES(literal) B(literal, sizeof(literal) - 1)
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadSent(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -78,7 +78,7 @@ TEST_F(VariableTransferTest, ADocumentHoldsEachValueByItsTypeAndEndsWithTheMarke
   ASSERT_EQ(db.Run(kValues + "Send variables(" + Quoted(file) + ";$r;$t;$d;$b;$l;$x)\rvOK:=OK"), 0)
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vOK"), 1);
-  EXPECT_EQ(ReadFile(file), kDocument);
+  EXPECT_EQ(ReadSent(file), kDocument);
   EXPECT_FALSE(fs::exists(folder / "values.var.saving"));
 
   ASSERT_EQ(db.Run(kValues + kDeclareCopies + "Receive variables(" + Quoted(file) + ";$r2;$t2;$d2;$b2;$l2;$x2)\r" +
@@ -124,7 +124,7 @@ TEST_F(VariableTransferTest, VariablesComeBackOverADocumentChannelInOrder) {
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vSent"), 1);
   // Real, Unicode text, date, boolean, longint, BLOB.
-  EXPECT_EQ(ReadFile(file), BYTES("\x02\x00\x0A" "\x3F\xFF\xC0\x00\x00\x00\x00\x00\x00\x00"
+  EXPECT_EQ(ReadSent(file), BYTES("\x02\x00\x0A" "\x3F\xFF\xC0\x00\x00\x00\x00\x00\x00\x00"
                                   "\x11\x00\x00\x00\x02" "Ab"
                                   "\x03\x00\x06" "\x00\x12\x00\x0C\x07\xEA"
                                   "\x05\x00\x01" "\x01"
@@ -178,7 +178,7 @@ TEST_F(VariableTransferTest, TimesPicturesAndArraysFollowTheLayout) {
   EXPECT_EQ(db.Number("vOK"), 1);
   const std::string document = BYTES("\x0B\x00" "\x00\x00\x0E\x8B") + BYTES("\x10\x00") + BYTES("\x0A\x00") +
                                be32(blob.size()) + blob + BYTES("\x05\x00");
-  EXPECT_EQ(ReadFile(file), document);
+  EXPECT_EQ(ReadSent(file), document);
   ASSERT_EQ(db.Run("Declare time(vH2)\rLongint array(aL2;1)\rDeclare picture(vP2)\r"
                    "Receive variables(" + Quoted(file) + ";vH2;aL2;vP2)\rvOK:=OK\r"
                    "vSame:=String(vH2=vH)+String(Picture size(vP2)=vPS)+String(Size of array(aL2))"),
@@ -191,7 +191,7 @@ TEST_F(VariableTransferTest, TimesPicturesAndArraysFollowTheLayout) {
   fs::path channel = folder / "kinds.bin";
   ASSERT_EQ(db.Run("Set channel(12;" + Quoted(channel) + ")\rSend variable(vH;aL;vP)\rvSent:=OK\rSet channel(11)"), 0);
   EXPECT_EQ(db.Number("vSent"), 1);
-  EXPECT_EQ(ReadFile(channel), BYTES("\x08\x00\x04" "\x00\x00\x0E\x8B") + BYTES("\x06") + be32(blob.size()) + blob);
+  EXPECT_EQ(ReadSent(channel), BYTES("\x08\x00\x04" "\x00\x00\x0E\x8B") + BYTES("\x06") + be32(blob.size()) + blob);
   ASSERT_EQ(db.Run("Declare time(vH3)\rDeclare picture(vP3)\rSet channel(10;" + Quoted(channel) +
                    ")\rReceive variable(vH3;vP3)\rvOK:=OK\rSet channel(11)\r"
                    "vSame:=String(vH3=vH)+String(Picture size(vP3)=vPS)"),
@@ -285,7 +285,7 @@ TEST_F(VariableTransferTest, BytesGoOutInTheChosenCharacterSetAndStopAtTheTermin
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vOne"), 1);
   EXPECT_EQ(db.Number("vEmpty"), 0);
-  EXPECT_EQ(ReadFile(file), "\xc3\xa9t\xc3\xa9;\xe9t\xe9;raw");
+  EXPECT_EQ(ReadSent(file), "\xc3\xa9t\xc3\xa9;\xe9t\xe9;raw");
 
   ASSERT_EQ(db.Run("Declare text($a;$b;$c)\rSet channel(10;" + Quoted(file) + ")\r"
                    "Receive bytes($a;\";\")\rvA:=$a\rvOKA:=OK\r"
@@ -316,7 +316,7 @@ TEST_F(VariableTransferTest, BytesGoToAnotherDocumentForOneCallOrNowhereWithoutC
             0)
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vOK"), 1);
-  EXPECT_EQ(ReadFile(other), "side");
+  EXPECT_EQ(ReadSent(other), "side");
   // The process's own channel was not opened by it.
   EXPECT_EQ(db.Run("Send bytes(\"lost\")"), kChannelErrNotOpen);
 }

@@ -9,16 +9,16 @@
 namespace records_test {
 namespace {
 
-using Bytes = std::vector<uBYTE>;
+using StreamBytes = std::vector<uBYTE>;
 
-Bytes WrittenBy(const std::function<void(VStream&)>& write, bool swap = false) {
+StreamBytes WrittenBy(const std::function<void(VStream&)>& write, bool swap = false) {
   VPtrStream stream;
   stream.OpenWriting();
   stream.SetNeedSwap(swap);
   write(stream);
   stream.CloseWriting();
   auto* data = static_cast<const uBYTE*>(stream.GetDataPtr());
-  return Bytes(data, data + stream.GetDataSize());
+  return StreamBytes(data, data + stream.GetDataSize());
 }
 
 class BaseContextTest : public RecordFixture {};
@@ -45,40 +45,42 @@ TEST_F(BaseContextTest, TableContextsAreMadeOnceAndSubtablesThroughTheirParent) 
 TEST_F(BaseContextTest, ReadOnlyTableBitsOnTheWire) {
   // No read-only table, highest table 4: one byte of 0 after its length.
   Table(4);
-  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }), (Bytes{1, 0, 0, 0, 0}));
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }), (StreamBytes{1, 0, 0, 0, 0}));
   Table(1)->SetReadOnly(true);
   Table(4)->SetReadOnly(true);
   Table(2);
-  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }), (Bytes{1, 0, 0, 0, 0x09}));
-  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }, true), (Bytes{0, 0, 0, 1, 0x09}));
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }), (StreamBytes{1, 0, 0, 0, 0x09}));
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }, true), (StreamBytes{0, 0, 0, 1, 0x09}));
 
   // Written once after a change, then an empty length.
   bool written = false;
-  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTablesIfChanged(s, &written); }), (Bytes{1, 0, 0, 0, 0x09}));
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTablesIfChanged(s, &written); }),
+            (StreamBytes{1, 0, 0, 0, 0x09}));
   EXPECT_TRUE(written);
-  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTablesIfChanged(s, &written); }), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTablesIfChanged(s, &written); }), (StreamBytes{0, 0, 0, 0}));
   EXPECT_FALSE(written);
 }
 
 TEST_F(BaseContextTest, ReadingTheBitsOfAPeer) {
-  auto read = [&](const Bytes& bytes) {
+  auto read = [&](const StreamBytes& bytes) {
     VConstPtrStream stream(bytes.data(), bytes.size());
     stream.OpenReading();
     VError err = base->ReadReadOnlyTables(stream);
     stream.CloseReading();
     return err;
   };
-  ASSERT_EQ(read(Bytes{2, 0, 0, 0, 0x01, 0x02}), VE_OK);
+  ASSERT_EQ(read(StreamBytes{2, 0, 0, 0, 0x01, 0x02}), VE_OK);
   struct Case {
     sLONG table;
     bool marked;
   };
   for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{10, true}, Case{17, false}})
     EXPECT_EQ(base->IsTableMarkedReadOnly(c.table), c.marked) << c.table;
-  EXPECT_EQ(read(Bytes{0, 0, 0, 0}), VE_OK);  // an empty length keeps what was read
+  EXPECT_EQ(read(StreamBytes{0, 0, 0, 0}), VE_OK);  // an empty length keeps what was read
   EXPECT_TRUE(base->IsTableMarkedReadOnly(10));
   // Lengths a peer cannot mean are refused before anything is read.
-  for (const Bytes& bad : {Bytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0, 0, 0, 0x40, 1}, Bytes{3, 0, 0, 0, 1}}) {
+  for (const StreamBytes& bad :
+       {StreamBytes{0xFF, 0xFF, 0xFF, 0xFF}, StreamBytes{0, 0, 0, 0x40, 1}, StreamBytes{3, 0, 0, 0, 1}}) {
     EXPECT_NE(read(bad), VE_OK);
     EXPECT_TRUE(base->IsTableMarkedReadOnly(1));
   }

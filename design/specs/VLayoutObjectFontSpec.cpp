@@ -23,7 +23,7 @@ constexpr LegacyFont kLegacyFonts[] = {
     {20, "Times"},  {21, "Helvetica"}, {22, "Courier"}, {23, "Symbol"}, {24, "Mobile"},
 };
 
-void SetWordWithDefault(VValueBag& bag, const char* key, sWORD value, sWORD def) {
+void SetFontWordWithDefault(VValueBag& bag, const char* key, sWORD value, sWORD def) {
   if (value == def)
     bag.RemoveAttribute(VString(key));
   else
@@ -108,15 +108,15 @@ VString VLayoutObjectFontSpec::SaveToBag(VValueBag& bag) const {
   bag.SetLong(VString("version"), 2);
   if (styleSheet == -1 && !automatic) {
     bag.SetString(VString("font_name"), fontName);
-    SetWordWithDefault(bag, "font_size", size, 12);
-    SetWordWithDefault(bag, "font_id", GetLegacyFontNumber(fontName), 1);
+    SetFontWordWithDefault(bag, "font_size", size, 12);
+    SetFontWordWithDefault(bag, "font_id", GetLegacyFontNumber(fontName), 1);
   } else {
     for (const char* key : {"font_name", "font_size", "font_id"}) bag.RemoveAttribute(VString(key));
   }
-  SetWordWithDefault(bag, "font_stylesheet", sWORD(styleSheet), -1);
-  SetWordWithDefault(bag, "font_face", sWORD(style), 0);
-  SetWordWithDefault(bag, "font_height", lineHeight, 0);
-  SetWordWithDefault(bag, "font_just", justification, 0);
+  SetFontWordWithDefault(bag, "font_stylesheet", sWORD(styleSheet), -1);
+  SetFontWordWithDefault(bag, "font_face", sWORD(style), 0);
+  SetFontWordWithDefault(bag, "font_height", lineHeight, 0);
+  SetFontWordWithDefault(bag, "font_just", justification, 0);
   if (automatic)
     bag.SetBool(VString("font_automatic"), true);
   else

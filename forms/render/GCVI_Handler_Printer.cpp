@@ -13,8 +13,8 @@ using nexa::VGraphicContext;
 using nexa::VRect;
 
 namespace {
-const VColor kBlack(0, 0, 0);
-const VColor kWhite(255, 255, 255);
+const VColor kPrinterBlack(0, 0, 0);
+const VColor kPrinterWhite(255, 255, 255);
 
 VColor Grey(int level) { return VColor(nexa::uBYTE(level), nexa::uBYTE(level), nexa::uBYTE(level)); }
 }  // namespace
@@ -23,20 +23,20 @@ void GCVI_Handler_Printer::Init() {
   GCVI_Handler::Init();
   fShadowGrey = Grey(163);
   fFaceGrey = Grey(191);
-  fHighlight = kWhite;
+  fHighlight = kPrinterWhite;
 }
 
 bool GCVI_Handler_Printer::GetSystemColor(sLONG index, VColor& out) const {
   if (GCVI_Handler::GetSystemColor(index, out)) return true;
   switch (index) {
     case -1:
-    case -14: out = kBlack; return true;
+    case -14: out = kPrinterBlack; return true;
     case -2:
     case -4:
     case -8:
     case -10:
     case -11:
-    case -12: out = kWhite; return true;
+    case -12: out = kPrinterWhite; return true;
     case -3: out = Grey(119); return true;
     case -5: out = Grey(221); return true;
     case -6: out = Grey(238); return true;
@@ -51,12 +51,12 @@ bool GCVI_Handler_Printer::GetSystemColor(sLONG index, VColor& out) const {
 void GCVI_Handler_Printer::GetColors(const VIObj& obj, VColor& outFore, VColor& outBack) const {
   // Kinds above 19 keep the colours they came with when automatic: paper knows no face colour.
   if (obj.foreColor.GetPaletteIndex() == -1) {
-    if (obj.drawKind <= 19) outFore = kBlack;
+    if (obj.drawKind <= 19) outFore = kPrinterBlack;
   } else {
     ResolveColor(obj.foreColor, outFore);
   }
   if (obj.backColor.GetPaletteIndex() != 0) {
-    if (obj.drawKind <= 19) outBack = kWhite;
+    if (obj.drawKind <= 19) outBack = kPrinterWhite;
   } else {
     ResolveColor(obj.backColor, outBack);
   }
@@ -114,7 +114,7 @@ bool GCVI_Handler_Printer::GetIdealSize(VGraphicContext* context, VIObj& obj, GR
 }
 
 void GCVI_Handler_Printer::DrawBackground(VGraphicContext* context, VIObj& obj) {
-  VColor fill = kWhite;
+  VColor fill = kPrinterWhite;
   if (obj.backColor.GetPaletteIndex() == 0) ResolveColor(obj.backColor, fill);
   context->SetFillColor(fill);
   context->QDFillRect(obj.GetBounds());
@@ -156,7 +156,7 @@ void GCVI_Handler_Printer::DrawCheckRadio(VGraphicContext* context, VIObj& obj) 
     if (obj.value == 1) {
       VRect dot = box;
       dot.Inset(3, 3);
-      context->SetFillColor(kBlack);
+      context->SetFillColor(kPrinterBlack);
       context->QDFillOval(dot);
     }
   } else {
@@ -164,7 +164,7 @@ void GCVI_Handler_Printer::DrawCheckRadio(VGraphicContext* context, VIObj& obj) 
     if (obj.value == 2 && (obj.state & kVIThreeStates)) {
       VRect inner = box;
       inner.Inset(2, 2);
-      context->SetFillColor(kBlack);
+      context->SetFillColor(kPrinterBlack);
       context->QDDrawRect(inner);
     } else if (obj.value == 1) {
       context->QDDrawLine(box.GetLeft() + 1, box.GetTop(), box.GetRight(), box.GetBottom());
@@ -202,10 +202,10 @@ void GCVI_Handler_Printer::DrawStepper(VGraphicContext* context, VIObj& obj) {
     const VRect face = i == 0 ? VRect(b.GetLeft(), b.GetTop(), b.GetWidth(), half)
                               : VRect(b.GetLeft(), b.GetTop() + half, b.GetWidth(), b.GetHeight() - half);
     const bool pressed = s == nexa::uLONG(i == 0 ? kTrackFirstArrow : kTrackSecondArrow);
-    context->SetFillColor(pressed ? kBlack : kWhite);
-    context->SetLineColor(kBlack);
+    context->SetFillColor(pressed ? kPrinterBlack : kPrinterWhite);
+    context->SetLineColor(kPrinterBlack);
     context->QDDrawRect(face);
-    context->SetLineColor(pressed ? kWhite : kBlack);
+    context->SetLineColor(pressed ? kPrinterWhite : kPrinterBlack);
     const sLONG n = face.GetWidth() > 16 ? 9 : 5;
     const GReal cx = std::floor(face.GetLeft() + face.GetWidth() / 2), cy = std::floor(face.GetTop() + face.GetHeight() / 2);
     const GReal offset = GReal((n / 2 + 1) / 2);

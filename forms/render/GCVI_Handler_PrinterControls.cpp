@@ -25,8 +25,8 @@ using nexa::VString;
 
 namespace {
 
-const VColor kBlack(0, 0, 0);
-const VColor kWhite(255, 255, 255);
+const VColor kControlsBlack(0, 0, 0);
+const VColor kControlsWhite(255, 255, 255);
 
 // A pixel line from one end to the other, both included (the legacy pen).
 void Line(VGraphicContext* context, GReal x1, GReal y1, GReal x2, GReal y2, const VColor& color) {
@@ -167,14 +167,14 @@ void GCVI_Handler_Printer::DrawFrame(VGraphicContext* context, VIObj& obj) {
     case 3:
     case 4: {
       VColor mid;
-      AverageLineColor(mid, kBlack, kWhite);
+      AverageLineColor(mid, kControlsBlack, kControlsWhite);
       const bool sunken = obj.borderStyle == 4;
       const GReal l = frame.GetLeft(), t = frame.GetTop(), r = frame.GetRight() - 1, bottom = frame.GetBottom() - 1;
       context->SetLineWidth(1);
-      Line(context, l, t, r, t, sunken ? kBlack : mid);
-      Line(context, l, t, l, bottom, sunken ? kBlack : mid);
-      Line(context, r, t, r, bottom, sunken ? mid : kBlack);
-      Line(context, l, bottom, r, bottom, sunken ? mid : kBlack);
+      Line(context, l, t, r, t, sunken ? kControlsBlack : mid);
+      Line(context, l, t, l, bottom, sunken ? kControlsBlack : mid);
+      Line(context, r, t, r, bottom, sunken ? mid : kControlsBlack);
+      Line(context, l, bottom, r, bottom, sunken ? mid : kControlsBlack);
       return;
     }
     case 5: {
@@ -194,7 +194,7 @@ void GCVI_Handler_Printer::Draw3DFrame(VGraphicContext* context, VIObj& obj) {
   const bool smooth = context->GetAntiAliasing();
   context->SetAntiAliasing(false);
   context->SetLineWidth(1);
-  context->SetLineColor(kBlack);
+  context->SetLineColor(kControlsBlack);
   context->QDFrameRect(obj.GetBounds());
   context->SetAntiAliasing(smooth);
 }
@@ -224,20 +224,20 @@ void GCVI_Handler_Printer::DrawLine(VGraphicContext* context, VIObj& obj) {
       context->SetLineWidth(1);
       if (vertical) {
         const GReal x = left, from = std::min(top, bottom), to = std::max(top, bottom);
-        Line(context, x, from, x, to - 1, kWhite);
-        Line(context, x, from, x + 1, from, kWhite);
-        Line(context, x + 1, from + 1, x + 1, to - 1, kWhite);
+        Line(context, x, from, x, to - 1, kControlsWhite);
+        Line(context, x, from, x + 1, from, kControlsWhite);
+        Line(context, x + 1, from + 1, x + 1, to - 1, kControlsWhite);
         Line(context, x + 2, from + 1, x + 2, to, fFaceGrey);
         Line(context, x + 1, to, x + 2, to, fFaceGrey);
       } else if (horizontal) {
         const GReal y = top;
-        Line(context, left, y, right - 1, y, kWhite);
-        Line(context, left, y, left, y + 1, kWhite);
-        Line(context, left + 1, y + 1, right - 1, y + 1, kWhite);
+        Line(context, left, y, right - 1, y, kControlsWhite);
+        Line(context, left, y, left, y + 1, kControlsWhite);
+        Line(context, left + 1, y + 1, right - 1, y + 1, kControlsWhite);
         Line(context, right - 1, y + 2, right, y + 2, fFaceGrey);
       } else {
         Line(context, left + 2, start + 1, right, end, fFaceGrey);
-        Line(context, left + 4, start, right + 4, end, kWhite);
+        Line(context, left + 4, start, right + 4, end, kControlsWhite);
       }
       return;
     case 3:
@@ -320,8 +320,8 @@ void GCVI_Handler_Printer::DrawPopupBox(VGraphicContext* context, VIObj& obj) {
   const VRect& b = obj.GetBounds();
   context->SaveContext();
   context->SetAntiAliasing(false);
-  context->SetFillColor(kWhite);
-  context->SetLineColor(kBlack);
+  context->SetFillColor(kControlsWhite);
+  context->SetLineColor(kControlsBlack);
   context->SetLineWidth(1);
   context->QDDrawRect(b);
   context->ClipRect(b);
@@ -361,7 +361,7 @@ void GCVI_Handler_Printer::DrawGauge(VGraphicContext* context, VIObj& obj, bool 
   VRect frame = bar;
   frame.SetWidth(frame.GetWidth() - 1);
   frame.SetHeight(frame.GetHeight() - 1);
-  context->SetLineColor(kBlack);
+  context->SetLineColor(kControlsBlack);
   context->QDFrameRect(frame);
   bar.Inset(1, 1);
   if (thermometer) DrawGraduations(context, obj, *block, -1, false, false);
@@ -424,8 +424,8 @@ void GCVI_Handler_Printer::DrawButtonGrid(VGraphicContext* context, VIObj& obj) 
   context->SetLineWidth(1);
   for (sLONG x : xs) Line(context, x - 2, top, x - 2, bottom - 1, fFaceGrey);
   for (sLONG y : ys) Line(context, left, y - 2, right - 2, y - 2, fFaceGrey);
-  for (sLONG x : xs) Line(context, x - 1, top, x - 1, bottom - 1, kBlack);
-  for (sLONG y : ys) Line(context, left, y - 1, right - 1, y - 1, kBlack);
+  for (sLONG x : xs) Line(context, x - 1, top, x - 1, bottom - 1, kControlsBlack);
+  for (sLONG y : ys) Line(context, left, y - 1, right - 1, y - 1, kControlsBlack);
   Line(context, left, top, left, bottom - 1, fShadowGrey);
   for (size_t k = 0; k + 1 < xs.size(); ++k) Line(context, xs[k], top, xs[k], bottom - 1, fShadowGrey);
   Line(context, left, top, right - 1, top, fShadowGrey);
@@ -435,8 +435,8 @@ void GCVI_Handler_Printer::DrawButtonGrid(VGraphicContext* context, VIObj& obj) 
     const GReal x = cell.GetLeft(), y = cell.GetTop(), cr = cell.GetRight(), cb = cell.GetBottom();
     Line(context, x + 1, cb - 1, x + 1, y + 1, fFaceGrey);
     Line(context, x + 1, y + 1, cr - 1, y + 1, fFaceGrey);
-    Line(context, x, cb - 1, x, y, kBlack);
-    Line(context, x, y, cr - 1, y, kBlack);
+    Line(context, x, cb - 1, x, y, kControlsBlack);
+    Line(context, x, y, cr - 1, y, kControlsBlack);
     Line(context, cr - 2, y + 2, cr - 2, cb - 2, fHighlight);
     Line(context, cr - 2, cb - 2, x + 2, cb - 2, fHighlight);
     Line(context, cr - 1, y, cr - 1, cb - 1, fShadowGrey);
@@ -530,8 +530,8 @@ void GCVI_Handler_Printer::LayoutTabs(VGraphicContext* context, VIObj& obj) {
 }
 
 void GCVI_Handler_Printer::DrawArrowButton(VGraphicContext* context, const VRect& rect, sLONG direction, bool) {
-  context->SetLineColor(kBlack);
-  context->SetFillColor(kBlack);
+  context->SetLineColor(kControlsBlack);
+  context->SetFillColor(kControlsBlack);
   context->QDFrameRect(rect);
   DrawSmallArrow(context, rect, direction);
 }
@@ -544,7 +544,7 @@ void GCVI_Handler_Printer::DrawTabControl(VGraphicContext* context, VIObj& obj) 
   context->SaveContext();
   context->SetAntiAliasing(false);
   context->SetLineWidth(1);
-  context->SetLineColor(kBlack);
+  context->SetLineColor(kControlsBlack);
   const VI_TabItemBLock* current = block->IsCurrentVisible() ? block->GetTab(-1) : nullptr;
   context->SaveClip();
   if (current) {
@@ -573,7 +573,7 @@ void GCVI_Handler_Printer::DrawTabControl(VGraphicContext* context, VIObj& obj) 
       edge.AddPoint(l + 2, t);
     }
     edge.AddPoint(r - 3, t);
-    context->SetLineColor(kBlack);
+    context->SetLineColor(kControlsBlack);
     context->DrawLines(edge);
     context->QDDrawLine(r - 2, t + 2, r - 2, bt + (selected ? 2 : 0));
     if (!nextSelected) {
@@ -592,7 +592,7 @@ void GCVI_Handler_Printer::DrawTabControl(VGraphicContext* context, VIObj& obj) 
       inside.SetLeft(inside.GetLeft() + pw + 2);
     }
     if (!block->textSuppressed && !tab.label.IsEmpty()) {
-      context->SetTextColor(kBlack);
+      context->SetTextColor(kControlsBlack);
       DrawText(context, obj, tab.label, VRect(inside.GetLeft(), t, inside.GetWidth(), bt - t), 1, 1,
                kTextComputedCentring | kTextCurrentColor, 0, nullptr);
     }

@@ -33,12 +33,12 @@ using nexa::XWinSystem;
 
 namespace {
 
-const VColor kBlack(0, 0, 0);
-const VColor kWhite(255, 255, 255);
+const VColor kClassicBlack(0, 0, 0);
+const VColor kClassicWhite(255, 255, 255);
 
 VColor Sys(sLONG index) { return XWinSystem::GetSysColor(index); }
 
-bool Enabled(const VIObj& obj) { return obj.state & kVIEnabled; }
+bool ClassicEnabled(const VIObj& obj) { return obj.state & kVIEnabled; }
 bool Focused(const VIObj& obj) { return obj.state & kVIFocusRing; }
 bool FocusShown(const VIObj& obj) { return Focused(obj) && !(obj.state & kVIHideFocus); }
 
@@ -50,7 +50,7 @@ void Line(VGraphicContext* context, sLONG x1, sLONG y1, sLONG x2, sLONG y2, cons
   context->FillRect(VRect::FromEdges(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1));
 }
 
-VI_TabInfoBlock* TabBlock(VIObj& obj) { return static_cast<VI_TabInfoBlock*>(obj.infoBlock); }
+VI_TabInfoBlock* ClassicTabBlock(VIObj& obj) { return static_cast<VI_TabInfoBlock*>(obj.infoBlock); }
 
 bool IsToggleBevel(const VIObj& obj) { return obj.objectType == 19 || obj.objectType == 20; }
 
@@ -97,7 +97,7 @@ bool GCVI_Handler_WindowsClassic::DrawsKind(sLONG drawKind) const {
 void GCVI_Handler_WindowsClassic::GetColors(const VIObj& obj, VColor& outFore, VColor& outBack) const {
   if (obj.foreColor.GetPaletteIndex() == -1) {
     const bool plain = obj.drawKind <= kDrawPushButton || obj.drawKind == kDrawOval || obj.drawKind == kDrawRoundRectangle;
-    outFore = plain || Enabled(obj) ? kBlack : Sys(nexa::COLOR_GRAYTEXT);
+    outFore = plain || ClassicEnabled(obj) ? kClassicBlack : Sys(nexa::COLOR_GRAYTEXT);
   } else {
     ResolveColor(obj.foreColor, outFore);
   }
@@ -109,7 +109,7 @@ void GCVI_Handler_WindowsClassic::GetColors(const VIObj& obj, VColor& outFore, V
   if (obj.drawKind == kDrawFrame) {
     // A field on paper is white whatever the system's colours.
     if (obj.printing && (obj.objectType == 0 || obj.objectType == 255 || obj.objectType == 1)) {
-      outBack = kWhite;
+      outBack = kClassicWhite;
       return;
     }
     switch (obj.objectType) {
@@ -120,7 +120,7 @@ void GCVI_Handler_WindowsClassic::GetColors(const VIObj& obj, VColor& outFore, V
       case 25: index = nexa::COLOR_WINDOW; break;
       default: break;
     }
-  } else if (obj.drawKind == kDrawComboBox && obj.objectType == 25 && Enabled(obj)) {
+  } else if (obj.drawKind == kDrawComboBox && obj.objectType == 25 && ClassicEnabled(obj)) {
     index = nexa::COLOR_WINDOW;
   }
   outBack = Sys(index);
@@ -141,9 +141,9 @@ bool GCVI_Handler_WindowsClassic::GetSystemColor(sLONG index, VColor& out) const
     case -2: out = Sys(nexa::COLOR_BTNFACE); return true;
     case -6: out = VColor(238, 238, 238); return true;
     case -5: out = VColor(221, 221, 221); return true;
-    case -4: out = kWhite; return true;
+    case -4: out = kClassicWhite; return true;
     case -3: out = VColor(119, 119, 119); return true;
-    case -1: out = kBlack; return true;
+    case -1: out = kClassicBlack; return true;
     default: return false;
   }
 }
@@ -265,7 +265,7 @@ void GCVI_Handler_WindowsClassic::DrawPushButton(VGraphicContext* context, VIObj
     XWinNativeDC dc(context);
     XWinRect r = bounds;
     if (obj.state & (kVIFocusRing | kVIDefaultButton)) {
-      dc.FrameRect(r, kBlack);
+      dc.FrameRect(r, kClassicBlack);
       r.Inset(1, 1);
     }
     dc.DrawFrameControl(r, nexa::DFC_BUTTON, flags);
@@ -276,8 +276,8 @@ void GCVI_Handler_WindowsClassic::DrawPushButton(VGraphicContext* context, VIObj
   }
   VColor fore, back;
   GetColors(obj, fore, back);
-  if (obj.foreColor.GetPaletteIndex() == -1 || !Enabled(obj)) context->SetTextColor(fore);
-  DrawClassicText(context, obj, obj.title, bounds.ToRect(), 1, 1, 274, !Enabled(obj));
+  if (obj.foreColor.GetPaletteIndex() == -1 || !ClassicEnabled(obj)) context->SetTextColor(fore);
+  DrawClassicText(context, obj, obj.title, bounds.ToRect(), 1, 1, 274, !ClassicEnabled(obj));
 }
 
 void GCVI_Handler_WindowsClassic::DrawCheckRadio(VGraphicContext* context, VIObj& obj) {
@@ -293,7 +293,7 @@ void GCVI_Handler_WindowsClassic::DrawCheckRadio(VGraphicContext* context, VIObj
     case kTrackPressedOutside:
     case kTrackHover:
       checked();
-      if (!Enabled(obj)) flags |= nexa::DFCS_INACTIVE;
+      if (!ClassicEnabled(obj)) flags |= nexa::DFCS_INACTIVE;
       break;
     case kTrackPressed:
       checked();
@@ -312,11 +312,11 @@ void GCVI_Handler_WindowsClassic::DrawCheckRadio(VGraphicContext* context, VIObj
   ApplyFont(context, obj);
   VColor fore, back;
   GetColors(obj, fore, back);
-  if (obj.foreColor.GetPaletteIndex() == -1 || !Enabled(obj)) context->SetTextColor(fore);
+  if (obj.foreColor.GetPaletteIndex() == -1 || !ClassicEnabled(obj)) context->SetTextColor(fore);
   const VRect text = LayoutCheckTitle(context, obj, area);
   context->SaveClip();
   context->ClipRect(text);
-  DrawClassicText(context, obj, obj.title, text, 0, 0, 0, !Enabled(obj));
+  DrawClassicText(context, obj, obj.title, text, 0, 0, 0, !ClassicEnabled(obj));
   context->RestoreClip();
   if (FocusShown(obj)) {
     const GReal width = std::min(std::ceil(context->GetTextWidth(obj.title)), text.GetWidth());
@@ -406,7 +406,7 @@ sLONG GCVI_Handler_WindowsClassic::HitTestPart(const VIObj& obj, GReal x, GReal 
 void GCVI_Handler_WindowsClassic::DrawScrollBar(VGraphicContext* context, VIObj& obj) {
   // Without a system control to show, the classic bar is drawn as the system draws its own.
   const ScrollBarGeometry g = GetScrollBarGeometry(obj);
-  const bool active = Enabled(obj) && g.canScroll;
+  const bool active = ClassicEnabled(obj) && g.canScroll;
   XWinNativeDC dc(context);
   dc.FillRect(XWinRect::FromRect(g.trough), VColor(232, 232, 232));
   const uLONG first = g.horizontal ? nexa::DFCS_SCROLLLEFT : nexa::DFCS_SCROLLUP;
@@ -441,7 +441,7 @@ void GCVI_Handler_WindowsClassic::DrawStepper(VGraphicContext* context, VIObj& o
   const XWinRect b = IntBounds(obj);
   const sLONG half = sLONG(b.Height() * 0.5);
   uLONG first = nexa::DFCS_SCROLLUP, second = nexa::DFCS_SCROLLDOWN;
-  if (!Enabled(obj)) {
+  if (!ClassicEnabled(obj)) {
     first |= nexa::DFCS_INACTIVE;
     second |= nexa::DFCS_INACTIVE;
   } else if (track == kTrackFirstArrow) {
@@ -573,14 +573,14 @@ void GCVI_Handler_WindowsClassic::DrawButtonGrid(VGraphicContext* context, VIObj
   sLONG previous = b.left;
   for (sLONG x : xs) {
     Line(context, x - 2, b.top, x - 2, b.bottom - 1, fShadow);
-    Line(context, x - 1, b.top, x - 1, b.bottom - 1, kBlack);
+    Line(context, x - 1, b.top, x - 1, b.bottom - 1, kClassicBlack);
     Line(context, previous, b.top, previous, b.bottom - 1, fHighlight);
     previous = x;
   }
   previous = b.top;
   for (sLONG y : ys) {
     Line(context, b.left, y - 2, b.right - 1, y - 2, fShadow);
-    Line(context, b.left, y - 1, b.right - 1, y - 1, kBlack);
+    Line(context, b.left, y - 1, b.right - 1, y - 1, kClassicBlack);
     Line(context, b.left, previous, b.right - 1, previous, fHighlight);
     previous = y;
   }
@@ -589,8 +589,8 @@ void GCVI_Handler_WindowsClassic::DrawButtonGrid(VGraphicContext* context, VIObj
     const XWinRect k = XWinRect::FromRect(cell);
     Line(context, k.left + 1, k.top + 1, k.right - 2, k.top + 1, fShadow);
     Line(context, k.left + 1, k.top + 1, k.left + 1, k.bottom - 2, fShadow);
-    Line(context, k.left, k.top, k.right - 1, k.top, kBlack);
-    Line(context, k.left, k.top, k.left, k.bottom - 1, kBlack);
+    Line(context, k.left, k.top, k.right - 1, k.top, kClassicBlack);
+    Line(context, k.left, k.top, k.left, k.bottom - 1, kClassicBlack);
     Line(context, k.left + 2, k.bottom - 2, k.right - 2, k.bottom - 2, fFace);
     Line(context, k.right - 2, k.top + 2, k.right - 2, k.bottom - 2, fFace);
     Line(context, k.left, k.bottom - 1, k.right - 1, k.bottom - 1, fHighlight);
@@ -602,7 +602,7 @@ void GCVI_Handler_WindowsClassic::DrawButtonGrid(VGraphicContext* context, VIObj
 
 void GCVI_Handler_WindowsClassic::PlaceTabs(VGraphicContext* context, VIObj& obj, sLONG side, sLONG unselected,
                                             sLONG stripDepth, sLONG extraLength) {
-  VI_TabInfoBlock* block = TabBlock(obj);
+  VI_TabInfoBlock* block = ClassicTabBlock(obj);
   const XWinRect b = IntBounds(obj);
   XWinRect strip = b, page = b;
   switch (side) {
@@ -730,7 +730,7 @@ void GCVI_Handler_WindowsClassic::PlaceTabs(VGraphicContext* context, VIObj& obj
 }
 
 void GCVI_Handler_WindowsClassic::LayoutTabs(VGraphicContext* context, VIObj& obj) {
-  VI_TabInfoBlock* block = TabBlock(obj);
+  VI_TabInfoBlock* block = ClassicTabBlock(obj);
   if (!block) return;
   ApplyFont(context, obj);
   const sLONG text = FontHeight(context, true);
@@ -768,7 +768,7 @@ void GCVI_Handler_WindowsClassic::DrawTabCut(VGraphicContext* context, const VI_
 }
 
 void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj& obj) {
-  VI_TabInfoBlock* block = TabBlock(obj);
+  VI_TabInfoBlock* block = ClassicTabBlock(obj);
   if (!block) return;
   // The strip stays where the form object's arrows scrolled it (ScrollTabIntoView is the form
   // object's to call when its current tab changes): presses are hit-tested on this layout.
@@ -822,7 +822,7 @@ void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj
     if (block->textSuppressed || tab.label.IsEmpty()) continue;
     if (selected) text.Offset(0, -1);
     context->SetTextColor(Sys(nexa::COLOR_BTNTEXT));
-    DrawClassicText(context, obj, tab.label, text, 1, 1, 272, !tab.enabled || !Enabled(obj));
+    DrawClassicText(context, obj, tab.label, text, 1, 1, 272, !tab.enabled || !ClassicEnabled(obj));
   }
   context->RestoreClip();
   if (block->scrollArrows) {
@@ -845,19 +845,20 @@ void GCVI_Handler_WindowsClassic::DrawComboBox(VGraphicContext* context, VIObj& 
     r.Inset(2, 2);
     const XWinRect button(r.right - 16, r.top, r.right, r.bottom);
     dc.DrawFrameControl(button, nexa::DFC_BUTTON, nexa::DFCS_BUTTONPUSH);
-    dc.DrawFrameControl(button, nexa::DFC_SCROLL, nexa::DFCS_SCROLLCOMBOBOX | (Enabled(obj) ? 0u : uLONG(nexa::DFCS_INACTIVE)));
+    dc.DrawFrameControl(button, nexa::DFC_SCROLL,
+                        nexa::DFCS_SCROLLCOMBOBOX | (ClassicEnabled(obj) ? 0u : uLONG(nexa::DFCS_INACTIVE)));
     text = XWinRect(r.left, r.top, r.right - 16, r.bottom);
-    if (Enabled(obj))
-      dc.FillRect(text, kWhite);
+    if (ClassicEnabled(obj))
+      dc.FillRect(text, kClassicWhite);
     else
       dc.FillRectSys(text, nexa::COLOR_BTNFACE);
     text.Inset(1, 1);
-    if (Enabled(obj) && Focused(obj) && obj.objectType == 26) {
+    if (ClassicEnabled(obj) && Focused(obj) && obj.objectType == 26) {
       dc.FillRectSys(text, nexa::COLOR_HIGHLIGHT);
       dc.DrawFocusRect(text);
     }
   }
-  if (Enabled(obj) && Focused(obj)) context->SetTextColor(Sys(nexa::COLOR_HIGHLIGHTTEXT));
+  if (ClassicEnabled(obj) && Focused(obj)) context->SetTextColor(Sys(nexa::COLOR_HIGHLIGHTTEXT));
   // A combo box object shows its own text over this.
   const bool ownText = obj.objectType == 25 && obj.control;
   const sLONG align = obj.textAlign == 9 ? 2 : obj.textAlign == 11 ? 1 : 0;
@@ -874,11 +875,11 @@ void GCVI_Handler_WindowsClassic::DrawPopup(VGraphicContext* context, VIObj& obj
     XWinRect separator(b.left, b.top + 1, b.right - 14, b.bottom - 2);
     dc.DrawEdge(separator, nexa::EDGE_ETCHED, nexa::BF_RIGHT);
     const XWinRect arrow(b.right - 14, title.top, b.right - 2, title.bottom);
-    dc.DrawFrameControl(arrow, nexa::DFC_POPUPMENU, Enabled(obj) ? 0x0010 : 0x0910);
+    dc.DrawFrameControl(arrow, nexa::DFC_POPUPMENU, ClassicEnabled(obj) ? 0x0010 : 0x0910);
   }
   const uLONG mode = context->GetTextRenderingMode();
-  if (!Enabled(obj)) context->SetTextRenderingMode(2 | (mode & 0x30));
-  DrawClassicText(context, obj, obj.title, title.ToRect(), 0, 1, 274, !Enabled(obj));
+  if (!ClassicEnabled(obj)) context->SetTextRenderingMode(2 | (mode & 0x30));
+  DrawClassicText(context, obj, obj.title, title.ToRect(), 0, 1, 274, !ClassicEnabled(obj));
   context->SetTextRenderingMode(mode);
 }
 
@@ -903,7 +904,7 @@ void GCVI_Handler_WindowsClassic::DrawGroupBox(VGraphicContext* context, VIObj& 
     title.SetX(b.left + (b.Width() - w) / 2);
     align = 1;
   }
-  if (w > 0) DrawClassicText(context, obj, obj.title, title, align, 0, flags, !Enabled(obj));
+  if (w > 0) DrawClassicText(context, obj, obj.title, title, align, 0, flags, !ClassicEnabled(obj));
   context->SaveClip();
   nexa::VRegion region(VRect::FromEdges(b.left - 2, b.top - 2, b.right + 2, b.bottom + 2));
   if (w > 0) region.Subtract(nexa::VRegion(title));
@@ -1110,21 +1111,21 @@ void GCVI_Handler_WindowsClassic::DrawLine(VGraphicContext* context, VIObj& obj)
     case 5:
       context->SetLineWidth(1);
       if (vertical) {
-        Line(context, r.left, r.top, r.left + 1, r.top, kWhite);
-        Line(context, r.left, r.top, r.left, r.bottom - 1, kWhite);
+        Line(context, r.left, r.top, r.left + 1, r.top, kClassicWhite);
+        Line(context, r.left, r.top, r.left, r.bottom - 1, kClassicWhite);
         Line(context, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, fFace);
         Line(context, r.left + 2, r.top + 1, r.left + 2, r.bottom, fShadow);
         Line(context, r.left + 1, r.bottom, r.left + 2, r.bottom, fShadow);
       } else if (horizontal) {
-        Line(context, r.left, r.top, r.left, r.top + 1, kWhite);
-        Line(context, r.left, r.top, r.right - 1, r.top, kWhite);
+        Line(context, r.left, r.top, r.left, r.top + 1, kClassicWhite);
+        Line(context, r.left, r.top, r.right - 1, r.top, kClassicWhite);
         Line(context, r.left + 1, r.top + 1, r.right - 1, r.top + 1, fFace);
         Line(context, r.left + 1, r.top + 2, r.right, r.top + 2, fShadow);
         Line(context, r.right, r.top + 1, r.right, r.top + 2, fShadow);
       } else {
         context->SetLineColor(fShadow);
         context->QDDrawLine(b.GetLeft() + 2, startY + 1, b.GetRight(), endY);
-        context->SetLineColor(kWhite);
+        context->SetLineColor(kClassicWhite);
         context->QDDrawLine(b.GetLeft() + 4, startY, b.GetRight() + 4, endY);
       }
       break;
@@ -1299,7 +1300,7 @@ void GCVI_Handler_WindowsClassic::DrawBevelFrame(VGraphicContext* context, VIObj
         dc.Pixels(right - 11, r.top, right - 10, bottom - 1, state == kTrackPressed ? fShadow : fHighlight);
       }
       dc.Arrow(XWinRect(r.right - 11, r.top, r.right, r.bottom), 1, 5,
-               enabled ? kBlack : fShadow);
+               enabled ? kClassicBlack : fShadow);
       return;
     }
     case 7: GCVI_Handler::DrawBevelFrame(context, obj, frame, trackState, enabled, style, popupKind); return;
@@ -1317,7 +1318,7 @@ void GCVI_Handler_WindowsClassic::DrawBevelFrame(VGraphicContext* context, VIObj
     case 2000: {
       XWinNativeDC dc(context);
       dc.FillRect(r, fFace);
-      context->SetLineColor(kBlack);
+      context->SetLineColor(kClassicBlack);
       return;
     }
     case 2001:
@@ -1329,8 +1330,8 @@ void GCVI_Handler_WindowsClassic::DrawBevelFrame(VGraphicContext* context, VIObj
       if (IsToggleBevel(obj) && trackState >= kTrackPressed && trackState <= kTrackHover) {
         // The collapse box at the right end.
         const sLONG left = r.right - 23, top = r.top + r.Height() / 2 - 8;
-        dc.Pixels(left, top, left + 17, top + 1, kWhite);
-        dc.Pixels(left, top, left + 1, top + 17, kWhite);
+        dc.Pixels(left, top, left + 17, top + 1, kClassicWhite);
+        dc.Pixels(left, top, left + 1, top + 17, kClassicWhite);
         dc.Pixels(left + 16, top, left + 17, top + 17, fShadow);
         dc.Pixels(left, top + 16, left + 17, top + 17, fShadow);
       }
@@ -1364,7 +1365,7 @@ void GCVI_Handler_WindowsClassic::DrawBevelArrow(VGraphicContext* context, VIObj
   if (size <= 0) return;
   context->SaveContext();
   context->SetAntiAliasing(false);
-  context->SetLineColor(enabled ? kBlack : fShadow);
+  context->SetLineColor(enabled ? kClassicBlack : fShadow);
   DrawArrowTriangle(context, arrow, size);
   context->RestoreContext();
 }
@@ -1378,7 +1379,7 @@ bool GCVI_Handler_WindowsClassic::SetBevelTextColor(VGraphicContext* context, VI
 
 VRect GCVI_Handler_WindowsClassic::DrawTabPicture(VGraphicContext* context, const VIObj& obj, sLONG index,
                                                  const VRect& textArea) {
-  VI_TabInfoBlock* block = TabBlock(const_cast<VIObj&>(obj));
+  VI_TabInfoBlock* block = ClassicTabBlock(const_cast<VIObj&>(obj));
   VI_TabItemBLock& tab = block->tabs[size_t(index)];
   if (tab.picture.IsEmpty()) return textArea;
   const GReal w = tab.picture.GetWidth(), h = tab.picture.GetHeight();
@@ -1386,7 +1387,7 @@ VRect GCVI_Handler_WindowsClassic::DrawTabPicture(VGraphicContext* context, cons
   tab.pictureRect = VRect(textArea.GetLeft(), std::floor(strip.GetTop() + (strip.GetHeight() - h) / 2), w, h);
   context->SaveContext();
   // A disabled tab shows its picture greyed.
-  if (!tab.enabled || !Enabled(obj)) context->SetTransparency(0.4);
+  if (!tab.enabled || !ClassicEnabled(obj)) context->SetTransparency(0.4);
   context->DrawPicture(tab.picture, tab.pictureRect);
   context->RestoreContext();
   VRect rest = textArea;
@@ -1395,11 +1396,11 @@ VRect GCVI_Handler_WindowsClassic::DrawTabPicture(VGraphicContext* context, cons
 }
 
 VRect GCVI_Handler_WindowsClassic::DrawTabMenuArrow(VGraphicContext* context, const VIObj& obj, const VRect& textArea) {
-  const VI_TabInfoBlock* block = TabBlock(const_cast<VIObj&>(obj));
+  const VI_TabInfoBlock* block = ClassicTabBlock(const_cast<VIObj&>(obj));
   const VRect arrow = block ? block->GetMenuArrowRect() : VRect();
   if (arrow.IsEmpty()) return textArea;
   context->SaveContext();
-  context->SetLineColor(Enabled(obj) ? kBlack : fShadow);
+  context->SetLineColor(ClassicEnabled(obj) ? kClassicBlack : fShadow);
   DrawArrowTriangle(context, arrow, 5);
   context->RestoreContext();
   VRect rest = textArea;

@@ -73,9 +73,6 @@ const PatternEntry* Find(const uBYTE* pattern) {
 
 }  // namespace
 
-const VI_Pattern& GetSolidPattern() { return kSolid; }
-const VI_Pattern& GetEmptyPattern() { return kEmpty; }
-
 uBYTE PatternLineStyle(const uBYTE* pattern) {
   if (Same(pattern, kSolid) || Same(pattern, kEmpty)) return 0;
   const PatternEntry* entry = Find(pattern);

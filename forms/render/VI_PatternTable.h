@@ -15,6 +15,7 @@ class VQzColor;
 
 using VI_Pattern = nexa::uBYTE[8];
 
+// The legacy patterns' own (forms/themes/LegacyPatterns.h): one definition for the program.
 const VI_Pattern& GetSolidPattern();
 const VI_Pattern& GetEmptyPattern();
 // 0 for the solid and the empty pattern and for patterns outside the table.

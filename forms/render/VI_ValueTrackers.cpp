@@ -14,7 +14,7 @@ using nexa::sLONG;
 
 namespace {
 
-nexa::uLONG Elapsed(nexa::uLONG from, nexa::uLONG to) { return from > to ? from - to : to - from; }
+nexa::uLONG TrackerElapsed(nexa::uLONG from, nexa::uLONG to) { return from > to ? from - to : to - from; }
 
 // Event 20 for a live control, at every change.
 void NotifyChange(const VIObj& obj, bool live) {
@@ -90,7 +90,7 @@ void VI_Tracker_ScrollBar::MouseExit(VI_Point point) {
 void VI_Tracker_ScrollBar::MouseStillInside(VI_Point point) {
   // A click is one step however long the system takes to see its release: the repeats begin
   // once the press has been held a while, then come every 2 ticks.
-  if (Elapsed(nexa::VSystem::GetCurrentTicks(), fStartTicks) < kScrollBarFirstRepeat) return;
+  if (TrackerElapsed(nexa::VSystem::GetCurrentTicks(), fStartTicks) < kScrollBarFirstRepeat) return;
   if (fPressedPart != kPartThumb && PartAt(point) == fPressedPart) Scroll(fPressedPart, point, true);
 }
 

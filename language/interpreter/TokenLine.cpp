@@ -10,7 +10,7 @@ using namespace nexa;
 
 namespace {
 
-uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t ReadLineWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 void Write16(uint8_t* p, uint16_t v) {
   p[0] = uint8_t(v & 0xFF);
@@ -30,7 +30,7 @@ bool IsNameKind(uint8_t kind) {
 }
 
 // Kinds whose operand is two bytes, then a length-prefixed text from offset 4.
-bool IsTextKind(uint8_t kind) {
+bool IsLineTextKind(uint8_t kind) {
   return kind == kTokenComment || kind == kTokenUnrecognisedText || kind == kTokenSQLText;
 }
 
@@ -47,7 +47,7 @@ uint16_t gRealRingNext = 0;
 sLONG TokenSize(const uint8_t* token) {
   const uint8_t kind = token[0];
   if (IsNameKind(kind)) return PaddedString(token[2]) + 2;
-  if (IsTextKind(kind)) return PaddedString(token[4]) + 4;
+  if (IsLineTextKind(kind)) return PaddedString(token[4]) + 4;
   switch (kind) {
     case kTokenOperator:
     case kTokenCommand:
@@ -64,7 +64,7 @@ sLONG TokenSize(const uint8_t* token) {
         default: return 0;  // no size rule, the declared-length string among them
       }
     case kTokenField:
-      return 8 + 2 * sLONG(Read16(token + 6));
+      return 8 + 2 * sLONG(ReadLineWord(token + 6));
     case kTokenReadAsEnd10:
     case kTokenReadAsEnd40:
       return 0;
@@ -77,7 +77,7 @@ sLONG TokenSizeWithin(const uint8_t* token, sLONG available) {
   if (available < 2) return 0;
   const uint8_t kind = token[0];
   // The size may depend on bytes past the kind: they must lie inside the data to be read.
-  const sLONG needed = (kind == kTokenConstant || IsTextKind(kind)) ? 5
+  const sLONG needed = (kind == kTokenConstant || IsLineTextKind(kind)) ? 5
                        : kind == kTokenField                       ? 8
                        : IsNameKind(kind)                          ? 3
                                                                    : 2;
@@ -88,16 +88,16 @@ sLONG TokenSizeWithin(const uint8_t* token, sLONG available) {
 
 sWORD GetTokenDataLength(const uint8_t* line, size_t size) {
   if (!line || size < 4) return 0;
-  return sWORD(Read16(line + 2));
+  return sWORD(ReadLineWord(line + 2));
 }
 
 bool HasTokenMarker(const uint8_t* line, size_t size) {
-  return line && size >= size_t(kTokenLineHeaderSize) && Read16(line + 8) == kTokenMarker1 &&
-         Read16(line + 10) == kTokenMarker2 && Read16(line + 12) == kTokenMarker3;
+  return line && size >= size_t(kTokenLineHeaderSize) && ReadLineWord(line + 8) == kTokenMarker1 &&
+         ReadLineWord(line + 10) == kTokenMarker2 && ReadLineWord(line + 12) == kTokenMarker3;
 }
 
 sWORD GetTokenLineVersion(const uint8_t* line, size_t size) {
-  return HasTokenMarker(line, size) ? sWORD(Read16(line + 14)) : 0;
+  return HasTokenMarker(line, size) ? sWORD(ReadLineWord(line + 14)) : 0;
 }
 
 void DecodeTokenText(Handle line, const uint8_t* bytes, sLONG count, VString& out) {
@@ -183,7 +183,7 @@ void MakeNumberedReference(sLONG first, sLONG second, uint8_t* out) {
 
 bool ReadNumberedReference(const uint8_t* name, sLONG* first, sLONG* second) {
   if (!name || name[0] != 5 || name[1] != 2) return false;
-  *first = sWORD(Read16(name + 2));
-  *second = sWORD(Read16(name + 4));
+  *first = sWORD(ReadLineWord(name + 2));
+  *second = sWORD(ReadLineWord(name + 4));
   return true;
 }

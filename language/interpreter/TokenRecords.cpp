@@ -13,7 +13,7 @@ namespace {
 
 constexpr sLONG kPluginMaxLevels = 5;
 
-sWORD Read16(const uint8_t* p) { return sWORD(uint16_t(p[0] | p[1] << 8)); }
+sWORD ReadRecordWord(const uint8_t* p) { return sWORD(uint16_t(p[0] | p[1] << 8)); }
 sLONG Read32(const uint8_t* p) { return sLONG(uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)); }
 
 void CopyName(const uint8_t* from, uint8_t* to) {
@@ -35,7 +35,7 @@ void DecodeConstant(const uint8_t* token, ValueCell* cell) {
       break;
     case kTokenDate:
       cell->type = VT_DATE;
-      cell->u.date = {Read16(token + 4), Read16(token + 6), Read16(token + 8)};
+      cell->u.date = {ReadRecordWord(token + 4), ReadRecordWord(token + 6), ReadRecordWord(token + 8)};
       break;
     case kTokenLongint:
       cell->type = VT_LONGINT;
@@ -58,7 +58,7 @@ void DecodeConstant(const uint8_t* token, ValueCell* cell) {
 
 }  // namespace
 
-void ReadFormulaToken(Handle line, DecodedToken* out, sWORD* ioPosition) {
+void ReadFormulaToken(Handle line, FormulaToken* out, sWORD* ioPosition) {
   const uint8_t* token = nullptr;
   NextToken(line, &token, ioPosition);
   std::memset(out, 0, sizeof *out);
@@ -71,16 +71,16 @@ void ReadFormulaToken(Handle line, DecodedToken* out, sWORD* ioPosition) {
       break;
     case kTokenCommand:
     case kTokenParameter:
-      out->number = Read16(token + 2);
+      out->number = ReadRecordWord(token + 2);
       break;
     case kTokenConstant:
       DecodeConstant(token, &out->constant);
       break;
     case kTokenField:
-      out->field = Read16(token + 2);
-      out->table = Read16(token + 4);
-      out->levelCount = std::min<sWORD>(Read16(token + 6), kMaxDecodedLevels);
-      for (sLONG i = 0; i < out->levelCount; ++i) out->levels[i] = Read16(token + 8 + 2 * i);
+      out->field = ReadRecordWord(token + 2);
+      out->table = ReadRecordWord(token + 4);
+      out->levelCount = std::min<sWORD>(ReadRecordWord(token + 6), kMaxDecodedLevels);
+      for (sLONG i = 0; i < out->levelCount; ++i) out->levels[i] = ReadRecordWord(token + 8 + 2 * i);
       break;
     case kTokenProcessVariable:
     case kTokenLocalVariable:
@@ -131,7 +131,7 @@ void ReadPluginToken(Handle line, PluginTokenRecord* out, sWORD* ioPosition) {
       copy = whole;
       break;
     case kTokenField:
-      copy = 8 + 2 * std::min<sLONG>(uint16_t(Read16(token + 6)), kPluginMaxLevels);
+      copy = 8 + 2 * std::min<sLONG>(uint16_t(ReadRecordWord(token + 6)), kPluginMaxLevels);
       break;
     case kTokenProcessVariable:
     case kTokenLocalVariable:
@@ -147,7 +147,7 @@ void ReadPluginToken(Handle line, PluginTokenRecord* out, sWORD* ioPosition) {
   }
   copy = std::min<sLONG>({copy, whole, sLONG(sizeof out->bytes)});
   std::memcpy(out->bytes, token, size_t(copy));
-  if (kind == kTokenField && uint16_t(Read16(token + 6)) > kPluginMaxLevels) {
+  if (kind == kTokenField && uint16_t(ReadRecordWord(token + 6)) > kPluginMaxLevels) {
     out->bytes[6] = kPluginMaxLevels;
     out->bytes[7] = 0;
   } else if (kind == kTokenProcessVariable || kind == kTokenLocalVariable ||

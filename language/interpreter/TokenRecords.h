@@ -9,7 +9,7 @@
 
 constexpr nexa::sLONG kMaxDecodedLevels = 17;
 
-struct DecodedToken {
+struct FormulaToken {
   uint8_t kind;  // 8 at the end of the line
   uint8_t attribute;
   uint8_t operatorCode;  // kind 0
@@ -27,7 +27,7 @@ struct DecodedToken {
   uint8_t text[256];  // kinds 23, 27, 39
 };
 
-void ReadFormulaToken(Handle line, DecodedToken* out, nexa::sWORD* ioPosition);
+void ReadFormulaToken(Handle line, FormulaToken* out, nexa::sWORD* ioPosition);
 
 // The plug-in host's copy of a token: the token's bytes, cut as plug-ins expect them (a field
 // path to 5 levels, a name to 15 or 11 characters), a real constant's value as a double at 4.

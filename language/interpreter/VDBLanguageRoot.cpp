@@ -16,7 +16,7 @@ namespace {
 // Program-wide, incremented before use.
 sLONG gRootSerialCounter = 0;
 
-constexpr sLONG kSerialMask = 0x3FF;
+constexpr sLONG kDBLanguageRootSerialMask = 0x3FF;
 
 }  // namespace
 
@@ -89,7 +89,7 @@ bool VDBLanguageRoot::GetProcessOptionDefault() { return GetOutermostRoot()->fPr
 VDBLanguageContext* VDBLanguageRoot::FindContextById(sLONG identifier, bool interprocess) {
   VDBLanguageRoot* root = GetOutermostRoot();
   if (interprocess) {
-    auto it = root->fContextsByRoot.find(identifier & kSerialMask);
+    auto it = root->fContextsByRoot.find(identifier & kDBLanguageRootSerialMask);
     return it == root->fContextsByRoot.end() ? nullptr : it->second;
   }
   auto it = root->fContexts.find(identifier);
@@ -99,14 +99,14 @@ VDBLanguageContext* VDBLanguageRoot::FindContextById(sLONG identifier, bool inte
 void VDBLanguageRoot::RegisterContext(VDBLanguageContext* context) {
   VDBLanguageRoot* root = GetOutermostRoot();
   root->fContexts[context->GetIdentifier()] = context;
-  root->fContextsByRoot.emplace(fSerial & kSerialMask, context);
+  root->fContextsByRoot.emplace(fSerial & kDBLanguageRootSerialMask, context);
 }
 
 void VDBLanguageRoot::UnregisterContext(VDBLanguageContext* context) {
   VDBLanguageRoot* root = GetOutermostRoot();
   auto it = root->fContexts.find(context->GetIdentifier());
   if (it != root->fContexts.end() && it->second == context) root->fContexts.erase(it);
-  auto range = root->fContextsByRoot.equal_range(context->GetIdentifier() & kSerialMask);
+  auto range = root->fContextsByRoot.equal_range(context->GetIdentifier() & kDBLanguageRootSerialMask);
   for (auto entry = range.first; entry != range.second; ++entry) {
     if (entry->second == context) {
       root->fContextsByRoot.erase(entry);

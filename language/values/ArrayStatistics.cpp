@@ -15,7 +15,7 @@ using nexa::VValue;
 
 namespace {
 
-constexpr sWORD kErrKind = -2;
+constexpr sWORD kErrStatisticsKind = -2;
 
 // Sum, sum of squares and extremes, in one pass, in extended precision.
 struct Moments {
@@ -103,7 +103,7 @@ VValue* NewTimeAtMidnight(const DateRecord& date) {
 
 sWORD ArrayAggregate(const ValueCell* array, sLONG function, nexa::VCollator*, VValue** outValue) {
   *outValue = nullptr;
-  if (!IsArrayValueType(array->type)) return kErrKind;
+  if (!IsArrayValueType(array->type)) return kErrStatisticsKind;
   sLONG count = array->u.array.count;
   switch (array->type) {
     case VT_ARRAY_REAL:
@@ -126,7 +126,7 @@ sWORD ArrayAggregate(const ValueCell* array, sLONG function, nexa::VCollator*, V
         *outValue = NewReal(count);
         return 0;
       }
-      if (function != kAggregateMaximum && function != kAggregateMinimum) return kErrKind;
+      if (function != kAggregateMaximum && function != kAggregateMinimum) return kErrStatisticsKind;
       DateRecord chosen{};
       sLONG last = ArrayLastStoredElement(array);
       for (sLONG i = 1; i <= last; ++i) {
@@ -155,7 +155,7 @@ sWORD ArrayAggregate(const ValueCell* array, sLONG function, nexa::VCollator*, V
           return 0;
         default:
           *outValue = NewReal(0);
-          return kErrKind;
+          return kErrStatisticsKind;
       }
     }
     case VT_ARRAY_TEXT:
@@ -164,7 +164,7 @@ sWORD ArrayAggregate(const ValueCell* array, sLONG function, nexa::VCollator*, V
       if (function == kAggregateCount) *outValue = NewReal(count);
       return 0;
     default:
-      if (function != kAggregateCount) return kErrKind;
+      if (function != kAggregateCount) return kErrStatisticsKind;
       *outValue = new (std::nothrow) nexa::VLong(count);
       return 0;
   }

@@ -37,14 +37,14 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Grid" uuid="5A1E0C0DE0000000000000000000B0B9">
+const char* kArrayListBoxStructure = R"(<base name="Grid" uuid="5A1E0C0DE0000000000000000000B0B9">
   <table name="T"><field name="a" type="4"/></table>
 </base>)";
 
 class ArrayListBoxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    db = new DatabaseCommandRunner(kStructure);
+    db = new DatabaseCommandRunner(kArrayListBoxStructure);
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
   static void TearDownTestSuite() {

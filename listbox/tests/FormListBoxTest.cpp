@@ -22,7 +22,7 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Shop" uuid="5A1E0C0DE0000000000000000000B0B7">
+const char* kFormListBoxStructure = R"(<base name="Shop" uuid="5A1E0C0DE0000000000000000000B0B7">
   <table name="Item"><field name="name" type="10" limiting_length="40"/><field name="price" type="6"/></table>
 </base>)";
 
@@ -35,7 +35,7 @@ const char* kForm = R"j({"name": "Items", "pages": [{"objects": [
 TEST(FormListBox, ASelectionListBoxOfABuiltFormShowsItsTable) {
   // The database's form lists are made by the form layer's services.
   InstallFormListServices();
-  DatabaseCommandRunner db(kStructure, {{"forms/Items.json", kForm}});
+  DatabaseCommandRunner db(kFormListBoxStructure, {{"forms/Items.json", kForm}});
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   ASSERT_EQ(db.Run("For ($i;1;300)\r  Create record([Item])\r  [Item]name:=\"Item \"+String($i)\r"
                    "  [Item]price:=$i*10\r  Save record([Item])\rEnd for\rAll records([Item])\r"

@@ -22,8 +22,6 @@
 namespace nexa {
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 // Answers the drawing of the cells of one row (it draws nothing there).
 class RowKeeper : public IGridViewController {
  public:

@@ -22,11 +22,11 @@ namespace {
 
 using namespace formtests;
 
-const char* kStructure = R"(<base name="Boxes" uuid="5A1E0C0DE0000000000000000000B0BA">
+const char* kListBoxObjectStructure = R"(<base name="Boxes" uuid="5A1E0C0DE0000000000000000000B0BA">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
-const char* kForm = R"j({"name": "Grid", "width": 400, "height": 300, "pages": [{"objects": [
+const char* kListBoxObjectForm = R"j({"name": "Grid", "width": 400, "height": 300, "pages": [{"objects": [
   {"class": "listBox", "name": "lb", "rect": [10, 10, 210, 310], "variable": "aChosen",
    "columns": [{"name": "colName", "variable": "aName", "header": "Name", "width": 150},
                {"name": "colAge", "variable": "aAge", "header": "Age", "width": 100, "enterable": false}]}]}]})j";
@@ -34,7 +34,7 @@ const char* kForm = R"j({"name": "Grid", "width": 400, "height": 300, "pages": [
 class ListBoxObjectTest : public FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, {{"forms/Grid.json", kForm}});
+    Open(kListBoxObjectStructure, {{"forms/Grid.json", kListBoxObjectForm}});
     InstallListBoxServices();
     ASSERT_EQ(db->Run("Text array(aName;4)\raName{1}:=\"d\"\raName{2}:=\"b\"\raName{3}:=\"a\"\raName{4}:=\"c\"\r"
                       "Longint array(aAge;5)\rFor ($i;1;5)\r  aAge{$i}:=$i*10\rEnd for"),
@@ -171,7 +171,7 @@ const char* kMethodsForm = R"j({"name": "Methods", "width": 400, "height": 300, 
 class ColumnMethodsTest : public FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, {{"forms/Methods.json", kMethodsForm},
+    Open(kListBoxObjectStructure, {{"forms/Methods.json", kMethodsForm},
                       {"forms/Methods.colA.txt",
                        "vHeard:=vHeard+\"A\"+String(Form event code)+\" \"\rIf (Form event code=41)\r  $0:=-1\rEnd if\r"
                        "If (Form event code=4)\r  $self:=Object pointer(0)\r  vSelf:=$self->{1}\r"
@@ -254,7 +254,7 @@ class LinkedListBoxTest : public FormObjectsFixture {
     // Both list boxes given one link number.
     for (const std::string variable : {"\"aLeftOn\"", "\"aRightOn\""})
       if (linked) source.insert(source.find(variable) + variable.size(), ", \"link\": 4");
-    Open(kStructure, {{"forms/Linked.json", source}});
+    Open(kListBoxObjectStructure, {{"forms/Linked.json", source}});
     InstallListBoxServices();
     ASSERT_EQ(db->Run("Longint array(aLeft;10)\rLongint array(aRight;7)\rFor ($i;1;10)\r  aLeft{$i}:=$i\rEnd for\r"
                       "For ($i;1;7)\r  aRight{$i}:=$i*100\rEnd for"),

@@ -25,7 +25,7 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="People" uuid="5A1E0C0DE0000000000000000000B0B5">
+const char* kSelectionListBoxStructure = R"(<base name="People" uuid="5A1E0C0DE0000000000000000000B0B5">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
 </base>)";
 
@@ -35,7 +35,7 @@ constexpr sLONG kPeople = 1000;
 class SelectionListBoxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    db = new DatabaseCommandRunner(kStructure);
+    db = new DatabaseCommandRunner(kSelectionListBoxStructure);
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
     ASSERT_EQ(db->Run("For ($i;1;" + std::to_string(kPeople) +
                       ")\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r  [Person]age:=$i\r"

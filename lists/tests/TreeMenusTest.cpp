@@ -15,8 +15,6 @@ using nexa::VRefPtr;
 using nexa::VString;
 
 // Fonts are made: the repository's fonts for the run, the layer shut down at its end.
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new nexa::PictorTestEnvironment);
-
 namespace {
 
 class TreeMenusTest : public ::testing::Test {

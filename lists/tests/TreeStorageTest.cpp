@@ -28,7 +28,7 @@ class TreeStorageTest : public ::testing::Test {
   StTreeCommandsInstaller fInstall{fRegistry.Get()};
 };
 
-VTreeItem* Append(VTree* list, const char* text, sLONG ref) {
+VTreeItem* TreeStorageAppend(VTree* list, const char* text, sLONG ref) {
   VTreeItem* item = list->AddNewItem(VString(text), ref, 0, nullptr, 0);
   item->Release();
   return item;
@@ -42,12 +42,12 @@ sLONG BigLong(const Bytes& b, size_t at) {
 VRefPtr<VTree> SampleList() {
   auto list = VRefPtr<VTree>::Adopt(new VTree(nullptr));
   auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
-  VTreeItem* paris = Append(list.Get(), "Paris", 1);
-  Append(sub.Get(), "Marais", 11)->SetTextProperty(VString("Qz_tip"), VString("old town"));
-  Append(sub.Get(), "Bastille", 12);
+  VTreeItem* paris = TreeStorageAppend(list.Get(), "Paris", 1);
+  TreeStorageAppend(sub.Get(), "Marais", 11)->SetTextProperty(VString("Qz_tip"), VString("old town"));
+  TreeStorageAppend(sub.Get(), "Bastille", 12);
   paris->SetSubList(sub.Get());
   paris->SetCollapsed(false);
-  VTreeItem* lyon = Append(list.Get(), "Lyon", 2);
+  VTreeItem* lyon = TreeStorageAppend(list.Get(), "Lyon", 2);
   lyon->SetStyle(1);
   lyon->SetEnterable(true);
   list->SetEditableByUser(true);
@@ -229,7 +229,7 @@ TEST_F(TreeStorageTest, LoadingABagAppendsAfterTheItemsThere) {
   nexa::VValueBag bag;
   SampleList()->SaveToBag(bag, nullptr);
   auto list = VRefPtr<VTree>::Adopt(new VTree(nullptr));
-  Append(list.Get(), "first", 99);
+  TreeStorageAppend(list.Get(), "first", 99);
   list->LoadFromBag(bag);
   ASSERT_EQ(list->GetItemCount(), 3);
   EXPECT_EQ(list->GetItemAt(1)->GetTextRef().ToUTF8(), "first");

@@ -28,7 +28,7 @@ constexpr int kLengthSymbolBase = 256 - kThreshold;  // symbol = length + 253
 // the time keeps growing with the chain.
 constexpr int kMatchChainLimit = 256;
 constexpr int kGoodMatch = 32;
-constexpr sLONG kErrMemory = -108;
+constexpr sLONG kErrMemFull = -108;
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -587,7 +587,7 @@ class ARDecoder {
 }  // namespace
 
 sLONG ARCompressBlock(const void* source, sLONG sourceLength, void* destination) {
-  if (sourceLength < 0) return kErrMemory;
+  if (sourceLength < 0) return kErrMemFull;
   try {
     const auto* data = static_cast<const uint8_t*>(source);
     auto encoder = std::make_unique<AREncoder>(static_cast<uint8_t*>(destination), size_t(sourceLength) * 2);
@@ -621,10 +621,10 @@ sLONG ARCompressBlock(const void* source, sLONG sourceLength, void* destination)
       }
     }
     encoder->Finish();
-    if (encoder->Writer().Overflowed()) return kErrMemory;
+    if (encoder->Writer().Overflowed()) return kErrMemFull;
     return sLONG(encoder->Writer().Length());
   } catch (const std::bad_alloc&) {
-    return kErrMemory;
+    return kErrMemFull;
   }
 }
 
@@ -634,6 +634,6 @@ sLONG ARExpandBlock(const void* source, sLONG sourceLength, void* destination, s
     auto decoder = std::make_unique<ARDecoder>(static_cast<const uint8_t*>(source), size_t(sourceLength));
     return decoder->Expand(static_cast<uint8_t*>(destination), expectedLength);
   } catch (const std::bad_alloc&) {
-    return kErrMemory;
+    return kErrMemFull;
   }
 }

@@ -17,8 +17,8 @@ constexpr sLONG kGroupRawBytes = kItemsPerGroup * kMaxCopy;      // 288: a pass 
 constexpr sLONG kGroupCodedBytes = kItemsPerGroup * 2;           // 32: a group of 16 items holds at most this
 constexpr int kSlotCount = 4096;
 constexpr int kPartitionDepth = 8;
-constexpr sLONG kErrDamaged = -1;
-constexpr sLONG kErrMemory = -108;
+constexpr sLONG kErrLZ3ADamaged = -1;
+constexpr sLONG kErrLZ3AMemFull = -108;
 
 // Where every slot points before anything was inserted.
 constexpr uint8_t kStartString[kMaxCopy] = {'1', '2', '3', '4', '5', '6', '7', '8', '9',
@@ -56,8 +56,8 @@ sLONG LZ3ACompressBlock(const void* sourceBytes, sLONG sourceLength, void* desti
   const auto* source = static_cast<const uint8_t*>(sourceBytes);
   auto* destination = static_cast<uint8_t*>(destinationBytes);
   std::unique_ptr<HashTable> table(new (std::nothrow) HashTable);
-  if (!table) return kErrMemory;
-  if (sourceLength < 0) return kErrMemory;
+  if (!table) return kErrLZ3AMemFull;
+  if (sourceLength < 0) return kErrLZ3AMemFull;
 
   std::memset(destination, 0, kLZ3AFlagBytes);
   destination[0] = kFlagCompressed;
@@ -139,15 +139,15 @@ sLONG LZ3ACompressBlock(const void* sourceBytes, sLONG sourceLength, void* desti
 sLONG LZ3AExpandBlock(const void* sourceBytes, sLONG sourceLength, void* destinationBytes, sLONG destinationSize) {
   const auto* source = static_cast<const uint8_t*>(sourceBytes);
   auto* destination = static_cast<uint8_t*>(destinationBytes);
-  if (sourceLength < kLZ3AFlagBytes || destinationSize < 0) return kErrDamaged;
+  if (sourceLength < kLZ3AFlagBytes || destinationSize < 0) return kErrLZ3ADamaged;
   if (source[0] == kFlagCopied) {
     sLONG length = sourceLength - kLZ3AFlagBytes;
-    if (length > destinationSize) return kErrDamaged;
+    if (length > destinationSize) return kErrLZ3ADamaged;
     if (length > 0) std::memcpy(destination, source + kLZ3AFlagBytes, size_t(length));
     return length;
   }
   std::unique_ptr<HashTable> table(new (std::nothrow) HashTable);
-  if (!table) return kErrMemory;
+  if (!table) return kErrLZ3AMemFull;
 
   const uint8_t* in = source + kLZ3AFlagBytes;
   const uint8_t* end = source + sourceLength;
@@ -157,18 +157,18 @@ sLONG LZ3AExpandBlock(const void* sourceBytes, sLONG sourceLength, void* destina
   uint32_t control = 1;
   while (in != end) {
     if (control == 1) {
-      if (end - in < 2) return kErrDamaged;
+      if (end - in < 2) return kErrLZ3ADamaged;
       control = 0x10000u | in[0] | uint32_t(in[1]) << 8;
       in += 2;
     }
     int passItems = end - in >= kGroupCodedBytes ? kItemsPerGroup : 1;
     for (int pass = 0; pass < passItems && in != end; ++pass) {
       if (control & 1) {
-        if (end - in < 2) return kErrDamaged;
+        if (end - in < 2) return kErrLZ3ADamaged;
         unsigned slot = ((unsigned(in[0]) >> 4) << 8) | in[1];
         int length = (in[0] & 15) + kMinCopy;
         in += 2;
-        if (outEnd - out < length) return kErrDamaged;
+        if (outEnd - out < length) return kErrLZ3ADamaged;
         const uint8_t* from = table->slots[slot];
         for (int k = 0; k < length; ++k) out[k] = from[k];
         for (int k = pending; k > 0; --k) table->Insert(Partition(out - k), out - k);
@@ -176,7 +176,7 @@ sLONG LZ3AExpandBlock(const void* sourceBytes, sLONG sourceLength, void* destina
         pending = 0;
         out += length;
       } else {
-        if (out == outEnd) return kErrDamaged;
+        if (out == outEnd) return kErrLZ3ADamaged;
         *out++ = *in++;
         if (++pending == 3) {
           table->Insert(Partition(out - 3), out - 3);

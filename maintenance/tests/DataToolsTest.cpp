@@ -265,7 +265,7 @@ TEST_F(DataToolsTest, CompactionKeepsEveryRecordAndIndex) {
   EXPECT_NE(log.find("<move from=\"" + archive + "/_Shop.QZD\" to=\"" + fData + "\">\n</move>"), std::string::npos);
 }
 
-void KillAt(const char* step) {
+void DataToolsKillAt(const char* step) {
   if (const char* wanted = std::getenv("QZ_TEST_KILL_STEP"); wanted && std::string(wanted) == step) ::raise(SIGKILL);
 }
 
@@ -277,7 +277,7 @@ TEST_F(DataToolsTest, AProcessKilledAtAnyStepLeavesAWholeDataFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::setenv("QZ_TEST_KILL_STEP", step, 1);
-      CompactDataTools::SetStepHook(KillAt);
+      CompactDataTools::SetStepHook(DataToolsKillAt);
       std::string data = fData, archive = fRoot.string();
       CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr);
       ::_exit(0);

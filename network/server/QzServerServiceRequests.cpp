@@ -38,7 +38,7 @@ namespace {
 // The server task, the Timer Process and the server's user-interface task are not counted.
 bool IsCountedProcessKind(sLONG kind) { return kind != -31 && kind != -25 && kind != -15; }
 
-VString ReadText(VStream* in) {
+VString ReadServiceText(VStream* in) {
   VString text;
   in->GetString(text);
   return text;
@@ -57,7 +57,7 @@ void CountProcesses(VQzRequestReply& request) {
 
 // 67
 void FindProcess(VQzRequestReply& request) {
-  VString name = ReadText(request.GetRequestStream());
+  VString name = ReadServiceText(request.GetRequestStream());
   sWORD found = 0;
   for (sLONG n = 1; n <= GetHighestProcessNumber() && found == 0; ++n) {
     taskuser* record = GetProcessTaskUser(n);
@@ -79,7 +79,7 @@ void ServerTime(VQzRequestReply& request) {
 // 46: an empty path stops the journal; else the file becomes the next journal, when its folder
 // exists and it names a file.
 void SelectJournalFile(VQzRequestReply& request, VQzDatabase* database) {
-  VString path = ReadText(request.GetRequestStream());
+  VString path = ReadServiceText(request.GetRequestStream());
   VError err = VE_OK;
   if (!database) {
     err = VE_FILE_NOT_FOUND;
@@ -153,7 +153,7 @@ VDBLanguageContext* VariableOwner(sLONG process, uBYTE scope, VDBLanguageContext
 // The block of 68 or 69, read for the database it names (empty: the served one).
 bool ReadVariableBlock(VQzRequestReply& request, std::vector<char>& block) {
   VStream* in = request.GetRequestStream();
-  ReadText(in);  // the database: only the served one answers here
+  ReadServiceText(in);  // the database: only the served one answers here
   sLONG size = in->GetLong();
   if (in->GetLastError() != VE_OK || size < 0 || sLONG8(size) > in->GetRemaining()) return false;
   block.resize(size_t(size));
@@ -170,7 +170,7 @@ void SetProcessVariables(VQzRequestReply& request, VQzClientSession& session) {
   sLONG process = in.GetWord(), count = in.GetWord();
   for (sLONG i = 0; i < std::min(count, kMaxVariableEntries) && in.GetLastError() == VE_OK; ++i) {
     uBYTE scope = in.GetByte();
-    VString name = ReadText(&in);
+    VString name = ReadServiceText(&in);
     ValueCell cell{};
     cell.type = VT_UNDEFINED;
     if (!ReadServerCallCell(&in, &cell)) break;
@@ -196,7 +196,7 @@ void GetProcessVariables(VQzRequestReply& request, VQzClientSession& session) {
   answer.PutWord(sWORD(count));
   for (sLONG i = 0; i < count; ++i) {
     uBYTE scope = in.GetByte();
-    VString name = ReadText(&in);
+    VString name = ReadServiceText(&in);
     VDBLanguageContext* owner = in.GetLastError() == VE_OK ? VariableOwner(process, scope, own) : nullptr;
     if (!owner) return request.SetReplyStatus(-1);
     auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(owner, scope, name, 4));
@@ -233,7 +233,7 @@ void RegisterClientHandler(VQzRequestReply& request, VQzClientSession& session) 
   VStream* in = request.GetRequestStream();
   request.SetReplyStatus(0);
   if (FindRegisteredClient(session.identity)) return;
-  VString login = ReadText(in), name = ReadText(in);
+  VString login = ReadServiceText(in), name = ReadServiceText(in);
   if (in->GetLastError() != VE_OK || name.IsEmpty() || session.identity.IsNull()) {
     request.SetReplyStatus(kQzReply_Unknown);
     return;
@@ -257,8 +257,8 @@ void ListClientsHandler(VQzRequestReply& request) {
 void ExecuteOnClientHandler(VQzRequestReply& request) {
   VStream* in = request.GetRequestStream();
   CCProcedure call;
-  call.methodName = ReadText(in);
-  call.targetName = ReadText(in);
+  call.methodName = ReadServiceText(in);
+  call.targetName = ReadServiceText(in);
   call.parameterCount = in->GetLong();
   sLONG size = in->GetLong();
   if (in->GetLastError() != VE_OK || size < 0 || call.parameterCount < 0 || sLONG8(size) > in->GetRemaining()) {
@@ -283,8 +283,8 @@ void ExecuteOnClientHandler(VQzRequestReply& request) {
 // 78
 void FetchCallHandler(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
-  ReadText(in);
-  ReadText(in);
+  ReadServiceText(in);
+  ReadServiceText(in);
   request.SetReplyStatus(0);
   VStream* out = request.GetReplyStream();
   CCProcedure call;

@@ -12,7 +12,7 @@
 using namespace nexa;
 
 namespace {
-constexpr sLONG kConnectTimeoutMs = 20000;
+constexpr sLONG kHandlerConnectTimeoutMs = 20000;
 }
 
 VQzServiceConnectionHandler::VQzServiceConnectionHandler(VQzConnection* connection, bool needsSwap, Executor execute,
@@ -32,7 +32,7 @@ VQzServiceConnectionHandler* VQzServiceConnectionHandler::CreateMessageConnectio
                                                                                   Executor execute,
                                                                                   VServerMessageBoxObserver* observer) {
   VQzConnection* connection = nullptr;
-  if (ConnectToServer(address, pinnedFingerprint, kConnectTimeoutMs, identity, connection) != 0 || !connection)
+  if (ConnectToServer(address, pinnedFingerprint, kHandlerConnectTimeoutMs, identity, connection) != 0 || !connection)
     return nullptr;
   auto* handler = new VQzServiceConnectionHandler(connection, false, std::move(execute), observer);
   VRefPtr<VQzRequest> request = VRefPtr<VQzRequest>::Adopt(

@@ -13,7 +13,7 @@ namespace nexa {
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string TrimmedText(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
   size_t e = s.find_last_not_of(" \t\r\n");
@@ -37,7 +37,7 @@ std::string HeaderParameter(const std::string& value, const std::string& name) {
     ++at;
     size_t eq = value.find('=', at);
     if (eq == std::string::npos) break;
-    if (Lower(Trim(value.substr(at, eq - at))) != name) continue;
+    if (Lower(TrimmedText(value.substr(at, eq - at))) != name) continue;
     size_t start = eq + 1;
     while (start < value.size() && value[start] == ' ') ++start;
     if (start < value.size() && value[start] == '"') {
@@ -45,12 +45,14 @@ std::string HeaderParameter(const std::string& value, const std::string& name) {
       return value.substr(start + 1, close == std::string::npos ? std::string::npos : close - start - 1);
     }
     size_t end = value.find(';', start);
-    return Trim(value.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    return TrimmedText(value.substr(start, end == std::string::npos ? std::string::npos : end - start));
   }
   return {};
 }
 
-std::string MediaTypeOf(const std::string& contentType) { return Lower(Trim(contentType.substr(0, contentType.find(';')))); }
+std::string MediaTypeOf(const std::string& contentType) {
+  return Lower(TrimmedText(contentType.substr(0, contentType.find(';'))));
+}
 
 bool IsTextualMediaType(const std::string& type) {
   return type.empty() || type.rfind("text/", 0) == 0 || type.find("/json") != std::string::npos ||
@@ -181,10 +183,10 @@ std::string VHTTPRequest::GetRequestLine() const { return fMethod + " " + fURL +
 void VHTTPRequest::ParseAuthorization() {
   std::string value;
   if (!fHeaders.GetHeaderValue(kHTTPHeader_Authorization, value)) return;
-  value = Trim(value);
+  value = TrimmedText(value);
   if (StartsWithNoCase(value, "Basic ")) {
     std::vector<char> bytes;
-    if (!VString(Trim(value.substr(6)).c_str()).DecodeBase64(bytes)) return;
+    if (!VString(TrimmedText(value.substr(6)).c_str()).DecodeBase64(bytes)) return;
     std::string pair(bytes.begin(), bytes.end());
     size_t colon = pair.find(':');
     if (colon == std::string::npos) return;
@@ -198,7 +200,7 @@ void VHTTPRequest::ParseAuthorization() {
       while (at < value.size() && (value[at] == ' ' || value[at] == ',')) ++at;
       size_t eq = value.find('=', at);
       if (eq == std::string::npos) break;
-      std::string name = Lower(Trim(value.substr(at, eq - at)));
+      std::string name = Lower(TrimmedText(value.substr(at, eq - at)));
       at = eq + 1;
       std::string v;
       if (at < value.size() && value[at] == '"') {
@@ -209,7 +211,7 @@ void VHTTPRequest::ParseAuthorization() {
         ++at;
       } else {
         size_t end = value.find(',', at);
-        v = Trim(value.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        v = TrimmedText(value.substr(at, end == std::string::npos ? std::string::npos : end - at));
         at = end == std::string::npos ? value.size() : end;
       }
       fDigestFields.emplace_back(name, v);
@@ -240,7 +242,7 @@ bool VHTTPRequest::GetCookie(const std::string& name, std::string& value) const 
     while (at < text.size()) {
       size_t end = text.find(';', at);
       if (end == std::string::npos) end = text.size();
-      std::string pair = Trim(text.substr(at, end - at));
+      std::string pair = TrimmedText(text.substr(at, end - at));
       at = end + 1;
       size_t eq = pair.find('=');
       if (eq != std::string::npos && pair.compare(0, eq, name) == 0 && eq == name.size()) {

@@ -11,7 +11,7 @@ namespace nexa {
 
 namespace {
 
-constexpr VSize kChunk = 64 * 1024;
+constexpr VSize kBlobChunk = 64 * 1024;
 constexpr VSize kMaxPtrFormSize = VSize(std::numeric_limits<sLONG>::max());
 
 }  // namespace
@@ -32,7 +32,7 @@ bool VBlob::FromValueSameKind(const VValue* other) {
   const auto& source = *static_cast<const VBlob*>(other);
   VSize size = source.GetSize();
   if (SetSize(size) != VE_OK) return false;
-  std::vector<uBYTE> chunk(std::min(size, kChunk));
+  std::vector<uBYTE> chunk(std::min(size, kBlobChunk));
   for (VSize offset = 0; offset < size; offset += chunk.size()) {
     VSize n = std::min(chunk.size(), size - offset);
     if (source.GetData(chunk.data(), n, offset) != VE_OK || PutData(chunk.data(), n, offset) != VE_OK) return false;
@@ -45,7 +45,7 @@ CompareResult VBlob::CompareToSameKind(const VValue* other, bool) const {
   if (!IsSameKind(other)) return CR_UNRELEVANT;
   const auto& b = *static_cast<const VBlob*>(other);
   VSize common = std::min(GetSize(), b.GetSize());
-  std::vector<uBYTE> left(std::min(common, kChunk)), right(left.size());
+  std::vector<uBYTE> left(std::min(common, kBlobChunk)), right(left.size());
   for (VSize offset = 0; offset < common; offset += left.size()) {
     VSize n = std::min(left.size(), common - offset);
     if (GetData(left.data(), n, offset) != VE_OK || b.GetData(right.data(), n, offset) != VE_OK) return CR_UNRELEVANT;

@@ -30,7 +30,6 @@ VString Join(const Parts& parts, bool folder) {
     out += parts[i];
     if (i + 1 < parts.size() || folder) out += u'/';
   }
-  if (parts.empty()) out = u"/";
   return VString(std::u16string_view(out));
 }
 

@@ -81,8 +81,8 @@ std::string Narrow(const std::u16string& s) {
   return out;
 }
 
-uLONG RGBOf(const VColor& c) { return uLONG(c.GetRed()) << 16 | uLONG(c.GetGreen()) << 8 | c.GetBlue(); }
-VColor ColorOf(uLONG rgb) { return VColor(uBYTE(rgb >> 16), uBYTE(rgb >> 8), uBYTE(rgb)); }
+uLONG SpanRGBOf(const VColor& c) { return uLONG(c.GetRed()) << 16 | uLONG(c.GetGreen()) << 8 | c.GetBlue(); }
+VColor SpanColorOf(uLONG rgb) { return VColor(uBYTE(rgb >> 16), uBYTE(rgb >> 8), uBYTE(rgb)); }
 
 // The declarations of a style attribute applied over the inherited style.
 void ApplyDeclarations(const std::u16string& css, CharStyle& style) {
@@ -112,7 +112,7 @@ void ApplyDeclarations(const std::u16string& css, CharStyle& style) {
     } else if (name == u"color" || name == u"background-color") {
       VColor color;
       if (ParseCSSColor(VString(value.data(), sLONG(value.size())), color))
-        (name == u"color" ? style.color : style.back) = RGBOf(color);
+        (name == u"color" ? style.color : style.back) = SpanRGBOf(color);
     }
   }
 }
@@ -354,8 +354,8 @@ CharStyle FromTextStyle(const VTextStyle& style, CharStyle base) {
   if (style.GetItalic() != VTextStyle::kUnset) base.italic = style.GetItalic() == VTextStyle::kOn;
   if (style.GetUnderline() != VTextStyle::kUnset) base.underline = style.GetUnderline() == VTextStyle::kOn;
   if (style.GetStrikeout() != VTextStyle::kUnset) base.strikeout = style.GetStrikeout() == VTextStyle::kOn;
-  if (style.HasColor()) base.color = RGBOf(style.GetColor());
-  if (style.HasBackColor()) base.back = RGBOf(style.GetBackColor());
+  if (style.HasColor()) base.color = SpanRGBOf(style.GetColor());
+  if (style.HasBackColor()) base.back = SpanRGBOf(style.GetBackColor());
   return base;
 }
 
@@ -367,8 +367,8 @@ VTextStyle ToTextStyle(const CharStyle& s, sLONG begin, sLONG end) {
   if (s.italic) style.SetItalic(*s.italic);
   if (s.underline) style.SetUnderline(*s.underline);
   if (s.strikeout) style.SetStrikeout(*s.strikeout);
-  if (s.color) style.SetColor(ColorOf(*s.color));
-  if (s.back) style.SetBackColor(ColorOf(*s.back));
+  if (s.color) style.SetColor(SpanColorOf(*s.color));
+  if (s.back) style.SetBackColor(SpanColorOf(*s.back));
   return style;
 }
 
@@ -607,8 +607,8 @@ bool VSpanTextParser::GetRangeStyle(const VString& spanText, sLONG start, sLONG 
   outStyle.SetItalic(italic(first));
   outStyle.SetUnderline(underline(first));
   outStyle.SetStrikeout(strike(first));
-  outStyle.SetColor(ColorOf(color(first)));
-  outStyle.SetBackColor(ColorOf(back(first)));
+  outStyle.SetColor(SpanColorOf(color(first)));
+  outStyle.SetBackColor(SpanColorOf(back(first)));
   return true;
 }
 
@@ -620,7 +620,7 @@ bool ParseCSSColor(const VString& text, VColor& out) {
     for (size_t i = 1; i < 7; ++i)
       if (hex(n[i]) < 0) return false;
     const unsigned long v = std::stoul(n.substr(1), nullptr, 16);
-    out = ColorOf(uLONG(v));
+    out = SpanColorOf(uLONG(v));
     return true;
   }
   if (n.size() == 4 && n[0] == '#') {
@@ -642,7 +642,7 @@ bool ParseCSSColor(const VString& text, VColor& out) {
       {"teal", 0x008080},  {"aqua", 0x00FFFF},   {"orange", 0xFFA500}};
   for (const auto& [name, rgb] : kNames)
     if (n == name) {
-      out = ColorOf(rgb);
+      out = SpanColorOf(rgb);
       return true;
     }
   return false;

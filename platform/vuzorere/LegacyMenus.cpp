@@ -107,7 +107,7 @@ MenuItemRecord ParseItem(const std::string& spec) {
   if (spec == "-" || spec == "(-") {
     item.separator = true;
     item.enabled = false;
-    item.text = "-";
+    item.text.assign(1, '-');  // not = "-": GCC 12 sees a false overlap (-Wrestrict) in that
     return item;
   }
   std::string text;

@@ -15,8 +15,6 @@ namespace {
 
 using namespace nexa;
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 VPicture Filled(sLONG w, sLONG h) {
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(w, h));
   gc->SetFillColor(VColor(10, 200, 30));

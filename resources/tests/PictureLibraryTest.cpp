@@ -34,8 +34,6 @@ namespace {
 using namespace nexa;
 using storex_test::TempDir;
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 constexpr OsType kThumbnails = MakeOsType('q', 'p', 'c', 't');
 
 VPicture Filled(sLONG w, sLONG h, const VColor& color) {

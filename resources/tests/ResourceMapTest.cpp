@@ -12,7 +12,7 @@ namespace {
 using namespace nexa;
 using storex_test::TempDir;
 
-constexpr OsType kText = MakeOsType('T', 'E', 'X', 'T');
+constexpr OsType kMapText = MakeOsType('T', 'E', 'X', 'T');
 constexpr OsType kData = MakeOsType('D', 'A', 'T', 'A');
 
 // The structure and one session of its store after another, as openings of the database.
@@ -59,10 +59,10 @@ void Append32BE(std::vector<uBYTE>& out, uLONG v) {
 
 TEST(ResourceTracking, ACleanCloseKeepsTheLogAndTheCounter) {
   Sessions s;
-  s.store->WriteResource(kText, 1, "a", 1);
-  s.store->WriteResource(kText, 2, "b", 1);
+  s.store->WriteResource(kMapText, 1, "a", 1);
+  s.store->WriteResource(kMapText, 2, "b", 1);
   s.store->WriteResource(kData, 7, "c", 1);
-  ASSERT_EQ(s.store->RemoveResource(kText, 2), 0);
+  ASSERT_EQ(s.store->RemoveResource(kMapText, 2), 0);
   ASSERT_EQ(s.store->RemoveType(kData), 0);
   const std::deque<VResRemoval> removals = s.store->GetRemovals();
   ASSERT_EQ(removals.size(), 2u);
@@ -88,16 +88,16 @@ TEST(ResourceTracking, ACleanCloseKeepsTheLogAndTheCounter) {
   EXPECT_EQ(s.store->GetRemovals().back().second, sLONG(kData));
   EXPECT_EQ(s.store->GetLowWaterStamp(), lowWater);
   EXPECT_EQ(s.store->GetStamp(), kept);
-  EXPECT_EQ(s.store->GetResourceTypes(), std::vector<OsType>{kText});
+  EXPECT_EQ(s.store->GetResourceTypes(), std::vector<OsType>{kMapText});
   EXPECT_EQ(s.store->CountResources(), 1);
   EXPECT_FALSE(s.store->HasResource(0, 0));
   // Opening wrote nothing; the first change takes the log and the counter out of the file.
   EXPECT_FALSE(s.Record(0, 0).empty());
-  s.store->WriteResource(kText, 3, "c", 1);
+  s.store->WriteResource(kMapText, 3, "c", 1);
   EXPECT_TRUE(s.Record(0, 0).empty());
   EXPECT_FALSE(s.HasStampProperty());
   // A session without a clean close: the log is not trusted, clients below the counter get it all.
-  s.store->RemoveResource(kText, 3);
+  s.store->RemoveResource(kMapText, 3);
   s.Reopen(false);
   EXPECT_TRUE(s.store->GetRemovals().empty());
   EXPECT_EQ(s.store->GetLowWaterStamp(), s.Highest());
@@ -112,20 +112,20 @@ TEST(ResourceTracking, StoredLogsOfTheOtherOrderAndBadSizes) {
   };
   std::vector<uBYTE> swapped = {0, 0, 0, 0};
   Append32BE(swapped, 3);
-  for (uLONG v : {uLONG(kText), 9u, 4u}) Append32BE(swapped, v);
+  for (uLONG v : {uLONG(kMapText), 9u, 4u}) Append32BE(swapped, v);
   std::vector<uBYTE> cut = swapped;
   cut.pop_back();
   const Case cases[] = {{swapped, 1, 3}, {cut, 0, -1}, {{1, 0, 0}, 0, -1}};
   for (const Case& c : cases) {
     Sessions s;
-    s.store->WriteResource(kText, 1, "a", 1);
+    s.store->WriteResource(kMapText, 1, "a", 1);
     s.Reopen(true);
     ASSERT_EQ(s.base->SetResource(0, 0, c.bytes.data(), c.bytes.size()), VE_OK);
     s.store = s.Open();
     const sLONG8 counter = s.store->GetStamp();
     ASSERT_EQ(s.store->GetRemovals().size(), c.removals);
     if (c.removals) {
-      EXPECT_EQ(s.store->GetRemovals()[0].first, kText);
+      EXPECT_EQ(s.store->GetRemovals()[0].first, kMapText);
       EXPECT_EQ(s.store->GetRemovals()[0].second, 9);
       EXPECT_EQ(s.store->GetRemovals()[0].stamp, 4);
     }
@@ -137,7 +137,7 @@ TEST(ResourceTracking, TheHistoryKeepsTheNewest20Markers) {
   Sessions s;
   std::deque<sLONG8> seen;
   for (int session = 0; session < 25; ++session) {
-    s.store->WriteResource(kText, 1, session % 2 ? "a" : "b", 1);
+    s.store->WriteResource(kMapText, 1, session % 2 ? "a" : "b", 1);
     seen = s.store->GetMarkers();
     ASSERT_LE(seen.size(), 20u);
     s.Reopen(true);
@@ -194,20 +194,20 @@ Map ReadMap(CPseudoResDBQz& store, sLONG8 clientStamp, bool withMarker = false, 
 
 TEST(ResourceMap, IncrementalAndFullMaps) {
   Sessions s;
-  s.store->WriteResource(kText, 1, "a", 1);
-  s.store->WriteResource(kText, 2, "b", 1);
+  s.store->WriteResource(kMapText, 1, "a", 1);
+  s.store->WriteResource(kMapText, 2, "b", 1);
   const sLONG8 client = s.store->GetStamp();
-  s.store->RemoveResource(kText, 2);
+  s.store->RemoveResource(kMapText, 2);
   const VString named("three");
-  s.store->WriteResource(kText, 3, "c", 1, &named);
-  const sLONG8 three = s.store->GetResourceStamp(kText, 3);
+  s.store->WriteResource(kMapText, 3, "c", 1, &named);
+  const sLONG8 three = s.store->GetResourceStamp(kMapText, 3);
 
   Map m = ReadMap(*s.store, client);
   EXPECT_EQ(m.counter, uLONG(s.store->GetStamp()));
   EXPECT_EQ(m.incremental, 1);
-  EXPECT_EQ(m.removals, (std::vector<std::pair<uLONG, uLONG>>{{kText, 2}}));
+  EXPECT_EQ(m.removals, (std::vector<std::pair<uLONG, uLONG>>{{kMapText, 2}}));
   ASSERT_EQ(m.rows.size(), 1u);
-  EXPECT_EQ(m.rows[0], std::make_tuple(uLONG(kText), 3u, uLONG(three), std::string("three")));
+  EXPECT_EQ(m.rows[0], std::make_tuple(uLONG(kMapText), 3u, uLONG(three), std::string("three")));
   // The first bytes as laid out: counter, flag, one removal (type, id), one row.
   VResWire wire;
   s.store->WriteResourceMap(client, false, 0, wire);
@@ -216,10 +216,10 @@ TEST(ResourceMap, IncrementalAndFullMaps) {
   Append32BE(expected, m.counter);
   expected.push_back(1);
   Append32BE(expected, 1);
-  Append32BE(expected, kText);
+  Append32BE(expected, kMapText);
   Append32BE(expected, 2);
   Append32BE(expected, 1);
-  Append32BE(expected, kText);
+  Append32BE(expected, kMapText);
   EXPECT_EQ(head, expected);
 
   // A client ahead of the counter (an older copy of the database): everything, no removals;
@@ -248,7 +248,7 @@ TEST(ResourceMap, IncrementalAndFullMaps) {
 TEST(ResourceMap, TheLowWaterStampFollowsTheLogsFront) {
   Sessions s;
   // A structure whose counter is far on, and a full log of removals below it.
-  ASSERT_EQ(s.base->SetResource(kText, 1, "x", 1), VE_OK);
+  ASSERT_EQ(s.base->SetResource(kMapText, 1, "x", 1), VE_OK);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(s.dir.File("s.QZB").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "UPDATE resources SET stamp = 5000", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -272,7 +272,7 @@ TEST(ResourceMap, TheLowWaterStampFollowsTheLogsFront) {
   EXPECT_EQ(m.incremental, 0);
   EXPECT_EQ(m.rows.size(), 1u);
   // The same after a change, a clean close and a new opening.
-  s.store->WriteResource(kText, 1, "y", 1);
+  s.store->WriteResource(kMapText, 1, "y", 1);
   s.Reopen(true);
   EXPECT_EQ(s.store->GetLowWaterStamp(), 1000);
   EXPECT_EQ(ReadMap(*s.store, 1000).removals.size(), 2000u);
@@ -280,21 +280,21 @@ TEST(ResourceMap, TheLowWaterStampFollowsTheLogsFront) {
 
 TEST(ResourceStamps, AskedFromMemoryAndAChangeIsSeen) {
   Sessions s;
-  s.store->WriteResource(kText, 1, "a", 1);
-  s.store->WriteResource(kText, 2, "b", 1);
-  const sLONG8 first = s.store->GetResourceStamp(kText, 1);
+  s.store->WriteResource(kMapText, 1, "a", 1);
+  s.store->WriteResource(kMapText, 2, "b", 1);
+  const sLONG8 first = s.store->GetResourceStamp(kMapText, 1);
   const sLONG8 reads = s.base->CountResourceReads();
   for (int i = 0; i < 500; ++i) {
-    ASSERT_EQ(s.store->GetResourceStamp(kText, 1), first);
-    ASSERT_TRUE(s.store->HasResource(kText, 2));
+    ASSERT_EQ(s.store->GetResourceStamp(kMapText, 1), first);
+    ASSERT_TRUE(s.store->HasResource(kMapText, 2));
   }
   EXPECT_EQ(s.base->CountResourceReads(), reads);
   // A change by another store on the same database is seen at the next question.
   VRefPtr<CPseudoResDBQz> other = s.Open();
-  ASSERT_EQ(other->WriteResource(kText, 1, "z", 1), 0);
-  EXPECT_GT(s.store->GetResourceStamp(kText, 1), first);
-  ASSERT_EQ(other->RemoveResource(kText, 2), 0);
-  EXPECT_FALSE(s.store->HasResource(kText, 2));
+  ASSERT_EQ(other->WriteResource(kMapText, 1, "z", 1), 0);
+  EXPECT_GT(s.store->GetResourceStamp(kMapText, 1), first);
+  ASSERT_EQ(other->RemoveResource(kMapText, 2), 0);
+  EXPECT_FALSE(s.store->HasResource(kMapText, 2));
   other->Close(false);
 }
 

@@ -141,10 +141,10 @@ TEST(QzService, RestartMarkerIsInTheUserStateFolder) {
   EXPECT_EQ(marker, fs::path("/tmp/qz-state/Qz/Invoices_svcrestart.QzLink"));
 }
 
-class TestApplication : public VQzCoreApplication {
+class ServiceTestApplication : public VQzCoreApplication {
  public:
   // A quit lasts for the rest of a real run; here the next test shares the process.
-  ~TestApplication() override { ApplicationQuitFlag = false; }
+  ~ServiceTestApplication() override { ApplicationQuitFlag = false; }
   void DoRun() override {}
 };
 
@@ -175,7 +175,7 @@ TEST(QzService, StopSignalQuitsTheApplicationOnItsOwnThread) {
   NotifySocket manager(folder);
   ASSERT_GE(manager.fd, 0);
   setenv("NOTIFY_SOCKET", manager.path.c_str(), 1);
-  TestApplication app;
+  ServiceTestApplication app;
   VServiceMessageQueue controller;
   SetServiceController(&controller);
 
@@ -216,7 +216,7 @@ TEST(QzService, StopSignalQuitsTheApplicationOnItsOwnThread) {
 }
 
 TEST(QzService, ControlsRunInPlaceWithoutController) {
-  TestApplication app;
+  ServiceTestApplication app;
   HandleServiceControl(4);
   EXPECT_FALSE(app.IsQuitRequested());
   HandleServiceControl(6);  // shutdown

@@ -26,7 +26,7 @@ namespace {
 constexpr OsType kBar = MakeOsType('B', 'A', 'Q', 'Z');
 constexpr OsType kShared = MakeOsType('M', 'E', 'N', 'Q');
 
-void WriteText(const fs::path& file, const std::string& text) {
+void MenuSourcesWriteText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
 }
@@ -51,9 +51,10 @@ class MenuSources : public ::testing::Test {
   void SetUp() override {
     source = fs::path(dir.File("src"));
     target = dir.File("Shop.QZB");
-    WriteText(source / "structure.xml", "<base><table name=\"Customer\"><field name=\"name\" type=\"10\"/></table></base>");
-    WriteText(source / "methods" / "Hello.txt", "ALERT(\"hello\")\n");
-    WriteText(source / "menus" / "Main.json", kMain);
+    MenuSourcesWriteText(source / "structure.xml",
+                         "<base><table name=\"Customer\"><field name=\"name\" type=\"10\"/></table></base>");
+    MenuSourcesWriteText(source / "methods" / "Hello.txt", "ALERT(\"hello\")\n");
+    MenuSourcesWriteText(source / "menus" / "Main.json", kMain);
   }
 
   bool Build(std::vector<std::string>& problems) { return BuildStructure(source.string(), target, problems); }
@@ -71,7 +72,7 @@ class MenuSources : public ::testing::Test {
 
 TEST_F(MenuSources, BuiltBarsAreTheDatabasesMenuBarsInNumberOrder) {
   // A bar without a number takes the first free one.
-  WriteText(source / "menus" / "Other.json", R"({"menus": [{"title": "Only"}]})");
+  MenuSourcesWriteText(source / "menus" / "Other.json", R"({"menus": [{"title": "Only"}]})");
   std::vector<std::string> problems;
   ASSERT_TRUE(Build(problems)) << problems[0];
   // The stored list: a count, then the bar ids, in the machine's order.
@@ -157,7 +158,7 @@ TEST_F(MenuSources, AStructureWithoutBarsGetsTheDefaultBarAndOneWithBarsKeepsIts
     }
   }
   // With bars of its own, none of the defaults is added.
-  WriteText(source / "menus" / "Main.json", kMain);
+  MenuSourcesWriteText(source / "menus" / "Main.json", kMain);
   fs::remove(target);
   fs::remove(dir.File("Shop.QZD"));
   ASSERT_TRUE(Build(problems));
@@ -188,7 +189,7 @@ TEST_F(MenuSources, BadBarsNameTheFileAndTheItemAndLeaveNoStructure) {
     SCOPED_TRACE(c.problem);
     // Files are read in name order: a bar named after Main finds its number taken.
     const fs::path file = source / "menus" / (std::string(c.problem).rfind("Zed", 0) == 0 ? "Zed.json" : "Bad.json");
-    WriteText(file, c.json);
+    MenuSourcesWriteText(file, c.json);
     std::vector<std::string> problems;
     EXPECT_FALSE(Build(problems));
     ASSERT_FALSE(problems.empty());
@@ -240,7 +241,7 @@ TEST_F(MenuSources, ADamagedBarListIsResetOnlyByAWriter) {
 
 // A bar the list names whose resource is gone is skipped; the others load.
 TEST_F(MenuSources, ABarWhoseResourceIsMissingIsSkipped) {
-  WriteText(source / "menus" / "Other.json", R"({"menus": [{"title": "Only"}]})");
+  MenuSourcesWriteText(source / "menus" / "Other.json", R"({"menus": [{"title": "Only"}]})");
   std::vector<std::string> problems;
   ASSERT_TRUE(Build(problems)) << problems[0];
   {

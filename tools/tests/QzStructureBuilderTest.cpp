@@ -17,7 +17,7 @@ namespace {
 using namespace open_test;
 namespace fs = std::filesystem;
 
-void WriteText(const fs::path& file, const std::string& text) {
+void QzStructureBuilderWriteText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
 }
@@ -32,7 +32,7 @@ class StructureBuilder : public ::testing::Test {
     structure.AddTable(2, VString("Invoice"))->AddField(1, VString("total"));
     source = dir.File("src");
     target = dir.File("Shop.QZB");
-    WriteText(fs::path(source) / "structure.xml",
+    QzStructureBuilderWriteText(fs::path(source) / "structure.xml",
               "<base><table name=\"Customer\"><field name=\"name\" type=\"10\"/></table>"
               "<table name=\"Invoice\"><field name=\"total\" type=\"6\"/></table></base>");
   }
@@ -45,12 +45,12 @@ class StructureBuilder : public ::testing::Test {
 };
 
 TEST_F(StructureBuilder, StoresTablesMethodsAndDatabaseMethods) {
-  WriteText(fs::path(source) / "methods" / "Total.txt", "$0:=[Invoice]total*2\r\n\r\nALERT(\"é\")\n");
-  WriteText(fs::path(source) / "database-methods" / "onExit.txt", "// bye\n");
-  WriteText(fs::path(source) / "resources" / "AllResources.xml",
+  QzStructureBuilderWriteText(fs::path(source) / "methods" / "Total.txt", "$0:=[Invoice]total*2\r\n\r\nALERT(\"é\")\n");
+  QzStructureBuilderWriteText(fs::path(source) / "database-methods" / "onExit.txt", "// bye\n");
+  QzStructureBuilderWriteText(fs::path(source) / "resources" / "AllResources.xml",
             "<database><ressource type=\"TEXT_0x54584554\" id=\"7\" name=\"note\" little_endian=\"true\" stamp=\"1\"/>"
             "</database>");
-  WriteText(fs::path(source) / "resources" / "TEXT_0x54584554" / "7.blob", "hello");
+  QzStructureBuilderWriteText(fs::path(source) / "resources" / "TEXT_0x54584554" / "7.blob", "hello");
   std::vector<std::string> problems;
   ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
 
@@ -125,7 +125,7 @@ TEST_F(StructureBuilder, BadSourcesNameTheFileAndLineAndLeaveTheStructureAsItWas
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     fs::path file = fs::path(source) / c.file;
-    WriteText(file, c.text);
+    QzStructureBuilderWriteText(file, c.text);
     problems.clear();
     EXPECT_FALSE(Build(problems));
     ASSERT_FALSE(problems.empty());
@@ -134,22 +134,22 @@ TEST_F(StructureBuilder, BadSourcesNameTheFileAndLineAndLeaveTheStructureAsItWas
     for (const auto& entry : fs::directory_iterator(dir.File("")))
       EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
     if (std::string(c.file) == "structure.xml")
-      WriteText(file, goodDefinition);
+      QzStructureBuilderWriteText(file, goodDefinition);
     else
       fs::remove(file);
   }
 }
 
 TEST_F(StructureBuilder, NamesTheProgramOffersAreCalledAsMethodsOnlyWhereListed) {
-  WriteText(fs::path(source) / "methods" / "Caller.txt", "C_OFFERED(1;\"x\")\n");
-  WriteText(fs::path(source) / "forms" / "Panel.json",
+  QzStructureBuilderWriteText(fs::path(source) / "methods" / "Caller.txt", "C_OFFERED(1;\"x\")\n");
+  QzStructureBuilderWriteText(fs::path(source) / "forms" / "Panel.json",
             R"j({"name": "Panel", "events": ["load"], "method": "vN:=c_offered(2)", "pages": [{"objects": []}]})j");
   std::vector<std::string> problems;
   EXPECT_FALSE(Build(problems));
   ASSERT_FALSE(problems.empty());
   EXPECT_NE(problems[0].find("\"C_OFFERED\" is neither a command nor a project method"), std::string::npos)
       << problems[0];
-  WriteText(fs::path(source) / "native-methods.txt", "// the program's own\n  C_OFFERED  \n\n");
+  QzStructureBuilderWriteText(fs::path(source) / "native-methods.txt", "// the program's own\n  C_OFFERED  \n\n");
   problems.clear();
   EXPECT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
   // Not stored as a project method of the structure.
@@ -164,8 +164,8 @@ TEST_F(StructureBuilder, NamesTheProgramOffersAreCalledAsMethodsOnlyWhereListed)
 }
 
 TEST_F(StructureBuilder, TwoMethodsOfOneNameAreRefused) {
-  WriteText(fs::path(source) / "methods" / "Total.txt", "a\n");
-  WriteText(fs::path(source) / "methods" / "TOTAL.txt", "b\n");
+  QzStructureBuilderWriteText(fs::path(source) / "methods" / "Total.txt", "a\n");
+  QzStructureBuilderWriteText(fs::path(source) / "methods" / "TOTAL.txt", "b\n");
   std::vector<std::string> problems;
   EXPECT_FALSE(Build(problems));
   ASSERT_EQ(problems.size(), 1u);

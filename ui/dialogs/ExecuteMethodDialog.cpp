@@ -39,7 +39,7 @@ constexpr sLONG kMethodProcessKind = 3;
 constexpr sLONG kProcessOptions = 15;
 constexpr sLONG kDebugProcessOptions = 31;
 constexpr size_t kMethodProcessStack = 64 * 1024 * 1024;
-constexpr sWORD kMethodWithoutCode = -9991;
+constexpr sWORD kDialogMethodWithoutCode = -9991;
 constexpr sLONG kWhereStrings = 1029;
 
 VString WhereText(sLONG entry, const char* fallback) {
@@ -105,7 +105,7 @@ bool ExecuteMethodAsChosen(VQzDatabase* database, sLONG methodID, bool debug, bo
   const bool hasCode = info->GetCodeResource(0);
   info->Release();
   if (!hasCode) {
-    ReportIndexedLanguageError(nullptr, '?', kMethodWithoutCode);
+    ReportIndexedLanguageError(nullptr, '?', kDialogMethodWithoutCode);
     return false;
   }
   // The server and its clients are never offered here (no client of a server in this program).

@@ -35,7 +35,7 @@ namespace {
 
 constexpr uLONG C(const char (&c)[5]) { return FourCharCode(c); }
 
-VDBTableContext* TableContext(sLONG table) { return GetUserTableContext(table); }
+VDBTableContext* UserTableContext(sLONG table) { return GetUserTableContext(table); }
 
 // Runs the action between the begin and the end of a user action.
 template <class F>
@@ -114,7 +114,7 @@ bool ExecuteOptions(uLONG command, bool& debug, bool& newProcess) {
 
 // The order-by editor on the table's sort lines; accepted, the selection is sorted by them.
 bool RunOrderBy(sLONG table) {
-  VDBTableContext* context = TableContext(table);
+  VDBTableContext* context = UserTableContext(table);
   if (!context) return false;
   VSortLines& lines = context->GetSortLines();
   if (!ShowOrderByEditor(context->GetTableProxy(), &lines, 0, 0)) return false;
@@ -127,7 +127,7 @@ bool RunOrderBy(sLONG table) {
 // example, the lines start empty and the query runs only on criteria.
 enum class QueryKind { kEditor, kByExample };
 bool RunQuery(sLONG table, QueryKind kind = QueryKind::kEditor) {
-  VDBTableContext* context = TableContext(table);
+  VDBTableContext* context = UserTableContext(table);
   VDBLanguageContext* language = GetProcessLanguageContext();
   if (!context || !language) return false;
   VQueryLines& lines = context->GetQueryLines(0);
@@ -226,7 +226,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       Bracketed([&] {
         if (!RunQuery(table, QueryKind::kByExample)) return false;
         // Query and modify: the first record found opens.
-        VDBTableContext* context = TableContext(table);
+        VDBTableContext* context = UserTableContext(table);
         if (command == C("QYMD") && context && context->GetSelectionCount() > 0 && ListWithoutRecord()) {
           InRecord([] { return GetUserModeList()->GetList()->OpenRow(0, true); });
           AfterRecord();
@@ -332,7 +332,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       SelectUserModeWindow();
       if (!ListMayMove()) return true;
       Bracketed([&] {
-        if (VDBTableContext* context = TableContext(table)) context->SelectAllRecords(16);
+        if (VDBTableContext* context = UserTableContext(table)) context->SelectAllRecords(16);
         return true;
       });
       return true;
@@ -341,7 +341,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       SelectUserModeWindow();
       if (!ListMayMove()) return true;
       Bracketed([&] {
-        VDBTableContext* context = TableContext(table);
+        VDBTableContext* context = UserTableContext(table);
         VUserSet* chosen = context ? context->GetUserSet(false) : nullptr;
         if (!chosen) return false;
         sLONG index = 0;
@@ -398,7 +398,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
     case C("rFRM"):
       if (!IsValidUserTable(argument)) return true;
       for (const bool output : {false, true}) {
-        VDBTableContext* context = TableContext(argument);
+        VDBTableContext* context = UserTableContext(argument);
         VCurrentForm* chosen = context ? VCurrentForm::FromSlot(context->GetFormSlot(output ? 1 : 0)) : nullptr;
         if (context && (!chosen || !chosen->HasForm())) SetDefaultForm(argument, output);
       }

@@ -24,7 +24,7 @@ namespace {
 
 void SleepMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-int64_t NowMilliseconds() {
+int64_t HandlerNowMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
@@ -88,8 +88,8 @@ bool VFastCGILauncher::Launch() {
   fRunning = Start();
   if (fRunning) {
     // The interpreter must be up and listening before its first request.
-    int64_t deadline = NowMilliseconds() + 10000;
-    while (NowMilliseconds() < deadline && !IsRunning()) SleepMilliseconds(5);
+    int64_t deadline = HandlerNowMilliseconds() + 10000;
+    while (HandlerNowMilliseconds() < deadline && !IsRunning()) SleepMilliseconds(5);
     fRunning = IsRunning();
   }
   return fRunning;
@@ -223,9 +223,9 @@ bool VPHPFastCGIHandler::LaunchInterpreter(VFastCGILauncher* launcher) {
   if (!client) return false;
   // Probing until it answers; what the probes raise is not the caller's concern.
   nexa::StErrorContextInstaller silent(false, true);
-  int64_t deadline = NowMilliseconds() + 10000;
+  int64_t deadline = HandlerNowMilliseconds() + 10000;
   client->SetConnectTimeout(250);
-  while (!ProbeInterpreter(client) && NowMilliseconds() < deadline) SleepMilliseconds(50);
+  while (!ProbeInterpreter(client) && HandlerNowMilliseconds() < deadline) SleepMilliseconds(50);
   client->SetConnectTimeout(fClientTimeout);
   return true;
 }
@@ -254,7 +254,7 @@ bool VPHPFastCGIHandler::StartInterpreters(const std::string& iniPath, const std
 }
 
 VFastCGI* VPHPFastCGIHandler::AcquireInterpreter() {
-  int64_t deadline = NowMilliseconds() + 10000;
+  int64_t deadline = HandlerNowMilliseconds() + 10000;
   while (true) {
     {
       std::lock_guard<std::recursive_mutex> lock(fLock);
@@ -280,7 +280,7 @@ VFastCGI* VPHPFastCGIHandler::AcquireInterpreter() {
         return client;
       }
     }
-    if (NowMilliseconds() >= deadline) return nullptr;
+    if (HandlerNowMilliseconds() >= deadline) return nullptr;
     nexa::VTask::Yield();
   }
 }

@@ -61,9 +61,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Input" uuid="5A1E0C0DE0000000000000000000F1F1">
+const char* kInputFormsStructure = R"(<base name="Input" uuid="5A1E0C0DE0000000000000000000F1F1">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -235,7 +233,7 @@ class InputForms : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(
-        kStructure, std::map<std::string, std::string>{{"forms/Tick.json", kTickForm},
+        kInputFormsStructure, std::map<std::string, std::string>{{"forms/Tick.json", kTickForm},
                                                        {"forms/Tick.txt", kTickMethod},
                                                        {"forms/Closing.json", kCloseForm},
                                                        {"forms/Closing.txt", kCloseMethod},

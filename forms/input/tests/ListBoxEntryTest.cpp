@@ -19,7 +19,7 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Entry" uuid="5A1E0C0DE0000000000000000000B0C1">
+const char* kListBoxEntryStructure = R"(<base name="Entry" uuid="5A1E0C0DE0000000000000000000B0C1">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -52,7 +52,7 @@ End case
 class ListBoxEntry : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, std::map<std::string, std::string>{
+    OpenSession(kListBoxEntryStructure, std::map<std::string, std::string>{
                                 {"forms/Names.json", kForm}, {"forms/Names.lb.txt", kListMethod},
                                 {"forms/Names.txt", kFormMethod}});
     InstallListBoxServices();

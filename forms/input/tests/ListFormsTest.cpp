@@ -46,9 +46,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Lists" uuid="5A1E0C0DE0000000000000000000F1F5">
+const char* kListFormsStructure = R"(<base name="Lists" uuid="5A1E0C0DE0000000000000000000F1F5">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
   <table name="Customer"><field name="id" type="4" unique="true"/><field name="name" type="10" limiting_length="40"/></table>
   <table name="Invoice"><field name="number" type="4"/><field name="customer" type="4"/><field name="total" type="6"/></table>
@@ -63,7 +61,7 @@ const char* kStructure = R"(<base name="Lists" uuid="5A1E0C0DE000000000000000000
 
 // People in rows of 20 under a header of 20, a footer of 20; a line under each row, drawn in the
 // empty rows too; a button in the header and one in the footer.
-const char* kPersonList = R"j({"name": "List", "width": 240,
+const char* kListFormsPersonList = R"j({"name": "List", "width": 240,
   "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
   "events": ["header", "displayDetail", "openDetail", "closeDetail", "selectionChange", "clicked"],
   "method": "vLog:=vLog+String(Form event code)+\":\"+String(Displayed row number)+\" \"",
@@ -111,7 +109,7 @@ class ListForms : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(
-        kStructure, std::map<std::string, std::string>{{"tables/Person/forms/List.json", kPersonList},
+        kListFormsStructure, std::map<std::string, std::string>{{"tables/Person/forms/List.json", kListFormsPersonList},
                                                        {"tables/Person/forms/Entry.json", kPersonEntry},
                                                        {"tables/Customer/forms/Card.json", kCustomerCard},
                                                        {"tables/Customer/forms/EntryCard.json", kCustomerEntryCard},

@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 const char* kStructure = R"(<base name="Areas" uuid="5A1E0C0DE0000000000000000000A5B5">
   <table name="Mark"><field name="count" type="4"/></table>
 </base>)";

@@ -20,7 +20,7 @@ namespace {
 
 // Invoices point at their customer through an automatic relation that lets entry create the
 // customer; notes point at a customer through one that does not.
-const char* kStructure = R"(<base name="Related" uuid="5A1E0C0DE0000000000000000000B7E1">
+const char* kRelatedEntryStructure = R"(<base name="Related" uuid="5A1E0C0DE0000000000000000000B7E1">
   <table name="Customer"><field name="id" type="4" unique="true"/><field name="name" type="10" limiting_length="40"/></table>
   <table name="Invoice"><field name="number" type="4"/><field name="customer" type="4"/></table>
   <table name="Note"><field name="customer" type="4"/></table>
@@ -62,7 +62,7 @@ const char* kCustomerEntry = R"({"name": "Entry",
 class RelatedEntry : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"tables/Invoice/forms/Entry.json", kInvoiceEntry},
+    OpenSession(kRelatedEntryStructure, {{"tables/Invoice/forms/Entry.json", kInvoiceEntry},
                              {"tables/Note/forms/Entry.json", kNoteEntry},
                              {"tables/Visit/forms/Entry.json", kVisitEntry},
                              {"tables/Order/forms/Entry.json", kNoteEntry},

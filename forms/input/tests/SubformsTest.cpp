@@ -20,14 +20,12 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Subforms" uuid="5A1E0C0DE0000000000000000000A5B2">
+const char* kSubformsStructure = R"(<base name="Subforms" uuid="5A1E0C0DE0000000000000000000A5B2">
   <table name="Note"><field name="text" type="10" limiting_length="40"/></table>
 </base>)";
 
 // The card: a name, the part in a subform at (20, 50), a button.
-const std::map<std::string, std::string> kFiles = {
+const std::map<std::string, std::string> kSubformsFiles = {
     {"forms/Card.json", R"j({"name": "Card", "width": 340, "height": 220,
       "events": ["load", "clicked", "dataChange", "unload"],
       "pages": [{"objects": [
@@ -68,7 +66,7 @@ const std::map<std::string, std::string> kFiles = {
 
 class Subforms : public FormSessionTest {
  protected:
-  void SetUp() override { OpenSession(kStructure, kFiles); }
+  void SetUp() override { OpenSession(kSubformsStructure, kSubformsFiles); }
   void TearDown() override { CloseSession(); }
 
   static VFormObject_Subform_page* PartObject() {

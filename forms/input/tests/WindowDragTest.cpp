@@ -11,9 +11,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Drag" uuid="5A1E0C0DE0000000000000000000F1FB">
+const char* kWindowDragStructure = R"(<base name="Drag" uuid="5A1E0C0DE0000000000000000000F1FB">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -30,7 +28,7 @@ const char* kDragMethod = "Drag window\rvDrags:=vDrags+1";
 class WindowDrag : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"forms/Mover.json", kMoverForm},
+    OpenSession(kWindowDragStructure, {{"forms/Mover.json", kMoverForm},
                              {"forms/Mover.vHandle.txt", kDragMethod},
                              {"forms/Mover.bLate.txt", kDragMethod}});
   }

@@ -30,8 +30,6 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 struct Surface {
   explicit Surface(sLONG w = 300, sLONG h = 200, VColor background = VColor(255, 255, 255)) {
     surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(w, h));

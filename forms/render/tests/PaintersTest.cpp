@@ -18,8 +18,6 @@
 
 using namespace nexa;
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 namespace {
 
 std::string Rgba(const VColor& c) {

@@ -20,8 +20,6 @@
 
 using namespace nexa;
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 namespace {
 
 struct Paper {
@@ -55,14 +53,14 @@ struct Paper {
   GCVI_Handler_Printer printer;
 };
 
-VIObj State(sLONG drawKind, const VRect& bounds) {
+VIObj PrinterControlsState(sLONG drawKind, const VRect& bounds) {
   VIObj obj;
   obj.SetKind(drawKind, true);
   obj.SetBounds(bounds);
   return obj;
 }
 
-std::string Rgb(const VColor& c) {
+std::string PrinterControlsRgb(const VColor& c) {
   return std::to_string(c.GetRed()) + "," + std::to_string(c.GetGreen()) + "," + std::to_string(c.GetBlue());
 }
 
@@ -89,7 +87,7 @@ TEST(PrinterControlsTest, FramesOfTheStylesPaperShowsAndNoneOfTheOthers) {
   };
   for (const Case& c : cases) {
     Paper paper;
-    VIObj obj = State(c.kind, VRect(10, 10, 60, 40));
+    VIObj obj = PrinterControlsState(c.kind, VRect(10, 10, 60, 40));
     obj.borderStyle = c.style;
     paper.printer.DrawControlContent(paper.gc.Get(), obj);
     EXPECT_EQ(obj.drawStatus, c.drawn ? 0 : 1) << c.kind << " style " << c.style;
@@ -101,43 +99,43 @@ TEST(PrinterControlsTest, FramesOfTheStylesPaperShowsAndNoneOfTheOthers) {
 TEST(PrinterControlsTest, RaisedAndSunkenBordersSwapTheirGreys) {
   for (sLONG style : {3, 4}) {
     Paper paper;
-    VIObj obj = State(kDrawRectangle, VRect(10, 10, 60, 40));
+    VIObj obj = PrinterControlsState(kDrawRectangle, VRect(10, 10, 60, 40));
     obj.borderStyle = style;
     paper.printer.DrawControlContent(paper.gc.Get(), obj);
     // The left edge in the first colour, the right one in the second.
-    EXPECT_EQ(Rgb(paper.At(10, 30)), style == 3 ? "163,163,163" : "191,191,191") << style;
-    EXPECT_EQ(Rgb(paper.At(69, 30)), style == 3 ? "191,191,191" : "163,163,163") << style;
+    EXPECT_EQ(PrinterControlsRgb(paper.At(10, 30)), style == 3 ? "163,163,163" : "191,191,191") << style;
+    EXPECT_EQ(PrinterControlsRgb(paper.At(69, 30)), style == 3 ? "191,191,191" : "163,163,163") << style;
   }
   // A field's frame lies outside its bounds: black at the bottom right of a raised one.
   Paper paper;
-  VIObj field = State(kDrawFrame, VRect(10, 10, 60, 40));
+  VIObj field = PrinterControlsState(kDrawFrame, VRect(10, 10, 60, 40));
   field.objectType = 0;
   field.borderStyle = 3;
   paper.printer.DrawControlContent(paper.gc.Get(), field);
-  EXPECT_EQ(Rgb(paper.At(70, 30)), "0,0,0");
-  EXPECT_EQ(Rgb(paper.At(9, 30)), "127,127,127");
+  EXPECT_EQ(PrinterControlsRgb(paper.At(70, 30)), "0,0,0");
+  EXPECT_EQ(PrinterControlsRgb(paper.At(9, 30)), "127,127,127");
   EXPECT_EQ(field.GetBounds(), VRect(10, 10, 60, 40));
 }
 
 TEST(PrinterControlsTest, LinesByStyle) {
   {
     Paper paper;
-    VIObj obj = State(kDrawLine, VRect(10, 20, 100, 0));
+    VIObj obj = PrinterControlsState(kDrawLine, VRect(10, 20, 100, 0));
     obj.borderStyle = 5;  // double: white, white, then the face grey below
     paper.printer.DrawControlContent(paper.gc.Get(), obj);
-    EXPECT_EQ(Rgb(paper.At(109, 22)), "191,191,191");
+    EXPECT_EQ(PrinterControlsRgb(paper.At(109, 22)), "191,191,191");
   }
   {
     Paper paper;
-    VIObj obj = State(kDrawLine, VRect(10, 20, 100, 0));
+    VIObj obj = PrinterControlsState(kDrawLine, VRect(10, 20, 100, 0));
     obj.borderStyle = 3;  // automatic colours: the face grey below, the shadow grey on the line
     paper.printer.DrawControlContent(paper.gc.Get(), obj);
-    EXPECT_EQ(Rgb(paper.At(50, 21)), "191,191,191");
-    EXPECT_EQ(Rgb(paper.At(50, 20)), "163,163,163");
+    EXPECT_EQ(PrinterControlsRgb(paper.At(50, 21)), "191,191,191");
+    EXPECT_EQ(PrinterControlsRgb(paper.At(50, 20)), "163,163,163");
   }
   {
     Paper paper;
-    VIObj obj = State(kDrawLine, VRect(10, 20, 100, 0));
+    VIObj obj = PrinterControlsState(kDrawLine, VRect(10, 20, 100, 0));
     obj.borderStyle = 0;
     paper.printer.DrawControlContent(paper.gc.Get(), obj);
     EXPECT_FALSE(paper.Logged("DrawLine"));
@@ -145,7 +143,7 @@ TEST(PrinterControlsTest, LinesByStyle) {
   {
     // A splitter with a border prints as the line along its longer side.
     Paper paper;
-    VIObj obj = State(kDrawSplitter, VRect(10, 20, 100, 6));
+    VIObj obj = PrinterControlsState(kDrawSplitter, VRect(10, 20, 100, 6));
     obj.borderStyle = 1;
     paper.printer.DrawControlContent(paper.gc.Get(), obj);
     EXPECT_EQ(obj.GetBounds().GetHeight(), 0);
@@ -155,13 +153,13 @@ TEST(PrinterControlsTest, LinesByStyle) {
 
 TEST(PrinterControlsTest, PopupsPrintAsAWhiteBoxWithItsArrowBox) {
   Paper paper;
-  VIObj obj = State(kDrawPopupMenu, VRect(10, 10, 100, 20));
+  VIObj obj = PrinterControlsState(kDrawPopupMenu, VRect(10, 10, 100, 20));
   obj.title = VString("Choice");
   obj.Draw(paper.gc.Get());
-  EXPECT_EQ(Rgb(paper.At(10, 15)), "0,0,0");      // the frame
-  EXPECT_EQ(Rgb(paper.At(94, 15)), "0,0,0");      // the arrow box's left edge, 16 from the right
-  EXPECT_EQ(Rgb(paper.At(101, 18)), "0,0,0");     // the arrow
-  EXPECT_EQ(Rgb(paper.At(101, 25)), "255,255,255");
+  EXPECT_EQ(PrinterControlsRgb(paper.At(10, 15)), "0,0,0");      // the frame
+  EXPECT_EQ(PrinterControlsRgb(paper.At(94, 15)), "0,0,0");      // the arrow box's left edge, 16 from the right
+  EXPECT_EQ(PrinterControlsRgb(paper.At(101, 18)), "0,0,0");     // the arrow
+  EXPECT_EQ(PrinterControlsRgb(paper.At(101, 25)), "255,255,255");
   EXPECT_TRUE(paper.Logged("DrawTextBox \"Choice\""));
   VRect text;
   paper.printer.GetPopupTextRect(obj, text);
@@ -171,7 +169,7 @@ TEST(PrinterControlsTest, PopupsPrintAsAWhiteBoxWithItsArrowBox) {
 TEST(PrinterControlsTest, DesignOnlyPopupsShowInDesignModeAlone) {
   for (bool design : {false, true}) {
     Paper paper;
-    VIObj obj = State(kDrawComboBox, VRect(10, 10, 100, 20));
+    VIObj obj = PrinterControlsState(kDrawComboBox, VRect(10, 10, 100, 20));
     obj.objectType = 26;
     obj.format = VString("!");
     obj.title = VString("Hidden");
@@ -185,28 +183,28 @@ TEST(PrinterControlsTest, DesignOnlyPopupsShowInDesignModeAlone) {
 TEST(PrinterControlsTest, ThermometersPrintBlueOnLightBlueWhenAutomatic) {
   {
     Paper paper;
-    VIObj obj = State(kDrawThermometer, VRect(10, 10, 100, 16));
+    VIObj obj = PrinterControlsState(kDrawThermometer, VRect(10, 10, 100, 16));
     obj.title = VString("0;100;0;0;0");
     obj.realValue = 50;
     obj.Draw(paper.gc.Get());
-    EXPECT_EQ(Rgb(paper.At(30, 18)), "0,27,176");
-    EXPECT_EQ(Rgb(paper.At(90, 18)), "192,202,255");
+    EXPECT_EQ(PrinterControlsRgb(paper.At(30, 18)), "0,27,176");
+    EXPECT_EQ(PrinterControlsRgb(paper.At(90, 18)), "192,202,255");
   }
   {
     // A colour of its own: the filled part in the back colour, the rest left as the bar's pattern.
     Paper paper;
-    VIObj obj = State(kDrawThermometer, VRect(10, 10, 100, 16));
+    VIObj obj = PrinterControlsState(kDrawThermometer, VRect(10, 10, 100, 16));
     obj.title = VString("0;100;0;0;0");
     obj.realValue = 50;
     obj.foreColor = VQzColor(200, 0, 0);
     obj.backColor = VQzColor(0, 160, 0);
     obj.Draw(paper.gc.Get());
-    EXPECT_EQ(Rgb(paper.At(30, 18)), "0,160,0");
-    EXPECT_NE(Rgb(paper.At(90, 18)), "192,202,255");
+    EXPECT_EQ(PrinterControlsRgb(paper.At(30, 18)), "0,160,0");
+    EXPECT_NE(PrinterControlsRgb(paper.At(90, 18)), "192,202,255");
   }
   {
     Paper paper;
-    VIObj obj = State(kDrawThermometer, VRect(10, 10, 100, 16));
+    VIObj obj = PrinterControlsState(kDrawThermometer, VRect(10, 10, 100, 16));
     obj.title = VString("0;100;0;0;63");  // hidden
     paper.printer.DrawControlContent(paper.gc.Get(), obj);
     EXPECT_TRUE(paper.gc->GetLines().empty());
@@ -215,18 +213,18 @@ TEST(PrinterControlsTest, ThermometersPrintBlueOnLightBlueWhenAutomatic) {
 
 TEST(PrinterControlsTest, ButtonGridShowsItsPressedCell) {
   Paper paper;
-  VIObj obj = State(kDrawButtonGrid, VRect(0, 0, 90, 40));
+  VIObj obj = PrinterControlsState(kDrawButtonGrid, VRect(0, 0, 90, 40));
   obj.format = VString("3;2");
   obj.value = 5;  // the middle of the second row: x 30..60, y 20..40
   obj.Draw(paper.gc.Get());
-  EXPECT_EQ(Rgb(paper.At(30, 30)), "0,0,0");        // the pressed cell's dark outer edge
-  EXPECT_EQ(Rgb(paper.At(58, 30)), "255,255,255");  // and its light inner one
-  EXPECT_EQ(Rgb(paper.At(89, 10)), "0,0,0");        // the last column's black line
+  EXPECT_EQ(PrinterControlsRgb(paper.At(30, 30)), "0,0,0");        // the pressed cell's dark outer edge
+  EXPECT_EQ(PrinterControlsRgb(paper.At(58, 30)), "255,255,255");  // and its light inner one
+  EXPECT_EQ(PrinterControlsRgb(paper.At(89, 10)), "0,0,0");        // the last column's black line
 }
 
 TEST(PrinterControlsTest, IdealSizesOfPopupsCombosAndSteppers) {
   Paper paper;
-  VIObj popup = State(kDrawPopup, VRect(0, 0, 10, 10));
+  VIObj popup = PrinterControlsState(kDrawPopup, VRect(0, 0, 10, 10));
   popup.title = VString("Some choice");
   GReal textWidth, textHeight;
   paper.printer.MeasureText(paper.gc.Get(), popup, popup.title, textWidth, textHeight, 0);
@@ -238,11 +236,11 @@ TEST(PrinterControlsTest, IdealSizesOfPopupsCombosAndSteppers) {
   combo.drawKind = kDrawComboBox;
   ASSERT_TRUE(paper.printer.GetIdealSize(paper.gc.Get(), combo, w, h, 30));
   EXPECT_EQ(w, 30);  // the maximum
-  VIObj stepper = State(kDrawStepper, VRect(0, 0, 10, 10));
+  VIObj stepper = PrinterControlsState(kDrawStepper, VRect(0, 0, 10, 10));
   ASSERT_TRUE(paper.printer.GetIdealSize(paper.gc.Get(), stepper, w, h, 0));
   EXPECT_EQ(w, 17);
   EXPECT_EQ(h, 23);
-  VIObj menu = State(kDrawPopupMenu, VRect(0, 0, 10, 10));
+  VIObj menu = PrinterControlsState(kDrawPopupMenu, VRect(0, 0, 10, 10));
   EXPECT_FALSE(paper.printer.GetIdealSize(paper.gc.Get(), menu, w, h, 0));
 }
 
@@ -252,7 +250,7 @@ TEST(PrinterControlsTest, TabsPrintOnTopWhateverTheirPosition) {
   block.SetTab(0, VString("One"), true, true);
   block.SetTab(1, VString("Two"), false, true);
   block.SetTab(2, VString("Three"), false, true);
-  VIObj obj = State(kDrawTabControl, VRect(10, 10, 200, 100));
+  VIObj obj = PrinterControlsState(kDrawTabControl, VRect(10, 10, 200, 100));
   obj.infoBlock = &block;
   obj.textAlign = 9;  // the bottom on screen
   obj.Draw(paper.gc.Get());
@@ -273,7 +271,7 @@ TEST(PrinterControlsTest, TabsThatDoNotFitAreCutAndGetTheArrows) {
   Paper paper(240, 120);
   VI_TabInfoBlock block(8);
   for (sLONG i = 0; i < 8; ++i) block.SetTab(i, VString("A long title"), i == 0, true);
-  VIObj obj = State(kDrawTabControl, VRect(10, 10, 200, 100));
+  VIObj obj = PrinterControlsState(kDrawTabControl, VRect(10, 10, 200, 100));
   obj.infoBlock = &block;
   obj.Draw(paper.gc.Get());
   ASSERT_TRUE(block.scrollArrows);
@@ -281,7 +279,7 @@ TEST(PrinterControlsTest, TabsThatDoNotFitAreCutAndGetTheArrows) {
   EXPECT_EQ(block.firstArrowRect, VRect(178, 10, 16, 16));
   EXPECT_LT(block.lastVisibleTab, 7);
   EXPECT_GT(block.tabs[size_t(block.lastVisibleTab)].rect.GetRight(), 210 - 37);
-  EXPECT_EQ(Rgb(paper.At(194, 12)), "0,0,0");  // the next arrow's frame
+  EXPECT_EQ(PrinterControlsRgb(paper.At(194, 12)), "0,0,0");  // the next arrow's frame
 }
 
 TEST(PrinterControlsTest, TheCurrentTabIsScrolledIntoViewAndTheStripTornUnderTheArrows) {
@@ -289,7 +287,7 @@ TEST(PrinterControlsTest, TheCurrentTabIsScrolledIntoViewAndTheStripTornUnderThe
   VI_TabInfoBlock block(8);
   for (sLONG i = 0; i < 8; ++i) block.SetTab(i, VString("A long title"), i == 6, true);
   block.currentTab = 6;
-  VIObj obj = State(kDrawTabControl, VRect(10, 10, 200, 100));
+  VIObj obj = PrinterControlsState(kDrawTabControl, VRect(10, 10, 200, 100));
   obj.infoBlock = &block;
   obj.Draw(paper.gc.Get());
   ASSERT_TRUE(block.scrollArrows);
@@ -308,7 +306,7 @@ TEST(PrinterControlsTest, TheCurrentTabIsScrolledIntoViewAndTheStripTornUnderThe
   VI_TabInfoBlock few(2);
   few.SetTab(0, VString("One"), true, true);
   few.SetTab(1, VString("Two"), false, true);
-  VIObj two = State(kDrawTabControl, VRect(10, 10, 200, 100));
+  VIObj two = PrinterControlsState(kDrawTabControl, VRect(10, 10, 200, 100));
   two.infoBlock = &few;
   paper.printer.LayoutTabs(paper.gc.Get(), two);
   std::unique_ptr<VRegion> plain(paper.printer.NewTabClipRegion(nullptr, two));
@@ -320,7 +318,7 @@ TEST(PrinterControlsTest, TheCurrentTabIsScrolledIntoViewAndTheStripTornUnderThe
 TEST(PrinterControlsTest, AFocusedCheckBoxFramesItsTitleDotted) {
   for (bool focused : {false, true}) {
     Paper paper;
-    VIObj obj = State(kDrawCheckBox, VRect(10, 10, 120, 20));
+    VIObj obj = PrinterControlsState(kDrawCheckBox, VRect(10, 10, 120, 20));
     obj.title = VString("Paid");
     if (focused) obj.state |= kVIFocused;
     paper.printer.DrawControlContent(paper.gc.Get(), obj);

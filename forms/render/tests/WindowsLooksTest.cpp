@@ -30,8 +30,6 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 // A bitmap to draw on, seen through a recording context.
 struct Canvas {
   VRefPtr<VGraphicContext> target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(300, 200));

@@ -33,7 +33,7 @@ void Load(TestDatabase& database, Loaded& out) {
 }
 
 // The bytes of a string cell of the image, as the compiler writes it.
-void PutStringCell(Bytes& image, size_t at, int32_t length, uint32_t capacityWord, uint32_t poolIndex) {
+void PutStringCell(CodeBytes& image, size_t at, int32_t length, uint32_t capacityWord, uint32_t poolIndex) {
   ValueCell cell;
   std::memset(&cell, 0, sizeof cell);
   cell.type = VT_UNITEXT;
@@ -193,15 +193,15 @@ TEST(CompiledCodeLoader, StringCellsOfTheImage) {
   TestDatabase database;
   ProgramTables tables;
   InstallProgram(database, tables);
-  Bytes image(size_t(CellSlot(4)), 0);
+  CodeBytes image(size_t(CellSlot(4)), 0);
   const uint32_t kConstant = (24u << 16) | 12u;
   PutStringCell(image, size_t(CellSlot(0)), 3, 0, 2);          // "llo" from the pool
   PutStringCell(image, size_t(CellSlot(1)), 0, 0, 0);          // empty
   PutStringCell(image, size_t(CellSlot(2)), 1, kConstant, 0);  // the constant: a backslash
   image[size_t(CellSlot(3))] = VT_LONGINT;                    // not a string: left alone
-  Bytes list;
+  CodeBytes list;
   for (int k = 0; k < 4; ++k) Append32(list, uint32_t(CellSlot(k)));
-  Bytes pool;
+  CodeBytes pool;
   for (char16_t c : std::u16string(u"Hello")) Append16(pool, c);
   database.Set(kCompiledTablesType, kInterprocessImageId, image);
   database.Set(kCompiledTablesType, kStringCellListId, list);
@@ -233,7 +233,7 @@ TEST(CompiledCodeLoader, StringCellsOfTheImage) {
 TEST(CompiledCodeLoader, ImageNeedsItsStringList) {
   TestDatabase database;
   InstallProgram(database, ProgramTables());
-  Bytes image(size_t(CellSlot(1)), 0xAB);
+  CodeBytes image(size_t(CellSlot(1)), 0xAB);
   database.Set(kCompiledTablesType, kInterprocessImageId, image);
   Loaded loaded;
   Load(database, loaded);
@@ -287,9 +287,9 @@ TEST(CompiledCodeLoader, MalformedTablesAreRefused) {
   const sLONG base = 4096;
   auto stringCell = [](int32_t length, uint32_t poolIndex, size_t poolUnits) {
     return [=](TestDatabase& d) {
-      Bytes image(size_t(CellSlot(1)), 0);
+      CodeBytes image(size_t(CellSlot(1)), 0);
       PutStringCell(image, size_t(CellSlot(0)), length, 0, poolIndex);
-      Bytes list, pool;
+      CodeBytes list, pool;
       Append32(list, uint32_t(CellSlot(0)));
       for (size_t i = 0; i < poolUnits; ++i) Append16(pool, 'a');
       d.Set(kCompiledTablesType, kInterprocessImageId, image);
@@ -321,7 +321,7 @@ TEST(CompiledCodeLoader, MalformedTablesAreRefused) {
        [](ProgramTables& s) { s.processVariables = {{"P", CellSlot(0), VT_FIXED_STRING, false, 300}}; }, nullptr},
       {"string cell past the area", nullptr,
        [](TestDatabase& d) {
-         Bytes list;
+         CodeBytes list;
          Append32(list, 1u << 20);
          d.Set(kCompiledTablesType, kStringCellListId, list);
        }},
@@ -331,24 +331,24 @@ TEST(CompiledCodeLoader, MalformedTablesAreRefused) {
        stringCell(0, 0, 0)},
       {"image larger than the area", nullptr,
        [=](TestDatabase& d) {
-         d.Set(kCompiledTablesType, kInterprocessImageId, Bytes(size_t(base) + 200, 0));
-         d.Set(kCompiledTablesType, kStringCellListId, Bytes());
+         d.Set(kCompiledTablesType, kInterprocessImageId, CodeBytes(size_t(base) + 200, 0));
+         d.Set(kCompiledTablesType, kStringCellListId, CodeBytes());
        }},
       {"method name past its pool", nullptr,
        [](TestDatabase& d) {
-         Bytes table = MethodLinkTable({{1, 0, "Remote", {}}});
+         CodeBytes table = MethodLinkTable({{1, 0, "Remote", {}}});
          Put32(table, 12 + 8, 200);
          d.Set(kCompiledTablesType, kRequiredMethodsId, table);
        }},
       {"signature past its pool", nullptr,
        [](TestDatabase& d) {
-         Bytes table = MethodLinkTable({{1, 0, "Remote", {0x0900}}});
+         CodeBytes table = MethodLinkTable({{1, 0, "Remote", {0x0900}}});
          Put32(table, 12 + 12, 2);
          d.Set(kCompiledTablesType, kExportedMethodsId, table);
        }},
       {"component count past its table", nullptr,
        [](TestDatabase& d) {
-         Bytes table = ComponentLinkTable({{1, "Lib"}}, true);
+         CodeBytes table = ComponentLinkTable({{1, "Lib"}}, true);
          Put32(table, 0, 1000);
          d.Set(kCompiledTablesType, kRequiredComponentsId, table);
        }},
@@ -370,7 +370,7 @@ TEST(CompiledCodeLoader, FormulaTable) {
   {
     TestDatabase database;
     InstallProgram(database, ProgramTables());
-    database.Set(kCompiledTablesType, kFormulaTableId, Bytes(9, 0));
+    database.Set(kCompiledTablesType, kFormulaTableId, CodeBytes(9, 0));
     Loaded loaded;
     Load(database, loaded);
     EXPECT_EQ(loaded.root, nullptr);

@@ -211,7 +211,7 @@ TEST(CompiledComponentLink, PluginList) {
   auto* mail = reinterpret_cast<VQzPlugin*>(uintptr_t(0x2000));
   app.Host().fPluginsByName["Charts"] = charts;
   app.Host().fPluginsById[14999] = mail;
-  Bytes list;
+  CodeBytes list;
   Append32(list, 3);
   Append32(list, 15000);
   Append32(list, 14999);
@@ -241,7 +241,7 @@ TEST(CompiledComponentLink, PluginList) {
 TEST(CompiledComponentLink, TruncatedPluginListKeepsWhatWasWhole) {
   Application app;
   InstallProgram(app.Host(), ProgramTables());
-  Bytes list;
+  CodeBytes list;
   Append32(list, 2);
   Append32(list, 1);
   Append32(list, 2);

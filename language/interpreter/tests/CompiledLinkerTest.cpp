@@ -116,14 +116,14 @@ TEST(CompiledLinker, RelocationsAddTheWordsAddress) {
 TEST(CompiledLinker, TrailersWithoutRelocations) {
   struct Case {
     const char* what;
-    Bytes resource;
-    Bytes linked;  // expected bytes of the linked block
+    CodeBytes resource;
+    CodeBytes linked;  // expected bytes of the linked block
   };
-  Bytes marked = MethodResource(ReturnLongCode(7), kLongResult, {});
-  Bytes applied = marked;
+  CodeBytes marked = MethodResource(ReturnLongCode(7), kLongResult, {});
+  CodeBytes applied = marked;
   Put16(applied, applied.size() - 4, 0xFEFD);  // only the mark changes
-  Bytes unmarked = MethodResource(ReturnLongCode(7), kLongResult, {}, false);
-  Bytes otherMark = MethodResource(ReturnLongCode(7), kLongResult, {}, true, 0x1234);
+  CodeBytes unmarked = MethodResource(ReturnLongCode(7), kLongResult, {}, false);
+  CodeBytes otherMark = MethodResource(ReturnLongCode(7), kLongResult, {}, true, 0x1234);
   const Case cases[] = {
       {"mark with count 0", marked, applied},
       {"no trailer", unmarked, unmarked},
@@ -142,12 +142,12 @@ TEST(CompiledLinker, TrailersWithoutRelocations) {
 }
 
 TEST(CompiledLinker, RelocationsOutsideTheCodeAreRefused) {
-  Bytes code = ReturnImmediateCode(0);
+  CodeBytes code = ReturnImmediateCode(0);
   struct Case {
     const char* what;
-    Bytes resource;
+    CodeBytes resource;
   };
-  Bytes countTooLarge = MethodResource(code, kLongResult, {0});
+  CodeBytes countTooLarge = MethodResource(code, kLongResult, {0});
   Put16(countTooLarge, countTooLarge.size() - 2, 0x4000);
   const Case cases[] = {
       {"offset past the block", MethodResource(code, kLongResult, {0x10000})},
@@ -219,7 +219,7 @@ TEST(CompiledLinker, MethodNumbersOutsideTheTableAreRefused) {
 
 TEST(CompiledLinker, ParametersAreBroughtToTheSignature) {
   // result = the longint of parameter 1.
-  Bytes code = {0x49, 0x8B, 0x00,        // mov rax, [r8]
+  CodeBytes code = {0x49, 0x8B, 0x00,        // mov rax, [r8]
                 0x8B, 0x40, 0x08,        // mov eax, [rax+8]
                 0xC6, 0x01, 0x09,        // mov byte [rcx], 9
                 0x89, 0x41, 0x08,        // mov [rcx+8], eax

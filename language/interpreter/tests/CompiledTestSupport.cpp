@@ -8,25 +8,25 @@
 using nexa::sLONG;
 using nexa::uLONG;
 
-void Put16(Bytes& out, size_t at, uint16_t value) {
+void Put16(CodeBytes& out, size_t at, uint16_t value) {
   out[at] = uint8_t(value);
   out[at + 1] = uint8_t(value >> 8);
 }
 
-void Put32(Bytes& out, size_t at, uint32_t value) {
+void Put32(CodeBytes& out, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(value >> (8 * i));
 }
 
-void Append16(Bytes& out, uint16_t value) {
+void Append16(CodeBytes& out, uint16_t value) {
   out.push_back(uint8_t(value));
   out.push_back(uint8_t(value >> 8));
 }
 
-void Append32(Bytes& out, uint32_t value) {
+void Append32(CodeBytes& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
-void AppendPString(Bytes& out, const std::string& text) {
+void AppendPString(CodeBytes& out, const std::string& text) {
   out.push_back(uint8_t(text.size()));
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -64,8 +64,8 @@ VQzPlugin* TestDatabase::FindPluginById(sLONG identifier) {
   return found == fPluginsById.end() ? nullptr : found->second;
 }
 
-Bytes StoredHeader(const ProgramTables& tables) {
-  Bytes out(std::max<size_t>(tables.headerSize, kStoredHeaderSize), 0);
+CodeBytes StoredHeader(const ProgramTables& tables) {
+  CodeBytes out(std::max<size_t>(tables.headerSize, kStoredHeaderSize), 0);
   uLONG methods = tables.methodCount < 0 ? uLONG(tables.methodIds.size()) : uLONG(tables.methodCount);
   uLONG area = tables.interprocessAreaSize ? tables.interprocessAreaSize : tables.headerOffset + uLONG(sizeof(CompiledCodeHeader));
   Put32(out, 0, tables.serviceCount);
@@ -89,10 +89,10 @@ Bytes StoredHeader(const ProgramTables& tables) {
   return out;
 }
 
-Bytes VariableTable(const std::vector<VariableEntry>& variables) {
-  Bytes out;
+CodeBytes VariableTable(const std::vector<VariableEntry>& variables) {
+  CodeBytes out;
   for (const VariableEntry& v : variables) {
-    Bytes entry(40, 0);
+    CodeBytes entry(40, 0);
     entry[0] = uint8_t(v.name.size());
     std::copy(v.name.begin(), v.name.end(), entry.begin() + 1);
     uLONG offset = uLONG(v.offset);
@@ -109,8 +109,8 @@ Bytes VariableTable(const std::vector<VariableEntry>& variables) {
   return out;
 }
 
-Bytes MethodLinkTable(const std::vector<MethodLink>& methods) {
-  Bytes signatures, names, entries;
+CodeBytes MethodLinkTable(const std::vector<MethodLink>& methods) {
+  CodeBytes signatures, names, entries;
   for (const MethodLink& m : methods) {
     Append32(entries, uLONG(m.first));
     Append32(entries, uLONG(m.slot));
@@ -121,7 +121,7 @@ Bytes MethodLinkTable(const std::vector<MethodLink>& methods) {
     Append16(signatures, uint16_t(m.parameterTypes.size()));
     for (uint16_t type : m.parameterTypes) Append16(signatures, type);
   }
-  Bytes out;
+  CodeBytes out;
   Append32(out, uLONG(methods.size()));
   Append32(out, uLONG(signatures.size() / 2));
   Append32(out, uLONG(names.size()));
@@ -131,15 +131,15 @@ Bytes MethodLinkTable(const std::vector<MethodLink>& methods) {
   return out;
 }
 
-Bytes ComponentLinkTable(const std::vector<ComponentLink>& components, bool withServiceCounts) {
-  Bytes names, entries;
+CodeBytes ComponentLinkTable(const std::vector<ComponentLink>& components, bool withServiceCounts) {
+  CodeBytes names, entries;
   for (const ComponentLink& c : components) {
     Append32(entries, uLONG(c.index));
     Append32(entries, uLONG(names.size()));
     AppendPString(names, c.name);
     if (withServiceCounts) names.push_back(c.serviceCount);
   }
-  Bytes out;
+  CodeBytes out;
   Append32(out, uLONG(components.size()));
   Append32(out, uLONG(names.size()));
   out.insert(out.end(), entries.begin(), entries.end());
@@ -149,7 +149,7 @@ Bytes ComponentLinkTable(const std::vector<ComponentLink>& components, bool with
 
 void InstallProgram(TestDatabase& database, const ProgramTables& tables) {
   database.Set(kCompiledTablesType, kCompiledHeaderId, StoredHeader(tables));
-  Bytes ids;
+  CodeBytes ids;
   for (sLONG id : tables.methodIds) Append32(ids, uLONG(id));
   database.Set(kCompiledTablesType, kMethodIdentifiersId, ids);
   if (!tables.interprocessVariables.empty())
@@ -161,9 +161,9 @@ void InstallProgram(TestDatabase& database, const ProgramTables& tables) {
   database.Set(kCompiledTablesType, kRequiredComponentsId, ComponentLinkTable({}, false));
 }
 
-Bytes MethodResource(const Bytes& code, const std::vector<uint16_t>& signature, const std::vector<uint32_t>& relocations,
-                     bool withTrailer, uint16_t mark) {
-  Bytes out = code;
+CodeBytes MethodResource(const CodeBytes& code, const std::vector<uint16_t>& signature,
+                         const std::vector<uint32_t>& relocations, bool withTrailer, uint16_t mark) {
+  CodeBytes out = code;
   size_t signatureAt = out.size();
   for (uint16_t word : signature) Append16(out, word);
   // The offset runs from the end of its own word back to the signature.
@@ -176,16 +176,16 @@ Bytes MethodResource(const Bytes& code, const std::vector<uint16_t>& signature, 
   return out;
 }
 
-Bytes ReturnLongCode(int32_t value) {
-  Bytes code = {0xC6, 0x01, 0x09,                  // mov byte [rcx], 9
+CodeBytes ReturnLongCode(int32_t value) {
+  CodeBytes code = {0xC6, 0x01, 0x09,                  // mov byte [rcx], 9
                 0xC7, 0x41, 0x08, 0, 0, 0, 0,      // mov dword [rcx+8], value
                 0xC3};                             // ret
   Put32(code, 6, uint32_t(value));
   return code;
 }
 
-Bytes CallProductServiceCode() {
-  Bytes code = {0x53,                                // push rbx
+CodeBytes CallProductServiceCode() {
+  CodeBytes code = {0x53,                                // push rbx
                 0x48, 0x89, 0xCB,                    // mov rbx, rcx
                 0x48, 0x89, 0xF7,                    // mov rdi, rsi          (the frame)
                 0x48, 0x8B, 0x46, 0x18,              // mov rax, [rsi+24]     (frame->header)
@@ -200,8 +200,8 @@ Bytes CallProductServiceCode() {
   return code;
 }
 
-Bytes ReturnImmediateCode(uint32_t word) {
-  Bytes code = {0xB8, 0, 0, 0, 0,    // mov eax, imm32
+CodeBytes ReturnImmediateCode(uint32_t word) {
+  CodeBytes code = {0xB8, 0, 0, 0, 0,    // mov eax, imm32
                 0xC6, 0x01, 0x09,    // mov byte [rcx], 9
                 0x89, 0x41, 0x08,    // mov [rcx+8], eax
                 0xC3};               // ret

@@ -14,13 +14,13 @@
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VErrorContext.h"
 
-using Bytes = std::vector<uint8_t>;
+using CodeBytes = std::vector<uint8_t>;
 
-void Put16(Bytes& out, size_t at, uint16_t value);
-void Put32(Bytes& out, size_t at, uint32_t value);
-void Append16(Bytes& out, uint16_t value);
-void Append32(Bytes& out, uint32_t value);
-void AppendPString(Bytes& out, const std::string& text);
+void Put16(CodeBytes& out, size_t at, uint16_t value);
+void Put32(CodeBytes& out, size_t at, uint32_t value);
+void Append16(CodeBytes& out, uint16_t value);
+void Append32(CodeBytes& out, uint32_t value);
+void AppendPString(CodeBytes& out, const std::string& text);
 
 class TestDatabase : public ICompiledCodeDatabase {
  public:
@@ -40,7 +40,7 @@ class TestDatabase : public ICompiledCodeDatabase {
   VQzPlugin* FindPluginByName(const nexa::VString& name) override;
   VQzPlugin* FindPluginById(nexa::sLONG identifier) override;
 
-  void Set(nexa::OsType type, nexa::sLONG id, Bytes data) { fResources[{type, id}] = std::move(data); }
+  void Set(nexa::OsType type, nexa::sLONG id, CodeBytes data) { fResources[{type, id}] = std::move(data); }
   void Remove(nexa::OsType type, nexa::sLONG id) { fResources.erase({type, id}); }
   int Reads(nexa::OsType type, nexa::sLONG id) const;
 
@@ -58,7 +58,7 @@ class TestDatabase : public ICompiledCodeDatabase {
 
  private:
   std::string fName;
-  std::map<std::pair<nexa::OsType, nexa::sLONG>, Bytes> fResources;
+  std::map<std::pair<nexa::OsType, nexa::sLONG>, CodeBytes> fResources;
   std::map<std::pair<nexa::OsType, nexa::sLONG>, int> fReads;
 };
 
@@ -90,8 +90,8 @@ constexpr size_t kCell = sizeof(ValueCell);
 // The offset of the k-th cell slot of an area (room for a stamp prefix before each).
 inline nexa::sLONG CellSlot(int k) { return 64 + k * nexa::sLONG(kCell + 16); }
 
-Bytes StoredHeader(const ProgramTables& tables);
-Bytes VariableTable(const std::vector<VariableEntry>& variables);
+CodeBytes StoredHeader(const ProgramTables& tables);
+CodeBytes VariableTable(const std::vector<VariableEntry>& variables);
 // -5 / -6: (component index or unused, slot, name, parameter types)
 struct MethodLink {
   nexa::sLONG first;
@@ -99,26 +99,26 @@ struct MethodLink {
   std::string name;
   std::vector<uint16_t> parameterTypes;
 };
-Bytes MethodLinkTable(const std::vector<MethodLink>& methods);
+CodeBytes MethodLinkTable(const std::vector<MethodLink>& methods);
 // -7: (component index, name, service count byte for format 38)
 struct ComponentLink {
   nexa::sLONG index;
   std::string name;
   uint8_t serviceCount = 55;
 };
-Bytes ComponentLinkTable(const std::vector<ComponentLink>& components, bool withServiceCounts);
+CodeBytes ComponentLinkTable(const std::vector<ComponentLink>& components, bool withServiceCounts);
 // Writes the header, identifiers, variable tables and empty link information.
 void InstallProgram(TestDatabase& database, const ProgramTables& tables);
 
 // An 'MX86' resource: the code, the signature (parameter count, result type, extra type,
 // parameter types), its offset word, then the relocation trailer when `mark` is given.
-Bytes MethodResource(const Bytes& code, const std::vector<uint16_t>& signature, const std::vector<uint32_t>& relocations,
-                     bool withTrailer = true, uint16_t mark = 0xFDFE);
+CodeBytes MethodResource(const CodeBytes& code, const std::vector<uint16_t>& signature,
+                         const std::vector<uint32_t>& relocations, bool withTrailer = true, uint16_t mark = 0xFDFE);
 
 // x86-64 bodies of compiled methods (slot, frame, count, result, parameters):
-Bytes ReturnLongCode(int32_t value);       // result = value (a longint)
-Bytes CallProductServiceCode();            // result = slot 17 (frame, 6, 7)
-Bytes ReturnImmediateCode(uint32_t word);  // result = the word of `mov eax, imm32` at offset 0
+CodeBytes ReturnLongCode(int32_t value);       // result = value (a longint)
+CodeBytes CallProductServiceCode();            // result = slot 17 (frame, 6, 7)
+CodeBytes ReturnImmediateCode(uint32_t word);  // result = the word of `mov eax, imm32` at offset 0
 
 // Tokens whose only line is that handle (taken over); null when they cannot be made.
 class VQzTokens;

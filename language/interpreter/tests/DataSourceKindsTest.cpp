@@ -16,7 +16,7 @@ namespace {
 
 using DataSourceKindsTest = LanguageFixture;
 
-ValueCell Cell(uint8_t type) {
+ValueCell KindCell(uint8_t type) {
   ValueCell cell;
   cell.type = type;
   cell.marker = 0;
@@ -37,7 +37,7 @@ sWORD CountingEvaluator(calcblock&, VQzTokens*, ValueCell* result) {
 
 TEST_F(DataSourceKindsTest, AParameterKeepsItsKindOnceDeclared) {
   VDBLanguageContext* context = NewProcess(1)->GetLanguageContext();
-  ValueCell cells[3] = {Cell(VT_UNDEFINED), Cell(VT_LONGINT), Cell(VT_UNDEFINED)};
+  ValueCell cells[3] = {KindCell(VT_UNDEFINED), KindCell(VT_LONGINT), KindCell(VT_UNDEFINED)};
   cells[1].u.longint = 5;
   calcblock block(context, nullptr);
   block.SetParameters(2, cells);

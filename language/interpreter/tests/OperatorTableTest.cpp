@@ -15,7 +15,7 @@ ValueCell Real(double v) {
   c.u.real = v;
   return c;
 }
-ValueCell Long(int32_t v) {
+ValueCell OperatorLong(int32_t v) {
   ValueCell c;
   c.type = VT_LONGINT;
   c.u.longint = v;
@@ -84,23 +84,23 @@ TEST(OperatorTable, ArithmeticAndWideShiftsAcrossTypePairs) {
     uint8_t type;
     double value;
   } cases[] = {
-      {"-7 % 2", Long(-7), Long(2), kOpModulo, VT_LONGINT, -1},
-      {"7.4 % 2", Real(7.4), Long(2), kOpModulo, VT_REAL, 1},
-      {"minimum \\ -1 wraps", Long(INT32_MIN), Long(-1), kOpIntegerDivide, VT_LONGINT, double(INT32_MIN)},
-      {"1 << 32", Long(1), Long(32), kOpShiftLeft, VT_LONGINT, 0},
-      {"1 << 31", Long(1), Long(31), kOpShiftLeft, VT_LONGINT, double(INT32_MIN)},
-      {"-1 >> 28 is logical", Long(-1), Long(28), kOpShiftRight, VT_LONGINT, 15},
-      {"1 << 33.0 (real rounded)", Long(1), Real(33), kOpShiftLeft, VT_LONGINT, 0},
-      {"1 << -31 (modulo 32)", Long(1), Long(-31), kOpShiftLeft, VT_LONGINT, 2},
-      {"set bit 40", Long(5), Long(40), kOpSetBit, VT_LONGINT, 5},
-      {"set bit 1", Long(5), Long(1), kOpSetBit, VT_LONGINT, 7},
-      {"clear bit 0", Long(5), Long(0), kOpClearBit, VT_LONGINT, 4},
-      {"longint + long8", Long(1), Long8(2), kOpPlus, VT_LONG8, 3},
-      {"longint + real", Long(1), Real(0.5), kOpPlus, VT_REAL, 1.5},
-      {"longint wraps", Long(INT32_MAX), Long(1), kOpPlus, VT_LONGINT, double(INT32_MIN)},
+      {"-7 % 2", OperatorLong(-7), OperatorLong(2), kOpModulo, VT_LONGINT, -1},
+      {"7.4 % 2", Real(7.4), OperatorLong(2), kOpModulo, VT_REAL, 1},
+      {"minimum \\ -1 wraps", OperatorLong(INT32_MIN), OperatorLong(-1), kOpIntegerDivide, VT_LONGINT, double(INT32_MIN)},
+      {"1 << 32", OperatorLong(1), OperatorLong(32), kOpShiftLeft, VT_LONGINT, 0},
+      {"1 << 31", OperatorLong(1), OperatorLong(31), kOpShiftLeft, VT_LONGINT, double(INT32_MIN)},
+      {"-1 >> 28 is logical", OperatorLong(-1), OperatorLong(28), kOpShiftRight, VT_LONGINT, 15},
+      {"1 << 33.0 (real rounded)", OperatorLong(1), Real(33), kOpShiftLeft, VT_LONGINT, 0},
+      {"1 << -31 (modulo 32)", OperatorLong(1), OperatorLong(-31), kOpShiftLeft, VT_LONGINT, 2},
+      {"set bit 40", OperatorLong(5), OperatorLong(40), kOpSetBit, VT_LONGINT, 5},
+      {"set bit 1", OperatorLong(5), OperatorLong(1), kOpSetBit, VT_LONGINT, 7},
+      {"clear bit 0", OperatorLong(5), OperatorLong(0), kOpClearBit, VT_LONGINT, 4},
+      {"longint + long8", OperatorLong(1), Long8(2), kOpPlus, VT_LONG8, 3},
+      {"longint + real", OperatorLong(1), Real(0.5), kOpPlus, VT_REAL, 1.5},
+      {"longint wraps", OperatorLong(INT32_MAX), OperatorLong(1), kOpPlus, VT_LONGINT, double(INT32_MIN)},
       {"real \\ real floors", Real(-7), Real(2), kOpIntegerDivide, VT_REAL, -4},
       {"time + time", Time(60), Time(30), kOpPlus, VT_TIME, 90},
-      {"time * number", Time(60), Long(2), kOpMultiply, VT_REAL, 120},
+      {"time * number", Time(60), OperatorLong(2), kOpMultiply, VT_REAL, 120},
       {"date - date", Date(1, 1, 2001), Date(31, 12, 2000), kOpMinus, VT_REAL, 1},
   };
   for (Case& c : cases) {
@@ -120,27 +120,27 @@ TEST(OperatorTable, ErrorCodesForOperatorsTheTypesDoNotTake) {
   } cases[] = {
       {"long8 << 32", Long8(1), Long8(32), kOpShiftLeft, 12},
       // Division by zero is an error for every numeric pair, the remainder by a real that rounds to 0 too.
-      {"longint % 0", Long(7), Long(0), kOpModulo, kOpErrDivisionByZero},
-      {"longint \\ 0", Long(7), Long(0), kOpIntegerDivide, kOpErrDivisionByZero},
-      {"longint / 0", Long(7), Long(0), kOpDivide, kOpErrDivisionByZero},
+      {"longint % 0", OperatorLong(7), OperatorLong(0), kOpModulo, kOpErrDivisionByZero},
+      {"longint \\ 0", OperatorLong(7), OperatorLong(0), kOpIntegerDivide, kOpErrDivisionByZero},
+      {"longint / 0", OperatorLong(7), OperatorLong(0), kOpDivide, kOpErrDivisionByZero},
       {"real % 0", Real(7), Real(0), kOpModulo, kOpErrDivisionByZero},
       {"real % 0.4 (rounds to 0)", Real(7), Real(0.4), kOpModulo, kOpErrDivisionByZero},
       {"real / 0", Real(7), Real(0), kOpDivide, kOpErrDivisionByZero},
-      {"longint % real 0", Long(7), Real(0), kOpModulo, kOpErrDivisionByZero},
+      {"longint % real 0", OperatorLong(7), Real(0), kOpModulo, kOpErrDivisionByZero},
       {"long8 % 0", Long8(7), Long8(0), kOpModulo, kOpErrDivisionByZero},
-      {"long8 \\ longint 0", Long8(7), Long(0), kOpIntegerDivide, kOpErrDivisionByZero},
+      {"long8 \\ longint 0", Long8(7), OperatorLong(0), kOpIntegerDivide, kOpErrDivisionByZero},
       {"long8 / 0", Long8(7), Long8(0), kOpDivide, kOpErrDivisionByZero},
-      {"longint % long8 0", Long(7), Long8(0), kOpModulo, kOpErrDivisionByZero},
+      {"longint % long8 0", OperatorLong(7), Long8(0), kOpModulo, kOpErrDivisionByZero},
       {"time % 0", Time(7), Time(0), kOpModulo, kOpErrDivisionByZero},
       {"time / 0", Time(7), Time(0), kOpDivide, kOpErrDivisionByZero},
       {"real & real", Real(1), Real(2), kOpScaleHorizontal, 12},
       {"true + false", Bool(true), Bool(false), kOpPlus, 11},
       {"text - text", Text("a"), Text("b"), kOpMinus, 13},
       {"date * date", Date(1, 1, 2001), Date(1, 1, 2001), kOpMultiply, 14},
-      {"date * number", Date(1, 1, 2001), Long(2), kOpMultiply, 15},
-      {"undefined + 1", Undefined(), Long(1), kOpPlus, 15},
-      {"text + number", Text("a"), Long(1), kOpPlus, 15},
-      {"boolean = number", Bool(true), Long(1), kOpEqual, 15},
+      {"date * number", Date(1, 1, 2001), OperatorLong(2), kOpMultiply, 15},
+      {"undefined + 1", Undefined(), OperatorLong(1), kOpPlus, 15},
+      {"text + number", Text("a"), OperatorLong(1), kOpPlus, 15},
+      {"boolean = number", Bool(true), OperatorLong(1), kOpEqual, 15},
   };
   for (Case& c : cases) {
     Outcome out = Apply(c.left, c.right, c.op);
@@ -162,8 +162,8 @@ TEST(OperatorTable, ComparisonsAndBooleans) {
       {"less", Real(1), Real(2), kOpLess, true},
       {"true & false", Bool(true), Bool(false), kOpAnd, false},
       {"true | false", Bool(true), Bool(false), kOpOr, true},
-      {"bit 2 of 5", Long(5), Long(2), kOpTestBit, true},
-      {"bit 40 of -1", Long(-1), Long(40), kOpTestBit, false},
+      {"bit 2 of 5", OperatorLong(5), OperatorLong(2), kOpTestBit, true},
+      {"bit 40 of -1", OperatorLong(-1), OperatorLong(40), kOpTestBit, false},
       {"texts equal without case", Text("abc"), Text("ABC"), kOpEqual, true},
       {"texts ordered", Text("abc"), Text("abd"), kOpLess, true},
       {"word found", Text("the quick fox"), Text("quick"), kOpModulo, true},
@@ -179,7 +179,7 @@ TEST(OperatorTable, ComparisonsAndBooleans) {
 }
 
 TEST(OperatorTable, NegationAndFirstOperand) {
-  Outcome out = Apply(Undefined(), Long(5), kOpMultiply, true);
+  Outcome out = Apply(Undefined(), OperatorLong(5), kOpMultiply, true);
   EXPECT_EQ(out.code, 0);
   EXPECT_EQ(out.value.type, VT_LONGINT);
   EXPECT_EQ(out.value.u.longint, -5);
@@ -189,12 +189,12 @@ TEST(OperatorTable, NegationAndFirstOperand) {
 }
 
 TEST(OperatorTable, TextRepetitionAndConcatenation) {
-  Outcome out = Apply(Text("ab"), Long(3), kOpMultiply);
+  Outcome out = Apply(Text("ab"), OperatorLong(3), kOpMultiply);
   nexa::VString s;
   TextCellToString(&out.value, s);
   EXPECT_EQ(s.ToUTF8(), "ababab");
   ClearValueCell(&out.value);
-  out = Apply(Text("ab"), Long(0), kOpMultiply);
+  out = Apply(Text("ab"), OperatorLong(0), kOpMultiply);
   TextCellToString(&out.value, s);
   EXPECT_TRUE(s.IsEmpty());
   ClearValueCell(&out.value);

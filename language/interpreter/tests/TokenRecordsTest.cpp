@@ -51,7 +51,7 @@ TEST(ReadFormulaToken, DecodesEveryKindOfOperand) {
   Handle line = builder.NewTokenHandle();
   ASSERT_TRUE(line);
 
-  DecodedToken t;
+  FormulaToken t;
   sWORD position = 0;
   ReadFormulaToken(line, &t, &position);
   EXPECT_EQ(t.kind, kTokenCommand);
@@ -139,7 +139,7 @@ TEST(NewTokensFromBlob, Version13StringsBecomeLegacyBytes) {
   Handle line = tokens->GetLine(1);
   // Both strings shrink: the name from 3 to 2 bytes (same padded size), the text from 5 to 3.
   EXPECT_EQ(GetTokenDataLength(reinterpret_cast<const uint8_t*>(*line), 100), 16);
-  DecodedToken t;
+  FormulaToken t;
   sWORD position = 0;
   ReadFormulaToken(line, &t, &position);
   EXPECT_EQ(Text(t.name), "n\xC3\xA9");

@@ -55,7 +55,7 @@ class CompiledContext : public ::testing::Test {
   VDBLanguageContext_compiled* fContext = nullptr;
 };
 
-ValueCell Long(sLONG value) {
+ValueCell CompiledLong(sLONG value) {
   ValueCell cell;
   std::memset(&cell, 0, sizeof cell);
   cell.type = VT_LONGINT;
@@ -173,7 +173,7 @@ TEST_F(CompiledContext, AnotherProcessReachesThisOnesVariables) {
 }
 
 TEST_F(CompiledContext, StampsFollowTheValue) {
-  ValueCell same = Long(0), other = Long(9);
+  ValueCell same = CompiledLong(0), other = CompiledLong(9);
   struct Step {
     ValueCell* value;
     sLONG options;
@@ -265,7 +265,7 @@ namespace {
 
 ValueCell gFormulaResult;
 ValueCell* RunFormula(CompiledCodeHeader* header, CompiledProcessFrame* frame, void* data) {
-  gFormulaResult = Long(*static_cast<sLONG*>(data) + sLONG(header->serviceCount));
+  gFormulaResult = CompiledLong(*static_cast<sLONG*>(data) + sLONG(header->serviceCount));
   frame->abort = 1;
   return &gFormulaResult;
 }

@@ -39,7 +39,7 @@ VariableReference NamedReference(const char* name) {
 }
 
 // A pointer value holding its own copy of the reference; null for the nil pointer.
-ValueCell PointerCell(const VariableReference* reference) {
+ValueCell SearchPointerCell(const VariableReference* reference) {
   ValueCell cell = UndefinedCell();
   cell.type = VT_POINTER;
   if (reference) {
@@ -150,7 +150,7 @@ TEST_F(ArraySearch, PointersNeedTheContextsComparison) {
   AppendPointerElement(&pointers, &a);
   AppendPointerElement(&pointers, &b);
 
-  EXPECT_EQ(Find(pointers, PointerCell(&b)).index, -1);  // no context: nothing matches
+  EXPECT_EQ(Find(pointers, SearchPointerCell(&b)).index, -1);  // no context: nothing matches
 
   LanguageContextServices services;
   services.equalReferences = [](VDBLanguageContext*, const void* r1, const void* r2) {
@@ -158,8 +158,8 @@ TEST_F(ArraySearch, PointersNeedTheContextsComparison) {
   };
   SetLanguageContextServices(services);
   auto* context = reinterpret_cast<VDBLanguageContext*>(0x10);
-  EXPECT_EQ(Find(pointers, PointerCell(&b), 1, true, context).index, 2);
-  EXPECT_EQ(Find(pointers, PointerCell(nullptr), 0, true, context).index, 0);  // element zero is nil
+  EXPECT_EQ(Find(pointers, SearchPointerCell(&b), 1, true, context).index, 2);
+  EXPECT_EQ(Find(pointers, SearchPointerCell(nullptr), 0, true, context).index, 0);  // element zero is nil
   ClearValueCell(&pointers);
 }
 

@@ -48,7 +48,7 @@ VariableReference ProcessReference(const std::string& name, sLONG element = -1, 
   return reference;
 }
 
-ValueCell PointerCell(const VariableReference& reference) {
+ValueCell JSONPointerCell(const VariableReference& reference) {
   ValueCell cell = UndefinedCell();
   cell.type = VT_POINTER;
   cell.u.pointer = NewHandleChecked(sizeof reference);
@@ -216,7 +216,7 @@ TEST(ValueCellJSON, ArraysFollowTheWritersIndentation) {
 
 TEST(ValueCellJSON, PointersTravelAsPointerObjects) {
   VariableReference reference = ProcessReference("vTotal", 3, 1025);
-  ValueCell pointer = PointerCell(reference);
+  ValueCell pointer = JSONPointerCell(reference);
   VJSONValue json;
   ASSERT_EQ(ValueCellToJSONValue(&pointer, json, false), 0);
   VariableReference carried;

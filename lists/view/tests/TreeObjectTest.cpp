@@ -22,11 +22,11 @@ using nexa::VString;
 // The fonts come from the pictor environment that the view tests of this executable install.
 namespace {
 
-const char* kStructure = R"(<base name="Trees" uuid="5A1E0C0DE0000000000000000000F0F7">
+const char* kTreeObjectStructure = R"(<base name="Trees" uuid="5A1E0C0DE0000000000000000000F0F7">
   <table name="Person"><field name="name" type="10"/></table>
 </base>)";
 
-const char* kForm = R"({
+const char* kTreeObjectForm = R"({
   "name": "Cities", "width": 320, "height": 200,
   "pages": [{"objects": [
     {"class": "hierarchicalList", "name": "lCities", "rect": [10, 10, 170, 150], "variable": "vCities",
@@ -43,7 +43,7 @@ class TreeObject : public formtests::FormObjectsFixture {
   VFormObject_Tree* tree = nullptr;
 
   void SetUp() override {
-    Open(kStructure, std::map<std::string, std::string>{{"forms/Cities.json", kForm}});
+    Open(kTreeObjectStructure, std::map<std::string, std::string>{{"forms/Cities.json", kTreeObjectForm}});
     InstallTreeViewServices();
     ASSERT_EQ(db->Run("vDistricts:=New list\rAppend list item(vDistricts;\"Marais\";11)\r"
                       "vCities:=New list\rAppend list item(vCities;\"Paris\";1;vDistricts;True)\r"

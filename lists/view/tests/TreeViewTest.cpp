@@ -24,8 +24,6 @@ using nexa::VPoint;
 using nexa::VRefPtr;
 using nexa::VString;
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new nexa::PictorTestEnvironment);
-
 namespace {
 
 class TreeViewTest : public ::testing::Test {

@@ -108,8 +108,11 @@ TEST_F(RequestLog, OnlyRemoteContextsGetAProcessLineAndIndexesOutliveARestart) {
   EXPECT_EQ(fields[5], "\"Desk\"");
   EXPECT_EQ(fields[10], "Ada");
   EXPECT_EQ(lines[2].substr(lines[2].size() - 2), "\t\r");
-  for (const std::string& line : Lines(Read(fFolder / "QzRequestsLog_1_1.txt")))
-    if (line.find("'srvq'") != std::string::npos) EXPECT_EQ(Fields(line)[3], "1");
+  for (const std::string& line : Lines(Read(fFolder / "QzRequestsLog_1_1.txt"))) {
+    if (line.find("'srvq'") != std::string::npos) {
+      EXPECT_EQ(Fields(line)[3], "1");
+    }
+  }
   // Another number: new files, and the next context's index goes on from the count.
   ASSERT_TRUE(log.StartLoggingWithNumber(2));
   VRefPtr<CDBQzContext> other = CDBQzContext::New();

@@ -51,7 +51,7 @@ std::string DescribeDescriptors(pid_t pid) {
 }
 
 // The sockets the process has open.
-long OpenSockets(pid_t pid) {
+long ServerLoadOpenSockets(pid_t pid) {
   long n = 0;
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
@@ -110,7 +110,7 @@ TEST(DISABLED_ServerLoad, ThirtyTwoClientsOfTwoThousandRequests) {
   server.AddEnvironment(std::string("ASAN_OPTIONS=") + (sanitizer ? std::string(sanitizer) + ":" : "") +
                         "quarantine_size_mb=1:thread_local_quarantine_size_kb=64");
   ASSERT_TRUE(server.Start("load", {"--no-tls"})) << server.GetLog();
-  long sockets = OpenSockets(server.GetPid());  // the listener's, before any client
+  long sockets = ServerLoadOpenSockets(server.GetPid());  // the listener's, before any client
   std::string address = server.GetAddress(false);
   {
     // One client first, so that the measure starts from a server that served.
@@ -152,7 +152,7 @@ TEST(DISABLED_ServerLoad, ThirtyTwoClientsOfTwoThousandRequests) {
 
   // The sessions end once their clients went: every connection is closed.
   long after = -1;
-  for (int i = 0; i < 600 && (after = OpenSockets(server.GetPid())) > sockets; ++i)
+  for (int i = 0; i < 600 && (after = ServerLoadOpenSockets(server.GetPid())) > sockets; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(after, sockets) << DescribeDescriptors(server.GetPid());
   long resident = ResidentKilobytes(server.GetPid());

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Digest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
+std::string ServerServicesDigest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
 
 std::vector<char> RandomBytes(size_t count, unsigned seed) {
   std::mt19937 generator(seed);
@@ -93,7 +93,8 @@ class ServedFiles : public testing::Test {
   }
   void SetUp() override {
     std::string error;
-    ASSERT_EQ(fClient.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "files", error), 0) << error;
+    ASSERT_EQ(fClient.Open(sServer->GetAddress(false), "", "Ada", ServerServicesDigest("lovelace"), "files", error), 0)
+        << error;
     fFolder = sServer->GetFolder() / "exchange";
     fs::remove_all(fFolder);
     fs::create_directories(fFolder);
@@ -223,7 +224,8 @@ TEST_F(ServedFiles, AnInterruptedUploadLeavesNoFileUnderItsNameNorATemporaryOne)
   for (const char* name : {"exchange/new.bin", "exchange/kept.bin"}) {
     VQzRemoteClient uploader;
     std::string error;
-    ASSERT_EQ(uploader.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "cut", error), 0) << error;
+    ASSERT_EQ(uploader.Open(sServer->GetAddress(false), "", "Ada", ServerServicesDigest("lovelace"), "cut", error), 0)
+        << error;
     VRefPtr<VQzRequest> request = NewRequest(uploader, kQzRequest_UploadFile);
     PutUploadBody(request->GetRequestStream(), name, 30000, 8142);
     ASSERT_EQ(request->SendRequestAndWait(), VE_OK);
@@ -447,8 +449,10 @@ std::vector<std::pair<std::string, sLONG>> ListRegistered(VQzRemoteClient& clien
 TEST_F(ServedFiles, TwoClientsUnderOneNameBothRunACallAndANameNobodyHasIsAnsweredZero) {
   VQzRemoteClient first, second;
   std::string error;
-  ASSERT_EQ(first.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "first", error), 0) << error;
-  ASSERT_EQ(second.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "second", error), 0) << error;
+  ASSERT_EQ(first.Open(sServer->GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "first", error), 0)
+      << error;
+  ASSERT_EQ(second.Open(sServer->GetAddress(false), "", "Ada", ServerServicesDigest("lovelace"), "second", error), 0)
+      << error;
   std::string body;
   ASSERT_EQ(Register(first, "desk", &body), VE_OK);
   EXPECT_EQ(body, std::string(1, '\x01'));
@@ -497,7 +501,8 @@ TEST_F(ServedFiles, RegisteredClientsAreToldOfWaitingCallsAndRunThem) {
   VQzRemoteClient first, second;
   std::string error;
   for (VQzRemoteClient* client : {&first, &second}) {
-    ASSERT_EQ(client->Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "desk", error), 0) << error;
+    ASSERT_EQ(client->Open(sServer->GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "desk", error), 0)
+        << error;
     ASSERT_TRUE(client->OpenMessageConnection());
   }
   VClientToClientRemote firstDesk(first), secondDesk(second);
@@ -527,13 +532,16 @@ TEST(ServerShutdownNotices, ClientsAreToldAndACancelMakesTheServerListenAgain) {
   ASSERT_TRUE(server.Start("notices", {"--no-tls"})) << server.GetLog();
   std::string error;
   VQzRemoteClient ada, administrator;
-  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "notices", error), 0) << error;
-  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "notices", error),
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", ServerServicesDigest("lovelace"), "notices", error), 0)
+      << error;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"),
+                               "notices", error),
             0)
       << error;
   // Bruno listens on a message connection: the server pushes to him without waiting for a request.
   VQzRemoteClient bruno;
-  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "notices", error), 0) << error;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "notices", error), 0)
+      << error;
   ASSERT_TRUE(bruno.OpenMessageConnection());
   {
     // A message connection that cannot show the client's token is refused and closed.
@@ -571,7 +579,7 @@ TEST(ServerShutdownNotices, ClientsAreToldAndACancelMakesTheServerListenAgain) {
   EXPECT_TRUE(notices[0]->GetTime(VString("shutdown_time"), when));
   VQzRemoteClient late;
   late.SetConnectRetry(QzConnectRetry{0, 0, nullptr, nullptr});
-  EXPECT_NE(late.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "late", error), 0);
+  EXPECT_NE(late.Open(server.GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "late", error), 0);
 
   // Ada may not call it off; the administrator may.
   VRefPtr<VQzRequest> refused = NewRequest(ada, kQzRequest_CancelShutdown);
@@ -586,7 +594,7 @@ TEST(ServerShutdownNotices, ClientsAreToldAndACancelMakesTheServerListenAgain) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     VQzRemoteClient again;
     again.SetConnectRetry(QzConnectRetry{0, 0, nullptr, nullptr});
-    opened = again.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "again", error);
+    opened = again.Open(server.GetAddress(false), "", "Ada", ServerServicesDigest("lovelace"), "again", error);
   }
   EXPECT_EQ(opened, 0);
   ada.Request(kQzRequest_ClientCount, nullptr, nullptr, &status);
@@ -656,7 +664,9 @@ TEST(ClientUpdate, OnlyFilesSignedByTheServersKeyAreTakenAndOnlyUnderBareNames) 
   };
   VQzRemoteClient client;
   std::string error;
-  ASSERT_EQ(client.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", Digest("lovelace"), "update", error), 0)
+  ASSERT_EQ(client.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", ServerServicesDigest("lovelace"),
+                        "update", error),
+            0)
       << error;
   std::string certificate = client.GetServerCertificatePem();
   ASSERT_FALSE(certificate.empty());
@@ -761,7 +771,8 @@ TEST_F(ServedFiles, ADownloadBeforeLoginThatNobodyReadsHoldsUpNoOtherConnection)
   EXPECT_EQ(status, 0);
   VQzRemoteClient other;
   std::string error;
-  ASSERT_EQ(other.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "meanwhile", error), 0) << error;
+  ASSERT_EQ(other.Open(sServer->GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "meanwhile", error), 0)
+      << error;
   EXPECT_GT(other.FindTable("Invoice"), 0);
   fs::remove(offered / name);
 }
@@ -819,7 +830,8 @@ TEST_F(ServedFiles, InformationRequestsAnswerFromTheServedDatabase) {
 TEST_F(ServedFiles, AChangeOfTheStructureOrOfTheResourcesFolderReachesTheOtherClientsOnly) {
   VQzRemoteClient bruno;
   std::string error;
-  ASSERT_EQ(bruno.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "watch", error), 0) << error;
+  ASSERT_EQ(bruno.Open(sServer->GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "watch", error), 0)
+      << error;
   ASSERT_TRUE(bruno.OpenMessageConnection());
   sWORD status = -1;
   std::string replyBody = "unread";
@@ -876,7 +888,8 @@ TEST(ServerPluginData, APluginGivesAndTakesBlocksAndAnUnknownIdAnswersAnEmptyOne
   ASSERT_TRUE(server.Start("plugindata", {"--no-tls"})) << server.GetLog();
   VQzRemoteClient ada;
   std::string error;
-  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "plugins", error), 0) << error;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", ServerServicesDigest("lovelace"), "plugins", error), 0)
+      << error;
   sWORD status = -1;
   auto give = [&](sWORD id) {
     std::string data = "unread";
@@ -980,8 +993,8 @@ TEST_F(ServedFiles, TheDatabaseParameterOfTheRequestLogStartsAndStopsIt) {
 TEST_F(ServedFiles, BackupSettingsTravelBothWaysAndComeFromNoFileOutsideTheStructuresFolder) {
   VQzRemoteClient administrator;
   std::string error;
-  ASSERT_EQ(administrator.Open(sServer->GetAddress(false), "", "Administrator", Digest("counter-admin"), "settings",
-                               error),
+  ASSERT_EQ(administrator.Open(sServer->GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"),
+                               "settings", error),
             0)
       << error;
   const std::string structure = (sServer->GetFolder() / "Shop.QZB").string();
@@ -1124,7 +1137,8 @@ TEST_F(ServedFiles, ABackupAbortedFromAClientEndsEarlyAndAnswersThatItWasCancell
   SetServerText(fClient, "vHoldBackup", "hold");
   VQzRemoteClient runner;
   std::string error;
-  ASSERT_EQ(runner.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "backup", error), 0) << error;
+  ASSERT_EQ(runner.Open(sServer->GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "backup", error), 0)
+      << error;
   sWORD status = -9, result = -9;
   std::thread backup([&] {
     runner.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
@@ -1159,9 +1173,10 @@ TEST(ServerQuit, AQuitAskedOnTheServerTellsItsClientsBeforeTheProgramQuits) {
   ASSERT_TRUE(server.Start("quit", {"--no-tls"})) << server.GetLog();
   std::string error;
   VQzRemoteClient ada, bruno;
-  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "quit", error), 0) << error;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "quit", error), 0)
+      << error;
   ASSERT_TRUE(bruno.OpenMessageConnection());
-  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "quit", error), 0) << error;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", ServerServicesDigest("lovelace"), "quit", error), 0) << error;
   // A method started on the server quits the program there.
   sLONG number = -1;
   sWORD status = -1;

@@ -14,8 +14,6 @@
 namespace nexa {
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 // What the walk shows, one line per word ("" at the end).
 class RecordingDialog : public ISpellCheckerDialog {
  public:

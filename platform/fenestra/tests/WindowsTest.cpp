@@ -9,8 +9,6 @@
 namespace nexa {
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 // A frame that paints itself one colour and writes down what reaches it.
 class Probe : public VUserFrame {
  public:

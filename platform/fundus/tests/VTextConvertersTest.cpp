@@ -10,7 +10,7 @@ using namespace nexa;
 
 namespace {
 
-std::vector<char> Bytes(std::initializer_list<int> values) {
+std::vector<char> CharBytes(std::initializer_list<int> values) {
   std::vector<char> out;
   for (int v : values) out.push_back(char(v));
   return out;
@@ -37,11 +37,11 @@ TEST(VTextConverters, MacRomanBothWays) {
     sLONG substitutions;
   };
   const Case cases[] = {
-      {u"\u00E9", Bytes({0x8E}), 0},              // é
-      {u"\u2202", Bytes({0xB6}), 0},              // ∂
-      {u"\u20AC", Bytes({0xDB}), 0},              // €
-      {u"\u00C5\u00E7", Bytes({0x81, 0x8D}), 0},  // Åç
-      {u"a\u0416b", Bytes({'a', '?', 'b'}), 1},   // Ж has no place in Mac Roman
+      {u"\u00E9", CharBytes({0x8E}), 0},              // é
+      {u"\u2202", CharBytes({0xB6}), 0},              // ∂
+      {u"\u20AC", CharBytes({0xDB}), 0},              // €
+      {u"\u00C5\u00E7", CharBytes({0x81, 0x8D}), 0},  // Åç
+      {u"a\u0416b", CharBytes({'a', '?', 'b'}), 1},   // Ж has no place in Mac Roman
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(VString(c.text).ToUTF8());
@@ -68,17 +68,17 @@ TEST(VTextConverters, LayoutOfTheUnicodeSetsAndTheWindowsAndIsoSets) {
     std::vector<char> bytes;  // of "A€"
   };
   const Case cases[] = {
-      {VTC_UTF_8, Bytes({0x41, 0xE2, 0x82, 0xAC})},
-      {VTC_UTF_16_BIGENDIAN, Bytes({0x00, 0x41, 0x20, 0xAC})},
-      {VTC_UTF_16_SMALLENDIAN, Bytes({0x41, 0x00, 0xAC, 0x20})},
-      {VTC_UTF_32_BIGENDIAN, Bytes({0, 0, 0, 0x41, 0, 0, 0x20, 0xAC})},
-      {VTC_UTF_32_SMALLENDIAN, Bytes({0x41, 0, 0, 0, 0xAC, 0x20, 0, 0})},
-      {VTC_UCS_4_SMALLENDIAN, Bytes({0x41, 0, 0, 0, 0xAC, 0x20, 0, 0})},
-      {VTC_WINDOWS_1252, Bytes({0x41, 0x80})},
-      {VTC_ISO_8859_15, Bytes({0x41, 0xA4})},
-      {VTC_ISO_8859_1, Bytes({0x41, '?'})},  // Latin-1 has no euro
-      {VTC_US_ASCII, Bytes({0x41, '?'})},
-      {VTC_UTF_7, Bytes({'A', '+', 'I', 'K', 'w', '-'})},
+      {VTC_UTF_8, CharBytes({0x41, 0xE2, 0x82, 0xAC})},
+      {VTC_UTF_16_BIGENDIAN, CharBytes({0x00, 0x41, 0x20, 0xAC})},
+      {VTC_UTF_16_SMALLENDIAN, CharBytes({0x41, 0x00, 0xAC, 0x20})},
+      {VTC_UTF_32_BIGENDIAN, CharBytes({0, 0, 0, 0x41, 0, 0, 0x20, 0xAC})},
+      {VTC_UTF_32_SMALLENDIAN, CharBytes({0x41, 0, 0, 0, 0xAC, 0x20, 0, 0})},
+      {VTC_UCS_4_SMALLENDIAN, CharBytes({0x41, 0, 0, 0, 0xAC, 0x20, 0, 0})},
+      {VTC_WINDOWS_1252, CharBytes({0x41, 0x80})},
+      {VTC_ISO_8859_15, CharBytes({0x41, 0xA4})},
+      {VTC_ISO_8859_1, CharBytes({0x41, '?'})},  // Latin-1 has no euro
+      {VTC_US_ASCII, CharBytes({0x41, '?'})},
+      {VTC_UTF_7, CharBytes({'A', '+', 'I', 'K', 'w', '-'})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.charSet);
@@ -91,15 +91,15 @@ TEST(VTextConverters, LayoutOfTheUnicodeSetsAndTheWindowsAndIsoSets) {
 
 TEST(VTextConverters, BadBytesBecomeReplacementCharacters) {
   sLONG substitutions = 0;
-  EXPECT_EQ(Decode(Bytes({'a', 0xFF, 'b'}), VTC_UTF_8, &substitutions).ToU16(), u"a\uFFFDb");
+  EXPECT_EQ(Decode(CharBytes({'a', 0xFF, 'b'}), VTC_UTF_8, &substitutions).ToU16(), u"a\uFFFDb");
   EXPECT_EQ(substitutions, 1);
   // An odd byte at the end of UTF-16 text.
-  EXPECT_EQ(Decode(Bytes({0x41, 0x00, 0x42}), VTC_UTF_16_SMALLENDIAN, &substitutions).ToU16(), u"A\uFFFD");
+  EXPECT_EQ(Decode(CharBytes({0x41, 0x00, 0x42}), VTC_UTF_16_SMALLENDIAN, &substitutions).ToU16(), u"A\uFFFD");
   // A byte ISO-8859-8 leaves unassigned.
-  EXPECT_EQ(Decode(Bytes({0xA1}), VTC_ISO_8859_8, &substitutions).ToU16(), u"\uFFFD");
+  EXPECT_EQ(Decode(CharBytes({0xA1}), VTC_ISO_8859_8, &substitutions).ToU16(), u"\uFFFD");
   // A lone surrogate written to UTF-8.
   std::vector<char> bytes = Encode(VString(std::u16string_view(u"a\xD800z", 3)), VTC_UTF_8, &substitutions);
-  EXPECT_EQ(bytes, Bytes({'a', 0xEF, 0xBF, 0xBD, 'z'}));
+  EXPECT_EQ(bytes, CharBytes({'a', 0xEF, 0xBF, 0xBD, 'z'}));
   EXPECT_EQ(substitutions, 1);
 }
 
@@ -107,7 +107,7 @@ TEST(VTextConverters, ChunkedReadingLeavesACutCharacterForTheNextChunk) {
   VRefPtr<VToUnicodeConverter> cnv =
       VRefPtr<VToUnicodeConverter>::Adopt(VTextConverters::Get()->RetainToUnicodeConverter(VTC_UTF_8));
   ASSERT_TRUE(cnv);
-  const std::vector<char> bytes = Bytes({'a', 0xC3});  // "a" and the first byte of "é"
+  const std::vector<char> bytes = CharBytes({'a', 0xC3});  // "a" and the first byte of "é"
   VString text;
   VSize consumed = 0;
   ASSERT_TRUE(cnv->ConvertString(bytes.data(), bytes.size(), &consumed, text));
@@ -118,7 +118,7 @@ TEST(VTextConverters, ChunkedReadingLeavesACutCharacterForTheNextChunk) {
   EXPECT_EQ(text.ToU16(), u"a\uFFFD");
 
   // A destination too small never receives half of a surrogate pair.
-  const std::vector<char> emoji = Bytes({'a', 0xF0, 0x9F, 0x98, 0x80, 'b'});
+  const std::vector<char> emoji = CharBytes({'a', 0xF0, 0x9F, 0x98, 0x80, 'b'});
   UniChar dest[8];
   VIndex produced = 0;
   ASSERT_TRUE(cnv->Convert(emoji.data(), emoji.size(), &consumed, dest, 2, &produced));
@@ -238,14 +238,14 @@ TEST(VTextConverters, ByteOrderMarks) {
     VSize size;
   };
   const Case cases[] = {
-      {Bytes({0xEF, 0xBB, 0xBF, 'a'}), true, VTC_UTF_8, 3},
-      {Bytes({0xFE, 0xFF, 0, 'a'}), true, VTC_UTF_16_BIGENDIAN, 2},
-      {Bytes({0xFF, 0xFE, 'a', 0}), true, VTC_UTF_16_SMALLENDIAN, 2},
-      {Bytes({0xFF, 0xFE, 0, 0}), true, VTC_UTF_32_SMALLENDIAN, 4},
-      {Bytes({0, 0, 0xFE, 0xFF}), true, VTC_UTF_32_BIGENDIAN, 4},
-      {Bytes({0x2B, 0x2F, 0x76, 0x38, 0x2D}), true, VTC_UTF_7, 5},
-      {Bytes({0xEF, 0xBB}), false, VTC_UNKNOWN, 0},
-      {Bytes({'a', 'b', 'c'}), false, VTC_UNKNOWN, 0},
+      {CharBytes({0xEF, 0xBB, 0xBF, 'a'}), true, VTC_UTF_8, 3},
+      {CharBytes({0xFE, 0xFF, 0, 'a'}), true, VTC_UTF_16_BIGENDIAN, 2},
+      {CharBytes({0xFF, 0xFE, 'a', 0}), true, VTC_UTF_16_SMALLENDIAN, 2},
+      {CharBytes({0xFF, 0xFE, 0, 0}), true, VTC_UTF_32_SMALLENDIAN, 4},
+      {CharBytes({0, 0, 0xFE, 0xFF}), true, VTC_UTF_32_BIGENDIAN, 4},
+      {CharBytes({0x2B, 0x2F, 0x76, 0x38, 0x2D}), true, VTC_UTF_7, 5},
+      {CharBytes({0xEF, 0xBB}), false, VTC_UNKNOWN, 0},
+      {CharBytes({'a', 'b', 'c'}), false, VTC_UNKNOWN, 0},
   };
   for (const Case& c : cases) {
     VSize size = 99;
@@ -260,7 +260,7 @@ TEST(VTextConverters, ByteOrderMarks) {
     }
   }
   // Reading text by default: the mark decides and is dropped; without one the bytes are UTF-8.
-  EXPECT_EQ(Decode(Bytes({0xFF, 0xFE, 0xE9, 0x00}), VTC_DEFAULT_TEXT).ToU16(), u"\u00E9");
-  EXPECT_EQ(Decode(Bytes({0xC3, 0xA9}), VTC_DEFAULT_TEXT).ToU16(), u"\u00E9");
-  EXPECT_EQ(Decode(Bytes({'+', '/', 'v', '8', 'A', 'Y', 'Q', '-'}), VTC_DEFAULT_TEXT).ToU16(), u"a");
+  EXPECT_EQ(Decode(CharBytes({0xFF, 0xFE, 0xE9, 0x00}), VTC_DEFAULT_TEXT).ToU16(), u"\u00E9");
+  EXPECT_EQ(Decode(CharBytes({0xC3, 0xA9}), VTC_DEFAULT_TEXT).ToU16(), u"\u00E9");
+  EXPECT_EQ(Decode(CharBytes({'+', '/', 'v', '8', 'A', 'Y', 'Q', '-'}), VTC_DEFAULT_TEXT).ToU16(), u"a");
 }

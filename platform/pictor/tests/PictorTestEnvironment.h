@@ -3,8 +3,7 @@
 // fonts for the whole run, the layer shut down at the end so that the leak checker sees nothing,
 // and golden pictures compared within a tolerance.
 //
-// A test file registers the environment once with
-//   static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new nexa::PictorTestEnvironment);
+// Including this header registers the environment, once per test program.
 // Goldens live in the folder's tests/data; with QZ_UPDATE_GOLDENS=1 in the environment a test
 // writes its golden instead of comparing. On a mismatch the actual picture and a picture of the
 // differences are written beside the test binary ("NAME.actual.png", "NAME.diff.png").
@@ -29,6 +28,10 @@ class PictorTestEnvironment : public ::testing::Environment {
   }
   void TearDown() override { PictorShutdown(); }
 };
+
+// An inline variable, so that however many files of a program include this, it is one.
+inline ::testing::Environment* const gPictorTestEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
 
 // Fails the test when more than maxDifferent pixels differ by more than tolerance from the
 // golden dataDir/name.

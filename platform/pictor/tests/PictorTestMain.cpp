@@ -1,4 +1,3 @@
 // The drawing layer's tests run with the repository's fonts and end by shutting the layer down.
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
-static auto* const gPictorEnvironment = ::testing::AddGlobalTestEnvironment(new nexa::PictorTestEnvironment);

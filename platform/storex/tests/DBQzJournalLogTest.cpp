@@ -17,7 +17,7 @@ using namespace storex_test;
 
 namespace {
 
-std::vector<uBYTE> ReadFile(const std::string& path) {
+std::vector<uBYTE> ReadJournalFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uBYTE>(std::istreambuf_iterator<char>(in), {});
 }
@@ -85,7 +85,7 @@ TEST(DBQzJournalLog, RecordLayout) {
   DBQzJournalWriter writer;
   ASSERT_EQ(writer.Open(path), VE_OK);
   ASSERT_EQ(writer.Append(1, 5, "abc", 3), VE_OK);
-  std::vector<uBYTE> bytes = ReadFile(path);
+  std::vector<uBYTE> bytes = ReadJournalFile(path);
   ASSERT_EQ(bytes.size(), kDBQzJournalHeaderSize + 23);
   std::vector<uBYTE> record(bytes.begin() + kDBQzJournalHeaderSize, bytes.end());
   std::vector<uBYTE> expected = {3, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'};
@@ -113,7 +113,7 @@ TEST(DBQzJournalLog, TornTailIsCutAtTheLastGoodRecord) {
       ASSERT_EQ(writer.Open(path), VE_OK);
       for (sLONG8 op = 1; op <= 3; ++op) ASSERT_EQ(writer.Append(1, op, std::string(20, char('a' + op)).data(), 20), VE_OK);
     }
-    std::vector<uBYTE> bytes = ReadFile(path);
+    std::vector<uBYTE> bytes = ReadJournalFile(path);
     if (c.flipFromEnd) bytes[bytes.size() - size_t(c.flipFromEnd)] ^= 1;
     bytes.resize(bytes.size() - size_t(c.cut));
     bytes.insert(bytes.end(), size_t(c.garbage), 0xEE);

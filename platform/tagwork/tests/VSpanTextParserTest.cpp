@@ -6,7 +6,7 @@ using namespace nexa;
 
 namespace {
 
-std::string U(const VString& s) { return s.ToUTF8(); }
+std::string SpanU(const VString& s) { return s.ToUTF8(); }
 VString V(const char* s) { return VString(s); }
 
 }  // namespace
@@ -18,7 +18,7 @@ TEST(SpanText, MarkupReadsAsPlainTextWithStyledRuns) {
       V("a<span style=\"font-weight:bold;color:#FF0000\">b<span style=\"font-style:italic\">c</span></span>"
         "&lt;&amp;&gt;<br/>d"),
       plain, styles));
-  EXPECT_EQ(U(plain), "abc<&>\rd");
+  EXPECT_EQ(SpanU(plain), "abc<&>\rd");
   ASSERT_EQ(styles.size(), 2u);
   EXPECT_EQ(styles[0].GetBegin(), 1);
   EXPECT_EQ(styles[0].GetEnd(), 2);
@@ -35,7 +35,7 @@ TEST(SpanText, BrokenMarkupIsRefusedAndLeftAlone) {
     VString span = V(bad), plain;
     EXPECT_FALSE(VSpanTextParser::Get()->GetPlainText(span, plain)) << bad;
     EXPECT_FALSE(VSpanTextParser::Get()->ReplaceRange(span, 0, 1, V("x"), false)) << bad;
-    EXPECT_EQ(U(span), bad);
+    EXPECT_EQ(SpanU(span), bad);
   }
 }
 
@@ -59,11 +59,11 @@ TEST(SpanText, RangesAreReplacedReadAndStyled) {
   for (const auto& c : cases) {
     VString span = bold;
     ASSERT_TRUE(parser->ReplaceRange(span, c.start, c.end, V(c.text), c.span)) << c.text;
-    EXPECT_EQ(U(span), c.expected) << c.text;
+    EXPECT_EQ(SpanU(span), c.expected) << c.text;
   }
   VString part;
   ASSERT_TRUE(parser->GetRange(bold, 3, -1, part));
-  EXPECT_EQ(U(part), "<span style=\"font-weight:bold\">lo</span> world");
+  EXPECT_EQ(SpanU(part), "<span style=\"font-weight:bold\">lo</span> world");
   // A range that ends before it starts is refused.
   EXPECT_FALSE(parser->GetRange(bold, 4, 2, part));
 
@@ -71,7 +71,7 @@ TEST(SpanText, RangesAreReplacedReadAndStyled) {
   VTextStyle underline;
   underline.SetUnderline(true);
   ASSERT_TRUE(parser->ApplyStyle(styled, 4, 7, underline));
-  EXPECT_EQ(U(styled),
+  EXPECT_EQ(SpanU(styled),
             "<span style=\"font-weight:bold\">Hell</span><span style=\"font-weight:bold;text-decoration:underline\">o"
             "</span><span style=\"text-decoration:underline\"> w</span>orld");
 }
@@ -85,7 +85,7 @@ TEST(SpanText, TheStyleOfARangeTellsWhatDiffersOverIt) {
   EXPECT_EQ(mixed, kSpanFontName | kSpanBold | kSpanColor);
   ASSERT_TRUE(VSpanTextParser::Get()->GetRangeStyle(span, 2, 4, style, mixed));
   EXPECT_EQ(mixed, 0u);
-  EXPECT_EQ(U(style.GetFontName()), "Sans");
+  EXPECT_EQ(SpanU(style.GetFontName()), "Sans");
   EXPECT_EQ(style.GetBold(), VTextStyle::kOff);
   EXPECT_EQ(style.GetColor().GetGreen(), 255);
 }
@@ -115,7 +115,7 @@ struct UpperDelegate : IDocSpanTextRef {
   void IDSTR_FormatExpression(VString&, void*) override {}
   void IDSTR_Eval(sLONG, const VString& source, VString& out, void*) override {
     ++evaluations;
-    out = V(("=" + U(source)).c_str());
+    out = V(("=" + SpanU(source)).c_str());
   }
   bool IDSTR_OnClick(sLONG, const VString&) override { return false; }
 };
@@ -131,27 +131,27 @@ TEST(SpanText, ReferencesReadAndWriteBackByteForByte) {
   std::vector<VTextStyle> styles;
   std::vector<VTextReference> refs;
   ASSERT_TRUE(parser->Parse(span, plain, styles, refs));
-  EXPECT_EQ(U(plain), "Total: 84, see the page.");
+  EXPECT_EQ(SpanU(plain), "Total: 84, see the page.");
   ASSERT_EQ(refs.size(), 2u);
   EXPECT_EQ(refs[0].kind, VTextReference::kExpression);
-  EXPECT_EQ(U(refs[0].source), "vTotal*2");
+  EXPECT_EQ(SpanU(refs[0].source), "vTotal*2");
   EXPECT_EQ(std::make_pair(refs[0].begin, refs[0].end), std::make_pair(7, 9));
   EXPECT_EQ(refs[1].kind, VTextReference::kURL);
-  EXPECT_EQ(U(refs[1].source), "https://x.example/?a=1&b=\"2\"");
+  EXPECT_EQ(SpanU(refs[1].source), "https://x.example/?a=1&b=\"2\"");
   EXPECT_EQ(std::make_pair(refs[1].begin, refs[1].end), std::make_pair(15, 23));
   VString back;
   parser->Generate(plain, styles, refs, back);
-  EXPECT_EQ(U(back), U(span));
+  EXPECT_EQ(SpanU(back), SpanU(span));
   // A range that crosses a reference keeps the part of it.
   VString part;
   ASSERT_TRUE(parser->GetRange(span, 8, 12, part));
-  EXPECT_EQ(U(part), "<ref kind=\"0\" src=\"vTotal*2\">4</ref>, s");
+  EXPECT_EQ(SpanU(part), "<ref kind=\"0\" src=\"vTotal*2\">4</ref>, s");
   // An unclosed reference does not read.
   EXPECT_FALSE(parser->GetPlainText(V("a <ref kind=\"0\" src=\"x\">b"), plain));
   EXPECT_FALSE(parser->GetPlainText(V("a </a>"), plain));
   // An empty one keeps a character, so as not to be lost.
   ASSERT_TRUE(parser->Parse(V("<a href=\"u\"></a>"), plain, styles, refs));
-  EXPECT_EQ(U(plain), "\xC2\xA0");
+  EXPECT_EQ(SpanU(plain), "\xC2\xA0");
   ASSERT_EQ(refs.size(), 1u);
 }
 
@@ -164,7 +164,7 @@ TEST(SpanText, ReferencesAreInsertedFoundComputedAndFrozen) {
   expression.source = V("a+b");
   // Over "two": the reference shows a no-break space until computed, in the italic around it.
   ASSERT_TRUE(parser->InsertReference(span, 4, 7, expression, VString()));
-  EXPECT_EQ(U(span), "<span style=\"font-style:italic\">one </span><ref kind=\"0\" src=\"a+b\">"
+  EXPECT_EQ(SpanU(span), "<span style=\"font-style:italic\">one </span><ref kind=\"0\" src=\"a+b\">"
                      "<span style=\"font-style:italic\">\xC2\xA0</span></ref>");
   VTextReference found;
   EXPECT_TRUE(parser->FindReference(span, 0, -1, VTextReference::kExpression, found));
@@ -176,15 +176,15 @@ TEST(SpanText, ReferencesAreInsertedFoundComputedAndFrozen) {
   EXPECT_EQ(delegate.evaluations, 1);
   VString plain;
   ASSERT_TRUE(parser->GetPlainText(span, plain));
-  EXPECT_EQ(U(plain), "one =a+b");
+  EXPECT_EQ(SpanU(plain), "one =a+b");
   // Shown as their sources, or computed again.
   ASSERT_TRUE(parser->GetPlainText(span, plain, kRefsShowSources, nullptr));
-  EXPECT_EQ(U(plain), "one a+b");
+  EXPECT_EQ(SpanU(plain), "one a+b");
   ASSERT_TRUE(parser->GetPlainText(span, plain, kRefsShowValues, &delegate));
   EXPECT_EQ(delegate.evaluations, 2);
   // Frozen: the value stays, as plain text of its style.
   ASSERT_TRUE(parser->ComputeExpressions(span, 0, -1, false, true, nullptr));
-  EXPECT_EQ(U(span), "<span style=\"font-style:italic\">one =a+b</span>");
+  EXPECT_EQ(SpanU(span), "<span style=\"font-style:italic\">one =a+b</span>");
   EXPECT_FALSE(parser->FindReference(span, 0, -1, -1, found));
   // A link over an empty range is put in before the text.
   VTextReference link;
@@ -192,6 +192,6 @@ TEST(SpanText, ReferencesAreInsertedFoundComputedAndFrozen) {
   link.source = V("mailto:a@b.c");
   VString text = V("mail");
   ASSERT_TRUE(parser->InsertReference(text, 0, 0, link, V("me")));
-  EXPECT_EQ(U(text), "<a href=\"mailto:a@b.c\">me</a>mail");
+  EXPECT_EQ(SpanU(text), "<a href=\"mailto:a@b.c\">me</a>mail");
   VDocSpanTextRef::SetDelegate(nullptr);
 }

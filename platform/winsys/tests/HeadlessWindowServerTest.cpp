@@ -11,8 +11,6 @@
 namespace nexa {
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 class HeadlessServerTest : public ::testing::Test {
  protected:
   VVirtualClock fClock;

@@ -12,8 +12,10 @@ namespace qzchart {
 namespace {
 
 // The host's value kinds.
-enum HostKind : int32_t { kAlpha = 0, kReal = 1, kText = 2, kPicture = 3, kDate = 4, kBoolean = 6, kInteger = 8,
-                          kLongint = 9, kTime = 11, kInteger64 = 25, kBlob = 30, kUnicodeText = 33, kFloat = 35 };
+enum HostKind : int32_t {
+  kHostAlpha = 0, kHostReal = 1, kHostText = 2, kHostPicture = 3, kHostDate = 4, kHostBoolean = 6, kHostInteger = 8,
+  kHostLongint = 9, kHostTime = 11, kHostInteger64 = 25, kHostBlob = 30, kHostUnicodeText = 33, kHostFloat = 35
+};
 constexpr int32_t kInvisible = 0x100;
 constexpr int32_t kMaxRecords = 1000000;
 
@@ -36,8 +38,8 @@ int16_t CheckTableNumber(int16_t table) {
 }
 
 bool IsNumberOrDate(int32_t kind) {
-  return kind == kReal || kind == kInteger || kind == kLongint || kind == kDate || kind == kTime ||
-         kind == kInteger64 || kind == kFloat;
+  return kind == kHostReal || kind == kHostInteger || kind == kHostLongint || kind == kHostDate || kind == kHostTime ||
+         kind == kHostInteger64 || kind == kHostFloat;
 }
 
 // A field of the table that can give categories (any value but pictures and BLOBs) or values
@@ -52,7 +54,7 @@ int16_t CheckChartField(int16_t table, int16_t field, int32_t fieldCount, bool a
   if (block.long4 & kInvisible) return kBadField;
   kind = block.long1;
   name.assign(reinterpret_cast<const char*>(block.name + 1), block.name[0]);
-  if (asCategory) return kind == kPicture || kind == kBlob || kind < 0 ? int16_t(kNoCategoryField) : int16_t(kOk);
+  if (asCategory) return kind == kHostPicture || kind == kHostBlob || kind < 0 ? int16_t(kNoCategoryField) : int16_t(kOk);
   return IsNumberOrDate(kind) ? int16_t(kOk) : int16_t(kNotNumberOrDate);
 }
 
@@ -65,22 +67,22 @@ int16_t ReadField(int16_t table, int16_t field, double& number, std::string& tex
   number = 0;
   text.clear();
   switch (block.long1) {
-    case kAlpha: text.assign(reinterpret_cast<const char*>(block.string + 1), block.string[0]); break;
-    case kText:
-    case kUnicodeText:
+    case kHostAlpha: text.assign(reinterpret_cast<const char*>(block.string + 1), block.string[0]); break;
+    case kHostText:
+    case kHostUnicodeText:
       if (const auto* b = static_cast<const QzBlock*>(block.textHandle); b && b->data && b->size > 0)
         text.assign(static_cast<const char*>(b->data), size_t(std::min<int64_t>(b->size, 255)));
       break;
-    case kReal:
-    case kFloat: std::memcpy(&number, block.real, sizeof number); break;
-    case kDate: {
+    case kHostReal:
+    case kHostFloat: std::memcpy(&number, block.real, sizeof number); break;
+    case kHostDate: {
       QzDate d{};
       std::memcpy(&d, block.date, sizeof d);
       number = double(d.year) * 372 + (d.month - 1) * 31 + (d.day - 1);
       break;
     }
-    case kBoolean:
-    case kInteger: number = block.shortValue; break;
+    case kHostBoolean:
+    case kHostInteger: number = block.shortValue; break;
     default: number = block.longValue; break;
   }
   return kOk;
@@ -149,7 +151,7 @@ int16_t GraphFromFields(ChartArea& area, Params& p) {
   std::vector<std::vector<double>> values(valueFields.size());
   std::map<std::string, size_t> seen;
   const bool group = p.I(4) != 0;
-  const bool textCategories = categoryKind == kAlpha || categoryKind == kText || categoryKind == kUnicodeText;
+  const bool textCategories = categoryKind == kHostAlpha || categoryKind == kHostText || categoryKind == kHostUnicodeText;
   for (int32_t r = 0; r < records; ++r) {
     double number = 0;
     std::string text;

@@ -13,7 +13,7 @@ using namespace graph;
 
 namespace {
 
-constexpr size_t kXYFromCats = 740;
+constexpr size_t kTipXYFromCats = 740;
 
 QDRect MarkerAround(const QDPoint& p) {
   return QDRect{QDClamp16(p.v - 3), QDClamp16(p.h - 3), QDClamp16(p.v + 4), QDClamp16(p.h + 4)};
@@ -52,7 +52,7 @@ bool HitPie(const GraphRecord& g, const QDRect& plot, int32_t h, int32_t v, Grap
 
 // The values of a series as the tip reads them: an XY curve's y values are its second column.
 const DataArray* TipValues(const GraphRecord& g, int32_t series) {
-  const size_t at = IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? 2 * size_t(series - 1) + 1 : size_t(series - 1);
+  const size_t at = IsXYType(g.Type()) && g.rec[kTipXYFromCats] == 0 ? 2 * size_t(series - 1) + 1 : size_t(series - 1);
   return series > 0 && at < g.series.size() ? &g.series[at].values : nullptr;
 }
 
@@ -116,7 +116,7 @@ std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series,
   if ((content & 1) && category > 0) text += g.categories.Text(category - 1);
   if ((content & 2) && series > 0) {
     // The legend's entry: the series' name (an XY curve's is its y column's).
-    const int32_t at = IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? 2 * (series - 1) + 1 : series - 1;
+    const int32_t at = IsXYType(g.Type()) && g.rec[kTipXYFromCats] == 0 ? 2 * (series - 1) + 1 : series - 1;
     const std::string name = g.Type() == kPieChart ? g.categories.Text(series - 1) : g.seriesNames.Text(at);
     if (!text.empty()) text += " / ";
     text += name.substr(0, 255);

@@ -18,9 +18,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Paints" uuid="5A1E0C0DE0000000000000000000D1C7">
+const char* kChoiceListDialogsStructure = R"(<base name="Paints" uuid="5A1E0C0DE0000000000000000000D1C7">
   <table name="Pot"><field name="colour" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -30,7 +28,7 @@ constexpr sLONG kListX = 60, kRow1Y = 45, kRowHeight = 19;
 class ChoiceListDialogs : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {});
+    OpenSession(kChoiceListDialogsStructure, {});
     InstallTreeViewServices();
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs);

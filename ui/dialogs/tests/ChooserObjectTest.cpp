@@ -25,9 +25,7 @@ using namespace formtests;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Choosers" uuid="5A1E0C0DE0000000000000000000D1C8">
+const char* kChooserObjectStructure = R"(<base name="Choosers" uuid="5A1E0C0DE0000000000000000000D1C8">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -77,7 +75,7 @@ class ChooserObjects : public FormObjectsFixture {
  protected:
   void SetUp() override {
     InstallChooserObjects();
-    Open(kStructure, {{"forms/Files.json", kFilesForm}, {"forms/Files.files_chooser#.txt", "vLog:=1"}});
+    Open(kChooserObjectStructure, {{"forms/Files.json", kFilesForm}, {"forms/Files.files_chooser#.txt", "vLog:=1"}});
   }
   void TearDown() override {
     SetDialogDatabase(nullptr);

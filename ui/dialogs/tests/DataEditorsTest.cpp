@@ -15,7 +15,7 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Editors" uuid="5A1E0C0DE0000000000000000000D1C6">
+const char* kDataEditorsStructure = R"(<base name="Editors" uuid="5A1E0C0DE0000000000000000000D1C6">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
 </base>)";
 
@@ -57,7 +57,7 @@ End while)"),
         << db.ParseErrors();
     return db.Text("vNames");
   }
-  DatabaseCommandRunner db{kStructure};
+  DatabaseCommandRunner db{kDataEditorsStructure};
 };
 
 TEST_F(DataEditors, TheQueryEditorRunsTheCriterionTypedIn) {

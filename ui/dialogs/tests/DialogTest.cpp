@@ -39,9 +39,7 @@ namespace {
 constexpr uLONG kAboutTag = 0x41424F55;        // ABOU
 constexpr uLONG kPreferencesTag = 0x50524546;  // PREF
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Dialogs" uuid="5A1E0C0DE0000000000000000000D1A1">
+const char* kDialogStructure = R"(<base name="Dialogs" uuid="5A1E0C0DE0000000000000000000D1A1">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -111,7 +109,7 @@ VPicture Filled(sLONG w, sLONG h) {
 class Dialogs : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"forms/Steps.json", kStepsForm},
+    OpenSession(kDialogStructure, {{"forms/Steps.json", kStepsForm},
                              {"forms/Counter.json", kCounterForm},
                              {"forms/Badge.json", kBadgeForm}});
   }

@@ -23,16 +23,14 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Tools" uuid="5A1E0C0DE0000000000000000000D1A6">
+const char* kExecuteMethodDialogStructure = R"(<base name="Tools" uuid="5A1E0C0DE0000000000000000000D1A6">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
 class ExecuteMethod : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenDialogSession(kStructure, {{"methods/Beta.txt", "vRan:=vRan+\"Beta \""},
+    OpenDialogSession(kExecuteMethodDialogStructure, {{"methods/Beta.txt", "vRan:=vRan+\"Beta \""},
                                    {"methods/Alpha.txt", "vRan:=vRan+\"Alpha \""}});
     InstallTreeViewServices();  // the method list shows in its view
     previous = GetNewProcessPreference();

@@ -19,9 +19,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Fields" uuid="5A1E0C0DE0000000000000000000D1AA">
+const char* kFieldPopupMenusStructure = R"(<base name="Fields" uuid="5A1E0C0DE0000000000000000000D1AA">
   <table name="Person">
     <field name="name" type="10" limiting_length="40"/>
     <field name="photo" type="12"/>
@@ -44,7 +42,7 @@ std::string Describe(VMenu* menu) {
 
 class FieldMenus : public FormSessionTest {
  protected:
-  void SetUp() override { OpenSession(kStructure, {}); }
+  void SetUp() override { OpenSession(kFieldPopupMenusStructure, {}); }
   void TearDown() override { CloseSession(); }
   VQzDatabase* Database() { return db->Database(); }
 };

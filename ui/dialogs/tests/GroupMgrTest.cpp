@@ -14,7 +14,7 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Groups" uuid="5A1E0C0DE0000000000000000000D1A5">
+const char* kGroupMgrStructure = R"(<base name="Groups" uuid="5A1E0C0DE0000000000000000000D1A5">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
   <table name="City"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
@@ -31,7 +31,7 @@ std::string Form(const char* name) {
 class Groups : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"forms/Start.json", Form("Start")},
+    OpenSession(kGroupMgrStructure, {{"forms/Start.json", Form("Start")},
                              {"tables/Person/forms/List.json", Form("List")},
                              {"methods/Hello.txt", "ALERT(\"Hello\")"}});
   }

@@ -20,16 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Club" uuid="5A1E0C0DE0000000000000000000D1A3">
+const char* kLoginStructure = R"(<base name="Club" uuid="5A1E0C0DE0000000000000000000D1A3">
   <table name="Member"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
 class Login : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenDialogSession(kStructure);
+    OpenDialogSession(kLoginStructure);
     security = db->Database()->GetSecurityManager();
     adaID = security->AddUser(VString("Ada"), VString("secret"), VString());
     folder = fs::temp_directory_path() / ("qz-login-" + std::to_string(::getpid()));

@@ -28,9 +28,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Pictures" uuid="5A1E0C0DE0000000000000000000D1B7">
+const char* kPictureLibraryPageStructure = R"(<base name="Pictures" uuid="5A1E0C0DE0000000000000000000D1B7">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -53,7 +51,7 @@ QzDialogAnswer Answer(const std::string& hit, std::vector<std::pair<std::string,
 class PictureLibraryPage : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {});
+    OpenSession(kPictureLibraryPageStructure, {});
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs);
     SetDialogDatabase(dialogs.Get());

@@ -30,9 +30,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Print" uuid="5A1E0C0DE0000000000000000000D1A5">
+const char* kPrintFormChooserStructure = R"(<base name="Print" uuid="5A1E0C0DE0000000000000000000D1A5">
   <table name="Invoice"><field name="total" type="6"/></table>
   <table name="Empty"><field name="n" type="8"/></table>
 </base>)";
@@ -49,7 +47,7 @@ void NoteOutputForm(VDBLanguageContext*, const VString& name, VDBQzTableProxy*) 
 class PrintFormChooser : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"tables/Invoice/forms/Letter.json", FormOf("Letter", 100)},
+    OpenSession(kPrintFormChooserStructure, {{"tables/Invoice/forms/Letter.json", FormOf("Letter", 100)},
                              {"tables/Invoice/forms/Annual.json", FormOf("Annual", 200)},
                              {"tables/Invoice/forms/Copy.json", FormOf("Copy", 300)}});
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");

@@ -22,9 +22,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Orders" uuid="5A1E0C0DE0000000000000000000D1A4">
+const char* kRecordChooserStructure = R"(<base name="Orders" uuid="5A1E0C0DE0000000000000000000D1A4">
   <table name="Line"><field name="item" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -52,7 +50,7 @@ QzRecordChooserSource Source(sLONG count, bool second) {
 class RecordChooser : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {});
+    OpenSession(kRecordChooserStructure, {});
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs);
     SetDialogDatabase(dialogs.Get());

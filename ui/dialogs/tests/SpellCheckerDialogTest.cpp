@@ -18,9 +18,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Letters" uuid="5A1E0C0DE0000000000000000000D1A9">
+const char* kSpellCheckerDialogStructure = R"(<base name="Letters" uuid="5A1E0C0DE0000000000000000000D1A9">
   <table name="Letter"><field name="body" type="2"/></table>
 </base>)";
 
@@ -53,7 +51,7 @@ class StringText : public ISpellCheckerDelegate {
 class SpellDialog : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenDialogSession(kStructure);
+    OpenDialogSession(kSpellCheckerDialogStructure);
     VSpellChecker::SetHunSpellClientCreator([] { return new KnownWordsClient(); });
     VSpellChecker::Init();
     VSpellChecker::Get()->SetDelegate(&letter);

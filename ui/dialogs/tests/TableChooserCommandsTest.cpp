@@ -30,9 +30,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Chooser" uuid="5A1E0C0DE0000000000000000000D1C5">
+const char* kTableChooserCommandsStructure = R"(<base name="Chooser" uuid="5A1E0C0DE0000000000000000000D1C5">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
   <table name="City"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
@@ -57,7 +55,7 @@ vJoined:=vJoined+String($1->))";
 class TableChooserCommands : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"tables/Person/forms/Entry.json", Form("Entry", 1)},
+    OpenSession(kTableChooserCommandsStructure, {{"tables/Person/forms/Entry.json", Form("Entry", 1)},
                              {"tables/Person/forms/List.json", Form("List", 2)},
                              {"tables/Person/forms/Card.json", Form("Card", 0)},
                              {"tables/City/forms/Cities.json", Form("Cities", 2)},

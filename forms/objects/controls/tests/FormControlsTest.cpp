@@ -54,8 +54,6 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 const char* kStructure = R"(<base name="Forms" uuid="5A1E0C0DE0000000000000000000F0F0">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/>
     <field name="active" type="1"/><field name="code" type="4" unique="true"/></table>

@@ -22,9 +22,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Looks" uuid="5A1E0C0DE0000000000000000000F1F1">
+const char* kFormLooksStructure = R"(<base name="Looks" uuid="5A1E0C0DE0000000000000000000F1F1">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -58,7 +56,7 @@ const char* kLooksForm = R"({
 class FormLooks : public formtests::FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, std::map<std::string, std::string>{{"forms/Looks.json", kLooksForm}});
+    Open(kFormLooksStructure, std::map<std::string, std::string>{{"forms/Looks.json", kLooksForm}});
     ASSERT_EQ(db->Run("Text array(aTabs;3)\raTabs{1}:=\"General\"\raTabs{2}:=\"Details\"\raTabs{3}:=\"Notes\"\r"
                       "aTabs:=2\rText array(aSize;3)\raSize{1}:=\"Small\"\raSize{2}:=\"Medium\"\raSize{3}:=\"Large\"\r"
                       "aSize:=2\rvName:=\"Ada\"\rvBar:=45\rvThermo:=50\rvRuler:=30\rvStep:=4"),

@@ -33,9 +33,7 @@ using namespace formtests;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Pictures" uuid="5A1E0C0DE0000000000000000000F1F1">
+const char* kFormPicturesStructure = R"(<base name="Pictures" uuid="5A1E0C0DE0000000000000000000F1F1">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="photo" type="3"/></table>
 </base>)";
 
@@ -136,7 +134,7 @@ VPicture StaticPictureOf(VFormContext& context, const char* reference) {
 class FormPictures : public FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, {{"forms/Pictures.json", kPictureForm}, {"forms/Buttons.json", kButtonsForm}});
+    Open(kFormPicturesStructure, {{"forms/Pictures.json", kPictureForm}, {"forms/Buttons.json", kButtonsForm}});
     VScrap::GetPublicScrap()->Clear();
   }
 

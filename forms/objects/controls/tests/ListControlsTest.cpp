@@ -25,9 +25,7 @@ using namespace nexa;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Lists" uuid="5A1E0C0DE0000000000000000000F0F5">
+const char* kListControlsStructure = R"(<base name="Lists" uuid="5A1E0C0DE0000000000000000000F0F5">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -59,7 +57,7 @@ const char* kMake =
 class ListControls : public formtests::FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, std::map<std::string, std::string>{{"forms/Shown.json", kForm}});
+    Open(kListControlsStructure, std::map<std::string, std::string>{{"forms/Shown.json", kForm}});
     ASSERT_EQ(db->Run(kMake), 0);
   }
   std::string Text(VFormObject_DropDown* popup) {

@@ -23,9 +23,7 @@ using namespace formtests;
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
-const char* kStructure = R"(<base name="Texts" uuid="5A1E0C0DE0000000000000000000F0F1">
+const char* kTextEntryStructure = R"(<base name="Texts" uuid="5A1E0C0DE0000000000000000000F0F1">
   <table name="Person"><field name="title" type="10" limiting_length="5"/></table>
 </base>)";
 
@@ -34,7 +32,7 @@ const char* kStyledMethod =
     "If (Form event code=28)\rIf (vScript#\"\")\rExecute formula(vScript)\rElse\r"
     "Set styled text attributes(*;\"vStyled\";-1000;-1001;1;1)\rvOK:=OK\rEnd if\rEnd if";
 
-const char* kForm = R"({
+const char* kTextEntryForm = R"({
   "name": "Texts", "width": 320, "height": 200,
   "pages": [{"objects": [
     {"class": "variable", "name": "vFirst", "rect": [10, 10, 30, 300], "variable": "vFirst", "type": "text"},
@@ -52,7 +50,8 @@ const char* kForm = R"({
 class TextEntry : public FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, {{"tables/Person/forms/Texts.json", kForm}, {"tables/Person/forms/Texts.vStyled.txt", kStyledMethod}});
+    Open(kTextEntryStructure, {{"tables/Person/forms/Texts.json", kTextEntryForm},
+                               {"tables/Person/forms/Texts.vStyled.txt", kStyledMethod}});
     ASSERT_TRUE(Load("Texts", true));
     RecordEvents();
     VScrap::GetPublicScrap()->Clear();

@@ -388,8 +388,6 @@ TEST_F(X11WebAreaPages, ThePageShowsInsideItsWindowWhereItIsPlaced) {
 
 namespace {
 
-static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
-
 TEST(MonitorGraph, TheSeriesIsALineOverItsScaleInTheGraphsColour) {
   VFormContext form(nullptr, nullptr, nullptr, 0);
   std::unique_ptr<VComponentAreaRecord> record(NewComponentAreaRecord());
