@@ -147,7 +147,9 @@ std::vector<uint8_t> EventText(const VString& message) {
   std::vector<char> mac;
   message.ToBlock(nexa::VTC_MAC_ROMAN, mac);
   if (mac.size() > kMaxEventLength) mac.resize(kMaxEventLength);
-  std::vector<uint8_t> out(1, uint8_t(mac.size()));
+  std::vector<uint8_t> out;
+  out.reserve(mac.size() + 1);  // GCC 12 warns of a false overrun (-Warray-bounds) on a regrowth here
+  out.push_back(uint8_t(mac.size()));
   out.insert(out.end(), mac.begin(), mac.end());
   return out;
 }

@@ -49,7 +49,10 @@ class OrderSelectionTest : public RecordFixture {
     builder.AppendToken(thousand);
     builder.AppendOperator(17);
     builder.AppendToken(seven);
-    auto block = std::make_unique<VTokenBlock>(kTokenBlockHeaderSize, 0);
+    auto block = std::make_unique<VTokenBlock>();
+    // Room first: GCC 12 warns of a false overrun (-Warray-bounds) on a regrowth here.
+    block->reserve(size_t(kTokenBlockHeaderSize) + size_t(builder.GetUsedLength()));
+    block->resize(kTokenBlockHeaderSize, 0);
     (*block)[2] = 3;  // tokens
     block->insert(block->end(), builder.GetTokens(), builder.GetTokens() + builder.GetUsedLength());
     return block;

@@ -135,7 +135,9 @@ TEST_F(TreeStorageTest, AListSavedAndLoadedIsTheSameAndItsBytesMatchTheFixture) 
   const Bytes expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, expected);
 
-  Bytes blob{9, 9, 9};  // the list stored after three other bytes
+  Bytes blob;
+  blob.reserve(bytes.size() + 4);  // GCC 12 warns of a false overrun (-Warray-bounds) on a regrowth here
+  blob.assign({9, 9, 9});          // the list stored after three other bytes
   blob.insert(blob.end(), bytes.begin(), bytes.end());
   blob.push_back(0xAA);
   sLONG offset = 3;

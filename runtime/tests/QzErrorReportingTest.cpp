@@ -133,7 +133,9 @@ class ErrorPathTest : public ::testing::Test {
 
 // A length-prefixed legacy string.
 std::vector<uint8_t> PString(const std::string& text) {
-  std::vector<uint8_t> p(1, uint8_t(text.size()));
+  std::vector<uint8_t> p;
+  p.reserve(text.size() + 1);  // GCC 12 warns of a false overrun (-Warray-bounds) on a regrowth here
+  p.push_back(uint8_t(text.size()));
   p.insert(p.end(), text.begin(), text.end());
   return p;
 }
