@@ -9,6 +9,7 @@
 #include "app/QzServerRun.h"
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/QzDataFileDialog.h"
+#include "app/base/LanguageProcessTable.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/OpenHostDatabase.h"
 #include "forms/input/FormMenus.h"
@@ -25,9 +26,11 @@
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
+#include "platform/fundus/VSystem.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "plugins/ole/OleToolsDescription.h"
+#include "runtime/QzProcessAPI.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "lists/VTreeCommands.h"
 #include "ui/ApplicationMenuBar.h"
@@ -137,10 +140,25 @@ void ApplicationProcessEntry(taskuser* record) {
   if (gHostDatabase) RunMenuBarLoop(IsStopSignalled);
 }
 
+// A quit asked from outside a process (the close box of the application's window) leaves the
+// application process in its menu bar loop: it and the others see the quit and leave their loops
+// in their next turn. Their language contexts hold the database's language root, so the database
+// waits for them, for a while: one that keeps running is left as it is.
+constexpr uLONG kQuitWaitTicks = 5 * 60;
+
+void WaitForOtherProcessesToEnd() {
+  const uLONG start = VSystem::GetCurrentTicks();
+  while (LanguageProcessTable::Get().GetCount() > 1 && VSystem::GetCurrentTicks() - start < kQuitWaitTicks) {
+    DelayProcess(CurrentProcessNumber(), 1);
+    YieldToScheduler();
+  }
+}
+
 void QuitProcessEntry(taskuser* record) {
   if (!gHostDatabase) return;
   gHostDatabase->InitProcessLanguage(record);
   gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnExit, 0, nullptr);
+  WaitForOtherProcessesToEnd();
   // The process's contexts hold the database's language root: they go before the database.
   ReleaseProcessLanguage(record);
   UnloadPlugins();

@@ -14,7 +14,7 @@ using namespace nexa;
 
 namespace {
 
-constexpr GReal kWidth = 380;
+constexpr GReal kMinWidth = 380;
 constexpr GReal kMargin = 16;
 constexpr GReal kButtonWidth = 84;
 constexpr GReal kButtonHeight = 26;
@@ -44,6 +44,7 @@ VString QzWindowDialogResponder::TitleOfForm(const std::string& form) {
   if (form == "daccord" || form == "doconfirm") return VString("Confirm");
   if (form == "Ask2" || form == "os_request") return VString("Request");
   if (form == "ChooseDataFile") return VString("Data file");
+  if (form == "s_mess" || form == "ErrorRuntime") return VString("Runtime error");
   return VString(form.c_str());
 }
 
@@ -108,12 +109,13 @@ QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
   QzDialogAnswer answer;
   IWindowServer* server = GetWindowServer();
   if (!server) return answer;
-  // Lays the dialog out top to bottom.
+  // Lays the dialog out top to bottom, wide enough for its row of buttons.
+  const GReal width = std::max(kMinWidth, 2 * kMargin + GReal(request.choices.size()) * (kButtonWidth + 10) - 10);
   VRefPtr<VDialogContentView> content = VRefPtr<VDialogContentView>::Adopt(new VDialogContentView());
   content->SetBackgroundColor(VColor(246, 246, 246));
   std::vector<std::pair<std::string, VRefPtr<VDialogEntry>>> entries;
   GReal y = kMargin;
-  const GReal inner = kWidth - 2 * kMargin;
+  const GReal inner = width - 2 * kMargin;
   for (const auto& [name, text] : request.texts) {
     if (IsButtonTitle(request, name) || name == "title") continue;
     if (IsEntry(name)) {
@@ -148,7 +150,7 @@ QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
   };
   // Buttons right-aligned, the first choice rightmost.
   y += 4;
-  GReal x = kWidth - kMargin - kButtonWidth;
+  GReal x = width - kMargin - kButtonWidth;
   for (const std::string& choice : request.choices) {
     auto button = VRefPtr<VPushButton>::Adopt(new VPushButton(
         VRect(x, y, kButtonWidth, kButtonHeight), ButtonTitle(request, choice), choice == request.defaultChoice,
@@ -162,7 +164,7 @@ QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
   VString title = TitleOfForm(request.form);
   for (const auto& [name, text] : request.texts)
     if (name == "title" && !text.IsEmpty()) title = text;
-  VWindow window = CreateCenteredDialog(kWidth, height, title);
+  VWindow window = CreateCenteredDialog(width, height, title);
   if (window.IsNull()) return answer;
   window.AttachContentView(content.Get());
   window.SetCloseHandler([&](VWindow&) { cancelChoice.empty() ? finish(request.defaultChoice, false) : finish(cancelChoice, true); });

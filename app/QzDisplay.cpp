@@ -1,5 +1,6 @@
 #include "app/QzDisplay.h"
 
+#include <filesystem>
 #include <iostream>
 #include <map>
 
@@ -78,6 +79,16 @@ bool QzDisplay::IsX11() const {
 bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
   fState = std::make_unique<State>();
   State& s = *fState;
+  if (!cl.snapshotsFolder.empty()) {
+    // The folder is made when missing: a run asked to keep its pictures must be able to.
+    std::error_code ec;
+    std::filesystem::create_directories(cl.snapshotsFolder, ec);
+    if (!std::filesystem::is_directory(cl.snapshotsFolder, ec)) {
+      std::cerr << "qzdeskrun: --snapshots: \"" << cl.snapshotsFolder << "\" is not a folder that can be made\n";
+      exitStatus = 2;
+      return false;
+    }
+  }
   if (!cl.eventsFile.empty()) {
     std::string error;
     if (!s.script.Load(cl.eventsFile, error)) {

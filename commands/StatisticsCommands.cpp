@@ -76,6 +76,12 @@ ArrayOutcome ComputeOverArray(CommandCall& call, sLONG kind) {
   return ArrayOutcome::kDone;
 }
 
+// While a form prints, the figures of a field declared for accumulation are those of the records
+// printed so far; any other field's are over its table's selection, as on screen.
+bool IsFieldAccumulatedInPrint(VDBQzTableProxy* proxy, sLONG field) {
+  return IsProcessPrinting() && GetPrintingAccumulateContext(true)->IsFieldAccumulated(GetTableNumber(proxy), field);
+}
+
 // Sum, sum of squares and count of a field over the current selection of its table.
 bool SumsOverSelection(VDBTableContext* context, sLONG field, double* s1, double* s2, double* n) {
   StTemporaryCell sum, squares, count;
@@ -107,7 +113,7 @@ double ComputeMomentOfField(CommandCall& call, sLONG kind, VDBQzTableProxy* prox
     return result;
   }
   double s1 = 0, s2 = 0, n = 0;
-  if (IsProcessPrinting()) {
+  if (IsFieldAccumulatedInPrint(proxy, field)) {
     VPrintingAccumulateContext* accumulated = GetPrintingAccumulateContext(true);
     const sLONG table = GetTableNumber(proxy);
     s1 = accumulated->GetFieldSum(language, false, field, table);
@@ -135,7 +141,7 @@ void Command_1(CommandCall& call, sLONG kind) {
       SetOKVariable(call, false);
       return;
     }
-    if (IsProcessPrinting()) {
+    if (IsFieldAccumulatedInPrint(proxy, field)) {
       accumulateCode = GetPrintingAccumulateContext(true)->ComputeForField(language, kind, GetTableNumber(proxy),
                                                                           field, &value.cell);
       computed = true;

@@ -47,9 +47,17 @@ sousrec::sousrec(saisierec* controller, VFormContext* parent, VSubformRecord* ob
       break;
     }
   }
+  VDBBaseContext* base = parent->GetLanguageContext() ? parent->GetLanguageContext()->GetBaseContext() : nullptr;
+  VDBTableContext* held = fLinkField != 0 ? GetParentTableContext() : nullptr;
+  if (base && held && held != GetTableContext()) {
+    fHeldBase.Set(base);
+    fHeldParent.Set(held);
+    held->HoldRecord();
+  }
 }
 
 sousrec::~sousrec() {
+  if (fHeldParent) fHeldParent->ReleaseRecordHold();
   if (saisierec* controller = GetInputController(); controller && controller->GetListContext() == this)
     controller->SetSubformListContext(nullptr);
 }

@@ -7,6 +7,7 @@
 // record before its detail form shows.
 #include "forms/VFormListContext.h"
 
+class VDBBaseContext;
 class saisierec;
 class VSubformRecord;
 
@@ -37,6 +38,12 @@ class sousrec : public VFormListContext {
   VDBTableContext* GetParentTableContext() const;
   void ChooseDetailForm();
 
+  // The parent's table context while the list's records relate to it: its record, the one the
+  // parent form shows, is held so that loading or creating a row, whose link may load its
+  // parent automatically, never replaces it (with another record, or with none for a row not
+  // linked yet). Retained with its base context so that the hold is given back.
+  nexa::VRefPtr<VDBBaseContext> fHeldBase;
+  nexa::VRefPtr<VDBTableContext> fHeldParent;
   VFormContext* fParent;     // not owned
   VSubformRecord* fObject;   // not owned: the parent's definition owns it
   nexa::sLONG fLinkField = 0;

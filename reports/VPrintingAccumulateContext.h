@@ -33,6 +33,8 @@ class VPrintingAccumulateContext : public nexa::VRefCountable {
   // Totals back to zero, declarations kept.
   void ResetTotals();
   nexa::sLONG GetRecordCount() const { return fRecordCount; }
+  // Whether the field was declared for accumulation in this print.
+  bool IsFieldAccumulated(nexa::sLONG table, nexa::sLONG field) const { return fFields.contains({table, field}); }
 
   // The kind over what was accumulated, as a real in the cell (which must hold nothing); 0, or
   // kAccumulateErrBadKind. An item never declared gives 0.

@@ -67,6 +67,16 @@ std::string SafeFileName(const VString& name) {
   return out.empty() ? std::string("Document") : out;
 }
 
+// A document named after what printed it (its form, its table) never replaces an earlier one:
+// "List.pdf", then "List 2.pdf", "List 3.pdf"...
+std::string UnusedDocumentPath(const std::string& folder, const std::string& file) {
+  const std::string stem = file.substr(0, file.size() - 4);
+  std::error_code ec;
+  std::string path = folder + "/" + file;
+  for (int n = 2; std::filesystem::exists(path, ec); ++n) path = folder + "/" + stem + " " + std::to_string(n) + ".pdf";
+  return path;
+}
+
 }  // namespace
 
 bool GetPaperSize(const VString& name, sWORD& outWidth, sWORD& outHeight) {
@@ -218,7 +228,9 @@ std::string VQzPrintManager::ChooseDocumentPath() {
   if (!fDestinationPath.empty()) return fDestinationPath;
   std::string file = SafeFileName(name);
   if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pdf") != 0) file += ".pdf";
-  return GetUserDocumentsFolder() + "/" + file;
+  // The name the print options ask for is taken as asked.
+  if (!fDocumentNameOption.IsEmpty()) return GetUserDocumentsFolder() + "/" + file;
+  return UnusedDocumentPath(GetUserDocumentsFolder(), file);
 }
 
 bool VQzPrintManager::OpenPrintDocument() {

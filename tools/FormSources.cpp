@@ -219,6 +219,15 @@ struct PendingMethod {
   std::string text;
 };
 
+// A form a list subform names, looked for once every form is read: a name that is no form of the
+// table would show an empty box at run time.
+struct NamedSubform {
+  std::string where;  // the file and the object
+  sLONG table;        // whose forms hold it
+  std::string tableName;
+  std::string form;
+};
+
 class FormReader {
  public:
   FormReader(const fs::path& file, IQzDatabase& structure, sLONG table, std::vector<std::string>& problems)
@@ -227,6 +236,7 @@ class FormReader {
   // A new document for the JSON, or null when it is bad.
   VLayoutDocument* Read(const Json& form, sLONG key);
   std::vector<PendingMethod> methods;
+  std::vector<NamedSubform> namedSubforms;
   VString formName;
   sWORD formType = 1;
 
@@ -427,6 +437,12 @@ bool FormReader::ReadFont(const Json& j, VLayoutObjectFontSpec& font, const std:
     if (!f["size"].is_number_integer() || f["size"].get<sLONG>() < 1 || f["size"].get<sLONG>() > 1000)
       return Fail(object, "the font's \"size\" is a number from 1 to 1000");
     font.size = sWORD(f["size"].get<sLONG>());
+    // A size alone is the standard family at that size: an automatic font keeps no size.
+    if (!f.contains("name")) {
+      font.fontName = VString();
+      font.SetAutomatic(false);
+      font.lineHeight = 0;
+    }
   }
   const char* styles[] = {"bold", "italic", "underline"};
   for (int i = 0; i < 3; ++i)
@@ -647,6 +663,19 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         s->subformFlags &= uWORD(~0x80);
       } else {
         s->subformFlags |= 0x80;
+      }
+      // The forms of a table's list, and those of a subtable's, stored among its parent table's.
+      if (s->tableReference != 0) {
+        const sLONG holder = s->tableReference < 0 ? -s->tableReference : fTable;
+        const std::string where = fFile.string() + ": object \"" + name + "\"";
+        std::string holderName = table;
+        if (holderName.empty()) {
+          VString own;
+          if (const IQzTableProxy* proxy = fStructure.GetTableProxy(fTable)) proxy->GetTableName(own);
+          holderName = U8(own);
+        }
+        for (const std::string* form : {&list, &detail})
+          if (!form->empty()) namedSubforms.push_back({where, holder, holderName, *form});
       }
       s->listFormName = V(list);
       s->detailFormName = V(detail);
@@ -1077,6 +1106,7 @@ bool StoreFormSources(const fs::path& sourceFolder, CPseudoResContainer& contain
   if (!ok || sources.empty()) return ok;
 
   std::map<sLONG, VFormList*> lists;  // by table, 0 the project forms
+  std::vector<NamedSubform> named;
   for (const SourceForm& source : sources) {
     std::string bytes;
     if (!ReadFileBytes(source.file, bytes)) {
@@ -1127,7 +1157,14 @@ bool StoreFormSources(const fs::path& sourceFolder, CPseudoResContainer& contain
     VStringToMacString(reader.formName, descriptor, 32);
     for (int i = 0; i < 4; ++i) descriptor[36 + i] = uBYTE(uLONG(formMethod) >> (24 - 8 * i));
     if (ok) list->AddForm(key, descriptor, 0);
+    named.insert(named.end(), reader.namedSubforms.begin(), reader.namedSubforms.end());
     document->Release();
+  }
+  for (const NamedSubform& n : named) {
+    auto it = lists.find(n.table);
+    if (it != lists.end() && it->second->FindFormByName(V(n.form))) continue;
+    problems.push_back(n.where + ": there is no form \"" + n.form + "\" of the table \"" + n.tableName + "\"");
+    ok = false;
   }
   if (ok) {
     // The lists, and their ids in the parameter resource where the database finds them.
@@ -1178,7 +1215,7 @@ Json EventsJSON(uLONG8 mask) {
 Json FontJSON(const VLayoutObjectFontSpec& f) {
   const VLayoutObjectFontSpec& automatic = GetDefaultFontSpec();
   Json font = Json::object();
-  if (!f.automatic) font["name"] = U8(f.fontName);
+  if (!f.automatic && !f.fontName.IsEmpty()) font["name"] = U8(f.fontName);
   if (f.size != automatic.size || !f.automatic) font["size"] = f.size;
   const char* styles[] = {"bold", "italic", "underline"};
   for (int i = 0; i < 3; ++i)

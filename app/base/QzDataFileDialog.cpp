@@ -16,7 +16,12 @@ bool ChooseDataFileDialog(const nexa::VString& structureFile, nexa::VString& out
   QzDialogRequest request;
   request.form = "ChooseDataFile";
   nexa::VString proposed = GetDefaultDataFilePath(structureFile);
-  request.texts = {{"structure_file", structureFile}, {"path", proposed}};
+  // The question comes first: the paths alone do not say what is asked.
+  const std::string structure = std::filesystem::path(structureFile.ToUTF8()).filename().string();
+  const nexa::VString message(("No data file is open for \"" + structure +
+                               "\". Create a new data file at the path below, or open the one there.")
+                                  .c_str());
+  request.texts = {{"message", message}, {"structure_file", structureFile}, {"path", proposed}};
   request.choices = {"bOpen", "bCreate", "bCancel"};
   request.defaultChoice = "bCreate";
   QzDialogAnswer answer = RunHeadlessDialog(request);

@@ -120,6 +120,33 @@ TEST_F(QzDialogWindowTest, AButtonClickedByNameAnswersItsChoice) {
   EXPECT_EQ(Run(request).hit, "bOpen");
 }
 
+// The runtime error dialog's four buttons all stand inside its window, which says what it is.
+TEST_F(QzDialogWindowTest, TheRuntimeErrorDialogHoldsAllItsButtonsUnderItsTitle) {
+  QzDialogRequest request;
+  request.form = "s_mess";
+  request.texts = {{"Mess1", VString("The operator cannot combine these values.")}, {"Mes_C_mess1", VString("$a:=1+\"b\"")}};
+  request.choices = {"bAbort", "bTrace", "bEdit", "bContinue"};
+  request.defaultChoice = "bAbort";
+  std::string title;
+  GReal width = 0, left = -1;
+  fUser.Then([&] {
+    VWindow front = VWindowMgr::Get()->GetFrontWindow();
+    title = front.GetTitle().ToUTF8();
+    width = front.GetContentView()->GetWindowBounds().GetWidth();
+    left = width;
+    for (const char* name : {"bAbort", "bTrace", "bEdit", "bContinue"}) {
+      VFrame* frame = front.GetContentView()->FindFrameByName(VString(name));
+      ASSERT_NE(frame, nullptr) << name;
+      left = std::min(left, frame->GetWindowBounds().GetX());
+      EXPECT_LE(frame->GetWindowBounds().GetRight(), width) << name;
+    }
+  });
+  ClickObject("bContinue");
+  EXPECT_EQ(Run(request).hit, "bContinue");
+  EXPECT_EQ(title, "Runtime error");
+  EXPECT_GT(left, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -149,4 +149,18 @@ TEST_F(StatisticsCommandsTest, WhilePrintingTheTotalsOfThePrintedRecordsAnswer) 
   EXPECT_EQ(db.Number("vS"), 15);
 }
 
+// A field that no print declared for accumulation (a total shown in a printed header or break)
+// is summed over its selection, as on screen, rather than read as nothing accumulated.
+TEST_F(StatisticsCommandsTest, WhilePrintingAFieldNotAccumulatedAnswersOverTheSelection) {
+  AddThreeInvoices();
+  SetProcessPrinting(true);
+  ASSERT_NE(GetPrintingAccumulateContext(true), nullptr);
+  ASSERT_EQ(Run("vS:=Sum([Invoice]total)\rvA:=Average([Invoice]total)\rvV:=Variance([Invoice]total)\rvOK:=OK"), 0);
+  SetProcessPrinting(false);
+  EXPECT_EQ(db.Number("vS"), 15);
+  EXPECT_EQ(db.Number("vA"), 5);
+  EXPECT_EQ(db.Number("vV"), 13);
+  EXPECT_EQ(db.Number("vOK"), 1);
+}
+
 }  // namespace

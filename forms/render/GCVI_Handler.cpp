@@ -522,11 +522,20 @@ void GCVI_Handler::ApplyFont(VGraphicContext* context, const VIObj& obj) const {
   nexa::uLONG face = (obj.fontStyle & 1 ? nexa::uLONG(nexa::KFS_BOLD) : 0u) |
                      (obj.fontStyle & 2 ? nexa::uLONG(nexa::KFS_ITALIC) : 0u) |
                      (obj.fontStyle & 4 ? nexa::uLONG(nexa::KFS_UNDERLINE) : 0u);
-  nexa::VFont* font = obj.fontName.IsEmpty() ? nexa::VFont::RetainStdFont(2)
-                                             : nexa::VFont::RetainFont(obj.fontName, face, obj.fontSize);
+  nexa::VFont* font = RetainObjectFont(obj, face);
   if (!font) return;
   context->SetFont(font);
   font->Release();
+}
+
+nexa::VFont* GCVI_Handler::RetainObjectFont(const VIObj& obj, nexa::uLONG face) {
+  if (!obj.fontName.IsEmpty()) return nexa::VFont::RetainFont(obj.fontName, face, obj.fontSize);
+  // A size given without a name applies to the standard family.
+  nexa::VFont* standard = nexa::VFont::RetainStdFont(2);
+  if (!standard || obj.fontSize <= 0 || GReal(obj.fontSize) == standard->GetSize()) return standard;
+  nexa::VFont* sized = standard->DeriveFontSize(obj.fontSize);
+  standard->Release();
+  return sized;
 }
 
 void GCVI_Handler::DrawText(VGraphicContext* context, const VIObj&, const VString& text, const VRect& rect,
@@ -545,10 +554,11 @@ void GCVI_Handler::MeasureText(VGraphicContext* context, const VIObj& obj, const
 }
 
 void GCVI_Handler::DrawText(VGraphicContext* context, const VIObj& obj, const VString& text, const VRect& rect,
-                            sLONG horizontalAlign) {
+                            sLONG horizontalAlign, bool wrap) {
   if (text.IsEmpty() || rect.IsEmpty()) return;
   ApplyFont(context, obj);
-  context->DrawTextBox(text, nexa::AlignStyle(horizontalAlign), nexa::AL_CENTER, rect);
+  context->DrawTextBox(text, nexa::AlignStyle(horizontalAlign), nexa::AL_CENTER, rect,
+                       wrap ? nexa::TLM_NORMAL : nexa::TLM_DONT_WRAP);
 }
 
 bool GCVI_Handler::GetGridCellRect(const VRect& rect, sLONG cell, sLONG columns, sLONG rows, VRect& out) {

@@ -201,11 +201,15 @@ class GCVI_Handler : public nexa::VObject {
                         nexa::uLONG flags, nexa::sLONG angle, const nexa::VColor* color);
   virtual void MeasureText(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VString& text,
                            nexa::GReal& outWidth, nexa::GReal& outHeight, nexa::uLONG flags);
-  // Text centred vertically in the rectangle, in the context's text colour.
+  // Text centred vertically in the rectangle, in the context's text colour; without wrap, on one
+  // line cut at the rectangle's edge.
   void DrawText(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VString& text, const nexa::VRect& rect,
-                nexa::sLONG horizontalAlign);
+                nexa::sLONG horizontalAlign, bool wrap = true);
   // The state's font on the context, when it has one.
   void ApplyFont(nexa::VGraphicContext* context, const VIObj& obj) const;
+  // The state's named font in the face, or without a name the standard control font at the
+  // state's size (one reference, or null).
+  static nexa::VFont* RetainObjectFont(const VIObj& obj, nexa::uLONG face);
 
   // Button grid cells, numbered from 1 row by row; the division recomputed for what is left.
   static bool GetGridCellRect(const nexa::VRect& rect, nexa::sLONG cell, nexa::sLONG columns, nexa::sLONG rows,

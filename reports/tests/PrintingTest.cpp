@@ -177,9 +177,16 @@ TEST_F(Printing, TheNameOptionWinsAndTheOneShotNameServesOneDocument) {
   manager->SetDocumentName(VString("Once"));
   manager->SetDocumentNameOption(VString("Always.pdf"));
   EXPECT_EQ(print(), docs + "/Always.pdf");
-  EXPECT_EQ(print(), docs + "/Always.pdf");
+  EXPECT_EQ(print(), docs + "/Always.pdf");  // the name asked for, as asked
   manager->SetDocumentNameOption(VString());
-  EXPECT_EQ(print(), docs + "/Document.pdf");  // "Once" went with the first document
+  // "Once" went with the first document; a name of the system's own replaces no earlier print.
+  EXPECT_EQ(print(), docs + "/Document 2.pdf");
+  manager->SetDocumentName(VString("List"));
+  EXPECT_EQ(print(), docs + "/List.pdf");
+  manager->SetDocumentName(VString("List"));
+  EXPECT_EQ(print(), docs + "/List 2.pdf");
+  manager->SetDocumentName(VString("List"));
+  EXPECT_EQ(print(), docs + "/List 3.pdf");
   unsetenv("XDG_DOCUMENTS_DIR");
 }
 

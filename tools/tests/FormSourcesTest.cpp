@@ -101,6 +101,8 @@ class FormSources : public ::testing::Test {
     WriteText(source / "forms" / "Home.json", kHome);
     WriteText(source / "forms" / "Home.bOK.txt", "Alert(\"ok\")\n");
     WriteText(source / "tables" / "Customer" / "forms" / "Entry.json", kEntry);
+    WriteText(source / "tables" / "Invoice" / "forms" / "Rows.json",
+              R"({"name": "Rows", "bands": {"header": 0, "detail": 20, "break": 20, "footer": 20}, "pages": [{"objects": []}]})");
   }
 
   bool Build(std::vector<std::string>& problems) { return BuildStructure(source.string(), target, problems); }
@@ -275,6 +277,12 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
        "object \"v4\": \"minimum\" is a number, a date \"YYYY-MM-DD\" or a time \"H:MM:SS\""},
       {R"([{"class": "listBox", "name": "l6", "rect": [0, 0, 10, 10], "link": -1}])",
        "object \"l6\": \"link\" is a number from 0 to 32767"},
+      // A list subform names forms of its table: one that is not there would show an empty box.
+      {R"([{"class": "subform", "name": "s1", "rect": [0, 0, 10, 10], "table": "Invoice", "listForm": "Lines"}])",
+       "object \"s1\": there is no form \"Lines\" of the table \"Invoice\""},
+      {R"([{"class": "subform", "name": "s2", "rect": [0, 0, 10, 10], "table": "Invoice", "listForm": "Rows",
+            "detailForm": "Card"}])",
+       "object \"s2\": there is no form \"Card\" of the table \"Invoice\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

@@ -230,6 +230,13 @@ VRefPtr<VCurrentForm> GetCurrentForm(sLONG table, bool output) {
     const sWORD kind = info ? info->GetFormKind() : -1;
     if (output ? kind == 2 || kind == 4 : kind == 0 || kind == 1 || kind == 3) index = i;
   }
+  // Without a form of the list type, a form with bands lists the records.
+  for (sLONG i = 1; output && index < 1 && i <= forms->CountForms(); ++i) {
+    VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(i));
+    sWORD geometry[23] = {};
+    if (info) info->GetGeometryBlock(geometry);
+    if (geometry[VFormContext::kDetailMarker] > 0) index = i;
+  }
   sLONG key = 0;
   VString name;
   if (forms->GetFormAt(index > 0 ? index : 1, &key, &name)) form->SetForm(key, name);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/base/QzDataFileDialog.h"
 #include "app/base/QzEventSource.h"
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzControllerTask.h"
+#include "app/base/VQzDialogResponder.h"
 #include "app/base/VQzEventQueue.h"
 #include "app/base/VQzWindowManager.h"
 #include "platform/fundus/VSystem.h"
@@ -126,4 +128,21 @@ TEST(QzEventSource, TicksBecomeMillisecondsWithoutOverflow) {
       {0xFFFFFFFFu, 2147483647},      // "wait for ever"
   };
   for (const Case& c : cases) EXPECT_EQ(TicksToWaitMilliseconds(c.ticks), c.milliseconds) << c.ticks;
+}
+
+// The data file dialog of a first run says what it asks before the paths it shows.
+TEST(ChooseDataFileDialog, SaysWhatItAsksAndProposesTheFileBesideTheStructure) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  responder.PushHit("bCreate");
+  nexa::VString path;
+  bool create = false;
+  ASSERT_TRUE(ChooseDataFileDialog(nexa::VString("/apps/Shop.QZB"), path, create));
+  EXPECT_TRUE(create);
+  EXPECT_EQ(path.ToUTF8(), "/apps/Shop.QZD");
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  const QzDialogRequest& request = responder.GetRequests().front();
+  ASSERT_FALSE(request.texts.empty());
+  EXPECT_EQ(request.texts.front().first, "message");
+  EXPECT_NE(request.Text("message").ToUTF8().find("\"Shop.QZB\""), std::string::npos) << request.Text("message").ToUTF8();
 }

@@ -73,13 +73,26 @@ const char* kFieldsForm = R"j({"name": "Fields", "width": 500, "height": 300,
     {"class": "variable", "name": "vOne", "rect": [10, 10, 30, 150], "variable": "vOne", "type": "text"},
     {"class": "variable", "name": "vTwo", "rect": [200, 10, 220, 150], "variable": "vTwo", "type": "text"}]}]})j";
 
+// A one-line variable narrower than its text and a taller one that wraps; a text, a field and a
+// button whose font gives a size and no name.
+const char* kTextsForm = R"j({"name": "Texts", "width": 300, "height": 200,
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vPhone", "rect": [10, 10, 30, 60], "variable": "vPhone", "type": "text"},
+    {"class": "variable", "name": "vNote", "rect": [40, 10, 100, 60], "variable": "vNote", "type": "text"},
+    {"class": "text", "name": "lBig", "rect": [110, 10, 140, 200], "text": "Big", "font": {"size": 18}},
+    {"class": "variable", "name": "vBig", "rect": [110, 210, 140, 290], "variable": "vBig", "type": "text",
+     "font": {"size": 18}},
+    {"class": "button", "name": "bBig", "rect": [150, 10, 180, 120], "variable": "bBig", "title": "Press",
+     "font": {"size": 18}}]}]})j";
+
 class FormDrawing : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(kStructure,
                 std::map<std::string, std::string>{{"forms/Two.json", kTwoForm},
                                                    {"forms/Tall.json", kTallForm},
-                                                   {"forms/Fields.json", kFieldsForm}});
+                                                   {"forms/Fields.json", kFieldsForm},
+                                                   {"forms/Texts.json", kTextsForm}});
   }
 
   void TearDown() override {
@@ -441,4 +454,57 @@ TEST_F(FormDrawing, TheSavedGeometryHoldsTheObjectsOnlyWhenAskedFor) {
   EXPECT_EQ(full["objects"]["vTwo"]["hidden"], true);
   EXPECT_TRUE(full.contains("bounds"));
   EXPECT_TRUE(full.contains("geometryStamp"));
+}
+
+// A one-line object holds its text on one line cut at its edge, on screen as on paper; a taller
+// one wraps. A font that gives only a size draws the standard family at that size.
+TEST_F(FormDrawing, OneLineObjectsCutTheirTextAndASizeWithoutANameApplies) {
+  db->SetText("vPhone", "(555) 010-0001");
+  db->SetText("vNote", "a note long enough to wrap");
+  db->SetText("vBig", "Sized");
+  std::unique_ptr<VFormContext> texts = NewForm("Texts");
+  RecordedDrawing drawing(300, 200);
+  const std::vector<std::string>& lines = drawing.Draw(*texts, VRect(0, 0, 300, 200));
+  const std::string log = drawing.recorder->GetLog();
+  const long phone = LineWith(lines, "DrawTextBox \"(555) 010-0001\"");
+  const long note = LineWith(lines, "DrawTextBox \"a note long enough to wrap\"");
+  ASSERT_GE(phone, 0) << log;
+  ASSERT_GE(note, 0) << log;
+  EXPECT_EQ(lines[size_t(phone)].back(), '0' + TLM_DONT_WRAP) << lines[size_t(phone)];
+  EXPECT_EQ(lines[size_t(note)].back(), '0' + TLM_NORMAL) << lines[size_t(note)];
+  // The font set last before each sized text is 18 points.
+  for (const char* text : {"\"Big\"", "\"Sized\"", "\"Press\""}) {
+    const long at = LineWith(lines, text);
+    ASSERT_GE(at, 0) << text << "\n" << log;
+    long font = at;
+    while (font >= 0 && lines[size_t(font)].rfind("SetFont", 0) != 0) --font;
+    ASSERT_GE(font, 0) << text << "\n" << log;
+    EXPECT_NE(lines[size_t(font)].find(" 18 "), std::string::npos) << text << ": " << lines[size_t(font)];
+  }
+}
+
+// Tab moves the focus from one field to the next: the rings around both, outside their frames,
+// are drawn again whole (the one coming and the one going).
+TEST_F(FormDrawing, TheFocusRingsComingAndGoingAreRedrawnWhole) {
+  std::vector<VRect> drawn;
+  auto view = [] { return dynamic_cast<VSaisierecContentView*>(VWindowMgr::Get()->GetFrontWindow().GetContentView()); };
+  sLONG draws = 0;
+  actions.push_back([&] {
+    draws = view()->GetDrawCount();
+    server.InjectKey(kKeyTab, 0);
+  });
+  actions.push_back([&] {
+    if (view()->GetDrawCount() > draws) drawn.push_back(view()->GetLastUpdateRect());
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Fields\")"), 0);
+  ASSERT_FALSE(drawn.empty());
+  const VRect& update = drawn.back();
+  // vOne's ring (x 7 to 153, y 7 to 33) and vTwo's (x 7 to 153, y 197 to 223).
+  for (const VRect& ring : {VRect(7, 7, 146, 26), VRect(7, 197, 146, 26)}) {
+    EXPECT_LE(update.GetLeft(), ring.GetLeft()) << ring.GetTop();
+    EXPECT_LE(update.GetTop(), ring.GetTop()) << ring.GetTop();
+    EXPECT_GE(update.GetRight(), ring.GetRight()) << ring.GetTop();
+    EXPECT_GE(update.GetBottom(), ring.GetBottom()) << ring.GetTop();
+  }
 }

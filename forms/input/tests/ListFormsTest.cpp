@@ -833,3 +833,115 @@ TEST_F(SubtableLists, ALineTypedInPlaceKeepsItsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parents and their children, the children's link loading its parent automatically: a parent's
+// card lists its children, added from the card through their detail form.
+const char* kFamilies = R"(<base name="Families" uuid="5A1E0C0DE0000000000000000000F1F7">
+  <table name="Parent"><field name="id" type="4" unique="true"/><field name="name" type="10" limiting_length="40"/></table>
+  <table name="Child"><field name="name" type="10" limiting_length="40"/><field name="parent" type="4"/></table>
+  <relation name_Nto1="parent" name_1toN="children" auto_load_Nto1="true">
+    <related_field kind="source"><field_ref name="parent"><table_ref name="Child"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Parent"/></field_ref></related_field>
+  </relation>
+  <index name="parent_id" unique_keys="true"><field_ref name="id"><table_ref name="Parent"/></field_ref></index>
+  <index name="child_parent"><field_ref name="parent"><table_ref name="Child"/></field_ref></index>
+</base>)";
+const char* kParentCard = R"j({"name": "Card", "width": 300, "height": 260,
+  "pages": [{"objects": [
+    {"class": "field", "name": "fId", "rect": [10, 10, 30, 100], "field": "id"},
+    {"class": "field", "name": "fName", "rect": [10, 110, 30, 290], "field": "name"},
+    {"class": "subform", "name": "Children", "rect": [40, 10, 200, 290], "table": "Child", "listForm": "Rows",
+     "detailForm": "Detail"},
+    {"class": "button", "name": "bAdd", "rect": [210, 10, 230, 90], "variable": "bAdd", "title": "Add",
+     "action": "addSubrecord"}]}]})j";
+const char* kChildRows = R"j({"name": "Rows", "width": 280,
+  "bands": {"header": 0, "detail": 20, "break": 20, "footer": 20},
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [2, 5, 18, 200], "field": "name"}]}]})j";
+const char* kChildDetail = R"({"name": "Detail",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
+
+class FamilyCards : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kFamilies, std::map<std::string, std::string>{{"tables/Parent/forms/Card.json", kParentCard},
+                                                             {"tables/Child/forms/Rows.json", kChildRows},
+                                                             {"tables/Child/forms/Detail.json", kChildDetail}});
+  }
+  void TearDown() override { CloseSession(); }
+
+  // A new parent typed into its card, with one child added from the card; the card's OK.
+  sLONG AddParentWithChild(const std::string& id, const std::string& name, const std::string& child,
+                           sLONG* shownChildren) {
+    actions.clear();  // the last card's leftover: the user leaving once it closed
+    actions.push_back([&, id, name] {
+      server.InjectClick(Front(), 50, 20);
+      server.InjectText(id);
+      server.InjectKey(kKeyTab, 0);
+      server.InjectText(name);
+    });
+    actions.push_back([&] { server.InjectClick(Front(), 30, 220); });  // Add: the child's detail form
+    actions.push_back([&, child] {
+      server.InjectText(child);
+      server.InjectKey(kKeyEnter, 0);
+    });
+    actions.push_back([&, shownChildren] {
+      saisierec* card = GetWindowFormController(Front());
+      VObjectRecord* record = card ? card->GetFormContext()->FindObjectRecordByName(VString("Children")) : nullptr;
+      auto* object = record ? dynamic_cast<VFormObject_Subform_list*>(GetRecordFormObject(record)) : nullptr;
+      *shownChildren = object && object->GetSubformContext() ? object->GetSubformContext()->GetRecordCount() : -1;
+      server.InjectClick(Front(), 150, 20);
+      server.InjectKey(kKeyEnter, 0);
+    });
+    actions.push_back([&] { present = false; });
+    present = true;
+    if (db->Run("Set input form([Parent];\"Card\")\rAdd record([Parent])\rvOK:=OK") != 0) return -1;
+    return db->Number("vOK");
+  }
+};
+
+// The child's automatic link to its parent must not replace the parent's record being entered:
+// the child gets the parent's id, and the parent is saved with what was typed.
+TEST_F(FamilyCards, AChildAddedFromANewParentsCardBelongsToItAndTheParentIsSaved) {
+  sLONG shown1 = -1, shown2 = -1;
+  EXPECT_EQ(AddParentWithChild("1", "First", "Kid B", &shown1), 1);
+  EXPECT_EQ(AddParentWithChild("2", "Second", "Kid A", &shown2), 1);
+  EXPECT_EQ(shown1, 1);
+  EXPECT_EQ(shown2, 1);
+  ASSERT_EQ(db->Run("vOut:=\"Parents: \"\rAll records([Parent])\rOrder by([Parent];[Parent]id;>)\r"
+                    "First record([Parent])\rWhile (Not(End of selection([Parent])))\r"
+                    "  vOut:=vOut+String([Parent]id)+\" \"+[Parent]name+\"; \"\r  Next record([Parent])\rEnd while\r"
+                    "vOut:=vOut+\"Children: \"\rAll records([Child])\rOrder by([Child];[Child]name;>)\r"
+                    "First record([Child])\rWhile (Not(End of selection([Child])))\r"
+                    "  vOut:=vOut+[Child]name+\"->\"+String([Child]parent)+\"; \"\r  Next record([Child])\rEnd while"),
+            0) << db->ParseErrors();
+  EXPECT_EQ(db->Text("vOut"), "Parents: 1 First; 2 Second; Children: Kid A->2; Kid B->1; ");
+}
+
+}  // namespace
+
+namespace {
+
+// A number's field refuses letters as they are typed: what stays is the number typed.
+TEST_F(FamilyCards, ANumbersFieldRefusesLettersAsTheyAreTyped) {
+  actions.push_back([&] {
+    server.InjectClick(Front(), 50, 20);
+    server.InjectText("12ab3");
+    server.InjectKey(kKeyTab, 0);
+    server.InjectText("Typed");
+  });
+  actions.push_back([&] {
+    server.InjectClick(Front(), 150, 20);
+    server.InjectKey(kKeyEnter, 0);
+  });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Set input form([Parent];\"Card\")\rAdd record([Parent])\rvOK:=OK\r"
+                    "All records([Parent])\rFirst record([Parent])\rvId:=[Parent]id\rvName:=[Parent]name"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vId"), 123);
+  EXPECT_EQ(db->Text("vName"), "Typed");
+}
+
+}  // namespace

@@ -773,10 +773,13 @@ sLONG VFormObject_Control::GotFocus(sLONG cause) {
   sLONG result = 0;
   if (cause != 4) result = RaiseEvent(kFormEventGettingFocus, 0, true, true);
   uint8_t type = EntryValueType(GetValueType());
+  const bool numeric = IsNumericValueType(type);
   if (!IsKindIn(GetControlKind(), {2, 3, 4, 28, 21}) &&
-      (IsTextValueType(type) || IsKindIn(type, {VT_DATE, VT_UNDEFINED, VT_BOOLEAN, VT_TIME}))) {
+      (IsTextValueType(type) || numeric || IsKindIn(type, {VT_DATE, VT_UNDEFINED, VT_BOOLEAN, VT_TIME}))) {
     VString filter, display;
     GetEntryFilter(filter);
+    // Without a filter of its own, a number's entry takes only what a number is written with.
+    if (numeric && filter.IsEmpty()) filter = VString("&\"0-9;.;,;-;+;e;E; \"");
     VFormContext* context = GetFormContext();
     if (fEntryFilterMask) fEntryFilterMask->Release();
     fEntryFilterMask =
@@ -784,13 +787,25 @@ sLONG VFormObject_Control::GotFocus(sLONG cause) {
                          : NewEntryFilterMask(filter, context ? context->GetLanguageContext() : nullptr, display, type);
   }
   MarkForRedraw(false);
+  InvalidateFocusRing();
   return result;
 }
 
 bool VFormObject_Control::LostFocus(bool raiseEvent) {
   if (raiseEvent) RaiseEvent(kFormEventLosingFocus, 0, true, true);
   MarkForRedraw(false);
+  InvalidateFocusRing();
   return true;
+}
+
+void VFormObject_Control::InvalidateFocusRing() {
+  VFormContext* context = GetFormContext();
+  if (!context || !IsDrawable(false)) return;
+  // The painters draw the ring up to 3 pixels outside the frame; one more for antialiasing.
+  VRect ring;
+  GetDisplayBounds(ring, 1);
+  ring.Inset(-4, -4);
+  context->InvalidateRect(ring);
 }
 
 // --- loading -----------------------------------------------------------------------------------

@@ -144,6 +144,8 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   uint8_t GetControlValueType() const override { return GetValueType(); }
   bool SetControlValue(double value) override;
   void InvalidateControl() override;
+  // The focus ring stands around the control's frame: coming or going, all of it is redrawn.
+  void InvalidateFocusRing();
   void RaiseControlEvent(nexa::sLONG event) override;
   bool CaptureMouse(bool capture) override;
   nexa::sLONG GetArraySize() const override;

@@ -173,19 +173,20 @@ uLONG VFormObject_TextEdit::ViewProperties() const {
   if (IsReadOnly() || !IsEntryAllowed()) bits |= nexa::kTextReadOnly;
   if (IsPasswordFont(obj)) bits |= nexa::kTextPassword;
   bits |= IsStyledText() ? nexa::kTextStyled : nexa::kTextPlain;
-  // Automatic lines: an area at least one and a half lines tall wraps its lines; a shorter one
-  // scrolls one line sideways.
-  VRect bounds;
-  GetWindowBounds(bounds);
-  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(
-      obj.fontName.IsEmpty() || IsPasswordFont(obj) ? nexa::VFont::RetainStdFont(2)
-                                                    : nexa::VFont::RetainFont(obj.fontName, 0, obj.fontSize));
-  const nexa::GReal lineHeight = font ? nexa::VFontMetrics(font.Get()).GetLineHeight() : 14;
-  if (bounds.GetHeight() >= 1.5 * lineHeight)
+  if (!IsOneLine(obj))
     bits |= nexa::kTextMultiLine | nexa::kTextVerticalScrolling | 0x80 | nexa::kTextWordWrap;
   else
     bits |= nexa::kTextHorizontalScrolling;
   return bits;
+}
+
+bool VFormObject_TextEdit::IsOneLine(const VIObj& obj) const {
+  VRect bounds;
+  GetWindowBounds(bounds);
+  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(
+      IsPasswordFont(obj) ? nexa::VFont::RetainStdFont(2) : GCVI_Handler::RetainObjectFont(obj, 0));
+  const nexa::GReal lineHeight = font ? nexa::VFontMetrics(font.Get()).GetLineHeight() : 14;
+  return bounds.GetHeight() < 1.5 * lineHeight;
 }
 
 void VFormObject_TextEdit::PlaceView() const {
@@ -211,8 +212,7 @@ VStyledTextEditView* VFormObject_TextEdit::EnsureView() const {
   const uLONG face = (obj.fontStyle & 1 ? uLONG(nexa::KFS_BOLD) : 0u) | (obj.fontStyle & 2 ? uLONG(nexa::KFS_ITALIC) : 0u) |
                      (obj.fontStyle & 4 ? uLONG(nexa::KFS_UNDERLINE) : 0u);
   nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(
-      obj.fontName.IsEmpty() || IsPasswordFont(obj) ? nexa::VFont::RetainStdFont(2)
-                                                    : nexa::VFont::RetainFont(obj.fontName, face, obj.fontSize));
+      IsPasswordFont(obj) ? nexa::VFont::RetainStdFont(2) : GCVI_Handler::RetainObjectFont(obj, face));
   fView->SetFont(font.Get());
   fView->SetTextColor(GCVI_Handler::ResolveColor(obj.foreColor.GetPaletteIndex() == -1 ? VQzColor() : obj.foreColor));
   const sLONG align = GetTextAlignment();
@@ -703,6 +703,7 @@ void VFormObject_TextEdit::Draw(nexa::VGraphicContext* context, sLONG mode) {
   GetDisplayText(text, &justification);
   VIObj obj;
   FillDrawingState(obj);
+  const bool oneLine = IsOneLine(obj);
   VRect box = obj.GetBounds();
   box.Inset(3, 1);
   context->SaveContext();
@@ -728,7 +729,8 @@ void VFormObject_TextEdit::Draw(nexa::VGraphicContext* context, sLONG mode) {
     box = VRect(0, 0, w, h);
   }
   GCVI_Handler::GetBasePainter()->DrawText(context, obj, text, box,
-                                           align == 9 ? nexa::AL_RIGHT : align == 11 ? nexa::AL_CENTER : nexa::AL_LEFT);
+                                           align == 9 ? nexa::AL_RIGHT : align == 11 ? nexa::AL_CENTER : nexa::AL_LEFT,
+                                           !oneLine);
   context->RestoreContext();
 }
 
@@ -748,8 +750,7 @@ namespace {
 nexa::VRefPtr<nexa::VTextLayout> LayOut(const VIObj& obj, const VString& text, nexa::GReal maxWidth) {
   const uLONG face = (obj.fontStyle & 1 ? uLONG(nexa::KFS_BOLD) : 0u) | (obj.fontStyle & 2 ? uLONG(nexa::KFS_ITALIC) : 0u) |
                      (obj.fontStyle & 4 ? uLONG(nexa::KFS_UNDERLINE) : 0u);
-  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(
-      obj.fontName.IsEmpty() ? nexa::VFont::RetainStdFont(2) : nexa::VFont::RetainFont(obj.fontName, face, obj.fontSize));
+  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(GCVI_Handler::RetainObjectFont(obj, face));
   auto layout = nexa::VRefPtr<nexa::VTextLayout>::Adopt(new nexa::VTextLayout());
   layout->SetText(text);
   layout->SetDefaultFont(font.Get());

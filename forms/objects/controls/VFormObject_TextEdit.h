@@ -123,6 +123,9 @@ class VFormObject_TextEdit : public VFormObject_Control {
 
  private:
   nexa::uLONG ViewProperties() const;
+  // Automatic lines: an area at least one and a half lines tall wraps its lines; a shorter one
+  // holds one line, scrolled sideways while entered and cut at its edge otherwise.
+  bool IsOneLine(const VIObj& obj) const;
   void PlaceView() const;
   // The key as the view takes it, from the window's or made from the form's.
   nexa::VKeyEvent* RetainViewKey(const VFormKeyEvent& event) const;

@@ -273,3 +273,30 @@ TEST_F(TableChooserCommands, RunFormMakesTheTablesFormCurrent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table whose forms are a card and rows with bands, none of them of the list type.
+class BandedFormsOnly : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kStructure,
+                {{"tables/Person/forms/Card.json", Form("Card", 1)},
+                 {"tables/Person/forms/Rows.json",
+                  R"({"name": "Rows", "bands": {"header": 20, "detail": 40, "break": 40, "footer": 40},
+                      "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [22, 10, 38, 200],
+                                              "field": "name"}]}]})"}});
+  }
+  void TearDown() override {
+    SetCurrentTable(0);
+    CloseDialogSession();
+  }
+};
+
+// The user mode lists such a table with the form that has bands, and enters with the card.
+TEST_F(BandedFormsOnly, TheFormWithBandsListsTheRecords) {
+  EXPECT_EQ(GetCurrentForm(1, true)->GetFormName().ToUTF8(), "Rows");
+  EXPECT_EQ(GetCurrentForm(1, false)->GetFormName().ToUTF8(), "Card");
+}
+
+}  // namespace
