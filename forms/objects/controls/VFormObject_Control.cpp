@@ -773,13 +773,10 @@ sLONG VFormObject_Control::GotFocus(sLONG cause) {
   sLONG result = 0;
   if (cause != 4) result = RaiseEvent(kFormEventGettingFocus, 0, true, true);
   uint8_t type = EntryValueType(GetValueType());
-  const bool numeric = IsNumericValueType(type);
   if (!IsKindIn(GetControlKind(), {2, 3, 4, 28, 21}) &&
-      (IsTextValueType(type) || numeric || IsKindIn(type, {VT_DATE, VT_UNDEFINED, VT_BOOLEAN, VT_TIME}))) {
+      (IsTextValueType(type) || IsKindIn(type, {VT_DATE, VT_UNDEFINED, VT_BOOLEAN, VT_TIME}))) {
     VString filter, display;
     GetEntryFilter(filter);
-    // Without a filter of its own, a number's entry takes only what a number is written with.
-    if (numeric && filter.IsEmpty()) filter = VString("&\"0-9;.;,;-;+;e;E; \"");
     VFormContext* context = GetFormContext();
     if (fEntryFilterMask) fEntryFilterMask->Release();
     fEntryFilterMask =

@@ -375,7 +375,19 @@ bool VFormObject_TextEdit::KeyDown(const VFormKeyEvent& event) {
   VString text;
   const bool kept = controller ? controller->MakeEventFromKeystroke(event, key, text) : true;
   if (controller) controller->keystrokeText.Clear();
-  if (kept && text.IsEmpty()) {
+  // A number's entry without a filter of its own refuses, as they are typed, the characters no
+  // number is written with.
+  const VString typed = text.IsEmpty() ? KeystrokeTextOfEvent(key) : text;
+  bool refused = false;
+  if (kept && !fEntryFilterMask && IsNumericValueType(EntryValueType(GetValueType())))
+    for (sLONG i = 0; i < typed.GetLength() && !refused; ++i) {
+      const nexa::UniChar c = typed.View()[size_t(i)];
+      refused = c >= 32 && !((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' ||
+                             c == u'e' || c == u'E' || c == u' ');
+    }
+  if (refused) {
+    // Nothing reaches the text.
+  } else if (kept && text.IsEmpty()) {
     nexa::VKeyEvent* viewKey = RetainViewKey(key);
     KeyToView(viewKey);
     if (viewKey) viewKey->Release();
