@@ -10,6 +10,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "database/VBQzTriggerManager.h"
 #include "platform/storex/CDBQzBase.h"
 #include "language/values/ValueCell.h"
 #include "resources/QzResourceTypes.h"
@@ -42,6 +43,7 @@ VQzDatabase_application_impl::VQzDatabase_application_impl(VDatabaseStartupParam
 
 // The close sequence: what depends on the engine goes before the engine, which closes the files.
 VQzDatabase_application_impl::~VQzDatabase_application_impl() {
+  RemoveTriggerManager(*this);
   fDatabaseSettings = nullptr;
   fUserSettings = nullptr;
   fPreferences = nullptr;

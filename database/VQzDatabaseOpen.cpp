@@ -16,6 +16,7 @@
 #include "database/VDatabaseServices.h"
 #include "database/ClientServerEncryption.h"
 #include "database/VQzDatabase.h"
+#include "database/VBQzTriggerManager.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fundus/VErrorContext.h"
@@ -618,6 +619,7 @@ bool VQzDatabase_application_impl::StartDatabaseServices(bool create) {
     fRadioButtonGroups = !fPreferences->GetBooleanPref("interface/misc", "radio_buttons_grouped_by_name", false);
   }
   if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, fDataFile, create);
+  InstallTriggerManager(*this);
   return true;
 }
 

@@ -319,6 +319,9 @@ nexa::VError StopApplicationSQLServer() {
     listener = std::move(gListener);
   }
   if (!listener) return nexa::MakeSQLSError(nexa::kSQLSErr_ServerRunning);
+  // The sessions' threads may wait for a language process, which cannot run while this one waits
+  // for them: their processes are stopped first, so that the waits end.
+  VComponentBridgeSQL::Get().StopCooperativeTasks();
   listener->Stop();
   return nexa::VE_OK;
 }

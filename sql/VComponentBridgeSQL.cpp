@@ -4,9 +4,12 @@
 
 #include "app/base/VQzControllerTask.h"
 #include "app/base/taskuser.h"
+#include "database/VCooperativeExecutor.h"
+#include "database/VMethodRequest.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fundus/VTask.h"
+#include "platform/fundus/VValue.h"
 #include "runtime/QzErrorReporting.h"
 #include "security/VSecurityManager.h"
 #include "sql/SQLAdministrator.h"
@@ -20,13 +23,10 @@ using nexa::VString;
 
 namespace {
 
-constexpr nexa::OsType kBridgeComponent = nexa::MakeOsType('b', 'r', 'd', 'g');
 constexpr sLONG kEverybody = 0;
 constexpr sLONG kNobody = 1;
 
 }  // namespace
-
-VError MakeBridgeError(sLONG code) { return (VError(kBridgeComponent) << 32) | VError(nexa::uLONG(code)); }
 
 VComponentBridgeSQL& VComponentBridgeSQL::Get() {
   static VComponentBridgeSQL* bridge = new VComponentBridgeSQL;  // the component may call it until the very end
@@ -50,9 +50,69 @@ VError VComponentBridgeSQL::SetServerObject(nexa::VRefCountable* object) {
 }
 
 VError VComponentBridgeSQL::Stop() {
-  std::lock_guard<std::mutex> lock(fMutex);
-  fServerObject = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fServerObject = nullptr;
+  }
+  StopCooperativeTasks();
   return nexa::VE_OK;
+}
+
+namespace {
+
+// A database method run in the language process of an engine context.
+class DBMethodAction final : public ICooperativeAction {
+ public:
+  explicit DBMethodAction(VMethodRequest* request) : fRequest(request) {}
+  VError Execute() override { return fRequest ? ExecuteMethodRequest(fRequest, false) : nexa::VE_OK; }
+
+ private:
+  VMethodRequest* fRequest;
+};
+
+}  // namespace
+
+std::unique_ptr<nexa::VValue> VComponentBridgeSQL::ExecuteProjectMethod(
+    const VString& component, const VString& method, nexa::uWORD resultKind,
+    const std::vector<const nexa::VValue*>* parameters, nexa::VRefCountable* owner, const VString& user,
+    const VString& password, nexa::uBYTE passwordOption, VError& outError) {
+  VMethodRequest request(component, method, resultKind, parameters, owner, user, password, passwordOption);
+  outError = RunQueuedMethodRequest(&request);
+  return request.TakeResult();
+}
+
+std::unique_ptr<nexa::VValue> VComponentBridgeSQL::ExecuteDatabaseMethod(
+    const VString& component, nexa::CDBQzBaseContext* context, nexa::sWORD kind, nexa::uWORD resultKind,
+    const std::vector<const nexa::VValue*>* parameters, const VString& user, const VString& password,
+    nexa::uBYTE passwordOption, VError& outError, sLONG* outUser) {
+  outError = nexa::VE_OK;
+  VQzDatabase* host = GetHost();
+  if (!host || !host->HasDatabaseMethod(kind)) {
+    outError = MakeBridgeError(kBridgeErr_MethodNotFound);
+    return nullptr;
+  }
+  VMethodRequest request(component, kind, resultKind, parameters, user, password, passwordOption);
+  if (context) {
+    DBMethodAction action(&request);
+    outError = RunCooperativeAction(&action, context);
+  } else if (taskuser* record = GetCurrentTaskUser(); record && record->GetLanguageContext()) {
+    outError = ExecuteMethodRequest(&request, false);
+  } else {
+    outError = MakeBridgeError(kBridgeErr_NoContext);
+  }
+  if (outUser) *outUser = request.GetCurrentUser();
+  return request.TakeResult();
+}
+
+VError VComponentBridgeSQL::RunCooperativeAction(ICooperativeAction* action, nexa::CDBQzBaseContext* context) {
+  if (!action) return nexa::VE_OK;
+  return VCooperativeExecutor::Get().RunAction(action, context);
+}
+
+void VComponentBridgeSQL::StopCooperativeTasks() { VCooperativeExecutor::Get().StopAllTasks(); }
+
+void VComponentBridgeSQL::EndCooperativeTask(nexa::CDBQzBaseContext* context) {
+  VCooperativeExecutor::Get().EndTask(context);
 }
 
 VRefPtr<nexa::VRefCountable> VComponentBridgeSQL::RetainServerObject() {

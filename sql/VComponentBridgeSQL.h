@@ -4,10 +4,14 @@
 // users of the structure), to keep the schemas of the users' privileges, and to report errors
 // into the running language process. The application makes one at start-up and hands it to the
 // component; the host database it serves is set when it opens and cleared when it closes.
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "database/BridgeErrors.h"
 #include "platform/components/sqls/ISQLApplication.h"
 
+class ICooperativeAction;
 class VQzDatabase;
 
 class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
@@ -24,9 +28,30 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
 
   // Registers the object handed out by RetainServerObject (null: none).
   nexa::VError SetServerObject(nexa::VRefCountable* object);
-  // At shutdown: the server object is let go.
+  // At shutdown: the server object is let go and the sessions' language processes end.
   nexa::VError Stop();
+  void StopCooperativeTasks();
   const nexa::VString& GetText() const { return fText; }
+
+  // --- methods run for the server's threads (in place from a language process) ---
+  // A project method by name: through the Component Bridge Process from another thread. The
+  // result (null after an error) goes to the caller; the errors are the requests' ('brdg').
+  std::unique_ptr<nexa::VValue> ExecuteProjectMethod(const nexa::VString& component, const nexa::VString& method,
+                                                     nexa::uWORD resultKind,
+                                                     const std::vector<const nexa::VValue*>* parameters,
+                                                     nexa::VRefCountable* owner, const nexa::VString& user,
+                                                     const nexa::VString& password, nexa::uBYTE passwordOption,
+                                                     nexa::VError& outError);
+  // A database method: in the language process of the engine context when one is given, else in
+  // place from a language process ('brdg' 1107 otherwise). outUser: the user it left current.
+  std::unique_ptr<nexa::VValue> ExecuteDatabaseMethod(const nexa::VString& component, nexa::CDBQzBaseContext* context,
+                                                      nexa::sWORD kind, nexa::uWORD resultKind,
+                                                      const std::vector<const nexa::VValue*>* parameters,
+                                                      const nexa::VString& user, const nexa::VString& password,
+                                                      nexa::uBYTE passwordOption, nexa::VError& outError,
+                                                      nexa::sLONG* outUser);
+  // 0 for a null action, which runs nothing.
+  nexa::VError RunCooperativeAction(ICooperativeAction* action, nexa::CDBQzBaseContext* context);
 
   // --- ISQL_ApplicationIntf ---
   nexa::VRefPtr<nexa::VRefCountable> RetainServerObject() override;
@@ -42,6 +67,7 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
                                  const nexa::VString& group) override;
   nexa::VError RevokeSchemaAccess(const nexa::VString& name, nexa::sLONG id, nexa::sLONG kind) override;
   void StructureChanged() override;
+  void EndCooperativeTask(nexa::CDBQzBaseContext* context) override;
   bool ReportSQLError(nexa::VError error, const nexa::VString& message, const nexa::VString* statement,
                       nexa::sLONG start, nexa::sLONG end) override;
 
@@ -51,13 +77,3 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
   nexa::VRefPtr<nexa::VRefCountable> fServerObject;
   nexa::VString fText;
 };
-
-// The bridge's own errors ('brdg').
-enum : nexa::sLONG {
-  kBridgeErr_UnknownUser = 1105,
-  kBridgeErr_NoContext = 1107,
-  kBridgeErr_SchemaExists = 1110,
-  kBridgeErr_NoSuchSchema = 1111,
-  kBridgeErr_NoSuchGroup = 1112,
-};
-nexa::VError MakeBridgeError(nexa::sLONG code);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "database/DatabaseFileHelpers.h"
+#include "database/VParameterResource.h"
 #include "database/VQzDatabase.h"
 #include "design/VInMemoryDatabase.h"
 #include "plugins/host/VQzPluginHost.h"
@@ -32,10 +33,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr sLONG kTriggerKind = -1;
+
 struct MethodSource {
   fs::path file;
   std::string name;
-  sLONG kind = 0;  // database method kind; 0 for a project method
+  sLONG kind = 0;  // database method kind; 0 for a project method, kTriggerKind for a table's trigger
   VString text;
   VRefPtr<VQzTokens> tokens;
   bool publishedWeb = false;  // from the attributes line "//%attributes = {...}"
@@ -93,6 +96,29 @@ std::string Where(const fs::path& file, sLONG line) {
   return line > 0 ? file.string() + ":" + std::to_string(line) : file.string();
 }
 
+// The text of a method file, UTF-8 with an optional byte order mark, and its attributes line.
+bool ReadMethodText(const fs::path& file, MethodSource& method, std::vector<std::string>& problems) {
+  std::string bytes;
+  if (!ReadBytes(file, bytes)) {
+    problems.push_back(file.string() + ": cannot be read");
+    return false;
+  }
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  if (sLONG bad = FirstBadUTF8Line(bytes)) {
+    problems.push_back(Where(file, bad) + ": the text is not UTF-8");
+    return false;
+  }
+  method.text = VString(bytes.c_str());
+  if (bytes.rfind("//%attributes = ", 0) == 0) {
+    std::string first = bytes.substr(0, bytes.find('\n'));
+    method.publishedWeb = std::regex_search(first, std::regex("\"publishedWeb\"\\s*:\\s*true"));
+    method.publishedSoap = std::regex_search(first, std::regex("\"publishedSoap\"\\s*:\\s*true"));
+    method.publishedWsdl = std::regex_search(first, std::regex("\"publishedWsdl\"\\s*:\\s*true"));
+    method.executedOnServer = std::regex_search(first, std::regex("\"executedOnServer\"\\s*:\\s*true"));
+  }
+  return true;
+}
+
 // The methods of one folder; false when one of them is bad (problems say why).
 bool ReadMethods(const fs::path& folder, bool databaseMethods, std::vector<MethodSource>& out,
                  std::vector<std::string>& problems) {
@@ -133,27 +159,34 @@ bool ReadMethods(const fs::path& folder, bool databaseMethods, std::vector<Metho
         continue;
       }
     }
-    std::string bytes;
-    if (!ReadBytes(file, bytes)) {
-      problems.push_back(file.string() + ": cannot be read");
+    if (!ReadMethodText(file, method, problems)) {
       ok = false;
       continue;
-    }
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    if (sLONG bad = FirstBadUTF8Line(bytes)) {
-      problems.push_back(Where(file, bad) + ": the text is not UTF-8");
-      ok = false;
-      continue;
-    }
-    method.text = VString(bytes.c_str());
-    if (bytes.rfind("//%attributes = ", 0) == 0) {
-      std::string first = bytes.substr(0, bytes.find('\n'));
-      method.publishedWeb = std::regex_search(first, std::regex("\"publishedWeb\"\\s*:\\s*true"));
-      method.publishedSoap = std::regex_search(first, std::regex("\"publishedSoap\"\\s*:\\s*true"));
-      method.publishedWsdl = std::regex_search(first, std::regex("\"publishedWsdl\"\\s*:\\s*true"));
-      method.executedOnServer = std::regex_search(first, std::regex("\"executedOnServer\"\\s*:\\s*true"));
     }
     out.push_back(std::move(method));
+  }
+  return ok;
+}
+
+// The triggers of the tables: tables/TABLE/trigger.txt, its table named by the folder.
+bool ReadTriggers(const fs::path& folder, std::vector<MethodSource>& out, std::vector<std::string>& problems) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return true;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_directory() && fs::is_regular_file(entry.path() / "trigger.txt", ec))
+      files.push_back(entry.path() / "trigger.txt");
+  std::sort(files.begin(), files.end());
+  bool ok = true;
+  for (const fs::path& file : files) {
+    MethodSource method;
+    method.file = file;
+    method.kind = kTriggerKind;
+    method.name = file.parent_path().filename().string();
+    if (ReadMethodText(file, method, problems))
+      out.push_back(std::move(method));
+    else
+      ok = false;
   }
   return ok;
 }
@@ -271,7 +304,14 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
   container->GetResource(kResType_MethodList, 0, listBlock);
   std::unique_ptr<VMethodList> list(VMethodList::FromBlock(listBlock.empty() ? VMethodList::NewEmptyBlock() : listBlock));
   std::vector<sLONG> databaseMethods;
+  std::map<sLONG, sLONG> triggers;  // table number -> method id
   for (const MethodSource& method : methods) {
+    const sLONG triggerTable = method.kind == kTriggerKind ? structure.GetTableNumber(VString(method.name.c_str())) : 0;
+    if (method.kind == kTriggerKind && triggerTable == 0) {
+      problems.push_back(method.file.string() + ": the structure has no table \"" + method.name + "\"");
+      ok = false;
+      continue;
+    }
     std::vector<uint8_t> code;
     sLONG id = container->UniqueID(kResType_MethodCode);
     if (!method.tokens->Serialize(code) ||
@@ -285,6 +325,8 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       if (method.publishedWeb) list->SetAvailableThroughActionURL(id, true);
       if (method.publishedSoap) list->SetPublishedAsWebService(id, true, method.publishedWsdl);
       if (method.executedOnServer) list->SetExecutedOnServer(id, true);
+    } else if (method.kind == kTriggerKind) {
+      triggers[triggerTable] = id;
     } else {
       if (databaseMethods.size() < size_t(method.kind)) databaseMethods.resize(size_t(method.kind), 0);
       databaseMethods[size_t(method.kind - 1)] = id;
@@ -298,6 +340,16 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
   }
   if (ok) ok = StoreFormSources(sourceFolder, *container, structure, problems);
   if (ok) ok = StoreMenuSources(sourceFolder, *container, problems);
+  if (ok && !triggers.empty()) {
+    // The trigger of a table is found through its entry of the parameter resource.
+    std::vector<uBYTE> parameters;
+    container->GetResource(kResType_Parameters, 0, parameters);
+    if (!HasParameterSignature(parameters)) parameters = MakeDefaultParameterResource();
+    GrowParameterResource(parameters, structure.CountTables());
+    for (const auto& [table, id] : triggers) SetParameterEntryLong(parameters, table, kEntryTriggerMethod, id);
+    ok = container->WriteResource(kResType_Parameters, 0, parameters.data(), parameters.size()) == 0;
+    if (!ok) problems.push_back(sourceFolder.string() + ": the triggers cannot be stored");
+  }
   std::error_code ec;
   if (ok && fs::exists(settingsFile, ec)) {
     std::string xml;
@@ -374,6 +426,7 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
   std::vector<MethodSource> methods;
   bool ok = ReadMethods(source / "methods", false, methods, problems);
   ok = ReadMethods(source / "database-methods", true, methods, problems) && ok;
+  ok = ReadTriggers(source / "tables", methods, problems) && ok;
   if (!ok) return false;
 
   const fs::path target = fs::absolute(structureFile);

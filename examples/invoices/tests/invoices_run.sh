@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the invoices sample and plays its event script as a user would, headless, and under X11
 # when a display is there (scripts/with-xvfb): an invoice names a customer nobody entered, and the
-# customer is created from the question the program asks; another's creation is refused.
+# customer is created from the question the program asks; another's creation is refused. The
+# table's trigger refuses an invoice with a negative total.
 #   invoices_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -9,8 +10,10 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/invoices-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Invoices.QZB" >/dev/null
-expected='Customers: 5 Ada Martin; 7 Bruno Keller; 
-Invoices: #101 for 7; #102 for 5; '
+expected='Invoice 101: the total cannot be negative (event 1).
+The invoice was not saved: QZRT 7.
+Customers: 5 Ada Martin; 7 Bruno Keller; 
+Invoices: #101 for 7 (120); #102 for 5 (80); '
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
@@ -20,7 +23,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in asked customer; do
+  for name in asked customer refused; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
 }

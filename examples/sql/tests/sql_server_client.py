@@ -105,6 +105,33 @@ Alert("Now "+Current data source)
 """
 
 
+def check_triggers(tls, port, password):
+    """Person's trigger runs for the rows an outside client writes: a negative age is refused with
+    ('QZRT', 7) and changes nothing; a deletion runs it in a process of kind -24 whose current
+    user is the client's SQL user."""
+    plain = socket.create_connection(("127.0.0.1", port), timeout=30)
+    sock = tls.wrap_socket(plain, server_hostname="127.0.0.1")
+    if not ask(sock, {"request": "login", "user": "Administrator", "password": password}).get("ok"):
+        fail("the Administrator was refused")
+    answer = ask(sock, {"request": "execute", "sql": "INSERT INTO Person (name, age) VALUES ('Short Stay', 30)"})
+    if not answer.get("ok"):
+        fail("the insert failed: %r" % answer)
+    answer = ask(sock, {"request": "execute", "sql": "UPDATE Person SET age = -1 WHERE name = 'Short Stay'"})
+    if answer.get("ok") or answer["error"]["component"] != "QZRT" or answer["error"]["code"] != 7:
+        fail("the trigger did not refuse a negative age: %r" % answer)
+    answer = ask(sock, {"request": "execute", "sql": "SELECT age FROM Person WHERE name = 'Short Stay'"})
+    if not answer.get("ok") or answer["results"][0]["rows"] != [[30]]:
+        fail("a refused update changed the row: %r" % answer)
+    answer = ask(sock, {"request": "execute", "sql": "DELETE FROM Person WHERE name = 'Short Stay'"})
+    if not answer.get("ok"):
+        fail("the delete failed: %r" % answer)
+    answer = ask(sock, {"request": "execute", "sql": "SELECT user, kind FROM Audit WHERE person = 'Short Stay'"})
+    if not answer.get("ok") or answer["results"][0]["rows"] != [["Administrator", -24]]:
+        fail("the delete trigger did not run as the client's user in a process of kind -24: %r" % answer)
+    send(sock, {"request": "close"})
+    sock.close()
+
+
 def main():
     qzbuild, qzdeskrun, source = sys.argv[1:4]
     work = tempfile.mkdtemp(prefix="qzsql")
@@ -197,6 +224,7 @@ def main():
             for line in expected:
                 if line not in ran.stdout:
                     fail("the client application did not say: " + line, ran.stdout + ran.stderr)
+            check_triggers(tls, port, password)
         finally:
             service.send_signal(signal.SIGTERM)
             rest, _ = service.communicate(timeout=60)

@@ -10,6 +10,8 @@
 
 namespace nexa {
 
+class CDBQzBaseContext;
+
 class ISQL_ApplicationIntf {
  public:
   virtual ~ISQL_ApplicationIntf() = default;
@@ -35,6 +37,10 @@ class ISQL_ApplicationIntf {
   // A statement of an outside client changed the structure: the application follows it when it
   // can; the call does not wait.
   virtual void StructureChanged() = 0;
+
+  // An outside client's session ended: what the application keeps for its engine context goes
+  // (the language process that ran its methods and triggers).
+  virtual void EndCooperativeTask(CDBQzBaseContext* context) { (void)context; }
 
   // Reports the error in the running language process; true when that process must stop.
   virtual bool ReportSQLError(VError error, const VString& message, const VString* statement, sLONG start,

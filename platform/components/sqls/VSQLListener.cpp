@@ -237,6 +237,8 @@ void VSQLListener::Serve(const std::shared_ptr<Connection>& connection) {
   }
   if (connection->session > 0) fServer->CloseSession(connection->session);
   connection->session = -1;
+  if (ISQL_ApplicationIntf* application = fServer->GetApplication(); application && connection->baseContext)
+    application->EndCooperativeTask(connection->baseContext.Get());
   connection->baseContext = nullptr;  // an open transaction is cancelled with its connection
   connection->context = nullptr;
   connection->stream->Shutdown();
@@ -267,6 +269,12 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
     if (!connection.baseContext || !connection.baseContext->GetContext()) {
       connection.context = CDBQzManager::RetainManager()->NewContext();
       connection.baseContext = connection.context->RetainBaseContext(fBase.Get());
+      // Whoever meets the session's locks, and what the application runs for it, knows its user.
+      VRefPtr<DBQzBag> description = DBQzBag::New();
+      description->SetLong("user_id", userID);
+      description->SetString("user_name", user);
+      description->SetString("task_name", VString("SQL"));
+      connection.context->SetLockOwnerDescription(description.Get());
     }
     VError err = fServer->CreateSession(connection.baseContext.Get(), userID, connection.session);
     if (err != VE_OK) return ErrorJSON(err, VString("the session cannot be opened")).dump();

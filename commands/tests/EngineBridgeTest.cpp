@@ -1,0 +1,76 @@
+// What the engine asks of the application without the language: a schema's access groups by
+// name; and the REST user check run in the language process, which stays closed when nothing
+// configures it.
+#include <gtest/gtest.h>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/BridgeErrors.h"
+#include "database/VComponentBridgeDBQz.h"
+#include "database/VQzDatabase.h"
+#include "security/VSecurityManager.h"
+
+namespace {
+
+using nexa::VString;
+
+const char* kStructure = R"(<base name="Rest" uuid="5A1E0C0DE0000000000000000000BE57">
+  <table name="Item"><field name="name" type="10" limiting_length="20"/></table></base>)";
+
+TEST(EngineBridgeTest, TheGroupsOfASchemaAreNamedByWhoTheyLetIn) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VSecurityManager* security = db.Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  const nexa::sLONG clerks = security->CreateGroup(true, VString("Clerks"));
+  ASSERT_NE(clerks, 0);
+  ASSERT_EQ(security->AddSchemaGranter(7, VString("Sales")), 0);
+  ASSERT_EQ(security->SetSchemaGranterGroup(1, 7, 0), 0);
+  ASSERT_EQ(security->SetSchemaGranterGroup(2, 7, clerks), 0);
+  ASSERT_EQ(security->SetSchemaGranterGroup(3, 7, 1), 0);
+  VComponentBridgeDBQz::SchemaGroups groups;
+  EXPECT_EQ(VComponentBridgeDBQz::GetSchemaAccessGroups(security, 7, groups), nexa::VE_OK);
+  EXPECT_EQ(groups.readOnly, 0);
+  EXPECT_EQ(groups.readOnlyName.ToUTF8(), "<EVERYBODY>");
+  EXPECT_EQ(groups.readWrite, clerks);
+  EXPECT_EQ(groups.readWriteName.ToUTF8(), "Clerks");
+  EXPECT_EQ(groups.allAccess, 1);
+  EXPECT_EQ(groups.allAccessName.ToUTF8(), "<NOBODY>");
+
+  VComponentBridgeDBQz::SchemaGroups unknown;
+  EXPECT_EQ(VComponentBridgeDBQz::GetSchemaAccessGroups(security, 99, unknown), MakeBridgeError(kBridgeErr_NoSuchSchema));
+  EXPECT_EQ(unknown.readOnly, 1);
+  EXPECT_EQ(unknown.allAccessName.ToUTF8(), "<NOT AVAILABLE>");
+}
+
+TEST(EngineBridgeTest, ARESTUserIsLetInOnlyByWhatTheApplicationConfigured) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VSecurityManager* security = db.Database()->GetSecurityManager();
+  const nexa::sLONG user = security->AddUser(VString("Rita"), VString("pw"), VString("Rest"));
+  const nexa::sLONG group = security->CreateGroup(true, VString("REST users"));
+  ASSERT_NE(user, 0);
+  // Neither a method nor a group: refused, rather than everybody let in.
+  EXPECT_FALSE(VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("pw"), false, 0));
+  EXPECT_FALSE(
+      VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("pw"), false, group));
+  security->AddUserToGroups(user, {group});
+  EXPECT_TRUE(
+      VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("pw"), false, group));
+  EXPECT_FALSE(
+      VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("no"), false, group));
+}
+
+TEST(EngineBridgeTest, TheRESTAuthenticationMethodAnswersWhenThereIsOne) {
+  DatabaseCommandRunner db(kStructure, {{"database-methods/onRESTAuthentication.txt", "$0:=($1=\"api\") & Not($3)"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  struct Case {
+    const char* user;
+    bool digest, accepted;
+  } cases[] = {{"api", false, true}, {"api", true, false}, {"other", false, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString(c.user), VString("x"), c.digest, 0),
+              c.accepted)
+        << c.user << c.digest;
+}
+
+}  // namespace

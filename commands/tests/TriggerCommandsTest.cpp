@@ -1,0 +1,159 @@
+// Table triggers as the application runs them: built from the source folder's trigger.txt, run
+// by the engine on every save and delete of a method, of a Begin SQL block and of the engine's
+// own callers, their refusal failing the write with ('QZRT', n) and leaving the data as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/BridgeErrors.h"
+#include "database/VBQzTriggerManager.h"
+#include "database/VDBBaseContext.h"
+#include "database/VQzDatabase.h"
+#include "platform/components/sqls/VSQLServer.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/CDBQzTable.h"
+#include "runtime/VErrorQz_generic.h"
+
+namespace {
+
+const char* kInvoices = R"(<?xml version="1.0" encoding="UTF-8"?>
+<base name="Invoices" uuid="5A1E0C0DE0000000000000000000B7A1">
+  <table name="Invoice">
+    <table_extra trigger_insert="true" trigger_update="true" trigger_delete="true"/>
+    <field name="number" type="4"/>
+    <field name="total" type="6"/>
+  </table>
+  <table name="Note">
+    <field name="text" type="10" limiting_length="40"/>
+  </table>
+</base>)";
+
+// Refuses a negative total with 7 and the deletion of invoice 13 with 9; notes the event.
+const char* kTrigger =
+    "vEvent:=Trigger event\r"
+    "vSeen:=1\r"
+    "If ([Invoice]total<0)\r  $0:=7\rEnd if\r"
+    "If ((Trigger event=3) & ([Invoice]number=13))\r  $0:=9\rEnd if\r";
+
+constexpr nexa::sLONG kInvoice = 1, kNote = 2;
+constexpr nexa::VError kRefused7 = nexa::MakeVError(kQzRuntimeComponent, 7);
+
+class TriggerCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(db.IsOpen()) << db.Problems(); }
+  double Run(const std::string& text) {
+    double error = db.Run(text);
+    EXPECT_NE(error, -1) << db.ParseErrors();
+    return error;
+  }
+  double Total(nexa::sLONG number) {
+    // What the data file holds: a refused record stays current, as it was typed, until unloaded.
+    Run("Unload record([Invoice])\rQuery([Invoice];[Invoice]number;=;" + std::to_string(number) +
+        ")\rvFound:=Records in selection([Invoice])\rvTotal:=[Invoice]total");
+    return db.Number("vFound") == 1 ? db.Number("vTotal") : -1000;
+  }
+  DatabaseCommandRunner db{kInvoices, {{"tables/Invoice/trigger.txt", kTrigger}}};
+};
+
+TEST_F(TriggerCommandsTest, QzbuildStoresTheTriggerAndTheEngineAsksForItsTable) {
+  nexa::CDBQzBase* engine = db.Engine();
+  ASSERT_NE(engine, nullptr);
+  auto* manager = dynamic_cast<VBQzTriggerManager*>(engine->GetTriggerManager());
+  ASSERT_NE(manager, nullptr);
+  EXPECT_NE(db.Database()->GetTriggerMethodId(db.Database()->GetTableProxy(kInvoice)), 0);
+  struct Case {
+    nexa::sLONG type, table;
+    bool has;
+  } cases[] = {
+      {1, kInvoice, true}, {2, kInvoice, true}, {3, kInvoice, true},
+      {4, kInvoice, false},  // loading is never asked through the manager
+      {2, kNote, false},     // no flag
+      {2, 9, false},         // no such table
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(manager->HasTriggerOfType(c.type, c.table), c.has) << c.type << " " << c.table;
+  for (nexa::sLONG type : {0, 1, 2, 3, 4, 5})
+    EXPECT_EQ(VBQzTriggerManager::TriggerEventOfType(type), type >= 1 && type <= 3 ? type : 0) << type;
+}
+
+TEST_F(TriggerCommandsTest, ASecondManagerTakesThePlaceOfTheFirst) {
+  nexa::CDBQzBase* engine = db.Engine();
+  InstallTriggerManager(*db.Database());
+  nexa::DBQzTriggerManager* second = engine->GetTriggerManager();
+  ASSERT_NE(dynamic_cast<VBQzTriggerManager*>(second), nullptr);
+  RemoveTriggerManager(*db.Database());
+  EXPECT_EQ(engine->GetTriggerManager(), nullptr);
+  InstallTriggerManager(*db.Database());  // the database's close removes it
+}
+
+TEST_F(TriggerCommandsTest, ARefusedSaveInAMethodLeavesTheRecordAsItWas) {
+  ASSERT_EQ(Run("vSeen:=0\rCreate record([Invoice])\r[Invoice]number:=1\r[Invoice]total:=5\rSave record([Invoice])"), 0);
+  EXPECT_EQ(db.Number("vEvent"), 1);
+  EXPECT_EQ(Total(1), 5);
+  // An update with a negative total is refused with the trigger's number.
+  EXPECT_EQ(Run("Query([Invoice];[Invoice]number;=;1)\r[Invoice]total:=-2\rSave record([Invoice])"), 7);
+  EXPECT_EQ(db.Number("vEvent"), 2);
+  EXPECT_EQ(Total(1), 5);
+  // With a positive one it is saved, and the trigger saw the update.
+  EXPECT_EQ(Run("Query([Invoice];[Invoice]number;=;1)\r[Invoice]total:=8\rSave record([Invoice])"), 0);
+  EXPECT_EQ(db.Number("vEvent"), 2);
+  EXPECT_EQ(Total(1), 8);
+  // A new record refused is not created.
+  EXPECT_EQ(Run("Create record([Invoice])\r[Invoice]number:=2\r[Invoice]total:=-1\rSave record([Invoice])"), 7);
+  EXPECT_EQ(Total(2), -1000);
+  // Deleting: refused for invoice 13 only.
+  ASSERT_EQ(Run("Create record([Invoice])\r[Invoice]number:=13\r[Invoice]total:=1\rSave record([Invoice])"), 0);
+  EXPECT_EQ(Run("Query([Invoice];[Invoice]number;=;13)\rDelete record([Invoice])"), 9);
+  EXPECT_EQ(db.Number("vEvent"), 3);
+  EXPECT_EQ(Total(13), 1);
+  EXPECT_EQ(Run("Query([Invoice];[Invoice]number;=;1)\rDelete record([Invoice])"), 0);
+  EXPECT_EQ(Total(1), -1000);
+  // Nothing of another table runs a trigger.
+  ASSERT_EQ(Run("vSeen:=0\rCreate record([Note])\r[Note]text:=\"x\"\rSave record([Note])"), 0);
+  EXPECT_EQ(db.Number("vSeen"), 0);
+}
+
+TEST_F(TriggerCommandsTest, AnUpdateOfABeginSQLBlockRunsTheTriggerInTheProcess) {
+  auto server = nexa::VRefPtr<nexa::VSQLServer>::Adopt(new nexa::VSQLServer);
+  nexa::VSQLServer::RegisterComponent(server.Get());
+  ASSERT_TRUE(db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)\r"
+                                 "vWhy:=aErrComponents{1}+\" \"+String(aErrCodes{1})"));
+  ASSERT_EQ(Run("Create record([Invoice])\r[Invoice]number:=4\r[Invoice]total:=5\rSave record([Invoice])"), 0);
+  EXPECT_NE(Run("On error call(\"OnErr\")\rBegin SQL\r UPDATE Invoice SET total = -3 WHERE number = 4;\rEnd SQL"), 0);
+  EXPECT_EQ(db.Text("vWhy"), "QZRT 7");
+  EXPECT_EQ(Total(4), 5);
+  EXPECT_EQ(Run("On error call(\"OnErr\")\rvEvent:=0\rBegin SQL\r UPDATE Invoice SET total = 6 WHERE number = 4;\rEnd SQL"),
+            0)
+      << db.Text("vWhy");
+  EXPECT_EQ(db.Number("vEvent"), 2);
+  EXPECT_EQ(Total(4), 6);
+  nexa::VSQLServer::RegisterComponent(nullptr);
+}
+
+TEST_F(TriggerCommandsTest, TheEngineRecordOfTheProcessRunsTheTriggerInPlace) {
+  // The engine asks on the process's own thread with the process's engine context.
+  nexa::CDBQzBaseContext* context = db.BaseContext()->GetEngineContext();
+  nexa::VRefPtr<nexa::CDBQzTable> table = db.Engine()->RetainTable(kInvoice);
+  nexa::VError err = nexa::VE_OK;
+  nexa::VRefPtr<nexa::CDBQzRecord> record = table->NewRecord(context, err);
+  ASSERT_TRUE(record) << err;
+  ASSERT_EQ(record->SetFieldValue(1, nexa::DBQzValue::Integer(21)), nexa::VE_OK);
+  ASSERT_EQ(record->SetFieldValue(2, nexa::DBQzValue::FromReal(-4.5)), nexa::VE_OK);
+  EXPECT_EQ(record->Save(), kRefused7);
+  ASSERT_EQ(record->SetFieldValue(2, nexa::DBQzValue::FromReal(4.5)), nexa::VE_OK);
+  EXPECT_EQ(record->Save(), nexa::VE_OK);
+  EXPECT_EQ(Total(21), 4.5);
+  // A record of another engine context is not the process's to run: 'nexa' 3.
+  nexa::VRefPtr<nexa::CDBQzContext> other = nexa::CDBQzManager::RetainManager()->NewContext();
+  nexa::VRefPtr<nexa::CDBQzBaseContext> otherBase = other->RetainBaseContext(db.Engine());
+  nexa::VRefPtr<nexa::CDBQzRecord> foreign = table->NewRecord(otherBase.Get(), err);
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->Save(), nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3));
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include "database/VMethodRequest.h"
+
+#include <atomic>
+
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
+#include "database/BridgeErrors.h"
+#include "database/VCooperativeExecutor.h"
+#include "database/VQzDatabase.h"
+#include "design/VMethodInfo.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/values/ValueCellToolboxValues.h"
+#include "language/values/ValueConversions.h"
+#include "language/values/VLanguageParameterList.h"
+#include "platform/fundus/VMessage.h"
+#include "platform/fundus/VTask.h"
+#include "platform/fundus/VValue.h"
+#include "runtime/VQzScheduler.h"
+#include "security/VSecurityManager.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VError;
+using nexa::VRefPtr;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kSQLAuthenticationMethod = 12;
+constexpr size_t kBridgeProcessStack = 1024 * 1024;
+constexpr sLONG kBridgeProcessOptions = 14;
+constexpr sLONG kCreationTimeoutMs = 15000;
+
+std::atomic<sLONG> gBridgeProcess{kNoComponentBridgeProcess};
+std::mutex gBridgeMutex;  // guards the task
+VRefPtr<nexa::VTask> gBridgeTask;
+// Held over a start and a push, and by the process when it decides to end, so that a request is
+// either pushed before that decision or starts a new process after it.
+std::mutex gStartMutex;
+
+class WakeBridgeMessage final : public nexa::VMessage {
+ protected:
+  void DoExecute() override {}
+};
+
+void WakeBridgeProcess() {
+  VRefPtr<nexa::VTask> task;
+  {
+    std::lock_guard<std::mutex> lock(gBridgeMutex);
+    task = gBridgeTask;
+  }
+  if (task) VRefPtr<WakeBridgeMessage>::Adopt(new WakeBridgeMessage)->PostTo(task.Get());
+}
+
+void ComponentBridgeProcessMain(taskuser* record) {
+  nexa::VTask* self = nexa::VTask::GetCurrent();
+  {
+    std::lock_guard<std::mutex> lock(gBridgeMutex);
+    gBridgeTask.Set(self);
+  }
+  gBridgeProcess = record->GetProcessNumber();
+  if (VQzDatabase* host = VQzDatabase::GetCurrentDatabase(); host && !record->GetLanguageContext())
+    host->InitProcessLanguage(record);
+  while (!self->IsDying() && !record->IsAbortRequested()) {
+    if (self->HasPendingMessages()) self->ExecuteMessages();
+    if (VMethodRequest* request = VMethodRequestQueue::Get().Pop()) {
+      ExecuteMethodRequest(request, false);
+      continue;
+    }
+    // Alone with its kind, the application is ending: this process keeps nothing alive.
+    // Never waited for here: a thread that holds it may be waiting for the main thread.
+    if (IsOnlyBridgeProcessLeft()) {
+      std::unique_lock<std::mutex> start(gStartMutex, std::try_to_lock);
+      if (start.owns_lock() && VMethodRequestQueue::Get().Count() == 0) {
+        gBridgeProcess = kNoComponentBridgeProcess;
+        break;
+      }
+    }
+    if (VQzScheduler* scheduler = VQzScheduler::Get()) scheduler->WaitForEvent(30);
+  }
+  {
+    std::lock_guard<std::mutex> lock(gBridgeMutex);
+    gBridgeTask = nullptr;
+  }
+  sLONG number = record->GetProcessNumber();
+  gBridgeProcess.compare_exchange_strong(number, kNoComponentBridgeProcess);
+  // Killed with requests still queued: they are answered, not left waiting.
+  while (VMethodRequest* request = VMethodRequestQueue::Get().Pop())
+    request->Finish(MakeBridgeError(kBridgeErr_NoContext), nullptr, 0);
+}
+
+class StartBridgeMessage final : public nexa::VMessage {
+ public:
+  sLONG GetNumber() const { return fNumber; }
+
+ protected:
+  void DoExecute() override {
+    fNumber = CreateLanguageProcess(&ComponentBridgeProcessMain, VString("Component Bridge Process"),
+                                    kComponentBridgeProcessKind, kBridgeProcessOptions, kBridgeProcessStack, nullptr,
+                                    true);
+  }
+
+ private:
+  sLONG fNumber = -1;
+};
+
+// The log-in of a request, undone when the run ends.
+class StRequestLogin {
+ public:
+  // A process without a user of its own takes the current one first, which it gets back.
+  StRequestLogin(taskuser* record, nexa::sLONG current) : fRecord(record) {
+    if (!record) return;
+    if (!record->HasProcessUser()) record->SetProcessUserID(current);
+    fPrevious = record->GetProcessUserID();
+  }
+  ~StRequestLogin() {
+    if (fRecord && fLoggedIn) fRecord->SetProcessUserID(fPrevious);
+  }
+  void LoggedIn(sLONG user) {
+    fRecord->SetProcessUserID(user);
+    fLoggedIn = true;
+  }
+
+ private:
+  taskuser* fRecord;
+  sLONG fPrevious = 0;
+  bool fLoggedIn = false;
+};
+
+sLONG CurrentUserOf(taskuser* record, VQzDatabase* host) {
+  if (record && record->HasProcessUser()) return record->GetProcessUserID();
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  return security ? security->GetCurrentUserID() : 0;
+}
+
+}  // namespace
+
+// --- the request --------------------------------------------------------------------------------
+
+VMethodRequest::VMethodRequest(const VString& component, const VString& methodName, nexa::uWORD resultKind,
+                               const std::vector<const nexa::VValue*>* parameters, nexa::VRefCountable* owner,
+                               const VString& userName, const VString& password, nexa::uBYTE passwordOption)
+    : fComponent(component), fMethodName(methodName), fMethodNumber(-1), fResultKind(resultKind),
+      fParameters(parameters), fOwner(owner), fUserName(userName), fPassword(password),
+      fPasswordOption(passwordOption) {}
+
+VMethodRequest::VMethodRequest(const VString& component, sWORD databaseMethodKind, nexa::uWORD resultKind,
+                               const std::vector<const nexa::VValue*>* parameters, const VString& userName,
+                               const VString& password, nexa::uBYTE passwordOption)
+    : fComponent(component), fMethodNumber(databaseMethodKind), fResultKind(resultKind), fParameters(parameters),
+      fUserName(userName), fPassword(password), fPasswordOption(passwordOption) {}
+
+VMethodRequest::~VMethodRequest() = default;
+
+std::unique_ptr<nexa::VValue> VMethodRequest::TakeResult() {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return std::move(fResult);
+}
+
+void VMethodRequest::Finish(VError error, std::unique_ptr<nexa::VValue> result, sLONG currentUser) {
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fFinished) return;
+    fError = error;
+    fResult = error == nexa::VE_OK ? std::move(result) : nullptr;
+    if (fMethodNumber >= 0) fCurrentUser = currentUser;
+    fFinished = true;
+  }
+  fDone.notify_all();
+}
+
+void VMethodRequest::WaitDone() {
+  std::unique_lock<std::mutex> lock(fMutex);
+  fDone.wait(lock, [this] { return fFinished; });
+}
+
+bool VMethodRequest::IsDone() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fFinished;
+}
+
+// --- the queue ----------------------------------------------------------------------------------
+
+VMethodRequestQueue& VMethodRequestQueue::Get() {
+  static VMethodRequestQueue* queue = new VMethodRequestQueue;  // threads may push until the very end
+  return *queue;
+}
+
+void VMethodRequestQueue::Push(VMethodRequest* request) {
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fRequests.push_back(request);
+  }
+  WakeBridgeProcess();
+}
+
+VMethodRequest* VMethodRequestQueue::Pop() {
+  std::lock_guard<std::mutex> lock(fMutex);
+  if (fRequests.empty()) return nullptr;
+  VMethodRequest* request = fRequests.front();
+  fRequests.pop_front();
+  return request;
+}
+
+size_t VMethodRequestQueue::Count() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fRequests.size();
+}
+
+nexa::uBYTE SQLValueKindToCellType(nexa::uWORD kind) {
+  switch (kind) {
+    case 1: return VT_BOOLEAN;
+    case 2:
+    case 3: return VT_INTEGER;
+    case 4:
+    case 5: return VT_LONGINT;
+    case 6:
+    case 7: return VT_REAL;
+    case 8: return VT_DATE;
+    case 9: return VT_TIME;
+    case 10: return VT_UNITEXT;
+    case 14: return VT_TEXT;
+    case 11: return VT_BLOB;
+    default: return VT_UNTYPED;
+  }
+}
+
+// --- the Component Bridge Process ---------------------------------------------------------------
+
+sLONG GetComponentBridgeProcessNumber() { return gBridgeProcess; }
+
+namespace {
+
+bool StartComponentBridgeProcessLocked() {
+  if (gBridgeProcess != kNoComponentBridgeProcess) return true;
+  nexa::VTask* main = nexa::VTask::GetMain();
+  if (!main) return false;
+  auto message = VRefPtr<StartBridgeMessage>::Adopt(new StartBridgeMessage);
+  bool sent = message->SendTo(main, kCreationTimeoutMs);
+  if (!sent && !message->Cancel()) sent = message->WaitExecuted(-1);
+  if (!sent || message->GetNumber() <= 0) return false;
+  // Numbered before the start returns: a request that follows does not start another.
+  sLONG expected = kNoComponentBridgeProcess;
+  gBridgeProcess.compare_exchange_strong(expected, message->GetNumber());
+  return true;
+}
+
+}  // namespace
+
+bool StartComponentBridgeProcess() {
+  std::lock_guard<std::mutex> start(gStartMutex);
+  return StartComponentBridgeProcessLocked();
+}
+
+VError RunQueuedMethodRequest(VMethodRequest* request) {
+  if (!request) return MakeBridgeError(kBridgeErr_NullParameter);
+  taskuser* record = GetCurrentTaskUser();
+  if (record && record->GetLanguageContext()) return ExecuteMethodRequest(request, false);
+  {
+    std::lock_guard<std::mutex> start(gStartMutex);
+    if (!StartComponentBridgeProcessLocked()) {
+      request->Finish(MakeBridgeError(kBridgeErr_NoContext), nullptr, 0);
+      return request->GetError();
+    }
+    VMethodRequestQueue::Get().Push(request);
+  }
+  request->WaitDone();
+  return request->GetError();
+}
+
+// --- running a request --------------------------------------------------------------------------
+
+VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
+  if (!request) return MakeBridgeError(kBridgeErr_NullParameter);
+  auto fail = [&](sLONG code) {
+    request->Finish(MakeBridgeError(code), nullptr, 0);
+    return request->GetError();
+  };
+  taskuser* record = GetCurrentTaskUser();
+  VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
+  VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
+  if (!host || !context) return fail(kBridgeErr_NoContext);
+
+  StRequestLogin login(record, CurrentUserOf(record, host));
+  if (!request->GetUserName().IsEmpty()) {
+    VSecurityManager* security = host->GetSecurityManager();
+    const sLONG user =
+        security ? security->FindUserByNameAndPassword(request->GetUserName(), request->GetPassword(), nullptr) : 0;
+    if (user == 0) return fail(kBridgeErr_UnknownUser);
+    login.LoggedIn(user);
+  }
+
+  // The method: by name in the host database, then in the component named or in each one.
+  VQzDatabase* owner = nullptr;
+  nexa::VRefPtr<VMethodInfo> method;
+  const sLONG kind = request->GetMethodNumber();
+  if (kind < 0) {
+    sLONG id = host->GetMethodNumber(request->GetMethodName());
+    if (id > 0) owner = host;
+    for (sLONG n = 1; id <= 0 && n <= host->CountSubDatabases(); ++n) {
+      VQzDatabase* sub = host->GetSubDatabase(n);
+      VString name;
+      if (sub) sub->GetName(name, true);
+      if (!sub || (!request->GetComponentName().IsEmpty() && !name.EqualToString(request->GetComponentName()))) continue;
+      if ((id = sub->FindSharedMethod(request->GetMethodName())) > 0) owner = sub;
+    }
+    if (owner) method = nexa::VRefPtr<VMethodInfo>::Adopt(owner->RetainMethodInfo(id));
+    if (!method) return fail(kBridgeErr_MethodNotFound);
+    if (!noCheck && !method->IsAvailableThroughActionURL())
+      return fail(kBridgeErr_NotPublished);
+  } else if (!host->HasDatabaseMethod(kind)) {
+    return fail(kBridgeErr_MethodNotFound);
+  }
+
+  const std::vector<const nexa::VValue*>* parameters = request->GetParameters();
+  const sLONG count = parameters ? sLONG(parameters->size()) : 0;
+  VLanguageParameterList cells(count + 1, SQLValueKindToCellType(request->GetResultKind()));
+  for (sLONG i = 1; i <= count; ++i) {
+    const nexa::VValue* value = (*parameters)[size_t(i - 1)];
+    if (!value) return fail(kBridgeErr_NullParameter);
+    if (VError err = cells.SetVValue(i, *value); err != nexa::VE_OK) {
+      request->Finish(err, nullptr, 0);
+      return err;
+    }
+  }
+
+  sWORD status;
+  if (kind < 0) {
+    VDBLanguageContext* target = context->FindContextForDatabase(owner);
+    status = target ? VDBLanguageContext::CallProjectMethod(target, method.Get(), count, cells.GetCells(), nullptr,
+                                                            nullptr, 0, 0)
+                    : sWORD(-1);
+  } else {
+    status = host->RunDatabaseMethod(context, kind, count, cells.GetCells());
+  }
+  context->HideDebugWindow();
+  if (status != 0 || context->IsAborting()) {
+    if (context->IsAborting()) context->ClearAbort();
+    return fail(kBridgeErr_MethodFailed);
+  }
+  nexa::VValue* converted = nullptr;
+  ValueCellToVValue(cells.GetCells(), &converted);
+  std::unique_ptr<nexa::VValue> result(converted);
+  VError err = nexa::VE_OK;
+  if (kind == kSQLAuthenticationMethod) {
+    // The method accepts the user by answering true.
+    bool accepted = false;
+    ValueCellToBoolean(cells.GetCells(), &accepted, false);
+    if (!accepted) err = MakeBridgeError(kBridgeErr_NotAuthenticated);
+  }
+  request->Finish(err, std::move(result), CurrentUserOf(record, host));
+  return err;
+}
