@@ -3,7 +3,9 @@
 #include <iostream>
 
 #include "app/base/VQzCoreApplication.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/QzService.h"
+#include "runtime/VQzScheduler.h"
 
 namespace {
 VServiceMessageQueue* gController = nullptr;
@@ -31,6 +33,12 @@ void RunServiceUntilStopped(VQzCoreApplication& app) {
   if (!gController) return;
   ReportServiceRunning();
   std::cout << "qzdeskrun: running as a service until the service manager stops it\n" << std::flush;
-  gController->ExecuteUntil([&app] { return app.IsQuitRequested(); });
+  // Between the service manager's messages the language processes run: the SQL server's and the
+  // web's threads carry calls into them.
+  gController->ExecuteUntil([&app] { return app.IsQuitRequested(); },
+                            [] {
+                              if (VQzScheduler::Get()) SchedulerRound(true, true);
+                            },
+                            20);
   std::cout << "qzdeskrun: stop requested by the service manager; quitting\n";
 }

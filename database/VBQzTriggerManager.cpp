@@ -57,7 +57,10 @@ sLONG VBQzTriggerManager::TriggerEventOfType(sLONG type) { return type >= 1 && t
 bool VBQzTriggerManager::HasTriggerOfType(sLONG type, sLONG tableNumber) const {
   VDBQzTableProxy* proxy = fDatabase ? fDatabase->GetTableProxy(tableNumber) : nullptr;
   sLONG event = TriggerEventOfType(type);
-  return proxy && event != 0 && proxy->HasTrigger(int(event - 1));
+  if (!proxy || event == 0 || !proxy->HasTrigger(int(event - 1))) return false;
+  // A flag without a trigger method runs nothing: the writer need not be carried anywhere.
+  VQzDatabase_application_impl* host = fDatabase->GetApplicationDatabase();
+  return !host || host->GetTriggerMethodId(proxy) != 0;
 }
 
 VError VBQzTriggerManager::ExecuteTrigger(sLONG type, nexa::CDBQzRecord* record,

@@ -354,11 +354,21 @@ bool VServiceMessageQueue::SendTo(VServiceMessage* message) {
   return entry.executed;
 }
 
-void VServiceMessageQueue::ExecuteUntil(const std::function<bool()>& done) {
+void VServiceMessageQueue::ExecuteUntil(const std::function<bool()>& done) { ExecuteUntil(done, nullptr, 0); }
+
+void VServiceMessageQueue::ExecuteUntil(const std::function<bool()>& done, const std::function<void()>& idle,
+                                        nexa::sLONG idleMs) {
   for (;;) {
     if (done()) return;
     std::unique_lock<std::mutex> lock(fLock);
-    fChanged.wait(lock, [&] { return fClosed || !fPending.empty(); });
+    auto ready = [&] { return fClosed || !fPending.empty(); };
+    if (!idle) {
+      fChanged.wait(lock, ready);
+    } else if (!fChanged.wait_for(lock, std::chrono::milliseconds(idleMs), ready)) {
+      lock.unlock();
+      idle();
+      continue;
+    }
     if (fPending.empty()) return;
     Entry* entry = fPending.front();
     fPending.pop_front();

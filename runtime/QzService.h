@@ -83,6 +83,8 @@ class VServiceMessageQueue {
   // On the application's thread: executes messages as they come until done() answers true
   // (asked first and after each message) or the queue is closed.
   void ExecuteUntil(const std::function<bool()>& done);
+  // The same, running idle() whenever no message came for idleMs milliseconds.
+  void ExecuteUntil(const std::function<bool()>& done, const std::function<void()>& idle, nexa::sLONG idleMs);
   // Refuses further messages and fails those still waiting.
   void Close();
 

@@ -31,6 +31,10 @@ const char* kInvoices = R"(<?xml version="1.0" encoding="UTF-8"?>
   <table name="Note">
     <field name="text" type="10" limiting_length="40"/>
   </table>
+  <table name="Flagged">
+    <table_extra trigger_update="true"/>
+    <field name="text" type="10" limiting_length="40"/>
+  </table>
 </base>)";
 
 // Refuses a negative total with 7 and the deletion of invoice 13 with 9; notes the event.
@@ -40,7 +44,7 @@ const char* kTrigger =
     "If ([Invoice]total<0)\r  $0:=7\rEnd if\r"
     "If ((Trigger event=3) & ([Invoice]number=13))\r  $0:=9\rEnd if\r";
 
-constexpr nexa::sLONG kInvoice = 1, kNote = 2;
+constexpr nexa::sLONG kInvoice = 1, kNote = 2, kFlagged = 3;
 constexpr nexa::VError kRefused7 = nexa::MakeVError(kQzRuntimeComponent, 7);
 
 class TriggerCommandsTest : public ::testing::Test {
@@ -73,6 +77,7 @@ TEST_F(TriggerCommandsTest, QzbuildStoresTheTriggerAndTheEngineAsksForItsTable) 
       {1, kInvoice, true}, {2, kInvoice, true}, {3, kInvoice, true},
       {4, kInvoice, false},  // loading is never asked through the manager
       {2, kNote, false},     // no flag
+      {2, kFlagged, false},  // a flag, but no trigger method
       {2, 9, false},         // no such table
   };
   for (const Case& c : cases)
