@@ -23,9 +23,9 @@ using nexa::VError;
 namespace {
 
 // The trigger carried into the language process of the writer's engine context.
-class TriggerAction final : public ICooperativeAction {
+class CarriedTriggerAction final : public ICooperativeAction {
  public:
-  TriggerAction(sLONG type, nexa::CDBQzRecord* record, nexa::CDBQzBaseContext* context)
+  CarriedTriggerAction(sLONG type, nexa::CDBQzRecord* record, nexa::CDBQzBaseContext* context)
       : fType(type), fRecord(record), fContext(context) {}
   VError Execute() override {
     taskuser* record = GetCurrentTaskUser();
@@ -39,12 +39,12 @@ class TriggerAction final : public ICooperativeAction {
   nexa::CDBQzBaseContext* fContext;
 };
 
-bool IsApplicationTriggerActive(VQzDatabase* application, VDBQzTableProxy* table, sLONG event) {
+bool IsHostTriggerActive(VQzDatabase* application, VDBQzTableProxy* table, sLONG event) {
   VQzDatabase_application_impl* host = application ? application->GetApplicationDatabase() : nullptr;
   return host && host->IsTriggerActive(table, event);
 }
 
-nexa::sWORD RunApplicationTrigger(VQzDatabase* application, VDBLanguageContext* context, VDBQzTableProxy* table,
+nexa::sWORD RunHostTrigger(VQzDatabase* application, VDBLanguageContext* context, VDBQzTableProxy* table,
                                   sLONG event, sLONG count, ValueCell* result) {
   VQzDatabase_application_impl* host = application ? application->GetApplicationDatabase() : nullptr;
   return host ? host->RunTrigger(context, table, event, count, result) : 0;
@@ -74,7 +74,7 @@ VError VBQzTriggerManager::ExecuteTrigger(sLONG type, nexa::CDBQzRecord* record,
   if (main && main->GetThreadKey() == nexa::VTask::GetCurrent()->GetThreadKey())
     return MakeBridgeError(kBridgeErr_NoContext);
   // A trigger is never skipped: with no process to run it, the write fails.
-  TriggerAction action(type, record, context);
+  CarriedTriggerAction action(type, record, context);
   return VCooperativeExecutor::Get().RunAction(&action, context);
 }
 
@@ -98,8 +98,8 @@ void InstallTriggerManager(VQzDatabase& database) {
   if (!engine) return;
   VDBTriggerServices& services = GetDBTriggerServices();
   if (!services.isTriggerActive && !services.runTrigger) {
-    services.isTriggerActive = &IsApplicationTriggerActive;
-    services.runTrigger = &RunApplicationTrigger;
+    services.isTriggerActive = &IsHostTriggerActive;
+    services.runTrigger = &RunHostTrigger;
   }
   nexa::DBQzTriggerManager* previous = engine->GetTriggerManager();
   engine->SetTriggerManager(new VBQzTriggerManager(&database));

@@ -14,9 +14,9 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kRESTAuthenticationMethod = 16;
+constexpr sLONG kBridgeRESTAuthenticationMethod = 16;
 
-void NameGroup(VSecurityManager& security, sLONG id, VString& out) {
+void NameSchemaGroup(VSecurityManager& security, sLONG id, VString& out) {
   out.Clear();
   if (id == 1)
     out = VString("<NOBODY>");
@@ -42,9 +42,9 @@ VError VComponentBridgeDBQz::GetSchemaAccessGroups(VSecurityManager* security, s
     out.readOnlyName = out.readWriteName = out.allAccessName = unavailable;
     return VError(err);
   }
-  NameGroup(*security, out.readOnly, out.readOnlyName);
-  NameGroup(*security, out.readWrite, out.readWriteName);
-  NameGroup(*security, out.allAccess, out.allAccessName);
+  NameSchemaGroup(*security, out.readOnly, out.readOnlyName);
+  NameSchemaGroup(*security, out.readWrite, out.readWriteName);
+  NameSchemaGroup(*security, out.allAccess, out.allAccessName);
   return nexa::VE_OK;
 }
 
@@ -53,13 +53,13 @@ bool VComponentBridgeDBQz::RunRESTAuthentication(VDBLanguageContext* context, co
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   VQzDatabase* database = base ? base->GetDatabase() : nullptr;
   if (!database) return false;
-  if (database->HasDatabaseMethod(kRESTAuthenticationMethod)) {
+  if (database->HasDatabaseMethod(kBridgeRESTAuthenticationMethod)) {
     VLanguageParameterList cells(4, VT_BOOLEAN);
     cells.SetBoolean(0, false);
     cells.SetString(1, user);
     cells.SetString(2, password);
     cells.SetBoolean(3, passwordOption);
-    const nexa::sWORD status = database->RunDatabaseMethod(context, kRESTAuthenticationMethod, 3, cells.GetCells());
+    const nexa::sWORD status = database->RunDatabaseMethod(context, kBridgeRESTAuthenticationMethod, 3, cells.GetCells());
     return status == 0 && cells.GetBoolean(0);
   }
   VSecurityManager* security = database->GetSecurityManager();

@@ -40,21 +40,21 @@ namespace {
 
 using TaskParameter = VCooperativeExecutor::TaskParameter;
 
-constexpr size_t kCooperativeStack = 1024 * 1024;
-constexpr sLONG kCreationTimeoutMs = 15000;
-constexpr sLONG kProcessOptions = 14;
+constexpr size_t kCooperativeTaskStack = 1024 * 1024;
+constexpr sLONG kCooperativeCreationTimeoutMs = 15000;
+constexpr sLONG kCooperativeProcessOptions = 14;
 
 // Wakes the process's event wait: the scheduler resumes a process that has a message.
-class WakeMessage final : public nexa::VMessage {
+class CooperativeWakeMessage final : public nexa::VMessage {
  protected:
   void DoExecute() override {}
 };
 
-void Wake(nexa::VTask* task) {
-  if (task) VRefPtr<WakeMessage>::Adopt(new WakeMessage)->PostTo(task);
+void WakeCooperativeTask(nexa::VTask* task) {
+  if (task) VRefPtr<CooperativeWakeMessage>::Adopt(new CooperativeWakeMessage)->PostTo(task);
 }
 
-void Stop(TaskParameter& p) {
+void StopCooperativeTask(TaskParameter& p) {
   VRefPtr<nexa::VTask> task;
   {
     std::lock_guard<std::mutex> lock(p.mutex);
@@ -63,11 +63,11 @@ void Stop(TaskParameter& p) {
     task = p.task;
   }
   p.changed.notify_all();
-  Wake(task.Get());
+  WakeCooperativeTask(task.Get());
 }
 
 // The user the owner's engine context names (the SQL login's), when it names one.
-bool OwnerUser(nexa::CDBQzBaseContext* owner, sLONG& outUser) {
+bool CooperativeOwnerUser(nexa::CDBQzBaseContext* owner, sLONG& outUser) {
   nexa::CDBQzContext* context = owner ? owner->GetContext() : nullptr;
   VRefPtr<nexa::DBQzBag> description = context ? context->RetainLockOwnerDescription() : nullptr;
   return description && description->GetLong("user_id", outUser);
@@ -88,7 +88,7 @@ void CooperativeTaskMain(taskuser* record) {
     record->SetBaseContext(NewBaseContextForProcess(host, record, engine).Forget());
   ok = ok && record->GetBaseContext() && record->GetBaseContext()->GetEngineContext() == p->owner.Get() &&
        (record->GetLanguageContext() || host->InitProcessLanguage(record));
-  if (sLONG user = 0; ok && OwnerUser(p->owner.Get(), user)) record->SetProcessUserID(user);
+  if (sLONG user = 0; ok && CooperativeOwnerUser(p->owner.Get(), user)) record->SetProcessUserID(user);
   nexa::VTask* self = nexa::VTask::GetCurrent();
   {
     std::lock_guard<std::mutex> lock(p->mutex);
@@ -135,16 +135,16 @@ void CooperativeTaskMain(taskuser* record) {
 }
 
 // Made by the main task, where language processes are created.
-class CreateTaskMessage final : public nexa::VMessage {
+class CreateCooperativeTaskMessage final : public nexa::VMessage {
  public:
-  explicit CreateTaskMessage(std::shared_ptr<TaskParameter> parameter) : fParameter(std::move(parameter)) {}
+  explicit CreateCooperativeTaskMessage(std::shared_ptr<TaskParameter> parameter) : fParameter(std::move(parameter)) {}
   bool Created() const { return fCreated; }
 
  protected:
   void DoExecute() override {
     auto* holder = new std::shared_ptr<TaskParameter>(fParameter);
     fCreated = CreateLanguageProcess(&CooperativeTaskMain, nexa::VString("Component Bridge Cooperative Executor"),
-                                     kComponentBridgeProcessKind, kProcessOptions, kCooperativeStack, holder, true) > 0;
+                                     kComponentBridgeProcessKind, kCooperativeProcessOptions, kCooperativeTaskStack, holder, true) > 0;
     if (!fCreated) delete holder;
   }
 
@@ -182,15 +182,15 @@ std::shared_ptr<TaskParameter> VCooperativeExecutor::FindOrCreateTask(nexa::CDBQ
     fTasks.push_back(p);
   }
   nexa::VTask* main = nexa::VTask::GetMain();
-  auto message = VRefPtr<CreateTaskMessage>::Adopt(new CreateTaskMessage(p));
-  bool sent = main && message->SendTo(main, kCreationTimeoutMs);
+  auto message = VRefPtr<CreateCooperativeTaskMessage>::Adopt(new CreateCooperativeTaskMessage(p));
+  bool sent = main && message->SendTo(main, kCooperativeCreationTimeoutMs);
   if (!sent && !message->Cancel()) sent = message->WaitExecuted(-1);
   if (!sent || !message->Created()) {
     EndTask(owner);
     return nullptr;
   }
   std::unique_lock<std::mutex> lock(p->mutex);
-  if (!p->changed.wait_for(lock, std::chrono::milliseconds(kCreationTimeoutMs), [&] { return p->started || p->ended; }) ||
+  if (!p->changed.wait_for(lock, std::chrono::milliseconds(kCooperativeCreationTimeoutMs), [&] { return p->started || p->ended; }) ||
       !p->started) {
     lock.unlock();
     EndTask(owner);
@@ -215,7 +215,7 @@ VError VCooperativeExecutor::RunAction(ICooperativeAction* action, nexa::CDBQzBa
     task = p->task;
   }
   if (!task) return MakeBridgeError(kBridgeErr_NoContext);
-  Wake(task.Get());
+  WakeCooperativeTask(task.Get());
   std::unique_lock<std::mutex> lock(p->mutex);
   // An action the process has taken is waited for to its end: it lives on this thread's stack.
   p->changed.wait(lock, [&] { return p->done || (!p->taken && (p->ended || !p->running)); });
@@ -238,7 +238,7 @@ void VCooperativeExecutor::EndTask(nexa::CDBQzBaseContext* owner) {
       break;
     }
   }
-  if (p) Stop(*p);
+  if (p) StopCooperativeTask(*p);
 }
 
 void VCooperativeExecutor::StopAllTasks() {
@@ -247,7 +247,7 @@ void VCooperativeExecutor::StopAllTasks() {
     std::lock_guard<std::mutex> lock(fMutex);
     tasks.swap(fTasks);
   }
-  for (const auto& p : tasks) Stop(*p);
+  for (const auto& p : tasks) StopCooperativeTask(*p);
   if (VQzScheduler::Get() && GetCurrentTaskUser()) nexa::VTask::Yield();
 }
 

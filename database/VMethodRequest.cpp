@@ -26,10 +26,10 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kSQLAuthenticationMethod = 12;
+constexpr sLONG kRequestSQLAuthenticationMethod = 12;
 constexpr size_t kBridgeProcessStack = 1024 * 1024;
 constexpr sLONG kBridgeProcessOptions = 14;
-constexpr sLONG kCreationTimeoutMs = 15000;
+constexpr sLONG kBridgeCreationTimeoutMs = 15000;
 
 std::atomic<sLONG> gBridgeProcess{kNoComponentBridgeProcess};
 std::mutex gBridgeMutex;  // guards the task
@@ -127,7 +127,7 @@ class StRequestLogin {
   bool fLoggedIn = false;
 };
 
-sLONG CurrentUserOf(taskuser* record, VQzDatabase* host) {
+sLONG RequestCurrentUserOf(taskuser* record, VQzDatabase* host) {
   if (record && record->HasProcessUser()) return record->GetProcessUserID();
   VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
   return security ? security->GetCurrentUserID() : 0;
@@ -236,7 +236,7 @@ bool StartComponentBridgeProcessLocked() {
   nexa::VTask* main = nexa::VTask::GetMain();
   if (!main) return false;
   auto message = VRefPtr<StartBridgeMessage>::Adopt(new StartBridgeMessage);
-  bool sent = message->SendTo(main, kCreationTimeoutMs);
+  bool sent = message->SendTo(main, kBridgeCreationTimeoutMs);
   if (!sent && !message->Cancel()) sent = message->WaitExecuted(-1);
   if (!sent || message->GetNumber() <= 0) return false;
   // Numbered before the start returns: a request that follows does not start another.
@@ -281,7 +281,7 @@ VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
   VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
   if (!host || !context) return fail(kBridgeErr_NoContext);
 
-  StRequestLogin login(record, CurrentUserOf(record, host));
+  StRequestLogin login(record, RequestCurrentUserOf(record, host));
   if (!request->GetUserName().IsEmpty()) {
     VSecurityManager* security = host->GetSecurityManager();
     const sLONG user =
@@ -342,12 +342,12 @@ VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
   ValueCellToVValue(cells.GetCells(), &converted);
   std::unique_ptr<nexa::VValue> result(converted);
   VError err = nexa::VE_OK;
-  if (kind == kSQLAuthenticationMethod) {
+  if (kind == kRequestSQLAuthenticationMethod) {
     // The method accepts the user by answering true.
     bool accepted = false;
     ValueCellToBoolean(cells.GetCells(), &accepted, false);
     if (!accepted) err = MakeBridgeError(kBridgeErr_NotAuthenticated);
   }
-  request->Finish(err, std::move(result), CurrentUserOf(record, host));
+  request->Finish(err, std::move(result), RequestCurrentUserOf(record, host));
   return err;
 }

@@ -13,11 +13,11 @@ namespace {
 
 using nexa::VString;
 
-const char* kStructure = R"(<base name="Rest" uuid="5A1E0C0DE0000000000000000000BE57">
+const char* kRestStructure = R"(<base name="Rest" uuid="5A1E0C0DE0000000000000000000BE57">
   <table name="Item"><field name="name" type="10" limiting_length="20"/></table></base>)";
 
 TEST(EngineBridgeTest, TheGroupsOfASchemaAreNamedByWhoTheyLetIn) {
-  DatabaseCommandRunner db(kStructure);
+  DatabaseCommandRunner db(kRestStructure);
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   VSecurityManager* security = db.Database()->GetSecurityManager();
   ASSERT_NE(security, nullptr);
@@ -43,7 +43,7 @@ TEST(EngineBridgeTest, TheGroupsOfASchemaAreNamedByWhoTheyLetIn) {
 }
 
 TEST(EngineBridgeTest, ARESTUserIsLetInOnlyByWhatTheApplicationConfigured) {
-  DatabaseCommandRunner db(kStructure);
+  DatabaseCommandRunner db(kRestStructure);
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   VSecurityManager* security = db.Database()->GetSecurityManager();
   const nexa::sLONG user = security->AddUser(VString("Rita"), VString("pw"), VString("Rest"));
@@ -61,7 +61,7 @@ TEST(EngineBridgeTest, ARESTUserIsLetInOnlyByWhatTheApplicationConfigured) {
 }
 
 TEST(EngineBridgeTest, TheRESTAuthenticationMethodAnswersWhenThereIsOne) {
-  DatabaseCommandRunner db(kStructure, {{"database-methods/onRESTAuthentication.txt", "$0:=($1=\"api\") & Not($3)"}});
+  DatabaseCommandRunner db(kRestStructure, {{"database-methods/onRESTAuthentication.txt", "$0:=($1=\"api\") & Not($3)"}});
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   struct Case {
     const char* user;

@@ -34,12 +34,12 @@ namespace {
 
 using nexa::VString;
 
-const char* kStructure = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kCallsStructure = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Calls" uuid="5A1E0C0DE0000000000000000000CA11">
   <table name="Log"><field name="text" type="10" limiting_length="40"/></table>
 </base>)";
 
-const std::map<std::string, std::string> kSources = {
+const std::map<std::string, std::string> kCallsSources = {
     {"methods/Add.txt", "//%attributes = {\"publishedWeb\":true}\r$0:=$1+$2"},
     {"methods/Mark.txt",
      "//%attributes = {\"publishedWeb\":true}\rCreate record([Log])\r[Log]text:=$1\rSave record([Log])\r$0:=1"},
@@ -86,11 +86,11 @@ class MethodRequestTest : public ::testing::Test {
     return db.Number("vCount");
   }
 
-  DatabaseCommandRunner db{kStructure, kSources};
+  DatabaseCommandRunner db{kCallsStructure, kCallsSources};
   taskuser* fProcess = nullptr;
 };
 
-std::vector<const nexa::VValue*> Values(const std::vector<std::unique_ptr<nexa::VValue>>& owned) {
+std::vector<const nexa::VValue*> ValuePointers(const std::vector<std::unique_ptr<nexa::VValue>>& owned) {
   std::vector<const nexa::VValue*> out;
   for (const auto& v : owned) out.push_back(v.get());
   return out;
@@ -100,11 +100,11 @@ TEST_F(MethodRequestTest, EachRefusalOfARequestByNameHasItsError) {
   std::vector<std::unique_ptr<nexa::VValue>> two;
   two.emplace_back(new nexa::VLong(2));
   two.emplace_back(new nexa::VLong(40));
-  const std::vector<const nexa::VValue*> numbers = Values(two);
+  const std::vector<const nexa::VValue*> numbers = ValuePointers(two);
   const std::vector<const nexa::VValue*> withNull = {numbers[0], nullptr};
   std::vector<std::unique_ptr<nexa::VValue>> tag;
   tag.emplace_back(new VString("x"));
-  const std::vector<const nexa::VValue*> tagged = Values(tag);
+  const std::vector<const nexa::VValue*> tagged = ValuePointers(tag);
   struct Case {
     const char* method;
     const std::vector<const nexa::VValue*>* parameters;
@@ -148,7 +148,7 @@ TEST_F(MethodRequestTest, TwoThreadsStartOneProcessAndAreServedInTurn) {
   std::vector<std::unique_ptr<nexa::VValue>> a, b;
   a.emplace_back(new VString("first"));
   b.emplace_back(new VString("second"));
-  const std::vector<const nexa::VValue*> pa = Values(a), pb = Values(b);
+  const std::vector<const nexa::VValue*> pa = ValuePointers(a), pb = ValuePointers(b);
   VMethodRequest first(VString(), VString("Mark"), 4, &pa, nullptr, VString(), VString(), 0);
   VMethodRequest second(VString(), VString("Mark"), 4, &pb, nullptr, VString(), VString(), 0);
   ASSERT_EQ(GetComponentBridgeProcessNumber(), kNoComponentBridgeProcess);
@@ -195,7 +195,7 @@ TEST_F(MethodRequestTest, TheSQLAuthenticationMethodRunsInTheProcessOfItsEngineC
     owned.emplace_back(new VString(c.user));
     owned.emplace_back(new VString(c.password));
     owned.emplace_back(new VString("127.0.0.1"));
-    const std::vector<const nexa::VValue*> parameters = Values(owned);
+    const std::vector<const nexa::VValue*> parameters = ValuePointers(owned);
     nexa::VError err = 1;
     nexa::sLONG user = -5;
     OnThread([&] {

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* kInvoices = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kTriggerInvoices = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Invoices" uuid="5A1E0C0DE0000000000000000000B7A1">
   <table name="Invoice">
     <table_extra trigger_insert="true" trigger_update="true" trigger_delete="true"/>
@@ -38,14 +38,14 @@ const char* kInvoices = R"(<?xml version="1.0" encoding="UTF-8"?>
 </base>)";
 
 // Refuses a negative total with 7 and the deletion of invoice 13 with 9; notes the event.
-const char* kTrigger =
+const char* kInvoiceTrigger =
     "vEvent:=Trigger event\r"
     "vSeen:=1\r"
     "If ([Invoice]total<0)\r  $0:=7\rEnd if\r"
     "If ((Trigger event=3) & ([Invoice]number=13))\r  $0:=9\rEnd if\r";
 
-constexpr nexa::sLONG kInvoice = 1, kNote = 2, kFlagged = 3;
-constexpr nexa::VError kRefused7 = nexa::MakeVError(kQzRuntimeComponent, 7);
+constexpr nexa::sLONG kTriggerInvoiceTable = 1, kTriggerNoteTable = 2, kTriggerFlaggedTable = 3;
+constexpr nexa::VError kTriggerRefused7 = nexa::MakeVError(kQzRuntimeComponent, 7);
 
 class TriggerCommandsTest : public ::testing::Test {
  protected:
@@ -61,7 +61,7 @@ class TriggerCommandsTest : public ::testing::Test {
         ")\rvFound:=Records in selection([Invoice])\rvTotal:=[Invoice]total");
     return db.Number("vFound") == 1 ? db.Number("vTotal") : -1000;
   }
-  DatabaseCommandRunner db{kInvoices, {{"tables/Invoice/trigger.txt", kTrigger}}};
+  DatabaseCommandRunner db{kTriggerInvoices, {{"tables/Invoice/trigger.txt", kInvoiceTrigger}}};
 };
 
 TEST_F(TriggerCommandsTest, QzbuildStoresTheTriggerAndTheEngineAsksForItsTable) {
@@ -69,15 +69,15 @@ TEST_F(TriggerCommandsTest, QzbuildStoresTheTriggerAndTheEngineAsksForItsTable) 
   ASSERT_NE(engine, nullptr);
   auto* manager = dynamic_cast<VBQzTriggerManager*>(engine->GetTriggerManager());
   ASSERT_NE(manager, nullptr);
-  EXPECT_NE(db.Database()->GetTriggerMethodId(db.Database()->GetTableProxy(kInvoice)), 0);
+  EXPECT_NE(db.Database()->GetTriggerMethodId(db.Database()->GetTableProxy(kTriggerInvoiceTable)), 0);
   struct Case {
     nexa::sLONG type, table;
     bool has;
   } cases[] = {
-      {1, kInvoice, true}, {2, kInvoice, true}, {3, kInvoice, true},
-      {4, kInvoice, false},  // loading is never asked through the manager
-      {2, kNote, false},     // no flag
-      {2, kFlagged, false},  // a flag, but no trigger method
+      {1, kTriggerInvoiceTable, true}, {2, kTriggerInvoiceTable, true}, {3, kTriggerInvoiceTable, true},
+      {4, kTriggerInvoiceTable, false},  // loading is never asked through the manager
+      {2, kTriggerNoteTable, false},     // no flag
+      {2, kTriggerFlaggedTable, false},  // a flag, but no trigger method
       {2, 9, false},         // no such table
   };
   for (const Case& c : cases)
@@ -143,13 +143,13 @@ TEST_F(TriggerCommandsTest, AnUpdateOfABeginSQLBlockRunsTheTriggerInTheProcess) 
 TEST_F(TriggerCommandsTest, TheEngineRecordOfTheProcessRunsTheTriggerInPlace) {
   // The engine asks on the process's own thread with the process's engine context.
   nexa::CDBQzBaseContext* context = db.BaseContext()->GetEngineContext();
-  nexa::VRefPtr<nexa::CDBQzTable> table = db.Engine()->RetainTable(kInvoice);
+  nexa::VRefPtr<nexa::CDBQzTable> table = db.Engine()->RetainTable(kTriggerInvoiceTable);
   nexa::VError err = nexa::VE_OK;
   nexa::VRefPtr<nexa::CDBQzRecord> record = table->NewRecord(context, err);
   ASSERT_TRUE(record) << err;
   ASSERT_EQ(record->SetFieldValue(1, nexa::DBQzValue::Integer(21)), nexa::VE_OK);
   ASSERT_EQ(record->SetFieldValue(2, nexa::DBQzValue::FromReal(-4.5)), nexa::VE_OK);
-  EXPECT_EQ(record->Save(), kRefused7);
+  EXPECT_EQ(record->Save(), kTriggerRefused7);
   ASSERT_EQ(record->SetFieldValue(2, nexa::DBQzValue::FromReal(4.5)), nexa::VE_OK);
   EXPECT_EQ(record->Save(), nexa::VE_OK);
   EXPECT_EQ(Total(21), 4.5);
