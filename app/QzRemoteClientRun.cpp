@@ -24,6 +24,9 @@
 #include "platform/fundus/VTask.h"
 #include "runtime/VErrorQz_generic.h"
 #include "network/protocol/QzEngineRequests.h"
+#include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/QzTransport.h"
+#include "platform/storex/DBQzErrors.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong.h"
@@ -36,6 +39,33 @@
 using namespace nexa;
 
 namespace {
+
+// What a failed request says: the engine's error, the reply status or the lost connection, named.
+std::string DescribeFailure(const std::string& what, VError err, sWORD status) {
+  std::string reason;
+  if (ErrorComponent(err) == kCOMPONENT_DBMG) {
+    reason = std::string(GetDBErrorText(ErrorCode(err))) + " (engine error " + std::to_string(ErrorCode(err)) + ")";
+  } else if (status == 0 && ErrorComponent(err) == kCOMPONENT_QZRT) {
+    reason = ErrorCode(err) == kQzStatus_NoConnection ? "no connection to the server"
+                                                      : "the connection to the server was lost";
+    reason += " (network error " + std::to_string(ErrorCode(err)) + ")";
+  } else {
+    switch (status) {
+      case kQzEngineStatus_NoSuchTable: reason = "no such table"; break;
+      case kQzEngineStatus_NoSuchField: reason = "no such field"; break;
+      case kQzEngineStatus_NoRecord: reason = "no current record"; break;
+      case kQzEngineStatus_Locked: reason = "the record is locked"; break;
+      case kQzEngineStatus_SaveFailed: reason = "the record was not saved"; break;
+      case kQzEngineStatus_BadRequest: reason = "the server could not read the request"; break;
+      case kQzReply_NotLoggedIn: reason = "not logged in"; break;
+      case kQzReply_NotAllowed: reason = "not allowed"; break;
+      case kQzReply_TooLarge: reason = "the request is too large"; break;
+      default: reason = "error " + std::to_string(ErrorCode(err)); break;
+    }
+  }
+  return what + " failed: " + reason + " (status " + std::to_string(status) + ")";
+}
+
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> out;
@@ -135,7 +165,7 @@ class ScriptRunner {
       sLONG level = 0;
       sWORD status = 0;
       VError err = fClient.Request(id, nullptr, [&](VStream* s) { level = s->GetLong(); }, &status);
-      if (err) return Fail(op + " failed (status " + std::to_string(status) + ")");
+      if (err) return Fail(DescribeFailure(op, err, status));
       std::cout << op << ": transaction level " << level << "\n";
       return true;
     }
@@ -146,7 +176,7 @@ class ScriptRunner {
         std::cout << "shutdown-server: refused, the administrators only\n";
         return true;
       }
-      if (err) return Fail("shutdown-server failed (status " + std::to_string(status) + ")");
+      if (err) return Fail(DescribeFailure("shutdown-server", err, status));
       std::cout << "shutdown-server: the server stops\n";
       return true;
     }
@@ -191,7 +221,7 @@ class ScriptRunner {
     sLONG count = 0;
     sWORD status = 0;
     VError err = fClient.Request(id, write, [&](VStream* s) { count = s->GetLong(); }, &status);
-    if (err) return Fail(what + " failed (status " + std::to_string(status) + ")");
+    if (err) return Fail(DescribeFailure(what, err, status));
     std::cout << what << ": " << count << " records\n";
     return true;
   }
@@ -203,7 +233,7 @@ class ScriptRunner {
       std::cout << what << ": refused, the record is locked\n";
       return true;
     }
-    if (err) return Fail(what + " failed (status " + std::to_string(status) + ")");
+    if (err) return Fail(DescribeFailure(what, err, status));
     return true;
   }
 
@@ -311,7 +341,7 @@ class ScriptRunner {
     for (sLONG i = 0; i < count; ++i) {
       Loaded record;
       sWORD status = 0;
-      if (LoadAt(i, true, record, status)) return Fail("list: load failed (status " + std::to_string(status) + ")");
+      if (VError err = LoadAt(i, true, record, status)) return Fail(DescribeFailure("list: load", err, status));
       std::string line;
       for (size_t f = 1; f < w.size(); ++f) line += (f > 1 ? " " : "") + FieldText(record, w[f]);
       std::cout << "  " << line << "\n";
@@ -327,7 +357,7 @@ class ScriptRunner {
     if (readOnly) ++first;
     Loaded record;
     sWORD status = 0;
-    if (LoadAt(index, readOnly, record, status)) return Fail("load failed (status " + std::to_string(status) + ")");
+    if (VError err = LoadAt(index, readOnly, record, status)) return Fail(DescribeFailure("load", err, status));
     std::string line = "load: record " + std::to_string(record.number);
     for (size_t f = first; f < w.size(); ++f) line += " " + FieldText(record, w[f]);
     if (record.locked) line += ", locked by " + record.holder + " (" + record.process + ")";
@@ -354,7 +384,7 @@ class ScriptRunner {
       std::cout << "save: refused, the record is locked\n";
       return true;
     }
-    if (err) return Fail("save failed (status " + std::to_string(status) + ")");
+    if (err) return Fail(DescribeFailure("save", err, status));
     std::cout << "save: record " << number << "\n";
     return true;
   }

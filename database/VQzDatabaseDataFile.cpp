@@ -263,6 +263,8 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
   DBQzUUID uuid;
   DBQzGetDataJournal(*fEngine, data.parent_path().string(), journal, uuid);
   if (journal.empty()) return 0;
+  DBQzJournalPlace place;
+  if (DBQzLocateDataJournal(*fEngine, place) == VE_OK && !place.owned) return OpenCopiedJournal(dataPath, place.path, place.owner);
   sWORD result = 0;
   bool integrated = false;
   for (;;) {
@@ -318,7 +320,30 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
   }
 }
 
-VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, const VString& journalPath) {
+sWORD VQzDatabase_application_impl::OpenCopiedJournal(const VString& dataPath, const std::string& journal, const std::string& owner) {
+  std::string text = "The journal " + journal + " belongs to the data file " + owner + ": " + dataPath.ToUTF8() +
+                     " does not write to it.";
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  std::string link;
+  DBQzUUID uuid;
+  DBQzGetDataJournal(*fEngine, std::string(), link, uuid);
+  VError err = DBQzOpenJournal(*fEngine, journal, uuid, false);
+  if (IsDBError(err, kDBErr_JournalAhead) && IntegrateJournal(dataPath, VString(journal.c_str()), false) != VE_OK) return 6;
+  // A journal of its own, beside it, never over a file already there.
+  std::string own = fs::path(dataPath.ToUTF8()).replace_extension(".journal").string();
+  std::error_code ec;
+  if (!fDataWritable || fs::exists(own, ec) || DBQzCreateJournal(*fEngine, own) != VE_OK) {
+    DBQzSetDataJournal(*fEngine, std::string(), DBQzUUID());
+    ShowKeyedAlert("WorkingWihtoutLogFile", "The data file works without its journal.");
+    return 4;
+  }
+  std::printf("It goes on with its own journal, %s\n", own.c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, const VString& journalPath, bool ownJournal) {
   const VDatabaseServices& services = GetDatabaseServices();
   if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, dataPath, false);
   bool automatic = services.isAutomaticLogIntegration && services.isAutomaticLogIntegration();
@@ -329,13 +354,17 @@ VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, c
     VTime start, end;
     VTime::Now(start);
     sLONG8 count = 0, last = 0;
-    err = fEngine->IntegrateJournal(journalPath.ToUTF8(), 0, 0, &count);
+    std::string problem;
+    err = fEngine->IntegrateJournal(journalPath.ToUTF8(), 0, 0, &count, &problem);
+    if (!problem.empty()) PushEngineError(err, journalPath, VString(problem.c_str()));
     // A journal whose header counts operations it does not hold cannot bring the data up to it.
     if (err == VE_OK && DBQzReadJournalRecords(journalPath.ToUTF8(), nullptr, nullptr, &last) == VE_OK &&
         last > fEngine->GetOperationCount())
       err = MakeDBError(kDBErr_JournalAhead);
     VTime::Now(end);
     if (services.logJournalIntegration) services.logJournalIntegration(automatic, dataPath, journalPath, start, end, err);
+  } else if (decided && !ownJournal) {
+    err = VE_OK;  // another data file's journal is left as it is
   } else if (decided) {
     VTime now;
     VTime::Now(now);
@@ -348,8 +377,10 @@ VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, c
   }
   if (IsDBError(err, kDBErr_JournalOfOtherData))
     ShowIndexedAlert(0, 171, 11);
-  else if (err != VE_OK)
+  else if (err != VE_OK) {
+    ShowRuntimeErrorDialog(nullptr);
     ShowKeyedAlert("ErrorDuringIntegration", "The journal could not be integrated into the data file.");
+  }
   if (services.stampLastJournalOperation) {
     VTime now;
     VTime::Now(now);

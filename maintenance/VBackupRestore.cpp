@@ -102,10 +102,11 @@ void IntegrateChosenJournals(const std::string& structure, const std::string& da
       break;
     const std::string journal = chosen.front().GetPosixPathUTF8();
     sLONG8 count = 0;
-    VError integrated = base && base->HasDataFile() ? IntegrateJournalFile(journal, *base, 0, 0, &count)
+    std::string problem;
+    VError integrated = base && base->HasDataFile() ? IntegrateJournalFile(journal, *base, 0, 0, &count, &problem)
                                                     : (err != VE_OK ? err : MakeDBError(kDBErr_NoDataFile));
     if (integrated != VE_OK) {
-      PushEngineError(integrated, VString(journal.c_str()));
+      PushEngineError(integrated, VString(journal.c_str()), VString(problem.c_str()));
       ShowRuntimeErrorDialog(nullptr);
       break;
     }
@@ -181,7 +182,8 @@ VError RestoreArchiveInto(const std::string& archive, const std::string& destina
   return ExtractIntoPlace(reader, destination, nullptr, nullptr, nullptr);
 }
 
-VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG8 first, sLONG8 last, sLONG8* outCount) {
+VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG8 first, sLONG8 last, sLONG8* outCount,
+                            std::string* outProblem) {
   if (outCount) *outCount = 0;
   std::string file = journal;
   fs::path path(journal);
@@ -213,5 +215,5 @@ VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG
   DBQzUUID link;
   DBQzGetDataJournal(engine, std::string(), current, link);
   if (link != header.dataLink) return MakeDBError(kDBErr_JournalOfOtherData);
-  return engine.IntegrateJournal(file, first, last, outCount);
+  return engine.IntegrateJournal(file, first, last, outCount, outProblem);
 }

@@ -43,9 +43,10 @@ nexa::VError RestoreArchiveInto(const std::string& archive, const std::string& d
 
 // Replays a journal file, or the journal inside a journal archive (".QBL", extracted into the
 // folder NAME.integrate beside it), into the data file open in `engine`; a dated copy of the
-// journal is made first. 'dbmg' 1179 when the journal belongs to other data.
+// journal is made first. 'dbmg' 1179 when the journal belongs to other data; a damaged journal
+// adds nothing and *outProblem says where it is damaged.
 nexa::VError IntegrateJournalFile(const std::string& journal, nexa::CDBQzBase& engine, nexa::sLONG8 first,
-                                  nexa::sLONG8 last, nexa::sLONG8* outCount);
+                                  nexa::sLONG8 last, nexa::sLONG8* outCount, std::string* outProblem = nullptr);
 
 // The number of the running restore process, 0 when none.
 nexa::sLONG GetRestoreProcessNumber();

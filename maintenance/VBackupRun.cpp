@@ -259,8 +259,10 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   NoteBackupStep("after-archive");
 
   if (status == kBackupOK) {
+    // The one that falls out of the last ones kept, the new one among them: the same number as
+    // when the old ones go before the backup.
     if (!settings.eraseOldBackupBefore && settings.keepSetsEnabled && settings.keepSetsCount > 0)
-      DeleteOldestBackup(destination, dataPath, number + 1, settings.keepSetsCount, &result.deletedArchives,
+      DeleteOldestBackup(destination, dataPath, number, settings.keepSetsCount, &result.deletedArchives,
                          &result.deletedJournals);
     settings.backupNumber = number + 1;
     settings.lastBackupPath = result.archive;

@@ -13,6 +13,8 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzSQLite.h"
 #include "platform/storex/DBQzValue.h"
 
@@ -195,6 +197,14 @@ VError VDataFileMaintenance::CheckDataSegments() {
   if (!stmt) return EndStep(MakeDBError(kDBErr_DamagedDataFile));
   StStatementFinalize finalize(stmt);
   VError answer = VE_OK;
+  // Each page against its checksum: bytes changed inside a record that SQLite's check passes.
+  std::vector<std::string> pages;
+  DBQzCheckPageChecksums(fDataPath, pages, nullptr);
+  for (const std::string& line : pages) {
+    answer = MakeDBError(kDBErr_DamagedDataFile);
+    if (VError stop = Report(kProblemDataSegment, kCheckIntegrity, kLevelError, V(line), "Data file"); stop)
+      return EndStep(stop);
+  }
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::string line = Text(stmt, 0);
@@ -203,7 +213,13 @@ VError VDataFileMaintenance::CheckDataSegments() {
     if (VError stop = Report(kProblemDataSegment, kCheckIntegrity, kLevelError, V(line), "Data file"); stop)
       return EndStep(stop);
   }
-  if (rc != SQLITE_DONE) answer = MakeDBError(kDBErr_DamagedDataFile);
+  if (rc != SQLITE_DONE) {
+    answer = MakeDBError(kDBErr_DamagedDataFile);
+    std::string line = std::string("the check stopped: ") +
+                       (rc == SQLITE_IOERR_DATA ? GetDBErrorText(kDBErr_PageChecksum) : sqlite3_errstr(rc));
+    if (VError stop = Report(kProblemDataSegment, kCheckIntegrity, kLevelError, V(line), "Data file"); stop)
+      return EndStep(stop);
+  }
   if (VError stop = Tick(1, 1)) return EndStep(stop);
   return EndStep(answer);
 }
@@ -584,6 +600,8 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
   fData->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
   const sLONG8 total = CountAllRecords();
   if (VError stop = Tick(0, total)) return EndStep(stop);
+  // The copy carries page checksums even when the file did not.
+  DBQzReservePageChecksums(fData->Get());
   sqlite3_stmt* stmt = fData->PrepareUncached("VACUUM INTO ?1", err);
   if (!stmt) return EndStep(err);
   {

@@ -57,13 +57,13 @@ void SendWebErrorPage(IQzLanguageErrorContext* context, const VString& descripti
 
 // Headless, the dialog shows as text on standard output.
 void PrintError(const VString& description, const VString& action, const VString& location, sLONG line,
-                const VString& lineText) {
-  std::cout << "Runtime error";
-  if (!location.IsEmpty()) std::cout << " in method \"" << Utf8(location) << "\", line " << line;
-  std::cout << ":\n  " << Utf8(description) << "\n";
-  if (!action.IsEmpty()) std::cout << "  " << Utf8(action) << "\n";
-  if (!lineText.IsEmpty()) std::cout << "  > " << Utf8(lineText) << "\n";
-  std::cout.flush();
+                const VString& lineText, std::ostream& out = std::cout, const char* title = "Runtime error") {
+  out << title;
+  if (!location.IsEmpty()) out << " in method \"" << Utf8(location) << "\", line " << line;
+  out << ":\n  " << Utf8(description) << "\n";
+  if (!action.IsEmpty()) out << "  " << Utf8(action) << "\n";
+  if (!lineText.IsEmpty()) out << "  > " << Utf8(lineText) << "\n";
+  out.flush();
 }
 
 }  // namespace
@@ -126,6 +126,8 @@ bool ShowRuntimeErrorDialog(IQzLanguageErrorContext* context) {
   if (record && record->GetCurrentHTTPRequest() && !record->GetCurrentSOAPCall()) {
     task->GetErrorContext(true)->PushErrorsFrom(*errors);  // the page lists them
     SendWebErrorPage(context, description, action, lineText);
+    // The page goes to the browser; whoever runs the server reads the error too.
+    PrintError(description, action, location, line, lineText, std::cerr, "Runtime error behind a web request");
     task->FlushErrors();
     if (context) context->AbortExecution(false);
     return false;

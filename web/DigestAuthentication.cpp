@@ -65,7 +65,7 @@ std::string MakeDigestNonce() {
   return DigestToHex(MD5(text));
 }
 
-bool CheckDigestRequest(const nexa::VHTTPRequest& request, const nexa::VHTTPServerProject* project, const std::string& ha1) {
+bool CheckDigestRequest(const nexa::VHTTPRequest& request, nexa::VHTTPServerProject* project, const std::string& ha1) {
   if (request.GetAuthenticationKind() != nexa::kHTTPAuth_Digest || ha1.size() != 32) return false;
   std::string nonce = request.GetAuthenticationField("nonce");
   std::string uri = request.GetAuthenticationField("uri");
@@ -88,5 +88,7 @@ bool CheckDigestRequest(const nexa::VHTTPRequest& request, const nexa::VHTTPServ
   if (expected.size() != response.size()) return false;
   std::string lower = response;
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return CRYPTO_memcmp(expected.data(), lower.data(), expected.size()) == 0;
+  if (CRYPTO_memcmp(expected.data(), lower.data(), expected.size()) != 0) return false;
+  // The same credentials again are a replay: each request counts its nonce up.
+  return !project || project->TakeDigestNonceCount(nonce, request.GetAuthenticationField("nc"));
 }

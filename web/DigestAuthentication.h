@@ -22,6 +22,7 @@ std::string ComputeDigestResponse(const std::string& user, const std::string& pa
 std::string MakeDigestNonce();
 
 // The server's check of a request's Digest credentials against the user's HA1: the nonce must be
-// one the project issued and still fresh, the URI the request's, the response right.
-bool CheckDigestRequest(const nexa::VHTTPRequest& request, const nexa::VHTTPServerProject* project,
+// one the project issued and still fresh, the URI the request's, the response right, and its
+// nonce count above the ones the nonce came with before (a replayed request is refused).
+bool CheckDigestRequest(const nexa::VHTTPRequest& request, nexa::VHTTPServerProject* project,
                         const std::string& ha1);

@@ -581,6 +581,8 @@ bool SOAP_Handlers::Parse(const std::string& body) {
     if (errors.message.empty()) errors.message = "The request is not well-formed XML.";
   }
   const xercesc::DOMDocument* document = parser.getDocument();
+  if (errors.message.empty() && document && IsNestedTooDeep(document))
+    errors.message = "The request's elements are nested deeper than " + std::to_string(kMaxElementDepth) + " levels.";
   if (errors.message.empty() && document && document->getDoctype())
     errors.message = "A SOAP message carries no document type declaration.";
   const xercesc::DOMElement* envelope = document ? document->getDocumentElement() : nullptr;

@@ -2,7 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "database/VQzDatabase.h"
 #include "platform/components/VHTTPMessage.h"
@@ -48,7 +52,82 @@ sLONG GetWebProcessUserID() {
   return id == 1 ? 0 : id;
 }
 
+namespace {
+
+// Wrong credentials from one address: past a few, each later try within a delay that doubles
+// with every failure (up to a minute) is refused unchecked, so guessing runs at a crawl.
+class GuessThrottle {
+ public:
+  static constexpr int kFree = 5;
+
+  bool TooSoon(const std::string& address) {
+    std::lock_guard<std::mutex> lock(fLock);
+    auto it = fFailures.find(address);
+    return it != fFailures.end() && Clock::now() < it->second.last + Delay(it->second.count);
+  }
+  void Failed(const std::string& address) {
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fFailures.size() > 10000) {
+      const auto now = Clock::now();
+      for (auto it = fFailures.begin(); it != fFailures.end();)
+        it = now > it->second.last + std::chrono::minutes(10) ? fFailures.erase(it) : std::next(it);
+    }
+    Entry& entry = fFailures[address];
+    ++entry.count;
+    entry.last = Clock::now();
+  }
+  void Passed(const std::string& address) {
+    std::lock_guard<std::mutex> lock(fLock);
+    fFailures.erase(address);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Entry {
+    int count = 0;
+    Clock::time_point last;
+  };
+  static std::chrono::milliseconds Delay(int count) {
+    if (count < kFree) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(std::min<long>(60000, 1000L << std::min(count - kFree, 6)));
+  }
+  std::mutex fLock;
+  std::unordered_map<std::string, Entry> fFailures;
+};
+
+GuessThrottle& Guesses() {
+  static GuessThrottle* throttle = new GuessThrottle();  // lives for the whole run
+  return *throttle;
+}
+
+VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMethod);
+
+}  // namespace
+
 VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool hasMethod) {
+  const nexa::VHTTPRequest& request = *response->GetRequest();
+  std::string user, password;
+  sLONG kind = 0;
+  request.GetAuthenticationInfo(user, password, kind);
+  const std::string address = request.GetPeerAddress();
+  if (user.empty() || VWebServer::Get().GetSettings().GetWebPasswordKind() == 0) return CheckCredentials(response, hasMethod);
+  if (Guesses().TooSoon(address)) {
+    VWebCredentials refused;
+    refused.userName = user;
+    refused.result = nexa::MakeHTTPError(401);
+    return refused;
+  }
+  VWebCredentials out = CheckCredentials(response, hasMethod);
+  if (out.result == nexa::MakeHTTPError(401))
+    Guesses().Failed(address);
+  else if (!out.runMethod)
+    Guesses().Passed(address);
+  return out;
+}
+
+namespace {
+
+VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMethod) {
   VWebCredentials out;
   const VWebSettings& settings = VWebServer::Get().GetSettings();
   const nexa::VHTTPRequest& request = *response->GetRequest();
@@ -110,6 +189,8 @@ VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool ha
     out.passwordForMethod = VSecurityManager::ComputePasswordDigest(nexa::VString(password.c_str())).ToUTF8();
   return out;
 }
+
+}  // namespace
 
 VError VQzAuthenticationManager::ValidateAuthentication(nexa::VHTTPResponse* response) {
   if (!response || !IsProtected(response->GetRequest()->GetURLPath())) return 0;

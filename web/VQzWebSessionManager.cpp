@@ -191,8 +191,14 @@ void VQzWebSessionManager::ReleaseSessionProcess(VQzWebSession*& process, VError
   }
   process->SetCurrentResponse(nullptr);
   if (process->IsBusy()) process->ReleaseBusyLock();
-  // Without sessions each request had a process of its own, which ends after its message.
-  if (!Settings().GetAutomaticSessionManagement()) process->MarkToEnd();
+  // Without sessions each request had a process of its own, which ends after its message; ending,
+  // it no longer holds a place among the concurrent processes, so the next request gets one at once.
+  if (!Settings().GetAutomaticSessionManagement()) {
+    process->MarkToEnd();
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    fSessions.erase(std::remove_if(fSessions.begin(), fSessions.end(), [&](const auto& s) { return s.Get() == process; }),
+                    fSessions.end());
+  }
   process->Release();
   process = nullptr;
 }

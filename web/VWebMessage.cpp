@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <iostream>
 #include <vector>
 
 #include "app/base/taskuser.h"
@@ -58,6 +59,7 @@ bool IsTextualContent(const std::string& media) {
 
 // Reports an 'HTTP' error with its text on the process's error stack.
 VError RaiseHTTPError(sLONG status, const std::string& text) {
+  std::cerr << "qzdeskrun: web request answered " << status << ": " << text << std::endl;
   ReportError(nullptr, new VErrorQz_generic(-10540, VString(), VString(text.c_str()), VString()), false);
   return nexa::MakeHTTPError(status);
 }

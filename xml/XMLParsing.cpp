@@ -106,27 +106,6 @@ class DOMRedirectHandlers : public DOMLSResourceResolver {
   const XMLValidation& fValidation;
 };
 
-// Deeper nesting than the limit is refused: later walks of the tree (serialisation among them)
-// must not run out of stack.
-bool IsTooDeep(DOMNode* root) {
-  nexa::sLONG depth = 0;
-  DOMNode* node = root;
-  while (node) {
-    if (DOMNode* child = node->getFirstChild()) {
-      node = child;
-      if (++depth > kMaxElementDepth) return true;
-      continue;
-    }
-    while (node && node != root && !node->getNextSibling()) {
-      node = node->getParentNode();
-      --depth;
-    }
-    if (!node || node == root) break;
-    node = node->getNextSibling();
-  }
-  return false;
-}
-
 // The text the document's entity references would expand to, counted before the parser sees
 // the document: the parser's own count stops a bomb only after many slow expansions.
 class EntityExpansionCheck {
@@ -323,7 +302,7 @@ DOMDocument* ParseWithLimits(const XMLParseSource& source, const XMLValidation& 
     if (adopt) SetDOMParameter(config, XMLUni::fgXercesUserAdoptsDOMDocument, true);
     DOMDocument* document = parser->parse(&wrapped);
     DOMElement* root = document ? document->getDocumentElement() : nullptr;
-    if (root && handler.fSeverity < 3 && IsTooDeep(root)) {
+    if (root && handler.fSeverity < 3 && IsNestedTooDeep(root)) {
       handler.fMessage = VString("The elements are nested deeper than the limit of ");
       handler.fMessage.AppendLong(kMaxElementDepth);
       handler.fMessage.AppendCString(" levels");

@@ -14,8 +14,6 @@
 #include "platform/tagwork/XercesLimits.h"
 #include "xml/XMLMgr.h"
 
-constexpr nexa::sLONG kMaxElementDepth = 1000;
-
 class DOMQzImplErrorHandler : public xercesc::DOMErrorHandler {
  public:
   bool handleError(const xercesc::DOMError& error) override;

@@ -117,6 +117,7 @@ class SAXQzHandlers : public HandlerBase {
 class SAXQzDocumentHandler : public XMLDocumentHandler {
  public:
   std::list<SAXQzNode> fQueue;
+  nexa::sLONG fDepth = 0;  // elements open; past kMaxElementDepth the scan stops
 
   void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override {
     const auto* text = reinterpret_cast<const nexa::UniChar*>(chars);
@@ -135,6 +136,7 @@ class SAXQzDocumentHandler : public XMLDocumentHandler {
   }
   void endDocument() override { Add(kSaxEndDocument); }
   void endElement(const XMLElementDecl& decl, const unsigned int, const bool, const XMLCh* const) override {
+    --fDepth;
     SAXQzNode& node = Add(kSaxEndElement);
     SplitQualifiedName(decl.getFullName(), node.first, node.second);
   }
@@ -149,6 +151,7 @@ class SAXQzDocumentHandler : public XMLDocumentHandler {
   void startDocument() override {}
   void startElement(const XMLElementDecl& decl, const unsigned int, const XMLCh* const, const RefVectorOf<XMLAttr>& attributes,
                     const XMLSize_t count, const bool isEmpty, const bool) override {
+    if (!isEmpty) ++fDepth;
     SAXQzNode& node = Add(kSaxStartElement);
     SplitQualifiedName(decl.getFullName(), node.first, node.second);
     if (count != 0) {
@@ -229,11 +232,21 @@ void XMLQzSaxReader::Report(sWORD code, sLONG category, const VString& text) con
 
 bool XMLQzSaxReader::ParseStep() {
   try {
+    bool more;
     if (!fScanToken) {
       fScanToken = std::make_unique<XMLPScanToken>();
-      return fParser->parseFirst(*fInputSource, *fScanToken);
+      more = fParser->parseFirst(*fInputSource, *fScanToken);
+    } else {
+      more = fParser->parseNext(*fScanToken);
     }
-    return fParser->parseNext(*fScanToken);
+    if (more && fDocumentHandler->fDepth > kMaxElementDepth) {
+      VString text("The elements are nested deeper than the limit of ");
+      text.AppendLong(kMaxElementDepth);
+      text.AppendCString(" levels");
+      Report(kXmlErrLibrary, 2, text);
+      return false;
+    }
+    return more;
   } catch (const XMLException& e) {
     Report(kXmlErrLibrary, 2, XMLToVString(e.getMessage()));
   } catch (const SAXParseException& e) {

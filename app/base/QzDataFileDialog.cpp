@@ -1,5 +1,6 @@
 #include "app/base/QzDataFileDialog.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include <unistd.h>
@@ -37,10 +38,30 @@ bool LocateDataFile(const nexa::VString& structureFile, const nexa::VString& dat
                     const nexa::VString& lastUsedDataFile, bool dialog, nexa::VString& outPath, bool& outCreate) {
   std::error_code ec;
   if (!dialog) {
-    outPath = !dataFile.IsEmpty() ? dataFile : !lastUsedDataFile.IsEmpty() ? lastUsedDataFile
-                                                                             : GetDefaultDataFilePath(structureFile);
     outCreate = createDataFile && !dataFile.IsEmpty();
-    if (outCreate || std::filesystem::is_regular_file(outPath.ToUTF8(), ec)) return true;
+    if (!dataFile.IsEmpty()) {
+      outPath = dataFile;
+      if (outCreate || std::filesystem::is_regular_file(outPath.ToUTF8(), ec)) return true;
+    } else {
+      // A data file beside the structure wins, the one last used first: a copied or restored
+      // application must not open the data file its original remembered.
+      std::filesystem::path folder = std::filesystem::path(structureFile.ToUTF8()).parent_path();
+      std::filesystem::path last(lastUsedDataFile.ToUTF8());
+      if (!last.empty() && std::filesystem::equivalent(last.parent_path(), folder, ec) &&
+          std::filesystem::is_regular_file(last, ec)) {
+        outPath = lastUsedDataFile;
+        return true;
+      }
+      outPath = GetDefaultDataFilePath(structureFile);
+      if (std::filesystem::is_regular_file(outPath.ToUTF8(), ec)) return true;
+      if (!lastUsedDataFile.IsEmpty() && std::filesystem::is_regular_file(lastUsedDataFile.ToUTF8(), ec)) {
+        outPath = lastUsedDataFile;
+        std::printf("No data file beside the structure: opening the data file it last used, %s\n",
+                    outPath.ToUTF8().c_str());
+        std::fflush(stdout);
+        return true;
+      }
+    }
   }
   return ChooseDataFileDialog(structureFile, outPath, outCreate);
 }

@@ -10,9 +10,10 @@ bool ChooseDataFileDialog(const nexa::VString& structureFile, nexa::VString& out
 // The structure's path with the data file extension.
 nexa::VString GetDefaultDataFilePath(const nexa::VString& structureFile);
 
-// The data file of a structure: the given data file (to be created when asked), else the one last
-// used with the structure, else the structure's path with the data extension. With dialog, or
-// when that file neither exists nor is to be created, the user chooses. False when none was chosen.
+// The data file of a structure: the given data file (to be created when asked); else one beside
+// the structure: the one last used when it is there, else the structure's path with the data
+// extension; else the one last used elsewhere (said on standard output). With dialog, or when no
+// such file exists nor is to be created, the user chooses. False when none was chosen.
 bool LocateDataFile(const nexa::VString& structureFile, const nexa::VString& dataFile, bool createDataFile,
                     const nexa::VString& lastUsedDataFile, bool dialog, nexa::VString& outPath, bool& outCreate);
 

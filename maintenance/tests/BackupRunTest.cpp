@@ -243,6 +243,9 @@ TEST_F(BackupRunTest, KeepingSetsAndADamagedSettingsFile) {
   EXPECT_FALSE(fs::exists(fRoot / "backups" / "Invoices[0001].QBK"));
   EXPECT_FALSE(fs::exists(fRoot / "backups" / "Invoices[0000].QBL"));
   EXPECT_TRUE(fs::exists(fRoot / "backups" / "Invoices[0003].QBK"));
+  // Two kept: the last two, each with the journal archive that leads to it.
+  EXPECT_TRUE(fs::exists(fRoot / "backups" / "Invoices[0002].QBK"));
+  EXPECT_TRUE(fs::exists(fRoot / "backups" / "Invoices[0001].QBL"));
   // A settings file that does not parse neither resets the number nor lets an archive be replaced.
   std::string settings = (fRoot / "app" / "Preferences" / "Backup" / "Backup.xml").string();
   std::ofstream(settings, std::ios::trunc) << "<preferences><broken";

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -121,6 +122,8 @@ struct VHTTPServerProject::Impl {
   bool enabled = false;
   std::string serverHeader = "Qz";
   unsigned char nonceSecret[32] = {};
+  std::mutex nonceLock;
+  std::map<std::string, uint64_t> nonceCounts;  // the highest count each live nonce came with
 
   // Running state.
   std::mutex runLock;
@@ -892,6 +895,24 @@ bool VHTTPServerProject::IsDigestNonceValid(const std::string& nonce) const {
   std::string expected = Hex(mac, 16);
   std::string given = nonce.substr(dash + 1);
   return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+bool VHTTPServerProject::TakeDigestNonceCount(const std::string& nonce, const std::string& nonceCount) {
+  uint64_t count = 1;
+  if (!nonceCount.empty()) {
+    if (nonceCount.size() > 16 || nonceCount.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    count = std::stoull(nonceCount, nullptr, 16);
+  }
+  std::lock_guard<std::mutex> lock(fImpl->nonceLock);
+  auto& counts = fImpl->nonceCounts;
+  if (counts.size() > 4096) {
+    // Nonces past their lifetime are refused anyway: their counts need not be kept.
+    for (auto it = counts.begin(); it != counts.end();) it = IsDigestNonceValid(it->first) ? std::next(it) : counts.erase(it);
+  }
+  uint64_t& last = counts[nonce];
+  if (count <= last) return false;
+  last = count;
+  return true;
 }
 
 void VHTTPServerProject::ProcessExchange(VHTTPResponse* response) {

@@ -98,6 +98,10 @@ class VHTTPServerProject : public VRefCountable {
   std::vector<std::string> BuildAuthenticationChallenges(sLONG kind, const std::string& realm) const;
   // Whether a Digest nonce was issued by this project and is still fresh.
   bool IsDigestNonceValid(const std::string& nonce) const;
+  // Takes the nonce count of a request whose Digest credentials checked: true only when it is
+  // above every count this nonce came with before (a request replayed is refused). A request
+  // without a count uses its nonce once.
+  bool TakeDigestNonceCount(const std::string& nonce, const std::string& nonceCount);
   void SetServerHeader(const std::string& value);
 
   // Runs one exchange synchronously as the engine does (tests and the program's own pages).

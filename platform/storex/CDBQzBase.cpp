@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "platform/storex/DBQzDefinition.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
+#include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzSQLite.h"
 
 namespace nexa {
@@ -1171,7 +1173,8 @@ VError CDBQzBase::CreateDataFile(const std::string& path) {
   }
   if (err == VE_OK) {
     connection->InstallFunctions(fCollator.Get());
-    err = connection->Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    err = DBQzReservePageChecksums(connection->Get());
+    if (err == VE_OK) err = connection->Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
   }
   if (err == VE_OK) {
     StTransaction txn(*connection);
@@ -1532,14 +1535,25 @@ VError CDBQzBase::VerifyDataFile(std::vector<std::string>& outProblems) {
   outProblems.clear();
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   VError err;
+  // Every page against its checksum first: damage SQLite's own check cannot see.
+  DBQzCheckPageChecksums(fDataPath, outProblems, nullptr);
   sqlite3_stmt* stmt = fData->Prepare("PRAGMA integrity_check", err);
   if (!stmt) return err;
+  // A step that fails (a damaged page) is a problem found, never the end of a clean check.
+  auto stepFailed = [&](int rc, const std::string& what) {
+    if (rc == SQLITE_DONE) return false;
+    outProblems.push_back(what + ": " +
+                          (rc == SQLITE_IOERR_DATA ? GetDBErrorText(kDBErr_PageChecksum) : sqlite3_errstr(rc)));
+    return true;
+  };
   {
     StStatementReset reset(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       std::string line = ColumnString(stmt, 0);
       if (line != "ok") outProblems.push_back(line);
     }
+    stepFailed(rc, "the integrity check stopped");
   }
   for (const auto& t : fTables) {
     if (!t || t->fDeleted) continue;
@@ -1552,7 +1566,8 @@ VError CDBQzBase::VerifyDataFile(std::vector<std::string>& outProblems) {
       outProblems.push_back("table " + std::to_string(t->fNumber) + ": cannot be read");
       continue;
     }
-    while (sqlite3_step(rows) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
       for (size_t i = 0; i < statements->columns.size(); ++i) {
         int type = sqlite3_column_type(rows, int(i) + 1);
         DBQzValue::Kind storage = DBQzValue::StorageKindOf(DBQzFieldKind(statements->kinds[i]));
@@ -1570,6 +1585,7 @@ VError CDBQzBase::VerifyDataFile(std::vector<std::string>& outProblems) {
                                 std::to_string(statements->columns[i]) + ": value of the wrong kind");
       }
     }
+    stepFailed(rc, "table " + std::to_string(t->fNumber) + ": its records cannot all be read");
     sqlite3_finalize(rows);
   }
   return outProblems.empty() ? VE_OK : MakeDBError(kDBErr_TableCheck);
@@ -1580,6 +1596,7 @@ VError CDBQzBase::CompactDataFile(const std::string& targetPath) {
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   if (targetPath.empty() || FileExists(targetPath)) return MakeDBError(kDBErr_CannotCreateFile);
   VError err;
+  DBQzReservePageChecksums(fData->Get());  // the copy carries page checksums
   sqlite3_stmt* stmt = fData->Prepare("VACUUM INTO ?1", err);
   if (!stmt) return err;
   BindString(stmt, 1, targetPath);
@@ -1710,6 +1727,11 @@ void CDBQzBase::ReleaseDesignLock(const DBQzUUID& object, CDBQzBaseContext* owne
 VError CDBQzBase::AttachJournal(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  // A copy of the data file never writes into its original's journal.
+  DBQzJournalPlace place;
+  std::error_code ec;
+  if (DBQzLocateDataJournal(*this, place) == VE_OK && !place.owned && std::filesystem::equivalent(place.path, path, ec))
+    return MakeDBError(kDBErr_JournalOfOtherData);
   auto journal = std::make_unique<DBQzJournalWriter>();
   if (VError err = journal->Open(path); err != VE_OK) return err;
   fJournal = std::move(journal);
@@ -1807,35 +1829,49 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   return err;
 }
 
-VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount) {
+VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
+                                  std::string* outProblem) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (outCount) *outCount = 0;
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   if (!fDataWritable) return MakeDBError(kDBErr_DataReadOnly);
+  // Every record is read and checked before any is applied: a damaged journal changes nothing.
   std::vector<DBQzJournalRecord> records;
-  if (VError err = DBQzReadJournalRecords(path, &records, nullptr, nullptr); err != VE_OK) return err;
-  VError err = VE_OK;
+  DBQzJournalDamage damage;
+  if (VError err = DBQzReadJournalRecords(path, &records, nullptr, nullptr, &damage); err != VE_OK) {
+    if (outProblem && IsDBError(err, kDBErr_JournalDamaged)) *outProblem = damage.Describe(path);
+    return err;
+  }
+  // One transaction for the whole journal: the data file takes all of it or none.
+  VError err = fData->Exec("BEGIN IMMEDIATE");
+  if (err != VE_OK) return err;
+  sLONG8 count = 0, held = GetOperationCount();
   for (const DBQzJournalRecord& record : records) {
     // What the data file already holds is skipped: integrating twice adds nothing.
-    if (record.operation <= GetOperationCount() || (first > 0 && record.operation < first)) continue;
+    if (record.operation <= held || (first > 0 && record.operation < first)) continue;
     if (last > 0 && record.operation > last) break;
     // Operations missing in between (a later journal given before an earlier one): replaying
     // these would build rows on changes the data file never had.
-    if (record.operation != GetOperationCount() + 1) {
+    if (record.operation != held + 1) {
       err = MakeDBError(kDBErr_JournalAhead);
+      if (outProblem)
+        *outProblem = "the journal " + path + " goes on from operation " + std::to_string(record.operation) +
+                      " where the data file holds " + std::to_string(held) + ": nothing of it was applied";
       break;
     }
+    held = record.operation;
     if (record.kind != kDBQzJournalChangeset) continue;
-    if ((err = fData->Exec("BEGIN IMMEDIATE")) != VE_OK) break;
     err = DBQzApplyChanges(fData->Get(), record.payload);
     if (err == VE_OK) err = SetOperationCount(*fData, record.operation);
-    if (err == VE_OK) err = fData->Exec("COMMIT");
-    if (err != VE_OK) {
-      fData->Exec("ROLLBACK");
-      break;
-    }
-    if (outCount) ++*outCount;
+    if (err != VE_OK) break;
+    ++count;
   }
+  if (err == VE_OK) err = fData->Exec("COMMIT");
+  if (err != VE_OK) {
+    fData->Exec("ROLLBACK");
+    count = 0;
+  }
+  if (outCount) *outCount = count;
   fSequences.clear();
   VError loaded = LoadSequences();
   return err != VE_OK ? err : loaded;

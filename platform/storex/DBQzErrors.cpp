@@ -39,6 +39,8 @@ constexpr ErrorText kTexts[] = {
     {kDBErr_JournalNotFound, "the journal file was not found"},
     {kDBErr_JournalAhead, "the journal holds operations that the data file has not got"},
     {kDBErr_JournalOfOtherData, "the journal file does not belong to this data file"},
+    {kDBErr_JournalDamaged, "the journal file is damaged"},
+    {kDBErr_PageChecksum, "a page of the data file is damaged (its checksum differs)"},
     {kDBErr_ValueConversion, "the value cannot be converted"},
     {kDBErr_DuplicateTableName, "a table of that name exists already"},
     {kDBErr_NoTransaction, "no transaction is open"},

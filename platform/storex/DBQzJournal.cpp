@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/storex/DBQzErrors.h"
@@ -57,6 +58,74 @@ VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& 
   return VE_OK;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, ec) || a.lexically_normal() == b.lexically_normal();
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  fs::path whole = fs::absolute(path, ec);
+  return (ec ? fs::path(path) : whole).lexically_normal().string();
+}
+
+// The part of a relative path after its leading ".": "./s.journal" gives "s.journal".
+std::string RelativeRest(const std::string& path) {
+  std::string rest = path.substr(1);
+  while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+  return rest;
+}
+
+std::string InFolder(const std::string& folder, const std::string& rest) {
+  return folder.empty() ? rest : folder + (folder.back() == '/' ? "" : "/") + rest;
+}
+
+}  // namespace
+
+VError DBQzLocateDataJournal(const CDBQzBase& base, DBQzJournalPlace& out) {
+  out = DBQzJournalPlace();
+  if (!base.HasDataFile()) return MakeDBError(kDBErr_NoDataFile);
+  VRefPtr<DBQzBag> info = base.RetainDataInfo();
+  DBQzBag* element = info ? info->FindElement("journal_file") : nullptr;
+  if (!element) return VE_OK;
+  VString stored, link, owner;
+  element->GetString("filepath", stored);
+  element->GetString("datalink", link);
+  element->GetString("datafile", owner);
+  std::string named = stored.ToUTF8();
+  if (named.empty()) return VE_OK;
+  DBQzUUID::FromText(link.ToUTF8(), out.link);
+  const fs::path data = Absolute(base.GetDataPath());
+  const bool relative = named[0] == '.';
+  out.path = relative ? InFolder(data.parent_path().string(), RelativeRest(named)) : named;
+  // A data file written before writers were recorded: the one of its name beside the journal.
+  out.owner = owner.IsEmpty() ? (fs::path(out.path).parent_path() / data.filename()).string() : owner.ToUTF8();
+  std::error_code ec;
+  const fs::path ownerFolder = fs::path(out.owner).parent_path();
+  if (relative && !fs::exists(out.path, ec) && !owner.IsEmpty() && !SameFolder(ownerFolder, data.parent_path())) {
+    // A copy made without its journal (a restored backup): the journal of the data file it was
+    // copied from, to take what it lacks from.
+    std::string theirs = InFolder(ownerFolder.string(), RelativeRest(named));
+    if (fs::exists(theirs, ec)) out.path = theirs;
+  }
+  if (SameFile(out.owner, data))
+    out.owned = true;
+  else if (SameFolder(fs::path(out.path).parent_path(), data.parent_path()) && !SameFolder(ownerFolder, data.parent_path()))
+    out.owned = true;  // moved or copied together with its journal
+  else
+    out.owned = !fs::exists(out.owner, ec);  // its writer is no longer there: this data file moved
+  return VE_OK;
+}
+
 VError DBQzGetDataJournal(const CDBQzBase& base, const std::string& dataFolder, std::string& outPath,
                           DBQzUUID& outUUID) {
   outPath.clear();
@@ -65,16 +134,18 @@ VError DBQzGetDataJournal(const CDBQzBase& base, const std::string& dataFolder, 
   VRefPtr<DBQzBag> info = base.RetainDataInfo();
   DBQzBag* element = info ? info->FindElement("journal_file") : nullptr;
   if (!element) return VE_OK;
-  VString path, link;
-  element->GetString("filepath", path);
+  VString link;
   element->GetString("datalink", link);
-  outPath = path.ToUTF8();
-  if (!outPath.empty() && outPath[0] == '.') {
-    std::string rest = outPath.substr(1);
-    while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-    outPath = dataFolder.empty() ? rest : dataFolder + (dataFolder.back() == '/' ? "" : "/") + rest;
-  }
   DBQzUUID::FromText(link.ToUTF8(), outUUID);
+  DBQzJournalPlace place;
+  if (VError err = DBQzLocateDataJournal(base, place); err != VE_OK) return err;
+  outPath = place.path;
+  if (!dataFolder.empty()) {
+    VString stored;
+    element->GetString("filepath", stored);
+    std::string named = stored.ToUTF8();
+    if (!named.empty() && named[0] == '.') outPath = InFolder(dataFolder, RelativeRest(named));
+  }
   return VE_OK;
 }
 
@@ -82,8 +153,13 @@ VError DBQzSetDataJournal(CDBQzBase& base, const std::string& path, const DBQzUU
   VRefPtr<DBQzBag> info = base.RetainDataInfo();
   if (!info) return MakeDBError(kDBErr_NoDataFile);
   DBQzBag* element = JournalElement(*info);
-  element->SetString("filepath", VString(path.c_str()));
+  const fs::path data = Absolute(base.GetDataPath());
+  std::string named = path;
+  if (!path.empty() && path[0] != '.' && SameFolder(fs::path(Absolute(path)).parent_path(), data.parent_path()))
+    named = "./" + fs::path(path).filename().string();
+  element->SetString("filepath", VString(named.c_str()));
   element->SetString("datalink", path.empty() ? VString() : VString(uuid.ToText().c_str()));
+  element->SetString("datafile", path.empty() ? VString() : VString(data.string().c_str()));
   if (path.empty()) base.DetachJournal();
   return base.SetDataInfo(*info);
 }
@@ -109,11 +185,14 @@ VError DBQzOpenJournal(CDBQzBase& base, const std::string& path, const DBQzUUID&
   if (journalCount > dataCount) return MakeDBError(kDBErr_JournalAhead);
   if (journalCount < dataCount) return MakeDBError(kDBErr_JournalBehind);
   if (!take) return VE_OK;
-  std::string current;
-  DBQzUUID currentUUID;
-  DBQzGetDataJournal(base, std::string(), current, currentUUID);
+  DBQzJournalPlace place;
+  DBQzLocateDataJournal(base, place);
+  const bool named = SameFile(place.path, path) && place.link == uuid;
+  if (named && !place.owned) return MakeDBError(kDBErr_JournalOfOtherData);
   // Naming it again would write the data file for nothing.
-  VError err = current == path && currentUUID == uuid ? VE_OK : DBQzSetDataJournal(base, path, uuid);
+  VError err = named && SameFile(place.owner, Absolute(base.GetDataPath())) ? VE_OK
+               : base.IsDataWritable()                                       ? DBQzSetDataJournal(base, path, uuid)
+                                                                             : VE_OK;
   return err == VE_OK && base.IsDataWritable() ? base.AttachJournal(path) : err;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -54,8 +55,31 @@ uLONG DBQzCRC32C(const void* data, size_t size, uLONG crc) {
   return ~crc;
 }
 
+std::string DBQzJournalDamage::Describe(const std::string& path) const {
+  return "the journal " + path + " is damaged at its record " + std::to_string(record) + " (offset " +
+         std::to_string(offset) + "): nothing of it was applied";
+}
+
+namespace {
+
+// Whether the file holds only zero bytes from `at` on: what a crash can leave where an append
+// had extended the file but its blocks never reached the disk.
+bool ZeroFrom(int fd, sLONG8 at, sLONG8 size) {
+  uBYTE buffer[4096];
+  while (at < size) {
+    size_t n = size_t(std::min<sLONG8>(sLONG8(sizeof buffer), size - at));
+    if (::pread(fd, buffer, n, off_t(at)) != ssize_t(n)) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (buffer[i]) return false;
+    at += sLONG8(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords, sLONG8* outGoodEnd,
-                              sLONG8* outLastOperation) {
+                              sLONG8* outLastOperation, DBQzJournalDamage* outDamage) {
   DBQzJournalHeader header;
   if (VError err = DBQzReadJournalHeader(path, header); err != VE_OK) return err;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -65,26 +89,46 @@ VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRe
   const sLONG8 size = st.st_size;
   sLONG8 at = sLONG8(kDBQzJournalHeaderSize);
   sLONG8 last = header.operationCount;
+  std::vector<DBQzJournalRecord> records;
+  bool damaged = false;
+  sLONG8 index = 1;
   ::lseek(fd, at, SEEK_SET);
-  for (;;) {
+  for (;; ++index) {
+    const sLONG8 rest = size - at;
     uBYTE head[16];
-    if (size - at < sLONG8(kDBQzJournalRecordOverhead) || !ReadAll(fd, head, sizeof head)) break;
+    if (rest < sLONG8(kDBQzJournalRecordOverhead) || !ReadAll(fd, head, sizeof head)) break;
     uLONG length = uLONG(GetLittleEndian(head, 4));
-    // A length past the file's end is a torn or damaged record: nothing is allocated for it.
-    if (length > kDBQzJournalMaxPayload || sLONG8(length) > size - at - sLONG8(kDBQzJournalRecordOverhead)) break;
     DBQzJournalRecord record;
     record.kind = uLONG(GetLittleEndian(head + 4, 4));
     record.operation = sLONG8(GetLittleEndian(head + 8, 8));
-    record.payload.resize(length);
-    uBYTE crc[4];
-    if ((length && !ReadAll(fd, record.payload.data(), length)) || !ReadAll(fd, crc, 4)) break;
-    uLONG sum = DBQzCRC32C(record.payload.data(), length, DBQzCRC32C(head, sizeof head));
-    if (sum != GetLittleEndian(crc, 4) || record.operation != last + 1) break;
+    // The head of the one record an append was writing when the program stopped: whole and in
+    // sequence, only its tail missing or unsynced. Anything else that fails is damage.
+    const bool appended = record.operation == last + 1 && record.kind == kDBQzJournalChangeset;
+    const bool fits = length <= kDBQzJournalMaxPayload && sLONG8(length) <= rest - sLONG8(kDBQzJournalRecordOverhead);
+    bool good = false;
+    if (fits) {
+      // Nothing is allocated for a length past the file's end.
+      record.payload.resize(length);
+      uBYTE crc[4];
+      if ((length && !ReadAll(fd, record.payload.data(), length)) || !ReadAll(fd, crc, 4)) break;
+      uLONG sum = DBQzCRC32C(record.payload.data(), length, DBQzCRC32C(head, sizeof head));
+      good = sum == GetLittleEndian(crc, 4) && record.operation == last + 1;
+    }
+    if (!good) {
+      const bool endsFile = !fits || at + sLONG8(kDBQzJournalRecordOverhead) + sLONG8(length) == size;
+      damaged = !(endsFile && appended) && !ZeroFrom(fd, at, size);
+      break;
+    }
     last = record.operation;
     at += sLONG8(kDBQzJournalRecordOverhead) + length;
-    if (outRecords) outRecords->push_back(std::move(record));
+    if (outRecords) records.push_back(std::move(record));
   }
   ::close(fd);
+  if (damaged) {
+    if (outDamage) *outDamage = DBQzJournalDamage{index, at};
+    return MakeDBError(kDBErr_JournalDamaged);
+  }
+  if (outRecords) *outRecords = std::move(records);
   if (outGoodEnd) *outGoodEnd = at;
   if (outLastOperation) *outLastOperation = last;
   return VE_OK;

@@ -28,13 +28,23 @@ struct DBQzJournalRecord {
 
 uLONG DBQzCRC32C(const void* data, size_t size, uLONG crc = 0);
 
-// The records of a journal file that read whole and check; *outGoodEnd the file offset after the
-// last of them (a crash while appending leaves a torn record after it). An error only when the
-// file cannot be read or is not a journal.
-VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords,
-                              sLONG8* outGoodEnd, sLONG8* outLastOperation);
+// Where a journal stops checking: the record's number (from 1) and its file offset.
+struct DBQzJournalDamage {
+  sLONG8 record = 0;
+  sLONG8 offset = 0;
+  std::string Describe(const std::string& path) const;
+};
 
-// Appends records to a journal file. Open cuts a torn tail.
+// The records of a journal file that read whole and check; *outGoodEnd the file offset after the
+// last of them. A crash while appending leaves at most one torn record at the end, which is left
+// out; a record that fails its checks with more after it is damage: kDBErr_JournalDamaged, with
+// *outDamage saying where, and none of the records is given. Other errors when the file cannot be
+// read or is not a journal.
+VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords,
+                              sLONG8* outGoodEnd, sLONG8* outLastOperation, DBQzJournalDamage* outDamage = nullptr);
+
+// Appends records to a journal file. Open cuts a torn tail and refuses a damaged journal (nothing
+// of it is cut).
 class DBQzJournalWriter {
  public:
   ~DBQzJournalWriter();

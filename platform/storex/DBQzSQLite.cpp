@@ -10,6 +10,7 @@
 
 #include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzSet.h"
+#include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzValue.h"
 
 namespace nexa {
@@ -33,6 +34,9 @@ VError DBQzErrorFromSQLite(int rc) {
       return MakeDBError(kDBErr_Busy);
     case SQLITE_FULL:
       return MakeDBError(kDBErr_DiskFull);
+    case SQLITE_IOERR:
+      if (rc == SQLITE_IOERR_DATA) return MakeDBError(kDBErr_PageChecksum);
+      return MakeDBError(kDBErr_Internal);
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       return MakeDBError(kDBErr_DamagedDataFile);
@@ -125,6 +129,7 @@ DBQzConnection::~DBQzConnection() { Close(); }
 
 VError DBQzConnection::Open(const std::string& path, int flags) {
   Close();
+  DBQzInstallPageChecksums();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {

@@ -1,4 +1,5 @@
 #include "platform/tagwork/VXMLDocument.h"
+#include "platform/tagwork/XercesLimits.h"
 
 #include <mutex>
 #include <xercesc/dom/DOM.hpp>
@@ -22,6 +23,7 @@ bool VXMLDocument::Parse(const void* data, size_t size) {
   parser->setDoNamespaces(true);
   parser->setLoadExternalDTD(false);
   parser->setDisableDefaultEntityResolution(true);
+  parser->setSecurityManager(&GetXMLSecurityManager());
   xercesc::HandlerBase errors;
   parser->setErrorHandler(&errors);
   xercesc::MemBufInputSource source(static_cast<const XMLByte*>(data), size, "memory");
@@ -32,7 +34,7 @@ bool VXMLDocument::Parse(const void* data, size_t size) {
   }
   parser->setErrorHandler(nullptr);
   if (parser->getErrorCount() != 0 || !parser->getDocument() ||
-      !parser->getDocument()->getDocumentElement())
+      !parser->getDocument()->getDocumentElement() || IsNestedTooDeep(parser->getDocument()))
     return false;
   fParser = std::move(parser);
   return true;

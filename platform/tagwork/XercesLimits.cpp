@@ -1,6 +1,7 @@
 #include "platform/tagwork/XercesLimits.h"
 
 #include <xercesc/dom/DOMConfiguration.hpp>
+#include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
 xercesc::SecurityManager& GetXMLSecurityManager() {
@@ -15,4 +16,23 @@ xercesc::SecurityManager& GetXMLSecurityManager() {
 
 void SetDOMParameter(xercesc::DOMConfiguration* config, const XMLCh* name, bool value) {
   if (config->canSetParameter(name, value)) config->setParameter(name, value);
+}
+
+bool IsNestedTooDeep(const xercesc::DOMNode* root) {
+  nexa::sLONG depth = 0;
+  const xercesc::DOMNode* node = root;
+  while (node) {
+    if (const xercesc::DOMNode* child = node->getFirstChild()) {
+      node = child;
+      if (++depth > kMaxElementDepth) return true;
+      continue;
+    }
+    while (node && node != root && !node->getNextSibling()) {
+      node = node->getParentNode();
+      --depth;
+    }
+    if (!node || node == root) break;
+    node = node->getNextSibling();
+  }
+  return false;
 }

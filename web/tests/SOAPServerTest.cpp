@@ -107,6 +107,22 @@ TEST(SOAPRequestTest, ReadsTheCallOrSaysWhyNot) {
   }
 }
 
+// Ten thousand levels in 70 KB: refused from the parse, before anything walks the tree.
+TEST(SOAPRequestTest, NestingPastTheLimitIsRefused) {
+  std::string body = "<Envelope><Body><m><a>";
+  for (int i = 0; i < 10000; ++i) body += "<x>";
+  for (int i = 0; i < 10000; ++i) body += "</x>";
+  body += "</a></m></Body></Envelope>";
+  SOAP_Handlers deep;
+  EXPECT_FALSE(deep.Parse(body));
+  EXPECT_TRUE(deep.fError);
+  EXPECT_NE(deep.fErrorDescription.ToUTF8().find("nested deeper than 1000 levels"), std::string::npos)
+      << deep.fErrorDescription.ToUTF8();
+  SOAP_Handlers next;
+  EXPECT_TRUE(next.Parse("<Envelope><Body><m><a>1</a></m></Body></Envelope>"));
+  EXPECT_EQ(next.fMethodName.ToUTF8(), "m");
+}
+
 TEST(SOAPFaultTest, EnvelopesOfBothVersions) {
   nexa::VHTTPRequest request;
   nexa::VHTTPResponse response(&request, nullptr);

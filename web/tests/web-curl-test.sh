@@ -229,6 +229,13 @@ for fault in "${faults[@]}"; do
   expect_not_in "SOAP fault: $what: nothing of the file" "root:" "$answer"
 done
 expect_in "SOAP fault: an empty request" "No XML was provided." "$(curl -s -X POST "$(URL /qzsoap)")"
+# 70 KB nested 10,000 deep: a fault from the parse, and the server serves the next request.
+deep=$(envelope soap_add "$(printf '<x>%.0s' $(seq 10000))$(printf '</x>%.0s' $(seq 10000))")
+answer=$(soap /QZSOAP/ "$deep")
+expect_in "SOAP fault: 10,000 levels of nesting" "nested deeper than 1000 levels" "$answer"
+expect_in "SOAP fault: 10,000 levels of nesting: status 500" "500 text/xml; charset=UTF-8" "$answer"
+answer=$(soap /QZSOAP/ "$(envelope soap_add '<Quaz_arg1>1</Quaz_arg1><Quaz_arg2>2</Quaz_arg2>')")
+expect_in "SOAP: the request after the deep one is served" '<Quaz_arg0 xsi:type="xsd:float">3</Quaz_arg0>' "$answer"
 expect "SOAP: an unknown SOAP path" "404" "$(curl -s -o /dev/null -w '%{http_code}' -d x "$(URL /qzsoap/other)")"
 
 stats=$(curl -s -D stats.head "$(URL /qzhtmlstats)")
@@ -264,6 +271,10 @@ for method in no yes; do
     expect "$name: a SOAP call with credentials $who" "$status" \
       "$(curl -s -o /dev/null -w '%{http_code}' "${login[@]}" -H 'Content-Type: text/xml' --data-binary "$call" "$(URL /qzsoap)")"
   done
+  # Password guesses from one address: past a few, the next tries wait, the right one as well.
+  for i in 1 2 3 4 5 6; do curl -s -o /dev/null --basic -u alice:guess$i "$u"; done
+  expect "$name: the right password right after guesses waits" "401" \
+    "$(curl -s -o /dev/null -w '%{http_code}' --basic -u alice:secret "$u")"
   stop_server "$name"
 done
 

@@ -180,6 +180,14 @@ TEST_F(HTTPEngineTest, DigestNoncesAreOnlyThoseOfTheProject) {
   EXPECT_FALSE(fProject->IsDigestNonceValid("12345-00"));
   auto other = VRefPtr<VHTTPServerProject>::Adopt(new VHTTPServerProject());
   EXPECT_FALSE(other->IsDigestNonceValid(nonce));
+  // Each request counts the nonce up: a count seen before is a replay.
+  EXPECT_TRUE(fProject->TakeDigestNonceCount(nonce, "00000001"));
+  EXPECT_FALSE(fProject->TakeDigestNonceCount(nonce, "00000001"));
+  EXPECT_TRUE(fProject->TakeDigestNonceCount(nonce, "0000000a"));
+  EXPECT_FALSE(fProject->TakeDigestNonceCount(nonce, "00000009"));
+  EXPECT_FALSE(fProject->TakeDigestNonceCount(nonce, "zz"));
+  EXPECT_TRUE(other->TakeDigestNonceCount(nonce, ""));  // no count: the nonce once
+  EXPECT_FALSE(other->TakeDigestNonceCount(nonce, ""));
 }
 
 TEST(HTTPMessageTest, ParsesCredentialsCookiesAndHeaders) {

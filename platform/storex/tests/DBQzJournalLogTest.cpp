@@ -259,3 +259,45 @@ TEST(DBQzJournalLog, KilledWriterLeavesTheJournalAtOrAheadOfTheData) {
 }
 
 }  // namespace
+
+TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
+  Fixture f;
+  std::string snapshot = f.dir.File("copy.QZD");
+  ASSERT_EQ(f.base->BeginBackup(snapshot, f.dir.File("old.journal"), nullptr), VE_OK);
+  for (int i = 0; i < 5; ++i) f.Add(i);
+  f.bc = nullptr;
+  f.base->Close();
+  std::vector<DBQzJournalRecord> records;
+  sLONG8 goodEnd = 0;
+  ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, &goodEnd, nullptr), VE_OK);
+  ASSERT_EQ(records.size(), 5u);
+  // Where the third record begins, and eight bytes flipped inside its payload.
+  sLONG8 third = sLONG8(kDBQzJournalHeaderSize);
+  for (int i = 0; i < 2; ++i) third += sLONG8(kDBQzJournalRecordOverhead + records[size_t(i)].payload.size());
+  std::vector<uBYTE> bytes = ReadFile(f.journal);
+  for (int i = 0; i < 8; ++i) bytes[size_t(third) + 40 + size_t(i)] ^= 0x5A;
+  std::ofstream(f.journal, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+
+  DBQzJournalDamage damage;
+  records.clear();
+  EXPECT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr, &damage), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_TRUE(records.empty());
+  EXPECT_EQ(damage.record, 3);
+  EXPECT_EQ(damage.offset, third);
+
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  const std::string before = DataRows(snapshot);
+  sLONG8 count = -1;
+  std::string problem;
+  EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count, &problem), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(restored->GetOperationCount(), 0);
+  EXPECT_NE(problem.find("record 3 (offset " + std::to_string(third) + ")"), std::string::npos) << problem;
+  restored->Flush();
+  EXPECT_EQ(DataRows(snapshot), before);
+  // The writer neither appends to it nor cuts what follows the damage.
+  DBQzJournalWriter writer;
+  EXPECT_EQ(writer.Open(f.journal), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_EQ(ReadFile(f.journal), bytes);
+}

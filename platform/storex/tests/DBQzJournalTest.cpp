@@ -50,4 +50,111 @@ TEST(DBQzJournal, NewJournalIsTheDataFilesAndARelativePathIsMadeWhole) {
   base->Close();
 }
 
+// A data file and its journal, closed; copies are made of the data file alone.
+struct Owned {
+  TempDir dir;
+  std::string structure = dir.File("s.QZB"), data = dir.File("s.QZD"), journal = dir.File("s.journal");
+  Owned() {
+    VRefPtr<CDBQzBase> base = storex_test::CreateBase(structure);
+    EXPECT_EQ(base->CreateTable(storex_test::Table("T", {storex_test::Field("n", DB_LONG8)}), nullptr), VE_OK);
+    EXPECT_EQ(base->CreateDataFile(data), VE_OK);
+    EXPECT_EQ(DBQzCreateJournal(*base, journal), VE_OK);
+    Add(*base, 1);
+    base->Close();
+  }
+  static void Add(CDBQzBase& base, sLONG8 n) {
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(&base);
+    storex_test::AddRecord(*base.RetainTable(1), bc.Get(), {storex_test::Int(n)});
+  }
+  std::string Copy(const std::string& name) const {
+    std::string to = dir.File(name);
+    std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+    std::filesystem::copy_file(data, to);
+    return to;
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST(DBQzJournal, ACopyOfTheDataFileNeverWritesIntoItsOriginalsJournal) {
+  for (const char* name : {"s copy.QZD", "restored/s.QZD"}) {
+    SCOPED_TRACE(name);
+    Owned o;
+    const std::string copy = o.Copy(name), before = Owned::Bytes(o.journal), data = Owned::Bytes(o.data);
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+    ASSERT_EQ(base->OpenDataFile(copy, true), VE_OK);
+    DBQzJournalPlace place;
+    ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+    EXPECT_EQ(place.path, o.journal);
+    EXPECT_FALSE(place.owned);
+    EXPECT_EQ(place.owner, o.data);
+    EXPECT_EQ(base->AttachJournal(o.journal), MakeDBError(kDBErr_JournalOfOtherData));
+    EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), MakeDBError(kDBErr_JournalOfOtherData));
+    Owned::Add(*base, 2);
+    base->Close();
+    EXPECT_EQ(Owned::Bytes(o.journal), before);
+    EXPECT_EQ(Owned::Bytes(o.data), data);
+  }
+}
+
+TEST(DBQzJournal, AMovedDataFileOrOneCopiedWithItsJournalKeepsJournaling) {
+  Owned o;
+  // The folder copied whole: the copy's journal is the one beside it, relative to it.
+  std::filesystem::create_directories(o.dir.File("other"));
+  const std::string copy = o.Copy("other/s.QZD");
+  std::filesystem::copy_file(o.journal, o.dir.File("other/s.journal"));
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+  ASSERT_EQ(base->OpenDataFile(copy, true), VE_OK);
+  DBQzJournalPlace place;
+  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  EXPECT_EQ(place.path, o.dir.File("other/s.journal"));
+  EXPECT_TRUE(place.owned);
+  EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
+  base->Close();
+  // The data file moved away from its journal, its original gone: it takes the journal over.
+  const std::string before = Owned::Bytes(o.journal);
+  const std::string moved = o.dir.File("moved/s2.QZD");
+  std::filesystem::create_directories(o.dir.File("moved"));
+  std::filesystem::rename(o.data, moved);
+  base = storex_test::OpenBase(o.structure);
+  ASSERT_EQ(base->OpenDataFile(moved, true), VE_OK);
+  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  EXPECT_EQ(place.path, o.journal);
+  EXPECT_TRUE(place.owned);
+  EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
+  Owned::Add(*base, 3);
+  EXPECT_GT(Owned::Bytes(o.journal).size(), before.size());
+  base->Close();
+}
+
+TEST(DBQzJournal, AJournalNamedBeforeWritersWereRecordedBelongsToTheDataFileBesideIt) {
+  Owned o;
+  {
+    // As data files written before named their journal: a whole path, no writer.
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+    ASSERT_EQ(base->OpenDataFile(o.data, true), VE_OK);
+    VRefPtr<DBQzBag> info = base->RetainDataInfo();
+    DBQzBag* element = info->FindElement("journal_file");
+    ASSERT_TRUE(element);
+    element->SetString("filepath", VString(o.journal.c_str()));
+    element->SetString("datafile", VString());
+    ASSERT_EQ(base->SetDataInfo(*info), VE_OK);
+    DBQzJournalPlace place;
+    ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+    EXPECT_TRUE(place.owned);
+    base->Close();
+  }
+  const std::string copy = o.Copy("restored/s.QZD");
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+  ASSERT_EQ(base->OpenDataFile(copy, true), VE_OK);
+  DBQzJournalPlace place;
+  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  EXPECT_EQ(place.path, o.journal);
+  EXPECT_FALSE(place.owned);
+  base->Close();
+}
+
 }  // namespace

@@ -1,0 +1,60 @@
+#include "app/base/QzDataFileDialog.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using nexa::VString;
+
+namespace {
+
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "qz_datafile_XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string Touch(const std::string& name) const {
+    fs::create_directories((path / name).parent_path());
+    std::ofstream((path / name).string()) << "x";
+    return (path / name).string();
+  }
+};
+
+VString V(const std::string& text) { return VString(text.c_str()); }
+
+}  // namespace
+
+// A restored or copied application: the data file beside its structure, never the one its
+// original remembered elsewhere; the remembered one only when none is beside it.
+TEST(QzDataFileDialog, TheDataFileBesideTheStructureWins) {
+  Folder f;
+  const std::string original = f.Touch("Bk.QZD");
+  const std::string structure = (f.path / "restored" / "Bk.QZB").string();
+  f.Touch("restored/Bk.QZB");
+  VString path;
+  bool create = true;
+  // None beside: the remembered one, and the run says so.
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(LocateDataFile(V(structure), VString(), false, V(original), false, path, create));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(original), std::string::npos);
+  EXPECT_EQ(path.ToUTF8(), original);
+  EXPECT_FALSE(create);
+  const std::string beside = f.Touch("restored/Bk.QZD");
+  ASSERT_TRUE(LocateDataFile(V(structure), VString(), false, V(original), false, path, create));
+  EXPECT_EQ(path.ToUTF8(), beside);
+  // Another data file of the same folder last used (Open data file) is still the one opened.
+  const std::string other = f.Touch("restored/Other.QZD");
+  ASSERT_TRUE(LocateDataFile(V(structure), VString(), false, V(other), false, path, create));
+  EXPECT_EQ(path.ToUTF8(), other);
+  // A data file given on the command line is taken as it is.
+  ASSERT_TRUE(LocateDataFile(V(structure), V(original), false, V(other), false, path, create));
+  EXPECT_EQ(path.ToUTF8(), original);
+}

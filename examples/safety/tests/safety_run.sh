@@ -1,0 +1,56 @@
+#!/bin/bash
+# The data file's safety as a user meets it: a copy and a restored backup, each written to, leave
+# the original and its journal as they were to the byte; a journal with eight bytes changed is
+# refused where it is damaged and nothing of it is applied; a byte changed inside a note is found
+# by the verification and by the read that meets it.
+# Usage: safety_run.sh QZBUILD QZDESKRUN SOURCE_FOLDER
+set -u
+qzbuild=$1 qzdeskrun=$2 source=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/qzsafety.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export XDG_CONFIG_HOME="$work/config"
+"$qzbuild" "$source" Safe.QZB || exit 1
+"$qzdeskrun" Safe.QZB || exit 1
+sums() { sha256sum Safe.QZD Safe.journal; }
+before=$(sums)
+
+mkdir copy && cp Safe.QZB Safe.QZD copy/
+"$qzdeskrun" copy/Safe.QZB
+[ "$(sums)" = "$before" ] && echo "original unchanged after the copy ran"
+
+# Without --data: the restored structure opens the data file beside it.
+"$qzdeskrun" restored/Safe.QZB
+[ "$(sums)" = "$before" ] && echo "original unchanged after the restored backup ran"
+
+# Eight bytes of the journal's third record changed: a copy of the journal taken for the second
+# restored backup, which integrates nothing of it.
+python3 - Safe.journal damaged/Safe.journal <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+at = 32
+for _ in range(2):
+    at += 20 + struct.unpack_from('<I', data, at)[0]
+for i in range(8):
+    data[at + 24 + i] ^= 0x5A
+open(sys.argv[2], 'wb').write(data)
+print("journal damaged at its record 3 (offset %d)" % at)
+PY
+"$qzdeskrun" damaged/Safe.QZB
+[ "$(sums)" = "$before" ] && echo "original unchanged after the damaged journal"
+
+# A byte changed inside note 37 of the copy, which is then verified and read.
+python3 - copy/Safe.QZD <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+at = data.find("note 37".encode('utf-16-le'))
+if at < 0:
+    sys.exit("note 37 not found")
+data[at + 2] ^= 0x01
+open(path, 'wb').write(data)
+print("a byte of note 37 changed")
+PY
+touch copy/check.txt
+"$qzdeskrun" copy/Safe.QZB
+echo "safety run done"

@@ -1,0 +1,331 @@
+#include "platform/storex/DBQzPageChecksum.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "platform/storex/DBQzErrors.h"
+
+namespace nexa {
+
+namespace {
+
+constexpr char kVfsName[] = "qzpage";
+constexpr sqlite3_int64 kWalHeaderSize = 32;
+constexpr sqlite3_int64 kWalFrameHeaderSize = 24;
+
+uLONG Get32(const uBYTE* p) { return uLONG(p[0]) | uLONG(p[1]) << 8 | uLONG(p[2]) << 16 | uLONG(p[3]) << 24; }
+uLONG GetBig32(const uBYTE* p) { return uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | uLONG(p[3]); }
+void PutBig32(uBYTE* p, uLONG v) {
+  p[0] = uBYTE(v >> 24);
+  p[1] = uBYTE(v >> 16);
+  p[2] = uBYTE(v >> 8);
+  p[3] = uBYTE(v);
+}
+
+// The page size a database header names when it reserves our bytes, else 0.
+int ChecksummedPageSize(const uBYTE* header) {
+  if (std::memcmp(header, "SQLite format 3", 16) != 0 || header[20] != kDBQzPageReserve) return 0;
+  int size = int(header[16]) << 8 | int(header[17]);
+  return size == 1 ? 65536 : size;
+}
+
+bool AllZero(const uBYTE* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i]) return false;
+  return true;
+}
+
+bool PageIsWhole(const uBYTE* page, size_t size) {
+  uBYTE sum[8];
+  DBQzComputePageChecksum(page, size, sum);
+  return std::memcmp(sum, page + size - 8, 8) == 0 || AllZero(page, size);
+}
+
+// What the data file and its write-ahead log know together: whether its pages carry checksums.
+struct Shared {
+  std::atomic<int> pageSize{0};  // 0: no checksums
+};
+
+std::mutex gSharedMutex;
+std::map<std::string, std::weak_ptr<Shared>>& SharedByName() {
+  static std::map<std::string, std::weak_ptr<Shared>> map;
+  return map;
+}
+
+std::shared_ptr<Shared> RetainShared(const std::string& name) {
+  std::lock_guard<std::mutex> lock(gSharedMutex);
+  auto& map = SharedByName();
+  for (auto it = map.begin(); it != map.end();) it = it->second.expired() ? map.erase(it) : std::next(it);
+  std::shared_ptr<Shared> shared = map[name].lock();
+  if (!shared) {
+    shared = std::make_shared<Shared>();
+    map[name] = shared;
+  }
+  return shared;
+}
+
+enum FileKind { kOther, kMain, kWal };
+
+struct File {
+  sqlite3_file base;
+  FileKind kind;
+  std::shared_ptr<Shared> shared;
+  sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + RealOffset()); }
+  static size_t RealOffset() { return (sizeof(File) + 15) & ~size_t(15); }
+};
+
+sqlite3_vfs* gReal = nullptr;
+
+File* AsFile(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+
+int Close(sqlite3_file* f) {
+  File* file = AsFile(f);
+  int rc = file->Real()->pMethods ? file->Real()->pMethods->xClose(file->Real()) : SQLITE_OK;
+  file->~File();
+  return rc;
+}
+
+// A page of the write-ahead log: the frame it begins, when `offset` is where a frame's page lies.
+bool WalPage(sqlite3_int64 offset, int amount, int pageSize, sqlite3_int64* outFrame) {
+  if (pageSize == 0 || amount != pageSize || offset < kWalHeaderSize + kWalFrameHeaderSize) return false;
+  const sqlite3_int64 frame = kWalFrameHeaderSize + pageSize;
+  if ((offset - kWalHeaderSize - kWalFrameHeaderSize) % frame != 0) return false;
+  *outFrame = (offset - kWalHeaderSize - kWalFrameHeaderSize) / frame;
+  return true;
+}
+
+int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  File* file = AsFile(f);
+  int rc = file->Real()->pMethods->xRead(file->Real(), buffer, amount, offset);
+  if (rc != SQLITE_OK || file->kind == kOther) return rc;
+  const int pageSize = file->shared->pageSize.load();
+  const uBYTE* page = static_cast<const uBYTE*>(buffer);
+  if (file->kind == kMain) {
+    if (offset == 0 && amount >= 100) file->shared->pageSize = ChecksummedPageSize(page);
+    const int size = file->shared->pageSize.load();
+    if (size != 0 && amount == size && offset % size == 0 && !PageIsWhole(page, size_t(size))) return SQLITE_IOERR_DATA;
+    return rc;
+  }
+  sqlite3_int64 frame = 0;
+  if (WalPage(offset, amount, pageSize, &frame) && !PageIsWhole(page, size_t(pageSize))) return SQLITE_IOERR_DATA;
+  return rc;
+}
+
+// The frame's checksum made again over the page as written, chained from the one before it (or
+// from the log header's), in the byte order the log's magic number names.
+int RewriteFrameChecksum(sqlite3_file* real, sqlite3_int64 frame, int pageSize, const uBYTE* page) {
+  const sqlite3_int64 frameSize = kWalFrameHeaderSize + pageSize;
+  const sqlite3_int64 at = kWalHeaderSize + frame * frameSize;
+  uBYTE header[kWalHeaderSize], frameHeader[kWalFrameHeaderSize], seed[8];
+  int rc = real->pMethods->xRead(real, header, sizeof header, 0);
+  if (rc == SQLITE_OK) rc = real->pMethods->xRead(real, frameHeader, sizeof frameHeader, at);
+  if (rc == SQLITE_OK) rc = real->pMethods->xRead(real, seed, 8, frame == 0 ? 24 : at - frameSize + 16);
+  if (rc != SQLITE_OK) return rc;
+  const bool bigEndian = (GetBig32(header) & 1) != 0;
+  auto word = [&](const uBYTE* p) { return bigEndian ? GetBig32(p) : Get32(p); };
+  uLONG s1 = GetBig32(seed), s2 = GetBig32(seed + 4);
+  auto sum = [&](const uBYTE* p, size_t n) {
+    for (size_t i = 0; i < n; i += 8) {
+      s1 += word(p + i) + s2;
+      s2 += word(p + i + 4) + s1;
+    }
+  };
+  sum(frameHeader, 8);
+  sum(page, size_t(pageSize));
+  PutBig32(frameHeader + 16, s1);
+  PutBig32(frameHeader + 20, s2);
+  return real->pMethods->xWrite(real, frameHeader + 16, 8, at + 16);
+}
+
+int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  File* file = AsFile(f);
+  sqlite3_file* real = file->Real();
+  if (file->kind == kOther) return real->pMethods->xWrite(real, buffer, amount, offset);
+  const uBYTE* data = static_cast<const uBYTE*>(buffer);
+  sqlite3_int64 frame = -1;
+  if (file->kind == kMain) {
+    if (offset == 0 && amount >= 100) file->shared->pageSize = ChecksummedPageSize(data);
+    const int size = file->shared->pageSize.load();
+    if (size == 0 || amount != size || offset % size != 0) return real->pMethods->xWrite(real, buffer, amount, offset);
+  } else {
+    // The log: page 1 may name the checksums before the data file holds it.
+    sqlite3_int64 at = 0;
+    if (amount >= 512 && (amount & (amount - 1)) == 0 && WalPage(offset, amount, amount, &at)) {
+      uBYTE number[4];
+      if (real->pMethods->xRead(real, number, 4, offset - kWalFrameHeaderSize) == SQLITE_OK && GetBig32(number) == 1)
+        file->shared->pageSize = ChecksummedPageSize(data);
+      if (file->shared->pageSize.load() == amount) frame = at;
+    }
+    if (frame < 0) return real->pMethods->xWrite(real, buffer, amount, offset);
+  }
+  thread_local std::vector<uBYTE> page;
+  page.assign(data, data + amount);
+  DBQzComputePageChecksum(page.data(), page.size(), page.data() + page.size() - 8);
+  int rc = real->pMethods->xWrite(real, page.data(), amount, offset);
+  if (rc == SQLITE_OK && frame >= 0) rc = RewriteFrameChecksum(real, frame, amount, page.data());
+  return rc;
+}
+
+int Truncate(sqlite3_file* f, sqlite3_int64 size) { return AsFile(f)->Real()->pMethods->xTruncate(AsFile(f)->Real(), size); }
+int Sync(sqlite3_file* f, int flags) { return AsFile(f)->Real()->pMethods->xSync(AsFile(f)->Real(), flags); }
+int FileSize(sqlite3_file* f, sqlite3_int64* out) { return AsFile(f)->Real()->pMethods->xFileSize(AsFile(f)->Real(), out); }
+int Lock(sqlite3_file* f, int level) { return AsFile(f)->Real()->pMethods->xLock(AsFile(f)->Real(), level); }
+int Unlock(sqlite3_file* f, int level) { return AsFile(f)->Real()->pMethods->xUnlock(AsFile(f)->Real(), level); }
+int CheckReservedLock(sqlite3_file* f, int* out) {
+  return AsFile(f)->Real()->pMethods->xCheckReservedLock(AsFile(f)->Real(), out);
+}
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  File* file = AsFile(f);
+  int rc = file->Real()->pMethods->xFileControl(file->Real(), op, arg);
+  if (rc == SQLITE_OK && op == SQLITE_FCNTL_VFSNAME && arg && *static_cast<char**>(arg)) {
+    char** name = static_cast<char**>(arg);
+    *name = sqlite3_mprintf("%s/%z", kVfsName, *name);
+  }
+  return rc;
+}
+int SectorSize(sqlite3_file* f) { return AsFile(f)->Real()->pMethods->xSectorSize(AsFile(f)->Real()); }
+int DeviceCharacteristics(sqlite3_file* f) {
+  return AsFile(f)->Real()->pMethods->xDeviceCharacteristics(AsFile(f)->Real());
+}
+int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  if (!AsFile(f)->Real()->pMethods->xShmMap) return SQLITE_IOERR_SHMMAP;
+  return AsFile(f)->Real()->pMethods->xShmMap(AsFile(f)->Real(), region, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return AsFile(f)->Real()->pMethods->xShmLock(AsFile(f)->Real(), offset, n, flags);
+}
+void ShmBarrier(sqlite3_file* f) { AsFile(f)->Real()->pMethods->xShmBarrier(AsFile(f)->Real()); }
+int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+  return AsFile(f)->Real()->pMethods->xShmUnmap(AsFile(f)->Real(), deleteFlag);
+}
+// Pages are never mapped: each goes through Read, where it is checked.
+int Fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
+  *out = nullptr;
+  return SQLITE_OK;
+}
+int Unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+
+const sqlite3_io_methods kMethods = {3,         Close,  Read,     Write,     Truncate, Sync,
+                                     FileSize,  Lock,   Unlock,   CheckReservedLock,   FileControl,
+                                     SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier,
+                                     ShmUnmap,  Fetch,  Unfetch};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+  File* file = new (f) File();
+  file->base.pMethods = nullptr;
+  file->kind = !name ? kOther : (flags & SQLITE_OPEN_MAIN_DB) ? kMain : (flags & SQLITE_OPEN_WAL) ? kWal : kOther;
+  sqlite3_file* real = file->Real();
+  real->pMethods = nullptr;
+  int rc = gReal->xOpen(gReal, name, real, flags, outFlags);
+  if (rc != SQLITE_OK) {
+    if (real->pMethods) real->pMethods->xClose(real);
+    file->~File();
+    return rc;
+  }
+  if (file->kind != kOther) {
+    file->shared = RetainShared(file->kind == kMain ? std::string(name) : std::string(sqlite3_filename_database(name)));
+    if (file->kind == kMain) {
+      uBYTE header[100];
+      sqlite3_int64 size = 0;
+      if (real->pMethods->xFileSize(real, &size) == SQLITE_OK && size >= 100 &&
+          real->pMethods->xRead(real, header, sizeof header, 0) == SQLITE_OK)
+        file->shared->pageSize = ChecksummedPageSize(header);
+    }
+  }
+  file->base.pMethods = &kMethods;
+  return SQLITE_OK;
+}
+
+int Delete(sqlite3_vfs*, const char* name, int sync) { return gReal->xDelete(gReal, name, sync); }
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return gReal->xAccess(gReal, name, flags, out); }
+int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return gReal->xFullPathname(gReal, name, n, out); }
+void* DlOpen(sqlite3_vfs*, const char* name) { return gReal->xDlOpen(gReal, name); }
+void DlError(sqlite3_vfs*, int n, char* out) { gReal->xDlError(gReal, n, out); }
+void (*DlSym(sqlite3_vfs*, void* handle, const char* name))(void) { return gReal->xDlSym(gReal, handle, name); }
+void DlClose(sqlite3_vfs*, void* handle) { gReal->xDlClose(gReal, handle); }
+int Randomness(sqlite3_vfs*, int n, char* out) { return gReal->xRandomness(gReal, n, out); }
+int Sleep(sqlite3_vfs*, int micro) { return gReal->xSleep(gReal, micro); }
+int CurrentTime(sqlite3_vfs*, double* out) { return gReal->xCurrentTime(gReal, out); }
+int GetLastError(sqlite3_vfs*, int n, char* out) { return gReal->xGetLastError ? gReal->xGetLastError(gReal, n, out) : 0; }
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return gReal->xCurrentTimeInt64(gReal, out); }
+
+}  // namespace
+
+void DBQzComputePageChecksum(const uBYTE* page, size_t size, uBYTE out[8]) {
+  uLONG s1 = 0x51A7E5u, s2 = 0x0C5Cu;
+  for (size_t i = 0; i + 8 <= size - 8; i += 8) {
+    s1 += Get32(page + i) + s2;
+    s2 += Get32(page + i + 4) + s1;
+  }
+  for (int k = 0; k < 4; ++k) {
+    out[k] = uBYTE(s1 >> (8 * k));
+    out[4 + k] = uBYTE(s2 >> (8 * k));
+  }
+}
+
+void DBQzInstallPageChecksums() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gReal = sqlite3_vfs_find(nullptr);
+    if (!gReal) return;
+    static sqlite3_vfs vfs{};
+    vfs.iVersion = 2;
+    vfs.szOsFile = int(File::RealOffset()) + gReal->szOsFile;
+    vfs.mxPathname = gReal->mxPathname;
+    vfs.zName = kVfsName;
+    vfs.xOpen = Open;
+    vfs.xDelete = Delete;
+    vfs.xAccess = Access;
+    vfs.xFullPathname = FullPathname;
+    vfs.xDlOpen = DlOpen;
+    vfs.xDlError = DlError;
+    vfs.xDlSym = DlSym;
+    vfs.xDlClose = DlClose;
+    vfs.xRandomness = Randomness;
+    vfs.xSleep = Sleep;
+    vfs.xCurrentTime = CurrentTime;
+    vfs.xGetLastError = GetLastError;
+    vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+    sqlite3_vfs_register(&vfs, 1);
+  });
+}
+
+VError DBQzReservePageChecksums(sqlite3* db) {
+  int reserve = kDBQzPageReserve;
+  int rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+  return rc == SQLITE_OK ? VE_OK : MakeDBError(kDBErr_Internal);
+}
+
+VError DBQzCheckPageChecksums(const std::string& path, std::vector<std::string>& outProblems, bool* outChecked) {
+  if (outChecked) *outChecked = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_FileNotFound);
+  uBYTE header[100];
+  int pageSize = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header) ? ChecksummedPageSize(header) : 0;
+  if (pageSize == 0) {
+    ::close(fd);
+    return VE_OK;
+  }
+  if (outChecked) *outChecked = true;
+  std::vector<uBYTE> page(size_t(pageSize), 0);
+  for (sLONG8 number = 1;; ++number) {
+    const off_t at = off_t(number - 1) * pageSize;
+    ssize_t n = ::pread(fd, page.data(), page.size(), at);
+    if (n != ssize_t(page.size())) break;
+    if (!PageIsWhole(page.data(), page.size()))
+      outProblems.push_back("page " + std::to_string(number) + " at offset " + std::to_string(sLONG8(at)) +
+                            ": its checksum differs");
+  }
+  ::close(fd);
+  return VE_OK;
+}
+
+}  // namespace nexa

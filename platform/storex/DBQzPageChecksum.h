@@ -1,0 +1,38 @@
+#pragma once
+// Page checksums of the data file: a VFS over SQLite's default one that keeps an 8-byte checksum
+// in the reserved bytes at the end of every page. SQLite keeps none of its own, so without them
+// bytes changed on the disk come back as silently different records.
+//
+// A data file has them when its header reserves 8 bytes per page (byte 20); one made before, with
+// no reserved bytes, is read and written as it always was. Each page written to the data file or
+// to its write-ahead log gets its checksum (the log's frame checksums are made again over it);
+// each page read is checked, and a page that fails is an I/O error SQLITE_IOERR_DATA, which the
+// engine answers as kDBErr_PageChecksum.
+//
+// Checksum: two 32-bit sums over the page's little-endian words but its last 8 bytes, pairs of
+// words (a, b) taken in order: s1 += a + s2; s2 += b + s1, from s1 = 0x51A7E5u, s2 = 0x0C5Cu;
+// stored as s1 then s2, little-endian. A page of zeros only is taken as whole.
+#include <string>
+#include <vector>
+
+#include "platform/fundus/Kernel.h"
+
+struct sqlite3;
+
+namespace nexa {
+
+constexpr int kDBQzPageReserve = 8;
+
+// Registers the VFS as SQLite's default (once per process; every later open goes through it).
+void DBQzInstallPageChecksums();
+
+// Gives a new, empty database on `db` its reserved bytes, before its first table is made.
+VError DBQzReservePageChecksums(sqlite3* db);
+
+// The pages of a closed data file whose checksums differ, read straight from the file: one line
+// per page ("page N at offset X"). *outChecked false when the file has no checksums.
+VError DBQzCheckPageChecksums(const std::string& path, std::vector<std::string>& outProblems, bool* outChecked);
+
+void DBQzComputePageChecksum(const uBYTE* page, size_t size, uBYTE out[8]);
+
+}  // namespace nexa

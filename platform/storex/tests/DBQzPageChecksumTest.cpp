@@ -1,0 +1,157 @@
+// Page checksums: a new data file carries them, a byte changed on the disk is found by the check
+// of the file and by the read that meets it, the write-ahead log stays recoverable, and a data
+// file made without them is read as before.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/storex/DBQzPageChecksum.h"
+#include "platform/storex/DBQzSQLite.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+
+using namespace nexa;
+using namespace storex_test;
+
+namespace {
+
+std::vector<uBYTE> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uBYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<uBYTE>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+std::vector<uBYTE> Marker(sLONG8 n) {
+  std::string text = "record-marker-" + std::to_string(n) + "-end";
+  return std::vector<uBYTE>(text.begin(), text.end());
+}
+
+struct Data {
+  TempDir dir;
+  std::string structure = dir.File("p.QZB"), data = dir.File("p.QZD");
+  VRefPtr<CDBQzBase> base;
+
+  Data() {
+    base = CreateBase(structure);
+    EXPECT_EQ(base->CreateTable(Table("Doc", {Field("n", DB_LONG8), Field("mark", DB_BLOB)}), nullptr), VE_OK);
+    EXPECT_EQ(base->CreateDataFile(data), VE_OK);
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    VRefPtr<CDBQzTable> table = base->RetainTable(1);
+    for (sLONG8 n = 1; n <= 300; ++n) AddRecord(*table, bc.Get(), {Int(n), DBQzValue::Bytes(Marker(n))});
+    bc = nullptr;
+    base->Close();
+    base = nullptr;
+  }
+};
+
+}  // namespace
+
+TEST(DBQzPageChecksum, ANewDataFileCarriesThemAndChecksClean) {
+  Data d;
+  std::vector<uBYTE> bytes = ReadBytes(d.data);
+  ASSERT_GT(bytes.size(), 4096u);
+  EXPECT_EQ(bytes[20], kDBQzPageReserve);
+  std::vector<std::string> problems;
+  bool checked = false;
+  ASSERT_EQ(DBQzCheckPageChecksums(d.data, problems, &checked), VE_OK);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST(DBQzPageChecksum, AByteChangedInARecordIsFoundByTheCheckAndByTheRead) {
+  Data d;
+  std::vector<uBYTE> bytes = ReadBytes(d.data);
+  std::vector<uBYTE> mark = Marker(217);
+  auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
+  ASSERT_NE(at, bytes.end());
+  const size_t offset = size_t(at - bytes.begin()) + 3;
+  const int pageSize = int(bytes[16]) << 8 | bytes[17];
+  bytes[offset] ^= 0x01;  // "record" becomes "recnrd": SQLite's own check sees nothing
+  WriteBytes(d.data, bytes);
+
+  std::vector<std::string> problems;
+  ASSERT_EQ(DBQzCheckPageChecksums(d.data, problems, nullptr), VE_OK);
+  ASSERT_EQ(problems.size(), 1u);
+  const sLONG8 page = sLONG8(offset / size_t(pageSize)) + 1;
+  EXPECT_EQ(problems[0], "page " + std::to_string(page) + " at offset " + std::to_string((page - 1) * pageSize) +
+                             ": its checksum differs");
+
+  VRefPtr<CDBQzBase> base = OpenBase(d.structure);
+  ASSERT_EQ(base->OpenDataFile(d.data, true), VE_OK);
+  std::vector<std::string> found;
+  EXPECT_NE(base->VerifyDataFile(found), VE_OK);
+  EXPECT_FALSE(found.empty());
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  // The record on the damaged page is an engine error, never a record with other bytes.
+  VError err = VE_OK;
+  bool wrong = false;
+  for (sLONG rn = 0; rn < 300 && err == VE_OK; ++rn) {
+    VRefPtr<CDBQzRecord> record = table->LoadRecord(rn, false, bc.Get(), err);
+    if (record && record->GetFieldValue(2)->GetBytes() != Marker(record->GetFieldValue(1)->GetInteger())) wrong = true;
+  }
+  EXPECT_FALSE(wrong);
+  EXPECT_EQ(err, MakeDBError(kDBErr_PageChecksum));
+  bc = nullptr;
+  base->Close();
+}
+
+TEST(DBQzPageChecksum, TheWriteAheadLogOfACrashIsRecoveredWhole) {
+  TempDir dir;
+  std::string path = dir.File("w.db"), copy = dir.File("copy.db");
+  DBQzConnection connection;
+  ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), VE_OK);
+  ASSERT_EQ(DBQzReservePageChecksums(connection.Get()), VE_OK);
+  ASSERT_EQ(connection.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t(a INTEGER, b BLOB)"), VE_OK);
+  for (int txn = 0; txn < 20; ++txn) {
+    ASSERT_EQ(connection.Exec("BEGIN"), VE_OK);
+    // Pages written twice in one transaction are rewritten in place in the log.
+    for (int i = 0; i < 50; ++i)
+      ASSERT_EQ(connection.Exec("INSERT INTO t VALUES(" + std::to_string(txn * 50 + i) + ", randomblob(300))"), VE_OK);
+    ASSERT_EQ(connection.Exec("UPDATE t SET a = a + 1 WHERE a % 7 = 0"), VE_OK);
+    ASSERT_EQ(connection.Exec("COMMIT"), VE_OK);
+  }
+  // What a crash leaves: the data file and its log, never checkpointed.
+  std::filesystem::copy_file(path, copy);
+  std::filesystem::copy_file(path + "-wal", copy + "-wal");
+  ASSERT_GT(std::filesystem::file_size(copy + "-wal"), 100000u);
+  DBQzConnection reopened;
+  ASSERT_EQ(reopened.Open(copy, SQLITE_OPEN_READWRITE), VE_OK);
+  VError err;
+  sqlite3_stmt* stmt = reopened.Prepare("SELECT count(*) FROM t", err);
+  ASSERT_TRUE(stmt);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 1000);
+  sqlite3_reset(stmt);
+  ASSERT_EQ(reopened.Exec("PRAGMA wal_checkpoint(TRUNCATE)"), VE_OK);
+  reopened.Close();
+  std::vector<std::string> problems;
+  bool checked = false;
+  ASSERT_EQ(DBQzCheckPageChecksums(copy, problems, &checked), VE_OK);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST(DBQzPageChecksum, AFileWithoutReservedBytesIsReadAsBefore) {
+  TempDir dir;
+  std::string path = dir.File("old.db");
+  DBQzConnection connection;
+  ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), VE_OK);
+  ASSERT_EQ(connection.Exec("PRAGMA journal_mode=WAL; CREATE TABLE t(a); INSERT INTO t VALUES(1), (2)"), VE_OK);
+  connection.Close();
+  std::vector<uBYTE> bytes = ReadBytes(path);
+  EXPECT_EQ(bytes[20], 0);
+  std::vector<std::string> problems;
+  bool checked = true;
+  ASSERT_EQ(DBQzCheckPageChecksums(path, problems, &checked), VE_OK);
+  EXPECT_FALSE(checked);
+  ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE), VE_OK);
+  EXPECT_EQ(connection.Exec("INSERT INTO t VALUES(3)"), VE_OK);
+  EXPECT_EQ(ReadBytes(path)[20], 0);
+}
