@@ -452,7 +452,7 @@ struct RemoteEngineSettings {
 };
 RemoteEngineSettings* gRemoteEngine = nullptr;
 
-IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase&) {
+IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase& database) {
   if (!gRemoteEngine) return nullptr;
   auto link = VRefPtr<VQzRemoteEngineLink>::Adopt(new VQzRemoteEngineLink());
   std::string error;
@@ -462,6 +462,21 @@ IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase&) {
                          gRemoteEngine->digest, task, error) != 0) {
       if (VTask* current = VTask::GetCurrent())
       current->PushRetainedError(new VErrorQz_generic(-10002, VString(), VString(error.c_str()), VString()));
+    return nullptr;
+  }
+  // The structure given must be the one the server serves: its methods would run on data of
+  // another structure.
+  VString served, servedName, localName;
+  const CDBQzBase* local = database.GetEngineDatabase();
+  if (local && link->fClient.GetDatabaseInfo().GetString(VString("structure_uuid"), served) &&
+      served.ToUTF8() != local->GetUUID().ToText()) {
+    link->fClient.GetDatabaseInfo().GetString(VString("database_name"), servedName);
+    database.GetName(localName, true);
+    std::string text = "the structure " + localName.ToUTF8() + " (" + local->GetUUID().ToText() +
+                       ") is not the one the server serves, " + servedName.ToUTF8() + " (" + served.ToUTF8() + ")";
+    std::cerr << "qzdeskrun: " << text << "\n";
+    if (VTask* current = VTask::GetCurrent())
+      current->PushRetainedError(new VErrorQz_generic(-10002, VString(), VString(text.c_str()), VString()));
     return nullptr;
   }
   return link.Forget();

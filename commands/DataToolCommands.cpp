@@ -12,6 +12,7 @@
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/VerifyDataTools.h"
 #include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzPageChecksum.h"
 #include "runtime/QzErrorReporting.h"
 
 using namespace nexa;
@@ -132,7 +133,11 @@ void Command_939(CommandCall& call, sLONG subCode) {
   tool.SetProgressMethod(method);
   ReadTablesAndFields(call, first + 3, tool);
   VError err = tool.Execute(GetCallLanguageContext(call));
-  if (err != VE_OK && err != kUserCancel) ReportIndexedError(call.block, 110, sWORD(ErrorCode(err)));
+  // Damage found is the verification's answer, in OK and the log; only a run that could not
+  // verify is an error of the method.
+  const bool found = IsDBError(err, kDBErr_DamagedDataFile) || IsDBError(err, kDBErr_TableCheck) ||
+                     IsDBError(err, kDBErr_PageChecksum) || IsDBError(err, kDBErr_WrongStructure);
+  if (err != VE_OK && err != kUserCancel && !found) ReportIndexedError(call.block, 110, sWORD(ErrorCode(err)));
   SetOKVariable(call, err == VE_OK || err == kUserCancel);
   SetDocumentVariable(call, VString(tool.GetStructurePath().c_str()));
 }

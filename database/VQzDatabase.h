@@ -465,11 +465,7 @@ class VQzDatabase_application_impl : public VQzDatabase {
   nexa::sWORD AcceptPrimaryKeyCheck(bool checked) const { return checked ? 0 : -128; }
   // 0, 4 (working without its journal) or 6 (the integration failed).
   nexa::sWORD OpenJournal(const nexa::VString& dataPath);
-  // ownJournal false: the journal is another data file's, read and never renamed or replaced.
-  nexa::VError IntegrateJournal(const nexa::VString& dataPath, const nexa::VString& journalPath, bool ownJournal = true);
-  // A copy that names its original's journal: takes what it lacks from it, then goes on with a
-  // journal of its own beside it.
-  nexa::sWORD OpenCopiedJournal(const nexa::VString& dataPath, const std::string& journal, const std::string& owner);
+  nexa::VError IntegrateJournal(const nexa::VString& dataPath, const nexa::VString& journalPath);
 
  protected:
   ~VQzDatabase_application_impl() override;

@@ -264,7 +264,28 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
   DBQzGetDataJournal(*fEngine, data.parent_path().string(), journal, uuid);
   if (journal.empty()) return 0;
   DBQzJournalPlace place;
-  if (DBQzLocateDataJournal(*fEngine, place) == VE_OK && !place.owned) return OpenCopiedJournal(dataPath, place.path, place.owner);
+  if (DBQzLocateDataJournal(*fEngine, place) == VE_OK && !place.owned) {
+    // A copy that names its original's journal: it takes what it lacks from it, then goes on
+    // with a journal of its own beside it.
+    std::string text = "The journal " + place.path + " belongs to the data file " + place.owner + ": " +
+                       dataPath.ToUTF8() + " does not write to it.";
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    if (IsDBError(DBQzOpenJournal(*fEngine, place.path, uuid, false), kDBErr_JournalAhead) &&
+        IntegrateJournal(dataPath, VString(place.path.c_str())) != VE_OK)
+      return 6;
+    // Never over a file already there.
+    std::string own = data.replace_extension(".journal").string();
+    std::error_code ec;
+    if (!fDataWritable || fs::exists(own, ec) || DBQzCreateJournal(*fEngine, own) != VE_OK) {
+      DBQzSetDataJournal(*fEngine, std::string(), DBQzUUID());
+      ShowKeyedAlert("WorkingWihtoutLogFile", "The data file works without its journal.");
+      return 4;
+    }
+    std::printf("It goes on with its own journal, %s\n", own.c_str());
+    std::fflush(stdout);
+    return 0;
+  }
   sWORD result = 0;
   bool integrated = false;
   for (;;) {
@@ -320,42 +341,24 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
   }
 }
 
-sWORD VQzDatabase_application_impl::OpenCopiedJournal(const VString& dataPath, const std::string& journal, const std::string& owner) {
-  std::string text = "The journal " + journal + " belongs to the data file " + owner + ": " + dataPath.ToUTF8() +
-                     " does not write to it.";
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
-  std::string link;
-  DBQzUUID uuid;
-  DBQzGetDataJournal(*fEngine, std::string(), link, uuid);
-  VError err = DBQzOpenJournal(*fEngine, journal, uuid, false);
-  if (IsDBError(err, kDBErr_JournalAhead) && IntegrateJournal(dataPath, VString(journal.c_str()), false) != VE_OK) return 6;
-  // A journal of its own, beside it, never over a file already there.
-  std::string own = fs::path(dataPath.ToUTF8()).replace_extension(".journal").string();
-  std::error_code ec;
-  if (!fDataWritable || fs::exists(own, ec) || DBQzCreateJournal(*fEngine, own) != VE_OK) {
-    DBQzSetDataJournal(*fEngine, std::string(), DBQzUUID());
-    ShowKeyedAlert("WorkingWihtoutLogFile", "The data file works without its journal.");
-    return 4;
-  }
-  std::printf("It goes on with its own journal, %s\n", own.c_str());
-  std::fflush(stdout);
-  return 0;
-}
-
-VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, const VString& journalPath, bool ownJournal) {
+VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, const VString& journalPath) {
   const VDatabaseServices& services = GetDatabaseServices();
   if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, dataPath, false);
   bool automatic = services.isAutomaticLogIntegration && services.isAutomaticLogIntegration();
   sLONG answer = 1;
   VError err = kErrGeneric;
   bool decided = automatic || (services.askBackupIntegration && services.askBackupIntegration(&answer));
+  // Another data file's journal is read, never renamed or replaced.
+  DBQzJournalPlace place;
+  std::error_code ec;
+  const bool ownJournal = DBQzLocateDataJournal(*fEngine, place) != VE_OK || place.owned ||
+                          !fs::equivalent(place.path, journalPath.ToUTF8(), ec);
   if (decided && answer == 1) {
     VTime start, end;
     VTime::Now(start);
     sLONG8 count = 0, last = 0;
-    std::string problem;
-    err = fEngine->IntegrateJournal(journalPath.ToUTF8(), 0, 0, &count, &problem);
+    err = fEngine->IntegrateJournal(journalPath.ToUTF8(), 0, 0, &count);
+    std::string problem = DBQzTakeJournalProblem();
     if (!problem.empty()) PushEngineError(err, journalPath, VString(problem.c_str()));
     // A journal whose header counts operations it does not hold cannot bring the data up to it.
     if (err == VE_OK && DBQzReadJournalRecords(journalPath.ToUTF8(), nullptr, nullptr, &last) == VE_OK &&

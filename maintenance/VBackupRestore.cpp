@@ -12,6 +12,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzJournalLog.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/QzProcessAPI.h"
@@ -215,5 +216,8 @@ VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG
   DBQzUUID link;
   DBQzGetDataJournal(engine, std::string(), current, link);
   if (link != header.dataLink) return MakeDBError(kDBErr_JournalOfOtherData);
-  return engine.IntegrateJournal(file, first, last, outCount, outProblem);
+  VError err = engine.IntegrateJournal(file, first, last, outCount);
+  std::string problem = DBQzTakeJournalProblem();
+  if (outProblem) *outProblem = problem;
+  return err;
 }

@@ -89,6 +89,41 @@ TEST_F(DataToolCommandsTest, TheTablesAndFieldsArraysChooseWhatIsChecked) {
   EXPECT_EQ(db.Run("Text array(aNames;1)\nVerify current data file(0;0;\"\";aNames)"), 73);
 }
 
+// Damage found is the answer of the verification: OK 0 and the log, the method goes on.
+TEST_F(DataToolCommandsTest, VerifyingADamagedDataFileAnswersOKZeroAndItsLog) {
+  nexa::VError err;
+  auto base = nexa::CDBQzManager::RetainManager()->OpenBase(db.Engine()->GetStructurePath(), false, err);
+  ASSERT_TRUE(base);
+  const std::string damaged = (fs::path(db.Folder()) / "Damaged.QZD").string();
+  ASSERT_EQ(base->CreateDataFile(damaged), nexa::VE_OK);
+  base->Close();
+  sqlite3* file = nullptr;
+  ASSERT_EQ(sqlite3_open(damaged.c_str(), &file), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                               "INSERT INTO t2(rn, f1) SELECT i, i FROM n; PRAGMA wal_checkpoint(TRUNCATE)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(file);
+  {
+    // One byte inside the last page changed on the disk.
+    std::fstream bytes(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekg(0, std::ios::end);
+    const std::streamoff at = std::streamoff(bytes.tellg()) - 1000;
+    bytes.seekg(at);
+    char c = 0;
+    bytes.read(&c, 1);
+    c = char(c ^ 0x10);
+    bytes.seekp(at);
+    bytes.write(&c, 1);
+  }
+  db.SetText("vStructure", db.Engine()->GetStructurePath());
+  ASSERT_EQ(db.Run("Verify data file(vStructure;\"Damaged.QZD\";4;0)\nvOK:=OK\nvAfter:=1"), 0);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Number("vAfter"), 1);
+  const std::string log = ReadFile(FindLog(db.Folder(), "_Verify_Log.xml"));
+  EXPECT_NE(log.find("its checksum differs"), std::string::npos) << log;
+}
+
 TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {
   // A second data file of the same structure, beside it, named by its bare name.
   nexa::VError err;

@@ -191,6 +191,9 @@ void OpenClientConnection(VQzRequestReply& request, VQzClientSession& session) {
       VString name;
       server->GetServedDatabase()->GetName(name, true);
       info.SetString(VString("database_name"), name);
+      // A client checks that it runs the structure served, not another one.
+      if (nexa::CDBQzBase* engine = server->GetServedDatabase()->GetEngineDatabase())
+        info.SetString(VString("structure_uuid"), VString(engine->GetUUID().ToText().c_str()));
       info.SetBool(VString("small_endian"), true);
       VString uuidText;
       sessionUUID.GetString(uuidText);

@@ -1829,17 +1829,17 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   return err;
 }
 
-VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
-                                  std::string* outProblem) {
+VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (outCount) *outCount = 0;
+  DBQzSetJournalProblem(std::string());
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   if (!fDataWritable) return MakeDBError(kDBErr_DataReadOnly);
   // Every record is read and checked before any is applied: a damaged journal changes nothing.
   std::vector<DBQzJournalRecord> records;
   DBQzJournalDamage damage;
   if (VError err = DBQzReadJournalRecords(path, &records, nullptr, nullptr, &damage); err != VE_OK) {
-    if (outProblem && IsDBError(err, kDBErr_JournalDamaged)) *outProblem = damage.Describe(path);
+    if (IsDBError(err, kDBErr_JournalDamaged)) DBQzSetJournalProblem(damage.Describe(path));
     return err;
   }
   // One transaction for the whole journal: the data file takes all of it or none.
@@ -1854,9 +1854,8 @@ VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8
     // these would build rows on changes the data file never had.
     if (record.operation != held + 1) {
       err = MakeDBError(kDBErr_JournalAhead);
-      if (outProblem)
-        *outProblem = "the journal " + path + " goes on from operation " + std::to_string(record.operation) +
-                      " where the data file holds " + std::to_string(held) + ": nothing of it was applied";
+      DBQzSetJournalProblem("the journal " + path + " goes on from operation " + std::to_string(record.operation) +
+                            " where the data file holds " + std::to_string(held) + ": nothing of it was applied");
       break;
     }
     held = record.operation;

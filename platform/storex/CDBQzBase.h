@@ -140,10 +140,8 @@ class CDBQzBase : public VRefCountable {
   VError BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation,
                      const std::string& nextJournalPath = std::string());
   // Replays the operations of a journal file that the data file has not got (and that lie in
-  // first..last when those are not 0), all in one transaction: *outCount the operations added. A
-  // damaged journal, or one with operations missing, adds nothing; *outProblem then says where.
-  VError IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
-                          std::string* outProblem = nullptr);
+  // first..last when those are not 0): *outCount the operations added.
+  VError IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount);
 
   VError Flush();
   // Closes the files. The base's objects stay valid and answer kDBErr_BaseClosed.

@@ -1,5 +1,8 @@
 #include "platform/storex/DBQzErrors.h"
 
+#include "platform/storex/DBQzJournalLog.h"
+#include "platform/storex/DBQzPageChecksum.h"
+
 namespace nexa {
 
 namespace {

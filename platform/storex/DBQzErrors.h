@@ -38,8 +38,6 @@ enum DBQzErrorNumber : sLONG {
   kDBErr_JournalNotFound = 1177,      // the journal the data file names does not exist
   kDBErr_JournalAhead = 1178,         // the journal holds operations the data file has not got
   kDBErr_JournalOfOtherData = 1179,   // the journal belongs to other data, or is not a journal
-  kDBErr_JournalDamaged = 1180,       // a record inside the journal fails its checksum
-  kDBErr_PageChecksum = 1182,         // a page of the data file fails its checksum
   kDBErr_ValueConversion = 1181,      // a value cannot be converted to the field's kind
   kDBErr_DuplicateTableName = 1227,
   kDBErr_NoTransaction = 1230,        // validate or cancel without a transaction

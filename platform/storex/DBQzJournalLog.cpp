@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
@@ -54,6 +55,13 @@ uLONG DBQzCRC32C(const void* data, size_t size, uLONG crc) {
   for (size_t i = 0; i < size; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
+
+namespace {
+thread_local std::string tJournalProblem;
+}  // namespace
+
+std::string DBQzTakeJournalProblem() { return std::exchange(tJournalProblem, std::string()); }
+void DBQzSetJournalProblem(const std::string& problem) { tJournalProblem = problem; }
 
 std::string DBQzJournalDamage::Describe(const std::string& path) const {
   return "the journal " + path + " is damaged at its record " + std::to_string(record) + " (offset " +

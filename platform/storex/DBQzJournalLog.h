@@ -16,6 +16,9 @@ struct sqlite3;
 
 namespace nexa {
 
+// The engine error of a journal that fails its checks inside (DBQzErrors.h gives the others).
+constexpr sLONG kDBErr_JournalDamaged = 1180;
+
 constexpr uLONG kDBQzJournalChangeset = 1;  // the rows one transaction changed (SQLite changeset)
 constexpr size_t kDBQzJournalRecordOverhead = 20;
 constexpr uLONG kDBQzJournalMaxPayload = 1u << 30;
@@ -42,6 +45,11 @@ struct DBQzJournalDamage {
 // read or is not a journal.
 VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords,
                               sLONG8* outGoodEnd, sLONG8* outLastOperation, DBQzJournalDamage* outDamage = nullptr);
+
+// What the last integration refused on this thread said of the journal (where it is damaged,
+// what it lacks); empty when it said nothing. Taking it clears it.
+std::string DBQzTakeJournalProblem();
+void DBQzSetJournalProblem(const std::string& problem);
 
 // Appends records to a journal file. Open cuts a torn tail and refuses a damaged journal (nothing
 // of it is cut).

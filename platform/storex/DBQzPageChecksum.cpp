@@ -145,6 +145,27 @@ int RewriteFrameChecksum(sqlite3_file* real, sqlite3_int64 frame, int pageSize, 
   return real->pMethods->xWrite(real, frameHeader + 16, 8, at + 16);
 }
 
+// The page written with its checksum; in the log (frame >= 0) the frame's checksum made again.
+int WriteChecksummed(sqlite3_file* real, const uBYTE* data, int amount, sqlite3_int64 offset, sqlite3_int64 frame) {
+  thread_local std::vector<uBYTE> page;
+  page.assign(data, data + amount);
+  DBQzComputePageChecksum(page.data(), page.size(), page.data() + page.size() - 8);
+  int rc = real->pMethods->xWrite(real, page.data(), amount, offset);
+  if (rc == SQLITE_OK && frame >= 0) rc = RewriteFrameChecksum(real, frame, amount, page.data());
+  return rc;
+}
+
+int ChecksumWrittenPages(sqlite3_file* real, int pageSize) {
+  sqlite3_int64 size = 0;
+  int rc = real->pMethods->xFileSize(real, &size);
+  std::vector<uBYTE> page(size_t(pageSize), 0);
+  for (sqlite3_int64 at = pageSize; rc == SQLITE_OK && at + pageSize <= size; at += pageSize) {
+    rc = real->pMethods->xRead(real, page.data(), pageSize, at);
+    if (rc == SQLITE_OK && !AllZero(page.data(), page.size())) rc = WriteChecksummed(real, page.data(), pageSize, at, -1);
+  }
+  return rc;
+}
+
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
   File* file = AsFile(f);
   sqlite3_file* real = file->Real();
@@ -152,9 +173,20 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
   const uBYTE* data = static_cast<const uBYTE*>(buffer);
   sqlite3_int64 frame = -1;
   if (file->kind == kMain) {
-    if (offset == 0 && amount >= 100) file->shared->pageSize = ChecksummedPageSize(data);
+    bool named = false;
+    if (offset == 0 && amount >= 100) {
+      const int size = ChecksummedPageSize(data);
+      named = size != 0 && file->shared->pageSize.exchange(size) == 0;
+      file->shared->pageSize = size;
+    }
     const int size = file->shared->pageSize.load();
     if (size == 0 || amount != size || offset % size != 0) return real->pMethods->xWrite(real, buffer, amount, offset);
+    if (named) {
+      // A new file whose first page names the checksums only now: pages spilled to it before
+      // went without, and get theirs.
+      int rc = WriteChecksummed(real, data, amount, offset, -1);
+      return rc == SQLITE_OK ? ChecksumWrittenPages(real, size) : rc;
+    }
   } else {
     // The log: page 1 may name the checksums before the data file holds it.
     sqlite3_int64 at = 0;
@@ -166,12 +198,7 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
     }
     if (frame < 0) return real->pMethods->xWrite(real, buffer, amount, offset);
   }
-  thread_local std::vector<uBYTE> page;
-  page.assign(data, data + amount);
-  DBQzComputePageChecksum(page.data(), page.size(), page.data() + page.size() - 8);
-  int rc = real->pMethods->xWrite(real, page.data(), amount, offset);
-  if (rc == SQLITE_OK && frame >= 0) rc = RewriteFrameChecksum(real, frame, amount, page.data());
-  return rc;
+  return WriteChecksummed(real, data, amount, offset, frame);
 }
 
 int Truncate(sqlite3_file* f, sqlite3_int64 size) { return AsFile(f)->Real()->pMethods->xTruncate(AsFile(f)->Real(), size); }

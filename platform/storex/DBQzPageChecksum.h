@@ -22,6 +22,8 @@ struct sqlite3;
 namespace nexa {
 
 constexpr int kDBQzPageReserve = 8;
+// The engine error of a page that fails its checksum (DBQzErrors.h gives the others).
+constexpr sLONG kDBErr_PageChecksum = 1182;
 
 // Registers the VFS as SQLite's default (once per process; every later open goes through it).
 void DBQzInstallPageChecksums();

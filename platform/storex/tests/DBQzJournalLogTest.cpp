@@ -289,8 +289,8 @@ TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
   ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
   const std::string before = DataRows(snapshot);
   sLONG8 count = -1;
-  std::string problem;
-  EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count, &problem), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), MakeDBError(kDBErr_JournalDamaged));
+  const std::string problem = DBQzTakeJournalProblem();
   EXPECT_EQ(count, 0);
   EXPECT_EQ(restored->GetOperationCount(), 0);
   EXPECT_NE(problem.find("record 3 (offset " + std::to_string(third) + ")"), std::string::npos) << problem;

@@ -155,3 +155,24 @@ TEST(DBQzPageChecksum, AFileWithoutReservedBytesIsReadAsBefore) {
   EXPECT_EQ(connection.Exec("INSERT INTO t VALUES(3)"), VE_OK);
   EXPECT_EQ(ReadBytes(path)[20], 0);
 }
+
+// A copy made with a small page cache writes pages before its first one, which names the
+// checksums: those pages get theirs all the same.
+TEST(DBQzPageChecksum, ACopyThatSpillsPagesBeforeItsFirstCarriesThemAll) {
+  TempDir dir;
+  std::string path = dir.File("big.db"), copy = dir.File("copy.db");
+  DBQzConnection connection;
+  ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), VE_OK);
+  ASSERT_EQ(DBQzReservePageChecksums(connection.Get()), VE_OK);
+  ASSERT_EQ(connection.Exec("PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER, b BLOB); BEGIN;"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                            "INSERT INTO t SELECT i, randomblob(200) FROM n; COMMIT"),
+            VE_OK);
+  ASSERT_EQ(connection.Exec("PRAGMA cache_size=10; VACUUM INTO '" + copy + "'"), VE_OK);
+  connection.Close();
+  std::vector<std::string> problems;
+  bool checked = false;
+  ASSERT_EQ(DBQzCheckPageChecksums(copy, problems, &checked), VE_OK);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " pages, the first: " << problems.front();
+}
