@@ -290,6 +290,8 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
   bool integrated = false;
   for (;;) {
     VError err = DBQzOpenJournal(*fEngine, journal, uuid, true);
+    // A damaged journal is neither integrated nor written to: where it is damaged is shown.
+    if (IsDBError(err, kDBErr_JournalDamaged)) PushEngineError(err, VString(journal.c_str()), VString(DBQzTakeJournalProblem().c_str()));
     // The journal's own states are answered here, with the user; other errors are shown.
     ShowRuntimeErrorDialog(nullptr);
     if (IsDBError(err, kDBErr_JournalBehind)) {

@@ -133,6 +133,7 @@ VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRe
   }
   ::close(fd);
   if (damaged) {
+    DBQzSetJournalProblem(DBQzJournalDamage{index, at}.Describe(path));
     if (outDamage) *outDamage = DBQzJournalDamage{index, at};
     return MakeDBError(kDBErr_JournalDamaged);
   }
