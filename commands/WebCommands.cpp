@@ -366,7 +366,9 @@ void Command_946(CommandCall& call, sLONG) {
     std::string realm = request.GetAuthenticationField("realm");
     if (request.GetAuthenticationField("username") == user.ToUTF8()) {
       std::string ha1 = DigestHA1("MD5", user.ToUTF8(), realm, password.ToUTF8(), std::string(), std::string());
-      valid = CheckDigestRequest(request, VWebServer::Get().GetProject(), ha1);
+      // The nonce count is taken by the server's own check of its users' credentials, which ran
+      // before this request reached the method.
+      valid = CheckDigestRequest(request, VWebServer::Get().GetProject(), ha1, false);
     }
   }
   SetBooleanResult(call, valid);

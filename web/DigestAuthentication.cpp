@@ -65,7 +65,8 @@ std::string MakeDigestNonce() {
   return DigestToHex(MD5(text));
 }
 
-bool CheckDigestRequest(const nexa::VHTTPRequest& request, nexa::VHTTPServerProject* project, const std::string& ha1) {
+bool CheckDigestRequest(const nexa::VHTTPRequest& request, nexa::VHTTPServerProject* project, const std::string& ha1,
+                        bool takeCount) {
   if (request.GetAuthenticationKind() != nexa::kHTTPAuth_Digest || ha1.size() != 32) return false;
   std::string nonce = request.GetAuthenticationField("nonce");
   std::string uri = request.GetAuthenticationField("uri");
@@ -90,5 +91,5 @@ bool CheckDigestRequest(const nexa::VHTTPRequest& request, nexa::VHTTPServerProj
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (CRYPTO_memcmp(expected.data(), lower.data(), expected.size()) != 0) return false;
   // The same credentials again are a replay: each request counts its nonce up.
-  return !project || project->TakeDigestNonceCount(nonce, request.GetAuthenticationField("nc"));
+  return !project || !takeCount || project->TakeDigestNonceCount(nonce, request.GetAuthenticationField("nc"));
 }

@@ -23,6 +23,8 @@ std::string MakeDigestNonce();
 
 // The server's check of a request's Digest credentials against the user's HA1: the nonce must be
 // one the project issued and still fresh, the URI the request's, the response right, and its
-// nonce count above the ones the nonce came with before (a replayed request is refused).
+// nonce count above the ones the nonce came with before (a replayed request is refused). A check
+// made again within the same request (a method validating the credentials the server checked)
+// does not take the count.
 bool CheckDigestRequest(const nexa::VHTTPRequest& request, nexa::VHTTPServerProject* project,
-                        const std::string& ha1);
+                        const std::string& ha1, bool takeCount = true);

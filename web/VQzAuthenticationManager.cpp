@@ -100,24 +100,24 @@ GuessThrottle& Guesses() {
   return *throttle;
 }
 
-VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMethod);
+VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMethod, bool takeNonceCount);
 
 }  // namespace
 
-VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool hasMethod) {
+VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool hasMethod, bool takeNonceCount) {
   const nexa::VHTTPRequest& request = *response->GetRequest();
   std::string user, password;
   sLONG kind = 0;
   request.GetAuthenticationInfo(user, password, kind);
   const std::string address = request.GetPeerAddress();
-  if (user.empty() || VWebServer::Get().GetSettings().GetWebPasswordKind() == 0) return CheckCredentials(response, hasMethod);
+  if (user.empty() || VWebServer::Get().GetSettings().GetWebPasswordKind() == 0) return CheckCredentials(response, hasMethod, takeNonceCount);
   if (Guesses().TooSoon(address)) {
     VWebCredentials refused;
     refused.userName = user;
     refused.result = nexa::MakeHTTPError(401);
     return refused;
   }
-  VWebCredentials out = CheckCredentials(response, hasMethod);
+  VWebCredentials out = CheckCredentials(response, hasMethod, takeNonceCount);
   if (out.result == nexa::MakeHTTPError(401))
     Guesses().Failed(address);
   else if (!out.runMethod)
@@ -127,7 +127,7 @@ VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool ha
 
 namespace {
 
-VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMethod) {
+VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMethod, bool takeNonceCount) {
   VWebCredentials out;
   const VWebSettings& settings = VWebServer::Get().GetSettings();
   const nexa::VHTTPRequest& request = *response->GetRequest();
@@ -158,7 +158,7 @@ VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMe
     // whether or not onWebAuthentication exists.
     std::string ha1;
     if (security && security->GetUserDigestHA1(nexa::VString(user.c_str()), nexa::VString(GetWebRealm().c_str()), ha1)) {
-      if (!CheckDigestRequest(request, VWebServer::Get().GetProject(), ha1)) {
+      if (!CheckDigestRequest(request, VWebServer::Get().GetProject(), ha1, takeNonceCount)) {
         out.result = nexa::MakeHTTPError(401);
         out.runMethod = false;
         return out;

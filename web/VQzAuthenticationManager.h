@@ -26,7 +26,10 @@ struct VWebCredentials {
   std::string passwordForMethod; // $6: the password's digest, never the password itself
   bool runMethod = false;        // onWebAuthentication is to run
 };
-VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool hasAuthenticationMethod);
+// takeNonceCount false: a second check within one request (its Digest nonce count was taken by
+// the first), which must not refuse it as a replay.
+VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool hasAuthenticationMethod,
+                                    bool takeNonceCount = true);
 // The user web processes run as: the generic web user setting, unless it names the Designer.
 nexa::sLONG GetWebProcessUserID();
 // The Digest realm: the database's name.

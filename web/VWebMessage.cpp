@@ -167,7 +167,10 @@ VError RunWebDatabaseMethod(nexa::VHTTPResponse* response, sLONG method) {
   bool exists = database->HasDatabaseMethod(method);
   std::string user, password;
   if (method == kWebMethod_OnWebAuthentication) {
-    VWebCredentials credentials = CheckWebCredentials(response, exists);
+    // The program's own protected pages were checked once already, in front of this road.
+    auto manager = nexa::VRefPtr<VQzAuthenticationManager>::Adopt(new VQzAuthenticationManager());
+    const bool checked = manager->IsProtected(response->GetRequest()->GetURLPath());
+    VWebCredentials credentials = CheckWebCredentials(response, exists, !checked);
     if (credentials.result) return credentials.result;
     if (taskuser* record = GetCurrentTaskUser()) record->SetProcessUserID(credentials.userID);
     if (!credentials.runMethod) return 0;

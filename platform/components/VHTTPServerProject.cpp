@@ -864,9 +864,12 @@ std::vector<std::string> VHTTPServerProject::BuildAuthenticationChallenges(sLONG
     if (c != '"' && c != '\\' && c != '\r' && c != '\n') quotedRealm += c;
   std::vector<std::string> out;
   if (kind == kHTTPAuth_Digest || kind == kHTTPAuth_BasicOrDigest) {
-    // The nonce is the time it was made and its HMAC under the project's secret: no state, and
-    // only nonces of this project, younger than their lifetime, are taken.
-    std::string stamp = std::to_string(int64_t(std::time(nullptr)));
+    // The nonce is the time it was made, a number of its own (each challenge's nonce counts its
+    // requests apart from the others') and their HMAC under the project's secret: only nonces
+    // of this project, younger than their lifetime, are taken.
+    unsigned char salt[8];
+    RAND_bytes(salt, sizeof salt);
+    std::string stamp = std::to_string(int64_t(std::time(nullptr))) + "." + Hex(salt, sizeof salt);
     unsigned char mac[32];
     unsigned int length = 0;
     HMAC(EVP_sha256(), fImpl->nonceSecret, sizeof fImpl->nonceSecret, reinterpret_cast<const unsigned char*>(stamp.data()),
@@ -881,11 +884,13 @@ std::vector<std::string> VHTTPServerProject::BuildAuthenticationChallenges(sLONG
 
 bool VHTTPServerProject::IsDigestNonceValid(const std::string& nonce) const {
   size_t dash = nonce.find('-');
-  if (dash == std::string::npos || dash == 0 || dash > 20) return false;
+  if (dash == std::string::npos || dash == 0 || dash > 40) return false;
   std::string stamp = nonce.substr(0, dash);
-  for (char c : stamp)
-    if (c < '0' || c > '9') return false;
-  int64_t when = std::stoll(stamp);
+  size_t dot = stamp.find('.');
+  if (dot == 0 || dot == std::string::npos || dot > 19) return false;
+  for (size_t i = 0; i < stamp.size(); ++i)
+    if (i != dot && !(stamp[i] >= '0' && stamp[i] <= '9') && !(i > dot && stamp[i] >= 'a' && stamp[i] <= 'f')) return false;
+  int64_t when = std::stoll(stamp.substr(0, dot));
   int64_t now = int64_t(std::time(nullptr));
   if (when > now + 5 || now - when > kNonceLifetime) return false;
   unsigned char mac[32];

@@ -180,7 +180,10 @@ TEST_F(HTTPEngineTest, DigestNoncesAreOnlyThoseOfTheProject) {
   EXPECT_FALSE(fProject->IsDigestNonceValid("12345-00"));
   auto other = VRefPtr<VHTTPServerProject>::Adopt(new VHTTPServerProject());
   EXPECT_FALSE(other->IsDigestNonceValid(nonce));
-  // Each request counts the nonce up: a count seen before is a replay.
+  // Each challenge has a nonce of its own, whose requests count it up: a count seen before is a
+  // replay.
+  std::string again = fProject->BuildAuthenticationChallenges(kHTTPAuth_Digest, "Shop")[0];
+  EXPECT_EQ(again.find(nonce), std::string::npos) << again;
   EXPECT_TRUE(fProject->TakeDigestNonceCount(nonce, "00000001"));
   EXPECT_FALSE(fProject->TakeDigestNonceCount(nonce, "00000001"));
   EXPECT_TRUE(fProject->TakeDigestNonceCount(nonce, "0000000a"));
