@@ -11,13 +11,13 @@ using nexa::VString;
 
 namespace {
 
-struct Folder {
+struct DataFileFolder {
   fs::path path;
-  Folder() {
+  DataFileFolder() {
     std::string pattern = (fs::temp_directory_path() / "qz_datafile_XXXXXX").string();
     path = ::mkdtemp(pattern.data());
   }
-  ~Folder() {
+  ~DataFileFolder() {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
@@ -28,14 +28,14 @@ struct Folder {
   }
 };
 
-VString V(const std::string& text) { return VString(text.c_str()); }
+VString DataFileText(const std::string& text) { return VString(text.c_str()); }
 
 }  // namespace
 
 // A restored or copied application: the data file beside its structure, never the one its
 // original remembered elsewhere; the remembered one only when none is beside it.
 TEST(QzDataFileDialog, TheDataFileBesideTheStructureWins) {
-  Folder f;
+  DataFileFolder f;
   const std::string original = f.Touch("Bk.QZD");
   const std::string structure = (f.path / "restored" / "Bk.QZB").string();
   f.Touch("restored/Bk.QZB");
@@ -43,18 +43,18 @@ TEST(QzDataFileDialog, TheDataFileBesideTheStructureWins) {
   bool create = true;
   // None beside: the remembered one, and the run says so.
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(LocateDataFile(V(structure), VString(), false, V(original), false, path, create));
+  ASSERT_TRUE(LocateDataFile(DataFileText(structure), VString(), false, DataFileText(original), false, path, create));
   EXPECT_NE(testing::internal::GetCapturedStdout().find(original), std::string::npos);
   EXPECT_EQ(path.ToUTF8(), original);
   EXPECT_FALSE(create);
   const std::string beside = f.Touch("restored/Bk.QZD");
-  ASSERT_TRUE(LocateDataFile(V(structure), VString(), false, V(original), false, path, create));
+  ASSERT_TRUE(LocateDataFile(DataFileText(structure), VString(), false, DataFileText(original), false, path, create));
   EXPECT_EQ(path.ToUTF8(), beside);
   // Another data file of the same folder last used (Open data file) is still the one opened.
   const std::string other = f.Touch("restored/Other.QZD");
-  ASSERT_TRUE(LocateDataFile(V(structure), VString(), false, V(other), false, path, create));
+  ASSERT_TRUE(LocateDataFile(DataFileText(structure), VString(), false, DataFileText(other), false, path, create));
   EXPECT_EQ(path.ToUTF8(), other);
   // A data file given on the command line is taken as it is.
-  ASSERT_TRUE(LocateDataFile(V(structure), V(original), false, V(other), false, path, create));
+  ASSERT_TRUE(LocateDataFile(DataFileText(structure), DataFileText(original), false, DataFileText(other), false, path, create));
   EXPECT_EQ(path.ToUTF8(), original);
 }

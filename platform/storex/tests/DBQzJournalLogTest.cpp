@@ -274,7 +274,7 @@ TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
   // Where the third record begins, and eight bytes flipped inside its payload.
   sLONG8 third = sLONG8(kDBQzJournalHeaderSize);
   for (int i = 0; i < 2; ++i) third += sLONG8(kDBQzJournalRecordOverhead + records[size_t(i)].payload.size());
-  std::vector<uBYTE> bytes = ReadFile(f.journal);
+  std::vector<uBYTE> bytes = ReadJournalFile(f.journal);
   for (int i = 0; i < 8; ++i) bytes[size_t(third) + 40 + size_t(i)] ^= 0x5A;
   std::ofstream(f.journal, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 
@@ -299,5 +299,5 @@ TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
   // The writer neither appends to it nor cuts what follows the damage.
   DBQzJournalWriter writer;
   EXPECT_EQ(writer.Open(f.journal), MakeDBError(kDBErr_JournalDamaged));
-  EXPECT_EQ(ReadFile(f.journal), bytes);
+  EXPECT_EQ(ReadJournalFile(f.journal), bytes);
 }

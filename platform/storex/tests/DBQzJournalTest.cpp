@@ -51,10 +51,10 @@ TEST(DBQzJournal, NewJournalIsTheDataFilesAndARelativePathIsMadeWhole) {
 }
 
 // A data file and its journal, closed; copies are made of the data file alone.
-struct Owned {
+struct JournalOwner {
   TempDir dir;
   std::string structure = dir.File("s.QZB"), data = dir.File("s.QZD"), journal = dir.File("s.journal");
-  Owned() {
+  JournalOwner() {
     VRefPtr<CDBQzBase> base = storex_test::CreateBase(structure);
     EXPECT_EQ(base->CreateTable(storex_test::Table("T", {storex_test::Field("n", DB_LONG8)}), nullptr), VE_OK);
     EXPECT_EQ(base->CreateDataFile(data), VE_OK);
@@ -82,8 +82,8 @@ struct Owned {
 TEST(DBQzJournal, ACopyOfTheDataFileNeverWritesIntoItsOriginalsJournal) {
   for (const char* name : {"s copy.QZD", "restored/s.QZD"}) {
     SCOPED_TRACE(name);
-    Owned o;
-    const std::string copy = o.Copy(name), before = Owned::Bytes(o.journal), data = Owned::Bytes(o.data);
+    JournalOwner o;
+    const std::string copy = o.Copy(name), before = JournalOwner::Bytes(o.journal), data = JournalOwner::Bytes(o.data);
     VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
     ASSERT_EQ(base->OpenDataFile(copy, true), VE_OK);
     DBQzJournalPlace place;
@@ -93,15 +93,15 @@ TEST(DBQzJournal, ACopyOfTheDataFileNeverWritesIntoItsOriginalsJournal) {
     EXPECT_EQ(place.owner, o.data);
     EXPECT_EQ(base->AttachJournal(o.journal), MakeDBError(kDBErr_JournalOfOtherData));
     EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), MakeDBError(kDBErr_JournalOfOtherData));
-    Owned::Add(*base, 2);
+    JournalOwner::Add(*base, 2);
     base->Close();
-    EXPECT_EQ(Owned::Bytes(o.journal), before);
-    EXPECT_EQ(Owned::Bytes(o.data), data);
+    EXPECT_EQ(JournalOwner::Bytes(o.journal), before);
+    EXPECT_EQ(JournalOwner::Bytes(o.data), data);
   }
 }
 
 TEST(DBQzJournal, AMovedDataFileOrOneCopiedWithItsJournalKeepsJournaling) {
-  Owned o;
+  JournalOwner o;
   // The folder copied whole: the copy's journal is the one beside it, relative to it.
   std::filesystem::create_directories(o.dir.File("other"));
   const std::string copy = o.Copy("other/s.QZD");
@@ -115,7 +115,7 @@ TEST(DBQzJournal, AMovedDataFileOrOneCopiedWithItsJournalKeepsJournaling) {
   EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
   base->Close();
   // The data file moved away from its journal, its original gone: it takes the journal over.
-  const std::string before = Owned::Bytes(o.journal);
+  const std::string before = JournalOwner::Bytes(o.journal);
   const std::string moved = o.dir.File("moved/s2.QZD");
   std::filesystem::create_directories(o.dir.File("moved"));
   std::filesystem::rename(o.data, moved);
@@ -125,13 +125,13 @@ TEST(DBQzJournal, AMovedDataFileOrOneCopiedWithItsJournalKeepsJournaling) {
   EXPECT_EQ(place.path, o.journal);
   EXPECT_TRUE(place.owned);
   EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
-  Owned::Add(*base, 3);
-  EXPECT_GT(Owned::Bytes(o.journal).size(), before.size());
+  JournalOwner::Add(*base, 3);
+  EXPECT_GT(JournalOwner::Bytes(o.journal).size(), before.size());
   base->Close();
 }
 
 TEST(DBQzJournal, AJournalNamedBeforeWritersWereRecordedBelongsToTheDataFileBesideIt) {
-  Owned o;
+  JournalOwner o;
   {
     // As data files written before named their journal: a whole path, no writer.
     VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);

@@ -16,33 +16,33 @@ using namespace storex_test;
 
 namespace {
 
-std::vector<uBYTE> ReadBytes(const std::string& path) {
+std::vector<uBYTE> PageFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uBYTE>(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteBytes(const std::string& path, const std::vector<uBYTE>& bytes) {
+void WritePageFile(const std::string& path, const std::vector<uBYTE>& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
-std::vector<uBYTE> Marker(sLONG8 n) {
+std::vector<uBYTE> PageMarker(sLONG8 n) {
   std::string text = "record-marker-" + std::to_string(n) + "-end";
   return std::vector<uBYTE>(text.begin(), text.end());
 }
 
-struct Data {
+struct PageData {
   TempDir dir;
   std::string structure = dir.File("p.QZB"), data = dir.File("p.QZD");
   VRefPtr<CDBQzBase> base;
 
-  Data() {
+  PageData() {
     base = CreateBase(structure);
     EXPECT_EQ(base->CreateTable(Table("Doc", {Field("n", DB_LONG8), Field("mark", DB_BLOB)}), nullptr), VE_OK);
     EXPECT_EQ(base->CreateDataFile(data), VE_OK);
     VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
     VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
     VRefPtr<CDBQzTable> table = base->RetainTable(1);
-    for (sLONG8 n = 1; n <= 300; ++n) AddRecord(*table, bc.Get(), {Int(n), DBQzValue::Bytes(Marker(n))});
+    for (sLONG8 n = 1; n <= 300; ++n) AddRecord(*table, bc.Get(), {Int(n), DBQzValue::Bytes(PageMarker(n))});
     bc = nullptr;
     base->Close();
     base = nullptr;
@@ -52,8 +52,8 @@ struct Data {
 }  // namespace
 
 TEST(DBQzPageChecksum, ANewDataFileCarriesThemAndChecksClean) {
-  Data d;
-  std::vector<uBYTE> bytes = ReadBytes(d.data);
+  PageData d;
+  std::vector<uBYTE> bytes = PageFileBytes(d.data);
   ASSERT_GT(bytes.size(), 4096u);
   EXPECT_EQ(bytes[20], kDBQzPageReserve);
   std::vector<std::string> problems;
@@ -64,15 +64,15 @@ TEST(DBQzPageChecksum, ANewDataFileCarriesThemAndChecksClean) {
 }
 
 TEST(DBQzPageChecksum, AByteChangedInARecordIsFoundByTheCheckAndByTheRead) {
-  Data d;
-  std::vector<uBYTE> bytes = ReadBytes(d.data);
-  std::vector<uBYTE> mark = Marker(217);
+  PageData d;
+  std::vector<uBYTE> bytes = PageFileBytes(d.data);
+  std::vector<uBYTE> mark = PageMarker(217);
   auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
   ASSERT_NE(at, bytes.end());
   const size_t offset = size_t(at - bytes.begin()) + 3;
   const int pageSize = int(bytes[16]) << 8 | bytes[17];
   bytes[offset] ^= 0x01;  // "record" becomes "recnrd": SQLite's own check sees nothing
-  WriteBytes(d.data, bytes);
+  WritePageFile(d.data, bytes);
 
   std::vector<std::string> problems;
   ASSERT_EQ(DBQzCheckPageChecksums(d.data, problems, nullptr), VE_OK);
@@ -94,7 +94,7 @@ TEST(DBQzPageChecksum, AByteChangedInARecordIsFoundByTheCheckAndByTheRead) {
   bool wrong = false;
   for (sLONG rn = 0; rn < 300 && err == VE_OK; ++rn) {
     VRefPtr<CDBQzRecord> record = table->LoadRecord(rn, false, bc.Get(), err);
-    if (record && record->GetFieldValue(2)->GetBytes() != Marker(record->GetFieldValue(1)->GetInteger())) wrong = true;
+    if (record && record->GetFieldValue(2)->GetBytes() != PageMarker(record->GetFieldValue(1)->GetInteger())) wrong = true;
   }
   EXPECT_FALSE(wrong);
   EXPECT_EQ(err, MakeDBError(kDBErr_PageChecksum));
@@ -145,7 +145,7 @@ TEST(DBQzPageChecksum, AFileWithoutReservedBytesIsReadAsBefore) {
   ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), VE_OK);
   ASSERT_EQ(connection.Exec("PRAGMA journal_mode=WAL; CREATE TABLE t(a); INSERT INTO t VALUES(1), (2)"), VE_OK);
   connection.Close();
-  std::vector<uBYTE> bytes = ReadBytes(path);
+  std::vector<uBYTE> bytes = PageFileBytes(path);
   EXPECT_EQ(bytes[20], 0);
   std::vector<std::string> problems;
   bool checked = true;
@@ -153,7 +153,7 @@ TEST(DBQzPageChecksum, AFileWithoutReservedBytesIsReadAsBefore) {
   EXPECT_FALSE(checked);
   ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE), VE_OK);
   EXPECT_EQ(connection.Exec("INSERT INTO t VALUES(3)"), VE_OK);
-  EXPECT_EQ(ReadBytes(path)[20], 0);
+  EXPECT_EQ(PageFileBytes(path)[20], 0);
 }
 
 // A copy made with a small page cache writes pages before its first one, which names the
