@@ -280,7 +280,7 @@ void Command_336(CommandCall& call, sLONG) {
   bool known = process > 0 && process <= GetHighestProcessNumber();
   taskuser* record = known ? ProcessRecord(process) : nullptr;
   SetTextParameter(call, 2, record ? record->GetName() : VString());
-  SetLongParameter(call, 3, known ? GetProcessState(process) : -100);
+  SetLongParameter(call, 3, known ? GetLanguageProcessState(process) : -100);
   if (known) SetLongParameter(call, 4, GetProcessTicks(process, nullptr));
   if (call.parameterCount >= 5) SetBooleanParameter(call, 5, known && ProcessExists(process) && !IsProcessHidden(process));
   if (call.parameterCount >= 6) SetLongParameter(call, 6, record ? record->GetSerial() : 0);

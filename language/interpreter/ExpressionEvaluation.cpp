@@ -547,7 +547,9 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
         kind == kTokenCloseBrace || kind == kTokenCloseIndex) {
       break;
     }
-    if (parameterMode && (kind == kTokenAssignment || kind == kTokenPointer)) {
+    // A pointer made at the start (`->$m{2}->`) is read; only the dereference after a value is
+    // given back.
+    if (parameterMode && (kind == kTokenAssignment || (kind == kTokenPointer && !expectOperand))) {
       link.fPosition = start;
       lastKind = kTokenEndOfLine;
       break;
