@@ -775,7 +775,7 @@ TEST_P(MethodSemanticsAtBeep, AnErrorMethodThatAbortsEndsEveryLevel) {
     Context()->SetErrorHandlerName(nexa::VString("OnErrAbort"));
     Context()->SetErrorHandlerFlag(true);
   }
-  DefineRecursionToLeaf({L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1), L().Method("Mark")});
+  DefineRecursionToLeaf({L().Param(0).Assign().Long(1).Op(kOpDivide).Str("a"), L().Method("Mark")});
   EXPECT_EQ(Run("Main"), -1000);
   EXPECT_EQ(gMethodsAtBeep, std::vector<std::string>{"OnErrAbort"});
   EXPECT_EQ(Value("vErrors"), "long 1");
@@ -796,7 +796,7 @@ TEST_P(MethodSemanticsAtBeep, TheLeafAndTheErrorMethodSeeTheirOwnNames) {
     Context()->SetErrorHandlerName(nexa::VString("OnErrBeep"));
     Context()->SetErrorHandlerFlag(true);
   }
-  DefineRecursionToLeaf({L().Cmd(151), L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1), L().Cmd(151)});
+  DefineRecursionToLeaf({L().Cmd(151), L().Param(0).Assign().Long(1).Op(kOpDivide).Str("a"), L().Cmd(151)});
   EXPECT_EQ(Run("Main"), 0);
   EXPECT_EQ(gMethodsAtBeep, (std::vector<std::string>{"Leaf", "OnErrBeep", "Leaf", "OnErrBeep", "OnErrBeep",
                                                        "OnErrBeep", "OnErrBeep", "OnErrBeep", "OnErrBeep"}));
