@@ -48,6 +48,11 @@ def append_work():
     for i in range(1, 100001):
         t = t + "x"
     return len(t)
+def build_work():
+    t = ""
+    for k in range(1, 20001):
+        t = t + "x" + str(k) + "y"
+    return len(t)
 def array_work():
     a = [0] * 200001
     for i in range(1, 200001):
@@ -68,7 +73,7 @@ def fib_work():
     return result
 # Fib(25) is timed over ten calls a round, as the method side times it.
 for name, work, calls in (("loop", loop_work, 1), ("fib", fib_work, 10), ("append", append_work, 1),
-                          ("array", array_work, 1), ("grow", grow_work, 1)):
+                          ("build", build_work, 1), ("array", array_work, 1), ("grow", grow_work, 1)):
     best = -1
     for _ in range(5):
         start = time.perf_counter()
@@ -165,7 +170,7 @@ int main(int argc, char** argv) {
 
   std::printf("%-8s %12s %12s %10s  %s\n", "work", "qzdeskrun ms", "python3 ms", "ratio", "");
   int status = 0;
-  for (const char* name : {"loop", "fib", "append", "array", "grow"}) {
+  for (const char* name : {"loop", "fib", "append", "build", "array", "grow"}) {
     auto q = qz.find(name);
     auto p = python.find(name);
     if (q == qz.end()) {

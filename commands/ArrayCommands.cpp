@@ -180,7 +180,7 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
   if (FindFrameVariableParameter(call, 1, &found)) {
     ValueCell array;
     CopyValueCellRaw(&SlotRecord(found.record)->value, &array);
-    if (IsArrayValueType(array.type) && array.type != VT_ARRAY_2D) {
+    if (IsArrayValueType(array.type)) {
       if (selector == 0 && count == 0) return;
       sWORD code;
       if (selector == 1) {
@@ -202,7 +202,8 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
   sWORD code = kErrNoTarget;
   {
     VDataSource_array array(source.fSource);
-    if (!source || !array.IsLoadedArray() || array.GetValueType(nullptr) == VT_ARRAY_2D) {
+    // Rows of a two-dimensional array come and go as elements do, each new one shaped as row 0.
+    if (!source || !array.IsLoadedArray()) {
       // The reading of a copy tells which error it is (a literal, an element past the end...).
       ArrayParameter(call, 1, ArrayParameter::kBorrow).RaiseNotAnArray();
       return;

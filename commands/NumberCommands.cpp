@@ -7,6 +7,8 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VReal.h"
@@ -154,8 +156,15 @@ void DoRandom(CommandCall& call, sLONG) {
 void DoSetRealTolerance(CommandCall& call, sLONG) {
   double tolerance = GetRealParameter(call, 1);
   if (!(tolerance >= 0 && tolerance <= 0.001)) return;
-  // The standalone context keeps the tolerance on the context itself.
-  (void)tolerance;
+  if (VDBLanguageContext* context = GetCallLanguageContext(call)) {
+    if (VDBLanguageRoot* root = context->GetRoot()) {
+      root->ApplyRealComparisonLevel(tolerance);
+      return;
+    }
+  }
+  // A context of its own (tests, formulas outside a database) keeps the level itself.
+  if (IInterpreterContext* view = call.block ? call.block->GetInterpreterContext() : nullptr)
+    view->SetRealPrecision(tolerance);
 }
 
 namespace {

@@ -128,6 +128,12 @@ void Command_323(CommandCall& call, sLONG) {
   // No delay still gives the other processes their turn.
   if (ticks <= 0) return YieldToScheduler();
   // The process sleeps in its event wait: the forms it shows meanwhile get their events in order.
+  processinfo* record = VQzScheduler::GetCurrentProcessRecord();
+  struct Delaying {
+    processinfo* record;
+    ~Delaying() { record->delaying = false; }
+  } delaying{record};
+  record->delaying = true;
   const nexa::uLONG start = nexa::VSystem::GetCurrentTicks();
   for (;;) {
     const nexa::uLONG waited = nexa::VSystem::GetCurrentTicks() - start;
@@ -141,7 +147,7 @@ void Command_323(CommandCall& call, sLONG) {
 // Process state.
 void Command_330(CommandCall& call, sLONG) {
   sLONG process = GetLongParameter(call, 1);
-  SetLongResult(call, process <= 0 ? -100 : GetProcessState(process));
+  SetLongResult(call, process <= 0 ? -100 : GetLanguageProcessState(process));
 }
 
 // Process number: the process with that name, 0 when none.
@@ -206,8 +212,10 @@ std::vector<nexa::VWindow> ProcessWindows(sLONG process) {
 void Command_319(CommandCall& call, sLONG) {
   sLONG process = GetLongParameter(call, 1);
   if (GetPendingLanguageErrorCode() != 0 || process <= 0 || !ProcessExists(process)) return;
+  const bool itself = process == CurrentProcessNumber();
   PauseProcess(process);
-  if (process == CurrentProcessNumber()) YieldToScheduler();
+  if (processinfo* record = itself ? VQzScheduler::GetCurrentProcessRecord() : nullptr) record->pausedItself = true;
+  if (itself) YieldToScheduler();
 }
 
 // Resume process; a negative number keeps the process's delay.
@@ -272,7 +280,7 @@ void Command_336(CommandCall& call, sLONG) {
   bool known = process > 0 && process <= GetHighestProcessNumber();
   taskuser* record = known ? ProcessRecord(process) : nullptr;
   SetTextParameter(call, 2, record ? record->GetName() : VString());
-  SetLongParameter(call, 3, known ? GetProcessState(process) : -100);
+  SetLongParameter(call, 3, known ? GetLanguageProcessState(process) : -100);
   if (known) SetLongParameter(call, 4, GetProcessTicks(process, nullptr));
   if (call.parameterCount >= 5) SetBooleanParameter(call, 5, known && ProcessExists(process) && !IsProcessHidden(process));
   if (call.parameterCount >= 6) SetLongParameter(call, 6, record ? record->GetSerial() : 0);

@@ -121,6 +121,11 @@ class FormatEngine {
     Text integer = split == npos ? text : text.substr(0, split);
     Text fraction = split == npos ? Text() : text.substr(split + 1);
     RoundDecimalText(integer, fraction, CountFractionPlaceholders());
+    // A negative value that rounds to zero shows no sign: "-0.00" reads as a different number.
+    if (integer.find_first_of(u"123456789") == npos && fraction.find_first_of(u"123456789") == npos) {
+      size_t minus = integer.find(u'-');
+      if (minus != npos) integer.erase(minus, 1);
+    }
     PlaceFraction(fraction);
     Text leftover = PlaceInteger(integer);
     FillFraction();

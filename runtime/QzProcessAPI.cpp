@@ -89,6 +89,15 @@ sLONG GetProcessState(sLONG n) {
   return 0;
 }
 
+sLONG GetLanguageProcessState(sLONG n) {
+  sLONG state = GetProcessState(n);
+  processinfo* p = state < 0 ? nullptr : Record(n);
+  if (!p) return state;
+  if (p->paused) return p->pausedItself ? 5 : p->hidden ? 6 : 2;
+  if (p->delaying) return 1;
+  return state;
+}
+
 sLONG PauseProcess(sLONG n) {
   if (processinfo* p = Record(n)) p->paused = true;
   return GetHighestProcessNumber() + 1;
@@ -115,6 +124,7 @@ void ResumeProcess(sLONG n) {
   if (!p) return;
   p->pauseRequested = false;
   p->paused = false;
+  p->pausedItself = false;
   if (!keepDelay && !p->watchedValue) p->delayTicks = 0;
 }
 

@@ -32,6 +32,10 @@ void EnterExclusiveSection(bool end);
 // -100 outside the table, -1 empty slot, 5 paused, 2 event wait, 6 event wait while hidden,
 // 3 I/O wait, 4 value wait, 1 delayed, 0 running or ready.
 nexa::sLONG GetProcessState(nexa::sLONG n);
+// The state the language's process state command answers: 5 paused by itself, 2 paused by
+// another process (6 when hidden), 1 delayed (also while waiting out its delay in its event
+// wait), otherwise as GetProcessState.
+nexa::sLONG GetLanguageProcessState(nexa::sLONG n);
 nexa::sLONG PauseProcess(nexa::sLONG n);  // the number of slots
 void RequestProcessPause(nexa::sLONG n);
 void PauseIfRequested();

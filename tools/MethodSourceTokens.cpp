@@ -12,6 +12,7 @@
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "runtime/QzStringLists.h"
+#include "tools/CommandCallCounts.h"
 #include "tools/SQLBlockCheck.h"
 
 using namespace nexa;
@@ -106,7 +107,8 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
     if (HasOpenTextLiteral(statement)) {
       LookupIndexedString(message, kLineCheckMessageList, 7);
       fail(first, message);
-    } else if (parser.CheckLine(message, 0, nullptr, false) || !CheckStatementShape(parser, message, formula)) {
+    } else if (parser.CheckLine(message, 0, nullptr, false) || !CheckStatementShape(parser, message, formula) ||
+               !CommandCallCounts::Check(parser, message)) {
       fail(first, message);
     }
   }

@@ -222,11 +222,14 @@ TEST(ArrayCommands, ErrorsOfArrayCommands) {
   EXPECT_EQ(runner.Run("Longint array(aL;3)\rSort array(aL)"), 0);
   EXPECT_EQ(runner.Run("vX:=3\rvR:=Size of array(vX)"), 52);
   EXPECT_EQ(runner.Run("Longint array(aL;1)\rDelete elements(aL;0;1)"), 53);
-  // Inserting or deleting needs a one-dimensional array variable; the check comes before a count of 0.
+  // Inserting or deleting needs an array variable; the check comes before a count of 0.
   EXPECT_EQ(runner.Run("vX:=3\rInsert elements(vX;1)"), 52);
   EXPECT_EQ(runner.Run("vX:=3\rInsert elements(vX;1;0)"), 52);
-  EXPECT_EQ(runner.Run("Longint array(aL;2;2)\rInsert elements(aL;1)"), 52);
-  EXPECT_EQ(runner.Run("Longint array(aL;2;2)\rInsert elements(aL{1};1)"), 52);
+  // Rows of a two-dimensional array come and go as elements do.
+  EXPECT_EQ(runner.Run("Longint array(aL;2;2)\rInsert elements(aL;1)\rvR:=Size of array(aL)"), 0);
+  EXPECT_EQ(runner.Number("vR"), 3);
+  EXPECT_EQ(runner.Run("Longint array(aL;3;2)\rDelete elements(aL;1;2)\rvR:=Size of array(aL)"), 0);
+  EXPECT_EQ(runner.Number("vR"), 1);
 }
 
 }  // namespace

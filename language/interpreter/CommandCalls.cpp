@@ -547,7 +547,8 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
         break;
       case 14:
       case 19:
-        accepted = isVariable || isField;
+        // The row of a two-dimensional array is an array variable of its own, as for kind 12.
+        accepted = isVariable || isField || (second == -1 && IsRowOfTwoDimArray(ps, record));
         break;
       case 15:
         accepted = isTable;

@@ -167,12 +167,17 @@ void DereferencePostfix(calculLink& link, ValueCell* operand, bool parameterMode
     if (!reference || !reference->isVariable || reference->u.variable.name[0] == 0) return;
     VariableReference copy = *reference;
     sLONG element = copy.u.variable.elementIndex;
+    sLONG second = -1;
     sLONG index;
     if (element == -1 && PeekToken(link)[0] == kTokenOpenBrace && ReadIndex(link, kTokenOpenBrace, &index)) {
       element = index;
     }
+    // The element of a row, after the row's index or a pointer to the row, as on the variable.
+    if (element != -1 && !IsLanguageErrorPending() && PeekToken(link)[0] == kTokenOpenBrace)
+      ReadIndex(link, kTokenOpenBrace, &second);
+    if (IsLanguageErrorPending()) return;
     ValueCell value;
-    ReadVariableValue(link, &value, copy.u.variable.name, copy.scope, copy.u.variable.owner, element, -1);
+    ReadVariableValue(link, &value, copy.u.variable.name, copy.scope, copy.u.variable.owner, element, second);
     ClearValueCell(operand);
     *operand = value;
   }
@@ -542,7 +547,9 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
         kind == kTokenCloseBrace || kind == kTokenCloseIndex) {
       break;
     }
-    if (parameterMode && (kind == kTokenAssignment || kind == kTokenPointer)) {
+    // A pointer made at the start (`->$m{2}->`) is read; only the dereference after a value is
+    // given back.
+    if (parameterMode && (kind == kTokenAssignment || (kind == kTokenPointer && !expectOperand))) {
       link.fPosition = start;
       lastKind = kTokenEndOfLine;
       break;

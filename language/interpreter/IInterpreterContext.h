@@ -64,6 +64,7 @@ class IInterpreterContext {
   // Two reals are equal when they differ by at most this: read by every comparison of numbers,
   // hence held here rather than asked.
   double GetRealPrecision() const { return fRealPrecision; }
+  void SetRealPrecision(double precision) { fRealPrecision = precision; }
   // Whether two pointers designate the same variable or field.
   virtual bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) = 0;
 

@@ -28,6 +28,8 @@ namespace {
 
 // Deeper nesting is read from the tokens, whose reader checks the stack at every level.
 constexpr int kDeepestNesting = 24;
+// The most parts `$t:=$t+A+B...` appends where the text is.
+constexpr size_t kMostAppendedParts = 8;
 
 bool IsTerminator(uint8_t kind) {
   return kind == kTokenEndOfLine || kind == kTokenSeparator || kind == kTokenCloseParenthesis ||
@@ -323,6 +325,11 @@ class OperandRunner {
   bool Index(const OperandExpression& expression, sLONG* index);
   sWORD Call(const OperandTerm& term, ValueCell* result);
   void Run(const OperandLine& line, ValueCell* result);
+  // `$t:=$t+A+B...` (appendsParts) with $t holding a Unicode text: the parts are evaluated in
+  // turn and, when all are texts, appended to $t (true). A part that is no text makes the value
+  // the general way from what was evaluated, into `value` with `evaluated` set (false); so does
+  // an error, which leaves `value` undefined.
+  bool AppendParts(const OperandLine& line, const ReferenceRecord& record, ValueCell* value, bool* evaluated);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -486,6 +493,79 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
     return;
   }
   fLink.fAfterLast = expression.end;
+}
+
+bool OperandRunner::AppendParts(const OperandLine& line, const ReferenceRecord& record, ValueCell* value,
+                                bool* evaluated) {
+  const std::vector<OperandTerm>& terms = line.value.terms;
+  value->type = VT_UNDEFINED;
+  *evaluated = true;
+  ValueCell cells[kMostAppendedParts];
+  size_t count = 0;
+  sLONG8 added = 0;
+  bool texts = true;
+  auto release = [&cells, &count]() {
+    for (size_t k = 0; k < count; ++k) ClearValueCell(&cells[k]);
+  };
+  for (size_t i = 1; i < terms.size(); ++i) {
+    ValueCell& cell = cells[count];
+    cell.type = VT_UNDEFINED;
+    const bool ok = Term(terms[i], &cell);
+    ++count;
+    if (!ok || IsLanguageErrorPending()) {
+      release();
+      return false;
+    }
+    fLink.fAfterLast = terms[i].end;
+    if (cell.type != VT_UNITEXT) {
+      texts = false;
+      break;
+    }
+    added += cell.u.unitext.length;
+  }
+  VQzVariables* table;
+  Handle target = FindSlotVariable(fState, fContext, line.slot, &table);
+  if (texts && target && SlotRecord(target)->value.type == VT_UNITEXT) {
+    const TextPayload* parts[kMostAppendedParts];
+    for (size_t k = 0; k < count; ++k) parts[k] = &cells[k].u.unitext;
+    if (added > 0) AppendTextsToVariable(fLink, record, target, parts, int(count), added, line.value.end);
+    release();
+    fLink.fPosition = fLink.fAfterLast = line.value.end;
+    return true;
+  }
+  // As the general way combines them: the variable's value, then each part in turn.
+  if (!target || !CopyValueCell(&SlotRecord(target)->value, value)) value->type = VT_UNDEFINED;
+  size_t used = 0;
+  for (size_t i = 1; i < terms.size(); ++i) {
+    ValueCell operand;
+    operand.type = VT_UNDEFINED;
+    if (used < count) {
+      CopyValueCellRaw(&cells[used], &operand);
+      cells[used++].type = VT_UNDEFINED;
+    } else if (!Term(terms[i], &operand) || IsLanguageErrorPending()) {
+      ClearValueCell(&operand);
+      break;
+    }
+    fLink.fAfterLast = terms[i].end;
+    ValueCell combined;
+    sWORD err = ApplyOperator(value, &operand, terms[i].op, terms[i].negate, &combined, fContext);
+    ClearValueCell(value);
+    ClearValueCell(&operand);
+    CopyValueCellRaw(&combined, value);
+    if (err != 0) {
+      ClearValueCell(value);
+      RaiseExpressionError(fLink, err);
+    }
+    if (IsLanguageErrorPending()) break;
+  }
+  release();
+  if (IsLanguageErrorPending()) {
+    ClearValueCell(value);
+    value->type = VT_UNDEFINED;
+    return false;
+  }
+  fLink.fAfterLast = line.value.end;
+  return false;
 }
 
 const ValueCell* OperandRunner::Borrow(const OperandTerm& term) {
@@ -690,6 +770,8 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       // general way without the reference record being made.
       VQzVariables* held;
       Handle target = line.appends ? FindSlotVariable(fState, fContext, line.slot, &held) : nullptr;
+      ValueCell value;
+      bool evaluated = false;
       if (target && SlotRecord(target)->value.type == VT_UNITEXT) {
         ReferenceRecord record;
         record.kind = kReferenceVariable;
@@ -697,10 +779,10 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
         record.scope = variable.scope;
         record.slot = line.slot;
         if (AppendTextInPlace(fLink, record)) return;
+        if (line.appendsParts && fState->unicode && AppendParts(line, record, &value, &evaluated)) return;
       }
       if (line.joinsTexts && JoinTextsInPlace(*fState, fContext, line, &fLink.fAfterLast)) return;
-      ValueCell value;
-      Evaluate(line.value, &value);
+      if (!evaluated) Evaluate(line.value, &value);
       if (IsLanguageErrorPending()) {
         ClearValueCell(&value);
         return;
@@ -815,6 +897,26 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line) {
   OperandCompiler compiler(line);
   if (!compiler.Line(*compiled)) return nullptr;
   compiled->lean = CompileLeanLine(*compiled);
+  if (compiled->appends) {
+    const std::vector<OperandTerm>& terms = compiled->value.terms;
+    bool parts = terms.size() <= kMostAppendedParts + 1;
+    for (size_t i = 1; parts && i < terms.size(); ++i) parts = terms[i].op == kOpPlus && !terms[i].negate;
+    // The target's own token comes first in the value; any later one, a pointer or a method call
+    // could see the text while it grows.
+    const DecodedToken* first = nullptr;
+    for (const DecodedToken& token : line.tokens) {
+      if (!parts || token.position < compiled->valueStart) continue;
+      if (!first && IsVariableKind(token.kind)) {
+        first = &token;
+        continue;
+      }
+      if (token.kind == kTokenMethod || token.kind == kTokenPointer || token.kind == kTokenPluginCommand ||
+          (IsVariableKind(token.kind) && token.slot == compiled->slot)) {
+        parts = false;
+      }
+    }
+    compiled->appendsParts = parts && first && first->slot == compiled->slot;
+  }
   return compiled;
 }
 

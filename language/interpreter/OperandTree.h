@@ -75,6 +75,9 @@ struct OperandLine {
   nexa::sWORD valueStart = 0; // position after the assignment token
   bool appends = false;       // `$t:=$t+...`: may append to the text where it is
   bool joinsTexts = false;    // `$t:=A+B...` of texts or other variables: may write over $t's text
+  // `$t:=$t+A+B...` whose parts read nothing that could read or change $t (no $t, no pointer, no
+  // project method call): the parts may be evaluated first and then appended where $t's text is.
+  bool appendsParts = false;
   // Every operand is a number, a text, a parameter, a variable, a group or a project method call,
   // and the line one of the shapes the lean runner (LeanLines.h) takes: its steps, run there.
   std::shared_ptr<const LeanCode> lean;

@@ -73,7 +73,8 @@ sLONG8 WrapAdd8(sLONG8 a, sLONG8 b) { return sLONG8(uint64_t(a) + uint64_t(b)); 
 sLONG8 WrapSub8(sLONG8 a, sLONG8 b) { return sLONG8(uint64_t(a) - uint64_t(b)); }
 sLONG8 WrapMul8(sLONG8 a, sLONG8 b) { return sLONG8(uint64_t(a) * uint64_t(b)); }
 
-// The callers refuse a divisor of 0; the one overflowing quotient wraps.
+// Integer division and remainder by 0 give 0, as applications expect; the one overflowing
+// quotient wraps.
 template <class T>
 T IntDiv(T a, T b) {
   if (b == 0) return 0;
@@ -131,19 +132,16 @@ sWORD RealWithReal(double l, double r, uint8_t op, double precision, ValueCell* 
       SetReal(result, l * r);
       return 0;
     case kOpDivide:
-      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, l / r);
       return 0;
     case kOpPower:
       SetReal(result, Power(l, r));
       return 0;
     case kOpIntegerDivide:
-      if (r == 0) return kOpErrDivisionByZero;
-      SetReal(result, std::floor(l / r));
+      // By 0 the quotient is 0, as for the integers, not the infinity that "/" gives.
+      SetReal(result, r == 0 ? 0.0 : std::floor(l / r));
       return 0;
     case kOpModulo:
-      // Both operands are rounded first: the divisor may round to 0.
-      if (RoundRealToLong(r) == 0) return kOpErrDivisionByZero;
       SetReal(result, RealModulo(l, r));
       return 0;
     default:
@@ -192,7 +190,6 @@ sWORD LongWithLong(sLONG l, sLONG r, uint8_t op, ValueCell* result) {
       SetLong(result, WrapMul(l, r));
       return 0;
     case kOpDivide:
-      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, double(l) / double(r));
       return 0;
     case kOpAnd:
@@ -208,11 +205,9 @@ sWORD LongWithLong(sLONG l, sLONG r, uint8_t op, ValueCell* result) {
       SetReal(result, Power(l, r));
       return 0;
     case kOpIntegerDivide:
-      if (r == 0) return kOpErrDivisionByZero;
       SetLong(result, IntDiv(l, r));
       return 0;
     case kOpModulo:
-      if (r == 0) return kOpErrDivisionByZero;
       SetLong(result, IntMod(l, r));
       return 0;
     case kOpShiftRight: {
@@ -257,18 +252,15 @@ sWORD Long8WithLong8(sLONG8 l, sLONG8 r, uint8_t op, ValueCell* result) {
       SetLong8(result, WrapMul8(l, r));
       return 0;
     case kOpDivide:
-      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, double(l) / double(r));
       return 0;
     case kOpPower:
       SetReal(result, Power(double(l), double(r)));
       return 0;
     case kOpIntegerDivide:
-      if (r == 0) return kOpErrDivisionByZero;
       SetLong8(result, IntDiv(l, r));
       return 0;
     case kOpModulo:
-      if (r == 0) return kOpErrDivisionByZero;
       SetLong8(result, IntMod(l, r));
       return 0;
     default:
@@ -288,18 +280,15 @@ sWORD TimeWithTime(sLONG l, sLONG r, uint8_t op, ValueCell* result) {
       SetReal(result, double(l) * double(r));
       return 0;
     case kOpDivide:
-      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, double(l) / double(r));
       return 0;
     case kOpPower:
       SetReal(result, Power(l, r));
       return 0;
     case kOpIntegerDivide:
-      if (r == 0) return kOpErrDivisionByZero;
       SetTime(result, IntDiv(l, r));
       return 0;
     case kOpModulo:
-      if (r == 0) return kOpErrDivisionByZero;
       SetTime(result, IntMod(l, r));
       return 0;
     default:

@@ -44,7 +44,6 @@ enum : nexa::sWORD {
   kOpErrTexts = 13,
   kOpErrDates = 14,
   kOpErrTypes = 15,
-  kOpErrDivisionByZero = 20,
   kOpErrTextTooLong = 27,
   kOpErrPictures = 70,
 };

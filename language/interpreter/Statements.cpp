@@ -39,6 +39,18 @@ bool IsIndexNumber(uint8_t type) { return type == VT_REAL || type == VT_LONGINT 
 
 void RaiseOnBlock(calcblock* block, sWORD code) { RaiseLanguageError(block, code); }
 
+// The indexes after a dereference, as after the variable itself: `$p->{2}{3}`, and `{3}` after a
+// pointer to the row `->$m{2}`.
+void ReadIndexesAfterPointer(calculLink& link, ReferenceRecord& record, sLONG& second) {
+  second = -1;
+  sLONG index;
+  if (record.element == -1 && PeekToken(link)[0] == kTokenOpenBrace && ReadIndex(link, kTokenOpenBrace, &index)) {
+    record.element = index;
+  }
+  if (record.element != -1 && !IsLanguageErrorPending() && PeekToken(link)[0] == kTokenOpenBrace)
+    ReadIndex(link, kTokenOpenBrace, &second);
+}
+
 // Follows pointers held by the record's variable while a dereference follows.
 void FollowPointers(calculLink& link, ReferenceRecord& record, sLONG& second) {
   IInterpreterContext* context = link.GetContext();
@@ -81,15 +93,12 @@ void FollowPointers(calculLink& link, ReferenceRecord& record, sLONG& second) {
     record.scope = target.scope;
     record.owner = target.u.variable.owner;
     record.element = target.u.variable.elementIndex;
-    sLONG index;
-    if (record.element == -1 && PeekToken(link)[0] == kTokenOpenBrace && ReadIndex(link, kTokenOpenBrace, &index)) {
-      record.element = index;
-    }
+    ReadIndexesAfterPointer(link, record, second);
   }
 }
 
 // The record becomes what the pointer value designates.
-void RecordFromPointer(calculLink& link, const ValueCell* pointer, ReferenceRecord& record) {
+void RecordFromPointer(calculLink& link, const ValueCell* pointer, ReferenceRecord& record, sLONG& second) {
   const VariableReference* reference = PointerReference(pointer);
   if (!reference) {
     record.kind = kReferenceNone;
@@ -106,10 +115,7 @@ void RecordFromPointer(calculLink& link, const ValueCell* pointer, ReferenceReco
   record.scope = reference->scope;
   record.owner = reference->u.variable.owner;
   record.element = reference->u.variable.elementIndex;
-  sLONG index;
-  if (record.element == -1 && PeekToken(link)[0] == kTokenOpenBrace && ReadIndex(link, kTokenOpenBrace, &index)) {
-    record.element = index;
-  }
+  ReadIndexesAfterPointer(link, record, second);
 }
 
 }  // namespace
@@ -187,12 +193,13 @@ bool ParseReference(calculLink& link, ReferenceRecord& record, sLONG& second) {
     case kTokenCommand:
     case kTokenOpenParenthesis:
     case kTokenMethod:
-    case kTokenPluginCommand: {
+    case kTokenPluginCommand:
+    case kTokenPointer: {  // `->$m{2}->`: what a pointer made on the spot designates
       ValueCell value;
       EvaluateExpression(&value, link, true);
       if (value.type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
         ReadToken(link);
-        RecordFromPointer(link, &value, record);
+        RecordFromPointer(link, &value, record, second);
         FollowPointers(link, record, second);
       }
       ClearValueCell(&value);
@@ -226,7 +233,7 @@ bool ParseReference(calculLink& link, ReferenceRecord& record, sLONG& second) {
       EvaluateExpression(&value, link, true);
       if (value.type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
         ReadToken(link);
-        RecordFromPointer(link, &value, record);
+        RecordFromPointer(link, &value, record, second);
         FollowPointers(link, record, second);
       }
       ClearValueCell(&value);
@@ -569,7 +576,12 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
     token = operand + 1;
   }
   if (count == 0 || token->kind != kTokenEndOfLine || added == 0) return false;
+  AppendTextsToVariable(link, record, target, parts, count, added, token->position);
+  return true;
+}
 
+void AppendTextsToVariable(calculLink& link, const ReferenceRecord& record, Handle target,
+                           const TextPayload* const* parts, int count, sLONG8 added, sWORD end) {
   // An undeclared variable that alone holds a buffer with room takes the parts where it is (the
   // buffers grow by half each time they are remade, so most appends land here).
   VariableRecord* variable = SlotRecord(target);
@@ -585,8 +597,8 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
     held.length = sLONG(held.length + added);
     held.tag = TakeTextTag();
     ++variable->stamp;
-    link.fPosition = token->position;
-    return true;
+    link.fPosition = end;
+    return;
   }
   // The variable lets go of its text first: alone, the text then grows where it is.
   nexa::VString text;
@@ -597,9 +609,8 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   ValueCell value;
   value.marker = 0;
   StringToTextCell(text, &value);
-  link.fPosition = token->position;
+  link.fPosition = end;
   AssignVariable(&value, 0, link, record.scope, record.name, record.slot);
-  return true;
 }
 
 Handle ExtractFirstParameter(Handle line) {
@@ -736,7 +747,7 @@ void ExecuteStatement(calculLink& link) {
         SetPendingLanguageErrorCode(code);
         if (code == 0 && value.type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
           ReadToken(link);
-          RecordFromPointer(link, &value, record);
+          RecordFromPointer(link, &value, record, second);
           FollowPointers(link, record, second);
           ClearValueCell(&value);
           if (record.kind == kReferenceField) {

@@ -83,6 +83,11 @@ void StoreIntoPart(calculLink& link, uint8_t scope, const uint8_t* name, nexa::s
 // read from the link's position after the assignment: the texts are appended in place when $t
 // is the only holder of its text. False, with nothing read or changed, for any other line.
 bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record);
+// Appends the texts (`added` units in all) to the Unicode text the record's variable holds: where
+// it is when the variable is undeclared, alone holds it and has room, else through a text grown
+// by half; the reader then goes on at `end`.
+void AppendTextsToVariable(calculLink& link, const ReferenceRecord& record, Handle target,
+                           const TextPayload* const* parts, int count, nexa::sLONG8 added, nexa::sWORD end);
 // A new line (the caller's) of the tokens of the first parameter of the first call in the line;
 // null when there are none.
 Handle ExtractFirstParameter(Handle line);

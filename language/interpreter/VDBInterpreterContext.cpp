@@ -39,7 +39,9 @@ bool HasMethod(IQzLanguageDatabase* database, const nexa::VString& name) {
 class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErrorContext {
  public:
   explicit VDBInterpreterContext(VDBLanguageContext* context)
-      : fContext(context), fInterpreted(InterpretedTablesOf(context)) {}
+      : fContext(context), fInterpreted(InterpretedTablesOf(context)) {
+    if (context && context->GetRoot()) fRealPrecision = context->GetRoot()->GetRealComparisonLevel();
+  }
 
   bool GetVariable(uint8_t scope, const uint8_t* name, sLONG owner, ValueCell* out, bool* outDeclared) override {
     out->type = VT_UNDEFINED;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
 #include "language/interpreter/LanguageHooksInstaller.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -82,6 +83,16 @@ void VDBLanguageRoot::SetProcessOption(bool flag) {
   for (auto& entry : root->fContextsByRoot) contexts.push_back(entry.second);
   for (VDBLanguageContext* context : contexts) context->SetProcessOption(flag);
   root->fProcessOptionDefault = flag;
+}
+
+void VDBLanguageRoot::ApplyRealComparisonLevel(double level) {
+  SetRealComparisonLevel(level);
+  VDBLanguageRoot* root = GetOutermostRoot();
+  auto range = root->fContextsByRoot.equal_range(fSerial & kSerialMask);
+  for (auto entry = range.first; entry != range.second; ++entry) {
+    VDBLanguageContext* context = entry->second;
+    if (context->GetRoot() == this) context->GetInterpreterView()->SetRealPrecision(level);
+  }
 }
 
 bool VDBLanguageRoot::GetProcessOptionDefault() { return GetOutermostRoot()->fProcessOptionDefault; }

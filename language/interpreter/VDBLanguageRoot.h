@@ -59,6 +59,9 @@ class VDBLanguageRoot : public nexa::VRefCountable {
   // default of those made later.
   void SetProcessOption(bool flag);
   bool GetProcessOptionDefault();
+  // The real comparison level of this root, given at once to the contexts it made (their
+  // comparisons read it from their own view).
+  void ApplyRealComparisonLevel(double level);
 
   // The context of an identifier; with interprocess, the first context of the root whose serial
   // number is the identifier's low 10 bits. Null when there is none.

@@ -338,6 +338,8 @@ void VListSyntaxAnalyser::ReadSymbol(uint8_t first, State& state, uint8_t defaul
   else if (first == '+' && second == '-')
     symbol = kSymPlusMinus;
   if (symbol != first) NextChar();
+  // The contains operator, written as itself in the catalog.
+  if (first == '%') symbol = kSymPercent;
 
   const int kind = KindOf(symbol);
   state.kind = kind < 0 ? defaultKind : uint8_t(kind);

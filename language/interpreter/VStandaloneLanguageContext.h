@@ -33,7 +33,6 @@ class VStandaloneLanguageContext : public IInterpreterContext, public IQzLanguag
   void SetUnicodeMode(bool unicode) { fUnicode = unicode; }
   void SetStrictOption(bool strict) { fStrict = strict; }
   void SetProcessOption(bool option) { fProcessOption = option; }
-  void SetRealPrecision(double precision) { fRealPrecision = precision; }
   nexa::VErrorContext* GetLastErrors() const { return fLastErrors.Get(); }
   // Reads a process (1) or interprocess (2) variable by name into a copy; false when missing.
   bool CopyVariable(uint8_t scope, const nexa::VString& name, ValueCell* out);

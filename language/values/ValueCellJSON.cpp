@@ -376,18 +376,34 @@ sWORD ValueCellToJSONValue(const ValueCell* cell, VJSONValue& out, bool localDat
   return 0;
 }
 
+// A value read as a text: a string as it is, a number or a boolean as JSON writes it (a text
+// asked of a number is its digits, not nothing).
+namespace {
+nexa::VString TextOfJSONScalar(const VJSONValue& value) {
+  nexa::VString text;
+  if (value.IsNumber()) {
+    nexa::VJSONWriter::StringifyNumber(value.GetNumber(), text);
+  } else if (value.IsBool()) {
+    text = nexa::VString(value.GetBool() ? nexa::VJSONWriter::sTrueString : nexa::VJSONWriter::sFalseString);
+  } else {
+    text = value.GetString();
+  }
+  return text;
+}
+}  // namespace
+
 sWORD JSONValueToValueCell(const VJSONValue& value, ValueCell* cell, bool localDates, bool* taken) {
   *taken = false;
   switch (cell->type) {
     case VT_STRING:
-      VStringToMacString(value.GetString(), cell->u.string, 256);
+      VStringToMacString(TextOfJSONScalar(value), cell->u.string, 256);
       return 0;
     case VT_FIXED_STRING:
-      VStringToMacString(value.GetString(), cell->u.fixedString.string, cell->u.fixedString.declaredLength + 1);
+      VStringToMacString(TextOfJSONScalar(value), cell->u.fixedString.string, cell->u.fixedString.declaredLength + 1);
       return 0;
     case VT_TEXT: {
       std::string bytes;
-      if (!VStringToMacBytes(value.GetString(), bytes, kMaxLegacyTextLength)) return kErrOutOfMemory;
+      if (!VStringToMacBytes(TextOfJSONScalar(value), bytes, kMaxLegacyTextLength)) return kErrOutOfMemory;
       LegacyTextPayload text{0, nullptr};
       if (!JoinLegacyTextPayload(bytes.data(), nullptr, sLONG(bytes.size()), 0, &text)) return kErrOutOfMemory;
       cell->u.text = text;
@@ -395,7 +411,7 @@ sWORD JSONValueToValueCell(const VJSONValue& value, ValueCell* cell, bool localD
       return 0;
     }
     case VT_UNITEXT:
-      InitTextPayload(&cell->u.unitext, value.GetString());
+      InitTextPayload(&cell->u.unitext, TextOfJSONScalar(value));
       *taken = true;
       return 0;
     case VT_REAL:

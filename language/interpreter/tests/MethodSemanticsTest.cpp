@@ -313,25 +313,25 @@ TEST_P(MethodSemanticsInBoth, ErrorsReachTheErrorMethodWithTheirMethodAndLine) {
       {"Down1", {L().Param(0).Assign().Method("Down2").Open().Param(1).Close().Op(kOpPlus).Long(1),
                  L().Var("vAfter1").Assign().Long(1)}},
       {"Down2", {L().Comment("one level more"), L().Param(0).Assign().Method("Down3").Open().Param(1).Close()}},
-      {"Down3", {L().Local("a").Assign().Param(1), L().Local("b").Assign().Long(0),
+      {"Down3", {L().Local("a").Assign().Param(1), L().Local("b").Assign().Str("b"),
                  L().Param(0).Assign().Local("a").Op(kOpDivide).Local("b"), L().Var("vAfter3").Assign().Local("a")}},
   };
   Methods downAndMain = down;
   downAndMain.push_back({"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Method("Down1").Open().Long(5).Close()}});
   const std::vector<Case> cases = {
       // The callee's result stays undefined: the callers then fail on adding to it.
-      {"division by zero three calls down",
+      {"a number divided by a text three calls down",
        downAndMain,
        {{"vError", "long 15"}, {"vErrorMethod", "text Down1"}, {"vErrorLine", "long 1"}, {"vErrors", "long 2"},
         {"vAfter3", "long 5"}, {"vAfter1", "long 1"}, {"vR", "undefined"}}},
       {"the first of them",
        {{"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Method("Down3").Open().Long(5).Close()}}},
-       {{"vError", "long 20"}, {"vErrorMethod", "text Down3"}, {"vErrorLine", "long 3"}, {"vErrors", "long 1"}}},
+       {{"vError", "long 15"}, {"vErrorMethod", "text Down3"}, {"vErrorLine", "long 3"}, {"vErrors", "long 1"}}},
       {"an error in the condition of If takes Else",
-       {{"Main", {L().Var("vErrors").Assign().Long(0), L().If().Open().Long(1).Op(kOpDivide).Long(0).Op(kOpEqual).Long(1).Close(),
+       {{"Main", {L().Var("vErrors").Assign().Long(0), L().If().Open().Long(1).Op(kOpDivide).Str("a").Op(kOpEqual).Long(1).Close(),
                   L().Var("vBranch").Assign().Str("if"), L().Else(), L().Var("vBranch").Assign().Str("else"),
                   L().EndIf()}}},
-       {{"vError", "long 20"}, {"vErrorLine", "long 2"}, {"vBranch", "text else"}, {"vErrors", "long 1"}}},
+       {{"vError", "long 15"}, {"vErrorLine", "long 2"}, {"vBranch", "text else"}, {"vErrors", "long 1"}}},
       {"an error in the condition of While ends the loop",
        {{"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vRuns").Assign().Long(0),
                   L().While().Open().Str("a").Op(kOpPlus).Long(1).Op(kOpEqual).Long(1).Close(),
@@ -372,7 +372,7 @@ TEST_F(MethodSemantics, ACallOfAMethodThatDoesNotExistStopsTheCallChain) {
 // Without an error method the error's dialog tells the user and the whole call chain stops: no
 // line after the faulty one runs, in the callee or in its callers.
 TEST_F(MethodSemantics, WithoutAnErrorMethodTheCallersStop) {
-  Define("Down2", {L().Local("b").Assign().Long(0), L().Param(0).Assign().Long(1).Op(kOpDivide).Local("b"),
+  Define("Down2", {L().Local("b").Assign().Str("b"), L().Param(0).Assign().Long(1).Op(kOpDivide).Local("b"),
                    L().Var("vAfter2").Assign().Long(1)});
   Define("Down1", {L().Param(0).Assign().Method("Down2"), L().Var("vAfter1").Assign().Long(1)});
   Define("Main", {L().Var("vBefore").Assign().Long(1), L().Method("Down1"), L().Var("vAfter").Assign().Long(1)});
@@ -382,7 +382,7 @@ TEST_F(MethodSemantics, WithoutAnErrorMethodTheCallersStop) {
   EXPECT_EQ(Value("vAfter1"), "missing");
   EXPECT_EQ(Value("vAfter"), "missing");
   // The dialog names the method and line; its text is the program's own resource, which the
-  // semantics sample shows ("Division by zero.").
+  // semantics sample shows.
   ExpectOneErrorDialogAt("Down2", "2");
 }
 
@@ -691,9 +691,12 @@ TEST_P(MethodSemanticsInBoth, ErrorsDeepInANumberRecursion) {
         {"Quiet", {L().If().Open().Param(1).Op(kOpGreater).Long(100).Close(), L().Param(0).Assign().Long(1), L().EndIf()}},
         start(Result("Down", {3}))},
        With(errors("long 15", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
-      {"a leaf dividing by zero",
+      {"a leaf dividing by a text",
+       {down, {"Leaf", {L().Param(0).Assign().Long(1).Op(kOpDivide).Str("a")}}, start(Result("Down", {3}))},
+       With(errors("long 15", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
+      {"a leaf dividing by zero: the infinity, without an error",
        {down, {"Leaf", {L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1)}}, start(Result("Down", {3}))},
-       With(errors("long 20", "text Leaf", "long 1", "long 4", "text Down", "long 2"), {"vR", "undefined"})},
+       {{"vErrors", "long 0"}, {"vR", "real inf"}}},
       // The condition fails and Else runs, whose line fails before any call.
       {"a recursion given a text",
        {{"Fib", FibLines()}, start(L().Var("vR").Assign().Method("Fib").Open().Str("a").Close())},
@@ -772,7 +775,7 @@ TEST_P(MethodSemanticsAtBeep, AnErrorMethodThatAbortsEndsEveryLevel) {
     Context()->SetErrorHandlerName(nexa::VString("OnErrAbort"));
     Context()->SetErrorHandlerFlag(true);
   }
-  DefineRecursionToLeaf({L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1), L().Method("Mark")});
+  DefineRecursionToLeaf({L().Param(0).Assign().Long(1).Op(kOpDivide).Str("a"), L().Method("Mark")});
   EXPECT_EQ(Run("Main"), -1000);
   EXPECT_EQ(gMethodsAtBeep, std::vector<std::string>{"OnErrAbort"});
   EXPECT_EQ(Value("vErrors"), "long 1");
@@ -793,7 +796,7 @@ TEST_P(MethodSemanticsAtBeep, TheLeafAndTheErrorMethodSeeTheirOwnNames) {
     Context()->SetErrorHandlerName(nexa::VString("OnErrBeep"));
     Context()->SetErrorHandlerFlag(true);
   }
-  DefineRecursionToLeaf({L().Cmd(151), L().Param(0).Assign().Long(1).Op(kOpDivide).Param(1), L().Cmd(151)});
+  DefineRecursionToLeaf({L().Cmd(151), L().Param(0).Assign().Long(1).Op(kOpDivide).Str("a"), L().Cmd(151)});
   EXPECT_EQ(Run("Main"), 0);
   EXPECT_EQ(gMethodsAtBeep, (std::vector<std::string>{"Leaf", "OnErrBeep", "Leaf", "OnErrBeep", "OnErrBeep",
                                                        "OnErrBeep", "OnErrBeep", "OnErrBeep", "OnErrBeep"}));

@@ -102,6 +102,22 @@ TEST(OperatorTable, ArithmeticAndWideShiftsAcrossTypePairs) {
       {"time + time", Time(60), Time(30), kOpPlus, VT_TIME, 90},
       {"time * number", Time(60), OperatorLong(2), kOpMultiply, VT_REAL, 120},
       {"date - date", Date(1, 1, 2001), Date(31, 12, 2000), kOpMinus, VT_REAL, 1},
+      // By 0: "/" gives the infinity, integer division and the remainder 0, without an error.
+      {"longint % 0", OperatorLong(7), OperatorLong(0), kOpModulo, VT_LONGINT, 0},
+      {"longint \\ 0", OperatorLong(7), OperatorLong(0), kOpIntegerDivide, VT_LONGINT, 0},
+      {"longint / 0", OperatorLong(7), OperatorLong(0), kOpDivide, VT_REAL, INFINITY},
+      {"-longint / 0", OperatorLong(-7), OperatorLong(0), kOpDivide, VT_REAL, -INFINITY},
+      {"real % 0", Real(7), Real(0), kOpModulo, VT_REAL, 0},
+      {"real % 0.4 (rounds to 0)", Real(7), Real(0.4), kOpModulo, VT_REAL, 0},
+      {"real \\ 0", Real(7), Real(0), kOpIntegerDivide, VT_REAL, 0},
+      {"real / 0", Real(7), Real(0), kOpDivide, VT_REAL, INFINITY},
+      {"longint % real 0", OperatorLong(7), Real(0), kOpModulo, VT_REAL, 0},
+      {"long8 % 0", Long8(7), Long8(0), kOpModulo, VT_LONG8, 0},
+      {"long8 \\ longint 0", Long8(7), OperatorLong(0), kOpIntegerDivide, VT_LONG8, 0},
+      {"long8 / 0", Long8(7), Long8(0), kOpDivide, VT_REAL, INFINITY},
+      {"time % 0", Time(7), Time(0), kOpModulo, VT_TIME, 0},
+      {"time \\ 0", Time(7), Time(0), kOpIntegerDivide, VT_TIME, 0},
+      {"time / 0", Time(7), Time(0), kOpDivide, VT_REAL, INFINITY},
   };
   for (Case& c : cases) {
     Outcome out = Apply(c.left, c.right, c.op);
@@ -119,20 +135,6 @@ TEST(OperatorTable, ErrorCodesForOperatorsTheTypesDoNotTake) {
     nexa::sWORD code;
   } cases[] = {
       {"long8 << 32", Long8(1), Long8(32), kOpShiftLeft, 12},
-      // Division by zero is an error for every numeric pair, the remainder by a real that rounds to 0 too.
-      {"longint % 0", OperatorLong(7), OperatorLong(0), kOpModulo, kOpErrDivisionByZero},
-      {"longint \\ 0", OperatorLong(7), OperatorLong(0), kOpIntegerDivide, kOpErrDivisionByZero},
-      {"longint / 0", OperatorLong(7), OperatorLong(0), kOpDivide, kOpErrDivisionByZero},
-      {"real % 0", Real(7), Real(0), kOpModulo, kOpErrDivisionByZero},
-      {"real % 0.4 (rounds to 0)", Real(7), Real(0.4), kOpModulo, kOpErrDivisionByZero},
-      {"real / 0", Real(7), Real(0), kOpDivide, kOpErrDivisionByZero},
-      {"longint % real 0", OperatorLong(7), Real(0), kOpModulo, kOpErrDivisionByZero},
-      {"long8 % 0", Long8(7), Long8(0), kOpModulo, kOpErrDivisionByZero},
-      {"long8 \\ longint 0", Long8(7), OperatorLong(0), kOpIntegerDivide, kOpErrDivisionByZero},
-      {"long8 / 0", Long8(7), Long8(0), kOpDivide, kOpErrDivisionByZero},
-      {"longint % long8 0", OperatorLong(7), Long8(0), kOpModulo, kOpErrDivisionByZero},
-      {"time % 0", Time(7), Time(0), kOpModulo, kOpErrDivisionByZero},
-      {"time / 0", Time(7), Time(0), kOpDivide, kOpErrDivisionByZero},
       {"real & real", Real(1), Real(2), kOpScaleHorizontal, 12},
       {"true + false", Bool(true), Bool(false), kOpPlus, 11},
       {"text - text", Text("a"), Text("b"), kOpMinus, 13},
