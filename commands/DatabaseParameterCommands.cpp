@@ -600,9 +600,11 @@ sLONG RunDatabaseParameter(sLONG table, sLONG selector, bool set, sLONG value, b
 
 sLONG DatabaseParameterCommand(sLONG table, sLONG selector, bool set, sLONG value, bool* invalid, VString* text,
                                VQzDatabase* database, VDBLanguageContext* context) {
+  // Without a database (a method run on its own) the settings last for the run.
+  static VPreferences* runSettings = new VPreferences();
   ParameterScope scope;
-  scope.database = database;
-  scope.settings = database ? database->GetPreferences() : nullptr;
+  scope.database = database && database->GetPreferences() ? database : nullptr;
+  scope.settings = scope.database ? database->GetPreferences() : runSettings;
   scope.context = context;
   return RunDatabaseParameter(table, selector, set, value, invalid, text, scope);
 }

@@ -101,9 +101,10 @@ void Command_1137(CommandCall& call, sLONG) {
     nexa::VValue* value = nullptr;
     bool owned = false;
     if (record && record->GetFieldVValue(field, 0, &value, &owned) == 0 && value) {
-      switch (value->GetValueKind()) {
+      auto* single = dynamic_cast<nexa::VValueSingle*>(value);
+      switch (single ? value->GetValueKind() : nexa::VK_EMPTY) {
         case nexa::VK_BYTE: case nexa::VK_WORD: case nexa::VK_LONG: case nexa::VK_LONG8: case nexa::VK_SUBTABLE_KEY:
-          answer = value->GetLong();
+          answer = single->GetLong();
           break;
         default:
           RaiseCallError(kCmdErrWrongFieldKind, call);

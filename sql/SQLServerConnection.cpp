@@ -105,7 +105,7 @@ std::unique_ptr<nexa::CSQLQzConnection> ConnectSQLServer(const CommandCall& call
   if (address.published) {
     // The application server that publishes the name answers the discovery query; its SQL server
     // is on the same host. The search waits no longer than the login may.
-    VServerInfo server(VString(), VString(), VString());
+    VServerInfo server{VString(), VString(), VString()};
     const sLONG wait = std::clamp<sLONG>(timeoutMs > 0 ? timeoutMs : kPublishedNameWaitMs, 100, kPublishedNameWaitMs);
     if (!FindPublishedServer(VString(address.host.c_str()), wait, &server)) {
       outMessage = VString(("no server publishing " + address.host + " answered").c_str());

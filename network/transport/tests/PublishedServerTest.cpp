@@ -25,7 +25,7 @@ TEST(PublishedServer, TheNameIsFoundAndAnUnknownOneGivenUpInTime) {
   AnsweringDiscoveryServer server("Shop", false, 42000);
   StDiscoveryQuery query(server.GetPort(), "127.0.0.1");
   EXPECT_EQ(GetDiscoveryQueryPort(), server.GetPort());
-  VServerInfo found(VString(), VString(), VString());
+  VServerInfo found{VString(), VString(), VString()};
   ASSERT_TRUE(FindPublishedServer(VString("shop"), 20000, &found));
   EXPECT_EQ(found.GetAddress().ToUTF8(), "127.0.0.1");
 
