@@ -109,7 +109,7 @@ struct RunValues {
   std::map<sLONG, sLONG> engineTableValues;                    // selector 76, by table
 };
 
-RunValues& Run() {
+RunValues& DatabaseParameterRunValues() {
   static RunValues values;
   return values;
 }
@@ -308,7 +308,7 @@ sLONG LocalParameter(sLONG table, sLONG selector, bool set, sLONG value, bool* i
     scope.PersistLong(entry.path, entry.key, std::clamp(value, entry.minimum, entry.maximum));
     return SetGivesZero(selector) ? 0 : current;
   }
-  RunValues& run = Run();
+  RunValues& run = DatabaseParameterRunValues();
   VWebSettings& web = VWebServer::Get().GetSettings();
   switch (selector) {
     case -1: {

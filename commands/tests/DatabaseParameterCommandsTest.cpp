@@ -92,11 +92,11 @@ TEST(DatabaseParameterCommands, FromMethodText) {
 
 namespace {
 
-sLONG GetText(nexa::VPreferences* settings, sLONG selector, nexa::VString& text) {
+sLONG GetParameterText(nexa::VPreferences* settings, sLONG selector, nexa::VString& text) {
   return DatabaseParameterCommand(0, selector, false, 0, nullptr, &text, settings);
 }
 
-sLONG SetText(nexa::VPreferences* settings, sLONG selector, const char* value) {
+sLONG SetParameterText(nexa::VPreferences* settings, sLONG selector, const char* value) {
   nexa::VString text(value);
   return DatabaseParameterCommand(0, selector, true, 0, nullptr, &text, settings);
 }
@@ -105,13 +105,13 @@ TEST(DatabaseParameterCommands, TextValuesAddressesAndCharacterSets) {
   auto settings = nexa::VRefPtr<nexa::VPreferences>::Adopt(new nexa::VPreferences);
   nexa::VString text;
   // The command numbers of the debug log: "all", or the numbers in ascending order.
-  SetText(settings.Get(), 80, "all");
-  GetText(settings.Get(), 80, text);
+  SetParameterText(settings.Get(), 80, "all");
+  GetParameterText(settings.Get(), 80, text);
   EXPECT_EQ(text.ToUTF8(), "all");
-  SetText(settings.Get(), 80, "41;7");
-  GetText(settings.Get(), 80, text);
+  SetParameterText(settings.Get(), 80, "41;7");
+  GetParameterText(settings.Get(), 80, text);
   EXPECT_EQ(text.ToUTF8(), "7;41");
-  SetText(settings.Get(), 80, "all");
+  SetParameterText(settings.Get(), 80, "all");
 
   // An address as a number (first byte highest), applied and kept as the server read it.
   const sLONG loopback = 0x7F000001;
@@ -121,14 +121,14 @@ TEST(DatabaseParameterCommands, TextValuesAddressesAndCharacterSets) {
   Set(settings.Get(), 16, 0);
 
   // A character set by name, read back as its MIB number and name; an unknown one changes nothing.
-  SetText(settings.Get(), 17, "ISO-8859-1");
-  EXPECT_EQ(GetText(settings.Get(), 17, text), 4);
+  SetParameterText(settings.Get(), 17, "ISO-8859-1");
+  EXPECT_EQ(GetParameterText(settings.Get(), 17, text), 4);
   EXPECT_EQ(text.ToUTF8(), "ISO-8859-1");
   nexa::VString stored;
   ASSERT_TRUE(settings->GetStringPref("web/remote/options/text_conversion", "standard_set", stored));
   EXPECT_EQ(stored.ToUTF8(), "ISO-8859-1");
-  SetText(settings.Get(), 17, "no-such-set");
-  EXPECT_EQ(GetText(settings.Get(), 17, text), 4);
+  SetParameterText(settings.Get(), 17, "no-such-set");
+  EXPECT_EQ(GetParameterText(settings.Get(), 17, text), 4);
   Set(settings.Get(), 24, 106);
   EXPECT_EQ(Get(settings.Get(), 24), 106);
 
