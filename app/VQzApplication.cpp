@@ -1,4 +1,5 @@
 #include "app/VQzApplication.h"
+#include "network/transport/VQzServerDiscoveryService.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -264,6 +265,8 @@ int QzStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
+  // Servers are looked for on the port asked, by the language too (published names).
+  SetDiscoveryQuery(cl.discoveryPort, cl.discoveryInterface);
   if (cl.discover) return RunServerDiscovery(cl);
   if (cl.connectDialog) {
     QzConnectDialogSettings settings;

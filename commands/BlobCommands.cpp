@@ -1,5 +1,5 @@
 // BLOB commands: size, numbers and reals in a chosen byte order, texts in seven formats, whole
-// values, and byte ranges copied, inserted and deleted.
+// values, hierarchical lists, and byte ranges copied, inserted and deleted.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,12 +8,15 @@
 #include "commands/BlobParameters.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
 #include "commands/VDataSource_blob_link.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ExtendedReal.h"
 #include "language/values/HandleBufferIO.h"
 #include "language/values/ValueCellSerializer.h"
 #include "legacy/compat/MacCharset.h"
+#include "lists/VTreeCommands.h"
+#include "platform/fundus/VPtrStream.h"
 #include "runtime/HandleBuffer.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -380,4 +383,52 @@ void Command_560(CommandCall& call, sLONG) {
     return;
   }
   SetOKVariable(call, RaiseCommandError(call.block, blob.DeleteAt(offset, length), VT_BLOB, true, kBlobWriteMessage));
+}
+
+// List to BLOB(list; BLOB{; *}): the list in its stored form; a number naming no list writes
+// nothing (without * the BLOB is then empty).
+void Command_556(CommandCall& call, sLONG) {
+  sLONG list = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VTreeCommands* lists = GetTreeCommands();
+  nexa::VPtrStream stream;
+  stream.SetBigEndian();
+  bool written = stream.OpenWriting() == nexa::VE_OK && lists && lists->WriteListToStream(stream, list);
+  stream.CloseWriting();
+  if (!written) {
+    RaiseCommandError(call.block, kErrOutOfMemory, VT_BLOB, true, kBlobWriteMessage);
+    SetOKVariable(call, false);
+    return;
+  }
+  SetOKVariable(call, WriteBytesToBlobParameter(call, stream.GetDataPtr(), sLONG(stream.GetDataSize())));
+}
+
+// BLOB to list(BLOB{; offset}): a new list read from the offset, 0 when none could be read; the
+// offset variable moves past the list.
+void Command_557(CommandCall& call, sLONG) {
+  bool hasOffset = call.parameterCount >= 2;
+  sLONG offset = hasOffset ? GetLongParameter(call, 2) : 0;
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VDataSource_blob_link blob(call, 1);
+  if (!blob.EnsureBlob(false)) return;
+  Handle block = blob.GetBlobHandle();
+  const sLONG size = sLONG(GetHandleSizeOrZero(block));
+  // The stored form tolerates a short tail, never a start outside the BLOB.
+  if (offset < 0 || sLONG8(offset) > sLONG8(size) + 10) {
+    SetLongResult(call, 0);
+    RefuseRange(call);
+    return;
+  }
+  std::vector<nexa::uBYTE> bytes;
+  if (size > 0) {
+    const auto* data = reinterpret_cast<const nexa::uBYTE*>(*block);
+    bytes.assign(data, data + size);
+  }
+  VTreeCommands* lists = GetTreeCommands();
+  sLONG next = offset;
+  const sLONG list = lists ? lists->ReadListFromBlob(&bytes, next, GetCallDatabase(call)) : 0;
+  SetLongResult(call, list);
+  bool ok = list != 0;
+  if (ok && hasOffset) ok = SetLongParameter(call, 2, next);
+  SetOKVariable(call, ok);
 }

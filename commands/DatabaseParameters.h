@@ -50,6 +50,7 @@ enum : nexa::sWORD {
   kCmdErrNotAField = 2,
   kCmdErrNoTable = 5,
   kCmdErrNotATable = 6,
+  kCmdErrWrongFieldKind = 6,  // a field of another kind than the command reads
   kCmdErrNoRelation = 16,
   kCmdErrNotATableReference = 17,
   kCmdErrFieldRefused = 18,

@@ -10,7 +10,8 @@
   QZ_BUILT_COMMAND(Command_543) QZ_BUILT_COMMAND(Command_544) QZ_BUILT_COMMAND(Command_545)          \
   QZ_BUILT_COMMAND(Command_546) QZ_BUILT_COMMAND(Command_547) QZ_BUILT_COMMAND(Command_712)          \
   QZ_BUILT_COMMAND(Command_713) QZ_BUILT_COMMAND(Command_465) QZ_BUILT_COMMAND(Command_466)          \
-  QZ_BUILT_COMMAND(Command_467) QZ_BUILT_COMMAND(Command_468)                                        \
+  QZ_BUILT_COMMAND(Command_467) QZ_BUILT_COMMAND(Command_468) QZ_BUILT_COMMAND(Command_469)          \
+  QZ_BUILT_COMMAND(Command_470)                                                                      \
   QZ_BUILT_COMMAND(GotoObjectCommand) QZ_BUILT_COMMAND(GotoObjectElementCommand)                     \
   QZ_BUILT_COMMAND(GetHighlightCommand) QZ_BUILT_COMMAND(HighlightTextCommand)                       \
   QZ_BUILT_COMMAND(RedrawCommand) QZ_BUILT_COMMAND(GetFocusObjectPointerCommand)                     \

@@ -24,6 +24,7 @@
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/winsys/ToolboxCursor.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessAPI.h"
@@ -412,6 +413,58 @@ void Command_468(CommandCall& call, sLONG) {
   SetLongParameter(call, 3, buttons);
 }
 
+namespace {
+
+// The toolbox kind of each cursor number of the language; any other number is the arrow.
+sLONG ToolboxCursorKindOf(sLONG number) {
+  struct Entry {
+    sLONG number, kind;
+  };
+  static constexpr Entry kKinds[] = {
+      {1, 1},      {256, 1},    {2, 2},      {552, 2},    {1302, 2},   {4, 4},      {259, 4},
+      {260, 4},    {300, 6},    {1304, 6},   {9001, 6},   {9002, 6},   {305, 30},   {351, 14},
+      {352, 16},   {9011, 16},  {355, 0},    {1303, 0},   {500, 15},   {9010, 15},  {502, 29},
+      {550, 20},   {9015, 20},  {555, 18},   {803, 18},   {1301, 18},  {9013, 18},  {556, 19},
+      {9014, 19},  {559, 28},   {560, 27},   {601, 32},   {602, 21},   {9016, 21},  {804, 31},
+      {1300, 5},   {9000, 5},   {9003, 8},   {9008, 8},   {9004, 9},   {9009, 9},   {9005, 10},
+      {9006, 11},  {9017, 22},  {9018, 23},  {9019, 24},  {9020, 25},  {9021, 13},
+  };
+  for (const Entry& entry : kKinds)
+    if (entry.number == number) return entry.kind;
+  return nexa::kToolboxCursorArrow;
+}
+
+// The legacy state block, made at start-up; the language reads its first byte.
+uint8_t gLegacyState[10] = {2};
+
+}  // namespace
+
+// Set cursor({number}): only over no window or a window of the calling process, so that a
+// background process does not change the cursor over another one's forms. The object whose
+// method asks keeps the kind too.
+void Command_469(CommandCall& call, sLONG) {
+  sLONG number = 0;
+  if (call.parameterCount >= 1) {
+    number = GetLongParameter(call, 1);
+    if (GetPendingLanguageErrorCode() != 0) return;
+  }
+  const sLONG kind = call.parameterCount >= 1 ? ToolboxCursorKindOf(number) : nexa::kToolboxCursorArrow;
+  nexa::VPoint where;
+  nexa::VEventMgr::GetMousePosition(where);
+  nexa::VWindow window = nexa::VWindowMgr::Get() ? nexa::VWindowMgr::Get()->FindWindowByHit(where) : nexa::VWindow();
+  const sLONG owner = window.IsNull() ? 0 : FindWindowOwnerProcess(window);
+  if (window.IsNull() || owner == 0 || owner == CurrentProcessNumber())
+    nexa::SetToolboxCursor(kind, window.IsNull() ? 0 : window.GetNativeWindow());
+  VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+  if (auto* object = context ? static_cast<VFormObject*>(context->GetEventFormObject()) : nullptr)
+    object->SetCursor(kind);
+}
+
+// Legacy state: the first byte of the legacy state block, less one while it is above 0.
+void Command_470(CommandCall& call, sLONG) {
+  const sLONG state = gLegacyState[0];
+  SetLongResult(call, state > 0 ? state - 1 : state);
+}
 
 // 329: -1 tells every form that the application's data changed (they show it again when they
 // next idle); a process number gives that process's forms an outside call (event 10).

@@ -4,7 +4,8 @@
   /* record state and selection */                                                                  \
   QZ_BUILT_COMMAND(Command_32) QZ_BUILT_COMMAND(Command_36) QZ_BUILT_COMMAND(Command_76)            \
   QZ_BUILT_COMMAND(Command_243) QZ_BUILT_COMMAND(Command_362) QZ_BUILT_COMMAND(Command_1051)        \
-  QZ_BUILT_COMMAND(Command_361)                                                                     \
+  QZ_BUILT_COMMAND(Command_361) QZ_BUILT_COMMAND(Command_7) QZ_BUILT_COMMAND(Command_1137)           \
+  QZ_BUILT_COMMAND(Command_1293)                                                                    \
   /* default table and query settings */                                                            \
   QZ_BUILT_COMMAND(Command_46) QZ_BUILT_COMMAND(Command_993) QZ_BUILT_COMMAND(Command_363)          \
   QZ_BUILT_COMMAND(Command_395) QZ_BUILT_COMMAND(Command_1156) QZ_BUILT_COMMAND(Command_661)        \

@@ -6,10 +6,13 @@
 #include "commands/DatabaseParameters.h"
 #include "commands/StructureReferences.h"
 #include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VQuerySettings.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "platform/fundus/VValue.h"
+#include "platform/storex/CDBQzTable.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -81,6 +84,47 @@ void Command_76(CommandCall& call, sLONG selector) {
   sLONG count = 0;
   if (context) count = selector == kCountSelection ? context->GetSelectionCount() : context->CountRecordsInTable();
   SetLongResult(call, count);
+}
+
+// Selected record count: the size of the table's current selection.
+void Command_7(CommandCall& call, sLONG) { Command_76(call, kCountSelection); }
+
+// The field of the current record read as a longint: 0 without a current record; error 6 when
+// the field holds no integer.
+void Command_1137(CommandCall& call, sLONG) {
+  VDBQzTableProxy* proxy = nullptr;
+  sLONG field = 0;
+  sLONG answer = 0;
+  if (ReadFieldReferenceParameter(call, 1, &proxy, &field, true)) {
+    VDBTableContext* context = TableContextForProxy(call, proxy);
+    VDBRecord* record = context && context->HasCurrentRecord() ? context->GetCurrentRecord() : nullptr;
+    nexa::VValue* value = nullptr;
+    bool owned = false;
+    if (record && record->GetFieldVValue(field, 0, &value, &owned) == 0 && value) {
+      auto* single = dynamic_cast<nexa::VValueSingle*>(value);
+      switch (single ? value->GetValueKind() : nexa::VK_EMPTY) {
+        case nexa::VK_BYTE: case nexa::VK_WORD: case nexa::VK_LONG: case nexa::VK_LONG8: case nexa::VK_SUBTABLE_KEY:
+          answer = single->GetLong();
+          break;
+        default:
+          RaiseCallError(kCmdErrWrongFieldKind, call);
+          break;
+      }
+      if (owned) delete value;
+    }
+  }
+  SetLongResult(call, answer);
+}
+
+// Moves the table's sequence on: by nothing, or by one with "*".
+void Command_1293(CommandCall& call, sLONG) {
+  if (!CheckCommandAvailable(call)) return;
+  sLONG table = 0;
+  const sLONG next = ReadTableParameter(call, 1, &table, true);
+  if (!table) return;
+  const sLONG count = IsStarParameter(call, next) ? 1 : 0;
+  VDBQzTableProxy* proxy = GetCallTableProxy(call, table);
+  if (nexa::VRefPtr<nexa::CDBQzTable> engine = proxy ? proxy->RetainEngineTable() : nullptr) engine->SkipSequenceNumbers(count);
 }
 
 void Command_243(CommandCall& call, sLONG selector) {

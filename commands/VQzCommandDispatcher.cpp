@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/CommandTable.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VTask.h"
@@ -16,6 +18,9 @@ using nexa::sLONG;
 using nexa::sWORD;
 
 namespace {
+
+// The reason a trace asked by the language gives the debugger.
+constexpr sLONG kTraceReasonCommand = 1;
 
 // Names the command as methods write it, with its number.
 void RaiseNotAvailable(const CommandCall& call) {
@@ -89,10 +94,36 @@ sWORD VQzCommandDispatcher::Execute(CommandCall& call) {
   return GetPendingLanguageErrorCode();
 }
 
-bool IsInlineCommandBuilt(sLONG command) { return command == 214 || command == 215 || command == 671 || command == 692; }
+bool IsInlineCommandBuilt(sLONG command) {
+  switch (command) {
+    case 156: case 157: case 158: case 175: case 181:
+    case 214: case 215: case 671: case 692:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void RunInlineCommand(CommandCall& call) {
+  VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
   switch (call.command) {
+    case 156:
+      // The process stops as an abort asked from outside stops it: callers too, no error method.
+      if (context) context->AbortExecution(false);
+      break;
+    case 157:
+      if (context) context->StartTracing(kTraceReasonCommand, nullptr);
+      break;
+    case 158:
+      if (context) {
+        context->HideDebugWindow();
+        context->StopTracing();
+      }
+      break;
+    case 175:
+    case 181:
+      if (taskuser* process = GetCurrentTaskUser()) process->SetProgressHidden(call.command == 175);
+      break;
     case 214:
     case 215:
       // Written straight into the cell, whatever it held.

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/taskuser.h"
 #include "database/DatabaseFileHelpers.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -237,8 +238,10 @@ void GenericDataTools::ReportProgress(sLONG8 current, sLONG8 total) {
   if (percentage == gLastPercentage) return;
   gLastPercentage = percentage;
   CallProgressMethod(kMessageProgress, fObjectKind, fStepTitle, percentage, 0);
-  // On a terminal a long run shows where it is, a few times a second at most.
-  if (::isatty(STDERR_FILENO)) {
+  // On a terminal a long run shows where it is, a few times a second at most, unless its process
+  // asked for no progress.
+  const taskuser* process = GetCurrentTaskUser();
+  if (::isatty(STDERR_FILENO) && !(process && process->IsProgressHidden())) {
     const sLONG8 now = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now().time_since_epoch()).count();
     if (now - fLastProgressLine >= 250 || percentage == 100) {

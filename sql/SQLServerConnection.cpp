@@ -1,9 +1,11 @@
 #include "sql/SQLServerConnection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #include "database/VQzDatabase.h"
+#include "network/transport/VQzServerDiscoveryService.h"
 #include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLServer.h"
@@ -17,6 +19,8 @@ using nexa::VString;
 namespace {
 
 constexpr nexa::OsType kCOMPONENT_SQPS = nexa::MakeOsType('s', 'q', 'p', 's');
+// The longest a login waits for the server of a published name to answer.
+constexpr sLONG kPublishedNameWaitMs = 3000;
 
 bool StartsWithoutCase(const std::string& text, const char* prefix) {
   for (size_t i = 0; prefix[i]; ++i)
@@ -99,10 +103,16 @@ std::unique_ptr<nexa::CSQLQzConnection> ConnectSQLServer(const CommandCall& call
     return nullptr;
   }
   if (address.published) {
-    // Finding a published name needs the network discovery of client and server, not made here.
-    outMessage = VString(("no SQL server publishing " + address.host + " can be looked for").c_str());
-    outError = nexa::MakeVError(kCOMPONENT_SQPS, 1002);
-    return nullptr;
+    // The application server that publishes the name answers the discovery query; its SQL server
+    // is on the same host. The search waits no longer than the login may.
+    VServerInfo server{VString(), VString(), VString()};
+    const sLONG wait = std::clamp<sLONG>(timeoutMs > 0 ? timeoutMs : kPublishedNameWaitMs, 100, kPublishedNameWaitMs);
+    if (!FindPublishedServer(VString(address.host.c_str()), wait, &server)) {
+      outMessage = VString(("no server publishing " + address.host + " answered").c_str());
+      outError = nexa::MakeVError(kCOMPONENT_SQPS, 1002);
+      return nullptr;
+    }
+    address.host = server.GetAddress().ToUTF8();
   }
   std::string trust;
   if (host) {

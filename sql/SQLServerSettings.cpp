@@ -11,6 +11,7 @@ const VSQLSettingKey kSQLEnableSSL = {"sql/publication", "enable_ssl", 0};
 const VSQLSettingKey kSQLAllowFlashRequests = {"sql/publication", "allow_flash_player_requests", 0};
 const VSQLSettingKey kSQLAutoCommit = {"sql/engine", "auto_commit_transactions", 0};
 const VSQLSettingKey kSQLCaseSensitive = {"sql/engine", "case_sensitive", 1};
+const VSQLSettingKey kSQLUseAccessRights = {"sql/access", "use_access_rights", 0};
 const char* const kSQLAdministratorPasswordPath = "sql/access";
 
 bool GetSQLSetting(const nexa::VPreferences* settings, const VSQLSettingKey& key) {
@@ -29,6 +30,7 @@ void ApplySQLServerSettings(nexa::VSQLServer* server, const nexa::VPreferences* 
   server->SetEncryption(GetSQLSetting(settings, kSQLEnableSSL));
   server->SetAutoCommit(GetSQLSetting(settings, kSQLAutoCommit));
   server->SetCaseSensitive(GetSQLSetting(settings, kSQLCaseSensitive));
+  server->SetUseAccessRights(GetSQLSetting(settings, kSQLUseAccessRights));
   bool policy = false;
   if (GetSQLSetting(settings, kSQLAllowFlashRequests)) {
     VFlashPolicyFile file;

@@ -21,6 +21,8 @@ extern const VSQLSettingKey kSQLEnableSSL;            // sql/publication enable_
 extern const VSQLSettingKey kSQLAllowFlashRequests;   // sql/publication allow_flash_player_requests, false
 extern const VSQLSettingKey kSQLAutoCommit;           // sql/engine auto_commit_transactions, false
 extern const VSQLSettingKey kSQLCaseSensitive;        // sql/engine case_sensitive, true
+// Sessions of a user (outside clients, SQL logins) run under the user's schema privileges.
+extern const VSQLSettingKey kSQLUseAccessRights;      // sql/access use_access_rights, false
 // The account the application's own clients log in with: its name is "Administrator", its
 // password is this setting (empty by default: then no client logs in with that account).
 extern const char* const kSQLAdministratorPasswordPath;  // sql/access administrator_password

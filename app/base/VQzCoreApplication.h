@@ -23,10 +23,14 @@ class VQzCoreApplication : public nexa::VApplication {
   void RequestRestart(const std::string& dataPath, bool create);
   // After the quit: whether a restart was asked for; the request is taken and the quit undone.
   bool TakeRestartRequest(std::string* outDataPath);
+  // The mode the application runs in, 0 to 5, as the language sets and reads it.
+  nexa::sLONG GetApplicationMode() const { return fApplicationMode; }
+  void SetApplicationMode(nexa::sLONG mode) { fApplicationMode = mode; }
 
  private:
   nexa::sLONG fQuitReason = 0;
   void* fPendingObject = nullptr;
   bool fRestartRequested = false;
   std::string fRestartDataPath;
+  nexa::sLONG fApplicationMode = 0;
 };

@@ -68,6 +68,9 @@ class taskuser : public TaskUserBasic {
   void* GetCurrentSOAPCall() const { return fCurrentSOAPCall; }
   void SetCurrentSOAPCall(void* call) { fCurrentSOAPCall = call; }
 
+  // While set, the progress windows of the process's long operations are not shown.
+  bool IsProgressHidden() const { return fProgressHidden; }
+  void SetProgressHidden(bool hidden) { fProgressHidden = hidden; }
   // Set by the print paths while the process prints.
   bool IsPrinting() const { return fPrinting; }
   void SetPrinting(bool printing) { fPrinting = printing; }
@@ -100,6 +103,7 @@ class taskuser : public TaskUserBasic {
   VDBBaseContext* fBaseContext = nullptr;
   VDBLanguageContext* fLanguageContext = nullptr;
   bool fPrinting = false;
+  bool fProgressHidden = false;
   nexa::sWORD fChosenFormWidth = 0;
   nexa::sWORD fChosenFormHeight = 0;
   nexa::VString fChosenFormName;

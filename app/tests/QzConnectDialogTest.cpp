@@ -13,36 +13,16 @@
 #include "network/protocol/QzRequestIDs.h"
 #include "app/base/VQzDialogResponder.h"
 #include "network/transport/VQzServerDiscoveryService.h"
+#include "network/transport/tests/AnsweringDiscoveryServer.h"
 
 using namespace nexa;
 
 namespace {
 
-// A server that answers the discovery while the test runs; its port is free for datagrams.
-class AnsweringServer {
+// A server publishing "Shop" over TLS.
+class AnsweringServer : public AnsweringDiscoveryServer {
  public:
-  AnsweringServer() {
-    // Runs of other test programs at once use other ports.
-    fPort = 47000 + int(::getpid() % 5000);
-    fServer = std::make_unique<VQzServerDiscoveryServiceServer>("", "Shop", true, fPort, "127.0.0.1");
-    fThread = std::thread([this] {
-      while (!fStop) {
-        fServer->AnswerDiscoveryQueries();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
-  }
-  ~AnsweringServer() {
-    fStop = true;
-    fThread.join();
-  }
-  int GetPort() const { return fPort; }
-
- private:
-  int fPort = 0;
-  std::unique_ptr<VQzServerDiscoveryServiceServer> fServer;
-  std::atomic<bool> fStop{false};
-  std::thread fThread;
+  AnsweringServer() : AnsweringDiscoveryServer("Shop", true, 47000) {}
 };
 
 QzDialogAnswer Answer(std::initializer_list<std::pair<const char*, const char*>> values, const char* hit = "bOK") {

@@ -89,3 +89,57 @@ TEST(DatabaseParameterCommands, FromMethodText) {
 }
 
 }  // namespace
+
+namespace {
+
+sLONG GetParameterText(nexa::VPreferences* settings, sLONG selector, nexa::VString& text) {
+  return DatabaseParameterCommand(0, selector, false, 0, nullptr, &text, settings);
+}
+
+sLONG SetParameterText(nexa::VPreferences* settings, sLONG selector, const char* value) {
+  nexa::VString text(value);
+  return DatabaseParameterCommand(0, selector, true, 0, nullptr, &text, settings);
+}
+
+TEST(DatabaseParameterCommands, TextValuesAddressesAndCharacterSets) {
+  auto settings = nexa::VRefPtr<nexa::VPreferences>::Adopt(new nexa::VPreferences);
+  nexa::VString text;
+  // The command numbers of the debug log: "all", or the numbers in ascending order.
+  SetParameterText(settings.Get(), 80, "all");
+  GetParameterText(settings.Get(), 80, text);
+  EXPECT_EQ(text.ToUTF8(), "all");
+  SetParameterText(settings.Get(), 80, "41;7");
+  GetParameterText(settings.Get(), 80, text);
+  EXPECT_EQ(text.ToUTF8(), "7;41");
+  SetParameterText(settings.Get(), 80, "all");
+
+  // An address as a number (first byte highest), applied and kept as the server read it.
+  const sLONG loopback = 0x7F000001;
+  Set(settings.Get(), 16, loopback);
+  EXPECT_EQ(Get(settings.Get(), 16), loopback);
+  EXPECT_EQ(settings->GetLongPref("web/standalone_server/configuration", "ip_address", 0), loopback);
+  Set(settings.Get(), 16, 0);
+
+  // A character set by name, read back as its MIB number and name; an unknown one changes nothing.
+  SetParameterText(settings.Get(), 17, "ISO-8859-1");
+  EXPECT_EQ(GetParameterText(settings.Get(), 17, text), 4);
+  EXPECT_EQ(text.ToUTF8(), "ISO-8859-1");
+  nexa::VString stored;
+  ASSERT_TRUE(settings->GetStringPref("web/remote/options/text_conversion", "standard_set", stored));
+  EXPECT_EQ(stored.ToUTF8(), "ISO-8859-1");
+  SetParameterText(settings.Get(), 17, "no-such-set");
+  EXPECT_EQ(GetParameterText(settings.Get(), 17, text), 4);
+  Set(settings.Get(), 24, 106);
+  EXPECT_EQ(Get(settings.Get(), 24), 106);
+
+  // Per-table and per-process values need a process: without one they answer -1.
+  EXPECT_EQ(Get(settings.Get(), 46), -1);
+  EXPECT_EQ(Get(settings.Get(), 49), -1);
+  // Values kept for the run read back.
+  Set(settings.Get(), 62, 25);
+  EXPECT_EQ(Get(settings.Get(), 62), 25);
+  EXPECT_EQ(Set(settings.Get(), 41, 0), 1);
+  EXPECT_FALSE(settings->GetBooleanPref("database/misc", "unicode_mode", true));
+}
+
+}  // namespace

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/CommandTable.h"
 #include "commands/VQzCommandDispatcher.h"
@@ -66,6 +72,29 @@ TEST_F(Dispatcher, UnbuiltCommandsSayNotAvailableNever33) {
     ASSERT_FALSE(IsCommandAvailable(command));
     EXPECT_EQ(Execute(command), kErrCommandNotAvailable) << command;
   }
+}
+
+// Only the commands of subsystems not built yet answer "not available": the list beside this test
+// names them, and a command that gets built leaves it.
+TEST_F(Dispatcher, OnlyTheListedCommandsAreNotAvailable) {
+  std::ifstream list(QZ_SOURCE_DIR "/commands/tests/unbuilt-commands.txt");
+  ASSERT_TRUE(list) << "the list of commands not built yet is missing";
+  std::set<sLONG> listed;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    sLONG number = 0;
+    ASSERT_TRUE(in >> number) << line;
+    listed.insert(number);
+  }
+  std::set<sLONG> unavailable;
+  for (sLONG command = 1; command <= kLastCommandNumber; ++command)
+    if (!IsCommandAvailable(command)) unavailable.insert(command);
+  for (sLONG command : unavailable) EXPECT_TRUE(listed.count(command)) << command << " is not available and not listed";
+  for (sLONG command : listed) EXPECT_TRUE(unavailable.count(command)) << command << " is built: take it off the list";
+  // The commands of the process, the debugger and the progress are inline actions of their own.
+  for (sLONG command : {156, 157, 158, 175, 181}) EXPECT_TRUE(IsInlineCommandBuilt(command)) << command;
 }
 
 TEST_F(Dispatcher, EveryNumberHasExactlyOneRow) {

@@ -312,6 +312,8 @@ class VFormObject : public nexa::VObject {
   bool IsFocusedAndActive() const;
   void WindowActivated(bool active, bool focused);
   nexa::sLONG GetCursor() const { return fCursor; }
+  // The toolbox cursor kind shown over the object, until the mouse leaves or enters it again.
+  void SetCursor(nexa::sLONG kind) { fCursor = kind; }
   // The object asked for idle calls (the form's idle step calls its Idle).
   bool WantsIdle() const { return fWantsIdle; }
   bool IsHot() const { return fHot; }

@@ -114,7 +114,8 @@ void DatabaseParameter(VQzRequestReply& request) {
   sLONG table = in->GetWord(), selector = in->GetLong(), value = in->GetLong();
   bool invalid = false;
   VString text;
-  sLONG result = DatabaseParameterCommand(table, selector, set, value, &invalid, &text, HostDatabaseSettings());
+  sLONG result =
+      DatabaseParameterCommand(table, selector, set, value, &invalid, &text, VQzDatabase::GetCurrentDatabase(), nullptr);
   request.SetReplyStatus(0);
   request.GetReplyStream()->PutLong(result);
 }

@@ -1,6 +1,8 @@
 #include "network/transport/VQzServerDiscoveryService.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstring>
 
 #include "platform/fundus/VSystem.h"
@@ -157,4 +159,49 @@ bool VQzServerDiscoveryServiceManager::CreateServer(const std::string& serviceNa
 VError VQzServerDiscoveryServiceManager::AnswerDiscoveryQueries() {
   if (!fPublish || !fServer) return VE_OK;
   return fServer->AnswerDiscoveryQueries();
+}
+
+namespace {
+
+std::atomic<sLONG> gDiscoveryQueryPort{0};
+std::mutex gDiscoveryInterfaceLock;
+std::string gDiscoveryInterface;
+
+}  // namespace
+
+void SetDiscoveryQuery(sLONG port, const std::string& interfaceIP) {
+  gDiscoveryQueryPort = port > 0 ? port : 0;
+  std::lock_guard<std::mutex> lock(gDiscoveryInterfaceLock);
+  gDiscoveryInterface = interfaceIP;
+}
+
+sLONG GetDiscoveryQueryPort() {
+  const sLONG port = gDiscoveryQueryPort;
+  return port > 0 ? port : kQzDiscoveryQueryPort;
+}
+
+bool FindPublishedServer(const VString& publishedName, sLONG maxMs, VServerInfo* outServer) {
+  std::string interfaceIP;
+  {
+    std::lock_guard<std::mutex> lock(gDiscoveryInterfaceLock);
+    interfaceIP = gDiscoveryInterface;
+  }
+  VQzServerDiscoveryServiceClient client("", GetDiscoveryQueryPort(), interfaceIP);
+  if (!client.HasEndPoint() || publishedName.IsEmpty()) return false;
+  constexpr sLONG kPollMs = 50, kQueryEveryMs = 500;
+  for (sLONG waited = 0; waited < maxMs; waited += kPollMs) {
+    // A datagram may be lost, and servers answer at their next round: the query is repeated.
+    if (waited % kQueryEveryMs == 0) client.SendDiscoveryQuery();
+    VSystem::Sleep(kPollMs);
+    std::vector<VServerInfo> answers;
+    client.ReadDiscoveryReplies(answers);
+    for (const VServerInfo& info : answers) {
+      std::string name = info.GetPublishedName().ToUTF8();
+      if (!name.empty() && name[0] == '^') name.erase(0, 1);
+      if (!VString(name.c_str()).EqualToString(publishedName, false)) continue;
+      if (outServer) *outServer = info;
+      return true;
+    }
+  }
+  return false;
 }

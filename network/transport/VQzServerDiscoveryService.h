@@ -72,6 +72,14 @@ class VQzServerDiscoveryServiceClient : public VQzServerDiscoveryService {
   std::vector<VServerInfo> CollectServers(nexa::sLONG maxMs, nexa::sLONG quietMs = 500);
 };
 
+// The port and the interface this program queries for servers (the standard port and any
+// interface unless the command line gave others), and the server of a published name among
+// those that answer within maxMs: false when none answered with that name (names compared
+// without regard to case, a TLS server's '^' left out).
+void SetDiscoveryQuery(nexa::sLONG port, const std::string& interfaceIP);
+nexa::sLONG GetDiscoveryQueryPort();
+bool FindPublishedServer(const nexa::VString& publishedName, nexa::sLONG maxMs, VServerInfo* outServer);
+
 // The program's one announcing server, answered from the server task's rounds.
 class VQzServerDiscoveryServiceManager {
  public:

@@ -1691,6 +1691,21 @@ sLONG8 CDBQzBase::PeekSequenceNumber(sLONG table) const {
   return it == fSequences.end() || it->second < 1 ? 1 : it->second;
 }
 
+VError CDBQzBase::SetSequenceNumber(sLONG table, sLONG8 next) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed || !fData) return MakeDBError(kDBErr_BaseClosed);
+  if (!IsDataWritable()) return MakeDBError(kDBErr_DataReadOnly);
+  if (next < 1) next = 1;
+  VError err;
+  sqlite3_stmt* stmt = fData->Prepare("INSERT OR REPLACE INTO qz_seq(tbl, next) VALUES(?1, ?2)", err);
+  if (!stmt) return err;
+  sqlite3_bind_int(stmt, 1, table);
+  sqlite3_bind_int64(stmt, 2, next);
+  if ((err = StepDone(stmt)) != VE_OK) return err;
+  fSequences[table] = next;
+  return VE_OK;
+}
+
 void CDBQzBase::RegisterContext(CDBQzBaseContext* context) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   fContexts.insert(context);

@@ -159,6 +159,9 @@ class CDBQzBase : public VRefCountable {
   bool HasLocksOfOthers(sLONG table, const CDBQzBaseContext* asker) const;
   sLONG8 TakeSequenceNumber(sLONG table);
   sLONG8 PeekSequenceNumber(sLONG table) const;
+  // The next sequence number of the table becomes the value (at least 1), in the data file at
+  // once: records saved later take it up from there.
+  VError SetSequenceNumber(sLONG table, sLONG8 next);
   // A connection of an engine context to the data file; it takes a share of the data cache until
   // ReleaseDataConnection. ApplyCacheShare sizes it to the current share.
   VError OpenDataConnection(DBQzConnection& connection);

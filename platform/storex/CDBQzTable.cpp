@@ -353,4 +353,14 @@ sLONG CDBQzTable::GetLockStatus(sLONG recordNumber, CDBQzBaseContext* asker, VRe
 
 sLONG8 CDBQzTable::PeekNextSequenceNumber() const { return fBase ? fBase->PeekSequenceNumber(fNumber) : -1; }
 
+VError CDBQzTable::SetNextSequenceNumber(sLONG8 next) {
+  return fBase ? fBase->SetSequenceNumber(fNumber, next) : MakeDBError(kDBErr_BaseClosed);
+}
+
+VError CDBQzTable::SkipSequenceNumbers(sLONG8 count) {
+  if (!fBase) return MakeDBError(kDBErr_BaseClosed);
+  if (count == 0) return VE_OK;
+  return fBase->SetSequenceNumber(fNumber, fBase->PeekSequenceNumber(fNumber) + count);
+}
+
 }  // namespace nexa

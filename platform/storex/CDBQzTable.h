@@ -70,6 +70,9 @@ class CDBQzTable : public VRefCountable {
   sLONG GetLockStatus(sLONG recordNumber, CDBQzBaseContext* asker, VRefPtr<DBQzBag>* outOwner = nullptr) const;
   // The sequence number the next new record gets.
   sLONG8 PeekNextSequenceNumber() const;
+  VError SetNextSequenceNumber(sLONG8 next);
+  // Moves the next sequence number on by the count (0 leaves it), so that new records skip it.
+  VError SkipSequenceNumbers(sLONG8 count);
 
   // The fields and the SQL of the data table as they stand, rebuilt when the fields change.
   // Records keep the one they were made with, so field access needs no lock.

@@ -17,6 +17,7 @@ enum SQLSErrorNumber : sLONG {
   kSQLSErr_NoSuchTable = 1101,
   kSQLSErr_NoSuchField = 1102,
   kSQLSErr_Execution = 1201,          // the statement failed while it ran; the message says why
+  kSQLSErr_Privilege = 1202,          // the session's user may not read, write or change a table's schema
   kSQLSErr_OneStatement = 1211,       // a text of several statements where one is expected
   kSQLSErr_Parse = 1301,              // the statement cannot be read; the message says where
   kSQLSErr_NotSpecified = 1401,

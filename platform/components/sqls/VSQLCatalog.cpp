@@ -87,6 +87,11 @@ std::shared_ptr<const VSQLCatalog> VSQLCatalog::Make(const CDBQzBase& base, bool
     VRefPtr<CDBQzTable> table = base.RetainTable(n);
     if (!table || table->IsDeleted()) continue;
     Table entry{table->GetName().ToUTF8(), n, {}};
+    // A table outside the default schema names its schema in its extra properties.
+    if (VRefPtr<DBQzBag> extra = table->RetainExtraProperties()) {
+      sLONG schema = 0;
+      if (extra->GetLong("schema_id", schema) && schema > 0) entry.schema = schema;
+    }
     if (IsReservedSQLTableName(entry.name) || catalog->FindTable(entry.name)) continue;
     for (sLONG f = 1; f <= table->CountFields(); ++f) {
       VRefPtr<CDBQzField> field = table->RetainField(f);

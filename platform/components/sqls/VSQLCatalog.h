@@ -31,7 +31,9 @@ class VSQLCatalog {
     std::string name;
     sLONG number;
     std::vector<Column> columns;
+    sLONG schema = kDefaultSchema;  // the SQL schema the table belongs to
   };
+  static constexpr sLONG kDefaultSchema = 1;
 
   // caseSensitive: texts compare code unit by code unit; otherwise with the engine's collation,
   // which ignores case and diacritics.

@@ -166,9 +166,17 @@ int VSQLExecutor::Authorize(int action, const char* a, const char* b, const char
       if (fReadsStamps && database && std::strcmp(database, "main") == 0 && a &&
           (std::strcmp(a, kRecordStampsTable) == 0 || std::strcmp(a, kRecordStampSequenceTable) == 0))
         return SQLITE_OK;
-      if (database && std::strcmp(database, "temp") == 0) return a && fCatalog->FindTable(a) ? SQLITE_OK : SQLITE_DENY;
-      if (database && std::strcmp(database, "main") == 0)
-        return fCatalog->IsTableReadAllowed(a, b, view) ? SQLITE_OK : SQLITE_DENY;
+      if (database && std::strcmp(database, "temp") == 0) {
+        const VSQLCatalog::Table* table = a ? fCatalog->FindTable(a) : nullptr;
+        if (table && fTablesRead) fTablesRead->insert(table->number);
+        return table ? SQLITE_OK : SQLITE_DENY;
+      }
+      if (database && std::strcmp(database, "main") == 0) {
+        if (!fCatalog->IsTableReadAllowed(a, b, view)) return SQLITE_DENY;
+        if (const VSQLCatalog::Table* table = view && fTablesRead ? fCatalog->FindTable(view) : nullptr)
+          fTablesRead->insert(table->number);
+        return SQLITE_OK;
+      }
       return SQLITE_DENY;
     case SQLITE_FUNCTION:
       for (const char* refused : {"load_extension", "fts3_tokenizer", "qz_inset", "qz_pos"})
@@ -357,8 +365,45 @@ VError VSQLExecutor::Check(const VSQLStatement& statement, VString& outMessage) 
   return err;
 }
 
+VError VSQLExecutor::CheckPrivileges(const VSQLStatement& statement, VString& outMessage) {
+  if (!fPrivilegeCheck) return VE_OK;
+  // What the statement reads is what its prepares read: found by checking it first.
+  std::set<sLONG> tablesRead;
+  fTablesRead = &tablesRead;
+  VError err = Check(statement, outMessage);
+  fTablesRead = nullptr;
+  if (err != VE_OK) return err;
+  std::set<sLONG> read, write, all;
+  for (sLONG number : tablesRead)
+    if (const VSQLCatalog::Table* table = fCatalog->GetTable(number)) read.insert(table->schema);
+  const VSQLCatalog::Table* target = statement.table.empty() ? nullptr : fCatalog->FindTable(statement.table);
+  switch (statement.verb) {
+    case kSQLInsert:
+    case kSQLUpdate:
+    case kSQLDelete:
+      if (target) write.insert(target->schema);
+      break;
+    case kSQLCreateTable:
+      // A new table goes into the default schema.
+      all.insert(target ? target->schema : VSQLCatalog::kDefaultSchema);
+      break;
+    case kSQLAddColumn:
+      if (target) all.insert(target->schema);
+      break;
+    case kSQLReplicate:
+      if (target) read.insert(target->schema);
+      break;
+    default:
+      break;
+  }
+  if (fPrivilegeCheck(read, write, all)) return VE_OK;
+  outMessage = "The user has no privilege for this statement on its tables.";
+  return MakeSQLSError(kSQLSErr_Privilege);
+}
+
 VError VSQLExecutor::Execute(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
                              VString& outMessage) {
+  if (VError err = CheckPrivileges(statement, outMessage); err != VE_OK) return err;
   switch (statement.verb) {
     case kSQLSelect: return Query(statement, inputs, out, outMessage);
     case kSQLInsert: return Insert(statement, inputs, out, outMessage);

@@ -7,7 +7,9 @@
 // record locks, relations and the engine's checks apply), as one transaction level, so that a
 // failing statement leaves nothing behind. Transaction statements drive the context's
 // transactions.
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ class VSQLExecutor {
   // Over a connection that already has the catalog's views: only Check runs there.
   VSQLExecutor(sqlite3* db, std::shared_ptr<const VSQLCatalog> catalog);
 
+  // Whether the user a session runs as may read, write and fully use (change) the schemas.
+  using PrivilegeCheck = std::function<bool(const std::set<sLONG>& read, const std::set<sLONG>& write,
+                                            const std::set<sLONG>& all)>;
+  // From now on every statement is checked before it runs: the schemas of the tables it reads,
+  // of the table it writes and of the table it changes; a refused statement changes nothing.
+  void SetPrivilegeCheck(PrivilegeCheck check) { fPrivilegeCheck = std::move(check); }
+
   // Reads the statement as SQLite and the catalog would, without running it.
   VError Check(const VSQLStatement& statement, VString& outMessage);
   // Inputs: one value per parameter ?N (null entries and null values bind NULL).
@@ -41,6 +50,7 @@ class VSQLExecutor {
 
  private:
   VError Connect(VString& outMessage);
+  VError CheckPrivileges(const VSQLStatement& statement, VString& outMessage);
   VError Prepare(const std::string& sql, sqlite3_stmt** out, VString& outMessage);
   VError Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& inputs, VString& outMessage);
   VError StepError(int rc, VString& outMessage);
@@ -69,6 +79,9 @@ class VSQLExecutor {
   std::shared_ptr<const VSQLCatalog> fCatalog;
   sqlite3* fDB = nullptr;
   bool fReadsStamps = false;  // a REPLICATE is prepared: the stamp tables may be read
+  PrivilegeCheck fPrivilegeCheck;
+  // The catalog tables the authorizer let a prepare read, while privileges are being found.
+  mutable std::set<sLONG>* fTablesRead = nullptr;
 };
 
 // Checks SQL texts against a catalog without a data file: an in-memory database holds empty

@@ -1,5 +1,6 @@
 #include "platform/components/sqls/VSQLServer.h"
 
+#include "platform/components/sqls/ISQLApplication.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLCatalog.h"
 #include "platform/components/sqls/VSQLExecutor.h"
@@ -16,6 +17,7 @@ namespace nexa {
 struct VSQLServer::Session {
   VRefPtr<CDBQzBaseContext> context;
   sLONG user = 0;
+  bool checkPrivileges = false;
   std::vector<VSQLStatement> statements;
   VRefPtr<VSQLResult> result;
 };
@@ -76,12 +78,13 @@ std::shared_ptr<VSQLServer::Session> VSQLServer::FindSession(sLONG8 session) con
   return it == fSessions.end() ? nullptr : it->second;
 }
 
-VError VSQLServer::CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession) {
+VError VSQLServer::CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession, bool checkPrivileges) {
   outSession = -1;
   if (!context || !context->GetBase()) return MakeSQLSError(kSQLSErr_NoSuchSession);
   auto session = std::make_shared<Session>();
   session->context.Set(context);
   session->user = userID;
+  session->checkPrivileges = checkPrivileges;
   std::lock_guard<std::mutex> lock(fMutex);
   outSession = (sLONG8(1) << 32) | sLONG8(uLONG(fNextSession++));
   fSessions[outSession] = std::move(session);
@@ -212,6 +215,15 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
   auto result = VRefPtr<VSQLResult>::Adopt(new VSQLResult);
   s->result = nullptr;
   VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
+  if (s->user != 0 && (s->checkPrivileges || fUseAccessRights)) {
+    // Without the application to ask, nothing is granted.
+    ISQL_ApplicationIntf* application = fApplication;
+    const sLONG user = s->user;
+    executor.SetPrivilegeCheck([application, user](const std::set<sLONG>& read, const std::set<sLONG>& write,
+                                                   const std::set<sLONG>& all) {
+      return application && application->CheckSchemaPrivileges(user, read, write, all);
+    });
+  }
   VError err = executor.Execute(s->statements[size_t(index)], inputs, *result, outMessage);
   if (err != VE_OK) return err;
   outRows = result->GetRowCount();
@@ -246,7 +258,7 @@ VError VSQLServer::RunDocument(const VString& path, CDBQzBaseContext* context, s
     return MakeSQLSError(kSQLSErr_Execution);
   }
   sLONG8 session = -1;
-  VError err = CreateSession(context, userID, session);
+  VError err = CreateSession(context, userID, session, userID != 0);
   if (err != VE_OK) return err;
   sLONG count = 0, start = -1, end = -1;
   err = ParseText(session, script, count, outMessage, start, end);

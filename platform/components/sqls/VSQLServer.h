@@ -43,7 +43,9 @@ class VSQLServer : public CComponent {
 
   // --- sessions ---
   // Session numbers are positive, with a high half above 0.
-  VError CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession);
+  // A session of a user runs under the user's schema privileges when it asks to, or while the
+  // server uses access rights for every session of a user (user 0 is never checked).
+  VError CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession, bool checkPrivileges = false);
   VError CloseSession(sLONG8 session);
   bool HasSession(sLONG8 session) const;
   // Replaces the session's statements by those of the text; errors come with a message and the
@@ -101,6 +103,8 @@ class VSQLServer : public CComponent {
   bool GetEncryption() const { return fEncryption; }
   void SetAutoCommit(bool on) { fAutoCommit = on; }
   bool GetAutoCommit() const { return fAutoCommit; }
+  void SetUseAccessRights(bool on) { fUseAccessRights = on; }
+  bool GetUseAccessRights() const { return fUseAccessRights; }
   void SetCaseSensitive(bool on) { fCaseSensitive = on; }
   bool GetCaseSensitive() const { return fCaseSensitive; }
   void SetPolicyFileRequests(bool on) { fPolicyFileRequests = on; }
@@ -131,6 +135,7 @@ class VSQLServer : public CComponent {
   std::atomic<bool> fEncryption{false};
   std::atomic<bool> fAutoCommit{false};
   std::atomic<bool> fCaseSensitive{true};
+  std::atomic<bool> fUseAccessRights{false};
   std::atomic<bool> fPolicyFileRequests{false};
 };
 

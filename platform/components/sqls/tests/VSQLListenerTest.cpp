@@ -22,6 +22,7 @@
 #include "platform/components/sqls/VSQLListener.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/tests/SQLApplicationStub.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VLong.h"
 #include "platform/storex/tests/StorexTestSupport.h"
@@ -330,22 +331,9 @@ TEST(SQLAnswer, AnswersThatAreNotTheServersAreRefused) {
 namespace {
 
 // Counts the structure changes the server reports; the rest is not asked here.
-class CountingApplication : public ISQL_ApplicationIntf {
+class CountingApplication : public SQLApplicationStub {
  public:
-  VRefPtr<VRefCountable> RetainServerObject() override { return nullptr; }
-  VError GetResourcesFolderPath(std::string&) override { return VE_OK; }
-  VError GetStructureFilePath(std::string&) override { return VE_OK; }
-  bool CheckSchemaPrivileges(sLONG, const std::set<sLONG>&, const std::set<sLONG>&, const std::set<sLONG>&) override {
-    return false;
-  }
-  VError CheckUser(const VString&, const VString&, sLONG&) override { return MakeSQLSError(kSQLSErr_Authentication); }
-  VError CreateSchema(const VString&, sLONG) override { return VE_OK; }
-  VError DropSchema(const VString&, sLONG) override { return VE_OK; }
-  VError RenameSchema(const VString&, sLONG, const VString&) override { return VE_OK; }
-  VError GrantSchemaAccess(const VString&, sLONG, sLONG, const VString&) override { return VE_OK; }
-  VError RevokeSchemaAccess(const VString&, sLONG, sLONG) override { return VE_OK; }
   void StructureChanged() override { ++changes; }
-  bool ReportSQLError(VError, const VString&, const VString*, sLONG, sLONG) override { return false; }
   std::atomic<int> changes{0};
 };
 

@@ -3,12 +3,16 @@
 // bound values that stay values, and what SQL may not reach.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/DBQzBag.h"
+#include "platform/components/sqls/tests/SQLApplicationStub.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 using namespace nexa;
@@ -292,4 +296,77 @@ TEST_F(SQLSession, TablesAndColumnsMadeBySQLAreTheEnginesAndSQLSeesThemAtOnce) {
   EXPECT_NE(message.ToUTF8().find("inside a transaction"), std::string::npos);
   ASSERT_EQ(a->CancelTransaction(), VE_OK);
   EXPECT_EQ(visit->CountFields(), 5);
+}
+
+namespace {
+
+// Grants schema 1 for reading only and schema 2 for everything but changes, and keeps what it
+// was asked.
+class SchemaGrants : public SQLApplicationStub {
+ public:
+  bool CheckSchemaPrivileges(sLONG user, const std::set<sLONG>& read, const std::set<sLONG>& write,
+                             const std::set<sLONG>& all) override {
+    asked.push_back({user, read, write, all});
+    for (sLONG schema : read)
+      if (schema != 1 && schema != 2) return false;
+    for (sLONG schema : write)
+      if (schema != 2) return false;
+    return all.empty();
+  }
+
+  struct Asked {
+    sLONG user;
+    std::set<sLONG> read, write, all;
+  };
+  std::vector<Asked> asked;
+};
+
+}  // namespace
+
+TEST_F(SQLSession, AUsersStatementsAreCheckedAgainstTheSchemasOfTheirTables) {
+  VRefPtr<DBQzBag> extra = DBQzBag::New();
+  extra->SetLong("schema_id", 2);
+  ASSERT_EQ(company->SetExtraProperties(extra.Get(), nullptr), VE_OK);
+  SchemaGrants grants;
+  server->SetApplication(&grants);
+  sLONG8 unchecked = session;
+  ASSERT_EQ(server->CreateSession(a.Get(), 7, session, true), VE_OK);
+
+  ASSERT_EQ(Run("SELECT name FROM Person ORDER BY name"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+  ASSERT_EQ(grants.asked.size(), 1u);
+  EXPECT_EQ(grants.asked[0].user, 7);
+  EXPECT_EQ(grants.asked[0].read, (std::set<sLONG>{1}));
+  EXPECT_TRUE(grants.asked[0].write.empty());
+
+  // Writing the read-only schema is refused and changes nothing.
+  VString message;
+  EXPECT_EQ(Run("UPDATE Person SET age = 99 WHERE name = 'Ann'", {}, &message), MakeSQLSError(kSQLSErr_Privilege));
+  EXPECT_FALSE(message.IsEmpty());
+  EXPECT_EQ(Run("DELETE FROM Person", {}, &message), MakeSQLSError(kSQLSErr_Privilege));
+  EXPECT_EQ(person->CountRecords(a.Get()), 3);
+  ASSERT_EQ(Run("SELECT age FROM Person WHERE name = 'Ann'"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"31"}));
+
+  // Reading one schema to write another: both are asked for.
+  ASSERT_EQ(Run("INSERT INTO Company SELECT name, 'x' FROM Person WHERE age < 20"), VE_OK);
+  EXPECT_EQ(grants.asked.back().read, (std::set<sLONG>{1}));
+  EXPECT_EQ(grants.asked.back().write, (std::set<sLONG>{2}));
+  EXPECT_EQ(company->CountRecords(a.Get()), 1);
+
+  // Changing the structure needs all access.
+  EXPECT_EQ(Run("CREATE TABLE Visit (who VARCHAR(30))", {}, &message), MakeSQLSError(kSQLSErr_Privilege));
+  EXPECT_EQ(grants.asked.back().all, (std::set<sLONG>{1}));
+
+  // A session of no user, and one of a user while access rights are off, are not checked.
+  const size_t before = grants.asked.size();
+  session = unchecked;
+  ASSERT_EQ(Run("UPDATE Person SET age = 32 WHERE name = 'Ann'"), VE_OK);
+  ASSERT_EQ(server->CreateSession(a.Get(), 7, session), VE_OK);
+  ASSERT_EQ(Run("UPDATE Person SET age = 33 WHERE name = 'Ann'"), VE_OK);
+  EXPECT_EQ(grants.asked.size(), before);
+  // With access rights on, every session of a user is.
+  server->SetUseAccessRights(true);
+  EXPECT_EQ(Run("UPDATE Person SET age = 34 WHERE name = 'Ann'", {}, &message), MakeSQLSError(kSQLSErr_Privilege));
+  server->SetApplication(nullptr);
 }
