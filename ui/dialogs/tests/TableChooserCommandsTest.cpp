@@ -280,7 +280,7 @@ namespace {
 class BandedFormsOnly : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure,
+    OpenSession(kTableChooserCommandsStructure,
                 {{"tables/Person/forms/Card.json", Form("Card", 1)},
                  {"tables/Person/forms/Rows.json",
                   R"({"name": "Rows", "bands": {"header": 20, "detail": 40, "break": 40, "footer": 40},
