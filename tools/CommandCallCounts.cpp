@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "design/CParser.h"
+#include "language/interpreter/SyntaxState.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 
@@ -18,30 +19,10 @@ namespace {
 constexpr uint8_t kEndOfListKind = 0;
 constexpr uint8_t kRestOfLineKind = 32;
 
-struct CountState {
-  uint8_t kind;
-  sWORD failure;
-  bool optional;
-  uint8_t mode;
-  sWORD next;
-  sWORD alternative;
-};
-
-CountState ReadCountState(const uint8_t* syntax, sLONG n) {
-  const uint8_t* s = syntax + 4 + 12 * (n - 1);
-  CountState state;
-  state.kind = s[0];
-  std::memcpy(&state.failure, s + 2, 2);
-  state.optional = s[4] != 0;
-  state.mode = s[5];
-  std::memcpy(&state.next, s + 8, 2);
-  std::memcpy(&state.alternative, s + 10, 2);
-  return state;
-}
 
 // Where the walk goes when the parameter at hand is not of the state's kind; -2 when it stops
 // on a syntax error. `ended`: no parameter is left.
-sLONG FollowingOnRefusal(const CountState& st, sLONG state, bool ended) {
+sLONG FollowingOnRefusal(const SyntaxState& st, sLONG state, bool ended) {
   if (st.failure != -1) return st.failure;
   if (st.optional) {
     const sLONG following = st.mode == 3 ? state + 1 : (st.mode == 2 ? st.alternative : st.next);
@@ -76,7 +57,7 @@ CommandCallCounts::Counts CommandCallCounts::CountsOf(const uint8_t* syntax) {
     std::set<sLONG> seen;
     while (inRange(state)) {
       if (!seen.insert(state).second) return false;
-      const CountState st = ReadCountState(syntax, state);
+      const SyntaxState st = ReadSyntaxState(syntax, state);
       if (st.kind == kEndOfListKind && passed) return true;
       state = FollowingOnRefusal(st, state, true);
       if (state == -2) return false;
@@ -95,7 +76,7 @@ CommandCallCounts::Counts CommandCallCounts::CountsOf(const uint8_t* syntax) {
       continue;
     }
     if (endsWell(state, taken > 0)) counts.taken[size_t(taken)] = true;
-    const CountState st = ReadCountState(syntax, state);
+    const SyntaxState st = ReadSyntaxState(syntax, state);
     if (st.kind == kRestOfLineKind) {
       // The rest of the line, however many parameters it holds.
       if (!counts.open || taken < counts.openFrom) counts.openFrom = taken;

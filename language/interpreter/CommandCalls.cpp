@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "language/interpreter/CommandCall.h"
+#include "language/interpreter/SyntaxState.h"
 #include "language/interpreter/CommandPlan.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
@@ -126,28 +127,6 @@ class InlineList {
   std::vector<T> fMore;
 };
 
-struct SyntaxState {
-  uint8_t kind;
-  sWORD failure;
-  bool optional;
-  uint8_t mode;
-  bool separator;
-  sWORD next;
-  sWORD alternative;
-};
-
-SyntaxState ReadState(const uint8_t* syntax, sLONG n) {
-  const uint8_t* s = syntax + 4 + 12 * (n - 1);
-  SyntaxState state;
-  state.kind = s[0];
-  std::memcpy(&state.failure, s + 2, 2);
-  state.optional = s[4] != 0;
-  state.mode = s[5];
-  state.separator = s[6] != 0;
-  std::memcpy(&state.next, s + 8, 2);
-  std::memcpy(&state.alternative, s + 10, 2);
-  return state;
-}
 
 struct Slot {
   void* pointer;
@@ -620,7 +599,7 @@ bool WalkStates(const uint8_t* syntax, ParseState& ps, sLONG state, bool evaluat
   sWORD count;
   std::memcpy(&count, syntax, 2);
   while (state >= 1 && state <= count) {
-    SyntaxState st = ReadState(syntax, state);
+    SyntaxState st = ReadSyntaxState(syntax, state);
     ps.tried.push_back(st.kind);
     ps.state = state;
     bool accepted = evaluated ? StoreEvaluated(st.kind, ps) : CheckCommandParameter(st.kind, ps);
@@ -690,7 +669,7 @@ bool WalkSyntax(const uint8_t* syntax, ParseState& ps) {
     }
     return true;
   }
-  SyntaxState first = ReadState(syntax, 1);
+  SyntaxState first = ReadSyntaxState(syntax, 1);
   if (PeekToken(link)[0] != kTokenOpenParenthesis) {
     if (first.kind != 0) {
       RaiseOnLine(ps, kLangErrNeedsParenthesis);
@@ -726,6 +705,19 @@ void ReleaseSlots(ParseState& ps) {
 const uint8_t* CatalogSyntax(sLONG command) { return VLegacyLanguage::Get().GetCommandSyntax(command); }
 
 }  // namespace
+
+SyntaxState ReadSyntaxState(const uint8_t* syntax, sLONG n) {
+  const uint8_t* s = syntax + 4 + 12 * (n - 1);
+  SyntaxState state;
+  state.kind = s[0];
+  std::memcpy(&state.failure, s + 2, 2);
+  state.optional = s[4] != 0;
+  state.mode = s[5];
+  state.separator = s[6] != 0;
+  std::memcpy(&state.next, s + 8, 2);
+  std::memcpy(&state.alternative, s + 10, 2);
+  return state;
+}
 
 void SetCommandSyntaxProvider(CommandSyntaxProvider provider) { gSyntaxProvider = provider; }
 
