@@ -90,3 +90,36 @@ bool RunPageSetupDialogOf(QzPageSetup& setup) {
   if (ParseDialogNumber(texts[2].second, scale) && scale >= 10 && scale <= 400) setup.scale = sWORD(scale);
   return true;
 }
+
+namespace {
+bool gRdPreviewShown = false, gRdPreviewChecked = false;
+}  // namespace
+
+void SetPrintJobDialogPreview(bool shown, bool checked) {
+  gRdPreviewShown = shown;
+  gRdPreviewChecked = checked;
+}
+
+bool GetPrintJobDialogPreview() { return gRdPreviewChecked; }
+
+bool RunPrintJobDialogOf(vuzorere::Handle record) {
+  using namespace vuzorere;
+  if (!IsPrintRecord(record)) return false;
+  auto number = [](sWORD value) { return VString(std::to_string(value).c_str()); };
+  QzDialogTexts texts = {{"vFirst", number(PrReadWord(record, kPrFirstPage))},
+                         {"vLast", number(PrReadWord(record, kPrLastPage))},
+                         {"vCopies", number(std::max<sWORD>(1, PrReadWord(record, kPrCopies)))}};
+  if (gRdPreviewShown) texts.push_back({"ck_Preview", VString(gRdPreviewChecked ? "1" : "0")});
+  const bool confirmed = RunReportDialog("PrintJob", texts);
+  // The preview box's state is taken also when the dialog was cancelled.
+  if (gRdPreviewShown) {
+    sLONG preview = 0;
+    if (ParseDialogNumber(texts[3].second, preview)) gRdPreviewChecked = preview != 0;
+  }
+  if (!confirmed) return false;
+  sLONG first = 0, last = 0, copies = 0;
+  if (ParseDialogNumber(texts[0].second, first) && first >= 0 && first <= 32767) PrWriteWord(record, kPrFirstPage, sWORD(first));
+  if (ParseDialogNumber(texts[1].second, last) && last >= 0 && last <= 32767) PrWriteWord(record, kPrLastPage, sWORD(last));
+  if (ParseDialogNumber(texts[2].second, copies) && copies >= 1 && copies <= 999) PrWriteWord(record, kPrCopies, sWORD(copies));
+  return true;
+}

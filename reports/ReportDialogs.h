@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/vuzorere/MacMemory.h"
 
 struct QzPageSetup;
 
@@ -26,6 +27,11 @@ bool RunReportDialog(const char* formName, QzDialogTexts& texts, const std::vect
 // The page setup dialog ("PageSetup": vPaper, vOrientation 1 portrait or 2 landscape, vScale in
 // percent); an unknown paper or a scale that is not a number keeps what the setup had.
 bool RunPageSetupDialogOf(QzPageSetup& setup);
+// "PrintJob": first and last page (0 all), copies (1 to 999), and the preview check box when it
+// is shown; an entry that means nothing keeps the record's value.
+bool RunPrintJobDialogOf(vuzorere::Handle record);
+void SetPrintJobDialogPreview(bool shown, bool checked);
+bool GetPrintJobDialogPreview();
 
 // What was typed as a whole number; false when it is not one.
 bool ParseDialogNumber(const nexa::VString& text, nexa::sLONG& out);

@@ -6,26 +6,35 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/base/QzApplicationFlags.h"
+#include "app/base/taskuser.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/fundus/VFilePath.h"
+#include "platform/fundus/VProgressManager.h"
+#include "platform/fundus/VTask.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/win32/KnownFolders.h"
-#include "reports/ReportDialogs.h"
 #include "reports/PDFCreatorMgr.h"
+#include "reports/ReportDialogs.h"
+#include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzStringLists.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using namespace nexa;
 
 namespace {
 
-constexpr size_t kVerticalResolution = 4, kHorizontalResolution = 6, kPageRect = 8, kPaperRect = 16;
-constexpr size_t kOrientation = 30, kScale = 34, kCopies = 66;
-constexpr sWORD kMargin = 18;
 constexpr sLONG kWaitTicks = 300;
+constexpr sLONG kPmWaitingList = 173, kPmJobNameList = 852, kPmJobNameIndex = 60;
+constexpr sLONG kPmErrorIndex = 45;
 
 vuzorere::Handle gPrintRecord = nullptr;
 VQzPrintManager* gManager = nullptr;
-VString gCurrentPrinter;
+bool gPmInterrupt = false;
+sWORD gPmLastPrintError = 0;
+sWORD gPmGlobalFrame[4] = {0, 0, 0, 0};
 
 // The session's number of the calling process; the tasks outside the processes (the main task)
 // share one.
@@ -34,30 +43,7 @@ sLONG SessionNumber() {
   return n > 0 ? n : 32767;
 }
 
-bool IsRecord(vuzorere::Handle record) {
-  return record && *record && vuzorere::GetHandleSize(record) >= kPrintRecordSize;
-}
-
-sWORD ReadWord(vuzorere::Handle record, size_t offset) {
-  sWORD value = 0;
-  std::memcpy(&value, *record + offset, 2);
-  return value;
-}
-
-void WriteWord(vuzorere::Handle record, size_t offset, sWORD value) { std::memcpy(*record + offset, &value, 2); }
-
-void WriteRect(vuzorere::Handle record, size_t offset, sWORD top, sWORD left, sWORD bottom, sWORD right) {
-  WriteWord(record, offset, top);
-  WriteWord(record, offset + 2, left);
-  WriteWord(record, offset + 4, bottom);
-  WriteWord(record, offset + 6, right);
-}
-
-struct Paper {
-  const char* name;
-  sWORD width, height;
-};
-constexpr Paper kPapers[] = {{"A4", 595, 842}, {"A5", 420, 595}, {"Letter", 612, 792}, {"Legal", 612, 1008}};
+bool IsRecord(vuzorere::Handle record) { return vuzorere::IsPrintRecord(record); }
 
 // A name that cannot leave the documents folder nor hide the file.
 std::string SafeFileName(const VString& name) {
@@ -77,62 +63,73 @@ std::string UnusedDocumentPath(const std::string& folder, const std::string& fil
   return path;
 }
 
+VString PmProcessName(sLONG n) {
+  VString name;
+  if (VTask* task = ProcessTask(n)) task->GetName(name);
+  if (name.IsEmpty()) name = VString(("Process " + std::to_string(n)).c_str());
+  return name;
+}
+
+bool PmProgressPreference() {
+  // The database preference "print_progress" (interface/user), on unless a database says off.
+  return true;
+}
+
+// The dialogs of the back end, shown by the program's forms.
+bool PmStyleDialog(vuzorere::Handle record) {
+  QzPageSetup setup = ReadPageSetup(record);
+  if (!RunPageSetupDialogOf(setup)) return false;
+  WritePageSetup(record, setup);
+  return true;
+}
+
+bool PmJobDialog(vuzorere::Handle record) { return RunPrintJobDialogOf(record); }
+
+// The dialogs are forms run by the asking process itself (a form needs its process's language
+// context; every process runs on the one GUI thread), so nothing is sent to the main task.
+bool PmRunDialog(vuzorere::Handle record, bool job) {
+  return job ? vuzorere::PrJobDialog(record) : vuzorere::PrStlDialog(record);
+}
+
+bool PmIsAborted(sLONG process) {
+  taskuser* user = GetProcessTaskUser(process);
+  return user && user->IsAbortRequested();
+}
+
+void PmProcessEnded() {
+  if (gManager) gManager->AbortIfOwnedByCurrentProcess();
+}
+
 }  // namespace
 
-bool GetPaperSize(const VString& name, sWORD& outWidth, sWORD& outHeight) {
-  for (const Paper& p : kPapers) {
-    if (name.EqualToString(VString(p.name))) {
-      outWidth = p.width, outHeight = p.height;
-      return true;
+bool GetPrintInterruptFlag() { return gPmInterrupt; }
+void SetPrintInterruptFlag(bool set) { gPmInterrupt = set; }
+
+VString GetPrintingString(sLONG list, sLONG index) {
+  VString text;
+  if (LookupIndexedString(text, list, index)) return text;
+  if (list == kPmWaitingList) {
+    switch (index) {
+      case 1: return VString("Printing");
+      case 2: return VString(" waits for the printer, used by ");
+      case 3: return VString("The process ");
+      default: break;
     }
   }
-  return false;
-}
-
-VString GetPaperName(sWORD width, sWORD height) {
-  for (const Paper& p : kPapers)
-    if ((p.width == width && p.height == height) || (p.width == height && p.height == width)) return VString(p.name);
-  return VString();
-}
-
-QzPageSetup ReadPageSetup(vuzorere::Handle record) {
-  QzPageSetup setup;
-  if (!IsRecord(record)) return setup;
-  const sWORD width = ReadWord(record, kPaperRect + 6) - ReadWord(record, kPaperRect + 2);
-  const sWORD height = ReadWord(record, kPaperRect + 4) - ReadWord(record, kPaperRect);
-  setup.landscape = (*record)[kOrientation] == 1;
-  if (width > 0 && height > 0) {
-    setup.paperWidth = setup.landscape ? height : width;
-    setup.paperHeight = setup.landscape ? width : height;
-  }
-  const sWORD scale = ReadWord(record, kScale);
-  setup.scale = scale >= 10 && scale <= 400 ? scale : 100;
-  return setup;
-}
-
-void WritePageSetup(vuzorere::Handle record, const QzPageSetup& setup) {
-  if (!IsRecord(record)) return;
-  const sWORD portraitWidth = std::clamp<sWORD>(setup.paperWidth, 72, 14400);
-  const sWORD portraitHeight = std::clamp<sWORD>(setup.paperHeight, 72, 14400);
-  const sWORD width = setup.landscape ? portraitHeight : portraitWidth;
-  const sWORD height = setup.landscape ? portraitWidth : portraitHeight;
-  WriteWord(record, kVerticalResolution, 72);
-  WriteWord(record, kHorizontalResolution, 72);
-  WriteRect(record, kPaperRect, 0, 0, height, width);
-  WriteRect(record, kPageRect, kMargin, kMargin, sWORD(height - kMargin), sWORD(width - kMargin));
-  (*record)[kOrientation] = setup.landscape ? 1 : 0;
-  WriteWord(record, kScale, std::clamp<sWORD>(setup.scale, 10, 400));
+  if (list == kPmJobNameList && index == kPmJobNameIndex) return VString("Print job ");
+  return text;
 }
 
 void GetPrintablePageRect(sWORD out[4], vuzorere::Handle record, const sWORD margins[4]) {
+  using namespace vuzorere;
   if (!IsRecord(record)) {
     out[0] = out[1] = out[2] = out[3] = 0;
     return;
   }
-  const sWORD paper[4] = {ReadWord(record, kPaperRect), ReadWord(record, kPaperRect + 2),
-                          ReadWord(record, kPaperRect + 4), ReadWord(record, kPaperRect + 6)};
-  const sWORD page[4] = {ReadWord(record, kPageRect), ReadWord(record, kPageRect + 2), ReadWord(record, kPageRect + 4),
-                         ReadWord(record, kPageRect + 6)};
+  const sWORD paper[4] = {PrReadWord(record, kPrPaperRect), PrReadWord(record, kPrPaperRect + 2),
+                          PrReadWord(record, kPrPaperRect + 4), PrReadWord(record, kPrPaperRect + 6)};
+  const sWORD page[4] = {PrReadWord(record, kPrPageRect), PrReadWord(record, kPrPageRect + 2),
+                         PrReadWord(record, kPrPageRect + 4), PrReadWord(record, kPrPageRect + 6)};
   for (int side = 0; side < 4; ++side) {
     if (margins[side] == -1)
       out[side] = page[side];
@@ -141,18 +138,41 @@ void GetPrintablePageRect(sWORD out[4], vuzorere::Handle record, const sWORD mar
   }
 }
 
-VString GetPdfPrinterDeviceName() { return VString("PDF"); }
+void GetPrintableFrame(vuzorere::Handle record, sWORD out[4]) {
+  GetPrintablePageRect(out, record, VQzPrintManager::Get()->CurrentProcessState().fPrintMargins);
+  out[2] = sWORD(out[2] - out[0]);
+  out[3] = sWORD(out[3] - out[1]);
+  out[0] = out[1] = 0;
+}
+
+const sWORD* GetGlobalPrintablePageRect(vuzorere::Handle record) {
+  GetPrintablePageRect(gPmGlobalFrame, record, VQzPrintManager::Get()->CurrentProcessState().fPrintMargins);
+  return gPmGlobalFrame;
+}
+
+void ResetPrintMargins(QzProcessPrintState& state) {
+  for (sWORD& margin : state.fPrintMargins) margin = -1;
+}
+
+VString GetPdfPrinterDeviceName() { return VString(vuzorere::kPrPdfPrinterName); }
 
 bool GetCurrentPrinterName(VString& out) {
-  if (gCurrentPrinter.IsEmpty()) gCurrentPrinter = GetPdfPrinterDeviceName();
-  out = gCurrentPrinter;
-  return !out.IsEmpty();
+  std::string name;
+  if (!vuzorere::PrGetRecordOptionText(VQzPrintManager::GetPrintRecord(), vuzorere::kPrOptionPrinterName, name)) {
+    out.Clear();
+    return false;
+  }
+  out = VString(name.c_str());
+  return true;
 }
 
 bool SetCurrentPrinterName(const VString& name) {
-  if (!name.EqualToString(GetPdfPrinterDeviceName())) return false;
-  gCurrentPrinter = name;
-  return true;
+  const std::string text = name.ToUTF8();
+  if (text.empty() || text.size() > 256) return false;
+  const sLONG kept = vuzorere::PrSetLayerOption(1, 61, 0);
+  const bool accepted = vuzorere::PrSetRecordOptionText(VQzPrintManager::GetPrintRecord(), vuzorere::kPrOptionPrinterName, text);
+  vuzorere::PrSetLayerOption(1, 61, kept);
+  return accepted;
 }
 
 std::string GetUserDocumentsFolder() {
@@ -161,10 +181,62 @@ std::string GetUserDocumentsFolder() {
   return folder.empty() ? std::string("./Documents") : folder;
 }
 
+vuzorere::Handle DuplicatePrintRecord(const void* recordBytes) {
+  vuzorere::Handle copy = vuzorere::NewHandleClear(kPrintRecordSize);
+  if (copy && recordBytes) std::memcpy(*copy, recordBytes, kPrintRecordSize);
+  return copy;
+}
+
+void CopyPrintRecordData(vuzorere::Handle record, void* destination) {
+  if (IsRecord(record) && destination) std::memcpy(destination, *record, kPrintRecordSize);
+}
+
+void CopyPrintRecordBytes(const void* source, void* destination) {
+  if (source && destination) std::memmove(destination, source, kPrintRecordSize);
+}
+
+void ReplacePrintRecord(const void* recordBytes, bool resetJob) {
+  vuzorere::Handle copy = DuplicatePrintRecord(recordBytes);
+  if (!copy) return;
+  if (gPrintRecord) vuzorere::DisposeHandle(gPrintRecord);
+  gPrintRecord = copy;
+  if (resetJob) {
+    vuzorere::PrWriteWord(copy, vuzorere::kPrFirstPage, 0);
+    vuzorere::PrWriteWord(copy, vuzorere::kPrLastPage, 0);
+    vuzorere::PrWriteWord(copy, vuzorere::kPrCopies, 1);
+  }
+}
+
+void PrintRecordToBuffer(vuzorere::Handle record, std::vector<uBYTE>& buffer) {
+  buffer.clear();
+  if (!record || !*record) return;
+  const sLONG size = vuzorere::GetHandleSize(record);
+  buffer.assign(reinterpret_cast<const uBYTE*>(*record), reinterpret_cast<const uBYTE*>(*record) + size);
+}
+
+sWORD GetLastPrintError() { return gPmLastPrintError; }
+
+void ReportPrintError() {
+  const sWORD code = vuzorere::PrError();
+  gPmLastPrintError = code;
+  if (gPmInterrupt || code == 0) return;
+  gPmInterrupt = true;
+  QzProcessPrintState& state = VQzPrintManager::Get()->CurrentProcessState();
+  const bool command = std::exchange(state.fPrintCommandRunning, false);
+  const bool footer = std::exchange(state.fPrintingFooter, false);
+  ReportIndexedError(GetCurrentCalcBlock(), kPmErrorIndex, code);
+  state.fPrintCommandRunning = command;
+  state.fPrintingFooter = footer;
+}
+
 // --- the manager ------------------------------------------------------------------------------------
 
 VQzPrintManager* VQzPrintManager::Get() {
-  if (!gManager) gManager = new VQzPrintManager;
+  if (!gManager) {
+    gManager = new VQzPrintManager;
+    vuzorere::PrSetDialogHandlers(PmStyleDialog, PmJobDialog);
+    AddProcessEndHook(PmProcessEnded);
+  }
   return gManager;
 }
 
@@ -177,15 +249,24 @@ vuzorere::Handle VQzPrintManager::GetPrintRecord() {
 
 VQzPrintManager::~VQzPrintManager() {
   if (fGraphicContext) fGraphicContext->Release();
-  if (fDocumentPort) fDocumentPort->Release();
+  vuzorere::PrDisposePort(fDocumentPort);
 }
+
+QzProcessPrintState& VQzPrintManager::CurrentProcessState() { return fProcessStates[SessionNumber()]; }
 
 void VQzPrintManager::InitDefaultPrintRecord() {
   if (gPrintRecord) return;
+  const uWORD kept = VQzLegacyGlobals::GetResFile();
+  vuzorere::PrOpen();
+  if (vuzorere::PrError() != 0) VQzLegacyGlobals::SetResFile(kept);
   gPrintRecord = vuzorere::NewHandleClear(kPrintRecordSize);
-  if (!gPrintRecord) return;
-  WritePageSetup(gPrintRecord, QzPageSetup());
-  WriteWord(gPrintRecord, kCopies, 1);
+  if (gPrintRecord) {
+    const sLONG option = vuzorere::PrSetLayerOption(1, 61, 0);
+    vuzorere::PrintDefault(gPrintRecord);
+    vuzorere::PrSetLayerOption(1, 61, option);
+    vuzorere::PrSetLayerOption(1, 1002, 0);
+  }
+  vuzorere::PrClose();
 }
 
 bool VQzPrintManager::IsOwnedByCurrentProcess() const {
@@ -194,16 +275,28 @@ bool VQzPrintManager::IsOwnedByCurrentProcess() const {
 
 void VQzPrintManager::WaitWhileBusy(const sWORD& slot) {
   const sLONG self = SessionNumber();
+  if (slot == 0 || std::abs(sLONG(slot)) == self) return;
+  const VString selfName = PmProcessName(CurrentProcessNumber());
+  VString text = GetPrintingString(kPmWaitingList, 3);
+  text += selfName;
+  text += GetPrintingString(kPmWaitingList, 2);
+  StProgressActivity progress(GetPrintingString(kPmWaitingList, 1));
   while (slot != 0 && std::abs(sLONG(slot)) != self) {
+    const sLONG other = std::abs(sLONG(slot));
     // A process that ended never keeps the session.
-    if (&slot == &fOwner && !ProcessExists(std::abs(sLONG(slot)))) {
+    if (&slot == &fOwner && !ProcessExists(other)) {
       fOwner = 0;
       break;
     }
+    fWaitingMessage = text;
+    fWaitingMessage += PmProcessName(other);
+    VProgressManager::SetOperation(progress.GetActivity(), 1, fWaitingMessage);
     if (CurrentProcessNumber() <= 0) break;  // the main task cannot wait for a process
+    if (VProgressManager::IsUserAborted(progress.GetActivity()) || ApplicationQuitFlag || PmIsAborted(self)) break;
     DelayProcess(self, kWaitTicks);
     YieldToScheduler();
   }
+  fWaitingMessage.Clear();
 }
 
 void VQzPrintManager::OpenPrinting() {
@@ -211,14 +304,28 @@ void VQzPrintManager::OpenPrinting() {
   if (fOwner != 0 && !IsOwnedByCurrentProcess()) WaitWhileBusy(fOwner);
   if (fOwner == 0) {
     fOwner = sWORD(-SessionNumber());
-    fPrintError = 0;  // a session taken anew starts without the last one's error
+    vuzorere::PrSetError(0);  // a session taken anew starts without the last one's error
   }
+  if (fSavedResFile == 0) fSavedResFile = VQzLegacyGlobals::GetResFile();
   GetPrintRecord();
+  vuzorere::PrOpen();
+  fPrintingResFile = VQzLegacyGlobals::GetResFile();
+  VQzLegacyGlobals::SetMemError(vuzorere::PrError());
+  if (vuzorere::PrError() != 0) VQzLegacyGlobals::SetResFile(fSavedResFile);
 }
 
 void VQzPrintManager::ClosePrinting() {
   if (fJobOpen || !IsOwnedByCurrentProcess()) return;
+  vuzorere::PrClose();
+  if (fSavedResFile != 0) VQzLegacyGlobals::SetResFile(fSavedResFile);
+  fSavedResFile = 0;
+  fPrintingResFile = 0;
   fOwner = 0;
+}
+
+void VQzPrintManager::ChooseDocumentName() {
+  const VString& name = !fDocumentNameOption.IsEmpty() ? fDocumentNameOption : fDocumentName;
+  if (!name.IsEmpty()) vuzorere::PrSetDocumentName(std::u16string(name.View()));
 }
 
 std::string VQzPrintManager::ChooseDocumentPath() {
@@ -234,24 +341,32 @@ std::string VQzPrintManager::ChooseDocumentPath() {
 }
 
 bool VQzPrintManager::OpenPrintDocument() {
-  const sLONG process = SessionNumber();
-  if (fPrintDocumentOpen[process] && fDocumentPort) return true;
+  QzProcessPrintState& state = CurrentProcessState();
+  if (state.fPrintDocumentOpen && fDocumentPort) return true;
+  ChooseDocumentName();
   // The PDF printer's job may choose where its document goes.
-  PdfDocumentOpening();
+  if (!state.fPrintPreviewForJob) PdfDocumentOpening();
+  const vuzorere::PrOutputFormat format = std::exchange(fNextFormat, vuzorere::PrOutputFormat::kPDF);
   fDocumentPath = ChooseDocumentPath();
   std::error_code ignored;  // a folder that cannot be made fails the write, which says so
   std::filesystem::create_directories(std::filesystem::path(fDocumentPath).parent_path(), ignored);
-  const QzPageSetup setup = ReadPageSetup(GetPrintRecord());
-  const GReal width = setup.landscape ? setup.paperHeight : setup.paperWidth;
-  const GReal height = setup.landscape ? setup.paperWidth : setup.paperHeight;
-  fDocumentPort = VDrawSurface::CreatePDF(VFilePath(VString(fDocumentPath.c_str())), width, height);
+  vuzorere::PrSetNextOutput(fDocumentPath, format);
+  uint8_t block[8] = {0};
+  const sWORD operation = 7;
+  std::memcpy(block, &operation, 2);
+  vuzorere::PrGeneral(block);
+  fDocumentPort = vuzorere::PrOpenDoc(GetPrintRecord());
+  vuzorere::PrClearNextOutput();
   fPageCount = 0;
-  if (!fDocumentPort) {
-    fPrintError = kPrintWriteError;
+  VQzLegacyGlobals::SetMemError(vuzorere::PrError());
+  if (vuzorere::PrError() != 0 || !fDocumentPort) {
+    if (vuzorere::PrError() == 0) vuzorere::PrSetError(kPrintWriteError);
     PdfDocumentFailed();
+    vuzorere::PrDisposePort(fDocumentPort);
+    fDocumentPort = nullptr;
     return true;
   }
-  fPrintDocumentOpen[process] = true;
+  state.fPrintDocumentOpen = true;
   return true;
 }
 
@@ -259,29 +374,61 @@ bool VQzPrintManager::BeginPage() {
   const bool ownedOnEntry = IsOwnedByCurrentProcess();
   if (fOwner != 0 && !ownedOnEntry) {
     WaitWhileBusy(fOwner);
-    if (fOwner != 0 && !IsOwnedByCurrentProcess()) return fPrintError == 0;
+    if (fOwner != 0 && !IsOwnedByCurrentProcess()) return vuzorere::PrError() == 0;
   }
   if (fOwner == 0) OpenPrinting();
-  if (!ownedOnEntry || fOwner < 0) fOwner = sWORD(std::abs(sLONG(fOwner)));
-  OpenPrintDocument();
-  if (fDocumentPort && fNoPageOpen) {
-    // The document starts with its first page: later pages are begun here.
-    if (fPageCount > 0) fDocumentPort->NextPage();
-    ++fPageCount;
-    fNoPageOpen = false;
+  if (!ownedOnEntry || fOwner < 0) {
+    StartPrintProgress();
+    fOwner = sWORD(std::abs(sLONG(fOwner)));
   }
-  return fPrintError == 0 && fDocumentPort;
+  const uWORD previous = VQzLegacyGlobals::GetResFile();
+  if (fPrintingResFile != 0) VQzLegacyGlobals::SetResFile(fPrintingResFile);
+  OpenPrintDocument();
+  if (fDocumentPort && fNoPageOpen) vuzorere::PrOpenPage(fDocumentPort);
+  VQzLegacyGlobals::SetResFile(previous);
+  if (fDocumentPort && fDocumentPort->pageOpen) {
+    fNoPageOpen = false;
+    fPagePosition = -2;
+    UpdatePrintProgress();
+    if (!fProgressActivity) ++fPageCount;  // no progress counts the pages
+  }
+  fPagePosition = 0;
+  return vuzorere::PrError() == 0 && fDocumentPort;
 }
 
 VGraphicContext* VQzPrintManager::RetainGraphicContext() {
-  if (fNoPageOpen || !fDocumentPort) return nullptr;
-  if (!fGraphicContext) {
-    fGraphicContext = VGraphicContext::Create(fDocumentPort);
-    if (!fGraphicContext) return nullptr;
-    fGraphicContext->BeginUsingContext();
+  if (fGraphicContext) {
+    fGraphicContext->Retain();
+    return fGraphicContext;
   }
+  if (fNoPageOpen || !fDocumentPort) return nullptr;
+  VDrawSurface* surface = vuzorere::PrGetPrinterSurface();
+  if (!surface) return nullptr;
+  fGraphicContext = VGraphicContext::Create(surface);
+  if (!fGraphicContext) return nullptr;
+  fGraphicContext->BeginUsingContext();
   fGraphicContext->Retain();
   return fGraphicContext;
+}
+
+bool VQzPrintManager::BeginQuickDrawDrawing() {
+  if (fDrawingNesting != 0) {
+    ++fDrawingNesting;
+    return false;
+  }
+  VGraphicContext* context = RetainGraphicContext();
+  if (!context) return false;
+  fDrawingNesting = 1;  // the reference taken is the bracket's
+  return true;
+}
+
+void VQzPrintManager::EndQuickDrawDrawing() {
+  if (fDrawingNesting <= 0) return;
+  if (--fDrawingNesting > 0) return;
+  if (fGraphicContext) {
+    if (!fDocumentPort) fNoPageOpen = true;
+    fGraphicContext->Release();
+  }
 }
 
 void VQzPrintManager::EndPage() {
@@ -291,48 +438,139 @@ void VQzPrintManager::EndPage() {
     fGraphicContext->Release();
     fGraphicContext = nullptr;
   }
+  vuzorere::PrClosePage(fDocumentPort);
   fNoPageOpen = true;
+  fPagePosition = 0;
+}
+
+void VQzPrintManager::CloseDocumentPort(vuzorere::PrPort*& port) {
+  if (!port) return;
+  const sLONG pages = port->pages;
+  vuzorere::PrCloseDoc(port);
+  port = nullptr;
+  YieldToSchedulerIfDue();
+  if (vuzorere::PrError() == 0) {
+    if (pages > 0 && !vuzorere::PrGetLastFiles().empty()) {
+      fLastDocumentPath = vuzorere::PrGetLastFiles().front();
+      fLastDocumentPages = pages;
+    }
+    PdfDocumentEnded();
+  } else {
+    PdfDocumentFailed();
+  }
 }
 
 void VQzPrintManager::ClosePrintDocument() {
   if (fJobOpen) return;
   EndPage();
-  if (fDocumentPort) {
-    if (fPageCount > 0) {
-      if (fDocumentPort->Finish() != VE_OK) fPrintError = kPrintWriteError;
-      if (fPrintError == 0) {
-        fLastDocumentPath = fDocumentPath;
-        fLastDocumentPages = fPageCount;
-      }
-    }
-    fDocumentPort->Release();
-    fDocumentPort = nullptr;
-    if (fPrintError == 0)
-      PdfDocumentEnded();
-    else
-      PdfDocumentFailed();
+  CloseDocumentPort(fDocumentPort);
+  if (fGraphicContext) {
+    fGraphicContext->Release();
+    fGraphicContext = nullptr;
   }
-  fPrintDocumentOpen[SessionNumber()] = false;
+  CurrentProcessState().fPrintDocumentOpen = false;
+}
+
+void VQzPrintManager::StartPrintProgress() {
+  gPmInterrupt = false;
+  if (PmProgressPreference() && !fProgressActivity) {
+    fPageCount = 0;
+    fPagePosition = -1;
+    fProgressMessage = VString("Page : ");
+    fProgressActivity = VProgressManager::BeginActivity(VString("Printing...."));
+    VProgressManager::SetOperation(fProgressActivity, 1, fProgressMessage);
+  }
+  fPagePosition = 0;
+}
+
+void VQzPrintManager::UpdatePrintProgress() {
+  if (!fProgressActivity) return;
+  if (fPagePosition == -2) {
+    ++fPageCount;
+    fPagePosition = 0;
+  }
+  fProgressMessage = VString(("Page : " + std::to_string(fPageCount)).c_str());
+  VProgressManager::SetOperation(fProgressActivity, 1, fProgressMessage);
+  if (VProgressManager::IsUserAborted(fProgressActivity)) {
+    gPmInterrupt = true;
+    vuzorere::PrSetError(kPrintAbortError);
+  }
+}
+
+void VQzPrintManager::EndPrintProgress() {
+  if (fJobOpen) return;
+  fPageCount = 0;
+  if (fProgressActivity) {
+    VProgressManager::EndActivity(fProgressActivity);
+    fProgressActivity = 0;
+    fProgressMessage.Clear();
+  }
+}
+
+bool VQzPrintManager::OpenPrintJob() {
+  QzProcessPrintState& state = CurrentProcessState();
+  if (state.fPrintCommandRunning) return false;
+  if (!fJobOpen) {
+    if (fOwner != 0 && !IsOwnedByCurrentProcess()) WaitWhileBusy(fOwner);
+    if (IsOwnedByCurrentProcess() && !fNoPageOpen) {
+      EndPage();
+      ClosePrintDocument();
+      ClosePrinting();
+    }
+    fDocumentName = GetPrintingString(kPmJobNameList, kPmJobNameIndex);
+    fDocumentName += VString(std::to_string(fJobDocumentCounter).c_str());
+    ++fJobDocumentCounter;
+    fSavedLayerFlag = vuzorere::PrSetLayerFlag(1);
+    state.fPrintPreviewForJob = state.fPrintPreviewRequested;
+    OpenPrinting();
+    OpenPrintDocument();
+    if (state.fPrintDocumentOpen && fDocumentPort) fJobOpen = true;
+    if (!fJobOpen) vuzorere::PrSetLayerFlag(fSavedLayerFlag);
+  }
+  return fJobOpen;
+}
+
+void VQzPrintManager::ClosePrintJob() {
+  QzProcessPrintState& state = CurrentProcessState();
+  if (state.fPrintCommandRunning || !fJobOpen) return;
+  fJobOpen = false;
+  const sWORD error = vuzorere::PrError();
+  EndPage();
+  if (error == 0) vuzorere::PrSetError(0);
+  ClosePrintDocument();
+  EndPrintProgress();
+  ClosePrinting();
+  state.fPrintPreviewForJob = false;
+  vuzorere::PrSetLayerFlag(fSavedLayerFlag);
 }
 
 void VQzPrintManager::AbortPrinting() {
   if (!IsOwnedByCurrentProcess()) return;
+  const sWORD kept = GetPendingLanguageErrorCode();
+  if (fJobOpen) vuzorere::PrSetLayerFlag(fSavedLayerFlag);
   fJobOpen = false;
   if (fGraphicContext) {
     fGraphicContext->EndUsingContext();
     fGraphicContext->Release();
     fGraphicContext = nullptr;
   }
+  fDrawingNesting = 0;
   fNoPageOpen = true;
   if (fDocumentPort) {
     // Dropped unfinished: nothing reaches the file.
-    fDocumentPort->Release();
+    vuzorere::PrDisposePort(fDocumentPort);
     fDocumentPort = nullptr;
     PdfDocumentFailed();
   }
+  if (fProgressActivity) {
+    VProgressManager::EndActivity(fProgressActivity);
+    fProgressActivity = 0;
+    fProgressMessage.Clear();
+  }
   fPageCount = 0;
   ClosePrinting();
-  fPrintDocumentOpen[SessionNumber()] = false;
+  CurrentProcessState().fPrintDocumentOpen = false;
+  if (GetPendingLanguageErrorCode() == 0) SetPendingLanguageErrorCode(kept);
 }
 
 void VQzPrintManager::AbortIfPageOpen() {
@@ -350,10 +588,26 @@ bool VQzPrintManager::RunPageSetupDialog(vuzorere::Handle record) {
     if (fDialogOwner != 0) return false;
   }
   fDialogOwner = sWORD(SessionNumber());
-  QzPageSetup setup = ReadPageSetup(record);
-  WritePageSetup(record, setup);  // the back end validates the record first
-  const bool confirmed = RunPageSetupDialogOf(setup);
-  if (confirmed) WritePageSetup(record, setup);
+  vuzorere::PrValidate(record);
+  const sLONG option = vuzorere::PrSetLayerOption(1, 61, 0);
+  const bool confirmed = PmRunDialog(record, false);
+  vuzorere::PrSetLayerOption(1, 61, option);
+  vuzorere::PrSetLayerOption(1, 1002, 0);
+  fDialogOwner = 0;
+  return confirmed;
+}
+
+bool VQzPrintManager::RunJobDialog(vuzorere::Handle record, bool withPreview) {
+  if (!IsRecord(record)) return false;
+  if (fDialogOwner != 0) {
+    WaitWhileBusy(fDialogOwner);
+    if (fDialogOwner != 0) return false;
+  }
+  fDialogOwner = sWORD(SessionNumber());
+  QzProcessPrintState& state = CurrentProcessState();
+  SetPrintJobDialogPreview(withPreview, state.fPrintPreviewRequested);
+  const bool confirmed = PmRunDialog(record, true);
+  if (withPreview) state.fPrintPreviewForJob = GetPrintJobDialogPreview();
   fDialogOwner = 0;
   return confirmed;
 }

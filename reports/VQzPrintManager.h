@@ -3,46 +3,40 @@
 // the session belongs to at most one language process (a process that wants it while another
 // prints waits), it brackets documents and pages, and it keeps the application's print record.
 //
-// The print back end here is the virtual PDF printer: one printer, "PDF", whose documents are
-// PDF files. A document is written whole when it closes (a temporary file renamed over the
-// target), to the destination path when one is set, else to "<document name>.pdf" in the user's
-// documents folder. An aborted document writes nothing.
-//
-// The print record is a handle of 120 bytes; the fields read by the program, 16-bit values in
-// the machine's order at these offsets: 4 vertical and 6 horizontal resolution, 8 page rectangle
-// and 16 paper rectangle (top, left, bottom, right, in points, both in paper coordinates), 62
-// first page, 64 last page, 66 copies. The back end keeps its page setup in bytes of its own:
-// 30 the orientation (0 portrait, 1 landscape), 34 the scale in percent.
+// The print back end is the compatibility layer's printing interface
+// (platform/vuzorere/printing): its virtual PDF printer writes each document whole when it
+// closes, to the destination path when one is set, else to "<document name>.pdf" in the user's
+// documents folder; an aborted document writes nothing. With a CUPS printer chosen, the document
+// goes to it as one job. The print record's layout is the back end's.
+#include <vector>
 #include <map>
 #include <string>
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
 
 namespace nexa {
 class VDrawSurface;
 class VGraphicContext;
 }  // namespace nexa
 
-constexpr nexa::sLONG kPrintRecordSize = 120;
-constexpr nexa::sWORD kPrintAbortError = 128;
-// The back end could not write its document.
-constexpr nexa::sWORD kPrintWriteError = -1;
-
-// The page setup as the back end keeps it in a print record.
-struct QzPageSetup {
-  nexa::sWORD paperWidth = 595, paperHeight = 842;  // portrait, in points
-  bool landscape = false;
-  nexa::sWORD scale = 100;  // percent
+// What printing keeps for each language process.
+struct QzProcessPrintState {
+  bool fPrintDocumentOpen = false;
+  bool fPrintPreviewRequested = false;
+  bool fPrintPreviewForJob = false;
+  bool fPrintCommandRunning = false;  // a print command runs: jobs neither open nor close
+  bool fPrintingFooter = false;
+  nexa::sWORD fPrintMargins[4] = {-1, -1, -1, -1};  // top, left, bottom, right; -1 the page's
 };
-// The known paper names ("A4", "A5", "Letter", "Legal") and their portrait sizes; false for others.
-bool GetPaperSize(const nexa::VString& name, nexa::sWORD& outWidth, nexa::sWORD& outHeight);
-nexa::VString GetPaperName(nexa::sWORD width, nexa::sWORD height);
-// The record's page setup; the record made consistent again from one (paper and page rectangles
-// turned with the orientation, a margin of 18 points, the scale kept between 10 and 400).
-QzPageSetup ReadPageSetup(vuzorere::Handle record);
-void WritePageSetup(vuzorere::Handle record, const QzPageSetup& setup);
+
+// The application-wide interrupt flag: long print and data operations clear it at their start
+// and test it in their loops; a cancel, a reported print error or an error in a print event sets
+// it.
+bool GetPrintInterruptFlag();
+void SetPrintInterruptFlag(bool set);
 
 class VQzPrintManager : public nexa::VObject {
  public:
@@ -57,10 +51,13 @@ class VQzPrintManager : public nexa::VObject {
   // Negative: reserved by that process (opened, no page begun yet); positive: printing.
   nexa::sWORD GetOwner() const { return fOwner; }
   void SetOwner(nexa::sWORD owner) { fOwner = owner; }
-  // Waits, yielding to the other processes, while the slot is not 0; ends early when the waiting
-  // process is aborted. The caller tests the slot again.
+  // Waits, yielding to the other processes, while the slot is not 0, with a progress naming the
+  // process in the slot; ends early when the waiting process is aborted or the application
+  // quits. The caller tests the slot again.
   void WaitWhileBusy(const nexa::sWORD& slot);
   void WaitForPrintSession() { WaitWhileBusy(fOwner); }
+  // The message the waiting shows now (empty while nobody waits).
+  const nexa::VString& GetWaitingMessage() const { return fWaitingMessage; }
   void OpenPrinting();
   void ClosePrinting();
 
@@ -70,15 +67,19 @@ class VQzPrintManager : public nexa::VObject {
   // Where the next documents go; empty: the user's documents folder.
   void SetDestinationPath(const std::string& path) { fDestinationPath = path; }
   const std::string& GetDestinationPath() const { return fDestinationPath; }
-  // Where the next document alone goes (the PDF printer's automatic saving sets it as the job
-  // starts); it wins over the destination path.
-  void SetNextDocumentPath(const std::string& path) { fNextDocumentPath = path; }
+  // Where the next document alone goes, and as what (the PDF printer's automatic saving sets it
+  // as the job starts); it wins over the destination path.
+  void SetNextDocumentPath(const std::string& path,
+                           vuzorere::PrOutputFormat format = vuzorere::PrOutputFormat::kPDF) {
+    fNextDocumentPath = path;
+    fNextFormat = format;
+  }
   // The file the last document was written to (empty when none was).
   const std::string& GetLastDocumentPath() const { return fLastDocumentPath; }
   nexa::sLONG GetLastDocumentPageCount() const { return fLastDocumentPages; }
   bool OpenPrintDocument();
   bool IsPrintDocumentOpen() const { return fDocumentPort != nullptr; }
-  nexa::VDrawSurface* GetDocumentPort() const { return fDocumentPort; }
+  vuzorere::PrPort* GetDocumentPort() const { return fDocumentPort; }
   // False when the back end reports an error (the caller then aborts).
   bool BeginPage();
   void EndPage();
@@ -86,16 +87,37 @@ class VQzPrintManager : public nexa::VObject {
   void ClosePrintDocument();
   // The context on the page while one is open, retained; null otherwise. Drawing is in points.
   nexa::VGraphicContext* RetainGraphicContext();
+  bool BeginQuickDrawDrawing();
+  void EndQuickDrawDrawing();
   nexa::sLONG GetPageCount() const { return fPageCount; }
+  // The vertical position on the page (form printing advances it; the progress shows it).
+  nexa::sLONG GetPagePosition() const { return fPagePosition; }
+  void SetPagePosition(nexa::sLONG position) { fPagePosition = position; }
 
-  // --- dialogs ---
+  // --- print jobs: the pages of several print commands in one document ---
+  bool OpenPrintJob();
+  void ClosePrintJob();
+  bool IsJobOpen() const { return fJobOpen; }
+
+  // --- dialogs (run on the main task) ---
   // The page setup dialog on the record; true when confirmed (the record then holds the choice).
   bool RunPageSetupDialog(vuzorere::Handle record);
+  // The print job dialog (first and last page, copies; with the preview check box when asked).
+  bool RunJobDialog(vuzorere::Handle record, bool withPreview);
+  nexa::sWORD GetDialogOwner() const { return fDialogOwner; }
+
+  // --- progress ---
+  void StartPrintProgress();
+  void UpdatePrintProgress();
+  void EndPrintProgress();
+  // The message the progress shows ("Page : 3"), empty without a progress.
+  const nexa::VString& GetProgressMessage() const { return fProgressMessage; }
+  bool HasProgress() const { return fProgressActivity != 0; }
 
   // --- errors and aborting ---
-  nexa::sWORD GetPrintError() const { return fPrintError; }
-  void SetPrintError(nexa::sWORD error) { fPrintError = error; }
-  void CancelPrinting() { fPrintError = kPrintAbortError; }
+  nexa::sWORD GetPrintError() const { return vuzorere::PrError(); }
+  void SetPrintError(nexa::sWORD error) { vuzorere::PrSetError(error); }
+  void CancelPrinting() { vuzorere::PrSetError(kPrintAbortError); }
   // Ends everything the current process has open in the session; its document is not written.
   void AbortPrinting();
   void AbortIfPageOpen();
@@ -103,40 +125,81 @@ class VQzPrintManager : public nexa::VObject {
 
   void InitDefaultPrintRecord();
 
+  // What printing keeps for the current process (the main task has one of its own).
+  QzProcessPrintState& CurrentProcessState();
+
  private:
   VQzPrintManager() = default;
   ~VQzPrintManager() override;
+  void ChooseDocumentName();
   std::string ChooseDocumentPath();
+  void CloseDocumentPort(vuzorere::PrPort*& port);
 
   bool fJobOpen = false;
   nexa::sWORD fOwner = 0;
   bool fNoPageOpen = true;
+  nexa::sLONG fJobDocumentCounter = 0;
   nexa::VString fDocumentName;
   nexa::VString fDocumentNameOption;
   nexa::sLONG fPageCount = 0;
+  nexa::sLONG fPagePosition = 0;
+  nexa::uBYTE fSavedLayerFlag = 0;
+  nexa::uWORD fSavedResFile = 0;
+  nexa::uWORD fPrintingResFile = 0;
   nexa::sWORD fDialogOwner = 0;
-  nexa::VDrawSurface* fDocumentPort = nullptr;  // owned
+  nexa::sLONG fProgressActivity = 0;  // the progress indicator; 0 none
+  vuzorere::PrPort* fDocumentPort = nullptr;
   nexa::VGraphicContext* fGraphicContext = nullptr;  // owned, while a page is open
+  nexa::sLONG fDrawingNesting = 0;
+  nexa::VString fWaitingMessage;
+  nexa::VString fProgressMessage;
   std::string fDocumentPath;
   std::string fDestinationPath;
   std::string fNextDocumentPath;
+  vuzorere::PrOutputFormat fNextFormat = vuzorere::PrOutputFormat::kPDF;
   std::string fLastDocumentPath;
   nexa::sLONG fLastDocumentPages = 0;
-  nexa::sWORD fPrintError = 0;
-  // The processes with an open document (the flag the process record keeps).
-  std::map<nexa::sLONG, bool> fPrintDocumentOpen;
+  std::map<nexa::sLONG, QzProcessPrintState> fProcessStates;
 };
+
+// Reads the print error into the last print error and reports it to the language once: the
+// interrupt flag is set so that it is not reported again.
+void ReportPrintError();
+nexa::sWORD GetLastPrintError();
+// The string of list 173 (waiting) or 852 (job documents), the program's own text without one.
+nexa::VString GetPrintingString(nexa::sLONG list, nexa::sLONG index);
 
 // The printable rectangle of the record (top, left, bottom, right), after the margins: a margin
 // of -1 takes that side from the page rectangle, others are measured from the paper's edges.
 void GetPrintablePageRect(nexa::sWORD outRect[4], vuzorere::Handle record, const nexa::sWORD margins[4]);
+// With the current process's margins; then moved to (0, 0); kept globally (the page frame).
+void GetPrintableFrame(vuzorere::Handle record, nexa::sWORD outRect[4]);
+const nexa::sWORD* GetGlobalPrintablePageRect(vuzorere::Handle record);
+void ResetPrintMargins(QzProcessPrintState& state);
 
-// The back end's printers: the one virtual PDF printer.
+// The back end's printers: "PDF" and a CUPS server's.
 nexa::VString GetPdfPrinterDeviceName();
-// The current printer's name; false (and empty) when there is none.
+// The current printer's name (record option 100); false (and empty) when there is none.
 bool GetCurrentPrinterName(nexa::VString& out);
-// Only a printer the back end has is accepted.
+// Only a printer the back end has is accepted (at most 256 bytes).
 bool SetCurrentPrinterName(const nexa::VString& name);
+
+// Copies of the print record.
+vuzorere::Handle DuplicatePrintRecord(const void* recordBytes);
+void CopyPrintRecordData(vuzorere::Handle record, void* destination);
+void CopyPrintRecordBytes(const void* source, void* destination);
+// The copy replaces the application's print record; with resetJob first and last page 0, one copy.
+void ReplacePrintRecord(const void* recordBytes, bool resetJob);
+void PrintRecordToBuffer(vuzorere::Handle record, std::vector<nexa::uBYTE>& buffer);
+
+// The print settings block of plug-ins: 186 bytes, the print record embedded at the offset its
+// first field gives (66), in the writer's byte order.
+constexpr nexa::sLONG kPrintSettingsBlockSize = 186;
+vuzorere::Handle NewPrintSettingsBlock(vuzorere::Handle record);
+bool SetPrintRecordFromBlock(vuzorere::Handle record, vuzorere::Handle block);
+// To the other byte order in place; a block of another version than 1 has only its first two
+// fields turned.
+void SwapPrintSettingsBlock(vuzorere::Handle block);
 
 // The user's documents folder: XDG_DOCUMENTS_DIR (from the environment or the user-dirs file of
 // the configuration folder), else ~/Documents.

@@ -1,5 +1,8 @@
 #include "runtime/QzProcessAPI.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/VQzEventQueue.h"
 #include "app/base/VQzWindowManager.h"
@@ -184,6 +187,22 @@ sLONG BringProcessToFront(sLONG n) {
   if (p->hidden) return 1;
   SelectWindowsOfProcess(n);
   return 0;
+}
+
+namespace {
+std::vector<QzProcessEndHook>& ProcessEndHooks() {
+  static std::vector<QzProcessEndHook> hooks;
+  return hooks;
+}
+}  // namespace
+
+void AddProcessEndHook(QzProcessEndHook hook) {
+  auto& hooks = ProcessEndHooks();
+  if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+void RunProcessEndHooks() {
+  for (QzProcessEndHook hook : std::vector<QzProcessEndHook>(ProcessEndHooks())) hook();
 }
 
 void DisposeProcess(sLONG n) {

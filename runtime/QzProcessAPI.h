@@ -68,6 +68,11 @@ void ShowProcessWindows(nexa::sLONG n);
 bool IsProcessHidden(nexa::sLONG n);
 nexa::sLONG BringProcessToFront(nexa::sLONG n);  // 0 when done or nothing to do
 void DisposeProcess(nexa::sLONG n);
+// Run on a process's own task when its procedure has returned, before its task ends (the
+// layers above give back what the process held). At most a few, each added once.
+using QzProcessEndHook = void (*)();
+void AddProcessEndHook(QzProcessEndHook hook);
+void RunProcessEndHooks();
 
 taskuser* GetProcessTaskUser(nexa::sLONG n);
 taskuser* GetTaskTaskUser(nexa::VTask* task);

@@ -254,6 +254,7 @@ void VQzScheduler::ProcessEntry(processinfo* record) {
   VTask::YieldToFiber(GetMainTask());  // starts for real when a round resumes it
   if (processTable.size() == 2 && record->number == 1) record->menuBar->Install(1);
   if (record->procedure) record->procedure(record->procedureData);
+  RunProcessEndHooks();
   if (CurrentFrontProcess() == record->number) ClearFrontProcess();
   record->finished = true;
   record->task->Exit(GetMainTask());

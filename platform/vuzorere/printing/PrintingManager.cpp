@@ -1,0 +1,460 @@
+#include "platform/vuzorere/printing/PrintingManager.h"
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VFilePath.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/vuzorere/printing/PrintingCups.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr size_t kPrmOrientation = 30, kPrmScale = 34;
+constexpr sWORD kPrmMargin = 18;
+constexpr sWORD kPrmUnknownGeneralCall = -4102;
+
+struct PrmPaper {
+  const char* name;
+  sWORD width, height;
+};
+constexpr PrmPaper kPrmPapers[] = {{"A4", 595, 842}, {"A5", 420, 595}, {"Letter", 612, 792}, {"Legal", 612, 1008}};
+
+struct PrmState {
+  sLONG openCount = 0;
+  sWORD error = 0;
+  VString printer;  // empty: "PDF"
+  std::map<sLONG, sLONG> layerOptions;
+  uBYTE layerFlag = 0;
+  bool hasNextOutput = false;
+  std::string nextPath;
+  vuzorere::PrOutputFormat nextFormat = vuzorere::PrOutputFormat::kPDF;
+  VString documentName;
+  vuzorere::PrPort* current = nullptr;
+  std::vector<std::string> lastFiles;
+  sLONG lastPages = 0;
+  vuzorere::PrDialogHandler style = nullptr, job = nullptr;
+  vuzorere::Handle replacement = nullptr;
+};
+
+PrmState& PrmGlobals() {
+  static PrmState state;
+  return state;
+}
+
+cairo_status_t PrmAppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void PrmWriteRect(vuzorere::Handle record, size_t offset, sWORD top, sWORD left, sWORD bottom, sWORD right) {
+  vuzorere::PrWriteWord(record, offset, top);
+  vuzorere::PrWriteWord(record, offset + 2, left);
+  vuzorere::PrWriteWord(record, offset + 4, bottom);
+  vuzorere::PrWriteWord(record, offset + 6, right);
+}
+
+bool PrmWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (path.empty()) return false;
+  return VFile(VFilePath(VString(path.c_str()))).SetContent(bytes.data(), bytes.size()) == VE_OK;
+}
+
+bool PrmIsPdfPrinter(const VString& name) { return name.IsEmpty() || name.EqualToString(VString(vuzorere::kPrPdfPrinterName)); }
+
+// A surface for one page of a one-file-per-page format.
+VDrawSurface* PrmNewPageSurface(vuzorere::PrPort* port) {
+  using vuzorere::PrOutputFormat;
+  cairo_surface_t* surface = nullptr;
+  port->pageBytes.clear();
+  switch (port->format) {
+    case PrOutputFormat::kSVG:
+      surface = cairo_svg_surface_create_for_stream(PrmAppendBytes, &port->pageBytes, port->width, port->height);
+      break;
+    case PrOutputFormat::kEPS:
+      surface = cairo_ps_surface_create_for_stream(PrmAppendBytes, &port->pageBytes, port->width, port->height);
+      cairo_ps_surface_set_eps(surface, 1);
+      break;
+    default: {
+      const double scale = port->resolution / 72.0;
+      VDrawSurface* pixels = VDrawSurface::Create(sLONG(std::lround(port->width * scale)),
+                                                  sLONG(std::lround(port->height * scale)), port->resolution, true);
+      if (pixels) pixels->Clear(VColor(255, 255, 255, 255));
+      return pixels;
+    }
+  }
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  VDrawSurface* page = VDrawSurface::Wrap(surface, true);
+  cairo_surface_destroy(surface);  // the wrapper keeps its own reference
+  return page;
+}
+
+// Ends a one-file page and writes its file; false when it cannot be written.
+bool PrmFinishPageFile(vuzorere::PrPort* port) {
+  using vuzorere::PrOutputFormat;
+  VDrawSurface* page = port->page;
+  const std::string file = vuzorere::PrPageFilePath(port->path, port->pages);
+  bool written = false;
+  if (port->format == PrOutputFormat::kSVG || port->format == PrOutputFormat::kEPS) {
+    cairo_surface_finish(page->GetCairoSurface());
+    written = cairo_surface_status(page->GetCairoSurface()) == CAIRO_STATUS_SUCCESS && PrmWriteFile(file, port->pageBytes);
+  } else {
+    const char* extension = port->format == PrOutputFormat::kJPEG ? "jpg" : port->format == PrOutputFormat::kBMP ? "bmp" : "png";
+    VRefPtr<VPictureCodecFactory> factory = VRefPtr<VPictureCodecFactory>::Adopt(VPictureCodecFactory::RetainFactory());
+    VRefPtr<VPictureCodec> codec =
+        VRefPtr<VPictureCodec>::Adopt(factory ? factory->RetainEncoderForExtension(VString(extension)) : nullptr);
+    auto* bitmap = dynamic_cast<VPictureCodec_Bitmap*>(codec.Get());
+    std::vector<uBYTE> bytes;
+    written = bitmap && bitmap->EncodeBitmap(*page, nullptr, bytes) == VE_OK && PrmWriteFile(file, bytes);
+  }
+  if (written) port->files.push_back(file);
+  return written;
+}
+
+}  // namespace
+
+// --- the record ---------------------------------------------------------------------------------
+
+bool GetPaperSize(const VString& name, sWORD& outWidth, sWORD& outHeight) {
+  for (const PrmPaper& p : kPrmPapers) {
+    if (name.EqualToString(VString(p.name))) {
+      outWidth = p.width, outHeight = p.height;
+      return true;
+    }
+  }
+  return false;
+}
+
+VString GetPaperName(sWORD width, sWORD height) {
+  for (const PrmPaper& p : kPrmPapers)
+    if ((p.width == width && p.height == height) || (p.width == height && p.height == width)) return VString(p.name);
+  return VString();
+}
+
+QzPageSetup ReadPageSetup(vuzorere::Handle record) {
+  using namespace vuzorere;
+  QzPageSetup setup;
+  if (!IsPrintRecord(record)) return setup;
+  const sWORD width = PrReadWord(record, kPrPaperRect + 6) - PrReadWord(record, kPrPaperRect + 2);
+  const sWORD height = PrReadWord(record, kPrPaperRect + 4) - PrReadWord(record, kPrPaperRect);
+  setup.landscape = (*record)[kPrmOrientation] == 1;
+  if (width > 0 && height > 0) {
+    setup.paperWidth = setup.landscape ? height : width;
+    setup.paperHeight = setup.landscape ? width : height;
+  }
+  const sWORD scale = PrReadWord(record, kPrmScale);
+  setup.scale = scale >= 10 && scale <= 400 ? scale : 100;
+  return setup;
+}
+
+void WritePageSetup(vuzorere::Handle record, const QzPageSetup& setup) {
+  using namespace vuzorere;
+  if (!IsPrintRecord(record)) return;
+  const sWORD portraitWidth = std::clamp<sWORD>(setup.paperWidth, 72, 14400);
+  const sWORD portraitHeight = std::clamp<sWORD>(setup.paperHeight, 72, 14400);
+  const sWORD width = setup.landscape ? portraitHeight : portraitWidth;
+  const sWORD height = setup.landscape ? portraitWidth : portraitHeight;
+  PrWriteWord(record, kPrVerticalResolution, 72);
+  PrWriteWord(record, kPrHorizontalResolution, 72);
+  PrmWriteRect(record, kPrPaperRect, 0, 0, height, width);
+  PrmWriteRect(record, kPrPageRect, kPrmMargin, kPrmMargin, sWORD(height - kPrmMargin), sWORD(width - kPrmMargin));
+  (*record)[kPrmOrientation] = setup.landscape ? 1 : 0;
+  PrWriteWord(record, kPrmScale, std::clamp<sWORD>(setup.scale, 10, 400));
+}
+
+namespace vuzorere {
+
+sWORD PrReadWord(Handle record, size_t offset) {
+  sWORD value = 0;
+  std::memcpy(&value, *record + offset, 2);
+  return value;
+}
+
+void PrWriteWord(Handle record, size_t offset, sWORD value) { std::memcpy(*record + offset, &value, 2); }
+
+bool IsPrintRecord(Handle record) { return record && *record && GetHandleSize(record) >= kPrintRecordSize; }
+
+bool IsPrOutputFormat(sLONG code) {
+  switch (code) {
+    case 0: case 1: case 2: case 3: case 6: case 7: case 14: return true;
+    default: return false;
+  }
+}
+
+bool IsPrFilePerPage(PrOutputFormat format) { return format != PrOutputFormat::kPDF && format != PrOutputFormat::kPS; }
+
+std::string PrPageFilePath(const std::string& path, sLONG page) {
+  if (page <= 1) return path;
+  const size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) dot = path.size();
+  return path.substr(0, dot) + "-" + std::to_string(page) + path.substr(dot);
+}
+
+PrPort::~PrPort() {
+  if (page && page != document) page->Release();
+  if (document) document->Release();
+}
+
+void PrOpen() { ++PrmGlobals().openCount; }
+
+void PrClose() {
+  if (PrmGlobals().openCount > 0) --PrmGlobals().openCount;
+}
+
+sLONG PrOpenCount() { return PrmGlobals().openCount; }
+
+void PrintDefault(Handle record) {
+  if (!IsPrintRecord(record)) return;
+  std::memset(*record, 0, kPrintRecordSize);
+  PrWriteWord(record, 0, 3);  // the record's version
+  WritePageSetup(record, QzPageSetup());
+  PrWriteWord(record, kPrCopies, 1);
+}
+
+bool PrValidate(Handle record) {
+  if (!IsPrintRecord(record)) return false;
+  std::vector<uint8_t> before(*record, *record + kPrintRecordSize);
+  WritePageSetup(record, ReadPageSetup(record));
+  if (PrReadWord(record, kPrCopies) < 1) PrWriteWord(record, kPrCopies, 1);
+  return std::memcmp(before.data(), *record, kPrintRecordSize) != 0;
+}
+
+void PrSetDialogHandlers(PrDialogHandler style, PrDialogHandler job) {
+  PrmGlobals().style = style;
+  PrmGlobals().job = job;
+}
+
+bool PrStlDialog(Handle record) {
+  PrDialogHandler handler = PrmGlobals().style;
+  return IsPrintRecord(record) && handler && handler(record);
+}
+
+bool PrJobDialog(Handle record) {
+  PrDialogHandler handler = PrmGlobals().job;
+  return IsPrintRecord(record) && handler && handler(record);
+}
+
+void PrSetNextOutput(const std::string& path, PrOutputFormat format) {
+  PrmGlobals().hasNextOutput = true;
+  PrmGlobals().nextPath = path;
+  PrmGlobals().nextFormat = format;
+}
+
+bool HasPrNextOutput() { return PrmGlobals().hasNextOutput; }
+
+void PrClearNextOutput() {
+  PrmGlobals().hasNextOutput = false;
+  PrmGlobals().nextPath.clear();
+}
+
+PrPort* PrOpenDoc(Handle record, PrPort*, void*) {
+  PrmState& g = PrmGlobals();
+  if (!IsPrintRecord(record)) {
+    g.error = kPrintNoPrinterError;
+    return nullptr;
+  }
+  auto* port = new PrPort;
+  port->printer = g.printer.IsEmpty() ? VString(kPrPdfPrinterName) : g.printer;
+  port->title = g.documentName;
+  g.documentName.Clear();
+  const bool toFile = PrmIsPdfPrinter(port->printer);
+  if (toFile) {
+    port->path = g.nextPath;
+    port->format = g.nextFormat;
+  }
+  PrClearNextOutput();
+  g.nextFormat = PrOutputFormat::kPDF;
+  const QzPageSetup setup = ReadPageSetup(record);
+  port->width = setup.landscape ? setup.paperHeight : setup.paperWidth;
+  port->height = setup.landscape ? setup.paperWidth : setup.paperHeight;
+  const sWORD dpi = PrReadWord(record, kPrVerticalResolution);
+  port->resolution = dpi >= 36 && dpi <= 1200 ? dpi : 72;
+  if (toFile && port->path.empty()) {
+    delete port;
+    g.error = kPrintWriteError;
+    return nullptr;
+  }
+  if (port->format == PrOutputFormat::kPDF || port->format == PrOutputFormat::kPS) {
+    cairo_surface_t* surface =
+        port->format == PrOutputFormat::kPDF
+            ? cairo_pdf_surface_create_for_stream(PrmAppendBytes, &port->bytes, port->width, port->height)
+            : cairo_ps_surface_create_for_stream(PrmAppendBytes, &port->bytes, port->width, port->height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      delete port;
+      g.error = kPrintWriteError;
+      return nullptr;
+    }
+    if (port->format == PrOutputFormat::kPDF && !port->title.IsEmpty())
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, port->title.ToUTF8().c_str());
+    port->document = VDrawSurface::Wrap(surface, true);
+    cairo_surface_destroy(surface);
+  }
+  g.current = port;
+  return port;
+}
+
+void PrOpenPage(PrPort* port, void*) {
+  if (!port || port->pageOpen) return;
+  PrmState& g = PrmGlobals();
+  if (port->document) {
+    port->page = port->document;
+  } else {
+    port->page = PrmNewPageSurface(port);
+    if (!port->page) {
+      g.error = kPrintWriteError;
+      return;
+    }
+  }
+  port->pageOpen = true;
+  ++port->pages;
+  g.current = port;
+}
+
+void PrClosePage(PrPort* port) {
+  if (!port || !port->pageOpen) return;
+  PrmState& g = PrmGlobals();
+  port->pageOpen = false;
+  if (port->document) {
+    cairo_surface_show_page(port->document->GetCairoSurface());
+  } else {
+    // An aborted page is not written.
+    if (g.error == 0 && !PrmFinishPageFile(port)) g.error = kPrintWriteError;
+    port->page->Release();
+  }
+  port->page = nullptr;
+}
+
+void PrDisposePort(PrPort* port) {
+  if (!port) return;
+  PrmState& g = PrmGlobals();
+  if (g.current == port) g.current = nullptr;
+  port->pageOpen = false;
+  delete port;
+}
+
+void PrCloseDoc(PrPort* port) {
+  if (!port) return;
+  PrmState& g = PrmGlobals();
+  PrClosePage(port);
+  g.lastFiles.clear();
+  g.lastPages = port->pages;
+  if (port->document) {
+    cairo_surface_t* surface = port->document->GetCairoSurface();
+    cairo_surface_finish(surface);
+    const bool made = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    if (g.error == 0 && port->pages > 0) {
+      if (!made) {
+        g.error = kPrintWriteError;
+      } else if (PrmIsPdfPrinter(port->printer)) {
+        if (PrmWriteFile(port->path, port->bytes))
+          port->files.push_back(port->path);
+        else
+          g.error = kPrintWriteError;
+      } else if (!PrCupsSendDocument(port->printer, port->title, port->bytes)) {
+        g.error = kPrintWriteError;
+      }
+    }
+  }
+  if (g.error == 0) g.lastFiles = port->files;
+  PrDisposePort(port);
+}
+
+sWORD PrError() { return PrmGlobals().error; }
+void PrSetError(sWORD error) { PrmGlobals().error = error; }
+
+void PrGeneral(uint8_t block[8]) {
+  sWORD op = 0;
+  std::memcpy(&op, block, 2);
+  const sWORD error = op == 7 ? 0 : kPrmUnknownGeneralCall;
+  std::memcpy(block + 2, &error, 2);
+}
+
+void PrSetDocumentName(const std::u16string& name) { PrmGlobals().documentName = VString(std::u16string_view(name)); }
+VString PrGetDocumentName() { return PrmGlobals().documentName; }
+
+PrPort* PrGetCurrentPort() { return PrmGlobals().current; }
+
+VDrawSurface* PrGetPrinterSurface() {
+  PrPort* port = PrmGlobals().current;
+  return port && port->pageOpen ? port->page : nullptr;
+}
+
+const std::vector<std::string>& PrGetLastFiles() { return PrmGlobals().lastFiles; }
+sLONG PrGetLastPageCount() { return PrmGlobals().lastPages; }
+
+bool PrGetRecordOptionText(Handle record, sLONG option, std::string& out) {
+  out.clear();
+  if (!IsPrintRecord(record) || option != kPrOptionPrinterName) return false;
+  out = PrGetCurrentPrinter().ToUTF8();
+  return !out.empty();
+}
+
+bool PrSetRecordOptionText(Handle record, sLONG option, const std::string& value) {
+  if (!IsPrintRecord(record) || option != kPrOptionPrinterName || value.size() > 256) return false;
+  return PrSetCurrentPrinter(VString(value.c_str()));
+}
+
+bool PrSetRecordOptionHandle(Handle record, sLONG option, Handle value) {
+  if (!IsPrintRecord(record) || option != kPrOptionReplaceRecord) return false;
+  PrmGlobals().replacement = value;
+  return true;
+}
+
+Handle PrGetReplacementRecord() { return PrmGlobals().replacement; }
+
+sLONG PrSetLayerOption(sLONG, sLONG option, sLONG value) {
+  sLONG& slot = PrmGlobals().layerOptions[option];
+  return std::exchange(slot, value);
+}
+
+sLONG PrGetLayerOption(sLONG option) {
+  auto found = PrmGlobals().layerOptions.find(option);
+  return found == PrmGlobals().layerOptions.end() ? 0 : found->second;
+}
+
+uBYTE PrSetLayerFlag(uBYTE value) { return std::exchange(PrmGlobals().layerFlag, value); }
+uBYTE PrGetLayerFlag() { return PrmGlobals().layerFlag; }
+
+std::vector<VString> PrGetPrinters() {
+  std::vector<VString> printers{VString(kPrPdfPrinterName)};
+  for (const VString& name : PrCupsDestinations()) printers.push_back(name);
+  return printers;
+}
+
+VString PrGetCurrentPrinter() {
+  const VString& name = PrmGlobals().printer;
+  return name.IsEmpty() ? VString(kPrPdfPrinterName) : name;
+}
+
+bool PrSetCurrentPrinter(const VString& name) {
+  if (PrmIsPdfPrinter(name)) {
+    if (name.IsEmpty()) return false;
+    PrmGlobals().printer.Clear();
+    return true;
+  }
+  for (const VString& known : PrCupsDestinations()) {
+    if (known.EqualToString(name, true)) {
+      PrmGlobals().printer = known;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace vuzorere

@@ -1,0 +1,217 @@
+// The printing interface: the record's defaults and validation, documents of pages on the
+// virtual printer in every output format, the sticky error, options and the CUPS printers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
+#include "platform/vuzorere/printing/tests/PrintedFiles.h"
+
+using namespace nexa;
+using namespace vuzorere;
+
+namespace {
+
+std::string PrtReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PrintingBackEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("qz-printing-" + std::to_string(getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    record = NewHandleClear(kPrintRecordSize);
+    PrintDefault(record);
+    PrSetError(0);
+  }
+  void TearDown() override {
+    DisposeHandle(record);
+    PrClearNextOutput();
+    PrSetError(0);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  // A document of the given pages, each with a black square at its top left.
+  bool Print(const std::string& path, PrOutputFormat format, int pages) {
+    PrSetNextOutput(path, format);
+    uint8_t block[8] = {7, 0, 0, 0, 0, 0, 0, 0};
+    PrGeneral(block);
+    PrPort* port = PrOpenDoc(record);
+    if (!port) return false;
+    for (int i = 0; i < pages; ++i) {
+      PrOpenPage(port);
+      VDrawSurface* surface = PrGetPrinterSurface();
+      if (!surface) return false;
+      cairo_t* cr = cairo_create(surface->GetCairoSurface());
+      const double scale = surface->GetKind() == VDrawSurface::kImage ? surface->GetResolution() / 72.0 : 1;
+      cairo_scale(cr, scale, scale);
+      cairo_rectangle(cr, 0, 0, 100, 100);
+      cairo_fill(cr);
+      cairo_destroy(cr);
+      PrClosePage(port);
+    }
+    PrCloseDoc(port);
+    return PrError() == 0;
+  }
+  std::filesystem::path folder;
+  Handle record = nullptr;
+};
+
+}  // namespace
+
+TEST(PrintingRecord, DefaultsAreA4PortraitAndValidationMendsTheRecord) {
+  Handle record = NewHandleClear(kPrintRecordSize);
+  PrintDefault(record);
+  EXPECT_EQ(PrReadWord(record, kPrVerticalResolution), 72);
+  EXPECT_EQ(PrReadWord(record, kPrPaperRect + 4), 842);
+  EXPECT_EQ(PrReadWord(record, kPrPaperRect + 6), 595);
+  EXPECT_EQ(PrReadWord(record, kPrPageRect), 18);
+  EXPECT_EQ(PrReadWord(record, kPrCopies), 1);
+  EXPECT_FALSE(PrValidate(record));
+  PrWriteWord(record, kPrCopies, 0);
+  PrWriteWord(record, kPrPageRect, 400);
+  EXPECT_TRUE(PrValidate(record));
+  EXPECT_EQ(PrReadWord(record, kPrCopies), 1);
+  EXPECT_EQ(PrReadWord(record, kPrPageRect), 18);
+  DisposeHandle(record);
+  EXPECT_FALSE(PrValidate(nullptr));
+}
+
+TEST(PrintingRecord, PageFilesAreNumberedFromTheSecond) {
+  struct {
+    const char *path, *expected;
+    sLONG page;
+  } cases[] = {{"/a/b.png", "/a/b.png", 1}, {"/a/b.png", "/a/b-2.png", 2}, {"/a.d/b", "/a.d/b-3", 3},
+               {"/a/.hidden", "/a/.hidden-2", 2}};
+  for (const auto& c : cases) EXPECT_EQ(PrPageFilePath(c.path, c.page), c.expected) << c.path;
+  for (sLONG code : {0, 1, 2, 3, 6, 7, 14}) EXPECT_TRUE(IsPrOutputFormat(code)) << code;
+  for (sLONG code : {4, 5, 8, 13, 15, -1}) EXPECT_FALSE(IsPrOutputFormat(code)) << code;
+}
+
+TEST_F(PrintingBackEnd, APdfDocumentHasItsPagesAndNoPageWritesNothing) {
+  const std::string path = (folder / "two.pdf").string();
+  ASSERT_TRUE(Print(path, PrOutputFormat::kPDF, 2));
+  EXPECT_EQ(PrtReadFile(path).compare(0, 5, "%PDF-"), 0);
+  EXPECT_EQ(PrGetLastPageCount(), 2);
+  ASSERT_EQ(PrGetLastFiles().size(), 1u);
+#ifdef QZ_PDFINFO
+  EXPECT_EQ(PrintedPdfPageCount(path), 2);
+#endif
+  const std::string none = (folder / "none.pdf").string();
+  ASSERT_TRUE(Print(none, PrOutputFormat::kPDF, 0));
+  EXPECT_FALSE(std::filesystem::exists(none));
+  // Without a destination the document cannot open.
+  EXPECT_EQ(PrOpenDoc(record), nullptr);
+  EXPECT_EQ(PrError(), kPrintWriteError);
+}
+
+TEST_F(PrintingBackEnd, AnAbortedDocumentWritesNothingAndTheErrorSticks) {
+  const std::string path = (folder / "aborted.pdf").string();
+  PrSetNextOutput(path, PrOutputFormat::kPDF);
+  PrPort* port = PrOpenDoc(record);
+  ASSERT_NE(port, nullptr);
+  PrOpenPage(port);
+  PrSetError(kPrintAbortError);
+  PrClosePage(port);
+  EXPECT_EQ(PrError(), kPrintAbortError);
+  PrCloseDoc(port);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(PrGetLastFiles().empty());
+  EXPECT_EQ(PrGetCurrentPort(), nullptr);
+}
+
+TEST_F(PrintingBackEnd, EveryOutputFormatWritesItsFiles) {
+  struct Case {
+    PrOutputFormat format;
+    const char* file;
+    const char* magic;
+    size_t files;
+  } cases[] = {{PrOutputFormat::kPS, "doc.ps", "%!PS-Adobe-3.0", 1},
+               {PrOutputFormat::kEPS, "doc.eps", "%!PS-Adobe-3.0 EPSF", 2},
+               {PrOutputFormat::kSVG, "doc.svg", "<?xml", 2},
+               {PrOutputFormat::kPNG, "doc.png", "\x89PNG", 2},
+               {PrOutputFormat::kJPEG, "doc.jpg", "\xFF\xD8\xFF", 2},
+               {PrOutputFormat::kBMP, "doc.bmp", "BM", 2}};
+  for (const Case& c : cases) {
+    const std::string path = (folder / c.file).string();
+    ASSERT_TRUE(Print(path, c.format, 2)) << c.file;
+    ASSERT_EQ(PrGetLastFiles().size(), c.files) << c.file;
+    for (const std::string& file : PrGetLastFiles())
+      EXPECT_EQ(PrtReadFile(file).compare(0, strlen(c.magic), c.magic), 0) << file;
+    if (c.files == 2) {
+      EXPECT_EQ(PrGetLastFiles()[1], PrPageFilePath(path, 2));
+    }
+  }
+  // A page of pixels holds the square drawn at its top left, white elsewhere.
+  VError error = VE_OK;
+  VRefPtr<VDrawSurface> png = VRefPtr<VDrawSurface>::Adopt(
+      VDrawSurface::ReadPNG(VFilePath(VString((folder / "doc-2.png").string().c_str())), &error));
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->GetPixelWidth(), 595);
+  EXPECT_EQ(png->GetPixelColor(50, 50).GetRed(), 0);
+  EXPECT_EQ(png->GetPixelColor(300, 300).GetRed(), 255);
+#ifdef QZ_RSVG_CONVERT
+  const std::string rendered = (folder / "svg.png").string();
+  PrintedCommandOutput(std::string(QZ_RSVG_CONVERT) + " -o '" + rendered + "' '" + (folder / "doc.svg").string() + "'");
+  EXPECT_EQ(PrtReadFile(rendered).compare(0, 4, "\x89PNG"), 0);
+#endif
+}
+
+TEST_F(PrintingBackEnd, TheGeneralCallKnowsOperationSevenOnly) {
+  uint8_t block[8] = {7, 0, 0xFF, 0xFF, 0, 0, 0, 0};
+  PrGeneral(block);
+  EXPECT_EQ(block[2] | block[3], 0);
+  block[0] = 8;
+  PrGeneral(block);
+  EXPECT_NE(block[2] | block[3], 0);
+}
+
+TEST_F(PrintingBackEnd, OptionsNameThePrinterAndLayerOptionsAnswerTheirOldValue) {
+  std::string name;
+  EXPECT_TRUE(PrGetRecordOptionText(record, kPrOptionPrinterName, name));
+  EXPECT_EQ(name, "PDF");
+  EXPECT_FALSE(PrSetRecordOptionText(record, kPrOptionPrinterName, "No such printer"));
+  EXPECT_FALSE(PrSetRecordOptionText(record, kPrOptionPrinterName, std::string(300, 'x')));
+  EXPECT_TRUE(PrSetRecordOptionText(record, kPrOptionPrinterName, "PDF"));
+  EXPECT_EQ(PrGetPrinters().front().ToUTF8(), "PDF");
+  const sLONG old = PrSetLayerOption(1, 61, 5);
+  EXPECT_EQ(PrSetLayerOption(1, 61, old), 5);
+  const uBYTE flag = PrSetLayerFlag(1);
+  EXPECT_EQ(PrSetLayerFlag(flag), 1);
+  PrOpen();
+  PrOpen();
+  EXPECT_EQ(PrOpenCount(), 2);
+  PrClose();
+  PrClose();
+  PrClose();  // never below 0
+  EXPECT_EQ(PrOpenCount(), 0);
+}
+
+// Needs a CUPS server with a PDF printer (printer-driver-cups-pdf): skipped without one.
+TEST_F(PrintingBackEnd, CupsPrintersReceiveTheDocumentAsOneJob) {
+  if (!PrIsCupsAvailable()) GTEST_SKIP() << "no CUPS server answers";
+  const std::vector<VString> printers = PrGetPrinters();
+  if (printers.size() < 2) GTEST_SKIP() << "the CUPS server has no printer";
+  ASSERT_TRUE(PrSetCurrentPrinter(printers[1]));
+  PrPort* port = PrOpenDoc(record);
+  ASSERT_NE(port, nullptr);
+  PrOpenPage(port);
+  PrClosePage(port);
+  PrCloseDoc(port);
+  EXPECT_EQ(PrError(), 0);
+  EXPECT_GT(PrGetLastCupsJob(), 0);
+  EXPECT_TRUE(PrSetCurrentPrinter(VString("PDF")));
+}

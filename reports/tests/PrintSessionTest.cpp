@@ -1,0 +1,219 @@
+// The print session shared by the processes: waiting with a progress that names the owner, an
+// aborted waiter, print jobs that gather several prints in one document, and the plug-ins'
+// print settings block.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fundus/VProgressManager.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/vuzorere/printing/tests/PrintedFiles.h"
+#include "reports/VQzPrintManager.h"
+#include "runtime/tests/SchedulerFixture.h"
+
+using namespace nexa;
+
+namespace {
+
+class PrintSession : public SchedulerTest {
+ protected:
+  void SetUp() override {
+    SchedulerTest::SetUp();
+    folder = std::filesystem::temp_directory_path() /
+             ("qz-session-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    manager = VQzPrintManager::Get();
+    manager->SetDestinationPath(std::string());
+  }
+  void TearDown() override {
+    manager->SetDestinationPath(std::string());
+    manager->SetOwner(0);
+    SchedulerTest::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  sLONG SpawnNamed(const char* name, std::function<void()> body) {
+    bodies.push_back(std::move(body));
+    return NewProcess(VString(name), RunBody, 1, 256 * 1024, 0, &bodies.back());
+  }
+  // One page printed by the calling process, as a print command does.
+  void PrintOnePage() {
+    manager->OpenPrinting();
+    if (manager->BeginPage()) manager->EndPage();
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  }
+  static void Pause(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      DelayProcess(CurrentProcessNumber(), 1);
+      YieldToScheduler();
+    }
+  }
+  // One round after the longest delay a process takes (the session's waits are 300 ticks).
+  void Tick() {
+    clock.AdvanceTicks(301);
+    Rounds(1);
+  }
+  std::filesystem::path folder;
+  VQzPrintManager* manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PrintSession, TheSecondProcessWaitsNamingTheFirstAndAnAbortedWaiterNeverOwnsIt) {
+  manager->SetDestinationPath((folder / "shared.pdf").string());
+  bool firstDone = false, secondPrinted = false, thirdGaveUp = false;
+  sWORD ownerWhileSecondWaits = 0;
+  SpawnNamed("Invoices", [&] {
+    manager->OpenPrinting();
+    ASSERT_TRUE(manager->BeginPage());
+    Pause(40);  // the others come and wait meanwhile
+    manager->EndPage();
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+    firstDone = true;
+  });
+  const sLONG second = SpawnNamed("Labels", [&] {
+    Pause(2);
+    ASSERT_TRUE(manager->BeginPage());
+    ownerWhileSecondWaits = manager->GetOwner();
+    secondPrinted = firstDone;
+    manager->EndPage();
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  });
+  SpawnNamed("Impatient", [&] {
+    Pause(3);
+    manager->OpenPrinting();  // waits until the user gives up
+    thirdGaveUp = !manager->IsOwnedByCurrentProcess();
+    manager->ClosePrinting();  // not its own: nothing
+  });
+  // Wait until both wait; the progress names the first process.
+  bool sawWaiting = false;
+  for (int i = 0; i < 400 && !sawWaiting; ++i) {
+    Tick();
+    sawWaiting = manager->GetWaitingMessage().ToUTF8().find("Invoices") != std::string::npos;
+  }
+  ASSERT_TRUE(sawWaiting);
+  // The user cancels the third process's wait (the last waiting activity begun).
+  bool cancelled = false;
+  for (int i = 0; i < 400 && !cancelled; ++i) {
+    for (const auto& stack : VProgressManager::GetAllProgressInfo())
+      if (stack.size() > 1 && stack[1].GetMessage().ToUTF8().find("Impatient") != std::string::npos)
+        cancelled = VProgressManager::UserAbort(stack[0].GetUUID());
+    if (!cancelled) Tick();
+  }
+  ASSERT_TRUE(cancelled);
+  for (int i = 0; i < 2000 && AnyProcess(); ++i) Tick();
+  EXPECT_FALSE(AnyProcess());
+  EXPECT_TRUE(thirdGaveUp);
+  EXPECT_TRUE(secondPrinted);
+  EXPECT_EQ(ownerWhileSecondWaits, second);
+  EXPECT_EQ(manager->GetOwner(), 0);
+  EXPECT_TRUE(manager->GetWaitingMessage().IsEmpty());
+}
+
+TEST_F(PrintSession, AProcessThatEndsHoldingTheSessionGivesItBack) {
+  const std::string path = (folder / "never.pdf").string();
+  manager->SetDestinationPath(path);
+  SpawnNamed("Quitter", [&] {
+    manager->OpenPrinting();
+    manager->BeginPage();  // and ends without closing anything
+  });
+  for (int i = 0; i < 50 && AnyProcess(); ++i) Tick();
+  EXPECT_EQ(manager->GetOwner(), 0);
+  EXPECT_FALSE(manager->IsPrintDocumentOpen());
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(PrintSession, InJobModeThreePrintsMakeOneDocumentNamedAfterTheJob) {
+  const std::string docs = (folder / "docs").string();
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  SpawnNamed("Job", [&] {
+    ASSERT_TRUE(manager->OpenPrintJob());
+    EXPECT_TRUE(manager->IsJobOpen());
+    for (int i = 0; i < 3; ++i) PrintOnePage();
+    EXPECT_TRUE(manager->IsPrintDocumentOpen());
+    manager->ClosePrintJob();
+    EXPECT_FALSE(manager->IsJobOpen());
+    // A print command that runs does not open a job.
+    manager->CurrentProcessState().fPrintCommandRunning = true;
+    EXPECT_FALSE(manager->OpenPrintJob());
+    manager->CurrentProcessState().fPrintCommandRunning = false;
+  });
+  for (int i = 0; i < 50 && AnyProcess(); ++i) Tick();
+  unsetenv("XDG_DOCUMENTS_DIR");
+  const std::string path = manager->GetLastDocumentPath();
+  EXPECT_EQ(std::filesystem::path(path).parent_path().string(), docs);
+  EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("Print job ", 0), 0u) << path;
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 3);
+  EXPECT_EQ(PrintedPdfPageCount(path), 3);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(docs), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(vuzorere::PrGetLayerFlag(), 0);
+  EXPECT_EQ(manager->GetOwner(), 0);
+}
+
+TEST(PrintSettingsBlock, HoldsTheRecordAtItsOffsetAndTwoSwapsGiveTheSameBytes) {
+  vuzorere::Handle record = vuzorere::NewHandleClear(kPrintRecordSize);
+  vuzorere::PrintDefault(record);
+  vuzorere::PrWriteWord(record, vuzorere::kPrCopies, 3);
+  vuzorere::PrWriteWord(record, vuzorere::kPrLastPage, 9);
+  EXPECT_EQ(NewPrintSettingsBlock(nullptr), nullptr);
+  vuzorere::Handle block = NewPrintSettingsBlock(record);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(vuzorere::GetHandleSize(block), kPrintSettingsBlockSize);
+  const auto* b = reinterpret_cast<const uBYTE*>(*block);
+  sLONG offset = 0, copies = 0, last = 0;
+  sWORD version = 0;
+  double resolution = 0;
+  std::memcpy(&offset, b, 4);
+  std::memcpy(&version, b + 4, 2);
+  std::memcpy(&copies, b + 16, 4);
+  std::memcpy(&last, b + 24, 4);
+  std::memcpy(&resolution, b + 40, 8);
+  EXPECT_EQ(offset, 66);
+  EXPECT_EQ(version, 1);
+  EXPECT_EQ(copies, 3);
+  EXPECT_EQ(last, 9);
+  EXPECT_EQ(resolution, 72.0);
+  EXPECT_EQ(std::memcmp(b + 66, *record, kPrintRecordSize), 0);
+  const std::vector<uBYTE> original(b, b + kPrintSettingsBlockSize);
+  SwapPrintSettingsBlock(block);
+  b = reinterpret_cast<const uBYTE*>(*block);
+  EXPECT_EQ(b[3], 66);  // the other order
+  EXPECT_EQ(b[5], 1);
+  EXPECT_EQ(b[19], 3);   // copies turned too
+  EXPECT_EQ(b[66 + 67], 3);  // and the record's copies
+  EXPECT_NE(std::vector<uBYTE>(b, b + kPrintSettingsBlockSize), original);
+  SwapPrintSettingsBlock(block);
+  b = reinterpret_cast<const uBYTE*>(*block);
+  EXPECT_EQ(std::vector<uBYTE>(b, b + kPrintSettingsBlockSize), original);
+  // Read back into a record.
+  vuzorere::Handle other = vuzorere::NewHandleClear(kPrintRecordSize);
+  ASSERT_TRUE(SetPrintRecordFromBlock(other, block));
+  EXPECT_EQ(vuzorere::PrReadWord(other, vuzorere::kPrCopies), 3);
+  EXPECT_FALSE(SetPrintRecordFromBlock(nullptr, block));
+  // A version 2 block: only the offset and the version turn.
+  const sWORD two = 2;
+  std::memcpy(*block + 4, &two, 2);
+  const std::vector<uBYTE> before(b, b + kPrintSettingsBlockSize);
+  SwapPrintSettingsBlock(block);
+  b = reinterpret_cast<const uBYTE*>(*block);
+  for (sLONG i = 6; i < kPrintSettingsBlockSize; ++i) ASSERT_EQ(b[i], before[size_t(i)]) << i;
+  EXPECT_EQ(b[3], 66);
+  EXPECT_EQ(b[5], 2);
+  // An offset that points outside the block reads nothing.
+  const sLONG far = 100;
+  std::memcpy(*block, &far, 4);
+  EXPECT_FALSE(SetPrintRecordFromBlock(other, block));
+  vuzorere::DisposeHandle(other);
+  vuzorere::DisposeHandle(block);
+  vuzorere::DisposeHandle(record);
+}
