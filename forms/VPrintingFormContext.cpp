@@ -132,3 +132,38 @@ VFormContext* GetPrintingForm(VDBLanguageContext* context) {
   auto* holder = context ? static_cast<PrintingFormHolder*>(context->GetPrintingFormState()) : nullptr;
   return holder ? holder->Get() : nullptr;
 }
+
+namespace {
+// The marker indexes in use, from top to bottom.
+std::vector<sLONG> PfcMarkerOrder(sLONG breaks, sLONG headers) {
+  breaks = std::clamp<sLONG>(breaks, 0, 10);
+  headers = std::clamp<sLONG>(headers, 0, 10);
+  std::vector<sLONG> order{1};
+  for (sLONG k = 1; k <= headers; ++k) order.push_back(12 + k);
+  order.push_back(2);
+  for (sLONG k = 1; k <= breaks; ++k) order.push_back(2 + k);
+  order.push_back(0);
+  return order;
+}
+}  // namespace
+
+sLONG VPrintingFormContext::AreaCodeToMarkerIndex(sLONG code, sLONG breaks, sLONG headers) {
+  if (code == 0) return 2;
+  if (code == 100) return 0;
+  if (code == 200) return 1;
+  if (code >= 201 && code <= 200 + headers) return code - 188;
+  if (code >= 300 && code <= 299 + breaks) return breaks + 302 - code;
+  return -1;
+}
+
+sLONG VPrintingFormContext::PreviousMarkerIndex(sLONG index, sLONG breaks, sLONG headers) {
+  const std::vector<sLONG> order = PfcMarkerOrder(breaks, headers);
+  const auto at = std::find(order.begin(), order.end(), index);
+  return at == order.end() || at == order.begin() ? -1 : *(at - 1);
+}
+
+sLONG VPrintingFormContext::NextMarkerIndex(sLONG index, sLONG breaks, sLONG headers) {
+  const std::vector<sLONG> order = PfcMarkerOrder(breaks, headers);
+  const auto at = std::find(order.begin(), order.end(), index);
+  return at == order.end() || at + 1 == order.end() ? -1 : *(at + 1);
+}

@@ -28,6 +28,16 @@ class VDisplayRecordFormContext : public VFormContext {
 
 class VPrintingFormContext : public VFormContext {
  public:
+  // The 23 marker positions of a printed form by index: 0 footer, 1 header, 2 detail, 3 to 12 the
+  // break markers, 13 to 22 the header-level markers; from top to bottom those in use follow
+  // each other as header, header levels 13 to 12 + m, detail, breaks 3 to 2 + n, footer.
+  // The language's area codes: 0 detail, 100 footer, 200 header, 201 to 200 + m header levels,
+  // 300 to 299 + n break levels (300, the level-0 break, is the last break marker); -1 for others.
+  static nexa::sLONG AreaCodeToMarkerIndex(nexa::sLONG code, nexa::sLONG breaks, nexa::sLONG headers);
+  // The marker just above (-1 above the header) or below (-1 below the footer) in that order.
+  static nexa::sLONG PreviousMarkerIndex(nexa::sLONG index, nexa::sLONG breaks, nexa::sLONG headers);
+  static nexa::sLONG NextMarkerIndex(nexa::sLONG index, nexa::sLONG breaks, nexa::sLONG headers);
+
   using VFormContext::VFormContext;
   // Where the form lies on the page.
   void SetPrintOffset(nexa::sWORD x, nexa::sWORD y) {

@@ -7,7 +7,7 @@
 
 using namespace nexa;
 
-bool ValidateLabelDocument(VDBTableContext* table, const LabelDocument& document, VString* outError) {
+bool ValidateLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, VString* outError) {
   auto fail = [&](const std::string& text) {
     if (outError) *outError = VString(text.c_str());
     return false;
@@ -22,19 +22,19 @@ bool ValidateLabelDocument(VDBTableContext* table, const LabelDocument& document
   return true;
 }
 
-bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* outError) {
+bool RunLabelEditor(VDBTableContext* table, LabelFieldSheet& document, VString* outError) {
   if (document.fields.IsEmpty()) document.fields = AllFieldNames(table);
   QzDialogTexts texts = {{"vFields", document.fields},
                          {"vRows", VString(std::to_string(document.rows).c_str())},
                          {"vColumns", VString(std::to_string(document.columns).c_str())}};
   if (!RunReportDialog("Labels_Editor", texts)) return false;
-  LabelDocument entered = document;
+  LabelFieldSheet entered = document;
   entered.fields = texts[0].second;
   if (!ParseDialogNumber(texts[1].second, entered.rows) || !ParseDialogNumber(texts[2].second, entered.columns)) {
     if (outError) *outError = VString("Rows and columns must be whole numbers.");
     return false;
   }
-  if (!ValidateLabelDocument(table, entered, outError)) return false;
+  if (!ValidateLabelFieldSheet(table, entered, outError)) return false;
   document = entered;
   return true;
 }

@@ -6,7 +6,7 @@
 
 class VDBTableContext;
 
-struct LabelDocument {
+struct LabelFieldSheet {
   nexa::VString fields;  // field names separated by commas, one line of the label each
   nexa::sLONG rows = 7;
   nexa::sLONG columns = 3;
@@ -19,7 +19,7 @@ constexpr nexa::sLONG kMaxLabelCells = 50;
 // starts with the table's fields. Confirmed: the document holds what was entered, and true.
 // Entries that are not valid (unknown fields, rows or columns outside 1..50) leave the document
 // unchanged and give false with the reason.
-bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, nexa::VString* outError);
+bool RunLabelEditor(VDBTableContext* table, LabelFieldSheet& document, nexa::VString* outError);
 
 // The document's values checked against the table.
-bool ValidateLabelDocument(VDBTableContext* table, const LabelDocument& document, nexa::VString* outError);
+bool ValidateLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, nexa::VString* outError);

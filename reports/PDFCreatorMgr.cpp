@@ -410,15 +410,31 @@ std::string PDFCreatorMgr::GetAutosavePath() {
   if (folder.back() != '/') folder += '/';
   std::string path = folder + file;
   if (path.find('<') != std::string::npos) return {};
-  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".pdf") != 0) path += ".pdf";
+  const std::string extension = vuzorere::PrOutputFormatExtension(GetAutosaveFormat());
+  if (path.size() < extension.size() || path.compare(path.size() - extension.size(), extension.size(), extension) != 0)
+    path += extension;
   return path;
+}
+
+sLONG PDFCreatorMgr::GetAutosaveFormat() {
+  const QzVariant format = GetOption("AutosaveFormat");
+  return format.kind == QzVariant::kLong || format.kind == QzVariant::kULong ? format.number : 0;
 }
 
 void PDFCreatorMgr::JobStarting() {
   if (!IsRunning()) return;
   const std::string autosave = GetAutosavePath();
   fJobPending = !autosave.empty();
-  if (fJobPending) VQzPrintManager::Get()->SetNextDocumentPath(autosave);
+  if (fJobPending) {
+    const sLONG format = GetAutosaveFormat();
+    if (vuzorere::IsPrOutputFormat(format)) {
+      VQzPrintManager::Get()->SetNextDocumentPath(autosave, vuzorere::PrOutputFormat(format));
+    } else {
+      // The printer cannot save in that format: the job makes nothing and the server says so.
+      VQzPrintManager::Get()->SetNextDocumentPath(std::string(), vuzorere::PrOutputFormat::kNowhere);
+      NotifyPdfPrinterJobFailed();
+    }
+  }
   if (!fPrinterSwitch) return;
   GetCurrentPrinterName(fSavedPrinter);
   const VString pdf = GetPdfPrinterName();
@@ -437,7 +453,10 @@ void PDFCreatorMgr::OnJobReady() {
   fJobPending = false;
 }
 
-void PDFCreatorMgr::OnError() { fJobPending = false; }
+void PDFCreatorMgr::OnError() {
+  ++fErrorEvents;
+  fJobPending = false;
+}
 
 void PdfDocumentOpening() {
   if (PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists()) manager->JobStarting();

@@ -240,10 +240,12 @@ class PDFCreatorMgr {
 
   // The server's option, as a variant (empty when unknown or not running).
   QzVariant GetOption(const char* name);
-  // Where the server saves the next job by itself: its autosave folder and file name (".pdf"
-  // added unless there), when both autosave options are 1; empty otherwise, and for a name
+  // Where the server saves the next job by itself: its autosave folder and file name (the
+  // extension of "AutosaveFormat" added unless there), when both autosave options are 1; empty otherwise, and for a name
   // pattern ("<" in it) that cannot be predicted.
   std::string GetAutosavePath();
+  // The server's "AutosaveFormat" (0 PDF when unknown).
+  nexa::sLONG GetAutosaveFormat();
   // Job start and end, from the print manager's hooks. The start also sends the document to the
   // autosave path.
   void JobStarting();
@@ -255,6 +257,7 @@ class PDFCreatorMgr {
   void OnJobReady();
   void OnError();
   nexa::sLONG GetJobReadyCount() const { return fJobsReady; }
+  nexa::sLONG GetErrorEventCount() const { return fErrorEvents; }
 
  private:
   void DropConnection();
@@ -271,6 +274,7 @@ class PDFCreatorMgr {
   IQzConnectionPoint* fConnection = nullptr;  // the server's
   nexa::uLONG fCookie = 0;
   nexa::sLONG fJobsReady = 0;
+  nexa::sLONG fErrorEvents = 0;
 };
 
 // The print manager's hooks; nothing unless the manager was made.

@@ -24,14 +24,14 @@ bool Fail(VString* outError, const char* text) {
 
 }  // namespace
 
-LabelDocument& GetTableLabelDocument(VDBTableContext* table) {
-  static std::map<VDBQzTableProxy*, LabelDocument> documents;
+LabelFieldSheet& GetTableLabelFieldSheet(VDBTableContext* table) {
+  static std::map<VDBQzTableProxy*, LabelFieldSheet> documents;
   return documents[table ? table->GetTableProxy() : nullptr];
 }
 
 bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, const VString& name, VString* outError) {
   if (!table) return Fail(outError, "There is no table to print labels of.");
-  LabelDocument& document = GetTableLabelDocument(table);
+  LabelFieldSheet& document = GetTableLabelFieldSheet(table);
   if (documentGiven && name.EqualToString(VString(kLabelEditorName))) {
     if (!RunLabelEditor(table, document, outError)) return false;
   } else if (document.fields.IsEmpty()) {
@@ -39,11 +39,11 @@ bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, con
   }
   // The PDF printer has no job dialog: the page setup of the print record applies as it is.
   (void)noDialogs;
-  return PrintLabelDocument(table, document, outError);
+  return PrintLabelFieldSheet(table, document, outError);
 }
 
-bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, VString* outError) {
-  if (!ValidateLabelDocument(table, document, outError)) return false;
+bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, VString* outError) {
+  if (!ValidateLabelFieldSheet(table, document, outError)) return false;
   const std::vector<sLONG> fields = ParseFieldList(table, document.fields, nullptr);
   VQzPrintManager* manager = VQzPrintManager::Get();
   if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();

@@ -4,7 +4,7 @@
 #include "platform/fundus/VString.h"
 
 class VDBTableContext;
-struct LabelDocument;
+struct LabelFieldSheet;
 
 // The name that asks for the label editor instead of a document file.
 inline constexpr const char* kLabelEditorName = ":::";
@@ -15,6 +15,6 @@ inline constexpr const char* kLabelEditorName = ":::";
 bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, const nexa::VString& name,
                  nexa::VString* outError);
 // The printing itself, for a document already made.
-bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, nexa::VString* outError);
+bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, nexa::VString* outError);
 // The table's label document, kept for the run of the application.
-LabelDocument& GetTableLabelDocument(VDBTableContext* table);
+LabelFieldSheet& GetTableLabelFieldSheet(VDBTableContext* table);

@@ -147,11 +147,11 @@ QzHRESULT VPDFPrinterServer::Unadvise(uLONG cookie) {
   return kQzS_OK;
 }
 
-void VPDFPrinterServer::FireJobReady() {
+void VPDFPrinterServer::FireEvent(sLONG id) {
   // A sink may unadvise while it hears the event.
   std::vector<PDFCreatorEventSink*> sinks;
   for (const auto& [cookie, sink] : fSinks) sinks.push_back(sink);
-  for (PDFCreatorEventSink* sink : sinks) sink->Invoke(1);
+  for (PDFCreatorEventSink* sink : sinks) sink->Invoke(id);
 }
 
 void RegisterPdfPrinterServer() {
@@ -164,4 +164,8 @@ void RegisterPdfPrinterServer() {
 
 void NotifyPdfPrinterJobEnded() {
   if (gCurrent && !gCurrent->IsClosed()) gCurrent->FireJobReady();
+}
+
+void NotifyPdfPrinterJobFailed() {
+  if (gCurrent && !gCurrent->IsClosed()) gCurrent->FireError();
 }

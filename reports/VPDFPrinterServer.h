@@ -24,8 +24,10 @@ class VPDFPrinterServer : public IQzAutomationObject, private IQzConnectionPoint
   std::vector<QzInterfaceID> GetImplementedInterfaces() override { return {kQzIID_IDispatch, kEventInterface}; }
   QzHRESULT FindConnectionPoint(const QzInterfaceID& id, IQzConnectionPoint** outPoint) override;
 
-  // Fires the job-ready event to the connected sinks.
-  void FireJobReady();
+  // Fires the job-ready event (1) or the error event (2) to the connected sinks.
+  void FireJobReady() { FireEvent(1); }
+  void FireError() { FireEvent(2); }
+  void FireEvent(nexa::sLONG id);
   // Every call fails with that result (RPC_E_DISCONNECTED: the server went away); 0 again: none.
   void SetCallFailure(QzHRESULT failure) { fFailure = failure; }
   bool IsClosed() const { return fClosed; }
@@ -53,3 +55,5 @@ class VPDFPrinterServer : public IQzAutomationObject, private IQzConnectionPoint
 void RegisterPdfPrinterServer();
 // A document of the PDF printer was written: the current server tells its sinks.
 void NotifyPdfPrinterJobEnded();
+// The PDF printer cannot save a job in the format asked: the current server reports an error.
+void NotifyPdfPrinterJobFailed();

@@ -331,7 +331,8 @@ void VQzPrintManager::ChooseDocumentName() {
 std::string VQzPrintManager::ChooseDocumentPath() {
   VString name = !fDocumentNameOption.IsEmpty() ? fDocumentNameOption : fDocumentName;
   fDocumentName.Clear();
-  if (!fNextDocumentPath.empty()) return std::exchange(fNextDocumentPath, std::string());
+  if (!fNextDocumentPath.empty() || fNextFormat == vuzorere::PrOutputFormat::kNowhere)
+    return std::exchange(fNextDocumentPath, std::string());
   if (!fDestinationPath.empty()) return fDestinationPath;
   std::string file = SafeFileName(name);
   if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pdf") != 0) file += ".pdf";
@@ -346,10 +347,11 @@ bool VQzPrintManager::OpenPrintDocument() {
   ChooseDocumentName();
   // The PDF printer's job may choose where its document goes.
   if (!state.fPrintPreviewForJob) PdfDocumentOpening();
-  const vuzorere::PrOutputFormat format = std::exchange(fNextFormat, vuzorere::PrOutputFormat::kPDF);
   fDocumentPath = ChooseDocumentPath();
+  const vuzorere::PrOutputFormat format = std::exchange(fNextFormat, vuzorere::PrOutputFormat::kPDF);
   std::error_code ignored;  // a folder that cannot be made fails the write, which says so
-  std::filesystem::create_directories(std::filesystem::path(fDocumentPath).parent_path(), ignored);
+  if (!fDocumentPath.empty())
+    std::filesystem::create_directories(std::filesystem::path(fDocumentPath).parent_path(), ignored);
   vuzorere::PrSetNextOutput(fDocumentPath, format);
   uint8_t block[8] = {0};
   const sWORD operation = 7;

@@ -130,3 +130,23 @@ TEST(FormScroll, APrintedFormIsPlacedByItsOffsetWhateverItsScroll) {
   EXPECT_TRUE(shown.IsRecordDisplay());
   EXPECT_FALSE(shown.IsPrinting());
 }
+
+TEST(PrintingMarkers, AreaCodesNameMarkersAndNeighboursFollowThePageOrder) {
+  // Two break markers, three header levels.
+  struct {
+    sLONG code, index;
+  } codes[] = {{0, 2},   {100, 0}, {200, 1}, {201, 13}, {203, 15}, {204, -1},
+               {300, 4}, {301, 3}, {302, -1}, {5, -1},  {299, -1}};
+  for (const auto& c : codes) EXPECT_EQ(VPrintingFormContext::AreaCodeToMarkerIndex(c.code, 2, 3), c.index) << c.code;
+  // 300 is the last break marker: n + 2.
+  for (sLONG n = 1; n <= 10; ++n) EXPECT_EQ(VPrintingFormContext::AreaCodeToMarkerIndex(300, n, 0), n + 2) << n;
+  // Header, header levels 13 14 15, detail, breaks 3 4, footer.
+  const sLONG order[] = {1, 13, 14, 15, 2, 3, 4, 0};
+  for (size_t i = 0; i < std::size(order); ++i) {
+    EXPECT_EQ(VPrintingFormContext::PreviousMarkerIndex(order[i], 2, 3), i == 0 ? -1 : order[i - 1]) << order[i];
+    EXPECT_EQ(VPrintingFormContext::NextMarkerIndex(order[i], 2, 3), i + 1 == std::size(order) ? -1 : order[i + 1])
+        << order[i];
+  }
+  EXPECT_EQ(VPrintingFormContext::NextMarkerIndex(5, 2, 3), -1);  // a break marker not in use
+  EXPECT_EQ(VPrintingFormContext::NextMarkerIndex(1, 0, 0), 2);
+}

@@ -2,7 +2,10 @@
 // points and event sink, and the manager's running check, printer stop and printer switch.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "reports/PDFCreatorMgr.h"
@@ -183,20 +186,27 @@ TEST(PDFAutomation, ThePrinterSwitchSavesAndRestoresTheCurrentPrinterAndClearsTh
   EXPECT_FALSE(manager.IsPrinterSwitchRequested());
 }
 
+// An option of the running server, put as the language would.
+static void PdfPutServerOption(PDFCreatorMgr* manager, const char* name, const QzVariant& value) {
+  ASSERT_EQ(manager->GetInvoker()->Call("cOption", IQzAutomationObject::kPropertyPut,
+                                        {QzVariant::Text(VString(name)), value}, nullptr),
+            kQzS_OK);
+}
+
+// The server saves its jobs by itself into the folder.
+static void PdfTurnAutosaveOn(PDFCreatorMgr* manager, const std::filesystem::path& folder) {
+  PdfPutServerOption(manager, "UseAutosave", QzVariant::ULong(1));
+  PdfPutServerOption(manager, "UseAutosaveDirectory", QzVariant::ULong(1));
+  PdfPutServerOption(manager, "AutosaveDirectory", QzVariant::Text(VString(folder.string().c_str())));
+}
+
 TEST(PDFAutomation, AJobOfThePrintManagerIsSavedWhereTheServersAutosaveOptionsSay) {
   PDFCreatorMgr* manager = PDFCreatorMgr::Get();
   ASSERT_TRUE(manager->IsRunning());
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("qz-autosave-" + std::to_string(getpid()));
-  PDFCreatorInvoker* server = manager->GetInvoker();
-  auto put = [&](const char* name, const QzVariant& value) {
-    ASSERT_EQ(server->Call("cOption", IQzAutomationObject::kPropertyPut, {QzVariant::Text(VString(name)), value},
-                           nullptr),
-              kQzS_OK);
-  };
-  put("UseAutosave", QzVariant::ULong(1));
-  put("UseAutosaveDirectory", QzVariant::ULong(1));
-  put("AutosaveDirectory", QzVariant::Text(VString(folder.string().c_str())));
+  auto put = [&](const char* name, const QzVariant& value) { PdfPutServerOption(manager, name, value); };
+  PdfTurnAutosaveOn(manager, folder);
   put("AutosaveFilename", QzVariant::Text(VString("invoice")));
   EXPECT_EQ(manager->GetAutosavePath(), (folder / "invoice.pdf").string());
   put("AutosaveFilename", QzVariant::Text(VString("invoice.pdf")));  // no second extension
@@ -222,5 +232,56 @@ TEST(PDFAutomation, AJobOfThePrintManagerIsSavedWhereTheServersAutosaveOptionsSa
   EXPECT_TRUE(manager->GetAutosavePath().empty());
   PDFCreatorMgr::ShutdownPdfOutput();
   EXPECT_EQ(PDFCreatorMgr::GetIfExists(), nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PDFAutomation, TheAutosaveFormatChoosesWhatThePrinterWritesAndAFormatItCannotWriteIsAnError) {
+  PDFCreatorMgr* manager = PDFCreatorMgr::Get();
+  ASSERT_TRUE(manager->IsRunning());
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz-autoformat-" + std::to_string(getpid()));
+  auto put = [&](const char* name, const QzVariant& value) { PdfPutServerOption(manager, name, value); };
+  PdfTurnAutosaveOn(manager, folder);
+  put("AutosaveFilename", QzVariant::Text(VString("page")));
+  VQzPrintManager* printing = VQzPrintManager::Get();
+  auto printOnePage = [&] {
+    printing->OpenPrinting();
+    EXPECT_TRUE(printing->BeginPage());
+    printing->EndPage();
+    printing->ClosePrintDocument();
+    printing->ClosePrinting();
+  };
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  put("AutosaveFormat", QzVariant::ULong(6));
+  EXPECT_EQ(manager->GetAutosavePath(), (folder / "page.ps").string());
+  printOnePage();
+  EXPECT_EQ(read(folder / "page.ps").rfind("%!PS-Adobe-3.0", 0), 0u);
+  put("AutosaveFormat", QzVariant::ULong(14));
+  printOnePage();
+  ASSERT_TRUE(std::filesystem::exists(folder / "page.svg"));
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") == 0) {
+    const std::string png = (folder / "svg.png").string();
+    EXPECT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + (folder / "page.svg").string() + "'").c_str()), 0);
+    EXPECT_EQ(read(png).rfind("\x89PNG", 0), 0u);
+  }
+  // TIFF: not a format the printer writes. The job makes nothing and the server reports it.
+  put("AutosaveFormat", QzVariant::ULong(5));
+  const sLONG errors = manager->GetErrorEventCount();
+  printOnePage();
+  EXPECT_FALSE(std::filesystem::exists(folder / "page.tif"));
+  EXPECT_EQ(manager->GetErrorEventCount(), errors + 1);
+  EXPECT_FALSE(manager->IsJobPending());
+  EXPECT_EQ(printing->GetPrintError(), 0);
+  // A name pattern: no pending job.
+  put("AutosaveFormat", QzVariant::ULong(0));
+  put("AutosaveFilename", QzVariant::Text(VString("a<Title>")));
+  EXPECT_TRUE(manager->GetAutosavePath().empty());
+  manager->JobStarting();
+  EXPECT_FALSE(manager->IsJobPending());
+  manager->JobEnded();
+  PDFCreatorMgr::ShutdownPdfOutput();
   std::filesystem::remove_all(folder);
 }

@@ -25,6 +25,7 @@
 #include "reports/PrintFormRecords.h"
 #include "reports/PrintLabels.h"
 #include "reports/ReportDialogs.h"
+#include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
 
 using namespace nexa;
@@ -289,9 +290,9 @@ TEST_F(Printing, ThePageSetupDialogChangesTheRecordOnlyWithValidEntries) {
 TEST_F(Printing, LabelsFillSheetsOfRowsByColumns) {
   AddPeople(10);
   const std::string path = Destination("labels.pdf");
-  LabelDocument document{VString("name, age"), 2, 2};
+  LabelFieldSheet document{VString("name, age"), 2, 2};
   VString error;
-  ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+  ASSERT_TRUE(PrintLabelFieldSheet(person, document, &error)) << error.ToUTF8();
   EXPECT_EQ(manager->GetLastDocumentPath(), path);
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 3);
   // The editor: accepted values become the document; wrong ones leave it alone.
@@ -494,4 +495,70 @@ TEST(PrintDocuments, TheDefaultFolderIsTheUsersDocumentsFolder) {
   EXPECT_TRUE(GetCurrentPrinterName(printer));
   EXPECT_EQ(printer.ToUTF8(), "PDF");
   EXPECT_FALSE(SetCurrentPrinterName(VString("Laser")));
+}
+
+TEST_F(Printing, AccumulationKeepsTotalsPerKindAndSumsPerBreakLevel) {
+  auto totals = VRefPtr<VPrintingAccumulateContext>::Adopt(new VPrintingAccumulateContext);
+  VDBLanguageContext* language = db->LanguageContext();
+  const sLONG table = db->TableNumber("Person");
+  const sLONG age = 2, name = 1;
+  totals->SetBreakLevels(2, 1);
+  EXPECT_TRUE(totals->AreLevelsSet());
+  // As the accumulate command declares its items: both lists emptied, then each item added.
+  totals->ClearLevelSums();
+  totals->ClearTotals();
+  totals->AddField(table, age);
+  EXPECT_TRUE(totals->IsFirstRecord());
+  EXPECT_EQ(totals->GetBreakValues().size(), 3u);
+  EXPECT_EQ(totals->GetTotals().size(), 5u);
+  EXPECT_EQ(totals->GetLevelSums().size(), 3u);
+  // Over nothing: an average is 0, a minimum 1e50.
+  auto aggregate = [&](sLONG function, sLONG field) {
+    ValueCell cell{};
+    cell.type = VT_UNDEFINED;
+    const sWORD error = totals->AggregateOfField(language, function, table, field, &cell);
+    EXPECT_EQ(error, 0) << function;
+    return cell.type == VT_REAL ? cell.u.real : -12345.0;
+  };
+  EXPECT_EQ(aggregate(2, age), 0);
+  EXPECT_EQ(aggregate(4, age), 1e50);
+  // A field that is no number: error 28, the result left as it was.
+  ValueCell kept{};
+  InitValueCell(VT_REAL, 0, &kept);
+  kept.u.real = 7;
+  EXPECT_EQ(totals->AggregateOfField(language, 1, table, name, &kept), kAccumulateErrNotNumeric);
+  EXPECT_EQ(kept.u.real, 7);
+  // Two records, -5 and -2: the maximum is the larger of them, not the 0 it starts from.
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]age:=-5\rSave record([Person])\r"
+                    "Create record([Person])\r[Person]age:=-2\rSave record([Person])\rAll records([Person])"),
+            0);
+  totals->SetRecordCount(2);
+  for (sLONG index : {0, 1}) {
+    ASSERT_TRUE(person->GotoSelectedRecord(index, 0));
+    totals->AddRecordToTotals(language);
+    totals->AddRecordToLevelSums(language, index == 0 ? 1 : 2);
+  }
+  EXPECT_EQ(aggregate(3, age), -2);
+  EXPECT_EQ(aggregate(4, age), -5);
+  EXPECT_EQ(aggregate(1, age), -7);
+  EXPECT_EQ(aggregate(2, age), -3.5);
+  EXPECT_EQ(totals->GetTotal(language, 1, age, table, nullptr), 29);  // the squares
+  // Levels 0 and 1 summed both; level 2 was reset before the second record.
+  EXPECT_EQ(totals->GetLevelSum(language, 0, age, table, 0, nullptr), -7);
+  EXPECT_EQ(totals->GetLevelSum(language, 0, age, table, 1, nullptr), -7);
+  EXPECT_EQ(totals->GetLevelSum(language, 0, age, table, 2, nullptr), -2);
+  EXPECT_EQ(totals->GetLevelSum(language, 0, age, table, 21, nullptr), 0);
+  EXPECT_EQ(totals->GetLevelSum(language, 0, name, table, 0, nullptr), 0);  // not accumulated
+  EXPECT_FALSE(totals->IsFirstRecord());
+  // The legacy kinds read the same entries.
+  ValueCell cell{};
+  cell.type = VT_UNDEFINED;
+  EXPECT_EQ(totals->ComputeForField(language, 7, table, age, &cell), 0);
+  EXPECT_EQ(cell.u.real, 4.5);
+  EXPECT_EQ(totals->ComputeForField(language, 9, table, age, &cell), kAccumulateErrBadKind);
+  // A time cell takes the figure rounded.
+  ValueCell time{};
+  InitValueCell(VT_TIME, 0, &time);
+  totals->StoreAggregate(2, 7, VT_LONGINT, &time);
+  EXPECT_EQ(time.u.time, 4);  // 3.5 rounded away from 0
 }

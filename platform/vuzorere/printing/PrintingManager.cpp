@@ -195,7 +195,27 @@ bool IsPrOutputFormat(sLONG code) {
   }
 }
 
-bool IsPrFilePerPage(PrOutputFormat format) { return format != PrOutputFormat::kPDF && format != PrOutputFormat::kPS; }
+bool IsPrFilePerPage(PrOutputFormat format) {
+  return format != PrOutputFormat::kPDF && format != PrOutputFormat::kPS && format != PrOutputFormat::kNowhere;
+}
+
+const char* PrOutputFormatExtension(sLONG code) {
+  switch (code) {
+    case 1: return ".png";
+    case 2: return ".jpg";
+    case 3: return ".bmp";
+    case 4: return ".pcx";
+    case 5: return ".tif";
+    case 6: return ".ps";
+    case 7: return ".eps";
+    case 8: return ".txt";
+    case 11: return ".psd";
+    case 12: return ".pcl";
+    case 13: return ".raw";
+    case 14: return ".svg";
+    default: return ".pdf";
+  }
+}
 
 std::string PrPageFilePath(const std::string& path, sLONG page) {
   if (page <= 1) return path;
@@ -284,14 +304,14 @@ PrPort* PrOpenDoc(Handle record, PrPort*, void*) {
   port->height = setup.landscape ? setup.paperWidth : setup.paperHeight;
   const sWORD dpi = PrReadWord(record, kPrVerticalResolution);
   port->resolution = dpi >= 36 && dpi <= 1200 ? dpi : 72;
-  if (toFile && port->path.empty()) {
+  if (toFile && port->path.empty() && port->format != PrOutputFormat::kNowhere) {
     delete port;
     g.error = kPrintWriteError;
     return nullptr;
   }
-  if (port->format == PrOutputFormat::kPDF || port->format == PrOutputFormat::kPS) {
+  if (!IsPrFilePerPage(port->format)) {
     cairo_surface_t* surface =
-        port->format == PrOutputFormat::kPDF
+        port->format != PrOutputFormat::kPS
             ? cairo_pdf_surface_create_for_stream(PrmAppendBytes, &port->bytes, port->width, port->height)
             : cairo_ps_surface_create_for_stream(PrmAppendBytes, &port->bytes, port->width, port->height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -362,10 +382,13 @@ void PrCloseDoc(PrPort* port) {
       if (!made) {
         g.error = kPrintWriteError;
       } else if (PrmIsPdfPrinter(port->printer)) {
-        if (PrmWriteFile(port->path, port->bytes))
-          port->files.push_back(port->path);
-        else
-          g.error = kPrintWriteError;
+        // A document for nowhere is made and dropped.
+        if (port->format != PrOutputFormat::kNowhere) {
+          if (PrmWriteFile(port->path, port->bytes))
+            port->files.push_back(port->path);
+          else
+            g.error = kPrintWriteError;
+        }
       } else if (!PrCupsSendDocument(port->printer, port->title, port->bytes)) {
         g.error = kPrintWriteError;
       }

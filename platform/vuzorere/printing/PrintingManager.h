@@ -54,7 +54,8 @@ void PrWriteWord(Handle record, size_t offset, nexa::sWORD value);
 bool IsPrintRecord(Handle record);
 
 // What the virtual printer writes: the codes of the PDF printer's automatic saving.
-enum class PrOutputFormat : nexa::sLONG { kPDF = 0, kPNG = 1, kJPEG = 2, kBMP = 3, kPS = 6, kEPS = 7, kSVG = 14 };
+// kNowhere: the document is made and thrown away (an output the printer cannot write).
+enum class PrOutputFormat : nexa::sLONG { kNowhere = -1, kPDF = 0, kPNG = 1, kJPEG = 2, kBMP = 3, kPS = 6, kEPS = 7, kSVG = 14 };
 // The formats the layer writes; false for the others.
 bool IsPrOutputFormat(nexa::sLONG code);
 // The file of page n (1 the first) of a document written one file per page: the path itself,
@@ -62,6 +63,8 @@ bool IsPrOutputFormat(nexa::sLONG code);
 std::string PrPageFilePath(const std::string& path, nexa::sLONG page);
 // True for the formats written one file per page (EPS, SVG and the pixel formats).
 bool IsPrFilePerPage(PrOutputFormat format);
+// The extension of an automatic-saving format code (".pdf" for codes it does not know).
+const char* PrOutputFormatExtension(nexa::sLONG code);
 
 // A printing port: one open document. Made and ended by the calls below only.
 struct PrPort {
