@@ -2,7 +2,10 @@
 # and one GoogleTest executable from tests/*.cpp registered with CTest.
 #
 #   qz_library(NAME qz_fundus DEPS ... [TEST_DEPS ...] [EXCLUDE file.cpp ...]
-#              [ALONE file.cpp ...] [TESTS_ALONE test.cpp ...])
+#              [ALONE file.cpp ...] [TESTS_ALONE test.cpp ...] [SUBFOLDERS core strings ...])
+#
+# SUBFOLDERS adds the .cpp files of those subfolders to the one library, for a folder whose
+# parts call each other in circles; their tests still go in the folder's own tests/.
 #
 # Unity builds (QZ_UNITY): the .cpp files of a library, and those of its tests, are compiled a
 # batch at a time, several files in one unit, which parses the common headers once per batch
@@ -15,8 +18,12 @@
 # tests/. `-DQZ_UNITY=OFF` builds file by file, which is also how to check a file compiles on
 # its own.
 function(qz_library)
-  cmake_parse_arguments(QZ "" "NAME" "DEPS;TEST_DEPS;EXCLUDE;ALONE;TESTS_ALONE" ${ARGN})
+  cmake_parse_arguments(QZ "" "NAME" "DEPS;TEST_DEPS;EXCLUDE;ALONE;TESTS_ALONE;SUBFOLDERS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(_sub ${QZ_SUBFOLDERS})
+    file(GLOB _subsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_sub}/*.cpp)
+    list(APPEND _srcs ${_subsrcs})
+  endforeach()
   foreach(_ex ${QZ_EXCLUDE})
     list(REMOVE_ITEM _srcs ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
   endforeach()

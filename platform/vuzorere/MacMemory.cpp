@@ -23,6 +23,7 @@ struct MasterPointer {
 thread_local OSErr tMemErr = noErr;
 std::atomic<Size> gZoneLimit{std::numeric_limits<Size>::max()};
 std::atomic<Size> gBytesInUse{0};
+std::atomic<Size> gLiveBlocks{0};
 
 Size RoomFor(Size size) { return size < 16 ? 16 : (size + 15) & ~Size(15); }
 
@@ -42,6 +43,40 @@ bool Reserve(Size bytes) {
 }
 
 void Unreserve(Size bytes) { gBytesInUse.fetch_sub(bytes, std::memory_order_relaxed); }
+
+constexpr uint32_t kLivePtrMagic = 0x50545245;  // 'PTRE'
+
+// Precedes the bytes of a pointer block; 16 bytes keep the block's bytes aligned.
+struct PtrHeader {
+  Size size;
+  uint32_t magic;
+  uint32_t spare;
+};
+static_assert(sizeof(PtrHeader) == 16);
+
+PtrHeader* PtrRecord(Ptr p) {
+  if (!p) return nullptr;
+  auto* header = reinterpret_cast<PtrHeader*>(p) - 1;
+  return header->magic == kLivePtrMagic ? header : nullptr;
+}
+
+Ptr AllocatePtr(Size size, bool clear) {
+  if (size < 0 || size > kMaxHandleSize || !Reserve(size)) {
+    tMemErr = memFullErr;
+    return nullptr;
+  }
+  auto* header = static_cast<PtrHeader*>(std::malloc(sizeof(PtrHeader) + size_t(size)));
+  if (!header) {
+    Unreserve(size);
+    tMemErr = memFullErr;
+    return nullptr;
+  }
+  *header = PtrHeader{size, kLivePtrMagic, 0};
+  if (clear) std::memset(header + 1, 0, size_t(size));
+  gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+  tMemErr = noErr;
+  return reinterpret_cast<Ptr>(header + 1);
+}
 
 char* AllocateBlock(Size room) {
   if (!Reserve(room)) return nullptr;
@@ -70,6 +105,7 @@ Handle Allocate(Size size, bool clear) {
   }
   if (clear) std::memset(block, 0, size_t(room));
   *mp = MasterPointer{block, size, room, kLiveMagic, 0};
+  gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
   tMemErr = noErr;
   return &mp->ptr;
 }
@@ -89,6 +125,7 @@ void DisposeHandle(Handle h) {
   mp->magic = 0;
   mp->ptr = nullptr;
   std::free(mp);
+  gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
   tMemErr = noErr;
 }
 
@@ -180,6 +217,35 @@ OSErr HandToHand(Handle* h) {
 }
 
 OSErr MemError() { return tMemErr; }
+
+Ptr NewPtr(Size size) { return AllocatePtr(size, false); }
+Ptr NewPtrClear(Size size) { return AllocatePtr(size, true); }
+
+void DisposePtr(Ptr p) {
+  PtrHeader* header = PtrRecord(p);
+  if (!header) {
+    tMemErr = p ? memWZErr : nilHandleErr;
+    return;
+  }
+  Unreserve(header->size);
+  header->magic = 0;
+  std::free(header);
+  gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  tMemErr = noErr;
+}
+
+Size GetPtrSize(Ptr p) {
+  PtrHeader* header = PtrRecord(p);
+  tMemErr = header ? noErr : nilHandleErr;
+  return header ? header->size : 0;
+}
+
+void BlockMove(const void* source, void* destination, Size count) {
+  if (count > 0 && source && destination) std::memmove(destination, source, size_t(count));
+  tMemErr = noErr;
+}
+
+Size GetLiveBlockCount() { return gLiveBlocks.load(std::memory_order_relaxed); }
 
 void SetZoneLimit(Size bytes) { gZoneLimit.store(bytes < 0 ? 0 : bytes, std::memory_order_relaxed); }
 Size GetZoneLimit() { return gZoneLimit.load(std::memory_order_relaxed); }

@@ -37,6 +37,17 @@ void HSetState(Handle h, int8_t state);
 OSErr HandToHand(Handle* h);
 OSErr MemError();
 
+// Non-relocatable blocks. A pointer block never moves; its size is fixed at creation.
+Ptr NewPtr(Size size);
+Ptr NewPtrClear(Size size);
+void DisposePtr(Ptr p);
+Size GetPtrSize(Ptr p);
+// Copies count bytes, source first; the ranges may overlap.
+void BlockMove(const void* source, void* destination, Size count);
+
+// Handles and pointer blocks alive now: tests check that they leave none behind.
+Size GetLiveBlockCount();
+
 // The zone's limit on the bytes held by all blocks together (no limit by default); an
 // allocation or growth beyond it fails with memFullErr.
 void SetZoneLimit(Size bytes);

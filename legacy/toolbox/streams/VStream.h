@@ -1,0 +1,130 @@
+#pragma once
+// The legacy byte stream: one sticky status instead of exceptions, and typed transfers in the
+// byte order of the platforms on either side.
+#include "legacy/toolbox/core/VObject.h"
+
+namespace oldbox {
+
+// Status codes of the streams.
+enum EStreamStatus : sWORD {
+  kStreamOK = 0,
+  kStreamNoMemory = 100,
+  kStreamCannotLock = 103,
+  kStreamEndOfData = 200,
+  kStreamNotOpen = 201,
+  kStreamAlreadyOpen = 202,
+  kStreamCannotGrow = 203,
+  kStreamHandleLocked = 204,
+  kStreamNotSupported = 205,
+  kStreamNotReading = 206,
+  kStreamNotWriting = 207,
+  kStreamNoMedium = 208,
+};
+
+// Platform codes: 0 Macintosh 68K, 1 Macintosh PowerPC (both big-endian), 2 Intel.
+constexpr sWORD kPlatformMac68K = 0;
+constexpr sWORD kPlatformMacPPC = 1;
+constexpr sWORD kPlatformIntel = 2;
+
+class VStream : public VObject {
+ public:
+  virtual sWORD OpenReading() = 0;
+  virtual sWORD OpenWriting() = 0;
+  virtual sWORD CloseReading() = 0;
+  virtual sWORD CloseWriting(bool setSize) = 0;
+  virtual sWORD DoPutData(const void* source, sLONG count) = 0;
+  virtual sWORD DoGetData(void* target, sLONG* inOutCount) = 0;
+  virtual sLONG GetSize() = 0;
+  virtual sLONG GetPos() = 0;
+  virtual sWORD SetSize(sLONG size) = 0;
+  virtual sWORD SetPos(sLONG position) = 0;
+  virtual sWORD SetPosByOffset(sLONG delta) = 0;
+
+  sWORD GetError() const { return fStatus; }
+  // -1 this platform, -2 the Macintosh (PowerPC), -3 leaves that side as it is.
+  void SetPlatforms(sWORD from, sWORD to);
+  void GetPlatforms(sWORD* from, sWORD* to) const;
+  bool NeedsSwap() const { return (fFromPlatform == kPlatformIntel) != (fToPlatform == kPlatformIntel); }
+
+  uBYTE GetByte();
+  sWORD GetWord();
+  sLONG GetLong();
+  sWORD GetWords(sWORD* target, sLONG* inOutCount);
+  // Raw reads: the count becomes what was delivered.
+  sWORD GetData(void* target, sLONG* inOutCount);
+  sWORD PutByte(uBYTE value);
+  sWORD PutWord(sWORD value);
+  sWORD PutLong(sLONG value);
+  sWORD PutWords(const sWORD* source, sLONG count);
+  sWORD PutData(const void* source, sLONG count);
+
+ protected:
+  sWORD fFromPlatform = kPlatformIntel;
+  sWORD fToPlatform = kPlatformIntel;
+  sWORD fStatus = kStreamNotOpen;
+};
+
+// A stream over a handle of the memory manager; it grows the handle when writing and never
+// disposes of it.
+class VHandleStream : public VStream {
+ public:
+  // With no handle the stream makes an empty one it keeps to itself; a null *ioHandle gets a
+  // new empty handle stored back.
+  VHandleStream();
+  explicit VHandleStream(VHandle* ioHandle);
+  explicit VHandleStream(VHandle handle);
+  ~VHandleStream() override;
+
+  sWORD OpenReading() override;
+  sWORD OpenWriting() override;
+  sWORD CloseReading() override;
+  sWORD CloseWriting(bool setSize) override;
+  sWORD DoPutData(const void* source, sLONG count) override;
+  sWORD DoGetData(void* target, sLONG* inOutCount) override;
+  sLONG GetSize() override { return sLONG(fLogicalSize); }
+  sLONG GetPos() override;
+  sWORD SetSize(sLONG size) override;
+  sWORD SetPos(sLONG position) override;
+  sWORD SetPosByOffset(sLONG delta) override { return SetPos(sLONG(fPosition) + delta); }
+
+  VHandle GetHandle() const { return fHandle; }
+
+ private:
+  void Reset();
+
+  bool fOpen = false;
+  bool fWriting = false;
+  bool fOwnsHandle = false;
+  VHandle fHandle = nullptr;
+  char* fData = nullptr;
+  bool fUnlockedEmpty = false;  // an empty handle opened for writing, not locked yet
+  uLONG fPosition = 0;
+  uLONG fLogicalSize = 0;
+  uLONG fCapacity = 0;
+};
+
+// A read-only stream over a fixed memory block.
+class VPtrStream : public VStream {
+ public:
+  VPtrStream(const void* data, sLONG size);
+
+  sWORD OpenReading() override;
+  sWORD OpenWriting() override { return kStreamNotSupported; }
+  sWORD CloseReading() override;
+  sWORD CloseWriting(bool) override { return kStreamNotSupported; }
+  sWORD DoPutData(const void*, sLONG) override { return kStreamNotSupported; }
+  sWORD DoGetData(void* target, sLONG* inOutCount) override;
+  sLONG GetSize() override { return sLONG(fSize); }
+  sLONG GetPos() override;
+  sWORD SetSize(sLONG) override { return kStreamNotSupported; }
+  sWORD SetPos(sLONG position) override;
+  sWORD SetPosByOffset(sLONG delta) override { return SetPos(sLONG(fPosition) + delta); }
+
+ private:
+  bool fOpen = false;
+  const uBYTE* fData;
+  uLONG fPosition = 0;
+  uLONG fSize;
+};
+
+}  // namespace oldbox
