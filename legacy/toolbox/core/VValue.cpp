@@ -3,6 +3,7 @@
 #include <new>
 
 #include "legacy/toolbox/streams/VStream.h"
+#include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
 
@@ -20,7 +21,7 @@ sLONG VValue::GetTime(sLONG) const { return 0; }
 double VValue::GetReal(sLONG) const { return 0.0; }
 void VValue::GetBigLong(VValue& target, sLONG) const { target.FromValue(*this); }
 void VValue::GetDate(VDateRecord& out, sLONG) const { out = VDateRecord{}; }
-void VValue::GetString(VString&, const VValue*, sLONG) const {}
+void VValue::GetString(VString& target, const VValue*, sLONG) const { target.Clear(); }
 void VValue::GetValue(VValue& target, sLONG) const { target.Clear(); }
 void VValue::FromBoolean(bool, sLONG) {}
 void VValue::FromWord(sWORD, sLONG) {}
@@ -44,7 +45,8 @@ sLONG VEmpty::WriteToStream(VStream* stream, uLONG tag) {
   return stream->GetError();
 }
 
-VValue* NewValueOfKind([[maybe_unused]] sLONG kind) {
+VValue* NewValueOfKind(sLONG kind) {
+  if (kind == kValueString) return new (std::nothrow) VStr<255>;
   return new (std::nothrow) VEmpty;
 }
 

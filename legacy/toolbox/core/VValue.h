@@ -77,8 +77,8 @@ class VEmpty : public VValueSingle {
   sLONG WriteToStream(VStream* stream, uLONG tag) override;
 };
 
-// A new value of the kind (the caller owns it), null when memory runs out. Kinds without a
-// class yet give an empty value.
+// A new value of the kind (the caller owns it), null when memory runs out: strings (8) an
+// empty VStr<255>; the kinds without a class yet give an empty value.
 VValue* NewValueOfKind(sLONG kind);
 sLONG ArrayKindToElementKind(sLONG kind);
 sLONG ElementKindToArrayKind(sLONG kind);

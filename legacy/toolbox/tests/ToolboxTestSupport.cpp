@@ -1,14 +1,53 @@
 #include "ToolboxTestSupport.h"
 
+#include <cstring>
+
+#include "legacy/toolbox/intl/VIntlManagerRoot.h"
+#include "legacy/toolbox/intl/VIntlTableBuilder.h"
+#include "legacy/toolbox/intl/VLanguageTables.h"
+#include "legacy/toolbox/strings/VString.h"
+
+using namespace oldbox;
+
 namespace {
+
+// The host's resource file of every test: the case and set tables the generator makes.
+FakeResourceFile* gStandardHostFile = nullptr;
+
+void FillWithIntlTables(FakeResourceFile& file, bool withCaseTables) {
+  if (withCaseTables) {
+    for (uLONG type : {MakeFourCharCode('l', 'w', 'r', 'n'), MakeFourCharCode('l', 'w', 'r', 'a'),
+                       MakeFourCharCode('u', 'p', 'r', 'n'), MakeFourCharCode('u', 'p', 'r', 'a')})
+      file.Put(type, 0, BuildCaseTable(type));
+  }
+  for (sWORD set = 0; set < 4; ++set) file.Put(MakeFourCharCode('u', 's', 'e', 't'), set, BuildCharSetTable(set));
+}
+
+// The settings as start-up leaves them: English over the standard host file.
+void ResetIntlSettings(FakeResourceFile* file, sLONG language) {
+  DeinitIntlManager();
+  ForgetLanguageTableHandles();
+  SetHostResourceFile(file);
+  InitIntlManager(language, nullptr);
+}
 
 class ToolboxTestEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { oldbox::VMemoryMgr::Install(&fManager); }
-  void TearDown() override { oldbox::VMemoryMgr::Install(nullptr); }
+  void SetUp() override {
+    VMemoryMgr::Install(&fManager);
+    gStandardHostFile = new FakeResourceFile;
+    FillWithIntlTables(*gStandardHostFile, true);
+    ResetIntlSettings(gStandardHostFile, 1033);
+  }
+  void TearDown() override {
+    DeinitIntlManager();
+    SetHostResourceFile(nullptr);
+    delete gStandardHostFile;
+    VMemoryMgr::Install(nullptr);
+  }
 
  private:
-  oldbox::VMemoryMgr_Mac fManager;
+  VMemoryMgr_Mac fManager;
 };
 
 [[maybe_unused]] ::testing::Environment* const gToolboxTestEnvironment =
@@ -16,8 +55,74 @@ class ToolboxTestEnvironment : public ::testing::Environment {
 
 }  // namespace
 
+FakeResourceFile::~FakeResourceFile() {
+  for (auto& [key, handle] : fResources) VMemoryMgr::Get()->DisposeHandle(handle);
+}
+
+void FakeResourceFile::Put(uLONG type, sWORD number, const std::vector<uBYTE>& data) {
+  VHandle& slot = fResources[{type, number}];
+  if (slot) VMemoryMgr::Get()->DisposeHandle(slot);
+  slot = VMemoryMgr::Get()->NewHandleFromData(data.data(), sLONG(data.size()));
+}
+
+void FakeResourceFile::Put(uLONG type, sWORD number, const std::string& data) {
+  Put(type, number, std::vector<uBYTE>(data.begin(), data.end()));
+}
+
+VHandle FakeResourceFile::GetResource(uLONG type, sWORD number, bool* outFound) {
+  auto found = fResources.find({type, number});
+  if (outFound) *outFound = found != fResources.end();
+  return found == fResources.end() ? nullptr : found->second;
+}
+
+char* FakeResourceFile::LockResource(VHandle resource) { return VMemoryMgr::Get()->LockHandle(resource); }
+void FakeResourceFile::UnlockResource(VHandle resource) { VMemoryMgr::Get()->UnlockHandle(resource); }
+
+void FakeResourceFile::GetIndString(VString& out, sWORD number, sWORD index) {
+  out.SetEmpty(false);
+  VHandle list = index <= 0 ? GetResource(MakeFourCharCode('S', 'T', 'R', ' '), number, nullptr)
+                            : GetResource(MakeFourCharCode('S', 'T', 'R', '#'), number, nullptr);
+  if (!list) return;
+  const auto* data = reinterpret_cast<const uBYTE*>(*list);
+  if (index <= 0) {
+    out.SetMacPString(data);
+    return;
+  }
+  sLONG count = (data[0] << 8) | data[1];
+  const uBYTE* at = data + 2;
+  for (sLONG i = 1; i <= count; ++i, at += at[0] + 1)
+    if (i == index) out.SetMacPString(at);
+}
+
+sWORD FakeResourceFile::AddResource(uLONG type, sWORD number, const VString*, const void* data, sLONG size) {
+  if (number == -1 || fResources.count({type, number})) {
+    number = 128;
+    while (fResources.count({type, number})) ++number;
+  }
+  const auto* bytes = static_cast<const uBYTE*>(data);
+  Put(type, number, std::vector<uBYTE>(bytes, bytes + size));
+  return number;
+}
+
+sLONG FakeResourceFile::GetResourceSize(VHandle resource) { return VMemoryMgr::Get()->GetHandleSize(resource); }
+
+bool FakeResourceFile::SetResourceSize(VHandle resource, sLONG size) {
+  return VMemoryMgr::Get()->SetHandleSize(resource, size);
+}
+
+bool FakeResourceFile::ResourceExists(uLONG type, sWORD number) { return fResources.count({type, number}) != 0; }
+
 void ToolboxTest::SetUp() { fLiveBefore = vuzorere::GetLiveBlockCount(); }
 
 void ToolboxTest::TearDown() {
+  // Managers made during the test hold their tables until the settings end: start them again.
+  ResetIntlSettings(gStandardHostFile, 1033);
   EXPECT_EQ(vuzorere::GetLiveBlockCount(), fLiveBefore) << "a block of the compatibility layer was left alive";
 }
+
+StHostTables::StHostTables(sLONG language, bool withCaseTables) {
+  FillWithIntlTables(fFile, withCaseTables);
+  ResetIntlSettings(&fFile, language);
+}
+
+StHostTables::~StHostTables() { ResetIntlSettings(gStandardHostFile, 1033); }

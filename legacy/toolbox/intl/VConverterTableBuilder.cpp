@@ -1,0 +1,230 @@
+#include "legacy/toolbox/intl/VConverterTableBuilder.h"
+
+#include <unicode/ucnv.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "legacy/toolbox/intl/VLanguageTables.h"
+#include "legacy/toolbox/strings/VString.h"
+#include "platform/vuzorere/MacMemory.h"
+
+namespace oldbox {
+
+namespace {
+
+struct CodePageName {
+  sLONG codePage;
+  const char* converter;
+};
+
+constexpr CodePageName kCodePageConverters[] = {
+    {874, "windows-874"},     {932, "windows-932"},     {936, "windows-936"},     {949, "windows-949"},
+    {950, "windows-950"},     {1250, "windows-1250"},   {1251, "windows-1251"},   {1252, "windows-1252"},
+    {1253, "windows-1253"},   {1254, "windows-1254"},   {1255, "windows-1255"},   {1256, "windows-1256"},
+    {1258, "windows-1258"},   {10000, "macos-0_2-10.2"}, {10006, "macos-6_2-10.4"}, {10007, "macos-7_3-10.2"},
+    {10029, "macos-29-10.2"}, {10081, "macos-35-10.2"},
+    // ICU has no converter of these Mac code pages: the nearest set of the same script.
+    {10002, "windows-950"},   {10003, "windows-949"},   {10004, "windows-1256"},  {10005, "windows-1255"},
+    {10008, "windows-936"},   {10010, "macos-0_2-10.2"}, {10021, "windows-874"},  {10079, "macos-0_2-10.2"},
+    {10082, "macos-0_2-10.2"},
+};
+
+void BuilderPutWord(uBYTE* at, uWORD value) {
+  at[0] = uBYTE(value >> 8);
+  at[1] = uBYTE(value);
+}
+
+uWORD BuilderGetWord(const uBYTE* at) { return uWORD((at[0] << 8) | at[1]); }
+
+void BuilderPutHeader(uBYTE* table, uLONG tag, sLONG codePage, sWORD bytesPerChar) {
+  for (int i = 0; i < 4; ++i) table[i] = uBYTE(tag >> (24 - 8 * i));
+  table[4] = 0;
+  table[5] = 1;
+  BuilderPutWord(table + 6, uWORD(codePage));
+  BuilderPutWord(table + 8, uWORD(bytesPerChar));
+}
+
+void BuilderReport(VString* report, const char* text, sLONG set) {
+  if (report) report->FromCString(reinterpret_cast<const uBYTE*>(text), set);
+}
+
+void BuilderReportIrreversible(VString* report, UniChar unit, const char* bytes, sLONG count, UniChar back) {
+  if (!report) return;
+  sLONG code = count == 1 ? sLONG(sBYTE(bytes[0])) : (uBYTE(bytes[0]) << 8) | uBYTE(bytes[1]);
+  char line[64];
+  BuilderReport(report, "no reversible :", -1);
+  std::snprintf(line, sizeof line, "0x%04X", unsigned(unit));
+  BuilderReport(report, line, 1);
+  BuilderReport(report, " -> ", -1);
+  std::snprintf(line, sizeof line, "0x%04X", unsigned(code) & 0xFFFF);
+  BuilderReport(report, line, 1);
+  BuilderReport(report, " -> ", -1);
+  std::snprintf(line, sizeof line, "0x%04X", unsigned(back));
+  BuilderReport(report, line, 1);
+  BuilderReport(report, "\r\n", -1);
+}
+
+// What the code page gives one unit; 0 bytes when it has none.
+sLONG BuilderFromUnit(UConverter* converter, UniChar unit, char* bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_reset(converter);
+  int32_t count = ucnv_fromUChars(converter, bytes, 8, reinterpret_cast<const UChar*>(&unit), 1, &status);
+  return U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING ? count : (U_SUCCESS(status) ? count : 0);
+}
+
+// The first unit the bytes convert back to; false when they do not convert.
+bool BuilderToUnit(UConverter* converter, const char* bytes, sLONG count, UniChar* outUnit) {
+  UErrorCode status = U_ZERO_ERROR;
+  UChar units[8];
+  ucnv_reset(converter);
+  int32_t produced = ucnv_toUChars(converter, units, 8, bytes, count, &status);
+  if (U_FAILURE(status) || produced < 1) return false;
+  *outUnit = units[0];
+  return true;
+}
+
+}  // namespace
+
+uBYTE GetMacEuroByte(sLONG codePage) {
+  switch (codePage) {
+    case 10000:
+    case 10010:
+    case 10079:
+    case 10082: return 0xDB;
+    case 10006: return 0x9C;
+    case 10007:
+    case 10017: return 0xFF;
+    default: return 0;
+  }
+}
+
+const char* GetCodePageConverterName(sLONG codePage) {
+  for (const CodePageName& entry : kCodePageConverters)
+    if (entry.codePage == codePage) return entry.converter;
+  return nullptr;
+}
+
+void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBytesToUni, sLONG macCodePage,
+                          sLONG ansiCodePage, sWORD macSide, bool strict, bool euro, VString* report) {
+  *outUniToBytes = nullptr;
+  *outBytesToUni = nullptr;
+  sLONG scriptMac = 0, scriptAnsi = 0;
+  if (!GetScriptCodePages(language, &scriptMac, &scriptAnsi, nullptr)) return;
+  if (macCodePage == -1) macCodePage = scriptMac;
+  if (ansiCodePage == -1) ansiCodePage = scriptAnsi;
+  // A script without a Mac code page of its own shares its Windows one.
+  if (macCodePage == 0) macCodePage = ansiCodePage;
+  sLONG codePage = macSide ? macCodePage : ansiCodePage;
+  const char* name = GetCodePageConverterName(codePage);
+  if (!name) return;
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(name, &status);
+  if (U_FAILURE(status)) return;
+  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  sWORD bytesPerChar = ucnv_getMaxCharSize(converter) >= 2 ? 2 : 1;
+  bool isMac = codePage == macCodePage && macSide;
+  sLONG uniSize = 12 + (bytesPerChar == 2 ? 65536 * 2 : 65536);
+  sLONG byteSize = 12 + (bytesPerChar == 2 ? 512 + 65536 * 2 : 256 * 2);
+  VHandle uniToBytes = vuzorere::NewHandleClear(uniSize);
+  VHandle bytesToUni = vuzorere::NewHandleClear(byteSize);
+  if (!uniToBytes || !bytesToUni) {
+    vuzorere::DisposeHandle(uniToBytes);
+    vuzorere::DisposeHandle(bytesToUni);
+    ucnv_close(converter);
+    return;
+  }
+  vuzorere::HLock(uniToBytes);
+  vuzorere::HLock(bytesToUni);
+  auto* toBytes = reinterpret_cast<uBYTE*>(*uniToBytes);
+  auto* toUni = reinterpret_cast<uBYTE*>(*bytesToUni);
+  BuilderPutHeader(toBytes, isMac ? MakeFourCharCode('u', 'm', 'a', 'c') : MakeFourCharCode('u', 'w', 'i', 'n'),
+                   codePage, bytesPerChar);
+  BuilderPutHeader(toUni, isMac ? MakeFourCharCode('m', 'a', 'c', 'u') : MakeFourCharCode('w', 'i', 'n', 'u'),
+                   codePage, bytesPerChar);
+  BuilderReport(report, isMac ? "MAC \r\n" : "WIN \r\n", -1);
+  uBYTE euroByte = GetMacEuroByte(codePage);
+  uWORD toBytesCount = 0, toUniCount = 0;
+  for (sLONG u = 0; u <= 0xFFFF; ++u) {
+    auto unit = UniChar(u);
+    char bytes[8] = {};
+    sLONG n = 0;
+    bool mappable = false, reversible = false;
+    if (euro && unit == 0x20AC) {
+      n = 1;
+      bytes[0] = char(codePage == macCodePage && macSide ? 0xDB : 0x80);
+      mappable = true;
+    } else {
+      n = BuilderFromUnit(converter, unit, bytes);
+      mappable = n > 0;
+      UniChar back = 0;
+      if (mappable && BuilderToUnit(converter, bytes, n, &back)) {
+        reversible = back == unit;
+        if (!reversible) {
+          BuilderReportIrreversible(report, unit, bytes, n, back);
+          if (strict) mappable = false;
+        }
+      }
+      if (isMac) {
+        if (mappable && bytes[0] != 0 && uBYTE(bytes[0]) == euroByte && n == 1 && unit != 0x20AC) {
+          BuilderReport(report, "pb euro\r\n", -1);
+          reversible = false;
+        }
+        if (unit == 0xF8FF && n == 1 && uBYTE(bytes[0]) == 0xF0) reversible = true;
+        if (codePage == 10000) {
+          if (unit == 0x00B2) {
+            n = 1, bytes[0] = char(0xC3), mappable = reversible = true;
+            BuilderReport(report, "found exposant 2\r\n", -1);
+          } else if (unit == 0x221A) {
+            n = 1, bytes[0] = char(0xC3), mappable = true, reversible = false;
+            BuilderReport(report, "found 0x221a 2\r\n", -1);
+          } else if (mappable && n == 1 && uBYTE(bytes[0]) == 0xC3) {
+            BuilderReport(report, "pb exposant 2\r\n", -1);
+            mappable = false;
+          }
+        }
+        if (unit == 0x20AC && euroByte != 0) n = 1, bytes[0] = char(euroByte), mappable = reversible = true;
+        if (codePage == 10000) {
+          if (unit == 0x00BD) {
+            n = 1, bytes[0] = char(0xDA), mappable = reversible = true;
+          } else if (mappable && n == 1 && uBYTE(bytes[0]) == 0xDA) {
+            reversible = false;
+          }
+        }
+      }
+      if (codePage == 932 && unit == 0x00A5) n = 2, bytes[0] = char(0x81), bytes[1] = char(0x8F), mappable = reversible = true;
+    }
+    if (!mappable || n > 2) continue;
+    if (bytesPerChar == 1) {
+      toBytes[12 + u] = uBYTE(bytes[0]);
+      ++toBytesCount;
+      if (reversible) {
+        BuilderPutWord(toUni + 12 + 2 * uBYTE(bytes[0]), unit);
+        ++toUniCount;
+      }
+    } else {
+      ++toBytesCount;
+      uWORD code = uBYTE(bytes[0]);
+      if (n == 2 && bytes[0] != 0) {
+        toUni[12 + uBYTE(bytes[0])] = 1;
+        toUni[12 + 256 + uBYTE(bytes[1])] = 1;
+        code = uWORD((uBYTE(bytes[0]) << 8) | uBYTE(bytes[1]));
+      }
+      BuilderPutWord(toBytes + 12 + 2 * u, code);
+      if (reversible) {
+        BuilderPutWord(toUni + 12 + 512 + 2 * code, unit);
+        ++toUniCount;
+      }
+    }
+  }
+  BuilderPutWord(toBytes + 10, toBytesCount);
+  BuilderPutWord(toUni + 10, toUniCount);
+  vuzorere::HUnlock(uniToBytes);
+  vuzorere::HUnlock(bytesToUni);
+  ucnv_close(converter);
+  *outUniToBytes = uniToBytes;
+  *outBytesToUni = bytesToUni;
+}
+
+}  // namespace oldbox

@@ -1,0 +1,24 @@
+#pragma once
+// Builds the conversion tables of a script's code pages, from ICU's converters, with a report
+// of the units that do not convert back.
+#include "legacy/toolbox/core/OldTypes.h"
+
+namespace oldbox {
+
+class VString;
+
+// The euro sign's byte in a Mac code page, 0 for none.
+uBYTE GetMacEuroByte(sLONG codePage);
+
+// The ICU converter that stands for a Windows or Mac code page (the nearest one where ICU has
+// no Mac converter); null for none.
+const char* GetCodePageConverterName(sLONG codePage);
+
+// The tables of one side (the Mac code page when macSide is nonzero) of the language's script,
+// in the layout the international settings read (16-bit values big-endian), each in a new
+// handle of the compatibility layer that the caller owns. Both null when the language has no
+// script or the code page no converter. The report, when given, gets the lines.
+void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBytesToUni, sLONG macCodePage,
+                          sLONG ansiCodePage, sWORD macSide, bool strict, bool euro, VString* report);
+
+}  // namespace oldbox
