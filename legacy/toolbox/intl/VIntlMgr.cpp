@@ -32,7 +32,6 @@ uWORD IntlNativeWord(const char* at) {
   return value;
 }
 
-void IntlPutNativeWord(char* at, uWORD value) { std::memcpy(at, &value, 2); }
 
 // The character routines over the host's tables and the sorted and range tables.
 void ConvertFromSingleByte(const uBYTE* table, const uBYTE** source, const uBYTE*, UniChar** destination) {
@@ -626,14 +625,16 @@ sLONG VIntlMgr::CompareUniStrings(const VString& a, const VString& b, bool exact
   sLONG la = ua.Length(), lb = ub.Length();
   if (fWildCharEnabled && lb > 0 && la >= lb - 1 && pb[lb - 1] == fWildChar) {
     --lb;
+    UniChar first = la > 0 ? pa[0] : 0;
     if (la > lb) la = lb;
-    if (lb == 0) return CompareChars(pa[0], pb[0], exact);
+    if (lb == 0) return CompareChars(first, fWildChar, exact);
     for (sLONG i = 0; i < lb; ++i)
       if (sLONG order = CompareChars(i < la ? pa[i] : 0, pb[i], exact)) return order;
     return 0;
   }
+  // The walks end at the lengths, as at the zero unit that ends every string's characters.
   for (sLONG i = 0;; ++i) {
-    UniChar x = pa[i], y = pb[i];
+    UniChar x = i < la ? pa[i] : 0, y = i < lb ? pb[i] : 0;
     if (x < 192 && y < 192) {
       UniChar wx = exact ? x : FastWeight(x), wy = exact ? y : FastWeight(y);
       if (wx != wy) return wx < wy ? -1 : 1;

@@ -325,3 +325,13 @@ TEST_F(VIntlMgrTest, LanguageTablesOfTheHost) {
   EXPECT_FALSE(GetLanguageDisplayName(1041, name));
   EXPECT_TRUE(GetLanguageDisplayName(1036, name));
 }
+
+TEST_F(VIntlMgrTest, ABufferComparedInPlaceIsReadOnlyToItsLength) {
+  // A length-prefixed buffer without a zero after its characters.
+  UniChar buffer[4] = {2, 'a', 'b', 'z'};
+  VStr<8> ab, abz;
+  ab.SetUniCString(u"ab");
+  abz.SetUniCString(u"abz");
+  EXPECT_EQ(ab.CompareWithString(buffer, true), 0);
+  EXPECT_EQ(abz.CompareWithString(buffer, true), 1);
+}
