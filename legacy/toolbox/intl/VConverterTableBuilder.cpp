@@ -35,8 +35,6 @@ void BuilderPutWord(uBYTE* at, uWORD value) {
   at[1] = uBYTE(value);
 }
 
-uWORD BuilderGetWord(const uBYTE* at) { return uWORD((at[0] << 8) | at[1]); }
-
 void BuilderPutHeader(uBYTE* table, uLONG tag, sLONG codePage, sWORD bytesPerChar) {
   for (int i = 0; i < 4; ++i) table[i] = uBYTE(tag >> (24 - 8 * i));
   table[4] = 0;
@@ -70,7 +68,7 @@ sLONG BuilderFromUnit(UConverter* converter, UniChar unit, char* bytes) {
   UErrorCode status = U_ZERO_ERROR;
   ucnv_reset(converter);
   int32_t count = ucnv_fromUChars(converter, bytes, 8, reinterpret_cast<const UChar*>(&unit), 1, &status);
-  return U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING ? count : (U_SUCCESS(status) ? count : 0);
+  return U_SUCCESS(status) ? count : 0;
 }
 
 // The first unit the bytes convert back to; false when they do not convert.
