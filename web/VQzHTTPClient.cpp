@@ -12,6 +12,13 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/fundus/VString.h"
+#include "platform/linkwire/VProxyManager.h"
+#include "web/DigestAuthentication.h"
+#include "web/NTLMMessages.h"
+#include "web/VWebServer.h"
+#include "web/VWebSettings.h"
+
 using nexa::sLONG;
 using nexa::sWORD;
 
@@ -27,9 +34,6 @@ std::once_flag gCurlInitialized;
 size_t gMaxAnswerSize = size_t(256) << 20;
 std::filesystem::path gCertificatesFolder;
 bool gCertificatesFolderSet = false;
-
-// Request bodies of text above this size are sent deflated when compression is on.
-constexpr size_t kCompressionThreshold = 1024;
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -58,48 +62,11 @@ std::string UserAgent() {
   return text;
 }
 
-std::string HTTPDateNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm {};
-  gmtime_r(&now, &tm);
-  char text[64];
-  strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return text;
-}
-
-struct URLParts {
-  std::string scheme, host;
-  long port = 0;
-};
-
-// Scheme, host and port as libcurl reads them, so that "same origin" means what it connects to.
-bool ParseURL(const std::string& url, URLParts& out) {
-  CURLU* u = curl_url();
-  bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-  char* part = nullptr;
-  if (ok && curl_url_get(u, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
-    out.scheme = Lower(part);
-    curl_free(part);
-  }
-  if (ok && curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
-    out.host = Lower(part);
-    curl_free(part);
-  } else {
-    ok = false;
-  }
-  if (ok && curl_url_get(u, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    out.port = strtol(part, nullptr, 10);
-    curl_free(part);
-  }
-  curl_url_cleanup(u);
-  return ok && (out.scheme == "http" || out.scheme == "https") && !out.host.empty();
-}
-
-bool Deflate(const std::string& in, std::string& out) {
+bool Deflate(const std::string& in, std::string& out, int level) {
   uLongf size = compressBound(uLong(in.size()));
   out.resize(size);
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()), uLong(in.size()),
-                1) != Z_OK)
+                level) != Z_OK)
     return false;
   out.resize(size);
   return true;
@@ -110,19 +77,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-long CurlAuthFor(sLONG method) {
-  switch (method) {
-    case 1:
-      return CURLAUTH_BASIC;
-    case 2:
-      return CURLAUTH_DIGEST;
-    case 3:
-      return CURLAUTH_NTLM;
-    default:
-      return CURLAUTH_ANY;
-  }
 }
 
 sWORD ErrorFromCurl(CURLcode code) {
@@ -138,14 +92,21 @@ sWORD ErrorFromCurl(CURLcode code) {
 }  // namespace
 
 struct VQzHTTPClient::Exchange {
-  long status = 0;
-  std::vector<nexa::VHTTPHeader::Field> fields;
   std::string body;
-  std::string location;  // absolute, for a redirection
+  std::string raw;
   bool tooLarge = false;
+  bool headerComplete = false;
+  sLONG progress = 17;
+  VQzHTTPClient* client = nullptr;
+  HTTPProgressCallback callback = nullptr;
+  void* userData = nullptr;
 };
 
 namespace {
+
+HTTPAuthenticationDialogRunner gDialogRunner = nullptr;
+VAuthenticationInfos gRememberedServer;
+VAuthenticationInfos gRememberedProxy;
 
 size_t OnBody(char* bytes, size_t size, size_t count, void* data) {
   auto* exchange = static_cast<VQzHTTPClient::Exchange*>(data);
@@ -158,19 +119,115 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* data) {
   return length;
 }
 
+// The status line and header lines as received; an interim answer (100) is forgotten when the
+// next status line comes.
 size_t OnHeaderLine(char* bytes, size_t size, size_t count, void* data) {
   auto* exchange = static_cast<VQzHTTPClient::Exchange*>(data);
   std::string line(bytes, size * count);
-  // Each answer of the exchange (an interim 100, a challenge) starts its own header.
   if (line.compare(0, 5, "HTTP/") == 0) {
-    exchange->fields.clear();
-  } else if (size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
-    exchange->fields.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    exchange->raw.clear();
+    exchange->headerComplete = false;
+  }
+  exchange->raw += line;
+  if (line == "\r\n" || line == "\n") exchange->headerComplete = true;
+  if (exchange->callback) {
+    exchange->callback(exchange->userData, 0, exchange->progress);
+    if (exchange->progress < 40) ++exchange->progress;
   }
   return size * count;
 }
 
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Escapes what may not stand in a request target (blanks, controls, bytes above 127, quotes and
+// brackets); "%" is kept, so that escapes already present go out unchanged.
+std::string EncodeRequestPath(const std::string& path) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (c <= 32 || c >= 127 || strchr("\"<>\\^`{|}", c)) {
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+bool StartsWithNoCaseHTTP(const std::string& text, const char* prefix) {
+  return strncasecmp(text.c_str(), prefix, strlen(prefix)) == 0;
+}
+
+// The first word of a challenge and its parameters; quoted values may hold commas.
+void ParseChallengeParameters(const std::string& challenge, std::string& scheme,
+                              std::vector<std::pair<std::string, std::string>>& parameters) {
+  size_t p = 0;
+  while (p < challenge.size() && (challenge[p] == ' ' || challenge[p] == '\t')) ++p;
+  size_t start = p;
+  while (p < challenge.size() && challenge[p] != ' ' && challenge[p] != '\t') ++p;
+  scheme = challenge.substr(start, p - start);
+  while (p < challenge.size()) {
+    while (p < challenge.size() && (challenge[p] == ' ' || challenge[p] == '\t' || challenge[p] == ',')) ++p;
+    size_t nameStart = p;
+    while (p < challenge.size() && challenge[p] != '=' && challenge[p] != ',') ++p;
+    std::string name = Lower(Trim(challenge.substr(nameStart, p - nameStart)));
+    std::string value;
+    if (p < challenge.size() && challenge[p] == '=') {
+      ++p;
+      while (p < challenge.size() && (challenge[p] == ' ' || challenge[p] == '\t')) ++p;
+      if (p < challenge.size() && challenge[p] == '"') {
+        ++p;
+        while (p < challenge.size() && challenge[p] != '"') {
+          if (challenge[p] == '\\' && p + 1 < challenge.size()) ++p;
+          value += challenge[p++];
+        }
+        if (p < challenge.size()) ++p;
+      } else {
+        size_t valueStart = p;
+        while (p < challenge.size() && challenge[p] != ',') ++p;
+        value = Trim(challenge.substr(valueStart, p - valueStart));
+      }
+    }
+    if (!name.empty()) parameters.emplace_back(name, value);
+  }
+}
+
+std::string ChallengeParameter(const std::vector<std::pair<std::string, std::string>>& parameters, const char* name) {
+  for (const auto& parameter : parameters)
+    if (parameter.first == name) return parameter.second;
+  return std::string();
+}
+
+sLONG ChallengeMethod(const std::string& scheme) {
+  if (strcasecmp(scheme.c_str(), "digest") == 0) return 2;
+  if (strcasecmp(scheme.c_str(), "ntlm") == 0) return 3;
+  if (strcasecmp(scheme.c_str(), "basic") == 0) return 1;
+  return 0;
+}
+
+std::string Base64Text(const std::string& bytes) {
+  nexa::VString text;
+  text.EncodeBase64(bytes.data(), nexa::VSize(bytes.size()));
+  return text.ToUTF8();
+}
+
 }  // namespace
+
+void SetHTTPAuthenticationDialogRunner(HTTPAuthenticationDialogRunner runner) { gDialogRunner = runner; }
 
 sLONG HTTPMethodCodeFromName(const std::string& name) {
   static const char* const kNames[] = {"get", "post", "head", "trace", "options", "delete", "put"};
@@ -196,6 +253,15 @@ VQzHTTPClient::~VQzHTTPClient() { Close(); }
 
 void VQzHTTPClient::SetMaxAnswerSize(size_t bytes) { gMaxAnswerSize = bytes; }
 size_t VQzHTTPClient::GetMaxAnswerSize() { return gMaxAnswerSize; }
+
+VAuthenticationInfos& VQzHTTPClient::GetRememberedCredentials(bool proxy) {
+  return proxy ? gRememberedProxy : gRememberedServer;
+}
+
+void VQzHTTPClient::ClearRememberedCredentials() {
+  if (gRememberedServer.HasCredentials() || gRememberedServer.fMethod) gRememberedServer.Clear();
+  if (gRememberedProxy.HasCredentials() || gRememberedProxy.fMethod) gRememberedProxy.Clear();
+}
 
 sLONG VQzHTTPClient::GetOption(sLONG option) const {
   switch (option) {
@@ -246,14 +312,16 @@ void VQzHTTPClient::SetOption(sLONG option, sLONG value) {
   }
 }
 
-void VQzHTTPClient::SetAuthenticationDialog(bool flag, void*) {
+void VQzHTTPClient::SetAuthenticationDialog(bool flag, void* parentWindow) {
   fShowDialog = flag;
   fAuthenticate = flag;
+  fDialogParent = parentWindow;
 }
 
 void VQzHTTPClient::ResetForRequest() {
   fRequestHeader.Clear();
-  fResponseHeader.Clear();
+  fRawAnswer.clear();
+  fResponseHeader = VHTTPMessageHeader();
   fRequestBody.clear();
   fResponseBody.clear();
   fCustomMethod.clear();
@@ -261,13 +329,125 @@ void VQzHTTPClient::ResetForRequest() {
   fStatus = 0;
 }
 
-bool VQzHTTPClient::PrepareRequest(const std::string& url, bool keepAlive, bool authenticate) {
-  fURL = url;
-  if (fURL.find("://") == std::string::npos) fURL = "http://" + fURL;
+bool VQzHTTPClient::SplitURL(const std::string& url, std::string& host, sLONG* port, std::string* path, bool* secure,
+                             std::string* user, std::string* password) {
+  bool result = true;
+  sLONG thePort = 80;
+  bool isSecure = false;
+  std::string thePath, theUser, thePassword;
+  host.clear();
+  if (url.empty()) return false;
+  std::string rest;
+  bool schemed = false;
+  if (StartsWithNoCaseHTTP(url, "http://")) {
+    rest = url.substr(7);
+    schemed = true;
+  } else if (StartsWithNoCaseHTTP(url, "https://")) {
+    rest = url.substr(8);
+    schemed = true;
+    isSecure = true;
+    thePort = 443;
+  } else {
+    rest = url;
+  }
+  size_t slash = rest.find('/');
+  if (slash == std::string::npos) {
+    host = rest;
+  } else {
+    host = rest.substr(0, slash);
+    thePath = rest.substr(slash + 1);
+    if (thePath.empty()) result = false;
+  }
+  (void)schemed;
+  if (host.empty()) result = false;
+  if (size_t at = host.rfind('@'); at != std::string::npos) {
+    std::string userInfo = host.substr(0, at);
+    size_t colon = userInfo.find(':');
+    theUser = PercentDecode(userInfo.substr(0, colon));
+    if (colon != std::string::npos) thePassword = PercentDecode(userInfo.substr(colon + 1));
+    host = host.substr(at + 1);
+  }
+  // An IPv6 address keeps its colons: the port follows its closing bracket.
+  size_t portColon = std::string::npos;
+  if (!host.empty() && host[0] == '[') {
+    size_t close = host.find(']');
+    if (close != std::string::npos && close + 1 < host.size() && host[close + 1] == ':') portColon = close + 1;
+  } else {
+    portColon = host.find(':');
+  }
+  if (portColon != std::string::npos) {
+    thePort = sLONG(strtol(host.c_str() + portColon + 1, nullptr, 10));
+    host = host.substr(0, portColon);
+  }
+  if (port) *port = thePort;
+  if (path) *path = thePath;
+  if (secure) *secure = isSecure;
+  if (user) *user = theUser;
+  if (password) *password = thePassword;
+  return result;
+}
+
+bool VQzHTTPClient::SetURL(const std::string& url, bool encodePath) {
+  fHost.clear();
+  fPath.clear();
+  std::string user, password;
+  bool result = SplitURL(url, fHost, &fPort, &fPath, &fSecure, &user, &password);
+  if (!user.empty() || !password.empty())
+    fRequestHeader.SetField("Authorization", "Basic " + Base64Text(user + ":" + password), true);
+  fHost = Lower(fHost);
+  if (encodePath && !fPath.empty()) fPath = EncodeRequestPath(fPath);
+  return result;
+}
+
+std::string VQzHTTPClient::ServerURL(bool proxy) const {
+  const std::string& host = proxy ? fProxyHost : fHost;
+  sLONG port = proxy ? fProxyPort : fPort;
+  return "http://" + host + (port != 80 ? ":" + std::to_string(port) : std::string());
+}
+
+bool VQzHTTPClient::Configure(const std::string& url, bool encodePath, const std::string& contentType, bool sendDate,
+                              bool keepAlive, bool sendHost, bool authenticate) {
+  fSendDate = sendDate;
   fKeepAlive = keepAlive;
+  fSendHost = sendHost;
   fAuthenticate = authenticate || fShowDialog;
-  URLParts parts;
-  return ParseURL(fURL, parts);
+  fDefaultContentType = contentType;
+  SetURL(url, encodePath);
+  // Another scheme than http and https is refused rather than sent to the wrong server.
+  size_t scheme = url.find("://");
+  // The split's own verdict is informative (a URL ending at the "/" after its host is sent as "/").
+  fURLValid = !fHost.empty() && (scheme == std::string::npos || StartsWithNoCaseHTTP(url, "http://") ||
+                                 StartsWithNoCaseHTTP(url, "https://"));
+  fOriginKey = std::string(fSecure ? "s:" : ":") + fHost + "," + std::to_string(fPort);
+  SetProxy(std::string(), 80);
+  if (nexa::VProxyManager::GetUseProxy(fSecure) && !nexa::VProxyManager::ByPassProxyOnLocalhost(fHost) &&
+      !nexa::VProxyManager::GetProxyServerAddress(fSecure).empty() &&
+      !nexa::VProxyManager::MatchProxyException(fHost))
+    SetProxy(nexa::VProxyManager::GetProxyServerAddress(fSecure), nexa::VProxyManager::GetProxyServerPort(fSecure));
+  // Credentials the user gave in the dialog serve again for the same path of the same server.
+  std::string serverURL = ServerURL(fUseProxy);
+  if (fAuthenticate && gRememberedServer.fPath == fPath && gRememberedServer.fServerURL == serverURL)
+    fServerCredentials = gRememberedServer;
+  else
+    gRememberedServer.Clear();
+  if (fAuthenticate && !fProxyCredentials.fServerURL.empty() &&
+      strcasecmp(fProxyCredentials.fServerURL.c_str(), nexa::VProxyManager::GetProxyServerAddress(fSecure).c_str()) == 0)
+    fProxyCredentials = gRememberedProxy;
+  else
+    gRememberedProxy.Clear();
+  return fURLValid;
+}
+
+void VQzHTTPClient::SetProxy(const std::string& host, sLONG port) {
+  if (host.empty()) {
+    fProxyHost.clear();
+    fProxyPort = 80;
+    fUseProxy = false;
+    return;
+  }
+  fProxyHost = host;
+  fProxyPort = port;
+  fUseProxy = true;
 }
 
 void VQzHTTPClient::SetCredentials(const std::string& name, const std::string& password, sLONG method, bool proxy) {
@@ -277,9 +457,18 @@ void VQzHTTPClient::SetCredentials(const std::string& name, const std::string& p
   infos.fMethod = method;
 }
 
+bool VQzHTTPClient::SetAuthenticationInfos(const std::string& name, const std::string& password, sLONG method,
+                                           bool proxy) {
+  if (name.empty()) return false;
+  SetCredentials(name, password, method, proxy);
+  return true;
+}
+
 bool VQzHTTPClient::AddRequestHeader(const std::string& name, const std::string& value) {
   if (!IsHeaderToken(name)) return false;
-  fRequestHeader.SetHeaderValue(name, value, true);
+  // A line break in a value would start a header line of the caller's making.
+  std::string kept = value.substr(0, value.find_first_of("\r\n"));
+  fRequestHeader.SetField(name, kept, true);
   return true;
 }
 
@@ -296,7 +485,7 @@ void SplitContentType(const std::string& value, std::string& mediaType, std::str
 
 bool VQzHTTPClient::GetContentType(std::string& mediaType, std::string& charsetName) const {
   std::string value;
-  if (!fRequestHeader.GetHeaderValue(std::string("Content-Type"), value)) return false;
+  if (!fRequestHeader.GetField("Content-Type", value)) return false;
   SplitContentType(value, mediaType, charsetName);
   return true;
 }
@@ -304,10 +493,123 @@ bool VQzHTTPClient::GetContentType(std::string& mediaType, std::string& charsetN
 void VQzHTTPClient::SetContentType(const std::string& mediaType, const std::string& charsetName) {
   std::string value = mediaType;
   if (!charsetName.empty()) value += "; charset=" + charsetName;
-  fRequestHeader.SetHeaderValue(std::string("Content-Type"), value, true);
+  fRequestHeader.SetField("Content-Type", value, true);
 }
 
-void VQzHTTPClient::SetCustomMethod(const std::string& name) { fCustomMethod = name; }
+void VQzHTTPClient::SetCustomMethod(const std::string& name) {
+  fCustomMethod = name;
+  fMethod = -1;
+}
+
+std::string VQzHTTPClient::MethodName(sLONG method) const {
+  static const char* const kNames[] = {"GET", "POST", "HEAD", "TRACE", "OPTIONS", "DELETE", "PUT"};
+  if (method >= 1 && method <= 7) return kNames[method - 1];
+  if (method == -1) return fCustomMethod;
+  return std::string();
+}
+
+std::string VQzHTTPClient::GetStatusLine() const { return fRawAnswer.substr(0, fRawAnswer.find('\r')); }
+
+bool VQzHTTPClient::IsCredentialsOrigin() const {
+  return fOriginKey == std::string(fSecure ? "s:" : ":") + fHost + "," + std::to_string(fPort);
+}
+
+bool VQzHTTPClient::AddAuthorization(const VAuthenticationInfos& infos, sLONG requestMethod, bool proxy) {
+  const char* field = proxy ? "Proxy-Authorization" : "Authorization";
+  switch (infos.fMethod) {
+    case 0:
+      return true;
+    case 1:
+      fRequestHeader.SetField(field, "Basic " + Base64Text(infos.fUserName + ":" + infos.fPassword), true);
+      return true;
+    case 2:
+    case 3:
+      break;
+    default:
+      return false;
+  }
+  std::string challenge;
+  fResponseHeader.GetField(fLastStatus == 407 ? "Proxy-Authenticate" : "WWW-Authenticate", challenge);
+  std::string scheme;
+  std::vector<std::pair<std::string, std::string>> parameters;
+  ParseChallengeParameters(challenge, scheme, parameters);
+  if (infos.fMethod == 3) {
+    if (strcasecmp(scheme.c_str(), "ntlm") != 0) return false;
+    std::unique_ptr<NTLMSentMessage> message = MakeNTLMMessage(Trim(challenge));
+    if (!message) return false;
+    message->fUserName = infos.fUserName;
+    message->fPassword = infos.fPassword;
+    std::string token;
+    message->Build(token);
+    fRequestHeader.SetField(field, "NTLM " + token, true);
+    return true;
+  }
+  if (strcasecmp(scheme.c_str(), "digest") != 0) return false;
+  std::string realm = ChallengeParameter(parameters, "realm");
+  std::string nonce = ChallengeParameter(parameters, "nonce");
+  std::string opaque = ChallengeParameter(parameters, "opaque");
+  std::string algorithm = ChallengeParameter(parameters, "algorithm");
+  std::string qop = ChallengeParameter(parameters, "qop");
+  // A server offering several protections names them all; "auth" is the one computed here.
+  if (qop.find(',') != std::string::npos) {
+    std::string chosen;
+    std::istringstream list(qop);
+    std::string item;
+    while (std::getline(list, item, ','))
+      if (Trim(item) == "auth") chosen = "auth";
+    qop = chosen.empty() ? Trim(qop.substr(0, qop.find(','))) : chosen;
+  }
+  std::string clientNonce = qop.empty() ? std::string() : MakeDigestNonce();
+  std::string uri = fPath.empty() || fPath[0] != '/' ? "/" + fPath : fPath;
+  char counter[16];
+  snprintf(counter, sizeof counter, "%08x", unsigned(strtoul(ChallengeParameter(parameters, "nc").c_str(), nullptr, 10) + 1));
+  std::string response = ComputeDigestResponse(infos.fUserName, infos.fPassword, Lower(algorithm), realm, nonce,
+                                               clientNonce, qop, counter, EncodeRequestPath(uri),
+                                               MethodName(requestMethod));
+  std::string value = "Digest username=\"" + infos.fUserName + "\", realm=\"" + realm + "\", nonce=\"" + nonce + "\"";
+  if (!algorithm.empty()) value += ", algorithm=" + algorithm;
+  if (!opaque.empty()) value += ", opaque=\"" + opaque + "\"";
+  value += ", uri=\"" + EncodeRequestPath(uri) + "\", response=\"" + response + "\"";
+  if (!qop.empty()) value += ", qop=" + qop + ", cnonce=\"" + clientNonce + "\", nc=" + counter;
+  fRequestHeader.SetField(field, value, true);
+  return true;
+}
+
+void VQzHTTPClient::PrepareRequest(sLONG method) {
+  fMethod = method;
+  if (!fRequestHeader.HasField("User-Agent")) fRequestHeader.SetField("User-Agent", UserAgent(), true);
+  if (fSendDate) fRequestHeader.SetField("Date", VHTTPMessageHeader::RFC822Time(0), true);
+  if (!fDefaultContentType.empty()) fRequestHeader.SetField("Content-Type", fDefaultContentType, true);
+  if (!fRequestHeader.HasField("Host") && fSendHost && !fHost.empty()) {
+    std::string host = fHost.find(':') != std::string::npos && fHost[0] != '[' ? "[" + fHost + "]" : fHost;
+    if (fPort != 80 && fPort != 443) host += ":" + std::to_string(fPort);
+    fRequestHeader.SetField("Host", host, true);
+  }
+  fRequestHeader.SetField("Connection", fKeepAlive ? "Keep-Alive" : "Close", true);
+  if (fCompression && !fBodyCompressed) {
+    VWebSettings& settings = VWebServer::Get().GetSettings();
+    std::string media, charset, compressed;
+    if (fRequestBody.size() > size_t(settings.GetCompressionThreshold()) && GetContentType(media, charset) &&
+        ClassifyContentType(media) == 2 && Deflate(fRequestBody, compressed, int(settings.GetCompressionLevel()))) {
+      fRequestBody.swap(compressed);
+      fBodyCompressed = true;
+    }
+  }
+  // Credentials go only to the address they were given for, never to where it redirected.
+  if (fServerCredentials.HasCredentials() && IsCredentialsOrigin() &&
+      (!fRequestHeader.HasField("Authorization") || fNTLMInProgress))
+    AddAuthorization(fServerCredentials, method, false);
+  if (fProxyCredentials.HasCredentials() && fUseProxy &&
+      (!fRequestHeader.HasField("Proxy-Authorization") || fNTLMInProgress))
+    AddAuthorization(fProxyCredentials, method, true);
+  // The body's length is the client's to say: a stale one from the caller would leave the server
+  // waiting for bytes that never come.
+  fRequestHeader.RemoveField("Content-Length");
+  if (method == 2 || method == 7 || !fRequestBody.empty())
+    fRequestHeader.SetContentLength(int32_t(fRequestBody.size()));
+  if (fBodyCompressed) fRequestHeader.SetField("Content-Encoding", "deflate", true);
+  if (fCompression) fRequestHeader.SetField("Accept-Encoding", "gzip, deflate", true);
+}
 
 void* VQzHTTPClient::Handle() {
   if (!fCurl) fCurl = curl_easy_init();
@@ -317,90 +619,161 @@ void* VQzHTTPClient::Handle() {
 void VQzHTTPClient::Close() {
   if (fCurl) curl_easy_cleanup(static_cast<CURL*>(fCurl));
   fCurl = nullptr;
+  fRequestsOnConnection = 0;
+  fConnectionKey.clear();
 }
 
 sWORD VQzHTTPClient::Send(sLONG method) {
-  fResponseHeader.Clear();
-  fResponseBody.clear();
+  fRawAnswer.clear();
+  fRedirectsFollowed = 0;
+  fNTLMInProgress = false;
+  fBodyCompressed = false;
   fLastError.clear();
   fStatus = 0;
-  URLParts origin;
-  if (!ParseURL(fURL, origin)) {
-    fLastError = "The URL \"" + fURL + "\" names no host reached by http or https.";
-    return sWORD(-10000 - int(CURLE_URL_MALFORMAT));
+  fLastStatus = 0;
+  sWORD error = 0;
+  if (!fURLValid) {
+    fLastError = "The URL names no host reached by http or https.";
+    error = sWORD(-10000 - int(CURLE_URL_MALFORMAT));
+  } else {
+    PrepareRequest(method);
+    error = SendRequest();
   }
-  if (fCompression && fRequestBody.size() > kCompressionThreshold && !fRequestHeader.IsHeaderSet("Content-Encoding")) {
-    std::string media, charset;
-    std::string compressed;
-    if (GetContentType(media, charset) && ClassifyContentType(media) == 2 && Deflate(fRequestBody, compressed)) {
-      fRequestBody.swap(compressed);
-      fRequestHeader.SetHeaderValue(std::string("Content-Encoding"), std::string("deflate"), true);
+  sLONG challengeStatus = 0;
+  while (error == 0) {
+    sLONG status = fResponseHeader.GetStatus();
+    fLastStatus = status;
+    if (!fAuthenticate || (status != 401 && status != 407)) {
+      if (!fFollowRedirects || fRedirectsFollowed >= fMaxRedirects) break;
+      if (status != 301 && status != 302 && status != 303 && status != 307) break;
+      ++fRedirectsFollowed;
+      std::string location;
+      if (!fResponseHeader.GetField("Location", location) || location.empty()) break;
+      if (StartsWithNoCaseHTTP(location, "http")) {
+        if (!SetURL(location, false) && fHost.empty()) break;
+      } else {
+        fPath = location;
+      }
+      // The caller's fields, Authorization among them, were meant for the first request only.
+      fRequestHeader.Clear();
+      fResponseBody.clear();
+      PrepareRequest(method);
+      fRawAnswer.clear();
+      fResponseHeader = VHTTPMessageHeader();
+      error = SendRequest();
+      continue;
+    }
+    if (!fNTLMInProgress) {
+      if (status == challengeStatus) break;
+      challengeStatus = status;
+    }
+    bool proxy = status == 407;
+    std::string challenge;
+    fResponseHeader.GetField(proxy ? "Proxy-Authenticate" : "WWW-Authenticate", challenge);
+    if (Trim(challenge).empty()) continue;
+    std::string scheme;
+    std::vector<std::pair<std::string, std::string>> parameters;
+    ParseChallengeParameters(challenge, scheme, parameters);
+    sLONG challengeMethod = ChallengeMethod(scheme);
+    std::string realm = ChallengeParameter(parameters, "realm");
+    std::string user, password;
+    if (fShowDialog) {
+      VAuthenticationInfos& remembered = proxy ? gRememberedProxy : gRememberedServer;
+      if (remembered.fRealm == realm && remembered.HasCredentials()) {
+        user = remembered.fUserName;
+        password = remembered.fPassword;
+      } else if (gDialogRunner && gDialogRunner(realm, ServerURL(proxy), fDialogParent, user, password)) {
+        remembered.fUserName = user;
+        remembered.fPassword = password;
+        remembered.fRealm = realm;
+        remembered.fPath = fPath;
+        remembered.fServerURL = ServerURL(proxy);
+        remembered.fMethod = challengeMethod;
+      }
+    } else {
+      const VAuthenticationInfos& own = proxy ? fProxyCredentials : fServerCredentials;
+      user = own.fUserName;
+      password = own.fPassword;
+    }
+    if (user.empty()) continue;
+    SetCredentials(user, password, challengeMethod, proxy);
+    fResponseBody.clear();
+    PrepareRequest(method);
+    fRawAnswer.clear();
+    fResponseHeader = VHTTPMessageHeader();
+    error = SendRequest();
+    if (error) break;
+    fLastStatus = fResponseHeader.GetStatus();
+    if (challengeMethod != 3 || fNTLMInProgress) {
+      fNTLMInProgress = false;
+      if (fLastStatus == 401) gRememberedServer.Clear();
+      if (fLastStatus == 407) gRememberedProxy.Clear();
+    } else {
+      fNTLMInProgress = true;
     }
   }
-  std::string url = fURL;
-  sLONG redirects = 0;
-  bool sameOrigin = true;
-  sWORD error = 0;
-  Exchange exchange;
-  for (;;) {
-    exchange = Exchange();
-    error = SendOnce(url, method, sameOrigin, exchange);
-    if (error) break;
-    fStatus = sLONG(exchange.status);
-    bool redirect = fStatus == 301 || fStatus == 302 || fStatus == 303 || fStatus == 307;
-    if (!redirect || !fFollowRedirects || redirects >= fMaxRedirects || exchange.location.empty()) break;
-    ++redirects;
-    URLParts next;
-    if (!ParseURL(exchange.location, next)) break;
-    // The caller's fields, Authorization among them, were meant for the first address only.
-    fRequestHeader.Clear();
-    sameOrigin = sameOrigin && next.scheme == origin.scheme && next.host == origin.host && next.port == origin.port;
-    url = exchange.location;
-  }
-  if (!error) {
-    std::stable_sort(exchange.fields.begin(), exchange.fields.end(),
-                     [](const auto& a, const auto& b) { return strcasecmp(a.first.c_str(), b.first.c_str()) < 0; });
-    for (const auto& field : exchange.fields) fResponseHeader.SetHeaderValue(field.first, field.second, false);
-    fResponseBody.swap(exchange.body);
-  }
   if (fAuthenticate && fResetCredentials) {
-    fServerCredentials.Clear();
-    fProxyCredentials.Clear();
+    if (fServerCredentials.HasCredentials()) fServerCredentials.Clear();
+    if (fProxyCredentials.HasCredentials()) fProxyCredentials.Clear();
+    ClearRememberedCredentials();
   }
+  fStatus = error ? 0 : fResponseHeader.GetStatus();
   fRequestHeader.Clear();
   fRequestBody.clear();
   return error;
 }
 
-sWORD VQzHTTPClient::SendOnce(const std::string& url, sLONG method, bool sameOrigin, Exchange& out) {
+sWORD VQzHTTPClient::SendRequest() {
   CURL* curl = static_cast<CURL*>(Handle());
   if (!curl) {
     fLastError = "The HTTP client could not start.";
     return -108;
   }
-  // Resetting keeps the handle's open connections, so a kept-alive connection is reused.
+  bool viaProxy = fUseProxy && !nexa::VProxyManager::ByPassProxyOnLocalhost(fHost);
+  std::string targetKey = viaProxy ? fProxyHost + "," + std::to_string(fProxyPort) : fHost + "," + std::to_string(fPort);
+  nexa::sLONG maxRequests = VWebServer::Get().GetSettings().GetKeepAliveMaxRequests();
+  if ((fRequestsOnConnection > 0 && targetKey != fConnectionKey) || fRequestsOnConnection > maxRequests) {
+    Close();
+    curl = static_cast<CURL*>(Handle());
+    if (!curl) return -108;
+  }
+  if (fRequestsOnConnection == 0) fConnectionKey = targetKey;
+
+  // Resetting keeps the handle's open connection, so a kept-alive connection is reused.
   curl_easy_reset(curl);
   char errorText[CURL_ERROR_SIZE] = {0};
+  std::string host = fHost.find(':') != std::string::npos && fHost[0] != '[' ? "[" + fHost + "]" : fHost;
+  std::string path = fPath.empty() ? "/" : (fPath[0] == '/' ? fPath : "/" + fPath);
+  std::string url = std::string(fSecure ? "https://" : "http://") + host + ":" + std::to_string(fPort) +
+                    EncodeRequestPath(path);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  // The proxy is the client's own choice: libcurl must not read the environment itself.
+  std::string proxy = viaProxy ? "http://" + fProxyHost + ":" + std::to_string(fProxyPort) : std::string();
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  if (viaProxy) curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP_1_0));
   long timeout = fTimeout > 0 ? fTimeout : 5;
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
   // No byte for the time-out's length counts as a read that timed out.
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(gMaxAnswerSize));
+  Exchange exchange;
+  exchange.client = this;
+  exchange.callback = fProgress;
+  exchange.userData = fProgressData;
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &out);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
   if (!fKeepAlive) curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   if (fCompression) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, fVerifyCertificates ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, fVerifyCertificates ? 2L : 0L);
-
   std::string certificates;
   std::filesystem::path folder = gCertificatesFolderSet ? gCertificatesFolder : std::filesystem::path();
   std::error_code ec;
@@ -425,20 +798,10 @@ sWORD VQzHTTPClient::SendOnce(const std::string& url, sLONG method, bool sameOri
     }
   }
 
-  // Credentials go only to the address the method named, never to where it redirected.
-  if (sameOrigin && fServerCredentials.HasCredentials() && (fAuthenticate || fServerCredentials.fMethod == 1)) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, fServerCredentials.fUserName.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, fServerCredentials.fPassword.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CurlAuthFor(fServerCredentials.fMethod));
-  }
-  if (fProxyCredentials.HasCredentials()) {
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, fProxyCredentials.fUserName.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, fProxyCredentials.fPassword.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CurlAuthFor(fProxyCredentials.fMethod));
-  }
 
-  const bool hasBody = !fRequestBody.empty();
-  switch (method) {
+  std::string methodName = MethodName(fMethod);
+  if (methodName.empty()) methodName = "GET";
+  switch (fMethod) {
     case 1:
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
       break;
@@ -449,30 +812,21 @@ sWORD VQzHTTPClient::SendOnce(const std::string& url, sLONG method, bool sameOri
       curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
       break;
     default:
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methodName.c_str());
       break;
   }
-  static const char* const kMethodNames[] = {"GET", "POST", "HEAD", "TRACE", "OPTIONS", "DELETE", "PUT"};
-  std::string methodName = method >= 1 && method <= 7 ? kMethodNames[method - 1] : (method == -1 ? fCustomMethod : "");
-  if (methodName.empty()) methodName = "GET";
-  if (method != 1 && method != 2 && method != 3) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methodName.c_str());
-  if (hasBody || method == 2 || method == 7) {
+  if (!fRequestBody.empty() || fMethod == 2 || fMethod == 7) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fRequestBody.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(fRequestBody.size()));
   }
 
   curl_slist* headers = nullptr;
   auto add = [&headers](const std::string& line) { headers = curl_slist_append(headers, line.c_str()); };
-  if (!fRequestHeader.IsHeaderSet("User-Agent")) add("User-Agent: " + UserAgent());
-  if (!fRequestHeader.IsHeaderSet("Date")) add("Date: " + HTTPDateNow());
-  add(std::string("Connection: ") + (fKeepAlive ? "Keep-Alive" : "Close"));
-  // libcurl would otherwise label a body as form data and wait for a 100 answer.
-  if (!fRequestHeader.IsHeaderSet("Content-Type")) add("Content-Type:");
+  // libcurl would otherwise add fields of its own: an Accept, a form data type, an Expect.
+  add("Accept:");
+  if (!fRequestHeader.HasField("Content-Type")) add("Content-Type:");
   add("Expect:");
   for (const auto& field : fRequestHeader.GetFields()) {
-    // The body's length and the connection's fate are the client's to say: a stale length from
-    // the caller would leave the server waiting for bytes that never come.
-    if (strcasecmp(field.first.c_str(), "Content-Length") == 0 || strcasecmp(field.first.c_str(), "Connection") == 0)
-      continue;
     if (field.second.empty())
       add(field.first + ";");
     else
@@ -480,22 +834,36 @@ sWORD VQzHTTPClient::SendOnce(const std::string& url, sLONG method, bool sameOri
   }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
+  if (fProgress) fProgress(fProgressData, 0, 16);
+  if (fProgress && !fRequestBody.empty()) fProgress(fProgressData, 0, 17);
   CURLcode code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
-  char* location = nullptr;
-  if (code == CURLE_OK && curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
-    out.location = location;
+  if (fProgress) fProgress(fProgressData, 3, 101);
+  long newConnections = 0;
+  curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &newConnections);
+  if (newConnections > 0) fRequestsOnConnection = 0;
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
-  if (code == CURLE_OK) return 0;
-  if (out.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-    fLastError = "The answer is larger than " + std::to_string(gMaxAnswerSize) + " bytes.";
+  fRawAnswer = exchange.raw;
+  if (exchange.headerComplete) fResponseHeader.Parse(fRawAnswer.data(), fRawAnswer.size());
+  if (code != CURLE_OK) {
+    if (exchange.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      fLastError = "The answer is larger than " + std::to_string(gMaxAnswerSize) + " bytes.";
+      Close();
+      return kHTTPErr_AnswerTooLarge;
+    }
+    fLastError = errorText[0] ? errorText : curl_easy_strerror(code);
     Close();
-    return kHTTPErr_AnswerTooLarge;
+    return ErrorFromCurl(code);
   }
-  fLastError = errorText[0] ? errorText : curl_easy_strerror(code);
-  Close();
-  return ErrorFromCurl(code);
+  fResponseBody.swap(exchange.body);
+  std::string connection;
+  if (!fKeepAlive ||
+      (fResponseHeader.GetField("Connection", connection) && Lower(connection).find("keep-alive") == std::string::npos)) {
+    Close();
+  } else {
+    ++fRequestsOnConnection;
+  }
+  return 0;
 }
 
 void SetClientCertificatesFolder(const std::filesystem::path& folder) {

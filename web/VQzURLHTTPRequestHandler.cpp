@@ -11,6 +11,8 @@
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPVirtualHost.h"
+#include "platform/fundus/VTime.h"
+#include "platform/fundus/VValueBag.h"
 #include "web/VQzWebSessionManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
@@ -108,12 +110,18 @@ VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
     return HandleStatistics(response, EqualsNoCase(path, "/qzhtmlstats"), EqualsNoCase(path, "/qzcacheclear"));
   if (StartsWithNoCase(path, "/qzlangcmd/")) {
     if (EqualsNoCase(path, "/qzlangcmd/GetTime")) {
-      char text[64];
-      std::time_t now = std::time(nullptr);
-      std::tm tm {};
-      ::gmtime_r(&now, &tm);
-      std::strftime(text, sizeof text, "{\"time\":\"%Y-%m-%dT%H:%M:%SZ\"}", &tm);
-      AnswerText(response, text, "application/json");
+      // The server's clock and its distance from GMT, so that a client can compare clocks.
+      nexa::VValueBag bag;
+      nexa::VTime now;
+      nexa::VTime::Now(now);
+      bag.SetTime(nexa::VString("result"), now);
+      std::time_t seconds = std::time(nullptr);
+      std::tm local {};
+      ::localtime_r(&seconds, &local);
+      bag.SetLong(nexa::VString("gmt_offset"), nexa::sLONG(local.tm_gmtoff));
+      nexa::VString json;
+      if (bag.GetJSONString(json, 41) != 0) return nexa::MakeHTTPError(500);
+      AnswerText(response, json.ToUTF8(), "application/json");
     } else {
       response->ReplyWithStatusCode(404);
     }

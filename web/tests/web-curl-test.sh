@@ -174,6 +174,14 @@ expect "a chunked request body" "Hello, BO! Greetings to Rome." \
 expect_in "a compressed answer" "Content-Encoding: gzip" \
   "$(curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip' "$(URL /big.txt)" | tr -d '\r')"
 expect "a compressed answer comes back whole" "5000" "$(curl -s --compressed "$(URL /big.txt)" | wc -c)"
+# --- the language command URL ------------------------------------------------------------------
+gettime=$(curl -s -D gettime.head -w '\n%{http_code} %{content_type}' "$(URL /QZLANGCMD/gettime)")
+expect "GetTime: status and type" "200 application/json; charset=UTF-8" "$(tail -n 1 <<< "$gettime")"
+expect "GetTime: exactly the time and the offset" "gmt_offset:int result:str" \
+  "$(sed '$d' <<< "$gettime" | python3 -c 'import json, sys; d = json.load(sys.stdin); print(" ".join(k + ":" + type(d[k]).__name__ for k in sorted(d)))')"
+expect_in "GetTime: never cached" "Cache-Control: no-cache" "$(tr -d '\r' < gettime.head)"
+expect "GetTime: no command is 404" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzlangcmd/)")"
+expect "GetTime: another command is 404" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzlangcmd/GetTimes)")"
 # --- web services -------------------------------------------------------------------------------
 envelope() {  # METHOD ARGUMENTS
   printf '<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>'
