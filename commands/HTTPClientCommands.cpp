@@ -6,6 +6,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
+#include "commands/ProcessWebClients.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
@@ -22,6 +23,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "runtime/StandardFolder.h"
 #include "web/VQzHTTPClient.h"
+#include "web/VSOAPClient.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -38,6 +40,7 @@ class HTTPState : public nexa::VRefCountable {
   nexa::VRefPtr<VQzHTTPClient> fClient;
   VAuthenticationInfos fServer;
   VAuthenticationInfos fProxy;
+  nexa::VRefPtr<VSOAPClient> fSOAPClient;
 };
 
 HTTPState* GetProcessHTTPState(const CommandCall& call) {
@@ -405,4 +408,15 @@ void Command_1307(CommandCall& call, sLONG) {
   std::string text = folder.string();
   if (!text.empty() && text.back() != '/') text += '/';
   SetTextResult(call, VString(folder.empty() ? "" : text.c_str()));
+}
+
+VSOAPClient* GetProcessSOAPClient(const CommandCall& call, bool create) {
+  HTTPState* state = create ? GetProcessHTTPState(call) : nullptr;
+  if (!create) {
+    VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+    state = context ? static_cast<HTTPState*>(context->GetHTTPState()) : nullptr;
+  }
+  if (!state) return nullptr;
+  if (!state->fSOAPClient && create) state->fSOAPClient = nexa::VRefPtr<VSOAPClient>::Adopt(new VSOAPClient());
+  return state->fSOAPClient.Get();
 }

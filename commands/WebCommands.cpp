@@ -9,9 +9,11 @@
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/ProcessWebClients.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ArrayElementText.h"
+#include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/components/VHTTPMessage.h"
@@ -20,6 +22,7 @@
 #include "runtime/DateRecord.h"
 #include "web/DigestAuthentication.h"
 #include "web/SOAPServer.h"
+#include "web/VSOAPClient.h"
 #include "web/VQzAuthenticationManager.h"
 #include "web/VQzTagsParser.h"
 #include "web/VQzWebSessionManager.h"
@@ -541,4 +544,142 @@ void Command_784(CommandCall& call, sLONG) {
     if (what == 3 && response) text = Text(response->GetRequest()->GetHeaders().GetHeaderValue("SOAPAction"));
   }
   SetTextResult(call, text);
+}
+
+// --- the SOAP client ------------------------------------------------------------------------------
+
+namespace {
+
+// A result's text as a value of the target's type; an untyped target takes the result's own.
+void SOAPResultToCell(const VSOAPArgument& result, const std::string& text, uint8_t targetType, ValueCell* cell) {
+  uint8_t type = targetType == VT_UNDEFINED ? result.fValueType : targetType;
+  if (type == 36 || type == VT_UNDEFINED) type = VT_UNITEXT;
+  std::string value = text;
+  // A dateTime read as a time keeps its time of day.
+  if (type == VT_TIME && value.find('T') != std::string::npos) value = value.substr(value.find('T') + 1);
+  SOAPTextToCell(Text(value), type, cell);
+}
+
+}  // namespace
+
+// Set web service parameter(name; variable {; type})
+void Command_777(CommandCall& call, sLONG) {
+  VSOAPClient* client = GetProcessSOAPClient(call, true);
+  if (!client) return;
+  VString name, type;
+  GetTextParameter(call, 1, name);
+  if (call.parameterCount >= 3) GetTextParameter(call, 3, type);
+  ValueCell value {};
+  if (!CopyParameterValue(call, 2, &value)) {
+    client->ReportError(kSOAPErr_Value, 2, name.ToUTF8());
+  } else {
+    client->DeclareArgument(name.ToUTF8(), value, type.ToUTF8());
+  }
+  ClearValueCell(&value);
+  SetOKVariable(call, client->Succeeded());
+}
+
+// Call web service(url; action; method; namespace {; mode} {; *})
+void Command_778(CommandCall& call, sLONG) {
+  VSOAPClient* client = GetProcessSOAPClient(call, true);
+  if (!client) return;
+  VString url, action, method, nameSpace;
+  GetTextParameter(call, 1, url);
+  GetTextParameter(call, 2, action);
+  GetTextParameter(call, 3, method);
+  GetTextParameter(call, 4, nameSpace);
+  sLONG mode = 0;
+  bool keep = false;
+  if (call.parameterCount == 5) {
+    if (IsStarParameter(call, 5))
+      keep = true;
+    else
+      mode = GetLongParameter(call, 5);
+  } else if (call.parameterCount >= 6) {
+    if (!TryGetLongParameter(call, 5, &mode)) mode = 0;
+    keep = IsStarParameter(call, 6);
+  }
+  sLONG result = client->CallWebService(url.ToUTF8(), action.ToUTF8(), method.ToUTF8(), nameSpace.ToUTF8(), mode, keep);
+  SetOKVariable(call, result == 0);
+}
+
+// Get web service result(variable {; name} {; *})
+void Command_779(CommandCall& call, sLONG) {
+  VSOAPClient* client = GetProcessSOAPClient(call, false);
+  if (!client) {
+    SetOKVariable(call, false);
+    return;
+  }
+  VString name;
+  bool hasName = call.parameterCount >= 2 && !IsStarParameter(call, 2);
+  if (hasName) GetTextParameter(call, 2, name);
+  bool freeAfter = !hasName || IsStarParameter(call, call.parameterCount);
+  const VSOAPArgument* result = client->FindResult(name.ToUTF8());
+  if (result) {
+    ValueCell target {};
+    CopyParameterValue(call, 1, &target);
+    if (result->fIsArray && IsArrayValueType(target.type)) {
+      sLONG count = 0;
+      nexa::sWORD selected = 0;
+      GetArrayCountAndSelected(&target, &count, &selected);
+      if (count > 0) DeleteArrayElements(&target, 1, count);
+      bool ok = true;
+      sLONG size = 0;
+      for (const std::string& item : result->fItems) {
+        ValueCell element {};
+        SOAPResultToCell(*result, item, ElementTypeOfArray(target.type), &element);
+        ok = ok && InsertArrayElements(&target, size + 1, 1) == 0 &&
+             SetArrayElementFromCell(&target, ++size, 0, &element, 4) == 0;
+        ClearValueCell(&element);
+      }
+      if (!ok || !SetParameterValue(call, 1, &target, target.type)) client->ReportError(kSOAPErr_Value, 2, result->fName);
+    } else if (result->fIsArray) {
+      client->ReportError(kSOAPErr_Value, 2, result->fName);
+    } else {
+      ValueCell value {};
+      SOAPResultToCell(*result, result->fText, IsArrayValueType(target.type) ? VT_UNDEFINED : target.type, &value);
+      if (!SetParameterValue(call, 1, &value, target.type == VT_UNDEFINED ? value.type : target.type))
+        client->ReportError(kSOAPErr_Value, 2, result->fName);
+      ClearValueCell(&value);
+    }
+    ClearValueCell(&target);
+  }
+  if (freeAfter) client->FreeResults();
+  SetOKVariable(call, client->Succeeded());
+}
+
+// Web service call info(kind): 0 the error code, 1 the fault or error text, 2 the HTTP status,
+// 3 the fault's kind.
+void Command_780(CommandCall& call, sLONG) {
+  VSOAPClient* client = GetProcessSOAPClient(call, true);
+  SetTextResult(call, client ? Text(client->GetInfo(GetLongParameter(call, 1))) : VString());
+}
+
+// Set web service credentials(user; password {; method} {; *}): `*` for the proxy.
+void Command_786(CommandCall& call, sLONG) {
+  VSOAPClient* client = GetProcessSOAPClient(call, true);
+  if (!client) return;
+  VString user, password;
+  GetTextParameter(call, 1, user);
+  GetTextParameter(call, 2, password);
+  bool proxy = IsStarParameter(call, call.parameterCount) && call.parameterCount >= 3;
+  sLONG method = proxy ? 0 : 1;
+  if (call.parameterCount >= 3 && !IsStarParameter(call, 3)) method = GetLongParameter(call, 3);
+  client->SetCredentials(user.ToUTF8(), password.ToUTF8(), method, proxy);
+}
+
+// Set web service option(option; value)
+void Command_901(CommandCall& call, sLONG) {
+  VSOAPClient* client = GetProcessSOAPClient(call, true);
+  if (!client) return;
+  sLONG option = GetLongParameter(call, 1);
+  if (option == 2) {
+    VString text;
+    GetTextParameter(call, 2, text);
+    client->SetOption(option, 0, text.ToUTF8().substr(0, 255 * 4));
+  } else {
+    sLONG value = 0;
+    TryGetLongParameter(call, 2, &value);
+    client->SetOption(option, value);
+  }
 }

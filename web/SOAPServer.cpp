@@ -24,8 +24,11 @@
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "platform/components/VHTTPMessage.h"
+#include "web/SOAPParsing.h"
 #include "web/StStringBuffer.h"
+#include "security/VSecurityManager.h"
 #include "web/VProcInfoManager.h"
+#include "web/VQzAuthenticationManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
 #include "xml/XMLLibraries.h"
@@ -38,6 +41,8 @@ using nexa::VString;
 
 namespace {
 
+// The access granter whose users may call published methods.
+constexpr sLONG kSOAPAccessGranter = 3001;
 constexpr const char* kPrologSOAP11 =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<SOAP-ENV:Envelope "
     "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" "
@@ -391,7 +396,19 @@ VError ExecuteSOAPCall(SOAP_Handlers& call, nexa::VHTTPResponse* response) {
     const sLONG status = !user.empty() && (!password.empty() || kind == nexa::kHTTPAuth_Digest) ? 403 : 401;
     response->ClearBody();
     response->SetResponseStatusCode(status);
+    // A refusal the client can answer names the kind of credentials the web settings take.
+    if (status == 401) nexa::VRefPtr<VQzAuthenticationManager>::Adopt(new VQzAuthenticationManager())->AddAuthenticationChallenge(response);
     return refused ? nexa::MakeHTTPError(status) : 0;
+  }
+  // Only the users of the web services' access granter call a method.
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
+  if (security) {
+    const bool hasMethod = database->HasDatabaseMethod(kWebMethod_OnWebAuthentication);
+    const sLONG user = CheckWebCredentials(response, hasMethod, false).userID;
+    if (!security->CanUseAccessGranter(kSOAPAccessGranter, user, nullptr))
+      return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString("The user may not call the web services of this server."),
+                                 response, 500);
   }
   ValueCell result{};
   result.type = VT_UNDEFINED;
@@ -416,6 +433,29 @@ VError ExecuteSOAPCall(SOAP_Handlers& call, nexa::VHTTPResponse* response) {
 }
 
 // --- the WSDL -------------------------------------------------------------------------------------
+
+// host[:port]: a name of letters, digits, "-", "_" and ".", or an address in brackets.
+bool IsWSDLHostAndPort(const std::string& text) {
+  size_t end = 0;
+  if (!text.empty() && text[0] == '[') {
+    end = text.find(']');
+    if (end == std::string::npos) return false;
+    for (size_t i = 1; i < end; ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(text[i])) && text[i] != ':' && text[i] != '.') return false;
+    ++end;
+  } else {
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                                 text[end] == '_' || text[end] == '.'))
+      ++end;
+    if (end == 0) return false;
+  }
+  if (end == text.size()) return true;
+  if (text[end] != ':' || end + 1 == text.size() || text.size() - end > 6) return false;
+  for (size_t i = end + 1; i < text.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
 
 void WriteArrayTypeDefinition(StStringBuffer& out, const VString& ns, const char* item, bool document, bool& typesOpened) {
   if (!typesOpened) {
@@ -561,17 +601,21 @@ void SOAPTextToCell(const VString& text, uint8_t type, ValueCell* cell) {
   }
 }
 
-bool SOAP_Handlers::Parse(const std::string& body) {
-  EnsureXmlLibrariesUntilExit();
-  xercesc::XercesDOMParser parser;
+void ConfigureSOAPParser(xercesc::XercesDOMParser& parser, xercesc::SecurityManager& limits) {
   parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
   parser.setDoNamespaces(true);
   parser.setLoadExternalDTD(false);
   parser.setDisableDefaultEntityResolution(true);
   parser.setCreateEntityReferenceNodes(false);
-  xercesc::SecurityManager limits;
   limits.setEntityExpansionLimit(64);
   parser.setSecurityManager(&limits);
+}
+
+bool SOAP_Handlers::Parse(const std::string& body) {
+  EnsureXmlLibrariesUntilExit();
+  xercesc::XercesDOMParser parser;
+  xercesc::SecurityManager limits;
+  ConfigureSOAPParser(parser, limits);
   StoringErrorHandler errors;
   parser.setErrorHandler(&errors);
   xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(body.data()), body.size(), "SOAP request");
@@ -631,12 +675,13 @@ VError SendSOAPFault(const SOAP_Handlers* call, const VString& code, const VStri
   StStringBuffer out;
   out.AppendCString(v12 ? kPrologSOAP12 : kPrologSOAP11).AppendCString("<SOAP-ENV:Body>\n\t<SOAP-ENV:Fault>\n");
   if (v12) {
-    out.AppendCString("\t\t<SOAP-ENV:Code>\n\t\t\t<SOAP-ENV:Value>").AppendString(code);
-    out.AppendCString("</SOAP-ENV:Value>\n\t\t</SOAP-ENV:Code>\n\t\t<SOAP-ENV:Reason>").AppendString(reason);
+    // A method's own fault code and text are escaped: they may carry whatever the request sent.
+    out.AppendCString("\t\t<SOAP-ENV:Code>\n\t\t\t<SOAP-ENV:Value>").AppendXMLEscaped(code);
+    out.AppendCString("</SOAP-ENV:Value>\n\t\t</SOAP-ENV:Code>\n\t\t<SOAP-ENV:Reason>").AppendXMLEscaped(reason);
     out.AppendCString("</SOAP-ENV:Reason>\n");
   } else {
-    out.AppendCString("\t\t<faultcode>").AppendString(code).AppendCString("</faultcode>\n\t\t<faultstring>");
-    out.AppendString(reason).AppendCString("</faultstring>\n");
+    out.AppendCString("\t\t<faultcode>").AppendXMLEscaped(code).AppendCString("</faultcode>\n\t\t<faultstring>");
+    out.AppendXMLEscaped(reason).AppendCString("</faultstring>\n");
   }
   out.AppendCString("\t</SOAP-ENV:Fault>\n</SOAP-ENV:Body>\n</SOAP-ENV:Envelope>");
   response->SetContentTypeHeader(ContentTypeOf(v12 ? 1 : 0), "UTF-8");
@@ -822,7 +867,10 @@ VError GenerateWSDL(nexa::VHTTPResponse* response) {
     out.AppendCString("\t\t<port name=\"").AppendString(name).AppendCString("Port\" binding=\"tns:").AppendString(name);
     out.AppendCString(request->IsSecure() ? "Binding\">\n\t\t\t<soap:address location=\"https://"
                                           : "Binding\">\n\t\t\t<soap:address location=\"http://");
-    const std::string host = request->GetHeaders().GetHeaderValue("Host");
+    // The Host field is the client's to write: only a host name or address and a port go into
+    // the document, anything else gives the loopback name.
+    std::string host = request->GetHeaders().GetHeaderValue("Host");
+    if (!IsWSDLHostAndPort(host)) host = "localhost";
     if (!host.empty()) {
       out.AppendCString(host.c_str());
       const sLONG port = VWebServer::Get().GetListeningPort();

@@ -203,6 +203,15 @@ expect_in "WSDL: an array output" '<part name="letters" type="tns:ArrayOfstring"
 expect_in "WSDL: the array type, once" 'wsdl:arrayType="xsd:string[]"' "$wsdl"
 expect_in "WSDL: the service address" "<soap:address location=\"http://127.0.0.1:$PORT/QZSOAP/\"/>" "$wsdl"
 expect_not_in "WSDL: a method offered but not listed" "soap_refuse" "$wsdl"
+if command -v xmllint > /dev/null; then
+  expect "WSDL: xmllint reads it" "" "$(xmllint --noout - <<< "$wsdl" 2>&1)"
+  expect "WSDL, document style: xmllint reads it" "" "$(curl -s "$(URL /QZWSDL/DOC/)" | xmllint --noout - 2>&1)"
+else
+  echo "skip xmllint (libxml2-utils) is not installed"
+fi
+forged=$(curl -s -H 'Host: h"><x' "$(URL /qzwsdl)")
+expect_not_in "WSDL: a forged Host field never reaches the document" 'h"><x' "$forged"
+expect_in "WSDL: a forged Host field gives the loopback name" "<soap:address location=\"http://localhost:$PORT/QZSOAP/\"/>" "$forged"
 doc=$(curl -s "$(URL /QZWSDL/DOC/)")
 expect_in "WSDL, document style: request elements" '<element name="soap_add"> ' "$doc"
 expect_in "WSDL, document style: its address" "/QZSOAP/DOC\"/>" "$doc"

@@ -1,0 +1,13 @@
+#pragma once
+// The one way SOAP messages (requests the server reads, answers the client reads) are parsed:
+// namespaces on, no validation, no document type or outside entity fetched, entity expansion
+// bounded.
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class XercesDOMParser;
+class SecurityManager;
+XERCES_CPP_NAMESPACE_END
+
+// The limits object must outlive the parse.
+void ConfigureSOAPParser(xercesc::XercesDOMParser& parser, xercesc::SecurityManager& limits);

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""A SOAP service on loopback for the SOAP client's tests: spyne answers SOAP 1.1 (/soap11) and
+SOAP 1.2 (/soap12); /redirect answers 302. Every request's method, headers and body are kept and
+/seen gives the last one as JSON. Prints its port once listening; ends on SIGTERM."""
+import datetime
+import json
+import logging
+import sys
+from wsgiref.simple_server import make_server, WSGIRequestHandler
+
+from spyne import Application, Fault, Integer, Unicode, DateTime, rpc, ServiceBase
+from spyne.protocol.soap import Soap11, Soap12
+from spyne.server.wsgi import WsgiApplication
+
+logging.disable(logging.CRITICAL)
+TNS = "urn:qz.test"
+
+
+class Greeter(ServiceBase):
+    @rpc(Unicode, _returns=Unicode)
+    def say_hello(ctx, name):
+        return "Hello, %s" % name
+
+    @rpc(Integer, Integer, _returns=Integer)
+    def add(ctx, a, b):
+        return (a or 0) + (b or 0)
+
+    @rpc(_returns=DateTime)
+    def when(ctx):
+        return datetime.datetime(2024, 5, 6, 7, 8, 9)
+
+    @rpc(Unicode, _returns=Unicode)
+    def fail(ctx, why):
+        raise Fault(faultcode="Server", faultstring="Refused: %s" % why)
+
+
+def service(protocol):
+    return WsgiApplication(Application([Greeter], tns=TNS, in_protocol=protocol(), out_protocol=protocol()))
+
+
+soap11 = service(Soap11)
+soap12 = service(Soap12)
+seen = {}
+
+
+def app(environ, start_response):
+    path = environ.get("PATH_INFO", "")
+    if path == "/seen":
+        start_response("200 OK", [("Content-Type", "application/json")])
+        return [json.dumps(seen).encode()]
+    length = int(environ.get("CONTENT_LENGTH") or 0)
+    body = environ["wsgi.input"].read(length) if length else b""
+    seen.clear()
+    seen.update({"method": environ["REQUEST_METHOD"], "path": path, "body": body.decode("utf-8", "replace"),
+                 "headers": {k[5:].replace("_", "-").lower(): v for k, v in environ.items() if k.startswith("HTTP_")}})
+    seen["headers"]["content-type"] = environ.get("CONTENT_TYPE", "")
+    if path == "/redirect":
+        start_response("302 Found", [("Location", "http://127.0.0.1/elsewhere"), ("Content-Length", "0")])
+        return [b""]
+    import io
+    environ["wsgi.input"] = io.BytesIO(body)
+    if path.startswith("/soap12"):
+        return soap12(environ, start_response)
+    return soap11(environ, start_response)
+
+
+class Quiet(WSGIRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+server = make_server("127.0.0.1", 0, app, handler_class=Quiet)
+print(server.server_port, flush=True)
+server.serve_forever()
