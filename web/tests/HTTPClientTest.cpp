@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
@@ -562,6 +564,53 @@ TEST_F(HTTPClientTest, TheEnvironmentsProxyGetsAbsoluteRequestsAndTunnels) {
   EXPECT_FALSE(client->UsesProxy());
   ASSERT_TRUE(client->PrepareRequest("http://notexample.org/x", false, false));
   EXPECT_TRUE(client->UsesProxy());
+}
+
+// A free loopback port: bound to port 0, then let go for the peer that needs a number.
+int FreeLoopbackPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(HTTPClientTest, GoesThroughTinyproxy) {
+  if (system("command -v tinyproxy > /dev/null 2>&1") != 0) GTEST_SKIP() << "tinyproxy is not installed";
+  ScriptedHTTPPeer peer([](const ClientSeenRequest& r) { return PeerAnswer(200, "proxied " + r.line); });
+  int port = FreeLoopbackPort();
+  std::string folder = std::filesystem::temp_directory_path() / ("qz-tinyproxy-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string config = folder + "/tinyproxy.conf";
+  FILE* f = fopen(config.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fprintf(f, "Port %d\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 30\nLogLevel Critical\nMaxClients 4\n", port);
+  fclose(f);
+  pid_t proxy = fork();
+  if (proxy == 0) {
+    execlp("tinyproxy", "tinyproxy", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ClientRef client;
+  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+  nexa::sWORD error = -1;
+  for (int attempt = 0; attempt < 50 && error != 0; ++attempt) {
+    usleep(100000);
+    ASSERT_TRUE(client->PrepareRequest(peer.URL() + "/through/it", false, false));
+    error = client->Send(1);
+  }
+  kill(proxy, SIGTERM);
+  waitpid(proxy, nullptr, 0);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(error, 0) << client->GetLastErrorText();
+  EXPECT_EQ(client->GetStatusCode(), 200);
+  EXPECT_EQ(client->GetResponseBody().rfind("proxied GET /through/it HTTP/1.", 0), 0u) << client->GetResponseBody();
+  ASSERT_FALSE(peer.Requests().empty());
+  EXPECT_NE(peer.Requests().back().Header("Via").find("tinyproxy"), std::string::npos) << peer.Requests().back().head;
 }
 
 }  // namespace

@@ -1,16 +1,12 @@
 // The SOAP client: the envelope it writes, the answers it reads, and calls to a spyne service on
 // loopback (skipped when python3-spyne is missing).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "language/values/ValueCell.h"
 #include "web/VQzHTTPClient.h"
 #include "web/VSOAPClient.h"
+#include "web/tests/SpynePeer.h"
 
 namespace {
 
@@ -133,52 +129,6 @@ TEST(SOAPClientTest, ReadsResultsFaultsAndReferences) {
   EXPECT_EQ(client->GetFaultKind(), 4);
   EXPECT_EQ(client->GetFaultText(), "Gone");
 }
-
-// The spyne service of soap-peer.py, ended by its pid.
-class SpynePeer {
- public:
-  SpynePeer() {
-    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    std::string check = std::string(python) + " -c 'import spyne' 2>/dev/null";
-    if (system(check.c_str()) != 0) return;
-    int out[2];
-    if (pipe(out) != 0) return;
-    fPid = fork();
-    if (fPid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      std::string script = std::string(QZ_SOURCE_DIR) + "/web/tests/soap-peer.py";
-      execlp(python, python, script.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* in = fdopen(out[0], "r");
-    if (in && fscanf(in, "%d", &fPort) != 1) fPort = 0;
-    if (in) fclose(in);
-  }
-  ~SpynePeer() {
-    if (fPid > 0) {
-      kill(fPid, SIGTERM);
-      waitpid(fPid, nullptr, 0);
-    }
-  }
-  bool Running() const { return fPort > 0; }
-  std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
-  // The last request the service saw, as JSON text.
-  std::string Seen() const {
-    VQzHTTPClient* http = new VQzHTTPClient();
-    http->PrepareRequest(URL("/seen"), false, false);
-    http->Send(1);
-    std::string body = http->GetResponseBody();
-    http->Release();
-    return body;
-  }
-
- private:
-  pid_t fPid = -1;
-  int fPort = 0;
-};
 
 TEST(SOAPClientTest, CallsASpyneServiceInBothVersions) {
   SpynePeer peer;

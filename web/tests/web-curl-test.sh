@@ -212,6 +212,17 @@ fi
 forged=$(curl -s -H 'Host: h"><x' "$(URL /qzwsdl)")
 expect_not_in "WSDL: a forged Host field never reaches the document" 'h"><x' "$forged"
 expect_in "WSDL: a forged Host field gives the loopback name" "<soap:address location=\"http://localhost:$PORT/QZSOAP/\"/>" "$forged"
+# A real client of the document-style WSDL: zeep reads it and calls a published method.
+ZEEP_PYTHON=
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import zeep' 2>/dev/null; then ZEEP_PYTHON=$candidate; break; fi
+done
+if [ -n "$ZEEP_PYTHON" ]; then
+  expect "zeep: a published method called through /qzwsdl/doc" "6.5" \
+    "$("$ZEEP_PYTHON" -c 'import sys, zeep; print(zeep.Client(sys.argv[1]).service.soap_add(2.5, 4))' "$(URL /qzwsdl/doc)" 2>&1 | tail -n 1)"
+else
+  echo "skip zeep (python3-zeep) is not installed"
+fi
 doc=$(curl -s "$(URL /QZWSDL/DOC/)")
 expect_in "WSDL, document style: request elements" '<element name="soap_add"> ' "$doc"
 expect_in "WSDL, document style: its address" "/QZSOAP/DOC\"/>" "$doc"
