@@ -401,6 +401,78 @@ QzVariant PDFCreatorMgr::GetOption(const char* name) {
   return value;
 }
 
+sLONG PDFCreatorMgr::SetOptionValue(const char* name, const QzVariant& value, bool immediate) {
+  if (!IsRunning()) return 1;
+  QzVariant names;
+  bool known = false;
+  if (QzSucceeded(fInvoker->Call("cOptionsNames", IQzAutomationObject::kPropertyGet, {}, &names)) &&
+      names.kind == QzVariant::kObject) {
+    try {
+      for (const VString& option : CollectionTexts(names.object.Get()))
+        if (option.ToUTF8() == name) known = true;
+    } catch (const QzComError&) {
+    }
+  }
+  if (!known) return 1;
+  if (immediate) {
+    if (value.kind != QzVariant::kText && value.kind != QzVariant::kLong && value.kind != QzVariant::kULong) return 1;
+    return QzSucceeded(fInvoker->Call("cOption", IQzAutomationObject::kPropertyPut,
+                                      {QzVariant::Text(VString(name)), value}, nullptr))
+               ? 0
+               : 1;
+  }
+  for (auto& [option, pending] : fPendingOptions)
+    if (option == name) {
+      pending = value;
+      return 0;
+    }
+  fPendingOptions.emplace_back(name, value);
+  return 0;
+}
+
+bool PDFCreatorMgr::GetOptionValue(const char* name, QzVariant& out) {
+  for (const auto& [option, pending] : fPendingOptions)
+    if (option == name) {
+      out = pending;
+      return true;
+    }
+  out = GetOption(name);
+  return out.kind != QzVariant::kEmpty;
+}
+
+void PDFCreatorMgr::ResetStandardOptions() {
+  fPendingOptions.clear();
+  if (fJobPending) {
+    fRestoreStandardOptions = true;
+    return;
+  }
+  if (!IsRunning()) return;
+  QzVariant standard;
+  if (QzSucceeded(fInvoker->Call("cStandardOptions", IQzAutomationObject::kPropertyGet, {}, &standard)))
+    fInvoker->Call("cOptions", IQzAutomationObject::kPropertyPut, {standard}, nullptr);
+}
+
+void PDFCreatorMgr::ResetPrint() {
+  fJobPending = false;
+  if (fRestoreStandardOptions) {
+    fRestoreStandardOptions = false;
+    ResetStandardOptions();
+  }
+}
+
+VString PDFCreatorMgr::GetVersion() {
+  QzVariant version;
+  if (IsRunning()) fInvoker->Call("cProgramRelease", IQzAutomationObject::kPropertyGet, {}, &version);
+  return version.kind == QzVariant::kText ? version.text : VString();
+}
+
+sLONG PDFCreatorMgr::GetJobCount() {
+  QzVariant count;
+  if (!IsRunning() || !QzSucceeded(fInvoker->Call("cCountOfPrintjobs", IQzAutomationObject::kPropertyGet, {}, &count)))
+    return 0;
+  return count.number;
+}
+
 std::string PDFCreatorMgr::GetAutosavePath() {
   if (!IsRunning() || GetOption("UseAutosave").number != 1 || GetOption("UseAutosaveDirectory").number != 1)
     return {};
@@ -423,6 +495,9 @@ sLONG PDFCreatorMgr::GetAutosaveFormat() {
 
 void PDFCreatorMgr::JobStarting() {
   if (!IsRunning()) return;
+  // The options set before the job apply to it, and stay for the next ones.
+  for (const auto& [option, value] : std::vector<std::pair<std::string, QzVariant>>(fPendingOptions))
+    SetOptionValue(option.c_str(), value, true);
   const std::string autosave = GetAutosavePath();
   fJobPending = !autosave.empty();
   if (fJobPending) {
@@ -451,6 +526,10 @@ void PDFCreatorMgr::JobEnded() {
 void PDFCreatorMgr::OnJobReady() {
   ++fJobsReady;
   fJobPending = false;
+  if (fRestoreStandardOptions) {
+    fRestoreStandardOptions = false;
+    ResetStandardOptions();
+  }
 }
 
 void PDFCreatorMgr::OnError() {
@@ -471,5 +550,8 @@ void PdfDocumentEnded() {
 }
 
 void PdfDocumentFailed() {
-  if (PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists()) manager->JobEnded();
+  if (PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists()) {
+    manager->ResetPrint();
+    manager->JobEnded();
+  }
 }

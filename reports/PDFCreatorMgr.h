@@ -240,6 +240,26 @@ class PDFCreatorMgr {
 
   // The server's option, as a variant (empty when unknown or not running).
   QzVariant GetOption(const char* name);
+  // An option of the server by name (one of "cOptionsNames", else 1): put at once when
+  // immediate, else kept pending until the next job starts (and for the jobs after it); 0 when
+  // done, 1 otherwise (also when the server does not run).
+  nexa::sLONG SetOptionValue(const char* name, const QzVariant& value, bool immediate);
+  nexa::sLONG SetOptionText(const char* name, const nexa::VString& text, bool immediate) {
+    return SetOptionValue(name, QzVariant::Text(text), immediate);
+  }
+  nexa::sLONG SetOptionLong(const char* name, nexa::sLONG value, bool immediate) {
+    return SetOptionValue(name, QzVariant::ULong(nexa::uLONG(value)), immediate);
+  }
+  // The pending value when there is one, else the server's; false when neither.
+  bool GetOptionValue(const char* name, QzVariant& out);
+  void ResetPendingOptions() { fPendingOptions.clear(); }
+  // Drops the pending options and puts the server back to its standard options, after the
+  // pending job when one is.
+  void ResetStandardOptions();
+  // A failed or aborted job: nothing is expected any more.
+  void ResetPrint();
+  nexa::VString GetVersion();
+  nexa::sLONG GetJobCount();
   // Where the server saves the next job by itself: its autosave folder and file name (the
   // extension of "AutosaveFormat" added unless there), when both autosave options are 1; empty otherwise, and for a name
   // pattern ("<" in it) that cannot be predicted.
@@ -275,6 +295,7 @@ class PDFCreatorMgr {
   nexa::uLONG fCookie = 0;
   nexa::sLONG fJobsReady = 0;
   nexa::sLONG fErrorEvents = 0;
+  std::vector<std::pair<std::string, QzVariant>> fPendingOptions;  // in the order they were set
 };
 
 // The print manager's hooks; nothing unless the manager was made.

@@ -5,8 +5,9 @@
 
 #include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
-#include "platform/pictor/VGraphicContext.h"
 #include "reports/LabelEditor.h"
+#include "reports/LabelPrinting.h"
+#include "reports/labels/LabelDocument.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
 
@@ -14,8 +15,7 @@ using namespace nexa;
 
 namespace {
 
-constexpr GReal kLineHeight = 12;
-constexpr GReal kLabelInset = 4;
+constexpr sLONG kLabelInset = 4;
 
 bool Fail(VString* outError, const char* text) {
   if (outError) *outError = VString(text);
@@ -42,65 +42,36 @@ bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, con
   return PrintLabelFieldSheet(table, document, outError);
 }
 
-bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, VString* outError) {
-  if (!ValidateLabelFieldSheet(table, document, outError)) return false;
-  const std::vector<sLONG> fields = ParseFieldList(table, document.fields, nullptr);
-  VQzPrintManager* manager = VQzPrintManager::Get();
-  if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
-  manager->ClosePrintDocument();
-  manager->ClosePrinting();
-  VString tableName;
-  GetTableName(table->GetTableProxy(), tableName);
-  tableName += VString(" labels");
-  manager->SetDocumentName(tableName);
-  manager->OpenPrinting();
+LabelDocument MakeLabelDocumentOfSheet(VDBTableContext* table, const LabelFieldSheet& sheet) {
+  LabelDocument document;
+  document.rows = sWORD(std::clamp<sLONG>(sheet.rows, 1, kLabelMaxCells));
+  document.columns = sWORD(std::clamp<sLONG>(sheet.columns, 1, kLabelMaxCells));
+  // The sheet is the printable page, divided evenly.
   vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
-  const sWORD noMargins[4] = {-1, -1, -1, -1};
-  sWORD area[4];
-  GetPrintablePageRect(area, record, noMargins);
-  const GReal cellWidth = GReal(area[3] - area[1]) / document.columns;
-  const GReal cellHeight = GReal(area[2] - area[0]) / document.rows;
-  const sLONG perPage = document.rows * document.columns;
-  const sLONG count = table->GetSelectionCount();
-  const sLONG kept = table->GetSelectedRecordIndex();
-  bool printed = true;
-  VRefPtr<VGraphicContext> gc;
-  for (sLONG index = 0; index < count && printed; ++index) {
-    const sLONG cell = index % perPage;
-    if (cell == 0) {
-      if (index > 0) {
-        gc = nullptr;
-        manager->EndPage();
-      }
-      if (!manager->BeginPage() || !(gc = VRefPtr<VGraphicContext>::Adopt(manager->RetainGraphicContext()))) {
-        printed = false;
-        break;
-      }
-      SetReportFont(gc.Get());
-    }
-    if (!LoadSelectedRecord(table, index)) continue;
-    const GReal left = area[1] + (cell % document.columns) * cellWidth + kLabelInset;
-    const GReal top = area[0] + (cell / document.columns) * cellHeight + kLabelInset;
-    gc->SaveClip();
-    gc->ClipRect(VRect(left, top, cellWidth - 2 * kLabelInset, cellHeight - 2 * kLabelInset));
-    GReal baseline = top + kLineHeight - 2;
-    for (const sLONG field : fields) {
-      gc->DrawText(ReadFieldText(table, field), VPoint(left, baseline));
-      baseline += kLineHeight;
-    }
-    gc->RestoreClip();
-    printed = manager->GetPrintError() == 0;
+  for (int side = 0; side < 4; ++side) {
+    document.paper[size_t(side)] = vuzorere::PrReadWord(record, vuzorere::kPrPaperRect + 2 * side);
+    document.page[size_t(side)] = vuzorere::PrReadWord(record, vuzorere::kPrPageRect + 2 * side);
   }
-  gc = nullptr;
-  RestoreSelectedRecord(table, kept);
-  if (!printed || count == 0) {
-    manager->AbortPrinting();
-    manager->SetPrintError(0);
-    return Fail(outError, count == 0 ? "There are no records to print labels of." : "Printing was interrupted.");
-  }
-  manager->ClosePrintDocument();
-  const bool written = manager->GetPrintError() == 0;
-  manager->ClosePrinting();
-  manager->SetPrintError(0);
-  return written || Fail(outError, "The document could not be written.");
+  document.MarginsFromPaper();
+  document.labelWidth = sWORD((document.page[3] - document.page[1]) / document.columns);
+  document.labelHeight = sWORD((document.page[2] - document.page[0]) / document.rows);
+  LabelElement lines = LabelDocument::ScratchElement();
+  lines.kind = kLabelFieldList;
+  lines.bounds = {sWORD(kLabelInset), sWORD(kLabelInset), sWORD(document.labelHeight - kLabelInset),
+                  sWORD(document.labelWidth - kLabelInset)};
+  lines.fontName = MakeLabelName(VString("Arial"));
+  lines.size = 10;
+  const sWORD tableNumber = GetTableNumber(table->GetTableProxy());
+  for (const sLONG field : ParseFieldList(table, sheet.fields, nullptr)) lines.fields.emplace_back(tableNumber, sWORD(-field));
+  lines.fieldCount = sWORD(lines.fields.size());
+  document.AddElement(lines);
+  return document;
+}
+
+bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& sheet, VString* outError) {
+  if (!ValidateLabelFieldSheet(table, sheet, outError)) return false;
+  VString name;
+  GetTableName(table->GetTableProxy(), name);
+  name += VString(" labels");
+  return PrintLabelDocument(table, MakeLabelDocumentOfSheet(table, sheet), outError, &name);
 }

@@ -5,6 +5,7 @@
 
 class VDBTableContext;
 struct LabelFieldSheet;
+class LabelDocument;
 
 // The name that asks for the label editor instead of a document file.
 inline constexpr const char* kLabelEditorName = ":::";
@@ -14,7 +15,10 @@ inline constexpr const char* kLabelEditorName = ":::";
 // otherwise (nothing is written then).
 bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, const nexa::VString& name,
                  nexa::VString* outError);
-// The printing itself, for a document already made.
+// The printing itself, for a document already made: one field list of the sheet's fields, one
+// line each, in every label; the labels divide the printable page.
 bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, nexa::VString* outError);
 // The table's label document, kept for the run of the application.
 LabelFieldSheet& GetTableLabelFieldSheet(VDBTableContext* table);
+// The label document that prints a sheet of fields.
+LabelDocument MakeLabelDocumentOfSheet(VDBTableContext* table, const LabelFieldSheet& sheet);

@@ -33,6 +33,21 @@ std::map<std::string, QzVariant> StandardOptions() {
           {"RemoveSpaces", QzVariant::ULong(1)}};
 }
 
+// A copy of the server's options, as "cOptions" and "cStandardOptions" give it and "cOptions"
+// takes it back.
+class PdsOptionsObject : public IQzAutomationObject {
+ public:
+  explicit PdsOptionsObject(std::map<std::string, QzVariant> options) : fOptions(std::move(options)) {}
+  sLONG GetIDOfName(const VString&) override { return -1; }
+  QzHRESULT Invoke(sLONG, InvokeKind, const std::vector<QzVariant>&, QzVariant*) override {
+    return kQzDISP_E_MEMBERNOTFOUND;
+  }
+  const std::map<std::string, QzVariant>& GetOptions() const { return fOptions; }
+
+ private:
+  std::map<std::string, QzVariant> fOptions;
+};
+
 }  // namespace
 
 const QzInterfaceID VPDFPrinterServer::kEventInterface =
@@ -104,6 +119,19 @@ QzHRESULT VPDFPrinterServer::Invoke(sLONG id, InvokeKind kind, const std::vector
       return kQzS_OK;
     case kJobCount:
       *out = QzVariant::Long(0);
+      return kQzS_OK;
+    case kStandardOptions:
+      if (put) return kQzE_FAIL;
+      *out = QzVariant::Object(VRefPtr<IQzAutomationObject>::Adopt(new PdsOptionsObject(StandardOptions())).Get());
+      return kQzS_OK;
+    case kOptions:
+      if (put) {
+        const auto* options = dynamic_cast<const PdsOptionsObject*>(arguments[0].object.Get());
+        if (!options) return kQzE_FAIL;
+        fOptions = options->GetOptions();
+        return kQzS_OK;
+      }
+      *out = QzVariant::Object(VRefPtr<IQzAutomationObject>::Adopt(new PdsOptionsObject(fOptions)).Get());
       return kQzS_OK;
     case kOption: {
       if (arguments.empty() || arguments[0].kind != QzVariant::kText) return kQzE_FAIL;

@@ -285,3 +285,43 @@ TEST(PDFAutomation, TheAutosaveFormatChoosesWhatThePrinterWritesAndAFormatItCann
   PDFCreatorMgr::ShutdownPdfOutput();
   std::filesystem::remove_all(folder);
 }
+
+TEST(PDFAutomation, OptionsSetBeforeAJobWaitForItAndAStandardResetWaitsForThePendingJob) {
+  PDFCreatorMgr* manager = PDFCreatorMgr::Get();
+  ASSERT_TRUE(manager->IsRunning());
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz-pending-" + std::to_string(getpid()));
+  EXPECT_EQ(manager->SetOptionLong("NoSuchOption", 1, false), 1);
+  EXPECT_EQ(manager->SetOptionLong("UseAutosave", 1, false), 0);
+  EXPECT_EQ(manager->SetOptionLong("UseAutosaveDirectory", 1, false), 0);
+  EXPECT_EQ(manager->SetOptionText("AutosaveDirectory", VString(folder.string().c_str()), false), 0);
+  EXPECT_EQ(manager->SetOptionText("AutosaveFilename", VString("first"), false), 0);
+  EXPECT_EQ(manager->SetOptionText("AutosaveFilename", VString("pending"), false), 0);  // replaces
+  // Pending: the server has not seen them; the manager answers them.
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 0);
+  QzVariant value;
+  ASSERT_TRUE(manager->GetOptionValue("AutosaveFilename", value));
+  EXPECT_EQ(value.text.ToUTF8(), "pending");
+  EXPECT_FALSE(manager->GetVersion().IsEmpty());
+  EXPECT_EQ(manager->GetJobCount(), 0);
+  // The job applies them; they stay for the next.
+  manager->JobStarting();
+  EXPECT_TRUE(manager->IsJobPending());
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 1);
+  EXPECT_EQ(manager->GetAutosavePath(), (folder / "pending.pdf").string());
+  // A reset asked while the job is pending waits for its end.
+  manager->ResetStandardOptions();
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 1);
+  EXPECT_FALSE(manager->GetOptionValue("NoSuchOption", value));
+  manager->OnJobReady();
+  manager->JobEnded();
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 0);
+  EXPECT_TRUE(manager->GetAutosavePath().empty());
+  // Without a pending job the reset is at once; a failed job drops what was expected.
+  EXPECT_EQ(manager->SetOptionLong("UseAutosave", 1, true), 0);
+  manager->ResetStandardOptions();
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 0);
+  VQzPrintManager::Get()->SetNextDocumentPath(std::string());
+  PDFCreatorMgr::ShutdownPdfOutput();
+  std::filesystem::remove_all(folder);
+}

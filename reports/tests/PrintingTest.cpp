@@ -3,6 +3,7 @@
 // and label dialogs answered by the responder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,8 @@
 #include "reports/PrintPreview.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "reports/LabelEditor.h"
+#include "reports/LabelPrinting.h"
+#include "reports/labels/LabelDocument.h"
 #include "reports/PrintFormRecords.h"
 #include "reports/PrintLabels.h"
 #include "reports/ReportDialogs.h"
@@ -561,4 +564,88 @@ TEST_F(Printing, AccumulationKeepsTotalsPerKindAndSumsPerBreakLevel) {
   InitValueCell(VT_TIME, 0, &time);
   totals->StoreAggregate(2, 7, VT_LONGINT, &time);
   EXPECT_EQ(time.u.time, 4);  // 3.5 rounded away from 0
+}
+
+// The page as pdftoppm renders it at 72 dpi (null when it cannot).
+static VRefPtr<VDrawSurface> LabelPageRendered(const std::string& pdf, const std::string& prefix) {
+  if (std::system(("pdftoppm -r 72 -f 1 -l 1 -png '" + pdf + "' '" + prefix + "'").c_str()) != 0) return nullptr;
+  for (const char* suffix : {"-1.png", "-01.png"}) {
+    const std::string png = prefix + suffix;
+    if (std::filesystem::exists(png))
+      return VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString(png.c_str()))));
+  }
+  return nullptr;
+}
+
+TEST_F(Printing, LabelsOfADocumentStartAtItsFirstLabelAcrossOrDown) {
+  AddPeople(1);
+  LabelDocument document;
+  document.rows = 3, document.columns = 2, document.firstLabel = 5;
+  document.labelWidth = 297, document.labelHeight = 280;
+  LabelElement block = LabelDocument::ScratchElement();
+  block.kind = kLabelRectangle;
+  block.bounds = {20, 20, 260, 277};
+  block.fillColor = 1;  // black
+  document.AddElement(block);
+  struct Case {
+    bool down;
+    sLONG column, row;
+  } cases[] = {{false, 1, 3}, {true, 2, 2}};
+  for (const Case& c : cases) {
+    document.fillDown = c.down;
+    const std::string path = Destination(c.down ? "down.pdf" : "across.pdf");
+    VString error;
+    ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+    EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+    VRefPtr<VDrawSurface> page = LabelPageRendered(path, (folder / (c.down ? "down" : "across")).string());
+    ASSERT_NE(page, nullptr);
+    for (sLONG column = 1; column <= 2; ++column)
+      for (sLONG row = 1; row <= 3; ++row) {
+        const sLONG x = (column - 1) * 297 + 148, y = (row - 1) * 280 + 140;
+        const bool inked = column == c.column && row == c.row;
+        EXPECT_EQ(page->GetPixelColor(x, y).GetRed() < 128, inked) << c.down << " " << column << "," << row;
+      }
+  }
+  // Three copies a record from the last cell of a sheet: the sheet ends, a page follows.
+  AddPeople(1);
+  document.firstLabel = 6;
+  document.labelsPerRecord = 3;
+  Destination("copies.pdf");
+  VString error;
+  ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  // The print record's last page ends the run after it.
+  vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrLastPage, 1);
+  EXPECT_FALSE(PrintLabelDocument(person, document, &error));
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+  vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrLastPage, 0);
+}
+
+TEST_F(Printing, TheJobDialogSetsThePagesAndCopiesAndThePreviewBox) {
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  QzDialogAnswer answer;
+  answer.hit = "bOK";
+  answer.values = {{"vFirst", VString("1")}, {"vLast", VString("2")}, {"vCopies", VString("3")},
+                   {"ck_Preview", VString("1")}};
+  db->Responder().Push(answer);
+  ASSERT_TRUE(manager->RunJobDialog(record, true));
+  EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrFirstPage), 1);
+  EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrLastPage), 2);
+  EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrCopies), 3);
+  EXPECT_TRUE(manager->CurrentProcessState().fPrintPreviewForJob);
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "PrintJob");
+  EXPECT_EQ(manager->GetDialogOwner(), 0);
+  // Entries that mean nothing keep the record's values; a cancel changes nothing.
+  answer.values = {{"vFirst", VString("x")}, {"vLast", VString("-3")}, {"vCopies", VString("1000")}};
+  db->Responder().Push(answer);
+  ASSERT_TRUE(manager->RunJobDialog(record, false));
+  EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrLastPage), 2);
+  EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrCopies), 3);
+  db->Responder().PushHit("bCancel");
+  EXPECT_FALSE(manager->RunJobDialog(record, false));
+  ReplacePrintRecord(*record, true);  // the job settings back to every page, one copy
+  record = VQzPrintManager::GetPrintRecord();
+  EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrLastPage), 0);
+  EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrCopies), 1);
+  manager->CurrentProcessState().fPrintPreviewForJob = false;
 }

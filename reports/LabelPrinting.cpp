@@ -1,0 +1,261 @@
+#include "reports/LabelPrinting.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDBTableContext.h"
+#include "legacy/compat/MacCharset.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "reports/ReportFields.h"
+#include "reports/VQzPrintManager.h"
+#include "reports/labels/LabelDocument.h"
+#include "runtime/ColorCodes.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr VColor::StdColor kLpBasicForeground[8] = {VColor::COLOR_WHITE, VColor::COLOR_BLACK,   VColor::COLOR_RED,
+                                                    VColor::COLOR_GREEN, VColor::COLOR_BLUE,    VColor::COLOR_CYAN,
+                                                    VColor::COLOR_MAGENTA, VColor::COLOR_YELLOW};
+
+bool LpFail(VString* outError, const char* text) {
+  if (outError) *outError = VString(text);
+  return false;
+}
+
+bool LpPatternIsEmpty(const std::array<uBYTE, 8>& pattern) {
+  return std::all_of(pattern.begin(), pattern.end(), [](uBYTE b) { return b == 0; });
+}
+
+VString LpMacText(const std::vector<uBYTE>& bytes) {
+  VString text;
+  if (!bytes.empty()) MacStringToVString(bytes.data(), sLONG(bytes.size()), text);
+  return text;
+}
+
+// The lines a field list shows on the table's current record: a negative field number starts a
+// new line, a positive one goes on the line with a space.
+std::vector<VString> LpFieldLines(VDBTableContext* table, const LabelElement& element) {
+  std::vector<VString> lines;
+  sLONG tableNumber = 0;
+  if (table) tableNumber = GetTableNumber(table->GetTableProxy());
+  for (const auto& [fieldTable, field] : element.fields) {
+    const sLONG number = field < 0 ? -field : field;
+    VString value;
+    if (table && fieldTable == tableNumber) value = ReadFieldText(table, number);
+    if (lines.empty() || field < 0) {
+      lines.push_back(value);
+    } else {
+      lines.back() += VString(" ");
+      lines.back() += value;
+    }
+  }
+  return lines;
+}
+
+uLONG LpFace(uBYTE style) {
+  uLONG face = KFS_NORMAL;
+  if (style & 1) face |= KFS_BOLD;
+  if (style & 2) face |= KFS_ITALIC;
+  if (style & 4) face |= KFS_UNDERLINE;
+  if (style & 8) face |= KFS_OUTLINE;
+  if (style & 16) face |= KFS_SHADOW;
+  return face;
+}
+
+void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::vector<VString>& lines, const VRect& box,
+                 bool printing) {
+  VString fontName = LabelNameText(element.fontName.data(), element.fontName.size());
+  if (fontName.IsEmpty()) fontName = VString("Helvetica");
+  const GReal size = element.size > 0 ? element.size : 9;
+  auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(fontName, LpFace(element.style), size));
+  if (font) gc->SetFont(font.Get());
+  gc->SetTextColor(LabelColor(element.frameColor < 0 ? 0 : element.frameColor, true, printing));
+  const GReal lineHeight = size + 3;
+  GReal baseline = box.GetTop() + size;
+  for (const VString& line : lines) {
+    GReal x = box.GetLeft();
+    if (element.justification != 0) {
+      const GReal width = gc->GetTextWidth(line);
+      x = element.justification > 0 ? box.GetLeft() + (box.GetWidth() - width) / 2 : box.GetRight() - width;
+    }
+    gc->DrawText(line, VPoint(x, baseline));
+    baseline += lineHeight;
+  }
+}
+
+}  // namespace
+
+VColor LabelColor(sWORD code, bool foreground, bool printing) {
+  if (code >= 0 && code <= 7) {
+    // As a background the first two change places: black, then white.
+    const sWORD index = !foreground && code < 2 ? sWORD(1 - code) : code;
+    return VColor(kLpBasicForeground[index]);
+  }
+  if (code >= 256) {
+    const sLONG rgb = PaletteColor(std::min<sLONG>(code, 511) - 256);
+    return VColor(uBYTE(rgb >> 16), uBYTE(rgb >> 8), uBYTE(rgb));
+  }
+  if (code == 1000) return VColor(0, 0, 0);
+  if (code == 1001) return printing ? VColor(255, 255, 255) : VColor(211, 211, 211);
+  return VColor(0, 0, 0);
+}
+
+void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const LabelElement& element,
+                      VDBTableContext* table, GReal left, GReal top, bool printing) {
+  if (!gc) return;
+  // Element bounds are in the editing area; the label's own corner is the label frame's.
+  const GReal x = left + element.bounds[1] - document.labelFrame[1];
+  const GReal y = top + element.bounds[0] - document.labelFrame[0];
+  const VRect box(x, y, element.bounds[3] - element.bounds[1], element.bounds[2] - element.bounds[0]);
+  gc->SaveContext();
+  // The fill: its sign bit asks for a transparent fill.
+  const bool fill = element.fillColor >= 0 && !LpPatternIsEmpty(element.fillPattern);
+  const bool frame = element.lineWidth > 0 && element.frameColor >= 0 && !LpPatternIsEmpty(element.framePattern);
+  gc->SetFillColor(LabelColor(element.fillColor, true, printing));
+  gc->SetLineColor(LabelColor(element.frameColor < 0 ? 0 : element.frameColor, true, printing));
+  gc->SetLineWidth(std::max<GReal>(1, element.lineWidth));
+  switch (element.kind) {
+    case kLabelRectangle:
+      if (fill) gc->FillRect(box);
+      if (frame) gc->FrameRect(box);
+      break;
+    case kLabelRoundRect:
+      if (fill) gc->FillRoundRect(box, 8, 8);
+      if (frame) gc->FrameRoundRect(box, 8, 8);
+      break;
+    case kLabelOval:
+      if (fill) gc->FillOval(box);
+      if (frame) gc->FrameOval(box);
+      break;
+    case kLabelLine:
+      // The direction: 0 from top left to bottom right, otherwise from bottom left to top right.
+      if (element.justification == 0)
+        gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetRight(), box.GetBottom());
+      else
+        gc->DrawLine(box.GetLeft(), box.GetBottom(), box.GetRight(), box.GetTop());
+      break;
+    case kLabelText: {
+      std::vector<VString> lines;
+      const VString text = LpMacText(element.text);
+      sLONG start = 0;
+      const std::u16string_view view = text.View();
+      for (size_t i = 0; i <= view.size(); ++i)
+        if (i == view.size() || view[i] == u'\r' || view[i] == u'\n') {
+          lines.emplace_back(std::u16string_view(view.substr(size_t(start), i - size_t(start))));
+          start = sLONG(i + 1);
+        }
+      LpDrawLines(gc, element, lines, box, printing);
+      break;
+    }
+    case kLabelFieldList:
+      LpDrawLines(gc, element, LpFieldLines(table, element), box, printing);
+      break;
+    default:
+      break;  // pictures: drawn by the legacy picture player once it exists
+  }
+  gc->RestoreContext();
+}
+
+bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, VString* outError,
+                        const VString* documentName) {
+  if (!table) return LpFail(outError, "There is no table to print labels of.");
+  const sLONG count = table->GetSelectionCount();
+  if (count == 0) return LpFail(outError, "There are no records to print labels of.");
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  if (!manager->IsJobOpen()) {
+    if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
+    manager->ClosePrintDocument();
+    manager->ClosePrinting();
+    VString name;
+    if (documentName)
+      name = *documentName;
+    else
+      GetTableName(table->GetTableProxy(), name);
+    manager->SetDocumentName(name);
+  }
+  manager->OpenPrinting();
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  const sLONG lastPage = vuzorere::PrReadWord(record, vuzorere::kPrLastPage);
+  // The sheet: the document's paper inside its margins, else the print record's.
+  QzLabelRect paper = document.paper;
+  if (paper[2] <= paper[0] || paper[3] <= paper[1])
+    for (int side = 0; side < 4; ++side) paper[size_t(side)] = vuzorere::PrReadWord(record, vuzorere::kPrPaperRect + 2 * side);
+  const GReal usableLeft = paper[1] + document.leftMargin, usableTop = paper[0] + document.topMargin;
+  const sLONG rows = std::clamp<sLONG>(document.rows, 1, kLabelMaxCells);
+  const sLONG columns = std::clamp<sLONG>(document.columns, 1, kLabelMaxCells);
+  const GReal columnStep = document.labelWidth + document.horizontalGap;
+  const GReal rowStep = document.labelHeight + document.verticalGap;
+  const bool down = document.fillDown != 0;
+  const sLONG copies = std::max<sLONG>(1, document.labelsPerRecord);
+  // Labels whose elements reach past their cell are clipped to it.
+  bool clip = false;
+  for (sWORD n = 1; n <= document.GetElementCount(); ++n) {
+    const LabelElement& e = document.Element(n);
+    const sLONG top = e.bounds[0] - document.labelFrame[0], left = e.bounds[1] - document.labelFrame[1];
+    const sLONG bottom = e.bounds[2] - document.labelFrame[0], right = e.bounds[3] - document.labelFrame[1];
+    const bool outside = right <= 0 || bottom <= 0 || left >= document.labelWidth || top >= document.labelHeight;
+    if (!outside && (left <= 0 || top <= 0 || right >= document.labelWidth || bottom >= document.labelHeight)) clip = true;
+  }
+  sLONG column = 1, row = 1;
+  if (document.firstLabel > 1) GetLabelCell(document.firstLabel, rows, columns, down, column, row);
+  const sLONG kept = table->GetSelectedRecordIndex();
+  bool interrupted = !manager->BeginPage();
+  bool open = !interrupted;
+  sLONG pages = 1;
+  for (sLONG index = 0; index < count && !interrupted; ++index) {
+    if (!LoadSelectedRecord(table, index)) continue;
+    for (sLONG copy = 1; copy <= copies && !interrupted; ++copy) {
+      manager->UpdatePrintProgress();
+      const GReal left = usableLeft + columnStep * (column - 1), top = usableTop + rowStep * (row - 1);
+      if (auto gc = VRefPtr<VGraphicContext>::Adopt(manager->RetainGraphicContext())) {
+        gc->SaveClip();
+        if (clip) gc->ClipRect(VRect(left, top, document.labelWidth, document.labelHeight));
+        for (sWORD n = 1; n <= document.GetElementCount(); ++n)
+          DrawLabelElement(gc.Get(), document, document.Element(n), table, left, top, true);
+        gc->RestoreClip();
+      }
+      if (manager->GetPrintError() != 0 || GetPrintInterruptFlag()) interrupted = true;
+      bool full = false;
+      if (down) {
+        if (++row > rows) row = 1, full = ++column > columns;
+      } else {
+        if (++column > columns) column = 1, full = ++row > rows;
+      }
+      if (!full) continue;
+      column = row = 1;
+      manager->EndPage();
+      const bool more = index + 1 < count || copy < copies;
+      if (lastPage > 0 && pages >= lastPage) {
+        open = false;
+        interrupted = more;
+        break;
+      }
+      if (more) {
+        ++pages;
+        if (!manager->BeginPage()) interrupted = true;
+      } else {
+        open = false;
+      }
+    }
+  }
+  RestoreSelectedRecord(table, kept);
+  if (manager->GetPrintError() != 0) {
+    manager->AbortPrinting();
+    manager->SetPrintError(0);
+    return LpFail(outError, "Printing was interrupted.");
+  }
+  if (open) manager->EndPage();
+  manager->ClosePrintDocument();
+  manager->EndPrintProgress();
+  const bool written = manager->GetPrintError() == 0;
+  manager->ClosePrinting();
+  manager->SetPrintError(0);
+  SetPrintInterruptFlag(false);
+  if (!written) return LpFail(outError, "The document could not be written.");
+  // The last page of the print record ends the run early: the pages printed are kept.
+  return !interrupted || LpFail(outError, "Printing stopped at the last page asked for.");
+}
