@@ -60,7 +60,16 @@ std::string DescribeFailure(const std::string& what, VError err, sWORD status) {
       case kQzReply_NotLoggedIn: reason = "not logged in"; break;
       case kQzReply_NotAllowed: reason = "not allowed"; break;
       case kQzReply_TooLarge: reason = "the request is too large"; break;
-      default: reason = "error " + std::to_string(ErrorCode(err)); break;
+      default:
+        // The language errors a save adds beside the engine's.
+        switch (ErrorCode(err)) {
+          case -9998: reason = "a unique field's value is already used"; break;
+          case -9987: reason = "the record was deleted meanwhile"; break;
+          case -9999: reason = "the data file is read-only"; break;
+          default: reason = "error"; break;
+        }
+        reason += " (error " + std::to_string(ErrorCode(err)) + ")";
+        break;
     }
   }
   return what + " failed: " + reason + " (status " + std::to_string(status) + ")";

@@ -21,16 +21,17 @@ expect_not_in() {
 }
 
 # An application folder from the sample: settings (loopback, ports, limits) and optional users
-# and authentication method. build_app NAME PASSWORD_KIND WITH_USERS WITH_METHOD
+# and authentication method. build_app NAME PASSWORD_KIND WITH_USERS WITH_METHOD [SESSIONS]
 build_app() {
-  local name=$1 kind=$2 users=$3 method=$4
+  local name=$1 kind=$2 users=$3 method=$4 sessions=${5:-true} processes=100
+  [ "$sessions" = true ] || processes=10
   rm -rf "src-$name" "$name" && cp -r "$SAMPLE" "src-$name" && mkdir "$name"
   PORT=$(free_port)
   SSL_PORT=$(free_port)
   cat > "src-$name/settings.xml" <<XML
 <preferences><web><standalone_server>
-<configuration ip_address="127.0.0.1" port_number="$PORT" https_port_number="$SSL_PORT" allow_ssl="true"/>
-<options><keep_alive with_keep_alive="true" requests_number="200" timeout="15"/>
+<configuration ip_address="127.0.0.1" port_number="$PORT" https_port_number="$SSL_PORT" allow_ssl="true" automatic_session_management="$sessions"/>
+<options><web_processes max_concurrent="$processes"/><keep_alive with_keep_alive="true" requests_number="200" timeout="15"/>
 <web_passwords kind="$kind" with_qz_passwords="true" generic_web_user="1"/>
 <limits max_request_size="102400"/></options>
 </standalone_server></web></preferences>
@@ -276,6 +277,14 @@ expect "/qzsqlauth/ without a user name" "500" "$(curl -s -o /dev/null -w '%{htt
 expect "/qzscript/ is served by nothing" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzscript/x)")"
 expect "an unknown path" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /no-such-page.html)")"
 stop_server sample
+
+# --- without automatic sessions: a process per request, its place given back when it ends --------
+build_app nosessions 0 no no false
+start_server nosessions
+codes=$(for _ in $(seq 1 120); do curl -s -o /dev/null -w '%{http_code}\n' "$(URL '/qzaction/web_hello?name=ada')"; done |
+  sort | uniq -c | awk '{printf "%s:%s ", $2, $1}')
+expect "without sessions: 120 method requests one after another, 10 processes at most" "200:120 " "$codes"
+stop_server nosessions
 
 # --- Basic and Digest, without and with onWebAuthentication ---------------------------------------
 for method in no yes; do

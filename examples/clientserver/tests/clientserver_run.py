@@ -16,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def fail(message, output=""):
@@ -107,6 +108,13 @@ def main():
         if remote != expected:
             fail("the remote results differ from the local run", ada_out)
 
+        # A failed request names its cause and its status.
+        dup = client("Ada", "lovelace", "duplicate.txt")
+        dup_out, dup_err = dup.communicate(timeout=120)
+        if dup.returncode == 0 or "error: save failed: a unique field's value is already used (error -9998) (status -10005)" not in dup_out:
+            fail("a duplicate number was not refused with its cause", dup_out + dup_err)
+        print(dup_out.strip().splitlines()[-1])
+
         # The application itself on a client: its start-up method runs here, its tables are the
         # server's (the client's own copy of the structure holds no records of them).
         env = dict(os.environ, QZ_PASSWORD="lovelace")
@@ -147,6 +155,21 @@ def main():
         if not query or query.group(0) not in methods.stdout:
             fail("the client's query did not find what the local one found", methods.stdout)
 
+        # Another structure than the one served is refused, both named.
+        other = os.path.join(work, "other")
+        os.makedirs(other)
+        build = subprocess.run([qzbuild, os.path.join(os.path.dirname(source), "sql"), os.path.join(other, "People.QZB")],
+                               capture_output=True, text=True)
+        if build.returncode != 0:
+            fail("qzbuild of another structure failed", build.stdout + build.stderr)
+        wrong = subprocess.run([qzdeskrun, "--connect", address, "--user", "Ada", "--pin", fingerprint,
+                                os.path.join(other, "People.QZB")], capture_output=True, text=True, env=env, timeout=300)
+        said = wrong.stdout + wrong.stderr
+        if wrong.returncode == 0 or "is not the one the server serves" not in said or "People" not in said \
+                or "Shop" not in said:
+            fail("a client of another structure was not refused naming both", said)
+        print("another structure: refused")
+
         # The server's services: discovery, client-to-client calls, files, shutdown notices.
         found = subprocess.run([qzdeskrun, "--discover", "--discovery-port", port, "--discovery-interface",
                                 "127.0.0.1"], capture_output=True, text=True, timeout=120)
@@ -180,6 +203,45 @@ def main():
         again_out, again_err = again.communicate(timeout=300)
         if again.returncode != 0 or "the server listens again" not in again_out:
             fail("the server did not listen again after the cancel", again_out + again_err)
+
+        # A server killed under a connected client: the client's next request says the connection is lost.
+        os.makedirs(os.path.join(work, "doomed"))
+        build = subprocess.run([qzbuild, source, os.path.join(work, "doomed", "Shop.QZB")], capture_output=True, text=True)
+        if build.returncode != 0:
+            fail("qzbuild failed", build.stdout + build.stderr)
+        doomed = subprocess.Popen([qzserver, os.path.join(work, "doomed", "Shop.QZB"), "--port", "0"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            doomed_port = doomed_print = None
+            while doomed_port is None or doomed_print is None:
+                line = doomed.stdout.readline()
+                if not line:
+                    fail("the second server ended before listening", doomed.stderr.read())
+                m = re.match(r"qzserver: listening on port (\d+) with TLS", line)
+                if m:
+                    doomed_port = m.group(1)
+                m = re.match(r"qzserver: certificate sha256 ([0-9a-f]{64})", line)
+                if m:
+                    doomed_print = m.group(1)
+            lost = subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + doomed_port, "--user", "Ada", "--pin",
+                                     doomed_print, "--remote-script", os.path.join(scripts, "server-gone.txt")],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                    env=dict(os.environ, QZ_PASSWORD="lovelace", MARKS=marks))
+            for _ in range(600):
+                if os.path.exists(os.path.join(marks, "connected")) or lost.poll() is not None:
+                    break
+                time.sleep(0.1)
+            os.kill(doomed.pid, signal.SIGKILL)
+            doomed.wait()
+            open(os.path.join(marks, "server-killed"), "w").close()
+            lost_out, lost_err = lost.communicate(timeout=120)
+        finally:
+            if doomed.poll() is None:
+                os.kill(doomed.pid, signal.SIGKILL)
+                doomed.wait()
+        if lost.returncode == 0 or not re.search(r"error: begin failed: the connection to the server was lost", lost_out):
+            fail("a lost server was not named as such", lost_out + lost_err)
+        print(lost_out.strip().splitlines()[-1])
 
         server.send_signal(signal.SIGTERM)
         out, err = server.communicate(timeout=120)
