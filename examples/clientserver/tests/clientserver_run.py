@@ -41,6 +41,24 @@ def section(text, title):
     return out
 
 
+def start_server(qzserver, structure, *options):
+    """qzserver on a free loopback port: the process, its port and its certificate's fingerprint."""
+    server = subprocess.Popen([qzserver, structure, "--port", "0", *options],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    port = fingerprint = None
+    while port is None or fingerprint is None:
+        line = server.stdout.readline()
+        if not line:
+            fail("the server ended before listening", server.stderr.read())
+        m = re.match(r"qzserver: listening on port (\d+) with TLS", line)
+        if m:
+            port = m.group(1)
+        m = re.match(r"qzserver: certificate sha256 ([0-9a-f]{64})", line)
+        if m:
+            fingerprint = m.group(1)
+    return server, port, fingerprint
+
+
 def main():
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzcs-")
@@ -60,19 +78,7 @@ def main():
             fail("the local run listed no results", local.stdout)
         print("local run:", " | ".join(expected))
 
-        server = subprocess.Popen([qzserver, os.path.join(work, "served", "Shop.QZB"), "--port", "0"],
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        port = fingerprint = None
-        while port is None or fingerprint is None:
-            line = server.stdout.readline()
-            if not line:
-                fail("the server ended before listening", server.stderr.read())
-            m = re.match(r"qzserver: listening on port (\d+) with TLS", line)
-            if m:
-                port = m.group(1)
-            m = re.match(r"qzserver: certificate sha256 ([0-9a-f]{64})", line)
-            if m:
-                fingerprint = m.group(1)
+        server, port, fingerprint = start_server(qzserver, os.path.join(work, "served", "Shop.QZB"))
         address = "^127.0.0.1:" + port
         marks = os.path.join(work, "marks")
         os.makedirs(marks)
@@ -209,20 +215,8 @@ def main():
         build = subprocess.run([qzbuild, source, os.path.join(work, "doomed", "Shop.QZB")], capture_output=True, text=True)
         if build.returncode != 0:
             fail("qzbuild failed", build.stdout + build.stderr)
-        doomed = subprocess.Popen([qzserver, os.path.join(work, "doomed", "Shop.QZB"), "--port", "0"],
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        doomed, doomed_port, doomed_print = start_server(qzserver, os.path.join(work, "doomed", "Shop.QZB"))
         try:
-            doomed_port = doomed_print = None
-            while doomed_port is None or doomed_print is None:
-                line = doomed.stdout.readline()
-                if not line:
-                    fail("the second server ended before listening", doomed.stderr.read())
-                m = re.match(r"qzserver: listening on port (\d+) with TLS", line)
-                if m:
-                    doomed_port = m.group(1)
-                m = re.match(r"qzserver: certificate sha256 ([0-9a-f]{64})", line)
-                if m:
-                    doomed_print = m.group(1)
             lost = subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + doomed_port, "--user", "Ada", "--pin",
                                      doomed_print, "--remote-script", os.path.join(scripts, "server-gone.txt")],
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
