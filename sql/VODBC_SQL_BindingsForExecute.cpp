@@ -1,5 +1,7 @@
 #include "sql/VODBC_SQL_BindingsForExecute.h"
 
+#include <algorithm>
+
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VDataSource_field.h"
@@ -158,8 +160,14 @@ VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VS
   if (outputs && kind == 1 && table != -1) return nexa::VE_OK;
   sLONG arraySize = -1;
   bool arrays = false, scalars = false, fields = table != -1;
-  for (const VString& name : names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const VString& name = names[i];
     if (name.IsEmpty()) return MakeSQLSError(nexa::kSQLSErr_NoBoundParameter);
+    // Two columns into one target would leave only the last one's values there.
+    if (outputs && std::find(names.begin(), names.begin() + i, name) != names.begin() + i) {
+      Append(message, "INTO names", name, "for two columns: each column needs a target of its own.");
+      return MakeSQLSError(nexa::kSQLSErr_Outputs);
+    }
     VSQLReference reference;
     VError err = ResolveSQLReference(call, name, message, reference, outputs);
     if (err != nexa::VE_OK) return err;

@@ -74,6 +74,17 @@ VError StoreCell(const VSQLResult& rows, sLONG8 row, sLONG column, const VSQLCat
                           "." + target.name).c_str());
     return MakeSQLSError(kSQLSErr_Conversion);
   }
+  // An alpha field takes at most its length; SQL refuses a longer text rather than store part of it.
+  if (target.kind == DB_STRING && value.GetKind() == DBQzValue::StorageKindOf(DB_STRING)) {
+    VRefPtr<CDBQzField> field = record.GetTable() ? record.GetTable()->RetainField(target.field) : nullptr;
+    const sLONG limit = field && field->GetLimitingLength() > 0 ? field->GetLimitingLength() : 255;
+    if (value.GetString().GetLength() > limit) {
+      outMessage = VString(("a text of " + std::to_string(value.GetString().GetLength()) + " characters is too long for " +
+                            table.name + "." + target.name + ", which takes " + std::to_string(limit))
+                               .c_str());
+      return MakeSQLSError(kSQLSErr_Conversion);
+    }
+  }
   return record.SetFieldValue(target.field, value);
 }
 

@@ -237,6 +237,40 @@ TEST_F(SQLSession, TextsCompareAsTheSettingSays) {
   server->SetCaseSensitive(false);
   ASSERT_EQ(Run("SELECT COUNT(*) FROM Person WHERE name = 'ANN'"), VE_OK);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"1"}));
+  // As the language compares: accents too, and through the field's index.
+  AddRecord(*person, a.Get(), {Str("Élodie"), Int(28)});
+  ASSERT_EQ(Run("SELECT age FROM Person WHERE name = 'ELODIE'"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"28"}));
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Person WHERE name < 'b'"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"1"}));
+  DBQzIndexDefinition index;
+  index.fields = {{person->GetNumber(), 1}};
+  ASSERT_EQ(base->CreateIndex(index, nullptr), VE_OK);
+  ASSERT_EQ(server->CloseSession(session), VE_OK);
+  VRefPtr<CDBQzContext> fresh = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> b = fresh->RetainBaseContext(base.Get());
+  ASSERT_EQ(server->CreateSession(b.Get(), 0, session), VE_OK);
+  ASSERT_EQ(Run("EXPLAIN QUERY PLAN SELECT age FROM Person WHERE name = 'ELODIE'"), VE_OK);
+  std::string plan;
+  for (const std::string& line : Column(3)) plan += line + "\n";
+  EXPECT_NE(plan.find("USING INDEX"), std::string::npos) << plan;
+}
+
+TEST_F(SQLSession, ATextLongerThanItsAlphaFieldIsRefusedWhole) {
+  const std::string fits(40, 'a'), tooLong(41, 'b');
+  VString message;
+  EXPECT_EQ(Run(("INSERT INTO Person (name) VALUES ('" + fits + "'), ('" + tooLong + "')").c_str(), {}, &message),
+            MakeSQLSError(kSQLSErr_Conversion));
+  EXPECT_NE(message.ToUTF8().find("41 characters is too long for Person.name, which takes 40"), std::string::npos)
+      << message.ToUTF8();
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Person"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3"}));
+  EXPECT_EQ(Run(("UPDATE Person SET name = '" + tooLong + "' WHERE age = 17").c_str(), {}, &message),
+            MakeSQLSError(kSQLSErr_Conversion));
+  ASSERT_EQ(Run("SELECT name FROM Person WHERE age = 17"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Bob"}));
+  // The text field next to it takes any length.
+  ASSERT_EQ(Run(("UPDATE Person SET note = '" + tooLong + tooLong + "' WHERE age = 17").c_str()), VE_OK);
 }
 
 TEST_F(SQLSession, AClosedSessionAnswersNothing) {
