@@ -193,3 +193,4 @@ std::string QzCommandLine::Usage() {
 }
 
 std::string QzCommandLine::VersionText() { return std::string("qzdeskrun ") + QZ_VERSION_TEXT + "\n"; }
+std::string QzCommandLine::ProgramVersion() { return QZ_VERSION_TEXT; }

@@ -48,4 +48,5 @@ struct QzCommandLine {
   static QzCommandLine Parse(const std::vector<std::string>& args);
   static std::string Usage();
   static std::string VersionText();
+  static std::string ProgramVersion();  // the version alone, "0.1.0"
 };

@@ -1,4 +1,5 @@
 #include "app/VQzApplication.h"
+#include "runtime/ProgramVersion.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
 #include <cerrno>
@@ -157,6 +158,7 @@ bool VQzApplication::Init() {
   SetCommandLineWebPort(fCommandLine.webPort);
   if (!fCommandLine.serviceMode) InstallStopSignalHandlers();
   VWebServer::SetProgramFolder(ProgramFolder());
+  SetProgramVersionText(QzCommandLine::ProgramVersion());
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
   // A process that meets the data file busy with another's write waits as a fiber: the writer,
   // another process of this thread, must run to finish. Elsewhere the wait sleeps the thread.

@@ -1,7 +1,8 @@
 // Method text run by qzdeskrun as an application runs it (a structure built by qzbuild from
 // bench/methods, opened with its data file, its start-up method timing each piece of work) next to
 // the same work in python3 when there is one, in the same run. Prints each time and the ratio
-// qzdeskrun / python3 (below 1: faster than CPython).
+// qzdeskrun / python3 (below 1: faster than CPython). The SQL work (5,000 INSERTs in a
+// transaction, 2,000 SELECTs of one row by an indexed number) runs beside python3's sqlite3.
 //
 //   qz_method_bench [QZBUILD QZDESKRUN]
 #include <sys/wait.h>
@@ -29,7 +30,31 @@ struct Result {
 // The same work as bench/methods, best of five rounds (a loaded machine slows some), one line
 // "bench NAME MS RESULT" each.
 const char* kPythonScript = R"PY(
+import sqlite3
+import sys
 import time
+# The SQL work on a data file of its own with the engine's settings, kept across the passes as
+# the application's data file is.
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("PRAGMA journal_mode=WAL")
+db.execute("PRAGMA synchronous=NORMAL")
+db.execute("CREATE TABLE IF NOT EXISTS Person(id INTEGER, name TEXT)")
+db.execute("CREATE INDEX IF NOT EXISTS person_id ON Person(id)")
+def insert_work():
+    first = db.execute("SELECT COUNT(*) FROM Person").fetchone()[0]
+    db.execute("BEGIN")
+    for i in range(1, 5001):
+        id = first + i
+        db.execute("INSERT INTO Person (id, name) VALUES (?, ?)", (id, "Person " + str(id)))
+    db.execute("COMMIT")
+    return db.execute("SELECT COUNT(*) FROM Person").fetchone()[0] - first
+def select_work():
+    count = db.execute("SELECT COUNT(*) FROM Person").fetchone()[0]
+    total = 0
+    for i in range(1, 2001):
+        row = db.execute("SELECT name FROM Person WHERE id = ?", (((i * 7919) % count) + 1,)).fetchone()
+        total = total + (len(row[0]) if row else 0)
+    return total
 def Twice(n):
     return n * 2
 def loop_work():
@@ -73,7 +98,8 @@ def fib_work():
     return result
 # Fib(25) is timed over ten calls a round, as the method side times it.
 for name, work, calls in (("loop", loop_work, 1), ("fib", fib_work, 10), ("append", append_work, 1),
-                          ("build", build_work, 1), ("array", array_work, 1), ("grow", grow_work, 1)):
+                          ("build", build_work, 1), ("array", array_work, 1), ("grow", grow_work, 1),
+                          ("insert", insert_work, 1), ("select", select_work, 1)):
     best = -1
     for _ in range(5):
         start = time.perf_counter()
@@ -164,13 +190,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     keepBest(qz, results);
-    if (python3 && Capture("python3 " + Quote(script.string()), out)) keepBest(python, ReadResults(out));
+    if (python3 && Capture("python3 " + Quote(script.string()) + " " + Quote((folder / "bench.sqlite").string()), out))
+      keepBest(python, ReadResults(out));
   }
   fs::remove_all(folder);
 
   std::printf("%-8s %12s %12s %10s  %s\n", "work", "qzdeskrun ms", "python3 ms", "ratio", "");
   int status = 0;
-  for (const char* name : {"loop", "fib", "append", "build", "array", "grow"}) {
+  for (const char* name : {"loop", "fib", "append", "build", "array", "grow", "insert", "select"}) {
     auto q = qz.find(name);
     auto p = python.find(name);
     if (q == qz.end()) {

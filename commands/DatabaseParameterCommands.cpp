@@ -20,7 +20,9 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "database/VQzCacheLog.h"
 #include "database/VQzSettingsWriter.h"
+#include "database/VWebRequestSizeResource.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
@@ -88,12 +90,10 @@ struct ParameterScope {
 struct RunValues {
   std::mutex lock;
   sLONG getCounter = 0;
-  sLONG legacyRmax = 2147483647;      // legacy resource 'rmax' id -101
   sLONG connectionTimeoutOverride = 0;  // minutes, from a negative selector 13 or 14
   sLONG debugLogState = 0;
   std::set<sLONG> loggedCommands;     // empty: every command
   bool loggedCommandsAll = true;
-  sLONG cacheLogLevel = 0;
   sLONG selectIODelay = 0;
   sLONG defaultStackSize = 0;
   sLONG clientIdleTimeout = 0;        // seconds
@@ -365,9 +365,8 @@ sLONG LocalParameter(sLONG table, sLONG selector, bool set, sLONG value, bool* i
       return current;
     }
     case 21: {
-      std::lock_guard<std::mutex> lock(run.lock);
-      const sLONG current = run.legacyRmax;
-      if (set) run.legacyRmax = std::max<sLONG>(value, 100000);
+      const sLONG current = ReadRequestSizeResource(scope.database, kRemoteRequestSizeID, 2147483647);
+      if (set) WriteRequestSizeResource(scope.database, kRemoteRequestSizeID, std::max<sLONG>(value, 100000));
       return current;
     }
     case 25: {
@@ -379,8 +378,11 @@ sLONG LocalParameter(sLONG table, sLONG selector, bool set, sLONG value, bool* i
     }
     case 27: {
       const sLONG current = web.GetMaxRequestSize();
-      if (set) web.SetMaxRequestSize(value, true);
-      return set ? 0 : current;
+      if (!set) return current;
+      web.SetMaxRequestSize(value, true);
+      VWebServer::Get().ApplyMaxRequestSize();
+      WriteRequestSizeResource(scope.database, kLocalRequestSizeID, web.GetMaxRequestSize());
+      return 0;
     }
     case 29: {
       const sLONG current = WebValue(web.GetLogFormat(), scope, "web/standalone_server/log", "format", 0);
@@ -506,10 +508,15 @@ sLONG LocalParameter(sLONG table, sLONG selector, bool set, sLONG value, bool* i
       if (set && scope.context) run.processCaseSensitivity[scope.ProcessKey()] = value != 0;
       return current ? 1 : 0;
     }
-    case 53: case 54: case 62: case 65: case 68: case 83: case 84: {
+    case 65:
+      if (!set) return VQzCacheLog::IsRunning() ? 1 : 0;
+      if (value == 0) VQzCacheLog::Stop();
+      else if (scope.database) VQzCacheLog::Start(*scope.database, value);
+      return 0;
+    case 53: case 54: case 62: case 68: case 83: case 84: {
       // Values held for the run: the task stack size, the client idle timeout, the network
-      // library's select delay, cache logging, the client/server option, an application switch and
-      // the debug message handler, which the services here read from them.
+      // library's select delay, the client/server option, an application switch and the debug
+      // message handler, which the services here read from them.
       std::lock_guard<std::mutex> lock(run.lock);
       sLONG* slot = nullptr;
       sLONG flag = 0;
@@ -517,7 +524,6 @@ sLONG LocalParameter(sLONG table, sLONG selector, bool set, sLONG value, bool* i
         case 53: slot = &run.defaultStackSize; break;
         case 54: slot = &run.clientIdleTimeout; break;
         case 62: slot = &run.selectIODelay; break;
-        case 65: slot = &run.cacheLogLevel; break;
         case 83: slot = &run.applicationSwitch; break;
         case 68: flag = run.clientServerOption ? 1 : 0; break;
         default: flag = run.debugMessageHandler ? 1 : 0; break;
@@ -526,7 +532,6 @@ sLONG LocalParameter(sLONG table, sLONG selector, bool set, sLONG value, bool* i
       if (!set) return current;
       switch (selector) {
         case 54: if (value >= 0) run.clientIdleTimeout = value; break;
-        case 65: run.cacheLogLevel = value; return 0;
         case 68: run.clientServerOption = value != 0; break;
         case 83: if (value == 0 || value == 1) run.applicationSwitch = value; break;
         case 84: run.debugMessageHandler = value != 0; break;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "database/VQzDatabase.h"
+#include "database/VWebRequestSizeResource.h"
 #include "platform/fundus/VTask.h"
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPServerProject.h"
@@ -59,6 +60,12 @@ std::string VWebServer::GetStructureFolder() {
 
 void VWebServer::SetProgramFolder(const std::string& folder) { gProgramFolder = folder; }
 
+// A largest request the application chose (and the structure keeps) wins over the settings' one.
+void VWebServer::ApplyStoredRequestSize(const VQzDatabase* database) {
+  const nexa::sLONG stored = ReadRequestSizeResource(database, kLocalRequestSizeID, 0);
+  if (stored > 0) fSettings.SetMaxRequestSize(stored, false);
+}
+
 void VWebServer::AttachToEngine() {
   if (fProject && fProject->IsListening()) return;
   fProject = nexa::VRefPtr<nexa::VHTTPServerProject>::Adopt(new nexa::VHTTPServerProject());
@@ -70,6 +77,7 @@ void VWebServer::AttachToEngine() {
   fSettings.LoadIPAddress(prefs);
   fSettings.LoadHTMLRootAndHomePage(prefs, GetStructureFolder());
   fSettings.LoadFromPreferences(prefs);
+  ApplyStoredRequestSize(database);
   VQzWebSessionManager::Get().EnableWebProcesses();
 }
 
@@ -81,6 +89,7 @@ bool VWebServer::StartServer() {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   if (!database) return false;
   fSettings.LoadFromPreferences(database->GetPreferences());
+  ApplyStoredRequestSize(database);
   fProject->Reset();
   fProject->Enable(true);
   nexa::VHTTPServer* engine = nexa::VHTTPServer::Get();

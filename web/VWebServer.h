@@ -54,6 +54,7 @@ class VWebServer {
  private:
   VWebServer() = default;
   void CreateWebFolder(const std::string& root, const std::string& homePage);
+  void ApplyStoredRequestSize(const VQzDatabase* database);
 
   VWebSettings fSettings;
   nexa::VRefPtr<nexa::VHTTPServerProject> fProject;

@@ -9,10 +9,13 @@ local run's. A wrong password is refused, and SIGTERM stops the server in order.
 
 usage: clientserver_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
+import base64
+import hashlib
 import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -41,6 +44,28 @@ def section(text, title):
     return out
 
 
+# A method of another application: SQL login by the Shop's published name and its SQL port.
+FINDER_STARTUP = """On error call("Finder_error")
+SQL login("QZ:Shop:%(port)d";"Administrator";"%(password)s")
+$ok:=OK
+Execute SQL("SELECT COUNT(*) FROM Invoice";vCount)
+Load SQL records(-1)
+SQL logout
+Alert("by name: OK "+String($ok)+", Shop holds "+String(vCount)+" invoices")
+$start:=Milliseconds
+SQL login("QZ:Nobody:%(port)d";"Administrator";"%(password)s")
+Alert("unknown name: OK "+String(OK)+" after "+String(Milliseconds-$start)+" ms")
+"""
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
 def start_server(qzserver, structure, *options):
     """qzserver on a free loopback port: the process, its port and its certificate's fingerprint."""
     server = subprocess.Popen([qzserver, structure, "--port", "0", *options],
@@ -64,9 +89,22 @@ def main():
     work = tempfile.mkdtemp(prefix="qzcs-")
     server = None
     try:
+        # The served copy also publishes its SQL server, on loopback, to its Administrator.
+        served_source = os.path.join(work, "served-source")
+        shutil.copytree(source, served_source, ignore=shutil.ignore_patterns("tests"))
+        sql_port = free_port()
+        sql_password = "pw-" + os.urandom(8).hex()
+        salt = os.urandom(16)
+        digest = hashlib.pbkdf2_hmac("sha256", sql_password.encode(), salt, 100000, 32)
+        with open(os.path.join(served_source, "settings.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'
+                    '<publication launch_at_startup="true" port_number="%d" ip_address="2130706433"/>'
+                    '<access administrator_password_hash="pbkdf2-sha256$100000$%s$%s"/></sql></preferences>\n'
+                    % (sql_port, base64.b64encode(salt).decode(), base64.b64encode(digest).decode()))
         for name in ("local", "served", "client"):
             os.makedirs(os.path.join(work, name))
-            build = subprocess.run([qzbuild, source, os.path.join(work, name, "Shop.QZB")], capture_output=True, text=True)
+            build = subprocess.run([qzbuild, served_source if name == "served" else source,
+                                    os.path.join(work, name, "Shop.QZB")], capture_output=True, text=True)
             if build.returncode != 0:
                 fail("qzbuild failed", build.stdout + build.stderr)
         local = subprocess.run([qzdeskrun, os.path.join(work, "local", "Shop.QZB")], capture_output=True, text=True,
@@ -182,6 +220,32 @@ def main():
         if found.returncode != 0 or not re.search(r"^server: \^Shop \S+ 127\.0\.0\.1$", found.stdout, re.M):
             fail("discovery did not find the server", found.stdout + found.stderr)
         print(found.stdout.strip())
+        # Another application's method reaches the Shop's SQL server by the name the server
+        # publishes; a name nobody publishes fails within the login's wait.
+        finder = os.path.join(work, "finder")
+        os.makedirs(os.path.join(finder, "database-methods"))
+        with open(os.path.join(finder, "structure.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<base name="Finder" uuid="5A1E0C0DE0000000000000000000C5F1">'
+                    '<table name="Note"><field name="text" type="10" limiting_length="40"/></table></base>\n')
+        with open(os.path.join(finder, "database-methods", "onStartup.txt"), "w") as f:
+            f.write(FINDER_STARTUP % {"port": sql_port, "password": sql_password})
+        os.makedirs(os.path.join(finder, "methods"))
+        with open(os.path.join(finder, "methods", "Finder_error.txt"), "w") as f:
+            f.write('Last error stack($codes;$components;$texts)\nAlert("error "+$components{1}+" "+String($codes{1}))\n')
+        os.makedirs(os.path.join(work, "finder-app"))
+        build = subprocess.run([qzbuild, finder, os.path.join(work, "finder-app", "Finder.QZB")], capture_output=True,
+                               text=True)
+        if build.returncode != 0:
+            fail("qzbuild of the finder failed", build.stdout + build.stderr)
+        finding = subprocess.run([qzdeskrun, "--discovery-port", port, "--discovery-interface", "127.0.0.1",
+                                  os.path.join(work, "finder-app", "Finder.QZB")], capture_output=True, text=True,
+                                 timeout=120)
+        print(finding.stdout.strip())
+        if "by name: OK 1, Shop holds 6 invoices" not in finding.stdout:
+            fail("SQL login by the published name did not reach the Shop", finding.stdout + finding.stderr)
+        unknown = re.search(r"unknown name: OK 0 after (\d+) ms", finding.stdout)
+        if not unknown or int(unknown.group(1)) > 6000:
+            fail("a name nobody publishes was not refused within the wait", finding.stdout + finding.stderr)
         with open(os.path.join(marks, "prices.txt"), "wb") as prices:
             prices.write(bytes(range(256)) * 40)
         desk = client("Ada", "lovelace", "ada-desk.txt")

@@ -1,4 +1,5 @@
 #include "platform/components/sqls/VSQLExecutor.h"
+#include "platform/components/sqls/VSQLStatementCache.h"
 
 #include <sqlite3.h>
 
@@ -48,6 +49,27 @@ class StFinalize {
 
  private:
   sqlite3_stmt* fStmt;
+};
+
+// A statement of the cache is reset at the end of its use, so that it holds no read lock; one
+// of the caller's own is finalized.
+class StKeptStatement {
+ public:
+  StKeptStatement(sqlite3_stmt* stmt, bool owned) : fStmt(stmt), fOwned(owned) {}
+  ~StKeptStatement() {
+    if (fOwned) {
+      sqlite3_finalize(fStmt);
+    } else if (fStmt) {
+      sqlite3_reset(fStmt);
+      sqlite3_clear_bindings(fStmt);
+    }
+  }
+  StKeptStatement(const StKeptStatement&) = delete;
+  StKeptStatement& operator=(const StKeptStatement&) = delete;
+
+ private:
+  sqlite3_stmt* fStmt;
+  bool fOwned;
 };
 
 VError EngineError(VError err, VString& outMessage) {
@@ -203,11 +225,49 @@ VError VSQLExecutor::Connect(VString& outMessage) {
   VError err;
   DBQzConnection* connection = fContext->GetConnection(err);
   if (!connection) return EngineError(err, outMessage);
+  if (fCache && ViewsAreCurrent(connection->Get())) {
+    fDB = connection->Get();
+    return VE_OK;
+  }
   if ((err = fCatalog->InstallViews(connection->Get())) != VE_OK) {
     outMessage = VString(sqlite3_errmsg(connection->Get()));
     return err;
   }
   fDB = connection->Get();
+  return VE_OK;
+}
+
+// The views of the connection are the catalog's: asked each time (a cancelled transaction takes
+// back the views made inside it), with the question kept prepared.
+bool VSQLExecutor::ViewsAreCurrent(sqlite3* db) {
+  const std::string& key = fCatalog->GetKey();
+  static const std::string probe = "SELECT key FROM temp.qz_sql_catalog";
+  sqlite3_stmt* stmt = fCache->FindPrepared(db, key, probe);
+  bool owned = false;
+  if (!stmt) {
+    if (sqlite3_prepare_v2(db, probe.c_str(), int(probe.size()), &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return false;
+    }
+    owned = !fCache->KeepPrepared(db, key, probe, stmt);
+  }
+  StKeptStatement kept(stmt, owned);
+  if (sqlite3_step(stmt) != SQLITE_ROW) return false;
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  return text && key == text;
+}
+
+VError VSQLExecutor::PrepareKept(const std::string& sql, sqlite3_stmt** out, bool& outOwned, VString& outMessage) {
+  outOwned = true;
+  if (!fCache) return Prepare(sql, out, outMessage);
+  VError err = Connect(outMessage);
+  if (err != VE_OK) return err;
+  if ((*out = fCache->FindPrepared(fDB, fCatalog->GetKey(), sql)) != nullptr) {
+    outOwned = false;
+    return VE_OK;
+  }
+  if ((err = Prepare(sql, out, outMessage)) != VE_OK) return err;
+  outOwned = !fCache->KeepPrepared(fDB, fCatalog->GetKey(), sql, *out);
   return VE_OK;
 }
 
@@ -441,8 +501,9 @@ VError VSQLExecutor::Query(const VSQLStatement& statement, const std::vector<con
       statement.selectionTable.empty() ? nullptr : fCatalog->FindTable(statement.selectionTable);
   if (selection) sql = "WITH " + VSQLCatalog::RecordCTE(*selection) + " " + sql;
   sqlite3_stmt* stmt = nullptr;
-  if ((err = Prepare(sql, &stmt, outMessage)) != VE_OK) return err;
-  StFinalize finalize(stmt);
+  bool owned = true;
+  if ((err = PrepareKept(sql, &stmt, owned, outMessage)) != VE_OK) return err;
+  StKeptStatement kept(stmt, owned);
   if ((err = Bind(stmt, inputs, outMessage)) != VE_OK) return err;
   if (selection) out.SetSelection(selection->number, {});
   return Collect(stmt, out, selection != nullptr, outMessage);
@@ -499,8 +560,10 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
   VSQLResult rows;
   if (!statement.source.empty()) {
     sqlite3_stmt* stmt = nullptr;
-    if ((err = Prepare(WithPrefix(statement, *target) + statement.source, &stmt, outMessage)) != VE_OK) return err;
-    StFinalize finalize(stmt);
+    bool owned = true;
+    if ((err = PrepareKept(WithPrefix(statement, *target) + statement.source, &stmt, owned, outMessage)) != VE_OK)
+      return err;
+    StKeptStatement kept(stmt, owned);
     if (size_t(sqlite3_column_count(stmt)) != columns.size()) {
       outMessage = VString::Printf("table %s has %d columns but %d values were supplied", target->name.c_str(),
                                    int(columns.size()), sqlite3_column_count(stmt));

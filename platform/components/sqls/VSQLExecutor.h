@@ -24,6 +24,7 @@ namespace nexa {
 
 class CDBQzBaseContext;
 class DBQzValue;
+class VSQLStatementCache;
 class VValue;
 
 class VSQLExecutor {
@@ -38,6 +39,8 @@ class VSQLExecutor {
   // From now on every statement is checked before it runs: the schemas of the tables it reads,
   // of the table it writes and of the table it changes; a refused statement changes nothing.
   void SetPrivilegeCheck(PrivilegeCheck check) { fPrivilegeCheck = std::move(check); }
+  // The session's cache: the views installed and the prepared queries and inserts are kept there.
+  void SetStatementCache(VSQLStatementCache* cache) { fCache = cache; }
 
   // Reads the statement as SQLite and the catalog would, without running it.
   VError Check(const VSQLStatement& statement, VString& outMessage);
@@ -50,8 +53,11 @@ class VSQLExecutor {
 
  private:
   VError Connect(VString& outMessage);
+  bool ViewsAreCurrent(sqlite3* db);
   VError CheckPrivileges(const VSQLStatement& statement, VString& outMessage);
   VError Prepare(const std::string& sql, sqlite3_stmt** out, VString& outMessage);
+  // Through the cache when there is one: outOwned tells whether the caller finalizes it.
+  VError PrepareKept(const std::string& sql, sqlite3_stmt** out, bool& outOwned, VString& outMessage);
   VError Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& inputs, VString& outMessage);
   VError StepError(int rc, VString& outMessage);
   // Steps a prepared statement to its end, every row into out.
@@ -78,6 +84,7 @@ class VSQLExecutor {
   CDBQzBaseContext* fContext;
   std::shared_ptr<const VSQLCatalog> fCatalog;
   sqlite3* fDB = nullptr;
+  VSQLStatementCache* fCache = nullptr;
   bool fReadsStamps = false;  // a REPLICATE is prepared: the stamp tables may be read
   PrivilegeCheck fPrivilegeCheck;
   // The catalog tables the authorizer let a prepare read, while privileges are being found.

@@ -1,4 +1,5 @@
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/VSQLStatementCache.h"
 
 #include "platform/components/sqls/ISQLApplication.h"
 #include "platform/components/sqls/SQLSErrors.h"
@@ -20,6 +21,7 @@ struct VSQLServer::Session {
   bool checkPrivileges = false;
   std::vector<VSQLStatement> statements;
   VRefPtr<VSQLResult> result;
+  VSQLStatementCache cache;
 };
 
 struct VSQLServer::Ticket {
@@ -148,17 +150,27 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
   std::shared_ptr<Session> s = FindSession(session);
   if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
   s->statements.clear();
+  std::shared_ptr<const VSQLCatalog> catalog = GetCatalog(*s->context->GetBase());
+  // A text the session read before under the same catalog reads the same way again.
+  const std::u16string key = text.ToU16();
+  if (const std::vector<VSQLStatement>* parsed = s->cache.FindParsed(catalog->GetKey(), key)) {
+    s->statements = *parsed;
+    outCount = sLONG(s->statements.size());
+    return VE_OK;
+  }
   std::vector<VSQLStatement> statements;
   VError err = ParseSQLText(text, statements, outMessage, outStart, outEnd);
   if (err != VE_OK) return err;
   if (statements.empty()) return MakeSQLSError(kSQLSErr_EmptyText);
-  VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
+  VSQLExecutor executor(s->context.Get(), catalog);
+  executor.SetStatementCache(&s->cache);
   // After a statement that changes the structure, the next ones are read when they run.
   bool structure = false;
   for (const VSQLStatement& statement : statements) {
     if (!structure && (err = executor.Check(statement, outMessage)) != VE_OK) return err;
     structure = structure || statement.kind == kSQLKindStructure;
   }
+  if (!structure) s->cache.KeepParsed(catalog->GetKey(), key, statements);
   s->statements = std::move(statements);
   outCount = sLONG(s->statements.size());
   return VE_OK;
@@ -215,6 +227,7 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
   auto result = VRefPtr<VSQLResult>::Adopt(new VSQLResult);
   s->result = nullptr;
   VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
+  executor.SetStatementCache(&s->cache);
   if (s->user != 0 && (s->checkPrivileges || fUseAccessRights)) {
     // Without the application to ask, nothing is granted.
     ISQL_ApplicationIntf* application = fApplication;
