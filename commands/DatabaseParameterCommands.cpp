@@ -90,6 +90,7 @@ struct ParameterScope {
 struct RunValues {
   std::mutex lock;
   sLONG getCounter = 0;
+  sLONG remoteRequestSize = 2147483647;  // selector 21 where no structure keeps it
   sLONG connectionTimeoutOverride = 0;  // minutes, from a negative selector 13 or 14
   sLONG debugLogState = 0;
   std::set<sLONG> loggedCommands;     // empty: every command
@@ -365,8 +366,12 @@ sLONG LocalParameter(sLONG table, sLONG selector, bool set, sLONG value, bool* i
       return current;
     }
     case 21: {
-      const sLONG current = ReadRequestSizeResource(scope.database, kRemoteRequestSizeID, 2147483647);
-      if (set) WriteRequestSizeResource(scope.database, kRemoteRequestSizeID, std::max<sLONG>(value, 100000));
+      std::lock_guard<std::mutex> lock(run.lock);
+      const sLONG current = ReadRequestSizeResource(scope.database, kRemoteRequestSizeID, run.remoteRequestSize);
+      if (set) {
+        run.remoteRequestSize = std::max<sLONG>(value, 100000);
+        WriteRequestSizeResource(scope.database, kRemoteRequestSizeID, run.remoteRequestSize);
+      }
       return current;
     }
     case 25: {

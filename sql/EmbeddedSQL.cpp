@@ -13,6 +13,7 @@
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/components/sqls/VSQLStatement.h"
+#include "platform/components/sqls/VSQLStatementCache.h"
 #include "platform/fundus/VValue.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -26,6 +27,7 @@
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VMessage_CheckForStructureUpdate.h"
 #include "sql/VODBC_SQL_BindingsForExecute.h"
+#include "sql/VSQLProcessState.h"
 #include "sql/VSQLCompiledStatementInfo.h"
 
 using nexa::IsSQLSError;
@@ -333,7 +335,12 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   }
   if (!session || !session->HasServerSession()) {
     sLONG8 id = -1;
-    VError err = server->CreateSession(EngineContextOf(call), 0, id);
+    std::shared_ptr<nexa::VSQLStatementCache> cache;
+    if (VSQLProcessState* state = VSQLProcessState::Get(context)) {
+      if (!state->fStatementCache) state->fStatementCache = std::make_shared<nexa::VSQLStatementCache>();
+      cache = state->fStatementCache;
+    }
+    VError err = server->CreateSession(EngineContextOf(call), 0, id, false, cache);
     if (err != nexa::VE_OK) {
       ReportBlockError(call, err, VString("Failed to create SQL session"), -1, star);
       return;

@@ -4,6 +4,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/VSQLStatementCache.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBC_SQL_BindingsForExecute.h"
 #include "sql/VXMLSettings.h"

@@ -12,6 +12,9 @@ class VBeginEndSQLSession;
 class VDBLanguageContext;
 class VODBC_SQL_BindingsForExecute;
 struct VXMLSettings;
+namespace nexa {
+class VSQLStatementCache;
+}
 
 class VSQLProcessState : public nexa::VRefCountable {
  public:
@@ -20,6 +23,9 @@ class VSQLProcessState : public nexa::VRefCountable {
 
   nexa::VRefPtr<VBeginEndSQLSession> fBlockSession;
   nexa::VRefPtr<VBeginEndSQLSession> fQuerySession;
+  // What the sessions of the process's SQL blocks parsed and prepared, kept from one block to the
+  // next; null until the first block.
+  std::shared_ptr<nexa::VSQLStatementCache> fStatementCache;
   std::unique_ptr<VODBC_SQL_BindingsForExecute> fLogin;
   std::unique_ptr<VXMLSettings> fXMLSettings;
   // The ODBC commands' connection, options and bindings (an ODBCCommands), null until first used.

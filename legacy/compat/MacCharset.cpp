@@ -83,6 +83,18 @@ bool VStringToMacBytes(const VString& text, std::string& out, sLONG maxBytes) {
 void VStringToMacString(const VString& text, uint8_t* pstring, sLONG capacity) {
   if (capacity <= 0) return;
   if (capacity > 256) capacity = 256;
+  // Plain ASCII is itself in every roman character set: names of variables and fields mostly are.
+  if (!IsNonRomanScript()) {
+    const sLONG length = std::min<sLONG>(text.GetLength(), capacity - 1);
+    const UniChar* units = text.GetCPointer();
+    bool ascii = true;
+    for (sLONG i = 0; i < length && ascii; ++i) ascii = units[i] < 0x80;
+    if (ascii) {
+      pstring[0] = uint8_t(length);
+      for (sLONG i = 0; i < length; ++i) pstring[i + 1] = uint8_t(units[i]);
+      return;
+    }
+  }
   std::string bytes;
   VStringToMacBytes(text, bytes, capacity - 1);
   pstring[0] = uint8_t(bytes.size());

@@ -177,8 +177,8 @@ VError CDBQzBaseContext::StartTransaction() {
   if (!connection) return err;
   if (!fBase->IsDataWritable()) return MakeDBError(kDBErr_DataReadOnly);
   if (fTransactionLevel == 0 && connection->InTransaction()) connection->Exec("ROLLBACK");
-  err = connection->Exec(fTransactionLevel == 0 ? std::string("BEGIN IMMEDIATE")
-                                                : "SAVEPOINT qz" + std::to_string(fTransactionLevel));
+  err = fTransactionLevel == 0 ? connection->Exec("BEGIN IMMEDIATE")
+                               : connection->ExecCached("SAVEPOINT qz" + std::to_string(fTransactionLevel));
   if (err == VE_OK && fTransactionLevel == 0) fCapture = fBase->StartChangeCapture(*connection);
   if (err == VE_OK) ++fTransactionLevel;
   return err;
@@ -188,7 +188,7 @@ VError CDBQzBaseContext::ValidateTransaction() {
   if (fTransactionLevel == 0 || !fConnection) return MakeDBError(kDBErr_NoTransaction);
   VError err;
   if (fTransactionLevel > 1) {
-    err = fConnection->Exec("RELEASE qz" + std::to_string(fTransactionLevel - 1));
+    err = fConnection->ExecCached("RELEASE qz" + std::to_string(fTransactionLevel - 1));
     if (err == VE_OK) --fTransactionLevel;
     return err;
   }

@@ -196,6 +196,15 @@ sqlite3_stmt* DBQzConnection::Prepare(const std::string& sql, VError& err) {
   return stmt;
 }
 
+VError DBQzConnection::ExecCached(const std::string& sql) {
+  VError err;
+  sqlite3_stmt* stmt = Prepare(sql, err);
+  if (!stmt) return err;
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW ? VE_OK : DBQzErrorFromSQLite(rc);
+}
+
 sqlite3_stmt* DBQzConnection::PrepareUncached(const std::string& sql, VError& err) {
   err = VE_OK;
   sqlite3_stmt* stmt = nullptr;

@@ -62,6 +62,8 @@ class DBQzConnection {
 
   VError Exec(const char* sql);
   VError Exec(const std::string& sql) { return Exec(sql.c_str()); }
+  // One statement that gives no rows, through the cache: for the savepoints, run again and again.
+  VError ExecCached(const std::string& sql);
   VError SetCacheSize(sLONG8 bytes);  // the page cache, in whole KiB
   // A cached statement, reset and with its bindings cleared; null with an error.
   sqlite3_stmt* Prepare(const std::string& sql, VError& err);

@@ -21,7 +21,7 @@ struct VSQLServer::Session {
   bool checkPrivileges = false;
   std::vector<VSQLStatement> statements;
   VRefPtr<VSQLResult> result;
-  VSQLStatementCache cache;
+  std::shared_ptr<VSQLStatementCache> cache;
 };
 
 struct VSQLServer::Ticket {
@@ -81,9 +81,15 @@ std::shared_ptr<VSQLServer::Session> VSQLServer::FindSession(sLONG8 session) con
 }
 
 VError VSQLServer::CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession, bool checkPrivileges) {
+  return CreateSession(context, userID, outSession, checkPrivileges, nullptr);
+}
+
+VError VSQLServer::CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession, bool checkPrivileges,
+                                 std::shared_ptr<VSQLStatementCache> cache) {
   outSession = -1;
   if (!context || !context->GetBase()) return MakeSQLSError(kSQLSErr_NoSuchSession);
   auto session = std::make_shared<Session>();
+  session->cache = cache ? std::move(cache) : std::make_shared<VSQLStatementCache>();
   session->context.Set(context);
   session->user = userID;
   session->checkPrivileges = checkPrivileges;
@@ -153,7 +159,7 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
   std::shared_ptr<const VSQLCatalog> catalog = GetCatalog(*s->context->GetBase());
   // A text the session read before under the same catalog reads the same way again.
   const std::u16string key = text.ToU16();
-  if (const std::vector<VSQLStatement>* parsed = s->cache.FindParsed(catalog->GetKey(), key)) {
+  if (const std::vector<VSQLStatement>* parsed = s->cache->FindParsed(catalog->GetKey(), key)) {
     s->statements = *parsed;
     outCount = sLONG(s->statements.size());
     return VE_OK;
@@ -163,14 +169,14 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
   if (err != VE_OK) return err;
   if (statements.empty()) return MakeSQLSError(kSQLSErr_EmptyText);
   VSQLExecutor executor(s->context.Get(), catalog);
-  executor.SetStatementCache(&s->cache);
+  executor.SetStatementCache(s->cache.get());
   // After a statement that changes the structure, the next ones are read when they run.
   bool structure = false;
   for (const VSQLStatement& statement : statements) {
     if (!structure && (err = executor.Check(statement, outMessage)) != VE_OK) return err;
     structure = structure || statement.kind == kSQLKindStructure;
   }
-  if (!structure) s->cache.KeepParsed(catalog->GetKey(), key, statements);
+  if (!structure) s->cache->KeepParsed(catalog->GetKey(), key, statements);
   s->statements = std::move(statements);
   outCount = sLONG(s->statements.size());
   return VE_OK;
@@ -227,7 +233,7 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
   auto result = VRefPtr<VSQLResult>::Adopt(new VSQLResult);
   s->result = nullptr;
   VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
-  executor.SetStatementCache(&s->cache);
+  executor.SetStatementCache(s->cache.get());
   if (s->user != 0 && (s->checkPrivileges || fUseAccessRights)) {
     // Without the application to ask, nothing is granted.
     ISQL_ApplicationIntf* application = fApplication;

@@ -18,6 +18,8 @@
 
 namespace nexa {
 
+class VSQLStatementCache;
+
 class CDBQzBase;
 class CDBQzBaseContext;
 class CDBQzContext;
@@ -46,6 +48,10 @@ class VSQLServer : public CComponent {
   // A session of a user runs under the user's schema privileges when it asks to, or while the
   // server uses access rights for every session of a user (user 0 is never checked).
   VError CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession, bool checkPrivileges = false);
+  // A session that keeps what it parses and prepares in the cache given, which outlives it: the
+  // sessions one after another of one process share theirs.
+  VError CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession, bool checkPrivileges,
+                       std::shared_ptr<VSQLStatementCache> cache);
   VError CloseSession(sLONG8 session);
   bool HasSession(sLONG8 session) const;
   // Replaces the session's statements by those of the text; errors come with a message and the
