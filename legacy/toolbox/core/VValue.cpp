@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "legacy/toolbox/core/VBigLong.h"
+#include "legacy/toolbox/core/VDateValues.h"
+#include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
@@ -46,8 +49,17 @@ sLONG VEmpty::WriteToStream(VStream* stream, uLONG tag) {
 }
 
 VValue* NewValueOfKind(sLONG kind) {
-  if (kind == kValueString) return new (std::nothrow) VStr<255>;
-  return new (std::nothrow) VEmpty;
+  switch (kind) {
+    case kValueBoolean: return new (std::nothrow) VBoolean(0);
+    case kValueWord: return new (std::nothrow) VWord(0);
+    case kValueLong: return new (std::nothrow) VLong(0);
+    case kValueBigLong: return new (std::nothrow) VBigLong(16, 0);
+    case kValueReal: return new (std::nothrow) VReal(0.0);
+    case kValueTime: return new (std::nothrow) VHour(-1);
+    case kValueDate: return new (std::nothrow) VDate;
+    case kValueString: return new (std::nothrow) VStr<255>;
+    default: return new (std::nothrow) VEmpty;
+  }
 }
 
 sLONG ArrayKindToElementKind(sLONG kind) { return kind >= 100 && kind <= 109 ? kind - 99 : 0; }

@@ -77,8 +77,9 @@ class VEmpty : public VValueSingle {
   sLONG WriteToStream(VStream* stream, uLONG tag) override;
 };
 
-// A new value of the kind (the caller owns it), null when memory runs out: strings (8) an
-// empty VStr<255>; the kinds without a class yet give an empty value.
+// A new value of the kind (the caller owns it), null when memory runs out: kinds 1 to 8 a
+// non-null zero (a time holds -1, strings are an empty VStr<255>, big integers 16 bytes); every
+// other kind, and the arrays until they have classes, a null empty value.
 VValue* NewValueOfKind(sLONG kind);
 sLONG ArrayKindToElementKind(sLONG kind);
 sLONG ElementKindToArrayKind(sLONG kind);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/fundus/VExtended80.h"
+
 namespace oldbox {
 
 namespace {
@@ -98,6 +100,58 @@ sWORD VStream::PutLong(sLONG value) {
 sWORD VStream::PutWords(const sWORD* source, sLONG count) {
   if (!NeedsSwap()) return PutData(source, count * 2);
   for (sLONG i = 0; i < count && fStatus == kStreamOK; ++i) PutWord(source[i]);
+  return fStatus;
+}
+
+sLONG8 VStream::GetLong8() {
+  sLONG8 value = 0;
+  sLONG count = 8;
+  if (fStatus == kStreamOK) GetData(&value, &count);
+  if (fStatus != kStreamOK) return 0;
+  return NeedsSwap() ? SwapStreamInteger(value) : value;
+}
+
+sWORD VStream::PutLong8(sLONG8 value) {
+  if (NeedsSwap()) value = SwapStreamInteger(value);
+  return PutData(&value, 8);
+}
+
+double VStream::GetReal() {
+  if (fStatus != kStreamOK) return 0.0;
+  double value = 0.0;
+  if (fFromPlatform == kPlatformMac68K) {
+    uBYTE extended[nexa::kExtended80Size];
+    sLONG count = sLONG(sizeof extended);
+    GetData(extended, &count);
+    if (fStatus != kStreamOK) return 0.0;
+    value = nexa::Extended80ToDouble(extended);
+  } else {
+    sLONG count = 8;
+    GetData(&value, &count);
+    if (fStatus != kStreamOK) return 0.0;
+    if (fFromPlatform == kPlatformMacPPC) value = SwapStreamInteger(value);
+  }
+  return fToPlatform == kPlatformMacPPC ? SwapStreamInteger(value) : value;
+}
+
+sWORD VStream::PutReal(double value) {
+  if (fFromPlatform == kPlatformMacPPC) value = SwapStreamInteger(value);
+  if (fToPlatform == kPlatformMac68K) {
+    uBYTE extended[nexa::kExtended80Size];
+    nexa::DoubleToExtended80(value, extended);
+    return PutData(extended, sLONG(sizeof extended));
+  }
+  if (fToPlatform == kPlatformMacPPC) value = SwapStreamInteger(value);
+  return PutData(&value, 8);
+}
+
+sWORD VStream::SkipBytes(sLONG count) {
+  uBYTE scrap[64];
+  while (count > 0 && fStatus == kStreamOK) {
+    sLONG part = count < sLONG(sizeof scrap) ? count : sLONG(sizeof scrap);
+    GetData(scrap, &part);
+    count -= part;
+  }
   return fStatus;
 }
 

@@ -56,6 +56,16 @@ class VStream : public VObject {
   sWORD PutWord(sWORD value);
   sWORD PutLong(sLONG value);
   sWORD PutWords(const sWORD* source, sLONG count);
+  sLONG8 GetLong8();
+  sWORD PutLong8(sLONG8 value);
+  // A real takes 10 bytes (an extended) on a 68K side, 8 (a double) on the others; a PowerPC
+  // side holds its doubles big-endian.
+  double GetReal();
+  sWORD PutReal(double value);
+  // The bytes one real takes when read.
+  sLONG GetReadRealSize() const { return fFromPlatform == kPlatformMac68K ? 10 : 8; }
+  // Reads and drops the bytes.
+  sWORD SkipBytes(sLONG count);
   sWORD PutData(const void* source, sLONG count);
 
  protected:
