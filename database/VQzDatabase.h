@@ -99,6 +99,10 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   virtual bool AreFieldsEnterableInDialogs() const { return true; }
   bool AllowsNestedTransactions() const;
   bool GetEffectiveUnicodeMode() const { return fUnicodeMode; }
+  // Whether numeric display formats are written with a period and commas that stand for the
+  // system's decimal and thousands separators (the setting database/misc
+  // period_and_commas_in_numerics, on by default).
+  bool UsesSystemSeparatorsInFormats() const { return fPeriodAndCommas; }
   nexa::sLONG GetObjectInversionMode() const;
   void SetObjectInversion(nexa::sLONG mode) { fObjectInversion = mode; }
   bool IsCompiledMode() const { return fCompiled; }

@@ -27,10 +27,15 @@ void WriteBE(uBYTE* p, sLONG v) {
 
 // The list of named filters and formats of the context's database (the host database's for no
 // context).
-VFilterManager_resource* FilterManagerOf(VDBLanguageContext* context) {
+VQzDatabase* FormatDatabaseOf(VDBLanguageContext* context) {
   if (!context) context = GetCurrentLanguageContext();
   VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
   auto* database = root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr;
+  return database ? database : VQzDatabase::GetCurrentDatabase();
+}
+
+VFilterManager_resource* FilterManagerOf(VDBLanguageContext* context) {
+  VQzDatabase* database = FormatDatabaseOf(context);
   return database ? database->GetFilterManager() : nullptr;
 }
 
@@ -110,6 +115,10 @@ void InstallFormListServices() {
   language.findNamedFormat = [](VDBLanguageContext* context, const VString& name, VString& format) {
     VFilterManager_resource* filters = FilterManagerOf(context);
     return filters && filters->GetFilterValue(name, format);
+  };
+  language.usesSystemSeparators = [](VDBLanguageContext* context) {
+    VQzDatabase* database = FormatDatabaseOf(context);
+    return database && database->UsesSystemSeparatorsInFormats();
   };
   SetLanguageContextServices(language);
 }

@@ -34,7 +34,83 @@ sLONG FollowingOnRefusal(const SyntaxState& st, sLONG state, bool ended) {
   return -2;
 }
 
+// Whether a state of this kind may take the parameter: value kinds take a literal they can
+// convert (as the interpreter's conversion for the kind does), reference kinds no literal,
+// operator kinds only their operator; anything else may be what any kind but an operator takes.
+bool KindTakesParameter(uint8_t kind, const CommandCallCounts::Parameter& p) {
+  using P = CommandCallCounts::Parameter;
+  if (kind >= 21 && kind <= 33) {
+    static const uint8_t kCodes[] = {3, 5, 4, 12, 11, 7, 8, 9, 6, 13};
+    if (p.form != P::kOperator) return false;
+    if (kind <= 30) return p.type == kCodes[kind - 21];
+    if (kind == 31) return p.type == 5 || p.type == 4;
+    return kind == 33 && p.type == 17;
+  }
+  if (p.form == P::kOperator) return kind == 10 || kind == 11;
+  if (p.form == P::kOther) return true;
+  const bool number = p.type == kTokenReal || p.type == kTokenLongint || p.type == kTokenLong8;
+  switch (kind) {
+    case 1: case 2: return number || p.type == kTokenTime;
+    case 3: case 4: return p.type == kTokenString || p.type == kTokenDeclaredString;
+    case 5: return p.type == kTokenDate;
+    case 7: return p.type == kTokenTime;
+    case 10: case 11: return true;
+    default: return false;  // booleans, objects, pointers and references are no literals
+  }
+}
+
+const char* LiteralKindText(uint8_t type) {
+  switch (type) {
+    case kTokenString: case kTokenDeclaredString: return "a text";
+    case kTokenDate: return "a date";
+    case kTokenTime: return "a time";
+    default: return "a number";
+  }
+}
+
 }  // namespace
+
+bool CommandCallCounts::Accepts(const uint8_t* syntax, const std::vector<Parameter>& parameters) {
+  sWORD stateCount = 0;
+  if (syntax) std::memcpy(&stateCount, syntax, 2);
+  const sLONG given = sLONG(parameters.size());
+  if (stateCount <= 0) return given == 0;
+  auto inRange = [stateCount](sLONG s) { return s >= 1 && s <= stateCount; };
+  auto endsWell = [&](sLONG state, bool passed) {
+    std::set<sLONG> seen;
+    while (inRange(state)) {
+      if (!seen.insert(state).second) return false;
+      const SyntaxState st = ReadSyntaxState(syntax, state);
+      if (st.kind == kEndOfListKind && passed) return true;
+      state = FollowingOnRefusal(st, state, true);
+      if (state == -2) return false;
+    }
+    return true;
+  };
+  std::set<std::pair<sLONG, sLONG>> seen;
+  std::vector<std::pair<sLONG, sLONG>> pending = {{1, 0}};
+  while (!pending.empty()) {
+    auto [state, taken] = pending.back();
+    pending.pop_back();
+    if (!seen.insert({state, taken}).second) continue;
+    if (!inRange(state)) {
+      if (taken == given) return true;
+      continue;
+    }
+    if (taken == given && endsWell(state, taken > 0)) return true;
+    const SyntaxState st = ReadSyntaxState(syntax, state);
+    if (st.kind == kRestOfLineKind) return true;
+    if (st.kind != kEndOfListKind && taken < given && KindTakesParameter(st.kind, parameters[size_t(taken)])) {
+      const sLONG accepted = (st.mode == 1 && st.next == -1) ? state
+                             : (st.mode == 2 || st.mode == 3) ? sLONG(st.alternative)
+                                                              : sLONG(st.next);
+      pending.push_back({accepted, taken + 1});
+    }
+    const sLONG refused = FollowingOnRefusal(st, state, false);
+    if (refused != -2 && refused != -1) pending.push_back({refused, taken});
+  }
+  return false;
+}
 
 bool CommandCallCounts::Counts::Takes(sLONG n) const {
   if (open && n >= openFrom) return true;
@@ -111,29 +187,70 @@ bool CommandCallCounts::Check(const CParser& parser, nexa::VString& message) {
     // The parameters given: none without parentheses, else one more than the separators at the
     // list's own depth (none for an empty pair).
     sLONG given = 0;
+    std::vector<Parameter> parameters;
     if (i + 1 < count && parser.GetToken(i + 1)->fRecord[0] == kTokenOpenParenthesis) {
       int depth = 0;
       bool any = false;
+      std::vector<const std::vector<uint8_t>*> part;  // the tokens of the parameter at hand
+      auto endPart = [&] {
+        Parameter p;
+        // A literal, a signed number, or one operator standing alone.
+        const bool signedNumber = part.size() == 2 && (*part[0])[0] == kTokenOperator && (*part[0])[2] == 1 &&
+                                  (*part[1])[0] == kTokenConstant && (*part[1])[2] != kTokenString &&
+                                  (*part[1])[2] != kTokenDate;
+        if ((part.size() == 1 && (*part[0])[0] == kTokenConstant) || signedNumber) {
+          p.form = Parameter::kLiteral;
+          p.type = (*part.back())[2];
+        } else if (part.size() == 1 && (*part[0])[0] == kTokenOperator) {
+          p.form = Parameter::kOperator;
+          p.type = (*part[0])[2];
+        }
+        parameters.push_back(p);
+        part.clear();
+      };
       for (sLONG k = i + 1; k < count; ++k) {
-        const uint8_t kind = parser.GetToken(k)->fRecord[0];
+        const std::vector<uint8_t>& record = parser.GetToken(k)->fRecord;
+        const uint8_t kind = record[0];
         if (kind == kTokenOpenParenthesis || kind == kTokenOpenBrace || kind == kTokenOpenIndex) {
           if (depth++ == 0) continue;
         } else if (kind == kTokenCloseParenthesis || kind == kTokenCloseBrace || kind == kTokenCloseIndex) {
           if (--depth == 0) break;
         } else if (kind == kTokenSeparator && depth == 1) {
           ++given;
+          endPart();
           continue;
         }
-        if (depth >= 1 && kind != kTokenComment) any = true;
+        if (depth >= 1 && kind != kTokenComment) {
+          any = true;
+          part.push_back(&record);
+        }
       }
-      if (any || given > 0) ++given;
+      if (any || given > 0) {
+        ++given;
+        endPart();
+      }
     } else {
       // A command written without parentheses takes its parameters only when it takes none.
       continue;
     }
     const Counts counts = CountsOf(syntax);
-    if (counts.Takes(given)) continue;
     nexa::VString name;
+    if (counts.Takes(given)) {
+      if (Accepts(syntax, parameters)) continue;
+      // The first literal the command cannot take where it stands.
+      std::vector<Parameter> known = parameters;
+      for (Parameter& p : known)
+        if (p.form == Parameter::kLiteral) p = Parameter();
+      for (size_t n = 0; n < parameters.size(); ++n) {
+        known[n] = parameters[n];
+        if (parameters[n].form != Parameter::kLiteral || Accepts(syntax, known)) continue;
+        VLegacyLanguage::Get().GetCommandName(command, name);
+        message = nexa::VString(("\"" + name.ToUTF8() + "\" does not take " + LiteralKindText(parameters[n].type) +
+                                 " as parameter " + std::to_string(n + 1) + ".").c_str());
+        return false;
+      }
+      continue;
+    }
     VLegacyLanguage::Get().GetCommandName(command, name);
     std::string taken;
     std::vector<sLONG> list;

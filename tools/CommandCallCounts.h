@@ -23,7 +23,17 @@ class CommandCallCounts {
   static constexpr nexa::sLONG kMostCounted = 48;
   static Counts CountsOf(const uint8_t* syntax);
 
-  // The first call of the parsed statement whose parameter count its command cannot take: false
-  // with the message naming the command and the counts it takes.
+  // What the build knows of a parameter: a literal (a number, a text, a date or a time, of the
+  // token's value type), a lone operator (of its code), or anything else, which any kind may take.
+  struct Parameter {
+    enum Form : uint8_t { kOther, kLiteral, kOperator } form = kOther;
+    uint8_t type = 0;
+  };
+  // Whether some walk of the syntax takes these parameters, each of a kind that accepts it.
+  static bool Accepts(const uint8_t* syntax, const std::vector<Parameter>& parameters);
+
+  // The first call of the parsed statement whose parameter count its command cannot take, or
+  // that gives a literal where the command cannot take one of its type: false with the message
+  // naming the command and what it takes.
   static bool Check(const CParser& parser, nexa::VString& message);
 };

@@ -13,7 +13,7 @@
 #include "platform/tagwork/VLocalizationManager.h"
 #include "runtime/QzStringLists.h"
 #include "tools/CommandCallCounts.h"
-#include "tools/ConstantNameCheck.h"
+#include "tools/VariableNameCheck.h"
 #include "tools/SQLBlockCheck.h"
 
 using namespace nexa;
@@ -85,7 +85,7 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
     ok = false;
   };
   SQLBlockCheck sql(database);
-  ConstantNameCheck constants;
+  VariableNameCheck names;
   const size_t problemsBefore = errors.size();
   for (size_t n = 0; n < lines.size(); ++n) {
     // The lines of an SQL block are SQL, checked as the SQL engine reads them.
@@ -113,10 +113,10 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
                !CommandCallCounts::Check(parser, message)) {
       fail(first, message);
     } else {
-      constants.TakeStatement(parser, first);
+      names.TakeStatement(parser, first);
     }
   }
-  for (const ConstantNameCheck::Problem& p : constants.Problems()) fail(p.line, p.message);
+  for (const VariableNameCheck::Problem& p : names.Problems()) fail(p.line, p.message);
   if (sql.IsInBlock()) {
     // The open block is reported once, by the SQL check.
     statementKinds.push_back(kTokenEndSQL);

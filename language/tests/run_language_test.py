@@ -38,11 +38,14 @@ class Case:
         self.database_methods = {}  # name -> text
         self.forms = {}             # name -> JSON text of a project form
         self.files = {}             # path beside the structure file -> text
-        self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line)
+        self.settings = None        # the source folder's settings.xml
+        self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line, environment)
 
     def inherit(self, shared):
         if self.structure is None:
             self.structure = shared.structure
+        if self.settings is None:
+            self.settings = shared.settings
         for name, text in shared.methods.items():
             self.methods.setdefault(name, text)
         for name, text in shared.database_methods.items():
@@ -73,6 +76,8 @@ def parse(path):
         text = "\n".join(body) + ("\n" if body else "")
         if kind == "structure":
             current.structure = text
+        elif kind == "settings":
+            current.settings = text
         elif kind == "method":
             current.methods[argument] = text
         elif kind == "database method":
@@ -86,7 +91,14 @@ def parse(path):
         else:
             if current is shared:
                 raise TestFileError(f"{path}:{line}: \"== {kind}\" belongs to a case")
-            current.steps.append((kind, body, line))
+            # "== run NAME=VALUE ...": the run's environment has these variables too.
+            environment = {}
+            for word in argument.split():
+                if "=" not in word:
+                    raise TestFileError(f"{path}:{line}: \"{word}\" is no NAME=VALUE")
+                name, value = word.split("=", 1)
+                environment[name] = value
+            current.steps.append((kind, body, line, environment))
 
     for number, text in enumerate(lines, 1):
         m = HEADER.match(text)
@@ -102,8 +114,8 @@ def parse(path):
             current = Case(words[4:].strip() or f"line {number}", number)
             cases.append(current)
             continue
-        for kind in ("structure", "startup", "run fails", "run", "build fails", "database method", "method", "form",
-                     "file"):
+        for kind in ("structure", "settings", "startup", "run fails", "run", "build fails", "database method", "method",
+                     "form", "file"):
             if words == kind or words.startswith(kind + " "):
                 argument = words[len(kind):].strip()
                 if kind in ("method", "database method", "form", "file") and not argument:
@@ -131,6 +143,9 @@ def write_sources(case, folder):
     os.makedirs(os.path.join(folder, "database-methods"))
     with open(os.path.join(folder, "structure.xml"), "w", encoding="utf-8") as f:
         f.write(case.structure if case.structure is not None else DEFAULT_STRUCTURE)
+    if case.settings is not None:
+        with open(os.path.join(folder, "settings.xml"), "w", encoding="utf-8") as f:
+            f.write(case.settings)
     for name, text in case.methods.items():
         with open(os.path.join(folder, "methods", name + ".txt"), "w", encoding="utf-8") as f:
             f.write(text)
@@ -159,9 +174,10 @@ def matches(expected, actual):
     return match(0, 0)
 
 
-def run(command, cwd):
+def run(command, cwd, environment=None):
     # The user's own data folder stays out of the runs: each case has one of its own.
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(cwd, "user-data"))
+    env.update(environment or {})
     try:
         p = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            timeout=RUN_TIMEOUT)
@@ -191,7 +207,7 @@ def run_case(case, qzbuild, qzdeskrun, work):
     stderr = stderr.replace(source + os.sep, "")
     steps = case.steps
     if steps[0][0] == "build fails":
-        kind, expected, line = steps[0]
+        kind, expected, line, _ = steps[0]
         printed = [s[len("qzbuild: "):] if s.startswith("qzbuild: ") else s for s in stderr.splitlines()]
         same = matches(expected, printed)
         left = sorted(os.listdir(app))
@@ -208,11 +224,11 @@ def run_case(case, qzbuild, qzdeskrun, work):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
-    for kind, expected, line in steps:
+    for kind, expected, line, environment in steps:
         if kind == "build fails":
             report(case, line, "\"== build fails\" must be the case's only step", [], "", "", 0)
             return False
-        code, stdout, stderr = run([qzdeskrun, structure], work)
+        code, stdout, stderr = run([qzdeskrun, structure], work, environment)
         ok_exit = (code == 0) if kind == "run" else (code not in (0, None))
         if not ok_exit or not matches(expected, stdout.splitlines()):
             what = "output differs" if ok_exit else f"exit status {code}"

@@ -1,4 +1,4 @@
-#include "tools/ConstantNameCheck.h"
+#include "tools/VariableNameCheck.h"
 
 #include <algorithm>
 
@@ -73,7 +73,7 @@ long ConstantCheckScore(const std::vector<std::u16string>& typed, const std::vec
 
 }  // namespace
 
-VString ConstantNameCheck::NearestConstant(const VString& name) {
+VString VariableNameCheck::NearestConstant(const VString& name) {
   const std::vector<std::u16string> typed = ConstantCheckWords(ConstantCheckKey(name));
   if (typed.size() < 2) return VString();
   VString nearest;
@@ -89,34 +89,59 @@ VString ConstantNameCheck::NearestConstant(const VString& name) {
   return nearest;
 }
 
-void ConstantNameCheck::TakeStatement(const CParser& parser, size_t line) {
+// The scope's mark and the name, as written in the method.
+VString VariableNameAsWritten(uint8_t kind, const VString& name) {
+  VString shown(kind == kTokenLocalVariable ? "$" : kind == kTokenInterprocessVariable ? "<>" : "");
+  return shown.AppendString(name);
+}
+
+void VariableNameCheck::TakeStatement(const CParser& parser, size_t line) {
   const TokenTextEncoding encoding = TokenTextEncoding::ForVersion(parser.GetTokenLineVersion());
   const sLONG count = parser.GetTokenCount();
   for (sLONG i = 0; i < count; ++i) {
     const std::vector<uint8_t>& token = parser.GetToken(i)->fRecord;
-    if (token.size() < 3 || token[0] != kTokenProcessVariable) continue;
+    const uint8_t kind = token.size() >= 3 ? token[0] : 0;
+    if (kind != kTokenProcessVariable && kind != kTokenLocalVariable && kind != kTokenInterprocessVariable) continue;
     VString name;
     encoding.DecodeCounted(token.data() + 2, name);
-    const std::u16string key = ConstantCheckKey(name);
+    const VString shown = VariableNameAsWritten(kind, name);
+    const std::u16string key = ConstantCheckKey(shown);
+    fUsed.push_back(key);
     // A variable the statement assigns, or points to, is a variable the method means to have.
     const bool target = i == 0 && count > 1 && parser.GetToken(1)->fRecord[0] == kTokenAssignment;
     const bool pointed = i > 0 && parser.GetToken(i - 1)->fRecord[0] == kTokenPointer;
-    if (target || pointed) {
-      fAssigned.push_back(key);
+    if (target || pointed) fAssigned.push_back(key);
+    const std::u16string units = name.ToU16();
+    const size_t period = units.find(u'.');
+    if (period != std::u16string::npos && period > 0 && period + 1 < units.size() &&
+        ((units[period + 1] >= u'a' && units[period + 1] <= u'z') || (units[period + 1] >= u'A' && units[period + 1] <= u'Z'))) {
+      const VString before = VariableNameAsWritten(kind, VString(units.substr(0, period)));
+      fCandidates.push_back({line, key, ConstantCheckKey(before), shown, VString(), VString(units.substr(period + 1))});
       continue;
     }
-    if (key.find(u' ') == std::u16string::npos) continue;
+    if (target || pointed || kind != kTokenProcessVariable || key.find(u' ') == std::u16string::npos) continue;
     const VString nearest = NearestConstant(name);
-    if (!nearest.IsEmpty()) fCandidates.push_back({line, key, name, nearest});
+    if (!nearest.IsEmpty()) fCandidates.push_back({line, key, std::u16string(), shown, nearest, VString()});
   }
 }
 
-std::vector<ConstantNameCheck::Problem> ConstantNameCheck::Problems() const {
+std::vector<VariableNameCheck::Problem> VariableNameCheck::Problems() const {
   std::vector<Problem> problems;
+  auto has = [](const std::vector<std::u16string>& names, const std::u16string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
   for (const Candidate& c : fCandidates) {
-    if (std::find(fAssigned.begin(), fAssigned.end(), c.key) != fAssigned.end()) continue;
-    problems.push_back({c.line, VString(("\"" + c.name.ToUTF8() + "\" is not a constant (the nearest is \"" +
-                                          c.nearest.ToUTF8() + "\").").c_str())});
+    std::string text;
+    if (!c.before.empty()) {
+      if (has(fAssigned, c.key) && !has(fUsed, c.before)) continue;
+      const std::string object = c.shown.ToUTF8().substr(0, c.shown.ToUTF8().size() - c.property.ToUTF8().size() - 1);
+      text = "\"" + c.shown.ToUTF8() + "\" is a variable of its own, not a property of " + object +
+             ": read it with Object property(" + object + ";\"" + c.property.ToUTF8() + "\").";
+    } else {
+      if (has(fAssigned, c.key)) continue;
+      text = "\"" + c.shown.ToUTF8() + "\" is not a constant (the nearest is \"" + c.nearest.ToUTF8() + "\").";
+    }
+    problems.push_back({c.line, VString(text.c_str())});
   }
   return problems;
 }
