@@ -34,6 +34,26 @@ sLONG FollowingOnRefusal(const SyntaxState& st, sLONG state, bool ended) {
   return -2;
 }
 
+// Where the walk goes when the state takes the parameter at hand.
+sLONG FollowingOnAcceptance(const SyntaxState& st, sLONG state) {
+  if (st.mode == 1 && st.next == -1) return state;
+  return (st.mode == 2 || st.mode == 3) ? sLONG(st.alternative) : sLONG(st.next);
+}
+
+// Whether the walk ends well from a state once no parameter is left: only the end of the list is
+// then accepted, and every other state passes on as when refused.
+bool SyntaxEndsWell(const uint8_t* syntax, sWORD stateCount, sLONG state, bool passed) {
+  std::set<sLONG> seen;
+  while (state >= 1 && state <= stateCount) {
+    if (!seen.insert(state).second) return false;
+    const SyntaxState st = ReadSyntaxState(syntax, state);
+    if (st.kind == kEndOfListKind && passed) return true;
+    state = FollowingOnRefusal(st, state, true);
+    if (state == -2) return false;
+  }
+  return true;
+}
+
 // Whether a state of this kind may take the parameter: value kinds take a literal they can
 // convert (as the interpreter's conversion for the kind does), reference kinds no literal,
 // operator kinds only their operator; anything else may be what any kind but an operator takes.
@@ -76,17 +96,7 @@ bool CommandCallCounts::Accepts(const uint8_t* syntax, const std::vector<Paramet
   const sLONG given = sLONG(parameters.size());
   if (stateCount <= 0) return given == 0;
   auto inRange = [stateCount](sLONG s) { return s >= 1 && s <= stateCount; };
-  auto endsWell = [&](sLONG state, bool passed) {
-    std::set<sLONG> seen;
-    while (inRange(state)) {
-      if (!seen.insert(state).second) return false;
-      const SyntaxState st = ReadSyntaxState(syntax, state);
-      if (st.kind == kEndOfListKind && passed) return true;
-      state = FollowingOnRefusal(st, state, true);
-      if (state == -2) return false;
-    }
-    return true;
-  };
+  auto endsWell = [&](sLONG state, bool passed) { return SyntaxEndsWell(syntax, stateCount, state, passed); };
   std::set<std::pair<sLONG, sLONG>> seen;
   std::vector<std::pair<sLONG, sLONG>> pending = {{1, 0}};
   while (!pending.empty()) {
@@ -101,9 +111,7 @@ bool CommandCallCounts::Accepts(const uint8_t* syntax, const std::vector<Paramet
     const SyntaxState st = ReadSyntaxState(syntax, state);
     if (st.kind == kRestOfLineKind) return true;
     if (st.kind != kEndOfListKind && taken < given && KindTakesParameter(st.kind, parameters[size_t(taken)])) {
-      const sLONG accepted = (st.mode == 1 && st.next == -1) ? state
-                             : (st.mode == 2 || st.mode == 3) ? sLONG(st.alternative)
-                                                              : sLONG(st.next);
+      const sLONG accepted = FollowingOnAcceptance(st, state);
       pending.push_back({accepted, taken + 1});
     }
     const sLONG refused = FollowingOnRefusal(st, state, false);
@@ -127,19 +135,7 @@ CommandCallCounts::Counts CommandCallCounts::CountsOf(const uint8_t* syntax) {
     return counts;
   }
   auto inRange = [stateCount](sLONG s) { return s >= 1 && s <= stateCount; };
-  // Whether the walk ends well from a state once no parameter is left: only the end of the
-  // list is then accepted, and every other state passes on as when refused.
-  auto endsWell = [&](sLONG state, bool passed) {
-    std::set<sLONG> seen;
-    while (inRange(state)) {
-      if (!seen.insert(state).second) return false;
-      const SyntaxState st = ReadSyntaxState(syntax, state);
-      if (st.kind == kEndOfListKind && passed) return true;
-      state = FollowingOnRefusal(st, state, true);
-      if (state == -2) return false;
-    }
-    return true;
-  };
+  auto endsWell = [&](sLONG state, bool passed) { return SyntaxEndsWell(syntax, stateCount, state, passed); };
   // Every (state, parameters taken) the walk can reach.
   std::set<std::pair<sLONG, sLONG>> seen;
   std::vector<std::pair<sLONG, sLONG>> pending = {{1, 0}};
@@ -160,9 +156,7 @@ CommandCallCounts::Counts CommandCallCounts::CountsOf(const uint8_t* syntax) {
       continue;
     }
     if (st.kind != kEndOfListKind) {
-      const sLONG accepted = (st.mode == 1 && st.next == -1) ? state
-                             : (st.mode == 2 || st.mode == 3) ? sLONG(st.alternative)
-                                                              : sLONG(st.next);
+      const sLONG accepted = FollowingOnAcceptance(st, state);
       pending.push_back({accepted, taken + 1});
     }
     const sLONG refused = FollowingOnRefusal(st, state, false);

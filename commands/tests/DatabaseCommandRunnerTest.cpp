@@ -43,7 +43,7 @@ TEST_F(DatabaseRunnerTest, RunsMethodsInTheProcessOfAnOpenedDatabase) {
 TEST_F(DatabaseRunnerTest, ReportsLanguageErrorsAndTextThatIsNotCode) {
   // A parameter of the wrong kind is a language error; with an error method installed the
   // method goes on after it.
-  EXPECT_EQ(db.Run("vA:=1\rvR:=Day of(\"x\")\rvA:=2"), 59);
+  EXPECT_EQ(db.Run("vA:=1\rvS:=\"x\"\rvR:=Day of(vS)\rvA:=2"), 59);
   EXPECT_EQ(db.Number("vA"), 2);
   // The next run starts without error.
   EXPECT_EQ(db.Run("vA:=3"), 0);

@@ -379,8 +379,10 @@ TEST_F(LaunchProgram, OptionsServeOneLaunchOnly) {
             0);
   EXPECT_EQ(sDb->Number("vOK"), 1);
   EXPECT_EQ(sDb->Text("vOut"), "before");
-  // The targets must be variables: a literal is refused before anything starts.
-  EXPECT_EQ(sDb->Run("Launch program(\"/bin/echo x\";\"\";\"literal\")"), 59);
+  // The targets must be variables: an expression is refused before anything starts (a literal
+  // is refused when the method is built).
+  EXPECT_EQ(sDb->Run("Launch program(\"/bin/echo x\";\"\";\"lit\"+\"eral\")"), 59);
+  EXPECT_EQ(sDb->Run("Launch program(\"/bin/echo x\";\"\";\"literal\")"), -1);
 }
 
 // The spell checker as the application sets it up, on the system's English dictionary.
