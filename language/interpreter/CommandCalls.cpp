@@ -364,16 +364,9 @@ bool AcceptWholeArray(ParseState& ps) {
   calculLink& link = *ps.link;
   const uint8_t tokenKind = PeekToken(link)[0];
   if (!ps.context || (tokenKind != kTokenProcessVariable && tokenKind != kTokenLocalVariable &&
-                      tokenKind != kTokenInterprocessVariable && tokenKind != kTokenParameter))
+                      tokenKind != kTokenInterprocessVariable))
     return false;
   const sWORD start = link.fPosition;
-  if (tokenKind == kTokenParameter) {
-    // Only `$n->`, the variable a pointer parameter designates, may name a whole array.
-    ReadToken(link);
-    const bool pointed = PeekToken(link)[0] == kTokenPointer;
-    link.fPosition = start;
-    if (!pointed) return false;
-  }
   const uint16_t resume = ps.recorder ? RecordResume(ps) : 0;
   ReferenceRecord record;
   sLONG second;
