@@ -247,6 +247,19 @@ bool VDBQzTableProxy::IsFieldSlotEmpty(sLONG field) const {
   return !slot || !slot->field;
 }
 
+CDBQzField* VDBQzTableProxy::GetField(sWORD field) const {
+  const FieldSlot* slot = GetSlot(field);
+  return slot ? slot->field.Get() : nullptr;
+}
+
+sWORD VDBQzTableProxy::GetNextFieldNumber(sWORD field) const {
+  sLONG count = CountSlots();
+  for (sLONG i = std::max<sLONG>(field, 0) + 1; i <= count && i <= 32767; ++i) {
+    if (fSlots[size_t(i - 1)].field) return sWORD(i);
+  }
+  return 0;
+}
+
 sLONG VDBQzTableProxy::FindSlotOfSubtable(const VDBQzTableProxy* subtable) const {
   for (size_t i = 0; i < fSlots.size(); ++i)
     if (subtable && fSlots[i].subtable == subtable) return sLONG(i + 1);

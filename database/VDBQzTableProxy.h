@@ -48,6 +48,12 @@ class VDBQzTableProxy : public nexa::VObject {
   bool HasTableUUID(const nexa::DBQzUUID& uuid) const;
   nexa::VRefPtr<nexa::CDBQzField> RetainField(nexa::sLONG field) const;
   bool IsFieldSlotEmpty(nexa::sLONG field) const;
+  // The engine field of a number, not retained; null for an unused or out-of-range number.
+  nexa::CDBQzField* GetField(nexa::sWORD field) const;
+  // The smallest used field number above `field` (numbers past 32767 are never answered); 0
+  // when there is none.
+  nexa::sWORD GetNextFieldNumber(nexa::sWORD field) const;
+  nexa::sWORD GetFirstFieldNumber() const { return GetNextFieldNumber(0); }
   nexa::sLONG FindSlotOfSubtable(const VDBQzTableProxy* subtable) const;
   bool SetTrashed(bool trashed, nexa::CDBQzBaseContext* context);
 

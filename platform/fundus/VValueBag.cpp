@@ -29,11 +29,6 @@ bool ValueToBool(const VValueSingle& value) {
 
 }  // namespace
 
-struct VValueBag::Attribute {
-  VString name;
-  std::unique_ptr<VValueSingle> value;
-};
-
 struct VValueBag::ElementList {
   VString name;
   VRefPtr<VBagArray> bags;
@@ -48,7 +43,7 @@ VValueBag::~VValueBag() = default;
 VValueBag& VValueBag::operator=(const VValueBag& other) {
   if (this != &other) {
     VValueBag copy(other);  // other may be inside this tree
-    fAttributes.swap(copy.fAttributes);
+    std::swap(fAttributes, copy.fAttributes);
     fElements.swap(copy.fElements);
     fIsNull = other.fIsNull;
   }
@@ -56,10 +51,7 @@ VValueBag& VValueBag::operator=(const VValueBag& other) {
 }
 
 void VValueBag::CopyFrom(const VValueBag& other) {
-  fAttributes.reserve(other.fAttributes.size());
-  for (const Attribute& a : other.fAttributes) {
-    fAttributes.push_back({a.name, std::unique_ptr<VValueSingle>(static_cast<VValueSingle*>(a.value->Clone()))});
-  }
+  fAttributes = other.fAttributes;
   fElements.reserve(other.fElements.size());
   for (const ElementList& e : other.fElements) {
     fElements.push_back({e.name, VRefPtr<VBagArray>::Adopt(e.bags->Clone())});
@@ -74,62 +66,46 @@ sLONG VValueBag::Release(const char*) const {
   return count;
 }
 
-bool VValueBag::IsEmpty() const { return fAttributes.empty() && fElements.empty(); }
+bool VValueBag::IsEmpty() const { return fAttributes.IsEmpty() && fElements.empty(); }
 
 void VValueBag::Destroy() {
-  fAttributes.clear();
+  fAttributes.Clear();
   fElements.clear();
 }
 
 // --- attributes -----------------------------------------------------------------------------
 
 sLONG VValueBag::FindAttribute(const VString& name) const {
-  for (size_t i = 0; i < fAttributes.size(); ++i) {
-    if (fAttributes[i].name.EqualToStringRaw(name)) return sLONG(i);
-  }
-  return -1;
+  VIndex i = fAttributes.Find(name);
+  return i < fAttributes.Count() ? sLONG(i) : -1;
 }
 
-VIndex VValueBag::GetAttributesCount() const { return VIndex(fAttributes.size()); }
+VIndex VValueBag::GetAttributesCount() const { return fAttributes.Count(); }
 bool VValueBag::AttributeExists(const VString& name) const { return FindAttribute(name) >= 0; }
 
 const VValueSingle* VValueBag::GetAttribute(const VString& name) const {
   sLONG i = FindAttribute(name);
-  return i < 0 ? nullptr : fAttributes[i].value.get();
+  return i < 0 ? nullptr : fAttributes.GetValueObjectAt(i);
 }
 
 bool VValueBag::GetAttribute(const VString& name, VValueSingle& out) const {
-  const VValueSingle* v = GetAttribute(name);
-  if (!v) return false;
-  out.FromValue(*v);
-  return true;
+  sLONG i = FindAttribute(name);
+  return i >= 0 && fAttributes.GetValueAt(i, out);
 }
 
 const VValueSingle* VValueBag::GetNthAttribute(VIndex index, VString* outName) const {
   if (index < 1 || index > GetAttributesCount()) return nullptr;
-  const Attribute& a = fAttributes[index - 1];
-  if (outName) *outName = a.name;
-  return a.value.get();
+  if (outName) *outName = fAttributes.GetNameAt(index - 1);
+  return fAttributes.GetValueObjectAt(index - 1);
 }
 
-void VValueBag::SetAttribute(const VString& name, const VValueSingle& value) {
-  SetAttribute(name, static_cast<VValueSingle*>(value.Clone()));
-}
+void VValueBag::SetAttribute(const VString& name, const VValueSingle& value) { fAttributes.SetValue(name, value); }
 
-void VValueBag::SetAttribute(const VString& name, VValueSingle* adopted) {
-  std::unique_ptr<VValueSingle> value(adopted);
-  if (!value) return;
-  sLONG i = FindAttribute(name);
-  if (i >= 0) {
-    fAttributes[i].value = std::move(value);
-  } else {
-    fAttributes.push_back({name, std::move(value)});
-  }
-}
+void VValueBag::SetAttribute(const VString& name, VValueSingle* adopted) { fAttributes.SetValueObject(name, adopted); }
 
 void VValueBag::RemoveAttribute(const VString& name) {
   sLONG i = FindAttribute(name);
-  if (i >= 0) fAttributes.erase(fAttributes.begin() + i);
+  if (i >= 0) fAttributes.RemoveAt(i);
 }
 
 namespace {
@@ -166,11 +142,11 @@ bool VValueBag::GetReal(const VString& name, Real& out) const {
 
 void VValueBag::SetString(const VString& name, const VString& value) { SetAttribute(name, value); }
 
-void VValueBag::SetBool(const VString& name, bool value) { SetAttribute(name, new VBoolean(value)); }
-void VValueBag::SetWord(const VString& name, sWORD value) { SetAttribute(name, new VWord(value)); }
-void VValueBag::SetLong(const VString& name, sLONG value) { SetAttribute(name, new VLong(value)); }
-void VValueBag::SetLong8(const VString& name, sLONG8 value) { SetAttribute(name, new VLong8(value)); }
-void VValueBag::SetReal(const VString& name, Real value) { SetAttribute(name, new VReal(value)); }
+void VValueBag::SetBool(const VString& name, bool value) { SetAttribute(name, VBoolean(value)); }
+void VValueBag::SetWord(const VString& name, sWORD value) { SetAttribute(name, VWord(value)); }
+void VValueBag::SetLong(const VString& name, sLONG value) { SetAttribute(name, VLong(value)); }
+void VValueBag::SetLong8(const VString& name, sLONG8 value) { SetAttribute(name, VLong8(value)); }
+void VValueBag::SetReal(const VString& name, Real value) { SetAttribute(name, VReal(value)); }
 void VValueBag::SetTime(const VString& name, const VTime& value) { SetAttribute(name, value); }
 void VValueBag::SetVUUID(const VString& name, const VUUID& value) { SetAttribute(name, value); }
 
@@ -371,10 +347,10 @@ VError VValueBag::WriteToStream(VStream* stream, sLONG) const {
 
 VError VValueBag::WriteContent(VStream* stream, sLONG depth) const {
   if (depth > kMaxDepth) return VE_INVALID_PARAMETER;
-  stream->PutLong(sLONG(fAttributes.size()));
-  for (const Attribute& a : fAttributes) {
-    stream->PutString(a.name);
-    stream->PutValue(*a.value);
+  stream->PutLong(sLONG(fAttributes.Count()));
+  for (VIndex i = 0; i < fAttributes.Count(); ++i) {
+    stream->PutString(fAttributes.GetNameAt(i));
+    stream->PutValue(*fAttributes.GetValueObjectAt(i));
   }
   stream->PutLong(sLONG(fElements.size()));
   for (const ElementList& e : fElements) {

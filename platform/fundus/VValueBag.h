@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fundus/VPackedValueDictionary.h"
 #include "platform/fundus/VString.h"
 
 namespace nexa {
@@ -57,6 +58,8 @@ class VValueBag : public VValue, public IRefCountable {
   void SetAttribute(const VString& name, const VValueSingle& value);
   void SetAttribute(const VString& name, VValueSingle* adopted);
   void RemoveAttribute(const VString& name);
+  // The attribute dictionary itself (positions, packed state).
+  const VPackedValueDictionary& GetAttributeDictionary() const { return fAttributes; }
 
   // Typed access. Getters answer false and leave out alone when the attribute is absent;
   // otherwise out gets the stored value converted.
@@ -144,7 +147,6 @@ class VValueBag : public VValue, public IRefCountable {
   static constexpr sLONG kMaxDepth = 256;
 
  private:
-  struct Attribute;
   struct ElementList;
   friend class VValueBagXMLReader;
 
@@ -157,7 +159,7 @@ class VValueBag : public VValue, public IRefCountable {
   VError ParseXML(void* inputSource, VString* outRootName, VString* outErrorText);  // a Xerces InputSource
   void CopyFrom(const VValueBag& other);
 
-  std::vector<Attribute> fAttributes;
+  VPackedValueDictionary fAttributes;
   std::vector<ElementList> fElements;
   mutable std::atomic<sLONG> fRefCount{1};
 };

@@ -1,5 +1,7 @@
 #include "platform/tagwork/VPreferences.h"
 
+#include "platform/tagwork/VPreferenceKey.h"
+
 namespace nexa {
 
 VPreferences::VPreferences(VValueBag* settings, VPreferences* parent) : fSettings(settings), fParent(parent) {
@@ -52,6 +54,56 @@ void VPreferences::SetLongPref(const char* path, const char* key, sLONG value) {
 
 void VPreferences::SetStringPref(const char* path, const char* key, const VString& value) {
   fSettings->GetElementByPath(VString(path), true)->SetString(VString(key), value);
+}
+
+sLONG VPreferences::GetLongPref(const VPreferenceKey& key) const {
+  StCriticalSectionLocker lock(fLock);
+  bool found = false;
+  sLONG value = PrefKeyGetLong(key, fSettings.Get(), &found);
+  if (!found && fParent) return fParent->GetLongPref(key);
+  return value;
+}
+
+bool VPreferences::GetBooleanPref(const VPreferenceKey& key) const {
+  StCriticalSectionLocker lock(fLock);
+  bool found = false;
+  bool value = PrefKeyGetBoolean(key, fSettings.Get(), &found);
+  if (!found && fParent) return fParent->GetBooleanPref(key);
+  return value;
+}
+
+bool VPreferences::GetStringPref(const VPreferenceKey& key, VString& out) const {
+  StCriticalSectionLocker lock(fLock);
+  if (PrefKeyGetString(key, fSettings.Get(), out)) return true;
+  return fParent ? fParent->GetStringPref(key, out) : false;
+}
+
+VString VPreferences::GetStringPrefValue(const VPreferenceKey& key) const {
+  VString out;
+  GetStringPref(key, out);
+  return out;
+}
+
+void VPreferences::SetLongPref(const VPreferenceKey& key, sLONG value, bool onlyIfDifferent) {
+  StCriticalSectionLocker lock(fLock);
+  if (onlyIfDifferent && fParent && fParent->GetLongPref(key) == value) return;
+  SetLongAtPath(key, fSettings.Get(), value);
+  fChanged = true;
+}
+
+void VPreferences::SetBooleanPref(const VPreferenceKey& key, bool value, bool onlyIfDifferent) {
+  StCriticalSectionLocker lock(fLock);
+  if (onlyIfDifferent && fParent && fParent->GetBooleanPref(key) == value) return;
+  SetBooleanAtPath(key, fSettings.Get(), value);
+  fChanged = true;
+}
+
+void VPreferences::SetStringPref(const VPreferenceKey& key, const VString& value, bool onlyIfDifferent) {
+  StCriticalSectionLocker lock(fLock);
+  bool store = true;
+  if (onlyIfDifferent && fParent) store = !fParent->GetStringPrefValue(key).EqualToStringRaw(value);
+  if (store) SetBagValueAtPath(key, fSettings.Get(), value);
+  fChanged = true;
 }
 
 VError VPreferences::LoadFromXML(const VString& xml) {
