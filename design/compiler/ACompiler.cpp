@@ -1,0 +1,259 @@
+#include "design/compiler/ACompiler.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <string>
+
+#include "database/VQzDatabase.h"
+#include "design/compiler/DQzCtoQz.h"
+#include "plugins/host/PluginBundles.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/StandardFolder.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/tagwork/VPreferenceKey.h"
+#include "platform/tagwork/VPreferences.h"
+
+using namespace nexa;
+using namespace qzcompiler;
+
+namespace {
+
+#define QZ_COMPILER_PREFIX "com.qzdeskrun/"
+const VPreferenceKey kCompilerKeyCompilationPath("compilation_path", QZ_COMPILER_PREFIX "compiler/options", sLONG(1));
+const VPreferenceKey kCompilerKeyDisplayWarnings("display_warnings", QZ_COMPILER_PREFIX "compiler/options", false);
+const VPreferenceKey kCompilerKeyErrorFile("error_file", QZ_COMPILER_PREFIX "compiler/options", false);
+const VPreferenceKey kCompilerKeyInitLocals("initialize_local_variables", QZ_COMPILER_PREFIX "compiler/options", sLONG(1));
+const VPreferenceKey kCompilerKeyRangeChecking("range_checking", QZ_COMPILER_PREFIX "compiler/options", true);
+const VPreferenceKey kCompilerKeySymbolFile("symbol_file", QZ_COMPILER_PREFIX "compiler/options", false);
+const VPreferenceKey kCompilerKeyFatBinary("fat_binary", QZ_COMPILER_PREFIX "compiler/options", false);
+const VPreferenceKey kCompilerKeyDefaultButton("default_for_button", QZ_COMPILER_PREFIX "compiler/typage", sLONG(2));
+const VPreferenceKey kCompilerKeyDefaultNumeric("default_for_numeric", QZ_COMPILER_PREFIX "compiler/typage", sLONG(2));
+const VPreferenceKey kCompilerKeySuffixes[5] = {
+    VPreferenceKey("variables", QZ_COMPILER_PREFIX "compiler/method_suffix", ""),
+    VPreferenceKey("interprocess_variables", QZ_COMPILER_PREFIX "compiler/method_suffix", ""),
+    VPreferenceKey("arrays", QZ_COMPILER_PREFIX "compiler/method_suffix", "Arrays"),
+    VPreferenceKey("interprocess_arrays", QZ_COMPILER_PREFIX "compiler/method_suffix", "Arrays_Inter"),
+    VPreferenceKey("methods", QZ_COMPILER_PREFIX "compiler/method_suffix", "Methods"),
+};
+#undef QZ_COMPILER_PREFIX
+
+constexpr OsType kCompiledCodeTypes[] = {
+    MakeOsType('V', 'A', 'R', 'T'), MakeOsType('C', 'R', 'C', 'M'), MakeOsType('M', 'P', 'P', 'C'),
+    MakeOsType('M', 'X', '8', '6'), MakeOsType('M', 'X', '6', '4'), MakeOsType('I', 'P', 'P', 'C'),
+    MakeOsType('I', 'X', '8', '6'), MakeOsType('I', 'X', '6', '4'),
+};
+
+void SetOptions(IQzCompilerOptions& options, std::initializer_list<std::pair<sLONG, sLONG>> values) {
+  for (auto [number, value] : values) options.SetOption(number, value);
+}
+
+// The library is loaded once per run of the program and kept; null when there is none (or it
+// may not be trusted).
+void* CompilerLibraryHandle() {
+  static std::once_flag once;
+  static void* handle = nullptr;
+  std::call_once(once, [] {
+    std::filesystem::path bundle = ACompiler::GetCompilerBundlePath();
+    std::error_code ec;
+    if (bundle.empty() || !std::filesystem::is_directory(bundle, ec)) return;
+    std::filesystem::path library = GetPluginLibraryPath(bundle);
+    if (library.empty()) return;
+    // The library runs inside the program: refused, as plug-ins are, when another user owns it
+    // or others may write it.
+    std::string why;
+    if (!IsTrustedPluginFile(library, bundle, &why)) return;
+    handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  });
+  return handle;
+}
+
+}  // namespace
+
+const VPreferenceKey& ACompilerPreferenceKeys::CompilationPath() { return kCompilerKeyCompilationPath; }
+const VPreferenceKey& ACompilerPreferenceKeys::DisplayWarnings() { return kCompilerKeyDisplayWarnings; }
+const VPreferenceKey& ACompilerPreferenceKeys::ErrorFile() { return kCompilerKeyErrorFile; }
+const VPreferenceKey& ACompilerPreferenceKeys::InitializeLocalVariables() { return kCompilerKeyInitLocals; }
+const VPreferenceKey& ACompilerPreferenceKeys::RangeChecking() { return kCompilerKeyRangeChecking; }
+const VPreferenceKey& ACompilerPreferenceKeys::SymbolFile() { return kCompilerKeySymbolFile; }
+const VPreferenceKey& ACompilerPreferenceKeys::FatBinary() { return kCompilerKeyFatBinary; }
+const VPreferenceKey& ACompilerPreferenceKeys::DefaultForButton() { return kCompilerKeyDefaultButton; }
+const VPreferenceKey& ACompilerPreferenceKeys::DefaultForNumeric() { return kCompilerKeyDefaultNumeric; }
+const VPreferenceKey* ACompilerPreferenceKeys::MethodSuffix(sLONG kind) {
+  return kind >= 0 && kind < 5 ? &kCompilerKeySuffixes[kind] : nullptr;
+}
+
+std::filesystem::path ACompiler::GetCompilerBundlePath() {
+  std::filesystem::path folder = GetProcessFolder(MakeOsType('N', 'C', 'M', 'P'));
+  return folder.empty() ? folder : folder / "Qz Compiler.bundle";
+}
+
+ACompiler::ACompiler(VQzDatabase* database) : fDatabase(database) {
+  if (database) {
+    VPreferences* user = database->GetUserPreferences();
+    bool show = user ? user->GetBooleanPref(kCompilerKeyDisplayWarnings) : false;
+    fErrorList.SetShowWarnings(show);
+  }
+}
+
+ACompiler::~ACompiler() {
+  if (fCompiler) fCompiler->Release();
+  fCompiler = nullptr;
+  fHost.reset();
+  fErrorList.Clear();
+}
+
+ACompiler* ACompiler::Create(VQzDatabase* database) {
+  auto* compiler = new ACompiler(database);
+  if (!compiler->LoadCompilerLibrary()) {
+    delete compiler;
+    return nullptr;
+  }
+  return compiler;
+}
+
+bool ACompiler::LoadCompilerLibrary() {
+  fLibrary = CompilerLibraryHandle();
+  if (!fLibrary) return false;
+  void* symbol = ::dlsym(fLibrary, kCompilerInitEntryName);
+  if (!symbol) {
+    // ELF reads "name@version": a library may export the entry as a versioned symbol.
+    std::string name(kCompilerInitEntryName);
+    size_t at = name.find('@');
+    if (at != std::string::npos) symbol = ::dlvsym(fLibrary, name.substr(0, at).c_str(), name.substr(at + 1).c_str());
+  }
+  auto entry = reinterpret_cast<CompilerInitEntry>(symbol);
+  if (!entry) {
+    ShowIndexedAlert(0, 190, 1);
+    return false;
+  }
+  fHost = std::make_unique<DQzCtoQz>(this);
+  fCompiler = entry(fHost.get(), fLibrary);
+  return fCompiler != nullptr;
+}
+
+void ACompiler::NewDefaultOptions(IQzCompilerOptions& options) {
+  SetOptions(options, {{5, 0}, {3, 0}, {2, 0}, {1, 0}, {6, 0}, {7, 1}, {4, 2}, {13, 0}, {8, 1}, {9, 1}, {14, 1},
+                       {11, 0}, {10, 0}, {12, 0}, {15, 0}});
+}
+
+void ACompiler::NewOptionsFromPreferences(IQzCompilerOptions& options) const {
+  NewDefaultOptions(options);
+  VPreferences* settings = fDatabase ? fDatabase->GetPreferences() : nullptr;
+  auto getLong = [settings](const VPreferenceKey& key) {
+    return settings ? settings->GetLongPref(key) : key.GetDefaultLong();
+  };
+  auto getBool = [settings](const VPreferenceKey& key) -> sLONG {
+    return (settings ? settings->GetBooleanPref(key) : key.GetDefaultBoolean()) ? 1 : 0;
+  };
+  sLONG path = getLong(kCompilerKeyCompilationPath);
+  SetOptions(options, {{6, path > 1 ? 1 : 0},
+                       {7, path < 3 ? 1 : 0},
+                       {13, getLong(kCompilerKeyInitLocals) - 1},
+                       {8, getBool(kCompilerKeyRangeChecking)},
+                       {15, getBool(kCompilerKeySymbolFile)},
+                       {10, getLong(kCompilerKeyDefaultButton) - 1},
+                       {11, getLong(kCompilerKeyDefaultNumeric) - 1},
+                       {18, 1},
+                       {19, getBool(kCompilerKeyFatBinary)},
+                       {1, 2},
+                       {16, fDatabase && fDatabase->GetEffectiveUnicodeMode() ? 1 : 0}});
+}
+
+void ACompiler::NewSyntaxCheckOptions(IQzCompilerOptions& options) const {
+  NewOptionsFromPreferences(options);
+  SetOptions(options, {{5, 0}, {2, 0}, {1, 0}, {8, 0}, {9, 0}, {15, 0}, {18, 1}, {19, 0}});
+}
+
+void ACompiler::NewTypingOptions(IQzCompilerOptions& options, bool replaceExisting) const {
+  NewOptionsFromPreferences(options);
+  SetOptions(options, {{5, 1}, {17, replaceExisting ? 1 : 0}, {2, 0}, {1, 0}, {6, 0}, {7, 1}, {4, 0}, {13, 0},
+                       {8, 0}, {9, 0}, {14, 0}, {15, 0}, {18, 1}, {19, 0}});
+}
+
+bool ACompiler::OptionsGenerateCode(const IQzCompilerOptions& options) {
+  return options.GetOption(1) != 0 || options.GetOption(2) != 0;
+}
+
+void ACompiler::RemoveCompiledResources(CPseudoResContainer* container) {
+  if (!container) return;
+  container->RemoveResource(MakeOsType('Q', 'Z', 'Q', 'Z'), 3);
+  for (OsType type : kCompiledCodeTypes) container->RemoveType(type);
+}
+
+CPseudoResContainer* ACompiler::GetStructureContainer() {
+  if (!fStructureContainer && fDatabase) {
+    if (CPseudoResManager* manager = fDatabase->GetPseudoResourceManager()) fStructureContainer = manager->GetMainContainer();
+  }
+  return fStructureContainer;
+}
+
+void ACompiler::CleanCompiledCode() {
+  RemoveCompiledResources(GetStructureContainer());
+  if (fDatabase) {
+    fDatabase->FlushStructure(true);
+    fDatabase->SetCodeStamps(0, true, true);
+  }
+}
+
+bool ACompiler::RunRequest(IQzCompilerOptions& options, sLONG kind) {
+  (void)kind;
+  if (!fCompiler) return false;
+  fRunning = &options;
+  bool success = false;
+  if (OptionsGenerateCode(options)) {
+    CPseudoResContainer* container = GetStructureContainer();
+    if (container && fDatabase) {
+      sLONG stamp = fDatabase->GetSourceCodeStamp();
+      if (stamp == 0) {
+        fDatabase->IncrementSourceCodeStamp();
+        stamp = fDatabase->GetSourceCodeStamp();
+      }
+      CleanCompiledCode();
+      success = fCompiler->Compile(&options);
+      if (success && fDatabase->GetSourceCodeStamp() == stamp) {
+        uLONG ticks = VSystem::GetTickCount();
+        const uBYTE bigEndian[4] = {uBYTE(ticks >> 24), uBYTE(ticks >> 16), uBYTE(ticks >> 8), uBYTE(ticks)};
+        fHost->PutStructureResource(MakeCompilerType('Q', 'Z', 'Q', 'Z'), 3, bigEndian, 4);
+        bool intel = options.GetOption(1) != 0 && options.GetOption(18) != 0;
+        bool intel64 = options.GetOption(1) != 0 && options.GetOption(19) != 0;
+        if (intel || intel64) fDatabase->SetCodeStamps(stamp, intel, intel64);
+      } else {
+        success = false;  // the source moved during the run: its code is not that source's
+      }
+      fDatabase->FlushStructure(true);
+      if (!success) CleanCompiledCode();
+    }
+  } else {
+    success = fCompiler->Compile(&options);
+  }
+  VPreferences* settings = fDatabase ? fDatabase->GetPreferences() : nullptr;
+  if (settings && settings->GetBooleanPref(kCompilerKeyErrorFile)) WriteErrorsFile();
+  fRunning = nullptr;
+  return success;
+}
+
+std::filesystem::path ACompiler::GetDatabaseFolder() const {
+  if (!fDatabase) return {};
+  std::filesystem::path structure = fDatabase->GetStructureFilePath();
+  return structure.empty() ? structure : structure.parent_path();
+}
+
+void ACompiler::WriteErrorsFile() {
+  std::filesystem::path folder = GetDatabaseFolder();
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return;
+  VString name;
+  fDatabase->GetName(name, true);
+  std::filesystem::path file = folder / (name.ToUTF8() + "_errors.xml");
+  fErrorList.Flush();
+  if (fErrorList.HasSomethingToShow()) {
+    fErrorList.WriteXml(file);
+  } else {
+    std::filesystem::remove(file, ec);
+  }
+}
+
+void ACompiler::ReportRunError(ACompilerError* entry) { fErrorList.AddError(entry); }

@@ -1,0 +1,87 @@
+#pragma once
+// The driver of the code compiler library for one database: loads the library once per run of
+// the program, hands it the host callback object, builds its option sets from the database's
+// preferences, and keeps the run's error list, compiled-code resources and compile stamps.
+#include <filesystem>
+#include <memory>
+
+#include "design/compiler/ACompilerErrorList.h"
+#include "design/compiler/QzCompilerInterface.h"
+#include "platform/fundus/VObject.h"
+
+class VQzDatabase;
+class CPseudoResContainer;
+class DQzCtoQz;
+namespace nexa {
+class VPreferenceKey;
+}
+
+// The compiler's preference keys (database settings, except display_warnings: user preferences).
+struct ACompilerPreferenceKeys {
+  static const nexa::VPreferenceKey& CompilationPath();
+  static const nexa::VPreferenceKey& DisplayWarnings();
+  static const nexa::VPreferenceKey& ErrorFile();
+  static const nexa::VPreferenceKey& InitializeLocalVariables();
+  static const nexa::VPreferenceKey& RangeChecking();
+  static const nexa::VPreferenceKey& SymbolFile();
+  static const nexa::VPreferenceKey& FatBinary();
+  static const nexa::VPreferenceKey& DefaultForButton();
+  static const nexa::VPreferenceKey& DefaultForNumeric();
+  // Typing-method suffixes, kinds 0 to 4; null for another kind.
+  static const nexa::VPreferenceKey* MethodSuffix(nexa::sLONG kind);
+};
+
+class ACompiler : public nexa::VObject {
+ public:
+  // Null, silently, when there is no compiler library; null after alert 190/1 when it has no
+  // entry.
+  static ACompiler* Create(VQzDatabase* database);
+  explicit ACompiler(VQzDatabase* database);
+  ~ACompiler() override;
+
+  bool LoadCompilerLibrary();
+
+  // Option sets (later values override earlier ones).
+  static void NewDefaultOptions(qzcompiler::IQzCompilerOptions& options);
+  void NewOptionsFromPreferences(qzcompiler::IQzCompilerOptions& options) const;
+  void NewSyntaxCheckOptions(qzcompiler::IQzCompilerOptions& options) const;
+  void NewTypingOptions(qzcompiler::IQzCompilerOptions& options, bool replaceExisting) const;
+  static bool OptionsGenerateCode(const qzcompiler::IQzCompilerOptions& options);
+
+  // Removes 'QZQZ' 3 and every compiled-code resource type, in their order.
+  static void RemoveCompiledResources(CPseudoResContainer* container);
+  // Removes the compiled code and sets both code stamps to 0 (the source stamp stays).
+  void CleanCompiledCode();
+  // One run with these options (kind 1 syntax check, 2 typing methods, 3 compilation), in the
+  // calling process; answers the compiler's success. A compilation that fails, or during which
+  // the source stamp moves, leaves no compiled code.
+  bool RunRequest(qzcompiler::IQzCompilerOptions& options, nexa::sLONG kind);
+  // Writes "<name>_errors.xml" beside the structure when there is something to show, else
+  // deletes it.
+  void WriteErrorsFile();
+  // The folder of the structure file, empty when none.
+  std::filesystem::path GetDatabaseFolder() const;
+
+  // "Compiler_" followed by the suffix of a typing-method kind (0 to 4).
+  nexa::VString GetMethodSuffixName(nexa::sLONG kind) const;
+  void DeleteTypingMethods();
+
+  void ReportRunError(ACompilerError* entry);
+  ACompilerErrorList& GetErrorList() { return fErrorList; }
+  VQzDatabase* GetDatabase() const { return fDatabase; }
+  CPseudoResContainer* GetStructureContainer();
+  qzcompiler::IQzCompiler* GetCompiler() const { return fCompiler; }
+  DQzCtoQz* GetHost() const { return fHost.get(); }
+  qzcompiler::IQzCompilerOptions* GetRunningOptions() const { return fRunning; }
+  // The compiler library's file, for tests and messages: the bundle found in the 'NCMP' folder.
+  static std::filesystem::path GetCompilerBundlePath();
+
+ private:
+  VQzDatabase* fDatabase;
+  void* fLibrary = nullptr;  // shared, loaded once per run of the program
+  qzcompiler::IQzCompiler* fCompiler = nullptr;
+  std::unique_ptr<DQzCtoQz> fHost;
+  CPseudoResContainer* fStructureContainer = nullptr;  // not owned
+  ACompilerErrorList fErrorList;
+  qzcompiler::IQzCompilerOptions* fRunning = nullptr;  // not owned; set during a run
+};

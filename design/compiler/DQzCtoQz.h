@@ -1,0 +1,89 @@
+#pragma once
+// The host callback object handed to the compiler: through it the compiler reads and writes the
+// structure's resources, reports progress and errors, asks whether to go on, converts text, and
+// has the host declare the database's tables and fields to it.
+#include <string>
+
+#include "design/compiler/QzCompilerInterface.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class ACompiler;
+class VDBQzTableProxy;
+
+// Progress of the running compiler, as the compiler window shows it.
+struct ACompilerProgress {
+  nexa::sLONG phase = 0;
+  nexa::VString itemText;
+  nexa::sLONG current = 0, total = 0, extra1 = 0, extra2 = 0;
+  bool pause = false;
+  bool abort = false;
+};
+
+// The compiler's type code of a field's language value type.
+nexa::sLONG CompilerFieldTypeCode(nexa::sLONG valueType);
+
+class DQzCtoQz : public qzcompiler::IQzCtoQz, public nexa::VObject {
+ public:
+  explicit DQzCtoQz(ACompiler* owner) : fOwner(owner) {}
+
+  qzcompiler::Block GetApplicationResource(uint32_t type, int16_t id) override;
+  qzcompiler::Block GetStructureResource(uint32_t type, int16_t id) override;
+  int16_t PutStructureResource(uint32_t type, int16_t id, const void* data, int32_t size) override;
+  void BeginPhase(int32_t phase, const char* title) override;
+  void SetProgress(int32_t current, int32_t total, int32_t extra1, int32_t extra2, const char* text, int32_t,
+                   int32_t) override;
+  void ReportError(int32_t methodRef, int32_t line, const uint8_t* methodName, const char* message,
+                   int32_t messageLength, int32_t isError, int32_t, int32_t) override;
+  bool CanContinue() override;
+  bool DeclareDatabaseMethods() override { return true; }
+  bool DeclareProjectMethods() override;
+  bool IsHostReady() override { return true; }
+  void DeclarePluginCommands() override {}
+  bool DeclareConstants() override { return true; }
+  void DeclarePluginResources() override {}
+  bool DeclareTables() override;
+  bool DeclareForms() override { return true; }
+  bool DeclareComponents() override { return true; }
+  void IgnoredCall1(int32_t, int32_t, int32_t, int32_t) override {}
+  void WriteTypingMethod(const qzcompiler::TypingDeclaration* records, int32_t count, const uint8_t* names,
+                         int32_t kind) override;
+  void WriteSymbolFile(const char* text, int32_t length) override;
+  int16_t GetApplicationResourceFile() override { return 0; }
+  bool DeclareFormObjects(void*, int32_t, int16_t) override { return true; }
+  void IgnoredCall2(int32_t) override {}
+  void IgnoredCall3() override {}
+  bool MacToUnicode(const uint8_t** source, uint16_t** destination, uint16_t* destinationEnd, int32_t count) override;
+  bool UnicodeToMac(const uint16_t** source, uint8_t** destination, uint8_t* destinationEnd, int32_t count) override;
+  bool MacToUnicode2(const uint8_t** source, uint16_t** destination, uint16_t* destinationEnd, int32_t count) override {
+    return MacToUnicode(source, destination, destinationEnd, count);
+  }
+  bool CopyBytes(const uint8_t** source, uint8_t** destination, uint8_t* destinationEnd, int32_t count) override;
+  void UppercaseCountedText(uint8_t* text, int32_t capacity) override;
+  void GetLocalizedString(int32_t list, int32_t index, uint8_t* outText, int32_t capacity) override;
+  void CheckSQLBlock(const uint8_t* const*, int32_t, void*, qzcompiler::TokenList, int32_t) override {}
+  int32_t GetZero() override { return 0; }
+  void TokensToCountedText(const void*, int32_t, int32_t, uint8_t* outText, int32_t capacity) override {
+    if (outText && capacity > 0) outText[0] = 0;
+  }
+
+  ACompilerProgress& GetProgress() { return fProgress; }
+  // What runs when the compiler yields (the compiler process gives the other processes their
+  // turn there); none: nothing.
+  using YieldHandler = void (*)(void* argument);
+  void SetYieldHandler(YieldHandler handler, void* argument) {
+    fYield = handler;
+    fYieldArgument = argument;
+  }
+  void Yield() {
+    if (fYield) fYield(fYieldArgument);
+  }
+  // The fields of a table (or of a subtable inside parentField); the last compiler answer.
+  bool DeclareFields(const VDBQzTableProxy* proxy, int16_t table, int16_t parentField);
+
+ private:
+  ACompiler* fOwner;
+  ACompilerProgress fProgress;
+  YieldHandler fYield = nullptr;
+  void* fYieldArgument = nullptr;
+};

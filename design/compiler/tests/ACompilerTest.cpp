@@ -1,0 +1,331 @@
+// The compiler driver over a real structure and the stand-in compiler bundle: option sets, the
+// boundary's refusals, compile stamps, cleaning, the output files and the typing methods.
+#include "design/compiler/ACompiler.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "database/tests/OpenTestSupport.h"
+#include "design/VMethodList.h"
+#include "design/compiler/DQzCtoQz.h"
+#include "design/compiler/TypingMethods.h"
+#include "language/interpreter/VQzFormulaBuilder.h"
+#include "language/interpreter/VQzTokens.h"
+#include "lists/VTree.h"
+#include "platform/tagwork/VPreferences.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+
+using namespace nexa;
+using namespace qzcompiler;
+
+namespace {
+
+class CompilerTestOptions final : public IQzCompilerOptions {
+ public:
+  void Retain() override {}
+  void Release() override {}
+  void LoadOldSettings(const void*, int32_t) override {}
+  int32_t GetOption(int32_t number) const override {
+    auto it = values.find(number);
+    return it == values.end() ? -99 : it->second;
+  }
+  void SetOption(int32_t number, int32_t value) override { values[number] = value; }
+  std::map<int32_t, int32_t> values;
+};
+
+// Token lines built directly: the stand-in reads the tokens, not the text.
+Handle CompilerTestUnrecognised(const char* text) {
+  uint8_t token[4 + 256] = {kTokenUnrecognisedText, 0, 0, 0};
+  token[4] = uint8_t(std::strlen(text));
+  std::memcpy(token + 5, text, token[4]);
+  VQzFormulaBuilder b;
+  b.AppendToken(token);
+  return b.NewTokenHandle();
+}
+
+Handle CompilerTestAssignment(const char* variable, double value) {
+  uint8_t name[40] = {kTokenProcessVariable, 0};
+  name[2] = uint8_t(std::strlen(variable));
+  std::memcpy(name + 3, variable, name[2]);
+  VQzFormulaBuilder b;
+  b.AppendToken(name);
+  b.AppendSimpleToken(kTokenAssignment);
+  b.AppendReal(value);
+  return b.NewTokenHandle();
+}
+
+class CompilerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallMethodListServices();
+    structure = dir.File("App.QZB");
+    open_test::MakeStructure(structure, 1);
+    host = std::make_unique<open_test::StHostDatabase>(open_test::Parameters(structure, dir.File("App.QZD"), true).Get());
+    ASSERT_TRUE(host->database);
+    db = host->database.Get();
+  }
+  void TearDown() override {
+    compiler.reset();
+    host.reset();
+  }
+
+  sLONG AddMethod(const char* name, std::vector<Handle> lines) {
+    VMethodList* list = db->GetMethodList();
+    EXPECT_TRUE(list);
+    std::vector<sLONG> ids = Container()->GetResourceIDs(OsType(kMethodCodeType));
+    sLONG id = std::max<sLONG>(ids.empty() ? 0 : *std::max_element(ids.begin(), ids.end()), nextID) + 1;
+    nextID = id;
+    VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewEmptyTokens());
+    for (Handle line : lines) tokens->AppendLine(line);
+    EXPECT_EQ(db->SaveMethodTokens(*tokens, id), 0);
+    EXPECT_TRUE(list && list->AddMethod(id, VString(name)));
+    return id;
+  }
+
+  CPseudoResContainer* Container() { return db->GetPseudoResourceManager()->GetMainContainer(); }
+
+  bool Load() {
+    compiler.reset(ACompiler::Create(db));
+    return compiler != nullptr;
+  }
+
+  IQzCompilerOptions* NewOptions() { return compiler->GetCompiler()->NewOptions(); }
+
+  storex_test::TempDir dir;
+  std::string structure;
+  std::unique_ptr<open_test::StHostDatabase> host;
+  VQzDatabase* db = nullptr;
+  std::unique_ptr<ACompiler> compiler;
+  sLONG nextID = 100;
+};
+
+}  // namespace
+
+TEST(ACompilerOptionsTest, SetsFollowTheTable) {
+  CompilerTestOptions base;
+  ACompiler::NewDefaultOptions(base);
+  const std::map<int32_t, int32_t> expected = {{5, 0}, {3, 0}, {2, 0}, {1, 0}, {6, 0},  {7, 1},  {4, 2}, {13, 0},
+                                               {8, 1}, {9, 1}, {14, 1}, {11, 0}, {10, 0}, {12, 0}, {15, 0}};
+  EXPECT_EQ(base.values, expected);
+
+  ACompiler noDatabase(nullptr);
+  CompilerTestOptions prefs;
+  noDatabase.NewOptionsFromPreferences(prefs);
+  // Defaults: path 1, locals 1, range checking on, no symbol file, button and numeric 2.
+  const std::map<int32_t, int32_t> fromPrefs = {{5, 0},  {3, 0},  {2, 0},  {1, 2},  {6, 0},  {7, 1},
+                                                {4, 2},  {13, 0}, {8, 1},  {9, 1},  {14, 1}, {11, 1},
+                                                {10, 1}, {12, 0}, {15, 0}, {18, 1}, {19, 0}, {16, 0}};
+  EXPECT_EQ(prefs.values, fromPrefs);
+
+  CompilerTestOptions syntax;
+  noDatabase.NewSyntaxCheckOptions(syntax);
+  for (auto [n, v] : std::map<int32_t, int32_t>{{5, 0}, {2, 0}, {1, 0}, {8, 0}, {9, 0}, {15, 0}, {18, 1}, {19, 0}, {7, 1}})
+    EXPECT_EQ(syntax.GetOption(n), v) << n;
+  EXPECT_FALSE(ACompiler::OptionsGenerateCode(syntax));
+
+  CompilerTestOptions typing;
+  noDatabase.NewTypingOptions(typing, true);
+  for (auto [n, v] : std::map<int32_t, int32_t>{{5, 1}, {17, 1}, {2, 0}, {1, 0}, {6, 0}, {7, 1}, {4, 0}, {13, 0},
+                                                {8, 0}, {9, 0}, {14, 0}, {15, 0}, {18, 1}, {19, 0}})
+    EXPECT_EQ(typing.GetOption(n), v) << n;
+  EXPECT_TRUE(ACompiler::OptionsGenerateCode(prefs));
+}
+
+TEST_F(CompilerFixture, PreferencesShapeTheCompilationSet) {
+  VPreferences* settings = db->GetPreferences();
+  ASSERT_TRUE(settings);
+  settings->SetLongPref(ACompilerPreferenceKeys::CompilationPath(), 3);
+  settings->SetBooleanPref(ACompilerPreferenceKeys::SymbolFile(), true);
+  settings->SetLongPref(ACompilerPreferenceKeys::InitializeLocalVariables(), 3);
+  ACompiler driver(db);
+  CompilerTestOptions options;
+  driver.NewOptionsFromPreferences(options);
+  EXPECT_EQ(options.GetOption(6), 1);
+  EXPECT_EQ(options.GetOption(7), 0);
+  EXPECT_EQ(options.GetOption(15), 1);
+  EXPECT_EQ(options.GetOption(13), 2);
+  EXPECT_EQ(driver.GetMethodSuffixName(2).ToUTF8(), "Compiler_Arrays");
+  EXPECT_EQ(driver.GetMethodSuffixName(9).ToUTF8(), "Compiler_");
+}
+
+TEST_F(CompilerFixture, CompileWritesTheStampAndCleaningRemovesEveryCodeType) {
+  AddMethod("Good", {CompilerTestAssignment("vX", 2)});
+  ASSERT_TRUE(Load()) << ACompiler::GetCompilerBundlePath();
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewOptionsFromPreferences(*options);
+  sLONG before = db->GetSourceCodeStamp();
+  ASSERT_TRUE(compiler->RunRequest(*options, 3));
+  std::vector<uBYTE> stamp;
+  ASSERT_EQ(Container()->GetResourceData(MakeOsType('Q', 'Z', 'Q', 'Z'), 3, stamp, nullptr), 0);
+  ASSERT_EQ(stamp.size(), 4u);
+  EXPECT_TRUE(db->IsCompiledCodeCurrent());
+  EXPECT_EQ(db->GetSourceCodeStamp(), before == 0 ? 1 : before);
+  EXPECT_TRUE(Container()->HasResource(MakeOsType('V', 'A', 'R', 'T'), 1));
+  // The stand-in tried to overwrite a method: refused.
+  std::vector<uBYTE> code;
+  Container()->GetResourceData(OsType(kMethodCodeType), 101, code, nullptr);
+  EXPECT_GT(code.size(), 2u);
+
+  for (const char* type : {"MX64", "IX64", "MX86", "IPPC"}) {
+    const uint8_t bytes[3] = {1, 2, 3};
+    Container()->WriteResourceData(bytes, 3, MakeOsType(type[0], type[1], type[2], type[3]), 7, nullptr, nullptr, true);
+  }
+  compiler->CleanCompiledCode();
+  for (const char* type : {"QZQZ", "VART", "MX64", "IX64", "MX86", "IPPC"})
+    EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType(type[0], type[1], type[2], type[3])).empty()) << type;
+  EXPECT_FALSE(db->IsCompiledCodeCurrent());
+  options->Release();
+}
+
+TEST_F(CompilerFixture, AnErrorFailsTheRunListsItAndBlocksWrites) {
+  sLONG bad = AddMethod("Broken & Co", {CompilerTestAssignment("vY", 1), CompilerTestUnrecognised("a < b > c")});
+  AddMethod("Empty", {});
+  db->GetPreferences()->SetBooleanPref(ACompilerPreferenceKeys::ErrorFile(), true);
+  ASSERT_TRUE(Load());
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewOptionsFromPreferences(*options);
+  EXPECT_FALSE(compiler->RunRequest(*options, 3));
+  ACompilerErrorList& list = compiler->GetErrorList();
+  list.Flush();
+  EXPECT_EQ(list.GetErrorCount(), 1);
+  EXPECT_EQ(list.GetWarningCount(), 1);  // the empty method; hidden by default
+  ASSERT_EQ(list.GetList()->GetItemCount(), 1);
+  EXPECT_EQ(list.GetList()->GetItemAt(1)->GetUserValue(), bad);
+  EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('V', 'A', 'R', 'T')).empty());
+  EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('Q', 'Z', 'Q', 'Z')).empty());
+  const uint8_t bytes[2] = {1, 2};
+  EXPECT_EQ(compiler->GetHost()->PutStructureResource(MakeCompilerType('V', 'A', 'R', 'T'), 2, bytes, 2), 0);
+  std::string xml = open_test::FileBytes(dir.File("App_errors.xml"));
+  EXPECT_NE(xml.find("<Method name=\"Broken &amp; Co\">"), std::string::npos);
+  EXPECT_NE(xml.find("<Error line=\"2\">Unrecognised text: a &lt; b &gt; c</Error>"), std::string::npos);
+
+  // Nothing left to show: the file goes.
+  compiler->GetErrorList().Clear();
+  compiler->WriteErrorsFile();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("App_errors.xml")));
+  options->Release();
+}
+
+TEST_F(CompilerFixture, SourceMovingDuringTheRunFailsItAndCleans) {
+  AddMethod("Good", {CompilerTestAssignment("vX", 2)});
+  ASSERT_TRUE(Load());
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewOptionsFromPreferences(*options);
+  // Other processes run when the compiler yields: one of them saves a method.
+  compiler->GetHost()->SetYieldHandler([](void* d) { static_cast<VQzDatabase*>(d)->IncrementSourceCodeStamp(); }, db);
+  EXPECT_FALSE(compiler->RunRequest(*options, 3));
+  EXPECT_FALSE(db->IsCompiledCodeCurrent());
+  EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('Q', 'Z', 'Q', 'Z')).empty());
+  EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('V', 'A', 'R', 'T')).empty());
+  options->Release();
+}
+
+TEST_F(CompilerFixture, SymbolFileAndSubtableFieldOrder) {
+  AddMethod("Good", {CompilerTestAssignment("vX", 2)});
+  db->GetPreferences()->SetBooleanPref(ACompilerPreferenceKeys::SymbolFile(), true);
+  ASSERT_TRUE(Load());
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewSyntaxCheckOptions(*options);
+  options->SetOption(15, 1);
+  EXPECT_TRUE(compiler->RunRequest(*options, 1));
+  std::string symbols = open_test::FileBytes(dir.File("App_symbols.txt"));
+  EXPECT_NE(symbols.find("table\t1\t[T1]\r\nfield\t1\t1\t0\tf\t"), std::string::npos) << symbols;
+  EXPECT_NE(symbols.find("method\t101\tGood"), std::string::npos);
+  EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('Q', 'Z', 'Q', 'Z')).empty());  // no code run
+  options->Release();
+}
+
+TEST_F(CompilerFixture, TypingMethodsAreCreatedThenMerged) {
+  AddMethod("Setter", {CompilerTestAssignment("vTotal", 1.5)});
+  ASSERT_TRUE(Load());
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewTypingOptions(*options, false);
+  EXPECT_TRUE(compiler->RunRequest(*options, 2));
+  sLONG id = db->GetMethodNumber(compiler->GetMethodSuffixName(0));
+  ASSERT_GT(id, 0);
+  sWORD error = 0;
+  VRefPtr<VQzTokens> tokens = db->LoadMethodTokens(id, &error);
+  ASSERT_TRUE(tokens);
+  ASSERT_EQ(tokens->CountLines(), 1);
+  TypingMethodMap map;
+  ParseTypingMethod(*tokens, map, false);
+  ASSERT_EQ(map.count("vTotal(-1)"), 1u);
+
+  // A second variable: without replace the old line stays and the new one is appended.
+  AddMethod("Counter", {CompilerTestAssignment("vCount", 4)});
+  EXPECT_TRUE(compiler->RunRequest(*options, 2));
+  tokens = db->LoadMethodTokens(id, &error);
+  ParseTypingMethod(*tokens, map, false);
+  EXPECT_EQ(tokens->CountLines(), 2);
+  EXPECT_EQ(map["vTotal(-1)"].line, 1);
+  EXPECT_EQ(map["vCount(-1)"].line, 2);
+  options->Release();
+}
+
+TEST(TypingDeclarationTest, LinesOfEachKind) {
+  std::vector<uint8_t> names;
+  auto add = [&names](const std::string& text) {
+    int32_t at = int32_t(names.size());
+    names.push_back(uint8_t(text.size()));
+    names.insert(names.end(), text.begin(), text.end());
+    return at;
+  };
+  int32_t longName = add(std::string(40, 'n'));
+  int32_t method = add("Do it");
+  TypingDeclaration record {};
+  record.nameOffset = longName;
+  record.command = 293;
+  record.leading = 80;
+  record.kind = 1;
+  record.count = 1;
+  Handle line = BuildTypingDeclaration(names.data(), record, VString("keep"));
+  ASSERT_TRUE(line);
+  VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewEmptyTokens());
+  tokens->AppendLine(line);
+  TypingMethodMap map;
+  ParseTypingMethod(*tokens, map, false);
+  ASSERT_EQ(map.size(), 1u);
+  EXPECT_EQ(map.begin()->first, std::string(31, 'n') + "(-1)");  // cut to 31
+  EXPECT_EQ(map.begin()->second.comment.ToUTF8(), "keep");
+  // Tokens: command, (, leading real, ;, variable, ;, 0, ).
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*line);
+  sWORD position = 0;
+  std::vector<uint8_t> kinds;
+  while (const uint8_t* t = StepToken(bytes, size_t(GetHandleSizeOrZero(line)), &position)) kinds.push_back(t[0]);
+  EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 4, 2, 6, 9, 6, 2, 5, 23}));
+
+  TypingDeclaration parameter {};
+  parameter.nameOffset = -1;
+  parameter.methodOffset = method;
+  parameter.command = 285;
+  parameter.kind = 3;
+  parameter.count = 2;
+  Handle pline = BuildTypingDeclaration(names.data(), parameter, VString());
+  VRefPtr<VQzTokens> ptokens = VRefPtr<VQzTokens>::Adopt(NewEmptyTokens());
+  ptokens->AppendLine(pline);
+  ParseTypingMethod(*ptokens, map, true);
+  ASSERT_EQ(map.count("Do it(-1)"), 1u);
+  kinds.clear();
+  bytes = reinterpret_cast<const uint8_t*>(*pline);
+  position = 0;
+  while (const uint8_t* t = StepToken(bytes, size_t(GetHandleSizeOrZero(pline)), &position)) kinds.push_back(t[0]);
+  EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 4, 11, 6, 13, 24, 2, 25, 5}));
+
+  TypingDeclaration unknown {};
+  unknown.kind = 9;
+  Handle empty = BuildTypingDeclaration(names.data(), unknown, VString());
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(GetTokenDataLength(reinterpret_cast<const uint8_t*>(*empty), size_t(GetHandleSizeOrZero(empty))), 0);
+  DisposeHandleChecked(empty);
+}
+
+TEST(ACompilerLibraryTest, AMissingBundleIsSilent) {
+  // The driver's tests run with the stand-in beside them; a path without it answers none.
+  EXPECT_FALSE(ACompiler::GetCompilerBundlePath().empty());
+  EXPECT_EQ(ACompiler::GetCompilerBundlePath().filename(), "Qz Compiler.bundle");
+}
+

@@ -1,0 +1,343 @@
+// A compiler of our own behind the compiler boundary. It asks the host for every declaration,
+// reads each project method's code through the host, reports lines the parser could not read
+// as errors and its own checks as warnings, sends SQL blocks to the host, infers the types of
+// variables assigned from literals for typing runs, honours the host's "go on" answer, and writes
+// a symbol text. It generates no machine code.
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "design/compiler/QzCompilerInterface.h"
+
+using namespace qzcompiler;
+
+namespace {
+
+constexpr uint8_t kStandinUnrecognised = 27;
+constexpr uint8_t kStandinComment = 23;
+constexpr uint8_t kStandinAssignment = 7;
+constexpr uint8_t kStandinConstant = 2;
+constexpr uint8_t kStandinProcessVariable = 9;
+constexpr uint8_t kStandinInterprocessVariable = 35;
+constexpr uint8_t kStandinBeginSQL = 37;
+constexpr uint8_t kStandinEndSQL = 38;
+constexpr uint8_t kStandinSQLText = 39;
+constexpr uint8_t kStandinEndOfLine = 8;
+
+struct StandinBlock {
+  std::vector<uint8_t> bytes;
+};
+
+struct StandinTokenList {
+  std::vector<uint8_t> bytes;
+};
+
+class StandinOptions final : public IQzCompilerOptions {
+ public:
+  void Retain() override { ++fCount; }
+  void Release() override {
+    if (--fCount == 0) delete this;
+  }
+  void LoadOldSettings(const void* data, int32_t size) override {
+    // The old settings are pairs of 16-bit numbers: option, value.
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (int32_t i = 0; p && i + 4 <= size; i += 4) {
+      fValues[int16_t(p[i] << 8 | p[i + 1])] = int16_t(p[i + 2] << 8 | p[i + 3]);
+    }
+  }
+  int32_t GetOption(int32_t number) const override {
+    auto it = fValues.find(number);
+    return it == fValues.end() ? 0 : it->second;
+  }
+  void SetOption(int32_t number, int32_t value) override { fValues[number] = value; }
+
+ private:
+  int fCount = 1;
+  std::map<int32_t, int32_t> fValues;
+};
+
+struct StandinMethod {
+  std::string name;  // counted text without its length byte
+  int32_t codeID;
+};
+
+// One token of a line: its kind and bytes.
+struct StandinToken {
+  uint8_t kind;
+  const uint8_t* bytes;
+  int32_t size;
+};
+
+int32_t StandinPadded(uint8_t length) { return ((int32_t(length) + 2) / 2) * 2; }
+
+uint16_t StandinWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// The size of a token, 0 when it cannot be known (the line is read as ending there).
+int32_t StandinTokenSize(const uint8_t* t, int32_t available) {
+  if (available < 2) return 0;
+  uint8_t kind = t[0];
+  int32_t size = 2;
+  switch (kind) {
+    case kStandinProcessVariable: case 11: case 22: case 26: case kStandinInterprocessVariable: case 36: case 41:
+      size = available >= 3 ? StandinPadded(t[2]) + 2 : 0;
+      break;
+    case kStandinComment: case kStandinUnrecognised: case kStandinSQLText:
+      size = available >= 5 ? StandinPadded(t[4]) + 4 : 0;
+      break;
+    case 0: case 1: case 13: size = 4; break;
+    case kStandinConstant:
+      if (available < 5) return 0;
+      switch (t[2]) {
+        case 0: size = StandinPadded(t[4]) + 4; break;
+        case 1: size = 14; break;
+        case 4: size = 10; break;
+        case 9: case 11: size = 8; break;
+        case 25: size = 12; break;
+        default: return 0;
+      }
+      break;
+    case 3: size = available >= 8 ? 8 + 2 * int32_t(StandinWord(t + 6)) : 0; break;
+    case 10: case 40: return 0;
+    default: size = kind > 41 ? 0 : 2;
+  }
+  return size <= available ? size : 0;
+}
+
+// The method's lines: each line's tokens.
+std::vector<std::vector<StandinToken>> StandinReadLines(const std::vector<uint8_t>& code) {
+  std::vector<std::vector<StandinToken>> lines;
+  if (code.size() < 10) return lines;
+  int16_t count = int16_t(StandinWord(code.data() + 8));
+  if (count > 0) return lines;  // an older form: not read here
+  size_t at = 10;
+  for (int i = 0; i < -count && at + 2 <= code.size(); ++i) {
+    size_t size = StandinWord(code.data() + at);  // header and tokens, plus the end token
+    at += 2;
+    if (size < 18 || at + size > code.size()) break;
+    const uint8_t* line = code.data() + at;
+    int32_t length = int16_t(StandinWord(line + 2));
+    std::vector<StandinToken> tokens;
+    int32_t position = 16;
+    int32_t end = std::min<int32_t>(16 + std::max(length, 0), int32_t(size));
+    while (position < end) {
+      int32_t s = StandinTokenSize(line + position, end - position);
+      if (s == 0 || line[position] == kStandinEndOfLine) break;
+      tokens.push_back({line[position], line + position, s});
+      position += s;
+    }
+    lines.push_back(std::move(tokens));
+    at += size;
+  }
+  return lines;
+}
+
+std::string StandinCounted(const uint8_t* counted) {
+  return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
+}
+
+std::vector<uint8_t> StandinMakeCounted(const std::string& text) {
+  std::vector<uint8_t> out(1, uint8_t(std::min<size_t>(text.size(), 255)));
+  out.insert(out.end(), text.begin(), text.begin() + out[0]);
+  return out;
+}
+
+class StandinCompiler final : public IQzCompiler {
+ public:
+  explicit StandinCompiler(IQzCtoQz* host) : fHost(host) {}
+
+  void Release() override { delete this; }
+  Block NewBlock(int32_t size, const void* initialData) override {
+    auto* block = new StandinBlock;
+    block->bytes.resize(size_t(std::max(size, 0)));
+    if (initialData && size > 0) std::memcpy(block->bytes.data(), initialData, size_t(size));
+    return block;
+  }
+  void DisposeBlock(Block block) override { delete static_cast<StandinBlock*>(block); }
+  void* LockBlock(Block block) override { return block ? static_cast<StandinBlock*>(block)->bytes.data() : nullptr; }
+  void UnlockBlock(Block) override {}
+  IQzCompilerOptions* NewOptions() override { return new StandinOptions; }
+
+  bool DeclareProjectMethod(const uint8_t* name, int32_t codeID, int32_t, int32_t) override {
+    fMethods.push_back({StandinCounted(name), codeID});
+    return true;
+  }
+  bool DeclareDatabaseMethod(int32_t, void*) override { return true; }
+  bool DeclareComponent(int32_t, const uint8_t*, int32_t, int32_t, int32_t) override { return true; }
+  bool DeclareComponentMethod(int32_t, const uint8_t*, int32_t, const void*, int32_t) override { return true; }
+  void DeclarePluginCommand(void*, const uint8_t*, int32_t, int32_t, int32_t, const uint8_t*) override {}
+  void DeclareConstant(const uint8_t* name, int16_t, int16_t, int32_t, const void*, int32_t) override {
+    fSymbols += "constant\t" + StandinCounted(name) + "\r\n";
+  }
+  void DeclarePluginResource(const void*, int32_t) override {}
+  void DeclarePluginCommandDescription(const void*, int32_t* outValue) override {
+    if (outValue) *outValue = 0;
+  }
+  void DeclareTable(int16_t table, const uint8_t* name, int32_t) override {
+    fSymbols += "table\t" + std::to_string(table) + "\t" + StandinCounted(name) + "\r\n";
+  }
+  bool DeclareField(int16_t table, int16_t field, int16_t subField, const uint8_t* name, int32_t typeCode,
+                    int32_t) override {
+    fSymbols += "field\t" + std::to_string(table) + "\t" + std::to_string(field) + "\t" + std::to_string(subField) +
+                "\t" + StandinCounted(name) + "\t" + std::to_string(typeCode) + "\r\n";
+    return true;
+  }
+  bool DeclareForm(int16_t, int32_t, const uint8_t*, int32_t) override { return true; }
+  void AppendTokenBytes(TokenList list, const void* bytes, int32_t length) override {
+    if (!list || !bytes || length <= 0) return;
+    auto& out = static_cast<StandinTokenList*>(list)->bytes;
+    out.insert(out.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+  }
+  void AppendToken(TokenList list, const void* token) override {
+    const auto* t = static_cast<const uint8_t*>(token);
+    if (t) AppendTokenBytes(list, t, std::max(StandinTokenSize(t, 4096), 2));
+  }
+  TokenList FinishTokenList(Block tokens, void*) override {
+    auto* list = new StandinTokenList;
+    if (tokens) list->bytes = static_cast<StandinBlock*>(tokens)->bytes;
+    fFinished.push_back(list);
+    return list;
+  }
+
+  bool Compile(IQzCompilerOptions* options) override;
+
+  ~StandinCompiler() {
+    for (StandinTokenList* list : fFinished) delete list;
+  }
+
+ private:
+  bool CheckMethod(const StandinMethod& method, bool typing);
+  void Report(const StandinMethod& method, int32_t line, const std::string& message, bool isError) {
+    std::vector<uint8_t> name = StandinMakeCounted(method.name);
+    fHost->ReportError(method.codeID, line, name.data(), message.data(), int32_t(message.size()), isError ? 1 : 0, 0, 0);
+    if (isError) ++fErrors;
+  }
+
+  IQzCtoQz* fHost;
+  std::vector<StandinMethod> fMethods;
+  std::string fSymbols;
+  int fErrors = 0;
+  // Typing: names and the declaration command of each kind (0 process, 1 interprocess).
+  std::map<std::string, int16_t> fTypes[2];
+  std::vector<StandinTokenList*> fFinished;
+};
+
+bool StandinCompiler::CheckMethod(const StandinMethod& method, bool typing) {
+  Block block = fHost->GetStructureResource(kMethodCodeType, int16_t(method.codeID));
+  if (!block) {
+    Report(method, 0, "The method's code cannot be read.", true);
+    return true;
+  }
+  std::vector<uint8_t> code = static_cast<StandinBlock*>(block)->bytes;
+  DisposeBlock(block);
+  std::vector<std::vector<StandinToken>> lines = StandinReadLines(code);
+  bool hasCode = false;
+  std::vector<std::string> sql;
+  bool inSQL = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<StandinToken>& tokens = lines[i];
+    int32_t lineNumber = int32_t(i + 1);
+    if (tokens.empty()) continue;
+    const StandinToken& first = tokens.front();
+    if (first.kind != kStandinComment) hasCode = true;
+    if (first.kind == kStandinBeginSQL) {
+      inSQL = true;
+      sql.clear();
+      continue;
+    }
+    if (first.kind == kStandinEndSQL) {
+      inSQL = false;
+      std::vector<std::vector<uint8_t>> counted;
+      std::vector<const uint8_t*> pointers;
+      for (const std::string& text : sql) counted.push_back(StandinMakeCounted(text));
+      for (const auto& c : counted) pointers.push_back(c.data());
+      StandinTokenList list;
+      fHost->CheckSQLBlock(pointers.data(), int32_t(pointers.size()), nullptr, &list, 0);
+      continue;
+    }
+    if (inSQL && first.kind == kStandinSQLText && first.size >= 5) {
+      sql.emplace_back(reinterpret_cast<const char*>(first.bytes + 5), first.bytes[4]);
+      continue;
+    }
+    for (const StandinToken& t : tokens) {
+      if (t.kind == kStandinUnrecognised && t.size >= 5) {
+        std::string text(reinterpret_cast<const char*>(t.bytes + 5), t.bytes[4]);
+        Report(method, lineNumber, "Unrecognised text: " + text, true);
+        break;
+      }
+    }
+    // name := literal gives the variable the literal's type.
+    if (typing && tokens.size() >= 3 &&
+        (first.kind == kStandinProcessVariable || first.kind == kStandinInterprocessVariable) &&
+        tokens[1].kind == kStandinAssignment && tokens[2].kind == kStandinConstant) {
+      std::string name(reinterpret_cast<const char*>(first.bytes + 3), first.bytes[2]);
+      int16_t command = tokens[2].bytes[2] == 0 ? 284 : tokens[2].bytes[2] == 9 ? 282 : 285;
+      fTypes[first.kind == kStandinInterprocessVariable ? 1 : 0].emplace(name, command);
+    }
+  }
+  if (!hasCode) Report(method, 0, "The method holds no code.", false);
+  return fHost->CanContinue();
+}
+
+bool StandinCompiler::Compile(IQzCompilerOptions* options) {
+  fMethods.clear();
+  fSymbols.clear();
+  fErrors = 0;
+  fTypes[0].clear();
+  fTypes[1].clear();
+  if (!fHost->IsHostReady()) return false;
+  bool go = fHost->DeclareDatabaseMethods() && fHost->DeclareProjectMethods() && fHost->DeclareConstants() &&
+            fHost->DeclareTables() && fHost->DeclareForms() && fHost->DeclareComponents();
+  if (!go) return false;
+  fHost->DeclarePluginCommands();
+  fHost->DeclarePluginResources();
+
+  bool typing = options && options->GetOption(5) != 0;
+  fHost->BeginPhase(1, "Checking the methods");
+  for (size_t i = 0; i < fMethods.size(); ++i) {
+    fHost->SetProgress(int32_t(i), int32_t(fMethods.size()), 0, 0, fMethods[i].name.c_str(), 0, 0);
+    if (!CheckMethod(fMethods[i], typing)) return false;
+  }
+  fHost->SetProgress(int32_t(fMethods.size()), int32_t(fMethods.size()), 0, 0, "", 0, 0);
+
+  if (typing) {
+    for (int kind = 0; kind < 2; ++kind) {
+      if (fTypes[kind].empty()) continue;
+      std::vector<uint8_t> names;
+      std::vector<TypingDeclaration> records;
+      for (const auto& [name, command] : fTypes[kind]) {
+        TypingDeclaration d {};
+        d.nameOffset = int32_t(names.size());
+        d.command = command;
+        d.kind = uint8_t(kind == 0 ? 1 : 2);
+        std::vector<uint8_t> counted = StandinMakeCounted(name);
+        names.insert(names.end(), counted.begin(), counted.end());
+        records.push_back(d);
+      }
+      fHost->WriteTypingMethod(records.data(), int32_t(records.size()), names.data(), kind);
+    }
+  }
+  for (const StandinMethod& m : fMethods) fSymbols += "method\t" + std::to_string(m.codeID) + "\t" + m.name + "\r\n";
+  if (options && options->GetOption(15) != 0) fHost->WriteSymbolFile(fSymbols.data(), int32_t(fSymbols.size()));
+
+  bool generates = options && (options->GetOption(1) != 0 || options->GetOption(2) != 0);
+  if (generates) {
+    // The design resources are the host's: this write must be refused.
+    const uint8_t junk[2] = {0, 0};
+    if (fHost->PutStructureResource(kMethodCodeType, fMethods.empty() ? 1 : int16_t(fMethods[0].codeID), junk, 2) != 0)
+      ++fErrors;
+    const std::string data = "standin " + std::to_string(fMethods.size());
+    fHost->PutStructureResource(MakeCompilerType('V', 'A', 'R', 'T'), 1, data.data(), int32_t(data.size()));
+  }
+  return fErrors == 0 && fHost->CanContinue();
+}
+
+}  // namespace
+
+// The entry's name holds an '@': the assembler takes it quoted.
+extern "C" __attribute__((visibility("default"))) IQzCompiler* DQzCInit(IQzCtoQz* host, void*) __asm__("\"_DQzC_Init@8\"");
+
+extern "C" IQzCompiler* DQzCInit(IQzCtoQz* host, void*) { return host ? new StandinCompiler(host) : nullptr; }
