@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/QzCommandLine.h"
+#include "app/QzDesignMode.h"
 #include "app/QzWebServerRun.h"
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerRun.h"
@@ -81,6 +82,8 @@ void InstallFirstMenuBar(VQzDatabase* database) {
 
 bool gExecuteMethodAtStart = false;
 bool gPictureLibraryAtStart = false;
+bool gDesignModeAtStart = false;
+std::string gDesignEditorAtStart;
 bool gUserModeAtStart = false;
 
 void ApplicationProcessEntry(taskuser* record) {
@@ -128,6 +131,7 @@ void ApplicationProcessEntry(taskuser* record) {
                                        nullptr);
     if (gExecuteMethodAtStart) RunExecuteMethodDialog();
     if (gPictureLibraryAtStart) ShowPictureLibraryPage(gHostDatabase.Get());
+    if (gDesignModeAtStart) StartDesignMode(gHostDatabase.Get(), gDesignEditorAtStart);
     if (!startApplication) {
       DatabaseOpeningFlag = false;
       gPendingOutcome = nullptr;
@@ -158,6 +162,8 @@ void QuitProcessEntry(taskuser* record) {
   if (!gHostDatabase) return;
   gHostDatabase->InitProcessLanguage(record);
   gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnExit, 0, nullptr);
+  // The design tools' own processes (the compiler's) end with them.
+  EndDesignMode();
   WaitForOtherProcessesToEnd();
   // The process's contexts hold the database's language root: they go before the database.
   ReleaseProcessLanguage(record);
@@ -172,6 +178,10 @@ void QuitProcessEntry(taskuser* record) {
 
 void SetExecuteMethodAtStart(bool on) { gExecuteMethodAtStart = on; }
 void SetPictureLibraryAtStart(bool on) { gPictureLibraryAtStart = on; }
+void SetDesignModeAtStart(bool on, const std::string& editor) {
+  gDesignModeAtStart = on;
+  gDesignEditorAtStart = editor;
+}
 void SetUserModeAtStart(bool on) { gUserModeAtStart = on; }
 
 void InstallDatabaseServices() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The application process: the language process that chooses the structure and data files,
 // opens the host database and runs its start-up method; and the quit of the database, which
 // runs its exit method and closes it.
@@ -26,6 +27,8 @@ nexa::sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzAp
 void SetExecuteMethodAtStart(bool on);
 // Once the start-up method ran, the application process shows the picture library editor.
 void SetPictureLibraryAtStart(bool on);
+// The design mode and the editor it shows first (empty: none).
+void SetDesignModeAtStart(bool on, const std::string& editor);
 // The database opens in the user mode; its Test Application starts the application.
 void SetUserModeAtStart(bool on);
 // Starts the application process of a run without a database: the user-mode window with the

@@ -67,6 +67,10 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.userMode = true;
     } else if (a == "--picture-library") {
       cl.pictureLibrary = true;
+    } else if (a == "--design") {
+      cl.design = true;
+    } else if (a == "--compiler") {
+      cl.designEditor = "compiler";
     } else if (a == "--headless" || a == "--x11") {
       cl.display = a.substr(2);
     } else if (isOption("--display")) {
@@ -148,6 +152,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
   if (cl.display != "auto" && cl.display != "headless" && cl.display != "x11")
     return fail("the display \"" + cl.display + "\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
   if (files.size() > 2) return fail("too many files: give a structure file and at most one data file");
+  if (!cl.designEditor.empty() && !cl.design) return fail("--" + cl.designEditor + " opens a design editor: it needs --design");
   // A client runs its copy of the served structure's methods; the data stay on the server.
   if (!cl.connectAddress.empty() && files.size() > 1) return fail("--connect takes the data of the server: give no data file");
   if (!files.empty()) cl.structurePath = files[0];
@@ -179,6 +184,8 @@ std::string QzCommandLine::Usage() {
          "                    Application starts the application; without a structure file, its\n"
          "                    window and menu bar until Quit\n"
          "  --picture-library  once the start-up method ran, show the picture library editor\n"
+         "  --design      the design mode, once the start-up method ran; with --compiler, the\n"
+         "                compiler window first\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"
          "                TLS) as --user, the password read from --password-file or QZ_PASSWORD,\n"
          "                and run the record operations of --remote-script FILE; with a\n"

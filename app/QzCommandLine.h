@@ -19,6 +19,10 @@ struct QzCommandLine {
   // --picture-library: once the start-up method ran, the picture library editor shows.
   bool pictureLibrary = false;
   bool userMode = false;  // the built-in data entry before the application starts
+  // --design: the design mode, once the start-up method ran; an option names the editor shown
+  // first (--compiler: the compiler window).
+  bool design = false;
+  std::string designEditor;
   int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)
   // A client of an application server (--connect): no structure is opened here.
   std::string connectAddress;

@@ -190,6 +190,7 @@ void VQzApplication::DoRun() {
   constexpr int kMaxRestarts = 2;
   SetExecuteMethodAtStart(fCommandLine.executeMethod);
   SetPictureLibraryAtStart(fCommandLine.pictureLibrary);
+  SetDesignModeAtStart(fCommandLine.design, fCommandLine.designEditor);
   SetUserModeAtStart(fCommandLine.userMode);
   // A method may ask for the database to be opened again (on another data file); a run that
   // keeps asking ends.

@@ -49,7 +49,8 @@ DBQzUUID VQzUserLockManager_proxy::ObjectOf(const VString& kind, sLONG id) {
 }
 
 VQzDesignLock* VQzUserLockManager_proxy::Lock(const char* kind, sLONG id, const VString& name, const char* titleKey,
-                                              CDBQzBaseContext* owner, void* window, VQzDesignLock* parent, bool tell) {
+                                              CDBQzBaseContext* owner, void* window, VQzDesignLock* parent, bool tell,
+                                              const char* explainKey) {
   if (parent) owner = parent->GetOwner();
   const VString kindText(kind);
   const DBQzUUID object = ObjectOf(kindText, id);
@@ -65,7 +66,7 @@ VQzDesignLock* VQzUserLockManager_proxy::Lock(const char* kind, sLONG id, const 
   }
   VRefPtr<DBQzBag> holder;
   if (!base->TryDesignLock(object, owner, &holder)) {
-    if (tell && gRefusalAlert) gRefusalAlert(titleKey, "LOCKED_CS_ExplainCantEdit", holder.Get(), name, window);
+    if (tell && gRefusalAlert) gRefusalAlert(titleKey, explainKey, holder.Get(), name, window);
     return nullptr;
   }
   auto* granted = new VQzDesignLock(owner, object, kindText, id);
@@ -85,4 +86,8 @@ VQzDesignLock* VQzUserLockManager_proxy::LockPicture(sLONG number, const VString
 
 VQzDesignLock* VQzUserLockManager_proxy::LockStyleSheets(CDBQzBaseContext* owner, void* window, bool tell) {
   return Lock("stylesheets", 1, VString(), "LOCKED_CS_StyleSheets", owner, window, nullptr, tell);
+}
+
+VQzDesignLock* VQzUserLockManager_proxy::LockCompiler(CDBQzBaseContext* owner, void* window) {
+  return Lock("compiler", 1, VString(), "LOCKED_CS_Compiler", owner, window, nullptr, true, "LOCKED_CS_ExplainRetryLater");
 }

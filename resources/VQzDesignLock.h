@@ -53,6 +53,8 @@ class VQzUserLockManager_proxy {
                                     void* window, VQzDesignLock* parent);
   // `tell`: the refusal is shown to the user.
   static VQzDesignLock* LockStyleSheets(nexa::CDBQzBaseContext* owner, void* window, bool tell);
+  // The one compilation of a structure at a time.
+  static VQzDesignLock* LockCompiler(nexa::CDBQzBaseContext* owner, void* window);
 
   // The object an engine design lock stands for: the same kind and id always give the same one.
   static nexa::DBQzUUID ObjectOf(const nexa::VString& kind, nexa::sLONG id);
@@ -60,7 +62,8 @@ class VQzUserLockManager_proxy {
  private:
   friend class VQzDesignLock;
   static VQzDesignLock* Lock(const char* kind, nexa::sLONG id, const nexa::VString& name, const char* titleKey,
-                             nexa::CDBQzBaseContext* owner, void* window, VQzDesignLock* parent, bool tell);
+                             nexa::CDBQzBaseContext* owner, void* window, VQzDesignLock* parent, bool tell,
+                             const char* explainKey = "LOCKED_CS_ExplainCantEdit");
   using Key = std::pair<nexa::CDBQzBase*, nexa::DBQzUUID>;
   static std::map<Key, VQzDesignLock*>& Held();
 };

@@ -2,11 +2,20 @@
 
 #include <dlfcn.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 
 #include "database/VQzDatabase.h"
+#include "design/compiler/ACompilerTask.h"
+#include "design/compiler/ACompilerWindow.h"
 #include "design/compiler/DQzCtoQz.h"
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
+#include "resources/QzResourceTypes.h"
+#include "resources/VQzDesignLock.h"
+#include "runtime/QzProcessAPI.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "plugins/host/PluginBundles.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -32,8 +41,8 @@ const VPreferenceKey kCompilerKeyFatBinary("fat_binary", QZ_COMPILER_PREFIX "com
 const VPreferenceKey kCompilerKeyDefaultButton("default_for_button", QZ_COMPILER_PREFIX "compiler/typage", sLONG(2));
 const VPreferenceKey kCompilerKeyDefaultNumeric("default_for_numeric", QZ_COMPILER_PREFIX "compiler/typage", sLONG(2));
 const VPreferenceKey kCompilerKeySuffixes[5] = {
-    VPreferenceKey("variables", QZ_COMPILER_PREFIX "compiler/method_suffix", ""),
-    VPreferenceKey("interprocess_variables", QZ_COMPILER_PREFIX "compiler/method_suffix", ""),
+    VPreferenceKey("variables", QZ_COMPILER_PREFIX "compiler/method_suffix", "Variables"),
+    VPreferenceKey("interprocess_variables", QZ_COMPILER_PREFIX "compiler/method_suffix", "Variables_Inter"),
     VPreferenceKey("arrays", QZ_COMPILER_PREFIX "compiler/method_suffix", "Arrays"),
     VPreferenceKey("interprocess_arrays", QZ_COMPILER_PREFIX "compiler/method_suffix", "Arrays_Inter"),
     VPreferenceKey("methods", QZ_COMPILER_PREFIX "compiler/method_suffix", "Methods"),
@@ -50,23 +59,25 @@ void SetOptions(IQzCompilerOptions& options, std::initializer_list<std::pair<sLO
   for (auto [number, value] : values) options.SetOption(number, value);
 }
 
-// The library is loaded once per run of the program and kept; null when there is none (or it
+// A library is loaded once per run of the program and kept; null when there is none (or it
 // may not be trusted).
-void* CompilerLibraryHandle() {
-  static std::once_flag once;
-  static void* handle = nullptr;
-  std::call_once(once, [] {
-    std::filesystem::path bundle = ACompiler::GetCompilerBundlePath();
-    std::error_code ec;
-    if (bundle.empty() || !std::filesystem::is_directory(bundle, ec)) return;
+void* CompilerLibraryHandle(const std::filesystem::path& bundle) {
+  static std::mutex lock;
+  static std::map<std::string, void*>* loaded = new std::map<std::string, void*>;  // lives with the program
+  std::lock_guard<std::mutex> guard(lock);
+  auto found = loaded->find(bundle.string());
+  if (found != loaded->end()) return found->second;
+  void* handle = nullptr;
+  std::error_code ec;
+  if (!bundle.empty() && std::filesystem::is_directory(bundle, ec)) {
     std::filesystem::path library = GetPluginLibraryPath(bundle);
-    if (library.empty()) return;
     // The library runs inside the program: refused, as plug-ins are, when another user owns it
     // or others may write it.
     std::string why;
-    if (!IsTrustedPluginFile(library, bundle, &why)) return;
-    handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  });
+    if (!library.empty() && IsTrustedPluginFile(library, bundle, &why))
+      handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  (*loaded)[bundle.string()] = handle;
   return handle;
 }
 
@@ -99,23 +110,40 @@ ACompiler::ACompiler(VQzDatabase* database) : fDatabase(database) {
 }
 
 ACompiler::~ACompiler() {
+  StopTask();
+  if (fDialog) VQzDialog::CloseAndReleaseDialog(&fDialog);
+  fWindowDelegate.reset();
   if (fCompiler) fCompiler->Release();
   fCompiler = nullptr;
   fHost.reset();
   fErrorList.Clear();
 }
 
-ACompiler* ACompiler::Create(VQzDatabase* database) {
+ACompiler* ACompiler::Create(VQzDatabase* database) { return Create(database, GetCompilerBundlePath()); }
+
+ACompiler* ACompiler::Create(VQzDatabase* database, const std::filesystem::path& bundle) {
   auto* compiler = new ACompiler(database);
-  if (!compiler->LoadCompilerLibrary()) {
+  if (!compiler->LoadCompilerLibrary(bundle)) {
     delete compiler;
     return nullptr;
   }
   return compiler;
 }
 
-bool ACompiler::LoadCompilerLibrary() {
-  fLibrary = CompilerLibraryHandle();
+ACompiler* ACompiler::CreateWithEntry(VQzDatabase* database, CompilerInitEntry entry) {
+  if (!entry) return nullptr;
+  auto* compiler = new ACompiler(database);
+  compiler->fHost = std::make_unique<DQzCtoQz>(compiler);
+  compiler->fCompiler = entry(compiler->fHost.get(), nullptr);
+  if (!compiler->fCompiler) {
+    delete compiler;
+    return nullptr;
+  }
+  return compiler;
+}
+
+bool ACompiler::LoadCompilerLibrary(const std::filesystem::path& bundle) {
+  fLibrary = CompilerLibraryHandle(bundle);
   if (!fLibrary) return false;
   void* symbol = ::dlsym(fLibrary, kCompilerInitEntryName);
   if (!symbol) {
@@ -257,3 +285,130 @@ void ACompiler::WriteErrorsFile() {
 }
 
 void ACompiler::ReportRunError(ACompilerError* entry) { fErrorList.AddError(entry); }
+
+// --- runs in the compiler process ----------------------------------------------------------
+
+namespace {
+
+// The compiler runs long and shows its progress in the window from its own stack: text drawing
+// needs room.
+constexpr size_t kCompilerProcessStack = 2 * 1024 * 1024;
+
+void CompilerProcessEntry(taskuser* record) {
+  auto* task = static_cast<ACompilerTask*>(record->GetEntryData());
+  if (task) task->WaitLoop(record->GetProcessNumber());
+}
+
+}  // namespace
+
+bool ACompiler::EnsureTask() {
+  if (fTask) return true;
+  if (!fCompiler) return false;
+  fTask = new ACompilerTask(this);
+  sLONG process = CreateLanguageProcess(CompilerProcessEntry, VString("Qz Compiler"), -29, 64, kCompilerProcessStack, fTask, true);
+  if (process <= 0) {
+    fTask->ForgetOwner();
+    fTask->Release();
+    fTask = nullptr;
+    return false;
+  }
+  fTask->SetProcessNumber(process);
+  return true;
+}
+
+void ACompiler::TaskEnded(ACompilerTask* task) {
+  if (task != fTask) return;
+  fTask = nullptr;
+  task->Release();
+}
+
+void ACompiler::StopTask() {
+  if (!fTask) return;
+  ACompilerTask* task = fTask;
+  fTask = nullptr;
+  task->RequestAbort();
+  task->ForgetOwner();
+  task->Wake();
+  task->Release();
+}
+
+bool ACompiler::StartRun(IQzCompilerOptions* options, sLONG kind, bool interactive, VQzDesignLock* lock) {
+  if (!options || !EnsureTask() || fTask->HasRequest()) return false;
+  fErrorList.Clear();
+  if (fDialog) {
+    fDialog->SetObjectVisible(VString("vThermo"), false, true);
+    fDialog->SetObjectVisible(VString("CompilationResultText"), false, false);
+    fDialog->SetTextVariable(VString("vCompilResult"), VString());
+  }
+  fLastRunKind = kind;
+  fTask->SetRequest(options, kind, interactive, lock);
+  if (fDialog) ACompilerWindow::StartTimer(fDialog);
+  return true;
+}
+
+bool ACompiler::HasCompiledCode() const { return fDatabase && fDatabase->IsCompiledCodeCurrent(); }
+
+bool ACompiler::Compile(bool interactive) {
+  if (!fCompiler || !EnsureTask() || fTask->HasRequest()) return false;
+  QzWindowRef window = 0;
+  if (interactive && HasCompiledCode() && !AskIndexedConfirmation(window, 190, 4)) return false;
+  CPseudoResContainer* container = GetStructureContainer();
+  sLONG methods = container ? container->CountResourcesOfType(kResType_MethodCode) : 0;
+  if (methods <= 0) {
+    if (interactive) ShowIndexedAlert(window, 190, 56);
+    return false;
+  }
+  CPseudoResManager* manager = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  VQzDesignLock* lock = VQzUserLockManager_proxy::LockCompiler(manager ? manager->GetDesignLockOwner() : nullptr, nullptr);
+  if (!lock) return false;
+  IQzCompilerOptions* options = fCompiler->NewOptions();
+  NewOptionsFromPreferences(*options);
+  bool started = StartRun(options, 3, interactive, lock);
+  options->Release();
+  lock->Release();
+  return started;
+}
+
+bool ACompiler::CheckSyntax() {
+  if (!fCompiler) return false;
+  IQzCompilerOptions* options = fCompiler->NewOptions();
+  NewSyntaxCheckOptions(*options);
+  bool started = StartRun(options, 1, true, nullptr);
+  options->Release();
+  return started;
+}
+
+bool ACompiler::GenerateTypingMethods(bool replaceExisting) {
+  if (!fCompiler) return false;
+  IQzCompilerOptions* options = fCompiler->NewOptions();
+  NewTypingOptions(*options, replaceExisting);
+  bool started = StartRun(options, 2, true, nullptr);
+  options->Release();
+  return started;
+}
+
+bool ACompiler::CompileAndWait(sLONG* outErrors, sLONG* outWarnings) {
+  if (outErrors) *outErrors = 0;
+  if (outWarnings) *outWarnings = 0;
+  if (!fCompiler || !EnsureTask() || fTask->HasRequest()) return false;
+  if (!Compile(false)) return false;
+  while (fTask && fTask->HasRequest()) YieldToScheduler();
+  if (outErrors) *outErrors = fErrorList.GetErrorCount();
+  if (outWarnings) *outWarnings = fErrorList.GetWarningCount();
+  return fErrorList.GetErrorCount() == 0;
+}
+
+sLONG ACompiler::CompilerResultMessage(sLONG kind, bool success) {
+  switch (kind) {
+    case 1: return success ? 43 : 42;
+    case 2: return success ? 58 : 59;
+    case 3: return success ? 39 : 38;
+    default: return success ? 1 : 0;
+  }
+}
+
+void ACompiler::RunFinished(sLONG kind, bool success) {
+  fLastRunKind = kind;
+  fResultPending = true;
+  fResultSuccess = success;
+}

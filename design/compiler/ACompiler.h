@@ -12,6 +12,9 @@
 class VQzDatabase;
 class CPseudoResContainer;
 class DQzCtoQz;
+class ACompilerTask;
+class ACompilerWindow;
+class VQzDialog;
 namespace nexa {
 class VPreferenceKey;
 }
@@ -36,10 +39,14 @@ class ACompiler : public nexa::VObject {
   // Null, silently, when there is no compiler library; null after alert 190/1 when it has no
   // entry.
   static ACompiler* Create(VQzDatabase* database);
+  // The same with the compiler bundle of a given folder.
+  static ACompiler* Create(VQzDatabase* database, const std::filesystem::path& bundle);
+  // With a compiler of the program's own behind the same entry; null when the entry answers none.
+  static ACompiler* CreateWithEntry(VQzDatabase* database, qzcompiler::CompilerInitEntry entry);
   explicit ACompiler(VQzDatabase* database);
   ~ACompiler() override;
 
-  bool LoadCompilerLibrary();
+  bool LoadCompilerLibrary(const std::filesystem::path& bundle);
 
   // Option sets (later values override earlier ones).
   static void NewDefaultOptions(qzcompiler::IQzCompilerOptions& options);
@@ -66,6 +73,38 @@ class ACompiler : public nexa::VObject {
   nexa::VString GetMethodSuffixName(nexa::sLONG kind) const;
   void DeleteTypingMethods();
 
+  // --- runs in the compiler process ---
+  // A compilation (asks first, when interactive, before replacing current compiled code), a
+  // syntax check, the typing methods; nothing while a run is requested or going. True when the
+  // run was handed to the compiler process.
+  bool Compile(bool interactive);
+  bool CheckSyntax();
+  bool GenerateTypingMethods(bool replaceExisting);
+  bool StartRun(qzcompiler::IQzCompilerOptions* options, nexa::sLONG kind, bool interactive, class VQzDesignLock* lock);
+  // A non-interactive compilation waited for; true when it left no error.
+  bool CompileAndWait(nexa::sLONG* outErrors, nexa::sLONG* outWarnings);
+  bool EnsureTask();
+  void StopTask();
+  ACompilerTask* GetTask() const { return fTask; }
+  void TaskEnded(ACompilerTask* task);
+  // The end of an interactive run: the result waits for the compiler window.
+  void RunFinished(nexa::sLONG kind, bool success);
+  static nexa::sLONG CompilerResultMessage(nexa::sLONG kind, bool success);
+  bool IsResultPending() const { return fResultPending; }
+  bool GetResultSuccess() const { return fResultSuccess; }
+  nexa::sLONG GetLastRunKind() const { return fLastRunKind; }
+  void ClearResult() { fResultPending = fResultSuccess = false; }
+  bool HasCompiledCode() const;
+
+  // --- the compiler window ---
+  void ShowCompilerWindow();
+  VQzDialog* GetDialog() const { return fDialog; }
+  void DialogClosed();
+  // Shows the task's state in the open window (what its timer does).
+  void RefreshWindow();
+  void GotoNextError();
+  void GotoPreviousError();
+
   void ReportRunError(ACompilerError* entry);
   ACompilerErrorList& GetErrorList() { return fErrorList; }
   VQzDatabase* GetDatabase() const { return fDatabase; }
@@ -84,4 +123,10 @@ class ACompiler : public nexa::VObject {
   CPseudoResContainer* fStructureContainer = nullptr;  // not owned
   ACompilerErrorList fErrorList;
   qzcompiler::IQzCompilerOptions* fRunning = nullptr;  // not owned; set during a run
+  ACompilerTask* fTask = nullptr;  // retained
+  std::unique_ptr<ACompilerWindow> fWindowDelegate;
+  VQzDialog* fDialog = nullptr;  // retained while open
+  bool fResultPending = false;
+  bool fResultSuccess = false;
+  nexa::sLONG fLastRunKind = 0;
 };

@@ -11,6 +11,7 @@
 #include "design/VMethodList.h"
 #include "design/common/VFieldIterator.h"
 #include "design/compiler/ACompiler.h"
+#include "design/compiler/ACompilerTask.h"
 #include "legacy/compat/MacCharset.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -102,6 +103,7 @@ void DQzCtoQz::ReportError(int32_t methodRef, int32_t line, const uint8_t* metho
 }
 
 bool DQzCtoQz::CanContinue() {
+  if (ACompilerTask* task = fOwner->GetTask()) return task->CanContinue();
   if (fProgress.abort) return false;
   Yield();
   return !fProgress.abort;

@@ -7,9 +7,11 @@
 #include "design/compiler/QzCompilerInterface.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "runtime/LegacyHandles.h"
 
 class ACompiler;
 class VDBQzTableProxy;
+class VQzFormulaBuilder;
 
 // Progress of the running compiler, as the compiler window shows it.
 struct ACompilerProgress {
@@ -61,11 +63,23 @@ class DQzCtoQz : public qzcompiler::IQzCtoQz, public nexa::VObject {
   bool CopyBytes(const uint8_t** source, uint8_t** destination, uint8_t* destinationEnd, int32_t count) override;
   void UppercaseCountedText(uint8_t* text, int32_t capacity) override;
   void GetLocalizedString(int32_t list, int32_t index, uint8_t* outText, int32_t capacity) override;
-  void CheckSQLBlock(const uint8_t* const*, int32_t, void*, qzcompiler::TokenList, int32_t) override {}
+  void CheckSQLBlock(const uint8_t* const* lines, int32_t lineCount, void* context, qzcompiler::TokenList listA,
+                     int32_t whereClause) override;
   int32_t GetZero() override { return 0; }
   void TokensToCountedText(const void*, int32_t, int32_t, uint8_t* outText, int32_t capacity) override {
     if (outText && capacity > 0) outText[0] = 0;
   }
+
+  // The SQL of a block as the engine read it last (a WHERE clause after its query's start).
+  const nexa::VString& GetLastSQLText() const { return fLastSQLText; }
+  // A reference's tokens for the compiler: each local variable becomes a parameter of the
+  // expression's list (and goes to list A); the count of locals met grows.
+  void SendExpressionTokens(Handle expression, VQzFormulaBuilder& out, qzcompiler::TokenList listA,
+                            nexa::sLONG& ioLocals);
+  // One variable as a target: false for anything but one variable token (globals only when
+  // emitted); a variable sent goes to list A.
+  bool SendSQLVariableTokens(const nexa::VString& text, qzcompiler::TokenList listA, bool* outIsLocal,
+                             bool emitGlobals);
 
   ACompilerProgress& GetProgress() { return fProgress; }
   // What runs when the compiler yields (the compiler process gives the other processes their
@@ -82,8 +96,13 @@ class DQzCtoQz : public qzcompiler::IQzCtoQz, public nexa::VObject {
   bool DeclareFields(const VDBQzTableProxy* proxy, int16_t table, int16_t parentField);
 
  private:
+  struct SQLParse;
+  bool ParseSQLText(const uint8_t* const* lines, int32_t lineCount, SQLParse& outParse, nexa::sLONG& outCount,
+                    bool whereClause);
+
   ACompiler* fOwner;
   ACompilerProgress fProgress;
+  nexa::VString fLastSQLText;
   YieldHandler fYield = nullptr;
   void* fYieldArgument = nullptr;
 };

@@ -1,8 +1,9 @@
 // A compiler of our own behind the compiler boundary. It asks the host for every declaration,
 // reads each project method's code through the host, reports lines the parser could not read
-// as errors and its own checks as warnings, sends SQL blocks to the host, infers the types of
-// variables assigned from literals for typing runs, honours the host's "go on" answer, and writes
-// a symbol text. It generates no machine code.
+// and variables given a number and a text as errors, empty methods as warnings, sends SQL blocks
+// to the host, infers the types of variables assigned from literals (written as typing methods
+// in typing runs), honours the host's "go on" answer, and writes a symbol text. It generates no
+// machine code.
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
@@ -209,7 +210,7 @@ class StandinCompiler final : public IQzCompiler {
   }
 
  private:
-  bool CheckMethod(const StandinMethod& method, bool typing);
+  bool CheckMethod(const StandinMethod& method);
   void Report(const StandinMethod& method, int32_t line, const std::string& message, bool isError) {
     std::vector<uint8_t> name = StandinMakeCounted(method.name);
     fHost->ReportError(method.codeID, line, name.data(), message.data(), int32_t(message.size()), isError ? 1 : 0, 0, 0);
@@ -225,7 +226,7 @@ class StandinCompiler final : public IQzCompiler {
   std::vector<StandinTokenList*> fFinished;
 };
 
-bool StandinCompiler::CheckMethod(const StandinMethod& method, bool typing) {
+bool StandinCompiler::CheckMethod(const StandinMethod& method) {
   Block block = fHost->GetStructureResource(kMethodCodeType, int16_t(method.codeID));
   if (!block) {
     Report(method, 0, "The method's code cannot be read.", true);
@@ -269,13 +270,18 @@ bool StandinCompiler::CheckMethod(const StandinMethod& method, bool typing) {
         break;
       }
     }
-    // name := literal gives the variable the literal's type.
-    if (typing && tokens.size() >= 3 &&
-        (first.kind == kStandinProcessVariable || first.kind == kStandinInterprocessVariable) &&
+    // name := literal gives the variable the literal's type; another type later is a conflict.
+    if (tokens.size() >= 3 && (first.kind == kStandinProcessVariable || first.kind == kStandinInterprocessVariable) &&
         tokens[1].kind == kStandinAssignment && tokens[2].kind == kStandinConstant) {
       std::string name(reinterpret_cast<const char*>(first.bytes + 3), first.bytes[2]);
       int16_t command = tokens[2].bytes[2] == 0 ? 284 : tokens[2].bytes[2] == 9 ? 282 : 285;
-      fTypes[first.kind == kStandinInterprocessVariable ? 1 : 0].emplace(name, command);
+      auto& types = fTypes[first.kind == kStandinInterprocessVariable ? 1 : 0];
+      auto [known, added] = types.emplace(name, command);
+      if (!added && (known->second == 284) != (command == 284)) {
+        Report(method, lineNumber, name + (command == 284 ? " holds a number: it cannot take a text."
+                                                         : " holds a text: it cannot take a number."),
+               true);
+      }
     }
   }
   if (!hasCode) Report(method, 0, "The method holds no code.", false);
@@ -299,7 +305,7 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
   fHost->BeginPhase(1, "Checking the methods");
   for (size_t i = 0; i < fMethods.size(); ++i) {
     fHost->SetProgress(int32_t(i), int32_t(fMethods.size()), 0, 0, fMethods[i].name.c_str(), 0, 0);
-    if (!CheckMethod(fMethods[i], typing)) return false;
+    if (!CheckMethod(fMethods[i])) return false;
   }
   fHost->SetProgress(int32_t(fMethods.size()), int32_t(fMethods.size()), 0, 0, "", 0, 0);
 

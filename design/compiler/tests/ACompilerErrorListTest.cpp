@@ -1,6 +1,7 @@
 // The error list of a compiler run: grouping by method, duplicates, hiding a kind, navigation
 // and the errors file.
 #include "design/compiler/ACompilerErrorList.h"
+#include "design/compiler/ACompilerWindow.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -133,4 +134,11 @@ TEST(ACompilerErrorListTest, ClearDropsEverything) {
   EXPECT_EQ(list.CountPending(), 0u);
   EXPECT_EQ(list.GetErrorCount(), 0);
   EXPECT_EQ(list.GetCurrent(), nullptr);
+}
+
+TEST(ACompilerWindowTest, ThermometerShowsTheShareOnTwoHundred) {
+  EXPECT_EQ(ACompilerWindow::ThermometerValue(3, 4), 150);
+  EXPECT_EQ(ACompilerWindow::ThermometerValue(5, 0), 0);
+  EXPECT_EQ(ACompilerWindow::ThermometerValue(4, 4), 200);
+  EXPECT_EQ(ACompilerWindow::ThermometerValue(1, -1), 0);
 }

@@ -17,6 +17,7 @@
 #include "lists/VTree.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 
 using namespace nexa;
@@ -58,12 +59,32 @@ Handle CompilerTestAssignment(const char* variable, double value) {
   return b.NewTokenHandle();
 }
 
+// Customer: 1 name, 2 lines (subtable of table 2: 1 qty, 2 price), 3 code; the structure's
+// default resources.
+void CompilerTestStructure(const std::string& path) {
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(path);
+  ASSERT_TRUE(base);
+  DBQzFieldDefinition lines = storex_test::Field("lines", DB_SUBTABLE);
+  lines.subtableTable = 2;
+  ASSERT_EQ(base->CreateTable(storex_test::Table("Customer", {storex_test::Field("name", DB_STRING, 30), lines,
+                                                              storex_test::Field("code", DB_LONG)}),
+                              nullptr),
+            VE_OK);
+  ASSERT_EQ(base->CreateTable(storex_test::Table("Line", {storex_test::Field("qty", DB_LONG),
+                                                          storex_test::Field("price", DB_REAL)}),
+                              nullptr),
+            VE_OK);
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  WriteDefaultStructureResources(*container);
+  base->Close();
+}
+
 class CompilerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallMethodListServices();
     structure = dir.File("App.QZB");
-    open_test::MakeStructure(structure, 1);
+    CompilerTestStructure(structure);
     host = std::make_unique<open_test::StHostDatabase>(open_test::Parameters(structure, dir.File("App.QZD"), true).Get());
     ASSERT_TRUE(host->database);
     db = host->database.Get();
@@ -233,7 +254,15 @@ TEST_F(CompilerFixture, SymbolFileAndSubtableFieldOrder) {
   options->SetOption(15, 1);
   EXPECT_TRUE(compiler->RunRequest(*options, 1));
   std::string symbols = open_test::FileBytes(dir.File("App_symbols.txt"));
-  EXPECT_NE(symbols.find("table\t1\t[T1]\r\nfield\t1\t1\t0\tf\t"), std::string::npos) << symbols;
+  // The subtable's fields follow their field, under its number.
+  EXPECT_NE(symbols.find("table\t1\t[Customer]\r\n"
+                         "field\t1\t1\t0\tname\t12\r\n"
+                         "field\t1\t2\t0\tlines\t51\r\n"
+                         "field\t1\t2\t1\tqty\t"),
+            std::string::npos)
+      << symbols;
+  EXPECT_NE(symbols.find("field\t1\t2\t2\tprice\t"), std::string::npos);
+  EXPECT_LT(symbols.find("field\t1\t2\t2\tprice"), symbols.find("field\t1\t3\t0\tcode"));
   EXPECT_NE(symbols.find("method\t101\tGood"), std::string::npos);
   EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('Q', 'Z', 'Q', 'Z')).empty());  // no code run
   options->Release();
@@ -329,3 +358,132 @@ TEST(ACompilerLibraryTest, AMissingBundleIsSilent) {
   EXPECT_EQ(ACompiler::GetCompilerBundlePath().filename(), "Qz Compiler.bundle");
 }
 
+
+TEST_F(CompilerFixture, TypingWithReplaceKeepsTheCommentAndMethodsGetHeaders) {
+  ASSERT_TRUE(Load());
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewTypingOptions(*options, true);
+  compiler->GetHost()->SetYieldHandler(nullptr, nullptr);
+  // An existing typing method with a commented line for vTotal, declared as a longint.
+  std::vector<uint8_t> names = {6, 'v', 'T', 'o', 't', 'a', 'l'};
+  TypingDeclaration old {};
+  old.command = 282;
+  old.kind = 1;
+  AddMethod("Compiler_Variables", {BuildTypingDeclaration(names.data(), old, VString("the total"))});
+  AddMethod("Setter", {CompilerTestAssignment("vTotal", 1.5)});
+  ASSERT_TRUE(compiler->RunRequest(*options, 2));
+  sLONG id = db->GetMethodNumber(VString("Compiler_Variables"));
+  sWORD error = 0;
+  VRefPtr<VQzTokens> tokens = db->LoadMethodTokens(id, &error);
+  ASSERT_TRUE(tokens);
+  ASSERT_EQ(tokens->CountLines(), 1);  // replaced in place
+  TypingMethodMap map;
+  ParseTypingMethod(*tokens, map, false);
+  EXPECT_EQ(map["vTotal(-1)"].comment.ToUTF8(), "the total");
+  const auto* line = reinterpret_cast<const uint8_t*>(*tokens->GetLine(1));
+  sWORD position = 0;
+  const uint8_t* command = StepToken(line, size_t(GetHandleSizeOrZero(tokens->GetLine(1))), &position);
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command[2] | command[3] << 8, 285);  // now a real
+
+  // The methods' typing method: an existing one gets an empty line and a comment before each
+  // method's new group; the indirect form gets none.
+  std::vector<uint8_t> mnames = {4, 'D', 'o', 'I', 't', 4, 'M', 'o', 'r', 'e'};
+  TypingDeclaration first {};
+  first.methodOffset = 0;
+  first.nameOffset = 1;
+  first.command = 284;
+  first.kind = 3;
+  AddMethod("Compiler_Methods", {BuildTypingDeclaration(mnames.data(), first, VString())});
+  TypingDeclaration records[3] {};
+  records[0] = first;                  // exists: skipped
+  records[1] = first;
+  records[1].nameOffset = 2;           // same method, new parameter: no header
+  records[2] = first;
+  records[2].methodOffset = 5;         // another method: header
+  records[2].nameOffset = 1;
+  compiler->GetHost()->WriteTypingMethod(records, 3, mnames.data(), 4);
+  tokens = db->LoadMethodTokens(db->GetMethodNumber(VString("Compiler_Methods")), &error);
+  ASSERT_TRUE(tokens);
+  ASSERT_EQ(tokens->CountLines(), 5);
+  auto firstKind = [&tokens](sLONG n) {
+    Handle h = tokens->GetLine(n);
+    sWORD p = 0;
+    const uint8_t* t = StepToken(reinterpret_cast<const uint8_t*>(*h), size_t(GetHandleSizeOrZero(h)), &p);
+    return t ? t[0] : uint8_t(255);
+  };
+  EXPECT_EQ(firstKind(2), kTokenCommand);   // DoIt's second parameter, no header
+  EXPECT_EQ(firstKind(3), 255);             // empty line
+  EXPECT_EQ(firstKind(4), kTokenComment);   // "More"
+  EXPECT_EQ(firstKind(5), kTokenCommand);
+  options->Release();
+}
+
+TEST_F(CompilerFixture, ABundleWithoutTheEntryShowsItsAlert) {
+  // A library of ours that has no compiler entry, in a bundle of its own.
+  std::filesystem::path bundle = dir.File("Other.bundle");
+  std::filesystem::create_directories(bundle / "Contents" / "Linux64");
+  // design/compiler/Native Components/Qz Compiler.bundle in the build: the program's folder is bin/.
+  std::filesystem::path source =
+      ACompiler::GetCompilerBundlePath().parent_path().parent_path().parent_path().parent_path() / "bin" / "QzSLI.so";
+  if (!std::filesystem::exists(source)) GTEST_SKIP() << "no library without the entry at " << source;
+  std::filesystem::copy_file(source, bundle / "Contents" / "Linux64" / "Other.so");
+  ::chmod((bundle / "Contents" / "Linux64" / "Other.so").c_str(), 0755);
+  testing::internal::CaptureStdout();
+  std::unique_ptr<ACompiler> none(ACompiler::Create(db, bundle));
+  std::string shown = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(none, nullptr);
+  EXPECT_FALSE(shown.empty());  // the alert, headless
+
+  testing::internal::CaptureStdout();
+  std::unique_ptr<ACompiler> missing(ACompiler::Create(db, dir.File("Nothing.bundle")));
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_TRUE(testing::internal::GetCapturedStdout().empty());  // silently
+
+  // A bundle others may write is refused as a plug-in would be.
+  std::filesystem::path open = dir.File("Open.bundle");
+  std::filesystem::create_directories(open / "Contents" / "Linux64");
+  std::filesystem::copy_file(ACompiler::GetCompilerBundlePath() / "Contents" / "Linux64" / "QzCompiler.so",
+                             open / "Contents" / "Linux64" / "QzCompiler.so");
+  ::chmod((open / "Contents" / "Linux64" / "QzCompiler.so").c_str(), 0777);
+  std::unique_ptr<ACompiler> refused(ACompiler::Create(db, open));
+  EXPECT_EQ(refused, nullptr);
+}
+
+TEST_F(CompilerFixture, AnAbortedCompilationLeavesNoCode) {
+  AddMethod("One", {CompilerTestAssignment("vX", 2)});
+  AddMethod("Two", {CompilerTestAssignment("vY", 3)});
+  ASSERT_TRUE(Load());
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewOptionsFromPreferences(*options);
+  // The user's abort arrives while the compiler yields after its first method.
+  compiler->GetHost()->SetYieldHandler([](void* h) { static_cast<DQzCtoQz*>(h)->GetProgress().abort = true; },
+                                       compiler->GetHost());
+  EXPECT_FALSE(compiler->RunRequest(*options, 3));
+  EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('V', 'A', 'R', 'T')).empty());
+  EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('Q', 'Z', 'Q', 'Z')).empty());
+  EXPECT_FALSE(db->IsCompiledCodeCurrent());
+  options->Release();
+}
+
+TEST_F(CompilerFixture, AVariableGivenANumberAndATextIsAnError) {
+  std::vector<uint8_t> text = {kTokenConstant, 0, kTokenString, 0, 3, 'a', 'b', 'c'};
+  uint8_t name[8] = {kTokenProcessVariable, 0, 2, 'v', 'Z', 0};
+  VQzFormulaBuilder b;
+  b.AppendToken(name);
+  b.AppendSimpleToken(kTokenAssignment);
+  b.AppendToken(text.data());
+  AddMethod("Mixed", {CompilerTestAssignment("vZ", 1), b.NewTokenHandle()});
+  ASSERT_TRUE(Load());
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewSyntaxCheckOptions(*options);
+  EXPECT_FALSE(compiler->RunRequest(*options, 1));
+  ACompilerErrorList& list = compiler->GetErrorList();
+  list.Flush();
+  ASSERT_EQ(list.GetErrorCount(), 1);
+  ASSERT_EQ(list.GetList()->GetItemCount(), 1);
+  VString child;
+  list.GetList()->GetItemAt(1)->GetSubList()->GetItemAt(1)->GetText(child);
+  EXPECT_EQ(child.ToUTF8(), "2: vZ holds a number: it cannot take a text.");
+  options->Release();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The design mode (qzdeskrun --design): once the start-up method ran, the design tools work in
+// the application's process on the host database; an option names the editor shown first.
+#include <string>
+
+class VQzDatabase;
+
+// "compiler": the compiler window. An empty name opens nothing yet. False for an unknown name.
+bool IsKnownDesignEditor(const std::string& editor);
+void StartDesignMode(VQzDatabase* database, const std::string& editor);
+// Before the host database closes: the design tools let it go.
+void EndDesignMode();

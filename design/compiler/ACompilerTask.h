@@ -1,0 +1,50 @@
+#pragma once
+// The compiler's own language process, "Qz Compiler": it sleeps until a run is requested, runs it
+// beside the user interface and sleeps again. The compiler window follows it on a timer.
+#include "design/compiler/QzCompilerInterface.h"
+#include "platform/fundus/VObject.h"
+
+class ACompiler;
+class VQzDesignLock;
+
+class ACompilerTask : public nexa::VRefCountable {
+ public:
+  explicit ACompilerTask(ACompiler* owner) : fOwner(owner) {}
+
+  // Takes a reference on the options (and the lock); wakes the process.
+  void SetRequest(qzcompiler::IQzCompilerOptions* options, nexa::sLONG kind, bool interactive, VQzDesignLock* lock);
+  bool HasRequest() const { return fRequest != nullptr; }
+  nexa::sLONG GetRunKind() const { return fRunKind; }
+  bool IsInteractive() const { return fInteractive; }
+  // False when the process is dying or an abort was asked; waits while paused.
+  bool CanContinue();
+  void Pause() { fPause = true; }
+  void Resume() { fPause = false; }
+  void RequestAbort() { fAbort = true; }
+  bool IsPaused() const { return fPause; }
+  bool IsAbortRequested() const { return fAbort; }
+  void ResetProgress();
+  nexa::sLONG GetProcessNumber() const { return fProcess; }
+  void SetProcessNumber(nexa::sLONG process) { fProcess = process; }
+  bool IsProcessAlive() const;
+  void Wake() { fSleeping = 0; }
+
+  // The process's entry and its loop.
+  void WaitLoop(nexa::sLONG process);
+  void RunRequest();
+  void ForgetOwner() { fOwner = nullptr; }
+
+ private:
+  ~ACompilerTask() override;
+
+  ACompiler* fOwner;  // not owned
+  nexa::sLONG fProcess = 0;
+  qzcompiler::IQzCompilerOptions* fRequest = nullptr;  // retained
+  nexa::sLONG fRunKind = 0;
+  VQzDesignLock* fLock = nullptr;  // retained
+  nexa::sLONG fSleeping = 0;
+  bool fPause = false;
+  bool fAbort = false;
+  bool fInteractive = false;
+  nexa::uLONG fLastRefresh = 0;
+};

@@ -1,0 +1,245 @@
+#include "design/compiler/ACompilerWindow.h"
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/VQzDatabase.h"
+#include "forms/objects/VFormObject.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/compiler/ACompiler.h"
+#include "design/compiler/ACompilerTask.h"
+#include "design/compiler/DQzCtoQz.h"
+#include "lists/VTree.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/tagwork/VPreferences.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr uLONG kCompilerWindowTag = 0x436D7057;  // 'CmpW'
+constexpr uLONG kCompilerCloseCommand = 0x434C4F53;  // 'CLOS'
+
+VString CompilerText(sLONG index) {
+  VString text;
+  GetIndexedStringOrRef(190, index, text);
+  return text;
+}
+
+const char* CompilerRunButton(sLONG kind) {
+  switch (kind) {
+    case 1: return "bCheckSyntax";
+    case 2: return "bGenerateCompilerMethods";
+    default: return "bCompile";
+  }
+}
+
+sLONG CompilerRunButtonTitle(sLONG kind) {
+  switch (kind) {
+    case 1: return 20;
+    case 2: return 36;
+    default: return 17;
+  }
+}
+
+}  // namespace
+
+void ACompilerWindow::StartTimer(VQzDialog* dialog) {
+  dialog->SetTimer(10, 0);
+  dialog->SetTickPeriod(10);
+}
+
+void ACompilerWindow::StopTimer(VQzDialog* dialog) {
+  dialog->StopTimer();
+  dialog->ClearTickPeriod();
+}
+
+sLONG ACompilerWindow::ThermometerValue(sLONG current, sLONG total) {
+  if (total < 1) return 0;
+  return sLONG(sLONG8(current) * 200 / total);
+}
+
+void ACompilerWindow::ResetCounters(VQzDialog* dialog) {
+  dialog->SetLongVariable(VString("vCountWarnings"), 0);
+  dialog->SetLongVariable(VString("vCountErrors"), 0);
+  dialog->SetLongVariable(VString("vThermo"), 0);
+  dialog->SetTextVariable(VString("vCompilResult"), VString());
+}
+
+void ACompilerWindow::ShowList(VQzDialog* dialog) {
+  dialog->SetLongVariable(VString("vErrors"), fOwner->GetErrorList().GetList()->GetListRef());
+}
+
+void ACompilerWindow::DialogCreated(VQzDialog* dialog) {
+  fWindowMode = 0;
+  fLastChange = 0;
+  VQzDatabase* database = fOwner->GetDatabase();
+  VPreferences* user = database ? database->GetUserPreferences() : nullptr;
+  fOwner->GetErrorList().SetShowWarnings(user ? user->GetBooleanPref(ACompilerPreferenceKeys::DisplayWarnings()) : false);
+  ShowList(dialog);
+  ResetCounters(dialog);
+}
+
+void ACompilerWindow::DialogOpened(VQzDialog* dialog) {
+  ShowList(dialog);
+  dialog->SetLongVariable(VString("bWarnings"), fOwner->GetErrorList().GetShowWarnings() ? 1 : 0);
+  dialog->SetLongVariable(VString("bErrors"), fOwner->GetErrorList().GetShowErrors() ? 1 : 0);
+  dialog->SetTextVariable(VString("vCompilResult"), VString());
+  dialog->SetObjectEnabled(VString("bAbort"), false, false);
+  dialog->SetObjectEnabled(VString("bCompile"), false, true);
+  dialog->SetObjectEnabled(VString("bCleanObjects"), false, fOwner->HasCompiledCode());
+  if (DQzCtoQz* host = fOwner->GetHost()) {
+    host->GetProgress().current = 0;
+    host->GetProgress().total = 0;
+  }
+  StartTimer(dialog);
+  dialog->SetObjectVisible(VString("vThermo"), false, false);
+  dialog->SetObjectVisible(VString("CompilationResultText"), false, true);
+}
+
+void ACompilerWindow::DialogClosed(VQzDialog*) { fOwner->DialogClosed(); }
+
+void ACompilerWindow::FormActivated(VQzDialog*) {}
+
+bool ACompilerWindow::HandleCommand(VQzDialog* dialog, uLONG command, sLONG, sLONG) {
+  if (command != kCompilerCloseCommand) return false;
+  dialog->Cancel();
+  return true;
+}
+
+void ACompilerWindow::TimerEvent(VQzDialog* dialog) {
+  ACompilerTask* task = fOwner->GetTask();
+  if (!task || !task->IsProcessAlive()) return;
+  ACompilerErrorList& list = fOwner->GetErrorList();
+  sLONG change = list.Flush();
+  if (change != fLastChange) {
+    fLastChange = change;
+    ShowList(dialog);
+  }
+  DQzCtoQz* host = fOwner->GetHost();
+  ACompilerProgress progress = host ? host->GetProgress() : ACompilerProgress();
+  dialog->SetTextVariable(VString("vPathName"), progress.itemText);
+  sLONG kind = task->HasRequest() ? task->GetRunKind() : fOwner->GetLastRunKind();
+  if (task->HasRequest()) {
+    dialog->SetObjectTitle(VString(CompilerRunButton(kind)), false, CompilerText(22));
+    fWindowMode = 1;
+    dialog->SetObjectEnabled(VString("bCleanObjects"), false, false);
+    for (sLONG k = 1; k <= 3; ++k) dialog->SetObjectEnabled(VString(CompilerRunButton(k)), false, k == kind);
+  } else {
+    dialog->SetObjectEnabled(VString("bCompile"), false, true);
+    dialog->SetObjectEnabled(VString("bCheckSyntax"), false, true);
+    if (kind >= 1 && kind <= 3) dialog->SetObjectTitle(VString(CompilerRunButton(kind)), false, CompilerText(CompilerRunButtonTitle(kind)));
+    fWindowMode = 0;
+    if (progress.phase == 0) {
+      dialog->SetObjectEnabled(VString("bGenerateCompilerMethods"), false, true);
+      if (kind == 3) dialog->SetObjectEnabled(VString("bCleanObjects"), false, fOwner->HasCompiledCode());
+    }
+    if (fOwner->IsResultPending()) {
+      dialog->SetTextVariable(VString("vCompilResult"),
+                              CompilerText(ACompiler::CompilerResultMessage(kind, fOwner->GetResultSuccess())));
+      dialog->SetObjectVisible(VString("vThermo"), false, false);
+      dialog->SetObjectVisible(VString("CompilationResultText"), false, true);
+      fOwner->ClearResult();
+    }
+    StopTimer(dialog);
+  }
+  dialog->SetObjectEnabled(VString("bAbort"), false,
+                           progress.phase != 0 && !task->IsPaused() && !task->IsAbortRequested());
+  dialog->SetLongVariable(VString("vCountWarnings"), list.GetWarningCount());
+  dialog->SetLongVariable(VString("vCountErrors"), list.GetErrorCount());
+  dialog->SetObjectVisible(VString("mPictErrorsTrue"), false, list.GetErrorCount() > 0);
+  dialog->SetObjectVisible(VString("mPictWarningTrue"), false, list.GetWarningCount() > 0);
+  dialog->SetLongVariable(VString("vThermo"), ThermometerValue(progress.current, progress.total));
+}
+
+void ACompilerWindow::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  ObjectClicked(dialog, 0, name);
+}
+
+void ACompilerWindow::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  std::string n = name.ToUTF8();
+  ACompilerErrorList& list = fOwner->GetErrorList();
+  if (n == "bCompile" || n == "bCheckSyntax" || n == "bGenerateCompilerMethods") {
+    if (fWindowMode == 1) {
+      if (ACompilerTask* task = fOwner->GetTask()) task->RequestAbort();
+      ResetCounters(dialog);
+      return;
+    }
+    if (n == "bCompile") {
+      fOwner->Compile(true);
+    } else if (n == "bCheckSyntax") {
+      fOwner->CheckSyntax();
+    } else {
+      fOwner->GenerateTypingMethods(VEventMgr::IsAlternateKeyDown());
+    }
+    // The first look at the run is at once, not a timer period later.
+    TimerEvent(dialog);
+  } else if (n == "bAbort") {
+    if (ACompilerTask* task = fOwner->GetTask()) task->RequestAbort();
+  } else if (n == "bErrors") {
+    list.SetShowErrors(dialog->GetLongVariable(VString("bErrors")) != 0);
+    ShowList(dialog);
+  } else if (n == "bWarnings") {
+    bool show = dialog->GetLongVariable(VString("bWarnings")) > 0;
+    list.SetShowWarnings(show);
+    ShowList(dialog);
+    VQzDatabase* database = fOwner->GetDatabase();
+    if (VPreferences* user = database ? database->GetUserPreferences() : nullptr) {
+      user->SetBooleanPref(ACompilerPreferenceKeys::DisplayWarnings(), show);
+      database->SaveUserPreferences();
+    }
+  } else if (n == "bCleanObjects" && fWindowMode == 0) {
+    fOwner->CleanCompiledCode();
+    list.Clear();
+    ShowList(dialog);
+    dialog->SetTextVariable(VString("vCompilResult"), VString());
+    dialog->SetObjectEnabled(VString("bCleanObjects"), false, false);
+  }
+}
+
+// --- the driver's side ---------------------------------------------------------------------
+
+void ACompiler::ShowCompilerWindow() {
+  if (fDialog) {
+    fDialog->BringToFront();
+    return;
+  }
+  if (!fWindowDelegate) fWindowDelegate = std::make_unique<ACompilerWindow>(this);
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("Compilation"), fWindowDelegate.get(), false);
+  if (!dialog) return;
+  if (!dialog->OpenWindow(0, 64)) {
+    dialog->Release();
+    return;
+  }
+  fDialog = dialog;
+  fDialog->SetWindowTag(kCompilerWindowTag);
+  VString title;
+  if (fDatabase) fDatabase->GetName(title, true);
+  title.AppendCString(" - ");
+  title.AppendString(CompilerText(53));
+  fDialog->SetTitle(title);
+}
+
+void ACompiler::RefreshWindow() {
+  if (!fDialog || !fWindowDelegate) return;
+  fWindowDelegate->TimerEvent(fDialog);
+  fDialog->MarkVariablesChanged();
+  fDialog->RefreshIfChanged();
+}
+
+void ACompiler::DialogClosed() {
+  VQzDialog* dialog = fDialog;
+  fDialog = nullptr;
+  if (dialog) dialog->Release();
+}
+
+void ACompiler::GotoNextError() {
+  if (ACompilerError* entry = fErrorList.NextError()) fErrorList.SelectError(entry, fDialog != nullptr);
+}
+
+void ACompiler::GotoPreviousError() {
+  if (ACompilerError* entry = fErrorList.PreviousError()) fErrorList.SelectError(entry, fDialog != nullptr);
+}

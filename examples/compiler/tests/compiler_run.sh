@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the compiler sample and plays its event scripts in the design mode's compiler window,
+# headless and under X11 when a display is there (scripts/with-xvfb): the syntax check writes the
+# errors file, the typing run stores the typing methods (a second opening's compilation declares
+# them), and both displays take the same snapshots.
+#   compiler_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/compiler-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+run() {  # MODE FOLDER
+  rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
+  "$qzbuild" "$sample" "$work/$2.app/Typing.QZB" >/dev/null
+  play_events "$1" "$2" compiler.events "" "$work/$2.app/Typing.QZB" "$work/$2.app/Typing.QZD" --design --compiler
+  expect_snapshots "$2" open checked typed compiled
+  local errors="$work/$2.app/Typing_errors.xml"
+  [ -s "$errors" ] || { echo "the $1 run wrote no errors file"; ls "$work/$2.app"; exit 1; }
+  xmllint --noout "$errors"
+  grep -q '<Method name="Broken">' "$errors" || { echo "the errors file names no Broken method:"; cat "$errors"; exit 1; }
+  [ "$(grep -c '<Error line=' "$errors")" = 1 ] || { echo "the errors file holds not one error:"; cat "$errors"; exit 1; }
+  rm -f "$work/$2.app/Typing_symbols.txt"
+  play_events "$1" "$2" reopen.events "" "$work/$2.app/Typing.QZB" "$work/$2.app/Typing.QZD" --design --compiler
+  grep -q $'\tCompiler_Variables\r' "$work/$2.app/Typing_symbols.txt" ||
+    { echo "the reopened structure declares no typing method:"; cat "$work/$2.app/Typing_symbols.txt"; exit 1; }
+  # The same project without its broken method compiles; cleaning takes the code away again.
+  rm -rf "$work/$2.src" "$work/$2.clean" && cp -r "$sample" "$work/$2.src" && rm "$work/$2.src/methods/Broken.txt"
+  mkdir -p "$work/$2.clean"
+  "$qzbuild" "$work/$2.src" "$work/$2.clean/Typing.QZB" >/dev/null
+  play_events "$1" "$2" clean.events "" "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
+  expect_snapshots "$2" compiled-ok cleaned
+  [ ! -e "$work/$2.clean/Typing_errors.xml" ] || { echo "a run without errors left an errors file"; exit 1; }
+}
+
+play_headless_and_x11 || exit 0
