@@ -2,7 +2,8 @@
 # and one GoogleTest executable from tests/*.cpp registered with CTest.
 #
 #   qz_library(NAME qz_fundus DEPS ... [TEST_DEPS ...] [EXCLUDE file.cpp ...]
-#              [ALONE file.cpp ...] [TESTS_ALONE test.cpp ...] [SUBFOLDERS core strings ...])
+#              [ALONE file.cpp ...] [TESTS_ALONE test.cpp ...] [TESTS_EXCLUDE test.cpp ...]
+#              [SUBFOLDERS core strings ...])
 #
 # SUBFOLDERS adds the .cpp files of those subfolders to the one library, for a folder whose
 # parts call each other in circles; their tests still go in the folder's own tests/.
@@ -14,11 +15,17 @@
 # and which ones changes as files come and go. A new file must therefore give its file-local
 # names a prefix of its own (or put them in a namespace named after the file) so that they are
 # unique in the folder, and #undef a macro it defines. A file that must be a unit of its own
-# (one that defines a macro before its first include) is named in ALONE, or TESTS_ALONE for
-# tests/. `-DQZ_UNITY=OFF` builds file by file, which is also how to check a file compiles on
-# its own.
+# (one that defines a macro before its first include, or one so heavy that a batch holding it
+# would need gigabytes more memory) is named in ALONE, or TESTS_ALONE for tests/. `-DQZ_UNITY=OFF`
+# builds file by file, which is also how to check a file compiles on its own. TESTS_EXCLUDE keeps
+# a file of tests/ out of the folder's test program (one built into a library of its own).
+#
+# Precompiled headers (QZ_PCH): every batch and file of a library starts from the common standard
+# headers, and those of tests also from GoogleTest's, compiled once per build
+# (cmake/QzPrecompiled.cmake). A file still includes what it uses: `-DQZ_PCH=OFF` builds without
+# them, which is how to check it does.
 function(qz_library)
-  cmake_parse_arguments(QZ "" "NAME" "DEPS;TEST_DEPS;EXCLUDE;ALONE;TESTS_ALONE;SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(QZ "" "NAME" "DEPS;TEST_DEPS;EXCLUDE;ALONE;TESTS_ALONE;TESTS_EXCLUDE;SUBFOLDERS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(_sub ${QZ_SUBFOLDERS})
     file(GLOB _subsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_sub}/*.cpp)
@@ -31,7 +38,9 @@ function(qz_library)
   add_library(${QZ_NAME} STATIC ${_srcs})
   target_include_directories(${QZ_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${QZ_NAME} PUBLIC ${QZ_DEPS})
-  qz_tests(NAME ${QZ_NAME} DEPS ${QZ_NAME} ${QZ_TEST_DEPS} ALONE ${QZ_TESTS_ALONE})
+  qz_precompiled_headers(${QZ_NAME} LIBRARY)
+  qz_tests(NAME ${QZ_NAME} DEPS ${QZ_NAME} ${QZ_TEST_DEPS} ALONE ${QZ_TESTS_ALONE}
+           EXCLUDE ${QZ_TESTS_EXCLUDE})
 endfunction()
 
 # OUT: SOURCES (absolute paths) as batch files of about QZ_UNITY_BATCH sources each, written
@@ -96,6 +105,18 @@ function(qz_unity_sources OUT NAME SOURCES ALONE)
   set(${OUT} ${_result} PARENT_SCOPE)
 endfunction()
 
+# TARGET (a test program) links the support that the tests of several folders share with those of
+# the commands (the method runner and the catalog set-up), compiled once for all of them. The
+# support finds the program's resources through the sources as the program sees them from the
+# folder it runs in, which only the program knows: QzTestSourceFolder() is compiled in each.
+function(qz_link_command_test_support TARGET)
+  set(_where ${CMAKE_CURRENT_BINARY_DIR}/QzTestSourceFolder.cpp)
+  file(CONFIGURE OUTPUT ${_where} CONTENT "const char* QzTestSourceFolder() { return QZ_SOURCE_DIR; }\n")
+  set_source_files_properties(${_where} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  target_sources(${TARGET} PRIVATE ${_where})
+  target_link_libraries(${TARGET} PRIVATE qz_command_test_support)
+endfunction()
+
 # PATH as seen from the folder a test executable runs in (never empty).
 function(qz_relative_to_tests OUT PATH)
   file(RELATIVE_PATH _rel ${CMAKE_CURRENT_BINARY_DIR} ${PATH})
@@ -113,11 +134,14 @@ endfunction()
 
 # The test executable of a folder, when it has tests.
 function(qz_tests)
-  cmake_parse_arguments(QZ "" "NAME" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(QZ "" "NAME" "DEPS;ALONE;EXCLUDE" ${ARGN})
   if(NOT QZ_TESTS)
     return()
   endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  foreach(_ex ${QZ_EXCLUDE})
+    list(REMOVE_ITEM _tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_ex})
+  endforeach()
   if(NOT _tests)
     return()
   endif()
@@ -125,6 +149,7 @@ function(qz_tests)
   qz_unity_sources(_tests ${_exe} "${_tests}" "${QZ_ALONE}")
   add_executable(${_exe} ${_tests})
   target_link_libraries(${_exe} PRIVATE ${QZ_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  qz_precompiled_headers(${_exe} TESTS)
   # Relative to the folder the tests run in, so that every checkout compiles the same command
   # lines and shares the compiler cache.
   qz_relative_to_tests(_src ${PROJECT_SOURCE_DIR})

@@ -16,7 +16,7 @@ using nexa::VString;
 
 void InstallShippedCatalog() {
   static bool done = [] {
-    const std::string resources = QZ_SOURCE_DIR "/app/Resources";
+    const std::string resources = std::string(QzTestSourceFolder()) + "/app/Resources";
     auto localizer = nexa::VRefPtr<nexa::VLocalizationManager>::Adopt(new nexa::VLocalizationManager(1033));
     localizer->LoadDefaultLocalizationFolders(resources);
     EXPECT_TRUE(VLegacyLanguage::Get().Init(localizer.Get(), false, resources));

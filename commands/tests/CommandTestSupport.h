@@ -7,6 +7,11 @@
 #include "language/interpreter/VStandaloneLanguageContext.h"
 #include "language/values/ValueCell.h"
 
+// The top of the sources as the running test program sees it. Each program that links this
+// support defines it (cmake/QzLibrary.cmake, qz_link_command_test_support): the path is
+// relative to the folder the program runs in.
+const char* QzTestSourceFolder();
+
 void InstallShippedCatalog();
 
 class CommandTextRunner {

@@ -37,7 +37,7 @@ namespace {
 void InstallProgramServices() {
   static bool done = [] {
     InstallShippedCatalog();
-    const std::string resources = QZ_SOURCE_DIR "/app/Resources";
+    const std::string resources = std::string(QzTestSourceFolder()) + "/app/Resources";
     auto texts = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
     texts->LoadLocalizationFolder(resources);
     VQzLocalizationManager::SetApplicationManager(texts.Get());
