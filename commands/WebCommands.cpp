@@ -637,7 +637,8 @@ void Command_779(CommandCall& call, sLONG) {
       client->ReportError(kSOAPErr_Value, 2, result->fName);
     } else {
       ValueCell value {};
-      SOAPResultToCell(*result, result->fText, IsArrayValueType(target.type) ? VT_UNDEFINED : target.type, &value);
+      SOAPResultToCell(*result, result->fText, IsArrayValueType(target.type) ? uint8_t(VT_UNDEFINED) : target.type,
+                       &value);
       if (!SetParameterValue(call, 1, &value, target.type == VT_UNDEFINED ? value.type : target.type))
         client->ReportError(kSOAPErr_Value, 2, result->fName);
       ClearValueCell(&value);

@@ -145,12 +145,6 @@ class SOAPAnswerErrorHandler : public xercesc::ErrorHandler {
   }
 };
 
-// The number between "[" and "]".
-sLONG BracketedCount(const std::string& text) {
-  size_t open = text.find('[');
-  return open == std::string::npos ? 0 : sLONG(strtol(text.c_str() + open + 1, nullptr, 10));
-}
-
 std::string WithoutBrackets(const std::string& text) { return text.substr(0, text.find('[')); }
 
 const char* SOAPErrorKindText(sLONG kind) {
