@@ -141,8 +141,10 @@ std::string StandinCounted(const uint8_t* counted) {
 }
 
 std::vector<uint8_t> StandinMakeCounted(const std::string& text) {
-  std::vector<uint8_t> out(1, uint8_t(std::min<size_t>(text.size(), 255)));
-  out.insert(out.end(), text.begin(), text.begin() + out[0]);
+  const size_t length = std::min<size_t>(text.size(), 255);
+  std::vector<uint8_t> out(length + 1);
+  out[0] = uint8_t(length);
+  std::copy_n(text.begin(), length, out.begin() + 1);
   return out;
 }
 
