@@ -14,6 +14,9 @@
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
 
+// Defined in the unit the build generates with the checkout's fonts folder.
+extern const char* PictorBuiltInFontsConfPath();
+
 namespace nexa {
 
 namespace {
@@ -98,10 +101,9 @@ void PictorShutdown() {
 }
 
 VString PictorGetBuiltInFontConfigFile() {
-#ifdef QZ_PICTOR_FONTS_CONF
+  const char* path = PictorBuiltInFontsConfPath();
   struct stat st;
-  if (::stat(QZ_PICTOR_FONTS_CONF, &st) == 0) return VString(QZ_PICTOR_FONTS_CONF);
-#endif
+  if (::stat(path, &st) == 0) return VString(path);
   return VString();
 }
 
