@@ -45,19 +45,11 @@ bool SOAPClientContains(const std::string& text, const char* part) {
   return SOAPClientLower(text).find(SOAPClientLower(part)) != std::string::npos;
 }
 
+// The envelope is built as UTF-8; the escaping is the string's own.
 std::string SOAPXMLEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  VString value;
+  value.FromUTF8(text);
+  return value.TranscodeToXML(false).ToUTF8();
 }
 
 // An element name must be an XML name: anything else would change the envelope's structure.
