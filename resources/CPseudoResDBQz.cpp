@@ -51,7 +51,9 @@ sLONG UniqueIDOfSortedIDs(const std::vector<sLONG>& ascending) {
 }
 
 CPseudoResDBQz::CPseudoResDBQz(CDBQzBase* base, bool readOnly, CPseudoResManager* manager)
-    : CPseudoResContainer(readOnly, manager), fBase(base) {}
+    : CPseudoResContainer(readOnly, manager), fBase(base) {
+  VTime::Now(fOpenTime);
+}
 
 CPseudoResDBQz::~CPseudoResDBQz() {
   for (auto& [key, entry] : fEntries) vuzorere::DisposeHandle(entry.handle);
@@ -335,6 +337,7 @@ sWORD CPseudoResDBQz::WriteResourceData(const void* data, sLONG length, OsType t
       }
     }
     fReserved[type].erase(id);
+    VTime::Now(fChangeTimes[{type, id}]);
     added = true;
   }
   if (added) NotifyResourceChange(type, id, kResChange_Added);
@@ -586,9 +589,10 @@ sWORD CPseudoResDBQz::GetResourceStamp(OsType type, sLONG id, sLONG8& outStamp) 
 }
 
 bool CPseudoResDBQz::GetResourceTime(OsType type, sLONG id, VTime& outTime) {
-  // The engine keeps no time per resource: the time of the last look stands for it.
   if (!HasResource(type, id)) return false;
-  VTime::Now(outTime);
+  Lock lock(fLock);
+  auto it = fChangeTimes.find({type, id});
+  outTime = it != fChangeTimes.end() ? it->second : fOpenTime;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzBase.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -146,6 +147,10 @@ class CPseudoResDBQz : public CPseudoResContainer {
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
   mutable std::recursive_mutex fLock;
   std::map<Key, CResEntry> fEntries;
+  // The engine keeps no time per resource: a resource changed in this session has the time of its
+  // change, the others the time the file was opened, so that two looks without a change agree.
+  nexa::VTime fOpenTime;
+  std::map<Key, nexa::VTime> fChangeTimes;
   std::map<nexa::OsType, std::set<nexa::sLONG>> fReserved;
   std::deque<VResRemoval> fRemovals;
   std::deque<nexa::sLONG8> fMarkers;
