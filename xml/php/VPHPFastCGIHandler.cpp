@@ -253,19 +253,49 @@ bool VPHPFastCGIHandler::StartInterpreters(const std::string& iniPath, const std
   return started;
 }
 
+// Waiting calls are served in the order they came: a process that has just released an
+// interpreter and calls again at once would otherwise take it back before a waiting one, whose
+// passes come only between other processes' turns, so one process of six would wait until the
+// five others had made all their calls.
+bool VPHPFastCGIHandler::IsFirstWaiter(uint64_t ticket, int64_t now) {
+  fWaiters[ticket] = now;
+  // A waiter gone without leaving (its process ended outright) no longer makes passes.
+  for (auto each = fWaiters.begin(); each != fWaiters.end();) {
+    if (each->first != ticket && now - each->second > kWaiterForgottenAfter)
+      each = fWaiters.erase(each);
+    else
+      ++each;
+  }
+  return fWaiters.begin()->first == ticket;
+}
+
 VFastCGI* VPHPFastCGIHandler::AcquireInterpreter() {
   int64_t deadline = HandlerNowMilliseconds() + 10000;
+  uint64_t ticket;
+  {
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    ticket = ++fLastTicket;
+  }
+  struct LeaveQueue {
+    VPHPFastCGIHandler& pool;
+    uint64_t ticket;
+    ~LeaveQueue() {
+      std::lock_guard<std::recursive_mutex> lock(pool.fLock);
+      pool.fWaiters.erase(ticket);
+    }
+  } leave{*this, ticket};
   while (true) {
     {
       std::lock_guard<std::recursive_mutex> lock(fLock);
-      if (fFreePort == 0 && fStartedCount < fRunning.interpreters && !fLaunchers.empty()) {
+      bool first = IsFirstWaiter(ticket, HandlerNowMilliseconds());
+      if (first && fFreePort == 0 && fStartedCount < fRunning.interpreters && !fLaunchers.empty()) {
         uint16_t port = NextFreePort(fNextPort);
         VFastCGILauncher* launcher = GetOrMakeLauncher(port);
         if (launcher && LaunchInterpreter(launcher)) fFreePort = port;
         ++fStartedCount;
         fNextPort = uint16_t(port + 1);
       }
-      if (fFreePort != 0) {
+      if (first && fFreePort != 0) {
         VFastCGI* client = GetOrMakeClient(fFreePort);
         VFastCGILauncher* launcher = fLaunchers[fFreePort].get();
         ++launcher->fRequestCount;

@@ -93,6 +93,9 @@ class VPHPFastCGIHandler {
   VFastCGILauncher* GetOrMakeLauncher(uint16_t port);
   VFastCGI* GetOrMakeClient(uint16_t port);
   uint16_t NextFreePort(uint16_t from) const;
+  // Records the waiter's pass; true when no call waiting longer is still making passes.
+  bool IsFirstWaiter(uint64_t ticket, int64_t now);
+  static constexpr int64_t kWaiterForgottenAfter = 5000;
 
   std::recursive_mutex fLock;
   std::map<uint16_t, std::unique_ptr<VFastCGILauncher>> fLaunchers;
@@ -105,6 +108,9 @@ class VPHPFastCGIHandler {
   nexa::sLONG fStartedCount = 0;
   uint16_t fNextPort = 0;
   PHPSettings fRunning;
+  // The calls waiting for an interpreter, by arrival, with the time of each one's last pass.
+  std::map<uint64_t, int64_t> fWaiters;
+  uint64_t fLastTicket = 0;
 };
 
 // Stops PHP when no script call runs, or in any case when forced; false when a call was
