@@ -613,9 +613,12 @@ sLONG VSecurityManager::FindUserByNameAndDigest(const VString& name, const VStri
 bool VSecurityManager::SetProcessUser(sLONG userID) {
   VUser* user = HasPart(PartOfID(userID)) ? GetProviderForID(userID)->Users().FindByID(userID) : nullptr;
   if (!user) return false;
-  fCurrentUser = userID;
-  // A process that runs as a user of its own (a web process) changes that user.
-  if (taskuser* record = GetCurrentTaskUser(); record && record->HasProcessUser()) record->SetProcessUserID(userID);
+  // A process that runs as a user of its own (a web process, one serving an SQL client) changes
+  // that user alone; the others share the application's.
+  if (taskuser* record = GetCurrentTaskUser(); record && record->HasProcessUser())
+    record->SetProcessUserID(userID);
+  else
+    fCurrentUser = userID;
   if (!fRemote && IsStorageWritable()) {
     VTime now;
     VTime::Now(now);

@@ -89,6 +89,31 @@ bool RunAuthenticationMethod(VQzDatabase* host, const VString& user, const VStri
   return err == 0;
 }
 
+// An outside client's login at the SQL server: the application's authentication method decides
+// when there is one, run in the language process that serves the connection (its answer false is
+// 'brdg' 1109; the session's user is the one it leaves current); else the Administrator of the
+// settings, then the structure's users with their passwords.
+nexa::VError CheckOutsideSQLLogin(VQzDatabase* host, const VString& hash, const VString& user, const VString& password,
+                                  const VString& address, nexa::CDBQzBaseContext* context, nexa::sLONG& outUser) {
+  outUser = 0;
+  VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
+  if (host && context && host->HasDatabaseMethod(kOnSQLAuthenticationMethod)) {
+    const std::vector<const nexa::VValue*> parameters{&user, &password, &address};
+    nexa::VError err = nexa::VE_OK;
+    nexa::sLONG current = 0;
+    bridge.ExecuteDatabaseMethod(VString(), context, kOnSQLAuthenticationMethod, nexa::VK_BOOLEAN, &parameters,
+                                 VString(), VString(), 0, err, &current);
+    // That process ran before the session had a user: the next one serves the session as its user.
+    bridge.EndCooperativeTask(context);
+    if (err == nexa::VE_OK) outUser = current;
+    return err;
+  }
+  if (CheckAdministrator(hash, user, password, outUser)) return nexa::VE_OK;
+  outUser = 0;
+  if (user == VString(kSQLAdministratorName) && !hash.IsEmpty()) return MakeBridgeError(kBridgeErr_UnknownUser);
+  return bridge.CheckUser(user, password, outUser);
+}
+
 // Tables and fields by the names the structure shows.
 VSyncNames NamesOf(VQzDatabase* host) {
   VSyncNames names;
@@ -302,10 +327,14 @@ nexa::VError StartApplicationSQLServer() {
   settings.keyFile = (resources / "key.pem").string();
   // The listener's threads read only this copy of the digest.
   const VString hash = GetSQLAdministratorHash(gHost->GetPreferences());
+  VQzDatabase* host = gHost;
   gListener = std::make_unique<nexa::VSQLListener>(
-      server.Get(), gHost->GetEngineDatabase(), [hash](const VString& user, const VString& password, nexa::sLONG& id) {
-        return CheckAdministrator(hash, user, password, id);
-      });
+      server.Get(), gHost->GetEngineDatabase(),
+      nexa::VSQLListener::LoginChecker([host, hash](const VString& user, const VString& password,
+                                                    const VString& address, nexa::CDBQzBaseContext* context,
+                                                    nexa::sLONG& id) {
+        return CheckOutsideSQLLogin(host, hash, user, password, address, context, id);
+      }));
   VString message;
   const nexa::VError err = gListener->Start(settings, message);
   if (err != nexa::VE_OK) gListener.reset();

@@ -5,6 +5,7 @@
 #include "app/base/VQzControllerTask.h"
 #include "app/base/taskuser.h"
 #include "database/VCooperativeExecutor.h"
+#include "database/VCooperativeMessage.h"
 #include "database/VMethodRequest.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -155,11 +156,11 @@ VError VComponentBridgeSQL::CheckUser(const VString& name, const VString& passwo
     outUser = 2;
     return nexa::VE_OK;
   }
-  // Then the structure's users; a user without a password never logs in from outside.
-  VSecurityManager* security = host->GetSecurityManager();
-  const sLONG id = security ? security->FindUserByNameAndPassword(name, password, nullptr) : 0;
-  if (id == 0) return MakeBridgeError(kBridgeErr_UnknownUser);
-  outUser = id;
+  // Then the structure's users, read in the main task; a user without a password never logs in
+  // from outside.
+  auto check = VRefPtr<VCooperativeMessage>::Adopt(new VCooperativeMessage(host->GetSecurityManager(), name, password));
+  if (!RunInMainTask(check.Get()) || !check->GetResult()) return MakeBridgeError(kBridgeErr_UnknownUser);
+  outUser = check->GetUserID();
   return nexa::VE_OK;
 }
 

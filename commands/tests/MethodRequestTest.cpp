@@ -18,6 +18,7 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/BridgeErrors.h"
 #include "database/VCooperativeExecutor.h"
+#include "database/VCooperativeMessage.h"
 #include "database/VMethodRequest.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -217,6 +218,40 @@ TEST_F(MethodRequestTest, TheSQLAuthenticationMethodRunsInTheProcessOfItsEngineC
   EXPECT_EQ(err, MakeBridgeError(kBridgeErr_NoContext));
   // A null action runs nothing.
   EXPECT_EQ(VComponentBridgeSQL::Get().RunCooperativeAction(nullptr, base.Get()), nexa::VE_OK);
+}
+
+// Notes the thread it ran on.
+class ThreadNotingMessage final : public nexa::VMessage {
+ public:
+  std::thread::id ranOn;
+
+ protected:
+  void DoExecute() override { ranOn = std::this_thread::get_id(); }
+};
+
+TEST_F(MethodRequestTest, TheUserCheckOfAThreadRunsInTheMainTask) {
+  const std::thread::id main = std::this_thread::get_id();
+  auto here = nexa::VRefPtr<ThreadNotingMessage>::Adopt(new ThreadNotingMessage);
+  EXPECT_TRUE(RunInMainTask(here.Get()));  // the main task runs it at once
+  EXPECT_EQ(here->ranOn, main);
+  auto sent = nexa::VRefPtr<ThreadNotingMessage>::Adopt(new ThreadNotingMessage);
+  bool ran = false;
+  OnThread([&] { ran = RunInMainTask(sent.Get()); });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(sent->ranOn, main);
+
+  // The structure's users with their passwords, as the SQL server's threads ask.
+  struct Case {
+    const char *user, *password;
+    bool accepted;
+  } cases[] = {{"Ann", "secret", true}, {"Ann", "Secret", false}, {"Ann", "", false}, {"Bob", "secret", false}};
+  for (const Case& c : cases) {
+    nexa::VError err = 1;
+    nexa::sLONG id = -1;
+    OnThread([&] { err = VComponentBridgeSQL::Get().CheckUser(VString(c.user), VString(c.password), id); });
+    EXPECT_EQ(err, c.accepted ? nexa::VE_OK : MakeBridgeError(kBridgeErr_UnknownUser)) << c.user << "/" << c.password;
+    EXPECT_EQ(id > 0, c.accepted) << c.user << "/" << c.password;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,11 @@ SQL login, reads people with Execute SQL and Load SQL records and with a Begin S
 replicates the changes of the service's people since the first stamp, and adds one. After the
 service stops, a normal run of the application reports the people the clients added.
 
+Then the logins of outside clients on a copy of the application with users of its own: first the
+structure's users with their passwords (the trigger of a client's deletion sees the client's user),
+then, with an onSqlAuthentication method, the method alone decides (its refusal is 'brdg' 1109)
+and the session runs as the user it makes current. No password reaches the service's output.
+
 usage: sql_server_client.py QZBUILD QZDESKRUN SAMPLE_SOURCE
 """
 import base64
@@ -132,6 +137,119 @@ def check_triggers(tls, port, password):
     sock.close()
 
 
+USERS = """<?xml version="1.0" encoding="UTF-8"?>
+<users>
+  <user name="clerk" password="%(clerk)s"/>
+  <user name="guest" password=""/>
+</users>
+"""
+
+AUTHENTICATION = """// Outside SQL clients: a visitor who knows the day's word comes in as the clerk; nobody else.
+If (($1="visitor") & ($2="%(word)s"))
+  Change current user("clerk";"%(clerk)s")
+  $0:=(OK=1)
+Else
+  $0:=False
+End if
+"""
+
+
+def start_service(qzbuild, qzdeskrun, app, structure):
+    built = subprocess.run([qzbuild, app, structure], capture_output=True, text=True)
+    if built.returncode != 0:
+        fail("qzbuild", built.stdout + built.stderr)
+    service = subprocess.Popen([qzdeskrun, "-s", structure], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               text=True)
+    output = ""
+    for line in service.stdout:
+        output += line
+        if "running as a service" in line:
+            break
+    if service.poll() is not None:
+        fail("the service ended before serving", output + service.stdout.read())
+    return service, output
+
+
+def stop_service(service, output):
+    service.send_signal(signal.SIGTERM)
+    rest, _ = service.communicate(timeout=60)
+    output += rest
+    if service.returncode != 0 or "Goodbye." not in output:
+        fail("the service did not stop in order", output)
+    return output
+
+
+def login(port, user, password):
+    """A new plain connection's login answer, and the connection when it was accepted."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+    answer = ask(sock, {"request": "login", "user": user, "password": password})
+    if not answer.get("ok"):
+        sock.close()
+        return answer, None
+    return answer, sock
+
+
+def deleted_by(sock, name):
+    """Who the delete trigger says deleted a row the client added, and in what kind of process."""
+    for sql in ("INSERT INTO Person (name, age) VALUES ('%s', 30)" % name, "DELETE FROM Person WHERE name = '%s'" % name,
+                "SELECT user, kind FROM Audit WHERE person = '%s'" % name):
+        answer = ask(sock, {"request": "execute", "sql": sql})
+        if not answer.get("ok"):
+            fail("%s failed: %r" % (sql, answer))
+    return answer["results"][0]["rows"]
+
+
+def refused(answer, component, code):
+    return not answer.get("ok") and answer["error"]["component"] == component and answer["error"]["code"] == code
+
+
+def check_logins(qzbuild, qzdeskrun, source, work):
+    app = os.path.join(work, "logins")
+    shutil.copytree(source, app, ignore=shutil.ignore_patterns("tests"))
+    port = free_port()
+    clerk = "clerk-" + os.urandom(6).hex()
+    word = "word-" + os.urandom(6).hex()
+    with open(os.path.join(app, "settings.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql><publication launch_at_startup="true"'
+                ' port_number="%d" ip_address="2130706433" enable_ssl="false"/></sql></preferences>\n' % port)
+    with open(os.path.join(app, "users.xml"), "w") as f:
+        f.write(USERS % {"clerk": clerk})
+
+    # First the structure's users with their passwords; then the application's authentication
+    # method decides alone. Each phase: the refused logins, then the one let in and who its
+    # deletion's trigger says it is.
+    phases = [("Users.QZB", None, [("clerk", "wrong"), ("guest", ""), ("nobody", clerk), ("Administrator", clerk)],
+               ("SQLS", 1501), ("clerk", clerk)),
+              ("Method.QZB", AUTHENTICATION % {"word": word, "clerk": clerk}, [("visitor", "wrong"), ("clerk", clerk)],
+               ("brdg", 1109), ("visitor", word))]
+    output = ""
+    for structure, method, refusals, (component, code), (user, password) in phases:
+        if method:
+            with open(os.path.join(app, "database-methods", "onSqlAuthentication.txt"), "w") as f:
+                f.write(method)
+        service, more = start_service(qzbuild, qzdeskrun, app, os.path.join(app, structure))
+        output += more
+        try:
+            for name, wrong in refusals:
+                answer, _ = login(port, name, wrong)
+                if not refused(answer, component, code):
+                    fail("%s: the login of %s was not refused with %s %d: %r" % (structure, name, component, code,
+                                                                                 answer))
+            answer, sock = login(port, user, password)
+            if not sock:
+                fail("%s: %s was refused: %r" % (structure, user, answer))
+            rows = deleted_by(sock, "Visit of " + user)
+            if rows != [["clerk", -24]]:
+                fail("%s: the delete trigger of %s's session did not run as the clerk in a process of kind -24: %r"
+                     % (structure, user, rows))
+            sock.close()
+        finally:
+            output = stop_service(service, output)
+    if clerk in output or word in output:
+        fail("a password reached the service's output", output)
+    print("outside clients log in as the structure's users, then as the authentication method decides")
+
+
 def main():
     qzbuild, qzdeskrun, source = sys.argv[1:4]
     work = tempfile.mkdtemp(prefix="qzsql")
@@ -160,20 +278,7 @@ def main():
         trusted = os.path.join(resources, "cert.pem")
         tls = ssl.create_default_context(cafile=trusted)
         structure = os.path.join(work, "People.QZB")
-        built = subprocess.run([qzbuild, app, structure], capture_output=True, text=True)
-        if built.returncode != 0:
-            fail("qzbuild", built.stdout + built.stderr)
-
-        service = subprocess.Popen([qzdeskrun, "-s", structure], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                   text=True)
-        output = ""
-        for line in service.stdout:
-            output += line
-            if "running as a service" in line:
-                break
-        if service.poll() is not None:
-            fail("the service ended before serving", output + service.stdout.read())
-
+        service, output = start_service(qzbuild, qzdeskrun, app, structure)
         try:
             plain = socket.create_connection(("127.0.0.1", port), timeout=30)
             sock = tls.wrap_socket(plain, server_hostname="127.0.0.1")
@@ -226,16 +331,13 @@ def main():
                     fail("the client application did not say: " + line, ran.stdout + ran.stderr)
             check_triggers(tls, port, password)
         finally:
-            service.send_signal(signal.SIGTERM)
-            rest, _ = service.communicate(timeout=60)
-            output += rest
-        if service.returncode != 0 or "Goodbye." not in output:
-            fail("the service did not stop in order", output)
+            stop_service(service, output)
 
         again = subprocess.run([qzdeskrun, structure], capture_output=True, text=True)
         if "6 people in 3 cities." not in again.stdout:
             fail("the next run does not see the clients' people", again.stdout + again.stderr)
         print("the SQL server served two outside clients; the next run sees their people")
+        check_logins(qzbuild, qzdeskrun, source, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -39,11 +39,14 @@ struct VSQLListener::Connection {
   VRefPtr<CDBQzContext> context;
   VRefPtr<CDBQzBaseContext> baseContext;
   sLONG8 session = -1;
+  VString address;  // the client's
 };
 
 namespace {
 
 constexpr sLONG kMaxLoginFailures = 3;
+// The application's authentication method answered no ('brdg' 1109): the client is told so.
+constexpr VError kApplicationRefusedLogin = MakeVError(MakeOsType('b', 'r', 'd', 'g'), 1109);
 constexpr sLONG kMaxImmediateChain = 32;
 
 json ErrorJSON(VError err, const VString& message) {
@@ -117,7 +120,16 @@ std::string ReplicationAnswerJSON(const VSQLResult& result) {
 }
 
 VSQLListener::VSQLListener(VSQLServer* server, CDBQzBase* base, Authenticator authenticate)
-    : fServer(server), fBase(base), fAuthenticate(std::move(authenticate)) {}
+    : fServer(server), fBase(base) {
+  if (authenticate)
+    fCheckLogin = [authenticate = std::move(authenticate)](const VString& user, const VString& password, const VString&,
+                                                           CDBQzBaseContext*, sLONG& outUser) {
+      return authenticate(user, password, outUser) ? VE_OK : MakeSQLSError(kSQLSErr_Authentication);
+    };
+}
+
+VSQLListener::VSQLListener(VSQLServer* server, CDBQzBase* base, LoginChecker check)
+    : fServer(server), fBase(base), fCheckLogin(std::move(check)) {}
 
 VSQLListener::~VSQLListener() { Stop(); }
 
@@ -200,7 +212,9 @@ void VSQLListener::AcceptLoop() {
   while (true) {
     const int listening = fSocket;
     if (listening < 0) break;
-    const int client = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    const int client = ::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
     if (client < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       break;
@@ -212,6 +226,12 @@ void VSQLListener::AcceptLoop() {
     }
     auto connection = std::make_shared<Connection>();
     connection->stream = std::make_unique<VSQLWireStream>(client, ssl);
+    char text[INET6_ADDRSTRLEN] = "";
+    if (peer.ss_family == AF_INET)
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
+    else if (peer.ss_family == AF_INET6)
+      inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr, text, sizeof text);
+    connection->address = VString(text);
     std::lock_guard<std::mutex> lock(fMutex);
     // Connections that ended are joined here, so that their threads do not pile up.
     for (auto it = fConnections.begin(); it != fConnections.end();) {
@@ -256,19 +276,35 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
     const VString password(std::string_view(request.value("password", std::string())));
     const VString ticket(std::string_view(request.value("ticket", std::string())));
     sLONG userID = 0;
-    // A ticket from a login over HTTP stands for the user name and password, once.
-    const bool accepted = !connection.loggedIn &&
-                          (request.contains("ticket")
-                               ? fServer->TakeTicket(ticket, connection.context, connection.baseContext, userID)
-                               : Authenticate(user, password, userID));
+    VError refusal = MakeSQLSError(kSQLSErr_Authentication);
+    bool accepted = false;
+    if (connection.loggedIn) {
+    } else if (request.contains("ticket")) {
+      // A ticket from a login over HTTP stands for the user name and password, once.
+      accepted = fServer->TakeTicket(ticket, connection.context, connection.baseContext, userID);
+    } else {
+      // The connection's context exists before the check, which may run the application's
+      // authentication in the language process that will serve the connection.
+      if (!connection.baseContext || !connection.baseContext->GetContext()) {
+        connection.context = CDBQzManager::RetainManager()->NewContext();
+        connection.baseContext = connection.context->RetainBaseContext(fBase.Get());
+      }
+      const VError err = Authenticate(connection, user, password, userID);
+      accepted = err == VE_OK;
+      if (err == kApplicationRefusedLogin) refusal = err;
+    }
     if (!accepted) {
       if (++connection.failures >= kMaxLoginFailures) return std::string();
-      return ErrorJSON(MakeSQLSError(kSQLSErr_Authentication), VString("the user name or the password is refused"))
+      return ErrorJSON(refusal, VString(refusal == kApplicationRefusedLogin ? "the application's authentication refused the login"
+                                                                            : "the user name or the password is refused"))
           .dump();
     }
-    if (!connection.baseContext || !connection.baseContext->GetContext()) {
+    const bool made = !connection.baseContext || !connection.baseContext->GetContext();
+    if (made) {
       connection.context = CDBQzManager::RetainManager()->NewContext();
       connection.baseContext = connection.context->RetainBaseContext(fBase.Get());
+    }
+    if (made || !request.contains("ticket")) {
       // Whoever meets the session's locks, and what the application runs for it, knows its user.
       VRefPtr<DBQzBag> description = DBQzBag::New();
       description->SetLong("user_id", userID);
@@ -290,10 +326,11 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
   return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("unknown request")).dump();
 }
 
-bool VSQLListener::Authenticate(const VString& user, const VString& password, sLONG& outUser) const {
-  if (fAuthenticate) return fAuthenticate(user, password, outUser);
+VError VSQLListener::Authenticate(Connection& connection, const VString& user, const VString& password,
+                                  sLONG& outUser) const {
+  if (fCheckLogin) return fCheckLogin(user, password, connection.address, connection.baseContext.Get(), outUser);
   ISQL_ApplicationIntf* application = fServer ? fServer->GetApplication() : nullptr;
-  return application && application->CheckUser(user, password, outUser) == VE_OK;
+  return application ? application->CheckUser(user, password, outUser) : MakeSQLSError(kSQLSErr_Authentication);
 }
 
 std::string VSQLListener::Execute(Connection& connection, const VString& sql, const std::string& parametersText) {

@@ -18,6 +18,7 @@ typedef struct ssl_ctx_st SSL_CTX;
 namespace nexa {
 
 class CDBQzBase;
+class CDBQzBaseContext;
 class VSQLResult;
 class VSQLServer;
 
@@ -37,8 +38,14 @@ class VSQLListener {
   // Whether the user name and password may log in; the user's number into outUser. Without one,
   // the application's interface of the component checks them (none: nobody logs in).
   using Authenticator = std::function<bool(const VString& user, const VString& password, sLONG& outUser)>;
+  // The same with what a login may run in: the client's address and the base context the
+  // connection's statements will use. 0 accepts; an error refuses: the client is told 'SQLS' 1501,
+  // or 'brdg' 1109 when that is the error (the application's authentication method said no).
+  using LoginChecker = std::function<VError(const VString& user, const VString& password, const VString& address,
+                                            CDBQzBaseContext* context, sLONG& outUser)>;
 
   VSQLListener(VSQLServer* server, CDBQzBase* base, Authenticator authenticate);
+  VSQLListener(VSQLServer* server, CDBQzBase* base, LoginChecker check);
   ~VSQLListener();
   VSQLListener(const VSQLListener&) = delete;
   VSQLListener& operator=(const VSQLListener&) = delete;
@@ -57,11 +64,11 @@ class VSQLListener {
   void Serve(const std::shared_ptr<Connection>& connection);
   std::string Answer(Connection& connection, const std::string& request);
   std::string Execute(Connection& connection, const VString& sql, const std::string& parameters);
-  bool Authenticate(const VString& user, const VString& password, sLONG& outUser) const;
+  VError Authenticate(Connection& connection, const VString& user, const VString& password, sLONG& outUser) const;
 
   VRefPtr<VSQLServer> fServer;
   VRefPtr<CDBQzBase> fBase;
-  Authenticator fAuthenticate;
+  LoginChecker fCheckLogin;
   std::atomic<int> fSocket{-1};
   sLONG fPort = 0;
   SSL_CTX* fTLS = nullptr;

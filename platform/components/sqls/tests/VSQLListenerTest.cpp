@@ -357,3 +357,45 @@ TEST_F(SQLListener, AStructureChangedByAClientIsReportedToTheApplication) {
   listener->Stop();
   server->SetApplication(nullptr);
 }
+
+TEST_F(SQLListener, TheLoginCheckerSeesTheClientsAddressAndTheConnectionsContext) {
+  struct Seen {
+    std::string address;
+    CDBQzBaseContext* context = nullptr;
+    int calls = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  listener = std::make_unique<VSQLListener>(
+      server.Get(), base.Get(),
+      VSQLListener::LoginChecker([seen](const VString& user, const VString& password, const VString& address,
+                                        CDBQzBaseContext* context, sLONG& id) -> VError {
+        ++seen->calls;
+        seen->address = address.ToUTF8();
+        seen->context = context;
+        id = 7;
+        if (user.ToUTF8() == "method-says-no") return MakeVError(MakeOsType('b', 'r', 'd', 'g'), 1109);
+        if (user.ToUTF8() == "method-failed") return MakeVError(MakeOsType('b', 'r', 'd', 'g'), 1104);
+        return password.ToUTF8() == "s3cret" ? VE_OK : MakeSQLSError(kSQLSErr_Authentication);
+      }));
+  Start(false);
+  VSQLClient client;
+  VString message;
+  ASSERT_EQ(client.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK) << message.ToUTF8();
+  // The application's own refusal is said as such; any other says only that the login is refused.
+  json answer = Login(client, "method-says-no", "s3cret");
+  EXPECT_FALSE(answer["ok"]);
+  EXPECT_EQ(answer["error"]["component"], "brdg");
+  EXPECT_EQ(answer["error"]["code"], 1109);
+  answer = Login(client, "method-failed", "s3cret");
+  EXPECT_EQ(answer["error"]["component"], "SQLS");
+  EXPECT_EQ(answer["error"]["code"], kSQLSErr_Authentication);
+  CDBQzBaseContext* firstContext = seen->context;
+  ASSERT_NE(firstContext, nullptr);
+  EXPECT_EQ(seen->address, "127.0.0.1");
+  // The check runs in the context the connection's statements then use.
+  ASSERT_TRUE(Login(client, "reader", "s3cret")["ok"]);
+  EXPECT_EQ(seen->context, firstContext);
+  EXPECT_EQ(seen->calls, 3);
+  answer = Execute(client, "SELECT COUNT(*) FROM Person");
+  EXPECT_EQ(answer["results"][0]["rows"], json::parse("[[2]]")) << answer.dump();
+}
