@@ -26,7 +26,7 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Exponents are read up to this size; beyond it every result is already 0 or infinite.
 constexpr sLONG8 kExponentCeiling = 100000;
 
-bool IsDigit(UniChar c) { return c >= u'0' && c <= u'9'; }
+bool IsNumberTextDigit(UniChar c) { return c >= u'0' && c <= u'9'; }
 bool IsMinus(UniChar c) { return c == u'-' || c == kMinusSign; }
 bool IsSign(UniChar c) { return c == u'+' || IsMinus(c); }
 
@@ -152,15 +152,15 @@ double ParseRealString(const VString& text, UniChar separator) {
   if (separator == 0) separator = sDecimalSeparator;
   const UniChar* p = text.GetCPointer();
   sLONG n = text.GetLength();
-  auto startsFraction = [&](sLONG k) { return p[k] == separator && k + 1 < n && IsDigit(p[k + 1]); };
+  auto startsFraction = [&](sLONG k) { return p[k] == separator && k + 1 < n && IsNumberTextDigit(p[k + 1]); };
   auto startsExponent = [&](sLONG k) {
-    return (p[k] == u'E' || p[k] == u'e') && k + 1 < n && (IsDigit(p[k + 1]) || IsSign(p[k + 1]));
+    return (p[k] == u'E' || p[k] == u'e') && k + 1 < n && (IsNumberTextDigit(p[k + 1]) || IsSign(p[k + 1]));
   };
 
   DecimalParts d;
   sLONG i = 0;
   for (; i < n; ++i) {
-    if (IsDigit(p[i]) || startsFraction(i)) break;
+    if (IsNumberTextDigit(p[i]) || startsFraction(i)) break;
     if (p[i] == u'+') {
       ++i;
       break;
@@ -174,7 +174,7 @@ double ParseRealString(const VString& text, UniChar separator) {
 
   enum { kInteger, kFraction, kExponent, kDone } part = kInteger;
   for (; i < n && part == kInteger; ++i) {
-    if (IsDigit(p[i]))
+    if (IsNumberTextDigit(p[i]))
       d.integerDigits.push_back(char(p[i]));
     else if (startsFraction(i))
       part = kFraction;
@@ -184,7 +184,7 @@ double ParseRealString(const VString& text, UniChar separator) {
       part = kExponent;
   }
   for (; i < n && part == kFraction; ++i) {
-    if (IsDigit(p[i]))
+    if (IsNumberTextDigit(p[i]))
       d.fractionDigits.push_back(char(p[i]));
     else if (startsExponent(i))
       part = kExponent;
@@ -195,7 +195,7 @@ double ParseRealString(const VString& text, UniChar separator) {
     bool negativeExponent = false;
     if (i < n && IsSign(p[i])) negativeExponent = p[i++] != u'+';
     for (; i < n; ++i)
-      if (IsDigit(p[i]) && d.exponent < kExponentCeiling) d.exponent = d.exponent * 10 + (p[i] - u'0');
+      if (IsNumberTextDigit(p[i]) && d.exponent < kExponentCeiling) d.exponent = d.exponent * 10 + (p[i] - u'0');
     if (negativeExponent) d.exponent = -d.exponent;
   }
   return PartsToDouble(d);

@@ -33,7 +33,7 @@ struct EventState {
   bool background = false;
 };
 EventState gState;
-QzApplicationEventHooks gHooks;
+QzApplicationEventHooks gEventHooks;
 
 VQzWindowManager& WM() { return VQzWindowManager::Get(); }
 
@@ -135,7 +135,7 @@ sLONG TargetProcessOf(VQzEvent* event) {
   const QzEventRecord& r = event->GetRecord();
   switch (r.what) {
     case kQzMouseDown: {
-      if (gHooks.takesEvent && gHooks.takesEvent(event)) return -1;
+      if (gEventHooks.takesEvent && gEventHooks.takesEvent(event)) return -1;
       WM().SetMouseWindow(0);
       FindWindowOfEvent(event);
       QzWindowRef window = event->GetWindow();
@@ -149,7 +149,7 @@ sLONG TargetProcessOf(VQzEvent* event) {
       return WM().GetWindowProcess(event->GetWindow());
     case kQzKeyDown:
     case kQzAutoKey: {
-      if (gHooks.takesEvent && gHooks.takesEvent(event)) return -1;
+      if (gEventHooks.takesEvent && gEventHooks.takesEvent(event)) return -1;
       FindWindowOfEvent(event);
       QzWindowRef window = event->GetWindow();
       if (gState.capture != -1) return window && WM().GetWindowProcess(window) == -1 ? -1 : gState.capture;
@@ -355,12 +355,12 @@ bool VQzUpdateEvent::DoHandle() {
 void VMessageDirectDraw::DoExecute() { DrawNow(view, context, region); }
 
 void VMessageDirectGrow::DoExecute() {
-  if (gHooks.layoutWindow) gHooks.layoutWindow(window);
+  if (gEventHooks.layoutWindow) gEventHooks.layoutWindow(window);
 }
 
 // --- State -----------------------------------------------------------------------------
 
-void SetApplicationEventHooks(const QzApplicationEventHooks& hooks) { gHooks = hooks; }
+void SetApplicationEventHooks(const QzApplicationEventHooks& hooks) { gEventHooks = hooks; }
 void SetApplicationInBackground(bool background) { gState.background = background; }
 
 void ResetProcessEventState() {
@@ -442,7 +442,7 @@ VRefPtr<VQzEvent> WaitNextProcessEvent(uLONG sleepTicks, uWORD mask) {
     }
     p->currentEvent = event;
     if (!event) {
-      if (gHooks.idle) gHooks.idle();
+      if (gEventHooks.idle) gEventHooks.idle();
       return nullptr;
     }
     if (!event->HandleOnce()) return event;
@@ -657,7 +657,7 @@ void GrowInOwnerProcess(QzWindowRef window) {
   sLONG owner = WM().GetWindowProcess(window);
   s->EnterExclusive(false);
   if (owner >= 0 && owner == CurrentProcessNumber()) {
-    if (gHooks.layoutWindow) gHooks.layoutWindow(window);
+    if (gEventHooks.layoutWindow) gEventHooks.layoutWindow(window);
   } else if (s->IsOnMainTask() && owner > 0) {
     processinfo* p = s->GetRecord(owner);
     if (p && !p->pendingMessage) {

@@ -75,7 +75,8 @@ struct ServiceTables {
     t[31] = ToCodeAddress(&CompiledEmptyCell);
     t[32] = ToCodeAddress(&CompiledAbort);
     t[33] = ToCodeAddress(&CompiledSetCharacter);
-    t[34] = ToCodeAddress(&CallPluginCommand);
+    // The compiled code's entry, not the interpreter's overload of the same name.
+    t[34] = ToCodeAddress(static_cast<sLONG (*)(CompiledProcessFrame*, sLONG, CompiledPluginCall*)>(&CallPluginCommand));
     t[35] = ToCodeAddress(&CompiledCopyPictureCell);
     t[36] = ToCodeAddress(&CompiledMovePicture);
     t[37] = ToCodeAddress(&CompiledClearVariable);

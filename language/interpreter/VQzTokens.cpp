@@ -19,7 +19,7 @@ constexpr sLONG kLinesGrowth = 100;
 constexpr sLONG kMaxConvertedCharacters = 512;
 constexpr sLONG kMaxLegacyStringBytes = 255;
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
+void PutToken16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v & 0xFF));
   out.push_back(uint8_t(v >> 8));
 }
@@ -194,17 +194,17 @@ bool VQzTokens::Serialize(std::vector<uint8_t>& out, bool swap) const {
   size_t total = 10;
   for (sLONG i = 1; i <= fCount; ++i) total += 2 + StoredLength(GetLine(i)) + 2;
   out.reserve(total);
-  Put16(out, kTokenMarker1);
-  Put16(out, kTokenMarker2);
-  Put16(out, kTokenMarker3);
-  Put16(out, uint16_t(kTokenFormatVersion));
-  Put16(out, uint16_t(-sWORD(fCount)));
+  PutToken16(out, kTokenMarker1);
+  PutToken16(out, kTokenMarker2);
+  PutToken16(out, kTokenMarker3);
+  PutToken16(out, uint16_t(kTokenFormatVersion));
+  PutToken16(out, uint16_t(-sWORD(fCount)));
   for (sLONG i = 1; i <= fCount; ++i) {
     Handle line = GetLine(i);
     const size_t stored = StoredLength(line);
     // A short line still gets a whole header so that the size word describes it.
     const size_t withHeader = std::max(stored, size_t(kTokenLineHeaderSize));
-    Put16(out, uint16_t(withHeader + 2));
+    PutToken16(out, uint16_t(withHeader + 2));
     out.insert(out.end(), Bytes(line), Bytes(line) + stored);
     out.resize(out.size() + (withHeader - stored), 0);
     out.push_back(kTokenEndOfLine);

@@ -21,7 +21,7 @@ using nexa::VString;
 namespace {
 
 // Truncated toward zero and kept within 64 bits; NaN gives 0.
-sLONG8 TruncateToLong8(double d) {
+sLONG8 TruncateDoubleToLong8(double d) {
   if (std::isnan(d)) return 0;
   if (d >= 9223372036854775807.0) return INT64_MAX;
   if (d <= -9223372036854775808.0) return INT64_MIN;
@@ -35,7 +35,7 @@ struct Number {
   sLONG8 whole = 0;
 
   sLONG Rounded() const { return isReal ? RoundRealToLong(real) : sLONG(uint32_t(whole)); }
-  sLONG8 Truncated() const { return isReal ? TruncateToLong8(real) : whole; }
+  sLONG8 Truncated() const { return isReal ? TruncateDoubleToLong8(real) : whole; }
   double AsReal() const { return isReal ? real : double(whole); }
   bool NonZero() const { return isReal ? RoundRealToLong(real) != 0 : whole != 0; }
 };

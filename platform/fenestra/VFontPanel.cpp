@@ -11,8 +11,8 @@ namespace nexa {
 
 namespace {
 
-constexpr GReal kWidth = 460, kMargin = 16;
-constexpr GReal kButtonWidth = 84, kButtonHeight = 26, kEntryHeight = 24;
+constexpr GReal kFontPanelWidth = 460, kFontPanelMargin = 16;
+constexpr GReal kFontPanelButtonWidth = 84, kFontPanelButtonHeight = 26, kFontPanelEntryHeight = 24;
 constexpr GReal kFamiliesWidth = 240, kFamiliesHeight = 2 + 10 * VItemList::kRowHeight;
 constexpr GReal kSampleHeight = 56;
 const uLONG kFaces[] = {0, KFS_BOLD, KFS_ITALIC, KFS_BOLD | KFS_ITALIC};
@@ -103,30 +103,30 @@ VWindow VFontPanel::DoBuild() {
   auto w = std::make_unique<Frames>();
   VRefPtr<VDialogContentView> content = VRefPtr<VDialogContentView>::Adopt(new VDialogContentView());
   content->SetBackgroundColor(VColor(246, 246, 246));
-  auto families = VRefPtr<VItemList>::Adopt(new VItemList(VRect(kMargin, kMargin, kFamiliesWidth, kFamiliesHeight)));
+  auto families = VRefPtr<VItemList>::Adopt(new VItemList(VRect(kFontPanelMargin, kFontPanelMargin, kFamiliesWidth, kFamiliesHeight)));
   w->families = families.Get();
   w->families->SetName(VString("families"));
   std::vector<VString> names;
   VFont::GetFontNameList(names);
   w->families->SetItems(names);
-  const GReal right = kMargin * 2 + kFamiliesWidth, rightWidth = kWidth - right - kMargin;
-  auto styles = VRefPtr<VItemList>::Adopt(new VItemList(VRect(right, kMargin, rightWidth, 2 + 4 * VItemList::kRowHeight)));
+  const GReal right = kFontPanelMargin * 2 + kFamiliesWidth, rightWidth = kFontPanelWidth - right - kFontPanelMargin;
+  auto styles = VRefPtr<VItemList>::Adopt(new VItemList(VRect(right, kFontPanelMargin, rightWidth, 2 + 4 * VItemList::kRowHeight)));
   w->styles = styles.Get();
   w->styles->SetName(VString("styles"));
   w->styles->SetItems({VString(kFaceNames[0]), VString(kFaceNames[1]), VString(kFaceNames[2]), VString(kFaceNames[3])});
   auto size = VRefPtr<VDialogEntry>::Adopt(
-      new VDialogEntry(VRect(right, kMargin + 2 + 4 * VItemList::kRowHeight + 10, rightWidth, kEntryHeight), VString()));
+      new VDialogEntry(VRect(right, kFontPanelMargin + 2 + 4 * VItemList::kRowHeight + 10, rightWidth, kFontPanelEntryHeight), VString()));
   w->size = size.Get();
   w->size->SetName(VString("size"));
-  GReal y = kMargin + kFamiliesHeight + 10;
-  auto sample = VRefPtr<Sample>::Adopt(new Sample(VRect(kMargin, y, kWidth - 2 * kMargin, kSampleHeight)));
+  GReal y = kFontPanelMargin + kFamiliesHeight + 10;
+  auto sample = VRefPtr<Sample>::Adopt(new Sample(VRect(kFontPanelMargin, y, kFontPanelWidth - 2 * kFontPanelMargin, kSampleHeight)));
   w->sample = sample.Get();
   w->sample->SetName(VString("sample"));
   y += kSampleHeight + 14;
   auto ok = VRefPtr<VPushButton>::Adopt(
-      new VPushButton(VRect(kWidth - kMargin - kButtonWidth, y, kButtonWidth, kButtonHeight), VString("OK"), true, [this] { Accept(true); }));
+      new VPushButton(VRect(kFontPanelWidth - kFontPanelMargin - kFontPanelButtonWidth, y, kFontPanelButtonWidth, kFontPanelButtonHeight), VString("OK"), true, [this] { Accept(true); }));
   ok->SetName(VString("bOK"));
-  auto cancel = VRefPtr<VPushButton>::Adopt(new VPushButton(VRect(kWidth - kMargin - 2 * kButtonWidth - 10, y, kButtonWidth, kButtonHeight),
+  auto cancel = VRefPtr<VPushButton>::Adopt(new VPushButton(VRect(kFontPanelWidth - kFontPanelMargin - 2 * kFontPanelButtonWidth - 10, y, kFontPanelButtonWidth, kFontPanelButtonHeight),
                                                             VString("Cancel"), false, [this] { Accept(false); }));
   cancel->SetName(VString("bCancel"));
   for (VFrame* f : std::initializer_list<VFrame*>{families.Get(), styles.Get(), size.Get(), sample.Get(), ok.Get(), cancel.Get()})
@@ -136,7 +136,7 @@ VWindow VFontPanel::DoBuild() {
   content->fAccept = [this] { Accept(true); };
   content->fCancel = [this] { Accept(false); };
   content->fFocusOrder = {families.Get(), styles.Get(), size.Get(), ok.Get(), cancel.Get()};
-  VWindow window = CreateCenteredDialog(kWidth, y + kButtonHeight + kMargin, VString("Fonts"));
+  VWindow window = CreateCenteredDialog(kFontPanelWidth, y + kFontPanelButtonHeight + kFontPanelMargin, VString("Fonts"));
   if (window.IsNull()) return window;
   window.AttachContentView(content.Get());
   fFrames = w.release();

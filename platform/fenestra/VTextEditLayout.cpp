@@ -8,7 +8,7 @@ namespace nexa {
 
 namespace {
 
-const UniChar kBullet = 0x2022;
+const UniChar kLayoutBullet = 0x2022;
 
 bool IsBreak(UniChar c) { return c == '\r' || c == '\n'; }
 
@@ -108,7 +108,7 @@ void VTextEditLayout::Build(const Paragraph& p) const {
   p.layout = VRefPtr<VTextLayout>::Adopt(new VTextLayout());
   VString text;
   if (fSettings.password) {
-    for (sLONG i = 0; i < p.length; ++i) text.AppendUniChar(kBullet);
+    for (sLONG i = 0; i < p.length; ++i) text.AppendUniChar(kLayoutBullet);
   } else {
     fText.GetSubString(p.start + 1, p.length, text);
   }

@@ -16,7 +16,7 @@ using namespace nexa;
 using storex_test::TempDir;
 
 constexpr OsType kStrList = MakeOsType('S', 'T', 'R', '#');
-constexpr OsType kText = MakeOsType('T', 'E', 'X', 'T');
+constexpr OsType kChainText = MakeOsType('T', 'E', 'X', 'T');
 constexpr OsType kPict = MakeOsType('P', 'I', 'C', 'T');
 
 std::vector<uBYTE> StringList(std::initializer_list<std::string> strings) {
@@ -54,10 +54,10 @@ struct TwoFiles {
   TwoFiles() {
     a = MakeFile(dir.File("a.rsrc"), {{kStrList, 128, "", StringList({"a1", "a2"})},
                                       {kPict, 1, "", Bytes("p")},
-                                      {kText, 1, "first", Bytes("a-1")},
-                                      {kText, 2, "", Bytes("a-2")}});
-    b = MakeFile(dir.File("b.rsrc"), {{kText, 5, "", Bytes("b-5")},
-                                      {kText, 6, "sixth", Bytes("b-6")},
+                                      {kChainText, 1, "first", Bytes("a-1")},
+                                      {kChainText, 2, "", Bytes("a-2")}});
+    b = MakeFile(dir.File("b.rsrc"), {{kChainText, 5, "", Bytes("b-5")},
+                                      {kChainText, 6, "sixth", Bytes("b-6")},
                                       {kStrList, 128, "", StringList({"b1"})}});
     chain->AddResourceFile(a, true);
     chain->AddResourceFile(b, true);
@@ -80,14 +80,14 @@ TEST(ResourceChain, TheFileAddedLastWins) {
   files.chain->GetIndString(s, 129, 1);
   EXPECT_TRUE(s.IsEmpty());
   sWORD id = 0;
-  ASSERT_TRUE(files.chain->GetNamedResource(kText, VString("FIRST"), data, &id));
+  ASSERT_TRUE(files.chain->GetNamedResource(kChainText, VString("FIRST"), data, &id));
   EXPECT_EQ(id, 1);
   EXPECT_EQ(Text(data), "a-1");
 }
 
 TEST(ResourceChain, IndexesRunOverTheFiles) {
   TwoFiles files;
-  EXPECT_EQ(files.chain->CountResources(kText), 4);
+  EXPECT_EQ(files.chain->CountResources(kChainText), 4);
   std::vector<uBYTE> data;
   sWORD id = 0;
   // Resources: last added first; the count of the last file plus one is the earlier file's first.
@@ -98,7 +98,7 @@ TEST(ResourceChain, IndexesRunOverTheFiles) {
   } cases[] = {{1, true, 5}, {2, true, 6}, {3, true, 1}, {4, true, 2}, {0, false, 0}, {5, false, 0}};
   for (const auto& c : cases) {
     id = 0;
-    EXPECT_EQ(files.chain->GetIndexedResource(kText, c.index, data, &id), c.found) << c.index;
+    EXPECT_EQ(files.chain->GetIndexedResource(kChainText, c.index, data, &id), c.found) << c.index;
     EXPECT_EQ(id, c.id) << c.index;
   }
   // Types: first added first.
@@ -107,7 +107,7 @@ TEST(ResourceChain, IndexesRunOverTheFiles) {
   files.chain->GetIndType(type, 1);
   EXPECT_EQ(type, kStrList);
   files.chain->GetIndType(type, 4);
-  EXPECT_EQ(type, kText);  // the later file's first type
+  EXPECT_EQ(type, kChainText);  // the later file's first type
   type = 7;
   files.chain->GetIndType(type, 6);
   EXPECT_EQ(type, 7u);
@@ -123,13 +123,13 @@ TEST(ResourceChain, OneFileLookupsAndTheCurrentFile) {
   EXPECT_TRUE(files.chain->GetResourceInFile(999, kStrList, 128, data));
   EXPECT_EQ(data, StringList({"b1"}));
   EXPECT_FALSE(files.chain->GetResourceOfFile(999, kStrList, 128, data));
-  EXPECT_FALSE(files.chain->GetResourceOfFile(files.a, kText, 5, data));
-  EXPECT_TRUE(files.chain->GetResourceOfFile(-1, kText, 5, data));
-  EXPECT_EQ(files.chain->CountResourcesInFile(files.a, kText), 2);
-  EXPECT_EQ(files.chain->CountResourcesInFile(999, kText), 4);
+  EXPECT_FALSE(files.chain->GetResourceOfFile(files.a, kChainText, 5, data));
+  EXPECT_TRUE(files.chain->GetResourceOfFile(-1, kChainText, 5, data));
+  EXPECT_EQ(files.chain->CountResourcesInFile(files.a, kChainText), 2);
+  EXPECT_EQ(files.chain->CountResourcesInFile(999, kChainText), 4);
   EXPECT_EQ(files.chain->CountTypesInFile(files.b), 2);
   sWORD id = 0;
-  EXPECT_TRUE(files.chain->GetIndexedResourceInFile(files.a, kText, 2, data, &id));
+  EXPECT_TRUE(files.chain->GetIndexedResourceInFile(files.a, kChainText, 2, data, &id));
   EXPECT_EQ(id, 2);
   OsType type = 0;
   files.chain->GetIndTypeInFile(files.b, type, 2);
@@ -160,22 +160,22 @@ TEST(ResourceChain, ChangesAreWrittenWhenTheFileLeavesTheChain) {
   const std::string path = dir.File("c.rsrc");
   {
     auto chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
-    chain->AddResourceFile(MakeFile(path, {{kText, 1, "", Bytes("old")}, {kText, 2, "", Bytes("two")}}), true);
-    EXPECT_EQ(chain->AddResourceToFile(-1, "new", 3, kText, 1, VString("renamed")), 0);
+    chain->AddResourceFile(MakeFile(path, {{kChainText, 1, "", Bytes("old")}, {kChainText, 2, "", Bytes("two")}}), true);
+    EXPECT_EQ(chain->AddResourceToFile(-1, "new", 3, kChainText, 1, VString("renamed")), 0);
     EXPECT_EQ(chain->AddResourceToFile(-1, "pict", 4, kPict, -5, VString()), 0);
-    EXPECT_EQ(chain->RemoveResourceFromFile(-1, kText, 2), 0);
-    EXPECT_EQ(chain->RemoveResourceFromFile(-1, kText, 2), VLegacyResourceFile::kErrRemoveFailed);
+    EXPECT_EQ(chain->RemoveResourceFromFile(-1, kChainText, 2), 0);
+    EXPECT_EQ(chain->RemoveResourceFromFile(-1, kChainText, 2), VLegacyResourceFile::kErrRemoveFailed);
     // A file that is not in the chain takes nothing, and says so.
-    EXPECT_EQ(chain->AddResourceToFile(999, "x", 1, kText, 3, VString()), VLegacyResourceFile::kErrFileNotFound);
+    EXPECT_EQ(chain->AddResourceToFile(999, "x", 1, kChainText, 3, VString()), VLegacyResourceFile::kErrFileNotFound);
   }
   VRefPtr<VLegacyResourceFile> file;
   ASSERT_EQ(VLegacyResourceFile::Open(path, file), 0);
   std::vector<uBYTE> data;
   VString name;
-  ASSERT_TRUE(file->GetResource(kText, 1, data, &name));
+  ASSERT_TRUE(file->GetResource(kChainText, 1, data, &name));
   EXPECT_EQ(Text(data), "new");
   EXPECT_EQ(name.ToUTF8(), "renamed");
-  EXPECT_FALSE(file->GetResource(kText, 2, data));
+  EXPECT_FALSE(file->GetResource(kChainText, 2, data));
   ASSERT_TRUE(file->GetResource(kPict, -5, data));
   EXPECT_EQ(Text(data), "pict");
   // What is read is what was written, byte for byte.
@@ -187,9 +187,9 @@ TEST(ResourceChain, ChangesAreWrittenWhenTheFileLeavesTheChain) {
 TEST(ResourceChain, ReadOnlyFilesRefuseChanges) {
   TempDir dir;
   auto chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
-  chain->AddResourceFile(MakeFile(dir.File("r.rsrc"), {{kText, 1, "", Bytes("x")}}, true), true);
-  EXPECT_EQ(chain->AddResourceToFile(-1, "y", 1, kText, 1, VString()), VLegacyResourceFile::kErrWritePermission);
-  EXPECT_EQ(chain->RemoveResourceFromFile(-1, kText, 1), VLegacyResourceFile::kErrWritePermission);
+  chain->AddResourceFile(MakeFile(dir.File("r.rsrc"), {{kChainText, 1, "", Bytes("x")}}, true), true);
+  EXPECT_EQ(chain->AddResourceToFile(-1, "y", 1, kChainText, 1, VString()), VLegacyResourceFile::kErrWritePermission);
+  EXPECT_EQ(chain->RemoveResourceFromFile(-1, kChainText, 1), VLegacyResourceFile::kErrWritePermission);
 }
 
 TEST(ResourceChain, OpeningFiles) {

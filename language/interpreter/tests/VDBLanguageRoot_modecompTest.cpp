@@ -105,7 +105,7 @@ class ModeComp : public ::testing::Test {
   TestDatabase fDatabase;
 };
 
-ValueCell Long(sLONG value) {
+ValueCell CompModeLong(sLONG value) {
   ValueCell cell;
   std::memset(&cell, 0, sizeof cell);
   cell.type = VT_LONGINT;
@@ -113,7 +113,7 @@ ValueCell Long(sLONG value) {
   return cell;
 }
 
-const uint8_t kCount[] = {5, 'C', 'O', 'U', 'N', 'T'};
+const uint8_t kCompModeCount[] = {5, 'C', 'O', 'U', 'N', 'T'};
 const uint8_t kOnlyInterpreted[] = {3, 'T', 'M', 'P'};
 
 }  // namespace
@@ -146,15 +146,15 @@ TEST_F(ModeComp, RoutesVariablesCompiledFirst) {
 
   // A variable only the interpreted side knows is found through the fallback.
   interpreted->fVariables["TMP"] = 8;
-  ValueCell value = Long(0);
+  ValueCell value = CompModeLong(0);
   EXPECT_TRUE(context->GetVariableInfo(kScopeProcess, kOnlyInterpreted, 0, &value, nullptr, nullptr, nullptr));
   EXPECT_EQ(value.u.longint, 8);
-  ValueCell nine = Long(9);
+  ValueCell nine = CompModeLong(9);
   EXPECT_EQ(context->SetVariableInfo(kScopeProcess, kOnlyInterpreted, 0, &nine, 0, nullptr, nullptr), 0);
   EXPECT_EQ(interpreted->fVariables["TMP"], 9);
-  EXPECT_EQ(context->SetVariableInfo(kScopeProcess, kCount, 0, &nine, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(context->SetVariableInfo(kScopeProcess, kCompModeCount, 0, &nine, 0, nullptr, nullptr), 0);
   EXPECT_EQ(interpreted->fVariables.count("COUNT"), 0u);
-  EXPECT_TRUE(context->GetVariableInfo(kScopeProcess, kCount, 0, &value, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(context->GetVariableInfo(kScopeProcess, kCompModeCount, 0, &value, nullptr, nullptr, nullptr));
   EXPECT_EQ(value.u.longint, 9);
   EXPECT_EQ(context->DeclareVariable(kScopeProcess, reinterpret_cast<const uint8_t*>("\x03NEW"), VT_LONGINT, 0), 0);
   EXPECT_EQ(interpreted->fVariables.count("NEW"), 1u);

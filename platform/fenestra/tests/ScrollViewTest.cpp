@@ -8,7 +8,7 @@
 namespace nexa {
 namespace {
 
-constexpr sLONG kRows = 10000;
+constexpr sLONG kScrollRows = 10000;
 constexpr GReal kRowHeight = 18;
 
 // The colour that marks row i.
@@ -17,11 +17,11 @@ VColor RowColor(sLONG i) { return VColor(uBYTE(i * 37 % 256), uBYTE(i * 91 % 256
 // Ten thousand rows, each filled with its colour; it writes down what it was asked to draw.
 class Rows : public VFrame {
  public:
-  Rows() : VFrame(VRect(0, 0, 284, kRows * kRowHeight)) {}
+  Rows() : VFrame(VRect(0, 0, 284, kScrollRows * kRowHeight)) {}
   void DoDraw(VGraphicContext* gc, const VRect& update) override {
     drawnHeight += update.GetHeight();
     const sLONG first = sLONG(update.GetY() / kRowHeight);
-    const sLONG last = std::min<sLONG>(kRows - 1, sLONG((update.GetBottom() - 1) / kRowHeight));
+    const sLONG last = std::min<sLONG>(kScrollRows - 1, sLONG((update.GetBottom() - 1) / kRowHeight));
     for (sLONG i = first; i <= last; ++i) {
       gc->SetFillColor(RowColor(i));
       gc->FillRect(VRect(0, i * kRowHeight, GetBounds().GetWidth(), kRowHeight));
@@ -100,8 +100,8 @@ TEST_F(ScrollViewTest, TheScrollBarPagesAndItsThumbDragsToTheEnd) {
   fServer.InjectMouseMove(w, x, 299);
   fServer.InjectMouseButton(w, x, 299, kWSButtonLeft, false, 0);
   PumpUntilIdle();
-  EXPECT_EQ(fView->GetScrollPosition(), kRows * kRowHeight - 260);
-  EXPECT_TRUE(ShowsRow(299, kRows - 1));
+  EXPECT_EQ(fView->GetScrollPosition(), kScrollRows * kRowHeight - 260);
+  EXPECT_TRUE(ShowsRow(299, kScrollRows - 1));
   EXPECT_EQ(fRows->drawnHeight, 260);  // the rows shown, never the whole list
   ExpectSameAsAFreshDrawing();
 }

@@ -14,10 +14,10 @@ using nexa::uLONG8;
 
 namespace {
 
-using Bytes = std::array<uBYTE, 10>;
+using Extended80Bytes = std::array<uBYTE, 10>;
 
-Bytes ToExtended(double v) {
-  Bytes b{};
+Extended80Bytes ToExtended(double v) {
+  Extended80Bytes b{};
   DoubleToExtended80(v, b.data());
   return b;
 }
@@ -31,7 +31,7 @@ uLONG8 Bits(double v) { return std::bit_cast<uLONG8>(v); }
 TEST(Extended80, KnownValuesHaveTheLayoutBytes) {
   struct Case {
     double value;
-    Bytes bytes;
+    Extended80Bytes bytes;
   };
   const Case cases[] = {
       {1.0, {0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}},
@@ -62,7 +62,7 @@ TEST(Extended80, EveryDoubleComesBackExactly) {
     if (i % 4 == 1) bits &= 0x800FFFFFFFFFFFFFull;  // denormals
     if (i % 4 == 2) bits |= 0x7FF0000000000000ull;  // infinities and NaNs with payloads
     double v = std::bit_cast<double>(bits);
-    Bytes b = ToExtended(v);
+    Extended80Bytes b = ToExtended(v);
     ASSERT_EQ(Bits(Extended80ToDouble(b.data())), bits) << std::hex << bits;
   }
 }
@@ -71,7 +71,7 @@ TEST(Extended80, EveryDoubleComesBackExactly) {
 TEST(Extended80, ReadingRoundsToTheNearestDouble) {
   struct Case {
     const char* what;
-    Bytes bytes;
+    Extended80Bytes bytes;
     double expected;
   };
   const double denormMin = std::numeric_limits<double>::denorm_min();
@@ -101,6 +101,6 @@ TEST(Extended80, ReadingRoundsToTheNearestDouble) {
 }
 
 TEST(Extended80, NaNPayloadBelowTheDoublesPrecisionStaysANaN) {
-  Bytes b = {0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0x01};
+  Extended80Bytes b = {0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0x01};
   EXPECT_TRUE(std::isnan(Extended80ToDouble(b.data())));
 }

@@ -24,14 +24,14 @@ using namespace nexa;
 
 namespace {
 
-const VColor kRed(255, 0, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
+const VColor kPictureRed(255, 0, 0), kPictureBlue(0, 0, 255), kPictureWhite(255, 255, 255);
 
 // A w x h picture: red, its right half blue.
 VPicture TwoColours(sLONG w, sLONG h) {
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(w, h));
-  gc->SetFillColor(kRed);
+  gc->SetFillColor(kPictureRed);
   gc->FillRect(VRect(0, 0, w, h));
-  gc->SetFillColor(kBlue);
+  gc->SetFillColor(kPictureBlue);
   gc->FillRect(VRect(w / 2, 0, w - w / 2, h));
   gc->Flush();
   VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
@@ -135,7 +135,7 @@ TEST(Picture, MatrixOpacityAndTransparentColour) {
   p.ResetMatrix();
 
   VPictureDrawSettings settings(&p);
-  settings.SetTransparentColor(kRed);
+  settings.SetTransparentColor(kPictureRed);
   settings.SetScaleMode(PM_TOPLEFT);
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(20, 10));
   gc->DrawPicture(p, VRect(0, 0, 20, 10), &settings);
@@ -153,14 +153,14 @@ TEST(Picture, MatrixOpacityAndTransparentColour) {
 
 TEST(Picture, ThumbnailsGreySubPicturesAndComparison) {
   const VPicture p = TwoColours(40, 20);
-  std::unique_ptr<VPicture> thumb(p.BuildThumbnail(48, 48, PM_SCALE_EVEN_CENTER, false, kWhite));
+  std::unique_ptr<VPicture> thumb(p.BuildThumbnail(48, 48, PM_SCALE_EVEN_CENTER, false, kPictureWhite));
   ASSERT_TRUE(thumb);
   EXPECT_EQ(thumb->GetWidth(), 48);
   VRefPtr<VDrawSurface> s = Draw(*thumb, VRect(0, 0, 48, 48), PM_TOPLEFT, 48, 48);
   EXPECT_EQ(PixelText(*s, 5, 5), "#FFFFFFFF");   // the background above the centred picture
   EXPECT_EQ(PixelText(*s, 5, 24), "#FF0000FF");
-  EXPECT_FALSE(VPicture().BuildThumbnail(48, 48, PM_SCALE_TO_FIT, false, kWhite));
-  EXPECT_FALSE(p.BuildThumbnail(0, 48, PM_SCALE_TO_FIT, false, kWhite));
+  EXPECT_FALSE(VPicture().BuildThumbnail(48, 48, PM_SCALE_TO_FIT, false, kPictureWhite));
+  EXPECT_FALSE(p.BuildThumbnail(0, 48, PM_SCALE_TO_FIT, false, kPictureWhite));
 
   std::unique_ptr<VPicture> grey(p.CreateGrayPicture());
   ASSERT_TRUE(grey);
