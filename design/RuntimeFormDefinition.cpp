@@ -15,7 +15,7 @@ using namespace nexa;
 
 namespace {
 
-constexpr sLONG kMinPageChunk = 10;
+constexpr sLONG kRuntimeFormMinPageChunk = 10;
 
 void DisposeChain(VObjectRecord* r) {
   while (r) {
@@ -133,7 +133,7 @@ sLONG RuntimeReader::ReadChunks(IFFGroupContext* group) {
     } else if (tag == LayoutTag("PAG#")) {
       sWORD lastPage = 0;
       chunk.Word(lastPage);
-      if (chunk.Error() == 0 && (lastPage < 0 || sLONG8(lastPage + 1) * kMinPageChunk > group->bound - group->position))
+      if (chunk.Error() == 0 && (lastPage < 0 || sLONG8(lastPage + 1) * kRuntimeFormMinPageChunk > group->bound - group->position))
         return kIFFBadForm;
       if (chunk.Error() == 0) {
         if (definition) DisposeFormDefinition(definition, true);

@@ -355,7 +355,7 @@ bool CheckMandatoryTableFields(VDBTableContext* context) {
   return false;
 }
 
-VDBBaseContext* CurrentBaseContext() {
+VDBBaseContext* EntryCurrentBaseContext() {
   taskuser* process = GetCurrentTaskUser();
   return process ? process->GetBaseContext() : nullptr;
 }
@@ -370,7 +370,7 @@ bool IsObjectEntryRequired(const VActiveObjectRecord& record) {
 
 bool saisierec::CheckMandatoryFields() {
   if (!fTable || !fFormContext || fFormContext->IsList() || fEditedRecord == -1) return false;
-  VDBBaseContext* base = CurrentBaseContext();
+  VDBBaseContext* base = EntryCurrentBaseContext();
   VDBTableContext* context = base ? base->GetTableContext(fTable, false) : nullptr;
   ++deliveryDepth;
   bool empty = CheckMandatoryTableFields(context) || CheckMandatoryObjectFields();
@@ -379,7 +379,7 @@ bool saisierec::CheckMandatoryFields() {
 }
 
 bool saisierec::CheckMandatoryObjectFields() {
-  VDBBaseContext* base = CurrentBaseContext();
+  VDBBaseContext* base = EntryCurrentBaseContext();
   if (!fFormContext || !base) return false;
   for (VFormObjectIterator it(fFormContext); VObjectRecord* r = it.GetCurrent(); it.Next()) {
     if (r->kind != kRecordActive) continue;
@@ -393,7 +393,7 @@ bool saisierec::CheckMandatoryObjectFields() {
 }
 
 bool saisierec::HasRecordChanges() const {
-  VDBBaseContext* base = CurrentBaseContext();
+  VDBBaseContext* base = EntryCurrentBaseContext();
   VDBTableContext* context = base && fTable ? base->GetTableContext(fTable, false) : nullptr;
   if (context)
     if (VDBRecord* record = context->GetCurrentRecord(); record && record->HasChangedMarks()) return true;
@@ -403,7 +403,7 @@ bool saisierec::HasRecordChanges() const {
 }
 
 void saisierec::ClearChangedFieldMarks(VDBQzTableProxy* table) {
-  VDBBaseContext* base = CurrentBaseContext();
+  VDBBaseContext* base = EntryCurrentBaseContext();
   if (!base || !fFormContext) return;
   auto clear = [](VDBTableContext* context) {
     if (VDBRecord* record = context ? context->GetCurrentRecord() : nullptr) record->ClearChangedMarks();

@@ -15,7 +15,7 @@ namespace {
 VBackupPref gPref;
 VTime gLastJournalOperation;
 
-constexpr const char* kAdvanced = "PreferencesQz/Backup/Settings/Advanced";
+constexpr const char* kBackupPrefAdvanced = "PreferencesQz/Backup/Settings/Advanced";
 
 }  // namespace
 
@@ -26,8 +26,8 @@ void LoadBackupSettings(VQzDatabase& database, const VString& structurePath, con
   pref.structurePath = structurePath.ToUTF8();
   pref.dataPath = dataPath.ToUTF8();
   if (const VPreferences* settings = database.GetPreferences()) {
-    pref.automaticRestore = settings->GetBooleanPref(kAdvanced, "AutomaticRestore", false);
-    pref.automaticLogIntegration = settings->GetBooleanPref(kAdvanced, "AutomaticLogIntegration", false);
+    pref.automaticRestore = settings->GetBooleanPref(kBackupPrefAdvanced, "AutomaticRestore", false);
+    pref.automaticLogIntegration = settings->GetBooleanPref(kBackupPrefAdvanced, "AutomaticLogIntegration", false);
     VString last;
     if (settings->GetStringPref("PreferencesQz/Backup/History", "LastBackupPath", last)) pref.lastBackupPath = last.ToUTF8();
   }

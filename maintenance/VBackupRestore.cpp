@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr sLONG kBackupStrings = 3100;
-constexpr sLONG kRestoredText = 80, kRestoreFailedText = 83;
+constexpr sLONG kBackupRestoreStrings = 3100;
+constexpr sLONG kBackupRestoredText = 80, kBackupRestoreFailedText = 83;
 constexpr sLONG kIntegrateQuestion = 134, kAnotherJournalQuestion = 135, kChooseJournalPrompt = 136;
 
 sLONG gRestoreProcess = 0;
@@ -36,7 +36,7 @@ std::string Lower(std::string text) {
 
 VString BackupString(sLONG index) {
   VString text;
-  GetIndexedStringOrRef(kBackupStrings, index, text);
+  GetIndexedStringOrRef(kBackupRestoreStrings, index, text);
   return text;
 }
 
@@ -158,10 +158,10 @@ void RunRestore(const VBackupRestoreTaskParam& param) {
       &data, &structure);
   const bool errorsShown = !ShowRuntimeErrorDialog(nullptr);
   if ((errorsShown || err != VE_OK) && err != VE_ARCHIVE_STOPPED)
-    ShowAlert(BackupString(kRestoreFailedText), 0);
+    ShowAlert(BackupString(kBackupRestoreFailedText), 0);
   if (err == VE_OK && !errorsShown) {
     if (!param.integrateJournal) {
-      ShowAlert(BackupString(kRestoredText), 0);
+      ShowAlert(BackupString(kBackupRestoredText), 0);
     } else if (AskConfirmation(0, BackupString(kIntegrateQuestion))) {
       IntegrateChosenJournals(structure.empty() ? param.structureFile : structure, data);
     }

@@ -33,7 +33,7 @@ namespace {
 
 sWORD gStatus = 0;
 bool gRunning = false;
-void (*gStepHook)(const char*) = nullptr;
+void (*gBackupStepHook)(const char*) = nullptr;
 sLONG gProgressActivity = 0;  // the backup's own progress indicator, while it shows
 
 void EndProgressActivity() {
@@ -126,9 +126,9 @@ std::string Status(sWORD status, const std::string& destination) {
 sWORD GetBackupStatus() { return gStatus; }
 void SetBackupStatus(sWORD status) { gStatus = status; }
 bool IsBackupRunning() { return gRunning; }
-void SetBackupStepHook(void (*hook)(const char*)) { gStepHook = hook; }
+void SetBackupStepHook(void (*hook)(const char*)) { gBackupStepHook = hook; }
 void NoteBackupStep(const char* step) {
-  if (gStepHook) gStepHook(step);
+  if (gBackupStepHook) gBackupStepHook(step);
 }
 
 std::string MakeTimestampSuffix() {

@@ -40,7 +40,7 @@ VODBC_SQL_BindingsForExecute* LoginOf(const CommandCall& call) {
   return state ? state->fLogin.get() : nullptr;
 }
 
-nexa::CDBQzBaseContext* EngineContextOf(const CommandCall& call) {
+nexa::CDBQzBaseContext* LoginEngineContextOf(const CommandCall& call) {
   VDBLanguageContext* context = LanguageOfCall(call);
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   return base ? base->GetEngineContext() : nullptr;
@@ -196,7 +196,7 @@ bool SQLLogin(const CommandCall& call, const VString& source, const VString& use
       err = MakeSQLSError(nexa::kSQLSErr_Authentication);
       detail = "the user name or the password is refused";
     } else {
-      err = server->CreateSession(EngineContextOf(call), userID, login->fSessionID);
+      err = server->CreateSession(LoginEngineContextOf(call), userID, login->fSessionID);
     }
     if (err != nexa::VE_OK) failure = "Failed to create SQL Server session.";
   } else {

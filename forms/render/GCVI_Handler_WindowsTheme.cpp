@@ -30,9 +30,9 @@ using nexa::XWinUxTheme;
 
 namespace {
 
-bool Enabled(const VIObj& obj) { return obj.state & kVIEnabled; }
-bool Focused(const VIObj& obj) { return obj.state & kVIFocusRing; }
-XWinRect IntBounds(const VIObj& obj) { return XWinRect::FromRect(obj.GetBounds()); }
+bool ThemeEnabled(const VIObj& obj) { return obj.state & kVIEnabled; }
+bool ThemeFocused(const VIObj& obj) { return obj.state & kVIFocusRing; }
+XWinRect ThemeIntBounds(const VIObj& obj) { return XWinRect::FromRect(obj.GetBounds()); }
 bool IsToggleBevelState(const VIObj& obj) { return obj.objectType == 19 || obj.objectType == 20; }
 
 // Opens a class for the life of a scope.
@@ -205,7 +205,7 @@ void GCVI_Handler_WindowsTheme::GetPopupTextRect(const VIObj& obj, VRect& out) c
   sLONG w = 0, h = 0;
   {
     StThemeOpen open(fTheme, nexa::kThemeComboBox);
-    const XWinRect bounds = IntBounds(obj);
+    const XWinRect bounds = ThemeIntBounds(obj);
     GetPartSize(1, 1, &bounds, nexa::TS_TRUE, w, h);
   }
   out.SetWidth(out.GetWidth() - w);
@@ -230,14 +230,14 @@ void GCVI_Handler_WindowsTheme::DrawPushButton(VGraphicContext* context, VIObj& 
   sLONG state = 1;
   switch (obj.trackState) {
     case kTrackRest:
-      state = !Enabled(obj) ? 4 : (obj.state & (kVIFocusRing | kVIDefaultButton)) ? 5 : 1;
+      state = !ThemeEnabled(obj) ? 4 : (obj.state & (kVIFocusRing | kVIDefaultButton)) ? 5 : 1;
       break;
     case kTrackPressed: state = 3; break;
     case kTrackPressedOutside:
     case kTrackHover: state = 2; break;
-    default: state = Enabled(obj) ? 1 : 4; break;
+    default: state = ThemeEnabled(obj) ? 1 : 4; break;
   }
-  const XWinRect bounds = IntBounds(obj);
+  const XWinRect bounds = ThemeIntBounds(obj);
   XWinRect content = bounds;
   VColor colour;
   context->GetTextColor(colour);
@@ -246,9 +246,9 @@ void GCVI_Handler_WindowsTheme::DrawPushButton(VGraphicContext* context, VIObj& 
     XWinNativeDC dc(context);
     fTheme.GetBackgroundContentRect(1, state, bounds, content);
     fTheme.DrawBackground(dc, 1, state, bounds);
-    if (Focused(obj)) dc.DrawFocusRect(content);
+    if (ThemeFocused(obj)) dc.DrawFocusRect(content);
   }
-  if (obj.foreColor.GetPaletteIndex() == -1 || !Enabled(obj))
+  if (obj.foreColor.GetPaletteIndex() == -1 || !ThemeEnabled(obj))
     colour = GetThemeColor(nexa::kThemeButton, 1, state, nexa::TMT_TEXTCOLOR);
   if (!obj.title.IsEmpty()) DrawText(context, obj, obj.title, content.ToRect(), 1, 1, 274, 0, &colour);
 }
@@ -259,7 +259,7 @@ sLONG GCVI_Handler_WindowsTheme::GetCheckRadioState(const VIObj& obj) {
   switch (obj.trackState) {
     case kTrackPressed: row = 2; break;
     case kTrackHover: row = 1; break;
-    default: row = Enabled(obj) ? 0 : 3; break;
+    default: row = ThemeEnabled(obj) ? 0 : 3; break;
   }
   return column * 4 + row + 1;
 }
@@ -268,7 +268,7 @@ void GCVI_Handler_WindowsTheme::DrawCheckRadio(VGraphicContext* context, VIObj& 
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawCheckRadio(context, obj);
   const sLONG part = obj.drawKind == kDrawCheckBox ? 3 : 2;
   const sLONG state = GetCheckRadioState(obj);
-  const XWinRect bounds = IntBounds(obj);
+  const XWinRect bounds = ThemeIntBounds(obj);
   VRect text;
   {
     StThemeOpen open(fTheme, nexa::kThemeButton);
@@ -287,13 +287,13 @@ void GCVI_Handler_WindowsTheme::DrawCheckRadio(VGraphicContext* context, VIObj& 
   if (obj.title.IsEmpty()) return;
   VColor colour;
   context->GetTextColor(colour);
-  if (obj.foreColor.GetPaletteIndex() == -1 || !Enabled(obj))
+  if (obj.foreColor.GetPaletteIndex() == -1 || !ThemeEnabled(obj))
     colour = GetThemeColor(nexa::kThemeButton, part, state, nexa::TMT_TEXTCOLOR);
   context->SaveClip();
   context->ClipRect(text);
   DrawText(context, obj, obj.title, text, 0, 0, 0, 0, &colour);
   context->RestoreClip();
-  if (Focused(obj)) {
+  if (ThemeFocused(obj)) {
     XWinNativeDC dc(context);
     const GReal width = std::min(std::ceil(context->GetTextWidth(obj.title)), text.GetWidth());
     XWinRect ring = XWinRect::FromRect(VRect(text.GetLeft(), text.GetTop(), width, text.GetHeight()));
@@ -309,9 +309,9 @@ void GCVI_Handler_WindowsTheme::DrawScrollBar(VGraphicContext* context, VIObj& o
   const ScrollBarGeometry g = GetScrollBarGeometry(obj);
   StThemeOpen open(fTheme, nexa::kThemeScrollBar);
   XWinNativeDC dc(context);
-  fTheme.DrawBackground(dc, 6, 1, IntBounds(obj));
+  fTheme.DrawBackground(dc, 6, 1, ThemeIntBounds(obj));
   sLONG first, second, thumb = 1, before = 1, after = 1;
-  if (Enabled(obj) && g.canScroll) {
+  if (ThemeEnabled(obj) && g.canScroll) {
     first = g.horizontal ? 9 : 1;
     second = g.horizontal ? 13 : 5;
     switch (obj.trackState) {
@@ -358,7 +358,7 @@ void GCVI_Handler_WindowsTheme::DrawScrollBar(VGraphicContext* context, VIObj& o
 void GCVI_Handler_WindowsTheme::DrawStepper(VGraphicContext* context, VIObj& obj) {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawStepper(context, obj);
   sLONG first = 1, second = 1;
-  if (Enabled(obj) && (obj.state & kVIWritable)) {
+  if (ThemeEnabled(obj) && (obj.state & kVIWritable)) {
     switch (obj.trackState) {
       case 5: first = 3; break;
       case 7: first = 2; break;
@@ -372,7 +372,7 @@ void GCVI_Handler_WindowsTheme::DrawStepper(VGraphicContext* context, VIObj& obj
   std::unique_ptr<VI_ThermoRulerInfoBlock> owned;
   const bool vertical = obj.infoBlock && obj.control ? static_cast<VI_ThermoRulerInfoBlock*>(obj.infoBlock)->vertical
                                                      : obj.GetBounds().GetHeight() >= obj.GetBounds().GetWidth();
-  const XWinRect b = IntBounds(obj);
+  const XWinRect b = ThemeIntBounds(obj);
   StThemeOpen open(fTheme, nexa::kThemeSpin);
   XWinNativeDC dc(context);
   if (vertical) {
@@ -384,7 +384,7 @@ void GCVI_Handler_WindowsTheme::DrawStepper(VGraphicContext* context, VIObj& obj
     fTheme.DrawBackground(dc, 4, second, XWinRect(b.left, b.top, middle, b.bottom));
     fTheme.DrawBackground(dc, 3, first, XWinRect(middle, b.top, b.right, b.bottom));
   }
-  if (Focused(obj) && !(obj.state & kVIHideFocus)) {
+  if (ThemeFocused(obj) && !(obj.state & kVIHideFocus)) {
     XWinRect ring = b;
     ring.Inset(2, 2);
     dc.DrawFocusRect(ring);
@@ -484,11 +484,11 @@ void GCVI_Handler_WindowsTheme::DrawRuler(VGraphicContext* context, VIObj& obj) 
   const bool vertical = block->vertical;
   sLONG state = 1;
   if (obj.trackState == kTrackRest)
-    state = !Enabled(obj) ? 5 : Focused(obj) ? 4 : 1;
+    state = !ThemeEnabled(obj) ? 5 : ThemeFocused(obj) ? 4 : 1;
   else if (obj.trackState == kTrackHover)
     state = 2;
   else
-    state = Enabled(obj) ? 1 : 5;
+    state = ThemeEnabled(obj) ? 1 : 5;
   const bool both = block->labelsShown && block->graduationsShown;
   const sLONG thumbPart = vertical ? (both ? (block->scaleAtStart ? 7 : 8) : 6) : (both ? (block->scaleAtStart ? 5 : 4) : 3);
   const XWinRect bar = XWinRect::FromRect(block->bounds);
@@ -519,7 +519,7 @@ void GCVI_Handler_WindowsTheme::DrawRuler(VGraphicContext* context, VIObj& obj) 
   block->thumbRect = thumb.ToRect();
   block->SetThumbSize(nexa::sWORD(tw), nexa::sWORD(th));
   DrawGraduations(context, obj, *block, -1, false, true);
-  if (Focused(obj) && !(obj.state & kVIHideFocus)) {
+  if (ThemeFocused(obj) && !(obj.state & kVIHideFocus)) {
     XWinRect ring = vertical ? XWinRect(bar.left, thumb.top - 2, bar.right, thumb.bottom + 2)
                              : XWinRect(thumb.left - 2, bar.top, thumb.right + 2, bar.bottom);
     dc.DrawFocusRect(ring);
@@ -566,7 +566,7 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
   StThemeOpen open(fTheme, nexa::kThemeTab);
   {
     XWinNativeDC dc(context);
-    fTheme.DrawBackground(dc, 9, Enabled(obj) ? 1 : 4, XWinRect::FromRect(block->pageRect));
+    fTheme.DrawBackground(dc, 9, ThemeEnabled(obj) ? 1 : 4, XWinRect::FromRect(block->pageRect));
   }
   context->SaveClip();
   {
@@ -576,7 +576,7 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
   for (sLONG i = block->firstVisibleTab; i <= block->lastVisibleTab && i < block->tabCount; ++i) {
     const VI_TabItemBLock& tab = block->tabs[size_t(i)];
     const bool selected = i == block->currentTab;
-    const sLONG state = !tab.enabled || !Enabled(obj) ? 4 : selected ? 3 : 1;
+    const sLONG state = !tab.enabled || !ThemeEnabled(obj) ? 4 : selected ? 3 : 1;
     const sLONG part = selected && i == 0 ? 2 : 1;
     XWinRect r = XWinRect::FromRect(tab.rect);
     XWinRect clip = r;
@@ -600,8 +600,8 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
   if (block->scrollArrows) {
     StThemeOpen arrows(fTheme, nexa::kThemeScrollBar);
     XWinNativeDC dc(context);
-    fTheme.DrawBackground(dc, 1, Enabled(obj) ? 9 : 12, XWinRect::FromRect(block->firstArrowRect));
-    fTheme.DrawBackground(dc, 1, Enabled(obj) ? 13 : 16, XWinRect::FromRect(block->secondArrowRect));
+    fTheme.DrawBackground(dc, 1, ThemeEnabled(obj) ? 9 : 12, XWinRect::FromRect(block->firstArrowRect));
+    fTheme.DrawBackground(dc, 1, ThemeEnabled(obj) ? 13 : 16, XWinRect::FromRect(block->secondArrowRect));
   }
 }
 
@@ -614,15 +614,15 @@ void GCVI_Handler_WindowsTheme::DrawComboBox(VGraphicContext* context, VIObj& ob
   context->SetAntiAliasing(false);
   const bool vista = XWinSystem::IsVista(), eight = XWinSystem::IsEight();
   const bool dropDown = obj.objectType == 26;
-  const XWinRect bounds = IntBounds(obj);
+  const XWinRect bounds = ThemeIntBounds(obj);
   sLONG state = 1;
   switch (obj.trackState) {
     case 0:
-    case 2: state = Enabled(obj) ? 1 : 4; break;
-    case 1: state = Enabled(obj) ? 3 : 4; break;
+    case 2: state = ThemeEnabled(obj) ? 1 : 4; break;
+    case 1: state = ThemeEnabled(obj) ? 3 : 4; break;
     case 3:
     case 22: state = 2; break;
-    default: state = Enabled(obj) ? 1 : 4; break;
+    default: state = ThemeEnabled(obj) ? 1 : 4; break;
   }
   XWinRect content = bounds, arrow;
   bool triangle = false;
@@ -636,13 +636,13 @@ void GCVI_Handler_WindowsTheme::DrawComboBox(VGraphicContext* context, VIObj& ob
     } else {
       StThemeOpen open(fTheme, nexa::kThemeEdit);
       fTheme.DrawBackground(dc, 1, 1, bounds);
-      fTheme.GetBackgroundContentRect(1, Enabled(obj) ? 1 : 4, bounds, content);
+      fTheme.GetBackgroundContentRect(1, ThemeEnabled(obj) ? 1 : 4, bounds, content);
     }
     sLONG buttonState = state;
-    if (obj.trackState == 0 || obj.trackState == 2 || obj.trackState == 3) buttonState = Enabled(obj) ? 1 : 4;
-    if (obj.trackState == 1 || obj.trackState == 21) buttonState = Enabled(obj) ? 3 : 4;
+    if (obj.trackState == 0 || obj.trackState == 2 || obj.trackState == 3) buttonState = ThemeEnabled(obj) ? 1 : 4;
+    if (obj.trackState == 1 || obj.trackState == 21) buttonState = ThemeEnabled(obj) ? 3 : 4;
     if (obj.trackState == 22) buttonState = 2;
-    if (eight && dropDown) buttonState = Enabled(obj) ? 1 : 4;
+    if (eight && dropDown) buttonState = ThemeEnabled(obj) ? 1 : 4;
     StThemeOpen open(fTheme, nexa::kThemeComboBox);
     const sLONG buttonPart = vista ? 6 : 1;
     sLONG w = 0, h = 0;
@@ -669,18 +669,18 @@ void GCVI_Handler_WindowsTheme::DrawComboBox(VGraphicContext* context, VIObj& ob
     }
   }
   if (triangle) {
-    context->SetLineColor(GetThemeColor(nexa::kThemeComboBox, 5, Enabled(obj) ? 1 : 4, nexa::TMT_TEXTCOLOR));
+    context->SetLineColor(GetThemeColor(nexa::kThemeComboBox, 5, ThemeEnabled(obj) ? 1 : 4, nexa::TMT_TEXTCOLOR));
     DrawArrowTriangle(context, arrow.ToRect(), 7);
   }
   // A combo box object shows its own text over this.
   const bool ownText = obj.objectType == 25 && obj.control;
   if (!obj.title.IsEmpty() && (!ownText || dropDown)) {
     VColor colour = GetThemeColor(nexa::kThemeComboBox, dropDown ? 5 : 4, state, nexa::TMT_TEXTCOLOR);
-    if (obj.foreColor.GetPaletteIndex() != -1 && Enabled(obj)) context->GetTextColor(colour);
+    if (obj.foreColor.GetPaletteIndex() != -1 && ThemeEnabled(obj)) context->GetTextColor(colour);
     const sLONG align = AlignmentCode(obj.textAlign);
     DrawText(context, obj, obj.title, content.ToRect(), align == 4 ? 0 : align, 1, 274, 0, &colour);
   }
-  if (vista && dropDown && Focused(obj)) {
+  if (vista && dropDown && ThemeFocused(obj)) {
     XWinNativeDC dc(context);
     dc.DrawFocusRect(content);
   }
@@ -690,11 +690,11 @@ void GCVI_Handler_WindowsTheme::DrawComboBox(VGraphicContext* context, VIObj& ob
 void GCVI_Handler_WindowsTheme::DrawPopup(VGraphicContext* context, VIObj& obj) {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawPopup(context, obj);
   if (IsBangPopup(context, obj)) return;
-  const XWinRect bounds = IntBounds(obj);
+  const XWinRect bounds = ThemeIntBounds(obj);
   XWinRect text = bounds, arrow;
   VColor colour;
   if (!XWinSystem::IsVista()) {
-    const sLONG state = Enabled(obj) ? 2 : 4;
+    const sLONG state = ThemeEnabled(obj) ? 2 : 4;
     {
       StThemeOpen open(fTheme, nexa::kThemeToolbar);
       XWinNativeDC dc(context);
@@ -707,10 +707,10 @@ void GCVI_Handler_WindowsTheme::DrawPopup(VGraphicContext* context, VIObj& obj) 
       text.left += 1;
       text.right += 1;
     }
-    colour = GetThemeColor(nexa::kThemeButton, 1, Enabled(obj) ? 1 : 4, nexa::TMT_TEXTCOLOR);
+    colour = GetThemeColor(nexa::kThemeButton, 1, ThemeEnabled(obj) ? 1 : 4, nexa::TMT_TEXTCOLOR);
   } else {
-    sLONG state = Enabled(obj) ? 1 : 4;
-    if (obj.trackState == 1) state = Enabled(obj) ? 3 : 4;
+    sLONG state = ThemeEnabled(obj) ? 1 : 4;
+    if (obj.trackState == 1) state = ThemeEnabled(obj) ? 3 : 4;
     if (obj.trackState == 3 || obj.trackState == 22) state = 2;
     {
       StThemeOpen open(fTheme, nexa::kThemeComboBox);
@@ -722,7 +722,7 @@ void GCVI_Handler_WindowsTheme::DrawPopup(VGraphicContext* context, VIObj& obj) 
       arrow = XWinRect(bounds.right - w, text.top, bounds.right, text.bottom);
       text.right = std::min(text.right, arrow.left);
     }
-    colour = GetThemeColor(nexa::kThemeButton, 1, Enabled(obj) ? 1 : 4, nexa::TMT_TEXTCOLOR);
+    colour = GetThemeColor(nexa::kThemeButton, 1, ThemeEnabled(obj) ? 1 : 4, nexa::TMT_TEXTCOLOR);
     context->SaveContext();
     context->SetLineColor(colour);
     DrawArrowTriangle(context, arrow.ToRect(), 7);
@@ -734,7 +734,7 @@ void GCVI_Handler_WindowsTheme::DrawPopup(VGraphicContext* context, VIObj& obj) 
 void GCVI_Handler_WindowsTheme::DrawGroupBox(VGraphicContext* context, VIObj& obj) {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawGroupBox(context, obj);
   ApplyFont(context, obj);
-  const XWinRect b = IntBounds(obj);
+  const XWinRect b = ThemeIntBounds(obj);
   const sLONG line = FontHeight(context, false);
   GReal w = 0, h = 0;
   uLONG flags = 272;
@@ -748,7 +748,7 @@ void GCVI_Handler_WindowsTheme::DrawGroupBox(VGraphicContext* context, VIObj& ob
   VRect title(b.left + 6, b.top, w, std::max<GReal>(h, line));
   if (align == 1) title.SetX(b.left + (b.Width() - w) / 2);
   if (align == 2) title.SetX(b.right - 6 - w);
-  const sLONG state = Enabled(obj) ? 1 : 2;
+  const sLONG state = ThemeEnabled(obj) ? 1 : 2;
   if (w > 0) {
     VColor colour;
     context->GetTextColor(colour);
@@ -779,7 +779,7 @@ sLONG GCVI_Handler_WindowsTheme::GetBorderStyle(const VIObj& obj) const {
 
 void GCVI_Handler_WindowsTheme::DrawFrame(VGraphicContext* context, VIObj& obj) {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawFrame(context, obj);
-  const XWinRect b = IntBounds(obj);
+  const XWinRect b = ThemeIntBounds(obj);
   const sLONG type = obj.objectType;
   const bool field = type == 0 || type == 255;
   switch (obj.borderStyle) {
@@ -787,7 +787,7 @@ void GCVI_Handler_WindowsTheme::DrawFrame(VGraphicContext* context, VIObj& obj) 
       if (field) {
         XWinRect r = b;
         r.Inset(-1, -1);
-        const sLONG state = Focused(obj) ? 3 : obj.trackState == kTrackHover ? 2 : 1;
+        const sLONG state = ThemeFocused(obj) ? 3 : obj.trackState == kTrackHover ? 2 : 1;
         StThemeOpen open(fTheme, nexa::kThemeEdit);
         XWinNativeDC dc(context);
         fTheme.DrawBackground(dc, XWinSystem::IsVista() ? 6 : 1, XWinSystem::IsVista() ? state : 1, r, nullptr, true);
@@ -835,7 +835,7 @@ void GCVI_Handler_WindowsTheme::DrawFrame(VGraphicContext* context, VIObj& obj) 
 
 void GCVI_Handler_WindowsTheme::GetBevelContentRect(VRect& out, const VIObj& obj, VI_BevelInfoBlock& block) {
   if (!IsThemed() || block.style == 7) return GCVI_Handler_WindowsClassic::GetBevelContentRect(out, obj, block);
-  const XWinRect b = IntBounds(obj);
+  const XWinRect b = ThemeIntBounds(obj);
   auto contentOf = [&](const XWinRect& r, sLONG cls, sLONG part) {
     XWinRect content = r;
     StThemeOpen open(fTheme, cls);
@@ -1066,7 +1066,7 @@ bool GCVI_Handler_WindowsTheme::SetBevelTextColor(VGraphicContext* context, VIOb
 bool GCVI_Handler_WindowsTheme::GetLabelRect(VGraphicContext* context, const VIObj& obj, VRect& out) {
   out = obj.GetBounds();
   if (!IsThemed()) return false;
-  const XWinRect b = IntBounds(obj);
+  const XWinRect b = ThemeIntBounds(obj);
   if (obj.drawKind == kDrawPushButton) {
     XWinRect content = b;
     StThemeOpen open(fTheme, nexa::kThemeButton);
@@ -1092,7 +1092,7 @@ void GCVI_Handler_WindowsTheme::GetContentRect(VGraphicContext* context, VIObj& 
   }
   if (!IsThemed() || (obj.drawKind != kDrawThermometer && obj.drawKind != kDrawRuler)) return;
   GetRulerLabelRect(context, obj, out, 20);
-  if (obj.drawKind == kDrawRuler && Focused(obj) && !(obj.state & kVIHideFocus)) {
+  if (obj.drawKind == kDrawRuler && ThemeFocused(obj) && !(obj.state & kVIHideFocus)) {
     std::unique_ptr<VI_ThermoRulerInfoBlock> owned;
     if (ThermoBlock(obj, owned)->vertical)
       out.Inset(-2, 0);

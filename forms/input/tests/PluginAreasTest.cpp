@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kStructure = R"(<base name="Areas" uuid="5A1E0C0DE0000000000000000000A5B5">
+const char* kPluginAreasStructure = R"(<base name="Areas" uuid="5A1E0C0DE0000000000000000000A5B5">
   <table name="Mark"><field name="count" type="4"/></table>
 </base>)";
 
@@ -56,7 +56,7 @@ class PluginAreas : public FormSessionTest {
     folder = pattern;
     ::setenv("QZ_AREA_PLUGIN_LOG", (folder / "events.log").c_str(), 1);
     ::setenv("QZ_PLUGIN_FOLDERS", fs::absolute(fs::path(QZ_BINARY_DIR) / "testplugins" / "areas").c_str(), 1);
-    OpenSession(kStructure, kFiles);
+    OpenSession(kPluginAreasStructure, kFiles);
     InstallPluginHost();
     plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
     SetPluginsEnabled(true);

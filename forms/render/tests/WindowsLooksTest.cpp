@@ -38,7 +38,7 @@ struct Canvas {
   ~Canvas() { gc->EndUsingContext(); }
 };
 
-VIObj State(sLONG kind, const VRect& bounds, const char* title = "") {
+VIObj LookState(sLONG kind, const VRect& bounds, const char* title = "") {
   VIObj obj;
   obj.SetKind(kind, true);
   obj.SetBounds(bounds);
@@ -106,7 +106,7 @@ TEST_F(WindowsLooks, ClassicButtonFrameControlFlags) {
       {kDrawCheckBox, kTrackFirstArrow, 1, true, false, "DrawFrameControl 0 5 13 18 4 0x0000"},
   };
   for (const Case& c : cases) {
-    VIObj obj = State(c.kind, VRect(0, 0, 80, 24), "Go");
+    VIObj obj = LookState(c.kind, VRect(0, 0, 80, 24), "Go");
     obj.SetKind(c.kind, c.enabled);
     obj.trackState = c.track;
     obj.value = c.value;
@@ -121,7 +121,7 @@ TEST_F(WindowsLooks, ClassicPushButtonWithoutWidthDrawsNothing) {
     StWinLookProfile off(false, kWindows8);
     Canvas canvas;
     StWinLookRecording recording;
-    VIObj obj = State(kDrawPushButton, VRect(10, 10, 0, 24), "Title");
+    VIObj obj = LookState(kDrawPushButton, VRect(10, 10, 0, 24), "Title");
     canvas.gc->ClearLog();
     painter->DrawControlContent(canvas.gc.Get(), obj);
     EXPECT_TRUE(recording.GetLines().empty());
@@ -130,7 +130,7 @@ TEST_F(WindowsLooks, ClassicPushButtonWithoutWidthDrawsNothing) {
 }
 
 TEST_F(WindowsLooks, ClassicDefaultAndFocusedButtons) {
-  VIObj obj = State(kDrawPushButton, VRect(0, 0, 80, 24), "OK");
+  VIObj obj = LookState(kDrawPushButton, VRect(0, 0, 80, 24), "OK");
   obj.state |= kVIDefaultButton;
   std::vector<std::string> lines = Native(classic, obj, "FrameRect");
   EXPECT_EQ(lines, std::vector<std::string>{"FrameRect 0 0 80 24 #000000"});
@@ -147,28 +147,28 @@ TEST_F(WindowsLooks, ClassicDefaultAndFocusedButtons) {
 TEST_F(WindowsLooks, ClassicIdealSizes) {
   MeasuredPainter<GCVI_Handler_WindowsClassic> painter(60, 14);
   Canvas canvas;
-  VIObj button = State(kDrawPushButton, VRect(0, 0, 10, 10), "Measured");
+  VIObj button = LookState(kDrawPushButton, VRect(0, 0, 10, 10), "Measured");
   GReal w = 0, h = 0;
   ASSERT_TRUE(painter.GetIdealSize(canvas.gc.Get(), button, w, h, 50));
   EXPECT_EQ(w, 50);
   EXPECT_EQ(h, 22);
   ASSERT_TRUE(painter.GetIdealSize(canvas.gc.Get(), button, w, h, 0));
   EXPECT_EQ(w, 68);
-  VIObj check = State(kDrawCheckBox, VRect(0, 0, 200, 40));
+  VIObj check = LookState(kDrawCheckBox, VRect(0, 0, 200, 40));
   check.fontSize = 30;
   ASSERT_TRUE(painter.GetIdealSize(canvas.gc.Get(), check, w, h, 100));
   EXPECT_EQ(w, 13);
   EXPECT_EQ(h, 13);
-  VIObj stepper = State(kDrawStepper, VRect(0, 0, 50, 50));
+  VIObj stepper = LookState(kDrawStepper, VRect(0, 0, 50, 50));
   ASSERT_TRUE(painter.GetIdealSize(canvas.gc.Get(), stepper, w, h, 0));
   EXPECT_EQ(w, 17);
   EXPECT_EQ(h, 23);
-  VIObj oval = State(kDrawOval, VRect(0, 0, 50, 50));
+  VIObj oval = LookState(kDrawOval, VRect(0, 0, 50, 50));
   EXPECT_FALSE(painter.GetIdealSize(canvas.gc.Get(), oval, w, h, 0));
 }
 
 TEST_F(WindowsLooks, PopupTextRectangles) {
-  const VIObj popup = State(kDrawPopup, VRect(0, 0, 100, 20));
+  const VIObj popup = LookState(kDrawPopup, VRect(0, 0, 100, 20));
   VRect out;
   classic.GetPopupTextRect(popup, out);
   EXPECT_EQ(out, VRect(3, 2, 80, 16));
@@ -193,7 +193,7 @@ TEST_F(WindowsLooks, ThemedCheckBoxStates) {
   };
   for (const Case& c : cases) {
     for (sLONG value = 0; value < 3; ++value) {
-      VIObj obj = State(kDrawCheckBox, VRect(0, 0, 80, 20));
+      VIObj obj = LookState(kDrawCheckBox, VRect(0, 0, 80, 20));
       obj.SetKind(kDrawCheckBox, c.enabled);
       obj.trackState = c.track;
       obj.value = value;
@@ -204,7 +204,7 @@ TEST_F(WindowsLooks, ThemedCheckBoxStates) {
     }
   }
   // A radio button knows no mixed state: any value but 0 is on.
-  VIObj radio = State(kDrawRadioButton, VRect(0, 0, 80, 20));
+  VIObj radio = LookState(kDrawRadioButton, VRect(0, 0, 80, 20));
   radio.value = 2;
   EXPECT_EQ(Native(themed, radio, "DrawBackground"), std::vector<std::string>{"DrawBackground BUTTON 2 5 0 4 13 17"});
 }
@@ -220,7 +220,7 @@ TEST_F(WindowsLooks, ThemedPushButtonStates) {
                {kTrackPressed, 0, true, 3},       {kTrackPressedOutside, 0, true, 2},
                {kTrackHover, 0, true, 2}};
   for (const Case& c : cases) {
-    VIObj obj = State(kDrawPushButton, VRect(0, 0, 80, 24), "Go");
+    VIObj obj = LookState(kDrawPushButton, VRect(0, 0, 80, 24), "Go");
     obj.SetKind(kDrawPushButton, c.enabled);
     obj.state |= c.flags;
     obj.trackState = c.track;
@@ -252,7 +252,7 @@ TEST_F(WindowsLooks, UnthemedDrawingIsTheClassicDrawing) {
     tabs.SetTab(0, VString("One"), true, true);
     tabs.SetTab(1, VString("Two"), false, true);
     tabs.SetTab(2, VString("Three"), false, true);
-    VIObj obj = State(kind, kind == kDrawScrollBar ? VRect(10, 10, 200, 17) : VRect(10, 10, 160, 60), "Title");
+    VIObj obj = LookState(kind, kind == kDrawScrollBar ? VRect(10, 10, 200, 17) : VRect(10, 10, 160, 60), "Title");
     obj.state |= kVIFocusRing;
     obj.borderStyle = 6;
     obj.objectType = 0;
@@ -293,7 +293,7 @@ TEST_F(WindowsLooks, UnthemedDrawingIsTheClassicDrawing) {
 
 TEST_F(WindowsLooks, ScrollBarGeometry) {
   // 0 to 100 with a page of 10: span 90; a bar 234 long with 17-pixel arrows leaves 200.
-  VIObj bar = State(kDrawScrollBar, VRect(0, 0, 234, 17), "0;100;1;10;10");
+  VIObj bar = LookState(kDrawScrollBar, VRect(0, 0, 234, 17), "0;100;1;10;10");
   bar.realValue = 45;
   const ScrollBarGeometry g = GCVI_Handler_WindowsClassic::GetScrollBarGeometry(bar);
   EXPECT_TRUE(g.horizontal);
@@ -323,7 +323,7 @@ TEST_F(WindowsLooks, ScrollBarGeometry) {
   }
   // A scale that starts at 10 puts the thumb at the end of its trough at its largest value
   // (110 - 10 - 10 = 90 above the minimum), not past it, and scrolls though its span is 10.
-  VIObj shifted = State(kDrawScrollBar, VRect(0, 0, 234, 17), "10;110;1;10;10");
+  VIObj shifted = LookState(kDrawScrollBar, VRect(0, 0, 234, 17), "10;110;1;10;10");
   shifted.realValue = 100;
   EXPECT_EQ(GCVI_Handler_WindowsClassic::GetScrollBarGeometry(shifted).thumbOffset, 180);
   EXPECT_EQ(classic.HitTestPart(shifted, 17 + 180 + 10, 8, nullptr), kPartThumb);
@@ -332,7 +332,7 @@ TEST_F(WindowsLooks, ScrollBarGeometry) {
   EXPECT_TRUE(GCVI_Handler_WindowsClassic::GetScrollBarGeometry(shifted).canScroll);
   // Minimum and maximum equal: nothing scrolls, nothing is hit, the themed arrows are disabled
   // and there is no thumb.
-  VIObj still = State(kDrawScrollBar, VRect(0, 0, 17, 234), "0;0;1;10;0");
+  VIObj still = LookState(kDrawScrollBar, VRect(0, 0, 17, 234), "0;0;1;10;0");
   for (GReal y : {5.0, 100.0, 230.0}) EXPECT_EQ(classic.HitTestPart(still, 8, y, nullptr), 0);
   Canvas canvas;
   StWinLookRecording recording;
@@ -346,7 +346,7 @@ TEST_F(WindowsLooks, ButtonGridEdgesGiveTheRemainderToTheLastColumns) {
   EXPECT_EQ(GCVI_Handler_WindowsClassic::GridEdges(0, 100, 3), (std::vector<sLONG>{33, 66, 100}));
   EXPECT_EQ(GCVI_Handler_WindowsClassic::GridEdges(10, 20, 4), (std::vector<sLONG>{12, 14, 17, 20}));
   // The selected cell is drawn sunken: its black top edge.
-  VIObj grid = State(kDrawButtonGrid, VRect(0, 0, 100, 40));
+  VIObj grid = LookState(kDrawButtonGrid, VRect(0, 0, 100, 40));
   grid.format = VString("3;2");
   grid.value = 2;
   Canvas canvas;
@@ -360,7 +360,7 @@ TEST_F(WindowsLooks, ButtonGridEdgesGiveTheRemainderToTheLastColumns) {
 TEST_F(WindowsLooks, TabPositionNinePutsTheStripAtTheBottomOnlyInTheClassicLook) {
   auto layout = [](GCVI_Handler& painter, VI_TabInfoBlock& tabs) {
     Canvas canvas;
-    VIObj obj = State(kDrawTabControl, VRect(0, 0, 300, 150));
+    VIObj obj = LookState(kDrawTabControl, VRect(0, 0, 300, 150));
     obj.textAlign = 9;
     obj.infoBlock = &tabs;
     painter.LayoutTabs(canvas.gc.Get(), obj);
@@ -385,7 +385,7 @@ TEST_F(WindowsLooks, TabPositionNinePutsTheStripAtTheBottomOnlyInTheClassicLook)
   EXPECT_EQ(top.pageRect.GetBottom(), 150);
   // Themed tabs are as long as their titles and the default margins, 4 on each side.
   Canvas canvas;
-  VIObj font = State(kDrawTabControl, VRect(0, 0, 300, 150));
+  VIObj font = LookState(kDrawTabControl, VRect(0, 0, 300, 150));
   themed.ApplyFont(canvas.gc.Get(), font);
   EXPECT_EQ(top.tabs[1].rect.GetWidth(), std::ceil(canvas.gc->GetTextWidth(VString("Second"))) + 8);
 }
@@ -400,7 +400,7 @@ TEST_F(WindowsLooks, ClassicTabsOnTheLeftHaveNoOutlines) {
     gc->BeginUsingContext();
     gc->SetFillColor(VColor(0, 0, 0));
     gc->FillRect(VRect(0, 0, 200, 150));
-    VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 150));
+    VIObj obj = LookState(kDrawTabControl, VRect(0, 0, 200, 150));
     obj.textAlign = position;
     obj.infoBlock = &tabs;
     classic.DrawControl(gc.Get(), obj);
@@ -418,7 +418,7 @@ TEST_F(WindowsLooks, TabsThatDoNotFitGetScrollArrows) {
   VI_TabInfoBlock tabs(6);
   for (sLONG i = 0; i < 6; ++i) tabs.SetTab(i, VString("A long title"), i == 0, true);
   Canvas canvas;
-  VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 100));
+  VIObj obj = LookState(kDrawTabControl, VRect(0, 0, 200, 100));
   obj.infoBlock = &tabs;
   classic.LayoutTabs(canvas.gc.Get(), obj);
   EXPECT_TRUE(tabs.scrollArrows);
@@ -446,7 +446,7 @@ TEST_F(WindowsLooks, TabsWithoutRoomForTheirArrowsShowTheCurrentOneWithAMenu) {
       for (sLONG i = 0; i < 4; ++i) tabs.SetTab(i, VString("Tab"), i == 2, i != 1);
       tabs.currentTab = 2;
       Canvas canvas;
-      VIObj obj = State(kDrawTabControl, VRect(0, 0, c.width, 100));
+      VIObj obj = LookState(kDrawTabControl, VRect(0, 0, c.width, 100));
       obj.infoBlock = &tabs;
       painter.LayoutTabs(canvas.gc.Get(), obj);
       EXPECT_EQ(tabs.tabMenu, c.menu) << c.width << " themed " << themedOn;
@@ -500,7 +500,7 @@ TEST_F(WindowsLooks, ATabShownWithItsMenuDrawsTheArrowAtItsEnd) {
       VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(120, 80));
       VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
       gc->BeginUsingContext();
-      VIObj obj = State(kDrawTabControl, VRect(0, 0, 100, 80));
+      VIObj obj = LookState(kDrawTabControl, VRect(0, 0, 100, 80));
       obj.SetKind(kDrawTabControl, enabled);
       obj.infoBlock = &tabs;
       (themedOn ? static_cast<GCVI_Handler&>(themed) : classic).DrawControl(gc.Get(), obj);
@@ -522,7 +522,7 @@ TEST_F(WindowsLooks, TheCurrentTabScrollsIntoViewOnRequestInBothLooks) {
     for (sLONG i = 0; i < 6; ++i) tabs.SetTab(i, VString("A long title"), i == 4, true);
     tabs.currentTab = 4;
     Canvas canvas;
-    VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 100));
+    VIObj obj = LookState(kDrawTabControl, VRect(0, 0, 200, 100));
     obj.infoBlock = &tabs;
     GCVI_Handler& painter = themedLook ? static_cast<GCVI_Handler&>(themed) : classic;
     painter.DrawControl(canvas.gc.Get(), obj);
@@ -544,7 +544,7 @@ TEST_F(WindowsLooks, ClassicArrowsCutTheLastTabWithTwoBrokenLines) {
   VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(220, 120));
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
   gc->BeginUsingContext();
-  VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 100));
+  VIObj obj = LookState(kDrawTabControl, VRect(0, 0, 200, 100));
   obj.infoBlock = &tabs;
   classic.DrawControl(gc.Get(), obj);
   gc->EndUsingContext();
@@ -612,9 +612,9 @@ TEST_F(WindowsLooks, ClassicStandardColoursAndAutomaticTextColours) {
     EXPECT_EQ(out, c.colour) << c.index;
   }
   // Disabled: a radio button's automatic text is grey, a group box's stays black.
-  VIObj radio = State(kDrawRadioButton, VRect(0, 0, 50, 20));
+  VIObj radio = LookState(kDrawRadioButton, VRect(0, 0, 50, 20));
   radio.SetKind(kDrawRadioButton, false);
-  VIObj group = State(kDrawGroupBox, VRect(0, 0, 50, 20));
+  VIObj group = LookState(kDrawGroupBox, VRect(0, 0, 50, 20));
   group.SetKind(kDrawGroupBox, false);
   VColor fore, back;
   classic.GetColors(radio, fore, back);
@@ -637,12 +637,12 @@ TEST_F(WindowsLooks, ClassicStepperAndPopupFlags) {
       {kTrackPopupPressed, true, {}},
   };
   for (const Case& c : cases) {
-    VIObj stepper = State(kDrawStepper, VRect(0, 0, 17, 23));
+    VIObj stepper = LookState(kDrawStepper, VRect(0, 0, 17, 23));
     stepper.SetKind(kDrawStepper, c.enabled);
     stepper.trackState = c.track;
     EXPECT_EQ(Native(classic, stepper), c.expected) << "track " << c.track << " enabled " << c.enabled;
   }
-  VIObj popup = State(kDrawPopup, VRect(0, 0, 100, 20), "Medium");
+  VIObj popup = LookState(kDrawPopup, VRect(0, 0, 100, 20), "Medium");
   EXPECT_EQ(Native(classic, popup).back(), "DrawFrameControl 86 2 98 18 5 0x0010");
   popup.SetKind(kDrawPopup, false);
   EXPECT_EQ(Native(classic, popup).back(), "DrawFrameControl 86 2 98 18 5 0x0910");
@@ -658,7 +658,7 @@ TEST_F(WindowsLooks, RaisedAndSunkenFrames) {
                {2, kTrackPressed, 0, "0x0005"}};
   for (const Case& c : cases) {
     Canvas canvas;
-    VIObj obj = State(kDrawFrame, VRect(0, 0, 40, 20));
+    VIObj obj = LookState(kDrawFrame, VRect(0, 0, 40, 20));
     obj.objectType = c.objectType;
     obj.trackState = c.track;
     obj.value = c.value;
@@ -675,14 +675,14 @@ TEST_F(WindowsLooks, SystemBorderStyles) {
     sLONG classicStyle;
   } cases[] = {{0, 4}, {255, 4}, {1, 4}, {23, 4}, {2, -1}, {25, -1}};
   for (const Case& c : cases) {
-    VIObj obj = State(kDrawFrame, VRect(10, 10, 100, 20));
+    VIObj obj = LookState(kDrawFrame, VRect(10, 10, 100, 20));
     obj.borderStyle = 6;
     obj.objectType = c.objectType;
     EXPECT_EQ(classic.GetBorderStyle(obj), c.classicStyle) << c.objectType;
     EXPECT_EQ(themed.GetBorderStyle(obj), -1) << c.objectType;
   }
   // A field with the system border: sunken edge in the classic look, the edit border themed.
-  VIObj field = State(kDrawFrame, VRect(10, 10, 100, 20));
+  VIObj field = LookState(kDrawFrame, VRect(10, 10, 100, 20));
   field.borderStyle = 6;
   field.objectType = 0;
   EXPECT_EQ(Native(classic, field, "DrawEdge"), std::vector<std::string>{"DrawEdge 8 8 112 32 0x000A 0x000F"});
@@ -693,7 +693,7 @@ TEST_F(WindowsLooks, SystemBorderStyles) {
   EXPECT_TRUE(Native(classic, field, "DrawEdge").empty());
   EXPECT_TRUE(Native(themed, field, "DrawBackground").empty());
   // A themed sunken border: the global edge two pixels out, the content a pixel smaller.
-  VIObj sunken = State(kDrawFrame, VRect(10, 10, 100, 20));
+  VIObj sunken = LookState(kDrawFrame, VRect(10, 10, 100, 20));
   sunken.borderStyle = 4;
   sunken.objectType = 0;
   Canvas canvas;
@@ -705,7 +705,7 @@ TEST_F(WindowsLooks, SystemBorderStyles) {
 
 TEST_F(WindowsLooks, ThemedSteppersAndCombos) {
   // Enabled but not enterable: normal only in design mode.
-  VIObj stepper = State(kDrawStepper, VRect(0, 0, 17, 24));
+  VIObj stepper = LookState(kDrawStepper, VRect(0, 0, 17, 24));
   stepper.state = kVIEnabled;
   EXPECT_EQ(Native(themed, stepper, "DrawBackground"),
             (std::vector<std::string>{"DrawBackground SPIN 1 4 0 0 17 12", "DrawBackground SPIN 2 4 0 12 17 24"}));
@@ -718,7 +718,7 @@ TEST_F(WindowsLooks, ThemedSteppersAndCombos) {
   EXPECT_EQ(Native(themed, stepper, "DrawBackground"),
             (std::vector<std::string>{"DrawBackground SPIN 1 3 0 0 17 12", "DrawBackground SPIN 2 1 0 12 17 24"}));
   // A read-only pop-up combo draws no button part on Windows 7, one on Windows 8.
-  VIObj combo = State(kDrawComboBox, VRect(0, 0, 120, 22), "Medium");
+  VIObj combo = LookState(kDrawComboBox, VRect(0, 0, 120, 22), "Medium");
   combo.objectType = 26;
   auto buttonParts = [&](sLONG version) {
     StWinLookProfile profile(true, version);
@@ -738,7 +738,7 @@ TEST_F(WindowsLooks, ThemedSteppersAndCombos) {
 
 TEST_F(WindowsLooks, ClassicThermometerFillsItsSegments) {
   // 0 to 100 at 50 on a 200-pixel bar: 50 * 202 / 9 / 100 segments of 6 every 9 pixels.
-  VIObj thermo = State(kDrawThermometer, VRect(0, 0, 200, 16), "0;100;;10");
+  VIObj thermo = LookState(kDrawThermometer, VRect(0, 0, 200, 16), "0;100;;10");
   thermo.realValue = 50;
   thermo.backColor = VQzColor(255, 0, 0);
   Canvas canvas;
@@ -774,7 +774,7 @@ TEST_F(WindowsLooks, RulerThumbsShowWhereTheScaleStands) {
   };
   for (const Case& c : cases) {
     StWinLookProfile look(c.themedOn, kWindows8);
-    VIObj ruler = State(kDrawRuler, VRect(0, 0, 200, 40), c.parameters);
+    VIObj ruler = LookState(kDrawRuler, VRect(0, 0, 200, 40), c.parameters);
     ruler.realValue = 25;
     const std::vector<std::string> lines = Native(themed, ruler, c.word);
     ASSERT_FALSE(lines.empty()) << c.parameters;
@@ -786,7 +786,7 @@ TEST_F(WindowsLooks, RulerThumbsShowWhereTheScaleStands) {
     for (sLONG kind : {kDrawRuler, kDrawThermometer}) {
       Canvas canvas;
       StWinLookRecording recording;
-      VIObj hidden = State(kind, VRect(0, 0, 200, 40), "0;100;10;0;63");
+      VIObj hidden = LookState(kind, VRect(0, 0, 200, 40), "0;100;10;0;63");
       themed.DrawControl(canvas.gc.Get(), hidden);
       EXPECT_TRUE(recording.GetLines().empty()) << kind << " themed " << themedOn;
       // Only the set-up of the context: no shape, fill, text or picture.
@@ -810,7 +810,7 @@ TEST_F(WindowsLooks, ABarberPolePastTheEndStartsAgainOnlyWhileItHasAValue) {
     ASSERT_TRUE(block.IsAnimated());
     block.animationCounter = c.counter;
     Canvas canvas;
-    VIObj bar = State(kDrawThermometer, VRect(0, 0, 200, 20));
+    VIObj bar = LookState(kDrawThermometer, VRect(0, 0, 200, 20));
     bar.infoBlock = &block;
     bar.control = &control;
     bar.value = c.value;
@@ -822,7 +822,7 @@ TEST_F(WindowsLooks, ABarberPolePastTheEndStartsAgainOnlyWhileItHasAValue) {
 TEST_F(WindowsLooks, GroupBoxTitles) {
   Canvas canvas;
   // A title longer than the box less 12 is cut with an ellipsis; to the right with alignment 9.
-  VIObj group = State(kDrawGroupBox, VRect(0, 0, 60, 40), "A very long group title");
+  VIObj group = LookState(kDrawGroupBox, VRect(0, 0, 60, 40), "A very long group title");
   classic.DrawControl(canvas.gc.Get(), group);
   bool shortened = false;
   for (const std::string& line : canvas.gc->GetLines())
@@ -830,7 +830,7 @@ TEST_F(WindowsLooks, GroupBoxTitles) {
       shortened = line.find(" 48 ") != std::string::npos && line.substr(line.size() - 2) == " 3";
   EXPECT_TRUE(shortened) << canvas.gc->GetLog();
   canvas.gc->ClearLog();
-  VIObj right = State(kDrawGroupBox, VRect(0, 0, 200, 40), "Right");
+  VIObj right = LookState(kDrawGroupBox, VRect(0, 0, 200, 40), "Right");
   right.textAlign = 9;
   StWinLookRecording recording;
   classic.DrawControl(canvas.gc.Get(), right);
@@ -885,7 +885,7 @@ VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter, bool paper = false) {
       {kDrawFrame, VRect(220, 190, 170, 20), "", 0, kTrackRest, 0},
   };
   for (const Kind& k : kinds) {
-    VIObj obj = State(k.kind, k.bounds, k.title);
+    VIObj obj = LookState(k.kind, k.bounds, k.title);
     obj.value = k.value;
     obj.realValue = k.value;
     obj.trackState = k.track;
@@ -904,20 +904,20 @@ VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter, bool paper = false) {
     VI_BevelInfoBlock block;
     bool icon, background;
     block.ParseParameters(VString(bevel.parameters), icon, background);
-    VIObj obj = State(kDrawBevelButton, VRect(bevel.left, 266, bevel.width, 28));
+    VIObj obj = LookState(kDrawBevelButton, VRect(bevel.left, 266, bevel.width, 28));
     obj.objectType = 18;
     obj.infoBlock = &block;
     painter.DrawControl(gc.Get(), obj);
   }
-  VIObj dial = State(kDrawDial, VRect(230, 262, 70, 40), "0;100");
+  VIObj dial = LookState(kDrawDial, VRect(230, 262, 70, 40), "0;100");
   dial.realValue = 30;
   painter.DrawControl(gc.Get(), dial);
-  VIObj arrows = State(kDrawThermometer, VRect(310, 266, 32, 32), "0;100;0;0;128;;1");
+  VIObj arrows = LookState(kDrawThermometer, VRect(310, 266, 32, 32), "0;100;0;0;128;;1");
   painter.DrawControl(gc.Get(), arrows);
   VI_TabInfoBlock one(3);
   for (sLONG i = 0; i < 3; ++i) one.SetTab(i, VString(i == 0 ? "First" : i == 1 ? "Second" : "Third"), i == 1, true);
   one.currentTab = 1;
-  VIObj menu = State(kDrawTabControl, VRect(350, 262, 64, 50));
+  VIObj menu = LookState(kDrawTabControl, VRect(350, 262, 64, 50));
   menu.infoBlock = &one;
   painter.DrawControl(gc.Get(), menu);
   gc->EndUsingContext();
@@ -969,7 +969,7 @@ TEST_F(WindowsLooks, DesignOnlyPopupsDrawOnlyTheirVeilInEveryLook) {
     for (sLONG kind : {kDrawComboBox, kDrawPopupMenu}) {
       StWinLookRecording recording;
       Canvas canvas;
-      VIObj obj = State(kind, VRect(10, 10, 100, 20), "Hidden");
+      VIObj obj = LookState(kind, VRect(10, 10, 100, 20), "Hidden");
       obj.objectType = kind == kDrawComboBox ? 26 : 5;
       obj.format = VString("!");
       obj.designMode = true;
@@ -996,7 +996,7 @@ TEST_F(WindowsLooks, ClassicShapesDrawTheirStylesAndLeaveTheRestToTheirObject) {
   };
   for (const Case& c : cases) {
     Canvas canvas;
-    VIObj obj = State(c.kind, VRect(10, 10, 60, 40));
+    VIObj obj = LookState(c.kind, VRect(10, 10, 60, 40));
     obj.borderStyle = c.style;
     canvas.gc->ClearLog();
     classic.DrawControlContent(canvas.gc.Get(), obj);
@@ -1011,7 +1011,7 @@ TEST_F(WindowsLooks, ClassicShapesDrawTheirStylesAndLeaveTheRestToTheirObject) {
   VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(40, 60));
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
   gc->BeginUsingContext();
-  VIObj line = State(kDrawLine, VRect(10, 10, 0, 40));
+  VIObj line = LookState(kDrawLine, VRect(10, 10, 0, 40));
   line.borderStyle = 5;
   classic.DrawControlContent(gc.Get(), line);
   gc->EndUsingContext();
@@ -1022,7 +1022,7 @@ TEST_F(WindowsLooks, ClassicShapesDrawTheirStylesAndLeaveTheRestToTheirObject) {
 
 TEST_F(WindowsLooks, RulersAndSteppersCountAsCheckControlsInTheThemedLookOnly) {
   for (sLONG kind : {kDrawRuler, kDrawStepper, kDrawCheckBox, kDrawThermometer}) {
-    VIObj obj = State(kind, VRect(0, 0, 40, 20));
+    VIObj obj = LookState(kind, VRect(0, 0, 40, 20));
     const bool check = kind == kDrawCheckBox;
     EXPECT_EQ(classic.IsCheckOrRadio(obj), check) << kind;
     EXPECT_EQ(themed.IsCheckOrRadio(obj), kind != kDrawThermometer) << kind;
@@ -1035,7 +1035,7 @@ TEST_F(WindowsLooks, RulersAndSteppersCountAsCheckControlsInTheThemedLookOnly) {
 TEST_F(WindowsLooks, ClassicFieldsPrintWhite) {
   StWinLookProfile off(false, kWindows8);
   for (sLONG objectType : {0, 1, 255, 6}) {
-    VIObj field = State(kDrawFrame, VRect(0, 0, 40, 20));
+    VIObj field = LookState(kDrawFrame, VRect(0, 0, 40, 20));
     field.objectType = objectType;
     VColor fore, back;
     classic.GetColors(field, fore, back);

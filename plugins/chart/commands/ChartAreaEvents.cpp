@@ -94,7 +94,7 @@ void SetSelected(ChartObject& o, bool selected) {
   SetAt<uint16_t>(o.rec.data(), 2, uint16_t(selected ? flags | 2 : flags & ~2));
 }
 
-void RebuildSelection(ChartArea& area) {
+void RebuildEventSelection(ChartArea& area) {
   area.selection.clear();
   for (auto& o : area.document->objects)
     if (GetAt<uint16_t>(o->rec.data(), 2) & 2) area.selection.push_back(o->Id());
@@ -110,7 +110,7 @@ void Click(ChartArea& area, const QzAreaEvent& e) {
   else if (hit)
     SetSelected(*hit, !(GetAt<uint16_t>(hit->rec.data(), 2) & 2));
   area.editingText = 0;
-  RebuildSelection(area);
+  RebuildEventSelection(area);
 }
 
 bool Editable(const ChartArea& area) { return area.document->rec[doc::kMouseEnabled] != 0; }

@@ -18,14 +18,14 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Formulas" uuid="5A1E0C0DE0000000000000000000F0A2">
+const char* kFormulaEditorStructure = R"(<base name="Formulas" uuid="5A1E0C0DE0000000000000000000F0A2">
   <table name="Item"><field name="name" type="10" limiting_length="40"/><field name="price" type="1"/></table>
 </base>)";
 
 class FormulaEditor : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"methods/Discount.txt", "$0:=$1*0.9"}, {"methods/Payroll.txt", "$0:=0"}});
+    OpenSession(kFormulaEditorStructure, {{"methods/Discount.txt", "$0:=$1*0.9"}, {"methods/Payroll.txt", "$0:=0"}});
     view = std::make_unique<VQzDatabaseDesignView>(db->Database());
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs);
