@@ -28,18 +28,18 @@ constexpr sLONG kMaxSortLines = 30;
 constexpr uint8_t kAscending = 1;
 constexpr uint8_t kDescending = 0;
 
-bool InRange(const CommandCall& call, sLONG n) { return call.parameters && n >= 1 && n <= call.parameterCount; }
+bool DatabaseParameterInRange(const CommandCall& call, sLONG n) { return call.parameters && n >= 1 && n <= call.parameterCount; }
 
 // The table/field entry at N, or null.
 const uint8_t* FieldEntry(const CommandCall& call, sLONG n) {
-  if (!InRange(call, n)) return nullptr;
+  if (!DatabaseParameterInRange(call, n)) return nullptr;
   const uint8_t* entry = GetCommandReferenceParameter(call, n);
   return entry && entry[0] == kReferenceField ? entry : nullptr;
 }
 
 // The symbol code of the operator entry at N, 0 when it is none.
 uint8_t SymbolAt(const CommandCall& call, sLONG n) {
-  if (!InRange(call, n)) return 0;
+  if (!DatabaseParameterInRange(call, n)) return 0;
   const uint8_t* entry = GetCommandReferenceParameter(call, n);
   return entry && entry[0] == kOperatorEntry ? entry[2] : 0;
 }
@@ -364,14 +364,14 @@ bool ReadSortCriteria(const CommandCall& call, sLONG first, VSortLines* lines, b
 // --- optional values --------------------------------------------------------------------------
 
 bool ReadOptionalBooleanParameter(const CommandCall& call, sLONG n, bool* outValue) {
-  if (!InRange(call, n)) return false;
+  if (!DatabaseParameterInRange(call, n)) return false;
   uint8_t type = GetParameterType(call, n);
   if (type == VT_BOOLEAN || IsNumericValueType(type)) *outValue = GetBooleanParameter(call, n);
   return true;
 }
 
 bool ReadOptionalWordParameter(const CommandCall& call, sLONG n, sWORD* outValue) {
-  if (!InRange(call, n) || !IsNumericParameter(call, n)) return false;
+  if (!DatabaseParameterInRange(call, n) || !IsNumericParameter(call, n)) return false;
   sLONG value = 0;
   if (!ReadCheckedWord(call, n, &value)) return false;
   *outValue = sWORD(value);
@@ -379,7 +379,7 @@ bool ReadOptionalWordParameter(const CommandCall& call, sLONG n, sWORD* outValue
 }
 
 bool ReadOptionalLongParameter(const CommandCall& call, sLONG n, sLONG* outValue) {
-  if (!InRange(call, n)) return false;
+  if (!DatabaseParameterInRange(call, n)) return false;
   *outValue = GetLongParameter(call, n);
   return true;
 }

@@ -41,7 +41,7 @@ enum : sLONG { kOpenDocument = 264, kAppendDocument = 265, kCreateDocument = 266
 enum : sLONG { kModeReadWrite = 0, kModeReadWriteToo = 1, kModeChooseOnly = 3 };
 constexpr sWORD kErrUnknownDocument = -51;
 constexpr sWORD kErrUnknownCharSet = -10512;
-constexpr sLONG kUnknownCharSetMessage = 129;
+constexpr sLONG kDocumentUnknownCharSetMessage = 129;
 constexpr sLONG8 kLargestBlobDocument = 2147483646;
 constexpr uint8_t kSaveDialog = 0x20;
 constexpr sLONG kDefaultIconSize = 32;
@@ -557,7 +557,7 @@ void Command_1236(CommandCall& call, sLONG) {
   ELineEnding ending = call.parameterCount >= 3 ? GetLineEndingParameter(call, 3) : kLineEndingNative;
   if (GetPendingLanguageErrorCode() != 0) return;
   if (charSet == nexa::VTC_UNKNOWN) {
-    ReportCommandError(call.block, kUnknownCharSetMessage, kErrUnknownCharSet);
+    ReportCommandError(call.block, kDocumentUnknownCharSetMessage, kErrUnknownCharSet);
     return;
   }
   std::vector<nexa::uBYTE> bytes;
@@ -592,7 +592,7 @@ void Command_1237(CommandCall& call, sLONG) {
   ELineEnding ending = call.parameterCount >= 4 ? GetLineEndingParameter(call, 4) : kLineEndingNative;
   if (GetPendingLanguageErrorCode() != 0) return;
   if (charSet == nexa::VTC_UNKNOWN || charSet == nexa::VTC_DEFAULT_TEXT) {
-    ReportCommandError(call.block, kUnknownCharSetMessage, kErrUnknownCharSet);
+    ReportCommandError(call.block, kDocumentUnknownCharSetMessage, kErrUnknownCharSet);
     return;
   }
   if (!GetFileParameter(call, 1, false, file)) {

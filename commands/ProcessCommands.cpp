@@ -163,7 +163,7 @@ namespace {
 constexpr sLONG kUncountedOrigins[] = {-31, -25, -15};
 constexpr nexa::sLONG kHideWindowsIndex = 101;
 constexpr nexa::sWORD kNoVariable = -1;
-constexpr uint8_t kAnyValueType = 12;
+constexpr uint8_t kProcessAnyValueType = 12;
 
 taskuser* ProcessRecord(sLONG process) {
   return process > 0 ? LanguageProcessTable::Get().FindByProcessNumber(process) : nullptr;
@@ -194,7 +194,7 @@ void TransferProcessVariables(CommandCall& call, bool intoOther) {
       if (code == kValueOK) code = to->SetValue(&copy, kDataSourceConvert | kDataSourceTake);
       ClearValueCell(&copy);
     }
-    if (!RaiseCommandError(call.block, code, kAnyValueType, true)) return;
+    if (!RaiseCommandError(call.block, code, kProcessAnyValueType, true)) return;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VQuerySettings.h"
+#include "forms/RecordEntryForms.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fundus/VValue.h"
 #include "platform/storex/CDBQzTable.h"
@@ -37,8 +38,6 @@ enum : sLONG {
   kSequenceNumber = 2,       // 244
   kSelectedRecordNumber = 3, // 246
 };
-
-constexpr sLONG kNewRecordNumber = -3;
 
 // The calling process's context of the table of parameter 1 (the default table without one);
 // null after the reader raised 5.

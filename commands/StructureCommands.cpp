@@ -14,7 +14,7 @@ using nexa::sWORD;
 
 namespace {
 
-bool HasParameter(const CommandCall& call, sLONG n) { return n >= 1 && n <= call.parameterCount; }
+bool StructureHasParameter(const CommandCall& call, sLONG n) { return n >= 1 && n <= call.parameterCount; }
 
 }  // namespace
 
@@ -41,11 +41,11 @@ void Command_258(CommandCall& call, sLONG) {
 
   sWORD length = 0;
   const QzValueType type = GetFieldValueType(proxy, field, &length, 0);
-  if (HasParameter(call, next)) SetLongParameter(call, next, type);
-  if (HasParameter(call, next + 1)) SetLongParameter(call, next + 1, length);
-  if (HasParameter(call, next + 2)) SetBooleanParameter(call, next + 2, IsFieldIndexed(proxy, field));
-  if (HasParameter(call, next + 3)) SetBooleanParameter(call, next + 3, IsFieldUnique(proxy, field));
-  if (HasParameter(call, next + 4)) SetBooleanParameter(call, next + 4, !IsFieldVisible(proxy, field));
+  if (StructureHasParameter(call, next)) SetLongParameter(call, next, type);
+  if (StructureHasParameter(call, next + 1)) SetLongParameter(call, next + 1, length);
+  if (StructureHasParameter(call, next + 2)) SetBooleanParameter(call, next + 2, IsFieldIndexed(proxy, field));
+  if (StructureHasParameter(call, next + 3)) SetBooleanParameter(call, next + 3, IsFieldUnique(proxy, field));
+  if (StructureHasParameter(call, next + 4)) SetBooleanParameter(call, next + 4, !IsFieldVisible(proxy, field));
 }
 
 void Command_685(CommandCall& call, sLONG) {
@@ -53,23 +53,23 @@ void Command_685(CommandCall& call, sLONG) {
   sLONG field = 0;
   const sLONG next = ReadFieldNumbersOrPointer(call, 1, &proxy, &field);
   if (GetPendingLanguageErrorCode() || !FieldExists(proxy, field)) return;
-  if (HasParameter(call, next)) {
+  if (StructureHasParameter(call, next)) {
     nexa::VString name;
     sLONG list = 0;
     if (GetFieldEnumeration(proxy, field, &list)) GetEnumNameOrEmpty(GetCallDatabase(call), list, name);
     if (!SetLegacyStringParameter(call, next, name)) return;
   }
-  if (HasParameter(call, next + 1)) SetBooleanParameter(call, next + 1, IsFieldMandatory(proxy, field));
-  if (HasParameter(call, next + 2)) SetBooleanParameter(call, next + 2, !IsFieldEnterable(proxy, field));
-  if (HasParameter(call, next + 3)) SetBooleanParameter(call, next + 3, !IsFieldModifiable(proxy, field));
+  if (StructureHasParameter(call, next + 1)) SetBooleanParameter(call, next + 1, IsFieldMandatory(proxy, field));
+  if (StructureHasParameter(call, next + 2)) SetBooleanParameter(call, next + 2, !IsFieldEnterable(proxy, field));
+  if (StructureHasParameter(call, next + 3)) SetBooleanParameter(call, next + 3, !IsFieldModifiable(proxy, field));
 }
 
 void Command_687(CommandCall& call, sLONG) {
   VDBQzTableProxy* proxy = nullptr;
   const sLONG next = ReadTableNumberOrPointer(call, 1, &proxy);
   if (GetPendingLanguageErrorCode() || !proxy) return;
-  if (HasParameter(call, next)) SetBooleanParameter(call, next, !proxy->IsVisible());
+  if (StructureHasParameter(call, next)) SetBooleanParameter(call, next, !proxy->IsVisible());
   // Insert, update, delete, load.
   for (int trigger = 0; trigger < 4; ++trigger)
-    if (HasParameter(call, next + 1 + trigger)) SetBooleanParameter(call, next + 1 + trigger, proxy->HasTrigger(trigger));
+    if (StructureHasParameter(call, next + 1 + trigger)) SetBooleanParameter(call, next + 1 + trigger, proxy->HasTrigger(trigger));
 }

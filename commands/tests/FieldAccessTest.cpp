@@ -22,7 +22,7 @@ using nexa::sLONG;
 
 namespace {
 
-const char* kStructure = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kFieldAccessStructure = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Fields" uuid="5A1E0C0DE0000000000000000000C001">
   <table name="Customer">
     <field name="name" type="10" limiting_length="20"/>
@@ -72,7 +72,7 @@ class FieldAccessTest : public ::testing::Test {
     return out;
   }
 
-  DatabaseCommandRunner db{kStructure};
+  DatabaseCommandRunner db{kFieldAccessStructure};
   VDBTableContext* customers = nullptr;
 };
 

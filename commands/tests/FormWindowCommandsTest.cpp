@@ -30,7 +30,7 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Wins" uuid="5A1E0C0DE0000000000000000000F2F2">
+const char* kFormWindowCommandsStructure = R"(<base name="Wins" uuid="5A1E0C0DE0000000000000000000F2F2">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -94,7 +94,7 @@ class FormWindowCommands : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(
-        kStructure, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
+        kFormWindowCommandsStructure, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
                                                        {"forms/Entry.vA.txt", kKeyMethod},
                                                        {"forms/Entry.bGo.txt", kGoMethod},
                                                        {"forms/Calls.json", kCallsForm},

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* kShop = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kFormulaQueryCommandsShop = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Shop" uuid="5A1E0C0DE0000000000000000000B102">
   <table name="Invoice">
     <field name="total" type="6"/>
@@ -40,7 +40,7 @@ class FormulaQueryCommandsTest : public ::testing::Test {
   nexa::sLONG Selected() { return db.Table(kInvoice)->GetSelectionCount(); }
   VQuerySettings& Settings() { return db.BaseContext()->GetDefaultQuerySettings(); }
 
-  DatabaseCommandRunner db{kShop};
+  DatabaseCommandRunner db{kFormulaQueryCommandsShop};
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installer{&responder};
 };

@@ -120,7 +120,7 @@ namespace {
 
 // A project form with a form method, one object with a method and one without; a table form
 // with a form method only.
-const char* kEntryForm = R"j({"name": "Entry", "width": 200, "height": 100, "events": ["load"],
+const char* kMethodTextEntryForm = R"j({"name": "Entry", "width": 200, "height": 100, "events": ["load"],
   "method": "vLoaded:=1",
   "pages": [{"objects": [
     {"class": "variable", "name": "vA", "rect": [10, 10, 30, 100], "variable": "vA", "type": "text"},
@@ -143,7 +143,7 @@ nexa::VRefPtr<VLayoutDocument> EntryLayout(DatabaseCommandRunner& db, nexa::VRef
 std::unique_ptr<DatabaseCommandRunner> OpenWithForms() {
   InstallFormListServices();
   return std::make_unique<DatabaseCommandRunner>(
-      kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
+      kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kMethodTextEntryForm},
                                                  {"forms/Plain.json", kPlainForm},
                                                  {"tables/Item/forms/Input.json", kInputForm}});
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kBase = R"(<base name="Access" uuid="5A1E0C0DE0000000000000000000AC01">
+const char* const kPluginAccessCommandsBase = R"(<base name="Access" uuid="5A1E0C0DE0000000000000000000AC01">
   <table name="Item"><field name="name" type="10" limiting_length="30"/></table>
 </base>)";
 
@@ -31,7 +31,7 @@ class PluginAccessCommandsTest : public ::testing::Test {
     plugin->fStatus = status;
     fList->Append(std::move(plugin));
   }
-  DatabaseCommandRunner db{kBase};
+  DatabaseCommandRunner db{kPluginAccessCommandsBase};
   nexa::VRefPtr<VQzPluginList> fList;
 };
 

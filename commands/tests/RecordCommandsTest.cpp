@@ -37,7 +37,7 @@ const char* kPeople = R"(<?xml version="1.0" encoding="UTF-8"?>
 </base>)";
 
 constexpr sLONG kPerson = 1;
-constexpr sLONG kName = 1;
+constexpr sLONG kRecordName = 1;
 
 class RecordCommands : public ::testing::Test {
  protected:
@@ -48,10 +48,10 @@ class RecordCommands : public ::testing::Test {
   std::string Name() {
     if (!Person()->HasCurrentRecord() && !Person()->IsCurrentRecordNew()) return "-";
     VString text;
-    Person()->GetCurrentRecord()->GetFieldText(kName, 0, text);
+    Person()->GetCurrentRecord()->GetFieldText(kRecordName, 0, text);
     return text.ToUTF8();
   }
-  void SetName(const char* name) { Person()->GetCurrentRecord()->SetFieldText(kName, VString(name)); }
+  void SetName(const char* name) { Person()->GetCurrentRecord()->SetFieldText(kRecordName, VString(name)); }
   // Runs the method and answers the error it raised (0 for none).
   double Run(const std::string& text) {
     double error = db.Run(text);

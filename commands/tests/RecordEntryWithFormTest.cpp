@@ -11,7 +11,7 @@ using namespace nexa;
 
 namespace {
 
-const char* kStructure = R"(<base name="Entries" uuid="5A1E0C0DE0000000000000000000F1FA">
+const char* kRecordEntryWithFormStructure = R"(<base name="Entries" uuid="5A1E0C0DE0000000000000000000F1FA">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -26,7 +26,7 @@ const char* kSecondMethod = "vSeen:=vSeen+\"Second \"";
 class RecordEntryWithForm : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"tables/Person/forms/First.json", kFirstForm},
+    OpenSession(kRecordEntryWithFormStructure, {{"tables/Person/forms/First.json", kFirstForm},
                              {"tables/Person/forms/First.txt", kFirstMethod},
                              {"tables/Person/forms/Second.json", kSecondForm},
                              {"tables/Person/forms/Second.txt", kSecondMethod}});

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* kShop = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kRelationInfoCommandsShop = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Shop" uuid="5A1E0C0DE0000000000000000000B103">
   <table name="Customer">
     <field name="name" type="10" limiting_length="40"/>
@@ -42,7 +42,7 @@ class RelationInfoCommandsTest : public ::testing::Test {
     return error;
   }
   void SetOK(bool flag) { db.LanguageContext()->SetOK(flag); }
-  DatabaseCommandRunner db{kShop};
+  DatabaseCommandRunner db{kRelationInfoCommandsShop};
 };
 
 TEST_F(RelationInfoCommandsTest, AutomaticRelationSwitches) {

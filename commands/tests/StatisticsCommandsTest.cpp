@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* kShop = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kStatisticsCommandsShop = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Shop" uuid="5A1E0C0DE0000000000000000000B101">
   <table name="Invoice">
     <field name="total" type="6"/>
@@ -37,7 +37,7 @@ class StatisticsCommandsTest : public ::testing::Test {
     EXPECT_NE(error, -1) << db.ParseErrors();
     return error;
   }
-  DatabaseCommandRunner db{kShop};
+  DatabaseCommandRunner db{kStatisticsCommandsShop};
 };
 
 struct StatisticCase {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* kBase = R"(<base name="People" uuid="5A1E0C0DE0000000000000000000D001"><table name="Person">
+const char* kUserCommandsBase = R"(<base name="People" uuid="5A1E0C0DE0000000000000000000D001"><table name="Person">
   <field name="name" type="10"/></table></base>)";
 
 class UserCommandsTest : public ::testing::Test {
@@ -20,7 +20,7 @@ class UserCommandsTest : public ::testing::Test {
               0);
     ASSERT_GT(db.Number("vAda"), 0);
   }
-  DatabaseCommandRunner db{kBase};
+  DatabaseCommandRunner db{kUserCommandsBase};
 };
 
 TEST_F(UserCommandsTest, AStarKeepsThePasswordAndAnEmptyTextClearsIt) {

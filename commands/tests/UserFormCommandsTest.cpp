@@ -16,7 +16,7 @@ using nexa::uBYTE;
 
 namespace {
 
-const char* kStructure = R"(<base name="Users">
+const char* kUserFormCommandsStructure = R"(<base name="Users">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 const char* kForm = R"({"name": "Entry",
@@ -29,7 +29,7 @@ class UserFormCommands : public ::testing::Test {
     InstallFormListServices();
   }
   void SetUp() override {
-    db = std::make_unique<DatabaseCommandRunner>(kStructure, std::map<std::string, std::string>{
+    db = std::make_unique<DatabaseCommandRunner>(kUserFormCommandsStructure, std::map<std::string, std::string>{
                                                                  {"tables/Person/forms/Entry.json", kForm}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
     store = db->Database()->GetPseudoResourceManager()->GetMainContainer();
