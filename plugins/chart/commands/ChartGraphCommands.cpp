@@ -196,7 +196,11 @@ int16_t AxisTicks(ChartArea& area, Params& p, bool set) {
   if (p.I(5) >= 0 && p.I(5) <= 3) a[1] = uint8_t(p.I(5));
   const double crossing = p.R(6);
   if (crossing != kUnchanged && std::isfinite(crossing)) {
-    if (axis == 0) r.g->SetReal(kCategoryCrossing, crossing);
+    // A crossing set by hand stays where it was put (the axis record's last byte marks it).
+    if (axis == 0) {
+      r.g->SetReal(kCategoryCrossing, crossing);
+      a[29] = 5;
+    }
     else r.g->SetI16(kValueAxisCrossing, int16_t(std::clamp(std::trunc(crossing), -32768.0, 32767.0)));
   }
   if (p.I(7) >= 0) a[28] = uint8_t(p.I(7) & 0xFF);
@@ -631,7 +635,9 @@ int16_t GetValueLabels(ChartArea& area, Params& p) {
     return e;
   }
   const uint8_t* l = r.g->rec.data() + kDataLabels;
-  p.SetI(3, l[0]);
+  // A pie knows three positions: 1 inside (stored 4), 2 outside (stored 1).
+  const bool pie = r.g->Type() == kPieChart;
+  p.SetI(3, pie ? int16_t(l[0] == 4 ? 1 : l[0] == 1 ? 2 : l[0] == 0 ? 0 : kUnchanged) : l[0]);
   p.SetI(4, int16_t(l[1] + 1));
   p.SetI(5, l[2]);
   p.SetS(6, TextOf(PartBlock(*r.g, 0)));
@@ -643,9 +649,21 @@ int16_t SetValueLabels(ChartArea& area, Params& p) {
   if (int16_t e = Resolve(area, p, r)) return e;
   if (!HasValueLabels(*r.g)) return kWrongAxis;
   uint8_t* l = r.g->rec.data() + kDataLabels;
-  if (p.I(3) >= 0 && p.I(3) <= 10) l[0] = uint8_t(p.I(3));
+  if (r.g->Type() == kPieChart) {
+    static const uint8_t kPiePositions[] = {0, 4, 1};
+    if (p.I(3) >= 0 && p.I(3) <= 2) l[0] = kPiePositions[p.I(3)];
+  } else if (p.I(3) >= 0 && p.I(3) <= 10) {
+    l[0] = uint8_t(p.I(3));
+  }
   if (p.I(4) >= 1 && p.I(4) <= 5) l[1] = uint8_t(p.I(4) - 1);
   if (p.I(5) >= 0 && p.I(5) <= 3) l[2] = uint8_t(p.I(5));
+  // What the type cannot place becomes centred; an XY point's label shows its x or its y.
+  const uint8_t type = r.g->Type();
+  const bool pie = type == kPieChart, xy = IsXYType(type);
+  if ((pie || xy) && (l[0] == 2 || l[0] == 3 || l[0] == 5 || l[0] == 6)) l[0] = 4;
+  if (l[0] == 7 && !pie) l[0] = 4;
+  if (l[0] >= 8 && l[0] <= 10 && !xy) l[0] = 4;
+  if (xy && l[1] >= 1 && l[1] <= 4) l[1] = 2;
   if (p.Has(6)) PartBlock(*r.g, 0) = BlockOf(p.S(6));
   GraphChanged(area, r);
   return kOk;

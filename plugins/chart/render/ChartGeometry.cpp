@@ -81,6 +81,27 @@ std::vector<QDRect> ComputeColumnRects(const ColumnLayout& L, const AxisScale& s
   return rects;
 }
 
+std::vector<std::vector<double>> StackSeries(const std::vector<std::vector<double>>& values, int stacking) {
+  if (stacking == kClustered) return values;
+  std::vector<std::vector<double>> piled = values;
+  size_t categories = 0;
+  for (const auto& series : values) categories = std::max(categories, series.size());
+  for (size_t c = 0; c < categories; ++c) {
+    double magnitude = 0;
+    for (const auto& series : values)
+      if (c < series.size() && std::isfinite(series[c])) magnitude += std::fabs(series[c]);
+    const double divisor = stacking == kProportional && magnitude > 0 ? magnitude / 100 : 1;
+    double positive = 0, negative = 0;
+    for (size_t s = 0; s < values.size(); ++s) {
+      if (c >= values[s].size() || !std::isfinite(values[s][c])) continue;
+      double& sum = values[s][c] >= 0 ? positive : negative;
+      sum += values[s][c];
+      piled[s][c] = sum / divisor;
+    }
+  }
+  return piled;
+}
+
 std::vector<PieSlice> ComputePieSlices(const std::vector<std::vector<double>>& values) {
   size_t n = 0;
   for (const auto& s : values) n = std::max(n, s.size());

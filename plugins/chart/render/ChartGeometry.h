@@ -28,6 +28,12 @@ std::vector<vuzorere::QDRect> ComputeColumnRects(const ColumnLayout& layout, con
                                                  double crossingValue,
                                                  const std::vector<std::vector<double>>& values);
 
+// The values of series piled as a stacked chart draws them (values[s][c]): each value on the
+// category's running sum of its own sign, so positive and negative values pile away from 0
+// apart; proportional piles are percentages of the category's magnitudes. Clustered values come
+// back as they are.
+std::vector<std::vector<double>> StackSeries(const std::vector<std::vector<double>>& values, int stacking);
+
 struct PieSlice {
   Fixed explosion = 0;
   int16_t start = 0, arc = 0;

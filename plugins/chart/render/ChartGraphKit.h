@@ -43,6 +43,7 @@ struct PieShape {
   int32_t centreH = 0, centreV = 0, radius = 0;
   int16_t first = 0;  // the first slice's angle, degrees clockwise from 12 o'clock
   std::vector<PieSlice> slices;
+  std::vector<vuzorere::QDPoint> centres;  // each slice's centre, moved out by its explosion
 };
 PieShape PieShapeOf(const GraphRecord& g, const vuzorere::QDRect& plot);
 

@@ -7,6 +7,7 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartGraphKit.h"
+#include "plugins/chart/render/ChartLabels.h"
 
 namespace qzchart {
 
@@ -46,15 +47,7 @@ std::string Utf8(const std::string& macRoman) {
   return MacRomanToUTF8(reinterpret_cast<const uint8_t*>(macRoman.data()), macRoman.size());
 }
 
-std::string FormatTick(double v, double step) {
-  char buf[64];
-  if (!std::isfinite(v)) return "?";
-  int decimals = 0;
-  if (step > 0 && step < 1 && std::isfinite(step)) decimals = std::min(6, int(std::ceil(-std::log10(step) - 1e-9)));
-  if (std::fabs(v) < step * 1e-9) v = 0;
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
-}
+std::string FormatTick(double v, double step) { return FormatAxisNumber(v, step); }
 
 bool LegendShown(const GraphRecord& g) { return g.rec[kLegend] != 0; }
 
@@ -165,75 +158,144 @@ void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
 
 namespace {
 
-// The value axis: ticks and labels at the left of the plot, grid marks inside.
+// A horizontal chart is the vertical one turned a quarter: its geometry is computed in a
+// virtual plot whose width runs along the categories (the real plot's height, from the bottom
+// up) and whose height runs along the values (the real width, from the left), then mapped back.
+struct Turn {
+  QDRect plot;
+  bool horizontal = false;
+  QDRect Virtual() const {
+    if (!horizontal) return plot;
+    return QDRect{plot.top, plot.left, QDClamp16(plot.top + plot.Width()), QDClamp16(plot.left + plot.Height())};
+  }
+  QDPoint Point(int32_t h, int32_t v) const {
+    if (!horizontal) return QDPoint{QDClamp16(v), QDClamp16(h)};
+    const QDRect V = Virtual();
+    return QDPoint{QDClamp16(plot.bottom - (h - V.left)), QDClamp16(plot.left + (V.bottom - v))};
+  }
+  QDRect Rect(const QDRect& r) const {
+    if (!horizontal) return r;
+    const QDPoint a = Point(r.left, r.top), b = Point(r.right, r.bottom);
+    return QDRect{b.v, b.h, a.v, a.h};
+  }
+};
+
+constexpr size_t kCategoryInterval = 126, kAutoCategoryInterval = 128, kCategoriesOnTicks = 335,
+                 kCategoryAxisLine = 402, kCategoryCrossingSet = 429, kCategoryLabelRecord = 532;
+
+std::string TickText(const AxisScale& s, double t) {
+  return s.scaleMode == kScaleLog ? FormatAxisNumber(PowerOfTen(10, int(t)), 1) : FormatAxisNumber(t, s.majorStep);
+}
+
+// The widest value label of the scale; 0 when the scale has no ticks to label.
 int16_t ValueLabelWidth(QDPort& port, const AxisScale& s) {
   SetLabelFont(port);
   int16_t widest = 0;
-  for (double t : MajorTicks(s, 200))
-    widest = std::max(widest, port.TextWidth(FormatTick(s.scaleMode == kScaleLog ? PowerOfTen(10, int(t)) : t,
-                                                        s.scaleMode == kScaleLog ? 1 : s.majorStep)));
+  for (double t : MajorTicks(s, 200)) widest = std::max(widest, port.TextWidth(TickText(s, t)));
   return widest;
 }
 
-void DrawValueAxis(QDPort& port, const AxisScale& s, const QDRect& plot) {
+// The value axis's ticks and labels: at the left of a vertical chart's plot, under a
+// horizontal one's (and under an XY chart's for its x values).
+void DrawValueAxis(QDPort& port, const AxisScale& s, const QDRect& plot, bool horizontal) {
   port.PenNormal();
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
   for (double t : MajorTicks(s, 200)) {
-    const int32_t v = ValueToV(s, plot, t);
-    port.MoveTo(QDClamp16(plot.left - 4), QDClamp16(v));
-    port.LineTo(QDClamp16(plot.left - 1), QDClamp16(v));
-    const std::string text =
-        FormatTick(s.scaleMode == kScaleLog ? PowerOfTen(10, int(t)) : t, s.scaleMode == kScaleLog ? 1 : s.majorStep);
-    port.MoveTo(QDClamp16(plot.left - 6 - port.TextWidth(text)), QDClamp16(v + info.ascent / 2 - 1));
-    port.DrawString(text);
-  }
-}
-
-void DrawXAxis(QDPort& port, const AxisScale& s, const QDRect& plot) {
-  port.PenNormal();
-  SetLabelFont(port);
-  const QDFontInfo info = port.GetFontInfo();
-  for (double t : MajorTicks(s, 200)) {
-    const int32_t h = ValueToH(s, plot, t);
-    port.MoveTo(QDClamp16(h), QDClamp16(plot.bottom));
-    port.LineTo(QDClamp16(h), QDClamp16(plot.bottom + 3));
-    const std::string text = FormatTick(s.scaleMode == kScaleLog ? PowerOfTen(10, int(t)) : t,
-                                        s.scaleMode == kScaleLog ? 1 : s.majorStep);
-    port.MoveTo(QDClamp16(h - port.TextWidth(text) / 2), QDClamp16(plot.bottom + 5 + info.ascent));
-    port.DrawString(text);
-  }
-}
-
-void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, bool turned) {
-  const int32_t C = g.CategoryCount();
-  if (C <= 0 || C > 2000) return;
-  SetLabelFont(port);
-  const QDFontInfo info = port.GetFontInfo();
-  const double slot = double(plot.Width()) / C;
-  for (int32_t c = 0; c < C; ++c) {
-    const std::string text = Utf8(g.categories.Text(c));
-    const int32_t centre = plot.left + int32_t(slot * c + slot / 2);
-    const int16_t w = port.TextWidth(text);
-    if (turned) {
-      port.TextTurns(1);
-      port.MoveTo(QDClamp16(centre + info.ascent / 2 - 1), QDClamp16(plot.bottom + 4 + w));
+    const std::string text = TickText(s, t);
+    if (horizontal) {
+      const int32_t h = ValueToH(s, plot, t);
+      port.MoveTo(QDClamp16(h), QDClamp16(plot.bottom));
+      port.LineTo(QDClamp16(h), QDClamp16(plot.bottom + 3));
+      port.MoveTo(QDClamp16(h - port.TextWidth(text) / 2), QDClamp16(plot.bottom + 5 + info.ascent));
     } else {
-      port.MoveTo(QDClamp16(centre - w / 2), QDClamp16(plot.bottom + 4 + info.ascent));
+      const int32_t v = ValueToV(s, plot, t);
+      port.MoveTo(QDClamp16(plot.left - 4), QDClamp16(v));
+      port.LineTo(QDClamp16(plot.left - 1), QDClamp16(v));
+      port.MoveTo(QDClamp16(plot.left - 6 - port.TextWidth(text)), QDClamp16(v + info.ascent / 2 - 1));
     }
     port.DrawString(text);
   }
-  port.TextTurns(0);
 }
 
-int16_t CategoryLabelHeight(QDPort& port, const GraphRecord& g, bool turned) {
+bool CategoriesOnTicks(const GraphRecord& g) { return g.Type() == kAreaChart; }
+
+// Orientations 1 (stacked), 2 and 3 (a quarter turn) draw a vertical chart's labels turned.
+bool CategoryLabelsTurned(const GraphRecord& g, bool horizontal) {
+  const uint8_t orientation = g.rec[kCategoryLabelRecord + 1];
+  return !horizontal && orientation >= 1 && orientation <= 3;
+}
+
+std::string CategoryLabel(const GraphRecord& g, int32_t c) { return Utf8(g.categories.Text(c)); }
+
+// Measuring every label of a very long axis costs more than it tells: past a few thousand a
+// sample stands for them.
+int16_t WidestCategoryLabel(QDPort& port, const GraphRecord& g) {
+  SetLabelFont(port);
+  const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
+  int16_t widest = 0;
+  for (int32_t c = 0; c < n; c += stride) widest = std::max(widest, port.TextWidth(CategoryLabel(g, c)));
+  return widest;
+}
+
+// Every n-th label is shown: the stored interval, or with the automatic flag the one that keeps
+// the labels apart along an axis of that length (kept in the record within its 8 bits).
+int32_t CategoryIntervalOf(QDPort& port, GraphRecord* store, const GraphRecord& g, bool horizontal,
+                           int32_t axisLength) {
+  const int32_t n = g.CategoryCount();
+  if (n <= 0) return 1;
+  if (!g.rec[kAutoCategoryInterval]) return std::clamp<int32_t>(g.rec[kCategoryInterval], 1, n);
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
-  if (!turned) return int16_t(info.ascent + info.descent + 4);
-  int16_t widest = 0;
-  for (int32_t c = 0; c < std::min(g.CategoryCount(), 2000); ++c)
-    widest = std::max(widest, port.TextWidth(Utf8(g.categories.Text(c))));
-  return int16_t(std::min(widest + 6, 120));
+  const int32_t extent = horizontal || CategoryLabelsTurned(g, horizontal) ? info.ascent + info.descent + 2
+                                                                           : WidestCategoryLabel(port, g) + 6;
+  const int32_t interval = AutoCategoryInterval(n, axisLength, extent);
+  if (store) store->rec[kCategoryInterval] = uint8_t(std::min(interval, 255));
+  return interval;
+}
+
+// The room the category labels take beside the plot: their height under a vertical chart, their
+// width at the left of a horizontal one.
+int16_t CategoryLabelRoom(QDPort& port, const GraphRecord& g, bool horizontal, int32_t frameWidth) {
+  if (g.rec[kCategoryLabelRecord] == 0 || g.CategoryCount() <= 0) return 0;
+  SetLabelFont(port);
+  const QDFontInfo info = port.GetFontInfo();
+  if (horizontal) return int16_t(std::min<int32_t>(WidestCategoryLabel(port, g) + 8, std::max(frameWidth / 3, 20)));
+  if (!CategoryLabelsTurned(g, horizontal)) return int16_t(info.ascent + info.descent + 4);
+  return int16_t(std::min(WidestCategoryLabel(port, g) + 6, 120));
+}
+
+// A category's place along the axis from its start: the slot centre, or the boundary when the
+// points stand on the ticks (n - 1 slots).
+double CategoryPlace(int32_t c, int32_t n, double axisLength, bool onTicks) {
+  if (onTicks && n > 1) return axisLength * c / (n - 1);
+  return axisLength * (2 * c + 1) / (2.0 * std::max(n, 1));
+}
+
+void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, bool horizontal) {
+  const int32_t n = g.CategoryCount();
+  if (n <= 0 || g.rec[kCategoryLabelRecord] == 0) return;
+  const int32_t axisLength = horizontal ? plot.Height() : plot.Width();
+  const int32_t interval = CategoryIntervalOf(port, nullptr, g, horizontal, axisLength);
+  const bool turned = CategoryLabelsTurned(g, horizontal), onTicks = CategoriesOnTicks(g);
+  SetLabelFont(port);
+  const QDFontInfo info = port.GetFontInfo();
+  for (int32_t k = 1; k <= n; ++k) {
+    if (!CategoryLabelDrawn(k, n, interval)) continue;
+    const std::string text = CategoryLabel(g, k - 1);
+    const int32_t place = int32_t(std::floor(CategoryPlace(k - 1, n, axisLength, onTicks)));
+    const int16_t w = port.TextWidth(text);
+    if (horizontal) {
+      port.MoveTo(QDClamp16(plot.left - 6 - w), QDClamp16(plot.bottom - place + info.ascent / 2 - 1));
+    } else if (turned) {
+      port.TextTurns(1);
+      port.MoveTo(QDClamp16(plot.left + place + info.ascent / 2 - 1), QDClamp16(plot.bottom + 4 + w));
+    } else {
+      port.MoveTo(QDClamp16(plot.left + place - w / 2), QDClamp16(plot.bottom + 4 + info.ascent));
+    }
+    port.DrawString(text);
+    port.TextTurns(0);
+  }
 }
 
 }  // namespace
@@ -393,6 +455,8 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   for (int i = 0; i < 4; ++i) g->SetI16(kPlotRect + 2 * size_t(i), plot[i]);
   r[kAutoMin] = r[kAutoMax] = r[kAutoMinor] = r[kAutoMajor] = 1;
   r[126] = r[127] = 1;
+  // Category labels keep apart by themselves: the interval is automatic from the start.
+  r[128] = 1;
   SetAt<int32_t>(r, kOptionsVersion, 2);
   r[kTips] = stored == kPieChart ? 5 : 7;  // a pie's slices are its categories: no series name
   r[kTips + 1] = 1;
@@ -432,6 +496,9 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
     }
     r[514] = 1;
     if (stored == kPolarChart) r[478] = 1;
+    // Many categories turn their labels a quarter; an area's points stand on the boundaries.
+    if (!series.empty() && series[0].count > 10) r[533] = 3;
+    r[335] = stored == kAreaChart;
     g->partBlocks.resize(7);
   } else {
     SetAt<int32_t>(r, 334, 25 << 16);
@@ -540,6 +607,15 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
 
 namespace {
 
+// Columns of a flat column chart drawn with depth (a picture chart has none).
+bool HasColumnDepth(const GraphRecord& g) {
+  return g.Type() == kColumnChart && g.IsFlat() && (g.I16(kDepthH) != 0 || g.I16(kDepthV) != 0);
+}
+
+double AutomaticCrossing(const AxisScale& y) {
+  return y.scaleMode == kScaleLinear && y.axisMinimum <= 0 && y.axisMaximum >= 0 ? 0.0 : y.axisMinimum;
+}
+
 int StackingOf(const GraphRecord& g) {
   const uint8_t* o = g.rec.data() + g.BaseSize();
   switch (g.Type()) {
@@ -553,6 +629,19 @@ int StackingOf(const GraphRecord& g) {
 }
 
 }  // namespace
+
+bool IsHorizontalGraph(const GraphRecord& g) {
+  if (!g.IsFlat() || g.rec.size() < g.BaseSize() + TypeOptionsSize(g.Type())) return false;
+  const uint8_t* o = g.rec.data() + g.BaseSize();
+  switch (g.Type()) {
+    case kColumnChart:
+    case kPictureChart: return o[4] != 0;
+    case kAreaChart:
+    case kLineChart:
+    case kLineChart2: return o[0] != 0;
+    default: return false;
+  }
+}
 
 namespace {
 // Titles: the category axis's under the plot, the value axis's turned at its left, each in the
@@ -612,9 +701,10 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
   const QDFontInfo titleFont = measure.GetFontInfo();
   const int16_t titleHeight = int16_t(titleFont.ascent + titleFont.descent + 4);
   const QDRect room = plot;
-  const bool categoryTitle = TitleShown(g, 0), valueTitle = TitleShown(g, 1);
-  if (categoryTitle) plot.bottom = QDClamp16(plot.bottom - titleHeight);
-  if (valueTitle) plot.left = QDClamp16(plot.left + titleHeight);
+  const int bottomTitle = IsHorizontalGraph(g) ? 1 : 0;
+  const bool underTitle = TitleShown(g, bottomTitle), leftTitle = TitleShown(g, 1 - bottomTitle);
+  if (underTitle) plot.bottom = QDClamp16(plot.bottom - titleHeight);
+  if (leftTitle) plot.left = QDClamp16(plot.left + titleHeight);
   AxisScale y = GetAxisScale(g);
   if (IsXYType(g.Type())) {
     const auto curves = Curves(g);
@@ -633,12 +723,34 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     ComputeScale(std::max(10, plot.Width()), 40, x);
     PutXScale(x, g);
   } else {
-    const bool turned = g.CategoryCount() > 10;
+    const bool horizontal = IsHorizontalGraph(g);
+    // Columns drawn with depth move their front faces by the offsets: the plot leaves them room.
+    if (HasColumnDepth(g)) {
+      const int16_t dh = g.I16(kDepthH), dv = g.I16(kDepthV);
+      if (dh > 0) plot.right = QDClamp16(plot.right - dh);
+      else plot.left = QDClamp16(plot.left - dh);
+      if (dv > 0) plot.bottom = QDClamp16(plot.bottom - dv);
+      else plot.top = QDClamp16(plot.top - dv);
+    }
     ComputeDataRange(SeriesValues(g, y.scaleMode == kScaleLog), StackingOf(g), y);
-    plot.bottom = QDClamp16(plot.bottom - CategoryLabelHeight(measure, g, turned) - 2);
-    ComputeScale(std::max(10, plot.Height()), 20, y);
-    plot.left = QDClamp16(plot.left + ValueLabelWidth(measure, y) + 8);
-    g.SetReal(kCategoryCrossing, y.axisMinimum);
+    const int16_t categoryRoom = CategoryLabelRoom(measure, g, horizontal, room.Width());
+    if (horizontal) {
+      const QDFontInfo info = (SetLabelFont(measure), measure.GetFontInfo());
+      plot.left = QDClamp16(plot.left + categoryRoom + 2);
+      plot.bottom = QDClamp16(plot.bottom - info.ascent - info.descent - 6);
+      plot.right = QDClamp16(plot.right - 8);  // half of the last value label
+      ComputeScale(std::max(10, plot.Width()), 0, y, [&](const AxisScale& s) {
+        if (MajorTicks(s, 200).empty()) return true;
+        return s.pixelsPerUnit * s.majorStep < ValueLabelWidth(measure, s) + 8;
+      });
+    } else {
+      plot.bottom = QDClamp16(plot.bottom - categoryRoom - 2);
+      ComputeScale(std::max(10, plot.Height()), 20, y);
+      plot.left = QDClamp16(plot.left + std::min<int32_t>(ValueLabelWidth(measure, y), room.Width() / 3) + 8);
+    }
+    // The category axis crosses where it was set to, else at 0 when the axis spans it.
+    if (!g.rec[kCategoryCrossingSet]) g.SetReal(kCategoryCrossing, AutomaticCrossing(y));
+    CategoryIntervalOf(measure, &g, g, horizontal, horizontal ? plot.Height() : plot.Width());
   }
   if (plot.Width() < 10) plot.right = QDClamp16(plot.left + 10);
   if (plot.Height() < 10) plot.bottom = QDClamp16(plot.top + 10);
@@ -649,8 +761,8 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
                             {plot.top, room.left, plot.bottom, QDClamp16(room.left + titleHeight)}};
   for (int which = 0; which < 2; ++which) {
     const size_t at = kTitleRecords[which] + 18;
-    const bool shown = which == 0 ? categoryTitle : valueTitle;
-    const QDRect& r = strips[which];
+    const bool shown = which == bottomTitle ? underTitle : leftTitle;
+    const QDRect& r = strips[which == bottomTitle ? 0 : 1];
     g.SetI16(at, shown ? QDClamp16(r.top - plot.top) : 0);
     g.SetI16(at + 2, shown ? QDClamp16(r.left - plot.left) : 0);
     g.SetI16(at + 4, shown ? QDClamp16(r.bottom - plot.top) : 0);
@@ -673,7 +785,7 @@ void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
                    QDClamp16(plot.top + g.I16(at + 4)), QDClamp16(plot.left + g.I16(at + 6))};
     const std::string text = TitleText(g, which);
     const int16_t width = port.TextWidth(text);
-    if (which == 0) {
+    if (which == (IsHorizontalGraph(g) ? 1 : 0)) {
       port.MoveTo(QDClamp16((r.left + r.right - width) / 2), QDClamp16(r.top + info.ascent));
     } else {
       port.TextTurns(1);
@@ -685,7 +797,7 @@ void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
 }
 
 // Grid lines across the plot at the value axis's major steps and between the categories, with
-// the grids' own line styles.
+// the grids' own line styles; and the category axis's line where it crosses the value axis.
 void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   auto apply = [&](size_t style) {
     port.PenNormal();
@@ -693,26 +805,66 @@ void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const
     const int w = std::clamp((std::abs(int(GetAt<int16_t>(g.rec.data(), style + 14))) + 256) >> 10, 1, 8);
     port.PenSize(int16_t(w), int16_t(w));
   };
+  const Turn turn{plot, IsHorizontalGraph(g)};
+  const QDRect V = turn.Virtual();
+  auto line = [&](int32_t h0, int32_t v0, int32_t h1, int32_t v1) {
+    const QDPoint a = turn.Point(h0, v0), b = turn.Point(h1, v1);
+    port.MoveTo(a.h, a.v);
+    port.LineTo(b.h, b.v);
+  };
   constexpr size_t kCategoryMajor = 478, kValueMajor = 514;
   if (g.rec[kValueMajor] && g.rec[kValueMajor + 2] != 0) {
     apply(kValueMajor + 2);
     for (double t : MajorTicks(y, 200)) {
-      const int32_t v = ValueToV(y, plot, t);
-      if (v <= plot.top || v >= plot.bottom) continue;
-      port.MoveTo(plot.left, QDClamp16(v));
-      port.LineTo(QDClamp16(plot.right - 1), QDClamp16(v));
+      const int32_t v = ValueToV(y, V, t);
+      if (v <= V.top || v >= V.bottom) continue;
+      line(V.left, v, V.right - 1, v);
     }
   }
   const int32_t C = g.CategoryCount();
-  if (g.rec[kCategoryMajor] && g.rec[kCategoryMajor + 2] != 0 && C > 1 && C <= 2000 && !IsXYType(g.Type())) {
+  const int32_t slots = CategoriesOnTicks(g) ? C - 1 : C;
+  if (g.rec[kCategoryMajor] && g.rec[kCategoryMajor + 2] != 0 && slots > 1 && slots <= 2000 && !IsXYType(g.Type())) {
     apply(kCategoryMajor + 2);
-    for (int32_t c = 1; c < C; ++c) {
-      const int16_t h = QDClamp16(plot.left + int64_t(plot.Width()) * c / C);
-      port.MoveTo(h, plot.top);
-      port.LineTo(h, QDClamp16(plot.bottom - 1));
+    for (int32_t c = 1; c < slots; ++c) {
+      const int32_t h = V.left + int32_t(int64_t(V.Width()) * c / slots);
+      line(h, V.top, h, V.bottom - 1);
     }
   }
   port.PenNormal();
+}
+
+// The category axis's position along the values: the crossing value's place, on the plot edge
+// when the crossing lies outside the axis (a virtual v: plot bottom less the length).
+int32_t CategoryAxisPosition(const GraphRecord& g, const AxisScale& y, const QDRect& V) {
+  const double d = (g.Real(kCategoryCrossing) - y.axisMinimum) * y.pixelsPerUnit;
+  const int32_t length = d > 0 && std::isfinite(d) ? int32_t(std::min(d, 32767.0)) : 0;
+  return std::clamp<int32_t>(V.bottom - length, V.top, V.bottom);
+}
+
+void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  if (g.rec[kCategoryAxisLine] == 0) return;
+  const Turn turn{plot, IsHorizontalGraph(g)};
+  const QDRect V = turn.Virtual();
+  const int32_t v = CategoryAxisPosition(g, y, V);
+  if (v <= V.top || v >= V.bottom) return;  // on the frame already
+  port.PenNormal();
+  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.rec.data(), kCategoryAxisLine + 2)));
+  const QDPoint a = turn.Point(V.left, v), b = turn.Point(V.right - 1, v);
+  port.MoveTo(a.h, a.v);
+  port.LineTo(b.h, b.v);
+  port.RGBForeColor(kColorBlack);
+}
+
+// Values of the series as the line and area types stack them: positive values pile on the
+// category's positive sum and negative ones on its negative sum; proportional piles are shares
+// of the category's magnitudes in percent.
+std::vector<std::vector<double>> PiledValues(const GraphRecord& g, const AxisScale& y) {
+  return StackSeries(SeriesValues(g, y.scaleMode == kScaleLog), StackingOf(g));
+}
+
+int32_t ValueLength(const AxisScale& y, double v) {
+  const double d = (v - y.axisMinimum) * y.pixelsPerUnit;
+  return d > 0 && std::isfinite(d) ? int32_t(std::min(d, 32767.0)) : 0;
 }
 
 }  // namespace
@@ -720,28 +872,35 @@ void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const
 std::vector<QDRect> ColumnRectsOf(const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   if (g.rec.size() < g.BaseSize() + 10) return {};
   const uint8_t* o = g.rec.data() + g.BaseSize();
+  const Turn turn{plot, IsHorizontalGraph(g)};
   ColumnLayout L;
-  L.plot = plot;
+  L.plot = turn.Virtual();
   L.categories = g.CategoryCount();
   L.series = g.SeriesCount();
   L.overlapPercent = GetAt<int16_t>(o, 6);
   L.gapPercent = GetAt<int16_t>(o, 8);
   L.stacking = o[5];
-  return ComputeColumnRects(L, y, g.Real(kCategoryCrossing), SeriesValues(g, y.scaleMode == kScaleLog));
+  L.reversedCategories = g.rec[428] != 0;
+  L.reversedValues = g.rec[458] != 0;
+  std::vector<QDRect> rects = ComputeColumnRects(L, y, g.Real(kCategoryCrossing), SeriesValues(g, y.scaleMode == kScaleLog));
+  for (QDRect& r : rects) r = turn.Rect(r);
+  return rects;
 }
 
 std::vector<std::vector<PlacedPoint>> LinePointsOf(const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
-  const auto values = SeriesValues(g, y.scaleMode == kScaleLog);
+  const auto values = PiledValues(g, y);
   const int32_t C = g.CategoryCount();
   std::vector<std::vector<PlacedPoint>> placed(C > 0 ? values.size() : 0);
   if (C <= 0) return placed;
-  const double slot = double(plot.Width()) / C;
+  const Turn turn{plot, IsHorizontalGraph(g)};
+  const QDRect V = turn.Virtual();
+  const bool onTicks = CategoriesOnTicks(g);
   for (size_t s = 0; s < values.size(); ++s)
     for (int32_t c = 0; c < C && size_t(c) < values[s].size(); ++c) {
       if (!std::isfinite(values[s][size_t(c)])) continue;
-      placed[s].push_back(
-          {c, QDPoint{QDClamp16(std::clamp<int32_t>(ValueToV(y, plot, values[s][size_t(c)]), plot.top, plot.bottom)),
-                      QDClamp16(plot.left + int32_t(slot * c + slot / 2))}});
+      const int32_t h = V.left + int32_t(std::floor(CategoryPlace(c, C, V.Width(), onTicks)));
+      const int32_t v = std::clamp<int32_t>(V.bottom - ValueLength(y, values[s][size_t(c)]), V.top, V.bottom);
+      placed[s].push_back({c, turn.Point(h, v)});
     }
   return placed;
 }
@@ -760,6 +919,18 @@ std::vector<std::vector<PlacedPoint>> XYPointsOf(const GraphRecord& g, const QDR
   return placed;
 }
 
+namespace {
+constexpr size_t kDataLabelPosition = 378, kDataLabelContent = 379, kDataLabelOrientation = 380;
+
+// The explosion of slice i as a share of the radius (the slice table's 16.16 value).
+double SliceExplosion(const GraphRecord& g, size_t i, size_t count) {
+  if (g.slices.size() < 2 || size_t(GetAt<int16_t>(g.slices.data(), 0)) != count || g.slices.size() < 2 + 8 * (i + 1))
+    return 0;
+  const double e = GetAt<int32_t>(g.slices.data(), 2 + 8 * i) / 65536.0;
+  return std::isfinite(e) && e > 0 ? std::min(e, 10.0) : 0;
+}
+}  // namespace
+
 PieShape PieShapeOf(const GraphRecord& g, const QDRect& plot) {
   PieShape pie;
   pie.slices = ComputePieSlices(SeriesValues(g, false));
@@ -767,7 +938,22 @@ PieShape PieShapeOf(const GraphRecord& g, const QDRect& plot) {
   pie.square = QDInsetRect(plot, 2, 2);
   pie.centreH = (pie.square.left + pie.square.right) / 2;
   pie.centreV = (pie.square.top + pie.square.bottom) / 2;
-  pie.radius = pie.square.Width() / 2;
+  // Exploded slices and labels outside the pie stay within the plot: the pie shrinks for them.
+  double widest = 0;
+  for (size_t i = 0; i < pie.slices.size(); ++i) {
+    pie.slices[i].explosion = FixFromDouble(SliceExplosion(g, i, pie.slices.size()));
+    widest = std::max(widest, pie.slices[i].explosion / 65536.0);
+  }
+  double radius = pie.square.Width() / 2.0 / (1 + widest);
+  if (g.rec[kDataLabelPosition] == 1) radius *= 0.75;
+  pie.radius = std::max<int32_t>(int32_t(radius), 1);
+  pie.square = QDRect{QDClamp16(pie.centreV - pie.radius), QDClamp16(pie.centreH - pie.radius),
+                      QDClamp16(pie.centreV + pie.radius), QDClamp16(pie.centreH + pie.radius)};
+  for (const PieSlice& slice : pie.slices) {
+    const double e = slice.explosion / 65536.0 * pie.radius;
+    pie.centres.push_back(e > 0 ? PiePoint(pie.centreH, pie.centreV, e, pie.first + slice.start + slice.arc / 2.0)
+                                : QDPoint{QDClamp16(pie.centreV), QDClamp16(pie.centreH)});
+  }
   return pie;
 }
 
@@ -796,48 +982,112 @@ bool DrawColumnPicture(QDPort& port, const GraphRecord& g, size_t series, const 
   return true;
 }
 
+QDRect Moved(const QDRect& r, int32_t dh, int32_t dv) {
+  return QDRect{QDClamp16(r.top + dv), QDClamp16(r.left + dh), QDClamp16(r.bottom + dv), QDClamp16(r.right + dh)};
+}
+
+// A rectangle painted in a colour and framed in black, as columns and markers are.
+void PaintFramed(QDPort& port, const QDRect& r, const QDColor& colour) {
+  port.RGBForeColor(colour);
+  port.PaintRect(r);
+  port.RGBForeColor(kColorBlack);
+  port.FrameRect(r);
+}
+
+// The 8 x 8 square whose centre a line or XY point is (its marker and its labels' anchor).
+QDRect SquareAround(const QDPoint& p) {
+  return QDRect{QDClamp16(p.v - 4), QDClamp16(p.h - 4), QDClamp16(p.v + 4), QDClamp16(p.h + 4)};
+}
+
+QDColor Darker(const QDColor& c, int percent) {
+  return QDColor{uint16_t(c.red * percent / 100), uint16_t(c.green * percent / 100), uint16_t(c.blue * percent / 100)};
+}
+
+// A face joining the segment (a, b) of a column's back rectangle to its copy moved by (dh, dv).
+void DrawDepthFace(QDPort& port, QDPoint a, QDPoint b, int16_t dh, int16_t dv, const QDColor& fill) {
+  const std::vector<QDPoint> face{a, b, QDPoint{QDClamp16(b.v + dv), QDClamp16(b.h + dh)},
+                                  QDPoint{QDClamp16(a.v + dv), QDClamp16(a.h + dh)}, a};
+  port.RGBForeColor(fill);
+  port.PaintPoly(face);
+  port.RGBForeColor(kColorBlack);
+  port.FramePoly(face);
+}
+
 void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const auto rects = ColumnRectsOf(g, plot, y);
   const size_t series = size_t(std::max(g.SeriesCount(), 1));
+  const int16_t dh = HasColumnDepth(g) ? g.I16(kDepthH) : 0, dv = HasColumnDepth(g) ? g.I16(kDepthV) : 0;
   port.PenNormal();
-  for (size_t i = 0; i < rects.size(); ++i) {
+  // With depth, nearer columns are drawn last: from the side the faces turn away from.
+  const bool ascending = dh <= 0;
+  for (size_t k = 0; k < rects.size(); ++k) {
+    const size_t i = ascending ? k : rects.size() - 1 - k;
     const size_t s = i % series;
-    if (rects[i].IsEmpty() && rects[i].top == rects[i].bottom) continue;
-    if (DrawColumnPicture(port, g, s, rects[i])) {
+    const QDRect& back = rects[i];
+    if (back.IsEmpty() && back.top == back.bottom) continue;
+    QDRect r = back;
+    if (dh || dv) {
+      // The end face (top when the front moves down) and the side face (left when it moves right).
+      const QDColor colour = SeriesColor(g, s);
+      const QDPoint tl{back.top, back.left}, tr{back.top, back.right}, bl{back.bottom, back.left},
+          br{back.bottom, back.right};
+      DrawDepthFace(port, dv > 0 ? tl : bl, dv > 0 ? tr : br, dh, dv, Darker(colour, 80));
+      DrawDepthFace(port, dh > 0 ? tl : tr, dh > 0 ? bl : br, dh, dv, Darker(colour, 60));
+      r = Moved(back, dh, dv);
+    }
+    if (DrawColumnPicture(port, g, s, r)) {
       port.PenNormal();
       port.RGBForeColor(kColorBlack);
-      port.FrameRect(rects[i]);
+      port.FrameRect(r);
       continue;
     }
-    port.RGBForeColor(SeriesColor(g, s));
-    port.PaintRect(rects[i]);
-    port.RGBForeColor(kColorBlack);
-    port.FrameRect(rects[i]);
+    PaintFramed(port, r, SeriesColor(g, s));
   }
 }
 
-void DrawLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y, bool area) {
+// Line charts: the lines of type 4 and the markers (8 x 8 squares around the points) that its
+// option asks for; the point chart (type 5) shows markers alone.
+void DrawLineSeries(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const auto placed = LinePointsOf(g, plot, y);
+  const uint8_t* o = g.rec.data() + g.BaseSize();
+  const bool lines = g.Type() == kLineChart, markers = g.Type() == kLineChart2 || o[2] != 0;
   port.PenNormal();
   for (size_t s = 0; s < placed.size(); ++s) {
-    std::vector<QDPoint> points;
-    for (const PlacedPoint& p : placed[s]) points.push_back(p.at);
-    if (points.empty()) continue;
+    if (placed[s].empty()) continue;
     port.RGBForeColor(SeriesColor(g, s));
-    if (area && points.size() > 1) {
-      std::vector<QDPoint> poly = points;
-      poly.push_back(QDPoint{plot.bottom, points.back().h});
-      poly.push_back(QDPoint{plot.bottom, points.front().h});
-      poly.push_back(points.front());
-      port.PaintPoly(poly);
-      continue;
+    if (lines) {
+      port.PenSize(2, 2);
+      port.MoveTo(placed[s][0].at.h, placed[s][0].at.v);
+      for (size_t k = 1; k < placed[s].size(); ++k) port.LineTo(placed[s][k].at.h, placed[s][k].at.v);
+      port.PenNormal();
     }
-    port.PenSize(2, 2);
-    port.MoveTo(points[0].h, points[0].v);
-    for (size_t k = 1; k < points.size(); ++k) port.LineTo(points[k].h, points[k].v);
-    port.PenNormal();
-    for (const QDPoint& p : points)
-      port.PaintRect(QDRect{QDClamp16(p.v - 2), QDClamp16(p.h - 2), QDClamp16(p.v + 3), QDClamp16(p.h + 3)});
+    if (!markers) continue;
+    for (const PlacedPoint& p : placed[s]) PaintFramed(port, SquareAround(p.at), SeriesColor(g, s));
+  }
+}
+
+// Area charts: each series a polygon from the category axis through its points (on the category
+// boundaries) and back. Overlapping series are drawn first to last, stacked ones last to first
+// so that the smaller piles lie on top.
+void DrawAreas(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  const auto placed = LinePointsOf(g, plot, y);
+  const Turn turn{plot, IsHorizontalGraph(g)};
+  const QDRect V = turn.Virtual();
+  const int32_t base = CategoryAxisPosition(g, y, V);
+  const bool stacked = StackingOf(g) != kClustered;
+  port.PenNormal();
+  for (size_t k = 0; k < placed.size(); ++k) {
+    const size_t s = stacked ? placed.size() - 1 - k : k;
+    if (placed[s].size() < 2) continue;
+    std::vector<QDPoint> poly;
+    poly.push_back(turn.Point(V.left, base));
+    for (const PlacedPoint& p : placed[s]) poly.push_back(p.at);
+    poly.push_back(turn.Point(V.right, base));
+    poly.push_back(poly.front());
+    port.RGBForeColor(SeriesColor(g, s));
+    port.PaintPoly(poly);
+    port.RGBForeColor(kColorBlack);
+    port.FramePoly(poly);
   }
 }
 
@@ -845,23 +1095,216 @@ void DrawPie(QDPort& port, const GraphRecord& g, const QDRect& plot) {
   const PieShape pie = PieShapeOf(g, plot);
   const auto& slices = pie.slices;
   const int16_t first = pie.first;
-  const QDRect& square = pie.square;
-  const int32_t ch = pie.centreH, cv = pie.centreV, radius = pie.radius;
+  const int32_t radius = pie.radius;
   port.PenNormal();
   for (size_t i = 0; i < slices.size(); ++i) {
     if (slices[i].arc == 0) continue;
+    const QDPoint c = pie.centres[i];
+    const QDRect square{QDClamp16(c.v - radius), QDClamp16(c.h - radius), QDClamp16(c.v + radius),
+                        QDClamp16(c.h + radius)};
     port.RGBForeColor(SeriesColor(g, i));
     port.PaintArc(square, int16_t(first + slices[i].start), slices[i].arc);
     port.RGBForeColor(kColorBlack);
     port.FrameArc(square, int16_t(first + slices[i].start), slices[i].arc);
   }
+  // The straight edges from the centre: one at each slice's start, and both edges of a slice
+  // pulled out of the pie, from its own centre.
   port.RGBForeColor(kColorBlack);
   for (size_t i = 0; i < slices.size(); ++i) {
     if (slices.size() < 2) break;
-    const QDPoint p = PiePoint(ch, cv, radius, first + slices[i].start);
-    port.MoveTo(QDClamp16(ch), QDClamp16(cv));
-    port.LineTo(p.h, p.v);
+    const QDPoint c = pie.centres[i];
+    const bool exploded = slices[i].explosion > 0;
+    if (exploded && slices[i].arc == 0) continue;
+    for (int edge : {int(slices[i].start), slices[i].start + slices[i].arc}) {
+      const QDPoint p = PiePoint(c.h, c.v, radius, first + edge);
+      port.MoveTo(c.h, c.v);
+      port.LineTo(p.h, p.v);
+      if (!exploded) break;
+    }
   }
+}
+
+// --- data labels -------------------------------------------------------------------------
+
+// A data label's number: up to ten significant digits, no trailing zeros.
+std::string DataLabelNumber(double v) {
+  if (!std::isfinite(v)) return {};
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+void ApplyLabelTextStyle(QDPort& port, const GraphRecord& g, size_t series) {
+  SetLabelFont(port);
+  if (series >= g.labelTexts.size()) return;
+  const uint8_t* t = g.labelTexts[series].data();
+  if (GetAt<int16_t>(t, 0) > 0) port.TextFont(GetAt<int16_t>(t, 0));
+  if (GetAt<int16_t>(t, 2) > 3) port.TextSize(std::min<int16_t>(GetAt<int16_t>(t, 2), 96));
+  port.TextFace(t[4]);
+  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(t, 6)));
+}
+
+// Splits a label at its line breaks, or into its characters for the stacked orientation.
+std::vector<std::string> LabelLines(const std::string& text, bool stacked) {
+  std::vector<std::string> lines;
+  if (stacked) {
+    for (size_t i = 0; i < text.size();) {
+      size_t n = 1;
+      while (i + n < text.size() && (uint8_t(text[i + n]) & 0xC0) == 0x80) ++n;
+      if (text[i] != '\r') lines.push_back(text.substr(i, n));
+      i += n;
+    }
+    return lines;
+  }
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || text[i] == '\r') {
+      lines.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  return lines;
+}
+
+// Draws a data label's text at its anchor by the label settings: orientation 0 lines (centred),
+// 1 a column of characters, 2 and 3 a quarter turn either way; answers the label's rectangle.
+QDRect DrawDataLabel(QDPort& port, const GraphRecord& g, size_t series, const std::string& text,
+                     const QDRect& anchor, bool negative, bool horizontal, int32_t axisPosition, int position) {
+  if (text.empty()) return QDRect{};
+  ApplyLabelTextStyle(port, g, series);
+  const QDFontInfo info = port.GetFontInfo();
+  const int32_t L = info.ascent + info.descent;
+  const uint8_t orientation = g.rec[kDataLabelOrientation];
+  const auto lines = LabelLines(text, orientation == 1);
+  int32_t widest = 0;
+  for (const std::string& line : lines) widest = std::max<int32_t>(widest, port.TextWidth(line));
+  const bool turned = orientation == 2 || orientation == 3;
+  const std::string flat = turned ? [&] {
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
+    return joined;
+  }() : std::string();
+  const int32_t w = turned ? L : widest, h = turned ? port.TextWidth(flat) + 2 : L * int32_t(lines.size());
+  const QDRect r = PlaceDataLabel(anchor, w, h, position, negative, horizontal, axisPosition);
+  if (series < g.labelFills.size() && g.labelFills[series][0] != 0) {
+    const QDColor saved = port.ForeColor();
+    port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.labelFills[series].data(), 2)));
+    port.PaintRect(r);
+    port.RGBForeColor(saved);
+  }
+  if (turned) {
+    port.TextTurns(orientation == 2 ? 1 : 3);
+    if (orientation == 2) port.MoveTo(QDClamp16(r.left + info.ascent), QDClamp16(r.bottom - 1));
+    else port.MoveTo(QDClamp16(r.left + info.descent), QDClamp16(r.top + 1));
+    port.DrawString(flat);
+    port.TextTurns(0);
+  } else {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      port.MoveTo(QDClamp16(r.left + (w - port.TextWidth(lines[i])) / 2), QDClamp16(r.top + L * int32_t(i) + info.ascent));
+      port.DrawString(lines[i]);
+    }
+  }
+  SetLabelFont(port);
+  return r;
+}
+
+double CategoryMagnitude(const std::vector<std::vector<double>>& values, size_t c) {
+  double sum = 0;
+  for (const auto& series : values)
+    if (c < series.size() && std::isfinite(series[c])) sum += std::fabs(series[c]);
+  return sum;
+}
+
+// An XY point's label: its y value (content 0) or its x value (2), around the point.
+void DrawXYLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  const int position = g.rec[kDataLabelPosition];
+  const bool showX = g.rec[kDataLabelContent] == 2;
+  const auto curves = Curves(g);
+  const auto placed = XYPointsOf(g, plot, y);
+  const bool xLog = g.rec[kXYScaleMode] == kScaleLog, yLog = y.scaleMode == kScaleLog;
+  size_t count = 0;
+  for (size_t r = 0; r < placed.size() && r < curves.size(); ++r)
+    for (const PlacedPoint& p : placed[r]) {
+      if (++count > 20000) return;
+      double v = showX ? curves[r].first[size_t(p.index)] : curves[r].second[size_t(p.index)];
+      if ((showX && xLog) || (!showX && yLog)) v = std::pow(10.0, v);
+      DrawDataLabel(port, g, r, DataLabelNumber(v), SquareAround(p.at), false, false, 0, position);
+    }
+  port.RGBForeColor(kColorBlack);
+}
+
+// The data labels of columns and line points: one per category and series, beside the value
+// end of its column or around its point.
+void DrawDataLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  const int position = g.rec[kDataLabelPosition], content = g.rec[kDataLabelContent];
+  if (position == 0) return;
+  const auto values = SeriesValues(g, y.scaleMode == kScaleLog);
+  const bool horizontal = IsHorizontalGraph(g);
+  const Turn turn{plot, horizontal};
+  const QDRect V = turn.Virtual();
+  const QDPoint axis = turn.Point(V.left, CategoryAxisPosition(g, y, V));
+  const int32_t axisPosition = horizontal ? axis.h : axis.v;
+  const int32_t C = g.CategoryCount(), S = g.SeriesCount();
+  if (C <= 0 || S <= 0 || int64_t(C) * S > 20000) return;  // a label per value stops being legible long before
+  std::vector<QDRect> anchors(size_t(C) * size_t(S));
+  std::vector<bool> present(anchors.size(), false);
+  if (IsXYType(g.Type())) {
+    DrawXYLabels(port, g, plot, y);
+    return;
+  }
+  if (g.Type() == kColumnChart || g.Type() == kPictureChart) {
+    const auto rects = ColumnRectsOf(g, plot, y);
+    const int16_t dh = HasColumnDepth(g) ? g.I16(kDepthH) : 0, dv = HasColumnDepth(g) ? g.I16(kDepthV) : 0;
+    for (size_t i = 0; i < rects.size() && i < anchors.size(); ++i) {
+      anchors[i] = Moved(rects[i], dh, dv);
+      present[i] = true;
+    }
+  } else {
+    const auto placed = LinePointsOf(g, plot, y);
+    for (size_t s = 0; s < placed.size(); ++s)
+      for (const PlacedPoint& p : placed[s]) {
+        const size_t i = size_t(p.index) * size_t(S) + s;
+        if (i >= anchors.size()) continue;
+        anchors[i] = SquareAround(p.at);
+        present[i] = true;
+      }
+  }
+  for (int32_t c = 0; c < C; ++c) {
+    const double magnitude = CategoryMagnitude(values, size_t(c));
+    for (int32_t s = 0; s < S; ++s) {
+      const size_t i = size_t(c) * size_t(S) + size_t(s);
+      if (!present[i] || size_t(c) >= values[size_t(s)].size()) continue;
+      const double v = values[size_t(s)][size_t(c)];
+      if (!std::isfinite(v)) continue;
+      const double shown = y.scaleMode == kScaleLog ? PowerOfTen(10, 0) * std::pow(10.0, v) : v;
+      const std::string text = DataLabelText(content, g.rec[kDataLabelOrientation], DataLabelNumber(shown),
+                                             CategoryLabel(g, c), v, magnitude);
+      DrawDataLabel(port, g, size_t(s), text, anchors[i], v < 0, horizontal, axisPosition, position);
+    }
+  }
+  port.RGBForeColor(kColorBlack);
+}
+
+// A pie's labels: centred on the middle of their slice at 1.2 radii (position 1, outside),
+// 0.75 (4, inside) or on the rim (7).
+void DrawPieLabels(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+  const int position = g.rec[kDataLabelPosition], content = g.rec[kDataLabelContent];
+  if (position == 0) return;
+  const PieShape pie = PieShapeOf(g, plot);
+  const auto values = SeriesValues(g, false);
+  double total = 0;
+  for (size_t c = 0; c < pie.slices.size(); ++c) total += CategoryMagnitude(values, c);
+  const double factor = position == 1 ? 1.2 : position == 4 ? 0.75 : 1.0;
+  for (size_t i = 0; i < pie.slices.size(); ++i) {
+    if (pie.slices[i].arc == 0) continue;
+    const double magnitude = CategoryMagnitude(values, i);
+    const QDPoint at = PiePoint(pie.centres[i].h, pie.centres[i].v, pie.radius * factor,
+                                pie.first + pie.slices[i].start + pie.slices[i].arc / 2.0);
+    const std::string text = DataLabelText(content, g.rec[kDataLabelOrientation], DataLabelNumber(magnitude),
+                                           CategoryLabel(g, int32_t(i)), magnitude, total);
+    const QDRect anchor{QDClamp16(at.v - 1000), QDClamp16(at.h - 1000), QDClamp16(at.v + 1000), QDClamp16(at.h + 1000)};
+    DrawDataLabel(port, g, i, text, anchor, false, false, 0, 4);
+  }
+  port.RGBForeColor(kColorBlack);
 }
 
 void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
@@ -939,31 +1382,44 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     port.RGBForeColor(kColorBlack);
     return;
   }
+  const bool horizontal = IsHorizontalGraph(g);
   if (g.Type() != kPieChart) {
     DrawGridLines(port, g, plot, y);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
     port.FrameRect(QDRect{plot.top, QDClamp16(plot.left - 1), QDClamp16(plot.bottom + 1), plot.right});
-    DrawValueAxis(port, y, plot);
+    DrawValueAxis(port, y, plot, horizontal);
     DrawAxisTitles(port, g, plot);
   }
   switch (g.Type()) {
     case kColumnChart:
     case kPictureChart:
       DrawColumns(port, g, plot, y);
-      DrawCategoryLabels(port, g, plot, g.CategoryCount() > 10);
+      DrawCategoryAxisLine(port, g, plot, y);
+      DrawCategoryLabels(port, g, plot, horizontal);
+      DrawDataLabels(port, g, plot, y);
       break;
     case kLineChart:
     case kLineChart2:
-    case kAreaChart:
-      DrawLines(port, g, plot, y, g.Type() == kAreaChart);
-      DrawCategoryLabels(port, g, plot, g.CategoryCount() > 10);
+      DrawCategoryAxisLine(port, g, plot, y);
+      DrawLineSeries(port, g, plot, y);
+      DrawCategoryLabels(port, g, plot, horizontal);
+      DrawDataLabels(port, g, plot, y);
       break;
-    case kPieChart: DrawPie(port, g, plot); break;
+    case kAreaChart:
+      DrawAreas(port, g, plot, y);
+      DrawCategoryAxisLine(port, g, plot, y);
+      DrawCategoryLabels(port, g, plot, horizontal);
+      break;
+    case kPieChart:
+      DrawPie(port, g, plot);
+      DrawPieLabels(port, g, plot);
+      break;
     case kXYChart:
     case kXYFromCategories:
-      DrawXAxis(port, GetXScale(g), plot);
+      DrawValueAxis(port, GetXScale(g), plot, true);
       DrawXY(port, g, plot, y);
+      DrawDataLabels(port, g, plot, y);
       break;
     default: break;
   }

@@ -24,6 +24,9 @@ std::vector<int16_t> GetTypeOptions(const GraphRecord& g);
 // Applies each value within its range; false when the type has no options.
 bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& values);
 
+// Whether a column, picture, area or line graph lies on its side (values left to right).
+bool IsHorizontalGraph(const GraphRecord& g);
+
 // The value scale of the record and back.
 AxisScale GetAxisScale(const GraphRecord& g);
 void PutAxisScale(const AxisScale& s, GraphRecord& g);

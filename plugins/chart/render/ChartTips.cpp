@@ -1,5 +1,7 @@
 #include "plugins/chart/render/ChartTips.h"
 
+#include "plugins/chart/render/ChartLabels.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -33,13 +35,14 @@ bool HitMarker(const std::vector<std::vector<PlacedPoint>>& placed, int32_t h, i
 
 bool HitPie(const GraphRecord& g, const QDRect& plot, int32_t h, int32_t v, GraphPart& part) {
   const PieShape pie = PieShapeOf(g, plot);
-  const double dh = h - pie.centreH, dv = v - pie.centreV;
-  if (pie.radius <= 0 || dh * dh + dv * dv > double(pie.radius) * pie.radius) return false;
-  // Degrees clockwise from 12 o'clock, as the slices are laid out.
-  double angle = std::atan2(dh, -dv) * 180 / M_PI;
-  if (angle < 0) angle += 360;
-  for (size_t i = 0; i < pie.slices.size(); ++i) {
+  if (pie.radius <= 0) return false;
+  // Each slice around its own (exploded) centre, in degrees clockwise from 12 o'clock.
+  for (size_t i = 0; i < pie.slices.size() && i < pie.centres.size(); ++i) {
     if (pie.slices[i].arc <= 0) continue;
+    const double dh = h - pie.centres[i].h, dv = v - pie.centres[i].v;
+    if (dh * dh + dv * dv > double(pie.radius) * pie.radius) continue;
+    double angle = std::atan2(dh, -dv) * 180 / M_PI;
+    if (angle < 0) angle += 360;
     double from = std::fmod(angle - pie.first - pie.slices[i].start, 360.0);
     if (from < 0) from += 360;
     if (from >= pie.slices[i].arc) continue;
@@ -57,19 +60,6 @@ const DataArray* TipValues(const GraphRecord& g, int32_t series) {
 }
 
 double Magnitude(double v) { return std::isfinite(v) ? std::fabs(v) : 0; }
-
-// The share as two decimals without trailing zeros; "0" when there is no whole.
-std::string PercentText(double part, double whole) {
-  if (!(whole > 0) || !std::isfinite(part)) return "0%";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", part / whole * 100);
-  std::string text = buf;
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  return text + "%";
-}
 
 }  // namespace
 

@@ -244,14 +244,24 @@ TEST_F(ChartCommands, SeriesNamesSlicesLabelsAndTips) {
   const Bytes& slices = Graph(area, id)->slices;
   ASSERT_EQ(GetAt<int16_t>(slices.data(), 0), 4);
   EXPECT_EQ(GetAt<int32_t>(slices.data(), 2 + 8 * 3), int32_t(0.2 * 65536 + 0.5));
-  // Value labels: display is stored one less; the format comes back.
+  // Value labels: display is stored one less; the format comes back. A pie's positions are 1
+  // inside (stored 4) and 2 outside (stored 1); others leave the position.
   Call labels;
-  labels.L(area).L(id).I(4).I(3).I(1).S("0.0");
+  labels.L(area).L(id).I(1).I(3).I(1).S("0.0");
   ASSERT_EQ(Code(109, labels), 0);
+  EXPECT_EQ(Graph(area, id)->rec[378], 4);
+  Call outsideLabels;
+  outsideLabels.L(area).L(id).I(2).I(3).I(1).S("0.0");
+  ASSERT_EQ(Code(109, outsideLabels), 0);
+  EXPECT_EQ(Graph(area, id)->rec[378], 1);
+  Call otherPosition;
+  otherPosition.L(area).L(id).I(5).I(3).I(1).S("0.0");
+  ASSERT_EQ(Code(109, otherPosition), 0);
+  EXPECT_EQ(Graph(area, id)->rec[378], 1);
   Call readLabels;
   readLabels.L(area).L(id).I(0).I(0).I(0).S("");
   ASSERT_EQ(Code(108, readLabels), 0);
-  EXPECT_EQ(readLabels.Word(2), 4);
+  EXPECT_EQ(readLabels.Word(2), 2);
   EXPECT_EQ(readLabels.Word(3), 3);
   EXPECT_EQ(readLabels.Word(4), 1);
   EXPECT_EQ(readLabels.Str(5), "0.0");

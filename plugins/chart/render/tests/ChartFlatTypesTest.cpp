@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/render/ChartGeometry.h"
+#include "plugins/chart/render/ChartGraphKit.h"
+#include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartLabels.h"
+
+using namespace qzchart;
+using vuzorere::QDRect;
+
+namespace {
+
+std::unique_ptr<GraphRecord> FlatGraph(uint8_t type, int32_t categories, const std::vector<std::vector<double>>& series,
+                                       int16_t width = 400, int16_t height = 300) {
+  std::vector<std::string> names, seriesNames;
+  for (int32_t c = 0; c < categories; ++c) names.push_back("C" + std::to_string(c + 1));
+  std::vector<DataArray> columns;
+  for (size_t s = 0; s < series.size(); ++s) {
+    columns.push_back(DataArray::Reals(series[s]));
+    seriesNames.push_back("S" + std::to_string(s + 1));
+  }
+  return NewGraph(type, DataArray::Strings(names), DataArray::Strings(seriesNames), columns, width, height);
+}
+
+std::unique_ptr<vuzorere::QDPicture> Recorded(GraphRecord& g) {
+  vuzorere::QDPort port;
+  port.OpenPicture(FrameOf(g));
+  DrawGraph(port, g, 0, 0);
+  return port.ClosePicture();
+}
+
+std::vector<uint32_t> Pixels(GraphRecord& g) {
+  const auto picture = Recorded(g);
+  const QDRect frame = FrameOf(g);
+  std::vector<uint32_t> pixels(size_t(frame.Width()) * size_t(frame.Height()), 0xFFFFFF);
+  EXPECT_EQ(vuzorere::QDCairoDrawInto(*picture, pixels.data(), frame.Width(), frame.Width(), frame.Height()), 0);
+  return pixels;
+}
+
+std::vector<std::string> Texts(const vuzorere::QDPicture& p) {
+  std::vector<std::string> texts;
+  for (const auto& op : p.ops)
+    if (op.shape == vuzorere::QDShape::kText) texts.push_back(op.text);
+  return texts;
+}
+
+void SetSliceExplosions(GraphRecord& g, double share) {
+  const int16_t n = int16_t(g.CategoryCount());
+  g.slices.assign(2 + 8 * size_t(n), 0);
+  SetAt<int16_t>(g.slices.data(), 0, n);
+  for (int16_t i = 0; i < n; ++i) SetAt<int32_t>(g.slices.data(), 2 + 8 * size_t(i), int32_t(share * 65536));
+}
+
+}  // namespace
+
+TEST(ChartLabels, AnIntervalShowsTheFirstOfEachAndTheLast) {
+  std::vector<int32_t> shown;
+  for (int32_t k = 1; k <= 20; ++k)
+    if (CategoryLabelDrawn(k, 20, 3)) shown.push_back(k);
+  EXPECT_EQ(shown, (std::vector<int32_t>{1, 4, 7, 10, 13, 16, 20}));
+  for (int32_t k = 1; k <= 5; ++k) EXPECT_TRUE(CategoryLabelDrawn(k, 5, 1));
+  // 2,000 labels of 13 pixels on 400: 30 fit, every 67th is shown.
+  EXPECT_EQ(AutoCategoryInterval(2000, 400, 13), 67);
+  EXPECT_EQ(AutoCategoryInterval(20, 400, 13), 1);
+  EXPECT_EQ(AutoCategoryInterval(20, 5, 13), 20);
+}
+
+TEST(ChartLabels, PercentagesAndLabelContents) {
+  EXPECT_EQ(PercentText(12.5, 100), "12.5%");
+  EXPECT_EQ(PercentText(1, 1), "100%");
+  EXPECT_EQ(PercentText(1, 3), "33.33%");
+  EXPECT_EQ(PercentText(0, 0), "0%");  // a category of zeros
+  struct Case {
+    int content, orientation;
+    const char* text;
+  } cases[] = {{0, 0, "30"}, {1, 0, "75%"}, {2, 0, "Q1"}, {3, 0, "30\r (75%)"}, {3, 1, "30 (75%)"}, {4, 2, "Q1 (75%)"}};
+  for (const Case& c : cases) EXPECT_EQ(DataLabelText(c.content, c.orientation, "30", "Q1", 30, 40), c.text) << c.content;
+}
+
+TEST(ChartLabels, AxisNumbersKeepToTheirRoom) {
+  struct Case {
+    double value, step;
+    const char* text;
+  } cases[] = {{12.5, 0.5, "12.5"}, {-4, 5, "-4"}, {0, 1e299, "0"}, {1e300, 1e299, "1e+300"},
+               {1.5e300, 5e299, "1.5e+300"}, {2e-9, 1e-9, "2e-09"}, {123456789, 1, "123456789"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatAxisNumber(c.value, c.step), c.text) << c.value;
+}
+
+TEST(ChartLabels, DataLabelsStandBesideTheirAnchor) {
+  const QDRect column{50, 10, 100, 30};
+  // Above a column, below it when the value is negative; centred either way at 4.
+  EXPECT_EQ(PlaceDataLabel(column, 10, 8, 1, false, false, 0).top, 39);
+  EXPECT_EQ(PlaceDataLabel(column, 10, 8, 1, true, false, 0).top, 103);
+  EXPECT_EQ(PlaceDataLabel(column, 10, 8, 4, false, false, 0).top, 71);
+  EXPECT_EQ(PlaceDataLabel(column, 10, 8, 4, true, false, 0).top, 71);
+  EXPECT_EQ(PlaceDataLabel(column, 10, 8, 1, false, false, 0).left, 15);
+  // Right of a bar, left of a negative one.
+  EXPECT_EQ(PlaceDataLabel(column, 10, 8, 1, false, true, 0).left, 30);
+  EXPECT_EQ(PlaceDataLabel(column, 10, 8, 1, true, true, 0).left, 0);
+}
+
+TEST(ChartFlatTypes, ColumnsCentreTheirCategoriesAndAreasStandOnTheBoundaries) {
+  for (uint8_t type : {uint8_t(kLineChart), uint8_t(kAreaChart)}) {
+    auto g = FlatGraph(type, 5, {{1, 2, 3, 4, 5}});
+    const QDRect plot = PlotRectOf(*g);
+    const auto points = LinePointsOf(*g, plot, GetAxisScale(*g));
+    ASSERT_EQ(points[0].size(), 5u);
+    const double w = plot.Width();
+    for (int c = 0; c < 5; ++c) {
+      const double expected = type == kAreaChart ? w * c / 4 : w * (2 * c + 1) / 10;
+      EXPECT_EQ(points[0][size_t(c)].at.h, plot.left + int32_t(std::floor(expected))) << int(type) << " " << c;
+    }
+  }
+}
+
+TEST(ChartFlatTypes, StackedValuesPileBySign) {
+  const auto piled = StackSeries({{3}, {-2}, {4}}, kStacked);
+  EXPECT_EQ(piled[0][0], 3);
+  EXPECT_EQ(piled[1][0], -2);
+  EXPECT_EQ(piled[2][0], 7);
+  const auto shares = StackSeries({{30}, {-10}}, kProportional);
+  EXPECT_EQ(shares[0][0], 75);
+  EXPECT_EQ(shares[1][0], -25);
+  // A stacked line puts its points there.
+  auto g = FlatGraph(kLineChart, 1, {{3}, {-2}, {4}});
+  SetTypeOptions(*g, {-1, 1, -1});
+  const AxisScale y = GetAxisScale(*g);
+  const QDRect plot = PlotRectOf(*g);
+  const auto points = LinePointsOf(*g, plot, y);
+  for (auto [s, value] : {std::pair{0, 3.0}, {1, -2.0}, {2, 7.0}})
+    EXPECT_EQ(points[size_t(s)][0].at.v, plot.bottom - int32_t((value - y.axisMinimum) * y.pixelsPerUnit)) << s;
+}
+
+TEST(ChartFlatTypes, ANegativeColumnHangsFromTheCrossing) {
+  auto g = FlatGraph(kColumnChart, 2, {{-4, 30}});
+  AxisScale s = GetAxisScale(*g);
+  s.autoMinimum = s.autoMaximum = false;
+  s.axisMinimum = -5;
+  s.axisMaximum = 30;
+  PutAxisScale(s, *g);
+  LayoutGraph(*g);
+  EXPECT_EQ(g->Real(graph::kCategoryCrossing), 0);  // the axis spans 0
+  const AxisScale y = GetAxisScale(*g);
+  const QDRect plot = PlotRectOf(*g);
+  const auto rects = ColumnRectsOf(*g, plot, y);
+  const int32_t zero = plot.bottom - int32_t(5 * y.pixelsPerUnit), minus4 = plot.bottom - int32_t(1 * y.pixelsPerUnit);
+  EXPECT_EQ(rects[0].top, zero);
+  EXPECT_EQ(rects[0].bottom, minus4);
+  EXPECT_EQ(rects[1].bottom, zero);
+  // A crossing set by hand stays when the graph is laid out again.
+  g->SetReal(graph::kCategoryCrossing, 10);
+  g->rec[429] = 5;
+  LayoutGraph(*g);
+  EXPECT_EQ(g->Real(graph::kCategoryCrossing), 10);
+  EXPECT_EQ(ColumnRectsOf(*g, plot, y)[0].top, plot.bottom - int32_t(15 * y.pixelsPerUnit));
+}
+
+TEST(ChartFlatTypes, HorizontalBarsGrowToTheRight) {
+  auto g = FlatGraph(kColumnChart, 3, {{10, 20, 30}});
+  SetTypeOptions(*g, {1, -1, -1, -1});
+  ASSERT_TRUE(IsHorizontalGraph(*g));
+  const QDRect plot = PlotRectOf(*g);
+  const auto rects = ColumnRectsOf(*g, plot, GetAxisScale(*g));
+  ASSERT_EQ(rects.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(rects[i].left, plot.left) << i;
+  EXPECT_LT(rects[0].right, rects[2].right);
+  EXPECT_GT(rects[0].top, rects[2].top);  // the first category lies lowest
+}
+
+TEST(ChartFlatTypes, ManyCategoriesAndHugeValuesStayLegible) {
+  std::vector<double> values(2000);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = double(i % 17);
+  auto g = FlatGraph(kColumnChart, 2000, {values});
+  const auto picture = Recorded(*g);
+  std::vector<int32_t> places;
+  for (const auto& op : picture->ops)
+    if (op.shape == vuzorere::QDShape::kText && op.text.size() > 1 && op.text[0] == 'C') places.push_back(op.points[0].h);
+  ASSERT_GT(places.size(), 5u);
+  EXPECT_LT(places.size(), 60u);
+  for (size_t i = 1; i < places.size(); ++i) EXPECT_GE(places[i] - places[i - 1], 10) << i;
+  // Values of 1e300 label their axis in scientific form and leave the plot its room.
+  auto huge = FlatGraph(kColumnChart, 3, {{1e300, 2e300, 3e300}});
+  EXPECT_LT(PlotRectOf(*huge).left, 90);
+  bool scientific = false;
+  for (const std::string& t : Texts(*Recorded(*huge))) scientific |= t.find("e+300") != std::string::npos;
+  EXPECT_TRUE(scientific);
+}
+
+TEST(ChartFlatTypes, EveryOptionChangesThePicture) {
+  using Setup = std::function<void(GraphRecord&)>;
+  const std::vector<std::vector<double>> two{{10, -4, 25, 18}, {12, 8, 6, 20}};
+  const std::vector<std::vector<double>> xy{{0, 1, 2, 3}, {0, 2, 5, 5}};
+  auto labels = [](uint8_t position, uint8_t content, uint8_t orientation) {
+    return [=](GraphRecord& g) {
+      g.rec[378] = position;
+      g.rec[379] = content;
+      g.rec[380] = orientation;
+    };
+  };
+  auto options = [](std::vector<int16_t> v) { return [=](GraphRecord& g) { SetTypeOptions(g, v); }; };
+  auto none = [](GraphRecord&) {};
+  struct Case {
+    const char* what;
+    uint8_t type;
+    Setup off, on;
+  } cases[] = {
+      {"horizontal bars", kColumnChart, none, options({1, -1, -1, -1})},
+      {"stacked columns", kColumnChart, none, options({-1, 1, -1, -1})},
+      {"proportional columns", kColumnChart, options({-1, 1, -1, -1}), options({-1, 2, -1, -1})},
+      {"overlap", kColumnChart, none, options({-1, -1, 60, -1})},
+      {"gap", kColumnChart, none, options({-1, -1, -1, 100})},
+      {"column depth", kColumnChart, none, [](GraphRecord& g) {
+         g.SetI16(graph::kDepthH, 8);
+         g.SetI16(graph::kDepthV, -8);
+       }},
+      {"column value labels", kColumnChart, none, labels(1, 0, 0)},
+      {"label inside", kColumnChart, labels(1, 0, 0), labels(4, 0, 0)},
+      {"label percentages", kColumnChart, labels(1, 0, 0), labels(1, 3, 0)},
+      {"label turned", kColumnChart, labels(1, 0, 0), labels(1, 0, 2)},
+      {"label turned the other way", kColumnChart, labels(1, 0, 2), labels(1, 0, 3)},
+      {"bar labels", kColumnChart, options({1, -1, -1, -1}),
+       [&](GraphRecord& g) {
+         SetTypeOptions(g, {1, -1, -1, -1});
+         labels(1, 0, 0)(g);
+       }},
+      {"crossing", kColumnChart, none, [](GraphRecord& g) {
+         g.SetReal(graph::kCategoryCrossing, 9);
+         g.rec[429] = 5;
+       }},
+      {"turned category labels", kColumnChart, [](GraphRecord& g) { g.rec[533] = 0; },
+       [](GraphRecord& g) { g.rec[533] = 3; }},
+      {"stacked areas", kAreaChart, none, options({-1, 1})},
+      {"proportional areas", kAreaChart, options({-1, 1}), options({-1, 2})},
+      {"horizontal areas", kAreaChart, none, options({1, -1})},
+      {"stacked lines", kLineChart, none, options({-1, 1, -1})},
+      {"markers", kLineChart, options({-1, -1, 0}), options({-1, -1, 1})},
+      {"horizontal lines", kLineChart, none, options({1, -1, -1})},
+      {"line labels", kLineChart, none, labels(1, 0, 0)},
+      {"pie explosion", kPieChart, none, [](GraphRecord& g) { SetSliceExplosions(g, 0.25); }},
+      {"one slice out", kPieChart, none, [](GraphRecord& g) {
+         SetSliceExplosions(g, 0);
+         SetAt<int32_t>(g.slices.data(), 2 + 8, 65536 / 4);
+       }},
+      {"first slice angle", kPieChart, none, options({90})},
+      {"pie labels outside", kPieChart, none, labels(1, 1, 0)},
+      {"pie labels inside", kPieChart, labels(1, 1, 0), labels(4, 1, 0)},
+      {"XY regression", kXYChart, options({1, 1, 0}), options({1, 1, 1})},
+      {"XY connected", kXYChart, options({1, 0, 0}), options({1, 1, 0})},
+      {"XY point style", kXYChart, options({1, 1, 0}), options({2, 1, 0})},
+      {"XY labels", kXYChart, none, labels(1, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    const auto& data = c.type == kXYChart ? xy : c.type == kPieChart ? std::vector<std::vector<double>>{two[1]} : two;
+    auto off = FlatGraph(c.type, 4, data), on = FlatGraph(c.type, 4, data);
+    c.off(*off);
+    c.on(*on);
+    LayoutGraph(*off);
+    LayoutGraph(*on);
+    EXPECT_NE(Pixels(*off), Pixels(*on)) << c.what;
+  }
+}
