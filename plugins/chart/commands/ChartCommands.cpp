@@ -105,11 +105,12 @@ int16_t OpenFile(ChartArea& area, Params& p) {
     if (e != kErrNoTag) return e;
     // Not a chart document: a picture file becomes a picture object.
     if (int16_t pe = ReadPictFile(ResolvePath(path), bytes)) return pe;
-    if (bytes.empty()) return kErrNoTag;
+    // Only a picture the drawing can show becomes an object: other bytes are no document.
+    vuzorere::QDPicture picture;
+    if (bytes.empty() || !picture.Parse(bytes.data(), bytes.size())) return kErrNoTag;
     if (!p.I(3)) area.document = ChartDocument::New();
     auto o = NewChartObject(kPicture);
-    vuzorere::QDPicture picture;
-    if (picture.Parse(bytes.data(), bytes.size())) {
+    {
       const auto [left, top] = DocumentOrigin(*area.document);
       o->SetBounds({top - picture.frame.top * 1024, left + picture.frame.left * 1024,
                     top - picture.frame.bottom * 1024, left + picture.frame.right * 1024});
@@ -589,7 +590,17 @@ std::string ChartManifest() {
 }
 
 std::string ChartErrorText(int code) {
+  // Every code a command can answer: the plug-in's own, the document reader's and the system's
+  // that pass through.
   static const std::map<int, const char*> texts = {
+      {-9996, "Not enough stack left for the command."},
+      {-109, "An array parameter has no elements."},
+      {-108, "Not enough memory."},
+      {-50, "A parameter or a stored block is wrong."},
+      {-48, "The file could not be replaced."},
+      {-43, "No such file."},
+      {-36, "The file could not be read or written."},
+      {-1, "The drawing could not be made or printed (without QZ_PRINT_TO_FILE there is no printer)."},
       {1, "The area reference names no open chart area."},
       {2, "The text did not fit into the new text object."},
       {3, "No such command or tool."},
@@ -604,28 +615,56 @@ std::string ChartErrorText(int code) {
       {14, "Member index out of range."},
       {15, "There is no selection."},
       {16, "The area has no objects."},
-      {17, "No such file format."},
+      {17, "Not a chart document or a picture, or no such file format."},
+      {18, "The document was written by a version too old to read."},
+      {19, "The document was written by a newer version."},
       {20, "Cancelled."},
+      {21, "The hot link is of a kind the plug-in does not subscribe to."},
+      {22, "The objects cannot republish the hot link."},
+      {23, "The objects would no longer meet the document's extent."},
       {26, "An object list is full."},
-      {27, "The category array is empty."},
+      {27, "Too few categories for the chart type (none, or one for an area chart)."},
       {28, "More than 32767 categories."},
-      {29, "The values do not hold categories x series values."},
+      {29, "The values do not hold categories x series values, or there are too few series."},
       {30, "Too many series."},
       {31, "Bad graph type."},
       {32, "Bad placement."},
-      {34, "An interval is not positive."},
+      {33, "The field cannot give categories."},
+      {34, "The field is neither a number nor a date, or an interval is not positive."},
       {35, "Bad array kind or array sizes that do not match."},
       {36, "The objects carry different values."},
+      {37, "A hot link of that name exists already."},
+      {38, "The text is empty."},
       {39, "The rectangle is too small or too large."},
+      {40, "The corner size is outside 0 to 100 points."},
       {41, "A colour component is outside 0 to 65535."},
-      {42, "Negative colour."},
+      {42, "Negative colour, or an empty palette."},
+      {43, "Palette index out of range."},
+      {44, "There is no picture in the clipboard."},
       {45, "Nothing to change."},
+      {46, "No text is being edited."},
+      {47, "Bad axis code."},
+      {48, "The grid kind is neither 0 nor 1."},
+      {49, "The point arrays differ in size, or hold fewer than 3 or more than 32760 points."},
+      {52, "No object of the set carries such attributes."},
       {53, "The path is longer than 255 characters."},
+      {54, "The field's type is wrong for the command."},
       {55, "The graph has the wrong dimension or axis kind for the command."},
+      {58, "Bad text range."},
+      {59, "The area has no print record."},
+      {61, "There is no colour palette."},
       {62, "Bad display option number."},
-      {65, "The table's current selection is empty."}};
+      {64, "No such font."},
+      {65, "The table's current selection is empty."},
+      {66, "A pie cannot show dates."},
+      {1000, "The document is damaged: it asks for a read of no length."},
+      {1001, "The document is damaged: it ends before its contents do."},
+      {1002, "A write of no length."},
+      {1003, "The document is damaged: its check sum does not match its contents."}};
+  if (code == 0) return std::string();
   auto it = texts.find(code);
-  return it == texts.end() || code < 1 || code > 66 ? std::string() : std::string(it->second);
+  if (it != texts.end()) return it->second;
+  return "Error " + std::to_string(code) + " of the system.";
 }
 
 void ChartEntry(int32_t selector, void* params, QzHandle* data, int32_t* result) {

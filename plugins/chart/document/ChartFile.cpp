@@ -326,6 +326,7 @@ class Reader {
   }
   int16_t error() const { return fError; }
   bool swap() const { return fSwap; }
+  size_t position() const { return fPos; }
   uint32_t version = kChartVersion;
 
  private:
@@ -799,6 +800,34 @@ bool ReadLinkSection(Reader& r, ChartDocument& d) {
 
 }  // namespace
 
+namespace {
+
+uint32_t StreamCheckSum(const uint8_t* data, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// After the links a stream of this writer carries its check block: the tag, then the CRC-32 of
+// every byte before the block. A stream that ends at the links (older writers) has none.
+void AppendCheckBlock(Bytes& out) {
+  const uint32_t crc = StreamCheckSum(out.data(), out.size());
+  Writer w(out);
+  w.U32(kCheckTag);
+  w.U32(crc);
+}
+
+}  // namespace
+
 Bytes WriteChartStream(const ChartDocument& d) {
   Bytes out;
   Writer w(out);
@@ -811,6 +840,7 @@ Bytes WriteChartStream(const ChartDocument& d) {
   w.Count(d.objects.size());
   for (const auto& o : d.objects) WriteObject(w, *o);
   WriteLinkSection(w, d);
+  if (!w.error()) AppendCheckBlock(out);
   return out;
 }
 
@@ -833,6 +863,13 @@ int16_t ReadChartStream(const uint8_t* data, size_t size, ChartDocument& d) {
   d.objects.clear();
   d.links.clear();
   if (ReadDocumentSection(r, d) && ReadObjectSection(r, d.objects)) ReadLinkSection(r, d);
+  // Bytes after the links must be the check block, matching every byte before it.
+  if (!r.error() && r.position() < size) {
+    const size_t at = r.position();
+    const bool whole = size - at == 8;
+    const uint32_t blockTag = whole ? uint32_t(r.I32()) : 0, crc = whole ? uint32_t(r.I32()) : 0;
+    if (!whole || blockTag != kCheckTag || crc != StreamCheckSum(data, at)) r.Fail(kErrCheckSum);
+  }
   if (r.error()) {
     d.objects.clear();
     d.links.clear();

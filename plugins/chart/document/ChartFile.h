@@ -1,6 +1,7 @@
 #pragma once
 // The chart document stream: tag 'CTDC' in the writer's byte order, version 9, the document
-// record, the print record, the objects and the links. A stream of the other byte order is
+// record, the print record, the objects and the links, then a check block (tag 'QCRC' and the
+// CRC-32 of the bytes before it) that streams of older writers lack. A stream of the other byte order is
 // read by swapping; every length and count is checked against the bytes left before anything
 // is made. The directory form (a 64-byte directory, then the sections) is what pictures and
 // host fields carry after their own data.
@@ -19,12 +20,14 @@ enum ChartFileError : int16_t {
   kErrZeroRead = 1000,    // a read of zero or negative length
   kErrPastEnd = 1001,     // a read past the end of the bytes
   kErrZeroWrite = 1002,   // a write of zero or negative length
+  kErrCheckSum = 1003,    // the check block does not match the bytes before it
   kErrMissingObject = -36,  // a link names an object the stream does not hold
   kErrNoBlock = -50
 };
 
 constexpr uint32_t kChartTag = 0x43544443;  // 'CTDC'
 constexpr uint32_t kChartVersion = 9;
+constexpr uint32_t kCheckTag = 0x51435243;  // 'QCRC', after the links
 constexpr size_t kDirectorySize = 64;
 
 Bytes WriteChartStream(const ChartDocument& document);

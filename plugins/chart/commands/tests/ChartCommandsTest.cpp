@@ -1,5 +1,9 @@
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 
+#include <set>
+
+#include "plugins/chart/document/ChartFile.h"
+
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -129,6 +133,27 @@ TEST_F(ChartCommands, ScalesOfAGraph) {
   EXPECT_EQ(get.Real(6), -32000);
 }
 
+TEST(ChartErrorTexts, EveryCodeHasItsOwnText) {
+  // The plug-in's codes, the reader's and the system codes that pass through.
+  const int codes[] = {-9996, -109, -108, -50, -48, -43, -36, -1, 1,  2,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15,
+                       16,    17,   18,   19,  20,  21,  22,  23, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
+                       39,    40,   41,   42,  43,  44,  45,  46, 47, 48, 49, 52, 53, 54, 55, 58, 59, 61, 62, 64, 65,
+                       66,    1000, 1001, 1002, 1003};
+  std::set<std::string> seen;
+  for (int code : codes) {
+    const std::string text = qzchart::ChartErrorText(code);
+    EXPECT_FALSE(text.empty()) << code;
+    EXPECT_EQ(text.find("of the system"), std::string::npos) << code;
+    EXPECT_TRUE(seen.insert(text).second) << code << " shares its text";
+  }
+  EXPECT_EQ(qzchart::ChartErrorText(0), "");
+  EXPECT_EQ(qzchart::ChartErrorText(-39), "Error -39 of the system.");
+  for (int16_t code : {qzchart::kErrNoTag, qzchart::kErrTooOld, qzchart::kErrTooNew, qzchart::kErrZeroRead,
+                       qzchart::kErrPastEnd, qzchart::kErrZeroWrite, qzchart::kErrMissingObject, qzchart::kErrNoBlock,
+                       qzchart::kErrCheckSum})
+    EXPECT_EQ(qzchart::ChartErrorText(code).find("of the system"), std::string::npos) << code;
+}
+
 TEST_F(ChartCommands, ErrorsPerProcessAndUnknownCommands) {
   Call bad;
   bad.L(70000).L(0).L(0).ResultL();
@@ -249,6 +274,27 @@ TEST_F(ChartCommands, DocumentsComeBackByteForByte) {
   const std::string exported = slurp(folder / "chart.pict");
   ASSERT_GT(exported.size(), 522u);
   EXPECT_EQ(exported.substr(0, 512), std::string(512, '\0'));
+  // The exported picture opens as a picture object; 5,000 random bytes and a document with one
+  // byte changed open as nothing.
+  const int32_t pictures = NewArea();
+  Call openPicture;
+  openPicture.L(pictures).S((folder / "chart.pict").string()).I(0);
+  EXPECT_EQ(Code(2, openPicture), 0);
+  std::string noise(5000, '\0');
+  uint32_t state = 5000;
+  for (char& c : noise) c = char((state = state * 1103515245u + 12345u) >> 24);
+  std::ofstream(folder / "noise.QCT", std::ios::binary) << noise;
+  std::string changed = first;
+  changed[first.size() / 2] = char(changed[first.size() / 2] ^ 1);
+  std::ofstream(folder / "changed.QCT", std::ios::binary) << changed;
+  for (const char* name : {"noise.QCT", "changed.QCT"}) {
+    const int32_t target = NewArea();
+    Call refused;
+    refused.L(target).S((folder / name).string()).I(0);
+    const int16_t code = Code(2, refused);
+    EXPECT_NE(code, 0) << name;
+    EXPECT_FALSE(qzchart::ChartErrorText(code).empty()) << name;
+  }
   std::filesystem::remove_all(folder);
 }
 

@@ -168,7 +168,8 @@ TEST(ChartFile, StreamLayout) {
   EXPECT_EQ(s[782 + 119], 0x77);   // the print record at 782
   EXPECT_EQ(At<int16_t>(s, 902), 0);  // the object count at 902
   EXPECT_EQ(At<int16_t>(s, 904), 0);  // then the links
-  EXPECT_EQ(s.size(), 906u);
+  EXPECT_EQ(At<uint32_t>(s, 906), kCheckTag);  // and the check block
+  EXPECT_EQ(s.size(), 914u);
   // Without a print record: a length of 0, and a default record when read back.
   d->hasPrintRecord = false;
   const Bytes noPrint = WriteChartStream(*d);
@@ -241,7 +242,7 @@ TEST(ChartFile, ReaderErrors) {
   SetAt<uint32_t>(v6.data(), 4, 6);
   SetAt<uint32_t>(v10.data(), 4, 10);
   SetAt<int32_t>(zeroRecord.data(), 14, 0);
-  SetAt<int32_t>(linkToNothing.data(), linkToNothing.size() - 4, 999);
+  SetAt<int32_t>(linkToNothing.data(), linkToNothing.size() - 12, 999);
   Case cases[] = {
       {"no tag", Bytes{'P', 'N', 'G', ' ', 0, 0, 0, 9}, kErrNoTag},
       {"too short for a tag", Bytes{0x43}, kErrNoTag},
@@ -276,6 +277,34 @@ TEST(ChartFile, ReaderErrors) {
     EXPECT_FALSE(back);
     EXPECT_TRUE(list.empty());
   }
+}
+
+TEST(ChartFile, EveryChangedByteIsRefused) {
+  const Bytes good = WriteChartStream(*SampleDocument());
+  ChartDocument d;
+  ASSERT_EQ(ReadChartStream(good.data(), good.size(), d), 0);
+  for (size_t at = 0; at < good.size(); ++at) {
+    Bytes changed = good;
+    changed[at] ^= 0x20;
+    ChartDocument fresh;
+    EXPECT_NE(ReadChartStream(changed.data(), changed.size(), fresh), 0) << at;
+    EXPECT_TRUE(fresh.objects.empty()) << at;
+  }
+  // A stream of an older writer ends at its links and still reads; anything else after them is
+  // refused.
+  const Bytes old(good.begin(), good.end() - 8);
+  EXPECT_EQ(ReadChartStream(old.data(), old.size(), d), 0);
+  EXPECT_FALSE(d.objects.empty());
+  Bytes longer = good;
+  longer.push_back(0);
+  EXPECT_EQ(ReadChartStream(longer.data(), longer.size(), d), kErrCheckSum);
+  // Random bytes are no chart, even behind a chart's tag.
+  std::mt19937 random(5000);
+  Bytes noise(5000);
+  for (uint8_t& b : noise) b = uint8_t(random());
+  EXPECT_EQ(ReadChartStream(noise.data(), noise.size(), d), kErrNoTag);
+  std::memcpy(noise.data(), good.data(), 18);
+  EXPECT_NE(ReadChartStream(noise.data(), noise.size(), d), 0);
 }
 
 TEST(ChartFile, BigEndianStreamIsReadBySwapping) {
@@ -327,6 +356,7 @@ TEST(ChartFile, OldLayoutsInsideGraphs) {
   o->graph = SampleGraph(2);
   d->objects.push_back(std::move(o));
   Bytes s = WriteChartStream(*d);
+  s.resize(s.size() - 8);  // as older writers left it: no check block
   // Find the legend items: after the graph's flag, header and legend part.
   const size_t graphStart = 904 + 4 + 34;  // after the count, the record's length and the record
   ASSERT_EQ(s[graphStart], 1);
