@@ -84,10 +84,16 @@ bool SQLTextAsSeconds(const nexa::VString& text, sLONG& out) {
   return true;
 }
 
-// A text value for a date or time target becomes that kind; null for anything else.
+}  // namespace
+
 nexa::VValue* NewTypedValueOfText(uint8_t type, const nexa::VValue* value) {
   const auto* text = dynamic_cast<const nexa::VString*>(value);
   if (!text) return nullptr;
+  if (type == VT_BOOLEAN) {
+    // Drivers that give booleans as characters write "1"/"0", "T"/"F" or "t"/"f".
+    const nexa::UniChar first = text->GetLength() > 0 ? (*text)[0] : 0;
+    return new nexa::VBoolean(first == u'1' || first == u'T' || first == u't');
+  }
   if (type == VT_DATE) {
     nexa::DBQzDate date;
     if (!nexa::ParseSQLDateText(text->ToUTF8(), date)) return nullptr;
@@ -101,8 +107,6 @@ nexa::VValue* NewTypedValueOfText(uint8_t type, const nexa::VValue* value) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 nexa::VValue* NewEmptyValueForType(uint8_t type) {
   nexa::VValue* value = nullptr;

@@ -19,6 +19,9 @@ nexa::VValue* NewEmptyValueForType(uint8_t type);
 // One value (null: the empty value of the target's type) into a variable. 0 or 'SQLS' 1418
 // (not stored), 1432 (a pointer to nothing).
 nexa::VError StoreValueIntoVariable(const CommandCall& call, VDataSource* target, const nexa::VValue* value);
+// A text value for a date, time or Boolean target as a value of that kind (owned by the caller);
+// null when the value is no text or the target's kind takes texts as they are.
+nexa::VValue* NewTypedValueOfText(uint8_t type, const nexa::VValue* value);
 
 // The next row of a result into the scalar output variables (the bindings' current row moves
 // by one). A result without rows leaves the variables as they are.

@@ -71,6 +71,48 @@ std::string PictureBytes(DatabaseCommandRunner& db, const char* name) {
   return std::string(data.begin(), data.end());
 }
 
+// Array parameters of every plain kind, thousands of rows, inserted by one statement and read
+// back; then ten rows whose sixth repeats a key. $1: the source; $2: the rows; $3: a statement
+// that gives a number of the driver's transactions (or "").
+const char* const kArrayRoundTrip =
+    "SQL login($1)\r"
+    "Execute SQL(\"DROP TABLE IF EXISTS many\")\r"
+    "Execute SQL(\"CREATE TABLE many (k INTEGER PRIMARY KEY, t VARCHAR(20), r DOUBLE PRECISION, d DATE, b BOOLEAN)\")\r"
+    "Longint array(aK;$2)\rText array(aT;$2)\rReal array(aR;$2)\rDate array(aD;$2)\rBoolean array(aB;$2)\r"
+    "For($i;1;$2)\r"
+    "aK{$i}:=$i\raT{$i}:=Substring(\"àbçdéfgh\";1;$i%9)\rIf($i%5=0)\raT{$i}:=aT{$i}+\"🥚\"\rEnd if\raR{$i}:=$i/4\r"
+    "If($i%100#0)\raD{$i}:=!01/01/2000!+$i\rEnd if\r"
+    "aB{$i}:=($i%3)=0\r"
+    "End for\r"
+    "vTx1:=0\rvTx2:=0\r"
+    "If($3#\"\")\rExecute SQL($3;vTx1)\rLoad SQL records\rCancel SQL load\rEnd if\r"
+    "Execute SQL(\"INSERT INTO many VALUES (:aK, :aT, :aR, :aD, :aB)\")\rvInsertOK:=OK\r"
+    "If($3#\"\")\rExecute SQL($3;vTx2)\rLoad SQL records\rCancel SQL load\rEnd if\r"
+    "Longint array(aK2;0)\rText array(aT2;0)\rReal array(aR2;0)\rDate array(aD2;0)\rBoolean array(aB2;0)\r"
+    "Execute SQL(\"SELECT k, t, r, d, b FROM many ORDER BY k\";aK2;aT2;aR2;aD2;aB2)\r"
+    "Load SQL records(-1)\rvLoadOK:=OK\r"
+    "Execute SQL(\"SELECT COUNT(*) FROM many WHERE d IS NULL\";vNoDate)\rLoad SQL records\rCancel SQL load\r"
+    "Execute SQL(\"DROP TABLE IF EXISTS u\")\r"
+    "Execute SQL(\"CREATE TABLE u (k INTEGER PRIMARY KEY)\")\r"
+    "Longint array(aE;10)\rFor($i;1;10)\raE{$i}:=$i\rEnd for\raE{6}:=2\r"
+    "vError:=0\rExecute SQL(\"INSERT INTO u VALUES (:aE)\")\rvFailOK:=OK\rvFailError:=vError\rvError:=0\r"
+    "Longint array(aU;0)\rExecute SQL(\"SELECT k FROM u ORDER BY k\";aU)\rLoad SQL records(-1)\r"
+    "SQL logout";
+
+void ExpectArraysCameBack(DatabaseCommandRunner& db, int rows) {
+  EXPECT_EQ(db.Number("vInsertOK"), 1);
+  EXPECT_EQ(db.Number("vLoadOK"), 1);
+  EXPECT_EQ(db.Number("vNoDate"), rows / 100);
+  for (const char* name : {"aK", "aT", "aR", "aD", "aB"}) {
+    const std::string back = std::string(name) + "2";
+    EXPECT_EQ(JoinedArray(db, back.c_str()), JoinedArray(db, name)) << name;
+  }
+  // The rows before the repeated key are kept; it fails with the driver's error.
+  EXPECT_EQ(db.Number("vFailOK"), 0);
+  EXPECT_EQ(db.Number("vFailError"), 9922);
+  EXPECT_EQ(JoinedArray(db, "aU"), "1,2,3,4,5");
+}
+
 class ODBCCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -309,6 +351,12 @@ TEST_F(ODBCCommandsTest, OptionsAreKeptBeforeLoginAndAppliedAfter) {
   EXPECT_EQ(JoinedArray(db, "aThree"), "1,2");
 }
 
+TEST_F(ODBCCommandsTest, ArrayParametersOfThousandsOfRowsGoInWholeAndAFailingRowKeepsTheRowsBeforeIt) {
+  db.Define("ArrayRoundTrip", kArrayRoundTrip);
+  ASSERT_EQ(Run("ArrayRoundTrip(\"qztest\";3000;\"\")"), 0) << JoinedArray(db, "aErrTexts");
+  ExpectArraysCameBack(db, 3000);
+}
+
 TEST_F(ODBCCommandsTest, TheLoginDialogChoosesASourceOrIsCancelled) {
   QzDialogAnswer cancel;
   cancel.hit = "bCancel";
@@ -365,6 +413,62 @@ TEST(ODBCPostgresTest, TheSameMethodGivesTheSameArraysOnBothDrivers) {
   EXPECT_EQ(fromSQLite, fromPostgres);
   EXPECT_NE(fromSQLite.find("日本|4|"), std::string::npos) << fromSQLite;
   EXPECT_NE(fromSQLite.find("count 4"), std::string::npos) << fromSQLite;
+}
+
+}  // namespace
+
+namespace {
+
+// One throwaway cluster for the PostgreSQL tests below, started by the first and stopped at exit.
+class ODBCPostgresClusterTest : public ::testing::Test {
+ protected:
+  static odbctest::PostgresCluster& Cluster() {
+    static odbctest::PostgresCluster cluster;
+    return cluster;
+  }
+  void SetUp() override {
+    if (!Cluster().IsRunning()) GTEST_SKIP() << "no PostgreSQL cluster: " << Cluster().WhyNot();
+    ASSERT_TRUE(db.IsOpen()) << db.Problems();
+    db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
+  }
+  double Run(const std::string& text) { return db.Run("On error call(\"OnErr\")\r" + text); }
+  DatabaseCommandRunner db{kODBCCommandsStructure};
+};
+
+// The driver's default gives booleans as the texts "1" and "0": they still load as booleans,
+// every row in one load, and the statement ends.
+TEST_F(ODBCPostgresClusterTest, BooleansGivenAsCharactersLoadIntoBooleanArraysAndVariables) {
+  ASSERT_EQ(Run("SQL login(" + Quoted(Cluster().DefaultsConnectionString()) + ")\r"
+                "Execute SQL(\"DROP TABLE IF EXISTS flags\")\r"
+                "Execute SQL(\"CREATE TABLE flags (n INTEGER, ok BOOLEAN)\")\r"
+                "Execute SQL(\"INSERT INTO flags VALUES (1, TRUE), (2, FALSE), (3, TRUE), (4, NULL)\")\r"
+                "Boolean array(aOk;0)\rLongint array(aN;0)\r"
+                "Execute SQL(\"SELECT n, ok FROM flags ORDER BY n\";aN;aOk)\r"
+                "Load SQL records(-1)\rvOK:=OK\rvEnd:=End of SQL selection\r"
+                "Declare boolean(vFlag)\rExecute SQL(\"SELECT ok FROM flags WHERE n = 3\";vFlag)\rLoad SQL records\rvFlagOK:=OK\r"
+                "Cancel SQL load\r"
+                "vTrue:=True\rSet SQL parameter(vTrue)\r"
+                "Execute SQL(\"SELECT COUNT(*) FROM flags WHERE ok = ?\";vCount)\rLoad SQL records\r"
+                "SQL logout\r"
+                "vResult:=\"\"\rFor($i;1;Size of array(aOk))\rvResult:=vResult+String(aN{$i})+String(Num(aOk{$i}))+\" \"\rEnd for"),
+            0)
+      << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Number("vEnd"), 1);
+  EXPECT_EQ(db.Text("vResult"), "11 20 31 40 ");
+  EXPECT_EQ(db.Number("vFlagOK"), 1);
+  EXPECT_EQ(db.Number("vFlag"), 1);
+  EXPECT_EQ(db.Number("vCount"), 2);
+}
+
+TEST_F(ODBCPostgresClusterTest, ArrayParametersOfThousandsOfRowsGoInWholeAndAFailingRowKeepsTheRowsBeforeIt) {
+  db.Define("ArrayRoundTrip", kArrayRoundTrip);
+  ASSERT_EQ(Run("ArrayRoundTrip(" + Quoted(Cluster().DefaultsConnectionString()) + ";10000;\"SELECT txid_current()\")"), 0)
+      << JoinedArray(db, "aErrTexts");
+  ExpectArraysCameBack(db, 10000);
+  // A few transactions for the 10,000 rows, not one a row: they went in batches.
+  EXPECT_GT(db.Number("vTx1"), 0);
+  EXPECT_LT(db.Number("vTx2") - db.Number("vTx1"), 10);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -128,6 +130,7 @@ void ODBCCommands::ClearBindings() {
 
 bool ODBCCommands::Connect(const VString& source, const VString& user, const VString& password, bool star) {
   fStar = star;
+  fTextTransaction = false;
   if (fConnection) fConnection->ClearErrorFlag();
   ClearBindings();
   fConnection.reset(new VODBCConnection(&fOptions));
@@ -393,6 +396,143 @@ bool ODBCCommands::BindParameters(const CommandCall& call, const VString& origin
   return true;
 }
 
+namespace {
+
+// Array rows go to the driver in batches of at most this many rows and about this many bytes.
+constexpr sLONG kODBCArrayBatchRows = 8192;
+constexpr sLONG kODBCArrayBatchBytes = 8 << 20;
+// Longer texts are sent in pieces, one row at a time.
+constexpr sLONG kODBCArrayLongestText = 8000;
+
+// The first word of a statement's text, in capitals.
+std::string ODBCLeadingWord(const VString& text, sLONG* end = nullptr) {
+  sLONG i = 0;
+  while (i < text.GetLength() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n' || text[i] == u'('))
+    ++i;
+  std::string word;
+  for (; i < text.GetLength() && ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z')); ++i)
+    word += char(text[i] >= u'a' ? text[i] - 32 : text[i]);
+  if (end) *end = i;
+  return word;
+}
+
+}  // namespace
+
+void ODBCCommands::FollowTextTransaction(const VString& text) {
+  sLONG end = 0;
+  const std::string word = ODBCLeadingWord(text, &end);
+  if (word == "BEGIN" || word == "START" || word == "SAVEPOINT") {
+    fTextTransaction = true;
+  } else if (word == "COMMIT" || word == "END") {
+    fTextTransaction = false;
+  } else if (word == "ROLLBACK") {
+    // ROLLBACK TO a savepoint stays in the transaction.
+    VString rest;
+    text.GetSubString(end + 1, text.GetLength() - end, rest);
+    if (ODBCLeadingWord(rest) != "TO") fTextTransaction = false;
+  }
+}
+
+bool ODBCCommands::CanSendAsArrays(VODBCRecordSet* statement) {
+  if (fArrayRows < 2 || !fResultTargets.empty() || fTextTransaction) return false;
+  for (auto& [number, bind] : fParameterBindings) {
+    // Fields move through their selection row by row; outputs come back row by row.
+    if (bind->IsField() || (bind->GetDirection() != 0 && bind->GetDirection() != SQL_PARAM_INPUT)) return false;
+    switch (bind->GetRowType()) {
+      case VT_PICTURE: case VT_PICTURE_OLD: case VT_BLOB: case VT_UNDEFINED: return false;
+      default: break;
+    }
+  }
+  // A statement that returns rows gives each parameter row's result in turn.
+  return statement->CountResultColumns() == 0;
+}
+
+int ODBCCommands::RunArrayBatch(sLONG first, sLONG count) {
+  VODBCRecordSet* statement = fConnection->GetStatement();
+  if (!statement || !statement->SetParameterSetSize(sWORD(count))) return 0;
+  const bool wide = fConnection->IsWide();
+  for (auto& [number, bind] : fParameterBindings) {
+    const bool perRow = bind->IsArray();
+    const uint8_t type = perRow ? bind->GetRowType() : [&] {
+      ValueCell cell;
+      const uint8_t t = bind->GetRowValue(1, &cell) ? uint8_t(cell.type) : uint8_t(VT_UNDEFINED);
+      ClearValueCell(&cell);
+      return t;
+    }();
+    const sWORD cType = LanguageTypeToCType(wide, type);
+    const sWORD sqlType = LanguageTypeToSQLType(wide, type);
+    sLONG columnSize = 0;
+    if (cType == SQL_C_WCHAR || cType == SQL_C_CHAR) {
+      for (sLONG row = 0; row < count; ++row) {
+        const sLONG length = bind->GetTextLength(perRow ? first + row : 1);
+        if (length > kODBCArrayLongestText) return 0;
+        if (length > columnSize) columnSize = length;
+        if (!perRow) break;
+      }
+      // 8-bit texts may need several bytes per character.
+      if (cType == SQL_C_CHAR && !wide) columnSize *= 4;
+    } else {
+      columnSize = ColumnSizeFor(sqlType, type);
+    }
+    if (columnSize <= 0) columnSize = 1;
+    if (statement->BindParameter(number, SQL_PARAM_INPUT, cType, sqlType, columnSize, kBindValue, sWORD(count)) != 0)
+      return 0;
+    VODBCParameter* parameter = statement->GetParameter(number);
+    if (!parameter) return 0;
+    for (sLONG row = 0; row < count; ++row) {
+      ValueCell cell;
+      if (!bind->GetRowValue(perRow ? first + row : 1, &cell)) return 0;
+      const sLONG set = SetBlockFromValueCell(parameter, &cell, sWORD(row + 1));
+      // The empty date is no date: it goes as NULL.
+      if (IsEmptyDateCell(cell)) parameter->GetBuffer()->SetIndicator(sWORD(row + 1), SQL_NULL_DATA);
+      ClearValueCell(&cell);
+      if (set != 0) return 0;
+    }
+  }
+  // The batch is one transaction: a failing row takes the whole batch back, and the caller
+  // runs its rows again one at a time, so what is kept is what running them so would keep.
+  if (fConnection->DisableAutoCommit() != 0) return 0;
+  statement->SetQuiet(true);
+  const bool executed = statement->Execute() == 0;
+  statement->SetQuiet(false);
+  if (!executed) {
+    fConnection->Rollback();
+    return fConnection->EnableAutoCommit() == 0 ? 0 : -1;
+  }
+  const bool committed = !fConnection->Commit();
+  if (fConnection->EnableAutoCommit() != 0 || !committed) {
+    ReportODBCCommandError(kODBCErrStatement, fConnection.get());
+    return -1;
+  }
+  return 1;
+}
+
+bool ODBCCommands::RunRowsAsArrays() {
+  VODBCRecordSet* statement = fConnection->GetStatement();
+  sLONG row = 1;
+  while (row <= fArrayRows) {
+    sLONG count = std::min(fArrayRows - row + 1, kODBCArrayBatchRows);
+    // Long texts make smaller batches.
+    sLONG rowBytes = 0;
+    for (auto& [number, bind] : fParameterBindings) rowBytes += 16 + 4 * bind->GetTextLength(row);
+    count = std::max<sLONG>(1, std::min(count, kODBCArrayBatchBytes / std::max<sLONG>(rowBytes, 1)));
+    const int outcome = count > 1 ? RunArrayBatch(row, count) : 0;
+    if (outcome < 0) return false;
+    if (outcome == 0) {
+      // Refused or failed: these rows one at a time, as the driver takes them.
+      statement->SetParameterSetSize(1);
+      for (sLONG i = 0; i < count; ++i) {
+        fCurrentArrayRow = row + i;
+        if (!RunRow(fCurrentArrayRow)) return false;
+      }
+    }
+    row += count;
+    fCurrentArrayRow = row - 1;
+  }
+  statement->SetParameterSetSize(1);
+  return true;
+}
+
 bool ODBCCommands::RunRow(sLONG row) {
   VODBCRecordSet* statement = fConnection->GetStatement();
   if (!statement) return false;
@@ -488,6 +628,7 @@ void ODBCCommands::Execute(const CommandCall& call, const VString& text, const s
   statement->SetDirectExecution(direct);
   if (fConnection->EnableAutoCommit() != 0) return fail(kODBCErrConnection);
   fPreparedText = preprocessor.GetOutput();
+  FollowTextTransaction(fPreparedText);
   if (statement->Prepare(fPreparedText) != 0) return failAndClose(kODBCErrStatement);
   if (direct && statement->Execute() != 0) return failAndClose(kODBCErrStatement);
 
@@ -507,7 +648,11 @@ void ODBCCommands::Execute(const CommandCall& call, const VString& text, const s
   if (!direct) {
     if (fRowCount == 0 && !fParameterBindings.empty()) return failAndClose(kODBCErrNoRows);
     fCurrentArrayRow = 1;
-    if (!RunRow(1)) return failAndClose(0);
+    if (CanSendAsArrays(statement)) {
+      if (!RunRowsAsArrays()) return failAndClose(0);
+    } else if (!RunRow(1)) {
+      return failAndClose(0);
+    }
     while (fCurrentArrayRow < fArrayRows && !statement->HasResultColumns()) {
       ++fCurrentArrayRow;
       if (!RunRow(fCurrentArrayRow)) return failAndClose(0);

@@ -14,6 +14,7 @@ class VDataSource;
 class VDBLanguageContext;
 class VODBCBind;
 class VODBCConnection;
+class VODBCRecordSet;
 struct CommandCall;
 namespace nexa {
 class VValue;
@@ -54,6 +55,13 @@ class ODBCCommands : public nexa::VObject {
   bool BindTargets(const std::vector<VDataSource*>& targets);
   bool BindParameters(const CommandCall& call, const nexa::VString& original);
   bool RunRow(nexa::sLONG row);
+  bool CanSendAsArrays(VODBCRecordSet* statement);
+  // Rows `first` to `first + count - 1` in one execution; 1 when they went in, 0 when nothing
+  // of them was kept (the caller then runs them one at a time), -1 on a failure it reported.
+  int RunArrayBatch(nexa::sLONG first, nexa::sLONG count);
+  bool RunRowsAsArrays();
+  // Notes the transactions a statement's text begins or ends.
+  void FollowTextTransaction(const nexa::VString& text);
   bool LoadOneRow(const CommandCall& call);
   void ClearBindings();
 
@@ -72,6 +80,9 @@ class ODBCCommands : public nexa::VObject {
   VDBLanguageContext* fContext;
   bool fStar = false;
   bool fErrorFlag = false;
+  // A transaction begun by a statement's text and not yet ended: the rows of array
+  // parameters then run one at a time, in it.
+  bool fTextTransaction = false;
   struct PendingParameter {
     VDataSource* source;  // retained
     nexa::sLONG direction;

@@ -148,6 +148,8 @@ sWORD VODBCBind::ReceiveValue(const CommandCall& call, const nexa::VValue* value
   const sLONG count = GetArrayValueCount(&fWork);
   if (ResizeArrayCell(&fWork, type, width, count + 1, false) != 0) return 1;
   if (!value || value->IsNull()) return 1;  // the new element stays empty
+  std::unique_ptr<nexa::VValue> typed(NewTypedValueOfText(ODBCElementTypeOf(type), value));
+  if (typed) value = typed.get();
   ValueCell element;
   element.type = VT_UNDEFINED;
   if (VValueToValueCell(value, &element) != 0) {

@@ -216,6 +216,15 @@ sWORD VODBCConnection::EnableAutoCommit() {
   return 0;
 }
 
+sWORD VODBCConnection::DisableAutoCommit() {
+  if (AllocateHandles() != 0) return 1;
+  if (!SQL_SUCCEEDED(SQLSetConnectAttr(fConnection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                       SQL_IS_INTEGER)))
+    return 1;
+  fAutoCommit = 0;
+  return 0;
+}
+
 bool VODBCConnection::Commit() {
   if (fAutoCommit || !fConnection) return false;
   if (SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, fConnection, SQL_COMMIT))) return false;

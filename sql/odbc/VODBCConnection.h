@@ -44,6 +44,8 @@ class VODBCConnection : public nexa::VObject {
   uint8_t* GetFunctionSupportCache() { return &fFunctionSupport; }
 
   nexa::sWORD EnableAutoCommit();
+  // Manual commit until EnableAutoCommit: Commit and Rollback then end the transaction.
+  nexa::sWORD DisableAutoCommit();
   bool IsAutoCommit() const { return fAutoCommit != 0; }
   bool Commit();
   bool Rollback();

@@ -61,7 +61,7 @@ sWORD VODBCParameter::BindParameter(void* statement, sWORD mode) {
   if (mode == kBindValue) {
     if ((fIOType == SQL_PARAM_INPUT || fIOType == SQL_PARAM_INPUT_OUTPUT) && fSQLType == kSQLTypeUnchosen) {
       fCType = fSQLType = wide ? SQL_WCHAR : SQL_CHAR;
-      fBuffer.reset(new VODBCVariant(fCType, fColumnSize, 1));
+      fBuffer.reset(new VODBCVariant(fCType, fColumnSize, fBuffer->GetCount()));
       fBuffer->Allocate();
     }
     sWORD sqlType = fSQLType;

@@ -46,7 +46,20 @@ short VODBCRecordSet::AllocateStatement() {
 }
 
 sWORD VODBCRecordSet::ReportStatementErrors() {
-  return fStatement ? ReportODBCDiagnostics(fStatement, kODBCHandleStatement) : 0;
+  return fStatement && !fQuiet ? ReportODBCDiagnostics(fStatement, kODBCHandleStatement) : 0;
+}
+
+bool VODBCRecordSet::SetParameterSetSize(sWORD rows) {
+  if (!SQL_SUCCEEDED(AllocateStatement()) || !fStatement || rows < 1) return false;
+  if (rows == 1) {
+    SQLFreeStmt(fStatement, SQL_RESET_PARAMS);
+    ClearParameters();
+    return SQLSetStmtAttr(fStatement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0) == SQL_SUCCESS;
+  }
+  // Success with information means the driver chose another size: refused.
+  return SQLSetStmtAttr(fStatement, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0) ==
+             SQL_SUCCESS &&
+         SQLSetStmtAttr(fStatement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0) == SQL_SUCCESS;
 }
 
 sWORD VODBCRecordSet::Prepare(const VString& text) {
@@ -174,6 +187,9 @@ sWORD VODBCRecordSet::Fetch() {
 sWORD VODBCRecordSet::NextResult() {
   if (!fStatement) return 0;
   const SQLRETURN rc = ODBCCallWaiting([&] { return SQLMoreResults(fStatement); });
+  // The next result's columns may be of other types.
+  fTypeCache.clear();
+  fSQLTypeCache.clear();
   if (SQL_SUCCEEDED(rc)) {
     fEnd = false;
     return 0;
@@ -194,6 +210,7 @@ sWORD VODBCRecordSet::Close() {
   fHasResultColumns = false;
   fRowCount = 0;
   fDirectExecution = false;
+  fQuiet = false;
   sWORD result = 0;
   if (fStatement) {
     if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, fStatement))) result = 1;
@@ -207,6 +224,7 @@ sWORD VODBCRecordSet::Close() {
 void VODBCRecordSet::ClearColumns() {
   fColumns.clear();
   fTypeCache.clear();
+  fSQLTypeCache.clear();
   fBoundColumns = 0;
 }
 
@@ -265,9 +283,9 @@ short VODBCRecordSet::BindColumn(sLONG number, sWORD cType, sLONG columnSize, bo
 }
 
 sWORD VODBCRecordSet::BindParameter(sLONG number, sLONG ioType, sWORD cType, sWORD sqlType, sLONG columnSize,
-                                    sWORD mode) {
+                                    sWORD mode, sWORD rows) {
   if (!SQL_SUCCEEDED(AllocateStatement()) || !fStatement) return 1;
-  auto parameter = std::make_unique<VODBCParameter>(this, number, ioType, cType, sqlType, columnSize, 1, 0);
+  auto parameter = std::make_unique<VODBCParameter>(this, number, ioType, cType, sqlType, columnSize, rows < 1 ? 1 : rows, 0);
   if (parameter->GetBuffer()->Allocate() != 0) {
     ReportODBCCommandError(kODBCErrMemory, nullptr);
     return 1;
@@ -360,7 +378,9 @@ nexa::VValue* VODBCRecordSet::GetColumnValue(sWORD column, bool picture) {
 
   // The SQL type decides the C type asked for, once per column.
   SQLSMALLINT sqlType = 0;
-  {
+  if (auto known = fSQLTypeCache.find(column); known != fSQLTypeCache.end()) {
+    sqlType = known->second;
+  } else {
     SQLWCHAR name[2];
     SQLSMALLINT length = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
@@ -370,6 +390,7 @@ nexa::VValue* VODBCRecordSet::GetColumnValue(sWORD column, bool picture) {
       ReportStatementErrors();
       return nullptr;
     }
+    fSQLTypeCache[column] = sqlType;
   }
   sWORD cType;
   auto cached = fTypeCache.find(column);

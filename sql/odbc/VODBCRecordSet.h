@@ -52,7 +52,14 @@ class VODBCRecordSet : public nexa::VObject {
   void GetColumnName(nexa::sWORD column, nexa::VString& out);
   short BindColumn(nexa::sLONG number, nexa::sWORD cType, nexa::sLONG columnSize, bool deferred);
   nexa::sWORD BindParameter(nexa::sLONG number, nexa::sLONG ioType, nexa::sWORD cType, nexa::sWORD sqlType,
-                            nexa::sLONG columnSize, nexa::sWORD mode);
+                            nexa::sLONG columnSize, nexa::sWORD mode, nexa::sWORD rows = 1);
+  // The number of parameter rows each execution sends (parameters bound by column, `rows`
+  // values each). False when the driver does not take that number as it is; 1 restores
+  // single rows and forgets the bound parameters.
+  bool SetParameterSetSize(nexa::sWORD rows);
+  // While quiet, failures leave their diagnostics on the handle without reporting them: the
+  // caller retries in another way that reports its own.
+  void SetQuiet(bool quiet) { fQuiet = quiet; }
   nexa::sWORD RebindParameterAsNull(nexa::sLONG number);
   // A new toolbox value of the column in the current row (owned by the caller); the row count
   // of a statement without result columns; null for SQL NULL texts and bytes, or on failure.
@@ -113,6 +120,9 @@ class VODBCRecordSet : public nexa::VObject {
   nexa::sLONG fMaxLength = -1;
   nexa::sLONG fPieceSize = 131072;
   bool fDatesAsWideText = false;
+  bool fQuiet = false;
   std::vector<uint8_t> fReadBuffer;
   std::map<nexa::sLONG, nexa::sWORD> fTypeCache;
+  // The columns' SQL types, asked of the driver once per result.
+  std::map<nexa::sLONG, nexa::sWORD> fSQLTypeCache;
 };

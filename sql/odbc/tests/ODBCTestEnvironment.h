@@ -143,9 +143,10 @@ class PostgresCluster {
   }
   bool IsRunning() const { return fPid > 0; }
   const std::string& WhyNot() const { return fWhy; }
-  std::string ConnectionString() const {
-    return "DRIVER=" + PostgresDriverPath() + ";Servername=127.0.0.1;Port=" + std::to_string(fPort) +
-           ";Database=postgres;UID=qz;BoolsAsChar=0;ByteaAsLongVarBinary=1";
+  std::string ConnectionString() const { return DefaultsConnectionString() + ";BoolsAsChar=0;ByteaAsLongVarBinary=1"; }
+  // With the driver's own defaults (booleans as the characters "1" and "0", among others).
+  std::string DefaultsConnectionString() const {
+    return "DRIVER=" + PostgresDriverPath() + ";Servername=127.0.0.1;Port=" + std::to_string(fPort) + ";Database=postgres;UID=qz";
   }
 
  private:

@@ -15,6 +15,8 @@ DRIVERS = ["/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64
 EXPECTED = [
     "Connected to qzshop.",
     "Inserted 4 rows: OK=1.",
+    "History: OK=1, 2000 days, sum 2900, last jour 999.",
+    "A repeated day: OK=0, error 9922, 2002 days.",
     "Over 1.4: Croissant=1.45 Café crème ☕=2.5 Thé=3",
     "2 stocked items copied, 37 pieces.",
     r"Refused: error 9922, 9900, state [0-9A-Z]{5}, mentions the table: 1.",
