@@ -764,6 +764,11 @@ bool VSecurityManager::SchemaGranterExistsByName(const VString& name) {
 
 bool VSecurityManager::SchemaGranterExistsByID(sLONG id) { return HasPart(3) && fSchemaGranters->Exists(id); }
 
+sLONG VSecurityManager::GetSchemaGranterIDByName(const VString& name) {
+  const VSchemaGranter* granter = HasPart(3) ? fSchemaGranters->FindByName(name) : nullptr;
+  return granter ? granter->GetID() : 0;
+}
+
 bool VSecurityManager::CheckSchemaAccess(sLONG userID, const std::set<sLONG>& read, const std::set<sLONG>& write,
                                          const std::set<sLONG>& full) {
   if (PasswordSystemOff()) return true;

@@ -178,6 +178,7 @@ class VSecurityManager : public nexa::VRefCountable {
   nexa::sLONG8 GetSchemaGranterGroups(nexa::sLONG id, nexa::sLONG* readOnly, nexa::sLONG* readWrite, nexa::sLONG* full);
   bool SchemaGranterExistsByName(const nexa::VString& name);
   bool SchemaGranterExistsByID(nexa::sLONG id);
+  nexa::sLONG GetSchemaGranterIDByName(const nexa::VString& name);  // 0 when none
   bool CheckSchemaAccess(nexa::sLONG userID, const std::set<nexa::sLONG>& read, const std::set<nexa::sLONG>& write,
                          const std::set<nexa::sLONG>& full);
 

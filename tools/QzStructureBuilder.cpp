@@ -253,10 +253,30 @@ bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, 
   return ok;
 }
 
-// Stores the methods, the settings and the resources into the new structure.
-// The users of "users.xml": <user name="..." password="..."/> elements; a name of an existing user
-// (the Designer, the Administrator) sets its password. Passwords are stored as digests only.
-bool StoreUsers(CPseudoResContainer* container, const fs::path& usersFile, const VString& realm,
+// The group a schema's access goes to: a group of the structure by name, or everybody or nobody.
+// 0 and "" when the name is unknown.
+bool SchemaAccessGroup(VSecurityManager& security, const std::string& name, sLONG& out) {
+  if (name == "<EVERYBODY>") {
+    out = 0;
+  } else if (name == "<NOBODY>") {
+    out = 1;
+  } else {
+    out = security.GetGroupIDByName(VString(name.c_str()));
+    return out != 0;
+  }
+  return true;
+}
+
+// The users, groups and SQL schemas of "users.xml":
+//   <user name="..." password="..."/>, a name of an existing user (the Designer, the Administrator)
+//     setting its password; passwords are stored as digests only;
+//   <group name="..."><member name="..."/>...</group>, a member being a user or a group declared
+//     before it;
+//   <schema name="..." read_only="GROUP" read_write="GROUP" all="GROUP"><table name="..."/></schema>,
+//     a group being a group's name, "<EVERYBODY>" or "<NOBODY>"; an access not given is that of a
+//     schema made by SQL (reading and writing for everybody, all access for nobody), and the tables
+//     listed belong to the schema. "DEFAULT_SCHEMA", every table's until then, may be given too.
+bool StoreUsers(CDBQzBase& base, CPseudoResContainer* container, const fs::path& usersFile, const VString& realm,
                 std::vector<std::string>& problems) {
   std::error_code ec;
   if (!fs::exists(usersFile, ec)) return true;
@@ -267,22 +287,95 @@ bool StoreUsers(CPseudoResContainer* container, const fs::path& usersFile, const
   }
   auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(container));
   security->LoadAll();
-  std::regex element("<user\\b[^>]*>");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it) {
-    std::string name = XMLAttribute(it->str(), "name"), password = XMLAttribute(it->str(), "password");
-    if (name.empty()) {
-      problems.push_back(usersFile.string() + ": a user without a name");
-      return false;
+  // A new structure's default schema grants what the SQL access settings give by default
+  // (reading and writing for everybody, all access for nobody), as a schema made by SQL does.
+  constexpr sLONG kDefaultSchema = 1;
+  for (sLONG kind = 1; kind <= 3; ++kind) security->SetSchemaGranterGroup(kind, kDefaultSchema, kind == 3 ? 1 : 0);
+  const std::string where = usersFile.string() + ": ";
+  auto refuse = [&](const std::string& problem) {
+    problems.push_back(where + problem);
+    return false;
+  };
+  // Each element with what it holds; comments are no elements.
+  std::string text = std::regex_replace(xml, std::regex("<!--[\\s\\S]*?-->"), " ");
+  std::regex element("<(user|group|schema)\\b([^>]*?)(/>|>([\\s\\S]*?)</\\1\\s*>)");
+  std::regex inner("<(member|table)\\b[^>]*>");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), element); it != std::sregex_iterator(); ++it) {
+    const std::string kind = (*it)[1].str(), head = "<" + kind + (*it)[2].str() + ">", body = (*it)[4].str();
+    const std::string name = XMLAttribute(head, "name");
+    if (name.empty()) return refuse("a " + kind + " without a name");
+    const VString vName(name.c_str());
+    if (kind == "user") {
+      const std::string password = XMLAttribute(head, "password");
+      sLONG id = security->FindUserID(1, vName);
+      if (id != 0)
+        security->SetUserPassword(id, VString(password.c_str()), realm);
+      else if (security->GetGroupIDByName(vName) != 0 || security->AddUser(vName, VString(password.c_str()), realm) == 0)
+        return refuse("the user \"" + name + "\" cannot be made");
+      continue;
     }
-    sLONG id = security->FindUserID(1, VString(name.c_str()));
-    if (id != 0)
-      security->SetUserPassword(id, VString(password.c_str()), realm);
-    else
-      security->AddUser(VString(name.c_str()), VString(password.c_str()), realm);
+    std::vector<std::string> inside;
+    for (auto m = std::sregex_iterator(body.begin(), body.end(), inner); m != std::sregex_iterator(); ++m) {
+      if ((*m)[1].str() != (kind == "group" ? "member" : "table"))
+        return refuse("a " + kind + " holds no " + (*m)[1].str() + " (\"" + name + "\")");
+      const std::string innerName = XMLAttribute(m->str(), "name");
+      if (innerName.empty()) return refuse("a " + (*m)[1].str() + " without a name in \"" + name + "\"");
+      inside.push_back(innerName);
+    }
+    if (kind == "group") {
+      if (security->GetUserIDByName(vName) != 0) return refuse("\"" + name + "\" is a user's name");
+      sLONG id = security->GetGroupIDByName(vName);
+      if (id == 0 && (id = security->CreateGroup(false, vName)) == 0) return refuse("the group \"" + name + "\" cannot be made");
+      std::vector<sLONG> members;
+      for (const std::string& member : inside) {
+        const VString vMember(member.c_str());
+        sLONG memberID = security->GetUserIDByName(vMember);
+        if (memberID == 0) memberID = security->GetGroupIDByName(vMember);
+        if (memberID == 0 || memberID == id)
+          return refuse("the group \"" + name + "\" names \"" + member + "\", which is no user or group before it");
+        members.push_back(memberID);
+      }
+      if (!security->SetGroupProperties(id, vName, security->GetGroupOwner(id), &members))
+        return refuse("the group \"" + name + "\" cannot be stored");
+      continue;
+    }
+    // A schema: found by its name, else made with the first free id.
+    sLONG id = security->GetSchemaGranterIDByName(vName);
+    if (id == 0) {
+      for (id = 2; security->SchemaGranterExistsByID(id); ++id) {}
+      if (security->AddSchemaGranter(id, vName) != 0 || security->SetSchemaGranterGroup(1, id, 0) != 0 ||
+          security->SetSchemaGranterGroup(2, id, 0) != 0 || security->SetSchemaGranterGroup(3, id, 1) != 0)
+        return refuse("the schema \"" + name + "\" cannot be made");
+    }
+    const struct {
+      const char* attribute;
+      sLONG kind;
+    } accesses[] = {{"read_only", 1}, {"read_write", 2}, {"all", 3}};
+    for (const auto& access : accesses) {
+      std::smatch given;
+      if (!std::regex_search(head, given, std::regex(std::string("\\b") + access.attribute + "=\""))) continue;
+      const std::string groupName = XMLAttribute(head, access.attribute);
+      sLONG group = 0;
+      if (!SchemaAccessGroup(*security, groupName, group))
+        return refuse("the schema \"" + name + "\" grants " + access.attribute + " to \"" + groupName +
+                      "\", which is no group");
+      security->SetSchemaGranterGroup(access.kind, id, group);
+    }
+    for (const std::string& tableName : inside) {
+      const sLONG number = base.FindTable(VString(tableName.c_str()));
+      VRefPtr<CDBQzTable> table = number ? base.RetainTable(number) : nullptr;
+      if (!table) return refuse("the schema \"" + name + "\" names the table \"" + tableName + "\", which the structure has not");
+      VRefPtr<DBQzBag> extra = table->RetainExtraProperties();
+      if (!extra) extra = DBQzBag::New();
+      extra->SetLong("schema_id", id);
+      if (table->SetExtraProperties(extra.Get(), nullptr) != VE_OK)
+        return refuse("the table \"" + tableName + "\" cannot be given its schema");
+    }
   }
   return security->SaveModifiedParts();
 }
 
+// Stores the methods, the settings and the resources into the new structure.
 bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& sourceFolder,
                    const fs::path& settingsFile,
                    const fs::path& resourcesIndex, const fs::path& usersFile, const VString& realm,
@@ -376,7 +469,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       ok = false;
     }
   }
-  if (ok && !StoreUsers(container.Get(), usersFile, realm, problems)) ok = false;
+  if (ok && !StoreUsers(*base, container.Get(), usersFile, realm, problems)) ok = false;
   container->Close(true);
   base->Close();
   return ok;

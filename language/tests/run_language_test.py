@@ -39,6 +39,7 @@ class Case:
         self.forms = {}             # name -> JSON text of a project form
         self.files = {}             # path beside the structure file -> text
         self.settings = None        # the source folder's settings.xml
+        self.users = None           # the source folder's users.xml
         self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line, environment)
 
     def inherit(self, shared):
@@ -46,6 +47,8 @@ class Case:
             self.structure = shared.structure
         if self.settings is None:
             self.settings = shared.settings
+        if self.users is None:
+            self.users = shared.users
         for name, text in shared.methods.items():
             self.methods.setdefault(name, text)
         for name, text in shared.database_methods.items():
@@ -78,6 +81,8 @@ def parse(path):
             current.structure = text
         elif kind == "settings":
             current.settings = text
+        elif kind == "users":
+            current.users = text
         elif kind == "method":
             current.methods[argument] = text
         elif kind == "database method":
@@ -114,7 +119,7 @@ def parse(path):
             current = Case(words[4:].strip() or f"line {number}", number)
             cases.append(current)
             continue
-        for kind in ("structure", "settings", "startup", "run fails", "run", "build fails", "database method", "method",
+        for kind in ("structure", "settings", "users", "startup", "run fails", "run", "build fails", "database method", "method",
                      "form", "file"):
             if words == kind or words.startswith(kind + " "):
                 argument = words[len(kind):].strip()
@@ -146,6 +151,9 @@ def write_sources(case, folder):
     if case.settings is not None:
         with open(os.path.join(folder, "settings.xml"), "w", encoding="utf-8") as f:
             f.write(case.settings)
+    if case.users is not None:
+        with open(os.path.join(folder, "users.xml"), "w", encoding="utf-8") as f:
+            f.write(case.users)
     for name, text in case.methods.items():
         with open(os.path.join(folder, "methods", name + ".txt"), "w", encoding="utf-8") as f:
             f.write(text)

@@ -5,6 +5,8 @@
 
 #include "database/tests/OpenTestSupport.h"
 #include "design/VMethodList.h"
+#include "resources/CPseudoResDBQz.h"
+#include "security/VSecurityManager.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
 #include "design/MethodText.h"
@@ -171,6 +173,88 @@ TEST_F(StructureBuilder, TwoMethodsOfOneNameAreRefused) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("the method name is the name of"), std::string::npos) << problems[0];
   EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(StructureBuilder, DeclaresUsersGroupsAndSchemasWithTheirTables) {
+  QzStructureBuilderWriteText(fs::path(source) / "users.xml",
+      "<?xml version=\"1.0\"?>\n<users>\n"
+      "  <user name=\"Designer\" password=\"d-pw\"/>\n"
+      "  <user name=\"Ada\" password=\"a&amp;b\"/>\n  <user name=\"Bob\" password=\"b-pw\"/>\n"
+      "  <!-- <group name=\"Ignored\"/> -->\n"
+      "  <group name=\"Clerks\"><member name=\"Ada\"/></group>\n"
+      "  <group name=\"Staff\">\n    <member name=\"Clerks\"/>\n    <member name=\"Bob\"/>\n  </group>\n"
+      "  <group name=\"Empty\"/>\n"
+      "  <schema name=\"Sales\" read_only=\"Staff\" read_write=\"Clerks\">\n    <table name=\"Invoice\"/>\n  </schema>\n"
+      "  <schema name=\"DEFAULT_SCHEMA\" read_write=\"&lt;NOBODY&gt;\" all=\"Staff\"/>\n"
+      "</users>\n");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(target, false);
+  ASSERT_TRUE(base);
+  {
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
+    auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(container.Get()));
+    security->LoadAll();
+    const sLONG ada = security->GetUserIDByName(VString("Ada")), bob = security->GetUserIDByName(VString("Bob"));
+    const sLONG clerks = security->GetGroupIDByName(VString("Clerks")), staff = security->GetGroupIDByName(VString("Staff"));
+    ASSERT_NE(ada, 0);
+    ASSERT_NE(clerks, 0);
+    ASSERT_NE(staff, 0);
+    EXPECT_NE(security->GetGroupIDByName(VString("Empty")), 0);
+    EXPECT_EQ(security->GetGroupIDByName(VString("Ignored")), 0);
+    EXPECT_NE(security->FindUserByNameAndPassword(VString("Ada"), VString("a&b"), nullptr), 0);
+    EXPECT_TRUE(security->IsUserInGroup(staff, ada));  // through Clerks
+    EXPECT_TRUE(security->IsUserInGroup(staff, bob));
+    EXPECT_FALSE(security->IsUserInGroup(clerks, bob));
+
+    const sLONG sales = security->GetSchemaGranterIDByName(VString("Sales"));
+    ASSERT_GT(sales, 1);
+    sLONG readOnly = -1, readWrite = -1, all = -1;
+    ASSERT_EQ(security->GetSchemaGranterGroups(sales, &readOnly, &readWrite, &all), 0);
+    EXPECT_EQ(std::vector<sLONG>({readOnly, readWrite, all}), std::vector<sLONG>({staff, clerks, 1}));
+    // The default schema keeps what is not given: reading for everybody.
+    ASSERT_EQ(security->GetSchemaGranterGroups(1, &readOnly, &readWrite, &all), 0);
+    EXPECT_EQ(std::vector<sLONG>({readOnly, readWrite, all}), std::vector<sLONG>({0, 1, staff}));
+    // Bob reads the invoices and may not change them; Ada may.
+    EXPECT_TRUE(security->CheckSchemaAccess(bob, {sales}, {}, {}));
+    EXPECT_FALSE(security->CheckSchemaAccess(bob, {}, {sales}, {}));
+    EXPECT_TRUE(security->CheckSchemaAccess(ada, {}, {sales}, {}));
+  }
+  sLONG invoiceSchema = 0, customerSchema = 0;
+  VRefPtr<DBQzBag> invoice = base->RetainTable(base->FindTable(VString("Invoice")))->RetainExtraProperties();
+  ASSERT_TRUE(invoice);
+  EXPECT_TRUE(invoice->GetLong("schema_id", invoiceSchema));
+  EXPECT_GT(invoiceSchema, 1);
+  VRefPtr<DBQzBag> customer = base->RetainTable(base->FindTable(VString("Customer")))->RetainExtraProperties();
+  EXPECT_FALSE(customer && customer->GetLong("schema_id", customerSchema));
+  base->Close();
+}
+
+TEST_F(StructureBuilder, UsersGroupsAndSchemasThatCannotBeAreRefusedByName) {
+  const struct {
+    const char* declarations;
+    const char* problem;
+  } cases[] = {
+      {"<group name=\"Staff\"><member name=\"Zed\"/></group>", "the group \"Staff\" names \"Zed\", which is no user or group before it"},
+      {"<group name=\"Staff\"><member name=\"Later\"/></group><group name=\"Later\"/>", "names \"Later\""},
+      {"<user name=\"Ada\" password=\"x\"/><group name=\"Ada\"/>", "\"Ada\" is a user's name"},
+      {"<group name=\"Staff\"><table name=\"Invoice\"/></group>", "a group holds no table (\"Staff\")"},
+      {"<schema name=\"Sales\" read_write=\"Nobody here\"/>", "the schema \"Sales\" grants read_write to \"Nobody here\", which is no group"},
+      {"<schema name=\"Sales\"><table name=\"Order\"/></schema>", "names the table \"Order\", which the structure has not"},
+      {"<schema read_only=\"&lt;EVERYBODY&gt;\"/>", "a schema without a name"},
+      {"<group name=\"Staff\"><member/></group>", "a member without a name in \"Staff\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    QzStructureBuilderWriteText(fs::path(source) / "users.xml", std::string("<users>") + c.declarations + "</users>");
+    std::vector<std::string> problems;
+    EXPECT_FALSE(Build(problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind((fs::path(source) / "users.xml").string() + ": ", 0), 0u) << problems[0];
+    EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    EXPECT_FALSE(fs::exists(target));
+  }
 }
 
 }  // namespace

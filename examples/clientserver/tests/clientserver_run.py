@@ -21,12 +21,8 @@ import sys
 import tempfile
 import time
 
-
-def fail(message, output=""):
-    print("FAILED: " + message)
-    if output:
-        print(output)
-    sys.exit(1)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from sample_run import fail, free_port  # noqa: E402
 
 
 def section(text, title):
@@ -56,14 +52,6 @@ $start:=Milliseconds
 SQL login("QZ:Nobody:%(port)d";"Administrator";"%(password)s")
 Alert("unknown name: OK "+String(OK)+" after "+String(Milliseconds-$start)+" ms")
 """
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def start_server(qzserver, structure, *options):
