@@ -253,8 +253,8 @@ bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, 
   return ok;
 }
 
-// The group a schema's access goes to: a group of the structure by name, or everybody or nobody.
-// 0 and "" when the name is unknown.
+// The group a schema's access goes to: a group of the structure by name, or everybody or nobody;
+// false for a name that is none of these.
 bool SchemaAccessGroup(VSecurityManager& security, const std::string& name, sLONG& out) {
   if (name == "<EVERYBODY>") {
     out = 0;

@@ -151,13 +151,15 @@ Alert("error "+$components{1}+" "+String($codes{1}))
 def main():
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzexp-")
+    # What the programs keep for their user stays with this run.
+    user = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "user-data"))
     server = None
     try:
         # The desktop: a first run makes everything, a second one finds it again.
         desk = os.path.join(work, "desk", "Expenses.QZB")
         build(qzbuild, source, desk)
         for lines, what in ((DESKTOP_FIRST, "the first desktop run"), (DESKTOP_AGAIN, "the second desktop run")):
-            ran = subprocess.run([qzdeskrun, desk], capture_output=True, text=True, timeout=300)
+            ran = subprocess.run([qzdeskrun, desk], capture_output=True, text=True, timeout=300, env=user)
             if ran.returncode != 0 or "Runtime error" in ran.stdout + ran.stderr:
                 fail(what + " failed", ran.stdout + ran.stderr)
             expect_lines(ran.stdout, lines, what)
@@ -177,7 +179,7 @@ def main():
         served = os.path.join(work, "served", "Expenses.QZB")
         build(qzbuild, served_source, served)
         server = subprocess.Popen([qzserver, served, "--port", "0"], stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, text=True)
+                                  stderr=subprocess.PIPE, text=True, env=user)
         port = None
         while port is None:
             line = server.stdout.readline()
@@ -252,7 +254,7 @@ def main():
         other = os.path.join(work, "other", "Desk.QZB")
         build(qzbuild, desk_source, other)
         ran = subprocess.run([qzdeskrun, "--discovery-port", port, "--discovery-interface", "127.0.0.1", other],
-                             capture_output=True, text=True, timeout=300)
+                             capture_output=True, text=True, timeout=300, env=user)
         print(ran.stdout.strip())
         expect_lines(ran.stdout, ["Claire logged in: 1", "Claire sees 3 claims", "error SQLS 1202",
                                   "Claire's payment: OK 0", "Marc's payment: OK 1", "Claim 1002 is paid"],
@@ -265,7 +267,7 @@ def main():
         out, err = server.communicate(timeout=120)
         server = None
         # The next start of the server finds what the accountants paid.
-        again = subprocess.run([qzdeskrun, served], capture_output=True, text=True, timeout=300)
+        again = subprocess.run([qzdeskrun, served], capture_output=True, text=True, timeout=300, env=user)
         expect_lines(again.stdout, ["  1001 Claire 250 FRF = 38.11 EUR, paid", "  1002 Marc 80 DEM = 40.9 EUR, paid",
                                     "  1003 Claire 150000 ITL = 77.47 EUR, open"], "the served data's desktop run")
         print("expenses run done")
