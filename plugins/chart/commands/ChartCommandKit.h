@@ -24,6 +24,7 @@ enum Code : int16_t {
   kBadPaletteIndex = 43, kNoClipboardPicture = 44, kNothingToChange = 45, kNotEditing = 46, kBadAxis = 47,
   kBadGrid = 48, kBadPoints = 49, kNoSuchAttributes = 52, kPathTooLong = 53, kBadFieldType = 54, kWrongAxis = 55,
   kBadTextRange = 58, kNoPrintRecord = 59, kNoPalette = 61, kBadOption = 62, kNoFont = 64, kEmptySelection = 65,
+  kPieOfDates = 66,
   kNoElements = -109, kLowStack = -9996
 };
 

@@ -222,8 +222,11 @@ int16_t GraphFromArrays(ChartArea& area, Params& p) {
   if (names->count <= 0) return kBadValueCount;
   if (names->count > 32767) return kTooManySeries;
   if (!values || values->type < QZ_ARRAY_REAL || values->type > QZ_ARRAY_DATE) return kBadArray;
-  // A polar chart's curves are pairs of series.
+  // A polar chart's curves are pairs of series; an area needs two categories to span; a pie
+  // cannot show dates.
   if (type == 7 && names->count < 2) return kBadValueCount;
+  if (type == 1 && categories->count < 2) return kNoCategories;
+  if (type == 6 && values->type == QZ_ARRAY_DATE) return kPieOfDates;
   // In 64 bits: the product of two counts up to 32767 fits, and no element is touched before
   // the count matches and the graph's size is within its cap.
   const int64_t C = categories->count, S = names->count;
@@ -368,6 +371,8 @@ int16_t SetGraphType(ChartArea& area, Params& p) {
   const bool ok = g->IsFlat() ? ((type >= 1 && type <= 8) || type == 80) : (type >= 100 && type <= 105);
   if (!ok) return kBadGraphType;
   if (type == g->Type()) return kOk;
+  if (type == 1 && g->CategoryCount() < 2) return kNoCategories;
+  if (type == 6 && g->rec[graph::kScaleMode] == 2) return kPieOfDates;
   std::vector<DataArray> series;
   for (const SeriesEntry& s : g->series) series.push_back(s.values);
   auto changed = NewGraph(uint8_t(type), g->categories, g->seriesNames, std::move(series), g->I16(graph::kFrame + 6),

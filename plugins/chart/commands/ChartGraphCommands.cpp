@@ -83,9 +83,9 @@ bool IsHorizontal(const GraphRecord& g) {
   switch (g.Type()) {
     case kColumnChart:
     case kPictureChart: return g.rec[base + 4] != 0;
-    case kAreaChart:
+    case kAreaChart: return g.rec[base] != 0;
     case kLineChart:
-    case kLineChart2: return g.rec[base] != 0;
+    case kLineChart2: return g.rec[base + 4] != 0;
     default: return false;
   }
 }
@@ -566,9 +566,9 @@ int16_t AxisTitle(ChartArea& area, Params& p, bool set) {
 int16_t GetAxisTitle(ChartArea& area, Params& p) { return AxisTitle(area, p, false); }
 int16_t SetAxisTitle(ChartArea& area, Params& p) { return AxisTitle(area, p, true); }
 
+// Flat columns, areas and lines (type 4) draw with depth; picture and point charts have none.
 bool HasDepth(const GraphRecord& g) {
-  return g.Type() == kAreaChart || g.Type() == kColumnChart || g.Type() == kPictureChart || g.Type() == kLineChart ||
-         g.Type() == kLineChart2;
+  return g.IsFlat() && (g.Type() == kAreaChart || g.Type() == kColumnChart || g.Type() == kLineChart);
 }
 
 int16_t GetDepth(ChartArea& area, Params& p) {

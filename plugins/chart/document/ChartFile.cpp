@@ -102,12 +102,16 @@ bool ReadSeriesPictures(const Bytes& bytes, size_t at, bool swap, std::vector<Bl
   return true;
 }
 
+// Whether a type's options open with the reference of a list it builds (not stored).
+bool HasOptionsReference(uint8_t type) { return !IsXYType(type) && type != 1 && type != 7; }
+
 Block TypeOptionsBlock(const GraphRecord& g) {
   const size_t size = TypeOptionsSize(g.Type()), base = g.BaseSize();
   if (!size || g.rec.size() < base + size) return Block{};
   Block b{true, Bytes(g.rec.begin() + long(base), g.rec.begin() + long(base + size))};
-  // The reference slot that opens the options of most types (the polar option has none).
-  if (!IsXYType(g.Type()) && size >= 4) std::fill(b.bytes.begin(), b.bytes.begin() + 4, 0);
+  // The reference slot that opens the options of most types (the area's and the polar option
+  // have none).
+  if (HasOptionsReference(g.Type()) && size >= 4) std::fill(b.bytes.begin(), b.bytes.begin() + 4, 0);
   if (IsXYType(g.Type())) {
     std::fill(b.bytes.begin() + (736 - long(base)), b.bytes.begin() + (740 - long(base)), 0);
     for (size_t off : kXYReals) DoubleToExtended(g.Real(off), b.bytes.data() + (off - base));
@@ -540,7 +544,7 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
   if (options.present && optionSize) {
     uint8_t* o = g->rec.data() + g->BaseSize();
     if (!options.bytes.empty()) std::memcpy(o, options.bytes.data(), std::min(optionSize, options.bytes.size()));
-    if (!IsXYType(g->Type()) && optionSize >= 4) std::memset(o, 0, 4);
+    if (HasOptionsReference(g->Type()) && optionSize >= 4) std::memset(o, 0, 4);
     if (r.swap() && g->Type() == 7) Swap16At(o);
     if (IsXYType(g->Type()) && optionSize == 110) {
       for (size_t off : kXYReals) {

@@ -161,27 +161,35 @@ namespace {
 // A horizontal chart is the vertical one turned a quarter: its geometry is computed in a
 // virtual plot whose width runs along the categories (the real plot's height, from the bottom
 // up) and whose height runs along the values (the real width, from the left), then mapped back.
+// Reversed axes mirror the virtual plot (categories right to left, values top down).
 struct Turn {
   QDRect plot;
-  bool horizontal = false;
+  bool horizontal = false, reverseCategories = false, reverseValues = false;
   QDRect Virtual() const {
     if (!horizontal) return plot;
     return QDRect{plot.top, plot.left, QDClamp16(plot.top + plot.Width()), QDClamp16(plot.left + plot.Height())};
   }
   QDPoint Point(int32_t h, int32_t v) const {
-    if (!horizontal) return QDPoint{QDClamp16(v), QDClamp16(h)};
     const QDRect V = Virtual();
+    if (reverseCategories) h = V.left + V.right - h;
+    if (reverseValues) v = V.top + V.bottom - v;
+    if (!horizontal) return QDPoint{QDClamp16(v), QDClamp16(h)};
     return QDPoint{QDClamp16(plot.bottom - (h - V.left)), QDClamp16(plot.left + (V.bottom - v))};
   }
   QDRect Rect(const QDRect& r) const {
-    if (!horizontal) return r;
     const QDPoint a = Point(r.left, r.top), b = Point(r.right, r.bottom);
-    return QDRect{b.v, b.h, a.v, a.h};
+    return QDRect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
   }
 };
 
 constexpr size_t kCategoryInterval = 126, kAutoCategoryInterval = 128, kCategoriesOnTicks = 335,
-                 kCategoryAxisLine = 402, kCategoryCrossingSet = 429, kCategoryLabelRecord = 532;
+                 kCategoryAxisLine = 402, kCategoryReversed = 428, kCategoryCrossingSet = 429, kValueAxis = 430,
+                 kValueReversed = 458, kCategoryLabelRecord = 532, kValueLabelRecord = 558;
+
+Turn TurnOf(const GraphRecord& g, const QDRect& plot) {
+  const bool axes = !IsXYType(g.Type());
+  return Turn{plot, IsHorizontalGraph(g), axes && g.rec[kCategoryReversed] != 0, axes && g.rec[kValueReversed] != 0};
+}
 
 std::string TickText(const AxisScale& s, double t) {
   return s.scaleMode == kScaleLog ? FormatAxisNumber(PowerOfTen(10, int(t)), 1) : FormatAxisNumber(t, s.majorStep);
@@ -195,24 +203,50 @@ int16_t ValueLabelWidth(QDPort& port, const AxisScale& s) {
   return widest;
 }
 
-// The value axis's ticks and labels: at the left of a vertical chart's plot, under a
-// horizontal one's (and under an XY chart's for its x values).
-void DrawValueAxis(QDPort& port, const AxisScale& s, const QDRect& plot, bool horizontal) {
+// The span of a tick across the value axis's line (at pos, its pixel towards the plot at pos +
+// 1): kind 1 into the plot, 2 away from it, 3 across.
+std::pair<int32_t, int32_t> TickSpan(uint8_t kind, int32_t pos) {
+  if (kind == 1) return {pos, pos + 4};
+  if (kind == 2) return {pos - 4, pos};
+  return {pos - 3, pos + 3};
+}
+
+// The value axis's ticks (minor and major, of the kinds its record holds) and labels: at the left
+// of a vertical chart's plot or under a horizontal one's (and under an XY chart's for its x
+// values); the labels' position 2 puts them on the other side, 0 hides them.
+void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uint8_t* axisRecord,
+                   uint8_t labelPosition) {
   port.PenNormal();
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
+  const QDRect V = turn.Virtual(), plot = turn.plot;
+  const int32_t axisPos = V.left - 1;
+  auto tick = [&](double t, uint8_t kind) {
+    const int32_t v = ValueToV(s, V, t);
+    if (v < V.top || v > V.bottom || kind == 0 || kind > 3) return;
+    const auto [from, to] = TickSpan(kind, axisPos);
+    const QDPoint a = turn.Point(from, v), b = turn.Point(to, v);
+    port.MoveTo(a.h, a.v);
+    port.LineTo(b.h, b.v);
+  };
+  const uint8_t minorKind = axisRecord ? axisRecord[0] : 0, majorKind = axisRecord ? axisRecord[1] : 2;
+  if (minorKind && s.minorStep > 0 && std::isfinite(s.minorStep) && s.scaleMode != kScaleLog) {
+    const double span = s.axisMaximum - s.axisMinimum;
+    if (std::isfinite(span) && span / s.minorStep <= 1000)
+      for (double t = s.axisMinimum; t <= s.axisMaximum + s.minorStep * 1e-9; t += s.minorStep) tick(t, minorKind);
+  }
   for (double t : MajorTicks(s, 200)) {
+    tick(t, majorKind);
+    if (labelPosition == 0) continue;
     const std::string text = TickText(s, t);
-    if (horizontal) {
-      const int32_t h = ValueToH(s, plot, t);
-      port.MoveTo(QDClamp16(h), QDClamp16(plot.bottom));
-      port.LineTo(QDClamp16(h), QDClamp16(plot.bottom + 3));
-      port.MoveTo(QDClamp16(h - port.TextWidth(text) / 2), QDClamp16(plot.bottom + 5 + info.ascent));
+    const QDPoint at = turn.Point(axisPos, ValueToV(s, V, t));
+    const int16_t w = port.TextWidth(text);
+    if (turn.horizontal) {
+      const int32_t base = labelPosition == 2 ? plot.top - 5 - info.descent : plot.bottom + 5 + info.ascent;
+      port.MoveTo(QDClamp16(at.h - w / 2), QDClamp16(base));
     } else {
-      const int32_t v = ValueToV(s, plot, t);
-      port.MoveTo(QDClamp16(plot.left - 4), QDClamp16(v));
-      port.LineTo(QDClamp16(plot.left - 1), QDClamp16(v));
-      port.MoveTo(QDClamp16(plot.left - 6 - port.TextWidth(text)), QDClamp16(v + info.ascent / 2 - 1));
+      const int32_t left = labelPosition == 2 ? plot.right + 6 : plot.left - 6 - w;
+      port.MoveTo(QDClamp16(left), QDClamp16(at.v + info.ascent / 2 - 1));
     }
     port.DrawString(text);
   }
@@ -261,7 +295,8 @@ int16_t CategoryLabelRoom(QDPort& port, const GraphRecord& g, bool horizontal, i
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
   if (horizontal) return int16_t(std::min<int32_t>(WidestCategoryLabel(port, g) + 8, std::max(frameWidth / 3, 20)));
-  if (!CategoryLabelsTurned(g, horizontal)) return int16_t(info.ascent + info.descent + 4);
+  if (!CategoryLabelsTurned(g, horizontal))
+    return int16_t((info.ascent + info.descent) * (g.rec[kCategoryLabelRecord + 1] == 4 ? 2 : 1) + 4);
   return int16_t(std::min(WidestCategoryLabel(port, g) + 6, 120));
 }
 
@@ -272,26 +307,37 @@ double CategoryPlace(int32_t c, int32_t n, double axisLength, bool onTicks) {
   return axisLength * (2 * c + 1) / (2.0 * std::max(n, 1));
 }
 
-void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, bool horizontal) {
+// The category labels in their slots (or on the boundaries), under a vertical chart's plot or
+// at a horizontal one's left; position 2 puts them on the other side, orientation 4 staggers
+// them over two lines.
+void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
   const int32_t n = g.CategoryCount();
-  if (n <= 0 || g.rec[kCategoryLabelRecord] == 0) return;
-  const int32_t axisLength = horizontal ? plot.Height() : plot.Width();
+  const uint8_t position = g.rec[kCategoryLabelRecord];
+  if (n <= 0 || position == 0) return;
+  const bool horizontal = turn.horizontal;
+  const QDRect V = turn.Virtual(), plot = turn.plot;
+  const int32_t axisLength = V.Width();
   const int32_t interval = CategoryIntervalOf(port, nullptr, g, horizontal, axisLength);
   const bool turned = CategoryLabelsTurned(g, horizontal), onTicks = CategoriesOnTicks(g);
+  const bool staggered = !horizontal && !turned && g.rec[kCategoryLabelRecord + 1] == 4, above = position == 2;
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
+  const int32_t L = info.ascent + info.descent;
   for (int32_t k = 1; k <= n; ++k) {
     if (!CategoryLabelDrawn(k, n, interval)) continue;
     const std::string text = CategoryLabel(g, k - 1);
     const int32_t place = int32_t(std::floor(CategoryPlace(k - 1, n, axisLength, onTicks)));
+    const QDPoint at = turn.Point(V.left + place, V.bottom);
     const int16_t w = port.TextWidth(text);
     if (horizontal) {
-      port.MoveTo(QDClamp16(plot.left - 6 - w), QDClamp16(plot.bottom - place + info.ascent / 2 - 1));
+      port.MoveTo(QDClamp16(above ? plot.right + 6 : plot.left - 6 - w), QDClamp16(at.v + info.ascent / 2 - 1));
     } else if (turned) {
       port.TextTurns(1);
-      port.MoveTo(QDClamp16(plot.left + place + info.ascent / 2 - 1), QDClamp16(plot.bottom + 4 + w));
+      port.MoveTo(QDClamp16(at.h + info.ascent / 2 - 1), QDClamp16(above ? plot.top - 4 : plot.bottom + 4 + w));
     } else {
-      port.MoveTo(QDClamp16(plot.left + place - w / 2), QDClamp16(plot.bottom + 4 + info.ascent));
+      const int32_t lower = staggered && (k % 2) == 1 ? L : 0;
+      port.MoveTo(QDClamp16(at.h - w / 2), QDClamp16(above ? plot.top - 4 - info.descent - lower
+                                                             : plot.bottom + 4 + info.ascent + lower));
     }
     port.DrawString(text);
     port.TextTurns(0);
@@ -525,7 +571,7 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
       g->seriesPictures.resize(g->series.size());
       break;
     case kLineChart:
-    case kLineChart2: o[2] = 1; break;
+    case kLineChart2: o[6] = 1; break;
     case kXYChart:
       g->rec[kXYFromCats] = type == kXYFromCategories;
       g->rec[kXYAuto] = g->rec[kXYAuto + 1] = g->rec[kXYAuto + 2] = g->rec[kXYAuto + 3] = 1;
@@ -546,7 +592,7 @@ std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {
       return {o[4], o[5], GetAt<int16_t>(o, 6), GetAt<int16_t>(o, 8), o[10], o[11], o[12], o[13]};
     case kAreaChart: return {o[0], o[1]};
     case kLineChart:
-    case kLineChart2: return {o[0], o[1], o[2]};
+    case kLineChart2: return {o[4], o[5], o[6]};
     case kPieChart: return {g.I16(kPieFirstAngle)};
     case kPolarChart: return {GetAt<int16_t>(o, 0)};
     case kXYChart: return {g.rec[kXYPointStyle], g.rec[kXYConnect], g.rec[kXYRegression]};
@@ -577,9 +623,10 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
       break;
     case kLineChart:
     case kLineChart2:
-      if (at(0, -1) >= 0) o[0] = at(0, 0) != 0;
-      if (at(1, -1) >= 0) o[1] = at(1, 0) != 0;
-      if (at(2, -1) >= 0 && at(2, -1) <= 3) o[2] = uint8_t(at(2, 0));
+      // After the point list's reference: horizontal, stacked, markers.
+      if (at(0, -1) >= 0) o[4] = at(0, 0) != 0;
+      if (at(1, -1) >= 0) o[5] = at(1, 0) != 0;
+      if (at(2, -1) >= 0 && at(2, -1) <= 3) o[6] = uint8_t(at(2, 0));
       break;
     case kPieChart:
       if (at(0, -1) >= 0 && at(0, -1) <= 359) g.SetI16(kPieFirstAngle, at(0, 0));
@@ -607,10 +654,28 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
 
 namespace {
 
-// Columns of a flat column chart drawn with depth (a picture chart has none).
-bool HasColumnDepth(const GraphRecord& g) {
-  return g.Type() == kColumnChart && g.IsFlat() && (g.I16(kDepthH) != 0 || g.I16(kDepthV) != 0);
+// The depth effect of a flat chart: its offsets and how many layers take them (columns and
+// lines one, areas one per series unless stacked); none for the types without depth.
+struct DepthLayers {
+  int16_t dh = 0, dv = 0;
+  int32_t layers = 0;
+};
+DepthLayers DepthLayersOf(const GraphRecord& g) {
+  DepthLayers d;
+  if (!g.IsFlat() || g.rec.size() < g.BaseSize() + TypeOptionsSize(g.Type())) return d;
+  d.dh = g.I16(kDepthH);
+  d.dv = g.I16(kDepthV);
+  if (d.dh == 0 && d.dv == 0) return DepthLayers{};
+  const uint8_t* o = g.rec.data() + g.BaseSize();
+  switch (g.Type()) {
+    case kColumnChart:
+    case kLineChart: d.layers = 1; break;
+    case kAreaChart: d.layers = o[1] != kClustered ? 1 : std::max(g.SeriesCount(), 1); break;
+    default: return DepthLayers{};
+  }
+  return d;
 }
+bool HasColumnDepth(const GraphRecord& g) { return g.Type() == kColumnChart && DepthLayersOf(g).layers > 0; }
 
 double AutomaticCrossing(const AxisScale& y) {
   return y.scaleMode == kScaleLinear && y.axisMinimum <= 0 && y.axisMaximum >= 0 ? 0.0 : y.axisMinimum;
@@ -623,7 +688,7 @@ int StackingOf(const GraphRecord& g) {
     case kPictureChart: return o[5];
     case kAreaChart: return o[1];
     case kLineChart:
-    case kLineChart2: return o[1] ? kStacked : kClustered;
+    case kLineChart2: return o[5] ? kStacked : kClustered;
     default: return kClustered;
   }
 }
@@ -636,9 +701,9 @@ bool IsHorizontalGraph(const GraphRecord& g) {
   switch (g.Type()) {
     case kColumnChart:
     case kPictureChart: return o[4] != 0;
-    case kAreaChart:
+    case kAreaChart: return o[0] != 0;
     case kLineChart:
-    case kLineChart2: return o[0] != 0;
+    case kLineChart2: return o[4] != 0;
     default: return false;
   }
 }
@@ -724,9 +789,11 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     PutXScale(x, g);
   } else {
     const bool horizontal = IsHorizontalGraph(g);
-    // Columns drawn with depth move their front faces by the offsets: the plot leaves them room.
-    if (HasColumnDepth(g)) {
-      const int16_t dh = g.I16(kDepthH), dv = g.I16(kDepthV);
+    // Drawn with depth, the front faces (of every layer) move by the offsets: the plot leaves
+    // them room.
+    const DepthLayers depth = DepthLayersOf(g);
+    if (depth.layers) {
+      const int32_t dh = depth.dh * depth.layers, dv = depth.dv * depth.layers;
       if (dh > 0) plot.right = QDClamp16(plot.right - dh);
       else plot.left = QDClamp16(plot.left - dh);
       if (dv > 0) plot.bottom = QDClamp16(plot.bottom - dv);
@@ -734,19 +801,32 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     }
     ComputeDataRange(SeriesValues(g, y.scaleMode == kScaleLog), StackingOf(g), y);
     const int16_t categoryRoom = CategoryLabelRoom(measure, g, horizontal, room.Width());
+    const bool categoriesFirstSide = g.rec[kCategoryLabelRecord] != 2;
+    const uint8_t valueLabels = g.rec[kValueLabelRecord];
     if (horizontal) {
       const QDFontInfo info = (SetLabelFont(measure), measure.GetFontInfo());
-      plot.left = QDClamp16(plot.left + categoryRoom + 2);
-      plot.bottom = QDClamp16(plot.bottom - info.ascent - info.descent - 6);
+      if (categoriesFirstSide) plot.left = QDClamp16(plot.left + categoryRoom + 2);
+      else plot.right = QDClamp16(plot.right - categoryRoom - 2);
+      const int32_t valueRoom = valueLabels ? info.ascent + info.descent + 6 : 0;
+      if (valueLabels == 2) plot.top = QDClamp16(plot.top + valueRoom);
+      else plot.bottom = QDClamp16(plot.bottom - valueRoom);
       plot.right = QDClamp16(plot.right - 8);  // half of the last value label
+      plot.left = QDClamp16(plot.left + 8);
       ComputeScale(std::max(10, plot.Width()), 0, y, [&](const AxisScale& s) {
         if (MajorTicks(s, 200).empty()) return true;
-        return s.pixelsPerUnit * s.majorStep < ValueLabelWidth(measure, s) + 8;
+        return s.pixelsPerUnit * s.majorStep < (valueLabels ? ValueLabelWidth(measure, s) + 8 : 16);
       });
     } else {
-      plot.bottom = QDClamp16(plot.bottom - categoryRoom - 2);
+      if (categoriesFirstSide) plot.bottom = QDClamp16(plot.bottom - categoryRoom - 2);
+      else plot.top = QDClamp16(plot.top + categoryRoom + 2);
       ComputeScale(std::max(10, plot.Height()), 20, y);
-      plot.left = QDClamp16(plot.left + std::min<int32_t>(ValueLabelWidth(measure, y), room.Width() / 3) + 8);
+      const int32_t valueRoom = valueLabels ? std::min<int32_t>(ValueLabelWidth(measure, y), room.Width() / 3) + 8 : 6;
+      if (valueLabels == 2) {
+        plot.right = QDClamp16(plot.right - valueRoom);
+        plot.left = QDClamp16(plot.left + 6);
+      } else {
+        plot.left = QDClamp16(plot.left + valueRoom);
+      }
     }
     // The category axis crosses where it was set to, else at 0 when the axis spans it.
     if (!g.rec[kCategoryCrossingSet]) g.SetReal(kCategoryCrossing, AutomaticCrossing(y));
@@ -805,7 +885,7 @@ void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const
     const int w = std::clamp((std::abs(int(GetAt<int16_t>(g.rec.data(), style + 14))) + 256) >> 10, 1, 8);
     port.PenSize(int16_t(w), int16_t(w));
   };
-  const Turn turn{plot, IsHorizontalGraph(g)};
+  const Turn turn = TurnOf(g, plot);
   const QDRect V = turn.Virtual();
   auto line = [&](int32_t h0, int32_t v0, int32_t h1, int32_t v1) {
     const QDPoint a = turn.Point(h0, v0), b = turn.Point(h1, v1);
@@ -843,7 +923,7 @@ int32_t CategoryAxisPosition(const GraphRecord& g, const AxisScale& y, const QDR
 
 void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   if (g.rec[kCategoryAxisLine] == 0) return;
-  const Turn turn{plot, IsHorizontalGraph(g)};
+  const Turn turn = TurnOf(g, plot);
   const QDRect V = turn.Virtual();
   const int32_t v = CategoryAxisPosition(g, y, V);
   if (v <= V.top || v >= V.bottom) return;  // on the frame already
@@ -872,7 +952,7 @@ int32_t ValueLength(const AxisScale& y, double v) {
 std::vector<QDRect> ColumnRectsOf(const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   if (g.rec.size() < g.BaseSize() + 10) return {};
   const uint8_t* o = g.rec.data() + g.BaseSize();
-  const Turn turn{plot, IsHorizontalGraph(g)};
+  const Turn turn = TurnOf(g, plot);
   ColumnLayout L;
   L.plot = turn.Virtual();
   L.categories = g.CategoryCount();
@@ -880,8 +960,6 @@ std::vector<QDRect> ColumnRectsOf(const GraphRecord& g, const QDRect& plot, cons
   L.overlapPercent = GetAt<int16_t>(o, 6);
   L.gapPercent = GetAt<int16_t>(o, 8);
   L.stacking = o[5];
-  L.reversedCategories = g.rec[428] != 0;
-  L.reversedValues = g.rec[458] != 0;
   std::vector<QDRect> rects = ComputeColumnRects(L, y, g.Real(kCategoryCrossing), SeriesValues(g, y.scaleMode == kScaleLog));
   for (QDRect& r : rects) r = turn.Rect(r);
   return rects;
@@ -892,7 +970,7 @@ std::vector<std::vector<PlacedPoint>> LinePointsOf(const GraphRecord& g, const Q
   const int32_t C = g.CategoryCount();
   std::vector<std::vector<PlacedPoint>> placed(C > 0 ? values.size() : 0);
   if (C <= 0) return placed;
-  const Turn turn{plot, IsHorizontalGraph(g)};
+  const Turn turn = TurnOf(g, plot);
   const QDRect V = turn.Virtual();
   const bool onTicks = CategoriesOnTicks(g);
   for (size_t s = 0; s < values.size(); ++s)
@@ -1046,19 +1124,27 @@ void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const A
 }
 
 // Line charts: the lines of type 4 and the markers (8 x 8 squares around the points) that its
-// option asks for; the point chart (type 5) shows markers alone.
+// option asks for; the point chart (type 5) shows markers alone. With depth a line is a ribbon:
+// each segment joined to its copy moved by the offsets, and no markers.
 void DrawLineSeries(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const auto placed = LinePointsOf(g, plot, y);
   const uint8_t* o = g.rec.data() + g.BaseSize();
-  const bool lines = g.Type() == kLineChart, markers = g.Type() == kLineChart2 || o[2] != 0;
+  const DepthLayers depth = DepthLayersOf(g);
+  const bool lines = g.Type() == kLineChart, markers = (g.Type() == kLineChart2 || o[6] != 0) && !depth.layers;
   port.PenNormal();
-  for (size_t s = 0; s < placed.size(); ++s) {
+  for (size_t k = 0; k < placed.size(); ++k) {
+    const size_t s = depth.layers ? placed.size() - 1 - k : k;
     if (placed[s].empty()) continue;
+    if (lines && depth.layers) {
+      for (size_t i = 1; i < placed[s].size(); ++i)
+        DrawDepthFace(port, placed[s][i - 1].at, placed[s][i].at, depth.dh, depth.dv, SeriesColor(g, s));
+      continue;
+    }
     port.RGBForeColor(SeriesColor(g, s));
     if (lines) {
       port.PenSize(2, 2);
       port.MoveTo(placed[s][0].at.h, placed[s][0].at.v);
-      for (size_t k = 1; k < placed[s].size(); ++k) port.LineTo(placed[s][k].at.h, placed[s][k].at.v);
+      for (size_t i = 1; i < placed[s].size(); ++i) port.LineTo(placed[s][i].at.h, placed[s][i].at.v);
       port.PenNormal();
     }
     if (!markers) continue;
@@ -1068,21 +1154,29 @@ void DrawLineSeries(QDPort& port, const GraphRecord& g, const QDRect& plot, cons
 
 // Area charts: each series a polygon from the category axis through its points (on the category
 // boundaries) and back. Overlapping series are drawn first to last, stacked ones last to first
-// so that the smaller piles lie on top.
+// so that the smaller piles lie on top. With depth each overlapping series lies a layer further
+// back (stacked ones share one), joined to the front by a band along its line.
 void DrawAreas(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const auto placed = LinePointsOf(g, plot, y);
-  const Turn turn{plot, IsHorizontalGraph(g)};
+  const Turn turn = TurnOf(g, plot);
   const QDRect V = turn.Virtual();
   const int32_t base = CategoryAxisPosition(g, y, V);
   const bool stacked = StackingOf(g) != kClustered;
+  const DepthLayers depth = DepthLayersOf(g);
   port.PenNormal();
   for (size_t k = 0; k < placed.size(); ++k) {
-    const size_t s = stacked ? placed.size() - 1 - k : k;
+    const size_t s = stacked || depth.layers ? placed.size() - 1 - k : k;
     if (placed[s].size() < 2) continue;
+    const int32_t layer = !depth.layers ? 0 : stacked ? 1 : int32_t(s) + 1;
+    const int32_t dh = depth.dh * layer, dv = depth.dv * layer;
+    auto moved = [&](QDPoint p) { return QDPoint{QDClamp16(p.v + dv), QDClamp16(p.h + dh)}; };
     std::vector<QDPoint> poly;
-    poly.push_back(turn.Point(V.left, base));
-    for (const PlacedPoint& p : placed[s]) poly.push_back(p.at);
-    poly.push_back(turn.Point(V.right, base));
+    poly.push_back(moved(turn.Point(V.left, base)));
+    for (const PlacedPoint& p : placed[s]) poly.push_back(moved(p.at));
+    poly.push_back(moved(turn.Point(V.right, base)));
+    if (depth.layers)
+      for (size_t i = 2; i + 1 < poly.size(); ++i)
+        DrawDepthFace(port, poly[i - 1], poly[i], int16_t(-depth.dh), int16_t(-depth.dv), Darker(SeriesColor(g, s), 75));
     poly.push_back(poly.front());
     port.RGBForeColor(SeriesColor(g, s));
     port.PaintPoly(poly);
@@ -1239,7 +1333,7 @@ void DrawDataLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, cons
   if (position == 0) return;
   const auto values = SeriesValues(g, y.scaleMode == kScaleLog);
   const bool horizontal = IsHorizontalGraph(g);
-  const Turn turn{plot, horizontal};
+  const Turn turn = TurnOf(g, plot);
   const QDRect V = turn.Virtual();
   const QDPoint axis = turn.Point(V.left, CategoryAxisPosition(g, y, V));
   const int32_t axisPosition = horizontal ? axis.h : axis.v;
@@ -1382,13 +1476,12 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     port.RGBForeColor(kColorBlack);
     return;
   }
-  const bool horizontal = IsHorizontalGraph(g);
   if (g.Type() != kPieChart) {
     DrawGridLines(port, g, plot, y);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
     port.FrameRect(QDRect{plot.top, QDClamp16(plot.left - 1), QDClamp16(plot.bottom + 1), plot.right});
-    DrawValueAxis(port, y, plot, horizontal);
+    DrawValueAxis(port, y, TurnOf(g, plot), g.rec.data() + kValueAxis, g.rec[kValueLabelRecord]);
     DrawAxisTitles(port, g, plot);
   }
   switch (g.Type()) {
@@ -1396,20 +1489,20 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     case kPictureChart:
       DrawColumns(port, g, plot, y);
       DrawCategoryAxisLine(port, g, plot, y);
-      DrawCategoryLabels(port, g, plot, horizontal);
+      DrawCategoryLabels(port, g, TurnOf(g, plot));
       DrawDataLabels(port, g, plot, y);
       break;
     case kLineChart:
     case kLineChart2:
       DrawCategoryAxisLine(port, g, plot, y);
       DrawLineSeries(port, g, plot, y);
-      DrawCategoryLabels(port, g, plot, horizontal);
+      DrawCategoryLabels(port, g, TurnOf(g, plot));
       DrawDataLabels(port, g, plot, y);
       break;
     case kAreaChart:
       DrawAreas(port, g, plot, y);
       DrawCategoryAxisLine(port, g, plot, y);
-      DrawCategoryLabels(port, g, plot, horizontal);
+      DrawCategoryLabels(port, g, TurnOf(g, plot));
       break;
     case kPieChart:
       DrawPie(port, g, plot);
@@ -1417,7 +1510,7 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
       break;
     case kXYChart:
     case kXYFromCategories:
-      DrawValueAxis(port, GetXScale(g), plot, true);
+      DrawValueAxis(port, GetXScale(g), Turn{plot, true}, nullptr, 1);
       DrawXY(port, g, plot, y);
       DrawDataLabels(port, g, plot, y);
       break;

@@ -18,12 +18,18 @@ TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
   Array five(std::vector<double>{1, 2, 3, 4, 5});
   Array six(std::vector<double>{1, 2, 3, 4, 5, 6});
   Array none(std::vector<double>{});
+  Array one(std::vector<std::string>{"only"});
+  Array pair(std::vector<double>{1, 2});
+  QzDate days[6] = {{1, 1, 2026}, {2, 1, 2026}, {3, 1, 2026}, {4, 1, 2026}, {5, 1, 2026}, {6, 1, 2026}};
+  QzArray dates{QZ_ARRAY_DATE, 6, days};
   struct Case {
     const char* what;
     int16_t type, placement;
     QzArray *categories, *names, *values;
     int32_t error;
   } cases[] = {
+      {"an area of one category", 1, 2, &one.a, &two.a, &pair.a, 27},
+      {"a pie of dates", 6, 2, &three.a, &two.a, &dates, 66},
       {"5 values for 3 x 2", 2, 2, &three.a, &two.a, &five.a, 29},
       {"no categories", 2, 2, &none.a, &two.a, &five.a, 27},
       {"no series", 2, 2, &three.a, &none.a, &five.a, 29},

@@ -119,6 +119,13 @@ TEST_F(ChartCommands, DepthViewAnglesAndTheirDimensions) {
   ASSERT_EQ(Code(93, pieType), 0);
   EXPECT_EQ(Code(46, readDepth), 55);
   EXPECT_EQ(readDepth.Word(2), -32000);
+  // Lines and areas draw with depth; picture and point charts have none to set.
+  for (auto [type, code] : {std::pair{3, 55}, {5, 55}, {4, 0}, {1, 0}}) {
+    Call change;
+    change.L(area).L(flat).I(int16_t(type));
+    ASSERT_EQ(Code(93, change), 0) << type;
+    EXPECT_EQ(Code(47, depth), code) << type;
+  }
 }
 
 TEST_F(ChartCommands, ElementStyles) {
@@ -344,4 +351,33 @@ TEST_F(ChartCommands, PictureChartsShowAPicturePerSeries) {
     squares += op.shape == vuzorere::QDShape::kRect && op.verb == vuzorere::QDVerb::kPaint && op.rect.Width() == 8 &&
                !op.clip.IsEmpty();
   EXPECT_GE(squares, 4u);  // at least one per column of the second series
+}
+
+TEST_F(ChartCommands, AreaAndLineOptionsTravelWithTheirDocument) {
+  // Areas keep their options from the record's first option byte, lines after the reference of
+  // their point list: both come back from the chart block of a picture.
+  for (auto [type, options] : {std::pair{1, std::vector<double>{1, 2}}, {4, std::vector<double>{1, 1, 0}}}) {
+    const int32_t area = NewArea();
+    const int32_t id = ColumnChart(area, type);
+    ASSERT_GT(id, 0) << type;
+    Array set(options);
+    Call setOptions;
+    setOptions.L(area).L(id).Y(&set.a);
+    ASSERT_EQ(Code(87, setOptions), 0) << type;
+    Call picture;
+    picture.L(area).L(-2).ResultP();
+    ASSERT_EQ(Code(9, picture), 0) << type;
+    const int32_t loaded = NewArea();
+    Call load;
+    load.L(loaded).P(&picture.Block(2));
+    ASSERT_EQ(Code(7, load), 0) << type;
+    Array out(std::vector<double>{});
+    out.a.type = QZ_ARRAY_INTEGER;
+    Call get;
+    get.L(loaded).L(-1).Y(&out.a);
+    ASSERT_EQ(Code(86, get), 0) << type;
+    ASSERT_EQ(out.a.count, int32_t(options.size())) << type;
+    for (size_t i = 0; i < options.size(); ++i)
+      EXPECT_EQ(static_cast<int16_t*>(out.a.elements)[i], int16_t(options[i])) << type << " " << i;
+  }
 }

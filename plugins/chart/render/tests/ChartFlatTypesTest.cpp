@@ -234,6 +234,22 @@ TEST(ChartFlatTypes, EveryOptionChangesThePicture) {
        }},
       {"turned category labels", kColumnChart, [](GraphRecord& g) { g.rec[533] = 0; },
        [](GraphRecord& g) { g.rec[533] = 3; }},
+      {"reversed categories", kColumnChart, none, [](GraphRecord& g) { g.rec[428] = 1; }},
+      {"reversed values", kColumnChart, none, [](GraphRecord& g) { g.rec[458] = 1; }},
+      {"value labels hidden", kColumnChart, none, [](GraphRecord& g) { g.rec[558] = 0; }},
+      {"value labels on the right", kColumnChart, none, [](GraphRecord& g) { g.rec[558] = 2; }},
+      {"category labels above", kColumnChart, none, [](GraphRecord& g) { g.rec[532] = 2; }},
+      {"staggered category labels", kColumnChart, none, [](GraphRecord& g) { g.rec[533] = 4; }},
+      {"minor ticks", kColumnChart, none, [](GraphRecord& g) { g.rec[430] = 2; }},
+      {"major ticks inside", kColumnChart, none, [](GraphRecord& g) { g.rec[431] = 1; }},
+      {"area depth", kAreaChart, none, [](GraphRecord& g) {
+         g.SetI16(graph::kDepthH, 6);
+         g.SetI16(graph::kDepthV, -6);
+       }},
+      {"line ribbons", kLineChart, none, [](GraphRecord& g) {
+         g.SetI16(graph::kDepthH, 6);
+         g.SetI16(graph::kDepthV, -6);
+       }},
       {"stacked areas", kAreaChart, none, options({-1, 1})},
       {"proportional areas", kAreaChart, options({-1, 1}), options({-1, 2})},
       {"horizontal areas", kAreaChart, none, options({1, -1})},
