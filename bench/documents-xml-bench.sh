@@ -2,7 +2,7 @@
 # Documents, BLOB compression and XML through methods under qzdeskrun, side by side with their
 # peers in one run: Python's file reading and writing, gzip -6, and lxml (else xml.etree) and
 # xsltproc for the DOM parse, the SAX read and the XSLT transformation. Prints each time, the
-# peer's and their ratio (and the compressed sizes). Needs a release build:
+# peer's and their ratio (and the compressed sizes, with deflate's on the BLOB format's chunks). Needs a release build:
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
 #   cmake --build build/release --target qzdeskrun qzbuild
 #   QZ_BENCH_TOOLS=1 scripts/install-deps      # lxml and xsltproc
@@ -80,6 +80,9 @@ ALERT("qz compress-mixed "+String(Milliseconds-$t)+" "+String(BLOB size($m)))
 $t:=Milliseconds
 $doc:=Parse XML document("doc.xml")
 ALERT("qz dom "+String(Milliseconds-$t))
+$t:=Milliseconds
+Export XML to file($doc;"exported.xml")
+ALERT("qz export "+String(Milliseconds-$t))
 Close XML document($doc)
 $t:=Milliseconds
 $sax:=Open document("doc.xml")
@@ -125,19 +128,33 @@ def gzip6(name):
     return ms, len(out)
 peer["compress-text"], size_text = gzip6("text.txt")
 peer["compress-mixed"], size_mixed = gzip6("mixed.bin")
+# The stored BLOB format compresses 32000-byte chunks each on its own (damage stays within one):
+# deflate at level 6 on the same chunks shows what the format, not the method, costs in size.
+import zlib
+def deflate_chunks(name):
+    data, total = open(name, "rb").read(), 0
+    for at in range(0, len(data), 32000):
+        one = zlib.compressobj(6, zlib.DEFLATED, -15)
+        total += min(len(one.compress(data[at:at + 32000]) + one.flush()), len(data[at:at + 32000])) + 16
+    return total
+chunked_sizes = {"compress-text": deflate_chunks("text.txt"), "compress-mixed": deflate_chunks("mixed.bin")}
 if lx is not None:
-    peer["dom"], _ = timed(lambda: lx.parse("doc.xml"))
+    peer["dom"], tree = timed(lambda: lx.parse("doc.xml"))
+    peer["export"], _ = timed(lambda: tree.write("py-exported.xml", encoding="UTF-8", xml_declaration=True))
+    del tree
     def sax():
         n = 0
         for _ in lx.iterparse("doc.xml", events=("start", "end")):
             n += 1
         return n
     peer["sax"], _ = timed(sax)
-    names = {"dom": "lxml parse", "sax": "lxml iterparse"}
+    names = {"dom": "lxml parse", "export": "lxml write", "sax": "lxml iterparse"}
 else:
-    peer["dom"], _ = timed(lambda: et.parse("doc.xml"))
+    peer["dom"], tree = timed(lambda: et.parse("doc.xml"))
+    peer["export"], _ = timed(lambda: tree.write("py-exported.xml", encoding="UTF-8", xml_declaration=True))
+    del tree
     peer["sax"], _ = timed(lambda: sum(1 for _ in et.iterparse("doc.xml", events=("start", "end"))))
-    names = {"dom": "xml.etree parse", "sax": "xml.etree iterparse"}
+    names = {"dom": "xml.etree parse", "export": "xml.etree write", "sax": "xml.etree iterparse"}
 try:
     peer["xslt"], _ = timed(lambda: subprocess.run(["xsltproc", "t.xsl", "doc.xml"], check=True,
                                                    stdout=subprocess.PIPE))
@@ -150,7 +167,8 @@ peer_sizes = {"compress-text": size_text, "compress-mixed": size_mixed}
 sizes = {"compress-text": os.path.getsize("text.txt"), "compress-mixed": os.path.getsize("mixed.bin")}
 
 labels = {"read": "Document to text", "write": "Text to document", "compress-text": "Compress BLOB, text",
-          "compress-mixed": "Compress BLOB, mixed binary", "dom": "Parse XML document", "sax": "SAX event loop",
+          "compress-mixed": "Compress BLOB, mixed binary", "dom": "Parse XML document",
+          "export": "Export XML to file", "sax": "SAX event loop",
           "xslt": "Apply XSLT"}
 print("%-28s %10s %22s %10s %7s" % ("", "qzdeskrun", "peer", "peer ms", "ratio"))
 for line in open("qz.txt"):
@@ -158,7 +176,8 @@ for line in open("qz.txt"):
     key, ms = parts[1], float(parts[2])
     extra = ""
     if key in peer_sizes:
-        extra = "   ratio of size: qz %.3f, gzip %.3f" % (int(parts[3]) / sizes[key], peer_sizes[key] / sizes[key])
+        extra = "   ratio of size: qz %.3f, gzip %.3f, deflate -6 by 32000-byte chunks %.3f" % (
+            int(parts[3]) / sizes[key], peer_sizes[key] / sizes[key], chunked_sizes[key] / sizes[key])
     if key not in peer or names.get(key) is None:
         print("%-28s %8.0f ms %22s" % (labels[key], ms, "(no peer installed)"))
         continue

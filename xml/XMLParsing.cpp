@@ -209,6 +209,7 @@ bool ExpansionWithinLimit(const XMLParseSource& source) {
 
 }  // namespace
 
+bool XMLEntitiesWithinLimit(const std::string& bytes) { return EntityExpansionCheck(bytes).WithinLimit(); }
 
 bool DOMQzImplErrorHandler::handleError(const DOMError& error) {
   try {

@@ -50,6 +50,10 @@ XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidatio
 // manager (safe on any thread): the caller releases it. Null with the formatted problem.
 xercesc::DOMDocument* ParseXMLDocumentAlone(const XMLParseSource& source, nexa::VString& problem);
 
+// False when the entity references of the document's bytes would expand past the parser's limit
+// (or an entity refers to itself): checked before any parser sees them.
+bool XMLEntitiesWithinLimit(const std::string& bytes);
+
 // Parses the text as a sequence of nodes and inserts copies of them into the target before the
 // given child (appended when null). False when the text holds no node or is not well formed.
 bool ParseFragmentInto(const nexa::VString& text, xercesc::DOMNode* target, xercesc::DOMNode* before);

@@ -6,6 +6,8 @@
 
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
+#include <xalanc/XalanDOM/XalanNode.hpp>
+#include <xalanc/XalanTransformer/XalanParsedSource.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xalanc/XalanTransformer/XercesDOMWrapperParsedSource.hpp>
 #include <xalanc/XercesParserLiaison/FormatterToXercesDOM.hpp>
@@ -13,6 +15,8 @@
 #include <xalanc/XercesParserLiaison/XercesParserLiaison.hpp>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 
@@ -38,9 +42,22 @@ class NoOutsideEntities : public xercesc::XMLEntityResolver {
 
 NoOutsideEntities gNoOutsideEntities;
 
+// What the parser finds wrong with a document or a stylesheet ends its reading and becomes the
+// transformer's last error, the caller's to report: nothing is written to the console.
+class ParseErrorsToTheCaller : public xercesc::ErrorHandler {
+ public:
+  void warning(const xercesc::SAXParseException&) override {}
+  void error(const xercesc::SAXParseException& problem) override { throw problem; }
+  void fatalError(const xercesc::SAXParseException& problem) override { throw problem; }
+  void resetErrors() override {}
+};
+
+ParseErrorsToTheCaller gParseErrorsToTheCaller;
+
 void Harden(xalanc::XalanTransformer& transformer) {
   transformer.setUseValidation(false);
   transformer.setXMLEntityResolver(&gNoOutsideEntities);
+  transformer.setErrorHandler(&gParseErrorsToTheCaller);
 }
 
 // The file's modification time in nanoseconds and its size: an edit within the same second
@@ -63,16 +80,63 @@ struct ReleaseDocument {
 };
 using OwnedDocument = std::unique_ptr<xercesc::DOMDocument, ReleaseDocument>;
 
-// The bytes as a DOM document, through the program's parser and its limits.
-OwnedDocument ParseSource(const std::string& xml, std::string& problem) {
-  XMLParseSource source;
-  source.kind = XMLParseSource::kBytes;
-  source.bytes = xml;
-  nexa::VString text;
-  OwnedDocument document(ParseXMLDocumentAlone(source, text));
-  if (!document) problem = text.ToUTF8();
-  return document;
-}
+// The bytes as the processor's own source tree, read by SAX: no DOM is built, which the processor
+// would then reach node by node through a wrapper (several times the time of the transformation).
+// The limits are the program parser's: entities bounded before reading, none from outside (the
+// transformer's resolver), and elements no deeper than the DOM allows.
+class SourceTree {
+ public:
+  SourceTree(xalanc::XalanTransformer& transformer, const std::string& xml, std::string& problem)
+      : fTransformer(transformer) {
+    if (!XMLEntitiesWithinLimit(xml)) {
+      problem = "The document's entities expand past the limit of the parser";
+      return;
+    }
+    std::istringstream stream(xml);
+    if (fTransformer.parseSource(xalanc::XSLTInputSource(stream), fParsed) != 0 || !fParsed) {
+      problem = fTransformer.getLastError();
+      if (problem.empty()) problem = "The document cannot be read";
+      fParsed = nullptr;
+      return;
+    }
+    if (IsTreeTooDeep(fParsed->getDocument())) {
+      problem = "The elements are nested deeper than the limit of " + std::to_string(kMaxElementDepth) + " levels";
+      Release();
+    }
+  }
+  ~SourceTree() { Release(); }
+  SourceTree(const SourceTree&) = delete;
+  SourceTree& operator=(const SourceTree&) = delete;
+
+  const xalanc::XalanParsedSource* Get() const { return fParsed; }
+
+ private:
+  static bool IsTreeTooDeep(const xalanc::XalanNode* root) {
+    int depth = 0;
+    for (const xalanc::XalanNode* node = root; node;) {
+      if (const xalanc::XalanNode* child = node->getFirstChild()) {
+        if (++depth > kMaxElementDepth) return true;
+        node = child;
+        continue;
+      }
+      while (node && node != root && !node->getNextSibling()) {
+        node = node->getParentNode();
+        --depth;
+      }
+      if (!node || node == root) break;
+      node = node->getNextSibling();
+    }
+    return false;
+  }
+
+  void Release() {
+    if (fParsed) fTransformer.destroyParsedSource(fParsed);
+    fParsed = nullptr;
+  }
+
+  xalanc::XalanTransformer& fTransformer;
+  const xalanc::XalanParsedSource* fParsed = nullptr;
+};
 
 // The processor's view of a DOM document, wrapped where it lies.
 class WrappedDocument {
@@ -136,20 +200,19 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
   }
   try {
     EnsureXmlLibrariesUntilExit();
+    xalanc::XalanTransformer transformer;
+    Harden(transformer);
     std::string problem;
-    OwnedDocument document = ParseSource(xml, problem);
-    if (!document) {
+    SourceTree parsed(transformer, xml, problem);
+    if (!parsed.Get()) {
       if (error) *error = problem;
       return nexa::VE_XML_PARSE;
     }
-    xalanc::XalanTransformer transformer;
-    Harden(transformer);
     std::ostringstream output;
     const std::string sheetPath = stylesheet.string();
-    WrappedDocument parsed(document.get());
     xalanc::XSLTInputSource sheet(sheetPath.c_str());
     xalanc::XSLTResultTarget target(output);
-    if (transformer.transform(parsed.Get(), sheet, target) != 0) {
+    if (transformer.transform(*parsed.Get(), sheet, target) != 0) {
       if (error) *error = transformer.getLastError();
       return nexa::VE_XML_PARSE;
     }
@@ -254,13 +317,17 @@ int XSLTCommands::Transform(const std::string& xml, const std::filesystem::path&
   if (int result = CompileStylesheet(stylesheet)) return result;
   try {
     std::string problem;
-    OwnedDocument document = ParseSource(xml, problem);
-    if (!document) {
+    SourceTree parsed(*fTransformer, xml, problem);
+    if (!parsed.Get()) {
       SetError(problem);
       return 1;
     }
     std::ostringstream output;
-    if (int result = TransformCompiled(document.get(), stylesheet, xalanc::XSLTResultTarget(output))) return result;
+    const xalanc::XalanCompiledStylesheet* compiled = fCache[stylesheet.string()].compiled;
+    if (int result = fTransformer->transform(*parsed.Get(), compiled, xalanc::XSLTResultTarget(output))) {
+      SetError(fTransformer->getLastError());
+      return result;
+    }
     out = output.str();
   } catch (...) {
     SetError("the transformation failed");

@@ -256,3 +256,38 @@ TEST_F(XSLTCommandsTest, StylesheetsNeverReadOutsideEntities) {
   ASSERT_EQ(xslt->Transform("<r/>", whole, out), 0);
   EXPECT_EQ(out, "included");
 }
+
+// Source bytes are read straight into the processor's tree, with the DOM's limits: elements
+// nested past the limit are refused before any template runs, and one level less still reads;
+// the encoding a declaration names is read; a document that is not well formed is refused.
+TEST_F(XSLTCommandsTest, SourceBytesKeepTheDocumentLimits) {
+  fs::path sheet = Write("count.xsl",
+                         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                         "<xsl:output method='text'/><xsl:template match='/'>"
+                         "<xsl:value-of select='count(//e)'/>:<xsl:value-of select='string(/)'/>"
+                         "</xsl:template></xsl:stylesheet>");
+  auto nested = [](int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<e>";
+    xml += "x";
+    for (int i = 0; i < depth; ++i) xml += "</e>";
+    return xml;
+  };
+  auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  std::string out, error;
+  EXPECT_NE(XSLTCommands::TransformBlobWithStylesheet(nested(kMaxElementDepth + 1), sheet, out, &error), 0);
+  EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+  EXPECT_NE(xslt->Transform(nested(kMaxElementDepth + 1), sheet, out), 0);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(xslt->GetErrorMessage().find("nested deeper"), std::string::npos) << xslt->GetErrorMessage();
+  xslt->ClearError();
+  ASSERT_EQ(xslt->Transform(nested(kMaxElementDepth - 1), sheet, out), 0) << xslt->GetErrorMessage();
+  EXPECT_EQ(out, std::to_string(kMaxElementDepth - 1) + ":x");
+
+  // The encoding the declaration names is the one read.
+  std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><e>caf\xE9</e>";
+  ASSERT_EQ(xslt->Transform(latin1, sheet, out), 0) << xslt->GetErrorMessage();
+  EXPECT_EQ(out, "1:caf\xC3\xA9");
+  EXPECT_NE(xslt->Transform("<e>unclosed", sheet, out), 0);
+  EXPECT_FALSE(xslt->GetErrorMessage().empty());
+}
