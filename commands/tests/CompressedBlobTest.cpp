@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "commands/CompressedBlob.h"
@@ -184,3 +187,26 @@ TEST(CompressedBlob, InspectingAnUnknownTagGivesMethodZeroAndTheHeaderSize) {
 }
 
 }  // namespace
+
+// BLOBs stored by earlier versions: each method's container, kept as it was written, must expand
+// to the same bytes; and compressing those bytes today must give a container no larger.
+TEST(CompressedBlob, StoredBlobsOfEachMethodStillExpandByteForByte) {
+  Bytes data = TextLike(70000);
+  Bytes random = RandomBytes(5000, 11);
+  data.insert(data.end(), random.begin(), random.end());
+  for (auto [method, name] : {std::pair{kBlobMethodAR, "blob_lzss.bin"}, std::pair{kBlobMethodLZ3A, "blob_lz3a.bin"}}) {
+    std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(stored.size(), 28u) << name;
+    TestHandle old(stored);
+    ASSERT_EQ(ExpandBlobHandle(old.h), nexa::sLONG(data.size())) << name;
+    EXPECT_EQ(old.Get(), data) << name;
+
+    TestHandle today(data);
+    nexa::sLONG size = CompressBlobHandle(method, today.h);
+    ASSERT_GT(size, 0) << name;
+    EXPECT_LE(size_t(size), stored.size()) << name;
+    Bytes made = today.Get();
+    EXPECT_EQ(Bytes(made.begin(), made.begin() + 12), Bytes(stored.begin(), stored.begin() + 12)) << name;
+  }
+}

@@ -371,7 +371,10 @@ class MatchFinder {
     if (maxLength < kThreshold) return 0;
     int best = 0;
     for (int q = fHead[Hash(p)]; q >= 0 && p - q < kDictionarySize && chain-- > 0; q = fPrev[size_t(q)]) {
-      if (fData[q + best] != fData[p + best] || fData[q] != fData[p]) continue;
+      // A longer match must also hold the last bytes of the best so far: four compared at once.
+      bool cannotBeLonger = best >= 3 ? Load32(q + best - 3) != Load32(p + best - 3)
+                                      : fData[q + best] != fData[p + best] || fData[q] != fData[p];
+      if (cannotBeLonger) continue;
       int l = CommonLength(q, p, maxLength);
       if (l > best) {
         best = l;
@@ -395,6 +398,12 @@ class MatchFinder {
     }
     while (l < maxLength && fData[q + l] == fData[p + l]) ++l;
     return l;
+  }
+
+  uint32_t Load32(int at) const {
+    uint32_t value;
+    std::memcpy(&value, fData + at, 4);
+    return value;
   }
 
   unsigned Hash(int p) const {
