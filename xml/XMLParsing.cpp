@@ -8,7 +8,7 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
-#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/framework/XMLFormatter.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -413,6 +413,19 @@ DOMLSSerializer* MakeSerializer(bool indentation) {
   return serializer;
 }
 
+// The serializer's output appended where the caller wants it, with no buffer of its own to grow
+// and copy out.
+class StringFormatTarget : public XMLFormatTarget {
+ public:
+  explicit StringFormatTarget(std::string& out) : fOut(out) {}
+  void writeChars(const XMLByte* const bytes, const XMLSize_t count, XMLFormatter* const) override {
+    fOut.append(reinterpret_cast<const char*>(bytes), count);
+  }
+
+ private:
+  std::string& fOut;
+};
+
 // The root element stands for its whole document.
 DOMNode* WholeDocumentOrNode(DOMNode* node) {
   DOMDocument* owner = node->getOwnerDocument();
@@ -429,12 +442,12 @@ bool SerialiseToBytes(DOMNode* node, bool indentation, const VString& encoding, 
   DOMLSOutput* output = nullptr;
   try {
     serializer = MakeSerializer(indentation);
-    MemBufFormatTarget target;
+    StringFormatTarget target(out);
     output = GetLSImplementation()->createLSOutput();
     output->setByteStream(&target);
     output->setEncoding(XMLText(encoding));
     bool written = serializer->write(WholeDocumentOrNode(node), output);
-    if (written) out.assign(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+    if (!written) out.clear();
     output->release();
     serializer->release();
     return written;

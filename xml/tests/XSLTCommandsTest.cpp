@@ -290,4 +290,11 @@ TEST_F(XSLTCommandsTest, SourceBytesKeepTheDocumentLimits) {
   EXPECT_EQ(out, "1:caf\xC3\xA9");
   EXPECT_NE(xslt->Transform("<e>unclosed", sheet, out), 0);
   EXPECT_FALSE(xslt->GetErrorMessage().empty());
+
+  // An outside DTD is never read: the entity it would declare brings in nothing.
+  fs::path dtd = Write("secret.dtd", "<!ENTITY s 'top secret'>");
+  std::string named = "<!DOCTYPE e SYSTEM 'file://" + dtd.string() + "'><e>[&s;]</e>";
+  xslt->ClearError();
+  ASSERT_EQ(xslt->Transform(named, sheet, out), 0) << xslt->GetErrorMessage();
+  EXPECT_EQ(out, "1:[]");
 }
