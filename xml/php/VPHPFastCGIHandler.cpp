@@ -209,7 +209,7 @@ VFastCGI* VPHPFastCGIHandler::GetOrMakeClient(uint16_t port) {
   return client.Get();
 }
 
-bool VPHPFastCGIHandler::LaunchInterpreter(VFastCGILauncher* launcher) {
+bool VPHPFastCGIHandler::LaunchInterpreter(VFastCGILauncher* launcher, bool probe) {
   std::map<std::string, std::string> environment{
       {"PHP_FCGI_CHILDREN", std::to_string(fRunning.interpreters)},
       {"PHP_FCGI_MAX_REQUESTS", std::to_string(fRunning.requests)},
@@ -221,6 +221,7 @@ bool VPHPFastCGIHandler::LaunchInterpreter(VFastCGILauncher* launcher) {
   if (!launcher->SetupAndLaunch(environment, arguments)) return false;
   VFastCGI* client = GetOrMakeClient(launcher->GetPort());
   if (!client) return false;
+  if (!probe) return true;
   // Probing until it answers; what the probes raise is not the caller's concern.
   nexa::StErrorContextInstaller silent(false, true);
   int64_t deadline = HandlerNowMilliseconds() + 10000;
@@ -242,7 +243,7 @@ bool VPHPFastCGIHandler::StartInterpreters(const std::string& iniPath, const std
   for (sLONG i = 0; i < std::min<sLONG>(fRunning.interpreters, 2); ++i) {
     port = NextFreePort(port);
     VFastCGILauncher* launcher = GetOrMakeLauncher(port);
-    if (launcher && LaunchInterpreter(launcher)) {
+    if (launcher && LaunchInterpreter(launcher, true)) {
       started = true;
       if (fFreePort == 0) fFreePort = port;
     }
@@ -291,7 +292,10 @@ VFastCGI* VPHPFastCGIHandler::AcquireInterpreter() {
       if (first && fFreePort == 0 && fStartedCount < fRunning.interpreters && !fLaunchers.empty()) {
         uint16_t port = NextFreePort(fNextPort);
         VFastCGILauncher* launcher = GetOrMakeLauncher(port);
-        if (launcher && LaunchInterpreter(launcher)) fFreePort = port;
+        // Not probed: the listening socket is already ours, so the call that takes it waits for
+        // the interpreter to answer with the other processes running, where a probe would hold
+        // every process until the interpreter is up.
+        if (launcher && LaunchInterpreter(launcher, false)) fFreePort = port;
         ++fStartedCount;
         fNextPort = uint16_t(port + 1);
       }

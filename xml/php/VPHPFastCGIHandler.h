@@ -89,7 +89,8 @@ class VPHPFastCGIHandler {
 
  private:
   VPHPFastCGIHandler() = default;
-  bool LaunchInterpreter(VFastCGILauncher* launcher);
+  // With `probe`, waits (holding every process) until the interpreter answers a test request.
+  bool LaunchInterpreter(VFastCGILauncher* launcher, bool probe);
   VFastCGILauncher* GetOrMakeLauncher(uint16_t port);
   VFastCGI* GetOrMakeClient(uint16_t port);
   uint16_t NextFreePort(uint16_t from) const;
