@@ -80,14 +80,45 @@ struct ReleaseDocument {
 };
 using OwnedDocument = std::unique_ptr<xercesc::DOMDocument, ReleaseDocument>;
 
-// The bytes as the processor's own source tree, read by SAX: no DOM is built, which the processor
-// would then reach node by node through a wrapper (several times the time of the transformation).
-// The limits are the program parser's: entities bounded before reading, none from outside (the
-// transformer's resolver), and elements no deeper than the DOM allows.
+// The bytes as a DOM document, through the program's parser and its limits.
+OwnedDocument ParseSource(const std::string& xml, std::string& problem) {
+  XMLParseSource source;
+  source.kind = XMLParseSource::kBytes;
+  source.bytes = xml;
+  nexa::VString text;
+  OwnedDocument document(ParseXMLDocumentAlone(source, text));
+  if (!document) problem = text.ToUTF8();
+  return document;
+}
+
+// The processor's view of a DOM document, wrapped where it lies.
+class WrappedDocument {
+ public:
+  explicit WrappedDocument(const xercesc::DOMDocument* document)
+      : fSupport(fLiaison), fParsed(document, fLiaison, fSupport) {}
+  const xalanc::XalanParsedSource& Get() const { return fParsed; }
+
+ private:
+  xalanc::XercesParserLiaison fLiaison;
+  xalanc::XercesDOMSupport fSupport;
+  xalanc::XercesDOMWrapperParsedSource fParsed;
+};
+
+// The bytes as the processor reads them. A plain document goes into its own source tree, read by
+// SAX: no DOM is built, which the processor would then reach node by node through a wrapper
+// (several times the time of the transformation). Its limits are the program parser's: entities
+// bounded before reading, none from outside (the transformer's resolver), elements no deeper than
+// the DOM allows. A document with a document type, or in an encoding where that cannot be seen
+// from its bytes, goes through the program's DOM parser, whose set-up handles its declarations.
 class SourceTree {
  public:
   SourceTree(xalanc::XalanTransformer& transformer, const std::string& xml, std::string& problem)
       : fTransformer(transformer) {
+    if (!IsPlainDocument(xml)) {
+      fDocument = ParseSource(xml, problem);
+      if (fDocument) fWrapped = std::make_unique<WrappedDocument>(fDocument.get());
+      return;
+    }
     if (!XMLEntitiesWithinLimit(xml)) {
       problem = "The document's entities expand past the limit of the parser";
       return;
@@ -108,9 +139,18 @@ class SourceTree {
   SourceTree(const SourceTree&) = delete;
   SourceTree& operator=(const SourceTree&) = delete;
 
-  const xalanc::XalanParsedSource* Get() const { return fParsed; }
+  const xalanc::XalanParsedSource* Get() const { return fWrapped ? &fWrapped->Get() : fParsed; }
 
  private:
+  // Bytes of an ASCII-compatible encoding (UTF-8, with or without its mark, or a single-byte
+  // set) that name no document type anywhere.
+  static bool IsPlainDocument(const std::string& xml) {
+    size_t start = xml.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t first = xml.find_first_not_of(" \t\r\n", start);
+    if (first == std::string::npos || xml[first] != '<') return false;
+    return xml.find("<!DOCTYPE", first) == std::string::npos;
+  }
+
   static bool IsTreeTooDeep(const xalanc::XalanNode* root) {
     int depth = 0;
     for (const xalanc::XalanNode* node = root; node;) {
@@ -136,20 +176,10 @@ class SourceTree {
 
   xalanc::XalanTransformer& fTransformer;
   const xalanc::XalanParsedSource* fParsed = nullptr;
+  OwnedDocument fDocument;
+  std::unique_ptr<WrappedDocument> fWrapped;
 };
 
-// The processor's view of a DOM document, wrapped where it lies.
-class WrappedDocument {
- public:
-  explicit WrappedDocument(const xercesc::DOMDocument* document)
-      : fSupport(fLiaison), fParsed(document, fLiaison, fSupport) {}
-  const xalanc::XalanParsedSource& Get() const { return fParsed; }
-
- private:
-  xalanc::XercesParserLiaison fLiaison;
-  xalanc::XercesDOMSupport fSupport;
-  xalanc::XercesDOMWrapperParsedSource fParsed;
-};
 
 bool IsBlank(const XMLCh* text) {
   for (; text && *text; ++text)

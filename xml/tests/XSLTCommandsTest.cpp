@@ -291,7 +291,8 @@ TEST_F(XSLTCommandsTest, SourceBytesKeepTheDocumentLimits) {
   EXPECT_NE(xslt->Transform("<e>unclosed", sheet, out), 0);
   EXPECT_FALSE(xslt->GetErrorMessage().empty());
 
-  // An outside DTD is never read: the entity it would declare brings in nothing.
+  // A document type sends the source through the DOM parser: an outside DTD is never read, so the
+  // entity it would declare brings in nothing.
   fs::path dtd = Write("secret.dtd", "<!ENTITY s 'top secret'>");
   std::string named = "<!DOCTYPE e SYSTEM 'file://" + dtd.string() + "'><e>[&s;]</e>";
   xslt->ClearError();
