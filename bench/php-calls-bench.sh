@@ -2,8 +2,8 @@
 # PHP calls of several processes at once beside one process's calls, in one run: one process
 # makes ten calls of a tenth of a second each, then six processes make theirs at the same time,
 # twice (the first time the pool still starts its interpreters, the second it has them all).
-# The pool holds five interpreters, so six processes at once cannot take less than 1.2 times
-# one process's time. Needs php-cgi and a release build:
+# The pool holds five interpreters, so of six processes one always waits for a call to end.
+# Needs php-cgi and a release build:
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
 #   cmake --build build/release --target qzdeskrun qzbuild
 #   bash bench/php-calls-bench.sh [build/release/bin]
