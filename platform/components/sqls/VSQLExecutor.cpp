@@ -293,58 +293,127 @@ VError VSQLExecutor::Prepare(const std::string& sql, sqlite3_stmt** out, VString
   return VE_OK;
 }
 
+namespace {
+
+// An input value as SQLite keeps it once bound: its storage class and content.
+struct SQLInputCell {
+  int type = SQLITE_NULL;
+  sLONG8 integer = 0;
+  Real real = 0;
+  VString text;       // SQLITE_TEXT from a text value
+  std::string ascii;  // SQLITE_TEXT from a date or a time (when text is empty)
+  std::vector<uBYTE> bytes;
+};
+
+// False for a kind of value SQL cannot take.
+bool ReadSQLInput(const VValue* value, SQLInputCell& out) {
+  const auto* single = dynamic_cast<const VValueSingle*>(value);
+  out.type = SQLITE_NULL;
+  if (!single || single->IsNull()) return true;
+  switch (single->GetValueKind()) {
+    case VK_EMPTY: return true;
+    case VK_BOOLEAN:
+      out.type = SQLITE_INTEGER;
+      out.integer = single->GetBoolean() ? 1 : 0;
+      return true;
+    case VK_BYTE:
+    case VK_WORD:
+    case VK_LONG:
+    case VK_LONG8:
+    case VK_SUBTABLE_KEY:
+      out.type = SQLITE_INTEGER;
+      out.integer = single->GetLong8();
+      return true;
+    case VK_REAL:
+    case VK_FLOAT:
+      out.type = SQLITE_FLOAT;
+      out.real = single->GetReal();
+      return true;
+    case VK_TIME: {
+      const auto* time = static_cast<const VTime*>(single);
+      if (time->GetStamp() == 0) return true;
+      out.type = SQLITE_TEXT;
+      out.ascii = SQLDateText(*time);
+      return true;
+    }
+    case VK_DURATION: {
+      VDuration d;
+      single->GetDuration(d);
+      out.type = SQLITE_TEXT;
+      out.ascii = SQLTimeText(d.ConvertToMilliseconds());
+      return true;
+    }
+    case VK_STRING:
+    case VK_TEXT:
+    case VK_UUID:
+      out.type = SQLITE_TEXT;
+      single->GetString(out.text);
+      return true;
+    case VK_BLOB: {
+      const auto* blob = static_cast<const VBlob*>(single);
+      out.type = SQLITE_BLOB;
+      out.bytes.resize(size_t(blob->GetSize()));
+      if (!out.bytes.empty()) blob->GetData(out.bytes.data(), VSize(out.bytes.size()));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+VError UnsupportedInputError(int number, VString& outMessage) {
+  outMessage = VString::Printf("parameter %d has a kind of value that SQL cannot take", number);
+  return MakeSQLSError(kSQLSErr_Conversion);
+}
+
+}  // namespace
+
 VError VSQLExecutor::Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& inputs, VString& outMessage) {
   const int count = sqlite3_bind_parameter_count(stmt);
+  SQLInputCell cell;
   for (int i = 1; i <= count; ++i) {
     const VValue* value = size_t(i) <= inputs.size() ? inputs[size_t(i - 1)] : nullptr;
-    const auto* single = dynamic_cast<const VValueSingle*>(value);
-    int rc = SQLITE_OK;
-    if (!single || single->IsNull()) {
-      rc = sqlite3_bind_null(stmt, i);
-    } else {
-      switch (single->GetValueKind()) {
-        case VK_EMPTY: rc = sqlite3_bind_null(stmt, i); break;
-        case VK_BOOLEAN: rc = sqlite3_bind_int(stmt, i, single->GetBoolean() ? 1 : 0); break;
-        case VK_BYTE:
-        case VK_WORD:
-        case VK_LONG:
-        case VK_LONG8:
-        case VK_SUBTABLE_KEY: rc = sqlite3_bind_int64(stmt, i, single->GetLong8()); break;
-        case VK_REAL:
-        case VK_FLOAT: rc = sqlite3_bind_double(stmt, i, single->GetReal()); break;
-        case VK_TIME: {
-          const auto* time = static_cast<const VTime*>(single);
-          rc = time->GetStamp() == 0 ? sqlite3_bind_null(stmt, i)
-                                     : sqlite3_bind_text(stmt, i, SQLDateText(*time).c_str(), -1, SQLITE_TRANSIENT);
-          break;
-        }
-        case VK_DURATION: {
-          VDuration d;
-          single->GetDuration(d);
-          rc = sqlite3_bind_text(stmt, i, SQLTimeText(d.ConvertToMilliseconds()).c_str(), -1, SQLITE_TRANSIENT);
-          break;
-        }
-        case VK_STRING:
-        case VK_TEXT:
-        case VK_UUID: {
-          VString text;
-          single->GetString(text);
-          rc = sqlite3_bind_text16(stmt, i, text.GetCPointer(), int(text.GetLength()) * 2, SQLITE_TRANSIENT);
-          break;
-        }
-        case VK_BLOB: {
-          const auto* blob = static_cast<const VBlob*>(single);
-          std::vector<uBYTE> bytes(size_t(blob->GetSize()));
-          if (!bytes.empty()) blob->GetData(bytes.data(), VSize(bytes.size()));
-          rc = sqlite3_bind_blob64(stmt, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-          break;
-        }
-        default:
-          outMessage = VString::Printf("parameter %d has a kind of value that SQL cannot take", i);
-          return MakeSQLSError(kSQLSErr_Conversion);
-      }
+    if (!ReadSQLInput(value, cell)) return UnsupportedInputError(i, outMessage);
+    int rc;
+    switch (cell.type) {
+      case SQLITE_INTEGER: rc = sqlite3_bind_int64(stmt, i, cell.integer); break;
+      case SQLITE_FLOAT: rc = sqlite3_bind_double(stmt, i, cell.real); break;
+      case SQLITE_TEXT:
+        rc = cell.ascii.empty() ? sqlite3_bind_text16(stmt, i, cell.text.GetCPointer(), int(cell.text.GetLength()) * 2,
+                                                      SQLITE_TRANSIENT)
+                                : sqlite3_bind_text(stmt, i, cell.ascii.c_str(), -1, SQLITE_TRANSIENT);
+        break;
+      case SQLITE_BLOB: rc = sqlite3_bind_blob64(stmt, i, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT); break;
+      default: rc = sqlite3_bind_null(stmt, i); break;
     }
+    cell.ascii.clear();
     if (rc != SQLITE_OK) return StepError(rc, outMessage);
+  }
+  return VE_OK;
+}
+
+VError VSQLExecutor::InputRow(const std::vector<sLONG>& numbers, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                              VString& outMessage) {
+  out.SetColumnNames(std::vector<VString>(numbers.size()));
+  SQLInputCell cell;
+  for (sLONG number : numbers) {
+    const VValue* value = size_t(number) <= inputs.size() ? inputs[size_t(number - 1)] : nullptr;
+    if (!ReadSQLInput(value, cell)) return UnsupportedInputError(int(number), outMessage);
+    switch (cell.type) {
+      case SQLITE_INTEGER: out.AppendInteger(cell.integer); break;
+      // A NaN bound to SQLite reads back as NULL.
+      case SQLITE_FLOAT: std::isnan(cell.real) ? out.AppendNull() : out.AppendReal(cell.real); break;
+      case SQLITE_TEXT:
+        if (cell.ascii.empty()) {
+          out.AppendText(cell.text.GetCPointer(), cell.text.GetLength());
+        } else {
+          const VString text(std::string_view(cell.ascii));
+          out.AppendText(text.GetCPointer(), text.GetLength());
+        }
+        break;
+      case SQLITE_BLOB: out.AppendBytes(cell.bytes.data(), cell.bytes.size()); break;
+      default: out.AppendNull(); break;
+    }
+    cell.ascii.clear();
   }
   return VE_OK;
 }
@@ -558,7 +627,15 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
   VError err = TargetOf(statement, target, columns, outMessage);
   if (err != VE_OK) return err;
   VSQLResult rows;
-  if (!statement.source.empty()) {
+  if (!statement.valueInputs.empty()) {
+    // One row of inputs only: the row is the inputs as SQLite would give them back.
+    if (statement.valueInputs.size() != columns.size()) {
+      outMessage = VString::Printf("table %s has %d columns but %d values were supplied", target->name.c_str(),
+                                   int(columns.size()), int(statement.valueInputs.size()));
+      return MakeSQLSError(kSQLSErr_Execution);
+    }
+    if ((err = InputRow(statement.valueInputs, inputs, rows, outMessage)) != VE_OK) return err;
+  } else if (!statement.source.empty()) {
     sqlite3_stmt* stmt = nullptr;
     bool owned = true;
     if ((err = PrepareKept(WithPrefix(statement, *target) + statement.source, &stmt, owned, outMessage)) != VE_OK)
@@ -576,7 +653,12 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
   CDBQzBase* base = fContext->GetBase();
   VRefPtr<CDBQzTable> table = base ? base->RetainTable(target->number) : nullptr;
   if (!table) return EngineError(MakeDBError(kDBErr_NoSuchTable), outMessage);
-  if ((err = fContext->StartTransaction()) != VE_OK) return EngineError(err, outMessage);
+  // Inside a transaction one record's save is one SQLite statement, kept whole or not at all: a
+  // savepoint of its own matters only when a trigger may write beside it.
+  DBQzTriggerManager* triggers = base->GetTriggerManager();
+  const bool savepoint = count != 1 || fContext->GetTransactionLevel() == 0 ||
+                         (triggers && triggers->HasTrigger(target->number, DB_TriggerSaveNew));
+  if (savepoint && (err = fContext->StartTransaction()) != VE_OK) return EngineError(err, outMessage);
   for (sLONG8 r = 0; r < count && err == VE_OK; ++r) {
     VRefPtr<CDBQzRecord> record = table->NewRecord(fContext, err);
     for (size_t c = 0; record && c < columns.size() && err == VE_OK; ++c) {
@@ -585,10 +667,10 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
     if (record && err == VE_OK) err = record->Save();
   }
   if (err != VE_OK) {
-    fContext->CancelTransaction();
+    if (savepoint) fContext->CancelTransaction();
     return outMessage.IsEmpty() ? EngineError(err, outMessage) : err;
   }
-  if ((err = fContext->ValidateTransaction()) != VE_OK) return EngineError(err, outMessage);
+  if (savepoint && (err = fContext->ValidateTransaction()) != VE_OK) return EngineError(err, outMessage);
   out.SetChangeCount(count);
   return VE_OK;
 }

@@ -59,6 +59,9 @@ class VSQLExecutor {
   // Through the cache when there is one: outOwned tells whether the caller finalizes it.
   VError PrepareKept(const std::string& sql, sqlite3_stmt** out, bool& outOwned, VString& outMessage);
   VError Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& inputs, VString& outMessage);
+  // The row of an INSERT whose values are inputs only, as binding and selecting them would give it.
+  VError InputRow(const std::vector<sLONG>& numbers, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                  VString& outMessage);
   VError StepError(int rc, VString& outMessage);
   // Steps a prepared statement to its end, every row into out.
   VError Collect(sqlite3_stmt* stmt, VSQLResult& out, bool recordNumbersFirst, VString& outMessage);

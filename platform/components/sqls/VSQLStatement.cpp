@@ -393,7 +393,31 @@ class StatementReader {
       if (j + 1 < fOut.size() && Is(fOut[j + 1], "CONFLICT")) return Unsupported("ON CONFLICT", j, failure);
     out.source = Join(i, fOut.size());
     out.verb = kSQLInsert;
+    ReadValueInputs(i, out);
     return true;
+  }
+
+  // VALUES (?1, ?2, ...) to the end of the statement, each an input's marker.
+  void ReadValueInputs(size_t i, VSQLStatement& out) const {
+    std::vector<sLONG> numbers;
+    if (!out.with.empty() || i + 2 >= fOut.size() || !Is(fOut[i], "VALUES") || fOut[i + 1].kind != kSQLOpen) return;
+    for (i += 2; i < fOut.size(); i += 2) {
+      const OutToken& t = fOut[i];
+      if (t.kind != kSQLParameter || t.text.size() < 2 || t.text[0] != '?') return;
+      sLONG number = 0;
+      for (size_t k = 1; k < t.text.size(); ++k) {
+        if (t.text[k] < '0' || t.text[k] > '9' || number > 100000) return;
+        number = number * 10 + (t.text[k] - '0');
+      }
+      if (number < 1 || size_t(number) > out.inputs.size()) return;
+      numbers.push_back(number);
+      if (i + 1 >= fOut.size()) return;
+      if (fOut[i + 1].kind == kSQLClose) {
+        if (i + 2 == fOut.size()) out.valueInputs = std::move(numbers);
+        return;
+      }
+      if (fOut[i + 1].kind != kSQLComma) return;
+    }
   }
 
   bool ReadUpdate(size_t i, VSQLStatement& out, ParseFailure& failure) const {

@@ -63,6 +63,9 @@ struct VSQLStatement {
   std::vector<std::string> columns;      // INSERT: the column list; UPDATE: the columns set
   std::vector<std::string> expressions;  // UPDATE: the expression of each column
   std::string source;            // INSERT: VALUES ... or SELECT ...; empty for DEFAULT VALUES
+  // INSERT whose source is one VALUES row of inputs only: the input number (from 1) of each
+  // value, so that the row needs no query; empty otherwise.
+  std::vector<sLONG> valueInputs;
   std::string where;             // UPDATE, DELETE, REPLICATE: the condition, or empty
 
   // REPLICATE columns FROM table [WHERE condition] FOR [REMOTE] STAMP expression

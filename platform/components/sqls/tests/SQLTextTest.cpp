@@ -113,6 +113,29 @@ TEST(SQLText, DataStatementsAreTakenApart) {
   EXPECT_EQ(s[4].verb, kSQLBegin);
 }
 
+// One VALUES row of inputs only is known at parsing: that row needs no query.
+TEST(SQLText, AnInsertOfInputsOnlyNamesItsInputs) {
+  const struct {
+    const char* text;
+    std::vector<sLONG> inputs;
+  } cases[] = {
+      {"INSERT INTO Person (name, age) VALUES (:$a, :$b)", {1, 2}},
+      {"INSERT INTO Person (name, age) VALUES (:$a, :$a)", {1, 2}},
+      {"insert into Person values ( :$a )", {1}},
+      {"INSERT INTO Person (name, age) VALUES (:$a, 1)", {}},
+      {"INSERT INTO Person (name, age) VALUES (:$a, :$b), (:$c, :$d)", {}},
+      {"INSERT INTO Person (name, age) VALUES ((:$a), :$b)", {}},
+      {"INSERT INTO Person (name, age) VALUES (:$a + 1, :$b)", {}},
+      {"INSERT INTO Person (name, age) SELECT :$a, :$b", {}},
+      {"WITH x AS (SELECT 1) INSERT INTO Person (name) VALUES (:$a)", {}},
+  };
+  for (const auto& c : cases) {
+    auto s = Parse(c.text);
+    ASSERT_EQ(s.size(), 1u) << c.text;
+    EXPECT_EQ(s[0].valueInputs, c.inputs) << c.text;
+  }
+}
+
 TEST(SQLText, ExecuteImmediateNamesItsText) {
   auto s = Parse("EXECUTE IMMEDIATE :$sql");
   ASSERT_EQ(s.size(), 1u);

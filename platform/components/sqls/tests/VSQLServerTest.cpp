@@ -3,12 +3,17 @@
 // bound values that stay values, and what SQL may not reach.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VDuration.h"
 #include "platform/fundus/VLong.h"
+#include "platform/fundus/VReal.h"
+#include "platform/fundus/VString.h"
 #include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/DBQzBag.h"
@@ -177,6 +182,67 @@ TEST_F(SQLSession, AFailingStatementLeavesNothingBehind) {
   EXPECT_EQ(Run("UPDATE Person SET age = 1", {}, &message), MakeDBError(kDBErr_RecordLocked));
   ASSERT_EQ(Run("SELECT age FROM Person ORDER BY name"), VE_OK);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"31", "17", "45"}));
+}
+
+// A row of inputs only is stored as the same values given through a query would be.
+TEST_F(SQLSession, ARowOfInputsStoresWhatTheSameInputsThroughAQueryStore) {
+  VString name("Zoé 🥚"), longNote(std::string(300, 'n').c_str()), blank;
+  VLong age(7);
+  VReal real(3.75), nan(std::nan(""));
+  VTime born;
+  born.FromUTCTime(1999, 12, 31);
+  VTime noDate;
+  VBoolean yes(true);
+  VDuration wake(3723000);
+  VString empty;
+  empty.SetNull(true);
+  const std::vector<std::vector<const VValue*>> rows = {
+      {&name, &age, &born, &yes, &wake, &longNote},
+      {&blank, &real, &noDate, &yes, &wake, &blank},
+      {&empty, &nan, &empty, &empty, &empty, &empty},
+      {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(Run("INSERT INTO Person (name, age, born, active, wake, note) VALUES (:$1, :$2, :$3, :$4, :$5, :$6)", row),
+              VE_OK);
+    ASSERT_EQ(Run("INSERT INTO Person (name, age, born, active, wake, note) SELECT :$1, :$2, :$3, :$4, :$5, :$6", row),
+              VE_OK);
+  }
+  ASSERT_EQ(Run("SELECT name, age, born, active, wake, note FROM Person ORDER BY rowid"), VE_OK);
+  VRefPtr<VSQLResult> result = server->RetainResult(session);
+  ASSERT_EQ(result->GetRowCount(), 3 + 2 * sLONG8(rows.size()));
+  for (sLONG8 r = 3; r < result->GetRowCount(); r += 2)
+    for (sLONG c = 0; c < 6; ++c) {
+      EXPECT_EQ(result->GetType(r, c), result->GetType(r + 1, c)) << "row " << r << " column " << c;
+      EXPECT_EQ(result->GetCellText(r, c).ToUTF8(), result->GetCellText(r + 1, c).ToUTF8()) << "row " << r << " column " << c;
+    }
+  EXPECT_EQ(result->GetCellText(3, 0).ToUTF8(), "Zoé 🥚");
+  EXPECT_EQ(result->GetCellText(5, 1).ToUTF8(), "3");
+
+  // The same refusals: too few values, a text too long for its field.
+  VString message, other;
+  const VError fewer = Run("INSERT INTO Person (name, age) VALUES (:$1)", {&name}, &message);
+  EXPECT_NE(fewer, VE_OK);
+  EXPECT_EQ(Run("INSERT INTO Person (name, age) SELECT :$1", {&name}, &other), fewer);
+  EXPECT_EQ(message.ToUTF8(), other.ToUTF8());
+  EXPECT_EQ(Run("INSERT INTO Person (name) VALUES (:$1)", {&longNote}, &message), MakeSQLSError(kSQLSErr_Conversion));
+  EXPECT_NE(message.ToUTF8().find("too long for Person.name"), std::string::npos) << message.ToUTF8();
+}
+
+// Inside a transaction a refused row leaves the rows before it and the transaction as they were.
+TEST_F(SQLSession, ARefusedRowInsideATransactionKeepsTheTransaction) {
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  VString ok("Kept"), tooLong(std::string(41, 'x').c_str());
+  VLong age(5);
+  ASSERT_EQ(Run("INSERT INTO Person (name, age) VALUES (:$1, :$2)", {&ok, &age}), VE_OK);
+  VString message;
+  EXPECT_EQ(Run("INSERT INTO Person (name, age) VALUES (:$1, :$2)", {&tooLong, &age}, &message),
+            MakeSQLSError(kSQLSErr_Conversion));
+  EXPECT_EQ(a->GetTransactionLevel(), 1);
+  EXPECT_EQ(person->CountRecords(a.Get()), 4);
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+  ASSERT_EQ(Run("SELECT name FROM Person ORDER BY rowid"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Ann", "Bob", "Cid", "Kept"}));
 }
 
 TEST_F(SQLSession, ErrorsCarrySQLitesMessage) {
