@@ -357,6 +357,24 @@ TEST_F(ODBCCommandsTest, ArrayParametersOfThousandsOfRowsGoInWholeAndAFailingRow
   ExpectArraysCameBack(db, 3000);
 }
 
+// Long texts make smaller batches; a text too long for a batch sends its batch row by row.
+TEST_F(ODBCCommandsTest, ArraysOfLongTextsGoInBatchesOfTheirSizeAndComeBackWhole) {
+  ASSERT_EQ(Run(Login() + "Execute SQL(\"CREATE TABLE longs (k INTEGER, t TEXT)\")\r"
+                          "$s:=\"é\"\rFor($j;1;13)\r$s:=$s+$s\rEnd for\r"
+                          "Text array(aL;600)\rLongint array(aN;600)\r"
+                          "For($i;1;600)\raN{$i}:=$i\raL{$i}:=String($i)+Substring($s;1;7000+($i%997))\rEnd for\r"
+                          "aL{550}:=$s+\"x\"\r"
+                          "Execute SQL(\"INSERT INTO longs VALUES (:aN, :aL)\")\rvOK:=OK\r"
+                          "Text array(aBack;0)\rExecute SQL(\"SELECT t FROM longs ORDER BY k\";aBack)\rLoad SQL records(-1)\r"
+                          "SQL logout"),
+            0)
+      << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const std::string back = JoinedArray(db, "aBack"), sent = JoinedArray(db, "aL");
+  EXPECT_EQ(back.size(), sent.size());
+  EXPECT_TRUE(back == sent);
+}
+
 TEST_F(ODBCCommandsTest, TheLoginDialogChoosesASourceOrIsCancelled) {
   QzDialogAnswer cancel;
   cancel.hit = "bCancel";

@@ -511,11 +511,20 @@ bool ODBCCommands::RunRowsAsArrays() {
   VODBCRecordSet* statement = fConnection->GetStatement();
   sLONG row = 1;
   while (row <= fArrayRows) {
-    sLONG count = std::min(fArrayRows - row + 1, kODBCArrayBatchRows);
-    // Long texts make smaller batches.
-    sLONG rowBytes = 0;
-    for (auto& [number, bind] : fParameterBindings) rowBytes += 16 + 4 * bind->GetTextLength(row);
-    count = std::max<sLONG>(1, std::min(count, kODBCArrayBatchBytes / std::max<sLONG>(rowBytes, 1)));
+    // As many rows as the batch's bytes allow, each text as wide as the longest of its batch.
+    std::map<sWORD, sLONG> widest;
+    const sLONG most = std::min(fArrayRows - row + 1, kODBCArrayBatchRows);
+    sLONG count = 0;
+    while (count < most) {
+      nexa::sLONG8 rowBytes = 0;
+      for (auto& [number, bind] : fParameterBindings) {
+        sLONG& width = widest[number];
+        width = std::max(width, bind->GetTextLength(row + count));
+        rowBytes += 16 + 4 * nexa::sLONG8(width);
+      }
+      if (count > 0 && rowBytes * (count + 1) > kODBCArrayBatchBytes) break;
+      ++count;
+    }
     const int outcome = count > 1 ? RunArrayBatch(row, count) : 0;
     if (outcome < 0) return false;
     if (outcome == 0) {
