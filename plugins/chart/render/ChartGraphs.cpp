@@ -272,6 +272,50 @@ int16_t WidestCategoryLabel(QDPort& port, const GraphRecord& g) {
   return widest;
 }
 
+// Orientation 5 wraps a vertical chart's category labels to their slot, at spaces; a word wider
+// than the slot keeps a line of its own.
+bool CategoryLabelsWrapped(const GraphRecord& g, bool horizontal) {
+  return !horizontal && g.rec[kCategoryLabelRecord + 1] == 5;
+}
+
+std::vector<std::string> WrapCategoryLabel(QDPort& port, const std::string& text, int32_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (!line.empty() && port.TextWidth(joined) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = joined;
+    }
+    start = end + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The widest word of the labels (what a wrapped label cannot go below).
+int16_t WidestCategoryWord(QDPort& port, const GraphRecord& g) {
+  SetLabelFont(port);
+  const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
+  int16_t widest = 0;
+  for (int32_t c = 0; c < n; c += stride) {
+    const std::string text = CategoryLabel(g, c);
+    for (size_t start = 0; start <= text.size();) {
+      size_t end = text.find(' ', start);
+      if (end == std::string::npos) end = text.size();
+      widest = std::max(widest, port.TextWidth(text.substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+  return widest;
+}
+
 // Every n-th label is shown: the stored interval, or with the automatic flag the one that keeps
 // the labels apart along an axis of that length (kept in the record within its 8 bits).
 int32_t CategoryIntervalOf(QDPort& port, GraphRecord* store, const GraphRecord& g, bool horizontal,
@@ -282,6 +326,7 @@ int32_t CategoryIntervalOf(QDPort& port, GraphRecord* store, const GraphRecord& 
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
   const int32_t extent = horizontal || CategoryLabelsTurned(g, horizontal) ? info.ascent + info.descent + 2
+                         : CategoryLabelsWrapped(g, horizontal)          ? WidestCategoryWord(port, g) + 6
                                                                            : WidestCategoryLabel(port, g) + 6;
   const int32_t interval = AutoCategoryInterval(n, axisLength, extent);
   if (store) store->rec[kCategoryInterval] = uint8_t(std::min(interval, 255));
@@ -295,6 +340,14 @@ int16_t CategoryLabelRoom(QDPort& port, const GraphRecord& g, bool horizontal, i
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
   if (horizontal) return int16_t(std::min<int32_t>(WidestCategoryLabel(port, g) + 8, std::max(frameWidth / 3, 20)));
+  if (CategoryLabelsWrapped(g, horizontal)) {
+    // As many lines as the longest label takes in a slot of the frame's width shared out.
+    const int32_t slot = std::max<int32_t>(10, (frameWidth - 60) / g.CategoryCount()) - 6;
+    size_t lines = 1;
+    const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
+    for (int32_t c = 0; c < n; c += stride) lines = std::max(lines, WrapCategoryLabel(port, CategoryLabel(g, c), slot).size());
+    return int16_t(std::min<int32_t>((info.ascent + info.descent) * int32_t(std::min<size_t>(lines, 8)) + 4, 120));
+  }
   if (!CategoryLabelsTurned(g, horizontal))
     return int16_t((info.ascent + info.descent) * (g.rec[kCategoryLabelRecord + 1] == 4 ? 2 : 1) + 4);
   return int16_t(std::min(WidestCategoryLabel(port, g) + 6, 120));
@@ -334,6 +387,17 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
     } else if (turned) {
       port.TextTurns(1);
       port.MoveTo(QDClamp16(at.h + info.ascent / 2 - 1), QDClamp16(above ? plot.top - 4 : plot.bottom + 4 + w));
+    } else if (CategoryLabelsWrapped(g, horizontal)) {
+      const int32_t slot = std::max<int32_t>(axisLength / std::max(onTicks ? n - 1 : n, 1) - 6, 10);
+      const auto lines = WrapCategoryLabel(port, text, slot);
+      for (size_t i = 0; i < lines.size() && i < 8; ++i) {
+        const int32_t row = int32_t(i) * L;
+        port.MoveTo(QDClamp16(at.h - port.TextWidth(lines[i]) / 2),
+                    QDClamp16(above ? plot.top - 4 - info.descent - int32_t(lines.size() - 1 - i) * L
+                                    : plot.bottom + 4 + info.ascent + row));
+        port.DrawString(lines[i]);
+      }
+      continue;
     } else {
       const int32_t lower = staggered && (k % 2) == 1 ? L : 0;
       port.MoveTo(QDClamp16(at.h - w / 2), QDClamp16(above ? plot.top - 4 - info.descent - lower

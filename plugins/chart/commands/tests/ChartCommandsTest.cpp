@@ -328,6 +328,18 @@ TEST_F(ChartCommands, GraphTypesAndOptions) {
   Run(86, get);
   ASSERT_EQ(out.a.count, 1);
   EXPECT_EQ(static_cast<int16_t*>(out.a.elements)[0], 45);
+  // A one-category graph cannot become an area.
+  Array single(std::vector<std::string>{"only"});
+  Array letters(std::vector<std::string>{"a", "b"});
+  Array pairValues(std::vector<double>{3, 4});
+  Call make;
+  make.L(area).I(2).I(2).Y(&single.a).Y(&letters.a).Y(&pairValues.a).ResultL();
+  Run(27, make);
+  ASSERT_EQ(LastError(), 0);
+  Call toArea;
+  toArea.L(area).L(make.Long(6)).I(1);
+  Run(93, toArea);
+  EXPECT_EQ(LastError(), 27);
   Array texts(std::vector<std::string>{"x"});
   Call badArray;
   badArray.L(area).L(id).Y(&texts.a);

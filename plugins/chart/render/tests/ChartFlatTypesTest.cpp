@@ -280,3 +280,26 @@ TEST(ChartFlatTypes, EveryOptionChangesThePicture) {
     EXPECT_NE(Pixels(*off), Pixels(*on)) << c.what;
   }
 }
+
+TEST(ChartFlatTypes, WrappedCategoryLabelsKeepToTheirSlots) {
+  std::vector<DataArray> series{DataArray::Reals({1, 2, 3, 4, 5, 6})};
+  const std::vector<std::string> names{"North East region", "South", "West coast area", "Inland", "Islands far out",
+                                       "Abroad"};
+  auto g = NewGraph(kColumnChart, DataArray::Strings(names), DataArray::Strings({"S"}), series, 420, 200);
+  g->rec[533] = 5;
+  LayoutGraph(*g);
+  const QDRect plot = PlotRectOf(*g);
+  const int32_t slot = plot.Width() / 6;
+  std::set<std::string> texts;
+  vuzorere::QDPort measure;
+  SetLabelFont(measure);
+  const auto picture = Recorded(*g);
+  for (const auto& op : picture->ops)
+    if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom) {
+      texts.insert(op.text);
+      EXPECT_LE(measure.TextWidth(op.text), slot) << op.text;
+    }
+  EXPECT_EQ(texts.count("North East region"), 0u);
+  EXPECT_EQ(texts.count("South"), 1u);
+  EXPECT_GE(texts.size(), 8u);  // the long labels take two lines or more
+}
