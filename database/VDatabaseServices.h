@@ -48,6 +48,8 @@ struct VDatabaseServices {
   bool (*getFormAt)(const VFormList& list, nexa::sLONG index, nexa::sLONG* outID, nexa::VString* outName) = nullptr;
   bool (*hasFormNamed)(const VFormList& list, const nexa::VString& name) = nullptr;
   bool (*addForm)(VFormList& list, nexa::sLONG id, const nexa::VString& name) = nullptr;
+  // The entry of that key, whole, from one list to the other (renamed when a name is given).
+  bool (*moveForm)(VFormList& from, VFormList& to, nexa::sLONG id, const nexa::VString* name) = nullptr;
   bool (*upgradeFormListFormat)(VFormList& list) = nullptr;
   // Repairs the entries that lost their definition; claimed passes from one list to the next.
   bool (*recoverForms)(VFormList& list, bool claimed) = nullptr;

@@ -405,6 +405,22 @@ class VQzDatabase_application_impl : public VQzDatabase {
   nexa::sLONG SyncTableProxies(bool force);
   // The engine deleted a table: its proxy empties itself and is kept aside for its holders.
   void HandleTableDeleted(const nexa::DBQzUUID& uuid);
+  // Brings the proxies and the parameter resource's table entries in line with the engine's
+  // structure when its stamp moved since the last time (or with force): new tables get a proxy
+  // and a form list, deleted ones lose theirs (their forms join the project form list), and a
+  // table re-created at its number under a new UUID is both. changed: the stamp had moved.
+  void SyncStructureChanges(bool force, bool* outChanged);
+  // A proxy at the engine table's number, given the entry's form list or a new one; nothing when
+  // a proxy stands there already.
+  void AddTableProxy(nexa::CDBQzTable* table);
+  // The proxy of the table with that UUID goes: its forms move to the project form list, its
+  // form list resource is deleted and its trigger kept as a project method.
+  void RemoveTableProxy(const nexa::DBQzUUID& uuid);
+  // Moves the forms, given as (table number, form key), to the target table's list (the project
+  // list when there is no such table) under design locks on every list concerned; without them
+  // nothing moves. A form whose name the target list has already stays, and the alert names it.
+  bool MoveForms(const std::vector<std::pair<nexa::sLONG, nexa::sLONG>>& forms, nexa::sLONG options,
+                 nexa::sLONG target);
   // Every slot's proxy structure stamp, 0 for an empty slot.
   void CollectTableStamps(std::vector<nexa::sLONG>& out) const;
   nexa::sLONG GetStructureStamp() const { return fStructureStamp; }
@@ -549,3 +565,7 @@ class VQzDatabase_component : public VQzDatabase {
 // The component of a structure file, opened; null when it cannot be.
 nexa::VRefPtr<VQzDatabase_component> CreateComponent(VQzDatabase* host, nexa::sLONG kind, const std::string& path,
                                                      nexa::sLONG index);
+
+// The name of a structure object (an orphan form or method) that is still free: base, then base
+// followed by "_" and 1, 2...; at most 31 characters, as names are stored.
+nexa::VString FirstFreeName(const nexa::VString& base, const std::function<bool(const nexa::VString&)>& taken);

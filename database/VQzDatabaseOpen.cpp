@@ -50,7 +50,8 @@ constexpr uWORD kProgramVersion = 1;
 
 std::string PathOf(const VString& path) { return path.ToUTF8(); }
 
-// The orphan name that is still free: base, then base followed by "_" and 1, 2...
+}  // namespace
+
 VString FirstFreeName(const VString& base, const std::function<bool(const VString&)>& taken) {
   VString name = base;
   for (sLONG n = 1; taken(name); ++n) {
@@ -61,8 +62,6 @@ VString FirstFreeName(const VString& base, const std::function<bool(const VStrin
   if (name.GetLength() > 31) name.Truncate(31);
   return name;
 }
-
-}  // namespace
 
 IDatabaseOpenLog::~IDatabaseOpenLog() = default;
 

@@ -100,6 +100,7 @@ void InstallFormListServices() {
   };
   s.hasFormNamed = [](const VFormList& list, const VString& name) { return list.FindFormByName(name) != 0; };
   s.addForm = [](VFormList& list, sLONG id, const VString& name) { return list.AddForm(id, name); };
+  s.moveForm = [](VFormList& from, VFormList& to, sLONG id, const VString* name) { return from.MoveFormTo(to, id, name); };
   s.upgradeFormListFormat = [](VFormList& list) { return list.UpgradeFormat(); };
   s.recoverForms = [](VFormList& list, bool claimed) { return list.RecoverForms(claimed); };
   s.newFilterManager = [](VQzDatabase& database) { return NewFilterManagerForDatabase(&database); };

@@ -84,6 +84,12 @@ VQzDesignLock* VQzUserLockManager_proxy::LockPicture(sLONG number, const VString
   return Lock("picture", number, name, "LOCKED_CS_Picture", owner, window, parent, true);
 }
 
+VQzDesignLock* VQzUserLockManager_proxy::LockFormList(sLONG id, CDBQzBaseContext* owner, void* window,
+                                                      VQzDesignLock* parent) {
+  return Lock("form_list", id, VString(), "LOCKED_CS_FormList", owner, window, parent, true,
+              "LOCKED_CS_ExplainRetryLater");
+}
+
 VQzDesignLock* VQzUserLockManager_proxy::LockStyleSheets(CDBQzBaseContext* owner, void* window, bool tell) {
   return Lock("stylesheets", 1, VString(), "LOCKED_CS_StyleSheets", owner, window, nullptr, tell);
 }

@@ -53,6 +53,9 @@ class VQzUserLockManager_proxy {
                                     void* window, VQzDesignLock* parent);
   // `tell`: the refusal is shown to the user.
   static VQzDesignLock* LockStyleSheets(nexa::CDBQzBaseContext* owner, void* window, bool tell);
+  // A table's or the project's list of forms, by the list's id; a refusal asks to retry later.
+  static VQzDesignLock* LockFormList(nexa::sLONG id, nexa::CDBQzBaseContext* owner, void* window,
+                                     VQzDesignLock* parent);
   // The one compilation of a structure at a time.
   static VQzDesignLock* LockCompiler(nexa::CDBQzBaseContext* owner, void* window);
 

@@ -8,9 +8,10 @@
 bool VMessage_CheckForStructureUpdate::CheckApplicationStructure(nexa::uBYTE, nexa::VRefCountable*) {
   auto* host = dynamic_cast<VQzDatabase_application_impl*>(VComponentBridgeSQL::Get().GetHost());
   nexa::CDBQzBase* engine = host ? host->GetEngineDatabase() : nullptr;
-  if (!engine || engine->GetStructureStamp() == host->GetStructureStamp()) return false;
-  host->SyncTableProxies(false);
-  return true;
+  if (!engine) return false;
+  bool changed = false;
+  host->SyncStructureChanges(false, &changed);
+  return changed;
 }
 
 void VMessage_CheckForStructureUpdate::DoExecute() { fUpdated = CheckApplicationStructure(fMode, fStamp.Get()); }

@@ -211,6 +211,15 @@ bool VFormList::RemoveForm(sLONG key) {
   return Save();
 }
 
+bool VFormList::MoveFormTo(VFormList& target, sLONG key, const VString* name) {
+  const uBYTE* entry = Entry(FindFormByKey(key));
+  if (!entry || &target == this) return false;
+  uBYTE descriptor[kFormEntrySize];
+  std::memcpy(descriptor, entry, kFormEntrySize);
+  if (name) VStringToMacString(*name, descriptor, 32);
+  return target.AddForm(key, descriptor, ReadBE16(entry + kFormDescriptorBytes)) && RemoveForm(key);
+}
+
 bool VFormList::SetSelectedForms(const sLONG* outputKey, const sLONG* inputKey) {
   if (outputKey) SetHeader(8, IndexOfKey(*outputKey));
   if (inputKey) SetHeader(4, IndexOfKey(*inputKey));

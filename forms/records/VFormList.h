@@ -98,6 +98,9 @@ class VFormList : public nexa::VObject {
   bool AddForm(nexa::sLONG key, const nexa::VString& name, nexa::sLONG methodID = 0);
   bool AddForm(nexa::sLONG key, const nexa::uBYTE* descriptor, nexa::sWORD trailingWord);
   bool RemoveForm(nexa::sLONG key);
+  // The entry of that key, descriptor and all, goes to the other list (renamed when a name is
+  // given); added there before it leaves this one.
+  bool MoveFormTo(VFormList& target, nexa::sLONG key, const nexa::VString* name);
   // Null pointers leave the default unchanged; a key not in the list stores -1.
   bool SetSelectedForms(const nexa::sLONG* outputKey, const nexa::sLONG* inputKey);
   bool SetFormMethodAtIndex(nexa::sLONG index, nexa::sLONG methodID);
