@@ -30,6 +30,12 @@ class VWebEngineView {
     // The page's bridge called: the JSON text it sent, and the number that Reply answers (every
     // message must be answered).
     std::function<void(const std::string& json, sLONG reply)> message;
+    // The file a file: URL is read from, or empty when it is refused. The engine never opens a
+    // file itself: file: URLs reach it as a scheme of the program's own, so that every file a page
+    // shows, runs or styles itself with (not only the pages it goes to) is asked for here; a page
+    // of that scheme cannot reach file: URLs, nor can a page of elsewhere reach that scheme.
+    // Without it no file is shown.
+    std::function<std::string(const std::string& url)> localFile;
   };
   struct HistoryItem {
     std::string url, title;

@@ -4,7 +4,8 @@
 # X11 (scripts/with-xvfb) the page of the application's Resources folder shows in the browser
 # engine; its button calls a published project method and shows its answer, its call of a method
 # not published is refused, and a URL out of the folder is refused, given by a link of the page
-# or by a method.
+# or by a method. The page's own image and script load from the folder; a system file and a
+# script climbing out of the folder do not.
 #   webarea_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -17,6 +18,7 @@ run() {  # MODE EVENTS EXPECTED
   mkdir -p "$work/$1"
   rm -rf "$work/WebArea.QZD"* "$work/Resources"
   cp -r "$sample/Resources" "$work/Resources"
+  cp "$sample/tests/outside.js" "$work/outside.js"
   "$qzdeskrun" "--display=$1" --events "$sample/tests/$2" --snapshots "$work/$1" "$work/WebArea.QZB" \
     --data "$work/WebArea.QZD" >"$work/$1.out" 2>"$work/$1.err" || { echo "the $1 run failed:"; cat "$work/$1.err"; exit 1; }
   if [ "$(cat "$work/$1.out")" != "$3" ]; then
@@ -32,6 +34,7 @@ greeted=0 secret ran=0 progress= url=site/page.html
 : 
 answer=
 sum= bad= loading=0
+files=
 note=
 chosen= back=0 loads=0'
 # The no-entry sign in the area's middle: its ring, inside it, its bar.
@@ -49,6 +52,7 @@ A file outside
 The next page
 answer=Hello Ada, from the project / Refused: TypeError; posted: The method Secret is not published to this page.
 sum=5 bad=Not a function name. loading=0
+files=outside script refused, own image loaded, own script loaded, system image refused, system script refused
 note=Hello Ada, from the project / Refused: TypeError; posted: The method Secret is not published to this page.
 chosen=site/page.html back=0 loads=3'
 echo "x11 run done"

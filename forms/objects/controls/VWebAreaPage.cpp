@@ -111,6 +111,9 @@ std::unique_ptr<VWebAreaPage> VWebAreaPage::Create(std::string folder, IWebAreaB
         break;
     }
   };
+  // Every file a page reads (its images, scripts, styles, frames) comes from the area's folder
+  // or not at all.
+  callbacks.localFile = [self](const std::string& url) { return MapWebAreaURLToFile(V(url), self->fFolder); };
   callbacks.progress = [self](double progress) {
     std::lock_guard<std::recursive_mutex> lock(self->fMutex);
     self->Notify(kProgress, self->fLoadingURL, VString(), sLONG(progress * 100 + 0.5));

@@ -28,6 +28,26 @@ int IgnoreGoneWindows(Display* display, XErrorEvent* error) {
   return gGdkErrorHandler ? gGdkErrorHandler(display, error) : 0;
 }
 
+std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+
+// File URLs as the engine sees them: the same path under the program's own scheme, whose loads
+// the program answers (a page of it cannot reach file: URLs, which are local to the engine).
+const char* const kLocalScheme = "qzarea";
+const std::string kFilePrefix = "file://";
+const std::string kLocalPrefix = std::string(kLocalScheme) + "://";
+
+std::string ToEngineURL(const std::string& url) {
+  return url.rfind(kFilePrefix, 0) == 0 ? kLocalPrefix + url.substr(kFilePrefix.size()) : url;
+}
+std::string FromEngineURL(const std::string& url) {
+  return url.rfind(kLocalPrefix, 0) == 0 ? kFilePrefix + url.substr(kLocalPrefix.size()) : url;
+}
+std::string FromEngineURL(const char* url) { return FromEngineURL(Text(url)); }
+
+void ServeLocalFile(WebKitURISchemeRequest* request, gpointer);
+// The view a web view belongs to, kept on the web view for the loads of the program's scheme.
+const char* const kViewKey = "qz-view";
+
 // The engine's thread: it opens GTK on the display and runs GTK's main loop until the program ends.
 class EngineThread {
  public:
@@ -40,7 +60,13 @@ class EngineThread {
   // The engine's context of the views, made on the engine's thread and kept to the end: the
   // engine's default one would be released at exit, off its thread, which the engine refuses.
   WebKitWebContext* GetContext() {
-    if (!fContext) fContext = webkit_web_context_new();
+    if (!fContext) {
+      fContext = webkit_web_context_new();
+      webkit_web_context_register_uri_scheme(fContext, kLocalScheme, ServeLocalFile, nullptr, nullptr);
+      // Only the scheme's own pages show what it serves: a page of elsewhere reads no local file.
+      webkit_security_manager_register_uri_scheme_as_display_isolated(
+          webkit_web_context_get_security_manager(fContext), kLocalScheme);
+    }
     return fContext;
   }
   bool IsCurrent() const { return std::this_thread::get_id() == fThreadID; }
@@ -120,7 +146,6 @@ class EngineThread {
   WebKitWebContext* fContext = nullptr;
 };
 
-std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
 class VWebKitView : public VWebEngineView {
  public:
@@ -147,6 +172,7 @@ class VWebKitView : public VWebEngineView {
                                          "user-content-manager", fContent, "settings", settings, nullptr));
     g_object_unref(settings);
     g_object_ref_sink(fView);
+    g_object_set_data(G_OBJECT(fView), kViewKey, this);
     g_signal_connect(fView, "decide-policy", G_CALLBACK(OnDecide), this);
     g_signal_connect(fView, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(fView, "load-failed", G_CALLBACK(OnLoadFailed), this);
@@ -168,6 +194,9 @@ class VWebKitView : public VWebEngineView {
     Engine().Run([this] {
       g_signal_handlers_disconnect_by_data(fView, this);
       g_signal_handlers_disconnect_by_data(fContent, this);
+      // A load still asked of the view finds no one to answer it.
+      g_object_set_data(G_OBJECT(fView), kViewKey, nullptr);
+      if (fReopenSource) g_source_remove(fReopenSource);
       for (auto& [id, reply] : fReplies) {
         webkit_script_message_reply_return_error_message(reply.reply, "The page was closed.");
         webkit_script_message_reply_unref(reply.reply);
@@ -214,9 +243,12 @@ class VWebKitView : public VWebEngineView {
     return window;
   }
 
-  void LoadURL(const std::string& url) override { Live([&] { webkit_web_view_load_uri(fView, url.c_str()); }); }
+  void LoadURL(const std::string& url) override {
+    Live([&] { webkit_web_view_load_uri(fView, ToEngineURL(url).c_str()); });
+  }
   void LoadHTML(const std::string& html, const std::string& baseURL) override {
-    Live([&] { webkit_web_view_load_html(fView, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str()); });
+    const std::string base = ToEngineURL(baseURL);
+    Live([&] { webkit_web_view_load_html(fView, html.c_str(), base.empty() ? nullptr : base.c_str()); });
   }
   void GoBack() override { Live([&] { webkit_web_view_go_back(fView); }); }
   void GoForward() override { Live([&] { webkit_web_view_go_forward(fView); }); }
@@ -225,7 +257,7 @@ class VWebKitView : public VWebEngineView {
   bool CanGoBack() const override { return Query([&] { return webkit_web_view_can_go_back(fView) != 0; }); }
   bool CanGoForward() const override { return Query([&] { return webkit_web_view_can_go_forward(fView) != 0; }); }
   bool IsLoading() const override { return Query([&] { return webkit_web_view_is_loading(fView) != 0; }); }
-  std::string GetURL() const override { return Query([&] { return Text(webkit_web_view_get_uri(fView)); }); }
+  std::string GetURL() const override { return Query([&] { return FromEngineURL(webkit_web_view_get_uri(fView)); }); }
   std::string GetTitle() const override { return Query([&] { return Text(webkit_web_view_get_title(fView)); }); }
 
   std::vector<HistoryItem> GetHistory(sLONG kind) const override {
@@ -236,7 +268,7 @@ class VWebKitView : public VWebEngineView {
       std::vector<HistoryItem> out;
       for (GList* i = items; i; i = i->next) {
         auto* item = WEBKIT_BACK_FORWARD_LIST_ITEM(i->data);
-        out.push_back({Text(webkit_back_forward_list_item_get_uri(item)),
+        out.push_back({FromEngineURL(webkit_back_forward_list_item_get_uri(item)),
                        Text(webkit_back_forward_list_item_get_title(item))});
       }
       g_list_free(items);
@@ -417,11 +449,28 @@ class VWebKitView : public VWebEngineView {
       kind = ENavigation::NewWindow;
     else if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
       kind = ENavigation::Link;
-    if (self->fCallbacks.decide(Text(webkit_uri_request_get_uri(request)), kind) && kind != ENavigation::NewWindow)
+    const std::string url = Text(webkit_uri_request_get_uri(request));
+    const bool allowed = self->fCallbacks.decide(FromEngineURL(url), kind) && kind != ENavigation::NewWindow;
+    // A file: URL is never the engine's to open (the page would be one of files, reaching the
+    // others): allowed, it is opened again under the program's scheme.
+    if (allowed && url.rfind(kFilePrefix, 0) == 0) {
+      webkit_policy_decision_ignore(decision);
+      self->fReopenURL = ToEngineURL(url);
+      if (!self->fReopenSource) self->fReopenSource = g_idle_add(Reopen, self);
+      return TRUE;
+    }
+    if (allowed)
       webkit_policy_decision_use(decision);
     else
       webkit_policy_decision_ignore(decision);
     return TRUE;
+  }
+
+  static gboolean Reopen(gpointer data) {
+    auto* self = static_cast<VWebKitView*>(data);
+    self->fReopenSource = 0;
+    if (!self->fGone) webkit_web_view_load_uri(self->fView, self->fReopenURL.c_str());
+    return G_SOURCE_REMOVE;
   }
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -429,9 +478,9 @@ class VWebKitView : public VWebEngineView {
     if (!self->fCallbacks.load) return;
     if (event == WEBKIT_LOAD_STARTED) {
       self->fFailed = false;
-      self->fCallbacks.load(ELoad::Started, Text(webkit_web_view_get_uri(view)), std::string(), 0);
+      self->fCallbacks.load(ELoad::Started, FromEngineURL(webkit_web_view_get_uri(view)), std::string(), 0);
     } else if (event == WEBKIT_LOAD_FINISHED && !self->fFailed) {
-      self->fCallbacks.load(ELoad::Finished, Text(webkit_web_view_get_uri(view)), std::string(), 0);
+      self->fCallbacks.load(ELoad::Finished, FromEngineURL(webkit_web_view_get_uri(view)), std::string(), 0);
     }
   }
 
@@ -443,7 +492,7 @@ class VWebKitView : public VWebEngineView {
                   g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)))
       return TRUE;
     if (self->fCallbacks.load)
-      self->fCallbacks.load(ELoad::Failed, Text(uri), error ? Text(error->message) : std::string(),
+      self->fCallbacks.load(ELoad::Failed, FromEngineURL(uri), error ? Text(error->message) : std::string(),
                             error ? sLONG(error->code) : 0);
     return TRUE;
   }
@@ -500,7 +549,38 @@ class VWebKitView : public VWebEngineView {
   bool fContextMenu = true;
   sLONG fNextReply = 0;
   std::map<sLONG, PendingReply> fReplies;
+  std::string fReopenURL;  // a file: URL allowed, to be opened under the program's scheme
+  guint fReopenSource = 0;
+
+ public:
+  // The file of a load of the program's scheme, empty when refused.
+  std::string LocalFileFor(const std::string& engineURL) const {
+    return fCallbacks.localFile ? fCallbacks.localFile(FromEngineURL(engineURL)) : std::string();
+  }
 };
+
+void ServeLocalFile(WebKitURISchemeRequest* request, gpointer) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto* owner = view ? static_cast<VWebKitView*>(g_object_get_data(G_OBJECT(view), kViewKey)) : nullptr;
+  const std::string path = owner ? owner->LocalFileFor(Text(webkit_uri_scheme_request_get_uri(request))) : std::string();
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (path.empty() || !g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
+    GError* error = g_error_new_literal(G_IO_ERROR, path.empty() ? G_IO_ERROR_PERMISSION_DENIED : G_IO_ERROR_NOT_FOUND,
+                                        path.empty() ? "The file is not in the area's folder." : "The file cannot be read.");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  gboolean uncertain = FALSE;
+  gchar* type = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(contents), length, &uncertain);
+  gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+  GInputStream* stream = g_memory_input_stream_new_from_data(contents, gssize(length), g_free);
+  webkit_uri_scheme_request_finish(request, stream, gint64(length), mime ? mime : "application/octet-stream");
+  g_object_unref(stream);
+  g_free(mime);
+  g_free(type);
+}
 
 }  // namespace
 

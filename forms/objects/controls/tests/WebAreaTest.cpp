@@ -257,8 +257,9 @@ TEST_F(X11WebAreaPages, PagesLoadIntoAHistoryAndNothingOutOfTheFolderOpens) {
   ASSERT_TRUE(page->GoToHistory(0, 1));
   ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/a.html"));
   told.clear();
-  // Out of the folder given by a method, as a path or a file URL, or a link or a script of the
-  // page going there: never opened, the page stays, and it is told.
+  // Out of the folder given by a method, as a path or a file URL, or a link of the page going
+  // there: never opened, the page stays, and it is told. A script's jump to a file URL is refused
+  // by the engine itself (the page is no page of files): the page stays, untold.
   const std::string outside = WebAreaFileURL((root / "other" / "secret.txt").string());
   EXPECT_FALSE(page->OpenURL(V("../other/secret.txt")));
   EXPECT_FALSE(page->OpenURL(V(outside.c_str())));
@@ -268,8 +269,7 @@ TEST_F(X11WebAreaPages, PagesLoadIntoAHistoryAndNothingOutOfTheFolderOpens) {
   Run("document.getElementById('out').click()");
   ASSERT_TRUE(WaitFor(VWebAreaPage::kLoadError, "/other/secret.txt"));
   Run(("location.href = '" + outside + "'").c_str());
-  ASSERT_TRUE(WaitFor(VWebAreaPage::kLoadError, "/other/secret.txt"));
-  EXPECT_EQ(Codes(), (std::vector<sLONG>{50, 50, 50, 50, 50}));
+  EXPECT_EQ(Codes(), (std::vector<sLONG>{50, 50, 50, 50}));
   for (const auto& n : told) EXPECT_EQ(n.errorCode, 403) << n.url.ToUTF8();
   EXPECT_EQ(page->GetPageText().ToUTF8(), "one!\n\nnextout");
   // Filtered: not loaded, told as 51.
@@ -323,6 +323,51 @@ TEST_F(X11WebAreaPages, FunctionsByNameOnlyOutsideLinksAndContent) {
   page->SetPreference(7, false);
   EXPECT_TRUE(page->GetPreference(VWebAreaPage::kPreferenceContextMenu));
   EXPECT_FALSE(page->GetPreference(7));
+}
+
+// What a page of the folder loads for itself comes from the folder too: its own image, script
+// and style load; an image or a script named by a file URL elsewhere, or by a path climbing out
+// with escaped slashes, loads nothing; content given as text reaches none of the folder's files.
+TEST_F(X11WebAreaPages, APageReadsItsOwnFilesAndNoOther) {
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='7' height='5'></svg>";
+  Write(root / "site" / "pic.svg", svg);
+  Write(root / "other" / "pic.svg", svg);
+  Write(root / "site" / "own.js", "window.ownScript = 'ran';");
+  Write(root / "other" / "out.js", "window.outScript = (window.outScript || '') + 'ran';");
+  Write(root / "site" / "own.css", "#n { color: rgb(1, 2, 3); }");
+  const std::string other = "file://" + (root / "other").string();
+  Write(root / "site" / "sub.html",
+        "<html><head><link rel='stylesheet' href='own.css'></head><body><p id='n'>x</p>"
+        "<img id='own' src='pic.svg'><img id='abs' src='" + other + "/pic.svg'>"
+        "<img id='climb' src='inner/..%2F..%2Fother%2Fpic.svg'><img id='etc' src='file:///etc/hostname'>"
+        "<script src='own.js'></script><script src='" + other + "/out.js'></script>"
+        "<script src='inner/..%2F..%2Fother/out.js'></script></body></html>");
+  const char* const widths = "['own', 'abs', 'climb', 'etc'].map(function (id) {"
+                             " var i = document.getElementById(id); return i.complete + ':' + i.naturalWidth; }).join()";
+  for (const std::string& url : {std::string("sub.html"), WebAreaFileURL((root / "site" / "sub.html").string())}) {
+    told.clear();
+    ASSERT_TRUE(page->OpenURL(V(url.c_str())));
+    ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/sub.html")) << url;
+    EXPECT_TRUE(WaitForScript(widths, "true:7,true:0,true:0,true:0")) << url << ": " << Run(widths);
+    EXPECT_EQ(Run("String(window.ownScript) + ',' + String(window.outScript)"), "ran,undefined") << url;
+    EXPECT_EQ(Run("getComputedStyle(document.getElementById('n')).color"), "rgb(1, 2, 3)") << url;
+    // Methods still see the page's file URL.
+    EXPECT_EQ(page->GetCurrentURL().ToUTF8(), WebAreaFileURL((root / "site" / "sub.html").string()));
+  }
+  // A page beside it, reached by a link, reads the folder's files by its own relative paths.
+  Write(root / "site" / "inner" / "b.html", "<img id='own' src='../pic.svg'>");
+  Run("location.href = 'inner/b.html'");
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "/inner/b.html"));
+  EXPECT_TRUE(WaitForScript("document.getElementById('own').naturalWidth", "7"));
+  // Content given as text, without a base, names the folder's image under any scheme: nothing.
+  const std::string engineURL = "qzarea://" + (root / "site" / "pic.svg").string();
+  page->SetContent(V(("<img id='a' src='" + engineURL + "'><img id='b' src='" +
+                      WebAreaFileURL((root / "site" / "pic.svg").string()) + "'>").c_str()),
+                   VString());
+  ASSERT_TRUE(WaitFor(VWebAreaPage::kEndLoading, "about:blank"));
+  EXPECT_TRUE(WaitForScript("['a', 'b'].map(function (id) { var i = document.getElementById(id);"
+                            " return i.complete + ':' + i.naturalWidth; }).join()",
+                            "true:0,true:0"));
 }
 
 // The page shows in a window of the program at the place it is given, follows it when it moves,

@@ -1,0 +1,2 @@
+// The page's own script, from the area's folder.
+window.ownScript = true;
