@@ -44,6 +44,7 @@
 #include "language/interpreter/ACommandEnabler.h"
 #include "platform/tagwork/VPreferences.h"
 #include "app/QzSettingsDialog.h"
+#include "app/QzStartupDatabase.h"
 #include "ui/dialogs/RecordChooser.h"
 #include "ui/dialogs/LoginDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
@@ -230,14 +231,20 @@ sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicat
   return number;
 }
 
-sLONG StartWithoutDatabaseProcess() {
-  auto entry = [](taskuser*) {
-    // No settings store and no open dialogs in this program: the start-up setting is its default
-    // (open nothing), and the openings are not offered.
+sLONG StartWithoutDatabaseProcess(QzDatabaseFiles* outChosen) {
+  auto entry = [](taskuser* task) {
+    auto* chosen = static_cast<QzDatabaseFiles*>(task ? task->GetEntryData() : nullptr);
+    // A database chosen ends the loop; the caller opens it once the process has ended.
     WithoutDatabaseServices services;
+    services.startupMode = ReadStartupMode;
+    if (chosen) {
+      services.reopenLastDatabase = [chosen] { return ReadLastDatabase(*chosen); };
+      services.openDatabaseDialog = [chosen](sLONG, sLONG) { return ChooseDatabaseToOpen(*chosen); };
+      services.openOtherDialog = [chosen](sLONG) { return ChooseDatabaseToOpen(*chosen); };
+    }
     RunWithoutDatabaseLoop(services);
   };
-  return CreateLanguageProcess(entry, VString("Application process"), -1, 0, kProcessStack, nullptr, true);
+  return CreateLanguageProcess(entry, VString("Application process"), -1, 0, kProcessStack, outChosen, true);
 }
 
 sLONG StartQuitProcess() { return CreateLanguageProcess(QuitProcessEntry, VString("Quit process"), -1, 0, kProcessStack, nullptr, true); }

@@ -32,8 +32,11 @@ void SetDesignModeAtStart(bool on, const std::string& editor);
 // The database opens in the user mode; its Test Application starts the application.
 void SetUserModeAtStart(bool on);
 // Starts the application process of a run without a database: the user-mode window with the
-// standard menu bar until a quit. The process number, or -1.
-nexa::sLONG StartWithoutDatabaseProcess();
+// standard menu bar until a quit, or until the start-up setting or the open dialog chose a
+// database, which the process leaves in outChosen (not owned; it must outlive the process) for the
+// caller to open. The process number, or -1.
+struct QzDatabaseFiles;
+nexa::sLONG StartWithoutDatabaseProcess(QzDatabaseFiles* outChosen);
 // Starts the process that runs the exit method of the open host database and closes it.
 nexa::sLONG StartQuitProcess();
 

@@ -1,4 +1,5 @@
 #include "app/VQzApplication.h"
+#include "app/QzStartupDatabase.h"
 #include "runtime/ProgramVersion.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
@@ -171,12 +172,16 @@ bool VQzApplication::Init() {
 
 void VQzApplication::DoRun() {
   if (fCommandLine.structurePath.empty()) {
-    if (fCommandLine.userMode && StartWithoutDatabaseProcess() >= 0) {
-      RunLanguageProcesses([this] { return IsQuitRequested() || IsStopSignalled(); });
+    QzDatabaseFiles chosen;
+    if (!fCommandLine.userMode || StartWithoutDatabaseProcess(&chosen) < 0) {
+      std::cout << "qzdeskrun: no structure file given; nothing to open.\n";
       return;
     }
-    std::cout << "qzdeskrun: no structure file given; nothing to open.\n";
-    return;
+    RunLanguageProcesses([this] { return IsQuitRequested() || IsStopSignalled(); });
+    if (chosen.structure.empty() || IsQuitRequested() || IsStopSignalled()) return;
+    // The database the start-up chose opens as one named on the command line would.
+    fCommandLine.structurePath = chosen.structure;
+    if (fCommandLine.dataPath.empty()) fCommandLine.dataPath = chosen.data;
   }
   // Standard output is the application's own (alerts, errors); what is opened goes beside it.
   std::cerr << "qzdeskrun: " << fCommandLine.structurePath << "\n";
@@ -218,6 +223,7 @@ void VQzApplication::DoRun() {
       SetExitStatus(1);
       return;
     }
+    RememberLastDatabase({fCommandLine.structurePath, fCommandLine.dataPath});
     if (!RunApplicationServerUntilStopped(*this)) SetExitStatus(1);
     RunWhileWebServerListens(*this);
     RunServiceUntilStopped(*this);

@@ -6,7 +6,8 @@
 # and two sorts run from their editors, and Test Application starts the application, which reads
 # them. The window's title follows the counts. Quit with a record open asks whether to save it
 # (cancelled, saved, not saved). Then the program runs without a database: the
-# user-mode window with its menu bar, and Quit quits.
+# user-mode window with its menu bar, and Quit quits; with the start-up setting 2 it opens the
+# database opened last.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -77,6 +78,21 @@ Goodbye." ] || { echo "the $1 run after the quits printed:"; cat "$work/$2.kept.
     >"$work/$2.nodb.out" 2>"$work/$2.nodb.err" || { echo "the $1 run without a database failed:"; cat "$work/$2.nodb.err"; exit 1; }
   [ -s "$work/$2/nodatabase.png" ] || { echo "the $1 run without a database wrote no nodatabase.png"; exit 1; }
   has_pixel "$2" nodatabase 0 40 200 200 'r < 200' && { echo "the $1 run without a database shows a list"; exit 1; }
+  # Without a database again, the program's settings saying "startup_mode" 2: the database opened
+  # last (kept in the same settings by the runs above) opens again, with its data.
+  local settings="$XDG_CONFIG_HOME/Qz/Qz.QzPreferences"
+  grep -q 'Usermode.QZB' "$settings" || { echo "the $1 runs kept no last database:"; cat "$settings"; exit 1; }
+  python3 - "$settings" <<'PY'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+general = tree.getroot().find("general")
+ET.SubElement(general, "automatisms", {"startup_mode": "2"})
+tree.write(sys.argv[1])
+PY
+  "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/kept.events" \
+    >"$work/$2.reopen.out" 2>"$work/$2.reopen.err" || { echo "the $1 run reopening the last database failed:"; cat "$work/$2.reopen.err"; exit 1; }
+  [ "$(cat "$work/$2.reopen.out")" = "1 people entered in the user mode: Ada 36; 
+Goodbye." ] || { echo "the $1 run reopening the last database printed:"; cat "$work/$2.reopen.out"; cat "$work/$2.reopen.err"; exit 1; }
   # The list shows under the menu bar: the first row's name box starts below it.
   has_pixel "$2" list 10 40 150 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 list shows no rows"; exit 1; }
   # A table without a form: the placeholder's text under the bar, where a list would be.
