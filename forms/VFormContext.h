@@ -277,6 +277,10 @@ class VFormContext : public nexa::VObject {
   nexa::sWORD GetFormBoundA() const { return fFormBoundA; }
   nexa::sWORD GetFormBoundB() const { return fFormBoundB; }
   const nexa::sWORD* GetGeometryBlock() const { return fGeometry; }
+  // A band of a list form grown or shrunk: its marker (and those below it) moved.
+  void SetMarker(nexa::sLONG which, nexa::sWORD position) {
+    if (which >= kFooterMarker && which <= kBreakMarker) fGeometry[which] = position;
+  }
   enum { kFooterMarker = 0, kHeaderMarker = 1, kDetailMarker = 2, kBreakMarker = 3 };
 
   // The groups of linked list boxes of this form, one per link key, in the order they were made.

@@ -433,6 +433,7 @@ void saisierec::ForgetObjectsOf(const VFormContext* context) {
   forget(previousFocus);
   forget(currentHitObject);
   std::erase_if(fAttached, [&](VObjectRecord* r) { return inContext(GetRecordFormObject(r)); });
+  std::erase_if(fPendingGrowth, [&](const std::pair<VFormObject*, sLONG>& g) { return inContext(g.first); });
 }
 
 bool saisierec::DoFormAction(sLONG action) {

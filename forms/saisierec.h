@@ -19,6 +19,7 @@ class DialQzRec;
 class VFormObjectRef;
 class VFormObject_Control;
 class VFormObject_WebView;
+class VFormObject;
 struct VFormKeyEvent;
 namespace nexa {
 class VEvent;
@@ -158,6 +159,11 @@ class saisierec : public nexa::VObject {
   void ClearChangedFieldMarks(VDBQzTableProxy* table);
   // The one web area of the form (the focus object when it is one); null with none or several.
   VFormObject_WebView* FindSingleWebArea() const;
+  // Objects that grew while the form was laid out: each grows in the form, the last noted first,
+  // moving those below it.
+  void AddPendingGrowth(VFormObject* object, nexa::sLONG amount) { fPendingGrowth.emplace_back(object, amount); }
+  void ApplyPendingGrowth();
+  bool HasPendingGrowth() const { return !fPendingGrowth.empty(); }
   // --- the window stack (forms/input) ---
   // Whether the controller's window may take user events now: only the form in the top form
   // window of its process's stack does. A form under it, when asked, brings that one forward.
@@ -404,6 +410,7 @@ class saisierec : public nexa::VObject {
   bool fHasWindowLimits = false;
   nexa::sLONG fWindowLimits[4] = {0, 32000, 0, 32000};
   VObjectRecord* fHovered = nullptr;
+  std::vector<std::pair<VFormObject*, nexa::sLONG>> fPendingGrowth;  // not owned: objects of the form
   nexa::sLONG fRequestedPage = 0;  // not owned: an object of the shown page
   nexa::sLONG fMouseH = -1, fMouseV = -1;
   double fLastMouseX = 0, fLastMouseY = 0;  // global, of the last mouse event

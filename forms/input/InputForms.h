@@ -87,6 +87,23 @@ void SetRelatedRecordChooser(RelatedRecordChooser chooser);
 nexa::sWORD FitControlToTitle(saisierec& controller, const nexa::VString& name, const nexa::VString& title,
                               nexa::sWORD shift);
 
+class VFormContext;
+// Layout after part of a form grew or shrank (by the amount, in pixels, at a position of the
+// form): the objects beyond the line move by the amount, those the line crosses stretch (never
+// below nothing), on every page. Nothing unless the form is resizable; a form that does not follow
+// its window that way grows only beyond its objects' extent. A list form keeps its first 20
+// pixels, and its bands follow vertically: the markers at or below the line move with them, so
+// the band the line ends grows by the amount.
+void ShiftObjectsHorizontally(VFormContext& context, nexa::sLONG position, nexa::sLONG amount);
+void ShiftObjectsVertically(VFormContext& context, nexa::sLONG position, nexa::sLONG amount);
+void ShiftListFormObjects(VFormContext& context, nexa::sLONG position, nexa::sLONG amount);
+// One page's objects (page 0 too when asked) beyond the line at the position.
+void ShiftObjectsOnPage(VFormContext& context, nexa::sLONG page, nexa::sLONG position, nexa::sLONG amount,
+                        bool horizontal);
+// The object grows taller by the amount; the objects below it on its page move down (or up) by it.
+class VFormObject;
+void GrowObjectInForm(VFormObject* object, nexa::sLONG amount);
+
 // What the loop of a form offers its environment before the form's window (the user mode's bar
 // and its commands, while a record the user mode opened is shown): whether the event was taken.
 class VQzEvent;

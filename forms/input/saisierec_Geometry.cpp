@@ -1,5 +1,6 @@
 // The input form controller's saved window geometry: written when a form shown in a window
 // opened to keep it closes, read back when that window opens again.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 #include "database/FormGeometryFile.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
+#include "forms/VFormListContext.h"
 #include "forms/input/InputForms.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
@@ -104,4 +106,132 @@ sWORD FitControlToTitle(saisierec& controller, const VString& name, const VStrin
   if (after == before) return 0;
   control->SetBounds(after, true);
   return sWORD(after.left - before.left);
+}
+
+// --- layout shifts -------------------------------------------------------------------------------
+
+namespace {
+
+// The first pixels of a list form, which never move.
+constexpr sLONG kListFormFixedPixels = 20;
+
+// The part of a change at the position that lies beyond the limit: a growth ending before it is
+// nothing, a shrink stops at it. False when nothing is left to shift.
+bool LimitShiftToBeyond(sLONG limit, sLONG& position, sLONG& amount) {
+  if (amount > 0) {
+    if (position + amount <= limit) return false;
+    if (position <= limit) {
+      amount = position + amount - limit;
+      position = limit;
+    }
+  } else if (amount < 0) {
+    if (position < limit) return false;
+    if (position + amount < limit) amount = limit - position;
+  }
+  return amount != 0;
+}
+
+void ShiftRecordBounds(VObjectRecord* record, sLONG position, sLONG amount, bool horizontal) {
+  LegacyRect rect = record->bounds;
+  sWORD& low = horizontal ? rect.left : rect.top;
+  sWORD& high = horizontal ? rect.right : rect.bottom;
+  if (low >= position) {
+    low = sWORD(low + amount);
+    high = sWORD(high + amount);
+  } else if (high > position) {
+    high = sWORD(std::max<sLONG>(low, high + amount));
+  } else {
+    return;
+  }
+  if (VFormObject* object = GetRecordFormObject(record))
+    object->SetBounds(rect, true);
+  else
+    record->bounds = rect;
+}
+
+// Every page, the current one (with page 0) first, then the others from the last down.
+void ShiftEveryPage(VFormContext& context, sLONG position, sLONG amount, bool horizontal) {
+  VFormRecord* definition = context.GetFormDefinition();
+  if (!definition || amount == 0) return;
+  const sLONG current = context.GetCurrentPage();
+  ShiftObjectsOnPage(context, 0, position, amount, horizontal);
+  if (current > 0) ShiftObjectsOnPage(context, current, position, amount, horizontal);
+  for (sLONG page = definition->GetLastPageIndex(); page >= 1; --page)
+    if (page != current) ShiftObjectsOnPage(context, page, position, amount, horizontal);
+}
+
+void ShiftObjectsBy(VFormContext& context, sLONG position, sLONG amount, bool horizontal) {
+  if (!context.IsResizable()) return;
+  if (!context.AllowsResize(horizontal)) {
+    // The form keeps its size: only what lies beyond its objects' extent gives way.
+    sWORD width = 0, height = 0;
+    context.GetSize(&width, &height);
+    sLONG extent = horizontal ? width : height;
+    if (amount < 1) {
+      extent = 0;
+      for (VFormObjectIterator it(&context); VObjectRecord* record = it.GetCurrent(); it.Next())
+        extent = std::max<sLONG>(extent, horizontal ? record->bounds.right : record->bounds.bottom);
+    }
+    if (!LimitShiftToBeyond(extent, position, amount)) return;
+  }
+  ShiftEveryPage(context, position, amount, horizontal);
+}
+
+// The bands of a list form at or below the line follow the objects (never above the line).
+void MoveListMarkersBeyond(VFormContext& context, sLONG position, sLONG amount) {
+  for (sLONG marker = VFormContext::kFooterMarker; marker <= VFormContext::kBreakMarker; ++marker) {
+    const sLONG at = context.GetGeometryBlock()[marker];
+    if (at >= position) context.SetMarker(marker, sWORD(std::max(position, at + amount)));
+  }
+}
+
+}  // namespace
+
+void ShiftObjectsOnPage(VFormContext& context, sLONG page, sLONG position, sLONG amount, bool horizontal) {
+  VFormRecord* definition = context.GetFormDefinition();
+  if (!definition || amount == 0 || page < 0 || page > definition->GetLastPageIndex()) return;
+  const VFormRecord::Page& objects = definition->pages[size_t(page)];
+  VObjectRecord* end = objects.last ? objects.last->next : nullptr;
+  for (VObjectRecord* record = objects.first; record && record != end; record = record->next)
+    ShiftRecordBounds(record, position, amount, horizontal);
+}
+
+void ShiftObjectsHorizontally(VFormContext& context, sLONG position, sLONG amount) {
+  ShiftObjectsBy(context, position, amount, true);
+}
+
+void ShiftObjectsVertically(VFormContext& context, sLONG position, sLONG amount) {
+  // A list form's height is its bands': they follow their own rule.
+  if (context.IsList()) {
+    ShiftListFormObjects(context, position, amount);
+    return;
+  }
+  ShiftObjectsBy(context, position, amount, false);
+}
+
+void ShiftListFormObjects(VFormContext& context, sLONG position, sLONG amount) {
+  if (!LimitShiftToBeyond(kListFormFixedPixels, position, amount)) return;
+  ShiftEveryPage(context, position, amount, false);
+  MoveListMarkersBeyond(context, position, amount);
+}
+
+void GrowObjectInForm(VFormObject* object, sLONG amount) {
+  VFormContext* context = object ? object->GetFormContext() : nullptr;
+  VObjectRecord* record = object ? object->GetRecord() : nullptr;
+  if (!context || !record || amount == 0) return;
+  LegacyRect rect = record->bounds;
+  const sLONG below = rect.bottom;
+  rect.bottom = sWORD(std::max<sLONG>(rect.top, rect.bottom + amount));
+  // What lies below it on its page moves with it (the object's own bottom is on the line).
+  ShiftObjectsOnPage(*context, object->GetPage(), below, amount, false);
+  object->SetBounds(rect, true);
+  if (context->IsList()) MoveListMarkersBeyond(*context, below, amount);
+}
+
+void saisierec::ApplyPendingGrowth() {
+  while (!fPendingGrowth.empty()) {
+    const auto [object, amount] = fPendingGrowth.back();
+    fPendingGrowth.pop_back();
+    GrowObjectInForm(object, amount);
+  }
 }

@@ -256,6 +256,56 @@ TEST_F(ListForms, BandsRowsAndPointsFollowTheMarkersAndTheScroll) {
   EXPECT_EQ(row, -1);
 }
 
+// A band that grows or shrinks moves what lies below it: the header grown by 20 moves the
+// detail and footer objects and the markers by 20, the header's own button stays; the first 20
+// pixels of a list never move; an object the line crosses stretches.
+TEST_F(ListForms, ABandThatGrowsMovesTheObjectsBelowItAndNothingAbove) {
+  AddPeople(3);
+  VFormListContext* l = LoadList(2);
+  auto top = [&](const char* name) { return sLONG(l->FindObjectRecordByName(VString(name))->bounds.top); };
+  auto bottom = [&](const char* name) { return sLONG(l->FindObjectRecordByName(VString(name))->bounds.bottom); };
+  auto markers = [&] {
+    std::vector<sLONG> m;
+    for (sLONG i = VFormContext::kFooterMarker; i <= VFormContext::kBreakMarker; ++i) m.push_back(l->GetMarker(i));
+    return m;
+  };
+  const std::vector<sLONG> before = markers();  // footer, header, detail, break
+  ASSERT_EQ(before, (std::vector<sLONG>{60, 20, 40, 40}));
+  ShiftObjectsVertically(*l, l->GetMarker(VFormContext::kHeaderMarker), 20);
+  EXPECT_EQ(top("bHead"), 2);
+  EXPECT_EQ(bottom("bHead"), 18);
+  EXPECT_EQ(top("fName"), 42);
+  EXPECT_EQ(top("fAge"), 42);
+  EXPECT_EQ(top("Rule"), 59);
+  EXPECT_EQ(top("bFoot"), 62);
+  EXPECT_EQ(markers(), (std::vector<sLONG>{80, 40, 60, 60}));
+  EXPECT_EQ(l->GetHeaderBandRect().GetHeight(), 40);
+  // A shrink of 30 at 25 stops at the 20 fixed pixels: everything from 25 moves up by 5.
+  ShiftListFormObjects(*l, 25, -30);
+  EXPECT_EQ(top("fName"), 37);
+  EXPECT_EQ(markers(), (std::vector<sLONG>{75, 35, 55, 55}));
+  // A growth of 10 at 15 moves only what lies beyond 20, by 5; the header button, which the line
+  // at 20 does not cross, stays.
+  ShiftListFormObjects(*l, 15, 10);
+  EXPECT_EQ(top("fName"), 42);
+  EXPECT_EQ(bottom("bHead"), 18);
+  // Within the fixed pixels nothing moves.
+  ShiftListFormObjects(*l, 5, 10);
+  ShiftListFormObjects(*l, 10, -5);
+  EXPECT_EQ(top("fName"), 42);
+  // An object the line crosses stretches; growing it moves those below it.
+  ShiftListFormObjects(*l, 50, 6);
+  EXPECT_EQ(top("fName"), 42);
+  EXPECT_EQ(bottom("fName"), 64);
+  VFormObject* name = GetRecordFormObject(l->FindObjectRecordByName(VString("fName")));
+  if (name) {
+    const sLONG rule = top("Rule");
+    GrowObjectInForm(name, 4);
+    EXPECT_EQ(bottom("fName"), 68);
+    EXPECT_EQ(top("Rule"), rule + 4);
+  }
+}
+
 TEST_F(ListForms, OnlyTheVisibleRowsAreLoadedToDrawAndTheCurrentRecordStays) {
   AddPeople(1000);
   VFormListContext* l = LoadList(2);
