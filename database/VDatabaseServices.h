@@ -7,6 +7,7 @@
 // An entry that is not installed leaves its subsystem out: the step that needs it does nothing
 // and succeeds, so that the layers below the application (their tests, the tools) can open a
 // database without the user-interface subsystems.
+#include <functional>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -121,3 +122,8 @@ struct VDatabaseServices {
 };
 
 VDatabaseServices& GetDatabaseServices();
+
+// The "CacheAlert" question (the engine granted less cache than wanted) as a window, when
+// someone is at the screen: 1 go on, 0 declined, -1 not shown (the responder is asked).
+using CacheAlertWindowRunner = std::function<int(nexa::sLONG8 minimumMB, nexa::sLONG8 obtainedMB)>;
+void SetCacheAlertWindowRunner(CacheAlertWindowRunner runner);

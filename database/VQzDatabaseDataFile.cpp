@@ -188,8 +188,15 @@ sLONG8 ComputeCacheSize(const VPreferences* preferences) {
                                   sLONG(CacheSetting(preferences, "percentage", 50)));
 }
 
+CacheAlertWindowRunner& CacheAlertRunner() {
+  static CacheAlertWindowRunner runner;
+  return runner;
+}
+
 // Whether the user accepted a cache smaller than wanted.
 bool ShowCacheAlert(sLONG8 minimumMB, sLONG8 obtainedMB) {
+  if (CacheAlertRunner())
+    if (const int shown = CacheAlertRunner()(minimumMB, obtainedMB); shown >= 0) return shown == 1;
   QzDialogRequest request;
   request.form = "CacheAlert";
   VString best, real;
@@ -203,6 +210,8 @@ bool ShowCacheAlert(sLONG8 minimumMB, sLONG8 obtainedMB) {
 }
 
 }  // namespace
+
+void SetCacheAlertWindowRunner(CacheAlertWindowRunner runner) { CacheAlertRunner() = std::move(runner); }
 
 bool VQzDatabase_application_impl::SizeDatabaseCache() {
   if (IsRemote()) return false;

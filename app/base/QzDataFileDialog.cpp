@@ -13,6 +13,15 @@ nexa::VString GetDefaultDataFilePath(const nexa::VString& structureFile) {
   return nexa::VString(path.string().c_str());
 }
 
+namespace {
+DataFileWindowRunner& DataFileRunner() {
+  static DataFileWindowRunner runner;
+  return runner;
+}
+}  // namespace
+
+void SetDataFileWindowRunner(DataFileWindowRunner runner) { DataFileRunner() = std::move(runner); }
+
 bool ChooseDataFileDialog(const nexa::VString& structureFile, nexa::VString& outPath, bool& outCreate) {
   QzDialogRequest request;
   request.form = "ChooseDataFile";
@@ -22,6 +31,12 @@ bool ChooseDataFileDialog(const nexa::VString& structureFile, nexa::VString& out
   const nexa::VString message(("No data file is open for \"" + structure +
                                "\". Create a new data file at the path below, or open the one there.")
                                   .c_str());
+  if (DataFileRunner()) {
+    outPath.Clear();
+    outCreate = false;
+    const int shown = DataFileRunner()(structureFile, proposed, message, outPath, outCreate);
+    if (shown >= 0) return shown == 1;
+  }
   request.texts = {{"message", message}, {"structure_file", structureFile}, {"path", proposed}};
   request.choices = {"bOpen", "bCreate", "bCancel"};
   request.defaultChoice = "bCreate";

@@ -1,11 +1,20 @@
 #pragma once
 // The open-data dialog: the user picks the data file of a structure or names a new one.
+#include <functional>
+
 #include "platform/fundus/VString.h"
 
 // The chosen data file's path, and whether it is to be created; false when cancelled. The dialog
 // proposes a new file beside the structure with the structure's name and the data extension,
 // which is what headless runs without a responder take.
 bool ChooseDataFileDialog(const nexa::VString& structureFile, nexa::VString& outPath, bool& outCreate);
+
+// The dialog as a window of the program's dialogs, when someone is at the screen: given the
+// structure, the file proposed and the question, it answers 1 with the file chosen (to be created
+// or opened), 0 when cancelled, -1 when it could not show (the responder is asked as headless).
+using DataFileWindowRunner = std::function<int(const nexa::VString& structureFile, const nexa::VString& proposed,
+                                               const nexa::VString& message, nexa::VString& outPath, bool& outCreate)>;
+void SetDataFileWindowRunner(DataFileWindowRunner runner);
 
 // The structure's path with the data file extension.
 nexa::VString GetDefaultDataFilePath(const nexa::VString& structureFile);

@@ -8,6 +8,7 @@
 #include "app/base/VQzDialogResponder.h"
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
 #include "forms/input/DialQzRec.h"
@@ -862,4 +863,30 @@ void DialogAreaCallback(VQzDialog* dialog, sLONG* areaData, const VString& areaN
   call.handler = found->second.get();
   call.handler->AreaEvent(call);
   if (callCode == 17) areas.handlers.erase(*areaData);
+}
+
+int RunProgramDialogForm(const VString& form, const VString& title, IQzDialogDelegate& delegate) {
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!IsFormUserPresent() || !dialogs) return -1;
+  // Asked while the database opens, before the process has a language of its own: the dialog's
+  // variables live in a context of the program's dialogs made for it.
+  VDBLanguageContext* own = nullptr;
+  taskuser* user = GetCurrentTaskUser();
+  if (!user || !user->GetLanguageContext()) {
+    own = dialogs->NewProcessContext(nullptr, nullptr);
+    if (!own) return -1;
+  }
+  int shown = -1;
+  if (VQzDialog* dialog = NewDialogFromFormInContext(dialogs, own, form, &delegate, false)) {
+    dialog->OpenWindow(1, 0);
+    if (!title.IsEmpty()) dialog->SetTitle(title);
+    dialog->RunModalLoop();
+    shown = dialog->IsAccepted() ? 1 : 0;
+    VQzDialog::CloseAndReleaseDialog(&dialog);
+  }
+  if (own) {
+    own->ClearContextChain();
+    own->Release();
+  }
+  return shown;
 }

@@ -193,6 +193,11 @@ VQzDialog* NewDialogFromFormInContext(VQzDatabase* database, VDBLanguageContext*
                                       IQzDialogDelegate* delegate, bool skipHost);
 VQzDialog* NewDialogFromForm(VQzDatabase* database, const nexa::VString& name, IQzDialogDelegate* delegate,
                              bool skipHost);
+// A form of the program's dialogs shown modally with its delegate (titled, unless the title is
+// empty): 1 accepted, 0 cancelled, -1 not shown (nobody at the screen, no such form, no dialogs).
+// Before the process has a language of its own (while a database opens), the form's variables
+// live in a context of the program's dialogs made for it.
+int RunProgramDialogForm(const nexa::VString& form, const nexa::VString& title, IQzDialogDelegate& delegate);
 VQzDialog* NewDialogFromFormOfContext(VDBLanguageContext* context, const nexa::VString& name,
                                       IQzDialogDelegate* delegate, bool skipHost);
 
