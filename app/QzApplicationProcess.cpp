@@ -47,6 +47,8 @@
 #include "app/QzStartupDatabase.h"
 #include "ui/dialogs/RecordChooser.h"
 #include "ui/dialogs/LoginDialog.h"
+#include "ui/dialogs/ODBCLoginDialog.h"
+#include "ui/dialogs/DataFileDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/UserMode.h"
 
@@ -200,6 +202,9 @@ void InstallDatabaseServices() {
   InstallOleToolsPlugin();
   InstallBackupServices();
   InstallSettingsDialog();
+  SetODBCLoginWindowRunner(RunODBCLoginWindow);
+  SetDataFileWindowRunner(RunChooseDataFileWindow);
+  SetCacheAlertWindowRunner(RunCacheAlertWindow);
   SetUserModeApplicationHandler([](uLONG code, sLONG argument, sLONG) {
     return RunBackupApplicationCommand(code, argument) || RunPluginApplicationCommand(code, argument) ||
            RunDefaultApplicationCommand(code);

@@ -784,7 +784,11 @@ void ODBCLoginCommand(const CommandCall& call, bool hasParameters, const VString
   VDBLanguageContext* context = LanguageOf(call);
   if (CurrentConnectionKind(context) != 0) ODBCLogoutCommand(call);
   VString chosenSource = source, chosenUser = user, chosenPassword = password;
-  if (!hasParameters && RunODBCLoginDialog(chosenSource, chosenUser, chosenPassword, true) != 0) return;
+  // The dialog cancelled: nothing is connected, which OK tells (it kept the last command's value).
+  if (!hasParameters && RunODBCLoginDialog(chosenSource, chosenUser, chosenPassword, true) != 0) {
+    SetCallOK(call, false);
+    return;
+  }
   // Logins to the SQL server of an application go through the SQL login, not ODBC; the login
   // time-out option bounds the connection to another application's server.
   sLONG timeout = 15000;

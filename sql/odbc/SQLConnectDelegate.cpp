@@ -56,12 +56,37 @@ VString Joined(const std::vector<VString>& list) {
   return out;
 }
 
+ODBCLoginWindowRunner& LoginWindowRunner() {
+  static ODBCLoginWindowRunner runner;
+  return runner;
+}
+
 }  // namespace
+
+void SetODBCLoginWindowRunner(ODBCLoginWindowRunner runner) { LoginWindowRunner() = std::move(runner); }
 
 sLONG RunODBCLoginDialog(VString& outSource, VString& outUser, VString& outPassword, bool withTCPIP) {
   std::vector<VString> users, systems;
   FillDataSourceList(SQL_FETCH_FIRST_USER, users);
   FillDataSourceList(SQL_FETCH_FIRST_SYSTEM, systems);
+  if (LoginWindowRunner()) {
+    ODBCLoginWindowCall call;
+    call.userSources = users;
+    call.systemSources = systems;
+    call.withTCPIP = withTCPIP;
+    call.refresh = [](std::vector<VString>& u, std::vector<VString>& s) {
+      FillDataSourceList(SQL_FETCH_FIRST_USER, u);
+      FillDataSourceList(SQL_FETCH_FIRST_SYSTEM, s);
+    };
+    const ODBCLoginWindowAnswer shown = LoginWindowRunner()(call);
+    if (shown.shown) {
+      if (!shown.accepted) return 100;
+      outSource = shown.source;
+      outUser = shown.user;
+      outPassword = shown.password;
+      return 0;
+    }
+  }
   QzDialogRequest request;
   request.form = "ODBC Login";
   request.texts = {{"aODBCUserDSN", Joined(users)},

@@ -5,6 +5,7 @@
 // "ODBC_R_vOnglet" (1 user, 2 system, 3 TCP/IP), "aODBCUserDSN" / "aODBCSysDSN" (a name or
 // an element number), "vODBCNetworkAddr", "vODBCLogUserName", "vODBCLogPassword", and the hit
 // "bOk" or "bCancel".
+#include <functional>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -12,6 +13,22 @@
 // 0 when accepted (outs filled), 100 otherwise (outs untouched).
 nexa::sLONG RunODBCLoginDialog(nexa::VString& outSource, nexa::VString& outUser, nexa::VString& outPassword,
                                bool withTCPIP);
+// The dialog as a window of the program's dialogs, when someone is at the screen: it is given the
+// lists (and how to read them again for its Refresh) and answers the choice; shown false when no
+// window could show, and the responder is asked as headless.
+struct ODBCLoginWindowCall {
+  std::vector<nexa::VString> userSources, systemSources;
+  bool withTCPIP = false;
+  std::function<void(std::vector<nexa::VString>& users, std::vector<nexa::VString>& systems)> refresh;
+};
+struct ODBCLoginWindowAnswer {
+  bool shown = false, accepted = false;
+  // A data source name, or "IP:" and the address of a server.
+  nexa::VString source, user, password;
+};
+using ODBCLoginWindowRunner = std::function<ODBCLoginWindowAnswer(const ODBCLoginWindowCall& call)>;
+void SetODBCLoginWindowRunner(ODBCLoginWindowRunner runner);
+
 // The data source names of the driver manager from a first direction (31 user, 32 system),
 // sorted, each once. 0, or the failing ODBC result.
 nexa::sLONG FillDataSourceList(nexa::sWORD firstDirection, std::vector<nexa::VString>& out);
