@@ -384,7 +384,8 @@ TEST_F(ODBCCommandsTest, TheLoginDialogChoosesASourceOrIsCancelled) {
   ok.values = {{"ODBC_R_vOnglet", nexa::VString("1")}, {"aODBCUserDSN", nexa::VString("qztest")}};
   db.Responder().Push(ok);
   ASSERT_EQ(Run("OK:=7\rSQL login\rvCancelled:=OK\rSQL login\rvOK:=OK\rvSource:=Current data source\rSQL logout"), 0);
-  EXPECT_EQ(db.Number("vCancelled"), 7);
+  // Cancelled, nothing is connected: OK says so rather than keeping what came before.
+  EXPECT_EQ(db.Number("vCancelled"), 0);
   EXPECT_EQ(db.Number("vOK"), 1);
   EXPECT_EQ(db.Text("vSource"), "qztest");
   ASSERT_GE(db.Responder().GetRequests().size(), 1u);
