@@ -13,6 +13,7 @@
 #include "app/base/LanguageProcessTable.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/OpenHostDatabase.h"
+#include "database/VComponentBridgeDBQz.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
 #include "sql/SQLServerControl.h"
@@ -188,6 +189,7 @@ void SetDesignModeAtStart(bool on, const std::string& editor) {
 void SetUserModeAtStart(bool on) { gUserModeAtStart = on; }
 
 void InstallDatabaseServices() {
+  VComponentBridgeDBQz::Register();
   InstallLoginDialog();
   InstallMethodListServices();
   InstallFormListServices();

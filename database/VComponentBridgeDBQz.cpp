@@ -6,6 +6,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VLanguageParameterList.h"
+#include "resources/VPictureFormatServices.h"
 #include "security/VSecurityManager.h"
 
 using nexa::sLONG;
@@ -27,6 +28,38 @@ void NameSchemaGroup(VSecurityManager& security, sLONG id, VString& out) {
 }
 
 }  // namespace
+
+VComponentBridgeDBQz& VComponentBridgeDBQz::Get() {
+  static VComponentBridgeDBQz* bridge = new VComponentBridgeDBQz;  // the engine's threads may call it to the end
+  return *bridge;
+}
+
+void VComponentBridgeDBQz::Register() {
+  nexa::RegisterDBQzGraphicsIntf(&Get());
+  nexa::RegisterDBQzApplicationIntf(&Get());
+}
+
+VError VComponentBridgeDBQz::EnsurePictureFormat(nexa::VValue* value, const std::vector<VString>& extensions) {
+  return SelectPictureFormat(value, extensions);
+}
+
+VError VComponentBridgeDBQz::GetSchemaAccessGroups(sLONG schema, sLONG& readOnly, VString& readOnlyName,
+                                                   sLONG& readWrite, VString& readWriteName, sLONG& allAccess,
+                                                   VString& allAccessName) {
+  VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
+  SchemaGroups groups;
+  groups.readOnlyName = readOnlyName;
+  groups.readWriteName = readWriteName;
+  groups.allAccessName = allAccessName;
+  const VError err = GetSchemaAccessGroups(host ? host->GetSecurityManager() : nullptr, schema, groups);
+  readOnly = groups.readOnly;
+  readWrite = groups.readWrite;
+  allAccess = groups.allAccess;
+  readOnlyName = groups.readOnlyName;
+  readWriteName = groups.readWriteName;
+  allAccessName = groups.allAccessName;
+  return err;
+}
 
 VError VComponentBridgeDBQz::GetSchemaAccessGroups(VSecurityManager* security, sLONG schema, SchemaGroups& out) {
   out.readOnly = out.readWrite = out.allAccess = 1;

@@ -3,10 +3,13 @@
 // configures it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/BridgeErrors.h"
 #include "database/VComponentBridgeDBQz.h"
 #include "database/VQzDatabase.h"
+#include "platform/storex/IDBQzApplicationIntf.h"
 #include "security/VSecurityManager.h"
 
 namespace {
@@ -40,6 +43,37 @@ TEST(EngineBridgeTest, TheGroupsOfASchemaAreNamedByWhoTheyLetIn) {
   EXPECT_EQ(VComponentBridgeDBQz::GetSchemaAccessGroups(security, 99, unknown), MakeBridgeError(kBridgeErr_NoSuchSchema));
   EXPECT_EQ(unknown.readOnly, 1);
   EXPECT_EQ(unknown.allAccessName.ToUTF8(), "<NOT AVAILABLE>");
+}
+
+TEST(EngineBridgeTest, TheEngineManagerReachesTheBridgeItWasGiven) {
+  DatabaseCommandRunner db(kRestStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VComponentBridgeDBQz::Register();
+  nexa::IDBQz_GraphicsIntf* graphics = nexa::GetDBQzGraphicsIntf();
+  nexa::IDBQz_ApplicationIntf* application = nexa::GetDBQzApplicationIntf();
+  ASSERT_EQ(graphics, &VComponentBridgeDBQz::Get());
+  ASSERT_EQ(application, &VComponentBridgeDBQz::Get());
+  // A value that is no picture, or no extension to keep, is refused.
+  VString text("x");
+  EXPECT_EQ(graphics->EnsurePictureFormat(&text, {VString(".png")}), nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3));
+  // The host database's schemas, with their groups named.
+  VSecurityManager* security = db.Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  ASSERT_EQ(security->AddSchemaGranter(7, VString("Sales")), 0);
+  ASSERT_EQ(security->SetSchemaGranterGroup(1, 7, 0), 0);
+  ASSERT_EQ(security->SetSchemaGranterGroup(2, 7, 1), 0);
+  ASSERT_EQ(security->SetSchemaGranterGroup(3, 7, 1), 0);
+  nexa::sLONG readOnly = -1, readWrite = -1, all = -1;
+  VString readOnlyName, readWriteName, allName;
+  EXPECT_EQ(application->GetSchemaAccessGroups(7, readOnly, readOnlyName, readWrite, readWriteName, all, allName),
+            nexa::VE_OK);
+  EXPECT_EQ(std::vector<nexa::sLONG>({readOnly, readWrite, all}), std::vector<nexa::sLONG>({0, 1, 1}));
+  EXPECT_EQ(readOnlyName.ToUTF8() + "/" + allName.ToUTF8(), "<EVERYBODY>/<NOBODY>");
+  EXPECT_EQ(application->GetSchemaAccessGroups(99, readOnly, readOnlyName, readWrite, readWriteName, all, allName),
+            MakeBridgeError(kBridgeErr_NoSuchSchema));
+  EXPECT_EQ(allName.ToUTF8(), "<NOBODY><NOT AVAILABLE>");  // appended to what the caller's name held
+  nexa::RegisterDBQzGraphicsIntf(nullptr);
+  nexa::RegisterDBQzApplicationIntf(nullptr);
 }
 
 TEST(EngineBridgeTest, ARESTUserIsLetInOnlyByWhatTheApplicationConfigured) {
