@@ -44,7 +44,7 @@ bool FocusShown(const VIObj& obj) { return Focused(obj) && !(obj.state & kVIHide
 
 XWinRect IntBounds(const VIObj& obj) { return XWinRect::FromRect(obj.GetBounds()); }
 
-void Line(VGraphicContext* context, sLONG x1, sLONG y1, sLONG x2, sLONG y2, const VColor& color) {
+void ClassicLine(VGraphicContext* context, sLONG x1, sLONG y1, sLONG x2, sLONG y2, const VColor& color) {
   // Pixel lines, both ends included, drawn as fills so that they land on whole pixels.
   context->SetFillColor(color);
   context->FillRect(VRect::FromEdges(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1));
@@ -572,29 +572,29 @@ void GCVI_Handler_WindowsClassic::DrawButtonGrid(VGraphicContext* context, VIObj
   const std::vector<sLONG> xs = GridEdges(b.left, b.right, columns), ys = GridEdges(b.top, b.bottom, rows);
   sLONG previous = b.left;
   for (sLONG x : xs) {
-    Line(context, x - 2, b.top, x - 2, b.bottom - 1, fShadow);
-    Line(context, x - 1, b.top, x - 1, b.bottom - 1, kClassicBlack);
-    Line(context, previous, b.top, previous, b.bottom - 1, fHighlight);
+    ClassicLine(context, x - 2, b.top, x - 2, b.bottom - 1, fShadow);
+    ClassicLine(context, x - 1, b.top, x - 1, b.bottom - 1, kClassicBlack);
+    ClassicLine(context, previous, b.top, previous, b.bottom - 1, fHighlight);
     previous = x;
   }
   previous = b.top;
   for (sLONG y : ys) {
-    Line(context, b.left, y - 2, b.right - 1, y - 2, fShadow);
-    Line(context, b.left, y - 1, b.right - 1, y - 1, kClassicBlack);
-    Line(context, b.left, previous, b.right - 1, previous, fHighlight);
+    ClassicLine(context, b.left, y - 2, b.right - 1, y - 2, fShadow);
+    ClassicLine(context, b.left, y - 1, b.right - 1, y - 1, kClassicBlack);
+    ClassicLine(context, b.left, previous, b.right - 1, previous, fHighlight);
     previous = y;
   }
   VRect cell;
   if (GetGridCellRect(obj.GetBounds(), obj.value, columns, rows, cell)) {
     const XWinRect k = XWinRect::FromRect(cell);
-    Line(context, k.left + 1, k.top + 1, k.right - 2, k.top + 1, fShadow);
-    Line(context, k.left + 1, k.top + 1, k.left + 1, k.bottom - 2, fShadow);
-    Line(context, k.left, k.top, k.right - 1, k.top, kClassicBlack);
-    Line(context, k.left, k.top, k.left, k.bottom - 1, kClassicBlack);
-    Line(context, k.left + 2, k.bottom - 2, k.right - 2, k.bottom - 2, fFace);
-    Line(context, k.right - 2, k.top + 2, k.right - 2, k.bottom - 2, fFace);
-    Line(context, k.left, k.bottom - 1, k.right - 1, k.bottom - 1, fHighlight);
-    Line(context, k.right - 1, k.top, k.right - 1, k.bottom - 1, fHighlight);
+    ClassicLine(context, k.left + 1, k.top + 1, k.right - 2, k.top + 1, fShadow);
+    ClassicLine(context, k.left + 1, k.top + 1, k.left + 1, k.bottom - 2, fShadow);
+    ClassicLine(context, k.left, k.top, k.right - 1, k.top, kClassicBlack);
+    ClassicLine(context, k.left, k.top, k.left, k.bottom - 1, kClassicBlack);
+    ClassicLine(context, k.left + 2, k.bottom - 2, k.right - 2, k.bottom - 2, fFace);
+    ClassicLine(context, k.right - 2, k.top + 2, k.right - 2, k.bottom - 2, fFace);
+    ClassicLine(context, k.left, k.bottom - 1, k.right - 1, k.bottom - 1, fHighlight);
+    ClassicLine(context, k.right - 1, k.top, k.right - 1, k.bottom - 1, fHighlight);
   }
 }
 
@@ -760,9 +760,9 @@ void GCVI_Handler_WindowsClassic::DrawTabCut(VGraphicContext* context, const VI_
     for (sLONG at = from; at < to; at += 3, ++step) {
       const sLONG end = std::min(at + 2, to - 1), x = base + kShift[step % 4];
       if (across)
-        Line(context, x, at, x, end, k == 0 ? fDarkShadow : fShadow);
+        ClassicLine(context, x, at, x, end, k == 0 ? fDarkShadow : fShadow);
       else
-        Line(context, at, x, end, x, k == 0 ? fDarkShadow : fShadow);
+        ClassicLine(context, at, x, end, x, k == 0 ? fDarkShadow : fShadow);
     }
   }
 }
@@ -798,24 +798,24 @@ void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj
       context->FillRect(VRect::FromEdges(r.left + 1, r.top + 1, r.right - 2, r.bottom));
     }
     if (side == 0) {
-      if (selected) Line(context, r.left + 1, r.bottom - 2, r.right - 3, r.bottom - 1, fFace);
+      if (selected) ClassicLine(context, r.left + 1, r.bottom - 2, r.right - 3, r.bottom - 1, fFace);
       if (!previousSelected) {
-        Line(context, r.left, r.top + 2, r.left, r.bottom - 1 + 2 * s, fHighlight);
-        Line(context, r.left + 1, r.top + 1, r.left + 1, r.top + 1, fHighlight);
+        ClassicLine(context, r.left, r.top + 2, r.left, r.bottom - 1 + 2 * s, fHighlight);
+        ClassicLine(context, r.left + 1, r.top + 1, r.left + 1, r.top + 1, fHighlight);
       }
-      Line(context, r.left + 2, r.top, r.right - 3, r.top, fHighlight);
-      Line(context, r.right - 2, r.top + 2, r.right - 2, r.bottom - 1 + 2 * s, fShadow);
+      ClassicLine(context, r.left + 2, r.top, r.right - 3, r.top, fHighlight);
+      ClassicLine(context, r.right - 2, r.top + 2, r.right - 2, r.bottom - 1 + 2 * s, fShadow);
       if (!nextSelected) {
-        Line(context, r.right - 1, r.top + 2, r.right - 1, r.bottom - 1 + 2 * s, fDarkShadow);
-        Line(context, r.right - 2, r.top + 1, r.right - 2, r.top + 1, fDarkShadow);
+        ClassicLine(context, r.right - 1, r.top + 2, r.right - 1, r.bottom - 1 + 2 * s, fDarkShadow);
+        ClassicLine(context, r.right - 2, r.top + 1, r.right - 2, r.top + 1, fDarkShadow);
       }
     } else if (side == 1) {
-      if (selected) Line(context, r.left, r.top, r.right - 1, r.top, fFace);
-      if (!previousSelected) Line(context, r.left, r.top - 4 * s, r.left, r.bottom - 3, fHighlight);
-      Line(context, r.left + 2, r.bottom - 1, r.right - 3, r.bottom - 1, fDarkShadow);
-      if (!nextSelected) Line(context, r.right - 1, r.top - 3 * s, r.right - 1, r.bottom - 3, fDarkShadow);
-      Line(context, r.right - 2, r.top - 2 * s, r.right - 2, r.bottom - 3, fShadow);
-      Line(context, r.left + 2, r.bottom - 2, r.right - 3, r.bottom - 2, fShadow);
+      if (selected) ClassicLine(context, r.left, r.top, r.right - 1, r.top, fFace);
+      if (!previousSelected) ClassicLine(context, r.left, r.top - 4 * s, r.left, r.bottom - 3, fHighlight);
+      ClassicLine(context, r.left + 2, r.bottom - 1, r.right - 3, r.bottom - 1, fDarkShadow);
+      if (!nextSelected) ClassicLine(context, r.right - 1, r.top - 3 * s, r.right - 1, r.bottom - 3, fDarkShadow);
+      ClassicLine(context, r.right - 2, r.top - 2 * s, r.right - 2, r.bottom - 3, fShadow);
+      ClassicLine(context, r.left + 2, r.bottom - 2, r.right - 3, r.bottom - 2, fShadow);
     }
     VRect text(r.left + 4, r.top + 2, r.Width() - 8, r.Height() - 5);
     text = DrawTabPicture(context, obj, i, DrawTabMenuArrow(context, obj, text));
@@ -960,10 +960,10 @@ void GCVI_Handler_WindowsClassic::DrawFrame(VGraphicContext* context, VIObj& obj
         e.Inset(-1, -1);
         dc.DrawEdge(e, nexa::EDGE_RAISED, nexa::BF_RECT);
       } else {
-        Line(context, r.left - 1, r.bottom, r.right, r.bottom, fShadow);
-        Line(context, r.right, r.top - 1, r.right, r.bottom + 1, fShadow);
-        Line(context, r.left - 2, r.top - 2, r.right + 1, r.top - 2, fHighlight);
-        Line(context, r.left - 2, r.top - 2, r.left - 2, r.bottom + 1, fHighlight);
+        ClassicLine(context, r.left - 1, r.bottom, r.right, r.bottom, fShadow);
+        ClassicLine(context, r.right, r.top - 1, r.right, r.bottom + 1, fShadow);
+        ClassicLine(context, r.left - 2, r.top - 2, r.right + 1, r.top - 2, fHighlight);
+        ClassicLine(context, r.left - 2, r.top - 2, r.left - 2, r.bottom + 1, fHighlight);
       }
       break;
     case 4:
@@ -975,10 +975,10 @@ void GCVI_Handler_WindowsClassic::DrawFrame(VGraphicContext* context, VIObj& obj
       } else {
         XWinRect e = r;
         e.Inset(-1, -1);
-        Line(context, e.left, e.top, e.right - 1, e.top, fShadow);
-        Line(context, e.left, e.top, e.left, e.bottom - 1, fShadow);
-        Line(context, e.left, e.bottom - 1, e.right - 1, e.bottom - 1, fHighlight);
-        Line(context, e.right - 1, e.top, e.right - 1, e.bottom - 1, fHighlight);
+        ClassicLine(context, e.left, e.top, e.right - 1, e.top, fShadow);
+        ClassicLine(context, e.left, e.top, e.left, e.bottom - 1, fShadow);
+        ClassicLine(context, e.left, e.bottom - 1, e.right - 1, e.bottom - 1, fHighlight);
+        ClassicLine(context, e.right - 1, e.top, e.right - 1, e.bottom - 1, fHighlight);
       }
       break;
     case 5: {
@@ -1018,10 +1018,10 @@ void GCVI_Handler_WindowsClassic::DrawRectangle(VGraphicContext* context, VIObj&
     case 4: {
       const XWinRect r = IntBounds(obj);
       const VColor first = obj.borderStyle == 3 ? fHighlight : fShadow, second = obj.borderStyle == 3 ? fShadow : fHighlight;
-      Line(context, r.left, r.top, r.right - 1, r.top, first);
-      Line(context, r.left, r.top, r.left, r.bottom - 1, first);
-      Line(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, second);
-      Line(context, r.right - 1, r.top, r.right - 1, r.bottom - 1, second);
+      ClassicLine(context, r.left, r.top, r.right - 1, r.top, first);
+      ClassicLine(context, r.left, r.top, r.left, r.bottom - 1, first);
+      ClassicLine(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, second);
+      ClassicLine(context, r.right - 1, r.top, r.right - 1, r.bottom - 1, second);
       obj.InsetBounds(1, 1);
       context->SetLineWidth(1);
       context->SetLineColor(second);
@@ -1038,14 +1038,14 @@ void GCVI_Handler_WindowsClassic::DrawRectangle(VGraphicContext* context, VIObj&
       dc.FrameRect(inner, fFace);
       inner.Inset(1, 1);
       dc.FrameRect(inner, fFace);
-      Line(context, r.left, r.top, r.right - 2, r.top, fHighlight);
-      Line(context, r.left, r.top, r.left, r.bottom - 2, fHighlight);
-      Line(context, r.left + 3, r.bottom - 4, r.right - 4, r.bottom - 4, fHighlight);
-      Line(context, r.right - 4, r.top + 3, r.right - 4, r.bottom - 4, fHighlight);
-      Line(context, r.left + 3, r.top + 3, r.right - 5, r.top + 3, fShadow);
-      Line(context, r.left + 3, r.top + 3, r.left + 3, r.bottom - 5, fShadow);
-      Line(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, fShadow);
-      Line(context, r.right - 1, r.top, r.right - 1, r.bottom - 1, fShadow);
+      ClassicLine(context, r.left, r.top, r.right - 2, r.top, fHighlight);
+      ClassicLine(context, r.left, r.top, r.left, r.bottom - 2, fHighlight);
+      ClassicLine(context, r.left + 3, r.bottom - 4, r.right - 4, r.bottom - 4, fHighlight);
+      ClassicLine(context, r.right - 4, r.top + 3, r.right - 4, r.bottom - 4, fHighlight);
+      ClassicLine(context, r.left + 3, r.top + 3, r.right - 5, r.top + 3, fShadow);
+      ClassicLine(context, r.left + 3, r.top + 3, r.left + 3, r.bottom - 5, fShadow);
+      ClassicLine(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, fShadow);
+      ClassicLine(context, r.right - 1, r.top, r.right - 1, r.bottom - 1, fShadow);
       if (obj.drawKind != kDrawFrame) obj.InsetBounds(1, 1);
       break;
     }
@@ -1111,17 +1111,17 @@ void GCVI_Handler_WindowsClassic::DrawLine(VGraphicContext* context, VIObj& obj)
     case 5:
       context->SetLineWidth(1);
       if (vertical) {
-        Line(context, r.left, r.top, r.left + 1, r.top, kClassicWhite);
-        Line(context, r.left, r.top, r.left, r.bottom - 1, kClassicWhite);
-        Line(context, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, fFace);
-        Line(context, r.left + 2, r.top + 1, r.left + 2, r.bottom, fShadow);
-        Line(context, r.left + 1, r.bottom, r.left + 2, r.bottom, fShadow);
+        ClassicLine(context, r.left, r.top, r.left + 1, r.top, kClassicWhite);
+        ClassicLine(context, r.left, r.top, r.left, r.bottom - 1, kClassicWhite);
+        ClassicLine(context, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, fFace);
+        ClassicLine(context, r.left + 2, r.top + 1, r.left + 2, r.bottom, fShadow);
+        ClassicLine(context, r.left + 1, r.bottom, r.left + 2, r.bottom, fShadow);
       } else if (horizontal) {
-        Line(context, r.left, r.top, r.left, r.top + 1, kClassicWhite);
-        Line(context, r.left, r.top, r.right - 1, r.top, kClassicWhite);
-        Line(context, r.left + 1, r.top + 1, r.right - 1, r.top + 1, fFace);
-        Line(context, r.left + 1, r.top + 2, r.right, r.top + 2, fShadow);
-        Line(context, r.right, r.top + 1, r.right, r.top + 2, fShadow);
+        ClassicLine(context, r.left, r.top, r.left, r.top + 1, kClassicWhite);
+        ClassicLine(context, r.left, r.top, r.right - 1, r.top, kClassicWhite);
+        ClassicLine(context, r.left + 1, r.top + 1, r.right - 1, r.top + 1, fFace);
+        ClassicLine(context, r.left + 1, r.top + 2, r.right, r.top + 2, fShadow);
+        ClassicLine(context, r.right, r.top + 1, r.right, r.top + 2, fShadow);
       } else {
         context->SetLineColor(fShadow);
         context->QDDrawLine(b.GetLeft() + 2, startY + 1, b.GetRight(), endY);
