@@ -25,6 +25,7 @@
 #include "forms/VFormList.h"
 #include "language/interpreter/LocalizedReferences.h"
 #include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
@@ -154,12 +155,29 @@ void ApplicationProcessEntry(taskuser* record) {
 // waits for them, for a while: one that keeps running is left as it is.
 constexpr uLONG kQuitWaitTicks = 5 * 60;
 
-void WaitForOtherProcessesToEnd() {
+void WaitWhileOtherProcessesRun(uLONG ticks) {
   const uLONG start = VSystem::GetCurrentTicks();
-  while (LanguageProcessTable::Get().GetCount() > 1 && VSystem::GetCurrentTicks() - start < kQuitWaitTicks) {
+  while (LanguageProcessTable::Get().GetCount() > 1 && VSystem::GetCurrentTicks() - start < ticks) {
     DelayProcess(CurrentProcessNumber(), 1);
     YieldToScheduler();
   }
+}
+
+void WaitForOtherProcessesToEnd() {
+  WaitWhileOtherProcessesRun(kQuitWaitTicks);
+  // A method still running after the grace period would go on against the database closed
+  // behind it (freed objects, a crash or a double free at exit): stop it for good first.
+  LanguageProcessTable& table = LanguageProcessTable::Get();
+  taskuser* self = GetCurrentTaskUser();
+  bool aborted = false;
+  for (nexa::sWORD i = 0; i < table.GetCount(); ++i) {
+    taskuser* record = table.GetAt(i);
+    if (!record || record == self || record->IsEnded()) continue;
+    record->SetAbortRequested(true);
+    if (VDBLanguageContext* context = record->GetLanguageContext()) context->AbortExecution(true);
+    aborted = true;
+  }
+  if (aborted) WaitWhileOtherProcessesRun(kQuitWaitTicks);
 }
 
 void QuitProcessEntry(taskuser* record) {
