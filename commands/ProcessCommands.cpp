@@ -135,10 +135,17 @@ void Command_323(CommandCall& call, sLONG) {
   } delaying{record};
   record->delaying = true;
   const nexa::uLONG start = nexa::VSystem::GetCurrentTicks();
+  // An abort (a quit's, or another process's) wakes the sleeper within a few ticks rather than at
+  // the delay's end: quitting closes the database once the processes have ended.
+  constexpr nexa::uLONG kAbortLookTicks = 15;
+  taskuser* self = GetCurrentTaskUser();
+  IInterpreterContext* context = call.block ? call.block->GetInterpreterContext() : nullptr;
   for (;;) {
     const nexa::uLONG waited = nexa::VSystem::GetCurrentTicks() - start;
     if (ticks <= 0 || waited >= nexa::uLONG(ticks)) break;
-    nexa::VRefPtr<VQzEvent> event = WaitNextProcessEvent(nexa::uLONG(ticks) - waited, 0xFFFF);
+    if ((self && self->IsAbortRequested()) || (context && context->IsAborting())) break;
+    nexa::VRefPtr<VQzEvent> event =
+        WaitNextProcessEvent(std::min(nexa::uLONG(ticks) - waited, kAbortLookTicks), 0xFFFF);
     if (event && !HandleFormWindowEvent(nullptr, event.Get())) event->HandleOnce();
     IdleProcessFormWindows();
   }
