@@ -32,19 +32,8 @@ import sys
 import tempfile
 
 
-def fail(message, output=""):
-    print("FAILED: " + message)
-    if output:
-        print(output)
-    sys.exit(1)
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from sample_run import fail, free_port  # noqa: E402
 
 
 def send(sock, message):
