@@ -9,8 +9,6 @@ local run's. A wrong password is refused, and SIGTERM stops the server in order.
 
 usage: clientserver_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
-import base64
-import hashlib
 import os
 import re
 import shutil
@@ -22,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, free_port  # noqa: E402
+from sample_run import fail, free_port, password_hash_setting  # noqa: E402
 
 
 def section(text, title):
@@ -82,13 +80,11 @@ def main():
         shutil.copytree(source, served_source, ignore=shutil.ignore_patterns("tests"))
         sql_port = free_port()
         sql_password = "pw-" + os.urandom(8).hex()
-        salt = os.urandom(16)
-        digest = hashlib.pbkdf2_hmac("sha256", sql_password.encode(), salt, 100000, 32)
         with open(os.path.join(served_source, "settings.xml"), "w") as f:
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'
                     '<publication launch_at_startup="true" port_number="%d" ip_address="2130706433"/>'
-                    '<access administrator_password_hash="pbkdf2-sha256$100000$%s$%s"/></sql></preferences>\n'
-                    % (sql_port, base64.b64encode(salt).decode(), base64.b64encode(digest).decode()))
+                    '<access administrator_password_hash="%s"/></sql></preferences>\n'
+                    % (sql_port, password_hash_setting(sql_password)))
         for name in ("local", "served", "client"):
             os.makedirs(os.path.join(work, name))
             build = subprocess.run([qzbuild, served_source if name == "served" else source,

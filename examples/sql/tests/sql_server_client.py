@@ -18,8 +18,6 @@ and the session runs as the user it makes current. No password reaches the servi
 
 usage: sql_server_client.py QZBUILD QZDESKRUN SAMPLE_SOURCE
 """
-import base64
-import hashlib
 import json
 import os
 import shutil
@@ -33,7 +31,7 @@ import tempfile
 
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, free_port  # noqa: E402
+from sample_run import fail, free_port, password_hash_setting  # noqa: E402
 
 
 def send(sock, message):
@@ -247,9 +245,7 @@ def main():
         shutil.copytree(source, app, ignore=shutil.ignore_patterns("tests"))
         port = free_port()
         password = "pw-" + os.urandom(8).hex()
-        salt = os.urandom(16)
-        digest = hashlib.pbkdf2_hmac("sha256", password.encode(), salt, 100000, 32)
-        hashed = "pbkdf2-sha256$100000$%s$%s" % (base64.b64encode(salt).decode(), base64.b64encode(digest).decode())
+        hashed = password_hash_setting(password)
         with open(os.path.join(app, "settings.xml"), "w") as f:
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'
                     '<publication launch_at_startup="true" port_number="%d" ip_address="2130706433"'
