@@ -525,11 +525,7 @@ void PDFCreatorMgr::JobEnded() {
 
 void PDFCreatorMgr::OnJobReady() {
   ++fJobsReady;
-  fJobPending = false;
-  if (fRestoreStandardOptions) {
-    fRestoreStandardOptions = false;
-    ResetStandardOptions();
-  }
+  ResetPrint();
 }
 
 void PDFCreatorMgr::OnError() {

@@ -447,7 +447,7 @@ bool ODBCCommands::CanSendAsArrays(VODBCRecordSet* statement) {
   return statement->CountResultColumns() == 0;
 }
 
-int ODBCCommands::RunArrayBatch(sLONG first, sLONG count) {
+int ODBCCommands::RunArrayBatch(sLONG first, sLONG count, const std::map<sWORD, sLONG>& widest) {
   VODBCRecordSet* statement = fConnection->GetStatement();
   if (!statement || !statement->SetParameterSetSize(sWORD(count))) return 0;
   const bool wide = fConnection->IsWide();
@@ -463,12 +463,9 @@ int ODBCCommands::RunArrayBatch(sLONG first, sLONG count) {
     const sWORD sqlType = LanguageTypeToSQLType(wide, type);
     sLONG columnSize = 0;
     if (cType == SQL_C_WCHAR || cType == SQL_C_CHAR) {
-      for (sLONG row = 0; row < count; ++row) {
-        const sLONG length = bind->GetTextLength(perRow ? first + row : 1);
-        if (length > kODBCArrayLongestText) return 0;
-        if (length > columnSize) columnSize = length;
-        if (!perRow) break;
-      }
+      // The batch's rows were measured when it was made.
+      columnSize = widest.at(number);
+      if (columnSize > kODBCArrayLongestText) return 0;
       // 8-bit texts may need several bytes per character.
       if (cType == SQL_C_CHAR && !wide) columnSize *= 4;
     } else {
@@ -517,15 +514,17 @@ bool ODBCCommands::RunRowsAsArrays() {
     sLONG count = 0;
     while (count < most) {
       nexa::sLONG8 rowBytes = 0;
+      std::map<sWORD, sLONG> withRow = widest;
       for (auto& [number, bind] : fParameterBindings) {
-        sLONG& width = widest[number];
+        sLONG& width = withRow[number];
         width = std::max(width, bind->GetTextLength(row + count));
         rowBytes += 16 + 4 * nexa::sLONG8(width);
       }
       if (count > 0 && rowBytes * (count + 1) > kODBCArrayBatchBytes) break;
+      widest = std::move(withRow);
       ++count;
     }
-    const int outcome = count > 1 ? RunArrayBatch(row, count) : 0;
+    const int outcome = count > 1 ? RunArrayBatch(row, count, widest) : 0;
     if (outcome < 0) return false;
     if (outcome == 0) {
       // Refused or failed: these rows one at a time, as the driver takes them.

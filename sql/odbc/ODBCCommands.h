@@ -58,7 +58,8 @@ class ODBCCommands : public nexa::VObject {
   bool CanSendAsArrays(VODBCRecordSet* statement);
   // Rows `first` to `first + count - 1` in one execution; 1 when they went in, 0 when nothing
   // of them was kept (the caller then runs them one at a time), -1 on a failure it reported.
-  int RunArrayBatch(nexa::sLONG first, nexa::sLONG count);
+  // `widest`: the longest text of each parameter over the batch's rows.
+  int RunArrayBatch(nexa::sLONG first, nexa::sLONG count, const std::map<nexa::sWORD, nexa::sLONG>& widest);
   bool RunRowsAsArrays();
   // Notes the transactions a statement's text begins or ends.
   void FollowTextTransaction(const nexa::VString& text);

@@ -977,12 +977,16 @@ void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const
   port.PenNormal();
 }
 
+// A value's distance from the axis minimum in pixels, 0 below it, at most 32767.
+int32_t ValueLength(const AxisScale& y, double v) {
+  const double d = (v - y.axisMinimum) * y.pixelsPerUnit;
+  return d > 0 && std::isfinite(d) ? int32_t(std::min(d, 32767.0)) : 0;
+}
+
 // The category axis's position along the values: the crossing value's place, on the plot edge
 // when the crossing lies outside the axis (a virtual v: plot bottom less the length).
 int32_t CategoryAxisPosition(const GraphRecord& g, const AxisScale& y, const QDRect& V) {
-  const double d = (g.Real(kCategoryCrossing) - y.axisMinimum) * y.pixelsPerUnit;
-  const int32_t length = d > 0 && std::isfinite(d) ? int32_t(std::min(d, 32767.0)) : 0;
-  return std::clamp<int32_t>(V.bottom - length, V.top, V.bottom);
+  return std::clamp<int32_t>(V.bottom - ValueLength(y, g.Real(kCategoryCrossing)), V.top, V.bottom);
 }
 
 void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
@@ -1004,11 +1008,6 @@ void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot
 // of the category's magnitudes in percent.
 std::vector<std::vector<double>> PiledValues(const GraphRecord& g, const AxisScale& y) {
   return StackSeries(SeriesValues(g, y.scaleMode == kScaleLog), StackingOf(g));
-}
-
-int32_t ValueLength(const AxisScale& y, double v) {
-  const double d = (v - y.axisMinimum) * y.pixelsPerUnit;
-  return d > 0 && std::isfinite(d) ? int32_t(std::min(d, 32767.0)) : 0;
 }
 
 }  // namespace
