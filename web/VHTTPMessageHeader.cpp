@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/components/VHTTPMessage.h"
+
 namespace {
 
 bool IsHeaderBlank(char c) { return c == ' ' || c == '\t'; }
@@ -109,11 +111,7 @@ std::string VHTTPMessageHeader::RFC822Time(int kind) {
   if (kind == -1) when -= 86400;
   if (kind == 2) when += 86400;
   if (kind == 3) when += std::time_t(10) * 365 * 86400 + 2 * 86400;
-  std::tm tm {};
-  gmtime_r(&when, &tm);
-  char text[64];
-  strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return text;
+  return nexa::FormatHTTPDate(int64_t(when));
 }
 
 void VHTTPMessageHeader::SetLastModifiedNow() { SetField("Last-Modified", RFC822Time(0), true); }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VURLText.h"
 #include "platform/linkwire/VProxyManager.h"
 #include "web/DigestAuthentication.h"
 #include "web/NTLMMessages.h"
@@ -135,20 +136,6 @@ size_t OnHeaderLine(char* bytes, size_t size, size_t count, void* data) {
     if (exchange->progress < 40) ++exchange->progress;
   }
   return size * count;
-}
-
-std::string PercentDecode(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 // Escapes what may not stand in a request target (blanks, controls, bytes above 127, quotes and
@@ -363,8 +350,8 @@ bool VQzHTTPClient::SplitURL(const std::string& url, std::string& host, sLONG* p
   if (size_t at = host.rfind('@'); at != std::string::npos) {
     std::string userInfo = host.substr(0, at);
     size_t colon = userInfo.find(':');
-    theUser = PercentDecode(userInfo.substr(0, colon));
-    if (colon != std::string::npos) thePassword = PercentDecode(userInfo.substr(colon + 1));
+    theUser = nexa::DecodeURLBytes(userInfo.substr(0, colon), false);
+    if (colon != std::string::npos) thePassword = nexa::DecodeURLBytes(userInfo.substr(colon + 1), false);
     host = host.substr(at + 1);
   }
   // An IPv6 address keeps its colons: the port follows its closing bracket.

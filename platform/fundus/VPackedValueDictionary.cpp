@@ -80,6 +80,14 @@ VPackedValueDictionary& VPackedValueDictionary::operator=(const VPackedValueDict
   return *this;
 }
 
+void VPackedValueDictionary::swap(VPackedValueDictionary& other) noexcept {
+  fKeys.swap(other.fKeys);
+  fEntries.swap(other.fEntries);
+  fHashIndex.swap(other.fHashIndex);
+  fValues.swap(other.fValues);
+  std::swap(fChanged, other.fChanged);
+}
+
 void VPackedValueDictionary::CopyFrom(const VPackedValueDictionary& other) {
   fKeys = other.fKeys;
   fEntries.reserve(other.fEntries.size());
@@ -381,11 +389,7 @@ void VPackedValueDictionary::RemoveAt(VIndex position) {
       rebuilt.Append(name, *value);
     }
   }
-  rebuilt.fChanged = true;
-  fKeys.swap(rebuilt.fKeys);
-  fEntries.swap(rebuilt.fEntries);
-  fHashIndex.swap(rebuilt.fHashIndex);
-  fValues.swap(rebuilt.fValues);
+  swap(rebuilt);
   fChanged = true;
 }
 

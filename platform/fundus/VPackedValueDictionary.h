@@ -20,6 +20,8 @@ class VPackedValueDictionary {
   VPackedValueDictionary();
   VPackedValueDictionary(const VPackedValueDictionary& other);
   VPackedValueDictionary& operator=(const VPackedValueDictionary& other);
+  // Exchanges the contents without copying a value.
+  void swap(VPackedValueDictionary& other) noexcept;
   ~VPackedValueDictionary();
 
   VIndex Count() const { return VIndex(fEntries.size()); }

@@ -43,7 +43,7 @@ VValueBag::~VValueBag() = default;
 VValueBag& VValueBag::operator=(const VValueBag& other) {
   if (this != &other) {
     VValueBag copy(other);  // other may be inside this tree
-    std::swap(fAttributes, copy.fAttributes);
+    fAttributes.swap(copy.fAttributes);
     fElements.swap(copy.fElements);
     fIsNull = other.fIsNull;
   }
