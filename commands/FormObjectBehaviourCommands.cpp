@@ -46,8 +46,6 @@ bool HasBehaviourController(const FormObjectDesignation& objects) {
   return objects.GetForm() && objects.GetForm()->GetInputController();
 }
 
-bool Failed() { return GetPendingLanguageErrorCode() != 0; }
-
 VEntryAttributes& EntryAttributesOf(VActiveObjectRecord& record) {
   if (!record.entryAttributes) record.entryAttributes = std::make_unique<VEntryAttributes>();
   return *record.entryAttributes;
@@ -85,7 +83,7 @@ void SetObjectListByNameCommand(CommandCall& call, sLONG) {
   if (call.parameterCount > n && !IsTextValueType(GetParameterType(call, n))) kind = GetLongParameter(call, n++);
   VString name;
   GetTextParameter(call, n, name);
-  if (Failed() || kind < kChoiceList || kind > kExcludedList || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || kind < kChoiceList || kind > kExcludedList || !HasBehaviourController(objects)) return;
   const sLONG number = ListNumberOfName(objects.GetForm(), name);
   objects.ForEach([&](VFormObject& object) {
     VActiveObjectRecord* active = ActiveRecordOf(object);
@@ -136,7 +134,7 @@ void SetObjectListByReferenceCommand(CommandCall& call, sLONG) {
   sLONG n = objects.Next(), kind = kChoiceList;
   if (call.parameterCount - n + 1 == 2) kind = GetLongParameter(call, n++);
   const sLONG reference = GetLongParameter(call, n);
-  if (Failed() || kind < kChoiceList || kind > kExcludedList || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || kind < kChoiceList || kind > kExcludedList || !HasBehaviourController(objects)) return;
   objects.ForEach([&](VFormObject& object) {
     if (kind == kChoiceList)
       object.SetChoiceListName(reference, 0);
@@ -228,7 +226,7 @@ bool SetEntryBound(VFormObject& object, const ValueCell& value, bool maximum) {
 void SetObjectBoundCommand(CommandCall& call, sLONG maximum) {
   FormObjectDesignation objects(call);
   ValueCell value;
-  if (!CopyParameterValue(call, objects.Next(), &value) || Failed()) return;
+  if (!CopyParameterValue(call, objects.Next(), &value) || IsLanguageErrorPending()) return;
   bool refused = false;
   if (HasBehaviourController(objects)) {
     objects.ForEach([&](VFormObject& object) {
@@ -296,7 +294,7 @@ void GetObjectBoundCommand(CommandCall& call, sLONG maximum) {
 void SetIndicatorModeCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   const sLONG mode = GetLongParameter(call, objects.Next());
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   objects.ForEach([&](VFormObject& object) {
     if (ObjectSubkind(object) != 12) return;
     if (mode >= 1 && mode <= 3) object.GetOptions().indicatorMode = mode;
@@ -319,7 +317,7 @@ void SetObjectAuxOptionCommand(CommandCall& call, sLONG) {
   const bool flag = GetBooleanParameter(call, n);
   const bool hasLong = call.parameterCount > n;
   const sLONG mode = hasLong ? GetLongParameter(call, n + 1) : 0;
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   objects.ForEachRecord([&](VObjectRecord& record, VFormObject* object) {
     if (auto* subform = dynamic_cast<VSubformRecord*>(&record)) {
       subform->subformFlags = nexa::uWORD(flag ? subform->subformFlags | 0x4000 : subform->subformFlags & ~0x4000);
@@ -354,7 +352,7 @@ void GetObjectAuxOptionCommand(CommandCall& call, sLONG) {
 void SetObjectMultilineCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   const sLONG mode = GetLongParameter(call, objects.Next());
-  if (Failed() || mode < 0 || mode > 2 || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || mode < 0 || mode > 2 || !HasBehaviourController(objects)) return;
   objects.ForEach([&](VFormObject& object) {
     if (!IsEntryArea(object)) return;
     object.GetOptions().multiline = uBYTE(mode);
@@ -394,7 +392,7 @@ void SetObjectScrollbarsCommand(CommandCall& call, sLONG) {
     horizontal = GetLongParameter(call, n);
     vertical = GetLongParameter(call, n + 1);
   }
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   objects.ForEach([&](VFormObject& object) {
     if (!HasScrollBars(object)) return;
     object.GetOptions().horizontalScrollBar = horizontal;
@@ -427,7 +425,7 @@ void SetObjectScrollPositionCommand(CommandCall& call, sLONG) {
     if (n > call.parameterCount || IsStarParameter(call, n)) break;
     position = GetLongParameter(call, n++);
   }
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   objects.ForEach([&](VFormObject& object) {
     object.GetOptions().scrollPosition = positions[0];
     object.GetOptions().secondScrollPosition = positions[1];
@@ -460,7 +458,7 @@ void SetObjectResizingCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   const sLONG n = objects.Next();
   const sLONG horizontal = GetLongParameter(call, n), vertical = GetLongParameter(call, n + 1);
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   objects.ForEachRecord([&](VObjectRecord& record, VFormObject*) {
     uBYTE flags = record.resizeFlags;
     if (horizontal >= 0 && horizontal <= 2) flags = uBYTE((flags & ~0x03) | ResizeBitsOfLanguage(horizontal));
@@ -486,7 +484,7 @@ void SetObjectDragOptionsCommand(CommandCall& call, sLONG) {
   const sLONG n = objects.Next();
   bool flags[4];
   for (sLONG i = 0; i < 4; ++i) flags[i] = GetBooleanParameter(call, n + i);
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   objects.ForEach([&](VFormObject& object) {
     VDragDropSettings* settings = object.GetDragDropSettingsForEdit(true);
     if (!settings) return;
@@ -517,7 +515,7 @@ void GetObjectDragOptionsCommand(CommandCall& call, sLONG) {
 void SetObjectSpellcheckCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   const bool flag = GetBooleanParameter(call, objects.Next());
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   objects.ForEach([&](VFormObject& object) {
     if (!dynamic_cast<VFormObject_TextEdit*>(&object) || object.GetOptions().spellcheck == flag) return;
     object.GetOptions().spellcheck = flag;
@@ -536,7 +534,7 @@ void SetObjectKeyboardLayoutCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   VString code;
   GetTextParameter(call, objects.Next(), code);
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   nexa::DialectCode dialect = nexa::DC_NONE;
   if (!code.IsEmpty() && !nexa::VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(code, dialect)) return;
   objects.ForEach([&](VFormObject& object) {
@@ -602,7 +600,7 @@ void SetObjectShortcutCommand(CommandCall& call, sLONG) {
   VString key;
   GetTextParameter(call, n, key);
   const sLONG modifiers = GetLongParameter(call, n + 1);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   nexa::uLONG code = 0;
   for (const KeyName& name : kKeyNames)
     if (key.EqualToString(VString(name.name), false)) code = name.code;
@@ -646,7 +644,7 @@ void SetObjectDataSourceCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   VariableReference pointer;
   GetPointerParameter(call, objects.Next(), &pointer);
-  if (Failed() || !HasBehaviourController(objects)) return;
+  if (IsLanguageErrorPending() || !HasBehaviourController(objects)) return;
   const bool nil = IsNilVariableReference(&pointer);
   VFormContext* form = objects.GetForm();
   objects.ForEach([&](VFormObject& object) {
@@ -678,7 +676,7 @@ void SetSubformCommand(CommandCall& call, sLONG) {
   VString detail, list;
   GetTextParameter(call, n, detail);
   if (call.parameterCount > n) GetTextParameter(call, n + 1, list);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   objects.ForEachRecord([&, done = false](VObjectRecord& record, VFormObject* object) mutable {
     auto* subform = dynamic_cast<VSubformRecord*>(&record);
     if (done || !subform) return;

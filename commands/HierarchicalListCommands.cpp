@@ -12,6 +12,7 @@
 #include "forms/VFormContext.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectRef.h"
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
@@ -36,8 +37,6 @@ namespace {
 
 constexpr nexa::VError kListRefused = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
 constexpr nexa::sWORD kErrRefusedInComponent = -10511;
-
-bool ListCommandFailed() { return GetPendingLanguageErrorCode() != 0; }
 
 // Whether parameter N is the operator of that code (3 `*`, 4 `<`, 5 `>`).
 bool IsOperatorParameter(const CommandCall& call, sLONG n, uint8_t code) {
@@ -199,7 +198,7 @@ std::vector<sLONG> GatherLongArray(const CommandCall& call, sLONG n) {
       RaiseCallError(kCmdErrNotANumberArray, call);
   }
   ClearValueCell(&array);
-  if (ListCommandFailed()) values.clear();
+  if (IsLanguageErrorPending()) values.clear();
   return values;
 }
 
@@ -251,7 +250,7 @@ void Command_376(CommandCall& call, sLONG) {
   const sLONG reference = GetLongParameter(call, 3);
   const sLONG subList = OptionalLong(call, 4, 0);
   const bool expanded = OptionalBoolean(call, 5, false);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VTreeCommands* registry = Registry(call);
   if (!registry || !registry->AppendItem(number, text, reference, subList, expanded)) RaiseListRefused(call);
 }
@@ -260,7 +259,7 @@ void Command_376(CommandCall& call, sLONG) {
 void Command_377(CommandCall& call, sLONG) {
   if (!IsNumericValueType(GetParameterType(call, 1))) return;
   const sLONG number = GetLongParameter(call, 1);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   if (VTreeCommands* registry = Registry(call)) registry->DeleteList(number, IsStarParameter(call, 2), Database(call));
 }
 
@@ -270,7 +269,7 @@ void Command_378(CommandCall& call, sLONG) {
   const sLONG n = designation.Next();
   const bool useSelection = IsStarParameter(call, n);
   const sLONG position = useSelection ? 0 : GetLongParameter(call, n);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VTreeItemInfo info;
   designation.ForEach([&](const VString& name) {
     GetTreeCommands()->GetItem(designation.Number(), name, position, useSelection, designation.Form(), info);
@@ -311,7 +310,7 @@ void Command_381(CommandCall& call, sLONG) {
   const sLONG n = designation.Next();
   const sLONG position = GetLongParameter(call, n);
   std::vector<sLONG> positions = GatherLongArray(call, n + 1);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   if (position > 0) positions.insert(positions.begin(), position);
   designation.ForEach([&](const VString& name) {
     GetTreeCommands()->SelectItemsByPosition(designation.Number(), name, positions, designation.Form());
@@ -325,7 +324,7 @@ void Command_382(CommandCall& call, sLONG) { GetTreeCommands()->IgnoreList(GetLo
 void Command_383(CommandCall& call, sLONG) {
   VString name;
   GetTextParameter(call, 1, name);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VTreeCommands* registry = Registry(call);
   SetLongResult(call, registry ? registry->LoadChoiceList(name, Database(call)) : 0);
 }
@@ -336,7 +335,7 @@ void Command_384(CommandCall& call, sLONG) {
   const sLONG number = GetLongParameter(call, 1);
   VString name;
   GetTextParameter(call, 2, name);
-  if (ListCommandFailed() || name.IsEmpty()) return;
+  if (IsLanguageErrorPending() || name.IsEmpty()) return;
   if (VTreeCommands* registry = Registry(call)) registry->SaveChoiceList(number, name, Database(call));
 }
 
@@ -344,7 +343,7 @@ void Command_384(CommandCall& call, sLONG) {
 void Command_385(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, true);
   const ItemChange change = GetItemChangeParameters(call, designation.Next());
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   bool accepted = false;
   const bool ran = designation.ForEach([&](const VString& name) {
     accepted = GetTreeCommands()->SetItem(designation.Number(), name, change.item.reference, change.item.useSelection,
@@ -364,7 +363,7 @@ void Command_386(CommandCall& call, sLONG) {
   const sLONG icon = GetLongParameter(call, n + 3);
   VTreeGiven<sLONG> color;
   if (Present(call, n + 4)) color = {true, GetLongParameter(call, n + 4)};
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   designation.ForEach([&](const VString& name) {
     GetTreeCommands()->SetItemProperties(designation.Number(), name, item.reference, item.useSelection, enterable,
                                          style, icon, color, designation.Form());
@@ -382,7 +381,7 @@ void Command_387(CommandCall& call, sLONG) {
   if (Present(call, 5)) toggleOff = {true, GetBooleanParameter(call, 5)};
   if (Present(call, 6)) multiple = {true, GetBooleanParameter(call, 6)};
   if (Present(call, 7)) editable = {true, GetBooleanParameter(call, 7)};
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   // The list keeps whether a double-click toggles; the command says whether it does not.
   VTreeGiven<bool> toggles{toggleOff.given, !toggleOff.value};
   GetTreeCommands()->SetListProperties(number, appearance, icon, lineHeight, toggles, multiple, editable);
@@ -391,7 +390,7 @@ void Command_387(CommandCall& call, sLONG) {
 // 391: a list sorted, descending with `<`.
 void Command_391(CommandCall& call, sLONG) {
   const sLONG number = GetLongParameter(call, 1);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   const bool descending = Present(call, 2) && IsOperatorParameter(call, 2, 4);
   GetTreeCommands()->SortList(number, !descending, Collator(call));
 }
@@ -402,7 +401,7 @@ void Command_621(CommandCall& call, sLONG) {
   // Lists of the internal dialogs are the program's own: the language of the application
   // sees them only from there.
   VQzDatabase* database = Database(call);
-  SetBooleanResult(call, !ListCommandFailed() && GetTreeCommands()->IsValidList(number, database));
+  SetBooleanResult(call, !IsLanguageErrorPending() && GetTreeCommands()->IsValidList(number, database));
 }
 
 // 624: an item deleted, with its sub-list when `*` follows.
@@ -410,7 +409,7 @@ void Command_624(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, true);
   const sLONG n = designation.Next();
   const ItemDesignation item = GetItemParameter(call, n);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   const bool deep = IsStarParameter(call, n + 1);
   designation.ForEach([&](const VString& name) {
     GetTreeCommands()->DeleteItem(designation.Number(), name, item.reference, item.useSelection, deep,
@@ -422,7 +421,7 @@ void Command_624(CommandCall& call, sLONG) {
 void Command_625(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, true);
   const ItemChange change = GetItemChangeParameters(call, designation.Next());
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   bool refused = false;
   const bool ran = designation.ForEach([&](const VString& name) {
     if (refused) return;
@@ -436,7 +435,7 @@ void Command_625(CommandCall& call, sLONG) {
 // 626: a copy of a list.
 void Command_626(CommandCall& call, sLONG) {
   const sLONG number = GetLongParameter(call, 1);
-  SetLongResult(call, ListCommandFailed() ? 0 : GetTreeCommands()->CopyList(number, GetCommandFormContext(call)));
+  SetLongResult(call, IsLanguageErrorPending() ? 0 : GetTreeCommands()->CopyList(number, GetCommandFormContext(call)));
 }
 
 // 629: the position of an item (its ancestors expanded).
@@ -444,7 +443,7 @@ void Command_629(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, false);
   const sLONG reference = GetLongParameter(call, designation.Next());
   sLONG position = 0;
-  if (!ListCommandFailed())
+  if (!IsLanguageErrorPending())
     designation.ForEach([&](const VString& name) {
       position = GetTreeCommands()->GetItemPosition(designation.Number(), name, reference, designation.Form());
     });
@@ -456,7 +455,7 @@ void Command_630(CommandCall& call, sLONG) {
   const sLONG number = GetLongParameter(call, 1);
   const sLONG reference = GetLongParameter(call, 2);
   std::vector<sLONG> refs = GatherLongArray(call, 3);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   refs.push_back(reference);
   GetTreeCommands()->SelectItemsByReference(number, VString(), refs, GetCommandFormContext(call));
 }
@@ -466,7 +465,7 @@ void Command_631(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, false);
   const sLONG n = designation.Next();
   const ItemDesignation item = GetItemParameter(call, n);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   bool enterable = false;
   sLONG style = 0, icon = 0, color = 0;
   designation.ForEach([&](const VString& name) {
@@ -482,7 +481,7 @@ void Command_631(CommandCall& call, sLONG) {
 // 632: the list's display properties read.
 void Command_632(CommandCall& call, sLONG) {
   const sLONG number = GetLongParameter(call, 1);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VTreeListProperties properties;
   const bool found = GetTreeCommands()->GetListProperties(number, properties);
   const sLONG values[] = {properties.appearance,
@@ -500,7 +499,7 @@ void Command_633(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, false);
   const ItemDesignation item = GetItemParameter(call, designation.Next());
   sLONG parent = 0;
-  if (!ListCommandFailed())
+  if (!IsLanguageErrorPending())
     designation.ForEach([&](const VString& name) {
       parent = GetTreeCommands()->GetParentItemRef(designation.Number(), name, item.reference, item.useSelection,
                                                    designation.Form());
@@ -513,7 +512,7 @@ void Command_950(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, true);
   const sLONG n = designation.Next();
   const ItemDesignation item = GetItemParameter(call, n);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   nexa::VPicture picture;
   VDataSource* bound = nullptr;
   if (GetParameterType(call, n + 1) == VT_POINTER) {
@@ -541,7 +540,7 @@ void Command_951(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, false);
   const sLONG n = designation.Next();
   const ItemDesignation item = GetItemParameter(call, n);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   nexa::VPicture picture;
   bool found = false;
   designation.ForEach([&](const VString& name) {
@@ -564,7 +563,7 @@ void Command_952(CommandCall& call, sLONG) {
   VString pattern;
   GetTextParameter(call, n, pattern);
   const sLONG scope = GetLongParameter(call, n + 1);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   const bool byReference = IsStarParameter(call, n + 2) || IsStarParameter(call, n + 3);
   const bool withArray = Present(call, n + 2) && !IsStarParameter(call, n + 2);
   std::vector<sLONG> found;
@@ -589,7 +588,7 @@ void Command_953(CommandCall& call, sLONG) {
     number = GetLongParameter(call, n + 1);
   else
     GetTextParameter(call, n + 1, fontName);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   designation.ForEach([&](const VString& name) {
     GetTreeCommands()->SetItemFont(designation.Number(), name, item.reference, item.useSelection, number,
                                    byNumber ? nullptr : &fontName, designation.Form());
@@ -601,7 +600,7 @@ void Command_954(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, false);
   const ItemDesignation item = GetItemParameter(call, designation.Next());
   VString font;
-  if (!ListCommandFailed())
+  if (!IsLanguageErrorPending())
     designation.ForEach([&](const VString& name) {
       font = GetTreeCommands()->GetItemFontName(designation.Number(), name, item.reference, item.useSelection,
                                                 designation.Form());
@@ -630,7 +629,7 @@ namespace {
 bool GetPropertyName(const CommandCall& call, sLONG n, VFormContext* form, VString& out) {
   GetTextParameter(call, n, out);
   if (out.GetLength() > 255) out.Truncate(255);
-  if (ListCommandFailed() || out.IsEmpty()) return false;
+  if (IsLanguageErrorPending() || out.IsEmpty()) return false;
   if (out.EqualToString(VString("DistantChildrenID"), true)) return form && form->GetInputController() && !form->IsDialog();
   return true;
 }
@@ -687,7 +686,7 @@ void Command_986(CommandCall& call, sLONG) {
     number = GetLongParameter(call, n + 2);
   else
     GetTextParameter(call, n + 2, text);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   designation.ForEach([&](const VString& name) {
     VTreeCommands* lists = GetTreeCommands();
     if (kind == VT_REAL)
@@ -708,7 +707,7 @@ void Command_1195(CommandCall& call, sLONG) {
   const sLONG n = designation.Next();
   const ItemDesignation item = GetItemParameter(call, n);
   const bool withValues = Present(call, n + 2);
-  if (ListCommandFailed() || !SetTextArrayParameter(call, n + 1, {}) || (withValues && !SetTextArrayParameter(call, n + 2, {})))
+  if (IsLanguageErrorPending() || !SetTextArrayParameter(call, n + 1, {}) || (withValues && !SetTextArrayParameter(call, n + 2, {})))
     return;
   std::vector<VString> names, values;
   designation.ForEach([&](const VString& name) {
@@ -724,16 +723,16 @@ void Command_287(CommandCall& call, sLONG) {
   if (RefusedInComponent(call, "Array to list")) return;
   const std::vector<VString> texts = GatherTextArray(call, 1);
   std::vector<sLONG> refs = GatherLongArray(call, 3);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   const std::vector<sLONG>* references = Present(call, 3) ? &refs : nullptr;
   if (IsNumericValueType(GetParameterType(call, 2))) {
     const sLONG number = GetLongParameter(call, 2);
-    if (number != 0 && !ListCommandFailed()) GetTreeCommands()->ArrayToList(texts, number, references);
+    if (number != 0 && !IsLanguageErrorPending()) GetTreeCommands()->ArrayToList(texts, number, references);
     return;
   }
   VString name;
   GetTextParameter(call, 2, name);
-  if (!ListCommandFailed() && !name.IsEmpty()) GetTreeCommands()->ArrayToChoiceList(texts, name, references, Database(call));
+  if (!IsLanguageErrorPending() && !name.IsEmpty()) GetTreeCommands()->ArrayToChoiceList(texts, name, references, Database(call));
 }
 
 // 288: a list or a choice list into a text array (and references).
@@ -745,12 +744,12 @@ void Command_288(CommandCall& call, sLONG) {
   std::vector<sLONG> refs;
   if (IsNumericValueType(GetParameterType(call, 1))) {
     const sLONG number = GetLongParameter(call, 1);
-    if (ListCommandFailed()) return;
+    if (IsLanguageErrorPending()) return;
     GetTreeCommands()->ListToArray(number, texts, withRefs ? &refs : nullptr);
   } else {
     VString name;
     GetTextParameter(call, 1, name);
-    if (ListCommandFailed()) return;
+    if (IsLanguageErrorPending()) return;
     GetTreeCommands()->ChoiceListToArray(name, texts, withRefs ? &refs : nullptr, Database(call));
   }
   SetTextArrayParameter(call, 2, texts);
@@ -765,7 +764,7 @@ void LoadChoiceListNativeMethod(void* record) {
   CommandCall& call = *static_cast<CommandCall*>(record);
   VString name;
   GetTextParameter(call, 1, name);
-  if (ListCommandFailed()) return;
+  if (IsLanguageErrorPending()) return;
   SetLongResult(call, GetTreeCommands()->LoadChoiceListNative(name, Database(call)));
 }
 

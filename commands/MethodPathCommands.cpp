@@ -15,6 +15,7 @@
 #include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
 #include "forms/records/VFormList.h"
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource.h"
@@ -38,8 +39,6 @@ namespace {
 
 constexpr sLONG kAllKinds = 31;
 constexpr sWORD kNoTableOfPath = 36;
-
-bool MethodPathFailed() { return GetPendingLanguageErrorCode() != 0; }
 
 // The calling database, or the host when the call ends with a `*` after parameter `last`.
 VQzDatabase* TargetDatabase(const CommandCall& call, sLONG last) {
@@ -154,7 +153,7 @@ bool ReadTexts(CommandCall& call, sLONG n, bool single, std::vector<VString>& ou
   if (single) {
     out.resize(1);
     GetTextParameter(call, n, out[0]);
-    return !MethodPathFailed();
+    return !IsLanguageErrorPending();
   }
   if (!GetTextArrayParameter(call, n, out)) {
     RaiseCallError(kCmdErrNotAnArray, call);
@@ -206,11 +205,11 @@ void Command_1163(CommandCall& call, sLONG) {
   const bool withFolder = IsTextValueType(GetParameterType(call, 1));
   const sLONG first = withFolder ? 2 : 1;
   const sLONG kinds = GetLongParameter(call, first);
-  if (MethodPathFailed()) return;
+  if (IsLanguageErrorPending()) return;
   const sLONG arrayAt = first + 1;
   const bool withStamp = call.parameterCount > arrayAt && !IsStarParameter(call, arrayAt + 1);
   nexa::sLONG8 stamp = withStamp ? GetLongParameter(call, arrayAt + 1) : 0;
-  if (MethodPathFailed()) return;
+  if (IsLanguageErrorPending()) return;
   if ((kinds & kAllKinds) == 0) return RaisePathError(call, kErrPathKinds, nullptr);
   VQzDatabase* database = TargetDatabase(call, withStamp ? arrayAt + 1 : arrayAt);
   std::vector<VString> paths;
@@ -232,7 +231,7 @@ void Command_1163(CommandCall& call, sLONG) {
 void Command_1165(CommandCall& call, sLONG) {
   VString text;
   GetTextParameter(call, 1, text);
-  if (MethodPathFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VMethodPath path(text);
   sLONG tableNumber = 0;
   VString name, object;
@@ -323,7 +322,7 @@ void Command_1167(CommandCall& call, sLONG) {
   if (!database) return;
   sLONG arrayAt = 1;
   VFormList* list = ReadFormList(call, *database, &arrayAt, nullptr);
-  if (MethodPathFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VString filter;
   const bool filtered = ReadFilter(call, arrayAt + 1, filter) && !filter.IsEmpty();
   std::vector<VString> names;
@@ -341,7 +340,7 @@ void Command_1168(CommandCall& call, sLONG) {
   sLONG arrayAt = 1;
   VString tableName;
   VFormList* list = ReadFormList(call, *database, &arrayAt, &tableName);
-  if (MethodPathFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VString filter;
   const bool filtered = ReadFilter(call, arrayAt + 1, filter);
   std::vector<VString> paths;
@@ -360,7 +359,7 @@ void Command_1169(CommandCall& call, sLONG) {
   VString text;
   GetTextParameter(call, 1, text);
   const sLONG attribute = GetLongParameter(call, 2);
-  if (MethodPathFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VQzDatabase* database = TargetDatabase(call, 2);
   if (!database) return;
   const size_t byte = AttributeByte(attribute);
@@ -378,14 +377,14 @@ void Command_1169(CommandCall& call, sLONG) {
 void Command_1192(CommandCall& call, sLONG) {
   VString text;
   GetTextParameter(call, 1, text);
-  if (MethodPathFailed()) return;
+  if (IsLanguageErrorPending()) return;
   std::vector<std::pair<size_t, bool>> changes;
   bool folder = false;
   VString folderName;
   sLONG n = 2;
   for (; n <= call.parameterCount && !IsStarParameter(call, n); n += 2) {
     const sLONG attribute = GetLongParameter(call, n);
-    if (MethodPathFailed()) return;
+    if (IsLanguageErrorPending()) return;
     const size_t byte = AttributeByte(attribute);
     if (byte == 0 && attribute != kFolderAttribute) return RaisePathError(call, kErrBadAttribute, &text);
     if (n + 1 > call.parameterCount || IsStarParameter(call, n + 1)) {
@@ -398,7 +397,7 @@ void Command_1192(CommandCall& call, sLONG) {
     } else {
       changes.emplace_back(byte, GetBooleanParameter(call, n + 1));
     }
-    if (MethodPathFailed()) return;
+    if (IsLanguageErrorPending()) return;
   }
   if (changes.empty() && !folder) return RaisePathError(call, kErrBadAttribute, &text);
   VQzDatabase* database = TargetDatabase(call, n - 1);
@@ -524,7 +523,7 @@ void Command_1193(CommandCall& call, sLONG) {
 void Command_1213(CommandCall& call, sLONG) {
   VString text;
   GetTextParameter(call, 1, text);
-  if (MethodPathFailed()) return;
+  if (IsLanguageErrorPending()) return;
   VQzDatabase* database = TargetDatabase(call, 1);
   if (!database) return;
   if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);

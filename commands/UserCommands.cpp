@@ -8,6 +8,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
@@ -40,8 +41,6 @@ constexpr sWORD kErrMemory = -108;
 constexpr sLONG kMsgChange = 106;
 constexpr sLONG kMsgUnknown = 107;
 constexpr sLONG kMsgExport = 108;
-
-bool Failed() { return GetPendingLanguageErrorCode() != 0; }
 
 VQzDatabase* HostOf(const CommandCall& call) {
   VQzDatabase* database = GetCallDatabase(call);
@@ -154,7 +153,7 @@ void Command_182(CommandCall& call, sLONG) {
 void Command_186(CommandCall& call, sLONG) {
   VString password;
   GetTextParameter(call, 1, password);
-  if (Failed() || RefusedInComponent(call, "Set user password")) return;
+  if (IsLanguageErrorPending() || RefusedInComponent(call, "Set user password")) return;
   VSecurityManager* security = SecurityOf(call);
   bool done = false;
   if (security) {
@@ -175,7 +174,7 @@ void Command_289(CommandCall& call, sLONG) {
   const sLONG user = UserParameter(call, 1, *security, &typed);
   VString password;
   GetTextParameter(call, 2, password);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   const bool accepted = typed && user != 0 &&
                         security->CheckUserPassword(user, VSecurityManager::ComputePasswordDigest(password), true) &&
                         security->SetProcessUser(user);
@@ -194,7 +193,7 @@ void Command_338(CommandCall& call, sLONG) {
   VString userName, groupName;
   GetTextParameter(call, 1, userName);
   GetTextParameter(call, 2, groupName);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   VSecurityManager* security = SecurityOf(call);
   bool member = false;
   if (security) {
@@ -219,7 +218,7 @@ void Command_610(CommandCall& call, sLONG) {
 // 611: a user's properties; never its password.
 void Command_611(CommandCall& call, sLONG) {
   const sLONG id = GetLongParameter(call, 1);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   VSecurityManager* security = SecurityOf(call);
   VSecurityManager::UserProperties properties;
   sLONG owner = 0;
@@ -258,7 +257,7 @@ void Command_612(CommandCall& call, sLONG) {
     p.defaultOwner = &owner;
   }
   SetLongResult(call, 0);
-  if (Failed() || RefusedInComponent(call, "Set user properties")) return;
+  if (IsLanguageErrorPending() || RefusedInComponent(call, "Set user properties")) return;
   VSecurityManager* security = SecurityOf(call);
   if (!security) return;
   const sLONG current = CurrentUser(*security);
@@ -285,7 +284,7 @@ void Command_612(CommandCall& call, sLONG) {
 // 613: the name and owner of a user or group, and the groups it belongs to.
 void Command_613(CommandCall& call, sLONG) {
   const sLONG id = GetLongParameter(call, 1);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   VSecurityManager* security = SecurityOf(call);
   VString name;
   sLONG owner = 0;
@@ -314,7 +313,7 @@ void Command_614(CommandCall& call, sLONG) {
   GetTextParameter(call, 2, name);
   const sLONG owner = GetLongParameter(call, 3);
   SetLongResult(call, 0);
-  if (Failed() || RefusedInComponent(call, "Set group properties")) return;
+  if (IsLanguageErrorPending() || RefusedInComponent(call, "Set group properties")) return;
   std::vector<sLONG> members;
   const bool withMembers = call.parameterCount >= 4 && ReadIdArray(call, 4, members);
   // Members that are not a longint array raise their error; the group is written all the same.
@@ -342,7 +341,7 @@ void Command_614(CommandCall& call, sLONG) {
 // 615: deletes a user (users 1 and 2 stay).
 void Command_615(CommandCall& call, sLONG) {
   const sLONG id = GetLongParameter(call, 1);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   VSecurityManager* security = SecurityOf(call);
   if (!security) return;
   if (!CurrentIsFirstOrSecond(*security)) return Report(call, kMsgChange, kErrOnlyFirstUsersDelete);
@@ -357,7 +356,7 @@ void Command_615(CommandCall& call, sLONG) {
 // 616: whether no user or group has the id.
 void Command_616(CommandCall& call, sLONG) {
   const sLONG id = GetLongParameter(call, 1);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   VSecurityManager* security = SecurityOf(call);
   SetBooleanResult(call, !security || id == 0 || !security->ItemExists(id));
 }
@@ -367,10 +366,10 @@ void Command_638(CommandCall& call, sLONG) {
   VString password;
   GetTextParameter(call, 2, password);
   const bool digest = call.parameterCount >= 3 && GetBooleanParameter(call, 3);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   VSecurityManager* security = SecurityOf(call);
   const sLONG user = security ? UserParameter(call, 1, *security) : 0;
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   VString name, stored;
   bool valid = false;
   if (user != 0 && security->GetUserNameAndDigest(user, name, stored))
@@ -450,7 +449,7 @@ void Command_845(CommandCall& call, sLONG) {
   const sLONG number = GetLongParameter(call, 1);
   VString groupName;
   GetTextParameter(call, 2, groupName);
-  if (Failed() || RefusedInComponent(call, "Set plugin access")) return;
+  if (IsLanguageErrorPending() || RefusedInComponent(call, "Set plugin access")) return;
   VQzPluginList* plugins = GetHostPluginList();
   VQzPlugin* plugin = plugins ? plugins->FindById(number) : nullptr;
   VSecurityManager* security = SecurityOf(call);
@@ -465,7 +464,7 @@ void Command_845(CommandCall& call, sLONG) {
 // 846: the name of the group (or user) that may use a plug-in; OK 0 for an unknown plug-in.
 void Command_846(CommandCall& call, sLONG) {
   const sLONG number = GetLongParameter(call, 1);
-  if (Failed()) return;
+  if (IsLanguageErrorPending()) return;
   VQzPluginList* plugins = GetHostPluginList();
   VQzPlugin* plugin = plugins ? plugins->FindById(number) : nullptr;
   VSecurityManager* security = SecurityOf(call);

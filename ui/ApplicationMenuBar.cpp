@@ -31,7 +31,6 @@ using nexa::VWindow;
 
 namespace {
 
-constexpr sLONG kSecondBarBase = 2048;
 const char kCommandPrefix[] = "qzmenu:";
 const char kHelpCommand[] = "qzhelp";
 const char kWindowCommand[] = "qzwin:";
@@ -64,7 +63,7 @@ bool Locate(sLONG process, sLONG reference, ItemPlace& place) {
   VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(process);
   if (!bars) return false;
   const std::pair<VTreeMenu*, sLONG> shown[] = {{bars->mainShown.GetMenu(), 0},
-                                                {bars->secondShown.GetMenu(), kSecondBarBase}};
+                                                {bars->secondShown.GetMenu(), kSecondBarMenuBase}};
   for (const auto& [bar, base] : shown) {
     if (!bar) continue;
     for (sLONG p = 1; p <= bar->GetItemCount(); ++p) {

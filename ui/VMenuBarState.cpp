@@ -178,8 +178,6 @@ void GetProcessActionStates(const ActionStates& wanted, ActionStates& states) {
 
 namespace {
 
-constexpr sLONG kStateSecondBarBase = 2048;
-
 // An action match wins (the last one), else the first item with the key and no alt modifier.
 sLONG FindTreeMenuShortcutItem(const VTreeMenu* bar, sLONG base, sLONG action, const char* key, bool enabledOnly) {
   if (!bar) return 0;
@@ -206,7 +204,7 @@ sLONG FindShortcutCommand(sLONG action, const char* key, bool enabledOnly) {
   if (bars->main.GetBarNumber() != 0 || !bars->main.GetMenuRef().IsEmpty())
     found = FindTreeMenuShortcutItem(bars->mainShown.GetMenu(), 0, action, key, enabledOnly);
   if (found == 0 && (bars->second.GetBarNumber() != 0 || !bars->second.GetMenuRef().IsEmpty()))
-    found = FindTreeMenuShortcutItem(bars->secondShown.GetMenu(), kStateSecondBarBase, action, key, enabledOnly);
+    found = FindTreeMenuShortcutItem(bars->secondShown.GetMenu(), kSecondBarMenuBase, action, key, enabledOnly);
   return found;
 }
 
@@ -222,9 +220,9 @@ VTreeMenuItem* GetTreeMenuItemForCommand(sLONG command, bool& inSecondBar) {
   sLONG menuNumber = command >> 16;
   const sLONG itemNumber = command & 0xFFFF;
   VTreeMenu* bar = bars->mainShown.GetMenu();
-  if (menuNumber > kStateSecondBarBase) {
+  if (menuNumber > kSecondBarMenuBase) {
     bar = bars->secondShown.GetMenu();
-    menuNumber -= kStateSecondBarBase;
+    menuNumber -= kSecondBarMenuBase;
     inSecondBar = true;
   }
   if (!bar || menuNumber < 1 || menuNumber > bar->GetItemCount()) return nullptr;

@@ -181,11 +181,11 @@ VTreeMenu* VTreeMenuManager::ResolveMenu(const VString& reference, sLONG menuNum
   } else {
     VTreeMenu* second = bars ? bars->second.GetMenu() : nullptr;
     if (!second) return nullptr;
-    if (menuNumber <= 2048) {
+    if (menuNumber <= kSecondBarMenuBase) {
       if (menuNumber <= count) return nullptr;
       item = second->GetMenuItemAt(menuNumber - count);
     } else {
-      item = second->GetMenuItemAt(menuNumber - 2048);
+      item = second->GetMenuItemAt(menuNumber - kSecondBarMenuBase);
     }
   }
   if (!item) return nullptr;

@@ -9,6 +9,9 @@
 
 #include "ui/VTreeMenu.h"
 
+// Menu numbers from here on name the menus of a process's second bar (2048 + position).
+constexpr nexa::sLONG kSecondBarMenuBase = 2048;
+
 // A process's menu bar slot: a bar number and the menu its reference names (retained).
 class VTaskTreeMenuBar {
  public:

@@ -160,12 +160,6 @@ sWORD StartClientSession(VQzServer* server, VQzClientSession& from, const VStrin
   return start->result;
 }
 
-VString ReadText(VStream* stream) {
-  VString text;
-  stream->GetString(text);
-  return text;
-}
-
 // Request 13: the client's connection bag in, the database-information bag out.
 void OpenClientConnection(VQzRequestReply& request, VQzClientSession& session) {
   VQzServer* server = request.GetServer();
@@ -212,7 +206,7 @@ void OpenClientConnection(VQzRequestReply& request, VQzClientSession& session) {
 // Request 14: a process connection under a user's name and proof of password.
 void OpenProcessConnection(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
-  VString taskName = ReadText(in), userName = ReadText(in), proof = ReadText(in);
+  VString taskName = ReadRequestText(in), userName = ReadRequestText(in), proof = ReadRequestText(in);
   VUUID processUUID;
   in->GetValue(processUUID);
   VRefPtr<VSyncEvent> go;

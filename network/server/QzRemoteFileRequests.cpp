@@ -85,12 +85,6 @@ class StFileRequestErrors {
   VError fError = VE_OK;
 };
 
-VString ReadRemoteFileText(VStream* in) {
-  VString text;
-  in->GetString(text);
-  return text;
-}
-
 bool IsLoggedIn(const VQzClientSession& session) { return session.token != nullptr; }
 
 // The folder of a kind on the served database; empty when it has none.
@@ -191,7 +185,7 @@ void ListFiles(VQzRequestReply& request, VQzClientSession& session) {
 void DownloadFile(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
   sLONG kind = in->GetLong();
-  VString name = ReadRemoteFileText(in);
+  VString name = ReadRequestText(in);
   uBYTE fork = in->GetByte();
   StFileRequestErrors errors;
   if (AnsweredUnreadBody(request, errors)) return;
@@ -252,7 +246,7 @@ void DownloadFile(VQzRequestReply& request, VQzClientSession& session) {
 void UploadFile(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
   sLONG kind = in->GetLong();
-  VString relative = ReadRemoteFileText(in);
+  VString relative = ReadRequestText(in);
   in->GetLong();  // the file attributes: this system's files have none that the client sets
   VTime first, second;
   in->GetValue(first);
@@ -365,7 +359,7 @@ void UploadFile(VQzRequestReply& request, VQzClientSession& session) {
 // 42
 void ReadFile(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
-  VString relative = ReadRemoteFileText(in);
+  VString relative = ReadRequestText(in);
   sLONG kind = in->GetLong();
   StFileRequestErrors errors;
   request.SetReplyStatus(0);
@@ -394,7 +388,7 @@ void ReadFile(VQzRequestReply& request, VQzClientSession& session) {
 // 43: written through a temporary file, so that a crash leaves the old content or the new.
 void WriteFile(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
-  VString relative = ReadRemoteFileText(in);
+  VString relative = ReadRequestText(in);
   sLONG kind = in->GetLong();
   sLONG size = in->GetLong();
   StFileRequestErrors errors;
@@ -419,7 +413,7 @@ void WriteFile(VQzRequestReply& request, VQzClientSession& session) {
 
 // 53: in the structure's folder.
 void FileExists(VQzRequestReply& request, VQzClientSession& session) {
-  VString relative = ReadRemoteFileText(request.GetRequestStream());
+  VString relative = ReadRequestText(request.GetRequestStream());
   StFileRequestErrors errors;
   request.SetReplyStatus(0);
   fs::path folder = StandardFolderOf(request, 3, false), file;
@@ -434,13 +428,13 @@ void ChangeFiles(VQzRequestReply& request, VQzClientSession& session) {
   sWORD id = request.GetRequestID();
   VStream* in = request.GetRequestStream();
   sLONG kind = in->GetLong();
-  VString first = ReadRemoteFileText(in);
+  VString first = ReadRequestText(in);
   VString second;
   sLONG flag = 0;
   if (id == kQzRequest_DeleteFolder) flag = in->GetLong();
   if (id == kQzRequest_RenameFolder || id == kQzRequest_RenameFile || id == kQzRequest_MoveFolder ||
       id == kQzRequest_MoveFile)
-    second = ReadRemoteFileText(in);
+    second = ReadRequestText(in);
   if (id == kQzRequest_MoveFile) flag = in->GetWord();
   StFileRequestErrors errors;
   if (AnsweredUnreadBody(request, errors)) return;

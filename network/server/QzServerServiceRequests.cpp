@@ -38,12 +38,6 @@ namespace {
 // The server task, the Timer Process and the server's user-interface task are not counted.
 bool IsCountedProcessKind(sLONG kind) { return kind != -31 && kind != -25 && kind != -15; }
 
-VString ReadServiceText(VStream* in) {
-  VString text;
-  in->GetString(text);
-  return text;
-}
-
 // 41
 void CountProcesses(VQzRequestReply& request) {
   sWORD count = 0;
@@ -57,7 +51,7 @@ void CountProcesses(VQzRequestReply& request) {
 
 // 67
 void FindProcess(VQzRequestReply& request) {
-  VString name = ReadServiceText(request.GetRequestStream());
+  VString name = ReadRequestText(request.GetRequestStream());
   sWORD found = 0;
   for (sLONG n = 1; n <= GetHighestProcessNumber() && found == 0; ++n) {
     taskuser* record = GetProcessTaskUser(n);
@@ -79,7 +73,7 @@ void ServerTime(VQzRequestReply& request) {
 // 46: an empty path stops the journal; else the file becomes the next journal, when its folder
 // exists and it names a file.
 void SelectJournalFile(VQzRequestReply& request, VQzDatabase* database) {
-  VString path = ReadServiceText(request.GetRequestStream());
+  VString path = ReadRequestText(request.GetRequestStream());
   VError err = VE_OK;
   if (!database) {
     err = VE_FILE_NOT_FOUND;
@@ -154,7 +148,7 @@ VDBLanguageContext* VariableOwner(sLONG process, uBYTE scope, VDBLanguageContext
 // The block of 68 or 69, read for the database it names (empty: the served one).
 bool ReadVariableBlock(VQzRequestReply& request, std::vector<char>& block) {
   VStream* in = request.GetRequestStream();
-  ReadServiceText(in);  // the database: only the served one answers here
+  ReadRequestText(in);  // the database: only the served one answers here
   sLONG size = in->GetLong();
   if (in->GetLastError() != VE_OK || size < 0 || sLONG8(size) > in->GetRemaining()) return false;
   block.resize(size_t(size));
@@ -171,7 +165,7 @@ void SetProcessVariables(VQzRequestReply& request, VQzClientSession& session) {
   sLONG process = in.GetWord(), count = in.GetWord();
   for (sLONG i = 0; i < std::min(count, kMaxVariableEntries) && in.GetLastError() == VE_OK; ++i) {
     uBYTE scope = in.GetByte();
-    VString name = ReadServiceText(&in);
+    VString name = ReadRequestText(&in);
     ValueCell cell{};
     cell.type = VT_UNDEFINED;
     if (!ReadServerCallCell(&in, &cell)) break;
@@ -197,7 +191,7 @@ void GetProcessVariables(VQzRequestReply& request, VQzClientSession& session) {
   answer.PutWord(sWORD(count));
   for (sLONG i = 0; i < count; ++i) {
     uBYTE scope = in.GetByte();
-    VString name = ReadServiceText(&in);
+    VString name = ReadRequestText(&in);
     VDBLanguageContext* owner = in.GetLastError() == VE_OK ? VariableOwner(process, scope, own) : nullptr;
     if (!owner) return request.SetReplyStatus(-1);
     auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(owner, scope, name, 4));
@@ -234,7 +228,7 @@ void RegisterClientHandler(VQzRequestReply& request, VQzClientSession& session) 
   VStream* in = request.GetRequestStream();
   request.SetReplyStatus(0);
   if (FindRegisteredClient(session.identity)) return;
-  VString login = ReadServiceText(in), name = ReadServiceText(in);
+  VString login = ReadRequestText(in), name = ReadRequestText(in);
   if (in->GetLastError() != VE_OK || name.IsEmpty() || session.identity.IsNull()) {
     request.SetReplyStatus(kQzReply_Unknown);
     return;
@@ -258,8 +252,8 @@ void ListClientsHandler(VQzRequestReply& request) {
 void ExecuteOnClientHandler(VQzRequestReply& request) {
   VStream* in = request.GetRequestStream();
   CCProcedure call;
-  call.methodName = ReadServiceText(in);
-  call.targetName = ReadServiceText(in);
+  call.methodName = ReadRequestText(in);
+  call.targetName = ReadRequestText(in);
   call.parameterCount = in->GetLong();
   sLONG size = in->GetLong();
   if (in->GetLastError() != VE_OK || size < 0 || call.parameterCount < 0 || sLONG8(size) > in->GetRemaining()) {
@@ -284,8 +278,8 @@ void ExecuteOnClientHandler(VQzRequestReply& request) {
 // 78
 void FetchCallHandler(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
-  ReadServiceText(in);
-  ReadServiceText(in);
+  ReadRequestText(in);
+  ReadRequestText(in);
   request.SetReplyStatus(0);
   VStream* out = request.GetReplyStream();
   CCProcedure call;
@@ -396,6 +390,12 @@ void AbortProgress(VQzRequestReply& request) {
 }
 
 }  // namespace
+
+VString ReadRequestText(VStream* in) {
+  VString text;
+  in->GetString(text);
+  return text;
+}
 
 VQzDatabase* ServedDatabase(VQzRequestReply& request) {
   VQzServer* server = request.GetServer();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 namespace nexa {
+class VStream;
 class VString;
 }
 class VQzDatabase;
@@ -14,6 +15,9 @@ struct VQzClientSession;
 // The designer and the administrator: who may stop the server, call a stop off, change the
 // application's resources or its backup settings.
 bool IsAdministratorSession(const VQzClientSession& session);
+
+// A text of a request's stream; empty when the stream holds none.
+nexa::VString ReadRequestText(nexa::VStream* in);
 
 // The database the request's server serves; null without one.
 VQzDatabase* ServedDatabase(VQzRequestReply& request);
