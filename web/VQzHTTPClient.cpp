@@ -98,7 +98,6 @@ struct VQzHTTPClient::Exchange {
   bool tooLarge = false;
   bool headerComplete = false;
   sLONG progress = 17;
-  VQzHTTPClient* client = nullptr;
   HTTPProgressCallback callback = nullptr;
   void* userData = nullptr;
 };
@@ -325,13 +324,10 @@ bool VQzHTTPClient::SplitURL(const std::string& url, std::string& host, sLONG* p
   host.clear();
   if (url.empty()) return false;
   std::string rest;
-  bool schemed = false;
   if (StartsWithNoCaseHTTP(url, "http://")) {
     rest = url.substr(7);
-    schemed = true;
   } else if (StartsWithNoCaseHTTP(url, "https://")) {
     rest = url.substr(8);
-    schemed = true;
     isSecure = true;
     thePort = 443;
   } else {
@@ -345,7 +341,6 @@ bool VQzHTTPClient::SplitURL(const std::string& url, std::string& host, sLONG* p
     thePath = rest.substr(slash + 1);
     if (thePath.empty()) result = false;
   }
-  (void)schemed;
   if (host.empty()) result = false;
   if (size_t at = host.rfind('@'); at != std::string::npos) {
     std::string userInfo = host.substr(0, at);
@@ -750,7 +745,6 @@ sWORD VQzHTTPClient::SendRequest() {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(gMaxAnswerSize));
   Exchange exchange;
-  exchange.client = this;
   exchange.callback = fProgress;
   exchange.userData = fProgressData;
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
