@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/core/VBigLong.h"
 #include "legacy/toolbox/core/VDateValues.h"
 #include "legacy/toolbox/core/VScalarValues.h"
@@ -58,6 +59,14 @@ VValue* NewValueOfKind(sLONG kind) {
     case kValueTime: return new (std::nothrow) VHour(-1);
     case kValueDate: return new (std::nothrow) VDate;
     case kValueString: return new (std::nothrow) VStr<255>;
+    case 100: return new (std::nothrow) VArrayBoolean(0);
+    case 101: return new (std::nothrow) VArrayWord(0);
+    case 102: return new (std::nothrow) VArrayLong(0);
+    case 104: return new (std::nothrow) VArrayReal(0);
+    case 105: return new (std::nothrow) VArrayHour(0);
+    case 106: return new (std::nothrow) VArrayDate(0);
+    case 107: return new (std::nothrow) VArrayString(0);
+    case 109: return new (std::nothrow) VArrayImage(0);
     default: return new (std::nothrow) VEmpty;
   }
 }

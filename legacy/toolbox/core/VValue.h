@@ -78,8 +78,8 @@ class VEmpty : public VValueSingle {
 };
 
 // A new value of the kind (the caller owns it), null when memory runs out: kinds 1 to 8 a
-// non-null zero (a time holds -1, strings are an empty VStr<255>, big integers 16 bytes); every
-// other kind, and the arrays until they have classes, a null empty value.
+// non-null zero (a time holds -1, strings are an empty VStr<255>, big integers 16 bytes); the
+// typed arrays 100-102 and 104-107 and 109 empty; every other kind a null empty value.
 VValue* NewValueOfKind(sLONG kind);
 sLONG ArrayKindToElementKind(sLONG kind);
 sLONG ElementKindToArrayKind(sLONG kind);

@@ -26,6 +26,8 @@ class VResourceFile : public VObject {
   virtual sLONG GetResourceSize(VHandle resource) = 0;
   virtual bool SetResourceSize(VHandle resource, sLONG size) = 0;
   virtual bool ResourceExists(uLONG type, sWORD number) = 0;
+  // False when the file keeps it (read-only, or absent).
+  virtual bool RemoveResource(uLONG, sWORD) { return false; }
 };
 
 // The process-wide host resource file that the engine bridge publishes (null before).

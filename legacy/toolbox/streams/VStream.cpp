@@ -145,6 +145,14 @@ sWORD VStream::PutReal(double value) {
   return PutData(&value, 8);
 }
 
+sWORD VStream::CheckReadLength(sLONG8 bytes) {
+  if (fStatus != kStreamOK) return fStatus;
+  constexpr sLONG8 kMostBytesRead = sLONG8(256) * 1024 * 1024;
+  sLONG8 left = sLONG8(GetSize()) - sLONG8(GetPos());
+  if (bytes < 0 || bytes > kMostBytesRead || bytes > left) fStatus = kStreamNoMemory;
+  return fStatus;
+}
+
 sWORD VStream::SkipBytes(sLONG count) {
   uBYTE scrap[64];
   while (count > 0 && fStatus == kStreamOK) {

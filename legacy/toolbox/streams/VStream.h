@@ -64,6 +64,9 @@ class VStream : public VObject {
   sWORD PutReal(double value);
   // The bytes one real takes when read.
   sLONG GetReadRealSize() const { return fFromPlatform == kPlatformMac68K ? 10 : 8; }
+  // Before allocating what a stream says it holds: a length beyond the bytes left, or beyond
+  // 256 MB, sets the status to 100 (and answers it) so nothing is allocated for it.
+  sWORD CheckReadLength(sLONG8 bytes);
   // Reads and drops the bytes.
   sWORD SkipBytes(sLONG count);
   sWORD PutData(const void* source, sLONG count);

@@ -129,6 +129,8 @@ sLONG VString::ReadFromStream(VStream* stream, uLONG) {
   sLONG charSet = stream->GetLong();
   if (stream->GetError() != 0) return stream->GetError();
   sLONG unitSize = charSet == kCharSetUTF16 ? 2 : 1;
+  // A length the stream cannot hold is refused before anything is allocated for it.
+  if (stream->CheckReadLength((sLONG8(length) + 1) * unitSize) != kStreamOK) return stream->GetError();
   if (length > 0x3FFFFFFF / 2 || !SetLength(length)) {
     stream->SetPosByOffset((length + 1) * unitSize);
     return kStreamNoMemory;

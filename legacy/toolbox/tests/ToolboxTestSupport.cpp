@@ -1,5 +1,6 @@
 #include "ToolboxTestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -112,6 +113,14 @@ bool FakeResourceFile::SetResourceSize(VHandle resource, sLONG size) {
 
 bool FakeResourceFile::ResourceExists(uLONG type, sWORD number) { return fResources.count({type, number}) != 0; }
 
+bool FakeResourceFile::RemoveResource(uLONG type, sWORD number) {
+  auto found = fResources.find({type, number});
+  if (found == fResources.end()) return false;
+  VMemoryMgr::Get()->DisposeHandle(found->second);
+  fResources.erase(found);
+  return true;
+}
+
 void ToolboxTest::SetUp() { fLiveBefore = vuzorere::GetLiveBlockCount(); }
 
 void ToolboxTest::TearDown() {
@@ -126,3 +135,31 @@ StHostTables::StHostTables(sLONG language, bool withCaseTables) {
 }
 
 StHostTables::~StHostTables() { ResetIntlSettings(gStandardHostFile, 1033); }
+
+std::string ReadToolboxFixture(const char* name) {
+  std::string path = std::string(QZ_TEST_DATA_DIR) + "/" + name;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  EXPECT_TRUE(file) << path;
+  std::string bytes;
+  if (!file) return bytes;
+  char chunk[256];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+  std::fclose(file);
+  return bytes;
+}
+
+std::string WriteThroughHandleStream(sWORD from, sWORD to, const std::function<void(VStream&)>& write) {
+  VHandle handle = VMemoryMgr::Get()->NewEmptyHandle();
+  {
+    VHandleStream stream(handle);
+    EXPECT_EQ(stream.OpenWriting(), 0);
+    stream.SetPlatforms(from, to);
+    write(stream);
+    EXPECT_EQ(stream.GetError(), 0);
+    stream.CloseWriting(true);
+  }
+  std::string bytes(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle)));
+  VMemoryMgr::Get()->DisposeHandle(handle);
+  return bytes;
+}

@@ -4,6 +4,7 @@
 // fill, and a check that a test leaves no block of the compatibility layer alive.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/streams/VStream.h"
 #include "platform/vuzorere/MacMemory.h"
 
 // Resources held in memory, each in a handle of the memory manager that the file owns.
@@ -33,6 +35,7 @@ class FakeResourceFile : public oldbox::VResourceFile {
   oldbox::sLONG GetResourceSize(oldbox::VHandle resource) override;
   bool SetResourceSize(oldbox::VHandle resource, oldbox::sLONG size) override;
   bool ResourceExists(oldbox::uLONG type, oldbox::sWORD number) override;
+  bool RemoveResource(oldbox::uLONG type, oldbox::sWORD number) override;
 
  private:
   std::map<std::pair<oldbox::uLONG, oldbox::sWORD>, oldbox::VHandle> fResources;
@@ -60,3 +63,9 @@ class StHostTables {
  private:
   FakeResourceFile fFile;
 };
+
+// The bytes of a file of tests/data.
+std::string ReadToolboxFixture(const char* name);
+// What the writer puts through a handle stream with the given platforms.
+std::string WriteThroughHandleStream(oldbox::sWORD from, oldbox::sWORD to,
+                                     const std::function<void(oldbox::VStream&)>& write);

@@ -29,26 +29,10 @@ std::string ValuesTestText(const VValue& value) {
   return buffer;
 }
 
-std::string ValuesTestHandleBytes(VHandle handle) {
-  return std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle)));
-}
-
 // Writes through a handle stream with the given platforms and answers the bytes.
 template <class Write>
 std::string ValuesTestWrite(sWORD from, sWORD to, Write write) {
-  VHandle handle = VMemoryMgr::Get()->NewEmptyHandle();
-  std::string bytes;
-  {
-    VHandleStream stream(handle);
-    EXPECT_EQ(stream.OpenWriting(), 0);
-    stream.SetPlatforms(from, to);
-    write(stream);
-    EXPECT_EQ(stream.GetError(), 0);
-    stream.CloseWriting(true);
-  }
-  bytes = ValuesTestHandleBytes(handle);
-  VMemoryMgr::Get()->DisposeHandle(handle);
-  return bytes;
+  return WriteThroughHandleStream(from, to, write);
 }
 
 template <class Read>
@@ -445,20 +429,8 @@ TEST_F(VValuesTest, BlobsOwnTheirBytesAndPointersTheirReference) {
 
 namespace {
 
-std::string ValuesTestFixture(const char* name) {
-  std::string path = std::string(QZ_TEST_DATA_DIR) + "/" + name;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  EXPECT_TRUE(file) << path;
-  std::string bytes;
-  if (!file) return bytes;
-  char chunk[256];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  std::fclose(file);
-  return bytes;
-}
+std::string ValuesTestFixture(const char* name) { return ReadToolboxFixture(name); }
 
-// The kinds the factory leaves empty but the stored forms still hold.
 VValue* ValuesTestNewStoredValue(sLONG kind) {
   if (kind == kValueLong8) return new VLong8;
   return NewValueOfKind(kind);
