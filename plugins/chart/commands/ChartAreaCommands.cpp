@@ -51,7 +51,7 @@ int16_t SetEventMask(ChartArea& area, Params& p) {
 }
 
 int16_t SetEventMethod(Params& p) {
-  Globals()->eventMethodName = p.S(1).substr(0, 31);
+  Globals()->eventMethodName = p.MacS(1).substr(0, 31);
   return kOk;
 }
 
@@ -61,7 +61,7 @@ int16_t GetAreaEvent(ChartArea& area, Params& p) {
 }
 
 int16_t SetMenuMethod(ChartArea& area, Params& p) {
-  area.menuMethodName = p.S(2).substr(0, 31);
+  area.menuMethodName = p.MacS(2).substr(0, 31);
   return kOk;
 }
 
@@ -444,8 +444,7 @@ int16_t FontName(Params& p) {
 }
 
 int16_t FontNumber(Params& p) {
-  const int16_t font = vuzorere::QDFontNumberOfName(vuzorere::MacRomanToUTF8(
-      reinterpret_cast<const uint8_t*>(p.S(1).data()), p.S(1).size()));
+  const int16_t font = vuzorere::QDFontNumberOfName(p.S(1));
   if (font < 0) {
     p.ResultL(kUnchanged);
     return kNoFont;

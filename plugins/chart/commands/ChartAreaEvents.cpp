@@ -76,7 +76,7 @@ void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
                     {false, part.category, {}}, {false, part.series, {}}});
   const uint8_t mode = TipModeOf(*hit->graph);
   if (mode != kTipsAlways && !(mode == kTipsWithCommandKey && (e.modifiers & kCommandKey))) return;
-  area.tipPending = BuildTipText(*hit->graph, part.category, part.series, HostFormatNumber).substr(0, 255);
+  area.tipPending = CutText(BuildTipText(*hit->graph, part.category, part.series, HostFormatNumber), 255);
   area.tipTicks = e.when;
 }
 

@@ -108,8 +108,25 @@ int32_t AddCreatedObject(ChartArea& area, std::unique_ptr<ChartObject> o) {
   return AddObject(area, std::move(o));
 }
 
-std::string MacRomanOfUni(const QzUniText& t) {
-  return vuzorere::UTF16ToMacRoman(t.units, size_t(std::max(t.length, 0)));
+std::string TextOfUni(const QzUniText& t) {
+  if (!t.units || t.length <= 0 || t.length > (1 << 28)) return {};
+  return TextOfUTF16(t.units, size_t(t.length));
+}
+
+// The host owns the areas' units and frees them with free(): the old ones go, new ones are
+// allocated the same way.
+void Params::PutText(QzUniText& area, const std::string& s) {
+  const std::u16string units = UTF16OfText(s);
+  std::free(area.units);
+  area = QzUniText{};
+  if (units.empty()) return;
+  auto* p = static_cast<uint16_t*>(std::malloc((units.size() + 1) * 2));
+  if (!p) return;
+  std::memcpy(p, units.data(), units.size() * 2);
+  p[units.size()] = 0;
+  area.units = p;
+  area.length = int32_t(units.size());
+  area.capacity = int32_t(units.size() + 1);
 }
 
 

@@ -11,6 +11,7 @@
 
 #include "plugins/chart/commands/ChartCommands.h"
 #include "plugins/chart/commands/ChartGlobals.h"
+#include "plugins/chart/document/ChartTexts.h"
 
 namespace qzchart {
 
@@ -34,6 +35,9 @@ constexpr int32_t kListLimit = 32700;
 constexpr int64_t kMaxChartValues = 4000000;
 
 // The parameter areas of one call: p[i - 1] points to parameter i, the result's area follows.
+// A text parameter's UTF-8 (a length past what the interface passes reads as empty).
+std::string TextOfUni(const QzUniText& t);
+
 class Params {
  public:
   Params(void** p, int count) : fP(p), fCount(count) {}
@@ -41,30 +45,24 @@ class Params {
   int32_t L(int i) const { return Has(i) ? *static_cast<int32_t*>(fP[i - 1]) : 0; }
   int16_t I(int i) const { return Has(i) ? *static_cast<int16_t*>(fP[i - 1]) : 0; }
   double R(int i) const { return Has(i) ? *static_cast<double*>(fP[i - 1]) : 0; }
-  std::string S(int i) const {
-    if (!Has(i)) return {};
-    const auto* p = static_cast<const uint8_t*>(fP[i - 1]);
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-  }
+  // Texts cross as UTF-16 (QzUniText) and are UTF-8 here; MacS gives the Mac Roman form that
+  // records and the host's older services keep.
+  std::string S(int i) const { return Has(i) ? TextOfUni(*static_cast<const QzUniText*>(fP[i - 1])) : std::string(); }
+  std::string MacS(int i) const { return MacRomanOfText(S(i)); }
   void SetL(int i, int32_t v) { if (Has(i)) *static_cast<int32_t*>(fP[i - 1]) = v; }
   void SetI(int i, int16_t v) { if (Has(i)) *static_cast<int16_t*>(fP[i - 1]) = v; }
   void SetR(int i, double v) { if (Has(i)) *static_cast<double*>(fP[i - 1]) = v; }
-  void SetS(int i, const std::string& s) { if (Has(i)) PutString(fP[i - 1], s); }
+  void SetS(int i, const std::string& s) { if (Has(i)) PutText(*static_cast<QzUniText*>(fP[i - 1]), s); }
   QzArray* Y(int i) const { return Has(i) ? static_cast<QzArray*>(fP[i - 1]) : nullptr; }
   QzBlock* P(int i) const { return Has(i) ? static_cast<QzBlock*>(fP[i - 1]) : nullptr; }
   QzDate* D(int i) const { return Has(i) ? static_cast<QzDate*>(fP[i - 1]) : nullptr; }
   // The function result's area, after the parameters.
   void* Result() const { return fP ? fP[fCount] : nullptr; }
   void ResultL(int32_t v) { if (void* r = Result()) *static_cast<int32_t*>(r) = v; }
-  void ResultS(const std::string& s) { if (void* r = Result()) PutString(r, s); }
+  void ResultS(const std::string& s) { if (void* r = Result()) PutText(*static_cast<QzUniText*>(r), s); }
 
  private:
-  static void PutString(void* area, const std::string& s) {
-    auto* p = static_cast<uint8_t*>(area);
-    const size_t n = std::min<size_t>(s.size(), 255);
-    p[0] = uint8_t(n);
-    std::memcpy(p + 1, s.data(), n);
-  }
+  static void PutText(QzUniText& area, const std::string& s);
   void** fP;
   int fCount;
 };
@@ -141,7 +139,5 @@ void RefreshReferences(ChartArea& area);
 // objects are added.
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b);
 
-// Text parameters: Mac Roman bytes of at most 255.
-std::string MacRomanOfUni(const QzUniText& t);
 
 }  // namespace qzchart

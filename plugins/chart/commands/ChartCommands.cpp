@@ -71,7 +71,7 @@ DataArray ColumnFromArray(const QzArray& a) {
       break;
     case QZ_ARRAY_TEXT: {
       std::vector<std::string> texts;
-      for (int32_t i = 0; i < n; ++i) texts.push_back(MacRomanOfUni(static_cast<const QzUniText*>(a.elements)[i]));
+      for (int32_t i = 0; i < n; ++i) texts.push_back(TextOfUni(static_cast<const QzUniText*>(a.elements)[i]));
       d = DataArray::Strings(texts);
       break;
     }
@@ -89,10 +89,8 @@ DataArray ColumnFromArray(const QzArray& a) {
 // --- pictures ------------------------------------------------------------------------------
 
 // A path from the language: "/" starts an absolute path, any other is taken in the current
-// folder; Mac Roman to UTF-8.
-std::string ResolvePath(const std::string& macRoman) {
-  return vuzorere::MacRomanToUTF8(reinterpret_cast<const uint8_t*>(macRoman.data()), macRoman.size());
-}
+// folder.
+const std::string& ResolvePath(const std::string& path) { return path; }
 
 // --- the commands --------------------------------------------------------------------------
 
@@ -202,7 +200,7 @@ int16_t GetViewFrame(ChartArea& area, Params& p) {
 }
 
 int16_t SetErrorMethod(Params& p) {
-  Globals()->errorMethodName = p.S(1).substr(0, 31);
+  Globals()->errorMethodName = p.MacS(1).substr(0, 31);
   return kOk;
 }
 

@@ -53,7 +53,7 @@ int16_t CheckChartField(int16_t table, int16_t field, int32_t fieldCount, bool a
   if (CallHost(12, block)) return kBadField;
   if (block.long4 & kInvisible) return kBadField;
   kind = block.long1;
-  name.assign(reinterpret_cast<const char*>(block.name + 1), block.name[0]);
+  name = TextOfMacRoman(block.name + 1, block.name[0]);
   if (asCategory) return kind == kHostPicture || kind == kHostBlob || kind < 0 ? int16_t(kNoCategoryField) : int16_t(kOk);
   return IsNumberOrDate(kind) ? int16_t(kOk) : int16_t(kNotNumberOrDate);
 }
@@ -67,11 +67,11 @@ int16_t ReadField(int16_t table, int16_t field, double& number, std::string& tex
   number = 0;
   text.clear();
   switch (block.long1) {
-    case kHostAlpha: text.assign(reinterpret_cast<const char*>(block.string + 1), block.string[0]); break;
+    case kHostAlpha: text = TextOfMacRoman(block.string + 1, block.string[0]); break;
     case kHostText:
     case kHostUnicodeText:
       if (const auto* b = static_cast<const QzBlock*>(block.textHandle); b && b->data && b->size > 0)
-        text.assign(static_cast<const char*>(b->data), size_t(std::min<int64_t>(b->size, 255)));
+        text = TextOfMacRoman(static_cast<const uint8_t*>(b->data), size_t(std::min<int64_t>(b->size, 255)));
       break;
     case kHostReal:
     case kHostFloat: std::memcpy(&number, block.real, sizeof number); break;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plugins/chart/document/ChartTexts.h"
+
 namespace qzchart {
 
 namespace {
@@ -99,8 +101,9 @@ void CloseArea(int32_t reference) {
   g->areas.erase(it);
 }
 
-int16_t HostShowTip(const std::string& text, const std::array<int16_t, 4>& rect) {
+int16_t HostShowTip(const std::string& utf8, const std::array<int16_t, 4>& rect) {
   QzHostCallBlock block{};
+  const std::string text = MacRomanOfText(CutText(utf8, 81));
   const size_t n = std::min<size_t>(text.size(), 81);
   block.name[0] = uint8_t(n);
   std::memcpy(block.name + 1, text.data(), n);

@@ -95,8 +95,8 @@ bool HostCurrentProcess(int32_t& process);
 // Free stack of the current process; the host not answering counts as enough.
 int32_t HostFreeStackSize(int32_t needed);
 
-// The host shows a tip (at most 81 characters, Mac Roman) over a rectangle of the window (top,
-// left, bottom, right); the rectangle travels in the block's four longs.
+// The host shows a tip (UTF-8, at most 81 characters, passed in Mac Roman) over a rectangle of
+// the window (top, left, bottom, right); the rectangle travels in the block's four longs.
 int16_t HostShowTip(const std::string& text, const std::array<int16_t, 4>& rect);
 
 // A number as text with a display format (Mac Roman, at most 80 characters), by the host; false

@@ -74,8 +74,6 @@ Block& LabelFormat(GraphRecord& g, int record) { return PartBlock(g, (g.IsFlat()
 Block& TitleText(GraphRecord& g, int record) {
   return PartBlock(g, (g.IsFlat() ? 4 : 4) + 2 * size_t(record));
 }
-std::string TextOf(const Block& b) { return b.present ? std::string(b.bytes.begin(), b.bytes.end()) : std::string(); }
-Block BlockOf(const std::string& s) { return s.empty() ? Block{} : Block::Of(Bytes(s.begin(), s.end())); }
 
 bool IsHorizontal(const GraphRecord& g) {
   const size_t base = g.BaseSize();
@@ -120,7 +118,7 @@ int16_t GetAxisLabels(ChartArea& area, Params& p) {
   const auto [side1, side2] = LabelSideCodes(*r.g, record);
   p.SetI(4, int16_t(l[0] == 1 ? side1 : l[0] == 2 ? side2 : 0));
   p.SetI(5, l[1]);
-  p.SetS(6, TextOf(LabelFormat(*r.g, record)));
+  p.SetS(6, BlockText(LabelFormat(*r.g, record)));
   const bool hasFrequency = record == 0 || record == 2;
   const uint8_t interval = r.g->rec[record == 2 ? 127 : 126], automatic = r.g->rec[record == 2 ? 129 : 128];
   p.SetI(7, !hasFrequency || automatic ? int16_t(-1) : int16_t(std::max<uint8_t>(interval, 1)));
@@ -139,7 +137,7 @@ int16_t SetAxisLabels(ChartArea& area, Params& p) {
   else if (position == side1) l[0] = 1;
   else if (position == side2 && !Is3D(*r.g)) l[0] = 2;
   if (orientation >= 0 && orientation <= 5) l[1] = uint8_t(orientation);
-  if (p.Has(6)) LabelFormat(*r.g, record) = BlockOf(p.S(6));
+  if (p.Has(6)) LabelFormat(*r.g, record) = TextBlock(p.S(6));
   if (record == 0 || record == 2) {
     int16_t frequency = p.I(7);
     const size_t at = record == 2 ? 127 : 126;
@@ -551,7 +549,7 @@ int16_t AxisTitle(ChartArea& area, Params& p, bool set) {
   if (!set) {
     p.SetI(4, int16_t(t[0] == 1 ? side1 : t[0] == 2 ? side2 : 0));
     p.SetI(5, t[1]);
-    p.SetS(6, TextOf(TitleText(*r.g, record)));
+    p.SetS(6, BlockText(TitleText(*r.g, record)));
     return kOk;
   }
   const int16_t position = p.I(4), orientation = p.I(5);
@@ -559,7 +557,7 @@ int16_t AxisTitle(ChartArea& area, Params& p, bool set) {
   else if (position == side1) t[0] = 1;
   else if (position == side2) t[0] = 2;
   if (orientation >= 0 && orientation <= 3) t[1] = uint8_t(orientation);
-  if (p.Has(6)) TitleText(*r.g, record) = BlockOf(p.S(6));
+  if (p.Has(6)) TitleText(*r.g, record) = TextBlock(p.S(6));
   GraphChanged(area, r);
   return kOk;
 }
@@ -640,7 +638,7 @@ int16_t GetValueLabels(ChartArea& area, Params& p) {
   p.SetI(3, pie ? int16_t(l[0] == 4 ? 1 : l[0] == 1 ? 2 : l[0] == 0 ? 0 : kUnchanged) : l[0]);
   p.SetI(4, int16_t(l[1] + 1));
   p.SetI(5, l[2]);
-  p.SetS(6, TextOf(PartBlock(*r.g, 0)));
+  p.SetS(6, BlockText(PartBlock(*r.g, 0)));
   return kOk;
 }
 
@@ -664,7 +662,7 @@ int16_t SetValueLabels(ChartArea& area, Params& p) {
   if (l[0] == 7 && !pie) l[0] = 4;
   if (l[0] >= 8 && l[0] <= 10 && !xy) l[0] = 4;
   if (xy && l[1] >= 1 && l[1] <= 4) l[1] = 2;
-  if (p.Has(6)) PartBlock(*r.g, 0) = BlockOf(p.S(6));
+  if (p.Has(6)) PartBlock(*r.g, 0) = TextBlock(p.S(6));
   GraphChanged(area, r);
   return kOk;
 }
@@ -714,9 +712,9 @@ int16_t GetTips(ChartArea& area, Params& p) {
   }
   const uint8_t* t = r.g->rec.data() + kTips;
   for (int i = 0; i < 4; ++i) p.SetI(3 + i, t[i]);
-  p.SetS(7, SlotText(t + 10, 32));
-  p.SetS(8, SlotText(t + 48, 32));
-  p.SetS(9, SlotText(t + 80, 16));
+  p.SetS(7, TextOfMacRoman(SlotText(t + 10, 32)));
+  p.SetS(8, TextOfMacRoman(SlotText(t + 48, 32)));
+  p.SetS(9, TextOfMacRoman(SlotText(t + 80, 16)));
   return kOk;
 }
 
@@ -727,9 +725,9 @@ int16_t SetTips(ChartArea& area, Params& p) {
   const int16_t limits[4] = {7, 1, 2, 2};
   for (int i = 0; i < 4; ++i)
     if (p.I(3 + i) >= 0 && p.I(3 + i) <= limits[i]) t[i] = uint8_t(p.I(3 + i));
-  if (p.Has(7)) SetSlotText(t + 10, 32, p.S(7));
-  if (p.Has(8)) SetSlotText(t + 48, 32, p.S(8));
-  if (p.Has(9)) SetSlotText(t + 80, 16, p.S(9).substr(0, 15));
+  if (p.Has(7)) SetSlotText(t + 10, 32, p.MacS(7));
+  if (p.Has(8)) SetSlotText(t + 48, 32, p.MacS(8));
+  if (p.Has(9)) SetSlotText(t + 80, 16, p.MacS(9).substr(0, 15));
   Modified(area);
   SetAt<uint16_t>(r.object->rec.data(), 2, uint16_t(GetAt<uint16_t>(r.object->rec.data(), 2) | 4));
   return kOk;

@@ -89,7 +89,7 @@ int16_t NewText(ChartArea& area, Params& p) {
   p.ResultL(kUnchanged);
   Rect32 f;
   if (int16_t e = FrameFromParameters(area, 0, p, f)) return e;
-  const std::string text = p.S(6);
+  const std::string text = p.MacS(6);
   if (text.empty()) return kEmptyText;
   auto o = NewChartObject(kText);
   o->SetBounds(f);
@@ -804,7 +804,7 @@ int16_t InsertField(ChartArea& area, Params& p) {
   if (int16_t e = CallHost(12, info)) return e;
   if (info.long1 == 3 || info.long1 == 30) return kBadFieldType;
   const std::string name = FieldName(table, field);
-  return InsertReferenceText(area, *o, start, end, Delimited(name), table, field, p.S(7), name);
+  return InsertReferenceText(area, *o, start, end, Delimited(name), table, field, p.MacS(7), name);
 }
 
 int16_t InsertReference(ChartArea& area, Params& p) {
@@ -812,7 +812,7 @@ int16_t InsertReference(ChartArea& area, Params& p) {
   if (int16_t e = ReferenceTarget(area, p, o)) return e;
   const int16_t start = p.I(3), end = p.I(4);
   if (start < 0 || end < start) return kBadTextRange;
-  const std::string name = p.S(5);
+  const std::string name = p.MacS(5);
   if (name.empty()) return kEmptyText;
   // A field the host knows by that name, else a variable or an expression.
   QzHostCallBlock byName{};
@@ -821,7 +821,7 @@ int16_t InsertReference(ChartArea& area, Params& p) {
   std::memcpy(byName.name + 1, name.data(), n);
   const bool field = CallHost(50, byName) == 0 && byName.param1 > 0 && byName.param2 > 0;
   return InsertReferenceText(area, *o, start, end, Delimited(name), field ? byName.param1 : -3,
-                             field ? byName.param2 : 0, p.S(6), name);
+                             field ? byName.param2 : 0, p.MacS(6), name);
 }
 
 // --- hot links -------------------------------------------------------------------------------
@@ -850,7 +850,7 @@ int16_t LinkContent(const std::vector<ChartObject*>& set, Bytes& out) {
 }
 
 int16_t PublishLink(ChartArea& area, Params& p) {
-  const std::string name = p.S(3).substr(0, 31);
+  const std::string name = p.MacS(3).substr(0, 31);
   if (name.empty()) return kCancelled;  // the link dialog needs a window
   std::vector<ChartObject*> set;
   if (int16_t e = ResolveObjectSet(area, true, p.L(2), set)) return e;
@@ -868,7 +868,7 @@ int16_t PublishLink(ChartArea& area, Params& p) {
 }
 
 int16_t DeleteLink(ChartArea& area, Params& p) {
-  const std::string name = p.S(2).substr(0, 31);
+  const std::string name = p.MacS(2).substr(0, 31);
   if (name.empty()) return kCancelled;
   ChartLink* link = FindLink(area, name);
   if (!link) return kNoLink;
@@ -880,7 +880,7 @@ int16_t DeleteLink(ChartArea& area, Params& p) {
 
 int16_t SubscribeLink(ChartArea& area, Params& p) {
   p.ResultL(kUnchanged);
-  const std::string name = p.S(2).substr(0, 31);
+  const std::string name = p.MacS(2).substr(0, 31);
   if (name.empty()) return kCancelled;
   ChartGlobals* g = Globals();
   auto it = g->publishedLinks.find(name);
@@ -908,7 +908,7 @@ int16_t SubscribeLink(ChartArea& area, Params& p) {
 }
 
 int16_t UnsubscribeLink(ChartArea& area, Params& p) {
-  const std::string name = p.S(2).substr(0, 31);
+  const std::string name = p.MacS(2).substr(0, 31);
   if (name.empty()) return kCancelled;
   bool ended = false;
   for (auto it = area.subscriptions.begin(); it != area.subscriptions.end();) {
@@ -924,7 +924,7 @@ int16_t UnsubscribeLink(ChartArea& area, Params& p) {
 }
 
 int16_t RepublishLink(ChartArea& area, Params& p) {
-  const std::string name = p.S(3).substr(0, 31);
+  const std::string name = p.MacS(3).substr(0, 31);
   if (name.empty()) return kCancelled;
   ChartLink* link = FindLink(area, name);
   if (!link) return kNoLink;

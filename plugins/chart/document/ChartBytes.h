@@ -3,6 +3,7 @@
 // fields are read and written at their offsets in the machine's byte order.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qzchart {
@@ -27,11 +28,13 @@ inline void Swap32At(uint8_t* p) {
 }
 inline uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
 
-// A Block of the stream: absent (length -1), or the bytes (possibly none).
+// A Block of the stream: absent (length -1), or the bytes (possibly none). A text block keeps
+// the UTF-8 form of its text when the stored Mac Roman bytes cannot hold it (ChartTexts.h).
 struct Block {
   bool present = false;
   Bytes bytes;
-  static Block Of(const Bytes& b) { return Block{true, b}; }
+  std::string unicode;
+  static Block Of(const Bytes& b) { return Block{true, b, {}}; }
   bool operator==(const Block&) const = default;
 };
 

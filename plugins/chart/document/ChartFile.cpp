@@ -10,6 +10,7 @@
 #include <random>
 
 #include "plugins/chart/document/ChartExtended.h"
+#include "plugins/chart/document/ChartTexts.h"
 
 namespace qzchart {
 
@@ -108,7 +109,7 @@ bool HasOptionsReference(uint8_t type) { return !IsXYType(type) && type != 1 && 
 Block TypeOptionsBlock(const GraphRecord& g) {
   const size_t size = TypeOptionsSize(g.Type()), base = g.BaseSize();
   if (!size || g.rec.size() < base + size) return Block{};
-  Block b{true, Bytes(g.rec.begin() + long(base), g.rec.begin() + long(base + size))};
+  Block b = Block::Of(Bytes(g.rec.begin() + long(base), g.rec.begin() + long(base + size)));
   // The reference slot that opens the options of most types (the area's and the polar option
   // have none).
   if (HasOptionsReference(g.Type()) && size >= 4) std::fill(b.bytes.begin(), b.bytes.begin() + 4, 0);
@@ -806,6 +807,105 @@ bool ReadLinkSection(Reader& r, ChartDocument& d) {
 
 namespace {
 
+// --- the Unicode block ---------------------------------------------------------------------
+// The UTF-8 forms of the texts that Mac Roman does not hold: per text the index of its object
+// (the objects in stream order, a group before its members), which text of that graph, the
+// element, and the UTF-8 bytes as a block.
+enum UnicodeField : int16_t { kUniCategory = 1, kUniSeriesName = 2, kUniPart = 3, kUniLegendName = 4 };
+
+void ObjectsInStreamOrder(const ChartObject& o, std::vector<const ChartObject*>& out) {
+  out.push_back(&o);
+  if (o.Kind() == kGroup)
+    for (const auto& m : o.members) ObjectsInStreamOrder(*m, out);
+}
+
+struct UnicodeEntry {
+  int32_t object;
+  int16_t field;
+  int32_t element;
+  const std::string* text;
+};
+
+std::vector<UnicodeEntry> UnicodeEntriesOf(const std::vector<const ChartObject*>& objects) {
+  std::vector<UnicodeEntry> entries;
+  for (size_t k = 0; k < objects.size(); ++k) {
+    const GraphRecord* g = objects[k]->Kind() == kGraph ? objects[k]->graph.get() : nullptr;
+    if (!g) continue;
+    auto add = [&](int16_t field, size_t element, const std::string& text) {
+      if (!text.empty()) entries.push_back({int32_t(k), field, int32_t(element), &text});
+    };
+    for (size_t i = 0; i < g->categories.unicode.size() && i < size_t(g->categories.count); ++i)
+      add(kUniCategory, i, g->categories.unicode[i]);
+    for (size_t i = 0; i < g->seriesNames.unicode.size() && i < size_t(g->seriesNames.count); ++i)
+      add(kUniSeriesName, i, g->seriesNames.unicode[i]);
+    for (size_t i = 0; i < g->partBlocks.size(); ++i)
+      if (g->partBlocks[i].present) add(kUniPart, i, g->partBlocks[i].unicode);
+    for (size_t i = 0; i < g->legendItems.size(); ++i)
+      if (g->legendItems[i].name.present) add(kUniLegendName, i, g->legendItems[i].name.unicode);
+  }
+  return entries;
+}
+
+// The block after the links of a stream (tag, count, entries) or a directory's section
+// (count, entries); nothing when no text needs it.
+void WriteUnicodeBlock(Writer& w, const std::vector<const ChartObject*>& objects, bool tagged) {
+  const std::vector<UnicodeEntry> entries = UnicodeEntriesOf(objects);
+  if (entries.empty()) return;
+  if (tagged) w.U32(kUnicodeTag);
+  w.I32(int32_t(entries.size()));
+  for (const UnicodeEntry& e : entries) {
+    w.I32(e.object);
+    w.I16(e.field);
+    w.I32(e.element);
+    w.BlockOf(Block::Of(Bytes(e.text->begin(), e.text->end())));
+  }
+}
+
+// Every entry must name a text the objects hold, in valid UTF-8: anything else is a damaged
+// stream.
+bool ReadUnicodeBlock(Reader& r, const std::vector<const ChartObject*>& objects) {
+  const int32_t n = r.Count(r.I32(), 14);
+  for (int32_t i = 0; i < n && !r.error(); ++i) {
+    const int32_t object = r.I32();
+    const int16_t field = r.I16();
+    const int32_t element = r.I32();
+    const Block text = r.ReadBlock();
+    if (r.error()) return false;
+    const std::string utf8(text.bytes.begin(), text.bytes.end());
+    if (object < 0 || size_t(object) >= objects.size() || element < 0 || utf8.empty() || !IsValidText(utf8))
+      return r.Fail(kErrNoBlock);
+    auto* g = const_cast<GraphRecord*>(objects[size_t(object)]->graph.get());
+    if (objects[size_t(object)]->Kind() != kGraph || !g) return r.Fail(kErrNoBlock);
+    const size_t at = size_t(element);
+    switch (field) {
+      case kUniCategory:
+      case kUniSeriesName: {
+        DataArray& a = field == kUniCategory ? g->categories : g->seriesNames;
+        if (element >= a.count || (a.kind != kTypeString && a.kind != kTypeText)) return r.Fail(kErrNoBlock);
+        a.unicode.resize(size_t(a.count));
+        a.unicode[at] = utf8;
+        break;
+      }
+      case kUniPart:
+        if (at >= g->partBlocks.size() || !g->partBlocks[at].present) return r.Fail(kErrNoBlock);
+        g->partBlocks[at].unicode = utf8;
+        break;
+      case kUniLegendName:
+        if (at >= g->legendItems.size() || !g->legendItems[at].name.present) return r.Fail(kErrNoBlock);
+        g->legendItems[at].name.unicode = utf8;
+        break;
+      default: return r.Fail(kErrNoBlock);
+    }
+  }
+  return !r.error();
+}
+
+std::vector<const ChartObject*> StreamOrderOf(const std::vector<std::unique_ptr<ChartObject>>& objects) {
+  std::vector<const ChartObject*> all;
+  for (const auto& o : objects) ObjectsInStreamOrder(*o, all);
+  return all;
+}
+
 uint32_t StreamCheckSum(const uint8_t* data, size_t size) {
   static const auto table = [] {
     std::array<uint32_t, 256> t{};
@@ -844,6 +944,7 @@ Bytes WriteChartStream(const ChartDocument& d) {
   w.Count(d.objects.size());
   for (const auto& o : d.objects) WriteObject(w, *o);
   WriteLinkSection(w, d);
+  WriteUnicodeBlock(w, StreamOrderOf(d.objects), true);
   if (!w.error()) AppendCheckBlock(out);
   return out;
 }
@@ -867,7 +968,16 @@ int16_t ReadChartStream(const uint8_t* data, size_t size, ChartDocument& d) {
   d.objects.clear();
   d.links.clear();
   if (ReadDocumentSection(r, d) && ReadObjectSection(r, d.objects)) ReadLinkSection(r, d);
-  // Bytes after the links must be the check block, matching every byte before it.
+  // The Unicode block may follow the links; then only the check block, matching every byte
+  // before it.
+  if (!r.error() && size - r.position() >= 8) {
+    uint32_t next;
+    std::memcpy(&next, data + r.position(), 4);
+    if ((swap ? Swap32(next) : next) == kUnicodeTag) {
+      r.I32();
+      ReadUnicodeBlock(r, StreamOrderOf(d.objects));
+    }
+  }
   if (!r.error() && r.position() < size) {
     const size_t at = r.position();
     const bool whole = size - at == 8;
@@ -929,6 +1039,11 @@ int16_t AppendChartBlock(Bytes& block, const ChartDocument* settings, const std:
       for (const ChartObject* o : *objects) WriteObject(w, *o);
     });
   if (settings && withLinks && !settings->links.empty()) section(7, [&] { WriteLinkSection(w, *settings); });
+  if (objects) {
+    std::vector<const ChartObject*> all;
+    for (const ChartObject* o : *objects) ObjectsInStreamOrder(*o, all);
+    if (!UnicodeEntriesOf(all).empty()) section(9, [&] { WriteUnicodeBlock(w, all, false); });
+  }
   if (w.error()) {
     block.resize(start);
     return w.error();
@@ -949,7 +1064,7 @@ int16_t ReadChartBlock(const uint8_t* data, size_t size, std::unique_ptr<ChartDo
   uint32_t dir[16];
   std::memcpy(dir, data + at, kDirectorySize);
   if (swap)
-    for (int i = 0; i < 9; ++i) dir[i] = Swap32(dir[i]);
+    for (int i = 0; i < 11; ++i) dir[i] = Swap32(dir[i]);
   if (dir[1] <= 6) return kErrTooOld;
   if (dir[1] >= 10) return kErrTooNew;
   const uint8_t* base = data + at;
@@ -972,6 +1087,11 @@ int16_t ReadChartBlock(const uint8_t* data, size_t size, std::unique_ptr<ChartDo
     auto r = sectionReader(dir[5], dir[6]);
     if (!r) return kErrPastEnd;
     if (!ReadObjectSection(*r, list)) return r->error();
+    if (int32_t(dir[10]) >= 1) {
+      auto u = sectionReader(dir[9], dir[10]);
+      if (!u) return kErrPastEnd;
+      if (!ReadUnicodeBlock(*u, StreamOrderOf(list))) return u->error();
+    }
   }
   if (d) {
     d->objects = std::move(list);

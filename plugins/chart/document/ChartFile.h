@@ -1,10 +1,11 @@
 #pragma once
 // The chart document stream: tag 'CTDC' in the writer's byte order, version 9, the document
-// record, the print record, the objects and the links, then a check block (tag 'QCRC' and the
-// CRC-32 of the bytes before it) that streams of older writers lack. A stream of the other byte order is
+// record, the print record, the objects and the links, then the Unicode block (tag 'QUNI': the
+// UTF-8 forms of the texts Mac Roman does not hold; absent when there are none) and a check
+// block (tag 'QCRC' and the CRC-32 of the bytes before it) that streams of older writers lack. A stream of the other byte order is
 // read by swapping; every length and count is checked against the bytes left before anything
-// is made. The directory form (a 64-byte directory, then the sections) is what pictures and
-// host fields carry after their own data.
+// is made. The directory form (a 64-byte directory, then the sections: document, objects, links
+// and the objects' Unicode texts) is what pictures and host fields carry after their own data.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ enum ChartFileError : int16_t {
 
 constexpr uint32_t kChartTag = 0x43544443;  // 'CTDC'
 constexpr uint32_t kChartVersion = 9;
-constexpr uint32_t kCheckTag = 0x51435243;  // 'QCRC', after the links
+constexpr uint32_t kCheckTag = 0x51435243;    // 'QCRC', after the links
+constexpr uint32_t kUnicodeTag = 0x51554E49;  // 'QUNI', between the links and the check block
 constexpr size_t kDirectorySize = 64;
 
 Bytes WriteChartStream(const ChartDocument& document);

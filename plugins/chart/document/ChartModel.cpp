@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include "plugins/chart/document/ChartTexts.h"
 
 namespace qzchart {
 
@@ -26,15 +29,24 @@ DataArray DataArray::Reals(std::vector<double> values) {
 DataArray DataArray::Strings(const std::vector<std::string>& values) {
   DataArray a;
   a.kind = kTypeString;
+  std::vector<std::string> stored;
+  for (const std::string& s : values) {
+    const std::string text = CutText(s, 255);
+    bool exact = true;
+    stored.push_back(MacRomanOfText(text, &exact));
+    if (!exact) {
+      a.unicode.resize(values.size());
+      a.unicode[stored.size() - 1] = text;
+    }
+  }
   size_t longest = 0;
-  for (const std::string& s : values) longest = std::max(longest, std::min<size_t>(s.size(), 255));
+  for (const std::string& s : stored) longest = std::max(longest, s.size());
   a.elemSize = int16_t(std::max<size_t>(longest + 1, 33));
   a.count = int32_t(values.size());
   a.raw.assign(size_t(a.elemSize) * values.size(), 0);
-  for (size_t i = 0; i < values.size(); ++i) {
-    const size_t n = std::min<size_t>(values[i].size(), 255);
-    a.raw[i * size_t(a.elemSize)] = uint8_t(n);
-    std::memcpy(a.raw.data() + i * size_t(a.elemSize) + 1, values[i].data(), n);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    a.raw[i * size_t(a.elemSize)] = uint8_t(stored[i].size());
+    std::memcpy(a.raw.data() + i * size_t(a.elemSize) + 1, stored[i].data(), stored[i].size());
   }
   return a;
 }
@@ -72,16 +84,17 @@ std::string FormatNumber(double v) {
 
 std::string DataArray::Text(int32_t i) const {
   if (i < 0 || i >= count) return {};
+  if ((kind == kTypeString || kind == kTypeText) && size_t(i) < unicode.size() && !unicode[size_t(i)].empty())
+    return unicode[size_t(i)];
   switch (kind) {
     case kTypeString: {
       const size_t at = size_t(i) * size_t(elemSize);
       if (elemSize < 1 || at + size_t(elemSize) > raw.size()) return {};
       const size_t n = std::min<size_t>(raw[at], size_t(elemSize) - 1);
-      return std::string(reinterpret_cast<const char*>(raw.data() + at + 1), n);
+      return TextOfMacRoman(raw.data() + at + 1, n);
     }
     case kTypeText:
-      if (size_t(i) < texts.size() && texts[size_t(i)].present)
-        return std::string(texts[size_t(i)].bytes.begin(), texts[size_t(i)].bytes.end());
+      if (size_t(i) < texts.size()) return BlockText(texts[size_t(i)]);
       return {};
     case kTypeDate: {
       const size_t at = size_t(i) * size_t(elemSize);

@@ -30,12 +30,16 @@ struct DataArray {
   std::vector<double> reals;
   std::vector<Block> texts;
   Bytes raw;
+  // Per element of a text kind, its UTF-8 form when the stored Mac Roman does not hold it
+  // (empty: the stored form is exact); empty when no element needs one.
+  std::vector<std::string> unicode;
 
   static DataArray Reals(std::vector<double> values);
-  static DataArray Strings(const std::vector<std::string>& values);  // Mac Roman bytes, kind 0
+  // UTF-8 texts of at most 255 characters, kind 0.
+  static DataArray Strings(const std::vector<std::string>& values);
   // The value of element i (from 0) as a number (dates as day numbers); 0 for texts.
   double Number(int32_t i) const;
-  // Element i as text (numbers formatted as the labels show them).
+  // Element i as UTF-8 text (numbers formatted as the labels show them).
   std::string Text(int32_t i) const;
   bool operator==(const DataArray&) const = default;
 };

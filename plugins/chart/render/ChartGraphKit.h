@@ -12,7 +12,6 @@
 
 namespace qzchart {
 
-std::string Utf8(const std::string& macRoman);
 std::string FormatTick(double v, double step);
 std::vector<std::string> LegendNames(const GraphRecord& g);
 vuzorere::QDColor SeriesColor(const GraphRecord& g, size_t i);

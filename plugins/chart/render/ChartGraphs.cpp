@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartLabels.h"
@@ -43,10 +44,6 @@ std::array<uint8_t, kPenSize> PenOf(uint32_t colour) {
 
 }  // namespace
 
-std::string Utf8(const std::string& macRoman) {
-  return MacRomanToUTF8(reinterpret_cast<const uint8_t*>(macRoman.data()), macRoman.size());
-}
-
 std::string FormatTick(double v, double step) { return FormatAxisNumber(v, step); }
 
 bool LegendShown(const GraphRecord& g) { return g.rec[kLegend] != 0; }
@@ -61,14 +58,14 @@ std::vector<std::string> LegendNames(const GraphRecord& g) {
   if (g.Type() == kPolarChart) {
     // One entry per pair of series: the two names joined by a hyphen, or the one there is.
     for (int32_t i = 0; i + 1 < g.SeriesCount() && i + 1 < g.seriesNames.count; i += 2) {
-      const std::string a = Utf8(g.seriesNames.Text(i)), b = Utf8(g.seriesNames.Text(i + 1));
+      const std::string a = g.seriesNames.Text(i), b = g.seriesNames.Text(i + 1);
       names.push_back(a.empty() ? b : b.empty() ? a : a + "-" + b);
     }
     return names;
   }
   for (int32_t i = 0; i < count; ++i) {
     const int32_t at = IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? 2 * i + 1 : i;
-    names.push_back(Utf8(source.Text(at)));
+    names.push_back(source.Text(at));
   }
   return names;
 }
@@ -260,7 +257,7 @@ bool CategoryLabelsTurned(const GraphRecord& g, bool horizontal) {
   return !horizontal && orientation >= 1 && orientation <= 3;
 }
 
-std::string CategoryLabel(const GraphRecord& g, int32_t c) { return Utf8(g.categories.Text(c)); }
+std::string CategoryLabel(const GraphRecord& g, int32_t c) { return g.categories.Text(c); }
 
 // Measuring every label of a very long axis costs more than it tells: past a few thousand a
 // sample stands for them.
@@ -779,9 +776,7 @@ constexpr size_t kTitleRecords[2] = {584, 614};
 
 std::string TitleText(const GraphRecord& g, int which) {
   const size_t index = 4 + 2 * size_t(which);
-  if (index >= g.partBlocks.size() || !g.partBlocks[index].present) return {};
-  const Bytes& b = g.partBlocks[index].bytes;
-  return Utf8(std::string(b.begin(), b.end()));
+  return index < g.partBlocks.size() ? BlockText(g.partBlocks[index]) : std::string();
 }
 
 bool TitleShown(const GraphRecord& g, int which) {

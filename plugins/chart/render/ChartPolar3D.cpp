@@ -198,7 +198,7 @@ void DrawCategoryLabels3D(QDPort& port, const GraphRecord& g, const Box3D& b) {
   const int32_t C = std::min(b.categories, 2000);
   for (int32_t c = 0; c < C; ++c) {
     const QDPoint p = Project3D(b.view, b.SlotX(c + 0.5), b.view.yMin, b.view.zMin);
-    const std::string text = Utf8(g.categories.Text(c));
+    const std::string text = g.categories.Text(c);
     port.MoveTo(QDClamp16(p.h - port.TextWidth(text) / 2), QDClamp16(p.v + 4 + info.ascent));
     port.DrawString(text);
   }
@@ -207,7 +207,7 @@ void DrawCategoryLabels3D(QDPort& port, const GraphRecord& g, const Box3D& b) {
   for (int32_t s = 0; s < S; ++s) {
     const QDPoint p = Project3D(b.view, b.view.xMax, b.view.yMin, b.SlotZ(s + 0.5));
     port.MoveTo(QDClamp16(p.h + 4), QDClamp16(p.v + info.ascent / 2));
-    port.DrawString(Utf8(g.seriesNames.Text(s)));
+    port.DrawString(g.seriesNames.Text(s));
   }
 }
 

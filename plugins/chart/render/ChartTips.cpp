@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
@@ -109,7 +110,7 @@ std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series,
     const int32_t at = IsXYType(g.Type()) && g.rec[kTipXYFromCats] == 0 ? 2 * (series - 1) + 1 : series - 1;
     const std::string name = g.Type() == kPieChart ? g.categories.Text(series - 1) : g.seriesNames.Text(at);
     if (!text.empty()) text += " / ";
-    text += name.substr(0, 255);
+    text += CutText(name, 255);
   }
   if (!(content & 4)) return text;
   const DataArray* values = TipValues(g, series);
@@ -123,6 +124,8 @@ std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series,
       value = values->Text(category - 1);
     else if (!formatter || !formatter(values->Number(category - 1), format, value))
       value.clear();
+    else
+      value = TextOfMacRoman(value);
   }
   if ((form == 1 || form == 2) && values && category > 0) {
     double part = 0, whole = 0;

@@ -23,7 +23,7 @@ GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v);
 using TipNumberFormatter = bool (*)(double value, const std::string& format, std::string& out);
 
 // Category name, " / ", series name, " : ", value (and its share), as the content bits choose;
-// Mac Roman like the data. A numeric value goes through the formatter when the tip options hold
+// UTF-8 like the data. A numeric value goes through the formatter when the tip options hold
 // a value format (a format it cannot apply leaves no value text).
 std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series,
                          TipNumberFormatter formatter = nullptr);

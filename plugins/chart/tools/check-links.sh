@@ -1,5 +1,5 @@
 #!/bin/sh
-# The plug-in library needs system libraries only, exports QuazPack alone, and holds no
+# The plug-in library needs system libraries only, exports QuazPackex alone, and holds no
 # thread-local object with a destructor: the host opens it with dlopen, and such an object,
 # once a thread has made it, makes the leak checker's tracer crash at exit in the sanitizer
 # build (and would have plug-in code run as the thread ends). Per-thread state in the libraries
@@ -13,7 +13,7 @@ for needed in $(readelf -d "$lib" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'
   esac
 done
 exports=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | grep -v -e '^_init$' -e '^_fini$' -e '^_edata$' -e '^_end$' -e '^__bss_start$' | sort | tr '\n' ' ')
-if [ "$exports" != "QuazPack " ]; then
+if [ "$exports" != "QuazPackex " ]; then
   echo "unexpected exports: $exports"
   status=1
 fi

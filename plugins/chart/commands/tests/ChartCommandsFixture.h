@@ -14,6 +14,7 @@
 
 #include "plugins/chart/commands/ChartCommands.h"
 #include "plugins/chart/commands/ChartGlobals.h"
+#include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
 using namespace qzchart;
@@ -50,11 +51,17 @@ class Call {
   Call& L(int32_t v) { return Add(&fLongs.emplace_back(v)); }
   Call& I(int16_t v) { return Add(&fWords.emplace_back(v)); }
   Call& R(double v) { return Add(&fReals.emplace_back(v)); }
+  // A text parameter from UTF-8, as the host passes it (UTF-16 it owns, malloc'ed).
   Call& S(const std::string& s) {
-    auto& p = fStrings.emplace_back();
-    p[0] = uint8_t(s.size());
-    std::memcpy(p.data() + 1, s.data(), s.size());
-    return Add(p.data());
+    QzUniText& t = fStrings.emplace_back();
+    const std::u16string units = UTF16OfText(s);
+    if (!units.empty()) {
+      t.units = static_cast<uint16_t*>(std::malloc((units.size() + 1) * 2));
+      std::memcpy(t.units, units.data(), units.size() * 2);
+      t.units[units.size()] = 0;
+      t.length = t.capacity = int32_t(units.size());
+    }
+    return Add(&t);
   }
   Call& Y(QzArray* a) { return Add(a); }
   Call& P(QzBlock* b) { return Add(b); }
@@ -66,14 +73,15 @@ class Call {
   int16_t Word(size_t i) const { return *static_cast<int16_t*>(fPointers[i]); }
   double Real(size_t i) const { return *static_cast<double*>(fPointers[i]); }
   std::string Str(size_t i) const {
-    auto* p = static_cast<const uint8_t*>(fPointers[i]);
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+    const auto* t = static_cast<const QzUniText*>(fPointers[i]);
+    return TextOfUTF16(t->units, size_t(std::max(t->length, 0)));
   }
   QzDate Date(size_t i) const { return *static_cast<QzDate*>(fPointers[i]); }
   QzBlock& Block(size_t i) { return *static_cast<QzBlock*>(fPointers[i]); }
   void** Pointers() { return fPointers.data(); }
   ~Call() {
     for (QzBlock& b : fBlocks) std::free(b.data);
+    for (QzUniText& t : fStrings) std::free(t.units);
   }
 
  private:
@@ -85,7 +93,7 @@ class Call {
   std::deque<int16_t> fWords;
   std::deque<double> fReals;
   std::deque<QzDate> fDates;
-  std::deque<std::array<uint8_t, 256>> fStrings;
+  std::deque<QzUniText> fStrings;
   std::deque<QzBlock> fBlocks;
   std::vector<void*> fPointers;
 };
@@ -117,9 +125,10 @@ struct Array {
     a.elements = std::calloc(std::max<size_t>(texts.size(), 1), sizeof(QzUniText));
     for (size_t i = 0; i < texts.size(); ++i) {
       QzUniText& t = static_cast<QzUniText*>(a.elements)[i];
-      t.length = int32_t(texts[i].size());
-      t.units = static_cast<uint16_t*>(std::calloc(std::max<size_t>(texts[i].size(), 1), 2));
-      for (size_t k = 0; k < texts[i].size(); ++k) t.units[k] = uint8_t(texts[i][k]);
+      const std::u16string units = UTF16OfText(texts[i]);
+      t.length = int32_t(units.size());
+      t.units = static_cast<uint16_t*>(std::calloc(std::max<size_t>(units.size(), 1), 2));
+      if (!units.empty()) std::memcpy(t.units, units.data(), units.size() * 2);
     }
   }
   ~Array() {

@@ -1,4 +1,6 @@
 #include <tuple>
+#include <filesystem>
+#include <unistd.h>
 
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "platform/vuzorere/quickdraw/QDPicture.h"
@@ -380,4 +382,52 @@ TEST_F(ChartCommands, AreaAndLineOptionsTravelWithTheirDocument) {
     for (size_t i = 0; i < options.size(); ++i)
       EXPECT_EQ(static_cast<int16_t*>(out.a.elements)[i], int16_t(options[i])) << type << " " << i;
   }
+}
+
+TEST_F(ChartCommands, UnicodeTextsSurviveASaveAndAReopen) {
+  const std::string name = "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB8\xD1\x8F \xE2\x9C\x93";  // Серия ✓
+  const std::string athens = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";            // Αθήνα
+  const std::string sales = "\xE9\x94\x80\xE5\x94\xAE \xF0\x9F\x93\x88";             // 销售 and a sign past the first plane
+  const int32_t area = NewArea();
+  Array categories(std::vector<std::string>{athens, "Roma"});
+  Array names(std::vector<std::string>{name});
+  Array values(std::vector<double>{3, 4});
+  Call make;
+  make.L(area).I(2).I(2).Y(&categories.a).Y(&names.a).Y(&values.a).ResultL();
+  ASSERT_EQ(Code(27, make), 0);
+  const int32_t id = make.Long(6);
+  Call title;
+  title.L(area).L(id).I(2).I(2).I(3).S(sales);
+  ASSERT_EQ(Code(45, title), 0);
+  auto check = [&](int32_t in, const char* when) {
+    Call get;
+    get.L(in).L(id).I(1).ResultS();
+    ASSERT_EQ(Code(94, get), 0);
+    EXPECT_EQ(get.Str(3), name) << when;
+    Call readTitle;
+    readTitle.L(in).L(id).I(2).I(0).I(0).S("");
+    ASSERT_EQ(Code(44, readTitle), 0);
+    EXPECT_EQ(readTitle.Str(5), sales) << when;
+    EXPECT_EQ(Graph(in, id)->categories.Text(0), athens) << when;
+  };
+  check(area, "as made");
+  // A name set by the command too.
+  Call rename;
+  rename.L(area).L(id).I(1).S(name + "!");
+  ASSERT_EQ(Code(95, rename), 0);
+  Call back;
+  back.L(area).L(id).I(1).S(name);
+  ASSERT_EQ(Code(95, back), 0);
+  const auto folder = std::filesystem::temp_directory_path() / ("qzchart-unicode-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "\xD0\xB3\xD1\x80\xD0\xB0\xD1\x84.QCT").string();  // a Unicode file name too
+  Call save;
+  save.L(area).S(path).S("CTDC").I(0);
+  ASSERT_EQ(Code(3, save), 0);
+  const int32_t opened = NewArea();
+  Call open;
+  open.L(opened).S(path).I(0);
+  ASSERT_EQ(Code(2, open), 0);
+  check(opened, "reopened");
+  std::filesystem::remove_all(folder);
 }

@@ -303,3 +303,26 @@ TEST(ChartFlatTypes, WrappedCategoryLabelsKeepToTheirSlots) {
   EXPECT_EQ(texts.count("South"), 1u);
   EXPECT_GE(texts.size(), 8u);  // the long labels take two lines or more
 }
+
+TEST(ChartFlatTypes, UnicodeNamesAreDrawnAsTheirCharacters) {
+  const std::string name = "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB8\xD1\x8F \xE2\x9C\x93";  // Серия ✓
+  auto make = [](const std::string& series, const std::string& category) {
+    auto g = NewGraph(2, DataArray::Strings({category, "B"}), DataArray::Strings({series}),
+                      {DataArray::Reals({3, 5})}, 400, 300);
+    g->rec[graph::kLegend] = 1;
+    return g;
+  };
+  auto unicode = make(name, "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1");
+  auto replaced = make("????? ?", "?????");
+  const auto texts = Texts(*Recorded(*unicode));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"), texts.end());
+  // The glyphs differ from the question marks the Mac Roman path gave; the pinned face holds
+  // Cyrillic, Greek and the check mark, so each text inks its pixels.
+  const auto a = Pixels(*unicode), b = Pixels(*replaced);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_GT(std::count_if(a.begin(), a.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }), 100);
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); ++i) differing += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  EXPECT_GT(differing, 40u);
+}
