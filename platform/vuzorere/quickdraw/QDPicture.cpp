@@ -1,5 +1,7 @@
 #include "platform/vuzorere/quickdraw/QDPicture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -240,6 +242,32 @@ void QDPicture::Offset(int32_t dh, int32_t dv) {
       p.v = QDClamp16(int32_t(p.v) + dv);
     }
   }
+}
+
+void QDPicture::MapInto(const QDRect& dest) {
+  const int32_t fw = frame.Width(), fh = frame.Height();
+  if (fw <= 0 || fh <= 0) return;
+  const double sx = double(dest.Width()) / fw, sy = double(dest.Height()) / fh;
+  const QDRect from = frame;
+  auto h = [&](int32_t x) { return QDClamp16(int32_t(std::lround(dest.left + (x - from.left) * sx))); };
+  auto v = [&](int32_t y) { return QDClamp16(int32_t(std::lround(dest.top + (y - from.top) * sy))); };
+  auto size = [](int16_t n, double s) {
+    return n <= 0 ? n : QDClamp16(std::max<int32_t>(1, int32_t(std::lround(n * s))));
+  };
+  auto map = [&](QDRect& r) {
+    if (r.IsEmpty() && r == QDRect{}) return;
+    r = QDRect{v(r.top), h(r.left), v(r.bottom), h(r.right)};
+  };
+  for (QDOp& op : ops) {
+    map(op.rect);
+    map(op.clip);
+    for (QDRect& r : op.rects) map(r);
+    for (QDPoint& p : op.points) p = QDPoint{v(p.v), h(p.h)};
+    op.penSize = QDPoint{size(op.penSize.v, sy), size(op.penSize.h, sx)};
+    if (op.shape == QDShape::kRoundRect) op.a = size(op.a, sx), op.b = size(op.b, sy);
+    if (op.shape == QDShape::kText) op.size = size(op.size > 0 ? op.size : 12, op.turns % 2 ? sx : sy);
+  }
+  frame = dest;
 }
 
 }  // namespace vuzorere

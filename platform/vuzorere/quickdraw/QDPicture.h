@@ -49,6 +49,9 @@ class QDPicture {
   std::string Describe() const;
   // The picture moved by (dh, dv).
   void Offset(int32_t dh, int32_t dv);
+  // The picture scaled from its frame into `dest` (each axis on its own): coordinates, pen
+  // sizes, round corners and text sizes follow the scale (sizes at least 1 where they were).
+  void MapInto(const QDRect& dest);
 };
 
 }  // namespace vuzorere

@@ -122,6 +122,17 @@ std::unique_ptr<QDPicture> QDPort::ClosePicture() { return std::move(fRecording)
 void QDPort::DrawPicture(const QDPicture& picture, int16_t h, int16_t v) {
   QDPicture moved = picture;
   moved.Offset(int32_t(h) - picture.frame.left, int32_t(v) - picture.frame.top);
+  EmitPicture(moved);
+}
+
+void QDPort::DrawPicture(const QDPicture& picture, const QDRect& dest) {
+  QDPicture mapped = picture;
+  mapped.MapInto(dest);
+  EmitPicture(mapped);
+}
+
+// The picture's operations within the port's clip.
+void QDPort::EmitPicture(QDPicture& moved) {
   for (QDOp& op : moved.ops) {
     if (!fClip.IsEmpty()) {
       if (op.clip.IsEmpty()) {

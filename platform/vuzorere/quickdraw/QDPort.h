@@ -88,6 +88,8 @@ class QDPort {
   // Plays a picture's operations through the port, moved so that its frame's top-left lands on
   // the point.
   void DrawPicture(const QDPicture& picture, int16_t h, int16_t v);
+  // The picture scaled into the rectangle (QDPicture::MapInto).
+  void DrawPicture(const QDPicture& picture, const QDRect& dest);
 
  private:
   QDOp Base(QDShape shape, QDVerb verb) const;
@@ -95,6 +97,7 @@ class QDPort {
   void Poly(QDVerb verb, const std::vector<QDPoint>& poly, const QDPattern* p);
   void Region(QDVerb verb, const std::vector<QDRect>& rgn);
   void Emit(QDOp op);
+  void EmitPicture(QDPicture& picture);
 
   cairo_t* fTarget = nullptr;
   QDPoint fPen, fPenSize{1, 1};

@@ -245,4 +245,44 @@ Regression LinearRegression(const std::vector<double>& xs, const std::vector<dou
   return r;
 }
 
+namespace {
+
+// One axis of a picture's placement: the copies' starts and their size.
+std::vector<int32_t> PictureAxisStarts(int32_t low, int32_t high, int32_t natural, int align, int fit, int32_t limit,
+                                       int32_t& size) {
+  size = fit == 1 ? high - low : natural;
+  std::vector<int32_t> starts;
+  if (size <= 0) return starts;
+  const bool tiled = fit == 2;
+  int32_t start, step = size;
+  if (align == 0) {
+    start = low;
+  } else if (align == 1) {
+    start = ((low + high) >> 1) - (size >> 1);
+    if (tiled)
+      while (start > low) start -= size;
+  } else {
+    start = high - size;
+    step = -size;
+  }
+  if (!tiled) return {start};
+  if (step > 0)
+    for (int32_t x = start; x < high && int32_t(starts.size()) < limit; x += step) starts.push_back(x);
+  else
+    for (int32_t x = start + size; low < x && int32_t(starts.size()) < limit; x += step) starts.push_back(x - size);
+  return starts;
+}
+
+}  // namespace
+
+std::vector<QDRect> PictureTiles(const QDRect& column, int32_t pw, int32_t ph, const PictureFit& fit, int32_t limit) {
+  int32_t w = 0, h = 0;
+  const auto xs = PictureAxisStarts(column.left, column.right, pw, fit.alignH, fit.fitH, limit, w);
+  const auto ys = PictureAxisStarts(column.top, column.bottom, ph, fit.alignV, fit.fitV, limit, h);
+  std::vector<QDRect> tiles;
+  for (int32_t y : ys)
+    for (int32_t x : xs) tiles.push_back(QDRect{QDClamp16(y), QDClamp16(x), QDClamp16(y + h), QDClamp16(x + w)});
+  return tiles;
+}
+
 }  // namespace qzchart

@@ -34,6 +34,16 @@ std::vector<vuzorere::QDRect> ComputeColumnRects(const ColumnLayout& layout, con
 // back as they are.
 std::vector<std::vector<double>> StackSeries(const std::vector<std::vector<double>>& values, int stacking);
 
+// Where a picture chart's column shows its series' picture of natural size pw x ph: one
+// rectangle per copy, by the fits (0 natural, 1 stretched to the column, 2 tiled at the natural
+// size) and alignments (0 left or top, 1 centred, 2 right or bottom) of each axis. The copies
+// are to be clipped to the column. At most `limit` copies along each axis.
+struct PictureFit {
+  int alignH = 1, alignV = 2, fitH = 0, fitV = 1;
+};
+std::vector<vuzorere::QDRect> PictureTiles(const vuzorere::QDRect& column, int32_t pw, int32_t ph,
+                                           const PictureFit& fit, int32_t limit = 200);
+
 struct PieSlice {
   Fixed explosion = 0;
   int16_t start = 0, arc = 0;

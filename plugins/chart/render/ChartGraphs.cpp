@@ -144,8 +144,17 @@ void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
     const int32_t top = box.top + 4 + int32_t(i) * lineHeight;
     if (top + lineHeight > box.bottom) break;
     const QDRect key{QDClamp16(top + 2), QDClamp16(box.left + 5), QDClamp16(top + 12), QDClamp16(box.left + 15)};
-    port.RGBForeColor(SeriesColor(g, i));
-    port.PaintRect(key);
+    // A picture chart's key shows the series' picture scaled into it.
+    QDPicture picture;
+    if (g.Type() == kPictureChart) {
+      const Block* b = i < g.seriesPictures.size() ? &g.seriesPictures[i] : nullptr;
+      if (b && b->present && picture.Parse(b->bytes.data(), b->bytes.size()) && !picture.frame.IsEmpty())
+        port.DrawPicture(picture, key);
+    } else {
+      port.RGBForeColor(SeriesColor(g, i));
+      port.PaintRect(key);
+    }
+    port.PenNormal();
     port.RGBForeColor(kColorBlack);
     port.FrameRect(key);
     port.MoveTo(QDClamp16(box.left + 20), QDClamp16(top + 7 + info.ascent / 2));
@@ -463,6 +472,29 @@ QDColor ColorFromPacked(uint32_t packed) {
                  uint16_t(((packed >> 8) & 0xFF) * 257)};
 }
 
+Bytes DefaultSeriesPicture(size_t index) {
+  // Painted only: the picture is usually stretched, and a scaled frame would thicken.
+  QDPort port;
+  port.OpenPicture(QDRect{0, 0, 24, 16});
+  const QDColor colour = ColorFromPacked(DefaultSeriesColor(index));
+  port.RGBForeColor(colour);
+  const QDRect body{0, 1, 24, 15};
+  switch (index % 6) {
+    case 0: port.PaintRoundRect(body, 8, 8); break;
+    case 1: port.PaintOval(body); break;
+    case 2: port.PaintPoly({{0, 8}, {12, 15}, {24, 8}, {12, 1}, {0, 8}}); break;
+    case 3: port.PaintRect(body); break;
+    case 4: port.PaintPoly({{0, 8}, {24, 15}, {24, 1}, {0, 8}}); break;
+    default: port.PaintRoundRect(QDRect{0, 3, 24, 13}, 10, 4); break;
+  }
+  // A lighter stripe down the middle.
+  port.RGBForeColor(QDColor{uint16_t(colour.red / 2 + 0x7FFF), uint16_t(colour.green / 2 + 0x7FFF),
+                            uint16_t(colour.blue / 2 + 0x7FFF)});
+  port.PaintRect(QDRect{6, 7, 18, 9});
+  const auto picture = port.ClosePicture();
+  return picture ? picture->Serialize() : Bytes{};
+}
+
 uint32_t DefaultSeriesColor(size_t index) {
   static const uint32_t kColors[] = {0xD0202000, 0x2040C000, 0x20A04000, 0xE0C02000,
                                      0x9030B000, 0x20B0C000, 0xF0802000, 0x80808000};
@@ -629,7 +661,7 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
       o[11] = 2;
       o[12] = 0;
       o[13] = 1;
-      g->seriesPictures.resize(g->series.size());
+      for (size_t i = 0; i < g->series.size(); ++i) g->seriesPictures.push_back(Block::Of(DefaultSeriesPicture(i)));
       break;
     case kLineChart:
     case kLineChart2: o[6] = 1; break;
@@ -1095,24 +1127,24 @@ PieShape PieShapeOf(const GraphRecord& g, const QDRect& plot) {
 
 namespace {
 
-// A picture chart's column: the series picture at its own size, placed by the alignment codes
-// and repeated up the column when it is to fill it (the port draws pictures at their own size,
-// so stretching repeats them), clipped to the column. False when the series has no picture.
+// A picture chart's column: copies of the series' picture placed and sized by the fits and
+// alignments of the options, clipped to the column within the current clip. False when the
+// series has no picture.
 bool DrawColumnPicture(QDPort& port, const GraphRecord& g, size_t series, const QDRect& column) {
   if (g.Type() != kPictureChart || series >= g.seriesPictures.size() || !g.seriesPictures[series].present) return false;
   QDPicture picture;
   const Bytes& bytes = g.seriesPictures[series].bytes;
   if (!picture.Parse(bytes.data(), bytes.size()) || picture.frame.IsEmpty()) return false;
   const uint8_t* o = g.rec.data() + g.BaseSize();
-  const int32_t w = picture.frame.Width(), h = picture.frame.Height();
-  const int32_t left = o[10] == 0 ? column.left : o[10] == 2 ? column.right - w : (column.left + column.right - w) / 2;
+  const PictureFit fit{o[10], o[11], o[12], o[13]};
   const QDRect saved = port.GetClip();
-  port.ClipRect(column);
-  const bool fill = o[13] != 0;
-  const int32_t rows = fill ? std::min<int32_t>((column.Height() + h - 1) / h, 500) : 1;
-  for (int32_t r = 0; r < rows; ++r) {
-    const int32_t top = o[11] == 0 && !fill ? column.top : column.bottom - h * (r + 1);
-    port.DrawPicture(picture, QDClamp16(left), QDClamp16(top));
+  const QDRect clip = saved.IsEmpty() ? column
+                                      : QDRect{std::max(saved.top, column.top), std::max(saved.left, column.left),
+                                               std::min(saved.bottom, column.bottom), std::min(saved.right, column.right)};
+  if (!clip.IsEmpty()) {
+    port.ClipRect(clip);
+    for (const QDRect& tile : PictureTiles(column, picture.frame.Width(), picture.frame.Height(), fit, 100))
+      port.DrawPicture(picture, tile);
   }
   saved.IsEmpty() ? port.NoClip() : port.ClipRect(saved);
   return true;
@@ -1171,7 +1203,9 @@ void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const A
       DrawDepthFace(port, dh > 0 ? tl : tr, dh > 0 ? bl : br, dh, dv, Darker(colour, 60));
       r = Moved(back, dh, dv);
     }
-    if (DrawColumnPicture(port, g, s, r)) {
+    // A picture chart's columns are never filled: a series without picture shows its frame.
+    if (g.Type() == kPictureChart) {
+      DrawColumnPicture(port, g, s, r);
       port.PenNormal();
       port.RGBForeColor(kColorBlack);
       port.FrameRect(r);

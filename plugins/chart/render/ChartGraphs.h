@@ -45,5 +45,8 @@ void DrawGraph(vuzorere::QDPort& port, GraphRecord& g, int16_t h, int16_t v);
 // Colour of series i (0-based) as 16-bit components, and the record's packed colour.
 vuzorere::QDColor ColorFromPacked(uint32_t packed);
 uint32_t DefaultSeriesColor(size_t index);
+// The picture a new picture chart gives series `index` (the stored picture form): a 16 x 24
+// token in the series' default colour, one of six shapes in turn with a lighter stripe.
+Bytes DefaultSeriesPicture(size_t index);
 
 }  // namespace qzchart

@@ -220,3 +220,36 @@ TEST(QuickDrawPicture, DamagedPicturesThatParseStillDraw) {
   }
   EXPECT_GT(drawn, 100);
 }
+
+TEST(QuickDrawPicture, DrawsScaledIntoARectangle) {
+  QDPort recorder;
+  recorder.OpenPicture(QDRect{10, 20, 30, 60});  // 40 wide, 20 high
+  recorder.PenSize(2, 2);
+  recorder.FrameRect(QDRect{10, 20, 20, 40});
+  recorder.MoveTo(20, 30);
+  recorder.LineTo(60, 10);
+  recorder.TextSize(10);
+  recorder.MoveTo(20, 30);
+  recorder.DrawString("x");
+  auto picture = recorder.ClosePicture();
+  ASSERT_TRUE(picture);
+  // Twice as wide, half as high.
+  QDPort target;
+  target.OpenPicture(QDRect{0, 0, 100, 200});
+  target.DrawPicture(*picture, QDRect{50, 100, 60, 180});
+  auto drawn = target.ClosePicture();
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(drawn->ops.size(), 3u);
+  EXPECT_EQ(drawn->ops[0].rect, (QDRect{50, 100, 55, 140}));
+  EXPECT_EQ(drawn->ops[0].penSize, (QDPoint{1, 4}));
+  EXPECT_EQ(drawn->ops[1].points, (std::vector<QDPoint>{{60, 100}, {50, 180}}));
+  EXPECT_EQ(drawn->ops[2].points[0], (QDPoint{60, 100}));
+  EXPECT_EQ(drawn->ops[2].size, 5);
+  // Into its own frame it is unchanged; into nothing it keeps at least one-pixel pens.
+  QDPicture same = *picture;
+  same.MapInto(picture->frame);
+  EXPECT_EQ(same.ops, picture->ops);
+  QDPicture tiny = *picture;
+  tiny.MapInto(QDRect{0, 0, 1, 1});
+  EXPECT_EQ(tiny.ops[0].penSize, (QDPoint{1, 1}));
+}

@@ -332,10 +332,13 @@ TEST_F(ChartCommands, PictureChartsShowAPicturePerSeries) {
   ASSERT_EQ(Code(96, get), 0);
   ASSERT_EQ(get.Block(4).size, int64_t(bytes.size()));
   EXPECT_EQ(0, std::memcmp(get.Block(4).data, bytes.data(), bytes.size()));
-  Call none;
-  none.L(area).L(id).I(8).L(100).ResultP();
-  EXPECT_EQ(Code(96, none), 0);
-  EXPECT_EQ(none.Block(4).data, nullptr);
+  // The first series keeps the picture a new picture chart gave it.
+  Call first;
+  first.L(area).L(id).I(8).L(100).ResultP();
+  EXPECT_EQ(Code(96, first), 0);
+  const Bytes token = DefaultSeriesPicture(0);
+  ASSERT_EQ(first.Block(4).size, int64_t(token.size()));
+  EXPECT_EQ(0, std::memcmp(first.Block(4).data, token.data(), token.size()));
   // The options: the column chart's four, then the pictures' alignment and fit.
   Array out(std::vector<double>{}, QZ_ARRAY_INTEGER);
   Call options;

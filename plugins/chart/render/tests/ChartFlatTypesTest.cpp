@@ -326,3 +326,105 @@ TEST(ChartFlatTypes, UnicodeNamesAreDrawnAsTheirCharacters) {
   for (size_t i = 0; i < a.size(); ++i) differing += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
   EXPECT_GT(differing, 40u);
 }
+
+TEST(ChartPictureCharts, PicturesArePlacedByTheirFitsAndAlignments) {
+  auto lefts = [](const std::vector<QDRect>& tiles) {
+    std::vector<int32_t> l;
+    for (const QDRect& t : tiles) l.push_back(t.left);
+    return l;
+  };
+  const QDRect column{0, 0, 200, 100};
+  struct Case {
+    const char* what;
+    PictureFit fit;
+    std::vector<int32_t> lefts;
+    int32_t width;
+  } cases[] = {
+      {"tiled, centred", {1, 0, 2, 0}, {-25, 5, 35, 65, 95}, 30},
+      {"stretched, at the right", {2, 0, 1, 0}, {0}, 100},
+      {"natural, at the left", {0, 0, 0, 0}, {0}, 30},
+      {"natural, centred", {1, 0, 0, 0}, {35}, 30},
+      {"natural, at the right", {2, 0, 0, 0}, {70}, 30},
+      {"tiled from the right", {2, 0, 2, 0}, {70, 40, 10, -20}, 30},
+      {"tiled from the left", {0, 0, 2, 0}, {0, 30, 60, 90}, 30},
+  };
+  for (const Case& c : cases) {
+    const auto tiles = PictureTiles(column, 30, 20, c.fit);
+    EXPECT_EQ(lefts(tiles), c.lefts) << c.what;
+    for (const QDRect& t : tiles) EXPECT_EQ(t.Width(), c.width) << c.what;
+  }
+  // Vertically: stretched at the bottom is the column's height; tiled from the bottom covers it.
+  const auto stretched = PictureTiles(column, 30, 20, PictureFit{0, 2, 0, 1});
+  ASSERT_EQ(stretched.size(), 1u);
+  EXPECT_EQ(stretched[0], (QDRect{0, 0, 200, 30}));
+  const auto tall = PictureTiles(column, 30, 20, PictureFit{0, 2, 0, 2});
+  ASSERT_EQ(tall.size(), 10u);
+  EXPECT_EQ(tall.front().top, 180);
+  EXPECT_EQ(tall.back().top, 0);
+  // A one-pixel picture tiled over a large column stops at the bound.
+  EXPECT_EQ(PictureTiles(QDRect{0, 0, 30000, 30000}, 1, 1, PictureFit{0, 0, 2, 2}, 100).size(), 10000u);
+}
+
+TEST(ChartPictureCharts, ColumnsShowTheirPicturesAndAreNeverFilled) {
+  // Six series get six default pictures, each a token of its own.
+  auto g = FlatGraph(kPictureChart, 3, {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}});
+  ASSERT_EQ(g->seriesPictures.size(), 6u);
+  std::set<Bytes> distinct;
+  for (const Block& b : g->seriesPictures) {
+    ASSERT_TRUE(b.present);
+    distinct.insert(b.bytes);
+  }
+  EXPECT_EQ(distinct.size(), 6u);
+  // A picture that paints its whole frame in one colour shows where the drawing put it.
+  vuzorere::QDPort recorder;
+  recorder.OpenPicture(QDRect{0, 0, 20, 10});
+  recorder.RGBForeColor(vuzorere::QDColor{0x1234, 0x5678, 0x9ABC});
+  recorder.PaintRect(QDRect{0, 0, 20, 10});
+  const Bytes marker = recorder.ClosePicture()->Serialize();
+  auto bars = FlatGraph(kPictureChart, 2, {{-5, 20}});
+  bars->seriesPictures = {Block::Of(marker)};
+  SetTypeOptions(*bars, {1, -1, -1, -1, 0, 1, 1, 1});  // horizontal, stretched both ways
+  bars->rec[graph::kLegend] = 1;
+  LayoutGraph(*bars);
+  const auto rects = ColumnRectsOf(*bars, PlotRectOf(*bars), GetAxisScale(*bars));
+  ASSERT_EQ(rects.size(), 2u);
+  auto paintedIn = [](const vuzorere::QDPicture& p, uint16_t red) {
+    std::vector<QDRect> out;
+    for (const auto& op : p.ops)
+      if (op.shape == vuzorere::QDShape::kRect && op.verb == vuzorere::QDVerb::kPaint && op.fore.red == red)
+        out.push_back(op.rect);
+    return out;
+  };
+  const auto drawn = Recorded(*bars);
+  const auto painted = paintedIn(*drawn, 0x1234);
+  // Each bar, then the legend's key.
+  ASSERT_EQ(painted.size(), 3u);
+  EXPECT_EQ(painted[0], rects[0]);
+  EXPECT_EQ(painted[1], rects[1]);
+  EXPECT_GT(rects[1].Width(), rects[0].Width());  // along the bars
+  EXPECT_EQ(painted[2].Width(), 10);
+  // A series without its picture shows its frame alone: nothing in the series' colour.
+  bars->seriesPictures.clear();
+  const auto bare = Recorded(*bars);
+  const uint16_t red = SeriesColor(*bars, 0).red;
+  for (const auto& op : bare->ops) {
+    if (op.verb == vuzorere::QDVerb::kPaint) {
+      EXPECT_NE(op.fore.red, red);
+    }
+  }
+  // Natural size, tiled across a bar: copies at the picture's own width, clipped to the bar.
+  bars->seriesPictures = {Block::Of(marker)};
+  SetTypeOptions(*bars, {-1, -1, -1, -1, 0, 0, 2, 0});
+  const auto tiledPicture = Recorded(*bars);
+  const auto tiled = paintedIn(*tiledPicture, 0x1234);
+  ASSERT_GT(tiled.size(), 3u);
+  EXPECT_EQ(tiled[0].Width(), 10);
+  size_t inSecond = 0;
+  for (const auto& op : tiledPicture->ops) {
+    if (op.fore.red != 0x1234 || op.rect.top != rects[1].top) continue;
+    ++inSecond;
+    EXPECT_EQ(op.rect.Width(), 10);
+    EXPECT_EQ(op.clip, rects[1]);
+  }
+  EXPECT_EQ(inSecond, size_t((rects[1].Width() + 9) / 10));
+}
