@@ -88,7 +88,9 @@ saisierec* GetBlockFormController(const calcblock* block) {
 // --- steps ---------------------------------------------------------------------------------------
 
 void saisierec::BeginEventHandling(bool updateActions) {
-  if (++stepDepth == 1 && updateActions && needsUpdate) UpdateMenuActionStates();
+  if (++stepDepth != 1) return;
+  NotePrintJobAtStepStart();
+  if (updateActions && needsUpdate) UpdateMenuActionStates();
 }
 
 void saisierec::LeaveEventHandling(bool after) {
@@ -130,6 +132,10 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
     if (dialogObserver) dialogObserver->FormEventDelivered(code, object);
     return 0;
   }
+  // A delivery outside any step is a step of its own for the print job its methods open.
+  if (stepDepth == 0 && deliveryDepth == 0) NotePrintJobAtStepStart();
+  // The methods of a list form read the records highlighted in it.
+  if (own->IsList()) SaveHighlightedRecords();
   rejected = false;
   if (refresh) previousFocus = GetCurrentObject();
   if (object && IsHitCode(code)) {
@@ -168,6 +174,7 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   }
   --eventNesting;
   --deliveryDepth;
+  if (deliveryDepth == 0) EndEventPrintJob();
   // Windows the methods opened above the form's own close once the outermost delivery is over.
   if (deliveryDepth == 0 && windowLevel > 0 && !own->IsDialog())
     VWindowStack::OfProcess(ownerProcess).CloseWindowsAbove(windowLevel, false);
@@ -344,20 +351,33 @@ bool ReportEmptyMandatoryField(VDBTableContext* context, sLONG field) {
   return true;
 }
 
+VDBBaseContext* EntryCurrentBaseContext() {
+  taskuser* process = GetCurrentTaskUser();
+  return process ? process->GetBaseContext() : nullptr;
+}
+
 bool CheckMandatoryTableFields(VDBTableContext* context) {
   if (!context || !context->HasCurrentRecord()) return false;
   VDBQzTableProxy* table = context->GetTableProxy();
   if (!table) return false;
   for (sLONG field = 1; field <= table->CountSlots(); ++field) {
-    if (table->IsFieldSlotEmpty(field) || table->GetSlot(field)->subtable) continue;
+    if (table->IsFieldSlotEmpty(field)) continue;
+    if (table->GetSlot(field)->subtable) {
+      // Every subrecord of the record is checked; the one current before stays current.
+      VDBBaseContext* base = context->GetBaseContext() ? context->GetBaseContext() : EntryCurrentBaseContext();
+      VDBTableContext* sub = base ? base->GetTableContext(GetSubtableProxyOfField(table, field), true) : nullptr;
+      if (!sub || sub == context) continue;
+      const sLONG current = sub->GetSelectedRecordIndex();
+      bool empty = false;
+      for (sLONG i = 0, count = sub->GetSelectionCount(); i < count && !empty; ++i)
+        empty = sub->GotoSelectedRecord(i, 0) && CheckMandatoryTableFields(sub);
+      if (current >= 0) sub->GotoSelectedRecord(current, 0);
+      if (empty) return true;
+      continue;
+    }
     if (IsFieldMandatory(table, field) && ReportEmptyMandatoryField(context, field)) return true;
   }
   return false;
-}
-
-VDBBaseContext* EntryCurrentBaseContext() {
-  taskuser* process = GetCurrentTaskUser();
-  return process ? process->GetBaseContext() : nullptr;
 }
 
 // An entry the form's object marks as required: both flags of its entry attributes.
@@ -437,6 +457,8 @@ void saisierec::ForgetObjectsOf(const VFormContext* context) {
 }
 
 bool saisierec::DoFormAction(sLONG action) {
+  // The list the action concerns tells the line it stands on.
+  SetCurrentLineFromList(fCurrentObject);
   switch (action) {
     case kEndCancel:
       finished = cancelled = true;

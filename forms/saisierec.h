@@ -266,6 +266,28 @@ class saisierec : public nexa::VObject {
   bool UpdateControlActionStates();
   // The same states go to the items of the process's menu bars that run those actions.
   void UpdateMenuActionStates();
+  // --- lists, focus and deferred work ---
+  // The line the record's list object stands on (the focus's, when a standard action runs)
+  // becomes the controller's current line when it is above 0; -1 until one did.
+  void SetCurrentLineFromList(VObjectRecord* record);
+  nexa::sLONG GetCurrentLine() const { return fCurrentLine; }
+  // The focus object is a hierarchical list editing one of its items in place.
+  bool IsFocusEditingListItem() const;
+  // The focus lets its entry go (checked when validate is set) before an object of the context
+  // takes it; false when the entry was refused and the focus stays.
+  bool LeaveFocusUpTo(bool validate, const VFormContext* context);
+  // A list form's highlighted records become the process's "UserSet" the methods read.
+  void SaveHighlightedRecords();
+  // An object asks for its modal editing window, opened once the step is over unless its form
+  // went away meanwhile (by its form context's serial number).
+  void SetPendingObjectRequest(VFormObject* object);
+  void RunPendingObjectRequest();
+  bool HasPendingObjectRequest() const { return fPendingObject != nullptr; }
+  // The print job the methods of a step opened ends with the step (or with the nested entry that
+  // ran for one of the form's controls); one open when the outermost step began stays.
+  void EndEventPrintJob();
+  // Notes whether a print job is open as the outermost step begins.
+  void NotePrintJobAtStepStart();
   // F1 or the help key outside a dialog asks the application for the form's help.
   bool HandleHelpKey(const nexa::VKeyEvent* event);
   // A form context about to go: what the controller keeps of its objects is forgotten.
@@ -421,6 +443,10 @@ class saisierec : public nexa::VObject {
   nexa::sLONG fNativeWindow = 0;
   std::vector<VObjectRecord*> fAttached;      // not owned: objects of the shown form
   std::vector<VObjectRecord*> fFieldObjects;  // not owned
+  nexa::sLONG fCurrentLine = -1;
+  VFormObject* fPendingObject = nullptr;  // not owned: checked against its context's serial
+  nexa::uLONG fPendingObjectSerial = 0;
+  bool fPrintJobOpenAtStep = false;
   bool fHasPendingFocus = false;
   nexa::VRefCountable* fPendingFocus = nullptr;  // a VFormObjectRef, retained; null: no object
   nexa::uLONG fPendingFocusSerial = 0;
@@ -449,6 +475,16 @@ void SetSubformCallHook(SubformCallHook hook);
 // character (1 home, 4 end, 5 insert and help, 8 backspace, 9 tab, 11 and 12 page up and down,
 // 13 return, 27 escape, 28 to 31 the arrows, 127 delete), else the character typed.
 nexa::VString KeystrokeTextOfEvent(const VFormKeyEvent& event);
+
+// The current process's print job as printing keeps it (printing installs these when its session
+// is made; none: no job is ever open): whether one is open, and ending it.
+using ProcessPrintJobQuery = bool (*)();
+using ProcessPrintJobEnd = void (*)();
+void SetProcessPrintJobHooks(ProcessPrintJobQuery isOpen, ProcessPrintJobEnd end);
+// An object's modal editing window, asked for by a plug-in through its host (none installed:
+// the request is dropped).
+using ObjectEditingWindowOpener = void (*)(VFormObject* object);
+void SetObjectEditingWindowOpener(ObjectEditingWindowOpener opener);
 
 // Euclid's algorithm on signed integers.
 nexa::sLONG GreatestCommonDivisor(nexa::sLONG a, nexa::sLONG b);

@@ -414,6 +414,8 @@ bool VFormObject_ListBox::CanTakeFocus(sLONG) const {
   return (!controller || controller->IsEntryEnabled()) && GetGridView() && GetGridView()->IsFocusableView();
 }
 
+sLONG VFormObject_ListBox::GetListLine() const { return fGrid ? fGrid->GetCurrentRow() : 0; }
+
 bool VFormObject_ListBox::KeepsKey(sLONG key) const {
   if (!fGrid || !fGrid->IsEditing()) return false;
   // Not Enter: it accepts the form, whose validation writes the open edit back first.

@@ -48,6 +48,8 @@ class VFormObject_ListBox : public VFormFrame_Base {
   bool Clear() override;
   bool IsEntryAllowed(nexa::sLONG = 0) const override { return true; }
   bool CanTakeFocus(nexa::sLONG cause) const override;
+  // The current row (1-based); 0 when none.
+  nexa::sLONG GetListLine() const override;
   // While a column's method runs, the column's variable (the method's Self).
   bool GetVariableReference(VariableReference* outReference) const override;
   // By its own variable even then: a command naming the list box still finds it.

@@ -8,6 +8,7 @@
 
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/taskuser.h"
+#include "forms/saisierec.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VProgressManager.h"
@@ -236,6 +237,8 @@ VQzPrintManager* VQzPrintManager::Get() {
     gManager = new VQzPrintManager;
     vuzorere::PrSetDialogHandlers(PmStyleDialog, PmJobDialog);
     AddProcessEndHook(PmProcessEnded);
+    // A form's step ends the job its methods opened.
+    SetProcessPrintJobHooks([] { return gManager->IsProcessJobOpen(); }, [] { gManager->EndProcessJob(); });
   }
   return gManager;
 }
@@ -544,6 +547,12 @@ void VQzPrintManager::ClosePrintJob() {
   ClosePrinting();
   state.fPrintPreviewForJob = false;
   vuzorere::PrSetLayerFlag(fSavedLayerFlag);
+}
+
+bool VQzPrintManager::IsProcessJobOpen() const { return fJobOpen && IsOwnedByCurrentProcess(); }
+
+void VQzPrintManager::EndProcessJob() {
+  if (IsProcessJobOpen()) ClosePrintJob();
 }
 
 void VQzPrintManager::AbortPrinting() {

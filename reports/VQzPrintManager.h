@@ -98,6 +98,9 @@ class VQzPrintManager : public nexa::VObject {
   bool OpenPrintJob();
   void ClosePrintJob();
   bool IsJobOpen() const { return fJobOpen; }
+  // The open job is the current process's; ending it writes its document.
+  bool IsProcessJobOpen() const;
+  void EndProcessJob();
 
   // --- dialogs (run on the main task) ---
   // The page setup dialog on the record; true when confirmed (the record then holds the choice).

@@ -182,6 +182,8 @@ bool saisierec::OfferToCreateRelatedRecord(VFormObject_Control* control, const V
       nexa::VRefPtr<VCurrentForm> form = TableFormOfSlot(one, 0);
       ok = form->HasForm() && RunFormModal(GetDatabase(), GetLanguageContext(), *form, EFormRunKind::kRecord) &&
            one->SaveCurrentRecord(1) && one->HasCurrentRecord() && !one->IsCurrentRecordModified(false);
+      // What the new record's methods printed ends with its entry.
+      EndEventPrintJob();
       if (ok)
         one->SelectCurrentRecordOnly();
       else

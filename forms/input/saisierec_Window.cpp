@@ -177,7 +177,7 @@ bool saisierec::HandleKeyDown(VKeyEvent* event) {
     }
     return true;
   }
-  if (key == cancelKey && modifiers == cancelModifiers) {
+  if (key == cancelKey && modifiers == cancelModifiers && !IsFocusEditingListItem()) {
     finished = cancelled = true;
     endType = kEndCancel;
     RaiseKeyAction();
@@ -460,6 +460,9 @@ void saisierec::ApplyRequestedPage() {
     LeaveEventHandling(true);
   }
   ApplyPendingFocus();
+  if (deliveryDepth > 0 || finished) return;
+  ApplyPendingGrowth();
+  RunPendingObjectRequest();
 }
 
 // --- the close box and idle calls ---------------------------------------------------------------
@@ -548,11 +551,11 @@ bool saisierec::ValidateFocusChain(bool validate) {
 
 bool saisierec::SetFocusTo(VObjectRecord* record, sLONG mode) {
   if (record == GetCurrentObject()) return true;
-  if (VFormObject* current = ObjectOf(GetCurrentObject()))
-    if (!current->TakeFocusAway(true, false)) return false;
+  VFormObject* object = ObjectOf(record);
+  if (!LeaveFocusUpTo(true, object ? object->GetFormContext() : nullptr)) return false;
   // The object that lost the focus may have ended the entry or moved the focus itself.
   if (finished || GetCurrentObject()) return !finished && GetCurrentObject() == record;
-  VFormObject* object = ObjectOf(record);
+  object = ObjectOf(record);
   if (!object) return true;
   if (!object->GiveFocus(mode)) return false;
   // The object typed into shows, in a form larger than its window.

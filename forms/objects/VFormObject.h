@@ -196,6 +196,11 @@ class VFormObject : public nexa::VObject {
   virtual bool GetDragText(nexa::VString& outText) const { return GetText(outText, false); }
   // The form a subform object shows; null for every other object.
   virtual VFormContext* GetSubformContext() { return nullptr; }
+  // The line a list object stands on (a list box's current row, a hierarchical list's selected
+  // item, a control's number or its array's selected element); 0 when none.
+  virtual nexa::sLONG GetListLine() const { return 0; }
+  // A hierarchical list whose item is being edited in place.
+  virtual bool IsEditingListItem() const { return false; }
   // An object that paints itself with its own window or engine: the form draws it after the
   // others and leaves its rectangle out of their pass.
   bool IsSelfPainting() const { return fOwnWindow; }

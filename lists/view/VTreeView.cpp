@@ -500,6 +500,15 @@ bool VFormObject_Tree::KeepsKey(sLONG key) const {
   return key == 9 || key == kTreeKeyReturn || key == kTreeKeyEnter || key == 27;
 }
 
+sLONG VFormObject_Tree::GetListLine() const {
+  VTreeViewArea* area = GetArea();
+  VTreeItem* item = area ? area->RetainLastSelectedItem() : nullptr;
+  if (!item) return 0;
+  const sLONG row = area->GetRowOfItem(item);
+  item->Release();
+  return row;
+}
+
 void VFormObject_Tree::Idle() {
   if (VTreeViewArea* area = GetArea()) area->Idle();
 }

@@ -416,6 +416,9 @@ class VFormObject_Tree : public VFormFrame_Base {
   // An item's text being edited in place keeps the keys that end the edit (Return, Enter and
   // Tab commit it, Escape drops it) from the form's accept, cancel and focus keys.
   bool KeepsKey(nexa::sLONG key) const override;
+  bool IsEditingListItem() const override { return GetArea() && GetArea()->IsEditing(); }
+  // The row of the item selected last (rows of expanded items counted); 0 when none.
+  nexa::sLONG GetListLine() const override;
   void MouseLeave(const VFormPoint& point) override;
   // Drops: the row under the drag is the drop position.
   void TrackDragPosition(const nexa::VPoint& global) override;

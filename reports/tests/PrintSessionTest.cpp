@@ -11,6 +11,7 @@
 #include "platform/fundus/VProgressManager.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/vuzorere/printing/tests/PrintedFiles.h"
+#include "forms/saisierec.h"
 #include "reports/VQzPrintManager.h"
 #include "runtime/tests/SchedulerFixture.h"
 
@@ -131,6 +132,42 @@ TEST_F(PrintSession, AProcessThatEndsHoldingTheSessionGivesItBack) {
   EXPECT_EQ(manager->GetOwner(), 0);
   EXPECT_FALSE(manager->IsPrintDocumentOpen());
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A form's step ends the print job its methods opened (one page written), but leaves a job that
+// was open when the step began.
+TEST_F(PrintSession, AFormStepEndsTheJobItsMethodsOpenedAndKeepsOneOpenBefore) {
+  const std::string path = (folder / "step.pdf").string();
+  manager->SetDestinationPath(path);
+  bool keptDuringStep = false, endedWithStep = true, keptAfterOwnStep = false;
+  SpawnNamed("Form", [&] {
+    saisierec controller(nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(manager->OpenPrintJob());
+    controller.BeginEventHandling(false);
+    PrintOnePage();
+    controller.EndEventPrintJob();
+    keptDuringStep = manager->IsJobOpen();
+    controller.LeaveEventHandling(false);
+    manager->ClosePrintJob();
+    controller.BeginEventHandling(false);
+    ASSERT_TRUE(manager->OpenPrintJob());
+    PrintOnePage();
+    controller.EndEventPrintJob();
+    endedWithStep = manager->IsJobOpen();
+    controller.LeaveEventHandling(false);
+    // A step that opened nothing ends nothing.
+    ASSERT_TRUE(manager->OpenPrintJob());
+    controller.BeginEventHandling(false);
+    controller.EndEventPrintJob();
+    keptAfterOwnStep = manager->IsJobOpen();
+    controller.LeaveEventHandling(false);
+    manager->ClosePrintJob();
+  });
+  for (int i = 0; i < 50 && AnyProcess(); ++i) Tick();
+  EXPECT_TRUE(keptDuringStep);
+  EXPECT_FALSE(endedWithStep);
+  EXPECT_TRUE(keptAfterOwnStep);
+  EXPECT_EQ(manager->GetOwner(), 0);
 }
 
 TEST_F(PrintSession, InJobModeThreePrintsMakeOneDocumentNamedAfterTheJob) {

@@ -1581,3 +1581,84 @@ TEST(Keystrokes, AReplacedKeystrokeBecomesTheKeyItNames) {
     EXPECT_EQ(text.ToUTF8(), c.text) << c.name;
   }
 }
+
+// The line of a list a standard action concerns: an array's selected element, a number; a text
+// tells none and the line stays.
+TEST_F(InputForms, TheCurrentLineIsTheLineTheListObjectStandsOn) {
+  std::vector<sLONG> lines;
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    VFormContext* form = controller->GetFormContext();
+    lines.push_back(controller->GetCurrentLine());
+    controller->SetCurrentLineFromList(form->FindObjectRecordByName(VString("pChoice")));
+    lines.push_back(controller->GetCurrentLine());
+    controller->SetCurrentLineFromList(form->FindObjectRecordByName(VString("rB")));  // 0: no line
+    lines.push_back(controller->GetCurrentLine());
+    // The cancel action takes the line of the focus object.
+    ASSERT_TRUE(controller->SetFocusTo(form->FindObjectRecordByName(VString("pChoice")), 3));
+    ASSERT_EQ(db->Run("aChoices:=2"), 0);
+    controller->DoFormAction(saisierec::kEndCancel);
+    lines.push_back(controller->GetCurrentLine());
+  });
+  ASSERT_EQ(db->Run("Text array(aChoices;3)\raChoices:=3\rForm dialog(\"Choices\")"), 0);
+  EXPECT_EQ(lines, (std::vector<sLONG>{-1, 3, 3, 2}));
+}
+
+namespace {
+std::vector<VFormObject*> gEditingWindows;
+void NoteEditingWindow(VFormObject* object) { gEditingWindows.push_back(object); }
+}  // namespace
+
+// An object's editing window asked for during a step opens once the step is over, once.
+TEST_F(InputForms, AnObjectsEditingWindowOpensWhenTheStepIsOver) {
+  gEditingWindows.clear();
+  SetObjectEditingWindowOpener(NoteEditingWindow);
+  VFormObject* asked = nullptr;
+  size_t duringStep = 99;
+  bool pending = false;
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    asked = GetRecordFormObject(controller->GetFormContext()->FindObjectRecordByName(VString("vText")));
+    controller->SetPendingObjectRequest(asked);
+    pending = controller->HasPendingObjectRequest();
+    duringStep = gEditingWindows.size();
+    server.InjectText("x");
+  });
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    // None asked: nothing opens.
+    controller->SetPendingObjectRequest(nullptr);
+    server.InjectText("y");
+  });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Form dialog(\"Plain\")"), 0);
+  SetObjectEditingWindowOpener(nullptr);
+  EXPECT_TRUE(pending);
+  EXPECT_EQ(duringStep, 0u);
+  ASSERT_EQ(gEditingWindows.size(), 1u);
+  EXPECT_EQ(gEditingWindows[0], asked);
+}
+
+// The methods of a list form read the records highlighted in it as "UserSet", even when a method
+// put another set under that name meanwhile.
+TEST_F(InputForms, AListFormsMethodsReadItsHighlightedRecordsAsTheUserSet) {
+  ASSERT_EQ(db->Run("For ($i;1;5)\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r"
+                    "  Save record([Person])\rEnd for\rAll records([Person])\rSet output form([Person];\"List\")"),
+            0);
+  bool replaced = false, restored = false;
+  actions.push_back([&] {
+    VRefPtr<VNamedSet> other = NewEmptyNamedSet(1, VString("UserSet"));
+    ASSERT_TRUE(other);
+    StoreNamedSet(db->LanguageContext(), kSetKind_Process, other.Get());
+    replaced = FindNamedSet(db->LanguageContext(), kSetKind_Process, VString("UserSet")).Get() == other.Get();
+    server.InjectClick(Front(), 50, 50);  // row 2 chosen: the form hears the selection change
+  });
+  actions.push_back([&] {
+    restored = FindNamedSet(db->LanguageContext(), kSetKind_Process, VString("UserSet")).Get() ==
+               db->Table(1)->GetUserSet(false);
+    server.InjectKey(kKeyEnter, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rDisplay selection([Person])"), 0);
+  EXPECT_TRUE(replaced);
+  EXPECT_TRUE(restored);
+}

@@ -882,6 +882,66 @@ TEST_F(SubtableLists, ALineTypedInPlaceKeepsItsValues) {
   EXPECT_EQ(item.ToUTF8(), "bolt");
 }
 
+// The same orders whose lines must name their item.
+const char* kStrictOrders = R"(<base name="Orders" uuid="5A1E0C0DE0000000000000000000F1F6">
+  <table name="Order" id="1"><field name="code" type="4"/><field name="lines" type="15" subtable_id="2"/></table>
+  <table name="Line" id="2"><field name="link" type="16"/>
+    <field name="item" type="10" limiting_length="20"><field_extra mandatory="true"/></field>
+    <field name="qty" type="4"/></table>
+</base>)";
+
+class StrictSubtableLists : public SubtableLists {
+ protected:
+  void SetUp() override {
+    OpenSession(kStrictOrders, std::map<std::string, std::string>{{"tables/Order/forms/Card.json", kOrderCard},
+                                                                 {"tables/Order/forms/LineRows.json", kLineRows}});
+  }
+};
+
+// The second line's item left empty: the record's check goes through every line, names the field
+// of the subtable, and the line current before is current again.
+TEST_F(StrictSubtableLists, AnEmptyMandatoryFieldOfTheSecondSubrecordRefusesTheRecord) {
+  ASSERT_EQ(db->Run("Create record([Order])\r[Order]code:=1\rSave record([Order])\r"
+                    "Set input form([Order];\"Card\")\rAll records([Order])"),
+            0);
+  bool refused = false, passedWithoutLines = true;
+  sLONG currentAfter = -2, lineCount = 0;
+  VDBTableContext* lines = nullptr;
+  actions.push_back([&] {
+    saisierec* card = GetWindowFormController(Front());
+    passedWithoutLines = !card->CheckMandatoryFields();
+    server.InjectClick(Front(), 30, 220);  // Add: line 1 entered in place
+  });
+  actions.push_back([&] { server.InjectText("bolt"); });
+  actions.push_back([&] { server.InjectClick(Front(), 30, 220); });  // line 2, left empty
+  actions.push_back([&] { server.InjectClick(Front(), 50, 20); });   // back to the order's code
+  actions.push_back([&] {
+    saisierec* card = GetWindowFormController(Front());
+    VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+    lines = db->LanguageContext()->GetBaseContext()->GetTableContext(
+        GetSubtableProxyOfField(database->GetTableProxy(1), 2), true);
+    ASSERT_NE(lines, nullptr);
+    lineCount = lines->GetSelectionCount();
+    ASSERT_TRUE(lines->GotoSelectedRecord(0, 0));
+    refused = card->CheckMandatoryFields();
+    currentAfter = lines->GetSelectedRecordIndex();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Modify record([Order])"), 0);
+  EXPECT_TRUE(passedWithoutLines);
+  EXPECT_EQ(lineCount, 2);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(currentAfter, 0);
+  bool named = false;
+  for (const auto& request : db->Responder().GetRequests()) {
+    const std::string message = request.Text("mess0").ToUTF8();
+    named = named || (message.find("item") != std::string::npos && message.find("Line") != std::string::npos &&
+                      message.find("[Line]") == std::string::npos);
+  }
+  EXPECT_TRUE(named) << "the alert names the item of the subtable Line";
+}
+
 }  // namespace
 
 namespace {

@@ -201,6 +201,22 @@ sLONG VFormObject_Control::GetValueAsLong() const {
   return value;
 }
 
+sLONG VFormObject_Control::GetListLine() const {
+  ValueCell cell{};
+  sLONG line = 0;
+  if (GetValueCell(&cell)) {
+    const uint8_t type = cell.type;
+    if (type == VT_REAL || type == VT_LONGINT) {
+      ValueCellToLong(&cell, &line, true);
+    } else if ((type >= VT_ARRAY_2D && type <= VT_ARRAY_BOOLEAN) || type == VT_ARRAY_LONG8 ||
+               type == VT_ARRAY_UNITEXT) {
+      line = GetArraySelectedElement(&cell);
+    }
+  }
+  DisposeValueCellContent(&cell);
+  return line;
+}
+
 double VFormObject_Control::GetValueAsReal() const {
   ValueCell cell{};
   double value = 0;

@@ -39,6 +39,9 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   // Writes the value (converted to the target's kind); the read-back's error.
   nexa::sWORD SetValueCell(ValueCell* cell);
   nexa::sLONG GetValueAsLong() const;
+  // The number the value stands for: a real cut to an integer, a longint, an array's selected
+  // element; 0 for other values.
+  nexa::sLONG GetListLine() const override;
   double GetValueAsReal() const;
   bool GetValueAsText(nexa::VString& outText) const;
   nexa::sWORD SetLongValue(nexa::sLONG value);

@@ -104,7 +104,9 @@ TEST_F(TreeObject, TheTextBeingEditedIsTheObjectsTextUntilTheFocusLeaves) {
   VString text;
   EXPECT_FALSE(tree->GetText(text, false));
   VTreeItem* lyon = tree->GetArea()->GetList()->GetItemAt(2);
+  EXPECT_FALSE(tree->IsEditingListItem());
   tree->GetArea()->BeginEditing(lyon);
+  EXPECT_TRUE(tree->IsEditingListItem());
   ASSERT_TRUE(tree->GetText(text, false));
   EXPECT_EQ(text.ToUTF8(), "Lyon");
   tree->SetText(VString("Lyons"), false, true);
@@ -115,6 +117,7 @@ TEST_F(TreeObject, TheTextBeingEditedIsTheObjectsTextUntilTheFocusLeaves) {
   events.clear();
   EXPECT_TRUE(tree->CanLoseFocus(false));
   EXPECT_FALSE(tree->GetArea()->IsEditing());
+  EXPECT_FALSE(tree->IsEditingListItem());
   EXPECT_EQ(lyon->GetTextRef().ToUTF8(), "Lyons");
   EXPECT_EQ(events, (std::vector<std::string>{"lCities:20"}));
   EXPECT_FALSE(tree->KeepsKey(13));
@@ -211,4 +214,17 @@ TEST_F(TreeObject, TheDefinitionSaysWhetherItemsAreManyAndEnterableUnlessTheList
   EXPECT_EQ(list->GetItemAt(1)->GetTextRef().ToUTF8(), "C");
   EXPECT_FALSE(many->GetArea()->GetSelection().IsMultiple());
   EXPECT_FALSE(list->GetEditableByUser());
+}
+
+// The line a standard action reads from the list: the row of the item chosen last, counting the
+// rows of expanded items above it.
+TEST_F(TreeObject, TheListLineIsTheRowOfTheItemChosenLast) {
+  VTreeViewArea* area = tree->GetArea();
+  area->GetSelection().Clear();
+  EXPECT_EQ(tree->GetListLine(), 0);
+  area->GetSelection().Select(area->GetList()->GetItemAt(3), true);  // Nice, below Paris' Marais
+  EXPECT_EQ(tree->GetListLine(), 4);
+  area->GetSelection().Clear();
+  area->GetSelection().Select(area->GetList()->GetItemAt(1), true);
+  EXPECT_EQ(tree->GetListLine(), 1);
 }
