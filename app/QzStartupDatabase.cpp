@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "database/VQzDatabase.h"
-#include "platform/fenestra/VFileDialog.h"
 #include "platform/fundus/VFile.h"
 #include "platform/tagwork/VPreferences.h"
+#include "ui/dialogs/DataFileDialog.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -76,13 +76,12 @@ bool ReadLastDatabase(QzDatabaseFiles& outFiles) {
 }
 
 bool ChooseDatabaseToOpen(QzDatabaseFiles& outFiles) {
-  VGetFileDialog dialog;
-  dialog.SetFileTypes({"QZB"});
+  // The database opened last is proposed.
   QzDatabaseFiles last;
-  if (ReadLastDatabase(last)) dialog.SetDefaultFolder(VFilePath(StartupText(fs::path(last.structure).parent_path().string() + "/")));
-  VFilePath chosen;
-  if (!dialog.Run(chosen)) return false;
-  outFiles.structure = chosen.GetPath().ToUTF8();
-  outFiles.data.clear();
+  ReadLastDatabase(last);
+  VString structure, data;
+  if (RunOpenDatabaseWindow(StartupText(last.structure), StartupText(last.data), structure, data) != 1) return false;
+  outFiles.structure = structure.ToUTF8();
+  outFiles.data = data.ToUTF8();
   return true;
 }

@@ -17,6 +17,6 @@ nexa::sLONG ReadStartupMode();
 void RememberLastDatabase(const QzDatabaseFiles& files);
 // The database opened last, when its structure file still exists.
 bool ReadLastDatabase(QzDatabaseFiles& outFiles);
-// The structure file chosen in the program's open dialog; false when cancelled (at once when
-// nobody can act).
+// The database chosen in the program's "OpenDatabase" dialog (the one opened last proposed);
+// false when cancelled, or at once when nobody can act.
 bool ChooseDatabaseToOpen(QzDatabaseFiles& outFiles);

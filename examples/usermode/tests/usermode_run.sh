@@ -7,7 +7,8 @@
 # them. The window's title follows the counts. Quit with a record open asks whether to save it
 # (cancelled, saved, not saved). Then the program runs without a database: the
 # user-mode window with its menu bar, and Quit quits; with the start-up setting 2 it opens the
-# database opened last.
+# database opened last; with 1 the open-database dialog proposes it (a missing structure file is
+# refused there), with 3 the dialog is cancelled and nothing opens.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -93,6 +94,34 @@ PY
     >"$work/$2.reopen.out" 2>"$work/$2.reopen.err" || { echo "the $1 run reopening the last database failed:"; cat "$work/$2.reopen.err"; exit 1; }
   [ "$(cat "$work/$2.reopen.out")" = "1 people entered in the user mode: Ada 36; 
 Goodbye." ] || { echo "the $1 run reopening the last database printed:"; cat "$work/$2.reopen.out"; cat "$work/$2.reopen.err"; exit 1; }
+  # "startup_mode" 1: the open-database dialog proposes the database opened last; a structure file
+  # that is not there is refused in the dialog, the one typed then opens with its data.
+  python3 - "$settings" 1 <<'PY'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+tree.getroot().find("general").find("automatisms").set("startup_mode", sys.argv[2])
+tree.write(sys.argv[1])
+PY
+  { printf 'expect-window Open database\nclick vStructurePath\nkey A ctrl\ntype /nowhere/Gone.QZB\nclick bOpen\n'
+    printf 'expect-window Open database\nsnapshot opendatabase\nclick vStructurePath\nkey A ctrl\n'
+    printf 'type %s\nclick bOpen\n' "$work/Usermode.QZB"
+    cat "$sample/tests/kept.events"; } >"$work/opendatabase-$2.events"
+  "$qzdeskrun" "--display=$1" --user-mode --events "$work/opendatabase-$2.events" --snapshots "$work/$2" \
+    >"$work/$2.opendb.out" 2>"$work/$2.opendb.err" || { echo "the $1 run opening from the dialog failed:"; cat "$work/$2.opendb.err"; exit 1; }
+  [ "$(cat "$work/$2.opendb.out")" = "1 people entered in the user mode: Ada 36; 
+Goodbye." ] || { echo "the $1 run opening from the dialog printed:"; cat "$work/$2.opendb.out"; cat "$work/$2.opendb.err"; exit 1; }
+  [ -s "$work/$2/opendatabase.png" ] || { echo "the $1 run wrote no opendatabase.png"; exit 1; }
+  # "startup_mode" 3: the same dialog; cancelled, nothing opens and Quit quits.
+  python3 - "$settings" 3 <<'PY'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+tree.getroot().find("general").find("automatisms").set("startup_mode", sys.argv[2])
+tree.write(sys.argv[1])
+PY
+  printf 'expect-window Open database\nclick bCancel\nexpect-window User Mode\nmenu User/File/Quit\n' >"$work/canceldb-$2.events"
+  "$qzdeskrun" "--display=$1" --user-mode --events "$work/canceldb-$2.events" \
+    >"$work/$2.canceldb.out" 2>"$work/$2.canceldb.err" || { echo "the $1 run cancelling the dialog failed:"; cat "$work/$2.canceldb.err"; exit 1; }
+  [ ! -s "$work/$2.canceldb.out" ] || { echo "the $1 run cancelling the dialog printed:"; cat "$work/$2.canceldb.out"; exit 1; }
   # The list shows under the menu bar: the first row's name box starts below it.
   has_pixel "$2" list 10 40 150 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 list shows no rows"; exit 1; }
   # A table without a form: the placeholder's text under the bar, where a list would be.

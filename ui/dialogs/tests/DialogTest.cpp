@@ -2,8 +2,12 @@
 // of a headless window server, acted on by injected keys, or answered by the scripted responder
 // when nobody is at the screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,9 @@
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "ui/DesignMenus.h"
+#include "ui/dialogs/DataFileDialog.h"
 #include "ui/dialogs/UserModeSupport.h"
+#include "commands/tests/CommandTestSupport.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "forms/VPrintingFormContext.h"
 #include "forms/objects/controls/VFormObject_Picture.h"
@@ -106,12 +112,21 @@ VPicture Filled(sLONG w, sLONG h) {
   return VPicture(data.Get());
 }
 
+// A form of the program's own dialogs, read from their sources.
+std::string ProgramDialogFormSource(const char* name) {
+  std::ifstream in(std::string(QzTestSourceFolder()) + "/app/Resources/Dialogs/forms/" + name + ".json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 class Dialogs : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(kDialogStructure, {{"forms/Steps.json", kStepsForm},
                              {"forms/Counter.json", kCounterForm},
-                             {"forms/Badge.json", kBadgeForm}});
+                             {"forms/Badge.json", kBadgeForm},
+                             {"forms/OpenDatabase.json", ProgramDialogFormSource("OpenDatabase")}});
   }
   void TearDown() override { CloseSession(); }
   std::vector<std::string> Without(const std::vector<std::string>& log, const std::string& prefix) {
@@ -484,4 +499,45 @@ TEST_F(Dialogs, AreaIdentifiersCountFromTheBaseWrapPast4095AndHandlersLiveInTheM
   for (sLONG& d : datas) DialogAreaCallback(dialog, &d, VString("area"), 0, 17);
   EXPECT_EQ(CountDialogAreaHandlers(), 0u);
   VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+// The database to open at start: a path that is not a full one, a structure file not there and a
+// data file in a folder not there are refused in the dialog, which says why; the data file may be
+// left empty.
+TEST_F(Dialogs, TheOpenDatabaseDialogTakesOnlyAStructureFileThatIsThere) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("open-database-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Shop.QZB") << "x";
+  const VString shop = VString((folder / "Shop.QZB").string().c_str());
+  present = false;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  auto answer = [&](const std::string& structure, const std::string& data) {
+    QzDialogAnswer open;
+    open.hit = "bOpen";
+    open.values = {{"vStructurePath", VString(structure.c_str())}, {"vDataPath", VString(data.c_str())}};
+    responder.Push(open);
+  };
+  answer("Shop.QZB", "");
+  answer((folder / "Gone.QZB").string(), "");
+  answer(shop.ToUTF8(), (folder / "nowhere" / "Shop.QZD").string());
+  answer(shop.ToUTF8(), "");
+  OpenDatabaseDelegate delegate(VString((folder / "Last.QZB").string().c_str()), VString());
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("OpenDatabase"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->OpenWindow(1, 0);
+  dialog->RunModalLoop();
+  EXPECT_TRUE(dialog->IsAccepted());
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+  EXPECT_EQ(delegate.GetStructure().ToUTF8(), shop.ToUTF8());
+  EXPECT_TRUE(delegate.GetData().IsEmpty());
+  const auto& requests = responder.GetRequests();
+  ASSERT_EQ(requests.size(), 4u);
+  // The path proposed first, then each refusal's reason in the message.
+  EXPECT_EQ(requests[0].Text("vStructurePath").ToUTF8(), (folder / "Last.QZB").string());
+  EXPECT_NE(requests[1].Text("vMessage").ToUTF8().find("full path of the structure"), std::string::npos);
+  EXPECT_NE(requests[2].Text("vMessage").ToUTF8().find("No structure file"), std::string::npos);
+  EXPECT_NE(requests[3].Text("vMessage").ToUTF8().find("folder that exists"), std::string::npos);
+  fs::remove_all(folder);
 }
