@@ -160,3 +160,21 @@ bool ReadShortcutLogin(const fs::path& shortcut, VString& user, VString& passwor
   bag->GetString(VString("md5_password"), digest);
   return !user.IsEmpty() || !digest.IsEmpty();
 }
+
+bool ReadShortcutServerTargets(std::vector<std::pair<VString, VString>>& outTargets, const fs::path& given) {
+  const fs::path folder = !given.empty() ? given : GetStandardFolder(13, false, nullptr);
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(folder, error)) return false;
+  std::map<std::string, std::pair<VString, VString>> byName;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    if (!IsShortcut(entry) || !ReadBag(entry.path(), *bag)) continue;
+    VString name, path;
+    bag->GetString("server_database_name", name);
+    bag->GetString("server_path", path);
+    byName.emplace(name.ToUTF8(), std::make_pair(name, path));
+  }
+  outTargets.clear();
+  for (auto& [key, target] : byName) outTargets.push_back(std::move(target));
+  return true;
+}

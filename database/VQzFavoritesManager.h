@@ -5,6 +5,7 @@
 // older and the broken shortcuts.
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -53,3 +54,9 @@ bool SaveDatabaseShortcut(const VDatabaseStartupParameters& parameters, const st
 // The login a shortcut file holds (user name, password, digest); false when it holds none.
 bool ReadShortcutLogin(const std::filesystem::path& shortcut, nexa::VString& user, nexa::VString& password,
                        nexa::VString& digest);
+
+// The servers the shortcut files of a folder name (the remote favourites, standard folder 13, when
+// none is given): their server database names and server paths, sorted by name, one path per
+// name; an unreadable file is skipped. False, and the list untouched, when the folder is not there.
+bool ReadShortcutServerTargets(std::vector<std::pair<nexa::VString, nexa::VString>>& outTargets,
+                               const std::filesystem::path& folder = {});

@@ -180,13 +180,21 @@ sLONG GetDiscoveryQueryPort() {
   return port > 0 ? port : kQzDiscoveryQueryPort;
 }
 
+namespace {
+std::string DiscoveryQueryInterface() {
+  std::lock_guard<std::mutex> lock(gDiscoveryInterfaceLock);
+  return gDiscoveryInterface;
+}
+}  // namespace
+
+std::vector<VServerInfo> FindServersOnNetwork(sLONG maxMs) {
+  VQzServerDiscoveryServiceClient client("", GetDiscoveryQueryPort(), DiscoveryQueryInterface());
+  if (!client.HasEndPoint()) return {};
+  return client.CollectServers(maxMs, maxMs);
+}
+
 bool FindPublishedServer(const VString& publishedName, sLONG maxMs, VServerInfo* outServer) {
-  std::string interfaceIP;
-  {
-    std::lock_guard<std::mutex> lock(gDiscoveryInterfaceLock);
-    interfaceIP = gDiscoveryInterface;
-  }
-  VQzServerDiscoveryServiceClient client("", GetDiscoveryQueryPort(), interfaceIP);
+  VQzServerDiscoveryServiceClient client("", GetDiscoveryQueryPort(), DiscoveryQueryInterface());
   if (!client.HasEndPoint() || publishedName.IsEmpty()) return false;
   constexpr sLONG kPollMs = 50, kQueryEveryMs = 500;
   for (sLONG waited = 0; waited < maxMs; waited += kPollMs) {

@@ -79,6 +79,9 @@ class VQzServerDiscoveryServiceClient : public VQzServerDiscoveryService {
 void SetDiscoveryQuery(nexa::sLONG port, const std::string& interfaceIP);
 nexa::sLONG GetDiscoveryQueryPort();
 bool FindPublishedServer(const nexa::VString& publishedName, nexa::sLONG maxMs, VServerInfo* outServer);
+// Every server that answers this program's query within maxMs (each once); none when no query
+// can be sent.
+std::vector<VServerInfo> FindServersOnNetwork(nexa::sLONG maxMs);
 
 // The program's one announcing server, answered from the server task's rounds.
 class VQzServerDiscoveryServiceManager {

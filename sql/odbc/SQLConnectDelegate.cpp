@@ -3,9 +3,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <map>
 #include <set>
 
 #include "app/base/VQzDialogResponder.h"
+#include "database/VQzFavoritesManager.h"
+#include "network/transport/VQzServerDiscoveryService.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -34,6 +37,21 @@ sLONG FillDataSourceList(nexa::sWORD firstDirection, std::vector<VString>& out) 
   return result;
 }
 
+void FillTargetList(bool network, ODBCTargetList& targets) {
+  if (!network) {
+    ReadShortcutServerTargets(targets);
+    return;
+  }
+  constexpr sLONG kDiscoveryWaitMs = 600;
+  std::vector<VServerInfo> servers = FindServersOnNetwork(kDiscoveryWaitMs);
+  if (servers.empty()) return;
+  std::map<std::string, std::pair<VString, VString>> byName;
+  for (const VServerInfo& server : servers)
+    byName.emplace(server.GetPublishedName().ToUTF8(), std::make_pair(server.GetPublishedName(), server.GetAddress()));
+  targets.clear();
+  for (auto& [key, target] : byName) targets.push_back(std::move(target));
+}
+
 namespace {
 
 // An answer naming a list element by its text or its number.
@@ -56,6 +74,12 @@ VString Joined(const std::vector<VString>& list) {
   return out;
 }
 
+std::vector<VString> TargetNames(const ODBCTargetList& targets) {
+  std::vector<VString> names;
+  for (const auto& [name, address] : targets) names.push_back(name);
+  return names;
+}
+
 ODBCLoginWindowRunner& LoginWindowRunner() {
   static ODBCLoginWindowRunner runner;
   return runner;
@@ -69,6 +93,8 @@ sLONG RunODBCLoginDialog(VString& outSource, VString& outUser, VString& outPassw
   std::vector<VString> users, systems;
   FillDataSourceList(SQL_FETCH_FIRST_USER, users);
   FillDataSourceList(SQL_FETCH_FIRST_SYSTEM, systems);
+  ODBCTargetList targets;
+  if (withTCPIP) FillTargetList(false, targets);
   if (LoginWindowRunner()) {
     ODBCLoginWindowCall call;
     call.userSources = users;
@@ -78,6 +104,8 @@ sLONG RunODBCLoginDialog(VString& outSource, VString& outUser, VString& outPassw
       FillDataSourceList(SQL_FETCH_FIRST_USER, u);
       FillDataSourceList(SQL_FETCH_FIRST_SYSTEM, s);
     };
+    call.targets = targets;
+    call.refreshTargets = FillTargetList;
     const ODBCLoginWindowAnswer shown = LoginWindowRunner()(call);
     if (shown.shown) {
       if (!shown.accepted) return 100;
@@ -92,6 +120,10 @@ sLONG RunODBCLoginDialog(VString& outSource, VString& outUser, VString& outPassw
   request.texts = {{"aODBCUserDSN", Joined(users)},
                    {"aODBCSysDSN", Joined(systems)},
                    {"ODBC_W_DisplayTCPIP", VString(withTCPIP ? "1" : "0")}};
+  if (withTCPIP) {
+    request.texts.push_back({"aODBCTcpIPTarget", Joined(TargetNames(targets))});
+    request.texts.push_back({"vODBCNetworkAddr", targets.empty() ? VString() : targets.front().second});
+  }
   request.choices = {"bOk", "bCancel"};
   request.defaultChoice = "bCancel";
   const QzDialogAnswer answer = RunHeadlessDialog(request);
@@ -105,8 +137,13 @@ sLONG RunODBCLoginDialog(VString& outSource, VString& outUser, VString& outPassw
     else if (page == 3) kind = 1;
   }
   if (kind == 1) {
+    // An address typed wins; else the target chosen (by name or number), else the first.
     VString address;
-    answer.Value("vODBCNetworkAddr", address);
+    if (!answer.Value("vODBCNetworkAddr", address)) {
+      const VString target = Chosen(answer, "aODBCTcpIPTarget", TargetNames(targets));
+      for (const auto& [name, at] : targets)
+        if (name.EqualToString(target)) address = at;
+    }
     outSource = VString("IP:");
     outSource.AppendString(address);
   } else {

@@ -14,6 +14,7 @@ const VString kSystemList("aODBCSysDSN");
 const VString kAddress("vODBCNetworkAddr");
 const VString kUserName("vODBCLogUserName");
 const VString kPassword("vODBCLogPassword");
+const VString kTargetList("aODBCTcpIPTarget");
 
 // The array variable of a pop-up menu of the dialog's form, filled with the names; the first
 // chosen when asked.
@@ -49,12 +50,24 @@ void SQLConnectDelegate::FillLists(VQzDialog* dialog) {
   dialog->MarkVariablesChanged();
 }
 
+void SQLConnectDelegate::FillTargets(VQzDialog* dialog) {
+  std::vector<VString> names;
+  for (const auto& [name, address] : fCall.targets) names.push_back(name);
+  FillSourcePopup(dialog, kTargetList, names, true);
+  dialog->SetObjectEnabled(kTargetList, true, !names.empty());
+  dialog->MarkVariablesChanged();
+}
+
 void SQLConnectDelegate::DialogCreated(VQzDialog* dialog) {
   FillLists(dialog);
+  FillTargets(dialog);
+  // Without tabs the address box says which kind connects: empty, the source chosen in a list; a
+  // server chosen (or an address typed) fills it.
   dialog->SetTextVariable(kAddress, VString());
   dialog->SetTextVariable(kUserName, VString());
   dialog->SetTextVariable(kPassword, VString());
-  for (const char* name : {"tAddress", "vODBCNetworkAddr"}) dialog->SetObjectVisible(VString(name), false, fCall.withTCPIP);
+  for (const char* name : {"tAddress", "vODBCNetworkAddr", "tTarget", "pTarget", "bFindServers"})
+    dialog->SetObjectVisible(VString(name), false, fCall.withTCPIP);
 }
 
 void SQLConnectDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
@@ -62,9 +75,22 @@ void SQLConnectDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& 
     fKind = kUserSource;
   } else if (name.EqualToString(kSystemList)) {
     fKind = kSystemSource;
-  } else if (name.EqualToString(VString("bRefresh"))) {
-    if (fCall.refresh) fCall.refresh(fCall.userSources, fCall.systemSources);
-    FillLists(dialog);
+  } else if (name.EqualToString(kTargetList)) {
+    // The target chosen gives its address.
+    auto source = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, kTargetList, 4));
+    const sWORD chosen = VDataSource_array(source.Get()).GetSelectedElement();
+    if (chosen >= 1 && size_t(chosen) <= fCall.targets.size()) {
+      dialog->SetTextVariable(kAddress, fCall.targets[size_t(chosen - 1)].second);
+      dialog->MarkVariablesChanged();
+      dialog->RefreshIfChanged();
+    }
+  } else if (name.EqualToString(VString("bRefresh")) || name.EqualToString(VString("bFindServers"))) {
+    // Refresh reads the sources and the shortcut files again; Find asks the network for servers.
+    const bool network = name.EqualToString(VString("bFindServers"));
+    if (!network && fCall.refresh) fCall.refresh(fCall.userSources, fCall.systemSources);
+    if (fCall.withTCPIP && fCall.refreshTargets) fCall.refreshTargets(network, fCall.targets);
+    if (!network) FillLists(dialog);
+    FillTargets(dialog);
     dialog->RefreshIfChanged();
   }
 }

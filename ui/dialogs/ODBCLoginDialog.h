@@ -1,8 +1,10 @@
 #pragma once
 // The "ODBC Login" dialog as a window of the program's dialogs: the user and the system data
-// sources of the driver manager in two pop-up menus, the address of a server, the user name and
-// the password. Choosing in a list makes its source the one connected to; an address typed
-// connects to that server. Refresh reads the lists again.
+// sources of the driver manager in two pop-up menus, the address of a server, the servers the
+// remote shortcut files name (Find asks the network for those that answer instead), the user name
+// and the password. Choosing in a list makes its source the one connected to; choosing a server
+// puts its address in the address box, and an address there connects to that server. Refresh
+// reads the lists again.
 #include "sql/odbc/SQLConnectDelegate.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
@@ -21,6 +23,7 @@ class SQLConnectDelegate : public IQzDialogDelegate {
  private:
   enum EKind { kNone, kUserSource, kSystemSource };
   void FillLists(VQzDialog* dialog);
+  void FillTargets(VQzDialog* dialog);
   nexa::VString ChosenSource(VQzDialog* dialog) const;
 
   ODBCLoginWindowCall fCall;

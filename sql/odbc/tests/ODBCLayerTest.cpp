@@ -8,9 +8,15 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "app/base/VQzDialogResponder.h"
+#include "network/transport/VQzServerDiscoveryService.h"
+#include "network/transport/tests/AnsweringDiscoveryServer.h"
 #include "platform/fundus/VBlob.h"
+#include "runtime/StandardFolder.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VLong.h"
@@ -503,3 +509,73 @@ TEST(VStmtPreprocessorTest, UnknownFieldsStayAsWrittenAndTheCursorWalksTheList) 
 }
 
 }  // namespace
+
+// ---- TCP/IP targets of the login dialog ------------------------------------------------------
+
+namespace {
+class StODBCDiscoveryQuery {
+ public:
+  StODBCDiscoveryQuery(int port, const char* interfaceIP) { SetDiscoveryQuery(port, interfaceIP); }
+  ~StODBCDiscoveryQuery() { SetDiscoveryQuery(0, std::string()); }
+};
+}  // namespace
+
+// The remote shortcut files give the servers by name, sorted, one address a name, an unreadable
+// file skipped; with no folder the targets stay. The network gives those that answer.
+TEST(ODBCLoginDialogTest, TargetsComeFromTheShortcutFilesOrTheServersThatAnswer) {
+  namespace fs = std::filesystem;
+  const fs::path folder = GetStandardFolder(13, true, nullptr);
+  ASSERT_FALSE(folder.empty());
+  std::ofstream(folder / "Stock.QzLink") << "<database_shortcut server_database_name=\"Stock\" server_path=\"10.0.0.7:19812\"/>";
+  std::ofstream(folder / "Shop.QzLink") << "<database_shortcut server_database_name=\"Shop\" server_path=\"10.0.0.5:19812\"/>";
+  std::ofstream(folder / "Shop2.QzLink") << "<database_shortcut server_database_name=\"Shop\" server_path=\"10.0.0.5:19812\"/>";
+  std::ofstream(folder / "Broken.QzLink") << "<database_shortcut";
+  ODBCTargetList targets;
+  FillTargetList(false, targets);
+  std::vector<std::string> seen;
+  for (const auto& [name, address] : targets) seen.push_back(U8(name) + "=" + U8(address));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Shop=10.0.0.5:19812", "Stock=10.0.0.7:19812"}));
+  for (const char* file : {"Stock.QzLink", "Shop.QzLink", "Shop2.QzLink", "Broken.QzLink"}) fs::remove(folder / file);
+  // No folder: what was there stays.
+  const fs::path moved = folder.string() + ".away";
+  fs::rename(folder, moved);
+  FillTargetList(false, targets);
+  EXPECT_EQ(targets.size(), 2u);
+  fs::rename(moved, folder);
+  // Asked of the network: the server that answers on loopback, by its published name.
+  AnsweringDiscoveryServer server("Warehouse", false, 44000);
+  StODBCDiscoveryQuery query(server.GetPort(), "127.0.0.1");
+  FillTargetList(true, targets);
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(U8(targets[0].first), "Warehouse");
+  EXPECT_EQ(U8(targets[0].second), "127.0.0.1");
+}
+
+// Headless, the responder sees the targets; the TCP/IP choice by number gives "IP:" and the
+// target's address, an address typed wins.
+TEST(ODBCLoginDialogTest, ATargetChosenByNumberConnectsToItsAddress) {
+  namespace fs = std::filesystem;
+  const fs::path folder = GetStandardFolder(13, true, nullptr);
+  std::ofstream(folder / "Alpha.QzLink") << "<database_shortcut server_database_name=\"Alpha\" server_path=\"10.1.1.1\"/>";
+  std::ofstream(folder / "Beta.QzLink") << "<database_shortcut server_database_name=\"Beta\" server_path=\"10.2.2.2\"/>";
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  QzDialogAnswer second;
+  second.hit = "bOk";
+  second.values = {{"ODBC_R_vOnglet", VString("3")}, {"aODBCTcpIPTarget", VString("2")}};
+  responder.Push(second);
+  QzDialogAnswer typed;
+  typed.hit = "bOk";
+  typed.values = {{"ODBC_R_vOnglet", VString("3")}, {"vODBCNetworkAddr", VString("10.9.9.9")}};
+  responder.Push(typed);
+  VString source, user, password;
+  ASSERT_EQ(RunODBCLoginDialog(source, user, password, true), 0);
+  EXPECT_EQ(U8(source), "IP:10.2.2.2");
+  ASSERT_EQ(RunODBCLoginDialog(source, user, password, true), 0);
+  EXPECT_EQ(U8(source), "IP:10.9.9.9");
+  ASSERT_GE(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(U8(responder.GetRequests()[0].Text("aODBCTcpIPTarget")), "Alpha\rBeta");
+  EXPECT_EQ(U8(responder.GetRequests()[0].Text("vODBCNetworkAddr")), "10.1.1.1");
+  fs::remove(folder / "Alpha.QzLink");
+  fs::remove(folder / "Beta.QzLink");
+}
