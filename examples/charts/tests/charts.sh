@@ -13,7 +13,7 @@ QZ_PRINT_TO_FILE="$PWD/charts.pdf" "$qzdeskrun" Charts.QZB
 status=0
 if head -c 5 charts.pdf | grep -q '%PDF-'; then echo "printed to PDF"; else echo "no PDF printed"; status=1; fi
 if cmp -s xy.QCT xy-again.QCT; then echo "xy.QCT saved again byte for byte"; else echo "xy.QCT changed when saved again"; status=1; fi
-for name in column pie xy deep polar drawing bars area line slices below many unicode pictures; do
+for name in column pie xy deep polar drawing bars area line slices below many unicode pictures grids; do
   "$ops" "$name.pict" > "$name.ops"
   if [ "$QZ_UPDATE_GOLDENS" = 1 ]; then
     cp "$name.png" "$name.ops" "$src/tests/"

@@ -16,9 +16,17 @@ std::string FormatTick(double v, double step);
 std::vector<std::string> LegendNames(const GraphRecord& g);
 vuzorere::QDColor SeriesColor(const GraphRecord& g, size_t i);
 void SetLabelFont(vuzorere::QDPort& port);
-int16_t LegendWidth(vuzorere::QDPort& port, const GraphRecord& g);
+struct LegendSize {
+  int16_t width = 0, height = 0, key = 0;
+};
+// The legend's measured size (0 when it is hidden) and its key boxes' size.
+LegendSize MeasureLegend(vuzorere::QDPort& port, const GraphRecord& g);
 // The legend at its rectangle, kept relative to the plot's top-left.
 void DrawLegend(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot);
+// The value grid lines of a level (0 minor, 1 major) as values, exponents on a logarithmic scale.
+std::vector<double> ValueGridPositions(const AxisScale& y, int level);
+// The value axis's distance from the plot's first category edge along the categories.
+int32_t ValueAxisOffset(const GraphRecord& g, const vuzorere::QDRect& virtualPlot);
 vuzorere::QDRect FrameOf(const GraphRecord& g);
 vuzorere::QDRect PlotRectOf(const GraphRecord& g);
 void SetPlotRect(GraphRecord& g, const vuzorere::QDRect& r);

@@ -83,22 +83,58 @@ void SetLabelFont(QDPort& port) {
   port.RGBForeColor(kColorBlack);
 }
 
-// The legend: a framed list of colour keys and names at the right of the frame.
-int16_t LegendWidth(QDPort& port, const GraphRecord& g) {
-  if (!LegendShown(g)) return 0;
+namespace {
+
+// The legend record's fields beyond the placement.
+constexpr size_t kLegendColumn = kLegend + 1, kLegendReversed = kLegend + 2, kLegendKeyAfter = kLegend + 3,
+                 kLegendFrame = kLegend + 14, kLegendFill = kLegend + 30, kLegendText = kLegend + 44,
+                 kLegendMarginH = kLegend + 54, kLegendMarginV = kLegend + 56;
+
+void ApplyLegendTextStyle(QDPort& port, const GraphRecord& g) {
   SetLabelFont(port);
-  int16_t widest = 0;
-  for (const std::string& name : LegendNames(g)) widest = std::max(widest, port.TextWidth(name));
-  return int16_t(std::min(widest + 26, 200));
+  const uint8_t* t = g.rec.data() + kLegendText;
+  if (GetAt<int16_t>(t, 0) > 0) port.TextFont(GetAt<int16_t>(t, 0));
+  if (GetAt<int16_t>(t, 2) > 3) port.TextSize(std::min<int16_t>(GetAt<int16_t>(t, 2), 96));
+  port.TextFace(t[4]);
+  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(t, 6)));
+}
+
+int16_t LegendMargin(const GraphRecord& g, size_t at) { return std::clamp<int16_t>(g.I16(at), 0, 100); }
+
+}  // namespace
+
+// The legend's size: entries of a key box (the font's ascent square) and a name, one under the
+// other (key + 6 apart) or side by side (14 apart), each key + name + 8 wide, within the margins.
+LegendSize MeasureLegend(QDPort& port, const GraphRecord& g) {
+  if (!LegendShown(g)) return {};
+  ApplyLegendTextStyle(port, g);
+  const int32_t key = port.GetFontInfo().ascent;
+  const std::vector<std::string> names = LegendNames(g);
+  const bool column = g.rec[kLegendColumn] != 0;
+  int32_t width = 0, height = names.empty() ? 0 : column ? 0 : key;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const bool last = i + 1 == names.size();
+    const int32_t entry = key + port.TextWidth(names[i]) + 8;
+    if (column) {
+      width = std::max(width, entry);
+      height += key + (last ? 0 : 6);
+    } else {
+      width += entry + (last ? 0 : 14);
+    }
+  }
+  return LegendSize{QDClamp16(width + 2 * LegendMargin(g, kLegendMarginH)),
+                    QDClamp16(height + 2 * LegendMargin(g, kLegendMarginV)), int16_t(key)};
 }
 
 // Where the legend goes: its placement codes (side: 0 free, 1 left, 2 centred, 3 right;
 // alignment: 1 above, 2 top, 3 middle, 4 bottom, 5 below) in the frame; the room left for the
-// plot shrinks by what it takes. A free legend keeps its rectangle, relative to the plot.
+// plot shrinks by what it takes. A free legend keeps its place, relative to the plot. It takes
+// at most half the frame's width and its height less 8.
 QDRect PlaceLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, QDRect& room) {
-  const int16_t width = LegendWidth(port, g);
-  if (!width) return QDRect{};
-  const int32_t height = std::min<int32_t>(int32_t(LegendNames(g).size()) * 14 + 8, std::max(frame.Height() - 8, 8));
+  const LegendSize size = MeasureLegend(port, g);
+  if (!size.width) return QDRect{};
+  const int32_t width = std::min<int32_t>(size.width, std::max(frame.Width() / 2, 40));
+  const int32_t height = std::min<int32_t>(size.height, std::max(frame.Height() - 8, 8));
   const uint8_t side = g.rec[kLegend + 4], align = g.rec[kLegend + 5];
   int32_t left = frame.right - width - 4, top = frame.top + (frame.Height() - height) / 2;
   switch (side) {
@@ -128,38 +164,61 @@ QDRect PlaceLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, QDRe
   return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + height), QDClamp16(left + width)};
 }
 
+// The legend in its rectangle (kept relative to the plot): its fill and frame, then per entry,
+// first to last or reversed, the key box (the series' colour, or a picture chart's picture)
+// framed thin and the name on the key's baseline, 8 pixels beyond it or before a key that
+// follows the name. Entries past the rectangle are cut off.
 void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
   if (!LegendShown(g)) return;
   const std::vector<std::string> names = LegendNames(g);
-  const int16_t lineHeight = 14;
   const QDRect box{QDClamp16(plot.top + g.I16(kLegend + 6)), QDClamp16(plot.left + g.I16(kLegend + 8)),
                    QDClamp16(plot.top + g.I16(kLegend + 10)), QDClamp16(plot.left + g.I16(kLegend + 12))};
   if (box.IsEmpty()) return;
   port.PenNormal();
-  port.RGBForeColor(kColorBlack);
-  port.FrameRect(box);
-  SetLabelFont(port);
-  const QDFontInfo info = port.GetFontInfo();
-  for (size_t i = 0; i < names.size(); ++i) {
-    const int32_t top = box.top + 4 + int32_t(i) * lineHeight;
-    if (top + lineHeight > box.bottom) break;
-    const QDRect key{QDClamp16(top + 2), QDClamp16(box.left + 5), QDClamp16(top + 12), QDClamp16(box.left + 15)};
-    // A picture chart's key shows the series' picture scaled into it.
+  const uint8_t* fill = g.rec.data() + kLegendFill;
+  if (fill[0] != 0) {
+    port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(fill, 2)));
+    port.PaintRect(box);
+  }
+  const uint8_t* frame = g.rec.data() + kLegendFrame;
+  if (frame[0] != 0) {
+    port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(frame, 2)));
+    port.FrameRect(box);
+  }
+  const QDRect saved = port.GetClip();
+  port.ClipRect(saved.IsEmpty() ? box
+                                : QDRect{std::max(saved.top, box.top), std::max(saved.left, box.left),
+                                         std::min(saved.bottom, box.bottom), std::min(saved.right, box.right)});
+  ApplyLegendTextStyle(port, g);
+  const QDColor textColour = ColorFromPacked(GetAt<uint32_t>(g.rec.data(), kLegendText + 6));
+  const int32_t key = port.GetFontInfo().ascent, hm = LegendMargin(g, kLegendMarginH);
+  const bool column = g.rec[kLegendColumn] != 0, keyAfter = g.rec[kLegendKeyAfter] != 0;
+  int32_t top = box.top + LegendMargin(g, kLegendMarginV), left = box.left + hm;
+  for (size_t k = 0; k < names.size() && top < box.bottom && left < box.right; ++k) {
+    const size_t i = g.rec[kLegendReversed] ? names.size() - 1 - k : k;
+    const int32_t T = port.TextWidth(names[i]), entry = key + T + 8;
+    const int32_t keyLeft = !keyAfter ? left : column ? box.right - hm - key : left + T + 8;
+    const QDRect keyBox{QDClamp16(top), QDClamp16(keyLeft), QDClamp16(top + key), QDClamp16(keyLeft + key)};
     QDPicture picture;
+    port.PenNormal();
     if (g.Type() == kPictureChart) {
       const Block* b = i < g.seriesPictures.size() ? &g.seriesPictures[i] : nullptr;
       if (b && b->present && picture.Parse(b->bytes.data(), b->bytes.size()) && !picture.frame.IsEmpty())
-        port.DrawPicture(picture, key);
+        port.DrawPicture(picture, keyBox);
     } else {
       port.RGBForeColor(SeriesColor(g, i));
-      port.PaintRect(key);
+      port.PaintRect(keyBox);
     }
-    port.PenNormal();
     port.RGBForeColor(kColorBlack);
-    port.FrameRect(key);
-    port.MoveTo(QDClamp16(box.left + 20), QDClamp16(top + 7 + info.ascent / 2));
+    port.FrameRect(keyBox);
+    port.RGBForeColor(textColour);
+    port.MoveTo(QDClamp16(keyAfter ? keyLeft - 8 - T : keyLeft + key + 8), QDClamp16(top + key));
     port.DrawString(names[i]);
+    if (column) top += key + 6;
+    else left += entry + 14;
   }
+  saved.IsEmpty() ? port.NoClip() : port.ClipRect(saved);
+  port.RGBForeColor(kColorBlack);
 }
 
 namespace {
@@ -190,7 +249,7 @@ struct Turn {
 
 constexpr size_t kCategoryInterval = 126, kAutoCategoryInterval = 128, kCategoriesOnTicks = 335,
                  kCategoryAxisLine = 402, kCategoryReversed = 428, kCategoryCrossingSet = 429, kValueAxis = 430,
-                 kValueReversed = 458, kCategoryLabelRecord = 532, kValueLabelRecord = 558;
+                 kValueReversed = 458, kCategoryLabelRecord = 532, kValueLabelRecord = 558, kValueAxisCrossing = 398;
 
 Turn TurnOf(const GraphRecord& g, const QDRect& plot) {
   const bool axes = !IsXYType(g.Type());
@@ -219,14 +278,22 @@ std::pair<int32_t, int32_t> TickSpan(uint8_t kind, int32_t pos) {
 
 // The value axis's ticks (minor and major, of the kinds its record holds) and labels: at the left
 // of a vertical chart's plot or under a horizontal one's (and under an XY chart's for its x
-// values); the labels' position 2 puts them on the other side, 0 hides them.
+// values); the labels' position 2 puts them on the other side, 0 hides them. An axis crossing the
+// categories inside the plot (`offset` pixels from its first edge) is a line of its own there,
+// with its ticks; the labels stay beside the plot.
 void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uint8_t* axisRecord,
-                   uint8_t labelPosition) {
+                   uint8_t labelPosition, int32_t offset = 0, uint8_t orientation = 0) {
   port.PenNormal();
+  const QDRect V = turn.Virtual(), plot = turn.plot;
+  const int32_t axisPos = offset > 0 ? V.left + offset : V.left - 1;
+  if (offset > 0 && axisRecord && axisRecord[2] != 0) {
+    port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(axisRecord, 4)));
+    const QDPoint a = turn.Point(axisPos, V.top), b = turn.Point(axisPos, V.bottom - 1);
+    port.MoveTo(a.h, a.v);
+    port.LineTo(b.h, b.v);
+  }
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
-  const QDRect V = turn.Virtual(), plot = turn.plot;
-  const int32_t axisPos = V.left - 1;
   auto tick = [&](double t, uint8_t kind) {
     const int32_t v = ValueToV(s, V, t);
     if (v < V.top || v > V.bottom || kind == 0 || kind > 3) return;
@@ -241,14 +308,20 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
     if (std::isfinite(span) && span / s.minorStep <= 1000)
       for (double t = s.axisMinimum; t <= s.axisMaximum + s.minorStep * 1e-9; t += s.minorStep) tick(t, minorKind);
   }
+  // Staggered labels along a horizontal axis: the first, third... one line further from the plot.
+  const bool staggered = turn.horizontal && orientation == 4;
+  const int32_t lineHeight = info.ascent + info.descent;
+  size_t index = 0;
   for (double t : MajorTicks(s, 200)) {
     tick(t, majorKind);
     if (labelPosition == 0) continue;
+    const bool lower = staggered && index++ % 2 == 0;
     const std::string text = TickText(s, t);
-    const QDPoint at = turn.Point(axisPos, ValueToV(s, V, t));
+    const QDPoint at = turn.Point(V.left - 1, ValueToV(s, V, t));
     const int16_t w = port.TextWidth(text);
     if (turn.horizontal) {
-      const int32_t base = labelPosition == 2 ? plot.top - 5 - info.descent : plot.bottom + 5 + info.ascent;
+      const int32_t shift = staggered && (labelPosition == 2) != lower ? lineHeight : 0;
+      const int32_t base = labelPosition == 2 ? plot.top - 5 - info.descent - shift : plot.bottom + 5 + info.ascent + shift;
       port.MoveTo(QDClamp16(at.h - w / 2), QDClamp16(base));
     } else {
       const int32_t left = labelPosition == 2 ? plot.right + 6 : plot.left - 6 - w;
@@ -898,7 +971,8 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
       const QDFontInfo info = (SetLabelFont(measure), measure.GetFontInfo());
       if (categoriesFirstSide) plot.left = QDClamp16(plot.left + categoryRoom + 2);
       else plot.right = QDClamp16(plot.right - categoryRoom - 2);
-      const int32_t valueRoom = valueLabels ? info.ascent + info.descent + 6 : 0;
+      const bool staggered = g.rec[kValueLabelRecord + 1] == 4;
+      const int32_t valueRoom = valueLabels ? (info.ascent + info.descent) * (staggered ? 2 : 1) + 6 : 0;
       if (valueLabels == 2) plot.top = QDClamp16(plot.top + valueRoom);
       else plot.bottom = QDClamp16(plot.bottom - valueRoom);
       plot.right = QDClamp16(plot.right - 8);  // half of the last value label
@@ -944,6 +1018,42 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
 
 }  // namespace
 
+// Where the value grid lines of a level stand (values, or exponents on a logarithmic scale):
+// level 1 at the major steps, level 0 at the minor ones. A logarithmic scale has a line at
+// 1, 2, ... 9 times each power of ten (level 0) or at the powers alone (level 1); the first of a
+// decade past the axis ends that decade.
+std::vector<double> ValueGridPositions(const AxisScale& y, int level) {
+  std::vector<double> at;
+  const double span = y.axisMaximum - y.axisMinimum;
+  if (!std::isfinite(span) || span < 0) return at;
+  if (y.scaleMode == kScaleLog) {
+    if (span > 400) return at;
+    for (double x = y.axisMinimum; x <= y.axisMaximum + 1e-9; x += 1)
+      for (int k = 1; k <= (level ? 1 : 9); ++k) {
+        const double e = x + std::log10(double(k));
+        if (e > y.axisMaximum + 1e-9) break;
+        at.push_back(e);
+      }
+    return at;
+  }
+  if (level) return MajorTicks(y, 200);
+  if (!(y.minorStep > 0) || !std::isfinite(y.minorStep) || span / y.minorStep > 1000) return at;
+  for (double t = y.axisMinimum; t <= y.axisMaximum + y.minorStep * 1e-9; t += y.minorStep) at.push_back(t);
+  return at;
+}
+
+// Where the value axis crosses the categories, in pixels from the plot's first category edge: 0
+// for the first category (and for 0, which older graphs hold), else the boundary before the
+// category the record names, the slot being the plot's length over the category count in
+// 16.16 fixed point; clamped to the plot.
+int32_t ValueAxisOffset(const GraphRecord& g, const QDRect& V) {
+  const int32_t crossing = g.I16(kValueAxisCrossing), C = g.CategoryCount();
+  if (crossing <= 1 || C <= 0 || IsXYType(g.Type())) return 0;
+  const int64_t slot = (int64_t(V.Width()) << 16) / C;
+  const int64_t offset = (slot * (crossing - 1) + 0x8000) >> 16;
+  return int32_t(std::clamp<int64_t>(offset, 0, V.Width()));
+}
+
 namespace {
 
 void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
@@ -969,6 +1079,9 @@ void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
 
 // Grid lines across the plot at the value axis's major steps and between the categories, with
 // the grids' own line styles; and the category axis's line where it crosses the value axis.
+// The grids, minor before major, categories before values: a category grid's major lines part
+// the categories and its minor lines also the series inside each (none when the values stand on
+// the category boundaries); the value grids run at the scale's steps.
 void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   auto apply = [&](size_t style) {
     port.PenNormal();
@@ -983,25 +1096,75 @@ void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const
     port.MoveTo(a.h, a.v);
     port.LineTo(b.h, b.v);
   };
-  constexpr size_t kCategoryMajor = 478, kValueMajor = 514;
-  if (g.rec[kValueMajor] && g.rec[kValueMajor + 2] != 0) {
-    apply(kValueMajor + 2);
-    for (double t : MajorTicks(y, 200)) {
+  constexpr size_t kCategoryGrid[2] = {460, 478}, kValueGrid[2] = {496, 514};
+  auto shown = [&](size_t grid) { return g.rec[grid] != 0 && g.rec[grid + 2] != 0; };
+  const int32_t C = g.CategoryCount(), S = std::max(g.SeriesCount(), 1);
+  const bool onTicks = CategoriesOnTicks(g);
+  const int32_t slots = onTicks ? C - 1 : C;
+  for (int level = 0; level < 2 && !IsXYType(g.Type()); ++level) {
+    const int64_t n = level ? slots : onTicks ? 0 : int64_t(slots) * S;
+    if (!shown(kCategoryGrid[level]) || n <= 1 || n > 4000) continue;
+    apply(kCategoryGrid[level] + 2);
+    for (int64_t c = 1; c < n; ++c) {
+      const int32_t h = V.left + int32_t(int64_t(V.Width()) * c / n);
+      line(h, V.top, h, V.bottom - 1);
+    }
+  }
+  for (int level = 0; level < 2; ++level) {
+    if (!shown(kValueGrid[level])) continue;
+    apply(kValueGrid[level] + 2);
+    for (double t : ValueGridPositions(y, level)) {
       const int32_t v = ValueToV(y, V, t);
       if (v <= V.top || v >= V.bottom) continue;
       line(V.left, v, V.right - 1, v);
     }
   }
-  const int32_t C = g.CategoryCount();
-  const int32_t slots = CategoriesOnTicks(g) ? C - 1 : C;
-  if (g.rec[kCategoryMajor] && g.rec[kCategoryMajor + 2] != 0 && slots > 1 && slots <= 2000 && !IsXYType(g.Type())) {
-    apply(kCategoryMajor + 2);
-    for (int32_t c = 1; c < slots; ++c) {
-      const int32_t h = V.left + int32_t(int64_t(V.Width()) * c / slots);
-      line(h, V.top, h, V.bottom - 1);
-    }
-  }
   port.PenNormal();
+}
+
+// The plot's background: its fill (when its kind is not 0) over the plot grown a pixel at the
+// bottom and right and, with depth, over the walls that join its right and bottom edges to
+// their copies moved by the whole depth offset.
+void DrawPlotBackground(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+  const uint8_t* fill = g.rec.data() + kPlotFill;
+  if (fill[0] == 0) return;
+  port.PenNormal();
+  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(fill, 2)));
+  const QDRect r{plot.top, plot.left, QDClamp16(plot.bottom + 1), QDClamp16(plot.right + 1)};
+  port.PaintRect(r);
+  const DepthLayers d = DepthLayersOf(g);
+  const int32_t dh = d.dh * d.layers, dv = d.dv * d.layers;
+  if (d.layers == 0) return;
+  auto wall = [&](QDPoint a, QDPoint b) {
+    port.PaintPoly({a, QDPoint{QDClamp16(a.v + dv), QDClamp16(a.h + dh)}, QDPoint{QDClamp16(b.v + dv), QDClamp16(b.h + dh)}, b, a});
+  };
+  wall(QDPoint{r.top, r.right}, QDPoint{r.bottom, r.right});
+  wall(QDPoint{r.bottom, r.left}, QDPoint{r.bottom, r.right});
+}
+
+// The plot's frame in its line style (none when its kind is 0) and, with depth, the outlines of
+// the faces of its top edge (its bottom edge when the depth moves down) and of its left edge
+// (its right edge when the depth moves right).
+void DrawPlotFrame(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+  const uint8_t* line = g.rec.data() + kPlotFrameLine;
+  if (line[0] == 0) return;
+  port.PenNormal();
+  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(line, 2)));
+  const QDRect r{plot.top, QDClamp16(plot.left - 1), QDClamp16(plot.bottom + 1), plot.right};
+  port.FrameRect(r);
+  const DepthLayers d = DepthLayersOf(g);
+  if (d.layers) {
+    const int32_t dh = d.dh * d.layers, dv = d.dv * d.layers;
+    auto face = [&](QDPoint a, QDPoint b) {
+      port.FramePoly({a, QDPoint{QDClamp16(a.v + dv), QDClamp16(a.h + dh)},
+                      QDPoint{QDClamp16(b.v + dv), QDClamp16(b.h + dh)}, b, a});
+    };
+    const int16_t top = r.top, bottom = QDClamp16(r.bottom - 1), left = r.left, right = QDClamp16(r.right - 1);
+    const int16_t edgeV = dv < 1 ? top : bottom, edgeH = dh <= 0 ? left : right;
+    face(QDPoint{edgeV, left}, QDPoint{edgeV, right});
+    face(QDPoint{top, edgeH}, QDPoint{bottom, edgeH});
+  }
+  port.RGBForeColor(kColorBlack);
 }
 
 // A value's distance from the axis minimum in pixels, 0 below it, at most 32767.
@@ -1181,13 +1344,41 @@ void DrawDepthFace(QDPort& port, QDPoint a, QDPoint b, int16_t dh, int16_t dv, c
   port.FramePoly(face);
 }
 
+// Of a category's columns (rects first .. first + count), the one whose face on an edge shows
+// in a pile: the smallest top for the top face, the largest bottom for the bottom one, the
+// smallest left for the left face, the largest right for the right one (the first on ties);
+// empty columns show none.
+enum class ColumnEdge { kTop, kBottom, kLeft, kRight };
+size_t DepthFaceColumn(const std::vector<QDRect>& rects, size_t first, size_t count, ColumnEdge edge) {
+  size_t best = rects.size();
+  auto key = [&](const QDRect& r) {
+    switch (edge) {
+      case ColumnEdge::kTop: return -int32_t(r.top);
+      case ColumnEdge::kBottom: return int32_t(r.bottom);
+      case ColumnEdge::kLeft: return -int32_t(r.left);
+      default: return int32_t(r.right);
+    }
+  };
+  for (size_t i = first; i < first + count && i < rects.size(); ++i) {
+    if (rects[i].IsEmpty()) continue;
+    if (best == rects.size() || key(rects[i]) > key(rects[best])) best = i;
+  }
+  return best;
+}
+
 void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const auto rects = ColumnRectsOf(g, plot, y);
   const size_t series = size_t(std::max(g.SeriesCount(), 1));
   const int16_t dh = HasColumnDepth(g) ? g.I16(kDepthH) : 0, dv = HasColumnDepth(g) ? g.I16(kDepthV) : 0;
   port.PenNormal();
   // With depth, nearer columns are drawn last: from the side the faces turn away from.
-  const bool ascending = dh <= 0;
+  const bool horizontal = IsHorizontalGraph(g), reversed = g.rec[kCategoryReversed] != 0;
+  const bool ascending = (!dh && !dv) || (horizontal ? (reversed ? dv <= 0 : dv > 0) : (reversed ? dh > 0 : dh <= 0));
+  // In a pile only its outermost column shows the face along the values (the end face of a
+  // column, the side face of a bar); the other face shows on every column.
+  const bool piled = StackingOf(g) != kClustered && series > 1;
+  const ColumnEdge pileEdge = horizontal ? (dh > 0 ? ColumnEdge::kLeft : ColumnEdge::kRight)
+                                         : (dv > 0 ? ColumnEdge::kTop : ColumnEdge::kBottom);
   for (size_t k = 0; k < rects.size(); ++k) {
     const size_t i = ascending ? k : rects.size() - 1 - k;
     const size_t s = i % series;
@@ -1196,11 +1387,13 @@ void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const A
     QDRect r = back;
     if (dh || dv) {
       // The end face (top when the front moves down) and the side face (left when it moves right).
+      const bool outermost = !piled || DepthFaceColumn(rects, i - s, series, pileEdge) == i;
+      const bool endFace = horizontal || outermost, sideFace = !horizontal || outermost;
       const QDColor colour = SeriesColor(g, s);
       const QDPoint tl{back.top, back.left}, tr{back.top, back.right}, bl{back.bottom, back.left},
           br{back.bottom, back.right};
-      DrawDepthFace(port, dv > 0 ? tl : bl, dv > 0 ? tr : br, dh, dv, Darker(colour, 80));
-      DrawDepthFace(port, dh > 0 ? tl : tr, dh > 0 ? bl : br, dh, dv, Darker(colour, 60));
+      if (endFace) DrawDepthFace(port, dv > 0 ? tl : bl, dv > 0 ? tr : br, dh, dv, Darker(colour, 80));
+      if (sideFace) DrawDepthFace(port, dh > 0 ? tl : tr, dh > 0 ? bl : br, dh, dv, Darker(colour, 60));
       r = Moved(back, dh, dv);
     }
     // A picture chart's columns are never filled: a series without picture shows its frame.
@@ -1569,11 +1762,13 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     return;
   }
   if (g.Type() != kPieChart) {
+    DrawPlotBackground(port, g, plot);
     DrawGridLines(port, g, plot, y);
+    DrawPlotFrame(port, g, plot);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
-    port.FrameRect(QDRect{plot.top, QDClamp16(plot.left - 1), QDClamp16(plot.bottom + 1), plot.right});
-    DrawValueAxis(port, y, TurnOf(g, plot), g.rec.data() + kValueAxis, g.rec[kValueLabelRecord]);
+    DrawValueAxis(port, y, TurnOf(g, plot), g.rec.data() + kValueAxis, g.rec[kValueLabelRecord],
+                  ValueAxisOffset(g, TurnOf(g, plot).Virtual()), g.rec[kValueLabelRecord + 1]);
     DrawAxisTitles(port, g, plot);
   }
   switch (g.Type()) {

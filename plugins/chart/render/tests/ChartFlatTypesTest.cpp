@@ -11,6 +11,7 @@
 #include "plugins/chart/render/ChartLabels.h"
 
 using namespace qzchart;
+using vuzorere::QDPoint;
 using vuzorere::QDRect;
 
 namespace {
@@ -182,7 +183,9 @@ TEST(ChartFlatTypes, ManyCategoriesAndHugeValuesStayLegible) {
     if (op.shape == vuzorere::QDShape::kText && op.text.size() > 1 && op.text[0] == 'C') places.push_back(op.points[0].h);
   ASSERT_GT(places.size(), 5u);
   EXPECT_LT(places.size(), 60u);
-  for (size_t i = 1; i < places.size(); ++i) EXPECT_GE(places[i] - places[i - 1], 10) << i;
+  // The last label always shows, at least half an interval after the one before it.
+  for (size_t i = 1; i + 1 < places.size(); ++i) EXPECT_GE(places[i] - places[i - 1], 10) << i;
+  EXPECT_GE(places.back() - places[places.size() - 2], 5);
   // Values of 1e300 label their axis in scientific form and leave the plot its room.
   auto huge = FlatGraph(kColumnChart, 3, {{1e300, 2e300, 3e300}});
   EXPECT_LT(PlotRectOf(*huge).left, 90);
@@ -242,6 +245,21 @@ TEST(ChartFlatTypes, EveryOptionChangesThePicture) {
       {"staggered category labels", kColumnChart, none, [](GraphRecord& g) { g.rec[533] = 4; }},
       {"minor ticks", kColumnChart, none, [](GraphRecord& g) { g.rec[430] = 2; }},
       {"major ticks inside", kColumnChart, none, [](GraphRecord& g) { g.rec[431] = 1; }},
+      {"minor value grid", kColumnChart, none, [](GraphRecord& g) { g.rec[496] = 1; }},
+      {"major category grid", kColumnChart, none, [](GraphRecord& g) { g.rec[478] = 1; }},
+      {"minor category grid", kColumnChart, [](GraphRecord& g) { g.rec[478] = 1; },
+       [](GraphRecord& g) { g.rec[478] = g.rec[460] = 1; }},
+      {"value axis crossing a category", kColumnChart, none, [](GraphRecord& g) { g.SetI16(398, 3); }},
+      {"staggered value labels of bars", kColumnChart, options({1, -1, -1, -1}),
+       [&](GraphRecord& g) {
+         SetTypeOptions(g, {1, -1, -1, -1});
+         g.rec[559] = 4;
+       }},
+      {"bars' value axis crossing a category", kColumnChart, options({1, -1, -1, -1}),
+       [&](GraphRecord& g) {
+         SetTypeOptions(g, {1, -1, -1, -1});
+         g.SetI16(398, 2);
+       }},
       {"area depth", kAreaChart, none, [](GraphRecord& g) {
          g.SetI16(graph::kDepthH, 6);
          g.SetI16(graph::kDepthV, -6);
@@ -402,7 +420,8 @@ TEST(ChartPictureCharts, ColumnsShowTheirPicturesAndAreNeverFilled) {
   EXPECT_EQ(painted[0], rects[0]);
   EXPECT_EQ(painted[1], rects[1]);
   EXPECT_GT(rects[1].Width(), rects[0].Width());  // along the bars
-  EXPECT_EQ(painted[2].Width(), 10);
+  vuzorere::QDPort measure;
+  EXPECT_EQ(painted[2].Width(), MeasureLegend(measure, *bars).key);
   // A series without its picture shows its frame alone: nothing in the series' colour.
   bars->seriesPictures.clear();
   const auto bare = Recorded(*bars);
@@ -427,4 +446,259 @@ TEST(ChartPictureCharts, ColumnsShowTheirPicturesAndAreNeverFilled) {
     EXPECT_EQ(op.clip, rects[1]);
   }
   EXPECT_EQ(inSecond, size_t((rects[1].Width() + 9) / 10));
+}
+
+namespace {
+
+// A column chart on a logarithmic scale from 10^0 to 10^3.
+std::unique_ptr<GraphRecord> LogColumns() {
+  auto g = FlatGraph(kColumnChart, 4, {{1, 10, 100, 1000}});
+  g->rec[graph::kScaleMode] = kScaleLog;
+  for (size_t f : {graph::kAutoMin, graph::kAutoMax, graph::kAutoMinor, graph::kAutoMajor}) g->rec[f] = 0;
+  g->SetReal(graph::kAxisMin, 0);
+  g->SetReal(graph::kAxisMax, 3);
+  g->SetReal(graph::kMajorStep, 1);
+  g->SetReal(graph::kMinorStep, 0.2);
+  LayoutGraph(*g);
+  return g;
+}
+
+// The lines drawn in a colour no other part of the chart has.
+std::vector<vuzorere::QDOp> LinesIn(GraphRecord& g, uint16_t red) {
+  std::vector<vuzorere::QDOp> lines;
+  const auto picture = Recorded(g);
+  for (const auto& op : picture->ops)
+    if (op.shape == vuzorere::QDShape::kLine && op.fore.red == red) lines.push_back(op);
+  return lines;
+}
+
+void SetGridColour(GraphRecord& g, size_t grid, uint32_t packed) {
+  g.rec[grid] = 1;
+  SetAt<uint32_t>(g.rec.data(), grid + 4, packed);
+}
+
+}  // namespace
+
+TEST(ChartAxes, LogarithmicGridLinesStandAtTheDecadesAndTheirMultiples) {
+  auto g = LogColumns();
+  const AxisScale y = GetAxisScale(*g);
+  ASSERT_EQ(y.scaleMode, kScaleLog);
+  EXPECT_EQ(ValueGridPositions(y, 1), (std::vector<double>{0, 1, 2, 3}));
+  const auto minor = ValueGridPositions(y, 0);
+  // Nine a decade from 1 to 900, then 1000 alone: the first multiple past the axis ends it.
+  ASSERT_EQ(minor.size(), 28u);
+  EXPECT_DOUBLE_EQ(minor[1], std::log10(2.0));
+  EXPECT_DOUBLE_EQ(minor[9], 1);
+  EXPECT_DOUBLE_EQ(minor.back(), 3);
+  // Drawn: those inside the plot (the frame holds the two at its edges), a line per position,
+  // each higher than the one before, the multiples of a decade closing up.
+  SetGridColour(*g, 496, 0x12340000);
+  const auto lines = LinesIn(*g, 0x1212);
+  ASSERT_EQ(lines.size(), 26u);
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_LT(lines[i].points[0].v, lines[i - 1].points[0].v);
+  EXPECT_GT(lines[0].points[0].v - lines[1].points[0].v, lines[7].points[0].v - lines[8].points[0].v);
+  // The major grid alone: 10 and 100.
+  auto major = LogColumns();
+  major->rec[496] = 0;
+  SetGridColour(*major, 514, 0x12340000);
+  EXPECT_EQ(LinesIn(*major, 0x1212).size(), 2u);
+}
+
+TEST(ChartAxes, CategoryGridsPartTheCategoriesAndTheSeries) {
+  auto g = FlatGraph(kColumnChart, 4, {{1, 2, 3, 4}, {2, 3, 4, 5}, {3, 4, 5, 6}});
+  SetGridColour(*g, 478, 0x12340000);
+  EXPECT_EQ(LinesIn(*g, 0x1212).size(), 3u);
+  SetGridColour(*g, 460, 0x56780000);
+  const auto minor = LinesIn(*g, 0x5656);
+  ASSERT_EQ(minor.size(), 11u);  // 12 slots: a category's 3 series each
+  const QDRect plot = PlotRectOf(*g);
+  EXPECT_EQ(minor[2].points[0].h, plot.left + plot.Width() * 3 / 12);
+  // Values on the category boundaries (areas) have no minor category grid.
+  auto area = FlatGraph(kAreaChart, 4, {{1, 2, 3, 4}, {2, 3, 4, 5}});
+  SetGridColour(*area, 460, 0x56780000);
+  EXPECT_TRUE(LinesIn(*area, 0x5656).empty());
+}
+
+TEST(ChartAxes, TheValueAxisCrossesAtACategoryBoundary) {
+  auto g = FlatGraph(kColumnChart, 4, {{1, 2, 3, 4}});
+  SetAt<uint32_t>(g->rec.data(), 430 + 4, 0x12340000);  // the value axis line's colour
+  const QDRect plot = PlotRectOf(*g);
+  struct Case {
+    int16_t crossing;
+    int32_t offset;
+  } cases[] = {{0, 0}, {1, 0}, {2, (plot.Width() + 2) / 4}, {3, (plot.Width() * 2 + 2) / 4}, {9, plot.Width()}};
+  for (const Case& c : cases) {
+    g->SetI16(398, c.crossing);
+    EXPECT_NEAR(ValueAxisOffset(*g, plot), c.offset, 1) << c.crossing;
+  }
+  // Crossing at the third category: a line through the plot at its boundary, from top to bottom.
+  g->SetI16(398, 3);
+  const auto lines = LinesIn(*g, 0x1212);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].points[0].h, plot.left + ValueAxisOffset(*g, plot));
+  EXPECT_EQ(lines[0].points[0].v, plot.top);
+  EXPECT_EQ(lines[0].points[1].v, plot.bottom - 1);
+  // Reversed categories count from the right.
+  g->rec[428] = 1;
+  const auto reversed = LinesIn(*g, 0x1212);
+  ASSERT_EQ(reversed.size(), 1u);
+  EXPECT_EQ(reversed[0].points[0].h, plot.right - ValueAxisOffset(*g, plot));
+}
+
+TEST(ChartLegends, TheLegendIsMeasuredFromItsEntries) {
+  auto g = FlatGraph(kColumnChart, 2, {{1, 2}, {2, 3}, {3, 4}});
+  g->rec[graph::kLegend] = 1;
+  vuzorere::QDPort port;
+  SetLabelFont(port);
+  const int32_t key = port.GetFontInfo().ascent;
+  const int32_t w1 = port.TextWidth("S1"), w2 = port.TextWidth("S2"), w3 = port.TextWidth("S3");
+  const int16_t hm = g->I16(graph::kLegend + 54), vm = g->I16(graph::kLegend + 56);
+  ASSERT_GT(hm, 0);
+  // In a column: the widest entry; entries key + 6 apart, the last without spacing.
+  LegendSize size = MeasureLegend(port, *g);
+  EXPECT_EQ(size.key, key);
+  EXPECT_EQ(size.width, key + std::max({w1, w2, w3}) + 8 + 2 * hm);
+  EXPECT_EQ(size.height, 3 * key + 2 * 6 + 2 * vm);
+  // In a row: side by side 14 apart, one key high.
+  g->rec[graph::kLegend + 1] = 0;
+  size = MeasureLegend(port, *g);
+  EXPECT_EQ(size.width, 3 * (key + 8) + w1 + w2 + w3 + 2 * 14 + 2 * hm);
+  EXPECT_EQ(size.height, key + 2 * vm);
+  // A reversed legend of one entry has no trailing spacing either.
+  auto one = FlatGraph(kColumnChart, 2, {{1, 2}});
+  one->rec[graph::kLegend] = 1;
+  one->rec[graph::kLegend + 2] = 1;
+  size = MeasureLegend(port, *one);
+  EXPECT_EQ(size.width, key + w1 + 8 + 2 * hm);
+  EXPECT_EQ(size.height, key + 2 * vm);
+  // Margins widen it; the laid out legend takes the measured size.
+  one->SetI16(graph::kLegend + 54, 20);
+  EXPECT_EQ(MeasureLegend(port, *one).width, key + w1 + 8 + 40);
+  LayoutGraph(*one);
+  EXPECT_EQ(one->I16(graph::kLegend + 12) - one->I16(graph::kLegend + 8), key + w1 + 8 + 40);
+  one->rec[graph::kLegend] = 0;
+  EXPECT_EQ(MeasureLegend(port, *one).width, 0);
+}
+
+TEST(ChartLegends, EntriesFollowTheirOrderAndKeySide) {
+  auto g = FlatGraph(kColumnChart, 2, {{1, 2}, {2, 3}, {3, 4}});
+  g->rec[graph::kLegend] = 1;
+  LayoutGraph(*g);
+  const QDRect plot = PlotRectOf(*g);
+  const QDRect box{int16_t(plot.top + g->I16(graph::kLegend + 6)), int16_t(plot.left + g->I16(graph::kLegend + 8)),
+                   int16_t(plot.top + g->I16(graph::kLegend + 10)), int16_t(plot.left + g->I16(graph::kLegend + 12))};
+  auto names = [&](GraphRecord& graph) {
+    std::vector<std::pair<std::string, int16_t>> out;
+    const auto picture = Recorded(graph);
+    for (const auto& op : picture->ops)
+      if (op.shape == vuzorere::QDShape::kText && op.text.size() == 2 && op.text[0] == 'S')
+        out.emplace_back(op.text, op.points[0].h);
+    return out;
+  };
+  const auto plain = names(*g);
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_EQ(plain[0].first, "S1");
+  const int16_t hm = g->I16(graph::kLegend + 54);
+  vuzorere::QDPort port;
+  SetLabelFont(port);
+  const int32_t key = port.GetFontInfo().ascent;
+  EXPECT_EQ(plain[0].second, box.left + hm + key + 8);
+  g->rec[graph::kLegend + 2] = 1;  // reversed
+  const auto reversed = names(*g);
+  ASSERT_EQ(reversed.size(), 3u);
+  EXPECT_EQ(reversed[0].first, "S3");
+  g->rec[graph::kLegend + 3] = 1;  // the key after the name: names start at the margin
+  const auto after = names(*g);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].second, box.right - hm - key - 8 - port.TextWidth("S3"));
+}
+
+TEST(ChartFlatTypes, APileShowsOneEndFacePerCategory) {
+  const std::vector<std::vector<double>> three{{-1, 2, 3, 4}, {2, 3, 4, 5}, {3, 4, 5, 6}};
+  auto faces = [&](int stacking, bool horizontal, int16_t dh, int16_t dv) {
+    auto g = FlatGraph(kColumnChart, 4, three);
+    SetTypeOptions(*g, {int16_t(horizontal), int16_t(stacking), -1, -1});
+    g->SetI16(graph::kDepthH, dh);
+    g->SetI16(graph::kDepthV, dv);
+    LayoutGraph(*g);
+    std::pair<size_t, size_t> count{0, 0};  // end faces, side faces
+    const auto picture = Recorded(*g);
+    for (const auto& op : picture->ops) {
+      if (op.shape != vuzorere::QDShape::kPoly || op.verb != vuzorere::QDVerb::kPaint) continue;
+      for (size_t s = 0; s < 3; ++s) {
+        const vuzorere::QDColor c = SeriesColor(*g, s);
+        if (op.fore.red == uint16_t(c.red * 80 / 100) && op.fore.blue == uint16_t(c.blue * 80 / 100)) ++count.first;
+        if (op.fore.red == uint16_t(c.red * 60 / 100) && op.fore.blue == uint16_t(c.blue * 60 / 100)) ++count.second;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(faces(kClustered, false, 8, 8), (std::pair<size_t, size_t>{12, 12}));
+  EXPECT_EQ(faces(kStacked, false, 8, 8), (std::pair<size_t, size_t>{4, 12}));
+  EXPECT_EQ(faces(kStacked, false, -8, -8), (std::pair<size_t, size_t>{4, 12}));
+  EXPECT_EQ(faces(kProportional, false, 8, -8), (std::pair<size_t, size_t>{4, 12}));
+  // Bars pile sideways: one side face per category.
+  EXPECT_EQ(faces(kStacked, true, 8, 8), (std::pair<size_t, size_t>{12, 4}));
+}
+
+TEST(ChartAxes, StaggeredValueLabelsOfBarsAlternateTheirRows) {
+  auto g = FlatGraph(kColumnChart, 3, {{3, 17, 30}});
+  SetTypeOptions(*g, {1, -1, -1, -1});
+  LayoutGraph(*g);
+  const QDRect plain = PlotRectOf(*g);
+  g->rec[559] = 4;
+  LayoutGraph(*g);
+  const QDRect plot = PlotRectOf(*g);
+  vuzorere::QDPort port;
+  SetLabelFont(port);
+  const vuzorere::QDFontInfo info = port.GetFontInfo();
+  EXPECT_EQ(plain.bottom - plot.bottom, info.ascent + info.descent);  // room for the second row
+  std::vector<int16_t> rows;
+  const auto picture = Recorded(*g);
+  for (const auto& op : picture->ops)
+    if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom) rows.push_back(op.points[0].v);
+  ASSERT_GE(rows.size(), 4u);
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i], rows[0] - (i % 2 ? info.ascent + info.descent : 0)) << i;
+}
+
+TEST(ChartFlatTypes, ThePlotsWallsFollowTheDepth) {
+  auto g = FlatGraph(kColumnChart, 3, {{1, 2, 3}});
+  SetAt<uint32_t>(g->rec.data(), graph::kPlotFill + 2, 0x12340000);
+  g->SetI16(graph::kDepthH, 8);
+  g->SetI16(graph::kDepthV, -8);
+  LayoutGraph(*g);
+  const QDRect plot = PlotRectOf(*g);
+  const auto picture = Recorded(*g);
+  std::vector<vuzorere::QDOp> walls, outlines;
+  bool background = false;
+  for (const auto& op : picture->ops) {
+    if (op.fore.red == 0x1212 && op.shape == vuzorere::QDShape::kRect) background = op.rect.top == plot.top;
+    if (op.fore.red == 0x1212 && op.shape == vuzorere::QDShape::kPoly) walls.push_back(op);
+    if (op.shape == vuzorere::QDShape::kPoly && op.verb == vuzorere::QDVerb::kFrame && op.points.size() == 5 &&
+        op.points[0].v >= plot.top - 1 && op.points[0].h >= plot.left - 1 && op.points[0].h <= plot.right &&
+        (op.points[0] == op.points[4]) && (op.points[1].h - op.points[0].h == 8))
+      outlines.push_back(op);
+  }
+  EXPECT_TRUE(background);
+  // Filled: the right and the bottom walls.
+  ASSERT_EQ(walls.size(), 2u);
+  EXPECT_EQ(walls[0].points[0], (QDPoint{plot.top, int16_t(plot.right + 1)}));
+  EXPECT_EQ(walls[1].points[0], (QDPoint{int16_t(plot.bottom + 1), plot.left}));
+  EXPECT_EQ(walls[0].points[1], (QDPoint{int16_t(plot.top - 8), int16_t(plot.right + 9)}));
+  // Outlined: the faces of the top edge (the depth moves up) and of the right edge (it moves right).
+  ASSERT_GE(outlines.size(), 2u);
+  EXPECT_EQ(outlines[0].points[0].v, plot.top);
+  EXPECT_EQ(outlines[0].points[3].v, plot.top);
+  EXPECT_EQ(outlines[1].points[0].h, plot.right - 1);
+  EXPECT_EQ(outlines[1].points[3].h, plot.right - 1);
+  // Without a fill nothing is painted behind the plot; without a frame line no frame is drawn.
+  g->rec[graph::kPlotFill] = 0;
+  g->rec[graph::kPlotFrameLine] = 0;
+  const auto bare = Recorded(*g);
+  for (const auto& op : bare->ops) {
+    EXPECT_NE(op.fore.red, 0x1212);
+    EXPECT_FALSE(op.shape == vuzorere::QDShape::kRect && op.verb == vuzorere::QDVerb::kFrame && op.rect.top == plot.top &&
+                 op.rect.right == plot.right);
+  }
 }
