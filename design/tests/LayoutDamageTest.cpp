@@ -15,6 +15,7 @@
 #include "design/VLayoutWebView.h"
 #include "design/VarObject.h"
 #include "design/tests/LayoutTestSupport.h"
+#include "fuzz/HeapPeak.h"
 #include "forms/records/VFormRecords.h"
 
 using namespace nexa;
@@ -108,6 +109,38 @@ TEST(LayoutDamage, CorruptedLayoutsNeverCrash) {
     for (auto& b : data) b = uBYTE(random() % 24);
     if (!data.empty() && round % 2) data[0] = 13;
     ReadBoth(data);
+  }
+}
+
+// Layouts claiming a million objects: a group and a page whose lengths announce a million
+// objects' bytes around the three that are there, and a legacy layout announcing the most pages
+// its count holds. Both readers give an error or what is there, and reserve nothing for the rest.
+TEST(LayoutDamage, AMillionObjectsClaimedGiveAnErrorWithBoundedMemory) {
+  Builder objects;
+  for (int i = 0; i < 3; ++i) objects.Chunk("OVAL", [&](Builder& c) { c.Rect(0, 0, sWORD(5 + i), 5); });
+  const uLONG million = 1000000u * 16u;  // an oval chunk is 16 bytes
+  Builder chunked;
+  chunked.Tag("FORM").L(million + 64).Tag("LAYO");
+  chunked.Chunk("PAG#", [](Builder& c) { c.W(1); });
+  chunked.Tag("FORM").L(million).Tag("OBJS");
+  chunked.bytes.insert(chunked.bytes.end(), objects.bytes.begin(), objects.bytes.end());
+  chunked.Chunk("PAGE", [](Builder& c) { c.W(0); });
+  // The same objects as a whole layout, the page chunk claiming the million.
+  Builder page;
+  page.Group("FORM", "LAYO", [&](Builder& b) {
+    b.Chunk("PAG#", [](Builder& c) { c.W(1); });
+    b.bytes.insert(b.bytes.end(), objects.bytes.begin(), objects.bytes.end());
+    b.Tag("PAGE").L(million).W(0);
+  });
+  Bytes legacy = {13, 0, 0x7F, 0xFF, 4, 0};
+  legacy.resize(legacy.size() + 40, 0);
+  for (const Bytes* data : {&chunked.bytes, &page.bytes, &legacy}) {
+    bool failed = false;
+    const size_t peak = QzPeakHeapGrowth([&] { failed = ReadBoth(*data); });
+    EXPECT_LT(peak, size_t(1) << 20);
+    if (data != &legacy) {
+      EXPECT_TRUE(failed);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "network/protocol/QzTransport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -23,6 +24,18 @@ sWORD ReceiveBytesWithin(VQzConnection* connection, void* buffer, VSize length, 
   sWORD status = StatusOf(connection->ReadExactly(buffer, length, timeoutMs));
   if (status == 0) gReceived += uLONG(length);
   return status;
+}
+
+sWORD ReceiveAnnouncedBytes(VQzConnection* connection, VSize length, const std::function<char*(VSize)>& grow) {
+  VSize got = 0;
+  while (got < length) {
+    const VSize next = std::min(length, got + std::max(got, kQzReceiveStep));
+    char* room = grow(next);
+    if (!room) return -108;
+    if (sWORD status = ReceiveBytes(connection, room + got, next - got); status != 0) return status;
+    got = next;
+  }
+  return 0;
 }
 
 sWORD SendBytes(VQzConnection* connection, const void* buffer, VSize length) {

@@ -161,12 +161,19 @@ sWORD VQzRequest::ReadReplyBody(uLONG length, VPtrStream* stream) {
     AbortConnection(fConnection);
     return kQzReply_MemoryFull;
   }
-  if (stream->OpenWriting() != VE_OK || stream->SetSize(length) != VE_OK) {
-    if (stream->IsWriting()) stream->CloseWriting();
+  if (stream->OpenWriting() != VE_OK) {
     AbortConnection(fConnection);
     return kQzReply_MemoryFull;
   }
-  sWORD status = ReceiveBytes(fConnection, const_cast<void*>(stream->GetDataPtr()), length);
+  sWORD status = ReceiveAnnouncedBytes(fConnection, length, [stream](VSize size) {
+    return stream->SetSize(sLONG8(size)) == VE_OK ? static_cast<char*>(const_cast<void*>(stream->GetDataPtr())) : nullptr;
+  });
+  if (status == -108) {
+    stream->SetSize(0);
+    stream->CloseWriting();
+    AbortConnection(fConnection);
+    return kQzReply_MemoryFull;
+  }
   if (status != 0) stream->SetSize(0);
   stream->CloseWriting();
   if (status == 0) {

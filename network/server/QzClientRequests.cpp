@@ -429,8 +429,12 @@ sWORD ReceiveClientRequest(VQzServer* server, VQzClientSession& session, sLONG t
   }
   char* body = nullptr;
   if (length > 0) {
-    body = static_cast<char*>(VMemory::Malloc(length));
-    status = body ? ReceiveBytes(session.connection, body, length) : sWORD(-108);
+    // Memory follows the bytes that arrive, not the length announced before any login.
+    status = ReceiveAnnouncedBytes(session.connection, length, [&body](VSize size) -> char* {
+      void* larger = VMemory::Realloc(body, size);
+      if (larger) body = static_cast<char*>(larger);
+      return static_cast<char*>(larger);
+    });
     if (status != 0) {
       char reply[6];
       WriteFrameHeader(reply, status, 0, false);

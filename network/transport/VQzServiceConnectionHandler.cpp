@@ -66,8 +66,11 @@ bool VQzServiceConnectionHandler::PollMessageConnection(sLONG timeoutMs) {
     fFailed = true;
     return false;
   }
-  std::vector<char> body(length);
-  if (length > 0 && ReceiveBytes(fConnection, body.data(), length) != 0) {
+  std::vector<char> body;
+  if (length > 0 && ReceiveAnnouncedBytes(fConnection, length, [&body](VSize size) {
+        body.resize(size);
+        return body.data();
+      }) != 0) {
     fFailed = true;
     return false;
   }

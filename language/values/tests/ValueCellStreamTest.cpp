@@ -6,6 +6,8 @@
 #include <string>
 
 #include "CellFixtures.h"
+#include "fuzz/HeapPeak.h"
+#include "language/values/ValueCellSerializer.h"
 #include "language/values/BufferTempOutputStream.h"
 #include "language/values/HandleBufferIO.h"
 #include "language/values/LegacyText.h"
@@ -148,6 +150,48 @@ TEST(ValueCellStream, AbsurdCountsAreRefusedWithoutAllocating) {
     EXPECT_EQ(StreamRead(bytes, false, &back), nexa::VE_STREAM_EOF);
     EXPECT_EQ(back.type, VT_UNDEFINED);
   }
+}
+
+// Texts and BLOBs declaring 4 GB, with a few bytes after: in both forms and byte orders the read
+// ends at the end of the data, the cell undefined, and nothing near the declared size reserved.
+TEST(ValueCellStream, FourGigabyteDeclarationsEndAtTheDataWithBoundedMemory) {
+  struct Case {
+    const char* name;
+    Bytes little;  // the little-endian form; the big-endian one is its integers swapped
+    Bytes big;
+  } cases[] = {
+      {"Unicode text of 2^31 - 1 UTF-16 units", {0x21, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0, 'b', 0},
+       {0x21, 0x7F, 0xFF, 0xFF, 0xFF, 0, 'a', 0, 'b'}},
+      {"BLOB of 2^32 - 1 bytes", {0x1E, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}, {0x1E, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}},
+      {"legacy text of 2^31 - 1 bytes", {0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'},
+       {0x02, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 'x'}},
+      {"Unicode text array of 2^28 elements", {0x22, 0, 0, 0, 0x10, 0, 0, 0, 0, 1, 0, 0, 0, 'a', 0},
+       {0x22, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 'a'}},
+  };
+  // The measure itself sees a block of 4 MB.
+  EXPECT_GE(QzPeakHeapGrowth([] { std::vector<char> block(4 << 20, 'x'); }), size_t(4) << 20);
+  for (const Case& c : cases)
+    for (bool swap : {false, true}) {
+      const Bytes& bytes = swap ? c.big : c.little;
+      VError streamErr = nexa::VE_OK;
+      nexa::sWORD bufferErr = 0;
+      ValueCell fromStream = LongCell(1), fromBuffer = LongCell(1);
+      const size_t peak = QzPeakHeapGrowth([&] {
+        streamErr = StreamRead(bytes, swap, &fromStream);
+        Handle h = vuzorere::NewHandle(vuzorere::Size(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        HandleBuffer buffer;
+        InitHandleBufferOver(&buffer, swap, h);
+        bufferErr = ReadValueCell(&buffer, &fromBuffer);
+        vuzorere::DisposeHandle(h);
+      });
+      EXPECT_EQ(streamErr, nexa::VE_STREAM_EOF) << c.name << " swap " << swap;
+      EXPECT_NE(bufferErr, 0) << c.name << " swap " << swap;
+      EXPECT_EQ(fromStream.type, VT_UNDEFINED) << c.name;
+      EXPECT_EQ(fromBuffer.type, VT_UNDEFINED) << c.name;
+      EXPECT_LT(peak, size_t(1) << 20) << c.name << " swap " << swap;
+      nexa::VTask::GetCurrent()->FlushErrors();
+    }
 }
 
 TEST(ValueCellStream, BufferOutputStreamAppendsToItsBuffer) {

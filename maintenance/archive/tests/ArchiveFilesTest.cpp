@@ -10,6 +10,7 @@
 #include "maintenance/archive/ArchiveFormat.h"
 #include "maintenance/archive/VArchiveNames.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "fuzz/HeapPeak.h"
 #include "platform/fundus/VPtrStream.h"
 
 namespace {
@@ -123,6 +124,32 @@ TEST_F(ArchiveFilesTest, SegmentsCutAtTheirSize) {
   EXPECT_EQ(Read(fRoot / "out" / "Base.data"), Read(fRoot / "src" / "Base.data"));
   fs::remove(fRoot / "cut.QBK.1");  // a missing segment fails the restore
   EXPECT_NE(Restore(fRoot / "cut.QBK", fRoot / "out2"), VE_OK);
+}
+
+// A segment file cut in half (a copy stopped midway, a full disk): with every stacking the
+// restore ends with "damaged" (the reader goes on into the next segment out of step), leaves no file of the cut part under its name, and
+// reserves no more than its buffers.
+TEST_F(ArchiveFilesTest, ASegmentCutInHalfEndsWithAClearErrorAndBoundedMemory) {
+  MakeSource();
+  struct Stack {
+    sLONG compression, redundancy, interlacing;
+  };
+  int n = 0;
+  for (const Stack& s : {Stack{0, 0, 0}, Stack{1, 0, 0}, Stack{2, 8, 0}, Stack{1, 8, 16}}) {
+    SCOPED_TRACE(::testing::Message() << s.compression << "/" << s.redundancy << "/" << s.interlacing);
+    const fs::path archive = fRoot / ("S" + std::to_string(++n) + ".QBK");
+    ASSERT_EQ(WriteArchive(archive, s.compression, s.redundancy, s.interlacing, 30000), VE_OK);
+    const fs::path middle = archive.string() + ".1";
+    ASSERT_TRUE(fs::exists(middle));
+    fs::resize_file(middle, fs::file_size(middle) / 2);
+    const fs::path into = fRoot / ("cut" + std::to_string(n));
+    VError err = VE_OK;
+    const size_t peak = QzPeakHeapGrowth([&] { err = Restore(archive, into); });
+    EXPECT_EQ(err, archive::kErrDamaged);
+    EXPECT_LT(peak, size_t(8) << 20);
+    EXPECT_FALSE(fs::exists(into / "Base.ExternalData" / "pics" / "p1.jpg"));
+    EXPECT_FALSE(fs::exists(into / "Base.ExternalData" / "pics" / "p1.jpg.partial"));
+  }
 }
 
 TEST_F(ArchiveFilesTest, EveryStackingReadsBack) {

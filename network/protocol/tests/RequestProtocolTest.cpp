@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "fuzz/HeapPeak.h"
 #include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
@@ -191,6 +192,25 @@ TEST(RequestReplies, AReplyLongerThanTheMaximumIsRefusedBeforeAllocating) {
   VRefPtr<VQzRequest> request = NewRequest(&database, connection.Get(), 40);
   EXPECT_EQ(request->SendRequestAndWait(), MakeQZRTError(-108));
   EXPECT_EQ(database.failures, 1);
+  peer.Join();
+}
+
+// A reply announcing 60 MB that brings ten bytes before the server goes away: a broken
+// connection, reported once, with memory for what came (a step), not for what was announced.
+TEST(RequestReplies, AReplyLongerThanItsBodyFailsWithMemoryForWhatCame) {
+  LoopbackPeer peer;
+  peer.Serve([&](int fd) {
+    LoopbackPeer::ReadBytes(fd, 6);
+    LoopbackPeer::WriteBytes(fd, ReplyHeader(0, 60u << 20) + std::string(10, 'x'));
+  });
+  RecordingDatabase database;
+  VRefPtr<VQzConnection> connection = Connect(peer.GetPort());
+  VRefPtr<VQzRequest> request = NewRequest(&database, connection.Get(), 40);
+  VError err = VE_OK;
+  const size_t peak = QzPeakHeapGrowth([&] { err = request->SendRequestAndWait(); });
+  EXPECT_EQ(err, MakeQZRTError(kQzStatus_ConnectionBroken));
+  EXPECT_EQ(database.failures, 1);
+  EXPECT_LT(peak, 2 * kQzReceiveStep + 65536);
   peer.Join();
 }
 

@@ -233,6 +233,12 @@ TEST_F(PlainServer, MalformedFramesAreRefusedAndTheServerKeepsServing) {
     EXPECT_TRUE(client.WaitClosed());
   }
   {
+    // A request announcing 60 MB that brings ten bytes before the client goes away.
+    RawClient client(sServer->GetPort());
+    client.Greet(VUUID(true));
+    client.Send(std::string("\x0d\x00\x00\x00\xc0\x03", 6) + std::string(10, 'x'));
+  }
+  {
     // A header cut short by the client going away.
     RawClient client(sServer->GetPort());
     client.Greet(VUUID(true));

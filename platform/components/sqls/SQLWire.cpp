@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace nexa {
@@ -101,8 +102,15 @@ bool VSQLWireStream::ReadMessage(std::string& out) {
   if (!ReadExactly(header, 4)) return false;
   const size_t length = (size_t(header[0]) << 24) | (size_t(header[1]) << 16) | (size_t(header[2]) << 8) | header[3];
   if (length > kSQLWireMaxMessage) return false;
-  out.resize(length);
-  return length == 0 || ReadExactly(out.data(), length);
+  // The memory follows the bytes that arrive, a megabyte at a time: a peer announcing a long
+  // message it never sends (before any login) cannot make the server reserve it.
+  out.clear();
+  while (out.size() < length) {
+    const size_t got = out.size();
+    out.resize(std::min(length, got + std::max(got, size_t(1) << 20)));
+    if (!ReadExactly(out.data() + got, out.size() - got)) return false;
+  }
+  return true;
 }
 
 bool VSQLWireStream::WriteMessage(const std::string& message) {

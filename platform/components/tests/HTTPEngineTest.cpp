@@ -1,5 +1,8 @@
 // The HTTP engine against curl on loopback, and its message parsing.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/HeapPeak.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPServerProject.h"
@@ -148,6 +152,33 @@ TEST_F(HTTPEngineTest, LimitsRequestsAndKeepsServing) {
   std::string big(3000, 'z');
   EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' --data-binary " + big + " '" + fBase + "/h/x'"), "413");
   EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' -H 'X-Big: " + std::string(20000, 'h') + "' '" + fBase + "/h/x'"), "431");
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + fBase + "/h/x'"), "200");
+}
+
+// A request whose header runs to 1 MB, sent as it comes: refused with 431 once the header limit
+// is passed, with memory for the limit and the read buffer, not for what the client sends.
+TEST_F(HTTPEngineTest, AHeaderOfAMegabyteIsRefusedWithBoundedMemory) {
+  std::string answer;
+  const size_t peak = QzPeakHeapGrowth([&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(fProject->GetListeningPort());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "GET /h/x HTTP/1.1\r\nHost: a\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\n\r\n";
+    for (size_t at = 0; at < request.size();) {
+      const ssize_t sent = ::send(fd, request.data() + at, std::min<size_t>(65536, request.size() - at), MSG_NOSIGNAL);
+      if (sent <= 0) break;  // the server stopped reading
+      at += size_t(sent);
+    }
+    ::shutdown(fd, SHUT_WR);
+    char buffer[4096];
+    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, size_t(got));
+    ::close(fd);
+  });
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 431") << answer.substr(0, 200);
+  EXPECT_LT(peak, size_t(4) << 20);
   EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + fBase + "/h/x'"), "200");
 }
 

@@ -15,9 +15,11 @@
 
 #include <cstdio>
 
+#include "fuzz/HeapPeak.h"
 #include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/ISQLApplication.h"
 #include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/SQLWire.h"
 #include "platform/components/sqls/VSQLClient.h"
 #include "platform/components/sqls/VSQLListener.h"
 #include "platform/components/sqls/VSQLResult.h"
@@ -289,6 +291,22 @@ TEST_F(SQLListener, TheConnectorSaysWhenTheLoginOrTheServerFails) {
   EXPECT_TRUE(SQLQzConnector::Connect("localhost", listener->GetPort(), true, dir.File("cert.pem"), VString("reader"),
                                       VString("s3cret"), 5000, err, message))
       << message.ToUTF8();
+}
+
+// A message announcing 60 MB that brings ten bytes before the peer goes away: refused, with
+// memory for what came (a step), not for what was announced.
+TEST(SQLWire, AMessageLongerThanItsBytesFailsWithMemoryForWhatCame) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const std::string sent = std::string("\x03\xc0\x00\x00", 4) + std::string(10, 'x');
+  ASSERT_EQ(::send(ends[1], sent.data(), sent.size(), MSG_NOSIGNAL), ssize_t(sent.size()));
+  ::close(ends[1]);
+  VSQLWireStream stream(ends[0], nullptr);
+  std::string message;
+  bool read = true;
+  const size_t peak = QzPeakHeapGrowth([&] { read = stream.ReadMessage(message); });
+  EXPECT_FALSE(read);
+  EXPECT_LT(peak, size_t(3) << 20);
 }
 
 TEST(SQLAnswer, AnswersThatAreNotTheServersAreRefused) {

@@ -1,0 +1,92 @@
+// Replays the stored inputs of the fuzz targets without libFuzzer: every file of
+// fuzz/regressions/NAME and fuzz/corpus/NAME is given to target NAME once, as the fuzzer would.
+// A failing input shows as a sanitizer report or a crash naming the file; a run that ends
+// prints how many inputs each target took.
+//
+//   qz_fuzz_regressions NAME...        the stored inputs of those targets (all when none)
+//   qz_fuzz_regressions NAME FILE...   only those files
+//   qz_fuzz_regressions --write-seeds FOLDER   seeds for the corpora (FuzzSeedWriter.cpp)
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzTarget.h"
+
+namespace {
+
+struct RegisteredTarget {
+  QzFuzzFunction target = nullptr;
+  QzFuzzSetupFunction setup = nullptr;
+};
+
+std::map<std::string, RegisteredTarget>& Registry() {
+  static std::map<std::string, RegisteredTarget> targets;
+  return targets;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// One input, from a copy of exactly its size (so that the sanitizer sees any read past it).
+void RunOne(const std::string& name, const RegisteredTarget& target, const std::filesystem::path& file) {
+  std::vector<uint8_t> bytes = ReadWholeFile(file);
+  std::fprintf(stderr, "%s: %s (%zu bytes)\n", name.c_str(), file.string().c_str(), bytes.size());
+  std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+  exact.shrink_to_fit();
+  target.target(exact.empty() ? nullptr : exact.data(), exact.size());
+}
+
+}  // namespace
+
+QzFuzzRegistration::QzFuzzRegistration(const char* name, QzFuzzFunction target) { Registry()[name].target = target; }
+QzFuzzRegistration::QzFuzzRegistration(const char* name, QzFuzzSetupFunction setup) { Registry()[name].setup = setup; }
+
+int QzFuzzWriteSeeds(const char* folder);
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  if (argc == 3 && std::string(argv[1]) == "--write-seeds") return QzFuzzWriteSeeds(argv[2]);
+  const fs::path root = fs::path(QZ_SOURCE_DIR) / "fuzz";
+  std::vector<std::string> names;
+  std::vector<fs::path> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (Registry().count(arg) && files.empty())
+      names.push_back(arg);
+    else
+      files.emplace_back(arg);
+  }
+  if (names.empty())
+    for (const auto& [name, target] : Registry()) names.push_back(name);
+  int failures = 0;
+  for (const std::string& name : names) {
+    const RegisteredTarget& target = Registry()[name];
+    if (!target.target) {
+      std::fprintf(stderr, "no fuzz target named %s\n", name.c_str());
+      ++failures;
+      continue;
+    }
+    if (target.setup) target.setup();
+    std::vector<fs::path> inputs = files;
+    if (inputs.empty())
+      for (const char* kind : {"regressions", "corpus"}) {
+        const fs::path folder = root / kind / name;
+        if (!fs::is_directory(folder)) continue;
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+          if (entry.is_regular_file()) found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        inputs.insert(inputs.end(), found.begin(), found.end());
+      }
+    for (const fs::path& file : inputs) RunOne(name, target, file);
+    std::printf("%s: %zu inputs\n", name.c_str(), inputs.size());
+  }
+  return failures == 0 ? 0 : 1;
+}

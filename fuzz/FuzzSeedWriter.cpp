@@ -1,0 +1,333 @@
+// Seeds for the fuzz corpora, made by the program's own writers where it has them:
+// `qz_fuzz_regressions --write-seeds FOLDER` writes FOLDER/NAME/seed-N for each target. The
+// corpora in fuzz/corpus started from these; the fuzzer's merges grow them since.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "language/values/ArrayCells.h"
+#include "language/values/HandleBufferIO.h"
+#include "language/values/ValueCellSerializer.h"
+#include "language/values/ValueCellStream.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/VQzRequest.h"
+#include "network/protocol/VServerMessageBox.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VTextConverters.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/pictor/VPictureData.h"
+#include "platform/tagwork/VPreferenceKey.h"
+#include "platform/tagwork/VPreferences.h"
+#include "platform/tagwork/VRTFText.h"
+#include "platform/tagwork/VSpanTextParser.h"
+#include "plugins/chart/document/ChartFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SeedBytes = std::vector<uint8_t>;
+
+class SeedFolder {
+ public:
+  SeedFolder(const fs::path& root, const std::string& name) : fFolder(root / name) { fs::create_directories(fFolder); }
+  void Add(const SeedBytes& bytes) {
+    std::ofstream(fFolder / ("seed-" + std::to_string(++fCount)), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void Add(const std::string& text) { Add(SeedBytes(text.begin(), text.end())); }
+
+ private:
+  fs::path fFolder;
+  int fCount = 0;
+};
+
+SeedBytes StreamContents(nexa::VPtrStream& stream) {
+  const auto* p = static_cast<const uint8_t*>(stream.GetDataPtr());
+  return p ? SeedBytes(p, p + stream.GetDataSize()) : SeedBytes();
+}
+
+void WriteJSONSeeds(const fs::path& root) {
+  SeedFolder seeds(root, "json");
+  for (const char* text : {"{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"\\u00e9\\n\"}}", "[1.5e300,-0,2e-308,\"x\"]",
+                           "// a comment\n{ /* another */ \"k\": \"v\" }", "\"\\ud83d\\ude00\"", "", "  ", "12345678901234567890"})
+    seeds.Add(std::string(text));
+}
+
+void AddValueSeed(SeedFolder& seeds, ValueCell* cell) {
+  for (uint8_t form = 0; form < 4; ++form) {
+    const bool stream = (form & 1) != 0, swap = (form & 2) != 0;
+    SeedBytes bytes{form};
+    if (stream) {
+      nexa::VPtrStream out;
+      out.OpenWriting();
+      out.SetNeedSwap(swap);
+      WriteValueCellToStream(&out, cell);
+      out.CloseWriting();
+      const SeedBytes written = StreamContents(out);
+      bytes.insert(bytes.end(), written.begin(), written.end());
+    } else {
+      HandleBuffer buffer;
+      InitHandleBuffer(&buffer, swap ? 1 : 0, 0);
+      WriteValueCell(&buffer, cell);
+      if (buffer.handle) bytes.insert(bytes.end(), *buffer.handle, *buffer.handle + buffer.length);
+      DisposeHandleBuffer(&buffer);
+    }
+    seeds.Add(bytes);
+  }
+  ClearValueCell(cell);
+}
+
+void WriteValueSeeds(const fs::path& root) {
+  SeedFolder seeds(root, "value_stream");
+  ValueCell cell{};
+  cell.type = VT_LONGINT;
+  cell.u.longint = 123456;
+  AddValueSeed(seeds, &cell);
+  cell.type = VT_REAL;
+  cell.u.real = -2.5;
+  AddValueSeed(seeds, &cell);
+  cell.type = VT_BOOLEAN;
+  cell.u.boolean = 1;
+  AddValueSeed(seeds, &cell);
+  for (uint8_t kind : {VT_ARRAY_REAL, VT_ARRAY_INTEGER, VT_ARRAY_LONGINT, VT_ARRAY_DATE, VT_ARRAY_TEXT, VT_ARRAY_PICTURE,
+                       VT_ARRAY_POINTER, VT_ARRAY_STRING, VT_ARRAY_BOOLEAN, VT_ARRAY_LONG8, VT_ARRAY_BLOB, VT_ARRAY_TIME,
+                       VT_ARRAY_UNITEXT, VT_ARRAY_OBJECT}) {
+    cell = ValueCell{};
+    cell.type = VT_UNDEFINED;
+    if (NewArrayCell(&cell, kind, kind == VT_ARRAY_STRING ? 12 : 0, 3) == 0) AddValueSeed(seeds, &cell);
+  }
+  // Kinds with payloads the writer has no maker for here: their byte layout, type byte first.
+  const SeedBytes layouts[] = {
+      {1, 0x21, 3, 0, 0, 0, 'a', 0, 'b', 0, 0xE9, 0},                // Unicode text
+      {1, 0x02, 0xFF, 0xFF, 5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'},  // legacy text, long form
+      {1, 0x1E, 4, 0, 0, 0, 1, 2, 3, 4},                            // BLOB
+      {1, 0x17, 0, 5, 0, 3, 0},                                     // field pointer
+      {1, 0x26, 7, 0, 0, 0, '{', '"', 'a', '"', ':', '1', '}'},    // object as JSON
+  };
+  for (const SeedBytes& bytes : layouts) seeds.Add(bytes);
+}
+
+void WriteArchiveSeeds(const fs::path& root) {
+  SeedFolder seeds(root, "backup_archive");
+  const fs::path work = fs::temp_directory_path() / ("qz-fuzz-seeds-" + std::to_string(::getpid()));
+  fs::create_directories(work / "src" / "pics");
+  {
+    std::ofstream data(work / "src" / "Base.data", std::ios::binary);
+    for (int i = 0; i < 300; ++i) data << "record " << i << " customer;";
+    std::ofstream(work / "src" / "pics" / "p.bin", std::ios::binary) << std::string("\x01\x02\x03\xFF", 4);
+  }
+  struct Stack {
+    nexa::sLONG compression, redundancy, interlacing;
+  };
+  for (const Stack& s : {Stack{0, 0, 0}, Stack{1, 0, 0}, Stack{2, 0, 0}, Stack{0, 1, 0}, Stack{0, 0, 1}, Stack{1, 2, 1}}) {
+    const fs::path archive = work / "B[0001].QBK";
+    fs::remove(archive);
+    VArchiveStreamWrapper writer;
+    writer.fCompression = s.compression;
+    writer.fRedundancy = s.redundancy;
+    writer.fInterlacing = s.interlacing;
+    writer.fSegmentSize = 0;
+    writer.SetDestinationFile(archive.string());
+    writer.SetRelativeFolderSource((work / "src").string());
+    writer.AddFile((work / "src" / "Base.data").string(), "DataFile");
+    writer.AddFolder((work / "src" / "pics").string(), "ED");
+    if (writer.Proceed() != nexa::VE_OK) continue;
+    std::ifstream in(archive, std::ios::binary);
+    SeedBytes bytes{0};
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), {});
+    seeds.Add(bytes);
+  }
+  fs::remove_all(work);
+}
+
+void WriteChartSeeds(const fs::path& root) {
+  using namespace qzchart;
+  SeedFolder seeds(root, "chart_document");
+  std::unique_ptr<ChartDocument> document = ChartDocument::New();
+  seeds.Add(WriteChartStream(*document));
+  for (uint8_t kind : {kText, kRectangle, kOval, kLine, kGraph, kDataFrame, kGroup, kPolygon})
+    if (std::unique_ptr<ChartObject> object = NewChartObject(kind)) document->objects.push_back(std::move(object));
+  seeds.Add(WriteChartStream(*document));
+  Bytes block = {'P', 'I', 'C', 'T'};
+  AppendChartBlock(block, document.get(), nullptr, true);
+  seeds.Add(block);
+}
+
+void WritePictureSeeds(const fs::path& root) {
+  using namespace nexa;
+  SeedFolder seeds(root, "picture");
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(6, 4));
+  {
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->SetFillColor(VColor(255, 0, 0));
+    gc->FillRect(VRect(0, 0, 3, 4));
+    gc->SetFillColor(VColor(0, 0, 255, 128));
+    gc->FillRect(VRect(3, 0, 3, 2));
+    gc->Flush();
+  }
+  VRefPtr<VPictureData> pixels = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+  VPictureCodecFactoryRef factory;
+  std::vector<SeedBytes> encoded;
+  for (const char* id : {sCodec_png, sCodec_jpg, sCodec_gif, sCodec_bmp}) {
+    VRefPtr<VPictureCodec> codec = VRefPtr<VPictureCodec>::Adopt(factory->RetainDecoderByIdentifier(VString(id)));
+    SeedBytes out;
+    if (codec && codec->Encode(*pixels, nullptr, out) == VE_OK) {
+      seeds.Add(out);
+      encoded.push_back(out);
+    }
+  }
+  seeds.Add(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\"><rect width=\"4\" height=\"6\" "
+                        "fill=\"#f00\"/><text x=\"1\" y=\"5\">a</text></svg>"));
+  if (encoded.size() >= 2) {
+    VPicture both;
+    both.FromData(encoded[0].data(), encoded[0].size());
+    VPicture second;
+    second.FromData(encoded[1].data(), encoded[1].size());
+    VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(second.RetainNthPictData(1));
+    both.AppendPictData(data.Get(), false);
+    both.SetSourceFileName(VString("both.pic"));
+    SeedBytes blob;
+    if (both.SaveToBlob(blob) == VE_OK) seeds.Add(blob);
+  }
+}
+
+void WriteHTTPSeeds(const fs::path& root) {
+  SeedFolder seeds(root, "http_request");
+  seeds.Add(std::string("GET /index.html?a=1&b=%41 HTTP/1.1\r\nHost: x\r\nCookie: QZSID=abc; other=1\r\n\r\n"));
+  seeds.Add(std::string("POST /form HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded; charset=utf-8\r\n"
+                        "Content-Length: 17\r\n\r\nname=J%C3%A9+d&x=\r\n"));
+  seeds.Add(std::string("POST /up HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=XyZ\r\n"
+                        "Transfer-Encoding: chunked\r\n\r\n"
+                        "7a\r\n--XyZ\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.txt\"\r\n"
+                        "Content-Type: text/plain; charset=iso-8859-1\r\n\r\nhello\r\n--XyZ--\r\n\r\n0\r\n\r\n"));
+  seeds.Add(std::string("GET / HTTP/1.1\r\nAuthorization: Basic dXNlcjpwYXNz\r\n\r\n"
+                        "GET /a HTTP/1.0\r\nAuthorization: Digest username=\"u\", realm=\"r\", nonce=\"n\", uri=\"/a\", "
+                        "response=\"0123\", qop=auth, nc=00000001, cnonce=\"c\"\r\n\r\n"));
+}
+
+void WriteReplySeeds(const fs::path& root) {
+  using namespace nexa;
+  SeedFolder seeds(root, "cs_reply");
+  for (bool swap : {false, true}) {
+    auto frame = [swap](sWORD status, const SeedBytes& body) {
+      char header[6];
+      WriteFrameHeader(header, status, uLONG(body.size()), swap);
+      SeedBytes out(header, header + 6);
+      out.insert(out.end(), body.begin(), body.end());
+      return out;
+    };
+    SeedBytes ok{uint8_t(swap)};
+    const SeedBytes okFrame = frame(0, {0, 0, 0, 7});
+    ok.insert(ok.end(), okFrame.begin(), okFrame.end());
+    seeds.Add(ok);
+    // A message box ahead of the reply.
+    VServerMessageBox box(3);
+    VValueBag* bag = new VValueBag;
+    bag->SetString(VString("text"), VString("hello"));
+    box.AddMessage(VServerMessage(bag));
+    bag->Release();
+    box.AddMessage(VServerMessage());
+    VPtrStream stream;
+    stream.OpenWriting();
+    stream.SetNeedSwap(swap);
+    box.WriteToStream(&stream);
+    stream.CloseWriting();
+    SeedBytes withBox{uint8_t(swap)};
+    const SeedBytes boxFrame = frame(kQzReply_ServerMessage, StreamContents(stream));
+    withBox.insert(withBox.end(), boxFrame.begin(), boxFrame.end());
+    withBox.insert(withBox.end(), okFrame.begin(), okFrame.end());
+    seeds.Add(withBox);
+  }
+}
+
+void WriteTextSeeds(const fs::path& root) {
+  using namespace nexa;
+  SeedFolder converted(root, "text_convert");
+  const VString sample("Caf\u00e9 \u00df\u00f1 \u20ac \u0416 \u03a9 \u05d0 \u0e01 \u65e5\u672c \ud55c \U0001F600");
+  // The first byte picks the set: the target's table in text_convert.cpp, in its order.
+  const CharSet sets[] = {VTC_DEFAULT_TEXT, VTC_UTF_16_BIGENDIAN, VTC_UTF_16_SMALLENDIAN, VTC_UTF_32_BIGENDIAN,
+                          VTC_UTF_32_SMALLENDIAN, VTC_UCS_4_BIGENDIAN, VTC_UCS_4_SMALLENDIAN, VTC_UTF_8, VTC_UTF_7,
+                          VTC_MAC_ROMAN, VTC_MAC_CENTRAL_EUROPE, VTC_WINDOWS_1252, VTC_SHIFT_JIS};
+  for (uint8_t i = 0; i < sizeof sets / sizeof sets[0]; ++i) {
+    std::vector<char> bytes;
+    VTextConverters::Get()->ConvertFromVString(sample, sets[i] == VTC_DEFAULT_TEXT ? VTC_UTF_8 : sets[i], bytes);
+    SeedBytes seed{i};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    converted.Add(seed);
+  }
+
+  SeedFolder markup(root, "markup");
+  auto add = [&markup](uint8_t reader, const VString& text) {
+    const std::string utf8 = text.ToUTF8();
+    SeedBytes seed{reader};
+    seed.insert(seed.end(), utf8.begin(), utf8.end());
+    markup.Add(seed);
+  };
+  std::ifstream xliff(fs::path(QZ_SOURCE_DIR) / "app" / "Resources" / "en.lproj" / "QzListBox.xlf", std::ios::binary);
+  SeedBytes xliffSeed{0};
+  xliffSeed.insert(xliffSeed.end(), std::istreambuf_iterator<char>(xliff), {});
+  markup.Add(xliffSeed);
+  VRefPtr<VPreferences> preferences = VRefPtr<VPreferences>::Adopt(new VPreferences());
+  preferences->SetLongPref(VPreferenceKey("size", "window/main", sLONG(0)), 12);
+  preferences->SetBooleanPref(VPreferenceKey("shown", "window/main", false), true);
+  preferences->SetStringPref(VPreferenceKey("name", "general", ""), VString("A & <b>"));
+  VString xml;
+  preferences->SaveToXML(xml);
+  add(1, xml);
+  VValueBag bag;
+  bag.SetString(VString("name"), VString("value \"quoted\""));
+  bag.AddElement(VString("child"))->SetString(VString("n"), VString("1"));
+  VString bagXML;
+  bag.DumpXML(bagXML, VString("root"), true);
+  add(2, bagXML);
+  std::vector<VTextStyle> styles(2);
+  styles[0].SetRange(0, 4);
+  styles[0].SetBold(true);
+  styles[1].SetRange(2, 9);
+  styles[1].SetColor(VColor(200, 0, 0));
+  styles[1].SetFontName(VString("Arial"));
+  VString span, rtf;
+  VSpanTextParser::Get()->Generate(VString("Some text\rmore"), styles, span);
+  add(3, span);
+  WriteRTF(VString("Some text\rmore"), styles, {}, rtf);
+  add(4, rtf);
+  add(5, VString("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a b=\"1\"><c>&e;</c><![CDATA[d]]></a>"));
+
+  SeedFolder sql(root, "sql_text");
+  for (const char* text : {"SELECT a, b FROM t WHERE c = :v AND d > 3 ORDER BY a;",
+                           "INSERT INTO t (a, b) VALUES (1, 'it''s'); UPDATE t SET a = a + 1 WHERE b LIKE '%x%'",
+                           "CREATE TABLE IF NOT EXISTS \"T 2\" (id INT NOT NULL UNIQUE, name VARCHAR(20)); DROP TABLE x",
+                           "DELETE FROM t WHERE id IN (SELECT id FROM u) -- comment\n/* block */"}) {
+    sql.Add(std::string("\0", 1) + text);
+  }
+  const std::string request = "{\"request\":\"execute\",\"sql\":\"SELECT 1\",\"parameters\":{\"v\":1}}";
+  std::string wire = "\x01";
+  wire += std::string{char(0), char(0), char(0), char(request.size())} + request;
+  sql.Add(wire);
+}
+
+}  // namespace
+
+int QzFuzzWriteSeeds(const char* folder) {
+  const fs::path root(folder);
+  WriteJSONSeeds(root);
+  WriteValueSeeds(root);
+  WriteArchiveSeeds(root);
+  WriteChartSeeds(root);
+  WritePictureSeeds(root);
+  WriteHTTPSeeds(root);
+  WriteReplySeeds(root);
+  WriteTextSeeds(root);
+  std::printf("seeds written under %s\n", folder);
+  return 0;
+}
