@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "design/DrawingObjects.h"
+#include "design/FieldObject.h"
+#include "design/GroupObject.h"
+#include "design/TextObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
+#include "design/VLayoutWebView.h"
+#include "design/VarObject.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/HandleBufferIO.h"
 #include "language/values/ValueCellSerializer.h"
@@ -316,6 +324,46 @@ void WriteTextSeeds(const fs::path& root) {
   sql.Add(wire);
 }
 
+// A layout of two pages with objects whose chunks hold counts, texts, nested groups and bags,
+// saved in both byte orders.
+void WriteLayoutSeeds(const fs::path& root) {
+  using namespace nexa;
+  SeedFolder seeds(root, "layout");
+  SeedFolder chunks(root, "iff_chunks");  // the chunk engine reads them as well
+  for (bool otherOrder : {false, true}) {
+    auto* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+    document->AddPage();
+    document->AddPage();
+    auto add = [&](LayoutObject* o, const char* name) {
+      o->name = VString(name);
+      o->bounds = {10, 10, 40, 100};
+      document->AppendObject(o);
+      return o;
+    };
+    static_cast<TextObject*>(add(new TextObject(document), "T"))->labelText = VString("label");
+    auto* group = static_cast<GroupObject*>(add(new GroupObject(document), "G"));
+    auto* member = new OvalObject(document);
+    member->bounds = {1, 1, 5, 5};
+    group->AdoptMembers(member, member);
+    auto* field = static_cast<FieldObject*>(add(new FieldObject(document), "F"));
+    field->entryFilter = VString("&9");
+    field->MakeEntryAttributes().defaultValueText = VString("none");
+    auto* variable = static_cast<VarObject*>(add(new VarObject(document), "V"));
+    variable->variableName = VString("v");
+    variable->defaultValuesText = VString("a\rb");
+    auto* list = static_cast<VLayoutGrid*>(add(new VLayoutGrid(document), "L"));
+    list->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    list->view->AddElement(VString("column"))->SetString(VString("name"), VString("c"));
+    list->RebuildParts();
+    add(new VLayoutWebView(document), "W");
+    SeedBytes out;
+    document->Save(out, false, otherOrder);
+    document->Release();
+    seeds.Add(out);
+    chunks.Add(out);
+  }
+}
+
 }  // namespace
 
 int QzFuzzWriteSeeds(const char* folder) {
@@ -328,6 +376,7 @@ int QzFuzzWriteSeeds(const char* folder) {
   WriteHTTPSeeds(root);
   WriteReplySeeds(root);
   WriteTextSeeds(root);
+  WriteLayoutSeeds(root);
   std::printf("seeds written under %s\n", folder);
   return 0;
 }
