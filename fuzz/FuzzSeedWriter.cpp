@@ -1,6 +1,7 @@
 // Seeds for the fuzz corpora, made by the program's own writers where it has them:
-// `qz_fuzz_regressions --write-seeds FOLDER` writes FOLDER/NAME/seed-N for each target. The
-// corpora in fuzz/corpus started from these; the fuzzer's merges grow them since.
+// `qz_fuzz_regressions --write-seeds FOLDER` writes FOLDER/NAME/seed-N for each target (run from
+// the program's own folder, where it finds the sources as its test does). The corpora in
+// fuzz/corpus started from these; the fuzzer's merges grow them since.
 #include <unistd.h>
 
 #include <cstdio>
