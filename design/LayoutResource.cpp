@@ -122,6 +122,8 @@ sLONG VLayoutResourceReader::ReadForm(IFFGroupContext* context) {
   chainFirst = keptFirst;
   chainLast = keptLast;
   if (!owner) {
+    // Members without their group are dropped: nothing read after them may still point to one.
+    lastObject = attachTarget = nullptr;
     DeleteChain(members);
     return err;
   }

@@ -312,6 +312,22 @@ void WriteTextSeeds(const fs::path& root) {
   add(4, rtf);
   add(5, VString("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a b=\"1\"><c>&e;</c><![CDATA[d]]></a>"));
 
+  SeedFolder xmlSeeds(root, "xml");
+  for (const char* text : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [<!ENTITY e \"entity\">]>\n"
+                           "<r xmlns:q=\"urn:q\" a=\"1\"><q:c b=\"&amp;&e;\">text<![CDATA[<raw>]]></q:c><?pi data?>"
+                           "<!-- comment --><empty/></r>",
+                           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe9t\xe9</a>",
+                           "<root><list><item n=\"1\"/><item n=\"2\">two</item></list></root>"})
+    xmlSeeds.Add(std::string(text));
+  {
+    std::vector<char> utf16;
+    VTextConverters::Get()->ConvertFromVString(VString("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>b</a>"),
+                                               VTC_UTF_16_SMALLENDIAN, utf16);
+    SeedBytes seed{0xFF, 0xFE};
+    seed.insert(seed.end(), utf16.begin(), utf16.end());
+    xmlSeeds.Add(seed);
+  }
+
   SeedFolder sql(root, "sql_text");
   for (const char* text : {"SELECT a, b FROM t WHERE c = :v AND d > 3 ORDER BY a;",
                            "INSERT INTO t (a, b) VALUES (1, 'it''s'); UPDATE t SET a = a + 1 WHERE b LIKE '%x%'",

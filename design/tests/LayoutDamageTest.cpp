@@ -144,6 +144,26 @@ TEST(LayoutDamage, AMillionObjectsClaimedGiveAnErrorWithBoundedMemory) {
   }
 }
 
+// Members whose group chunk is missing (the object before them is no group) are dropped; a
+// chunk after them that belongs to the last object read must not reach a dropped member.
+TEST(LayoutDamage, MembersWithoutTheirGroupAreDroppedWithNothingPointingToThem) {
+  Builder layout;
+  layout.Group("FORM", "LAYO", [&](Builder& b) {
+    b.Chunk("PAG#", [](Builder& c) { c.W(1); });
+    b.Chunk("OVAL", [](Builder& c) { c.Rect(0, 0, 5, 5); });
+    b.Group("FORM", "OBJG", [](Builder& g) { g.Chunk("OVAL", [](Builder& c) { c.Rect(1, 1, 4, 4); }); });
+    b.Chunk("Thm#", [](Builder& c) { c.L(0); });
+    b.Chunk("Calc", [](Builder& c) { c.L(7); });
+    b.Chunk("PAGE", [](Builder& c) { c.W(0); });
+    b.Chunk("PAGE", [](Builder& c) { c.W(1); });
+  });
+  auto* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  document->LoadFromBytes(layout.bytes, -1);
+  EXPECT_LE(document->CountAllObjects(), 1);
+  document->Release();
+  ReadBoth(layout.bytes);
+}
+
 TEST(LayoutDamage, DeepNestingIsRefused) {
   // Groups nested far deeper than any layout: the readers stop with an error.
   Builder inner;
