@@ -5,6 +5,10 @@
 
 #include "app/base/LanguageProcessTable.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/toolbox/core/VBlob.h"
+#include "legacy/toolbox/core/VDateValues.h"
+#include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VDuration.h"
@@ -18,57 +22,85 @@
 using namespace nexa;
 
 void OldStringToVString(const oldbox::VString& source, VString& target) {
-  if (source.GetCharSet() == oldbox::kOldCharSetUTF16) {
-    std::vector<UniChar> units(size_t(source.GetLength()));
-    if (!units.empty()) std::memcpy(units.data(), source.GetBytes(), units.size() * 2);
-    target.FromBlock(units.data(), sLONG(units.size()));
+  const sLONG length = source.GetLength();
+  if (length <= 0) {
+    target.Clear();
+    return;
+  }
+  const void* data = source.LockData();
+  if (!data) {
+    target.Clear();
+    return;
+  }
+  if (source.IsUnicode()) {
+    target.FromBlock(static_cast<const UniChar*>(data), length);
+    source.UnlockData();
     return;
   }
   VString converted;
-  bool ok = source.GetCharSet() == oldbox::kOldCharSetMac
-                ? MacStringToVString(source.GetBytes(), source.GetByteCount(), converted)
-                : VTextConverters::Get()->ConvertToVString(source.GetBytes(), VSize(source.GetByteCount()),
-                                                           VTC_WINDOWS_1252, converted);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  bool ok = source.IsMac() ? MacStringToVString(bytes, length, converted)
+                           : VTextConverters::Get()->ConvertToVString(bytes, VSize(length), VTC_WINDOWS_1252, converted);
+  source.UnlockData();
   if (ok)
     target = converted;
   else
     target.Clear();
 }
 
+namespace {
+
+void StoreUnitsInOldString(const UniChar* units, sLONG count, oldbox::VString& target) {
+  if (!units || count < 0) count = 0;
+  if (count > kMaxOldStringLength) count = kMaxOldStringLength;
+  target.FromUniBlock(units, 0, count);
+  target.SetNull(false);
+}
+
+oldbox::VText* NewOldText(const VString& text) {
+  auto* copy = new (std::nothrow) oldbox::VText;
+  if (copy) StoreUnitsInOldString(text.GetCPointer(), text.GetLength(), *copy);
+  return copy;
+}
+
+}  // namespace
+
 void VStringToOldString(const VString& source, oldbox::VString& target) {
-  target.SetUniChars(source.GetCPointer(), source.GetLength());
+  StoreUnitsInOldString(source.GetCPointer(), source.GetLength(), target);
 }
 
 void UniBufferToOldString(const UniBuffer& source, oldbox::VString& target) {
-  target.SetUniChars(source.units, source.units ? source.length : 0);
+  StoreUnitsInOldString(source.units, source.length, target);
 }
 
 VValueSingle* LegacyValueToVValue(const oldbox::VValue* value) {
   if (!value) return nullptr;
   switch (value->GetValueKind()) {
-    case oldbox::kOldEmpty: return new (std::nothrow) VEmpty;
-    case oldbox::kOldBoolean: return new (std::nothrow) VBoolean(static_cast<const oldbox::VBoolean*>(value)->Get());
-    case oldbox::kOldWord: return new (std::nothrow) VWord(static_cast<const oldbox::VWord*>(value)->Get());
-    case oldbox::kOldLong: return new (std::nothrow) VLong(static_cast<const oldbox::VLong*>(value)->Get());
-    case oldbox::kOldLong8: return new (std::nothrow) VLong8(static_cast<const oldbox::VLong8*>(value)->Get());
-    case oldbox::kOldReal: return new (std::nothrow) VReal(static_cast<const oldbox::VReal*>(value)->Get());
-    case oldbox::kOldHour:
-      return new (std::nothrow) VDuration(sLONG8(static_cast<const oldbox::VHour*>(value)->Get()) * 1000);
-    case oldbox::kOldDate: {
-      auto* date = static_cast<const oldbox::VDate*>(value);
+    case oldbox::kValueEmpty: return new (std::nothrow) VEmpty;
+    case oldbox::kValueBoolean: return new (std::nothrow) VBoolean(value->GetBoolean());
+    case oldbox::kValueWord: return new (std::nothrow) VWord(value->GetWord());
+    case oldbox::kValueLong: return new (std::nothrow) VLong(value->GetLong());
+    case oldbox::kValueLong8: return new (std::nothrow) VLong8(value->GetLong8());
+    case oldbox::kValueReal: return new (std::nothrow) VReal(value->GetReal());
+    case oldbox::kValueTime: return new (std::nothrow) VDuration(sLONG8(value->GetTime()) * 1000);
+    case oldbox::kValueDate: {
+      oldbox::VDateRecord date;
+      value->GetDate(date);
       auto* time = new (std::nothrow) VTime;
-      if (time) time->FromUTCTime(date->fYear, date->fMonth, date->fDay, 0, 0, 0, 0);
+      if (time) time->FromUTCTime(date.fYear, date.fMonth, date.fDay, 0, 0, 0, 0);
       return time;
     }
-    case oldbox::kOldString: {
+    case oldbox::kValueString: {
       auto* text = new (std::nothrow) VString;
       if (text) OldStringToVString(*static_cast<const oldbox::VString*>(value), *text);
       return text;
     }
-    case oldbox::kOldBlob: {
+    case oldbox::kValueBlob: {
       auto* blob = static_cast<const oldbox::VBlob*>(value);
-      auto* copy = new (std::nothrow) VBlobWithPtr(blob->GetData(), blob->GetSize());
-      if (copy && copy->GetSize() != blob->GetSize()) {  // out of memory: no partial value
+      const void* data = blob->LockData();
+      auto* copy = new (std::nothrow) VBlobWithPtr(data, size_t(blob->GetSize()));
+      blob->UnlockData();
+      if (copy && copy->GetSize() != size_t(blob->GetSize())) {  // out of memory: no partial value
         delete copy;
         return nullptr;
       }
@@ -82,7 +114,7 @@ oldbox::VValue* VValueToLegacyValue(const VValueSingle* value, bool /*forPrintin
   if (!value) return nullptr;
   switch (value->GetValueKind()) {
     case VK_EMPTY: return new (std::nothrow) oldbox::VEmpty;
-    case VK_BOOLEAN: return new (std::nothrow) oldbox::VBoolean(value->GetBoolean());
+    case VK_BOOLEAN: return new (std::nothrow) oldbox::VBoolean(value->GetBoolean() ? 1 : 0);
     case VK_WORD: return new (std::nothrow) oldbox::VWord(value->GetWord());
     case VK_LONG: return new (std::nothrow) oldbox::VLong(value->GetLong());
     case VK_LONG8: return new (std::nothrow) oldbox::VLong8(value->GetLong8());
@@ -90,17 +122,14 @@ oldbox::VValue* VValueToLegacyValue(const VValueSingle* value, bool /*forPrintin
     case VK_FLOAT: return new (std::nothrow) oldbox::VReal(value->GetReal());
     case VK_TIME: {
       auto* time = static_cast<const VTime*>(value);
-      if (time->IsNull()) return new (std::nothrow) oldbox::VDate(0, 0, 0);
+      if (time->IsNull()) return new (std::nothrow) oldbox::VDate(oldbox::VDateRecord{0, 0, 0});
       sWORD y, m, d, h, mi, s, ms;
       time->GetUTCTime(y, m, d, h, mi, s, ms);
-      return new (std::nothrow) oldbox::VDate(d, m, y);
+      return new (std::nothrow) oldbox::VDate(oldbox::VDateRecord{d, m, y});
     }
     case VK_DURATION:
       return new (std::nothrow) oldbox::VHour(sLONG(static_cast<const VDuration*>(value)->ConvertToMilliseconds() / 1000));
-    case VK_STRING: {
-      auto* text = static_cast<const VString*>(value);
-      return new (std::nothrow) oldbox::VText(text->GetCPointer(), text->GetLength());
-    }
+    case VK_STRING: return NewOldText(*static_cast<const VString*>(value));
     default: return nullptr;  // bytes, blobs and pictures have no legacy value here
   }
 }
@@ -109,27 +138,34 @@ void LegacyStringArrayToVArray(const oldbox::VArrayString& source, std::vector<V
   if (!append) target.clear();
   for (sLONG i = 1; i <= source.GetCount(); ++i) {
     VString text;
-    if (const oldbox::VString* element = source.GetElement(i)) OldStringToVString(*element, text);
+    if (const oldbox::VString* element = source.GetStringPtr(i)) OldStringToVString(*element, text);
     target.push_back(text);
   }
 }
 
 void VArrayToLegacyStringArray(const std::vector<VString>& source, oldbox::VArrayString& target, bool append) {
-  if (!append) target.Clear();
-  for (const VString& text : source) target.Append(oldbox::VText(text.GetCPointer(), text.GetLength()));
+  if (!append) target.SetCount(0, true);
+  for (const VString& text : source) target.AppendStringPtr(NewOldText(text), false);
 }
 
-template <class T>
-static void LegacyIntegersToVector(const oldbox::VArray<T>& source, std::vector<T>& target, bool append) {
+namespace {
+
+template <class Array>
+void LegacyIntegersToVector(const Array& source, std::vector<decltype(source.ElementAt(1))>& target, bool append) {
   if (!append) target.clear();
-  for (sLONG i = 1; i <= source.GetCount(); ++i) target.push_back(*source.GetElement(i));
+  for (sLONG i = 1; i <= source.GetCount(); ++i) target.push_back(source.ElementAt(i));
 }
 
-template <class T>
-static void VectorToLegacyIntegers(const std::vector<T>& source, oldbox::VArray<T>& target, bool append) {
-  if (!append) target.Clear();
-  for (T v : source) target.Append(v);
+template <class Array, class T>
+void VectorToLegacyIntegers(const std::vector<T>& source, Array& target, bool append) {
+  if (!append) target.SetCount(0, true);
+  sLONG start = target.GetCount();
+  target.SetCount(start + sLONG(source.size()), false);
+  if (target.GetCount() != start + sLONG(source.size())) return;  // no room: left as it was
+  for (size_t i = 0; i < source.size(); ++i) target.SetElement(start + sLONG(i) + 1, source[i]);
 }
+
+}  // namespace
 
 void LegacyLongArrayToVArray(const oldbox::VArrayLong& s, std::vector<sLONG>& t, bool a) { LegacyIntegersToVector(s, t, a); }
 void VArrayToLegacyLongArray(const std::vector<sLONG>& s, oldbox::VArrayLong& t, bool a) { VectorToLegacyIntegers(s, t, a); }
@@ -138,8 +174,10 @@ void VArrayToLegacyWordArray(const std::vector<sWORD>& s, oldbox::VArrayWord& t,
 
 VFile* LegacyFileToVFile(const oldbox::VFile* file) {
   if (!file) return nullptr;
+  oldbox::VText legacyPath;
+  file->GetFullPath(legacyPath);
   VString path;
-  OldStringToVString(file->GetFullPath(), path);
+  OldStringToVString(legacyPath, path);
   return new (std::nothrow) VFile(path);
 }
 
@@ -156,7 +194,8 @@ oldbox::VFolder* VFolderToLegacyFolder(const VFolder* folder) {
   if (!folder) return nullptr;
   VString path;
   folder->GetPath(path);
-  oldbox::VText text(path.GetCPointer(), path.GetLength());
+  oldbox::VText text;
+  StoreUnitsInOldString(path.GetCPointer(), path.GetLength(), text);
   return new (std::nothrow) oldbox::VFolder(text);
 }
 

@@ -5,15 +5,21 @@
 #include <functional>
 #include <vector>
 
-#include "legacy/compat/OldValues.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/core/VValue.h"
+#include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/strings/VString.h"
 #include "platform/fundus/Kernel.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFolder.h"
 #include "platform/fundus/VValue.h"
 #include "platform/vuzorere/MacMemory.h"
 
+// Legacy texts cross with at most this many characters; longer input is cut.
+constexpr nexa::sLONG kMaxOldStringLength = 2 * 1024 * 1024;
+
 // Strings. The target is replaced; a legacy string not held in UTF-16 is converted from its
-// Mac or ANSI character set first.
+// Mac or ANSI character set first, and into the target's own set on the way back.
 void OldStringToVString(const oldbox::VString& source, nexa::VString& target);
 void VStringToOldString(const nexa::VString& source, oldbox::VString& target);
 struct UniBuffer {
@@ -23,11 +29,13 @@ struct UniBuffer {
 void UniBufferToOldString(const UniBuffer& source, oldbox::VString& target);
 
 // Single values, by kind; kinds without a counterpart give null. Dates cross as UTC midnights,
-// durations as whole seconds truncated toward zero. Pictures have no legacy form yet here.
+// durations as whole seconds truncated toward zero. Pictures have no legacy form yet here. A
+// string crosses as a legacy text in UTF-16.
 nexa::VValueSingle* LegacyValueToVValue(const oldbox::VValue* value);
 oldbox::VValue* VValueToLegacyValue(const nexa::VValueSingle* value, bool forPrinting = false);
 
-// Arrays, elements 1..count in order; append false empties the target first.
+// Arrays, elements 1..count in order; append false empties the target first. A null string
+// element crosses as an empty text.
 void LegacyStringArrayToVArray(const oldbox::VArrayString& source, std::vector<nexa::VString>& target, bool append);
 void VArrayToLegacyStringArray(const std::vector<nexa::VString>& source, oldbox::VArrayString& target, bool append);
 void LegacyLongArrayToVArray(const oldbox::VArrayLong& source, std::vector<nexa::sLONG>& target, bool append);

@@ -4,6 +4,32 @@
 
 #include <cstring>
 
+#include "legacy/toolbox/core/VBlob.h"
+#include "legacy/toolbox/core/VDateValues.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/strings/VByteString.h"
+#include "legacy/toolbox/strings/VUniString.h"
+
+namespace {
+
+// The legacy values keep their data in the toolbox's memory manager, as after its start-up.
+oldbox::VMemoryMgr_Mac gBridgesMemory;
+const bool gBridgesMemoryInstalled = [] {
+  if (!oldbox::VMemoryMgr::Get()) oldbox::VMemoryMgr::Install(&gBridgesMemory);
+  return true;
+}();
+
+// A legacy text of the UTF-16 units.
+std::unique_ptr<oldbox::VText> BridgesText(const char16_t* units, nexa::sLONG count) {
+  auto text = std::make_unique<oldbox::VText>();
+  text->FromUniBlock(reinterpret_cast<const nexa::UniChar*>(units), 0, count);
+  text->SetNull(false);
+  return text;
+}
+
+}  // namespace
+
 TEST(ValueBridges, ToolboxErrorsBecomeTheirLegacyCodes) {
   struct Case {
     nexa::VError error;
@@ -54,19 +80,22 @@ TEST(ValueBridges, ThePrintJobStartsAgainFromOneCopyOfNoPages) {
 
 TEST(ValueBridges, LegacyStringsOfEveryStorageBecomeTheSameText) {
   const nexa::VString expected(u"caf\u00e9");
-  const uint8_t mac[] = {'c', 'a', 'f', 0x8E};   // é in Mac Roman
-  const uint8_t ansi[] = {'c', 'a', 'f', 0xE9};  // é in Windows-1252
-  oldbox::VText utf16(expected.GetCPointer(), expected.GetLength());
-  const oldbox::VString sources[] = {oldbox::VString(oldbox::kOldCharSetMac, mac, 4),
-                                     oldbox::VString(oldbox::kOldCharSetAnsi, ansi, 4), utf16};
-  for (const oldbox::VString& source : sources) {
+  const char mac[] = {'c', 'a', 'f', char(0x8E), 0};   // é in Mac Roman
+  const char ansi[] = {'c', 'a', 'f', char(0xE9), 0};  // é in Windows-1252
+  oldbox::VMacStr<31> macText;
+  macText.SetMacCString(mac);
+  oldbox::VAnsiStr<31> ansiText;
+  ansiText.SetAnsiCString(ansi);
+  auto utf16 = BridgesText(u"caf\u00e9", 4);
+  const oldbox::VString* sources[] = {&macText, &ansiText, utf16.get()};
+  for (const oldbox::VString* source : sources) {
     nexa::VString out("old content");
-    OldStringToVString(source, out);
-    EXPECT_EQ(out.ToUTF8(), expected.ToUTF8()) << source.GetCharSet();
+    OldStringToVString(*source, out);
+    EXPECT_EQ(out.ToUTF8(), expected.ToUTF8()) << source->GetCharSet();
   }
-  oldbox::VString back(oldbox::kOldCharSetMac, mac, 4);
+  oldbox::VText back;
   VStringToOldString(expected, back);
-  EXPECT_EQ(back.GetCharSet(), oldbox::kOldCharSetUTF16);
+  EXPECT_EQ(back.GetCharSet(), oldbox::kCharSetUTF16);
   EXPECT_EQ(back.GetLength(), 4);
   VStringToOldString(nexa::VString(), back);
   EXPECT_EQ(back.GetLength(), 0);
@@ -76,30 +105,30 @@ TEST(ValueBridges, LegacyStringsOfEveryStorageBecomeTheSameText) {
   EXPECT_EQ(back.GetLength(), 0);
   UniBufferToOldString({-5, expected.GetCPointer()}, back);  // a negative length is no text
   EXPECT_EQ(back.GetLength(), 0);
-  const uint8_t odd[] = {'a', 0, 'b'};  // half a unit is dropped, never read past
-  EXPECT_EQ(oldbox::VString(oldbox::kOldCharSetUTF16, odd, 3).GetLength(), 1);
 }
 
 TEST(ValueBridges, SingleValuesCrossBothWays) {
   oldbox::VHour hour(3661);
+  EXPECT_TRUE(gBridgesMemoryInstalled);
   std::unique_ptr<nexa::VValueSingle> duration(LegacyValueToVValue(&hour));
   ASSERT_TRUE(duration && duration->GetValueKind() == nexa::VK_DURATION);
   EXPECT_EQ(static_cast<nexa::VDuration*>(duration.get())->ConvertToMilliseconds(), 3661000);
   for (auto [ms, seconds] : {std::pair<nexa::sLONG8, nexa::sLONG>{3661000, 3661}, {1999, 1}, {-1999, -1}}) {
     nexa::VDuration d(ms);
     std::unique_ptr<oldbox::VValue> legacy(VValueToLegacyValue(&d));
-    ASSERT_TRUE(legacy && legacy->GetValueKind() == oldbox::kOldHour);
-    EXPECT_EQ(static_cast<oldbox::VHour*>(legacy.get())->Get(), seconds) << ms;
+    ASSERT_TRUE(legacy && legacy->GetValueKind() == oldbox::kValueTime);
+    EXPECT_EQ(legacy->GetTime(), seconds) << ms;
   }
 
   nexa::VTime late;
   late.FromUTCTime(2024, 2, 29, 23, 30);
   std::unique_ptr<oldbox::VValue> date(VValueToLegacyValue(&late));
-  ASSERT_TRUE(date && date->GetValueKind() == oldbox::kOldDate);
-  auto* d = static_cast<oldbox::VDate*>(date.get());
-  EXPECT_EQ(d->fDay, 29);
-  EXPECT_EQ(d->fMonth, 2);
-  EXPECT_EQ(d->fYear, 2024);
+  ASSERT_TRUE(date && date->GetValueKind() == oldbox::kValueDate);
+  oldbox::VDateRecord d;
+  date->GetDate(d);
+  EXPECT_EQ(d.fDay, 29);
+  EXPECT_EQ(d.fMonth, 2);
+  EXPECT_EQ(d.fYear, 2024);
   std::unique_ptr<nexa::VValueSingle> midnight(LegacyValueToVValue(date.get()));
   nexa::VTime expected;
   expected.FromUTCTime(2024, 2, 29);
@@ -108,25 +137,27 @@ TEST(ValueBridges, SingleValuesCrossBothWays) {
   nexa::VTime none;
   none.SetNull(true);
   std::unique_ptr<oldbox::VValue> noDate(VValueToLegacyValue(&none));
-  EXPECT_EQ(static_cast<oldbox::VDate*>(noDate.get())->fYear, 0);
+  oldbox::VDateRecord empty{1, 1, 1};
+  noDate->GetDate(empty);
+  EXPECT_EQ(empty.fYear, 0);
 
   nexa::VReal real(2.5);
   nexa::VFloat single(1.5f);
   nexa::VLong number(-7);
   for (nexa::VValueSingle* v : std::initializer_list<nexa::VValueSingle*>{&real, &single}) {
     std::unique_ptr<oldbox::VValue> legacy(VValueToLegacyValue(v));
-    ASSERT_TRUE(legacy && legacy->GetValueKind() == oldbox::kOldReal);
-    EXPECT_EQ(static_cast<oldbox::VReal*>(legacy.get())->Get(), v->GetReal());
+    ASSERT_TRUE(legacy && legacy->GetValueKind() == oldbox::kValueReal);
+    EXPECT_EQ(legacy->GetReal(), v->GetReal());
   }
   std::unique_ptr<oldbox::VValue> legacyLong(VValueToLegacyValue(&number));
-  ASSERT_EQ(legacyLong->GetValueKind(), oldbox::kOldLong);
+  ASSERT_EQ(legacyLong->GetValueKind(), oldbox::kValueLong);
   std::unique_ptr<nexa::VValueSingle> backLong(LegacyValueToVValue(legacyLong.get()));
   EXPECT_EQ(backLong->GetValueKind(), nexa::VK_LONG);
   EXPECT_EQ(backLong->GetLong(), -7);
 
   nexa::VString text(u"Zo\u00eb");
   std::unique_ptr<oldbox::VValue> legacyText(VValueToLegacyValue(&text));
-  ASSERT_EQ(legacyText->GetValueKind(), oldbox::kOldString);
+  ASSERT_EQ(legacyText->GetValueKind(), oldbox::kValueString);
   std::unique_ptr<nexa::VValueSingle> backText(LegacyValueToVValue(legacyText.get()));
   nexa::VString round;
   backText->GetString(round);
@@ -134,6 +165,7 @@ TEST(ValueBridges, SingleValuesCrossBothWays) {
 
   const char bytes[] = "abc";
   oldbox::VBlob blob(bytes, 3);
+  ASSERT_EQ(blob.GetSize(), 3);
   std::unique_ptr<nexa::VValueSingle> toolboxBlob(LegacyValueToVValue(&blob));
   ASSERT_TRUE(toolboxBlob && toolboxBlob->GetValueKind() == nexa::VK_BLOB);
   EXPECT_EQ(static_cast<nexa::VBlob*>(toolboxBlob.get())->GetSize(), 3u);
@@ -145,27 +177,29 @@ TEST(ValueBridges, SingleValuesCrossBothWays) {
   } byte;
   EXPECT_EQ(VValueToLegacyValue(&byte), nullptr);
   EXPECT_EQ(VValueToLegacyValue(nullptr), nullptr);
-  struct Other final : oldbox::VValue {
-    nexa::sLONG GetValueKind() const override { return 4; }
-  } other;
-  EXPECT_EQ(LegacyValueToVValue(&other), nullptr);
+  std::unique_ptr<oldbox::VValue> other(oldbox::NewValueOfKind(4));  // a big integer
+  EXPECT_EQ(LegacyValueToVValue(other.get()), nullptr);
 }
 
 TEST(ValueBridges, ArraysAppendOrReplaceInOrder) {
   oldbox::VArrayString legacy;
-  const uint8_t mac[] = {'A', 0x8E};
-  legacy.Append(oldbox::VString(oldbox::kOldCharSetMac, mac, 2));
-  legacy.Append(oldbox::VText());
+  auto* mac = new oldbox::VMacStr<31>;
+  mac->SetMacCString("A\x8E");
+  legacy.AppendStringPtr(mac, false);
+  legacy.AppendStringPtr(new oldbox::VText, false);
+  legacy.SetCount(3);  // a null element
   std::vector<nexa::VString> texts{nexa::VString("kept")};
   LegacyStringArrayToVArray(legacy, texts, true);
-  ASSERT_EQ(texts.size(), 3u);
+  ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[1].ToUTF8(), "A\u00e9");
   EXPECT_TRUE(texts[2].IsEmpty());
+  EXPECT_TRUE(texts[3].IsEmpty());
+  texts.pop_back();
   VArrayToLegacyStringArray(texts, legacy, false);
   ASSERT_EQ(legacy.GetCount(), 3);
-  EXPECT_EQ(legacy.GetElement(2)->GetCharSet(), oldbox::kOldCharSetUTF16);
-  EXPECT_EQ(legacy.GetElement(3)->GetLength(), 0);
-  EXPECT_EQ(legacy.GetElement(4), nullptr);
+  EXPECT_EQ(legacy.GetStringPtr(2)->GetCharSet(), oldbox::kCharSetUTF16);
+  EXPECT_EQ(legacy.GetStringPtr(3)->GetLength(), 0);
+  EXPECT_EQ(legacy.GetStringPtr(4), nullptr);
 
   oldbox::VArrayLong longs;
   VArrayToLegacyLongArray({1, -2, 3}, longs, true);
@@ -185,23 +219,25 @@ TEST(ValueBridges, FoldersNamedByLegacyPathsEndWithTheSeparator) {
   EXPECT_EQ(LegacyFileToVFile(nullptr), nullptr);
   EXPECT_EQ(VFolderToLegacyFolder(nullptr), nullptr);
   for (const char16_t* path : {u"C:\\Data", u"C:\\Data\\"}) {
-    oldbox::VText legacy(path, nexa::sLONG(std::char_traits<char16_t>::length(path)));
-    std::unique_ptr<nexa::VFolder> folder(LegacyPathToVFolder(&legacy));
+    auto legacy = BridgesText(path, nexa::sLONG(std::char_traits<char16_t>::length(path)));
+    std::unique_ptr<nexa::VFolder> folder(LegacyPathToVFolder(legacy.get()));
     ASSERT_TRUE(folder);
     nexa::VString out;
     folder->GetPath(out);
     EXPECT_EQ(std::count(out.View().begin(), out.View().end(), u'\\'), 2) << out.ToUTF8();
   }
-  oldbox::VText filePath(u"/tmp/a.txt", 10);
-  oldbox::VFile legacyFile(filePath);
+  auto filePath = BridgesText(u"/tmp/a.txt", 10);
+  oldbox::VFile legacyFile(*filePath);
   std::unique_ptr<nexa::VFile> file(LegacyFileToVFile(&legacyFile));
   nexa::VString out;
   file->GetPath(out);
   EXPECT_EQ(out.ToUTF8(), "/tmp/a.txt");
   nexa::VFolder tmp(nexa::VString("/tmp/"));
   std::unique_ptr<oldbox::VFolder> legacyFolder(VFolderToLegacyFolder(&tmp));
+  oldbox::VText legacyPath;
+  legacyFolder->GetFullPath(legacyPath);
   nexa::VString back;
-  OldStringToVString(legacyFolder->GetFullPath(), back);
+  OldStringToVString(legacyPath, back);
   EXPECT_EQ(back.ToUTF8(), "/tmp/");
 }
 

@@ -18,6 +18,14 @@ sWORD MemoryStreamRead(const uBYTE* data, uLONG size, uLONG& position, void* tar
   return count < wanted ? kStreamEndOfData : kStreamOK;
 }
 
+// The searches of the memory streams: the match's 0-based position plus 1, 0 when none.
+sLONG MemoryStreamFind(const uBYTE* data, uLONG size, uLONG position, const void* pattern, uLONG width) {
+  if (!data) return 0;
+  for (uLONG at = position; at + width <= size; ++at)
+    if (std::memcmp(data + at, pattern, width) == 0) return sLONG(at + 1);
+  return 0;
+}
+
 }  // namespace
 
 VHandleStream::VHandleStream() : fOwnsHandle(true) { fHandle = VMemoryMgr::Get()->NewEmptyHandle(); }
@@ -85,13 +93,11 @@ sWORD VHandleStream::CloseReading() {
 sWORD VHandleStream::CloseWriting(bool setSize) {
   if (!fWriting) return kStreamNotWriting;
   sWORD had = fStatus;
-  if (fStatus <= kStreamEndOfData) {
-    VMemoryMgr* mm = VMemoryMgr::Get();
-    if (fData) mm->UnlockHandle(fHandle);
-    if (setSize) mm->SetHandleSize(fHandle, sLONG(fLogicalSize));
-  } else if (fData) {
-    VMemoryMgr::Get()->UnlockHandle(fHandle);
-  }
+  VMemoryMgr* mm = VMemoryMgr::Get();
+  if (fData) mm->UnlockHandle(fHandle);
+  // Cut to what was written even after a failure, so the room reserved ahead never reads
+  // as data.
+  if (setSize) mm->SetHandleSize(fHandle, sLONG(fLogicalSize));
   Reset();
   return had;
 }
@@ -174,6 +180,30 @@ sWORD VPtrStream::SetPos(sLONG position) {
   if (fStatus > kStreamEndOfData) return fStatus;
   fPosition = uLONG(position);
   return fStatus = fPosition > fSize ? kStreamEndOfData : kStreamOK;
+}
+
+sLONG VHandleStream::FindByte(uBYTE value) {
+  return fStatus == kStreamOK ? MemoryStreamFind(reinterpret_cast<const uBYTE*>(fData), fLogicalSize, fPosition, &value, 1) : 0;
+}
+
+sLONG VHandleStream::FindWord(sWORD value) {
+  return fStatus == kStreamOK ? MemoryStreamFind(reinterpret_cast<const uBYTE*>(fData), fLogicalSize, fPosition, &value, 2) : 0;
+}
+
+sLONG VHandleStream::FindLong(sLONG value) {
+  return fStatus == kStreamOK ? MemoryStreamFind(reinterpret_cast<const uBYTE*>(fData), fLogicalSize, fPosition, &value, 4) : 0;
+}
+
+sLONG VPtrStream::FindByte(uBYTE value) {
+  return fStatus == kStreamOK ? MemoryStreamFind(fData, fSize, fPosition, &value, 1) : 0;
+}
+
+sLONG VPtrStream::FindWord(sWORD value) {
+  return fStatus == kStreamOK ? MemoryStreamFind(fData, fSize, fPosition, &value, 2) : 0;
+}
+
+sLONG VPtrStream::FindLong(sLONG value) {
+  return fStatus == kStreamOK ? MemoryStreamFind(fData, fSize, fPosition, &value, 4) : 0;
 }
 
 }  // namespace oldbox

@@ -2,8 +2,12 @@
 // The legacy byte stream: one sticky status instead of exceptions, and typed transfers in the
 // byte order of the platforms on either side.
 #include "legacy/toolbox/core/VObject.h"
+#include "legacy/toolbox/files/VFileError.h"
 
 namespace oldbox {
+
+class VProgressCallBack;
+class VValue;
 
 // Status codes of the streams.
 enum EStreamStatus : sWORD {
@@ -19,6 +23,11 @@ enum EStreamStatus : sWORD {
   kStreamNotReading = 206,
   kStreamNotWriting = 207,
   kStreamNoMedium = 208,
+  kStreamCannotOpenFile = 211,
+  kStreamOpenReadOnlyElsewhere = 213,
+  kStreamZeroBuffer = 214,
+  kStreamStopped = 218,
+  kStreamBadFormat = 220,
 };
 
 // Platform codes: 0 Macintosh 68K, 1 Macintosh PowerPC (both big-endian), 2 Intel.
@@ -39,11 +48,23 @@ class VStream : public VObject {
   virtual sWORD SetSize(sLONG size) = 0;
   virtual sWORD SetPos(sLONG position) = 0;
   virtual sWORD SetPosByOffset(sLONG delta) = 0;
+  // The 0-based position of the first byte of a match after the position, plus 1; 0 when none
+  // (the value's bytes in memory order). The position does not move.
+  virtual sLONG FindByte(uBYTE value) = 0;
+  virtual sLONG FindWord(sWORD value) = 0;
+  virtual sLONG FindLong(sLONG value) = 0;
 
   sWORD GetError() const { return fStatus; }
   // -1 this platform, -2 the Macintosh (PowerPC), -3 leaves that side as it is.
   void SetPlatforms(sWORD from, sWORD to);
   void GetPlatforms(sWORD* from, sWORD* to) const;
+  // Bytes per character (1 or 2) on each side; -2 leaves that side.
+  void SetCharSizes(sWORD from, sWORD to);
+  void GetCharSizes(sWORD* from, sWORD* to) const;
+  // Asked before each typed transfer with the bytes about to move; not owned.
+  void SetProgressCallBack(VProgressCallBack* callback) { fProgress = callback; }
+  VProgressCallBack* GetProgressCallBack() const { return fProgress; }
+  VFileErrorStack& GetErrorStack() { return fErrors; }
   bool NeedsSwap() const { return (fFromPlatform == kPlatformIntel) != (fToPlatform == kPlatformIntel); }
 
   uBYTE GetByte();
@@ -70,11 +91,48 @@ class VStream : public VObject {
   // Reads and drops the bytes.
   sWORD SkipBytes(sLONG count);
   sWORD PutData(const void* source, sLONG count);
+  // As GetData, but the count is left alone when the status was already not 0.
+  sWORD GetBytes(void* target, sLONG* inOutCount);
+  sWORD PutCString(const char* text);
+  sWORD GetLongs(sLONG* target, sLONG* inOutCount);
+  sWORD PutLongs(const sLONG* source, sLONG count);
+  // Reals of 10 bytes on a 68K side, 8 elsewhere; whole elements are counted.
+  sWORD GetReals(double* target, sLONG* inOutCount);
+  sWORD PutReals(const double* source, sLONG count);
+  // A 32-bit length then the bytes. A new handle the caller owns, null when the read failed.
+  VHandle GetHandle();
+  sWORD PutHandle(VHandle handle);
+  // Reads handles until one fails; the count becomes the number attempted.
+  sWORD GetHandles(VHandle* target, sLONG* inOutCount);
+  // One character: nothing when the two sides' sizes differ.
+  sWORD GetChar(UniChar* outCharacter);
+  sWORD PutChar(UniChar character);
+  // Each byte as two upper-case hexadecimal digits.
+  sWORD PutHex(const void* bytes, sLONG count);
+  // Hexadecimal text up to the terminator (line breaks skipped) into a new handle.
+  sWORD GetHexHandle(uBYTE terminator, VHandle* outHandle);
+  sWORD PutValue(VValue& value, bool withKind);
+  // A value read by its kind (the caller owns it); null for kinds it does not make.
+  VValue* GetValue();
+  sWORD PutObject(VObject& object);
+  sWORD ReadObject(VObject& object);
 
  protected:
+  // False, with the status 218, when the callback asks to stop before the bytes move.
+  bool MayTransfer(sLONG bytes);
+  // Raw transfers, without asking the callback.
+  sWORD ReadRaw(void* target, sLONG* inOutCount);
+  sWORD WriteRaw(const void* source, sLONG count);
+  template <class T>
+  sWORD PutSwapped(const T* source, sLONG count);
+
   sWORD fFromPlatform = kPlatformIntel;
   sWORD fToPlatform = kPlatformIntel;
+  sWORD fFromCharSize = 1;
+  sWORD fToCharSize = 1;
   sWORD fStatus = kStreamNotOpen;
+  VFileErrorStack fErrors;
+  VProgressCallBack* fProgress = nullptr;
 };
 
 // A stream over a handle of the memory manager; it grows the handle when writing and never
@@ -99,8 +157,11 @@ class VHandleStream : public VStream {
   sWORD SetSize(sLONG size) override;
   sWORD SetPos(sLONG position) override;
   sWORD SetPosByOffset(sLONG delta) override { return SetPos(sLONG(fPosition) + delta); }
+  sLONG FindByte(uBYTE value) override;
+  sLONG FindWord(sWORD value) override;
+  sLONG FindLong(sLONG value) override;
 
-  VHandle GetHandle() const { return fHandle; }
+  VHandle GetStreamHandle() const { return fHandle; }
 
  private:
   void Reset();
@@ -132,6 +193,9 @@ class VPtrStream : public VStream {
   sWORD SetSize(sLONG) override { return kStreamNotSupported; }
   sWORD SetPos(sLONG position) override;
   sWORD SetPosByOffset(sLONG delta) override { return SetPos(sLONG(fPosition) + delta); }
+  sLONG FindByte(uBYTE value) override;
+  sLONG FindWord(sWORD value) override;
+  sLONG FindLong(sLONG value) override;
 
  private:
   bool fOpen = false;
