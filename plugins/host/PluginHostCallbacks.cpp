@@ -203,6 +203,24 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (unicode) StringToUni(text, static_cast<QzHostCallBlockUni*>(unicode->block)->string, 256);
       return;
     }
+    case 61: {
+      // A time text of the legacy toolbox, read as the language reads one: its seconds since
+      // midnight, 0 when it is no time.
+      VString text;
+      MacStringToVString(b->string + 1, std::min<sLONG>(b->string[0], QZ_HOST_STRING_SIZE - 1), text);
+      sLONG seconds = 0;
+      b->long1 = ParseTimeString(text, seconds) ? seconds : 0;
+      return;
+    }
+    case 531: {
+      // The two-digit-year settings: years below the pivot fall in the century after this one.
+      sLONG base = 0;
+      sLONG pivot = 0;
+      GetCenturyWindow(base, pivot);
+      b->long1 = pivot;
+      b->long2 = base / 100;
+      return;
+    }
     case 305: {
       // The text: Unicode when the plug-in came through the Unicode block with one, else the
       // counted Mac text of the name; the rectangle by value in the four longs.

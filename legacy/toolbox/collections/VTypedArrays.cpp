@@ -261,7 +261,10 @@ VArrayWord& VArrayWord::operator=(const VArrayWord& other) {
   return *this;
 }
 
-void VArrayWord::GetString(VString& target, const VValue*, sLONG index) const { target.FromWord(Read(index)); }
+void VArrayWord::GetString(VString& target, const VValue* format, sLONG index) const {
+  target.FromWord(Read(index));
+  target.ApplyValueFormat(format, true);
+}
 void VArrayWord::FromReal(double value, sLONG index) { Store(index, sWORD(TruncateRealToLong(value))); }
 void VArrayWord::FromString(const VString& text, sLONG index) { Store(index, text.GetWord()); }
 
@@ -280,7 +283,10 @@ VArrayLong& VArrayLong::operator=(const VArrayLong& other) {
   return *this;
 }
 
-void VArrayLong::GetString(VString& target, const VValue*, sLONG index) const { target.FromLong(Read(index)); }
+void VArrayLong::GetString(VString& target, const VValue* format, sLONG index) const {
+  target.FromLong(Read(index));
+  target.ApplyValueFormat(format, true);
+}
 void VArrayLong::FromReal(double value, sLONG index) { Store(index, TruncateRealToLong(value)); }
 void VArrayLong::FromString(const VString& text, sLONG index) { Store(index, text.GetLong()); }
 
@@ -292,7 +298,10 @@ VArrayReal& VArrayReal::operator=(const VArrayReal& other) {
   return *this;
 }
 
-void VArrayReal::GetString(VString& target, const VValue*, sLONG index) const { target.FromReal(Read(index)); }
+void VArrayReal::GetString(VString& target, const VValue* format, sLONG index) const {
+  target.FromReal(Read(index));
+  target.ApplyValueFormat(format, true);
+}
 void VArrayReal::FromString(const VString& text, sLONG index) { Store(index, text.GetReal()); }
 
 void VArrayReal::AppendFromBuffer(const double* values, sLONG count) {
@@ -326,7 +335,10 @@ VArrayHour& VArrayHour::operator=(const VArrayHour& other) {
   return *this;
 }
 
-void VArrayHour::GetString(VString& target, const VValue*, sLONG index) const { target.FromTime(Read(index)); }
+void VArrayHour::GetString(VString& target, const VValue* format, sLONG index) const {
+  target.FromTime(Read(index));
+  target.ApplyValueFormat(format, false);
+}
 void VArrayHour::FromString(const VString& text, sLONG index) { Store(index, text.GetTime()); }
 
 // ---- dates
@@ -349,10 +361,11 @@ void VArrayDate::GetDate(VDateRecord& out, sLONG index) const {
   if (ResolveIndex(index)) std::memcpy(&out, ElementAddress(index), sizeof out);
 }
 
-void VArrayDate::GetString(VString& target, const VValue*, sLONG index) const {
+void VArrayDate::GetString(VString& target, const VValue* format, sLONG index) const {
   VDateRecord date;
   GetDate(date, index);
   target.FromDate(date);
+  target.ApplyValueFormat(format, false);
 }
 
 void VArrayDate::GetValue(VValue& target, sLONG index) const {
@@ -540,7 +553,7 @@ void VArrayString::GetDate(VDateRecord& out, sLONG index) const {
   if (VString* text = GetStringPtr(index)) text->GetDate(out);
 }
 
-void VArrayString::GetString(VString& target, const VValue*, sLONG index) const {
+void VArrayString::GetString(VString& target, const VValue* format, sLONG index) const {
   VString* text = GetStringPtr(index);
   if (!text) {
     target.Clear();
@@ -548,6 +561,7 @@ void VArrayString::GetString(VString& target, const VValue*, sLONG index) const 
   }
   target.AssignValue(*text);
   target.SetNull(text->IsNull());
+  target.ApplyValueFormat(format, false);
 }
 
 void VArrayString::GetValue(VValue& target, sLONG index) const {

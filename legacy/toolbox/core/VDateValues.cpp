@@ -7,6 +7,7 @@
 #include <new>
 
 #include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/strings/VString.h"
 
@@ -71,7 +72,10 @@ void VDateInMem::Clear() {
   fNull = false;
 }
 
-void VDateInMem::GetString(VString& target, const VValue*, sLONG) const { target.FromDate(*fData); }
+void VDateInMem::GetString(VString& target, const VValue* format, sLONG) const {
+  target.FromDate(*fData);
+  target.ApplyValueFormat(format, false);
+}
 
 void VDateInMem::FromDate(const VDateRecord& date, sLONG) {
   *fData = date;
@@ -227,7 +231,10 @@ void VDateInMem::FromISOText(const VString& source) {
 
 VValue* VHourInMem::Clone() const { return new (std::nothrow) VHour(*fData); }
 
-void VHourInMem::GetString(VString& target, const VValue*, sLONG) const { target.FromTime(*fData); }
+void VHourInMem::GetString(VString& target, const VValue* format, sLONG) const {
+  target.FromTime(*fData);
+  target.ApplyValueFormat(format, false);
+}
 
 void VHourInMem::FromReal(double value, sLONG) { Store(TruncateRealToLong(value)); }
 
@@ -286,5 +293,7 @@ void VHourInMem::FromISOText(const VString& source) {
   *fData = ReadDateDigitGroup(source, 12, 2) * 3600 + ReadDateDigitGroup(source, 15, 2) * 60 +
            ReadDateDigitGroup(source, 18, 2);
 }
+
+void VHour::FromString(const VString& text, sLONG) { FromLong(VEngine::StringToTime(text)); }
 
 }  // namespace oldbox

@@ -103,6 +103,8 @@ class VHourInMem : public VScalarInMem<sLONG> {
 class VHour : public VHourInMem {
  public:
   explicit VHour(sLONG seconds = 0) : VHourInMem(&fOwn, false), fOwn(seconds) { fNull = false; }
+  // The host reads the text as a time; never null afterwards.
+  void FromString(const VString& text, sLONG = -1) override;
 
  private:
   sLONG fOwn;

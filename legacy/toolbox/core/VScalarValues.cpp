@@ -35,8 +35,9 @@ sLONG TruncateRealToLong(double value) { return sLONG(uLONG(uLONG8(TruncateRealT
 
 VValue* VBoolInMem::Clone() const { return new (std::nothrow) VBoolean(*fData); }
 
-void VBoolInMem::GetString(VString& target, const VValue*, sLONG) const {
+void VBoolInMem::GetString(VString& target, const VValue* format, sLONG) const {
   target.FromBoolean(*fData != 0);
+  target.ApplyValueFormat(format, false);
 }
 
 void VBoolInMem::FromBigLong(const VValue& value, sLONG) {
@@ -78,8 +79,9 @@ sLONG VBoolInMem::WriteToStream(VStream* stream, uLONG tag) {
 
 VValue* VWordInMem::Clone() const { return new (std::nothrow) VWord(*fData); }
 
-void VWordInMem::GetString(VString& target, const VValue*, sLONG) const {
+void VWordInMem::GetString(VString& target, const VValue* format, sLONG) const {
   target.FromWord(*fData);
+  target.ApplyValueFormat(format, true);
 }
 
 void VWordInMem::FromReal(double value, sLONG) { Store(sWORD(TruncateRealToLong(value))); }
@@ -119,8 +121,9 @@ sLONG VWordInMem::WriteToStream(VStream* stream, uLONG tag) {
 
 VValue* VLongInMem::Clone() const { return new (std::nothrow) VLong(*fData); }
 
-void VLongInMem::GetString(VString& target, const VValue*, sLONG) const {
+void VLongInMem::GetString(VString& target, const VValue* format, sLONG) const {
   target.FromLong(*fData);
+  target.ApplyValueFormat(format, true);
 }
 
 void VLongInMem::FromReal(double value, sLONG) { Store(TruncateRealToLong(value)); }
@@ -158,8 +161,9 @@ sLONG VLongInMem::WriteToStream(VStream* stream, uLONG tag) {
 
 VValue* VLong8InMem::Clone() const { return new (std::nothrow) VLong8(*fData); }
 
-void VLong8InMem::GetString(VString& target, const VValue*, sLONG) const {
+void VLong8InMem::GetString(VString& target, const VValue* format, sLONG) const {
   target.FromLong8(*fData);
+  target.ApplyValueFormat(format, true);
 }
 
 void VLong8InMem::FromReal(double value, sLONG) { Store(TruncateRealToLong8(value)); }
@@ -203,8 +207,9 @@ sWORD VRealInMem::GetWord(sLONG) const { return sWORD(TruncateRealToLong(*fData)
 sLONG VRealInMem::GetLong(sLONG) const { return TruncateRealToLong(*fData); }
 sLONG8 VRealInMem::GetLong8(sLONG) const { return TruncateRealToLong8(*fData); }
 
-void VRealInMem::GetString(VString& target, const VValue*, sLONG) const {
+void VRealInMem::GetString(VString& target, const VValue* format, sLONG) const {
   target.FromReal(*fData);
+  target.ApplyValueFormat(format, true);
 }
 
 void VRealInMem::FromBigLong(const VValue& value, sLONG) {

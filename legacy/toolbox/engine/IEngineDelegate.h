@@ -1,6 +1,7 @@
 #pragma once
 // What the host gives the legacy toolbox through the engine bridge.
 #include "legacy/toolbox/core/OldTypes.h"
+#include "plugins/sdk/QzPluginInterface.h"
 
 namespace oldbox {
 
@@ -27,12 +28,27 @@ class IEngineDelegate {
   virtual bool GetConverterTables(sLONG script, VConverterDescriptor* outDescriptor) = 0;
 };
 
+// The host's service entry (the host's EngineCallbackEntry): a selector and the host's call
+// block. Selector 61 takes a time text (length-prefixed, Mac set) in the block's string and
+// answers its seconds in its first long; 531 answers the pivot year (0: none) and the century
+// of two-digit years in its first two longs.
+using EngineCallbackEntryProc = int32_t (*)(int16_t selector, QzHostCallBlock* block);
+
+class VString;
+
 // The bridge between the legacy toolbox and the host program.
 class VEngine {
  public:
   // The delegate the host gave at start-up, or null.
   static IEngineDelegate* GetEngineDelegate();
   static void SetEngineDelegate(IEngineDelegate* delegate);
+  // The host's service entry registered at start-up, or null.
+  static EngineCallbackEntryProc GetCallbackEntry();
+  static void SetCallbackEntry(EngineCallbackEntryProc entry);
+  // The seconds the host reads in the text; 0 when it recognises nothing or there is no host.
+  static sLONG StringToTime(const VString& text);
+  // The host's pivot year (0: none) and century.
+  static void GetCenturySettings(sLONG* outPivot, sLONG* outCentury);
 };
 
 }  // namespace oldbox

@@ -63,13 +63,18 @@ void VString::Clear() {
   SetNull(false);
 }
 
-void VString::GetString(VString& target, const VValue*, sLONG) const { target.AssignValue(*this); }
+void VString::GetString(VString& target, const VValue* format, sLONG) const {
+  target.AssignValue(*this);
+  target.ApplyValueFormat(format, false);
+}
 
 void VString::GetValue(VValue& target, sLONG) const { target.FromString(*this); }
 
 sLONG VString::CompareTo(const VValue& other, bool flag, sLONG) const {
-  if (other.GetValueKind() != kValueString) return kNotComparable;
-  return Compare(static_cast<const VString&>(other), flag);
+  if (other.GetValueKind() == kValueString) return Compare(static_cast<const VString&>(other), flag);
+  VStr<255> text;
+  other.GetString(text);
+  return Compare(text, flag);
 }
 
 sLONG VString::GetStorageSize() const {

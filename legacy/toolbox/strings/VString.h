@@ -51,6 +51,54 @@ class VString : public VValueSingle {
   void SetNull(bool null, sLONG index = -1) override;
   void Clear() override;
   void FromString(const VString& text, sLONG = -1) override { AssignValue(text); }
+  // The text read as a value, with the system's separators and words.
+  bool GetBoolean(sLONG = -1) const override;
+  sWORD GetWord(sLONG = -1) const override { return sWORD(GetLong()); }
+  sLONG GetLong(sLONG = -1) const override;
+  sLONG8 GetLong8(sLONG = -1) const override;
+  // Seconds, or kInvalidTime when the text is no time.
+  sLONG GetTime(sLONG = -1) const override;
+  double GetReal(sLONG = -1) const override;
+  void GetBigLong(VValue& target, sLONG = -1) const override { target.FromString(*this); }
+  // Zeros when the text is no date.
+  void GetDate(VDateRecord& out, sLONG = -1) const override;
+  // Values written as text; each leaves the string non-null.
+  void FromBoolean(bool value, sLONG = -1) override;
+  void FromWord(sWORD value, sLONG = -1) override { SetLong(value, 0); }
+  void FromLong(sLONG value, sLONG = -1) override { SetLong(value, 0); }
+  void FromLong8(sLONG8 value, sLONG = -1) override { SetLong8(value, 0); }
+  void FromTime(sLONG seconds, sLONG = -1) override { FromTimeFormatted(seconds, 0); }
+  void FromReal(double value, sLONG = -1) override { SetReal(value, 3, -1); }
+  void FromBigLong(const VValue& value, sLONG = -1) override;
+  void FromDate(const VDateRecord& date, sLONG = -1) override { FromDateFormatted(date, 0); }
+  void FromValue(const VValue& value, sLONG = -1) override;
+  // Through the runtime's formatters (empty until they are installed).
+  void FromTimeFormatted(sLONG seconds, sLONG format);
+  void FromDateFormatted(const VDateRecord& date, sLONG format);
+  // Codes: 0 decimal; 1, 2, 3 the C formatter's 'f', 'E', 'G'; 16 four-character code; 17
+  // hexadecimal; 18-21 hexadecimal of 2, 4, 8, 16 digits. The Format forms replace the text,
+  // the Set forms also clear the null flag.
+  void FormatLong(sLONG value, sLONG code, sLONG digits = -1);
+  void FormatULong(uLONG value, sLONG code, sLONG digits = -1);
+  void FormatLong8(sLONG8 value, sLONG code, sLONG digits = -1);
+  void FormatULong8(uLONG8 value, sLONG code, sLONG digits = -1);
+  void FormatReal(double value, sLONG code, UniChar separator, sLONG digits);
+  void SetLong(sLONG value, sLONG code);
+  void SetULong(uLONG value, sLONG code);
+  void SetLong8(sLONG8 value, sLONG code);
+  void SetReal(double value, sLONG code, sLONG digits);
+  void SetLongHex4(sLONG value) { SetLong(value, 19); }
+  void SetFourCharCode(sLONG value) { SetLong(value, 16); }
+  // Formats the text as a number with a display format, through the runtime's formatter.
+  void ApplyDisplayFormat(const VString& format);
+  // Cuts the text to 255 Mac characters when a format is given; the format is not applied.
+  void ReduceToMacPString(const VString& format);
+  // What a value's text does with the format it is asked with (none unless a string): numbers
+  // apply it, the others only cut the text.
+  void ApplyValueFormat(const VValue* format, bool asNumber);
+  // The most specific value the text spells (a date, a number, a time, a boolean), else the
+  // string itself, or its copy when asked; the caller owns a new value.
+  VValue* ToBestValue(bool clone);
   void GetString(VString& target, const VValue* format = nullptr, sLONG index = -1) const override;
   void GetValue(VValue& target, sLONG index = -1) const override;
   sLONG CompareTo(const VValue& other, bool flag, sLONG index = -1) const override;
@@ -175,6 +223,20 @@ class VString : public VValueSingle {
  private:
   mutable VIntlMgr* fConverter = nullptr;
 };
+
+// The time no text gave.
+constexpr sLONG kInvalidTime = sLONG(0x80000000u);
+
+// The runtime's text formatters, which sit above the toolbox: the program installs them before
+// the toolbox starts. Each writes a length-prefixed Mac text.
+struct VRuntimeFormatters {
+  void (*fRealToPString)(double value, uBYTE* out81, bool usePeriod) = nullptr;
+  void (*fFormatDateToPString)(const VDateRecord& date, uBYTE* out81, sLONG format) = nullptr;
+  void (*fFormatTimeToPString)(sLONG seconds, uBYTE* out81, sLONG format) = nullptr;
+  void (*fApplyFormatToPString)(uBYTE* text256, const uBYTE* format) = nullptr;
+};
+void InstallRuntimeFormatters(const VRuntimeFormatters& formatters);
+const VRuntimeFormatters& GetRuntimeFormatters();
 
 // A new empty string of the kind (1 to 6), owned by the caller; null for other kinds.
 VString* NewStringOfKind(sLONG kind);

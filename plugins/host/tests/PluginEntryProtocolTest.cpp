@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "plugins/host/PluginHostCallbacks.h"
+#include "runtime/DateTimeText.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 
 #include <cstring>
@@ -195,3 +196,24 @@ TEST(PluginCallbacks, BlocksConvertBetweenMacAndUnicodeStrings) {
   delete uni;
 }
 
+
+TEST(PluginEntries, TheEngineReadsTimeTextsAndTellsTheCentury) {
+  struct Case {
+    const char* text;
+    int32_t seconds;
+  } cases[] = {{"13:05", 47100}, {"1:05:07", 3907}, {"no time", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    QzHostCallBlock block{};
+    block.string[0] = uint8_t(std::strlen(c.text));
+    std::memcpy(block.string + 1, c.text, block.string[0]);
+    EXPECT_EQ(EngineCallbackEntry(61, &block), 0) << c.text;
+    EXPECT_EQ(block.long1, c.seconds) << c.text;
+  }
+  QzHostCallBlock century{};
+  EXPECT_EQ(EngineCallbackEntry(531, &century), 0);
+  nexa::sLONG base = 0, pivot = 0;
+  GetCenturyWindow(base, pivot);
+  EXPECT_EQ(century.long1, pivot);
+  EXPECT_EQ(century.long2, base / 100);
+  EXPECT_GE(century.long2, 19);
+}

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "ToolboxTestSupport.h"
+#include "legacy/toolbox/core/VDateValues.h"
+#include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/system/VSystem.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/DisplayFormats.h"
+#include "runtime/NumberText.h"
+
+using namespace oldbox;
+
+namespace {
+
+std::string ConversionsTestText(const VString& text) {
+  char buffer[300];
+  text.ToCString(buffer, sLONG(sizeof buffer), kCharSetAnsi);
+  return buffer;
+}
+
+std::unique_ptr<VStr<80>> ConversionsTestString(const char* text) {
+  auto s = std::make_unique<VStr<80>>();
+  s->SetAnsiCString(text);
+  return s;
+}
+
+// The host's answers of the tests: two-digit years below 30 in the 2000s, others in the 1900s.
+int32_t ConversionsTestHost(int16_t selector, QzHostCallBlock* block) {
+  if (selector == 531) {
+    block->long1 = 30;
+    block->long2 = 19;
+  }
+  if (selector == 61) block->long1 = block->string[0];  // the host here reads a text's length
+  return 0;
+}
+
+void ConversionsTestDate(const VDateRecord& date, uBYTE* out81, sLONG format) {
+  FormatDateToPString(DateRecord{date.fDay, date.fMonth, date.fYear}, out81, format);
+}
+
+// The runtime's formatters and a host, as the program installs them at start-up.
+class VStringConversionsTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    VRuntimeFormatters formatters;
+    formatters.fRealToPString = [](double value, uBYTE* out81, bool usePeriod) { RealToPString(value, out81, usePeriod); };
+    formatters.fFormatDateToPString = ConversionsTestDate;
+    formatters.fFormatTimeToPString = [](sLONG seconds, uBYTE* out81, sLONG format) {
+      FormatTimeToPString(seconds, out81, format);
+    };
+    formatters.fApplyFormatToPString = [](uBYTE* text, const uBYTE* format) { ApplyFormatToPString(text, format); };
+    InstallRuntimeFormatters(formatters);
+    VEngine::SetCallbackEntry(ConversionsTestHost);
+  }
+  void TearDown() override {
+    InstallRuntimeFormatters(VRuntimeFormatters{});
+    VEngine::SetCallbackEntry(nullptr);
+    VSystem::Get().Reset();
+    ToolboxTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(VStringConversionsTest, NumbersReadDigitByDigit) {
+  struct Case {
+    const char* text;
+    sLONG value;
+  } longs[] = {{"5-3", 53}, {"3e2", 300}, {"-0", 0}, {"-42", -42}, {"12.5", 12}, {"abc", 0}, {"1.5e1", 10}};
+  for (const Case& c : longs) EXPECT_EQ(ConversionsTestString(c.text)->GetLong(), c.value) << c.text;
+  VSystem::Get().SetSeparators(',', '.', '/', ':');
+  EXPECT_EQ(ConversionsTestString("12,5")->GetLong(), 12);
+  EXPECT_EQ(ConversionsTestString("2,5")->GetReal(), 2.5);
+  VSystem::Get().Reset();
+  EXPECT_DOUBLE_EQ(ConversionsTestString("1.5e-3")->GetReal(), 0.0015);
+  EXPECT_DOUBLE_EQ(ConversionsTestString("2e100")->GetReal(), 2e100);
+  EXPECT_EQ(ConversionsTestString("-7.25")->GetReal(), -7.25);
+  EXPECT_EQ(ConversionsTestString("9007199254740993")->GetLong8(), 9007199254740993LL);
+  EXPECT_EQ(ConversionsTestString("70000")->GetWord(), sWORD(70000 & 0xFFFF));
+  // Scalars take their value from the text.
+  VLong number;
+  number.FromString(*ConversionsTestString("123"));
+  EXPECT_EQ(number.GetLong(), 123);
+}
+
+TEST_F(VStringConversionsTest, BooleansTimesAndDates) {
+  EXPECT_TRUE(ConversionsTestString("1")->GetBoolean());
+  EXPECT_TRUE(ConversionsTestString("true")->GetBoolean());
+  EXPECT_TRUE(ConversionsTestString("True")->GetBoolean());
+  EXPECT_FALSE(ConversionsTestString("yes")->GetBoolean());
+
+  struct Case {
+    const char* text;
+    sLONG seconds;
+  } times[] = {{"13:05", 47100}, {"1:05:07", 3907}, {"1:60", kInvalidTime}, {"7 PM", 68400},
+               {"7 AM", 25200},  {"12 PM", 86400},  {"-1:00", -3600},     {"12", kInvalidTime},
+               {"1:2:3:4", kInvalidTime}, {"1x:00", kInvalidTime}};
+  for (const Case& c : times) EXPECT_EQ(ConversionsTestString(c.text)->GetTime(), c.seconds) << c.text;
+
+  VDateRecord date;
+  ConversionsTestString("12/25/2020")->GetDate(date);
+  EXPECT_EQ(date.fDay, 25);
+  EXPECT_EQ(date.fMonth, 12);
+  EXPECT_EQ(date.fYear, 2020);
+  ConversionsTestString("1/2/45")->GetDate(date);
+  EXPECT_EQ(date.fYear, 1945);
+  ConversionsTestString("1/2/20")->GetDate(date);
+  EXPECT_EQ(date.fYear, 2020);
+  ConversionsTestString("2020")->GetDate(date);  // no separator
+  EXPECT_EQ(date.fYear, 0);
+  ConversionsTestString("0/2/2020")->GetDate(date);
+  EXPECT_EQ(date.fMonth, 0);
+  VSystem::Get().SetDateOrder(1);
+  ConversionsTestString("25/12/2020")->GetDate(date);
+  EXPECT_EQ(date.fDay, 25);
+  EXPECT_EQ(date.fMonth, 12);
+}
+
+TEST_F(VStringConversionsTest, IntegersAndRealsFormatByCode) {
+  VStr<80> text;
+  struct Case {
+    sLONG value, code;
+    const char* expected;
+  } cases[] = {{-1, 17, "FFFFFFFF"}, {10, 18, "0A"}, {10, 17, "A"}, {0x1234, 20, "00001234"},
+               {0x41424344, 16, "ABCD"}, {-5, 0, "-5"}, {7, 21, "0000000000000007"}};
+  for (const Case& c : cases) {
+    text.SetLong(c.value, c.code);
+    EXPECT_EQ(ConversionsTestText(text), c.expected) << c.code;
+    EXPECT_FALSE(text.IsNull());
+  }
+  text.SetULong(0xFFFFFFFFu, 0);
+  EXPECT_EQ(ConversionsTestText(text), "4294967295");
+  text.SetLong8(-9000000000LL, 0);
+  EXPECT_EQ(ConversionsTestText(text), "-9000000000");
+  text.SetReal(1.5, 0, -1);
+  EXPECT_EQ(ConversionsTestText(text), "1");
+  text.SetReal(1.5, 3, -1);
+  EXPECT_EQ(ConversionsTestText(text), "1.5");
+  text.FormatReal(1.5, 3, ',', -1);
+  EXPECT_EQ(ConversionsTestText(text), "1,5");
+  text.FormatReal(2.25, 1, '.', 1);
+  EXPECT_EQ(ConversionsTestText(text), "2.2");
+  text.FormatReal(1e20, 0, '.', -1);
+  EXPECT_EQ(ConversionsTestText(text), "100000000000000000000");
+  text.FormatReal(-1.0 / 0.0, 0, '.', -1);
+  EXPECT_EQ(text.GetLength(), 2);
+  EXPECT_EQ(text.GetCharAt(2), 0x221E);
+  text.FromReal(0.1);
+  EXPECT_EQ(ConversionsTestText(text), "0.1");
+  text.FromBoolean(false);
+  EXPECT_EQ(ConversionsTestText(text), "False");
+  VLong number(70000);
+  number.GetString(text);
+  EXPECT_EQ(ConversionsTestText(text), "70000");
+}
+
+TEST_F(VStringConversionsTest, TimesAndDatesUseTheRuntimesFormatters) {
+  VStr<80> text;
+  VHour time(47100);
+  time.GetString(text);
+  EXPECT_EQ(ConversionsTestText(text), "13:05:00");
+  VDate date(VDateRecord{29, 2, 2024});
+  date.GetString(text);
+  uBYTE expected[82] = {0};
+  FormatDateToPString(DateRecord{29, 2, 2024}, expected, 0);
+  ASSERT_GT(expected[0], 0);
+  EXPECT_EQ(ConversionsTestText(text), std::string(reinterpret_cast<char*>(expected + 1), expected[0]));
+  VReal real(1234.5);
+  VStr<20> format;
+  format.SetAnsiCString("###0.00");
+  real.GetString(text, &format);
+  EXPECT_EQ(ConversionsTestText(text), "1234.50");
+}
+
+TEST_F(VStringConversionsTest, TheBestValueOfAText) {
+  struct Case {
+    const char* text;
+    sLONG kind;
+  } cases[] = {{"3.5", kValueReal},        {"42", kValueLong},     {"123456789", kValueReal}, {"1e5", kValueReal},
+               {"abc", kValueString},      {"12/25/2020", kValueDate}, {"13:05", kValueTime}, {"True", kValueBoolean},
+               {"-12", kValueLong},        {"1e", kValueString}};
+  for (const Case& c : cases) {
+    auto text = ConversionsTestString(c.text);
+    VValue* best = text->ToBestValue(false);
+    ASSERT_TRUE(best) << c.text;
+    EXPECT_EQ(best->GetValueKind(), c.kind) << c.text;
+    if (best != text.get()) delete best;
+  }
+  auto text = ConversionsTestString("abc");
+  std::unique_ptr<VValue> copy(text->ToBestValue(true));
+  EXPECT_NE(copy.get(), text.get());
+  EXPECT_EQ(copy->GetValueKind(), kValueString);
+  std::unique_ptr<VValue> number(ConversionsTestString("42")->ToBestValue(true));
+  EXPECT_EQ(number->GetLong(), 42);
+}
+
+TEST_F(VStringConversionsTest, TheHostReadsTimeTexts) {
+  EXPECT_EQ(VEngine::StringToTime(*ConversionsTestString("abcd")), 4);
+  VHour time;
+  time.FromString(*ConversionsTestString("abc"));
+  EXPECT_EQ(time.GetTime(), 3);
+  VEngine::SetCallbackEntry(nullptr);
+  EXPECT_EQ(VEngine::StringToTime(*ConversionsTestString("abcd")), 0);
+}
+
+TEST_F(VStringConversionsTest, StringsCompareWithTheTextOfOtherValues) {
+  auto text = ConversionsTestString("42");
+  EXPECT_EQ(text->CompareTo(VLong(42), false), 0);
+  EXPECT_NE(text->CompareTo(VLong(43), false), 0);
+}
+
+TEST_F(VStringConversionsTest, LocalAndGreenwichTimesMoveTheDateToo) {
+  const char* zone = std::getenv("TZ");
+  std::string saved = zone ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  VDate date(VDateRecord{1, 1, 2024});
+  VHour time(30 * 60);
+  VHour offset(3600);
+  VSystem::Get().LocalToGMT(date, time, &offset);
+  EXPECT_EQ(date.GetRecord().fDay, 31);
+  EXPECT_EQ(date.GetRecord().fYear, 2023);
+  EXPECT_EQ(time.GetTime(), 23 * 3600 + 30 * 60);
+  VSystem::Get().GMTToLocal(date, time, &offset);
+  EXPECT_EQ(date.GetRecord().fMonth, 1);
+  EXPECT_EQ(time.GetTime(), 30 * 60);
+  EXPECT_EQ(VSystem::Get().GetTimeZoneOffset(), 0);
+  VSystem::Get().GMTToLocal(date, time);  // the system's own distance: none in UTC
+  EXPECT_EQ(time.GetTime(), 30 * 60);
+  if (zone)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
