@@ -1,9 +1,12 @@
 #include "legacy/toolbox/core/VBlob.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/strings/VByteString.h"
 #include "platform/vuzorere/MacMemory.h"
 
 namespace oldbox {
@@ -52,6 +55,28 @@ VPointer::VPointer(sWORD table, sWORD field) {
 VPointer::VPointer(const uBYTE (&reference)[kVariableReferenceSize]) {
   fNull = false;
   std::memcpy(fReference, reference, sizeof fReference);
+}
+
+VPointer::VPointer(const VString& name, sLONG elementIndex, sLONG scope) {
+  fNull = false;
+  VMacStr<80> text;
+  if (scope == 2) text.AppendChar(0xD7, kCharSetMac);
+  text.CopyCharsFrom(name);
+  if (elementIndex >= 0) {
+    char index[16];
+    std::snprintf(index, sizeof index, "{%d}", int(elementIndex));
+    text.AppendCString(index, kCharSetAnsi);
+  }
+  EngineCallbackEntryProc entry = VEngine::GetCallbackEntry();
+  if (!entry) return;
+  QzHostCallBlock block{};
+  text.ToPString(block.name, 255, kCharSetMac);
+  entry(-513, &block);
+  auto handle = static_cast<vuzorere::Handle>(block.handle);
+  if (!handle) return;
+  if (*handle && vuzorere::GetHandleSize(handle) >= vuzorere::Size(kVariableReferenceSize))
+    std::memcpy(fReference, *handle, sizeof fReference);
+  vuzorere::DisposeHandle(handle);
 }
 
 VPointer::VPointer(const VPointer& other) : VValueSingle() {

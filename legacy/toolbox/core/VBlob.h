@@ -39,6 +39,9 @@ class VPointer : public VValueSingle {
   VPointer();
   explicit VPointer(sWORD table, sWORD field = 0);
   explicit VPointer(const uBYTE (&reference)[kVariableReferenceSize]);
+  // The variable of that name (an element index of 0 or more names an element; scope 2 is
+  // interprocess) as the host resolves it; a nil pointer when the host knows no such variable.
+  VPointer(const VString& name, sLONG elementIndex, sLONG scope);
   VPointer(const VPointer& other);
   VValue* Clone() const override;
   bool IsSingle() const override { return false; }

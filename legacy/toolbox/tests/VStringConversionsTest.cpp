@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
 
 #include "ToolboxTestSupport.h"
+#include "legacy/toolbox/core/VBlob.h"
 #include "legacy/toolbox/core/VDateValues.h"
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -13,6 +15,7 @@
 #include "legacy/toolbox/system/VSystem.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/DisplayFormats.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "runtime/NumberText.h"
 
 using namespace oldbox;
@@ -32,7 +35,19 @@ std::unique_ptr<VStr<80>> ConversionsTestString(const char* text) {
 }
 
 // The host's answers of the tests: two-digit years below 30 in the 2000s, others in the 1900s.
+// The last variable name the host was asked to resolve.
+std::string gConversionsTestAskedName;
+
 int32_t ConversionsTestHost(int16_t selector, QzHostCallBlock* block) {
+  if (selector == -513) {
+    gConversionsTestAskedName.assign(reinterpret_cast<char*>(block->name + 1), block->name[0]);
+    if (gConversionsTestAskedName.find("Total") == std::string::npos) return 0;
+    vuzorere::Handle reference = vuzorere::NewHandle(kVariableReferenceSize);
+    std::memset(*reference, 0, kVariableReferenceSize);
+    (*reference)[0] = 5;
+    std::memcpy(*reference + 1, "Total", 5);
+    block->handle = reference;
+  }
   if (selector == 531) {
     block->long1 = 30;
     block->long2 = 19;
@@ -209,6 +224,19 @@ TEST_F(VStringConversionsTest, TheHostReadsTimeTexts) {
   EXPECT_EQ(time.GetTime(), 3);
   VEngine::SetCallbackEntry(nullptr);
   EXPECT_EQ(VEngine::StringToTime(*ConversionsTestString("abcd")), 0);
+}
+
+TEST_F(VStringConversionsTest, PointersToVariablesAreResolvedByTheHost) {
+  auto name = ConversionsTestString("Total");
+  VPointer element(*name, 2, 2);
+  EXPECT_EQ(gConversionsTestAskedName, "\xD7Total{2}");
+  EXPECT_EQ(element.GetPointerKind(), kPointerVariable);
+  EXPECT_EQ(element.GetReference()[1], 'T');
+  VPointer whole(*name, -1, 1);
+  EXPECT_EQ(gConversionsTestAskedName, "Total");
+  auto unknown = ConversionsTestString("Nothing");
+  VPointer none(*unknown, -1, 0);
+  EXPECT_EQ(none.GetPointerKind(), kPointerNil);
 }
 
 TEST_F(VStringConversionsTest, StringsCompareWithTheTextOfOtherValues) {
