@@ -336,8 +336,14 @@ bool CategoriesOnTicks(const GraphRecord& g) { return g.Type() == kAreaChart; }
 // Orientations 1 (stacked), 2 and 3 (a quarter turn) draw a vertical chart's labels turned.
 bool CategoryLabelsTurned(const GraphRecord& g, bool horizontal) {
   const uint8_t orientation = g.rec[kCategoryLabelRecord + 1];
-  return !horizontal && orientation >= 1 && orientation <= 3;
+  return !horizontal && (orientation == 2 || orientation == 3);
 }
+
+// Orientation 1 stacks a vertical chart's category labels: one character under the other.
+bool CategoryLabelsStacked(const GraphRecord& g, bool horizontal) {
+  return !horizontal && g.rec[kCategoryLabelRecord + 1] == 1;
+}
+std::vector<std::string> LabelLines(const std::string& text, bool stacked);
 
 std::string CategoryLabel(const GraphRecord& g, int32_t c) { return g.categories.Text(c); }
 
@@ -405,6 +411,7 @@ int32_t CategoryIntervalOf(QDPort& port, GraphRecord* store, const GraphRecord& 
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
   const int32_t extent = horizontal || CategoryLabelsTurned(g, horizontal) ? info.ascent + info.descent + 2
+                         : CategoryLabelsStacked(g, horizontal)          ? port.TextWidth("M") + 6
                          : CategoryLabelsWrapped(g, horizontal)          ? WidestCategoryWord(port, g) + 6
                                                                            : WidestCategoryLabel(port, g) + 6;
   const int32_t interval = AutoCategoryInterval(n, axisLength, extent);
@@ -426,6 +433,12 @@ int16_t CategoryLabelRoom(QDPort& port, const GraphRecord& g, bool horizontal, i
     const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
     for (int32_t c = 0; c < n; c += stride) lines = std::max(lines, WrapCategoryLabel(port, CategoryLabel(g, c), slot).size());
     return int16_t(std::min<int32_t>((info.ascent + info.descent) * int32_t(std::min<size_t>(lines, 8)) + 4, 120));
+  }
+  if (CategoryLabelsStacked(g, horizontal)) {
+    size_t longest = 1;
+    const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
+    for (int32_t c = 0; c < n; c += stride) longest = std::max(longest, LabelLines(CategoryLabel(g, c), true).size());
+    return int16_t(std::min<int32_t>((info.ascent + info.descent) * int32_t(std::min<size_t>(longest, 40)) + 4, 120));
   }
   if (!CategoryLabelsTurned(g, horizontal))
     return int16_t((info.ascent + info.descent) * (g.rec[kCategoryLabelRecord + 1] == 4 ? 2 : 1) + 4);
@@ -466,6 +479,17 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
     } else if (turned) {
       port.TextTurns(1);
       port.MoveTo(QDClamp16(at.h + info.ascent / 2 - 1), QDClamp16(above ? plot.top - 4 : plot.bottom + 4 + w));
+    } else if (CategoryLabelsStacked(g, horizontal)) {
+      // Characters one under the other, each centred on the slot; above the plot the last ends
+      // on the line where a horizontal label would stand.
+      const auto characters = LabelLines(text, true);
+      const int32_t count = int32_t(characters.size());
+      for (int32_t i = 0; i < count; ++i) {
+        const int32_t baseline = above ? plot.top - 4 - info.descent - (count - 1 - i) * L : plot.bottom + 4 + info.ascent + i * L;
+        port.MoveTo(QDClamp16(at.h - port.TextWidth(characters[size_t(i)]) / 2), QDClamp16(baseline));
+        port.DrawString(characters[size_t(i)]);
+      }
+      continue;
     } else if (CategoryLabelsWrapped(g, horizontal)) {
       const int32_t slot = std::max<int32_t>(axisLength / std::max(onTicks ? n - 1 : n, 1) - 6, 10);
       const auto lines = WrapCategoryLabel(port, text, slot);

@@ -702,3 +702,29 @@ TEST(ChartFlatTypes, ThePlotsWallsFollowTheDepth) {
                  op.rect.right == plot.right);
   }
 }
+
+TEST(ChartAxes, StackedCategoryLabelsStandOneCharacterUnderTheOther) {
+  auto g = NewGraph(kColumnChart, DataArray::Strings({"Ab\xC3\xA9", "Q"}), DataArray::Strings({"S"}),
+                    {DataArray::Reals({1, 2})}, 400, 300);
+  LayoutGraph(*g);
+  const QDRect flat = PlotRectOf(*g);
+  g->rec[533] = 1;
+  LayoutGraph(*g);
+  const QDRect plot = PlotRectOf(*g);
+  vuzorere::QDPort port;
+  SetLabelFont(port);
+  const vuzorere::QDFontInfo info = port.GetFontInfo();
+  const int32_t L = info.ascent + info.descent;
+  EXPECT_EQ(flat.bottom - plot.bottom, 2 * L);  // three lines where one stood
+  std::vector<vuzorere::QDOp> under;
+  const auto picture = Recorded(*g);
+  for (const auto& op : picture->ops)
+    if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom && op.points[0].h > plot.left)
+      under.push_back(op);
+  ASSERT_EQ(under.size(), 4u);
+  EXPECT_EQ(under[0].text, "A");
+  EXPECT_EQ(under[2].text, "\xC3\xA9");
+  EXPECT_EQ(under[1].points[0].v - under[0].points[0].v, L);
+  EXPECT_EQ(under[3].text, "Q");
+  EXPECT_EQ(under[3].points[0].v, under[0].points[0].v);
+}
