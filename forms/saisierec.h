@@ -159,11 +159,13 @@ class saisierec : public nexa::VObject {
   void ClearChangedFieldMarks(VDBQzTableProxy* table);
   // The one web area of the form (the focus object when it is one); null with none or several.
   VFormObject_WebView* FindSingleWebArea() const;
-  // Objects that grew while the form was laid out: each grows in the form, the last noted first,
-  // moving those below it.
-  void AddPendingGrowth(VFormObject* object, nexa::sLONG amount) { fPendingGrowth.emplace_back(object, amount); }
+  // Objects that grew while the form was laid out: each grows in the form once the step is over,
+  // the last noted first, moving those below it. An object noted again keeps its last amount only;
+  // nothing is noted while growth is suspended (or for an amount of 0).
+  void QueueGrowth(VFormObject* object, nexa::sLONG amount);
   void ApplyPendingGrowth();
   bool HasPendingGrowth() const { return !fPendingGrowth.empty(); }
+  nexa::sLONG growthSuspended = 0;
   // --- the window stack (forms/input) ---
   // Whether the controller's window may take user events now: only the form in the top form
   // window of its process's stack does. A form under it, when asked, brings that one forward.

@@ -228,6 +228,12 @@ void GrowObjectInForm(VFormObject* object, sLONG amount) {
   if (context->IsList()) MoveListMarkersBeyond(*context, below, amount);
 }
 
+void saisierec::QueueGrowth(VFormObject* object, sLONG amount) {
+  if (growthSuspended != 0 || amount == 0 || !object) return;
+  std::erase_if(fPendingGrowth, [object](const std::pair<VFormObject*, sLONG>& g) { return g.first == object; });
+  fPendingGrowth.emplace_back(object, amount);
+}
+
 void saisierec::ApplyPendingGrowth() {
   while (!fPendingGrowth.empty()) {
     const auto [object, amount] = fPendingGrowth.back();

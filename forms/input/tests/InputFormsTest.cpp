@@ -1662,3 +1662,39 @@ TEST_F(InputForms, AListFormsMethodsReadItsHighlightedRecordsAsTheUserSet) {
   EXPECT_TRUE(replaced);
   EXPECT_TRUE(restored);
 }
+
+// Objects that grew while the form was laid out grow in it once the step is over: what lies below
+// moves down by the growth; an object noted twice grows by its last amount, and nothing is noted
+// while growth is suspended.
+TEST_F(InputForms, AQueuedGrowthMovesTheObjectsBelowOnceTheStepIsOver) {
+  std::vector<sLONG> edges;
+  bool pendingDuringStep = false, pendingAfter = true;
+  auto rect = [](saisierec* controller, const char* name) {
+    return GetRecordFormObject(controller->GetFormContext()->FindObjectRecordByName(VString(name)))
+        ->GetDefinitionRect();
+  };
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    VFormObject* note = GetRecordFormObject(controller->GetFormContext()->FindObjectRecordByName(VString("vNote")));
+    VFormObject* line = GetRecordFormObject(controller->GetFormContext()->FindObjectRecordByName(VString("vLine")));
+    controller->QueueGrowth(note, 10);
+    controller->QueueGrowth(note, 20);
+    controller->growthSuspended = 1;
+    controller->QueueGrowth(line, 50);
+    controller->growthSuspended = 0;
+    controller->QueueGrowth(line, 0);
+    pendingDuringStep = controller->HasPendingGrowth();
+    server.InjectText("x");
+  });
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    pendingAfter = controller->HasPendingGrowth();
+    edges = {rect(controller, "vNote").bottom, rect(controller, "vLine").top, rect(controller, "vLine").bottom,
+             rect(controller, "bOK").top};
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Notes\")"), 0);
+  EXPECT_TRUE(pendingDuringStep);
+  EXPECT_FALSE(pendingAfter);
+  EXPECT_EQ(edges, (std::vector<sLONG>{90, 100, 120, 130}));
+}
