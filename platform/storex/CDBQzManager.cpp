@@ -1,6 +1,7 @@
 #include "platform/storex/CDBQzManager.h"
 
 #include <unicode/uchar.h>
+#include <unistd.h>
 
 #include "platform/storex/DBQzBagXML.h"
 #include "platform/storex/DBQzCacheWatch.h"
@@ -53,6 +54,10 @@ VRefPtr<DBQzBag> CDBQzManager::ReadStructureInfo(const std::string& structurePat
 }
 
 sLONG8 CDBQzManager::SetCacheSize(sLONG8 bytes) {
+  // A budget beyond the memory there is would be granted in name only: the settings asking for
+  // it hear what they got.
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && pageSize > 0 && bytes / pageSize > pages) bytes = sLONG8(pages) * pageSize;
   if (bytes < kCacheShareFloor) bytes = kCacheShareFloor;
   fCacheSize = bytes;
   NoteCacheBudgetChange();

@@ -30,7 +30,7 @@ class CDBQzManager : public VRefCountable {
   // The data cache, in bytes: one budget for each open data file, shared by the engine contexts'
   // connections to it. Each gets an equal share, never less than kCacheShareFloor, and the shares
   // follow as connections open and close, so N processes do not take N times the memory.
-  // Answers the budget obtained.
+  // Answers the budget obtained: never more than the machine's memory.
   sLONG8 SetCacheSize(sLONG8 bytes);
   sLONG8 GetCacheSize() const { return fCacheSize.load(std::memory_order_relaxed); }
   // SQLite's own default: below it a bulk write spills pages to the log before its commit.

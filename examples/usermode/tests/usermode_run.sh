@@ -8,7 +8,8 @@
 # (cancelled, saved, not saved). Then the program runs without a database: the
 # user-mode window with its menu bar, and Quit quits; with the start-up setting 2 it opens the
 # database opened last; with 1 the open-database dialog proposes it (a missing structure file is
-# refused there), with 3 the dialog is cancelled and nothing opens.
+# refused there), with 3 the dialog is cancelled and nothing opens. Settings asking for more cache
+# than the machine has show the cache alert, which lets the database open.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -122,6 +123,32 @@ PY
   "$qzdeskrun" "--display=$1" --user-mode --events "$work/canceldb-$2.events" \
     >"$work/$2.canceldb.out" 2>"$work/$2.canceldb.err" || { echo "the $1 run cancelling the dialog failed:"; cat "$work/$2.canceldb.err"; exit 1; }
   [ ! -s "$work/$2.canceldb.out" ] || { echo "the $1 run cancelling the dialog printed:"; cat "$work/$2.canceldb.out"; exit 1; }
+  # Settings asking for a cache larger than the machine's memory: the cache alert tells the two
+  # figures before the database opens, and Open goes on with what was obtained.
+  python3 - "$settings" <<'PY'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+database = tree.getroot().find("database")
+if database is None:
+    database = ET.SubElement(tree.getroot(), "database")
+ET.SubElement(database, "cache", {"adaptative": "false", "size_fixed": "2000000000"})
+tree.write(sys.argv[1])
+PY
+  { printf 'expect-window Cache\nsnapshot cachealert\nclick bOK\n'; cat "$sample/tests/kept.events"; } >"$work/cache-$2.events"
+  "$qzdeskrun" "--display=$1" --user-mode --events "$work/cache-$2.events" --snapshots "$work/$2" "$work/Usermode.QZB" \
+    --data "$work/Usermode.QZD" >"$work/$2.cache.out" 2>"$work/$2.cache.err" ||
+    { echo "the $1 run with the cache alert failed:"; cat "$work/$2.cache.err"; exit 1; }
+  [ "$(cat "$work/$2.cache.out")" = "1 people entered in the user mode: Ada 36; 
+Goodbye." ] || { echo "the $1 run with the cache alert printed:"; cat "$work/$2.cache.out"; cat "$work/$2.cache.err"; exit 1; }
+  # The figure obtained shows in its box.
+  has_pixel "$2" cachealert 205 66 300 82 'r < 100 and g < 100 and b < 100' || { echo "the $1 cache alert shows no figures"; exit 1; }
+  python3 - "$settings" <<'PY'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+database = tree.getroot().find("database")
+database.remove(database.find("cache"))
+tree.write(sys.argv[1])
+PY
   # The list shows under the menu bar: the first row's name box starts below it.
   has_pixel "$2" list 10 40 150 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 list shows no rows"; exit 1; }
   # A table without a form: the placeholder's text under the bar, where a list would be.

@@ -202,6 +202,11 @@ TEST_F(TwoContexts, TheDataCacheIsOneBudgetSharedByTheOpenConnections) {
   };
   VRefPtr<CDBQzManager> manager = CDBQzManager::RetainManager();
   sLONG8 budget = manager->GetCacheSize();
+  // More than the machine has is not granted: the answer says what was.
+  const sLONG8 memory = sLONG8(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
+  EXPECT_EQ(manager->SetCacheSize(memory * 4), memory);
+  EXPECT_EQ(manager->GetCacheSize(), memory);
+  EXPECT_EQ(manager->SetCacheSize(1024), CDBQzManager::kCacheShareFloor);
   EXPECT_EQ(manager->SetCacheSize(24 << 20), 24 << 20);
   VError err;
   ASSERT_TRUE(b->GetConnection(err));
