@@ -1,4 +1,5 @@
 #include "app/QzApplicationProcess.h"
+#include "app/QzDebugScript.h"
 
 #include <filesystem>
 #include <memory>
@@ -130,6 +131,7 @@ void ApplicationProcessEntry(taskuser* record) {
       RunUserMode(startApplication);
       DatabaseOpeningFlag = true;
     }
+    if (QzDebugScript* script = GetDebugScriptAtStart()) script->Apply(gHostDatabase.Get());
     if (startApplication && !data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(),
                                        IsServerRun() ? kDatabaseMethod_OnServerStartup : kDatabaseMethod_OnStartup, 0,

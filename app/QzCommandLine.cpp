@@ -82,6 +82,9 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (isOption("--events")) {
       if (!optionValue("--events", "a file")) return cl;
       cl.eventsFile = value;
+    } else if (isOption("--debug-script")) {
+      if (!optionValue("--debug-script", "a file")) return cl;
+      cl.debugScript = value;
     } else if (isOption("--connect")) {
       if (!optionValue("--connect", "a server address")) return cl;
       cl.connectAddress = value;
@@ -179,6 +182,10 @@ std::string QzCommandLine::Usage() {
          "                action of the event script, and when closed\n"
          "  --events FILE  play a script of user actions (click, type, key, close, wait,\n"
          "                snapshot, expect-window) as window events\n"
+         "  --debug-script FILE  set the file's break points and catches (break METHOD LINE\n"
+         "                [if FORMULA] [skip N], catch TEXT), print each stop and answer it with\n"
+         "                the file's next step (into, over, out, process, run, run-shift,\n"
+         "                cursor LINE, next LINE, abort)\n"
          "  --execute-method  once the start-up method ran, show the Execute Method dialog\n"
          "  --user-mode       open in the user mode (records of the tables in their list forms); Test\n"
          "                    Application starts the application; without a structure file, its\n"

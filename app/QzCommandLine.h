@@ -14,6 +14,7 @@ struct QzCommandLine {
   std::string display = "auto";
   std::string snapshotsFolder;  // --snapshots: each window's PNG goes there
   std::string eventsFile;       // --events: a script of user actions played as window events
+  std::string debugScript;      // --debug-script: break points set and stops answered headless
   // --execute-method: once the start-up method ran, the Execute Method dialog lets the user run one.
   bool executeMethod = false;
   // --picture-library: once the start-up method ran, the picture library editor shows.

@@ -1,4 +1,6 @@
 #include "app/VQzApplication.h"
+#include "app/QzDebugScript.h"
+#include "design/debugger/VDebugger.h"
 #include "app/QzStartupDatabase.h"
 #include "runtime/ProgramVersion.h"
 #include "network/transport/VQzServerDiscoveryService.h"
@@ -55,7 +57,13 @@
 #include "xml/php/VPHPFastCGIHandler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
-VQzApplication::~VQzApplication() { InstallClipboardCommand(false); }
+VQzApplication::~VQzApplication() {
+  InstallClipboardCommand(false);
+  if (fDebugScript) {
+    SetDebugWindow(nullptr);
+    SetDebugScriptAtStart(nullptr);
+  }
+}
 
 VQzApplication* VQzApplication::Get() { return dynamic_cast<VQzApplication*>(nexa::VProcess::Get()); }
 
@@ -154,6 +162,19 @@ bool VQzApplication::Init() {
   // The layouts of legacy structures; without the file nothing is swapped by template.
   LoadByteSwapTemplates();
   InstallScheduler();
+  // Interpreted code runs with the debugger's engine; the script stands in for its window.
+  InstallDebugger();
+  if (!fCommandLine.debugScript.empty()) {
+    fDebugScript = std::make_unique<QzDebugScript>();
+    std::string error;
+    if (!fDebugScript->Load(fCommandLine.debugScript, error)) {
+      std::cerr << "qzdeskrun: " << error << "\n";
+      SetExitStatus(2);
+      return false;
+    }
+    SetDebugWindow(fDebugScript.get());
+    SetDebugScriptAtStart(fDebugScript.get());
+  }
   // Web requests reach the language from the HTTP engine's threads as messages.
   InstallMessageWakeHook();
   SetCommandLineWebPort(fCommandLine.webPort);

@@ -7,6 +7,8 @@
 #include "app/base/VQzCoreApplication.h"
 
 // The runtime's application object: start-up, the run loop and the ordered shutdown.
+class QzDebugScript;
+
 class VQzApplication : public VQzCoreApplication {
  public:
   explicit VQzApplication(QzCommandLine commandLine);
@@ -24,6 +26,7 @@ class VQzApplication : public VQzCoreApplication {
  private:
   QzCommandLine fCommandLine;
   QzDisplay fDisplay;
+  std::unique_ptr<QzDebugScript> fDebugScript;
 };
 
 // The start routine: builds the application from the command line, runs it, returns the exit

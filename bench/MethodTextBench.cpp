@@ -3,6 +3,9 @@
 // the same work in python3 when there is one, in the same run. Prints each time and the ratio
 // qzdeskrun / python3 (below 1: faster than CPython). The SQL work (5,000 INSERTs in a
 // transaction, 2,000 SELECTs of one row by an indexed number) runs beside python3's sqlite3.
+// A third side runs the same rounds with a break point in a method that is never called
+// (qzdeskrun --debug-script), on a structure of its own (the list is stored with it): the column
+// "debugger" is its time over the plain run's, which should stay within 1.03.
 //
 //   qz_method_bench [QZBUILD QZDESKRUN]
 #include <sys/wait.h>
@@ -164,8 +167,19 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     return 1;
   }
-  // The two take turns, five passes each, and each keeps its best: a machine whose load comes
-  // and goes then slows both sides alike.
+  const std::string debugged = (folder / "Debugged.QZB").string();
+  const std::string debugScript = (folder / "debug.txt").string();
+  if (!Capture(Quote(qzbuild) + " " + Quote(QZ_SOURCE_DIR "/bench/methods") + " " + Quote(debugged) + " 2>&1", out)) {
+    std::fprintf(stderr, "qzbuild failed:\n%s", out.c_str());
+    fs::remove_all(folder);
+    return 1;
+  }
+  if (FILE* f = std::fopen(debugScript.c_str(), "w")) {
+    std::fputs("break Uncalled 2\n", f);
+    std::fclose(f);
+  }
+  // The sides take turns, five passes each, and each keeps its best: a machine whose load comes
+  // and goes then slows every side alike.
   const bool python3 = HasPython();
   const fs::path script = folder / "bench.py";
   if (python3) {
@@ -174,7 +188,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
-  std::map<std::string, Result> qz, python;
+  std::map<std::string, Result> qz, python, withBreak;
   auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& pass) {
     for (const auto& [name, result] : pass) {
       auto it = best.find(name);
@@ -190,12 +204,20 @@ int main(int argc, char** argv) {
       return 1;
     }
     keepBest(qz, results);
+    ran = Capture(Quote(qzdeskrun) + " --debug-script " + Quote(debugScript) + " " + Quote(debugged) + " 2>&1", out);
+    const std::map<std::string, Result> debuggedResults = ReadResults(out);
+    if (!ran || debuggedResults.empty()) {
+      std::fprintf(stderr, "qzdeskrun --debug-script failed:\n%s", out.c_str());
+      fs::remove_all(folder);
+      return 1;
+    }
+    keepBest(withBreak, debuggedResults);
     if (python3 && Capture("python3 " + Quote(script.string()) + " " + Quote((folder / "bench.sqlite").string()), out))
       keepBest(python, ReadResults(out));
   }
   fs::remove_all(folder);
 
-  std::printf("%-8s %12s %12s %10s  %s\n", "work", "qzdeskrun ms", "python3 ms", "ratio", "");
+  std::printf("%-8s %12s %12s %10s %10s  %s\n", "work", "qzdeskrun ms", "python3 ms", "ratio", "debugger", "");
   int status = 0;
   for (const char* name : {"loop", "fib", "append", "build", "array", "grow", "insert", "select"}) {
     auto q = qz.find(name);
@@ -205,8 +227,11 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
+    auto d = withBreak.find(name);
+    const double debuggerRatio =
+        d == withBreak.end() ? -1 : std::max(d->second.ms, 0.5) / std::max(q->second.ms, 0.5);
     if (p == python.end()) {
-      std::printf("%-8s %12.1f %12s\n", name, q->second.ms, "-");
+      std::printf("%-8s %12.1f %12s %10s %10.3f\n", name, q->second.ms, "-", "-", debuggerRatio);
       continue;
     }
     const char* check = std::fabs(q->second.value - p->second.value) <= 1e-6 * std::fabs(p->second.value)
@@ -214,7 +239,7 @@ int main(int argc, char** argv) {
                             : "  (results differ)";
     // A time under the clock's millisecond counts as half a millisecond.
     double ratio = std::max(q->second.ms, 0.5) / std::max(p->second.ms, 0.05);
-    std::printf("%-8s %12.2f %12.2f %10.2f%s\n", name, q->second.ms, p->second.ms, ratio, check);
+    std::printf("%-8s %12.2f %12.2f %10.2f %10.3f%s\n", name, q->second.ms, p->second.ms, ratio, debuggerRatio, check);
     if (*check) status = 1;
   }
   return status;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "language/interpreter/DebugHooks.h"
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/VWindowStack.h"
 #include "app/process/QzLanguageProcess.h"
@@ -39,6 +40,7 @@ constexpr size_t kDefaultProcessStack = 64 * 1024 * 1024;
 
 struct NewProcessData {
   VString method;
+  bool trace = false;  // the debugger asked to trace the next new process
   std::vector<ValueCell> arguments;  // [0] receives the method's result, unused
   ~NewProcessData() {
     for (ValueCell& cell : arguments) ClearValueCell(&cell);
@@ -50,6 +52,7 @@ void NewProcessEntry(taskuser* record) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   if (!data || !database) return;
   if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
+  if (data->trace) record->GetLanguageContext()->StartTracing(0, nullptr);
   database->RunProjectMethodByName(record->GetLanguageContext(), data->method, sLONG(data->arguments.size()) - 1,
                                    data->arguments.data());
   // Forms the method left open keep the process alive until they close.
@@ -94,6 +97,7 @@ void Command_317(CommandCall& call, sLONG) {
     return RaiseCallErrorWithText(kNoSuchMethod, call, text);
   }
   auto data = std::make_unique<NewProcessData>();
+  data->trace = TakeTraceNextNewProcess();
   data->method = method;
   sLONG last = unique ? call.parameterCount - 1 : call.parameterCount;
   data->arguments.resize(size_t(std::max<sLONG>(last - 3, 0) + 1));

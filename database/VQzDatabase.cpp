@@ -1,4 +1,6 @@
 #include "database/VQzDatabase.h"
+#include "design/debugger/VDebugger.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/fundus/VFile.h"
 
@@ -369,6 +371,11 @@ sLONG8 VQzDatabase::GetMethodCodeStamp(sLONG methodID, const void** outSource) c
   return stamp;
 }
 
+VDebugger* VQzDatabase::GetLoadedCodeDebugger() const {
+  VDBLanguageRoot* root = GetLanguageRoot();
+  return root ? root->GetDebugger() : nullptr;
+}
+
 const VQzDatabase::CachedMethodCode* VQzDatabase::FindCurrentMethodCode(sLONG methodID) const {
   auto cached = fMethodCode.find(methodID);
   return cached != fMethodCode.end() && cached->second.epoch == CDBQzBase::GetResourceEpoch() ? &cached->second
@@ -394,6 +401,7 @@ VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError
       if (outError) *outError = 0;
       return cached->second.tokens;
     }
+    if (VDebugger* debugger = GetLoadedCodeDebugger()) debugger->UnregisterCode(cached->second.tokens.Get());
     fMethodCode.erase(cached);
   }
   sWORD error = kResErr_NotFound;
@@ -411,6 +419,10 @@ VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError
     if (result != 0) tokens = nullptr;
   }
   if (tokens && stamp != 0) fMethodCode[methodID] = CachedMethodCode{source, stamp, tokens, epoch};
+  // The debugger writes the method's break points into the code it runs (the code kept here).
+  if (tokens && stamp != 0)
+    if (VDebugger* debugger = GetLoadedCodeDebugger())
+      debugger->RegisterCode(const_cast<VQzDatabase*>(this), methodID, tokens.Get());
   if (outError) *outError = tokens ? sWORD(0) : error == kResErr_Refused ? kResErr_Refused : kResErr_NotFound;
   return tokens;
 }
@@ -428,7 +440,10 @@ sWORD VQzDatabase::SaveMethodTokens(const VQzTokens& tokens, sLONG methodID) {
 
 bool VQzDatabase::DeleteMethodResources(sLONG methodID) {
   if (methodID == 0) return true;
-  fMethodCode.erase(methodID);
+  if (auto cached = fMethodCode.find(methodID); cached != fMethodCode.end()) {
+    if (VDebugger* debugger = GetLoadedCodeDebugger()) debugger->UnregisterCode(cached->second.tokens.Get());
+    fMethodCode.erase(cached);
+  }
   CPseudoResManager* resources = GetPseudoResourceManager();
   if (!resources) return false;
   sWORD err = resources->RemoveResource(kResType_MethodCode, methodID);

@@ -29,6 +29,7 @@ class VMethodList;
 class VMenuList;
 class VFilterManager_resource;
 class VQzTokens;
+class VDebugger;
 class VSecurityManager;
 class VQzLocalizationManager;
 class VQzPictureManager;
@@ -346,6 +347,8 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   };
   // The entry for the method when it is known current without asking the stamps.
   const CachedMethodCode* FindCurrentMethodCode(nexa::sLONG methodID) const;
+  // The debugger of the language root, which keeps the loaded code of methods; null without one.
+  VDebugger* GetLoadedCodeDebugger() const;
   mutable std::unordered_map<nexa::sLONG, CachedMethodCode> fMethodCode;
 };
 

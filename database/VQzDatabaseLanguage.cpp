@@ -1,6 +1,7 @@
 // The language services of the database object.
 #include <vector>
 
+#include "design/debugger/VDebugger.h"
 #include "app/base/taskuser.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBFieldAccess.h"
@@ -142,6 +143,9 @@ bool VQzDatabase::Init_LanguageRuntime() {
   VQzDatabase* host = IsComponent() ? GetHostDatabase() : nullptr;
   VDBLanguageRoot* root = NewModeInterpRoot(this, host ? host->GetLanguageRoot() : nullptr);
   fLanguageRoot = nexa::VRefPtr<nexa::VRefCountable>::Adopt(root);
+  // The current user's break points and catches (a component shares its host's debugger).
+  if (root && !host && !IsDialogDatabase())
+    if (VDebugger* debugger = root->GetDebugger()) debugger->LoadLists();
   return root != nullptr;
 }
 

@@ -39,6 +39,7 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
   for (sLONG n = 1; n <= code.CountLines(); ++n) {
     DecodedLine& line = fLines[size_t(n - 1)];
     DecodeLine(code.GetLine(n), line);
+    if (code.GetLineMarker(n) != 0) ++fMarkedLines;
     line.kind = line.tokens.front().kind;
     line.firstNext = line.tokens.front().next;
     if (auto operands = CompileOperandLine(line)) {
@@ -58,6 +59,7 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
       next = nexa::sLONG(i) + 1;
   }
   fFirstRunLine = next;
+  if (code.GetEndMarker() != 0) ++fMarkedLines;
   fMethodSites.resize(fMethodNames.size());
   fControlTargets.assign(fLines.size() * 2, 0);
   fLineCount = fLines.size();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/CommandPlan.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VObject.h"
@@ -137,9 +138,17 @@ class DecodedCode {
   nexa::sLONG GetFirstRunLine() const { return fFirstRunLine; }
   // Code that names no variable and starts with a line of numbers or an If on numbers: such
   // lines need nothing of a call but its parameters (RunFramelessLines).
-  bool StartsWithNumbers() const { return !fStale && fStartsWithNumbers; }
-  // The code's lines as a method of numbers (NumberProgram.h); null for other code.
-  const NumberProgram* GetNumberProgram() const { return fStale ? nullptr : fNumbers.get(); }
+  // Never while the debugger may stop in it (a marked line, or attention asked): every level of a
+  // run it stops in has its frame.
+  bool StartsWithNumbers() const { return !fStale && fStartsWithNumbers && fMarkedLines == 0 && !IsDebugAttentionAsked(); }
+  // The code's lines as a method of numbers (NumberProgram.h); null for other code, and while the
+  // debugger may stop in it.
+  const NumberProgram* GetNumberProgram() const {
+    return fStale || fMarkedLines != 0 || IsDebugAttentionAsked() ? nullptr : fNumbers.get();
+  }
+  // The lines (and the end) holding a debugger marker, counted by the tokens as they change.
+  void CountMarkedLine(int change) const { fMarkedLines += change; }
+  bool HasMarkedLines() const { return fMarkedLines != 0; }
 
   // Where the main loop goes from a control statement of line n, found once by scanning the lines
   // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
@@ -186,6 +195,7 @@ class DecodedCode {
   bool fStartsWithNumbers = false;
   std::unique_ptr<NumberProgram> fNumbers;
   mutable uint32_t fHolds = 1;
+  mutable int fMarkedLines = 0;
   mutable bool fStale = false;
 };
 

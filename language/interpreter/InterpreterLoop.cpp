@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
@@ -551,8 +552,17 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   do {
     BeforeLine(process);
     if (state.block) state.block->SetInterrupted(false);
-    sLONG executed = state.currentLine;
     const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
+    // The debugger's hooks, for a line with a marker or while it asks for every line.
+    const sWORD marker =
+        decodedLine ? ReadLineMarker(decodedLine->bytes) : ReadLineMarker(state.code->GetLine(state.currentLine));
+    if ((uint32_t(uint16_t(marker)) | uint32_t(gDebugAttention.load(std::memory_order_relaxed))) != 0) [[unlikely]] {
+      if (!RunDebugHooks(state, marker)) break;
+      // It may have set the next statement.
+      if (state.currentLine < 1 || state.currentLine > state.lineCount) continue;
+      decodedLine = decoded->GetStandingLine(state.currentLine);
+    }
+    sLONG executed = state.currentLine;
     // A lean statement, most lines of running code, runs without the dispatch below.
     if (decodedLine && decodedLine->lean && leanContext && GetPendingLanguageErrorCode() == 0) {
       state.line = decodedLine->line;
@@ -796,6 +806,18 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     routeError(executed);
   } while (state.currentLine != 0 && state.currentLine <= state.lineCount && GetPendingLanguageErrorCode() == 0);
 
+  // The method's end may hold a marker too (a break point on the line after the last).
+  if (GetPendingLanguageErrorCode() == 0 &&
+      (state.code->GetEndMarker() != 0 || gDebugAttention.load(std::memory_order_relaxed) != 0)) [[unlikely]] {
+    state.currentLine = state.lineCount + 1;
+    state.line = nullptr;
+    RunDebugHooks(state, state.code->GetEndMarker());
+    // Set next statement at the end goes back into the method.
+    if (GetPendingLanguageErrorCode() == 0 && state.currentLine >= 1 && state.currentLine <= state.lineCount) {
+      state.startLine = state.currentLine;
+      return ExecuteMethodLines(state);
+    }
+  }
   return GetPendingLanguageErrorCode();
 }
 

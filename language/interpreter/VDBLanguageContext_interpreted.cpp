@@ -5,9 +5,9 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
-#include "design/AStack.h"
+#include "design/debugger/AStack.h"
 #include "design/VCodeDescriptor.h"
-#include "design/VDebugger.h"
+#include "design/debugger/VDebugger.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/NumberProgram.h"
@@ -40,6 +40,15 @@ constexpr uLONG kIdleDebugWindowTicks = 181;
 }  // namespace
 
 sLONG GetFormulaNestingCount() { return gFormulaNesting; }
+
+void GetTraceReasonText(sLONG reason, VString& out) { GetIndexedStringOrRef(kTraceReasonList, reason + 1, out); }
+
+bool RunDebugHooks(InterpreterState& state, sWORD marker) {
+  auto* context = dynamic_cast<VDBLanguageContext_interpreted*>(state.context);
+  VDebugger* debugger = context ? context->GetDebugContext()->GetDebugger() : nullptr;
+  if (!debugger) return GetPendingLanguageErrorCode() == 0;
+  return debugger->BeforeLine(*context, state, marker);
+}
 
 VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot_interpreted* root,
                                                                VDBBaseContext* baseContext,
@@ -164,16 +173,7 @@ bool VDBLanguageContext_interpreted::MarkVariableDeclared(uint8_t scope, const u
 }
 
 void VDBLanguageContext_interpreted::StartTracing(sLONG reason, const VString* messageSource) {
-  if (reason == 1 && fDebugContext->IsTracingSuppressed()) return;
-  fDebugContext->SetTracingSuppressed(false);
-  fDebugContext->SetTraceRequested(true);
-  VString text;
-  if (messageSource) {
-    text = *messageSource;
-  } else {
-    GetIndexedStringOrRef(kTraceReasonList, reason + 1, text);
-  }
-  fDebugContext->SetReasonText(text);
+  fDebugContext->StartTrace(reason, messageSource);
 }
 
 void VDBLanguageContext_interpreted::StopTracing() { fDebugContext->SetTraceRequested(false); }
@@ -326,6 +326,9 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
   current = block;
   const sWORD err = RunNumberLines(state);
   current = previous;
+  if (state.stepOver) [[unlikely]] {
+    if (VDebugger* debugger = fDebugContext->GetDebugger()) debugger->EndOfSteppedRun(*this, state);
+  }
   VQzVariables* locals = fCallChain->GetTop()->locals;
   fCallChain->Pop();
   if (locals) GiveBackLocals(locals);

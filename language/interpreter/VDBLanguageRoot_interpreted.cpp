@@ -1,7 +1,7 @@
 #include "language/interpreter/VDBLanguageRoot_interpreted.h"
 
 #include "language/interpreter/IQzLanguageDatabase.h"
-#include "design/VDebugger.h"
+#include "design/debugger/VDebugger.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/values/VQzVariables.h"
 
@@ -13,7 +13,7 @@ VDBLanguageRoot_interpreted::VDBLanguageRoot_interpreted(IQzLanguageDatabase* da
   if (inherited) {
     fDebugger.Set(inherited);
   } else {
-    fDebugger = nexa::VRefPtr<VDebugger>::Adopt(new VDebugger(database));
+    fDebugger = nexa::VRefPtr<VDebugger>::Adopt(NewDebuggerFor(database));
   }
 }
 

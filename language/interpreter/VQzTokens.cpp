@@ -188,6 +188,29 @@ bool VQzTokens::ReplaceLine(sLONG n, Handle line) {
   return true;
 }
 
+sWORD VQzTokens::GetLineMarker(sLONG n) const {
+  if (n == fCount + 1) return fEndMarker;
+  Handle line = GetLine(n);
+  if (!line || GetHandleSizeOrZero(line) < 2) return 0;
+  sWORD marker;
+  std::memcpy(&marker, *line, sizeof marker);
+  return marker;
+}
+
+bool VQzTokens::SetLineMarker(sLONG n, sWORD marker) {
+  const sWORD old = GetLineMarker(n);
+  if (n == fCount + 1) {
+    fEndMarker = marker;
+  } else {
+    Handle line = GetLine(n);
+    if (!line || GetHandleSizeOrZero(line) < 2) return false;
+    std::memcpy(*line, &marker, sizeof marker);
+  }
+  // The decoded form counts its marked lines: marked code runs only through the main loop.
+  if (fDecoded && (old == 0) != (marker == 0)) fDecoded->CountMarkedLine(marker != 0 ? 1 : -1);
+  return true;
+}
+
 bool VQzTokens::Serialize(std::vector<uint8_t>& out, bool swap) const {
   out.clear();
   if (fCount > 0x7FFF) return false;  // the count is a signed 16-bit word
@@ -205,8 +228,12 @@ bool VQzTokens::Serialize(std::vector<uint8_t>& out, bool swap) const {
     // A short line still gets a whole header so that the size word describes it.
     const size_t withHeader = std::max(stored, size_t(kTokenLineHeaderSize));
     PutToken16(out, uint16_t(withHeader + 2));
+    const size_t start = out.size();
     out.insert(out.end(), Bytes(line), Bytes(line) + stored);
     out.resize(out.size() + (withHeader - stored), 0);
+    // The marker word is the debugger's, for this run only.
+    out[start] = 0;
+    out[start + 1] = 0;
     out.push_back(kTokenEndOfLine);
     out.push_back(0);
   }

@@ -30,6 +30,13 @@ class VQzTokens : public nexa::VRefCountable {
   // Takes the line for 1 <= n <= count (the old one is disposed unless it is the same handle).
   bool ReplaceLine(nexa::sLONG n, Handle line);
 
+  // The debugger's stop markers: the first word of line n (1..count), or the end marker of the
+  // method for n = count + 1. They live in memory only: the serialised form holds 0.
+  nexa::sWORD GetLineMarker(nexa::sLONG n) const;
+  // False outside 1..count + 1.
+  bool SetLineMarker(nexa::sLONG n, nexa::sWORD marker);
+  nexa::sWORD GetEndMarker() const { return fEndMarker; }
+
   // With swap, the result is in the other byte order. False when it cannot be made.
   bool Serialize(std::vector<uint8_t>& out, bool swap = false) const;
 
@@ -46,6 +53,7 @@ class VQzTokens : public nexa::VRefCountable {
   Handle fLines;
   nexa::sLONG fCount;
   nexa::sWORD fVersion;
+  nexa::sWORD fEndMarker = 0;
   void DropDecoded();
 
   mutable const DecodedCode* fDecoded = nullptr;

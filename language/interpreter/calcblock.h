@@ -185,6 +185,9 @@ struct InterpreterState {
   nexa::sLONG startLine = 0;
   // The line to finish before going on from `startLine` (RunNumberLines); null for none.
   const NumberResume* resume = nullptr;
+  // Set by the debugger's step over: the run stops again at its next line, or in its caller
+  // when it ends first.
+  uint8_t stepOver = 0;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).

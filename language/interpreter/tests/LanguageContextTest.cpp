@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "LanguageTestSupport.h"
-#include "design/AStack.h"
+#include "design/debugger/AStack.h"
 #include "design/VCodeDescriptor.h"
-#include "design/VDebugger.h"
+#include "design/debugger/VDebugger.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/VNamedSetList.h"

@@ -17,6 +17,8 @@ struct AStackFrame {
   VCodeDescriptor* descriptor = nullptr;
   nexa::sLONG level = 0;
   nexa::sLONG line = 0;
+  // The chain's change count after its push: unique within the chain.
+  nexa::uLONG serial = 0;
 };
 
 class AStack : public nexa::VRefCountable {
@@ -34,10 +36,41 @@ class AStack : public nexa::VRefCountable {
     frame.descriptor = descriptor;
     frame.level = level;
     frame.line = 0;
+    frame.serial = ++fChangeCount;
   }
   void Pop() {
-    if (fCount > 0) --fCount;
+    if (fCount > 0) {
+      --fCount;
+      ++fChangeCount;
+    }
   }
+  // Moves with every push and pop: the chain's change stamp.
+  nexa::uLONG GetChangeCount() const { return fChangeCount; }
+  nexa::uLONG GetTopSerial() const { return fCount == 0 ? 0 : fFrames[fCount - 1].serial; }
+  // The locals of the frame of that serial, searched from the top down; null when none.
+  VQzVariables* FindLocalsBySerial(nexa::uLONG serial) const {
+    for (size_t i = fCount; i-- > 0;)
+      if (fFrames[i].serial == serial) return fFrames[i].locals;
+    return nullptr;
+  }
+  // The frame running that state, searched from the bottom up; null when none.
+  AStackFrame* FindFrame(const InterpreterState* state) {
+    for (size_t i = 0; i < fCount; ++i)
+      if (fFrames[i].state == state) return &fFrames[i];
+    return nullptr;
+  }
+  // A new chain (one reference) of copies of the frames from the bottom up to that state's, its
+  // change count 0; null when the state runs in no frame of this chain.
+  AStack* CopyUpTo(const InterpreterState* state) const {
+    for (size_t i = 0; i < fCount; ++i)
+      if (fFrames[i].state == state) {
+        AStack* chain = NewChainEndingAt(&fFrames[i]);
+        chain->fChangeCount = 0;
+        return chain;
+      }
+    return nullptr;
+  }
+
   nexa::sLONG GetCount() const { return nexa::sLONG(fCount); }
   // 0-based from the bottom; null outside.
   AStackFrame* GetFrame(nexa::sLONG index) {
@@ -60,6 +93,7 @@ class AStack : public nexa::VRefCountable {
       auto* chain = new AStack;
       chain->fFrames.assign(fFrames.begin(), fFrames.begin() + std::ptrdiff_t(i + 1));
       chain->fCount = i + 1;
+      chain->fChangeCount = fChangeCount;
       return chain;
     }
     return nullptr;
@@ -71,4 +105,5 @@ class AStack : public nexa::VRefCountable {
  private:
   std::vector<AStackFrame> fFrames;  // the first fCount are the chain's
   size_t fCount = 0;
+  nexa::uLONG fChangeCount = 0;
 };

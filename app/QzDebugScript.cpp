@@ -1,0 +1,200 @@
+#include "app/QzDebugScript.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "database/VQzDatabase.h"
+#include "design/VCodeDescriptor.h"
+#include "design/VMethodInfo.h"
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/VDebugger.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+QzDebugScript* gDebugScriptAtStart = nullptr;
+
+std::string DebugScriptTrim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return std::string();
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+bool DebugScriptNumber(const std::string& text, long& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtol(text.c_str(), &end, 10);
+  return *end == '\0';
+}
+
+}  // namespace
+
+void SetDebugScriptAtStart(QzDebugScript* script) { gDebugScriptAtStart = script; }
+QzDebugScript* GetDebugScriptAtStart() { return gDebugScriptAtStart; }
+
+bool QzDebugScript::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "--debug-script: cannot read \"" + path + "\"";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!Parse(text.str(), error)) {
+    error = "--debug-script \"" + path + "\": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool QzDebugScript::Parse(const std::string& text, std::string& error) {
+  std::istringstream lines(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(lines, raw)) {
+    ++number;
+    const std::string line = DebugScriptTrim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const size_t space = line.find_first_of(" \t");
+    const std::string word = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? std::string() : DebugScriptTrim(line.substr(space));
+    auto fail = [&](const std::string& why) {
+      error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    if (word == "break") {
+      // METHOD LINE [if FORMULA] [skip N]: the method's name may hold spaces; the line is the
+      // first number after it.
+      Break added;
+      std::string remaining = rest;
+      const size_t skipAt = remaining.rfind(" skip ");
+      if (skipAt != std::string::npos) {
+        if (!DebugScriptNumber(DebugScriptTrim(remaining.substr(skipAt + 6)), added.skip) || added.skip < 0)
+          return fail("skip needs a count");
+        remaining = DebugScriptTrim(remaining.substr(0, skipAt));
+      }
+      const size_t ifAt = remaining.find(" if ");
+      if (ifAt != std::string::npos) {
+        added.condition = DebugScriptTrim(remaining.substr(ifAt + 4));
+        remaining = DebugScriptTrim(remaining.substr(0, ifAt));
+      }
+      const size_t lastSpace = remaining.find_last_of(" \t");
+      if (lastSpace == std::string::npos || !DebugScriptNumber(remaining.substr(lastSpace + 1), added.line) ||
+          added.line < 1)
+        return fail("break needs a method and a line number");
+      added.method = DebugScriptTrim(remaining.substr(0, lastSpace));
+      fBreaks.push_back(added);
+    } else if (word == "catch") {
+      if (rest.empty()) return fail("catch needs a command, a method, a variable or an expression");
+      fCatches.push_back(rest);
+    } else if (word == "chain") {
+      if (!rest.empty()) return fail(word + " takes nothing after it");
+      fSteps.push_back(Step{word, 0});
+    } else if (word == "into" || word == "over" || word == "out" || word == "process" || word == "run" ||
+               word == "run-shift" || word == "abort") {
+      if (!rest.empty()) return fail(word + " takes nothing after it");
+      fSteps.push_back(Step{word, 0});
+    } else if (word == "cursor" || word == "next") {
+      Step step{word, 0};
+      if (!DebugScriptNumber(rest, step.line) || step.line < 1) return fail(word + " needs a line number");
+      fSteps.push_back(step);
+    } else {
+      return fail("\"" + word + "\" is not a debugger command");
+    }
+  }
+  return true;
+}
+
+void QzDebugScript::Apply(VQzDatabase* database) {
+  VDBLanguageRoot* root = database ? database->GetLanguageRoot() : nullptr;
+  VDebugger* debugger = root ? root->GetDebugger() : nullptr;
+  ABreakManager* manager = debugger ? debugger->GetBreakManager() : nullptr;
+  if (!manager) {
+    if (!fBreaks.empty() || !fCatches.empty()) std::cerr << "qzdeskrun: --debug-script: no debugger for this database\n";
+    return;
+  }
+  for (const Break& wanted : fBreaks) {
+    nexa::VRefPtr<VMethodInfo> method =
+        nexa::VRefPtr<VMethodInfo>::Adopt(database->FindMethodInfo(VString(wanted.method.c_str())));
+    if (!method) {
+      std::cerr << "qzdeskrun: --debug-script: no method \"" << wanted.method << "\"\n";
+      continue;
+    }
+    auto descriptor = nexa::VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(database, method->GetIdentifier()));
+    sLONG number = manager->AddBreakPoint(descriptor.Get(), sLONG(wanted.line), true);
+    if (number == 0) {
+      // Already there (a list stored by an earlier run): its condition and skips are set anew.
+      AMethodIdentity identity{static_cast<IQzLanguageDatabase*>(database), method->GetIdentifier()};
+      number = manager->GetBreakPointNumberAt(identity, sLONG(wanted.line));
+    }
+    if (number == 0) {
+      std::cerr << "qzdeskrun: --debug-script: no break point can stand on line " << wanted.line << " of "
+                << wanted.method << "\n";
+      continue;
+    }
+    VString condition(wanted.condition.c_str());
+    manager->SetBreakPointCondition(number, condition);
+    manager->SetBreakPointSkipCount(number, nexa::sWORD(wanted.skip));
+  }
+  for (const std::string& text : fCatches) {
+    std::unique_ptr<ACatchDesc> made = NewCatchDescFromText(VString(text.c_str()));
+    if (!made) {
+      std::cerr << "qzdeskrun: --debug-script: \"" << text << "\" gives no catch\n";
+      continue;
+    }
+    manager->AddCatch(std::move(made));
+  }
+}
+
+void QzDebugScript::RunModalLoop(VDebugStop& stop) {
+  VString name, reason;
+  stop.GetMethodName(name);
+  stop.GetReason(reason);
+  std::cout << "stop " << name.ToUTF8() << " " << stop.GetLine();
+  if (!reason.IsEmpty()) std::cout << " " << reason.ToUTF8();
+  std::cout << "\n" << std::flush;
+  while (!stop.IsEnded()) {
+    if (fSteps.empty()) {
+      stop.Run(false);
+      break;
+    }
+    const Step step = fSteps.front();
+    fSteps.pop_front();
+    if (step.command == "chain") {
+      std::cout << "chain";
+      for (sLONG level = 1; level <= stop.CountLevels(); ++level) {
+        VString levelName;
+        stop.GetLevelMethodName(level, levelName);
+        std::cout << " " << levelName.ToUTF8() << ":" << stop.GetLevelLine(level);
+      }
+      std::cout << "\n" << std::flush;
+    } else if (step.command == "into") {
+      stop.StepInto();
+    } else if (step.command == "over") {
+      stop.StepOver();
+    } else if (step.command == "out") {
+      stop.StepOut();
+    } else if (step.command == "process") {
+      stop.StepIntoProcess();
+    } else if (step.command == "run") {
+      stop.Run(false);
+    } else if (step.command == "run-shift") {
+      stop.Run(true);
+    } else if (step.command == "abort") {
+      stop.Abort();
+    } else if (step.command == "cursor") {
+      if (!stop.RunToCursor(sLONG(step.line))) std::cout << "cursor " << step.line << " refused\n" << std::flush;
+    } else if (step.command == "next") {
+      if (stop.SetNextStatement(sLONG(step.line))) {
+        std::cout << "next " << step.line << "\n" << std::flush;
+      } else {
+        std::cout << "next " << step.line << " refused\n" << std::flush;
+      }
+    }
+  }
+}

@@ -1,0 +1,242 @@
+#include "design/debugger/VDebugger.h"
+
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/AStack.h"
+#include "design/debugger/VDebugStop.h"
+#include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTask.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+IDebugWindow* gDebugWindow = nullptr;
+constexpr sLONG kLastMarkableLine = 0x7FFF;
+
+VDebugger* DebuggerFactoryOfLibrary(IQzLanguageDatabase* database) { return new VDatabaseDebugger(database); }
+
+// Shows the stop in the window and runs its loop.
+void EnterDebuggerAt(VDebugger& debugger, VDBLanguageContext_interpreted& context, InterpreterState& level) {
+  if (nexa::VTask* task = nexa::VTask::GetCurrent(); task && task->IsDying()) return;
+  IDebugWindow* window = GetDebugWindow();
+  if (!window) {
+    context.GetDebugContext()->SetTraceRequested(false);
+    return;
+  }
+  // Trace the next new process is for a process started from here on.
+  SetTraceNextNewProcess(false);
+  VDebugStop stop(debugger, context, level);
+  window->RunModalLoop(stop);
+}
+
+}  // namespace
+
+void InstallDebugger() { SetDebuggerFactory(DebuggerFactoryOfLibrary); }
+
+void SetDebugWindow(IDebugWindow* window) { gDebugWindow = window; }
+IDebugWindow* GetDebugWindow() { return gDebugWindow; }
+
+VDatabaseDebugger::VDatabaseDebugger(IQzLanguageDatabase* database)
+    : VDebugger(database), fBreakManager(std::make_unique<ABreakManager>(database)) {
+  fBreakManager->Reset();
+}
+
+VDatabaseDebugger::~VDatabaseDebugger() = default;
+
+ABreakManager* VDatabaseDebugger::GetBreakManager() const { return fBreakManager.get(); }
+
+void VDatabaseDebugger::LoadLists() {
+  fBreakManager->LoadBreakPoints();
+  fBreakManager->LoadCatches();
+}
+
+void VDatabaseDebugger::RegisterCode(IQzLanguageDatabase* database, sLONG identifier, VQzTokens* code) {
+  fBreakManager->RegisterCode(AMethodIdentity{database, identifier}, code);
+}
+
+void VDatabaseDebugger::UnregisterCode(VQzTokens* code) { fBreakManager->UnregisterCode(code); }
+
+bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, InterpreterState& level, sWORD marker) {
+  // What the hooks evaluate (conditions, catch expressions) runs lines of its own, unhooked.
+  VDebugContext* debug = context.GetDebugContext();
+  if (debug->InHooksFlag()) return GetPendingLanguageErrorCode() == 0;
+  struct InHooks {
+    bool& flag;
+    explicit InHooks(bool& f) : flag(f) { flag = true; }
+    ~InHooks() { flag = false; }
+  } inHooks(debug->InHooksFlag());
+  // A step over stops at the level's next line.
+  if (level.stepOver) {
+    level.stepOver = 0;
+    GiveBackDebugAttention();
+    debug->SetTraceRequested(true);
+  }
+  // The break hook: catches first, then the marker.
+  const ATraceLevel traceLevel{&context, &level};
+  if (ACatchDesc* firing = fBreakManager->FindFiringCatch(traceLevel)) {
+    VString reason;
+    firing->GetKindName(reason);
+    debug->StartTrace(kTraceReasonCatch, &reason);
+  }
+  bool keep = true;
+  if (marker == kMarkerStepOut) {
+    debug->SetTraceRequested(true);
+    keep = false;
+  } else if (marker > 0) {
+    ABreakDesc* desc = fBreakManager->FindBreakPoint(marker);
+    if (!desc) {
+      keep = false;
+    } else if (!desc->IsDisabled() && desc->ShouldStop(traceLevel)) {
+      VString reason;
+      desc->GetKindName(reason);
+      debug->StartTrace(kTraceReasonBreakPoint, &reason);
+      if (!desc->IsPermanent()) {
+        fBreakManager->RemoveBreakPoint(desc->GetNumber());
+        keep = false;
+      }
+    } else if (!desc->IsPermanent()) {
+      // A temporary break point goes at its first hit, its condition held or not.
+      fBreakManager->RemoveBreakPoint(desc->GetNumber());
+      keep = false;
+    }
+  }
+  if (!keep && level.code) level.code->SetLineMarker(level.currentLine, 0);
+  // The trace hook.
+  if (debug->IsTraceRequested() && GetPendingLanguageErrorCode() == 0) {
+    IQzLanguageDatabase* database = GetDatabase();
+    const bool traceable = !database || level.methodIdentifier == 0 || database->IsMethodTraceable(level.methodIdentifier);
+    if (traceable) {
+      EnterDebuggerAt(*this, context, level);
+      if (context.IsAborting()) SetPendingLanguageErrorCode(kErrProcessAborted);
+    }
+  }
+  return GetPendingLanguageErrorCode() == 0;
+}
+
+void VDatabaseDebugger::EndOfSteppedRun(VDBLanguageContext_interpreted& context, InterpreterState& level) {
+  if (!level.stepOver) return;
+  level.stepOver = 0;
+  GiveBackDebugAttention();
+  // The caller stops at its next line, as a step past the last line does.
+  if (!context.IsAborting()) context.GetDebugContext()->SetTraceRequested(true);
+}
+
+VDebugStop::VDebugStop(VDebugger& debugger, VDBLanguageContext_interpreted& context, InterpreterState& level)
+    : fDebugger(debugger), fContext(context), fLevel(level) {}
+
+void VDebugStop::GetMethodName(VString& out) const {
+  out.Clear();
+  AStackFrame* frame = fContext.GetCallChain()->FindFrame(&fLevel);
+  if (frame && frame->descriptor) frame->descriptor->GetName(out, 1);
+}
+
+sLONG VDebugStop::GetLine() const { return fLevel.currentLine; }
+
+void VDebugStop::GetReason(VString& out) const { out = fContext.GetDebugContext()->GetReasonText(); }
+
+sLONG VDebugStop::CountLevels() const { return fContext.GetCallChain()->GetCount(); }
+
+void VDebugStop::GetLevelMethodName(sLONG level, VString& out) const {
+  out.Clear();
+  AStackFrame* frame = fContext.GetCallChain()->GetFrame(level - 1);
+  if (frame && frame->descriptor) frame->descriptor->GetName(out, 1);
+}
+
+sLONG VDebugStop::GetLevelLine(sLONG level) const {
+  AStackFrame* frame = fContext.GetCallChain()->GetFrame(level - 1);
+  return frame && frame->state ? frame->state->currentLine : 0;
+}
+
+void VDebugStop::StepInto() {
+  fContext.GetDebugContext()->ClearReason();
+  fEnded = true;
+}
+
+void VDebugStop::StepOver() {
+  VDebugContext* debug = fContext.GetDebugContext();
+  debug->ClearReason();
+  fEnded = true;
+  // Past the last line it is a step into.
+  if (fLevel.currentLine > fLevel.lineCount) return;
+  if (!fLevel.stepOver) {
+    fLevel.stepOver = 1;
+    TakeDebugAttention();
+  }
+  debug->SetTraceRequested(false);
+}
+
+void VDebugStop::StepOut() {
+  VDebugContext* debug = fContext.GetDebugContext();
+  debug->ClearReason();
+  fEnded = true;
+  AStack* chain = fContext.GetCallChain();
+  const sLONG count = chain->GetCount();
+  AStackFrame* caller = count >= 2 ? chain->GetFrame(count - 2) : nullptr;
+  // A step over pending in this level would stop it again first.
+  if (fLevel.stepOver) {
+    fLevel.stepOver = 0;
+    GiveBackDebugAttention();
+  }
+  if (caller && caller->state && caller->state->code) {
+    InterpreterState& at = *caller->state;
+    const sLONG current = at.currentLine;
+    if (current < kLastMarkableLine) {
+      // The line the caller goes on with: the next that does something, as its run goes on.
+      sLONG next = current + 1;
+      if (const DecodedCode* decoded = at.code->GetDecoded())
+        if (const DecodedLine* line = decoded->GetStandingLine(current)) next = line->following;
+      if (next > at.lineCount) next = at.lineCount + 1;
+      at.code->SetLineMarker(next, kMarkerStepOut);
+    }
+  }
+  debug->SetTraceRequested(false);
+}
+
+void VDebugStop::StepIntoProcess() {
+  fContext.GetDebugContext()->ClearReason();
+  SetTraceNextNewProcess(true);
+  fEnded = true;
+}
+
+void VDebugStop::Run(bool shift) {
+  VDebugContext* debug = fContext.GetDebugContext();
+  debug->ClearReason();
+  debug->SetTraceRequested(false);
+  if (shift) debug->SetTracingSuppressed(true);
+  fEnded = true;
+}
+
+bool VDebugStop::RunToCursor(sLONG line, bool shift) {
+  VQzTokens* code = fLevel.code;
+  if (!code || line < 1 || line > code->CountLines() + 1) return false;
+  sWORD marker = code->GetLineMarker(line);
+  if (marker == 0) {
+    AStackFrame* frame = fContext.GetCallChain()->FindFrame(&fLevel);
+    const sLONG number =
+        frame && frame->descriptor ? fDebugger.GetBreakManager()->AddBreakPoint(frame->descriptor, line, false) : 0;
+    if (number == 0) return false;
+    marker = sWORD(number);
+  }
+  code->SetLineMarker(line, marker);
+  Run(shift);
+  return true;
+}
+
+bool VDebugStop::SetNextStatement(sLONG line) {
+  AStackFrame* top = fContext.GetCallChain()->GetTop();
+  if (!top || top->state != &fLevel || line < 1 || line > fLevel.lineCount + 1) return false;
+  fLevel.currentLine = line;
+  return true;
+}
+
+void VDebugStop::Abort() {
+  fContext.AbortExecution(false);
+  fEnded = true;
+}

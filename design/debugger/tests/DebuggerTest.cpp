@@ -1,0 +1,399 @@
+// The debugger's engine headless: break points and catches in the break manager, their stored
+// lists, and stops of running methods answered by a scripted window.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands/VQzCommandDispatcher.h"
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/AStack.h"
+#include "design/debugger/VDebugStop.h"
+#include "design/debugger/VDebugger.h"
+#include "language/interpreter/DebugHooks.h"
+#include "language/interpreter/OperatorTable.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/tests/LanguageTestSupport.h"
+#include "language/interpreter/tests/MethodFixture.h"
+#include "language/values/ValueConversions.h"
+
+using language_test::PName;
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+// Methods whose code is loaded once and kept, as the database keeps it: the debugger registers
+// each loaded copy.
+class DebuggedDatabase : public language_test::TestDatabase {
+ public:
+  void Define(const char* name, sLONG identifier, const std::vector<L>& lines) {
+    auto* method = new language_test::TestMethodInfo(this, identifier, name);
+    RegisterMethod(VString(name), method);
+    method->Release();
+    fCode[identifier] = nexa::VRefPtr<VQzTokens>::Adopt(MakeMethod(lines));
+    fRegistered.erase(identifier);
+  }
+  void Forget(sLONG identifier) { fCode.erase(identifier); }
+  bool HasCodeResource(sLONG identifier) override { return fCode.count(identifier) != 0; }
+  VQzTokens* LoadCodeTokens(sLONG identifier, nexa::sWORD* outError) override {
+    auto it = fCode.find(identifier);
+    *outError = it == fCode.end() ? -5 : 0;
+    if (it == fCode.end()) return nullptr;
+    if (!fRegistered.count(identifier)) {
+      fRegistered.insert(identifier);
+      GetLanguageRoot()->GetDebugger()->RegisterCode(this, identifier, it->second.Get());
+    }
+    it->second->Retain();
+    return it->second.Get();
+  }
+  VQzTokens* Code(sLONG identifier) { return fCode[identifier].Get(); }
+
+ private:
+  std::map<sLONG, nexa::VRefPtr<VQzTokens>> fCode;
+  std::set<sLONG> fRegistered;
+};
+
+struct Stop {
+  std::string method;
+  sLONG line;
+  std::string reason;
+  sLONG levels;
+};
+
+// Answers each stop with the next action; records the stops.
+class ScriptedWindow : public IDebugWindow {
+ public:
+  void RunModalLoop(VDebugStop& stop) override {
+    VString name, reason;
+    stop.GetMethodName(name);
+    stop.GetReason(reason);
+    stops.push_back(Stop{name.ToUTF8(), stop.GetLine(), reason.ToUTF8(), stop.CountLevels()});
+    while (!stop.IsEnded()) {
+      if (actions.empty()) {
+        stop.Run(false);
+        break;
+      }
+      auto action = actions.front();
+      actions.erase(actions.begin());
+      action(stop);
+    }
+  }
+  std::vector<std::function<void(VDebugStop&)>> actions;
+  std::vector<Stop> stops;
+};
+
+class Debugger : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallDebugger();
+    InstallCommandDispatcher();
+    SetDebugWindow(&fWindow);
+    fDatabase = new DebuggedDatabase;
+    ASSERT_TRUE(fDatabase->Init_LanguageRuntime());
+    fRecord = new taskuser(false, VString("test"), 0, 0);
+    fRecord->SetProcessNumber(1);
+    ASSERT_TRUE(fDatabase->InitProcessLanguage(fRecord));
+    SetCurrentTaskUser(fRecord);
+  }
+  void TearDown() override {
+    ReleaseProcessLanguage(fRecord);
+    delete fRecord;
+    SetCurrentTaskUser(nullptr);
+    fDatabase->Release();
+    SetDebugWindow(nullptr);
+    EXPECT_EQ(gDebugAttention.load(), 0) << "the attention asked is given back";
+  }
+  ABreakManager& Manager() { return *fDatabase->GetLanguageRoot()->GetDebugger()->GetBreakManager(); }
+  nexa::VRefPtr<VCodeDescriptor> Method(sLONG identifier) {
+    return nexa::VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(fDatabase, identifier));
+  }
+  sLONG Break(sLONG identifier, sLONG line, bool permanent = true) {
+    return Manager().AddBreakPoint(Method(identifier).Get(), line, permanent);
+  }
+  nexa::sWORD Run(const char* name) {
+    ValueCell result;
+    result.type = VT_UNDEFINED;
+    nexa::sWORD code = VDBLanguageContext::CallProjectMethodByName(fRecord->GetLanguageContext(), VString(name), 0,
+                                                                   &result, nullptr, nullptr, 0, 0);
+    ClearValueCell(&result);
+    return code;
+  }
+  double Number(const char* name) {
+    ValueCell cell;
+    if (!VDBLanguageContext::RouteGetVariableInfo(fRecord->GetLanguageContext(), 1, PName(name), 0, &cell, nullptr,
+                                                   nullptr, nullptr))
+      return -1;
+    double value = -1;
+    ValueCellToReal(&cell, &value, true);
+    ClearValueCell(&cell);
+    return value;
+  }
+  std::string Stops() const {
+    std::string out;
+    for (const Stop& stop : fWindow.stops) out += stop.method + ":" + std::to_string(stop.line) + " ";
+    return out;
+  }
+  // Inner: three lines setting vA; Outer calls it between lines setting vB.
+  void DefineInnerAndOuter() {
+    fDatabase->Define("Inner", 1, {L().Var("vA").Assign().Long(1), L().Var("vA").Assign().Long(2),
+                                   L().Var("vA").Assign().Long(3)});
+    fDatabase->Define("Outer", 2, {L().Var("vB").Assign().Long(1), L().Method("Inner"),
+                                   L().Var("vB").Assign().Long(2), L().Var("vB").Assign().Long(3)});
+  }
+
+  DebuggedDatabase* fDatabase = nullptr;
+  taskuser* fRecord = nullptr;
+  ScriptedWindow fWindow;
+};
+
+TEST_F(Debugger, BreakPointsAreWrittenIntoTheMarkersOfLoadedCode) {
+  DefineInnerAndOuter();
+  const sLONG first = Break(1, 2);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(Break(1, 2), 0) << "a second break point on the line";
+  EXPECT_EQ(Break(77, 1), 0) << "a method that does not exist";
+  EXPECT_EQ(Manager().GetBreakPoints().size(), 1u);
+  // Registered when loaded: the markers come with it.
+  EXPECT_EQ(Run("Outer"), 0);
+  VQzTokens* inner = fDatabase->Code(1);
+  EXPECT_EQ(inner->GetLineMarker(2), first);
+  EXPECT_EQ(inner->GetLineMarker(1), 0);
+  // The line after the last is the end marker.
+  const sLONG end = Break(1, 4);
+  EXPECT_EQ(inner->GetEndMarker(), end);
+  std::vector<uint8_t> stored;
+  ASSERT_TRUE(inner->Serialize(stored));
+  nexa::VRefPtr<VQzTokens> back = nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(stored.data(), stored.size()));
+  EXPECT_EQ(back->GetLineMarker(2), 0) << "markers are never stored with the code";
+  // A method keeps its markers while it has break points.
+  Manager().RemoveBreakPoint(end);
+  EXPECT_EQ(inner->GetEndMarker(), 0);
+  EXPECT_EQ(inner->GetLineMarker(2), first);
+  Manager().RemoveAllBreakPoints();
+  EXPECT_EQ(inner->GetLineMarker(2), 0);
+}
+
+TEST_F(Debugger, SkipCountsAndConditions) {
+  DefineInnerAndOuter();
+  // Stops on the hits where the condition holds, after passing the skips.
+  fDatabase->Define("Loop", 3, {L().For().Open().Var("vI").Sep().Long(1).Sep().Long(6).Close(),
+                                L().Var("vA").Assign().Var("vI"), L().EndFor()});
+  const sLONG number = Break(3, 2);
+  VString condition("vI>=2");
+  ASSERT_TRUE(Manager().SetBreakPointCondition(number, condition));
+  EXPECT_FALSE(condition.IsEmpty());
+  Manager().SetBreakPointSkipCount(number, 2);
+  EXPECT_EQ(Run("Loop"), 0);
+  // vI = 2 and 3 pass (skipped), 4, 5 and 6 stop.
+  EXPECT_EQ(Stops(), "Loop:2 Loop:2 Loop:2 ");
+  ASSERT_EQ(fWindow.stops.size(), 3u);
+  EXPECT_EQ(Number("vA"), 6);
+  // A condition that cannot be evaluated never stops and keeps the skips.
+  fWindow.stops.clear();
+  VString failing("vNeverSet>1");
+  Manager().SetBreakPointCondition(number, failing);
+  Manager().SetBreakPointSkipCount(number, 2);
+  if (Manager().FindBreakPoint(number)->HasCondition()) {
+    EXPECT_EQ(Run("Loop"), 0);
+    EXPECT_EQ(Stops(), "");
+    EXPECT_EQ(Manager().FindBreakPoint(number)->GetRemainingSkips(), 2);
+  }
+}
+
+TEST_F(Debugger, SteppingTable) {
+  DefineInnerAndOuter();
+  struct Case {
+    const char* what;
+    sLONG method, line;
+    std::vector<std::function<void(VDebugStop&)>> actions;
+    const char* stops;
+  };
+  const Case cases[] = {
+      {"into stops on the callee's first line", 2, 2, {[](VDebugStop& s) { s.StepInto(); }}, "Outer:2 Inner:1 "},
+      {"over stops on the next line of the level", 2, 2, {[](VDebugStop& s) { s.StepOver(); }}, "Outer:2 Outer:3 "},
+      {"out stops on the caller's next line", 1, 2, {[](VDebugStop& s) { s.StepOut(); }}, "Inner:2 Outer:3 "},
+      {"over past the last line acts as into", 1, 3,
+       {[](VDebugStop& s) { s.StepOver(); }, [](VDebugStop& s) { s.StepOver(); }}, "Inner:3 Inner:4 Outer:3 "},
+      {"run to cursor stops once", 2, 1, {[](VDebugStop& s) { EXPECT_TRUE(s.RunToCursor(4)); }}, "Outer:1 Outer:4 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fWindow.stops.clear();
+    fWindow.actions = c.actions;
+    const sLONG number = Break(c.method, c.line);
+    EXPECT_EQ(Run("Outer"), 0);
+    EXPECT_EQ(Stops(), c.stops);
+    EXPECT_EQ(Number("vB"), 3);
+    Manager().RemoveBreakPoint(number);
+    EXPECT_TRUE(Manager().GetBreakPoints().empty()) << "no break point left behind";
+    for (sLONG n = 1; n <= 5; ++n) EXPECT_EQ(fDatabase->Code(2)->GetLineMarker(n), 0) << n;
+    fWindow.stops.clear();
+    fWindow.actions.clear();
+    EXPECT_EQ(Run("Outer"), 0);
+    EXPECT_EQ(Stops(), "") << "nothing stops the next run";
+  }
+}
+
+TEST_F(Debugger, SetNextStatementAndAbort) {
+  DefineInnerAndOuter();
+  const sLONG number = Break(2, 1);
+  fWindow.actions = {[](VDebugStop& s) {
+                       EXPECT_FALSE(s.SetNextStatement(9));
+                       EXPECT_TRUE(s.SetNextStatement(4));
+                       EXPECT_FALSE(s.IsEnded());
+                       s.Run(false);
+                     }};
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(Number("vA"), -1) << "Inner never ran: lines 1 to 3 were passed over";
+  EXPECT_EQ(Number("vB"), 3);
+  fWindow.actions = {[](VDebugStop& s) { s.Abort(); }};
+  EXPECT_EQ(Run("Outer"), -1000);
+  Manager().RemoveBreakPoint(number);
+}
+
+TEST_F(Debugger, RunWithShiftIgnoresTraceCommands) {
+  constexpr nexa::sWORD kTrace = 157;
+  fDatabase->Define("Traced", 4, {L().Cmd(kTrace), L().Var("vC").Assign().Long(1), L().Cmd(kTrace),
+                                  L().Var("vC").Assign().Long(2)});
+  fWindow.actions = {[](VDebugStop& s) { s.StepOver(); }, [](VDebugStop& s) { s.Run(true); }};
+  EXPECT_EQ(Run("Traced"), 0);
+  EXPECT_EQ(Stops(), "Traced:2 Traced:3 ");
+  EXPECT_EQ(Number("vC"), 2);
+  // Without shift the second TRACE stops.
+  fWindow.stops.clear();
+  fWindow.actions = {[](VDebugStop& s) { s.Run(false); }, [](VDebugStop& s) { s.Run(false); }};
+  EXPECT_EQ(Run("Traced"), 0);
+  EXPECT_EQ(Stops(), "Traced:2 Traced:4 ");
+}
+
+TEST_F(Debugger, BreakPointInAMethodOfNumbersHasEveryLevelInTheChain) {
+  // Fib: If ($1<2) / $0:=$1 / Else / $0:=Fib($1-1)+Fib($1-2) / End if
+  fDatabase->Define("Fib", 5, {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), L().Param(0).Assign().Param(1),
+                               L().Else(),
+                               L().Param(0).Assign().Method("Fib").Open().Param(1).Op(kOpMinus).Long(1).Close()
+                                   .Op(kOpPlus).Method("Fib").Open().Param(1).Op(kOpMinus).Long(2).Close(),
+                               L().EndIf()});
+  fDatabase->Define("Main", 6, {L().Var("vF").Assign().Method("Fib").Open().Long(6).Close()});
+  // Fast without a break point.
+  EXPECT_EQ(Run("Main"), 0);
+  EXPECT_EQ(Number("vF"), 8);
+  const sLONG number = Break(5, 2);
+  std::vector<sLONG> levels;
+  for (int i = 0; i < 20; ++i) fWindow.actions.push_back([&](VDebugStop& s) {
+    levels.push_back(s.CountLevels());
+    s.Run(false);
+  });
+  EXPECT_EQ(Run("Main"), 0);
+  EXPECT_EQ(Number("vF"), 8);
+  // Fib(6) reaches $1<2 thirteen times; the first at Main, Fib(6), (5), (4), (3), (2), Fib(1).
+  ASSERT_EQ(levels.size(), 13u);
+  EXPECT_EQ(levels[0], 7);
+  Manager().RemoveBreakPoint(number);
+}
+
+TEST_F(Debugger, LaterCatchesAreTriedFirst) {
+  DefineInnerAndOuter();
+  Manager().AddCatch(NewCatchDescFromText(VString("Inner")));
+  auto second = std::make_unique<ACatchMethod>(VString("Inn@"));
+  Manager().AddCatch(std::move(second));
+  EXPECT_EQ(Run("Outer"), 0);
+  ASSERT_EQ(fWindow.stops.size(), 1u);
+  EXPECT_EQ(Stops(), "Outer:2 ");
+  EXPECT_NE(fWindow.stops[0].reason.find("Inn@"), std::string::npos) << fWindow.stops[0].reason;
+  Manager().RemoveAllCatches();
+}
+
+TEST_F(Debugger, ExpressionAndVariableCatches) {
+  DefineInnerAndOuter();
+  // An expression catch holds while it is true; a variable catch on the lines assigning it.
+  Manager().AddCatch(NewCatchDescFromText(VString("vA=2")));
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(Stops(), "Inner:3 ") << "true only while vA is 2";
+  Manager().RemoveAllCatches();
+  fWindow.stops.clear();
+  Manager().AddCatch(NewCatchDescFromText(VString("vB")));
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(Stops(), "Outer:1 Outer:3 Outer:4 ");
+  Manager().RemoveAllCatches();
+  // Values that hold: a non-zero integer, a date that is not null.
+  ValueCell cell;
+  cell.type = VT_INTEGER;
+  cell.u.integer = 3;
+  EXPECT_TRUE(CatchValueHolds(cell));
+  cell.u.integer = 0;
+  EXPECT_FALSE(CatchValueHolds(cell));
+  cell.type = VT_DATE;
+  cell.u.date = DateRecord{1, 2, 2000};
+  EXPECT_TRUE(CatchValueHolds(cell));
+  cell.u.date = DateRecord{0, 0, 0};
+  EXPECT_FALSE(CatchValueHolds(cell));
+}
+
+TEST_F(Debugger, StoredBreakList) {
+  DefineInnerAndOuter();
+  Break(1, 2);
+  const sLONG temporary = Break(1, 3, false);
+  ASSERT_GT(temporary, 0);
+  const sLONG withCondition = Break(2, 4);
+  VString condition("vA=3");
+  Manager().SetBreakPointCondition(withCondition, condition);
+  Manager().SetBreakPointSkipCount(withCondition, 2);
+  ATraceStreamWriter stream;
+  Manager().WriteBreakList(stream);
+  ATraceStreamWriter swapped(true);
+  Manager().WriteBreakList(swapped);
+  const std::vector<uint8_t> bytes = stream.GetBytes();
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(bytes[3], 0xFD) << "big-endian marker -3";
+  EXPECT_EQ(bytes[7], 2) << "the temporary break point is not stored";
+  EXPECT_NE(bytes, swapped.GetBytes());
+  auto describe = [&] {
+    std::string out;
+    for (const auto& desc : Manager().GetBreakPoints()) {
+      VString text;
+      desc->GetConditionText(text);
+      out += std::to_string(desc->GetCodeDescriptor()->GetIdentifier()) + "/" + std::to_string(desc->GetLine()) + "/" +
+             text.ToUTF8() + "/" + std::to_string(desc->GetSkipCount()) + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(Manager().ReadBreakList(bytes.data(), bytes.size()), 0);
+  const std::string read = describe();
+  EXPECT_EQ(read.substr(0, 6), "1/2//0");
+  EXPECT_EQ(Manager().ReadBreakList(swapped.GetBytes().data(), swapped.GetBytes().size()), 0);
+  EXPECT_EQ(describe(), read) << "the other byte order reads the same";
+  // Markers other than -3 are refused and leave the list empty.
+  for (uint8_t last : {uint8_t(0xFE), uint8_t(0xF9), uint8_t(0x05)}) {
+    std::vector<uint8_t> bad = bytes;
+    bad[3] = last;
+    if (last == 0x05) bad[0] = bad[1] = bad[2] = 0;
+    EXPECT_EQ(Manager().ReadBreakList(bad.data(), bad.size()), kTraceListBadMarker);
+    EXPECT_TRUE(Manager().GetBreakPoints().empty());
+  }
+  // A break point of a deleted method is dropped; the others load.
+  fDatabase->Forget(1);
+  EXPECT_EQ(Manager().ReadBreakList(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(describe().substr(0, 2), "2/");
+  EXPECT_EQ(Manager().GetBreakPoints().size(), 1u);
+}
+
+TEST(DebuggerCallChain, PushAndPopMoveTheCounter) {
+  nexa::VRefPtr<AStack> chain = nexa::VRefPtr<AStack>::Adopt(new AStack);
+  const nexa::uLONG before = chain->GetChangeCount();
+  for (int i = 0; i < 2; ++i) {
+    chain->Push(nullptr, nullptr, nullptr);
+    chain->Pop();
+  }
+  EXPECT_EQ(chain->GetChangeCount(), before + 4);
+  EXPECT_EQ(chain->GetCount(), 0);
+  chain->Push(nullptr, nullptr, nullptr);
+  const nexa::uLONG first = chain->GetTopSerial();
+  chain->Push(nullptr, nullptr, nullptr);
+  EXPECT_NE(chain->GetTopSerial(), first);
+  EXPECT_EQ(chain->FindLocalsBySerial(first), nullptr);
+}
+
+}  // namespace
