@@ -425,6 +425,8 @@ sLONG ABreakManager::ReadCatchList(const uint8_t* data, size_t size) {
 
 sLONG ABreakManager::UserResourceID() const { return 1; }
 
+CPseudoResManager* ABreakManager::GetUserResources() const { return BreakManagerResources(fDatabase); }
+
 void ABreakManager::SaveList(nexa::OsType type, void (ABreakManager::*write)(ATraceStreamWriter&) const) {
   CPseudoResManager* resources = fLoading ? nullptr : BreakManagerResources(fDatabase);
   if (!resources) return;

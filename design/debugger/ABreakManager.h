@@ -12,6 +12,7 @@
 #include "design/debugger/ATraceDesc.h"
 
 class VQzTokens;
+class CPseudoResManager;
 
 // A method as the registry knows it: its database and identifier.
 struct AMethodIdentity {
@@ -89,6 +90,11 @@ class ABreakManager {
   void SaveCatches();
   nexa::sLONG LoadBreakPoints();
   nexa::sLONG LoadCatches();
+
+  // The resources the lists and the debugger's settings are kept in (null: none, or a database
+  // that keeps none), and the number of the user they belong to.
+  CPseudoResManager* GetUserResources() const;
+  nexa::sLONG GetUserNumber() const { return UserResourceID(); }
 
   void Reset();
   // The statements run, per minute.

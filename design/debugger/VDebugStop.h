@@ -34,6 +34,8 @@ class VDatabaseDebugger final : public VDebugger {
   void EndOfSteppedRun(VDBLanguageContext_interpreted& context, InterpreterState& level) override;
   void RegisterCode(IQzLanguageDatabase* database, nexa::sLONG identifier, VQzTokens* code) override;
   void UnregisterCode(VQzTokens* code) override;
+  bool ReadUserSettings(nexa::OsType type, std::vector<uint8_t>& out) override;
+  void WriteUserSettings(nexa::OsType type, const std::vector<uint8_t>& data) override;
 
  protected:
   ~VDatabaseDebugger() override;

@@ -10,6 +10,7 @@
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
+#include "resources/CPseudoResManager.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -62,6 +63,16 @@ void VDatabaseDebugger::RegisterCode(IQzLanguageDatabase* database, sLONG identi
 }
 
 void VDatabaseDebugger::UnregisterCode(VQzTokens* code) { fBreakManager->UnregisterCode(code); }
+
+bool VDatabaseDebugger::ReadUserSettings(nexa::OsType type, std::vector<uint8_t>& out) {
+  CPseudoResManager* resources = fBreakManager->GetUserResources();
+  return resources && resources->GetResource(type, -fBreakManager->GetUserNumber(), out);
+}
+
+void VDatabaseDebugger::WriteUserSettings(nexa::OsType type, const std::vector<uint8_t>& data) {
+  if (CPseudoResManager* resources = fBreakManager->GetUserResources())
+    resources->WriteResource(type, -fBreakManager->GetUserNumber(), data.data(), data.size());
+}
 
 bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, InterpreterState& level, sWORD marker) {
   // What the hooks evaluate (conditions, catch expressions) runs lines of its own, unhooked.

@@ -4,6 +4,8 @@
 // stop, the debugger window record shown and the one kept aside for reuse). The interpreter makes
 // the process state and calls the debugger's virtual operations only: the debugger's library,
 // above the interpreter, makes the debuggers (SetDebuggerFactory).
+#include <vector>
+
 #include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
 #include "platform/fundus/VString.h"
@@ -51,6 +53,10 @@ class VDebugger : public nexa::VRefCountable {
   // Loaded code of a method of a database (kept for the markers written into it) and released.
   virtual void RegisterCode(IQzLanguageDatabase* database, nexa::sLONG identifier, VQzTokens* code) = 0;
   virtual void UnregisterCode(VQzTokens* code) = 0;
+  // The current user's settings resources of the debugger ('dbpr', 'dbws'): false when none is
+  // stored; written when asked.
+  virtual bool ReadUserSettings(nexa::OsType type, std::vector<uint8_t>& out) = 0;
+  virtual void WriteUserSettings(nexa::OsType type, const std::vector<uint8_t>& data) = 0;
 
  protected:
   ~VDebugger() override = default;
@@ -95,6 +101,21 @@ class VDebugContext : public nexa::VRefCountable {
   // The reason's own text: `text` when given, else that of the reason.
   void StartTrace(nexa::sLONG reason, const nexa::VString* text);
 
+  // The debugger's settings and its watch panes' settings, opaque blocks read from the database on
+  // first use (empty when none is stored); setting one replaces it, and stores it when asked.
+  static constexpr nexa::OsType kSettingsType = nexa::MakeOsType('d', 'b', 'p', 'r');
+  static constexpr nexa::OsType kWatchSettingsType = nexa::MakeOsType('d', 'b', 'w', 's');
+  const std::vector<uint8_t>& GetSettingsData() { return CachedSettings(kSettingsType, fSettings, fSettingsRead); }
+  void SetSettingsData(std::vector<uint8_t> data, bool store) {
+    StoreSettings(kSettingsType, fSettings, fSettingsRead, std::move(data), store);
+  }
+  const std::vector<uint8_t>& GetWatchSettingsData() {
+    return CachedSettings(kWatchSettingsType, fWatchSettings, fWatchSettingsRead);
+  }
+  void SetWatchSettingsData(std::vector<uint8_t> data, bool store) {
+    StoreSettings(kWatchSettingsType, fWatchSettings, fWatchSettingsRead, std::move(data), store);
+  }
+
   VDebugWindowRecord* GetShownWindow() const { return fShownWindow.Get(); }
   void SetShownWindow(VDebugWindowRecord* record) { fShownWindow.Set(record); }
   VDebugWindowRecord* GetWindowAside() const { return fWindowAside.Get(); }
@@ -118,7 +139,24 @@ class VDebugContext : public nexa::VRefCountable {
   }
 
  private:
+  const std::vector<uint8_t>& CachedSettings(nexa::OsType type, std::vector<uint8_t>& cache, bool& read) {
+    if (!read) {
+      read = true;
+      if (!fDebugger || !fDebugger->ReadUserSettings(type, cache)) cache.clear();
+    }
+    return cache;
+  }
+  void StoreSettings(nexa::OsType type, std::vector<uint8_t>& cache, bool& read, std::vector<uint8_t> data, bool store) {
+    cache = std::move(data);
+    read = true;
+    if (store && fDebugger) fDebugger->WriteUserSettings(type, cache);
+  }
+
   nexa::VRefPtr<VDebugger> fDebugger;
+  std::vector<uint8_t> fSettings;
+  std::vector<uint8_t> fWatchSettings;
+  bool fSettingsRead = false;
+  bool fWatchSettingsRead = false;
   bool fTraceRequested = false;
   bool fTracingSuppressed = false;
   bool fInHooks = false;

@@ -1,0 +1,170 @@
+// The debugger panes' tree: rows in a flat vector, their geometry, scrolling and type-ahead, and
+// its drawing on a recording context.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "design/debugger/watch/ATreeView_Mac.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
+
+using nexa::sLONG;
+using nexa::VRect;
+using nexa::VString;
+
+namespace {
+
+struct TreeDeleter {
+  void operator()(ATreeView_Mac* tree) const { DeleteTreeView(tree); }
+};
+using TreePtr = std::unique_ptr<ATreeView_Mac, TreeDeleter>;
+
+TreePtr MakeTree(uint8_t options, VRect bounds = VRect(10, 5, 300, 200), nexa::GReal ratio = 0.5) {
+  return TreePtr(NewTreeView(bounds, ratio, options, nullptr, nullptr));
+}
+
+sLONG Row(ATreeView_Mac* tree, const char* label, sLONG parent = -1, sLONG after = -1, uint8_t flags = 0) {
+  VString text(label);
+  WatchRowDescription row;
+  row.label = &text;
+  row.flags = flags;
+  return AddItem(tree, parent, after, row);
+}
+
+std::string LabelOf(ATreeView_Mac* tree, sLONG item) {
+  VString label;
+  WatchRowDescription row;
+  row.label = &label;
+  return GetItemInfo(tree, item, row) ? label.ToUTF8() : std::string("-");
+}
+
+TEST(TreeView, RowHeightFollowsTheFont) {
+  nexa::VFont* font = nexa::VFont::RetainStdFont(nexa::VFont::STDF_LIST);
+  ASSERT_NE(font, nullptr);
+  nexa::VFontMetrics metrics(font);
+  const nexa::GReal line = metrics.GetLineHeight();
+  font->Release();
+  EXPECT_EQ(MakeTree(0)->GetRowHeight(), std::max<nexa::GReal>(line, 16));
+  EXPECT_EQ(MakeTree(kTreeEditable)->GetRowHeight(), std::max<nexa::GReal>(line + 4, 16));
+}
+
+TEST(TreeView, ExpandersIndentWithDepth) {
+  TreePtr tree = MakeTree(0);
+  const sLONG top = Row(tree.get(), "top", -1, -1, 0x02);
+  const sLONG child = Row(tree.get(), "child", top, -1, 0x02);
+  const sLONG grandchild = Row(tree.get(), "grandchild", child);
+  EXPECT_EQ(tree->GetExpanderBox(top).GetLeft(), 10 + 3);
+  EXPECT_EQ(tree->GetExpanderBox(child).GetLeft(), 10 + 3 + 20);
+  EXPECT_EQ(tree->GetExpanderBox(grandchild).GetLeft(), 10 + 3 + 40);
+  EXPECT_EQ(tree->GetVisibleCount(), 3);
+  EXPECT_EQ(tree->GetRowTop(grandchild), 5 + 2 * tree->GetRowHeight());
+  // The label starts 4 right of the expander; without expanders at left + 3.
+  EXPECT_EQ(tree->GetLabelBox(top).GetLeft(), 10 + 3 + 16 + 4);
+  TreePtr flat = MakeTree(kTreeNoExpanders);
+  EXPECT_EQ(flat->GetLabelBox(Row(flat.get(), "x")).GetLeft(), 10 + 3);
+}
+
+TEST(TreeView, SplitterKeepsItsDistanceFromTheLeft) {
+  TreePtr tree = MakeTree(kTreeTwoColumns, VRect(10, 5, 300, 200), 0.01);
+  EXPECT_EQ(tree->GetSplitterRect().GetLeft(), 10 + 20);
+  SetTreeBounds(tree.get(), VRect(40, 0, 400, 100));
+  EXPECT_EQ(tree->GetSplitterRect().GetLeft(), 40 + 20);
+  SetSplitRatio(tree.get(), 0.5);
+  EXPECT_EQ(tree->GetSplitterRect().GetLeft(), 40 + 200);
+  EXPECT_EQ(tree->GetSplitterRect().GetWidth(), 3);
+}
+
+TEST(TreeView, ScrollBarOnlyPastAPageOfRows) {
+  TreePtr tree = MakeTree(0);
+  const sLONG perPage = sLONG(200 / tree->GetRowHeight());
+  for (sLONG i = 0; i < perPage; ++i) Row(tree.get(), "row");
+  EXPECT_FALSE(tree->IsScrollBarShown());
+  EXPECT_EQ(tree->GetScrollOffset(), 0);
+  const sLONG last = Row(tree.get(), "one more");
+  EXPECT_TRUE(tree->IsScrollBarShown());
+  EXPECT_EQ(tree->GetScrollMaximum(), 1);
+  HandleKey(tree.get(), 35, 0, false, 0);  // End
+  EXPECT_EQ(tree->GetScrollOffset(), tree->GetRowHeight());
+  RemoveItem(tree.get(), last);
+  EXPECT_FALSE(tree->IsScrollBarShown());
+  EXPECT_EQ(tree->GetScrollOffset(), 0);
+}
+
+TEST(TreeView, ItemsLinkAndReuseFreeSlots) {
+  TreePtr tree = MakeTree(0);
+  const sLONG a = Row(tree.get(), "a", -1, -1, 0x02);
+  const sLONG b = Row(tree.get(), "b", -1, a);
+  const sLONG a1 = Row(tree.get(), "a1", a);
+  // After a sibling of another parent: the first child.
+  const sLONG b1 = Row(tree.get(), "b1", b, a1);
+  const sLONG b0 = Row(tree.get(), "b0", b, a1);
+  EXPECT_EQ(GetRelatedItem(tree.get(), b, 1), b0);
+  EXPECT_EQ(GetRelatedItem(tree.get(), b0, 4), b1);
+  EXPECT_EQ(GetRelatedItem(tree.get(), b, 10), b1) << "last child";
+  EXPECT_EQ(GetRelatedItem(tree.get(), a1, 10), -1);
+  EXPECT_EQ(GetRelatedItem(tree.get(), -1, 10), a);
+  EXPECT_EQ(AddItem(tree.get(), 99, -1, WatchRowDescription()), -1);
+  // b is collapsed: its children have no row until it expands.
+  EXPECT_EQ(tree->GetVisibleCount(), 3);
+  SetItemExpansion(tree.get(), b, 1);
+  EXPECT_EQ(tree->GetVisibleCount(), 5);
+  RemoveItem(tree.get(), a);
+  EXPECT_EQ(GetRelatedItem(tree.get(), -1, 4), b) << "the next sibling becomes the first";
+  EXPECT_EQ(tree->GetVisibleCount(), 3);
+  const size_t slots = tree->CountSlots();
+  const sLONG reused = Row(tree.get(), "c");
+  EXPECT_TRUE(reused == a || reused == a1);
+  EXPECT_EQ(tree->CountSlots(), slots);
+  RemoveItem(tree.get(), -1);
+  EXPECT_EQ(tree->CountSlots(), 0u);
+  // Null trees answer nothing.
+  EXPECT_EQ(AddItem(nullptr, -1, -1, WatchRowDescription()), -1);
+  EXPECT_EQ(GetRelatedItem(nullptr, -1, 1), -1);
+  EXPECT_FALSE(HandleKey(nullptr, 40, 0, false, 0));
+}
+
+TEST(TreeView, TypeAheadRestartsAfterAPause) {
+  TreePtr tree = MakeTree(kTreeSelectable);
+  sLONG after = -1;
+  for (const char* label : {"alpha", "beta", "bravo", "charlie"}) after = Row(tree.get(), label, -1, after);
+  auto selected = [&] { return LabelOf(tree.get(), GetRelatedItem(tree.get(), -1, 0)); };
+  HandleKey(tree.get(), 0, 'b', false, 100);
+  EXPECT_EQ(selected(), "beta");
+  HandleKey(tree.get(), 0, 'r', false, 160);
+  EXPECT_EQ(selected(), "bravo") << "within 60 ticks the letters add up";
+  HandleKey(tree.get(), 0, 'c', false, 300);
+  EXPECT_EQ(selected(), "charlie");
+  HandleKey(tree.get(), 0, 'a', false, 361);
+  EXPECT_EQ(selected(), "alpha") << "after 60 ticks only the new letter";
+}
+
+TEST(TreeView, DrawsRowsAndTheSplitter) {
+  TreePtr tree = MakeTree(kTreeTwoColumns | kTreeSelectable, VRect(0, 0, 200, 100));
+  VString value("42");
+  VString label("name");
+  WatchRowDescription row;
+  row.label = &label;
+  row.value = &value;
+  const sLONG item = AddItem(tree.get(), -1, -1, row);
+  EXPECT_TRUE(tree->SelectItem(item, false, false));
+  auto context = nexa::VRefPtr<nexa::VRecordingGraphicContext>::Adopt(new nexa::VRecordingGraphicContext);
+  DrawTreeView(tree.get(), *context);
+  const std::string log = context->GetLog();
+  EXPECT_NE(log.find("FillRect 0 0 200 100"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"name\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"42\""), std::string::npos) << log;
+  EXPECT_NE(log.find("DrawLine 101 100 101 0"), std::string::npos) << log;
+  // Hits: the label, the value, the splitter.
+  sLONG part = -1;
+  EXPECT_EQ(HitTestItem(tree.get(), nexa::VPoint(tree->GetLabelBox(item).GetLeft() + 2, 8), &part), item);
+  EXPECT_EQ(part, kTreeHitLabel);
+  EXPECT_EQ(HitTestItem(tree.get(), nexa::VPoint(150, 8), &part), item);
+  EXPECT_EQ(part, kTreeHitValue);
+  EXPECT_EQ(HitTestItem(tree.get(), nexa::VPoint(101, 50), &part), -1);
+  EXPECT_EQ(part, kTreeHitSplitter);
+}
+
+}  // namespace
