@@ -371,12 +371,18 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   sLONG skip = 0;
   sLONG immediateChain = 0;
   bool fresh = true;
-  VString statement;
+  // The statements are read in place; an EXECUTE IMMEDIATE gives the session a new list.
+  std::shared_ptr<const std::vector<nexa::VSQLStatement>> statements = server->RetainStatements(id);
+  const nexa::VSQLStatement* current = nullptr;
   for (sLONG i = 0; i < count && err == nexa::VE_OK; ++i) {
-    sLONG kind = 0;
-    std::vector<VString> inputs, outputs;
-    VString latest;
-    if ((err = server->GetStatement(id, i, kind, inputs, outputs, &statement, &latest)) != nexa::VE_OK) break;
+    if (!statements || i < 0 || size_t(i) >= statements->size()) {
+      err = MakeSQLSError(nexa::kSQLSErr_NoStatement);
+      break;
+    }
+    current = &(*statements)[size_t(i)];
+    const sLONG kind = current->kind;
+    const std::vector<VString>& inputs = current->inputs;
+    const std::vector<VString>& outputs = current->outputs;
     const VSQLCompiledStatementInfo* info =
         fresh && compiledIndex < compiled.size() ? compiled[compiledIndex].get() : nullptr;
     message.Clear();
@@ -388,6 +394,8 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
       }
       sLONG added = 0;
       if ((err = ExecuteImmediate(call, *server, id, i, inputs, added, message, start, end, info)) != nexa::VE_OK) break;
+      statements = server->RetainStatements(id);
+      current = nullptr;
       count += added - 1;
       skip += added - 1;
       fresh = false;
@@ -397,8 +405,8 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
     start = end = -1;
     immediateChain = 0;
     if (kind == nexa::kSQLKindStructure) structureChanged = true;
-    if ((err = ExecuteStatementLocally(call, *server, id, i, kind, inputs, outputs, message, info, latest)) !=
-        nexa::VE_OK)
+    if ((err = ExecuteStatementLocally(call, *server, id, i, kind, inputs, outputs, message, info,
+                                       current->latestOutput)) != nexa::VE_OK)
       break;
     if (skip > 0) {
       --skip;
@@ -410,7 +418,7 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   if (err != nexa::VE_OK) {
     const bool parse = IsSQLSError(err, nexa::kSQLSErr_Parse);
     ReportStatementError(call, err, message, parse ? "Parsing failed." : "Execution failed.", id,
-                         statement.IsEmpty() ? text : statement, start, end, true);
+                         !current || current->text.IsEmpty() ? text : current->text, start, end, true);
     SetCallOK(call, false);
   }
   if (structureChanged) CheckForStructureUpdateAfterChange();

@@ -151,6 +151,7 @@ void VODBC_SQL_BindingsForExecute::Clear() {
   fOutputs.clear();
   fOutputFields.clear();
   fInputValues.clear();
+  fCheckedInputs.clear();
   fResult = nullptr;
 }
 
@@ -158,6 +159,8 @@ VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VS
                        VODBC_SQL_BindingsForExecute& bindings, sLONG table, VString* message,
                        const VSQLCompiledStatementInfo*, bool outputs) {
   if (outputs && kind == 1 && table != -1) return nexa::VE_OK;
+  if (!outputs) bindings.fCheckedInputs.clear();
+  std::vector<VSQLReference> checked;
   sLONG arraySize = -1;
   bool arrays = false, scalars = false, fields = table != -1;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -186,20 +189,28 @@ VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VS
     } else {
       scalars = true;
     }
+    if (!outputs) checked.push_back(std::move(reference));
   }
   if ((scalars && (arrays || fields)) || (arrays && fields)) return MakeSQLSError(nexa::kSQLSErr_MixedBindings);
   bindings.fArraySize = arraySize;
   bindings.fInputTable = table;
+  if (!outputs) bindings.fCheckedInputs = std::move(checked);
   return nexa::VE_OK;
 }
 
-VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& names, VODBC_SQL_BindingsForExecute&,
-                          SQLValueList& out, sLONG8 row, const VSQLCompiledStatementInfo*, bool) {
+VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& names,
+                          VODBC_SQL_BindingsForExecute& bindings, SQLValueList& out, sLONG8 row,
+                          const VSQLCompiledStatementInfo*, bool) {
   out.clear();
-  for (const VString& name : names) {
-    VSQLReference reference;
-    if (ResolveSQLReference(call, name, nullptr, reference) != nexa::VE_OK)
+  // Nothing ran since the check resolved the names for the first row: what it found stands.
+  std::vector<VSQLReference> checked;
+  if (row == 0 && bindings.fCheckedInputs.size() == names.size()) checked.swap(bindings.fCheckedInputs);
+  bindings.fCheckedInputs.clear();
+  for (size_t i = 0; i < names.size(); ++i) {
+    VSQLReference resolved;
+    if (checked.empty() && ResolveSQLReference(call, names[i], nullptr, resolved) != nexa::VE_OK)
       return MakeSQLSError(nexa::kSQLSErr_BadReference);
+    const VSQLReference& reference = checked.empty() ? resolved : checked[i];
     ValueCell cell;
     cell.type = VT_UNDEFINED;
     if (reference.source->GetValue(&cell) != 0) return MakeSQLSError(nexa::kSQLSErr_BadReference);

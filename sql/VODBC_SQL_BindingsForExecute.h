@@ -80,6 +80,9 @@ class VODBC_SQL_BindingsForExecute : public nexa::VObject {
   nexa::sLONG8 fColumnCount = 0;
   nexa::sLONG fInputTable = -1;
   SQLValueList fInputValues;
+  // The inputs as CheckReferences resolved them just before, for the first row's values;
+  // taken by that row (later rows resolve their names again).
+  std::vector<VSQLReference> fCheckedInputs;
   nexa::sLONG8 fFetchCounter = 0;
 
  private:

@@ -148,6 +148,40 @@ TEST_F(SQLCommandsTest, QueryBySQLSelectsTheRecordsOfTheCondition) {
   EXPECT_NE(LastError().find("no such column: nowhere"), std::string::npos) << LastError();
 }
 
+TEST_F(SQLCommandsTest, ABlockRunAgainBindsEachRunsValuesToTheSameText) {
+  // Blocks in a loop, in a method called twice: each run binds that run's values to the text of
+  // the block's lines, letters beyond ASCII included.
+  db.Define("AddThree",
+            "For ($i;1;3)\r"
+            "  $name:=\"Zoë \"+String($i+$1)\r"
+            "  $code:=100+$i+$1\r"
+            "  Begin SQL\r"
+            "    INSERT INTO Customer (name, code)\r"
+            "    VALUES (:$name, :$code);\r"
+            "  End SQL\r"
+            "  Begin SQL\r SELECT name INTO :vLast FROM Customer WHERE code = :$code AND name LIKE 'Zoë%'\r End SQL\r"
+            "  vSeen:=vSeen+\",\"+vLast\r"
+            "End for");
+  ASSERT_EQ(db.Run("vSeen:=\"\"\rAddThree(0)\rAddThree(10)"), 0) << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vSeen"), ",Zoë 1,Zoë 2,Zoë 3,Zoë 11,Zoë 12,Zoë 13");
+  EXPECT_EQ(Count("Customer"), 10);
+
+  // A run that fails is that run's alone (the error method lets the loop go on): the runs after
+  // it take their own values again.
+  ASSERT_TRUE(db.Define("EachCode",
+            "vOKs:=\"\"\r"
+            "For ($i;1;3)\r"
+            "  If ($i=2)\r    $sql:=\"DELETE FROM Nobody\"\r  Else\r"
+            "    $sql:=\"SELECT name FROM Customer WHERE code = \"+String($i)+\" INTO :vName\"\r  End if\r"
+            "  Begin SQL\r EXECUTE IMMEDIATE :$sql;\r End SQL\r"
+            "  vOKs:=vOKs+String(OK)+vName\r"
+            "End for"))
+      << db.ParseErrors();
+  EXPECT_EQ(db.Run("vName:=\"\"\rEachCode"), 9918) << db.ParseErrors();
+  EXPECT_NE(LastError().find("no such table: Nobody"), std::string::npos) << LastError();
+  EXPECT_EQ(db.Text("vOKs"), "1Ann0Ann1Cy");
+}
+
 TEST_F(SQLCommandsTest, ASyntaxErrorRaisesTheSQLErrorWithSQLitesMessage) {
   EXPECT_EQ(db.Run("vName:=\"\"\r$bad:=\"SELEC name FROM Customer\"\r"
                    "Begin SQL\r SELECT name FROM Customer WHERE code = 1 INTO :vName;\r EXECUTE IMMEDIATE :$bad;\rEnd SQL\r"

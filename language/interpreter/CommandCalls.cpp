@@ -973,3 +973,32 @@ void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, cal
   }
   ReleaseSlots(ps);
 }
+
+void CallLanguageCommandWithValues(sLONG command, calcblock* block, sWORD position, const ValueCell* values,
+                                   sLONG count) {
+  InlineList<void*, 8> pointers;
+  for (sLONG i = 0; i < count; ++i) {
+    ValueCell* cell = TakeCell();
+    if (!CopyValueCell(&values[i], cell)) cell->type = VT_UNDEFINED;
+    cell->marker = kCommandValueMarker;
+    pointers.push_back(cell);
+  }
+  ValueCell result;
+  result.type = VT_UNDEFINED;
+  result.marker = 0;
+  CommandCall record;
+  record.result = &result;
+  record.block = block;
+  record.parameters = pointers.empty() ? nullptr : pointers.data();
+  record.parameterCount = sLONG(pointers.size());
+  record.command = command;
+  record.position = position;
+  SetPendingLanguageErrorCode(ExecuteCommand(record));
+  ClearValueCell(&result);
+  for (void* pointer : pointers) {
+    auto* cell = static_cast<ValueCell*>(pointer);
+    DisposeValueCellContent(cell);
+    cell->type = VT_UNDEFINED;
+    GiveBackCell(cell);
+  }
+}

@@ -22,6 +22,11 @@ class CommandParameterEvaluator {
 void CallLanguageCommand(nexa::sLONG command, ValueCell* result, calcblock* block, calculLink& link,
                          CommandParameterEvaluator* evaluator = nullptr);
 
+// Calls the command as a statement whose parameters were read as these values (copied), its
+// reading ending at `position`; sets the pending language error code as CallLanguageCommand.
+void CallLanguageCommandWithValues(nexa::sLONG command, calcblock* block, nexa::sWORD position,
+                                   const ValueCell* values, nexa::sLONG count);
+
 // Calls a plug-in command; a null result cell makes the call a statement.
 void CallPluginCommand(const uint8_t* nameToken, calculLink& link, ValueCell* result);
 

@@ -74,6 +74,30 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
 
 DecodedCode::~DecodedCode() {
   for (ValueCell& cell : fStrings) ClearValueCell(&cell);
+  for (auto& [line, block] : fSQLBlocks) {
+    ClearValueCell(&block.text);
+    if (block.line) DisposeHandleChecked(block.line);
+  }
+}
+
+const DecodedCode::SQLBlock* DecodedCode::FindSQLBlock(sLONG beginLine) const {
+  auto it = fSQLBlocks.find(beginLine);
+  return it == fSQLBlocks.end() ? nullptr : &it->second;
+}
+
+const DecodedCode::SQLBlock* DecodedCode::KeepSQLBlock(sLONG beginLine, Handle line, nexa::sWORD position,
+                                                       ValueCell& text) const {
+  auto [it, added] = fSQLBlocks.try_emplace(beginLine);
+  if (!added) {
+    // Another process kept the same block meanwhile and may be running it: its entry stays.
+    ClearValueCell(&text);
+    DisposeHandleChecked(line);
+    return &it->second;
+  }
+  it->second.line = line;
+  it->second.position = position;
+  it->second.text = text;
+  return &it->second;
 }
 
 uint8_t DecodedCode::GetFirstKind(sLONG n) const {

@@ -6,6 +6,7 @@
 // variable and method by name once per call instead of at every use.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,18 @@ class DecodedCode {
   // A string constant as a Unicode text cell, to be shared (retained), never changed.
   const ValueCell& GetStringConstant(uint16_t slot) const { return fStrings[slot]; }
 
+  // An SQL block as the main loop ran it once, by the line of its Begin SQL: the command line it
+  // built for the block's text (the block's current line while the text runs), where reading
+  // that line ended, and the text it evaluated. The same lines give the same text again.
+  struct SQLBlock {
+    Handle line = nullptr;
+    nexa::sWORD position = 0;
+    ValueCell text{};
+  };
+  const SQLBlock* FindSQLBlock(nexa::sLONG beginLine) const;
+  // Takes the line and the text's content (given up when the block is kept already).
+  const SQLBlock* KeepSQLBlock(nexa::sLONG beginLine, Handle line, nexa::sWORD position, ValueCell& text) const;
+
  private:
   ~DecodedCode();
   void DecodeLine(Handle line, DecodedLine& out);
@@ -191,6 +204,7 @@ class DecodedCode {
   std::deque<RealToken> fReals;  // stable: tokens point into it
   std::vector<std::unique_ptr<OperandLine>> fOperands;
   mutable std::vector<nexa::sLONG> fControlTargets;
+  mutable std::map<nexa::sLONG, SQLBlock> fSQLBlocks;
   nexa::sLONG fFirstRunLine = 1;
   bool fStartsWithNumbers = false;
   std::unique_ptr<NumberProgram> fNumbers;

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "language/interpreter/CommandCalls.h"
 #include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
@@ -168,12 +169,42 @@ sLONG NextCaseStop(const InterpreterState& state, sLONG from) {
   return -1;
 }
 
-// Executes a one-token line calling a command.
-void RunCommandLine(InterpreterState& state, sLONG command) {
-  VQzFormulaBuilder builder;
-  builder.AppendCommand(command);
-  StTokenLine line(builder.NewTokenHandle());
-  if (line.Get()) EvaluateLine(state, line.Get(), true, nullptr);
+// Where reading the built line ends: after its last token.
+sWORD EndOfBuiltLine(Handle line) {
+  const uint8_t* token = nullptr;
+  sWORD position = 0, after = 0;
+  for (;;) {
+    NextToken(line, &token, &position);
+    if (token[0] == kTokenEndOfLine) return after;
+    after = position;
+  }
+}
+
+// A command with the values its built line would give it, that line the block's current one
+// meanwhile, as running the line would call it.
+void RunCommandOfLine(InterpreterState& state, sLONG command, Handle line, sWORD position, const ValueCell* values,
+                      sLONG count) {
+  if (GetPendingLanguageErrorCode() != 0) return;
+  calcblock* block = state.block;
+  Handle previous = block ? block->GetCurrentLine() : nullptr;
+  if (block) block->SetCurrentLine(line);
+  CallLanguageCommandWithValues(command, block, position, values, count);
+  if (block) block->SetCurrentLine(previous);
+}
+
+void RunKeptSQLBlock(InterpreterState& state, const DecodedCode::SQLBlock& kept) {
+  RunCommandOfLine(state, kExecuteSQLCommand, kept.line, kept.position, &kept.text, 1);
+}
+
+// The command of a line of its own without parameters (the start and end of SQL blocks), the
+// line made once for the run.
+void RunBareCommand(InterpreterState& state, sLONG command, std::unique_ptr<StTokenLine>& line) {
+  if (!line) {
+    VQzFormulaBuilder builder;
+    builder.AppendCommand(command);
+    line = std::make_unique<StTokenLine>(builder.NewTokenHandle());
+  }
+  if (line->Get()) RunCommandOfLine(state, command, line->Get(), EndOfBuiltLine(line->Get()), nullptr, 0);
 }
 
 double NumberAsDouble(const ValueCell& cell) {
@@ -508,6 +539,16 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     return *sqlBuilt;
   };
   bool sqlContinuation = false;
+  // The block's text alone, beside its command line, evaluated once to be kept; and the block
+  // being read (its Begin SQL line) with what an earlier run of it kept.
+  std::unique_ptr<VQzFormulaBuilder> sqlTextBuilt;
+  auto sqlTextBuilder = [&]() -> VQzFormulaBuilder& {
+    if (!sqlTextBuilt) sqlTextBuilt = std::make_unique<VQzFormulaBuilder>();
+    return *sqlTextBuilt;
+  };
+  sLONG sqlBlockLine = 0;
+  const DecodedCode::SQLBlock* sqlKept = nullptr;
+  std::unique_ptr<StTokenLine> sqlBeginLine, sqlEndLine;
   SetPendingLanguageErrorCode(0);
   if (!state.code || state.lineCount <= 0) return 0;
   std::vector<LoopRecord> loops;
@@ -753,19 +794,30 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           break;
         }
         case kTokenBeginSQL:
-          RunCommandLine(state, kBeginSQLCommand);
+          RunBareCommand(state, kBeginSQLCommand, sqlBeginLine);
           sqlBuilder().Clear();
           sqlBuilder().AppendCommand(kExecuteSQLCommand);
           sqlBuilder().AppendSimpleToken(kTokenOpenParenthesis);
+          sqlTextBuilder().Clear();
+          // In Unicode mode a block's text is the same at each run of its lines.
+          sqlBlockLine = state.unicode && !decoded->IsStale() ? state.currentLine : 0;
+          sqlKept = sqlBlockLine > 0 ? decoded->FindSQLBlock(sqlBlockLine) : nullptr;
           sqlContinuation = true;
           state.currentLine += 1;
           break;
         case kTokenSQLText: {
+          if (sqlKept) {
+            sqlContinuation = false;
+            state.currentLine += 1;
+            break;
+          }
           auto appendString = [&](const uint8_t* pstring) {
             uint8_t token[4 + 256 + 2] = {kTokenConstant, 0, kTokenString, 0};
             std::memcpy(token + 4, pstring, size_t(pstring[0]) + 1);
             sqlBuilder().AppendToken(token);
             sqlBuilder().AppendOperator(0);
+            sqlTextBuilder().AppendToken(token);
+            sqlTextBuilder().AppendOperator(0);
           };
           if (!sqlContinuation) {
             const uint8_t carriageReturn[2] = {1, 13};
@@ -782,17 +834,36 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           break;
         }
         case kTokenEndSQL:
-          if (sqlBuilt && sqlBuilt->GetUsedLength() > 0) {
-            const uint8_t empty[1] = {0};
+          if (sqlKept) {
+            RunKeptSQLBlock(state, *sqlKept);
+            sqlBuilder().Clear();
+          } else if (sqlBuilt && sqlBuilt->GetUsedLength() > 0) {
             uint8_t token[6] = {kTokenConstant, 0, kTokenString, 0, 0, 0};
-            (void)empty;
             sqlBuilder().AppendToken(token);
             sqlBuilder().AppendSimpleToken(kTokenCloseParenthesis);
-            StTokenLine line(sqlBuilder().NewTokenHandle());
-            if (line.Get()) EvaluateLine(state, line.Get(), true, nullptr);
+            Handle line = sqlBuilder().NewTokenHandle();
+            // The text is evaluated alone first and kept with the line, then given to the command.
+            ValueCell text;
+            text.type = VT_UNDEFINED;
+            text.marker = 0;
+            if (line && sqlBlockLine > 0 && GetPendingLanguageErrorCode() == 0) {
+              sqlTextBuilder().AppendToken(token);
+              StTokenLine textLine(sqlTextBuilder().NewTokenHandle());
+              if (textLine.Get()) EvaluateLine(state, textLine.Get(), false, &text);
+              if (GetPendingLanguageErrorCode() != 0 || text.type != VT_UNITEXT) ClearValueCell(&text);
+            }
+            if (text.type == VT_UNITEXT) {
+              RunKeptSQLBlock(state, *decoded->KeepSQLBlock(sqlBlockLine, line, EndOfBuiltLine(line), text));
+            } else if (line) {
+              StTokenLine owned(line);
+              EvaluateLine(state, line, true, nullptr);
+            }
             sqlBuilder().Clear();
           }
-          RunCommandLine(state, kEndSQLCommand);
+          sqlTextBuilder().Clear();
+          sqlBlockLine = 0;
+          sqlKept = nullptr;
+          RunBareCommand(state, kEndSQLCommand, sqlEndLine);
           state.currentLine += 1;
           break;
         default:

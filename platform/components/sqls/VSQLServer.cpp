@@ -15,11 +15,21 @@
 
 namespace nexa {
 
+namespace {
+
+const std::shared_ptr<const std::vector<VSQLStatement>>& NoSQLStatements() {
+  static const auto none = std::make_shared<const std::vector<VSQLStatement>>();
+  return none;
+}
+
+}  // namespace
+
 struct VSQLServer::Session {
   VRefPtr<CDBQzBaseContext> context;
   sLONG user = 0;
   bool checkPrivileges = false;
-  std::vector<VSQLStatement> statements;
+  // Shared with the session cache that parsed them; replaced whole, never changed in place.
+  std::shared_ptr<const std::vector<VSQLStatement>> statements = NoSQLStatements();
   VRefPtr<VSQLResult> result;
   std::shared_ptr<VSQLStatementCache> cache;
 };
@@ -67,10 +77,21 @@ void VSQLServer::RegisterComponent(VSQLServer* server) {
 }
 
 std::shared_ptr<const VSQLCatalog> VSQLServer::GetCatalog(const CDBQzBase& base) {
-  const std::string key = VSQLCatalog::MakeKey(base, fCaseSensitive);
+  const bool caseSensitive = fCaseSensitive;
+  const sLONG stamp = base.GetStructureStamp();
   std::lock_guard<std::mutex> lock(fMutex);
+  // Nearly every statement asks for the catalog it asked for last: the same base, structure and
+  // comparison setting (what the key is made of) need no key.
+  if (fLastCatalog && fLastCatalogUUID == base.GetUUID() && fLastCatalogStamp == stamp &&
+      fLastCatalogCase == caseSensitive)
+    return fLastCatalog;
+  const std::string key = VSQLCatalog::MakeKey(base, caseSensitive);
   std::shared_ptr<const VSQLCatalog>& slot = fCatalogs[base.GetUUID().ToText()];
-  if (!slot || slot->GetKey() != key) slot = VSQLCatalog::Make(base, fCaseSensitive);
+  if (!slot || slot->GetKey() != key) slot = VSQLCatalog::Make(base, caseSensitive);
+  fLastCatalog = slot;
+  fLastCatalogUUID = base.GetUUID();
+  fLastCatalogStamp = stamp;
+  fLastCatalogCase = caseSensitive;
   return slot;
 }
 
@@ -155,13 +176,12 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
   outMessage.Clear();
   std::shared_ptr<Session> s = FindSession(session);
   if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
-  s->statements.clear();
+  s->statements = NoSQLStatements();
   std::shared_ptr<const VSQLCatalog> catalog = GetCatalog(*s->context->GetBase());
   // A text the session read before under the same catalog reads the same way again.
-  const std::u16string key = text.ToU16();
-  if (const std::vector<VSQLStatement>* parsed = s->cache->FindParsed(catalog->GetKey(), key)) {
-    s->statements = *parsed;
-    outCount = sLONG(s->statements.size());
+  if (VSQLStatementCache::Statements parsed = s->cache->FindParsed(catalog->GetKey(), text.View())) {
+    s->statements = std::move(parsed);
+    outCount = sLONG(s->statements->size());
     return VE_OK;
   }
   std::vector<VSQLStatement> statements;
@@ -176,23 +196,24 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
     if (!structure && (err = executor.Check(statement, outMessage)) != VE_OK) return err;
     structure = structure || statement.kind == kSQLKindStructure;
   }
-  if (!structure) s->cache->KeepParsed(catalog->GetKey(), key, statements);
-  s->statements = std::move(statements);
-  outCount = sLONG(s->statements.size());
+  auto shared = std::make_shared<const std::vector<VSQLStatement>>(std::move(statements));
+  if (!structure) s->cache->KeepParsed(catalog->GetKey(), text.View(), shared);
+  s->statements = std::move(shared);
+  outCount = sLONG(s->statements->size());
   return VE_OK;
 }
 
 sLONG VSQLServer::CountStatements(sLONG8 session) const {
   std::shared_ptr<Session> s = FindSession(session);
-  return s ? sLONG(s->statements.size()) : 0;
+  return s ? sLONG(s->statements->size()) : 0;
 }
 
 VError VSQLServer::GetStatement(sLONG8 session, sLONG index, sLONG& outKind, std::vector<VString>& outInputs,
                                 std::vector<VString>& outOutputs, VString* outText, VString* outLatest) const {
   std::shared_ptr<Session> s = FindSession(session);
   if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
-  if (index < 0 || size_t(index) >= s->statements.size()) return MakeSQLSError(kSQLSErr_NoStatement);
-  const VSQLStatement& statement = s->statements[size_t(index)];
+  if (index < 0 || size_t(index) >= s->statements->size()) return MakeSQLSError(kSQLSErr_NoStatement);
+  const VSQLStatement& statement = (*s->statements)[size_t(index)];
   outKind = statement.kind;
   outInputs = statement.inputs;
   outOutputs = statement.outputs;
@@ -208,7 +229,7 @@ VError VSQLServer::ReplaceStatement(sLONG8 session, sLONG index, const VString& 
   outMessage.Clear();
   std::shared_ptr<Session> s = FindSession(session);
   if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
-  if (index < 0 || size_t(index) >= s->statements.size()) return MakeSQLSError(kSQLSErr_NoStatement);
+  if (index < 0 || size_t(index) >= s->statements->size()) return MakeSQLSError(kSQLSErr_NoStatement);
   std::vector<VSQLStatement> statements;
   VError err = ParseSQLText(text, statements, outMessage, outStart, outEnd);
   if (err != VE_OK) return err;
@@ -216,9 +237,12 @@ VError VSQLServer::ReplaceStatement(sLONG8 session, sLONG index, const VString& 
   for (const VSQLStatement& statement : statements) {
     if ((err = executor.Check(statement, outMessage)) != VE_OK) return err;
   }
-  auto at = s->statements.begin() + index;
-  at = s->statements.erase(at);
-  s->statements.insert(at, std::make_move_iterator(statements.begin()), std::make_move_iterator(statements.end()));
+  // The list may be shared with the session cache: the session gets a changed copy.
+  auto replaced = std::make_shared<std::vector<VSQLStatement>>(*s->statements);
+  auto at = replaced->begin() + index;
+  at = replaced->erase(at);
+  replaced->insert(at, std::make_move_iterator(statements.begin()), std::make_move_iterator(statements.end()));
+  s->statements = std::move(replaced);
   outCount = sLONG(statements.size());
   return statements.empty() ? MakeSQLSError(kSQLSErr_EmptyText) : VE_OK;
 }
@@ -229,7 +253,7 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
   outMessage.Clear();
   std::shared_ptr<Session> s = FindSession(session);
   if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
-  if (index < 0 || size_t(index) >= s->statements.size()) return MakeSQLSError(kSQLSErr_NoStatement);
+  if (index < 0 || size_t(index) >= s->statements->size()) return MakeSQLSError(kSQLSErr_NoStatement);
   auto result = VRefPtr<VSQLResult>::Adopt(new VSQLResult);
   s->result = nullptr;
   VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
@@ -243,7 +267,9 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
       return application && application->CheckSchemaPrivileges(user, read, write, all);
     });
   }
-  VError err = executor.Execute(s->statements[size_t(index)], inputs, *result, outMessage);
+  // Kept alive here: the statement may run a text that replaces the session's list.
+  const std::shared_ptr<const std::vector<VSQLStatement>> statements = s->statements;
+  VError err = executor.Execute((*statements)[size_t(index)], inputs, *result, outMessage);
   if (err != VE_OK) return err;
   outRows = result->GetRowCount();
   outColumns = result->GetColumnCount();
@@ -254,6 +280,11 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
 VRefPtr<VSQLResult> VSQLServer::RetainResult(sLONG8 session) const {
   std::shared_ptr<Session> s = FindSession(session);
   return s ? s->result : nullptr;
+}
+
+std::shared_ptr<const std::vector<VSQLStatement>> VSQLServer::RetainStatements(sLONG8 session) const {
+  std::shared_ptr<Session> s = FindSession(session);
+  return s ? s->statements : nullptr;
 }
 
 VRefPtr<CDBQzSelection> VSQLServer::RetainSelection(sLONG8 session, sLONG table) const {

@@ -15,6 +15,7 @@
 
 #include "platform/fundus/VString.h"
 #include "platform/fundus_ipc/VComponentManager.h"
+#include "platform/storex/DBQzUUID.h"
 
 namespace nexa {
 
@@ -71,6 +72,9 @@ class VSQLServer : public CComponent {
   VError ExecuteStatement(sLONG8 session, sLONG index, const std::vector<const VValue*>& inputs, sLONG8& outRows,
                           sLONG8& outColumns, VString& outMessage);
   VRefPtr<VSQLResult> RetainResult(sLONG8 session) const;
+  // The session's statements as they are now (a later parse or EXECUTE IMMEDIATE gives the
+  // session a new list; this one stays as it is); null without the session.
+  std::shared_ptr<const std::vector<VSQLStatement>> RetainStatements(sLONG8 session) const;
   // The records the last statement selected in a table (SELECT * FROM table ...), as a new
   // selection; null when it selected none of that table.
   VRefPtr<CDBQzSelection> RetainSelection(sLONG8 session, sLONG table) const;
@@ -130,6 +134,11 @@ class VSQLServer : public CComponent {
   std::map<sLONG8, std::shared_ptr<Session>> fSessions;
   sLONG fNextSession = 1;
   std::map<std::string, std::shared_ptr<const VSQLCatalog>> fCatalogs;  // by base UUID
+  // The catalog handed out last and what its key was made of.
+  std::shared_ptr<const VSQLCatalog> fLastCatalog;
+  DBQzUUID fLastCatalogUUID;
+  sLONG fLastCatalogStamp = 0;
+  bool fLastCatalogCase = true;
   std::map<std::u16string, std::shared_ptr<Ticket>> fTickets;
   std::vector<std::u16string> fTicketOrder;  // oldest first
 

@@ -21,22 +21,21 @@ void VSQLStatementCache::Reset(sqlite3* db, const std::string& catalogKey) {
   fCatalogKey = catalogKey;
 }
 
-const std::vector<VSQLStatement>* VSQLStatementCache::FindParsed(const std::string& catalogKey,
-                                                                const std::u16string& text) {
+VSQLStatementCache::Statements VSQLStatementCache::FindParsed(const std::string& catalogKey,
+                                                             std::u16string_view text) const {
   if (catalogKey != fParsedKey) return nullptr;
   auto it = fParsed.find(text);
-  return it == fParsed.end() ? nullptr : &it->second;
+  return it == fParsed.end() ? nullptr : it->second;
 }
 
-void VSQLStatementCache::KeepParsed(const std::string& catalogKey, const std::u16string& text,
-                                    const std::vector<VSQLStatement>& parsed) {
+void VSQLStatementCache::KeepParsed(const std::string& catalogKey, std::u16string_view text, Statements parsed) {
   if (catalogKey != fParsedKey) {
     fParsed.clear();
     fParsedOrder.clear();
     fParsedKey = catalogKey;
   }
-  if (!fParsed.emplace(text, parsed).second) return;
-  fParsedOrder.push_back(text);
+  if (!fParsed.emplace(std::u16string(text), std::move(parsed)).second) return;
+  fParsedOrder.emplace_back(text);
   if (fParsedOrder.size() > kMaxParsed) {
     fParsed.erase(fParsedOrder.front());
     fParsedOrder.pop_front();

@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,9 +24,11 @@ class VSQLStatementCache {
   VSQLStatementCache(const VSQLStatementCache&) = delete;
   VSQLStatementCache& operator=(const VSQLStatementCache&) = delete;
 
-  // The statements parsed and checked from the text under this catalog; null when not kept.
-  const std::vector<VSQLStatement>* FindParsed(const std::string& catalogKey, const std::u16string& text);
-  void KeepParsed(const std::string& catalogKey, const std::u16string& text, const std::vector<VSQLStatement>& parsed);
+  using Statements = std::shared_ptr<const std::vector<VSQLStatement>>;
+  // The statements parsed and checked from the text under this catalog, shared with whoever runs
+  // them; null when not kept.
+  Statements FindParsed(const std::string& catalogKey, std::u16string_view text) const;
+  void KeepParsed(const std::string& catalogKey, std::u16string_view text, Statements parsed);
 
   // A prepared statement of the text kept for the connection and catalog, reset with its
   // bindings cleared; null when none is kept, or when it is still running further up the stack.
@@ -44,7 +47,12 @@ class VSQLStatementCache {
   sqlite3* fDB = nullptr;
   std::string fCatalogKey;
   std::string fParsedKey;
-  std::unordered_map<std::u16string, std::vector<VSQLStatement>> fParsed;
+  // Looked up by the text's characters as they are, without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+  std::unordered_map<std::u16string, Statements, TextHash, std::equal_to<>> fParsed;
   std::list<std::u16string> fParsedOrder;  // oldest first
   std::unordered_map<std::string, sqlite3_stmt*> fPrepared;
   std::list<std::string> fPreparedOrder;  // oldest first
