@@ -122,6 +122,18 @@ def timed(f):
 peer = {}
 peer["read"], text = timed(lambda: open("text.txt", encoding="utf-8").read())
 peer["write"], _ = timed(lambda: open("py-out.txt", "w", encoding="utf-8").write(text))
+# Text to document replaces the file so that a crash leaves the old or the new one: written
+# beside it, flushed to the disk, renamed over it and the folder flushed. The same in Python.
+def write_synced():
+    with open("py-synced.tmp", "w", encoding="utf-8") as out:
+        out.write(text)
+        out.flush()
+        os.fsync(out.fileno())
+    os.replace("py-synced.tmp", "py-synced.txt")
+    folder = os.open(".", os.O_RDONLY)
+    os.fsync(folder)
+    os.close(folder)
+synced_write, _ = timed(write_synced)
 del text
 def gzip6(name):
     ms, out = timed(lambda: subprocess.run(["gzip", "-6", "-c", name], check=True, stdout=subprocess.PIPE).stdout)
@@ -175,6 +187,8 @@ for line in open("qz.txt"):
     parts = line.split()
     key, ms = parts[1], float(parts[2])
     extra = ""
+    if key == "write":
+        extra = "   python3 write, synced and renamed as qz does: %.0f ms, %.2fx" % (synced_write, ms / max(synced_write, 1))
     if key in peer_sizes:
         extra = "   ratio of size: qz %.3f, gzip %.3f, deflate -6 by 32000-byte chunks %.3f" % (
             int(parts[3]) / sizes[key], peer_sizes[key] / sizes[key], chunked_sizes[key] / sizes[key])

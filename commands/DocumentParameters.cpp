@@ -1,5 +1,7 @@
 #include "commands/DocumentParameters.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "commands/CommandParameters.h"
@@ -154,13 +156,32 @@ ELineEnding GetLineEndingParameter(const CommandCall& call, sLONG n) {
   }
 }
 
+namespace {
+
+// Whether the text holds the character: four at a time, as texts of documents run long.
+bool HoldsLineCharacter(std::u16string_view text, char16_t wanted) {
+  const char16_t* p = text.data();
+  size_t n = text.size(), i = 0;
+  const uint64_t lanes = 0x0001000100010001ULL * wanted;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const uint64_t x = word ^ lanes;
+    if ((x - 0x0001000100010001ULL) & ~x & 0x8000800080008000ULL) return true;
+  }
+  for (; i < n; ++i)
+    if (p[i] == wanted) return true;
+  return false;
+}
+
+}  // namespace
+
 void ConvertLineEndings(VString& text, ELineEnding ending) {
   if (ending == kLineEndingUnchanged) return;
   std::u16string_view breakText = ending == kLineEndingCR ? u"\r" : ending == kLineEndingCRLF ? u"\r\n" : u"\n";
   std::u16string_view in = text.View();
   // Nothing to do when every break already is the one asked for.
-  if (breakText == u"\n" ? in.find(u'\r') == std::u16string_view::npos
-                         : breakText == u"\r" && in.find(u'\n') == std::u16string_view::npos)
+  if (breakText == u"\n" ? !HoldsLineCharacter(in, u'\r') : breakText == u"\r" && !HoldsLineCharacter(in, u'\n'))
     return;
   size_t next = in.find_first_of(u"\r\n");
   if (next == std::u16string_view::npos) return;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "commands/DocumentParameters.h"
 #include "commands/tests/SharedDatabaseTest.h"
 
 namespace fs = std::filesystem;
@@ -311,3 +312,25 @@ TEST_F(DocumentCommands, VolumesAreMountPoints) {
 }
 
 }  // namespace
+
+TEST(DocumentLineEndings, EveryBreakBecomesTheOneAskedForWhereverItStands) {
+  // A break at each place of a four-character step, and at the very end.
+  for (size_t at = 0; at < 11; ++at) {
+    std::u16string text(11, u'x');
+    text[at] = u'\r';
+    nexa::VString lf{std::u16string_view(text)};
+    ConvertLineEndings(lf, kLineEndingNative);
+    std::u16string expected = text;
+    expected[at] = u'\n';
+    EXPECT_EQ(lf.ToU16(), expected) << at;
+    nexa::VString cr{std::u16string_view(expected)};
+    ConvertLineEndings(cr, kLineEndingCR);
+    EXPECT_EQ(cr.ToU16(), text) << at;
+  }
+  nexa::VString same{std::u16string_view(u"one\ntwo\nthree")};
+  ConvertLineEndings(same, kLineEndingNative);
+  EXPECT_EQ(same.ToU16(), u"one\ntwo\nthree");
+  nexa::VString crlf{std::u16string_view(u"a\r\nb\rc\nd")};
+  ConvertLineEndings(crlf, kLineEndingNative);
+  EXPECT_EQ(crlf.ToU16(), u"a\nb\nc\nd");
+}

@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -389,6 +390,103 @@ Converter* NewConverter(CharSet charSet) {
   return cnv;
 }
 
+// UTF-8 that is well formed (no byte out of place, no overlong form, no surrogate, nothing past
+// U+10FFFF) and starts without a byte order mark has one reading: taken here straight into UTF-16,
+// eight ASCII bytes at a time. False, with nothing written, for any other text, which the
+// converter then reads with its substitutions.
+bool DecodeWellFormedUTF8(const uBYTE* in, size_t size, VString& out) {
+  if (size >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) return false;
+  if (size == 0 || size > size_t(INT32_MAX / 4)) return false;
+  VString text;
+  UniChar* begin = text.GetCPointerForWrite(sLONG(size));
+  if (!begin) return false;
+  UniChar* d = begin;
+  size_t i = 0;
+  auto continuation = [&](size_t at) { return at < size && (in[at] & 0xC0) == 0x80; };
+  while (i < size) {
+    while (i + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) d[k] = UniChar(in[i + k]);
+      d += 8;
+      i += 8;
+    }
+    if (i >= size) break;
+    const uBYTE c = in[i];
+    if (c < 0x80) {
+      *d++ = c;
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (!continuation(i + 1)) return false;
+      *d++ = UniChar(((c & 0x1F) << 6) | (in[i + 1] & 0x3F));
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (!continuation(i + 1) || !continuation(i + 2)) return false;
+      if ((c == 0xE0 && in[i + 1] < 0xA0) || (c == 0xED && in[i + 1] > 0x9F)) return false;
+      *d++ = UniChar(((c & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F));
+      i += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return false;
+      if ((c == 0xF0 && in[i + 1] < 0x90) || (c == 0xF4 && in[i + 1] > 0x8F)) return false;
+      const uint32_t code = (uint32_t(c & 0x07) << 18) | (uint32_t(in[i + 1] & 0x3F) << 12) |
+                            (uint32_t(in[i + 2] & 0x3F) << 6) | uint32_t(in[i + 3] & 0x3F);
+      *d++ = UniChar(0xD800 + ((code - 0x10000) >> 10));
+      *d++ = UniChar(0xDC00 + ((code - 0x10000) & 0x3FF));
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  if (!text.Validate(sLONG(d - begin))) return false;
+  out = std::move(text);
+  return true;
+}
+
+// UTF-16 whose surrogates all come in pairs has one UTF-8 form: made here in two passes (its size,
+// then its bytes). False for any other text, which the converter then writes with substitutions.
+bool EncodeWellFormedUTF16(const UniChar* in, size_t length, std::vector<char>& out) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const UniChar c = in[i];
+    if (c < 0x80) {
+      bytes += 1;
+    } else if (c < 0x800) {
+      bytes += 2;
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      bytes += 3;
+    } else if (c <= 0xDBFF && i + 1 < length && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      bytes += 4;
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  out.resize(bytes);
+  char* d = out.data();
+  for (size_t i = 0; i < length; ++i) {
+    const UniChar c = in[i];
+    if (c < 0x80) {
+      *d++ = char(c);
+    } else if (c < 0x800) {
+      *d++ = char(0xC0 | (c >> 6));
+      *d++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      *d++ = char(0xE0 | (c >> 12));
+      *d++ = char(0x80 | ((c >> 6) & 0x3F));
+      *d++ = char(0x80 | (c & 0x3F));
+    } else {
+      const uint32_t code = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(in[i + 1]) - 0xDC00);
+      *d++ = char(0xF0 | (code >> 18));
+      *d++ = char(0x80 | ((code >> 12) & 0x3F));
+      *d++ = char(0x80 | ((code >> 6) & 0x3F));
+      *d++ = char(0x80 | (code & 0x3F));
+      ++i;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- base class defaults: built on Convert, for converters that only provide it ------------
@@ -515,6 +613,11 @@ bool VTextConverters::ConvertToVString(const void* source, VSize sourceBytes, Ch
       charSet = VTC_UTF_8;
     }
   }
+  if (charSet == VTC_UTF_8 && !stripLeadingBOM &&
+      DecodeWellFormedUTF8(reinterpret_cast<const uBYTE*>(bytes), sourceBytes, out)) {
+    if (outSubstitutions) *outSubstitutions = 0;
+    return true;
+  }
   VRefPtr<VToUnicodeConverter> cnv = VRefPtr<VToUnicodeConverter>::Adopt(RetainToUnicodeConverter(charSet));
   if (!cnv) {
     out.Clear();
@@ -528,6 +631,11 @@ bool VTextConverters::ConvertToVString(const void* source, VSize sourceBytes, Ch
 
 bool VTextConverters::ConvertFromVString(const VString& text, CharSet charSet, std::vector<char>& outBytes,
                                          sLONG* outSubstitutions) const {
+  outBytes.clear();
+  if (charSet == VTC_UTF_8 && EncodeWellFormedUTF16(text.GetCPointer(), size_t(text.GetLength()), outBytes)) {
+    if (outSubstitutions) *outSubstitutions = 0;
+    return true;
+  }
   outBytes.clear();
   VRefPtr<VFromUnicodeConverter> cnv = VRefPtr<VFromUnicodeConverter>::Adopt(RetainFromUnicodeConverter(charSet));
   if (!cnv) {

@@ -264,3 +264,72 @@ TEST(VTextConverters, ByteOrderMarks) {
   EXPECT_EQ(Decode(CharBytes({0xC3, 0xA9}), VTC_DEFAULT_TEXT).ToU16(), u"\u00E9");
   EXPECT_EQ(Decode(CharBytes({'+', '/', 'v', '8', 'A', 'Y', 'Q', '-'}), VTC_DEFAULT_TEXT).ToU16(), u"a");
 }
+
+namespace {
+
+// UTF-8 the way the set's converter reads it, byte for byte of its substitutions.
+VString DecodeThroughConverter(const std::vector<char>& bytes, sLONG& substitutions) {
+  VRefPtr<VToUnicodeConverter> cnv =
+      VRefPtr<VToUnicodeConverter>::Adopt(VTextConverters::Get()->RetainToUnicodeConverter(VTC_UTF_8));
+  VString text;
+  EXPECT_TRUE(cnv->ConvertString(bytes.data(), bytes.size(), nullptr, text, &substitutions));
+  return text;
+}
+
+std::vector<char> EncodeThroughConverter(const std::u16string& text, sLONG& substitutions) {
+  VRefPtr<VFromUnicodeConverter> cnv =
+      VRefPtr<VFromUnicodeConverter>::Adopt(VTextConverters::Get()->RetainFromUnicodeConverter(VTC_UTF_8));
+  void* block = nullptr;
+  VSize size = 0;
+  EXPECT_TRUE(cnv->ConvertRealloc(text.data(), sLONG(text.size()), block, size, 0, &substitutions));
+  std::vector<char> bytes(static_cast<char*>(block), static_cast<char*>(block) + size);
+  VMemory::Free(block);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(VTextConverters, WholeUTF8TextsReadAndWriteAsTheConverterDoes) {
+  // Each edge of the forms, every kind of ill-formed sequence, and random bytes: the whole-text
+  // conversions give what the converter gives, substitutions included.
+  std::vector<std::vector<char>> cases = {
+      CharBytes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'}), CharBytes({0x7F, 0xC2, 0x80, 0xDF, 0xBF}),
+      CharBytes({0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF, 0xED, 0x9F, 0xBF}),
+      CharBytes({0xF0, 0x90, 0x80, 0x80, 0xF4, 0x8F, 0xBF, 0xBF}), CharBytes({0xEF, 0xBB, 0xBF, 'x'}),
+      CharBytes({0xC0, 0xAF}), CharBytes({0xC1, 0xBF}), CharBytes({0xE0, 0x9F, 0xBF}), CharBytes({0xED, 0xA0, 0x80}),
+      CharBytes({0xF0, 0x8F, 0xBF, 0xBF}), CharBytes({0xF4, 0x90, 0x80, 0x80}), CharBytes({0xF5, 0x80, 0x80, 0x80}),
+      CharBytes({0xFE, 0xFF}), CharBytes({0x80}), CharBytes({'a', 0xC3}), CharBytes({0xE2, 0x82}),
+      CharBytes({0xE2, 0x82, 'x', 0xAC}), CharBytes({0xF0, 0x9F, 0x98}), CharBytes({'1', '2', '3', '4', '5', '6', '7', 0xC3, 0xA9}),
+  };
+  uint32_t seed = 12345;
+  const int alphabet[] = {'a', 'z', 0x00, 0x7F, 0x80, 0xBF, 0xC2, 0xC3, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  for (int n = 0; n < 3000; ++n) {
+    std::vector<char> bytes;
+    for (int k = 0, length = int(seed % 24); k < length; ++k) {
+      seed = seed * 1103515245 + 12345;
+      bytes.push_back(char(alphabet[(seed >> 16) % (sizeof alphabet / sizeof alphabet[0])]));
+    }
+    seed = seed * 1103515245 + 12345;
+    cases.push_back(bytes);
+  }
+  for (const std::vector<char>& bytes : cases) {
+    sLONG expected = -1, substitutions = -1;
+    const VString reference = DecodeThroughConverter(bytes, expected);
+    const VString text = Decode(bytes, VTC_UTF_8, &substitutions);
+    ASSERT_EQ(text.ToU16(), reference.ToU16()) << ::testing::PrintToString(bytes);
+    ASSERT_EQ(substitutions, expected) << ::testing::PrintToString(bytes);
+  }
+
+  std::vector<std::u16string> texts = {u"", u"plain ASCII text", u"\u007F\u0080\u07FF\u0800\uFFFF",
+                                       u"\U00010000\U0010FFFF caf\u00E9 \u6771\u4EAC"};
+  texts.push_back(std::u16string(u"a\xD800z", 3));
+  texts.push_back(std::u16string(u"\xDC00", 1));
+  texts.push_back(std::u16string(u"x\xD83D", 2));
+  texts.push_back(std::u16string(u"\xDE00\xD83D", 2));
+  for (const std::u16string& text : texts) {
+    sLONG expected = -1, substitutions = -1;
+    const std::vector<char> reference = EncodeThroughConverter(text, expected);
+    EXPECT_EQ(Encode(VString(std::u16string_view(text)), VTC_UTF_8, &substitutions), reference);
+    EXPECT_EQ(substitutions, expected);
+  }
+}
