@@ -39,6 +39,7 @@
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "sql/SQLServerControl.h"
 #include "platform/components/VZipComponent.h"
+#include "app/QzLegacyToolbox.h"
 #include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "legacy/compat/VSwapMgr.h"
@@ -63,6 +64,7 @@ VQzApplication::~VQzApplication() {
     SetDebugWindow(nullptr);
     SetDebugScriptAtStart(nullptr);
   }
+  StopProgramLegacyToolbox();
 }
 
 VQzApplication* VQzApplication::Get() { return dynamic_cast<VQzApplication*>(nexa::VProcess::Get()); }
@@ -188,6 +190,9 @@ bool VQzApplication::Init() {
   // The SQL component; the method editor asks it where the statements of a block start.
   InstallSQLComponent();
   SetSQLStatementChecker([](const nexa::VString& sql) { return nexa::IsCompleteSQLStatement(sql); });
+  // Last, over the resources, localization and scheduler above; without it the program runs
+  // on, only the legacy editors missing.
+  StartProgramLegacyToolbox(resources);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "database/VBQzTriggerManager.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzManager.h"
@@ -566,6 +567,8 @@ bool VQzDatabase_application_impl::AfterDatabaseOpened() {
     SetSchedulerSettings(ticksBetween, minTime, maxTime);
   }
   SetDatabaseOpen(true);
+  // The legacy toolbox follows the open database's names, flags and design resources.
+  if (oldbox::VEngine* bridge = oldbox::VEngine::Get()) bridge->ReadHostSettings();
   auto fail = [] {
     SetDatabaseOpen(false);
     return false;

@@ -6,6 +6,7 @@
 namespace oldbox {
 
 class VResourceFile;
+class VString;
 
 // Where the conversion tables of a script are: tables flag (1: the host's tables, 0: sorted and
 // range tables), a reserved byte, then the four tables. They live as long as the process.
@@ -26,29 +27,24 @@ class IEngineDelegate {
   // Fills the descriptor for a script (0 to 16) and answers true; false when the host has no
   // tables for it.
   virtual bool GetConverterTables(sLONG script, VConverterDescriptor* outDescriptor) = 0;
-};
 
-// The host's service entry (the host's EngineCallbackEntry): a selector and the host's call
-// block. Selector 61 takes a time text (length-prefixed, Mac set) in the block's string and
-// answers its seconds in its first long; 531 answers the pivot year (0: none) and the century
-// of two-digit years in its first two longs.
-using EngineCallbackEntryProc = int32_t (*)(int16_t selector, QzHostCallBlock* block);
-
-class VString;
-
-// The bridge between the legacy toolbox and the host program.
-class VEngine {
- public:
-  // The delegate the host gave at start-up, or null.
-  static IEngineDelegate* GetEngineDelegate();
-  static void SetEngineDelegate(IEngineDelegate* delegate);
-  // The host's service entry registered at start-up, or null.
-  static EngineCallbackEntryProc GetCallbackEntry();
-  static void SetCallbackEntry(EngineCallbackEntryProc entry);
-  // The seconds the host reads in the text; 0 when it recognises nothing or there is no host.
-  static sLONG StringToTime(const VString& text);
-  // The host's pivot year (0: none) and century.
-  static void GetCenturySettings(sLONG* outPivot, sLONG* outCentury);
+  // The host's five flags: no database open, a second byte, the opening mode, client of a
+  // server, reserved.
+  virtual void GetHostFlags(uBYTE outFlags[5]) {
+    for (int i = 0; i < 5; ++i) outFlags[i] = 0;
+  }
+  virtual void GetDatabaseNames(VString& /*outDatabase*/, VString& /*outStructure*/) {}
+  virtual sLONG GetVersion() { return 0; }
+  // The two references of the open database's design resources; false when the host has none.
+  virtual bool GetDesignResourceRefs(sLONG* /*outFirst*/, sLONG* /*outSecond*/) { return false; }
+  // Gives time to the other processes when the time slice is used up / now.
+  virtual void YieldIfDue() {}
+  virtual void Yield() {}
+  // 0 the main task, -1 none.
+  virtual sLONG GetCurrentProcess() { return -1; }
+  virtual void ActivateWindow(void* /*legacyWindow*/) {}
 };
 
 }  // namespace oldbox
+
+#include "legacy/toolbox/engine/VEngine.h"

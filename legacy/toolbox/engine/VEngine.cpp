@@ -1,18 +1,105 @@
-#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
 
-#include "legacy/toolbox/strings/VString.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
 
 namespace {
 IEngineDelegate* gEngineDelegate = nullptr;
 EngineCallbackEntryProc gEngineCallbackEntry = nullptr;
+EngineEntryPointProc gEngineEntryPoint = nullptr;
+VEngine* gEngineBridge = nullptr;
+
+// Asks the classic entry; false when there is none or the host reports an error.
+bool CallEngineClassicService(sWORD selector, QzHostCallBlock& block) {
+  if (!gEngineCallbackEntry) return false;
+  gEngineCallbackEntry(sWORD(-selector), &block);
+  return block.error == 0;
+}
 }  // namespace
+
+VEngine::VEngine(const VToolboxInitRecord& init, IEngineDelegate* delegate)
+    : fDatabaseName(new VStr<255>), fStructureName(new VStr<255>), fPluginIndex(init.index), fDelegate(delegate) {
+  gEngineCallbackEntry = init.callbackEntry;
+  gEngineEntryPoint = init.entryPoint;
+  gEngineDelegate = delegate;
+  gEngineBridge = this;
+  ReadHostSettings();
+}
+
+VEngine::~VEngine() {
+  if (gEngineBridge == this) gEngineBridge = nullptr;
+  if (GetHostResourceFile() && oldbox::GetHostResourceFile() == fHostResourceFile) SetHostResourceFile(nullptr);
+  delete fDatabaseName;
+  delete fStructureName;
+}
+
+VEngine* VEngine::Get() { return gEngineBridge; }
+
+void VEngine::ReadHostSettings() {
+  if (fDelegate) {
+    uBYTE flags[5] = {};
+    fDelegate->GetHostFlags(flags);
+    fNoDatabase = flags[0];
+    fSecondHostByte = flags[1];
+    fOpeningMode = flags[2];
+    fClientOfServer = flags[3];
+    fReservedFlag = flags[4];
+    fDelegate->GetDatabaseNames(*fDatabaseName, *fStructureName);
+    fHostResourceFile = fDelegate->GetResourceFile();
+    fHostVersion = fDelegate->GetVersion();
+  }
+  SetHostResourceFile(fHostResourceFile);
+  sLONG first = -1, second = 0;
+  if (fDelegate) {
+    if (!fDelegate->GetDesignResourceRefs(&first, &second)) first = -1, second = 0;
+  } else {
+    QzHostCallBlock block{};
+    if (CallEngineClassicService(347, block)) first = block.long1, second = block.long2;
+  }
+  fDesignRefFirst = first;
+  fDesignRefSecond = second;
+}
+
+void VEngine::GetDesignResourceRefs(sLONG* outFirst, sLONG* outSecond) const {
+  if (outFirst) *outFirst = fDesignRefFirst;
+  if (outSecond) *outSecond = fDesignRefSecond;
+}
+
+void VEngine::YieldToHost(sLONG count) {
+  if (!fDelegate) return;
+  if (count < 1) {
+    fDelegate->Yield();
+    return;
+  }
+  for (sLONG i = 0; i < count; ++i) fDelegate->YieldIfDue();
+}
+
+sLONG VEngine::GetCurrentProcess() {
+  if (fDelegate) return fDelegate->GetCurrentProcess();
+  QzHostCallBlock block{};
+  return CallEngineClassicService(91, block) ? block.long1 : -1;
+}
+
+void VEngine::ActivateWindow(void* legacyWindow) {
+  if (fDelegate) {
+    fDelegate->ActivateWindow(legacyWindow);
+    return;
+  }
+  // The host knows windows by their 32-bit ids, never by address.
+  QzHostCallBlock block{};
+  block.long1 = sLONG(reinterpret_cast<intptr_t>(legacyWindow));
+  CallEngineClassicService(421, block);
+}
 
 IEngineDelegate* VEngine::GetEngineDelegate() { return gEngineDelegate; }
 void VEngine::SetEngineDelegate(IEngineDelegate* delegate) { gEngineDelegate = delegate; }
 EngineCallbackEntryProc VEngine::GetCallbackEntry() { return gEngineCallbackEntry; }
 void VEngine::SetCallbackEntry(EngineCallbackEntryProc entry) { gEngineCallbackEntry = entry; }
+EngineEntryPointProc VEngine::GetEntryPoint() { return gEngineEntryPoint; }
+void VEngine::SetEntryPoint(EngineEntryPointProc entry) { gEngineEntryPoint = entry; }
 
 sLONG VEngine::StringToTime(const VString& text) {
   if (!gEngineCallbackEntry) return 0;

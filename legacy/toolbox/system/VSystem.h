@@ -7,6 +7,7 @@
 
 namespace oldbox {
 
+class VArrayString;
 class VDateInMem;
 class VHourInMem;
 
@@ -34,6 +35,13 @@ class VSystem {
   // Back to the English defaults.
   void Reset();
 
+  // The font families installed, each once, sorted: every family, and the outline ones. Held
+  // in the memory manager's handles from the toolbox's start to its stop.
+  void LoadFontLists();
+  void FreeFontLists();
+  // Null outside the toolbox's life.
+  VArrayString* GetFontList(bool all) const { return all ? fAllFonts : fOutlineFonts; }
+
   // Seconds east of Greenwich now.
   sLONG GetTimeZoneOffset() const;
   // Moves a local date and time by the offset (forward when adding) through the platform's
@@ -55,6 +63,8 @@ class VSystem {
   VStr<31> fFalse;
   VStr<31> fBeforeNoon;
   VStr<31> fAfterNoon;
+  VArrayString* fAllFonts = nullptr;
+  VArrayString* fOutlineFonts = nullptr;
 };
 
 }  // namespace oldbox

@@ -1,0 +1,74 @@
+#include "app/QzLegacyToolbox.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "legacy/toolbox/engine/VLegacyToolbox.h"
+#include "legacy/toolbox/strings/VString.h"
+#include "platform/fundus/VValueBag.h"
+#include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostCallbacks.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/DisplayFormats.h"
+#include "runtime/NumberText.h"
+
+namespace {
+
+void ToolboxFormatReal(double value, uint8_t* out81, bool usePeriod) { RealToPString(value, out81, usePeriod); }
+void ToolboxFormatDate(const oldbox::VDateRecord& date, uint8_t* out81, nexa::sLONG format) {
+  FormatDateToPString(DateRecord{date.fDay, date.fMonth, date.fYear}, out81, format);
+}
+void ToolboxFormatTime(nexa::sLONG seconds, uint8_t* out81, nexa::sLONG format) {
+  FormatTimeToPString(seconds, out81, format);
+}
+void ToolboxApplyFormat(uint8_t* text256, const uint8_t* format) { ApplyFormatToPString(text256, format); }
+
+}  // namespace
+
+int ReadForcedKeyboardDialect(const std::string& mappingFile) {
+  std::ifstream in(mappingFile, std::ios::binary);
+  if (!in) return -2;
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string bytes = text.str();
+  auto bag = nexa::VRefPtr<nexa::VValueBag>::Adopt(new nexa::VValueBag);
+  if (bag->LoadFromXMLBytes(bytes.data(), nexa::VSize(bytes.size())) != nexa::VE_OK) return -2;
+  const nexa::VString wanted("ForceDialect");
+  for (nexa::VIndex i = 1; i <= bag->GetAttributesCount(); ++i) {
+    nexa::VString name;
+    const nexa::VValueSingle* value = bag->GetNthAttribute(i, &name);
+    if (value && name.EqualToString(wanted)) return int(value->GetLong());
+  }
+  return -2;
+}
+
+bool StartProgramLegacyToolbox(const std::string& resourcesFolder) {
+  oldbox::VRuntimeFormatters formatters;
+  formatters.fRealToPString = ToolboxFormatReal;
+  formatters.fFormatDateToPString = ToolboxFormatDate;
+  formatters.fFormatTimeToPString = ToolboxFormatTime;
+  formatters.fApplyFormatToPString = ToolboxApplyFormat;
+  oldbox::InstallRuntimeFormatters(formatters);
+
+  oldbox::VToolboxInitRecord init;
+  init.hostVersion = kPluginHostVersion;
+  init.size = sizeof(QzInitBlock);
+  init.three = 3;
+  init.callbackEntry = EngineCallbackEntry;
+  init.apiVersion = 0;
+  init.entryPoint = EngineEntryPoint;
+  init.index = -1;
+  const int dialect = ReadForcedKeyboardDialect(resourcesFolder + "/KeyboardMapping.xml");
+  // The program has no engine delegate yet: the toolbox asks the host entries instead.
+  const oldbox::sLONG failed = oldbox::StartLegacyToolbox(init, dialect, nullptr, 0);
+  if (failed == 0) return true;
+  std::cerr << "qzdeskrun: the legacy toolbox could not start (step " << failed
+            << "); the legacy editors are not available\n";
+  return false;
+}
+
+void StopProgramLegacyToolbox() {
+  oldbox::StopLegacyToolbox();
+  oldbox::InstallRuntimeFormatters(oldbox::VRuntimeFormatters{});
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The legacy toolbox's one road to its host: the delegate the host gave, else the host's two
+// service entries called with negated selectors.
+#include "legacy/toolbox/core/OldTypes.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+namespace oldbox {
+
+class IEngineDelegate;
+class VResourceFile;
+class VString;
+
+// The host's two service entries: a selector and a call block; the answer is the block's error.
+// The classic one: selector 61 takes a time text (length-prefixed, Mac set) in the block's
+// string and answers its seconds in its first long; 531 answers the pivot year (0: none) and
+// the century of two-digit years in its first two longs; 347 the design resource references.
+using EngineCallbackEntryProc = int32_t (*)(int16_t selector, QzHostCallBlock* block);
+using EngineEntryPointProc = int32_t (*)(int16_t selector, QzHostCallBlockUni* block);
+
+// What the host hands the toolbox at start-up, laid out as the plug-in init block.
+struct VToolboxInitRecord {
+  int32_t hostVersion = 0;
+  int32_t size = 0;
+  int32_t three = 3;
+  EngineCallbackEntryProc callbackEntry = nullptr;
+  int32_t apiVersion = 0;
+  EngineEntryPointProc entryPoint = nullptr;
+  int32_t index = -1;  // -1: not a plug-in
+};
+
+class VEngine {
+ public:
+  // Keeps the entry points and the delegate, then reads the host's settings.
+  VEngine(const VToolboxInitRecord& init, IEngineDelegate* delegate);
+  ~VEngine();
+  VEngine(const VEngine&) = delete;
+  VEngine& operator=(const VEngine&) = delete;
+
+  // The one bridge of the started toolbox, or null.
+  static VEngine* Get();
+
+  // Follows the open database: flags, names, version, the host resource file (made the
+  // toolbox's current one) and the design resource references.
+  void ReadHostSettings();
+  IEngineDelegate* GetDelegate() const { return fDelegate; }
+  VResourceFile* GetHostResourceFile() const { return fHostResourceFile; }
+  sLONG GetHostVersion() const { return fHostVersion; }
+  sLONG GetPluginIndex() const { return fPluginIndex; }
+  bool IsNoDatabaseOpen() const { return fNoDatabase != 0; }
+  bool IsClientOfServer() const { return fClientOfServer != 0; }
+  void GetDesignResourceRefs(sLONG* outFirst, sLONG* outSecond) const;
+
+  // Count 1 or more: that many yield checks; less: one yield now. Nothing without a delegate.
+  void YieldToHost(sLONG count);
+  // The current process (0 main task, -1 none).
+  sLONG GetCurrentProcess();
+  void ActivateWindow(void* legacyWindow);
+
+  // The delegate the host gave at start-up, or null.
+  static IEngineDelegate* GetEngineDelegate();
+  static void SetEngineDelegate(IEngineDelegate* delegate);
+  // The host's entries registered at start-up, or null.
+  static EngineCallbackEntryProc GetCallbackEntry();
+  static void SetCallbackEntry(EngineCallbackEntryProc entry);
+  static EngineEntryPointProc GetEntryPoint();
+  static void SetEntryPoint(EngineEntryPointProc entry);
+  // The seconds the host reads in the text; 0 when it recognises nothing or there is no host.
+  static sLONG StringToTime(const VString& text);
+  // The host's pivot year (0: none) and century.
+  static void GetCenturySettings(sLONG* outPivot, sLONG* outCentury);
+
+ private:
+  uBYTE fNoDatabase = 0;
+  uBYTE fSecondHostByte = 0;
+  uBYTE fOpeningMode = 0;
+  uBYTE fClientOfServer = 0;
+  uBYTE fReservedFlag = 0;
+  sLONG fHostVersion = 0;
+  VString* fDatabaseName = nullptr;
+  VString* fStructureName = nullptr;
+  VResourceFile* fHostResourceFile = nullptr;
+  sLONG fDesignRefFirst = -1;
+  sLONG fDesignRefSecond = 0;
+  sLONG fPluginIndex = -1;
+  IEngineDelegate* fDelegate = nullptr;
+};
+
+}  // namespace oldbox

@@ -1,0 +1,178 @@
+#include "legacy/toolbox/engine/VLegacyToolbox.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/intl/VIntlManagerRoot.h"
+#include "legacy/toolbox/intl/VIntlMgr.h"
+#include "legacy/toolbox/system/VSystem.h"
+
+namespace oldbox {
+
+namespace {
+
+// The toolbox's small-block pool: chunks of the process heap, the first one made at start-up.
+// Its existence is what "started" means.
+class VToolboxBlockPool {
+ public:
+  static constexpr size_t kFirstChunkSize = 65535;
+  VToolboxBlockPool() {
+    if (void* chunk = std::malloc(kFirstChunkSize)) fChunks.push_back(chunk);
+  }
+  ~VToolboxBlockPool() {
+    for (void* chunk : fChunks) std::free(chunk);
+  }
+  bool IsUsable() const { return !fChunks.empty(); }
+
+ private:
+  std::vector<void*> fChunks;
+};
+
+IToolboxStepRecorder* gToolboxRecorder = nullptr;
+VToolboxBlockPool* gToolboxBlockPool = nullptr;
+VMemoryMgr* gToolboxMemoryMgr = nullptr;
+VMemoryMgr* gMemoryMgrBefore = nullptr;
+bool gToolboxMadeIntlRoot = false;
+VEngine* gToolboxEngine = nullptr;
+bool gToolboxPictureHook = false;
+bool gToolboxTextFrame = false;
+sLONG gToolboxMainWindowHooks = 0;
+
+bool BeginStartStep(sLONG step) { return !gToolboxRecorder || gToolboxRecorder->StartStep(step); }
+void BeginStopStep(sLONG step) {
+  if (gToolboxRecorder) gToolboxRecorder->StopStep(step);
+}
+
+// The steps of the graphics, views and controls and of the picture codec have nothing to make
+// until those parts of the toolbox exist.
+bool InitToolboxDrawing() { return true; }
+void FreeToolboxDrawing() {}
+bool InitToolboxMenus() { return true; }
+void FreeToolboxMenus() {}
+bool MakeToolboxCursorTipScrap() { return true; }
+
+}  // namespace
+
+void SetToolboxStepRecorder(IToolboxStepRecorder* recorder) { gToolboxRecorder = recorder; }
+
+bool IsLegacyToolboxStarted() { return gToolboxBlockPool != nullptr; }
+
+void EnableQuickTimePictureHook() { gToolboxPictureHook = true; }
+void DisableQuickTimePictureHook() { gToolboxPictureHook = false; }
+bool IsQuickTimePictureHookEnabled() { return gToolboxPictureHook; }
+
+sLONG StartLegacyToolbox(const VToolboxInitRecord& init, sLONG forcedDialect, IEngineDelegate* delegate,
+                         uBYTE quickTime) {
+  if (gToolboxBlockPool) return 0;
+  sLONG step = kStartKeepEntryPoints;
+  auto fail = [&step]() {
+    if (gToolboxBlockPool) {
+      StopLegacyToolbox();
+    } else {
+      VEngine::SetCallbackEntry(nullptr);
+      VEngine::SetEntryPoint(nullptr);
+    }
+    return step;
+  };
+
+  if (!BeginStartStep(step)) return fail();
+  VEngine::SetCallbackEntry(init.callbackEntry);
+  VEngine::SetEntryPoint(init.entryPoint);
+
+  step = kStartBlockPool;
+  if (!BeginStartStep(step)) return fail();
+  auto* pool = new VToolboxBlockPool;
+  if (!pool->IsUsable()) {
+    delete pool;
+    return fail();
+  }
+  gToolboxBlockPool = pool;
+
+  step = kStartMemoryManager;
+  if (!BeginStartStep(step)) return fail();
+  gToolboxMemoryMgr = new VMemoryMgr_Mac;
+  gMemoryMgrBefore = VMemoryMgr::Install(gToolboxMemoryMgr);
+
+  step = kStartIntlSettings;
+  if (!BeginStartStep(step)) return fail();
+  if (!VIntlManagerRoot::Get()) {
+    gToolboxMadeIntlRoot = true;
+    if (!InitIntlManager(forcedDialect, delegate)) return fail();
+  }
+
+  step = kStartEngine;
+  if (!BeginStartStep(step)) return fail();
+  gToolboxEngine = new VEngine(init, delegate);
+
+  step = kStartSystem;
+  if (!BeginStartStep(step)) return fail();
+  VSystem::Get().Reset();
+
+  // The font maps and the host's keyboard mapping come with the resource files and the
+  // keyboard settings; then the default dialect's settings are the current ones.
+  step = kStartFontMaps;
+  if (!BeginStartStep(step)) return fail();
+  step = kStartKeyboardSettings;
+  if (!BeginStartStep(step)) return fail();
+  if (VIntlManagerRoot* root = VIntlManagerRoot::Get()) root->SetCurrentLanguage(0, false);
+  step = kStartFontLists;
+  if (!BeginStartStep(step)) return fail();
+  VSystem::Get().LoadFontLists();
+
+  step = kStartCursorTipScrap;
+  if (!BeginStartStep(step) || !MakeToolboxCursorTipScrap()) return fail();
+  step = kStartDrawing;
+  if (!BeginStartStep(step) || !InitToolboxDrawing()) return fail();
+  step = kStartMenus;
+  if (!BeginStartStep(step) || !InitToolboxMenus()) return fail();
+  step = kStartMainWindowHook;
+  if (!BeginStartStep(step)) return fail();
+  ++gToolboxMainWindowHooks;
+  step = kStartDocking;
+  if (!BeginStartStep(step)) return fail();
+  step = kStartPictureHook;
+  if (!BeginStartStep(step)) return fail();
+  if (quickTime) EnableQuickTimePictureHook();
+  step = kStartTextFrame;
+  if (!BeginStartStep(step)) return fail();
+  if (init.callbackEntry) gToolboxTextFrame = true;
+  return 0;
+}
+
+void StopLegacyToolbox() {
+  if (!gToolboxBlockPool) return;
+  BeginStopStep(kStopPictureHook);
+  DisableQuickTimePictureHook();
+  BeginStopStep(kStopMainWindowHook);
+  if (gToolboxMainWindowHooks > 0) --gToolboxMainWindowHooks;
+  BeginStopStep(kStopMenus);
+  FreeToolboxMenus();
+  BeginStopStep(kStopDrawing);
+  FreeToolboxDrawing();
+  BeginStopStep(kStopTextFrame);
+  gToolboxTextFrame = false;
+  BeginStopStep(kStopSingletons);
+  delete gToolboxEngine;
+  gToolboxEngine = nullptr;
+  VEngine::SetEngineDelegate(nullptr);
+  VEngine::SetCallbackEntry(nullptr);
+  VEngine::SetEntryPoint(nullptr);
+  VSystem::Get().FreeFontLists();
+  VSystem::Get().Reset();
+  BeginStopStep(kStopIntlSettings);
+  if (gToolboxMadeIntlRoot) DeinitIntlManager();
+  gToolboxMadeIntlRoot = false;
+  BeginStopStep(kStopMemoryManager);
+  if (gToolboxMemoryMgr) {
+    VMemoryMgr::Install(gMemoryMgrBefore);
+    delete gToolboxMemoryMgr;
+  }
+  gToolboxMemoryMgr = gMemoryMgrBefore = nullptr;
+  BeginStopStep(kStopBlockPool);
+  delete gToolboxBlockPool;
+  gToolboxBlockPool = nullptr;
+}
+
+}  // namespace oldbox

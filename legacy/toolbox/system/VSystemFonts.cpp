@@ -1,0 +1,60 @@
+// The system's font families as the toolbox lists them, read through fontconfig.
+#include <fontconfig/fontconfig.h>
+
+#include <set>
+#include <string>
+
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/system/VSystem.h"
+
+namespace oldbox {
+
+namespace {
+
+// Each family once (the first name fontconfig gives it), with whether it has an outline face.
+void CollectFontFamilies(std::set<std::string>& all, std::set<std::string>& outline) {
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, nullptr);
+  FcFontSet* fonts = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family) continue;
+    std::string name(reinterpret_cast<const char*>(family));
+    all.insert(name);
+    FcBool isOutline = FcFalse;
+    if (FcPatternGetBool(fonts->fonts[i], FC_OUTLINE, 0, &isOutline) == FcResultMatch && isOutline)
+      outline.insert(name);
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+}
+
+VArrayString* MakeFontNameArray(const std::set<std::string>& names) {
+  auto* array = new VArrayString;
+  for (const std::string& name : names) {
+    VStr<255> text;
+    text.FromBlockInCharSet(name.data(), 0, sLONG(name.size()), kCharSetUTF8, nullptr);
+    array->AppendString(text, false);
+  }
+  array->Sort(false);
+  return array;
+}
+
+}  // namespace
+
+void VSystem::LoadFontLists() {
+  FreeFontLists();
+  std::set<std::string> all, outline;
+  CollectFontFamilies(all, outline);
+  fAllFonts = MakeFontNameArray(all);
+  fOutlineFonts = MakeFontNameArray(outline);
+}
+
+void VSystem::FreeFontLists() {
+  delete fAllFonts;
+  delete fOutlineFonts;
+  fAllFonts = fOutlineFonts = nullptr;
+}
+
+}  // namespace oldbox
