@@ -9,6 +9,25 @@ namespace oldbox {
 class IEngineDelegate;
 class VResourceFile;
 class VString;
+class VValue;
+
+// A value as the host hands it across: a type code and the payload of that type. Texts, BLOBs
+// and arrays keep their bytes in a handle of the toolbox's memory manager; an array's handle
+// holds element 0 first, then elements 1 to count.
+struct VHostValueRecord {
+  int8_t type = 5;  // 5: undefined
+  uBYTE string[256] = {};  // 0, 24: length-prefixed, Mac set
+  double real = 0;         // 1, 28
+  VDateRecord date;        // 4
+  uBYTE boolean = 0;       // 6
+  sWORD word = 0;          // 8
+  sLONG longint = 0;       // 9 integer, 11 seconds
+  sLONG8 long8 = 0;        // 25
+  sWORD textLength = 0;    // 2: Mac-set characters in handle
+  sLONG count = 0;         // arrays: elements; 30: bytes
+  sWORD current = 0;       // arrays: the current element
+  VHandle handle = nullptr;
+};
 
 // The host's two service entries: a selector and a call block; the answer is the block's error.
 // The classic one: selector 61 takes a time text (length-prefixed, Mac set) in the block's
@@ -55,6 +74,14 @@ class VEngine {
   // The current process (0 main task, -1 none).
   sLONG GetCurrentProcess();
   void ActivateWindow(void* legacyWindow);
+
+  // A new legacy value of the record's type, owned by the caller; null for a type without a
+  // counterpart, an array whose count does not fit its handle, or memory running out. With
+  // consume, the text and BLOB handles the record holds are disposed and cleared.
+  static VValue* ToLegacyValue(VHostValueRecord& record, bool consume);
+  // The record takes the value's type and payload; a kind without a counterpart leaves it as
+  // it was.
+  static void ToHostValue(const VValue& value, VHostValueRecord& out);
 
   // The delegate the host gave at start-up, or null.
   static IEngineDelegate* GetEngineDelegate();
