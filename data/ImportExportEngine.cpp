@@ -1,44 +1,245 @@
 #include "data/ImportExportEngine.h"
 
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+#include "data/IE_Settings.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "platform/fundus/VFilePath.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzFileDialog.h"
+#include "runtime/QzStringLists.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
 
 namespace {
-bool NotAvailable(nexa::VString& outMessage) {
-  outMessage = nexa::VString("Import and export are not available yet.");
+
+const char* const kIEExtensions[] = {".txt", ".txt", ".dif", ".slk", ".dbf", ".qie", ".xml"};
+
+VString EngineListText(sLONG list, sLONG item, const char* fallback) {
+  VString text;
+  if (!LookupIndexedString(text, list, item) || text.IsEmpty()) text = VString(fallback);
+  return text;
+}
+
+bool DialogsNotAvailable(VString& outMessage) {
+  outMessage = VString("The import and export dialogs are not available yet.");
   return false;
 }
+
+// The document the user picks; empty when cancelled.
+std::string ChooseDocument(bool save, int format) {
+  std::vector<nexa::VFilePath> paths;
+  VString name;
+  GetLocalizedStringOrDefault(name, VString("My Export"), "My Export");
+  const char* extension = format >= 0 && format <= 6 ? kIEExtensions[format] : ".txt";
+  if (save) name += VString(extension);
+  VString types = save ? VString(extension + 1) : VString();
+  if (!ShowFileDialog(nexa::VFilePath(), save ? name : VString(), types, VString(), save ? kFileDialogSave : 0, paths,
+                      0) ||
+      paths.empty()) {
+    return std::string();
+  }
+  return paths.front().GetPosixPathUTF8();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The delimiters of the legacy commands, from the process variables (tab and CR by default).
+void ApplyDelimiterVariables(VDBLanguageContext* context, IE_Settings& settings) {
+  sWORD field = 0;
+  sWORD record = 0;
+  GetDelimiterVariables(context, &field, &record);
+  if (field == 0) field = 9;
+  if (record == 0) record = 13;
+  settings.fFieldDelimiter = {uint8_t(field), 0, 0, 0};
+  settings.fRecordDelimiter = {uint8_t(record), 0, 0, 0};
+  if (record != 13) settings.fPlatform = record == 10 ? 3 : 4;
+}
+
+bool RunExport(VDBLanguageContext* context, IE_Settings& settings, bool* outNothing) {
+  IE* plain = settings.GetEngine();
+  plain->PrepareRun();
+  if (plain->GetRecordCountMagnitude() == 0 && outNothing) *outNothing = true;
+  std::unique_ptr<IE> engine(NewEngineForFormat(settings.GetFormat(), context, &settings));
+  if (!engine) return false;
+  IE* raw = engine.get();
+  settings.SetEngine(std::move(engine));
+  bool ok = raw->Export();
+  return ok;
+}
+
 }  // namespace
 
-bool ExportTableDocument(VDBLanguageContext*, const std::string&, nexa::sLONG, int, nexa::VString& ioPath,
-                         nexa::VString& outMessage) {
-  ioPath.Clear();
-  return NotAvailable(outMessage);
+bool ExportTableDocument(VDBLanguageContext* context, const std::string& file, sLONG table, int format,
+                         VString& ioPath, VString& outMessage) {
+  IE_Settings settings(sWORD(table), false);
+  settings.fEncoding.Clear();
+  settings.SetFormat(format);
+  settings.fAllRecords = false;
+  ApplyDelimiterVariables(context, settings);
+  std::string path = file.empty() ? ChooseDocument(true, format) : file;
+  if (path.empty() || !settings.CreateEngineForFormat(context, VString(path), format)) {
+    ioPath.Clear();
+    return false;
+  }
+  settings.AddAllTableFieldsToExport(context);
+  IE* engine = settings.GetEngine();
+  engine->PrepareRun();
+  bool nothing = engine->GetRecordCountMagnitude() == 0;
+  bool ok = engine->Export();
+  if (nothing) ShowAlert(EngineListText(441, 1, "There are no records to export."), 0);
+  if (ok) {
+    ioPath = VString(path);
+  } else {
+    ioPath.Clear();
+  }
+  (void)outMessage;
+  return ok;
 }
 
-bool ImportTableDocument(VDBLanguageContext*, const std::string&, nexa::sLONG, int, nexa::VString& ioPath,
-                         nexa::VString& outMessage) {
-  ioPath.Clear();
-  return NotAvailable(outMessage);
+bool ImportTableDocument(VDBLanguageContext* context, const std::string& file, sLONG table, int format,
+                         VString& ioPath, VString& outMessage) {
+  (void)outMessage;
+  if (file.empty() && ioPath.GetLength() > 0) {
+    ioPath.Clear();
+    return false;
+  }
+  std::string path = file.empty() ? ChooseDocument(false, format) : file;
+  if (!FileExists(path)) {
+    ioPath.Clear();
+    return false;
+  }
+  IE_Settings settings(sWORD(table), true);
+  settings.fEncoding.Clear();
+  settings.SetFormat(format);
+  ApplyDelimiterVariables(context, settings);
+  if (!settings.CreateEngineForFormat(context, VString(path), format)) {
+    ioPath.Clear();
+    return false;
+  }
+  IE* engine = settings.GetEngine();
+  if (engine->OpenImportFile() != 0) {
+    ioPath.Clear();
+    return false;
+  }
+  engine->AnalyseImportFile();
+  settings.BindImportColumnsToTableFields(context);
+  bool ok = engine->Import();
+  if (ok) {
+    ioPath = VString(path);
+  } else {
+    ioPath.Clear();
+  }
+  return ok;
 }
 
-bool ImportDocumentWithSettings(VDBLanguageContext*, const std::string&, nexa::VValueBag*, bool, nexa::VString& ioPath,
-                                nexa::VString& outMessage) {
-  ioPath.Clear();
-  return NotAvailable(outMessage);
+bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& file, nexa::VValueBag* bag,
+                                bool show, VString& ioPath, VString& outMessage) {
+  if (show) {
+    ioPath.Clear();
+    return DialogsNotAvailable(outMessage);
+  }
+  IE_Settings settings(0, true);
+  std::string path = file;
+  if (bag) {
+    settings.LoadFromBag(*bag);
+    if (path.empty() && !settings.GetFilePath().IsEmpty()) path = settings.GetFilePathUTF8();
+  }
+  if (path.empty()) path = ChooseDocument(false, settings.GetFormat());
+  if (path.empty()) {
+    ioPath.Clear();
+    return false;
+  }
+  if (!settings.SetImportFile(context, VString(path), true)) {
+    ioPath.Clear();
+    return false;
+  }
+  if (bag) {
+    // The document's options replace those the file suggested.
+    int detected = settings.GetFormat();
+    settings.LoadFromBag(*bag);
+    settings.SetFilePath(VString(path));
+    if (settings.GetFormat() != detected &&
+        (settings.GetFormat() == kIE_Text || settings.GetFormat() == kIE_FixedText || settings.GetFormat() == kIE_XML)) {
+      settings.DeleteImportColumns();
+      settings.CreateEngineForFormat(context, VString(path), settings.GetFormat());
+      if (!settings.GetEngine() || settings.GetEngine()->OpenImportFile() != 0) {
+        ioPath.Clear();
+        return false;
+      }
+    } else {
+      settings.SetFormat(detected);
+    }
+    settings.GetEngine()->ReleaseConverters();
+    settings.DeleteImportColumns();
+    settings.GetEngine()->AnalyseImportFile();
+    if (bag->GetElementsCount(VString("field")) > 0) {
+      settings.LoadImportFields(*bag);
+    } else {
+      settings.BindImportColumnsToTableFields(context);
+    }
+  } else {
+    settings.BindImportColumnsToTableFields(context);
+  }
+  if (settings.GetTableNumber() <= 0) {
+    ioPath.Clear();
+    outMessage = VString("The settings name no table.");
+    return false;
+  }
+  bool ok = settings.GetEngine()->Import();
+  ioPath = VString(path);
+  return ok;
 }
 
-bool ExportDocumentWithSettings(VDBLanguageContext*, const std::string&, nexa::VValueBag*, bool, nexa::VString& ioPath,
-                                nexa::VString& outMessage) {
-  ioPath.Clear();
-  return NotAvailable(outMessage);
+bool ExportDocumentWithSettings(VDBLanguageContext* context, const std::string& file, nexa::VValueBag* bag,
+                                bool show, VString& ioPath, VString& outMessage) {
+  if (show) {
+    ioPath.Clear();
+    return DialogsNotAvailable(outMessage);
+  }
+  IE_Settings settings(0, false);
+  settings.CreateEngine(context);
+  if (bag) {
+    settings.LoadFromBag(*bag);
+    settings.LoadExportFields(*bag);
+  }
+  if (settings.GetTableNumber() <= 0) {
+    ioPath.Clear();
+    outMessage = VString("The settings name no table.");
+    return false;
+  }
+  if (!file.empty()) settings.SetFilePath(VString(file));
+  if (settings.GetExportColumns().empty()) settings.AddAllTableFieldsToExport(context);
+  std::string path = settings.GetFilePathUTF8();
+  if (path.empty()) path = ChooseDocument(true, settings.GetFormat());
+  if (path.empty()) {
+    ioPath.Clear();
+    return false;
+  }
+  settings.SetFilePath(VString(path));
+  bool nothing = false;
+  bool ok = RunExport(context, settings, &nothing);
+  if (nothing) ShowAlert(EngineListText(441, 1, "There are no records to export."), 0);
+  ioPath = ok ? VString(path) : VString();
+  return ok;
 }
 
-bool ImportODBCWithSettings(VDBLanguageContext*, const nexa::VString&, nexa::VValueBag*, bool,
-                            nexa::VString& outMessage) {
-  return NotAvailable(outMessage);
+bool ImportODBCWithSettings(VDBLanguageContext*, const VString&, nexa::VValueBag*, bool, VString& outMessage) {
+  outMessage = VString("Import and export through ODBC are not available yet.");
+  return false;
 }
 
-bool ExportODBCWithSettings(VDBLanguageContext*, const nexa::VString&, nexa::VValueBag*, bool,
-                            nexa::VString& outMessage) {
-  return NotAvailable(outMessage);
+bool ExportODBCWithSettings(VDBLanguageContext*, const VString&, nexa::VValueBag*, bool, VString& outMessage) {
+  outMessage = VString("Import and export through ODBC are not available yet.");
+  return false;
 }
-

@@ -49,17 +49,15 @@ TEST(ImportExportSettings, AnotherRootOrBadXMLGivesNoSettings) {
 
 class ImportExportCommands : public SharedDatabaseTest {};
 
-TEST_F(ImportExportCommands, RunsAnswerNotAvailableAndWriteNothingBack) {
-  const std::string settings = "<?xml version=\"1.0\"?><settings-import-export format=\"0\"/>";
+TEST_F(ImportExportCommands, ODBCRunsAndShownDialogsAnswerNotAvailable) {
+  const std::string settings = "<?xml version=\"1.0\"?><settings-import-export format=\"0\" table_no=\"1\"/>";
   sRunner->SetText("vIESettings", settings);
   sRunner->SetBytes("vIEBlob", settings);
   ASSERT_EQ(Run("Export data(\"out.txt\";vIESettings;*)\rvOK1:=OK\rvDoc1:=Document\r"
-                "Import data(\"in.txt\")\rvOK2:=OK\rExport ODBC(\"source\";vIEBlob)\rvOK3:=OK\r"
-                "EXPORT TEXT([Item];\"t.txt\")\rvOK4:=OK\rvDoc4:=Document"),
+                "Export ODBC(\"source\";vIEBlob)\rvOK3:=OK\r"),
             0);
-  for (const char* ok : {"vOK1", "vOK2", "vOK3", "vOK4"}) EXPECT_EQ(Number(ok), 0) << ok;
+  for (const char* ok : {"vOK1", "vOK3"}) EXPECT_EQ(Number(ok), 0) << ok;
   EXPECT_EQ(Text("vDoc1"), "");
-  EXPECT_EQ(Text("vDoc4"), "");
   EXPECT_EQ(Text("vIESettings"), settings);
   EXPECT_EQ(sRunner->Bytes("vIEBlob"), settings);
 }

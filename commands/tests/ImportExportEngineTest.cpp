@@ -1,0 +1,590 @@
+// Records out to files and back in through the import and export commands and engine, against a
+// real database; the files are checked byte for byte and read by outside programs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "data/IE_Settings.h"
+#include "data/TEXT_IE.h"
+#include "platform/fundus/VProgressManager.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/YieldHook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kIEPeopleStructure = R"(<base name="People" uuid="5A1E0C0DE0000000000000000000E1E1">
+  <table name="Person"><field name="name" type="10" limiting_length="20"/><field name="age" type="4"/>
+    <field name="score" type="6"/><field name="born" type="8"/><field name="member" type="1"/>
+    <field name="data" type="18"/></table>
+  <table name="Copy"><field name="name" type="10" limiting_length="20"/><field name="age" type="4"/>
+    <field name="score" type="6"/><field name="born" type="8"/><field name="member" type="1"/>
+    <field name="data" type="18"/></table>
+</base>)";
+
+std::string ReadIEEngineFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteIEEngineFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// The output of a command, empty when it fails.
+std::string RunIEPeer(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  return ::pclose(pipe) == 0 ? out : "failed: " + out;
+}
+
+class ImportExportEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.IsOpen()) << db.Problems();
+    folder = fs::path(db.Folder());
+  }
+  // Records of [Person]: name, age, score, born, member.
+  void StorePeople(int count) {
+    ASSERT_EQ(db.Run("For ($i;1;" + std::to_string(count) +
+                     ")\rCreate record([Person])\r[Person]name:=\"P \"+String($i)\r[Person]age:=$i\r"
+                     "[Person]score:=$i/4\r[Person]born:=Add to date(!2024-03-07!;0;0;$i)\r"
+                     "[Person]member:=($i%2)=0\rSave record([Person])\rEnd for\rAll records([Person])"),
+              0)
+        << db.ParseErrors();
+  }
+  std::string Settings(const std::string& format, const std::string& table, const std::string& extra,
+                       const std::string& inner = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"" + format +
+           "\" table_no=\"" + table + "\" " + extra + ">" + inner + "</settings-import-export>";
+  }
+  DatabaseCommandRunner db{kIEPeopleStructure};
+  fs::path folder;
+};
+
+TEST_F(ImportExportEngineTest, DelimitedTextGoesOutAndComesBackFieldByField) {
+  StorePeople(3);
+  db.SetText("vSettings", Settings("text", "1", "encoding=\"UTF-8\""));
+  db.SetText("vIn", Settings("text", "2", "encoding=\"UTF-8\" import_mode=\"replace\""));
+  ASSERT_EQ(db.Run("Export data(\"people.txt\";vSettings)\rvOK1:=OK\rvDoc:=Document\r"
+                   "Import data(\"people.txt\";vIn)\rvOK2:=OK\rvCount:=Records in selection([Copy])\r"
+                   "Query([Copy];[Copy]age;=;2)\rvName:=[Copy]name\rvScore:=[Copy]score\rvBorn:=[Copy]born\r"
+                   "vMember:=[Copy]member"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Text("vDoc"), (folder / "people.txt").string());
+  const std::string bytes = ReadIEEngineFile(folder / "people.txt");
+  // A UTF-8 mark, tabs between fields, CR LF after each record.
+  ASSERT_GE(bytes.size(), 3u);
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(bytes.substr(3, 10), "P 1\t1\t0.25");
+  EXPECT_NE(bytes.find("\r\nP 2\t2\t0.5\t"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  EXPECT_EQ(db.Number("vCount"), 3);
+  EXPECT_EQ(db.Text("vName"), "P 2");
+  EXPECT_EQ(db.Number("vScore"), 0.5);
+  DateRecord born = db.Date("vBorn");
+  EXPECT_EQ(born.year, 2024);
+  EXPECT_EQ(born.month, 3);
+  EXPECT_EQ(born.day, 9);
+  EXPECT_EQ(db.Number("vMember"), 1);
+}
+
+TEST_F(ImportExportEngineTest, ReplaceEmptiesTheTableAndTheSelectionIsTheImportedRecords) {
+  StorePeople(4);
+  db.SetText("vSettings", Settings("text", "1", ""));
+  ASSERT_EQ(db.Run("Export data(\"four.txt\";vSettings)\rAll records([Person])\rQuery([Person];[Person]age;<;3)"), 0);
+  // Appending leaves the other records and selects only the new ones.
+  db.SetText("vIn", Settings("text", "1", ""));
+  ASSERT_EQ(db.Run("Import data(\"four.txt\";vIn)\rvSelected:=Records in selection([Person])\r"
+                   "vTotal:=Records in table([Person])"),
+            0);
+  EXPECT_EQ(db.Number("vSelected"), 4);
+  EXPECT_EQ(db.Number("vTotal"), 8);
+  db.SetText("vIn", Settings("text", "1", "import_mode=\"replace\""));
+  ASSERT_EQ(db.Run("Import data(\"four.txt\";vIn)\rvSelected:=Records in selection([Person])\r"
+                   "vTotal:=Records in table([Person])"),
+            0);
+  EXPECT_EQ(db.Number("vSelected"), 4);
+  EXPECT_EQ(db.Number("vTotal"), 4);
+}
+
+TEST_F(ImportExportEngineTest, LegacyTextCommandsTakeTheirDelimitersFromTheProcessVariables) {
+  StorePeople(2);
+  ASSERT_EQ(db.Run("FldDelimit:=44\rRecDelimit:=10\rEXPORT TEXT([Person];\"legacy.txt\")\rvOK:=OK\r"
+                   "IMPORT TEXT([Copy];\"legacy.txt\")\rvOK2:=OK\rvCount:=Records in table([Copy])\r"
+                   "IMPORT TEXT([Copy];\"missing.txt\")\rvOK3:=OK"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const std::string bytes = ReadIEEngineFile(folder / "legacy.txt");
+  EXPECT_EQ(bytes.substr(0, 7), "P 1,1,0") << bytes;
+  EXPECT_EQ(bytes.find('\r'), std::string::npos);
+  EXPECT_EQ(bytes.find('\t'), std::string::npos);
+  EXPECT_EQ(bytes.back(), '\n');
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vCount"), 2);
+  EXPECT_EQ(db.Number("vOK3"), 0);
+}
+
+TEST_F(ImportExportEngineTest, ValuesHoldingDelimitersAreMaskedNotSplit) {
+  ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"a\"+Character(9)+\"b\"+Character(13)+\"c\"+Character(10)+\"d\"\rSave record([Person])\rAll records([Person])"),
+            0)
+      << db.ParseErrors();
+  db.SetText("vSettings", Settings("text", "1", "", "<field table_no=\"1\" field_no=\"1\"/>"));
+  ASSERT_EQ(db.Run("Export data(\"masked.txt\";vSettings)"), 0);
+  EXPECT_EQ(ReadIEEngineFile(folder / "masked.txt"), "\xEF\xBB\xBF" "a b c d\r\n");
+}
+
+// The engine run by hand, to see its buffer and columns.
+class ImportExportEngineRun : public ImportExportEngineTest {
+ protected:
+  std::unique_ptr<IE_Settings> Analyse(const std::string& name, const std::string& bytes, bool titles = false,
+                                       nexa::sLONG firstLine = 1) {
+    WriteIEEngineFile(folder / name, bytes);
+    auto settings = std::make_unique<IE_Settings>(2, true);
+    settings->fWithColumnTitles = titles;
+    settings->fFirstImportedLine = firstLine;
+    EXPECT_TRUE(settings->SetImportFile(db.LanguageContext(), nexa::VString((folder / name).string()), false));
+    return settings;
+  }
+  std::vector<std::string> Names(IE_Settings& settings) {
+    std::vector<std::string> names;
+    for (auto& column : settings.GetImportColumns()) names.push_back(column->GetTitle().ToUTF8());
+    return names;
+  }
+};
+
+TEST_F(ImportExportEngineRun, FirstRecordNamesTheColumnsAndGuessesTheirKinds) {
+  auto settings = Analyse("three.txt", "a\tb\t\r\n1\t2\t3\r\n");
+  EXPECT_EQ(settings->GetFormat(), kIE_Text);
+  EXPECT_EQ(Names(*settings), (std::vector<std::string>{"Field_1", "Field_2", ""}));
+  // Line 1 skipped, line 2 the titles, data from line 3.
+  settings = Analyse("titles.txt", "junk\r\nname\tage\r\nAda\t36\r\n", true, 3);
+  EXPECT_EQ(Names(*settings), (std::vector<std::string>{"name", "age"}));
+  settings->BindImportColumnsToTableFields(db.LanguageContext());
+  ASSERT_TRUE(settings->GetEngine()->Import());
+  ASSERT_EQ(db.Run("All records([Copy])\rvName:=[Copy]name\rvAge:=[Copy]age\rvCount:=Records in table([Copy])"), 0);
+  EXPECT_EQ(db.Text("vName"), "Ada");
+  EXPECT_EQ(db.Number("vAge"), 36);
+  EXPECT_EQ(db.Number("vCount"), 1);
+}
+
+TEST_F(ImportExportEngineRun, GuessValueTypeByTheTextsForm) {
+  IE_Settings settings(1, true);
+  IE engine(db.LanguageContext(), &settings);
+  const std::pair<const char*, int> cases[] = {{"12.50", 1}, {"12a", 0}, {"", 0}, {"3-", 1}, {"-3.5", 1},
+                                               {"-3", 0},    {"abc", 0}, {"True", 6}};
+  for (const auto& [text, kind] : cases) EXPECT_EQ(engine.GuessValueType(nexa::VString(text)), kind) << text;
+}
+
+TEST_F(ImportExportEngineRun, FourHundredFiftyRecordsAreReadInBuffersOf200) {
+  std::string bytes;
+  for (int i = 1; i <= 450; ++i) bytes += "R" + std::to_string(i) + "\t" + std::to_string(i) + "\r\n";
+  auto settings = Analyse("many.txt", bytes);
+  settings->BindImportColumnsToTableFields(db.LanguageContext());
+  ASSERT_TRUE(settings->GetEngine()->Import());
+  EXPECT_EQ(settings->GetEngine()->GetImportFills(), (std::vector<nexa::sLONG>{200, 200, 50}));
+  ASSERT_EQ(db.Run("vCount:=Records in selection([Copy])\rQuery([Copy];[Copy]age;=;450)\rvLast:=[Copy]name"), 0);
+  EXPECT_EQ(db.Number("vCount"), 450);
+  EXPECT_EQ(db.Text("vLast"), "R450");
+}
+
+TEST_F(ImportExportEngineRun, ByteOrderMarksChooseTheCharacterSet) {
+  // "é" in each set, with its mark; UTF-16 files hold their delimiters as 16-bit units.
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xEF\xBB\xBF\xC3\xA9\t1\r\n", "utf8"},
+      {std::string("\xFF\xFE\xE9\x00\t\x00" "1\x00\r\x00\n\x00", 12), "utf16le"},
+      {std::string("\xFE\xFF\x00\xE9\x00\t\x00" "1\x00\r\x00\n", 12), "utf16be"},
+      {"+/v8-+AOk-\t1\r\n", "utf7"},
+  };
+  for (const auto& [bytes, name] : cases) {
+    ASSERT_EQ(db.Run("All records([Copy])\rDelete selection([Copy])"), 0);
+    auto settings = Analyse(name + ".txt", bytes);
+    ASSERT_EQ(settings->GetImportColumns().size(), 2u) << name;
+    settings->BindImportColumnsToTableFields(db.LanguageContext());
+    ASSERT_TRUE(settings->GetEngine()->Import()) << name;
+    ASSERT_EQ(db.Run("All records([Copy])\rvName:=[Copy]name\rvAge:=[Copy]age"), 0);
+    EXPECT_EQ(db.Text("vName"), "\xC3\xA9") << name;
+    EXPECT_EQ(db.Number("vAge"), 1) << name;
+  }
+}
+
+TEST_F(ImportExportEngineRun, ACancelAfterRecordKLeavesKRecordsAndTheTrailer) {
+  StorePeople(10);
+  IE_Settings settings(1, false);
+  settings.CreateEngineForFormat(db.LanguageContext(), nexa::VString((folder / "cut.txt").string()), kIE_Text);
+  settings.AddAllTableFieldsToExport(db.LanguageContext());
+  settings.fEndDelimiter = {'E', 'N', 'D', 0};
+  settings.fWithBOM = false;
+  // The user's cancel, seen after the fourth record.
+  static int sYields = 0;
+  sYields = 0;
+  SetProcessYieldHook([] {
+    if (++sYields == 4) {
+      for (const auto& stack : nexa::VProgressManager::GetAllProgressInfo())
+        if (!stack.empty()) nexa::VProgressManager::UserAbort(stack.front().GetUUID());
+    }
+  });
+  bool ok = settings.GetEngine()->Export();
+  SetProcessYieldHook(nullptr);
+  EXPECT_TRUE(ok);
+  const std::string bytes = ReadIEEngineFile(folder / "cut.txt");
+  size_t records = 0;
+  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 1)) ++records;
+  EXPECT_EQ(records, 4u) << bytes;
+  EXPECT_EQ(bytes.substr(bytes.size() - 5), "\r\nEND");
+}
+
+TEST_F(ImportExportEngineTest, AnExportThatCannotBeCreatedFailsWithTheError) {
+  StorePeople(1);
+  db.SetText("vSettings", Settings("text", "1", ""));
+  db.SetText("vPath", (folder / "no such folder" / "x.txt").string());
+  ASSERT_EQ(db.Run("vErr:=0\rExport data(vPath;vSettings)\rvOK:=OK"), 255);
+  EXPECT_EQ(db.Number("vOK"), 0);
+}
+
+// Python's csv module reads what is written, and what it writes is read back.
+TEST_F(ImportExportEngineTest, PythonCsvReadsTabTextAndUTF16) {
+  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  StorePeople(3);
+  db.SetText("vSettings", Settings("text", "1", "encoding=\"UTF-8\"", ""));
+  db.SetText("vWide", Settings("text", "1", "encoding=\"UTF-16LE\""));
+  ASSERT_EQ(db.Run("Export data(\"peer.txt\";vSettings)\rExport data(\"wide.txt\";vWide)"), 0);
+  const std::string wide = ReadIEEngineFile(folder / "wide.txt");
+  ASSERT_GE(wide.size(), 4u);
+  EXPECT_EQ(wide.substr(0, 4), std::string("\xFF\xFEP\x00", 4));
+  const std::string script =
+      "import csv,sys\n"
+      "for name,enc in (('peer.txt','utf-8-sig'),('wide.txt','utf-16')):\n"
+      "  rows=list(csv.reader(open(sys.argv[1]+'/'+name,encoding=enc,newline=''),delimiter='\\t'))\n"
+      "  print(len(rows),rows[1][0],rows[1][1],rows[1][2])\n"
+      "w=csv.writer(open(sys.argv[1]+'/fromcsv.txt','w',encoding='utf-8',newline=''),delimiter='\\t')\n"
+      "w.writerow(['Zoe','41','2.75'])\n";
+  WriteIEEngineFile(folder / "peer.py", script);
+  EXPECT_EQ(RunIEPeer("/usr/bin/python3 '" + (folder / "peer.py").string() + "' '" + folder.string() + "'"),
+            "3 P 2 2 0.5\n3 P 2 2 0.5\n");
+  db.SetText("vIn", Settings("text", "2", ""));
+  ASSERT_EQ(db.Run("Import data(\"fromcsv.txt\";vIn)\rAll records([Copy])\rvName:=[Copy]name\rvScore:=[Copy]score"), 0);
+  EXPECT_EQ(db.Text("vName"), "Zoe");
+  EXPECT_EQ(db.Number("vScore"), 2.75);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportExportEngineTest, FixedLengthTextPadsEachColumnAndReadsBackByWidths) {
+  StorePeople(3);
+  const std::string fields =
+      "<field table_no=\"1\" field_no=\"1\" fixed_size=\"8\"/><field table_no=\"1\" field_no=\"2\" fixed_size=\"4\"/>"
+      "<field table_no=\"1\" field_no=\"3\" fixed_size=\"6\"/>";
+  std::string in = fields;
+  for (size_t at = in.find("table_no=\"1\""); at != std::string::npos; at = in.find("table_no=\"1\"", at))
+    in.replace(at, 12, "table_no=\"2\"");
+  db.SetText("vOut", Settings("fixed-text", "1", "", "<text_settings delimiter_field=\"\"/>" + fields));
+  db.SetText("vIn", Settings("fixed-text", "2", "", "<text_settings delimiter_field=\"\"/>" + in));
+  ASSERT_EQ(db.Run("Export data(\"fixed.txt\";vOut)\rvOK1:=OK\rImport data(\"fixed.txt\";vIn)\rvOK2:=OK\r"
+                   "vCount:=Records in table([Copy])\rQuery([Copy];[Copy]age;=;3)\rvName:=[Copy]name\r"
+                   "vScore:=[Copy]score"),
+            0);
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  // Every value left-aligned and padded to its width.
+  EXPECT_EQ(ReadIEEngineFile(folder / "fixed.txt").substr(0, 20), "P 1     1   0.25  \r\n");
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vCount"), 3);
+  EXPECT_EQ(db.Text("vName"), "P 3");
+  EXPECT_EQ(db.Number("vScore"), 0.75);
+}
+
+}  // namespace
+
+// --- spreadsheet formats and dBASE -------------------------------------------------------------
+
+namespace {
+
+class SheetFormatsTest : public ImportExportEngineTest {
+ protected:
+  // One record: name "a", age 5; only those two fields exported.
+  // name: an expression of the language.
+  void ExportNameAndAge(const std::string& format, const std::string& file, const std::string& name = "\"a\"",
+                        int age = 5) {
+    ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=" + name + "\r[Person]age:=" + std::to_string(age) +
+                     "\rSave record([Person])\rAll records([Person])"),
+              0);
+    db.SetText("vOut", Settings(format, "1", "",
+                                "<field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>"));
+    exportError = db.Run("Export data(\"" + file + "\";vOut)\rvOK:=OK");
+  }
+  double exportError = 0;
+  // The file into [Copy], its fields bound in order; the records as "name|age|score" lines.
+  std::string ImportIntoCopy(const std::string& file, const std::string& format, double* outOK = nullptr) {
+    db.SetText("vIn", Settings(format, "2", "import_mode=\"replace\""));
+    db.Run("Import data(\"" + file + "\";vIn)\rvOK:=OK\rAll records([Copy])\rOrder by([Copy];[Copy]age;>)\r"
+           "vRows:=\"\"\rFor ($i;1;Records in selection([Copy]))\r"
+           "vRows:=vRows+[Copy]name+\"|\"+String([Copy]age)+\"|\"+String([Copy]score)+Character(10)\r"
+           "Next record([Copy])\rEnd for");
+    if (outOK) *outOK = db.Number("vOK");
+    return db.Text("vRows");
+  }
+};
+
+TEST_F(SheetFormatsTest, DIFWritesTheStandardHeaderAndOneTuplePerRecord) {
+  ExportNameAndAge("DIFF", "one.dif");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(ReadIEEngineFile(folder / "one.dif"),
+            "TABLE\r\n0,1\r\n\"Qz 14.0.5\"\r\nVECTORS\r\n0,2\r\n\"\"\r\nTUPLES\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
+            "-1,0\r\nBOT\r\n1,0\r\n\"a\"\r\n0,5\r\nV\r\n-1,0\r\nEOD\r\n");
+  EXPECT_EQ(ImportIntoCopy("one.dif", "DIFF"), "a|5|0\n");
+}
+
+TEST_F(SheetFormatsTest, DIFOfTheOlderOrderIsReadByItsTuples) {
+  // Record count under VECTORS, column count under TUPLES; a quoted mark doubled.
+  WriteIEEngineFile(folder / "old.dif",
+                    "TABLE\r\n0,1\r\n\"x\"\r\nVECTORS\r\n0,2\r\n\"\"\r\nTUPLES\r\n0,3\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
+                    "-1,0\r\nBOT\r\n1,0\r\n\"say \"\"hi\"\"\"\r\n0,7\r\nV\r\n0,1.5\r\nV\r\n"
+                    "-1,0\r\nBOT\r\n1,0\r\n\"b\"\r\n0,8\r\nV\r\n0,2.5\r\nV\r\n-1,0\r\nEOD\r\n");
+  EXPECT_EQ(ImportIntoCopy("old.dif", "DIFF"), "say \"hi\"|7|1.5\nb|8|2.5\n");
+}
+
+TEST_F(SheetFormatsTest, SYLKWritesCellsByRowAndColumn) {
+  ExportNameAndAge("SYLK", "one.slk", "\"x;y\"");
+  EXPECT_EQ(ReadIEEngineFile(folder / "one.slk"), "ID;PQz 14.0.5\r\nC;Y1;X1;K\"x;;y\"\r\nC;X2;K5\r\nE\r\n");
+  EXPECT_EQ(ImportIntoCopy("one.slk", "SYLK"), "x;y|5|0\n");
+}
+
+TEST_F(SheetFormatsTest, SYLKRowsThatSkipANumberGiveAnEmptyRecord) {
+  WriteIEEngineFile(folder / "gap.slk", "ID;PX\r\nC;Y1;X1;K\"a\"\r\nC;X2;K1\r\nC;Y3;X1;K\"c\"\r\nC;X2;K3\r\nE\r\n");
+  EXPECT_EQ(ImportIntoCopy("gap.slk", "SYLK"), "|0|0\na|1|0\nc|3|0\n");
+}
+
+TEST_F(SheetFormatsTest, DBaseHeaderRecordsAndValues) {
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"n" + std::to_string(i) + "\"\r[Person]age:=" +
+                     std::to_string(i) + "\r[Person]score:=3.14\r[Person]born:=!2024-03-07!\r[Person]member:=True\r"
+                     "Save record([Person])"),
+              0);
+  }
+  ASSERT_EQ(db.Run("All records([Person])"), 0);
+  db.SetText("vOut", Settings("DBF", "1", "",
+                              "<field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>"));
+  ASSERT_EQ(db.Run("Export data(\"two.dbf\";vOut)\rvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const std::string two = ReadIEEngineFile(folder / "two.dbf");
+  ASSERT_EQ(two.size(), 97u + 3 * 31 + 1);
+  EXPECT_EQ(two[0], 3);
+  EXPECT_EQ(two.substr(4, 8), std::string("\x03\x00\x00\x00\x61\x00\x1F\x00", 8));
+  EXPECT_EQ(two.substr(32, 12), std::string("name\0\0\0\0\0\0\0C", 12));
+  EXPECT_EQ(two[32 + 16], 20);
+  EXPECT_EQ(two.substr(97, 31), " n1                           1");
+  EXPECT_EQ(two.back(), '\x1A');
+
+  db.SetText("vOut", Settings("DBF", "1", ""));
+  ASSERT_EQ(db.Run("Export data(\"all.dbf\";vOut)\rvOK:=OK"), 0);
+  const std::string all = ReadIEEngineFile(folder / "all.dbf");
+  EXPECT_NE(all.find("3.14000000000000" "20240307" "T"), std::string::npos);
+  EXPECT_EQ(ImportIntoCopy("all.dbf", "DBF"), "n1|1|3.14\nn2|2|3.14\nn3|3|3.14\n");
+}
+
+TEST_F(SheetFormatsTest, ADBaseNumberTooWideIsStarsAndAnError) {
+  ExportNameAndAge("DBF", "wide.dbf", "\"w\"", -2147483647);
+  EXPECT_EQ(exportError, 255);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  const std::string bytes = ReadIEEngineFile(folder / "wide.dbf");
+  EXPECT_NE(bytes.find("**********"), std::string::npos);
+}
+
+TEST_F(SheetFormatsTest, TruncatedFilesKeepTheRecordsBeforeAndRaiseTheError) {
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"t" + std::to_string(i) + "\"\r[Person]age:=" +
+                     std::to_string(i) + "\rSave record([Person])"),
+              0);
+  ASSERT_EQ(db.Run("All records([Person])"), 0);
+  db.SetText("vOut", Settings("DBF", "1", ""));
+  ASSERT_EQ(db.Run("Export data(\"cut.dbf\";vOut)"), 0);
+  std::string bytes = ReadIEEngineFile(folder / "cut.dbf");
+  bytes.resize(bytes.size() - 10);
+  WriteIEEngineFile(folder / "cut.dbf", bytes);
+  double ok = 1;
+  EXPECT_EQ(ImportIntoCopy("cut.dbf", "DBF", &ok), "t1|1|0\nt2|2|0\n");
+  EXPECT_EQ(ok, 0);
+}
+
+TEST_F(SheetFormatsTest, FuzzedHeadersStayInBounds) {
+  ExportNameAndAge("DBF", "f.dbf");
+  ExportNameAndAge("DIFF", "f.dif");
+  ExportNameAndAge("SYLK", "f.slk");
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (const char* name : {"f.dbf", "f.dif", "f.slk"}) {
+    const std::string original = ReadIEEngineFile(folder / name);
+    for (int round = 0; round < 40; ++round) {
+      std::string bytes = original;
+      for (int k = 0; k < 4; ++k) bytes[next() % std::min<size_t>(bytes.size(), 80)] = char(next() >> 16);
+      if (round % 5 == 0) bytes.resize(next() % bytes.size());
+      WriteIEEngineFile(folder / ("fz_" + std::string(name)), bytes);
+      IE_Settings settings(2, true);
+      if (!settings.SetImportFile(db.LanguageContext(), nexa::VString((folder / ("fz_" + std::string(name))).string()),
+                                  false))
+        continue;
+      settings.BindImportColumnsToTableFields(db.LanguageContext());
+      settings.GetEngine()->Import();
+    }
+  }
+  nexa::VTask::GetCurrent()->FlushErrors();
+}
+
+TEST_F(SheetFormatsTest, DetectionByExtensionAndContent) {
+  const std::pair<std::string, std::string> files[] = {
+      {"sylk.txt", "ID;PX\r\nC;Y1;X1;K\"a\"\r\nE\r\n"},
+      {"lines.dat", "abc 12\r\nxyz 34\r\nqrs 56\r\n"},
+      {"plain.txt", "a\tb\r\n"},
+      {"bad.dbf", "not a table at all"},
+  };
+  const int expected[] = {kIE_SYLK, kIE_FixedText, kIE_Text, -1};
+  for (size_t i = 0; i < 4; ++i) {
+    WriteIEEngineFile(folder / files[i].first, files[i].second);
+    IE_Settings settings(2, true);
+    bool found = settings.SetImportFile(db.LanguageContext(), nexa::VString((folder / files[i].first).string()), false);
+    EXPECT_EQ(found ? settings.GetFormat() : -1, expected[i]) << files[i].first;
+  }
+}
+
+TEST_F(SheetFormatsTest, SpreadsheetsAndDBaseReadersReadWhatIsWritten) {
+  const bool haveSsconvert = fs::exists("/usr/bin/ssconvert");
+  if (!haveSsconvert) GTEST_SKIP() << "no ssconvert";
+  ExportNameAndAge("DIFF", "peer.dif", "\"Ada, 1815\"", 36);
+  db.SetText("vOut", Settings("SYLK", "1", "",
+                              "<field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>"));
+  ASSERT_EQ(db.Run("Export data(\"peer.slk\";vOut)\rvOK:=OK"), 0);
+  db.SetText("vOut", Settings("DBF", "1", ""));
+  ASSERT_EQ(db.Run("Export data(\"peer.dbf\";vOut)\rvOK:=OK"), 0);
+  const std::string dir = folder.string();
+  EXPECT_EQ(RunIEPeer("cd '" + dir + "' && HOME='" + dir + "' ssconvert -T Gnumeric_stf:stf_csv peer.dif peer-dif.csv "
+                      ">/dev/null 2>&1 && cat peer-dif.csv"),
+            "\"Ada, 1815\",36\n");
+  EXPECT_EQ(RunIEPeer("cd '" + dir + "' && HOME='" + dir + "' ssconvert -T Gnumeric_stf:stf_csv peer.slk peer-slk.csv "
+                      ">/dev/null 2>&1 && cat peer-slk.csv"),
+            "\"Ada, 1815\",36\n");
+  if (RunIEPeer("/usr/bin/python3 -c 'import dbfread' 2>&1") == "") {
+    EXPECT_EQ(RunIEPeer("/usr/bin/python3 -c \"import dbfread; t=dbfread.DBF('" + dir +
+                        "/peer.dbf'); print([(f.name,f.type) for f in t.fields]); print([list(r.values()) for r in t])\""),
+              "[('name', 'C'), ('age', 'N'), ('score', 'F'), ('born', 'D'), ('member', 'L')]\n"
+              "[['Ada, 1815', 36, 0.0, None, False]]\n");
+  }
+  // What the spreadsheet writes comes back.
+  WriteIEEngineFile(folder / "sheet.csv", "Zoe,41,2.5\nYan,40,1.25\n");
+  ASSERT_EQ(RunIEPeer("cd '" + dir + "' && HOME='" + dir + "' ssconvert -T Gnumeric_dif:dif sheet.csv sheet.dif >/dev/null 2>&1 && "
+                      "HOME='" + dir + "' ssconvert -T Gnumeric_sylk:sylk sheet.csv sheet.slk >/dev/null 2>&1 && echo ok"),
+            "ok\n");
+  EXPECT_EQ(ImportIntoCopy("sheet.dif", "DIFF"), "Yan|40|1.25\nZoe|41|2.5\n");
+  EXPECT_EQ(ImportIntoCopy("sheet.slk", "SYLK"), "Yan|40|1.25\nZoe|41|2.5\n");
+}
+
+}  // namespace
+
+// --- the transfer file ---------------------------------------------------------------------------
+
+namespace {
+
+class TransferFileTest : public ImportExportEngineTest {
+ protected:
+  std::string AllFields(const std::string& table) {
+    std::string fields;
+    for (int f = 1; f <= 6; ++f)
+      fields += "<field table_no=\"" + table + "\" field_no=\"" + std::to_string(f) + "\"/>";
+    return fields;
+  }
+};
+
+TEST_F(TransferFileTest, ValuesComeBackByteIdentical) {
+  db.SetBytes("vBlob", std::string("\x00\x01\xFFqie\r\n", 7));
+  ASSERT_EQ(db.Run("For ($i;1;3)\rCreate record([Person])\r[Person]name:=\"Q\"+String($i)\r[Person]age:=$i\r"
+                   "[Person]score:=$i/3\r[Person]born:=Add to date(!1999-12-31!;0;0;$i)\r[Person]member:=True\r"
+                   "[Person]data:=vBlob\rSave record([Person])\rEnd for\rAll records([Person])"),
+            0);
+  db.SetText("vOut", Settings("QZ", "1", "", AllFields("1")));
+  db.SetText("vIn", Settings("QZ", "2", "", AllFields("2")));
+  db.SetText("vBack", Settings("QZ", "2", "", AllFields("2")));
+  ASSERT_EQ(db.Run("Export data(\"a.qie\";vOut)\rvOK1:=OK\rImport data(\"a.qie\";vIn)\rvOK2:=OK\r"
+                   "All records([Copy])\rOrder by([Copy];[Copy]age;>)\rvData:=[Copy]data\r"
+                   "Export data(\"b.qie\";vBack)\rvOK3:=OK"),
+            0);
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vOK3"), 1);
+  const std::string a = ReadIEEngineFile(folder / "a.qie");
+  ASSERT_GT(a.size(), 20u);
+  EXPECT_EQ(a.substr(0, 4), "QZIE");
+  EXPECT_EQ(a.substr(8, 4), std::string("\x00\x01\x00\x01", 4));
+  EXPECT_EQ(a[12], 1);
+  EXPECT_EQ(a, ReadIEEngineFile(folder / "b.qie"));
+  EXPECT_EQ(db.Bytes("vData"), std::string("\x00\x01\xFFqie\r\n", 7));
+}
+
+TEST_F(TransferFileTest, LongOrNonMacNamesMakeTheUnicodeVersion) {
+  StorePeople(1);
+  const std::pair<std::string, char> names[] = {
+      {"plain", 1}, {std::string(127, 'n'), 1}, {std::string(128, 'n'), 2}, {"\xE2\x82\xAC and \xCE\xA9 are Mac Roman", 1},
+      {"\xD0\x96ukov", 2}, {"\xE4\xB8\xAD", 2}};
+  for (const auto& [name, version] : names) {
+    IE_Settings settings(1, false);
+    ASSERT_TRUE(settings.CreateEngineForFormat(db.LanguageContext(), nexa::VString((folder / "n.qie").string()),
+                                               kIE_Native));
+    settings.AddAllTableFieldsToExport(db.LanguageContext());
+    settings.GetExportColumns().front()->SetTitle(nexa::VString(name));
+    ASSERT_TRUE(settings.GetEngine()->Export());
+    const std::string bytes = ReadIEEngineFile(folder / "n.qie");
+    ASSERT_GT(bytes.size(), 12u);
+    EXPECT_EQ(bytes.substr(8, 4), std::string("\x00\x01\x00", 3) + version) << name;
+    // Read back, the name is the same.
+    IE_Settings in(2, true);
+    ASSERT_TRUE(in.SetImportFile(db.LanguageContext(), nexa::VString((folder / "n.qie").string()), false));
+    EXPECT_EQ(in.GetImportColumns().front()->GetTitle().ToUTF8(), name);
+  }
+}
+
+TEST_F(TransferFileTest, BadLengthsAndPointerCellsEndTheImportWithTheError) {
+  StorePeople(3);
+  db.SetText("vOut", Settings("QZ", "1", ""));
+  ASSERT_EQ(db.Run("Export data(\"p.qie\";vOut)"), 0);
+  const std::string good = ReadIEEngineFile(folder / "p.qie");
+  // The third record's length made huge; then its first cell made a pointer.
+  size_t third = good.size();
+  {
+    size_t at = 20;
+    const size_t columns = size_t(uint8_t(good[19]));
+    for (size_t c = 0; c < columns; ++c) at += 1 + size_t(uint8_t(good[at])) + 2;
+    for (int r = 0; r < 2; ++r)
+      at += 4 + ((size_t(uint8_t(good[at])) << 24) | (size_t(uint8_t(good[at + 1])) << 16) |
+                 (size_t(uint8_t(good[at + 2])) << 8) | size_t(uint8_t(good[at + 3])));
+    third = at;
+  }
+  std::string huge = good;
+  huge.replace(third, 4, "\x7F\xFF\xFF\xFF");
+  std::string pointer = good;
+  pointer[third + 4] = char(VT_POINTER);
+  for (const std::string& bytes : {huge, pointer}) {
+    WriteIEEngineFile(folder / "bad.qie", bytes);
+    db.SetText("vIn", Settings("QZ", "2", "import_mode=\"replace\""));
+    ASSERT_EQ(db.Run("Import data(\"bad.qie\";vIn)\rvOK:=OK\rvCount:=Records in table([Copy])"), 255);
+    EXPECT_EQ(db.Number("vOK"), 0);
+    EXPECT_EQ(db.Number("vCount"), 2);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+#include "data/DBF_IE.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "data/DIF_IE.h"
+#include "data/IE_Settings.h"
+
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::sWORD;
+using nexa::uWORD;
+using nexa::VString;
+
+namespace {
+
+void PutDBFWord(std::string& out, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) out[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+uint32_t GetDBFWord(const std::string& in, size_t at, int width) {
+  uint32_t value = 0;
+  for (int i = 0; i < width; ++i) value |= uint32_t(uint8_t(in[at + size_t(i)])) << (8 * i);
+  return value;
+}
+
+// The digits of a date part, each minus sign toggling the sign.
+sLONG DBFDigits(const std::string& text) {
+  sLONG value = 0;
+  bool negative = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
+    if (c == '-') negative = !negative;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+DBF_IE::Column DBF_IE::ColumnOf(const IE_Field& column) {
+  switch (column.GetKind()) {
+    case VT_REAL:
+    case VT_REAL_OTHER: return {'F', 16, 2};
+    case VT_LONG8: return {'F', 20, 0};
+    case VT_DATE: return {'D', 8, 0};
+    case VT_BOOLEAN: return {'L', 1, 0};
+    case VT_INTEGER:
+    case VT_LONGINT: return {'N', 10, 0};
+    case VT_STRING:
+    case VT_FIXED_STRING:
+    case VT_TEXT:
+    case VT_UNITEXT:
+    case VT_TIME: {
+      // Alpha columns keep their field's length, up to the format's 254.
+      sLONG width = column.GetItem() ? column.GetItem()->GetAlphaLength() : 0;
+      if (width <= 0) width = column.GetKind() == VT_TIME ? 8 : column.GetWidth() > 0 ? column.GetWidth() : 80;
+      if (column.GetKind() == VT_TEXT || column.GetKind() == VT_UNITEXT) width = 254;
+      return {'C', uint8_t(std::min<sLONG>(width, 254)), 0};
+    }
+    default: return {'C', 0, 0};
+  }
+}
+
+bool DBF_IE::WriteHeader() {
+  auto& columns = fSettings->GetExportColumns();
+  sLONG recordLength = 1;
+  for (auto& column : columns) {
+    Column form = ColumnOf(*column);
+    recordLength += form.width;
+    // Numbers are written plainly, dates by their digits.
+    if (form.type == 'F' || form.type == 'N') column->SetDisplayFormat(VString(), 0);
+    if (form.type == 'D') column->SetDisplayFormat(VString(), 7);
+  }
+  std::string header(32, '\0');
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  header[0] = 3;
+  header[1] = char(local.tm_year % 256);
+  header[2] = char(local.tm_mon + 1);
+  header[3] = char(local.tm_mday);
+  PutDBFWord(header, 4, uint32_t(GetRecordCountMagnitude()), 4);
+  PutDBFWord(header, 8, uint32_t(32 * columns.size() + 33), 2);
+  PutDBFWord(header, 10, uint32_t(recordLength), 2);
+  for (auto& column : columns) {
+    std::string descriptor(32, '\0');
+    VString name;
+    column->GetName(name);
+    std::string bytes;
+    EncodeText(name, bytes);
+    // Ten bytes of name and the NUL that ends it.
+    descriptor.replace(0, std::min<size_t>(bytes.size(), 10), bytes.substr(0, 10));
+    Column form = ColumnOf(*column);
+    descriptor[11] = form.type;
+    descriptor[16] = char(form.width);
+    descriptor[17] = char(form.decimals);
+    header += descriptor;
+  }
+  header += '\x0D';
+  fRecordsWritten = 0;
+  WriteBytes(header.data(), header.size());
+  return !HasWriteFailed();
+}
+
+bool DBF_IE::WriteRecord(sLONG row) {
+  std::string record(1, ' ');
+  for (auto& column : fSettings->GetExportColumns()) {
+    Column form = ColumnOf(*column);
+    std::string value;
+    const ValueCell* cell = column->GetValueAt(row);
+    char buffer[400];
+    switch (form.type) {
+      case 'F': {
+        double number = GetSheetReal(*column, row);
+        int length = std::snprintf(buffer, sizeof buffer, "%*.18f", int(form.width), number);
+        std::string text = length > 0 && length < 256 ? std::string(buffer, size_t(length)) : std::string();
+        size_t point = text.find('.');
+        size_t whole = point == std::string::npos ? text.size() : point;
+        if (text.empty() || whole > form.width) {
+          // Cutting digits would change the number.
+          value.assign(form.width, '*');
+          VString detail = VString(std::to_string(number));
+          ReportImportExportError(kIEError_Value, 255, &detail);
+        } else {
+          value = text.substr(0, form.width);
+        }
+        break;
+      }
+      case 'N': {
+        sLONG number = sLONG(GetSheetReal(*column, row));
+        int length = std::snprintf(buffer, sizeof buffer, "%*d", int(form.width), int(number));
+        if (length > form.width) {
+          value.assign(form.width, '*');
+          VString detail = VString(std::to_string(number));
+          ReportImportExportError(kIEError_Value, 255, &detail);
+        } else {
+          value.assign(buffer, size_t(length));
+        }
+        break;
+      }
+      case 'D':
+        if (cell->type == VT_DATE && !IsEmptyDate(cell->u.date)) {
+          std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", int(cell->u.date.year) % 10000, int(cell->u.date.month) % 100,
+                        int(cell->u.date.day) % 100);
+          value = buffer;
+        } else {
+          value.assign(8, ' ');
+        }
+        break;
+      case 'L': value = GetSheetReal(*column, row) != 0 ? "T" : "F"; break;
+      default: {
+        if (form.width == 0) break;
+        VString text;
+        column->GetExportText(text, row, false, false);
+        EncodeText(text, value);
+        // Never a character cut in two: whole characters only.
+        while (value.size() > form.width && !text.IsEmpty()) {
+          text.Truncate(text.GetLength() - 1);
+          EncodeText(text, value);
+        }
+        value.resize(form.width, ' ');
+        break;
+      }
+    }
+    value.resize(form.width, ' ');
+    record += value;
+  }
+  ++fRecordsWritten;
+  WriteBytes(record.data(), record.size());
+  return !HasWriteFailed();
+}
+
+bool DBF_IE::WriteTrailer() {
+  // A cancelled run wrote fewer records than the header announced.
+  if (fRecordsWritten != GetRecordCountMagnitude()) {
+    std::string count(4, '\0');
+    PutDBFWord(count, 0, uint32_t(fRecordsWritten), 4);
+    PatchOutput(4, count.data(), 4);
+  }
+  return WriteBytes("\x1A", 1);
+}
+
+sWORD DBF_IE::OpenImportFile() {
+  fDataStart = 0;
+  if (!OpenInputStream()) return kIE_NotThisFormat;
+  const std::string& in = GetInputBytes();
+  if (in.empty() || uint8_t(in[0]) <= 2) return kIE_NotThisFormat;
+  if (in.size() < 32) return kIE_EndOfData;
+  if (uint8_t(in[2]) >= 13 || uint8_t(in[3]) >= 32) return kIE_EndOfData;
+  fHeaderCount = sLONG(std::min<uint32_t>(GetDBFWord(in, 4, 4), INT32_MAX));
+  uWORD headerLength = uWORD(GetDBFWord(in, 8, 2));
+  fRecordLength = uWORD(GetDBFWord(in, 10, 2));
+  size_t at = 32;
+  for (;;) {
+    if (at >= in.size()) return kIE_EndOfData;
+    if (in[at] == '\x0D') break;
+    if (at + 32 > in.size()) return kIE_EndOfData;
+    at += 32;
+  }
+  fDescriptorCount = uWORD((at + 1 - 33) / 32);
+  // The lengths of the header must agree with its descriptors and the data.
+  if (headerLength < at + 1 || headerLength > in.size() || fRecordLength < 1) return kIE_EndOfData;
+  fDataStart = headerLength;
+  SetPos(fDataStart);
+  return 0;
+}
+
+sWORD DBF_IE::AnalyseImportFile() {
+  IE::AnalyseImportFile();
+  fSettings->DeleteImportColumns();
+  const std::string& in = GetInputBytes();
+  sLONG length = 1;
+  for (uWORD n = 0; n < fDescriptorCount; ++n) {
+    size_t at = 32 + size_t(n) * 32;
+    std::string name = in.substr(at, 11);
+    while (!name.empty() && (name.back() == '\0' || name.back() == ' ')) name.pop_back();
+    if (size_t end = name.find('\0'); end != std::string::npos) name.resize(end);
+    VString title;
+    DecodeText(name.data(), name.size(), title);
+    char type = in[at + 11];
+    uint8_t width = uint8_t(in[at + 16]);
+    uint8_t decimals = uint8_t(in[at + 17]);
+    uint8_t kind = VT_STRING;
+    switch (type) {
+      case 'D': kind = VT_DATE; break;
+      case 'F': kind = VT_REAL; break;
+      case 'L': kind = VT_BOOLEAN; break;
+      case 'N': kind = decimals ? uint8_t(VT_REAL) : uint8_t(VT_LONGINT); break;
+      default: break;
+    }
+    AddImportColumn(kind, title, sWORD(type == 'D' ? 8 : type == 'L' ? 1 : width));
+    length += type == 'D' ? 8 : type == 'L' ? 1 : width;
+  }
+  // Records are read by the descriptors' widths; a record length that disagrees is the file's fault.
+  if (length != fRecordLength) {
+    VString path = fSettings->GetFilePath();
+    ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+    fRecordLength = uWORD(std::min<sLONG>(length, 65535));
+  }
+  fRecordCount = fHeaderCount;
+  SetPos(fDataStart);
+  EmptyBuffer();
+  return 0;
+}
+
+void DBF_IE::CountRecord(bool endReached) {
+  if (endReached && fRecordCount < 0) {
+    fRecordCount = fNextRecord;
+    return;
+  }
+  ++fNextRecord;
+}
+
+sWORD DBF_IE::SkipRecord() {
+  if (BytesLeft() < fRecordLength) return kIE_EndOfData;
+  SetPos(GetPos() + fRecordLength);
+  CountRecord(false);
+  return 0;
+}
+
+sWORD DBF_IE::ReadRecord() {
+  if (fNextRecord >= fHeaderCount) return kIE_EndOfData;
+  IE_FieldList& columns = fSettings->GetImportColumns();
+  sLONG row = fNextRecord - fBufferStart;
+  for (;;) {
+    if (AtEnd() || (BytesLeft() == 1 && GetInputBytes().back() == '\x1A')) {
+      // Fewer records than the header announced.
+      VString path = fSettings->GetFilePath();
+      ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+      fRecordCount = fNextRecord;
+      return kIE_EndOfData;
+    }
+    if (BytesLeft() < fRecordLength) {
+      VString path = fSettings->GetFilePath();
+      ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+      fRecordCount = fNextRecord;
+      SetPos(GetInputSize());
+      return kIE_EndOfData;
+    }
+    char flag = GetInputBytes()[size_t(GetPos())];
+    if (flag == ' ') break;
+    // A deleted record is passed over and not counted.
+    SetPos(GetPos() + fRecordLength);
+  }
+  SetPos(GetPos() + 1);
+  for (auto& column : columns) {
+    if (column->GetKind() == VT_DATE && column->GetWidth() == 8) {
+      std::string digits(8, ' ');
+      ReadBytes(digits.data(), 8);
+      if (digits.find_first_not_of(' ') == std::string::npos) {
+        column->SetFromText(VString(), row, fPreview);
+      } else {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", int(DBFDigits(digits.substr(0, 4)) % 10000),
+                      int(DBFDigits(digits.substr(4, 2)) % 100), int(DBFDigits(digits.substr(6, 2)) % 100));
+        column->SetFromText(VString(text), row, fPreview);
+      }
+    } else if (column->GetKind() == VT_BOOLEAN && column->GetWidth() == 1) {
+      char c = ' ';
+      ReadBytes(&c, 1);
+      column->SetFromText(VString(c == 'T' || c == 't' || c == 'Y' || c == 'y' ? "1" : "0"), row, fPreview);
+    } else {
+      VString text;
+      ReadFixedString(text, size_t(column->GetWidth()));
+      // Numbers come right-aligned.
+      uint8_t kind = column->GetKind();
+      if (kind == VT_REAL || kind == VT_LONGINT || kind == VT_INTEGER || kind == VT_LONG8) text.RemoveWhiteSpaces(true, false);
+      column->SetFromText(text, row, fPreview);
+    }
+  }
+  CountRecord(false);
+  return 0;
+}

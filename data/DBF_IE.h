@@ -1,0 +1,32 @@
+#pragma once
+// dBASE III table files without memo fields: a header with the record count and lengths, one
+// 32-byte descriptor per column, then fixed-width records. Integers are little-endian.
+#include "data/IE.h"
+
+class DBF_IE : public IE {
+ public:
+  using IE::IE;
+  nexa::sWORD OpenImportFile() override;
+  nexa::sWORD AnalyseImportFile() override;
+  int GetFormatCode() const override { return kIE_DBF; }
+  bool WriteHeader() override;
+  bool WriteRecord(nexa::sLONG row) override;
+  bool WriteTrailer() override;
+  nexa::sWORD SkipRecord() override;
+  nexa::sWORD ReadRecord() override;
+  void CountRecord(bool endReached);
+
+  // The type letter, width and decimals a column is written with.
+  struct Column {
+    char type;
+    uint8_t width;
+    uint8_t decimals;
+  };
+  static Column ColumnOf(const IE_Field& column);
+
+ private:
+  nexa::uWORD fDescriptorCount = 0;
+  nexa::uWORD fRecordLength = 0;
+  nexa::sLONG fHeaderCount = 0;
+  nexa::sLONG fRecordsWritten = 0;
+};

@@ -1,0 +1,288 @@
+#include "data/DIF_IE.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/IE_Settings.h"
+
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+std::string DIFTrimmed(const VString& text) {
+  std::string s = text.ToUTF8();
+  size_t start = s.find_first_not_of(" \t");
+  size_t end = s.find_last_not_of(" \t");
+  return start == std::string::npos ? std::string() : s.substr(start, end - start + 1);
+}
+
+std::string DIFUpper(std::string s) {
+  for (char& c : s) c = char(std::toupper(uint8_t(c)));
+  return s;
+}
+
+}  // namespace
+
+IESheetValue GetSheetValueForm(const IE_Field& column) {
+  uint8_t kind = column.GetKind();
+  if (kind == VT_STRING || kind == VT_TEXT || kind == VT_FIXED_STRING || kind == VT_UNITEXT || kind == VT_DATE ||
+      kind == VT_TIME || column.HasDisplayFormat()) {
+    return IESheetValue::kText;
+  }
+  switch (kind) {
+    case VT_REAL:
+    case VT_REAL_OTHER:
+    case VT_LONG8: return IESheetValue::kReal;
+    case VT_BOOLEAN: return IESheetValue::kBoolean;
+    case VT_INTEGER:
+    case VT_LONGINT: return IESheetValue::kInteger;
+    default: return IESheetValue::kNone;
+  }
+}
+
+double GetSheetReal(const IE_Field& column, sLONG row) {
+  const ValueCell* cell = column.GetValueAt(row);
+  switch (cell->type) {
+    case VT_REAL: return cell->u.real;
+    case VT_INTEGER: return cell->u.integer;
+    case VT_LONGINT: return cell->u.longint;
+    case VT_LONG8: return double(cell->u.long8);
+    case VT_BOOLEAN: return cell->u.boolean ? 1 : 0;
+    default: return 0;
+  }
+}
+
+bool DIF_IE::WriteLine(const char* text) {
+  WriteBytes(text, std::strlen(text));
+  return WriteEndOfLine();
+}
+
+bool DIF_IE::WriteQuoted(const VString& text) {
+  std::u16string units(text.View());
+  std::u16string quoted;
+  for (char16_t c : units) {
+    if (c == u'\r' || c == u'\n') {
+      quoted += u' ';
+    } else {
+      quoted += c;
+      if (c == u'"') quoted += u'"';
+    }
+  }
+  VString body;
+  body.AppendUniChars(quoted.data(), sLONG(quoted.size()));
+  WriteBytes("\"", 1);
+  WriteText(body);
+  WriteBytes("\"", 1);
+  return WriteEndOfLine();
+}
+
+bool DIF_IE::WriteHeader() {
+  VString title;
+  GetVersionText(title);
+  char line[64];
+  WriteLine("TABLE");
+  WriteLine("0,1");
+  WriteQuoted(title);
+  WriteLine("VECTORS");
+  std::snprintf(line, sizeof line, "0,%d", int(fSettings->GetExportColumns().size()));
+  WriteLine(line);
+  WriteLine("\"\"");
+  WriteLine("TUPLES");
+  std::snprintf(line, sizeof line, "0,%d", int(GetRecordCountMagnitude()));
+  WriteLine(line);
+  WriteLine("\"\"");
+  WriteLine("DATA");
+  WriteLine("0,0");
+  WriteLine("\"\"");
+  return !HasWriteFailed();
+}
+
+bool DIF_IE::WriteRecord(sLONG row) {
+  WriteLine("-1,0");
+  WriteLine("BOT");
+  char line[64];
+  for (auto& column : fSettings->GetExportColumns()) {
+    switch (GetSheetValueForm(*column)) {
+      case IESheetValue::kText: {
+        VString text;
+        column->GetExportText(text, row, false, false);
+        WriteLine("1,0");
+        WriteQuoted(text);
+        break;
+      }
+      case IESheetValue::kReal:
+        std::snprintf(line, sizeof line, "0,%.18G", GetSheetReal(*column, row));
+        WriteLine(line);
+        WriteLine("V");
+        break;
+      case IESheetValue::kInteger:
+        std::snprintf(line, sizeof line, "0,%d", int(GetSheetReal(*column, row)));
+        WriteLine(line);
+        WriteLine("V");
+        break;
+      case IESheetValue::kBoolean: {
+        bool value = GetSheetReal(*column, row) != 0;
+        WriteLine(value ? "0,1" : "0,0");
+        WriteLine(value ? "TRUE" : "FALSE");
+        break;
+      }
+      case IESheetValue::kNone:
+        // An empty value keeps the columns after it in place.
+        WriteLine("1,0");
+        WriteLine("\"\"");
+        break;
+    }
+  }
+  return !HasWriteFailed();
+}
+
+bool DIF_IE::WriteTrailer() {
+  WriteLine("-1,0");
+  return WriteLine("EOD");
+}
+
+sWORD DIF_IE::OpenImportFile() {
+  fDataStart = 0;
+  if (!OpenInputStream()) return kIE_NotThisFormat;
+  if (fSettings->fPlatform == 0) DetectLineEnding();
+  SetPos(0);
+  bool table = false;
+  sLONG vectors = -1;
+  sLONG tuples = -1;
+  for (;;) {
+    VString topic, numberLine, stringLine;
+    if (!ReadLine(topic) || !ReadLine(numberLine) || !ReadLine(stringLine)) {
+      SetPos(0);
+      return table ? kIE_EndOfData : kIE_NotThisFormat;
+    }
+    std::string name = DIFUpper(DIFTrimmed(topic));
+    if (!table && name != "TABLE") {
+      SetPos(0);
+      return kIE_NotThisFormat;
+    }
+    std::string number = DIFTrimmed(numberLine);
+    size_t comma = number.find(',');
+    sLONG value = comma == std::string::npos ? -1 : sLONG(std::strtol(number.c_str() + comma + 1, nullptr, 10));
+    if (name == "TABLE") {
+      table = true;
+    } else if (name == "VECTORS") {
+      vectors = value;
+    } else if (name == "TUPLES") {
+      tuples = value;
+    } else if (name == "DATA") {
+      if (vectors < 0 || tuples < 0) {
+        SetPos(0);
+        return kIE_NotThisFormat;
+      }
+      fDataStart = GetPos();
+      // Writers put the record count under either topic; the tuples themselves are counted.
+      fRecordCount = -std::max<sLONG>(std::max(vectors, tuples), 1);
+      fTupleValues = sWORD(std::min<sLONG>(std::min(vectors, tuples), 32767));
+      return 0;
+    }
+  }
+}
+
+bool DIF_IE::ReadItem(sLONG* outIndicator, VString& outNumber, VString& outString, bool quoted) {
+  VString line;
+  if (!ReadLine(line)) return false;
+  std::string text = DIFTrimmed(line);
+  size_t comma = text.find(',');
+  *outIndicator = sLONG(std::strtol(text.c_str(), nullptr, 10));
+  outNumber = VString(comma == std::string::npos ? std::string() : text.substr(comma + 1));
+  if (*outIndicator == -1) return ReadLine(outString);
+  return quoted && *outIndicator == 1 ? ReadQuotedLine(outString) : ReadLine(outString);
+}
+
+bool DIF_IE::StartTuple() {
+  sLONG indicator = 0;
+  VString number, special;
+  for (;;) {
+    if (!ReadItem(&indicator, number, special, false)) return false;
+    if (indicator != -1) continue;
+    std::string word = DIFUpper(DIFTrimmed(special));
+    if (word == "BOT") return true;
+    if (word == "EOD") return false;
+  }
+}
+
+sWORD DIF_IE::AnalyseImportFile() {
+  IE::AnalyseImportFile();
+  fSettings->DeleteImportColumns();
+  SetPos(fDataStart);
+  if (!StartTuple()) {
+    SetPos(fDataStart);
+    return 0;
+  }
+  sLONG indicator = 0;
+  VString number, text;
+  for (sLONG n = 0; n < 32767 && ReadTupleItem(&indicator, number, text); ++n) {
+    if (indicator == 1) {
+      AddImportColumn(0, VString(), 0);
+    } else if (indicator == 0) {
+      std::string word = DIFUpper(DIFTrimmed(text));
+      AddImportColumn(word == "TRUE" || word == "FALSE" ? uint8_t(VT_BOOLEAN) : uint8_t(VT_REAL), VString(), 0);
+    }
+  }
+  SetPos(fDataStart);
+  EmptyBuffer();
+  return 0;
+}
+
+sWORD DIF_IE::ReadRecord() {
+  if (!StartTuple()) {
+    fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
+  IE_FieldList& columns = fSettings->GetImportColumns();
+  sLONG row = fNextRecord - fBufferStart;
+  size_t n = 0;
+  sLONG indicator = 0;
+  VString number, text;
+  for (; ReadTupleItem(&indicator, number, text); ++n) {
+    if (n >= columns.size()) continue;
+    if (indicator == 0) {
+      std::string word = DIFUpper(DIFTrimmed(text));
+      if (word == "TRUE" || word == "FALSE") {
+        columns[n]->SetFromText(VString(word == "TRUE" ? "1" : "0"), row, fPreview);
+      } else if (word == "NA" || word == "ERROR") {
+        columns[n]->SetFromText(VString(), row, fPreview);
+      } else {
+        columns[n]->SetFromText(number, row, fPreview);
+      }
+    } else {
+      columns[n]->SetFromText(text, row, fPreview);
+    }
+  }
+  for (; n < columns.size(); ++n) columns[n]->SetFromText(VString(), row, fPreview);
+  ++fNextRecord;
+  if (fRecordCount < 0 && fNextRecord > -fRecordCount) fRecordCount = -fNextRecord;
+  return 0;
+}
+
+sWORD DIF_IE::SkipRecord() {
+  if (!StartTuple()) {
+    fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
+  sLONG indicator = 0;
+  VString number, text;
+  while (ReadTupleItem(&indicator, number, text)) {
+  }
+  ++fNextRecord;
+  return 0;
+}
+
+bool DIF_IE::ReadTupleItem(sLONG* outIndicator, VString& outNumber, VString& outString) {
+  sLONG8 at = GetPos();
+  if (!ReadItem(outIndicator, outNumber, outString, true)) return false;
+  if (*outIndicator == -1) {
+    // The next tuple or the end of the data.
+    SetPos(at);
+    return false;
+  }
+  return true;
+}

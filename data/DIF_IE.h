@@ -1,0 +1,35 @@
+#pragma once
+// DIF, the spreadsheet interchange format: a header of topics, then one tuple per record
+// between "-1,0"/"BOT" lines, ended by "EOD". Written in the standard order (VECTORS the number
+// of columns, TUPLES the number of records); both orders are read, records counted by BOT and
+// EOD.
+#include "data/IE.h"
+
+class DIF_IE : public IE {
+ public:
+  using IE::IE;
+  nexa::sWORD OpenImportFile() override;
+  nexa::sWORD AnalyseImportFile() override;
+  int GetFormatCode() const override { return kIE_DIF; }
+  bool WriteHeader() override;
+  bool WriteRecord(nexa::sLONG row) override;
+  bool WriteTrailer() override;
+  nexa::sWORD SkipRecord() override;
+  nexa::sWORD ReadRecord() override;
+  bool WriteQuoted(const nexa::VString& text);
+
+ private:
+  bool WriteLine(const char* text);
+  // One data item: its indicator, the number after the comma and the string line.
+  bool ReadItem(nexa::sLONG* outIndicator, nexa::VString& outNumber, nexa::VString& outString, bool quoted);
+  // One value of the current tuple; false at the tuple's end (the input left before it).
+  bool ReadTupleItem(nexa::sLONG* outIndicator, nexa::VString& outNumber, nexa::VString& outString);
+  // Past "-1,0" and "BOT"; false at "EOD" or the end of the data.
+  bool StartTuple();
+  nexa::sWORD fTupleValues = 0;
+};
+
+// The value form a column takes in the spreadsheet formats.
+enum class IESheetValue { kText, kReal, kInteger, kBoolean, kNone };
+IESheetValue GetSheetValueForm(const IE_Field& column);
+double GetSheetReal(const IE_Field& column, nexa::sLONG row);

@@ -1,0 +1,866 @@
+#include "data/IE.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/base/taskuser.h"
+#include "data/IE_Settings.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VDataSource_field.h"
+#include "database/VNamedSelection.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/QzLanguageHooks.h"
+#include "platform/fundus/VMemory.h"
+#include "platform/fundus/VProgressManager.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/NumberText.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/QzStringLists.h"
+#include "runtime/VQzLegacyGlobals.h"
+#include "runtime/YieldHook.h"
+
+using nexa::CharSet;
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::sWORD;
+using nexa::uLONG;
+using nexa::VString;
+
+namespace {
+
+// The named selection that keeps the table's selection while all records are exported.
+const char kIESavedSelectionName[] = "dflknfdslkdfslkjslkgfnjfdnvruororpoiepeebibi";
+
+// Files read whole into memory; larger ones are refused rather than exhausting it.
+constexpr size_t kIEMaxInputBytes = size_t(1) << 31;
+constexpr size_t kIEOutputChunk = 1 << 16;
+// The 16-bit version word the exchange formats carry in their headers ("14.0.5").
+constexpr uint16_t kIEVersionWord = 0x1405;
+
+std::string IEDelimiterBytes(const IE_Settings::Bytes4& bytes) {
+  std::string out;
+  for (uint8_t b : bytes) {
+    if (b == 0) break;
+    out += char(b);
+  }
+  return out;
+}
+
+VString IEListText(sLONG list, sLONG item, const char* fallback) {
+  VString text;
+  if (!LookupIndexedString(text, list, item) || text.IsEmpty()) text = VString(fallback);
+  return text;
+}
+
+bool IEProcessIsStopping() {
+  taskuser* record = GetCurrentTaskUser();
+  return record && (record->IsEnded() || record->IsAbortRequested());
+}
+
+}  // namespace
+
+IE::IE(VDBLanguageContext* context, IE_Settings* settings)
+    : fBufferStart(INT32_MAX), fLineEnding(settings && settings->IsImport() ? 0 : 2), fSettings(settings),
+      fContext(context) {}
+
+IE::~IE() {
+  ReleaseConverters();
+  DiscardOutput();
+}
+
+VDBTableContext* IE::GetTableContext() const {
+  VDBBaseContext* base = fContext ? fContext->GetBaseContext() : nullptr;
+  return base && fSettings && fSettings->GetTableNumber() > 0
+             ? base->GetTableContextByNumber(fSettings->GetTableNumber(), true)
+             : nullptr;
+}
+
+VDBQzTableProxy* IE::GetTableProxy() const {
+  VDBTableContext* table = GetTableContext();
+  return table ? table->GetTableProxy() : nullptr;
+}
+
+IE_FieldList& IE::GetColumns() {
+  return fSettings->IsImport() ? fSettings->GetImportColumns() : fSettings->GetExportColumns();
+}
+
+IE_Field* IE::AddImportColumn(uint8_t kind, const VString& title, sWORD width) {
+  return fSettings->AddImportColumn(kind, title, width);
+}
+
+// --- character sets ------------------------------------------------------------------------
+
+void IE::ReleaseConverters() {
+  if (fInputConverter) fInputConverter->Release();
+  if (fOutputConverter) fOutputConverter->Release();
+  fInputConverter = nullptr;
+  fOutputConverter = nullptr;
+}
+
+CharSet IE::GetSettingsCharSet() const {
+  if (!fSettings || fSettings->fEncoding.IsEmpty()) return nexa::VTC_UNKNOWN;
+  return nexa::VTextConverters::Get()->GetCharSetFromName(fSettings->fEncoding);
+}
+
+void IE::PrepareCharSet() {
+  ReleaseConverters();
+  fCharSet = GetSettingsCharSet();
+}
+
+CharSet IE::GetCharSet() {
+  if (fCharSet == nexa::VTC_UNKNOWN) PrepareCharSet();
+  // No set named: the native code page.
+  return fCharSet == nexa::VTC_UNKNOWN ? nexa::VTC_WINDOWS_1252 : fCharSet;
+}
+
+int IE::GetCharUnitWidth() {
+  switch (GetCharSet()) {
+    case nexa::VTC_UTF_16_BIGENDIAN:
+    case nexa::VTC_UTF_16_SMALLENDIAN: return 2;
+    case nexa::VTC_UTF_32_BIGENDIAN:
+    case nexa::VTC_UTF_32_SMALLENDIAN:
+    case nexa::VTC_UCS_4_BIGENDIAN:
+    case nexa::VTC_UCS_4_SMALLENDIAN: return 4;
+    default: return 1;
+  }
+}
+
+void IE::AppendCharUnit(std::string& out, uLONG code) {
+  CharSet set = GetCharSet();
+  int width = GetCharUnitWidth();
+  bool big = set == nexa::VTC_UTF_16_BIGENDIAN || set == nexa::VTC_UTF_32_BIGENDIAN || set == nexa::VTC_UCS_4_BIGENDIAN;
+  for (int i = 0; i < width; ++i) {
+    int shift = big ? 8 * (width - 1 - i) : 8 * i;
+    out += char((code >> shift) & 0xFF);
+  }
+}
+
+bool IE::EncodeText(const VString& text, std::string& out) {
+  out.clear();
+  if (text.IsEmpty()) return true;
+  if (!fOutputConverter) fOutputConverter = nexa::VTextConverters::Get()->RetainFromUnicodeConverter(GetCharSet());
+  if (!fOutputConverter) return false;
+  void* block = nullptr;
+  nexa::VSize size = 0;
+  if (!fOutputConverter->ConvertRealloc(text.GetCPointer(), text.GetLength(), block, size)) return false;
+  out.assign(static_cast<const char*>(block), size);
+  nexa::VMemory::Free(block);
+  return true;
+}
+
+void IE::DecodeText(const void* bytes, size_t length, VString& out) {
+  out.Clear();
+  if (length == 0) return;
+  if (!fInputConverter) fInputConverter = nexa::VTextConverters::Get()->RetainToUnicodeConverter(GetCharSet());
+  if (!fInputConverter) return;
+  nexa::VSize consumed = 0;
+  fInputConverter->ConvertString(bytes, length, &consumed, out);
+}
+
+// --- input ---------------------------------------------------------------------------------
+
+bool IE::OpenInputStream() {
+  if (fInputOpen) return true;
+  std::string path = fSettings->GetFilePathUTF8();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0 || size_t(size) > kIEMaxInputBytes) return false;
+  in.seekg(0);
+  fInput.resize(size_t(size));
+  if (size > 0 && !in.read(fInput.data(), size)) return false;
+  fInputPos = 0;
+  fInputOpen = true;
+  return true;
+}
+
+bool IE::SetPos(sLONG8 position) {
+  if (position < 0 || size_t(position) > fInput.size()) return true;
+  fInputPos = size_t(position);
+  return false;
+}
+
+void IE::DetectLineEnding() {
+  size_t end = std::min(fInput.size(), fInputPos + 65536);
+  fLineEnding = 2;
+  for (size_t i = fInputPos; i < end; ++i) {
+    if (fInput[i] == '\r') {
+      fLineEnding = i + 1 >= fInput.size() || fInput[i + 1] == '\n' ? 2 : 1;
+      return;
+    }
+    if (fInput[i] == '\n') {
+      fLineEnding = 3;
+      return;
+    }
+  }
+}
+
+bool IE::ReadCharUnit(uLONG* outCode, int* outWidth) {
+  int width = GetCharUnitWidth();
+  *outWidth = width;
+  if (BytesLeft() < size_t(width)) {
+    fInputPos = fInput.size();
+    return false;
+  }
+  CharSet set = GetCharSet();
+  bool big = set == nexa::VTC_UTF_16_BIGENDIAN || set == nexa::VTC_UTF_32_BIGENDIAN || set == nexa::VTC_UCS_4_BIGENDIAN;
+  uLONG code = 0;
+  for (int i = 0; i < width; ++i) {
+    uLONG b = uint8_t(fInput[fInputPos + size_t(i)]);
+    code |= big ? b << (8 * (width - 1 - i)) : b << (8 * i);
+  }
+  fInputPos += size_t(width);
+  *outCode = code;
+  return true;
+}
+
+void IE::SkipLineFeed() {
+  size_t at = fInputPos;
+  uLONG code = 0;
+  int width = 0;
+  if (!ReadCharUnit(&code, &width) || code != '\n') fInputPos = at;
+}
+
+namespace {
+
+// Matches a delimiter unit by unit; a unit that breaks a partial match restarts it without
+// being tried as the delimiter's first unit.
+struct IEDelimiterMatcher {
+  const std::string& delimiter;
+  size_t matched = 0;
+  bool Feed(uLONG code) {
+    if (delimiter.empty()) return false;
+    if (uLONG(uint8_t(delimiter[matched])) == code) {
+      if (++matched == delimiter.size()) {
+        matched = 0;
+        return true;
+      }
+      return false;
+    }
+    if (matched > 0) {
+      matched = 0;
+      return false;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+bool IE::ScanToDelimiter(sLONG8* outStart, sLONG* outLength, sLONG* outUnits, int* outEndCode, sLONG maximum,
+                         const std::string& fieldDelimiter, const std::string& recordDelimiter) {
+  IEDelimiterMatcher field{fieldDelimiter};
+  IEDelimiterMatcher record{recordDelimiter};
+  if (outStart) *outStart = GetPos();
+  sLONG length = 0;
+  sLONG units = 0;
+  sLONG pendingField = 0;
+  sLONG pendingRecord = 0;
+  for (;;) {
+    uLONG code = 0;
+    int width = 0;
+    if (!ReadCharUnit(&code, &width)) {
+      if (outLength) *outLength = length;
+      if (outUnits) *outUnits = units;
+      return false;
+    }
+    bool fieldEnd = field.Feed(code);
+    bool recordEnd = record.Feed(code);
+    pendingField = sLONG(field.matched);
+    pendingRecord = sLONG(record.matched);
+    if (fieldEnd || recordEnd) {
+      sLONG delimiterUnits = sLONG(fieldEnd ? fieldDelimiter.size() : recordDelimiter.size()) - 1;
+      units -= delimiterUnits;
+      length -= delimiterUnits * width;
+      if (code == '\r') SkipLineFeed();
+      *outEndCode = recordEnd ? 1 : 0;
+      if (outLength) *outLength = length;
+      if (outUnits) *outUnits = units;
+      return true;
+    }
+    (void)pendingField;
+    (void)pendingRecord;
+    if (code != '\n') {
+      length += width;
+      ++units;
+    }
+    if (maximum > 0 && units >= maximum) {
+      *outEndCode = 2;
+      if (outLength) *outLength = length;
+      if (outUnits) *outUnits = units;
+      return true;
+    }
+  }
+}
+
+bool IE::ReadDelimitedField(VString& out, int* outEndCode, sLONG maximum, const std::string& fieldDelimiter,
+                            const std::string& recordDelimiter) {
+  if (maximum == 0) {
+    out.Clear();
+    *outEndCode = 2;
+    return true;
+  }
+  return ReadFieldUnits(out, outEndCode, maximum, fieldDelimiter, recordDelimiter, false);
+}
+
+bool IE::ReadPaddedField(VString& out, int* outEndCode, sLONG maximum, const std::string& fieldDelimiter,
+                         const std::string& recordDelimiter) {
+  return ReadFieldUnits(out, outEndCode, maximum, fieldDelimiter, recordDelimiter, true);
+}
+
+bool IE::ReadFieldUnits(VString& out, int* outEndCode, sLONG maximum, const std::string& fieldDelimiter,
+                        const std::string& recordDelimiter, bool padded) {
+  out.Clear();
+  IEDelimiterMatcher field{fieldDelimiter};
+  IEDelimiterMatcher record{recordDelimiter};
+  uLONG pad = fSettings->fAlphaPadding[0];
+  std::string bytes;
+  sLONG units = 0;
+  uLONG previous = ~uLONG(0);
+  for (;;) {
+    uLONG code = 0;
+    int width = 0;
+    size_t before = fInputPos;
+    if (!ReadCharUnit(&code, &width)) {
+      DecodeText(bytes.data(), bytes.size(), out);
+      *outEndCode = 1;
+      return false;
+    }
+    bool fieldEnd = field.Feed(code);
+    bool recordEnd = record.Feed(code);
+    if (code != '\n') {
+      bytes.append(fInput, before, size_t(width));
+      ++units;
+    }
+    if (fieldEnd || recordEnd) {
+      // The delimiter's units were kept as they came, line feeds excepted.
+      const std::string& matched = fieldEnd ? fieldDelimiter : recordDelimiter;
+      size_t cut = size_t(std::count_if(matched.begin(), matched.end(), [](char c) { return c != '\n'; })) * size_t(width);
+      bytes.resize(bytes.size() >= cut ? bytes.size() - cut : 0);
+      if (code == '\r') SkipLineFeed();
+      DecodeText(bytes.data(), bytes.size(), out);
+      *outEndCode = recordEnd ? 1 : 0;
+      return true;
+    }
+    if (padded && code == pad && previous == pad) {
+      // The padding that follows belongs to the field; the first other unit is given back.
+      while (maximum <= 0 || units < maximum) {
+        size_t at = fInputPos;
+        if (!ReadCharUnit(&code, &width)) break;
+        if (code != pad) {
+          fInputPos = at;
+          break;
+        }
+        bytes.append(fInput, at, size_t(width));
+        ++units;
+      }
+      DecodeText(bytes.data(), bytes.size(), out);
+      *outEndCode = 0;
+      return true;
+    }
+    previous = code;
+    if (maximum > 0 && units >= maximum) {
+      DecodeText(bytes.data(), bytes.size(), out);
+      *outEndCode = 2;
+      return true;
+    }
+  }
+}
+
+bool IE::ReadLine(VString& out) {
+  out.Clear();
+  if (AtEnd()) return false;
+  size_t start = fInputPos;
+  size_t end = start;
+  while (end < fInput.size() && fInput[end] != '\r' && fInput[end] != '\n') ++end;
+  fInputPos = end;
+  if (fInputPos < fInput.size()) {
+    if (fInput[fInputPos] == '\r' && fInputPos + 1 < fInput.size() && fInput[fInputPos + 1] == '\n') ++fInputPos;
+    ++fInputPos;
+  }
+  DecodeText(fInput.data() + start, end - start, out);
+  return true;
+}
+
+bool IE::ReadQuotedLine(VString& out) {
+  if (!ReadLine(out)) return false;
+  std::string s = out.ToUTF8();
+  if (s.size() > 1) {
+    if (s.front() == '"') s.erase(0, 1);
+    if (!s.empty() && s.back() == '"') s.pop_back();
+  }
+  std::string unquoted;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unquoted += s[i];
+    if (s[i] == '"' && i + 1 < s.size() && s[i + 1] == '"') ++i;
+  }
+  out = VString(unquoted);
+  return true;
+}
+
+bool IE::ReadBytes(void* out, size_t length) {
+  if (BytesLeft() < length) {
+    fInputPos = fInput.size();
+    return false;
+  }
+  if (length) std::memcpy(out, fInput.data() + fInputPos, length);
+  fInputPos += length;
+  return true;
+}
+
+bool IE::ReadString(size_t length, VString& out) {
+  out.Clear();
+  if (BytesLeft() < length) {
+    fInputPos = fInput.size();
+    return false;
+  }
+  DecodeText(fInput.data() + fInputPos, length, out);
+  fInputPos += length;
+  return true;
+}
+
+bool IE::ReadFixedString(VString& out, size_t length) {
+  out.Clear();
+  if (BytesLeft() < length) {
+    fInputPos = fInput.size();
+    return false;
+  }
+  size_t used = length;
+  while (used > 0 && (fInput[fInputPos + used - 1] == ' ' || fInput[fInputPos + used - 1] == '\0')) --used;
+  DecodeText(fInput.data() + fInputPos, used, out);
+  fInputPos += length;
+  return true;
+}
+
+// --- output --------------------------------------------------------------------------------
+
+bool IE::CreateOutput(const std::string& path) {
+  DiscardOutput();
+  fOutputPath = path;
+  // Written beside the target and moved over it at the end, so a crash leaves the old file.
+  fOutputTempPath = path + ".qzpart" + std::to_string(::getpid());
+  fOutput = std::fopen(fOutputTempPath.c_str(), "wb");
+  fOutputBuffer.clear();
+  fOutputFlushed = 0;
+  fOutputPos = 0;
+  fWriteFailed = fOutput == nullptr;
+  return fOutput != nullptr;
+}
+
+bool IE::FlushOutput() {
+  if (!fOutput) return false;
+  if (!fOutputBuffer.empty()) {
+    if (std::fwrite(fOutputBuffer.data(), 1, fOutputBuffer.size(), fOutput) != fOutputBuffer.size()) {
+      fWriteFailed = true;
+    }
+    fOutputFlushed += sLONG8(fOutputBuffer.size());
+    fOutputBuffer.clear();
+  }
+  return !fWriteFailed;
+}
+
+bool IE::CloseOutput() {
+  if (!fOutput) return false;
+  FlushOutput();
+  if (std::fflush(fOutput) != 0 || ::fsync(::fileno(fOutput)) != 0) fWriteFailed = true;
+  if (std::fclose(fOutput) != 0) fWriteFailed = true;
+  fOutput = nullptr;
+  if (!fWriteFailed && std::rename(fOutputTempPath.c_str(), fOutputPath.c_str()) != 0) fWriteFailed = true;
+  if (fWriteFailed) std::remove(fOutputTempPath.c_str());
+  fOutputTempPath.clear();
+  return !fWriteFailed;
+}
+
+void IE::DiscardOutput() {
+  if (fOutput) {
+    std::fclose(fOutput);
+    fOutput = nullptr;
+  }
+  if (!fOutputTempPath.empty()) std::remove(fOutputTempPath.c_str());
+  fOutputTempPath.clear();
+}
+
+bool IE::WriteBytes(const void* bytes, size_t length) {
+  if (!fOutput) return false;
+  fOutputBuffer.append(static_cast<const char*>(bytes), length);
+  fOutputPos += sLONG8(length);
+  if (fOutputBuffer.size() >= kIEOutputChunk) return FlushOutput();
+  return !fWriteFailed;
+}
+
+bool IE::PatchOutput(sLONG8 position, const void* bytes, size_t length) {
+  if (!fOutput || position < 0) return false;
+  const char* source = static_cast<const char*>(bytes);
+  for (size_t i = 0; i < length; ++i) {
+    sLONG8 at = position + sLONG8(i);
+    if (at >= fOutputFlushed) {
+      size_t inBuffer = size_t(at - fOutputFlushed);
+      if (inBuffer >= fOutputBuffer.size()) return false;
+      fOutputBuffer[inBuffer] = source[i];
+    } else {
+      long back = std::ftell(fOutput);
+      if (std::fseek(fOutput, long(at), SEEK_SET) != 0 || std::fputc(uint8_t(source[i]), fOutput) == EOF) {
+        fWriteFailed = true;
+      }
+      std::fseek(fOutput, back, SEEK_SET);
+    }
+  }
+  return !fWriteFailed;
+}
+
+bool IE::WriteText(const VString& text) {
+  std::string bytes;
+  if (!EncodeText(text, bytes)) return false;
+  return WriteBytes(bytes.data(), bytes.size());
+}
+
+bool IE::WriteFixedString(const VString& text, size_t length, uint8_t padByte) {
+  std::string bytes;
+  if (!EncodeText(text, bytes)) return false;
+  bytes.resize(length, char(padByte));
+  return WriteBytes(bytes.data(), bytes.size());
+}
+
+bool IE::WriteEndOfLine() {
+  uint8_t mode = fSettings->fPlatform != 0 ? fSettings->fPlatform : fLineEnding;
+  switch (mode) {
+    case 1: return WriteBytes("\r", 1);
+    case 2: return WriteBytes("\r\n", 2);
+    case 3: return WriteBytes("\n", 1);
+    default: return true;
+  }
+}
+
+bool IE::WriteFieldSeparator() { return WriteBytes("\t", 1); }
+
+std::string IE::GetFieldDelimiter() const { return IEDelimiterBytes(fSettings->fFieldDelimiter); }
+
+std::string IE::GetRecordDelimiter() const {
+  if (fSettings->fPlatform != 0) return IEDelimiterBytes(fSettings->fRecordDelimiter);
+  switch (fLineEnding) {
+    case 1: return "\r";
+    case 3: return "\n";
+    default: return "\r\n";
+  }
+}
+
+std::string IE::GetEndDelimiter() const { return IEDelimiterBytes(fSettings->fEndDelimiter); }
+
+// --- helpers -------------------------------------------------------------------------------
+
+uint8_t IE::GuessValueType(const VString& text) const {
+  std::string s = text.ToUTF8();
+  if (s.empty()) return 0;
+  // Real: only digits, signs, marks, spaces and the numeric padding, and from the character
+  // before the last back over digits either all digits or a decimal mark.
+  char pad = char(fSettings ? fSettings->fNumericPadding[0] : ' ');
+  bool numeric = true;
+  for (char c : s) {
+    if (!(std::isdigit(uint8_t(c)) || c == '-' || c == ',' || c == '.' || c == ' ' || c == pad)) {
+      numeric = false;
+      break;
+    }
+  }
+  if (numeric && s.size() >= 2) {
+    size_t i = s.size() - 2;
+    for (;;) {
+      char c = s[i];
+      if (c == '.' || c == ',') return 1;
+      if (!std::isdigit(uint8_t(c))) break;
+      if (i == 0) return 1;
+      --i;
+    }
+  }
+  if (IsTrueWord(text) || text.BeginsWith(VString("True")) || text.BeginsWith(VString("False"))) return 6;
+  sLONG seconds = 0;
+  if (ParseTimeString(text, seconds) && seconds != 0) {
+    for (sLONG format = 0; format <= 5; ++format) {
+      VString back;
+      FormatTimeSeconds(seconds, format, back);
+      if (back.EqualToString(text, false)) return 11;
+    }
+  }
+  DateRecord date{0, 0, 0};
+  if (ParseDateString(text, date) && date.day > 0 && date.month > 0 && date.year > 0) {
+    DateRecord normalised{0, 0, 0};
+    DaysToDate(DateToDays(date), normalised);
+    if (EqualDates(normalised, date)) return 4;
+  }
+  return 0;
+}
+
+void IE::GetVersionText(VString& out) {
+  char text[16];
+  uint16_t version = kIEVersionWord;
+  std::snprintf(text, sizeof text, "Qz %02X.%X.%X", version >> 8, (version >> 4) & 0xF, version & 0xF);
+  out = VString(text);
+}
+
+void IE::ReportImportExportError(int kind, nexa::VError toolboxError, const VString* text) {
+  fErrorRaised = true;
+  sWORD code = 255;
+  sLONG item = 0;
+  switch (toolboxError) {
+    case 600: code = 213; break;
+    case 607: code = 212; break;
+    case 658: code = 222; break;
+    default: break;
+  }
+  switch (kind) {
+    case kIEError_Create: item = 4; break;
+    case kIEError_Missing: item = 3; break;
+    case kIEError_SettingsFile: item = 2; break;
+    case kIEError_SettingsVersion: item = 5; break;
+    case kIEError_NoRecordEnd: item = 6; break;
+    case kIEError_CompiledTable: item = 7; break;
+    case kIEError_Value: item = 8; break;
+    case 17:
+      code = -48;
+      item = 4;
+      break;
+    default: break;
+  }
+  calcblock* block = GetCurrentCalcblock();
+  VString detail = text ? *text : VString();
+  if (item > 0) {
+    ReportListErrorWithDetail(block, code, 441, item, detail);
+  } else {
+    ReportErrorWithAction(block, code, detail);
+  }
+}
+
+// --- drivers ---------------------------------------------------------------------------------
+
+void IE::EmptyBuffer() {
+  fBufferStart = INT32_MAX;
+  fNextRecord = 0;
+}
+
+sWORD IE::OpenImportFile() {
+  fDataStart = 0;
+  return 0;
+}
+
+sWORD IE::AnalyseImportFile() {
+  EmptyBuffer();
+  return 0;
+}
+
+void IE::ComputeBlockMode() {
+  fBlockMode = false;
+}
+
+sWORD IE::PrepareRun() {
+  if (fSettings->IsImport()) {
+    SetPos(fDataStart);
+  } else if (VDBTableContext* table = GetTableContext()) {
+    fTableRecordCount = table->CountRecordsInTable();
+    fRecordCount = fSettings->fAllRecords ? fTableRecordCount : table->GetSelectionCount();
+  } else {
+    fRecordCount = 0;
+  }
+  EmptyBuffer();
+  return 0;
+}
+
+sWORD IE::SeekRecord(sLONG n) {
+  sWORD code = 0;
+  if (n < fNextRecord || n == 0) {
+    SetPos(fDataStart);
+    fNextRecord = 0;
+  }
+  while (fNextRecord < n && (code = SkipRecord()) == 0) {
+  }
+  return code;
+}
+
+sWORD IE::FillExportBuffer(sLONG first, sLONG count) {
+  if (first >= fBufferStart && sLONG8(fBufferStart) + GetBufferSize() >= sLONG8(first) + count) return 0;
+  fNextRecord = fBufferStart = first;
+  for (auto& column : fSettings->GetExportColumns()) column->ClearCell();
+  for (sLONG i = 0; i < GetBufferSize(); ++i) {
+    if (sWORD code = ExportNextRecord()) return code;
+  }
+  return 0;
+}
+
+sWORD IE::ExportNextRecord() {
+  if (fNextRecord >= GetRecordCountMagnitude()) return kIE_EndOfData;
+  VDBTableContext* table = GetTableContext();
+  if (!table || !table->GotoSelectedRecord(fNextRecord, kLoad_ReadOnly)) {
+    ++fNextRecord;
+    return 0;
+  }
+  for (auto& column : fSettings->GetExportColumns()) column->LoadValue(fNextRecord - fBufferStart);
+  table->UnloadRecord(true);
+  ++fNextRecord;
+  return 0;
+}
+
+void IE::SaveSelection() {
+  CopyNamedSelection(fContext, VString(kIESavedSelectionName), fSettings->GetTableNumber());
+  if (VDBTableContext* table = GetTableContext()) table->SelectAllRecords(0);
+  fSelectionSaved = true;
+}
+
+void IE::RestoreSelection() {
+  if (!fSelectionSaved) return;
+  UseNamedSelection(fContext, VString(kIESavedSelectionName), false);
+  fSelectionSaved = false;
+}
+
+bool IE::Export() {
+  PrepareCharSet();
+  fErrorRaised = false;
+  std::string path = fSettings->GetFilePathUTF8();
+  if (path.empty() || !CreateOutput(path)) {
+    VString text = fSettings->GetFilePath();
+    ReportImportExportError(kIEError_Create, errno == EACCES ? 600 : 255, &text);
+    return false;
+  }
+  VString title = IEListText(440, 5, "Exporting");
+  title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
+  nexa::StProgressActivity progress(title);
+  if (fSettings->fAllRecords) SaveSelection();
+  PrepareRun();
+  fPreview = false;
+  PrepareRun();
+  ComputeBlockMode();
+  FillExportBuffer(0, GetBufferSize());
+  WriteHeader();
+  bool cancelled = false;
+  for (sLONG i = 0; i < GetRecordCountMagnitude(); ++i) {
+    if (i >= sLONG8(fBufferStart) + GetBufferSize()) FillExportBuffer(i, GetBufferSize());
+    WriteRecord(i - fBufferStart);
+    if (fWriteFailed) break;
+    YieldToOtherProcesses();
+    if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) {
+      cancelled = true;
+      break;
+    }
+  }
+  (void)cancelled;
+  WriteTrailer();
+  bool written = CloseOutput();
+  fPreview = true;
+  for (auto& column : fSettings->GetExportColumns()) column->ClearCell();
+  RestoreSelection();
+  if (!written) {
+    VString text = fSettings->GetFilePath();
+    ReportImportExportError(kIEError_Create, 255, &text);
+  }
+  bool ok = written && !fErrorRaised;
+  fErrorRaised = false;
+  fCharSet = nexa::VTC_UNKNOWN;
+  return ok;
+}
+
+sWORD IE::FillImportBuffer(sLONG first, sLONG count) {
+  if (first >= fBufferStart && sLONG8(fBufferStart) + GetBufferSize() >= sLONG8(first) + count) return 0;
+  if (fRecordCount > 0 && first >= fRecordCount) return kIE_EndOfData;
+  SeekRecord(first);
+  fBufferStart = fNextRecord;
+  for (auto& column : fSettings->GetImportColumns()) column->ClearCell();
+  sWORD code = 0;
+  sLONG rows = 0;
+  for (sLONG i = 0; i < GetBufferSize(); ++i) {
+    code = ReadRecord();
+    if (code != 0) break;
+    ++rows;
+  }
+  for (auto& column : fSettings->GetImportColumns()) column->SetRowCount(rows);
+  fRowsBuffered = rows;
+  fImportFills.push_back(rows);
+  return code;
+}
+
+void IE::StoreImportRecord(sLONG n) {
+  sLONG row = n - fBufferStart;
+  VDBTableContext* table = GetTableContext();
+  if (!table) return;
+  table->CreateRecord(0);
+  SetPendingLanguageErrorCode(0);
+  for (auto& column : fSettings->GetImportColumns()) {
+    const IE_Item* item = column->GetItem();
+    if (!item) continue;
+    const ValueCell* value = column->GetValueAt(row);
+    if (value->type == VT_UNDEFINED) continue;
+    ValueCell copy;
+    copy.type = VT_UNDEFINED;
+    copy.marker = 0;
+    if (!CopyValueCell(value, &copy)) continue;
+    if (item->NamesField()) {
+      VDBBaseContext* base = fContext->GetBaseContext();
+      VDBTableContext* target = base ? base->GetTableContextByNumber(item->GetTableNumber(), true) : nullptr;
+      if (target) {
+        nexa::VRefPtr<VDataSource_field> field = nexa::VRefPtr<VDataSource_field>::Adopt(
+            new VDataSource_field(target, item->GetFieldNumber(), kDataSourceConvert));
+        field->SetValue(&copy, kDataSourceConvert | 1);
+      }
+    } else if (!item->GetName().IsEmpty()) {
+      nexa::VRefPtr<VDataSource_variable> variable = nexa::VRefPtr<VDataSource_variable>::Adopt(
+          new VDataSource_variable(fContext, 1, item->GetName(), kDataSourceConvert));
+      variable->SetValue(&copy, kDataSourceConvert | 1);
+    }
+    ClearValueCell(&copy);
+  }
+  bool saved = table->SaveCurrentRecord(0);
+  sLONG number = table->GetLoadedRecordNumber();
+  if (saved && number >= 0 && GetPendingLanguageErrorCode() == 0) table->AddRecordToSelection(number);
+}
+
+bool IE::Import() {
+  PrepareCharSet();
+  fErrorRaised = false;
+  fImportFills.clear();
+  VDBTableContext* table = GetTableContext();
+  if (!fSettings->fCreateTable && fSettings->fImportMode == 1 && table) {
+    table->SelectAllRecords(0);
+    table->DeleteSelection(fContext);
+  }
+  if (PrepareRun() != 0) return true;
+  for (auto& column : fSettings->GetImportColumns()) column->ClearCell();
+  if (fSettings->GetTableNumber() == 0 || !table) return true;
+  fPreview = false;
+  ComputeBlockMode();
+  SetPendingLanguageErrorCode(0);
+  FillImportBuffer(0, GetBufferSize());
+  table->ReduceSelection(0);
+  VString title = IEListText(440, 6, "Importing");
+  title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
+  nexa::StProgressActivity progress(title);
+  bool failed = false;
+  for (sLONG n = 0;;) {
+    if (n >= sLONG8(fBufferStart) + fRowsBuffered) {
+      // A buffer filled only in part was the last one.
+      if (fRowsBuffered < GetBufferSize() || n < fBufferStart) break;
+      FillImportBuffer(n, GetBufferSize());
+      if (n < fBufferStart || n >= sLONG8(fBufferStart) + fRowsBuffered) break;
+    }
+    if (fSettings->fImportMode != 2) StoreImportRecord(n);
+    if (GetPendingLanguageErrorCode() != 0) {
+      failed = true;
+      SetPendingLanguageErrorCode(0);
+    }
+    ++n;
+    YieldToOtherProcesses();
+    if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
+  }
+  table->UnloadRecord(false);
+  fPreview = true;
+  bool ok = !failed && !fErrorRaised;
+  fErrorRaised = false;
+  fCharSet = nexa::VTC_UNKNOWN;
+  for (auto& column : fSettings->GetImportColumns()) column->ClearCell();
+  return ok;
+}

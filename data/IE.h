@@ -1,0 +1,208 @@
+#pragma once
+// The engine of one import or export run between a table and a file. It drives a whole export
+// (records fetched into a buffer of columns, then written by the format) and a whole import
+// (records read by the format into the buffer, then stored), with progress, cancellation, the
+// selection saved and restored, and the byte-level reading and writing the formats share. Each
+// format is a subclass supplying the virtual operations.
+//
+// Codes of the reading operations: 0 go on, -39 no more data (also a truncated header), -1 not
+// this format. Record counts: 0 unknown, negative an estimate, positive final.
+#include <cstdio>
+#include <string>
+
+#include "data/IE_Field.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VTextConverters.h"
+
+class IE_Settings;
+class VDBLanguageContext;
+class VDBQzTableProxy;
+class VDBTableContext;
+
+// Format codes.
+enum IEFormat : int {
+  kIE_Text = 0,
+  kIE_FixedText = 1,
+  kIE_DIF = 2,
+  kIE_SYLK = 3,
+  kIE_DBF = 4,
+  kIE_Native = 5,
+  kIE_XML = 6,
+  kIE_ODBC = 7,
+};
+
+// Codes of the reading operations.
+constexpr nexa::sWORD kIE_EndOfData = -39;
+constexpr nexa::sWORD kIE_NotThisFormat = -1;
+
+// Kinds of ReportImportExportError.
+enum IEErrorKind : int {
+  kIEError_Create = 2,          // the file cannot be created or written
+  kIEError_Missing = 6,         // the file is missing or its format not recognised
+  kIEError_SettingsFile = 11,   // the settings file could not be written
+  kIEError_SettingsVersion = 14,
+  kIEError_NoRecordEnd = 15,    // no record delimiter, or a length past the data
+  kIEError_CompiledTable = 16,
+  kIEError_Value = 18,          // a value does not fit its column (reported, the run goes on)
+};
+
+class IE : public nexa::VObject {
+ public:
+  IE(VDBLanguageContext* context, IE_Settings* settings);
+  ~IE() override;
+  IE(const IE&) = delete;
+  IE& operator=(const IE&) = delete;
+
+  virtual bool Export();
+  virtual bool Import();
+  virtual nexa::sWORD ExportNextRecord();
+  virtual nexa::sWORD OpenImportFile();
+  virtual nexa::sWORD GuessFieldTypes() { return 0; }
+  virtual nexa::sWORD AnalyseImportFile();
+  virtual nexa::sWORD PrepareRun();
+  virtual int GetFormatCode() const { return kIE_Text; }
+  virtual void ReleaseConverters();
+  virtual void ComputeBlockMode();
+  virtual nexa::CharSet GetSettingsCharSet() const;
+  virtual nexa::CharSet GetCharSet();
+  virtual bool WriteHeader() { return false; }
+  virtual bool WriteRecord(nexa::sLONG row) {
+    (void)row;
+    return false;
+  }
+  virtual bool WriteTrailer() { return false; }
+  virtual bool WriteEndOfLine();
+  virtual bool WriteFieldSeparator();
+  virtual bool WriteText(const nexa::VString& text);
+  virtual bool WriteBytes(const void* bytes, size_t length);
+  virtual nexa::sWORD SkipRecord() { return 0; }
+  virtual nexa::sWORD ReadRecord() { return 0; }
+  virtual nexa::sWORD SeekRecord(nexa::sLONG n);
+
+  // --- accessors ---------------------------------------------------------------------------
+  IE_Settings* GetSettings() const { return fSettings; }
+  VDBLanguageContext* GetLanguageContext() const { return fContext; }
+  VDBQzTableProxy* GetTableProxy() const;
+  VDBTableContext* GetTableContext() const;
+  nexa::sLONG GetNextRecord() const { return fNextRecord; }
+  nexa::sLONG GetBufferStart() const { return fBufferStart; }
+  nexa::sLONG GetRecordCount() const { return fRecordCount; }
+  nexa::sLONG GetRecordCountMagnitude() const { return fRecordCount < 0 ? -fRecordCount : fRecordCount; }
+  void SetRecordCount(nexa::sLONG count) { fRecordCount = count; }
+  void AddOneRecord() { ++fRecordCount; }
+  bool IsPreview() const { return fPreview; }
+  nexa::sLONG GetBufferSize() const { return fPreview ? 50 : 200; }
+  bool IsBlockMode() const { return fBlockMode; }
+  // How many times the buffer was filled during the last import, and the rows of each fill.
+  const std::vector<nexa::sLONG>& GetImportFills() const { return fImportFills; }
+
+  // --- character sets ----------------------------------------------------------------------
+  void PrepareCharSet();
+  // Bytes of a text in the output set; false when it cannot be converted.
+  bool EncodeText(const nexa::VString& text, std::string& out);
+  // A text from bytes of the input set.
+  void DecodeText(const void* bytes, size_t length, nexa::VString& out);
+  // The width in bytes of one character unit of the run's set (1, 2 or 4).
+  int GetCharUnitWidth();
+  // A delimiter byte or padding as the bytes of one unit of the run's set.
+  void AppendCharUnit(std::string& out, nexa::uLONG code);
+
+  // --- input -------------------------------------------------------------------------------
+  bool OpenInputStream();
+  nexa::sLONG8 GetPos() const { return nexa::sLONG8(fInputPos); }
+  // True when the move failed (past the end).
+  bool SetPos(nexa::sLONG8 position);
+  nexa::sLONG8 GetInputSize() const { return nexa::sLONG8(fInput.size()); }
+  size_t BytesLeft() const { return fInput.size() - fInputPos; }
+  bool AtEnd() const { return fInputPos >= fInput.size(); }
+  const std::string& GetInputBytes() const { return fInput; }
+  void DetectLineEnding();
+  uint8_t GetLineEndingMode() const { return fLineEnding; }
+  // One character unit; false past the end.
+  bool ReadCharUnit(nexa::uLONG* outCode, int* outWidth);
+  void SkipLineFeed();
+  // End codes: 0 field delimiter, 1 record delimiter, 2 length limit; false when the data
+  // ended before a delimiter.
+  bool ScanToDelimiter(nexa::sLONG8* outStart, nexa::sLONG* outLength, nexa::sLONG* outUnits, int* outEndCode,
+                       nexa::sLONG maximum, const std::string& fieldDelimiter, const std::string& recordDelimiter);
+  bool ReadDelimitedField(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
+                          const std::string& recordDelimiter);
+  bool ReadPaddedField(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
+                       const std::string& recordDelimiter);
+  bool ReadLine(nexa::VString& out);
+  bool ReadQuotedLine(nexa::VString& out);
+  bool ReadString(size_t length, nexa::VString& out);
+  bool ReadFixedString(nexa::VString& out, size_t length);
+  bool ReadBytes(void* out, size_t length);
+
+  // --- output ------------------------------------------------------------------------------
+  bool WriteFixedString(const nexa::VString& text, size_t length, uint8_t padByte);
+  bool HasWriteFailed() const { return fWriteFailed; }
+  // Overwrites already written bytes at a position of the output (headers completed at the end).
+  bool PatchOutput(nexa::sLONG8 position, const void* bytes, size_t length);
+  nexa::sLONG8 GetOutputPos() const { return fOutputPos; }
+
+  // --- shared helpers ----------------------------------------------------------------------
+  // 1 real, 6 boolean, 11 time, 4 date, else 0 (alpha).
+  uint8_t GuessValueType(const nexa::VString& text) const;
+  static void GetVersionText(nexa::VString& out);
+  void ReportImportExportError(int kind, nexa::VError toolboxError, const nexa::VString* text);
+  bool HasErrorBeenRaised() const { return fErrorRaised; }
+  // The import columns, made the columns of a new table's fields or the file's.
+  IE_Field* AddImportColumn(uint8_t kind, const nexa::VString& title, nexa::sWORD width);
+  IE_FieldList& GetColumns();  // the list of the run's direction
+
+  // Delimiters in effect, up to their first NUL.
+  std::string GetFieldDelimiter() const;
+  virtual std::string GetRecordDelimiter() const;
+  std::string GetEndDelimiter() const;
+
+ protected:
+  // The units of a field up to a delimiter or the maximum; padded: two padding characters in a
+  // row end it too, the padding that follows included.
+  bool ReadFieldUnits(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
+                      const std::string& recordDelimiter, bool padded);
+  nexa::sWORD FillExportBuffer(nexa::sLONG first, nexa::sLONG count);
+  nexa::sWORD FillImportBuffer(nexa::sLONG first, nexa::sLONG count);
+  void StoreImportRecord(nexa::sLONG n);
+  void CreateImportTable();
+  void SaveSelection();
+  void RestoreSelection();
+  bool CreateOutput(const std::string& path);
+  bool CloseOutput();
+  void DiscardOutput();
+  bool FlushOutput();
+  void EmptyBuffer();
+
+  nexa::sLONG8 fDataStart = 0;
+  nexa::sLONG fNextRecord = 0;
+  nexa::sLONG fBufferStart;
+  nexa::sLONG fRecordCount = 0;
+  nexa::sLONG fTableRecordCount = 0;
+  nexa::sLONG fRowsBuffered = 0;
+  uint8_t fLineEnding;
+  bool fPreview = true;
+  bool fBlockMode = false;
+  bool fSelectionSaved = false;
+  bool fErrorRaised = false;
+  bool fWriteFailed = false;
+  bool fInputOpen = false;
+  nexa::CharSet fCharSet = nexa::VTC_UNKNOWN;
+  IE_Settings* fSettings;
+  VDBLanguageContext* fContext;
+  nexa::VToUnicodeConverter* fInputConverter = nullptr;
+  nexa::VFromUnicodeConverter* fOutputConverter = nullptr;
+  std::string fInput;
+  size_t fInputPos = 0;
+  std::FILE* fOutput = nullptr;
+  std::string fOutputPath;
+  std::string fOutputTempPath;
+  std::string fOutputBuffer;
+  nexa::sLONG8 fOutputFlushed = 0;
+  nexa::sLONG8 fOutputPos = 0;
+  std::vector<nexa::sLONG> fImportFills;
+};
+
+// The engine of a format; null for a code without one.
+IE* NewEngineForFormat(int format, VDBLanguageContext* context, IE_Settings* settings);

@@ -1,0 +1,458 @@
+#include "data/IE_Field.h"
+
+#include <cstdlib>
+
+#include "data/IE.h"
+#include "data/IE_Settings.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VDataSource_field.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/ValueConversions.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/DisplayFormats.h"
+#include "runtime/NumberText.h"
+#include "runtime/QzStringLists.h"
+
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+ValueCell UndefinedIECell() {
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  cell.marker = 0;
+  return cell;
+}
+
+bool IsIETextKind(uint8_t kind) {
+  return kind == VT_STRING || kind == VT_TEXT || kind == VT_FIXED_STRING || kind == VT_UNITEXT;
+}
+
+// The localized word for true or false, else the English one.
+VString IEBooleanWord(bool value) {
+  VString word;
+  if (!LookupIndexedString(word, 50, value ? 7 : 8) || word.IsEmpty()) word = VString(value ? "True" : "False");
+  return word;
+}
+
+// "1,234.5" and "1.234,5" both give "1234.5": the last of the two marks is the decimal one,
+// the other groups digits; a lone comma is a decimal mark unless it appears more than once.
+std::string NormaliseIENumberText(const VString& text) {
+  std::string s = text.ToUTF8();
+  size_t lastDot = s.rfind('.');
+  size_t lastComma = s.rfind(',');
+  char decimal = 0;
+  if (lastDot != std::string::npos && lastComma != std::string::npos) {
+    decimal = lastDot > lastComma ? '.' : ',';
+  } else if (lastComma != std::string::npos) {
+    decimal = s.find(',') == lastComma ? ',' : 0;
+  } else if (lastDot != std::string::npos) {
+    decimal = s.find('.') == lastDot ? '.' : 0;
+  }
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '.' || c == ',') {
+      if (c == decimal && i == (decimal == '.' ? lastDot : lastComma)) out += '.';
+      continue;
+    }
+    if (c == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+// --- IE_Item ---------------------------------------------------------------------------------
+
+void IE_Item::Set(VDBQzTableProxy* table, sWORD field, const VString* name) {
+  fTable = table;
+  fField = field;
+  if (name) {
+    fName = *name;
+  } else {
+    fName.Clear();
+  }
+}
+
+void IE_Item::Get(VDBQzTableProxy** outTable, sWORD* outField, VString* outName) const {
+  if (outTable) *outTable = fTable;
+  if (outField) *outField = fField;
+  if (outName) *outName = fName;
+}
+
+std::unique_ptr<IE_Item> IE_Item::Clone() const {
+  auto item = std::make_unique<IE_Item>();
+  item->Set(fTable, fField, &fName);
+  return item;
+}
+
+sLONG IE_Item::GetTableNumber() const { return fTable ? ::GetTableNumber(fTable) : 0; }
+
+uint8_t IE_Item::GetValueKind() const {
+  if (!NamesField()) return 0;
+  return uint8_t(GetFieldValueType(fTable, fField, nullptr, 0));
+}
+
+sLONG IE_Item::GetAlphaLength() const {
+  if (!NamesField()) return 0;
+  sWORD length = 0;
+  QzValueType kind = GetFieldValueType(fTable, fField, &length, 0);
+  return kind == kQzType_Alpha || uint8_t(kind) == VT_FIXED_STRING ? length : 0;
+}
+
+void IE_Item::GetDisplayName(VString& out, bool fullName, bool withLength) const {
+  out.Clear();
+  if (!NamesField()) {
+    out = fName;
+    return;
+  }
+  VString name;
+  GetFieldName(fTable, fField, name);
+  if (fullName) {
+    GetTableName(fTable, out);
+    VString table = out;
+    out = VString("[");
+    out.AppendString(table).AppendCString("]");
+  }
+  out += name;
+  if (withLength) {
+    if (sLONG length = GetAlphaLength(); length > 0) out += VString(" (" + std::to_string(length) + ")");
+  }
+}
+
+// --- IE_Field --------------------------------------------------------------------------------
+
+IE_Field::IE_Field(IE* engine) : fEngine(engine) {}
+
+IE_Field::IE_Field(IE* engine, uint8_t kind, const VString& title) : fEngine(engine), fKind(kind), fTitle(title) {}
+
+IE_Field::~IE_Field() { ClearCell(); }
+
+sWORD IE_Field::GetDefaultWidth() const {
+  switch (fKind) {
+    case VT_STRING:
+    case VT_FIXED_STRING: {
+      sLONG length = fItem ? fItem->GetAlphaLength() : 0;
+      return sWORD(length > 0 && length < 80 ? length : 80);
+    }
+    case VT_REAL: return 16;
+    case VT_TEXT: return 80;
+    case VT_DATE:
+    case VT_TIME: return 8;
+    case VT_BOOLEAN:
+    case VT_INTEGER:
+    case VT_LONGINT:
+    case VT_LONG8: return 10;
+    default: return 0;
+  }
+}
+
+void IE_Field::SetItem(const IE_Item* item, bool) {
+  fItem = item ? item->Clone() : nullptr;
+  if (fItem && fItem->NamesField()) fKind = fItem->GetValueKind();
+}
+
+void IE_Field::GetName(VString& out) const {
+  out = fTitle;
+  if (out.IsEmpty() && fItem) fItem->GetDisplayName(out, false, false);
+}
+
+const ValueCell* IE_Field::GetValueAt(sLONG row) const {
+  static const ValueCell kUndefined = UndefinedIECell();
+  if (row < 0 || row >= sLONG(fRows.size())) return &kUndefined;
+  return &fRows[size_t(row)];
+}
+
+void IE_Field::TakeValueAt(sLONG row, ValueCell* cell) {
+  if (row < 0) {
+    ClearValueCell(cell);
+    return;
+  }
+  if (row >= sLONG(fRows.size())) fRows.resize(size_t(row) + 1, UndefinedIECell());
+  ClearValueCell(&fRows[size_t(row)]);
+  fRows[size_t(row)] = *cell;
+  fRows[size_t(row)].marker = 0;
+  cell->type = VT_UNDEFINED;
+}
+
+void IE_Field::StoreTextAt(sLONG row, const VString& text) {
+  ValueCell cell = UndefinedIECell();
+  StringToTextCell(text, &cell);
+  TakeValueAt(row, &cell);
+}
+
+void IE_Field::ClearCell() {
+  for (ValueCell& cell : fRows) ClearValueCell(&cell);
+  fRows.clear();
+}
+
+void IE_Field::SetRowCount(sLONG count) {
+  if (count < 0) count = 0;
+  while (sLONG(fRows.size()) > count) {
+    ClearValueCell(&fRows.back());
+    fRows.pop_back();
+  }
+  if (sLONG(fRows.size()) < count) fRows.resize(size_t(count), UndefinedIECell());
+}
+
+sLONG IE_Field::GetBufferSize() const { return fEngine ? fEngine->GetBufferSize() : 200; }
+
+bool IE_Field::AreKindsCompatible(uint8_t kind) const {
+  if (kind == fKind) return true;
+  switch (fKind) {
+    case VT_STRING:
+    case VT_UNITEXT: return IsIETextKind(kind);
+    case VT_REAL: return kind == VT_REAL || kind == VT_INTEGER || kind == VT_LONGINT || kind == VT_LONG8 || kind == 28;
+    case VT_INTEGER:
+    case VT_LONGINT:
+    case VT_LONG8: return kind == VT_INTEGER || kind == VT_LONGINT || kind == VT_LONG8;
+    default: return false;
+  }
+}
+
+bool IE_Field::IsTrueText(const VString& text) const {
+  if (!fItem || fItem->GetValueKind() != VT_BOOLEAN) return false;
+  if (!fDisplayFormat.IsEmpty()) {
+    std::string format = fDisplayFormat.ToUTF8();
+    size_t semicolon = format.find(';');
+    if (semicolon == std::string::npos) return false;
+    return text.ToUTF8() == format.substr(0, semicolon);
+  }
+  return text.EqualToString(VString("TRUE"), false) || text.EqualToString(VString("VRAI"), false) ||
+         text.EqualToString(VString("1"), false) || text.EqualToString(IEBooleanWord(true), false);
+}
+
+void IE_Field::FormatValueAt(uint8_t kind, const VString& displayFormat, VString& out, sLONG row, bool asAlpha,
+                             bool withBinaries) const {
+  (void)kind;
+  (void)asAlpha;
+  out.Clear();
+  const ValueCell* cell = GetValueAt(row);
+  VDBLanguageContext* context = fEngine ? fEngine->GetLanguageContext() : nullptr;
+  auto formatNumber = [&](double value) {
+    if (!displayFormat.IsEmpty()) ApplyDisplayFormatInContext(context, out, displayFormat, &value);
+  };
+  switch (cell->type) {
+    case VT_STRING:
+    case VT_TEXT:
+    case VT_FIXED_STRING:
+    case VT_UNITEXT: TextCellToString(cell, out); break;
+    case VT_REAL:
+      RealToString(cell->u.real, out, true);
+      formatNumber(cell->u.real);
+      break;
+    case VT_INTEGER:
+      out = VString(std::to_string(cell->u.integer));
+      formatNumber(cell->u.integer);
+      break;
+    case VT_LONGINT:
+      out = VString(std::to_string(cell->u.longint));
+      formatNumber(cell->u.longint);
+      break;
+    case VT_LONG8:
+      out = VString(std::to_string(cell->u.long8));
+      formatNumber(double(cell->u.long8));
+      break;
+    case VT_DATE:
+      if (!IsEmptyDate(cell->u.date)) FormatDate(cell->u.date, 0, fFormatNumber, out);
+      break;
+    case VT_TIME: FormatTimeSeconds(cell->u.time, fFormatNumber, out); break;
+    case VT_BOOLEAN: {
+      bool value = cell->u.boolean != 0;
+      std::string format = displayFormat.ToUTF8();
+      size_t semicolon = format.find(';');
+      if (semicolon != std::string::npos) {
+        out = VString(value ? format.substr(0, semicolon) : format.substr(semicolon + 1));
+      } else {
+        out = IEBooleanWord(value);
+      }
+      break;
+    }
+    case VT_BLOB:
+      if (withBinaries) out = VString(std::to_string(cell->u.blob.size) + " bytes");
+      break;
+    default: break;
+  }
+}
+
+void IE_Field::GetExportText(VString& out, sLONG row, bool asAlpha, bool withBinaries) {
+  FormatValueAt(fKind, fDisplayFormat, out, row, asAlpha, withBinaries);
+}
+
+void IE_Field::GetFixedText(VString& out, sLONG row, bool asAlpha) {
+  GetExportText(out, row, asAlpha, false);
+  if (fWidth <= 0) {
+    out.Clear();
+    return;
+  }
+  if (out.GetLength() >= fWidth) {
+    out.Truncate(fWidth);
+    return;
+  }
+  IE_Settings* settings = fEngine ? fEngine->GetSettings() : nullptr;
+  if (!settings) return;
+  sLONG missing = fWidth - out.GetLength();
+  switch (fKind) {
+    case VT_STRING:
+    case VT_TEXT:
+    case VT_FIXED_STRING:
+      for (sLONG i = 0; i < missing; ++i) out.AppendUniChar(settings->fAlphaPadding[0]);
+      break;
+    case VT_REAL:
+    case VT_INTEGER:
+    case VT_LONGINT:
+    case VT_LONG8:
+    case VT_DATE:
+    case VT_BOOLEAN:
+    case VT_TIME: {
+      uint8_t pad = fKind == VT_DATE || fKind == VT_BOOLEAN || fKind == VT_TIME ? settings->fDatePadding[0]
+                                                                                : settings->fNumericPadding[0];
+      VString padded;
+      for (sLONG i = 0; i < missing; ++i) padded.AppendUniChar(pad);
+      padded += out;
+      out = padded;
+      break;
+    }
+    default: break;
+  }
+}
+
+void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
+  if (!fItem) return;
+  if (preview) {
+    StoreTextAt(row, text);
+    return;
+  }
+  uint8_t kind = fItem->NamesField() ? fItem->GetValueKind() : fKind;
+  ValueCell cell = UndefinedIECell();
+  if (kind == VT_BOOLEAN) {
+    if (fItem->NamesField()) {
+      cell.type = VT_BOOLEAN;
+      cell.u.boolean = IsTrueText(text) ? 1 : 0;
+    } else {
+      ParseImportText(text, VT_BOOLEAN, &cell);
+    }
+  } else if (!ParseImportText(text, kind, &cell)) {
+    StoreTextAt(row, text);
+    return;
+  }
+  TakeValueAt(row, &cell);
+}
+
+// --- subclasses ------------------------------------------------------------------------------
+
+IE_BaseField::IE_BaseField(IE* engine, const IE_Item& item) : IE_Field(engine) {
+  fItem = item.Clone();
+  fKind = fItem->NamesField() ? fItem->GetValueKind() : uint8_t(VT_STRING);
+  fWidth = GetDefaultWidth();
+}
+
+void IE_CritField::LoadValue(sLONG row) {
+  if (!fItem || !fItem->NamesField() || !fEngine) return;
+  fKind = fItem->GetValueKind();
+  VDBLanguageContext* context = fEngine->GetLanguageContext();
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VDBTableContext* table = base ? base->GetTableContextByNumber(fItem->GetTableNumber(), true) : nullptr;
+  if (!table) return;
+  nexa::VRefPtr<VDataSource_field> source =
+      nexa::VRefPtr<VDataSource_field>::Adopt(new VDataSource_field(table, fItem->GetFieldNumber(), kDataSourceConvert));
+  ValueCell value = UndefinedIECell();
+  if (source->GetValue(&value) != 0) return;
+  ValueCell copy = UndefinedIECell();
+  if (CopyValueCell(&value, &copy)) TakeValueAt(row, &copy);
+}
+
+void IE_VarField::LoadValue(sLONG row) {
+  if (!fItem || fItem->GetName().IsEmpty() || !fEngine || !fEngine->GetLanguageContext()) return;
+  nexa::VRefPtr<VDataSource_variable> source = nexa::VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(fEngine->GetLanguageContext(), 1, fItem->GetName(), kDataSourceConvert));
+  ValueCell value = UndefinedIECell();
+  if (source->GetValue(&value) != 0 || value.type == VT_UNDEFINED) return;
+  fKind = value.type;
+  ValueCell copy = UndefinedIECell();
+  if (CopyValueCell(&value, &copy)) TakeValueAt(row, &copy);
+}
+
+void IE_StreamField::SetItem(const IE_Item* item, bool flag) {
+  fItem = item ? item->Clone() : nullptr;
+  if (flag) ClearCell();
+}
+
+void IE_StreamField::GetExportText(VString& out, sLONG row, bool asAlpha, bool withBinaries) {
+  if (!fItem) return;
+  if (!asAlpha && fItem->NamesField()) fKind = fItem->GetValueKind();
+  FormatValueAt(asAlpha ? uint8_t(VT_STRING) : fKind, asAlpha ? VString() : fDisplayFormat, out, row, asAlpha,
+                withBinaries);
+}
+
+// --- text to values --------------------------------------------------------------------------
+
+bool ParseImportText(const VString& text, uint8_t kind, ValueCell* out) {
+  out->type = VT_UNDEFINED;
+  switch (kind) {
+    case VT_STRING:
+    case VT_TEXT:
+    case VT_FIXED_STRING:
+    case VT_UNITEXT: StringToTextCell(text, out); return true;
+    case VT_REAL:
+    case VT_REAL_OTHER: {
+      std::string number = NormaliseIENumberText(text);
+      out->type = VT_REAL;
+      out->u.real = number.empty() ? 0 : ParseRealString(VString(number), '.');
+      return true;
+    }
+    case VT_INTEGER:
+    case VT_LONGINT: {
+      std::string number = NormaliseIENumberText(text);
+      double value = number.empty() ? 0 : ParseRealString(VString(number), '.');
+      out->type = VT_LONGINT;
+      out->u.longint = value >= 2147483647.0 ? 2147483647 : value <= -2147483648.0 ? -2147483647 - 1 : sLONG(value);
+      return true;
+    }
+    case VT_LONG8: {
+      std::string number = NormaliseIENumberText(text);
+      out->type = VT_LONG8;
+      out->u.long8 = std::strtoll(number.c_str(), nullptr, 10);
+      return true;
+    }
+    case VT_BOOLEAN:
+      out->type = VT_BOOLEAN;
+      out->u.boolean = text.EqualToString(VString("TRUE"), false) || text.EqualToString(VString("VRAI"), false) ||
+                               text.EqualToString(VString("1"), false) ||
+                               text.EqualToString(IEBooleanWord(true), false) || IsTrueWord(text)
+                           ? 1
+                           : 0;
+      return true;
+    case VT_DATE: {
+      out->type = VT_DATE;
+      DateRecord date{0, 0, 0};
+      std::string s = text.ToUTF8();
+      // The compact form dBASE and other files use: yyyymmdd.
+      if (s.size() == 8 && s.find_first_not_of("0123456789") == std::string::npos) {
+        date.year = sWORD(std::atoi(s.substr(0, 4).c_str()));
+        date.month = sWORD(std::atoi(s.substr(4, 2).c_str()));
+        date.day = sWORD(std::atoi(s.substr(6, 2).c_str()));
+      } else if (!ParseDateString(text, date)) {
+        date = DateRecord{0, 0, 0};
+      }
+      out->u.date = date;
+      return true;
+    }
+    case VT_TIME: {
+      out->type = VT_TIME;
+      sLONG seconds = 0;
+      if (!ParseTimeString(text, seconds)) seconds = 0;
+      out->u.time = seconds;
+      return true;
+    }
+    default: return false;
+  }
+}

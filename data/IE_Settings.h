@@ -1,0 +1,124 @@
+#pragma once
+// Everything one import or export needs: direction, table, format and file, character set, the
+// text and XML options, what to do with the table's records, and the two lists of columns. It
+// owns the engine of the run. Read from and written to the settings document's value bag.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "data/IE.h"
+#include "data/IE_Field.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VValueBag.h"
+
+class VDBLanguageContext;
+
+class IE_Settings : public nexa::VObject {
+ public:
+  using Bytes4 = std::array<uint8_t, 4>;
+
+  IE_Settings(nexa::sWORD table, bool import);
+  ~IE_Settings() override;
+  IE_Settings(const IE_Settings&) = delete;
+  IE_Settings& operator=(const IE_Settings&) = delete;
+
+  virtual bool CreateEngine(VDBLanguageContext* context);
+  virtual void LoadImportFields(const nexa::VValueBag& bag);
+  virtual void LoadExportFields(const nexa::VValueBag& bag);
+  virtual bool SupportsForm() const { return true; }
+
+  IE* GetEngine() const { return fEngine.get(); }
+  void SetEngine(std::unique_ptr<IE> engine);
+  bool IsImport() const { return fImport; }
+  nexa::sWORD GetTableNumber() const { return fTable; }
+  void SetTable(nexa::sWORD table, VDBLanguageContext* context);
+  int GetFormat() const { return fFormat; }
+  void SetFormat(int format) { fFormat = uint8_t(format); }
+
+  // File.
+  bool SetFilePath(const nexa::VString& path);
+  const nexa::VString& GetFilePath() const { return fFilePath; }
+  std::string GetFilePathUTF8() const { return fFilePath.ToUTF8(); }
+  void ReleaseFile() { fFilePath.Clear(); }
+
+  // Columns.
+  IE_FieldList& GetImportColumns() { return fImportColumns; }
+  IE_FieldList& GetExportColumns() { return fExportColumns; }
+  void DeleteImportColumns() { fImportColumns.clear(); }
+  void DeleteExportColumns() { fExportColumns.clear(); }
+  IE_Field* AddImportColumn(uint8_t kind, const nexa::VString& title, nexa::sWORD width);
+  void BindImportColumnsToTableFields(VDBLanguageContext* context);
+  void AddAllTableFieldsToExport(VDBLanguageContext* context);
+  void ResetDelimiters();
+
+  // Engine.
+  bool CreateEngineForFormat(VDBLanguageContext* context, const nexa::VString& path, int format);
+  // False, after the error when report is set, for a missing file or one no engine reads.
+  bool SetImportFile(VDBLanguageContext* context, const nexa::VString& path, bool report);
+  // The engine that reads the settings' file, by its extension then by trying the formats;
+  // null when none does. keepText: a text file stays delimited text when that is the format.
+  IE* DetectImportFormat(VDBLanguageContext* context, bool keepText);
+
+  // Documents.
+  void LoadFromBag(const nexa::VValueBag& bag);
+  void SaveToBag(nexa::VValueBag& bag) const;
+  void SaveFieldsToBag(nexa::VValueBag& bag) const;
+
+  // Members the engines read and the editor binds to.
+  nexa::VString fFormName;
+  uint8_t fCharDisplay = 2;
+  Bytes4 fAlphaPadding{32, 0, 0, 0};
+  Bytes4 fNumericPadding{32, 0, 0, 0};
+  Bytes4 fDatePadding{32, 0, 0, 0};
+  Bytes4 fFieldDelimiter{9, 0, 0, 0};
+  Bytes4 fRecordDelimiter{13, 0, 0, 0};
+  Bytes4 fEndDelimiter{0, 0, 0, 0};
+  uint8_t fPlatform = 0;
+  bool fAllRecords = false;
+  bool fCreateTable = false;
+  bool fHasTitle = false;
+  bool fWithColumnTitles = false;
+  bool fWithLineNumbers = false;
+  nexa::sLONG fFirstImportedLine = 1;
+  nexa::VString fTitle;
+  nexa::sWORD fImportMode = 0;  // 0 create, 1 replace, 2 update
+  nexa::VString fTableName;
+  bool fWithBOM = true;
+  nexa::VString fEncoding{"UTF-8"};
+  bool fNoDTD = true;
+  bool fReplaceSpaces = true;
+  bool fGenerateDTD = false;
+  bool fDTDInside = false;
+  bool fReferenceDTD = false;
+  bool fWithIndentation = true;
+  nexa::VString fDTDName;
+  bool fUseXSL = false;
+  bool fReferenceXSL = false;
+  bool fApplyXSL = false;
+  nexa::VString fXSLToApply;
+  nexa::VString fXSLToReference;
+  bool fBase64Binaries = false;
+  bool fPNGPictures = true;
+  bool fValidateXML = false;
+  bool fHasAlternateDTD = false;
+  nexa::VString fAlternateDTD;
+  bool fRebuildIndexes = true;
+  bool fReportXMLErrors = true;
+
+ private:
+  // The columns work for the current engine.
+  void AttachColumns();
+
+  std::unique_ptr<IE> fEngine;
+  bool fImport;
+  nexa::sWORD fTable;
+  uint8_t fFormat = 0;
+  nexa::VString fFilePath;
+  IE_FieldList fImportColumns;
+  IE_FieldList fExportColumns;
+};
+
+// Delimiter notation of the document: byte codes in decimal separated by single spaces.
+IE_Settings::Bytes4 ParseDelimiterCodes(const nexa::VString& text);
+nexa::VString DelimiterCodesText(const IE_Settings::Bytes4& bytes);

@@ -1,0 +1,24 @@
+#pragma once
+// SYLK: an "ID;P" line, one "C" line per cell with its row (Y) and column (X) and its value
+// (K), then an "E" line.
+#include "data/IE.h"
+
+class SYLK_IE : public IE {
+ public:
+  using IE::IE;
+  nexa::sWORD OpenImportFile() override;
+  nexa::sWORD AnalyseImportFile() override;
+  int GetFormatCode() const override { return kIE_SYLK; }
+  bool WriteHeader() override;
+  bool WriteRecord(nexa::sLONG row) override;
+  bool WriteTrailer() override;
+  nexa::sWORD SkipRecord() override;
+  nexa::sWORD ReadRecord() override;
+  bool WriteQuoted(const nexa::VString& text);
+  bool WriteCellValue(IE_Field& column, nexa::sLONG row);
+  static nexa::VString UnescapeText(const nexa::VString& text);
+  uint8_t GetLineEndCode() const;
+};
+
+// The parts of a SYLK line between its ";" separators; ";;" stands for a ";" inside a part.
+std::vector<std::string> SplitSylkLine(const std::string& line);

@@ -1,0 +1,613 @@
+#include "data/TEXT_IE.h"
+
+#include "data/IE_Settings.h"
+#include "runtime/QzStringLists.h"
+
+using nexa::CharSet;
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::sWORD;
+using nexa::UniChar;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kTextMaxColumns = 32767;
+constexpr sLONG kTextFieldLimit = 255;
+
+// The padding of a fixed-length column by its kind; -1 for kinds written without a value.
+int FixedPaddingOf(uint8_t kind, const IE_Settings& settings) {
+  switch (kind) {
+    case VT_STRING:
+    case VT_TEXT:
+    case VT_FIXED_STRING:
+    case VT_UNITEXT: return settings.fAlphaPadding[0];
+    case VT_REAL:
+    case VT_INTEGER:
+    case VT_LONGINT:
+    case VT_LONG8: return settings.fNumericPadding[0];
+    case VT_DATE:
+    case VT_BOOLEAN:
+    case VT_TIME: return settings.fDatePadding[0];
+    default: return -1;
+  }
+}
+
+VString TextLineNumberTitle() {
+  VString text;
+  if (!LookupIndexedString(text, 440, 9) || text.IsEmpty()) text = VString("Record");
+  return text;
+}
+
+// Every complete occurrence of the delimiter in the text becomes spaces; a unit that breaks a
+// partial match restarts it without being tried as the delimiter's first unit.
+void MaskTextOccurrences(std::u16string& text, const std::string& delimiter) {
+  if (delimiter.empty()) return;
+  size_t matched = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == UniChar(uint8_t(delimiter[matched]))) {
+      if (++matched == delimiter.size()) {
+        for (size_t k = i + 1 - matched; k <= i; ++k) text[k] = u' ';
+        matched = 0;
+      }
+    } else {
+      matched = 0;
+    }
+  }
+}
+
+}  // namespace
+
+// --- delimited text --------------------------------------------------------------------------
+
+void TEXT_IE::ReleaseConverters() {
+  IE::ReleaseConverters();
+  fMarkCharSet = nexa::VTC_UNKNOWN;
+  fMarkSeen = false;
+  fMarkChecked = false;
+}
+
+void TEXT_IE::DetectMark() {
+  fMarkChecked = true;
+  const std::string& in = GetInputBytes();
+  auto starts = [&](const char* mark, size_t length) {
+    return in.size() >= length && in.compare(0, length, mark, length) == 0;
+  };
+  fMarkSeen = true;
+  fDataStart = 0;
+  if (starts("\xFE\xFF", 2)) {
+    fMarkCharSet = nexa::VTC_UTF_16_BIGENDIAN;
+    fDataStart = 2;
+  } else if (starts("\xFF\xFE", 2)) {
+    fMarkCharSet = nexa::VTC_UTF_16_SMALLENDIAN;
+    fDataStart = 2;
+  } else if (starts("\xEF\xBB\xBF", 3)) {
+    fMarkCharSet = nexa::VTC_UTF_8;
+    fDataStart = 3;
+  } else if (starts("\x2B\x2F\x76", 3) && in.size() >= 4 &&
+             (in[3] == 0x2B || in[3] == 0x2F || in[3] == 0x38 || in[3] == 0x39)) {
+    fMarkCharSet = nexa::VTC_UTF_7;
+    fDataStart = in[3] == 0x38 && in.size() >= 5 && in[4] == 0x2D ? 5 : 4;
+  } else {
+    fMarkSeen = false;
+    fMarkCharSet = nexa::VTC_UNKNOWN;
+  }
+  fMarkStart = fDataStart;
+}
+
+CharSet TEXT_IE::GetCharSet() {
+  if (fSettings->IsImport() && fInputOpen) {
+    // The mark is looked at again once the converters were let go.
+    if (!fMarkChecked) {
+      sLONG8 dataStart = fDataStart;
+      DetectMark();
+      fDataStart = dataStart;
+    }
+    if (fMarkSeen) return fMarkCharSet;
+  }
+  return IE::GetCharSet();
+}
+
+std::string TEXT_IE::EncodedDelimiter(const std::string& delimiter) {
+  std::string out;
+  for (char c : delimiter) AppendCharUnit(out, uint8_t(c));
+  return out;
+}
+
+bool TEXT_IE::WriteDelimiter(const std::string& delimiter) {
+  std::string bytes = EncodedDelimiter(delimiter);
+  return WriteBytes(bytes.data(), bytes.size());
+}
+
+void TEXT_IE::MaskDelimiters(std::string&) {}
+
+bool TEXT_IE::WriteText(const VString& text) {
+  std::u16string units(reinterpret_cast<const char16_t*>(text.GetCPointer()), size_t(text.GetLength()));
+  std::string record = GetRecordDelimiter();
+  MaskTextOccurrences(units, GetFieldDelimiter());
+  MaskTextOccurrences(units, record);
+  if (record.find_first_of("\r\n") != std::string::npos) {
+    for (char16_t& c : units) {
+      if (c == u'\r' || c == u'\n') c = u' ';
+    }
+  }
+  VString masked;
+  masked.AppendUniChars(reinterpret_cast<const UniChar*>(units.data()), sLONG(units.size()));
+  std::string bytes;
+  if (!EncodeText(masked, bytes)) return false;
+  return WriteBytes(bytes.data(), bytes.size());
+}
+
+bool TEXT_IE::WriteHeader() {
+  if (fSettings->fWithBOM) {
+    switch (GetCharSet()) {
+      case nexa::VTC_UTF_8: WriteBytes("\xEF\xBB\xBF", 3); break;
+      case nexa::VTC_UTF_16_BIGENDIAN: WriteBytes("\xFE\xFF", 2); break;
+      case nexa::VTC_UTF_16_SMALLENDIAN: WriteBytes("\xFF\xFE", 2); break;
+      case nexa::VTC_UTF_7: WriteBytes("\x2B\x2F\x76\x38\x2D", 5); break;
+      default: break;
+    }
+  }
+  std::string record = GetRecordDelimiter();
+  if (fSettings->fHasTitle) {
+    WriteText(fSettings->fTitle);
+    WriteDelimiter(record);
+  }
+  if (fSettings->fWithColumnTitles) {
+    std::string field = GetFieldDelimiter();
+    if (fSettings->fWithLineNumbers) {
+      WriteText(TextLineNumberTitle());
+      WriteDelimiter(field);
+    }
+    bool first = true;
+    for (auto& column : fSettings->GetExportColumns()) {
+      if (!first) WriteDelimiter(field);
+      first = false;
+      VString name;
+      column->GetName(name);
+      WriteText(name);
+    }
+    WriteDelimiter(record);
+  }
+  return !HasWriteFailed();
+}
+
+bool TEXT_IE::WriteRecord(sLONG row) {
+  std::string field = GetFieldDelimiter();
+  if (fSettings->fWithLineNumbers) {
+    WriteText(VString(std::to_string(sLONG8(fBufferStart) + row + 1)));
+    WriteDelimiter(field);
+  }
+  bool first = true;
+  for (auto& column : fSettings->GetExportColumns()) {
+    if (!first) WriteDelimiter(field);
+    first = false;
+    VString text;
+    column->GetExportText(text, row, false, false);
+    WriteText(text);
+  }
+  WriteDelimiter(GetRecordDelimiter());
+  return !HasWriteFailed();
+}
+
+bool TEXT_IE::WriteTrailer() { return WriteDelimiter(GetEndDelimiter()); }
+
+sWORD TEXT_IE::OpenImportFile() {
+  fDataStart = 0;
+  if (!OpenInputStream()) return kIE_NotThisFormat;
+  if (fSettings->fPlatform == 0) DetectLineEnding();
+  DetectMark();
+  // A UTF-16 file's line ends are found in its own units.
+  if (fMarkSeen && fSettings->fPlatform == 0 && GetCharUnitWidth() > 1) {
+    SetPos(fDataStart);
+    fLineEnding = 2;
+    for (int i = 0; i < 65536; ++i) {
+      nexa::uLONG code = 0;
+      int width = 0;
+      if (!ReadCharUnit(&code, &width)) break;
+      if (code == '\r') {
+        nexa::uLONG next = 0;
+        fLineEnding = !ReadCharUnit(&next, &width) || next == '\n' ? 2 : 1;
+        break;
+      }
+      if (code == '\n') {
+        fLineEnding = 3;
+        break;
+      }
+    }
+  }
+  SetPos(fDataStart);
+  return 0;
+}
+
+bool TEXT_IE::SkipThroughDelimiter(const std::string& delimiter) {
+  sLONG8 start = 0;
+  sLONG length = 0;
+  sLONG units = 0;
+  int end = 0;
+  std::string record = delimiter.empty() ? std::string("\r") : delimiter;
+  return ScanToDelimiter(&start, &length, &units, &end, 0, std::string(), record);
+}
+
+sWORD TEXT_IE::AnalyseImportFile() {
+  IE::AnalyseImportFile();
+  fRecordCount = 0;
+  fSettings->DeleteImportColumns();
+  std::string field = GetFieldDelimiter();
+  std::string record = GetRecordDelimiter();
+  SetPos(fMarkStart);
+  {
+    sLONG8 start = 0;
+    sLONG length = 0;
+    sLONG units = 0;
+    int end = 0;
+    // A first record longer than any sensible line has no record delimiter.
+    bool ok = ScanToDelimiter(&start, &length, &units, &end, 1 << 20, std::string(), record);
+    if (ok && end == 2) {
+      VString path = fSettings->GetFilePath();
+      ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+      return 0;
+    }
+  }
+  SetPos(fMarkStart);
+  sLONG first = fSettings->fFirstImportedLine;
+  int endCode = 0;
+  if (fSettings->fWithColumnTitles) {
+    for (sLONG i = 0; i + 2 < first; ++i) SkipThroughDelimiter(record);
+    for (sLONG n = 0; n < kTextMaxColumns; ++n) {
+      VString title;
+      bool ok = ReadDelimitedField(title, &endCode, kTextFieldLimit, field, record);
+      if (!ok && title.IsEmpty() && n == 0) break;
+      AddImportColumn(0, title, 0);
+      if (!ok || endCode != 0) break;
+    }
+  } else {
+    for (sLONG i = 0; i + 1 < first; ++i) SkipThroughDelimiter(record);
+  }
+  fDataStart = GetPos();
+  sWORD answer = 0;
+  IE_FieldList& columns = fSettings->GetImportColumns();
+  if (fSettings->fWithColumnTitles) {
+    for (size_t n = 0;; ++n) {
+      VString text;
+      bool ok = ReadDelimitedField(text, &endCode, kTextFieldLimit, field, record);
+      if (endCode == 2) {
+        sLONG8 start = 0;
+        sLONG length = 0;
+        sLONG units = 0;
+        ScanToDelimiter(&start, &length, &units, &endCode, 0, field, record);
+      }
+      if (n < columns.size()) columns[n]->SetKind(GuessValueType(text));
+      if (!ok) {
+        answer = kIE_EndOfData;
+        break;
+      }
+      if (endCode == 1) break;
+    }
+  } else {
+    for (sLONG n = 0; n < kTextMaxColumns; ++n) {
+      VString text;
+      bool ok = ReadDelimitedField(text, &endCode, kTextFieldLimit, field, record);
+      if (!ok && text.IsEmpty() && n == 0) {
+        answer = kIE_EndOfData;
+        break;
+      }
+      if (!text.IsEmpty()) {
+        AddImportColumn(GuessValueType(text), VString("Field_" + std::to_string(n + 1)), 0);
+      } else if (endCode != 2) {
+        AddImportColumn(0, VString(), 0);
+      }
+      if (endCode == 2) {
+        sLONG8 start = 0;
+        sLONG length = 0;
+        sLONG units = 0;
+        ScanToDelimiter(&start, &length, &units, &endCode, 0, field, record);
+      }
+      if (!ok) {
+        answer = kIE_EndOfData;
+        break;
+      }
+      if (endCode == 1) break;
+    }
+  }
+  sLONG8 reached = GetPos() - fDataStart;
+  sLONG8 dataSize = GetInputSize() - fDataStart;
+  if (fRecordCount <= 0) fRecordCount = reached > 0 ? -sLONG(std::min<sLONG8>(dataSize / reached + 1, INT32_MAX)) : 0;
+  SetPos(fDataStart);
+  EmptyBuffer();
+  return answer;
+}
+
+void TEXT_IE::ReviseEstimate() {
+  if (fRecordCount >= 0) return;
+  sLONG read = fNextRecord;
+  if (read > -fRecordCount) {
+    fRecordCount = -read;
+  } else if (read > 0) {
+    sLONG8 used = GetPos() - fDataStart;
+    sLONG8 mean = used / read;
+    if (mean > 0) fRecordCount = -sLONG(std::min<sLONG8>((GetInputSize() - fDataStart) / mean, INT32_MAX));
+  }
+}
+
+sWORD TEXT_IE::SkipRecord() {
+  sLONG8 start = 0;
+  sLONG length = 0;
+  sLONG units = 0;
+  int end = 0;
+  if (AtEnd() || !ScanToDelimiter(&start, &length, &units, &end, 0, std::string(), GetRecordDelimiter())) {
+    if (fRecordCount <= 0) fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
+  ++fNextRecord;
+  return 0;
+}
+
+sWORD TEXT_IE::ReadRecord() {
+  std::string field = GetFieldDelimiter();
+  std::string record = GetRecordDelimiter();
+  IE_FieldList& columns = fSettings->GetImportColumns();
+  sLONG row = fNextRecord - fBufferStart;
+  if (AtEnd()) {
+    fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
+  int endCode = 0;
+  VString text;
+  // Fields are read whole: a long one continues past the first limit.
+  auto readField = [&](VString& out) {
+    bool ok = ReadDelimitedField(out, &endCode, -1, field, record);
+    return ok;
+  };
+  bool ok = readField(text);
+  bool onlyControls = true;
+  for (sLONG i = 0; i < text.GetLength(); ++i) {
+    if (text.GetCPointer()[i] >= 32) onlyControls = false;
+  }
+  if (onlyControls) text.Clear();
+  if (text.IsEmpty() && !ok) {
+    fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
+  if (text.IsEmpty() && endCode == 1) {
+    if (AtEnd()) {
+      fRecordCount = fNextRecord;
+      return kIE_EndOfData;
+    }
+    for (auto& column : columns) column->SetFromText(VString(), row, fPreview);
+    ++fNextRecord;
+    ReviseEstimate();
+    return 0;
+  }
+  size_t n = 0;
+  if (n < columns.size()) columns[n]->SetFromText(text, row, fPreview);
+  ++n;
+  while (ok && endCode == 0) {
+    ok = readField(text);
+    if (n < columns.size()) columns[n]->SetFromText(text, row, fPreview);
+    ++n;
+  }
+  for (; n < columns.size(); ++n) columns[n]->SetFromText(VString(), row, fPreview);
+  ++fNextRecord;
+  if (!ok) {
+    // The last record ended with the data.
+    fRecordCount = fNextRecord;
+    return 0;
+  }
+  ReviseEstimate();
+  return 0;
+}
+
+// --- fixed-length text -----------------------------------------------------------------------
+
+bool FxTEXT_IE::WritePaddedText(const VString& text, sLONG width, uint8_t padByte) {
+  if (width <= 0) return true;
+  VString cut = text;
+  std::string bytes;
+  // Characters are dropped from the end until the bytes fit.
+  for (;;) {
+    std::u16string units(reinterpret_cast<const char16_t*>(cut.GetCPointer()), size_t(cut.GetLength()));
+    MaskTextOccurrences(units, GetFieldDelimiter());
+    MaskTextOccurrences(units, GetRecordDelimiter());
+    VString masked;
+    masked.AppendUniChars(reinterpret_cast<const UniChar*>(units.data()), sLONG(units.size()));
+    if (!EncodeText(masked, bytes)) return false;
+    if (sLONG(bytes.size()) <= width * GetCharUnitWidth() || cut.IsEmpty()) break;
+    cut.Truncate(cut.GetLength() - 1);
+  }
+  std::string pad;
+  AppendCharUnit(pad, padByte);
+  while (sLONG(bytes.size()) < width * GetCharUnitWidth()) bytes += pad;
+  return WriteBytes(bytes.data(), bytes.size());
+}
+
+bool FxTEXT_IE::WriteHeader() {
+  std::string record = GetRecordDelimiter();
+  if (fSettings->fHasTitle) {
+    WriteText(fSettings->fTitle);
+    WriteDelimiter(record);
+  }
+  if (fSettings->fWithColumnTitles) {
+    std::string field = GetFieldDelimiter();
+    uint8_t pad = fSettings->fAlphaPadding[0];
+    if (fSettings->fWithLineNumbers) {
+      WritePaddedText(TextLineNumberTitle(), 8, pad);
+      WriteDelimiter(field);
+    }
+    bool first = true;
+    for (auto& column : fSettings->GetExportColumns()) {
+      if (!first) WriteDelimiter(field);
+      first = false;
+      VString name;
+      column->GetName(name);
+      WritePaddedText(name, column->GetWidth(), pad);
+    }
+    WriteDelimiter(record);
+  }
+  return !HasWriteFailed();
+}
+
+bool FxTEXT_IE::WriteRecord(sLONG row) {
+  std::string field = GetFieldDelimiter();
+  if (fSettings->fWithLineNumbers) {
+    WritePaddedText(VString(std::to_string(sLONG8(fBufferStart) + row + 1)), 8, fSettings->fNumericPadding[0]);
+    WriteDelimiter(field);
+  }
+  bool first = true;
+  for (auto& column : fSettings->GetExportColumns()) {
+    if (!first) WriteDelimiter(field);
+    first = false;
+    int pad = FixedPaddingOf(column->GetKind(), *fSettings);
+    if (pad < 0) continue;
+    VString text;
+    column->GetExportText(text, row, false, false);
+    WritePaddedText(text, column->GetWidth(), uint8_t(pad));
+  }
+  WriteDelimiter(GetRecordDelimiter());
+  return !HasWriteFailed();
+}
+
+sWORD FxTEXT_IE::OpenImportFile() {
+  if (sWORD code = TEXT_IE::OpenImportFile()) return code;
+  std::string record = GetRecordDelimiter();
+  sLONG8 start = 0;
+  sLONG firstLength = 0;
+  sLONG units = 0;
+  int end = 0;
+  if (!ScanToDelimiter(&start, &firstLength, &units, &end, 1024, std::string(), record)) return kIE_EndOfData;
+  if (end == 2) return kIE_NotThisFormat;
+  if (!ScanToDelimiter(&start, &fReferenceLineLength, &units, &end, 1024, std::string(), record)) return kIE_EndOfData;
+  if (end == 2) return kIE_NotThisFormat;
+  fReferenceLineLength = units;
+  sLONG firstUnits = firstLength / GetCharUnitWidth();
+  sWORD answer = 0;
+  for (int i = 0; i < 100 && !AtEnd(); ++i) {
+    VString line;
+    int code = 0;
+    bool ok = ReadDelimitedField(line, &code, 1024, std::string(), record);
+    if (!ok && line.IsEmpty()) break;
+    if (line.GetLength() != fReferenceLineLength) {
+      answer = kIE_NotThisFormat;
+      break;
+    }
+    for (sLONG k = 0; k < line.GetLength(); ++k) {
+      if (line.GetCPointer()[k] < 32) answer = kIE_NotThisFormat;
+    }
+    if (!ok) break;
+  }
+  SetPos(fDataStart);
+  if (answer == 0 && firstUnits != fReferenceLineLength) fSettings->fFirstImportedLine = 2;
+  return answer;
+}
+
+sWORD FxTEXT_IE::AnalyseImportFile() {
+  IE::AnalyseImportFile();
+  fSettings->DeleteImportColumns();
+  std::string field = GetFieldDelimiter();
+  std::string record = GetRecordDelimiter();
+  SetPos(fMarkStart);
+  sLONG first = fSettings->fFirstImportedLine;
+  int endCode = 0;
+  sWORD answer = 0;
+  if (fSettings->fWithColumnTitles) {
+    for (sLONG i = 0; i + 2 < first; ++i) SkipThroughDelimiter(record);
+    for (sLONG n = 0; n < kTextMaxColumns; ++n) {
+      VString title;
+      bool ok = ReadPaddedField(title, &endCode, kTextFieldLimit, field, record);
+      if (!title.IsEmpty()) {
+        VString name = title;
+        while (!name.IsEmpty() && name.GetCPointer()[name.GetLength() - 1] == fSettings->fAlphaPadding[0])
+          name.Truncate(name.GetLength() - 1);
+        AddImportColumn(0, name, sWORD(title.GetLength()));
+      }
+      if (!ok || endCode != 0) break;
+    }
+    fDataStart = GetPos();
+    GuessFieldTypes();
+  } else {
+    for (sLONG i = 0; i + 1 < first; ++i) SkipThroughDelimiter(record);
+    fDataStart = GetPos();
+    for (sLONG n = 0; n < kTextMaxColumns; ++n) {
+      VString text;
+      bool ok = ReadPaddedField(text, &endCode, kTextFieldLimit, field, record);
+      if (!text.IsEmpty()) {
+        VString trimmed = text;
+        while (!trimmed.IsEmpty() && trimmed.GetCPointer()[trimmed.GetLength() - 1] == fSettings->fAlphaPadding[0])
+          trimmed.Truncate(trimmed.GetLength() - 1);
+        AddImportColumn(GuessValueType(trimmed), VString(), sWORD(text.GetLength()));
+      }
+      if (!ok) {
+        answer = kIE_EndOfData;
+        break;
+      }
+      if (endCode != 0) break;
+    }
+  }
+  if (fRecordCount <= 0) {
+    sLONG8 lineBytes = sLONG8(fReferenceLineLength) * GetCharUnitWidth();
+    fRecordCount = lineBytes > 0 ? -sLONG(std::min<sLONG8>((GetInputSize() - fDataStart) / lineBytes + 1, INT32_MAX)) : 0;
+  }
+  SetPos(fDataStart);
+  EmptyBuffer();
+  return answer;
+}
+
+sWORD FxTEXT_IE::GuessFieldTypes() {
+  sLONG8 at = GetPos();
+  std::string field = GetFieldDelimiter();
+  std::string record = GetRecordDelimiter();
+  for (auto& column : fSettings->GetImportColumns()) {
+    VString text;
+    int endCode = 0;
+    bool ok = ReadPaddedField(text, &endCode, column->GetWidth(), field, record);
+    while (!text.IsEmpty() && text.GetCPointer()[text.GetLength() - 1] == fSettings->fAlphaPadding[0])
+      text.Truncate(text.GetLength() - 1);
+    column->SetKind(GuessValueType(text));
+    if (!ok || endCode != 0) break;
+  }
+  SetPos(at);
+  return 0;
+}
+
+sWORD FxTEXT_IE::ReadRecord() {
+  std::string record = GetRecordDelimiter();
+  IE_FieldList& columns = fSettings->GetImportColumns();
+  sLONG row = fNextRecord - fBufferStart;
+  if (AtEnd()) {
+    fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
+  bool ended = false;
+  bool ok = true;
+  std::string field = EncodedDelimiter(GetFieldDelimiter());
+  for (size_t n = 0; n < columns.size(); ++n) {
+    IE_Field* column = columns[n].get();
+    VString text;
+    int endCode = 0;
+    if (!ended) {
+      // A field delimiter written between the columns is passed over.
+      if (n > 0 && !field.empty() && BytesLeft() >= field.size() &&
+          GetInputBytes().compare(size_t(GetPos()), field.size(), field) == 0) {
+        SetPos(GetPos() + sLONG8(field.size()));
+      }
+      ok = ReadDelimitedField(text, &endCode, column->GetWidth(), std::string(), record);
+      if (endCode == 1 || !ok) ended = true;
+    }
+    int kindPad = FixedPaddingOf(column->GetKind(), *fSettings);
+    UniChar pad = UniChar(kindPad < 0 ? fSettings->fAlphaPadding[0] : kindPad);
+    while (!text.IsEmpty() && text.GetCPointer()[text.GetLength() - 1] == pad) text.Truncate(text.GetLength() - 1);
+    // Numbers and dates are padded in front.
+    while (!text.IsEmpty() && text.GetCPointer()[0] == pad && pad != fSettings->fAlphaPadding[0]) text.Remove(1, 1);
+    column->SetFromText(text, row, fPreview);
+  }
+  if (!ended) {
+    sLONG8 start = 0;
+    sLONG length = 0;
+    sLONG units = 0;
+    int end = 0;
+    ok = ScanToDelimiter(&start, &length, &units, &end, 0, std::string(), record);
+  }
+  ++fNextRecord;
+  if (!ok) fRecordCount = fNextRecord;
+  return 0;
+}

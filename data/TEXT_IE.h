@@ -1,0 +1,53 @@
+#pragma once
+// Delimited text (records separated by a record delimiter, fields by a field delimiter) and
+// fixed-length text (every field a fixed width filled with a padding character).
+#include "data/IE.h"
+
+class TEXT_IE : public IE {
+ public:
+  using IE::IE;
+  nexa::sWORD OpenImportFile() override;
+  nexa::sWORD AnalyseImportFile() override;
+  int GetFormatCode() const override { return kIE_Text; }
+  void ReleaseConverters() override;
+  nexa::CharSet GetCharSet() override;
+  bool WriteHeader() override;
+  bool WriteRecord(nexa::sLONG row) override;
+  bool WriteTrailer() override;
+  bool WriteText(const nexa::VString& text) override;
+  nexa::sWORD SkipRecord() override;
+  nexa::sWORD ReadRecord() override;
+  // Occurrences of the field and record delimiters in the bytes become spaces; CR and LF too
+  // when they end records, so a value never ends a record early.
+  void MaskDelimiters(std::string& bytes);
+
+ protected:
+  // The delimiters as units of the run's character set.
+  std::string EncodedDelimiter(const std::string& delimiter);
+  bool WriteDelimiter(const std::string& delimiter);
+  bool SkipThroughDelimiter(const std::string& delimiter);
+  void ReviseEstimate();
+  // The byte-order mark at the start of the input: its character set and the data start.
+  void DetectMark();
+
+  nexa::sLONG8 fMarkStart = 0;
+  nexa::CharSet fMarkCharSet = nexa::VTC_UNKNOWN;
+  bool fMarkSeen = false;
+  bool fMarkChecked = false;
+};
+
+class FxTEXT_IE : public TEXT_IE {
+ public:
+  using TEXT_IE::TEXT_IE;
+  nexa::sWORD OpenImportFile() override;
+  nexa::sWORD GuessFieldTypes() override;
+  nexa::sWORD AnalyseImportFile() override;
+  int GetFormatCode() const override { return kIE_FixedText; }
+  bool WriteHeader() override;
+  bool WriteRecord(nexa::sLONG row) override;
+  nexa::sWORD ReadRecord() override;
+  bool WritePaddedText(const nexa::VString& text, nexa::sLONG width, uint8_t padByte);
+
+ private:
+  nexa::sLONG fReferenceLineLength = 0;
+};
