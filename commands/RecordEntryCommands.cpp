@@ -67,12 +67,11 @@ bool ShowInputForm(const CommandCall& call, VDBTableContext* context, sLONG reco
   nexa::VRefPtr<VCurrentForm> form = InputFormOf(context);
   bool validated;
   if (nexa::GetWindowServer() && form->HasForm()) {
-    validated = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kRecord);
-    // An accepted entry stores the record; a new record that was not accepted is dropped.
-    if (validated)
-      validated = context->SaveCurrentRecord(1);
-    else if (recordNumber == kNewRecordNumber && context->IsCurrentRecordNew())
-      context->UnloadRecord(true);
+    // An accepted entry stores the record while the form shows; a new record that was not
+    // accepted is dropped.
+    validated = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kRecord,
+                             [context] { return context->SaveCurrentRecord(1); });
+    if (!validated && recordNumber == kNewRecordNumber && context->IsCurrentRecordNew()) context->UnloadRecord(true);
   } else {
     validated = ShowRecordInputForm(context->GetTableProxy(), recordNumber, table, 1, 0, withMenuBar);
   }

@@ -83,4 +83,58 @@ TEST_F(RecordEntryWithForm, AnUnknownFormRaisesItsErrorAndCreatesNothing) {
   EXPECT_EQ(db->Text("vSeen"), "");
 }
 
+// A trigger refusing a name: the refused entry stays on screen to be corrected.
+const char* kGuardedEntryStructure = R"(<base name="Guarded" uuid="5A1E0C0DE0000000000000000000F1FB">
+  <table name="Person"><table_extra trigger_insert="true" trigger_update="true"/>
+    <field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+class GuardedRecordEntry : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kGuardedEntryStructure,
+                {{"tables/Person/forms/First.json", kFirstForm},
+                 {"tables/Person/forms/First.txt", kFirstMethod},
+                 {"tables/Person/trigger.txt", "vTries:=vTries+1\rIf ([Person]name=\"Bad@\")\r$0:=7\rEnd if"},
+                 {"methods/Noted.txt", "vErrors:=vErrors+1\rvError:=Error\rLast error stack(aCodes;aComponents;aTexts)\r"
+                                        "For ($i;1;Size of array(aCodes))\rvRefusal:=vRefusal+aComponents{$i}+\" \"+String(aCodes{$i})+\";\"\r"
+                                        "End for"}});
+  }
+  void TearDown() override { CloseSession(); }
+  // Replaces what the name field holds.
+  void Retype(const char* text) {
+    actions.push_back([&] { server.InjectKey(kKeyA, kWSModControl); });
+    actions.push_back([&, text] { server.InjectText(text); });
+  }
+};
+
+TEST_F(GuardedRecordEntry, ARefusedSaveKeepsTheFormOpenUntilTheRecordIsCorrected) {
+  Retype("Bad");
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  Retype("Good");
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vSeen:=\"\"\rvTries:=0\rvErrors:=0\rvRefusal:=\"\"\rOn error call(\"Noted\")\rAdd record([Person])\rvOK:=OK\r"
+                    "On error call(\"\")\rvCount:=Records in table([Person])\rAll records([Person])\r"
+                    "First record([Person])\rvName:=[Person]name"),
+            7);  // the trigger's refusal, seen by the error method
+  EXPECT_EQ(db->Number("vTries"), 2) << "refused once, then saved from the same form";
+  EXPECT_EQ(db->Number("vErrors"), 1) << db->Text("vRefusal");
+  EXPECT_NE(db->Text("vRefusal").find("QZRT 7;"), std::string::npos) << db->Text("vRefusal");
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vCount"), 1);
+  EXPECT_EQ(db->Text("vName"), "Good");
+  EXPECT_TRUE(actions.empty());
+
+  // Cancelled after a refusal: nothing is stored, the record is left as it was.
+  Retype("Bad");
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vTries:=0\rOn error call(\"Noted\")\rModify record([Person])\rvOK:=OK\r"
+                    "On error call(\"\")\rUnload record([Person])\rFirst record([Person])\rvName:=[Person]name"),
+            7);
+  EXPECT_EQ(db->Number("vTries"), 1);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Text("vName"), "Good");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // A form shown for entry in a window, from its opening to its closing: the runs of the form
 // commands and of dialog records. The controller outlives the form's objects, which ask it for
 // the focus as they go.
+#include <functional>
 #include <memory>
 
 #include "forms/input/InputForms.h"
@@ -30,8 +31,11 @@ class FormRun {
   void AfterStep();
   // The unload event, then the window goes (or stays for the next form); whether it was accepted.
   bool Close();
+  // Run when the entry ends accepted; false keeps the form open.
+  void SetSaveOnAccept(std::function<bool()> save) { fSaveOnAccept = std::move(save); }
 
  private:
+  VQzDatabase* fDatabase;
   VDBLanguageContext* fLanguage;
   nexa::VRefPtr<VCurrentForm> fReference;
   EFormRunKind fKind;
@@ -42,4 +46,5 @@ class FormRun {
   bool fOwnWindow = false;
   nexa::WindowID fNative = 0;
   nexa::VRefPtr<VSaisierecContentView> fContent;
+  std::function<bool()> fSaveOnAccept;
 };

@@ -10,6 +10,7 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
@@ -33,11 +34,14 @@
 #include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowActivation.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzRuntimeErrorDialog.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/QzStringLists.h"
@@ -105,6 +109,28 @@ bool ProcessServerEventsWithin(IWindowServer& server, sLONG idleTicks) {
   return VApplication::ProcessWindowEvents(timeout);
 }
 
+
+// The errors of a save refused while its form shows, as an error of the command that showed the
+// form: its error method sees them (the last errors) now, or the error dialog shows them; the
+// entry then goes on, so no error is left pending for the command's end.
+void ReportRefusedSave(VQzDatabase* database, VDBLanguageContext* language) {
+  calcblock* block = language ? language->GetCurrentCalcblock() : nullptr;
+  if (!block) {
+    ShowRuntimeErrorDialog(nullptr);
+    return;
+  }
+  const sWORD code = block->CheckPushedError();
+  SetPendingLanguageErrorCode(0);
+  if (code != 0 && database && language->GetErrorHandlerFlag() && !language->IsAborting())
+    database->CallErrorHandler(language, code);
+  SetPendingLanguageErrorCode(0);
+}
+
+// Areas that keep their content in a field write it before the record is saved.
+void StoreAreaContents(VFormContext& form) {
+  for (VFormObjectIterator it(&form); it.GetCurrent(); it.Next())
+    if (auto* area = dynamic_cast<VFormObject_Plugin*>(GetRecordFormObject(it.GetCurrent()))) area->StoreFieldContent();
+}
 
 // A form that accepts without a record: its objects and form method confirm it (code 3), and a
 // rejection keeps it open.
@@ -240,7 +266,8 @@ saisierec* GetRunningFormController(const calcblock* block) {
 
 FormRun::FormRun(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, EFormRunKind kind,
                  bool modeless)
-    : fLanguage(language),
+    : fDatabase(database),
+      fLanguage(language),
       fReference(VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(reference.GetTable()))),
       fKind(kind),
       fModeless(modeless) {
@@ -366,6 +393,13 @@ void FormRun::AfterStep() {
   ConfirmAcceptedForm(*controller, *fForm);
   // Rows entered in place in list subforms are saved before the record around them.
   if (controller->finished && !controller->cancelled) SaveEnteredListRows(*fForm);
+  if (controller->finished && !controller->cancelled && fSaveOnAccept) StoreAreaContents(*fForm);
+  if (controller->finished && !controller->cancelled && fSaveOnAccept && !fSaveOnAccept()) {
+    // The record was not stored: the user corrects it or cancels.
+    ReportRefusedSave(fDatabase, fLanguage);
+    controller->finished = false;
+    controller->endType = 0;
+  }
   if (!controller->finished) controller->ApplyRequestedPage();
   // The forms the methods asked the subforms to show.
   if (!controller->finished && ApplyAllPendingSubformChanges(*fForm)) fForm->InvalidateRect(VRect(0, 0, 32767, 32767));
@@ -471,9 +505,10 @@ bool HasModelessForms(sLONG process) {
 }  // namespace
 
 bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
-                  EFormRunKind kind) {
+                  EFormRunKind kind, const std::function<bool()>& saveOnAccept) {
   if (!GetWindowServer() || !reference.HasForm()) return false;
   FormRun run(database, language, reference, kind, false);
+  run.SetSaveOnAccept(saveOnAccept);
   if (!run.Open()) return false;
   const bool observed = kind == EFormRunKind::kRecord && gRecordFormObserver;
   if (observed) gRecordFormObserver(*run.GetController(), true);

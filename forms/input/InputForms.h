@@ -25,7 +25,10 @@ enum class EFormRunKind {
 
 // Shows the form modally in a window of its own; true when the entry was accepted. Without a
 // window server, or when the form does not load, the entry ends cancelled (false).
-bool RunFormModal(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind);
+// `saveOnAccept` stores the record when the user accepts, while the form is still shown: when it
+// fails (a trigger refused, a method interrupted) the form stays open on the record.
+bool RunFormModal(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind,
+                  const std::function<bool()>& saveOnAccept = nullptr);
 
 // Shows the form in a window and returns at once: the form runs while its method goes on, its
 // events handled whenever the process waits, and closes when its entry ends. False when it

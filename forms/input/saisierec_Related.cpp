@@ -180,8 +180,10 @@ bool saisierec::OfferToCreateRelatedRecord(VFormObject_Control* control, const V
         if (CopyValueCell(&value, &copy)) one->GetCurrentRecord()->SetFieldValue(oneField, &copy, 2);
       }
       nexa::VRefPtr<VCurrentForm> form = TableFormOfSlot(one, 0);
-      ok = form->HasForm() && RunFormModal(GetDatabase(), GetLanguageContext(), *form, EFormRunKind::kRecord) &&
-           one->SaveCurrentRecord(1) && one->HasCurrentRecord() && !one->IsCurrentRecordModified(false);
+      ok = form->HasForm() &&
+           RunFormModal(GetDatabase(), GetLanguageContext(), *form, EFormRunKind::kRecord,
+                        [one] { return one->SaveCurrentRecord(1); }) &&
+           one->HasCurrentRecord() && !one->IsCurrentRecordModified(false);
       // What the new record's methods printed ends with its entry.
       EndEventPrintJob();
       if (ok)

@@ -1,6 +1,7 @@
 #include "forms/input/saisierec_list.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -175,18 +176,25 @@ bool RunListDetail(VFormListContext& list, bool add, bool modify) {
   VDBTableContext* table = list.GetTableContext();
   if (!list.detailForm || !list.detailForm->HasForm() || !table) return false;
   if (controller) controller->suspended = true;
-  bool accepted = RunFormModal(list.GetDatabase(), list.GetLanguageContext(), *list.detailForm, EFormRunKind::kRecord);
+  // Subrecords are written with their parent's record; others are saved on accept, while the
+  // form still shows, so that a refused save keeps it open.
+  bool added = false;
+  std::function<bool()> save;
+  if (!table->IsSubTable() && modify)
+    save = [table, &added] {
+      if (!table->HasCurrentRecord()) return true;
+      added = table->IsCurrentRecordNew();
+      return table->SaveCurrentRecord(0);
+    };
+  bool accepted =
+      RunFormModal(list.GetDatabase(), list.GetLanguageContext(), *list.detailForm, EFormRunKind::kRecord, save);
   if (controller) controller->suspended = false;
   if (table->IsSubTable()) {
-    // Subrecords are written with their parent's record; a new one cancelled goes again.
+    // A new subrecord cancelled goes again.
     if (!accepted && add) table->DeleteCurrentRecord(0);
     return accepted;
   }
-  if (accepted && modify && table->HasCurrentRecord()) {
-    const bool added = table->IsCurrentRecordNew();
-    accepted = table->SaveCurrentRecord(0);
-    if (accepted && added) table->AddRecordToSelection(table->GetLoadedRecordNumber());
-  }
+  if (accepted && added) table->AddRecordToSelection(table->GetLoadedRecordNumber());
   return accepted;
 }
 

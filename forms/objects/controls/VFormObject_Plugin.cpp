@@ -26,6 +26,8 @@ using namespace nexa;
 namespace {
 
 constexpr uint32_t kCodeBit = 0x80000000u;
+// Asks an area that keeps its content in a field to write it.
+constexpr uint16_t kStoreFieldContentMessage = 70;
 
 // A length-prefixed copy of a text, at most 255 characters (those outside Latin-1 as "?").
 std::vector<uint8_t> ShortString(const VString& text) {
@@ -197,6 +199,10 @@ void VFormObject_Plugin::InitializeBlockArea() {
   fWantsIdle = true;
 }
 
+void VFormObject_Plugin::StoreFieldContent() {
+  if (fInitialised && fBlockArea) fBlockArea->Send(kStoreFieldContentMessage);
+}
+
 void VFormObject_Plugin::DeinitializeArea() {
   if (!fInitialised) return;
   fInitialised = false;
@@ -204,7 +210,7 @@ void VFormObject_Plugin::DeinitializeArea() {
   fWantsIdle = false;
   if (fBlockArea) {
     // An area that keeps its content in a field writes it while the record is still current.
-    fBlockArea->Send(70);
+    fBlockArea->Send(kStoreFieldContentMessage);
     fBlockArea->Close();
     return;
   }

@@ -33,6 +33,8 @@ class VFormObject_Plugin : public VFormObject_Control {
   void DoWindowActivated(bool active, bool flag) override;
   void Attach(nexa::sLONG page) override;
   void Detach(nexa::sLONG page) override;
+  // An area that keeps its content in a field writes it there now, before the record is saved.
+  void StoreFieldContent();
   void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
   void MouseDown(const VFormMouseEvent& event) override;
   void MouseUp(const VFormMouseEvent& event) override;
