@@ -54,6 +54,7 @@
 #include "ui/dialogs/DataFileDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/UserMode.h"
+#include "web/VRESTProcessRunner.h"
 
 using namespace nexa;
 
@@ -210,6 +211,7 @@ void SetUserModeAtStart(bool on) { gUserModeAtStart = on; }
 
 void InstallDatabaseServices() {
   VComponentBridgeDBQz::Register();
+  InstallRESTProcessRunner();
   InstallLoginDialog();
   InstallMethodListServices();
   InstallFormListServices();

@@ -1,11 +1,23 @@
 #include "database/VComponentBridgeDBQz.h"
 
+#include <atomic>
+
 #include "database/BridgeErrors.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBRecord.h"
+#include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VLanguageParameterList.h"
+#include "language/values/ValueCellJSON.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VProgressIndicator.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/CDBQzTable.h"
 #include "resources/VPictureFormatServices.h"
 #include "security/VSecurityManager.h"
 
@@ -16,6 +28,8 @@ using nexa::VString;
 namespace {
 
 constexpr sLONG kBridgeRESTAuthenticationMethod = 16;
+
+std::atomic<RESTProcessRunner> gRESTProcessRunner{nullptr};
 
 void NameSchemaGroup(VSecurityManager& security, sLONG id, VString& out) {
   out.Clear();
@@ -33,6 +47,8 @@ VComponentBridgeDBQz& VComponentBridgeDBQz::Get() {
   static VComponentBridgeDBQz* bridge = new VComponentBridgeDBQz;  // the engine's threads may call it to the end
   return *bridge;
 }
+
+void VComponentBridgeDBQz::SetRESTProcessRunner(RESTProcessRunner runner) { gRESTProcessRunner = runner; }
 
 void VComponentBridgeDBQz::Register() {
   nexa::RegisterDBQzGraphicsIntf(&Get());
@@ -101,4 +117,75 @@ bool VComponentBridgeDBQz::RunRESTAuthentication(VDBLanguageContext* context, co
     return id != 0 && security->IsUserInGroup(restGroup, id);
   }
   return false;
+}
+
+bool VComponentBridgeDBQz::AuthenticateRESTUser(const VString& user, const VString& password, const VString&,
+                                                const VString&, bool passwordIsDigest) {
+  RESTProcessRunner runner = gRESTProcessRunner;
+  bool accepted = false;
+  // No REST access group is configured here: the method alone decides.
+  const bool ran = runner && runner(std::string(), [&](VDBLanguageContext* context) {
+    accepted = RunRESTAuthentication(context, user, password, passwordIsDigest, 0);
+  });
+  return ran && accepted;
+}
+
+nexa::sLONG8 VComponentBridgeDBQz::GetPublicMethods(std::vector<nexa::PublicQzMethodInfo>& list) {
+  // No method of ours is offered as a table method.
+  list.clear();
+  return 0;
+}
+
+VError VComponentBridgeDBQz::CallRESTMethod(const VString& method, const nexa::VJSONArray* parameters,
+                                            nexa::CDBQzTable* table, nexa::CDBQzSelection* selection,
+                                            nexa::CDBQzRecord* record, nexa::VJSONValue& result,
+                                            nexa::CDBQzContext* context) {
+  RESTProcessRunner runner = gRESTProcessRunner;
+  if (!runner) return nexa::VE_OK;
+  std::string session;
+  if (context) {
+    VString id;
+    context->GetID().GetString(id);
+    session = id.ToUTF8();
+  }
+  VError err = nexa::VE_OK;
+  runner(session, [&](VDBLanguageContext* language) {
+    err = RunRESTMethod(language, method, parameters, table, selection, record, result);
+  });
+  return err;
+}
+
+nexa::VProgressIndicator* VComponentBridgeDBQz::NewProgressIndicator() { return new nexa::VProgressIndicator; }
+
+VError VComponentBridgeDBQz::RunRESTMethod(VDBLanguageContext* context, const VString& method,
+                                           const nexa::VJSONArray* parameters, nexa::CDBQzTable* table,
+                                           nexa::CDBQzSelection* selection, nexa::CDBQzRecord* record,
+                                           nexa::VJSONValue& result) {
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VQzDatabase* database = base ? base->GetDatabase() : nullptr;
+  if (!database) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
+  nexa::StErrorContextInstaller errors(true, true);
+  const sLONG count = parameters ? parameters->GetCount() : 0;
+  VLanguageParameterList cells(count + 1, VT_UNDEFINED);
+  for (sLONG i = 0; i < count; ++i) cells.SetJSONValue(i + 1, parameters->GetNth(i), false);
+  if (table) {
+    if (VDBTableContext* tableContext = base->GetTableContextByNumber(table->GetNumber(), true)) {
+      if (selection) {
+        tableContext->SetCurrentSelection(selection);
+        tableContext->GotoFirstSelectedRecord(0);
+      } else if (record) {
+        auto current = nexa::VRefPtr<VDBRecord>::Adopt(new VDBRecord_dbqz(tableContext, record));
+        tableContext->SetCurrentRecordObject(current.Get());
+        tableContext->SelectCurrentRecordOnly();
+      }
+    }
+  }
+  // An unknown method raises -10508 with its name.
+  database->RunProjectMethodByName(context, method, count, cells.GetCells());
+  const VError err = errors.GetContext()->IsEmpty() ? nexa::VE_OK : errors.GetContext()->GetFirst()->GetError();
+  if (err != nexa::VE_OK)
+    result = nexa::VJSONValue();
+  else
+    cells.GetJSONValue(0, result, false);
+  return err;
 }

@@ -203,27 +203,34 @@ void VQzWebSessionManager::ReleaseSessionProcess(VQzWebSession*& process, VError
   process = nullptr;
 }
 
-VQzWebProcess* VQzWebSessionManager::RetainIdleOrNewProcess(sLONG idleTimeout, const std::string& name) {
+VRefPtr<VQzWebProcess> VQzWebSessionManager::TakeIdleProcess(const std::string& contextID) {
   VRefPtr<VQzWebProcess> process;
-  {
-    std::lock_guard<std::mutex> lock(fPoolLock);
-    while (!fIdle.empty() && !process) {
-      VQzWebProcess* candidate = fIdle.front();
-      fIdle.pop_front();
-      nexa::VRefPtr<nexa::VTask> task = candidate->RetainTask();
-      if (!task || task->IsDying() || task->HasPendingMessages()) continue;
-      if (candidate->GetIdleTimeout() != -1 && candidate->HasIdleDeadlinePassed()) continue;
-      process.Set(candidate);
-      if (candidate->GetIdleTimeout() >= 0) candidate->RenewIdleDeadline();
+  std::lock_guard<std::mutex> lock(fPoolLock);
+  for (auto it = fIdle.begin(); it != fIdle.end() && !process;) {
+    VQzWebProcess* candidate = *it;
+    if (candidate->GetContextUUID() != contextID) {
+      ++it;
+      continue;
     }
+    it = fIdle.erase(it);
+    nexa::VRefPtr<nexa::VTask> task = candidate->RetainTask();
+    if (!task || task->IsDying() || task->HasPendingMessages()) continue;
+    if (candidate->GetIdleTimeout() != -1 && candidate->HasIdleDeadlinePassed()) continue;
+    process.Set(candidate);
+    if (candidate->GetIdleTimeout() >= 0) candidate->RenewIdleDeadline();
   }
+  return process;
+}
+
+VQzWebProcess* VQzWebSessionManager::StartPooledProcess(VRefPtr<VQzWebProcess> process, sLONG idleTimeout,
+                                                        const std::string& name, const std::string& contextID) {
   if (!process) {
     {
       std::lock_guard<std::mutex> lock(fPoolLock);
       if (sLONG(fPool.size()) >= Settings().GetMaxConcurrentProcesses()) return nullptr;
     }
     sLONG timeout = idleTimeout < 0 ? Settings().GetInactiveProcessTimeout() : idleTimeout;
-    process = VRefPtr<VQzWebProcess>::Adopt(new VQzWebProcess(timeout, name, std::string()));
+    process = VRefPtr<VQzWebProcess>::Adopt(new VQzWebProcess(timeout, name, contextID));
     if (process->StartProcess() != 0) {
       process->Kill();
       return nullptr;
@@ -234,6 +241,17 @@ VQzWebProcess* VQzWebSessionManager::RetainIdleOrNewProcess(sLONG idleTimeout, c
   if (nexa::VRefPtr<nexa::VTask> task = process->RetainTask(); task && !task->IsDying()) process->TakeBusyLock();
   process->SetProcessKind(kWebProcessKindBusy);
   return process.Forget();
+}
+
+VQzWebProcess* VQzWebSessionManager::RetainIdleOrNewProcess(sLONG idleTimeout, const std::string& name) {
+  return StartPooledProcess(TakeIdleProcess(std::string()), idleTimeout, name, std::string());
+}
+
+VQzWebProcess* VQzWebSessionManager::RetainContextProcess(const std::string& contextID, sLONG idleTimeout,
+                                                          const std::string& name) {
+  if (contextID.empty()) return nullptr;
+  // While its process serves another of the context's calls, a second one of its own serves this.
+  return StartPooledProcess(TakeIdleProcess(contextID), idleTimeout, name, contextID);
 }
 
 void VQzWebSessionManager::ReleasePooledProcess(VQzWebProcess* process) {

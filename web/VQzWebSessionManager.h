@@ -50,6 +50,9 @@ class VQzWebSessionManager {
 
   // Pooled processes (idle timeout: negative for the inactive-process time-out).
   VQzWebProcess* RetainIdleOrNewProcess(nexa::sLONG idleTimeout, const std::string& name);
+  // The pooled process kept for an outside context (a REST client's session), made when it has
+  // none; only that context's calls take it. Null when the pool is full or it cannot start.
+  VQzWebProcess* RetainContextProcess(const std::string& contextID, nexa::sLONG idleTimeout, const std::string& name);
   void ReleasePooledProcess(VQzWebProcess* process);
   void RemovePooledProcess(VQzWebProcess* process);
 
@@ -74,6 +77,10 @@ class VQzWebSessionManager {
   VQzWebSession* GetProcessForSession(std::string& sessionID, const std::string& clientAddress, nexa::VError& error);
   bool PurgeIdleProcesses();
   VQzWebSession* CreateSessionProcess(const std::string& clientAddress);
+  // Takes the first usable idle process of that context (empty: of no context) off the idle list.
+  nexa::VRefPtr<VQzWebProcess> TakeIdleProcess(const std::string& contextID);
+  VQzWebProcess* StartPooledProcess(nexa::VRefPtr<VQzWebProcess> process, nexa::sLONG idleTimeout,
+                                    const std::string& name, const std::string& contextID);
 
   mutable std::mutex fSessionLock;
   std::vector<nexa::VRefPtr<VQzWebSession>> fSessions;

@@ -1,0 +1,39 @@
+#include "platform/fundus/VProgressIndicator.h"
+
+#include "platform/fundus/VProgressManager.h"
+
+namespace nexa {
+
+VProgressIndicator::~VProgressIndicator() {
+  if (fActivity != 0) VProgressManager::EndActivity(fActivity);
+}
+
+void VProgressIndicator::BeginSession(sLONG8 maximum, const VString& message) {
+  if (fSessions.empty())
+    fActivity = VProgressManager::BeginActivity(message);
+  else
+    VProgressManager::SetOperation(fActivity, CountSessions(), message);
+  fSessions.push_back(Session{maximum < 0 ? 0 : maximum, 0});
+}
+
+void VProgressIndicator::EndSession() {
+  if (fSessions.empty()) return;
+  fSessions.pop_back();
+  if (fSessions.empty()) {
+    VProgressManager::EndActivity(fActivity);
+    fActivity = 0;
+  } else {
+    VProgressManager::EndOperations(fActivity, CountSessions());
+  }
+}
+
+bool VProgressIndicator::Progress(sLONG8 value) {
+  if (fSessions.empty()) return true;
+  Session& session = fSessions.back();
+  session.value = session.maximum > 0 && value > session.maximum ? session.maximum : (value < 0 ? 0 : value);
+  return !IsInterrupted();
+}
+
+bool VProgressIndicator::IsInterrupted() const { return fActivity != 0 && VProgressManager::IsUserAborted(fActivity); }
+
+}  // namespace nexa

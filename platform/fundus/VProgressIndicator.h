@@ -1,0 +1,39 @@
+#pragma once
+// The progress of one long operation run off the language (an engine task), seen by the
+// program's activity list: its first session is the activity, nested sessions its
+// sub-operations. The user may ask it to stop; the operation learns it from Progress.
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+namespace nexa {
+
+class VProgressIndicator {
+ public:
+  VProgressIndicator() = default;
+  ~VProgressIndicator();
+  VProgressIndicator(const VProgressIndicator&) = delete;
+  VProgressIndicator& operator=(const VProgressIndicator&) = delete;
+
+  // A session of `maximum` steps (0: of unknown length) titled with the message.
+  void BeginSession(sLONG8 maximum, const VString& message);
+  void EndSession();
+  // The current session reached `value`; false once the user asked the operation to stop.
+  bool Progress(sLONG8 value);
+  bool IsInterrupted() const;
+  sLONG CountSessions() const { return sLONG(fSessions.size()); }
+  sLONG8 GetValue() const { return fSessions.empty() ? 0 : fSessions.back().value; }
+  sLONG8 GetMaximum() const { return fSessions.empty() ? 0 : fSessions.back().maximum; }
+  // The activity's number in the progress manager; 0 outside any session.
+  sLONG GetActivity() const { return fActivity; }
+
+ private:
+  struct Session {
+    sLONG8 maximum = 0;
+    sLONG8 value = 0;
+  };
+  std::vector<Session> fSessions;
+  sLONG fActivity = 0;
+};
+
+}  // namespace nexa
