@@ -92,11 +92,8 @@ bool QzDebugScript::Parse(const std::string& text, std::string& error) {
     } else if (word == "catch") {
       if (rest.empty()) return fail("catch needs a command, a method, a variable or an expression");
       fCatches.push_back(rest);
-    } else if (word == "chain") {
-      if (!rest.empty()) return fail(word + " takes nothing after it");
-      fSteps.push_back(Step{word, 0});
     } else if (word == "into" || word == "over" || word == "out" || word == "process" || word == "run" ||
-               word == "run-shift" || word == "abort") {
+               word == "run-shift" || word == "abort" || word == "chain") {
       if (!rest.empty()) return fail(word + " takes nothing after it");
       fSteps.push_back(Step{word, 0});
     } else if (word == "cursor" || word == "next") {

@@ -55,18 +55,18 @@ std::string IEDelimiterBytes(const IE_Settings::Bytes4& bytes) {
   return out;
 }
 
-VString IEListText(sLONG list, sLONG item, const char* fallback) {
-  VString text;
-  if (!LookupIndexedString(text, list, item) || text.IsEmpty()) text = VString(fallback);
-  return text;
-}
-
 bool IEProcessIsStopping() {
   taskuser* record = GetCurrentTaskUser();
   return record && (record->IsEnded() || record->IsAbortRequested());
 }
 
 }  // namespace
+
+VString IEListText(sLONG list, sLONG item, const char* fallback) {
+  VString text;
+  if (!LookupIndexedString(text, list, item) || text.IsEmpty()) text = VString(fallback);
+  return text;
+}
 
 IE::IE(VDBLanguageContext* context, IE_Settings* settings)
     : fBufferStart(INT32_MAX), fLineEnding(settings && settings->IsImport() ? 0 : 2), fSettings(settings),
@@ -732,24 +732,18 @@ bool IE::Export() {
   title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
   nexa::StProgressActivity progress(title);
   if (fSettings->fAllRecords) SaveSelection();
-  PrepareRun();
   fPreview = false;
   PrepareRun();
   ComputeBlockMode();
   FillExportBuffer(0, GetBufferSize());
   WriteHeader();
-  bool cancelled = false;
   for (sLONG i = 0; i < GetRecordCountMagnitude(); ++i) {
     if (i >= sLONG8(fBufferStart) + GetBufferSize()) FillExportBuffer(i, GetBufferSize());
     WriteRecord(i - fBufferStart);
     if (fWriteFailed) break;
     YieldToOtherProcesses();
-    if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) {
-      cancelled = true;
-      break;
-    }
+    if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }
-  (void)cancelled;
   WriteTrailer();
   bool written = CloseOutput();
   fPreview = true;

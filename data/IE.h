@@ -32,6 +32,9 @@ enum IEFormat : int {
   kIE_ODBC = 7,
 };
 
+// Item of a string list, or the fallback when the list has none.
+nexa::VString IEListText(nexa::sLONG list, nexa::sLONG item, const char* fallback);
+
 // Codes of the reading operations.
 constexpr nexa::sWORD kIE_EndOfData = -39;
 constexpr nexa::sWORD kIE_NotThisFormat = -1;

@@ -22,12 +22,6 @@ namespace {
 
 const char* const kIEExtensions[] = {".txt", ".txt", ".dif", ".slk", ".dbf", ".qie", ".xml"};
 
-VString EngineListText(sLONG list, sLONG item, const char* fallback) {
-  VString text;
-  if (!LookupIndexedString(text, list, item) || text.IsEmpty()) text = VString(fallback);
-  return text;
-}
-
 bool DialogsNotAvailable(VString& outMessage) {
   outMessage = VString("The import and export dialogs are not available yet.");
   return false;
@@ -97,7 +91,7 @@ bool ExportTableDocument(VDBLanguageContext* context, const std::string& file, s
   engine->PrepareRun();
   bool nothing = engine->GetRecordCountMagnitude() == 0;
   bool ok = engine->Export();
-  if (nothing) ShowAlert(EngineListText(441, 1, "There are no records to export."), 0);
+  if (nothing) ShowAlert(IEListText(441, 1, "There are no records to export."), 0);
   if (ok) {
     ioPath = VString(path);
   } else {
@@ -229,7 +223,7 @@ bool ExportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
   settings.SetFilePath(VString(path));
   bool nothing = false;
   bool ok = RunExport(context, settings, &nothing);
-  if (nothing) ShowAlert(EngineListText(441, 1, "There are no records to export."), 0);
+  if (nothing) ShowAlert(IEListText(441, 1, "There are no records to export."), 0);
   ioPath = ok ? VString(path) : VString();
   return ok;
 }

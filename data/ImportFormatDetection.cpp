@@ -17,8 +17,6 @@ namespace {
 IE* RecogniseWithFormat(int format, IE_Settings& settings, VDBLanguageContext* context) {
   std::unique_ptr<IE> engine(NewEngineForFormat(format, context, &settings));
   if (!engine) return nullptr;
-  IE* previous = settings.GetEngine();
-  (void)previous;
   if (engine->OpenImportFile() != 0) return nullptr;
   return engine.release();
 }

@@ -418,11 +418,12 @@ VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError
     tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(data.data(), data.size(), &result));
     if (result != 0) tokens = nullptr;
   }
-  if (tokens && stamp != 0) fMethodCode[methodID] = CachedMethodCode{source, stamp, tokens, epoch};
-  // The debugger writes the method's break points into the code it runs (the code kept here).
-  if (tokens && stamp != 0)
+  if (tokens && stamp != 0) {
+    fMethodCode[methodID] = CachedMethodCode{source, stamp, tokens, epoch};
+    // The debugger writes the method's break points into the code it runs (the code kept here).
     if (VDebugger* debugger = GetLoadedCodeDebugger())
       debugger->RegisterCode(const_cast<VQzDatabase*>(this), methodID, tokens.Get());
+  }
   if (outError) *outError = tokens ? sWORD(0) : error == kResErr_Refused ? kResErr_Refused : kResErr_NotFound;
   return tokens;
 }

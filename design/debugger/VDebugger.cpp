@@ -104,18 +104,17 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
     ABreakDesc* desc = fBreakManager->FindBreakPoint(marker);
     if (!desc) {
       keep = false;
-    } else if (!desc->IsDisabled() && desc->ShouldStop(traceLevel)) {
-      VString reason;
-      desc->GetKindName(reason);
-      debug->StartTrace(kTraceReasonBreakPoint, &reason);
+    } else {
+      if (!desc->IsDisabled() && desc->ShouldStop(traceLevel)) {
+        VString reason;
+        desc->GetKindName(reason);
+        debug->StartTrace(kTraceReasonBreakPoint, &reason);
+      }
+      // A temporary break point goes at its first hit, its condition held or not.
       if (!desc->IsPermanent()) {
         fBreakManager->RemoveBreakPoint(desc->GetNumber());
         keep = false;
       }
-    } else if (!desc->IsPermanent()) {
-      // A temporary break point goes at its first hit, its condition held or not.
-      fBreakManager->RemoveBreakPoint(desc->GetNumber());
-      keep = false;
     }
   }
   if (!keep && level.code) level.code->SetLineMarker(level.currentLine, 0);

@@ -79,13 +79,7 @@ sWORD VStream::PutData(const void* source, sLONG count) {
   return WriteRaw(source, count);
 }
 
-sWORD VStream::GetBytes(void* target, sLONG* inOutCount) {
-  if (fStatus != kStreamOK) {
-    *inOutCount = 0;
-    return fStatus;
-  }
-  return GetData(target, inOutCount);
-}
+sWORD VStream::GetBytes(void* target, sLONG* inOutCount) { return GetData(target, inOutCount); }
 
 sWORD VStream::PutCString(const char* text) { return WriteRaw(text, sLONG(std::strlen(text))); }
 
@@ -239,10 +233,9 @@ sWORD VStream::GetReals(double* target, sLONG* inOutCount) {
     sLONG bytes = count * 8;
     GetData(target, &bytes);
     *inOutCount = bytes / 8;
-    if (fFromPlatform != fToPlatform)
-      for (sLONG i = 0; i < *inOutCount; ++i)
-        if ((fFromPlatform == kPlatformMacPPC) != (fToPlatform == kPlatformMacPPC))
-          target[i] = SwapStreamInteger(target[i]);
+    // Doubles change order only between a PowerPC side and another.
+    if ((fFromPlatform == kPlatformMacPPC) != (fToPlatform == kPlatformMacPPC))
+      for (sLONG i = 0; i < *inOutCount; ++i) target[i] = SwapStreamInteger(target[i]);
     return fStatus;
   }
   VMemoryMgr* memory = VMemoryMgr::Get();

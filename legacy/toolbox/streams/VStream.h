@@ -91,7 +91,7 @@ class VStream : public VObject {
   // Reads and drops the bytes.
   sWORD SkipBytes(sLONG count);
   sWORD PutData(const void* source, sLONG count);
-  // As GetData, but the count is left alone when the status was already not 0.
+  // The same raw read as GetData.
   sWORD GetBytes(void* target, sLONG* inOutCount);
   sWORD PutCString(const char* text);
   sWORD GetLongs(sLONG* target, sLONG* inOutCount);

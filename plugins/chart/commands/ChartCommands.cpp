@@ -86,12 +86,6 @@ DataArray ColumnFromArray(const QzArray& a) {
   return d;
 }
 
-// --- pictures ------------------------------------------------------------------------------
-
-// A path from the language: "/" starts an absolute path, any other is taken in the current
-// folder.
-const std::string& ResolvePath(const std::string& path) { return path; }
-
 // --- the commands --------------------------------------------------------------------------
 
 int16_t OpenFile(ChartArea& area, Params& p) {
@@ -99,10 +93,10 @@ int16_t OpenFile(ChartArea& area, Params& p) {
   if (path.empty()) return kCancelled;  // no file dialog without a window
   auto d = std::make_unique<ChartDocument>();
   Bytes bytes;
-  if (int16_t e = OpenChartFile(ResolvePath(path), *d)) {
+  if (int16_t e = OpenChartFile(path, *d)) {
     if (e != kErrNoTag) return e;
     // Not a chart document: a picture file becomes a picture object.
-    if (int16_t pe = ReadPictFile(ResolvePath(path), bytes)) return pe;
+    if (int16_t pe = ReadPictFile(path, bytes)) return pe;
     // Only a picture the drawing can show becomes an object: other bytes are no document.
     vuzorere::QDPicture picture;
     if (bytes.empty() || !picture.Parse(bytes.data(), bytes.size())) return kErrNoTag;
@@ -119,7 +113,7 @@ int16_t OpenFile(ChartArea& area, Params& p) {
   }
   area.document = std::move(d);
   area.selection.clear();
-  area.path = ResolvePath(path);
+  area.path = path;
   area.modified = true;
   return kOk;
 }
@@ -132,8 +126,8 @@ int16_t SaveFile(ChartArea& area, Params& p) {
   std::string type = p.S(3);
   if (type.size() != 4) type = "CTDC";
   if (type == "CTDC") {
-    if (int16_t e = SaveChartFile(*area.document, ResolvePath(path))) return e;
-    area.path = ResolvePath(path);
+    if (int16_t e = SaveChartFile(*area.document, path)) return e;
+    area.path = path;
     area.modified = false;
     return kOk;
   }
@@ -147,10 +141,10 @@ int16_t SaveFile(ChartArea& area, Params& p) {
   if (type != "PICT" && type != "PNGf") return kNoExporter;
   auto picture = SelectionPicture(*area.document, objects);
   if (!picture || picture->frame.IsEmpty()) return kBadPicture;
-  if (type == "PICT") return WritePictFile(picture->Serialize(), ResolvePath(path));
+  if (type == "PICT") return WritePictFile(picture->Serialize(), path);
   const std::string png = vuzorere::QDCairoEncodePNG(*picture);
   if (png.empty()) return kBadPicture;
-  return WriteFileAtomically(ResolvePath(path), Bytes(png.begin(), png.end()));
+  return WriteFileAtomically(path, Bytes(png.begin(), png.end()));
 }
 
 int16_t NewDocument(ChartArea& area, Params&) {

@@ -101,6 +101,13 @@ void ApplyLegendTextStyle(QDPort& port, const GraphRecord& g) {
 
 int16_t LegendMargin(const GraphRecord& g, size_t at) { return std::clamp<int16_t>(g.I16(at), 0, 100); }
 
+// A picture chart's picture of a series, when it has one that can be drawn.
+bool SeriesPicture(const GraphRecord& g, size_t series, QDPicture& out) {
+  if (g.Type() != kPictureChart || series >= g.seriesPictures.size() || !g.seriesPictures[series].present) return false;
+  const Bytes& bytes = g.seriesPictures[series].bytes;
+  return out.Parse(bytes.data(), bytes.size()) && !out.frame.IsEmpty();
+}
+
 }  // namespace
 
 // The legend's size: entries of a key box (the font's ascent square) and a name, one under the
@@ -202,9 +209,7 @@ void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
     QDPicture picture;
     port.PenNormal();
     if (g.Type() == kPictureChart) {
-      const Block* b = i < g.seriesPictures.size() ? &g.seriesPictures[i] : nullptr;
-      if (b && b->present && picture.Parse(b->bytes.data(), b->bytes.size()) && !picture.frame.IsEmpty())
-        port.DrawPicture(picture, keyBox);
+      if (SeriesPicture(g, i, picture)) port.DrawPicture(picture, keyBox);
     } else {
       port.RGBForeColor(SeriesColor(g, i));
       port.PaintRect(keyBox);
@@ -1315,13 +1320,10 @@ PieShape PieShapeOf(const GraphRecord& g, const QDRect& plot) {
 namespace {
 
 // A picture chart's column: copies of the series' picture placed and sized by the fits and
-// alignments of the options, clipped to the column within the current clip. False when the
-// series has no picture.
-bool DrawColumnPicture(QDPort& port, const GraphRecord& g, size_t series, const QDRect& column) {
-  if (g.Type() != kPictureChart || series >= g.seriesPictures.size() || !g.seriesPictures[series].present) return false;
+// alignments of the options, clipped to the column within the current clip.
+void DrawColumnPicture(QDPort& port, const GraphRecord& g, size_t series, const QDRect& column) {
   QDPicture picture;
-  const Bytes& bytes = g.seriesPictures[series].bytes;
-  if (!picture.Parse(bytes.data(), bytes.size()) || picture.frame.IsEmpty()) return false;
+  if (!SeriesPicture(g, series, picture)) return;
   const uint8_t* o = g.rec.data() + g.BaseSize();
   const PictureFit fit{o[10], o[11], o[12], o[13]};
   const QDRect saved = port.GetClip();
@@ -1334,7 +1336,6 @@ bool DrawColumnPicture(QDPort& port, const GraphRecord& g, size_t series, const 
       port.DrawPicture(picture, tile);
   }
   saved.IsEmpty() ? port.NoClip() : port.ClipRect(saved);
-  return true;
 }
 
 QDRect Moved(const QDRect& r, int32_t dh, int32_t dv) {
