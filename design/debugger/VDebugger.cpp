@@ -21,6 +21,14 @@ namespace {
 IDebugWindow* gDebugWindow = nullptr;
 constexpr sLONG kLastMarkableLine = 0x7FFF;
 
+// Ends a step over pending in the level; whether one was.
+bool DropStepOver(InterpreterState& level) {
+  if (!level.stepOver) return false;
+  level.stepOver = 0;
+  GiveBackDebugAttention();
+  return true;
+}
+
 VDebugger* DebuggerFactoryOfLibrary(IQzLanguageDatabase* database) { return new VDatabaseDebugger(database); }
 
 // Shows the stop in the window and runs its loop.
@@ -84,11 +92,7 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
     ~InHooks() { flag = false; }
   } inHooks(debug->InHooksFlag());
   // A step over stops at the level's next line.
-  if (level.stepOver) {
-    level.stepOver = 0;
-    GiveBackDebugAttention();
-    debug->SetTraceRequested(true);
-  }
+  if (DropStepOver(level)) debug->SetTraceRequested(true);
   // The break hook: catches first, then the marker.
   const ATraceLevel traceLevel{&context, &level};
   if (ACatchDesc* firing = fBreakManager->FindFiringCatch(traceLevel)) {
@@ -131,9 +135,7 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
 }
 
 void VDatabaseDebugger::EndOfSteppedRun(VDBLanguageContext_interpreted& context, InterpreterState& level) {
-  if (!level.stepOver) return;
-  level.stepOver = 0;
-  GiveBackDebugAttention();
+  if (!DropStepOver(level)) return;
   // The caller stops at its next line, as a step past the last line does.
   if (!context.IsAborting()) context.GetDebugContext()->SetTraceRequested(true);
 }
@@ -190,10 +192,7 @@ void VDebugStop::StepOut() {
   const sLONG count = chain->GetCount();
   AStackFrame* caller = count >= 2 ? chain->GetFrame(count - 2) : nullptr;
   // A step over pending in this level would stop it again first.
-  if (fLevel.stepOver) {
-    fLevel.stepOver = 0;
-    GiveBackDebugAttention();
-  }
+  DropStepOver(fLevel);
   if (caller && caller->state && caller->state->code) {
     InterpreterState& at = *caller->state;
     const sLONG current = at.currentLine;

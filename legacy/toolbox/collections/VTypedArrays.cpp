@@ -56,13 +56,6 @@ sLONG TypedArrayFind(const VArrayValue& array, sLONG start, bool forward, sLONG 
   return -1;
 }
 
-sLONG TypedArrayCompareDates(const VDateRecord& a, const VDateRecord& b) {
-  if (a.fYear != b.fYear) return a.fYear < b.fYear ? -1 : 1;
-  if (a.fMonth != b.fMonth) return a.fMonth < b.fMonth ? -1 : 1;
-  if (a.fDay != b.fDay) return a.fDay < b.fDay ? -1 : 1;
-  return 0;
-}
-
 // Reads the count of an array's stream form; -1 when the stream cannot hold that many
 // elements of the given least size (the stream's status says why).
 sLONG TypedArrayReadCount(VStream* stream, sLONG leastBytes) {
@@ -395,7 +388,7 @@ sLONG VArrayDate::CompareTo(const VValue& other, bool, sLONG index) const {
   VDateRecord theirs;
   GetDate(mine, index);
   other.GetDate(theirs);
-  return TypedArrayCompareDates(mine, theirs);
+  return CompareDateRecords(mine, theirs);
 }
 
 sLONG VArrayDate::Find(const VValue& value, sLONG start, bool forward, sLONG code) const {
@@ -408,7 +401,7 @@ sLONG VArrayDate::FindDate(const VDateRecord& value, sLONG start, bool forward, 
   return TypedArrayFind(*this, start, forward, code, [&](sLONG i) {
     VDateRecord element;
     std::memcpy(&element, ElementAddress(i), sizeof element);
-    return TypedArrayCompareDates(element, value);
+    return CompareDateRecords(element, value);
   });
 }
 
@@ -417,7 +410,7 @@ sLONG VArrayDate::CompareElements(const void* first, const void* second) const {
   VDateRecord b;
   std::memcpy(&a, first, sizeof a);
   std::memcpy(&b, second, sizeof b);
-  return TypedArrayCompareDates(a, b);
+  return CompareDateRecords(a, b);
 }
 
 sLONG VArrayDate::WriteToStream(VStream* stream, uLONG tag) {

@@ -96,14 +96,17 @@ void VDateInMem::FromString(const VString& text, sLONG) {
   Normalize();
 }
 
+sLONG CompareDateRecords(const VDateRecord& a, const VDateRecord& b) {
+  if (a.fYear != b.fYear) return a.fYear > b.fYear ? 1 : -1;
+  if (a.fMonth != b.fMonth) return a.fMonth > b.fMonth ? 1 : -1;
+  if (a.fDay != b.fDay) return a.fDay > b.fDay ? 1 : -1;
+  return 0;
+}
+
 sLONG VDateInMem::CompareTo(const VValue& other, bool, sLONG) const {
   VDateRecord theirs;
   other.GetDate(theirs);
-  const VDateRecord& mine = *fData;
-  if (mine.fYear != theirs.fYear) return mine.fYear > theirs.fYear ? 1 : -1;
-  if (mine.fMonth != theirs.fMonth) return mine.fMonth > theirs.fMonth ? 1 : -1;
-  if (mine.fDay != theirs.fDay) return mine.fDay > theirs.fDay ? 1 : -1;
-  return 0;
+  return CompareDateRecords(*fData, theirs);
 }
 
 const void* VDateInMem::ReadFromBuffer(const void* address, sLONG) {

@@ -5,6 +5,9 @@
 
 namespace oldbox {
 
+// Year, then month, then day: -1, 0 or 1.
+sLONG CompareDateRecords(const VDateRecord& a, const VDateRecord& b);
+
 class VDateInMem : public VValueSingle {
  public:
   VDateInMem(VDateRecord* address, bool clear);
