@@ -1,5 +1,12 @@
 #include "legacy/toolbox/core/VPictureKinds.h"
 
+#include <new>
+
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/graphics/VPictParser.h"
+#include "legacy/toolbox/streams/VStream.h"
+#include "platform/vuzorere/MacMemory.h"
+
 namespace oldbox {
 
 namespace {
@@ -45,6 +52,41 @@ uLONG GetPictureFileType(sLONG kind) {
 
 VValue* NewPictureData(sLONG) { return nullptr; }
 
-VPictureParser* NewPictureParser(sLONG, VStream*, bool) { return nullptr; }
+VPictureParser* NewPictureParser(sLONG kind, VStream* stream, bool flag) {
+  if (kind == 1 || kind == 105) return new (std::nothrow) VPictParser(stream, flag);
+  return nullptr;
+}
+
+bool LimitDirectBitsValue(VHandle picture) {
+  if (!picture) return false;
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  const sBYTE state = vuzorere::HGetState(picture);
+  auto* bytes = reinterpret_cast<uBYTE*>(memory->LockHandle(picture));
+  const sLONG size = memory->GetHandleSize(picture);
+  bool changed = false;
+  VPtrStream stream(bytes, bytes ? size : 0);
+  stream.OpenReading();
+  VPictParser parser(&stream, false);
+  if (bytes && parser.ReadHeader() == 0) {
+    // Direct pixel maps with components wider than 8 bits: the component size is the word 38
+    // bytes after the opcode (the opcode, the base address, 32 bytes into the pixel map).
+    for (sWORD opcode : {sWORD(0x009A), sWORD(0x009B)}) {
+      stream.SetPos(0);
+      for (sLONG at = parser.FindNextOpcode(opcode); at >= 0; at = parser.FindNextOpcode(opcode)) {
+        if (at <= 0 || sLONG8(at) + 38 + 1 >= size) continue;
+        uBYTE* component = bytes + at + 38;
+        if ((component[0] << 8 | component[1]) > 8) {
+          component[0] = 0;
+          component[1] = 8;
+          changed = true;
+        }
+      }
+    }
+  }
+  parser.Close();
+  stream.CloseReading();
+  vuzorere::HSetState(picture, state);
+  return changed;
+}
 
 }  // namespace oldbox
