@@ -9,6 +9,9 @@
 #include "design/VMethodInfo.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/AStack.h"
+#include "design/debugger/watch/AWatchContext.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 
 using nexa::sLONG;
@@ -33,6 +36,60 @@ bool DebugScriptNumber(const std::string& text, long& out) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows under `first` as the pane shows them: each open row's children below it, indented.
+void DebugScriptPrintRows(ATreeView_Mac& tree, sLONG first, int depth, const char* lead) {
+  for (sLONG row = first; row != -1; row = tree.GetRelatedItem(row, 4)) {
+    VString label, value;
+    WatchRowDescription info;
+    info.label = &label;
+    info.value = &value;
+    if (!tree.GetItemInfo(row, info)) continue;
+    std::cout << lead << std::string(size_t(depth) * 2, ' ') << label.ToUTF8();
+    if (!value.IsEmpty()) std::cout << " = " << value.ToUTF8();
+    std::cout << "\n";
+    if (info.flags & 0x02) DebugScriptPrintRows(tree, tree.GetRelatedItem(row, 1), depth + 1, lead);
+  }
+}
+
+}  // namespace
+
+void QzDebugScript::PrintWatches(VDebugStop& stop, const std::string& formula) {
+  VDBLanguageContext_interpreted& context = stop.GetContext();
+  AStackFrame* level = context.GetCallChain()->FindFrame(&stop.GetLevel());
+  VWatchViewDelegate pane(kWatchShowIcons, 1, nexa::VRect(0, 0, 400, 2000));
+  pane.SetCallLevel(level, &context);
+  AWatchContext ctx(&pane);
+  ATreeView_Mac& tree = *pane.GetTreeView();
+  if (formula.empty()) {
+    ctx.FillStandardWatches();
+    // The variables open down to the values of the level; the other headings stay closed.
+    const sLONG variables = [&] {
+      AWatchCategory* category = NewWatchCategory(kCategoryVariables);
+      const sLONG found = ctx.FindWatchRow(*category);
+      delete category;
+      return found;
+    }();
+    if (variables >= 0) {
+      tree.SetItemExpansion(variables, 1);
+      for (sLONG child = tree.GetRelatedItem(variables, 1); child != -1; child = tree.GetRelatedItem(child, 4))
+        tree.SetItemExpansion(child, 1);
+    }
+    std::cout << "watch\n";
+    DebugScriptPrintRows(tree, tree.GetRelatedItem(-1, 1), 1, "");
+  } else {
+    const sLONG row = ctx.AddWatchFromText(VString(formula.c_str()), false, false);
+    if (row < 0) {
+      std::cout << "watch " << formula << " refused\n" << std::flush;
+      return;
+    }
+    tree.SetItemExpansion(row, 1);
+    DebugScriptPrintRows(tree, row, 0, "watch ");
+  }
+  std::cout << std::flush;
+}
 
 void SetDebugScriptAtStart(QzDebugScript* script) { gDebugScriptAtStart = script; }
 QzDebugScript* GetDebugScriptAtStart() { return gDebugScriptAtStart; }
@@ -95,9 +152,11 @@ bool QzDebugScript::Parse(const std::string& text, std::string& error) {
     } else if (word == "into" || word == "over" || word == "out" || word == "process" || word == "run" ||
                word == "run-shift" || word == "abort" || word == "chain") {
       if (!rest.empty()) return fail(word + " takes nothing after it");
-      fSteps.push_back(Step{word, 0});
+      fSteps.push_back(Step{word, 0, std::string()});
+    } else if (word == "watch") {
+      fSteps.push_back(Step{word, 0, rest});
     } else if (word == "cursor" || word == "next") {
-      Step step{word, 0};
+      Step step{word, 0, std::string()};
       if (!DebugScriptNumber(rest, step.line) || step.line < 1) return fail(word + " needs a line number");
       fSteps.push_back(step);
     } else {
@@ -170,6 +229,8 @@ void QzDebugScript::RunModalLoop(VDebugStop& stop) {
         std::cout << " " << levelName.ToUTF8() << ":" << stop.GetLevelLine(level);
       }
       std::cout << "\n" << std::flush;
+    } else if (step.command == "watch") {
+      PrintWatches(stop, step.text);
     } else if (step.command == "into") {
       stop.StepInto();
     } else if (step.command == "over") {

@@ -3,7 +3,9 @@
 // `break METHOD LINE [if FORMULA] [skip N]` and `catch TEXT` lines are set before the start-up
 // method runs; at each stop it prints "stop METHOD LINE REASON" and carries out the next of its
 // stepping lines (into, over, out, process, run, run-shift, cursor LINE, next LINE, abort; chain prints
-// the call chain and goes on with the next). When they run out a stop runs on.
+// the call chain, `watch` the standard watch tree of the stopped level and `watch FORMULA` the
+// row of that formula with the rows it opens onto, and each goes on with the next). When they run
+// out a stop runs on.
 #include <deque>
 #include <string>
 #include <vector>
@@ -32,7 +34,9 @@ class QzDebugScript : public IDebugWindow {
   struct Step {
     std::string command;
     long line = 0;
+    std::string text;
   };
+  void PrintWatches(VDebugStop& stop, const std::string& formula);
   std::vector<Break> fBreaks;
   std::vector<std::string> fCatches;
   std::deque<Step> fSteps;

@@ -84,6 +84,38 @@ processinfo* VQzScheduler::GetCurrentProcessRecord() {
   return record && record->number == n ? record : nullptr;
 }
 
+void VQzScheduler::FreezeProcesses(sLONG n, bool unfreeze) {
+  if (!gScheduler) return;
+  sLONG* count = nullptr;
+  if (n == -1) {
+    count = &gScheduler->globalFreezeCount;
+  } else if (processinfo* record = gScheduler->GetRecord(n)) {
+    count = &record->freezeCount;
+  }
+  if (!count) return;
+  if (unfreeze) {
+    if (*count > 0) --*count;
+  } else {
+    ++*count;
+  }
+}
+
+bool VQzScheduler::IsFrozen(const processinfo* record) const {
+  return record->freezeCount > 0 || (globalFreezeCount > 0 && !record->inDebugger);
+}
+
+sLONG VQzScheduler::GetCurrentWeight() {
+  processinfo* record = GetCurrentProcessRecord();
+  return record ? record->weight : 0;
+}
+
+void VQzScheduler::SetCurrentWeight(sLONG weight) {
+  processinfo* record = GetCurrentProcessRecord();
+  if (!record) return;
+  gScheduler->totalWeight += weight - record->weight;
+  record->weight = weight;
+}
+
 sLONG VQzScheduler::GetCurrentExclusiveCount() {
   processinfo* record = GetCurrentProcessRecord();
   return record ? record->exclusiveCount : 0;
@@ -232,6 +264,7 @@ sLONG VQzScheduler::Register(processinfo* record) {
   }
   record->number = sLONG(index);
   processTable[index] = record;
+  totalWeight += record->weight;
   task->SetKind(kQzProcessTaskKind);
   task->SetKindData(record->number);
   if (!task->Run()) {
@@ -264,6 +297,7 @@ void VQzScheduler::DisposeRecord(sLONG n) {
   processinfo* record = GetRecord(n);
   if (!record || n == 0) return;
   processTable[size_t(n)] = nullptr;
+  totalWeight -= record->weight;
   delete record;
 }
 
@@ -334,7 +368,7 @@ sLONG VQzScheduler::FindReadyProcess(uLONG now, uLONG& nearestWakeUp) {
   sLONG first = GetSlotCount() == 1 ? 0 : 1;
   for (sLONG n = first; n < GetSlotCount(); ++n) {
     processinfo* p = GetRecord(n);
-    if (!p || p->paused) continue;
+    if (!p || p->paused || IsFrozen(p)) continue;
     if (p->IsValueWaitSatisfied()) return 2;
     if (p->ioCounter && *p->ioCounter < 1) return 2;
     if (!p->watchedValue && !p->ioCounter) {
@@ -379,7 +413,7 @@ void VQzScheduler::CountNetworkActivity() {
 
 bool VQzScheduler::ResumeProcessIfReady(sLONG n, sLONG flags) {
   processinfo* p = GetRecord(n);
-  if (!p || p->borrowCount != 0 || (p->paused && !ApplicationQuitFlag)) return false;
+  if (!p || p->borrowCount != 0 || (p->paused && !ApplicationQuitFlag) || IsFrozen(p)) return false;
   bool runOut = p->HasDelayRunOut(VSystem::GetCurrentTicks());
   if (!p->watchedValue && !p->ioCounter) {
     if (p->delayTicks != 0) {

@@ -31,6 +31,13 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
   // The record of the current process (record 0 on the main task); null for other tasks.
   static processinfo* GetCurrentProcessRecord();
   static nexa::sLONG GetCurrentExclusiveCount();
+  // n -1: the global freeze count, raised (or lowered when unfreeze); else process n's own.
+  static void FreezeProcesses(nexa::sLONG n, bool unfreeze);
+  // Whether the scheduler leaves the process frozen.
+  bool IsFrozen(const processinfo* record) const;
+  // The current process's weight (0 when there is none); the scheduler keeps the sum.
+  static nexa::sLONG GetCurrentWeight();
+  static void SetCurrentWeight(nexa::sLONG weight);
   static void SetCurrentExclusiveCount(nexa::sLONG count);
 
   processinfo* GetRecord(nexa::sLONG n) const;  // null for a number outside the table or an empty slot
@@ -85,6 +92,8 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
   nexa::sLONG currentProcess = 0;
   nexa::uLONG yieldDeadline = 0;        // milliseconds
   nexa::sLONG drawingSuspensionCount = 0;  // drawing in processes waits while it is not 0
+  nexa::sLONG globalFreezeCount = 0;
+  nexa::sLONG totalWeight = 0;
   nexa::VRefPtr<nexa::VSyncEvent> syncEvent;
 
  protected:

@@ -49,6 +49,15 @@ class processinfo : public nexa::VObject {
   nexa::sLONG drawSuspendCount = 0;
   nexa::sLONG minFreeStack = -1;   // -1 not measured
   nexa::sLONG exclusiveCount = 0;
+  // The debugger's counts: while noTraceCount is 1 or more the process is not traced; a modal
+  // count above 0 makes its stops freeze every process rather than suspend its windows; a frozen
+  // process (freezeCount above 0) is not resumed; a process stopped in the debugger runs while the
+  // others are frozen, with its weight 0.
+  nexa::sLONG noTraceCount = 0;
+  nexa::sLONG modalCount = 0;
+  nexa::sLONG freezeCount = 0;
+  bool inDebugger = false;
+  nexa::sLONG weight = 1;
   VQzMenuBar* menuBar;
   nexa::sLONG lastFrontChangeSeen = 0;
   nexa::VRefPtr<nexa::VMessage> pendingMessage;  // a direct draw or grow message

@@ -71,6 +71,10 @@ class AStack : public nexa::VRefCountable {
     return nullptr;
   }
 
+  // The bytes the values of every level take, as the stack space figure counts them: each
+  // parameter and each local, by its kind, raised to a multiple of 4.
+  nexa::sLONG8 ComputeStackSpace() const;
+
   nexa::sLONG GetCount() const { return nexa::sLONG(fCount); }
   // 0-based from the bottom; null outside.
   AStackFrame* GetFrame(nexa::sLONG index) {

@@ -54,30 +54,6 @@ void TraceDescFormulaText(const VQzTokens* tokens, VString& out) {
   if (tokens && tokens->GetLine(1)) TokensToText(0, tokens->GetLine(1), out);
 }
 
-// The formula's value at the level, in its frame of the call chain: false when it cannot be
-// evaluated there or raised an error.
-bool TraceDescEvaluate(const ATraceLevel& level, VQzTokens* tokens, ValueCell* result) {
-  result->type = VT_UNDEFINED;
-  result->marker = 0;
-  if (!level.context || !level.state) return false;
-  AStackFrame* frame = level.context->GetCallChain()->FindFrame(level.state);
-  if (!frame) return false;
-  const sWORD pending = GetPendingLanguageErrorCode();
-  SetPendingLanguageErrorCode(0);
-  // An error of the formula is the debugger's answer, not the user's: it is collected, not shown.
-  const bool handler = level.context->GetErrorHandlerFlag();
-  level.context->SetErrorHandlerFlag(true);
-  const sWORD err = level.context->EvaluateInFrame(frame, tokens, result);
-  level.context->SetErrorHandlerFlag(handler);
-  const bool failed = err != 0 || GetPendingLanguageErrorCode() != 0;
-  SetPendingLanguageErrorCode(pending);
-  if (failed) {
-    ClearValueCell(result);
-    result->type = VT_UNDEFINED;
-  }
-  return !failed;
-}
-
 // Each token of the level's current line, until `visit` answers true.
 template <class Visit>
 bool TraceDescAnyToken(const ATraceLevel& level, Visit visit) {
@@ -98,6 +74,31 @@ void TraceDescItem(sLONG list, sLONG item, VString& out) { GetIndexedStringOrRef
 
 }  // namespace
 
+// The formula's value at the level, in its frame of the call chain: false when it cannot be
+// evaluated there or raised an error.
+bool EvaluateAtTraceLevel(const ATraceLevel& level, VQzTokens* tokens, ValueCell* result, sWORD* outError) {
+  result->type = VT_UNDEFINED;
+  result->marker = 0;
+  if (!level.context || !level.state) return false;
+  AStackFrame* frame = level.context->GetCallChain()->FindFrame(level.state);
+  if (!frame) return false;
+  const sWORD pending = GetPendingLanguageErrorCode();
+  SetPendingLanguageErrorCode(0);
+  // An error of the formula is the debugger's answer, not the user's: it is collected, not shown.
+  const bool handler = level.context->GetErrorHandlerFlag();
+  level.context->SetErrorHandlerFlag(true);
+  const sWORD err = level.context->EvaluateInFrame(frame, tokens, result);
+  level.context->SetErrorHandlerFlag(handler);
+  const bool failed = err != 0 || GetPendingLanguageErrorCode() != 0;
+  if (outError) *outError = err != 0 ? err : GetPendingLanguageErrorCode();
+  SetPendingLanguageErrorCode(pending);
+  if (failed) {
+    ClearValueCell(result);
+    result->type = VT_UNDEFINED;
+  }
+  return !failed;
+}
+
 ATraceDesc::ATraceDesc() : fNumber(++gTraceDescCounter) {}
 
 ATraceDesc::~ATraceDesc() {
@@ -115,7 +116,7 @@ void ATraceDesc::GetConditionText(VString& out) const { TraceDescFormulaText(fCo
 bool ATraceDesc::ShouldStop(const ATraceLevel& level) {
   if (fCondition) {
     ValueCell result;
-    if (!TraceDescEvaluate(level, fCondition, &result)) return false;
+    if (!EvaluateAtTraceLevel(level, fCondition, &result)) return false;
     const bool holds = result.type != VT_BOOLEAN || result.u.boolean != 0;
     ClearValueCell(&result);
     if (!holds) return false;
@@ -331,7 +332,7 @@ bool CatchValueHolds(const ValueCell& value) {
 bool ACatchExpression::Matches(const ATraceLevel& level) {
   if (!fExpression) return false;
   ValueCell result;
-  if (!TraceDescEvaluate(level, fExpression, &result)) return false;
+  if (!EvaluateAtTraceLevel(level, fExpression, &result)) return false;
   const bool holds = CatchValueHolds(result);
   ClearValueCell(&result);
   return holds;

@@ -23,6 +23,13 @@ struct ATraceLevel {
   InterpreterState* state = nullptr;
 };
 
+// The formula's value at the level, in its frame of the call chain: false when it cannot be
+// evaluated there or raised an error (collected, not shown, its code in *outError; the result
+// is then undefined).
+struct ValueCell;
+bool EvaluateAtTraceLevel(const ATraceLevel& level, VQzTokens* tokens, ValueCell* result,
+                          nexa::sWORD* outError = nullptr);
+
 class ATraceDesc {
  public:
   ATraceDesc();

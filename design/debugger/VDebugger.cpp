@@ -10,6 +10,8 @@
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
+#include "runtime/QzProcessEvents.h"
+#include "runtime/VQzScheduler.h"
 #include "resources/CPseudoResManager.h"
 
 using nexa::sLONG;
@@ -41,8 +43,32 @@ void EnterDebuggerAt(VDebugger& debugger, VDBLanguageContext_interpreted& contex
   }
   // Trace the next new process is for a process started from here on.
   SetTraceNextNewProcess(false);
+  // What the user typed or clicked before the stop is not played into the stopped process after.
+  FlushCurrentProcessInput();
+  processinfo* process = VQzScheduler::GetCurrentProcessRecord();
+  if (process) process->pendingMessage = nullptr;
+  // A process in a modal dialog freezes the others; else its own windows wait for the stop.
+  const bool freeze = process && process->modalCount > 0;
+  std::vector<QzWindowRef> suspended;
+  if (freeze) {
+    VQzScheduler::FreezeProcesses(-1, false);
+  } else if (process) {
+    suspended = VQzWindowManager::Get().GetWindowsOfProcess(process->number);
+    for (QzWindowRef w : suspended) AdjustWindowDisableCount(w, false);
+  }
+  const bool wasInDebugger = process && process->inDebugger;
+  if (process) process->inDebugger = true;
+  const sLONG weight = VQzScheduler::GetCurrentWeight();
+  VQzScheduler::SetCurrentWeight(0);
   VDebugStop stop(debugger, context, level);
   window->RunModalLoop(stop);
+  VQzScheduler::SetCurrentWeight(weight);
+  if (process) process->inDebugger = wasInDebugger;
+  if (freeze) {
+    VQzScheduler::FreezeProcesses(-1, true);
+  } else {
+    for (QzWindowRef w : suspended) AdjustWindowDisableCount(w, true);
+  }
 }
 
 }  // namespace
@@ -91,6 +117,8 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
     explicit InHooks(bool& f) : flag(f) { flag = true; }
     ~InHooks() { flag = false; }
   } inHooks(debug->InHooksFlag());
+  // The lines the debugger sees (marked lines, every line while attention is asked) are counted.
+  fBreakManager->CountStatement();
   // A step over stops at the level's next line.
   if (DropStepOver(level)) debug->SetTraceRequested(true);
   // The break hook: catches first, then the marker.
@@ -122,8 +150,9 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
     }
   }
   if (!keep && level.code) level.code->SetLineMarker(level.currentLine, 0);
-  // The trace hook.
-  if (debug->IsTraceRequested() && GetPendingLanguageErrorCode() == 0) {
+  // The trace hook: not while the process asks for no tracing.
+  const processinfo* process = VQzScheduler::GetCurrentProcessRecord();
+  if (debug->IsTraceRequested() && GetPendingLanguageErrorCode() == 0 && !(process && process->noTraceCount > 0)) {
     IQzLanguageDatabase* database = GetDatabase();
     const bool traceable = !database || level.methodIdentifier == 0 || database->IsMethodTraceable(level.methodIdentifier);
     if (traceable) {

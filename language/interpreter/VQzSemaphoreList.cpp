@@ -129,6 +129,12 @@ sLONG VQzSemaphoreList::GetCount() {
   return sLONG(fSemaphores.size());
 }
 
+void VQzSemaphoreList::GetNames(std::vector<VString>& out) {
+  StCriticalSectionLocker locker(fLock);
+  out.clear();
+  for (const auto& entry : fSemaphores) out.emplace_back(std::u16string_view(entry.first));
+}
+
 sLONG VQzSemaphoreList::GetChangeCount() {
   StCriticalSectionLocker locker(fLock);
   return fChangeCount;

@@ -4,6 +4,7 @@
 // holds the list's lock while it reads or changes the map; a waiter gives the lock up while it
 // waits. Time-outs are in milliseconds of the toolbox's tick count.
 #include <map>
+#include <vector>
 #include <string>
 
 #include "platform/fundus/VCriticalSection.h"
@@ -57,6 +58,8 @@ class VQzSemaphoreList : public nexa::VRefCountable {
   void ReleaseAllOf(nexa::sLONG process);
 
   nexa::sLONG GetCount();
+  // The names of the semaphores that exist, in name order.
+  void GetNames(std::vector<nexa::VString>& out);
   // Advanced by every creation and release.
   nexa::sLONG GetChangeCount();
   VQzSemaphore* GetLastReleased();

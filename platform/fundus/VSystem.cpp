@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -65,5 +67,44 @@ void VSystem::GetLoginUserName(VString& out) {
   const char* user = std::getenv("USER");
   out = VString(user ? user : "");
 }
+
+}  // namespace nexa
+
+namespace nexa {
+
+namespace {
+
+// A "Key:  123 kB" figure of a procfs file, in bytes; -1 when absent.
+sLONG8 ReadProcKilobytes(const char* path, const char* key) {
+  std::ifstream in(path);
+  std::string line;
+  const std::string wanted = std::string(key) + ":";
+  while (std::getline(in, line)) {
+    if (line.compare(0, wanted.size(), wanted) != 0) continue;
+    std::istringstream fields(line.substr(wanted.size()));
+    sLONG8 kilobytes = -1;
+    fields >> kilobytes;
+    return kilobytes < 0 ? -1 : kilobytes * 1024;
+  }
+  return -1;
+}
+
+sLONG8 ProcFigureOrZero(const char* path, const char* key) {
+  const sLONG8 bytes = ReadProcKilobytes(path, key);
+  return bytes < 0 ? 0 : bytes;
+}
+
+}  // namespace
+
+sLONG8 VSystem::GetPhysicalMemSize() { return ProcFigureOrZero("/proc/meminfo", "MemTotal"); }
+
+sLONG8 VSystem::GetPhysicalFreeMemSize() {
+  const sLONG8 available = ReadProcKilobytes("/proc/meminfo", "MemAvailable");
+  return available >= 0 ? available : ProcFigureOrZero("/proc/meminfo", "MemFree");
+}
+
+sLONG8 VSystem::GetApplicationPhysicalMemSize() { return ProcFigureOrZero("/proc/self/status", "VmRSS"); }
+
+sLONG8 VSystem::VirtualMemoryUsedSize() { return ProcFigureOrZero("/proc/self/status", "VmSize"); }
 
 }  // namespace nexa

@@ -53,6 +53,12 @@ class VSystem {
   // The machine's name, and the name of the user the program runs as.
   static void GetHostName(VString& out);
   static void GetLoginUserName(VString& out);
+  // Memory figures in bytes (0 when the system does not tell): the machine's physical memory and
+  // what of it is free, the program's resident memory, and the virtual memory in use.
+  static sLONG8 GetPhysicalMemSize();
+  static sLONG8 GetPhysicalFreeMemSize();
+  static sLONG8 GetApplicationPhysicalMemSize();
+  static sLONG8 VirtualMemoryUsedSize();
 };
 
 // Installs a clock for the life of a scope.

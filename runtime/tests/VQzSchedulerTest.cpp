@@ -379,6 +379,49 @@ TEST_F(SchedulerTest, BorrowedOrPausedProcessesAreNotResumed) {
   Rounds(1);
 }
 
+// While the debugger freezes the processes only the one stopped in it runs; a process's own
+// freeze count holds it alone. Weights are summed over the table.
+TEST_F(SchedulerTest, FrozenProcessesAreNotResumedButTheOneInTheDebugger) {
+  int turnsA = 0, turnsB = 0;
+  bool done = false;
+  sLONG a = Spawn([&] {
+    while (!done) {
+      ++turnsA;
+      YieldToScheduler();
+    }
+  });
+  sLONG b = Spawn([&] {
+    while (!done) {
+      ++turnsB;
+      YieldToScheduler();
+    }
+  });
+  Rounds(1);
+  const int startA = turnsA, startB = turnsB;
+  VQzScheduler* scheduler = VQzScheduler::Get();
+  const sLONG weights = scheduler->totalWeight;
+  VQzScheduler::FreezeProcesses(-1, false);
+  scheduler->GetRecord(b)->inDebugger = true;
+  Rounds(2);
+  EXPECT_EQ(turnsA, startA) << "frozen";
+  EXPECT_GT(turnsB, startB) << "the process stopped in the debugger goes on";
+  VQzScheduler::FreezeProcesses(-1, true);
+  scheduler->GetRecord(b)->inDebugger = false;
+  VQzScheduler::FreezeProcesses(a, false);
+  Rounds(1);
+  EXPECT_EQ(turnsA, startA) << "its own freeze count holds it";
+  VQzScheduler::FreezeProcesses(a, true);
+  VQzScheduler::FreezeProcesses(a, true);
+  EXPECT_EQ(scheduler->GetRecord(a)->freezeCount, 0) << "never below 0";
+  Rounds(1);
+  EXPECT_GT(turnsA, startA);
+  EXPECT_EQ(VQzScheduler::GetCurrentWeight(), scheduler->GetRecord(0) ? scheduler->GetRecord(0)->weight : 0);
+  scheduler->GetRecord(a)->weight = 1;
+  EXPECT_EQ(scheduler->totalWeight, weights);
+  done = true;
+  Rounds(2);
+}
+
 // A pause asked while a process's line waits within itself is taken before its next line, however
 // many lines were left before its next look at the clock.
 TEST_F(SchedulerTest, APauseAskedIsTakenBeforeTheNextLine) {

@@ -12,9 +12,16 @@
 #include "design/debugger/AStack.h"
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/watch/AWatchContext.h"
+#include "design/debugger/watch/AWatchVariable.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "app/base/VQzWindowManager.h"
+#include "runtime/VQzScheduler.h"
+#include "platform/fundus/VSystem.h"
 #include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ValueConversions.h"
@@ -378,6 +385,128 @@ TEST_F(Debugger, StoredBreakList) {
   EXPECT_EQ(Manager().ReadBreakList(bytes.data(), bytes.size()), 0);
   EXPECT_EQ(describe().substr(0, 2), "2/");
   EXPECT_EQ(Manager().GetBreakPoints().size(), 1u);
+}
+
+
+// What a stop shows in a watch pane: the locals and parameters of the stopped level under the
+// variables heading, an expression evaluated in that level, and the level's stack space.
+TEST_F(Debugger, AWatchPaneShowsTheStoppedLevelsValues) {
+  if (!VQzLocalizationManager::GetApplicationManager()) {
+    auto* texts = new VQzLocalizationManager;
+    VQzLocalizationManager::SetApplicationManager(texts);
+    texts->Release();
+  }
+  ASSERT_EQ(VQzLocalizationManager::GetApplicationManager()->LoadFile(QZ_SOURCE_DIR "/app/Resources/en.lproj/QzDatabase.xlf"),
+            nexa::VE_OK);
+  fDatabase->Define("Watched", 5, {L().Local("t").Assign().Long(21), L().Local("r").Assign().Num(1.5),
+                                   L().Var("vA").Assign().Local("t")});
+  ASSERT_GT(Break(5, 3), 0);
+  std::vector<std::string> locals;
+  std::string expression, failing;
+  nexa::sLONG8 space = -1, expectedSpace = -2;
+  fWindow.actions.push_back([&](VDebugStop& stop) {
+    AStack* chain = stop.GetContext().GetCallChain();
+    AStackFrame* frame = chain->FindFrame(&stop.GetLevel());
+    VWatchViewDelegate pane(kWatchShowIcons, 1, nexa::VRect(0, 0, 400, 2000));
+    pane.SetCallLevel(frame, &stop.GetContext());
+    AWatchContext ctx(&pane);
+    ctx.FillStandardWatches();
+    ATreeView_Mac& tree = *pane.GetTreeView();
+    AWatchVarLocals heading;
+    const sLONG row = ctx.FindWatchRow(heading);
+    ASSERT_GE(row, 0) << "the locals heading is under the variables";
+    tree.SetItemExpansion(row, 1);
+    for (sLONG child = tree.GetRelatedItem(row, 1); child != -1; child = tree.GetRelatedItem(child, 4)) {
+      VString label, value;
+      WatchRowDescription info;
+      info.label = &label;
+      info.value = &value;
+      tree.GetItemInfo(child, info);
+      locals.push_back(label.ToUTF8() + "=" + value.ToUTF8());
+    }
+    const sLONG sum = ctx.AddWatchFromText(VString("$t+1"), false, false);
+    VString label, value;
+    WatchRowDescription info;
+    info.label = &label;
+    info.value = &value;
+    tree.GetItemInfo(sum, info);
+    expression = label.ToUTF8() + "=" + value.ToUTF8();
+    const sLONG bad = ctx.AddWatchFromText(VString("vNeverSet+1"), false, false);
+    tree.GetItemInfo(bad, info);
+    failing = value.ToUTF8();
+    space = chain->ComputeStackSpace();
+    const InterpreterState& state = stop.GetLevel();
+    // A longint local counts 4 bytes, a real 10 raised to 12, each parameter cell 4.
+    expectedSpace = 16 + (state.parameters ? 4 * (state.parameterCount + 1) : 0);
+    stop.Run(false);
+  });
+  EXPECT_EQ(Run("Watched"), 0);
+  EXPECT_EQ(Stops(), "Watched:3 ");
+  EXPECT_EQ(locals, (std::vector<std::string>{"$r=1.5", "$t=21"}));
+  EXPECT_EQ(expression.substr(expression.find('=')), "=22");
+  EXPECT_EQ(failing.rfind("Error #", 0), 0u) << failing;
+  EXPECT_EQ(space, expectedSpace);
+}
+
+// A stop drops no events headless, but it does what the scheduler asks: a process in a modal
+// dialog freezes the others while it runs alone; any other suspends its windows; its weight is
+// 0 meanwhile; a process that asks for no tracing is never stopped.
+TEST_F(Debugger, StopsFreezeOrSuspendAndTheNoTraceCountHoldsThemOff) {
+  InstallScheduler();
+  DefineInnerAndOuter();
+  ASSERT_GT(Break(1, 2), 0);
+  processinfo* main = VQzScheduler::GetCurrentProcessRecord();
+  ASSERT_NE(main, nullptr);
+  main->noTraceCount = 1;
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(Stops(), "") << "no stop while the process asks for no tracing";
+  main->noTraceCount = 0;
+  // The stop asked waits for the count to fall: the next line would stop.
+  auto* interpreted = dynamic_cast<VDBLanguageContext_interpreted*>(fRecord->GetLanguageContext()->GetInterpretedContext());
+  ASSERT_NE(interpreted, nullptr);
+  EXPECT_TRUE(interpreted->GetDebugContext()->IsTraceRequested());
+  interpreted->GetDebugContext()->SetTraceRequested(false);
+  const QzWindowRef window = VQzWindowManager::Get().NewWindow(0, 8, QzRect{0, 0, 100, 100});
+  const sLONG weight = VQzScheduler::GetCurrentWeight();
+  sLONG frozen = -1, disabled = -1, weightInStop = -1;
+  bool inDebugger = false;
+  auto look = [&](VDebugStop& stop) {
+    frozen = VQzScheduler::Get()->globalFreezeCount;
+    disabled = VQzWindowManager::Get().FindWindowState(window)->disableCount;
+    weightInStop = VQzScheduler::GetCurrentWeight();
+    inDebugger = main->inDebugger;
+    stop.Run(false);
+  };
+  fWindow.actions.push_back(look);
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(frozen, 0);
+  EXPECT_EQ(disabled, 1) << "the process's windows wait";
+  EXPECT_EQ(weightInStop, 0);
+  EXPECT_TRUE(inDebugger);
+  main->modalCount = 1;
+  fWindow.actions.push_back(look);
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(frozen, 1) << "every other process frozen";
+  EXPECT_EQ(disabled, 0);
+  main->modalCount = 0;
+  EXPECT_EQ(Stops(), "Inner:2 Inner:2 ");
+  EXPECT_EQ(VQzScheduler::Get()->globalFreezeCount, 0);
+  EXPECT_EQ(VQzWindowManager::Get().FindWindowState(window)->disableCount, 0);
+  EXPECT_EQ(VQzScheduler::GetCurrentWeight(), weight);
+  EXPECT_FALSE(main->inDebugger);
+  VQzWindowManager::Get().DisposeWindow(window);
+  UninstallScheduler();
+}
+
+TEST_F(Debugger, StatementsAreCountedByTheMinute) {
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller installer(&clock);
+  clock.AdvanceTicks(3601);
+  Manager().CountStatement();  // a minute has passed since the count began: it restarts
+  for (int i = 0; i < 5; ++i) Manager().CountStatement();
+  clock.AdvanceTicks(3601);
+  Manager().CountStatement();
+  EXPECT_EQ(Manager().GetStatementsLastMinute(), 6);
 }
 
 TEST(DebuggerCallChain, PushAndPopMoveTheCounter) {
