@@ -37,7 +37,7 @@ class PictOpcodeDataPeek {
   bool Word(sLONG8 offset, uLONG& out) { return Bytes(offset, 2, out); }
   bool Long(sLONG8 offset, uLONG& out) { return Bytes(offset, 4, out); }
   bool SignedWord(sLONG8 offset, sLONG& out) {
-    uLONG word;
+    uLONG word = 0;
     if (!Word(offset, word)) return false;
     out = sLONG(sWORD(uWORD(word)));
     return true;
@@ -51,7 +51,7 @@ class PictOpcodeDataPeek {
 
 // A region or a polygon: its size word counts itself and the bounding box.
 sLONG8 PictShapeLength(PictOpcodeDataPeek& peek, sLONG8 offset) {
-  uLONG size;
+  uLONG size = 0;
   if (!peek.Word(offset, size) || size < 10) return kPictUnknownLength;
   return size;
 }
@@ -64,7 +64,7 @@ sLONG8 PictPixelDataLength(PictOpcodeDataPeek& peek, sLONG8 offset, sLONG rowByt
   const int counter = rowBytes > 250 ? 2 : 1;
   sLONG8 length = 0;
   for (sLONG row = 0; row < height; ++row) {
-    uLONG count;
+    uLONG count = 0;
     if (!peek.Bytes(offset + length, counter, count)) return kPictUnknownLength;
     length += counter + sLONG8(count);
     if (length > peek.Left()) return kPictUnknownLength;
@@ -74,7 +74,7 @@ sLONG8 PictPixelDataLength(PictOpcodeDataPeek& peek, sLONG8 offset, sLONG rowByt
 
 // A colour table: seed, flags, the highest index, then eight bytes an entry.
 sLONG8 PictColorTableLength(PictOpcodeDataPeek& peek, sLONG8 offset) {
-  sLONG highest;
+  sLONG highest = 0;
   if (!peek.SignedWord(offset + 6, highest) || highest < -1) return kPictUnknownLength;
   return 8 + sLONG8(highest + 1) * 8;
 }
@@ -83,7 +83,7 @@ sLONG8 PictColorTableLength(PictOpcodeDataPeek& peek, sLONG8 offset) {
 constexpr sLONG8 kPictPixMapLength = 46;
 
 sLONG PictImageHeight(PictOpcodeDataPeek& peek, sLONG8 boundsOffset, bool& ok) {
-  sLONG top, bottom;
+  sLONG top = 0, bottom = 0;
   ok = peek.SignedWord(boundsOffset, top) && peek.SignedWord(boundsOffset + 4, bottom);
   return bottom - top;
 }
@@ -91,11 +91,11 @@ sLONG PictImageHeight(PictOpcodeDataPeek& peek, sLONG8 boundsOffset, bool& ok) {
 // BitsRect, BitsRgn, PackBitsRect, PackBitsRgn: a bit map or a pixel map with its colour table,
 // the source and destination rectangles and the mode, the mask region, the rows.
 sLONG8 PictBitsLength(PictOpcodeDataPeek& peek, bool packed, bool withRegion) {
-  uLONG rowWord;
+  uLONG rowWord = 0;
   if (!peek.Word(0, rowWord)) return kPictUnknownLength;
   const bool pixMap = (rowWord & 0x8000) != 0;
   const sLONG rowBytes = sLONG(rowWord & (pixMap ? 0x3FFF : 0x7FFF));
-  bool ok;
+  bool ok = false;
   const sLONG height = PictImageHeight(peek, 2, ok);
   if (!ok) return kPictUnknownLength;
   sLONG8 offset = pixMap ? kPictPixMapLength : 10;
@@ -117,9 +117,9 @@ sLONG8 PictBitsLength(PictOpcodeDataPeek& peek, bool packed, bool withRegion) {
 // DirectBitsRect, DirectBitsRgn: a placeholder base address, the pixel map, the rectangles and
 // the mode, the mask region, the rows as the packing type stores them.
 sLONG8 PictDirectBitsLength(PictOpcodeDataPeek& peek, bool withRegion) {
-  uLONG rowWord, packType;
-  sLONG left, right;
-  bool ok;
+  uLONG rowWord = 0, packType = 0;
+  sLONG left = 0, right = 0;
+  bool ok = false;
   const sLONG height = PictImageHeight(peek, 6, ok);
   if (!ok || !peek.Word(4, rowWord) || !peek.Word(16, packType) || !peek.SignedWord(8, left) ||
       !peek.SignedWord(12, right))
@@ -144,12 +144,12 @@ sLONG8 PictDirectBitsLength(PictOpcodeDataPeek& peek, bool withRegion) {
 // BkPixPat, PnPixPat, FillPixPat: the type, the one-bit pattern, then a pixel pattern (pixel map,
 // colour table, rows) or a dither colour.
 sLONG8 PictPixPatLength(PictOpcodeDataPeek& peek) {
-  uLONG type;
+  uLONG type = 0;
   if (!peek.Word(0, type)) return kPictUnknownLength;
   if (type == 2) return 10 + 6;
   if (type != 1) return 10;
-  uLONG rowWord;
-  bool ok;
+  uLONG rowWord = 0;
+  bool ok = false;
   const sLONG height = PictImageHeight(peek, 12, ok);
   if (!ok || !peek.Word(10, rowWord)) return kPictUnknownLength;
   sLONG8 offset = 10 + kPictPixMapLength;
@@ -162,13 +162,13 @@ sLONG8 PictPixPatLength(PictOpcodeDataPeek& peek) {
 
 // A counted text behind a fixed part.
 sLONG8 PictTextLength(PictOpcodeDataPeek& peek, sLONG8 fixed) {
-  uLONG count;
+  uLONG count = 0;
   return peek.Byte(fixed, count) ? fixed + 1 + count : kPictUnknownLength;
 }
 
 // Data behind its own length word or long.
 sLONG8 PictCountedLength(PictOpcodeDataPeek& peek, sLONG8 at, bool longCount) {
-  uLONG count;
+  uLONG count = 0;
   if (!(longCount ? peek.Long(at, count) : peek.Word(at, count))) return kPictUnknownLength;
   return at + (longCount ? 4 : 2) + sLONG8(count);
 }
