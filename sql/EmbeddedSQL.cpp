@@ -336,20 +336,33 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   if (!session || !session->HasServerSession()) {
     sLONG8 id = -1;
     std::shared_ptr<nexa::VSQLStatementCache> cache;
-    if (VSQLProcessState* state = VSQLProcessState::Get(context)) {
+    VSQLProcessState* state = VSQLProcessState::Get(context);
+    if (state) {
       if (!state->fStatementCache) state->fStatementCache = std::make_shared<nexa::VSQLStatementCache>();
       cache = state->fStatementCache;
     }
-    VError err = server->CreateSession(EngineContextOf(call), 0, id, false, cache);
-    if (err != nexa::VE_OK) {
-      ReportBlockError(call, err, VString("Failed to create SQL session"), -1, star);
-      return;
+    nexa::CDBQzBaseContext* engine = EngineContextOf(call);
+    // The session the process's last block left open serves this block as a new one would; one
+    // the server no longer has, or of another context, closes as it goes.
+    if (!session && state && state->fSpareBlockSession) {
+      VRefPtr<VBeginEndSQLSession> spare = std::move(state->fSpareBlockSession);
+      if (server->ReuseSession(spare->GetSessionID(), engine, cache.get())) {
+        session = spare;
+        SetBlockSQLSession(context, session.Get());
+      }
     }
-    if (!session) {
-      session = VRefPtr<VBeginEndSQLSession>::Adopt(new VBeginEndSQLSession(id));
-      SetBlockSQLSession(context, session.Get());
-    } else {
-      session->SetSessionID(id);
+    if (!session || !session->HasServerSession()) {
+      VError err = server->CreateSession(engine, 0, id, false, cache);
+      if (err != nexa::VE_OK) {
+        ReportBlockError(call, err, VString("Failed to create SQL session"), -1, star);
+        return;
+      }
+      if (!session) {
+        session = VRefPtr<VBeginEndSQLSession>::Adopt(new VBeginEndSQLSession(id));
+        SetBlockSQLSession(context, session.Get());
+      } else {
+        session->SetSessionID(id);
+      }
     }
   }
   const sLONG8 id = session->GetSessionID();

@@ -67,8 +67,14 @@ void EndSQLBlock(const CommandCall& call) {
     return;
   }
   if (session->HasServerSession()) {
-    CloseServerSession(session->GetSessionID());
-    session->SetSessionID(VBeginEndSQLSession::kNoSession);
+    VSQLProcessState* state = VSQLProcessState::Get(context, false);
+    if (state && session->GetLastError() == 0 && !session->GetRemoteConnection()) {
+      // Left open for the next block; the one kept before closes.
+      state->fSpareBlockSession = session;
+    } else {
+      CloseServerSession(session->GetSessionID());
+      session->SetSessionID(VBeginEndSQLSession::kNoSession);
+    }
   }
   SetBlockSQLSession(context, nullptr);
 }

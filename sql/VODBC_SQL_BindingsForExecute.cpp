@@ -4,6 +4,7 @@
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "app/base/QzApplicationFlags.h"
 #include "database/VDataSource_field.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -58,6 +59,21 @@ bool FindField(VDBLanguageContext* context, const VString& name, sLONG& outTable
   return outField > 0;
 }
 
+// The name from `start` on as the variables know it, when it is plain ASCII not starting with a
+// digit and fits (as most names are): the same bytes as from a text of its own, without making one.
+bool PlainVariableName(const VString& name, sLONG start, uint8_t (&out)[32]) {
+  const sLONG length = name.GetLength() - start;
+  if (length <= 0 || length >= sLONG(sizeof out) || IsNonRomanScript()) return false;
+  const nexa::UniChar* units = name.GetCPointer() + start;
+  if (units[0] >= u'0' && units[0] <= u'9') return false;
+  for (sLONG i = 0; i < length; ++i) {
+    if (units[i] >= 0x80) return false;
+    out[i + 1] = uint8_t(units[i]);
+  }
+  out[0] = uint8_t(length);
+  return true;
+}
+
 // The data source a name designates, before pointers are followed.
 VDataSource* NewNamedSource(const CommandCall& call, const VString& name, VSQLReference& out) {
   VDBLanguageContext* context = LanguageOf(call);
@@ -73,6 +89,8 @@ VDataSource* NewNamedSource(const CommandCall& call, const VString& name, VSQLRe
     return new VDataSource_field(tableContext, nexa::sWORD(field), kOptions);
   }
   if (name[0] == u'$') {
+    uint8_t pname[32];
+    if (PlainVariableName(name, 1, pname)) return new VDataSource_variable(context, kScopeLocal, pname, kOptions);
     VString rest;
     name.GetSubString(2, name.GetLength() - 1, rest);
     bool digits = !rest.IsEmpty();
@@ -132,6 +150,8 @@ VError ResolveSQLReference(const CommandCall& call, const VString& name, VString
   if (read != 0) return MakeSQLSError(nexa::kSQLSErr_BadReference);
   out.type = cell.type;
   if (out.IsArray()) out.elementCount = GetArrayValueCount(&cell);
+  CopyValueCellRaw(&cell, &out.read);
+  out.hasRead = true;
   return nexa::VE_OK;
 }
 
@@ -161,6 +181,7 @@ VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VS
   if (outputs && kind == 1 && table != -1) return nexa::VE_OK;
   if (!outputs) bindings.fCheckedInputs.clear();
   std::vector<VSQLReference> checked;
+  if (!outputs) checked.reserve(names.size());
   sLONG arraySize = -1;
   bool arrays = false, scalars = false, fields = table != -1;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -213,7 +234,9 @@ VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& n
     const VSQLReference& reference = checked.empty() ? resolved : checked[i];
     ValueCell cell;
     cell.type = VT_UNDEFINED;
-    if (reference.source->GetValue(&cell) != 0) return MakeSQLSError(nexa::kSQLSErr_BadReference);
+    // A variable is as the check read it; a field may have moved to the row's record.
+    if (reference.hasRead && !reference.IsField()) CopyValueCellRaw(&reference.read, &cell);
+    else if (reference.source->GetValue(&cell) != 0) return MakeSQLSError(nexa::kSQLSErr_BadReference);
     nexa::VValue* value = nullptr;
     nexa::sWORD err = 0;
     if (reference.IsArray()) {

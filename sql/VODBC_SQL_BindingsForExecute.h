@@ -31,6 +31,9 @@ struct VSQLReference {
   nexa::sLONG elementCount = -1;  // arrays
   nexa::sLONG table = -1;         // fields
   nexa::sLONG field = 0;
+  // The value the resolution read, borrowed from its variable: good until the variable changes.
+  ValueCell read{VT_UNDEFINED, 0, {}};
+  bool hasRead = false;
   bool IsArray() const;
   bool IsField() const { return table > 0; }
 };

@@ -23,6 +23,7 @@ VSQLProcessState* VSQLProcessState::Get(VDBLanguageContext* context, bool create
 VSQLProcessState::~VSQLProcessState() {
   fBlockSession = nullptr;
   fQuerySession = nullptr;
+  fSpareBlockSession = nullptr;
   if (fLogin && fLogin->GetSessionID() > 0) CloseServerSession(fLogin->GetSessionID());
 }
 

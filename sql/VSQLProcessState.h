@@ -23,6 +23,9 @@ class VSQLProcessState : public nexa::VRefCountable {
 
   nexa::VRefPtr<VBeginEndSQLSession> fBlockSession;
   nexa::VRefPtr<VBeginEndSQLSession> fQuerySession;
+  // The session of the last SQL block that ended well, kept open for the next block: opening and
+  // closing one at every block of a loop costs more than most statements.
+  nexa::VRefPtr<VBeginEndSQLSession> fSpareBlockSession;
   // What the sessions of the process's SQL blocks parsed and prepared, kept from one block to the
   // next; null until the first block.
   std::shared_ptr<nexa::VSQLStatementCache> fStatementCache;

@@ -140,6 +140,79 @@ TEST_F(TriggerCommandsTest, AnUpdateOfABeginSQLBlockRunsTheTriggerInTheProcess) 
   nexa::VSQLServer::RegisterComponent(nullptr);
 }
 
+// A trigger that runs an SQL block of its own and refuses a negative amount.
+const char* kAuditBase = R"(<?xml version="1.0" encoding="UTF-8"?>
+<base name="Audits" uuid="5A1E0C0DE0000000000000000000B7A2">
+  <table name="Audit">
+    <table_extra trigger_insert="true"/>
+    <field name="amount" type="4"/>
+  </table>
+  <table name="Entry">
+    <field name="label" type="10" limiting_length="5"/>
+  </table>
+</base>)";
+const char* kAuditTrigger =
+    "vCalls:=vCalls+1\r"
+    "vInside:=-1\r"
+    "Begin SQL\r SELECT COUNT(*) FROM Audit INTO :vInside;\rEnd SQL\r"
+    "vInsideOK:=vInsideOK+String(OK)\r"
+    "If ([Audit]amount<0)\r  $0:=7\rEnd if\r";
+
+class SQLTriggerCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.IsOpen()) << db.Problems();
+    nexa::VSQLServer::RegisterComponent(server.Get());
+    ASSERT_TRUE(db.Define("OnErr", "vErrors:=vErrors+1\rLast error stack(aErrCodes;aErrComponents;aErrTexts)\r"
+                                   "vWhy:=aErrComponents{1}+\" \"+String(aErrCodes{1})+\" \"+aErrTexts{1}"));
+  }
+  void TearDown() override { nexa::VSQLServer::RegisterComponent(nullptr); }
+  double Amounts() {
+    db.Run("Begin SQL\r SELECT SUM(amount) FROM Audit INTO :vSum;\rEnd SQL");
+    return db.Number("vSum");
+  }
+  nexa::VRefPtr<nexa::VSQLServer> server = nexa::VRefPtr<nexa::VSQLServer>::Adopt(new nexa::VSQLServer);
+  DatabaseCommandRunner db{kAuditBase, {{"tables/Audit/trigger.txt", kAuditTrigger}}};
+};
+
+TEST_F(SQLTriggerCommandsTest, ATriggersOwnBlockRunsAtEachSaveOfAMethod) {
+  ASSERT_EQ(db.Run("vCalls:=0\rvInsideOK:=\"\"\rFor ($i;1;3)\r  Create record([Audit])\r  [Audit]amount:=$i\r"
+                   "  Save record([Audit])\rEnd for"),
+            0);
+  EXPECT_EQ(db.Number("vCalls"), 3);
+  EXPECT_EQ(db.Text("vInsideOK"), "111");
+  EXPECT_EQ(db.Number("vInside"), 2);  // the rows saved before
+  EXPECT_EQ(Amounts(), 6);
+}
+
+TEST_F(SQLTriggerCommandsTest, RowsInsertedBySQLInALoopEachRunTheTriggerWhoseOwnBlockIsRefused) {
+  // Inside the block that inserts, the trigger's block is a nested one: refused, the row saved.
+  ASSERT_EQ(db.Run("On error call(\"OnErr\")\rvErrors:=0\rvCalls:=0\rvInsideOK:=\"\"\r"
+                   "For ($i;1;3)\r  Begin SQL\r    INSERT INTO Audit (amount) VALUES (:$i);\r  End SQL\rEnd for"),
+            0);
+  EXPECT_EQ(db.Number("vCalls"), 3);
+  EXPECT_EQ(db.Text("vInsideOK"), "000");
+  EXPECT_EQ(db.Number("vErrors"), 3);
+  EXPECT_NE(db.Text("vWhy").find("Nested Begin/End SQL not allowed."), std::string::npos) << db.Text("vWhy");
+  EXPECT_EQ(Amounts(), 6);
+
+  // A row refused in the middle of a loop fails that run alone: the rows after it go in, and
+  // the trigger's block runs again once no block is running.
+  ASSERT_EQ(db.Run("On error call(\"OnErr\")\rvErrors:=0\rvOKs:=\"\"\r"
+                   "For ($i;1;3)\r  $label:=\"e\"+String($i)\r  If ($i=2)\r    $label:=\"too long\"\r  End if\r"
+                   "  Begin SQL\r    INSERT INTO Entry (label) VALUES (:$label);\r  End SQL\r"
+                   "  vOKs:=vOKs+String(OK)\rEnd for\r"
+                   "Begin SQL\r SELECT COUNT(*) FROM Entry INTO :vEntries;\rEnd SQL"),
+            0);
+  EXPECT_EQ(db.Number("vErrors"), 1);
+  EXPECT_NE(db.Text("vWhy").find("too long for Entry.label"), std::string::npos) << db.Text("vWhy");
+  EXPECT_EQ(db.Text("vOKs"), "101");
+  EXPECT_EQ(db.Number("vEntries"), 2);
+  ASSERT_EQ(db.Run("vInsideOK:=\"\"\rCreate record([Audit])\r[Audit]amount:=1\rSave record([Audit])"), 0);
+  EXPECT_EQ(db.Text("vInsideOK"), "1");
+  EXPECT_EQ(db.Number("vInside"), 3);
+}
+
 TEST_F(TriggerCommandsTest, TheEngineRecordOfTheProcessRunsTheTriggerInPlace) {
   // The engine asks on the process's own thread with the process's engine context.
   nexa::CDBQzBaseContext* context = db.BaseContext()->GetEngineContext();

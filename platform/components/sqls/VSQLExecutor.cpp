@@ -6,11 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "platform/components/sqls/SQLValueText.h"
 #include "platform/fundus/VBlob.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VLong8.h"
+#include "platform/fundus/VReal.h"
 #include "platform/fundus/VDuration.h"
 #include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzBase.h"
@@ -87,15 +92,59 @@ bool TextIsTrue(const VString& text, bool& out) {
   return t == "0" || t.empty() || sqlite3_stricmp(t.c_str(), "false") == 0;
 }
 
-// One cell of the computed rows into a field of the record.
-VError StoreCell(const VSQLResult& rows, sLONG8 row, sLONG column, const VSQLCatalog::Table& table,
-                 const VSQLCatalog::Column& target, CDBQzRecord& record, VString& outMessage) {
-  DBQzValue value;
-  if (!ConvertSQLCellForField(rows, row, column, target.kind, value)) {
-    outMessage = VString(("the value " + rows.GetCellText(row, column).ToUTF8() + " cannot be stored in " + table.name +
-                          "." + target.name).c_str());
-    return MakeSQLSError(kSQLSErr_Conversion);
+// A cell as the conversion for a field reads it: its SQLite type, the number it gives (reals
+// truncated for the integer) and its text or bytes.
+struct SQLFieldCell {
+  SQLCellType type = kSQLNull;
+  sLONG8 integer = 0;
+  Real real = 0;
+  VString text;
+  const std::vector<uBYTE>* bytes = nullptr;
+};
+
+bool ConvertFieldCell(const SQLFieldCell& cell, DBQzFieldKind kind, DBQzValue& out) {
+  if (cell.type == kSQLNull) {
+    out = DBQzValue();
+    return true;
   }
+  switch (kind) {
+    case DB_DURATION: {
+      // Numbers count seconds, as the language's times do.
+      sLONG8 ms = 0;
+      if (cell.type == kSQLInteger) ms = cell.integer * 1000;
+      else if (cell.type == kSQLReal) ms = std::llround(cell.real * 1000);
+      else if (cell.type != kSQLText || !ParseSQLTimeText(cell.text.ToUTF8(), ms)) return false;
+      out = DBQzValue::Duration(ms);
+      return true;
+    }
+    case DB_BOOLEAN: {
+      bool value = false;
+      if (cell.type == kSQLInteger || cell.type == kSQLReal) value = cell.real != 0;
+      else if (cell.type != kSQLText || !TextIsTrue(cell.text, value)) return false;
+      out = DBQzValue::Boolean(value);
+      return true;
+    }
+    default: break;
+  }
+  DBQzValue value;
+  switch (cell.type) {
+    case kSQLInteger: value = DBQzValue::Integer(cell.integer); break;
+    case kSQLReal: value = DBQzValue::FromReal(cell.real); break;
+    case kSQLText: value = DBQzValue::String(cell.text); break;
+    case kSQLBytes: value = DBQzValue::Bytes(*cell.bytes); break;
+    default: break;
+  }
+  // A value already of the field's storage keeps its text without a copy.
+  if (value.GetKind() == DBQzValue::kString && DBQzValue::StorageKindOf(kind) == DBQzValue::kString) {
+    out = std::move(value);
+    return true;
+  }
+  return value.ConvertTo(kind, out);
+}
+
+// A converted value into a field of the record.
+VError StoreFieldValue(const DBQzValue& value, const VSQLCatalog::Table& table, const VSQLCatalog::Column& target,
+                       CDBQzRecord& record, VString& outMessage) {
   // An alpha field takes at most its length; SQL refuses a longer text rather than store part of it.
   if (target.kind == DB_STRING && value.GetKind() == DBQzValue::StorageKindOf(DB_STRING)) {
     VRefPtr<CDBQzField> field = record.GetTable() ? record.GetTable()->RetainField(target.field) : nullptr;
@@ -110,42 +159,34 @@ VError StoreCell(const VSQLResult& rows, sLONG8 row, sLONG column, const VSQLCat
   return record.SetFieldValue(target.field, value);
 }
 
+// One cell of the computed rows into a field of the record.
+VError StoreCell(const VSQLResult& rows, sLONG8 row, sLONG column, const VSQLCatalog::Table& table,
+                 const VSQLCatalog::Column& target, CDBQzRecord& record, VString& outMessage) {
+  DBQzValue value;
+  if (!ConvertSQLCellForField(rows, row, column, target.kind, value)) {
+    outMessage = VString(("the value " + rows.GetCellText(row, column).ToUTF8() + " cannot be stored in " + table.name +
+                          "." + target.name).c_str());
+    return MakeSQLSError(kSQLSErr_Conversion);
+  }
+  return StoreFieldValue(value, table, target, record, outMessage);
+}
+
 }  // namespace
 
 bool ConvertSQLCellForField(const VSQLResult& rows, sLONG8 row, sLONG column, DBQzFieldKind kind, DBQzValue& out) {
-  const SQLCellType type = rows.GetType(row, column);
-  if (type == kSQLNull) {
-    out = DBQzValue();
-    return true;
-  }
-  switch (kind) {
-    case DB_DURATION: {
-      // Numbers count seconds, as the language's times do.
-      sLONG8 ms = 0;
-      if (type == kSQLInteger) ms = rows.GetInteger(row, column) * 1000;
-      else if (type == kSQLReal) ms = std::llround(rows.GetReal(row, column) * 1000);
-      else if (type != kSQLText || !ParseSQLTimeText(rows.GetText(row, column).ToUTF8(), ms)) return false;
-      out = DBQzValue::Duration(ms);
-      return true;
-    }
-    case DB_BOOLEAN: {
-      bool value = false;
-      if (type == kSQLInteger || type == kSQLReal) value = rows.GetReal(row, column) != 0;
-      else if (type != kSQLText || !TextIsTrue(rows.GetText(row, column), value)) return false;
-      out = DBQzValue::Boolean(value);
-      return true;
-    }
+  SQLFieldCell cell;
+  cell.type = rows.GetType(row, column);
+  switch (cell.type) {
+    case kSQLInteger:
+    case kSQLReal:
+      cell.integer = rows.GetInteger(row, column);
+      cell.real = rows.GetReal(row, column);
+      break;
+    case kSQLText: cell.text = rows.GetText(row, column); break;
+    case kSQLBytes: cell.bytes = &rows.GetBytes(row, column); break;
     default: break;
   }
-  DBQzValue value;
-  switch (type) {
-    case kSQLInteger: value = DBQzValue::Integer(rows.GetInteger(row, column)); break;
-    case kSQLReal: value = DBQzValue::FromReal(rows.GetReal(row, column)); break;
-    case kSQLText: value = DBQzValue::String(rows.GetText(row, column)); break;
-    case kSQLBytes: value = DBQzValue::Bytes(rows.GetBytes(row, column)); break;
-    default: break;
-  }
-  return value.ConvertTo(kind, out);
+  return ConvertFieldCell(cell, kind, out);
 }
 
 VSQLExecutor::VSQLExecutor(CDBQzBaseContext* context, std::shared_ptr<const VSQLCatalog> catalog)
@@ -305,9 +346,19 @@ struct SQLInputCell {
   std::vector<uBYTE> bytes;
 };
 
+// The value as a single value: the usual classes without the cost of a cross cast.
+const VValueSingle* SingleOfSQLInput(const VValue* value) {
+  if (!value) return nullptr;
+  const std::type_info& type = typeid(*value);
+  if (type == typeid(VString) || type == typeid(VReal) || type == typeid(VLong) || type == typeid(VLong8) ||
+      type == typeid(VBoolean))
+    return static_cast<const VValueSingle*>(value);
+  return dynamic_cast<const VValueSingle*>(value);
+}
+
 // False for a kind of value SQL cannot take.
 bool ReadSQLInput(const VValue* value, SQLInputCell& out) {
-  const auto* single = dynamic_cast<const VValueSingle*>(value);
+  const VValueSingle* single = SingleOfSQLInput(value);
   out.type = SQLITE_NULL;
   if (!single || single->IsNull()) return true;
   switch (single->GetValueKind()) {
@@ -358,6 +409,42 @@ bool ReadSQLInput(const VValue* value, SQLInputCell& out) {
     }
     default: return false;
   }
+}
+
+// The input values of a one-row INSERT as the row SQLite would give back, read for their
+// fields without the row; false when one is bytes or a value SQL cannot take (the row is made).
+bool ReadInputFieldCells(const std::vector<sLONG>& numbers, const std::vector<const VValue*>& inputs,
+                         std::vector<SQLFieldCell>& out) {
+  out.resize(numbers.size());
+  SQLInputCell input;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const sLONG number = numbers[i];
+    const VValue* value = size_t(number) <= inputs.size() ? inputs[size_t(number - 1)] : nullptr;
+    if (!ReadSQLInput(value, input)) return false;
+    SQLFieldCell& cell = out[i];
+    switch (input.type) {
+      case SQLITE_INTEGER:
+        cell.type = kSQLInteger;
+        cell.integer = input.integer;
+        cell.real = Real(input.integer);
+        break;
+      case SQLITE_FLOAT:
+        // A NaN bound to SQLite reads back as NULL.
+        if (std::isnan(input.real)) break;
+        cell.type = kSQLReal;
+        cell.integer = sLONG8(input.real);
+        cell.real = input.real;
+        break;
+      case SQLITE_TEXT:
+        cell.type = kSQLText;
+        cell.text = input.ascii.empty() ? std::move(input.text) : VString(std::string_view(input.ascii));
+        break;
+      case SQLITE_BLOB: return false;
+      default: break;
+    }
+    input.ascii.clear();
+  }
+  return true;
 }
 
 VError UnsupportedInputError(int number, VString& outMessage) {
@@ -586,6 +673,7 @@ VError VSQLExecutor::TargetOf(const VSQLStatement& statement, const VSQLCatalog:
     return MakeSQLSError(kSQLSErr_NoSuchTable);
   }
   outColumns.clear();
+  outColumns.reserve(statement.columns.empty() ? outTable->columns.size() : statement.columns.size());
   if (statement.verb == kSQLInsert && statement.columns.empty()) {
     for (const VSQLCatalog::Column& column : outTable->columns) outColumns.push_back(&column);
     return VE_OK;
@@ -627,14 +715,18 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
   VError err = TargetOf(statement, target, columns, outMessage);
   if (err != VE_OK) return err;
   VSQLResult rows;
+  // One row of inputs only: the row is the inputs as SQLite would give them back, read for the
+  // fields directly when they can be.
+  std::vector<SQLFieldCell> direct;
+  bool isDirect = false;
   if (!statement.valueInputs.empty()) {
-    // One row of inputs only: the row is the inputs as SQLite would give them back.
     if (statement.valueInputs.size() != columns.size()) {
       outMessage = VString::Printf("table %s has %d columns but %d values were supplied", target->name.c_str(),
                                    int(columns.size()), int(statement.valueInputs.size()));
       return MakeSQLSError(kSQLSErr_Execution);
     }
-    if ((err = InputRow(statement.valueInputs, inputs, rows, outMessage)) != VE_OK) return err;
+    isDirect = ReadInputFieldCells(statement.valueInputs, inputs, direct);
+    if (!isDirect && (err = InputRow(statement.valueInputs, inputs, rows, outMessage)) != VE_OK) return err;
   } else if (!statement.source.empty()) {
     sqlite3_stmt* stmt = nullptr;
     bool owned = true;
@@ -649,7 +741,7 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
     if ((err = Bind(stmt, inputs, outMessage)) != VE_OK) return err;
     if ((err = Collect(stmt, rows, false, outMessage)) != VE_OK) return err;
   }
-  const sLONG8 count = statement.source.empty() ? 1 : rows.GetRowCount();
+  const sLONG8 count = statement.source.empty() || isDirect ? 1 : rows.GetRowCount();
   CDBQzBase* base = fContext->GetBase();
   VRefPtr<CDBQzTable> table = base ? base->RetainTable(target->number) : nullptr;
   if (!table) return EngineError(MakeDBError(kDBErr_NoSuchTable), outMessage);
@@ -662,7 +754,15 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
   for (sLONG8 r = 0; r < count && err == VE_OK; ++r) {
     VRefPtr<CDBQzRecord> record = table->NewRecord(fContext, err);
     for (size_t c = 0; record && c < columns.size() && err == VE_OK; ++c) {
-      err = StoreCell(rows, r, sLONG(c), *target, *columns[c], *record, outMessage);
+      DBQzValue value;
+      if (!isDirect) {
+        err = StoreCell(rows, r, sLONG(c), *target, *columns[c], *record, outMessage);
+      } else if (ConvertFieldCell(direct[c], columns[c]->kind, value)) {
+        err = StoreFieldValue(value, *target, *columns[c], *record, outMessage);
+      } else if ((err = InputRow(statement.valueInputs, inputs, rows, outMessage)) == VE_OK) {
+        // The refusal names the value as the row shows it.
+        err = StoreCell(rows, 0, sLONG(c), *target, *columns[c], *record, outMessage);
+      }
     }
     if (record && err == VE_OK) err = record->Save();
   }

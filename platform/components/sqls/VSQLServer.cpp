@@ -169,6 +169,19 @@ VError VSQLServer::CloseSession(sLONG8 session) {
 
 bool VSQLServer::HasSession(sLONG8 session) const { return FindSession(session) != nullptr; }
 
+bool VSQLServer::ReuseSession(sLONG8 session, const CDBQzBaseContext* context, const VSQLStatementCache* cache) {
+  VRefPtr<VSQLResult> result;  // released outside the lock
+  std::lock_guard<std::mutex> lock(fMutex);
+  auto it = fSessions.find(session);
+  if (it == fSessions.end()) return false;
+  Session& s = *it->second;
+  if (!context || s.context.Get() != context || s.cache.get() != cache || s.user != 0 || s.checkPrivileges)
+    return false;
+  s.statements = NoSQLStatements();
+  result = std::move(s.result);
+  return true;
+}
+
 VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCount, VString& outMessage,
                              sLONG& outStart, sLONG& outEnd) {
   outCount = 0;

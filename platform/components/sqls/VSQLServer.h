@@ -55,6 +55,9 @@ class VSQLServer : public CComponent {
                        std::shared_ptr<VSQLStatementCache> cache);
   VError CloseSession(sLONG8 session);
   bool HasSession(sLONG8 session) const;
+  // A session of user 0 opened on this context and its cache, taken again as if new: its
+  // statements and result go. False (and nothing changes) for any other session.
+  bool ReuseSession(sLONG8 session, const CDBQzBaseContext* context, const VSQLStatementCache* cache);
   // Replaces the session's statements by those of the text; errors come with a message and the
   // range of the text where reading stopped. A text without statements gives 'SQLS' 1417.
   VError ParseText(sLONG8 session, const VString& text, sLONG& outCount, VString& outMessage, sLONG& outStart,

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace nexa {
 
@@ -24,11 +25,17 @@ void VSQLStatementCache::Reset(sqlite3* db, const std::string& catalogKey) {
 VSQLStatementCache::Statements VSQLStatementCache::FindParsed(const std::string& catalogKey,
                                                              std::u16string_view text) const {
   if (catalogKey != fParsedKey) return nullptr;
+  if (fLastFound && fLastFound->first.size() == text.size() &&
+      std::memcmp(fLastFound->first.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
+    return fLastFound->second;
   auto it = fParsed.find(text);
-  return it == fParsed.end() ? nullptr : it->second;
+  if (it == fParsed.end()) return nullptr;
+  fLastFound = &*it;
+  return it->second;
 }
 
 void VSQLStatementCache::KeepParsed(const std::string& catalogKey, std::u16string_view text, Statements parsed) {
+  fLastFound = nullptr;
   if (catalogKey != fParsedKey) {
     fParsed.clear();
     fParsedOrder.clear();

@@ -54,6 +54,8 @@ class VSQLStatementCache {
   };
   std::unordered_map<std::u16string, Statements, TextHash, std::equal_to<>> fParsed;
   std::list<std::u16string> fParsedOrder;  // oldest first
+  // The entry found last, compared first: a block run in a loop asks for the same text each time.
+  mutable const std::pair<const std::u16string, Statements>* fLastFound = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> fPrepared;
   std::list<std::string> fPreparedOrder;  // oldest first
 };

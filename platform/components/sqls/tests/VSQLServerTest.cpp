@@ -9,6 +9,7 @@
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/VSQLStatementCache.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VDuration.h"
 #include "platform/fundus/VLong.h"
@@ -196,11 +197,17 @@ TEST_F(SQLSession, ARowOfInputsStoresWhatTheSameInputsThroughAQueryStore) {
   VDuration wake(3723000);
   VString empty;
   empty.SetNull(true);
+  // Texts into numbers, a date, a Boolean and a time; numbers into a Boolean, a time and a text.
+  VString ageText("42"), bornText("1999-12-31"), trueText("true"), wakeText("01:02:03");
+  VLong seconds(90);
   const std::vector<std::vector<const VValue*>> rows = {
       {&name, &age, &born, &yes, &wake, &longNote},
       {&blank, &real, &noDate, &yes, &wake, &blank},
       {&empty, &nan, &empty, &empty, &empty, &empty},
       {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+      {&ageText, &ageText, &bornText, &trueText, &wakeText, &age},
+      {&real, &real, &empty, &real, &seconds, &real},
+      {&age, &yes, &empty, &age, &real, &yes},
   };
   for (const auto& row : rows) {
     ASSERT_EQ(Run("INSERT INTO Person (name, age, born, active, wake, note) VALUES (:$1, :$2, :$3, :$4, :$5, :$6)", row),
@@ -227,6 +234,18 @@ TEST_F(SQLSession, ARowOfInputsStoresWhatTheSameInputsThroughAQueryStore) {
   EXPECT_EQ(message.ToUTF8(), other.ToUTF8());
   EXPECT_EQ(Run("INSERT INTO Person (name) VALUES (:$1)", {&longNote}, &message), MakeSQLSError(kSQLSErr_Conversion));
   EXPECT_NE(message.ToUTF8().find("too long for Person.name"), std::string::npos) << message.ToUTF8();
+  // A value its field cannot take is named the same way, and the row is not stored.
+  VString notANumber("abc"), notATime("soon");
+  for (const char* columns : {"(age)", "(wake)", "(active)"}) {
+    const std::vector<const VValue*> value{columns[1] == 'w' ? &notATime : &notANumber};
+    const VError refused = Run(("INSERT INTO Person " + std::string(columns) + " VALUES (:$1)").c_str(), value, &message);
+    EXPECT_EQ(refused, MakeSQLSError(kSQLSErr_Conversion)) << columns;
+    EXPECT_EQ(Run(("INSERT INTO Person " + std::string(columns) + " SELECT :$1").c_str(), value, &other), refused);
+    EXPECT_EQ(message.ToUTF8(), other.ToUTF8());
+    EXPECT_NE(message.ToUTF8().find("cannot be stored in Person."), std::string::npos) << message.ToUTF8();
+  }
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Person"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{std::to_string(3 + 2 * rows.size())}));
 }
 
 // Inside a transaction a refused row leaves the rows before it and the transaction as they were.
@@ -344,6 +363,42 @@ TEST_F(SQLSession, AClosedSessionAnswersNothing) {
   VString message;
   EXPECT_EQ(Run("SELECT 1", {}, &message), MakeSQLSError(kSQLSErr_NoSuchSession));
   EXPECT_EQ(server->CloseSession(session), MakeSQLSError(kSQLSErr_NoSuchSession));
+}
+
+TEST_F(SQLSession, ASessionTakenAgainStartsAsANewOne) {
+  auto cache = std::make_shared<VSQLStatementCache>();
+  sLONG8 kept = 0;
+  ASSERT_EQ(server->CreateSession(a.Get(), 0, kept, false, cache), VE_OK);
+  sLONG count = 0, start = 0, end = 0;
+  VString message;
+  ASSERT_EQ(server->ParseText(kept, VString("SELECT name FROM Person"), count, message, start, end), VE_OK);
+  sLONG8 rows = 0, columns = 0;
+  ASSERT_EQ(server->ExecuteStatement(kept, 0, {}, rows, columns, message), VE_OK);
+  ASSERT_TRUE(server->RetainResult(kept));
+
+  // Another engine context, another cache, a user's session or a closed one are not taken.
+  VRefPtr<CDBQzContext> otherContext = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> other = otherContext->RetainBaseContext(base.Get());
+  auto otherCache = std::make_shared<VSQLStatementCache>();
+  EXPECT_FALSE(server->ReuseSession(kept, other.Get(), cache.get()));
+  EXPECT_FALSE(server->ReuseSession(kept, a.Get(), otherCache.get()));
+  EXPECT_FALSE(server->ReuseSession(kept, nullptr, cache.get()));
+  EXPECT_EQ(server->CountStatements(kept), 1);
+  EXPECT_TRUE(server->RetainResult(kept));
+  sLONG8 users = 0;
+  ASSERT_EQ(server->CreateSession(a.Get(), 5, users, false, cache), VE_OK);
+  EXPECT_FALSE(server->ReuseSession(users, a.Get(), cache.get()));
+
+  // Taken again: no statements, no result, and it runs what it parses as before.
+  EXPECT_TRUE(server->ReuseSession(kept, a.Get(), cache.get()));
+  EXPECT_EQ(server->CountStatements(kept), 0);
+  EXPECT_FALSE(server->RetainResult(kept));
+  ASSERT_EQ(server->ParseText(kept, VString("SELECT name FROM Person WHERE age > 40"), count, message, start, end),
+            VE_OK);
+  ASSERT_EQ(server->ExecuteStatement(kept, 0, {}, rows, columns, message), VE_OK);
+  EXPECT_EQ(rows, 1);
+  ASSERT_EQ(server->CloseSession(kept), VE_OK);
+  EXPECT_FALSE(server->ReuseSession(kept, a.Get(), cache.get()));
 }
 
 TEST(SQLComponent, TheComponentManagerHandsOutTheRegisteredServer) {
