@@ -243,13 +243,23 @@ VError ForEachInputRow(const CommandCall& call, VODBC_SQL_BindingsForExecute& in
 VError RunStatementRows(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index,
                         VODBC_SQL_BindingsForExecute& inputs, const std::vector<VString>& names, VString& message,
                         const VSQLCompiledStatementInfo* compiled) {
-  return ForEachInputRow(call, inputs, names, compiled, [&](SQLValueList& values) {
+  // One reference for the runner: small enough to be held without an allocation.
+  struct {
+    VSQLServer& server;
+    sLONG8 session;
+    sLONG index;
+    VODBC_SQL_BindingsForExecute& inputs;
+    VString& message;
     std::vector<const nexa::VValue*> bound;
-    for (const auto& value : values) bound.push_back(value.get());
+  } row{server, session, index, inputs, message, {}};
+  return ForEachInputRow(call, inputs, names, compiled, [&row](SQLValueList& values) {
+    row.bound.clear();
+    for (const auto& value : values) row.bound.push_back(value.get());
     sLONG8 resultRows = 0, resultColumns = 0;
-    const VError err = server.ExecuteStatement(session, index, bound, resultRows, resultColumns, message);
-    inputs.fRowCount = resultRows;
-    inputs.fColumnCount = resultColumns;
+    const VError err = row.server.ExecuteStatement(row.session, row.index, row.bound, resultRows, resultColumns,
+                                                   row.message);
+    row.inputs.fRowCount = resultRows;
+    row.inputs.fColumnCount = resultColumns;
     return err;
   });
 }

@@ -223,6 +223,7 @@ VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& n
                           VODBC_SQL_BindingsForExecute& bindings, SQLValueList& out, sLONG8 row,
                           const VSQLCompiledStatementInfo*, bool) {
   out.clear();
+  out.reserve(names.size());
   // Nothing ran since the check resolved the names for the first row: what it found stands.
   std::vector<VSQLReference> checked;
   if (row == 0 && bindings.fCheckedInputs.size() == names.size()) checked.swap(bindings.fCheckedInputs);

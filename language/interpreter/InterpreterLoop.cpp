@@ -196,15 +196,21 @@ void RunKeptSQLBlock(InterpreterState& state, const DecodedCode::SQLBlock& kept)
   RunCommandOfLine(state, kExecuteSQLCommand, kept.line, kept.position, &kept.text, 1);
 }
 
-// The command of a line of its own without parameters (the start and end of SQL blocks), the
-// line made once for the run.
-void RunBareCommand(InterpreterState& state, sLONG command, std::unique_ptr<StTokenLine>& line) {
-  if (!line) {
+// A line of one command without parameters (the start and end of SQL blocks), made once for the
+// run with where reading it ends.
+struct BareCommandLine {
+  std::unique_ptr<StTokenLine> line;
+  sWORD end = 0;
+};
+
+void RunBareCommand(InterpreterState& state, sLONG command, BareCommandLine& bare) {
+  if (!bare.line) {
     VQzFormulaBuilder builder;
     builder.AppendCommand(command);
-    line = std::make_unique<StTokenLine>(builder.NewTokenHandle());
+    bare.line = std::make_unique<StTokenLine>(builder.NewTokenHandle());
+    if (bare.line->Get()) bare.end = EndOfBuiltLine(bare.line->Get());
   }
-  if (line->Get()) RunCommandOfLine(state, command, line->Get(), EndOfBuiltLine(line->Get()), nullptr, 0);
+  if (bare.line->Get()) RunCommandOfLine(state, command, bare.line->Get(), bare.end, nullptr, 0);
 }
 
 double NumberAsDouble(const ValueCell& cell) {
@@ -548,7 +554,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   };
   sLONG sqlBlockLine = 0;
   const DecodedCode::SQLBlock* sqlKept = nullptr;
-  std::unique_ptr<StTokenLine> sqlBeginLine, sqlEndLine;
+  BareCommandLine sqlBeginLine, sqlEndLine;
   SetPendingLanguageErrorCode(0);
   if (!state.code || state.lineCount <= 0) return 0;
   std::vector<LoopRecord> loops;

@@ -159,6 +159,34 @@ VError StoreFieldValue(const DBQzValue& value, const VSQLCatalog::Table& table, 
   return record.SetFieldValue(target.field, value);
 }
 
+// One input of a one-row INSERT into its field, converted once, by the record; false when the
+// field cannot take it (nothing stored), for a refusal that names the value as a row shows it.
+bool StoreInputCell(const SQLFieldCell& cell, const VSQLCatalog::Table& table, const VSQLCatalog::Column& target,
+                    CDBQzRecord& record, VString& outMessage, VError& outErr) {
+  DBQzValue value;
+  // Times and Booleans read numbers and texts their own way, and a number for a text field is
+  // measured against its length once written.
+  const bool asIs = target.kind != DB_DURATION && target.kind != DB_BOOLEAN &&
+                    (DBQzValue::StorageKindOf(target.kind) != DBQzValue::kString || cell.type == kSQLText ||
+                     cell.type == kSQLNull);
+  if (!asIs) {
+    if (!ConvertFieldCell(cell, target.kind, value)) return false;
+    outErr = StoreFieldValue(value, table, target, record, outMessage);
+    return true;
+  }
+  switch (cell.type) {
+    case kSQLInteger: value = DBQzValue::Integer(cell.integer); break;
+    case kSQLReal: value = DBQzValue::FromReal(cell.real); break;
+    case kSQLText: value = DBQzValue::String(cell.text); break;
+    case kSQLBytes: value = DBQzValue::Bytes(*cell.bytes); break;
+    default: break;
+  }
+  outErr = StoreFieldValue(value, table, target, record, outMessage);
+  if (outErr != MakeDBError(kDBErr_ValueConversion)) return true;
+  outErr = VE_OK;
+  return false;
+}
+
 // One cell of the computed rows into a field of the record.
 VError StoreCell(const VSQLResult& rows, sLONG8 row, sLONG column, const VSQLCatalog::Table& table,
                  const VSQLCatalog::Column& target, CDBQzRecord& record, VString& outMessage) {
@@ -754,12 +782,10 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
   for (sLONG8 r = 0; r < count && err == VE_OK; ++r) {
     VRefPtr<CDBQzRecord> record = table->NewRecord(fContext, err);
     for (size_t c = 0; record && c < columns.size() && err == VE_OK; ++c) {
-      DBQzValue value;
       if (!isDirect) {
         err = StoreCell(rows, r, sLONG(c), *target, *columns[c], *record, outMessage);
-      } else if (ConvertFieldCell(direct[c], columns[c]->kind, value)) {
-        err = StoreFieldValue(value, *target, *columns[c], *record, outMessage);
-      } else if ((err = InputRow(statement.valueInputs, inputs, rows, outMessage)) == VE_OK) {
+      } else if (!StoreInputCell(direct[c], *target, *columns[c], *record, outMessage, err) &&
+                 (err = InputRow(statement.valueInputs, inputs, rows, outMessage)) == VE_OK) {
         // The refusal names the value as the row shows it.
         err = StoreCell(rows, 0, sLONG(c), *target, *columns[c], *record, outMessage);
       }
