@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "design/DrawingObjects.h"
+#include "fuzz/FuzzSeedFolder.h"
 #include "design/FieldObject.h"
 #include "design/GroupObject.h"
 #include "design/TextObject.h"
@@ -24,9 +25,6 @@
 #include "language/values/ValueCellSerializer.h"
 #include "language/values/ValueCellStream.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
-#include "network/protocol/QzRequestIDs.h"
-#include "network/protocol/VQzRequest.h"
-#include "network/protocol/VServerMessageBox.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/fundus/VValueBag.h"
@@ -44,26 +42,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using SeedBytes = std::vector<uint8_t>;
+using SeedBytes = QzSeedBytes;
 
-class SeedFolder {
- public:
-  SeedFolder(const fs::path& root, const std::string& name) : fFolder(root / name) { fs::create_directories(fFolder); }
-  void Add(const SeedBytes& bytes) {
-    std::ofstream(fFolder / ("seed-" + std::to_string(++fCount)), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  void Add(const std::string& text) { Add(SeedBytes(text.begin(), text.end())); }
+using SeedFolder = QzSeedFolder;
 
- private:
-  fs::path fFolder;
-  int fCount = 0;
-};
-
-SeedBytes StreamContents(nexa::VPtrStream& stream) {
-  const auto* p = static_cast<const uint8_t*>(stream.GetDataPtr());
-  return p ? SeedBytes(p, p + stream.GetDataSize()) : SeedBytes();
-}
+SeedBytes StreamContents(nexa::VPtrStream& stream) { return QzStreamContents(stream); }
 
 void WriteJSONSeeds(const fs::path& root) {
   SeedFolder seeds(root, "json");
@@ -224,41 +207,6 @@ void WriteHTTPSeeds(const fs::path& root) {
                         "response=\"0123\", qop=auth, nc=00000001, cnonce=\"c\"\r\n\r\n"));
 }
 
-void WriteReplySeeds(const fs::path& root) {
-  using namespace nexa;
-  SeedFolder seeds(root, "cs_reply");
-  for (bool swap : {false, true}) {
-    auto frame = [swap](sWORD status, const SeedBytes& body) {
-      char header[6];
-      WriteFrameHeader(header, status, uLONG(body.size()), swap);
-      SeedBytes out(header, header + 6);
-      out.insert(out.end(), body.begin(), body.end());
-      return out;
-    };
-    SeedBytes ok{uint8_t(swap)};
-    const SeedBytes okFrame = frame(0, {0, 0, 0, 7});
-    ok.insert(ok.end(), okFrame.begin(), okFrame.end());
-    seeds.Add(ok);
-    // A message box ahead of the reply.
-    VServerMessageBox box(3);
-    VValueBag* bag = new VValueBag;
-    bag->SetString(VString("text"), VString("hello"));
-    box.AddMessage(VServerMessage(bag));
-    bag->Release();
-    box.AddMessage(VServerMessage());
-    VPtrStream stream;
-    stream.OpenWriting();
-    stream.SetNeedSwap(swap);
-    box.WriteToStream(&stream);
-    stream.CloseWriting();
-    SeedBytes withBox{uint8_t(swap)};
-    const SeedBytes boxFrame = frame(kQzReply_ServerMessage, StreamContents(stream));
-    withBox.insert(withBox.end(), boxFrame.begin(), boxFrame.end());
-    withBox.insert(withBox.end(), okFrame.begin(), okFrame.end());
-    seeds.Add(withBox);
-  }
-}
-
 void WriteTextSeeds(const fs::path& root) {
   using namespace nexa;
   SeedFolder converted(root, "text_convert");
@@ -391,9 +339,10 @@ int QzFuzzWriteSeeds(const char* folder) {
   WriteChartSeeds(root);
   WritePictureSeeds(root);
   WriteHTTPSeeds(root);
-  WriteReplySeeds(root);
   WriteTextSeeds(root);
   WriteLayoutSeeds(root);
+  QzFuzzWritePeerSeeds(root);
+  QzFuzzWriteLanguageSeeds(root);
   std::printf("seeds written under %s\n", folder);
   return 0;
 }

@@ -42,7 +42,8 @@ class MenuReader {
 
   bool Keys(const Json& j, const std::string& where, std::initializer_list<const char*> allowed) {
     if (!j.is_object()) return Problem(where, "not an object");
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& item : j.items()) {
+      const std::string& key = item.key();  // clang 14 lambdas capture no structured binding
       if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
         return Problem(where, "unknown property \"" + key + "\"");
     }

@@ -3,6 +3,7 @@
 // from a file as the SAX commands do.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,7 +17,11 @@
 #include "xml/XMLParsing.h"
 #include "xml/XMLQzSaxReader.h"
 
-QZ_FUZZ_SETUP(xml) { EnsureXMLManager(); }
+// Ended at exit as the program ends it when it quits, which ends the XML libraries with it.
+QZ_FUZZ_SETUP(xml) {
+  EnsureXMLManager();
+  std::atexit(DestroyXMLManager);
+}
 
 QZ_FUZZ_TARGET(xml) {
   using namespace nexa;

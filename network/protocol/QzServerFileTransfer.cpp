@@ -1,5 +1,7 @@
 #include "network/protocol/QzServerFileTransfer.h"
 
+#include <algorithm>
+
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzRequest.h"
@@ -46,9 +48,10 @@ VError DownloadServerFile(IQzRequestDatabase* database, VQzConnection* connectio
   if (err != VE_OK) return err;
   sLONG8 size = 0;
   if (request->GetReplyStream()->GetLong8(size) != VE_OK || size < 0) return VE_STREAM_BAD_DATA;
-  // Kept only as far as the announced size: a server cannot make the client take more.
+  // Kept only as far as the announced size: a server cannot make the client take more. Memory
+  // follows the frames that arrive, not the size announced.
   if (uLONG8(size) > GetMaxRequestSize()) return VE_MEMORY_FULL;
-  outData.reserve(size_t(size));
+  outData.reserve(std::min<size_t>(size_t(size), kQzReceiveStep));
   for (;;) {
     VPtrStream frame;
     err = request->ReadFurtherReply(&frame);

@@ -80,9 +80,9 @@ VError VPictureProxyCache::Synchronize(const VString& name) {
 
 // ---- Folder cache
 
-VPictureProxyCache_LocalizedFolder::VPictureProxyCache_LocalizedFolder(const VFilePath& folder, sLONG dialect,
+VPictureProxyCache_LocalizedFolder::VPictureProxyCache_LocalizedFolder(const VFilePath& folder, sLONG /*dialect*/,
                                                                        sLONG alternateDialect)
-    : VPictureProxyCache(kKindFolder), fFolder(folder), fDialect(dialect), fAlternateDialect(alternateDialect) {}
+    : VPictureProxyCache(kKindFolder), fFolder(folder), fAlternateDialect(alternateDialect) {}
 
 VPictureProxyCache_LocalizedFolder::~VPictureProxyCache_LocalizedFolder() { _Clear(); }
 

@@ -135,7 +135,7 @@ class VPictureProxyCache_LocalizedFolder : public VPictureProxyCache {
 
  private:
   VFilePath fFolder;
-  sLONG fDialect, fAlternateDialect;
+  sLONG fAlternateDialect;
   std::map<std::u16string, VPictureCacheBlock*> fBlocks;
 };
 

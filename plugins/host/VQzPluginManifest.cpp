@@ -1,6 +1,7 @@
 #include "plugins/host/VQzPluginManifest.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/base/VQzLocalizationManager.h"
@@ -32,7 +33,12 @@ void VQzPluginManifest::ParseText(const VString& text, std::string* problem) {
   if (fName.IsEmpty()) return refuse("has an empty \"name\"");
   nexa::VJSONValue id = property("id");
   if (!id.IsNumber()) return refuse("has no numeric \"id\"");
-  fID = sLONG(id.GetNumber());
+  // Taken as a 32-bit number only when it is one: converting a larger one is undefined.
+  const double idNumber = id.GetNumber();
+  constexpr double kLowest = double(std::numeric_limits<sLONG>::min()) - 1;
+  constexpr double kHighest = double(std::numeric_limits<sLONG>::max()) + 1;
+  if (!(idNumber > kLowest && idNumber < kHighest)) return refuse("has an \"id\" out of range");
+  fID = sLONG(idNumber);
   if (fID == 0) return refuse("has the \"id\" 0");
   nexa::VJSONValue commands = property("commands");
   if (nexa::VJSONArray* list = commands.GetArray()) {

@@ -8,6 +8,7 @@
 
 #include "fuzz/HeapPeak.h"
 #include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VQzRequest.h"
@@ -210,6 +211,33 @@ TEST(RequestReplies, AReplyLongerThanItsBodyFailsWithMemoryForWhatCame) {
   const size_t peak = QzPeakHeapGrowth([&] { err = request->SendRequestAndWait(); });
   EXPECT_EQ(err, MakeQZRTError(kQzStatus_ConnectionBroken));
   EXPECT_EQ(database.failures, 1);
+  EXPECT_LT(peak, 2 * kQzReceiveStep + 65536);
+  peer.Join();
+}
+
+// A download whose first reply announces 60 MB and whose next frame ends it: refused, with
+// memory for what came, not for the size the server announced.
+TEST(RequestReplies, ADownloadAnnouncingMoreThanItSendsFailsWithMemoryForWhatCame) {
+  LoopbackPeer peer;
+  peer.Serve([&](int fd) {
+    const std::string header = LoopbackPeer::ReadBytes(fd, 6);
+    sWORD id = 0;
+    uLONG length = 0;
+    ReadFrameHeader(header.data(), id, length, false);
+    LoopbackPeer::ReadBytes(fd, length);
+    sLONG8 announced = sLONG8(60) << 20;
+    LoopbackPeer::WriteBytes(fd, ReplyHeader(0, 8) + std::string(reinterpret_cast<const char*>(&announced), 8) +
+                                     ReplyHeader(0, 10) + std::string(10, 'x') + ReplyHeader(0, 0));
+  });
+  RecordingDatabase database;
+  VRefPtr<VQzConnection> connection = Connect(peer.GetPort());
+  std::vector<char> data;
+  VError err = VE_OK;
+  const size_t peak = QzPeakHeapGrowth([&] {
+    err = DownloadServerFile(&database, connection.Get(), 1, VString("a.bin"), data);
+  });
+  EXPECT_EQ(err, VE_STREAM_BAD_DATA);
+  EXPECT_TRUE(data.empty());
   EXPECT_LT(peak, 2 * kQzReceiveStep + 65536);
   peer.Join();
 }

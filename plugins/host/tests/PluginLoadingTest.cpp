@@ -220,6 +220,8 @@ TEST_F(PluginLoading, ABrokenManifestIsNamedWithItsFault) {
       {"{\"id\": 15444, \"commands\": [{\"syntax\": \"B\"}]}", "has no \"name\" text"},
       {"{\"name\": \"Broken\", \"id\": \"15444\", \"commands\": [{\"syntax\": \"B\"}]}", "has no numeric \"id\""},
       {"{\"name\": \"Broken\", \"id\": 15444, \"commands\": [{\"name\": \"B\"}]}", "lists no command"},
+      {"{\"name\": \"Broken\", \"id\": 1e300, \"commands\": [{\"syntax\": \"B\"}]}", "has an \"id\" out of range"},
+      {"{\"name\": \"Broken\", \"id\": -2147483649, \"commands\": [{\"syntax\": \"B\"}]}", "has an \"id\" out of range"},
   };
   const fs::path bundle = fFolder / "broken" / "Broken.bundle";
   fs::create_directories(bundle / "Contents");

@@ -1,0 +1,64 @@
+// Seeds of the targets that read code: the methods of the example applications as source text
+// and as the tokens the program stores of them, formulas, and the example pages with tags.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "design/MethodText.h"
+#include "design/VInMemoryDatabase.h"
+#include "fuzz/FuzzLanguage.h"
+#include "fuzz/FuzzSeedFolder.h"
+#include "language/interpreter/VQzTokens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LanguageSeedFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every kth file of the kind under the examples, so that the seeds stay few but varied.
+std::vector<fs::path> LanguageSeedExamples(const std::string& extension, const std::string& folder, size_t every) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(QZ_SOURCE_DIR) / "examples", ec))
+    if (entry.is_regular_file() && entry.path().extension() == extension &&
+        (folder.empty() || entry.path().parent_path().filename() == folder))
+      found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> kept;
+  for (size_t i = 0; i < found.size(); i += every) kept.push_back(found[i]);
+  return kept;
+}
+
+}  // namespace
+
+void QzFuzzWriteLanguageSeeds(const fs::path& root) {
+  using namespace nexa;
+  VInMemoryDatabase& structure = QzFuzzLanguageStructure();
+  QzSeedFolder sources(root, "method_source"), code(root, "method_code"), pages(root, "web_tags");
+  for (const fs::path& file : LanguageSeedExamples(".txt", "methods", 4)) {
+    const std::string text = LanguageSeedFile(file);
+    sources.Add(std::string(1, '\0') + text);
+    VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, VString().FromUTF8(text), &structure));
+    for (bool swap : {false, true}) {
+      std::vector<uint8_t> blob;
+      if (tokens && tokens->Serialize(blob, swap)) code.Add(blob);
+    }
+  }
+  for (const char* formula : {"\x01[Customers]Name+\" \"+String(Current date;\"yyyy\")", "\x01(1+2)*3/4^2%5",
+                              "\x03Web Entry(\"a\";1)", "\x01Records in table([Invoices])>2 & ([Invoices]Total#0)",
+                              "\x01$1->{2}+Length(\"\\\"x\\\"\")"})
+    sources.Add(std::string(formula));
+  for (const fs::path& file : LanguageSeedExamples(".shtml", "", 1))
+    pages.Add(std::string(1, '\0') + LanguageSeedFile(file));
+  pages.Add(std::string(1, '\0') + std::string("<!--#QZIF 1=1-->a<!--#QZELSEIF 2>1-->b<!--#QZELSE-->c<!--#QZENDIF-->"
+                        "<!--#QZLOOP [Customers]-->d<!--#QZENDLOOP--><!--#QZINCLUDE parts/inc.html-->"
+                        "<!--#QZBASE parts--><!--#QZINCLUDE inc.html--><!--#QZSCRIPT/Web Entry/p-->"
+                        "<!--QZVAR old form--><!--#QZACTION/Compute Total-->"));
+}
