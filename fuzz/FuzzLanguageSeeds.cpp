@@ -1,5 +1,6 @@
 // Seeds of the targets that read code: the methods of the example applications as source text
-// and as the tokens the program stores of them, formulas, and the example pages with tags.
+// and as the tokens the program stores of them, formulas, the example pages with tags, and the
+// examples' form and menu sources.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,8 @@ std::vector<fs::path> LanguageSeedExamples(const std::string& extension, const s
 void QzFuzzWriteLanguageSeeds(const fs::path& root) {
   using namespace nexa;
   VInMemoryDatabase& structure = QzFuzzLanguageStructure();
-  QzSeedFolder sources(root, "method_source"), code(root, "method_code"), pages(root, "web_tags");
+  QzSeedFolder sources(root, "method_source"), code(root, "method_code"), pages(root, "web_tags"),
+      json(root, "source_json");
   for (const fs::path& file : LanguageSeedExamples(".txt", "methods", 4)) {
     const std::string text = LanguageSeedFile(file);
     sources.Add(std::string(1, '\0') + text);
@@ -55,6 +57,13 @@ void QzFuzzWriteLanguageSeeds(const fs::path& root) {
                               "\x03Web Entry(\"a\";1)", "\x01Records in table([Invoices])>2 & ([Invoices]Total#0)",
                               "\x01$1->{2}+Length(\"\\\"x\\\"\")"})
     sources.Add(std::string(formula));
+  // The examples' forms and menu bars, with the kind byte of their folder.
+  for (const fs::path& file : LanguageSeedExamples(".json", "", 3)) {
+    const std::string folder = file.parent_path().filename().string();
+    const bool tableForm = file.parent_path().parent_path().parent_path().filename() == "tables";
+    if (folder == "forms") json.Add(std::string(1, char(tableForm ? 1 : 0)) + LanguageSeedFile(file));
+    if (folder == "menus") json.Add(std::string(1, '\2') + LanguageSeedFile(file));
+  }
   for (const fs::path& file : LanguageSeedExamples(".shtml", "", 1))
     pages.Add(std::string(1, '\0') + LanguageSeedFile(file));
   pages.Add(std::string(1, '\0') + std::string("<!--#QZIF 1=1-->a<!--#QZELSEIF 2>1-->b<!--#QZELSE-->c<!--#QZENDIF-->"

@@ -400,7 +400,8 @@ sLONG CPseudoResFile::AllocateBlocks(sLONG size) {
 }
 
 void CPseudoResFile::FreeBlocks(sLONG position, sLONG size) {
-  if (size <= 0) return;
+  // An entry a damaged map places outside the file owns none of its blocks.
+  if (size <= 0 || position < 0 || sLONG8(position) + size > fLogicalEnd) return;
   for (sLONG b = position / kBlock; b <= (position + size - 1) / kBlock; ++b) SetBlock(b, false, nullptr);
 }
 
@@ -422,7 +423,11 @@ Handle CPseudoResFile::ReadEntryData(OsType type, Entry& e, bool reloadEmpty) {
   }
   bool justRead = false;
   if (!e.handle) {
-    if (e.length < 8) {
+    // Nothing is reserved for an entry the file does not hold: a damaged map may give any
+    // position and length.
+    struct stat st {};
+    if (e.length < 8 || e.position < 0 || fFile < 0 || ::fstat(fFile, &st) != 0 ||
+        sLONG8(e.position) + e.length > sLONG8(st.st_size)) {
       fLastError = kResErr_NotFound;
       return nullptr;
     }

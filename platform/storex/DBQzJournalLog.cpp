@@ -237,7 +237,98 @@ VError DBQzChangeCapture::GetChanges(std::vector<uBYTE>& out) const {
   return VE_OK;
 }
 
+namespace {
+
+// SQLite's variable-length integer at `at` (one to nine bytes), within the bytes; false when it
+// runs past them.
+bool ReadChangesetVarint(const std::vector<uBYTE>& bytes, size_t& at, uLONG8& out) {
+  out = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (at >= bytes.size()) return false;
+    const uBYTE b = bytes[at++];
+    if (i == 8) {
+      out = (out << 8) | b;
+      return true;
+    }
+    out = (out << 7) | (b & 0x7F);
+    if (!(b & 0x80)) return true;
+  }
+  return true;
+}
+
+// One record of `columns` values: each a type byte and its bytes, all within the set. `defined`
+// gets whether each value is there (type 0 is "undefined").
+bool ReadChangesetRecord(const std::vector<uBYTE>& bytes, size_t& at, size_t columns, std::vector<bool>& defined) {
+  defined.assign(columns, false);
+  for (size_t c = 0; c < columns; ++c) {
+    if (at >= bytes.size()) return false;
+    const uBYTE type = bytes[at++];
+    uLONG8 length = 0;
+    switch (type) {
+      case 0: continue;
+      case 5: break;
+      case 1:
+      case 2: length = 8; break;
+      case 3:
+      case 4:
+        if (!ReadChangesetVarint(bytes, at, length)) return false;
+        break;
+      default: return false;
+    }
+    if (length > bytes.size() - at) return false;
+    at += size_t(length);
+    defined[c] = true;
+  }
+  return true;
+}
+
+// Whether the bytes are a changeset of the session extension's own form, every part within
+// them, each change holding the values its kind needs: an insert all its new values, a delete
+// all its old ones, an update the old values of its key. SQLite's iterator and apply trust the
+// set they are given (a damaged one can make them loop or read a missing value through a null
+// pointer), so a journal's set is read here first.
+bool ChangesetIsWhole(const std::vector<uBYTE>& bytes) {
+  constexpr uLONG8 kMaxColumns = 32767;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes[at++] != 'T') return false;
+    uLONG8 columns = 0;
+    if (!ReadChangesetVarint(bytes, at, columns) || columns == 0 || columns > kMaxColumns) return false;
+    if (columns > bytes.size() - at) return false;
+    const std::vector<uBYTE> key(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + columns));
+    at += size_t(columns);
+    if (std::all_of(key.begin(), key.end(), [](uBYTE k) { return k == 0; })) return false;
+    const auto nameEnd = std::find(bytes.begin() + std::ptrdiff_t(at), bytes.end(), uBYTE(0));
+    if (nameEnd == bytes.end() || nameEnd == bytes.begin() + std::ptrdiff_t(at)) return false;
+    at = size_t(nameEnd - bytes.begin()) + 1;
+    std::vector<bool> before, after;
+    while (at < bytes.size() && bytes[at] != 'T') {
+      const uBYTE op = bytes[at++];
+      if (at >= bytes.size() || bytes[at++] > 1) return false;  // the indirect flag
+      if (op == SQLITE_INSERT) {
+        if (!ReadChangesetRecord(bytes, at, size_t(columns), after)) return false;
+        if (std::find(after.begin(), after.end(), false) != after.end()) return false;
+      } else if (op == SQLITE_DELETE) {
+        if (!ReadChangesetRecord(bytes, at, size_t(columns), before)) return false;
+        if (std::find(before.begin(), before.end(), false) != before.end()) return false;
+      } else if (op == SQLITE_UPDATE) {
+        if (!ReadChangesetRecord(bytes, at, size_t(columns), before) ||
+            !ReadChangesetRecord(bytes, at, size_t(columns), after))
+          return false;
+        for (size_t c = 0; c < size_t(columns); ++c)
+          if (key[c] && !before[c]) return false;
+      } else {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 VError DBQzApplyChanges(sqlite3* db, const std::vector<uBYTE>& changes) {
+  if (!ChangesetIsWhole(changes)) return MakeDBError(kDBErr_JournalDamaged);
   auto onConflict = [](void*, int conflict, sqlite3_changeset_iter*) -> int {
     if (conflict == SQLITE_CHANGESET_DATA || conflict == SQLITE_CHANGESET_CONFLICT) return SQLITE_CHANGESET_REPLACE;
     if (conflict == SQLITE_CHANGESET_NOTFOUND) return SQLITE_CHANGESET_OMIT;

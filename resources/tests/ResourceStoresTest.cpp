@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "fuzz/HeapPeak.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResFile.h"
@@ -330,6 +331,50 @@ TEST(PseudoResourceFile, MapCountsAreCheckedAgainstTheBytes) {
   sWORD err = 0;
   EXPECT_FALSE(OpenFile(path, true, &err));
   EXPECT_EQ(err, -2);
+}
+
+// An entry the map places outside the file (a negative position, a length of 2 GB, a block past
+// the end): it reads as not found with nothing reserved for it, and removing it frees no block
+// of the file. A native-order file of one resource.
+TEST(PseudoResourceFile, EntriesOutsideTheFileAreNeitherReadNorFreed) {
+  TempDir dir;
+  const std::string path = dir.File("e.res");
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  {
+    auto file = OpenFile(path, false);
+    file->WriteResource(kText, 1, "abc", 3);
+    file->Close(true);
+  }
+  const std::vector<uBYTE> good = ReadAll(path);
+  uLONG mapAt;
+  std::memcpy(&mapAt, &good[8], 4);
+  const size_t entry = mapAt + 8;  // after the type count, the entry count and the type
+  struct Case {
+    const char* what;
+    uLONG position, length;
+  } cases[] = {{"a negative position", 0xFFFFFFC0, 11}, {"a length of 2 GB", 64, 0x7FFFFFF0},
+               {"a block past the end", 0x7FFFFFC0, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uBYTE> bad = good;
+    std::memcpy(&bad[entry + 4], &c.position, 4);
+    std::memcpy(&bad[entry + 8], &c.length, 4);
+    WriteAll(path, bad);
+    auto file = OpenFile(path, false);
+    ASSERT_TRUE(file);
+    sWORD err = 0;
+    const size_t peak = QzPeakHeapGrowth([&] { EXPECT_EQ(file->GetResource(kText, 1, &err), nullptr); });
+    EXPECT_EQ(err, kResErr_NotFound);
+    EXPECT_LT(peak, size_t(1) << 20);
+    EXPECT_EQ(file->RemoveResource(kText, 1), 0);
+    EXPECT_EQ(file->WriteResourceData("next", 4, kText, 2, nullptr, nullptr, false), 0);
+    file->Close(true);
+    auto again = OpenFile(path, true);
+    ASSERT_TRUE(again);
+    std::vector<uBYTE> data;
+    ASSERT_EQ(again->GetResource(kText, 2, data), 0);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "next");
+  }
 }
 
 TEST(PseudoResourceFile, NamesLiveInTheirOwnResource) {

@@ -260,6 +260,32 @@ TEST(DBQzJournalLog, KilledWriterLeavesTheJournalAtOrAheadOfTheData) {
 
 }  // namespace
 
+// Changesets that are not whole (their records' checksums made right, as anyone writing a
+// journal can) are refused as damage before SQLite sees them: an insert lacking a value (read
+// through a null pointer by SQLite's apply), a table of 110 columns in three bytes (SQLite's
+// iterator loops on it for ever), a record cut short.
+TEST(DBQzJournalLog, AChangesetThatIsNotWholeIsRefusedBeforeItIsApplied) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t1(rn INTEGER PRIMARY KEY, f1)", nullptr, nullptr, nullptr), SQLITE_OK);
+  // Table t1, two columns keyed on the first; an insert of rn 1 with f1 left undefined (type 0),
+  // then the same insert with f1 null (type 5).
+  const std::vector<uBYTE> head = {'T', 2, 1, 0, 't', '1', 0, SQLITE_INSERT, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+  std::vector<uBYTE> lacking = head, whole = head;
+  lacking.push_back(0);
+  whole.push_back(5);
+  EXPECT_EQ(DBQzApplyChanges(db, lacking), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_EQ(DBQzApplyChanges(db, std::vector<uBYTE>(head.begin(), head.end() - 3)), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_EQ(DBQzApplyChanges(db, {'T', 0x6E, 0}), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_EQ(DBQzApplyChanges(db, whole), VE_OK);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM t1", -1, &count, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 1);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+}
+
 TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
   Fixture f;
   std::string snapshot = f.dir.File("copy.QZD");
