@@ -1122,6 +1122,10 @@ bool StoreFormSources(const fs::path& sourceFolder, CPseudoResContainer& contain
       problems.push_back(source.file.string() + ":" + std::to_string(line) + ": not JSON: " + e.what());
       ok = false;
       continue;
+    } catch (const Json::exception& e) {  // a number beyond a double, without a place
+      problems.push_back(source.file.string() + ": not JSON: " + e.what());
+      ok = false;
+      continue;
     }
     sLONG key = container.UniqueID(kResType_Form);
     FormReader reader(source.file, structure, source.table, problems);

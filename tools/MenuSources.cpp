@@ -197,7 +197,7 @@ bool StoreMenuSources(const fs::path& sourceFolder, CPseudoResContainer& contain
     Json j;
     try {
       j = Json::parse(bytes);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax error, or a number beyond a double
       ok = reader.Problem("(file)", std::string("not JSON: ") + e.what());
       continue;
     }

@@ -299,6 +299,17 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
   }
 }
 
+// A number beyond a double is no JSON the builder takes: the file is named, nothing is built.
+TEST_F(FormSources, ANumberBeyondADoubleIsNotJSON) {
+  fs::path file = source / "forms" / "Bad.json";
+  WriteText(file, R"({"pages": [{"objects": [{"class": "oval", "name": "o", "rect": [0, 0, 1e999, 10]}]}]})");
+  std::vector<std::string> problems;
+  EXPECT_FALSE(Build(problems));
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0].rfind(file.string() + ": not JSON", 0), 0u) << problems[0];
+  EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
   // A form method with blocks inside blocks keeps them indented.
   const std::string method =

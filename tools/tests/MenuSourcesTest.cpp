@@ -184,6 +184,7 @@ TEST_F(MenuSources, BadBarsNameTheFileAndTheItemAndLeaveNoStructure) {
       {R"({"number": 1, "menus": []})", "Zed: another bar has the number 1"},
       {R"({"number": 0, "menus": []})", "Bad: \"number\" is not a bar number (1 and up)"},
       {R"({"menus": [)", "(file): not JSON"},
+      {R"({"number": 1e999, "menus": []})", "(file): not JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);
