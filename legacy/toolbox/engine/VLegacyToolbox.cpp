@@ -109,6 +109,7 @@ sLONG StartLegacyToolbox(const VToolboxInitRecord& init, sLONG forcedDialect, IE
   step = kStartSystem;
   if (!BeginStartStep(step)) return fail();
   VSystem::Get().Reset();
+  VSystem::Get().ReadLocaleSettings();
 
   // The font maps and the host's keyboard mapping come with the resource files and the
   // keyboard settings; then the default dialect's settings are the current ones.

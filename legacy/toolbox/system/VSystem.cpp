@@ -1,8 +1,13 @@
 #include "legacy/toolbox/system/VSystem.h"
 
+#include <unicode/ucal.h>
+
 #include <ctime>
+#include <string>
 
 #include "legacy/toolbox/core/VDateValues.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
+#include "platform/fundus/VIntlMgr.h"
 
 namespace oldbox {
 
@@ -28,7 +33,86 @@ void VSystem::SetWords(const char* trueWord, const char* falseWord, const char* 
 void VSystem::Reset() {
   SetSeparators('.', ',', '/', ':');
   fDateOrder = 0;
-  SetWords("True", "False", "AM", "PM");
+  fTwelveHourClock = true;
+  fFirstDayOfWeek = 1;
+  SetWords("", "", "AM", "PM");
+}
+
+const VString& VSystem::GetTrueWord() const {
+  if (fFalse.GetLength() == 0) {
+    VResourceFile* host = GetHostResourceFile();
+    if (host) {
+      host->GetIndString(fFalse, 9003, 1);
+      host->GetIndString(fTrue, 9003, 2);
+    }
+    if (fFalse.GetLength() == 0 || fTrue.GetLength() == 0) {
+      fTrue.SetAnsiCString("True");
+      fFalse.SetAnsiCString("False");
+    }
+  }
+  return fTrue;
+}
+
+const VString& VSystem::GetFalseWord() const {
+  GetTrueWord();
+  return fFalse;
+}
+
+namespace {
+
+// The first character of a separator the locale gives, the default when it gives none.
+UniChar VSystemLocaleSeparator(const nexa::VString& text, UniChar fallback) {
+  return text.GetLength() > 0 ? UniChar(text[0]) : fallback;
+}
+
+void VSystemLocaleWord(const nexa::VString& text, VStr<31>& word) {
+  if (text.GetLength() == 0) return;
+  std::u16string units(text.View().substr(0, 31));
+  word.FromUniCString(reinterpret_cast<const UniChar*>(units.c_str()));
+}
+
+}  // namespace
+
+bool VSystem::ReadLocaleSettings(const char* posixLocale) {
+  nexa::DialectCode dialect =
+      posixLocale ? nexa::VIntlMgr::DialectFromPOSIXLocale(posixLocale) : nexa::VIntlMgr::GetSystemDefaultDialectCode();
+  if (dialect == nexa::DC_NONE) {
+    // Only the C locale (and its codeset variants) is English without a language of its own.
+    const std::string name = posixLocale ? posixLocale : "C";
+    if (name != "C" && name != "POSIX" && name.rfind("C.", 0) != 0) return false;
+    dialect = nexa::DC_ENGLISH_US;
+  }
+  nexa::VIntlMgr* locale = nexa::VIntlMgr::Create(dialect);
+  if (!locale) return false;
+  bool read = ReadLocaleSettings(*locale);
+  locale->Release();
+  return read;
+}
+
+bool VSystem::ReadLocaleSettings(const nexa::VIntlMgr& locale) {
+  nexa::VString text;
+  locale.GetDecimalSeparator(text);
+  fDecimalSeparator = VSystemLocaleSeparator(text, fDecimalSeparator);
+  locale.GetThousandsSeparator(text);
+  fThousandsSeparator = VSystemLocaleSeparator(text, fThousandsSeparator);
+  locale.GetDateSeparator(text);
+  fDateSeparator = VSystemLocaleSeparator(text, fDateSeparator);
+  locale.GetTimeSeparator(text);
+  fTimeSeparator = VSystemLocaleSeparator(text, fTimeSeparator);
+  fDateOrder = sLONG(locale.GetDateOrder());
+  fTwelveHourClock = locale.UseAmPm();
+  locale.GetAMString(text);
+  VSystemLocaleWord(text, fBeforeNoon);
+  locale.GetPMString(text);
+  VSystemLocaleWord(text, fAfterNoon);
+  UErrorCode err = U_ZERO_ERROR;
+  UCalendar* calendar = ucal_open(nullptr, 0, locale.GetICULocale().c_str(), UCAL_GREGORIAN, &err);
+  if (U_SUCCESS(err)) {
+    const int32_t first = ucal_getAttribute(calendar, UCAL_FIRST_DAY_OF_WEEK);
+    if (first >= 1 && first <= 7) fFirstDayOfWeek = first;
+  }
+  if (calendar) ucal_close(calendar);
+  return true;
 }
 
 sLONG VSystem::GetTimeZoneOffset() const {

@@ -1,9 +1,13 @@
 #pragma once
 // The system settings the legacy values read and write their texts with: separators, the date
-// order and the words for true, false and the two halves of the day. The start-up of the
-// toolbox fills them from the system; until then they hold the English defaults.
+// order, the clock, the first day of the week and the words for true, false and the two halves
+// of the day. The start-up of the toolbox reads them from the user's locale; until then, and
+// wherever the locale gives nothing, they hold the English defaults.
 #include "legacy/toolbox/strings/VUniString.h"
 
+namespace nexa {
+class VIntlMgr;
+}
 
 namespace oldbox {
 
@@ -23,17 +27,28 @@ class VSystem {
   // 0 month, day, year; 1 day, month, year; 2 year, month, day; 3 month, year, day; 4 day,
   // year, month; 5 year, day, month.
   sLONG GetDateOrder() const { return fDateOrder; }
-  const VString& GetTrueWord() const { return fTrue; }
-  const VString& GetFalseWord() const { return fFalse; }
+  bool IsTwelveHourClock() const { return fTwelveHourClock; }
+  // 1 Sunday, 2 Monday ... 7 Saturday.
+  sLONG GetFirstDayOfWeek() const { return fFirstDayOfWeek; }
+  // The words for true and false come from the host's string list 9003 (1 false, 2 true) the
+  // first time one is asked for, English when the list gives none.
+  const VString& GetTrueWord() const;
+  const VString& GetFalseWord() const;
+  void GetBooleanWord(VString& out, bool value) const { out.AssignValue(value ? GetTrueWord() : GetFalseWord()); }
   const VString& GetBeforeNoonWord() const { return fBeforeNoon; }
   const VString& GetAfterNoonWord() const { return fAfterNoon; }
-  void FormatBoolean(bool value, VString& out) const { out.AssignValue(value ? fTrue : fFalse); }
+  void FormatBoolean(bool value, VString& out) const { GetBooleanWord(out, value); }
 
   void SetSeparators(UniChar decimal, UniChar thousands, UniChar date, UniChar time);
   void SetDateOrder(sLONG order) { fDateOrder = order; }
   void SetWords(const char* trueWord, const char* falseWord, const char* beforeNoon, const char* afterNoon);
-  // Back to the English defaults.
+  // Back to the English defaults (the words for true and false read again on next use).
   void Reset();
+  // The locale reader: separators, day-half words, clock, date order and first day of the week
+  // of a POSIX locale ("de_DE.UTF-8"; null: the user's, LC_ALL else LANG; "C" is English), each
+  // where the locale gives it. False, with nothing changed, for a locale that is not known.
+  bool ReadLocaleSettings(const char* posixLocale = nullptr);
+  bool ReadLocaleSettings(const nexa::VIntlMgr& locale);
 
   // The font families installed, each once, sorted: every family, and the outline ones. Held
   // in the memory manager's handles from the toolbox's start to its stop.
@@ -59,8 +74,10 @@ class VSystem {
   UniChar fDateSeparator = '/';
   UniChar fTimeSeparator = ':';
   sLONG fDateOrder = 0;
-  VStr<31> fTrue;
-  VStr<31> fFalse;
+  bool fTwelveHourClock = true;
+  sLONG fFirstDayOfWeek = 1;
+  mutable VStr<31> fTrue;
+  mutable VStr<31> fFalse;
   VStr<31> fBeforeNoon;
   VStr<31> fAfterNoon;
   VArrayString* fAllFonts = nullptr;

@@ -269,3 +269,70 @@ TEST_F(VStringConversionsTest, LocalAndGreenwichTimesMoveTheDateToo) {
     unsetenv("TZ");
   tzset();
 }
+
+TEST_F(VStringConversionsTest, TheSystemSettingsComeFromTheLocale) {
+  struct Case {
+    const char* locale;
+    UniChar decimal, thousands, date, time;
+    sLONG order;
+    bool twelveHours;
+    sLONG firstDay;
+  } cases[] = {
+      {"C.UTF-8", '.', ',', '/', ':', 0, true, 1},
+      {"POSIX", '.', ',', '/', ':', 0, true, 1},
+      {"de_DE.UTF-8", ',', '.', '.', ':', 1, false, 2},
+      {"sv_SE.UTF-8", ',', 0xA0, '-', ':', 2, false, 2},
+      {"fi_FI", ',', 0xA0, '.', '.', 1, false, 2},
+  };
+  VSystem& system = VSystem::Get();
+  for (const Case& c : cases) {
+    system.Reset();
+    system.SetSeparators('#', '#', '#', '#');
+    ASSERT_TRUE(system.ReadLocaleSettings(c.locale)) << c.locale;
+    EXPECT_EQ(system.GetDecimalSeparator(), c.decimal) << c.locale;
+    EXPECT_EQ(system.GetThousandsSeparator(), c.thousands) << c.locale;
+    EXPECT_EQ(system.GetDateSeparator(), c.date) << c.locale;
+    EXPECT_EQ(system.GetTimeSeparator(), c.time) << c.locale;
+    EXPECT_EQ(system.GetDateOrder(), c.order) << c.locale;
+    EXPECT_EQ(system.IsTwelveHourClock(), c.twelveHours) << c.locale;
+    EXPECT_EQ(system.GetFirstDayOfWeek(), c.firstDay) << c.locale;
+    EXPECT_GT(system.GetBeforeNoonWord().GetLength(), 0) << c.locale;
+  }
+  // Texts read as the German settings say.
+  ASSERT_TRUE(system.ReadLocaleSettings("de_DE.UTF-8"));
+  EXPECT_EQ(ConversionsTestString("2,5")->GetReal(), 2.5);
+  VDateRecord date;
+  ConversionsTestString("25.12.2020")->GetDate(date);
+  EXPECT_EQ(date.fDay, 25);
+  EXPECT_EQ(date.fMonth, 12);
+  EXPECT_EQ(date.fYear, 2020);
+  // A locale nobody knows changes nothing.
+  EXPECT_FALSE(system.ReadLocaleSettings("xx_QQ.UTF-8"));
+  EXPECT_EQ(system.GetDecimalSeparator(), ',');
+  system.Reset();
+  EXPECT_EQ(system.GetDecimalSeparator(), '.');
+  EXPECT_TRUE(system.IsTwelveHourClock());
+}
+
+TEST_F(VStringConversionsTest, TheBooleanWordsComeFromTheHostsStringList) {
+  auto* host = dynamic_cast<FakeResourceFile*>(GetHostResourceFile());
+  ASSERT_NE(host, nullptr);
+  VSystem& system = VSystem::Get();
+  VStr<31> word;
+  system.Reset();
+  system.GetBooleanWord(word, true);
+  EXPECT_EQ(word.CompareWithCString("True", kCharSetAnsi, false), 0);
+  host->Put(MakeFourCharCode('S', 'T', 'R', '#'), 9003, std::string("\0\2\4Faux\4Vrai", 12));
+  system.GetBooleanWord(word, false);
+  EXPECT_EQ(word.CompareWithCString("False", kCharSetAnsi, false), 0);  // read once, kept
+  system.Reset();
+  system.GetBooleanWord(word, false);
+  EXPECT_EQ(word.CompareWithCString("Faux", kCharSetAnsi, false), 0);
+  EXPECT_TRUE(ConversionsTestString("vrai")->GetBoolean());
+  VStr<31> text;
+  text.FromBoolean(true);
+  EXPECT_EQ(text.CompareWithCString("Vrai", kCharSetAnsi, false), 0);
+  host->RemoveResource(MakeFourCharCode('S', 'T', 'R', '#'), 9003);
+  system.Reset();
+  EXPECT_TRUE(ConversionsTestString("True")->GetBoolean());
+}
