@@ -4,15 +4,20 @@
 #include <cstring>
 
 #include "design/MethodText.h"
+#include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VariableNameText.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/QzLanguageHooks.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostTips.h"
+#include "plugins/host/ToolboxVariableReference.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "app/base/taskuser.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/DisplayFormats.h"
@@ -118,6 +123,46 @@ bool FormatValue(const QzHostCallBlock& b, calcblock* calc, VString& out) {
   return true;
 }
 
+// 513: a variable of the running process named as the legacy toolbox writes it (Mac set: "$"
+// first for a local, 0xD7 for an interprocess variable, an element index in braces) answered
+// as a new handle holding its reference in the toolbox's layout; none when no such variable
+// exists, or an element is named of a variable that has none.
+void AnswerToolboxVariableReference(QzHostCallBlock& b, calcblock* calc) {
+  b.handle = nullptr;
+  // The toolbox's calls come with no block of their own: the running method of the task's process.
+  if (!calc) calc = GetCurrentCalcblock();
+  IInterpreterContext* context =
+      calc && calc->GetInterpreterContext() ? calc->GetInterpreterContext() : GetCurrentInterpreterContext();
+  VString text;
+  MacStringToVString(b.name + 1, b.name[0], text);
+  VariableDesignator designator;
+  if (!context || ParseVariableNameText(nullptr, text, &designator) != 0 || designator.name[0] == 0) {
+    b.error = kErrRefused;
+    return;
+  }
+  ValueCell cell{};
+  bool declared = false;
+  if (!context->GetVariable(designator.scope, designator.name, 0, &cell, &declared) ||
+      (designator.elementIndex >= 0 && !IsArrayValueType(cell.type) && cell.type != VT_BLOB)) {
+    b.error = kErrRefused;
+    return;
+  }
+  VariableReference reference;
+  ClearVariableReference(&reference);
+  reference.isVariable = 1;
+  reference.scope = designator.scope;
+  std::memcpy(reference.u.variable.name, designator.name, sizeof designator.name);
+  reference.u.variable.elementIndex = designator.elementIndex;
+  reference.u.variable.owner = context->GetVariableOwner(designator.scope);
+  vuzorere::Handle handle = vuzorere::NewHandle(kToolboxVariableReferenceSize);
+  if (!handle) {
+    b.error = kErrRefused;
+    return;
+  }
+  ToToolboxVariableReference(reference, reinterpret_cast<uint8_t*>(*handle));
+  b.handle = handle;
+}
+
 // The selectors a process with restricted calls mutes, by the path they came through.
 bool IsMutedWhenRestricted(int16_t s, bool unicodePath) {
   static constexpr std::pair<int16_t, int16_t> kLegacy[] = {{1, 8},   {13, 20}, {24, 31}, {36, 36},  {40, 44},
@@ -221,6 +266,9 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       b->long2 = base / 100;
       return;
     }
+    case 513:
+      AnswerToolboxVariableReference(*b, legacy.calc);
+      return;
     case 305: {
       // The text: Unicode when the plug-in came through the Unicode block with one, else the
       // counted Mac text of the name; the rectangle by value in the four longs.

@@ -3,9 +3,11 @@
 // there is nobody.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/ToolboxVariableReference.h"
 #include "runtime/DateTimeText.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 
@@ -216,4 +218,49 @@ TEST(PluginEntries, TheEngineReadsTimeTextsAndTellsTheCentury) {
   EXPECT_EQ(century.long1, pivot);
   EXPECT_EQ(century.long2, base / 100);
   EXPECT_GE(century.long2, 19);
+}
+
+TEST(PluginEntries, TheToolboxKeepsVariableReferencesInItsOwnLayout) {
+  VariableReference variable;
+  ClearVariableReference(&variable);
+  variable.isVariable = 1;
+  variable.scope = 2;
+  std::memcpy(variable.u.variable.name, "\5Total", 6);
+  variable.u.variable.elementIndex = 2;
+  variable.u.variable.owner = 0x01020304;
+  uint8_t bytes[kToolboxVariableReferenceSize];
+  ToToolboxVariableReference(variable, bytes);
+  uint8_t expected[kToolboxVariableReferenceSize] = {5, 'T', 'o', 't', 'a', 'l'};
+  const uint8_t tail[] = {4, 3, 2, 1, 2, 0, 0, 0, 2, 0};  // owner, element index, scope, unused
+  std::memcpy(expected + 32, tail, sizeof tail);
+  EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
+  VariableReference back;
+  FromToolboxVariableReference(bytes, &back);
+  EXPECT_EQ(back.isVariable, 1);
+  EXPECT_EQ(back.scope, 2);
+  EXPECT_EQ(std::memcmp(back.u.variable.name, "\5Total", 6), 0);
+  EXPECT_EQ(int(back.u.variable.elementIndex), 2);
+  EXPECT_EQ(int(back.u.variable.owner), 0x01020304);
+
+  VariableReference field;
+  ClearVariableReference(&field);
+  field.u.field.table = 5;
+  field.u.field.field = 3;
+  ToToolboxVariableReference(field, bytes);
+  const uint8_t fieldBytes[8] = {0, 0, 3, 0, 5, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(bytes, fieldBytes, 8), 0);
+  EXPECT_EQ(std::count(bytes + 8, bytes + sizeof bytes, 0), long(sizeof bytes - 8));
+  FromToolboxVariableReference(bytes, &back);
+  EXPECT_EQ(back.isVariable, 0);
+  EXPECT_EQ(int(back.u.field.table), 5);
+  EXPECT_EQ(int(back.u.field.field), 3);
+}
+
+TEST(PluginEntries, AVariableNameResolvesOnlyInALanguageProcess) {
+  QzHostCallBlock block{};
+  block.name[0] = 5;
+  std::memcpy(block.name + 1, "Total", 5);
+  block.handle = &block;
+  EXPECT_EQ(EngineCallbackEntry(-513, &block), -1);
+  EXPECT_EQ(block.handle, nullptr);
 }
