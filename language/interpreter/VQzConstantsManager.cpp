@@ -116,6 +116,11 @@ void VQzConstantList::CollectGroupNames(std::vector<VString>& out) const {
   for (const auto& [name, id] : fGroupsByName) out.push_back(name);
 }
 
+sLONG VQzConstantList::FindGroupByName(const VString& name) const {
+  auto it = fGroupsByName.find(name);
+  return it == fGroupsByName.end() ? 0 : it->second;
+}
+
 bool VQzConstantList::ForEachConstant(const std::function<bool(const VQzConstant&)>& f) const {
   for (const auto& [id, group] : fGroups)
     for (const VQzConstant* constant : group)
@@ -372,6 +377,18 @@ bool VQzConstantsManager::FindConstantNameByValue(sLONG group, sLONG value, VStr
       }
     }
     return false;
+  }
+  return false;
+}
+
+bool VQzConstantsManager::GetGroupConstantsByName(const VString& name, std::vector<const VQzConstant*>& out) const {
+  out.clear();
+  for (const VQzConstantList* list : fLists) {
+    const sLONG group = list->FindGroupByName(name);
+    const VQzConstantList::Group* constants = group != 0 ? list->GetGroup(group) : nullptr;
+    if (!constants) continue;
+    out.assign(constants->begin(), constants->end());
+    return true;
   }
   return false;
 }

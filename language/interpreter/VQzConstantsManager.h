@@ -50,6 +50,8 @@ class VQzConstantList : public nexa::VRefCountable {
   void CollectNamesBeginningWith(const nexa::VString& prefix,
                                  std::vector<nexa::VString>& out) const;
   void CollectGroupNames(std::vector<nexa::VString>& out) const;
+  // The group of that name; 0 when the list has none.
+  nexa::sLONG FindGroupByName(const nexa::VString& name) const;
   bool ForEachConstant(const std::function<bool(const VQzConstant&)>& function) const;
   bool HasGroup(nexa::sLONG group) const { return fGroups.count(nexa::sWORD(group)) != 0; }
   const Group* GetGroup(nexa::sLONG group) const;
@@ -105,6 +107,8 @@ class VQzConstantsManager : public nexa::VObject {
   bool FindConstantNameByValue(nexa::sLONG group, nexa::sLONG value, nexa::VString& out) const;
   // Every constant of a group, in the group's order, from the first list that has the group.
   bool GetGroupConstants(nexa::sLONG group, std::vector<const VQzConstant*>& out) const;
+  // The same for the group of that name, from the first list that has a group so named.
+  bool GetGroupConstantsByName(const nexa::VString& name, std::vector<const VQzConstant*>& out) const;
 
  private:
   VQzConstantsManager() = default;

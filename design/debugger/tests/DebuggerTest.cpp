@@ -509,6 +509,48 @@ TEST_F(Debugger, StatementsAreCountedByTheMinute) {
   EXPECT_EQ(Manager().GetStatementsLastMinute(), 6);
 }
 
+// The debugger's settings and its watch panes' settings ('dbpr', 'dbws'): read from the store once,
+// on first use (empty when none is stored), written only when asked, and read back as written.
+class SettingsStoreDebugger final : public VDebugger {
+ public:
+  SettingsStoreDebugger() : VDebugger(nullptr) {}
+  ABreakManager* GetBreakManager() const override { return nullptr; }
+  void LoadLists() override {}
+  bool BeforeLine(VDBLanguageContext_interpreted&, InterpreterState&, nexa::sWORD) override { return true; }
+  void EndOfSteppedRun(VDBLanguageContext_interpreted&, InterpreterState&) override {}
+  void RegisterCode(IQzLanguageDatabase*, sLONG, VQzTokens*) override {}
+  void UnregisterCode(VQzTokens*) override {}
+  bool ReadUserSettings(nexa::OsType type, std::vector<uint8_t>& out) override {
+    ++reads[type];
+    auto it = stored.find(type);
+    if (it == stored.end()) return false;
+    out = it->second;
+    return true;
+  }
+  void WriteUserSettings(nexa::OsType type, const std::vector<uint8_t>& data) override { stored[type] = data; }
+  std::map<nexa::OsType, std::vector<uint8_t>> stored;
+  std::map<nexa::OsType, int> reads;
+};
+
+TEST(DebuggerSettings, AreReadOnceAndStoredWhenAsked) {
+  auto debugger = nexa::VRefPtr<SettingsStoreDebugger>::Adopt(new SettingsStoreDebugger);
+  {
+    auto context = nexa::VRefPtr<VDebugContext>::Adopt(new VDebugContext(debugger.Get()));
+    EXPECT_TRUE(context->GetSettingsData().empty());
+    EXPECT_TRUE(context->GetSettingsData().empty());
+    EXPECT_EQ(debugger->reads[VDebugContext::kSettingsType], 1) << "read once";
+    context->SetSettingsData({1, 2, 3}, true);
+    context->SetWatchSettingsData({9}, false);
+    EXPECT_EQ(context->GetWatchSettingsData(), std::vector<uint8_t>{9});
+    EXPECT_EQ(debugger->reads[VDebugContext::kWatchSettingsType], 0) << "set before any read: nothing read";
+  }
+  EXPECT_EQ(debugger->stored.count(nexa::MakeOsType('d', 'b', 'p', 'r')), 1u);
+  EXPECT_EQ(debugger->stored.count(nexa::MakeOsType('d', 'b', 'w', 's')), 0u) << "not asked to store";
+  auto again = nexa::VRefPtr<VDebugContext>::Adopt(new VDebugContext(debugger.Get()));
+  EXPECT_EQ(again->GetSettingsData(), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(again->GetWatchSettingsData().empty());
+}
+
 TEST(DebuggerCallChain, PushAndPopMoveTheCounter) {
   nexa::VRefPtr<AStack> chain = nexa::VRefPtr<AStack>::Adopt(new AStack);
   const nexa::uLONG before = chain->GetChangeCount();

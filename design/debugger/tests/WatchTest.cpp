@@ -9,6 +9,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "design/debugger/AStack.h"
+#include "design/debugger/watch/AWatchConstant.h"
 #include "design/debugger/watch/AWatchContext.h"
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
@@ -16,6 +17,7 @@
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ArrayCells.h"
@@ -312,6 +314,49 @@ TEST_F(WatchPane, EditingARowWritesTheVariable) {
   Tree().SetItemInfo(row, request.row);
   EXPECT_EQ(Label(row), "vB");
   EXPECT_EQ(Value(row), "7");
+}
+
+// Two sources with a group of the same name: the group shows twice, both rows listing the first
+// source's constants; a constant shows its value and cannot be edited.
+TEST_F(WatchPane, ConstantsAreListedByGroupFromTheFirstSourceThatHasIt) {
+  auto makeList = [](const char* value) {
+    auto* list = new VQzConstantList;
+    VQzConstantList::Group group;
+    list->AddConstant(group, 700, 1, VString("Shade"), VString(value), true);
+    list->AddConstant(group, 700, 2, VString("Tint"), VString("2"), true);
+    list->AddConstantGroup(group, VString("Shades"), 700);
+    return list;
+  };
+  VQzConstantList* first = makeList("11");
+  VQzConstantList* second = makeList("22");
+  VQzConstantsManager::Get()->AddConstantList(first);
+  VQzConstantsManager::Get()->AddConstantList(second);
+  AWatchContext ctx(fPane.get());
+  AWatchConstants heading;
+  const sLONG row = ctx.AddWatch(heading, false, true);
+  ASSERT_GE(row, 0);
+  Tree().SetItemExpansion(row, 1);
+  std::vector<sLONG> groups;
+  for (sLONG group : Children(row))
+    if (Label(group) == "Shades") groups.push_back(group);
+  ASSERT_EQ(groups.size(), 2u);
+  for (sLONG group : groups) {
+    Tree().SetItemExpansion(group, 1);
+    const std::vector<sLONG> constants = Children(group);
+    ASSERT_EQ(constants.size(), 2u);
+    EXPECT_EQ(Label(constants[0]) + "=" + Value(constants[0]), "Shade=11");
+    EXPECT_EQ(Label(constants[1]) + "=" + Value(constants[1]), "Tint=2");
+  }
+  AWatchConstant shade(VString("Shade"));
+  EXPECT_FALSE(shade.CanEditValue(ctx));
+  AWatchConstant missing(VString("NoSuchConstant"));
+  VString value;
+  missing.GetValue(value, ctx, kWatchValueRequest);
+  EXPECT_TRUE(value.IsEmpty()) << "undefined";
+  VQzConstantsManager::Get()->RemoveConstantList(first);
+  VQzConstantsManager::Get()->RemoveConstantList(second);
+  first->Release();
+  second->Release();
 }
 
 }  // namespace

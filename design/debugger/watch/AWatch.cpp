@@ -1,5 +1,6 @@
 #include "design/debugger/watch/AWatch.h"
 
+#include "design/debugger/watch/AWatchConstant.h"
 #include "design/debugger/watch/AWatchContext.h"
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
@@ -166,6 +167,8 @@ AWatchCategory* NewWatchCategory(sLONG id) {
       return new AWatchProcesses;
     case kCategoryNamedSelections:
       return new AWatchSets(true);
+    case kCategoryConstants:
+      return new AWatchConstants;
     case kCategoryInformation:
     case kCategoryEmptyInformation:
     case kCategoryCommunicationTimes:

@@ -6,6 +6,7 @@
 #include "design/MethodText.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/ATraceDesc.h"
+#include "design/debugger/watch/AWatchConstant.h"
 #include "design/debugger/watch/AWatchContext.h"
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchInformation.h"
@@ -14,6 +15,7 @@
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/TokenRecords.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCellJSON.h"
@@ -93,6 +95,11 @@ AWatch* WatchFromToken(const FormulaToken& token) {
       return new AWatchLocalVariable(ExpressionTokenName(token.name));
     case kTokenInterprocessVariable:
       return new AWatchVariable(kWatchInterprocessVariable, ExpressionTokenName(token.name));
+    case kTokenNamedConstant: {
+      VString name;
+      if (!VQzConstantsManager::Get()->GetConstantName(token.name, name)) return nullptr;
+      return new AWatchConstant(name);
+    }
     default:
       return nullptr;
   }
