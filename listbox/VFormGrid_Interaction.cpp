@@ -672,6 +672,9 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   if (!view || !event) return kGridNotHandled;
   const sLONG key = sLONG(event->GetKeyCode());
   const bool shift = event->IsShiftKeyDown();
+  // A key typed once no double-click can follow the slow click goes to the edit that click asked
+  // for, whether or not an idle turn has opened it yet.
+  if (fEditPending && fRecorder.SingleClickDue()) RunPendingEdit();
   // An open pop-up takes the keys first.
   if (VGridDropDown* dropDown = fOpenDropDown) {
     const sLONG row = dropDown->GetOpenRow();

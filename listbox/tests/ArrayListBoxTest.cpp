@@ -23,12 +23,14 @@
 #include "listbox/VGridView.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VLookHandler.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/tagwork/VSpanTextParser.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -226,6 +228,22 @@ TEST_F(ArrayListBoxTest, TypingIntoACellWritesItsArrayAndTellsTheMethod) {
   EXPECT_FALSE(list->IsEditing());
   EXPECT_EQ(Cell(2, 4), "Lyon");
   EXPECT_NE(events.find("20c2r4 14c2r4"), std::string::npos) << events;
+}
+
+TEST_F(ArrayListBoxTest, AKeyTypedAfterASlowClickGoesToItsEditBeforeAnyIdleTurn) {
+  VVirtualClock clock;
+  StClockInstaller install(&clock);
+  MakeTen();
+  Click(2, 4);
+  Click(2, 4);
+  ASSERT_TRUE(list->IsEditPending());
+  clock.AdvanceMilliseconds(uLONG(VEventMgr::GetDoubleClickTime()) + 50);
+  // No idle turn came (a busy process): the key opens the edit and goes into it.
+  Key(0, "L");
+  ASSERT_TRUE(list->IsEditing());
+  Key(0, "yon");
+  Key(kKeyReturn);
+  EXPECT_EQ(Cell(2, 4), "Lyon");
 }
 
 TEST_F(ArrayListBoxTest, EscapeAndTheSameTextChangeNothing) {

@@ -140,6 +140,7 @@ void PassDelegate::FillUserList(VQzDialog* dialog) {
     if (!fUserName.IsEmpty() && fItems[i].name.EqualToString(fUserName)) selected = sLONG(i + 1);
   }
   array.SetSelectedElement(sWORD(selected));
+  array.Commit();  // handed back before the dialog refreshes
   dialog->SetLongVariable(VString("listpass"), list->GetListRef());
   dialog->MarkVariablesChanged();
 }

@@ -177,6 +177,7 @@ void VTableChooserDelegate::Fill(VQzDialog* dialog, sLONG current) {
     names.push_back(name);
     if (t == current) selected = sLONG(names.size());
   }
+  numberArray.Commit();  // handed back before the refresh reads it
   WriteTextArray(DialogVariable(dialog, "C_Tables").Get(), names, selected);
   dialog->SetLongVariable(VString("C_CurrentTable"), current);
   // The form method lists the table's forms at its next timer event.

@@ -240,6 +240,10 @@ void ToolKitPictureLibrary::WriteArrays() {
   const sWORD row = at == fNumbers.end() ? 0 : sWORD(at - fNumbers.begin() + 1);
   idArray.SetSelectedElement(row);
   nameArray.SetSelectedElement(row);
+  // The arrays' stamps move only as the proxies hand them back: the list reloads them at the
+  // refresh, not at some later idle turn after the page was drawn with the old rows.
+  idArray.Commit();
+  nameArray.Commit();
   fDialog->MarkVariablesChanged();
   fDialog->RefreshIfChanged();
 }

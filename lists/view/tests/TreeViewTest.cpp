@@ -358,6 +358,30 @@ TEST_F(TreeViewTest, ASlowSecondClickEditsAtIdleTimeUnlessADoubleClickFollows) {
   EXPECT_FALSE(fArea.IsEditScheduled());
 }
 
+TEST_F(TreeViewTest, AKeyTypedAfterASlowClickGoesToItsEditBeforeAnyIdleTurn) {
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller install(&clock);
+  ShowTenRows();
+  fList->SetEditableByUser(true);
+  fList->GetItemAt(3)->SetEnterable(true);
+  const nexa::uLONG interval = nexa::uLONG(nexa::VEventMgr::GetDoubleClickTime());
+  ClickRow(3);
+  clock.AdvanceMilliseconds(interval);
+  ClickRow(3);
+  // Too soon: the key is the list's (a double-click may still come), the edit stays asked for.
+  fArea.DoKeyDown(0, u'L', false);
+  EXPECT_FALSE(fArea.IsEditing());
+  EXPECT_TRUE(fArea.IsEditScheduled());
+  clock.AdvanceMilliseconds(interval);
+  // A busy process had no idle turn: the key opens the edit and goes into it.
+  fArea.DoKeyDown(0, u'L', false);
+  ASSERT_TRUE(fArea.IsEditing());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "L");
+  fArea.DoKeyDown(0, u'y', false);
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "Ly");
+  fArea.DoKeyDown(27, 0, false);
+}
+
 TEST_F(TreeViewTest, RowsDrawTheirTextAndTheSelection) {
   ShowTenRows();
   ClickRow(2);
