@@ -105,6 +105,9 @@ class VFormContext : public nexa::VObject {
   // object that answers something else than 0. The form objects run the object methods. Nothing
   // runs for an event the form does not take.
   nexa::sWORD BroadcastEvent(nexa::sLONG event);
+  // The plug-in areas of every page are released in that mode (1: the areas of a list's rows
+  // only; otherwise the others). Built with the form objects.
+  void NotifyPluginAreas(nexa::sLONG mode);
   // The form method, made at load when asked and the form has one; null otherwise.
   VScriptRef* GetFormMethod() const { return fFormMethod.get(); }
   // Runs the form method for the event (the caller tests the form's events); 0 without a method

@@ -10,6 +10,7 @@
 class calcblock;
 class VDBLanguageContext;
 class VDBQzTableProxy;
+class VDBTableContext;
 class VFormContext;
 class VObjectRecord;
 class VQzDatabase;
@@ -290,6 +291,24 @@ class saisierec : public nexa::VObject {
   void EndEventPrintJob();
   // Notes whether a print job is open as the outermost step begins.
   void NotePrintJobAtStepStart();
+  // --- nested entries ---
+  // The entry of one of this form's records run over it (a list's row in its detail form, a
+  // related record created at entry), from its opening to its closing; not owned.
+  saisierec* nestedEntry = nullptr;
+  // The table context of the nested entry's record (null: that of the nested form's table).
+  VDBTableContext* nestedTable = nullptr;
+  // The nested entry shows a record added for it (its edited record is then -3).
+  bool nestedNewRecord = false;
+  // The nested entry finished, its form still open: its plug-in areas are released (with this
+  // controller busy), then its record settled as it ended: a new subrecord cancelled goes
+  // again, a new record it saved joins its table's selection, a cancelled record is unloaded.
+  // Nothing without a nested entry. Always true.
+  bool EndNestedEntry();
+  // The mode the form's plug-in areas are released with as its entry ends (1: only the areas of
+  // a list's rows; the others otherwise).
+  nexa::sLONG pluginAreaState = 0;
+  // The form's plug-in areas hear that its entry ends; nothing for a list form.
+  void NotifyPluginAreas();
   // F1 or the help key outside a dialog asks the application for the form's help.
   bool HandleHelpKey(const nexa::VKeyEvent* event);
   // A form context about to go: what the controller keeps of its objects is forgotten.

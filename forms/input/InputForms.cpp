@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/base/VWindowStack.h"
@@ -445,6 +446,8 @@ bool FormRun::Step() {
 bool FormRun::Close() {
   saisierec* controller = fController.get();
   VFormContext* form = fForm.get();
+  // The areas keep their content in the record while it is still the form's.
+  controller->NotifyPluginAreas();
   if (controller->dialogObserver) controller->dialogObserver->FormPageHiding(0);
   // Closing: the objects let the focus go without checks, then the unload event.
   controller->BeginEventHandling(true);
@@ -505,17 +508,28 @@ bool HasModelessForms(sLONG process) {
 }  // namespace
 
 bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
-                  EFormRunKind kind, const std::function<bool()>& saveOnAccept) {
+                  EFormRunKind kind, const std::function<bool()>& saveOnAccept, saisierec* enclosing) {
   if (!GetWindowServer() || !reference.HasForm()) return false;
   FormRun run(database, language, reference, kind, false);
   run.SetSaveOnAccept(saveOnAccept);
   if (!run.Open()) return false;
+  saisierec* previous = nullptr;
+  if (enclosing) {
+    previous = std::exchange(enclosing->nestedEntry, run.GetController());
+    // The record edited is the one of the table the runner named.
+    VDBTableContext* table = enclosing->nestedTable;
+    if (table && table->HasCurrentRecord())
+      run.GetController()->SetEditedRecord(enclosing->nestedNewRecord ? -3 : table->GetLoadedRecordNumber());
+  }
   const bool observed = kind == EFormRunKind::kRecord && gRecordFormObserver;
   if (observed) gRecordFormObserver(*run.GetController(), true);
   while (run.Step()) {
   }
   if (observed) gRecordFormObserver(*run.GetController(), false);
-  return run.Close();
+  if (enclosing) enclosing->EndNestedEntry();
+  const bool accepted = run.Close();
+  if (enclosing) enclosing->nestedEntry = previous;
+  return accepted;
 }
 
 bool OpenFormModeless(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,

@@ -16,6 +16,7 @@ class VString;
 class saisierec;
 class VCurrentForm;
 class VDBLanguageContext;
+class VDBTableContext;
 class VQzDatabase;
 
 enum class EFormRunKind {
@@ -27,8 +28,14 @@ enum class EFormRunKind {
 // window server, or when the form does not load, the entry ends cancelled (false).
 // `saveOnAccept` stores the record when the user accepts, while the form is still shown: when it
 // fails (a trigger refused, a method interrupted) the form stays open on the record.
+// The record an entry showed, once the entry is over: a new subrecord cancelled goes again, a
+// new record saved joins its table's selection, a cancelled record (not a subrecord) is unloaded.
+void SettleEnteredRecord(VDBTableContext* table, bool cancelled, bool wasNew);
+
+// With `enclosing`, the entry is nested in that controller's: it is its nested entry while it
+// runs, and that controller ends it (`saisierec::EndNestedEntry`) before its form closes.
 bool RunFormModal(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind,
-                  const std::function<bool()>& saveOnAccept = nullptr);
+                  const std::function<bool()>& saveOnAccept = nullptr, saisierec* enclosing = nullptr);
 
 // Shows the form in a window and returns at once: the form runs while its method goes on, its
 // events handled whenever the process waits, and closes when its entry ends. False when it

@@ -1,6 +1,8 @@
 // Related records at entry: a value typed into a field that a relation links to another table
 // looks up its related record, and when none holds the value the user may create one in the
 // related table's input form.
+#include <utility>
+
 #include "app/base/taskuser.h"
 #include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
@@ -180,10 +182,15 @@ bool saisierec::OfferToCreateRelatedRecord(VFormObject_Control* control, const V
         if (CopyValueCell(&value, &copy)) one->GetCurrentRecord()->SetFieldValue(oneField, &copy, 2);
       }
       nexa::VRefPtr<VCurrentForm> form = TableFormOfSlot(one, 0);
+      // The new record's entry is nested in this form's.
+      VDBTableContext* previousTable = std::exchange(nestedTable, one);
+      const bool previousNew = std::exchange(nestedNewRecord, true);
       ok = form->HasForm() &&
            RunFormModal(GetDatabase(), GetLanguageContext(), *form, EFormRunKind::kRecord,
-                        [one] { return one->SaveCurrentRecord(1); }) &&
+                        [one] { return one->SaveCurrentRecord(1); }, this) &&
            one->HasCurrentRecord() && !one->IsCurrentRecordModified(false);
+      nestedTable = previousTable;
+      nestedNewRecord = previousNew;
       // What the new record's methods printed ends with its entry.
       EndEventPrintJob();
       if (ok)

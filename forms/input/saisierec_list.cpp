@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -175,26 +176,27 @@ bool RunListDetail(VFormListContext& list, bool add, bool modify) {
   saisierec* controller = list.GetInputController();
   VDBTableContext* table = list.GetTableContext();
   if (!list.detailForm || !list.detailForm->HasForm() || !table) return false;
-  if (controller) controller->suspended = true;
   // Subrecords are written with their parent's record; others are saved on accept, while the
   // form still shows, so that a refused save keeps it open.
-  bool added = false;
   std::function<bool()> save;
-  if (!table->IsSubTable() && modify)
-    save = [table, &added] {
-      if (!table->HasCurrentRecord()) return true;
-      added = table->IsCurrentRecordNew();
-      return table->SaveCurrentRecord(0);
-    };
-  bool accepted =
-      RunFormModal(list.GetDatabase(), list.GetLanguageContext(), *list.detailForm, EFormRunKind::kRecord, save);
-  if (controller) controller->suspended = false;
-  if (table->IsSubTable()) {
-    // A new subrecord cancelled goes again.
-    if (!accepted && add) table->DeleteCurrentRecord(0);
+  if (!table->IsSubTable() && modify) save = [table] { return !table->HasCurrentRecord() || table->SaveCurrentRecord(0); };
+  const bool isNew = add || (table->HasCurrentRecord() && table->IsCurrentRecordNew());
+  if (!controller) {
+    // No form around the list to nest in: the record is settled here.
+    const bool accepted =
+        RunFormModal(list.GetDatabase(), list.GetLanguageContext(), *list.detailForm, EFormRunKind::kRecord, save);
+    SettleEnteredRecord(table, !accepted, isNew);
     return accepted;
   }
-  if (accepted && added) table->AddRecordToSelection(table->GetLoadedRecordNumber());
+  // The detail form is the list's form's nested entry, which settles its record as it ends.
+  controller->suspended = true;
+  VDBTableContext* previousTable = std::exchange(controller->nestedTable, table);
+  const bool previousNew = std::exchange(controller->nestedNewRecord, isNew);
+  const bool accepted = RunFormModal(list.GetDatabase(), list.GetLanguageContext(), *list.detailForm,
+                                     EFormRunKind::kRecord, save, controller);
+  controller->nestedTable = previousTable;
+  controller->nestedNewRecord = previousNew;
+  controller->suspended = false;
   return accepted;
 }
 

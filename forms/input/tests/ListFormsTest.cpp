@@ -511,6 +511,8 @@ TEST_F(ListForms, ACustomersCardListsItsInvoicesAndAddsEditsAndDeletesThem) {
             0);
   sousrec* rows = nullptr;
   sLONG shownAtStart = -1, afterAdd = -1, afterDelete = -1;
+  saisierec* card = nullptr;
+  bool nestedInCard = false, nestedEnded = false;
   auto subform = [&] {
     saisierec* card = GetWindowFormController(Front());
     VObjectRecord* record = card ? card->GetFormContext()->FindObjectRecordByName(VString("Invoices")) : nullptr;
@@ -521,11 +523,14 @@ TEST_F(ListForms, ACustomersCardListsItsInvoicesAndAddsEditsAndDeletesThem) {
   actions.push_back([&] {
     rows = subform();
     ASSERT_NE(rows, nullptr);
+    card = GetWindowFormController(Front());
     shownAtStart = rows->GetRecordCount();
     server.InjectClick(Front(), 30, 220);  // Add
   });
   actions.push_back([&] {
-    // The detail form of a new invoice, already this customer's.
+    // The detail form of a new invoice, already this customer's: the card's nested entry.
+    saisierec* detail = GetWindowFormController(Front());
+    nestedInCard = detail && detail != card && card->nestedEntry == detail && detail->GetEditedRecord() == -3;
     ASSERT_EQ(db->Run("vNewCustomer:=[Invoice]customer"), 0);
     server.InjectKey(kKeyTab, 0);  // past the number
     server.InjectText("77");
@@ -533,6 +538,7 @@ TEST_F(ListForms, ACustomersCardListsItsInvoicesAndAddsEditsAndDeletesThem) {
   });
   actions.push_back([&] {
     afterAdd = rows->GetRecordCount();
+    nestedEnded = card->nestedEntry == nullptr;
     // The first row opened by a double-click: its total changed.
     server.InjectClick(Front(), 50, 40 + 5, kWSButtonLeft, 2);
   });
@@ -559,6 +565,8 @@ TEST_F(ListForms, ACustomersCardListsItsInvoicesAndAddsEditsAndDeletesThem) {
   ASSERT_EQ(db->Run("Query([Invoice];[Invoice]total;=;77)\rvAddedTo:=[Invoice]customer"), 0);
   ASSERT_EQ(db->Run("All records([Invoice])\rvAll:=Records in selection([Invoice])"), 0);
   EXPECT_EQ(shownAtStart, 2);
+  EXPECT_TRUE(nestedInCard);
+  EXPECT_TRUE(nestedEnded);
   EXPECT_EQ(db->Number("vNewCustomer"), 2);
   EXPECT_EQ(afterAdd, 3);
   EXPECT_EQ(afterDelete, 2);

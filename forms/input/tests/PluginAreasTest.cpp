@@ -147,6 +147,30 @@ TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
   EXPECT_EQ(all.find("17 "), std::string::npos) << all;
 }
 
+TEST_F(PluginAreas, TheAreasAreReleasedOnceAsTheEntryEnds) {
+  bool keptForRows = false, released = false;
+  std::string atRelease;
+  actions.push_back([&] {
+    saisierec* form = GetWindowFormController(Front());
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_TRUE(area && area->IsInitialised());
+    // Mode 1 releases the areas of a list's rows only: a form that is not a list keeps its own.
+    form->GetFormContext()->NotifyPluginAreas(1);
+    keptForRows = area->IsInitialised();
+    form->NotifyPluginAreas();
+    released = !area->IsInitialised();
+    atRelease = Events();
+    present = false;
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Canvas\")"), 0);
+  EXPECT_TRUE(keptForRows);
+  EXPECT_TRUE(released);
+  EXPECT_NE(atRelease.find("\n17 "), std::string::npos) << atRelease;
+  // Closing the form does not release it again.
+  const std::string all = Events();
+  EXPECT_EQ(all.find("\n17 ", atRelease.find("\n17 ") + 1), std::string::npos) << all;
+}
+
 // The plug-in's own edit states stand for the area's; Select All reaches it; a drag of text is
 // taken (the method hearing it pass, then the drop), one without text refused; on paper the area
 // is printed in the height the plug-in asks for.

@@ -220,6 +220,21 @@ void VFormObject_Plugin::DeinitializeArea() {
   SendAreaEvent(release);
 }
 
+void VFormObject_Plugin::DeinitializeArea(sLONG mode) {
+  const bool released = mode == 1 ? IsInDetailArea(false) : !IsInDetailArea(true);
+  if (released) DeinitializeArea();
+}
+
+// Every page's areas, not only the shown page's: an area initialised on a page shown earlier
+// keeps its content in the record too.
+void VFormContext::NotifyPluginAreas(sLONG mode) {
+  VFormRecord* definition = GetFormDefinition();
+  if (!definition) return;
+  for (const VFormRecord::Page& page : definition->pages)
+    for (VObjectRecord* r = page.first; r; r = r == page.last ? nullptr : r->next)
+      if (auto* area = dynamic_cast<VFormObject_Plugin*>(GetRecordFormObject(r))) area->DeinitializeArea(mode);
+}
+
 void VFormObject_Plugin::Attach(sLONG page) {
   InitializeArea(0);
   if (!fInitialised || page < 1) return;

@@ -67,6 +67,9 @@ class VFormObject_Plugin : public VFormObject_Control {
   // The plug-in is told the area shows (once until released) and released.
   void InitializeArea(nexa::sLONG kind);
   void DeinitializeArea();
+  // Released as the form tells its areas: mode 1 only the areas of a list's rows, any other mode
+  // only those outside the rows (every area of a form that is not a list).
+  void DeinitializeArea(nexa::sLONG mode);
   bool IsInitialised() const { return fInitialised; }
   nexa::sLONG GetAreaReference() const { return fAreaRef; }
   // Sends one event; false (message 4444) when no command serves the area or it was stopped.
