@@ -562,6 +562,63 @@ void VQzDatabase::SetProjectFormList(VFormList* list) {
   fProjectFormList = Owned<VFormList>(list, GetDatabaseServices().deleteFormList);
 }
 
+VFormList* VQzDatabase::OwnFormListOf(const VDBQzTableProxy* table) {
+  if (!table) return nullptr;
+  if (const VDBQzTableProxy* parent = table->GetParent()) return parent->GetFormList();
+  return table->GetFormList();
+}
+
+VFormList* VQzDatabase::OpenFormListOf(VDBQzTableProxy* table, bool& written) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  const sLONG number = table ? table->GetTableNumber() : 0;
+  sLONG id = table ? GetParameterEntryLong(fParameters, number, kEntryFormList)
+                   : GetParameterLong(fParameters, kParameterProjectFormListOffset);
+  if (id != 0) return services.loadFormList(*this, table, id);
+  VFormList* list = services.newFormList(*this, table, &id);
+  if (!list) return nullptr;
+  if (table)
+    SetParameterEntryLong(fParameters, number, kEntryFormList, id);
+  else
+    SetParameterLong(fParameters, kParameterProjectFormListOffset, id);
+  written = true;
+  return list;
+}
+
+bool VQzDatabase::OpenTableFormLists(const std::vector<std::unique_ptr<VDBQzTableProxy>>& proxies, bool& written) {
+  for (const auto& proxy : proxies) {
+    if (!proxy) continue;
+    VFormList* list = OpenFormListOf(proxy.get(), written);
+    proxy->SetFormList(list);
+    if (!list) return false;
+  }
+  return true;
+}
+
+VFormList* VQzDatabase::FindFormById(sLONG key, VDBQzTableProxy** outTable) const {
+  if (outTable) *outTable = nullptr;
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (!services.countForms || !services.getFormAt) return nullptr;
+  auto holds = [&](const VFormList* list) {
+    if (!list) return false;
+    for (sLONG i = 1, n = services.countForms(*list); i <= n; ++i) {
+      sLONG id = 0;
+      if (services.getFormAt(*list, i, &id, nullptr) && id == key) return true;
+    }
+    return false;
+  };
+  if (holds(fProjectFormList.get())) return fProjectFormList.get();
+  for (sLONG n = NextTableNumber(0); n != 0; n = NextTableNumber(n)) {
+    VDBQzTableProxy* table = GetTableProxy(n);
+    if (VFormList* list = GetTableFormList(table); holds(list)) {
+      if (outTable) *outTable = table;
+      return list;
+    }
+  }
+  return nullptr;
+}
+
+bool VQzDatabase::CheckGroupAccess1(sLONG, sLONG, sLONG, sLONG) const { return false; }
+
 sLONG VQzDatabase::NextTableNumber(sLONG after) const {
   for (sLONG n = after + 1; n <= CountTableProxies(); ++n)
     if (GetTableProxy(n)) return n;

@@ -204,6 +204,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   virtual VFormList* GetTableFormList(const VDBQzTableProxy* table) const;
   VFormList* GetProjectFormList() const { return fProjectFormList.get(); }
   void SetProjectFormList(VFormList* list);  // owned
+  // The list holding the form of that key: the project forms, then the tables' lists in table
+  // order (a subtable's forms are its table's); its table in outTable. Null when none has it.
+  VFormList* FindFormById(nexa::sLONG key, VDBQzTableProxy** outTable = nullptr) const;
 
   // --- tables (the application kind has them) ---
   virtual nexa::sLONG CountTableProxies() const { return 0; }
@@ -213,6 +216,12 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   // subsystem that owns them. Null for another index, for a kind without them, or while that
   // subsystem is not installed.
   virtual VVirtualStructure* GetVirtualStructure(nexa::sLONG index);
+
+  // --- access ---
+  // Whether the process's user may use an object the group guards; kinds without users grant
+  // it. The object's kind and id do not change the answer.
+  virtual bool CheckGroupAccess1(nexa::sLONG objectKind, nexa::sLONG objectID, nexa::sLONG group,
+                                 nexa::sLONG process) const;
 
   // --- choice lists ---
   // Made on first use (see VDatabaseServices); null while the lists subsystem is not installed
@@ -294,6 +303,14 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
 
   template <class T>
   using Owned = std::unique_ptr<T, void (*)(T*)>;
+
+  // The form list of a table proxy: a subtable's forms are those of its table.
+  static VFormList* OwnFormListOf(const VDBQzTableProxy* table);
+  // The project form list (null table) or a table's: the one stored under the id the parameter
+  // resource gives, else a new one whose id it then gives (written is set). Null when neither.
+  VFormList* OpenFormListOf(VDBQzTableProxy* table, bool& written);
+  // Each proxy's form list, given to it; false at the first that cannot be had.
+  bool OpenTableFormLists(const std::vector<std::unique_ptr<VDBQzTableProxy>>& proxies, bool& written);
 
   VParameterData fParameters;
   nexa::sLONG fPreferenceValues[3] = {0, 0, 0};
@@ -396,10 +413,12 @@ class VQzDatabase_application_impl : public VQzDatabase {
   void RememberDataFilePath();
 
   // --- tables ---
-  VFormList* GetTableFormList(const VDBQzTableProxy* table) const override;
+  VFormList* GetTableFormList(const VDBQzTableProxy* table) const override { return OwnFormListOf(table); }
   nexa::sLONG CountTableProxies() const override { return nexa::sLONG(fProxies.size()); }
   VDBQzTableProxy* GetTableProxy(nexa::sLONG number) const override;
   VVirtualStructure* GetVirtualStructure(nexa::sLONG index) override;
+  bool CheckGroupAccess1(nexa::sLONG objectKind, nexa::sLONG objectID, nexa::sLONG group,
+                         nexa::sLONG process) const override;
   // One proxy per engine table, then the subtable links, without the open's parameter resource
   // work. False when a subtable got no view.
   bool SetEngineDatabase(nexa::CDBQzBase* engine);
@@ -548,6 +567,7 @@ class VQzDatabase_component : public VQzDatabase {
   CPseudoResManager* GetPseudoResourceManager() const override { return fResourceManager.get(); }
   nexa::sLONG FindProjectMethod(const nexa::VString& name, VQzDatabase** outDatabase = nullptr) const override;
   bool CreatePreferences() override;
+  bool CheckGroupAccess1(nexa::sLONG, nexa::sLONG, nexa::sLONG, nexa::sLONG) const override { return true; }
   nexa::sLONG GetKind() const { return fKind; }
   nexa::sLONG GetIndex() const { return fIndex; }
 

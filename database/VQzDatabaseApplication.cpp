@@ -158,10 +158,8 @@ void VQzDatabase_application_impl::RememberDataFilePath() {
 
 // --- tables ---------------------------------------------------------------------------------------
 
-VFormList* VQzDatabase_application_impl::GetTableFormList(const VDBQzTableProxy* table) const {
-  if (!table) return nullptr;
-  if (const VDBQzTableProxy* parent = table->GetParent()) return parent->GetFormList();
-  return table->GetFormList();
+bool VQzDatabase_application_impl::CheckGroupAccess1(sLONG, sLONG, sLONG group, sLONG) const {
+  return fSecurity && fSecurity->CheckUserAccess(group);
 }
 
 VDBQzTableProxy* VQzDatabase_application_impl::GetTableProxy(sLONG number) const {

@@ -491,17 +491,9 @@ bool VQzDatabase_application_impl::InitFormLists() {
   const VDatabaseServices& services = GetDatabaseServices();
   if (!services.newFormList || !services.loadFormList) return true;
   bool written = false;
-  bool ok = true;
-  sLONG projectID = GetParameterLong(fParameters, kParameterProjectFormListOffset);
-  VFormList* project = nullptr;
-  if (projectID != 0) {
-    project = services.loadFormList(*this, nullptr, projectID);
-  } else if ((project = services.newFormList(*this, nullptr, &projectID)) != nullptr) {
-    SetParameterLong(fParameters, kParameterProjectFormListOffset, projectID);
-    written = true;
-  }
+  VFormList* project = OpenFormListOf(nullptr, written);
   SetProjectFormList(project);
-  ok = project != nullptr;
+  bool ok = project != nullptr;
   // The forms of deleted tables become project forms named "___Orphan___" + their name.
   if (ok) {
     for (sLONG listID : fOrphanedFormLists) {
@@ -521,21 +513,7 @@ bool VQzDatabase_application_impl::InitFormLists() {
     }
     fOrphanedFormLists.clear();
   }
-  for (auto& proxy : fProxies) {
-    if (!ok) break;
-    if (!proxy) continue;
-    sLONG table = proxy->GetTableNumber();
-    sLONG listID = GetParameterEntryLong(fParameters, table, kEntryFormList);
-    VFormList* list = nullptr;
-    if (listID != 0) {
-      list = services.loadFormList(*this, proxy.get(), listID);
-    } else if ((list = services.newFormList(*this, proxy.get(), &listID)) != nullptr) {
-      SetParameterEntryLong(fParameters, table, kEntryFormList, listID);
-      written = true;
-    }
-    if (!list) ok = false;
-    proxy->SetFormList(list);
-  }
+  ok = ok && OpenTableFormLists(fProxies, written);
   // Entries whose definition was lost get a new empty one, the project list first.
   if (ok && services.recoverForms) {
     bool claimed = services.recoverForms(*project, false);
