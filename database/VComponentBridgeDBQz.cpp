@@ -3,6 +3,9 @@
 #include <atomic>
 
 #include "database/BridgeErrors.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VCooperativeMessage.h"
+#include "database/VDatabaseServices.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
@@ -131,8 +134,32 @@ bool VComponentBridgeDBQz::AuthenticateRESTUser(const VString& user, const VStri
 }
 
 nexa::sLONG8 VComponentBridgeDBQz::GetPublicMethods(std::vector<nexa::PublicQzMethodInfo>& list) {
-  // No method of ours is offered as a table method.
-  list.clear();
+  // The method list is the main task's: the engine's thread waits while it is read there.
+  VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
+  nexa::sLONG8 result = 1;
+  if (!RunFunctionInMainTask([&] { result = CollectPublicMethods(host, list); })) return 1;
+  return result;
+}
+
+nexa::sLONG8 VComponentBridgeDBQz::CollectPublicMethods(VQzDatabase* database, std::vector<nexa::PublicQzMethodInfo>& list) {
+  try {
+    list.clear();
+    const VDatabaseServices& services = GetDatabaseServices();
+    VMethodList* methods = database ? database->GetMethodList() : nullptr;
+    if (!methods || !services.collectRestMethods) return 0;
+    std::vector<VRestMethod> offered;
+    services.collectRestMethods(*methods, *database, offered);
+    for (const VRestMethod& method : offered) {
+      nexa::PublicQzMethodInfo entry;
+      entry.methodName = method.name;
+      GetTableName(database->GetTableProxy(method.table), entry.tableName);
+      entry.methodKind = nexa::uBYTE(method.scope);
+      list.push_back(std::move(entry));
+    }
+  } catch (...) {
+    list.clear();
+    return 1;
+  }
   return 0;
 }
 

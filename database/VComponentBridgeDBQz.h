@@ -10,6 +10,7 @@
 #include "platform/storex/IDBQzApplicationIntf.h"
 
 class VDBLanguageContext;
+class VQzDatabase;
 class VSecurityManager;
 
 // Runs the work in a web process for REST calls (the session's when an identifier is given) and
@@ -51,6 +52,9 @@ class VComponentBridgeDBQz final : public nexa::IDBQz_GraphicsIntf, public nexa:
   // In the language process: the REST authentication method when the database has one (its
   // answer), else membership of the REST group. With neither, nobody is let in: an interface
   // nobody configured stays closed.
+  // In the main task: the usable project methods offered through REST, with their tables, in
+  // list order. 0, or 1 when they could not be collected.
+  static nexa::sLONG8 CollectPublicMethods(VQzDatabase* database, std::vector<nexa::PublicQzMethodInfo>& list);
   static bool RunRESTAuthentication(VDBLanguageContext* context, const nexa::VString& user,
                                     const nexa::VString& password, bool passwordOption, nexa::sLONG restGroup);
   // In the language process: the project method with the JSON parameters (the selection's first

@@ -4,8 +4,21 @@
 #include "security/VSecurityManager.h"
 
 namespace {
+
 constexpr nexa::sLONG kMainTaskWaitMs = 30000;
-}
+
+class CooperativeWorkMessage final : public nexa::VMessage {
+ public:
+  explicit CooperativeWorkMessage(std::function<void()> work) : fWork(std::move(work)) {}
+
+ protected:
+  void DoExecute() override { fWork(); }
+
+ private:
+  std::function<void()> fWork;
+};
+
+}  // namespace
 
 VCooperativeMessage::VCooperativeMessage(VSecurityManager* security, const nexa::VString& user,
                                          const nexa::VString& password)
@@ -32,4 +45,9 @@ bool RunInMainTask(nexa::VMessage* message) {
   if (message->SendTo(main, kMainTaskWaitMs)) return true;
   // Withdrawn unless it began meanwhile, in which case its end is near.
   return !message->Cancel() && message->WaitExecuted(-1);
+}
+
+bool RunFunctionInMainTask(std::function<void()> work) {
+  auto message = nexa::VRefPtr<CooperativeWorkMessage>::Adopt(new CooperativeWorkMessage(std::move(work)));
+  return RunInMainTask(message.Get());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The check of a user's name and password asked by a thread of the SQL server: it runs in the
 // main task, where the structure's users are read and changed, and the thread waits for it.
+#include <functional>
+
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VString.h"
 
@@ -29,3 +31,5 @@ class VCooperativeMessage final : public nexa::VMessage {
 // language processes), else sent to the main task, waiting at most 30 s. False when it did not
 // run (no main task, or none served it in time: it is then withdrawn).
 bool RunInMainTask(nexa::VMessage* message);
+// The same for a piece of work; false when it did not run.
+bool RunFunctionInMainTask(std::function<void()> work);

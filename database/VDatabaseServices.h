@@ -25,6 +25,13 @@ class VVirtualStructure;
 class VEnumManager_resource;
 class IQzRemoteEngine;
 
+// A project method offered through REST: its name, its table's number and its scope.
+struct VRestMethod {
+  nexa::VString name;
+  nexa::sLONG table = 0;
+  nexa::sLONG scope = 0;
+};
+
 struct VDatabaseServices {
   // --- the project method list ---
   // The database's list read from its structure; null when it cannot be read (the open fails).
@@ -39,6 +46,8 @@ struct VDatabaseServices {
   bool (*deleteMethod)(VMethodList& list, nexa::sLONG id) = nullptr;
   // The method's information for the language (retained); null for an unknown id.
   VMethodInfo* (*retainMethodInfo)(VMethodList& list, VQzDatabase& database, nexa::sLONG id) = nullptr;
+  // The usable methods offered through REST, in list order.
+  void (*collectRestMethods)(VMethodList& list, VQzDatabase& database, std::vector<VRestMethod>& out) = nullptr;
 
   // --- form lists and filters ---
   // A new empty list of a table (null: the project's) stored under a new id.

@@ -158,6 +158,26 @@ bool VMethodList::SetExecutedOnServer(sLONG id, bool onServer) {
   return Save();
 }
 
+bool VMethodList::SetRestExposure(sLONG id, uBYTE scope, sWORD table) {
+  const sLONG position = FindPositionById(id);
+  if (!position) return false;
+  uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
+  record[kMethodRecordRestScope] = scope;
+  record[kMethodRecordRestTable] = uBYTE(uWORD(table));
+  record[kMethodRecordRestTable + 1] = uBYTE(uWORD(table) >> 8);
+  return Save();
+}
+
+void VMethodList::CollectRestMethods(sLONG table, std::vector<sLONG>& outIds) const {
+  outIds.clear();
+  for (sLONG position = 1; position <= CountMethods(); ++position) {
+    const uBYTE* record = GetRecordAt(position);
+    const sLONG owner = sWORD(uWORD(record[kMethodRecordRestTable] | record[kMethodRecordRestTable + 1] << 8));
+    if (record[kMethodRecordTrashed] == 0 && record[kMethodRecordRestScope] != 0 && (table == 0 || owner == table))
+      outIds.push_back(GetIdAt(position));
+  }
+}
+
 bool VMethodList::SetPublishedAsWebService(sLONG id, bool soap, bool wsdl) {
   sLONG position = FindPositionById(id);
   if (!position) return false;
@@ -209,4 +229,19 @@ void InstallMethodListServices() {
   s.addMethod = [](VMethodList& list, sLONG id, const VString& name) { return list.AddMethod(id, name); };
   s.deleteMethod = [](VMethodList& list, sLONG id) { return list.DeleteMethod(id); };
   s.retainMethodInfo = [](VMethodList& list, VQzDatabase& database, sLONG id) { return list.RetainMethodInfoById(id, &database); };
+  s.collectRestMethods = [](VMethodList& list, VQzDatabase& database, std::vector<VRestMethod>& out) {
+    out.clear();
+    std::vector<sLONG> ids;
+    list.CollectRestMethods(0, ids);
+    for (sLONG id : ids) {
+      auto info = nexa::VRefPtr<VMethodInfo>::Adopt(list.RetainMethodInfoById(id, &database));
+      if (!info || !info->IsUsable(false)) continue;
+      const uBYTE* record = list.GetRecordById(id);
+      VRestMethod method;
+      info->GetName(method.name);
+      method.scope = record[kMethodRecordRestScope];
+      method.table = sWORD(uWORD(record[kMethodRecordRestTable] | record[kMethodRecordRestTable + 1] << 8));
+      out.push_back(std::move(method));
+    }
+  };
 }

@@ -29,6 +29,10 @@ constexpr size_t kMethodRecordExecutedOnServer = 52;
 constexpr size_t kMethodRecordOwner = 36;
 constexpr size_t kMethodRecordAccess = 40;
 constexpr size_t kMethodRecordPublishedSQL = 51;
+// Offered through REST: the scope (0 for not offered), then the number of the table the method
+// belongs to (16-bit).
+constexpr size_t kMethodRecordRestScope = 53;
+constexpr size_t kMethodRecordRestTable = 54;
 
 class VMethodList : public nexa::VObject {
  public:
@@ -56,6 +60,11 @@ class VMethodList : public nexa::VObject {
   bool SetExecutedOnServer(nexa::sLONG id, bool onServer);
   // Offers the method as a web service, listed in the WSDL or not, and saves the list.
   bool SetPublishedAsWebService(nexa::sLONG id, bool soap, bool wsdl);
+  // Offers the method through REST as a method of the table (scope 0: not offered), and saves.
+  bool SetRestExposure(nexa::sLONG id, nexa::uBYTE scope, nexa::sWORD table);
+  // The code ids of the methods offered through REST, in list order: not in the trash, with a
+  // scope and, unless table is 0, belonging to that table.
+  void CollectRestMethods(nexa::sLONG table, std::vector<nexa::sLONG>& outIds) const;
   // The information of the method of that code id (a copy of its record), retained; null when
   // the list has no such method.
   VMethodInfo* RetainMethodInfoById(nexa::sLONG id, IQzLanguageDatabase* database) const;

@@ -45,6 +45,8 @@ struct MethodSource {
   bool publishedSoap = false;
   bool publishedWsdl = false;
   bool executedOnServer = false;
+  sLONG restScope = 0;    // "restScope": offered through REST in that scope (1 to 255)
+  std::string restTable;  // "restTable": the name of the table it belongs to
 };
 
 // The text of an XML attribute with its entities resolved.
@@ -115,6 +117,19 @@ bool ReadMethodText(const fs::path& file, MethodSource& method, std::vector<std:
     method.publishedSoap = std::regex_search(first, std::regex("\"publishedSoap\"\\s*:\\s*true"));
     method.publishedWsdl = std::regex_search(first, std::regex("\"publishedWsdl\"\\s*:\\s*true"));
     method.executedOnServer = std::regex_search(first, std::regex("\"executedOnServer\"\\s*:\\s*true"));
+    std::smatch m;
+    if (std::regex_search(first, m, std::regex("\"restScope\"\\s*:\\s*([0-9]+)"))) {
+      method.restScope = m[1].length() <= 3 ? std::stoi(m[1].str()) : 0;
+      if (method.restScope < 1 || method.restScope > 255) {
+        problems.push_back(Where(file, 1) + ": \"restScope\" is a number from 1 to 255");
+        return false;
+      }
+    }
+    if (std::regex_search(first, m, std::regex("\"restTable\"\\s*:\\s*\"([^\"]*)\""))) method.restTable = m[1].str();
+    if ((method.restScope != 0) != !method.restTable.empty()) {
+      problems.push_back(Where(file, 1) + ": \"restScope\" and \"restTable\" go together");
+      return false;
+    }
   }
   return true;
 }
@@ -418,6 +433,15 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       if (method.publishedWeb) list->SetAvailableThroughActionURL(id, true);
       if (method.publishedSoap) list->SetPublishedAsWebService(id, true, method.publishedWsdl);
       if (method.executedOnServer) list->SetExecutedOnServer(id, true);
+      if (method.restScope != 0) {
+        const sLONG table = structure.GetTableNumber(VString(method.restTable.c_str()));
+        if (table <= 0) {
+          problems.push_back(method.file.string() + ": the REST table \"" + method.restTable + "\" is not a table");
+          ok = false;
+          continue;
+        }
+        list->SetRestExposure(id, uBYTE(method.restScope), sWORD(table));
+      }
     } else if (method.kind == kTriggerKind) {
       triggers[triggerTable] = id;
     } else {

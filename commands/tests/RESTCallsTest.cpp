@@ -3,6 +3,7 @@
 // selection or record current; the test's thread is the main task, running the scheduler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "database/VComponentBridgeDBQz.h"
 #include "database/VDBBaseContext.h"
 #include "database/VQzDatabase.h"
+#include "design/VMethodList.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fundus/VJSONValue.h"
@@ -45,6 +47,7 @@ const std::map<std::string, std::string> kRESTSources = {
      "<>vChecks:=<>vChecks+1\r$0:=($1=\"api\") & ($2=\"key\") & Not($3)"},
     {"methods/Sum.txt", "Declare longint(vCalls)\rvCalls:=vCalls+1\r<>vCaller:=vCalls\r$0:=$1+$2"},
     {"methods/NameOf.txt", "$0:=[Item]name+\" of \"+String(Records in selection([Item]))"},
+    {"methods/Items_named.txt", "//%attributes = {\"restScope\":3,\"restTable\":\"Item\"}\r$0:=$1"},
 };
 
 class RESTCallsTest : public ::testing::Test {
@@ -181,6 +184,28 @@ TEST_F(RESTCallsTest, TheSelectionWinsOverTheRecordAndErrorsLeaveNoResult) {
   result = VJSONValue(nexa::Real(7));
   EXPECT_EQ(Call("Sum", nullptr, result, session.Get()), nexa::VE_OK);
   EXPECT_EQ(result.GetNumber(), 7);
+}
+
+TEST_F(RESTCallsTest, TheMethodsOfferedThroughRESTAreListedFromTheMainTask) {
+  std::vector<nexa::PublicQzMethodInfo> list(3);
+  nexa::sLONG8 result = -1;
+  OnThread([&] { result = VComponentBridgeDBQz::Get().GetPublicMethods(list); });
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].methodName.ToUTF8(), "Items_named");
+  EXPECT_EQ(list[0].tableName.ToUTF8(), "Item");
+  EXPECT_EQ(list[0].methodKind, 3);
+  // In the trash it is no longer offered.
+  VMethodList* methods = db.Database()->GetMethodList();
+  ASSERT_NE(methods, nullptr);
+  const nexa::sLONG id = methods->FindIdByName(VString("Items_named"));
+  nexa::uBYTE record[kMethodRecordSize];
+  std::copy(methods->GetRecordById(id), methods->GetRecordById(id) + kMethodRecordSize, record);
+  record[kMethodRecordTrashed] = 1;
+  ASSERT_TRUE(methods->SetMethodRecord(id, record));
+  OnThread([&] { result = VComponentBridgeDBQz::Get().GetPublicMethods(list); });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(list.empty());
 }
 
 TEST(EngineProgressIndicatorTest, SessionsAreTheActivityAndItsOperations) {

@@ -142,6 +142,59 @@ TEST_F(StructureBuilder, BadSourcesNameTheFileAndLineAndLeaveTheStructureAsItWas
   }
 }
 
+TEST_F(StructureBuilder, RestAttributesOfferAMethodAsATablesMethod) {
+  QzStructureBuilderWriteText(fs::path(source) / "methods" / "Open_invoices.txt",
+                              "//%attributes = {\"restScope\":2,\"restTable\":\"Invoice\"}\n$0:=1\n");
+  QzStructureBuilderWriteText(fs::path(source) / "methods" / "Customers.txt",
+                              "//%attributes = {\"restTable\":\"Customer\",\"restScope\":1}\n$0:=2\n");
+  QzStructureBuilderWriteText(fs::path(source) / "methods" / "Plain.txt", "$0:=3\n");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  std::vector<uBYTE> block = ReadResource(target, kResType_MethodList, 0);
+  std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(block));
+  ASSERT_TRUE(methods);
+  const sLONG invoices = methods->FindIdByName(VString("Open_invoices"));
+  const sLONG customers = methods->FindIdByName(VString("Customers"));
+  const uBYTE* record = methods->GetRecordById(invoices);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record[kMethodRecordRestScope], 2);
+  EXPECT_EQ(record[kMethodRecordRestTable] | record[kMethodRecordRestTable + 1] << 8, 2);
+  EXPECT_EQ(methods->GetRecordById(methods->FindIdByName(VString("Plain")))[kMethodRecordRestScope], 0);
+  std::vector<sLONG> ids;
+  methods->CollectRestMethods(0, ids);
+  EXPECT_EQ(ids.size(), 2u);
+  methods->CollectRestMethods(1, ids);
+  EXPECT_EQ(ids, std::vector<sLONG>{customers});
+  // In the trash a method is no longer offered.
+  uBYTE trashed[kMethodRecordSize];
+  std::copy(record, record + kMethodRecordSize, trashed);
+  trashed[kMethodRecordTrashed] = 1;
+  ASSERT_TRUE(methods->SetMethodRecord(invoices, trashed));
+  methods->CollectRestMethods(2, ids);
+  EXPECT_TRUE(ids.empty());
+
+  const std::string before = FileBytes(target);
+  const struct {
+    const char* attributes;
+    const char* problem;
+  } refused[] = {
+      {"{\"restScope\":2}", "methods/Bad.txt:1: \"restScope\" and \"restTable\" go together"},
+      {"{\"restTable\":\"Invoice\"}", "methods/Bad.txt:1: \"restScope\" and \"restTable\" go together"},
+      {"{\"restScope\":256,\"restTable\":\"Invoice\"}", "methods/Bad.txt:1: \"restScope\" is a number from 1 to 255"},
+      {"{\"restScope\":1,\"restTable\":\"Nowhere\"}", "methods/Bad.txt: the REST table \"Nowhere\" is not a table"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.attributes);
+    QzStructureBuilderWriteText(fs::path(source) / "methods" / "Bad.txt",
+                                std::string("//%attributes = ") + c.attributes + "\n$0:=4\n");
+    problems.clear();
+    EXPECT_FALSE(Build(problems));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0], (fs::path(source) / c.problem).string());
+    EXPECT_EQ(FileBytes(target), before);
+  }
+}
+
 TEST_F(StructureBuilder, NamesTheProgramOffersAreCalledAsMethodsOnlyWhereListed) {
   QzStructureBuilderWriteText(fs::path(source) / "methods" / "Caller.txt", "C_OFFERED(1;\"x\")\n");
   QzStructureBuilderWriteText(fs::path(source) / "forms" / "Panel.json",
