@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -15,6 +16,7 @@
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
+#include "plugins/host/PluginHostStructure.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/ToolboxVariableReference.h"
 #include "platform/vuzorere/MacMemory.h"
@@ -268,6 +270,10 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
     }
     case 513:
       AnswerToolboxVariableReference(*b, legacy.calc);
+      return;
+    case 167:
+      CreatePluginTable(VQzDatabase::GetCurrentDatabase(), b,
+                        unicode ? static_cast<const QzHostCallBlockUni*>(unicode->block) : nullptr);
       return;
     case 305: {
       // The text: Unicode when the plug-in came through the Unicode block with one, else the

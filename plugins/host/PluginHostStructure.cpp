@@ -1,0 +1,98 @@
+#include "plugins/host/PluginHostStructure.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "database/VQzDatabase.h"
+#include "legacy/compat/MacCharset.h"
+#include "maintenance/conversion/LegacyConversionUtilities.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/DBQzBag.h"
+#include "platform/storex/DBQzDefinition.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr int16_t kStructureNoMemory = -108, kStructureRefused = -9980;
+
+// Attribute bits of a field description (byte 48).
+constexpr uint16_t kFieldAutoSequence = 0x0040, kFieldTrashed = 0x0080, kFieldInvisible = 0x0100,
+                   kFieldEnterable = 0x0400, kFieldModifiable = 0x0800, kFieldChoiceList = 0x1000,
+                   kFieldMandatory = 0x2000, kFieldUnique = 0x4000;
+
+uint16_t ReadLittle16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// The "table" element of one field description list; false when the list runs past its bytes.
+bool DescribePluginTable(const VString& name, const QzBlock& fields, nexa::DBQzBag& table) {
+  const auto* bytes = static_cast<const uint8_t*>(fields.data);
+  if (!bytes || fields.size < 2) return false;
+  const uint16_t count = ReadLittle16(bytes);
+  if (uint64_t(fields.size) < 2 + uint64_t(count) * kPluginFieldDescriptionSize) return false;
+  table.SetString("name", name);
+  nexa::DBQzBag* extra = table.AddElement("table_extra");
+  for (const char* trigger : {"trigger_insert", "trigger_update", "trigger_delete", "trigger_load"})
+    extra->SetBool(trigger, false);
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t* entry = bytes + 2 + size_t(i) * kPluginFieldDescriptionSize;
+    VString fieldName;
+    MacStringToVString(entry + 1, std::min<sLONG>(entry[0], 31), fieldName);
+    const uint8_t legacyType = entry[32];
+    const uint16_t bits = ReadLittle16(entry + 48);
+    nexa::DBQzBag* field = table.AddElement("field");
+    field->SetString("name", fieldName);
+    field->SetLong("type", ConvertLegacyFieldType(legacyType));
+    field->SetLong("limiting_length", int16_t(ReadLittle16(entry + 34)));
+    if (legacyType == 2 || legacyType == 3 || legacyType == 7) continue;
+    field->SetBool("trashed", bits & kFieldTrashed);
+    if (!field->HasAttribute("enumeration_id")) field->SetLong("enumeration_id", (bits & kFieldChoiceList) ? 1 : 0);
+    field->SetBool("unique", bits & kFieldUnique);
+    field->SetBool("autosequence", bits & kFieldAutoSequence);
+    for (const char* flag : {"never_null", "not_null", "unique_keys", "compressed"}) field->SetBool(flag, false);
+    nexa::DBQzBag* fieldExtra = field->AddElement("field_extra");
+    fieldExtra->SetBool("enterable", bits & kFieldEnterable);
+    fieldExtra->SetBool("modifiable", bits & kFieldModifiable);
+    fieldExtra->SetBool("mandatory", bits & kFieldMandatory);
+    fieldExtra->SetBool("visible", !(bits & kFieldInvisible));
+  }
+  return true;
+}
+
+}  // namespace
+
+void CreatePluginTable(VQzDatabase* database, QzHostCallBlock* b, const QzHostCallBlockUni* u) {
+  nexa::CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  if (!engine) {
+    b->error = kStructureRefused;
+    return;
+  }
+  VString name;
+  if (u) {
+    for (size_t i = 0; i < 256 && u->name[i]; ++i) name.AppendUniChar(u->name[i]);
+  } else {
+    MacStringToVString(b->name + 1, b->name[0], name);
+  }
+  const auto* fields = static_cast<const QzBlock*>(b->handle);
+  nexa::VRefPtr<nexa::DBQzBag> definition = nexa::DBQzBag::New();
+  if (!fields || !DescribePluginTable(name, *fields, *definition->AddElement("table"))) {
+    b->error = kStructureNoMemory;
+    return;
+  }
+  const bool nameTaken = engine->FindTable(name) != 0;
+  nexa::DBQzImportOptions options;  // the first error stops it; names are checked
+  if (nameTaken || nexa::DBQzImportDefinition(*engine, *definition, options, nullptr) != nexa::VE_OK) {
+    // A table whose fields were refused is not left half made.
+    if (const sLONG made = nameTaken ? 0 : engine->FindTable(name)) engine->DeleteTable(made, nullptr);
+    b->error = kStructureRefused;
+    return;
+  }
+  b->param1 = int16_t(engine->FindTable(name));
+  // The database gives the new table its proxy and form list before the plug-in hears of it.
+  if (VQzDatabase_application_impl* application = database->GetApplicationDatabase()) {
+    bool changed = false;
+    application->SyncStructureChanges(false, &changed);
+  }
+  database->IncrementSourceCodeStamp();
+  b->error = 0;
+}

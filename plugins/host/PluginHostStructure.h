@@ -1,0 +1,14 @@
+#pragma once
+// Changes of the application's structure that plug-ins ask for.
+#include "plugins/sdk/QzPluginInterface.h"
+
+class VQzDatabase;
+
+// Bytes of a field description of a new table: 66 each, after a 16-bit count.
+constexpr size_t kPluginFieldDescriptionSize = 66;
+
+// A new table of the database, named by the Unicode block's name (else the legacy name), with
+// the fields the block's handle describes; its number in param1. The error is 0, -108 for a
+// description that does not hold what its count says, -9980 when the engine refused the table
+// or a field (nothing is created then). The database follows the new table before the answer.
+void CreatePluginTable(VQzDatabase* database, QzHostCallBlock* block, const QzHostCallBlockUni* unicode);
