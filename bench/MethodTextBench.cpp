@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchShell.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -112,24 +114,6 @@ for name, work, calls in (("loop", loop_work, 1), ("fib", fib_work, 10), ("appen
             best = ms
     print("bench", name, round(best, 2), result)
 )PY";
-
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs a shell command; its standard output, and whether it ended with status 0.
-bool Capture(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return false;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int status = ::pclose(pipe);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::map<std::string, Result> ReadResults(const std::string& output) {
   std::map<std::string, Result> results;

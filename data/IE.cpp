@@ -16,6 +16,10 @@
 #include "database/VDBTableContext.h"
 #include "database/VDataSource_field.h"
 #include "database/VNamedSelection.h"
+#include "database/VQzDatabase.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzTable.h"
+#include "platform/storex/DBQzDefinitions.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/QzLanguageHooks.h"
@@ -813,10 +817,83 @@ void IE::StoreImportRecord(sLONG n) {
   if (saved && number >= 0 && GetPendingLanguageErrorCode() == 0) table->AddRecordToSelection(number);
 }
 
+// The engine's field kind for a column's value kind.
+static nexa::DBQzFieldKind IEFieldKindOfValueKind(uint8_t kind) {
+  switch (kind) {
+    case VT_REAL: return nexa::DB_REAL;
+    case VT_INTEGER: return nexa::DB_WORD;
+    case VT_LONGINT: return nexa::DB_LONG;
+    case VT_LONG8: return nexa::DB_LONG8;
+    case VT_DATE: return nexa::DB_TIME;
+    case VT_TIME: return nexa::DB_DURATION;
+    case VT_BOOLEAN: return nexa::DB_BOOLEAN;
+    case VT_PICTURE: return nexa::DB_PICTURE;
+    case VT_BLOB: return nexa::DB_BLOB;
+    case VT_TEXT:
+    case VT_UNITEXT: return nexa::DB_TEXT;
+    default: return nexa::DB_STRING;
+  }
+}
+
+bool IE::CreateImportTable() {
+  VDBBaseContext* base = fContext ? fContext->GetBaseContext() : nullptr;
+  auto* database = base ? dynamic_cast<VQzDatabase_application_impl*>(base->GetDatabase()) : nullptr;
+  nexa::CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  VString name = fSettings->fTableName;
+  if (!engine) {
+    ReportImportExportError(kIEError_Create, 255, &name);
+    return false;
+  }
+  if (database->IsCompiledMode()) {
+    ReportImportExportError(kIEError_CompiledTable, 255, &name);
+    return false;
+  }
+  // The columns bound to something take part; when none is (a run from a settings document
+  // without fields), every column does.
+  IE_FieldList& columns = fSettings->GetImportColumns();
+  bool anyBound = std::any_of(columns.begin(), columns.end(), [](auto& column) { return column->GetItem(); });
+  nexa::DBQzTableDefinition definition;
+  definition.name = name.IsEmpty() ? IEListText(22, 15, "Table_") : name;
+  if (name.IsEmpty()) definition.name.AppendLong(engine->CountTables() + 1);
+  std::vector<IE_Field*> bound;
+  for (auto& column : columns) {
+    if (anyBound && !column->GetItem()) continue;
+    nexa::DBQzFieldDefinition field;
+    column->GetName(field.name);
+    if (field.name.IsEmpty()) {
+      field.name = VString("Field_");
+      field.name.AppendLong(sLONG(bound.size() + 1));
+    }
+    field.kind = IEFieldKindOfValueKind(column->GetKind());
+    if (field.kind == nexa::DB_STRING) field.limitingLength = column->GetWidth() > 0 ? column->GetWidth() : 80;
+    definition.fields.push_back(std::move(field));
+    bound.push_back(column.get());
+  }
+  nexa::VRefPtr<nexa::CDBQzTable> created;
+  // A name already taken would make a second table that methods could not tell from the first.
+  if (engine->FindTable(definition.name) != 0 ||
+      engine->CreateTable(definition, base->GetEngineContext(), &created) != nexa::VE_OK || !created) {
+    ReportImportExportError(kIEError_Create, 255, &definition.name);
+    return false;
+  }
+  database->SyncStructureChanges(false, nullptr);
+  sLONG number = created->GetNumber();
+  fSettings->SetTable(sWORD(number), fContext);
+  VDBQzTableProxy* proxy = database->GetTableProxy(number);
+  sWORD fieldNumber = 0;
+  for (IE_Field* column : bound) {
+    IE_Item item;
+    item.Set(proxy, ++fieldNumber, nullptr);
+    column->SetItem(&item, false);
+  }
+  return true;
+}
+
 bool IE::Import() {
   PrepareCharSet();
   fErrorRaised = false;
   fImportFills.clear();
+  if (fSettings->fCreateTable && !CreateImportTable()) return false;
   VDBTableContext* table = GetTableContext();
   if (!fSettings->fCreateTable && fSettings->fImportMode == 1 && table) {
     table->SelectAllRecords(0);

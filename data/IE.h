@@ -169,7 +169,9 @@ class IE : public nexa::VObject {
   nexa::sWORD FillExportBuffer(nexa::sLONG first, nexa::sLONG count);
   nexa::sWORD FillImportBuffer(nexa::sLONG first, nexa::sLONG count);
   void StoreImportRecord(nexa::sLONG n);
-  void CreateImportTable();
+  // The table "create_table" asks for, one field per column, the columns bound to its fields in
+  // order; false after the error when it cannot be made.
+  bool CreateImportTable();
   void SaveSelection();
   void RestoreSelection();
   bool CreateOutput(const std::string& path);

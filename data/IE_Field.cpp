@@ -15,6 +15,8 @@
 #include "runtime/DisplayFormats.h"
 #include "runtime/NumberText.h"
 #include "runtime/QzStringLists.h"
+#include "xml/VXMLSettings.h"
+#include "xml/XMLValueConversion.h"
 
 using nexa::sLONG;
 using nexa::sLONG8;
@@ -284,7 +286,28 @@ void IE_Field::FormatValueAt(uint8_t kind, const VString& displayFormat, VString
 }
 
 void IE_Field::GetExportText(VString& out, sLONG row, bool asAlpha, bool withBinaries) {
+  if (IsXMLRun()) return GetXMLText(out, row, asAlpha, withBinaries);
   FormatValueAt(fKind, fDisplayFormat, out, row, asAlpha, withBinaries);
+}
+
+bool IE_Field::IsXMLRun() const { return fEngine && fEngine->GetFormatCode() == kIE_XML; }
+
+void IE_Field::GetXMLText(VString& out, sLONG row, bool asAlpha, bool withBinaries) {
+  out.Clear();
+  const ValueCell* cell = GetValueAt(row);
+  if ((cell->type == VT_PICTURE || cell->type == VT_BLOB) && withBinaries) {
+    FormatValueAt(cell->type, VString(), out, row, asAlpha, withBinaries);
+    return;
+  }
+  IE_Settings* settings = fEngine ? fEngine->GetSettings() : nullptr;
+  VXMLSettings conversion;
+  // A display format outside the XML forms gives the plain one.
+  sLONG form = fFormatNumber >= 1 && fFormatNumber <= 5 ? fFormatNumber : 1;
+  conversion.dateForm = form;
+  conversion.timeForm = form;
+  conversion.pictureAsPNG = settings ? settings->fPNGPictures : true;
+  bool base64 = settings ? settings->fBase64Binaries : true;
+  if (!ValueToXMLText(cell, out, false, conversion, !base64)) FormatValueAt(fKind, VString(), out, row, asAlpha, false);
 }
 
 void IE_Field::GetFixedText(VString& out, sLONG row, bool asAlpha) {
@@ -333,6 +356,10 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
   }
   uint8_t kind = fItem->NamesField() ? fItem->GetValueKind() : fKind;
   ValueCell cell = UndefinedIECell();
+  if (IsXMLRun() && ReadXMLImportText(text, kind, &cell)) {
+    TakeValueAt(row, &cell);
+    return;
+  }
   if (kind == VT_BOOLEAN) {
     if (fItem->NamesField()) {
       cell.type = VT_BOOLEAN;
@@ -394,6 +421,25 @@ void IE_StreamField::GetExportText(VString& out, sLONG row, bool asAlpha, bool w
 }
 
 // --- text to values --------------------------------------------------------------------------
+
+bool ReadXMLImportText(const VString& text, uint8_t kind, ValueCell* out) {
+  out->type = VT_UNDEFINED;
+  switch (kind) {
+    case VT_REAL:
+    case VT_INTEGER:
+    case VT_LONGINT:
+    case VT_BOOLEAN:
+    case VT_TIME:
+    case VT_BLOB: return XMLTextToCell(text, kind, out);
+    case VT_DATE: {
+      // Only yyyy-mm-dd is an XML date; any other text reads as the language reads a date.
+      std::string s = text.ToUTF8();
+      if (s.size() < 10 || s[4] != '-' || s[7] != '-') return false;
+      return XMLTextToCell(text, kind, out);
+    }
+    default: return false;
+  }
+}
 
 bool ParseImportText(const VString& text, uint8_t kind, ValueCell* out) {
   out->type = VT_UNDEFINED;

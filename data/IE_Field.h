@@ -51,6 +51,9 @@ class IE_Field : public nexa::VObject {
   virtual void SetItem(const IE_Item* item, bool flag);
   virtual void ResetColumn() {}
   virtual void GetExportText(nexa::VString& out, nexa::sLONG row, bool asAlpha, bool withBinaries);
+  // The value's text in an XML document: dates and times in their XML forms, reals with a point,
+  // booleans true and false, BLOBs in Base64 (or as UTF-8 text when the settings say so).
+  virtual void GetXMLText(nexa::VString& out, nexa::sLONG row, bool asAlpha, bool withBinaries);
   virtual void GetFixedText(nexa::VString& out, nexa::sLONG row, bool asAlpha);
   virtual void SetFromText(const nexa::VString& text, nexa::sLONG row, bool preview);
   virtual void LoadValue(nexa::sLONG row) { (void)row; }
@@ -99,6 +102,7 @@ class IE_Field : public nexa::VObject {
                      bool asAlpha, bool withBinaries) const;
 
  protected:
+  bool IsXMLRun() const;
   IE* fEngine;
   std::unique_ptr<IE_Item> fItem;
   uint8_t fKind = VT_UNDEFINED;
@@ -143,3 +147,6 @@ using IE_FieldList = std::vector<std::unique_ptr<IE_Field>>;
 // The value a text holds in a file for a kind: numbers with either decimal mark and without
 // group separators, dates, times, booleans; false when the kind takes no text.
 bool ParseImportText(const nexa::VString& text, uint8_t kind, ValueCell* out);
+// The value an XML document's text holds for a kind read in XML forms; false for the kinds read
+// as in other formats.
+bool ReadXMLImportText(const nexa::VString& text, uint8_t kind, ValueCell* out);

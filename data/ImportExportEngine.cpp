@@ -86,7 +86,7 @@ bool ExportTableDocument(VDBLanguageContext* context, const std::string& file, s
     ioPath.Clear();
     return false;
   }
-  settings.AddAllTableFieldsToExport(context);
+  if (!settings.ExportColumnsFromForm(context)) settings.AddAllTableFieldsToExport(context);
   IE* engine = settings.GetEngine();
   engine->PrepareRun();
   bool nothing = engine->GetRecordCountMagnitude() == 0;
@@ -127,7 +127,7 @@ bool ImportTableDocument(VDBLanguageContext* context, const std::string& file, s
     return false;
   }
   engine->AnalyseImportFile();
-  settings.BindImportColumnsToTableFields(context);
+  if (!settings.ImportColumnsFromForm(context)) settings.BindImportColumnsToTableFields(context);
   bool ok = engine->Import();
   if (ok) {
     ioPath = VString(path);
@@ -185,7 +185,7 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
   } else {
     settings.BindImportColumnsToTableFields(context);
   }
-  if (settings.GetTableNumber() <= 0) {
+  if (settings.GetTableNumber() <= 0 && !settings.fCreateTable) {
     ioPath.Clear();
     outMessage = VString("The settings name no table.");
     return false;

@@ -10,6 +10,7 @@
 #include "data/QZ_IE.h"
 #include "data/SYLK_IE.h"
 #include "data/TEXT_IE.h"
+#include "data/XML_IE.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ IE* NewEngineForFormat(int format, VDBLanguageContext* context, IE_Settings* set
     case kIE_SYLK: return new SYLK_IE(context, settings);
     case kIE_DBF: return new DBF_IE(context, settings);
     case kIE_Native: return new _QZ_IE(context, settings);
+    case kIE_XML: return new XML_IE(context, settings);
     default: return nullptr;
   }
 }

@@ -148,6 +148,15 @@ bool TEXT_IE::WriteHeader() {
       default: break;
     }
   }
+  return WriteTitleLines();
+}
+
+bool TEXT_IE::WriteColumnTitle(const VString& text, sLONG width) {
+  (void)width;
+  return WriteText(text);
+}
+
+bool TEXT_IE::WriteTitleLines() {
   std::string record = GetRecordDelimiter();
   if (fSettings->fHasTitle) {
     WriteText(fSettings->fTitle);
@@ -156,7 +165,7 @@ bool TEXT_IE::WriteHeader() {
   if (fSettings->fWithColumnTitles) {
     std::string field = GetFieldDelimiter();
     if (fSettings->fWithLineNumbers) {
-      WriteText(TextLineNumberTitle());
+      WriteColumnTitle(TextLineNumberTitle(), 8);
       WriteDelimiter(field);
     }
     bool first = true;
@@ -165,7 +174,7 @@ bool TEXT_IE::WriteHeader() {
       first = false;
       VString name;
       column->GetName(name);
-      WriteText(name);
+      WriteColumnTitle(name, column->GetWidth());
     }
     WriteDelimiter(record);
   }
@@ -421,30 +430,10 @@ bool FxTEXT_IE::WritePaddedText(const VString& text, sLONG width, uint8_t padByt
   return WriteBytes(bytes.data(), bytes.size());
 }
 
-bool FxTEXT_IE::WriteHeader() {
-  std::string record = GetRecordDelimiter();
-  if (fSettings->fHasTitle) {
-    WriteText(fSettings->fTitle);
-    WriteDelimiter(record);
-  }
-  if (fSettings->fWithColumnTitles) {
-    std::string field = GetFieldDelimiter();
-    uint8_t pad = fSettings->fAlphaPadding[0];
-    if (fSettings->fWithLineNumbers) {
-      WritePaddedText(TextLineNumberTitle(), 8, pad);
-      WriteDelimiter(field);
-    }
-    bool first = true;
-    for (auto& column : fSettings->GetExportColumns()) {
-      if (!first) WriteDelimiter(field);
-      first = false;
-      VString name;
-      column->GetName(name);
-      WritePaddedText(name, column->GetWidth(), pad);
-    }
-    WriteDelimiter(record);
-  }
-  return !HasWriteFailed();
+bool FxTEXT_IE::WriteHeader() { return WriteTitleLines(); }
+
+bool FxTEXT_IE::WriteColumnTitle(const VString& text, sLONG width) {
+  return WritePaddedText(text, width, fSettings->fAlphaPadding[0]);
 }
 
 bool FxTEXT_IE::WriteRecord(sLONG row) {

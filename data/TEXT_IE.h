@@ -26,6 +26,10 @@ class TEXT_IE : public IE {
   std::string EncodedDelimiter(const std::string& delimiter);
   bool WriteDelimiter(const std::string& delimiter);
   bool SkipThroughDelimiter(const std::string& delimiter);
+  // The title line and the line of column titles, as the settings ask; each title through
+  // WriteColumnTitle with its column's width (8 for the line numbers).
+  bool WriteTitleLines();
+  virtual bool WriteColumnTitle(const nexa::VString& text, nexa::sLONG width);
   void ReviseEstimate();
   // The byte-order mark at the start of the input: its character set and the data start.
   void DetectMark();
@@ -47,6 +51,9 @@ class FxTEXT_IE : public TEXT_IE {
   bool WriteRecord(nexa::sLONG row) override;
   nexa::sWORD ReadRecord() override;
   bool WritePaddedText(const nexa::VString& text, nexa::sLONG width, uint8_t padByte);
+
+ protected:
+  bool WriteColumnTitle(const nexa::VString& text, nexa::sLONG width) override;
 
  private:
   nexa::sLONG fReferenceLineLength = 0;

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "data/IE_Settings.h"
 #include "data/TEXT_IE.h"
+#include "database/VDBTableContext.h"
+#include "forms/VFormList.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/YieldHook.h"
@@ -70,6 +73,19 @@ class ImportExportEngineTest : public ::testing::Test {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"" + format +
            "\" table_no=\"" + table + "\" " + extra + ">" + inner + "</settings-import-export>";
   }
+  // The second person as [Copy] holds it after a round trip (read into process variables).
+  void ExpectSecondPersonCopied() {
+    ASSERT_EQ(db.Run("Query([Copy];[Copy]age;=;2)\rvName:=[Copy]name\rvScore:=[Copy]score\rvBorn:=[Copy]born\r"
+                     "vMember:=[Copy]member"),
+              0);
+    EXPECT_EQ(db.Text("vName"), "P 2");
+    EXPECT_EQ(db.Number("vScore"), 0.5);
+    DateRecord born = db.Date("vBorn");
+    EXPECT_EQ(born.year, 2024);
+    EXPECT_EQ(born.month, 3);
+    EXPECT_EQ(born.day, 9);
+    EXPECT_EQ(db.Number("vMember"), 1);
+  }
   DatabaseCommandRunner db{kIEPeopleStructure};
   fs::path folder;
 };
@@ -79,9 +95,7 @@ TEST_F(ImportExportEngineTest, DelimitedTextGoesOutAndComesBackFieldByField) {
   db.SetText("vSettings", Settings("text", "1", "encoding=\"UTF-8\""));
   db.SetText("vIn", Settings("text", "2", "encoding=\"UTF-8\" import_mode=\"replace\""));
   ASSERT_EQ(db.Run("Export data(\"people.txt\";vSettings)\rvOK1:=OK\rvDoc:=Document\r"
-                   "Import data(\"people.txt\";vIn)\rvOK2:=OK\rvCount:=Records in selection([Copy])\r"
-                   "Query([Copy];[Copy]age;=;2)\rvName:=[Copy]name\rvScore:=[Copy]score\rvBorn:=[Copy]born\r"
-                   "vMember:=[Copy]member"),
+                   "Import data(\"people.txt\";vIn)\rvOK2:=OK\rvCount:=Records in selection([Copy])"),
             0)
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vOK1"), 1);
@@ -95,13 +109,7 @@ TEST_F(ImportExportEngineTest, DelimitedTextGoesOutAndComesBackFieldByField) {
   EXPECT_NE(bytes.find("\r\nP 2\t2\t0.5\t"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   EXPECT_EQ(db.Number("vCount"), 3);
-  EXPECT_EQ(db.Text("vName"), "P 2");
-  EXPECT_EQ(db.Number("vScore"), 0.5);
-  DateRecord born = db.Date("vBorn");
-  EXPECT_EQ(born.year, 2024);
-  EXPECT_EQ(born.month, 3);
-  EXPECT_EQ(born.day, 9);
-  EXPECT_EQ(db.Number("vMember"), 1);
+  ExpectSecondPersonCopied();
 }
 
 TEST_F(ImportExportEngineTest, ReplaceEmptiesTheTableAndTheSelectionIsTheImportedRecords) {
@@ -585,6 +593,285 @@ TEST_F(TransferFileTest, BadLengthsAndPointerCellsEndTheImportWithTheError) {
     EXPECT_EQ(db.Number("vOK"), 0);
     EXPECT_EQ(db.Number("vCount"), 2);
   }
+}
+
+TEST_F(ImportExportEngineTest, TitleLinesOfDelimitedAndFixedText) {
+  StorePeople(1);
+  const std::string fields =
+      "<field table_no=\"1\" field_no=\"1\" fixed_size=\"8\"/><field table_no=\"1\" field_no=\"2\" fixed_size=\"4\"/>";
+  const std::string titles = "title=\"T\" with_column_title=\"true\" with_line_number=\"true\" with_bom=\"false\"";
+  const std::pair<std::string, std::string> cases[] = {
+      {Settings("text", "1", "", "<text_settings " + titles + "/>" + fields), "T\r\nRecord\tname\tage\r\n1\tP 1\t1\r\n"},
+      {Settings("fixed-text", "1", "", "<text_settings delimiter_field=\"\" " + titles + "/>" + fields),
+       "T\r\nRecord  name    age \r\n"}};
+  for (const auto& [settings, start] : cases) {
+    db.SetText("vOut", settings);
+    ASSERT_EQ(db.Run("Export data(\"titles.txt\";vOut)"), 0);
+    EXPECT_EQ(ReadIEEngineFile(folder / "titles.txt").substr(0, start.size()), start);
+  }
+}
+
+TEST_F(ImportExportEngineTest, CreateTableMakesATableOfTheFilesColumns) {
+  StorePeople(3);
+  db.SetText("vOut", Settings("text", "1", ""));
+  db.SetText("vIn", Settings("text", "0", "create_table=\"true\" table_name=\"Imported\""));
+  ASSERT_EQ(db.Run("Export data(\"people.txt\";vOut)\rImport data(\"people.txt\";vIn)\rvOK:=OK"), 0) << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const nexa::sLONG number = db.TableNumber("Imported");
+  ASSERT_GT(number, 2);
+  ASSERT_NE(db.Table(number), nullptr);
+  EXPECT_EQ(db.Table(number)->CountRecordsInTable(), 3);
+  // Written out again, the new table gives the same file.
+  db.SetText("vBack", Settings("text", std::to_string(number), "all_records=\"true\""));
+  ASSERT_EQ(db.Run("Export data(\"again.txt\";vBack)\rvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(ReadIEEngineFile(folder / "again.txt"), ReadIEEngineFile(folder / "people.txt"));
+  // A second table of the same name is refused, with the error.
+  EXPECT_NE(db.Run("Import data(\"people.txt\";vIn)\rvOK:=OK"), 0);
+}
+
+TEST(ImportExportFormColumns, TheLegacyCommandsMoveTheColumnsOfTheCurrentForms) {
+  const char* out = R"({"name": "Out", "type": 2, "pages": [{"objects": [
+    {"class": "field", "name": "fAge", "rect": [10, 10, 30, 100], "field": "age"},
+    {"class": "text", "name": "Label", "rect": [10, 110, 30, 200], "text": "Name"},
+    {"class": "field", "name": "fName", "rect": [10, 210, 30, 400], "field": "name"},
+    {"class": "variable", "name": "vNote", "rect": [40, 10, 60, 200], "variable": "vNote", "type": "text"}]}]})";
+  const char* in = R"({"name": "In", "type": 1, "pages": [{"objects": [
+    {"class": "field", "name": "fAge", "rect": [10, 10, 30, 100], "field": "age"},
+    {"class": "field", "name": "fName", "rect": [10, 210, 30, 400], "field": "name"},
+    {"class": "variable", "name": "vNoteIn", "rect": [40, 10, 60, 200], "variable": "vNoteIn", "type": "text"}]}]})";
+  InstallFormListServices();
+  DatabaseCommandRunner db(kIEPeopleStructure, {{"tables/Person/forms/Out.json", out}, {"tables/Copy/forms/In.json", in}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_EQ(db.Run("For ($i;1;2)\rCreate record([Person])\r[Person]name:=\"P \"+String($i)\r[Person]age:=$i\r"
+                   "[Person]score:=7\rSave record([Person])\rEnd for\rAll records([Person])\rvNote:=\"n\"\r"
+                   "Set output form([Person];\"Out\")\rEXPORT TEXT([Person];\"form.txt\")\rvOK1:=OK\r"
+                   "Set input form([Copy];\"In\")\rIMPORT TEXT([Copy];\"form.txt\")\rvOK2:=OK\r"
+                   "Query([Copy];[Copy]age;=;2)\rvName:=[Copy]name\rvScore:=[Copy]score"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(ReadIEEngineFile(fs::path(db.Folder()) / "form.txt"), "1\tP 1\tn\r\n2\tP 2\tn\r\n");
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Text("vName"), "P 2");
+  EXPECT_EQ(db.Number("vScore"), 0);
+  EXPECT_EQ(db.Text("vNoteIn"), "n");
+}
+
+// --- XML -------------------------------------------------------------------------------------
+
+class XMLFormatTest : public ImportExportEngineTest {
+ protected:
+  // An export of [Person] by the engine with the columns renamed as given (empty: kept).
+  std::string ExportPeopleXML(const std::string& name, const std::vector<std::string>& titles, bool indent = true,
+                              const std::string& encoding = "UTF-8") {
+    IE_Settings settings(1, false);
+    settings.fWithIndentation = indent;
+    settings.fEncoding = nexa::VString(encoding);
+    EXPECT_TRUE(settings.CreateEngineForFormat(db.LanguageContext(), nexa::VString((folder / name).string()), kIE_XML));
+    settings.AddAllTableFieldsToExport(db.LanguageContext());
+    auto& columns = settings.GetExportColumns();
+    for (size_t i = 0; i < titles.size() && i < columns.size(); ++i)
+      if (!titles[i].empty()) columns[i]->SetTitle(nexa::VString(titles[i]));
+    EXPECT_TRUE(settings.GetEngine()->Export());
+    return ReadIEEngineFile(folder / name);
+  }
+};
+
+TEST_F(XMLFormatTest, RecordsAreWrittenByteForByte) {
+  StorePeople(2);
+  db.SetBytes("vBlob", std::string("\x00\x01<&", 4));
+  ASSERT_EQ(db.Run("Query([Person];[Person]age;=;2)\r[Person]name:=\"<b> & \"+Character(34)+\"c\"+Character(1)\r"
+                   "[Person]data:=vBlob\rSave record([Person])\rAll records([Person])\rOrder by([Person];[Person]age;>)"),
+            0)
+      << db.ParseErrors();
+  std::string fields;
+  for (int f = 1; f <= 6; ++f) fields += "<field table_no=\"1\" field_no=\"" + std::to_string(f) + "\"/>";
+  db.SetText("vOut", Settings("XML", "1", "", fields));
+  ASSERT_EQ(db.Run("Export data(\"people.xml\";vOut)\rvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(ReadIEEngineFile(folder / "people.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<!--Records exported by QzDeskrun-->\r\n"
+            "<Root>\r\n"
+            "<Person>\r\n"
+            "\t\t<name>P 1</name>\r\n"
+            "\t\t<age>1</age>\r\n"
+            "\t\t<score>0.25</score>\r\n"
+            "\t\t<born>2024-03-08</born>\r\n"
+            "\t\t<member>false</member>\r\n"
+            "\t\t<data></data>\r\n"
+            "\t</Person>\r\n"
+            "<Person>\r\n"
+            "\t\t<name>&lt;b&gt; &amp; \"c </name>\r\n"
+            "\t\t<age>2</age>\r\n"
+            "\t\t<score>0.5</score>\r\n"
+            "\t\t<born>2024-03-09</born>\r\n"
+            "\t\t<member>true</member>\r\n"
+            "\t\t<data>AAE8Jg==</data>\r\n"
+            "\t</Person>\r\n"
+            "</Root>\r\n");
+}
+
+TEST_F(XMLFormatTest, ElementNamesAreMadeValidAndLayoutFollowsTheSettings) {
+  StorePeople(1);
+  const std::string xml = ExportPeopleXML("names.xml", {"a b", "xmlX", "a<b", "XmLy", "9lives"}, false);
+  EXPECT_EQ(xml,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!--Records exported by QzDeskrun--><Root><Person>"
+            "<a_b>P 1</a_b><_xmlX>1</_xmlX><Field_3>0.25</Field_3><_XmLy>2024-03-08</_XmLy>"
+            "<_9lives>false</_9lives></Person></Root>");
+  // UTF-16: the mark FF FE, then little-endian units; a set without the character gets a reference.
+  ASSERT_EQ(db.Run("All records([Person])\r[Person]name:=\"\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\"\rSave record([Person])"), 0);
+  const std::string utf16 = ExportPeopleXML("wide.xml", {}, true, "UTF-16");
+  ASSERT_GE(utf16.size(), 6u);
+  EXPECT_EQ(utf16.substr(0, 6), std::string("\xFF\xFE<\0?\0", 6));
+  const std::string latin = ExportPeopleXML("latin.xml", {}, true, "ISO-8859-1");
+  EXPECT_NE(latin.find("encoding=\"ISO-8859-1\""), std::string::npos);
+  EXPECT_NE(latin.find("<name>\xE9&#8364;&#20013;</name>"), std::string::npos) << latin;
+  // Both read back to the same name.
+  for (const char* name : {"wide.xml", "latin.xml"}) {
+    db.SetText("vIn", Settings("XML", "2", "import_mode=\"replace\""));
+    EXPECT_EQ(db.Run(std::string("Import data(\"") + name + "\";vIn)\rvOK:=OK\rAll records([Copy])\rvName:=[Copy]name"), 0);
+    EXPECT_EQ(db.Number("vOK"), 1) << name;
+    EXPECT_EQ(db.Text("vName"), "\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD") << name;
+  }
+}
+
+TEST_F(XMLFormatTest, GoesOutAndComesBackAndXmllintValidatesTheDTD) {
+  StorePeople(3);
+  db.SetText("vOut", Settings("XML", "1", "", "<xml_settings export_dtd_mode=\"generate-outside\"/>"));
+  db.SetText("vInside", Settings("XML", "1", "", "<xml_settings export_dtd_mode=\"generate-inside\"/>"));
+  db.SetText("vIn", Settings("XML", "2", ""));
+  ASSERT_EQ(db.Run("Export data(\"people.xml\";vOut)\rvOK1:=OK\rExport data(\"inside.xml\";vInside)\r"
+                   "Import data(\"people.xml\";vIn)\rvOK2:=OK\rvCount:=Records in table([Copy])"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vCount"), 3);
+  ExpectSecondPersonCopied();
+  const std::string xml = ReadIEEngineFile(folder / "people.xml");
+  EXPECT_NE(xml.find("<!DOCTYPE Root SYSTEM \"people.dtd\">\r\n<Root>"), std::string::npos) << xml;
+  EXPECT_EQ(ReadIEEngineFile(folder / "people.dtd"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<!--Elements of the records exported by QzDeskrun-->\r\n"
+            "<!ELEMENT name (#PCDATA)>\r\n<!ELEMENT age (#PCDATA)>\r\n<!ELEMENT score (#PCDATA)>\r\n"
+            "<!ELEMENT born (#PCDATA)>\r\n<!ELEMENT member (#PCDATA)>\r\n"
+            "<!ELEMENT Person (name?, age?, score?, born?, member?)>\r\n<!ELEMENT Root (Person*)>\r\n");
+  EXPECT_EQ(RunIEPeer("cd '" + folder.string() + "' && xmllint --noout --dtdvalid people.dtd people.xml 2>&1 && "
+                      "xmllint --noout --valid inside.xml 2>&1 && echo valid"),
+            "valid\n");
+  // The peer writes the document again in another encoding, without the declaration's line ends;
+  // the engine reads what it wrote.
+  ASSERT_EQ(RunIEPeer("cd '" + folder.string() + "' && xmllint --encode ISO-8859-1 --noblanks inside.xml > peer.xml && echo ok"),
+            "ok\n");
+  db.SetText("vIn", Settings("XML", "2", "import_mode=\"replace\""));
+  ASSERT_EQ(db.Run("Import data(\"peer.xml\";vIn)\rvOK:=OK\rvCount:=Records in table([Copy])\r"
+                   "Query([Copy];[Copy]age;=;3)\rvName:=[Copy]name\rvScore:=[Copy]score"),
+            0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Number("vCount"), 3);
+  EXPECT_EQ(db.Text("vName"), "P 3");
+  EXPECT_EQ(db.Number("vScore"), 0.75);
+}
+
+TEST_F(XMLFormatTest, ResultDocumentsImportTheirRowsAndNothingIsFetched) {
+  WriteIEEngineFile(folder / "result.xml",
+                    "<?xml version=\"1.0\"?><FMPDSORESULT><ERRORCODE>0</ERRORCODE><DATABASE>x</DATABASE>"
+                    "<ROW id=\"1\"><name>R1</name><age>1</age></ROW>"
+                    "<ROW><name>R<i>ignored</i>2</name><age>2</age><more>x</more></ROW></FMPDSORESULT>");
+  WriteIEEngineFile(folder / "secret.txt", "SECRET");
+  WriteIEEngineFile(folder / "entity.xml",
+                    "<?xml version=\"1.0\"?>\n<!DOCTYPE Root SYSTEM \"http://127.0.0.1:1/none.dtd\" [<!ENTITY x SYSTEM \"file://" +
+                        (folder / "secret.txt").string() + "\">]>\n<Root><P><name>a&x;b</name><age>7</age></P></Root>");
+  db.SetText("vIn", Settings("XML", "2", "import_mode=\"replace\""));
+  ASSERT_EQ(db.Run("Import data(\"result.xml\";vIn)\rvOK1:=OK\rvCount1:=Records in table([Copy])\r"
+                   "Query([Copy];[Copy]age;=;2)\rvName1:=[Copy]name\r"
+                   "Import data(\"entity.xml\";vIn)\rvOK2:=OK\rAll records([Copy])\rvName2:=[Copy]name\rvAge2:=[Copy]age"),
+            0);
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vCount1"), 2);
+  EXPECT_EQ(db.Text("vName1"), "R2");
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Text("vName2"), "ab");
+  EXPECT_EQ(db.Number("vAge2"), 7);
+}
+
+TEST_F(XMLFormatTest, AnalysisTakesTheFirstRecordsElements) {
+  WriteIEEngineFile(folder / "first.xml", "<?xml version=\"1.0\"?><Root><P><name>" + std::string(300, 'x') +
+                                              "</name><n>12.5</n><d>2024-01-31</d></P><P><name>b</name></P></Root>");
+  IE_Settings settings(2, true);
+  ASSERT_TRUE(settings.SetImportFile(db.LanguageContext(), nexa::VString((folder / "first.xml").string()), false));
+  EXPECT_EQ(settings.GetFormat(), kIE_XML);
+  auto& columns = settings.GetImportColumns();
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0]->GetTitle().ToUTF8(), "name");
+  EXPECT_EQ(columns[0]->GetKind(), VT_TEXT);
+  EXPECT_EQ(columns[1]->GetKind(), VT_REAL);
+  EXPECT_EQ(settings.GetEngine()->GetRecordCount(), 2);
+}
+
+TEST_F(XMLFormatTest, DetectionAndBadDocuments) {
+  WriteIEEngineFile(folder / "doc.txt", "<?xml version=\"1.0\"?><Root><P><name>a</name></P></Root>");
+  WriteIEEngineFile(folder / "nodecl.txt", "<Root><P><name>a</name></P></Root>");
+  IE_Settings xml(2, true);
+  ASSERT_TRUE(xml.SetImportFile(db.LanguageContext(), nexa::VString((folder / "doc.txt").string()), false));
+  EXPECT_EQ(xml.GetFormat(), kIE_XML);
+  IE_Settings text(2, true);
+  ASSERT_TRUE(text.SetImportFile(db.LanguageContext(), nexa::VString((folder / "nodecl.txt").string()), false));
+  EXPECT_EQ(text.GetFormat(), kIE_Text);
+  // Truncated, nested past the limit, entities multiplying: refused with an error, the table kept.
+  std::string deep = "<?xml version=\"1.0\"?>\n<Root>";
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE Root [<!ENTITY a \"aaaaaaaaaa\">";
+  for (char c = 'b'; c <= 'j'; ++c) {
+    laughs += std::string("<!ENTITY ") + c + " \"";
+    for (int i = 0; i < 10; ++i) laughs += std::string("&") + char(c - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>\n<Root><P><name>&j;</name></P></Root>";
+  const std::string bad[] = {"<?xml version=\"1.0\"?>\n<Root><P><name>a</name></P>\n<P><name>b</na", deep, laughs};
+  ASSERT_EQ(db.Run("Create record([Copy])\r[Copy]name:=\"kept\"\rSave record([Copy])"), 0);
+  for (const std::string& bytes : bad) {
+    WriteIEEngineFile(folder / "bad.xml", bytes);
+    db.SetText("vIn", Settings("XML", "2", ""));
+    EXPECT_NE(db.Run("Import data(\"bad.xml\";vIn)\rvOK:=OK"), 0) << bytes.substr(0, 80);
+    ASSERT_EQ(db.Run("vCount:=Records in table([Copy])"), 0);
+    EXPECT_EQ(db.Number("vCount"), 1);
+  }
+}
+
+TEST_F(XMLFormatTest, AStyleSheetIsAppliedToTheWrittenFileOrReferenced) {
+  StorePeople(2);
+  WriteIEEngineFile(folder / "names.xsl",
+                    "<?xml version=\"1.0\"?><xsl:stylesheet version=\"1.0\" "
+                    "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:output method=\"text\"/>"
+                    "<xsl:template match=\"/\"><xsl:for-each select=\"Root/Person\"><xsl:value-of select=\"name\"/>;"
+                    "</xsl:for-each></xsl:template></xsl:stylesheet>");
+  WriteIEEngineFile(folder / "broken.xsl", "<?xml version=\"1.0\"?><xsl:stylesheet version=\"1.0\"");
+  auto xsl = [&](const std::string& mode, const std::string& name) {
+    return Settings("XML", "1", "", "<xml_settings export_xsl_mode=\"" + mode + "\" export_xsl_name=\"" + name + "\"/>");
+  };
+  db.SetText("vApply", xsl("apply", "names.xsl"));
+  db.SetText("vReference", xsl("reference", "a&amp;b.xsl"));
+  db.SetText("vMissing", xsl("apply", "none.xsl"));
+  db.SetText("vBroken", xsl("apply", "broken.xsl"));
+  ASSERT_EQ(db.Run("Export data(\"applied.xml\";vApply)\rvOK1:=OK\rExport data(\"referenced.xml\";vReference)\r"
+                   "vOK2:=OK\rExport data(\"missing.xml\";vMissing)\rvOK3:=OK"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(ReadIEEngineFile(folder / "applied.xml"), "P 1;P 2;");
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_NE(ReadIEEngineFile(folder / "referenced.xml")
+                .find("-->\r\n<?xml-stylesheet type=\"text/xsl\" href=\"a&amp;b.xsl\"?>\r\n<Root>"),
+            std::string::npos);
+  // A style sheet that is not there leaves the document as written.
+  EXPECT_EQ(db.Number("vOK3"), 1);
+  EXPECT_EQ(ReadIEEngineFile(folder / "missing.xml").substr(0, 5), "<?xml");
+  // One that fails is an error, and the document stays untransformed.
+  EXPECT_NE(db.Run("Export data(\"broken.xml\";vBroken)"), 0);
+  EXPECT_EQ(ReadIEEngineFile(folder / "broken.xml").substr(0, 5), "<?xml");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@ import csv
 import os
 import subprocess
 import sys
+from xml.etree import ElementTree
 
 import dbfread
 
@@ -30,4 +31,9 @@ for name in ("people.dif", "people.slk"):
 table = dbfread.DBF(f"{folder}/people.dbf")
 print("dbfread fields:", [(f.name, f.type, f.length) for f in table.fields])
 show("dbfread", [list(r.values()) for r in table])
+valid = subprocess.run(["xmllint", "--noout", "--dtdvalid", f"{folder}/people.dtd", f"{folder}/people.xml"],
+                       capture_output=True, text=True)
+print("xmllint:", "valid" if valid.returncode == 0 else valid.stderr)
+root = ElementTree.parse(f"{folder}/people.xml").getroot()
+show("xml", [[field.text for field in record] for record in root])
 print("files checked")

@@ -1,0 +1,25 @@
+#pragma once
+// Shell commands of the benchmarks that drive whole programs: a word quoted for the shell, and a
+// command run with its standard output captured.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+inline std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a shell command; its standard output, and whether it ended with status 0.
+inline bool Capture(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return false;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = ::pclose(pipe);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
