@@ -51,7 +51,10 @@ void ACommandEnabler::SetAllowedMethods(const std::vector<VString>& names) {
 }
 
 void ACommandEnabler::GetAllowedMethods(std::vector<VString>& out) const {
-  out.insert(out.end(), fAllowedNames.begin(), fAllowedNames.end());
+  // One by one: a range insert from the set makes GCC 12 at -O1 see an endless loop in it
+  // (-Waggressive-loop-optimizations).
+  out.reserve(out.size() + fAllowedNames.size() + fAllowedPatterns.size());
+  for (const VString& name : fAllowedNames) out.push_back(name);
   out.insert(out.end(), fAllowedPatterns.begin(), fAllowedPatterns.end());
 }
 
