@@ -945,7 +945,7 @@ bool VTreeViewArea::DoKeyDown(sLONG keyCode, nexa::UniChar character, bool shift
   VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr;
   // A key typed once no double-click can follow the slow click goes to the edit that click asked
   // for, whether or not an idle turn has opened it yet.
-  if (!fEditing && fEditScheduled) Idle();
+  Idle();
   if (fEditing) {
     switch (keyCode) {
       case kTreeKeyReturn:

@@ -295,9 +295,9 @@ bool ChangesetIsWhole(const std::vector<uBYTE>& bytes) {
     uLONG8 columns = 0;
     if (!ReadChangesetVarint(bytes, at, columns) || columns == 0 || columns > kMaxColumns) return false;
     if (columns > bytes.size() - at) return false;
-    const std::vector<uBYTE> key(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + columns));
+    const uBYTE* key = bytes.data() + at;
     at += size_t(columns);
-    if (std::all_of(key.begin(), key.end(), [](uBYTE k) { return k == 0; })) return false;
+    if (std::all_of(key, key + columns, [](uBYTE k) { return k == 0; })) return false;
     const auto nameEnd = std::find(bytes.begin() + std::ptrdiff_t(at), bytes.end(), uBYTE(0));
     if (nameEnd == bytes.end() || nameEnd == bytes.begin() + std::ptrdiff_t(at)) return false;
     at = size_t(nameEnd - bytes.begin()) + 1;

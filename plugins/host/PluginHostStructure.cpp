@@ -46,7 +46,7 @@ bool DescribePluginTable(const VString& name, const QzBlock& fields, nexa::DBQzB
     field->SetLong("limiting_length", int16_t(ReadLittle16(entry + 34)));
     if (legacyType == 2 || legacyType == 3 || legacyType == 7) continue;
     field->SetBool("trashed", bits & kFieldTrashed);
-    if (!field->HasAttribute("enumeration_id")) field->SetLong("enumeration_id", (bits & kFieldChoiceList) ? 1 : 0);
+    field->SetLong("enumeration_id", (bits & kFieldChoiceList) ? 1 : 0);
     field->SetBool("unique", bits & kFieldUnique);
     field->SetBool("autosequence", bits & kFieldAutoSequence);
     for (const char* flag : {"never_null", "not_null", "unique_keys", "compressed"}) field->SetBool(flag, false);
@@ -89,10 +89,8 @@ void CreatePluginTable(VQzDatabase* database, QzHostCallBlock* b, const QzHostCa
   }
   b->param1 = int16_t(engine->FindTable(name));
   // The database gives the new table its proxy and form list before the plug-in hears of it.
-  if (VQzDatabase_application_impl* application = database->GetApplicationDatabase()) {
-    bool changed = false;
-    application->SyncStructureChanges(false, &changed);
-  }
+  if (VQzDatabase_application_impl* application = database->GetApplicationDatabase())
+    application->SyncStructureChanges(false, nullptr);
   database->IncrementSourceCodeStamp();
   b->error = 0;
 }

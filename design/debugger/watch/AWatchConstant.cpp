@@ -1,6 +1,7 @@
 #include "design/debugger/watch/AWatchConstant.h"
 
 #include "design/debugger/watch/AWatchContext.h"
+#include "design/debugger/watch/WatchTexts.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VStream.h"
@@ -29,7 +30,7 @@ bool AWatchConstantGroup::IsSameWatch(AWatch& other, AWatchContext&) {
 
 void AWatchConstantGroup::GetNameText(VString& out, sWORD capacity, AWatchContext&, uint8_t) {
   out = fName;
-  if (capacity > 0 && out.GetLength() > capacity - 1) out.Truncate(capacity - 1);
+  CutToCapacity(out, capacity);
 }
 
 void AWatchConstantGroup::DescribeRow(WatchRowDescription& row, AWatchContext& ctx) {

@@ -179,12 +179,7 @@ void AWatchContext::FillStandardWatches() {
   for (sLONG id : ids) {
     AWatchCategory* category = NewWatchCategory(id);
     if (!category) continue;
-    sLONG row = FindWatchRow(*category);
-    if (row < 0) {
-      row = AddWatchRow(-1, at, *category);
-      if (row >= 0) category->FillChildren(*this, row);
-    }
-    at = row;
+    at = AddWatchIfAbsent(*category, -1, at);
     delete category;
   }
   SuspendRedraw(true);
@@ -225,7 +220,6 @@ bool AWatchContext::RenameWatch(const VString& text, WatchRowDescription& row) {
   if (!watch) return false;
   if (WatchTokenIsNode(row.token)) DropNodeToken(row.token);
   row.token = watch->MakeRowToken(*this);
-  VString label;
   row.label = nullptr;
   watch->DescribeRow(row, *this);
   delete watch;

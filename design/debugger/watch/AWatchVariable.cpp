@@ -29,11 +29,6 @@ namespace {
 constexpr sLONG kVariableWordsList = 852;
 constexpr sLONG kSeparatorItem = 10;
 
-bool IndexableIsArray(uint8_t type) {
-  return (type >= VT_ARRAY_2D && type <= VT_ARRAY_BOOLEAN) || type == VT_ARRAY_LONG8 || type == VT_ARRAY_BLOB ||
-         type == VT_ARRAY_TIME || type == VT_ARRAY_UNITEXT || type == VT_ARRAY_OBJECT;
-}
-
 uint8_t IndexableElementType(uint8_t type) {
   switch (type) {
     case VT_ARRAY_REAL: return VT_REAL;
@@ -158,7 +153,7 @@ void AWatchIndexable::GetNameText(VString& out, sWORD capacity, AWatchContext& c
     if (fIndex != -2) {
       type = GetValueType(ctx, &length);
       if (type == VT_BLOB && fIndex >= 0) type = VT_LONGINT;
-      if (IndexableIsArray(type) && (type == VT_ARRAY_2D ? fSecondIndex : fIndex) != -1) type = IndexableElementType(type);
+      if (IsArrayValueType(type) && (type == VT_ARRAY_2D ? fSecondIndex : fIndex) != -1) type = IndexableElementType(type);
     }
     VString typeName;
     ValueTypeName(type, length, typeName);
@@ -220,7 +215,7 @@ bool AWatchIndexable::HasChildren(AWatchContext& ctx) {
   const uint8_t type = GetValueType(ctx, nullptr);
   if (type == VT_PICTURE || type == VT_POINTER || type == VT_OBJECT) return true;
   if (type == VT_ARRAY_PICTURE || type == VT_ARRAY_POINTER || type == VT_ARRAY_OBJECT) return fIndex != -2;
-  if (IndexableIsArray(type)) return fIndex == -1 || (type == VT_ARRAY_2D && fIndex >= 0 && fSecondIndex == -1);
+  if (IsArrayValueType(type)) return fIndex == -1 || (type == VT_ARRAY_2D && fIndex >= 0 && fSecondIndex == -1);
   return type == VT_BLOB && fIndex == -1;
 }
 
@@ -266,7 +261,7 @@ void AWatchIndexable::FillElements(AWatchContext& ctx, sLONG row) {
         element.u.object)
       AddJSONRows(nexa::VJSONValue(element.u.object), ctx, row);
     if (elementOwned) ClearValueCell(&element);
-  } else if (IndexableIsArray(type) && fIndex == -1) {
+  } else if (IsArrayValueType(type) && fIndex == -1) {
     add(CloneAt(-2, -1));
     const sLONG last = std::min(cell.u.array.count, kWatchMostElementRows);
     for (sLONG i = 0; i <= last; ++i) add(CloneAt(i, -1));
@@ -307,7 +302,7 @@ bool AWatchIndexable::Refresh(AWatchContext& ctx, sLONG row, sLONG, const WatchR
 
 bool AWatchIndexable::StoreTextInCell(const VString& text, ValueCell* cell) const {
   // Whole values and elements of the kinds typed texts convert to.
-  const bool array = IndexableIsArray(cell->type);
+  const bool array = IsArrayValueType(cell->type);
   if (array && fIndex < 0) return false;
   const uint8_t target = array ? IndexableElementType(cell->type) : cell->type;
   ValueCell typed;

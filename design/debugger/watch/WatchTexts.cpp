@@ -26,11 +26,6 @@ constexpr sLONG kBytesItem = 12;
 constexpr sLONG kKilobytesItem = 13;
 constexpr sLONG kBooleanList = 50;
 
-bool WatchTextIsArrayType(uint8_t type) {
-  return (type >= VT_ARRAY_2D && type <= VT_ARRAY_BOOLEAN) || type == VT_ARRAY_LONG8 || type == VT_ARRAY_BLOB ||
-         type == VT_ARRAY_TIME || type == VT_ARRAY_UNITEXT || type == VT_ARRAY_OBJECT;
-}
-
 bool WatchTextIsTextType(uint8_t type) {
   return type == VT_STRING || type == VT_TEXT || type == VT_FIXED_STRING || type == VT_UNITEXT ||
          type == VT_ARRAY_STRING || type == VT_ARRAY_TEXT || type == VT_ARRAY_UNITEXT;
@@ -160,7 +155,7 @@ void ValueCellToDisplayText(const ValueCell* cell, sLONG index, VString& out, sL
                             VDBLanguageContext* context) {
   out.Clear();
   if (!cell) return;
-  if (!WatchTextIsArrayType(cell->type)) {
+  if (!IsArrayValueType(cell->type)) {
     WatchTextScalar(cell, out, flags, context);
     return;
   }

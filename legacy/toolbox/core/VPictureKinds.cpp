@@ -5,7 +5,7 @@
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/streams/VStream.h"
-#include "platform/vuzorere/MacMemory.h"
+#include "legacy/toolbox/core/VMemBlock.h"
 
 namespace oldbox {
 
@@ -60,7 +60,7 @@ VPictureParser* NewPictureParser(sLONG kind, VStream* stream, bool flag) {
 bool LimitDirectBitsValue(VHandle picture) {
   if (!picture) return false;
   VMemoryMgr* memory = VMemoryMgr::Get();
-  const sBYTE state = vuzorere::HGetState(picture);
+  StHandleLocker locker(picture);
   auto* bytes = reinterpret_cast<uBYTE*>(memory->LockHandle(picture));
   const sLONG size = memory->GetHandleSize(picture);
   bool changed = false;
@@ -85,7 +85,6 @@ bool LimitDirectBitsValue(VHandle picture) {
   }
   parser.Close();
   stream.CloseReading();
-  vuzorere::HSetState(picture, state);
   return changed;
 }
 

@@ -274,7 +274,6 @@ sLONG VPictParser::FindNextOpcode(sWORD opcode) {
     position += width + length;
     fStream->SetPos(position);
     if (op == uWORD(opcode)) return found;
-    if (op == kPictEndOpcode) return -1;
   }
 }
 

@@ -65,10 +65,10 @@ UniChar VSystemLocaleSeparator(const nexa::VString& text, UniChar fallback) {
   return text.GetLength() > 0 ? UniChar(text[0]) : fallback;
 }
 
+// Replaces the word (FromUniCString alone would append to it); the word's capacity clips.
 void VSystemLocaleWord(const nexa::VString& text, VStr<31>& word) {
   if (text.GetLength() == 0) return;
-  std::u16string units(text.View().substr(0, 31));
-  word.FromUniCString(reinterpret_cast<const UniChar*>(units.c_str()));
+  word.SetUniCString(reinterpret_cast<const UniChar*>(text.GetCPointer()));
 }
 
 }  // namespace

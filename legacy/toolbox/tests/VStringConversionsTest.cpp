@@ -297,7 +297,27 @@ TEST_F(VStringConversionsTest, TheSystemSettingsComeFromTheLocale) {
     EXPECT_EQ(system.IsTwelveHourClock(), c.twelveHours) << c.locale;
     EXPECT_EQ(system.GetFirstDayOfWeek(), c.firstDay) << c.locale;
     EXPECT_GT(system.GetBeforeNoonWord().GetLength(), 0) << c.locale;
+    // Reading the locale again replaces the words, it does not add to them.
+    UniChar before[32] = {}, after[32] = {}, again[32] = {};
+    system.GetBeforeNoonWord().ToUniCString(before, 32);
+    system.GetAfterNoonWord().ToUniCString(after, 32);
+    ASSERT_TRUE(system.ReadLocaleSettings(c.locale)) << c.locale;
+    system.GetBeforeNoonWord().ToUniCString(again, 32);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(again)),
+              std::u16string(reinterpret_cast<const char16_t*>(before))) << c.locale;
+    system.GetAfterNoonWord().ToUniCString(again, 32);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(again)),
+              std::u16string(reinterpret_cast<const char16_t*>(after))) << c.locale;
   }
+  // English words stay single after the defaults are set.
+  system.Reset();
+  ASSERT_TRUE(system.ReadLocaleSettings("C.UTF-8"));
+  UniChar word[32] = {};
+  system.GetBeforeNoonWord().ToUniCString(word, 32);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(word)), u"AM");
+  system.GetAfterNoonWord().ToUniCString(word, 32);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(word)), u"PM");
+
   // Texts read as the German settings say.
   ASSERT_TRUE(system.ReadLocaleSettings("de_DE.UTF-8"));
   EXPECT_EQ(ConversionsTestString("2,5")->GetReal(), 2.5);

@@ -102,6 +102,17 @@ struct SQLFieldCell {
   const std::vector<uBYTE>* bytes = nullptr;
 };
 
+// The cell as the value of its own kind (null for a null cell).
+DBQzValue PlainValueOf(const SQLFieldCell& cell) {
+  switch (cell.type) {
+    case kSQLInteger: return DBQzValue::Integer(cell.integer);
+    case kSQLReal: return DBQzValue::FromReal(cell.real);
+    case kSQLText: return DBQzValue::String(cell.text);
+    case kSQLBytes: return DBQzValue::Bytes(*cell.bytes);
+    default: return DBQzValue();
+  }
+}
+
 bool ConvertFieldCell(const SQLFieldCell& cell, DBQzFieldKind kind, DBQzValue& out) {
   if (cell.type == kSQLNull) {
     out = DBQzValue();
@@ -126,14 +137,7 @@ bool ConvertFieldCell(const SQLFieldCell& cell, DBQzFieldKind kind, DBQzValue& o
     }
     default: break;
   }
-  DBQzValue value;
-  switch (cell.type) {
-    case kSQLInteger: value = DBQzValue::Integer(cell.integer); break;
-    case kSQLReal: value = DBQzValue::FromReal(cell.real); break;
-    case kSQLText: value = DBQzValue::String(cell.text); break;
-    case kSQLBytes: value = DBQzValue::Bytes(*cell.bytes); break;
-    default: break;
-  }
+  DBQzValue value = PlainValueOf(cell);
   // A value already of the field's storage keeps its text without a copy.
   if (value.GetKind() == DBQzValue::kString && DBQzValue::StorageKindOf(kind) == DBQzValue::kString) {
     out = std::move(value);
@@ -174,13 +178,7 @@ bool StoreInputCell(const SQLFieldCell& cell, const VSQLCatalog::Table& table, c
     outErr = StoreFieldValue(value, table, target, record, outMessage);
     return true;
   }
-  switch (cell.type) {
-    case kSQLInteger: value = DBQzValue::Integer(cell.integer); break;
-    case kSQLReal: value = DBQzValue::FromReal(cell.real); break;
-    case kSQLText: value = DBQzValue::String(cell.text); break;
-    case kSQLBytes: value = DBQzValue::Bytes(*cell.bytes); break;
-    default: break;
-  }
+  value = PlainValueOf(cell);
   outErr = StoreFieldValue(value, table, target, record, outMessage);
   if (outErr != MakeDBError(kDBErr_ValueConversion)) return true;
   outErr = VE_OK;
