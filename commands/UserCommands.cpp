@@ -111,7 +111,7 @@ bool ReadIdArray(const CommandCall& call, sLONG n, std::vector<sLONG>& out) {
   nexa::VJSONValue values;
   if (!source || source->GetJSONValue(values) != 0 || !values.IsArray()) return false;
   const nexa::VJSONArray* array = values.GetArray();
-  for (sLONG i = 0; i < array->GetCount(); ++i) out.push_back(sLONG(array->GetNth(i).GetNumber()));
+  for (sLONG i = 0; i < array->GetCount(); ++i) out.push_back(array->GetNth(i).GetLongInRange());
   return true;
 }
 

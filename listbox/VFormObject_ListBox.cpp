@@ -372,7 +372,7 @@ void VFormObject_ListBox::Attach(sLONG) {
   VGridView* view = fGrid->GetGridView();
   if (!saved.IsObject() || !view) return;
   const VString name = saved.GetObject()->GetProperty(VString("lb_headerName")).GetString();
-  const sLONG order = sLONG(saved.GetObject()->GetProperty(VString("lb_sortOrder")).GetNumber());
+  const sLONG order = saved.GetObject()->GetProperty(VString("lb_sortOrder")).GetLongInRange();
   for (sLONG c = 1; c <= view->GetColumnCount(); ++c)
     if (view->GetHeaderAt(c)->GetTitle() == name && !name.IsEmpty()) {
       view->GetHeaderAt(c)->SetSortValue(order);

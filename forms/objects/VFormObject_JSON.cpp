@@ -54,10 +54,10 @@ void VFormObject::ApplyJSONBounds(sLONG, const VJSONObject* object) {
   for (const VJSONValue& value : v)
     if (!value.IsNumber()) return;
   LegacyRect rect;
-  rect.top = nexa::sWORD(v[0].GetNumber());
-  rect.left = nexa::sWORD(v[1].GetNumber());
-  rect.bottom = nexa::sWORD(v[2].GetNumber());
-  rect.right = nexa::sWORD(v[3].GetNumber());
+  rect.top = v[0].GetWordInRange();
+  rect.left = v[1].GetWordInRange();
+  rect.bottom = v[2].GetWordInRange();
+  rect.right = v[3].GetWordInRange();
   SetBounds(rect, true);
 }
 

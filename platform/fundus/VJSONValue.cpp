@@ -1,5 +1,6 @@
 #include "platform/fundus/VJSONValue.h"
 
+#include <limits>
 #include <new>
 
 #include "platform/fundus/VJSONCloner.h"
@@ -74,6 +75,18 @@ void VJSONValue::Reset(JSONType type) {
 }
 
 Real VJSONValue::GetNumber() const { return fType == JSON_number ? fNumber : 0; }
+
+namespace {
+template <class T> T JSONNumberHeldTo(Real n) {
+  if (!(n == n)) return 0;
+  if (n <= Real(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (n >= Real(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return T(n);
+}
+}  // namespace
+
+sLONG VJSONValue::GetLongInRange() const { return JSONNumberHeldTo<sLONG>(GetNumber()); }
+sWORD VJSONValue::GetWordInRange() const { return JSONNumberHeldTo<sWORD>(GetNumber()); }
 void VJSONValue::GetString(VString& out) const { out = GetString(); }
 const VString& VJSONValue::GetString() const { return fType == JSON_string ? fString : EmptyString(); }
 VJSONObject* VJSONValue::GetObject() const { return fType == JSON_object ? fObject.Get() : nullptr; }

@@ -68,6 +68,10 @@ class VJSONValue {
 
   bool GetBool() const { return fType == JSON_true; }
   Real GetNumber() const;                 // 0 for other kinds
+  // The number truncated and held to the type's range (NaN and other kinds 0): stored sources
+  // may hold any number, and converting one out of range is undefined.
+  sLONG GetLongInRange() const;
+  sWORD GetWordInRange() const;
   void GetString(VString& out) const;     // empty for other kinds
   const VString& GetString() const;       // empty for other kinds
   VJSONObject* GetObject() const;         // not retained; null for other kinds

@@ -132,7 +132,7 @@ void VFormObject_TabControl::Loaded(sLONG mode) {
   nexa::VJSONValue stored;
   GetJSONValue(stored);
   if (stored.IsNumber() && stored.GetNumber() > 0) {
-    SetCurrentTab(sLONG(stored.GetNumber()));
+    SetCurrentTab(stored.GetLongInRange());
   } else if (IsArrayControlType(this)) {
     // Without a stored tab the array's selection says which one is current: a selection of 0
     // or past the last element makes the first or the last tab current.

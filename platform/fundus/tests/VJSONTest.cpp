@@ -246,3 +246,20 @@ TEST(VJSON, SubclassesWriteAndCloneThemselves) {
   ASSERT_EQ(cloner.CloneObject(object.Get(), copy), VE_OK);
   EXPECT_TRUE(copy.GetObject()->GetProperty(VString("p")).IsNumber());
 }
+
+TEST(VJSON, NumbersHeldToTheIntegerRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { double number; sLONG asLong; sWORD asWord; };
+  const Case cases[] = {
+      {12.9, 12, 12},           {-12.9, -12, -12},
+      {1e12, 2147483647, 32767}, {-1e12, -2147483647 - 1, -32768},
+      {40000, 40000, 32767},     {inf, 2147483647, 32767},
+      {-inf, -2147483647 - 1, -32768}, {std::nan(""), 0, 0},
+  };
+  for (const Case& c : cases) {
+    VJSONValue v(c.number);
+    EXPECT_EQ(v.GetLongInRange(), c.asLong) << c.number;
+    EXPECT_EQ(v.GetWordInRange(), c.asWord) << c.number;
+  }
+  EXPECT_EQ(VJSONValue(VString("7")).GetLongInRange(), 0);
+}
