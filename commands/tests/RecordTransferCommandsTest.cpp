@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using nexa::sLONG;
 using nexa::VString;
 
-const char* kPeople = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* kTransferPeople = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="People" uuid="5A1E0C0DE0000000000000000000C079">
   <table name="Customer">
     <field name="name" type="10" limiting_length="40"/>
@@ -83,7 +83,7 @@ class RecordTransferTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  DatabaseCommandRunner db{kPeople};
+  DatabaseCommandRunner db{kTransferPeople};
   fs::path folder;
 };
 

@@ -5,6 +5,7 @@
 #include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/calcblock.h"
 #include "language/values/QzLanguageHooks.h"
 
 namespace {
@@ -13,6 +14,14 @@ calcblock* CurrentCalcblock() {
   taskuser* record = GetCurrentTaskUser();
   VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
   return context ? context->GetCurrentCalcblock() : nullptr;
+}
+
+// The running process's view for the host services that act in the caller's method (the
+// engine calls of plug-ins and of the legacy toolbox).
+IInterpreterContext* CurrentProcessInterpreterView() {
+  taskuser* record = GetCurrentTaskUser();
+  VDBLanguageContext* context = record && !record->IsEnded() ? record->GetLanguageContext() : nullptr;
+  return context ? context->GetInterpreterView() : nullptr;
 }
 
 // Field references get their data source from the record layer, through the field access.
@@ -31,5 +40,6 @@ VDataSource* NewReferenceDataSource(VDBLanguageContext* context, const VariableR
 
 void InstallLanguageContextHooks() {
   SetLanguageContextHooks(CurrentCalcblock, NewReferenceDataSource);
+  SetCurrentInterpreterContextProvider(CurrentProcessInterpreterView);
   InstallLanguageErrorPathHooks();
 }

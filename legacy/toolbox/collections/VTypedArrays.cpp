@@ -1,5 +1,6 @@
 #include "legacy/toolbox/collections/VTypedArrays.h"
 
+#include <cstring>
 #include <vector>
 
 #include "legacy/toolbox/core/VDateValues.h"
@@ -720,15 +721,15 @@ sLONG VArrayString::ReadFromStream(VStream* stream, uLONG) {
 sWORD VArrayString::SaveToResource(VResourceFile* file, sWORD number, const VString* name) const {
   if (!file) return -1;
   std::vector<uBYTE> list(2, 0);
-  sLONG written = 0;
-  for (sLONG i = 1; i <= fCount; ++i) {
+  sWORD written = 0;
+  for (sLONG i = 1; i <= fCount && written < 32767; ++i) {
     uBYTE pstring[256] = {0};
     if (VString* text = static_cast<VString*>(ObjectAt(i))) text->ToPString(pstring, 255, kCharSetMac);
     list.insert(list.end(), pstring, pstring + 1 + pstring[0]);
     ++written;
   }
-  list[0] = uBYTE(written >> 8);
-  list[1] = uBYTE(written);
+  // The count in host order, as the resource files keep string lists.
+  std::memcpy(list.data(), &written, 2);
   if (file->ResourceExists(kTypedArrayStrList, number)) file->RemoveResource(kTypedArrayStrList, number);
   return file->AddResource(kTypedArrayStrList, number, name, list.data(), sLONG(list.size()));
 }
@@ -742,22 +743,9 @@ void VArrayString::AppendFromResource(VResourceFile* file, sWORD number) {
   if (!file) return;
   VHandle list = file->GetResource(kTypedArrayStrList, number, nullptr);
   if (!list) return;
-  sLONG size = file->GetResourceSize(list);
-  const auto* data = reinterpret_cast<const uBYTE*>(file->LockResource(list));
-  if (data && size >= 2) {
-    sLONG count = (sLONG(data[0]) << 8) | data[1];
-    sLONG at = 2;
-    // A list cut short ends with its last whole string.
-    for (sLONG i = 0; i < count && at < size && at + 1 + data[at] <= size; ++i) {
-      auto* text = new (std::nothrow) VText;
-      if (!text) break;
-      text->SetMacPString(data + at);
-      text->SetNull(false);
-      AppendStringPtr(text, false);
-      at += 1 + data[at];
-    }
-  }
+  ReadStringListData(reinterpret_cast<const uBYTE*>(file->LockResource(list)), file->GetResourceSize(list), *this);
   file->UnlockResource(list);
+  file->ReleaseResource(list);
 }
 
 // ---- pictures

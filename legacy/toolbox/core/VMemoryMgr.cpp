@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "legacy/toolbox/system/VSharedMemoryBlock.h"
 #include "platform/vuzorere/MacMemory.h"
 
 namespace oldbox {
@@ -112,10 +113,28 @@ sLONG VMemoryMgr_Mac::GetSystemError() { return vuzorere::MemError(); }
 
 namespace oldbox {
 
-VHandle VMemoryMgr::NewHandleFromSharedMemory(const VString&) {
-  // No named segments exist on this system yet: every name is absent.
-  fError = 100;
-  return nullptr;
+VHandle VMemoryMgr::NewHandleFromSharedMemory(const VString& name) {
+  // A copy of the named block's data, read under its lock.
+  VSharedMemoryBlock block;
+  if (!block.Open(name)) {
+    fError = 100;
+    return nullptr;
+  }
+  const sLONG capacity = block.GetInfo(nullptr);
+  VHandle handle = NewHandle(capacity, 0);
+  if (!handle) {
+    fError = 100;
+    return nullptr;
+  }
+  const sLONG read = block.ReadAt(LockHandle(handle), capacity, 0);
+  UnlockHandle(handle);
+  if (read != capacity && capacity > 0) {
+    DisposeHandle(handle);
+    fError = 100;
+    return nullptr;
+  }
+  fError = 0;
+  return handle;
 }
 
 }  // namespace oldbox

@@ -43,6 +43,10 @@ class IEngineDelegate {
   // 0 the main task, -1 none.
   virtual sLONG GetCurrentProcess() { return -1; }
   virtual void ActivateWindow(void* /*legacyWindow*/) {}
+  // The localized item of a string list / the text of a localization key; false, with the
+  // string untouched, when there is none.
+  virtual bool GetIndexedString(sLONG /*listId*/, sLONG /*index*/, VString& /*out*/) { return false; }
+  virtual bool LocalizeKey(const VString& /*key*/, VString& /*out*/) { return false; }
 };
 
 }  // namespace oldbox

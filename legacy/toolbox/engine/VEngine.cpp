@@ -94,6 +94,12 @@ void VEngine::ActivateWindow(void* legacyWindow) {
   CallEngineClassicService(421, block);
 }
 
+bool VEngine::GetIndexedString(sLONG listId, sLONG index, VString& out) {
+  return fDelegate && fDelegate->GetIndexedString(listId, index, out);
+}
+
+bool VEngine::LocalizeKey(const VString& key, VString& out) { return fDelegate && fDelegate->LocalizeKey(key, out); }
+
 IEngineDelegate* VEngine::GetEngineDelegate() { return gEngineDelegate; }
 void VEngine::SetEngineDelegate(IEngineDelegate* delegate) { gEngineDelegate = delegate; }
 EngineCallbackEntryProc VEngine::GetCallbackEntry() { return gEngineCallbackEntry; }

@@ -74,6 +74,9 @@ class VEngine {
   // The current process (0 main task, -1 none).
   sLONG GetCurrentProcess();
   void ActivateWindow(void* legacyWindow);
+  // Through the delegate only: false without one.
+  bool GetIndexedString(sLONG listId, sLONG index, VString& out);
+  bool LocalizeKey(const VString& key, VString& out);
 
   // A new legacy value of the record's type, owned by the caller; null for a type without a
   // counterpart, an array whose count does not fit its handle, or memory running out. With

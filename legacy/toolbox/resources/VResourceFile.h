@@ -1,34 +1,124 @@
 #pragma once
-// A legacy resource file as the values, strings and international settings use it. The files
-// themselves (in memory, read-only, writable) derive from it.
+// The one interface through which the legacy toolbox reads and writes resources: a resource is
+// a four-character type and a 16-bit id, maybe a name; its data are reached through a handle
+// the file hands out and takes back. The files (a module's resources, a memory block, the open
+// database's design, the host's chain) derive from it; the base gives them the string services.
 #include "legacy/toolbox/core/VObject.h"
 
 namespace oldbox {
 
+class VArrayLong;
+class VArrayString;
+class VArrayWord;
 class VString;
 
-class VResourceFile : public VObject {
+// Converts a resource's data between stored and host order: direction 0 before storing, 1
+// after reading. True when the type is known (its fields were converted).
+using ResourceFlipProc = bool (*)(sLONG direction, uLONG type, sLONG size, void* data);
+
+class VResourceFile_base : public VObject {
  public:
-  // The resource's data in a handle of the memory manager, loaded on first use and kept by
-  // the file; null when absent. The flag, when given, tells whether it was found.
-  virtual VHandle GetResource(uLONG type, sWORD number, bool* outFound) = 0;
+  ResourceFlipProc GetSwapProc() const { return fSwapProc; }
+
+ protected:
+  ResourceFlipProc fSwapProc = nullptr;
+  // The last string list GetIndString read, kept with its id (a missing list too).
+  VHandle fStringListHandle = nullptr;
+  sWORD fStringListNumber = -1;
+};
+
+class VResourceFile : public VResourceFile_base {
+ public:
+  // The copy flag, when given, is set when the handle was made for this call rather than being
+  // the file's own; either kind goes back with ReleaseResource.
+  virtual VHandle GetNamedResource(uLONG type, const char* name, bool* outCopy = nullptr) = 0;
+  virtual VHandle GetNamedResource(uLONG type, const uBYTE* pname, bool* outCopy) = 0;
+  virtual VHandle GetNamedResource(uLONG type, const VString& name, bool* outCopy) = 0;
+  virtual VHandle GetResource(uLONG type, sWORD id, bool* outCopy) = 0;
+  virtual sWORD GetResourceID(VHandle resource) = 0;
+  virtual sWORD GetIndResourceID(uLONG type, sWORD index) = 0;
+  virtual sWORD GetNamedResourceID(uLONG type, const uBYTE* pname) = 0;
+  virtual sWORD GetNamedResourceID(uLONG type, const char* name) = 0;
+  virtual sWORD GetNamedResourceID(uLONG type, const VString& name) = 0;
+  // New arrays owned by the caller; null when the file is not open.
+  virtual VArrayLong* GetResourceTypes() = 0;
+  virtual sWORD GetUniqueID(uLONG type) = 0;
+  virtual VArrayString* GetResourceNames(uLONG type) = 0;
+  virtual VArrayWord* GetResourceIDs(uLONG type) = 0;
+  virtual void ReleaseResource(uLONG type, sWORD id) = 0;
+  virtual void ReleaseResource(VHandle resource) = 0;
+  virtual VHandle GetIndResource(uLONG type, sWORD index, bool* outCopy) = 0;
+  virtual void GetResourceName(VString& out, uLONG type, sWORD id) = 0;
+  virtual void GetResourceName(VString& out, VHandle resource) = 0;
+  virtual bool IsOpen() = 0;
+  virtual sWORD CountResources(uLONG type) = 0;
   virtual char* LockResource(VHandle resource) = 0;
   virtual void UnlockResource(VHandle resource) = 0;
-  virtual void ReleaseResource(VHandle resource) = 0;
-  // The index-th string of a 'STR#' list, or the 'STR ' resource itself for an index of 0 or
-  // less.
-  virtual void GetIndString(VString& out, sWORD number, sWORD index) = 0;
-  // -1 when no resource of the type has the name.
-  virtual sWORD GetResourceNumber(uLONG type, const VString& name) = 0;
-  // The data are copied; the number used, or -1 when the file is read-only or closed.
-  virtual sWORD AddResource(uLONG type, sWORD number, const VString* name, const void* data, sLONG size) = 0;
-  virtual void ChangedResource(VHandle resource) = 0;
   virtual sLONG GetResourceSize(VHandle resource) = 0;
   virtual bool SetResourceSize(VHandle resource, sLONG size) = 0;
-  virtual bool ResourceExists(uLONG type, sWORD number) = 0;
-  // False when the file keeps it (read-only, or absent).
-  virtual bool RemoveResource(uLONG, sWORD) { return false; }
+  // A memory handle of the data that belongs to the caller.
+  virtual VHandle DetachResource(VHandle resource) = 0;
+  virtual sLONG GetResourceSize(uLONG type, sWORD id) = 0;
+  virtual bool ResourceExists(uLONG type, sWORD id) = 0;
+  virtual void BeginUse() {}
+  virtual void EndUse() {}
+  // 0 the Mac character set, 1 the Windows ANSI code page.
+  virtual sLONG GetCharSet() = 0;
+  virtual ResourceFlipProc SetSwapProc(ResourceFlipProc proc);
+
+  // Writable files override these; a read-only file refuses every change.
+  virtual sWORD AddResource(uLONG /*type*/, sWORD /*id*/, const VString* /*name*/, const void* /*data*/,
+                            sLONG /*size*/) {
+    return -1;
+  }
+  virtual void ChangedResource(VHandle /*resource*/) {}
+  virtual bool RemoveResource(uLONG /*type*/, sWORD /*id*/) { return false; }
+
+  // Index 1 or more: that string of the 'STR#' list; 0 or less: the 'STR ' resource. Empty when
+  // missing.
+  void GetIndString(VString& out, sWORD listId, sWORD index);
+  void GetNamedIndString(VString& out, const VString& listName, sWORD index);
+  // Null when the list is missing or empty.
+  VArrayString* GetStringList(sWORD listId);
+  VArrayString* GetStringList(const VString& listName);
+  void GetStringList(sWORD listId, VArrayString& array);
+  void GetStringList(const VString& listName, VArrayString& array);
+  void AppendStringList(sWORD listId, VArrayString& array);
+  // Plain text, ":xliff:KEY" (the host's localization) or ":LIST[,INDEX]" (the host's string,
+  // else this file's).
+  void ResolveStringRef(VString& out, const uBYTE* pstring);
+
+ protected:
+  // A file drops a handle it disposes of from the string-list cache, and a list found missing
+  // when it adds a resource (the list may be that one).
+  void ForgetStringListHandle(VHandle resource);
+  void ForgetMissingStringList() {
+    if (!fStringListHandle) fStringListNumber = -1;
+  }
 };
+
+class VResourceFile_rw : public VResourceFile {
+ public:
+  // Id -1 asks for a new one; the data are copied. The id given, -1 on failure.
+  sWORD AddResource(uLONG type, sWORD id, const VString* name, const void* data, sLONG size) override = 0;
+  // Consumes the handle (the variable becomes null whatever the answer).
+  virtual sWORD AddResource(VHandle& data, uLONG type, sWORD id, const VString* name);
+  virtual bool RemoveResource(VHandle resource) = 0;
+  bool RemoveResource(uLONG type, sWORD id) override = 0;
+  virtual bool RemoveNamedResource(uLONG type, const VString& name) = 0;
+  // 0 when the contents reached the store.
+  virtual sLONG Flush() = 0;
+  void ChangedResource(VHandle resource) override = 0;
+  virtual bool RemoveResources(uLONG type) = 0;
+  virtual void SetResourceName(uLONG type, sWORD id, const VString& name) = 0;
+
+  // The strings as one list resource of the type (a host-order count, then Mac-set
+  // length-prefixed strings), replacing the one of that id; AddResource's answer.
+  sWORD PutStringList(const VArrayString& strings, sWORD id, const VString* name, uLONG type);
+};
+
+// A string list's bytes: its strings, at most the ones wholly inside.
+void ReadStringListData(const uBYTE* data, sLONG size, VArrayString& into);
 
 // The process-wide host resource file that the engine bridge publishes (null before).
 VResourceFile* GetHostResourceFile();

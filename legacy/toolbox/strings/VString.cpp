@@ -36,7 +36,7 @@ sLONG StringHexDigit(UniChar unit) {
 
 sWORD ResolveResourceNumber(VResourceFile* file, uLONG type, sWORD number, const VString* name) {
   if (!name || name->GetLength() == 0) return number;
-  return file->GetResourceNumber(type, *name);
+  return file->GetNamedResourceID(type, *name);
 }
 
 }  // namespace

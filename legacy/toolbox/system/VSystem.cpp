@@ -8,6 +8,7 @@
 #include "legacy/toolbox/core/VDateValues.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "platform/fundus/VIntlMgr.h"
+#include "platform/vuzorere/MacSystem.h"
 
 namespace oldbox {
 
@@ -28,6 +29,13 @@ void VSystem::SetWords(const char* trueWord, const char* falseWord, const char* 
   fFalse.SetAnsiCString(falseWord);
   fBeforeNoon.SetAnsiCString(beforeNoon);
   fAfterNoon.SetAnsiCString(afterNoon);
+}
+
+sLONG VSystem::Random(sLONG low, sLONG high) {
+  const sLONG8 r = vuzorere::Random();
+  const sLONG8 span = high > low ? sLONG8(high) - low : sLONG8(low) - high;
+  const sLONG8 step = ((r + 32768) * span) >> 16;
+  return sLONG(uLONG(low) + uLONG(step));
 }
 
 void VSystem::Reset() {

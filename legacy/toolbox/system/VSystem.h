@@ -57,6 +57,10 @@ class VSystem {
   // Null outside the toolbox's life.
   VArrayString* GetFontList(bool all) const { return all ? fAllFonts : fOutlineFonts; }
 
+  // From low up to, but not including, low + |high - low| (low when they are equal), from the
+  // compatibility layer's 16-bit generator.
+  static sLONG Random(sLONG low, sLONG high);
+
   // Seconds east of Greenwich now.
   sLONG GetTimeZoneOffset() const;
   // Moves a local date and time by the offset (forward when adding) through the platform's

@@ -56,69 +56,16 @@ class ToolboxTestEnvironment : public ::testing::Environment {
 
 }  // namespace
 
-FakeResourceFile::~FakeResourceFile() {
-  for (auto& [key, handle] : fResources) VMemoryMgr::Get()->DisposeHandle(handle);
-}
+FakeResourceBlock::FakeResourceBlock() : fTestBlock(VMemoryMgr::Get()->NewEmptyHandle()) {}
+FakeResourceBlock::~FakeResourceBlock() { VMemoryMgr::Get()->DisposeHandle(fTestBlock); }
 
 void FakeResourceFile::Put(uLONG type, sWORD number, const std::vector<uBYTE>& data) {
-  VHandle& slot = fResources[{type, number}];
-  if (slot) VMemoryMgr::Get()->DisposeHandle(slot);
-  slot = VMemoryMgr::Get()->NewHandleFromData(data.data(), sLONG(data.size()));
+  RemoveResource(type, number);
+  AddResource(type, number, nullptr, data.data(), sLONG(data.size()));
 }
 
 void FakeResourceFile::Put(uLONG type, sWORD number, const std::string& data) {
   Put(type, number, std::vector<uBYTE>(data.begin(), data.end()));
-}
-
-VHandle FakeResourceFile::GetResource(uLONG type, sWORD number, bool* outFound) {
-  auto found = fResources.find({type, number});
-  if (outFound) *outFound = found != fResources.end();
-  return found == fResources.end() ? nullptr : found->second;
-}
-
-char* FakeResourceFile::LockResource(VHandle resource) { return VMemoryMgr::Get()->LockHandle(resource); }
-void FakeResourceFile::UnlockResource(VHandle resource) { VMemoryMgr::Get()->UnlockHandle(resource); }
-
-void FakeResourceFile::GetIndString(VString& out, sWORD number, sWORD index) {
-  out.SetEmpty(false);
-  VHandle list = index <= 0 ? GetResource(MakeFourCharCode('S', 'T', 'R', ' '), number, nullptr)
-                            : GetResource(MakeFourCharCode('S', 'T', 'R', '#'), number, nullptr);
-  if (!list) return;
-  const auto* data = reinterpret_cast<const uBYTE*>(*list);
-  if (index <= 0) {
-    out.SetMacPString(data);
-    return;
-  }
-  sLONG count = (data[0] << 8) | data[1];
-  const uBYTE* at = data + 2;
-  for (sLONG i = 1; i <= count; ++i, at += at[0] + 1)
-    if (i == index) out.SetMacPString(at);
-}
-
-sWORD FakeResourceFile::AddResource(uLONG type, sWORD number, const VString*, const void* data, sLONG size) {
-  if (number == -1 || fResources.count({type, number})) {
-    number = 128;
-    while (fResources.count({type, number})) ++number;
-  }
-  const auto* bytes = static_cast<const uBYTE*>(data);
-  Put(type, number, std::vector<uBYTE>(bytes, bytes + size));
-  return number;
-}
-
-sLONG FakeResourceFile::GetResourceSize(VHandle resource) { return VMemoryMgr::Get()->GetHandleSize(resource); }
-
-bool FakeResourceFile::SetResourceSize(VHandle resource, sLONG size) {
-  return VMemoryMgr::Get()->SetHandleSize(resource, size);
-}
-
-bool FakeResourceFile::ResourceExists(uLONG type, sWORD number) { return fResources.count({type, number}) != 0; }
-
-bool FakeResourceFile::RemoveResource(uLONG type, sWORD number) {
-  auto found = fResources.find({type, number});
-  if (found == fResources.end()) return false;
-  VMemoryMgr::Get()->DisposeHandle(found->second);
-  fResources.erase(found);
-  return true;
 }
 
 void ToolboxTest::SetUp() { fLiveBefore = vuzorere::GetLiveBlockCount(); }

@@ -11,34 +11,24 @@
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
-#include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/resources/VMemResFile.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "platform/vuzorere/MacMemory.h"
 
-// Resources held in memory, each in a handle of the memory manager that the file owns.
-class FakeResourceFile : public oldbox::VResourceFile {
+// The block a test's resource file lives in: made before the file and disposed of after it.
+struct FakeResourceBlock {
+  FakeResourceBlock();
+  ~FakeResourceBlock();
+  oldbox::VHandle fTestBlock;
+};
+
+// Resources held in a memory resource file of the test's own.
+class FakeResourceFile : private FakeResourceBlock, public oldbox::VMemResFile {
  public:
-  FakeResourceFile() = default;
-  ~FakeResourceFile() override;
+  FakeResourceFile() : VMemResFile(fTestBlock, true) {}
+  // Replaces the resource of that type and id.
   void Put(oldbox::uLONG type, oldbox::sWORD number, const std::vector<oldbox::uBYTE>& data);
   void Put(oldbox::uLONG type, oldbox::sWORD number, const std::string& data);
-
-  oldbox::VHandle GetResource(oldbox::uLONG type, oldbox::sWORD number, bool* outFound) override;
-  char* LockResource(oldbox::VHandle resource) override;
-  void UnlockResource(oldbox::VHandle resource) override;
-  void ReleaseResource(oldbox::VHandle) override {}
-  void GetIndString(oldbox::VString& out, oldbox::sWORD number, oldbox::sWORD index) override;
-  oldbox::sWORD GetResourceNumber(oldbox::uLONG, const oldbox::VString&) override { return -1; }
-  oldbox::sWORD AddResource(oldbox::uLONG type, oldbox::sWORD number, const oldbox::VString* name, const void* data,
-                            oldbox::sLONG size) override;
-  void ChangedResource(oldbox::VHandle) override {}
-  oldbox::sLONG GetResourceSize(oldbox::VHandle resource) override;
-  bool SetResourceSize(oldbox::VHandle resource, oldbox::sLONG size) override;
-  bool ResourceExists(oldbox::uLONG type, oldbox::sWORD number) override;
-  bool RemoveResource(oldbox::uLONG type, oldbox::sWORD number) override;
-
- private:
-  std::map<std::pair<oldbox::uLONG, oldbox::sWORD>, oldbox::VHandle> fResources;
 };
 
 class ToolboxTest : public ::testing::Test {

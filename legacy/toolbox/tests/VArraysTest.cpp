@@ -368,7 +368,7 @@ TEST_F(VArraysTest, StringListsGoToAndComeFromResources) {
   loaded.AppendFromResource(&file, 300);
   EXPECT_EQ(loaded.GetCount(), 6);
   // A list cut short keeps its whole strings.
-  file.Put(MakeFourCharCode('S', 'T', 'R', '#'), 301, std::vector<uBYTE>{0, 3, 2, 'h', 'i', 9, 'x'});
+  file.Put(MakeFourCharCode('S', 'T', 'R', '#'), 301, std::vector<uBYTE>{3, 0, 2, 'h', 'i', 9, 'x'});
   loaded.LoadFromResource(&file, 301);
   ASSERT_EQ(loaded.GetCount(), 1);
   EXPECT_EQ(ArraysTestText(loaded, 1), "hi");

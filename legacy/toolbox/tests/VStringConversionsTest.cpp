@@ -342,7 +342,7 @@ TEST_F(VStringConversionsTest, TheBooleanWordsComeFromTheHostsStringList) {
   system.Reset();
   system.GetBooleanWord(word, true);
   EXPECT_EQ(word.CompareWithCString("True", kCharSetAnsi, false), 0);
-  host->Put(MakeFourCharCode('S', 'T', 'R', '#'), 9003, std::string("\0\2\4Faux\4Vrai", 12));
+  host->Put(MakeFourCharCode('S', 'T', 'R', '#'), 9003, std::string("\2\0\4Faux\4Vrai", 12));
   system.GetBooleanWord(word, false);
   EXPECT_EQ(word.CompareWithCString("False", kCharSetAnsi, false), 0);  // read once, kept
   system.Reset();
