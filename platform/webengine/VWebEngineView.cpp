@@ -1,8 +1,14 @@
 #include "platform/webengine/VWebEngineView.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/fundus/VTaskMgr.h"
 #include "platform/webengine/WebEngineModule.h"
@@ -15,6 +21,62 @@ namespace {
 // them, which it does only when told before the first connection opens.
 [[maybe_unused]] const Status gXThreads = XInitThreads();
 
+#ifdef QZ_WEBENGINE
+struct WebEngineEntries {
+  QzWebEngineOpenEntry open = nullptr;
+  QzWebEngineCreateEntry create = nullptr;
+};
+
+// The engine's library is opened when a web area first needs it, not linked: it brings about a
+// hundred of WebKitGTK's libraries, whose loading and relocating was most of the cost of every
+// start of the program, and few runs show a page. Beside the program first (where it is installed
+// with it), else in the program's library search path (its run path: test programs of the build
+// folder). The search is done here because a sanitizer's dlopen would search its own path instead.
+void* OpenWebEngineModule() {
+  std::vector<std::string> folders;
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    std::string folder(self, static_cast<size_t>(length));
+    folders.push_back(folder.erase(folder.rfind('/')));
+  }
+  if (void* program = dlopen(nullptr, RTLD_NOW)) {
+    Dl_serinfo size;
+    if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+      std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+      auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+      *info = size;
+      if (dlinfo(program, RTLD_DI_SERINFO, info) == 0)
+        for (unsigned i = 0; i < info->dls_cnt; ++i) folders.emplace_back(info->dls_serpath[i].dls_name);
+    }
+  }
+  for (const std::string& folder : folders) {
+    const std::string path = folder + "/" + QZ_WEBENGINE_MODULE;
+    if (access(path.c_str(), R_OK) == 0) return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  return dlopen(QZ_WEBENGINE_MODULE, RTLD_NOW | RTLD_LOCAL);
+}
+
+const WebEngineEntries& WebEngineModuleEntries() {
+  static const WebEngineEntries entries = [] {
+    WebEngineEntries found;
+    void* module = OpenWebEngineModule();
+    if (module) {
+      found.open = reinterpret_cast<QzWebEngineOpenEntry>(dlsym(module, "QzWebEngineOpen"));
+      found.create = reinterpret_cast<QzWebEngineCreateEntry>(dlsym(module, "QzWebEngineCreate"));
+    }
+    if (!found.open || !found.create) {
+      const char* error = dlerror();
+      fprintf(stderr, "web areas: the browser engine's library did not load: %s\n",
+              error ? error : QZ_WEBENGINE_MODULE " lacks its entry points");
+      found = {};
+    }
+    return found;
+  }();
+  return entries;
+}
+#endif
+
 bool Open() {
 #ifdef QZ_WEBENGINE
   static const bool open = [] {
@@ -25,7 +87,8 @@ bool Open() {
                                          const std::function<bool()>& ready, sLONG timeoutMs) {
       return VTaskMgr::Get()->WaitUntil(lock, changed, ready, timeoutMs);
     }};
-    return QzWebEngineOpen(&host);
+    const WebEngineEntries& engine = WebEngineModuleEntries();
+    return engine.open && engine.open(&host);
   }();
   return open;
 #else
@@ -35,13 +98,26 @@ bool Open() {
 
 }  // namespace
 
+}  // namespace nexa
+
+#if defined(__SANITIZE_ADDRESS__) && defined(QZ_WEBENGINE)
+// GCC 12's sanitizer runtime misreads the dynamic thread-local blocks of libraries opened after
+// start-up on this glibc, and the leak check at exit then crashes: the engine's libraries are such.
+// Without its own record of them the check still sees every thread's stack and static blocks (a
+// root it misses could only report a leak too many, never hide one). ASAN_OPTIONS still sets it.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
+namespace nexa {
+
 bool VWebEngineView::IsAvailable() { return Open(); }
 
 std::unique_ptr<VWebEngineView> VWebEngineView::Create([[maybe_unused]] Callbacks callbacks,
                                                        [[maybe_unused]] const std::string& bridgeName,
                                                        [[maybe_unused]] const std::string& bridgeScript) {
 #ifdef QZ_WEBENGINE
-  if (Open()) return std::unique_ptr<VWebEngineView>(QzWebEngineCreate(&callbacks, &bridgeName, &bridgeScript));
+  if (Open())
+    return std::unique_ptr<VWebEngineView>(WebEngineModuleEntries().create(&callbacks, &bridgeName, &bridgeScript));
 #endif
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Between the program and the browser engine's library (libqzwebengine.so): its two entry
-// points, and what the program lends it.
+// points, and what the program lends it. The program opens the library (dlopen) when a web area
+// first needs it, so these are looked up by name: keep the names and the types below together.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -25,3 +26,8 @@ QZ_WEBENGINE_ENTRY bool QzWebEngineOpen(const QzWebEngineHost* host);
 QZ_WEBENGINE_ENTRY nexa::VWebEngineView* QzWebEngineCreate(nexa::VWebEngineView::Callbacks* callbacks,
                                                            const std::string* bridgeName,
                                                            const std::string* bridgeScript);
+
+using QzWebEngineOpenEntry = bool (*)(const QzWebEngineHost* host);
+using QzWebEngineCreateEntry = nexa::VWebEngineView* (*)(nexa::VWebEngineView::Callbacks* callbacks,
+                                                         const std::string* bridgeName,
+                                                         const std::string* bridgeScript);
