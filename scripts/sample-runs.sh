@@ -1,10 +1,41 @@
+# The work folder ($work) of a sample's event-script run: a fresh one of its own; with
+# QZ_SAMPLE_HEADLESS, a fresh one under one name for the sample's headless test and its X11 test
+# (which never run at once), so that the snapshots of dialogs showing its path compare equal.
+sample_work_folder() {  # NAME
+  if [ -z "${QZ_SAMPLE_HEADLESS:-}" ]; then
+    mktemp -d "/tmp/$1-run-XXXXXX"
+    return
+  fi
+  local folder
+  folder="/tmp/$1-run-$(printf %s "$QZ_SAMPLE_HEADLESS" | md5sum | cut -c1-6)"
+  rm -rf "$folder" && mkdir -m 700 "$folder" && echo "$folder"
+}
+
 # Sourced by the samples' event-script runs. The caller defines `run MODE FOLDER` (plays its script
 # on that display and checks the output); this plays it headless and, when X11 tests are on, under
 # X11 too, and insists both runs took byte-identical snapshots. Returns 1 when X11 was not played.
+# With QZ_SAMPLE_HEADLESS (a folder), the headless run leaves its snapshot folders ($work/headless*)
+# there and the X11 run takes them instead of playing headless again: the sample's headless test
+# and its X11 test (run after it) then play the headless part once between them.
 play_headless_and_x11() {
-  run headless headless
-  echo "headless run done"
-  if [ "${QZ_X11_TESTS:-0}" != 1 ]; then return 1; fi
+  local saved=${QZ_SAMPLE_HEADLESS:-}
+  if [ "${QZ_X11_TESTS:-0}" != 1 ]; then
+    [ -z "$saved" ] || rm -rf "$saved" "$saved.partial"
+    run headless headless
+    echo "headless run done"
+    if [ -n "$saved" ]; then
+      mkdir -p "$saved.partial" && cp -r "$work"/headless* "$saved.partial/" && mv "$saved.partial" "$saved"
+    fi
+    return 1
+  fi
+  # Taken once: a later X11 run without a headless run before it plays headless itself.
+  if [ -n "$saved" ] && [ -d "$saved" ]; then
+    mv "$saved"/headless* "$work/" && rm -rf "$saved"
+    echo "headless snapshots of the headless test taken"
+  else
+    run headless headless
+    echo "headless run done"
+  fi
   run x11 x11
   for png in "$work"/headless/*.png; do
     cmp -s "$png" "$work/x11/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 #include "platform/fundus/VValueBag.h"
@@ -251,7 +252,9 @@ bool ChooseDialectForFolder(const std::string& resourcesFolder, nexa::DialectCod
 VError VQzLocalizationManager::LoadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return nexa::VE_FILE_CANNOT_OPEN;
-  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream text;  // in one copy: a character iterator costs a call a byte
+  text << in.rdbuf();
+  const std::string data = std::move(text).str();
   RememberFile(fFiles, path);
   VValueBag document;
   VString root;

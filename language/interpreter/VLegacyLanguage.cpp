@@ -33,8 +33,13 @@ void PrepareLanguageSymbols() {
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  // In one read: a character iterator costs a call a byte.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0);
+  out.resize(static_cast<size_t>(size));
+  return in.read(reinterpret_cast<char*>(out.data()), size).gcount() == size;
 }
 
 bool NameBefore(const VString& a, const VString& b) {

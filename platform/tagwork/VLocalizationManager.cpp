@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <xercesc/dom/DOM.hpp>
 
@@ -69,7 +70,9 @@ VError VLocalizationManager::LoadDefaultLocalizationFolders(const std::string& r
 VError VLocalizationManager::LoadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return VE_FILE_CANNOT_OPEN;
-  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream text;  // in one copy: a character iterator costs a call a byte
+  text << in.rdbuf();
+  const std::string data = std::move(text).str();
   VXMLDocument document;
   if (!document.Parse(data.data(), data.size())) return VE_XML_PARSE;
   const xc::DOMElement* root = document.GetRootElement();

@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/cities-run-XXXXXX)
+work=$(sample_work_folder cities)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
 expected='Shown 4 of 6, selected Marais, events 4 31 4 4 31 31 16 renamed Lyons

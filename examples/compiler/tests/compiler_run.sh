@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/compiler-run-XXXXXX)
+work=$(sample_work_folder compiler)
 trap 'rm -rf "$work"' EXIT
 
 run() {  # MODE FOLDER

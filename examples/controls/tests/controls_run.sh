@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/controls-run-XXXXXX)
+work=$(sample_work_folder controls)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Controls.QZB" >/dev/null
 # The drag moves the thumb 75 pixels of a 151-pixel track over a range of 90: 44. The stepper

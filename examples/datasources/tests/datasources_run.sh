@@ -15,7 +15,7 @@ for d in /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so /usr/lib/aarch64-linux
   [ -e "$d" ] && driver=$d && break
 done
 [ -n "$driver" ] || { echo "the SQLite ODBC driver is not installed"; exit 77; }
-work=$(mktemp -d /tmp/datasources-run-XXXXXX)
+work=$(sample_work_folder datasources)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/DataSources.QZB" >/dev/null
 # The machine's own ODBC files are not read: the driver and the source are this run's.

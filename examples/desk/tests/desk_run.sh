@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/desk-run-XXXXXX)
+work=$(sample_work_folder desk)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Desk.QZB" >/dev/null
 expected="The desk, version 1.

@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/dialogs-run-XXXXXX)
+work=$(sample_work_folder dialogs)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Dialogs.QZB" >/dev/null
 expected="Pick a method to run.

@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/drops-run-XXXXXX)
+work=$(sample_work_folder drops)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Drops.QZB" >/dev/null
 expected='Taken: from the first process; refused: kept; events: taker21@2 taker16@2 taker20@2 refuser21 '

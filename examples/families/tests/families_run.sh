@@ -10,7 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/families-run-XXXXXX)
+work=$(sample_work_folder families)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Families.QZB" >/dev/null
 command -v pdftotext >/dev/null || { echo "pdftotext (poppler-utils) is needed"; exit 1; }

@@ -10,7 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/forms-run-XXXXXX)
+work=$(sample_work_folder forms)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Forms.QZB" >/dev/null
 expected='Added: OK=1, 1 in the table

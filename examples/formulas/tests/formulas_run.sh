@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/formulas-run-XXXXXX)
+work=$(sample_work_folder formulas)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Formulas.QZB" >/dev/null
 expected="Validated: 1, Discount ([Item]price)

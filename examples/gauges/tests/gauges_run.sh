@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/gauges-run-XXXXXX)
+work=$(sample_work_folder gauges)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Gauges.QZB" >/dev/null
 expected='Bevel 1, toggle 1, dial 50, scale 100, tab 2, season 3'

@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/invoices-run-XXXXXX)
+work=$(sample_work_folder invoices)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Invoices.QZB" >/dev/null
 expected='Invoice 101: the total cannot be negative (event 1).

@@ -10,7 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/listbox-run-XXXXXX)
+work=$(sample_work_folder listbox)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
 expected='Rows 10000, chosen 10000: 1 

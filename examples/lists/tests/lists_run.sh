@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/lists-run-XXXXXX)
+work=$(sample_work_folder lists)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Lists.QZB" >/dev/null
 expected='Listed: OK=1, 1 chosen

@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/picturelib-run-XXXXXX)
+work=$(sample_work_folder picturelib)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/built.QZB" >/dev/null
 cp "$work/built.QZB" "$work/Localized.QZB"

@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/looks-run-XXXXXX)
+work=$(sample_work_folder looks)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Looks.QZB" >/dev/null
 expected='Pushed 1 times, check box 0, tab 2, grid cell 4'

@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/members-run-XXXXXX)
+work=$(sample_work_folder members)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Members.QZB" >/dev/null
 expected='The value entered in number is already used by another record.

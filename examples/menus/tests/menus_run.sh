@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/menus-run-XXXXXX)
+work=$(sample_work_folder menus)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Menus.QZB" >/dev/null
 "$qzbuild" --write-menus "$work/Menus.QZB" "$work/src"

@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/objects-run-XXXXXX)
+work=$(sample_work_folder objects)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Objects.QZB" >/dev/null
 expected='title=Renamed colours=255/16776960 font=Courier 16 1 visible=0 enterable=01 rect=200,70,390,90

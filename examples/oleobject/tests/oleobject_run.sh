@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/oleobject-run-XXXXXX)
+work=$(sample_work_folder oleobject)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Contracts.QZB" >/dev/null
 expected='missing 1, created 0, extent 96x64; contracts 1, stored 56 bytes; again 96x64; from the menu 76 bytes'

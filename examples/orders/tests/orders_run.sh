@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/orders-run-XXXXXX)
+work=$(sample_work_folder orders)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Orders.QZB" >/dev/null
 expected='OK=1 code=1 lines=2 quantity=12 bolt/5 nut/7'

@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/pictures-run-XXXXXX)
+work=$(sample_work_folder pictures)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Pictures.QZB" >/dev/null
 # The structure's resource file beside it, holding the colour icon the form shows.

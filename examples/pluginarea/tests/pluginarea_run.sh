@@ -10,7 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/pluginarea-run-XXXXXX)
+work=$(sample_work_folder pluginarea)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/PluginArea.QZB" >/dev/null
 expected='19:101 reference=101

@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/printing-run-XXXXXX)
+work=$(sample_work_folder printing)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Printing.QZB" >/dev/null
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || { echo "pdfinfo and pdftotext (poppler-utils) are needed"; exit 1; }

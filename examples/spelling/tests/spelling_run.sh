@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/spelling-run-XXXXXX)
+work=$(sample_work_folder spelling)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Letters.QZB" >/dev/null
 expected='Letter: Good spelling of every wrod; OK=1'

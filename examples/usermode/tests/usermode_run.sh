@@ -14,7 +14,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/usermode-run-XXXXXX)
+work=$(sample_work_folder usermode)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Usermode.QZB" >/dev/null
 expected="No field is named \"height\".

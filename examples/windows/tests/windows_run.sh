@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/windows-run-XXXXXX)
+work=$(sample_work_folder windows)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Windows.QZB" >/dev/null
 expected="Welcome to the guest book.
