@@ -19,6 +19,7 @@
 #include "platform/fundus/VFile.h"
 #include "platform/tagwork/XercesLimits.h"
 #include "xml/XMLLibraries.h"
+#include "xml/XMLQzDOMWriter.h"
 #include "xml/XMLStrings.h"
 
 using nexa::VString;
@@ -438,6 +439,24 @@ DOMNode* WholeDocumentOrNode(DOMNode* node) {
 bool SerialiseToBytes(DOMNode* node, bool indentation, const VString& encoding, std::string& out) {
   out.clear();
   if (!node) return false;
+  if (XMLQzDOMWriter::WriteBytes(WholeDocumentOrNode(node), indentation, encoding, out)) return true;
+  return SerialiseWithLibraryToBytes(node, indentation, encoding, out);
+}
+
+bool SerialiseToText(DOMNode* node, bool indentation, VString& out) {
+  out.Clear();
+  if (!node) return false;
+  std::u16string text;
+  if (XMLQzDOMWriter::WriteText(WholeDocumentOrNode(node), indentation, text)) {
+    out = VString(std::u16string_view(text));
+    return true;
+  }
+  return SerialiseWithLibraryToText(node, indentation, out);
+}
+
+bool SerialiseWithLibraryToBytes(DOMNode* node, bool indentation, const VString& encoding, std::string& out) {
+  out.clear();
+  if (!node) return false;
   DOMLSSerializer* serializer = nullptr;
   DOMLSOutput* output = nullptr;
   try {
@@ -459,7 +478,7 @@ bool SerialiseToBytes(DOMNode* node, bool indentation, const VString& encoding, 
   }
 }
 
-bool SerialiseToText(DOMNode* node, bool indentation, VString& out) {
+bool SerialiseWithLibraryToText(DOMNode* node, bool indentation, VString& out) {
   out.Clear();
   if (!node) return false;
   DOMLSSerializer* serializer = nullptr;

@@ -62,3 +62,8 @@ bool ParseFragmentInto(const nexa::VString& text, xercesc::DOMNode* target, xerc
 // encoding, led by a byte-order mark for the Unicode encodings; or text, without one.
 bool SerialiseToBytes(xercesc::DOMNode* node, bool indentation, const nexa::VString& encoding, std::string& out);
 bool SerialiseToText(xercesc::DOMNode* node, bool indentation, nexa::VString& out);
+// The same through the parser library's own serializer, which the two above use for what their
+// own writer leaves to it (and against which that writer is checked).
+bool SerialiseWithLibraryToBytes(xercesc::DOMNode* node, bool indentation, const nexa::VString& encoding,
+                                 std::string& out);
+bool SerialiseWithLibraryToText(xercesc::DOMNode* node, bool indentation, nexa::VString& out);

@@ -1,0 +1,513 @@
+#include "xml/XMLQzDOMWriter.h"
+
+#include <string_view>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+using namespace xercesc;
+
+namespace {
+
+// Thrown when the node holds something this writer does not lay out as the library does.
+struct DOMWriterGivesUp {};
+
+const XMLCh kDOMWriterEmpty[] = {0};
+const XMLCh kDOMWriterXmlns[] = {chLatin_x, chLatin_m, chLatin_l, chLatin_n, chLatin_s, chNull};
+
+bool DOMWriterIsEmpty(const XMLCh* text) { return !text || !*text; }
+
+bool DOMWriterIsSpace(XMLCh c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D; }
+
+// UTF-8 straight into the caller's string.
+class DOMWriterUTF8Sink {
+ public:
+  explicit DOMWriterUTF8Sink(std::string& out) : fOut(out) {}
+  void Ascii(const char* text, size_t count) { fOut.append(text, count); }
+  void Units(const XMLCh* text, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t c = text[i];
+      if (c < 0x80) {
+        size_t run = i;
+        while (run < count && text[run] < 0x80) ++run;
+        size_t at = fOut.size();
+        fOut.resize(at + (run - i));
+        for (size_t k = i; k < run; ++k) fOut[at + (k - i)] = char(text[k]);
+        i = run - 1;
+        continue;
+      }
+      if (c >= 0xD800 && c <= 0xDBFF) {
+        if (i + 1 >= count || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) throw DOMWriterGivesUp();
+        c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+        ++i;
+      } else if (c >= 0xDC00 && c <= 0xDFFF) {
+        throw DOMWriterGivesUp();
+      }
+      char bytes[4];
+      size_t n;
+      if (c < 0x800) {
+        bytes[0] = char(0xC0 | (c >> 6));
+        bytes[1] = char(0x80 | (c & 0x3F));
+        n = 2;
+      } else if (c < 0x10000) {
+        bytes[0] = char(0xE0 | (c >> 12));
+        bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = char(0x80 | (c & 0x3F));
+        n = 3;
+      } else {
+        bytes[0] = char(0xF0 | (c >> 18));
+        bytes[1] = char(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = char(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = char(0x80 | (c & 0x3F));
+        n = 4;
+      }
+      fOut.append(bytes, n);
+    }
+  }
+
+ private:
+  std::string& fOut;
+};
+
+class DOMWriterUTF16Sink {
+ public:
+  explicit DOMWriterUTF16Sink(std::u16string& out) : fOut(out) {}
+  void Ascii(const char* text, size_t count) {
+    for (size_t i = 0; i < count; ++i) fOut.push_back(char16_t(static_cast<unsigned char>(text[i])));
+  }
+  void Units(const XMLCh* text, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      XMLCh c = text[i];
+      if (c >= 0xD800 && c <= 0xDBFF) {
+        if (i + 1 >= count || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) throw DOMWriterGivesUp();
+        ++i;
+      } else if (c >= 0xDC00 && c <= 0xDFFF) {
+        throw DOMWriterGivesUp();
+      }
+    }
+    fOut.append(reinterpret_cast<const char16_t*>(text), count);
+  }
+
+ private:
+  std::u16string& fOut;
+};
+
+// A namespace prefix bound by an element being written; the library keeps one table per element
+// that declares something, looked up from the innermost.
+struct DOMWriterBinding {
+  const XMLCh* prefix;
+  const XMLCh* uri;  // may be null: then the prefix counts as present but unbound
+};
+
+template <class Sink>
+class DOMWriterPass {
+ public:
+  DOMWriterPass(Sink& sink, bool pretty) : fSink(sink), fPretty(pretty) {}
+
+  void WriteDocument(const DOMDocument* document, const XMLCh* encoding) {
+    const XMLCh* version = document->getXmlVersion();
+    static const XMLCh kOne[] = {chDigit_1, chPeriod, chDigit_0, chNull};
+    if (!DOMWriterIsEmpty(version) && !XMLString::equals(version, kOne)) throw DOMWriterGivesUp();
+    Text("<?xml version=\"1.0\" encoding=\"");
+    Attribute(encoding);
+    Text(document->getXmlStandalone() ? "\" standalone=\"yes\" ?>" : "\" standalone=\"no\" ?>");
+    for (const DOMNode* child = document->getFirstChild(); child; child = child->getNextSibling()) WriteTree(child, 0);
+    NewLine();
+  }
+
+  // A node and what it holds, without recursion however deep the elements nest.
+  void WriteTree(const DOMNode* top, unsigned topLevel) {
+    const DOMNode* node = top;
+    unsigned level = topLevel;
+    while (true) {
+      if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
+        if (StartElement(static_cast<const DOMElement*>(node), level)) {
+          node = node->getFirstChild();
+          ++level;
+          continue;
+        }
+      } else {
+        WriteLeaf(node, level);
+      }
+      // Up to the next node to write.
+      while (true) {
+        if (node == top) return;
+        if (const DOMNode* next = node->getNextSibling()) {
+          node = next;
+          break;
+        }
+        --level;
+        node = fOpen.back().element;
+        EndElement(level);
+        if (node == top) return;
+      }
+    }
+  }
+
+ private:
+  struct OpenElement {
+    const DOMNode* element;
+    int line;
+    size_t bindings;  // where its table starts
+    bool hasTable;
+  };
+
+  void Text(const char* text) { fSink.Ascii(text, std::char_traits<char>::length(text)); }
+
+  void NewLine() {
+    if (!fPretty) return;
+    ++fLine;
+    fSink.Ascii("\n", 1);
+  }
+
+  void Indent(unsigned level) {
+    if (!fPretty) return;
+    if (fLastWhiteSpace) {
+      unsigned written = fLastWhiteSpace / 2;
+      fLastWhiteSpace = 0;
+      level = written < level ? level - written : 0;
+    }
+    for (unsigned i = 0; i < level; ++i) fSink.Ascii("  ", 2);
+  }
+
+  // The line breaks before a start tag: none when a text just ended with one.
+  void BreakBeforeTag(unsigned level) {
+    if (!fLineFeedWritten) {
+      if (level == 1) NewLine();
+      NewLine();
+    } else {
+      fLineFeedWritten = false;
+    }
+    Indent(level);
+  }
+
+  // Before a comment or a processing instruction, whatever the text before ended with.
+  void BreakBeforeMarkup(unsigned level) {
+    if (level == 1) NewLine();
+    NewLine();
+    Indent(level);
+  }
+
+  // Characters the library escapes or refuses differently from the plain rules below.
+  static void CheckCharacter(XMLCh c) {
+    if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c >= 0xFFFE)
+      throw DOMWriterGivesUp();
+  }
+
+  void Name(const XMLCh* name) {
+    if (name) fSink.Units(name, XMLString::stringLen(name));
+  }
+
+  // The text with the characters `escapeOf` names replaced by their escapes; the others checked.
+  template <class EscapeOf>
+  void Escaped(const XMLCh* text, EscapeOf escapeOf) {
+    if (!text) return;
+    const XMLCh* run = text;
+    const XMLCh* at = text;
+    for (; *at; ++at) {
+      std::string_view escape = escapeOf(*at);
+      if (escape.empty()) {
+        CheckCharacter(*at);
+        continue;
+      }
+      if (at > run) fSink.Units(run, size_t(at - run));
+      fSink.Ascii(escape.data(), escape.size());
+      run = at + 1;
+    }
+    if (at > run) fSink.Units(run, size_t(at - run));
+  }
+
+  // Text content: & < > and carriage returns escaped.
+  void Content(const XMLCh* text) {
+    Escaped(text, [](XMLCh c) -> std::string_view {
+      switch (c) {
+        case chAmpersand: return "&amp;";
+        case chOpenAngle: return "&lt;";
+        case chCloseAngle: return "&gt;";
+        case chCR: return "&#xD;";
+        default: return {};
+      }
+    });
+  }
+
+  // Attribute values: & < " and the three blanks other than space escaped.
+  void Attribute(const XMLCh* text) {
+    Escaped(text, [](XMLCh c) -> std::string_view {
+      switch (c) {
+        case chAmpersand: return "&amp;";
+        case chOpenAngle: return "&lt;";
+        case chDoubleQuote: return "&quot;";
+        case chHTab: return "&#x9;";
+        case chLF: return "&#xA;";
+        case chCR: return "&#xD;";
+        default: return {};
+      }
+    });
+  }
+
+  // Written as they are, once checked.
+  void Verbatim(const XMLCh* text) {
+    if (!text) return;
+    size_t length = XMLString::stringLen(text);
+    for (size_t i = 0; i < length; ++i) CheckCharacter(text[i]);
+    fSink.Units(text, length);
+  }
+
+  // The innermost binding of the prefix that has a namespace.
+  const XMLCh* BoundURI(const XMLCh* prefix) const {
+    for (size_t i = fBindings.size(); i-- > 0;)
+      if (fBindings[i].uri && XMLString::equals(fBindings[i].prefix, prefix)) return fBindings[i].uri;
+    return nullptr;
+  }
+
+  // Whether the innermost binding of the prefix is that namespace.
+  bool BoundTo(const XMLCh* prefix, const XMLCh* uri) const {
+    const XMLCh* bound = BoundURI(prefix);
+    return bound && uri && XMLString::equals(bound, uri);
+  }
+
+  bool InTable(size_t start, const XMLCh* prefix) const {
+    for (size_t i = start; i < fBindings.size(); ++i)
+      if (XMLString::equals(fBindings[i].prefix, prefix)) return true;
+    return false;
+  }
+
+  void Bind(size_t start, const XMLCh* prefix, const XMLCh* uri) {
+    for (size_t i = start; i < fBindings.size(); ++i) {
+      if (XMLString::equals(fBindings[i].prefix, prefix)) {
+        fBindings[i].uri = uri;
+        return;
+      }
+    }
+    fBindings.push_back(DOMWriterBinding{prefix, uri});
+  }
+
+  void Declaration(const XMLCh* prefix, const XMLCh* uri) {
+    Text(" xmlns");
+    if (!DOMWriterIsEmpty(prefix)) {
+      Text(":");
+      Name(prefix);
+    }
+    Text("=\"");
+    Attribute(uri);
+    Text("\"");
+  }
+
+  // The start tag; true when children follow (the element is then open).
+  bool StartElement(const DOMElement* element, unsigned level) {
+    if (fPretty) BreakBeforeTag(level);
+    OpenElement open{element, fLine, fBindings.size(), false};
+    const XMLCh* name = element->getNodeName();
+    Text("<");
+    Name(name);
+
+    // The element's own namespace, declared here unless an enclosing element bound it.
+    const XMLCh* prefix = element->getPrefix();
+    const XMLCh* uri = element->getNamespaceURI();
+    if (!DOMWriterIsEmpty(uri) || (DOMWriterIsEmpty(prefix) && BoundURI(kDOMWriterEmpty))) {
+      if (DOMWriterIsEmpty(prefix)) prefix = kDOMWriterEmpty;
+      if (!BoundTo(prefix, uri)) {
+        open.hasTable = true;
+        Bind(open.bindings, prefix, uri);
+        Declaration(prefix, uri);
+      }
+    }
+
+    DOMNamedNodeMap* attributes = element->getAttributes();
+    XMLSize_t count = attributes ? attributes->getLength() : 0;
+    for (XMLSize_t i = 0; i < count; ++i) {
+      auto* attribute = static_cast<const DOMAttr*>(attributes->item(i));
+      if (!attribute->getSpecified()) throw DOMWriterGivesUp();
+      const XMLCh* ns = attribute->getNamespaceURI();
+      if (ns) {
+        if (XMLString::equals(ns, XMLUni::fgXMLNSURIName)) {
+          open.hasTable = true;
+          const XMLCh* declared = XMLString::equals(attribute->getNodeName(), kDOMWriterXmlns) ? kDOMWriterEmpty
+                                                                                                 : attribute->getLocalName();
+          if (InTable(open.bindings, declared)) continue;
+          Bind(open.bindings, attribute->getLocalName(), attribute->getNodeValue());
+        } else if (!XMLString::equals(ns, XMLUni::fgXMLURIName)) {
+          const XMLCh* attributePrefix = attribute->getPrefix();
+          if (!DOMWriterIsEmpty(attributePrefix) && !BoundTo(attributePrefix, ns)) {
+            open.hasTable = true;
+            Bind(open.bindings, attributePrefix, ns);
+            Declaration(attributePrefix, ns);
+          }
+        }
+      }
+      Text(" ");
+      Name(attribute->getNodeName());
+      Text("=\"");
+      Attribute(attribute->getNodeValue());
+      Text("\"");
+    }
+
+    if (!element->getFirstChild()) {
+      Text("/>");
+      fBindings.resize(open.bindings);
+      return false;
+    }
+    Text(">");
+    fOpen.push_back(open);
+    return true;
+  }
+
+  void EndElement(unsigned level) {
+    OpenElement open = fOpen.back();
+    fOpen.pop_back();
+    if (open.line != fLine) {
+      if (!fLineFeedWritten)
+        NewLine();
+      else
+        fLineFeedWritten = false;
+      if (open.line != fLine && level == 0) NewLine();
+      Indent(level);
+    }
+    Text("</");
+    Name(open.element->getNodeName());
+    Text(">");
+    fBindings.resize(open.bindings);
+  }
+
+  static bool ParentHasElementChild(const DOMNode* node) {
+    const DOMNode* parent = node->getParentNode();
+    if (!parent) return false;
+    for (const DOMNode* child = parent->getFirstChild(); child; child = child->getNextSibling())
+      if (child->getNodeType() == DOMNode::ELEMENT_NODE) return true;
+    return false;
+  }
+
+  void WriteLeaf(const DOMNode* node, unsigned level) {
+    switch (node->getNodeType()) {
+      case DOMNode::TEXT_NODE: {
+        const XMLCh* value = node->getNodeValue();
+        if (fPretty) {
+          fLineFeedWritten = false;
+          fLastWhiteSpace = 0;
+          size_t length = value ? XMLString::stringLen(value) : 0;
+          bool blank = true;
+          for (size_t i = 0; i < length && blank; ++i) blank = DOMWriterIsSpace(value[i]);
+          if (blank) {
+            // The line break the text already holds stands for the one before the next tag,
+            // and the blanks after it for part of its indentation.
+            for (XMLCh mark : {XMLCh(chLF), XMLCh(chCR)}) {
+              size_t at = length;
+              while (at > 0 && value[at - 1] != mark) --at;
+              if (at > 0) {
+                fLineFeedWritten = true;
+                fLastWhiteSpace = unsigned(length - (at - 1));
+                break;
+              }
+            }
+          }
+        }
+        Content(value);
+        break;
+      }
+      case DOMNode::CDATA_SECTION_NODE: {
+        const XMLCh* value = node->getNodeValue();
+        static const XMLCh kEnd[] = {chCloseSquare, chCloseSquare, chCloseAngle, chNull};
+        if (value && XMLString::patternMatch(value, kEnd) >= 0) throw DOMWriterGivesUp();
+        Text("<![CDATA[");
+        Verbatim(value);
+        Text("]]>");
+        break;
+      }
+      case DOMNode::COMMENT_NODE: {
+        const XMLCh* value = node->getNodeValue();
+        if (fPretty && (level == 0 || ParentHasElementChild(node))) BreakBeforeMarkup(level);
+        Text("<!--");
+        Verbatim(value);
+        Text("-->");
+        break;
+      }
+      case DOMNode::PROCESSING_INSTRUCTION_NODE: {
+        auto* instruction = static_cast<const DOMProcessingInstruction*>(node);
+        if (fPretty) BreakBeforeMarkup(level);
+        Text("<?");
+        Name(instruction->getTarget());
+        const XMLCh* data = instruction->getData();
+        if (!DOMWriterIsEmpty(data)) {
+          Text(" ");
+          Verbatim(data);
+        }
+        Text("?>");
+        break;
+      }
+      default: throw DOMWriterGivesUp();
+    }
+  }
+
+  Sink& fSink;
+  bool fPretty;
+  int fLine = 0;
+  bool fLineFeedWritten = false;
+  unsigned fLastWhiteSpace = 0;
+  std::vector<OpenElement> fOpen;
+  std::vector<DOMWriterBinding> fBindings;
+};
+
+enum class DOMWriterEncoding { kOther, kUTF8, kUTF16 };
+
+DOMWriterEncoding DOMWriterEncodingOf(const nexa::VString& name) {
+  if (name.EqualToString(nexa::VString("UTF-8"), false)) return DOMWriterEncoding::kUTF8;
+  if (name.EqualToString(nexa::VString("UTF-16"), false)) return DOMWriterEncoding::kUTF16;
+  return DOMWriterEncoding::kOther;
+}
+
+template <class Sink>
+void DOMWriterRun(Sink& sink, const DOMNode* node, bool indentation, const XMLCh* encoding) {
+  DOMWriterPass<Sink> pass(sink, indentation);
+  if (node->getNodeType() == DOMNode::DOCUMENT_NODE)
+    pass.WriteDocument(static_cast<const DOMDocument*>(node), encoding);
+  else
+    pass.WriteTree(node, 0);
+}
+
+}  // namespace
+
+bool XMLQzDOMWriter::WriteBytes(const DOMNode* node, bool indentation, const nexa::VString& encoding, std::string& out) {
+  if (!node) return false;
+  DOMWriterEncoding kind = DOMWriterEncodingOf(encoding);
+  if (kind == DOMWriterEncoding::kOther) return false;
+  const XMLCh* name = reinterpret_cast<const XMLCh*>(encoding.GetCPointer());
+  bool document = node->getNodeType() == DOMNode::DOCUMENT_NODE;
+  size_t start = out.size();
+  try {
+    if (kind == DOMWriterEncoding::kUTF8) {
+      if (document) out.append("\xEF\xBB\xBF");
+      DOMWriterUTF8Sink sink(out);
+      DOMWriterRun(sink, node, indentation, name);
+    } else {
+      std::u16string text;
+      if (document) text.push_back(u'\xFEFF');
+      DOMWriterUTF16Sink sink(text);
+      DOMWriterRun(sink, node, indentation, name);
+      // Little-endian, as the library writes plain "UTF-16" here.
+      for (char16_t unit : text) {
+        out.push_back(char(unit & 0xFF));
+        out.push_back(char(unit >> 8));
+      }
+    }
+    return true;
+  } catch (const DOMWriterGivesUp&) {
+    out.resize(start);
+    return false;
+  }
+}
+
+bool XMLQzDOMWriter::WriteText(const DOMNode* node, bool indentation, std::u16string& out) {
+  if (!node) return false;
+  static const XMLCh kUTF16[] = {chLatin_U, chLatin_T, chLatin_F, chDash, chDigit_1, chDigit_6, chNull};
+  size_t start = out.size();
+  try {
+    DOMWriterUTF16Sink sink(out);
+    DOMWriterRun(sink, node, indentation, kUTF16);
+    return true;
+  } catch (const DOMWriterGivesUp&) {
+    out.resize(start);
+    return false;
+  }
+}
