@@ -1,5 +1,7 @@
 #include "xml/XMLQzDOMWriter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,54 +23,87 @@ bool DOMWriterIsEmpty(const XMLCh* text) { return !text || !*text; }
 
 bool DOMWriterIsSpace(XMLCh c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D; }
 
-// UTF-8 straight into the caller's string.
+// UTF-8 straight into the caller's string, grown ahead of the writing and cut to size at the end.
 class DOMWriterUTF8Sink {
  public:
-  explicit DOMWriterUTF8Sink(std::string& out) : fOut(out) {}
-  void Ascii(const char* text, size_t count) { fOut.append(text, count); }
+  explicit DOMWriterUTF8Sink(std::string& out, bool names = false)
+      : fOut(out), fUsed(out.size()), fNames(names ? kNameEntries : 0) {}
+  ~DOMWriterUTF8Sink() { fOut.resize(fUsed); }
+  DOMWriterUTF8Sink(const DOMWriterUTF8Sink&) = delete;
+  DOMWriterUTF8Sink& operator=(const DOMWriterUTF8Sink&) = delete;
+
+  void Ascii(const char* text, size_t count) {
+    char* at = Room(count);
+    // Most pieces are a few bytes of markup: a call to memcpy costs more than copying them.
+    if (count <= 16) {
+      for (size_t i = 0; i < count; ++i) at[i] = text[i];
+    } else {
+      std::memcpy(at, text, count);
+    }
+    fUsed += count;
+  }
+
+  // A name as its UTF-8 bytes, remembered by its address: the library keeps one copy of each
+  // element and attribute name per document, so the few names of a document convert once.
+  void Name(const XMLCh* name) {
+    if (fNames.empty()) return Units(name, XMLString::stringLen(name));
+    NameEntry& entry = fNames[(reinterpret_cast<uintptr_t>(name) >> 3) % kNameEntries];
+    if (entry.name != name) {
+      std::string bytes;
+      DOMWriterUTF8Sink converter(bytes);
+      converter.Units(name, XMLString::stringLen(name));
+      converter.Finish();
+      entry.name = name;
+      entry.bytes = std::move(bytes);
+    }
+    Ascii(entry.bytes.data(), entry.bytes.size());
+  }
+
+  void Finish() { fOut.resize(fUsed); }
+
   void Units(const XMLCh* text, size_t count) {
+    // A unit takes at most three bytes (a surrogate pair four for its two units).
+    char* start = Room(count * 3);
+    char* at = start;
     for (size_t i = 0; i < count; ++i) {
       uint32_t c = text[i];
       if (c < 0x80) {
-        size_t run = i;
-        while (run < count && text[run] < 0x80) ++run;
-        size_t at = fOut.size();
-        fOut.resize(at + (run - i));
-        for (size_t k = i; k < run; ++k) fOut[at + (k - i)] = char(text[k]);
-        i = run - 1;
-        continue;
-      }
-      if (c >= 0xD800 && c <= 0xDBFF) {
-        if (i + 1 >= count || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) throw DOMWriterGivesUp();
+        *at++ = char(c);
+      } else if (c < 0x800) {
+        *at++ = char(0xC0 | (c >> 6));
+        *at++ = char(0x80 | (c & 0x3F));
+      } else if (c < 0xD800 || c > 0xDFFF) {
+        *at++ = char(0xE0 | (c >> 12));
+        *at++ = char(0x80 | ((c >> 6) & 0x3F));
+        *at++ = char(0x80 | (c & 0x3F));
+      } else {
+        if (c > 0xDBFF || i + 1 >= count || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) throw DOMWriterGivesUp();
         c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
         ++i;
-      } else if (c >= 0xDC00 && c <= 0xDFFF) {
-        throw DOMWriterGivesUp();
+        *at++ = char(0xF0 | (c >> 18));
+        *at++ = char(0x80 | ((c >> 12) & 0x3F));
+        *at++ = char(0x80 | ((c >> 6) & 0x3F));
+        *at++ = char(0x80 | (c & 0x3F));
       }
-      char bytes[4];
-      size_t n;
-      if (c < 0x800) {
-        bytes[0] = char(0xC0 | (c >> 6));
-        bytes[1] = char(0x80 | (c & 0x3F));
-        n = 2;
-      } else if (c < 0x10000) {
-        bytes[0] = char(0xE0 | (c >> 12));
-        bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = char(0x80 | (c & 0x3F));
-        n = 3;
-      } else {
-        bytes[0] = char(0xF0 | (c >> 18));
-        bytes[1] = char(0x80 | ((c >> 12) & 0x3F));
-        bytes[2] = char(0x80 | ((c >> 6) & 0x3F));
-        bytes[3] = char(0x80 | (c & 0x3F));
-        n = 4;
-      }
-      fOut.append(bytes, n);
     }
+    fUsed += size_t(at - start);
   }
 
  private:
+  char* Room(size_t count) {
+    if (fUsed + count > fOut.size()) fOut.resize(std::max(fOut.size() * 2, fUsed + count + 4096));
+    return &fOut[fUsed];
+  }
+
+  static constexpr size_t kNameEntries = 64;
+  struct NameEntry {
+    const XMLCh* name = nullptr;
+    std::string bytes;
+  };
+
   std::string& fOut;
+  size_t fUsed;
+  std::vector<NameEntry> fNames;
 };
 
 class DOMWriterUTF16Sink {
@@ -89,6 +124,7 @@ class DOMWriterUTF16Sink {
     }
     fOut.append(reinterpret_cast<const char16_t*>(text), count);
   }
+  void Name(const XMLCh* name) { Units(name, XMLString::stringLen(name)); }
 
  private:
   std::u16string& fOut;
@@ -112,7 +148,10 @@ class DOMWriterPass {
     if (!DOMWriterIsEmpty(version) && !XMLString::equals(version, kOne)) throw DOMWriterGivesUp();
     Text("<?xml version=\"1.0\" encoding=\"");
     Attribute(encoding);
-    Text(document->getXmlStandalone() ? "\" standalone=\"yes\" ?>" : "\" standalone=\"no\" ?>");
+    if (document->getXmlStandalone())
+      Text("\" standalone=\"yes\" ?>");
+    else
+      Text("\" standalone=\"no\" ?>");
     for (const DOMNode* child = document->getFirstChild(); child; child = child->getNextSibling()) WriteTree(child, 0);
     NewLine();
   }
@@ -154,7 +193,10 @@ class DOMWriterPass {
     bool hasTable;
   };
 
-  void Text(const char* text) { fSink.Ascii(text, std::char_traits<char>::length(text)); }
+  template <size_t N>
+  void Text(const char (&text)[N]) {
+    fSink.Ascii(text, N - 1);
+  }
 
   void NewLine() {
     if (!fPretty) return;
@@ -169,7 +211,12 @@ class DOMWriterPass {
       fLastWhiteSpace = 0;
       level = written < level ? level - written : 0;
     }
-    for (unsigned i = 0; i < level; ++i) fSink.Ascii("  ", 2);
+    static const char kSpaces[] = "                                                                ";
+    for (size_t left = size_t(level) * 2; left > 0;) {
+      size_t count = std::min(left, sizeof kSpaces - 1);
+      fSink.Ascii(kSpaces, count);
+      left -= count;
+    }
   }
 
   // The line breaks before a start tag: none when a text just ended with one.
@@ -197,7 +244,7 @@ class DOMWriterPass {
   }
 
   void Name(const XMLCh* name) {
-    if (name) fSink.Units(name, XMLString::stringLen(name));
+    if (name) fSink.Name(name);
   }
 
   // The text with the characters `escapeOf` names replaced by their escapes; the others checked.
@@ -340,13 +387,13 @@ class DOMWriterPass {
       Text(" ");
       Name(attribute->getNodeName());
       Text("=\"");
-      Attribute(attribute->getNodeValue());
+      Attribute(AttributeValue(attribute));
       Text("\"");
     }
 
     if (!element->getFirstChild()) {
       Text("/>");
-      fBindings.resize(open.bindings);
+      if (fBindings.size() != open.bindings) fBindings.resize(open.bindings);
       return false;
     }
     Text(">");
@@ -368,7 +415,16 @@ class DOMWriterPass {
     Text("</");
     Name(open.element->getNodeName());
     Text(">");
-    fBindings.resize(open.bindings);
+    if (fBindings.size() != open.bindings) fBindings.resize(open.bindings);
+  }
+
+  // The value as the attribute's one text child holds it, without the library's checked cast
+  // of that child on every read.
+  static const XMLCh* AttributeValue(const DOMAttr* attribute) {
+    const DOMNode* first = attribute->getFirstChild();
+    if (!first) return kDOMWriterEmpty;
+    if (!first->getNextSibling() && first->getNodeType() == DOMNode::TEXT_NODE) return first->getNodeValue();
+    return attribute->getNodeValue();
   }
 
   static bool ParentHasElementChild(const DOMNode* node) {
@@ -478,7 +534,7 @@ bool XMLQzDOMWriter::WriteBytes(const DOMNode* node, bool indentation, const nex
   try {
     if (kind == DOMWriterEncoding::kUTF8) {
       if (document) out.append("\xEF\xBB\xBF");
-      DOMWriterUTF8Sink sink(out);
+      DOMWriterUTF8Sink sink(out, true);
       DOMWriterRun(sink, node, indentation, name);
     } else {
       std::u16string text;
