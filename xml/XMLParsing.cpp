@@ -200,8 +200,16 @@ bool ExpansionWithinLimit(const XMLParseSource& source) {
     case XMLParseSource::kFile: {
       VString path;
       source.file.GetPath(path);
-      std::ifstream file(path.ToUTF8(), std::ios::binary);
-      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      // Read in one piece: a character at a time costs more than the check itself.
+      std::ifstream file(path.ToUTF8(), std::ios::binary | std::ios::ate);
+      const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
+      if (size >= 0 && file.seekg(0)) {
+        text.resize(size_t(size));
+        file.read(text.data(), size);
+        text.resize(size_t(file.gcount()));
+      } else {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      }
       break;
     }
   }

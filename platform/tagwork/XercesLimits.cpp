@@ -1,5 +1,7 @@
 #include "platform/tagwork/XercesLimits.h"
 
+#include <vector>
+
 #include <xercesc/dom/DOMConfiguration.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -19,19 +21,22 @@ void SetDOMParameter(xercesc::DOMConfiguration* config, const XMLCh* name, bool 
 }
 
 bool IsNestedTooDeep(const xercesc::DOMNode* root) {
-  nexa::sLONG depth = 0;
+  // The way back up is kept here: the library's parent lookup checks the node's class with a
+  // cast each time, and a document has a node for every tag and text.
+  std::vector<const xercesc::DOMNode*> ancestors;
   const xercesc::DOMNode* node = root;
   while (node) {
     if (const xercesc::DOMNode* child = node->getFirstChild()) {
+      ancestors.push_back(node);
+      if (nexa::sLONG(ancestors.size()) > kMaxElementDepth) return true;
       node = child;
-      if (++depth > kMaxElementDepth) return true;
       continue;
     }
-    while (node && node != root && !node->getNextSibling()) {
-      node = node->getParentNode();
-      --depth;
+    while (node != root && !node->getNextSibling()) {
+      node = ancestors.back();
+      ancestors.pop_back();
     }
-    if (!node || node == root) break;
+    if (node == root) break;
     node = node->getNextSibling();
   }
   return false;

@@ -122,6 +122,13 @@ TEST_F(XMLDocumentsTest, EntityExpansionAndDepthAreBounded) {
   XMLParseResult bomb = ParseText(laughs);
   EXPECT_EQ(bomb.doc, nullptr);
   EXPECT_FALSE(bomb.problem.IsEmpty());
+  // The same from a file, which is read whole for the check.
+  XMLParseSource file;
+  file.kind = XMLParseSource::kFile;
+  file.file = nexa::VFilePath(VString(Write("laughs.xml", laughs).string().c_str()));
+  XMLParseResult fileBomb = ParseXMLDocument(file, XMLValidation());
+  EXPECT_EQ(fileBomb.doc, nullptr);
+  EXPECT_NE(fileBomb.problem.ToUTF8().find("expand past the limit"), std::string::npos) << fileBomb.problem.ToUTF8();
 
   std::string deep;
   for (int i = 0; i <= kMaxElementDepth + 1; ++i) deep += "<e>";
@@ -134,6 +141,20 @@ TEST_F(XMLDocumentsTest, EntityExpansionAndDepthAreBounded) {
   for (int i = 0; i < 100; ++i) fine += "<e>";
   for (int i = 0; i < 100; ++i) fine += "</e>";
   EXPECT_NE(ParseText(fine).doc, nullptr);
+
+  // The depth counts from the root down to the deepest node, text included, whatever comes
+  // before and after the deep branch.
+  auto branch = [](int levels, const char* inside) {
+    std::string text = "<r><a>t</a>";
+    for (int i = 0; i < levels; ++i) text += "<e>";
+    text += inside;
+    for (int i = 0; i < levels; ++i) text += "</e>";
+    return text + "<b>t</b></r>";
+  };
+  EXPECT_NE(ParseText(branch(kMaxElementDepth, "")).doc, nullptr);
+  EXPECT_NE(ParseText(branch(kMaxElementDepth - 1, "x")).doc, nullptr);
+  EXPECT_EQ(ParseText(branch(kMaxElementDepth, "x")).doc, nullptr);
+  EXPECT_EQ(ParseText(branch(kMaxElementDepth + 1, "")).doc, nullptr);
 }
 
 TEST_F(XMLDocumentsTest, ProblemsCarryTheirLineAndColumn) {
