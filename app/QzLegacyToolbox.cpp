@@ -4,11 +4,14 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/VQzEngineDelegate.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/strings/VString.h"
 #include "platform/fundus/VValueBag.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCallbacks.h"
+#include "resources/VQzResourceFile.h"
+#include "resources/VResourceChain.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/DisplayFormats.h"
 #include "runtime/NumberText.h"
@@ -60,15 +63,24 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder) {
   init.entryPoint = EngineEntryPoint;
   init.index = -1;
   const int dialect = ReadForcedKeyboardDialect(resourcesFolder + "/KeyboardMapping.xml");
-  // The program has no engine delegate yet: the toolbox asks the host entries instead.
-  const oldbox::sLONG failed = oldbox::StartLegacyToolbox(init, dialect, nullptr, 0);
+  // The toolbox reads its own resources through the delegate's file, over a chain that holds
+  // the toolbox's resource file (a missing one leaves the chain empty: every lookup fails).
+  auto chain = nexa::VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+  nexa::sWORD ref = -1;
+  if (OpenResourceFileOfFile(resourcesFolder + "/Toolbox.rsrc", true, ref) == 0) chain->AddResourceFile(ref, true);
+  InstallEngineDelegate(new VQzResourceFile(chain.Get()));
+  const oldbox::sLONG failed = oldbox::StartLegacyToolbox(init, dialect, GetEngineDelegate(), 0);
   if (failed == 0) return true;
+  RemoveEngineDelegate();
   std::cerr << "qzdeskrun: the legacy toolbox could not start (step " << failed
             << "); the legacy editors are not available\n";
   return false;
 }
 
 void StopProgramLegacyToolbox() {
+  // The resources the toolbox still holds are given back while its memory manager is there.
+  if (VQzEngineDelegate* delegate = GetEngineDelegate()) delegate->ReleaseHeldResources();
   oldbox::StopLegacyToolbox();
+  RemoveEngineDelegate();
   oldbox::InstallRuntimeFormatters(oldbox::VRuntimeFormatters{});
 }

@@ -96,6 +96,8 @@ class VEngine {
   static void SetEntryPoint(EngineEntryPointProc entry);
   // The seconds the host reads in the text; 0 when it recognises nothing or there is no host.
   static sLONG StringToTime(const VString& text);
+  // The look the host chooses: -1, the toolbox's default.
+  static sLONG GetHostLook() { return -1; }
   // The host's pivot year (0: none) and century.
   static void GetCenturySettings(sLONG* outPivot, sLONG* outCentury);
 

@@ -7,6 +7,7 @@
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VIntlMgr.h"
+#include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/system/VSystem.h"
 
 namespace oldbox {
@@ -155,6 +156,8 @@ void StopLegacyToolbox() {
   BeginStopStep(kStopTextFrame);
   gToolboxTextFrame = false;
   BeginStopStep(kStopSingletons);
+  // The language tables kept from the host's file go with it.
+  ForgetLanguageTableHandles();
   delete gToolboxEngine;
   gToolboxEngine = nullptr;
   VEngine::SetEngineDelegate(nullptr);

@@ -8,6 +8,8 @@
 #include "legacy/toolbox/core/VDateValues.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/winlook/XWinSystem.h"
 #include "platform/vuzorere/MacSystem.h"
 
 namespace oldbox {
@@ -167,6 +169,91 @@ void VSystem::GMTToLocal(VDateInMem& date, VHourInMem& time, const VHourInMem* o
   }
   VHour distance(GetTimeZoneOffset());
   AdjustDateTime(date, time, distance, true);
+}
+
+}  // namespace oldbox
+
+namespace oldbox {
+
+sLONG VSystem::GetSystemVersion() {
+  switch (nexa::XWinSystem::GetVersion()) {
+    case nexa::kWindowsXP: return 7;
+    case nexa::kWindowsVista: return 8;
+    case nexa::kWindows7: return 10;
+    default: return 11;
+  }
+}
+
+uLONG VSystem::GetTicks() { return nexa::VSystem::GetTickCount() * 6u / 100u; }
+
+sLONG VSystem::CountClicks(const VClick& click) {
+  if (!click.down) return 0;
+  if (click.x == fLastClickX && click.y == fLastClickY && click.ticks == fLastClickTicks) return fClickCount + 1;
+  const sLONG dx = click.x > fLastClickX ? click.x - fLastClickX : fLastClickX - click.x;
+  const sLONG dy = click.y > fLastClickY ? click.y - fLastClickY : fLastClickY - click.y;
+  const bool continues = dx < kDoubleClickWidth && dy < kDoubleClickHeight && click.ticks - fLastClickTicks < kDoubleClickTicks;
+  fClickCount = continues ? fClickCount + 1 : 0;
+  fLastClickX = click.x;
+  fLastClickY = click.y;
+  fLastClickTicks = click.ticks;
+  return fClickCount + 1;
+}
+
+bool VSystem::IsCharOfClass(uBYTE c, sLONG charClass) {
+  const bool digit = c >= '0' && c <= '9';
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  const bool macLetter = (c >= 128 && c <= 159) || c == 174 || c == 190 || (c >= 203 && c <= 207);
+  switch (charClass) {
+    case 0: return c == 9 || c == 13 || (c >= 32 && c != 127);
+    case 1: return digit || letter || macLetter;
+    case 2: return letter || macLetter;
+    case 3: return digit || letter;
+    case 4: return letter;
+    case 5: return digit;
+    default: return false;
+  }
+}
+
+sLONG VSystem::GetLocalSeconds() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  sLONG year = local.tm_year + 1900, month = local.tm_mon + 1;
+  sLONG days = (year * 1461 - 2878169) / 4 + (local.tm_mday - 1);
+  if (month > 2) {
+    days += year % 4 == 0 ? 60 : 59;
+    month -= 2;
+  }
+  days += (month * 3917 - 3865) / 128;
+  return days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+void VSystem::NormalizeExtension(uLONG* code) {
+  char c[4] = {char(*code >> 24), char(*code >> 16), char(*code >> 8), char(*code)};
+  for (int i = 3; i >= 0 && c[i] == ' '; --i) c[i] = 0;
+  if (c[0] == '.') c[0] = c[1], c[1] = c[2], c[2] = c[3], c[3] = 0;
+  bool plain = true;
+  for (int i = 0; i < 4 && c[i]; ++i) plain = plain && ((c[i] >= '0' && c[i] <= '9') || (c[i] >= 'A' && c[i] <= 'Z'));
+  if (!plain)
+    for (char& ch : c)
+      if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+  *code = MakeFourCharCode(c[0], c[1], c[2], c[3]);
+}
+
+uLONG VSystem::ExtensionOfName(const VString& name) {
+  const sLONG length = name.GetLength();
+  for (sLONG at = length - 5 < 1 ? 1 : length - 5; at <= length - 1; ++at) {
+    if (name.GetCharAt(at) != '.') continue;
+    char c[4] = {0, 0, 0, 0};
+    for (sLONG i = 0; i < 4 && at + 1 + i <= length; ++i) {
+      UniChar unit = name.GetCharAt(at + 1 + i);
+      c[i] = unit < 128 ? char(unit) : '?';
+    }
+    uLONG code = MakeFourCharCode(c[0], c[1], c[2], c[3]);
+    NormalizeExtension(&code);
+    return code;
+  }
+  return 0;
 }
 
 }  // namespace oldbox

@@ -61,6 +61,42 @@ class VSystem {
   // compatibility layer's 16-bit generator.
   static sLONG Random(sLONG low, sLONG high);
 
+  // The Windows version code the looks believe in (QZ_WINDOWS_VERSION): xp 7, vista 8, 7 10,
+  // 8 11.
+  static sLONG GetSystemVersion();
+  // Ticks of 1/60 second, wrapping at 32 bits.
+  static uLONG GetTicks();
+  // Tool tips show after this many ticks of hovering.
+  static sLONG GetTipDelay() { return 30; }
+  // A click's place in a series: 0 for a mouse up, 1 for a single click, 2 for a double
+  // click... A click close in place and time to the last continues its series; the same click
+  // asked twice gets the same count.
+  struct VClick {
+    sLONG x = 0;
+    sLONG y = 0;
+    uLONG ticks = 0;
+    bool down = true;
+  };
+  sLONG CountClicks(const VClick& click);
+  void GetLastClickPoint(sLONG* outX, sLONG* outY) const {
+    *outX = fLastClickX;
+    *outY = fLastClickY;
+  }
+  // The distance and interval within which clicks make a series.
+  static constexpr sLONG kDoubleClickWidth = 4;
+  static constexpr sLONG kDoubleClickHeight = 4;
+  static constexpr uLONG kDoubleClickTicks = 30;
+  // Mac-set byte classes: 0 printable (tab and return too), 1 word characters, 2 letters and
+  // underscore, 3 ASCII word characters, 4 ASCII letters and underscore, 5 digits.
+  static bool IsCharOfClass(uBYTE character, sLONG charClass);
+  // Seconds since 1 January 1970 of the local time now, from its calendar fields.
+  static sLONG GetLocalSeconds();
+  // The extension of a file name as a four-character code (upper case, blanks after it): the
+  // characters after the first dot among the last five; 0 without one.
+  static uLONG ExtensionOfName(const VString& name);
+  // Upper case, a leading dot dropped, blank from the first blank or zero on.
+  static void NormalizeExtension(uLONG* code);
+
   // Seconds east of Greenwich now.
   sLONG GetTimeZoneOffset() const;
   // Moves a local date and time by the offset (forward when adding) through the platform's
@@ -84,6 +120,10 @@ class VSystem {
   mutable VStr<31> fFalse;
   VStr<31> fBeforeNoon;
   VStr<31> fAfterNoon;
+  sLONG fLastClickX = -32000;
+  sLONG fLastClickY = -32000;
+  uLONG fLastClickTicks = 0;
+  sLONG fClickCount = 0;
   VArrayString* fAllFonts = nullptr;
   VArrayString* fOutlineFonts = nullptr;
 };

@@ -1,10 +1,12 @@
-// The system's font families as the toolbox lists them, read through fontconfig.
+// The system's font families as the toolbox lists them, read through fontconfig, and the font
+// registry filled from them.
 #include <fontconfig/fontconfig.h>
 
 #include <set>
 #include <string>
 
 #include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/system/VFontRegistry.h"
 #include "legacy/toolbox/system/VSystem.h"
 
 namespace oldbox {
@@ -49,12 +51,18 @@ void VSystem::LoadFontLists() {
   CollectFontFamilies(all, outline);
   fAllFonts = MakeFontNameArray(all);
   fOutlineFonts = MakeFontNameArray(outline);
+  for (const std::string& name : all) {
+    VStr<255> text;
+    text.FromBlockInCharSet(name.data(), 0, sLONG(name.size()), kCharSetUTF8, nullptr);
+    RegisterFont(text, outline.count(name) ? 3 : 1);
+  }
 }
 
 void VSystem::FreeFontLists() {
   delete fAllFonts;
   delete fOutlineFonts;
   fAllFonts = fOutlineFonts = nullptr;
+  FreeFontRegistry();
 }
 
 }  // namespace oldbox

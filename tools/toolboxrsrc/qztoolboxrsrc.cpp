@@ -1,0 +1,131 @@
+// Writes the legacy toolbox's own resources (app/Resources/Toolbox.rsrc) from their readable
+// source (Toolbox.json beside this file): a resource file in the resource-fork layout, every
+// number big-endian as stored resources are.
+//
+//   qztoolboxrsrc SOURCE.json OUT.rsrc
+//
+// Each entry of "resources" has a four-character "type", an "id", maybe a "name", and its
+// contents by kind: "strings" (a string list), "fileTypes" ([type, alternate code, extension,
+// text flag] rows), "languageScripts" ([language, Mac script] rows) or "languageNames"
+// ([language, name] rows). Texts are written in the Mac character set.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "legacy/compat/MacCharset.h"
+#include "resources/VLegacyResourceFile.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutWord(Bytes& out, int32_t value) {
+  out.push_back(uint8_t(value >> 8));
+  out.push_back(uint8_t(value));
+}
+
+void PutLong(Bytes& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+uint32_t FourCharCode(const std::string& text) {
+  if (text.size() > 4) throw std::runtime_error("\"" + text + "\" is longer than four characters");
+  std::string padded = text + std::string(4 - text.size(), ' ');
+  return uint32_t(uint8_t(padded[0])) << 24 | uint32_t(uint8_t(padded[1])) << 16 | uint32_t(uint8_t(padded[2])) << 8 |
+         uint8_t(padded[3]);
+}
+
+// An extension as the file type map keeps it: upper case, zero after its last character.
+uint32_t ExtensionCode(const std::string& text) {
+  if (text.size() > 4) throw std::runtime_error("extension \"" + text + "\" is longer than four characters");
+  uint32_t code = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    char c = i < text.size() ? text[i] : 0;
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    code = code << 8 | uint8_t(c);
+  }
+  return code;
+}
+
+void PutPString(Bytes& out, const std::string& utf8) {
+  uint8_t pstring[256];
+  VStringToMacString(nexa::VString(utf8.c_str()), pstring, 256);
+  out.insert(out.end(), pstring, pstring + 1 + pstring[0]);
+}
+
+Bytes ContentsOf(const nlohmann::json& entry) {
+  Bytes out;
+  if (entry.contains("strings")) {
+    PutWord(out, int32_t(entry["strings"].size()));
+    for (const auto& text : entry["strings"]) PutPString(out, text.get<std::string>());
+  } else if (entry.contains("fileTypes")) {
+    PutWord(out, int32_t(entry["fileTypes"].size()));
+    for (const auto& row : entry["fileTypes"]) {
+      PutLong(out, FourCharCode(row.at(0).get<std::string>()));
+      PutLong(out, FourCharCode(row.at(1).get<std::string>()));
+      PutLong(out, ExtensionCode(row.at(2).get<std::string>()));
+      out.push_back(row.at(3).get<bool>() ? 0x80 : 0);
+      out.push_back(0);
+    }
+  } else if (entry.contains("languageScripts")) {
+    PutWord(out, int32_t(entry["languageScripts"].size()));
+    for (const auto& row : entry["languageScripts"]) {
+      PutLong(out, row.at(0).get<uint32_t>());
+      PutWord(out, row.at(1).get<int32_t>());
+      out.insert(out.end(), 16, 0);
+    }
+  } else if (entry.contains("languageNames")) {
+    PutWord(out, int32_t(entry["languageNames"].size()));
+    for (const auto& row : entry["languageNames"]) {
+      PutLong(out, row.at(0).get<uint32_t>());
+      Bytes name;
+      PutPString(name, row.at(1).get<std::string>());
+      if (name[0] >= 128) throw std::runtime_error("a language name of 128 characters or more");
+      out.insert(out.end(), name.begin(), name.end());
+    }
+  } else {
+    throw std::runtime_error("an entry without contents");
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: qztoolboxrsrc SOURCE.json OUT.rsrc\n";
+    return 2;
+  }
+  try {
+    std::ifstream in(argv[1]);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
+    const nlohmann::json source = nlohmann::json::parse(in);
+    auto file = nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+    file->SetReadOnly(false);
+    for (const auto& entry : source.at("resources")) {
+      const uint32_t type = FourCharCode(entry.at("type").get<std::string>());
+      const int id = entry.at("id").get<int>();
+      if (id < -32768 || id > 32767) throw std::runtime_error("an id out of the 16-bit range");
+      const Bytes data = ContentsOf(entry);
+      const nexa::VString name(entry.value("name", std::string()).c_str());
+      if (file->AddResource(type, nexa::sWORD(id), name, data.data(), data.size()) != 0)
+        throw std::runtime_error("resource " + entry.at("type").get<std::string>() + " " + std::to_string(id) + " refused");
+    }
+    const Bytes bytes = file->Flatten();
+    // Written beside the target, then renamed over it: a failure leaves the old file.
+    const std::string temporary = std::string(argv[2]) + ".new";
+    {
+      std::ofstream out(temporary, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      if (!out.flush()) throw std::runtime_error("cannot write " + temporary);
+    }
+    if (std::rename(temporary.c_str(), argv[2]) != 0) throw std::runtime_error(std::string("cannot replace ") + argv[2]);
+  } catch (const std::exception& error) {
+    std::cerr << "qztoolboxrsrc: " << argv[1] << ": " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
