@@ -20,6 +20,8 @@ class DrawingObject : public LayoutObject {
   // 0: hairline of width 1; positive: that width; negative: width 1.
   void SetLineWidth(nexa::sWORD width);
   void ApplyStyleVariant();
+  void PrepareDrawing(nexa::VGraphicContext& context) override;
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
 
  protected:
   virtual nexa::sLONG GetChunkTag() const = 0;

@@ -19,6 +19,7 @@ class FieldObject : public EditableObject {
   nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
   VObjectRecord* NewObjectRecord() override;
   nexa::uBYTE GetDataKindByte() const override;
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   bool GetDataSourceName(nexa::VString& out) const override;
 
   // The table proxy of the field's table: table N of the document's database, or the form's own

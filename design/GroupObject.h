@@ -22,6 +22,8 @@ class GroupObject : public LayoutObject {
   void Offset(nexa::sWORD dh, nexa::sWORD dv) override;
   void Scale(nexa::sLONG percent) override;
   void SetLevel(nexa::uBYTE value) override;
+  void AttachToView(nexa::sLONG page) override;
+  void DetachFromView(nexa::sLONG page) override;
 
   // Links the chain as the members (their owner becomes this group).
   void AdoptMembers(LayoutObject* first, LayoutObject* last);

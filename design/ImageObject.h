@@ -22,6 +22,7 @@ class ImageObject : public LayoutObject {
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   void SetTransparent(bool flag);
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   // The picture's stored bytes (the toolbox's picture serialisation, or legacy picture data).
   void SetPicture(std::vector<nexa::uBYTE> data);
 
@@ -42,6 +43,7 @@ class LibraryImageObject : public ImageObject {
   nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
   nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
   VObjectRecord* NewObjectRecord() override;
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
 
   nexa::uBYTE isFileReference = 0;
   nexa::VString referenceText;  // the library picture's name, or "file:" and a file reference

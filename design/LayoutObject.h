@@ -3,14 +3,22 @@
 // group boxes, pictures, groups, subforms, fields, variables of every control kind, list boxes
 // with their parts, and web areas. This is the data half of the model: what each object holds,
 // its stored chunk and legacy record, the runtime record it gives the form runtime, and the
-// property rows the property list edits. Drawing and editing come with the form editor.
+// property rows the property list edits, and how each draws itself as the form editor shows it
+// (at 100 %, into any graphic context).
 #include <vector>
 
 #include "design/specs/VLayoutObjectDrawingSpec.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "legacy/compat/LegacyRect.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VRect.h"
 
+namespace nexa {
+class VGraphicContext;
+class VFont;
+}  // namespace nexa
+class GCVI_Handler;
+class VIObj;
 class VLayoutDocument;
 class VLayoutReadContext;
 class VLayoutWriteContext;
@@ -190,6 +198,32 @@ class LayoutObject {
   void GetSize(nexa::sWORD& width, nexa::sWORD& height) const;
   bool HitTest(nexa::sWORD h, nexa::sWORD v) const;
   bool IntersectsRect(const LegacyRect& r) const;
+
+  // --- drawing (at 100 %: one unit a pixel) ---
+  // Saves the context's state and sets its line, fill and text colours for the object;
+  // DrawContent restores it at its end (RestoreDrawingContext).
+  virtual void PrepareDrawing(nexa::VGraphicContext& context);
+  // Draws the object at its bounds moved by (dh, dv). A preview draws what the object shows
+  // rather than the names the editor's display mode asks for. Nothing in the base.
+  virtual void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false);
+  void RestoreDrawingContext(nexa::VGraphicContext& context);
+  // The bounds moved by the offsets, as a drawing rectangle.
+  nexa::VRect GetDrawingRect(nexa::sWORD dh, nexa::sWORD dv) const;
+  // The themed painter: the object's renderer kind's, else the document's background look's,
+  // else the screen painter.
+  GCVI_Handler* GetRenderer() const;
+  // A control drawing state of that draw kind from the object's colours, variant and font.
+  void PrepareRenderInfo(VIObj& info, nexa::sLONG kind, const nexa::VRect& rect, const nexa::VString* data,
+                         const nexa::VString* text) const;
+  // Gives the drawing state the object's font (the standard control font when automatic).
+  void ApplyFontToRenderInfo(VIObj& info) const;
+  // What the editor cannot show in place: the placeholder naming it (the object's name when the
+  // caption is empty).
+  void DrawAsPlaceholder(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, const nexa::VString& caption);
+  // A page of the document is shown or hidden (0 page 0, -1 the current page); objects with
+  // views of their own attach or detach them. Nothing in the base; groups pass it on.
+  virtual void AttachToView(nexa::sLONG /*page*/) {}
+  virtual void DetachFromView(nexa::sLONG /*page*/) {}
 
   // --- name ---
   const nexa::VString& GetName() const { return name; }

@@ -15,6 +15,7 @@ class SubFormObject : public LayoutObject {
   nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
   VObjectRecord* NewObjectRecord() override;
   void NormalizeDrawingSpec() override;
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   nexa::sLONG GetObjectMethodID() const override { return objectMethodId; }
   void SetObjectMethodID(nexa::sLONG id) override { objectMethodId = id; }
   void SetEventMask(nexa::uLONG8 mask) override { eventMask = mask; }

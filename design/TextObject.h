@@ -17,6 +17,7 @@ class TextObject : public LayoutObject {
   void NormalizeDrawingSpec() override;
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   const VLayoutObjectFontSpec* GetFontSpec() const override { return &fontSpec; }
   VLayoutObjectFontSpec* GetFontSpec() override { return &fontSpec; }
 
@@ -46,6 +47,7 @@ class GroupBoxObj : public TextObject {
   LayoutObject* Clone() const override { return new GroupBoxObj(*this); }
   void NormalizeDrawingSpec() override;
   void SetText(const nexa::VString& text) override;
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
 
   nexa::uBYTE ignoresTitleWidth = 0;
 

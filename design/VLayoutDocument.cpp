@@ -105,7 +105,10 @@ void VLayoutDocument::Bind(VDBQzTableProxy* t, sLONG key, sLONG layout, CPseudoR
   defaultDrawing = GetDefaultDrawingSpec();
 }
 
-VLayoutDocument::~VLayoutDocument() { DeleteAllObjects(); }
+VLayoutDocument::~VLayoutDocument() {
+  if (inheritedDocument) inheritedDocument->Release();
+  DeleteAllObjects();
+}
 
 void VLayoutDocument::NoteModification() {
   ++properties.modificationCount;

@@ -9,8 +9,16 @@
 #include "design/VFormProperties.h"
 #include "design/specs/VLayoutObjectDrawingSpec.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
+#include "legacy/compat/LegacyRect.h"
 #include "platform/fundus/VObject.h"
+#include "platform/pictor/VRect.h"
 
+namespace nexa {
+class VColor;
+class VGraphicContext;
+class VPicture;
+}  // namespace nexa
+class IQzDatabase;
 class CPseudoResContainer;
 class ILayoutEditor;
 class LayoutObject;
@@ -72,6 +80,31 @@ class VLayoutDocument : public nexa::VRefCountable {
   const VFormProperties& GetProperties() const { return properties; }
   VFormProperties& GetProperties() { return properties; }
 
+  // --- drawing and bounds (option goes to the inherited form's drawing unchanged) ---
+  // Draws a page (-1 the current one) into the rectangle, the objects moved by (dx, dy): page
+  // 0's objects and the inherited form's first with withPageZero, only the selected ones with
+  // selectedOnly; the area filled with the colour when one is given, else painted by the form's
+  // background painter with drawBackground.
+  void DrawPage(nexa::VGraphicContext& context, bool selectedOnly, nexa::sLONG page, bool withPageZero,
+                bool drawBackground, const nexa::VRect& rect, nexa::sWORD dx, nexa::sWORD dy, nexa::sLONG option,
+                const nexa::VColor* colour);
+  // What the page covers (empty when nothing): the form's fixed size, the object whose corner
+  // sets the size, or the objects' union with the margins; at most 4000 wide.
+  LegacyRect GetPageBounds(bool selectedOnly, nexa::sLONG page, bool withPageZero, nexa::sLONG option);
+  // Recomputes formWidth and formHeight; whether either changed.
+  bool ComputeFormSize(nexa::sLONG option);
+  // A new PNG picture of the page (empty when the page covers nothing); with selectedOnly the
+  // selection's bounds inset by inset, moved to the origin.
+  nexa::VPicture* MakePagePicture(bool selectedOnly, nexa::sLONG page, bool withPageZero, bool drawBackground,
+                                  nexa::sLONG option, const nexa::VColor* colour, nexa::sLONG inset);
+  // The inherited form's document, loaded once (never this form itself).
+  void EnsureInheritedDocument(nexa::sLONG option);
+  LegacyRect GetInheritedBounds(nexa::sLONG option);
+  void DrawInheritedForm(nexa::VGraphicContext& context, const nexa::VRect& rect, nexa::sWORD dx, nexa::sWORD dy,
+                         nexa::sLONG option);
+  // [Table]Field from the structure's names, for a document read from a store without database.
+  nexa::VString GetStructureFieldReference(nexa::sLONG tableNumber, nexa::sLONG fieldNumber) const;
+
   // --- the layout resource ---
   // Reads the form's layout from its resource; false when the resource cannot be had (a damaged
   // layout still answers true, with what could be read, and the error in GetLoadError).
@@ -120,6 +153,13 @@ class VLayoutDocument : public nexa::VRefCountable {
   nexa::sLONG nameCounters[25] = {};
   nexa::sLONG listBoxGroupCounter = 0;
   std::vector<LayoutObject*> convertedObjects;  // list boxes made from legacy scrollable areas
+  nexa::sLONG formWidth = 0;
+  nexa::sLONG formHeight = 0;
+  VLayoutDocument* inheritedDocument = nullptr;  // retained
+  bool inheritedLookedUp = false;
+  // The names of tables and fields when the document has no database (the form's table by number).
+  const IQzDatabase* structure = nullptr;
+  nexa::sLONG structureTable = 0;
 
  protected:
   ~VLayoutDocument() override;
@@ -137,6 +177,14 @@ class VLayoutDocument : public nexa::VRefCountable {
 
   nexa::sLONG loadError = 0;
 };
+
+// A new picture of page 1 (with page 0) of a stored form of the table (the project forms for
+// null): the store is the database's when none is given; without database the structure names
+// the fields. Null when the form cannot be read.
+nexa::VPicture* MakeFormPicture(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey,
+                                bool drawBackground, nexa::sLONG option, CPseudoResContainer* store,
+                                nexa::sLONG layoutId, const IQzDatabase* structure = nullptr,
+                                nexa::sLONG structureTable = 0);
 
 // Writes a layout 'FORM' of type 'LAYO' from pages and properties (the writer Save uses).
 bool WriteLayout(std::vector<nexa::uBYTE>& out, VLayoutDocument& document, bool otherByteOrder);

@@ -22,6 +22,7 @@ class VLayoutFrame : public EditableObject {
   nexa::sLONG ReadLegacyRecord(const nexa::uBYTE*, nexa::sLONG) override { return 0; }
   bool GetDataSourceName(nexa::VString& out) const override;
   void SetDataSourceName(const nexa::VString& name) override { SetDataSource(name, 10); }
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
 

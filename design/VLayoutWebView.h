@@ -22,6 +22,7 @@ class VLayoutWebView : public EditableObject {
   VObjectRecord* NewObjectRecord() override;
   void NormalizeDrawingSpec() override;
   bool GetDataSourceName(nexa::VString& out) const override;
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   void SetDataSourceName(const nexa::VString& name) override;
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;

@@ -36,6 +36,19 @@ class VarObject : public EditableObject {
   // 'STR#' resources (count and Pascal strings) or one serialised string.
   void SetDefaultValuesFromBytes(const std::vector<nexa::uBYTE>& data, bool swapped);
 
+  // --- drawing ---
+  void PrepareDrawing(nexa::VGraphicContext& context) override;
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
+  // The variable's name, or the object's name in double quotes when it has none.
+  nexa::VString GetCaption() const;
+  // A button's title: the format text, or the variable name when the editor shows names.
+  nexa::VString GetDisplayedTitle(bool preview) const;
+  // One tab per line of the default values, or one with the caption.
+  void DrawTabsPreview(nexa::VGraphicContext& context, VIObj& info, const nexa::VString& caption);
+  // The plug-in draws its area when its host's drawer says it has; else the placeholder with
+  // the variable name.
+  void DrawPluginArea(nexa::VGraphicContext& context, const nexa::VRect& rect);
+
   nexa::VString variableName;
   nexa::sLONG displayType = 0;
   nexa::sLONG actionCode = 0;
@@ -58,6 +71,10 @@ class VarObject : public EditableObject {
   std::vector<nexa::uBYTE> defaultValuesData;  // a plug-in area's own data
   std::vector<nexa::uBYTE> calculationTokens;  // the stored expression of a name that is not a variable
 };
+
+// The plug-in host's drawing of a plug-in area in design mode: true when the plug-in has drawn.
+using LayoutPluginAreaDrawer = bool (*)(VarObject& area, nexa::VGraphicContext& context, const nexa::VRect& rect);
+void SetLayoutPluginAreaDrawer(LayoutPluginAreaDrawer drawer);
 
 // The object type of a display type (0 for types without one).
 nexa::sLONG ObjectTypeForDisplayType(nexa::sLONG displayType);

@@ -15,16 +15,6 @@
 
 using namespace nexa;
 
-bool SurfaceToPicture(const VDrawSurface& surface, VPicture& outPicture) {
-  auto factory = VRefPtr<VPictureCodecFactory>::Adopt(VPictureCodecFactory::RetainFactory());
-  auto codec = VRefPtr<VPictureCodec>::Adopt(factory ? factory->RetainEncoderForExtension(VString("png")) : nullptr);
-  auto* png = dynamic_cast<const VPictureCodec_Bitmap*>(codec.Get());
-  std::vector<uBYTE> bytes;
-  if (!png || png->EncodeBitmap(surface, nullptr, bytes) != VE_OK || bytes.empty()) return false;
-  outPicture.FromData(bytes.data(), bytes.size());
-  return true;
-}
-
 VPicture* NewFormPreviewPicture(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table,
                                 sLONG formKey) {
   VFormList* forms = database ? (table ? database->GetTableFormList(table) : database->GetProjectFormList()) : nullptr;

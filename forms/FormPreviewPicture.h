@@ -2,6 +2,7 @@
 // A form's first page drawn from its definition for a table, with no record and no form method
 // run: the picture choosers show beside a list of forms.
 #include "platform/fundus/VString.h"
+#include "platform/pictor/SurfacePicture.h"
 
 class VDBLanguageContext;
 class VDBQzTableProxy;
@@ -15,5 +16,4 @@ class VPicture;
 // table); null when the form does not load or has no size.
 nexa::VPicture* NewFormPreviewPicture(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table,
                                       nexa::sLONG formKey);
-// The surface's pixels as a PNG picture; false when they cannot be encoded.
-bool SurfaceToPicture(const nexa::VDrawSurface& surface, nexa::VPicture& outPicture);
+

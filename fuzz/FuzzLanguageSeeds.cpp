@@ -64,6 +64,9 @@ void QzFuzzWriteLanguageSeeds(const fs::path& root) {
     if (folder == "forms") json.Add(std::string(1, char(tableForm ? 1 : 0)) + LanguageSeedFile(file));
     if (folder == "menus") json.Add(std::string(1, '\2') + LanguageSeedFile(file));
   }
+  // The form editor's sample form: an object of every class, a turned text among them.
+  json.Add(std::string(1, '\1') +
+           LanguageSeedFile(fs::path(QZ_SOURCE_DIR) / "examples/formdesign/tables/Customers/forms/Input.json"));
   for (const fs::path& file : LanguageSeedExamples(".shtml", "", 1))
     pages.Add(std::string(1, '\0') + LanguageSeedFile(file));
   pages.Add(std::string(1, '\0') + std::string("<!--#QZIF 1=1-->a<!--#QZELSEIF 2>1-->b<!--#QZELSE-->c<!--#QZENDIF-->"

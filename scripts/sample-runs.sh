@@ -108,3 +108,28 @@ cut = lambda img: [img[3][y][x0 * img[2]:x1 * img[2]] for y in range(y0, y1)]
 sys.exit(0 if cut(a) == cut(b) else 1)
 PY
 }
+
+# Whether a picture matches a golden: the same size, at most MAX pixels with a channel further
+# than TOLERANCE from the golden's.
+like_golden() {  # PICTURE GOLDEN TOLERANCE MAX
+  python3 - "$1" "$2" "$3" "$4" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[5])
+from png_pixels import read_png
+a, b = read_png(sys.argv[1]), read_png(sys.argv[2])
+tolerance, most = int(sys.argv[3]), int(sys.argv[4])
+if a[:2] != b[:2]:
+    print(f"{sys.argv[1]} is {a[0]}x{a[1]}, the golden {b[0]}x{b[1]}")
+    sys.exit(1)
+different = 0
+for y in range(a[1]):
+    ra, rb = a[3][y], b[3][y]
+    for x in range(a[0]):
+        pa, pb = ra[x * a[2]:x * a[2] + 3], rb[x * b[2]:x * b[2] + 3]
+        if any(abs(p - q) > tolerance for p, q in zip(pa, pb)):
+            different += 1
+if different > most:
+    print(f"{sys.argv[1]}: {different} pixels differ from the golden")
+    sys.exit(1)
+PY
+}

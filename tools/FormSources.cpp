@@ -32,6 +32,8 @@
 #include "forms/records/VFormRecords.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/pictor/PictorSetup.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "language/interpreter/VQzTokens.h"
@@ -598,6 +600,15 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       t->fontSpec = GetDefaultFontSpec();
       if (!String(j, "text", text, name) || !ReadFont(j, t->fontSpec, name)) return nullptr;
       t->labelText = V(text);
+      if (cls->kind == Kind::kText && j.contains("rotation")) {
+        const Json& turn = j["rotation"];
+        const long long degrees = turn.is_number_integer() ? turn.get<long long>() : -1;
+        if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270) {
+          Fail(name, "\"rotation\" is 0, 90, 180 or 270");
+          return nullptr;
+        }
+        t->textOrientation = sWORD(degrees);
+      }
       if (!j.contains("fillColor")) t->SetTransparent(true);
       t->transparentFlag = t->drawingSpec.GetEffectiveFillMode() == 0;
       break;
@@ -1326,6 +1337,7 @@ Json FormWriter::Object(LayoutObject& o) {
     case kObjectGroupBox: {
       auto& t = static_cast<TextObject&>(o);
       j["text"] = U8(t.labelText);
+      if (t.textOrientation != 0) j["rotation"] = t.textOrientation;
       Json font = FontJSON(t.fontSpec);
       if (!font.empty()) j["font"] = font;
       return j;
@@ -1457,8 +1469,14 @@ Json FormWriter::Object(LayoutObject& o) {
 
 }  // namespace
 
-bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, const fs::path& folder,
-                      std::vector<std::string>& problems) {
+namespace {
+
+// Calls the visitor with each stored form of the structure's form lists (table 0 the project
+// forms), its table's name and its layout's bytes; a damaged list or a form without layout is
+// a problem and the others are still visited. False when anything failed.
+template <typename Visitor>
+bool VisitStoredForms(CPseudoResContainer& container, IQzDatabase& structure, std::vector<std::string>& problems,
+                      Visitor&& visit) {
   std::vector<uBYTE> parameters;
   container.GetResource(kResType_Parameters, 0, parameters);
   bool ok = true;
@@ -1473,34 +1491,43 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
       ok = false;
       continue;
     }
-    fs::path formsFolder = folder / "forms";
-    if (table != 0) {
-      VString name;
-      if (const IQzTableProxy* proxy = structure.GetTableProxy(table)) proxy->GetTableName(name);
-      formsFolder = folder / "tables" / U8(name) / "forms";
-    }
-    std::error_code ec;
+    VString tableName;
+    if (table != 0)
+      if (const IQzTableProxy* proxy = structure.GetTableProxy(table)) proxy->GetTableName(tableName);
     for (VFormListIterator it(list.get()); VFormInfo* info = it.GetCurrent(); it.Next()) {
-      fs::create_directories(formsFolder, ec);
-      std::string name = U8(info->GetName());
       std::vector<uBYTE> data;
       if (container.GetResource(kResType_Form, info->GetFormKey(), data) != 0) {
-        problems.push_back("the form \"" + name + "\" has no layout");
+        problems.push_back("the form \"" + U8(info->GetName()) + "\" has no layout");
         ok = false;
         continue;
       }
-      auto* document = new VLayoutDocument(nullptr, info->GetFormKey(), info->GetFormKey(), &container, false);
+      if (!visit(table, tableName, *info, data)) ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, const fs::path& folder,
+                      std::vector<std::string>& problems) {
+  return VisitStoredForms(container, structure, problems, [&](sLONG table, const VString& tableName, VFormInfo& info,
+                                                             const std::vector<uBYTE>& data) {
+      const fs::path formsFolder = table == 0 ? folder / "forms" : folder / "tables" / U8(tableName) / "forms";
+      std::error_code ec;
+      fs::create_directories(formsFolder, ec);
+      std::string name = U8(info.GetName());
+      auto* document = new VLayoutDocument(nullptr, info.GetFormKey(), info.GetFormKey(), &container, false);
       if (sLONG err = document->LoadFromBytes(data, -1); err != 0) {
         problems.push_back("the layout of the form \"" + name + "\" is damaged (" + std::to_string(err) + ")");
         document->Release();
-        ok = false;
-        continue;
+        return false;
       }
       FormWriter writer(container, structure, table, formsFolder, name, problems);
       const VFormProperties& p = document->GetProperties();
       Json form;
       form["name"] = name;
-      if (info->GetFormKind() != 1) form["type"] = info->GetFormKind();
+      if (info.GetFormKind() != 1) form["type"] = info.GetFormKind();
       if (p.formHorizontalSize) form["width"] = p.formHorizontalSize;
       if (p.formVerticalSize) form["height"] = p.formVerticalSize;
       if (p.eventMask != kDefaultFormEventMask) form["events"] = EventsJSON(p.eventMask);
@@ -1533,44 +1560,106 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
       for (sLONG page = 1; page <= document->CountPages(); ++page)
         pages.push_back({{"objects", writer.Objects(document->GetPageFirstObject(page))}});
       form["pages"] = pages;
-      std::string method = writer.MethodText(info->GetFormMethodID());
+      std::string method = writer.MethodText(info.GetFormMethodID());
       if (!method.empty()) std::ofstream(formsFolder / (name + ".txt"), std::ios::binary) << method;
       std::ofstream out(formsFolder / (name + ".json"), std::ios::binary);
       out << form.dump(2) << "\n";
-      if (!out) {
-        problems.push_back((formsFolder / (name + ".json")).string() + ": cannot be written");
-        ok = false;
-      }
+      const bool written = bool(out);
+      if (!written) problems.push_back((formsFolder / (name + ".json")).string() + ": cannot be written");
       document->Release();
-    }
-  }
-  return ok;
+      return written;
+  });
 }
 
-int WriteFormSourcesOfStructure(const std::string& structureFile, const std::string& folder) {
-  VError err = VE_OK;
-  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structureFile, false, err);
-  if (!base) {
-    std::cerr << "qzbuild: " << structureFile << ": " << GetDBErrorText(ErrorCode(err)) << "\n";
-    return 1;
-  }
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
+namespace {
+
+// The structure file opened for reading, its resources and a description of its tables and
+// methods, for the tools that write what it holds; null base when it cannot be opened.
+struct OpenedStructure {
+  VRefPtr<CDBQzBase> base;
+  VRefPtr<CPseudoResContainer> container;
   VInMemoryDatabase structure;
-  DescribeTables(*base, structure);
-  std::vector<uBYTE> listBlock;
-  if (container->GetResource(kResType_MethodList, 0, listBlock) == 0) {
-    std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(listBlock));
-    for (sLONG i = 1; methods && i <= methods->CountMethods(); ++i) {
-      const uBYTE* record = methods->GetRecordAt(i);
-      VString name;
-      MacStringToVString(record + 1, record[0] < 31 ? record[0] : 31, name);
-      structure.AddMethod(name);
+
+  explicit OpenedStructure(const std::string& structureFile) {
+    VError err = VE_OK;
+    base = CDBQzManager::RetainManager()->OpenBase(structureFile, false, err);
+    if (!base) {
+      std::cerr << "qzbuild: " << structureFile << ": " << GetDBErrorText(ErrorCode(err)) << "\n";
+      return;
+    }
+    container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
+    DescribeTables(*base, structure);
+    std::vector<uBYTE> listBlock;
+    if (container->GetResource(kResType_MethodList, 0, listBlock) == 0) {
+      std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(listBlock));
+      for (sLONG i = 1; methods && i <= methods->CountMethods(); ++i) {
+        const uBYTE* record = methods->GetRecordAt(i);
+        VString name;
+        MacStringToVString(record + 1, record[0] < 31 ? record[0] : 31, name);
+        structure.AddMethod(name);
+      }
     }
   }
-  std::vector<std::string> problems;
-  bool ok = WriteFormSources(*container, structure, folder, problems);
+  ~OpenedStructure() {
+    if (container) container->Close(true);
+    if (base) base->Close();
+  }
+};
+
+int ReportProblems(const std::vector<std::string>& problems, bool ok) {
   for (const std::string& p : problems) std::cerr << "qzbuild: " << p << "\n";
-  container->Close(true);
-  base->Close();
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int WriteFormSourcesOfStructure(const std::string& structureFile, const std::string& folder) {
+  OpenedStructure opened(structureFile);
+  if (!opened.base) return 1;
+  std::vector<std::string> problems;
+  const bool ok = WriteFormSources(*opened.container, opened.structure, folder, problems);
+  return ReportProblems(problems, ok);
+}
+
+bool WriteFormPictures(CPseudoResContainer& container, IQzDatabase& structure, const fs::path& folder,
+                       std::vector<std::string>& problems) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return VisitStoredForms(container, structure, problems, [&](sLONG table, const VString& tableName, VFormInfo& info,
+                                                             const std::vector<uBYTE>&) {
+    const std::string name = U8(info.GetName());
+    const std::string file = (table == 0 ? name : U8(tableName) + "." + name) + ".png";
+    std::unique_ptr<VPicture> picture(MakeFormPicture(nullptr, nullptr, info.GetFormKey(), true, 0, &container,
+                                                      info.GetFormKey(), &structure, table));
+    if (!picture) {
+      problems.push_back("the layout of the form \"" + name + "\" is damaged: " + file + " is not written");
+      return false;
+    }
+    // Written aside and renamed, so that a picture is whole or the old one.
+    const fs::path target = folder / file, partial = folder / (file + ".partial");
+    const std::vector<uint8_t>& bytes = picture->GetData();
+    {
+      std::ofstream out(partial, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      if (!out || bytes.empty()) {
+        problems.push_back(target.string() + ": cannot be written");
+        fs::remove(partial, ec);
+        return false;
+      }
+    }
+    fs::rename(partial, target, ec);
+    if (ec) problems.push_back(target.string() + ": cannot be written");
+    return !ec;
+  });
+}
+
+int WriteFormPicturesOfStructure(const std::string& structureFile, const std::string& folder) {
+  OpenedStructure opened(structureFile);
+  if (!opened.base) return 1;
+  // The pinned fonts, so that a picture is the same on every machine.
+  PictorSetup(PictorGetBuiltInFontConfigFile());
+  std::vector<std::string> problems;
+  const bool ok = WriteFormPictures(*opened.container, opened.structure, folder, problems);
+  PictorShutdown();
+  return ReportProblems(problems, ok);
 }

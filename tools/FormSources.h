@@ -26,3 +26,12 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
 
 // qzbuild --write-forms: the forms of a structure file written into a folder; 0 when done.
 int WriteFormSourcesOfStructure(const std::string& structureFile, const std::string& folder);
+
+// Draws page 1 (with page 0) of every form of the structure's container as the form editor
+// shows it into the folder: TABLE.FORM.png, FORM.png for the project forms. A form whose layout
+// cannot be read is a problem; the others are still written.
+bool WriteFormPictures(CPseudoResContainer& container, IQzDatabase& structure, const std::filesystem::path& folder,
+                       std::vector<std::string>& problems);
+
+// qzbuild --form-pictures: the pictures of the forms of a structure file; 0 when all were drawn.
+int WriteFormPicturesOfStructure(const std::string& structureFile, const std::string& folder);

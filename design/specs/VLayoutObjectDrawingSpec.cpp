@@ -166,3 +166,19 @@ void VLayoutObjectDrawingSpec_Reader::ApplyTo(VLayoutObjectDrawingSpec& target, 
     target.lineMode = 1;
   }
 }
+
+std::vector<double> GetLegacyDashLengths(nexa::sLONG index) {
+  switch (index) {
+    case 1: return {1, 7};
+    case 2: return {1, 3};
+    case 3: return {2, 6};
+    case 4: return {2, 2};
+    case 5: return {6, 2};
+    case 6: return {3, 5};
+    case 7: return {1, 1, 1, 1, 1, 1};
+    case 8:
+    case 9:
+    case 10: return {1, 2};
+    default: return {};
+  }
+}

@@ -1,6 +1,8 @@
 #pragma once
 // How a layout object's outline and inside are painted. A small copyable value that the layout
 // objects and the runtime form objects both hold.
+#include <vector>
+
 #include "forms/themes/VQzColor.h"
 #include "platform/fundus/VString.h"
 
@@ -44,6 +46,10 @@ class VLayoutObjectDrawingSpec {
   VQzColor fillColor{255, 255, 255};     // white
   nexa::sLONG fillMode = 1;              // 0 none, 1 plain; 2 only while converting legacy records
 };
+
+// The legacy dash patterns of a line in mode 3 (indexes 1 to 10), as lengths on and off in line
+// widths; empty for a plain line.
+std::vector<double> GetLegacyDashLengths(nexa::sLONG index);
 
 // A legacy pen and fill record as the 'DRAW' chunks and legacy object records give it.
 struct LegacyPenRecord {

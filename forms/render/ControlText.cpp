@@ -34,12 +34,14 @@ sLONG CentredTextTop(sLONG top, sLONG bottom, sLONG textHeight) { return top + (
 
 void StTextRotate::RotatedRect(sLONG angle, const VRect& rect, VRect& outRect, VPoint& outCentre) {
   const GReal x = rect.GetX(), y = rect.GetY(), w = rect.GetWidth(), h = rect.GetHeight();
+  // Turned about the corner the text starts from, the turned rectangle covers the given one: a
+  // quarter turn clockwise starts at the top right, one anticlockwise at the bottom left.
   if (angle == 270) {
     outRect = VRect(x, y + h, h, w);
-    outCentre = VPoint(x, y);
+    outCentre = VPoint(x, y + h);
   } else if (angle == 90) {
     outRect = VRect(x + w, y, h, w);
-    outCentre = VPoint(x, y);
+    outCentre = VPoint(x + w, y);
   } else {
     outRect = rect;
     outCentre = VPoint(x + w / 2, y + h / 2);

@@ -106,9 +106,10 @@ TEST(ControlTextTest, QuarterTurnsOfTheTextRectangle) {
   VPoint centre;
   StTextRotate::RotatedRect(90, VRect(10, 10, 100, 20), rect, centre);
   EXPECT_EQ(rect, VRect(110, 10, 20, 100));
-  EXPECT_EQ(centre, VPoint(10, 10));
+  EXPECT_EQ(centre, VPoint(110, 10));
   StTextRotate::RotatedRect(270, VRect(10, 10, 100, 20), rect, centre);
   EXPECT_EQ(rect, VRect(10, 30, 20, 100));
+  EXPECT_EQ(centre, VPoint(10, 30));
   StTextRotate::RotatedRect(0, VRect(10, 10, 100, 20), rect, centre);
   EXPECT_EQ(rect, VRect(10, 10, 100, 20));
   EXPECT_EQ(centre, VPoint(60, 20));

@@ -1,0 +1,125 @@
+#include "design/LayoutDrawingSupport.h"
+
+#include <string>
+
+#include "design/LayoutObject.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPolygon.h"
+
+using namespace nexa;
+
+VRect LegacyToDrawingRect(const LegacyRect& r, sWORD dh, sWORD dv) {
+  const LegacyRect n = r.Normalized();
+  return VRect(GReal(n.left) + dh, GReal(n.top) + dv, GReal(n.right - n.left), GReal(n.bottom - n.top));
+}
+
+VString LayoutTextLines(const VString& text) {
+  std::u16string lines;
+  const std::u16string_view v = text.View();
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == u'\r') {
+      lines.push_back(u'\n');
+      if (i + 1 < v.size() && v[i + 1] == u'\n') ++i;
+    } else {
+      lines.push_back(v[i]);
+    }
+  }
+  return VString(std::u16string_view(lines));
+}
+
+void DrawLayoutPlaceholder(VGraphicContext& context, const VRect& rect, const VString& caption) {
+  context.SaveContext();
+  context.SetFillColor(VColor(255, 255, 255));
+  context.FillRect(rect);
+  context.SetLineColor(VColor(128, 128, 128));
+  context.SetLineWidth(1);
+  context.QDFrameRect(rect);
+  if (!caption.IsEmpty()) {
+    VIObj info;
+    GCVI_Handler* painter = GCVI_Handler::GetBasePainter();
+    painter->ApplyFont(&context, info);
+    context.SetTextColor(VColor(64, 64, 64));
+    context.SaveClip();
+    context.ClipRect(rect);
+    painter->DrawText(&context, info, caption, rect, 1, 1, kTextSingleLine, 0, nullptr);
+    context.RestoreClip();
+  }
+  context.RestoreContext();
+}
+
+void DrawLayoutEntryArea(VGraphicContext& context, const LayoutObject& object, const VRect& rect,
+                         const VString& caption, sLONG rotation) {
+  VIObj info;
+  object.PrepareRenderInfo(info, kDrawFrame, rect, nullptr, &caption);
+  GCVI_Handler* painter = info.painter;
+  painter->ApplyFont(&context, info);
+  context.SaveClip();
+  context.ClipRect(rect);
+  VRect inside = rect;
+  inside.Inset(2, 1);
+  const sLONG angle = rotation == 90 || rotation == 270 ? rotation : 0;
+  painter->DrawText(&context, info, LayoutTextLines(caption), inside, info.textAlign, angle == 0 ? 0 : 1,
+                    angle == 0 ? nexa::uLONG(kTextSingleLine) : 0, angle, nullptr);
+  context.RestoreClip();
+  info.Draw(&context, painter);
+  if (info.drawStatus == 1) context.QDFrameRect(rect);
+}
+
+void DrawLayoutPopupFace(VGraphicContext& context, VIObj& info) {
+  if (info.painter->DrawsKind(info.drawKind)) {
+    info.Draw(&context, info.painter);
+    return;
+  }
+  constexpr GReal kArrowWidth = 16;
+  VIObj face = info;
+  face.SetKind(kDrawPushButton, true);
+  face.title = VString();
+  face.Draw(&context, face.painter);
+  const VRect& b = info.GetBounds();
+  VRect text = b;
+  text.SetLeft(b.GetLeft() + 4);
+  text.SetRight(b.GetRight() - kArrowWidth);
+  VColor fore, back;
+  info.painter->GetColors(info, fore, back);
+  context.SaveContext();
+  info.painter->ApplyFont(&context, info);
+  context.SetTextColor(fore);
+  info.painter->DrawText(&context, info, info.title, text, 0);
+  const GReal cx = b.GetRight() - kArrowWidth / 2, cy = b.GetY() + b.GetHeight() / 2;
+  VPolygon arrow;
+  arrow.AddPoint(cx - 4, cy - 2);
+  arrow.AddPoint(cx + 4, cy - 2);
+  arrow.AddPoint(cx, cy + 2);
+  arrow.Close();
+  context.SetFillColor(fore);
+  context.FillPolygon(arrow);
+  context.RestoreContext();
+}
+
+void DrawLayoutScrollBar(VGraphicContext& context, const LayoutObject& object, const VRect& rect, bool vertical) {
+  VIObj info;
+  object.PrepareRenderInfo(info, kDrawScrollBar, rect, nullptr, nullptr);
+  if (info.painter->DrawsKind(kDrawScrollBar)) {
+    info.Draw(&context, info.painter);
+    return;
+  }
+  // The flat look's scroll bars are the toolbox's own, not a painter's: a grey track with its
+  // two arrow boxes stands for them.
+  context.SaveContext();
+  context.SetFillColor(VColor(230, 230, 230));
+  context.FillRect(rect);
+  context.SetLineColor(VColor(128, 128, 128));
+  context.SetLineWidth(1);
+  context.QDFrameRect(rect);
+  const GReal side = vertical ? rect.GetWidth() : rect.GetHeight();
+  if (vertical) {
+    context.QDFrameRect(VRect(rect.GetLeft(), rect.GetTop(), side, side));
+    context.QDFrameRect(VRect(rect.GetLeft(), rect.GetBottom() - side, side, side));
+  } else {
+    context.QDFrameRect(VRect(rect.GetLeft(), rect.GetTop(), side, side));
+    context.QDFrameRect(VRect(rect.GetRight() - side, rect.GetTop(), side, side));
+  }
+  context.RestoreContext();
+}

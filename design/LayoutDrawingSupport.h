@@ -1,0 +1,33 @@
+#pragma once
+// What the layout objects' drawing shares: their rectangles as drawing rectangles, the frame of
+// an entry area with its caption, scroll bars, and the placeholder of what the editor cannot
+// show in place (pictures of the library, subforms, web and plug-in areas, graphs).
+#include "legacy/compat/LegacyRect.h"
+#include "platform/fundus/VString.h"
+#include "platform/pictor/VRect.h"
+
+namespace nexa {
+class VGraphicContext;
+}
+class LayoutObject;
+class VIObj;
+
+// The width of a scroll bar beside an area.
+constexpr nexa::sLONG kLayoutScrollBarWidth = 16;
+
+// The rectangle (normalised) moved by the offsets.
+nexa::VRect LegacyToDrawingRect(const LegacyRect& r, nexa::sWORD dh, nexa::sWORD dv);
+// A stored text's lines as the text drawing takes them (CR and CR LF end a line).
+nexa::VString LayoutTextLines(const nexa::VString& text);
+// White inside, a grey frame, the caption centred (when not empty).
+void DrawLayoutPlaceholder(nexa::VGraphicContext& context, const nexa::VRect& rect, const nexa::VString& caption);
+// An entry area as the editor shows it: the caption in the object's font and justification,
+// turned by the rotation (0, 90, 180, 270), inside the painter's entry frame.
+void DrawLayoutEntryArea(nexa::VGraphicContext& context, const LayoutObject& object, const nexa::VRect& rect,
+                         const nexa::VString& caption, nexa::sLONG rotation);
+// A pop-up or combo box of a painter that has no look for it: a button face with the title and
+// the arrow that says it opens.
+void DrawLayoutPopupFace(nexa::VGraphicContext& context, VIObj& info);
+// A scroll bar of the object's painter in the rectangle.
+void DrawLayoutScrollBar(nexa::VGraphicContext& context, const LayoutObject& object, const nexa::VRect& rect,
+                         bool vertical);

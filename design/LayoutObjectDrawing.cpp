@@ -1,0 +1,312 @@
+// How the layout objects draw themselves in the form editor and in a form's design picture:
+// shapes and texts as they are, fields by their reference, frames, subforms and web areas as
+// placeholders that name what they show. Variables draw in VarObjectDrawing.cpp.
+#include <algorithm>
+
+#include "design/DrawingObjects.h"
+#include "design/FieldObject.h"
+#include "design/GroupObject.h"
+#include "design/ImageObject.h"
+#include "design/LayoutDrawingSupport.h"
+#include "design/LayoutObject.h"
+#include "design/SubFormObject.h"
+#include "design/TextObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
+#include "design/VLayoutWebView.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
+#include "forms/render/VI_Manager.h"
+#include "platform/pictor/StGraphicContextGuards.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
+#include "platform/pictor/VPictureDrawSettings.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr GReal kLODrawCornerRadius = 10;
+
+sLONG LODrawPenWidth(const VLayoutObjectDrawingSpec& spec) {
+  return spec.hairline ? 1 : std::max<sLONG>(spec.lineWidth, 1);
+}
+
+void LODrawApplyPen(VGraphicContext& context, const VLayoutObjectDrawingSpec& spec) {
+  const sLONG width = LODrawPenWidth(spec);
+  context.SetLineWidth(width);
+  VLineDashPattern dashes;
+  if (spec.lineMode == 3) {
+    const std::vector<GReal> lengths = GetLegacyDashLengths(spec.dashIndex);
+    for (size_t i = 0; i + 1 < lengths.size(); i += 2) dashes.AddDash(lengths[i] * width, lengths[i + 1] * width);
+  }
+  context.SetLineDashPattern(0, dashes);
+}
+
+// Columns from the left, rows from the top: each separator a share of what is left.
+void LODrawMatrixSeparators(VGraphicContext& context, const VRect& bounds, sLONG rows, sLONG columns, sLONG width) {
+  GReal left = bounds.GetLeft();
+  for (sLONG g = 1; g < columns; ++g) {
+    left += std::floor((bounds.GetRight() - left) / GReal(columns - g + 1));
+    context.QDDrawLine(left, bounds.GetTop(), left, bounds.GetBottom() - width);
+  }
+  GReal top = bounds.GetTop();
+  for (sLONG h = 1; h < rows; ++h) {
+    top += std::floor((bounds.GetBottom() - top) / GReal(rows - h + 1));
+    context.QDDrawLine(bounds.GetLeft(), top, bounds.GetRight() - width, top);
+  }
+}
+
+sLONG LODrawHorizontalAlign(sWORD justification) { return justification == 9 ? 2 : justification == 11 ? 1 : 0; }
+
+sWORD LODrawMosaic(uBYTE displayFormat) {
+  switch (displayFormat) {
+    case 1: return PM_CENTER;
+    case 2: return PM_TILE;
+    case 3: return PM_TOPLEFT;
+    default: return PM_SCALE_TO_FIT;
+  }
+}
+
+}  // namespace
+
+// --- the base ------------------------------------------------------------------------------------
+
+VRect LayoutObject::GetDrawingRect(sWORD dh, sWORD dv) const {
+  return LegacyToDrawingRect(bounds, dh, dv);
+}
+
+GCVI_Handler* LayoutObject::GetRenderer() const {
+  VI_Manager* manager = VI_Manager::Get();
+  if (rendererKind != 0) return manager->GetPainter(rendererKind);
+  if (document && document->GetProperties().styleIndex != 0)
+    return manager->GetPainter(document->GetProperties().styleIndex);
+  return manager->GetScreenPainter();
+}
+
+void LayoutObject::PrepareDrawing(VGraphicContext& context) {
+  context.SaveContext();
+  GCVI_Handler* painter = GetRenderer();
+  VColor line, fill;
+  painter->ResolveColor(drawingSpec.lineColor.GetPaletteIndex() == -1 ? VQzColor() : drawingSpec.lineColor, line);
+  painter->ResolveColor(
+      drawingSpec.fillColor.GetPaletteIndex() == -2 ? VQzColor(255, 255, 255) : drawingSpec.fillColor, fill);
+  context.SetLineColor(line);
+  context.SetFillColor(fill);
+  context.SetTextColor(line);
+}
+
+void LayoutObject::RestoreDrawingContext(VGraphicContext& context) { context.RestoreContext(); }
+
+void LayoutObject::DrawAsPlaceholder(VGraphicContext& context, sWORD dh, sWORD dv, const VString& caption) {
+  PrepareDrawing(context);
+  DrawLayoutPlaceholder(context, GetDrawingRect(dh, dv), caption.IsEmpty() ? GetName() : caption);
+  RestoreDrawingContext(context);
+}
+
+void LayoutObject::DrawContent(VGraphicContext&, sWORD, sWORD, bool) {}
+
+void LayoutObject::PrepareRenderInfo(VIObj& info, sLONG kind, const VRect& rect, const VString* data,
+                                     const VString* text) const {
+  info.SetKind(kind, true);
+  info.foreColor = drawingSpec.lineColor;
+  info.backColor = drawingSpec.fillColor;
+  info.borderStyle = styleVariant;
+  info.SetBounds(rect);
+  info.designMode = true;
+  if (data) info.format = *data;
+  if (text) info.title = *text;
+  info.lineWidth = LODrawPenWidth(drawingSpec);
+  info.painter = GetRenderer();
+  ApplyFontToRenderInfo(info);
+}
+
+void LayoutObject::ApplyFontToRenderInfo(VIObj& info) const {
+  const VLayoutObjectFontSpec* spec = GetFontSpec();
+  if (!spec) return;
+  info.textAlign = LODrawHorizontalAlign(spec->justification);
+  info.fontStyle = spec->style;
+  if (spec->automatic || spec->fontName.IsEmpty()) {
+    info.fontName.Clear();
+    info.fontSize = spec->automatic ? 12 : spec->size;
+    return;
+  }
+  info.fontName = spec->fontName;
+  info.fontSize = spec->size > 0 ? spec->size : 12;
+}
+
+// --- drawing objects -------------------------------------------------------------------------------
+
+void DrawingObject::PrepareDrawing(VGraphicContext& context) {
+  LayoutObject::PrepareDrawing(context);
+  context.SetHairline(drawingSpec.hairline);
+}
+
+void DrawingObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  PrepareDrawing(context);
+  const sLONG type = GetObjectType();
+  VRect r = GetDrawingRect(dh, dv);
+  const bool pen = drawingSpec.GetEffectiveLineMode() > 0;
+  const bool fill = drawingSpec.GetEffectiveFillMode() > 0;
+  LODrawApplyPen(context, drawingSpec);
+  context.SetAntiAliasing(type == kObjectOval || type == kObjectRoundRect);
+  switch (type) {
+    case kObjectLine: {
+      if (!pen) break;
+      // From the stored top-left corner to the bottom-right one: the bounds may be inverted. A
+      // slanting line as thick as its box is one along its longer side.
+      const sLONG width = LODrawPenWidth(drawingSpec);
+      GReal x1 = r.GetLeft(), y1 = r.GetTop(), x2 = r.GetRight(), y2 = r.GetBottom();
+      const GReal w = x2 - x1, h = y2 - y1;
+      if (w != 0 && h != 0) {
+        if (w > h && width == h)
+          y2 = y1;
+        else if (w <= h && width == w)
+          x2 = x1;
+      }
+      context.SetAntiAliasing(x1 != x2 && y1 != y2);
+      if (static_cast<const LineObject*>(this)->GetDirection())
+        context.QDDrawLine(x1, y2, x2, y1);
+      else
+        context.QDDrawLine(x1, y1, x2, y2);
+      break;
+    }
+    case kObjectOval:
+      if (fill) context.FillOval(r);
+      if (pen) context.QDFrameOval(r);
+      break;
+    case kObjectRoundRect:
+      if (fill) context.FillRoundRect(r, kLODrawCornerRadius, kLODrawCornerRadius);
+      if (pen) context.QDFrameRoundRect(r, kLODrawCornerRadius, kLODrawCornerRadius);
+      break;
+    case kObjectMatrix: {
+      if (fill) context.FillRect(r);
+      context.QDFrameRect(r);
+      const auto* matrix = static_cast<const MatrixObject*>(this);
+      LODrawMatrixSeparators(context, r, matrix->rowCount, matrix->columnCount, LODrawPenWidth(drawingSpec));
+      break;
+    }
+    default:
+      if (fill) context.FillRect(r);
+      if (pen) context.QDFrameRect(r);
+  }
+  RestoreDrawingContext(context);
+}
+
+// --- static texts and group boxes -------------------------------------------------------------------
+
+void TextObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  PrepareDrawing(context);
+  const VRect r = GetDrawingRect(dh, dv);
+  if (drawingSpec.GetEffectiveFillMode() != 0 && !IsTransparent()) context.FillRect(r);
+  GCVI_Handler* painter = GetRenderer();
+  VIObj info;
+  PrepareRenderInfo(info, kDrawFrame, r, nullptr, &labelText);
+  painter->ApplyFont(&context, info);
+  context.SaveClip();
+  context.ClipRect(r);
+  const sLONG angle = textOrientation == 90 || textOrientation == 270 ? textOrientation : 0;
+  // The text's lines from the top (a quarter turn runs them along the height); CR ends a line.
+  const VString text = LayoutTextLines(labelText);
+  painter->DrawText(&context, info, text, r, LODrawHorizontalAlign(fontSpec.justification), 0, 0, angle, nullptr);
+  context.RestoreClip();
+  if (showOutline) context.QDFrameRect(r);
+  RestoreDrawingContext(context);
+}
+
+void GroupBoxObj::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  PrepareDrawing(context);
+  VIObj info;
+  const VRect r = GetDrawingRect(dh, dv);
+  PrepareRenderInfo(info, kDrawGroupBox, r, nullptr, &labelText);
+  info.objectType = 21;
+  if (info.painter->DrawsKind(kDrawGroupBox)) {
+    info.Draw(&context, info.painter);
+  } else {
+    // The frame below the title's middle, the title over it.
+    VRect frame = r;
+    frame.SetTop(r.GetTop() + 7);
+    context.SetLineColor(VColor(136, 136, 136));
+    context.QDFrameRect(frame);
+    VRect box = r;
+    box.SetHeight(14);
+    box.SetLeft(r.GetLeft() + 8);
+    info.painter->ApplyFont(&context, info);
+    info.painter->DrawText(&context, info, labelText, box, LODrawHorizontalAlign(fontSpec.justification));
+  }
+  RestoreDrawingContext(context);
+}
+
+// --- pictures ------------------------------------------------------------------------------------
+
+void ImageObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  PrepareDrawing(context);
+  const VRect r = GetDrawingRect(dh, dv);
+  VPicture shown;
+  if (picture && !picture->empty()) shown.FromMacHandle(picture->data(), picture->size());
+  if (shown.IsEmpty()) {
+    DrawLayoutPlaceholder(context, r, GetName());
+  } else {
+    VPictureDrawSettings settings(&shown);
+    if (transparent) settings.SetTransparentColor(VColor(255, 255, 255, 255));
+    settings.SetScaleMode(LODrawMosaic(displayFormat));
+    context.SaveClip();
+    context.ClipRect(r);
+    shown.Draw(&context, r, &settings);
+    context.RestoreClip();
+  }
+  RestoreDrawingContext(context);
+}
+
+void LibraryImageObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  // The library is the database's: the placeholder names the picture it refers to.
+  VString caption = referenceText;
+  if (caption.IsEmpty() && pictureNumber != 0) caption.FromLong(pictureNumber);
+  DrawAsPlaceholder(context, dh, dv, caption);
+}
+
+// --- groups, subforms ------------------------------------------------------------------------------
+
+void GroupObject::AttachToView(sLONG page) {
+  for (LayoutObject* member = firstChild; member; member = member->GetNext()) member->AttachToView(page);
+}
+
+void GroupObject::DetachFromView(sLONG page) {
+  for (LayoutObject* member = firstChild; member; member = member->GetNext()) member->DetachFromView(page);
+}
+
+void SubFormObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  // The forms it shows are another document's: the frame names them.
+  VString caption = listFormName.IsEmpty() ? detailFormName : listFormName;
+  DrawAsPlaceholder(context, dh, dv, caption.IsEmpty() ? variableName : caption);
+}
+
+// --- fields ----------------------------------------------------------------------------------------
+
+void FieldObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  PrepareDrawing(context);
+  const VRect r = GetDrawingRect(dh, dv);
+  if (!transparent) context.FillRect(r);
+  VString label = GetFieldReference();
+  if (label.IsEmpty() && document) label = document->GetStructureFieldReference(tableNumber, fieldNumber);
+  DrawLayoutEntryArea(context, *this, r, label, rotation);
+  RestoreDrawingContext(context);
+}
+
+// --- frames and web areas ------------------------------------------------------------------------------
+
+void VLayoutFrame::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  PrepareDrawing(context);
+  const VRect r = GetDrawingRect(dh, dv);
+  if (!transparent) context.FillRect(r);
+  VString caption = GetDataSourceDisplayName();
+  DrawLayoutEntryArea(context, *this, r, caption.IsEmpty() ? GetName() : caption, 0);
+  RestoreDrawingContext(context);
+}
+
+void VLayoutWebView::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
+  VString caption;
+  GetDataSourceName(caption);
+  DrawAsPlaceholder(context, dh, dv, caption);
+}

@@ -1,0 +1,156 @@
+// The form editor's sample drawn as the editor shows it: its Input form against two goldens
+// (the page, and the page with every object selected), and a damaged layout named while the
+// other forms are still drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/tests/OpenTestSupport.h"
+#include "design/LayoutObject.h"
+#include "design/VInMemoryDatabase.h"
+#include "design/VLayoutDocument.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/storex/CDBQzManager.h"
+#include "resources/CPseudoResDBQz.h"
+#include "resources/QzResourceTypes.h"
+#include "tools/FormSources.h"
+#include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
+
+using namespace nexa;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFormDesignSample = QZ_SOURCE_DIR "/examples/formdesign";
+const std::string kFormDesignGoldens = kFormDesignSample + "/tests";
+
+// The picture's PNG bytes as a surface; null when they do not decode.
+VDrawSurface* SurfaceOfPicture(const VPicture& picture, const std::string& folder) {
+  const std::string file = folder + "/picture.png";
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return nullptr;
+  std::fwrite(picture.GetData().data(), 1, picture.GetData().size(), out);
+  std::fclose(out);
+  return VDrawSurface::ReadPNG(VFilePath(VString(file.c_str())));
+}
+
+class FormPictures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    ASSERT_TRUE(LoadProgramLanguage(QZ_SOURCE_DIR "/app/Resources"));
+  }
+
+  void SetUp() override {
+    folder = PictorTempFolder();
+    structureFile = folder + "/FormDesign.QZB";
+    std::vector<std::string> problems;
+    ASSERT_TRUE(BuildStructure(kFormDesignSample, structureFile, problems)) << (problems.empty() ? "" : problems[0]);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+
+  // Opens the structure (writable when asked), its resources and its tables' names.
+  struct Opened {
+    VRefPtr<CDBQzBase> base;
+    VRefPtr<CPseudoResContainer> container;
+    VInMemoryDatabase structure;
+    Opened(const std::string& file, bool writable) {
+      VError err = VE_OK;
+      base = CDBQzManager::RetainManager()->OpenBase(file, writable, err);
+      if (!base) return;
+      container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), !writable));
+      DescribeTables(*base, structure);
+    }
+    ~Opened() {
+      if (container) container->Close(true);
+      if (base) base->Close();
+    }
+  };
+
+  std::string folder;
+  std::string structureFile;
+};
+
+// The key of the table's form of that name in the stored form list; 0 when there is none.
+sLONG StoredFormKey(CPseudoResContainer& container, const char* name) {
+  for (sLONG id : container.GetResourceIDs(kResType_FormList)) {
+    std::vector<uBYTE> block;
+    if (container.GetResource(kResType_FormList, id, block) != 0) continue;
+    std::unique_ptr<VFormList> list(VFormList::FromBlock(block));
+    sLONG key = 0;
+    const sLONG index = list ? list->FindFormByName(VString(name)) : 0;
+    if (index > 0 && list->GetFormAt(index, &key, nullptr)) return key;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(FormPictures, TheInputFormIsDrawnAsItsGolden) {
+  Opened opened(structureFile, false);
+  ASSERT_TRUE(opened.container);
+  std::vector<std::string> problems;
+  ASSERT_TRUE(WriteFormPictures(*opened.container, opened.structure, folder + "/pictures", problems))
+      << (problems.empty() ? "" : problems[0]);
+  EXPECT_TRUE(fs::exists(folder + "/pictures/Customers.Detail.png"));
+  VError err = VE_OK;
+  VRefPtr<VDrawSurface> input =
+      VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString((folder + "/pictures/Customers.Input.png").c_str())), &err));
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->GetWidth(), 660);
+  EXPECT_EQ(input->GetHeight(), 590);
+  ExpectMatchesGolden(*input, kFormDesignGoldens, "Input", 40, 200);
+}
+
+TEST_F(FormPictures, EveryObjectSelectedIsDrawnAsItsGolden) {
+  Opened opened(structureFile, false);
+  ASSERT_TRUE(opened.container);
+  const sLONG key = StoredFormKey(*opened.container, "Input");
+  ASSERT_NE(key, 0);
+  auto* document = new VLayoutDocument(nullptr, key, key, opened.container.Get(), false);
+  document->structure = &opened.structure;
+  document->structureTable = 1;
+  ASSERT_TRUE(document->LoadFromResource(-1));
+  ASSERT_EQ(document->GetLoadError(), 0);
+  for (LayoutObject* o = document->GetPageFirstObject(1); o; o = o->GetNext()) o->selected = 1;
+  std::unique_ptr<VPicture> picture(document->MakePagePicture(true, 1, true, true, 0, nullptr, 0));
+  document->Release();
+  ASSERT_TRUE(picture && !picture->IsEmpty());
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(SurfaceOfPicture(*picture, folder));
+  ASSERT_TRUE(surface);
+  // A form of a fixed size gives its size, the selection too.
+  EXPECT_EQ(surface->GetWidth(), 660);
+  EXPECT_EQ(surface->GetHeight(), 590);
+  ExpectMatchesGolden(*surface, kFormDesignGoldens, "InputSelected", 40, 200);
+}
+
+TEST_F(FormPictures, ADamagedLayoutIsNamedAndTheOtherFormsAreStillDrawn) {
+  {
+    Opened opened(structureFile, true);
+    ASSERT_TRUE(opened.container);
+    const sLONG key = StoredFormKey(*opened.container, "Detail");
+    ASSERT_NE(key, 0);
+    const char junk[] = "FORM\x00\x00\x00\x40LAYOnot a layout at all";
+    ASSERT_EQ(opened.container->WriteResourceData(junk, sizeof junk, kResType_Form, key, nullptr, nullptr, true), 0);
+  }
+  Opened opened(structureFile, false);
+  ASSERT_TRUE(opened.container);
+  std::vector<std::string> problems;
+  EXPECT_FALSE(WriteFormPictures(*opened.container, opened.structure, folder + "/pictures", problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("\"Detail\""), std::string::npos) << problems[0];
+  EXPECT_FALSE(fs::exists(folder + "/pictures/Customers.Detail.png"));
+  EXPECT_TRUE(fs::exists(folder + "/pictures/Customers.Input.png"));
+}
