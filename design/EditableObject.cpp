@@ -1,6 +1,9 @@
 #include "design/EditableObject.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "design/LayoutChunkIO.h"
 #include "design/VLayoutStreamContext.h"
@@ -276,7 +279,10 @@ bool EditableObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& 
     }
     case 238: verticalScrollBar = flag; changed = redraw = true; return true;
     case 242: SetFormatString(value.GetText()); changed = redraw = true; return true;
-    case 247: return set(flag247);
+    case 247:
+      // Without the first flag the second means nothing: it goes too.
+      if (!flag) flag248 = 0;
+      return set(flag247);
     case 248: return set(flag248);
     case 249: return set(draggable);
     case 250: return set(droppable);
@@ -291,5 +297,79 @@ bool EditableObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& 
     case 589: text589 = value.GetText(); changed = true; return true;
     case 596: return set(flag596);
     default: return LayoutObject::SetPropertyValue(id, value, changed, redraw);
+  }
+}
+
+// --- format parts, rotation, entry ---------------------------------------------------------------
+
+LegacyRect EditableObject::GetBounds() const {
+  LegacyRect r = bounds;
+  constexpr sWORD kScrollBarThickness = 16;
+  if (verticalScrollBar) r.right = sWORD(r.right + kScrollBarThickness);
+  if (horizontalScrollBar) r.bottom = sWORD(r.bottom + kScrollBarThickness);
+  return r;
+}
+
+void EditableObject::SetFormatPart(const VString& text, sLONG n, sLONG total, const VString& filler) {
+  std::vector<std::u16string> parts;
+  const VString currentFormat = GetFormatString();
+  const std::u16string_view current = currentFormat.View();
+  size_t start = 0;
+  for (size_t i = 0; i <= current.size(); ++i) {
+    if (i < current.size() && current[i] != u';') continue;
+    parts.emplace_back(current.substr(start, i - start));
+    start = i + 1;
+  }
+  if (current.empty()) parts.clear();
+  const sLONG count = std::max<sLONG>(std::min<sLONG>(total, sLONG(parts.size())), n);
+  std::u16string out;
+  for (sLONG i = 1; i <= count; ++i) {
+    if (i > 1) out.push_back(u';');
+    if (i == n)
+      out.append(text.View());
+    else if (size_t(i) <= parts.size() && !parts[size_t(i - 1)].empty())
+      out.append(parts[size_t(i - 1)]);
+    else
+      out.append(filler.View());
+  }
+  SetFormatString(VString(std::u16string_view(out)));
+}
+
+void EditableObject::SetFormatPartNumber(sLONG value, sLONG n, sLONG total, bool useDefaultFiller) {
+  VString text;
+  text.FromLong(value);
+  SetFormatPart(text, n, total, useDefaultFiller ? VString() : VString("0"));
+}
+
+bool EditableObject::SetRotation(sWORD degrees) {
+  if (degrees == rotation) return false;
+  const bool wasTurned = rotation == 90 || rotation == 270, turned = degrees == 90 || degrees == 270;
+  rotation = degrees;
+  const sLONG width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+  if (wasTurned == turned || (turned ? width <= height : height <= width)) return false;
+  // Width and height exchanged, the left and bottom edges kept.
+  LegacyRect r = bounds;
+  r.right = sWORD(r.left + height);
+  r.top = sWORD(std::max<sLONG>(bounds.bottom - width, 0));
+  r.bottom = sWORD(r.top + width);
+  SetBounds(r);
+  return true;
+}
+
+bool EditableObject::AdaptFormatToDataKind(sLONG oldKind, sLONG newKind) {
+  if (oldKind == newKind) return false;
+  switch (newKind) {
+    case 2:
+    case 6: SetFormatString(VString()); return true;
+    case 3: SetBuiltInFormat(3, 4, 0); return true;
+    case 4: SetBuiltInFormat(4, 1, 0); return true;
+    case 11: SetBuiltInFormat(11, 1, 0); return true;
+    case 0: case 1: case 8: case 9: case 25: case 33: case 35:
+      if (oldKind == 3 || oldKind == 4 || oldKind == 6 || oldKind == 11) {
+        SetFormatString(VString());
+        return true;
+      }
+      return false;
+    default: return false;
   }
 }

@@ -22,6 +22,8 @@ class EditableObject : public LayoutObject {
   void SetObjectMethodID(nexa::sLONG id) override { objectMethodId = id; }
   void SetEventMask(nexa::uLONG8 mask) override { eventMask = mask; }
   nexa::uLONG8 GetEventMask() const override { return eventMask; }
+  void DrawDesignDecorations(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
+                             nexa::uLONG options) override;
   const VLayoutObjectFontSpec* GetFontSpec() const override { return &fontSpec; }
   VLayoutObjectFontSpec* GetFontSpec() override { return &fontSpec; }
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
@@ -42,6 +44,24 @@ class EditableObject : public LayoutObject {
   // A built-in format: 0, the option flag, the index and the kind (3 picture, 4 date, 11 time).
   bool IsBuiltInFormat() const { return format[0] == 4 && format[1] == 0; }
   void SetBuiltInFormat(nexa::uBYTE kind, nexa::uBYTE index, nexa::uBYTE option);
+
+  // --- format parts, rotation, entry ---
+  // The choice list's id; -1 without one.
+  nexa::sLONG GetChoiceListID() const {
+    return entryAttributes && entryAttributes->hasChoiceList ? entryAttributes->choiceListID : -1;
+  }
+  nexa::sLONG GetDefaultValueKind() const { return entryAttributes ? entryAttributes->defaultValueKind : 1; }
+  // The bounds with the scroll bars' thickness on the right and at the bottom when set.
+  LegacyRect GetBounds() const override;
+  // Part n (from 1) of the format, parts separated by ";"; the others keep their text, empty
+  // ones take the filler, up to the larger of n and the smaller of total and the part count.
+  void SetFormatPart(const nexa::VString& text, nexa::sLONG n, nexa::sLONG total, const nexa::VString& filler);
+  void SetFormatPartNumber(nexa::sLONG value, nexa::sLONG n, nexa::sLONG total, bool useDefaultFiller);
+  // A quarter turn of a text exchanges width and height, keeping the left and bottom edges (the
+  // top at least 0); whether the turn is one that refits the bounds.
+  bool SetRotation(nexa::sWORD degrees);
+  // The format that fits a new data kind; whether it changed.
+  bool AdaptFormatToDataKind(nexa::sLONG oldKind, nexa::sLONG newKind);
 
   // The chunks before the object's own chunk and the start of that chunk; the subclass writes
   // the rest and closes it.

@@ -10,6 +10,8 @@
 
 using namespace nexa;
 
+VColor GetFormEditorAccentColor() { return VColor(0, 120, 215); }
+
 VRect LegacyToDrawingRect(const LegacyRect& r, sWORD dh, sWORD dv) {
   const LegacyRect n = r.Normalized();
   return VRect(GReal(n.left) + dh, GReal(n.top) + dv, GReal(n.right - n.left), GReal(n.bottom - n.top));

@@ -12,6 +12,12 @@ class VGraphicContext;
 class LayoutObject;
 class VIObj;
 
+namespace nexa {
+class VColor;
+}
+// The look's accent colour (its colour 55): knobs, drag highlights.
+nexa::VColor GetFormEditorAccentColor();
+
 // The width of a scroll bar beside an area.
 constexpr nexa::sLONG kLayoutScrollBarWidth = 16;
 

@@ -191,7 +191,8 @@ class LayoutObject {
 
   // --- geometry ---
   virtual void SetBounds(const LegacyRect& r);
-  const LegacyRect& GetBounds() const { return bounds; }
+  // The rectangle the object covers on the form (objects with scroll bars add them).
+  virtual LegacyRect GetBounds() const { return bounds; }
   virtual void Offset(nexa::sWORD dh, nexa::sWORD dv);
   virtual void Scale(nexa::sLONG percent);
   virtual void SetLevel(nexa::uBYTE value);
@@ -220,6 +221,31 @@ class LayoutObject {
   // What the editor cannot show in place: the placeholder naming it (the object's name when the
   // caption is empty).
   void DrawAsPlaceholder(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, const nexa::VString& caption);
+  // --- selection knobs and badges (the form editor's, at 100 %) ---
+  // The knobs the object offers (a knob mask; 255 all eight).
+  virtual nexa::uLONG GetAllowedKnobs() const { return 255; }
+  // The resize knobs around a selected object (the building knobs while it is open for
+  // building); nothing for an object that is not selected.
+  void DrawResizeKnobs(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv) const;
+  // The knob's number (1 to 8) under the point, 0 for none.
+  nexa::sLONG HitResizeKnob(nexa::sWORD h, nexa::sWORD v) const;
+  // Where the next badge goes: badges stand one beside the other from the object's top-left
+  // corner, each moving the horizontal position on by its width.
+  struct BadgePosition {
+    nexa::sLONG h = 0;
+    nexa::sLONG v = 0;
+  };
+  // The badges the options ask for (0x8 resizing, 0x10 level, 0x100 localized text, 0x200
+  // expression text here; 0x1 object method, 0x40 style sheet for objects with data entry).
+  virtual void DrawDesignDecorations(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
+                                     nexa::uLONG options);
+  // Draws badge picture number (428 to 447) at the position, with a number on it when given;
+  // whether there was a picture.
+  static bool DrawBadge(nexa::VGraphicContext& context, nexa::sLONG number, const LegacyRect& r,
+                        BadgePosition& position, const nexa::VString* label = nullptr);
+  // The badge of the resize flags (0 for none).
+  nexa::sLONG GetResizingBadgeNumber() const;
+
   // A page of the document is shown or hidden (0 page 0, -1 the current page); objects with
   // views of their own attach or detach them. Nothing in the base; groups pass it on.
   virtual void AttachToView(nexa::sLONG /*page*/) {}

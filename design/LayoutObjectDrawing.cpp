@@ -2,8 +2,10 @@
 // shapes and texts as they are, fields by their reference, frames, subforms and web areas as
 // placeholders that name what they show. Variables draw in VarObjectDrawing.cpp.
 #include <algorithm>
+#include <string>
 
 #include "design/DrawingObjects.h"
+#include "design/EditableObject.h"
 #include "design/FieldObject.h"
 #include "design/GroupObject.h"
 #include "design/ImageObject.h"
@@ -14,10 +16,14 @@
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "design/VLayoutWebView.h"
+#include "design/VObjectResizeKnob.h"
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_Manager.h"
+#include "platform/fundus/VFilePath.h"
 #include "platform/pictor/StGraphicContextGuards.h"
+#include "platform/pictor/SurfacePicture.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
@@ -309,4 +315,83 @@ void VLayoutWebView::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, b
   VString caption;
   GetDataSourceName(caption);
   DrawAsPlaceholder(context, dh, dv, caption);
+}
+
+// --- knobs and badges -----------------------------------------------------------------------------
+
+namespace {
+
+VPicture* LODrawBadgePicture(sLONG number) {
+  static VPicture pictures[20];
+  static bool loaded[20] = {};
+  if (number < 428 || number > 447) return nullptr;
+  const size_t i = size_t(number - 428);
+  if (!loaded[i]) {
+    // A picture that cannot be read is asked for again next time.
+    const std::string file = GetFormEditorPicturePath("Images/FormEditor/Badges/" + std::to_string(number) + ".png");
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString(file.c_str()))));
+    loaded[i] = surface && SurfaceToPicture(*surface, pictures[i]);
+  }
+  return loaded[i] ? &pictures[i] : nullptr;
+}
+
+}  // namespace
+
+void LayoutObject::DrawResizeKnobs(VGraphicContext& context, sWORD dh, sWORD dv) const {
+  if (!selected) return;
+  const LegacyRect n = bounds.Normalized();
+  const LegacyRect r{sWORD(n.top + dv), sWORD(n.left + dh), sWORD(n.bottom + dv), sWORD(n.right + dh)};
+  (openForBuilding ? GetBuildingKnobs() : GetResizeKnobs()).DrawKnobs(context, r, GetAllowedKnobs());
+}
+
+sLONG LayoutObject::HitResizeKnob(sWORD h, sWORD v) const {
+  return (openForBuilding ? GetBuildingKnobs() : GetResizeKnobs()).HitTestKnobs(bounds.Normalized(), h, v);
+}
+
+sLONG LayoutObject::GetResizingBadgeNumber() const {
+  const bool growH = resizeFlags & 1, moveH = resizeFlags & 2, growV = resizeFlags & 4, moveV = resizeFlags & 8;
+  const bool h = growH || moveH, v = growV || moveV;
+  if (h && v) return growH ? (growV ? 435 : 437) : (growV ? 438 : 436);
+  if (h) return growH ? 431 : 433;
+  if (v) return growV ? 432 : 434;
+  return 0;
+}
+
+bool LayoutObject::DrawBadge(VGraphicContext& context, sLONG number, const LegacyRect& r, BadgePosition& position,
+                             const VString* label) {
+  VPicture* picture = LODrawBadgePicture(number);
+  if (!picture) return false;
+  const GReal w = picture->GetWidth(), h = picture->GetHeight();
+  const VRect place(r.left + position.h - 12, r.top + position.v - 12, w, h);
+  picture->Draw(&context, place);
+  if (label) {
+    context.SaveContext();
+    VIObj info;
+    info.fontSize = 9;
+    GCVI_Handler* painter = GCVI_Handler::GetBasePainter();
+    painter->ApplyFont(&context, info);
+    painter->DrawText(&context, info, *label, place, 1, 1, kTextSingleLine, 0, nullptr);
+    context.RestoreContext();
+  }
+  position.h += sLONG(w);
+  return true;
+}
+
+void LayoutObject::DrawDesignDecorations(VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
+                                         uLONG options) {
+  if ((options & 0x8) && resizeFlags) DrawBadge(context, GetResizingBadgeNumber(), r, position);
+  if (options & 0x10) {
+    VString number;
+    number.FromLong(level + 1);
+    DrawBadge(context, 443, r, position, &number);
+  }
+  if ((options & 0x100) && localizedTextMark == 1) DrawBadge(context, 429, r, position);
+  if ((options & 0x200) && expressionTextMark == 1) DrawBadge(context, 428, r, position);
+}
+
+void EditableObject::DrawDesignDecorations(VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
+                                           uLONG options) {
+  if ((options & 0x1) && HasObjectMethod()) DrawBadge(context, 440, r, position);
+  LayoutObject::DrawDesignDecorations(context, r, position, options);
+  if ((options & 0x40) && fontSpec.HasStyleSheet()) DrawBadge(context, 439, r, position);
 }

@@ -88,6 +88,8 @@ class VLayoutDocument : public nexa::VRefCountable {
   void DrawPage(nexa::VGraphicContext& context, bool selectedOnly, nexa::sLONG page, bool withPageZero,
                 bool drawBackground, const nexa::VRect& rect, nexa::sWORD dx, nexa::sWORD dy, nexa::sLONG option,
                 const nexa::VColor* colour);
+  // The knobs of the page's selected objects over what DrawPage drew (a group shows its own).
+  void DrawSelectionKnobs(nexa::VGraphicContext& context, nexa::sLONG page, nexa::sWORD dx, nexa::sWORD dy) const;
   // What the page covers (empty when nothing): the form's fixed size, the object whose corner
   // sets the size, or the objects' union with the margins; at most 4000 wide.
   LegacyRect GetPageBounds(bool selectedOnly, nexa::sLONG page, bool withPageZero, nexa::sLONG option);

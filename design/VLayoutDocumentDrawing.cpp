@@ -150,6 +150,11 @@ void VLayoutDocument::DrawPage(VGraphicContext& context, bool selectedOnly, sLON
   }
 }
 
+void VLayoutDocument::DrawSelectionKnobs(VGraphicContext& context, sLONG page, sWORD dx, sWORD dy) const {
+  for (LayoutObject* o = GetPageFirstObject(page < 0 ? currentPage : page); o; o = o->GetNext())
+    o->DrawResizeKnobs(context, dx, dy);
+}
+
 // --- bounds and size ----------------------------------------------------------------------------------
 
 LegacyRect VLayoutDocument::GetPageBounds(bool selectedOnly, sLONG page, bool withPageZero, sLONG option) {

@@ -7,20 +7,6 @@
 
 using namespace nexa;
 
-VString EventMaskToText(uLONG8 mask) {
-  std::u16string text(64, u'0');
-  for (int i = 0; i < 64; ++i)
-    if ((mask >> i) & 1) text[size_t(i)] = u'1';
-  return VString(text);
-}
-
-uLONG8 EventMaskFromText(const VString& text) {
-  uLONG8 mask = 0;
-  for (sLONG i = 0; i < text.GetLength() && i < 64; ++i)
-    if (text[i] == u'1') mask |= uLONG8(1) << i;
-  return mask;
-}
-
 void VLayoutWebView::WriteSettings(VValueBag& bag) const {
   bag.SetString(VString("url"), urlVariableName);
   bag.SetString(VString("progression"), progressVariableName);

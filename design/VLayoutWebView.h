@@ -3,6 +3,7 @@
 // the integrated engine ("!webk"). Stored as the chunk 'WEBV' followed by its settings bag in
 // 'WBVW'.
 #include "design/EditableObject.h"
+#include "design/FormEditorUtilities.h"
 
 namespace nexa {
 class VValueBag;
@@ -39,6 +40,4 @@ class VLayoutWebView : public EditableObject {
   nexa::sLONG allowMethodAccess = 0;
 };
 
-// A 64-bit event mask as 64 characters "0" and "1", character i for bit i, and back.
-nexa::VString EventMaskToText(nexa::uLONG8 mask);
-nexa::uLONG8 EventMaskFromText(const nexa::VString& text);
+

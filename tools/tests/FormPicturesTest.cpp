@@ -12,6 +12,8 @@
 #include "design/LayoutObject.h"
 #include "design/VInMemoryDatabase.h"
 #include "design/VLayoutDocument.h"
+#include "design/VObjectResizeKnob.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -32,16 +34,6 @@ namespace fs = std::filesystem;
 
 const std::string kFormDesignSample = QZ_SOURCE_DIR "/examples/formdesign";
 const std::string kFormDesignGoldens = kFormDesignSample + "/tests";
-
-// The picture's PNG bytes as a surface; null when they do not decode.
-VDrawSurface* SurfaceOfPicture(const VPicture& picture, const std::string& folder) {
-  const std::string file = folder + "/picture.png";
-  FILE* out = std::fopen(file.c_str(), "wb");
-  if (!out) return nullptr;
-  std::fwrite(picture.GetData().data(), 1, picture.GetData().size(), out);
-  std::fclose(out);
-  return VDrawSurface::ReadPNG(VFilePath(VString(file.c_str())));
-}
 
 class FormPictures : public ::testing::Test {
  protected:
@@ -125,15 +117,23 @@ TEST_F(FormPictures, EveryObjectSelectedIsDrawnAsItsGolden) {
   ASSERT_TRUE(document->LoadFromResource(-1));
   ASSERT_EQ(document->GetLoadError(), 0);
   for (LayoutObject* o = document->GetPageFirstObject(1); o; o = o->GetNext()) o->selected = 1;
+  // A picture of the selection of a form of a fixed size has the form's size.
   std::unique_ptr<VPicture> picture(document->MakePagePicture(true, 1, true, true, 0, nullptr, 0));
-  document->Release();
   ASSERT_TRUE(picture && !picture->IsEmpty());
-  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(SurfaceOfPicture(*picture, folder));
-  ASSERT_TRUE(surface);
-  // A form of a fixed size gives its size, the selection too.
-  EXPECT_EQ(surface->GetWidth(), 660);
-  EXPECT_EQ(surface->GetHeight(), 590);
-  ExpectMatchesGolden(*surface, kFormDesignGoldens, "InputSelected", 40, 200);
+  EXPECT_EQ(picture->GetWidth(), 660);
+  EXPECT_EQ(picture->GetHeight(), 590);
+  // As the editor shows it: the page, then the knobs of every object.
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  ReleaseFormEditorKnobs();
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(660, 590));
+  gc->BeginUsingContext();
+  document->DrawPage(*gc, false, 1, true, true, VRect(0, 0, 660, 590), 0, 0, 0, nullptr);
+  document->DrawSelectionKnobs(*gc, 1, 0, 0);
+  gc->EndUsingContext();
+  document->Release();
+  // The knob on the rectangle's top-left corner, in the accent colour inside its black edge.
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 10, 10, VColor(0, 120, 215));
+  ExpectMatchesGolden(*gc->GetDrawSurface(), kFormDesignGoldens, "InputSelected", 40, 200);
 }
 
 TEST_F(FormPictures, ADamagedLayoutIsNamedAndTheOtherFormsAreStillDrawn) {

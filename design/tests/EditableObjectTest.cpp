@@ -1,0 +1,114 @@
+// What every object with data entry shares: its new state, the entry flags' properties, the
+// format's parts, a quarter turn and the bounds its scroll bars add.
+#include <gtest/gtest.h>
+
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VarObject.h"
+
+using namespace nexa;
+
+namespace {
+
+struct EditableDocument {
+  VLayoutDocument* d = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  ~EditableDocument() { d->Release(); }
+};
+
+bool SetFlagProperty(LayoutObject& o, sLONG id, sLONG value) {
+  PropertyDisplayer v;
+  v.SetNumber(value);
+  bool changed = false, redraw = false;
+  return o.SetPropertyValue(id, v, changed, redraw);
+}
+
+}  // namespace
+
+TEST(EditableObjects, ANewObjectTakesEntry) {
+  EditableDocument doc;
+  VarObject v(doc.d);
+  EXPECT_EQ(v.flag247, 1);
+  EXPECT_EQ(v.flag248, 1);
+  EXPECT_EQ(v.GetEntryAttributes(), nullptr);
+  EXPECT_EQ(v.GetChoiceListID(), -1);
+  EXPECT_EQ(v.GetDefaultValueKind(), 1);
+  EXPECT_TRUE(v.IsEnterable());
+  // A block without a choice list still answers -1.
+  v.MakeEntryAttributes().choiceListID = 12;
+  EXPECT_EQ(v.GetChoiceListID(), -1);
+  v.MakeEntryAttributes().hasChoiceList = 1;
+  EXPECT_EQ(v.GetChoiceListID(), 12);
+}
+
+TEST(EditableObjects, ClearingTheFirstEntryFlagClearsTheSecond) {
+  EditableDocument doc;
+  VarObject v(doc.d);
+  ASSERT_TRUE(SetFlagProperty(v, 247, 0));
+  EXPECT_EQ(v.flag247, 0);
+  EXPECT_EQ(v.flag248, 0);
+  ASSERT_TRUE(SetFlagProperty(v, 247, 1));
+  EXPECT_EQ(v.flag247, 1);
+  EXPECT_EQ(v.flag248, 0);  // left as it was
+}
+
+TEST(EditableObjects, FormatParts) {
+  EditableDocument doc;
+  VarObject v(doc.d);
+  struct Case {
+    const char *before, *text;
+    sLONG n, total;
+    const char *filler, *after;
+  } cases[] = {
+      {"a;;b", "5", 3, 6, "0", "a;0;5"},  // the total capped by the parts there are
+      {"a;;b", "5", 5, 6, "0", "a;0;b;0;5"},
+      {"", "7", 2, 4, "", ";7"},
+      {"x;y;z", "q", 1, 2, "0", "q;y"},
+  };
+  for (const Case& c : cases) {
+    v.SetFormatString(VString(c.before));
+    v.SetFormatPart(VString(c.text), c.n, c.total, VString(c.filler));
+    EXPECT_EQ(v.GetFormatString().ToUTF8(), c.after) << c.before;
+  }
+  v.SetFormatString(VString("1;;3"));
+  v.SetFormatPartNumber(42, 2, 3, false);
+  EXPECT_EQ(v.GetFormatString().ToUTF8(), "1;42;3");
+}
+
+TEST(EditableObjects, AQuarterTurnExchangesWidthAndHeightOnTheBottomEdge) {
+  EditableDocument doc;
+  VarObject v(doc.d);
+  v.bounds = {30, 10, 50, 110};  // 100 wide, 20 tall
+  EXPECT_TRUE(v.SetRotation(90));
+  EXPECT_EQ(v.bounds, (LegacyRect{0, 10, 100, 30}));  // the top held at 0
+  EXPECT_FALSE(v.SetRotation(90));
+  EXPECT_FALSE(v.SetRotation(270));  // still turned: nothing to refit
+  EXPECT_EQ(v.rotation, 270);
+  EXPECT_TRUE(v.SetRotation(0));
+  EXPECT_EQ(v.bounds, (LegacyRect{80, 10, 100, 110}));
+}
+
+TEST(EditableObjects, ScrollBarsWidenTheBounds) {
+  EditableDocument doc;
+  VarObject v(doc.d);
+  v.bounds = {10, 10, 50, 100};
+  EXPECT_EQ(v.GetBounds(), v.bounds);
+  v.verticalScrollBar = 1;
+  EXPECT_EQ(v.GetBounds(), (LegacyRect{10, 10, 50, 116}));
+  v.horizontalScrollBar = 2;
+  EXPECT_EQ(v.GetBounds(), (LegacyRect{10, 10, 66, 116}));
+}
+
+TEST(EditableObjects, TheFormatFollowsANewDataKind) {
+  EditableDocument doc;
+  VarObject v(doc.d);
+  v.SetFormatString(VString("###0.00"));
+  EXPECT_FALSE(v.AdaptFormatToDataKind(1, 1));
+  EXPECT_FALSE(v.AdaptFormatToDataKind(1, 8));
+  EXPECT_TRUE(v.AdaptFormatToDataKind(1, 4));
+  EXPECT_TRUE(v.IsBuiltInFormat());
+  EXPECT_TRUE(v.AdaptFormatToDataKind(4, 1));
+  EXPECT_TRUE(v.GetFormatString().IsEmpty());
+  v.SetFormatString(VString("abc"));
+  EXPECT_TRUE(v.AdaptFormatToDataKind(0, 2));
+  EXPECT_TRUE(v.GetFormatString().IsEmpty());
+}
