@@ -48,6 +48,9 @@ class VarObject : public EditableObject {
   // The plug-in draws its area when its host's drawer says it has; else the placeholder with
   // the variable name.
   void DrawPluginArea(nexa::VGraphicContext& context, const nexa::VRect& rect);
+  // A plug-in area's advanced properties, through the plug-in host (false without one).
+  bool HasPluginAdvancedProperties();
+  bool EditPluginAdvancedProperties();
 
   nexa::VString variableName;
   nexa::sLONG displayType = 0;
@@ -75,6 +78,10 @@ class VarObject : public EditableObject {
 // The plug-in host's drawing of a plug-in area in design mode: true when the plug-in has drawn.
 using LayoutPluginAreaDrawer = bool (*)(VarObject& area, nexa::VGraphicContext& context, const nexa::VRect& rect);
 void SetLayoutPluginAreaDrawer(LayoutPluginAreaDrawer drawer);
+// The plug-in host's questions about an area's advanced properties: whether it has them, and
+// editing them (true when its data changed; the host stores the new data in defaultValuesData).
+using LayoutPluginAreaQuestion = bool (*)(VarObject& area);
+void SetLayoutPluginAreaEditors(LayoutPluginAreaQuestion hasProperties, LayoutPluginAreaQuestion edit);
 
 // The object type of a display type (0 for types without one).
 nexa::sLONG ObjectTypeForDisplayType(nexa::sLONG displayType);

@@ -22,6 +22,11 @@ LayoutPluginAreaDrawer& VODrawPluginDrawer() {
   return drawer;
 }
 
+LayoutPluginAreaQuestion& VODrawPluginQuestion(bool edit) {
+  static LayoutPluginAreaQuestion has = nullptr, editor = nullptr;
+  return edit ? editor : has;
+}
+
 // The lines of a text, split at CR (a CR LF pair is one end of line).
 std::vector<VString> VODrawLines(const VString& text) {
   std::vector<VString> lines;
@@ -40,6 +45,21 @@ std::vector<VString> VODrawLines(const VString& text) {
 }  // namespace
 
 void SetLayoutPluginAreaDrawer(LayoutPluginAreaDrawer drawer) { VODrawPluginDrawer() = drawer; }
+
+void SetLayoutPluginAreaEditors(LayoutPluginAreaQuestion hasProperties, LayoutPluginAreaQuestion edit) {
+  VODrawPluginQuestion(false) = hasProperties;
+  VODrawPluginQuestion(true) = edit;
+}
+
+bool VarObject::HasPluginAdvancedProperties() {
+  LayoutPluginAreaQuestion ask = VODrawPluginQuestion(false);
+  return displayType == 11 && ask && ask(*this);
+}
+
+bool VarObject::EditPluginAdvancedProperties() {
+  LayoutPluginAreaQuestion edit = VODrawPluginQuestion(true);
+  return displayType == 11 && edit && edit(*this);
+}
 
 VString VarObject::GetCaption() const {
   if (!variableName.IsEmpty()) return variableName;

@@ -7,6 +7,7 @@
 #include "language/interpreter/TokenLine.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/MacStringCompare.h"
+#include "plugins/host/PluginAreaDesignMode.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginParameters.h"
@@ -354,4 +355,5 @@ bool RunPluginApplicationCommand(uLONG code, sLONG argument) {
 void InstallPluginHost() {
   SetPluginCommandHost(&VQzPluginHost::Get());
   InstalledPluginCommandTable() = &VQzPluginHost::Get();
+  InstallPluginAreaDesignMode();
 }

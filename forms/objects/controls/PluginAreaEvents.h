@@ -42,6 +42,49 @@ typedef struct QzAreaCommandDrag {
   int16_t v, h;
 } QzAreaCommandDrag;
 
+/* The form editor's block for the design-mode events, in the 56-byte legacy layout but for its two
+ * addresses, widened to 64 bits: the area's own data (its advanced properties) and the drawing
+ * device, the offscreen (QzAreaCommandOffscreen) the area draws into. The block comes as the
+ * seventh parameter. After QZ_AREA_CMD_DESIGN_EDIT answered QZ_AREA_CMD_ANSWER_DATA_CHANGED the
+ * data fields give the new data (size 0: none), which the host copies. */
+#pragma pack(push, 1)
+typedef struct QzAreaDesignBlock {
+  uint16_t signature; /* 1632 */
+  int16_t fontNumber;
+  int16_t fontAttribute;
+  uint8_t fontSize;
+  uint8_t fontStyle;
+  uint32_t lineColour; /* legacy colour values */
+  uint32_t fillColour;
+  uint64_t data; /* address of the area's data, or 0 */
+  uint32_t dataSize;
+  int16_t reserved;
+  int16_t page;
+  int16_t table;
+  uint32_t renderer;
+  uint8_t draggable, droppable;
+  int16_t rendererKind;
+  uint32_t port; /* 0: drawing offscreen */
+  uint64_t device; /* the offscreen drawn into, or 0 */
+  uint32_t window;
+  uint32_t deviceContext;
+  uint8_t interprocess;
+  uint8_t zero;
+} QzAreaDesignBlock;
+#pragma pack(pop)
+
+enum {
+  /* The form editor's events: setting the area up for design mode, drawing it (design mode
+   * accepted, or not), asking whether it has advanced properties, editing them, telling it of new
+   * data, releasing it. */
+  QZ_AREA_CMD_DESIGN_SETUP = 605, QZ_AREA_CMD_DESIGN_DRAW = 607, QZ_AREA_CMD_DESIGN_DRAW_PLAIN = 26,
+  QZ_AREA_CMD_DESIGN_HAS_PROPERTIES = 608, QZ_AREA_CMD_DESIGN_HAS_PROPERTIES_PLAIN = 603,
+  QZ_AREA_CMD_DESIGN_EDIT = 609, QZ_AREA_CMD_DESIGN_EDIT_PLAIN = 600, QZ_AREA_CMD_DESIGN_CHANGED = 610,
+  QZ_AREA_CMD_DESIGN_CHANGED_PLAIN = 601, QZ_AREA_CMD_DESIGN_RELEASE = 606,
+  /* Answers in the message: the area has drawn; its data changed (after 600; 609 after 609). */
+  QZ_AREA_CMD_ANSWER_DRAWN = 102, QZ_AREA_CMD_ANSWER_DATA_CHANGED = 1536
+};
+
 enum {
   QZ_AREA_CMD_IDLE = 0, QZ_AREA_CMD_MOUSE_DOWN = 1, QZ_AREA_CMD_MOUSE_UP = 2, QZ_AREA_CMD_KEY_DOWN = 3, QZ_AREA_CMD_DRAW = 6,
   QZ_AREA_CMD_INIT = 16, QZ_AREA_CMD_DEINIT = 17, QZ_AREA_CMD_AFTER_INIT = 20, QZ_AREA_CMD_PAGE = 71,

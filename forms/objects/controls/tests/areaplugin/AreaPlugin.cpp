@@ -2,9 +2,12 @@
 // reference, draws a square whose colour follows the count into the offscreen it is given (blue
 // when printed, in 40 pixels), answers that it handles its clicks, asks the form for event 19 after
 // each click, gives the area up on the key "x", copies and selects all, takes drops of text, and
-// logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG.
+// logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG. In the form editor it draws
+// its square in grey (not for an area whose variable is vHidden), has advanced properties, and
+// editing them gives it the data "square", or none when it had some.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "forms/objects/controls/PluginAreaEvents.h"
 #include "plugins/sdk/QzPluginInterface.h"
@@ -20,10 +23,43 @@ void Log(const QzAreaCommandEvent& event) {
   }
 }
 
+// The form editor's events: the block as the seventh parameter.
+void DesignEvent(QzAreaCommandEvent* event, const uint8_t* variable, QzAreaDesignBlock* block) {
+  static const char kSquare[] = "square";
+  if (!block || block->signature != 1632) return;
+  switch (event->what) {
+    case QZ_AREA_CMD_DESIGN_DRAW_PLAIN: {
+      auto* offscreen = reinterpret_cast<QzAreaCommandOffscreen*>(uintptr_t(block->device));
+      if (!offscreen || (variable[0] == 7 && std::memcmp(variable + 1, "vHidden", 7) == 0)) break;
+      for (int y = 10; y < 30 && offscreen->top + y < offscreen->bottom; ++y)
+        for (int x = 10; x < 30 && offscreen->left + x < offscreen->right; ++x)
+          offscreen->pixels[y * offscreen->rowPixels + x] = 0x00808080u;
+      event->message = QZ_AREA_CMD_ANSWER_DRAWN;
+      break;
+    }
+    case QZ_AREA_CMD_DESIGN_HAS_PROPERTIES_PLAIN: event->message = 1; break;
+    case QZ_AREA_CMD_DESIGN_EDIT_PLAIN:
+      if (block->dataSize > 0) {
+        block->data = 0;
+        block->dataSize = 0;
+      } else {
+        block->data = uint64_t(reinterpret_cast<uintptr_t>(kSquare));
+        block->dataSize = uint32_t(std::strlen(kSquare));
+      }
+      event->message = QZ_AREA_CMD_ANSWER_DATA_CHANGED;
+      break;
+    default: break;
+  }
+}
+
 void Area(void** p) {
   auto* event = static_cast<QzAreaCommandEvent*>(p[0]);
   auto* reference = static_cast<int32_t*>(p[3]);
   if (event->what != QZ_AREA_CMD_IDLE) Log(*event);
+  if (event->what >= QZ_AREA_CMD_DESIGN_EDIT_PLAIN || event->what == QZ_AREA_CMD_DESIGN_DRAW_PLAIN) {
+    DesignEvent(event, static_cast<const uint8_t*>(p[2]), static_cast<QzAreaDesignBlock*>(p[6]));
+    return;
+  }
   switch (event->what) {
     case QZ_AREA_CMD_INIT: *reference = 100; break;
     case QZ_AREA_CMD_AFTER_INIT: event->message = QZ_AREA_CMD_ANSWER_HANDLES_CLICKS; break;
