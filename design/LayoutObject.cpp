@@ -125,7 +125,7 @@ LayoutObject::LayoutObject(const LayoutObject& source)
   }
 }
 
-LayoutObject::~LayoutObject() = default;
+
 
 bool LayoutObject::IsInTypeGroup(sLONG type) const {
   for (const sLONG* t = GetTypeGroup(); t && *t != -1; ++t)

@@ -16,8 +16,10 @@
 namespace nexa {
 class VGraphicContext;
 class VFont;
+class VView;
 }  // namespace nexa
 class GCVI_Handler;
+class VEditInPlace;
 class VIObj;
 class VLayoutDocument;
 class VLayoutReadContext;
@@ -221,6 +223,31 @@ class LayoutObject {
   // What the editor cannot show in place: the placeholder naming it (the object's name when the
   // caption is empty).
   void DrawAsPlaceholder(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, const nexa::VString& caption);
+  // --- text edited in place ---
+  // Whether the object has a text the user edits on the form (static texts, buttons' titles).
+  virtual bool HasEditableText() const { return false; }
+  virtual nexa::VString GetEditableText() const { return nexa::VString(); }
+  // Stores what was edited (a static text's text, a button's title as its format).
+  virtual void SetEditedText(const nexa::VString& /*text*/) {}
+  // Opens the editor over the object's bounds in the view (the document's frame when null); false
+  // without an editable text or a view, or when one is open already.
+  bool BeginInPlaceEdit(nexa::VView* view = nullptr);
+  // Closes the editor; with commit its text is stored first.
+  void EndInPlaceEdit(bool commit);
+  VEditInPlace* GetInPlaceEditor() const { return inPlaceEditor; }
+  void GetEditSelection(nexa::sLONG& start, nexa::sLONG& end) const;
+  void SetEditSelection(nexa::sLONG start, nexa::sLONG end);
+  void SetEditText(const nexa::VString& text);  // the whole text selected afterwards
+  void EditSelectAll();
+  bool EditCut();
+  bool EditCopy();
+  bool EditPaste();
+  bool EditClear();
+  bool EditCanUndo() const;
+  bool EditCanRedo() const;
+  bool EditUndo();
+  bool EditRedo();
+
   // --- selection knobs and badges (the form editor's, at 100 %) ---
   // The knobs the object offers (a knob mask; 255 all eight).
   virtual nexa::uLONG GetAllowedKnobs() const { return 255; }
@@ -293,6 +320,7 @@ class LayoutObject {
   LayoutObject* lastChild = nullptr;
   LegacyRect bounds;
   VLayoutObjectDrawingSpec drawingSpec;
+  VEditInPlace* inPlaceEditor = nullptr;  // retained while the object's text is edited in place
 
  protected:
   // The members every runtime record takes from its object.

@@ -10,6 +10,9 @@ class TextObject : public LayoutObject {
   LayoutObject* Clone() const override { return new TextObject(*this); }
   const nexa::sLONG* GetTypeGroup() const override;
   bool IsTextObject() const override { return true; }
+  bool HasEditableText() const override { return true; }
+  nexa::VString GetEditableText() const override { return labelText; }
+  void SetEditedText(const nexa::VString& text) override { SetText(text); }
   nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
   nexa::sLONG WriteToStream(VLayoutWriteContext& context) override { return WriteTextChunk(context, GetChunkTag()); }
   nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;

@@ -17,6 +17,7 @@ namespace nexa {
 class VColor;
 class VGraphicContext;
 class VPicture;
+class VView;
 }  // namespace nexa
 class IQzDatabase;
 class CPseudoResContainer;
@@ -155,6 +156,7 @@ class VLayoutDocument : public nexa::VRefCountable {
   nexa::sLONG nameCounters[25] = {};
   nexa::sLONG listBoxGroupCounter = 0;
   std::vector<LayoutObject*> convertedObjects;  // list boxes made from legacy scrollable areas
+  nexa::VView* frame = nullptr;  // the view the document is shown in, without an editor
   nexa::sLONG formWidth = 0;
   nexa::sLONG formHeight = 0;
   VLayoutDocument* inheritedDocument = nullptr;  // retained

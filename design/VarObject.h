@@ -17,6 +17,12 @@ class VarObject : public EditableObject {
   const nexa::sLONG* GetTypeGroup() const override;
   bool IsVariable() const override { return true; }
   bool IsPluginArea() const override { return displayType == 11; }
+  // Buttons, check boxes and radio buttons edit their title, the format, in place.
+  bool HasEditableText() const override {
+    return displayType == 2 || displayType == 3 || displayType == 4 || displayType == 28;
+  }
+  nexa::VString GetEditableText() const override { return GetFormatString(); }
+  void SetEditedText(const nexa::VString& text) override;
   nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
   nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
   nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;

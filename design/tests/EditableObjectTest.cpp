@@ -1,10 +1,15 @@
 // What every object with data entry shares: its new state, the entry flags' properties, the
-// format's parts, a quarter turn and the bounds its scroll bars add.
+// format's parts, a quarter turn and the bounds its scroll bars add; a title edited in place.
 #include <gtest/gtest.h>
 
 #include "design/LayoutObject.h"
+#include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
+#include "design/VLayoutDocumentView.h"
 #include "design/VarObject.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/tests/FenestraTestSupport.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using namespace nexa;
 
@@ -111,4 +116,78 @@ TEST(EditableObjects, TheFormatFollowsANewDataKind) {
   v.SetFormatString(VString("abc"));
   EXPECT_TRUE(v.AdaptFormatToDataKind(0, 2));
   EXPECT_TRUE(v.GetFormatString().IsEmpty());
+}
+
+// --- in place, in a view of a headless window ---------------------------------------------------
+
+namespace {
+
+class InPlaceEditing : public nexa::HeadlessWindowsTest {
+ protected:
+  void SetUp() override {
+    window = OpenWindow(VRect(100, 100, 400, 200), "Form");
+    document->AddPage();
+    document->AddPage();
+    VRect bounds(0, 0, 400, 200);
+    view = nexa::VRefPtr<VLayoutDocumentView>::Adopt(new VLayoutDocumentView(document, &bounds));
+    window.GetContentView()->AddChild(view.Get());
+    document->frame = view.Get();
+    button = new VarObject(document);
+    button->SetDisplayType(2, false);
+    button->SetFormatString(VString("Save"));
+    button->bounds = {10, 10, 32, 110};
+    document->AppendObject(button);
+    PumpUntilIdle();
+  }
+  void TearDown() override {
+    view->DoPrepareDispose();
+    view->Destroy();
+    document->frame = nullptr;
+    document->Release();
+  }
+  nexa::VWindow window;
+  VLayoutDocument* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  nexa::VRefPtr<VLayoutDocumentView> view;
+  VarObject* button = nullptr;
+};
+
+}  // namespace
+
+TEST_F(InPlaceEditing, ACommittedTitleBecomesTheFormatACancelledOneNothing) {
+  ASSERT_TRUE(button->BeginInPlaceEdit());
+  ASSERT_NE(button->GetInPlaceEditor(), nullptr);
+  EXPECT_FALSE(button->BeginInPlaceEdit());  // one at a time
+  EXPECT_EQ(button->GetInPlaceEditor()->GetText().ToUTF8(), "Save");
+  EXPECT_EQ(button->GetInPlaceEditor()->GetBounds(), VRect(10, 10, 100, 22));
+  button->SetEditText(VString("Keep"));
+  sLONG start = -1, end = -1;
+  button->GetEditSelection(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 4);
+  button->EndInPlaceEdit(true);
+  EXPECT_EQ(button->GetInPlaceEditor(), nullptr);
+  EXPECT_EQ(button->GetFormatString().ToUTF8(), "Keep");
+  EXPECT_EQ(view->CountChildren(), 0);
+  // Cancelled: the title stays.
+  ASSERT_TRUE(button->BeginInPlaceEdit());
+  button->SetEditText(VString("Lost"));
+  button->EndInPlaceEdit(false);
+  EXPECT_EQ(button->GetFormatString().ToUTF8(), "Keep");
+  // Objects without a text to edit open nothing.
+  VarObject entry(document);
+  entry.bounds = {40, 10, 60, 110};
+  EXPECT_FALSE(entry.BeginInPlaceEdit());
+}
+
+TEST_F(InPlaceEditing, TheLargestSizeOnlyShrinksTheEditor) {
+  ASSERT_TRUE(button->BeginInPlaceEdit());
+  VEditInPlace* editor = button->GetInPlaceEditor();
+  editor->SetMaxSize(500, 500);  // larger: unchanged
+  EXPECT_EQ(editor->GetBounds(), VRect(10, 10, 100, 22));
+  editor->SetMaxSize(100, 22);  // equal: unchanged
+  EXPECT_EQ(editor->GetBounds(), VRect(10, 10, 100, 22));
+  editor->SetMaxSize(60, 30);  // narrower: the width shrinks, the height stays
+  EXPECT_EQ(editor->GetBounds(), VRect(10, 10, 60, 22));
+  EXPECT_EQ(editor->GetMaxWidth(), 60);
+  button->EndInPlaceEdit(false);
 }

@@ -3,17 +3,21 @@
 // other forms are still drawn.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "database/VDBQzTableProxy.h"
+#include "database/VDatabaseStartupParameters.h"
 #include "database/tests/OpenTestSupport.h"
 #include "design/LayoutObject.h"
 #include "design/VInMemoryDatabase.h"
 #include "design/VLayoutDocument.h"
 #include "design/VObjectResizeKnob.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "forms/VFormList.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -153,4 +157,72 @@ TEST_F(FormPictures, ADamagedLayoutIsNamedAndTheOtherFormsAreStillDrawn) {
   EXPECT_NE(problems[0].find("\"Detail\""), std::string::npos) << problems[0];
   EXPECT_FALSE(fs::exists(folder + "/pictures/Customers.Detail.png"));
   EXPECT_TRUE(fs::exists(folder + "/pictures/Customers.Input.png"));
+}
+
+// --- inherited forms, through the host database ----------------------------------------------------
+
+namespace {
+
+void WriteSourceFile(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+}
+
+}  // namespace
+
+TEST_F(FormPictures, AnInheritedFormDrawsBeneathAndOneNamingItselfIsNotLoaded) {
+  InstallFormListServices();
+  const fs::path source = fs::path(folder) / "inherits";
+  WriteSourceFile(source / "structure.xml", "<base><table name=\"T\"><field name=\"n\" type=\"4\"/></table></base>");
+  WriteSourceFile(source / "tables/T/forms/Base.json",
+                  R"({"name": "Base", "pages": [{"objects": [{"class": "rectangle", "name": "back",
+                      "rect": [10, 10, 60, 60], "fillColor": "#C00000"}]}]})");
+  WriteSourceFile(source / "tables/T/forms/Child.json",
+                  R"({"name": "Child", "inherits": {"table": "T", "form": "Base"}, "pages": [{"objects": [
+                      {"class": "rectangle", "name": "own", "rect": [70, 70, 90, 120], "fillColor": "#00C000"}]}]})");
+  WriteSourceFile(source / "tables/T/forms/Self.json",
+                  R"({"name": "Self", "inherits": {"table": "T", "form": "Self"}, "pages": [{"objects": [
+                      {"class": "rectangle", "name": "own", "rect": [70, 70, 90, 120], "fillColor": "#00C000"}]}]})");
+  const std::string structure = folder + "/Inherits.QZB";
+  std::vector<std::string> problems;
+  ASSERT_TRUE(BuildStructure(source.string(), structure, problems)) << (problems.empty() ? "" : problems[0]);
+  VRefPtr<VDatabaseStartupParameters> parameters = open_test::Parameters(structure, folder + "/Inherits.QZD", true);
+  {
+    open_test::StHostDatabase database(parameters.Get());
+    ASSERT_TRUE(database.database);
+    VDBQzTableProxy* table = database->GetTableProxy(1);
+    VFormList* forms = database->GetTableFormList(table);
+    ASSERT_TRUE(forms);
+    auto keyOf = [&](const char* name) {
+      sLONG key = 0;
+      forms->GetFormAt(forms->FindFormByName(VString(name)), &key, nullptr);
+      return key;
+    };
+    // The child: its own size and the base's objects beneath its own.
+    auto* child = new VLayoutDocument(table, keyOf("Child"), database.database.Get());
+    ASSERT_TRUE(child->LoadFromResource(-1));
+    EXPECT_EQ(child->GetPageBounds(false, 1, true, 0), (LegacyRect{10, 10, 90, 120}));
+    child->ComputeFormSize(0);
+    EXPECT_EQ(child->formWidth, 120);
+    ASSERT_NE(child->inheritedDocument, nullptr);
+    child->Release();
+    std::unique_ptr<VPicture> picture(MakeFormPicture(database.database.Get(), table, keyOf("Child"), true, 0,
+                                                      nullptr, keyOf("Child")));
+    ASSERT_TRUE(picture && !picture->IsEmpty());
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(120, 90));
+    gc->BeginUsingContext();
+    picture->Draw(gc.Get(), VRect(0, 0, 120, 90));
+    gc->EndUsingContext();
+    EXPECT_PIXEL(*gc->GetDrawSurface(), 30, 30, VColor(0xC0, 0, 0));
+    EXPECT_PIXEL(*gc->GetDrawSurface(), 100, 80, VColor(0, 0xC0, 0));
+    // A form inheriting from itself: nothing loaded, its own objects alone.
+    auto* self = new VLayoutDocument(table, keyOf("Self"), database.database.Get());
+    ASSERT_TRUE(self->LoadFromResource(-1));
+    EXPECT_EQ(self->GetPageBounds(false, 1, true, 0), (LegacyRect{70, 70, 90, 120}));
+    EXPECT_EQ(self->inheritedDocument, nullptr);
+    self->Release();
+  }
 }
