@@ -25,8 +25,11 @@ constexpr nexa::sLONG kLayoutScrollBarWidth = 16;
 nexa::VRect LegacyToDrawingRect(const LegacyRect& r, nexa::sWORD dh, nexa::sWORD dv);
 // A stored text's lines as the text drawing takes them (CR and CR LF end a line).
 nexa::VString LayoutTextLines(const nexa::VString& text);
-// White inside, a grey frame, the caption centred (when not empty).
-void DrawLayoutPlaceholder(nexa::VGraphicContext& context, const nexa::VRect& rect, const nexa::VString& caption);
+// White inside, a grey frame, the caption centred (when not empty); with a picture of the form
+// editor's (a path below its pictures folder), the picture scaled into the rectangle beneath the
+// caption (nothing of it when it cannot be read).
+void DrawLayoutPlaceholder(nexa::VGraphicContext& context, const nexa::VRect& rect, const nexa::VString& caption,
+                           const char* picture = nullptr);
 // An entry area as the editor shows it: the caption in the object's font and justification,
 // turned by the rotation (0, 90, 180, 270), inside the painter's entry frame.
 void DrawLayoutEntryArea(nexa::VGraphicContext& context, const LayoutObject& object, const nexa::VRect& rect,

@@ -42,6 +42,19 @@ std::vector<VString> VODrawLines(const VString& text) {
   return lines;
 }
 
+// The parts of a parameter string, split at ";".
+std::vector<VString> VODrawParts(const VString& text) {
+  std::vector<VString> parts;
+  const std::u16string_view v = text.View();
+  size_t start = 0;
+  for (size_t i = 0; i <= v.size(); ++i) {
+    if (i < v.size() && v[i] != u';') continue;
+    parts.emplace_back(v.substr(start, i - start));
+    start = i + 1;
+  }
+  return parts;
+}
+
 }  // namespace
 
 void SetLayoutPluginAreaDrawer(LayoutPluginAreaDrawer drawer) { VODrawPluginDrawer() = drawer; }
@@ -102,7 +115,7 @@ void VarObject::DrawTabsPreview(VGraphicContext& context, VIObj& info, const VSt
 
 void VarObject::DrawPluginArea(VGraphicContext& context, const VRect& rect) {
   if (LayoutPluginAreaDrawer drawer = VODrawPluginDrawer(); drawer && drawer(*this, context, rect)) return;
-  DrawLayoutPlaceholder(context, rect, variableName);
+  DrawLayoutPlaceholder(context, rect, variableName, "Images/zone-plugin.png");
 }
 
 void VarObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool preview) {
@@ -216,9 +229,20 @@ void VarObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool p
     case 19:
     case 20: {
       context.ClipRect(r);
+      // As the runtime reads the parameters: the title, its place and whether title and icon show.
       VI_BevelInfoBlock block;
       bool iconChanged = false, backgroundChanged = false;
       block.ParseParameters(formatText, iconChanged, backgroundChanged);
+      const std::vector<VString> parts = VODrawParts(formatText);
+      auto part = [&](size_t n, sLONG fallback) {
+        return n <= parts.size() && !parts[n - 1].IsEmpty() ? parts[n - 1].GetLong() : fallback;
+      };
+      block.title = parts.empty() ? VString() : parts[0];
+      const sLONG arrangement = part(4, 4);
+      block.titlePosition = sWORD(arrangement >= 1 && arrangement <= 5 ? arrangement : 4);
+      block.titleVisible = part(5, 1) != 0;
+      block.iconVisible = part(6, 1) != 0;
+      block.objectRect = r;
       info.infoBlock = &block;
       info.Draw(&context, info.painter);
       info.infoBlock = nullptr;

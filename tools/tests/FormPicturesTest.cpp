@@ -44,6 +44,9 @@ class FormPictures : public ::testing::Test {
   static void SetUpTestSuite() {
     UseFixedInternationalSettings();
     ASSERT_TRUE(LoadProgramLanguage(QZ_SOURCE_DIR "/app/Resources"));
+    // The program's pictures, as qzbuild finds them beside itself.
+    SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+    ReleaseFormEditorKnobs();
   }
 
   void SetUp() override {
@@ -127,8 +130,6 @@ TEST_F(FormPictures, EveryObjectSelectedIsDrawnAsItsGolden) {
   EXPECT_EQ(picture->GetWidth(), 660);
   EXPECT_EQ(picture->GetHeight(), 590);
   // As the editor shows it: the page, then the knobs of every object.
-  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
-  ReleaseFormEditorKnobs();
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(660, 590));
   gc->BeginUsingContext();
   document->DrawPage(*gc, false, 1, true, true, VRect(0, 0, 660, 590), 0, 0, 0, nullptr);
