@@ -373,3 +373,37 @@ bool EditableObject::AdaptFormatToDataKind(sLONG oldKind, sLONG newKind) {
     default: return false;
   }
 }
+
+void EditableObject::ApplyKindDefaults(const LayoutObject* source) {
+  if (!source) return;
+  CopyAttributesFrom(source);
+  if (!source->IsEditable()) return;
+  const auto& s = static_cast<const EditableObject&>(*source);
+  fontSpec = s.fontSpec;
+  value562 = s.value562;
+  entryFlag272Copy = s.entryFlag272Copy;
+  flag247 = s.flag247;
+  flag248 = s.flag248;
+  flag255 = s.flag255;
+  draggable = s.draggable;
+  droppable = s.droppable;
+  notFlag260 = s.notFlag260;
+  flag515 = s.flag515;
+  flag516 = s.flag516;
+  flag522 = s.flag522;
+  flag523 = s.flag523;
+  flag559 = s.flag559;
+  flag558 = s.flag558;
+  flag560 = s.flag560;
+  verticalScrollBar = s.verticalScrollBar;
+  horizontalScrollBar = s.horizontalScrollBar;
+  reservedWord = s.reservedWord;
+  eventMask = s.eventMask;
+  std::memcpy(format, s.format, sizeof format);
+  value283 = s.value283;
+  transparent = s.transparent;
+  value542 = s.value542;
+  flag247Copy = s.flag247Copy;
+  value543 = s.value543;
+  reservedLong = 0;
+}

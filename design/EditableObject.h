@@ -45,6 +45,10 @@ class EditableObject : public LayoutObject {
   bool IsBuiltInFormat() const { return format[0] == 4 && format[1] == 0; }
   void SetBuiltInFormat(nexa::uBYTE kind, nexa::uBYTE index, nexa::uBYTE option);
 
+  // The base's attributes, then from an editable source its font, entry flags, scroll bars, event
+  // mask, format and transparency (not its entry attributes, filter, tip, method or rotation).
+  void ApplyKindDefaults(const LayoutObject* source) override;
+
   // --- format parts, rotation, entry ---
   // The choice list's id; -1 without one.
   nexa::sLONG GetChoiceListID() const {

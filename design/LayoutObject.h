@@ -292,6 +292,9 @@ class LayoutObject {
   void SetRendererKindChecked(nexa::sLONG kind);
   void CopyDrawingSpec(const VLayoutObjectDrawingSpec& spec) { drawingSpec = spec; }
   void CopyAttributesFrom(const LayoutObject* source);
+  // A new object takes the attributes of the given object (its kind's default object in the
+  // editor); nothing without one.
+  virtual void ApplyKindDefaults(const LayoutObject* source) { CopyAttributesFrom(source); }
   void NoteStructureEdit();
 
   VLayoutDocument* GetDocument() const { return document; }

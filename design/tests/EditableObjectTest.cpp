@@ -191,3 +191,31 @@ TEST_F(InPlaceEditing, TheLargestSizeOnlyShrinksTheEditor) {
   EXPECT_EQ(editor->GetMaxWidth(), 60);
   button->EndInPlaceEdit(false);
 }
+
+TEST(EditableObjects, KindDefaultsTakeTheLookNotTheEntryRules) {
+  EditableDocument doc;
+  VarObject model(doc.d);
+  model.bounds = {0, 0, 30, 150};
+  model.eventMask = 0x15;
+  model.verticalScrollBar = 1;
+  model.SetFormatString(VString("###0.00"));
+  model.objectMethodId = 7;
+  model.rotation = 90;
+  model.entryFilter = VString("&9");
+  model.MakeEntryAttributes().enterable = 0;
+  model.drawingSpec.fillColor = VQzColor(1, 2, 3);
+  VarObject fresh(doc.d);
+  fresh.bounds = {40, 10, 60, 60};
+  fresh.ApplyKindDefaults(&model);
+  EXPECT_EQ(fresh.bounds, (LegacyRect{40, 10, 70, 160}));  // its corner, the model's size
+  EXPECT_EQ(fresh.eventMask, 0x15u);
+  EXPECT_EQ(fresh.verticalScrollBar, 1);
+  EXPECT_EQ(fresh.GetFormatString().ToUTF8(), "###0.00");
+  EXPECT_TRUE(fresh.drawingSpec.fillColor.Equals(VQzColor(1, 2, 3)));
+  EXPECT_EQ(fresh.objectMethodId, 0);
+  EXPECT_EQ(fresh.rotation, 0);
+  EXPECT_TRUE(fresh.entryFilter.IsEmpty());
+  EXPECT_EQ(fresh.GetEntryAttributes(), nullptr);
+  fresh.ApplyKindDefaults(nullptr);  // nothing
+  EXPECT_EQ(fresh.eventMask, 0x15u);
+}
