@@ -8,6 +8,7 @@
 #include "database/VQzDatabase.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VLayoutDocumentView.h"
 #include "design/VLayoutPageList.h"
 #include "forms/records/VFormList.h"
 #include "forms/render/GCVI_Handler.h"
@@ -304,10 +305,22 @@ VPicture* VLayoutDocument::MakePagePicture(bool selectedOnly, sLONG page, bool w
   if (area.right <= 0 || area.bottom <= 0) return picture;
   auto context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(area.right, area.bottom));
   if (!context || !context->GetDrawSurface()) return picture;
+  // Without an editor a view of the picture's size stands in for it, for the objects that attach
+  // views of their own while their page is shown.
+  VRefPtr<VLayoutDocumentView> standIn;
+  if (!editor && !frame) {
+    const VRect viewBounds(0, 0, area.right, area.bottom);
+    standIn = VRefPtr<VLayoutDocumentView>::Adopt(new VLayoutDocumentView(this, &viewBounds));
+    frame = standIn.Get();
+  }
   context->BeginUsingContext();
   DrawPage(*context, selectedOnly, page, withPageZero, drawBackground, VRect(0, 0, area.right, area.bottom), dx, dy,
            option, colour);
   context->EndUsingContext();
+  if (standIn) {
+    standIn->DoPrepareDispose();
+    frame = nullptr;
+  }
   SurfaceToPicture(*context->GetDrawSurface(), *picture);
   return picture;
 }

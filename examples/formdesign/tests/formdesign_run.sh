@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the form editor's sample and shows its Input form as the runtime does, headless, and
 # under X11 when a display is there (scripts/with-xvfb): the form for a new customer, cancelled.
+# Both runs take the same snapshots but for the web area's page.
 # Every framed object's top edge stands in the snapshot where the design picture
 # (qzbuild --form-pictures) has it, the shapes' and picture's colours too.
 #   formdesign_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -52,4 +53,24 @@ run() {  # MODE FOLDER
   done
 }
 
-play_headless_and_x11 || exit 0
+# Both runs take the same snapshots but where the web area stands: its page is the browser
+# engine's, which shows one only with a display.
+run headless headless
+echo "headless run done"
+[ "${QZ_X11_TESTS:-0}" = 1 ] || exit 0
+run x11 x11
+for png in "$work"/headless/*.png; do
+  python3 - "$png" "$work/x11/$(basename "$png")" "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" <<'PY' ||
+import sys
+sys.path.insert(0, sys.argv[3])
+from png_pixels import read_png
+a, b = read_png(sys.argv[1]), read_png(sys.argv[2])
+web = (420, 490, 650, 540)  # left, top, right, bottom of waHelp
+same = a[:2] == b[:2] and all(
+    a[3][y][x * a[2]:x * a[2] + 3] == b[3][y][x * b[2]:x * b[2] + 3]
+    for y in range(a[1]) for x in range(a[0]) if not (web[0] <= x < web[2] and web[1] <= y < web[3]))
+sys.exit(0 if same else 1)
+PY
+    { echo "$(basename "$png") differs between headless and X11"; exit 1; }
+done
+echo "x11 run done, same snapshots"
