@@ -247,16 +247,41 @@ class DOMWriterPass {
     if (name) fSink.Name(name);
   }
 
-  // The text with the characters `escapeOf` names replaced by their escapes; the others checked.
-  template <class EscapeOf>
-  void Escaped(const XMLCh* text, EscapeOf escapeOf) {
+  // The escapes of the characters below '@' (every one that is escaped is): none where empty.
+  struct EscapeTable {
+    std::string_view escapes[0x40];
+  };
+
+  static constexpr EscapeTable MakeEscapeTable(bool attribute) {
+    EscapeTable table{};
+    table.escapes[chAmpersand] = "&amp;";
+    table.escapes[chOpenAngle] = "&lt;";
+    table.escapes[chCR] = "&#xD;";
+    if (attribute) {
+      table.escapes[chDoubleQuote] = "&quot;";
+      table.escapes[chHTab] = "&#x9;";
+      table.escapes[chLF] = "&#xA;";
+    } else {
+      table.escapes[chCloseAngle] = "&gt;";
+    }
+    return table;
+  }
+
+  // The text with the characters the table names replaced by their escapes; the others checked.
+  void Escaped(const XMLCh* text, const EscapeTable& table) {
     if (!text) return;
     const XMLCh* run = text;
     const XMLCh* at = text;
-    for (; *at; ++at) {
-      std::string_view escape = escapeOf(*at);
+    for (;; ++at) {
+      const XMLCh c = *at;
+      if (c >= 0x40) {
+        if (c >= 0x7F) CheckCharacter(c);
+        continue;
+      }
+      if (c == 0) break;
+      const std::string_view escape = table.escapes[c];
       if (escape.empty()) {
-        CheckCharacter(*at);
+        CheckCharacter(c);
         continue;
       }
       if (at > run) fSink.Units(run, size_t(at - run));
@@ -268,30 +293,14 @@ class DOMWriterPass {
 
   // Text content: & < > and carriage returns escaped.
   void Content(const XMLCh* text) {
-    Escaped(text, [](XMLCh c) -> std::string_view {
-      switch (c) {
-        case chAmpersand: return "&amp;";
-        case chOpenAngle: return "&lt;";
-        case chCloseAngle: return "&gt;";
-        case chCR: return "&#xD;";
-        default: return {};
-      }
-    });
+    static constexpr EscapeTable kContent = MakeEscapeTable(false);
+    Escaped(text, kContent);
   }
 
   // Attribute values: & < " and the three blanks other than space escaped.
   void Attribute(const XMLCh* text) {
-    Escaped(text, [](XMLCh c) -> std::string_view {
-      switch (c) {
-        case chAmpersand: return "&amp;";
-        case chOpenAngle: return "&lt;";
-        case chDoubleQuote: return "&quot;";
-        case chHTab: return "&#x9;";
-        case chLF: return "&#xA;";
-        case chCR: return "&#xD;";
-        default: return {};
-      }
-    });
+    static constexpr EscapeTable kAttribute = MakeEscapeTable(true);
+    Escaped(text, kAttribute);
   }
 
   // Written as they are, once checked.
@@ -442,10 +451,10 @@ class DOMWriterPass {
         if (fPretty) {
           fLineFeedWritten = false;
           fLastWhiteSpace = 0;
-          size_t length = value ? XMLString::stringLen(value) : 0;
-          bool blank = true;
-          for (size_t i = 0; i < length && blank; ++i) blank = DOMWriterIsSpace(value[i]);
-          if (blank) {
+          const XMLCh* end = value ? value : kDOMWriterEmpty;
+          while (*end && DOMWriterIsSpace(*end)) ++end;
+          if (!*end) {
+            const size_t length = size_t(end - (value ? value : kDOMWriterEmpty));
             // The line break the text already holds stands for the one before the next tag,
             // and the blanks after it for part of its indentation.
             for (XMLCh mark : {XMLCh(chLF), XMLCh(chCR)}) {
