@@ -10,6 +10,7 @@
 #include "design/LayoutDrawingSupport.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VObjectResizeKnob.h"
 #include "design/VarObject.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -193,10 +194,13 @@ TEST(LayoutDrawing, APluginAreaWithoutADrawerShowsThePlaceholderWithTheVariableN
   auto* area = doc.Add<VarObject>("area", {10, 10, 80, 200});
   area->variableName = VString("vArea");
   area->SetDisplayType(11, false);
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
   RecordedDrawing drawing(220, 100);
   area->DrawContent(drawing.gc(), 0, 0);
   EXPECT_TRUE(drawing.LoggedStart("DrawTextBox \"vArea\"")) << drawing.gc().GetLog();
-  EXPECT_PIXEL(drawing.surface(), 20, 20, VColor(255, 255, 255));
+  // The program's zone picture from the top left, scaled to the height; white beside it.
+  EXPECT_PIXEL(drawing.surface(), 20, 20, VColor(235, 235, 235));
+  EXPECT_PIXEL(drawing.surface(), 150, 20, VColor(255, 255, 255));
   // A drawer that has drawn takes the placeholder's place.
   SetLayoutPluginAreaDrawer([](VarObject&, VGraphicContext& context, const VRect& rect) {
     context.SetFillColor(VColor(0, 160, 0));
