@@ -1,7 +1,6 @@
 #include "xml/XMLParsing.h"
 
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -198,18 +197,9 @@ bool ExpansionWithinLimit(const XMLParseSource& source) {
     case XMLParseSource::kBytes: text = source.bytes; break;
     case XMLParseSource::kText: text = source.text.ToUTF8(); break;
     case XMLParseSource::kFile: {
-      VString path;
-      source.file.GetPath(path);
-      // Read in one piece: a character at a time costs more than the check itself.
-      std::ifstream file(path.ToUTF8(), std::ios::binary | std::ios::ate);
-      const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
-      if (size >= 0 && file.seekg(0)) {
-        text.resize(size_t(size));
-        file.read(text.data(), size);
-        text.resize(size_t(file.gcount()));
-      } else {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-      }
+      std::vector<nexa::uBYTE> bytes;
+      nexa::VFile(source.file).GetContent(bytes);
+      text.assign(bytes.begin(), bytes.end());
       break;
     }
   }

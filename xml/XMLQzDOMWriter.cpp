@@ -16,9 +16,6 @@ namespace {
 // Thrown when the node holds something this writer does not lay out as the library does.
 struct DOMWriterGivesUp {};
 
-const XMLCh kDOMWriterEmpty[] = {0};
-const XMLCh kDOMWriterXmlns[] = {chLatin_x, chLatin_m, chLatin_l, chLatin_n, chLatin_s, chNull};
-
 bool DOMWriterIsEmpty(const XMLCh* text) { return !text || !*text; }
 
 bool DOMWriterIsSpace(XMLCh c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D; }
@@ -50,16 +47,15 @@ class DOMWriterUTF8Sink {
     NameEntry& entry = fNames[(reinterpret_cast<uintptr_t>(name) >> 3) % kNameEntries];
     if (entry.name != name) {
       std::string bytes;
-      DOMWriterUTF8Sink converter(bytes);
-      converter.Units(name, XMLString::stringLen(name));
-      converter.Finish();
+      {
+        DOMWriterUTF8Sink converter(bytes);
+        converter.Units(name, XMLString::stringLen(name));
+      }
       entry.name = name;
       entry.bytes = std::move(bytes);
     }
     Ascii(entry.bytes.data(), entry.bytes.size());
   }
-
-  void Finish() { fOut.resize(fUsed); }
 
   void Units(const XMLCh* text, size_t count) {
     // A unit takes at most three bytes (a surrogate pair four for its two units).
@@ -144,8 +140,7 @@ class DOMWriterPass {
 
   void WriteDocument(const DOMDocument* document, const XMLCh* encoding) {
     const XMLCh* version = document->getXmlVersion();
-    static const XMLCh kOne[] = {chDigit_1, chPeriod, chDigit_0, chNull};
-    if (!DOMWriterIsEmpty(version) && !XMLString::equals(version, kOne)) throw DOMWriterGivesUp();
+    if (!DOMWriterIsEmpty(version) && !XMLString::equals(version, XMLUni::fgVersion1_0)) throw DOMWriterGivesUp();
     Text("<?xml version=\"1.0\" encoding=\"");
     Attribute(encoding);
     if (document->getXmlStandalone())
@@ -362,8 +357,8 @@ class DOMWriterPass {
     // The element's own namespace, declared here unless an enclosing element bound it.
     const XMLCh* prefix = element->getPrefix();
     const XMLCh* uri = element->getNamespaceURI();
-    if (!DOMWriterIsEmpty(uri) || (DOMWriterIsEmpty(prefix) && BoundURI(kDOMWriterEmpty))) {
-      if (DOMWriterIsEmpty(prefix)) prefix = kDOMWriterEmpty;
+    if (!DOMWriterIsEmpty(uri) || (DOMWriterIsEmpty(prefix) && BoundURI(XMLUni::fgZeroLenString))) {
+      if (DOMWriterIsEmpty(prefix)) prefix = XMLUni::fgZeroLenString;
       if (!BoundTo(prefix, uri)) {
         open.hasTable = true;
         Bind(open.bindings, prefix, uri);
@@ -380,7 +375,7 @@ class DOMWriterPass {
       if (ns) {
         if (XMLString::equals(ns, XMLUni::fgXMLNSURIName)) {
           open.hasTable = true;
-          const XMLCh* declared = XMLString::equals(attribute->getNodeName(), kDOMWriterXmlns) ? kDOMWriterEmpty
+          const XMLCh* declared = XMLString::equals(attribute->getNodeName(), XMLUni::fgXMLNSString) ? XMLUni::fgZeroLenString
                                                                                                  : attribute->getLocalName();
           if (InTable(open.bindings, declared)) continue;
           Bind(open.bindings, attribute->getLocalName(), attribute->getNodeValue());
@@ -418,7 +413,7 @@ class DOMWriterPass {
         NewLine();
       else
         fLineFeedWritten = false;
-      if (open.line != fLine && level == 0) NewLine();
+      if (level == 0) NewLine();
       Indent(level);
     }
     Text("</");
@@ -431,7 +426,7 @@ class DOMWriterPass {
   // of that child on every read.
   static const XMLCh* AttributeValue(const DOMAttr* attribute) {
     const DOMNode* first = attribute->getFirstChild();
-    if (!first) return kDOMWriterEmpty;
+    if (!first) return XMLUni::fgZeroLenString;
     if (!first->getNextSibling() && first->getNodeType() == DOMNode::TEXT_NODE) return first->getNodeValue();
     return attribute->getNodeValue();
   }
@@ -451,10 +446,10 @@ class DOMWriterPass {
         if (fPretty) {
           fLineFeedWritten = false;
           fLastWhiteSpace = 0;
-          const XMLCh* end = value ? value : kDOMWriterEmpty;
+          const XMLCh* end = value ? value : XMLUni::fgZeroLenString;
           while (*end && DOMWriterIsSpace(*end)) ++end;
           if (!*end) {
-            const size_t length = size_t(end - (value ? value : kDOMWriterEmpty));
+            const size_t length = size_t(end - (value ? value : XMLUni::fgZeroLenString));
             // The line break the text already holds stands for the one before the next tag,
             // and the blanks after it for part of its indentation.
             for (XMLCh mark : {XMLCh(chLF), XMLCh(chCR)}) {
@@ -551,6 +546,7 @@ bool XMLQzDOMWriter::WriteBytes(const DOMNode* node, bool indentation, const nex
       DOMWriterUTF16Sink sink(text);
       DOMWriterRun(sink, node, indentation, name);
       // Little-endian, as the library writes plain "UTF-16" here.
+      out.reserve(out.size() + 2 * text.size());
       for (char16_t unit : text) {
         out.push_back(char(unit & 0xFF));
         out.push_back(char(unit >> 8));
@@ -565,11 +561,10 @@ bool XMLQzDOMWriter::WriteBytes(const DOMNode* node, bool indentation, const nex
 
 bool XMLQzDOMWriter::WriteText(const DOMNode* node, bool indentation, std::u16string& out) {
   if (!node) return false;
-  static const XMLCh kUTF16[] = {chLatin_U, chLatin_T, chLatin_F, chDash, chDigit_1, chDigit_6, chNull};
   size_t start = out.size();
   try {
     DOMWriterUTF16Sink sink(out);
-    DOMWriterRun(sink, node, indentation, kUTF16);
+    DOMWriterRun(sink, node, indentation, XMLUni::fgUTF16EncodingString);
     return true;
   } catch (const DOMWriterGivesUp&) {
     out.resize(start);

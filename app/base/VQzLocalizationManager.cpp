@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <iterator>
 
 #include "platform/fundus/VValueBag.h"
 

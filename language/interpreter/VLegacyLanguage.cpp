@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "language/interpreter/VListSyntaxAnalyser.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/VSmartConstants.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VFile.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "runtime/StandardFolder.h"
 
@@ -28,18 +27,6 @@ uint8_t gLanguageSymbols[kLanguageSymbolCount][4];
 void PrepareLanguageSymbols() {
   for (sLONG i = 0; i < kLanguageSymbolCount; ++i)
     VStringToMacString(VString(kLanguageSymbols[i]), gLanguageSymbols[i], 4);
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  // In one read: a character iterator costs a call a byte.
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0);
-  out.resize(static_cast<size_t>(size));
-  return in.read(reinterpret_cast<char*>(out.data()), size).gcount() == size;
 }
 
 bool NameBefore(const VString& a, const VString& b) {
@@ -89,7 +76,7 @@ bool VLegacyLanguage::Load(const std::vector<VString>& themeNames, const std::st
                            const std::vector<VString>* localizedNames) {
   Clear();
   std::vector<uint8_t> data;
-  if (!ReadWholeFile(path, data)) return false;
+  if (VFile(VString(path.c_str())).GetContent(data) != VE_OK) return false;
 
   std::vector<VListSyntaxAnalyser::NameAndTheme> names;
   std::vector<uint8_t> block;

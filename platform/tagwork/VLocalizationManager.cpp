@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <iterator>
 #include <xercesc/dom/DOM.hpp>
 
 #include "platform/tagwork/VXMLDocument.h"
