@@ -33,6 +33,7 @@
 #include "commands/UserCommandList.h"
 #include "commands/MethodPathCommandList.h"
 #include "commands/WebAreaCommandList.h"
+#include "commands/PrintCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -109,7 +110,8 @@
   QZ_RESOURCE_COMMANDS                                                                               \
   QZ_USER_COMMANDS                                                                                   \
   QZ_METHOD_PATH_COMMANDS                                                                            \
-  QZ_WEB_AREA_COMMANDS
+  QZ_WEB_AREA_COMMANDS                                                                               \
+  QZ_PRINT_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

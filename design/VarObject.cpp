@@ -89,6 +89,7 @@ VarObject::VarObject(const VarObject& s)
       scrollBarSuppressed(s.scrollBarSuppressed),
       dataKind(s.dataKind),
       multiStyle(s.multiStyle),
+      variablePrintFrame(s.variablePrintFrame),
       option527(s.option527),
       shortcutText(s.shortcutText),
       shortcutKeyCode(s.shortcutKeyCode),
@@ -240,7 +241,8 @@ sLONG VarObject::WriteToStream(VLayoutWriteContext& context) {
   chunk.Word(rotation);
   chunk.UniString(text589);
   chunk.Byte(flag596);
-  if (multiStyle) chunk.Byte(multiStyle);
+  if (multiStyle || variablePrintFrame) chunk.Byte(multiStyle);
+  if (variablePrintFrame) chunk.Byte(variablePrintFrame);
   if (sLONG err = chunk.End(); err != 0) return err;
   if (IsPluginArea() && !defaultValuesData.empty()) {
     LayoutChunkWriter data(context.group);
@@ -387,6 +389,7 @@ sLONG VarObject::ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& 
   if (chunk.More()) chunk.UniString(text589);
   if (chunk.More()) chunk.Byte(flag596);
   if (chunk.More()) chunk.Byte(multiStyle);
+  if (chunk.More()) chunk.Byte(variablePrintFrame);
   if (level > 9) level = 0;
   if (chunk.Error() != 0) return chunk.Error();
 
@@ -531,6 +534,7 @@ VObjectRecord* VarObject::NewObjectRecord() {
                                                            : (!verticalScrollBar && !horizontalScrollBar ? transparent : 0);
   record->option527 = uBYTE(option527);
   record->multiStyle = textVariable ? multiStyle : 0;
+  record->variablePrintFrame = textVariable ? variablePrintFrame : 0;
   record->variableName = variableName;
   record->dataKind = displayType == 17 || displayType == 23 || displayType == 24 ? 12 : dataKind;
   record->controlKind = uBYTE(displayType);

@@ -72,6 +72,8 @@ class VarObject : public EditableObject {
   nexa::uBYTE scrollBarSuppressed = 0;
   nexa::uBYTE dataKind = 0;
   nexa::uBYTE multiStyle = 0;  // styled text; stored after the chunk's other fields only when set
+  // 1: printed, the object's height follows its text (stored after multiStyle only when set).
+  nexa::uBYTE variablePrintFrame = 0;
   nexa::sLONG option527 = 0;
   nexa::VString shortcutText;
   nexa::uLONG shortcutKeyCode = 0;

@@ -153,7 +153,8 @@ bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool cre
         fFormMethod = std::make_unique<VScriptRef>(fDatabase, info->GetName(), info->GetFormMethodID(),
                                                    nexa::uLONG(definition->eventMask),
                                                    nexa::uLONG(definition->eventMask >> 32));
-      if (IsList()) {
+      // Lists and printed forms lay themselves out by the markers.
+      if (IsList() || IsPrinting()) {
         fFormBoundA = sWORD(info->GetFormBoundA());
         fFormBoundB = sWORD(info->GetFormBoundB());
         info->GetGeometryBlock(fGeometry);

@@ -141,7 +141,8 @@ class VFormContext : public nexa::VObject {
   }
 
   // A list form's bands: the form bounds and geometry block of its form list entry, copied at
-  // load; the first four words are the footer, header, detail and break markers.
+  // load; the first four words are the footer, header, detail and break markers. A printed form
+  // takes them too: bound A counts its break markers, bound B its header-level markers.
   // --- what the form objects ask of the form they belong to ---
   // The input controller that shows the form for entry; null for printing and display (not
   // owned).
@@ -280,9 +281,10 @@ class VFormContext : public nexa::VObject {
   nexa::sWORD GetFormBoundA() const { return fFormBoundA; }
   nexa::sWORD GetFormBoundB() const { return fFormBoundB; }
   const nexa::sWORD* GetGeometryBlock() const { return fGeometry; }
-  // A band of a list form grown or shrunk: its marker (and those below it) moved.
+  // A band of a list form grown or shrunk: its marker (and those below it) moved. Any of the 23
+  // words of the geometry block (a printed form's markers by index).
   void SetMarker(nexa::sLONG which, nexa::sWORD position) {
-    if (which >= kFooterMarker && which <= kBreakMarker) fGeometry[which] = position;
+    if (which >= 0 && which < 23) fGeometry[which] = position;
   }
   enum { kFooterMarker = 0, kHeaderMarker = 1, kDetailMarker = 2, kBreakMarker = 3 };
 

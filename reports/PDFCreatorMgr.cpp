@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "reports/VPDFPrinterServer.h"
 #include "reports/VQzPrintManager.h"
+#include "app/base/QzApplicationFlags.h"
+#include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
 
@@ -194,6 +197,18 @@ PDFCreatorInvoker* PDFCreatorInvoker::Create(const char* progID) {
   return invoker;
 }
 
+PDFCreatorErrorInvoker* PDFCreatorErrorInvoker::Create(IQzAutomationObject* error) {
+  auto* invoker = new PDFCreatorErrorInvoker(error);
+  invoker->ResolveNames();
+  return invoker;
+}
+
+void PDFCreatorErrorInvoker::ResolveNames() {
+  Resolve("Description");
+  Resolve("Number");
+  fReady = fIds.size() == 2;
+}
+
 void PDFCreatorInvoker::ResolveNames() {
   if (!fDispatch) return;
   for (const char* name : kServerNames) Resolve(name);
@@ -263,6 +278,8 @@ void PDFCreatorMgr::Reset() {
   DropConnection();
   fRunning = fStarted = false;
   fJobPending = fSynchronous = fRestoreStandardOptions = false;
+  fSavedPrinterStop = fUseStandardBase = false;
+  fExpectedOutput.clear();
   fOptionsInvoker = nullptr;
   fInvoker = nullptr;
   fSavedPrinter.Clear();
@@ -278,6 +295,7 @@ void PDFCreatorMgr::DropConnection() {
   if (fSink) fSink->Release();
   if (fInvoker) fInvoker->Release();
   if (fOptionsInvoker) fOptionsInvoker->Release();
+  fHeldOptions = nullptr;
   fConnection = nullptr;
   fSink = nullptr;
   fInvoker = nullptr;
@@ -350,7 +368,7 @@ QzHRESULT PDFCreatorMgr::Shutdown() {
     if (QzSucceeded(hr) && !closed.boolean) fInvoker->Call("cClose", IQzAutomationObject::kMethod, {}, nullptr);
   }
   DropConnection();
-  fSynchronous = fRestoreStandardOptions = fPrinterSwitch = false;
+  fSynchronous = fRestoreStandardOptions = fPrinterSwitch = fSavedPrinterStop = fUseStandardBase = false;
   fSavedPrinter.Clear();
   return hr;
 }
@@ -453,11 +471,98 @@ void PDFCreatorMgr::ResetStandardOptions() {
 }
 
 void PDFCreatorMgr::ResetPrint() {
+  if (IsRunning()) RestoreHeldOptions();
+  fExpectedOutput.clear();
   fJobPending = false;
+  fSavedPrinterStop = false;
   if (fRestoreStandardOptions) {
     fRestoreStandardOptions = false;
     ResetStandardOptions();
   }
+  JobEnded();
+}
+
+void PDFCreatorMgr::HoldCurrentOptions() {
+  QzVariant options;
+  fHeldOptions = nullptr;
+  if (fInvoker && QzSucceeded(fInvoker->Call("cOptions", IQzAutomationObject::kPropertyGet, {}, &options)) &&
+      options.kind == QzVariant::kObject)
+    fHeldOptions = options.object;
+}
+
+void PDFCreatorMgr::RestoreHeldOptions() {
+  if (!fHeldOptions) return;
+  if (fInvoker) fInvoker->Call("cOptions", IQzAutomationObject::kPropertyPut, {QzVariant::Object(fHeldOptions.Get())}, nullptr);
+  fHeldOptions = nullptr;
+}
+
+bool PDFCreatorMgr::GetLastError(sLONG* outNumber, VString* outText) {
+  *outNumber = 0;
+  outText->Clear();
+  QzVariant error;
+  if (!IsRunning() || !QzSucceeded(fInvoker->Call("cError", IQzAutomationObject::kPropertyGet, {}, &error)) ||
+      error.kind != QzVariant::kObject)
+    return false;
+  auto invoker = VRefPtr<PDFCreatorErrorInvoker>::Adopt(PDFCreatorErrorInvoker::Create(error.object.Get()));
+  QzVariant number, text;
+  if (!QzSucceeded(invoker->Call("Number", IQzAutomationObject::kPropertyGet, {}, &number)) ||
+      !QzSucceeded(invoker->Call("Description", IQzAutomationObject::kPropertyGet, {}, &text)))
+    return false;
+  *outNumber = number.number;
+  *outText = text.text;
+  return true;
+}
+
+bool PDFCreatorMgr::IsPrinterStopped() {
+  QzVariant stop;
+  return IsRunning() && QzSucceeded(fInvoker->Call("cPrinterStop", IQzAutomationObject::kPropertyGet, {}, &stop)) &&
+         stop.number == 1;
+}
+
+bool PDFCreatorMgr::IsVisible() {
+  QzVariant visible;
+  return IsRunning() && QzSucceeded(fInvoker->Call("cVisible", IQzAutomationObject::kPropertyGet, {}, &visible)) &&
+         visible.number == 1;
+}
+
+QzHRESULT PDFCreatorMgr::SetVisible(bool visible) {
+  if (!IsRunning()) return kQzS_FALSE;
+  return fInvoker->Call("cVisible", IQzAutomationObject::kPropertyPut, {QzVariant::Bool(visible)}, nullptr);
+}
+
+bool PDFCreatorMgr::WaitForDriver() {
+  bool failed = false, interrupted = false;
+  sLONG jobs = 0;
+  for (;;) {
+    if (fRunning) {
+      failed = !IsRunning();
+      jobs = failed ? 0 : GetJobCount();
+      if (failed || (jobs <= 0 && !fJobPending)) break;
+    } else if (!fJobPending) {
+      break;
+    }
+    // Only a process can wait for the server; the main task takes it as it is.
+    if (CurrentProcessNumber() <= 0 || ApplicationQuitFlag || GetPrintInterruptFlag()) {
+      interrupted = true;
+      break;
+    }
+    YieldToScheduler();
+  }
+  if (failed || interrupted) {
+    fJobPending = false;
+    fExpectedOutput.clear();
+    return !failed;
+  }
+  return jobs <= 0 && !fJobPending;
+}
+
+void PDFCreatorMgr::WaitWhilePrinting() {
+  if (!fSynchronous) return;
+  VQzPrintManager* printing = VQzPrintManager::Get();
+  while (fJobPending && !GetPrintInterruptFlag() && printing->GetPrintError() == 0 && CurrentProcessNumber() > 0 &&
+         !ApplicationQuitFlag)
+    YieldToScheduler();
+  if (IsRunning()) RestoreHeldOptions();
 }
 
 VString PDFCreatorMgr::GetVersion() {
@@ -493,27 +598,45 @@ sLONG PDFCreatorMgr::GetAutosaveFormat() {
   return format.kind == QzVariant::kLong || format.kind == QzVariant::kULong ? format.number : 0;
 }
 
-void PDFCreatorMgr::JobStarting() {
-  if (!IsRunning()) return;
+void PDFCreatorMgr::PrepareJob() {
+  if (!IsRunning() || !WaitForDriver()) return;
+  if (fPrinterSwitch) {
+    GetCurrentPrinterName(fSavedPrinter);
+    const VString pdf = GetPdfPrinterName();
+    if (!pdf.IsEmpty()) SetCurrentPrinterName(pdf);
+  }
+  fSavedPrinterStop = IsPrinterStopped();
+  fInvoker->Call("cErrorClear", IQzAutomationObject::kMethod, {}, nullptr);
+  HoldCurrentOptions();
+  if (fUseStandardBase) {
+    fUseStandardBase = false;
+    QzVariant standard;
+    if (QzSucceeded(fInvoker->Call("cStandardOptions", IQzAutomationObject::kPropertyGet, {}, &standard)))
+      fInvoker->Call("cOptions", IQzAutomationObject::kPropertyPut, {standard}, nullptr);
+  }
   // The options set before the job apply to it, and stay for the next ones.
   for (const auto& [option, value] : std::vector<std::pair<std::string, QzVariant>>(fPendingOptions))
     SetOptionValue(option.c_str(), value, true);
-  const std::string autosave = GetAutosavePath();
-  fJobPending = !autosave.empty();
-  if (fJobPending) {
-    const sLONG format = GetAutosaveFormat();
-    if (vuzorere::IsPrOutputFormat(format)) {
-      VQzPrintManager::Get()->SetNextDocumentPath(autosave, vuzorere::PrOutputFormat(format));
-    } else {
-      // The printer cannot save in that format: the job makes nothing and the server says so.
-      VQzPrintManager::Get()->SetNextDocumentPath(std::string(), vuzorere::PrOutputFormat::kNowhere);
-      NotifyPdfPrinterJobFailed();
-    }
+  fInvoker->Call("cClearCache", IQzAutomationObject::kMethod, {}, nullptr);
+  fInvoker->PutPrinterStop(false);
+  const bool autosave = GetOption("UseAutosave").number == 1 && GetOption("UseAutosaveDirectory").number == 1;
+  if (autosave) {
+    SetOptionLong("RemoveAllKnownFileExtensions", 0, true);
+    SetOptionLong("RemoveSpaces", 0, true);
   }
-  if (!fPrinterSwitch) return;
-  GetCurrentPrinterName(fSavedPrinter);
-  const VString pdf = GetPdfPrinterName();
-  if (!pdf.IsEmpty()) SetCurrentPrinterName(pdf);
+  fExpectedOutput = autosave ? GetAutosavePath() : std::string();
+  fJobPending = !fExpectedOutput.empty();
+  if (!fJobPending) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(fExpectedOutput).parent_path(), ignored);
+  const sLONG format = GetAutosaveFormat();
+  if (vuzorere::IsPrOutputFormat(format)) {
+    VQzPrintManager::Get()->SetNextDocumentPath(fExpectedOutput, vuzorere::PrOutputFormat(format));
+  } else {
+    // The printer cannot save in that format: the job makes nothing and the server says so.
+    VQzPrintManager::Get()->SetNextDocumentPath(std::string(), vuzorere::PrOutputFormat::kNowhere);
+    NotifyPdfPrinterJobFailed(fExpectedOutput);
+  }
 }
 
 void PDFCreatorMgr::JobEnded() {
@@ -525,29 +648,57 @@ void PDFCreatorMgr::JobEnded() {
 
 void PDFCreatorMgr::OnJobReady() {
   ++fJobsReady;
-  ResetPrint();
+  if (!fJobPending) return;
+  // Another job's file leaves the pending one waiting.
+  if (!fExpectedOutput.empty()) {
+    QzVariant written;
+    if (!fInvoker || !QzSucceeded(fInvoker->Call("cOutputFilename", IQzAutomationObject::kPropertyGet, {}, &written)) ||
+        written.text.ToUTF8() != fExpectedOutput)
+      return;
+  }
+  fJobPending = false;
+  if (!fSynchronous) RestoreHeldOptions();
+  fExpectedOutput.clear();
+  if (fRestoreStandardOptions) {
+    fRestoreStandardOptions = false;
+    ResetStandardOptions();
+  }
+  if (fInvoker) fInvoker->PutPrinterStop(fSavedPrinterStop);
+  fSavedPrinterStop = false;
+  JobEnded();
 }
 
 void PDFCreatorMgr::OnError() {
   ++fErrorEvents;
-  fJobPending = false;
+  sLONG number = 0;
+  VString text;
+  if (!GetLastError(&number, &text)) return;
+  QzVariant written;
+  if (fJobPending && !fExpectedOutput.empty() && fInvoker &&
+      QzSucceeded(fInvoker->Call("cOutputFilename", IQzAutomationObject::kPropertyGet, {}, &written)) &&
+      written.text.ToUTF8() == fExpectedOutput)
+    ResetPrint();
 }
 
 void PdfDocumentOpening() {
-  if (PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists()) manager->JobStarting();
+  if (PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists()) manager->PrepareJob();
 }
 
 void PdfDocumentEnded() {
   PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists();
   if (!manager) return;
   VString printer;
-  if (!GetCurrentPrinterName(printer) || manager->IsPdfPrinter(printer)) NotifyPdfPrinterJobEnded();
+  if (!GetCurrentPrinterName(printer) || manager->IsPdfPrinter(printer)) {
+    NotifyPdfPrinterJobEnded();
+    manager->WaitWhilePrinting();
+  }
   manager->JobEnded();
 }
 
 void PdfDocumentFailed() {
-  if (PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists()) {
-    manager->ResetPrint();
-    manager->JobEnded();
-  }
+  PDFCreatorMgr* manager = PDFCreatorMgr::GetIfExists();
+  if (!manager) return;
+  VString printer;
+  if (!GetCurrentPrinterName(printer) || manager->IsPdfPrinter(printer)) manager->ResetPrint();
+  manager->JobEnded();
 }

@@ -180,6 +180,16 @@ class PDFCreatorInvoker : public _IDispatchInvoker {
   void ResolveNames() override;
 };
 
+// An error object of the server: its "Number" and "Description".
+class PDFCreatorErrorInvoker : public _IDispatchInvoker {
+ public:
+  static PDFCreatorErrorInvoker* Create(IQzAutomationObject* error);
+
+ private:
+  using _IDispatchInvoker::_IDispatchInvoker;
+  void ResolveNames() override;
+};
+
 class PDFCreatorMgr;
 
 // Receives the server's events: 1 a job is ready, 2 an error.
@@ -266,10 +276,35 @@ class PDFCreatorMgr {
   std::string GetAutosavePath();
   // The server's "AutosaveFormat" (0 PDF when unknown).
   nexa::sLONG GetAutosaveFormat();
-  // Job start and end, from the print manager's hooks. The start also sends the document to the
-  // autosave path.
-  void JobStarting();
+  // Before a document of the print manager: the driver is waited for, the printer switched when
+  // asked, the server's options held and its printer stop kept, the pending options applied
+  // (from the standard options when asked), and the file the job will write expected (the
+  // document is sent there).
+  void PrepareJob();
+  // The end of the document: a printer switched for it and not given back yet is given back.
   void JobEnded();
+  // Waits, yielding to the other processes, while the server has jobs or one is pending; false
+  // when the server failed meanwhile (nothing is expected then). A cancel ends the wait.
+  bool WaitForDriver();
+  // In synchronous mode: waits while the job is pending (until a cancel or a print error), then
+  // gives the server back the options held before the job.
+  void WaitWhilePrinting();
+  void SetSynchronous(bool synchronous) { fSynchronous = synchronous; }
+  bool IsSynchronous() const { return fSynchronous; }
+  // The next job starts from the server's standard options.
+  void UseStandardOptionsForNextJob() { fUseStandardBase = true; }
+  // The server's options as they are now, kept until given back.
+  void HoldCurrentOptions();
+  void RestoreHeldOptions();
+  bool HasHeldOptions() const { return fHeldOptions.Get() != nullptr; }
+  // The server's last error: its number and text; false when it cannot be read.
+  bool GetLastError(nexa::sLONG* outNumber, nexa::VString* outText);
+  // Read as true only for 1.
+  bool IsPrinterStopped();
+  bool IsVisible();
+  QzHRESULT SetVisible(bool visible);
+  // The file the pending job writes; empty when unknown.
+  const std::string& GetExpectedOutput() const { return fExpectedOutput; }
   const nexa::VString& GetSavedPrinter() const { return fSavedPrinter; }
   // A job whose output file is known is expected to end (while the server runs).
   bool IsJobPending() { return fJobPending && IsRunning(); }
@@ -285,6 +320,9 @@ class PDFCreatorMgr {
   bool fRunning = false;
   bool fStarted = false;
   bool fJobPending = false, fSynchronous = false, fRestoreStandardOptions = false;
+  bool fSavedPrinterStop = false, fUseStandardBase = false;
+  nexa::VRefPtr<IQzAutomationObject> fHeldOptions;
+  std::string fExpectedOutput;
   _IDispatchInvoker* fOptionsInvoker = nullptr;  // owned reference
   PDFCreatorInvoker* fInvoker = nullptr;          // owned reference
   nexa::VString fSavedPrinter;

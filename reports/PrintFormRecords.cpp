@@ -1,19 +1,30 @@
 #include "reports/PrintFormRecords.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
+#include "database/VDBBaseContext.h"
+#include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
-#include "forms/VFormListContext.h"
-#include "forms/input/saisierec_list.h"
+#include "database/VQzDatabase.h"
+#include "design/VCurrentForm.h"
+#include "forms/RecordEntryForms.h"
+#include "forms/VPrintingFormContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/values/ValueConversions.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "reports/ReportFields.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using namespace nexa;
 
 namespace {
+
+constexpr sLONG kPfrEventHeader = 5, kPfrEventBreak = 6, kPfrEventFooter = 7;
 
 // What the process may still hold of an earlier document.
 void CleanUpSession(VQzPrintManager* manager) {
@@ -22,30 +33,135 @@ void CleanUpSession(VQzPrintManager* manager) {
   manager->ClosePrinting();
 }
 
-// The process prints records for the life of the object: its accumulation context is made and
-// the totals its statistics read follow the records printed.
-class StProcessPrinting {
+// One run's pages on the print manager: each page is drawn in points of the form, scaled by the
+// page setup, from the corner of the printable rectangle.
+class FormPrintRun : public VPrintPageState {
  public:
-  StProcessPrinting() {
-    SetProcessPrinting(true);
-    GetPrintingAccumulateContext(true)->ResetTotals();
+  FormPrintRun(VQzPrintManager* manager, VPrintingAccumulateContext* totals) : fManager(manager), fTotals(totals) {
+    vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+    const QzPageSetup setup = ReadPageSetup(record);
+    const sWORD noMargins[4] = {-1, -1, -1, -1};
+    GetPrintablePageRect(fArea, record, noMargins);
+    fScale = GReal(std::max<sLONG>(1, setup.scale)) / 100;
+    fLastPage = vuzorere::PrReadWord(record, vuzorere::kPrLastPage);
+    pageFrame = VRect(0, 0, (fArea[3] - fArea[1]) / fScale, (fArea[2] - fArea[0]) / fScale);
+    usableHeight = sLONG(pageFrame.GetHeight());
   }
-  ~StProcessPrinting() { SetProcessPrinting(false); }
-  StProcessPrinting(const StProcessPrinting&) = delete;
-  StProcessPrinting& operator=(const StProcessPrinting&) = delete;
+  ~FormPrintRun() override { ReleaseContext(); }
+
+  bool BeginPage() override {
+    if (!fManager->BeginPage()) return false;
+    ++fPages;
+    fContext = VRefPtr<VGraphicContext>::Adopt(fManager->RetainGraphicContext());
+    if (!fContext) return false;
+    fContext->SaveContext();
+    fContext->ConcatTransform(VAffineTransform(fScale, 0, 0, fScale, fArea[1], fArea[0]));
+    position = 0;
+    return true;
+  }
+  void EndPage() override {
+    ReleaseContext();
+    fManager->EndPage();
+  }
+  bool IsLastPageReached() const override { return fLastPage > 0 && fPages >= fLastPage; }
+  void ReportPrintError() override {
+    if (fManager->GetPrintError() != 0) ::ReportPrintError();
+  }
+  bool IsInterrupted() const override { return GetPrintInterruptFlag(); }
+  void Interrupt() override { SetPrintInterruptFlag(true); }
+  VGraphicContext* GetGraphicContext() override { return fContext.Get(); }
+  void ProgressStep() override { fManager->UpdatePrintProgress(); }
+
+  bool HasAccumulatedItems() const override { return fTotals && !fTotals->GetTotals().empty(); }
+  sLONG GetLevels() const override { return fTotals && HasAccumulatedItems() ? fTotals->GetLevels() : 0; }
+  void SetCurrentLevel(sLONG level) override {
+    if (fTotals) fTotals->SetCurrentLevel(level);
+  }
+  void BeginEjection() override {
+    if (fEjections++ == 0 && fTotals && fInRecord) {
+      fAfterRecord = fTotals->GetTotals();
+      fTotals->SetTotals(fBeforeRecord);
+    }
+  }
+  void EndEjection() override {
+    if (--fEjections == 0 && fTotals && fInRecord) fTotals->SetTotals(fAfterRecord);
+  }
+  // The record being printed was added to the totals: ejections in the middle of it show the
+  // totals from before.
+  void EnterRecord() {
+    if (fTotals) fBeforeRecord = fTotals->GetTotals();
+    fInRecord = true;
+  }
+  void LeaveRecord() { fInRecord = false; }
+  sLONG CountPages() const { return fPages; }
+
+ private:
+  void ReleaseContext() {
+    if (fContext) fContext->RestoreContext();
+    fContext = nullptr;
+  }
+
+  VQzPrintManager* fManager;
+  VPrintingAccumulateContext* fTotals;
+  sWORD fArea[4] = {};
+  GReal fScale = 1;
+  sLONG fLastPage = 0;
+  sLONG fPages = 0;
+  VRefPtr<VGraphicContext> fContext;
+  std::vector<VPrintingAccumulateContext::TotalEntry> fBeforeRecord, fAfterRecord;
+  bool fInRecord = false;
+  sLONG fEjections = 0;
 };
 
-void AccumulateRecords(VDBLanguageContext* context, VDBTableContext* table, sLONG first, sLONG count) {
-  VPrintingAccumulateContext* totals = GetPrintingAccumulateContext(false);
-  if (!totals) return;
-  for (sLONG index = first; index < first + count; ++index)
-    if (LoadSelectedRecord(table, index)) totals->AccumulateRecord(context);
+// The value of sort criterion `line` for the current record (a field criterion; a formula
+// criterion gives nothing and never breaks).
+void ReadBreakValue(VDBLanguageContext* language, VDBTableContext* table, sLONG line, ValueCell* out) {
+  ClearValueCell(out);
+  out->type = VT_UNDEFINED;
+  VDBQzTableProxy* proxy = nullptr;
+  sWORD field = 0;
+  const VTokenBlock* formula = nullptr;
+  uBYTE direction = 0;
+  if (!table->GetSortLines().GetLine(line, &proxy, &field, &formula, &direction, nullptr) || field <= 0) return;
+  VDBTableContext* owner = table;
+  if (proxy && proxy != table->GetTableProxy()) {
+    VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
+    owner = base ? base->GetTableContext(proxy, true) : nullptr;
+  }
+  VDBRecord* record = owner ? owner->GetCurrentRecord() : nullptr;
+  if (record && record->GetFieldValue(field, 0, out) != 0) {
+    ClearValueCell(out);
+    out->type = VT_UNDEFINED;
+  }
 }
 
-bool Fail(VQzPrintManager* manager, VString* outError, const char* text, VDBTableContext* table, sLONG kept) {
-  RestoreSelectedRecord(table, kept);
-  manager->AbortPrinting();
-  if (outError) *outError = VString(text);
+// Whether two sort values differ, by the kept value's type.
+bool BreakValuesDiffer(const ValueCell& kept, const ValueCell& now) {
+  if (kept.type != now.type) return true;
+  switch (kept.type) {
+    case VT_STRING:
+    case VT_FIXED_STRING:
+    case VT_TEXT:
+    case VT_UNITEXT: {
+      VString a, b;
+      TextCellToString(&kept, a);
+      TextCellToString(&now, b);
+      return kept.type == VT_TEXT ? !a.EqualToStringRaw(b) : !a.EqualToString(b, false);
+    }
+    case VT_REAL: return std::fabs(kept.u.real - now.u.real) > 1e-6;
+    case VT_DATE: return kept.u.date.day != now.u.date.day || kept.u.date.month != now.u.date.month ||
+                         kept.u.date.year != now.u.date.year;
+    case VT_BOOLEAN: return kept.u.boolean != now.u.boolean;
+    case VT_INTEGER: return kept.u.integer != now.u.integer;
+    case VT_LONGINT: return kept.u.longint != now.u.longint;
+    case VT_TIME: return kept.u.time != now.u.time;
+    case VT_LONG8: return kept.u.long8 != now.u.long8;
+    default: return false;
+  }
+}
+
+bool PfrFail(VString* outError, const char* text) {
+  if (outError && outError->IsEmpty()) *outError = VString(text);
   return false;
 }
 
@@ -57,62 +173,206 @@ sLONG RecordsPerPage(sLONG printableHeight, sLONG header, sLONG detail, sLONG be
 }
 
 bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
-                      const VCurrentForm& form, VString* outError) {
+                      const VCurrentForm& form, const FormPrintOptions& options, VPrintingAccumulateContext* totals,
+                      VString* outError) {
+  if (outError) outError->Clear();
   VQzPrintManager* manager = VQzPrintManager::Get();
-  saisierec_list list(database, context, table, false, 0);
-  if (!table || !list.LoadListForm(form)) {
-    if (outError) *outError = VString("The form to print with could not be loaded.");
-    return false;
-  }
-  VFormListContext* rows = list.GetList();
-  const sLONG header = std::max<sLONG>(0, rows->GetMarker(VFormContext::kHeaderMarker));
-  const sLONG detail = std::max<sLONG>(header, rows->GetMarker(VFormContext::kDetailMarker));
-  const sLONG below = std::max<sLONG>(0, rows->GetMarker(VFormContext::kFooterMarker) - detail);
-  const sLONG rowHeight = std::max<sLONG>(1, detail - header);
-  sWORD width = 0;
-  rows->GetSize(&width, nullptr);
+  if (!table) return PfrFail(outError, "There is no table to print.");
+  auto printing = std::make_unique<VPrintingFormContext>(database, context, table->GetTableProxy(), 0);
+  if (!printing->LoadFormFromReference(form, 1, 1, 0))
+    return PfrFail(outError, "The form to print with could not be loaded.");
 
-  CleanUpSession(manager);
-  StProcessPrinting printing;
-  manager->SetDocumentName(form.GetFormName());
+  // 1-3: the process prints; an earlier document of its own is closed first.
+  if (totals && !totals->AreLevelsSet()) totals->SetPageBreakLevel(0);
+  QzProcessPrintState& state = manager->CurrentProcessState();
+  state.fPrintCommandRunning = true;
+  SetProcessPrinting(true);
+  SetPrintInterruptFlag(false);
+  if (!manager->IsProcessJobOpen()) {
+    CleanUpSession(manager);
+    manager->SetDocumentName(form.GetFormName());
+  }
   manager->OpenPrinting();
-  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
-  const QzPageSetup setup = ReadPageSetup(record);
-  const sWORD noMargins[4] = {-1, -1, -1, -1};
-  sWORD area[4];
-  GetPrintablePageRect(area, record, noMargins);
-  const GReal scale = GReal(setup.scale) / 100;
-  const sLONG printable = sLONG((area[2] - area[0]) / scale);
-  const sLONG perPage = RecordsPerPage(printable, header, detail, below);
-  const sLONG count = rows->GetRecordCount();
   const sLONG kept = table->GetSelectedRecordIndex();
-  const sLONG pages = std::max<sLONG>(1, (count + perPage - 1) / perPage);
-  for (sLONG page = 0; page < pages; ++page) {
-    if (!manager->BeginPage()) return Fail(manager, outError, "The page could not be begun.", table, kept);
-    auto gc = VRefPtr<VGraphicContext>::Adopt(manager->RetainGraphicContext());
-    if (!gc) return Fail(manager, outError, "The page cannot be drawn.", table, kept);
-    const sLONG onPage = std::clamp<sLONG>(count - page * perPage, 0, perPage);
-    AccumulateRecords(context, table, page * perPage, onPage);
-    const GReal height = GReal(header + std::max<sLONG>(1, onPage) * rowHeight + below);
-    // The list shows exactly this page's records: its frame holds them and its scroll reaches them.
-    rows->SetOrigin(0, 0);
-    rows->SetFrameSize(width, height);
-    rows->UpdateContentSize(true);
-    rows->SetVerticalScroll(page * perPage * rowHeight, false, false);
-    gc->SaveContext();
-    gc->ConcatTransform(VAffineTransform(scale, 0, 0, scale, area[1], area[0]));
-    rows->DrawList(gc.Get(), VRect(0, 0, width, height), true, true);
-    gc->RestoreContext();
-    if (manager->GetPrintError() != 0) return Fail(manager, outError, "Printing was interrupted.", table, kept);
-    manager->EndPage();
+  const sLONG count = options.currentRecordOnly ? (table->HasCurrentRecord() ? 1 : 0) : table->GetSelectionCount();
+  bool refused = false, failed = false;
+
+  // 5: the dialogs, when wanted and there is something to print.
+  if (!options.noDialogs && count > 0) {
+    vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+    if (!manager->RunPageSetupDialog(record) || !manager->RunJobDialog(record, true)) {
+      refused = true;
+      SetPrintInterruptFlag(true);
+    }
+  }
+
+  FormPrintRun page(manager, totals);
+  page.nesting.push_back({printing.get(), VRect(0, 0, 30000, 30000), 0, false});
+  sLONG top = 0, bottom = 0;
+  if (!refused && !(failed = !page.BeginPage())) {
+    // What the outermost level keeps free at the bottom of each page: its footer, and the first
+    // break area that closes a page when nothing is accumulated.
+    printing->GetFooterArea(&top, &bottom);
+    sLONG reserved = bottom - top;
+    if (!page.HasAccumulatedItems() && printing->GetBreakArea(printing->CountBreakMarkers(), &top, &bottom))
+      reserved += bottom - top;
+    page.nesting[0].reserved = reserved;
+    page.ReportPrintError();
+
+    // 7: the page header.
+    printing->GetHeaderArea(&top, &bottom);
+    printing->SetPrintOffset(0, sWORD(page.position - top));
+    printing->SendEventToArea(kPfrEventHeader, top, bottom);
+    if (!options.currentRecordOnly && count > 0) LoadSelectedRecord(table, 0);
+    printing->DrawArea(page, top, bottom);
+    page.ReportPrintError();
+    page.position += bottom - top;
+    page.ProgressStep();
+
+    // 8: the break levels: those the language set, at most one a sort criterion; else one less
+    // than the criteria, and nothing accumulated.
+    const bool breaks = !options.currentRecordOnly && totals;
+    const sLONG criteria = table->GetSortLines().CountLines();
+    if (totals) {
+      if (totals->AreLevelsSet()) {
+        totals->SetLevels(std::min(totals->GetLevels(), criteria));
+      } else {
+        totals->SetLevels(std::max<sLONG>(0, criteria - 1));
+        totals->ClearLevelSums();
+        totals->ClearTotals();
+      }
+      std::vector<ValueCell>& values = totals->GetBreakValues();
+      for (ValueCell& cell : values) ClearValueCell(&cell);
+      values.assign(size_t(totals->GetLevels() + 1), ValueCell{});
+      for (ValueCell& cell : values) cell.type = VT_UNDEFINED;
+      totals->SetRecordCount(count);
+    }
+    const bool accumulating = page.HasAccumulatedItems();
+    const sLONG levels = page.GetLevels();
+
+    // 9: the records.
+    sLONG previous = -1;
+    std::vector<ValueCell> now(static_cast<size_t>(levels));
+    for (ValueCell& cell : now) cell.type = VT_UNDEFINED;
+    for (sLONG i = 0; i < count && !page.IsInterrupted(); ++i) {
+      page.ProgressStep();
+      if (!options.currentRecordOnly && !LoadSelectedRecord(table, i)) continue;
+      sLONG level = levels + 1;
+      const bool first = !accumulating || totals->IsFirstRecord();
+      for (sLONG j = 1; j <= levels; ++j) ReadBreakValue(context, table, j, &now[size_t(j - 1)]);
+      if (breaks && accumulating && !first) {
+        for (sLONG j = 1; j <= levels && level > levels; ++j)
+          if (BreakValuesDiffer(totals->GetBreakValues()[size_t(j - 1)], now[size_t(j - 1)])) level = j;
+      }
+      if (previous >= 0 && breaks && level <= levels) {
+        // The group ends on the record before: its areas show its values.
+        LoadSelectedRecord(table, previous);
+        printing->PrintBreakFooters(level, page);
+        if (level <= totals->GetPageBreakLevel() && !page.IsInterrupted()) EjectPage(page);
+        LoadSelectedRecord(table, i);
+      }
+      if (breaks && (first || level <= levels)) {
+        printing->PrintBreakHeaders(first ? 1 : level, page);
+        if (GetPendingLanguageErrorCode() != 0) page.Interrupt();
+      }
+      if (page.IsInterrupted()) break;
+      page.EnterRecord();
+      if (totals) totals->AddRecordToTotals(context);
+      const bool ranOut = printing->PrintDetail(page, true);
+      page.LeaveRecord();
+      if (ranOut && i + 1 < count && !page.IsInterrupted()) EjectPage(page);
+      if (breaks && accumulating && !totals->GetLevelSums().empty()) {
+        totals->AddRecordToLevelSums(context, first ? 1 : std::min(level, levels + 1));
+        std::vector<ValueCell>& values = totals->GetBreakValues();
+        for (sLONG j = 1; j <= levels; ++j) {
+          ClearValueCell(&values[size_t(j - 1)]);
+          CopyValueCell(&now[size_t(j - 1)], &values[size_t(j - 1)]);
+        }
+      }
+      previous = i;
+    }
+    for (ValueCell& cell : now) ClearValueCell(&cell);
+
+    // 10: the last group's areas and the level-0 break area.
+    if (!page.IsInterrupted()) {
+      if (previous >= 0 && !options.currentRecordOnly) LoadSelectedRecord(table, previous);
+      if (accumulating) {
+        printing->PrintBreakFooters(0, page);
+      } else if (printing->GetBreakArea(0, &top, &bottom)) {
+        // Its room was kept on every page.
+        printing->SetPrintOffset(0, sWORD(page.position - top));
+        printing->SendEventToArea(kPfrEventBreak, top, bottom);
+        printing->DrawArea(page, top, bottom);
+        page.position += bottom - top;
+      }
+    }
+    // 11: the footer at the bottom of the last page.
+    printing->GetFooterArea(&top, &bottom);
+    if (bottom > top && !page.IsInterrupted() && page.GetGraphicContext()) {
+      page.position = page.usableHeight - (bottom - top);
+      state.fPrintingFooter = page.printingFooter = true;
+      printing->SetPrintOffset(0, sWORD(page.position - top));
+      printing->SendEventToArea(kPfrEventFooter, top, bottom);
+      printing->DrawArea(page, top, bottom);
+      state.fPrintingFooter = page.printingFooter = false;
+    }
+  }
+
+  // 12: the document is closed, whatever happened; the run's figures are dropped.
+  const bool interrupted = GetPrintInterruptFlag();
+  const bool lastPageReached = page.IsLastPageReached();
+  if (totals) {
+    totals->ClearLevelSums();
+    totals->ClearTotals();
+    totals->SetCurrentLevel(0);
+    totals->ClearLevelsSet();
   }
   RestoreSelectedRecord(table, kept);
-  manager->ClosePrintDocument();
-  const bool written = manager->GetPrintError() == 0;
-  manager->ClosePrinting();
+  bool written = false;
+  if (failed || refused || (interrupted && manager->GetPrintError() != 0)) {
+    manager->AbortPrinting();
+  } else {
+    if (page.GetGraphicContext()) page.EndPage();
+    if (!manager->IsProcessJobOpen()) manager->ClosePrintDocument();
+    written = manager->GetPrintError() == 0;
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  }
+  printing->NotifyPluginAreas(2);
+  printing.reset();
+  state.fPrintCommandRunning = false;
+  SetProcessPrinting(false);
+  SetPrintInterruptFlag(false);
+  if (refused) return PfrFail(outError, "Printing was cancelled.");
+  if (failed) return PfrFail(outError, "The page could not be begun.");
+  if (interrupted && lastPageReached) return PfrFail(outError, "Printing stopped at the last page asked for.");
+  if (interrupted) {
+    manager->SetPrintError(0);
+    return PfrFail(outError, "Printing was interrupted.");
+  }
   if (!written) {
     manager->SetPrintError(0);
-    if (outError) *outError = VString("The document could not be written.");
+    return PfrFail(outError, "The document could not be written.");
   }
-  return written;
+  return true;
+}
+
+bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
+                      const VCurrentForm& form, VString* outError) {
+  return PrintFormRecords(database, context, table, form, FormPrintOptions(), GetPrintingAccumulateContext(true),
+                          outError);
+}
+
+bool PrintFormRecords(VDBLanguageContext* context, sLONG table, bool noDialogs, bool keepCurrentSettings,
+                      bool currentRecordOnly, VPrintingAccumulateContext* totals, VString* outError) {
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VDBTableContext* tableContext = base ? base->GetTableContextByNumber(table, true) : nullptr;
+  if (!tableContext) return PfrFail(outError, "There is no table to print.");
+  VRefPtr<VCurrentForm> form = TableFormOfSlot(tableContext, 1);
+  if (!form || !form->HasForm()) return PfrFail(outError, "There is no output form to print with.");
+  FormPrintOptions options;
+  options.noDialogs = noDialogs;
+  options.keepCurrentSettings = keepCurrentSettings;
+  options.currentRecordOnly = currentRecordOnly;
+  return PrintFormRecords(VQzDatabase::GetCurrentDatabase(), context, tableContext, *form, options, totals, outError);
 }

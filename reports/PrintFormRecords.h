@@ -1,21 +1,36 @@
 #pragma once
-// The records of a table printed through a form of that table, as its layout gives: on every
-// page the header band at the top, then the detail band once per record for as many records as
-// the page holds, then the break and footer bands. Pages follow the print record's page setup
-// (paper, orientation, scale) inside its printable rectangle; the document goes to the print
-// manager's back end (a PDF file).
+// The records of a table printed through a form of that table: the page header, then per
+// record its break areas and detail, break areas with subtotals when the selection is sorted and
+// break processing is on, the footer at the bottom of every page. Pages follow the print
+// record's page setup (paper, orientation, scale) inside its printable rectangle and end at its
+// last page; the document goes to the print manager's back end.
 #include "platform/fundus/VString.h"
 
 class VCurrentForm;
 class VDBLanguageContext;
 class VDBTableContext;
+class VPrintingAccumulateContext;
 class VQzDatabase;
 
-// The selection of the table context, from its first record; the current record stays as it was.
-// False, with the reason, when the form does not load or printing fails or is interrupted (the
-// document is then not written). An empty selection prints one page without records.
+struct FormPrintOptions {
+  bool noDialogs = true;            // no page setup or job dialog
+  bool keepCurrentSettings = true;  // the form's own print settings are not applied
+  bool currentRecordOnly = false;   // the current record alone, without break processing
+};
+
+// The selection of the table context from its first record (or its current record), through the
+// form. False, with the reason, when the form does not load, printing fails, a dialog is
+// refused, or printing was interrupted (an error, a cancel, the print record's last page
+// reached: the pages printed are kept). The current record stays as it was.
+bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
+                      const VCurrentForm& form, const FormPrintOptions& options,
+                      VPrintingAccumulateContext* totals, nexa::VString* outError);
+// The user mode's print: no dialogs, the current settings, the process's totals.
 bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
                       const VCurrentForm& form, nexa::VString* outError);
+// The print commands': the table's current output form, in the calling process.
+bool PrintFormRecords(VDBLanguageContext* context, nexa::sLONG table, bool noDialogs, bool keepCurrentSettings,
+                      bool currentRecordOnly, VPrintingAccumulateContext* totals, nexa::VString* outError = nullptr);
 
 // Records on each page for a form's bands (header H, detail D, and the height below the detail)
 // in a printable height: at least one.

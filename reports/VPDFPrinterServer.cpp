@@ -48,6 +48,24 @@ class PdsOptionsObject : public IQzAutomationObject {
   std::map<std::string, QzVariant> fOptions;
 };
 
+// The server's last error, as "cError" gives it.
+class PdsErrorObject : public IQzAutomationObject {
+ public:
+  PdsErrorObject(sLONG number, const VString& text) : fNumber(number), fText(text) {}
+  sLONG GetIDOfName(const VString& name) override {
+    return name.EqualToString(VString("Number")) ? 1 : name.EqualToString(VString("Description")) ? 2 : -1;
+  }
+  QzHRESULT Invoke(sLONG id, InvokeKind kind, const std::vector<QzVariant>&, QzVariant* out) override {
+    if (kind != kPropertyGet || (id != 1 && id != 2)) return kQzDISP_E_MEMBERNOTFOUND;
+    *out = id == 1 ? QzVariant::Long(fNumber) : QzVariant::Text(fText);
+    return kQzS_OK;
+  }
+
+ private:
+  sLONG fNumber;
+  VString fText;
+};
+
 }  // namespace
 
 const QzInterfaceID VPDFPrinterServer::kEventInterface =
@@ -86,7 +104,13 @@ QzHRESULT VPDFPrinterServer::Invoke(sLONG id, InvokeKind kind, const std::vector
     case kProgramRelease:
       *out = QzVariant::Text(VString("1.0"));
       return kQzS_OK;
+    case kError:
+      *out = QzVariant::Object(VRefPtr<IQzAutomationObject>::Adopt(new PdsErrorObject(fErrorNumber, fErrorText)).Get());
+      return kQzS_OK;
     case kErrorClear:
+      fErrorNumber = 0;
+      fErrorText.Clear();
+      return kQzS_OK;
     case kClearCache:
       return kQzS_OK;
     case kDefaultPrinter: {
@@ -97,7 +121,7 @@ QzHRESULT VPDFPrinterServer::Invoke(sLONG id, InvokeKind kind, const std::vector
       return kQzS_OK;
     }
     case kOutputFilename:
-      *out = QzVariant::Text(VString(VQzPrintManager::Get()->GetLastDocumentPath().c_str()));
+      *out = QzVariant::Text(VString(fOutputFilename.c_str()));
       return kQzS_OK;
     case kOptionsNames: {
       std::vector<VString> names;
@@ -191,9 +215,14 @@ void RegisterPdfPrinterServer() {
 }
 
 void NotifyPdfPrinterJobEnded() {
-  if (gCurrent && !gCurrent->IsClosed()) gCurrent->FireJobReady();
+  if (!gCurrent || gCurrent->IsClosed()) return;
+  gCurrent->SetOutputFilename(VQzPrintManager::Get()->GetLastDocumentPath());
+  gCurrent->FireJobReady();
 }
 
-void NotifyPdfPrinterJobFailed() {
-  if (gCurrent && !gCurrent->IsClosed()) gCurrent->FireError();
+void NotifyPdfPrinterJobFailed(const std::string& path) {
+  if (!gCurrent || gCurrent->IsClosed()) return;
+  gCurrent->SetOutputFilename(path);
+  gCurrent->SetError(kPdfPrinterErrFormat, VString("The PDF printer cannot save a job in this format."));
+  gCurrent->FireError();
 }

@@ -31,6 +31,13 @@ class VPDFPrinterServer : public IQzAutomationObject, private IQzConnectionPoint
   // Every call fails with that result (RPC_E_DISCONNECTED: the server went away); 0 again: none.
   void SetCallFailure(QzHRESULT failure) { fFailure = failure; }
   bool IsClosed() const { return fClosed; }
+  // The file of the job the server handled last ("cOutputFilename").
+  void SetOutputFilename(const std::string& path) { fOutputFilename = path; }
+  // The last error ("cError"), until "cErrorClear".
+  void SetError(nexa::sLONG number, const nexa::VString& text) {
+    fErrorNumber = number;
+    fErrorText = text;
+  }
   nexa::sWORD GetPrinterStop() const { return fPrinterStop; }
   // The puts of "cPrinterStop", in order.
   const std::vector<bool>& GetPrinterStopPuts() const { return fStopPuts; }
@@ -48,6 +55,9 @@ class VPDFPrinterServer : public IQzAutomationObject, private IQzConnectionPoint
   std::vector<bool> fStopPuts;
   std::map<std::string, QzVariant> fOptions;
   std::map<nexa::uLONG, PDFCreatorEventSink*> fSinks;
+  std::string fOutputFilename;
+  nexa::sLONG fErrorNumber = 0;
+  nexa::VString fErrorText;
   nexa::uLONG fNextCookie = 1;
 };
 
@@ -55,5 +65,7 @@ class VPDFPrinterServer : public IQzAutomationObject, private IQzConnectionPoint
 void RegisterPdfPrinterServer();
 // A document of the PDF printer was written: the current server tells its sinks.
 void NotifyPdfPrinterJobEnded();
-// The PDF printer cannot save a job in the format asked: the current server reports an error.
-void NotifyPdfPrinterJobFailed();
+// The PDF printer cannot save the job of that file in the format asked: the current server
+// reports an error.
+constexpr nexa::sLONG kPdfPrinterErrFormat = 1;
+void NotifyPdfPrinterJobFailed(const std::string& path);

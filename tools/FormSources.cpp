@@ -256,7 +256,7 @@ class FormReader {
   bool ReadMethod(const Json& j, LayoutObject& o, const std::string& object);
   bool String(const Json& j, const char* key, std::string& out, const std::string& object);
   bool ReadBounds(const Json& j, EditableObject& e, const std::string& object);
-  bool ReadBands(const Json& bands, nexa::sWORD geometry[23]);
+  bool ReadBands(const Json& bands, VFormProperties& p);
   bool ReadResizing(const Json& form, VFormProperties& p);
 
   fs::path fFile;
@@ -336,19 +336,51 @@ bool FormReader::ReadBounds(const Json& j, EditableObject& e, const std::string&
   return true;
 }
 
-bool FormReader::ReadBands(const Json& bands, sWORD geometry[23]) {
+bool FormReader::ReadBands(const Json& bands, VFormProperties& p) {
   const char* rule = "\"bands\" has \"header\", \"detail\", \"break\" and \"footer\", from 0 to 32767 with header < detail <= break <= footer";
+  const char* levels = "\"break\" is a position or a list of 1 to 10 rising positions from the detail to the footer, "
+                       "\"headers\" a list of 1 to 10 rising positions from the header to the detail";
   if (!bands.is_object()) return Fail("", rule);
+  auto position = [](const Json& v, sLONG& out) {
+    if (!v.is_number_integer()) return false;
+    const nexa::sLONG8 x = v.get<nexa::sLONG8>();
+    out = sLONG(x);
+    return x >= 0 && x <= 32767;
+  };
+  // A list of markers, each at or below the one before, from `low` up to `high`.
+  auto markers = [&](const Json& v, sLONG low, sLONG high, std::vector<sLONG>& out) {
+    if (!v.is_array() || v.empty() || v.size() > 10) return false;
+    for (const Json& e : v) {
+      sLONG x = 0;
+      if (!position(e, x) || x < low || x > high) return false;
+      out.push_back(low = x);
+    }
+    return true;
+  };
   sLONG value[4] = {};
+  std::vector<sLONG> breaks, headers;
   for (int i = 0; i < 4; ++i) {
     const char* key = kBandMarkers[i].first;
-    if (!bands.contains(key) || !bands[key].is_number_integer()) return Fail("", rule);
-    nexa::sLONG8 v = bands[key].get<nexa::sLONG8>();
-    if (v < 0 || v > 32767) return Fail("", rule);
-    value[i] = sLONG(v);
+    if (!bands.contains(key)) return Fail("", rule);
+    if (i == 2 && bands[key].is_array()) continue;
+    if (!position(bands[key], value[i])) return Fail("", rule);
   }
-  if (!(value[0] < value[1] && value[1] <= value[2] && value[2] <= value[3])) return Fail("", rule);
-  for (int i = 0; i < 4; ++i) geometry[kBandMarkers[i].second] = sWORD(value[i]);
+  if (!(value[0] < value[1] && value[1] <= value[3])) return Fail("", rule);
+  if (bands["break"].is_array()) {
+    if (!markers(bands["break"], value[1], value[3], breaks)) return Fail("", levels);
+    value[2] = breaks.back();
+  }
+  if (!(value[1] <= value[2] && value[2] <= value[3])) return Fail("", rule);
+  if (bands.contains("headers") && !markers(bands["headers"], value[0], value[1], headers)) return Fail("", levels);
+  for (int i = 0; i < 4; ++i) p.geometry[kBandMarkers[i].second] = sWORD(value[i]);
+  // Break markers 3 to 2 + n, header-level markers 13 to 12 + m; bound A counts the first, B the
+  // others.
+  if (!breaks.empty()) {
+    for (size_t k = 0; k < breaks.size(); ++k) p.geometry[3 + k] = sWORD(breaks[k]);
+    p.boundA = sLONG(breaks.size());
+  }
+  for (size_t k = 0; k < headers.size(); ++k) p.geometry[13 + k] = sWORD(headers[k]);
+  if (!headers.empty()) p.boundB = sLONG(headers.size());
   return true;
 }
 
@@ -800,6 +832,15 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
             v->multiStyle = j["multiStyle"].get<bool>() ? 1 : 0;
           }
         }
+        if (j.contains("printFrame")) {
+          // "variable": printed, the object grows with its text and splits between pages at lines.
+          if (!j["printFrame"].is_string() ||
+              (j["printFrame"].get<std::string>() != "variable" && j["printFrame"].get<std::string>() != "fixed")) {
+            Fail(name, "\"printFrame\" is \"fixed\" or \"variable\"");
+            return nullptr;
+          }
+          v->variablePrintFrame = j["printFrame"].get<std::string>() == "variable" ? 1 : 0;
+        }
         if (display == 23) {
           // A hierarchical list selects one item and keeps its texts unless the form says otherwise.
           for (const char* key : {"multipleSelection", "enterable"}) {
@@ -1004,7 +1045,7 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
     else
       p.menuBar = bar.get<sLONG>();
   }
-  if (ok && form.contains("bands")) ok = ReadBands(form["bands"], p.geometry);
+  if (ok && form.contains("bands")) ok = ReadBands(form["bands"], p);
   if (ok && !form.contains("pages")) ok = Fail("", "the form has no \"pages\"");
   if (ok && (!form["pages"].is_array() || form["pages"].empty())) ok = Fail("", "\"pages\" is a list of one page or more");
   if (ok) {
@@ -1397,6 +1438,7 @@ Json FormWriter::Object(LayoutObject& o) {
       if (v.IsEnterable()) j["enterable"] = true;
     }
     if (v.multiStyle) j["multiStyle"] = v.multiStyle == 2 ? Json("rtf") : Json(true);
+    if (v.variablePrintFrame) j["printFrame"] = "variable";
   } else if (o.IsListBox()) {
     auto& l = static_cast<VLayoutGrid&>(o);
     j["variable"] = U8(l.GetDataSourceDisplayName());
@@ -1553,6 +1595,16 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
       if (p.geometry[0] || p.geometry[1] || p.geometry[2] || p.geometry[3]) {
         Json bands;
         for (auto [key, index] : kBandMarkers) bands[key] = p.geometry[index];
+        if (p.boundA > 0 && p.boundA <= 10) {
+          Json breaks = Json::array();
+          for (sLONG k = 0; k < p.boundA; ++k) breaks.push_back(p.geometry[3 + k]);
+          bands["break"] = breaks;
+        }
+        if (p.boundB > 0 && p.boundB <= 10) {
+          Json headers = Json::array();
+          for (sLONG k = 0; k < p.boundB; ++k) headers.push_back(p.geometry[13 + k]);
+          bands["headers"] = headers;
+        }
         form["bands"] = bands;
       }
       if (document->GetPageFirstObject(0)) form["everyPage"] = writer.Objects(document->GetPageFirstObject(0));

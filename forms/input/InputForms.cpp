@@ -15,6 +15,7 @@
 #include "design/VCurrentForm.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
+#include "forms/VPrintingFormContext.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/FormRun.h"
 #include "forms/input/VQzEventDispatcher.h"
@@ -32,6 +33,7 @@
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -171,6 +173,19 @@ VFormContext::ObjectPainting AskObjectPainting(VObjectRecord& record) {
   painting.offscreen = painting.pluginArea;
   painting.subform = object->GetSubformContext();
   return painting;
+}
+
+void SetPrintedObjectBounds(VObjectRecord& record, const LegacyRect& bounds) {
+  if (VFormObject* object = GetRecordFormObject(&record))
+    object->SetBounds(bounds, false);
+  else
+    record.bounds = bounds;
+}
+
+bool MeasurePrintedText(VObjectRecord& record, VGraphicContext* gc, GReal* outHeight, GReal* outLineHeight) {
+  auto* text = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(&record));
+  *outLineHeight = 0;
+  return text && text->MeasureTextForPrinting(gc, nullptr, outHeight, false, 0, outLineHeight);
 }
 
 // The form shown in a window (a list subform: the form around it) and that window.
@@ -631,6 +646,10 @@ void InstallInputForms() {
   VFormContext::SetPaintingQuery(AskObjectPainting);
   VFormContext::SetObjectsMovedHook(PlaceMovedObjects);
   VFormContext::SetUpdateNowHook(UpdateFormNow);
+  VPrintingFormContext::PrintObjectServices printing;
+  printing.setBounds = SetPrintedObjectBounds;
+  printing.measureText = MeasurePrintedText;
+  VPrintingFormContext::SetPrintObjectServices(printing);
   InstallListForms();
   VWindowStack::SetControllerHooks(FindWindowController, EndControllerWindow);
   VApplication::SetEventDispatcher(VQzEventDispatcher::Get());

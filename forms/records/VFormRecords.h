@@ -191,6 +191,7 @@ class VActiveObjectRecord : public VObjectRecord {
   nexa::VString text589;
   nexa::uBYTE flag596 = 0;
   nexa::uBYTE multiStyle = 0;  // the text is styled (multi-style) text
+  nexa::uBYTE variablePrintFrame = 0;  // printed, the height follows the text
   nexa::uBYTE format[256] = {0};  // Pascal string, legacy character set
   VObjectRecord* groupRecord = nullptr;  // radio button groups; not owned
   std::vector<nexa::uBYTE> calculationTokens;  // the expression of a variable that is not a single variable

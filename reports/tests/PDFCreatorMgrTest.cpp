@@ -170,10 +170,10 @@ TEST(PDFAutomation, ThePrinterSwitchSavesAndRestoresTheCurrentPrinterAndClearsTh
   EXPECT_TRUE(manager.IsPdfPrinter(VString()));  // the server's current printer
   EXPECT_FALSE(manager.IsPdfPrinter(VString("Laser")));
   // Without a request the job changes nothing.
-  manager.JobStarting();
+  manager.PrepareJob();
   EXPECT_TRUE(manager.GetSavedPrinter().IsEmpty());
   manager.RequestPrinterSwitch();
-  manager.JobStarting();
+  manager.PrepareJob();
   EXPECT_EQ(manager.GetSavedPrinter().ToUTF8(), "PDF");
   VString current;
   GetCurrentPrinterName(current);
@@ -279,7 +279,7 @@ TEST(PDFAutomation, TheAutosaveFormatChoosesWhatThePrinterWritesAndAFormatItCann
   put("AutosaveFormat", QzVariant::ULong(0));
   put("AutosaveFilename", QzVariant::Text(VString("a<Title>")));
   EXPECT_TRUE(manager->GetAutosavePath().empty());
-  manager->JobStarting();
+  manager->PrepareJob();
   EXPECT_FALSE(manager->IsJobPending());
   manager->JobEnded();
   PDFCreatorMgr::ShutdownPdfOutput();
@@ -305,7 +305,7 @@ TEST(PDFAutomation, OptionsSetBeforeAJobWaitForItAndAStandardResetWaitsForThePen
   EXPECT_FALSE(manager->GetVersion().IsEmpty());
   EXPECT_EQ(manager->GetJobCount(), 0);
   // The job applies them; they stay for the next.
-  manager->JobStarting();
+  manager->PrepareJob();
   EXPECT_TRUE(manager->IsJobPending());
   EXPECT_EQ(manager->GetOption("UseAutosave").number, 1);
   EXPECT_EQ(manager->GetAutosavePath(), (folder / "pending.pdf").string());
@@ -313,7 +313,14 @@ TEST(PDFAutomation, OptionsSetBeforeAJobWaitForItAndAStandardResetWaitsForThePen
   manager->ResetStandardOptions();
   EXPECT_EQ(manager->GetOption("UseAutosave").number, 1);
   EXPECT_FALSE(manager->GetOptionValue("NoSuchOption", value));
+  // The server's event for another job's file leaves this one pending; for its own file it ends it.
+  VPDFPrinterServer::GetCurrent()->SetOutputFilename((folder / "other.pdf").string());
   manager->OnJobReady();
+  EXPECT_TRUE(manager->IsJobPending());
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 1);
+  VPDFPrinterServer::GetCurrent()->SetOutputFilename((folder / "pending.pdf").string());
+  manager->OnJobReady();
+  EXPECT_FALSE(manager->IsJobPending());
   manager->JobEnded();
   EXPECT_EQ(manager->GetOption("UseAutosave").number, 0);
   EXPECT_TRUE(manager->GetAutosavePath().empty());
@@ -324,4 +331,59 @@ TEST(PDFAutomation, OptionsSetBeforeAJobWaitForItAndAStandardResetWaitsForThePen
   VQzPrintManager::Get()->SetNextDocumentPath(std::string());
   PDFCreatorMgr::ShutdownPdfOutput();
   std::filesystem::remove_all(folder);
+}
+
+TEST(PDFAutomation, AJobHoldsTheServersOptionsAndPrinterStopAndGivesThemBackWhenItIsReady) {
+  PDFCreatorMgr* manager = PDFCreatorMgr::Get();
+  ASSERT_TRUE(manager->IsRunning());
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz-held-" + std::to_string(getpid())) / "deeper";
+  ASSERT_EQ(manager->SetPrinterStop(1), kQzS_OK);
+  EXPECT_TRUE(manager->IsPrinterStopped());
+  EXPECT_EQ(manager->SetOptionLong("UseAutosave", 1, false), 0);
+  EXPECT_EQ(manager->SetOptionLong("UseAutosaveDirectory", 1, false), 0);
+  EXPECT_EQ(manager->SetOptionText("AutosaveDirectory", VString(folder.string().c_str()), false), 0);
+  EXPECT_EQ(manager->SetOptionText("AutosaveFilename", VString("held"), false), 0);
+  EXPECT_TRUE(manager->WaitForDriver());  // nothing printing: at once
+  manager->PrepareJob();
+  // The job runs with the pending options, without stop, its file expected and its folder made.
+  EXPECT_TRUE(manager->IsJobPending());
+  EXPECT_EQ(manager->GetExpectedOutput(), (folder / "held.pdf").string());
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_FALSE(manager->IsPrinterStopped());
+  EXPECT_EQ(manager->GetOption("RemoveSpaces").number, 0);
+  EXPECT_TRUE(manager->HasHeldOptions());
+  // Ready: the options from before the job and the printer stop come back.
+  VPDFPrinterServer::GetCurrent()->SetOutputFilename((folder / "held.pdf").string());
+  manager->OnJobReady();
+  EXPECT_FALSE(manager->IsJobPending());
+  EXPECT_TRUE(manager->GetExpectedOutput().empty());
+  EXPECT_FALSE(manager->HasHeldOptions());
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 0);
+  EXPECT_EQ(manager->GetOption("RemoveSpaces").number, 1);
+  EXPECT_TRUE(manager->IsPrinterStopped());
+  // Synchronous: the options stay the job's until the wait at the document's end gives them back.
+  manager->SetSynchronous(true);
+  manager->PrepareJob();
+  manager->OnJobReady();
+  EXPECT_FALSE(manager->IsJobPending());
+  EXPECT_TRUE(manager->HasHeldOptions());
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 1);
+  manager->WaitWhilePrinting();
+  EXPECT_FALSE(manager->HasHeldOptions());
+  EXPECT_EQ(manager->GetOption("UseAutosave").number, 0);
+  manager->SetSynchronous(false);
+  // A format the printer cannot write: the server's last error says so and nothing is expected.
+  EXPECT_EQ(manager->SetOptionLong("AutosaveFormat", 5, false), 0);
+  manager->PrepareJob();
+  EXPECT_FALSE(manager->IsJobPending());
+  sLONG number = 0;
+  VString text;
+  ASSERT_TRUE(manager->GetLastError(&number, &text));
+  EXPECT_EQ(number, kPdfPrinterErrFormat);
+  EXPECT_FALSE(text.IsEmpty());
+  EXPECT_FALSE(manager->HasHeldOptions());
+  VQzPrintManager::Get()->SetNextDocumentPath(std::string());
+  PDFCreatorMgr::ShutdownPdfOutput();
+  std::filesystem::remove_all(folder.parent_path());
 }

@@ -13,6 +13,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "design/VInMemoryDatabase.h"
 #include "forms/VFormContext.h"
+#include "forms/VPrintingFormContext.h"
 #include "forms/VFormList.h"
 #include "forms/VScriptRef.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -222,6 +223,9 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
 const char* kBandsRule =
     "\"bands\" has \"header\", \"detail\", \"break\" and \"footer\", from 0 to 32767 with header < detail <= break <= footer";
 
+const char* kBreakListsRule =
+    "\"break\" is a position or a list of 1 to 10 rising positions from the detail to the footer, \"headers\" a "
+    "list of 1 to 10 rising positions from the header to the detail";
 const char* kMenuBarRule = "\"menuBar\" is a menu bar number from 1 to 32767";
 const char* kResizableRule = "\"resizable\" is true, false or {\"width\": true|false, \"height\": true|false}";
 const char* kLimitsRule =
@@ -256,6 +260,15 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {"[]", kBandsRule, R"(, "bands": {"header": 10, "detail": 20, "break": 30})"},
       {"[]", kBandsRule, R"(, "bands": {"header": 20, "detail": 20, "break": 30, "footer": 40})"},
       {"[]", kBandsRule, R"(, "bands": {"header": 0, "detail": 20, "break": 30, "footer": 40000})"},
+      {"[]", kBreakListsRule, R"(, "bands": {"header": 10, "detail": 20, "break": [], "footer": 40})"},
+      {"[]", kBreakListsRule, R"(, "bands": {"header": 10, "detail": 20, "break": [30, 25], "footer": 40})"},
+      {"[]", kBreakListsRule, R"(, "bands": {"header": 10, "detail": 20, "break": [15, 30], "footer": 40})"},
+      {"[]", kBreakListsRule, R"(, "bands": {"header": 10, "detail": 20, "break": [30, 50], "footer": 40})"},
+      {"[]", kBreakListsRule,
+       R"(, "bands": {"header": 10, "detail": 30, "break": [31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41], "footer": 50})"},
+      {"[]", kBreakListsRule, R"(, "bands": {"header": 10, "detail": 30, "break": 30, "footer": 40, "headers": [5]})"},
+      {R"([{"class": "variable", "name": "v5", "rect": [0, 0, 10, 10], "printFrame": "grow"}])",
+       "object \"v5\": \"printFrame\" is \"fixed\" or \"variable\""},
       {"[]", kResizableRule, R"(, "resizable": "yes")"},
       {"[]", kResizableRule, R"(, "resizable": {"width": 1})"},
       {"[]", kLimitsRule, R"(, "limits": {"width": [300, 200]})"},
@@ -517,6 +530,61 @@ TEST_F(FormSources, AListFormTakesItsBandsFromItsEntry) {
     std::vector<sWORD> markers(g, g + 4), expected = {60, 20, 40, 40};
     EXPECT_EQ(markers, isList ? expected : std::vector<sWORD>({0, 0, 0, 0}));
   }
+}
+
+// A printed form's markers: its break and header-level lists go to their words of the entry's
+// geometry block with their counts, and are written back as they were.
+TEST_F(FormSources, APrintedFormsBreakAndHeaderMarkersGoToItsEntryAndBack) {
+  const char* report = R"({"name": "Report",
+  "bands": {"header": 20, "detail": 60, "break": [80, 100, 120], "footer": 140, "headers": [30, 40]},
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vNotes", "rect": [42, 10, 58, 200], "variable": "vNotes", "type": "text",
+     "printFrame": "variable"}]}]})";
+  WriteText(source / "tables" / "Customer" / "forms" / "Report.json", report);
+  {
+    std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+    ASSERT_TRUE(opened);
+    StHostDatabase& database = *opened;
+    VFormInfo* info = database->GetTableProxy(1)->GetFormList()->NewFormInfoByName(VString("Report"));
+    ASSERT_NE(info, nullptr);
+    VPrintingFormContext form(database.database.Get(), nullptr, database->GetTableProxy(1), 0);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false)) << form.GetLoadErrorText().ToUTF8();
+    info->Release();
+    EXPECT_EQ(form.CountBreakMarkers(), 3);
+    EXPECT_EQ(form.CountHeaderMarkers(), 2);
+    struct Area {
+      sLONG level, top, bottom;
+    } breaks[] = {{2, 60, 80}, {5, 60, 80}, {1, 80, 100}, {0, 100, 120}};
+    for (const Area& a : breaks) {
+      sLONG top = 0, bottom = 0;
+      ASSERT_TRUE(form.GetBreakArea(a.level, &top, &bottom));
+      EXPECT_EQ(top, a.top) << a.level;
+      EXPECT_EQ(bottom, a.bottom) << a.level;
+    }
+    sLONG top = 0, bottom = 0;
+    form.GetHeaderLevelArea(2, &top, &bottom);
+    EXPECT_EQ(std::make_pair(top, bottom), std::make_pair(sLONG(30), sLONG(40)));
+    form.GetDetailArea(&top, &bottom);
+    EXPECT_EQ(std::make_pair(top, bottom), std::make_pair(sLONG(40), sLONG(60)));
+    form.GetFooterArea(&top, &bottom);
+    EXPECT_EQ(std::make_pair(top, bottom), std::make_pair(sLONG(120), sLONG(140)));
+    VObjectRecord* notes = form.FindObjectRecordByName(VString("vNotes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(static_cast<VActiveObjectRecord*>(notes)->variablePrintFrame, 1);
+  }
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(target, false, err);
+  ASSERT_TRUE(base);
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
+  VInMemoryDatabase structure;
+  DescribeTables(*base, structure);
+  fs::path written = dir.File("written");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(WriteFormSources(*container, structure, written, problems)) << (problems.empty() ? "" : problems[0]);
+  container->Close(true);
+  base->Close();
+  std::ifstream in(written / "tables" / "Customer" / "forms" / "Report.json");
+  EXPECT_EQ(nlohmann::json::parse(in), nlohmann::json::parse(report));
 }
 
 namespace {

@@ -3,8 +3,9 @@
 # the user mode as a user would, headless and under X11 when a display is there: the page setup
 # turned to landscape Letter, the selection printed with its list form, labels, and a quick
 # report previewed (two pages; headless the preview says so on standard output) and written as
-# a text file. The PDF files must be in the user's documents folder with their pages and the
-# records' texts in them.
+# a text file, and the people by city printed with their subtotals (at once, then through the
+# print dialogs up to the second page). The PDF files must be in the user's documents folder with
+# their pages and the records' texts in them.
 #   printing_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -62,7 +63,28 @@ run() {  # MODE FOLDER
   done
   has_pixel "$2" preview 15 345 60 382 'r < 160' || { echo "the $1 first preview page is not full"; exit 1; }
   ! has_pixel "$2" preview2 15 140 400 382 'r < 160' || { echo "the $1 second preview page is too long"; exit 1; }
-  expect_snapshots "$2" pagesetup labels preview preview2
+  # The people by city: 30 of them, each city's rows then its subtotal, the total of the ages at
+  # the end; three pages (landscape Letter, a header of 36 points, rows of 40), each with its header and number.
+  local groups="$docs/Subtotals.pdf" asked="$docs/Subtotals 2.pdf"
+  for f in "$groups" "$asked"; do
+    [ -s "$f" ] || { echo "the $1 run wrote no $(basename "$f"):"; ls -la "$docs" 2>&1; exit 1; }
+  done
+  [ "$(pages "$groups")" = 3 ] || { echo "the $1 groups have $(pages "$groups") pages"; exit 1; }
+  text=$(pdftotext -layout "$groups" -)
+  [ "$(grep -c 'People by city' <<<"$text")" = 3 ] || { echo "the $1 groups' header is not on every page:"; echo "$text"; exit 1; }
+  [ "$(grep -c 'Person [0-9]' <<<"$text")" = 30 ] || { echo "the $1 groups do not hold 30 people:"; echo "$text"; exit 1; }
+  for n in 1 2 3; do grep -q "Page $n\b" <<<"$text" || { echo "the $1 groups have no page $n"; exit 1; }; done
+  # Each subtotal follows its city's last row and comes before the next city's first.
+  local order
+  order=$(awk '/Person [0-9]/ { if ($1 != city) { if (city != "") print "missing " city; city = $1 } }
+               /Subtotal of/ { print $3 " " $4; city = "" }
+               /Total of the ages/ { print "total " $5 }' <<<"$text" | tr '\n' ';')
+  [ "$order" = "Brest 225;Lille 213;Lyon 207;Nice 219;Paris 201;total 1065;" ] ||
+    { echo "the $1 groups print \"$order\":"; echo "$text"; exit 1; }
+  # Through the dialogs, the print record's last page 2 ends the job after its second page.
+  [ "$(pages "$asked")" = 2 ] || { echo "the $1 job up to page 2 has $(pages "$asked") pages"; exit 1; }
+  ! pdftotext -layout "$asked" - | grep -q 'Total of the ages' || { echo "the $1 job printed past page 2"; exit 1; }
+  expect_snapshots "$2" pagesetup labels preview preview2 printjob
 }
 
 play_headless_and_x11 || exit 0

@@ -1,0 +1,162 @@
+// The commands that print records through a table's output form, and those that serve break
+// processing while it prints: the accumulated fields and variables, the break levels and the
+// subtotals.
+#include <cstring>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VQzPointer.h"
+#include "language/interpreter/VariableToken.h"
+#include "language/values/ValueConversions.h"
+#include "reports/PrintFormRecords.h"
+#include "reports/PrintLabels.h"
+#include "reports/VPrintingAccumulateContext.h"
+#include "reports/VQzPrintManager.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+constexpr sWORD kPrintErrAlreadyPrinting = 1003, kPrintErrNoReport = 1004, kPrintErrNoSubtotal = 1007;
+constexpr sWORD kPrintErrNotNumeric = 28;
+constexpr uint8_t kPrintOperatorStar = 3, kPrintOperatorContinue = 5;
+
+bool IsPrintOperator(const CommandCall& call, sLONG n, uint8_t code) {
+  const uint8_t* entry = GetCommandReferenceParameter(call, n);
+  return entry && entry[0] == 0 && entry[2] == code;
+}
+
+bool PrintParamIsField(const CommandCall& call, sLONG n) {
+  const uint8_t* entry = GetCommandReferenceParameter(call, n);
+  return entry && entry[0] == kTokenKindField;
+}
+
+bool PrintParamVariable(const CommandCall& call, sLONG n, VariableReference* out) {
+  const uint8_t* entry = GetCommandReferenceParameter(call, n);
+  if (!entry || entry[0] != kTokenKindVariable) return false;
+  VariableToken token;
+  std::memcpy(&token, entry, sizeof token);
+  TokenToReference(&token, out);
+  return true;
+}
+
+}  // namespace
+
+// Print selection (0), Print current record (1), Print labels (2): optional table, for labels an
+// optional document name, then "*" (no dialogs) and ">" (no dialogs, the current settings kept).
+void Command_39(CommandCall& call, sLONG kind) {
+  sLONG table = 0;
+  sLONG n = ReadTableParameter(call, 1, &table, false);
+  nexa::VString document;
+  bool documentGiven = false;
+  if (kind == 2 && n <= call.parameterCount && !IsPrintOperator(call, n, kPrintOperatorStar) &&
+      !IsPrintOperator(call, n, kPrintOperatorContinue) && GetTextParameter(call, n, document)) {
+    documentGiven = true;
+    ++n;
+  }
+  bool star = false, continued = false;
+  for (; n <= call.parameterCount; ++n) {
+    star = star || IsPrintOperator(call, n, kPrintOperatorStar);
+    continued = continued || IsPrintOperator(call, n, kPrintOperatorContinue);
+  }
+  if (table <= 0) {
+    RaiseCallError(kCmdErrNoTable, call);
+    return;
+  }
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  if (manager->CurrentProcessState().fPrintCommandRunning || IsProcessPrinting()) {
+    RaiseCallError(kPrintErrAlreadyPrinting, call);
+    return;
+  }
+  const bool job = manager->IsProcessJobOpen();
+  const bool noDialogs = star || continued || job;
+  VDBLanguageContext* language = GetCallLanguageContext(call);
+  bool done = false;
+  if (kind == 2) {
+    VDBTableContext* context = TableContextForNumber(call, table);
+    nexa::VString reason;
+    done = context && PrintLabels(context, noDialogs, documentGiven, document, &reason);
+  } else {
+    done = PrintFormRecords(language, table, noDialogs, continued || job, kind == 1, GetPrintingAccumulateContext(true));
+  }
+  SetOKVariable(call, done);
+}
+
+// Accumulate: the fields and variables whose totals and subtotals the next print keeps.
+void Command_303(CommandCall& call, sLONG) {
+  VPrintingAccumulateContext* totals = GetPrintingAccumulateContext(true);
+  totals->ClearLevelSums();
+  totals->ClearTotals();
+  for (sLONG n = 1; n <= call.parameterCount; ++n) {
+    VariableReference variable;
+    if (PrintParamIsField(call, n)) {
+      VDBQzTableProxy* proxy = nullptr;
+      sLONG field = 0;
+      if (ReadFieldReferenceParameter(call, n, &proxy, &field, true)) totals->AddField(GetTableNumber(proxy), field);
+    } else if (PrintParamVariable(call, n, &variable)) {
+      totals->AddVariable(variable);
+    } else {
+      RaiseCallError(kCmdErrNotAVariable, call);
+      return;
+    }
+  }
+}
+
+// Break processing: the number of break levels, and the level whose breaks eject the page.
+void Command_302(CommandCall& call, sLONG) {
+  const sLONG levels = GetWordParameter(call, 1);
+  const sLONG pageBreak = call.parameterCount >= 2 ? GetWordParameter(call, 2) : 0;
+  GetPrintingAccumulateContext(true)->SetBreakLevels(levels, pageBreak);
+}
+
+// Break level: the level whose break area prints now (0 for the last one and the footer).
+void Command_101(CommandCall& call, sLONG) {
+  if (!IsProcessPrinting()) {
+    RaiseCallError(kPrintErrNoReport, call);
+    SetLongResult(call, 0);
+    return;
+  }
+  SetLongResult(call, GetPrintingAccumulateContext(true)->GetCurrentLevel());
+}
+
+// Subtotal: the sum of an accumulated field or variable over the records of the group whose
+// break area prints; a second parameter sets the page-break level.
+void Command_97(CommandCall& call, sLONG) {
+  if (!IsProcessPrinting()) {
+    RaiseCallError(kPrintErrNoSubtotal, call);
+    SetRealResult(call, 0);
+    return;
+  }
+  VPrintingAccumulateContext* totals = GetPrintingAccumulateContext(true);
+  VDBLanguageContext* language = GetCallLanguageContext(call);
+  double value = 0;
+  VariableReference variable;
+  if (PrintParamIsField(call, 1)) {
+    VDBQzTableProxy* proxy = nullptr;
+    sLONG field = 0;
+    if (!ReadFieldReferenceParameter(call, 1, &proxy, &field, true)) return;
+    if (!IsNumericValueType(GetFieldValueType(proxy, field, nullptr, 0))) {
+      RaiseCallError(kPrintErrNotNumeric, call);
+      SetRealResult(call, 0);
+      return;
+    }
+    value = totals->GetLevelSum(language, 0, field, GetTableNumber(proxy), totals->GetCurrentLevel(), nullptr);
+  } else if (PrintParamVariable(call, 1, &variable)) {
+    if (variable.u.variable.elementIndex >= 0) {
+      RaiseCallError(kCmdErrNotAssignable, call);
+      SetRealResult(call, 0);
+      return;
+    }
+    value = totals->GetLevelSum(language, 0, 0, 0, totals->GetCurrentLevel(), &variable);
+  } else {
+    RaiseCallError(kCmdErrNotAVariable, call);
+    return;
+  }
+  if (call.parameterCount >= 2) totals->SetPageBreakLevel(GetWordParameter(call, 2));
+  SetRealResult(call, value);
+}

@@ -1,0 +1,99 @@
+// The verify-and-fix tool's own operations: texts cleaned before they are logged, menu items
+// whose standard action is none there is, a missing form definition made again, and the users and
+// groups check.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "design/VLayoutDocument.h"
+#include "maintenance/VPseudoResourceVerifyAndFixManager.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "ui/VTreeMenu.h"
+
+using namespace nexa;
+
+TEST(VerifyAndFix, ControlCharactersBecomeSpacesOrEscapes) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* replaced;
+    bool changed;
+    const char16_t* escaped;
+  } cases[] = {
+      {u"", u"", false, u""},
+      {u"plain", u"plain", false, u"plain"},
+      {u"\r\n\t", u"   ", true, u"%13%10%9"},
+      {u"a\x01" u"b\x1F" u"c", u"a b c", true, u"a%1b%31c"},
+      {u"\x7F" u"\u00E9", u"\x7F" u"\u00E9", false, u"\x7F" u"\u00E9"},  // only codes below 32
+  };
+  for (const Case& c : cases) {
+    VString text(c.text), escaped(c.text);
+    EXPECT_EQ(VPseudoResourceVerifyAndFixManager::ReplaceControlChars(text), c.changed) << VString(c.text).ToUTF8();
+    EXPECT_EQ(text, VString(c.replaced));
+    VPseudoResourceVerifyAndFixManager::EscapeControlChars(escaped);
+    EXPECT_EQ(escaped, VString(c.escaped));
+  }
+}
+
+TEST(VerifyAndFix, MenuItemsBeyondTheLastStandardActionAreResetOnlyWhenRepairing) {
+  auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu);
+  const sLONG actions[] = {0, 40, 41, 900};
+  for (sLONG action : actions) {
+    VRefPtr<VTreeMenuItem> item = VRefPtr<VTreeMenuItem>::Adopt(menu->NewMenuItemAt(0));
+    item->SetStandardAction(action);
+  }
+  VPseudoResourceVerifyAndFixManager checker(nullptr, nullptr);
+  EXPECT_TRUE(checker.GetFirstOption() && checker.GetSecondOption());
+  EXPECT_FALSE(checker.IsRepairMode());
+  checker.CheckMenuActions(*menu, VString("File"));
+  for (sLONG i = 0; i < 4; ++i) EXPECT_EQ(menu->GetMenuItemAt(i + 1)->GetStandardAction(), actions[i]);
+  checker.SetRepairMode(true);
+  checker.CheckMenuActions(*menu, VString("File"));
+  const sLONG repaired[] = {0, 40, 0, 0};
+  for (sLONG i = 0; i < 4; ++i) EXPECT_EQ(menu->GetMenuItemAt(i + 1)->GetStandardAction(), repaired[i]) << i;
+}
+
+TEST(VerifyAndFix, AMissingFormDefinitionIsMadeAgainAndAnExistingOneIsLeftAlone) {
+  DatabaseCommandRunner db(R"(<base name="Fix" uuid="5A1E0C0DE0000000000000000000F1F8"><table name="T">
+    <field name="a" type="10" limiting_length="10"/></table></base>)",
+                           {{"forms/Home.json", R"({"name": "Home", "pages": [{"objects": []}]})"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  CPseudoResContainer* container = database->GetPseudoResourceManager()->GetMainContainer();
+  ASSERT_NE(container, nullptr);
+  constexpr OsType kForm = 0x464F515A;
+  const std::vector<sLONG> forms = container->GetResourceIDs(kForm);
+  ASSERT_FALSE(forms.empty());
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  const std::vector<uBYTE> before = [&] {
+    std::vector<uBYTE> bytes;
+    bool swap = false;
+    container->GetResourceData(kForm, forms[0], bytes, &swap);
+    return bytes;
+  }();
+  EXPECT_FALSE(fixer.RecreateMissingFormResource(forms[0], nullptr));
+  std::vector<uBYTE> after;
+  bool swap = false;
+  container->GetResourceData(kForm, forms[0], after, &swap);
+  EXPECT_EQ(after, before);
+  // A new id: a layout of two empty pages that reads back.
+  const sLONG missing = 7777;
+  ASSERT_FALSE(container->HasResource(kForm, missing));
+  EXPECT_TRUE(fixer.RecreateMissingFormResource(missing, nullptr));
+  ASSERT_TRUE(container->HasResource(kForm, missing));
+  auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(nullptr, missing, missing, container, false));
+  ASSERT_TRUE(document->LoadFromResource(-1));
+  EXPECT_EQ(document->GetLoadError(), 0);
+  EXPECT_EQ(document->CountPages(), 1);  // page 0 and page 1
+  // The data given is written as it is.
+  const std::vector<uBYTE> given(before);
+  EXPECT_TRUE(fixer.RecreateMissingFormResource(missing + 1, &given));
+  container->GetResourceData(kForm, missing + 1, after, &swap);
+  EXPECT_EQ(after, before);
+  // A sound users and groups check changes nothing, repairing or not.
+  fixer.VerifySecurity();
+  fixer.SetRepairMode(true);
+  fixer.VerifySecurity();
+}
