@@ -1,10 +1,17 @@
 #include "reports/PrintLabels.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "reports/labels/LabelDocumentFile.h"
+#include "runtime/StandardFolder.h"
 #include "reports/LabelEditor.h"
 #include "reports/LabelPrinting.h"
 #include "reports/labels/LabelDocument.h"
@@ -16,6 +23,8 @@ using namespace nexa;
 namespace {
 
 constexpr sLONG kLabelInset = 4;
+// The standard folder kind of the database's own folder.
+constexpr sLONG kLabelStructureFolder = 43;
 
 bool Fail(VString* outError, const char* text) {
   if (outError) *outError = VString(text);
@@ -29,10 +38,49 @@ LabelFieldSheet& GetTableLabelFieldSheet(VDBTableContext* table) {
   return documents[table ? table->GetTableProxy() : nullptr];
 }
 
+LabelDocumentLoad LoadLabelDocumentForPrinting(const VString& name, LabelDocument& document, std::string* outPath,
+                                               VString* outError) {
+  if (name.IsEmpty() || name.EqualToString(VString(kLabelEditorName))) return LabelDocumentLoad::kShowEditor;
+  const auto failed = [outError](const char* reason) {
+    Fail(outError, reason);
+    return LabelDocumentLoad::kFailed;
+  };
+  std::filesystem::path path(name.ToUTF8());
+  if (path.is_relative()) {
+    const std::filesystem::path folder =
+        GetStandardFolder(kLabelStructureFolder, false, VQzDatabase::GetCurrentDatabase());
+    if (folder.empty()) return LabelDocumentLoad::kShowEditor;
+    path = folder / path;
+  }
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) {
+    path += ".QLB";
+    if (!std::filesystem::is_regular_file(path, ignored)) return LabelDocumentLoad::kShowEditor;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return failed("The label document cannot be read.");
+  if (outPath) *outPath = path.string();
+  // The records of the older label settings are not documents.
+  if (bytes.size() == 978 || bytes.size() == 986)
+    return failed("The file holds older label settings, which are not read.");
+  if (ReadLabelDocumentBytes(document, bytes) != 0)
+    return failed("The file is not a label document.");
+  return LabelDocumentLoad::kLoaded;
+}
+
 bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, const VString& name, VString* outError) {
   if (!table) return Fail(outError, "There is no table to print labels of.");
+  if (documentGiven && !name.IsEmpty() && !name.EqualToString(VString(kLabelEditorName))) {
+    LabelDocument loaded;
+    switch (LoadLabelDocumentForPrinting(name, loaded, nullptr, outError)) {
+      case LabelDocumentLoad::kFailed: return false;
+      case LabelDocumentLoad::kLoaded: return PrintLabelDocument(table, loaded, outError);
+      case LabelDocumentLoad::kShowEditor: break;
+    }
+  }
   LabelFieldSheet& document = GetTableLabelFieldSheet(table);
-  if (documentGiven && name.EqualToString(VString(kLabelEditorName))) {
+  if (documentGiven && !name.IsEmpty()) {
     if (!RunLabelEditor(table, document, outError)) return false;
   } else if (document.fields.IsEmpty()) {
     document.fields = AllFieldNames(table);

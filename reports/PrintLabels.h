@@ -11,13 +11,20 @@ class LabelDocument;
 inline constexpr const char* kLabelEditorName = ":::";
 
 // With documentGiven and the name ":::" the label editor runs first on the table's document (a
-// cancelled editor prints nothing). True when labels were printed; false with the reason
-// otherwise (nothing is written then).
+// cancelled editor prints nothing); with another name, the label document of that file prints
+// (a name relative to the database's folder; the extension ".QLB" tried when the file is
+// missing), and a file that is not there shows the editor as ":::" does. True when labels were
+// printed; false with the reason otherwise (nothing is written then).
 bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, const nexa::VString& name,
                  nexa::VString* outError);
 // The printing itself, for a document already made: one field list of the sheet's fields, one
 // line each, in every label; the labels divide the printable page.
 bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, nexa::VString* outError);
+// What loading a document for printing gave: the editor is to be shown (":::", or a file that
+// is not there), the document was read, or it could not be (the reason is given).
+enum class LabelDocumentLoad { kShowEditor, kLoaded, kFailed };
+LabelDocumentLoad LoadLabelDocumentForPrinting(const nexa::VString& name, LabelDocument& document,
+                                               std::string* outPath, nexa::VString* outError);
 // The table's label document, kept for the run of the application.
 LabelFieldSheet& GetTableLabelFieldSheet(VDBTableContext* table);
 // The label document that prints a sheet of fields.

@@ -8,6 +8,7 @@
 
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VFilePath.h"
@@ -18,6 +19,7 @@
 #include "platform/win32/KnownFolders.h"
 #include "reports/PDFCreatorMgr.h"
 #include "reports/ReportDialogs.h"
+#include "resources/CPseudoResManager.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzStringLists.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr sLONG kWaitTicks = 300;
 constexpr sLONG kPmWaitingList = 173, kPmJobNameList = 852, kPmJobNameIndex = 60;
 constexpr sLONG kPmErrorIndex = 45;
+constexpr nexa::OsType kPmPrintSettingsType = 0x5053515A;  // 'PSQZ' 
 
 vuzorere::Handle gPrintRecord = nullptr;
 VQzPrintManager* gManager = nullptr;
@@ -206,6 +209,27 @@ void ReplacePrintRecord(const void* recordBytes, bool resetJob) {
     vuzorere::PrWriteWord(copy, vuzorere::kPrLastPage, 0);
     vuzorere::PrWriteWord(copy, vuzorere::kPrCopies, 1);
   }
+}
+
+void StorePrintRecordAndDropResource(vuzorere::Handle record, void* destination, sLONG resourceID) {
+  CopyPrintRecordData(record, destination);
+  if (resourceID == 0) return;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr)
+    resources->RemoveResource(kPmPrintSettingsType, resourceID);
+}
+
+void StorePrintRecordAndEmptyHandle(vuzorere::Handle record, void* destination, vuzorere::Handle* slot) {
+  CopyPrintRecordData(record, destination);
+  if (slot && *slot) vuzorere::SetHandleSize(*slot, 0);
+}
+
+vuzorere::Handle NewPrintRecordFromBlock(sLONG length, const void* bytes) {
+  // A block of another size is no print record: nothing is read past it.
+  if (!bytes || length != sLONG(kPrintRecordSize)) return nullptr;
+  vuzorere::Handle record = DuplicatePrintRecord(bytes);
+  if (record) vuzorere::PrValidate(record);
+  return record;
 }
 
 void PrintRecordToBuffer(vuzorere::Handle record, std::vector<uBYTE>& buffer) {

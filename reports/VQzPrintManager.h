@@ -194,6 +194,14 @@ void CopyPrintRecordBytes(const void* source, void* destination);
 // The copy replaces the application's print record; with resetJob first and last page 0, one copy.
 void ReplacePrintRecord(const void* recordBytes, bool resetJob);
 void PrintRecordToBuffer(vuzorere::Handle record, std::vector<nexa::uBYTE>& buffer);
+// The record copied out, then the form's stored print settings (pseudo-resource 'PSQZ' of that
+// id, none for 0) dropped from the current database.
+void StorePrintRecordAndDropResource(vuzorere::Handle record, void* destination, nexa::sLONG resourceID);
+// The record copied out, then the handle in the slot (when there is one) emptied.
+void StorePrintRecordAndEmptyHandle(vuzorere::Handle record, void* destination, vuzorere::Handle* slot);
+// A record made from stored bytes: exactly one record's bytes, validated by the back end; null
+// for anything else.
+vuzorere::Handle NewPrintRecordFromBlock(nexa::sLONG length, const void* bytes);
 
 // The print settings block of plug-ins: 186 bytes, the print record embedded at the offset its
 // first field gives (66), in the writer's byte order.

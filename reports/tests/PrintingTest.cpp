@@ -3,10 +3,12 @@
 // and label dialogs answered by the responder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
@@ -25,11 +27,14 @@
 #include "reports/LabelEditor.h"
 #include "reports/LabelPrinting.h"
 #include "reports/labels/LabelDocument.h"
+#include "reports/labels/LabelDocumentFile.h"
 #include "reports/PrintFormRecords.h"
 #include "reports/PrintLabels.h"
 #include "reports/ReportDialogs.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 
 using namespace nexa;
 
@@ -648,4 +653,86 @@ TEST_F(Printing, TheJobDialogSetsThePagesAndCopiesAndThePreviewBox) {
   EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrLastPage), 0);
   EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrCopies), 1);
   manager->CurrentProcessState().fPrintPreviewForJob = false;
+}
+
+TEST_F(Printing, ARecordStoredOutDropsItsSourceAndARecordIsMadeOnlyFromARecordsBytes) {
+  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  CPseudoResContainer* container = database->GetPseudoResourceManager()->GetMainContainer();
+  ASSERT_NE(container, nullptr);
+  constexpr OsType kSettings = 0x5053515A;  // 'PSQZ'
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  const auto* start = reinterpret_cast<const uBYTE*>(*record);
+  std::vector<uBYTE> bytes(start, start + kPrintRecordSize);
+  for (sLONG id : {5, 6})
+    ASSERT_EQ(container->WriteResourceData(bytes.data(), sLONG(bytes.size()), kSettings, id, nullptr, nullptr, false), 0);
+  std::vector<uBYTE> out(kPrintRecordSize, 0xEE);
+  StorePrintRecordAndDropResource(record, out.data(), 5);
+  EXPECT_EQ(out, bytes);
+  EXPECT_FALSE(container->HasResource(kSettings, 5));
+  EXPECT_TRUE(container->HasResource(kSettings, 6));
+  StorePrintRecordAndDropResource(record, out.data(), 0);  // no id: nothing dropped
+  EXPECT_TRUE(container->HasResource(kSettings, 6));
+  vuzorere::Handle slot = vuzorere::NewHandleClear(40);
+  std::fill(out.begin(), out.end(), 0);
+  StorePrintRecordAndEmptyHandle(record, out.data(), &slot);
+  EXPECT_EQ(out, bytes);
+  EXPECT_EQ(vuzorere::GetHandleSize(slot), 0);
+  vuzorere::DisposeHandle(slot);
+  vuzorere::Handle none = nullptr;
+  StorePrintRecordAndEmptyHandle(record, out.data(), &none);
+  EXPECT_EQ(none, nullptr);
+  // Stored bytes of another length are no record; nothing beyond them is read.
+  std::vector<uBYTE> longer(bytes);
+  longer.push_back(0);
+  for (sLONG length : {0, 119, 121}) EXPECT_EQ(NewPrintRecordFromBlock(length, longer.data()), nullptr) << length;
+  EXPECT_EQ(NewPrintRecordFromBlock(sLONG(kPrintRecordSize), nullptr), nullptr);
+  vuzorere::Handle made = NewPrintRecordFromBlock(sLONG(kPrintRecordSize), bytes.data());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(vuzorere::GetHandleSize(made), sLONG(kPrintRecordSize));
+  EXPECT_EQ(ReadPageSetup(made).paperWidth, ReadPageSetup(record).paperWidth);
+  vuzorere::DisposeHandle(made);
+}
+
+TEST_F(Printing, ALabelDocumentFileByItsNamePrintsAndOneThatIsNotThereShowsTheEditor) {
+  AddPeople(4);
+  LabelDocument document;
+  document.rows = 2, document.columns = 1;
+  document.labelWidth = 400, document.labelHeight = 300;
+  LabelElement text = LabelDocument::ScratchElement();
+  text.kind = kLabelFieldList;
+  text.bounds = {10, 10, 100, 300};
+  text.fields.emplace_back(sWORD(db->TableNumber("Person")), sWORD(-1));
+  text.fieldCount = 1;
+  document.AddElement(text);
+  std::vector<uBYTE> bytes;
+  ASSERT_EQ(WriteLabelDocumentBytes(document, bytes), 0);
+  const auto write = [&](const std::string& name, const std::vector<uBYTE>& content) {
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+  };
+  write("Sheet.QLB", bytes);
+  // Named without its extension: found with it; two labels a sheet, four people, two pages.
+  const std::string path = Destination("sheet.pdf");
+  VString error;
+  ASSERT_TRUE(PrintLabels(person, true, true, VString((folder / "Sheet").string().c_str()), &error)) << error.ToUTF8();
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  // A truncated document and older label settings print nothing, and say why.
+  write("Broken.QLB", std::vector<uBYTE>(bytes.begin(), bytes.begin() + 40));
+  write("Old.QLB", std::vector<uBYTE>(986, 0));
+  for (const char* name : {"Broken.QLB", "Old.QLB"}) {
+    std::filesystem::remove(path);
+    error.Clear();
+    EXPECT_FALSE(PrintLabels(person, true, true, VString((folder / name).string().c_str()), &error)) << name;
+    EXPECT_FALSE(error.IsEmpty()) << name;
+    EXPECT_FALSE(std::filesystem::exists(path)) << name;
+  }
+  // A file that is not there: the label editor, as for ":::" (cancelled, nothing printed).
+  LabelDocument scratch;
+  EXPECT_EQ(LoadLabelDocumentForPrinting(VString((folder / "Nowhere").string().c_str()), scratch, nullptr, &error),
+            LabelDocumentLoad::kShowEditor);
+  db->Responder().PushHit("bCancel");
+  EXPECT_FALSE(PrintLabels(person, true, true, VString((folder / "Nowhere").string().c_str()), &error));
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "Labels_Editor");
+  EXPECT_FALSE(std::filesystem::exists(path));
 }

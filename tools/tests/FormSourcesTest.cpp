@@ -108,6 +108,21 @@ class FormSources : public ::testing::Test {
 
   bool Build(std::vector<std::string>& problems) { return BuildStructure(source.string(), target, problems); }
 
+  // The built structure's forms written back as sources into the folder "written".
+  void WriteBack(fs::path& written) {
+    VError err = VE_OK;
+    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(target, false, err);
+    ASSERT_TRUE(base);
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
+    VInMemoryDatabase structure;
+    DescribeTables(*base, structure);
+    written = dir.File("written");
+    std::vector<std::string> problems;
+    EXPECT_TRUE(WriteFormSources(*container, structure, written, problems)) << (problems.empty() ? "" : problems[0]);
+    container->Close(true);
+    base->Close();
+  }
+
   // Builds the sources and opens the structure with a new data file; null when either fails.
   std::unique_ptr<StHostDatabase> BuildAndOpen() {
     std::vector<std::string> problems;
@@ -341,16 +356,8 @@ TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
   WriteText(source / "forms" / "Home.Column2.txt", "vPrice:=aPrices{1}\n");
   std::vector<std::string> problems;
   ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
-  VError err = VE_OK;
-  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(target, false, err);
-  ASSERT_TRUE(base);
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
-  VInMemoryDatabase structure;
-  DescribeTables(*base, structure);
-  fs::path written = dir.File("written");
-  ASSERT_TRUE(WriteFormSources(*container, structure, written, problems)) << (problems.empty() ? "" : problems[0]);
-  container->Close(true);
-  base->Close();
+  fs::path written;
+  ASSERT_NO_FATAL_FAILURE(WriteBack(written));
   auto json = [](const fs::path& file) {
     std::ifstream in(file);
     return nlohmann::json::parse(in);
@@ -572,17 +579,8 @@ TEST_F(FormSources, APrintedFormsBreakAndHeaderMarkersGoToItsEntryAndBack) {
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(static_cast<VActiveObjectRecord*>(notes)->variablePrintFrame, 1);
   }
-  VError err = VE_OK;
-  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(target, false, err);
-  ASSERT_TRUE(base);
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
-  VInMemoryDatabase structure;
-  DescribeTables(*base, structure);
-  fs::path written = dir.File("written");
-  std::vector<std::string> problems;
-  ASSERT_TRUE(WriteFormSources(*container, structure, written, problems)) << (problems.empty() ? "" : problems[0]);
-  container->Close(true);
-  base->Close();
+  fs::path written;
+  ASSERT_NO_FATAL_FAILURE(WriteBack(written));
   std::ifstream in(written / "tables" / "Customer" / "forms" / "Report.json");
   EXPECT_EQ(nlohmann::json::parse(in), nlohmann::json::parse(report));
 }
