@@ -71,6 +71,43 @@ VValue* BooleanArrayFromHost(const VHostValueRecord& record) {
   return array.release();
 }
 
+// The smallest in-place string that holds the length.
+VString* NewStringOfCapacityFor(sLONG length) {
+  if (length < 8) return new (std::nothrow) VStr<7>;
+  if (length < 16) return new (std::nothrow) VStr<15>;
+  if (length < 32) return new (std::nothrow) VStr<31>;
+  if (length < 64) return new (std::nothrow) VStr<63>;
+  if (length < 128) return new (std::nothrow) VStr<127>;
+  return new (std::nothrow) VStr<255>;
+}
+
+// The handle starts with the 16-bit element stride, then element 0 and the count elements,
+// each a length-prefixed string of that stride; a length beyond its element is cut to it.
+VValue* StringArrayFromHost(const VHostValueRecord& record) {
+  if (record.count < 0) return nullptr;
+  auto array = std::unique_ptr<VArrayString>(new (std::nothrow) VArrayString);
+  if (!array) return nullptr;
+  if (record.count == 0) return array.release();
+  const sLONG size = HostRecordHandleBytes(record);
+  if (size < 2) return nullptr;
+  const auto* data = reinterpret_cast<const uBYTE*>(VMemoryMgr::Get()->LockHandle(record.handle));
+  uWORD stride = 0;
+  std::memcpy(&stride, data, 2);
+  const bool fits = stride > 0 && 2 + (sLONG8(record.count) + 1) * stride <= size;
+  for (sLONG i = 1; fits && i <= record.count; ++i) {
+    const uBYTE* element = data + 2 + sLONG8(i) * stride;
+    uBYTE pstring[256];
+    pstring[0] = element[0] < stride ? element[0] : uBYTE(stride - 1);
+    std::memcpy(pstring + 1, element + 1, pstring[0]);
+    VString* text = NewStringOfCapacityFor(pstring[0]);
+    if (!text) break;
+    text->SetMacPString(pstring);
+    array->AppendStringPtr(text, false);
+  }
+  VMemoryMgr::Get()->UnlockHandle(record.handle);
+  return fits && array->GetCount() == record.count ? array.release() : nullptr;
+}
+
 void DisposeHostRecordHandle(VHostValueRecord& record) {
   if (record.handle && VMemoryMgr::Get()) VMemoryMgr::Get()->DisposeHandle(record.handle);
   record.handle = nullptr;
@@ -123,6 +160,8 @@ VValue* MakeLegacyValueOfRecord(VHostValueRecord& record) {
       return NumericArrayFromHost<VArrayLong, sLONG>(record);
     case 17:
       return DateArrayFromHost(record);
+    case 21:
+      return StringArrayFromHost(record);
     case 22:
       return BooleanArrayFromHost(record);
     case 25:
@@ -192,6 +231,13 @@ void VEngine::ToHostValue(const VValue& value, VHostValueRecord& out) {
     case kValueLong8:
       out.type = 25;
       out.long8 = value.GetLong8();
+      break;
+    case kValuePointer:
+      // A new handle of the pointer's 42-byte variable reference, the caller's.
+      if (VHandle reference = static_cast<const VPointer&>(value).GetReferenceHandle()) {
+        out.type = 23;
+        out.handle = reference;
+      }
       break;
     default:
       break;

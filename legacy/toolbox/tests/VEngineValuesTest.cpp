@@ -6,6 +6,7 @@
 
 #include "ToolboxTestSupport.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/core/VBlob.h"
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -126,4 +127,66 @@ TEST_F(VEngineValuesTest, LegacyScalarsBecomeHostValues) {
   std::unique_ptr<VValue> value(VEngine::ToLegacyValue(back, false));
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->GetLong(), 77);
+}
+
+namespace {
+
+// A string array's handle: the stride, element 0, then the elements.
+std::vector<uBYTE> StringElements(uWORD stride, const std::vector<std::string>& texts) {
+  std::vector<uBYTE> bytes(2 + size_t(stride) * (texts.size() + 1), 0);
+  std::memcpy(bytes.data(), &stride, 2);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    uBYTE* element = &bytes[2 + stride * (i + 1)];
+    element[0] = uBYTE(texts[i].size());
+    std::memcpy(element + 1, texts[i].data(), texts[i].size());
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// Each element becomes the smallest in-place string that holds it.
+TEST_F(VEngineValuesTest, StringArrayElementsTakeTheSmallestStringThatHoldsThem) {
+  const std::vector<std::string> texts = {"seven77", std::string(8, 'e'), std::string(127, 'a'), std::string(128, 'b'), ""};
+  VHostValueRecord record = Record(21, sLONG(texts.size()), StringElements(256, texts));
+  record.current = 2;
+  std::unique_ptr<VValue> value(VEngine::ToLegacyValue(record, false));
+  ASSERT_NE(value, nullptr);
+  auto* array = static_cast<VArrayString*>(value.get());
+  ASSERT_EQ(array->GetCount(), 5);
+  EXPECT_EQ(array->GetSelectedIndex(), 2);
+  const sLONG capacities[] = {7, 15, 127, 255, 7};
+  for (sLONG i = 1; i <= 5; ++i) {
+    VString* text = array->GetStringPtr(i);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetMaxLength(), capacities[i - 1]) << i;
+    EXPECT_EQ(text->GetLength(), sLONG(texts[size_t(i - 1)].size())) << i;
+  }
+  // A count the handle cannot back, a stride of 0 and a length beyond its element.
+  VHostValueRecord tooMany = Record(21, 3, StringElements(8, {"a", "b"}));
+  EXPECT_EQ(VEngine::ToLegacyValue(tooMany, false), nullptr);
+  VHostValueRecord noStride = Record(21, 1, std::vector<uBYTE>(8, 0));
+  EXPECT_EQ(VEngine::ToLegacyValue(noStride, false), nullptr);
+  std::vector<uBYTE> overlong = StringElements(4, {"abc"});
+  overlong[2 + 4] = 200;
+  VHostValueRecord cut = Record(21, 1, overlong);
+  std::unique_ptr<VValue> cutValue(VEngine::ToLegacyValue(cut, false));
+  ASSERT_NE(cutValue, nullptr);
+  EXPECT_EQ(static_cast<VArrayString*>(cutValue.get())->GetStringPtr(1)->GetLength(), 3);
+}
+
+TEST_F(VEngineValuesTest, APointerCrossesAsItsVariableReference) {
+  uBYTE reference[kVariableReferenceSize] = {};
+  reference[0] = 4;
+  std::memcpy(reference + 1, "vTot", 4);
+  reference[40] = 0x12;
+  reference[41] = 0x34;
+  VPointer pointer(reference);
+  VHostValueRecord record;
+  VEngine::ToHostValue(pointer, record);
+  EXPECT_EQ(record.type, 23);
+  ASSERT_NE(record.handle, nullptr);
+  ASSERT_EQ(Memory()->GetHandleSize(record.handle), kVariableReferenceSize);
+  EXPECT_EQ(std::memcmp(*record.handle, reference, kVariableReferenceSize), 0);
+  Memory()->DisposeHandle(record.handle);
 }
