@@ -311,24 +311,16 @@ LegacyRect EditableObject::GetBounds() const {
 }
 
 void EditableObject::SetFormatPart(const VString& text, sLONG n, sLONG total, const VString& filler) {
-  std::vector<std::u16string> parts;
-  const VString currentFormat = GetFormatString();
-  const std::u16string_view current = currentFormat.View();
-  size_t start = 0;
-  for (size_t i = 0; i <= current.size(); ++i) {
-    if (i < current.size() && current[i] != u';') continue;
-    parts.emplace_back(current.substr(start, i - start));
-    start = i + 1;
-  }
-  if (current.empty()) parts.clear();
+  std::vector<VString> parts;
+  GetFormatString().GetSubStrings(u';', parts, true);
   const sLONG count = std::max<sLONG>(std::min<sLONG>(total, sLONG(parts.size())), n);
   std::u16string out;
   for (sLONG i = 1; i <= count; ++i) {
     if (i > 1) out.push_back(u';');
     if (i == n)
       out.append(text.View());
-    else if (size_t(i) <= parts.size() && !parts[size_t(i - 1)].empty())
-      out.append(parts[size_t(i - 1)]);
+    else if (size_t(i) <= parts.size() && !parts[size_t(i - 1)].IsEmpty())
+      out.append(parts[size_t(i - 1)].View());
     else
       out.append(filler.View());
   }

@@ -38,27 +38,11 @@ VString LayoutTextLines(const VString& text) {
   return VString(std::u16string_view(lines));
 }
 
-namespace {
-
-// The form editor's placeholder pictures, read once (an unreadable one is tried again).
-const VPicture* LDSPlaceholderPicture(const char* path) {
-  static std::map<std::string, VPicture> pictures;
-  auto found = pictures.find(path);
-  if (found != pictures.end()) return &found->second;
-  const std::string file = GetFormEditorPicturePath(path);
-  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString(file.c_str()))));
-  VPicture picture;
-  if (!surface || !SurfaceToPicture(*surface, picture)) return nullptr;
-  return &pictures.emplace(path, picture).first->second;
-}
-
-}  // namespace
-
 void DrawLayoutPlaceholder(VGraphicContext& context, const VRect& rect, const VString& caption, const char* picture) {
   context.SaveContext();
   context.SetFillColor(VColor(255, 255, 255));
   context.FillRect(rect);
-  if (const VPicture* shown = picture ? LDSPlaceholderPicture(picture) : nullptr) {
+  if (const VPicture* shown = picture ? GetFormEditorPicture(picture) : nullptr) {
     // Scaled to fit, its proportions kept, from the top left.
     VPictureDrawSettings settings(shown);
     settings.SetScaleMode(PM_SCALE_EVEN);

@@ -321,18 +321,9 @@ void VLayoutWebView::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, b
 
 namespace {
 
-VPicture* LODrawBadgePicture(sLONG number) {
-  static VPicture pictures[20];
-  static bool loaded[20] = {};
+const VPicture* LODrawBadgePicture(sLONG number) {
   if (number < 428 || number > 447) return nullptr;
-  const size_t i = size_t(number - 428);
-  if (!loaded[i]) {
-    // A picture that cannot be read is asked for again next time.
-    const std::string file = GetFormEditorPicturePath("Images/FormEditor/Badges/" + std::to_string(number) + ".png");
-    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString(file.c_str()))));
-    loaded[i] = surface && SurfaceToPicture(*surface, pictures[i]);
-  }
-  return loaded[i] ? &pictures[i] : nullptr;
+  return GetFormEditorPicture("Images/FormEditor/Badges/" + std::to_string(number) + ".png");
 }
 
 }  // namespace
@@ -359,7 +350,7 @@ sLONG LayoutObject::GetResizingBadgeNumber() const {
 
 bool LayoutObject::DrawBadge(VGraphicContext& context, sLONG number, const LegacyRect& r, BadgePosition& position,
                              const VString* label) {
-  VPicture* picture = LODrawBadgePicture(number);
+  const VPicture* picture = LODrawBadgePicture(number);
   if (!picture) return false;
   const GReal w = picture->GetWidth(), h = picture->GetHeight();
   const VRect place(r.left + position.h - 12, r.top + position.v - 12, w, h);

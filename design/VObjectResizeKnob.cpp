@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "database/VQzDatabase.h"
@@ -18,6 +19,8 @@ using namespace nexa;
 namespace {
 
 constexpr uLONG kKnobBits[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+// The code a hit answers for each of those knobs.
+constexpr sLONG kKnobCodes[8] = {1, 2, 3, 4, 7, 8, 5, 6};
 
 }  // namespace
 
@@ -82,23 +85,10 @@ void VObjectResizeKnob_Base::DrawKnobs(VGraphicContext& context, const LegacyRec
 }
 
 sLONG VObjectResizeKnob_Base::HitTestKnobs(const LegacyRect& r, sWORD h, sWORD v) const {
-  const sLONG width = r.right - r.left, height = r.bottom - r.top;
-  const bool middleAcross = 4 * GetMaxKnobWidth() < width, middleDown = 4 * GetMaxKnobHeight() < height;
-  const sWORD midH = sWORD(r.left + width / 2), midV = sWORD(r.top + height / 2);
-  if (HitKnob(r.left, r.top, h, v, 1)) return 1;
-  if (r.right != r.left) {
-    if (HitKnob(r.right, r.top, h, v, 2)) return 2;
-    if (middleAcross && HitKnob(midH, r.top, h, v, 16)) return 7;
-  }
-  if (middleDown) {
-    if (HitKnob(r.left, midV, h, v, 64)) return 5;
-    if (r.right != r.left && HitKnob(r.right, midV, h, v, 128)) return 6;
-  }
-  if (r.bottom == r.top) return 0;
-  if (HitKnob(r.left, r.bottom, h, v, 4)) return 3;
-  if (r.right == r.left) return 0;
-  if (HitKnob(r.right, r.bottom, h, v, 8)) return 4;
-  if (middleAcross && HitKnob(midH, r.bottom, h, v, 32)) return 8;
+  // Where the knobs are drawn, so that one is hit exactly where it shows (none when none shows).
+  if (!loaded) return 0;
+  for (const Place& p : GetKnobPlaces(r, 0))
+    if (HitKnob(p.h, p.v, h, v, p.bit)) return kKnobCodes[KnobIndex(p.bit)];
   return 0;
 }
 
@@ -221,7 +211,27 @@ VObjectResizeKnob_Base& GetBuildingKnobs() {
   return *set;
 }
 
+namespace {
+std::map<std::string, VPicture>& FormEditorPictures() {
+  static std::map<std::string, VPicture> pictures;
+  return pictures;
+}
+}  // namespace
+
+const VPicture* GetFormEditorPicture(const std::string& path) {
+  std::map<std::string, VPicture>& pictures = FormEditorPictures();
+  auto found = pictures.find(path);
+  if (found != pictures.end()) return &found->second;
+  const std::string file = GetFormEditorPicturePath(path);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString(file.c_str()))));
+  VPicture picture;
+  if (!surface || !SurfaceToPicture(*surface, picture)) return nullptr;
+  return &pictures.emplace(path, picture).first->second;
+}
+
 void ReleaseFormEditorKnobs() {
   KnobSet(false).reset();
   KnobSet(true).reset();
+  // Read again from the folder set next.
+  FormEditorPictures().clear();
 }

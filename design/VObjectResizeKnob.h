@@ -105,3 +105,6 @@ void SetFormEditorPicturesFolder(const std::string& folder);
 VObjectResizeKnob_Base& GetResizeKnobs();
 VObjectResizeKnob_Base& GetBuildingKnobs();
 void ReleaseFormEditorKnobs();
+// One of the form editor's other pictures (placeholders, badges) by its path under their folder,
+// read once and kept until ReleaseFormEditorKnobs; null while it cannot be read (tried again).
+const nexa::VPicture* GetFormEditorPicture(const std::string& path);

@@ -42,19 +42,6 @@ std::vector<VString> VODrawLines(const VString& text) {
   return lines;
 }
 
-// The parts of a parameter string, split at ";".
-std::vector<VString> VODrawParts(const VString& text) {
-  std::vector<VString> parts;
-  const std::u16string_view v = text.View();
-  size_t start = 0;
-  for (size_t i = 0; i <= v.size(); ++i) {
-    if (i < v.size() && v[i] != u';') continue;
-    parts.emplace_back(v.substr(start, i - start));
-    start = i + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 void SetLayoutPluginAreaDrawer(LayoutPluginAreaDrawer drawer) { VODrawPluginDrawer() = drawer; }
@@ -233,7 +220,8 @@ void VarObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool p
       VI_BevelInfoBlock block;
       bool iconChanged = false, backgroundChanged = false;
       block.ParseParameters(formatText, iconChanged, backgroundChanged);
-      const std::vector<VString> parts = VODrawParts(formatText);
+      std::vector<VString> parts;
+      formatText.GetSubStrings(u';', parts, true);
       auto part = [&](size_t n, sLONG fallback) {
         return n <= parts.size() && !parts[n - 1].IsEmpty() ? parts[n - 1].GetLong() : fallback;
       };

@@ -32,6 +32,7 @@
 #include "forms/records/VFormRecords.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VFile.h"
 #include "platform/pictor/PictorSetup.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/storex/CDBQzManager.h"
@@ -1688,20 +1689,14 @@ bool WriteFormPictures(CPseudoResContainer& container, IQzDatabase& structure, c
       return false;
     }
     // Written aside and renamed, so that a picture is whole or the old one.
-    const fs::path target = folder / file, partial = folder / (file + ".partial");
+    const fs::path target = folder / file;
     const std::vector<uint8_t>& bytes = picture->GetData();
-    {
-      std::ofstream out(partial, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-      if (!out || bytes.empty()) {
-        problems.push_back(target.string() + ": cannot be written");
-        fs::remove(partial, ec);
-        return false;
-      }
+    if (bytes.empty() ||
+        ReplaceFileContent(VFilePath(VString(target.string().c_str())), bytes.data(), bytes.size()) != VE_OK) {
+      problems.push_back(target.string() + ": cannot be written");
+      return false;
     }
-    fs::rename(partial, target, ec);
-    if (ec) problems.push_back(target.string() + ": cannot be written");
-    return !ec;
+    return true;
   });
 }
 

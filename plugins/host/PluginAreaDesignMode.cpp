@@ -73,7 +73,10 @@ QzAreaCommandEvent SendDesignEvent(VarObject& area, sLONG command, uint16_t what
 bool DrawAreaInDesignMode(VarObject& area, VGraphicContext& context, const VRect& rect) {
   const sLONG command = DesignAreaCommand(area);
   const sLONG width = sLONG(rect.GetWidth()), height = sLONG(rect.GetHeight());
-  if (command <= 0 || width <= 0 || height <= 0) return false;
+  // An area no screen shows (bounds are stored values) gets the placeholder, not gigabytes.
+  constexpr sLONG kMaxDesignOffscreenSide = 4000;
+  if (command <= 0 || width <= 0 || height <= 0 || width > kMaxDesignOffscreenSide || height > kMaxDesignOffscreenSide)
+    return false;
   // The plug-in draws into an offscreen of the rectangle; pixels it leaves at the key colour
   // show what is under the area.
   std::vector<uint32_t> pixels(size_t(width) * size_t(height), QZ_AREA_CMD_KEY_COLOUR);
