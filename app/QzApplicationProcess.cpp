@@ -244,6 +244,9 @@ void InstallDatabaseServices() {
 VRefPtr<VDatabaseStartupParameters> MakeStartupParameters(const QzCommandLine& commandLine) {
   auto parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
   parameters->fStructureFile = VString(std::filesystem::absolute(commandLine.structurePath).string().c_str());
+  parameters->fStructureOpeningMode = commandLine.openingMode;
+  // A compilation from the command line runs nothing of the application.
+  if (commandLine.design && commandLine.designEditor == "compile") parameters->fSkipOnStartupMethod = true;
   if (!commandLine.dataPath.empty()) {
     std::filesystem::path data = std::filesystem::absolute(commandLine.dataPath);
     std::error_code ec;

@@ -71,6 +71,12 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.design = true;
     } else if (a == "--compiler") {
       cl.designEditor = "compiler";
+    } else if (a == "--compile") {
+      cl.designEditor = "compile";
+    } else if (a == "--compiled") {
+      cl.openingMode = 2;
+    } else if (a == "--interpreted") {
+      cl.openingMode = 1;
     } else if (a == "--headless" || a == "--x11") {
       cl.display = a.substr(2);
     } else if (isOption("--display")) {
@@ -192,7 +198,11 @@ std::string QzCommandLine::Usage() {
          "                    window and menu bar until Quit\n"
          "  --picture-library  once the start-up method ran, show the picture library editor\n"
          "  --design      the design mode, once the start-up method ran; with --compiler, the\n"
-         "                compiler window first\n"
+         "                compiler window first; with --compile, the project is compiled (the\n"
+         "                start-up method does not run), its time and errors printed, and the\n"
+         "                program quits\n"
+         "  --compiled    run the structure's compiled code when it is current (methods without\n"
+         "                code run interpreted); --interpreted runs every method interpreted\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"
          "                TLS) as --user, the password read from --password-file or QZ_PASSWORD,\n"
          "                and run the record operations of --remote-script FILE; with a\n"

@@ -1,7 +1,10 @@
 #include "app/QzDesignMode.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
+#include "app/base/VQzCoreApplication.h"
 #include "design/compiler/ACompiler.h"
 
 namespace {
@@ -9,13 +12,40 @@ namespace {
 // The compiler of the host database, made when the design mode first needs it.
 std::unique_ptr<ACompiler> gDesignCompiler;
 
+void QuitAfterCompiling(bool ok) {
+  VQzCoreApplication* app = VQzCoreApplication::Get();
+  if (!app) return;
+  if (!ok) app->SetExitStatus(1);
+  app->RequestQuit(0, 0, nullptr);
+}
+
 }  // namespace
 
-bool IsKnownDesignEditor(const std::string& editor) { return editor.empty() || editor == "compiler"; }
+bool IsKnownDesignEditor(const std::string& editor) {
+  return editor.empty() || editor == "compiler" || editor == "compile";
+}
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
-  if (!database || editor != "compiler") return;
+  if (!database || (editor != "compiler" && editor != "compile")) return;
   if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
+  if (editor == "compile") {
+    // Compiled from the command line: the time and the outcome are printed, then the program
+    // quits (its exit code says whether the compilation succeeded).
+    if (!gDesignCompiler) {
+      std::fprintf(stderr, "qzdeskrun: no compiler library\n");
+      QuitAfterCompiling(false);
+      return;
+    }
+    auto start = std::chrono::steady_clock::now();
+    sLONG errors = 0, warnings = 0;
+    bool ok = gDesignCompiler->CompileAndWait(&errors, &warnings);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("Compiled in %.2f s: %d errors, %d warnings%s\n", seconds, int(errors), int(warnings),
+                ok ? "" : " (no code)");
+    std::fflush(stdout);
+    QuitAfterCompiling(ok);
+    return;
+  }
   // Without a compiler library the window cannot run anything: it does not open.
   if (gDesignCompiler) gDesignCompiler->ShowCompilerWindow();
 }

@@ -13,6 +13,7 @@
 
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VParameterResource.h"
+#include "language/interpreter/ICompiledCodeDatabase.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
 #include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzBase.h"
@@ -352,6 +353,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   std::map<std::u16string, std::vector<NamedSignalHandler>> fNamedSignals;
   nexa::sLONG fParameterLockCount = 0;
   nexa::VRefPtr<nexa::VRefCountable> fLanguageRoot;
+  // What the compiled root reads its code through, while the database runs compiled; it holds
+  // the database, so it is let go of with the root.
+  std::unique_ptr<ICompiledCodeDatabase> fCompiledCodeDatabase;
   std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fRegisteredMethods;
   // Method code already read, with the stamp (and store) of the resource it was read from, and
   // the resource epoch at which that stamp was last seen current (no need to ask it again while

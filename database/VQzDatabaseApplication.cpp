@@ -60,6 +60,7 @@ VQzDatabase_application_impl::~VQzDatabase_application_impl() {
   // The language root goes before the engine and the files it may still reach.
   fRegisteredMethods.clear();
   fLanguageRoot = nullptr;
+  fCompiledCodeDatabase.reset();
   if (GetCurrentParameterResource() == &fParameters) SetCurrentParameterResource(nullptr);
   fParameters.clear();
   fSecurity = nullptr;

@@ -7,6 +7,9 @@
 #include "database/VDBFieldAccess.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "database/VQzCompiledCodeDatabase.h"
+#include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/VDBLanguageRoot_modecomp.h"
 #include "platform/storex/CDBQzBase.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -141,7 +144,18 @@ bool VQzDatabase::Init_LanguageRuntime() {
   // Running code reaches the fields of its records through the table contexts.
   InstallFieldAccess();
   VQzDatabase* host = IsComponent() ? GetHostDatabase() : nullptr;
-  VDBLanguageRoot* root = NewModeInterpRoot(this, host ? host->GetLanguageRoot() : nullptr);
+  VDBLanguageRoot* root = nullptr;
+  if (IsCompiledMode() && !host) {
+    // The compiled code runs where it can; where it cannot be loaded the database runs
+    // interpreted (its errors stay on the error stack).
+    fCompiledCodeDatabase = std::make_unique<VQzCompiledCodeDatabase>(this);
+    root = CanRunCompiledCode() ? NewModeCompRoot(fCompiledCodeDatabase.get(), nullptr) : nullptr;
+    if (!root) {
+      fCompiledCodeDatabase.reset();
+      SetCompiledMode(false);
+    }
+  }
+  if (!root) root = NewModeInterpRoot(this, host ? host->GetLanguageRoot() : nullptr);
   fLanguageRoot = nexa::VRefPtr<nexa::VRefCountable>::Adopt(root);
   // The current user's break points and catches (a component shares its host's debugger).
   if (root && !host && !IsDialogDatabase())

@@ -551,8 +551,7 @@ bool VQzDatabase_application_impl::AfterDatabaseOpened() {
     SetDatabaseOpen(false);
     return false;
   };
-  // The language runtime: compiled code when it is there and wanted. This program runs the
-  // methods interpreted; a structure that has compiled code only cannot run here.
+  // The language runtime: compiled code when it is there, current and wanted.
   bool pkAssistant = fStartupParameters && fStartupParameters->fOpenPrimaryKeyAssistant;
   bool compiled = fCompiledCodeAvailable && !fInterpretedRequest && !pkAssistant;
   if (compiled) {
@@ -564,7 +563,7 @@ bool VQzDatabase_application_impl::AfterDatabaseOpened() {
       return fail();
     }
   }
-  SetCompiledMode(false);
+  SetCompiledMode(compiled);
   if (!Init_LanguageRuntime()) return fail();
   if (services.newMenuList) {
     fMenuList = Owned<VMenuList>(services.newMenuList(*this), services.deleteMenuList);

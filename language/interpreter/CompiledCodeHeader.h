@@ -5,6 +5,13 @@
 // native pointers. They keep the fields of the stored 32-bit forms in the same order, widened
 // where a field holds an address; compiled code addresses them by these layouts. The stored
 // resources ('IX86', 'MX86') keep their byte layouts.
+//
+// x86-64 code of this runtime's compiler (format 38): each 'MX86' holds position-independent
+// code, entered at its first byte with the CompiledMethodProc convention below (System V
+// arguments); it needs no relocation (the trailer is marked with a count of 0), reads cells as
+// the type byte at 0 and the payload at offset 8 of a 264-byte ValueCell, and reaches the
+// runtime only through frame->header->entryTable. Numbers are held as doubles in machine
+// registers; other values stay in value cells.
 #include <cstddef>
 #include <cstdint>
 

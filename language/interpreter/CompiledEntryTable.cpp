@@ -5,6 +5,8 @@
 
 #include "language/interpreter/CompiledServices.h"
 #include "language/interpreter/ICompiledCodeDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
+#include "design/VMethodInfo.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -118,8 +120,11 @@ CompiledCodeAddress LinkCompiledMethod(sLONG slot, CompiledProcessFrame* frame) 
   ICompiledCodeDatabase* database = root->GetCodeDatabase();
   std::vector<uint8_t> code;
   sLONG identifier = root->GetCompiledMethodId(slot - sLONG(header->serviceCount) + 1);
-  if (database->ReadResource(kCompiledMethodType, identifier, 0, code) != 0 || code.empty())
-    return done(ToCodeAddress(&MissingMethodStub));
+  if (database->ReadResource(kCompiledMethodType, identifier, 0, code) != 0 || code.empty()) {
+    IQzLanguageDatabase* source = database->GetLanguageDatabase();
+    bool interpreted = source && source->HasCodeResource(identifier);
+    return done(ToCodeAddress(interpreted ? &InterpretedMethodStub : &MissingMethodStub));
+  }
   CompiledMethodTrailer trailer;
   if (!ReadCompiledMethodTrailer(code.data(), code.size(), &trailer)) {
     PushCompiledCodeError(database, kCompiledErrBadResource);
@@ -171,6 +176,41 @@ void LazyLinkStub(sLONG slot, CompiledProcessFrame* frame, sLONG count, ValueCel
 
 void MissingMethodStub(sLONG, CompiledProcessFrame* frame, sLONG, ValueCell*, ValueCell**) {
   if (frame && frame->context) frame->context->AbortExecution(true);
+}
+
+void InterpretedMethodStub(sLONG slot, CompiledProcessFrame* frame, sLONG count, ValueCell* result,
+                           ValueCell** parameters) {
+  VDBLanguageContext_compiled* context = frame ? frame->context : nullptr;
+  if (!context || count < 0) return;
+  VDBLanguageRoot_compiled* root = context->GetCompiledRoot();
+  sLONG identifier = root->GetCompiledMethodId(slot - sLONG(root->GetHeader()->serviceCount) + 1);
+  VDBLanguageContext* caller = context->GetHostContext() ? context->GetHostContext() : context;
+  IQzLanguageDatabase* database = root->GetCodeDatabase()->GetLanguageDatabase();
+  VMethodInfo* method = database ? database->RetainMethodInfo(identifier) : nullptr;
+  if (!method) {
+    MissingMethodStub(slot, frame, count, result, parameters);
+    return;
+  }
+  // The interpreter takes the result and its parameters as one row of cells, copies of the
+  // caller's; what it leaves in the result comes back.
+  std::vector<ValueCell> cells(size_t(count) + 1);
+  if (result) CopyValueCell(result, &cells[0]);
+  else cells[0].type = VT_UNDEFINED;
+  for (sLONG i = 1; i <= count; ++i) {
+    if (parameters && parameters[i - 1])
+      CopyValueCell(parameters[i - 1], &cells[size_t(i)]);
+    else
+      cells[size_t(i)].type = VT_UNDEFINED;
+  }
+  VDBLanguageContext::CallProjectMethod(caller, method, count, cells.data(), nullptr, nullptr, 0, 0);
+  method->Release();
+  for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[size_t(i)]);
+  if (result) {
+    ClearValueCell(result);
+    CopyValueCellRaw(&cells[0], result);
+  } else {
+    ClearValueCell(&cells[0]);
+  }
 }
 
 void RemoteMethodStub(sLONG slot, CompiledProcessFrame* frame, sLONG count, ValueCell* result, ValueCell** parameters) {

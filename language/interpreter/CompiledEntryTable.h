@@ -60,6 +60,10 @@ void RemoteMethodStub(nexa::sLONG slot, CompiledProcessFrame* frame, nexa::sLONG
                       ValueCell** parameters);
 void MissingMethodStub(nexa::sLONG slot, CompiledProcessFrame* frame, nexa::sLONG count, ValueCell* result,
                        ValueCell** parameters);
+// A method that has source but no code (its code could not be generated) runs interpreted, with
+// the caller's cells; linking answers this stub for it, and tries again at the next call.
+void InterpretedMethodStub(nexa::sLONG slot, CompiledProcessFrame* frame, nexa::sLONG count, ValueCell* result,
+                           ValueCell** parameters);
 
 // Whether this machine runs the code: an x86-64 processor and memory that can be made
 // executable (probed once).

@@ -16,6 +16,7 @@
 #include "language/values/VariableReference.h"
 #include "legacy/compat/MacStringCompare.h"
 #include "runtime/DateRecord.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzRuntimeErrorDialog.h"
 
@@ -201,6 +202,13 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       break;
     case kMiscKeywordSearch:
       answer(2, KeywordSearch(cell(0), cell(1)));
+      break;
+    case kMiscYield:
+      YieldToSchedulerIfDue();
+      PauseIfRequested();
+      return frame ? frame->abort : 0;
+    case kMiscComparisonLevel:
+      *static_cast<double*>(operands[0]) = context ? context->GetCompiledRoot()->GetRealComparisonLevel() : 1e-6;
       break;
     default:
       break;

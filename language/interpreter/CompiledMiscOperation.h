@@ -41,8 +41,13 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscReadFieldByNumber = 2064,  // (sLONG* table, sLONG* field, cell)
   kMiscWriteFieldByNumber = 2065,
   kMiscKeywordSearch = 2066,      // (cell text, cell word, sLONG* result)
+  // This runtime's own, for the code its compiler generates: a long loop offers the processor to
+  // the other processes (the operation answers the frame's abort byte), and the root's real
+  // comparison level is read once per call of a method.
+  kMiscYield = 2067,               // ()
+  kMiscComparisonLevel = 2068,     // (double* level)
 };
 
 // [54] one of the operations above, its operands given by address; any other selector does
-// nothing. 0.
+// nothing. 0, but the abort byte for kMiscYield.
 nexa::sLONG CompiledMiscOperation(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands);

@@ -384,14 +384,30 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n) {
   return 0;
 }
 
+const CompiledMethodSignature* VDBLanguageContext_compiled::FindSignature(sLONG n) {
+  if (!fCompiledRoot->IsValidMethodNumber(n)) return nullptr;
+  if (fSignatures.size() < size_t(n)) fSignatures.resize(size_t(n));
+  KnownSignature& known = fSignatures[size_t(n - 1)];
+  if (!known.read) {
+    std::vector<uint8_t> code;
+    known.present = fCompiledRoot->GetCodeDatabase()->ReadResource(kCompiledMethodType,
+                                                                  fCompiledRoot->GetCompiledMethodId(n), 1, code) == 0 &&
+                    ReadCompiledMethodSignature(code.data(), code.size(), &known.signature);
+    known.read = true;
+  }
+  return known.present ? &known.signature : nullptr;
+}
+
+bool VDBLanguageContext_compiled::HasCompiledMethod(VCodeDescriptor* descriptor) {
+  return descriptor && FindSignature(fCompiledRoot->GetCompiledMethodNumber(descriptor->GetIdentifier()));
+}
+
 sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, ValueCell** cells) {
   if (!fCompiledRoot->IsValidMethodNumber(n) || count < 0 || !cells) return kMethodMissingError;
-  std::vector<uint8_t> code;
-  CompiledMethodSignature signature;
   ICompiledCodeDatabase* database = fCompiledRoot->GetCodeDatabase();
-  if (database->ReadResource(kCompiledMethodType, fCompiledRoot->GetCompiledMethodId(n), 1, code) != 0 ||
-      !ReadCompiledMethodSignature(code.data(), code.size(), &signature))
-    return kMethodMissingError;
+  const CompiledMethodSignature* found = FindSignature(n);
+  if (!found) return kMethodMissingError;
+  const CompiledMethodSignature& signature = *found;
 
   // Cells converted into temporaries are released after the call.
   std::vector<std::unique_ptr<ValueCell>> temporaries;

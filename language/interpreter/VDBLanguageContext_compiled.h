@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/CompiledEntryTable.h"
 #include "language/interpreter/VDBLanguageContext.h"
 
 class ICompiledCodeDatabase;
@@ -70,6 +71,8 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   // result. 0, or the code that refused the call.
   nexa::sWORD CallCompiledMethod(nexa::sLONG n, nexa::sLONG count, ValueCell** cells);
   nexa::sWORD CallCompiledMethod(nexa::sLONG n);
+  // Whether the method a descriptor names has compiled code; a method without runs interpreted.
+  bool HasCompiledMethod(VCodeDescriptor* descriptor);
   // The compiled context of another process's owner identifier; this one for 0 or its own.
   VDBLanguageContext_compiled* FindOwnerContext(nexa::sLONG owner, nexa::sLONG scope);
 
@@ -85,6 +88,15 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   CompiledProcessFrame* fFrame;
   Handle fArea;
   std::vector<CompiledProcessFrame*> fComponentFrames;
+  // The signature of each method number once read (its code resource does not change while the
+  // root lives); a method found without code is kept as such.
+  struct KnownSignature {
+    bool read = false;
+    bool present = false;
+    CompiledMethodSignature signature;
+  };
+  std::vector<KnownSignature> fSignatures;
+  const CompiledMethodSignature* FindSignature(nexa::sLONG n);
 };
 
 // The compiled context of a context or of its mode wrapper; null for other kinds.

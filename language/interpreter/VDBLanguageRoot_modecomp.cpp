@@ -163,17 +163,26 @@ bool VDBLanguageContext_modecomp::MarkVariableDeclared(uint8_t scope, const uint
   return fCompiled->MarkVariableDeclared(scope, name) || fInterpreted->MarkVariableDeclared(scope, name);
 }
 
+// A method run interpreted in a compiled database answers from the interpreted side.
+bool VDBLanguageContext_modecomp::RunsInterpreted() const { return !fRunning.empty() && !fRunning.back(); }
+
 bool VDBLanguageContext_modecomp::GetCurrentMethodInfo(nexa::VString& outName, sLONG flags, sLONG* outLine) {
+  if (RunsInterpreted()) return fInterpreted->GetCurrentMethodInfo(outName, flags, outLine);
   return fCompiled->GetCurrentMethodInfo(outName, flags, outLine);
 }
 
 bool VDBLanguageContext_modecomp::GetCurrentMethodId(sLONG* outIdentifier) {
+  if (RunsInterpreted()) return fInterpreted->GetCurrentMethodId(outIdentifier);
   return fCompiled->GetCurrentMethodId(outIdentifier);
 }
 
-bool VDBLanguageContext_modecomp::GetCurrentCodeText(nexa::VString& outText) { return fCompiled->GetCurrentCodeText(outText); }
+bool VDBLanguageContext_modecomp::GetCurrentCodeText(nexa::VString& outText) {
+  if (RunsInterpreted()) return fInterpreted->GetCurrentCodeText(outText);
+  return fCompiled->GetCurrentCodeText(outText);
+}
 
 VCodeDescriptor* VDBLanguageContext_modecomp::RetainCurrentCodeDescriptor(sLONG* outLine) {
+  if (RunsInterpreted()) return fInterpreted->RetainCurrentCodeDescriptor(outLine);
   return fCompiled->RetainCurrentCodeDescriptor(outLine);
 }
 
@@ -203,7 +212,13 @@ void VDBLanguageContext_modecomp::OnClearAbort() {
 }
 
 sWORD VDBLanguageContext_modecomp::ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) {
-  return fCompiled->ExecuteMethodCall(block, descriptor);
+  // A database may be compiled in part: a method without code of its own runs interpreted.
+  // The innermost method decides which side answers for the current method.
+  bool compiled = fCompiled->HasCompiledMethod(descriptor);
+  fRunning.push_back(compiled);
+  sWORD err = compiled ? fCompiled->ExecuteMethodCall(block, descriptor) : fInterpreted->ExecuteMethodCall(block, descriptor);
+  fRunning.pop_back();
+  return err;
 }
 
 sWORD VDBLanguageContext_modecomp::ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The language root and context of a database that runs its compiled code: each owns an
 // interpreted and a compiled root (or context) and routes every operation to the right one.
 // Variables are asked of the compiled side first; those only the interpreted side knows
@@ -91,6 +92,9 @@ class VDBLanguageContext_modecomp : public VDBLanguageContext {
   VDBLanguageRoot_modecomp* fModeRoot;
   VDBLanguageContext* fInterpreted;
   VDBLanguageContext_compiled* fCompiled;
+  // Whether each method running in this process runs compiled, the innermost last.
+  std::vector<bool> fRunning;
+  bool RunsInterpreted() const;
 };
 
 // A compiled-mode root: an interpreted and a compiled root of the database; null (and nothing

@@ -2,9 +2,12 @@
 // reads each project method's code through the host, reports lines the parser could not read
 // and variables given a number and a text as errors, empty methods as warnings, sends SQL blocks
 // to the host, infers the types of variables assigned from literals (written as typing methods
-// in typing runs), honours the host's "go on" answer, and writes a symbol text. It generates no
-// machine code.
+// in typing runs), honours the host's "go on" answer, and writes a symbol text. Compiling, it
+// generates x86-64 code for the methods it can (StandinCodeGenerator, through the system C
+// compiler: StandinNativeBuild) and writes the compiled resources the runtime loads; the
+// symbol text names each method left interpreted and why.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -13,8 +16,14 @@
 #include <vector>
 
 #include "design/compiler/QzCompilerInterface.h"
+#include "tools/compiler-standin/StandinCodeGenerator.h"
+#include "tools/compiler-standin/StandinNativeBuild.h"
 
 using namespace qzcompiler;
+using qzstandin::StandinLine;
+using qzstandin::StandinReadLines;
+using qzstandin::StandinToken;
+using qzstandin::StandinTokenSize;
 
 namespace {
 
@@ -27,7 +36,36 @@ constexpr uint8_t kStandinInterprocessVariable = 35;
 constexpr uint8_t kStandinBeginSQL = 37;
 constexpr uint8_t kStandinEndSQL = 38;
 constexpr uint8_t kStandinSQLText = 39;
-constexpr uint8_t kStandinEndOfLine = 8;
+constexpr uint8_t kStandinParameter = 13;
+
+// The compiled resources (CompiledCodeHeader.h): the tables and one code resource per method.
+constexpr uint32_t kCompiledTables = MakeCompilerType('I', 'X', '8', '6');
+constexpr uint32_t kCompiledMethod = MakeCompilerType('M', 'X', '8', '6');
+constexpr uint32_t kStandinServiceSlots = 61;
+constexpr uint32_t kStandinCodeFormat = 38;
+constexpr uint32_t kStandinRangeCheckedBit = 0x80000000u;
+// In-memory sizes of the header copy and the process frame in this 64-bit runtime.
+constexpr uint32_t kStandinHeaderCopySize = 96;
+constexpr uint32_t kStandinProcessFrameSize = 48;
+constexpr uint16_t kStandinRelocationMark = 0xFDFE;
+constexpr uint16_t kStandinRealType = 1 << 8;
+constexpr uint16_t kStandinAnyType = 5 << 8;
+
+void StandinAppendLE32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void StandinAppendLE16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+// Whether the method gives its result: a line `$0:=...`.
+bool StandinAssignsResult(const std::vector<StandinLine>& lines) {
+  for (const StandinLine& line : lines)
+    if (line.size() >= 2 && line[0].kind == kStandinParameter && line[0].bytes[2] == 0 && line[0].bytes[3] == 0 &&
+        line[1].kind == kStandinAssignment)
+      return true;
+  return false;
+}
 
 struct StandinBlock {
   std::vector<uint8_t> bytes;
@@ -65,76 +103,6 @@ struct StandinMethod {
   std::string name;  // counted text without its length byte
   int32_t codeID;
 };
-
-// One token of a line: its kind and bytes.
-struct StandinToken {
-  uint8_t kind;
-  const uint8_t* bytes;
-  int32_t size;
-};
-
-int32_t StandinPadded(uint8_t length) { return ((int32_t(length) + 2) / 2) * 2; }
-
-uint16_t StandinWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-// The size of a token, 0 when it cannot be known (the line is read as ending there).
-int32_t StandinTokenSize(const uint8_t* t, int32_t available) {
-  if (available < 2) return 0;
-  uint8_t kind = t[0];
-  int32_t size = 2;
-  switch (kind) {
-    case kStandinProcessVariable: case 11: case 22: case 26: case kStandinInterprocessVariable: case 36: case 41:
-      size = available >= 3 ? StandinPadded(t[2]) + 2 : 0;
-      break;
-    case kStandinComment: case kStandinUnrecognised: case kStandinSQLText:
-      size = available >= 5 ? StandinPadded(t[4]) + 4 : 0;
-      break;
-    case 0: case 1: case 13: size = 4; break;
-    case kStandinConstant:
-      if (available < 5) return 0;
-      switch (t[2]) {
-        case 0: size = StandinPadded(t[4]) + 4; break;
-        case 1: size = 14; break;
-        case 4: size = 10; break;
-        case 9: case 11: size = 8; break;
-        case 25: size = 12; break;
-        default: return 0;
-      }
-      break;
-    case 3: size = available >= 8 ? 8 + 2 * int32_t(StandinWord(t + 6)) : 0; break;
-    case 10: case 40: return 0;
-    default: size = kind > 41 ? 0 : 2;
-  }
-  return size <= available ? size : 0;
-}
-
-// The method's lines: each line's tokens.
-std::vector<std::vector<StandinToken>> StandinReadLines(const std::vector<uint8_t>& code) {
-  std::vector<std::vector<StandinToken>> lines;
-  if (code.size() < 10) return lines;
-  int16_t count = int16_t(StandinWord(code.data() + 8));
-  if (count > 0) return lines;  // an older form: not read here
-  size_t at = 10;
-  for (int i = 0; i < -count && at + 2 <= code.size(); ++i) {
-    size_t size = StandinWord(code.data() + at);  // header and tokens, plus the end token
-    at += 2;
-    if (size < 18 || at + size > code.size()) break;
-    const uint8_t* line = code.data() + at;
-    int32_t length = int16_t(StandinWord(line + 2));
-    std::vector<StandinToken> tokens;
-    int32_t position = 16;
-    int32_t end = std::min<int32_t>(16 + std::max(length, 0), int32_t(size));
-    while (position < end) {
-      int32_t s = StandinTokenSize(line + position, end - position);
-      if (s == 0 || line[position] == kStandinEndOfLine) break;
-      tokens.push_back({line[position], line + position, s});
-      position += s;
-    }
-    lines.push_back(std::move(tokens));
-    at += size;
-  }
-  return lines;
-}
 
 std::string StandinCounted(const uint8_t* counted) {
   return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
@@ -213,6 +181,11 @@ class StandinCompiler final : public IQzCompiler {
 
  private:
   bool CheckMethod(const StandinMethod& method);
+  void GenerateCode(IQzCompilerOptions* options);
+  void PutTable(int16_t id, const std::vector<uint8_t>& bytes) {
+    // The answer is the container's error code.
+    if (fHost->PutStructureResource(kCompiledTables, id, bytes.data(), int32_t(bytes.size())) != 0) ++fErrors;
+  }
   void Report(const StandinMethod& method, int32_t line, const std::string& message, bool isError) {
     std::vector<uint8_t> name = StandinMakeCounted(method.name);
     fHost->ReportError(method.codeID, line, name.data(), message.data(), int32_t(message.size()), isError ? 1 : 0, 0, 0);
@@ -290,6 +263,92 @@ bool StandinCompiler::CheckMethod(const StandinMethod& method) {
   return fHost->CanContinue();
 }
 
+void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
+  const bool rangeChecking = options->GetOption(8) != 0;
+  const size_t count = fMethods.size();
+  std::vector<std::vector<uint8_t>> codes(count);
+  std::vector<std::vector<StandinLine>> lines(count);
+  std::vector<qzstandin::GeneratedMethodInfo> infos(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (Block block = fHost->GetStructureResource(kMethodCodeType, int16_t(fMethods[i].codeID))) {
+      codes[i] = static_cast<StandinBlock*>(block)->bytes;
+      DisposeBlock(block);
+    }
+    lines[i] = StandinReadLines(codes[i]);
+    infos[i].name = fMethods[i].name;
+    infos[i].upperName = qzstandin::StandinUpper(fMethods[i].name);
+    infos[i].slot = int32_t(kStandinServiceSlots + i);
+    infos[i].generated = !lines[i].empty();
+    infos[i].returnsNumber = StandinAssignsResult(lines[i]);
+  }
+  // A method whose code cannot be generated makes its callers that need its result
+  // interpreted too: repeated until nothing changes.
+  std::vector<qzstandin::GeneratedMethod> generated(count);
+  std::vector<std::string> why(count);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < count; ++i) {
+      if (!infos[i].generated) continue;
+      generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking);
+      if (!generated[i].ok) {
+        why[i] = generated[i].why;
+        infos[i].generated = false;
+        infos[i].returnsNumber = false;
+        changed = true;
+      } else {
+        infos[i].parameterCount = generated[i].parameterCount;
+      }
+    }
+  }
+  std::vector<qzstandin::NativeUnit> units;
+  std::vector<size_t> unitMethods;
+  for (size_t i = 0; i < count; ++i) {
+    if (!infos[i].generated) continue;
+    units.push_back({std::to_string(i) + ".c", generated[i].source, qzstandin::kGeneratedEntryName});
+    unitMethods.push_back(i);
+  }
+  fHost->BeginPhase(2, "Generating the code");
+  std::vector<qzstandin::NativeResult> built = qzstandin::BuildNativeUnits(units);
+  for (size_t u = 0; u < built.size(); ++u) {
+    size_t i = unitMethods[u];
+    if (!built[u].ok) {
+      why[i] = built[u].message;
+      continue;
+    }
+    // The code, its signature, the offset back to it, an empty relocation trailer.
+    std::vector<uint8_t> resource = built[u].code;
+    size_t signatureAt = resource.size();
+    StandinAppendLE16(resource, uint16_t(generated[i].parameterCount));
+    StandinAppendLE16(resource, generated[i].returnsNumber ? kStandinRealType : kStandinAnyType);
+    StandinAppendLE16(resource, kStandinAnyType);
+    for (int32_t k = 0; k < generated[i].parameterCount; ++k) StandinAppendLE16(resource, kStandinRealType);
+    StandinAppendLE16(resource, uint16_t(resource.size() + 2 - signatureAt));
+    StandinAppendLE32(resource, kStandinRelocationMark);
+    if (fHost->PutStructureResource(kCompiledMethod, int16_t(fMethods[i].codeID), resource.data(),
+                                    int32_t(resource.size())) != 0)
+      ++fErrors;
+  }
+  for (size_t i = 0; i < count; ++i)
+  for (size_t i = 0; i < count; ++i)
+    if (!why[i].empty()) fSymbols += "interpreted\t" + fMethods[i].name + "\t" + why[i] + "\r\n";
+
+  std::vector<uint8_t> header;
+  const uint32_t words[17] = {kStandinServiceSlots, uint32_t(count), 0, 0, kStandinProcessFrameSize, 0, 0, 0,
+                              kStandinHeaderCopySize, 0, 0, 0, 0, 0,
+                              kStandinCodeFormat | (rangeChecking ? kStandinRangeCheckedBit : 0),
+                              options->GetOption(16) != 0 ? 1u : 0u, 0};
+  for (uint32_t w : words) StandinAppendLE32(header, w);
+  PutTable(0, header);
+  std::vector<uint8_t> ids;
+  for (const StandinMethod& m : fMethods) StandinAppendLE32(ids, uint32_t(m.codeID));
+  if (ids.empty()) StandinAppendLE32(ids, 0);
+  PutTable(-11, ids);
+  // No components: empty required, exported and component tables.
+  PutTable(-5, std::vector<uint8_t>(12, 0));
+  PutTable(-6, std::vector<uint8_t>(12, 0));
+  PutTable(-7, std::vector<uint8_t>(8, 0));
+}
+
 bool StandinCompiler::Compile(IQzCompilerOptions* options) {
   fMethods.clear();
   fSymbols.clear();
@@ -329,9 +388,10 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
     }
   }
   for (const StandinMethod& m : fMethods) fSymbols += "method\t" + std::to_string(m.codeID) + "\t" + m.name + "\r\n";
-  if (options && options->GetOption(15) != 0) fHost->WriteSymbolFile(fSymbols.data(), int32_t(fSymbols.size()));
 
   bool generates = options && (options->GetOption(1) != 0 || options->GetOption(2) != 0);
+  if (generates && fErrors == 0) GenerateCode(options);
+  if (options && options->GetOption(15) != 0) fHost->WriteSymbolFile(fSymbols.data(), int32_t(fSymbols.size()));
   if (generates) {
     // The design resources are the host's: this write must be refused.
     const uint8_t junk[2] = {0, 0};

@@ -1,0 +1,756 @@
+#include "tools/compiler-standin/StandinCodeGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace qzstandin {
+
+namespace {
+
+// Token kinds and operator codes of the method code.
+enum : uint8_t {
+  kGenOperator = 0, kGenCommand = 1, kGenConstant = 2, kGenOpen = 4, kGenClose = 5, kGenSeparator = 6,
+  kGenAssignment = 7, kGenEndOfLine = 8, kGenProcessVariable = 9, kGenMethod = 11, kGenParameter = 13,
+  kGenWhile = 14, kGenEndWhile = 15, kGenIf = 16, kGenElse = 17, kGenEndIf = 18, kGenCaseOf = 19,
+  kGenCaseBranch = 20, kGenEndCase = 21, kGenComment = 23, kGenLocalVariable = 26, kGenFor = 29,
+  kGenEndFor = 30, kGenRepeat = 31, kGenUntil = 32, kGenInterprocessVariable = 35, kGenMemberName = 41,
+};
+enum : uint8_t {
+  kGenPlus = 0, kGenMinus = 1, kGenDivide = 2, kGenMultiply = 3, kGenLess = 4, kGenGreater = 5, kGenEqual = 6,
+  kGenNotEqual = 7, kGenAnd = 8, kGenOr = 9, kGenPower = 10, kGenLessOrEqual = 11, kGenGreaterOrEqual = 12,
+  kGenIntegerDivide = 16, kGenModulo = 17,
+};
+constexpr uint8_t kGenRealConstant = 1;
+
+// Service slots and the miscellaneous operations the generated code calls.
+constexpr int kGenSlotMethodEntry = 40;
+constexpr int kGenSlotPower = 52;
+constexpr int kGenSlotMisc = 54;
+constexpr int kGenMiscYield = 2067;
+constexpr int kGenMiscComparisonLevel = 2068;
+// Loop rounds between two offers of the processor to the other processes.
+constexpr int kGenRoundsPerYield = 1024;
+
+int32_t GenPadded(uint8_t length) { return ((int32_t(length) + 2) / 2) * 2; }
+uint16_t GenWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// The prelude of every unit: the layouts the runtime shares with compiled code.
+const char* const kGenPrelude = R"(typedef unsigned char u8;
+typedef int i32;
+typedef long long i64;
+typedef struct cell { u8 type, marker, pad[6]; union { double real; i32 longint; u8 boolean; u8 bytes[256]; } u; } cell;
+typedef void (*method_fn)(i32, void*, i32, cell*, cell**);
+typedef i32 (*entry_fn)(void*);
+typedef i32 (*misc_fn)(void*, i32, void**);
+typedef void (*power_fn)(void*, double, double, double*);
+#define QZ_SLOTS(f) (*(void***)(*(char**)((char*)(f) + 24) + 56))
+#define QZ_ABORT(f) (*(volatile u8*)((char*)(f) + 32))
+#define QZ_LINE(f) (*(volatile i32*)((char*)(f) + 16))
+#define QZ_METHOD(f) (*(const void* volatile*)((char*)(f) + 8))
+#define QZ_END_MARK ((cell*)0x48564144)
+static inline double qz_abs(double d) { return d < 0 ? -d : d; }
+static inline int qz_eq(double l, double r, double e) { return qz_abs(l - r) <= e; }
+static inline int qz_lt(double l, double r, double e) { return r - l > e; }
+static inline int qz_gt(double l, double r, double e) { return l - r > e; }
+static inline double qz_floor(double v) {
+  if (!(v > -4.0e18 && v < 4.0e18)) return v;
+  double t = (double)(i64)v;
+  return t > v ? t - 1 : t;
+}
+static inline double qz_idiv(double l, double r) { return r == 0 ? 0.0 : qz_floor(l / r); }
+static inline i32 qz_round(double v) {
+  if (v > -2147483648.0 && v < 2147483647.0) { i32 w = (i32)v; if ((double)w == v) return w; }
+  if (v != v) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return (i32)(-2147483647 - 1);
+  double t = (double)(i64)v, d = v - t;
+  if (d >= 0.5) t += 1; else if (d <= -0.5) t -= 1;
+  if (t >= 2147483647.0) return 2147483647;
+  if (t <= -2147483648.0) return (i32)(-2147483647 - 1);
+  return (i32)t;
+}
+static inline double qz_mod(double l, double r) {
+  i32 a = qz_round(l), b = qz_round(r);
+  if (b == 0 || b == -1) return 0.0;
+  return (double)(a % b);
+}
+static inline double qz_num(const cell* c) {
+  if (!c || c == QZ_END_MARK) return 0.0;
+  if (c->type == 1) return c->u.real;
+  if (c->type == 9 || c->type == 11) return (double)c->u.longint;
+  return 0.0;
+}
+static inline int qz_yield(void* f) {
+  void* none[1] = {0};
+  return ((misc_fn)QZ_SLOTS(f)[)" "54" R"(])(f, )" "2067" R"(, none) != 0 || QZ_ABORT(f);
+}
+)";
+
+enum class GenType { kNone, kNumber, kBoolean };
+
+struct GenValue {
+  GenType type = GenType::kNone;
+  std::string c;
+};
+
+struct GenLocal {
+  GenType type = GenType::kNone;
+  std::string c;
+};
+
+class MethodGenerator {
+ public:
+  MethodGenerator(const std::vector<StandinLine>& lines, size_t self, const std::vector<GeneratedMethodInfo>& methods,
+                  bool rangeChecking)
+      : fLines(lines), fSelf(self), fMethods(methods), fRangeChecking(rangeChecking) {}
+
+  GeneratedMethod Run();
+
+ private:
+  bool Fail(const std::string& why) {
+    if (fWhy.empty()) fWhy = why;
+    return false;
+  }
+  // Token access on the current line.
+  const StandinToken* At(size_t i) const { return i < fLine->size() ? &(*fLine)[i] : nullptr; }
+  uint8_t KindAt(size_t i) const { return i < fLine->size() ? (*fLine)[i].kind : uint8_t(kGenEndOfLine); }
+
+  std::string LocalName(const StandinToken& t) const {
+    return std::string(reinterpret_cast<const char*>(t.bytes + 3), t.bytes[2]);
+  }
+  bool Typing() const { return fTyping; }
+  std::string Temp(const char* type) {
+    std::string name = "t" + std::to_string(fTemps++);
+    fDeclarations += std::string("  ") + type + " " + name + " = 0;\n";
+    return name;
+  }
+  void Emit(const std::string& text) {
+    if (!fTyping) fBody += std::string(size_t(fIndent) * 2, ' ') + text + "\n";
+  }
+
+  bool FindParameterEvidence();
+  bool InferLocals();
+  bool Statement(size_t lineIndex);
+  bool Expression(size_t& i, GenValue& out);
+  bool Operand(size_t& i, GenValue& out);
+  bool Combine(GenValue& acc, uint8_t op, GenValue operand);
+  bool MethodCall(size_t& i, GenValue* out);
+  bool Arguments(size_t& i, std::vector<GenValue>& args);
+  bool Assign(const std::string& target, GenType targetType, const GenValue& value);
+  void LoopTick() { Emit("if (++qz_rounds >= " + std::to_string(kGenRoundsPerYield) + ") { qz_rounds = 0; if (qz_yield(f)) goto qz_exit; }"); }
+  bool ExpectEnd(size_t i) {
+    if (KindAt(i) != kGenEndOfLine) return Fail("more after the statement");
+    return true;
+  }
+
+  const std::vector<StandinLine>& fLines;
+  size_t fSelf;
+  const std::vector<GeneratedMethodInfo>& fMethods;
+  bool fRangeChecking;
+  const StandinLine* fLine = nullptr;
+  bool fTyping = false;
+  std::string fWhy;
+  std::string fBody, fDeclarations;
+  int fIndent = 1;
+  int fTemps = 0;
+  int fLabels = 0;
+  std::map<std::string, GenLocal> fLocals;
+  std::set<int> fNumericParameters;
+  int32_t fParameterCount = 0;
+  bool fAssignsResult = false;
+  bool fUsesLevel = false;
+  // Control statements open: kind and, for Case of, its label and whether a branch is open.
+  struct Control {
+    uint8_t kind;
+    int label;
+    bool branchOpen;
+    std::string loopVariable, loopEnd, loopStep;
+  };
+  std::vector<Control> fControls;
+};
+
+// A parameter is taken as a number only where the code says so: next to an operator that
+// takes numbers only, across an operator from a number constant, or as a For loop's bound. Anything else may be
+// meant for texts, and the method stays interpreted.
+bool MethodGenerator::FindParameterEvidence() {
+  auto numericOperator = [](const StandinToken& t) {
+    if (t.kind != kGenOperator) return false;
+    uint8_t op = t.bytes[2];
+    return op == kGenMinus || op == kGenMultiply || op == kGenDivide || op == kGenPower || op == kGenIntegerDivide ||
+           op == kGenModulo;
+  };
+  auto numberConstant = [](const StandinToken& t) { return t.kind == kGenConstant && t.bytes[2] == kGenRealConstant; };
+  for (const StandinLine& line : fLines) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i].kind != kGenParameter) continue;
+      int n = int16_t(GenWord(line[i].bytes + 2));
+      if (n < 0) return Fail("an indirect parameter");
+      if (n == 0) continue;
+      fParameterCount = std::max(fParameterCount, n);
+      bool evidence = false;
+      if (i > 0 && numericOperator(line[i - 1])) evidence = true;
+      if (i + 1 < line.size() && numericOperator(line[i + 1])) evidence = true;
+      if (i > 1 && line[i - 1].kind == kGenOperator && numberConstant(line[i - 2])) evidence = true;
+      if (i + 2 < line.size() && line[i + 1].kind == kGenOperator && numberConstant(line[i + 2])) evidence = true;
+      // The bounds of a For loop are numbers.
+      if (!line.empty() && line[0].kind == kGenFor && i > 3) evidence = true;
+      if (evidence) fNumericParameters.insert(n);
+    }
+  }
+  for (int n = 1; n <= fParameterCount; ++n)
+    if (!fNumericParameters.count(n)) return Fail("parameter $" + std::to_string(n) + " is not known to be a number");
+  return true;
+}
+
+// The type of each local variable, from what it is assigned (repeated until nothing changes).
+bool MethodGenerator::InferLocals() {
+  fTyping = true;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (const StandinLine& line : fLines) {
+      fLine = &line;
+      if (line.empty()) continue;
+      if (line[0].kind == kGenLocalVariable && KindAt(1) == kGenAssignment) {
+        GenLocal& local = fLocals[LocalName(line[0])];
+        if (local.type != GenType::kNone) continue;
+        size_t i = 2;
+        GenValue value;
+        std::string saved = fWhy;
+        if (Expression(i, value) && value.type != GenType::kNone) {
+          local.type = value.type;
+          changed = true;
+        }
+        fWhy = saved;
+      } else if (line[0].kind == kGenFor && KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable) {
+        GenLocal& local = fLocals[LocalName(line[2])];
+        if (local.type == GenType::kNone) {
+          local.type = GenType::kNumber;
+          changed = true;
+        }
+      }
+    }
+  }
+  fTyping = false;
+  int n = 0;
+  for (auto& [name, local] : fLocals) {
+    if (local.type == GenType::kNone) return Fail("the type of " + name + " is not known");
+    local.c = "v" + std::to_string(n++);
+  }
+  return true;
+}
+
+bool MethodGenerator::Arguments(size_t& i, std::vector<GenValue>& args) {
+  if (KindAt(i) != kGenOpen) return true;
+  ++i;
+  for (;;) {
+    GenValue value;
+    if (!Expression(i, value)) return false;
+    if (value.type != GenType::kNumber) return Fail("a parameter that is not a number");
+    args.push_back(value);
+    uint8_t k = KindAt(i);
+    ++i;
+    if (k == kGenClose) return true;
+    if (k != kGenSeparator) return Fail("a parameter list");
+  }
+}
+
+bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
+  const StandinToken& t = *At(i);
+  std::string name = StandinUpper(std::string(reinterpret_cast<const char*>(t.bytes + 3), t.bytes[2]));
+  ++i;
+  auto callee = std::find_if(fMethods.begin(), fMethods.end(),
+                             [&](const GeneratedMethodInfo& m) { return m.upperName == name; });
+  if (callee == fMethods.end()) return Fail("a call of " + name + ", which is no project method");
+  std::vector<GenValue> args;
+  if (!Arguments(i, args)) return false;
+  bool self = size_t(callee - fMethods.begin()) == fSelf;
+  if (out && !callee->returnsNumber) return Fail("the result of " + name + ", which is not a number");
+  if (out) *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
+  if (Typing()) return true;
+  if (self && int32_t(args.size()) <= fParameterCount) {
+    // A call of the method itself goes straight to its body, the parameters as numbers.
+    std::string call = "qz_body(f, qz_level, " + (out ? "&" + out->c : std::string("&qz_unused"));
+    for (int32_t k = 0; k < fParameterCount; ++k) call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c : "0.0");
+    call += ", " + std::to_string(args.size()) + ");";
+    Emit(call);
+    Emit("if (QZ_ABORT(f)) goto qz_exit;");
+    return true;
+  }
+  Emit("{");
+  ++fIndent;
+  std::string slot = std::to_string(callee->slot);
+  Emit("cell r; r.type = " + std::string(out ? "1" : "5") + "; r.marker = 3; r.u.real = 0;");
+  std::string list;
+  for (size_t k = 0; k < args.size(); ++k) {
+    std::string a = "a" + std::to_string(k);
+    Emit("cell " + a + "; " + a + ".type = 1; " + a + ".marker = 3; " + a + ".u.real = " + args[k].c + ";");
+    list += "&" + a + ", ";
+  }
+  Emit("cell* p[] = {" + list + "QZ_END_MARK};");
+  Emit("((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) + ", " +
+       (out ? "&r" : "(cell*)0") + ", p);");
+  Emit("if (QZ_ABORT(f)) goto qz_exit;");
+  if (out) Emit(out->c + " = qz_num(&r);");
+  --fIndent;
+  Emit("}");
+  return true;
+}
+
+bool MethodGenerator::Operand(size_t& i, GenValue& out) {
+  const StandinToken* t = At(i);
+  if (!t) return Fail("an operand is missing");
+  switch (t->kind) {
+    case kGenConstant: {
+      if (t->bytes[2] != kGenRealConstant || t->size < 14) return Fail("a constant that is not a number");
+      // The stored form is the 80-bit extended real, big-endian.
+      const uint8_t* e = t->bytes + 4;
+      int exponent = ((e[0] & 0x7F) << 8) | e[1];
+      uint64_t mantissa = 0;
+      for (int k = 0; k < 8; ++k) mantissa = mantissa << 8 | e[2 + k];
+      if (exponent == 0x7FFF) return Fail("an infinite constant");
+      double value = mantissa == 0 ? 0.0 : std::ldexp(double(mantissa), exponent - 16383 - 63);
+      if (e[0] & 0x80) value = -value;
+      char text[64];
+      std::snprintf(text, sizeof text, "(%a)", value);
+      out = {GenType::kNumber, text};
+      ++i;
+      return true;
+    }
+    case kGenParameter: {
+      int n = int16_t(GenWord(t->bytes + 2));
+      ++i;
+      if (n == 0) {
+        out = {GenType::kNumber, "r0"};
+        return true;
+      }
+      if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
+      out = {GenType::kNumber, "p" + std::to_string(n)};
+      return true;
+    }
+    case kGenLocalVariable: {
+      auto found = fLocals.find(LocalName(*t));
+      ++i;
+      if (found == fLocals.end() || found->second.type == GenType::kNone) {
+        if (Typing()) return Fail("not yet typed");
+        return Fail("a variable never assigned");
+      }
+      out = {found->second.type, found->second.c};
+      return true;
+    }
+    case kGenOpen: {
+      ++i;
+      if (!Expression(i, out)) return false;
+      if (KindAt(i) != kGenClose) return Fail("an unclosed parenthesis");
+      ++i;
+      return true;
+    }
+    case kGenMethod:
+      return MethodCall(i, &out);
+    case kGenProcessVariable: case kGenInterprocessVariable: return Fail("a process or interprocess variable");
+    case kGenCommand: return Fail("a command");
+    default: return Fail("a token of kind " + std::to_string(t->kind));
+  }
+}
+
+bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
+  const std::string& l = acc.c;
+  const std::string& r = b.c;
+  if (acc.type == GenType::kNumber && b.type == GenType::kNumber) {
+    switch (op) {
+      case kGenPlus: acc.c = "(" + l + " + " + r + ")"; return true;
+      case kGenMinus: acc.c = "(" + l + " - " + r + ")"; return true;
+      case kGenMultiply: acc.c = "(" + l + " * " + r + ")"; return true;
+      case kGenDivide: acc.c = "(" + l + " / " + r + ")"; return true;
+      case kGenIntegerDivide: acc.c = "qz_idiv(" + l + ", " + r + ")"; return true;
+      case kGenModulo: acc.c = "qz_mod(" + l + ", " + r + ")"; return true;
+      case kGenPower: {
+        std::string t = Typing() ? "0" : Temp("double");
+        Emit("((power_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotPower) + "])(f, " + r + ", " + l + ", &" + t + ");");
+        acc.c = t;
+        return true;
+      }
+      default: break;
+    }
+    fUsesLevel = true;
+    acc.type = GenType::kBoolean;
+    switch (op) {
+      case kGenEqual: acc.c = "qz_eq(" + l + ", " + r + ", qz_level)"; return true;
+      case kGenNotEqual: acc.c = "(!qz_eq(" + l + ", " + r + ", qz_level))"; return true;
+      case kGenLess: acc.c = "qz_lt(" + l + ", " + r + ", qz_level)"; return true;
+      case kGenGreater: acc.c = "qz_gt(" + l + ", " + r + ", qz_level)"; return true;
+      case kGenLessOrEqual:
+        acc.c = "(qz_eq(" + l + ", " + r + ", qz_level) | qz_lt(" + l + ", " + r + ", qz_level))";
+        return true;
+      case kGenGreaterOrEqual:
+        acc.c = "(qz_eq(" + l + ", " + r + ", qz_level) | qz_gt(" + l + ", " + r + ", qz_level))";
+        return true;
+      default: return Fail("operator " + std::to_string(op) + " on numbers");
+    }
+  }
+  if (acc.type == GenType::kBoolean && b.type == GenType::kBoolean) {
+    if (op == kGenAnd) acc.c = "(" + l + " & " + r + ")";
+    else if (op == kGenOr) acc.c = "(" + l + " | " + r + ")";
+    else return Fail("operator " + std::to_string(op) + " on booleans");
+    return true;
+  }
+  return Fail("operands of different types");
+}
+
+// Strictly left to right, as the interpreter reads it: a leading minus negates the operand that
+// follows, a leading `*` is ignored.
+bool MethodGenerator::Expression(size_t& i, GenValue& out) {
+  GenValue acc;
+  bool first = true, negate = false, expectOperand = true;
+  uint8_t pending = kGenMultiply;
+  for (;;) {
+    uint8_t kind = KindAt(i);
+    if (kind == kGenEndOfLine || kind == kGenSeparator || kind == kGenClose) break;
+    if (kind == kGenOperator) {
+      uint8_t op = At(i)->bytes[2];
+      ++i;
+      if (expectOperand) {
+        if (op == kGenMinus) negate = !negate;
+        else if (op != kGenMultiply) return Fail("an operator where a value is expected");
+      } else {
+        pending = op;
+        expectOperand = true;
+      }
+      continue;
+    }
+    if (!expectOperand) return Fail("a value where an operator is expected");
+    GenValue operand;
+    if (!Operand(i, operand)) return false;
+    uint8_t next = KindAt(i);
+    if (next == 24 || next == 28 || next == 33) return Fail("an index or a dereference");
+    if (negate) {
+      if (operand.type != GenType::kNumber) return Fail("a negated value that is not a number");
+      operand.c = "(-" + operand.c + ")";
+    }
+    if (first && pending == kGenMultiply) {
+      acc = operand;
+    } else if (!Combine(acc, pending, operand)) {
+      return false;
+    }
+    first = false;
+    negate = false;
+    expectOperand = false;
+    pending = kGenMultiply;
+  }
+  if (first) return Fail("an empty expression");
+  out = acc;
+  return true;
+}
+
+bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value) {
+  if (value.type != targetType) return Fail("a value of another type than its variable");
+  Emit(target + " = " + value.c + ";");
+  return true;
+}
+
+bool MethodGenerator::Statement(size_t lineIndex) {
+  fLine = &fLines[lineIndex];
+  if (fLine->empty() || (*fLine)[0].kind == kGenComment) return true;
+  if (fRangeChecking) Emit("QZ_LINE(f) = " + std::to_string(lineIndex + 1) + ";");
+  const StandinToken& first = (*fLine)[0];
+  size_t i = 1;
+  switch (first.kind) {
+    case kGenLocalVariable: case kGenParameter: {
+      if (KindAt(1) != kGenAssignment) return Fail("a statement that is no assignment");
+      std::string target;
+      GenType type = GenType::kNumber;
+      if (first.kind == kGenLocalVariable) {
+        const GenLocal& local = fLocals[LocalName(first)];
+        target = local.c;
+        type = local.type;
+      } else {
+        int n = int16_t(GenWord(first.bytes + 2));
+        if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
+        target = n == 0 ? "r0" : "p" + std::to_string(n);
+        if (n == 0) fAssignsResult = true;
+      }
+      i = 2;
+      GenValue value;
+      if (!Expression(i, value) || !ExpectEnd(i)) return false;
+      return Assign(target, type, value);
+    }
+    case kGenMethod:
+      i = 0;
+      return MethodCall(i, nullptr) && ExpectEnd(i);
+    case kGenIf: case kGenWhile: case kGenCaseBranch: case kGenUntil: {
+      if (first.kind == kGenWhile) {
+        fControls.push_back({kGenWhile, 0, false, {}, {}, {}});
+        Emit("for (;;) {");
+        ++fIndent;
+      }
+      if (first.kind == kGenCaseBranch) {
+        if (fControls.empty() || fControls.back().kind != kGenCaseOf) return Fail("a case outside Case of");
+        Control& c = fControls.back();
+        if (c.branchOpen) {
+          Emit("goto qz_case" + std::to_string(c.label) + ";");
+          --fIndent;
+          Emit("}");
+        }
+        c.branchOpen = true;
+      }
+      GenValue condition;
+      if (!Expression(i, condition) || !ExpectEnd(i)) return false;
+      if (condition.type != GenType::kBoolean) return Fail("a condition that is not a boolean");
+      if (first.kind == kGenIf) {
+        fControls.push_back({kGenIf, 0, false, {}, {}, {}});
+        Emit("if (" + condition.c + ") {");
+        ++fIndent;
+      } else if (first.kind == kGenWhile) {
+        Emit("if (!(" + condition.c + ")) break;");
+      } else if (first.kind == kGenCaseBranch) {
+        Emit("if (" + condition.c + ") {");
+        ++fIndent;
+      } else {
+        if (fControls.empty() || fControls.back().kind != kGenRepeat) return Fail("Until without Repeat");
+        fControls.pop_back();
+        Emit("if (" + condition.c + ") break;");
+        LoopTick();
+        --fIndent;
+        Emit("}");
+      }
+      return true;
+    }
+    case kGenElse: {
+      if (fControls.empty()) return Fail("Else outside a control statement");
+      Control& c = fControls.back();
+      if (c.kind == kGenIf) {
+        --fIndent;
+        Emit("} else {");
+        ++fIndent;
+        c.kind = kGenElse;
+        return ExpectEnd(1);
+      }
+      if (c.kind != kGenCaseOf) return Fail("Else outside If and Case of");
+      if (c.branchOpen) {
+        Emit("goto qz_case" + std::to_string(c.label) + ";");
+        --fIndent;
+        Emit("}");
+      }
+      Emit("{");
+      ++fIndent;
+      c.branchOpen = true;
+      return ExpectEnd(1);
+    }
+    case kGenEndIf:
+      if (fControls.empty() || (fControls.back().kind != kGenIf && fControls.back().kind != kGenElse))
+        return Fail("End if without If");
+      fControls.pop_back();
+      --fIndent;
+      Emit("}");
+      return ExpectEnd(1);
+    case kGenEndWhile:
+      if (fControls.empty() || fControls.back().kind != kGenWhile) return Fail("End while without While");
+      fControls.pop_back();
+      LoopTick();
+      --fIndent;
+      Emit("}");
+      return ExpectEnd(1);
+    case kGenRepeat:
+      fControls.push_back({kGenRepeat, 0, false, {}, {}, {}});
+      Emit("for (;;) {");
+      ++fIndent;
+      return ExpectEnd(1);
+    case kGenCaseOf:
+      fControls.push_back({kGenCaseOf, fLabels++, false, {}, {}, {}});
+      return ExpectEnd(1);
+    case kGenEndCase: {
+      if (fControls.empty() || fControls.back().kind != kGenCaseOf) return Fail("End case without Case of");
+      Control c = fControls.back();
+      fControls.pop_back();
+      if (c.branchOpen) {
+        --fIndent;
+        Emit("}");
+      }
+      Emit("qz_case" + std::to_string(c.label) + ":;");
+      return ExpectEnd(1);
+    }
+    case kGenFor: {
+      // For ($v;start;end[;step]): the first test before the body, the end and step read once.
+      if (KindAt(1) != kGenOpen || KindAt(2) != kGenLocalVariable || KindAt(3) != kGenSeparator)
+        return Fail("a For loop not on a local variable");
+      const GenLocal& variable = fLocals[LocalName((*fLine)[2])];
+      if (variable.type != GenType::kNumber) return Fail("a For loop on a variable that is not a number");
+      i = 4;
+      GenValue start, end, step{GenType::kNumber, "1.0"};
+      if (!Expression(i, start) || KindAt(i) != kGenSeparator) return Fail("the start of a For loop");
+      ++i;
+      Emit(variable.c + " = " + start.c + ";");
+      if (!Expression(i, end)) return false;
+      if (KindAt(i) == kGenSeparator) {
+        ++i;
+        if (!Expression(i, step)) return false;
+      }
+      if (KindAt(i) != kGenClose || !ExpectEnd(i + 1)) return Fail("the end of a For head");
+      if (start.type != GenType::kNumber || end.type != GenType::kNumber || step.type != GenType::kNumber)
+        return Fail("For bounds that are not numbers");
+      Control c{kGenFor, 0, false, variable.c, Temp("double"), Temp("double")};
+      Emit(c.loopEnd + " = " + end.c + ";");
+      Emit(c.loopStep + " = " + step.c + ";");
+      Emit("for (;;) {");
+      ++fIndent;
+      Emit("if (" + c.loopStep + " < 0 ? " + c.loopVariable + " < " + c.loopEnd + " - 0.000001 : !(" + c.loopVariable +
+           " <= " + c.loopEnd + " + 0.000001)) break;");
+      fControls.push_back(c);
+      return true;
+    }
+    case kGenEndFor: {
+      if (fControls.empty() || fControls.back().kind != kGenFor) return Fail("End for without For");
+      Control c = fControls.back();
+      fControls.pop_back();
+      LoopTick();
+      Emit(c.loopVariable + " += " + c.loopStep + ";");
+      --fIndent;
+      Emit("}");
+      return ExpectEnd(1);
+    }
+    default:
+      return Fail("a statement of kind " + std::to_string(first.kind));
+  }
+}
+
+GeneratedMethod MethodGenerator::Run() {
+  GeneratedMethod result;
+  if (!FindParameterEvidence() || !InferLocals()) {
+    result.why = fWhy;
+    return result;
+  }
+  for (size_t n = 0; n < fLines.size(); ++n) {
+    if (!Statement(n)) {
+      result.why = "line " + std::to_string(n + 1) + ": " + fWhy;
+      return result;
+    }
+  }
+  if (!fControls.empty()) {
+    result.why = "a control statement left open";
+    return result;
+  }
+  std::string parameters, arguments;
+  for (int32_t k = 1; k <= fParameterCount; ++k) {
+    parameters += ", double p" + std::to_string(k);
+    arguments += ", qz_num(n >= " + std::to_string(k) + " ? p[" + std::to_string(k - 1) + "] : (cell*)0)";
+  }
+  std::string& s = result.source;
+  s = kGenPrelude;
+  s += "static void qz_body(void* f, double qz_level, double* qz_result" + parameters + ", i32 qz_count) {\n";
+  s += "  (void)qz_level; (void)qz_count;\n";
+  s += "  if (((entry_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMethodEntry) + "])(f)) return;\n";
+  if (fRangeChecking) {
+    // The current method record (number, name length, name) and line, the caller's kept.
+    const std::string& name = fMethods[fSelf].name;
+    std::string bytes;
+    for (unsigned char c : name.substr(0, 255)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      bytes += hex;
+    }
+    s += "  static const struct { i32 number; short length; char name[" + std::to_string(name.size() + 1) +
+         "]; } qz_record = {" + std::to_string(fSelf + 1) + ", " + std::to_string(std::min<size_t>(name.size(), 255)) +
+         ", \"" + bytes + "\"};\n";
+    s += "  const void* qz_caller_method = QZ_METHOD(f); i32 qz_caller_line = QZ_LINE(f);\n";
+    s += "  QZ_METHOD(f) = &qz_record;\n";
+  }
+  s += "  double r0 = 0, qz_unused = 0; unsigned qz_rounds = 0; (void)qz_unused; (void)qz_rounds;\n";
+  for (const auto& [name, local] : fLocals)
+    s += std::string("  ") + (local.type == GenType::kNumber ? "double " : "int ") + local.c + " = 0;\n";
+  s += fDeclarations + fBody;
+  s += "qz_exit:\n  *qz_result = r0;\n";
+  if (fRangeChecking) s += "  QZ_METHOD(f) = qz_caller_method; QZ_LINE(f) = qz_caller_line;\n";
+  s += "}\n";
+  s += "__attribute__((visibility(\"default\"))) void " + std::string(kGeneratedEntryName) +
+       "(i32 slot, void* f, i32 n, cell* result, cell** p) {\n";
+  s += "  (void)slot; (void)p;\n  double qz_level = 0, out = 0;\n";
+  if (fUsesLevel) {
+    s += "  { void* ops[1] = {&qz_level}; ((misc_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMisc) + "])(f, " +
+         std::to_string(kGenMiscComparisonLevel) + ", ops); }\n";
+  }
+  s += "  qz_body(f, qz_level, &out" + arguments + ", n);\n";
+  if (fAssignsResult) s += "  if (result) { result->type = 1; result->u.real = out; }\n";
+  s += "}\n";
+  result.ok = true;
+  result.parameterCount = fParameterCount;
+  result.returnsNumber = fAssignsResult;
+  return result;
+}
+
+}  // namespace
+
+std::string StandinUpper(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return upper;
+}
+
+int32_t StandinTokenSize(const uint8_t* t, int32_t available) {
+  if (available < 2) return 0;
+  uint8_t kind = t[0];
+  int32_t size = 2;
+  switch (kind) {
+    case kGenProcessVariable: case kGenMethod: case 22: case kGenLocalVariable: case kGenInterprocessVariable:
+    case 36: case kGenMemberName:
+      size = available >= 3 ? GenPadded(t[2]) + 2 : 0;
+      break;
+    case kGenComment: case 27: case 39:
+      size = available >= 5 ? GenPadded(t[4]) + 4 : 0;
+      break;
+    case kGenOperator: case kGenCommand: case kGenParameter: size = 4; break;
+    case kGenConstant:
+      if (available < 5) return 0;
+      switch (t[2]) {
+        case 0: size = GenPadded(t[4]) + 4; break;
+        case 1: size = 14; break;
+        case 4: size = 10; break;
+        case 9: case 11: size = 8; break;
+        case 25: size = 12; break;
+        default: return 0;
+      }
+      break;
+    case 3: size = available >= 8 ? 8 + 2 * int32_t(GenWord(t + 6)) : 0; break;
+    case 10: case 40: return 0;
+    default: size = kind > kGenMemberName ? 0 : 2;
+  }
+  return size <= available ? size : 0;
+}
+
+std::vector<StandinLine> StandinReadLines(const std::vector<uint8_t>& code) {
+  std::vector<StandinLine> lines;
+  if (code.size() < 10) return lines;
+  int16_t count = int16_t(GenWord(code.data() + 8));
+  if (count > 0) return lines;  // an older form: not read here
+  size_t at = 10;
+  for (int i = 0; i < -count && at + 2 <= code.size(); ++i) {
+    size_t size = GenWord(code.data() + at);  // header and tokens, plus the end token
+    at += 2;
+    if (size < 18 || at + size > code.size()) break;
+    const uint8_t* line = code.data() + at;
+    int32_t length = int16_t(GenWord(line + 2));
+    StandinLine tokens;
+    int32_t position = 16;
+    int32_t end = std::min<int32_t>(16 + std::max(length, 0), int32_t(size));
+    while (position < end) {
+      int32_t s = StandinTokenSize(line + position, end - position);
+      if (s == 0 || line[position] == kGenEndOfLine) break;
+      tokens.push_back({line[position], line + position, s});
+      position += s;
+    }
+    lines.push_back(std::move(tokens));
+    at += size;
+  }
+  return lines;
+}
+
+GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
+                                const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking) {
+  return MethodGenerator(lines, self, methods, rangeChecking).Run();
+}
+
+}  // namespace qzstandin

@@ -1,0 +1,60 @@
+#pragma once
+// The stand-in compiler's code generation: one project method's token lines become a C unit
+// (StandinNativeBuild compiles it). What is generated so far: numbers and booleans in local
+// variables and parameters, the result, assignments, If, While, Repeat, For and Case of, calls
+// of project methods with parameters and results. A method holding anything else is not
+// generated: it runs interpreted.
+//
+// The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is
+// called through its entry-table slot with the slot, the process frame, the parameter count,
+// the result cell and the parameter cells, and it reaches the runtime only through the service
+// slots of the frame's header. Numbers are machine doubles; every operation keeps the
+// interpreter's results (strict left-to-right evaluation, comparisons within the root's real
+// comparison level, the For loop's tolerance, integer division and modulo by rounding).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qzstandin {
+
+// One token of a line: its kind and bytes.
+struct StandinToken {
+  uint8_t kind;
+  const uint8_t* bytes;
+  int32_t size;
+};
+using StandinLine = std::vector<StandinToken>;
+
+// The size of a token, 0 when it cannot be known (the line is read as ending there).
+int32_t StandinTokenSize(const uint8_t* t, int32_t available);
+// The lines of a method's code resource; the tokens point into `code`.
+std::vector<StandinLine> StandinReadLines(const std::vector<uint8_t>& code);
+
+// What the generator knows of every project method of the run.
+struct GeneratedMethodInfo {
+  std::string name;            // as the method list gives it
+  std::string upperName;       // the name uppercased (ASCII), as calls are matched
+  int32_t slot = 0;            // its entry-table slot
+  bool generated = false;      // its code is generated (else it runs interpreted)
+  bool returnsNumber = false;  // generated, and it gives a number as its result
+  int32_t parameterCount = 0;  // generated: the parameters it declares (all numbers)
+};
+
+struct GeneratedMethod {
+  bool ok = false;
+  std::string why;   // not ok: what cannot be generated yet
+  std::string source;
+  int32_t parameterCount = 0;
+  bool returnsNumber = false;
+};
+
+constexpr const char* kGeneratedEntryName = "qz_method_entry";
+
+// `self` indexes `methods`. With range checking the generated code keeps its current line in the
+// process frame, as the runtime's error path expects.
+GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
+                                const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking);
+
+std::string StandinUpper(const std::string& name);
+
+}  // namespace qzstandin

@@ -1,0 +1,33 @@
+#pragma once
+// The stand-in compiler's back end: the system C compiler. Generated C is compiled
+// position-independent at -O2 in a private temporary folder (removed afterwards), the
+// compiler run from an argument vector, never through a shell. The object's code and read-only
+// data are laid out in one block whose first bytes jump to the entry; the PC-relative
+// relocations between them are applied here, so the block runs wherever it is placed. An object
+// that needs anything else (a symbol from outside, writable data, an absolute address) is
+// refused: the method then stays interpreted.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qzstandin {
+
+struct NativeUnit {
+  std::string name;    // file name of the unit's C source (no folder)
+  std::string source;  // the C text
+  std::string entry;   // the function the block starts with
+};
+
+struct NativeResult {
+  bool ok = false;
+  std::vector<uint8_t> code;  // position-independent: the entry at offset 0
+  std::string message;        // why not, when not ok
+};
+
+// Compiles each unit; the results in the same order. Units are compiled a few at a time.
+std::vector<NativeResult> BuildNativeUnits(const std::vector<NativeUnit>& units);
+
+// The block of one relocatable ELF object (x86-64) in memory; exposed for the tests.
+NativeResult LinkNativeObject(const std::vector<uint8_t>& object, const std::string& entry);
+
+}  // namespace qzstandin
