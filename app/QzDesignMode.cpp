@@ -5,7 +5,12 @@
 #include <memory>
 
 #include "app/base/VQzCoreApplication.h"
+#include "database/VQzDatabase.h"
 #include "design/compiler/ACompiler.h"
+#include "language/interpreter/CompiledCodeHeader.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 
 namespace {
 
@@ -40,8 +45,13 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     sLONG errors = 0, warnings = 0;
     bool ok = gDesignCompiler->CompileAndWait(&errors, &warnings);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("Compiled in %.2f s: %d errors, %d warnings%s\n", seconds, int(errors), int(warnings),
-                ok ? "" : " (no code)");
+    // How many project methods got code; the others run interpreted.
+    CPseudoResManager* manager = database->GetPseudoResourceManager();
+    CPseudoResContainer* container = manager ? manager->GetMainContainer() : nullptr;
+    sLONG methods = container ? container->CountResourcesOfType(kResType_MethodCode) : 0;
+    sLONG coded = container ? container->CountResourcesOfType(kCompiledMethodType) : 0;
+    std::printf("Compiled in %.2f s: %d errors, %d warnings, %d of %d methods compiled%s\n", seconds, int(errors),
+                int(warnings), int(coded), int(methods), ok ? "" : " (no code)");
     std::fflush(stdout);
     QuitAfterCompiling(ok);
     return;

@@ -6,6 +6,10 @@
 // A third side runs the same rounds with a break point in a method that is never called
 // (qzdeskrun --debug-script), on a structure of its own (the list is stored with it): the column
 // "debugger" is its time over the plain run's, which should stay within 1.03.
+// A fourth side runs a copy compiled by the stand-in compiler (qzdeskrun --design --compile, then
+// --compiled: the methods it cannot compile yet run interpreted), and a fifth the same work in
+// Lua 5.4 (lua5.4) when there is one; the columns "compiled/py" and "compiled/lua" are the
+// compiled time over theirs.
 //
 //   qz_method_bench [QZBUILD QZDESKRUN]
 #include <sys/wait.h>
@@ -115,6 +119,66 @@ for name, work, calls in (("loop", loop_work, 1), ("fib", fib_work, 10), ("appen
     print("bench", name, round(best, 2), result)
 )PY";
 
+// The same work in Lua 5.4 (no SQL), best of five rounds, the same lines.
+const char* kLuaScript = R"LUA(
+local function Twice(n) return n * 2 end
+local function loop_work()
+  local s, x, y, t = "cd", 0, 0, ""
+  for i = 1, 1000000 do
+    x = (i * 2 + 1) % 7
+    t = "ab" .. s
+    y = Twice(i)
+  end
+  return x + y + #t
+end
+local function fib(n)
+  if n < 2 then return n end
+  return fib(n - 1) + fib(n - 2)
+end
+local function fib_work()
+  local result
+  for _ = 1, 10 do result = fib(25) end
+  return result
+end
+local function append_work()
+  local t = ""
+  for _ = 1, 100000 do t = t .. "x" end
+  return #t
+end
+local function build_work()
+  local t = ""
+  for k = 1, 20000 do t = t .. "x" .. tostring(k) .. "y" end
+  return #t
+end
+local function array_work()
+  local a = {}
+  for i = 1, 200000 do a[i] = i end
+  local total = 0
+  for i = 1, 200000 do total = total + a[i] end
+  return total
+end
+local function grow_work()
+  local a = {}
+  for i = 1, 30000 do
+    a[#a + 1] = ""
+    a[#a] = "e" .. tostring(i)
+  end
+  return #a + #a[30000]
+end
+for _, w in ipairs({{"loop", loop_work, 1}, {"fib", fib_work, 10}, {"append", append_work, 1},
+                    {"build", build_work, 1}, {"array", array_work, 1}, {"grow", grow_work, 1}}) do
+  local best = -1
+  local result
+  for _ = 1, 5 do
+    local start = os.clock()
+    result = w[2]()
+    local ms = (os.clock() - start) * 1000 / w[3]
+    if best < 0 or ms < best then best = ms end
+  end
+  print(string.format("bench %s %.2f %s", w[1], best, tostring(math.tointeger(result) or result)))
+end
+)LUA";
+
 std::map<std::string, Result> ReadResults(const std::string& output) {
   std::map<std::string, Result> results;
   std::istringstream lines(output);
@@ -128,9 +192,9 @@ std::map<std::string, Result> ReadResults(const std::string& output) {
   return results;
 }
 
-bool HasPython() {
+bool HasProgram(const char* name) {
   std::string out;
-  return Capture("command -v python3 2>/dev/null", out) && !out.empty();
+  return Capture(std::string("command -v ") + name + " 2>/dev/null", out) && !out.empty();
 }
 
 }  // namespace
@@ -164,7 +228,22 @@ int main(int argc, char** argv) {
   }
   // The sides take turns, five passes each, and each keeps its best: a machine whose load comes
   // and goes then slows every side alike.
-  const bool python3 = HasPython();
+  const bool python3 = HasProgram("python3");
+  const bool lua = HasProgram("lua5.4");
+  const fs::path luaScript = folder / "bench.lua";
+  if (lua) {
+    if (FILE* f = std::fopen(luaScript.c_str(), "w")) {
+      std::fputs(kLuaScript, f);
+      std::fclose(f);
+    }
+  }
+  // The compiled copy, compiled once.
+  const std::string compiled = (folder / "Compiled.QZB").string();
+  bool compiledReady = Capture(Quote(qzbuild) + " " + Quote(QZ_SOURCE_DIR "/bench/methods") + " " + Quote(compiled) +
+                                   " 2>&1",
+                               out) &&
+                       Capture(Quote(qzdeskrun) + " --design --compile " + Quote(compiled) + " 2>&1", out);
+  std::fprintf(stderr, "%s", compiledReady ? out.c_str() : "the compiled copy could not be made\n");
   const fs::path script = folder / "bench.py";
   if (python3) {
     if (FILE* f = std::fopen(script.c_str(), "w")) {
@@ -172,7 +251,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
-  std::map<std::string, Result> qz, python, withBreak;
+  std::map<std::string, Result> qz, python, withBreak, native, luaResults;
   auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& pass) {
     for (const auto& [name, result] : pass) {
       auto it = best.find(name);
@@ -198,33 +277,55 @@ int main(int argc, char** argv) {
     keepBest(withBreak, debuggedResults);
     if (python3 && Capture("python3 " + Quote(script.string()) + " " + Quote((folder / "bench.sqlite").string()), out))
       keepBest(python, ReadResults(out));
+    if (compiledReady && Capture(Quote(qzdeskrun) + " --compiled " + Quote(compiled) + " 2>&1", out))
+      keepBest(native, ReadResults(out));
+    if (lua && Capture("lua5.4 " + Quote(luaScript.string()), out)) keepBest(luaResults, ReadResults(out));
   }
   fs::remove_all(folder);
 
-  std::printf("%-8s %12s %12s %10s %10s  %s\n", "work", "qzdeskrun ms", "python3 ms", "ratio", "debugger", "");
+  std::printf("%-8s %12s %12s %12s %10s %10s %12s %12s %10s\n", "work", "qzdeskrun ms", "python3 ms", "ratio",
+              "debugger", "compiled ms", "compiled/py", "lua5.4 ms", "compiled/lua");
   int status = 0;
+  auto millis = [](const std::map<std::string, Result>& side, const char* name) {
+    auto it = side.find(name);
+    return it == side.end() ? -1.0 : it->second.ms;
+  };
+  // A time under the clock's millisecond counts as half a millisecond (python3's and lua5.4's
+  // clocks read finer).
+  auto ratio = [](double a, double b) { return a < 0 || b < 0 ? -1.0 : std::max(a, 0.5) / std::max(b, 0.05); };
+  auto column = [](double value, const char* format) {
+    char text[32];
+    if (value < 0) return std::string("-");
+    std::snprintf(text, sizeof text, format, value);
+    return std::string(text);
+  };
   for (const char* name : {"loop", "fib", "append", "build", "array", "grow", "insert", "select"}) {
     auto q = qz.find(name);
-    auto p = python.find(name);
     if (q == qz.end()) {
       std::printf("%-8s %12s\n", name, "missing");
       status = 1;
       continue;
     }
+    auto p = python.find(name);
     auto d = withBreak.find(name);
     const double debuggerRatio =
         d == withBreak.end() ? -1 : std::max(d->second.ms, 0.5) / std::max(q->second.ms, 0.5);
-    if (p == python.end()) {
-      std::printf("%-8s %12.1f %12s %10s %10.3f\n", name, q->second.ms, "-", "-", debuggerRatio);
-      continue;
-    }
-    const char* check = std::fabs(q->second.value - p->second.value) <= 1e-6 * std::fabs(p->second.value)
-                            ? ""
-                            : "  (results differ)";
-    // A time under the clock's millisecond counts as half a millisecond.
-    double ratio = std::max(q->second.ms, 0.5) / std::max(p->second.ms, 0.05);
-    std::printf("%-8s %12.2f %12.2f %10.2f %10.3f%s\n", name, q->second.ms, p->second.ms, ratio, debuggerRatio, check);
-    if (*check) status = 1;
+    std::string check;
+    auto differs = [&](const std::map<std::string, Result>& side, const char* label) {
+      auto it = side.find(name);
+      if (it != side.end() && std::fabs(q->second.value - it->second.value) > 1e-6 * std::fabs(it->second.value))
+        check += std::string("  (") + label + " result differs)";
+    };
+    differs(python, "python3");
+    differs(native, "compiled");
+    differs(luaResults, "lua5.4");
+    const double py = p == python.end() ? -1 : p->second.ms;
+    const double compiledMs = millis(native, name), luaMs = millis(luaResults, name);
+    std::printf("%-8s %12.2f %12s %12s %10s %10s %12s %12s %10s%s\n", name, q->second.ms, column(py, "%.2f").c_str(),
+                column(ratio(q->second.ms, py), "%.2f").c_str(), column(debuggerRatio, "%.3f").c_str(),
+                column(compiledMs, "%.2f").c_str(), column(ratio(compiledMs, py), "%.3f").c_str(),
+                column(luaMs, "%.2f").c_str(), column(ratio(compiledMs, luaMs), "%.3f").c_str(), check.c_str());
+    if (!check.empty()) status = 1;
   }
   return status;
 }

@@ -1,4 +1,5 @@
 #include "language/interpreter/CompiledServices.h"
+#include "runtime/QzAlerts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -378,10 +379,12 @@ sLONG CompiledMethodEntry(CompiledProcessFrame* frame) {
   if (!frame) return 0;
   sLONG free = nexa::VTask::GetCurrent()->GetFreeStackSize();
   if (free < 0 || free >= frame->stackThreshold) return 0;
-  // The error dialog needs stack of its own; the threshold is lowered while it runs.
+  // As an interpreted method does: the stack alert once (with stack of its own to show it), then
+  // the whole chain of calls stops with -9996, compiled callers at their next abort check.
   frame->stackThreshold = kStackThresholdWhileReporting;
-  ReportCompiledLanguageError(frame, kStackOverflowError);
+  ShowStackOverflowAlert();
   frame->stackThreshold = kStackThreshold;
+  frame->abort = 1;
   frame->currentLine = -1;
   return 1;
 }

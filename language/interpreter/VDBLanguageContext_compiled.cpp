@@ -462,6 +462,10 @@ sWORD VDBLanguageContext_compiled::ExecuteMethodCall(calcblock* block, VCodeDesc
   calcblock* previous = SwapCurrentCalcblock(block);
   sWORD refused = parameters ? CallCompiledMethod(n, count, cells.data()) : CallCompiledMethod(n);
   SwapCurrentCalcblock(previous);
+  // The code stopped its callers through the abort byte (a stack overflow): once out, it is let
+  // go of unless the process itself is aborting.
+  VDBLanguageContext* holder = GetHostContext() ? GetHostContext() : this;
+  if (fFrame->abort && !holder->IsAborting()) fFrame->abort = 0;
   return refused ? refused : GetPendingLanguageErrorCode();
 }
 

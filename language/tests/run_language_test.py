@@ -2,7 +2,10 @@
 """Runs one language test file: builds each of its cases with qzbuild, runs it with qzdeskrun
 and compares what it prints with what the file expects.
 
-    run_language_test.py QZBUILD QZDESKRUN TEST_FILE WORK_FOLDER
+    run_language_test.py [--compiled] QZBUILD QZDESKRUN TEST_FILE WORK_FOLDER
+
+With --compiled each case is compiled (qzdeskrun --design --compile) once it is built, and its
+steps run on the compiled code (--compiled): the output must be the same.
 
 The file format is described in the README ("Language tests").
 """
@@ -205,7 +208,23 @@ def report(case, line, what, expected, stdout, stderr, code):
         print(stderr, end="" if stderr.endswith("\n") else "\n")
 
 
-def run_case(case, qzbuild, qzdeskrun, work):
+def compile_case(qzdeskrun, structure, app, work):
+    """Compiles the built case; a case the compiler refuses runs interpreted. What the compiling
+    run leaves beside the structure (a data file) goes, so the steps start as they would."""
+    before = set(os.listdir(app))
+    code, stdout, stderr = run([qzdeskrun, "--design", "--compile", structure], work)
+    if "Compiled in" not in stdout:
+        return f"the compilation did not end (exit {code}): {stdout}{stderr}"
+    for name in set(os.listdir(app)) - before:
+        path = os.path.join(app, name)
+        if os.path.isdir(path):
+            shutil.rmtree(path, ignore_errors=True)
+        else:
+            os.remove(path)
+    return None
+
+
+def run_case(case, qzbuild, qzdeskrun, work, compiled=False):
     source = os.path.join(work, "source")
     write_sources(case, source)
     app = os.path.join(work, "app")
@@ -232,11 +251,18 @@ def run_case(case, qzbuild, qzdeskrun, work):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
+    mode = []
+    if compiled:
+        problem = compile_case(qzdeskrun, structure, app, work)
+        if problem:
+            report(case, case.line, problem, [], "", "", None)
+            return False
+        mode = ["--compiled"]
     for kind, expected, line, environment in steps:
         if kind == "build fails":
             report(case, line, "\"== build fails\" must be the case's only step", [], "", "", 0)
             return False
-        code, stdout, stderr = run([qzdeskrun, structure], work, environment)
+        code, stdout, stderr = run([qzdeskrun] + mode + [structure], work, environment)
         ok_exit = (code == 0) if kind == "run" else (code not in (0, None))
         if not ok_exit or not matches(expected, stdout.splitlines()):
             what = "output differs" if ok_exit else f"exit status {code}"
@@ -246,6 +272,9 @@ def run_case(case, qzbuild, qzdeskrun, work):
 
 
 def main(argv):
+    compiled = len(argv) > 1 and argv[1] == "--compiled"
+    if compiled:
+        argv = argv[:1] + argv[2:]
     if len(argv) != 5:
         print(__doc__)
         return 2
@@ -260,7 +289,7 @@ def main(argv):
     for n, case in enumerate(cases, 1):
         folder = os.path.join(work, f"{n:02d}")
         os.makedirs(folder)
-        if run_case(case, qzbuild, qzdeskrun, folder):
+        if run_case(case, qzbuild, qzdeskrun, folder, compiled):
             shutil.rmtree(folder, ignore_errors=True)
         else:
             failed += 1

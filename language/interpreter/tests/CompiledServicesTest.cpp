@@ -292,10 +292,15 @@ TEST_F(Services, CommandCalls) {
 TEST_F(Services, StackOverflowAtMethodEntry) {
   EXPECT_EQ(CompiledMethodEntry(fFrame), 0);
   fFrame->stackThreshold = 1 << 30;
+  // The interpreter's stack alert, no error dialog: the chain stops with -9996.
   std::vector<sLONG> errors = RuntimeErrors(false, [&] { EXPECT_EQ(CompiledMethodEntry(fFrame), 1); });
-  EXPECT_EQ(errors, std::vector<sLONG>{-9996});
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(GetPendingLanguageErrorCode(), -9996);
+  EXPECT_EQ(fFrame->abort, 1);
   EXPECT_EQ(fFrame->currentLine, -1);
   EXPECT_EQ(fFrame->stackThreshold, kStackThreshold);
+  SetPendingLanguageErrorCode(0);
+  fFrame->abort = 0;
 }
 
 TEST_F(Services, PointersAndPaths) {
