@@ -1,5 +1,5 @@
 // A method's 'MX86' code resource as the lazy linker reads it before the code runs: the
-// relocation trailer, the signature, and the relocations applied to a copy placed in memory (the
+// relocation trailer, the signature, the mark and sum of the code, and the relocations applied to a copy placed in memory (the
 // code itself is never run here).
 #include <cstring>
 #include <vector>
@@ -16,6 +16,7 @@ QZ_FUZZ_TARGET(compiled_method) {
   if (ReadCompiledMethodSignature(code.data(), code.size(), &signature) &&
       signature.parameterTypes.size() != size_t(signature.parameterCount))
     __builtin_trap();
+  CheckCompiledCodeSum(code.data(), code.size());
   ApplyCompiledRelocations(code.data(), code.size(), trailer);
   // Applied once, the trailer reads as applied and a second pass changes nothing.
   std::vector<uint8_t> applied = code;

@@ -16,3 +16,9 @@ void WriteLE32(uint8_t* p, uLONG value) {
   p[2] = uint8_t(value >> 16);
   p[3] = uint8_t(value >> 24);
 }
+
+uint32_t CompiledCodeSum(const uint8_t* bytes, size_t size) {
+  uint32_t sum = 2166136261u;
+  for (size_t i = 0; i < size; ++i) sum = (sum ^ bytes[i]) * 16777619u;
+  return sum;
+}

@@ -51,6 +51,12 @@ constexpr nexa::uLONG kRangeCheckedFormatBit = 0x80000000u;
 // Header flags.
 constexpr nexa::uLONG kHeaderUnicodeFlag = 1;      // compiled for a database in Unicode mode
 constexpr nexa::uLONG kHeaderMethodKindFlag = 2;   // current method records carry the method's kind
+// This runtime's own: each 'MX86' carries, in the 8 bytes before its signature, the mark 'QZCK'
+// and the FNV-1a sum of the bytes before the mark; a resource whose sum does not match is damaged
+// and refused (its method runs interpreted).
+constexpr nexa::uLONG kHeaderCheckedCodeFlag = 4;
+constexpr uint8_t kCheckedCodeMark[4] = {'Q', 'Z', 'C', 'K'};
+uint32_t CompiledCodeSum(const uint8_t* bytes, size_t size);
 
 // Service slot counts a header may declare; methods follow the last service slot.
 constexpr nexa::uLONG kServiceCount55 = 55;

@@ -71,6 +71,16 @@ bool ReadCompiledMethodSignature(const uint8_t* code, size_t size, CompiledMetho
   return true;
 }
 
+bool CheckCompiledCodeSum(const uint8_t* code, size_t size) {
+  CompiledMethodTrailer trailer;
+  if (!ReadCompiledMethodTrailer(code, size, &trailer)) return false;
+  size_t at = trailer.signatureOffsetAt;
+  int64_t start = int64_t(at) + 2 - sWORD(ReadLE16(code + at));
+  if (start < 8 || start > int64_t(at)) return false;
+  const uint8_t* mark = code + start - 8;
+  return std::memcmp(mark, kCheckedCodeMark, 4) == 0 && ReadLE32(mark + 4) == CompiledCodeSum(code, size_t(start - 8));
+}
+
 void ApplyCompiledRelocations(uint8_t* code, size_t size, const CompiledMethodTrailer& trailer) {
   if (!trailer.marked || ReadLE16(code + size - 4) != kRelocationMark) return;
   uLONG word = ReadLE32(code + size - 4);
@@ -126,7 +136,15 @@ CompiledCodeAddress LinkCompiledMethod(sLONG slot, CompiledProcessFrame* frame) 
     return done(ToCodeAddress(interpreted ? &InterpretedMethodStub : &MissingMethodStub));
   }
   CompiledMethodTrailer trailer;
-  if (!ReadCompiledMethodTrailer(code.data(), code.size(), &trailer)) {
+  bool damaged = !ReadCompiledMethodTrailer(code.data(), code.size(), &trailer) ||
+                 ((header->flags & kHeaderCheckedCodeFlag) && !CheckCompiledCodeSum(code.data(), code.size()));
+  if (damaged) {
+    // Code that is damaged is never run: the method runs interpreted when it has its source.
+    IQzLanguageDatabase* source = database->GetLanguageDatabase();
+    if (source && source->HasCodeResource(identifier)) {
+      root->NoteDamagedMethodCode(identifier);
+      return done(ToCodeAddress(&InterpretedMethodStub));
+    }
     PushCompiledCodeError(database, kCompiledErrBadResource);
     return done(ToCodeAddress(&MissingMethodStub));
   }

@@ -40,6 +40,9 @@ struct CompiledMethodSignature {
 // False when the trailer's counts and offsets do not fit the code.
 bool ReadCompiledMethodTrailer(const uint8_t* code, size_t size, CompiledMethodTrailer* trailer);
 bool ReadCompiledMethodSignature(const uint8_t* code, size_t size, CompiledMethodSignature* signature);
+// Whether the bytes before the signature carry the mark and the sum of the code before them
+// (code of a header with kHeaderCheckedCodeFlag).
+bool CheckCompiledCodeSum(const uint8_t* code, size_t size);
 // Applies the relocations of a checked trailer to code placed at its final address, and marks
 // the trailer applied; nothing for an unmarked or applied trailer.
 void ApplyCompiledRelocations(uint8_t* code, size_t size, const CompiledMethodTrailer& trailer);

@@ -390,9 +390,13 @@ const CompiledMethodSignature* VDBLanguageContext_compiled::FindSignature(sLONG 
   KnownSignature& known = fSignatures[size_t(n - 1)];
   if (!known.read) {
     std::vector<uint8_t> code;
-    known.present = fCompiledRoot->GetCodeDatabase()->ReadResource(kCompiledMethodType,
-                                                                  fCompiledRoot->GetCompiledMethodId(n), 1, code) == 0 &&
-                    ReadCompiledMethodSignature(code.data(), code.size(), &known.signature);
+    sLONG identifier = fCompiledRoot->GetCompiledMethodId(n);
+    bool read = fCompiledRoot->GetCodeDatabase()->ReadResource(kCompiledMethodType, identifier, 1, code) == 0;
+    bool damaged = read && (!ReadCompiledMethodSignature(code.data(), code.size(), &known.signature) ||
+                            ((fCompiledRoot->GetHeader()->flags & kHeaderCheckedCodeFlag) &&
+                             !CheckCompiledCodeSum(code.data(), code.size())));
+    if (damaged) fCompiledRoot->NoteDamagedMethodCode(identifier);
+    known.present = read && !damaged;
     known.read = true;
   }
   return known.present ? &known.signature : nullptr;

@@ -1,4 +1,9 @@
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
+
+#include <string>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -340,6 +345,16 @@ void VDBLanguageRoot_compiled::LoadCompiledPlugins(ICompiledCodeDatabase* databa
       plugin = identifier >= 15000 ? database->FindPluginByName(name) : database->FindPluginById(identifier);
     fPlugins.push_back({name, plugin});
   }
+}
+
+void VDBLanguageRoot_compiled::NoteDamagedMethodCode(sLONG identifier) {
+  if (std::find(fDamagedReported.begin(), fDamagedReported.end(), identifier) != fDamagedReported.end()) return;
+  fDamagedReported.push_back(identifier);
+  nexa::VString name;
+  IQzLanguageDatabase* source = fCodeDatabase->GetLanguageDatabase();
+  if (!source || !source->GetMethodName(identifier, name)) name = nexa::VString(std::to_string(identifier).c_str());
+  std::fprintf(stderr, "qzdeskrun: the compiled code of method \"%s\" is damaged: the method runs interpreted\n",
+               name.ToUTF8().c_str());
 }
 
 VDBLanguageContext* VDBLanguageRoot_compiled::NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) {

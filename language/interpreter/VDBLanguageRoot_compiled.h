@@ -71,6 +71,8 @@ class VDBLanguageRoot_compiled : public VDBLanguageRoot {
 
   // Linked method code, freed with the root.
   void AddLinkedCode(void* address, size_t size);
+  // Says once per method, on the standard error, that its code is damaged and refused.
+  void NoteDamagedMethodCode(nexa::sLONG identifier);
   const std::vector<LinkedCode>& GetLinkedCode() const { return fLinkedCode; }
 
   // Compiled contexts made from this root, newest first.
@@ -101,6 +103,7 @@ class VDBLanguageRoot_compiled : public VDBLanguageRoot {
   bool LoadTables();
   void LoadCompiledPlugins(ICompiledCodeDatabase* database);
 
+  std::vector<nexa::sLONG> fDamagedReported;
   ICompiledCodeDatabase* fCodeDatabase;
   CompiledCodeHeader* fHeader = nullptr;
   VDBLanguageContext_compiled* fFirstContext = nullptr;

@@ -48,6 +48,7 @@ constexpr uint32_t kStandinRangeCheckedBit = 0x80000000u;
 constexpr uint32_t kStandinHeaderCopySize = 96;
 constexpr uint32_t kStandinProcessFrameSize = 48;
 constexpr uint16_t kStandinRelocationMark = 0xFDFE;
+constexpr uint32_t kStandinCheckedCodeFlag = 4;
 constexpr uint16_t kStandinRealType = 1 << 8;
 constexpr uint16_t kStandinAnyType = 5 << 8;
 
@@ -57,6 +58,12 @@ void StandinAppendLE32(std::vector<uint8_t>& out, uint32_t v) {
 void StandinAppendLE16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
+}
+// FNV-1a, as the runtime checks it.
+uint32_t StandinCodeSum(const std::vector<uint8_t>& bytes) {
+  uint32_t sum = 2166136261u;
+  for (uint8_t b : bytes) sum = (sum ^ b) * 16777619u;
+  return sum;
 }
 // Whether the method gives its result: a line `$0:=...`.
 bool StandinAssignsResult(const std::vector<StandinLine>& lines) {
@@ -317,6 +324,10 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     }
     // The code, its signature, the offset back to it, an empty relocation trailer.
     std::vector<uint8_t> resource = built[u].code;
+    // The mark and the sum of the code, by which the runtime refuses a damaged resource.
+    uint32_t sum = StandinCodeSum(resource);
+    resource.insert(resource.end(), {'Q', 'Z', 'C', 'K'});
+    StandinAppendLE32(resource, sum);
     size_t signatureAt = resource.size();
     StandinAppendLE16(resource, uint16_t(generated[i].parameterCount));
     StandinAppendLE16(resource, generated[i].returnsNumber ? kStandinRealType : kStandinAnyType);
@@ -336,7 +347,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   const uint32_t words[17] = {kStandinServiceSlots, uint32_t(count), 0, 0, kStandinProcessFrameSize, 0, 0, 0,
                               kStandinHeaderCopySize, 0, 0, 0, 0, 0,
                               kStandinCodeFormat | (rangeChecking ? kStandinRangeCheckedBit : 0),
-                              options->GetOption(16) != 0 ? 1u : 0u, 0};
+                              (options->GetOption(16) != 0 ? 1u : 0u) | kStandinCheckedCodeFlag, 0};
   for (uint32_t w : words) StandinAppendLE32(header, w);
   PutTable(0, header);
   std::vector<uint8_t> ids;

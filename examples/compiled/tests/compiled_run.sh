@@ -28,5 +28,25 @@ for sample in compiled calls hello; do
   fi
   echo "$sample: $(wc -l <"$work/$sample/compiled.txt") lines, the same compiled"
 done
+
+# Damaged code is refused: each method whose code resource has a byte changed runs interpreted,
+# said once on the standard error, and the output stays the same.
+mkdir -p "$work/damaged"
+cp "$work/compiled/compiled/compiled.QZB" "$work/damaged/"
+python3 - "$work/damaged/compiled.QZB" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+mx86 = int.from_bytes(b"MX86", "big")
+for rowid, data in db.execute("SELECT rowid, data FROM resources WHERE type = ?", (mx86,)).fetchall():
+    changed = bytearray(data)
+    changed[20] ^= 0x55
+    db.execute("UPDATE resources SET data = ? WHERE rowid = ?", (bytes(changed), rowid))
+db.commit()
+PY
+"$qzdeskrun" --compiled "$work/damaged/compiled.QZB" >"$work/damaged/out.txt" 2>"$work/damaged/err.txt"
+diff "$work/compiled/interpreted.txt" "$work/damaged/out.txt" || { echo "damaged code changed the output"; exit 1; }
+grep -q 'the compiled code of method "Fib" is damaged: the method runs interpreted' "$work/damaged/err.txt" ||
+  { echo "the damaged code was not refused:"; cat "$work/damaged/err.txt"; exit 1; }
+echo "damaged code refused: $(grep -c 'is damaged' "$work/damaged/err.txt") methods ran interpreted"
 cat "$work/compiled/compiled.txt"
 echo "compiled run done"

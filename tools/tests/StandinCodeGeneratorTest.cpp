@@ -1,0 +1,232 @@
+// The stand-in compiler's code generation and back end: generated C compiled by gcc into a block
+// that runs where it is placed (called here through a frame of our own), what the block may not
+// hold, and what the generator leaves interpreted.
+#include <sys/mman.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "language/interpreter/CompiledCodeHeader.h"
+#include "language/values/ValueCell.h"
+#include "tools/compiler-standin/StandinCodeGenerator.h"
+#include "tools/compiler-standin/StandinNativeBuild.h"
+
+using namespace qzstandin;
+
+namespace {
+
+// Token bytes of one line, kept alive with the lines that point into them.
+struct GenTestMethod {
+  std::vector<std::vector<uint8_t>> tokens;  // per line, all tokens one after another
+  std::vector<StandinLine> Lines() {
+    std::vector<StandinLine> lines;
+    for (const std::vector<uint8_t>& bytes : tokens) {
+      StandinLine line;
+      for (size_t at = 0; at < bytes.size();) {
+        int32_t size = StandinTokenSize(bytes.data() + at, int32_t(bytes.size() - at));
+        EXPECT_GT(size, 0);
+        if (size <= 0) break;
+        line.push_back({bytes[at], bytes.data() + at, size});
+        at += size_t(size);
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+void GenAppend(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) { out.insert(out.end(), bytes); }
+void GenParameter(std::vector<uint8_t>& out, int n) { GenAppend(out, {13, 0, uint8_t(n), uint8_t(n >> 8)}); }
+void GenOperator(std::vector<uint8_t>& out, uint8_t op) { GenAppend(out, {0, 0, op, 0}); }
+void GenNumber(std::vector<uint8_t>& out, int value) {
+  // The 80-bit extended form, big-endian, of a small whole number.
+  uint8_t token[14] = {2, 0, 1, 0};
+  if (value != 0) {
+    unsigned magnitude = unsigned(value < 0 ? -value : value);
+    int exponent = 31 - __builtin_clz(magnitude);
+    uint64_t mantissa = uint64_t(magnitude) << (63 - exponent);
+    uint16_t head = uint16_t((value < 0 ? 0x8000 : 0) | (16383 + exponent));
+    token[4] = uint8_t(head >> 8);
+    token[5] = uint8_t(head);
+    for (int i = 0; i < 8; ++i) token[6 + i] = uint8_t(mantissa >> (56 - 8 * i));
+  }
+  out.insert(out.end(), token, token + 14);
+}
+void GenText(std::vector<uint8_t>& out, const char* text) {
+  uint8_t length = uint8_t(std::strlen(text));
+  GenAppend(out, {2, 0, 0, 0, length});
+  out.insert(out.end(), text, text + length);
+  if ((length + 1) % 2) out.push_back(0);
+}
+
+// Services the generated code calls: method entry (40) and the comparison level (54).
+nexa::sLONG GenTestEntry(CompiledProcessFrame*) { return 0; }
+nexa::sLONG GenTestMisc(CompiledProcessFrame*, nexa::sLONG selector, void** operands) {
+  if (selector == 2068) *static_cast<double*>(operands[0]) = 1e-6;
+  return 0;
+}
+
+// A frame whose header's entry table holds the services above and the methods' slots.
+struct GenTestFrame {
+  GenTestFrame() {
+    header.serviceCount = 61;
+    header.methodCount = 1;
+    header.entryTable = slots;
+    slots[40] = reinterpret_cast<void*>(&GenTestEntry);
+    slots[54] = reinterpret_cast<void*>(&GenTestMisc);
+    frame.header = &header;
+  }
+  CompiledCodeHeader header{};
+  void* slots[64] = {};
+  CompiledProcessFrame frame{};
+};
+
+// Executable pages holding a copy of the block, released with it.
+struct GenTestCode {
+  explicit GenTestCode(const std::vector<uint8_t>& code) : size(code.size()) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(p, MAP_FAILED);
+    std::memcpy(p, code.data(), size);
+    EXPECT_EQ(::mprotect(p, size, PROT_READ | PROT_EXEC), 0);
+    address = p;
+  }
+  ~GenTestCode() { ::munmap(address, size); }
+  CompiledMethodProc Entry() const { return reinterpret_cast<CompiledMethodProc>(address); }
+  size_t size;
+  void* address;
+};
+
+}  // namespace
+
+TEST(StandinNativeBuild, BlockRunsWhereverItIsPlacedAndRefusesWhatItCannotHold) {
+  const char* good = R"(static const double table[3] = {1.5, 2.5, 4.0};
+static double pick(int i) { return table[i % 3]; }
+__attribute__((visibility("default"))) double entry(double x, int i) { return x * pick(i) + 0.25; }
+)";
+  std::vector<NativeResult> built =
+      BuildNativeUnits({{"good.c", good, "entry"},
+                        {"outside.c", "int puts(const char*); int entry(void) { return puts(\"x\"); }", "entry"},
+                        {"writable.c", "int counter; int entry(void) { return ++counter; }", "entry"},
+                        {"broken.c", "int entry(void) { return }", "entry"},
+                        {"noentry.c", "int other(void) { return 1; }", "entry"}});
+  ASSERT_EQ(built.size(), 5u);
+  ASSERT_TRUE(built[0].ok) << built[0].message;
+  EXPECT_EQ(built[0].code[0], 0xE9);  // the jump to the entry
+  {
+    GenTestCode code(built[0].code);
+    auto entry = reinterpret_cast<double (*)(double, int)>(code.address);
+    EXPECT_DOUBLE_EQ(entry(2.0, 4), 2.0 * 2.5 + 0.25);
+    EXPECT_DOUBLE_EQ(entry(-1.0, 2), -4.0 + 0.25);
+  }
+  EXPECT_FALSE(built[1].ok);
+  EXPECT_NE(built[1].message.find("outside"), std::string::npos) << built[1].message;
+  EXPECT_FALSE(built[2].ok);
+  EXPECT_NE(built[2].message.find("writable"), std::string::npos) << built[2].message;
+  EXPECT_FALSE(built[3].ok);
+  EXPECT_NE(built[3].message.find("C compiler failed"), std::string::npos) << built[3].message;
+  EXPECT_FALSE(built[4].ok);
+  EXPECT_NE(built[4].message.find("no entry"), std::string::npos) << built[4].message;
+}
+
+TEST(StandinNativeBuild, TheTemporaryFolderGoesAfterTheBuild) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("standin-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const char* saved = std::getenv("TMPDIR");
+  std::string previous = saved ? saved : "";
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  std::vector<NativeResult> built = BuildNativeUnits({{"a.c", "int entry(void) { return 3; }", "entry"}});
+  if (saved)
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_TRUE(built[0].ok) << built[0].message;
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(StandinCodeGenerator, AMethodOfNumbersRunsAsTheInterpreterWouldGiveIt) {
+  // If ($1<2) / $0:=$1 / Else / $0:=Self($1-1)+Self($1-2) / End if
+  GenTestMethod m;
+  m.tokens.resize(5);
+  GenAppend(m.tokens[0], {16, 0});
+  GenAppend(m.tokens[0], {4, 0});
+  GenParameter(m.tokens[0], 1);
+  GenOperator(m.tokens[0], 4);
+  GenNumber(m.tokens[0], 2);
+  GenAppend(m.tokens[0], {5, 0});
+  GenParameter(m.tokens[1], 0);
+  GenAppend(m.tokens[1], {7, 0});
+  GenParameter(m.tokens[1], 1);
+  GenAppend(m.tokens[2], {17, 0});
+  GenParameter(m.tokens[3], 0);
+  GenAppend(m.tokens[3], {7, 0});
+  const uint8_t fibName[] = {11, 0, 3, 'F', 'i', 'b'};
+  for (int k : {1, 2}) {
+    if (k == 2) GenOperator(m.tokens[3], 0);
+    m.tokens[3].insert(m.tokens[3].end(), fibName, fibName + sizeof fibName);
+    GenAppend(m.tokens[3], {4, 0});
+    GenParameter(m.tokens[3], 1);
+    GenOperator(m.tokens[3], 1);
+    GenNumber(m.tokens[3], k);
+    GenAppend(m.tokens[3], {5, 0});
+  }
+  GenAppend(m.tokens[4], {18, 0});
+  std::vector<GeneratedMethodInfo> methods(1);
+  methods[0].name = "Fib";
+  methods[0].upperName = "FIB";
+  methods[0].slot = 61;
+  methods[0].generated = true;
+  methods[0].returnsNumber = true;
+  for (bool rangeChecking : {false, true}) {
+    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking);
+    ASSERT_TRUE(generated.ok) << generated.why;
+    EXPECT_EQ(generated.parameterCount, 1);
+    EXPECT_TRUE(generated.returnsNumber);
+    std::vector<NativeResult> built = BuildNativeUnits({{"fib.c", generated.source, kGeneratedEntryName}});
+    ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+    GenTestCode code(built[0].code);
+    GenTestFrame frame;
+    frame.frame.rangeChecking = rangeChecking ? 1 : 0;
+    ValueCell result{}, parameter{};
+    result.type = VT_REAL;
+    parameter.type = VT_REAL;
+    parameter.u.real = 20;
+    ValueCell* parameters[] = {&parameter, reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+    code.Entry()(61, &frame.frame, 1, &result, parameters);
+    EXPECT_EQ(result.type, VT_REAL);
+    EXPECT_DOUBLE_EQ(result.u.real, 6765);
+    // The caller's method record and line are given back.
+    EXPECT_EQ(frame.frame.currentMethod, nullptr);
+    EXPECT_EQ(frame.frame.currentLine, 0);
+  }
+}
+
+TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
+  std::vector<GeneratedMethodInfo> methods(1);
+  methods[0].upperName = "M";
+  struct {
+    const char* what;
+    std::vector<std::vector<uint8_t>> lines;
+    const char* why;
+  } cases[] = {
+      {"a text", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known"},
+      {"a parameter used only as a value", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0}}, "not known to be a number"},
+      {"a command", {{1, 0, 41, 0}}, "a statement of kind 1"},
+      {"an unclosed If", {{16, 0, 4, 0, 13, 0, 1, 0, 0, 0, 4, 0}}, ""},
+  };
+  GenText(cases[0].lines[0], "x");
+  GenNumber(cases[3].lines[0], 1);
+  cases[3].lines[0].insert(cases[3].lines[0].end(), {5, 0});
+  for (auto& c : cases) {
+    GenTestMethod m;
+    m.tokens = c.lines;
+    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, false);
+    EXPECT_FALSE(generated.ok) << c.what;
+    EXPECT_NE(generated.why.find(c.why), std::string::npos) << c.what << ": " << generated.why;
+  }
+}
