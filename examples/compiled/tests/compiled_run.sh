@@ -43,7 +43,7 @@ for rowid, data in db.execute("SELECT rowid, data FROM resources WHERE type = ?"
     db.execute("UPDATE resources SET data = ? WHERE rowid = ?", (bytes(changed), rowid))
 db.commit()
 PY
-"$qzdeskrun" --compiled "$work/damaged/compiled.QZB" >"$work/damaged/out.txt" 2>"$work/damaged/err.txt"
+"$qzdeskrun" --compiled "$work/damaged/compiled.QZB" --data "$work/damaged/compiled.QZD" >"$work/damaged/out.txt" 2>"$work/damaged/err.txt"
 diff "$work/compiled/interpreted.txt" "$work/damaged/out.txt" || { echo "damaged code changed the output"; exit 1; }
 grep -q 'the compiled code of method "Fib" is damaged: the method runs interpreted' "$work/damaged/err.txt" ||
   { echo "the damaged code was not refused:"; cat "$work/damaged/err.txt"; exit 1; }
