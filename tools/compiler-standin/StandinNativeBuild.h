@@ -6,6 +6,11 @@
 // relocations between them are applied here, so the block runs wherever it is placed. An object
 // that needs anything else (a symbol from outside, writable data, an absolute address) is
 // refused: the method then stays interpreted.
+//
+// Why the C compiler rather than LLVM: it is already what the build installs (build-essential),
+// its -O2 allocates registers and inlines the small helpers the generated code leans on, and C
+// text keeps the generator a printer one can read; LLVM's C++ API would tie the bundle to one
+// LLVM version and add its development package for what C expresses as well.
 #include <cstdint>
 #include <string>
 #include <vector>
