@@ -51,9 +51,11 @@ constexpr nexa::uLONG kRangeCheckedFormatBit = 0x80000000u;
 // Header flags.
 constexpr nexa::uLONG kHeaderUnicodeFlag = 1;      // compiled for a database in Unicode mode
 constexpr nexa::uLONG kHeaderMethodKindFlag = 2;   // current method records carry the method's kind
-// This runtime's own: each 'MX86' carries, in the 8 bytes before its signature, the mark 'QZCK'
-// and the FNV-1a sum of the bytes before the mark; a resource whose sum does not match is damaged
-// and refused (its method runs interpreted).
+// This runtime's own: each 'MX86' carries, in the 12 bytes before its signature, the mark 'QZCK',
+// the FNV-1a sum of the bytes before the mark, and the FNV-1a sum of the method's tokens ('CCQz')
+// it was compiled from. A resource whose code sum does not match is damaged and refused; one
+// whose source sum is not that of the method's tokens now is stale (the method was saved since):
+// either way the method runs interpreted.
 constexpr nexa::uLONG kHeaderCheckedCodeFlag = 4;
 constexpr uint8_t kCheckedCodeMark[4] = {'Q', 'Z', 'C', 'K'};
 uint32_t CompiledCodeSum(const uint8_t* bytes, size_t size);

@@ -71,14 +71,17 @@ bool ReadCompiledMethodSignature(const uint8_t* code, size_t size, CompiledMetho
   return true;
 }
 
-bool CheckCompiledCodeSum(const uint8_t* code, size_t size) {
+bool CheckCompiledCodeSum(const uint8_t* code, size_t size, uint32_t* outSourceSum) {
   CompiledMethodTrailer trailer;
   if (!ReadCompiledMethodTrailer(code, size, &trailer)) return false;
   size_t at = trailer.signatureOffsetAt;
   int64_t start = int64_t(at) + 2 - sWORD(ReadLE16(code + at));
-  if (start < 8 || start > int64_t(at)) return false;
-  const uint8_t* mark = code + start - 8;
-  return std::memcmp(mark, kCheckedCodeMark, 4) == 0 && ReadLE32(mark + 4) == CompiledCodeSum(code, size_t(start - 8));
+  if (start < 12 || start > int64_t(at)) return false;
+  const uint8_t* mark = code + start - 12;
+  if (std::memcmp(mark, kCheckedCodeMark, 4) != 0 || ReadLE32(mark + 4) != CompiledCodeSum(code, size_t(start - 12)))
+    return false;
+  if (outSourceSum) *outSourceSum = ReadLE32(mark + 8);
+  return true;
 }
 
 void ApplyCompiledRelocations(uint8_t* code, size_t size, const CompiledMethodTrailer& trailer) {
@@ -136,13 +139,19 @@ CompiledCodeAddress LinkCompiledMethod(sLONG slot, CompiledProcessFrame* frame) 
     return done(ToCodeAddress(interpreted ? &InterpretedMethodStub : &MissingMethodStub));
   }
   CompiledMethodTrailer trailer;
-  bool damaged = !ReadCompiledMethodTrailer(code.data(), code.size(), &trailer) ||
-                 ((header->flags & kHeaderCheckedCodeFlag) && !CheckCompiledCodeSum(code.data(), code.size()));
-  if (damaged) {
-    // Code that is damaged is never run: the method runs interpreted when it has its source.
+  bool damaged = !ReadCompiledMethodTrailer(code.data(), code.size(), &trailer);
+  bool stale = false;
+  if (!damaged && (header->flags & kHeaderCheckedCodeFlag)) {
+    uint32_t sourceSum = 0;
+    damaged = !CheckCompiledCodeSum(code.data(), code.size(), &sourceSum);
+    stale = !damaged && !root->IsSourceSum(identifier, sourceSum);
+  }
+  if (damaged || stale) {
+    // Code that is damaged, or older than its method, is never run: the method runs
+    // interpreted when it has its source.
     IQzLanguageDatabase* source = database->GetLanguageDatabase();
     if (source && source->HasCodeResource(identifier)) {
-      root->NoteDamagedMethodCode(identifier);
+      if (damaged) root->NoteDamagedMethodCode(identifier);
       return done(ToCodeAddress(&InterpretedMethodStub));
     }
     PushCompiledCodeError(database, kCompiledErrBadResource);

@@ -41,8 +41,8 @@ struct CompiledMethodSignature {
 bool ReadCompiledMethodTrailer(const uint8_t* code, size_t size, CompiledMethodTrailer* trailer);
 bool ReadCompiledMethodSignature(const uint8_t* code, size_t size, CompiledMethodSignature* signature);
 // Whether the bytes before the signature carry the mark and the sum of the code before them
-// (code of a header with kHeaderCheckedCodeFlag).
-bool CheckCompiledCodeSum(const uint8_t* code, size_t size);
+// (code of a header with kHeaderCheckedCodeFlag); the sum of the source it was compiled from.
+bool CheckCompiledCodeSum(const uint8_t* code, size_t size, uint32_t* outSourceSum = nullptr);
 // Applies the relocations of a checked trailer to code placed at its final address, and marks
 // the trailer applied; nothing for an unmarked or applied trailer.
 void ApplyCompiledRelocations(uint8_t* code, size_t size, const CompiledMethodTrailer& trailer);

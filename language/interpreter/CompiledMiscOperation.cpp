@@ -206,6 +206,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscYield:
       YieldToSchedulerIfDue();
       PauseIfRequested();
+      // Methods saved meanwhile are found at their next call.
+      if (context) context->GetCompiledRoot()->CheckCodeEpoch();
       return frame ? frame->abort : 0;
     case kMiscComparisonLevel:
       *static_cast<double*>(operands[0]) = context ? context->GetCompiledRoot()->GetRealComparisonLevel() : 1e-6;

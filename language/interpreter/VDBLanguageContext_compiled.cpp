@@ -388,15 +388,21 @@ const CompiledMethodSignature* VDBLanguageContext_compiled::FindSignature(sLONG 
   if (!fCompiledRoot->IsValidMethodNumber(n)) return nullptr;
   if (fSignatures.size() < size_t(n)) fSignatures.resize(size_t(n));
   KnownSignature& known = fSignatures[size_t(n - 1)];
+  // A method saved since it was read may have left its code behind: read again.
+  nexa::uLONG8 epoch = fCompiledRoot->CheckCodeEpoch();
+  if (known.read && known.epoch != epoch) known.read = false;
   if (!known.read) {
+    known.epoch = epoch;
     std::vector<uint8_t> code;
     sLONG identifier = fCompiledRoot->GetCompiledMethodId(n);
     bool read = fCompiledRoot->GetCodeDatabase()->ReadResource(kCompiledMethodType, identifier, 1, code) == 0;
+    uint32_t sourceSum = 0;
+    bool checked = (fCompiledRoot->GetHeader()->flags & kHeaderCheckedCodeFlag) != 0;
     bool damaged = read && (!ReadCompiledMethodSignature(code.data(), code.size(), &known.signature) ||
-                            ((fCompiledRoot->GetHeader()->flags & kHeaderCheckedCodeFlag) &&
-                             !CheckCompiledCodeSum(code.data(), code.size())));
+                            (checked && !CheckCompiledCodeSum(code.data(), code.size(), &sourceSum)));
     if (damaged) fCompiledRoot->NoteDamagedMethodCode(identifier);
-    known.present = read && !damaged;
+    bool stale = read && !damaged && checked && !fCompiledRoot->IsSourceSum(identifier, sourceSum);
+    known.present = read && !damaged && !stale;
     known.read = true;
   }
   return known.present ? &known.signature : nullptr;

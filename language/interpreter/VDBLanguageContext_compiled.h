@@ -93,6 +93,7 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   struct KnownSignature {
     bool read = false;
     bool present = false;
+    nexa::uLONG8 epoch = 0;  // the database's code count when it was read
     CompiledMethodSignature signature;
   };
   std::vector<KnownSignature> fSignatures;

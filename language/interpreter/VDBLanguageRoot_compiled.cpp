@@ -1,5 +1,6 @@
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
+#include "platform/fundus/VCriticalSection.h"
 
 #include <string>
 
@@ -355,6 +356,25 @@ void VDBLanguageRoot_compiled::NoteDamagedMethodCode(sLONG identifier) {
   if (!source || !source->GetMethodName(identifier, name)) name = nexa::VString(std::to_string(identifier).c_str());
   std::fprintf(stderr, "qzdeskrun: the compiled code of method \"%s\" is damaged: the method runs interpreted\n",
                name.ToUTF8().c_str());
+}
+
+bool VDBLanguageRoot_compiled::IsSourceSum(sLONG identifier, uint32_t sum) {
+  std::vector<uint8_t> source;
+  if (fCodeDatabase->ReadResource(nexa::MakeOsType('C', 'C', 'Q', 'z'), identifier, 0, source) != 0) return false;
+  return CompiledCodeSum(source.data(), source.size()) == sum;
+}
+
+nexa::uLONG8 VDBLanguageRoot_compiled::CheckCodeEpoch() {
+  IQzLanguageDatabase* source = fCodeDatabase->GetLanguageDatabase();
+  nexa::uLONG8 epoch = source ? source->GetCodeEpoch() : 0;
+  if (epoch == fLinkedEpoch || !fHeader) return epoch;
+  fLinkedEpoch = epoch;
+  nexa::StCriticalSectionLocker locker(GetCompiledLinkLock());
+  for (uLONG k = 0; k < fHeader->methodCount; ++k) {
+    CompiledCodeAddress* slot = &fHeader->entryTable[fHeader->serviceCount + k];
+    if (*slot != ToCodeAddress(&RemoteMethodStub)) __atomic_store_n(slot, ToCodeAddress(&LazyLinkStub), __ATOMIC_RELEASE);
+  }
+  return epoch;
 }
 
 VDBLanguageContext* VDBLanguageRoot_compiled::NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) {

@@ -73,6 +73,12 @@ class VDBLanguageRoot_compiled : public VDBLanguageRoot {
   void AddLinkedCode(void* address, size_t size);
   // Says once per method, on the standard error, that its code is damaged and refused.
   void NoteDamagedMethodCode(nexa::sLONG identifier);
+  // Whether the method's tokens now have this sum (the code was compiled from them).
+  bool IsSourceSum(nexa::sLONG identifier, uint32_t sum);
+  // The database's code count; when it moved since the last look (a method may have been saved),
+  // every linked method slot goes back to its stub, so that the next call links it again and
+  // finds whether its code is still its method's.
+  nexa::uLONG8 CheckCodeEpoch();
   const std::vector<LinkedCode>& GetLinkedCode() const { return fLinkedCode; }
 
   // Compiled contexts made from this root, newest first.
@@ -103,6 +109,7 @@ class VDBLanguageRoot_compiled : public VDBLanguageRoot {
   bool LoadTables();
   void LoadCompiledPlugins(ICompiledCodeDatabase* database);
 
+  nexa::uLONG8 fLinkedEpoch = 0;
   std::vector<nexa::sLONG> fDamagedReported;
   ICompiledCodeDatabase* fCodeDatabase;
   CompiledCodeHeader* fHeader = nullptr;

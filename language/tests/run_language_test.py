@@ -44,6 +44,7 @@ class Case:
         self.settings = None        # the source folder's settings.xml
         self.users = None           # the source folder's users.xml
         self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line, environment)
+        self.interpreted_only = None  # why the case is not compiled in a compiled run
 
     def inherit(self, shared):
         if self.structure is None:
@@ -121,6 +122,11 @@ def parse(path):
         if words.startswith("case"):
             current = Case(words[4:].strip() or f"line {number}", number)
             cases.append(current)
+            continue
+        if words.startswith("interpreted only"):
+            # The case's output is that of interpreted methods by its nature (a command that a
+            # compiled database refuses): run compiled, it is not compiled.
+            current.interpreted_only = words[len("interpreted only"):].strip() or "yes"
             continue
         for kind in ("structure", "settings", "users", "startup", "run fails", "run", "build fails", "database method", "method",
                      "form", "file"):
@@ -252,7 +258,7 @@ def run_case(case, qzbuild, qzdeskrun, work, compiled=False):
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
     mode = []
-    if compiled:
+    if compiled and not case.interpreted_only:
         problem = compile_case(qzdeskrun, structure, app, work)
         if problem:
             report(case, case.line, problem, [], "", "", None)

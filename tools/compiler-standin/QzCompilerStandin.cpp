@@ -328,6 +328,8 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     uint32_t sum = StandinCodeSum(resource);
     resource.insert(resource.end(), {'Q', 'Z', 'C', 'K'});
     StandinAppendLE32(resource, sum);
+    // The sum of the tokens compiled: the runtime runs the method interpreted once they change.
+    StandinAppendLE32(resource, StandinCodeSum(codes[i]));
     size_t signatureAt = resource.size();
     StandinAppendLE16(resource, uint16_t(generated[i].parameterCount));
     StandinAppendLE16(resource, generated[i].returnsNumber ? kStandinRealType : kStandinAnyType);
