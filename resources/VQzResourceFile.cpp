@@ -35,11 +35,7 @@ void VQzResourceFile::ReleaseAll() {
 }
 
 void VQzResourceFile::ConvertStoredResource(uLONG type, std::vector<uBYTE>& data) {
-  if (type == oldbox::MakeFourCharCode('S', 'T', 'R', '#')) {
-    if (data.size() >= 2) oldbox::SwapBytes16InPlace(data.data());
-    return;
-  }
-  oldbox::FlipResource(1, type, sLONG(data.size()), data.data());
+  oldbox::ConvertStoredResource(type, sLONG(data.size()), data.data());
 }
 
 VQzResourceFile::VHandle VQzResourceFile::GetResource(uLONG type, sWORD id, bool* outCopy) {

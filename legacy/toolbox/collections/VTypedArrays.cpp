@@ -720,16 +720,7 @@ sLONG VArrayString::ReadFromStream(VStream* stream, uLONG) {
 
 sWORD VArrayString::SaveToResource(VResourceFile* file, sWORD number, const VString* name) const {
   if (!file) return -1;
-  std::vector<uBYTE> list(2, 0);
-  sWORD written = 0;
-  for (sLONG i = 1; i <= fCount && written < 32767; ++i) {
-    uBYTE pstring[256] = {0};
-    if (VString* text = static_cast<VString*>(ObjectAt(i))) text->ToPString(pstring, 255, kCharSetMac);
-    list.insert(list.end(), pstring, pstring + 1 + pstring[0]);
-    ++written;
-  }
-  // The count in host order, as the resource files keep string lists.
-  std::memcpy(list.data(), &written, 2);
+  const std::vector<uBYTE> list = MakeStringListData(*this);
   if (file->ResourceExists(kTypedArrayStrList, number)) file->RemoveResource(kTypedArrayStrList, number);
   return file->AddResource(kTypedArrayStrList, number, name, list.data(), sLONG(list.size()));
 }
@@ -740,12 +731,7 @@ void VArrayString::LoadFromResource(VResourceFile* file, sWORD number) {
 }
 
 void VArrayString::AppendFromResource(VResourceFile* file, sWORD number) {
-  if (!file) return;
-  VHandle list = file->GetResource(kTypedArrayStrList, number, nullptr);
-  if (!list) return;
-  ReadStringListData(reinterpret_cast<const uBYTE*>(file->LockResource(list)), file->GetResourceSize(list), *this);
-  file->UnlockResource(list);
-  file->ReleaseResource(list);
+  if (file) file->AppendStringList(number, *this);
 }
 
 // ---- pictures

@@ -26,5 +26,8 @@ sLONG HexDigitValue(uBYTE character);
 // order. True when the type is known (its fields were converted, never beyond the size);
 // false, with nothing touched, for any other type.
 bool FlipResource(sLONG direction, uLONG type, sLONG size, void* data);
+// A resource just read in the other byte order, to host order: FlipResource's types, and a
+// string list's count (its strings are bytes), which FlipResource does not know.
+void ConvertStoredResource(uLONG type, sLONG size, void* data);
 
 }  // namespace oldbox

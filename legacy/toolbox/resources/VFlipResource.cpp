@@ -66,6 +66,8 @@ void FlipUnicodeTableHeader(FlipWalk& w, bool padTo255) {
 
 void FlipRangeTable(FlipWalk& w, bool ranges) {
   sLONG width = w.W(0);
+  // A negative width would walk back over converted fields and convert them again.
+  if (width < 0) return;
   sLONG entry = (width + 1) & ~1;
   if (!ranges && width == 1) {
     w.Words(2, 256);
@@ -81,12 +83,21 @@ void FlipRangeTable(FlipWalk& w, bool ranges) {
     }
     sLONG first = w.W(at), last = w.W(at + 2);
     sLONG entries = last - first + 1;
-    if (entries < 0 || entries > 65536) return;
+    // Measured in 64 bits: 65536 entries of 32768 bytes overflow a long.
+    if (entries < 0 || entries > 65536 || sLONG8(entries) * entry > sLONG8(w.Size()) - at) return;
     at += 4 + entries * entry;
   }
 }
 
 }  // namespace
+
+void ConvertStoredResource(uLONG type, sLONG size, void* data) {
+  if (type == Code("STR#")) {
+    if (size >= 2) SwapBytes16InPlace(data);
+    return;
+  }
+  FlipResource(1, type, size, data);
+}
 
 bool FlipResource(sLONG direction, uLONG type, sLONG size, void* data) {
   FlipWalk w(direction, size, data);

@@ -157,7 +157,6 @@ void VMemResFile::FreeIndex() {
   };
   freeTypes(fTypes, freeTypes);
   fTypes = nullptr;
-  fTypeCount = 0;
   fInUse.clear();
   fStringListHandle = nullptr;
   fStringListNumber = -1;
@@ -222,9 +221,10 @@ void VMemResFile::Open() {
       SwapBytes32InPlace(&entry->type);
       SwapBytes16InPlace(&entry->id);
       SwapBytes32InPlace(&entry->length);
+      SwapBytes16InPlace(&entry->attributes);
     }
     if (entry->name[0] > 31) entry->name[0] = 31;
-    if (entry->length > uLONG(size) || at + kRecordHeaderSize + sLONG8(entry->length) > size) {
+    if (at + kRecordHeaderSize + sLONG8(entry->length) > size) {
       delete entry;
       break;
     }
@@ -269,7 +269,6 @@ bool VMemResFile::Insert(Entry* entry) {
     }
     node->type = entry->type;
     *link = node;
-    ++fTypeCount;
   }
   TypeNode* owner = *link;
   IdNode** idLink = &owner->ids;
@@ -311,12 +310,11 @@ void VMemResFile::RemoveEntry(Entry* entry) {
   delete entry;
   if (--owner->idCount == 0) {
     UnlinkMemResNode(typeLink);
-    --fTypeCount;
   }
 }
 
 void VMemResFile::ConvertFromStored(uLONG type, sLONG size, void* data) {
-  if (!fSwapProc || !fSwapProc(1, type, size, data)) FlipResource(1, type, size, data);
+  if (!fSwapProc || !fSwapProc(1, type, size, data)) ConvertStoredResource(type, size, data);
 }
 
 VHandle VMemResFile::GetResource(uLONG type, sWORD id, bool* outCopy) {
@@ -357,8 +355,7 @@ VHandle VMemResFile::GetResource(uLONG type, sWORD id, bool* outCopy) {
 void VMemResFile::Release(Entry* entry) {
   if (!entry || entry->useCount == 0) return;
   if (--entry->useCount > 0) return;
-  auto listing = std::find(fInUse.begin(), fInUse.end(), entry);
-  if (listing != fInUse.end()) fInUse.erase(listing);
+  DropListings(entry);
   if (!(entry->state & kChangedBit) && entry->handle) {
     ForgetStringListHandle(entry->handle);
     VMemoryMgr::Get()->DisposeHandle(entry->handle);
@@ -524,10 +521,7 @@ bool VMemResFile::SetResourceSize(VHandle resource, sLONG size) {
 VHandle VMemResFile::DetachResource(VHandle resource) {
   Entry* entry = FindByHandle(resource);
   if (!entry) return nullptr;
-  if (entry->useCount > 0 && --entry->useCount == 0) {
-    auto listing = std::find(fInUse.begin(), fInUse.end(), entry);
-    if (listing != fInUse.end()) fInUse.erase(listing);
-  }
+  if (entry->useCount > 0 && --entry->useCount == 0) DropListings(entry);
   if (entry->state & kChangedBit) return VMemoryMgr::Get()->DuplicateHandle(resource);
   ForgetStringListHandle(resource);
   entry->handle = nullptr;
@@ -565,7 +559,6 @@ sWORD VMemResFile::AddResource(uLONG type, sWORD id, const VString* name, const 
     memory->DisposeHandle(handle);
     return -1;
   }
-  fInUse.push_back(entry);
   ForgetMissingStringList();
   return id;
 }

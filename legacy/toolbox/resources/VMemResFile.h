@@ -100,7 +100,6 @@ class VMemResFile : public VResourceFile_rw {
   bool fForeignOrder = false;
   uLONG fHeader[3] = {kTag, kVersion, 0};
   TypeNode* fTypes = nullptr;
-  sWORD fTypeCount = 0;
 };
 
 }  // namespace oldbox

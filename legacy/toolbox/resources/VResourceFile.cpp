@@ -189,7 +189,7 @@ sWORD VResourceFile_rw::AddResource(VHandle& data, uLONG type, sWORD id, const V
   return result;
 }
 
-sWORD VResourceFile_rw::PutStringList(const VArrayString& strings, sWORD id, const VString* name, uLONG type) {
+std::vector<uBYTE> MakeStringListData(const VArrayString& strings) {
   std::vector<uBYTE> list(2, 0);
   sWORD written = 0;
   for (sLONG i = 1; i <= strings.GetCount() && written < 32767; ++i) {
@@ -199,6 +199,11 @@ sWORD VResourceFile_rw::PutStringList(const VArrayString& strings, sWORD id, con
     ++written;
   }
   std::memcpy(list.data(), &written, 2);
+  return list;
+}
+
+sWORD VResourceFile_rw::PutStringList(const VArrayString& strings, sWORD id, const VString* name, uLONG type) {
+  const std::vector<uBYTE> list = MakeStringListData(strings);
   if (id != -1 && ResourceExists(type, id)) RemoveResource(type, id);
   return AddResource(type, id, name, list.data(), sLONG(list.size()));
 }

@@ -3,6 +3,8 @@
 // a four-character type and a 16-bit id, maybe a name; its data are reached through a handle
 // the file hands out and takes back. The files (a module's resources, a memory block, the open
 // database's design, the host's chain) derive from it; the base gives them the string services.
+#include <vector>
+
 #include "legacy/toolbox/core/VObject.h"
 
 namespace oldbox {
@@ -119,6 +121,9 @@ class VResourceFile_rw : public VResourceFile {
 
 // A string list's bytes: its strings, at most the ones wholly inside.
 void ReadStringListData(const uBYTE* data, sLONG size, VArrayString& into);
+// A string list's stored bytes: its count in host order, then each text as a Mac string (at most
+// 32767 of them).
+std::vector<uBYTE> MakeStringListData(const VArrayString& strings);
 
 // The process-wide host resource file that the engine bridge publishes (null before).
 VResourceFile* GetHostResourceFile();

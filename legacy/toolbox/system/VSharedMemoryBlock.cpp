@@ -317,7 +317,6 @@ sLONG VSharedMemoryBlock::WriteAt(const void* source, sLONG length, sLONG offset
   if (!AcquireLock()) return 0;
   const sLONG count = length < fCapacity - offset ? length : fCapacity - offset;
   std::memcpy(fView + kSharedHeaderSize + offset, source, size_t(count));
-  msync(fView, fViewSize, MS_SYNC);
   ReleaseLock();
   return count;
 }
@@ -342,7 +341,6 @@ sLONG VSharedMemoryBlock::SlotAt(SlotOperation operation, sLONG value, sLONG off
   if (operation != kSlotGet && MayWrite()) {
     const sLONG next = operation == kSlotSet ? value : sLONG(uLONG(value) + uLONG(previous));
     std::memcpy(at, &next, 4);
-    msync(fView, fViewSize, MS_SYNC);
   }
   ReleaseLock();
   return previous;

@@ -373,6 +373,53 @@ TEST_F(ResourceFilesTest, StringServicesReadListsOnceAndResolveReferences) {
   VEngine::SetEngineDelegate(delegateBefore);
 }
 
+TEST_F(ResourceFilesTest, AForeignBlocksStringListCountAndAttributesComeNative) {
+  // A big-endian block with 'STR#' 200 ("ab", "c") whose attributes are 0x0102.
+  std::vector<uBYTE> block;
+  PushBE32(block, 0x56524553);
+  PushBE32(block, 0x30313030);
+  PushBE32(block, 1);
+  PushBE32(block, 0x8E8EA1A1);
+  PushBE32(block, kSTRList);
+  block.insert(block.end(), 32, 0);
+  const std::vector<uBYTE> list = {0, 2, 2, 'a', 'b', 1, 'c'};
+  PushBE32(block, uLONG(list.size()));
+  PushBE16(block, 200);
+  PushBE16(block, 0x0102);
+  block.insert(block.end(), list.begin(), list.end());
+  while (block.size() % 4) block.push_back(0);
+  VHandle handle = Memory()->NewHandleFromData(block.data(), sLONG(block.size()));
+  {
+    VMemResFile file(handle, false);
+    ASSERT_TRUE(file.IsForeignOrder());
+    VStr<255> text;
+    file.GetIndString(text, 200, 2);
+    EXPECT_EQ(ResText(text), "c") << "the list's count read in host order";
+    EXPECT_EQ(file.Flush(), 0);
+  }
+  const std::vector<uBYTE> flushed = HandleBytes(handle);
+  ASSERT_GE(flushed.size(), size_t(12 + 48 + 2));
+  uWORD attributes, count;
+  std::memcpy(&attributes, flushed.data() + 12 + 46, 2);
+  std::memcpy(&count, flushed.data() + 12 + 48, 2);
+  EXPECT_EQ(attributes, 0x0102) << "written native, as the rest of the record";
+  EXPECT_EQ(count, 2);
+  Memory()->DisposeHandle(handle);
+}
+
+TEST_F(ResourceFilesTest, ARangeTableWithANegativeWidthOrAHugeRangeStopsTheWalk) {
+  // 'umac': width, count, then ranges of (first, last) and their entries.
+  std::vector<uBYTE> negative = {0xFF, 0xFE, 0, 1, 0, 0, 0, 1, 9, 9, 9, 9};
+  const std::vector<uBYTE> before = negative;
+  FlipResource(1, MakeFourCharCode('u', 'm', 'a', 'c'), sLONG(negative.size()), negative.data());
+  EXPECT_EQ(std::vector<uBYTE>(negative.begin() + 8, negative.end()), std::vector<uBYTE>(before.begin() + 8, before.end()))
+      << "entries are not converted back and forth";
+  // 65536 entries of 32768 bytes: measured without overflowing, the walk ends.
+  std::vector<uBYTE> huge = {0x7F, 0xFF, 0, 2, 0x80, 0x00, 0x7F, 0xFF, 1, 2, 3, 4};
+  FlipResource(1, MakeFourCharCode('u', 'm', 'a', 'c'), sLONG(huge.size()), huge.data());
+  EXPECT_EQ(huge[8], 1);
+}
+
 TEST_F(ResourceFilesTest, TheFlipperKnowsItsTypesAndStaysInsideTheData) {
   std::vector<uBYTE> xkey = {0, 2, 0x11, 0x22, 0x33, 0x44, 0, 1, 0x55, 0x66, 0x77, 0x88, 0, 2};
   const std::vector<uBYTE> original = xkey;
