@@ -183,10 +183,13 @@ sLONG VPrintingFormContext::ComputeDetailHeight() {
 
 bool VPrintingFormContext::PrintStaticBand(VPrintPageState& page, sLONG from, sLONG to, bool& ranOut) {
   sLONG printed = from;
+  bool freshPage = false;
   while (printed < to && !page.IsInterrupted()) {
     const sLONG space = page.usableHeight - page.ReservedBelow() - page.position;
     if (space <= 0) {
-      if (page.IsLastPageReached()) {
+      // Areas kept below taller than a page leave no room on any page: one more would be blank,
+      // and so on for ever.
+      if (freshPage || page.IsLastPageReached()) {
         page.Interrupt();
         return false;
       }
@@ -198,9 +201,10 @@ bool VPrintingFormContext::PrintStaticBand(VPrintPageState& page, sLONG from, sL
       }
       page.ReportPrintError();
       page.position = 0;
-      ranOut = true;
+      ranOut = freshPage = true;
       continue;
     }
+    freshPage = false;
     const sLONG piece = std::min(space, to - printed);
     DrawArea(page, printed, printed + piece, PfLeavesOutExpanding);
     page.ReportPrintError();
@@ -226,16 +230,27 @@ bool VPrintingFormContext::PrintTextObject(VPrintPageState& page, VObjectRecord&
       record.bounds = bounds;
   };
   sLONG done = 0;
+  bool ejected = false;
   while (done < height && !page.IsInterrupted()) {
     const sLONG space = page.usableHeight - page.ReservedBelow() - page.position;
     const sLONG rest = height - done;
     // Whole lines of the rest, unless all of it fits.
     sLONG slice = rest <= space ? rest : sLONG(std::floor(space / line) * line);
+    // A line taller than a whole page's room is cut where the page ends rather than ejecting
+    // empty pages for ever; a page with no room at all ends the printing.
+    if (slice <= 0 && ejected) {
+      if (space <= 0) {
+        page.Interrupt();
+        break;
+      }
+      slice = std::min(rest, space);
+    }
     if (slice <= 0) {
-      ranOut = true;
+      ranOut = ejected = true;
       if (!EjectPage(page)) break;
       continue;
     }
+    ejected = false;
     VGraphicContext* gc = page.GetGraphicContext();
     if (gc) {
       SetPrintOffset(sWORD(page.pageFrame.GetLeft()), sWORD(page.position + page.pageFrame.GetTop() - (whole.top + done)));
@@ -253,7 +268,7 @@ bool VPrintingFormContext::PrintTextObject(VPrintPageState& page, VObjectRecord&
     page.position += slice;
     done += slice;
     if (done < height) {
-      ranOut = true;
+      ranOut = ejected = true;
       if (!EjectPage(page)) break;
     }
   }

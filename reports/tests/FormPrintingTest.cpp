@@ -54,6 +54,11 @@ const char* kNotesForm = R"j({"name": "Notes", "width": 300,
      "printFrame": "variable"},
     {"class": "text", "name": "tAfter", "rect": [60, 5, 76, 200], "text": "After the notes"},
     {"class": "text", "name": "tFooter", "rect": [82, 5, 98, 200], "text": "Notes footer"}]}]})j";
+// Its footer band is taller than any page: nothing fits above it.
+const char* kTallFooterForm = R"j({"name": "TallFooter", "width": 300,
+  "bands": {"header": 20, "detail": 80, "break": 80, "footer": 5000},
+  "pages": [{"objects": [
+    {"class": "text", "name": "tRow", "rect": [22, 5, 38, 200], "text": "Row"}]}]})j";
 const char* kGroupsMethod =
     "Case of\r"
     ": (Form event code=On printing break)\r"
@@ -116,7 +121,8 @@ class FormPrinting : public FormSessionTest {
     OpenSession(kGroupsStructure,
                 {{"tables/Person/forms/Groups.json", kGroupsForm},
                  {"tables/Person/forms/Groups.txt", kGroupsMethod},
-                 {"tables/Person/forms/Notes.json", kNotesForm}});
+                 {"tables/Person/forms/Notes.json", kNotesForm},
+                 {"tables/Person/forms/TallFooter.json", kTallFooterForm}});
     manager = VQzPrintManager::Get();
     folder = std::filesystem::path(db->Folder()) / "printed";
     std::filesystem::create_directories(folder);
@@ -260,4 +266,10 @@ TEST_F(FormPrinting, ATextTallerThanThePageGoesOnTheNextPagesBetweenWholeLines) 
   EXPECT_LT(text.find("Before the notes"), text.find("Line 1"));
   EXPECT_EQ(sLONG(LinesWith(text, "Notes footer").size()), pages);
   EXPECT_EQ(sLONG(LinesWith(text, "Notes").size()), 2 * pages);  // the title and the footer
+}
+
+TEST_F(FormPrinting, AFormWhoseAreasBelowFillThePageEndsInsteadOfEjectingPagesForEver) {
+  AddPeople();
+  Print("tall.pdf", "ALL RECORDS([Person])", "TallFooter");
+  EXPECT_LE(manager->GetLastDocumentPageCount(), 2);
 }

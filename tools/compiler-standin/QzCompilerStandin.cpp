@@ -342,7 +342,6 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
       ++fErrors;
   }
   for (size_t i = 0; i < count; ++i)
-  for (size_t i = 0; i < count; ++i)
     if (!why[i].empty()) fSymbols += "interpreted\t" + fMethods[i].name + "\t" + why[i] + "\r\n";
 
   std::vector<uint8_t> header;

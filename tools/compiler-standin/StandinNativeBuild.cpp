@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -165,7 +166,9 @@ NativeResult LinkNativeObject(const std::vector<uint8_t>& object, const std::str
     uint64_t at = strtab.sh_offset + sym.st_name;
     if (at >= object.size()) continue;
     const char* p = reinterpret_cast<const char*>(object.data() + at);
-    if (strnlen(p, object.size() - at) == entry.size() && entry == p) haveEntry = symbolAddress(sym, &entryAt);
+    // A name running to the end of the object has no terminating zero to compare up to.
+    const size_t length = strnlen(p, object.size() - at);
+    if (length == entry.size() && std::string_view(p, length) == entry) haveEntry = symbolAddress(sym, &entryAt);
   }
   if (!haveEntry) return NativeRefuse("no entry " + entry);
   int32_t jump = int32_t(int64_t(entryAt) - 5);
@@ -195,6 +198,8 @@ NativeResult LinkNativeObject(const std::vector<uint8_t>& object, const std::str
       if (type != R_X86_64_PC32 && type != R_X86_64_PLT32) return NativeRefuse("an absolute relocation");
       if (r.r_offset > into.sh_size || into.sh_size - r.r_offset < 4) return NativeRefuse("relocation outside");
       uint64_t p = target->second + r.r_offset;
+      // An addend no code of this size can use is refused before the sum could overflow.
+      if (r.r_addend < -(int64_t(1) << 40) || r.r_addend > (int64_t(1) << 40)) return NativeRefuse("relocation out of reach");
       int64_t value = int64_t(s) + r.r_addend - int64_t(p);
       if (value < INT32_MIN || value > INT32_MAX) return NativeRefuse("relocation out of reach");
       int32_t v32 = int32_t(value);
