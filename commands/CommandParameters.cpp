@@ -224,10 +224,25 @@ VDataSource* NewVariableDataSourceForParameter(const CommandCall& call, sLONG n,
 
 bool IsReferenceParameter(const CommandCall& call, sLONG n) { return GetCommandReferenceParameter(call, n) != nullptr; }
 
-bool IsStarParameter(const CommandCall& call, sLONG n) {
-  constexpr uint8_t kOperatorEntry = 0, kStarCode = 3;
+bool IsOperatorParameter(const CommandCall& call, sLONG n, uint8_t code) {
+  constexpr uint8_t kOperatorEntry = 0;
   const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  return entry && entry[0] == kOperatorEntry && entry[2] == kStarCode;
+  return entry && entry[0] == kOperatorEntry && entry[2] == code;
+}
+
+bool IsStarParameter(const CommandCall& call, sLONG n) {
+  constexpr uint8_t kStarCode = 3;
+  return IsOperatorParameter(call, n, kStarCode);
+}
+
+bool IsFieldEntry(const CommandCall& call, sLONG n) {
+  const uint8_t* entry = GetCommandReferenceParameter(call, n);
+  return entry && entry[0] == kTokenKindField;
+}
+
+bool IsVariableEntry(const CommandCall& call, sLONG n) {
+  const uint8_t* entry = GetCommandReferenceParameter(call, n);
+  return entry && entry[0] == kTokenKindVariable;
 }
 
 uint8_t GetParameterType(const CommandCall& call, sLONG n) {

@@ -80,6 +80,11 @@ uint8_t GetParameterType(const CommandCall& call, nexa::sLONG n);
 bool IsReferenceParameter(const CommandCall& call, nexa::sLONG n);
 // Whether parameter N is the `*` operator entry (exact comparison, indented text, no result...).
 bool IsStarParameter(const CommandCall& call, nexa::sLONG n);
+// Whether parameter N is the operator entry of that code (3 `*`, 4 `<`, 5 `>`).
+bool IsOperatorParameter(const CommandCall& call, nexa::sLONG n, uint8_t code);
+// Whether parameter N is written as a field, or as a variable.
+bool IsFieldEntry(const CommandCall& call, nexa::sLONG n);
+bool IsVariableEntry(const CommandCall& call, nexa::sLONG n);
 
 bool GetTextParameter(const CommandCall& call, nexa::sLONG n, nexa::VString& out);
 nexa::sLONG GetLongParameter(const CommandCall& call, nexa::sLONG n);

@@ -56,6 +56,7 @@ enum : nexa::sWORD {
   kCmdErrFieldRefused = 18,
   kCmdErrNoIndex = 19,
   kCmdErrTooManySortLevels = 25,
+  kCmdErrNotNumericField = 28,
   kCmdErrWrongSecondField = 26,
   kCmdErrNotAVariable = 30,
   kCmdErrBadName = 36,

@@ -38,12 +38,6 @@ namespace {
 constexpr nexa::VError kListRefused = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
 constexpr nexa::sWORD kErrRefusedInComponent = -10511;
 
-// Whether parameter N is the operator of that code (3 `*`, 4 `<`, 5 `>`).
-bool IsOperatorParameter(const CommandCall& call, sLONG n, uint8_t code) {
-  const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  return entry && entry[0] == 0 && entry[2] == code;
-}
-
 void RaiseListRefused(const CommandCall& call) {
   nexa::VTask::GetCurrent()->PushRetainedError(new nexa::VErrorBase(kListRefused));
   if (call.block) SetPendingLanguageErrorCode(call.block->CheckPushedError());

@@ -23,22 +23,11 @@ using nexa::sWORD;
 namespace {
 
 constexpr sWORD kPrintErrAlreadyPrinting = 1003, kPrintErrNoReport = 1004, kPrintErrNoSubtotal = 1007;
-constexpr sWORD kPrintErrNotNumeric = 28;
 constexpr uint8_t kPrintOperatorStar = 3, kPrintOperatorContinue = 5;
 
-bool IsPrintOperator(const CommandCall& call, sLONG n, uint8_t code) {
-  const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  return entry && entry[0] == 0 && entry[2] == code;
-}
-
-bool PrintParamIsField(const CommandCall& call, sLONG n) {
-  const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  return entry && entry[0] == kTokenKindField;
-}
-
 bool PrintParamVariable(const CommandCall& call, sLONG n, VariableReference* out) {
+  if (!IsVariableEntry(call, n)) return false;
   const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  if (!entry || entry[0] != kTokenKindVariable) return false;
   VariableToken token;
   std::memcpy(&token, entry, sizeof token);
   TokenToReference(&token, out);
@@ -54,15 +43,15 @@ void Command_39(CommandCall& call, sLONG kind) {
   sLONG n = ReadTableParameter(call, 1, &table, false);
   nexa::VString document;
   bool documentGiven = false;
-  if (kind == 2 && n <= call.parameterCount && !IsPrintOperator(call, n, kPrintOperatorStar) &&
-      !IsPrintOperator(call, n, kPrintOperatorContinue) && GetTextParameter(call, n, document)) {
+  if (kind == 2 && n <= call.parameterCount && !IsOperatorParameter(call, n, kPrintOperatorStar) &&
+      !IsOperatorParameter(call, n, kPrintOperatorContinue) && GetTextParameter(call, n, document)) {
     documentGiven = true;
     ++n;
   }
   bool star = false, continued = false;
   for (; n <= call.parameterCount; ++n) {
-    star = star || IsPrintOperator(call, n, kPrintOperatorStar);
-    continued = continued || IsPrintOperator(call, n, kPrintOperatorContinue);
+    star = star || IsOperatorParameter(call, n, kPrintOperatorStar);
+    continued = continued || IsOperatorParameter(call, n, kPrintOperatorContinue);
   }
   if (table <= 0) {
     RaiseCallError(kCmdErrNoTable, call);
@@ -94,7 +83,7 @@ void Command_303(CommandCall& call, sLONG) {
   totals->ClearTotals();
   for (sLONG n = 1; n <= call.parameterCount; ++n) {
     VariableReference variable;
-    if (PrintParamIsField(call, n)) {
+    if (IsFieldEntry(call, n)) {
       VDBQzTableProxy* proxy = nullptr;
       sLONG field = 0;
       if (ReadFieldReferenceParameter(call, n, &proxy, &field, true)) totals->AddField(GetTableNumber(proxy), field);
@@ -136,12 +125,12 @@ void Command_97(CommandCall& call, sLONG) {
   VDBLanguageContext* language = GetCallLanguageContext(call);
   double value = 0;
   VariableReference variable;
-  if (PrintParamIsField(call, 1)) {
+  if (IsFieldEntry(call, 1)) {
     VDBQzTableProxy* proxy = nullptr;
     sLONG field = 0;
     if (!ReadFieldReferenceParameter(call, 1, &proxy, &field, true)) return;
     if (!IsNumericValueType(GetFieldValueType(proxy, field, nullptr, 0))) {
-      RaiseCallError(kPrintErrNotNumeric, call);
+      RaiseCallError(kCmdErrNotNumericField, call);
       SetRealResult(call, 0);
       return;
     }

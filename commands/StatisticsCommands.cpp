@@ -28,18 +28,6 @@ using nexa::sWORD;
 
 namespace {
 
-constexpr sWORD kCmdErrNotNumericField = 28;
-
-bool IsFieldEntry(const CommandCall& call, sLONG n) {
-  const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  return entry && entry[0] == kTokenKindField;
-}
-
-bool IsVariableEntry(const CommandCall& call, sLONG n) {
-  const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  return entry && entry[0] == kTokenKindVariable;
-}
-
 // A value for the result: handed over as it is, or a real 0 when none came, so that an
 // expression never receives an undefined statistic.
 void SetStatisticResult(CommandCall& call, ValueCell* value) {
