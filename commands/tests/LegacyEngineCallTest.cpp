@@ -10,6 +10,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/VQzCommandDispatcher.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/LegacyToolboxProbe.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
@@ -62,20 +63,13 @@ void CallTheEngineFromTheToolbox(CommandCall& call) {
 TEST(LegacyEngineCalls, TheToolboxsEngineCallsActInTheRunningMethod) {
   DatabaseCommandRunner db(R"(<base name="EngineCalls"><table name="T"><field name="f" type="9"/></table></base>)");
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
-  oldbox::VToolboxInitRecord init;
-  init.size = sizeof(QzInitBlock);
-  init.callbackEntry = EngineCallbackEntry;
-  init.entryPoint = EngineEntryPoint;
-  const nexa::sLONG probe = VLegacyLanguage::Get().FindCommand(nexa::VString("Milliseconds"));
-  ASSERT_GT(probe, 0);
-  ASSERT_EQ(oldbox::StartLegacyToolbox(init, -2, nullptr, 0), 0);
-  VQzCommandDispatcher::Get().Register(probe, CallTheEngineFromTheToolbox);
+  StLegacyToolboxProbe toolbox(CallTheEngineFromTheToolbox);
+  ASSERT_TRUE(toolbox.IsReady());
   gEngineCallAnswers.clear();
   const double error = db.Run("vTotal:=5\nvDone:=Milliseconds\nvAfter:=vSet");
-  VQzCommandDispatcher::Get().Register(probe, nullptr);
+  toolbox.EndProbe();
   // Outside a method there is nothing to run in.
   const std::string outside = EngineCallValueOf("1+1");
-  oldbox::StopLegacyToolbox();
   EXPECT_EQ(error, 0) << db.ParseErrors();
   EXPECT_EQ(gEngineCallAnswers, (std::vector<std::string>{"10", "0", "42", "1,234,567"}));
   EXPECT_EQ(outside, "error -1");

@@ -10,6 +10,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/VQzCommandDispatcher.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/LegacyToolboxProbe.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/QzLanguageHooks.h"
@@ -63,20 +64,15 @@ void ReadThroughLegacyPointers(CommandCall& call) {
 TEST(LegacyPointers, ANamedVariableResolvesToTheRunningMethodsOwn) {
   DatabaseCommandRunner db(R"(<base name="Pointers"><table name="T"><field name="f" type="9"/></table></base>)");
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
-  oldbox::VToolboxInitRecord init;
-  init.size = sizeof(QzInitBlock);
-  init.callbackEntry = EngineCallbackEntry;
-  init.entryPoint = EngineEntryPoint;
   ASSERT_TRUE(db.Define("Inner", "$count:=3\nvDone:=Milliseconds")) << db.ParseErrors();
-  const nexa::sLONG probe = VLegacyLanguage::Get().FindCommand(nexa::VString("Milliseconds"));
-  ASSERT_GT(probe, 0);
-  ASSERT_EQ(oldbox::StartLegacyToolbox(init, -2, nullptr, 0), 0);
-  VQzCommandDispatcher::Get().Register(probe, ReadThroughLegacyPointers);
-  gLegacyPointerReads.clear();
-  const double error = db.Run(
-      "$count:=12\nvTotal:=5\n<>gShared:=7\nLongint array(aList;3)\naList{2}:=9\nvDone:=Milliseconds\nInner");
-  VQzCommandDispatcher::Get().Register(probe, nullptr);
-  oldbox::StopLegacyToolbox();
+  double error = 0;
+  {
+    StLegacyToolboxProbe toolbox(ReadThroughLegacyPointers);
+    ASSERT_TRUE(toolbox.IsReady());
+    gLegacyPointerReads.clear();
+    error = db.Run(
+        "$count:=12\nvTotal:=5\n<>gShared:=7\nLongint array(aList;3)\naList{2}:=9\nvDone:=Milliseconds\nInner");
+  }
   EXPECT_EQ(error, 0) << db.ParseErrors();
   // Process, local, interprocess and element pointers read their variable; a name nobody
   // declared, an element of a plain variable and a scope that does not hold the name give nil.
