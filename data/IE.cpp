@@ -17,6 +17,9 @@
 #include "database/VDataSource_field.h"
 #include "database/VNamedSelection.h"
 #include "database/VQzDatabase.h"
+#include "forms/FormRunEvents.h"
+#include "forms/VFormContext.h"
+#include "forms/objects/FormObjectEvents.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzDefinitions.h"
@@ -79,6 +82,23 @@ IE::IE(VDBLanguageContext* context, IE_Settings* settings)
 IE::~IE() {
   ReleaseConverters();
   DiscardOutput();
+}
+
+bool IE::IsFormNamed() const { return fSettings && fSettings->SupportsForm() && !fSettings->fFormName.IsEmpty(); }
+
+void IE::CreateRunForm() {
+  fFormContext.reset();
+  if (!IsFormNamed()) return;
+  VDBBaseContext* base = fContext ? fContext->GetBaseContext() : nullptr;
+  VDBQzTableProxy* table = GetTableProxy();
+  if (!base || !table) return;
+  fFormContext = LoadRunForm(base->GetDatabase(), fContext, table, fSettings->fFormName);
+}
+
+bool IE::SaveImportedRecord(VDBTableContext& table) {
+  // The form's validation may still change the record before it is saved.
+  if (fFormContext) RunFormPrintEvent(*fFormContext, kFormEventAccepted);
+  return table.SaveCurrentRecord(0);
 }
 
 VDBTableContext* IE::GetTableContext() const {
@@ -705,6 +725,7 @@ sWORD IE::ExportNextRecord() {
     ++fNextRecord;
     return 0;
   }
+  if (fFormContext) RunFormPrintEvent(*fFormContext, kFormEventLoad);
   for (auto& column : fSettings->GetExportColumns()) column->LoadValue(fNextRecord - fBufferStart);
   table->UnloadRecord(true);
   ++fNextRecord;
@@ -736,6 +757,7 @@ bool IE::Export() {
   title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
   nexa::StProgressActivity progress(title);
   if (fSettings->fAllRecords) SaveSelection();
+  CreateRunForm();
   fPreview = false;
   PrepareRun();
   ComputeBlockMode();
@@ -751,6 +773,7 @@ bool IE::Export() {
   WriteTrailer();
   bool written = CloseOutput();
   fPreview = true;
+  fFormContext.reset();
   for (auto& column : fSettings->GetExportColumns()) column->ClearCell();
   RestoreSelection();
   if (!written) {
@@ -812,7 +835,7 @@ void IE::StoreImportRecord(sLONG n) {
     }
     ClearValueCell(&copy);
   }
-  bool saved = table->SaveCurrentRecord(0);
+  bool saved = SaveImportedRecord(*table);
   sLONG number = table->GetLoadedRecordNumber();
   if (saved && number >= 0 && GetPendingLanguageErrorCode() == 0) table->AddRecordToSelection(number);
 }
@@ -899,7 +922,11 @@ bool IE::Import() {
     table->SelectAllRecords(0);
     table->DeleteSelection(fContext);
   }
-  if (PrepareRun() != 0) return true;
+  // A file that cannot even be started (a document that fails to parse) imported nothing.
+  if (PrepareRun() != 0) {
+    fCharSet = nexa::VTC_UNKNOWN;
+    return false;
+  }
   for (auto& column : fSettings->GetImportColumns()) column->ClearCell();
   if (fSettings->GetTableNumber() == 0 || !table) return true;
   fPreview = false;
@@ -907,6 +934,7 @@ bool IE::Import() {
   SetPendingLanguageErrorCode(0);
   FillImportBuffer(0, GetBufferSize());
   table->ReduceSelection(0);
+  CreateRunForm();
   VString title = IEListText(440, 6, "Importing");
   title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
   nexa::StProgressActivity progress(title);
@@ -927,6 +955,7 @@ bool IE::Import() {
     YieldToOtherProcesses();
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }
+  fFormContext.reset();
   table->UnloadRecord(false);
   fPreview = true;
   bool ok = !failed && !fErrorRaised;

@@ -8,6 +8,7 @@
 // Codes of the reading operations: 0 go on, -39 no more data (also a truncated header), -1 not
 // this format. Record counts: 0 unknown, negative an estimate, positive final.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "data/IE_Field.h"
@@ -19,6 +20,7 @@ class IE_Settings;
 class VDBLanguageContext;
 class VDBQzTableProxy;
 class VDBTableContext;
+class VFormContext;
 
 // Format codes.
 enum IEFormat : int {
@@ -95,8 +97,14 @@ class IE : public nexa::VObject {
   void SetRecordCount(nexa::sLONG count) { fRecordCount = count; }
   void AddOneRecord() { ++fRecordCount; }
   bool IsPreview() const { return fPreview; }
+  // Outside a run the buffer is the editor's preview: 50 rows, values kept as their texts.
+  void SetPreview(bool preview) { fPreview = preview; }
   nexa::sLONG GetBufferSize() const { return fPreview ? 50 : 200; }
   bool IsBlockMode() const { return fBlockMode; }
+  // A form runs per record: its load event before each record is exported, its validation
+  // event before each imported record is saved.
+  bool IsFormNamed() const;
+  VFormContext* GetRunForm() const { return fFormContext.get(); }
   // How many times the buffer was filled during the last import, and the rows of each fill.
   const std::vector<nexa::sLONG>& GetImportFills() const { return fImportFills; }
 
@@ -146,6 +154,10 @@ class IE : public nexa::VObject {
   bool PatchOutput(nexa::sLONG8 position, const void* bytes, size_t length);
   nexa::sLONG8 GetOutputPos() const { return fOutputPos; }
 
+  // Reads the records first to first + count - 1 into the buffer (the preview's or a run's):
+  // 0, or the code of the read that ended it.
+  nexa::sWORD FillImportBuffer(nexa::sLONG first, nexa::sLONG count);
+
   // --- shared helpers ----------------------------------------------------------------------
   // 1 real, 6 boolean, 11 time, 4 date, else 0 (alpha).
   uint8_t GuessValueType(const nexa::VString& text) const;
@@ -167,13 +179,16 @@ class IE : public nexa::VObject {
   bool ReadFieldUnits(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
                       const std::string& recordDelimiter, bool padded);
   nexa::sWORD FillExportBuffer(nexa::sLONG first, nexa::sLONG count);
-  nexa::sWORD FillImportBuffer(nexa::sLONG first, nexa::sLONG count);
   void StoreImportRecord(nexa::sLONG n);
   // The table "create_table" asks for, one field per column, the columns bound to its fields in
   // order; false after the error when it cannot be made.
   bool CreateImportTable();
   void SaveSelection();
   void RestoreSelection();
+  // The form the settings name, loaded for the run when the table has it.
+  void CreateRunForm();
+  // The new record saved, through the run's form when there is one.
+  bool SaveImportedRecord(VDBTableContext& table);
   bool CreateOutput(const std::string& path);
   bool CloseOutput();
   void DiscardOutput();
@@ -207,6 +222,7 @@ class IE : public nexa::VObject {
   nexa::sLONG8 fOutputFlushed = 0;
   nexa::sLONG8 fOutputPos = 0;
   std::vector<nexa::sLONG> fImportFills;
+  std::unique_ptr<VFormContext> fFormContext;
 };
 
 // The engine of a format; null for a code without one.

@@ -7,6 +7,7 @@
 #include "database/VQzDatabase.h"
 #include "design/RuntimeFormDefinition.h"
 #include "design/VCurrentForm.h"
+#include "forms/FormRunEvents.h"
 #include "forms/VFOLinkManager.h"
 #include "forms/records/VFormList.h"
 #include "forms/VScriptRef.h"
@@ -490,4 +491,28 @@ void VFormObjectIterator::Next() {
     }
     if (fCurrent == fPageEnd) fCurrent = nullptr;
   } while (fCurrent && !Matches());
+}
+
+// --- a form run per record ------------------------------------------------------------------------
+
+std::unique_ptr<VFormContext> LoadRunForm(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table,
+                                          const nexa::VString& name) {
+  VFormList* list = database && table ? database->GetTableFormList(table) : nullptr;
+  VFormInfo* info = list && !name.IsEmpty() ? list->NewFormInfoByName(name) : nullptr;
+  if (!info) return nullptr;
+  auto form = std::make_unique<VFormContext>(database, context, table, 0);
+  const bool loaded = form->LoadForm(info, &name, true, true, false);
+  info->Release();
+  if (!loaded) return nullptr;
+  return form;
+}
+
+sWORD RunFormPrintEvent(VFormContext& form, sLONG event) {
+  sWORD result = 0;
+  for (VObjectRecord* record = form.GetCurrentObjects(); record && result == 0; record = record->next) {
+    sLONG delivered = event;
+    if (form.IsObjectEventEnabled(*record, event, &delivered)) result = form.CallObjectMethod(*record, delivered);
+  }
+  if (result == 0 && IsFormEventWanted(form.GetFormDefinition(), event)) result = form.CallFormMethod(event);
+  return result;
 }

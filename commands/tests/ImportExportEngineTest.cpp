@@ -339,6 +339,17 @@ class SheetFormatsTest : public ImportExportEngineTest {
     exportError = db.Run("Export data(\"" + file + "\";vOut)\rvOK:=OK");
   }
   double exportError = 0;
+  // Three records named PREFIX1 to PREFIX3, aged 1 to 3, exported in that order; the file's bytes.
+  std::string ExportThreeDBase(const std::string& prefix, const std::string& file) {
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(db.Run("Create record([Person])\r[Person]name:=\"" + prefix + std::to_string(i) +
+                       "\"\r[Person]age:=" + std::to_string(i) + "\rSave record([Person])"),
+                0);
+    EXPECT_EQ(db.Run("All records([Person])\rOrder by([Person];[Person]age;>)"), 0);
+    db.SetText("vOut", Settings("DBF", "1", ""));
+    EXPECT_EQ(db.Run("Export data(\"" + file + "\";vOut)"), 0);
+    return ReadIEEngineFile(folder / file);
+  }
   // The file into [Copy], its fields bound in order; the records as "name|age|score" lines.
   std::string ImportIntoCopy(const std::string& file, const std::string& format, double* outOK = nullptr) {
     db.SetText("vIn", Settings(format, "2", "import_mode=\"replace\""));
@@ -417,19 +428,25 @@ TEST_F(SheetFormatsTest, ADBaseNumberTooWideIsStarsAndAnError) {
 }
 
 TEST_F(SheetFormatsTest, TruncatedFilesKeepTheRecordsBeforeAndRaiseTheError) {
-  for (int i = 1; i <= 3; ++i)
-    ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"t" + std::to_string(i) + "\"\r[Person]age:=" +
-                     std::to_string(i) + "\rSave record([Person])"),
-              0);
-  ASSERT_EQ(db.Run("All records([Person])"), 0);
-  db.SetText("vOut", Settings("DBF", "1", ""));
-  ASSERT_EQ(db.Run("Export data(\"cut.dbf\";vOut)"), 0);
-  std::string bytes = ReadIEEngineFile(folder / "cut.dbf");
+  std::string bytes = ExportThreeDBase("t", "cut.dbf");
   bytes.resize(bytes.size() - 10);
   WriteIEEngineFile(folder / "cut.dbf", bytes);
   double ok = 1;
   EXPECT_EQ(ImportIntoCopy("cut.dbf", "DBF", &ok), "t1|1|0\nt2|2|0\n");
   EXPECT_EQ(ok, 0);
+}
+
+// The header's count includes the deleted records: a file with one is complete, not damaged.
+TEST_F(SheetFormatsTest, DeletedDBaseRecordsArePassedOverWithoutAnError) {
+  std::string bytes = ExportThreeDBase("d", "del.dbf");
+  const size_t header = size_t(uint8_t(bytes[8])) | size_t(uint8_t(bytes[9])) << 8;
+  const size_t length = size_t(uint8_t(bytes[10])) | size_t(uint8_t(bytes[11])) << 8;
+  ASSERT_EQ(bytes.size(), header + 3 * length + 1);
+  bytes[header + length] = '*';
+  WriteIEEngineFile(folder / "del.dbf", bytes);
+  double ok = 0;
+  EXPECT_EQ(ImportIntoCopy("del.dbf", "DBF", &ok), "d1|1|0\nd3|3|0\n");
+  EXPECT_EQ(ok, 1);
 }
 
 TEST_F(SheetFormatsTest, FuzzedHeadersStayInBounds) {
@@ -656,6 +673,45 @@ TEST(ImportExportFormColumns, TheLegacyCommandsMoveTheColumnsOfTheCurrentForms) 
   EXPECT_EQ(db.Text("vName"), "P 2");
   EXPECT_EQ(db.Number("vScore"), 0);
   EXPECT_EQ(db.Text("vNoteIn"), "n");
+}
+
+// A settings document naming a form runs it for every record: its load event before a record is
+// exported (its method computes a variable the file takes), its validation event before an
+// imported record is saved (its method changes the record).
+TEST(ImportExportFormColumns, ANamedFormRunsForEveryRecord) {
+  const char* out = R"({"name": "Out", "type": 2, "events": ["load"],
+    "method": "If (Form event code=1)\r  vFull:=\"<\"+[Person]name+\">\"\r  vLoads:=vLoads+1\rEnd if",
+    "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 100], "field": "name"}]}]})";
+  const char* in = R"({"name": "In", "type": 1, "events": ["validate"],
+    "method": "If (Form event code=3)\r  [Copy]name:=Uppercase([Copy]name)\r  vChecks:=vChecks+1\rEnd if",
+    "pages": [{"objects": []}]})";
+  InstallFormListServices();
+  DatabaseCommandRunner db(kIEPeopleStructure, {{"tables/Person/forms/Out.json", out}, {"tables/Copy/forms/In.json", in}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" ";
+  db.SetText("vOut", head + "table_no=\"1\" form_name=\"Out\"><field table_no=\"1\" field_no=\"2\"/>"
+                            "<field name=\"vFull\" kind=\"alpha\"/></settings-import-export>");
+  db.SetText("vIn", head + "table_no=\"2\" form_name=\"In\"><field table_no=\"2\" field_no=\"2\"/>"
+                           "<field table_no=\"2\" field_no=\"1\"/></settings-import-export>");
+  db.SetText("vNone", head + "table_no=\"2\" form_name=\"No such form\"><field table_no=\"2\" field_no=\"2\"/>"
+                             "<field table_no=\"2\" field_no=\"1\"/></settings-import-export>");
+  ASSERT_EQ(db.Run("vLoads:=0\rvChecks:=0\rFor ($i;1;3)\rCreate record([Person])\r[Person]name:=\"p\"+String($i)\r"
+                   "[Person]age:=$i\rSave record([Person])\rEnd for\rAll records([Person])\r"
+                   "Order by([Person];[Person]age;>)\rExport data(\"form.txt\";vOut)\rvOK1:=OK\r"
+                   "Import data(\"form.txt\";vIn)\rvOK2:=OK\rQuery([Copy];[Copy]age;=;2)\rvName:=[Copy]name\r"
+                   "Import data(\"form.txt\";vNone)\rvOK3:=OK\rvCount:=Records in table([Copy])"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vLoads"), 3);
+  EXPECT_EQ(ReadIEEngineFile(fs::path(db.Folder()) / "form.txt"), "\xEF\xBB\xBF" "1\t<p1>\r\n2\t<p2>\r\n3\t<p3>\r\n");
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vChecks"), 3);
+  EXPECT_EQ(db.Text("vName"), "<P2>");
+  // A form the table does not have: the records are imported as they are.
+  EXPECT_EQ(db.Number("vOK3"), 1);
+  EXPECT_EQ(db.Number("vChecks"), 3);
+  EXPECT_EQ(db.Number("vCount"), 6);
 }
 
 // --- XML -------------------------------------------------------------------------------------
