@@ -9,6 +9,7 @@
 
 #include "maintenance/VBackupRun.h"
 #include "platform/fundus/VStream.h"
+#include "platform/fundus/VTextJoin.h"
 #include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
@@ -81,7 +82,7 @@ sLONG FindEntry(const VPreferences& p, const std::string& dataPath, sLONG* outCo
   sLONG count = sLONG(GetNumber(p, kDataBase, "count", 0));
   if (outCount) *outCount = count;
   for (sLONG i = 1; i <= count; ++i) {
-    std::string path = std::string(kDataBase) + "/e" + std::to_string(i);
+    std::string path = JoinText({kDataBase, "/e", std::to_string(i)});
     if (Get(p, path.c_str(), "DatabaseName") == dataPath) return i;
   }
   return -1;

@@ -27,6 +27,7 @@
 #include "platform/storex/DBQzBag.h"
 #include "platform/storex/DBQzBagXML.h"
 #include "platform/fundus/VLong8.h"
+#include "platform/fundus/VTextJoin.h"
 #include "security/VSecurityManager.h"
 #include "sql/SQLAdministrator.h"
 #include "sql/SQLOverHTTP.h"
@@ -154,8 +155,8 @@ VRefPtr<nexa::VSQLResult> ReadChanges(VQzDatabase* host, nexa::sLONG table, cons
   nexa::CDBQzBase* base = host ? host->GetEngineDatabase() : nullptr;
   VRefPtr<nexa::CDBQzTable> engineTable = base ? base->RetainTable(table) : nullptr;
   if (!server || !engineTable || !engineTable->KeepsRecordStamps()) return nullptr;
-  std::string text = std::string("REPLICATE ") + nexa::kSQLReplicateAction + ", " + nexa::kSQLReplicateStamp + ", " +
-                     nexa::kSQLReplicateRecord;
+  std::string text = nexa::JoinText({"REPLICATE ", nexa::kSQLReplicateAction, ", ", nexa::kSQLReplicateStamp, ", ",
+                                     nexa::kSQLReplicateRecord});
   for (const nexa::sLONG field : fields) {
     VRefPtr<nexa::CDBQzField> f = engineTable->RetainField(field);
     if (!f) return nullptr;

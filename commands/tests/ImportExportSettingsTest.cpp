@@ -8,6 +8,7 @@
 #include "commands/ImportExportSettings.h"
 #include "commands/tests/SharedDatabaseTest.h"
 #include "database/VQzDatabase.h"
+#include "platform/fundus/VTextJoin.h"
 
 using nexa::VString;
 using nexa::sLONG;
@@ -130,7 +131,7 @@ std::string TextSettingsDocument(bool bigEndian, uint16_t version) {
 }
 
 std::string FixtureText(const char* name) {
-  std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+  std::ifstream in(nexa::JoinText({QZ_TEST_DATA_DIR, "/", name}), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

@@ -7,6 +7,7 @@
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/strings/VString.h"
+#include "platform/fundus/VTextJoin.h"
 
 using namespace oldbox;
 
@@ -84,7 +85,7 @@ StHostTables::StHostTables(sLONG language, bool withCaseTables) {
 StHostTables::~StHostTables() { ResetIntlSettings(gStandardHostFile, 1033); }
 
 std::string ReadToolboxFixture(const char* name) {
-  std::string path = std::string(QZ_TEST_DATA_DIR) + "/" + name;
+  std::string path = nexa::JoinText({QZ_TEST_DATA_DIR, "/", name});
   std::FILE* file = std::fopen(path.c_str(), "rb");
   EXPECT_TRUE(file) << path;
   std::string bytes;

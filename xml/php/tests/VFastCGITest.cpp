@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VTextJoin.h"
 #include "xml/php/VCallScriptPHP.h"
 #include "xml/php/VFastCGI.h"
 #include "xml/php/VPHPFastCGIHandler.h"
@@ -116,7 +117,8 @@ TEST(VFastCGITest, AnswersAreSplitIntoHeadersErrorsAndTheFunctionResult) {
     size_t errors;
   } cases[] = {
       {"headers and body", "Content-type: text/html\r\nX-Qz-FunctionResult: NDI=\r\n\r\nbody", "", "body", "42", 1, 0},
-      {"no colon early: all body", std::string(160, 'a') + ": late", "", std::string(160, 'a') + ": late", "", 0, 0},
+      {"no colon early: all body", nexa::JoinText({std::string(160, 'a'), ": late"}), "",
+       nexa::JoinText({std::string(160, 'a'), ": late"}), "", 0, 0},
       {"errors", "X-QzPHP-Error-Message: bad\r\nx-qzphp-error-line: 3\r\n\r\n", "", "", "", 0, 2},
       {"interpreter errors", "A: b\r\n\r\nok", "PHP Warning", "ok", "", 1, 1},
   };
