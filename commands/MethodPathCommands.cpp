@@ -265,6 +265,7 @@ void Command_1165(CommandCall& call, sLONG) {
 void Command_1190(CommandCall& call, sLONG) {
   VQzDatabase* database = TargetDatabase(call, 2);
   if (!database) return;
+  if (database->IsCompiledMode()) return RaisePathError(call, kErrCompiledDatabase, nullptr);
   const bool single = IsTextValueType(GetParameterType(call, 1));
   std::vector<VString> paths, texts;
   if (!ReadTexts(call, 1, single, paths)) return;
@@ -284,6 +285,8 @@ void Command_1194(CommandCall& call, sLONG) {
   VQzDatabase* database = TargetDatabase(call, 2);
   if (!database) return;
   if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);
+  // The running code is compiled from the methods' text: it cannot follow a change.
+  if (database->IsCompiledMode()) return RaisePathError(call, kErrCompiledDatabase, nullptr);
   const bool single = IsTextValueType(GetParameterType(call, 1));
   std::vector<VString> paths, texts;
   if (!ReadTexts(call, 1, single, paths) || !ReadTexts(call, 2, single, texts)) return;

@@ -356,3 +356,28 @@ TEST(MethodTextCommands, ModificationTimesOfAnArrayOfPaths) {
   EXPECT_EQ(db.Text("vLast"), "True");
   EXPECT_EQ(db.Text("vSeconds"), "True");
 }
+
+// The running code of a compiled database is made from its methods' text: their text, comments
+// and attributes can be neither changed nor read there, and nothing is changed.
+TEST(MethodTextCommands, ACompiledDatabaseRefusesItsMethodsText) {
+  DatabaseCommandRunner db(kFirst);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Compute", "$0:=$1+1"));
+  db.Database()->SetCompiledMode(true);
+  const char* const refused[] = {
+      "Set method text(\"Compute\";\"$0:=5\")",
+      "Text array(aPaths;1)\raPaths{1}:=\"Compute\"\rText array(aCodes;1)\raCodes{1}:=\"$0:=5\"\r"
+      "Set method text(aPaths;aCodes)",
+      "vText:=\"unchanged\"\rMethod text(\"Compute\";vText)",
+      "Set method attributes(\"Compute\";5;True)",
+      "Set method comments(\"Compute\";\"a comment\")",
+      "Open method editor(\"Compute\")",
+  };
+  for (const char* text : refused) EXPECT_EQ(db.Run(text), -9762) << text;
+  EXPECT_EQ(db.Text("vText"), "unchanged");
+  db.Database()->SetCompiledMode(false);
+  EXPECT_EQ(db.Run("vResult:=Compute(1)\rvShared:=Method attribute(\"Compute\";5)\rMethod text(\"Compute\";vText)"), 0);
+  EXPECT_EQ(db.Number("vResult"), 2);
+  EXPECT_EQ(db.Number("vShared"), 0);
+  EXPECT_EQ(db.Text("vText").substr(db.Text("vText").find('\r') + 1), "$0:=$1+1");
+}

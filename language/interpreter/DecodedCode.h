@@ -78,6 +78,7 @@ struct MethodCallSite {
   nexa::VRefPtr<nexa::VRefCountable> method;
   bool hasCode = false;  // the method had code at that epoch
   bool local = false;    // the method is one of that database's own (not a component's)
+  bool compiled = false;  // local, and it runs its compiled code
   // Calls running through the site. The site holds the method, and its tokens (VQzTokens) while
   // calls run; at rest only the code of a method that calls none (code that calls others could
   // hold its caller in turn); what a call below finds again while they run is kept here until the

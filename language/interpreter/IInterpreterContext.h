@@ -31,10 +31,10 @@ class IInterpreterContext {
   // The owner that a pointer made now records: the running call level for a local, the
   // process otherwise.
   virtual nexa::sLONG GetVariableOwner(uint8_t scope) = 0;
-  // When the context keeps its variables in variable tables: the table of a scope for the
-  // running call (owner 0) and the collator its names compare with. A run may then keep the
+  // When the context keeps the named variable in a variable table: the table of its scope for
+  // the running call (owner 0) and the collator its names compare with. A run may then keep the
   // records it found for the rest of the call (see VQzVariables::GetGeneration). Null otherwise.
-  virtual VQzVariables* GetVariableTable(uint8_t /*scope*/) { return nullptr; }
+  virtual VQzVariables* GetVariableTable(uint8_t /*scope*/, const uint8_t* /*name*/) { return nullptr; }
   virtual const nexa::VCollator* GetVariableCollator() { return nullptr; }
 
   // Runs a project method with cells 0..count (cell 0 the result). -10508 when no method has

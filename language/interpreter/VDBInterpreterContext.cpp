@@ -6,8 +6,10 @@
 #include "runtime/IQzLanguageErrorContext.h"
 
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/VDBLanguageRoot_modecomp.h"
 #include "language/interpreter/VDBLanguageRoot_modeinterp.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueConversions.h"
@@ -21,12 +23,19 @@ using nexa::sWORD;
 namespace {
 
 // The context whose tables hold the variables the context reads and writes: itself when it
-// runs interpreted, the interpreted context of an interpreted mode wrapper (which hands every
-// variable to it), none otherwise (a wrapper that asks several kinds in turn).
-VDBLanguageContext_interpreted* InterpretedTablesOf(VDBLanguageContext* context) {
+// runs interpreted, the interpreted context of a mode wrapper otherwise. A compiled mode wrapper
+// asks its compiled side first: `compiled` is then that side, which keeps some process and
+// interprocess variables of its own.
+VDBLanguageContext_interpreted* InterpretedTablesOf(VDBLanguageContext* context, VDBLanguageContext_compiled** compiled) {
+  *compiled = nullptr;
   if (auto* interpreted = dynamic_cast<VDBLanguageContext_interpreted*>(context)) return interpreted;
   if (auto* wrapper = dynamic_cast<VDBLanguageContext_modeinterp*>(context))
     return dynamic_cast<VDBLanguageContext_interpreted*>(wrapper->GetInterpretedContext());
+  if (auto* wrapper = dynamic_cast<VDBLanguageContext_modecomp*>(context)) {
+    auto* interpreted = dynamic_cast<VDBLanguageContext_interpreted*>(wrapper->GetInterpretedContext());
+    *compiled = interpreted ? dynamic_cast<VDBLanguageContext_compiled*>(wrapper->GetCompiledContext()) : nullptr;
+    return *compiled ? interpreted : nullptr;
+  }
   return nullptr;
 }
 
@@ -39,7 +48,7 @@ bool HasMethod(IQzLanguageDatabase* database, const nexa::VString& name) {
 class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErrorContext {
  public:
   explicit VDBInterpreterContext(VDBLanguageContext* context)
-      : fContext(context), fInterpreted(InterpretedTablesOf(context)) {
+      : fContext(context), fInterpreted(InterpretedTablesOf(context, &fCompiledSide)) {
     if (context && context->GetRoot()) fRealPrecision = context->GetRoot()->GetRealComparisonLevel();
   }
 
@@ -69,9 +78,13 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     return VDBLanguageContext::RouteSetVariableInfo(fContext, scope, name, owner, value, options, nullptr, nullptr);
   }
 
-  // Only a context that keeps the variables itself: a mode wrapper asks its kinds in turn.
-  VQzVariables* GetVariableTable(uint8_t scope) override {
-    return fInterpreted ? fInterpreted->GetVariableTable(scope, 0) : nullptr;
+  // A variable of the compiled side's tables is asked by name (the wrapper asks that side
+  // first); every other variable is the interpreted side's, as the wrapper would find it. The
+  // compiled tables are fixed when the code loads, so a run may keep what it found.
+  VQzVariables* GetVariableTable(uint8_t scope, const uint8_t* name) override {
+    if (!fInterpreted) return nullptr;
+    if (fCompiledSide && scope != kScopeLocal && fCompiledSide->HoldsVariable(scope, name)) return nullptr;
+    return fInterpreted->GetVariableTable(scope, 0);
   }
 
   const nexa::VCollator* GetVariableCollator() override { return fContext ? fContext->GetCollator() : nullptr; }
@@ -127,6 +140,9 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
       // the epoch (asking may move it too; the next call then asks again).
       site.hasCode = found && !found->IsUnavailable() && found->GetCodeResource(0);
       site.local = found && found->GetDatabase() == database;
+      // In a compiled database a method with current code of its own runs compiled: only the
+      // others may run straight from the site.
+      site.compiled = site.local && fCompiledSide && fCompiledSide->HasCompiledMethod(found->GetCallDescriptor());
       site.database = database;
       site.epoch = epoch;
       site.direct = nullptr;
@@ -153,7 +169,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     // A method of this context's own database, interpreted here, runs straight from the site;
     // one marked to run on the server goes the long way, which sends it there from a client.
     if (code && site.local && fInterpreted && calling == fContext && !method->IsUnavailable() &&
-        !method->IsExecutedOnServer()) {
+        !method->IsExecutedOnServer() && !site.compiled) {
       err = fInterpreted->CallFromRun(calling, caller, method->GetCallDescriptor(), code, count, cells);
       // Later calls through the site at this epoch may come straight (CallDirect).
       if (epoch != 0 && site.epoch == epoch) {
@@ -226,6 +242,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
 
  private:
   VDBLanguageContext* fContext;
+  VDBLanguageContext_compiled* fCompiledSide = nullptr;
   VDBLanguageContext_interpreted* fInterpreted;
   VDBLanguageContext* fCallingKnown = nullptr;
   IQzLanguageDatabase* fCallingDatabase = nullptr;

@@ -103,6 +103,10 @@ bool VDBLanguageContext_compiled::IsInProcessArea(const void* address) const {
   return at >= start && at + sizeof(ValueCell) <= start + fCompiledRoot->GetHeader()->processAreaSize;
 }
 
+bool VDBLanguageContext_compiled::HoldsVariable(uint8_t scope, const uint8_t* name) const {
+  return IsAddressForm(name) || fCompiledRoot->ResolveVariable(scope, name, fFrame) != nullptr;
+}
+
 VDBLanguageContext_compiled* AsCompiledContext(VDBLanguageContext* context) {
   return context ? static_cast<VDBLanguageContext_compiled*>(context->GetCompiledContext()) : nullptr;
 }

@@ -24,6 +24,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   CompiledProcessFrame* GetFrame() const { return fFrame; }
   // Whether a cell lies wholly inside this process's area.
   bool IsInProcessArea(const void* address) const;
+  // Whether this side answers for the process or interprocess variable of that name: one of the
+  // code's own tables, or an address form.
+  bool HoldsVariable(uint8_t scope, const uint8_t* name) const;
   VDBLanguageContext_compiled* fNext = nullptr;  // the root's list of compiled contexts
   VDBLanguageContext_compiled* fPrevious = nullptr;
 

@@ -349,6 +349,7 @@ void VDBLanguageRoot_compiled::LoadCompiledPlugins(ICompiledCodeDatabase* databa
 }
 
 void VDBLanguageRoot_compiled::NoteDamagedMethodCode(sLONG identifier) {
+  std::lock_guard<std::mutex> guard(fDamagedLock);
   if (std::find(fDamagedReported.begin(), fDamagedReported.end(), identifier) != fDamagedReported.end()) return;
   fDamagedReported.push_back(identifier);
   nexa::VString name;
@@ -367,13 +368,17 @@ bool VDBLanguageRoot_compiled::IsSourceSum(sLONG identifier, uint32_t sum) {
 nexa::uLONG8 VDBLanguageRoot_compiled::CheckCodeEpoch() {
   IQzLanguageDatabase* source = fCodeDatabase->GetLanguageDatabase();
   nexa::uLONG8 epoch = source ? source->GetCodeEpoch() : 0;
-  if (epoch == fLinkedEpoch || !fHeader) return epoch;
-  fLinkedEpoch = epoch;
+  if (!fHeader || fLinkedEpoch.load(std::memory_order_acquire) == epoch) return epoch;
+  // Under the linker's lock, so that no link of the old code lands after the slots went back;
+  // the epoch is published once they have, so that who sees it sees the stubs.
   nexa::StCriticalSectionLocker locker(GetCompiledLinkLock());
+  if (fLinkedEpoch.load(std::memory_order_relaxed) == epoch) return epoch;
   for (uLONG k = 0; k < fHeader->methodCount; ++k) {
     CompiledCodeAddress* slot = &fHeader->entryTable[fHeader->serviceCount + k];
-    if (*slot != ToCodeAddress(&RemoteMethodStub)) __atomic_store_n(slot, ToCodeAddress(&LazyLinkStub), __ATOMIC_RELEASE);
+    if (__atomic_load_n(slot, __ATOMIC_RELAXED) != ToCodeAddress(&RemoteMethodStub))
+      __atomic_store_n(slot, ToCodeAddress(&LazyLinkStub), __ATOMIC_RELEASE);
   }
+  fLinkedEpoch.store(epoch, std::memory_order_release);
   return epoch;
 }
 

@@ -6,7 +6,9 @@
 // The header's area size covers everything before the entry table. Every table is checked
 // against its block before anything is written; a malformed resource is refused with the
 // 'qzcm' error 6.
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "language/interpreter/CompiledCodeHeader.h"
@@ -109,7 +111,10 @@ class VDBLanguageRoot_compiled : public VDBLanguageRoot {
   bool LoadTables();
   void LoadCompiledPlugins(ICompiledCodeDatabase* database);
 
-  nexa::uLONG8 fLinkedEpoch = 0;
+  // Processes of several threads link and call the code: both are read and written under locks
+  // (the epoch is also read without, to find that nothing changed).
+  std::atomic<nexa::uLONG8> fLinkedEpoch{0};
+  std::mutex fDamagedLock;
   std::vector<nexa::sLONG> fDamagedReported;
   ICompiledCodeDatabase* fCodeDatabase;
   CompiledCodeHeader* fHeader = nullptr;

@@ -16,7 +16,7 @@ Handle FindSlotVariableByName(InterpreterState* state, IInterpreterContext* cont
     return entry.record;
   }
   const DecodedVariable& variable = state->decoded->GetVariable(slot);
-  VQzVariables* table = context->GetVariableTable(variable.scope);
+  VQzVariables* table = context->GetVariableTable(variable.scope, variable.name);
   Handle record = table ? table->FindVariableHandle(context->GetVariableCollator(), variable.name) : nullptr;
   *outTable = table;
   if (!record) return nullptr;

@@ -291,6 +291,11 @@ def main(argv):
         print(e)
         return 1
     shutil.rmtree(work, ignore_errors=True)
+    # The cases of a file share much of their code: compiled, the code made for one serves the
+    # others (the stand-in compiler keeps it by the text it was made from).
+    native_cache = os.path.join(work, "native-code")
+    if compiled:
+        os.environ["QZ_NATIVE_CODE_CACHE"] = native_cache
     failed = 0
     for n, case in enumerate(cases, 1):
         folder = os.path.join(work, f"{n:02d}")
@@ -299,6 +304,7 @@ def main(argv):
             shutil.rmtree(folder, ignore_errors=True)
         else:
             failed += 1
+    shutil.rmtree(native_cache, ignore_errors=True)
     print(f"{len(cases) - failed} of {len(cases)} cases passed")
     return 1 if failed else 0
 

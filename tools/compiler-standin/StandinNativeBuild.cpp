@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -58,13 +59,17 @@ bool NativeWriteFile(const std::filesystem::path& path, const std::string& text)
   return bool(out);
 }
 
+// The compiler's options: what a unit's code depends on besides its text.
+const char* const kNativeOptions[] = {"-O2", "-fPIC", "-std=gnu11", "-fno-stack-protector",
+                                      "-fno-asynchronous-unwind-tables", "-fno-unwind-tables", "-fno-common",
+                                      "-fcf-protection=none", "-fno-math-errno", "-fvisibility=hidden", "-w"};
+
 // Starts the C compiler on one unit; its messages go to a file beside the object.
 pid_t NativeSpawnCompiler(const std::filesystem::path& source, const std::filesystem::path& object,
                           const std::filesystem::path& messages) {
-  std::vector<std::string> args = {"gcc", "-c", "-O2", "-fPIC", "-std=gnu11", "-fno-stack-protector",
-                                   "-fno-asynchronous-unwind-tables", "-fno-unwind-tables", "-fno-common",
-                                   "-fcf-protection=none", "-fno-math-errno", "-fvisibility=hidden",
-                                   "-w", "-o", object.string(), source.string()};
+  std::vector<std::string> args = {"gcc", "-c"};
+  args.insert(args.end(), std::begin(kNativeOptions), std::end(kNativeOptions));
+  args.insert(args.end(), {"-o", object.string(), source.string()});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -99,6 +104,57 @@ NativeResult NativeRefuse(const std::string& why) {
   r.message = why;
   return r;
 }
+
+// Code already made from the same text, kept in the folder QZ_NATIVE_CODE_CACHE names (when
+// set): runs that compile the same methods again, as a test suite's do, run the C compiler once.
+// An entry holds the unit's whole text and entry name, compared on reading, then the block.
+class NativeCodeCache {
+ public:
+  NativeCodeCache() {
+    const char* folder = std::getenv("QZ_NATIVE_CODE_CACHE");
+    if (!folder || !*folder) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) fFolder = folder;
+  }
+  bool Find(const NativeUnit& unit, std::vector<uint8_t>& code) const {
+    if (fFolder.empty()) return false;
+    std::vector<uint8_t> stored;
+    if (!NativeReadFile(PathOf(unit), stored)) return false;
+    const std::string key = KeyText(unit);
+    if (stored.size() < key.size() || std::memcmp(stored.data(), key.data(), key.size()) != 0) return false;
+    code.assign(stored.begin() + std::ptrdiff_t(key.size()), stored.end());
+    return !code.empty();
+  }
+  // Written beside, then renamed: a run reading at the same time finds the whole entry or none.
+  void Keep(const NativeUnit& unit, const std::vector<uint8_t>& code) const {
+    if (fFolder.empty()) return;
+    const std::filesystem::path path = PathOf(unit);
+    const std::filesystem::path temporary = path.string() + "." + std::to_string(::getpid()) + ".tmp";
+    std::string bytes = KeyText(unit);
+    bytes.append(code.begin(), code.end());
+    std::error_code ec;
+    if (NativeWriteFile(temporary, bytes)) std::filesystem::rename(temporary, path, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+  }
+
+ private:
+  static std::string KeyText(const NativeUnit& unit) {
+    std::string key = "qz native code 1\n";
+    for (const char* option : kNativeOptions) key += std::string(option) + "\n";
+    key += unit.entry + "\n" + std::to_string(unit.source.size()) + "\n" + unit.source;
+    return key;
+  }
+  std::filesystem::path PathOf(const NativeUnit& unit) const {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : KeyText(unit)) hash = (hash ^ c) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.code", static_cast<unsigned long long>(hash));
+    return fFolder / name;
+  }
+
+  std::filesystem::path fFolder;
+};
 
 }  // namespace
 
@@ -212,9 +268,19 @@ NativeResult LinkNativeObject(const std::vector<uint8_t>& object, const std::str
 
 std::vector<NativeResult> BuildNativeUnits(const std::vector<NativeUnit>& units) {
   std::vector<NativeResult> results(units.size());
+  const NativeCodeCache cache;
+  std::vector<bool> cached(units.size(), false);
+  bool allCached = true;
+  for (size_t i = 0; i < units.size(); ++i) {
+    cached[i] = cache.Find(units[i], results[i].code);
+    results[i].ok = cached[i];
+    allCached = allCached && cached[i];
+  }
+  if (allCached) return results;
   NativeScratchFolder scratch;
   if (scratch.Path().empty()) {
-    for (NativeResult& r : results) r.message = "no temporary folder";
+    for (size_t i = 0; i < units.size(); ++i)
+      if (!cached[i]) results[i].message = "no temporary folder";
     return results;
   }
   struct Running {
@@ -234,8 +300,10 @@ std::vector<NativeResult> BuildNativeUnits(const std::vector<NativeUnit>& units)
       return;
     }
     results[job.index] = LinkNativeObject(bytes, unit.entry);
+    if (results[job.index].ok) cache.Keep(unit, results[job.index].code);
   };
   for (size_t i = 0; i < units.size(); ++i) {
+    if (cached[i]) continue;
     std::filesystem::path source = scratch.Path() / (std::to_string(i) + ".c");
     if (!NativeWriteFile(source, units[i].source)) {
       results[i].message = "cannot write the C source";

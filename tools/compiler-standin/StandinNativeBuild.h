@@ -5,7 +5,8 @@
 // data are laid out in one block whose first bytes jump to the entry; the PC-relative
 // relocations between them are applied here, so the block runs wherever it is placed. An object
 // that needs anything else (a symbol from outside, writable data, an absolute address) is
-// refused: the method then stays interpreted.
+// refused: the method then stays interpreted. With QZ_NATIVE_CODE_CACHE naming a folder, the
+// blocks made are kept there by their unit's text, and a unit seen before is not compiled again.
 //
 // Why the C compiler rather than LLVM: it is already what the build installs (build-essential),
 // its -O2 allocates registers and inlines the small helpers the generated code leans on, and C

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "design/VCodeDescriptor.h"
 #include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "language/interpreter/calcblock.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
@@ -283,4 +288,80 @@ TEST(CompiledLinker, ServerMethodsRunThroughTheServerHook) {
   EXPECT_EQ(calledId, 102);
   EXPECT_EQ(calledCount, 1);
   EXPECT_EQ(result.u.longint, 42);
+}
+
+namespace {
+
+// The code count of a database whose methods change while its code runs.
+class EpochSource : public IQzLanguageDatabase {
+ public:
+  EpochSource() { fCodeEpoch = &fEpoch; }
+  std::atomic<nexa::uLONG8> fEpoch{1};
+
+  VMethodInfo* FindMethodInfo(const nexa::VString&) override { return nullptr; }
+  VMethodInfo* RetainMethodInfo(sLONG) override { return nullptr; }
+  bool GetMethodName(sLONG, nexa::VString&) override { return false; }
+  bool HasCodeResource(sLONG) override { return false; }
+  VQzTokens* LoadCodeTokens(sLONG, nexa::sWORD* error) override {
+    if (error) *error = -5;
+    return nullptr;
+  }
+  bool IsMethodTraceable(sLONG) override { return false; }
+  bool IsUnicodeMode() override { return true; }
+  bool IsRemoteDatabase() const override { return false; }
+  sLONG CountSubDatabases() override { return 0; }
+  IQzLanguageDatabase* GetSubDatabase(sLONG) override { return nullptr; }
+  nexa::VIntlMgr* GetIntlMgr() override { return nullptr; }
+  VDBLanguageContext* GetCurrentLanguageContext() override { return nullptr; }
+  VDBLanguageContext* NewProcessContext(VDBBaseContext*, VDBLanguageContext*) override { return nullptr; }
+  nexa::sWORD CallErrorHandler(VDBLanguageContext*, nexa::sWORD) override { return 0; }
+};
+
+class EpochDatabase : public TestDatabase {
+ public:
+  IQzLanguageDatabase* GetLanguageDatabase() override { return &fSource; }
+  EpochSource fSource;
+};
+
+}  // namespace
+
+// Processes on several threads look at the code count before they call: once one of them has
+// seen it move, none may find a slot still linked to the code of before.
+TEST(CompiledLinker, AMovedCodeCountSendsEverySlotBackBeforeAnyThreadGoesOn) {
+  EpochDatabase database;
+  ProgramTables tables;
+  tables.methodIds = {101, 102, 103, 104};
+  InstallProgram(database, tables);
+  VDBLanguageRoot_compiled* root = NewCompiledLanguageRoot(&database, nullptr);
+  ASSERT_NE(root, nullptr);
+  CompiledCodeHeader* header = root->GetHeader();
+  const CompiledCodeAddress linked = StubAddress(&MissingMethodStub);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 300;
+  std::barrier start(kThreads + 1), done(kThreads + 1);
+  std::atomic<int> stale{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < kRounds; ++round) {
+        start.arrive_and_wait();
+        EXPECT_EQ(root->CheckCodeEpoch(), database.fSource.fEpoch.load());
+        for (uint32_t k = 0; k < header->methodCount; ++k)
+          if (__atomic_load_n(&header->entryTable[header->serviceCount + k], __ATOMIC_ACQUIRE) == linked) ++stale;
+        done.arrive_and_wait();
+      }
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    // Every method linked at this count; then a method is saved.
+    for (uint32_t k = 0; k < header->methodCount; ++k) header->entryTable[header->serviceCount + k] = linked;
+    ++database.fSource.fEpoch;
+    start.arrive_and_wait();
+    done.arrive_and_wait();
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(stale.load(), 0);
+  for (uint32_t k = 0; k < header->methodCount; ++k)
+    EXPECT_EQ(header->entryTable[header->serviceCount + k], StubAddress(&LazyLinkStub));
+  root->Release();
 }

@@ -7,6 +7,10 @@
 #include <string>
 
 #include "language/interpreter/CompiledDesignation.h"
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/VDBLanguageRoot_interpreted.h"
+#include "language/interpreter/VDBLanguageRoot_modeinterp.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/VQzTokens.h"
@@ -230,5 +234,37 @@ TEST_F(ModeComp, ParsedNameCache) {
   EXPECT_EQ(found.token[0], 9);
   EXPECT_EQ(found.value, 4);
   EXPECT_FALSE(modecomp->FindParsedName(nexa::VString("vSkip"), &found));
+  root->Release();
+}
+
+// An interpreted method of a compiled database finds its variables straight in the interpreted
+// side's tables, as it does in an interpreted database (by name through the wrapper, each access
+// costs a search in both sides); only a variable of the code's own tables goes by name.
+TEST_F(ModeComp, InterpretedMethodsReachTheInterpretedTables) {
+  VDBLanguageRoot_compiled* compiled = NewCompiledLanguageRoot(&fDatabase, nullptr);
+  ASSERT_NE(compiled, nullptr);
+  VDBLanguageRoot* root = new VDBLanguageRoot_modecomp(NewInterpretedRoot(nullptr, nullptr), compiled);
+  VDBLanguageContext* context = root->NewContext(nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  auto* interpreted = dynamic_cast<VDBLanguageContext_interpreted*>(context->GetInterpretedContext());
+  ASSERT_NE(interpreted, nullptr);
+  IInterpreterContext* view = context->GetInterpreterView();
+  for (uint8_t scope : {uint8_t(kScopeProcess), uint8_t(kScopeInterprocess)}) {
+    VQzVariables* table = interpreted->GetVariableTable(scope, 0);
+    EXPECT_NE(table, nullptr) << int(scope);
+    EXPECT_EQ(view->GetVariableTable(scope, kOnlyInterpreted), table) << int(scope);
+  }
+  EXPECT_EQ(view->GetVariableTable(kScopeProcess, kCompModeCount), nullptr);
+  // The same view of an interpreted database.
+  VDBLanguageRoot* plain = NewModeInterpRoot(nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  VDBLanguageContext* plainContext = plain->NewContext(nullptr, nullptr);
+  auto* plainInterpreted = dynamic_cast<VDBLanguageContext_interpreted*>(plainContext->GetInterpretedContext());
+  ASSERT_NE(plainInterpreted, nullptr);
+  EXPECT_EQ(plainContext->GetInterpreterView()->GetVariableTable(kScopeProcess, kCompModeCount),
+            plainInterpreted->GetVariableTable(kScopeProcess, 0));
+  plainContext->Release();
+  plain->Release();
+  context->Release();
   root->Release();
 }
