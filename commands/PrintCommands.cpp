@@ -1,12 +1,15 @@
 // The commands that print records through a table's output form, and those that serve break
 // processing while it prints: the accumulated fields and variables, the break levels and the
 // subtotals.
+#include <algorithm>
 #include <cstring>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzPointer.h"
@@ -16,6 +19,9 @@
 #include "reports/PrintLabels.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
+#include "commands/FormParameters.h"
+#include "design/VCurrentForm.h"
+#include "forms/VPrintingFormContext.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -23,6 +29,7 @@ using nexa::sWORD;
 namespace {
 
 constexpr sWORD kPrintErrAlreadyPrinting = 1003, kPrintErrNoReport = 1004, kPrintErrNoSubtotal = 1007;
+constexpr sWORD kPrintErrNoSuchForm = 81, kPrintErrNotPrinting = 71;
 constexpr uint8_t kPrintOperatorStar = 3, kPrintOperatorContinue = 5;
 
 bool PrintParamVariable(const CommandCall& call, sLONG n, VariableReference* out) {
@@ -34,7 +41,96 @@ bool PrintParamVariable(const CommandCall& call, sLONG n, VariableReference* out
   return true;
 }
 
+// The printing form whose event runs the calling method (a header, break, footer or area
+// event); null outside one.
+VPrintingFormContext* CallPrintingForm(const CommandCall& call) {
+  VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+  if (!context) return nullptr;
+  const sLONG event = context->GetEventCode();
+  if (event != 5 && event != 6 && event != 7 && event != 23) return nullptr;
+  auto* form = static_cast<VFormContext*>(context->GetEventFormContext());
+  return form && form->IsPrinting() ? static_cast<VPrintingFormContext*>(form) : nullptr;
+}
+
+// The marker index of an area code in the printing form; -1 for none.
+sLONG PrintMarkerIndex(const VPrintingFormContext& form, sLONG code) {
+  return VPrintingFormContext::AreaCodeToMarkerIndex(code, form.CountBreakMarkers(), form.CountHeaderMarkers());
+}
+
 }  // namespace
+
+// Print form: one area of a form on the current page, by its marker or between two positions.
+void Command_5(CommandCall& call, sLONG) {
+  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  const sLONG n = ReadFormParameter(call, 1, false, form.Get());
+  if (!form->HasForm()) {
+    RaiseCallErrorWithText(kPrintErrNoSuchForm, call, form->GetFormName());
+    SetOKVariable(call, false);
+    SetLongResult(call, 0);
+    return;
+  }
+  FormAreaRequest request;
+  if (n + 1 <= call.parameterCount) {
+    request.byPositions = true;
+    request.from = GetLongParameter(call, n);
+    request.to = GetLongParameter(call, n + 1);
+  } else if (n <= call.parameterCount) {
+    request.marker = GetLongParameter(call, n);
+  }
+  VDBLanguageContext* language = GetCallLanguageContext(call);
+  VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
+  VDBTableContext* table = base ? base->GetTableContext(form->GetTable(), true) : nullptr;
+  bool done = false;
+  const sLONG height = PrintFormArea(GetCallDatabase(call), language, table, *form, request, &done);
+  SetOKVariable(call, done);
+  SetLongResult(call, height);
+}
+
+// Marker position: where a marker of the form printing is.
+void Command_708(CommandCall& call, sLONG) {
+  VPrintingFormContext* form = CallPrintingForm(call);
+  if (!form) {
+    RaiseCallError(kPrintErrNotPrinting, call);
+    SetOKVariable(call, false);
+    SetLongResult(call, -1);
+    return;
+  }
+  const sLONG index = PrintMarkerIndex(*form, GetLongParameter(call, 1));
+  SetOKVariable(call, index >= 0);
+  SetLongResult(call, index >= 0 ? std::max<sLONG>(-1, form->GetMarkerPosition(index)) : -1);
+}
+
+// Move marker: within its neighbours; with a third parameter the markers below and the objects
+// below its old place move with it.
+void Command_709(CommandCall& call, sLONG) {
+  VPrintingFormContext* form = CallPrintingForm(call);
+  if (!form) {
+    RaiseCallError(kPrintErrNotPrinting, call);
+    SetOKVariable(call, false);
+    return;
+  }
+  const sLONG breaks = form->CountBreakMarkers(), headers = form->CountHeaderMarkers();
+  const sLONG index = PrintMarkerIndex(*form, GetLongParameter(call, 1));
+  if (index < 0) {
+    SetOKVariable(call, false);
+    return;
+  }
+  const sLONG previous = VPrintingFormContext::PreviousMarkerIndex(index, breaks, headers);
+  const sLONG next = VPrintingFormContext::NextMarkerIndex(index, breaks, headers);
+  const sLONG floor = previous >= 0 ? form->GetMarkerPosition(previous) : 0;
+  sLONG position = std::max(GetLongParameter(call, 2), floor);
+  if (call.parameterCount < 3) {
+    position = std::min(position, next >= 0 ? form->GetMarkerPosition(next) : 32000);
+    form->SetMarkerPosition(index, position);
+  } else {
+    const sLONG old = form->GetMarkerPosition(index);
+    const sLONG distance = position - old;
+    for (sLONG i = index; i >= 0; i = VPrintingFormContext::NextMarkerIndex(i, breaks, headers))
+      form->SetMarkerPosition(i, form->GetMarkerPosition(i) + distance);
+    form->ShiftObjects(old, distance, false);
+  }
+  SetOKVariable(call, true);
+}
 
 // Print selection (0), Print current record (1), Print labels (2): optional table, for labels an
 // optional document name, then "*" (no dialogs) and ">" (no dialogs, the current settings kept).
@@ -58,7 +154,8 @@ void Command_39(CommandCall& call, sLONG kind) {
     return;
   }
   VQzPrintManager* manager = VQzPrintManager::Get();
-  if (manager->CurrentProcessState().fPrintCommandRunning || IsProcessPrinting()) {
+  QzProcessPrintState& state = manager->CurrentProcessState();
+  if (state.fPrintCommandRunning || state.fReportPrinting || IsProcessPrinting()) {
     RaiseCallError(kPrintErrAlreadyPrinting, call);
     return;
   }
@@ -71,7 +168,9 @@ void Command_39(CommandCall& call, sLONG kind) {
     nexa::VString reason;
     done = context && PrintLabels(context, noDialogs, documentGiven, document, &reason);
   } else {
-    done = PrintFormRecords(language, table, noDialogs, continued || job, kind == 1, GetPrintingAccumulateContext(true));
+    const bool keepSettings = state.fSettingsChanged || continued || job;
+    done = PrintFormRecords(language, table, noDialogs, keepSettings, kind == 1, GetPrintingAccumulateContext(true));
+    if (!continued) state.fSettingsChanged = false;
   }
   SetOKVariable(call, done);
 }

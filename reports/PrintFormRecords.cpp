@@ -19,12 +19,13 @@
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
 #include "runtime/VQzLegacyGlobals.h"
+#include "design/ProcessDebugger.h"
 
 using namespace nexa;
 
 namespace {
 
-constexpr sLONG kPfrEventHeader = 5, kPfrEventBreak = 6, kPfrEventFooter = 7;
+constexpr sLONG kPfrEventHeader = 5, kPfrEventBreak = 6, kPfrEventFooter = 7, kPfrEventDetail = 23;
 
 // What the process may still hold of an earlier document.
 void CleanUpSession(VQzPrintManager* manager) {
@@ -37,11 +38,11 @@ void CleanUpSession(VQzPrintManager* manager) {
 // page setup, from the corner of the printable rectangle.
 class FormPrintRun : public VPrintPageState {
  public:
+  // The page inside the printable rectangle, after the process's margins.
   FormPrintRun(VQzPrintManager* manager, VPrintingAccumulateContext* totals) : fManager(manager), fTotals(totals) {
     vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
     const QzPageSetup setup = ReadPageSetup(record);
-    const sWORD noMargins[4] = {-1, -1, -1, -1};
-    GetPrintablePageRect(fArea, record, noMargins);
+    GetPrintablePageRect(fArea, record, manager->CurrentProcessState().fPrintMargins);
     fScale = GReal(std::max<sLONG>(1, setup.scale)) / 100;
     fLastPage = vuzorere::PrReadWord(record, vuzorere::kPrLastPage);
     pageFrame = VRect(0, 0, (fArea[3] - fArea[1]) / fScale, (fArea[2] - fArea[0]) / fScale);
@@ -62,6 +63,20 @@ class FormPrintRun : public VPrintPageState {
   void EndPage() override {
     ReleaseContext();
     fManager->EndPage();
+  }
+  // The page the session has open goes on from its position (a page that Print form began).
+  bool AttachToOpenPage() {
+    fContext = VRefPtr<VGraphicContext>::Adopt(fManager->RetainGraphicContext());
+    if (!fContext) return false;
+    fContext->SaveContext();
+    fContext->ConcatTransform(VAffineTransform(fScale, 0, 0, fScale, fArea[1], fArea[0]));
+    position = std::max<sLONG>(0, fManager->GetPagePosition());
+    return true;
+  }
+  // The page stays open for the next command; the session keeps the position.
+  void DetachFromPage() {
+    ReleaseContext();
+    fManager->SetPagePosition(position);
   }
   bool IsLastPageReached() const override { return fLastPage > 0 && fPages >= fLastPage; }
   void ReportPrintError() override {
@@ -160,6 +175,8 @@ bool BreakValuesDiffer(const ValueCell& kept, const ValueCell& now) {
   }
 }
 
+bool gPfrPrintingArea = false;
+
 bool PfrFail(VString* outError, const char* text) {
   if (outError && outError->IsEmpty()) *outError = VString(text);
   return false;
@@ -206,6 +223,8 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
     }
   }
 
+  // The records start on a page of their own, after what Print form left on an open one.
+  if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
   FormPrintRun page(manager, totals);
   page.nesting.push_back({printing.get(), VRect(0, 0, 30000, 30000), 0, false});
   sLONG top = 0, bottom = 0;
@@ -375,4 +394,90 @@ bool PrintFormRecords(VDBLanguageContext* context, sLONG table, bool noDialogs, 
   options.keepCurrentSettings = keepCurrentSettings;
   options.currentRecordOnly = currentRecordOnly;
   return PrintFormRecords(VQzDatabase::GetCurrentDatabase(), context, tableContext, *form, options, totals, outError);
+}
+
+sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table, const VCurrentForm& form,
+                    const FormAreaRequest& request, bool* outDone) {
+  *outDone = false;
+  if (gPfrPrintingArea || !table) return 0;
+  gPfrPrintingArea = true;
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  auto printing = std::make_unique<VPrintingFormContext>(database, context, table->GetTableProxy(), 0);
+  QzProcessPrintState& state = manager->CurrentProcessState();
+  const bool keptReport = state.fReportPrinting, keptForm = state.fFormPrinting;
+  sLONG height = 0;
+  bool done = false;
+  if (printing->LoadFormFromReference(form, 1, 1, 0)) {
+    state.fFormPrinting = true;
+    FormPrintRun page(manager, nullptr);
+    bool ready = false;
+    if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) {
+      ready = page.AttachToOpenPage();
+    } else {
+      if (!manager->IsProcessJobOpen()) {
+        state.fPrintPreviewForJob = state.fPrintPreviewRequested;
+        manager->SetDocumentName(form.GetFormName());
+      }
+      SetPrintInterruptFlag(false);
+      manager->OpenPrinting();
+      ready = page.BeginPage();
+    }
+    // The area: two positions, or from the marker before the one asked for down to it.
+    const sLONG breaks = printing->CountBreakMarkers(), headers = printing->CountHeaderMarkers();
+    sLONG from = 0, to = 0, index = -1;
+    const auto readMarkers = [&] {
+      const sLONG previous = index > 22 ? -1 : VPrintingFormContext::PreviousMarkerIndex(index, breaks, headers);
+      from = previous >= 0 ? printing->GetMarkerPosition(previous) : 0;
+      to = printing->GetMarkerPosition(index);
+      if (to < from) from = to = 0;
+    };
+    if (request.byPositions) {
+      from = request.from < 0 || request.from > 32000 ? 0 : request.from;
+      to = request.to < 0 || request.to > 32000 ? 0 : request.to;
+      if (to < from) from = to = 0;
+    } else if ((index = VPrintingFormContext::AreaCodeToMarkerIndex(request.marker, breaks, headers)) >= 0) {
+      readMarkers();
+    }
+    if (ready) {
+      // The form method sees the area about to print and may move its markers.
+      state.fReportPrinting = true;
+      printing->SetPrintOffset(sWORD(page.pageFrame.GetLeft()), sWORD(page.position + page.pageFrame.GetTop() - from));
+      if (IsFormEventWanted(printing->GetFormDefinition(), kPfrEventDetail)) printing->CallFormMethod(kPfrEventDetail);
+      HideCurrentProcessDebugger();
+      if (index >= 0) readMarkers();
+      state.fReportPrinting = false;
+      state.fFormPrinting = false;
+      height = to - from;
+      if (GetPendingLanguageErrorCode() != 0) {
+        ready = false;
+      } else if (height > 0 && page.position + height > page.usableHeight) {
+        page.EndPage();
+        ready = page.BeginPage();
+      }
+    }
+    if (ready) {
+      printing->DrawArea(page, from, to);
+      if (manager->GetPrintError() == kPrintAbortError) {
+        manager->SetPrintError(0);
+      } else if (manager->GetPrintError() != 0) {
+        ready = false;
+      }
+    }
+    if (ready) {
+      page.position += height;
+      page.DetachFromPage();
+      done = true;
+    } else {
+      height = 0;
+      page.ReportPrintError();
+      manager->AbortPrinting();
+    }
+  }
+  printing->NotifyPluginAreas(2);
+  state.fReportPrinting = keptReport;
+  state.fFormPrinting = keptForm;
+  printing.reset();
+  gPfrPrintingArea = false;
+  *outDone = done;
+  return height;
 }

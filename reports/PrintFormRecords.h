@@ -35,3 +35,18 @@ bool PrintFormRecords(VDBLanguageContext* context, nexa::sLONG table, bool noDia
 // Records on each page for a form's bands (header H, detail D, and the height below the detail)
 // in a printable height: at least one.
 nexa::sLONG RecordsPerPage(nexa::sLONG printableHeight, nexa::sLONG header, nexa::sLONG detail, nexa::sLONG below);
+
+// The area of a form Print form prints: from one marker's position down to the next asked for
+// (an area code: 0 detail, 100 footer, 200 header...), or between two form positions.
+struct FormAreaRequest {
+  bool byPositions = false;
+  nexa::sLONG marker = 0;
+  nexa::sLONG from = 0, to = 0;
+};
+// One area of the form at the session's position on its current page (a page is begun when none
+// is open, and a new one when the area does not fit below the position); the form method hears
+// event 23 first and may move the markers. The page stays open for the next area: a page break
+// or the end of the print job ends it. Answers the height printed; *outDone is false when the
+// form does not load or printing failed (the document is then dropped).
+nexa::sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
+                          const VCurrentForm& form, const FormAreaRequest& request, bool* outDone);

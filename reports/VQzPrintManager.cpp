@@ -16,6 +16,7 @@
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/vuzorere/printing/PrintOptions.h"
 #include "platform/win32/KnownFolders.h"
 #include "reports/PDFCreatorMgr.h"
 #include "reports/ReportDialogs.h"
@@ -232,6 +233,17 @@ vuzorere::Handle NewPrintRecordFromBlock(sLONG length, const void* bytes) {
   return record;
 }
 
+bool ApplyFormPrintSettings(VQzDatabase* database, sLONG formKey) {
+  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
+  std::vector<uBYTE> bytes;
+  if (!resources || formKey == 0 || !resources->GetResource(kPmPrintSettingsType, formKey, bytes)) return false;
+  vuzorere::Handle record = NewPrintRecordFromBlock(sLONG(bytes.size()), bytes.data());
+  if (!record) return false;
+  ReplacePrintRecord(*record, false);
+  vuzorere::DisposeHandle(record);
+  return true;
+}
+
 void PrintRecordToBuffer(vuzorere::Handle record, std::vector<uBYTE>& buffer) {
   buffer.clear();
   if (!record || !*record) return;
@@ -360,6 +372,7 @@ std::string VQzPrintManager::ChooseDocumentPath() {
   fDocumentName.Clear();
   if (!fNextDocumentPath.empty() || fNextFormat == vuzorere::PrOutputFormat::kNowhere)
     return std::exchange(fNextDocumentPath, std::string());
+  if (!vuzorere::PrGetFileDestination().empty()) return vuzorere::PrGetFileDestination();
   if (!fDestinationPath.empty()) return fDestinationPath;
   std::string file = SafeFileName(name);
   if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pdf") != 0) file += ".pdf";

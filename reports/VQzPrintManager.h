@@ -17,6 +17,8 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/printing/PrintingManager.h"
 
+class VQzDatabase;
+
 namespace nexa {
 class VDrawSurface;
 class VGraphicContext;
@@ -29,6 +31,10 @@ struct QzProcessPrintState {
   bool fPrintPreviewForJob = false;
   bool fPrintCommandRunning = false;  // a print command runs: jobs neither open nor close
   bool fPrintingFooter = false;
+  bool fFormPrinting = false;     // a form area prints (Print form)
+  bool fReportPrinting = false;   // its area's form method runs
+  bool fSettingsChanged = false;  // the print settings were set by a method since the last print
+  nexa::uBYTE fOption14 = 0;
   nexa::sWORD fPrintMargins[4] = {-1, -1, -1, -1};  // top, left, bottom, right; -1 the page's
 };
 
@@ -64,6 +70,7 @@ class VQzPrintManager : public nexa::VObject {
   // --- documents and pages ---
   void SetDocumentName(const nexa::VString& name) { fDocumentName = name; }
   void SetDocumentNameOption(const nexa::VString& name) { fDocumentNameOption = name; }
+  const nexa::VString& GetDocumentNameOption() const { return fDocumentNameOption; }
   // Where the next documents go; empty: the user's documents folder.
   void SetDestinationPath(const std::string& path) { fDestinationPath = path; }
   const std::string& GetDestinationPath() const { return fDestinationPath; }
@@ -202,6 +209,10 @@ void StorePrintRecordAndEmptyHandle(vuzorere::Handle record, void* destination, 
 // A record made from stored bytes: exactly one record's bytes, validated by the back end; null
 // for anything else.
 vuzorere::Handle NewPrintRecordFromBlock(nexa::sLONG length, const void* bytes);
+
+// The print settings a form keeps (pseudo-resource 'PSQZ' of the form's key in the database)
+// replace the application's print record; false when the form keeps none or they are no record.
+bool ApplyFormPrintSettings(VQzDatabase* database, nexa::sLONG formKey);
 
 // The print settings block of plug-ins: 186 bytes, the print record embedded at the offset its
 // first field gives (66), in the writer's byte order.

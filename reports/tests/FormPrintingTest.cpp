@@ -19,6 +19,7 @@
 #include "forms/VPrintingFormContext.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "reports/PrintFormRecords.h"
+#include "reports/tests/PdfTextOutput.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
 
@@ -67,17 +68,7 @@ const char* kGroupsMethod =
     "  vFoot:=\"Footer \"+String(vPages+1)\r  vPages:=vPages+1\r"
     "End case";
 
-std::string PdfText(const std::string& path) {
-  std::string text;
-  const std::string command = "pdftotext -layout '" + path + "' - 2>/dev/null";
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
+std::string PdfText(const std::string& path) { return PdfTextOutput(path); }
 
 // Per row of the page rendered at 72 dpi (a pixel a point), the dark pixels from x0 to x1.
 std::vector<sLONG> InkRows(const std::string& path, sLONG page, sLONG x0, sLONG x1) {

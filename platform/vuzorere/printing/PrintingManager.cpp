@@ -16,6 +16,7 @@
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/vuzorere/printing/PrintingCups.h"
+#include "platform/vuzorere/printing/PrintOptions.h"
 
 using namespace nexa;
 
@@ -292,8 +293,10 @@ PrPort* PrOpenDoc(Handle record, PrPort*, void*) {
   port->printer = g.printer.IsEmpty() ? VString(kPrPdfPrinterName) : g.printer;
   port->title = g.documentName;
   g.documentName.Clear();
-  const bool toFile = PrmIsPdfPrinter(port->printer);
+  // A file destination takes the document from any printer.
+  const bool toFile = PrmIsPdfPrinter(port->printer) || !PrGetFileDestination().empty();
   if (toFile) {
+    port->printer = VString(kPrPdfPrinterName);
     port->path = g.nextPath;
     port->format = g.nextFormat;
   }

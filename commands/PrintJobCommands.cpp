@@ -1,0 +1,229 @@
+// The commands around printing: the print dialogs, the preview setting, print jobs that span
+// several printing commands, page breaks, the margins, the printable area and the page number.
+#include <algorithm>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "commands/FormParameters.h"
+#include "design/ProcessDebugger.h"
+#include "design/VCurrentForm.h"
+#include "forms/VPrintingFormContext.h"
+#include "reports/VPrintingAccumulateContext.h"
+#include "reports/VQzPrintManager.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+constexpr sWORD kPjErrReportPrinting = 1008, kPjErrJobOpen = 1009, kPjErrNoSuchForm = 81;
+constexpr uint8_t kPjOperatorStar = 3, kPjOperatorContinue = 5;
+
+VQzPrintManager* PjManager() { return VQzPrintManager::Get(); }
+QzProcessPrintState& PjState() { return PjManager()->CurrentProcessState(); }
+
+bool PjIsReportPrinting() { return IsProcessPrinting() || PjState().fPrintCommandRunning || PjState().fReportPrinting; }
+
+bool PjRefuseWhileJobOpen(const CommandCall& call) {
+  if (!PjManager()->IsJobOpen()) return false;
+  RaiseCallError(kPjErrJobOpen, call);
+  return true;
+}
+
+bool PjRefuseWhileReportPrints(const CommandCall& call) {
+  if (!PjIsReportPrinting()) return false;
+  RaiseCallError(kPjErrReportPrinting, call);
+  return true;
+}
+
+// The print error, when there is one not reported yet and the user did not cancel, is reported.
+void PjReportUnlessCancelled() {
+  const sWORD error = PjManager()->GetPrintError();
+  if (error != 0 && error != kPrintAbortError) ReportPrintError();
+}
+
+// The document the process has open ends: written, or dropped when printing was cancelled.
+void PjEndProcessDocument(bool cancelled) {
+  VQzPrintManager* manager = PjManager();
+  if (cancelled) {
+    manager->AbortPrinting();
+    manager->SetPrintError(0);
+    return;
+  }
+  manager->EndPage();
+  manager->ClosePrintDocument();
+  manager->EndPrintProgress();
+  manager->ClosePrinting();
+}
+
+}  // namespace
+
+// Page break: "*" cancels the document, ">" goes on to the next page of the same document.
+void Command_6(CommandCall& call, sLONG) {
+  VQzPrintManager* manager = PjManager();
+  if (!manager->IsOwnedByCurrentProcess() || !manager->IsPageOpen()) return;
+  const bool star = IsOperatorParameter(call, 1, kPjOperatorStar);
+  const bool continued = IsOperatorParameter(call, 1, kPjOperatorContinue);
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  std::vector<nexa::uBYTE> kept;
+  PrintRecordToBuffer(record, kept);
+  if (continued) {
+    manager->EndPage();
+    if (manager->GetPrintError() != 0 || !manager->BeginPage()) {
+      PjReportUnlessCancelled();
+      manager->AbortPrinting();
+    }
+  } else {
+    if (star) manager->CancelPrinting();
+    manager->EndPage();
+    if (!star) PjReportUnlessCancelled();
+    sWORD frame[4];
+    GetPrintableFrame(record, frame);
+    manager->SetPagePosition(frame[2]);
+    if (PjIsReportPrinting() || manager->IsProcessJobOpen()) {
+      if (!manager->BeginPage()) {
+        PjReportUnlessCancelled();
+        manager->AbortPrinting();
+      }
+    } else {
+      PjEndProcessDocument(star || manager->GetPrintError() != 0);
+    }
+  }
+  if (kept.size() >= size_t(kPrintRecordSize)) CopyPrintRecordBytes(kept.data(), *VQzPrintManager::GetPrintRecord());
+}
+
+// Print settings: 0 both dialogs, 1 the page setup, 2 the print job dialog.
+void Command_106(CommandCall& call, sLONG) {
+  if (PjRefuseWhileJobOpen(call)) return;
+  sLONG mode = 0;
+  if (call.parameterCount >= 1) mode = std::clamp<sLONG>(GetLongParameter(call, 1), 0, 2);
+  HideCurrentProcessDebugger();
+  VQzPrintManager* manager = PjManager();
+  if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) {
+    manager->EndPage();
+    PjReportUnlessCancelled();
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  }
+  manager->OpenPrinting();
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  QzProcessPrintState& state = PjState();
+  bool confirmed = true, jobShown = false;
+  if (mode == 0 || mode == 1) confirmed = manager->RunPageSetupDialog(record);
+  if (mode == 2 || (mode == 0 && confirmed)) {
+    confirmed = manager->RunJobDialog(record, true);
+    jobShown = true;
+  }
+  if (confirmed) {
+    state.fSettingsChanged = true;
+    if (jobShown) state.fPrintPreviewRequested = state.fPrintPreviewForJob;
+  }
+  SetOKVariable(call, confirmed);
+  manager->ClosePrinting();
+}
+
+// Set print preview: the preview setting of the next documents, kept while a job is open.
+void Command_364(CommandCall& call, sLONG) {
+  const bool preview = GetBooleanParameter(call, 1);
+  if (!PjManager()->IsJobOpen()) PjState().fPrintPreviewRequested = preview;
+}
+
+void Command_1197(CommandCall& call, sLONG) { SetBooleanResult(call, PjState().fPrintPreviewRequested); }
+void Command_1198(CommandCall& call, sLONG) { SetBooleanResult(call, PjState().fPrintPreviewForJob); }
+
+// Printed height: how far down the current page printing is.
+void Command_702(CommandCall& call, sLONG) {
+  const bool owned = PjManager()->IsOwnedByCurrentProcess();
+  SetOKVariable(call, owned);
+  SetLongResult(call, owned ? std::max<sLONG>(0, PjManager()->GetPagePosition()) : 0);
+}
+
+// Printable area: the height and width inside the margins.
+void Command_703(CommandCall& call, sLONG) {
+  sWORD rect[4];
+  GetPrintablePageRect(rect, VQzPrintManager::GetPrintRecord(), PjState().fPrintMargins);
+  if (!SetLongParameter(call, 1, rect[2] - rect[0])) return;
+  if (call.parameterCount >= 2) SetLongParameter(call, 2, rect[3] - rect[1]);
+}
+
+// Set print margins: left, top, right, bottom in points; -1 the printer's own edge.
+void Command_710(CommandCall& call, sLONG) {
+  sLONG values[4];
+  for (sLONG n = 1; n <= 4; ++n) values[n - 1] = GetLongParameter(call, n);
+  for (sLONG value : values) {
+    if (value < -1 || value > 32767) {
+      SetOKVariable(call, false);
+      return;
+    }
+  }
+  sWORD* margins = PjState().fPrintMargins;  // top, left, bottom, right
+  margins[0] = sWORD(values[1]);
+  margins[1] = sWORD(values[0]);
+  margins[2] = sWORD(values[3]);
+  margins[3] = sWORD(values[2]);
+  SetOKVariable(call, true);
+}
+
+// Print margins: the distances in force from the paper's edges.
+void Command_711(CommandCall& call, sLONG) {
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  sWORD printable[4];
+  GetPrintablePageRect(printable, record, PjState().fPrintMargins);
+  const sWORD paper[4] = {vuzorere::PrReadWord(record, vuzorere::kPrPaperRect),
+                          vuzorere::PrReadWord(record, vuzorere::kPrPaperRect + 2),
+                          vuzorere::PrReadWord(record, vuzorere::kPrPaperRect + 4),
+                          vuzorere::PrReadWord(record, vuzorere::kPrPaperRect + 6)};
+  const sLONG values[4] = {printable[1] - paper[1], printable[0] - paper[0], paper[3] - printable[3],
+                           paper[2] - printable[2]};
+  for (sLONG n = 1; n <= 4; ++n)
+    if (!SetLongParameter(call, n, values[n - 1])) return;
+}
+
+// Printing page: the number of the page printing in the job.
+void Command_275(CommandCall& call, sLONG) { SetLongResult(call, PjManager()->GetPageCount()); }
+
+// Open print job: the pages of the printing commands that follow go into one document.
+void Command_995(CommandCall& call, sLONG) {
+  if (PjIsReportPrinting()) {
+    RaiseCallError(kPjErrReportPrinting, call);
+    SetOKVariable(call, false);
+    return;
+  }
+  VQzPrintManager* manager = PjManager();
+  if (manager->IsJobOpen()) {
+    SetOKVariable(call, false);
+    return;
+  }
+  ClearPrintingForm(GetCallLanguageContext(call));
+  SetOKVariable(call, manager->OpenPrintJob());
+}
+
+// Close print job: the job's document is written (dropped when printing failed).
+void Command_996(CommandCall& call, sLONG) {
+  if (PjRefuseWhileReportPrints(call)) return;
+  VQzPrintManager* manager = PjManager();
+  if (!manager->IsProcessJobOpen()) return;
+  HideCurrentProcessDebugger();
+  ClearPrintingForm(GetCallLanguageContext(call));
+  manager->ClosePrintJob();
+}
+
+// Apply form print settings: the print settings a form keeps become the current ones.
+void Command_299(CommandCall& call, sLONG) {
+  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  ReadFormParameter(call, 1, false, form.Get());
+  if (PjRefuseWhileJobOpen(call)) return;
+  if (!form->HasForm()) {
+    RaiseCallErrorWithText(kPjErrNoSuchForm, call, form->GetFormName());
+    return;
+  }
+  VQzPrintManager* manager = PjManager();
+  const bool opened = !manager->IsOwnedByCurrentProcess();
+  if (opened) manager->OpenPrinting();
+  ApplyFormPrintSettings(GetCallDatabase(call), form->GetFormKey());
+  vuzorere::PrValidate(VQzPrintManager::GetPrintRecord());
+  if (opened) manager->ClosePrinting();
+  PjState().fSettingsChanged = true;
+}

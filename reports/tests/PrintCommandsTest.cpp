@@ -1,0 +1,291 @@
+// What methods print with: the print options and printers, the PDF printer's keys, print jobs,
+// page breaks, margins, and form areas printed by marker or by position.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "forms/input/tests/FormSessionFixture.h"
+#include "platform/vuzorere/printing/PrintOptions.h"
+#include "reports/PDFCreatorMgr.h"
+#include "reports/VPrintingAccumulateContext.h"
+#include "reports/VQzPrintManager.h"
+#include "reports/tests/PdfTextOutput.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kPcStructure = R"(<base name="PrintCommands" uuid="5A1E0C0DE0000000000000000000F1F9">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
+</base>)";
+// A header of 20, a detail of 20, a footer of 20; its method moves the detail marker when asked.
+const char* kPcAreasForm = R"j({"name": "Areas", "width": 300,
+  "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
+  "events": ["printingDetail"],
+  "pages": [{"objects": [
+    {"class": "text", "name": "tTitle", "rect": [2, 5, 18, 200], "text": "Areas title"},
+    {"class": "text", "name": "tRow", "rect": [22, 5, 38, 200], "text": "Areas row"},
+    {"class": "text", "name": "tFoot", "rect": [42, 5, 58, 200], "text": "Areas foot"}]}]})j";
+const char* kPcAreasMethod =
+    "If (Form event code=On printing detail)\r"
+    "  If (vMove#0)\r    Move marker(0;vMove)\r  End if\r"
+    "  vMarker:=Marker position(0)\r"
+    "End if";
+
+std::string PcPdfText(const std::string& path, int page) {
+  return PdfTextOutput(path, "-f " + std::to_string(page) + " -l " + std::to_string(page));
+}
+
+class PrintCommands : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kPcStructure, {{"tables/Person/forms/Areas.json", kPcAreasForm},
+                             {"tables/Person/forms/Areas.txt", kPcAreasMethod}});
+    present = false;  // the dialogs ask the responder
+    manager = VQzPrintManager::Get();
+    folder = std::filesystem::path(db->Folder()) / "printed";
+    std::filesystem::create_directories(folder);
+    WritePageSetup(VQzPrintManager::GetPrintRecord(), QzPageSetup());
+    ResetPrintMargins(manager->CurrentProcessState());
+    manager->CurrentProcessState().fSettingsChanged = false;
+  }
+  void TearDown() override {
+    manager->AbortPrinting();
+    manager->SetDestinationPath(std::string());
+    vuzorere::PrSetOption(VQzPrintManager::GetPrintRecord(), vuzorere::kPrOptionDestination, 1, 0);
+    ResetPrintMargins(manager->CurrentProcessState());
+    manager->CurrentProcessState().fPrintPreviewRequested = false;
+    manager->CurrentProcessState().fPrintPreviewForJob = false;
+    PDFCreatorMgr::ShutdownPdfOutput();
+    CloseSession();
+  }
+  std::string Destination(const char* name) {
+    const std::string path = (folder / name).string();
+    manager->SetDestinationPath(path);
+    return path;
+  }
+
+  VQzPrintManager* manager = nullptr;
+  std::filesystem::path folder;
+};
+
+TEST_F(PrintCommands, APaperIsChosenByANameThePrinterListsAndReadBackByNameOrSize) {
+  const QzPageSetup before = ReadPageSetup(VQzPrintManager::GetPrintRecord());
+  EXPECT_EQ(db->Run("Set print option(1;\"Quarto\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(ReadPageSetup(VQzPrintManager::GetPrintRecord()).paperWidth, before.paperWidth);
+  // A failed option leaves the settings as they were changed (not at all).
+  EXPECT_FALSE(manager->CurrentProcessState().fSettingsChanged);
+
+  ASSERT_EQ(db->Run("Set print option(1;\"A5\")\rvOK:=OK\rGet print option(1;vName)\r"
+                    "Get print option(1;vWidth;vHeight)"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_TRUE(manager->CurrentProcessState().fSettingsChanged);
+  EXPECT_EQ(db->Text("vName"), "A5");
+  EXPECT_EQ(db->Number("vWidth"), 419);  // 1480 tenths, fractions dropped
+  EXPECT_EQ(db->Number("vHeight"), 595);
+  // A size of no paper of the list is kept as a size.
+  ASSERT_EQ(db->Run("Set print option(1;300;400)\rvOK:=OK\rGet print option(1;vWidth;vHeight)\r"
+                    "Get print option(1;vName)\rvNamed:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vWidth"), 299);
+  EXPECT_EQ(db->Number("vHeight"), 399);
+  EXPECT_EQ(db->Number("vNamed"), 0);
+  // Numbers outside the options there are.
+  for (const char* option : {"10", "13", "150", "202", "0"}) {
+    ASSERT_EQ(db->Run(std::string("Set print option(") + option + ";1)\rvOK:=OK"), 0) << option;
+    EXPECT_EQ(db->Number("vOK"), 0) << option;
+  }
+}
+
+TEST_F(PrintCommands, PaperAndPrinterListsAndTheSingleSource) {
+  ASSERT_EQ(db->Run("Text array($names;0)\rLongint array($w;0)\rLongint array($h;0)\r"
+                    "Paper list(1;$names;$w;$h)\rvOK:=OK\rvCount:=Size of array($names)\r"
+                    "$i:=Find in array($names;\"A4\")\rvA4:=String($w{$i})+\"x\"+String($h{$i})\r"
+                    "Text array($sources;0)\rLongint array($numbers;0)\rPaper list(5;$sources;$numbers)\r"
+                    "vSource:=$sources{1}+\" \"+String($numbers{1})\r"
+                    "Text array($printers;0)\rText array($kinds;0)\rPrinter list($printers;$kinds)\r"
+                    "vPrinter:=$printers{1}+\"/\"+$kinds{1}\r"
+                    "Set print option(5;1)\rvSet:=OK\rGet print option(5;vPosition)\r"
+                    "Set print option(5;\"Tray 2\")\rvTray:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vCount"), 10);
+  EXPECT_EQ(db->Text("vA4"), "595x841");
+  EXPECT_EQ(db->Text("vSource"), "Automatic 15");
+  EXPECT_EQ(db->Text("vPrinter"), "PDF/Virtual PDF printer");
+  EXPECT_EQ(db->Number("vSet"), 1);
+  EXPECT_EQ(db->Number("vPosition"), 1);
+  EXPECT_EQ(db->Number("vTray"), 0);
+}
+
+TEST_F(PrintCommands, AutosaveToAFileSetsTheDriversPendingOptionsInOrder) {
+  const std::string out = (folder / "Out").string();
+  db->SetText("vPath", out + "/report.pdf");
+  ASSERT_EQ(db->Run("Set print option(9;3;vPath)\rvOK:=OK\r"
+                    "Get print option(\"PDFOptions:AutosaveDirectory\";vFolder)\r"
+                    "Get print option(\"PDFOptions:AutosaveFilename\";vFile)\r"
+                    "vUse:=0\rGet print option(\"PDFOptions:UseAutosave\";vUse)\r"
+                    "vUseFolder:=0\rGet print option(\"PDFOptions:UseAutosaveDirectory\";vUseFolder)\r"
+                    "vFormat:=-1\rGet print option(\"PDFOptions:AutosaveFormat\";vFormat)"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vFolder"), out);
+  EXPECT_EQ(db->Text("vFile"), "report");
+  EXPECT_EQ(db->Number("vUse"), 1);
+  EXPECT_EQ(db->Number("vUseFolder"), 1);
+  EXPECT_EQ(db->Number("vFormat"), 0);
+  PDFCreatorMgr* driver = PDFCreatorMgr::Get();
+  EXPECT_TRUE(driver->IsSynchronous());
+  EXPECT_TRUE(driver->IsPrinterSwitchRequested());
+  // Another extension stays in the name; a folder is no file.
+  db->SetText("vPath", out + "/report.txt");
+  ASSERT_EQ(db->Run("Set print option(9;3;vPath)\rGet print option(\"PDFOptions:AutosaveFilename\";vFile)"), 0);
+  EXPECT_EQ(db->Text("vFile"), "report.txt");
+  db->SetText("vPath", out + "/");
+  ASSERT_EQ(db->Run("Set print option(9;3;vPath)\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+}
+
+TEST_F(PrintCommands, TheDriversKeysAndTheCurrentPrinter) {
+  ASSERT_EQ(db->Run("Set current printer(\"No such printer\")\rvBad:=OK\r"
+                    "Set current printer(\"PDFCreator\")\rvOK:=OK\rvName:=Current printer\r"
+                    "Set print option(\"PDFInfo:Start\";1)\rvStart:=OK\r"
+                    "Get print option(\"PDFInfo:Print in progress\";vPrinting)\r"
+                    "Set print option(\"PDFInfo:Fly\";1)\rvFly:=OK\r"
+                    "Set print option(\"PDFOptions:NoSuchOption\";1)\rvUnknown:=OK\r"
+                    "Set print option(\"Anything\";1)\rvOther:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vBad"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vName"), "PDF");
+  EXPECT_EQ(db->Number("vStart"), 1);
+  EXPECT_EQ(db->Text("vPrinting"), "0");
+  EXPECT_EQ(db->Number("vFly"), 0);
+  EXPECT_EQ(db->Number("vUnknown"), 0);
+  EXPECT_EQ(db->Number("vOther"), 0);
+}
+
+TEST_F(PrintCommands, MarginsAreAllValidOrNoneIsSet) {
+  ASSERT_EQ(db->Run("Set print margins(-1;10;20;-5)\rvOK:=OK\rPrint margins($l;$t;$r;$b)\r"
+                    "vBefore:=String($l)+\" \"+String($t)+\" \"+String($r)+\" \"+String($b)\r"
+                    "Set print margins(-1;10;20;30)\rvOK2:=OK\rPrint margins($l;$t;$r;$b)\r"
+                    "vAfter:=String($l)+\" \"+String($t)+\" \"+String($r)+\" \"+String($b)\r"
+                    "Printable area($height;$width)\rvArea:=String($width)+\"x\"+String($height)"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Text("vBefore"), "18 18 18 18");  // the printer's own edges
+  EXPECT_EQ(db->Number("vOK2"), 1);
+  EXPECT_EQ(db->Text("vAfter"), "18 10 20 30");
+  EXPECT_EQ(db->Text("vArea"), "557x802");  // A4: 595 - 18 - 20 by 842 - 10 - 30
+}
+
+TEST_F(PrintCommands, PrintSettingsClampTheirModeAndTheJobDialogGivesThePreview) {
+  db->Responder().PushHit("bCancel");
+  ASSERT_EQ(db->Run("Print settings(5)\rvOK:=OK"), 0);
+  ASSERT_EQ(db->Responder().GetRequests().size(), 1u);
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "PrintJob");
+  EXPECT_EQ(db->Number("vOK"), 0);
+  // Mode -3 is both dialogs: the page setup cancelled, the job dialog does not show.
+  db->Responder().PushHit("bCancel");
+  ASSERT_EQ(db->Run("Print settings(-3)\rvOK:=OK"), 0);
+  ASSERT_EQ(db->Responder().GetRequests().size(), 2u);
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "PageSetup");
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_FALSE(manager->CurrentProcessState().fSettingsChanged);
+  db->Responder().PushHit("bOK");
+  ASSERT_EQ(db->Run("Print settings(1)\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_TRUE(manager->CurrentProcessState().fSettingsChanged);
+}
+
+TEST_F(PrintCommands, AJobKeepsThePreviewAndRefusesSettingsAndDialogs) {
+  Destination("job.pdf");
+  ASSERT_EQ(db->Run("Set print preview(False)\rOpen print job\rvOK:=OK\rSet print preview(True)\r"
+                    "vPreview:=Print preview setting\rvJob:=Is print preview"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vPreview"), 0);
+  EXPECT_EQ(db->Number("vJob"), 0);
+  EXPECT_EQ(db->Run("Set print option(2;2)"), 1009);
+  EXPECT_EQ(db->Run("Print settings(1)"), 1009);
+  EXPECT_EQ(db->Run("Set current printer(\"PDF\")"), 1009);
+  EXPECT_EQ(db->Run("Open print job\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Run("Close print job\rSet print preview(True)\rvPreview:=Print preview setting"), 0);
+  EXPECT_EQ(db->Number("vPreview"), 1);
+}
+
+TEST_F(PrintCommands, OutsidePrintingThePageCommandsDoNothingAndTheMarkerCommandsRefuse) {
+  ASSERT_EQ(db->Run("vHeight:=Printed height\rvOK:=OK\rPage break\rvPage:=Printing page"), 0);
+  EXPECT_EQ(db->Number("vHeight"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Number("vPage"), 0);
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+  EXPECT_EQ(db->Run("vAt:=Marker position(0)"), 71);
+  EXPECT_EQ(db->Run("Move marker(0;10)"), 71);
+  SetProcessPrinting(true);
+  EXPECT_EQ(db->Run("Open print job"), 1008);
+  EXPECT_EQ(db->Run("Close print job"), 1008);
+  SetProcessPrinting(false);
+  EXPECT_FALSE(manager->IsJobOpen());
+}
+
+TEST_F(PrintCommands, FormAreasByPositionAndMarkerFillPagesInOneJob) {
+  const std::string path = Destination("areas.pdf");
+  ASSERT_EQ(db->Run("vMove:=0\rOpen print job\r"
+                    "vEmpty:=Print form([Person];\"Areas\";50;20)\rvOutside:=Print form([Person];\"Areas\";-5;40000)\r"
+                    "vHeader:=Print form([Person];\"Areas\";200)\rvHeaderAt:=Printed height\r"
+                    "vRow:=Print form([Person];\"Areas\";0)\rvRowAt:=Printed height\r"
+                    // 802 more points do not fit below 40 on A4's 806: a new page begins.
+                    "vTall:=Print form([Person];\"Areas\";0;802)\rvTallAt:=Printed height\rvPage:=Printing page\r"
+                    "Close print job"),
+            0);
+  EXPECT_EQ(db->Number("vEmpty"), 0);
+  EXPECT_EQ(db->Number("vOutside"), 0);
+  EXPECT_EQ(db->Number("vHeader"), 20);
+  EXPECT_EQ(db->Number("vHeaderAt"), 20);
+  EXPECT_EQ(db->Number("vRow"), 20);
+  EXPECT_EQ(db->Number("vRowAt"), 40);
+  EXPECT_EQ(db->Number("vMarker"), 40);
+  EXPECT_EQ(db->Number("vTall"), 802);
+  EXPECT_EQ(db->Number("vTallAt"), 802);
+  EXPECT_EQ(db->Number("vPage"), 2);
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  const std::string first = PcPdfText(path, 1), second = PcPdfText(path, 2);
+  EXPECT_NE(first.find("Areas title"), std::string::npos) << first;
+  EXPECT_NE(first.find("Areas row"), std::string::npos) << first;
+  // The tall area starts at the second page's top: the form from its top.
+  EXPECT_NE(second.find("Areas title"), std::string::npos) << second;
+}
+
+TEST_F(PrintCommands, TheFormMethodMovesAMarkerNoHigherThanTheOneBefore) {
+  Destination("moved.pdf");
+  ASSERT_EQ(db->Run("vMove:=5\rvRow:=Print form([Person];\"Areas\";0)\rPage break"), 0);
+  EXPECT_EQ(db->Number("vMarker"), 20);  // stopped at the header marker
+  EXPECT_EQ(db->Number("vRow"), 0);      // the detail area is then empty
+  ASSERT_EQ(db->Run("vMove:=30\rvRow:=Print form([Person];\"Areas\";0)\rPage break"), 0);
+  EXPECT_EQ(db->Number("vMarker"), 30);
+  EXPECT_EQ(db->Number("vRow"), 10);
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+  EXPECT_EQ(db->Run("vRow:=Print form([Person];\"NoSuchForm\")"), 81);
+}
+
+TEST_F(PrintCommands, APageBreakWithAStarDropsTheDocument) {
+  const std::string path = Destination("dropped.pdf");
+  ASSERT_EQ(db->Run("vMove:=0\rvRow:=Print form([Person];\"Areas\";200)\rPage break(*)"), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+  ASSERT_EQ(db->Run("vRow:=Print form([Person];\"Areas\";200)\rPage break(>)\rvPage:=Printing page\r"
+                    "vRow:=Print form([Person];\"Areas\";0)\rPage break"),
+            0);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace
