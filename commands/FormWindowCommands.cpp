@@ -20,6 +20,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
+#include "reports/VQzPrintManager.h"
 #include "database/VDBQzTableProxy.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
@@ -450,15 +451,15 @@ void Command_148(CommandCall& call, sLONG) {
 }
 
 // 1103: the form the process's printing commands lay out from now on; a component's method names
-// one of the host's project forms with a last "*". No print job is ever open here (printing goes
-// to documents), so the form is a plain form context.
+// one of the host's project forms with a last "*". While the process has a print job open it is
+// a printing context (its objects print with Print object), else a plain form context.
 void Command_1103(CommandCall& call, sLONG) {
   VQzDatabase* database = GetCallDatabase(call);
   if (database && database->IsComponent() && call.parameterCount >= 2 && IsStarParameter(call, call.parameterCount))
     database = database->GetHostDatabase();
   auto reference = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
   if (!ReadDialogForm(call, reference.Get(), database)) return;
-  SetPrintingForm(database, GetCallLanguageContext(call), *reference, false);
+  SetPrintingForm(database, GetCallLanguageContext(call), *reference, VQzPrintManager::Get()->IsProcessJobOpen());
 }
 
 // 1299

@@ -22,6 +22,7 @@
 #include "commands/FormParameters.h"
 #include "design/VCurrentForm.h"
 #include "forms/VPrintingFormContext.h"
+#include "commands/FormObjectDesignation.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -84,6 +85,29 @@ void Command_5(CommandCall& call, sLONG) {
   const sLONG height = PrintFormArea(GetCallDatabase(call), language, table, *form, request, &done);
   SetOKVariable(call, done);
   SetLongResult(call, height);
+}
+
+// Print object: the matching objects of the process's printing form on the job's page, at their
+// place or at the left, top, width and height given.
+void Command_1095(CommandCall& call, sLONG) {
+  auto* form = dynamic_cast<VPrintingFormContext*>(GetPrintingForm(GetCallLanguageContext(call)));
+  if (!VQzPrintManager::Get()->IsProcessJobOpen() || !form) {
+    SetBooleanResult(call, false);
+    return;
+  }
+  const FormObjectDesignation objects(call);
+  sLONG values[4] = {0, 0, 0, 0};
+  bool given[4] = {false, false, false, false};
+  for (sLONG i = 0; i < 4; ++i) {
+    const sLONG n = objects.Next() + i;
+    if (n > call.parameterCount) break;
+    values[i] = GetLongParameter(call, n);
+    given[i] = true;
+  }
+  const auto accepts = [](const VObjectRecord& record, void* data) {
+    return static_cast<const FormObjectDesignation*>(data)->Matches(record);
+  };
+  SetBooleanResult(call, PrintFormObjects(*form, accepts, const_cast<FormObjectDesignation*>(&objects), values, given));
 }
 
 // Marker position: where a marker of the form printing is.

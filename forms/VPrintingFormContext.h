@@ -103,6 +103,12 @@ class VPrintingFormContext : public VFormContext {
   void PrintBreakHeaders(nexa::sLONG firstLevel, VPrintPageState& page);
   void PrintBreakFooters(nexa::sLONG lastLevel, VPrintPageState& page);
 
+  // Print object: each object the test accepts drawn on the page, its left, top, width and height
+  // (form points from the page's printable corner) replaced by the values given; its own bounds
+  // come back afterwards. False when no object matched or the page has no context.
+  bool PrintObjects(VPrintPageState& page, bool (*accepts)(const VObjectRecord& record, void* data), void* data,
+                    const nexa::sLONG values[4], const bool given[4]);
+
   // Moved by the offset only: a page is neither framed nor scrolled.
   void ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const override;
   nexa::VRect GetFrameRect() const override;

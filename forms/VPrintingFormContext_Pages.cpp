@@ -394,3 +394,37 @@ bool EjectPage(VPrintPageState& page) {
   }
   return !page.IsInterrupted();
 }
+
+bool VPrintingFormContext::PrintObjects(VPrintPageState& page, bool (*accepts)(const VObjectRecord&, void*), void* data,
+                                        const sLONG values[4], const bool given[4]) {
+  VGraphicContext* gc = page.GetGraphicContext();
+  if (!gc) return false;
+  bool printed = false;
+  SetPrintOffset(sWORD(page.pageFrame.GetLeft()), sWORD(page.pageFrame.GetTop()));
+  for (VObjectRecord* record = GetCurrentObjects(); record; record = record->next) {
+    if (!accepts(*record, data)) continue;
+    const LegacyRect designed = record->bounds;
+    LegacyRect placed = designed.Normalized();
+    const sLONG width = given[2] ? values[2] : placed.right - placed.left;
+    const sLONG height = given[3] ? values[3] : placed.bottom - placed.top;
+    if (given[0]) placed.left = sWORD(std::clamp<sLONG>(values[0], -32000, 32000));
+    if (given[1]) placed.top = sWORD(std::clamp<sLONG>(values[1], -32000, 32000));
+    placed.right = sWORD(std::clamp<sLONG>(placed.left + std::max<sLONG>(0, width), -32000, 32000));
+    placed.bottom = sWORD(std::clamp<sLONG>(placed.top + std::max<sLONG>(0, height), -32000, 32000));
+    if (gPfServices.setBounds)
+      gPfServices.setBounds(*record, placed);
+    else
+      record->bounds = placed;
+    gPfSliceRecord = record;
+    gc->SaveContext();
+    DrawObjects(gc, page.pageFrame, 1, PfOnlySliceRecord, 0, true);
+    gc->RestoreContext();
+    gPfSliceRecord = nullptr;
+    if (gPfServices.setBounds)
+      gPfServices.setBounds(*record, designed);
+    else
+      record->bounds = designed;
+    printed = true;
+  }
+  return printed;
+}

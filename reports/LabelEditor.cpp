@@ -4,6 +4,7 @@
 
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
+#include "reports/LabelWorkRecord.h"
 
 using namespace nexa;
 
@@ -24,6 +25,11 @@ bool ValidateLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& docu
 
 bool RunLabelEditor(VDBTableContext* table, LabelFieldSheet& document, VString* outError) {
   if (document.fields.IsEmpty()) document.fields = AllFieldNames(table);
+  // The editor's working record lives while its dialog is open.
+  NewLabelWorkRecord(false);
+  struct Disposer {
+    ~Disposer() { DisposeLabelWorkRecord(); }
+  } disposer;
   QzDialogTexts texts = {{"vFields", document.fields},
                          {"vRows", VString(std::to_string(document.rows).c_str())},
                          {"vColumns", VString(std::to_string(document.columns).c_str())}};

@@ -166,8 +166,9 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
   const sLONG count = table->GetSelectionCount();
   if (count == 0) return LpFail(outError, "There are no records to print labels of.");
   VQzPrintManager* manager = VQzPrintManager::Get();
+  // The labels start on a sheet of their own, also after what a job's commands left on a page.
+  if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
   if (!manager->IsJobOpen()) {
-    if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
     manager->ClosePrintDocument();
     manager->ClosePrinting();
     VString name;

@@ -481,3 +481,24 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
   *outDone = done;
   return height;
 }
+
+bool PrintFormObjects(VPrintingFormContext& form, bool (*accepts)(const VObjectRecord&, void*), void* data,
+                      const sLONG values[4], const bool given[4]) {
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  if (!manager->IsProcessJobOpen()) return false;
+  FormPrintRun page(manager, nullptr);
+  const bool ready = manager->IsPageOpen() ? page.AttachToOpenPage() : page.BeginPage();
+  if (!ready) {
+    page.ReportPrintError();
+    manager->AbortPrinting();
+    return false;
+  }
+  const bool printed = form.PrintObjects(page, accepts, data, values, given);
+  page.DetachFromPage();
+  if (manager->GetPrintError() != 0 && manager->GetPrintError() != kPrintAbortError) {
+    page.ReportPrintError();
+    manager->AbortPrinting();
+    return false;
+  }
+  return printed;
+}

@@ -7,6 +7,8 @@
 #include "platform/fundus/VString.h"
 
 class VCurrentForm;
+class VObjectRecord;
+class VPrintingFormContext;
 class VDBLanguageContext;
 class VDBTableContext;
 class VPrintingAccumulateContext;
@@ -50,3 +52,9 @@ struct FormAreaRequest {
 // form does not load or printing failed (the document is then dropped).
 nexa::sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
                           const VCurrentForm& form, const FormAreaRequest& request, bool* outDone);
+
+// Print object: the objects of a printing form the test accepts drawn on the job's current page
+// (one is begun when none is open), at the places given. False without an open job, when nothing
+// matched or printing failed.
+bool PrintFormObjects(VPrintingFormContext& form, bool (*accepts)(const VObjectRecord& record, void* data), void* data,
+                      const nexa::sLONG values[4], const bool given[4]);

@@ -288,4 +288,20 @@ TEST_F(PrintCommands, APageBreakWithAStarDropsTheDocument) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+TEST_F(PrintCommands, ObjectsOfThePrintingFormPrintWhereTheMethodPlacesThem) {
+  const std::string path = Destination("objects.pdf");
+  ASSERT_EQ(db->Run("Open printing form([Person];\"Areas\")\rvNoJob:=Print object(*;\"tRow\")\rClose printing form\r"
+                    "Open print job\rOpen printing form([Person];\"Areas\")\r"
+                    "vPlaced:=Print object(*;\"tRow\";10;400)\rvNone:=Print object(*;\"tNothing\")\r"
+                    "Close printing form\rClose print job"),
+            0);
+  EXPECT_EQ(db->Number("vNoJob"), 0);
+  EXPECT_EQ(db->Number("vPlaced"), 1);
+  EXPECT_EQ(db->Number("vNone"), 0);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+  const std::string text = PcPdfText(path, 1);
+  EXPECT_NE(text.find("Areas row"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Areas title"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -4,8 +4,9 @@
 # turned to landscape Letter, the selection printed with its list form, labels, and a quick
 # report previewed (two pages; headless the preview says so on standard output) and written as
 # a text file, and the people by city printed with their subtotals (at once, then through the
-# print dialogs up to the second page). The PDF files must be in the user's documents folder with
-# their pages and the records' texts in them.
+# print dialogs up to the second page), and one print job of form areas, subtotals and labels
+# after its job dialog. The PDF files must be in the user's documents folder with their pages and
+# the records' texts in them.
 #   printing_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -84,7 +85,28 @@ run() {  # MODE FOLDER
   # Through the dialogs, the print record's last page 2 ends the job after its second page.
   [ "$(pages "$asked")" = 2 ] || { echo "the $1 job up to page 2 has $(pages "$asked") pages"; exit 1; }
   ! pdftotext -layout "$asked" - | grep -q 'Total of the ages' || { echo "the $1 job printed past page 2"; exit 1; }
-  expect_snapshots "$2" pagesetup labels preview preview2 printjob
+  # The print job: one A5 document, the rows printed area by area on two pages (each with its
+  # header, the second person with the note its form method made room for), then the people by
+  # city with their subtotals, then their labels.
+  local job="$docs/Job.pdf"
+  [ -s "$job" ] || { echo "the $1 run wrote no Job.pdf:"; ls -la "$docs" 2>&1; exit 1; }
+  [ "$(page_size "$job")" = "420 x 595" ] || { echo "the $1 job is on $(page_size "$job")"; exit 1; }
+  [ "$(pages "$job")" = 5 ] || { echo "the $1 job has $(pages "$job") pages"; exit 1; }
+  local rows
+  rows=$(pdftotext -f 1 -l 2 -layout "$job" - | grep -oE 'The people of the job|A note on Person [0-9]+|Person [0-9]+' | tr '\n' ';')
+  [ "$rows" = "The people of the job;Person 1;Person 2;A note on Person 2;Person 3;The people of the job;Person 4;Person 5;" ] ||
+    { echo "the $1 job's rows print \"$rows\""; exit 1; }
+  [ "$(pdftotext -f 2 -l 2 "$job" - | grep -m1 -o 'Person [0-9]*')" = "Person 4" ] ||
+    { echo "the $1 job's page break did not come after the third person"; exit 1; }
+  text=$(pdftotext -f 3 -l 4 -layout "$job" -)
+  order=$(awk '/Subtotal of/ { print $3 " " $4 } /Total of the ages/ { print "total " $5 }' <<<"$text" | tr '\n' ';')
+  [ "$order" = "Brest 55;Lille 51;Lyon 49;Nice 53;Paris 47;total 255;" ] ||
+    { echo "the $1 job's groups print \"$order\":"; echo "$text"; exit 1; }
+  text=$(pdftotext -f 5 -l 5 "$job" -)
+  for t in "Person 1" "Person 10" "Brest"; do
+    grep -q "$t" <<<"$text" || { echo "the $1 job's labels do not show \"$t\""; exit 1; }
+  done
+  expect_snapshots "$2" pagesetup labels preview preview2 printjob jobsettings
 }
 
 play_headless_and_x11 || exit 0
