@@ -20,6 +20,8 @@ with open(f"{folder}/legacy.txt", encoding="cp1252", newline="") as f:
     data = f.read()
     print("legacy: LF only" if "\r" not in data and data.endswith("\n") else "legacy: other line ends")
     show("csv legacy", list(csv.reader(data.splitlines(), delimiter=",")))
+with open(f"{folder}/people-form.txt", encoding="utf-8-sig", newline="") as f:
+    show("csv form labels", list(csv.reader(f, delimiter="\t")))
 with open(f"{folder}/people-fixed.txt", encoding="utf-8-sig", newline="") as f:
     lines = f.read().split("\r\n")[:-1]
     print(f"fixed: {len(lines)} lines of {sorted(set(len(l) for l in lines))} characters")
