@@ -805,10 +805,10 @@ sWORD IE::FillImportBuffer(sLONG first, sLONG count) {
   return code;
 }
 
-void IE::StoreImportRecord(sLONG n) {
+bool IE::StoreImportRecord(sLONG n) {
   sLONG row = n - fBufferStart;
   VDBTableContext* table = GetTableContext();
-  if (!table) return;
+  if (!table) return false;
   table->CreateRecord(0);
   SetPendingLanguageErrorCode(0);
   for (auto& column : fSettings->GetImportColumns()) {
@@ -838,6 +838,7 @@ void IE::StoreImportRecord(sLONG n) {
   bool saved = SaveImportedRecord(*table);
   sLONG number = table->GetLoadedRecordNumber();
   if (saved && number >= 0 && GetPendingLanguageErrorCode() == 0) table->AddRecordToSelection(number);
+  return saved;
 }
 
 // The engine's field kind for a column's value kind.
@@ -939,6 +940,12 @@ bool IE::Import() {
   title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
   nexa::StProgressActivity progress(title);
   bool failed = false;
+  // Without a form, the records of one buffer are saved in a transaction of their own: one
+  // commit a buffer instead of one a record. The process then yields between buffers only, never
+  // while it holds the data file for writing; a transaction of the caller is left as it is.
+  VDBBaseContext* base = fContext->GetBaseContext();
+  const bool grouped = base && !fFormContext && fSettings->fImportMode != 2 && !base->IsInTransaction();
+  bool inGroup = false;
   for (sLONG n = 0;;) {
     if (n >= sLONG8(fBufferStart) + fRowsBuffered) {
       // A buffer filled only in part was the last one.
@@ -946,15 +953,23 @@ bool IE::Import() {
       FillImportBuffer(n, GetBufferSize());
       if (n < fBufferStart || n >= sLONG8(fBufferStart) + fRowsBuffered) break;
     }
-    if (fSettings->fImportMode != 2) StoreImportRecord(n);
+    if (grouped && !inGroup) inGroup = base->StartTransaction();
+    // A record the database refuses is left out; the run goes on and fails.
+    if (fSettings->fImportMode != 2 && !StoreImportRecord(n)) failed = true;
     if (GetPendingLanguageErrorCode() != 0) {
       failed = true;
       SetPendingLanguageErrorCode(0);
     }
     ++n;
-    YieldToOtherProcesses();
+    if (inGroup && n >= sLONG8(fBufferStart) + fRowsBuffered) {
+      if (!base->ValidateTransaction()) failed = true;
+      inGroup = false;
+    }
+    if (!inGroup) YieldToOtherProcesses();
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }
+  // A cancel or a stop keeps the records stored before it.
+  if (inGroup && !base->ValidateTransaction()) failed = true;
   fFormContext.reset();
   table->UnloadRecord(false);
   fPreview = true;

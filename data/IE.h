@@ -179,7 +179,8 @@ class IE : public nexa::VObject {
   bool ReadFieldUnits(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
                       const std::string& recordDelimiter, bool padded);
   nexa::sWORD FillExportBuffer(nexa::sLONG first, nexa::sLONG count);
-  void StoreImportRecord(nexa::sLONG n);
+  // False when the record could not be saved (the database refused it).
+  bool StoreImportRecord(nexa::sLONG n);
   // The table "create_table" asks for, one field per column, the columns bound to its fields in
   // order; false after the error when it cannot be made.
   bool CreateImportTable();

@@ -675,6 +675,36 @@ TEST(ImportExportFormColumns, TheLegacyCommandsMoveTheColumnsOfTheCurrentForms) 
   EXPECT_EQ(db.Text("vNoteIn"), "n");
 }
 
+// Records are saved a buffer at a time: a record the database refuses (a duplicate of a unique
+// field) is left out and fails the run, the others are kept; an import inside the caller's
+// transaction stays in it, and cancelling that transaction takes the records back.
+TEST(ImportExportTransactions, RefusedRecordsAndTheCallersTransaction) {
+  DatabaseCommandRunner db(R"(<base name="Items" uuid="5A1E0C0DE0000000000000000000E1E3">
+    <table name="Item"><field name="code" type="4" unique="true"/><field name="name" type="10" limiting_length="20"/>
+    </table></base>)");
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  WriteIEEngineFile(fs::path(db.Folder()) / "items.txt", "1\ta\r\n2\tb\r\n1\tc\r\n3\td\r\n");
+  db.SetText("vIn", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" table_no=\"1\"/>");
+  EXPECT_NE(db.Run("Import data(\"items.txt\";vIn)\rvOK:=OK"), 0);
+  ASSERT_EQ(db.Run("vSelected:=Records in selection([Item])\rvCount:=Records in table([Item])\r"
+                   "Query([Item];[Item]code;=;3)\rvName:=[Item]name"),
+            0);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Number("vSelected"), 3);
+  EXPECT_EQ(db.Number("vCount"), 3);
+  EXPECT_EQ(db.Text("vName"), "d");
+
+  WriteIEEngineFile(fs::path(db.Folder()) / "more.txt", "7\tg\r\n8\th\r\n");
+  ASSERT_EQ(db.Run("Start transaction\rImport data(\"more.txt\";vIn)\rvOK:=OK\rvLevel:=Transaction level\r"
+                   "vInside:=Records in table([Item])\rCancel transaction\rvAfter:=Records in table([Item])"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Number("vLevel"), 1);
+  EXPECT_EQ(db.Number("vInside"), 5);
+  EXPECT_EQ(db.Number("vAfter"), 3);
+}
+
 // A settings document naming a form runs it for every record: its load event before a record is
 // exported (its method computes a variable the file takes), its validation event before an
 // imported record is saved (its method changes the record).
