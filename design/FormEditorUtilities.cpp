@@ -4,6 +4,9 @@
 
 #include "design/LayoutDrawingSupport.h"
 #include "design/LayoutObject.h"
+#include "database/VQzDatabase.h"
+#include "forms/records/VFormList.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/fenestra/VFrame.h"
 
 using namespace nexa;
@@ -128,4 +131,62 @@ void VRedrawAccumulator::Flush() {
   if (!hasArea || !view) return;
   const LegacyRect grown{sWORD(area.top - 16), sWORD(area.left - 16), sWORD(area.bottom + 16), sWORD(area.right + 16)};
   view->InvalidateRect(LegacyToDrawingRect(grown, 0, 0));
+}
+
+// --- numbered names ----------------------------------------------------------------------------------
+
+void AppendNameCounter(VString& name, sLONG counter) {
+  sLONG end = name.GetLength();
+  while (end > 0 && name[end - 1] >= u'0' && name[end - 1] <= u'9') --end;
+  name.Truncate(end);
+  VString digits;
+  digits.AppendLong(sWORD(counter));
+  if (name.GetLength() + digits.GetLength() >= 32) name.Truncate(31 - digits.GetLength());
+  name.AppendString(digits);
+}
+
+void AppendNameCounterPascal(uBYTE* name32, sLONG counter) {
+  VString text;
+  MacStringToVString(name32 + 1, name32[0] < 31 ? name32[0] : 31, text);
+  AppendNameCounter(text, counter);
+  VStringToMacString(text, name32, 32);
+}
+
+bool IsEditorWindowRecord(OsType type, sLONG size) { return (uLONG(type) >> 24) == 0x66 && size == 24; }
+
+// --- forms by name -------------------------------------------------------------------------------
+
+void FormsByName::Clear() {
+  for (auto& e : entries)
+    if (e.second) e.second->Release();
+  entries.clear();
+}
+
+void ListFormsByName(VQzDatabase* database, FormsByName& out, sWORD formKind, bool includeComponents) {
+  FormsByName found;
+  auto take = [&](VQzDatabase* db, bool component) {
+    VFormList* list = db ? db->GetProjectFormList() : nullptr;
+    if (!list) return;
+    for (sLONG i = 1; i <= list->CountForms(); ++i) {
+      VFormInfo* info = list->NewFormInfoByIndex(i);
+      if (!info) continue;
+      const sWORD kind = info->GetFormKind();
+      // A component shares the forms whose descriptor says so.
+      const bool wanted = info->IsDescriptorFlagClear() && (formKind == 0 || kind == 0 || kind == formKind) &&
+                          (!component || (info->GetDescriptor()[222] & 1) != 0);
+      const VString name = info->GetName();
+      auto at = std::lower_bound(found.entries.begin(), found.entries.end(), name,
+                                 [](const auto& e, const VString& n) { return e.first.CompareTo(n) == CR_SMALLER; });
+      if (!wanted || (at != found.entries.end() && at->first.CompareTo(name) == CR_EQUAL)) {
+        info->Release();
+        continue;
+      }
+      found.entries.insert(at, {name, info});
+    }
+  };
+  take(database, false);
+  if (includeComponents && database)
+    for (sLONG n = 1; n <= database->CountSubDatabases(); ++n) take(database->GetSubDatabase(n), true);
+  out.Clear();
+  out.entries.swap(found.entries);
 }

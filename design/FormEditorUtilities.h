@@ -62,3 +62,27 @@ class VRedrawAccumulator {
   bool hasArea = false;
   LegacyRect area;
 };
+
+// --- numbered names ---
+// The name without its trailing digits, cut so that the counter fits, then the counter (its low
+// 16 bits) in decimal: at most 31 characters.
+void AppendNameCounter(nexa::VString& name, nexa::sLONG counter);
+// The same on a length-prefixed legacy name of at most 31 characters (a 32-byte buffer).
+void AppendNameCounterPascal(nexa::uBYTE* name32, nexa::sLONG counter);
+
+// The form editor's saved window record among legacy resources: a type 0x66xxxxxx of 24 bytes.
+bool IsEditorWindowRecord(nexa::OsType type, nexa::sLONG size);
+
+class VFormInfo;
+class VQzDatabase;
+// The project forms by name (then those of the component databases that share theirs, when
+// asked), each retained; kind 0 takes every kind. A name already listed keeps its first form.
+struct FormsByName {
+  std::vector<std::pair<nexa::VString, VFormInfo*>> entries;  // sorted by name, retained
+  FormsByName() = default;
+  FormsByName(const FormsByName&) = delete;
+  FormsByName& operator=(const FormsByName&) = delete;
+  ~FormsByName() { Clear(); }
+  void Clear();
+};
+void ListFormsByName(VQzDatabase* database, FormsByName& out, nexa::sWORD formKind, bool includeComponents);

@@ -100,7 +100,7 @@ sLONG CThemesEditable::ReadFromStream(LayoutChunkReader& chunk) {
 LayoutObject::LayoutObject(VLayoutDocument* d) : document(d) {
   if (document) {
     drawingSpec.fillColor = VQzColor(0, 0, 0);
-    level = document->GetProperties().currentLevel;
+    level = document->GetProperties().currentLayer;
   }
 }
 
@@ -111,6 +111,7 @@ LayoutObject::LayoutObject(const LayoutObject& source)
       name(source.name),
       document(source.document),
       selected(source.selected),
+      createdInUserMode(source.createdInUserMode),
       option466(source.option466),
       openForBuilding(source.openForBuilding),
       flag180(source.flag180),
@@ -121,7 +122,7 @@ LayoutObject::LayoutObject(const LayoutObject& source)
       drawingSpec(source.drawingSpec) {
   if (document) {
     document->EnsureUniqueName(name, this, nullptr);
-    level = document->GetProperties().currentLevel;
+    level = document->GetProperties().currentLayer;
   }
 }
 
@@ -422,7 +423,7 @@ sLONG LayoutObject::IsPropertyApplicable(sLONG id) const {
   if (!set || std::find(set->begin(), set->end(), id) == set->end()) return 0;
   if (id == 220) return 0;
   if (id == 466 && document) {
-    sWORD formType = document->GetProperties().formType;
+    sWORD formType = document->GetProperties().formKind;
     return formType == 1 || formType == 3 || formType == 5 ? -1 : 1;
   }
   return 1;

@@ -311,6 +311,7 @@ class LayoutObject {
   VLayoutDocument* document = nullptr;
   nexa::uBYTE level = 0;          // 0..9
   nexa::uBYTE selected = 0;
+  nexa::uBYTE createdInUserMode = 0;  // made by the end user in the user form editor
   nexa::uBYTE option466 = 0;
   nexa::uBYTE localizedTextMark = 0;
   nexa::uBYTE expressionTextMark = 0;

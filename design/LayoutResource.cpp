@@ -58,6 +58,15 @@ class VLayoutResourceReader : public VLayoutReadContext {
   }
   ~VLayoutResourceReader() override { Discard(); }
 
+  // The objects of a form without pages (the clipboard's), handed to the caller.
+  LayoutObject* TakeChain() {
+    LayoutObject* first = chainFirst;
+    chainFirst = chainLast = lastObject = attachTarget = nullptr;
+    return first;
+  }
+  // The code resources the reader stored for the objects' methods.
+  std::vector<sLONG> storedMethods;
+
   // What was read, handed to the document.
   std::unique_ptr<VLayoutPageList> TakePages() {
     DeleteChain(chainFirst);
@@ -158,10 +167,12 @@ sLONG VLayoutResourceReader::ReadChunks(IFFGroupContext* group) {
       chunk.Word(properties.printVRes);
       chunk.Rect(properties.printPageRect);
     } else if (tag == LayoutTag("Layr")) {
-      properties.ReadLevels(chunk);
+      properties.ReadLayers(chunk);
     } else if (tag == LayoutTag("Rfor")) {
-      properties.ReadRfor(chunk);
-      propertiesFilled = chunk.Error() == 0;
+      // A record this reader does not know leaves the form to its descriptor.
+      propertiesFilled = properties.ReadFormRecord(chunk) == 0;
+      if (!propertiesFilled) properties.version = 0;
+      chunk = LayoutChunkReader(group);
     } else if (tag == LayoutTag("Nam#")) {
       for (sLONG& counter : nameCounters)
         if (chunk.BytesLeft() >= 4) chunk.Long(counter);
@@ -264,6 +275,7 @@ sLONG VLayoutResourceReader::ReadMethodCode(LayoutChunkReader& chunk, sLONG tag)
     if (other > id) id = other;
   }
   if (store->WriteResource(type, id, code.data(), code.size()) != 0) return -36;
+  if (type == kResType_MethodCode) storedMethods.push_back(id);
   attachTarget->SetObjectMethodID(id);
   return 0;
 }
@@ -282,10 +294,10 @@ sLONG VLayoutDocument::ParseChunked(const std::vector<uBYTE>& data) {
   if (result == kIFFDone || result == kIFFEndMark) result = 0;
   properties = reader.properties;
   if (userMode)
-    for (int i = 0; i < 10; ++i) properties.levelVisible[i] = properties.levelActive[i] = 1;
+    for (int i = 0; i < 10; ++i) properties.layerVisible[i] = properties.layerPickable[i] = 1;
   if (result == 0 && !reader.propertiesFilled) {
     if (VFormInfo* info = GetFormInfo()) {
-      properties.ApplyDescriptor(info->GetDescriptor());
+      properties.ApplyDescriptor(info->GetDescriptor(), info->GetTrailingWord());
       info->Release();
     }
   }
@@ -438,7 +450,12 @@ sLONG VLayoutDocument::ReadProtectionStamp(CPseudoResContainer* store, sLONG id)
 
 // --- writing ---------------------------------------------------------------------------------------
 
-bool WriteLayout(std::vector<uBYTE>& out, VLayoutDocument& document, bool otherByteOrder) {
+namespace {
+
+// A 'FORM' of the type written into memory by fill (which answers 0 or an error); the bytes only
+// when every step succeeded.
+template <class Fill>
+bool WriteMemoryForm(std::vector<uBYTE>& out, sLONG type, bool otherByteOrder, Fill fill) {
   out.clear();
   VHandle handle = VMemory::NewHandle(0);
   if (!handle) return false;
@@ -446,27 +463,40 @@ bool WriteLayout(std::vector<uBYTE>& out, VLayoutDocument& document, bool otherB
   IFFGroupContext top, form;
   sLONG err = IFFOpenWrite(file, &top, kIFFSizeUnknown);
   if (otherByteOrder) IFFSetOtherByteOrder(&top);
-  if (err == 0) err = IFFStartWriteGroup(&top, kIFF_FORM, kIFFSizeUnknown, LayoutTag("LAYO"), &form);
-  const VFormProperties& p = document.properties;
-  VLayoutWriteContext context(&document, &form);
-  auto chunk = [&](const char (&tag)[5], const auto& fill) {
-    if (err != 0) return;
-    LayoutChunkWriter writer(&form);
-    writer.Begin(LayoutTag(tag));
-    fill(writer);
-    err = writer.End();
-  };
-  chunk("Vers", [&](LayoutChunkWriter& w) {
-    w.Word(kLayoutVersion);
-    w.Long(p.protectionStamp);
+  if (err == 0) err = IFFStartWriteGroup(&top, kIFF_FORM, kIFFSizeUnknown, type, &form);
+  if (err == 0) err = fill(form);
+  if (err == 0) err = IFFEndWriteGroup(&form);
+  IFFCloseFile(file);
+  if (err == 0) out = HandleBytes(handle);
+  VMemory::DisposeHandle(handle);
+  return err == 0;
+}
+
+}  // namespace
+
+bool WriteLayout(std::vector<uBYTE>& out, VLayoutDocument& document, bool otherByteOrder) {
+  return WriteMemoryForm(out, LayoutTag("LAYO"), otherByteOrder, [&](IFFGroupContext& form) {
+    sLONG err = 0;
+    const VFormProperties& p = document.properties;
+    VLayoutWriteContext context(&document, &form);
+    auto chunk = [&](const char (&tag)[5], const auto& fill) {
+      if (err != 0) return;
+      LayoutChunkWriter writer(&form);
+      writer.Begin(LayoutTag(tag));
+      fill(writer);
+      err = writer.End();
+    };
+    chunk("Vers", [&](LayoutChunkWriter& w) {
+      w.Word(kLayoutVersion);
+      w.Long(p.protectionStamp);
   });
   chunk("KhPr", [&](LayoutChunkWriter& w) {
     w.Word(p.printHRes);
     w.Word(p.printVRes);
     w.Rect(p.printPageRect);
   });
-  chunk("Layr", [&](LayoutChunkWriter& w) { p.WriteLevels(w); });
-  chunk("Rfor", [&](LayoutChunkWriter& w) { p.WriteRfor(w); });
+  chunk("Layr", [&](LayoutChunkWriter& w) { p.WriteLayers(w); });
+  if (p.version >= 1) chunk("Rfor", [&](LayoutChunkWriter& w) { p.WriteFormRecord(w); });
   chunk("Nam#", [&](LayoutChunkWriter& w) {
     for (sLONG counter : document.nameCounters) w.Long(counter);
   });
@@ -489,11 +519,51 @@ bool WriteLayout(std::vector<uBYTE>& out, VLayoutDocument& document, bool otherB
     chunk("PAGE", [&](LayoutChunkWriter& w) { w.Word(sWORD(page)); });
     if (objectError != 0 && err == 0) err = objectError;
   }
-  if (err == 0) err = IFFEndWriteGroup(&form);
+  return err;
+  });
+}
+
+bool WriteObjectChain(std::vector<uBYTE>& out, VLayoutDocument& document, LayoutObject* first, bool selectedOnly) {
+  return WriteMemoryForm(out, LayoutTag("OBJS"), false, [&](IFFGroupContext& form) {
+    sLONG err = 0;
+    VLayoutWriteContext context(&document, &form);
+    context.methodCode = true;
+    if (err == 0) {
+      LayoutChunkWriter writer(&form);
+      writer.Begin(LayoutTag("Vers"));
+      writer.Word(4);
+      err = writer.End();
+    }
+    if (err == 0) err = context.WriteDrawingSpec(document.defaultDrawing, true);
+    if (err == 0) err = context.WriteFontSpec(document.defaultFont, true);
+    for (LayoutObject* o = first; o && err == 0; o = o->GetNext()) {
+      if (selectedOnly && !o->selected) continue;
+      err = o->WriteWithMethod(context);
+      if (err == 0) err = o->themesEditable.WriteToStream(context);
+    }
+    return err;
+  });
+}
+
+sLONG ReadObjectChain(VLayoutDocument& document, const std::vector<uBYTE>& data, LayoutObject*& first) {
+  first = nullptr;
+  VHandle handle = VMemory::NewHandleFromData(data.data(), data.size());
+  if (!handle) return -108;
+  IFFFile* file = IFFOpenMemoryFile(handle, 0);
+  VLayoutResourceReader reader(&document);
+  reader.version = 0;
+  sLONG result = IFFReadFile(file, &reader);
   IFFCloseFile(file);
-  if (err == 0) out = HandleBytes(handle);
   VMemory::DisposeHandle(handle);
-  return err == 0;
+  if (result == kIFFDone || result == kIFFEndMark || result == -2) result = 0;
+  if (result != 0) {
+    // Nothing of a damaged form is kept, not even the method code stored for its objects.
+    if (document.formStore && !document.formStore->IsReadOnly())
+      for (sLONG id : reader.storedMethods) document.formStore->RemoveResource(kResType_MethodCode, id);
+    return result;
+  }
+  first = reader.TakeChain();
+  return 0;
 }
 
 bool VLayoutDocument::Save(std::vector<uBYTE>& out, bool sort, bool otherByteOrder) {

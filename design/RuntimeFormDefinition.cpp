@@ -128,8 +128,8 @@ sLONG RuntimeReader::ReadChunks(IFFGroupContext* group) {
     } else if (tag == LayoutTag("Rfor")) {
       // Only the menu bar of the form record matters at run time.
       VFormProperties record;
-      record.ReadRfor(chunk);
-      properties.menuBar = record.menuBar;
+      if (record.ReadFormRecord(chunk) == 0) properties.menuBarId = record.menuBarId;
+      chunk = LayoutChunkReader(group);
     } else if (tag == LayoutTag("PAG#")) {
       sWORD lastPage = 0;
       chunk.Word(lastPage);
@@ -207,7 +207,7 @@ void FillFormRecord(VFormRecord& r, const VFormProperties& p) {
   r.styleIndex = p.styleIndex;
   r.inheritedTable = p.inheritedTable;
   r.inheritedName = p.inheritedName;
-  r.menuBar = p.menuBar;
+  r.menuBar = p.menuBarId;
   // The layout keeps them as its fourth, second and third options.
   r.resizable = p.option[4] ? 1 : 0;
   r.fixedWidth = p.option[2] ? 1 : 0;

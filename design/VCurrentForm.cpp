@@ -1,5 +1,31 @@
 #include "design/VCurrentForm.h"
 
+#include "database/TableProxyHelpers.h"
+#include "database/VQzDatabase.h"
+#include "forms/records/VFormList.h"
+
+VCurrentForm::VCurrentForm(VDBQzTableProxy* table) : fDatabase(GetTableDatabase(table)), fTable(table) {}
+
+VCurrentForm::VCurrentForm(const VCurrentForm& other)
+    : nexa::VRefCountable(), fDatabase(other.fDatabase), fTable(other.fTable), fKey(other.fKey), fName(other.fName) {}
+
+VCurrentForm& VCurrentForm::operator=(const VCurrentForm& other) {
+  if (this == &other) return *this;
+  ++fChanges;
+  fDatabase = other.fDatabase;
+  fTable = other.fTable;
+  fKey = other.fKey;
+  fName = other.fName;
+  return *this;
+}
+
+void VCurrentForm::SetTable(VDBQzTableProxy* table) {
+  if (table == fTable) return;
+  fTable = table;
+  if (table) fDatabase = GetTableDatabase(table);
+  ++fChanges;
+}
+
 void VCurrentForm::SetForm(nexa::sLONG key, const nexa::VString& name) {
   fKey = key;
   ++fChanges;
@@ -9,4 +35,21 @@ void VCurrentForm::SetForm(nexa::sLONG key, const nexa::VString& name) {
     fName = name;
 }
 
+void VCurrentForm::AssignFormFrom(const VCurrentForm& other) {
+  if (other.fTable != fTable || other.fDatabase != fDatabase) return;
+  ++fChanges;
+  fKey = other.fKey;
+  fName = other.fName;
+}
+
+VFormInfo* VCurrentForm::GetFormInfo() const {
+  if (!fDatabase || fKey == 0) return nullptr;
+  return FindFormInfo(*fDatabase, fTable, fKey);
+}
+
 VCurrentForm* VCurrentForm::FromSlot(nexa::VRefCountable* slot) { return dynamic_cast<VCurrentForm*>(slot); }
+
+VFormInfo* FindFormInfo(const VQzDatabase& database, const VDBQzTableProxy* table, nexa::sLONG formKey) {
+  VFormList* list = table ? database.GetTableFormList(table) : database.GetProjectFormList();
+  return list ? list->NewFormInfoByKey(formKey) : nullptr;
+}

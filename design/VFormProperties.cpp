@@ -6,67 +6,6 @@
 
 using namespace nexa;
 
-namespace {
-
-sLONG GetBE32(const uBYTE* p) { return sLONG(uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | p[3]); }
-sWORD GetBE16(const uBYTE* p) { return sWORD(uWORD(p[0] << 8 | p[1])); }
-void PutBE32(uBYTE* p, sLONG v) {
-  for (int i = 0; i < 4; ++i) p[i] = uBYTE(uLONG(v) >> (24 - 8 * i));
-}
-void PutBE16(uBYTE* p, sWORD v) {
-  p[0] = uBYTE(uWORD(v) >> 8);
-  p[1] = uBYTE(v);
-}
-
-}  // namespace
-
-void VFormProperties::WriteLevels(LayoutChunkWriter& chunk) const {
-  chunk.Word(10);
-  chunk.Byte(currentLevel);
-  for (int i = 0; i < 10; ++i) {
-    chunk.Byte(levelActive[i]);
-    chunk.Byte(levelVisible[i]);
-    chunk.PString(levelNames[i]);
-  }
-}
-
-void VFormProperties::ReadLevels(LayoutChunkReader& chunk) {
-  sWORD count = 0;
-  chunk.Word(count);
-  chunk.Byte(currentLevel);
-  if (currentLevel > 9) currentLevel = 0;
-  for (int i = 0; i < 10 && chunk.More(); ++i) {
-    chunk.Byte(levelActive[i]);
-    chunk.Byte(levelVisible[i]);
-    chunk.PString(levelNames[i], 255);
-  }
-}
-
-void VFormProperties::WriteRfor(LayoutChunkWriter& chunk) const {
-  // A form with a menu bar writes version 2, which adds it at the end; others stay as before.
-  chunk.Word(menuBar != 0 ? 2 : 1);
-  chunk.Word(formType);
-  chunk.Byte(listOption);
-  chunk.Byte(0);
-  for (sLONG v : {designGroup, useGroup, helpReference, boundA, boundB}) chunk.Long(v);
-  for (sWORD w : geometry) chunk.Word(w);
-  chunk.Bytes(descriptorFlags, 8);
-  if (menuBar != 0) chunk.Long(menuBar);
-}
-
-void VFormProperties::ReadRfor(LayoutChunkReader& chunk) {
-  sWORD version = 0;
-  uBYTE spare = 0;
-  chunk.Word(version);
-  chunk.Word(formType);
-  chunk.Byte(listOption);
-  chunk.Byte(spare);
-  for (sLONG* v : {&designGroup, &useGroup, &helpReference, &boundA, &boundB}) chunk.Long(*v);
-  for (sWORD& w : geometry) chunk.Word(w);
-  chunk.Bytes(descriptorFlags, 8);
-  menuBar = 0;
-  if (version >= 2 && chunk.More()) chunk.Long(menuBar);
-}
 
 void VFormProperties::WriteFlags(LayoutChunkWriter& chunk) const {
   chunk.Byte(noSort);
@@ -178,30 +117,3 @@ void VFormProperties::ReadFlags(LayoutChunkReader& chunk, sWORD version, bool ru
   if (chunk.More()) chunk.Long(modificationCount);
 }
 
-void VFormProperties::ApplyDescriptor(const uBYTE* d) {
-  menuBar = GetBE32(d + 40);
-  designGroup = GetBE32(d + 52);
-  useGroup = GetBE32(d + 56);
-  helpReference = GetBE32(d + 64);
-  formType = GetBE16(d + 88);
-  listOption = d[90];
-  std::memcpy(printRecord, d + 92, sizeof printRecord);
-  std::memcpy(descriptorFlags, d + 212, sizeof descriptorFlags);
-  boundA = GetBE32(d + 228);
-  boundB = GetBE32(d + 232);
-  for (int i = 0; i < 22; ++i) geometry[i] = GetBE16(d + 236 + 2 * i);
-}
-
-void VFormProperties::BuildDescriptor(uBYTE* d) const {
-  PutBE32(d + 40, menuBar);
-  PutBE32(d + 52, designGroup);
-  PutBE32(d + 56, useGroup);
-  PutBE32(d + 64, helpReference);
-  PutBE16(d + 88, formType);
-  d[90] = listOption;
-  std::memcpy(d + 92, printRecord, sizeof printRecord);
-  std::memcpy(d + 212, descriptorFlags, sizeof descriptorFlags);
-  PutBE32(d + 228, boundA);
-  PutBE32(d + 232, boundB);
-  for (int i = 0; i < 22; ++i) PutBE16(d + 236 + 2 * i, geometry[i]);
-}

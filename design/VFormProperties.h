@@ -1,7 +1,8 @@
 #pragma once
-// The form's own properties, kept by its layout document: events, size rule, levels, options and
-// the inherited form, stored in the layout's chunks 'Layr', 'Rfor' and 'FLAG', and the members
-// the form list's 280-byte descriptor shares with them.
+// The form's own properties, kept by its layout document: events, size rule, options and the
+// inherited form, stored in the layout's chunk 'FLAG', over the form record (layers, markers,
+// print settings: 'Layr' and 'Rfor') whose members the form list's descriptor shares.
+#include "design/FormRecord.h"
 #include "legacy/compat/LegacyRect.h"
 #include "platform/fundus/VString.h"
 
@@ -12,7 +13,9 @@ class LayoutChunkWriter;
 constexpr nexa::uLONG8 kDefaultFormEventMask = 0xF9C061001EBD27FFull;
 constexpr size_t kFormDescriptorSize = 280;
 
-struct VFormProperties {
+struct VFormProperties : FormRecord {
+  VFormProperties() { formKind = 1; }
+
   nexa::uLONG8 eventMask = kDefaultFormEventMask;
   nexa::uBYTE noSort = 0;
   nexa::VString sizeStringName;  // the object whose corner sets the form size; empty: automatic
@@ -26,36 +29,10 @@ struct VFormProperties {
   LegacyRect printPageRect{0, 0, -1, -1};
   nexa::sWORD inheritedTable = 0;
   nexa::VString inheritedName;         // at most 31 characters; empty: none
-  nexa::VString levelNames[10];
-  nexa::uBYTE currentLevel = 0;
-  nexa::uBYTE levelVisible[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  nexa::uBYTE levelActive[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   nexa::uBYTE showPageZero = 0;
   nexa::sLONG modificationCount = 0;
   nexa::sWORD sizeLimits[4] = {0, 0x7FFF, 0, 0x7FFF};  // minimum and maximum width, minimum and maximum height
   nexa::uBYTE option[10] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 0};  // option[1] .. option[9]
-  // Shared with the form list's descriptor.
-  nexa::sWORD formType = 1;
-  nexa::uBYTE listOption = 0;
-  nexa::sLONG designGroup = 0;
-  nexa::sLONG useGroup = 0;
-  nexa::sLONG helpReference = 0;
-  // The menu bar the form shows while its window is in front (a bar number of the structure); 0
-  // none.
-  nexa::sLONG menuBar = 0;
-  nexa::sLONG boundA = 0;
-  nexa::sLONG boundB = 0;
-  nexa::sWORD geometry[23] = {};  // footer, header, detail and break markers first
-  nexa::uBYTE descriptorFlags[8] = {};
-  nexa::uBYTE printRecord[120] = {};
-
-  // 'Layr': 16-bit level count (10), the current level, then per level active, visible, name.
-  void WriteLevels(LayoutChunkWriter& chunk) const;
-  void ReadLevels(LayoutChunkReader& chunk);
-  // 'Rfor': 16-bit version (1, or 2 with the menu bar at the end), form type, list option, a zero byte, design group, use group, help
-  // reference, bound A, bound B (32-bit each), the 23 geometry words, the 8 descriptor flags.
-  void WriteRfor(LayoutChunkWriter& chunk) const;
-  void ReadRfor(LayoutChunkReader& chunk);
   // 'FLAG': noSort, the low mask, size limits and sizes, size code, options, strings, style
   // index, inherited form, the full mask, option bytes and the modification count. Older chunks
   // end early and keep the defaults of what they lack; version 1 masks lose the bits outside the
@@ -64,7 +41,9 @@ struct VFormProperties {
   void ReadFlags(LayoutChunkReader& chunk, nexa::sWORD version, bool runtimeDefaults);
 
   // The form list's descriptor (big-endian, as the list stores it).
-  void ApplyDescriptor(const nexa::uBYTE* descriptor);
+  void ApplyDescriptor(const nexa::uBYTE* descriptor, nexa::sWORD lastMarker = 0) {
+    FromDescriptor(descriptor, lastMarker);
+  }
   // The descriptor of these properties; name, form key and form method id are left as given.
-  void BuildDescriptor(nexa::uBYTE* descriptor) const;
+  void BuildDescriptor(nexa::uBYTE* descriptor) const { ToDescriptor(descriptor); }
 };

@@ -4,6 +4,7 @@
 
 #include "database/VQzDatabase.h"
 #include "design/EditableObject.h"
+#include "design/FormEditorUtilities.h"
 #include "design/GroupObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/VLayoutPageList.h"
@@ -58,16 +59,6 @@ sLONG DefaultNameIndex(sLONG kind) {
   }
 }
 
-// base followed by the number, the base cut so that the whole holds in a name.
-VString NumberedName(const VString& base, sLONG number) {
-  VString digits;
-  digits.AppendLong(number);
-  VString out = base;
-  if (out.GetLength() + digits.GetLength() > kMaxNameLength) out.Truncate(kMaxNameLength - digits.GetLength());
-  out.AppendString(digits);
-  return out;
-}
-
 }  // namespace
 
 // --- construction ----------------------------------------------------------------------------------
@@ -106,6 +97,8 @@ void VLayoutDocument::Bind(VDBQzTableProxy* t, sLONG key, sLONG layout, CPseudoR
 }
 
 VLayoutDocument::~VLayoutDocument() {
+  // The history first: its commands hold objects that are out of the pages.
+  ForgetUndo();
   if (inheritedDocument) inheritedDocument->Release();
   DeleteAllObjects();
 }
@@ -347,6 +340,13 @@ bool VLayoutDocument::HasName(const VString& name, const LayoutObject* except, c
     for (LayoutObjectIterator it(first, false, true, true); LayoutObject* o = it.GetCurrent(); it.Advance())
       if (o != except && o->name == name) return true;
   }
+  // The clones of a duplication in progress are not in the page yet.
+  for (LayoutObject* o = creatingObject; o; o = o->next) {
+    if (o != except && o->name == name) return true;
+    if (o->GetFirstChild())
+      for (LayoutObjectIterator it(o->GetFirstChild(), false, true, true); LayoutObject* m = it.GetCurrent(); it.Advance())
+        if (m != except && m->name == name) return true;
+  }
   if (extra)
     for (const VString& e : *extra)
       if (e == name) return true;
@@ -359,7 +359,10 @@ void VLayoutDocument::EnsureUniqueName(const VString& proposed, LayoutObject* ob
     if (c >= 32 && c != 127) base.AppendUniChar(c);
   if (base.GetLength() > kMaxNameLength) base.Truncate(kMaxNameLength);
   VString candidate = base;
-  for (sLONG n = 1; HasName(candidate, object, extra) && n < 100000; ++n) candidate = NumberedName(base, n);
+  for (sLONG n = 1; HasName(candidate, object, extra) && n < 100000; ++n) {
+    candidate = base;
+    AppendNameCounter(candidate, n);
+  }
   if (object) object->name = candidate;
 }
 
@@ -369,7 +372,8 @@ void VLayoutDocument::AssignDefaultName(sLONG kind, LayoutObject* object) {
   ++nameCounters[slot];
   VString base;
   if (!LookupIndexedString(base, 803, DefaultNameIndex(kind)) || base.IsEmpty()) base = VString(DefaultKindName(kind));
-  EnsureUniqueName(NumberedName(base, nameCounters[slot]), object, nullptr);
+  AppendNameCounter(base, nameCounters[slot]);
+  EnsureUniqueName(base, object, nullptr);
 }
 
 // --- the form list ---------------------------------------------------------------------------------

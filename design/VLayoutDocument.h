@@ -3,10 +3,12 @@
 // form's properties, the naming counters and the bookkeeping of changes. It binds the form to
 // the place its layout resource 'FOQZ' is kept, reads that resource and writes it back (chunked
 // 'FORM' of type 'LAYO'; the legacy record layouts are read too). Reference counted.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "design/VFormProperties.h"
+#include "design/VUndoLayout.h"
 #include "design/specs/VLayoutObjectDrawingSpec.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "legacy/compat/LegacyRect.h"
@@ -15,6 +17,7 @@
 
 namespace nexa {
 class VColor;
+class VScrap;
 class VGraphicContext;
 class VPicture;
 class VView;
@@ -22,6 +25,7 @@ class VView;
 class IQzDatabase;
 class CPseudoResContainer;
 class ILayoutEditor;
+class GroupObject;
 class LayoutObject;
 class VDBQzTableProxy;
 class VFormInfo;
@@ -51,6 +55,13 @@ class VLayoutDocument : public nexa::VRefCountable {
   nexa::sLONG GetCurrentPage() const { return currentPage; }
   void InsertPage(nexa::sLONG page);
   bool DeletePage(nexa::sLONG page);
+  // With undo, each is one action (33 change of page, 34 insertion, 19 deletion); without, the
+  // history's own steps. SetCurrentPage clamps to the pages there are (1 for a negative page).
+  void SetCurrentPage(nexa::sLONG page, bool withUndo);
+  void InsertPage(nexa::sLONG page, bool withUndo);
+  bool DeletePage(nexa::sLONG page, bool withUndo);
+  // Removes a page below the page count without undo.
+  void RemovePageEntry(nexa::sLONG page);
   nexa::sLONG CountObjects(nexa::sLONG page) const;  // groups descended
   nexa::sLONG CountAllObjects() const;
   // Links an object into the current page after another (null: at the head; the tail when after
@@ -58,6 +69,12 @@ class VLayoutDocument : public nexa::VRefCountable {
   void InsertAfter(LayoutObject* object, LayoutObject* after);
   void AppendObject(LayoutObject* object) { InsertAfter(object, GetPageLastObject(-1)); }
   void Unlink(LayoutObject* object);
+  // The top-level chain of the current page, in order.
+  std::vector<LayoutObject*> SnapshotOrder() const;
+  // The current page's chain rebuilt in that order, each object owned by owner (null: the page).
+  void ReplaceChain(const std::vector<LayoutObject*>& order, LayoutObject* owner);
+  void SelectAll(bool allLevels);
+  void DeselectAll();
   LayoutObject* FindObjectByName(const nexa::VString& name) const;  // the current page, groups descended
   void DeleteAllObjects();
 
@@ -80,6 +97,60 @@ class VLayoutDocument : public nexa::VRefCountable {
   void NoteStructureEdit() { ++sourceChangeCount; }
   const VFormProperties& GetProperties() const { return properties; }
   VFormProperties& GetProperties() { return properties; }
+
+  // --- the editor and the undo history ---
+  void SetEditor(ILayoutEditor* e) { editor = e; }
+  ILayoutEditor* GetEditor() const { return editor; }
+  VUndoLayout& GetUndo() { return undo; }
+  bool CanUndo() const { return undo.CanUndo(); }
+  bool CanRedo() const { return undo.CanRedo(); }
+  // Both count a change; Undo forgets the last duplication.
+  void Undo(bool keepRedo = true);
+  void Redo();
+  void OpenUndoGroup(nexa::sWORD title);
+  void OpenUndoGroupNamed(const nexa::VString& text);
+  void CloseUndoGroup() { undo.CloseAction(); }
+  void AddUndo(VUndoCmd* command) { undo.AddCommand(command); }
+  // The state the form was saved in, for RevertToSaved.
+  void SetSavedMark() { undo.SetSavedMark(); }
+  // Plays the history back to the saved state.
+  void RevertToSaved();
+  // Drops the history; the methods its dropped commands queued are deleted then.
+  void ForgetUndo();
+  // Queues a method's code resource for deletion with the history (when the store has it).
+  void QueueMethodDeletion(nexa::sLONG methodId);
+  // Re-applies the form list's descriptor, drops the history and reads the stored layout again.
+  void Revert();
+  void Reload();
+
+  // --- editing the current page (each change one undoable action) ---
+  // A new object of a palette type (null for a type the palette has not, or a field without
+  // tables); with insert it is added to the page.
+  LayoutObject* CreateObject(nexa::sLONG type, nexa::sWORD h, nexa::sWORD v, bool useDefaultSize, bool insert);
+  // Links a chain of new objects after the page's last, selected where their layer shows.
+  void InsertObjectChain(LayoutObject* first, bool askForLevels);
+  void DeleteSelection(nexa::sWORD undoTitle);
+  void DuplicateSelection(nexa::sWORD offset);
+  void ClearSelectedMethods();
+  GroupObject* GroupSelection();
+  void UngroupSelection();
+  void SendBackward();
+  void BringForward();
+  void SendToBack();
+  void BringToFront();
+  void GroupListBoxes();
+  void UngroupListBoxes();
+  void RefreshListBoxGroup(nexa::sLONG number);
+  // Every selected object from first (into groups and list boxes) but except is deselected.
+  void DeselectAllExcept(LayoutObject* first, LayoutObject* except);
+  // The objects (the selected ones, or all) on a scrap (the public one, emptied, for null), with
+  // a description of the form and a picture; false when nothing was put.
+  bool CopyToScrap(nexa::VScrap* scrap, bool selectedOnly);
+  bool WriteObjectsToScrap(nexa::VScrap* scrap, bool selectedOnly);
+  // A chain read from a scrap; null when it holds none or it cannot be read.
+  LayoutObject* ReadObjectsFromScrap(nexa::VScrap* scrap);
+  // Reads and inserts; whether a chain was read.
+  bool PasteFromScrap(nexa::VScrap* scrap, bool* handled = nullptr);
 
   // --- drawing and bounds (option goes to the inherited form's drawing unchanged) ---
   // Draws a page (-1 the current one) into the rectangle, the objects moved by (dx, dy): page
@@ -128,6 +199,8 @@ class VLayoutDocument : public nexa::VRefCountable {
   VFormInfo* GetFormInfo() const;
   VFormList* GetFormList() const;
 
+  std::vector<nexa::sLONG> pendingMethodIds;  // code resources deleted with the history
+  VUndoLayout undo;
   nexa::sLONG formKey = 0;
   nexa::sLONG layoutId = 0;
   VQzDatabase* database = nullptr;
@@ -142,6 +215,9 @@ class VLayoutDocument : public nexa::VRefCountable {
   nexa::sLONG currentPage = 0;
   LayoutObject* firstObject = nullptr;
   LayoutObject* lastObject = nullptr;
+  LayoutObject* creatingObject = nullptr;  // the first clone while a duplication runs
+  LayoutObject* lastDuplicateSource = nullptr;
+  LayoutObject* lastDuplicate = nullptr;
   VFormProperties properties;
   nexa::sLONG editTarget = -1;  // the last load's argument; bits 0-3 are the load options
   bool showAlerts = true;
@@ -178,6 +254,10 @@ class VLayoutDocument : public nexa::VRefCountable {
   bool HasName(const nexa::VString& name, const LayoutObject* except, const std::vector<nexa::VString>* extra) const;
   nexa::sLONG ParseChunked(const std::vector<nexa::uBYTE>& data);
   void ParseLegacy(const std::vector<nexa::uBYTE>& data, bool withPages);
+  void FlushPendingMethodDeletions();
+  std::vector<LayoutObject*> SelectedTopLevel() const;
+  // One stacking action: the page's chain in the order the function gives it.
+  void Restack(const std::function<void(std::vector<LayoutObject*>&)>& reorder, bool redraw);
 
   nexa::sLONG loadError = 0;
 };
@@ -189,6 +269,27 @@ nexa::VPicture* MakeFormPicture(VQzDatabase* database, VDBQzTableProxy* table, n
                                 bool drawBackground, nexa::sLONG option, CPseudoResContainer* store,
                                 nexa::sLONG layoutId, const IQzDatabase* structure = nullptr,
                                 nexa::sLONG structureTable = 0);
+
+// What the object mover adds to the clipboard's objects (their dependencies) and how it takes
+// pasted objects into this database (true when it inserted them itself). Without hooks nothing
+// is added and pasted objects are inserted as they are.
+struct LayoutScrapHooks {
+  void (*addDependencies)(VLayoutDocument& document, nexa::VScrap& scrap, bool selectedOnly) = nullptr;
+  bool (*resolvePaste)(VLayoutDocument& document, LayoutObject* chain) = nullptr;
+};
+void SetLayoutScrapHooks(const LayoutScrapHooks& hooks);
+const LayoutScrapHooks& GetLayoutScrapHooks();
+
+// The clipboard's kinds of layout objects (a form 'OBJS') and of the description of their form.
+extern const char* const kLayoutObjectScrapKind;
+extern const char* const kLayoutEditorScrapKind;
+constexpr nexa::OsType kLegacyLayoutScrapKind = nexa::MakeOsType('O', 'B', 'Q', 'Z');
+
+// A form 'OBJS' of the chain's objects (the selected ones when asked) with their method code.
+bool WriteObjectChain(std::vector<nexa::uBYTE>& out, VLayoutDocument& document, LayoutObject* first, bool selectedOnly);
+// The objects of such a form, a chain the caller owns; 0 or the code of the reader's error (no
+// chain then).
+nexa::sLONG ReadObjectChain(VLayoutDocument& document, const std::vector<nexa::uBYTE>& data, LayoutObject*& first);
 
 // Writes a layout 'FORM' of type 'LAYO' from pages and properties (the writer Save uses).
 bool WriteLayout(std::vector<nexa::uBYTE>& out, VLayoutDocument& document, bool otherByteOrder);

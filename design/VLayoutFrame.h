@@ -123,6 +123,7 @@ class VLayoutGrid : public VLayoutFrame {
   bool hideFocusRing = false;
   nexa::sLONG linkID = -1;
   nexa::sLONG groupNumber = -1;
+  bool scrollBarHiddenInGroup = false;  // another list box of its group shows the scroll bar
   nexa::VRefPtr<nexa::VValueBag> view;  // the grid view's own bag
 
  private:

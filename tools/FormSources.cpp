@@ -373,15 +373,15 @@ bool FormReader::ReadBands(const Json& bands, VFormProperties& p) {
   }
   if (!(value[1] <= value[2] && value[2] <= value[3])) return Fail("", rule);
   if (bands.contains("headers") && !markers(bands["headers"], value[0], value[1], headers)) return Fail("", levels);
-  for (int i = 0; i < 4; ++i) p.geometry[kBandMarkers[i].second] = sWORD(value[i]);
+  for (int i = 0; i < 4; ++i) p.markers[kBandMarkers[i].second] = sWORD(value[i]);
   // Break markers 3 to 2 + n, header-level markers 13 to 12 + m; bound A counts the first, B the
   // others.
   if (!breaks.empty()) {
-    for (size_t k = 0; k < breaks.size(); ++k) p.geometry[3 + k] = sWORD(breaks[k]);
-    p.boundA = sLONG(breaks.size());
+    for (size_t k = 0; k < breaks.size(); ++k) p.markers[3 + k] = sWORD(breaks[k]);
+    p.breakCount = sLONG(breaks.size());
   }
-  for (size_t k = 0; k < headers.size(); ++k) p.geometry[13 + k] = sWORD(headers[k]);
-  if (!headers.empty()) p.boundB = sLONG(headers.size());
+  for (size_t k = 0; k < headers.size(); ++k) p.markers[13 + k] = sWORD(headers[k]);
+  if (!headers.empty()) p.headerCount = sLONG(headers.size());
   return true;
 }
 
@@ -1010,7 +1010,8 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
   }
   fDocument = new VLayoutDocument(nullptr, key, key, nullptr, false);
   VFormProperties& p = fDocument->GetProperties();
-  p.formType = formType;
+  p.formKind = formType;
+  p.version = 2;  // the form record is stored with the layout
   bool ok = ReadEvents(form, "", p.eventMask);
   for (const char* size : {"width", "height"}) {
     if (!form.contains(size)) continue;
@@ -1044,7 +1045,7 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
     if (!bar.is_number_integer() || bar.get<nexa::sLONG8>() < 1 || bar.get<nexa::sLONG8>() > 32767)
       ok = Fail("", "\"menuBar\" is a menu bar number from 1 to 32767");
     else
-      p.menuBar = bar.get<sLONG>();
+      p.menuBarId = bar.get<sLONG>();
   }
   if (ok && form.contains("bands")) ok = ReadBands(form["bands"], p);
   if (ok && !form.contains("pages")) ok = Fail("", "the form has no \"pages\"");
@@ -1213,7 +1214,7 @@ bool StoreFormSources(const fs::path& sourceFolder, CPseudoResContainer& contain
     document->GetProperties().BuildDescriptor(descriptor);
     VStringToMacString(reader.formName, descriptor, 32);
     for (int i = 0; i < 4; ++i) descriptor[36 + i] = uBYTE(uLONG(formMethod) >> (24 - 8 * i));
-    if (ok) list->AddForm(key, descriptor, 0);
+    if (ok) list->AddForm(key, descriptor, document->GetProperties().GetLastMarkerWord());
     named.insert(named.end(), reader.namedSubforms.begin(), reader.namedSubforms.end());
     document->Release();
   }
@@ -1582,7 +1583,7 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
         form["limits"]["width"] = {p.sizeLimits[0], p.sizeLimits[1]};
       if (p.sizeLimits[2] != 0 || p.sizeLimits[3] != 0x7FFF)
         form["limits"]["height"] = {p.sizeLimits[2], p.sizeLimits[3]};
-      if (p.menuBar > 0) form["menuBar"] = p.menuBar;
+      if (p.menuBarId > 0) form["menuBar"] = p.menuBarId;
       if (!p.inheritedName.IsEmpty()) {
         Json inherits;
         if (p.inheritedTable) {
@@ -1593,17 +1594,17 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
         inherits["form"] = U8(p.inheritedName);
         form["inherits"] = inherits;
       }
-      if (p.geometry[0] || p.geometry[1] || p.geometry[2] || p.geometry[3]) {
+      if (p.markers[0] || p.markers[1] || p.markers[2] || p.markers[3]) {
         Json bands;
-        for (auto [key, index] : kBandMarkers) bands[key] = p.geometry[index];
-        if (p.boundA > 0 && p.boundA <= 10) {
+        for (auto [key, index] : kBandMarkers) bands[key] = sWORD(p.markers[index]);
+        if (p.breakCount > 0 && p.breakCount <= 10) {
           Json breaks = Json::array();
-          for (sLONG k = 0; k < p.boundA; ++k) breaks.push_back(p.geometry[3 + k]);
+          for (sLONG k = 0; k < p.breakCount; ++k) breaks.push_back(sWORD(p.markers[3 + k]));
           bands["break"] = breaks;
         }
-        if (p.boundB > 0 && p.boundB <= 10) {
+        if (p.headerCount > 0 && p.headerCount <= 10) {
           Json headers = Json::array();
-          for (sLONG k = 0; k < p.boundB; ++k) headers.push_back(p.geometry[13 + k]);
+          for (sLONG k = 0; k < p.headerCount; ++k) headers.push_back(sWORD(p.markers[13 + k]));
           bands["headers"] = headers;
         }
         form["bands"] = bands;

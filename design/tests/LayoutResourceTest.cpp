@@ -127,12 +127,7 @@ Bytes ExpectedLayout() {
       c.W(10).B(0);
       for (int i = 0; i < 10; ++i) c.B(1).B(1).P("");
     });
-    b.Chunk("Rfor", [](Builder& c) {
-      c.W(1).W(1).B(0).B(0);
-      for (int i = 0; i < 5; ++i) c.L(0);
-      for (int i = 0; i < 23; ++i) c.W(0);
-      for (int i = 0; i < 8; ++i) c.B(0);
-    });
+    // A form record of version 0 (a new form's) writes no 'Rfor'.
     b.Chunk("Nam#", [](Builder& c) {
       for (int i = 0; i < 25; ++i) c.L(0);
     });

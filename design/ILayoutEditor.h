@@ -1,0 +1,44 @@
+#pragma once
+// What the layout document, its objects, the palettes and the editor's window reach of the form
+// editor that shows a document.
+#include "legacy/compat/LegacyRect.h"
+#include "platform/pictor/VRect.h"
+
+namespace nexa {
+class VView;
+}
+class LayoutObject;
+class VLayoutDocument;
+class VQzDatabase;
+
+class ILayoutEditor {
+ public:
+  virtual ~ILayoutEditor() = default;
+  virtual VLayoutDocument* GetDocument() const = 0;
+  // The editor area's view; null without window.
+  virtual nexa::VView* GetFrame() const = 0;
+  virtual VQzDatabase* GetHostDatabase() const = 0;
+  virtual double GetZoom() const = 0;
+  virtual bool IsPage0Shown() const = 0;
+  virtual void UpdatePalettes(bool refreshPropertyList, bool refreshHost) = 0;
+  virtual void ShowPropertyList(bool bringToFront) = 0;
+  // Invalidations (nothing without window); null rectangles mean the whole area.
+  virtual void InvalidateWindow(const nexa::VRect* rect, bool redrawNow) = 0;
+  virtual void InvalidateArea(bool redrawNow) = 0;
+  virtual void InvalidateAll(bool redrawNow) = 0;
+  virtual void InvalidateAreaRect(const nexa::VRect* rect, bool redrawNow) = 0;
+  virtual void InvalidateObject(const LayoutObject* object, nexa::sWORD margin, bool redrawNow) = 0;
+  virtual void FormToViewRect(nexa::VRect& rect) const = 0;
+  virtual void FormToViewRect(LegacyRect& rect) const = 0;
+  virtual void SetHotObject(LayoutObject* object) = 0;
+  virtual const nexa::VRect& GetContentRect() const = 0;
+  virtual bool GetSelectionFeedback() const = 0;
+  // Gathered while a selection change runs, else invalidated through the window.
+  virtual void InvalidateObjectArea(const LayoutObject* object, nexa::sWORD margin) = 0;
+  virtual nexa::sLONG GetDisplayItems() const = 0;
+  virtual void UpdateMenus() = 0;
+  virtual void RedrawNow() = 0;
+  virtual void ClearSelection(LayoutObject* except) = 0;
+  virtual void SelectObject(LayoutObject* object) = 0;
+  virtual void UndoRedo(bool undo) = 0;
+};

@@ -1,0 +1,258 @@
+#include "design/VUndoCommands.h"
+
+#include "design/GroupObject.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+
+using namespace nexa;
+
+// --- LayoutGroupIterator ---------------------------------------------------------------------------
+
+LayoutGroupIterator::LayoutGroupIterator(LayoutObject* group, bool intoGroups, bool intoLists)
+    : LayoutObjectIterator(group ? group->GetFirstChild() : nullptr, false, intoGroups, intoLists),
+      fEnd(group ? group->GetNext() : nullptr) {
+  if (fEnd && GetCurrent() == fEnd) Restart(nullptr);
+}
+
+LayoutObject* LayoutGroupIterator::Next() {
+  LayoutObject* next = LayoutObjectIterator::Next();
+  if (next && next == fEnd) {
+    // The walk stops before the object after the group.
+    return nullptr;
+  }
+  return next;
+}
+
+namespace {
+
+std::vector<LayoutObject*> GatherMembers(GroupObject* group) {
+  std::vector<LayoutObject*> members;
+  if (!group) return members;
+  for (LayoutObject* m = group->GetFirstChild(); m && m != group->GetNext(); m = m->GetNext()) members.push_back(m);
+  return members;
+}
+
+// Every object of the object's tree that carries a method: its members first, then itself.
+void QueueMethodsOf(VLayoutDocument& document, LayoutObject* object) {
+  if (!object) return;
+  if (object->GetFirstChild()) {
+    for (LayoutObjectIterator it(object->GetFirstChild(), false, true, true); LayoutObject* o = it.GetCurrent();
+         it.Advance())
+      if (o->GetObjectMethodID() != 0) document.QueueMethodDeletion(o->GetObjectMethodID());
+  }
+  if (object->GetObjectMethodID() != 0) document.QueueMethodDeletion(object->GetObjectMethodID());
+}
+
+}  // namespace
+
+// --- order, deletion, creation ---------------------------------------------------------------------
+
+VUndoCmd* VUndoObjOrder::Undo(VLayoutDocument& document, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoObjOrder(document.SnapshotOrder()) : nullptr;
+  document.ReplaceChain(fOrder, nullptr);
+  return inverse;
+}
+
+VUndoDeleteCmd::~VUndoDeleteCmd() { delete fObject; }
+
+VUndoCmd* VUndoDeleteCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  // The action's order command puts the object back into the page; from then on the page owns it.
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoCreateObjectCmd(fDocument, fObject) : nullptr;
+  fObject = nullptr;
+  return inverse;
+}
+
+void VUndoDeleteCmd::Discard(bool) {
+  if (fDocument) QueueMethodsOf(*fDocument, fObject);
+}
+
+VUndoCmd* VUndoCreateObjectCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  if (!wantInverse) return nullptr;
+  return new (std::nothrow) VUndoDeleteCmd(fObject, fDocument);
+}
+
+// --- methods ---------------------------------------------------------------------------------------
+
+VUndoCmd* VUndoClearScripts::Undo(VLayoutDocument&, bool wantInverse) {
+  for (Entry& e : fEntries) {
+    const sLONG current = e.object->GetObjectMethodID();
+    if (e.methodId != 0) {
+      e.object->SetObjectMethodID(e.methodId);
+      if (wantInverse) e.methodId = 0;
+    } else {
+      if (wantInverse) e.methodId = current;
+      e.object->SetObjectMethodID(0);
+    }
+  }
+  if (!wantInverse) return nullptr;
+  return new (std::nothrow) VUndoClearScripts(std::move(fEntries), fDocument);
+}
+
+void VUndoClearScripts::Discard(bool) {
+  if (!fDocument) return;
+  for (const Entry& e : fEntries)
+    if (e.methodId != 0) fDocument->QueueMethodDeletion(e.methodId);
+}
+
+// --- groups ----------------------------------------------------------------------------------------
+
+VUndoGroupObjectCmd::VUndoGroupObjectCmd(GroupObject* group) : fGroup(group), fMembers(GatherMembers(group)) {}
+
+VUndoCmd* VUndoGroupObjectCmd::Undo(VLayoutDocument& document, bool wantInverse) {
+  GroupObject* group = fGroup;
+  fGroup = nullptr;
+  if (!group) return nullptr;
+  group->UnlinkScrollableAreas();
+  document.DeselectAll();
+  for (LayoutObject* m : fMembers) {
+    m->owner = nullptr;
+    m->selected = document.GetProperties().layerVisible[m->level % 10] ? 1 : 0;
+  }
+  group->SetFirstChild(nullptr);
+  group->SetLastChild(nullptr);
+  // The action's order command, undone right after, takes the group out of the page and puts the
+  // members back; the inverse holds the group meanwhile.
+  if (!wantInverse) return nullptr;
+  return new (std::nothrow) VUndoUngroupObjectCmd(group, std::move(fMembers));
+}
+
+VUndoUngroupObjectCmd::VUndoUngroupObjectCmd(GroupObject* group) : fGroup(group), fMembers(GatherMembers(group)) {}
+
+VUndoUngroupObjectCmd::~VUndoUngroupObjectCmd() {
+  if (!fGroup) return;
+  // The members belong to the page (or to the command that holds them), not to the group.
+  fGroup->SetFirstChild(nullptr);
+  fGroup->SetLastChild(nullptr);
+  delete fGroup;
+}
+
+VUndoCmd* VUndoUngroupObjectCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  GroupObject* group = fGroup;
+  fGroup = nullptr;
+  if (!group) return nullptr;
+  LayoutObject* previous = nullptr;
+  for (LayoutObject* m : fMembers) {
+    m->owner = group;
+    m->selected = 0;
+    m->previous = previous;
+    if (previous) previous->next = m;
+    previous = m;
+  }
+  if (previous) previous->next = nullptr;
+  group->SetFirstChild(fMembers.empty() ? nullptr : fMembers.front());
+  group->SetLastChild(previous);
+  group->RecomputeBounds();
+  if (!wantInverse) return nullptr;
+  return new (std::nothrow) VUndoGroupObjectCmd(group, std::move(fMembers));
+}
+
+// --- pages -----------------------------------------------------------------------------------------
+
+VUndoCmd* VUndoDeletePageCmd::Undo(VLayoutDocument& document, bool wantInverse) {
+  document.InsertPage(fPage, false);
+  return wantInverse ? new (std::nothrow) VUndoInsertPageCmd(fPage) : nullptr;
+}
+
+VUndoCmd* VUndoInsertPageCmd::Undo(VLayoutDocument& document, bool wantInverse) {
+  document.DeletePage(fPage, false);
+  return wantInverse ? new (std::nothrow) VUndoDeletePageCmd(fPage) : nullptr;
+}
+
+VUndoCmd* VUndoChangePageCmd::Undo(VLayoutDocument& document, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoChangePageCmd(document.GetCurrentPage()) : nullptr;
+  document.SetCurrentPage(fPage, false);
+  return inverse;
+}
+
+// --- geometry --------------------------------------------------------------------------------------
+
+std::vector<VUndoChangeBounds::Entry> VUndoChangeBounds::Capture(const std::vector<LayoutObject*>& objects) {
+  std::vector<Entry> entries;
+  entries.reserve(objects.size());
+  for (LayoutObject* o : objects) entries.push_back({o, o->bounds});
+  return entries;
+}
+
+VUndoCmd* VUndoChangeBounds::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = nullptr;
+  if (wantInverse) {
+    std::vector<Entry> now = fEntries;
+    for (Entry& e : now) e.bounds = e.object->bounds;
+    inverse = new (std::nothrow) VUndoChangeBounds(std::move(now));
+  }
+  for (const Entry& e : fEntries) e.object->SetBounds(e.bounds);
+  return inverse;
+}
+
+std::vector<VUndoChangeTextSize::Entry> VUndoChangeTextSize::Capture(const std::vector<LayoutObject*>& objects) {
+  std::vector<Entry> entries;
+  for (LayoutObject* o : objects) {
+    const VLayoutObjectFontSpec* font = o->GetFontSpec();
+    entries.push_back({o, font ? font->size : sWORD(0), o->bounds});
+  }
+  return entries;
+}
+
+VUndoCmd* VUndoChangeTextSize::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = nullptr;
+  if (wantInverse) {
+    std::vector<LayoutObject*> objects;
+    for (const Entry& e : fEntries) objects.push_back(e.object);
+    inverse = new (std::nothrow) VUndoChangeTextSize(Capture(objects));
+  }
+  for (const Entry& e : fEntries) {
+    if (VLayoutObjectFontSpec* font = e.object->GetFontSpec()) font->size = e.fontSize;
+    e.object->SetBounds(e.bounds);
+  }
+  return inverse;
+}
+
+VUndoChangeTaquet::VUndoChangeTaquet(const VFormProperties& properties) : fBreakCount(properties.breakCount) {
+  for (int i = 0; i < 23; ++i) fMarkers[i] = properties.markers[i];
+}
+
+VUndoCmd* VUndoChangeTaquet::Undo(VLayoutDocument& document, bool wantInverse) {
+  VFormProperties& p = document.GetProperties();
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoChangeTaquet(p) : nullptr;
+  for (int i = 0; i < 23; ++i) p.markers[i] = fMarkers[i];
+  p.breakCount = fBreakCount;
+  return inverse;
+}
+
+// --- values ----------------------------------------------------------------------------------------
+
+VUndoFormPropCmd::VUndoFormPropCmd(const VLayoutDocument& document) : fProperties(document.GetProperties()) {}
+
+VUndoCmd* VUndoFormPropCmd::Undo(VLayoutDocument& document, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoFormPropCmd(document) : nullptr;
+  document.GetProperties() = fProperties;
+  return inverse;
+}
+
+VUndoObjectNameCmd::VUndoObjectNameCmd(LayoutObject* object) : fObject(object), fName(object->GetName()) {}
+
+VUndoCmd* VUndoObjectNameCmd::Undo(VLayoutDocument& document, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoObjectNameCmd(fObject) : nullptr;
+  VFormProperties& p = document.GetProperties();
+  // The form's size object follows the object it names.
+  if (!p.sizeStringName.IsEmpty() && p.sizeStringName == fObject->GetName()) p.sizeStringName = fName;
+  fObject->SetName(fName);
+  return inverse;
+}
+
+VUndoEditInPlaceCmd::VUndoEditInPlaceCmd(LayoutObject* object) : fObject(object), fText(object->GetEditableText()) {}
+
+VUndoCmd* VUndoEditInPlaceCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoEditInPlaceCmd(fObject) : nullptr;
+  fObject->SetEditedText(fText);
+  return inverse;
+}
+
+VUndoObjSizingOptionsCmd::VUndoObjSizingOptionsCmd(LayoutObject* object)
+    : fObject(object), fOptions(object->resizeFlags) {}
+
+VUndoCmd* VUndoObjSizingOptionsCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoObjSizingOptionsCmd(fObject) : nullptr;
+  fObject->resizeFlags = fOptions;
+  return inverse;
+}

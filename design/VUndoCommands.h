@@ -1,0 +1,221 @@
+#pragma once
+// The commands of the layout's undo history: each captures what a change is about to overwrite,
+// restores it on Undo and returns the command that redoes the change. The structural ones (the
+// page's object order, deleted and created objects, groups, pages, cleared methods) keep the
+// objects alive between the two lists; the others keep values.
+#include <vector>
+
+#include "design/LayoutObjectIterator.h"
+#include "design/VFormProperties.h"
+#include "design/VUndoLayout.h"
+#include "legacy/compat/LegacyRect.h"
+
+class GroupObject;
+class LayoutObject;
+
+// The members of one group (and, when asked, of its nested groups and list boxes) and nothing
+// after it.
+class LayoutGroupIterator : public LayoutObjectIterator {
+ public:
+  LayoutGroupIterator(LayoutObject* group, bool intoGroups, bool intoLists);
+  LayoutObject* Next() override;
+
+ private:
+  LayoutObject* fEnd = nullptr;
+};
+
+// The top-level chain of the current page, in order.
+class VUndoObjOrder : public VUndoCmd {
+ public:
+  explicit VUndoObjOrder(std::vector<LayoutObject*> order) : fOrder(std::move(order)) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+  const std::vector<LayoutObject*>& GetOrder() const { return fOrder; }
+
+ private:
+  std::vector<LayoutObject*> fOrder;
+};
+
+// An object taken out of the page; the command owns it.
+class VUndoDeleteCmd : public VUndoCmd {
+ public:
+  VUndoDeleteCmd(LayoutObject* object, VLayoutDocument* document) : fObject(object), fDocument(document) {}
+  ~VUndoDeleteCmd() override;
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+  // The object's methods (and its members') are queued for deletion with the history.
+  void Discard(bool inUndoList) override;
+  LayoutObject* GetObject() const { return fObject; }
+
+ private:
+  LayoutObject* fObject;
+  VLayoutDocument* fDocument;
+};
+
+// An object that was added; the page owns it.
+class VUndoCreateObjectCmd : public VUndoCmd {
+ public:
+  VUndoCreateObjectCmd(VLayoutDocument* document, LayoutObject* object) : fObject(object), fDocument(document) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+  LayoutObject* GetObject() const { return fObject; }
+
+ private:
+  LayoutObject* fObject;
+  VLayoutDocument* fDocument;
+};
+
+// Object method ids taken off objects (swap: an entry holds either the id or nothing).
+class VUndoClearScripts : public VUndoCmd {
+ public:
+  struct Entry {
+    LayoutObject* object;
+    nexa::sLONG methodId;
+  };
+  VUndoClearScripts(std::vector<Entry> entries, VLayoutDocument* document)
+      : fEntries(std::move(entries)), fDocument(document) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+  void Discard(bool inUndoList) override;
+
+ private:
+  std::vector<Entry> fEntries;
+  VLayoutDocument* fDocument;
+};
+
+// A group that was made: undoing dissolves it.
+class VUndoGroupObjectCmd : public VUndoCmd {
+ public:
+  explicit VUndoGroupObjectCmd(GroupObject* group);
+  VUndoGroupObjectCmd(GroupObject* group, std::vector<LayoutObject*> members)
+      : fGroup(group), fMembers(std::move(members)) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  GroupObject* fGroup;
+  std::vector<LayoutObject*> fMembers;
+};
+
+// A group that was dissolved; the command owns it while it is out of the page.
+class VUndoUngroupObjectCmd : public VUndoCmd {
+ public:
+  explicit VUndoUngroupObjectCmd(GroupObject* group);
+  VUndoUngroupObjectCmd(GroupObject* group, std::vector<LayoutObject*> members)
+      : fGroup(group), fMembers(std::move(members)) {}
+  ~VUndoUngroupObjectCmd() override;
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  GroupObject* fGroup;
+  std::vector<LayoutObject*> fMembers;
+};
+
+class VUndoDeletePageCmd : public VUndoCmd {
+ public:
+  explicit VUndoDeletePageCmd(nexa::sLONG page) : fPage(page) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  nexa::sLONG fPage;
+};
+
+class VUndoInsertPageCmd : public VUndoCmd {
+ public:
+  explicit VUndoInsertPageCmd(nexa::sLONG page) : fPage(page) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  nexa::sLONG fPage;
+};
+
+// The page shown before a change of page.
+class VUndoChangePageCmd : public VUndoCmd {
+ public:
+  explicit VUndoChangePageCmd(nexa::sLONG page) : fPage(page) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  nexa::sLONG fPage;
+};
+
+// Per object its bounds (snapshot).
+class VUndoChangeBounds : public VUndoCmd {
+ public:
+  struct Entry {
+    LayoutObject* object;
+    LegacyRect bounds;
+  };
+  explicit VUndoChangeBounds(std::vector<Entry> entries) : fEntries(std::move(entries)) {}
+  // The bounds of the objects as they are now.
+  static std::vector<Entry> Capture(const std::vector<LayoutObject*>& objects);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  std::vector<Entry> fEntries;
+};
+
+// Per object its font size and bounds (snapshot); the size is set before the bounds.
+class VUndoChangeTextSize : public VUndoCmd {
+ public:
+  struct Entry {
+    LayoutObject* object;
+    nexa::sWORD fontSize;
+    LegacyRect bounds;
+  };
+  explicit VUndoChangeTextSize(std::vector<Entry> entries) : fEntries(std::move(entries)) {}
+  static std::vector<Entry> Capture(const std::vector<LayoutObject*>& objects);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  std::vector<Entry> fEntries;
+};
+
+// The form's marker positions and its number of break markers (snapshot).
+class VUndoChangeTaquet : public VUndoCmd {
+ public:
+  explicit VUndoChangeTaquet(const VFormProperties& properties);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  nexa::uWORD fMarkers[23];
+  nexa::sLONG fBreakCount;
+};
+
+// A whole copy of the form's properties, for a property change while nothing is selected.
+class VUndoFormPropCmd : public VUndoCmd {
+ public:
+  explicit VUndoFormPropCmd(const VLayoutDocument& document);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  VFormProperties fProperties;
+};
+
+// An object's name; the form's own record of it follows when it named the object.
+class VUndoObjectNameCmd : public VUndoCmd {
+ public:
+  explicit VUndoObjectNameCmd(LayoutObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  LayoutObject* fObject;
+  nexa::VString fName;
+};
+
+// The text an object showed before it was edited in place.
+class VUndoEditInPlaceCmd : public VUndoCmd {
+ public:
+  explicit VUndoEditInPlaceCmd(LayoutObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  LayoutObject* fObject;
+  nexa::VString fText;
+};
+
+// The one-byte sizing options of an object.
+class VUndoObjSizingOptionsCmd : public VUndoCmd {
+ public:
+  explicit VUndoObjSizingOptionsCmd(LayoutObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  LayoutObject* fObject;
+  nexa::uBYTE fOptions;
+};

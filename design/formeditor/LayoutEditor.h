@@ -1,0 +1,210 @@
+#pragma once
+// The editor of one form layout: it holds the layout document, keeps the view state (zoom,
+// scroll, rulers, markers, paper, page 0, inherited form, limits, tool), converts between form
+// and view coordinates and gathers invalidations. Without a window (search and replace in
+// forms, structure tools) it edits its document alone and every window operation does nothing.
+#include "design/ILayoutEditor.h"
+#include "design/VObjectCleared.h"
+#include "design/specs/VLayoutObjectDrawingSpec.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "platform/fundus/VString.h"
+#include "platform/pictor/VPoint.h"
+
+namespace nexa {
+class VGraphicContext;
+}
+class VDBQzTableProxy;
+
+// What the editor's window does for it; an editor without window has none.
+class ILayoutEditorHost {
+ public:
+  virtual ~ILayoutEditorHost() = default;
+  virtual void InvalidateWindow(const nexa::VRect& rect, bool redrawNow) = 0;
+  virtual void RefreshWindowItems() = 0;
+};
+
+// Which editing commands the selection allows, for one value of the editor's menu stamp.
+class LayoutEditorMenuStatus : public nexa::VObject {
+ public:
+  nexa::uLONG stamp = 0;
+  bool canGroup = false;
+  bool hasGroupSelected = false;
+  bool isListBoxSelection = false;
+  bool hasDataSource = false;
+};
+
+// A legacy point: vertical, then horizontal.
+struct LegacyPoint {
+  nexa::sWORD v = 0;
+  nexa::sWORD h = 0;
+  bool operator==(const LegacyPoint&) const = default;
+};
+
+// The rounding of every conversion: 0.01 away from zero, then truncated toward it.
+nexa::sLONG RoundLayoutCoordinate(double value);
+// The same nudge without truncation.
+double NudgeLayoutCoordinate(double value);
+
+class LayoutEditor : public VObjectCleared, public ILayoutEditor {
+ public:
+  // Retains the document and registers with it.
+  explicit LayoutEditor(VLayoutDocument* document);
+  // Makes the document of a form of the table (the project forms for null) of the host
+  // database, as search and replace in forms does.
+  LayoutEditor(VDBQzTableProxy* table, nexa::sLONG formKey);
+  ~LayoutEditor() override;
+  LayoutEditor(const LayoutEditor&) = delete;
+  LayoutEditor& operator=(const LayoutEditor&) = delete;
+
+  // The attributes new objects take, shared by every editor.
+  virtual void GetDefaultDrawingSpec(VLayoutObjectDrawingSpec& out) const;
+  virtual nexa::sWORD GetDefaultLineWidth() const;
+  virtual bool IsDefaultLineHairline() const;
+  virtual void GetDefaultFontSpec(VLayoutObjectFontSpec& out) const;
+
+  // --- ILayoutEditor ---
+  VLayoutDocument* GetDocument() const override { return document; }
+  nexa::VView* GetFrame() const override { return frame; }
+  VQzDatabase* GetHostDatabase() const override;
+  double GetZoom() const override { return zoom; }
+  bool IsPage0Shown() const override { return showPage0; }
+  void UpdatePalettes(bool refreshPropertyList, bool refreshHost) override;
+  void ShowPropertyList(bool) override {}
+  void InvalidateWindow(const nexa::VRect* rect, bool redrawNow) override;
+  void InvalidateArea(bool redrawNow) override { InvalidateWindow(&areaRect, redrawNow); }
+  void InvalidateAll(bool redrawNow) override { InvalidateAreaRect(&contentRect, redrawNow); }
+  void InvalidateAreaRect(const nexa::VRect* rect, bool redrawNow) override;
+  void InvalidateObject(const LayoutObject* object, nexa::sWORD margin, bool redrawNow) override;
+  void FormToViewRect(nexa::VRect& rect) const override;
+  void FormToViewRect(LegacyRect& rect) const override;
+  void SetHotObject(LayoutObject* object) override { hotObject = object; }
+  const nexa::VRect& GetContentRect() const override { return contentRect; }
+  bool GetSelectionFeedback() const override { return selectionFeedback; }
+  void InvalidateObjectArea(const LayoutObject* object, nexa::sWORD margin) override;
+  nexa::sLONG GetDisplayItems() const override { return displayItems; }
+  void UpdateMenus() override;
+  void RedrawNow() override {}
+  void ClearSelection(LayoutObject* except) override;
+  void SelectObject(LayoutObject* object) override;
+  void UndoRedo(bool undo) override;
+
+  // --- coordinates ---
+  nexa::sWORD ViewToFormAxis(nexa::sWORD value, bool horizontal) const;
+  nexa::sWORD FormToViewAxis(nexa::sWORD value, bool horizontal) const;
+  LegacyPoint ViewToFormPoint(const LegacyPoint& in) const;
+  LegacyPoint FormToViewPoint(const LegacyPoint& in) const;
+  void ViewToFormLegacyRect(LegacyRect& rect) const;
+  double ViewToFormFloat(double value, bool horizontal) const;
+  double FormToViewFloat(double value, bool horizontal) const;
+  void ViewToFormRect(nexa::VRect& rect) const;
+  nexa::VPoint ViewToFormFloatPoint(const nexa::VPoint& in) const;
+  nexa::VPoint FormToViewFloatPoint(const nexa::VPoint& in) const;
+  // The zoom one step out (true) or in from the present one; 1.0 from a zoom between steps.
+  double NextZoomStep(bool out) const;
+  // The nearest view coordinate in that direction that a form coordinate maps onto exactly.
+  nexa::sWORD SnapViewCoordinate(nexa::sWORD value, bool upwards, bool horizontal) const;
+  void MoveArea(nexa::sWORD dx, nexa::sWORD dy);
+  // The objects' extent (into groups), the selected ones unless all; (32767, 32767, 0, 0) for
+  // none.
+  static void GetObjectsBounds(const LayoutObject* first, bool all, LegacyRect& out);
+  void DrawLayoutAtActualSize(nexa::VGraphicContext& context, const nexa::VRect& rect, nexa::sLONG extra);
+
+  // --- the form ---
+  // Loads the layout and repairs a descriptor whose marker data was lost; false when the layout
+  // cannot be had (nothing else is touched then).
+  bool LoadForm(nexa::sLONG target);
+  void SetModified(bool modified);
+  // Ignored from 1024 on; the previous value.
+  nexa::sLONG SetDisplayItems(nexa::sLONG items);
+  bool CheckModifiable() const;
+  bool IsEndUserEditor() const;
+  void RefreshMenus(bool force);
+  void SetMenusDirty() { menusDirty = true; }
+  void SetIdleEnabled(bool enabled);
+  void Idle(nexa::uLONG ticks);
+  nexa::sLONG GetPageCount() const;
+  LayoutObject* GetPageObjects(nexa::sLONG page) const;
+  LayoutObject* GetCurrentObjects() const;
+  void SetHost(ILayoutEditorHost* h) { host = h; }
+  ILayoutEditorHost* GetHost() const { return host; }
+
+  // The program-wide count of live editors.
+  static nexa::sLONG CountLiveEditors();
+
+  // The view state (members are the window's and the interaction's to set).
+  nexa::VView* frame = nullptr;
+  bool inDraw = false;
+  nexa::sLONG trackPoint[2] = {};
+  bool trackingActive = false;
+  bool selectionFeedback = true;
+  nexa::VRect trackRect;
+  bool trackFlag = false;
+  VLayoutDocument* document = nullptr;  // retained
+  LayoutObject* dropTarget = nullptr;
+  bool dropTargetNone = true;
+  nexa::sWORD selectionSummary[8] = {};
+  nexa::sWORD lastOtherLineWidth = 0;
+  nexa::VString fontNameSummary;
+  LegacyRect contentRectLegacy;
+  LegacyRect rulerLegacyRects[2];
+  LegacyRect dragHighlightRect;
+  nexa::sWORD scrollOffsetX = 0, scrollOffsetY = 0, limitsMargin = 0;
+  double zoom = 1.0;
+  nexa::VRect contentRect;
+  nexa::VRect viewRect;
+  nexa::sLONG scrollX = 0, scrollY = 0;
+  nexa::VRect horizontalRulerRect, verticalRulerRect;
+  nexa::VRect scrollBarRects[2];
+  nexa::uLONG lastClickTime = 0;
+  nexa::VPoint lastClickPosition;
+  bool dragging = false;
+  bool hasSelection = false;
+  bool spareToggle = true;
+  bool showRulers = false;
+  bool showMarkers = false;
+  bool showMarkerLabels = false;
+  bool showLimits = true;
+  bool showPaper = false;
+  bool showPage0 = true;
+  bool idleEnabled = false;
+  bool menusDirty = false;
+  bool showInheritedForm = true;
+  LayoutObject* editInPlaceObject = nullptr;
+  LayoutObject* enteredObject = nullptr;
+  LegacyRect markerLabelRects[23];
+  bool widthMarkerTracking = false;
+  nexa::VPoint entryOrderDragStart, entryOrderDragEnd;
+  bool entryOrderDragActive = false;
+  ILayoutEditorHost* host = nullptr;
+  nexa::VRect areaRect;
+  LegacyRect areaRectLegacy;
+  bool isDesignEditor = false;
+  nexa::sWORD currentTool = 10;
+  nexa::sWORD paletteTool = 0;
+  nexa::sLONG displayItems = 1;
+  LayoutObject* droppedObject = nullptr;
+  LayoutObject* lastDropTarget = nullptr;
+  LayoutEditorMenuStatus menuStatus;
+  nexa::uLONG menuStamp = 2;
+  nexa::uLONG lastIdleTicks = 0;
+  nexa::VString untitledName;
+  LayoutObject* hotObject = nullptr;
+  bool guidesEnabled = true;
+  nexa::VRect* pendingInvalid = nullptr;
+  bool invalidateNow = false;
+
+ private:
+  void Init();
+  void Register();
+  // The view position of the form's origin on one axis.
+  double Origin(bool horizontal) const;
+  nexa::sLONG Scroll(bool horizontal) const { return horizontal ? scrollX : scrollY; }
+};
+
+// The layout document the form editor module keeps for the host database (null before start-up
+// and after shutdown).
+VLayoutDocument* GetSharedLayoutDocument();
+void SetSharedLayoutDocument(VLayoutDocument* document);
+// The designer's display items (the "fe_visu_item" choices); outside 0..1023 it is 1.
+nexa::sLONG GetDesignerDisplayItems();
+void SetDesignerDisplayItems(nexa::sLONG items);

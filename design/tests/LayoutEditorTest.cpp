@@ -1,0 +1,251 @@
+// The window-less form editor: its first state, the coordinate mapping and zoom steps, the
+// gathered invalidations; the current form reference and the naming helpers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "design/DrawingObjects.h"
+#include "design/FormEditorUtilities.h"
+#include "design/VCurrentForm.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "legacy/compat/MacCharset.h"
+
+using namespace nexa;
+
+namespace {
+
+struct EditorRecordingHost : ILayoutEditorHost {
+  std::vector<VRect> invalidated;
+  int refreshes = 0;
+  void InvalidateWindow(const VRect& rect, bool) override { invalidated.push_back(rect); }
+  void RefreshWindowItems() override { ++refreshes; }
+};
+
+VLayoutDocument* NewEditorDocument() {
+  auto* d = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  d->AddPage();
+  d->AddPage();
+  return d;
+}
+
+RectObject* AddEditorRect(VLayoutDocument* d, LegacyRect r, bool selected) {
+  auto* o = new RectObject(d);
+  o->bounds = r;
+  o->selected = selected ? 1 : 0;
+  d->AppendObject(o);
+  return o;
+}
+
+}  // namespace
+
+TEST(LayoutEditorObject, ANewEditorsState) {
+  VLayoutDocument* d = NewEditorDocument();
+  const sLONG live = LayoutEditor::CountLiveEditors();
+  {
+    LayoutEditor editor(d);
+    EXPECT_EQ(LayoutEditor::CountLiveEditors(), live + 1);
+    EXPECT_EQ(d->GetEditor(), &editor);
+    EXPECT_TRUE(editor.showPage0);
+    EXPECT_TRUE(editor.showInheritedForm);
+    EXPECT_TRUE(editor.showLimits);
+    EXPECT_FALSE(editor.showRulers || editor.showMarkers || editor.showMarkerLabels || editor.showPaper);
+    EXPECT_EQ(editor.GetZoom(), 1.0);
+    EXPECT_EQ(editor.currentTool, 10);
+    EXPECT_TRUE(editor.GetSelectionFeedback());
+    EXPECT_EQ(editor.GetDisplayItems(), GetDesignerDisplayItems());
+    EXPECT_EQ(editor.GetFrame(), nullptr);
+    // Without a window the window operations do nothing.
+    editor.InvalidateAll(true);
+    editor.RedrawNow();
+  }
+  EXPECT_EQ(LayoutEditor::CountLiveEditors(), live);
+  EXPECT_EQ(d->GetEditor(), nullptr);
+  EXPECT_EQ(d->GetRefCount(), 1);  // released exactly once
+  d->Release();
+}
+
+TEST(LayoutEditorObject, ModifiedDisplayItemsAndGatheredInvalidations) {
+  VLayoutDocument* d = NewEditorDocument();
+  LayoutEditor editor(d);
+  EditorRecordingHost host;
+  editor.SetHost(&host);
+  d->changeCount = 3;
+  const uLONG stamp = editor.menuStamp;
+  editor.SetModified(true);
+  EXPECT_EQ(d->changeCount, 3);
+  EXPECT_EQ(editor.menuStamp, stamp);
+  editor.SetModified(false);
+  EXPECT_EQ(d->changeCount, 0);
+  EXPECT_NE(editor.menuStamp, stamp);
+
+  editor.areaRect = VRect(0, 0, 300, 200);
+  EXPECT_EQ(editor.SetDisplayItems(1024), editor.GetDisplayItems());
+  const sLONG items = editor.GetDisplayItems();
+  EXPECT_EQ(editor.SetDisplayItems(items), items);
+  EXPECT_TRUE(host.invalidated.empty());
+  EXPECT_EQ(editor.SetDisplayItems(items ^ 2), items);
+  EXPECT_EQ(host.invalidated.size(), 1u);
+
+  // A selection cleared invalidates its objects once, together; an empty one not at all.
+  host.invalidated.clear();
+  AddEditorRect(d, {10, 10, 20, 20}, true);
+  AddEditorRect(d, {100, 100, 120, 130}, true);
+  RectObject* kept = AddEditorRect(d, {50, 50, 60, 60}, true);
+  editor.ClearSelection(kept);
+  ASSERT_EQ(host.invalidated.size(), 1u);
+  EXPECT_NEAR(host.invalidated[0].GetLeft(), 10 - 32, 0.02);
+  EXPECT_NEAR(host.invalidated[0].GetBottom(), 120 + 32, 0.02);
+  EXPECT_TRUE(kept->selected);
+  kept->selected = 0;
+  host.invalidated.clear();
+  editor.ClearSelection(nullptr);
+  EXPECT_TRUE(host.invalidated.empty());
+  // A line drawn leftwards invalidates what the same line drawn rightwards does.
+  RectObject* left = AddEditorRect(d, {10, 50, 30, 10}, false);
+  editor.InvalidateObjectArea(left, 2);
+  left->bounds = {10, 10, 30, 50};
+  editor.InvalidateObjectArea(left, 2);
+  ASSERT_EQ(host.invalidated.size(), 2u);
+  EXPECT_EQ(host.invalidated[0], host.invalidated[1]);
+  d->Release();
+}
+
+TEST(LayoutEditorMapping, RoundingRule) {
+  struct Case {
+    double in;
+    sLONG out;
+  };
+  for (const Case& c : {Case{2.995, 3}, Case{-2.995, -3}, Case{2.98, 2}, Case{0.0, 0}, Case{-0.5, 0}, Case{2.5, 2}})
+    EXPECT_EQ(RoundLayoutCoordinate(c.in), c.out) << c.in;
+}
+
+TEST(LayoutEditorMapping, FormAndViewCoordinates) {
+  VLayoutDocument* d = NewEditorDocument();
+  LayoutEditor editor(d);
+  editor.viewRect = VRect(40, 16, 500, 400);
+  const LegacyPoint view = editor.FormToViewPoint({20, 10});
+  EXPECT_EQ(view, (LegacyPoint{36, 50}));
+  EXPECT_EQ(editor.ViewToFormPoint(view), (LegacyPoint{20, 10}));
+  editor.zoom = 2.0;
+  EXPECT_EQ(editor.FormToViewAxis(3, true), 40 + 6);
+  EXPECT_EQ(editor.ViewToFormAxis(40 + 5, true), 2);
+  // Scrolled: the form point at the content origin.
+  editor.zoom = 1.0;
+  editor.scrollX = 100;
+  EXPECT_EQ(editor.FormToViewAxis(110, true), 50);
+  EXPECT_EQ(editor.ViewToFormAxis(50, true), 110);
+  LegacyRect r{20, 110, 30, 120};
+  editor.FormToViewRect(r);
+  EXPECT_EQ(r, (LegacyRect{36, 50, 46, 60}));
+  editor.ViewToFormLegacyRect(r);
+  EXPECT_EQ(r, (LegacyRect{20, 110, 30, 120}));
+  // Moving the area leaves the scroll and the zoom.
+  editor.MoveArea(5, 7);
+  EXPECT_EQ(editor.viewRect.GetX(), 45);
+  EXPECT_EQ(editor.scrollX, 100);
+  EXPECT_EQ(editor.FormToViewAxis(110, true), 55);
+  d->Release();
+}
+
+TEST(LayoutEditorMapping, ZoomStepsAndSnapping) {
+  VLayoutDocument* d = NewEditorDocument();
+  LayoutEditor editor(d);
+  struct Case {
+    double zoom;
+    bool out;
+    double expected;
+  };
+  for (const Case& c : {Case{0.5, true, 0.5}, Case{0.5, false, 1.0}, Case{8.0, false, 8.0}, Case{8.0, true, 4.0},
+                        Case{1.5, true, 1.0}, Case{1.5, false, 1.0}, Case{2.0, false, 4.0}}) {
+    editor.zoom = c.zoom;
+    EXPECT_EQ(editor.NextZoomStep(c.out), c.expected) << c.zoom << " " << c.out;
+  }
+  editor.viewRect = VRect(10, 0, 100, 100);
+  editor.zoom = 1.0;
+  EXPECT_EQ(editor.SnapViewCoordinate(23, true, true), 23);
+  editor.zoom = 4.0;
+  EXPECT_EQ(editor.SnapViewCoordinate(23, true, true), 26);
+  EXPECT_EQ(editor.SnapViewCoordinate(23, false, true), 22);
+  d->Release();
+}
+
+TEST(LayoutEditorMapping, ObjectsBounds) {
+  VLayoutDocument* d = NewEditorDocument();
+  LegacyRect out;
+  LayoutEditor::GetObjectsBounds(d->GetPageFirstObject(-1), true, out);
+  EXPECT_EQ(out, (LegacyRect{32767, 32767, 0, 0}));
+  AddEditorRect(d, {40, 90, 10, 20}, false);  // a line drawn upwards and leftwards
+  AddEditorRect(d, {5, 100, 8, 200}, true);
+  LayoutEditor::GetObjectsBounds(d->GetPageFirstObject(-1), true, out);
+  EXPECT_EQ(out, (LegacyRect{5, 20, 40, 200}));
+  LayoutEditor::GetObjectsBounds(d->GetPageFirstObject(-1), false, out);
+  EXPECT_EQ(out, (LegacyRect{5, 100, 8, 200}));
+  d->Release();
+}
+
+TEST(CurrentForm, AssignmentsAndCounts) {
+  auto* a = new VCurrentForm(nullptr, nullptr);
+  a->SetForm(5, VString("Input"));
+  auto* copy = new VCurrentForm(*a);
+  EXPECT_EQ(copy->GetChangeCount(), 0u);
+  EXPECT_EQ(copy->GetFormKey(), 5);
+  EXPECT_EQ(copy->GetFormName().ToUTF8(), "Input");
+  // A reference of another table changes nothing, not the count.
+  auto* table = reinterpret_cast<VDBQzTableProxy*>(&a);  // only compared, never followed
+  auto* other = new VCurrentForm(nullptr, table);
+  other->SetForm(9, VString("Other"));
+  const uLONG before = a->GetChangeCount();
+  a->AssignFormFrom(*other);
+  EXPECT_EQ(a->GetChangeCount(), before);
+  EXPECT_EQ(a->GetFormKey(), 5);
+  copy->SetForm(7, VString("List"));
+  a->AssignFormFrom(*copy);
+  EXPECT_EQ(a->GetChangeCount(), before + 1);
+  EXPECT_EQ(a->GetFormName().ToUTF8(), "List");
+  // The same table counts nothing; another one counts.
+  a->SetTable(nullptr);
+  EXPECT_EQ(a->GetChangeCount(), before + 1);
+  *a = *other;
+  EXPECT_EQ(a->GetChangeCount(), before + 2);
+  EXPECT_EQ(a->GetTable(), table);
+  a->SetForm(3, VString());
+  EXPECT_TRUE(a->GetFormName().IsEmpty());
+  EXPECT_EQ(a->GetFormKey(), 3);
+  EXPECT_EQ(a->GetFormInfo(), nullptr);  // no database
+  a->Release();
+  copy->Release();
+  other->Release();
+}
+
+TEST(FormEditingHelpers, NumberedNames) {
+  struct Case {
+    const char* name;
+    sLONG counter;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Field12", 3, "Field3"},
+      {"1234", 7, "7"},
+      {"Text", -2, "Text-2"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", 12, "ABCDEFGHIJKLMNOPQRSTUVWXYZabc12"},
+      {"Button", 65537, "Button1"},
+  };
+  for (const Case& c : cases) {
+    VString name(c.name);
+    AppendNameCounter(name, c.counter);
+    EXPECT_EQ(name.ToUTF8(), c.expected) << c.name;
+    uBYTE pascal[32] = {};
+    VStringToMacString(VString(c.name), pascal, 32);
+    AppendNameCounterPascal(pascal, c.counter);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pascal + 1), pascal[0]), c.expected);
+  }
+}
+
+TEST(FormEditingHelpers, EditorWindowRecords) {
+  EXPECT_TRUE(IsEditorWindowRecord(0x66000001, 24));
+  EXPECT_TRUE(IsEditorWindowRecord(0x66FFFFFF, 24));
+  EXPECT_FALSE(IsEditorWindowRecord(0x66000001, 23));
+  EXPECT_FALSE(IsEditorWindowRecord(0x66000001, 25));
+  EXPECT_FALSE(IsEditorWindowRecord(0x67000001, 24));
+}

@@ -1,0 +1,543 @@
+// The layout's undo history and its commands, and the editing operations that record them: the
+// order commands play in, the saved state, the objects kept alive between the two lists, method
+// code deleted once the history lets go of it, duplication, stacking and the clipboard.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "design/DrawingObjects.h"
+#include "design/GroupObject.h"
+#include "design/SubFormObject.h"
+#include "design/TextObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VUndoCommands.h"
+#include "platform/fenestra/VScrap.h"
+#include "resources/CPseudoResFile.h"
+#include "resources/QzResourceTypes.h"
+
+using namespace nexa;
+
+namespace {
+
+// A command that logs its undo and returns an inverse that logs as "inv(name)".
+struct UndoLoggedCmd : VUndoCmd {
+  UndoLoggedCmd(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
+  VUndoCmd* Undo(VLayoutDocument&, bool wantInverse) override {
+    log->push_back(name);
+    return wantInverse ? new UndoLoggedCmd(log, "inv(" + name + ")") : nullptr;
+  }
+  void Discard(bool inUndoList) override { log->push_back("discard " + name + (inUndoList ? " undo" : " redo")); }
+  std::vector<std::string>* log;
+  std::string name;
+};
+
+// A value the history restores: undo puts the recorded value back, capturing the present one.
+struct UndoValueCmd : VUndoCmd {
+  UndoValueCmd(int* target) : target(target), value(*target) {}
+  VUndoCmd* Undo(VLayoutDocument&, bool wantInverse) override {
+    VUndoCmd* inverse = wantInverse ? new UndoValueCmd(target) : nullptr;
+    *target = value;
+    return inverse;
+  }
+  int* target;
+  int value;
+};
+
+// A layout store in a file of its own, for the method code objects refer to.
+struct UndoStore {
+  std::string path;
+  VRefPtr<CPseudoResFile> file;
+  UndoStore() {
+    char name[] = "/tmp/layout-undo-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path = name;
+    std::remove(path.c_str());
+    CPseudoResFile::CreateFile(path, true);
+    file = VRefPtr<CPseudoResFile>::Adopt(new CPseudoResFile(path, false));
+    file->Open(false, false);
+  }
+  ~UndoStore() {
+    file->Close(false);
+    std::remove(path.c_str());
+  }
+  sLONG AddMethod(const char* code) {
+    sLONG id = file->UniqueID(kResType_MethodCode);
+    file->WriteResource(kResType_MethodCode, id, code, std::strlen(code));
+    return id;
+  }
+};
+
+struct UndoDocument {
+  VLayoutDocument* d;
+  explicit UndoDocument(CPseudoResContainer* store = nullptr) : d(new VLayoutDocument(nullptr, 1, 1, store, false)) {
+    d->AddPage();
+    d->AddPage();
+  }
+  ~UndoDocument() { d->Release(); }
+  template <class T = RectObject>
+  T* Add(const char* name, LegacyRect r = {10, 10, 20, 20}, bool selected = false) {
+    auto* o = new T(d);
+    o->name = VString(name);
+    o->bounds = r;
+    o->selected = selected ? 1 : 0;
+    d->AppendObject(o);
+    return o;
+  }
+  std::string Chain() const {
+    std::string out;
+    for (LayoutObject* o = d->GetPageFirstObject(-1); o; o = o->next) {
+      if (!out.empty()) out += " ";
+      out += o->name.ToUTF8();
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+// --- the stack -------------------------------------------------------------------------------------
+
+TEST(UndoStack, ActionsPlayBackNewestFirstAndRedoInTheirOrder) {
+  std::vector<std::string> log;  // outlives the document, whose history logs its discards
+  UndoDocument doc;
+  VUndoLayout& undo = doc.d->GetUndo();
+  undo.BeginAction(8);
+  for (const char* n : {"A", "B", "C"}) undo.AddCommand(new UndoLoggedCmd(&log, n));
+  undo.Undo(*doc.d, true);
+  EXPECT_EQ(log, std::vector<std::string>({"C", "B", "A"}));
+  EXPECT_EQ(undo.GetRedoActionId(), 8);  // the redo step names the same action
+  log.clear();
+  undo.Redo(*doc.d);
+  EXPECT_EQ(log, std::vector<std::string>({"inv(A)", "inv(B)", "inv(C)"}));
+  EXPECT_TRUE(undo.CanUndo());
+  EXPECT_FALSE(undo.CanRedo());
+}
+
+TEST(UndoStack, BeginningAnActionDiscardsAndEmptiesTheRedoList) {
+  std::vector<std::string> log;  // outlives the document, whose history logs its discards
+  UndoDocument doc;
+  VUndoLayout& undo = doc.d->GetUndo();
+  undo.BeginAction(8);
+  undo.AddCommand(new UndoLoggedCmd(&log, "A"));
+  undo.Undo(*doc.d, true);
+  log.clear();
+  undo.BeginAction(7);
+  EXPECT_EQ(log, std::vector<std::string>({"discard inv(A) redo"}));
+  EXPECT_FALSE(undo.CanRedo());
+  // Undo without keeping a redo step leaves nothing to redo.
+  undo.AddCommand(new UndoLoggedCmd(&log, "B"));
+  undo.Undo(*doc.d, false);
+  EXPECT_FALSE(undo.CanRedo());
+  EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST(UndoStack, NamesAndIds) {
+  UndoDocument doc;
+  VUndoLayout& undo = doc.d->GetUndo();
+  VString name("x");
+  EXPECT_EQ(undo.GetUndoActionId(), 0);
+  undo.GetUndoActionName(name);
+  EXPECT_TRUE(name.IsEmpty());
+  int value = 0;
+  undo.BeginNamedAction(VString("Font size"));
+  undo.AddCommand(new UndoValueCmd(&value));
+  EXPECT_EQ(undo.GetUndoActionId(), -1);
+  undo.GetUndoActionName(name);
+  EXPECT_EQ(name.ToUTF8(), "Font size");
+  // A null command (a failed allocation) is ignored; without an action nothing is recorded.
+  EXPECT_NE(undo.AddCommand(nullptr), nullptr);
+  undo.Clear();
+  EXPECT_EQ(undo.AddCommand(new UndoValueCmd(&value)), nullptr);
+  EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST(UndoStack, AnActionThatRecordedNothingLeavesNoUndo) {
+  UndoDocument doc;
+  VUndoLayout& undo = doc.d->GetUndo();
+  int value = 1;
+  undo.BeginAction(8);
+  undo.AddCommand(new UndoValueCmd(&value));
+  undo.BeginAction(9);  // nothing recorded: closed by the next action or by CloseAction
+  undo.CloseAction();
+  EXPECT_EQ(undo.GetUndoActionId(), 8);
+  undo.BeginAction(9);
+  undo.BeginAction(10);
+  undo.CloseAction();
+  EXPECT_EQ(undo.GetUndoActionId(), 8);
+}
+
+TEST(UndoStack, RevertToTheSavedState) {
+  UndoDocument doc;
+  VUndoLayout& undo = doc.d->GetUndo();
+  int value = 0;
+  auto change = [&](int to) {
+    undo.BeginAction(8);
+    undo.AddCommand(new UndoValueCmd(&value));
+    value = to;
+  };
+  // Saved, then two undone: revert redoes both.
+  change(1);
+  change(2);
+  undo.SetSavedMark();
+  undo.Undo(*doc.d, true);
+  undo.Undo(*doc.d, true);
+  EXPECT_EQ(value, 0);
+  undo.RevertToSavedMark(*doc.d);
+  EXPECT_EQ(value, 2);
+  EXPECT_FALSE(undo.CanRedo());
+  // Saved, then two more actions: revert undoes both into the redo list.
+  change(3);
+  change(4);
+  undo.RevertToSavedMark(*doc.d);
+  EXPECT_EQ(value, 2);
+  ASSERT_TRUE(undo.CanRedo());
+  undo.Redo(*doc.d);
+  undo.Redo(*doc.d);
+  EXPECT_EQ(value, 4);
+  // Never saved: revert undoes everything.
+  undo.Clear();
+  change(5);
+  undo.RevertToSavedMark(*doc.d);
+  EXPECT_EQ(value, 4);
+}
+
+TEST(UndoStack, UndoWithoutRedoForgetsTheSavedMark) {
+  UndoDocument doc;
+  VUndoLayout& undo = doc.d->GetUndo();
+  int value = 0;
+  undo.BeginAction(8);
+  undo.AddCommand(new UndoValueCmd(&value));
+  undo.SetSavedMark();
+  ASSERT_NE(undo.GetSavedMark(), nullptr);
+  undo.Undo(*doc.d, false);
+  EXPECT_EQ(undo.GetSavedMark(), nullptr);
+}
+
+// --- the commands ----------------------------------------------------------------------------------
+
+TEST(UndoCommands, DeletedObjectsComeBackToTheirPlaces) {
+  UndoDocument doc;
+  doc.Add("A");
+  doc.Add("B", {}, true);
+  doc.Add("C");
+  doc.Add("D", {}, true);
+  doc.d->DeleteSelection(2);
+  EXPECT_EQ(doc.Chain(), "A C");
+  doc.d->Undo();
+  EXPECT_EQ(doc.Chain(), "A B C D");
+  doc.d->Redo();
+  EXPECT_EQ(doc.Chain(), "A C");
+  // The redo-side commands own the objects again: undone once more, they are back.
+  doc.d->Undo();
+  EXPECT_EQ(doc.Chain(), "A B C D");
+}
+
+TEST(UndoCommands, AnUndoneCreationIsDeletedWithItsMethodCode) {
+  UndoStore store;
+  UndoDocument doc(store.file.Get());
+  const sLONG kept = store.AddMethod("kept");
+  const sLONG created = store.AddMethod("created");
+  store.file->WriteResource(kResType_MethodHelp, created, "note", 4);
+  doc.Add("A")->selected = 0;
+  auto* text = doc.d->CreateObject(kObjectText, 30, 30, true, true);
+  ASSERT_NE(text, nullptr);
+  auto* subform = doc.d->CreateObject(kObjectSubform, 50, 50, true, true);
+  ASSERT_NE(subform, nullptr);
+  subform->SetObjectMethodID(created);
+  doc.d->Undo();
+  EXPECT_EQ(doc.Chain().find(subform->name.ToUTF8()), std::string::npos);
+  // Undoing a deletion instead disposes of nothing.
+  auto* other = doc.Add<SubFormObject>("other", {}, true);
+  other->SetObjectMethodID(kept);
+  doc.d->DeleteSelection(2);
+  doc.d->Undo();
+  doc.d->OpenUndoGroup(8);  // a new action drops the creation's redo step
+  doc.d->ForgetUndo();
+  EXPECT_FALSE(store.file->HasResource(kResType_MethodCode, created));
+  EXPECT_FALSE(store.file->HasResource(kResType_MethodHelp, created));
+  EXPECT_TRUE(store.file->HasResource(kResType_MethodCode, kept));
+}
+
+TEST(UndoCommands, AResetDisposesOfDeletedObjectsMethods) {
+  UndoStore store;
+  const sLONG deleted = store.AddMethod("deleted");
+  const sLONG created = store.AddMethod("created");
+  {
+    UndoDocument doc(store.file.Get());
+    doc.Add<SubFormObject>("gone", {}, true)->SetObjectMethodID(deleted);
+    doc.d->DeleteSelection(2);
+    auto* made = doc.d->CreateObject(kObjectSubform, 5, 5, true, true);
+    made->SetObjectMethodID(created);
+  }
+  EXPECT_FALSE(store.file->HasResource(kResType_MethodCode, deleted));
+  EXPECT_TRUE(store.file->HasResource(kResType_MethodCode, created));
+}
+
+TEST(UndoCommands, ASwapRestoresTheSameValueEachTime) {
+  UndoDocument doc;
+  auto* s = doc.Add<SubFormObject>("s", {}, true);
+  s->SetObjectMethodID(42);
+  doc.d->ClearSelectedMethods();
+  EXPECT_EQ(s->GetObjectMethodID(), 0);
+  doc.d->Undo();
+  EXPECT_EQ(s->GetObjectMethodID(), 42);
+  doc.d->Redo();
+  EXPECT_EQ(s->GetObjectMethodID(), 0);
+  doc.d->Undo();
+  EXPECT_EQ(s->GetObjectMethodID(), 42);
+  // Nothing with a method selected: no action.
+  s->selected = 0;
+  doc.d->ForgetUndo();
+  doc.d->ClearSelectedMethods();
+  EXPECT_FALSE(doc.d->CanUndo());
+}
+
+TEST(UndoCommands, GroupingUndoneAndRedone) {
+  UndoDocument doc;
+  doc.Add("A");
+  doc.Add("B", {10, 10, 20, 20}, true);
+  doc.Add("C");
+  doc.Add("D", {30, 40, 50, 60}, true);
+  GroupObject* group = doc.d->GroupSelection();
+  ASSERT_NE(group, nullptr);
+  const std::string g = group->name.ToUTF8();
+  EXPECT_EQ(doc.Chain(), "A " + g + " C");
+  EXPECT_EQ(group->bounds, (LegacyRect{10, 10, 50, 60}));
+  doc.d->Undo();
+  EXPECT_EQ(doc.Chain(), "A B C D");
+  EXPECT_EQ(doc.d->FindObjectByName(VString("B"))->owner, nullptr);
+  EXPECT_TRUE(doc.d->FindObjectByName(VString("B"))->selected);
+  doc.d->Redo();
+  EXPECT_EQ(doc.Chain(), "A " + g + " C");
+  EXPECT_EQ(doc.d->FindObjectByName(VString("D"))->owner, group);
+  // Ungrouping and its undo.
+  group->selected = 1;
+  doc.d->UngroupSelection();
+  EXPECT_EQ(doc.Chain(), "A B D C");
+  doc.d->Undo();
+  EXPECT_EQ(doc.Chain(), "A " + g + " C");
+  EXPECT_EQ(group->GetFirstChild()->name.ToUTF8(), "B");
+}
+
+TEST(UndoCommands, HiddenLayerMembersStayUnselectedWhenGroupingIsUndone) {
+  UndoDocument doc;
+  auto* a = doc.Add("A", {}, true);
+  auto* b = doc.Add("B", {}, true);
+  b->level = 3;
+  doc.d->GetProperties().layerVisible[3] = 0;
+  doc.d->GroupSelection();
+  doc.d->Undo();
+  EXPECT_TRUE(a->selected);
+  EXPECT_FALSE(b->selected);
+}
+
+TEST(UndoCommands, PagesDeletedAndInsertedWithUndo) {
+  UndoDocument doc;  // pages 0 and 1
+  doc.d->InsertPage(2, true);
+  EXPECT_EQ(doc.d->CountPages(), 2);
+  doc.Add("P2");
+  doc.d->Undo();  // the inserted page goes, its objects with it
+  EXPECT_EQ(doc.d->CountPages(), 1);
+  doc.d->GoToPage(1);
+  doc.Add("Q");
+  doc.d->AddPage();
+  doc.Add("R");
+  doc.d->DeletePage(1, true);
+  EXPECT_EQ(doc.d->CountPages(), 1);
+  doc.d->Undo();
+  ASSERT_EQ(doc.d->CountPages(), 2);
+  EXPECT_EQ(doc.d->GetCurrentPage(), 1);
+  EXPECT_EQ(doc.Chain(), "Q");
+  doc.d->Redo();
+  EXPECT_EQ(doc.d->CountPages(), 1);
+  doc.d->GoToPage(1);
+  EXPECT_EQ(doc.Chain(), "R");
+}
+
+TEST(UndoCommands, BoundsAndTheGroupIterator) {
+  UndoDocument doc;
+  auto* a = doc.Add("A", {0, 0, 10, 10});
+  auto* b = doc.Add("B", {5, 5, 15, 15});
+  doc.d->OpenUndoGroup(8);
+  doc.d->AddUndo(new VUndoChangeBounds(VUndoChangeBounds::Capture({a, b})));
+  a->SetBounds({1, 1, 2, 2});
+  b->SetBounds({3, 3, 4, 4});
+  doc.d->Undo();
+  EXPECT_EQ(a->bounds, (LegacyRect{0, 0, 10, 10}));
+  EXPECT_EQ(b->bounds, (LegacyRect{5, 5, 15, 15}));
+  doc.d->Redo();
+  EXPECT_EQ(b->bounds, (LegacyRect{3, 3, 4, 4}));
+  // The walk of a group's members stops at the group's end.
+  a->selected = b->selected = 1;
+  auto* after = doc.Add("after");
+  GroupObject* group = doc.d->GroupSelection();
+  std::vector<std::string> names;
+  for (LayoutGroupIterator it(group, true, true); LayoutObject* o = it.GetCurrent(); it.Advance())
+    names.push_back(o->name.ToUTF8());
+  EXPECT_EQ(names, std::vector<std::string>({"A", "B"}));
+  (void)after;
+}
+
+// --- editing ---------------------------------------------------------------------------------------
+
+TEST(LayoutEditing, DuplicationRepeatsItsStep) {
+  UndoDocument doc;
+  doc.Add("A", {10, 10, 30, 40}, true);
+  doc.d->DuplicateSelection(20);
+  LayoutObject* clone = doc.d->GetPageLastObject(-1);
+  EXPECT_EQ(clone->bounds, (LegacyRect{30, 30, 50, 60}));
+  EXPECT_TRUE(clone->selected);
+  EXPECT_FALSE(doc.d->GetPageFirstObject(-1)->selected);
+  EXPECT_NE(clone->name, VString("A"));
+  doc.d->DuplicateSelection(20);
+  EXPECT_EQ(doc.d->GetPageLastObject(-1)->bounds, (LegacyRect{50, 50, 70, 80}));
+  // Undone, the clone goes.
+  doc.d->Undo();
+  EXPECT_EQ(doc.d->CountObjects(-1), 2);
+}
+
+TEST(LayoutEditing, AClonePushedOffTheFormStartsAtItsEdge) {
+  UndoDocument doc;
+  doc.Add("A", {30, -30, 40, 15}, true);
+  doc.d->DuplicateSelection(-20);
+  LegacyRect b = doc.d->GetPageLastObject(-1)->bounds;
+  EXPECT_EQ(b.left, 0);  // the right edge would have been -5
+  EXPECT_EQ(b.right, 45);
+  EXPECT_EQ(b.top, 10);
+  // A bottom at 0 moves the top to 0.
+  doc.d->DeselectAll();
+  doc.Add("B", {10, 10, 20, 20}, true);
+  doc.d->DuplicateSelection(-20);
+  b = doc.d->GetPageLastObject(-1)->bounds;
+  EXPECT_EQ(b, (LegacyRect{0, 0, 10, 10}));
+}
+
+TEST(LayoutEditing, ADuplicateGetsItsOwnMethodCode) {
+  UndoStore store;
+  UndoDocument doc(store.file.Get());
+  const sLONG id = store.AddMethod("method");
+  auto* s = doc.Add<SubFormObject>("s", {}, true);
+  s->SetObjectMethodID(id);
+  doc.d->DuplicateSelection(10);
+  const sLONG copied = doc.d->GetPageLastObject(-1)->GetObjectMethodID();
+  ASSERT_NE(copied, 0);
+  EXPECT_NE(copied, id);
+  // Deleting the clone for good leaves the source's code alone.
+  doc.d->DeleteSelection(2);
+  doc.d->ForgetUndo();
+  EXPECT_TRUE(store.file->HasResource(kResType_MethodCode, id));
+  EXPECT_FALSE(store.file->HasResource(kResType_MethodCode, copied));
+}
+
+TEST(LayoutEditing, StackingOrders) {
+  struct Case {
+    void (VLayoutDocument::*op)();
+    const char* expected;
+  };
+  const Case cases[] = {
+      {&VLayoutDocument::SendToBack, "B D A C"},
+      {&VLayoutDocument::BringToFront, "A C B D"},
+      {&VLayoutDocument::SendBackward, "B A D C"},
+      {&VLayoutDocument::BringForward, "A C B D"},
+  };
+  for (const Case& c : cases) {
+    UndoDocument doc;
+    doc.Add("A");
+    doc.Add("B", {}, true);
+    doc.Add("C");
+    doc.Add("D", {}, true);
+    (doc.d->*c.op)();
+    EXPECT_EQ(doc.Chain(), c.expected);
+    doc.d->Undo();
+    EXPECT_EQ(doc.Chain(), "A B C D");
+  }
+  // Nothing selected: no action.
+  UndoDocument doc;
+  doc.Add("A");
+  doc.d->SendToBack();
+  EXPECT_FALSE(doc.d->CanUndo());
+}
+
+TEST(LayoutEditing, CreatingObjectsOfThePalette) {
+  UndoDocument doc;
+  // A field needs a table.
+  EXPECT_EQ(doc.d->CreateObject(kObjectField, 0, 0, true, false), nullptr);
+  EXPECT_EQ(doc.d->CreateObject(35, 0, 0, true, false), nullptr);
+  LayoutObject* rect = doc.d->CreateObject(kObjectRect, 40, 16, true, true);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->bounds, (LegacyRect{16, 40, 66, 140}));
+  EXPECT_EQ(doc.d->GetUndo().GetUndoActionId(), 3);
+  LayoutObject* empty = doc.d->CreateObject(kObjectOval, 7, 9, false, false);
+  EXPECT_EQ(empty->bounds, (LegacyRect{9, 7, 9, 7}));
+  delete empty;
+  doc.d->Undo();
+  EXPECT_EQ(doc.d->CountObjects(-1), 0);
+}
+
+TEST(LayoutEditing, CopyAndPasteIntoAnotherDocumentKeepMethodCode) {
+  UndoStore source, target;
+  UndoDocument from(source.file.Get()), to(target.file.Get());
+  const sLONG id = source.AddMethod("ALERT(\"hi\")");
+  auto* s = from.Add<SubFormObject>("sub", {5, 5, 50, 80}, true);
+  s->SetObjectMethodID(id);
+  from.Add("frame", {0, 0, 100, 100}, true);
+  from.Add("left out");
+  VRefPtr<VScrap> scrap = VRefPtr<VScrap>::Adopt(new VScrap);
+  ASSERT_TRUE(from.d->CopyToScrap(scrap.Get(), true));
+  EXPECT_TRUE(scrap->HasPicture());
+  ASSERT_TRUE(to.d->PasteFromScrap(scrap.Get()));
+  EXPECT_EQ(to.Chain(), "sub frame");
+  LayoutObject* pasted = to.d->FindObjectByName(VString("sub"));
+  ASSERT_NE(pasted->GetObjectMethodID(), 0);
+  std::vector<uBYTE> code;
+  ASSERT_EQ(target.file->GetResource(kResType_MethodCode, pasted->GetObjectMethodID(), code), 0);
+  EXPECT_EQ(std::string(code.begin(), code.end()), "ALERT(\"hi\")");
+  EXPECT_EQ(pasted->bounds, (LegacyRect{5, 5, 50, 80}));
+  EXPECT_TRUE(pasted->selected);
+  // Pasted again into the same document, the names stay unique.
+  ASSERT_TRUE(to.d->PasteFromScrap(scrap.Get()));
+  EXPECT_EQ(to.d->CountObjects(-1), 4);
+  EXPECT_NE(to.d->GetPageLastObject(-1)->name, VString("frame"));
+  to.d->Undo();
+  EXPECT_EQ(to.Chain(), "sub frame");
+}
+
+TEST(LayoutEditing, ATruncatedScrapPastesNothing) {
+  UndoStore source, target;
+  UndoDocument from(source.file.Get()), to(target.file.Get());
+  from.Add<SubFormObject>("sub", {}, true)->SetObjectMethodID(source.AddMethod("code"));
+  from.Add("frame", {}, true);
+  VRefPtr<VScrap> scrap = VRefPtr<VScrap>::Adopt(new VScrap);
+  ASSERT_TRUE(from.d->WriteObjectsToScrap(scrap.Get(), true));
+  const ScrapKind kind = VScrapKindManager::Get()->GetCode(VString(kLayoutObjectScrapKind));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(scrap->GetData(kind, bytes));
+  to.Add("kept");
+  for (size_t cut : {bytes.size() - 3, bytes.size() / 2, size_t(10)}) {
+    VRefPtr<VScrap> damaged = VRefPtr<VScrap>::Adopt(new VScrap);
+    damaged->PutData(kind, bytes.data(), cut);
+    EXPECT_FALSE(to.d->PasteFromScrap(damaged.Get())) << cut;
+    EXPECT_EQ(to.Chain(), "kept");
+    EXPECT_FALSE(to.d->CanUndo());
+  }
+  // Nor is the method code of what was read before the damage left behind.
+  EXPECT_TRUE(target.file->GetResourceIDs(kResType_MethodCode).empty());
+}
+
+TEST(LayoutEditing, PastedObjectsOfAHiddenLayerAskToShowIt) {
+  UndoDocument from, to;
+  from.Add("A", {}, true)->level = 4;
+  to.d->GetProperties().layerVisible[4] = 0;
+  VRefPtr<VScrap> scrap = VRefPtr<VScrap>::Adopt(new VScrap);
+  ASSERT_TRUE(from.d->WriteObjectsToScrap(scrap.Get(), true));
+  // Headless the confirmation takes its default answer: the layer is shown and the object
+  // selected.
+  ASSERT_TRUE(to.d->PasteFromScrap(scrap.Get()));
+  EXPECT_EQ(to.d->GetProperties().layerVisible[4], 1);
+  EXPECT_TRUE(to.d->GetPageFirstObject(-1)->selected);
+}
