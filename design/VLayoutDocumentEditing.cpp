@@ -180,6 +180,9 @@ void VLayoutDocument::QueueMethodDeletion(sLONG methodId) {
 void VLayoutDocument::FlushPendingMethodDeletions() {
   std::vector<sLONG> ids;
   ids.swap(pendingMethodIds);
+  // The stored layout still refers to the methods while the document has changes it has not
+  // saved: their code stays (at worst unused) rather than leave the stored form without it.
+  if (changeCount > 0) return;
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   if (!formStore || formStore->IsReadOnly()) return;
@@ -188,7 +191,9 @@ void VLayoutDocument::FlushPendingMethodDeletions() {
 }
 
 void VLayoutDocument::Reload() {
-  ForgetUndo();
+  // The stored layout comes back: what the history let go of is in it again.
+  pendingMethodIds.clear();
+  undo.Clear();
   DeleteAllObjects();
   LoadFromResource(editTarget);
   if (pageList) {
@@ -200,6 +205,9 @@ void VLayoutDocument::Reload() {
 }
 
 void VLayoutDocument::Revert() {
+  // Back to the stored layout, which still refers to every method the history let go of.
+  pendingMethodIds.clear();
+  undo.Clear();
   changeCount = 0;
   if (VFormInfo* info = GetFormInfo()) {
     properties.FromFormInfo(*info);

@@ -1,6 +1,13 @@
 #include "design/VUndoCommands.h"
 
+#include <cstring>
+
+#include "design/DrawingObjects.h"
+#include "design/FieldObject.h"
 #include "design/GroupObject.h"
+#include "design/TextObject.h"
+#include "design/VLayoutFrame.h"
+#include "design/VarObject.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 
@@ -254,5 +261,99 @@ VUndoObjSizingOptionsCmd::VUndoObjSizingOptionsCmd(LayoutObject* object)
 VUndoCmd* VUndoObjSizingOptionsCmd::Undo(VLayoutDocument&, bool wantInverse) {
   VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoObjSizingOptionsCmd(fObject) : nullptr;
   fObject->resizeFlags = fOptions;
+  return inverse;
+}
+
+VUndoBooleanPropertyCmd::VUndoBooleanPropertyCmd(LayoutObject* object, sLONG propertyId)
+    : fObject(object), fId(propertyId), fValue(0) {
+  PropertyDisplayer value;
+  object->GetPropertyValue(propertyId, value);
+  fValue = value.GetNumber();
+}
+
+VUndoCmd* VUndoBooleanPropertyCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoBooleanPropertyCmd(fObject, fId) : nullptr;
+  PropertyDisplayer value;
+  value.SetNumber(fValue);
+  bool changed = false, redraw = false;
+  fObject->SetPropertyValue(fId, value, changed, redraw);
+  return inverse;
+}
+
+namespace {
+
+// A variable names its variable; a frame (a list box) its data source.
+VString VariableNameOf(const EditableObject* o) {
+  if (o->IsFrame()) return static_cast<const VLayoutFrame*>(o)->sourceName;
+  if (o->IsVariable()) return static_cast<const VarObject*>(o)->variableName;
+  return VString();
+}
+
+}  // namespace
+
+VUndoVarNameCmd::VUndoVarNameCmd(EditableObject* object) : fObject(object), fName(VariableNameOf(object)) {}
+
+VUndoCmd* VUndoVarNameCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoVarNameCmd(fObject) : nullptr;
+  if (fObject->IsFrame())
+    static_cast<VLayoutFrame*>(fObject)->sourceName = fName;
+  else if (fObject->IsVariable())
+    static_cast<VarObject*>(fObject)->variableName = fName;
+  return inverse;
+}
+
+VUndoTextChangeCmd::VUndoTextChangeCmd(TextObject* object) : fObject(object), fText(object->GetText()) {}
+
+VUndoCmd* VUndoTextChangeCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoTextChangeCmd(fObject) : nullptr;
+  fObject->SetText(fText);
+  return inverse;
+}
+
+VUndoDisplayFormatCmd::VUndoDisplayFormatCmd(EditableObject* object)
+    : fObject(object), fDataKind(object->IsVariable() ? static_cast<VarObject*>(object)->dataKind : 0) {
+  std::memcpy(fFormat, object->format, sizeof fFormat);
+}
+
+VUndoCmd* VUndoDisplayFormatCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoDisplayFormatCmd(fObject) : nullptr;
+  std::memcpy(fObject->format, fFormat, sizeof fFormat);
+  if (fObject->IsVariable()) static_cast<VarObject*>(fObject)->dataKind = fDataKind;
+  return inverse;
+}
+
+VUndoSetScrollBarModeCmd::VUndoSetScrollBarModeCmd(EditableObject* object)
+    : fObject(object), fVertical(object->verticalScrollBar), fHorizontal(object->horizontalScrollBar) {}
+
+VUndoCmd* VUndoSetScrollBarModeCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoSetScrollBarModeCmd(fObject) : nullptr;
+  fObject->verticalScrollBar = fVertical;
+  fObject->horizontalScrollBar = fHorizontal;
+  return inverse;
+}
+
+VUndoTableFieldCmd::VUndoTableFieldCmd(FieldObject* object)
+    : fObject(object), fTable(object->tableNumber), fField(object->fieldNumber) {}
+
+VUndoCmd* VUndoTableFieldCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoTableFieldCmd(fObject) : nullptr;
+  fObject->SetTableNumber(fTable);
+  fObject->SetFieldNumber(fField);
+  return inverse;
+}
+
+VUndoMatrixCmd::VUndoMatrixCmd(MatrixObject* object)
+    : fObject(object), fRows(object->rowCount), fColumns(object->columnCount) {}
+
+VUndoCmd* VUndoMatrixCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoMatrixCmd(fObject) : nullptr;
+  fObject->rowCount = fRows;
+  fObject->columnCount = fColumns;
+  return inverse;
+}
+
+VUndoCmd* VUndoDefaultButtonCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoDefaultButtonCmd(fButton, !fDefault) : nullptr;
+  fButton->SetDisplayType(DisplayTypeForObjectType(fDefault ? 28 : 2), false);
   return inverse;
 }

@@ -5,13 +5,19 @@
 // objects alive between the two lists; the others keep values.
 #include <vector>
 
+#include "design/EditableObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/VFormProperties.h"
 #include "design/VUndoLayout.h"
 #include "legacy/compat/LegacyRect.h"
 
+class DrawingObject;
+class FieldObject;
 class GroupObject;
 class LayoutObject;
+class MatrixObject;
+class TextObject;
+class VarObject;
 
 // The members of one group (and, when asked, of its nested groups and list boxes) and nothing
 // after it.
@@ -218,4 +224,117 @@ class VUndoObjSizingOptionsCmd : public VUndoCmd {
  private:
   LayoutObject* fObject;
   nexa::uBYTE fOptions;
+};
+
+// One member of an object (snapshot): the value it had, put back on undo.
+template <class Object, class Value, Value Object::*Member>
+class VUndoMemberCmd : public VUndoCmd {
+ public:
+  explicit VUndoMemberCmd(Object* object) : fObject(object), fValue(object->*Member) {}
+  VUndoCmd* Undo(VLayoutDocument&, bool wantInverse) override {
+    VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoMemberCmd(fObject) : nullptr;
+    fObject->*Member = fValue;
+    return inverse;
+  }
+
+ private:
+  Object* fObject;
+  Value fValue;
+};
+
+// The events an object's method runs for.
+using VUndoScriptFlagsCmd = VUndoMemberCmd<EditableObject, nexa::uLONG8, &EditableObject::eventMask>;
+// The entry filter text (a null text for none).
+using VUndoEntryFilterCmd = VUndoMemberCmd<EditableObject, nexa::VString, &EditableObject::entryFilter>;
+// The help tip (its reference).
+using VUndoTipsIDCmd = VUndoMemberCmd<EditableObject, VTipRef, &EditableObject::helpTip>;
+
+// The value of one property of an object, through the property interface.
+class VUndoBooleanPropertyCmd : public VUndoCmd {
+ public:
+  VUndoBooleanPropertyCmd(LayoutObject* object, nexa::sLONG propertyId);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  LayoutObject* fObject;
+  nexa::sLONG fId;
+  nexa::sLONG fValue;
+};
+
+// A variable's name (a frame's source name).
+class VUndoVarNameCmd : public VUndoCmd {
+ public:
+  explicit VUndoVarNameCmd(EditableObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  EditableObject* fObject;
+  nexa::VString fName;
+};
+
+// A static text's text.
+class VUndoTextChangeCmd : public VUndoCmd {
+ public:
+  explicit VUndoTextChangeCmd(TextObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  TextObject* fObject;
+  nexa::VString fText;
+};
+
+// The display format (a length byte and its text) and, for a variable, its data kind.
+class VUndoDisplayFormatCmd : public VUndoCmd {
+ public:
+  explicit VUndoDisplayFormatCmd(EditableObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  EditableObject* fObject;
+  nexa::uBYTE fFormat[256];
+  nexa::uBYTE fDataKind;
+};
+
+// The two scroll bar modes.
+class VUndoSetScrollBarModeCmd : public VUndoCmd {
+ public:
+  explicit VUndoSetScrollBarModeCmd(EditableObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  EditableObject* fObject;
+  nexa::uBYTE fVertical, fHorizontal;
+};
+
+// A field's table and field numbers, through its setters.
+class VUndoTableFieldCmd : public VUndoCmd {
+ public:
+  explicit VUndoTableFieldCmd(FieldObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  FieldObject* fObject;
+  nexa::uWORD fTable, fField;
+};
+
+// A matrix's row and column counts.
+class VUndoMatrixCmd : public VUndoCmd {
+ public:
+  explicit VUndoMatrixCmd(MatrixObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  MatrixObject* fObject;
+  nexa::sWORD fRows, fColumns;
+};
+
+// Whether a button was the form's default button (its kind 28, else the plain button's 2).
+class VUndoDefaultButtonCmd : public VUndoCmd {
+ public:
+  VUndoDefaultButtonCmd(VarObject* button, bool wasDefault) : fButton(button), fDefault(wasDefault) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  VarObject* fButton;
+  bool fDefault;
 };

@@ -5,16 +5,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "design/DrawingObjects.h"
+#include "design/FieldObject.h"
+#include "design/VarObject.h"
 #include "design/GroupObject.h"
 #include "design/SubFormObject.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "platform/fenestra/VScrap.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/QzResourceTypes.h"
@@ -257,6 +261,7 @@ TEST(UndoCommands, AnUndoneCreationIsDeletedWithItsMethodCode) {
   doc.d->DeleteSelection(2);
   doc.d->Undo();
   doc.d->OpenUndoGroup(8);  // a new action drops the creation's redo step
+  doc.d->changeCount = 0;   // saved: the stored layout no longer has the object
   doc.d->ForgetUndo();
   EXPECT_FALSE(store.file->HasResource(kResType_MethodCode, created));
   EXPECT_FALSE(store.file->HasResource(kResType_MethodHelp, created));
@@ -273,9 +278,22 @@ TEST(UndoCommands, AResetDisposesOfDeletedObjectsMethods) {
     doc.d->DeleteSelection(2);
     auto* made = doc.d->CreateObject(kObjectSubform, 5, 5, true, true);
     made->SetObjectMethodID(created);
+    doc.d->changeCount = 0;  // saved
   }
   EXPECT_FALSE(store.file->HasResource(kResType_MethodCode, deleted));
   EXPECT_TRUE(store.file->HasResource(kResType_MethodCode, created));
+}
+
+TEST(UndoCommands, MethodsOfAnUnsavedDeletionStay) {
+  UndoStore store;
+  const sLONG id = store.AddMethod("code");
+  {
+    UndoDocument doc(store.file.Get());
+    doc.Add<SubFormObject>("gone", {}, true)->SetObjectMethodID(id);
+    doc.d->DeleteSelection(2);
+    // Closed without saving: the stored form still has the object and needs its code.
+  }
+  EXPECT_TRUE(store.file->HasResource(kResType_MethodCode, id));
 }
 
 TEST(UndoCommands, ASwapRestoresTheSameValueEachTime) {
@@ -429,6 +447,7 @@ TEST(LayoutEditing, ADuplicateGetsItsOwnMethodCode) {
   EXPECT_NE(copied, id);
   // Deleting the clone for good leaves the source's code alone.
   doc.d->DeleteSelection(2);
+  doc.d->changeCount = 0;
   doc.d->ForgetUndo();
   EXPECT_TRUE(store.file->HasResource(kResType_MethodCode, id));
   EXPECT_FALSE(store.file->HasResource(kResType_MethodCode, copied));
@@ -540,4 +559,79 @@ TEST(LayoutEditing, PastedObjectsOfAHiddenLayerAskToShowIt) {
   ASSERT_TRUE(to.d->PasteFromScrap(scrap.Get()));
   EXPECT_EQ(to.d->GetProperties().layerVisible[4], 1);
   EXPECT_TRUE(to.d->GetPageFirstObject(-1)->selected);
+}
+
+TEST(UndoCommands, ValueCommandsRestoreAndRedo) {
+  UndoDocument doc;
+  auto* variable = doc.Add<VarObject>("v");
+  auto* matrix = doc.Add<MatrixObject>("m");
+  auto* text = doc.Add<TextObject>("t");
+  auto* field = doc.Add<FieldObject>("f");
+  struct Case {
+    const char* what;
+    std::function<VUndoCmd*()> record;
+    std::function<void()> change;
+    std::function<std::string()> state;
+  };
+  const Case cases[] = {
+      {"event mask", [&] { return new VUndoScriptFlagsCmd(variable); }, [&] { variable->eventMask = 0x55; },
+       [&] { return std::to_string(variable->eventMask); }},
+      {"entry filter", [&] { return new VUndoEntryFilterCmd(variable); },
+       [&] { variable->entryFilter = VString("&9"); }, [&] { return variable->entryFilter.ToUTF8(); }},
+      {"variable name", [&] { return new VUndoVarNameCmd(variable); },
+       [&] { variable->variableName = VString("vTotal"); }, [&] { return variable->variableName.ToUTF8(); }},
+      {"scroll bars", [&] { return new VUndoSetScrollBarModeCmd(variable); },
+       [&] { variable->verticalScrollBar = 2, variable->horizontalScrollBar = 1; },
+       [&] { return std::to_string(variable->verticalScrollBar * 10 + variable->horizontalScrollBar); }},
+      {"format", [&] { return new VUndoDisplayFormatCmd(variable); },
+       [&] { variable->SetFormatString(VString("###")), variable->dataKind = 2; },
+       [&] { return variable->GetFormatString().ToUTF8() + "/" + std::to_string(variable->dataKind); }},
+      {"matrix", [&] { return new VUndoMatrixCmd(matrix); }, [&] { matrix->rowCount = 5, matrix->columnCount = 7; },
+       [&] { return std::to_string(matrix->rowCount) + "x" + std::to_string(matrix->columnCount); }},
+      {"text", [&] { return new VUndoTextChangeCmd(text); }, [&] { text->SetText(VString("Total")); },
+       [&] { return text->GetText().ToUTF8(); }},
+      {"field", [&] { return new VUndoTableFieldCmd(field); },
+       [&] { field->SetTableNumber(2), field->SetFieldNumber(3); },
+       [&] { return std::to_string(field->tableNumber) + "." + std::to_string(field->fieldNumber); }},
+      {"sizing", [&] { return new VUndoObjSizingOptionsCmd(matrix); }, [&] { matrix->resizeFlags = 5; },
+       [&] { return std::to_string(matrix->resizeFlags); }},
+      {"name", [&] { return new VUndoObjectNameCmd(matrix); }, [&] { matrix->SetName(VString("grid")); },
+       [&] { return matrix->GetName().ToUTF8(); }},
+  };
+  for (const Case& c : cases) {
+    const std::string before = c.state();
+    doc.d->OpenUndoGroup(-1);
+    doc.d->AddUndo(c.record());
+    c.change();
+    const std::string after = c.state();
+    ASSERT_NE(before, after) << c.what;
+    doc.d->Undo();
+    EXPECT_EQ(c.state(), before) << c.what;
+    doc.d->Redo();
+    EXPECT_EQ(c.state(), after) << c.what;
+    doc.d->Undo();
+    EXPECT_EQ(c.state(), before) << c.what;
+  }
+}
+
+TEST(UndoStack, MenuItemTexts) {
+  if (!VQzLocalizationManager::GetApplicationManager()) {
+    auto* texts = new VQzLocalizationManager;
+    VQzLocalizationManager::SetApplicationManager(texts);
+    texts->Release();
+  }
+  ASSERT_EQ(VQzLocalizationManager::GetApplicationManager()->LoadFile(QZ_SOURCE_DIR
+                                                                      "/app/Resources/en.lproj/QzFormEditor.xlf"),
+            VE_OK);
+  UndoDocument doc;
+  doc.Add("A", {}, true);
+  doc.Add("B", {}, true);
+  EXPECT_EQ(UndoMenuItemText(doc.d->GetUndo(), false).ToUTF8(), "Undo");
+  doc.d->GroupSelection();
+  EXPECT_EQ(UndoMenuItemText(doc.d->GetUndo(), false).ToUTF8(), "Undo Group");
+  doc.d->Undo();
+  EXPECT_EQ(UndoMenuItemText(doc.d->GetUndo(), true).ToUTF8(), "Redo Group");
+  doc.d->OpenUndoGroupNamed(VString("Font Size"));
+  doc.d->AddUndo(new VUndoObjSizingOptionsCmd(doc.d->GetPageFirstObject(-1)));
+  EXPECT_EQ(UndoMenuItemText(doc.d->GetUndo(), false).ToUTF8(), "Undo Font Size");
 }

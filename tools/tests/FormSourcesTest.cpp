@@ -175,7 +175,7 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   EXPECT_EQ(sizing.minWidth, 200);
   EXPECT_EQ(sizing.maxWidth, 640);
   EXPECT_EQ(sizing.maxHeight, 32767);
-  EXPECT_EQ(sizing.menuBarId, 3);
+  EXPECT_EQ(sizing.menuBar, 3);
   auto* button = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("bOK")));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->controlKind, 2);
