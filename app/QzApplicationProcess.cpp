@@ -34,6 +34,7 @@
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "plugins/ole/OleToolsDescription.h"
+#include "reports/PluginPrintServices.h"
 #include "runtime/QzProcessAPI.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "lists/VTreeCommands.h"
@@ -223,6 +224,7 @@ void InstallDatabaseServices() {
   InstallMenuServices();
   InstallGroupServices();
   InstallPluginServices();
+  InstallPluginPrintServices();
   InstallOleToolsPlugin();
   InstallBackupServices();
   InstallSettingsDialog();

@@ -34,6 +34,7 @@
 #include "commands/MethodPathCommandList.h"
 #include "commands/WebAreaCommandList.h"
 #include "commands/PrintCommandList.h"
+#include "commands/QuickReportCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -111,7 +112,8 @@
   QZ_USER_COMMANDS                                                                                   \
   QZ_METHOD_PATH_COMMANDS                                                                            \
   QZ_WEB_AREA_COMMANDS                                                                               \
-  QZ_PRINT_COMMANDS
+  QZ_PRINT_COMMANDS                                                                                  \
+  QZ_QUICK_REPORT_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -10,6 +10,7 @@
 #include "language/interpreter/VDataSource_parameter.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/VariableSlots.h"
+#include "language/interpreter/VQzPointer.h"
 #include "language/interpreter/VariableToken.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
@@ -243,6 +244,14 @@ bool IsFieldEntry(const CommandCall& call, sLONG n) {
 bool IsVariableEntry(const CommandCall& call, sLONG n) {
   const uint8_t* entry = GetCommandReferenceParameter(call, n);
   return entry && entry[0] == kTokenKindVariable;
+}
+
+bool ReadVariableEntry(const CommandCall& call, sLONG n, VariableReference* out) {
+  if (!IsVariableEntry(call, n)) return false;
+  VariableToken token;
+  std::memcpy(&token, GetCommandReferenceParameter(call, n), sizeof token);
+  TokenToReference(&token, out);
+  return true;
 }
 
 uint8_t GetParameterType(const CommandCall& call, sLONG n) {

@@ -85,6 +85,8 @@ bool IsOperatorParameter(const CommandCall& call, nexa::sLONG n, uint8_t code);
 // Whether parameter N is written as a field, or as a variable.
 bool IsFieldEntry(const CommandCall& call, nexa::sLONG n);
 bool IsVariableEntry(const CommandCall& call, nexa::sLONG n);
+// The variable parameter N names; false (and nothing read) when N is no variable entry.
+bool ReadVariableEntry(const CommandCall& call, nexa::sLONG n, VariableReference* out);
 
 bool GetTextParameter(const CommandCall& call, nexa::sLONG n, nexa::VString& out);
 nexa::sLONG GetLongParameter(const CommandCall& call, nexa::sLONG n);

@@ -33,15 +33,6 @@ constexpr sWORD kPrintErrAlreadyPrinting = 1003, kPrintErrNoReport = 1004, kPrin
 constexpr sWORD kPrintErrNoSuchForm = 81, kPrintErrNotPrinting = 71;
 constexpr uint8_t kPrintOperatorStar = 3, kPrintOperatorContinue = 5;
 
-bool PrintParamVariable(const CommandCall& call, sLONG n, VariableReference* out) {
-  if (!IsVariableEntry(call, n)) return false;
-  const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  VariableToken token;
-  std::memcpy(&token, entry, sizeof token);
-  TokenToReference(&token, out);
-  return true;
-}
-
 // The printing form whose event runs the calling method (a header, break, footer or area
 // event); null outside one.
 VPrintingFormContext* CallPrintingForm(const CommandCall& call) {
@@ -210,7 +201,7 @@ void Command_303(CommandCall& call, sLONG) {
       VDBQzTableProxy* proxy = nullptr;
       sLONG field = 0;
       if (ReadFieldReferenceParameter(call, n, &proxy, &field, true)) totals->AddField(GetTableNumber(proxy), field);
-    } else if (PrintParamVariable(call, n, &variable)) {
+    } else if (ReadVariableEntry(call, n, &variable)) {
       totals->AddVariable(variable);
     } else {
       RaiseCallError(kCmdErrNotAVariable, call);
@@ -258,7 +249,7 @@ void Command_97(CommandCall& call, sLONG) {
       return;
     }
     value = totals->GetLevelSum(language, 0, field, GetTableNumber(proxy), totals->GetCurrentLevel(), nullptr);
-  } else if (PrintParamVariable(call, 1, &variable)) {
+  } else if (ReadVariableEntry(call, 1, &variable)) {
     if (variable.u.variable.elementIndex >= 0) {
       RaiseCallError(kCmdErrNotAssignable, call);
       SetRealResult(call, 0);

@@ -7,10 +7,55 @@
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
 
+#include <map>
+
 using namespace nexa;
 
+namespace {
+
+std::map<sLONG, CQR_BuilderPlugin*>& QrAreas() {
+  static std::map<sLONG, CQR_BuilderPlugin*> areas;
+  return areas;
+}
+std::map<sLONG, std::unique_ptr<CQR_BuilderPlugin>>& QrOffscreenAreas() {
+  static std::map<sLONG, std::unique_ptr<CQR_BuilderPlugin>> areas;
+  return areas;
+}
+sLONG gQrNextReference = 1;
+
+}  // namespace
+
 CQR_BuilderPlugin::CQR_BuilderPlugin(VDBTableContext* table, const Options& options)
-    : fTable(table), fOptions(options), fDocument(std::make_unique<CQR_Document>(table, this)) {}
+    : fTable(table), fReference(gQrNextReference++), fOptions(options),
+      fDocument(std::make_unique<CQR_Document>(table, this)) {
+  QrAreas()[fReference] = this;
+}
+
+CQR_BuilderPlugin::~CQR_BuilderPlugin() { QrAreas().erase(fReference); }
+
+CQR_BuilderPlugin* CQR_BuilderPlugin::FindReportArea(sLONG reference) {
+  const auto found = QrAreas().find(reference);
+  return found == QrAreas().end() ? nullptr : found->second;
+}
+
+CQR_BuilderPlugin* CQR_BuilderPlugin::NewOffscreenArea(VDBTableContext* table) {
+  auto area = std::make_unique<CQR_BuilderPlugin>(table, Options());
+  CQR_BuilderPlugin* made = area.get();
+  QrOffscreenAreas()[made->fReference] = std::move(area);
+  return made;
+}
+
+void CQR_BuilderPlugin::SetDefaultCommandMethod(const VString& method, const VString& database) {
+  for (auto& [reference, area] : QrAreas())
+    if (area->fCommandMethod.IsEmpty()) area->SetCommandMethod(method, database);
+}
+
+bool CQR_BuilderPlugin::DeleteOffscreenArea(sLONG reference) {
+  const auto found = QrOffscreenAreas().find(reference);
+  if (found == QrOffscreenAreas().end() || found->second->HasWindow()) return false;
+  QrOffscreenAreas().erase(found);
+  return true;
+}
 
 bool CQR_BuilderPlugin::Fail(const VString& text) {
   fError = text;
@@ -34,7 +79,10 @@ bool CQR_BuilderPlugin::Run() {
   const auto preview = [this](const std::string&, const QzDialogTexts& now) {
     if (ApplyDialog(now[0].second, now[1].second, now[2].second)) DoCommand(kPreviewCommand);
   };
-  if (!RunReportDialog("QuickReport", texts, {"bPreview"}, preview)) return Fail(VString());
+  fWindow = true;
+  const bool accepted = RunReportDialog("QuickReport", texts, {"bPreview"}, preview);
+  fWindow = false;
+  if (!accepted) return Fail(VString());
   return ApplyDialog(texts[0].second, texts[1].second, texts[2].second) && DoCommand(kRunCommand);
 }
 
@@ -47,7 +95,13 @@ bool CQR_BuilderPlugin::SetUpDocument(const VString& columns, Destination destin
                                   : VString(("The table has no field \"" + unknown.ToUTF8() + "\".").c_str()));
   std::vector<CQR_Column>& shown = fDocument->GetColumns();
   shown.clear();
-  for (sLONG field : fields) shown.push_back(CQR_Column{FieldName(fTable, field), field, false});
+  for (sLONG field : fields) {
+    CQR_Column column;
+    column.title = FieldName(fTable, field);
+    column.field = field;
+    column.data = column.title;
+    shown.push_back(column);
+  }
   if (destination == kToPrinter)
     fDocument->SetOutput(std::make_unique<CQR_Printer_Output>(fDocument.get()));
   else

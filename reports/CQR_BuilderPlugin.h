@@ -22,6 +22,28 @@ class CQR_BuilderPlugin {
     nexa::sLONG values[9] = {0, 0, 1, 1, 1, 1, 0, 0, 0};
   };
   CQR_BuilderPlugin(VDBTableContext* table, const Options& options);
+  ~CQR_BuilderPlugin();
+  CQR_BuilderPlugin(const CQR_BuilderPlugin&) = delete;
+  CQR_BuilderPlugin& operator=(const CQR_BuilderPlugin&) = delete;
+
+  // --- areas: every editor and offscreen report has a reference methods address it by ---
+  nexa::sLONG GetAreaReference() const { return fReference; }
+  // The editor's while its window shows; offscreen areas have none.
+  bool HasWindow() const { return fWindow; }
+  // Null when no area has the reference.
+  static CQR_BuilderPlugin* FindReportArea(nexa::sLONG reference);
+  // A report of the table without window, kept until deleted (or the program ends).
+  static CQR_BuilderPlugin* NewOffscreenArea(VDBTableContext* table);
+  // False for an area with a window (and for none).
+  static bool DeleteOffscreenArea(nexa::sLONG reference);
+  // The method the editor's menu commands go to, with the database that set it; 0 the default
+  // of every area.
+  void SetCommandMethod(const nexa::VString& method, const nexa::VString& database) {
+    fCommandMethod = method;
+    fCommandDatabase = database;
+  }
+  const nexa::VString& GetCommandMethod() const { return fCommandMethod; }
+  static void SetDefaultCommandMethod(const nexa::VString& method, const nexa::VString& database);
 
   // The dialog, then the report when accepted. False when cancelled or failed (the reason in
   // GetError).
@@ -43,6 +65,9 @@ class CQR_BuilderPlugin {
   bool ApplyDialog(const nexa::VString& columns, const nexa::VString& destination, const nexa::VString& path);
 
   VDBTableContext* fTable;
+  nexa::sLONG fReference = 0;
+  bool fWindow = false;
+  nexa::VString fCommandMethod, fCommandDatabase;
   Options fOptions;
   std::unique_ptr<CQR_Document> fDocument;
   nexa::VString fError;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "reports/CQR_Output.h"
 #include "reports/CQR_Printer_Output.h"
@@ -19,6 +20,49 @@ VString CQR_Document::GetTableName() const {
   VString name;
   if (fTable && fTable->GetTableProxy()) ::GetTableName(fTable->GetTableProxy(), name);
   return name;
+}
+
+bool CQR_Document::SetTableNumber(sLONG table) {
+  VDBBaseContext* base = fBase ? fBase : (fTable ? fTable->GetBaseContext() : nullptr);
+  VDBTableContext* context = base && table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
+  if (!context) return false;
+  fBase = base;
+  fTable = context;
+  ResolveColumnFields();
+  return true;
+}
+
+sLONG CQR_Document::GetTableNumber() const {
+  return fTable && fTable->GetTableProxy() ? ::GetTableNumber(fTable->GetTableProxy()) : 0;
+}
+
+void CQR_Document::SetKind(sLONG kind) {
+  fColumns.clear();
+  fLayout.kind = kind == 1 ? 1 : 0;
+  fLayout.sortLevels.clear();
+  fLayout.levelValues.clear();
+  fLayout.cells.clear();
+  fLayout.lines.clear();
+  fLayout.rowFlags.clear();
+  if (fLayout.kind == 1) fColumns.resize(3);
+}
+
+sLONG CQR_Document::FieldOfData(const VString& data) const {
+  std::string text = data.ToUTF8();
+  // "[Table]field": the field of the document's table only.
+  if (!text.empty() && text.front() == '[') {
+    const size_t close = text.find(']');
+    if (close == std::string::npos || VString(text.substr(1, close - 1).c_str()).ToUTF8() != GetTableName().ToUTF8()) return 0;
+    text = text.substr(close + 1);
+  }
+  if (text.empty() || text.find(',') != std::string::npos || !fTable) return 0;
+  const std::vector<sLONG> fields = ParseFieldList(fTable, VString(text.c_str()), nullptr);
+  return fields.size() == 1 ? fields.front() : 0;
+}
+
+void CQR_Document::ResolveColumnFields() {
+  for (CQR_Column& column : fColumns)
+    if (!column.data.IsEmpty()) column.field = FieldOfData(column.data);
 }
 
 void CQR_Document::SetOutput(std::unique_ptr<CQR_Output> output) { fOutput = std::move(output); }

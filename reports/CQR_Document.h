@@ -7,15 +7,23 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "reports/CQR_ReportLayout.h"
 
 class CQR_BuilderPlugin;
 class CQR_Output;
+class VDBBaseContext;
 class VDBTableContext;
 
 struct CQR_Column {
+  CQR_Column() = default;
+  CQR_Column(const nexa::VString& title_, nexa::sLONG field_, bool hidden_) : title(title_), field(field_), hidden(hidden_) {}
   nexa::VString title;
-  nexa::sLONG field = 0;  // of the document's table
+  nexa::sLONG field = 0;  // of the document's table; 0 when its data names none
   bool hidden = false;
+  nexa::VString data;  // a field ("[Table]field" or its name), a variable or a formula, as text
+  nexa::VString format;
+  nexa::sLONG width = 0;  // below 1: automatic
+  bool repeated = false;
 };
 
 class CQR_Document {
@@ -27,6 +35,18 @@ class CQR_Document {
   CQR_Document& operator=(const CQR_Document&) = delete;
 
   VDBTableContext* GetTableContext() const { return fTable; }
+  // The table by number, from the database the document was made in; false for none.
+  void SetBaseContext(VDBBaseContext* base) { fBase = base; }
+  bool SetTableNumber(nexa::sLONG table);
+  nexa::sLONG GetTableNumber() const;
+  // The kind, the sort levels, the cells and their styles and lines, the header and footer.
+  CQR_ReportLayout& GetLayout() { return fLayout; }
+  const CQR_ReportLayout& GetLayout() const { return fLayout; }
+  // A new kind empties the columns; a cross table then has its three, with three rows.
+  void SetKind(nexa::sLONG kind);
+  // Each column's field from its data (0 when the data names no field of the table).
+  void ResolveColumnFields();
+  nexa::sLONG FieldOfData(const nexa::VString& data) const;
   nexa::VString GetTableName() const;
   CQR_BuilderPlugin* GetOwner() const { return fOwner; }
 
@@ -68,6 +88,8 @@ class CQR_Document {
   void OutputListBody(nexa::sLONG count);
 
   VDBTableContext* fTable;
+  VDBBaseContext* fBase = nullptr;
+  CQR_ReportLayout fLayout;
   CQR_BuilderPlugin* fOwner;
   std::vector<CQR_Column> fColumns;
   std::unique_ptr<CQR_Output> fOutput;

@@ -26,6 +26,9 @@ class CQR_FileOutput : public CQR_Output {
   // The text of the last run as the file holds it.
   const std::string& GetText() const { return fText; }
 
+ protected:
+  std::string& MutableText() { return fText; }
+
  private:
   void AddCell(const std::string& cell);
 

@@ -36,7 +36,7 @@ constexpr sLONG kPmErrorIndex = 45;
 constexpr nexa::OsType kPmPrintSettingsType = 0x5053515A;  // 'PSQZ' 
 
 vuzorere::Handle gPrintRecord = nullptr;
-VQzPrintManager* gManager = nullptr;
+VQzPrintManager* gPmManager = nullptr;
 bool gPmInterrupt = false;
 sWORD gPmLastPrintError = 0;
 sWORD gPmGlobalFrame[4] = {0, 0, 0, 0};
@@ -102,7 +102,7 @@ bool PmIsAborted(sLONG process) {
 }
 
 void PmProcessEnded() {
-  if (gManager) gManager->AbortIfOwnedByCurrentProcess();
+  if (gPmManager) gPmManager->AbortIfOwnedByCurrentProcess();
 }
 
 }  // namespace
@@ -269,14 +269,14 @@ void ReportPrintError() {
 // --- the manager ------------------------------------------------------------------------------------
 
 VQzPrintManager* VQzPrintManager::Get() {
-  if (!gManager) {
-    gManager = new VQzPrintManager;
+  if (!gPmManager) {
+    gPmManager = new VQzPrintManager;
     vuzorere::PrSetDialogHandlers(PmStyleDialog, PmJobDialog);
     AddProcessEndHook(PmProcessEnded);
     // A form's step ends the job its methods opened.
-    SetProcessPrintJobHooks([] { return gManager->IsProcessJobOpen(); }, [] { gManager->EndProcessJob(); });
+    SetProcessPrintJobHooks([] { return gPmManager->IsProcessJobOpen(); }, [] { gPmManager->EndProcessJob(); });
   }
-  return gManager;
+  return gPmManager;
 }
 
 void VQzPrintManager::CreatePrintManager() { Get()->InitDefaultPrintRecord(); }

@@ -16,6 +16,7 @@
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
+#include "plugins/host/PluginHostPrinting.h"
 #include "plugins/host/PluginHostStructure.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/ToolboxVariableReference.h"
@@ -288,6 +289,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       return;
     }
     default:
+      if (DispatchPrintSelector(s, b, unicode ? static_cast<QzHostCallBlockUni*>(unicode->block) : nullptr)) return;
       if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
       return;
   }

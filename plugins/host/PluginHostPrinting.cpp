@@ -1,0 +1,141 @@
+#include "plugins/host/PluginHostPrinting.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "database/VQzDatabase.h"
+#include "legacy/compat/MacCharset.h"
+#include "platform/vuzorere/MacMemory.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+
+using namespace nexa;
+
+namespace {
+
+const HostPrintServices* gHpServices = nullptr;
+
+constexpr int16_t kHpDone = 1, kHpRefused = -1, kHpUnavailable = 0, kHpNoContainer = -4;
+
+void HpClearValues(QzHostCallBlock& b, bool first) {
+  if (first) b.long1 = 0;
+  b.long2 = b.long3 = b.long4 = 0;
+}
+
+VString HpStringOf(const QzHostCallBlock& b, const QzHostCallBlockUni* u) {
+  VString text;
+  if (u) {
+    for (size_t i = 0; i < 256 && u->string[i]; ++i) text.AppendUniChar(u->string[i]);
+  } else {
+    MacStringToVString(b.string + 1, std::min<sLONG>(b.string[0], QZ_HOST_STRING_SIZE - 1), text);
+  }
+  return text;
+}
+
+void HpSetString(QzHostCallBlock& b, QzHostCallBlockUni* u, const VString& text) {
+  VStringToMacString(text, b.string, QZ_HOST_STRING_SIZE);
+  if (!u) return;
+  const size_t n = std::min<size_t>(size_t(text.GetLength()), 255);
+  for (size_t i = 0; i < n; ++i) u->string[i] = text[sLONG(i)];
+  u->string[n] = 0;
+}
+
+// The container of a number of the program's list; 0 the current database's current one.
+CPseudoResContainer* HpContainer(int32_t number) {
+  if (number != 0) return GetPseudoResContainerAt(number);
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  CPseudoResManager* manager = database ? database->GetPseudoResourceManager() : nullptr;
+  return manager ? manager->GetCurrentContainer() : nullptr;
+}
+
+template <typename T>
+QzHandle HpHandleOf(const std::vector<T>& values) {
+  if (values.empty()) return nullptr;
+  vuzorere::Handle handle = vuzorere::NewHandle(vuzorere::Size(values.size() * sizeof(T)));
+  if (handle) std::memcpy(*handle, values.data(), values.size() * sizeof(T));
+  return handle;
+}
+
+}  // namespace
+
+void SetHostPrintServices(const HostPrintServices* services) { gHpServices = services; }
+
+bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallBlockUni* unicode) {
+  QzHostCallBlock& b = *block;
+  const HostPrintServices* p = gHpServices;
+  switch (selector) {
+    case 130: {
+      const int32_t first = b.long1, second = b.long2;
+      b.handle = nullptr;
+      HpClearValues(b, true);
+      QzHandle record = p && p->currentRecord ? p->currentRecord() : nullptr;
+      if (!record) return true;
+      b.handle = record;
+      if (!(first == -2 && second == -2) && p->pageSize) p->pageSize(&b.long1, &b.long2);
+      return true;
+    }
+    case 581:
+      HpClearValues(b, true);
+      b.handle = nullptr;
+      if (!p || !p->currentRecord || !p->currentRecord()) {
+        b.error = kHpUnavailable;
+        return true;
+      }
+      b.handle = p->newSettingsBlock ? p->newSettingsBlock() : nullptr;
+      b.error = b.handle ? kHpDone : kHpRefused;
+      return true;
+    case 582: {
+      const bool validate = b.long1 > 0;
+      HpClearValues(b, false);
+      if (!p || !p->installSettingsBlock) {
+        b.error = kHpUnavailable;
+        return true;
+      }
+      b.error = b.handle && p->installSettingsBlock(b.handle, validate) ? kHpDone : kHpRefused;
+      return true;
+    }
+    case 584:
+      HpClearValues(b, false);
+      b.error = b.handle && p && p->swapSettingsBlock && p->swapSettingsBlock(b.handle) ? kHpDone : kHpRefused;
+      return true;
+    case 563: {
+      VString name;
+      if (p && p->currentPrinter && p->currentPrinter(name)) {
+        HpSetString(b, unicode, name);
+        b.error = 0;
+      } else {
+        b.error = kHpRefused;
+      }
+      return true;
+    }
+    case 564:
+      b.error = p && p->selectPrinter && p->selectPrinter(HpStringOf(b, unicode)) ? 0 : kHpRefused;
+      return true;
+    case 105:
+    case 557:
+      if (p && p->releaseSession) p->releaseSession(selector == 557);
+      return true;
+    case 324:
+    case 326: {
+      b.handle = nullptr;
+      CPseudoResContainer* container = HpContainer(b.param1);
+      if (!container) {
+        b.error = kHpNoContainer;
+        return true;
+      }
+      b.error = 0;
+      if (selector == 326) {
+        const std::vector<OsType> types = container->GetResourceTypes();
+        b.handle = HpHandleOf(std::vector<uint32_t>(types.begin(), types.end()));
+      } else {
+        std::vector<int16_t> ids;
+        for (const sLONG id : container->GetResourceIDs(OsType(uint32_t(b.long1))))
+          if (id >= -32768 && id <= 32767) ids.push_back(int16_t(id));
+        b.handle = HpHandleOf(ids);
+      }
+      return true;
+    }
+    default: return false;
+  }
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A quick report document as bytes (what Report to BLOB gives and BLOB to report reads): "QZQR1"
+// and a line end, then a JSON object with its kind, table, columns, layout and output.
+#include <string>
+
+#include "platform/fundus/VString.h"
+
+class CQR_Document;
+
+std::string WriteReportDocument(const CQR_Document& document);
+// The document takes what the bytes hold; false (the document unchanged) with the reason for
+// bytes that are not a report document.
+bool ReadReportDocument(CQR_Document& document, const std::string& bytes, nexa::VString* outError);

@@ -1,0 +1,160 @@
+// Plug-ins print through the host: they get the application's print record, exchange its
+// settings as the portable block, switch the printer and give the print session back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "forms/input/tests/FormSessionFixture.h"
+#include "plugins/host/PluginHostCallbacks.h"
+#include "reports/PluginPrintServices.h"
+#include "reports/VQzPrintManager.h"
+#include "database/VQzDatabase.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kPpStructure = R"(<base name="PluginPrinting" uuid="5A1E0C0DE0000000000000000000F1FA">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+class PluginPrinting : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kPpStructure, {});
+    InstallPluginPrintServices();
+    manager = VQzPrintManager::Get();
+    WritePageSetup(VQzPrintManager::GetPrintRecord(), QzPageSetup());
+  }
+  void TearDown() override {
+    manager->AbortPrinting();
+    CloseSession();
+  }
+  QzHostCallBlock Call(int16_t selector, QzHostCallBlock block = {}) {
+    PluginHostCallback(int16_t(-selector), &block);
+    return block;
+  }
+  VQzPrintManager* manager = nullptr;
+};
+
+TEST_F(PluginPrinting, TheCurrentRecordIsHandedOverItselfWithThePageUnlessAsked) {
+  QzHostCallBlock in{};
+  in.long3 = 7;
+  QzHostCallBlock out = Call(130, in);
+  EXPECT_EQ(out.handle, VQzPrintManager::GetPrintRecord());
+  EXPECT_EQ(out.long1, 559);  // A4 inside the printer's 18-point edges
+  EXPECT_EQ(out.long2, 806);
+  EXPECT_EQ(out.long3, 0);
+  in.long1 = in.long2 = -2;
+  out = Call(130, in);
+  EXPECT_EQ(out.handle, VQzPrintManager::GetPrintRecord());
+  EXPECT_EQ(out.long1, 0);
+  EXPECT_EQ(out.long2, 0);
+}
+
+TEST_F(PluginPrinting, SettingsGoOutAsTheBlockAndComeBackIntoTheRecord) {
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  QzHostCallBlock out = Call(581);
+  ASSERT_EQ(out.error, 1);
+  ASSERT_NE(out.handle, nullptr);
+  EXPECT_EQ(vuzorere::GetHandleSize(static_cast<vuzorere::Handle>(out.handle)), kPrintSettingsBlockSize);
+  QzHandle block = out.handle;
+  // Another page setup, then the block puts the first one back.
+  QzPageSetup letter;
+  letter.paperWidth = 612;
+  letter.paperHeight = 792;
+  WritePageSetup(record, letter);
+  QzHostCallBlock in{};
+  in.handle = block;
+  in.long1 = 1;
+  out = Call(582, in);
+  EXPECT_EQ(out.error, 1);
+  EXPECT_EQ(ReadPageSetup(VQzPrintManager::GetPrintRecord()).paperWidth, 595);
+  // Without a handle nothing is installed.
+  WritePageSetup(VQzPrintManager::GetPrintRecord(), letter);
+  std::vector<char> before(*VQzPrintManager::GetPrintRecord(), *VQzPrintManager::GetPrintRecord() + kPrintRecordSize);
+  out = Call(582);
+  EXPECT_EQ(out.error, -1);
+  EXPECT_EQ(std::memcmp(before.data(), *VQzPrintManager::GetPrintRecord(), kPrintRecordSize), 0);
+  // A swap turns it and a second swap turns it back.
+  std::vector<char> bytes(*static_cast<vuzorere::Handle>(block), *static_cast<vuzorere::Handle>(block) + kPrintSettingsBlockSize);
+  in = {};
+  in.handle = block;
+  EXPECT_EQ(Call(584, in).error, 1);
+  EXPECT_NE(std::memcmp(bytes.data(), *static_cast<vuzorere::Handle>(block), 8), 0);
+  EXPECT_EQ(Call(584, in).error, 1);
+  EXPECT_EQ(std::memcmp(bytes.data(), *static_cast<vuzorere::Handle>(block), kPrintSettingsBlockSize), 0);
+  EXPECT_EQ(Call(584).error, -1);
+  vuzorere::DisposeHandle(static_cast<vuzorere::Handle>(block));
+}
+
+TEST_F(PluginPrinting, ThePrinterByNameAndTheSessionGivenBackOnlyWithoutAJob) {
+  QzHostCallBlock out = Call(563);
+  EXPECT_EQ(out.error, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.string + 1), out.string[0]), "PDF");
+  QzHostCallBlock in{};
+  const char* name = "No such printer";
+  in.string[0] = uint8_t(std::strlen(name));
+  std::memcpy(in.string + 1, name, std::strlen(name));
+  EXPECT_EQ(Call(564, in).error, -1);
+  in.string[0] = 3;
+  std::memcpy(in.string + 1, "PDF", 3);
+  EXPECT_EQ(Call(564, in).error, 0);
+
+  manager->OpenPrinting();
+  ASSERT_TRUE(manager->IsOwnedByCurrentProcess());
+  ASSERT_TRUE(manager->OpenPrintJob());
+  Call(105);
+  EXPECT_TRUE(manager->IsOwnedByCurrentProcess());  // a job keeps the session
+  Call(557);
+  EXPECT_TRUE(manager->IsOwnedByCurrentProcess());
+  manager->AbortPrinting();
+  manager->OpenPrinting();
+  Call(105);
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+}
+
+TEST_F(PluginPrinting, TheResourceListsOfAContainer) {
+  QzHostCallBlock in{};
+  in.param1 = 32000;
+  QzHostCallBlock out = Call(326, in);
+  EXPECT_EQ(out.error, -4);
+  EXPECT_EQ(out.handle, nullptr);
+  out = Call(324, in);
+  EXPECT_EQ(out.error, -4);
+  // The current container: an id past 16 bits is left out.
+  CPseudoResManager* resources = reinterpret_cast<VQzDatabase*>(db->Database())->GetPseudoResourceManager();
+  CPseudoResContainer* container = resources ? resources->GetCurrentContainer() : nullptr;
+  ASSERT_NE(container, nullptr);
+  constexpr OsType kType = 0x54455354;  // 'TEST'
+  const char bytes[] = "x";
+  for (sLONG id : {5, 40000})
+    ASSERT_EQ(container->WriteResourceData(bytes, 1, kType, id, nullptr, nullptr, false), 0);
+  in = {};
+  in.long1 = int32_t(kType);
+  out = Call(324, in);
+  ASSERT_EQ(out.error, 0);
+  ASSERT_NE(out.handle, nullptr);
+  auto* ids = static_cast<vuzorere::Handle>(out.handle);
+  ASSERT_EQ(vuzorere::GetHandleSize(ids), 2);
+  int16_t id = 0;
+  std::memcpy(&id, *ids, 2);
+  EXPECT_EQ(id, 5);
+  vuzorere::DisposeHandle(ids);
+  out = Call(326, in);
+  ASSERT_NE(out.handle, nullptr);
+  auto* types = static_cast<vuzorere::Handle>(out.handle);
+  bool found = false;
+  for (sLONG at = 0; at + 4 <= vuzorere::GetHandleSize(types); at += 4) {
+    uint32_t type = 0;
+    std::memcpy(&type, *types + at, 4);
+    found = found || type == kType;
+  }
+  EXPECT_TRUE(found);
+  vuzorere::DisposeHandle(types);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Quick reports built by methods: offscreen areas by reference, list reports and cross tables,
+// sort levels, text styles with their colours' red and blue exchanged, destinations, and a report
+// that goes to a BLOB and comes back to run the same.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "database/VDBTableContext.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "reports/CQR_BuilderPlugin.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kQrcStructure = R"(<base name="QuickReports" uuid="5A1E0C0DE0000000000000000000F1FB">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
+</base>)";
+
+std::string QrcRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class QuickReportCommands : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kQrcStructure, {});
+    folder = std::filesystem::path(db->Folder()) / "reports";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(db->Run("For ($i;1;3)\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r"
+                      "  [Person]age:=20+$i\r  Save record([Person])\rEnd for\rAll records([Person])\r"
+                      "vArea:=Create report area\rSet report table(vArea;1)"),
+              0);
+    area = CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vArea")));
+    ASSERT_NE(area, nullptr);
+  }
+  void TearDown() override { CloseSession(); }
+
+  std::filesystem::path folder;
+  CQR_BuilderPlugin* area = nullptr;
+};
+
+TEST_F(QuickReportCommands, AnUnknownAreaAndBadParametersRaiseTheirErrors) {
+  EXPECT_EQ(db->Run("$n:=Count report columns(vArea+1000)"), 9850);
+  EXPECT_EQ(db->Run("Set report kind(vArea;3)"), 9852);
+  EXPECT_EQ(db->Run("Set report destination(vArea;4)"), 9852);
+  EXPECT_EQ(db->Run("Set report destination(vArea;3)"), 9852);  // no report viewer here
+  EXPECT_EQ(db->Run("Set report table(vArea;9)"), 9852);
+  EXPECT_EQ(db->Run("Insert report column(vArea;1;\"\")"), 9853);
+  // An editor's area is not deleted by a method.
+  CQR_BuilderPlugin editor(area->GetDocument().GetTableContext(), CQR_BuilderPlugin::Options());
+  db->SetNumber("vEditor", editor.GetAreaReference());
+  EXPECT_EQ(db->Run("Delete report area(vEditor)"), 9851);
+  EXPECT_EQ(db->Run("Delete report area(vArea)"), 0);
+  EXPECT_EQ(CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vArea"))), nullptr);
+}
+
+TEST_F(QuickReportCommands, ACrossTableHasItsThreeColumnsWhichStay) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rSet report kind(vArea;2)\r"
+                    "vCount:=Count report columns(vArea)\rvKind:=Report kind(vArea)"),
+            0);
+  EXPECT_EQ(db->Number("vCount"), 3);
+  EXPECT_EQ(db->Number("vKind"), 2);
+  EXPECT_EQ(db->Run("Delete report column(vArea;2)"), 9852);
+  EXPECT_EQ(db->Run("vCount:=Count report columns(vArea)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 3);
+  EXPECT_EQ(db->Run("Set cross totals row 2(vArea;64)"), 9852);
+  ASSERT_EQ(db->Run("Set cross totals row 2(vArea;5)\rGet report cell(vArea;3;2;$bits;$text)\rvBits:=$bits"), 0);
+  EXPECT_EQ(db->Number("vBits"), 5);
+}
+
+TEST_F(QuickReportCommands, SortLevelsAreThirtyAtMostAndStayWhenRefused) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Integer array($columns;2)\r$columns{1}:=2\r$columns{2}:=-1\rSet report sorts(vArea;$columns)\r"
+                    "Longint array($got;0)\rLongint array($orders;0)\rGet report sorts(vArea;$got;$orders)\r"
+                    "vSorts:=String($got{1})+\" \"+String($orders{1})+\" \"+String($got{2})+\" \"+String($orders{2})"),
+            0);
+  EXPECT_EQ(db->Text("vSorts"), "2 1 1 -1");
+  EXPECT_EQ(db->Run("Integer array($many;31)\rFor ($i;1;31)\r  $many{$i}:=1\rEnd for\rSet report sorts(vArea;$many)"), 9852);
+  ASSERT_EQ(db->Run("Longint array($got;0)\rGet report sorts(vArea;$got)\rvCount:=Size of array($got)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 2);
+  // A column out of range: the levels before it are kept.
+  EXPECT_EQ(db->Run("Integer array($bad;2)\r$bad{1}:=1\r$bad{2}:=7\rSet report sorts(vArea;$bad)"), 9852);
+  EXPECT_EQ(area->GetDocument().GetLayout().sortLevels, std::vector<sLONG>({1}));
+}
+
+TEST_F(QuickReportCommands, ColoursCrossWithRedAndBlueExchanged) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\r"
+                    "Set report text property(vArea;1;-2;6;0xFF0000)\rvColor:=Report text property(vArea;1;-2;6)\r"
+                    "Set report text property(vArea;1;-2;3;1)\rvBold:=Report text property(vArea;1;-2;3)\r"
+                    "Set report text property(vArea;1;-2;7;2)\rvAlign:=Report text property(vArea;1;-2;7)\r"
+                    "Set report text property(vArea;0;-4;2;9)\rvHeaderSize:=Report text property(vArea;0;-4;2)"),
+            0);
+  const auto& styles = area->GetDocument().GetLayout().styles;
+  ASSERT_EQ(styles.count({1, -2}), 1u);
+  EXPECT_EQ(styles.at({1, -2}).colors[0], 0x0000FF);
+  EXPECT_EQ(styles.at({1, -2}).alignment, 11);
+  EXPECT_EQ(db->Number("vColor"), 0xFF0000);
+  EXPECT_EQ(db->Number("vBold"), 1);
+  EXPECT_EQ(db->Number("vAlign"), 2);
+  EXPECT_EQ(db->Number("vHeaderSize"), 9);
+  EXPECT_EQ(db->Run("$v:=Report text property(vArea;1;-2;10)"), 9854);
+  EXPECT_EQ(db->Run("Set report text property(vArea;1;-2;7;4)"), 9855);
+  EXPECT_EQ(styles.at({1, -2}).alignment, 0);
+  EXPECT_EQ(db->Run("Set report text property(vArea;5;-2;6;0)"), 9852);
+  EXPECT_EQ(db->Run("Set report text property(vArea;1;3;6;0)"), 9853);
+}
+
+TEST_F(QuickReportCommands, AReportStoredInABlobRunsToTheSameFileAgain) {
+  const std::string path = (folder / "people.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;\"age\")\r"
+                    "Set report destination(vArea;2;vPath)\rGet report destination(vArea;$d;$name)\r"
+                    "vDestination:=String($d)+\" \"+$name\rRun report(vArea)\rvOK:=OK\r"
+                    "Declare BLOB(vBlob)\rReport to BLOB(vArea;vBlob)\rvSecond:=Create report area\r"
+                    "BLOB to report(vSecond;vBlob)\rvCount:=Count report columns(vSecond)\r"
+                    "vFound:=Find report column(vSecond;[Person]name)"),
+            0);
+  EXPECT_EQ(db->Text("vDestination"), "2 " + path);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::string first = QrcRead(path);
+  EXPECT_EQ(first, "name\tage\nP1\t21\nP2\t22\nP3\t23\n");
+  EXPECT_EQ(db->Number("vCount"), 2);
+  EXPECT_EQ(db->Number("vFound"), 1);
+  std::filesystem::remove(path);
+  ASSERT_EQ(db->Run("Run report(vSecond)"), 0);
+  EXPECT_EQ(QrcRead(path), first);
+  EXPECT_EQ(db->Run("Declare BLOB($empty)\rBLOB to report(vSecond;$empty)"), 9852);
+}
+
+}  // namespace
