@@ -7,7 +7,8 @@
 
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/core/VValue.h"
-#include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/files/VFolder.h"
 #include "legacy/toolbox/strings/VString.h"
 #include "platform/fundus/Kernel.h"
 #include "platform/fundus/VFile.h"

@@ -41,6 +41,10 @@ DWORD ErrnoToWinError(int err) {
       return ERROR_INVALID_FUNCTION;
     case EIO:
       return ERROR_IO_DEVICE;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return ERROR_HANDLE_DISK_FULL;
     default:
       return ERROR_GEN_FAILURE;
   }
