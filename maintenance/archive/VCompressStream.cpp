@@ -5,6 +5,7 @@
 #include <new>
 
 #include "maintenance/archive/ARCompression.h"
+#include "maintenance/archive/HostBlockCompression.h"
 #include "maintenance/archive/ArchiveFormat.h"
 #include "maintenance/archive/LZ3ACompression.h"
 #include "platform/fundus/VChecksumMD5.h"
@@ -48,6 +49,16 @@ sLONG VARCompressor::Compress(const void* source, sLONG length, void* destinatio
 sLONG VARCompressor::Decompress(const void* source, sLONG length, void* destination, sLONG expected) {
   sLONG produced = ARExpandBlock(source, length, destination, expected);
   return produced < 0 ? 0 : produced;
+}
+
+sLONG HostBlockCompression(bool compress, sLONG method, const void* source, sLONG size, void* destination,
+                           sLONG destinationSize) {
+  if (!source || !destination || size < 0 || destinationSize < 0) return 0;
+  VLZ3ACompressor fast;
+  VARCompressor compact;
+  ICompressionProvider& provider = method == 1 ? static_cast<ICompressionProvider&>(fast) : compact;
+  if (compress) return destinationSize < VCompressStream::kStoredSize ? 0 : provider.Compress(source, size, destination);
+  return provider.Decompress(source, size, destination, destinationSize);
 }
 
 VCompressStream::VCompressStream(VStream* lower, sLONG method, bool digests)

@@ -13,6 +13,7 @@
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
+#include "maintenance/archive/HostBlockCompression.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
@@ -38,7 +39,7 @@ constexpr int16_t kErrRefused = -1;
 // Selectors that would have the host read or write memory at an address the plug-in gives: the
 // host does not follow addresses it did not hand out.
 bool TakesRawAddress(int16_t selector) {
-  return selector == 258 || selector == 259 || selector == 300 || (selector >= 681 && selector <= 693);
+  return selector == 258 || selector == 259 || selector == 300 || selector == 441 || (selector >= 681 && selector <= 693);
 }
 
 // 16-bit negation: -32768 stays itself and ends in the default case.
@@ -377,6 +378,13 @@ extern "C" int32_t EngineCallbackEntry(int16_t selector, QzHostCallBlock* block)
   try {
     block->error = 0;
     block->nativeReal = 1;
+    if (Normalise(selector) == 441) {
+      // The toolbox's block compression: raw addresses, so only on the toolbox's own entry,
+      // never on the plug-ins' (there it is refused with the other raw-address services).
+      block->longValue = HostBlockCompression(block->flag != 0, block->param1, block->handle, block->long1,
+                                              block->textHandle, block->long2);
+      return 0;
+    }
     HostCallFrame frame = MakeFrame(block, selector, true);
     DispatchEngineSelectorExtended(&frame, nullptr);
     return block->error;

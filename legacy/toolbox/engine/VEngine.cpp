@@ -122,4 +122,27 @@ void VEngine::GetCenturySettings(sLONG* outPivot, sLONG* outCentury) {
   if (outCentury) *outCentury = block.long2;
 }
 
+namespace {
+sLONG CallBlockCompression(bool compress, sLONG method, const void* source, sLONG size, void* destination,
+                           sLONG destinationSize) {
+  QzHostCallBlock block{};
+  block.flag = compress ? 1 : 0;
+  block.param1 = int16_t(method);
+  block.handle = const_cast<void*>(source);
+  block.textHandle = destination;
+  block.long1 = size;
+  block.long2 = destinationSize;
+  if (!CallEngineClassicService(441, block)) return 0;
+  return block.longValue > 0 ? block.longValue : 0;
+}
+}  // namespace
+
+sLONG VEngine::CompressBlock(sLONG method, const void* source, sLONG size, void* destination) {
+  return CallBlockCompression(true, method, source, size, destination, 65536);
+}
+
+sLONG VEngine::ExpandBlock(sLONG method, const void* source, sLONG size, void* destination, sLONG destinationSize) {
+  return CallBlockCompression(false, method, source, size, destination, destinationSize);
+}
+
 }  // namespace oldbox

@@ -100,6 +100,14 @@ class VEngine {
   static sLONG GetHostLook() { return -1; }
   // The host's pivot year (0: none) and century.
   static void GetCenturySettings(sLONG* outPivot, sLONG* outCentury);
+  // The host's block compressors (method 1 LZ3A, any other AR), through classic service 441:
+  // flag 1 compresses, 0 expands; param1 the method, handle the source and textHandle the
+  // destination, long1 the source size and long2 the destination's; longValue the answer.
+  // Compressing: the compressed size (the destination holds 65,536 bytes for at most 32,768),
+  // 0 when the block does not shrink or there is no host. Expanding: the bytes produced, 0 on
+  // failure.
+  static sLONG CompressBlock(sLONG method, const void* source, sLONG size, void* destination);
+  static sLONG ExpandBlock(sLONG method, const void* source, sLONG size, void* destination, sLONG destinationSize);
 
  private:
   uBYTE fNoDatabase = 0;

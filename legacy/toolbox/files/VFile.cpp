@@ -186,6 +186,19 @@ sLONG VFile::Close(bool reportNotOpen) {
   return code;
 }
 
+void VFile::AbandonCreate() {
+  if (fDescriptor >= 0 && !fBorrowedDescriptor) close(fDescriptor);
+  fDescriptor = -1;
+  fBorrowedDescriptor = false;
+  if (!fAsidePath.empty()) {
+    unlink(fAsidePath.c_str());
+    fAsidePath.clear();
+  } else {
+    unlink(GetNativePath().c_str());
+  }
+  fState = kPathUnknown;
+}
+
 sLONG VFile::Read(void* buffer, sLONG* ioCount) {
   if (!IsOpen()) return kFileNotOpen;
   if (fStream) fStream->FlushBuffer();

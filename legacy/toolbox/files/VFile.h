@@ -41,6 +41,9 @@ class VFile : public VPath {
   // is. The file has one fork of bytes: the fork is accepted and ignored.
   sLONG Open(sLONG permission, sLONG fork = 0);
   sLONG Close(bool reportNotOpen = false);
+  // Closes a file made by Create and takes it back: a replacing file is dropped and the old one
+  // stays, a new one is deleted.
+  void AbandonCreate();
   // Leaves the new file open for reading and writing. Replacing an existing file writes the
   // new one aside; it takes the old one's place when it closes, so the old file stays whole
   // until then.

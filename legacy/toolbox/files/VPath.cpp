@@ -189,8 +189,9 @@ void VPath::SplitExtension() {
   std::u16string units = PathUnits(fPath);
   size_t i = units.size();
   while (i > 0 && units[i - 1] != u'.' && units[i - 1] != u'/') --i;
-  // A dot that begins a name makes it hidden, not an extension.
-  if (i > 1 && units[i - 1] == u'.' && units[i - 2] != u'/') {
+  // A dot that begins a name makes it hidden, not an extension. Without a file-type map to
+  // give it back from the type, an extension not kept apart stays in the path.
+  if (fExtension && i > 1 && units[i - 1] == u'.' && units[i - 2] != u'/') {
     if (fExtension) SetPathUnits(*fExtension, units.substr(i));
     units.resize(i - 1);
     SetPathUnits(fPath, units);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
+#include "maintenance/archive/HostBlockCompression.h"
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/strings/VString.h"
@@ -111,3 +113,18 @@ std::string WriteThroughHandleStream(sWORD from, sWORD to, const std::function<v
   VMemoryMgr::Get()->DisposeHandle(handle);
   return bytes;
 }
+
+namespace {
+int32_t ToolboxTestBlockService(int16_t selector, QzHostCallBlock* block) {
+  if (selector != -441 && selector != 441) return block->error = -1;
+  block->longValue = HostBlockCompression(block->flag != 0, block->param1, block->handle, block->long1,
+                                          block->textHandle, block->long2);
+  return 0;
+}
+}  // namespace
+
+StHostBlockCompression::StHostBlockCompression() : fBefore(VEngine::GetCallbackEntry()) {
+  VEngine::SetCallbackEntry(ToolboxTestBlockService);
+}
+
+StHostBlockCompression::~StHostBlockCompression() { VEngine::SetCallbackEntry(fBefore); }

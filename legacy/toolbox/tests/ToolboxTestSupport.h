@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/resources/VMemResFile.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "platform/vuzorere/MacMemory.h"
@@ -52,6 +53,16 @@ class StHostTables {
 
  private:
   FakeResourceFile fFile;
+};
+
+// The host's block compressors behind the engine bridge, for the length of a test.
+class StHostBlockCompression {
+ public:
+  StHostBlockCompression();
+  ~StHostBlockCompression();
+
+ private:
+  oldbox::EngineCallbackEntryProc fBefore;
 };
 
 // The bytes of a file of tests/data.
