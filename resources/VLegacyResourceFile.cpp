@@ -1,6 +1,9 @@
 #include "resources/VLegacyResourceFile.h"
 
+#include "legacy/toolbox/resources/VMacRsrcFork.h"
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
@@ -60,89 +63,75 @@ sWORD VLegacyResourceFile::Open(const std::string& path, VRefPtr<VLegacyResource
 }
 
 bool VLegacyResourceFile::Parse(const std::vector<uBYTE>& bytes) {
+  // The map through the toolbox's fork code, which checks every offset and count against the
+  // bytes before it takes them.
+  oldbox::VForkMap map;
+  const auto read = [&bytes](nexa::uLONG8 at, void* into, sLONG size) {
+    if (size < 0 || at + nexa::uLONG8(size) > bytes.size()) return false;
+    std::memcpy(into, bytes.data() + at, size_t(size));
+    return true;
+  };
+  if (oldbox::ReadForkMap(read, bytes.size(), map) != 0) return false;
   std::vector<Type> types;
   Reader r{bytes};
-  const size_t dataOffset = r.Get(0, 4), mapOffset = r.Get(4, 4);
-  if (!r.ok) return false;
-  const size_t typeList = mapOffset + r.Get(mapOffset + 24, 2);
-  const size_t nameList = mapOffset + r.Get(mapOffset + 26, 2);
-  const size_t typeCount = (r.Get(typeList, 2) + 1) & 0xFFFF;
-  if (!r.ok) return false;
-  for (size_t t = 0; t < typeCount && r.ok; ++t) {
-    const size_t entry = typeList + 2 + 8 * t;
+  for (const oldbox::VForkType& forkType : map.types) {
     Type type;
-    type.code = r.Get(entry, 4);
-    const size_t count = (r.Get(entry + 4, 2) + 1) & 0xFFFF;
-    const size_t refs = typeList + r.Get(entry + 6, 2);
-    for (size_t i = 0; i < count && r.ok; ++i) {
-      const size_t ref = refs + 12 * i;
+    type.code = forkType.type;
+    for (const oldbox::VForkReference& reference : forkType.references) {
       Entry e;
-      e.id = sWORD(r.Get(ref, 2));
-      uLONG nameOffset = r.Get(ref + 2, 2);
-      size_t data = dataOffset + r.Get(ref + 5, 3);
-      size_t length = r.Get(data, 4);
+      e.id = reference.id;
+      const size_t data = size_t(map.dataOffset) + reference.dataOffset;
+      const size_t length = r.Get(data, 4);
       if (!r.ok || data + 4 + length > bytes.size()) return false;
       e.data.assign(bytes.begin() + long(data + 4), bytes.begin() + long(data + 4 + length));
-      if (nameOffset != 0xFFFF) {
-        size_t at = nameList + nameOffset;
-        size_t n = r.Get(at, 1);
-        if (!r.ok || at + 1 + n > bytes.size()) return false;
-        MacStringToVString(&bytes[at + 1], sLONG(n), e.name);
-      }
+      uBYTE name[256];
+      if (oldbox::GetForkName(map.names, reference.nameOffset, name))
+        MacStringToVString(name + 1, name[0], e.name);
+      else if (reference.nameOffset != 0xFFFF)
+        return false;
       type.entries.push_back(std::move(e));
     }
     if (!type.entries.empty()) types.push_back(std::move(type));
   }
-  if (!r.ok) return false;
   fTypes = std::move(types);
   fChanged = false;
   return true;
 }
 
 std::vector<uBYTE> VLegacyResourceFile::Flatten() const {
-  // Data first, then the map: the header, the type list with the reference lists behind it, and
-  // the names.
-  std::vector<uBYTE> data, names;
-  size_t refCount = 0;
-  for (const Type& type : fTypes) refCount += type.entries.size();
-  const size_t typeListSize = 2 + 8 * fTypes.size();
-  std::vector<uBYTE> map(kMapHeader + typeListSize + 12 * refCount);
-  Put(map, 24, uLONG(kMapHeader), 2);
-  Put(map, kMapHeader, uLONG(fTypes.size() - 1) & 0xFFFF, 2);
-  size_t ref = kMapHeader + typeListSize;
-  for (size_t t = 0; t < fTypes.size(); ++t) {
-    const Type& type = fTypes[t];
-    const size_t entry = kMapHeader + 2 + 8 * t;
-    Put(map, entry, type.code, 4);
-    Put(map, entry + 4, uLONG(type.entries.size() - 1), 2);
-    Put(map, entry + 6, uLONG(ref - kMapHeader), 2);
+  // Data first, then the map, laid out by the toolbox's fork code.
+  oldbox::VForkMap map;
+  std::vector<uBYTE> data;
+  for (const Type& type : fTypes) {
+    oldbox::VForkType forkType;
+    forkType.type = type.code;
     for (const Entry& e : type.entries) {
-      Put(map, ref, uLONG(uWORD(e.id)), 2);
-      Put(map, ref + 2, 0xFFFF, 2);
+      oldbox::VForkReference reference;
+      reference.id = e.id;
       if (!e.name.IsEmpty()) {
         uint8_t pstring[256] = {0};
         VStringToMacString(e.name, pstring, 256);
-        Put(map, ref + 2, uLONG(names.size()), 2);
-        names.insert(names.end(), pstring, pstring + 1 + pstring[0]);
+        reference.nameOffset = nexa::uWORD(map.names.size());
+        map.names.insert(map.names.end(), pstring, pstring + 1 + pstring[0]);
       }
-      Put(map, ref + 5, uLONG(data.size()), 3);
+      reference.dataOffset = uLONG(data.size());
       const size_t at = data.size();
       data.resize(at + 4 + e.data.size());
       Put(data, at, uLONG(e.data.size()), 4);
       std::copy(e.data.begin(), e.data.end(), data.begin() + long(at + 4));
-      ref += 12;
+      forkType.references.push_back(reference);
     }
+    map.types.push_back(std::move(forkType));
   }
-  Put(map, 26, uLONG(map.size()), 2);
-  map.insert(map.end(), names.begin(), names.end());
+  map.dataOffset = uLONG(kHeaderSize);
+  map.dataLength = uLONG(data.size());
+  std::vector<uBYTE> mapBytes;
+  // Beyond the layout's limits (24-bit data offsets among them) there is no file to write.
+  if (data.size() > 0xFFFFFF + 4 || oldbox::BuildForkMap(map, mapBytes) != 0) return {};
   std::vector<uBYTE> out(kHeaderSize);
-  Put(out, 0, uLONG(kHeaderSize), 4);
-  Put(out, 4, uLONG(kHeaderSize + data.size()), 4);
-  Put(out, 8, uLONG(data.size()), 4);
-  Put(out, 12, uLONG(map.size()), 4);
-  std::copy(out.begin(), out.begin() + 16, map.begin());  // the map repeats the header
+  oldbox::PutForkHeader(map, out.data());
   out.insert(out.end(), data.begin(), data.end());
-  out.insert(out.end(), map.begin(), map.end());
+  out.insert(out.end(), mapBytes.begin(), mapBytes.end());
   return out;
 }
 
@@ -251,6 +240,7 @@ sWORD VLegacyResourceFile::Update() {
   if (!fChanged) return 0;
   if (fReadOnly || fPath.empty()) return kErrWritePermission;
   const std::vector<uBYTE> bytes = Flatten();
+  if (bytes.empty()) return kErrAddFailed;  // beyond what the layout holds
   if (ReplaceFileContent(VFilePath(VString(fPath.c_str())), bytes.data(), bytes.size()) != VE_OK) return -36;
   fChanged = false;
   return 0;

@@ -1,6 +1,7 @@
 #include "legacy/compat/ValueBridges.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstring>
 
@@ -234,11 +235,16 @@ TEST(ValueBridges, FoldersNamedByLegacyPathsEndWithTheSeparator) {
   EXPECT_EQ(out.ToUTF8(), "/tmp/a.txt");
   nexa::VFolder tmp(nexa::VString("/tmp/"));
   std::unique_ptr<oldbox::VFolder> legacyFolder(VFolderToLegacyFolder(&tmp));
+  nexa::VString back;
+  OldStringToVString(legacyFolder->GetPath(), back);
+  EXPECT_EQ(back.ToUTF8(), "/tmp/");
+  // Its full path is the canonical one, which ends with the separator only at the root.
   oldbox::VText legacyPath;
   legacyFolder->GetFullPath(legacyPath);
-  nexa::VString back;
   OldStringToVString(legacyPath, back);
-  EXPECT_EQ(back.ToUTF8(), "/tmp/");
+  char canonical[4096];
+  ASSERT_TRUE(realpath("/tmp", canonical));
+  EXPECT_EQ(back.ToUTF8(), canonical);
 }
 
 TEST(ValueBridges, AProcessWithoutAUserIsNeverAllowed) {

@@ -17,6 +17,7 @@
 #include "legacy/toolbox/core/VDateValues.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/files/VFolder.h"
+#include "legacy/toolbox/resources/VMacRsrcFork.h"
 #include "legacy/toolbox/streams/VFileStream.h"
 #include "platform/win32/WinError.h"
 
@@ -488,17 +489,10 @@ sLONG VFile::CreateWithResourceMap(bool keepOpen, bool replace) {
   fPosition = 0;
   fState = kPathOpenReadWrite;
   VFileStream stream(this, 0);
-  stream.SetPlatforms(-1, 1);
   sLONG code = stream.OpenWriting();
   if (code == kFileOK) {
-    const sLONG header[4] = {256, 256, 0, 30};
-    for (sLONG value : header) stream.PutLong(value);
-    const uBYTE zeros[240] = {};
-    stream.PutData(zeros, sizeof zeros);
-    for (sLONG value : header) stream.PutLong(value);
-    stream.PutLong(0);
-    const sWORD words[6] = {0, 0, 28, 30, -1, 0};
-    for (sWORD value : words) stream.PutWord(value);
+    const std::vector<uBYTE> empty = NewEmptyForkFile();
+    stream.PutData(empty.data(), sLONG(empty.size()));
     code = stream.GetError();
     const sLONG closed = stream.CloseWriting(true);
     if (code == kFileOK) code = closed;

@@ -1,0 +1,930 @@
+#include "legacy/toolbox/resources/VMacRsrcFork.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/strings/VByteString.h"
+#include "legacy/toolbox/system/VSystem.h"
+
+namespace oldbox {
+
+namespace {
+
+constexpr uLONG kForkMostDataOffset = 0xFFFFFF;
+constexpr sLONG kForkMostListBytes = 0x7FFF;
+
+uLONG ForkGet32(const uBYTE* p) { return uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | p[3]; }
+uWORD ForkGet16(const uBYTE* p) { return uWORD(p[0] << 8 | p[1]); }
+void ForkPut32(std::vector<uBYTE>& out, uLONG v) {
+  out.push_back(uBYTE(v >> 24));
+  out.push_back(uBYTE(v >> 16));
+  out.push_back(uBYTE(v >> 8));
+  out.push_back(uBYTE(v));
+}
+void ForkPut16(std::vector<uBYTE>& out, uWORD v) {
+  out.push_back(uBYTE(v >> 8));
+  out.push_back(uBYTE(v));
+}
+
+sLONG ForkListBytes(size_t types, size_t references) { return sLONG(2 + 8 * types + 12 * references); }
+
+size_t ForkCountReferences(const VForkMap& map) {
+  size_t count = 0;
+  for (const VForkType& type : map.types) count += type.references.size();
+  return count;
+}
+
+}  // namespace
+
+sLONG ReadForkMap(const VForkReader& read, uLONG8 fileSize, VForkMap& out) {
+  out = VForkMap();
+  uBYTE header[16];
+  if (fileSize < 16 || !read(0, header, 16)) return kMacResNotLoaded;
+  out.dataOffset = ForkGet32(header);
+  out.mapOffset = ForkGet32(header + 4);
+  out.dataLength = ForkGet32(header + 8);
+  out.mapLength = ForkGet32(header + 12);
+  // Every place the map names must lie in the file, and every list in the map.
+  if (uLONG8(out.dataOffset) + out.dataLength > fileSize || uLONG8(out.mapOffset) + out.mapLength > fileSize ||
+      out.mapLength < 30)
+    return kMacResNotLoaded;
+  uBYTE fields[12];
+  if (!read(out.mapOffset + 16, fields, 12)) return kMacResNotLoaded;
+  std::memcpy(out.reserved, fields, 6);
+  out.attributes = ForkGet16(fields + 6);
+  out.typeListOffset = ForkGet16(fields + 8);
+  out.nameListOffset = ForkGet16(fields + 10);
+  if (uLONG(out.typeListOffset) + 2 > out.mapLength || out.nameListOffset > out.mapLength) return kMacResNotLoaded;
+  uBYTE count[2];
+  if (!read(uLONG8(out.mapOffset) + out.typeListOffset, count, 2)) return kMacResNotLoaded;
+  const sLONG types = sLONG(sWORD(ForkGet16(count))) + 1;
+  const uLONG listStart = out.mapOffset + out.typeListOffset;
+  if (types < 0 || uLONG(out.typeListOffset) + 2 + uLONG(types) * 8 > out.mapLength) return kMacResNotLoaded;
+  std::vector<uBYTE> entries(size_t(types) * 8);
+  if (types > 0 && !read(listStart + 2, entries.data(), sLONG(entries.size()))) return kMacResNotLoaded;
+  out.types.resize(size_t(types));
+  for (sLONG t = 0; t < types; ++t) {
+    const uBYTE* entry = entries.data() + t * 8;
+    VForkType& type = out.types[size_t(t)];
+    type.type = ForkGet32(entry);
+    const sLONG references = sLONG(sWORD(ForkGet16(entry + 4))) + 1;
+    type.listOffset = sWORD(ForkGet16(entry + 6));
+    if (references < 0 || type.listOffset < 0 ||
+        uLONG(out.typeListOffset) + uLONG(type.listOffset) + uLONG(references) * 12 > out.mapLength)
+      return kMacResNotLoaded;
+    std::vector<uBYTE> list(size_t(references) * 12);
+    if (references > 0 && !read(uLONG8(listStart) + uLONG(type.listOffset), list.data(), sLONG(list.size())))
+      return kMacResNotLoaded;
+    type.references.resize(size_t(references));
+    for (sLONG r = 0; r < references; ++r) {
+      const uBYTE* reference = list.data() + r * 12;
+      VForkReference& into = type.references[size_t(r)];
+      into.id = sWORD(ForkGet16(reference));
+      into.nameOffset = ForkGet16(reference + 2);
+      const uLONG word = ForkGet32(reference + 4);
+      into.attributes = uBYTE(word >> 24);
+      into.dataOffset = word & 0xFFFFFF;
+    }
+  }
+  out.names.resize(out.mapLength - out.nameListOffset);
+  if (!out.names.empty() && !read(uLONG8(out.mapOffset) + out.nameListOffset, out.names.data(), sLONG(out.names.size())))
+    return kMacResNotLoaded;
+  return kMacResOK;
+}
+
+void PutForkHeader(const VForkMap& map, uBYTE* out16) {
+  std::vector<uBYTE> header;
+  ForkPut32(header, map.dataOffset);
+  ForkPut32(header, map.mapOffset);
+  ForkPut32(header, map.dataLength);
+  ForkPut32(header, map.mapLength);
+  std::memcpy(out16, header.data(), 16);
+}
+
+sLONG BuildForkMap(VForkMap& map, std::vector<uBYTE>& out) {
+  const size_t references = ForkCountReferences(map);
+  const sLONG listBytes = ForkListBytes(map.types.size(), references);
+  if (listBytes > kForkMostListBytes || map.names.size() > 0xFFFF) return kMacResNoMemory;
+  sLONG offset = ForkListBytes(map.types.size(), 0);
+  for (VForkType& type : map.types) {
+    type.listOffset = sWORD(offset);
+    offset += sLONG(type.references.size()) * 12;
+  }
+  map.typeListOffset = 28;
+  map.nameListOffset = uWORD(28 + listBytes);
+  map.mapLength = map.nameListOffset + uLONG(map.names.size());
+  map.mapOffset = map.dataOffset + map.dataLength;
+  out.clear();
+  out.resize(16);
+  PutForkHeader(map, out.data());
+  out.insert(out.end(), map.reserved, map.reserved + 6);
+  ForkPut16(out, map.attributes);
+  ForkPut16(out, map.typeListOffset);
+  ForkPut16(out, map.nameListOffset);
+  ForkPut16(out, uWORD(sWORD(map.types.size()) - 1));
+  for (const VForkType& type : map.types) {
+    ForkPut32(out, type.type);
+    ForkPut16(out, uWORD(sWORD(type.references.size()) - 1));
+    ForkPut16(out, uWORD(type.listOffset));
+  }
+  for (const VForkType& type : map.types) {
+    for (const VForkReference& reference : type.references) {
+      ForkPut16(out, uWORD(reference.id));
+      ForkPut16(out, reference.nameOffset);
+      ForkPut32(out, uLONG(reference.attributes) << 24 | (reference.dataOffset & 0xFFFFFF));
+      ForkPut32(out, 0);
+    }
+  }
+  out.insert(out.end(), map.names.begin(), map.names.end());
+  return kMacResOK;
+}
+
+std::vector<uBYTE> NewEmptyForkFile() {
+  VForkMap map;
+  std::vector<uBYTE> mapBytes;
+  BuildForkMap(map, mapBytes);
+  std::vector<uBYTE> file(256, 0);
+  PutForkHeader(map, file.data());
+  file.insert(file.end(), mapBytes.begin(), mapBytes.end());
+  file.resize(288, 0);  // two bytes beyond the map's length, as files always had
+  return file;
+}
+
+bool GetForkName(const std::vector<uBYTE>& names, uWORD offset, uBYTE* outPString) {
+  if (offset == 0xFFFF || size_t(offset) >= names.size()) return false;
+  const uBYTE length = names[offset];
+  if (size_t(offset) + 1 + length > names.size()) return false;
+  std::memcpy(outPString, names.data() + offset, size_t(length) + 1);
+  return true;
+}
+
+VMacRsrcFork::VMacRsrcFork(VFile* file, sWORD refNum) : fFile(file), fRefNum(refNum) {
+  if (fFile && fFile->IsOpen()) {
+    const sLONG8 size = fFile->GetSize(0);
+    fLoaded = size >= 0 && ReadForkMap([this](uLONG8 at, void* into, sLONG n) { return ReadAt(at, into, n); },
+                                       uLONG8(size), fMap) == kMacResOK;
+  }
+  if (!fLoaded) {
+    fMap = VForkMap();
+    if (fFile) fFile->Close(false);
+    delete fFile;
+    fFile = nullptr;
+  }
+}
+
+VMacRsrcFork::~VMacRsrcFork() {
+  if (VMemoryMgr* memory = VMemoryMgr::Get())
+    for (VForkType& type : fMap.types)
+      for (VForkReference& reference : type.references)
+        if (reference.data) memory->DisposeHandle(reference.data);
+  if (fFile) fFile->Close(false);
+  delete fFile;
+}
+
+bool VMacRsrcFork::ReadAt(uLONG8 offset, void* into, sLONG size) {
+  sLONG count = size;
+  return fFile && fFile->ReadAt(into, &count, sLONG8(offset)) == kFileOK && count == size;
+}
+
+bool VMacRsrcFork::WriteAt(uLONG8 offset, const void* from, sLONG size) {
+  return fFile && fFile->WriteAt(from, size, sLONG8(offset)) == kFileOK;
+}
+
+VMacRsrcFork::Found VMacRsrcFork::Find(uLONG type, sWORD id) const {
+  Found found;
+  for (VForkType& t : fMap.types) {
+    if (t.type != type) continue;
+    found.type = &t;
+    for (VForkReference& r : t.references)
+      if (r.id == id) found.reference = &r;
+    break;
+  }
+  return found;
+}
+
+VMacRsrcFork::Found VMacRsrcFork::FindHandle(VHandle handle) const {
+  if (handle)
+    for (VForkType& t : fMap.types)
+      for (VForkReference& r : t.references)
+        if (r.data == handle) return {&t, &r};
+  return {};
+}
+
+sLONG VMacRsrcFork::Flip(sLONG direction, uLONG type, VHandle data) {
+  if (!fFlip && !fMemberFlip) return kMacResOK;  // nothing to turn around
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  const sLONG size = memory->GetHandleSize(data);
+  char* bytes = memory->LockHandle(data);
+  bool done = fFlip && fFlip(direction, type, size, bytes);
+  if (!done && fMemberFlip) done = fMemberFlip(this, direction, type, size, bytes);
+  memory->UnlockHandle(data);
+  return done ? kMacResOK : kMacResNotFlipped;
+}
+
+sLONG VMacRsrcFork::Load(const VForkType& type, VForkReference& reference) {
+  if (!fLoaded) return kMacResNotLoaded;
+  if (reference.data && !(reference.attributes & kMacResReload)) return kMacResOK;
+  uBYTE length[4];
+  const uLONG8 at = uLONG8(fMap.dataOffset) + reference.dataOffset;
+  if (!ReadAt(at, length, 4)) return kMacResNotLoaded;
+  const uLONG size = ForkGet32(length);
+  // A length beyond the file is damage, not an amount to allocate.
+  const sLONG8 fileSize = fFile->GetSize(0);
+  if (sLONG8(at) + 4 + sLONG8(size) > fileSize || size > 0x7FFFFFFF) return kMacResNotLoaded;
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  if (reference.data) {
+    if (!memory->SetHandleSize(reference.data, sLONG(size))) return kMacResNoMemory;
+  } else if (!(reference.data = memory->NewHandle(sLONG(size), 0))) {
+    return kMacResNoMemory;
+  }
+  char* bytes = memory->LockHandle(reference.data);
+  const bool read = size == 0 || ReadAt(at + 4, bytes, sLONG(size));
+  memory->UnlockHandle(reference.data);
+  if (!read) return kMacResNotLoaded;
+  const sLONG flipped = Flip(1, type.type, reference.data);
+  reference.attributes &= uBYTE(~kMacResReload);
+  return flipped;
+}
+
+sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) {
+  if (!reference.data || !(reference.attributes & kMacResChanged)) return kMacResOK;
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  const uLONG size = uLONG(memory->GetHandleSize(reference.data));
+  // A block that no longer fits before the next one, or the map, moves to the end of the data.
+  uLONG next = ~0u;
+  for (const VForkType& t : fMap.types)
+    for (const VForkReference& r : t.references)
+      if (r.dataOffset > reference.dataOffset) next = std::min(next, r.dataOffset);
+  const uLONG limit = next != ~0u ? next : fMap.dataLength;
+  if (uLONG8(reference.dataOffset) + 4 + size > limit) {
+    if (next == ~0u) {
+      fMap.dataLength = reference.dataOffset + 4 + size;
+    } else {
+      if (fMap.dataLength > kForkMostDataOffset) return kMacResNoMemory;
+      reference.dataOffset = fMap.dataLength;
+      fMap.dataLength += 4 + size;
+      fMap.attributes |= kMacMapCompact;
+    }
+    fMap.attributes |= kMacMapChanged;
+  }
+  std::vector<uBYTE> length;
+  ForkPut32(length, size);
+  const uLONG8 at = uLONG8(fMap.dataOffset) + reference.dataOffset;
+  if (!WriteAt(at, length.data(), 4)) return kFileOtherError;
+  sLONG status = Flip(0, type.type, reference.data);
+  char* bytes = memory->LockHandle(reference.data);
+  const bool written = size == 0 || WriteAt(at + 4, bytes, sLONG(size));
+  memory->UnlockHandle(reference.data);
+  const sLONG back = Flip(1, type.type, reference.data);
+  if (!written) return kFileOtherError;
+  reference.attributes &= uBYTE(~kMacResChanged);
+  if (status == kMacResOK) status = back;
+  // A block that grew over where the map lay has the map written after it again.
+  if (fMap.attributes & kMacMapChanged && at + 4 + size > fMap.mapOffset) {
+    const sLONG saved = Save();
+    if (status == kMacResOK) status = saved;
+  }
+  return status;
+}
+
+sLONG VMacRsrcFork::Save() {
+  if (!fLoaded) return kMacResNotLoaded;
+  if (!(fMap.attributes & kMacMapChanged)) return kMacResOK;
+  fMap.attributes &= uWORD(~kMacMapChanged);
+  // Blocks move before the map is placed, so that the map follows every one of them.
+  for (VForkType& type : fMap.types)
+    for (VForkReference& reference : type.references) {
+      if (!reference.data || !(reference.attributes & kMacResChanged)) continue;
+      const uLONG size = uLONG(VMemoryMgr::Get()->GetHandleSize(reference.data));
+      uLONG next = ~0u;
+      for (const VForkType& t : fMap.types)
+        for (const VForkReference& r : t.references)
+          if (r.dataOffset > reference.dataOffset) next = std::min(next, r.dataOffset);
+      if (next == ~0u) {
+        fMap.dataLength = std::max(fMap.dataLength, reference.dataOffset + 4 + size);
+      } else if (uLONG8(reference.dataOffset) + 4 + size > next) {
+        reference.dataOffset = fMap.dataLength;
+        fMap.dataLength += 4 + size;
+        fMap.attributes |= kMacMapCompact;
+      }
+    }
+  std::vector<uBYTE> map;
+  sLONG status = BuildForkMap(fMap, map);
+  if (status != kMacResOK) return status;
+  uBYTE header[16];
+  PutForkHeader(fMap, header);
+  if (!WriteAt(0, header, 16) || !WriteAt(fMap.mapOffset, map.data(), sLONG(map.size()))) return kFileOtherError;
+  const sLONG cut = fFile->SetSize(sLONG8(fMap.mapOffset) + sLONG8(map.size()));
+  if (cut != kFileOK) return cut;
+  for (VForkType& type : fMap.types)
+    for (VForkReference& reference : type.references)
+      if ((status = WriteData(type, reference)) != kMacResOK) return status;
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::CountTypes(sLONG* outCount) const {
+  *outCount = sLONG(fMap.types.size());
+  return fLoaded ? kMacResOK : kMacResNotLoaded;
+}
+
+VArrayLong* VMacRsrcFork::GetTypes() const {
+  if (fMap.types.empty()) return nullptr;
+  auto* types = new VArrayLong(sLONG(fMap.types.size()));
+  for (size_t i = 0; i < fMap.types.size(); ++i) types->SetElement(sLONG(i) + 1, sLONG(fMap.types[i].type));
+  return types;
+}
+
+sLONG VMacRsrcFork::GetIndType(sLONG index, uLONG* outType) const {
+  if (!fLoaded) return kMacResNotLoaded;
+  if (index < 1 || index > sLONG(fMap.types.size())) return kMacResBadIndex;
+  *outType = fMap.types[size_t(index) - 1].type;
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::CountResources(uLONG type, sLONG* outCount) const {
+  *outCount = 0;
+  if (!fLoaded) return kMacResNotLoaded;
+  const Found found = Find(type, 0);
+  if (!found.type) return kMacResNoType;
+  *outCount = sLONG(found.type->references.size());
+  return kMacResOK;
+}
+
+bool VMacRsrcFork::HasResource(uLONG type, sWORD id) const { return Find(type, id).reference != nullptr; }
+bool VMacRsrcFork::HasHandle(VHandle handle) const { return FindHandle(handle).reference != nullptr; }
+
+sWORD VMacRsrcFork::UniqueID(uLONG type) const {
+  for (;;) {
+    const sWORD id = sWORD(VSystem::Random(0, 32000));
+    if (!HasResource(type, id)) return id;
+  }
+}
+
+sLONG VMacRsrcFork::GetResource(uLONG type, sWORD id, VHandle* outHandle) {
+  *outHandle = nullptr;
+  if (!fLoaded) return kMacResNotLoaded;
+  const Found found = Find(type, id);
+  if (!found.type) return kMacResNoType;
+  if (!found.reference) return kMacResNoId;
+  const sLONG status = Load(*found.type, *found.reference);
+  if (found.reference->data && (status == kMacResOK || status == kMacResNotFlipped)) *outHandle = found.reference->data;
+  return status;
+}
+
+sLONG VMacRsrcFork::GetIndResource(uLONG type, sLONG index, VHandle* outHandle) {
+  *outHandle = nullptr;
+  if (!fLoaded) return kMacResNotLoaded;
+  const Found found = Find(type, 0);
+  if (!found.type) return kMacResNoType;
+  if (index < 1 || index > sLONG(found.type->references.size())) return kMacResBadIndex;
+  return GetResource(type, found.type->references[size_t(index) - 1].id, outHandle);
+}
+
+sLONG VMacRsrcFork::GetNamedResourceID(uLONG type, const VString& name, sWORD* outId) const {
+  *outId = -1;
+  if (!fLoaded) return kMacResNotLoaded;
+  const Found found = Find(type, 0);
+  if (!found.type) return kMacResNoType;
+  if (name.GetLength() == 0) return kMacResNoName;
+  for (const VForkReference& r : found.type->references) {
+    uBYTE stored[256];
+    if (GetForkName(fMap.names, r.nameOffset, stored) && name.CompareWithPString(stored, kCharSetMac, false) == 0) {
+      *outId = r.id;
+      return kMacResOK;
+    }
+  }
+  return kMacResNoName;
+}
+
+sLONG VMacRsrcFork::GetNamedResource(uLONG type, const VString& name, VHandle* outHandle) {
+  *outHandle = nullptr;
+  sWORD id = -1;
+  const sLONG status = GetNamedResourceID(type, name, &id);
+  return status != kMacResOK ? status : GetResource(type, id, outHandle);
+}
+
+VArrayWord* VMacRsrcFork::GetResourceIDs(uLONG type) const {
+  const Found found = Find(type, 0);
+  if (!found.type) return nullptr;
+  auto* ids = new VArrayWord(sLONG(found.type->references.size()));
+  for (size_t i = 0; i < found.type->references.size(); ++i) ids->SetElement(sLONG(i) + 1, found.type->references[i].id);
+  return ids;
+}
+
+VArrayString* VMacRsrcFork::GetResourceNames(uLONG type) const {
+  const Found found = Find(type, 0);
+  auto* names = new VArrayString(found.type ? sLONG(found.type->references.size()) : 0);
+  if (!found.type) return names;
+  sLONG next = 1;
+  for (const VForkReference& r : found.type->references) {
+    uBYTE stored[256];
+    if (!GetForkName(fMap.names, r.nameOffset, stored)) continue;
+    auto* text = new VMacStr<255>;
+    text->FromPString(stored, kCharSetMac);
+    names->SetStringPtr(text, next++);
+  }
+  return names;
+}
+
+sLONG VMacRsrcFork::GetResourceName(VString& out, uLONG type, sWORD id) const {
+  out.SetEmpty(false);
+  if (!fLoaded) return kMacResNotLoaded;
+  const Found found = Find(type, id);
+  if (!found.type) return kMacResNoType;
+  if (!found.reference) return kMacResNoId;
+  uBYTE stored[256];
+  if (GetForkName(fMap.names, found.reference->nameOffset, stored)) out.FromPString(stored, kCharSetMac);
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::GetResourceName(VString& out, VHandle handle) const {
+  out.SetEmpty(false);
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  uBYTE stored[256];
+  if (GetForkName(fMap.names, found.reference->nameOffset, stored)) out.FromPString(stored, kCharSetMac);
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::GetResourceSize(uLONG type, sWORD id, sLONG* outSize) {
+  *outSize = 0;
+  if (!fLoaded) return kMacResNotLoaded;
+  const Found found = Find(type, id);
+  if (!found.type) return kMacResNoType;
+  if (!found.reference) return kMacResNoId;
+  if (found.reference->data && !(found.reference->attributes & kMacResChanged)) {
+    *outSize = VMemoryMgr::Get()->GetHandleSize(found.reference->data);
+    return kMacResOK;
+  }
+  uBYTE length[4];
+  if (!ReadAt(uLONG8(fMap.dataOffset) + found.reference->dataOffset, length, 4)) return kMacResNotLoaded;
+  *outSize = sLONG(ForkGet32(length));
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::GetResourceSizeOnDisk(VHandle handle, sLONG* outSize) {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  return GetResourceSize(found.type->type, found.reference->id, outSize);
+}
+
+sLONG VMacRsrcFork::GetResInfo(VHandle handle, uLONG* outType, sWORD* outId, uBYTE* outName) const {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  if (outType) *outType = found.type->type;
+  if (outId) *outId = found.reference->id;
+  if (outName && !GetForkName(fMap.names, found.reference->nameOffset, outName)) outName[0] = 0;
+  return kMacResOK;
+}
+
+uWORD VMacRsrcFork::AddName(const uBYTE* name, bool* outTooLong) {
+  *outTooLong = false;
+  if (!name || name[0] == 0) return 0xFFFF;
+  if (fMap.names.size() + 1 + name[0] > 0xFFFF) {
+    *outTooLong = true;
+    return 0xFFFF;
+  }
+  const uWORD offset = uWORD(fMap.names.size());
+  fMap.names.insert(fMap.names.end(), name, name + 1 + name[0]);
+  return offset;
+}
+
+void VMacRsrcFork::RemoveName(uWORD offset) {
+  if (offset == 0xFFFF || size_t(offset) >= fMap.names.size()) return;
+  const size_t length = std::min<size_t>(size_t(fMap.names[offset]) + 1, fMap.names.size() - offset);
+  fMap.names.erase(fMap.names.begin() + offset, fMap.names.begin() + offset + long(length));
+  for (VForkType& t : fMap.types)
+    for (VForkReference& r : t.references)
+      if (r.nameOffset != 0xFFFF && r.nameOffset > offset) r.nameOffset = uWORD(r.nameOffset - length);
+}
+
+sLONG VMacRsrcFork::SetResInfo(VHandle handle, sWORD id, const uBYTE* name) {
+  if (id == -1) return kMacResIdTaken;
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  // Only a resource of the same type can hold the id already.
+  for (const VForkReference& r : found.type->references)
+    if (&r != found.reference && r.id == id) return kMacResIdTaken;
+  RemoveName(found.reference->nameOffset);
+  bool tooLong = false;
+  found.reference->nameOffset = AddName(name, &tooLong);
+  found.reference->id = id;
+  fMap.attributes |= kMacMapChanged;
+  return tooLong ? kMacResNoMemory : kMacResOK;
+}
+
+sLONG VMacRsrcFork::SetResourceName(const uBYTE* name, uLONG type, sWORD id) {
+  if (id == -1) return kMacResIdTaken;
+  const Found found = Find(type, id);
+  if (!found.type) return kMacResNoType;
+  if (!found.reference) return kMacResNoId;
+  RemoveName(found.reference->nameOffset);
+  bool tooLong = false;
+  found.reference->nameOffset = AddName(name, &tooLong);
+  fMap.attributes |= kMacMapChanged;
+  return tooLong ? kMacResNoMemory : kMacResOK;
+}
+
+sLONG VMacRsrcFork::GetResAttrs(VHandle handle, uBYTE* outAttributes) const {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  *outAttributes = found.reference->attributes;
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::SetResAttrs(VHandle handle, uWORD value) {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  found.reference->attributes |= uBYTE(value >> 8);
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::ChangedResource(VHandle handle) {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  found.reference->attributes |= kMacResChanged;
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::LoadResource(VHandle handle) {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  return Load(*found.type, *found.reference);
+}
+
+sLONG VMacRsrcFork::WriteResource(VHandle handle) {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  fMap.attributes |= kMacMapChanged;
+  return WriteData(*found.type, *found.reference);
+}
+
+sLONG VMacRsrcFork::ReleaseResource(VHandle handle) {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  const sLONG status = WriteData(*found.type, *found.reference);
+  VMemoryMgr::Get()->DisposeHandle(found.reference->data);
+  found.reference->data = nullptr;
+  return status;
+}
+
+sLONG VMacRsrcFork::ReleaseResource(uLONG type, sWORD id) {
+  const Found found = Find(type, id);
+  if (!found.type) return kMacResNoType;
+  if (!found.reference) return kMacResNoId;
+  return found.reference->data ? ReleaseResource(found.reference->data) : sLONG(kMacResOK);
+}
+
+sLONG VMacRsrcFork::DetachResource(VHandle handle) {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  sLONG status = Load(*found.type, *found.reference);
+  if (status == kMacResOK) status = WriteData(*found.type, *found.reference);
+  found.reference->data = nullptr;
+  return status;
+}
+
+sLONG VMacRsrcFork::AddResource(VHandle data, uLONG type, sWORD id, const uBYTE* name) {
+  if (!fLoaded) return kMacResNotLoaded;
+  if (HasResource(type, id)) return kMacResIdTaken;
+  const sLONG size = data ? VMemoryMgr::Get()->GetHandleSize(data) : 0;
+  const Found found = Find(type, 0);
+  // The layout's limits: 24-bit data offsets, 16-bit name offsets, signed 16-bit list offsets.
+  if (fMap.dataLength > kForkMostDataOffset ||
+      ForkListBytes(fMap.types.size() + (found.type ? 0 : 1), ForkCountReferences(fMap) + 1) > kForkMostListBytes ||
+      (name && name[0] && fMap.names.size() + 1 + name[0] > 0xFFFF))
+    return kMacResNoMemory;
+  VForkType* into = found.type;
+  if (!into) {
+    fMap.types.push_back(VForkType{type, -1, {}});
+    into = &fMap.types.back();
+  }
+  bool tooLong = false;
+  VForkReference reference;
+  reference.id = id;
+  reference.nameOffset = AddName(name, &tooLong);
+  reference.attributes = kMacResChanged;
+  reference.dataOffset = fMap.dataLength;
+  reference.data = data;
+  into->references.push_back(reference);
+  fMap.dataLength += uLONG(size) + 4;
+  fMap.attributes |= kMacMapChanged;
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::AddResource(const void* data, sLONG size, uLONG type, sWORD id, const uBYTE* name) {
+  if (!fLoaded) return kMacResNotLoaded;
+  if (HasResource(type, id)) return kMacResIdTaken;
+  VHandle handle = VMemoryMgr::Get()->NewHandleFromData(data, size);
+  if (!handle) return kMacResNoMemory;
+  const sLONG status = AddResource(handle, type, id, name);
+  if (status != kMacResOK) VMemoryMgr::Get()->DisposeHandle(handle);
+  return status;
+}
+
+sLONG VMacRsrcFork::Remove(VForkType& type, size_t index) {
+  VForkReference& reference = type.references[index];
+  fMap.attributes |= kMacMapChanged | kMacMapCompact;
+  RemoveName(reference.nameOffset);
+  if (reference.data) VMemoryMgr::Get()->DisposeHandle(reference.data);
+  type.references.erase(type.references.begin() + long(index));
+  if (type.references.empty())
+    fMap.types.erase(std::find_if(fMap.types.begin(), fMap.types.end(), [&](const VForkType& t) { return &t == &type; }));
+  return kMacResOK;
+}
+
+sLONG VMacRsrcFork::RemoveResource(VHandle handle) {
+  const Found found = FindHandle(handle);
+  if (!found.reference) return kMacResNoHandle;
+  return Remove(*found.type, size_t(found.reference - found.type->references.data()));
+}
+
+sLONG VMacRsrcFork::RemoveResource(uLONG type, sWORD id) {
+  if (!fLoaded) return kMacResNotLoaded;
+  const Found found = Find(type, id);
+  if (!found.type) return kMacResNoType;
+  if (!found.reference) return kMacResNoId;
+  return Remove(*found.type, size_t(found.reference - found.type->references.data()));
+}
+
+VMacRsrcFork::FlipProc VMacRsrcFork::SetSwapProc(FlipProc proc) {
+  FlipProc before = fFlip;
+  fFlip = proc;
+  return before;
+}
+
+VMacRsrcFork::MemberFlipProc VMacRsrcFork::SetMemberSwapProc(MemberFlipProc proc) {
+  MemberFlipProc before = fMemberFlip;
+  fMemberFlip = proc;
+  return before;
+}
+
+namespace {
+VMacResMgr* gMacResMgr = nullptr;
+}
+
+VMacResMgr& VMacResMgr::Get() {
+  if (!gMacResMgr) gMacResMgr = new VMacResMgr;
+  return *gMacResMgr;
+}
+
+void VMacResMgr::Shutdown() {
+  delete gMacResMgr;
+  gMacResMgr = nullptr;
+}
+
+VMacResMgr::VMacResMgr() = default;
+
+VMacResMgr::~VMacResMgr() {
+  for (VMacRsrcFork*& fork : fTable)
+    if (fork) fork->Release();
+  fChain.clear();
+}
+
+sWORD VMacResMgr::List(VFile* file) {
+  sWORD number = kFirstRefNum;
+  while (number <= kLastRefNum && fTable[number]) ++number;
+  if (number > kLastRefNum) {
+    file->Close(false);
+    delete file;
+    fLastError = kMacResNoFile;
+    return -1;
+  }
+  auto* fork = new VMacRsrcFork(file, number);
+  fTable[number] = fork;
+  fChain.insert(fChain.begin(), fork);
+  fCurrent = number;
+  fLastError = fork->IsLoaded() ? kMacResOK : kMacResNotLoaded;
+  return number;
+}
+
+sWORD VMacResMgr::CreateResFile(const VString& path, bool open) {
+  auto* file = new VFile(path, 0, 0, 0);
+  if (file->Create(false) != kFileOK) {
+    delete file;
+    fLastError = kMacResNoFile;
+    return -1;
+  }
+  const std::vector<uBYTE> empty = NewEmptyForkFile();
+  const bool written = file->Write(empty.data(), sLONG(empty.size())) == kFileOK;
+  file->Close(false);
+  if (!written) {
+    file->Delete();
+    delete file;
+    fLastError = kMacResNoFile;
+    return -1;
+  }
+  if (!open) {
+    delete file;
+    fLastError = kMacResOK;
+    return -1;
+  }
+  if (file->Open(3) != kFileOK) {
+    delete file;
+    fLastError = kMacResNoFile;
+    return -1;
+  }
+  return List(file);
+}
+
+sWORD VMacResMgr::OpenResFile(const VString& path, sLONG permission) {
+  auto* file = new VFile(path, 0, 0, 0);
+  if (file->Open(permission) != kFileOK) {
+    delete file;
+    fLastError = kMacResNoFile;
+    return -1;
+  }
+  return List(file);
+}
+
+sLONG VMacResMgr::CloseResFile(sWORD refNum) {
+  if (refNum < kFirstRefNum || refNum > kLastRefNum || !fTable[refNum]) return fLastError = kMacResNoFile;
+  VMacRsrcFork* fork = fTable[refNum];
+  if (fork->GetRefCount() == 1) {
+    auto at = std::find(fChain.begin(), fChain.end(), fork);
+    if (fCurrent == refNum) {
+      if (at != fChain.begin())
+        fCurrent = (*(at - 1))->GetRefNum();
+      else if (at + 1 != fChain.end())
+        fCurrent = (*(at + 1))->GetRefNum();
+      else
+        fCurrent = -1;
+    }
+    fChain.erase(at);
+    fTable[refNum] = nullptr;
+    fork->Release();
+  }
+  return fLastError = kMacResOK;
+}
+
+VMacRsrcFork* VMacResMgr::GetFork(sWORD refNum) const {
+  if (refNum < kFirstRefNum || refNum > kLastRefNum || !fTable[refNum]) return nullptr;
+  fTable[refNum]->Retain();
+  return fTable[refNum];
+}
+
+void VMacResMgr::ReleaseFork(VMacRsrcFork*& fork) const {
+  if (fork && fork->GetRefNum() >= kFirstRefNum && fork->GetRefNum() <= kLastRefNum &&
+      fTable[fork->GetRefNum()] == fork)
+    fork->Release();
+  fork = nullptr;
+}
+
+sLONG VMacResMgr::UseResFile(sWORD refNum) {
+  if (refNum < kFirstRefNum || refNum > kLastRefNum || !fTable[refNum]) return fLastError = kMacResNoFile;
+  fCurrent = refNum;
+  return fLastError = kMacResOK;
+}
+
+sWORD VMacResMgr::HomeResFile(VHandle handle) {
+  for (VMacRsrcFork* fork : fChain)
+    if (fork->HasHandle(handle)) {
+      fLastError = kMacResOK;
+      return fork->GetRefNum();
+    }
+  fLastError = kMacResNoFile;
+  return -1;
+}
+
+sLONG VMacResMgr::CountTypes() {
+  if (fChain.empty()) {
+    fLastError = kMacResNoFile;
+    return 0;
+  }
+  std::vector<uLONG> types;
+  for (VMacRsrcFork* fork : fChain)
+    for (const VForkType& t : fork->GetMap().types)
+      if (std::find(types.begin(), types.end(), t.type) == types.end()) types.push_back(t.type);
+  fLastError = kMacResOK;
+  return sLONG(types.size());
+}
+
+uLONG VMacResMgr::GetIndType(sLONG index) {
+  std::vector<uLONG> types;
+  for (VMacRsrcFork* fork : fChain)
+    for (const VForkType& t : fork->GetMap().types)
+      if (std::find(types.begin(), types.end(), t.type) == types.end()) types.push_back(t.type);
+  std::sort(types.begin(), types.end());
+  if (fChain.empty()) {
+    fLastError = kMacResNoFile;
+    return 0;
+  }
+  if (index < 1 || index > sLONG(types.size())) {
+    fLastError = kMacResBadIndex;
+    return 0;
+  }
+  fLastError = kMacResOK;
+  return types[size_t(index) - 1];
+}
+
+sLONG VMacResMgr::Count1Types() {
+  if (fCurrent < 0) {
+    fLastError = kMacResNoFile;
+    return 0;
+  }
+  sLONG count = 0;
+  fLastError = fTable[fCurrent]->CountTypes(&count);
+  return count;
+}
+
+sLONG VMacResMgr::CountResources(uLONG type) {
+  sLONG total = 0;
+  for (VMacRsrcFork* fork : fChain) {
+    sLONG count = 0;
+    fLastError = fork->CountResources(type, &count);
+    total += count;
+  }
+  return total;
+}
+
+template <class Ask>
+VHandle VMacResMgr::FromCurrentOn(Ask ask) {
+  if (fCurrent < 0) {
+    fLastError = kMacResNoFile;
+    return nullptr;
+  }
+  // From the current file towards the oldest: files opened after it are not searched.
+  for (auto at = std::find(fChain.begin(), fChain.end(), fTable[fCurrent]); at != fChain.end(); ++at) {
+    VHandle handle = nullptr;
+    fLastError = ask(**at, &handle);
+    if (fLastError == kMacResOK) return handle;
+  }
+  return nullptr;
+}
+
+VHandle VMacResMgr::GetResource(uLONG type, sWORD id) {
+  return FromCurrentOn([&](VMacRsrcFork& fork, VHandle* out) { return fork.GetResource(type, id, out); });
+}
+
+VHandle VMacResMgr::Get1Resource(uLONG type, sWORD id) {
+  if (fCurrent < 0) {
+    fLastError = kMacResNoFile;
+    return nullptr;
+  }
+  VHandle handle = nullptr;
+  fLastError = fTable[fCurrent]->GetResource(type, id, &handle);
+  return fLastError == kMacResOK ? handle : nullptr;
+}
+
+VHandle VMacResMgr::GetNamedResource(uLONG type, const VString& name) {
+  return FromCurrentOn([&](VMacRsrcFork& fork, VHandle* out) { return fork.GetNamedResource(type, name, out); });
+}
+
+sWORD VMacResMgr::UniqueID(uLONG type) {
+  for (;;) {
+    const sWORD id = sWORD(VSystem::Random(1, 32000));
+    if (std::none_of(fChain.begin(), fChain.end(), [&](VMacRsrcFork* f) { return f->HasResource(type, id); })) return id;
+  }
+}
+
+sLONG VMacResMgr::AddResource(VHandle data, uLONG type, sWORD id, const uBYTE* name) {
+  if (fCurrent < 0) return fLastError = kMacResNoFile;
+  return fLastError = fTable[fCurrent]->AddResource(data, type, id, name);
+}
+
+template <class Ask>
+sLONG VMacResMgr::AskEveryFork(Ask ask) {
+  fLastError = kMacResNoHandle;
+  for (VMacRsrcFork* fork : fChain)
+    if ((fLastError = ask(*fork)) == kMacResOK) break;
+  return fLastError;
+}
+
+sLONG VMacResMgr::ChangedResource(VHandle handle) {
+  return AskEveryFork([&](VMacRsrcFork& f) { return f.ChangedResource(handle); });
+}
+sLONG VMacResMgr::WriteResource(VHandle handle) {
+  return AskEveryFork([&](VMacRsrcFork& f) { return f.WriteResource(handle); });
+}
+sLONG VMacResMgr::ReleaseResource(VHandle handle) {
+  return AskEveryFork([&](VMacRsrcFork& f) { return f.ReleaseResource(handle); });
+}
+sLONG VMacResMgr::RemoveResource(VHandle handle) {
+  return AskEveryFork([&](VMacRsrcFork& f) { return f.RemoveResource(handle); });
+}
+
+sLONG VMacResMgr::UpdateResFile(sWORD refNum) {
+  if (refNum < kFirstRefNum || refNum > kLastRefNum || !fTable[refNum]) return fLastError = kMacResNoFile;
+  return fLastError = fTable[refNum]->Save();
+}
+
+sLONG VMacResMgr::MapError() const {
+  switch (fLastError) {
+    case kMacResOK: return 0;
+    case kMacResNotLoaded: return -199;
+    case kMacResNoFile: return -193;
+    case kMacResNoType:
+    case kMacResNoId:
+    case kMacResNoName:
+    case kMacResBadIndex:
+    case kMacResNoHandle: return -192;
+    case kMacResIdTaken:
+    case kMacResNotFlipped: return -194;
+    default: return -108;
+  }
+}
+
+}  // namespace oldbox

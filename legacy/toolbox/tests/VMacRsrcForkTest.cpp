@@ -1,0 +1,259 @@
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ToolboxTestSupport.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/resources/VMacRsrcFork.h"
+
+using namespace oldbox;
+
+namespace {
+
+class ForkTestFolder {
+ public:
+  ForkTestFolder() {
+    std::string pattern = ::testing::TempDir() + "qzforkXXXXXX";
+    fPath = mkdtemp(pattern.data());
+    fPath += '/';
+  }
+  ~ForkTestFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
+  std::string operator/(const std::string& name) const { return fPath + name; }
+
+ private:
+  std::string fPath;
+};
+
+VText ForkText(const std::string& utf8) {
+  VText text;
+  Utf8ToPathText(utf8, text);
+  return text;
+}
+
+std::string ForkBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+uLONG ForkBE32(const std::string& bytes, size_t at) {
+  return uLONG(uBYTE(bytes[at])) << 24 | uLONG(uBYTE(bytes[at + 1])) << 16 | uLONG(uBYTE(bytes[at + 2])) << 8 |
+         uBYTE(bytes[at + 3]);
+}
+uWORD ForkBE16(const std::string& bytes, size_t at) { return uWORD(uBYTE(bytes[at]) << 8 | uBYTE(bytes[at + 1])); }
+
+// A fork of its own over a file opened for reading and writing.
+std::unique_ptr<VMacRsrcFork, void (*)(VMacRsrcFork*)> ForkOpen(const std::string& path) {
+  auto* file = new VFile(ForkText(path));
+  EXPECT_EQ(file->Open(3), kFileOK);
+  return {new VMacRsrcFork(file, 2), [](VMacRsrcFork* fork) { fork->Release(); }};
+}
+
+const uLONG kText = MakeFourCharCode('T', 'E', 'X', 'T');
+const uLONG kPict = MakeFourCharCode('P', 'I', 'C', 'T');
+
+class VMacRsrcForkTest : public ToolboxTest {
+ protected:
+  void TearDown() override {
+    VMacResMgr::Shutdown();
+    ToolboxTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(VMacRsrcForkTest, ANewFileSavesItsMapAfterTheData) {
+  ForkTestFolder folder;
+  const std::string path = folder / "new.rsrc";
+  VMacResMgr& manager = VMacResMgr::Get();
+  EXPECT_EQ(manager.CreateResFile(ForkText(path), false), -1);
+  EXPECT_EQ(manager.ResError(), 0);
+  EXPECT_EQ(ForkBytes(path).size(), 288u);
+  EXPECT_EQ(manager.CreateResFile(ForkText(path), true), -1);  // it exists
+  EXPECT_EQ(manager.ResError(), kMacResNoFile);
+  {
+    auto fork = ForkOpen(path);
+    ASSERT_TRUE(fork->IsLoaded());
+    sLONG count = -1;
+    EXPECT_EQ(fork->CountTypes(&count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(fork->GetTypes(), nullptr);
+    const std::string hello = "hello", more(300, 'm');
+    const uBYTE name[] = "\x05Greet";
+    EXPECT_EQ(fork->AddResource(hello.data(), 5, kText, 128, name), 0);
+    EXPECT_EQ(fork->AddResource(more.data(), 300, kText, 129, nullptr), 0);
+    EXPECT_EQ(fork->AddResource(hello.data(), 5, kPict, 1, nullptr), 0);
+    EXPECT_EQ(fork->AddResource(hello.data(), 5, kText, 128, nullptr), kMacResIdTaken);
+    EXPECT_EQ(fork->Save(), 0);
+  }
+  const std::string bytes = ForkBytes(path);
+  const uLONG dataOffset = ForkBE32(bytes, 0), mapOffset = ForkBE32(bytes, 4), dataLength = ForkBE32(bytes, 8);
+  EXPECT_EQ(mapOffset, dataOffset + dataLength);
+  EXPECT_EQ(dataLength, (5 + 4) + (300 + 4) + (5 + 4) + 0u);
+  EXPECT_EQ(ForkBE16(bytes, mapOffset + 24), 28u);
+  const size_t types = mapOffset + 28;
+  EXPECT_EQ(sWORD(ForkBE16(bytes, types)), 1);  // two types
+  EXPECT_EQ(ForkBE16(bytes, types + 2 + 6), 2u + 8 * 2);
+  EXPECT_EQ(ForkBE16(bytes, types + 2 + 8 + 6), 2u + 8 * 2 + 12 * 2);
+  EXPECT_EQ(bytes.size(), mapOffset + ForkBE32(bytes, 12));  // the file ends with the names
+  EXPECT_EQ(ForkBE32(bytes, dataOffset), 5u);
+  EXPECT_EQ(bytes.substr(dataOffset + 4, 5), "hello");
+
+  auto again = ForkOpen(path);
+  VHandle handle = nullptr;
+  ASSERT_EQ(again->GetResource(kText, 129, &handle), 0);
+  EXPECT_EQ(std::string(*handle, 300), std::string(300, 'm'));
+  VText name;
+  EXPECT_EQ(again->GetResourceName(name, kText, 128), 0);
+  EXPECT_EQ(PathTextToUtf8(name), "Greet");
+  sWORD id = 0;
+  EXPECT_EQ(again->GetNamedResourceID(kText, ForkText("Greet"), &id), 0);
+  EXPECT_EQ(id, 128);
+  // S more bytes of a new resource move the map by S + 4.
+  const uLONG before = mapOffset;
+  EXPECT_EQ(again->AddResource(std::string(77, 'x').data(), 77, kPict, 2, nullptr), 0);
+  EXPECT_EQ(again->Save(), 0);
+  EXPECT_EQ(ForkBE32(ForkBytes(path), 4), before + 77 + 4);
+}
+
+TEST_F(VMacRsrcForkTest, RemovingAndRenamingKeepTheNamesInStep) {
+  ForkTestFolder folder;
+  const std::string path = folder / "names.rsrc";
+  VMacResMgr::Get().CreateResFile(ForkText(path), false);
+  {
+    auto fork = ForkOpen(path);
+    fork->AddResource("a", 1, kText, 1, reinterpret_cast<const uBYTE*>("\x03one"));
+    fork->AddResource("b", 1, kText, 2, reinterpret_cast<const uBYTE*>("\x03two"));
+    fork->AddResource("c", 1, kPict, 3, reinterpret_cast<const uBYTE*>("\x05three"));
+    EXPECT_EQ(fork->RemoveResource(kText, 1), 0);
+    EXPECT_EQ(fork->GetMap().names.size(), 4u + 6u);
+    VHandle handle = nullptr;
+    ASSERT_EQ(fork->GetResource(kText, 2, &handle), 0);
+    EXPECT_EQ(fork->SetResInfo(handle, -1, nullptr), kMacResIdTaken);
+    EXPECT_EQ(fork->RemoveResource(kText, 2), 0);  // the type goes with its last resource
+    sLONG count = 0;
+    EXPECT_EQ(fork->CountTypes(&count), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(fork->Save(), 0);
+  }
+  auto fork = ForkOpen(path);
+  VText name;
+  EXPECT_EQ(fork->GetResourceName(name, kPict, 3), 0);
+  EXPECT_EQ(PathTextToUtf8(name), "three");
+  VHandle handle = nullptr;
+  EXPECT_EQ(fork->GetResource(kText, 2, &handle), kMacResNoType);
+}
+
+TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
+  ForkTestFolder folder;
+  VMacResMgr& manager = VMacResMgr::Get();
+  std::ofstream(folder / "short.rsrc", std::ios::binary) << "0123456789";
+  const sWORD number = manager.OpenResFile(ForkText(folder / "short.rsrc"), 1);
+  EXPECT_GE(number, 2);
+  EXPECT_EQ(manager.ResError(), kMacResNotLoaded);
+  EXPECT_EQ(manager.MapError(), -199);
+  EXPECT_EQ(manager.Get1Resource(kText, 1), nullptr);
+  EXPECT_EQ(manager.ResError(), kMacResNotLoaded);
+  manager.CloseResFile(number);
+
+  // A map that claims a thousand types and reference lists beyond itself.
+  const std::string path = folder / "damaged.rsrc";
+  manager.CreateResFile(ForkText(path), false);
+  std::string bytes = ForkBytes(path);
+  bytes[256 + 28] = 0x03;
+  bytes[256 + 29] = char(0xE7);
+  std::ofstream(path, std::ios::binary) << bytes;
+  auto fork = ForkOpen(path);
+  EXPECT_FALSE(fork->IsLoaded());
+  sLONG count = 0;
+  EXPECT_EQ(fork->CountTypes(&count), kMacResNotLoaded);
+}
+
+TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
+  ForkTestFolder folder;
+  const std::string path = folder / "limits.rsrc";
+  VMacResMgr::Get().CreateResFile(ForkText(path), false);
+  auto fork = ForkOpen(path);
+  // Reference lists past 32 KiB could not be reached by their 16-bit offsets.
+  sLONG added = 0;
+  sLONG status = 0;
+  for (sWORD id = 0; id < 3000 && (status = fork->AddResource("", 0, kText, id, nullptr)) == 0; ++id) ++added;
+  EXPECT_EQ(status, kMacResNoMemory);
+  EXPECT_EQ(added, (0x7FFF - 2 - 8) / 12);
+  // Name offsets are 16-bit: 255 names of 255 characters fill the name list.
+  ForkTestFolder named;
+  const std::string namesPath = named / "names.rsrc";
+  VMacResMgr::Get().CreateResFile(ForkText(namesPath), false);
+  auto names = ForkOpen(namesPath);
+  std::string name(256, 'n');
+  name[0] = char(255);
+  sLONG kept = 0;
+  for (sWORD id = 0; id < 300; ++id) {
+    status = names->AddResource("", 0, kPict, id, reinterpret_cast<const uBYTE*>(name.data()));
+    if (status != 0) break;
+    ++kept;
+  }
+  EXPECT_EQ(status, kMacResNoMemory);
+  EXPECT_EQ(kept, 255);
+  // Data offsets are 24-bit: after 16 MiB of data nothing more goes in.
+  ForkTestFolder other;
+  const std::string big = other / "big.rsrc";
+  VMacResMgr::Get().CreateResFile(ForkText(big), false);
+  auto large = ForkOpen(big);
+  const std::string block(0x1000000, 'b');
+  EXPECT_EQ(large->AddResource(block.data(), sLONG(block.size()), kText, 1, nullptr), 0);
+  EXPECT_EQ(large->AddResource("x", 1, kText, 2, nullptr), kMacResNoMemory);
+}
+
+TEST_F(VMacRsrcForkTest, TheManagerSearchesFromTheCurrentFileToTheOldest) {
+  ForkTestFolder folder;
+  VMacResMgr& manager = VMacResMgr::Get();
+  const sWORD older = manager.CreateResFile(ForkText(folder / "older.rsrc"), true);
+  ASSERT_GE(older, 2);
+  VHandle data = Memory()->NewHandleFromData("old", 3);
+  EXPECT_EQ(manager.AddResource(data, kText, 5, nullptr), 0);
+  EXPECT_EQ(manager.UpdateResFile(older), 0);
+  const sWORD newer = manager.CreateResFile(ForkText(folder / "newer.rsrc"), true);
+  ASSERT_GT(newer, older);
+  EXPECT_EQ(manager.CurResFile(), newer);
+  VHandle found = manager.GetResource(kText, 5);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(std::string(*found, 3), "old");
+  EXPECT_EQ(manager.HomeResFile(found), older);
+  EXPECT_EQ(manager.Get1Resource(kText, 5), nullptr);
+  VHandle mine = Memory()->NewHandleFromData("new", 3);
+  manager.AddResource(mine, kPict, 9, nullptr);
+  EXPECT_EQ(manager.UseResFile(older), 0);
+  EXPECT_EQ(manager.GetResource(kPict, 9), nullptr);  // opened after the current file
+  EXPECT_EQ(manager.CountTypes(), 2);
+  EXPECT_EQ(manager.GetIndType(1), kPict);
+  EXPECT_EQ(manager.GetIndType(0), 0u);
+  EXPECT_EQ(manager.ResError(), kMacResBadIndex);
+  EXPECT_EQ(manager.CloseResFile(older), 0);
+  EXPECT_EQ(manager.CurResFile(), newer);
+  EXPECT_EQ(manager.CloseResFile(newer), 0);
+  EXPECT_EQ(manager.CurResFile(), -1);
+  EXPECT_EQ(manager.CloseResFile(newer), kMacResNoFile);
+}
+
+TEST_F(VMacRsrcForkTest, NumbersTwoToOneHundredTwentyEightAndNoMore) {
+  ForkTestFolder folder;
+  VMacResMgr& manager = VMacResMgr::Get();
+  const std::string path = folder / "many.rsrc";
+  manager.CreateResFile(ForkText(path), false);
+  std::vector<sWORD> numbers;
+  for (int i = 0; i < 127; ++i) numbers.push_back(manager.OpenResFile(ForkText(path), 1));
+  EXPECT_EQ(numbers.front(), 2);
+  EXPECT_EQ(numbers.back(), 128);
+  EXPECT_EQ(manager.OpenResFile(ForkText(path), 1), -1);
+  EXPECT_EQ(manager.ResError(), kMacResNoFile);
+  EXPECT_EQ(manager.MapError(), -193);
+}

@@ -1,0 +1,74 @@
+#!/bin/bash
+# The folder archive as a user runs it: a tree of 2,000 files packed with redundancy 4,
+# interlacing 2 and 10 MB segments, one byte of a segment flipped, unpacked equal to the tree,
+# with the files' type and creator and an access list for everyone; then an archive cut inside
+# a segment, which ends with an error and leaves only whole files.
+set -euo pipefail
+tool=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/qzfolderarchive.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+python3 - "$work/tree" <<'PY'
+import os, random, sys
+root = sys.argv[1]
+random.seed(88)
+words = [b"alpha", b"beta", b"gamma", b"delta", b"epsilon"]
+for i in range(2000):
+    folder = os.path.join(root, "dir%02d" % (i % 20), "sub%d" % (i % 7))
+    os.makedirs(folder, exist_ok=True)
+    size = random.choice([0, 10, 1000, 5000, 20000, 40000])
+    data = random.randbytes(size) if i % 4 == 0 else b" ".join(random.choice(words) for _ in range(size // 5 + 1))[:size]
+    with open(os.path.join(folder, "file%04d.txt" % i), "wb") as out:
+        out.write(data)
+with open(os.path.join(root, ".hidden"), "wb") as out:
+    out.write(b"kept too")
+record = bytearray(60)
+record[0:4] = b"AFP\0"
+record[16:24] = b"TEXTttxt"
+os.setxattr(os.path.join(root, "dir00", "sub0", "file0000.txt"), "user.AFP_AfpInfo", bytes(record))
+PY
+"$tool" pack --compression 1 --redundancy 4 --interlacing 2 --segment-size 10000000 "$work/out/tree.arc" "$work/tree"
+ls "$work/out"
+[ -f "$work/out/tree.part002.arc" ] || { echo "expected several segments"; exit 1; }
+python3 - "$work/out/tree.part002.arc" <<'PY'
+import sys
+import os
+at = os.path.getsize(sys.argv[1]) // 3
+with open(sys.argv[1], "r+b") as f:
+    f.seek(at)
+    byte = f.read(1)
+    f.seek(at)
+    f.write(bytes([byte[0] ^ 0x10]))
+PY
+"$tool" check "$work/out/tree.part001.arc"
+"$tool" list "$work/out/tree.part001.arc" | sed -n 1,3p
+"$tool" unpack --grant-everyone "$work/out/tree.part001.arc" "$work/dest"
+diff -r "$work/tree" "$work/dest/tree"
+python3 - "$work/dest" <<'PY'
+import errno, os, stat, sys
+dest = sys.argv[1]
+record = os.getxattr(os.path.join(dest, "tree", "dir00", "sub0", "file0000.txt"), "user.AFP_AfpInfo")
+assert record[16:24] == b"TEXTttxt", record
+assert stat.S_IMODE(os.stat(dest).st_mode) == 0o777
+try:
+    acl = os.getxattr(dest, "system.posix_acl_default")
+    assert len(acl) == 28, acl
+except OSError as e:
+    if e.errno not in (errno.ENOTSUP, errno.EOPNOTSUPP):
+        raise
+print("type, creator and access kept")
+PY
+# Cut inside the last segment: the run fails, and what it wrote is whole.
+last=$(ls "$work/out"/tree.part*.arc | sort | tail -1)
+truncate -s $(( $(stat -c %s "$last") / 2 )) "$last"
+if "$tool" unpack "$work/out/tree.part001.arc" "$work/cut" 2>"$work/cut.err"; then
+  echo "a cut archive unpacked without an error"; exit 1
+fi
+grep -E "status (208|220)" "$work/cut.err"
+count=0
+while IFS= read -r -d '' file; do
+  cmp -s "$file" "$work/tree/${file#"$work/cut/tree/"}" || { echo "half-written: $file"; exit 1; }
+  count=$((count + 1))
+done < <(find "$work/cut" -type f -print0)
+[ "$count" -gt 100 ] || { echo "too few entries before the cut: $count"; exit 1; }
+if find "$work/cut" -name '*.qznew-*' | grep -q .; then echo "a file written aside was left"; exit 1; fi
+echo "folder archive round trip done ($count whole files before the cut)"
