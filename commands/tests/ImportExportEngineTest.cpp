@@ -13,7 +13,9 @@
 #include "data/TEXT_IE.h"
 #include "database/VDBTableContext.h"
 #include "forms/VFormList.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VProgressManager.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/YieldHook.h"
 
@@ -610,6 +612,49 @@ TEST_F(TransferFileTest, BadLengthsAndPointerCellsEndTheImportWithTheError) {
     EXPECT_EQ(db.Number("vOK"), 0);
     EXPECT_EQ(db.Number("vCount"), 2);
   }
+}
+
+// A picture field goes out in the transfer file and comes back as it was: exported again from the
+// copy, the file is the same byte for byte.
+TEST(TransferFilePictures, PicturesComeBackByteIdentical) {
+  DatabaseCommandRunner db(R"(<base name="Pics" uuid="5A1E0C0DE0000000000000000000E1E4">
+    <table name="Pic"><field name="name" type="10" limiting_length="20"/><field name="photo" type="12"/></table>
+    <table name="Back"><field name="name" type="10" limiting_length="20"/><field name="photo" type="12"/></table>
+  </base>)");
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  // A PNG of one pixel.
+  const std::string png(
+      "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00"
+      "\x00\x00\x1F\x15\xC4\x89\x00\x00\x00\x0D\x49\x44\x41\x54\x78\xDA\x63\x64\x60\xF8\x5F\x0F\x00\x02\x87\x01\x80"
+      "\xEB\x47\xBA\x92\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+      70);
+  // Pasted, as a user would put it into a field.
+  nexa::VPicture picture;
+  picture.FromData(reinterpret_cast<const nexa::uBYTE*>(png.data()), png.size());
+  std::vector<uint8_t> blob;
+  picture.SaveToBlob(blob);
+  nexa::VScrap::SetPublicScrap(nullptr);
+  nexa::VScrap::GetPublicScrap()->Clear();
+  nexa::VScrap::GetPublicScrap()->PutPicture(blob);
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"QZ\" ";
+  db.SetText("vOut", head + "table_no=\"1\"><field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>"
+                            "</settings-import-export>");
+  db.SetText("vIn", head + "table_no=\"2\"><field table_no=\"2\" field_no=\"1\"/><field table_no=\"2\" field_no=\"2\"/>"
+                           "</settings-import-export>");
+  ASSERT_EQ(db.Run("Get picture from clipboard(vPict)\rCreate record([Pic])\r[Pic]name:=\"dot\"\r[Pic]photo:=vPict\r"
+                   "Save record([Pic])\rAll records([Pic])\rExport data(\"pic.qie\";vOut)\rvOK1:=OK\r"
+                   "Import data(\"pic.qie\";vIn)\rvOK2:=OK\rAll records([Back])\rvSize:=Picture size([Back]photo)\r"
+                   "Export data(\"back.qie\";vIn)\rvOK3:=OK"),
+            0)
+      << db.ParseErrors();
+  nexa::VScrap::GetPublicScrap()->Clear();
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vOK3"), 1);
+  EXPECT_EQ(db.Number("vSize"), 70);
+  const std::string out = ReadIEEngineFile(fs::path(db.Folder()) / "pic.qie");
+  EXPECT_GT(out.size(), 70u + 20u);
+  EXPECT_EQ(out, ReadIEEngineFile(fs::path(db.Folder()) / "back.qie"));
 }
 
 TEST_F(ImportExportEngineTest, TitleLinesOfDelimitedAndFixedText) {
