@@ -42,10 +42,12 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscWriteFieldByNumber = 2065,
   kMiscKeywordSearch = 2066,      // (cell text, cell word, sLONG* result)
   // This runtime's own, for the code its compiler generates: a long loop offers the processor to
-  // the other processes (the operation answers the frame's abort byte), and the root's real
-  // comparison level is read once per call of a method.
+  // the other processes (the operation answers the frame's abort byte), the root's real
+  // comparison level is read once per call of a method, and a text variable grows at its end in
+  // place (its buffer given room to grow, as the interpreter grows a text it appends to).
   kMiscYield = 2067,               // ()
   kMiscComparisonLevel = 2068,     // (double* level)
+  kMiscAppendText = 2069,          // (Unicode text payload target, Unicode text payload added)
 };
 
 // [54] one of the operations above, its operands given by address; any other selector does

@@ -51,6 +51,9 @@ constexpr uint16_t kStandinRelocationMark = 0xFDFE;
 constexpr uint32_t kStandinCheckedCodeFlag = 4;
 constexpr uint16_t kStandinRealType = 1 << 8;
 constexpr uint16_t kStandinAnyType = 5 << 8;
+constexpr uint16_t kStandinTextType = 33 << 8;
+constexpr uint8_t kStandinTextCellType = 33;
+constexpr uint8_t kStandinPlainCellMark = 3;
 
 void StandinAppendLE32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -290,20 +293,28 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   }
   // A method whose code cannot be generated makes its callers that need its result
   // interpreted too: repeated until nothing changes.
+  // So is a caller that took a result for a number where it is a text: the kinds found are what
+  // the next round generates the calls with.
   std::vector<qzstandin::GeneratedMethod> generated(count);
   std::vector<std::string> why(count);
+  qzstandin::StandinTextPool texts;
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t i = 0; i < count; ++i) {
       if (!infos[i].generated) continue;
-      generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking);
+      generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts);
       if (!generated[i].ok) {
         why[i] = generated[i].why;
         infos[i].generated = false;
         infos[i].returnsNumber = false;
+        infos[i].returnsText = false;
         changed = true;
       } else {
+        changed = changed || infos[i].returnsNumber != generated[i].returnsNumber ||
+                  infos[i].returnsText != generated[i].returnsText;
         infos[i].parameterCount = generated[i].parameterCount;
+        infos[i].returnsNumber = generated[i].returnsNumber;
+        infos[i].returnsText = generated[i].returnsText;
       }
     }
   }
@@ -332,7 +343,9 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     StandinAppendLE32(resource, StandinCodeSum(codes[i]));
     size_t signatureAt = resource.size();
     StandinAppendLE16(resource, uint16_t(generated[i].parameterCount));
-    StandinAppendLE16(resource, generated[i].returnsNumber ? kStandinRealType : kStandinAnyType);
+    StandinAppendLE16(resource, generated[i].returnsNumber ? kStandinRealType
+                                : generated[i].returnsText ? kStandinTextType
+                                                           : kStandinAnyType);
     StandinAppendLE16(resource, kStandinAnyType);
     for (int32_t k = 0; k < generated[i].parameterCount; ++k) StandinAppendLE16(resource, kStandinRealType);
     StandinAppendLE16(resource, uint16_t(resource.size() + 2 - signatureAt));
@@ -344,9 +357,29 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   for (size_t i = 0; i < count; ++i)
     if (!why[i].empty()) fSymbols += "interpreted\t" + fMethods[i].name + "\t" + why[i] + "\r\n";
 
+  // The text constants: one cell each at the start of the interprocess area, the header copy
+  // after them; the cells' texts in the pool, each cell's place in it where its tag goes.
+  const uint32_t imageSize = uint32_t(texts.texts.size()) * uint32_t(qzstandin::kStandinTextCellSize);
+  if (!texts.texts.empty()) {
+    std::vector<uint8_t> image(imageSize, 0), cells, pool;
+    for (size_t k = 0; k < texts.texts.size(); ++k) {
+      uint8_t* cell = image.data() + k * size_t(qzstandin::kStandinTextCellSize);
+      const std::u16string& text = texts.texts[k];
+      cell[0] = kStandinTextCellType;
+      cell[1] = kStandinPlainCellMark;
+      const uint32_t length = uint32_t(text.size()), at = uint32_t(pool.size() / 2);
+      std::memcpy(cell + 8, &length, 4);    // the payload's length, its buffer made at loading
+      std::memcpy(cell + 28, &at, 4);       // its tag: where the text lies in the pool
+      for (char16_t unit : text) StandinAppendLE16(pool, uint16_t(unit));
+      StandinAppendLE32(cells, uint32_t(k) * uint32_t(qzstandin::kStandinTextCellSize));
+    }
+    PutTable(-3, image);
+    PutTable(-4, cells);
+    PutTable(-8, pool);
+  }
   std::vector<uint8_t> header;
   const uint32_t words[17] = {kStandinServiceSlots, uint32_t(count), 0, 0, kStandinProcessFrameSize, 0, 0, 0,
-                              kStandinHeaderCopySize, 0, 0, 0, 0, 0,
+                              imageSize + kStandinHeaderCopySize, imageSize, 0, 0, 0, 0,
                               kStandinCodeFormat | (rangeChecking ? kStandinRangeCheckedBit : 0),
                               (options->GetOption(16) != 0 ? 1u : 0u) | kStandinCheckedCodeFlag, 0};
   for (uint32_t w : words) StandinAppendLE32(header, w);

@@ -42,11 +42,15 @@ uint16_t GenWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 const char* const kGenPrelude = R"(typedef unsigned char u8;
 typedef int i32;
 typedef long long i64;
-typedef struct cell { u8 type, marker, pad[6]; union { double real; i32 longint; u8 boolean; u8 bytes[256]; } u; } cell;
+typedef struct text { i32 length; void* buffer; i32 capacity; unsigned tag; } text;
+typedef struct cell { u8 type, marker, pad[6]; union { double real; i32 longint; u8 boolean; text t; u8 bytes[264]; } u; } cell;
 typedef void (*method_fn)(i32, void*, i32, cell*, cell**);
 typedef i32 (*entry_fn)(void*);
 typedef i32 (*misc_fn)(void*, i32, void**);
 typedef void (*power_fn)(void*, double, double, double*);
+typedef void (*tassign_fn)(void*, const text*, text*);
+typedef void (*trelease_fn)(void*, text*);
+typedef i32 (*tlength_fn)(void*, const text*);
 #define QZ_SLOTS(f) (*(void***)(*(char**)((char*)(f) + 24) + 56))
 #define QZ_ABORT(f) (*(volatile u8*)((char*)(f) + 32))
 #define QZ_LINE(f) (*(volatile i32*)((char*)(f) + 16))
@@ -84,17 +88,53 @@ static inline double qz_num(const cell* c) {
   if (c->type == 9 || c->type == 11) return (double)c->u.longint;
   return 0.0;
 }
+/* Text cells: the k-th constant of the image, the empty text, and the services that share,
+   release, measure and combine texts (operators as the interpreter applies them). */
+#define QZ_TEXT(f, k) ((const cell*)(*(char**)((char*)(f) + 24) - *(unsigned*)(*(char**)((char*)(f) + 24) + 40) + (k) * (i64)sizeof(cell)))
+static inline void qz_tinit(cell* c) { c->type = 33; c->marker = 3; c->u.t.length = 0; c->u.t.buffer = 0; c->u.t.capacity = 0; c->u.t.tag = 0; }
+static inline void qz_trelease(void* f, cell* c) {
+  if (c->u.t.buffer) ((trelease_fn)QZ_SLOTS(f)[47])(f, &c->u.t);
+  c->u.t.buffer = 0; c->u.t.length = 0; c->u.t.capacity = 0;
+}
+static inline void qz_tassign(void* f, cell* target, const cell* source) {
+  ((tassign_fn)QZ_SLOTS(f)[4])(f, &source->u.t, &target->u.t);
+}
+static inline void qz_tmove(void* f, cell* target, cell* source) {
+  qz_trelease(f, target);
+  target->u.t = source->u.t;
+  source->u.t.buffer = 0; source->u.t.length = 0; source->u.t.capacity = 0;
+}
+static inline double qz_tlength(void* f, const cell* c) { return (double)((tlength_fn)QZ_SLOTS(f)[46])(f, &c->u.t); }
+static inline void qz_top(void* f, i32 op, const cell* l, const cell* r, cell* out) {
+  void* ops[4] = {&op, (void*)l, (void*)r, out};
+  ((misc_fn)QZ_SLOTS(f)[54])(f, 2060, ops);
+  if (out->type != 33) qz_tinit(out);
+}
+static inline void qz_tappend(void* f, cell* target, const cell* added) {
+  void* ops[2] = {&target->u.t, (void*)&added->u.t};
+  ((misc_fn)QZ_SLOTS(f)[54])(f, 2069, ops);
+}
+static inline int qz_tcmp(void* f, i32 op, const cell* l, const cell* r) {
+  cell out; out.type = 5; out.marker = 3;
+  void* ops[4] = {&op, (void*)l, (void*)r, &out};
+  ((misc_fn)QZ_SLOTS(f)[54])(f, 2060, ops);
+  return out.type == 6 && out.u.boolean != 0;
+}
 static inline int qz_yield(void* f) {
   void* none[1] = {0};
   return ((misc_fn)QZ_SLOTS(f)[)" "54" R"(])(f, )" "2067" R"(, none) != 0 || QZ_ABORT(f);
 }
 )";
 
-enum class GenType { kNone, kNumber, kBoolean };
+enum class GenType { kNone, kNumber, kBoolean, kText };
+constexpr int kGenCommandLength = 16;
 
+// A value's C: a number or a boolean expression, or for a text the address of its cell; `owned`
+// when that cell is a temporary of the statement (a variable may take its text over).
 struct GenValue {
   GenType type = GenType::kNone;
   std::string c;
+  bool owned = false;
 };
 
 struct GenLocal {
@@ -105,8 +145,8 @@ struct GenLocal {
 class MethodGenerator {
  public:
   MethodGenerator(const std::vector<StandinLine>& lines, size_t self, const std::vector<GeneratedMethodInfo>& methods,
-                  bool rangeChecking)
-      : fLines(lines), fSelf(self), fMethods(methods), fRangeChecking(rangeChecking) {}
+                  bool rangeChecking, StandinTextPool& texts)
+      : fLines(lines), fSelf(self), fMethods(methods), fRangeChecking(rangeChecking), fTexts(texts) {}
 
   GeneratedMethod Run();
 
@@ -131,6 +171,45 @@ class MethodGenerator {
   void Emit(const std::string& text) {
     if (!fTyping) fBody += std::string(size_t(fIndent) * 2, ' ') + text + "\n";
   }
+  // A text cell of the method, empty until a statement fills it; its text is let go of when the
+  // statement ends (and when the method leaves early).
+  std::string TextTemp() {
+    std::string name = "c" + std::to_string(fTemps++);
+    fDeclarations += "  cell " + name + "; qz_tinit(&" + name + ");\n";
+    fTextCells.push_back(name);
+    return name;
+  }
+  void ReleaseStatementTexts() {
+    for (const std::string& name : fStatementTexts) Emit("qz_trelease(f, &" + name + ");");
+    fStatementTexts.clear();
+  }
+  // A condition that needed text temporaries is read before they go.
+  std::string SettleCondition(const std::string& condition) {
+    if (fStatementTexts.empty() || Typing()) return condition;
+    std::string name = Temp("int");
+    Emit(name + " = " + condition + ";");
+    ReleaseStatementTexts();
+    return name;
+  }
+  bool TextConstant(const StandinToken& t, GenValue& out);
+  // Whether the line reads `$t:=$t+x+y...`, each part a text constant or another text variable.
+  bool AppendsToItself(const StandinToken& target) const {
+    if (target.kind != kGenLocalVariable || KindAt(2) != kGenLocalVariable || LocalName((*fLine)[2]) != LocalName(target))
+      return false;
+    size_t j = 3;
+    for (; j < fLine->size(); j += 2) {
+      if (KindAt(j) != kGenOperator || At(j)->bytes[2] != kGenPlus || j + 1 >= fLine->size()) return false;
+      const StandinToken& part = (*fLine)[j + 1];
+      if (part.kind == kGenConstant ? part.bytes[2] != 0 : part.kind != kGenLocalVariable) return false;
+      if (part.kind == kGenLocalVariable) {
+        auto found = fLocals.find(LocalName(part));
+        if (LocalName(part) == LocalName(target) || found == fLocals.end() || found->second.type != GenType::kText)
+          return false;
+      }
+    }
+    return j > 3;
+  }
+  bool CommandCall(size_t& i, GenValue& out);
 
   bool FindParameterEvidence();
   bool InferLocals();
@@ -151,6 +230,10 @@ class MethodGenerator {
   size_t fSelf;
   const std::vector<GeneratedMethodInfo>& fMethods;
   bool fRangeChecking;
+  StandinTextPool& fTexts;
+  std::vector<std::string> fTextCells;       // every text cell of the method
+  std::vector<std::string> fStatementTexts;  // the temporaries of the running statement
+  GenType fResultType = GenType::kNone;
   const StandinLine* fLine = nullptr;
   bool fTyping = false;
   std::string fWhy;
@@ -226,6 +309,16 @@ bool MethodGenerator::InferLocals() {
           changed = true;
         }
         fWhy = saved;
+      } else if (line[0].kind == kGenParameter && GenWord(line[0].bytes + 2) == 0 && KindAt(1) == kGenAssignment &&
+                 fResultType == GenType::kNone) {
+        size_t i = 2;
+        GenValue value;
+        std::string saved = fWhy;
+        if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kBoolean) {
+          fResultType = value.type;
+          changed = true;
+        }
+        fWhy = saved;
       } else if (line[0].kind == kGenFor && KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable) {
         GenLocal& local = fLocals[LocalName(line[2])];
         if (local.type == GenType::kNone) {
@@ -236,6 +329,7 @@ bool MethodGenerator::InferLocals() {
     }
   }
   fTyping = false;
+  if (fResultType == GenType::kNone) fResultType = GenType::kNumber;
   int n = 0;
   for (auto& [name, local] : fLocals) {
     if (local.type == GenType::kNone) return Fail("the type of " + name + " is not known");
@@ -269,8 +363,17 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   std::vector<GenValue> args;
   if (!Arguments(i, args)) return false;
   bool self = size_t(callee - fMethods.begin()) == fSelf;
-  if (out && !callee->returnsNumber) return Fail("the result of " + name + ", which is not a number");
-  if (out) *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
+  const bool text = out && callee->returnsText;
+  if (out && !callee->returnsNumber && !text) return Fail("the result of " + name + ", which is neither a number nor a text");
+  std::string textCell;
+  if (text) {
+    if (self) return Fail("a call of the method itself for its text");
+    textCell = Typing() ? "c" : TextTemp();
+    if (!Typing()) fStatementTexts.push_back(textCell);
+    *out = {GenType::kText, "&" + textCell, true};
+  } else if (out) {
+    *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
+  }
   if (Typing()) return true;
   if (self && int32_t(args.size()) <= fParameterCount) {
     // A call of the method itself goes straight to its body, the parameters as numbers.
@@ -293,9 +396,11 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   }
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
   Emit("((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) + ", " +
-       (out ? "&r" : "(cell*)0") + ", p);");
+       (text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
-  if (out) Emit(out->c + " = qz_num(&r);");
+  if (out && !text) Emit(out->c + " = qz_num(&r);");
+  // A method run interpreted (its code older than its text) may give another kind.
+  if (text) Emit("if (" + textCell + ".type != 33) qz_tinit(&" + textCell + ");");
   --fIndent;
   Emit("}");
   return true;
@@ -306,6 +411,10 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
   if (!t) return Fail("an operand is missing");
   switch (t->kind) {
     case kGenConstant: {
+      if (t->bytes[2] == 0) {
+        ++i;
+        return TextConstant(*t, out);
+      }
       if (t->bytes[2] != kGenRealConstant || t->size < 14) return Fail("a constant that is not a number");
       // The stored form is the 80-bit extended real, big-endian.
       const uint8_t* e = t->bytes + 4;
@@ -325,7 +434,8 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       int n = int16_t(GenWord(t->bytes + 2));
       ++i;
       if (n == 0) {
-        out = {GenType::kNumber, "r0"};
+        if (fResultType == GenType::kNone) return Fail("not yet typed");
+        out = fResultType == GenType::kText ? GenValue{GenType::kText, "&r0"} : GenValue{fResultType, "r0"};
         return true;
       }
       if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
@@ -339,7 +449,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
         if (Typing()) return Fail("not yet typed");
         return Fail("a variable never assigned");
       }
-      out = {found->second.type, found->second.c};
+      out = {found->second.type, found->second.type == GenType::kText ? "&" + found->second.c : found->second.c};
       return true;
     }
     case kGenOpen: {
@@ -352,7 +462,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
     case kGenMethod:
       return MethodCall(i, &out);
     case kGenProcessVariable: case kGenInterprocessVariable: return Fail("a process or interprocess variable");
-    case kGenCommand: return Fail("a command");
+    case kGenCommand: return CommandCall(i, out);
     default: return Fail("a token of kind " + std::to_string(t->kind));
   }
 }
@@ -391,6 +501,22 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
         return true;
       default: return Fail("operator " + std::to_string(op) + " on numbers");
     }
+  }
+  if (acc.type == GenType::kText && b.type == GenType::kText) {
+    // As the interpreter's operator table applies them (its comparison of texts, its joining).
+    if (op == kGenPlus) {
+      std::string cell = Typing() ? "c" : TextTemp();
+      Emit("qz_top(f, 0, " + l + ", " + r + ", &" + cell + ");");
+      if (!Typing()) fStatementTexts.push_back(cell);
+      acc = {GenType::kText, "&" + cell, true};
+      return true;
+    }
+    if (op == kGenEqual || op == kGenNotEqual || op == kGenLess || op == kGenGreater || op == kGenLessOrEqual ||
+        op == kGenGreaterOrEqual) {
+      acc = {GenType::kBoolean, "qz_tcmp(f, " + std::to_string(op) + ", " + l + ", " + r + ")"};
+      return true;
+    }
+    return Fail("operator " + std::to_string(op) + " on texts");
   }
   if (acc.type == GenType::kBoolean && b.type == GenType::kBoolean) {
     if (op == kGenAnd) acc.c = "(" + l + " & " + r + ")";
@@ -448,7 +574,39 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
 
 bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value) {
   if (value.type != targetType) return Fail("a value of another type than its variable");
-  Emit(target + " = " + value.c + ";");
+  if (targetType == GenType::kText)
+    Emit(std::string(value.owned ? "qz_tmove" : "qz_tassign") + "(f, &" + target + ", " + value.c + ");");
+  else
+    Emit(target + " = " + value.c + ";");
+  return true;
+}
+
+// Text constants of ASCII characters (the same bytes in every token format).
+bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
+  if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return Fail("a text constant");
+  std::u16string text;
+  for (int k = 0; k < t.bytes[4]; ++k) {
+    uint8_t c = t.bytes[5 + k];
+    if (c >= 0x80) return Fail("a text constant that is not ASCII");
+    text.push_back(char16_t(c));
+  }
+  out = {GenType::kText, Typing() ? "0" : "QZ_TEXT(f, " + std::to_string(fTexts.Add(text)) + ")"};
+  return true;
+}
+
+// The commands that the services answer: Length of a text.
+bool MethodGenerator::CommandCall(size_t& i, GenValue& out) {
+  const int command = GenWord(At(i)->bytes + 2);
+  ++i;
+  if (command != kGenCommandLength) return Fail("the command " + std::to_string(command));
+  if (KindAt(i) != kGenOpen) return Fail("Length without its text");
+  ++i;
+  GenValue text;
+  if (!Expression(i, text)) return false;
+  if (KindAt(i) != kGenClose) return Fail("Length of more than a text");
+  ++i;
+  if (text.type != GenType::kText) return Fail("Length of a value that is not a text");
+  out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
   return true;
 }
 
@@ -471,7 +629,20 @@ bool MethodGenerator::Statement(size_t lineIndex) {
         int n = int16_t(GenWord(first.bytes + 2));
         if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
         target = n == 0 ? "r0" : "p" + std::to_string(n);
-        if (n == 0) fAssignsResult = true;
+        if (n == 0) {
+          fAssignsResult = true;
+          type = fResultType;
+        }
+      }
+      if (type == GenType::kText && AppendsToItself(first)) {
+        // $t:=$t+a+b...: each part added at the end of the variable's text, where it grows.
+        for (size_t j = 4; j < fLine->size(); j += 2) {
+          GenValue part;
+          size_t at = j;
+          if (!Operand(at, part)) return false;
+          Emit("qz_tappend(f, &" + target + ", " + part.c + ");");
+        }
+        return true;
       }
       i = 2;
       GenValue value;
@@ -500,6 +671,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       GenValue condition;
       if (!Expression(i, condition) || !ExpectEnd(i)) return false;
       if (condition.type != GenType::kBoolean) return Fail("a condition that is not a boolean");
+      condition.c = SettleCondition(condition.c);
       if (first.kind == kGenIf) {
         fControls.push_back({kGenIf, 0, false, {}, {}, {}});
         Emit("if (" + condition.c + ") {");
@@ -628,6 +800,7 @@ GeneratedMethod MethodGenerator::Run() {
       result.why = "line " + std::to_string(n + 1) + ": " + fWhy;
       return result;
     }
+    ReleaseStatementTexts();
   }
   if (!fControls.empty()) {
     result.why = "a control statement left open";
@@ -640,7 +813,9 @@ GeneratedMethod MethodGenerator::Run() {
   }
   std::string& s = result.source;
   s = kGenPrelude;
-  s += "static void qz_body(void* f, double qz_level, double* qz_result" + parameters + ", i32 qz_count) {\n";
+  const bool text = fResultType == GenType::kText;
+  const std::string resultType = text ? "cell" : "double";
+  s += "static void qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count) {\n";
   s += "  (void)qz_level; (void)qz_count;\n";
   s += "  if (((entry_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMethodEntry) + "])(f)) return;\n";
   if (fRangeChecking) {
@@ -658,26 +833,44 @@ GeneratedMethod MethodGenerator::Run() {
     s += "  const void* qz_caller_method = QZ_METHOD(f); i32 qz_caller_line = QZ_LINE(f);\n";
     s += "  QZ_METHOD(f) = &qz_record;\n";
   }
-  s += "  double r0 = 0, qz_unused = 0; unsigned qz_rounds = 0; (void)qz_unused; (void)qz_rounds;\n";
-  for (const auto& [name, local] : fLocals)
-    s += std::string("  ") + (local.type == GenType::kNumber ? "double " : "int ") + local.c + " = 0;\n";
+  s += text ? "  cell r0; qz_tinit(&r0);\n" : "  double r0 = 0;\n";
+  s += "  double qz_unused = 0; unsigned qz_rounds = 0; (void)qz_unused; (void)qz_rounds;\n";
+  std::vector<std::string> texts = fTextCells;
+  for (const auto& [name, local] : fLocals) {
+    if (local.type == GenType::kText) {
+      s += "  cell " + local.c + "; qz_tinit(&" + local.c + ");\n";
+      texts.push_back(local.c);
+    } else {
+      s += std::string("  ") + (local.type == GenType::kNumber ? "double " : "int ") + local.c + " = 0;\n";
+    }
+  }
   s += fDeclarations + fBody;
+  // The result goes to the caller (a text moved); every text the method still holds goes.
   s += "qz_exit:\n  *qz_result = r0;\n";
+  for (const std::string& name : texts) s += "  qz_trelease(f, &" + name + ");\n";
   if (fRangeChecking) s += "  QZ_METHOD(f) = qz_caller_method; QZ_LINE(f) = qz_caller_line;\n";
   s += "}\n";
   s += "__attribute__((visibility(\"default\"))) void " + std::string(kGeneratedEntryName) +
        "(i32 slot, void* f, i32 n, cell* result, cell** p) {\n";
-  s += "  (void)slot; (void)p;\n  double qz_level = 0, out = 0;\n";
+  s += "  (void)slot; (void)p;\n  double qz_level = 0;\n";
+  s += text ? "  cell out; qz_tinit(&out);\n" : "  double out = 0;\n";
   if (fUsesLevel) {
     s += "  { void* ops[1] = {&qz_level}; ((misc_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMisc) + "])(f, " +
          std::to_string(kGenMiscComparisonLevel) + ", ops); }\n";
   }
   s += "  qz_body(f, qz_level, &out" + arguments + ", n);\n";
-  if (fAssignsResult) s += "  if (result) { result->type = 1; result->u.real = out; }\n";
+  if (text) {
+    // The caller's result cell holds a text (the runtime made it one): its text goes first.
+    s += "  if (result) { if (result->type == 33) qz_trelease(f, result); result->type = 33; result->u.t = out.u.t; }\n";
+    s += "  else qz_trelease(f, &out);\n";
+  } else if (fAssignsResult) {
+    s += "  if (result) { result->type = 1; result->u.real = out; }\n";
+  }
   s += "}\n";
   result.ok = true;
   result.parameterCount = fParameterCount;
-  result.returnsNumber = fAssignsResult;
+  result.returnsNumber = fAssignsResult && !text;
+  result.returnsText = fAssignsResult && text;
   return result;
 }
 
@@ -749,8 +942,16 @@ std::vector<StandinLine> StandinReadLines(const std::vector<uint8_t>& code) {
 }
 
 GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
-                                const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking) {
-  return MethodGenerator(lines, self, methods, rangeChecking).Run();
+                                const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking,
+                                StandinTextPool& texts) {
+  return MethodGenerator(lines, self, methods, rangeChecking, texts).Run();
+}
+
+int32_t StandinTextPool::Add(const std::u16string& text) {
+  auto found = std::find(texts.begin(), texts.end(), text);
+  if (found != texts.end()) return int32_t(found - texts.begin());
+  texts.push_back(text);
+  return int32_t(texts.size() - 1);
 }
 
 }  // namespace qzstandin

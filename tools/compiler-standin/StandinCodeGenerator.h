@@ -1,9 +1,10 @@
 #pragma once
 // The stand-in compiler's code generation: one project method's token lines become a C unit
 // (StandinNativeBuild compiles it). What is generated so far: numbers and booleans in local
-// variables and parameters, the result, assignments, If, While, Repeat, For and Case of, calls
-// of project methods with parameters and results. A method holding anything else is not
-// generated: it runs interpreted.
+// variables and parameters, texts in local variables and the result (text constants, `+`, the
+// comparisons and Length), assignments, If, While, Repeat, For and Case of, calls of project
+// methods with parameters and results. A method holding anything else is not generated: it runs
+// interpreted.
 //
 // The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is
 // called through its entry-table slot with the slot, the process frame, the parameter count,
@@ -37,8 +38,17 @@ struct GeneratedMethodInfo {
   int32_t slot = 0;            // its entry-table slot
   bool generated = false;      // its code is generated (else it runs interpreted)
   bool returnsNumber = false;  // generated, and it gives a number as its result
+  bool returnsText = false;    // generated, and it gives a text as its result
   int32_t parameterCount = 0;  // generated: the parameters it declares (all numbers)
 };
+
+// The text constants of the run's methods: each becomes a text cell of the interprocess image,
+// the k-th at kStandinTextCellSize * k from the area's start, its text at its place in the pool.
+struct StandinTextPool {
+  std::vector<std::u16string> texts;
+  int32_t Add(const std::u16string& text);
+};
+constexpr int32_t kStandinTextCellSize = 272;  // a value cell, as the generated code declares it
 
 struct GeneratedMethod {
   bool ok = false;
@@ -46,6 +56,7 @@ struct GeneratedMethod {
   std::string source;
   int32_t parameterCount = 0;
   bool returnsNumber = false;
+  bool returnsText = false;
 };
 
 constexpr const char* kGeneratedEntryName = "qz_method_entry";
@@ -53,7 +64,8 @@ constexpr const char* kGeneratedEntryName = "qz_method_entry";
 // `self` indexes `methods`. With range checking the generated code keeps its current line in the
 // process frame, as the runtime's error path expects.
 GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
-                                const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking);
+                                const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking,
+                                StandinTextPool& texts);
 
 std::string StandinUpper(const std::string& name);
 

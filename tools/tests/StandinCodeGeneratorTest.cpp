@@ -12,7 +12,12 @@
 #include <vector>
 
 #include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/CompiledMiscOperation.h"
+#include "language/interpreter/CompiledTextServices.h"
+#include "language/interpreter/OperatorTable.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
+#include "platform/fundus/VString.h"
 #include "tools/compiler-standin/StandinCodeGenerator.h"
 #include "tools/compiler-standin/StandinNativeBuild.h"
 
@@ -64,10 +69,31 @@ void GenText(std::vector<uint8_t>& out, const char* text) {
   if ((length + 1) % 2) out.push_back(0);
 }
 
+// The method generated, alone in its run, in the first method slot.
+std::vector<GeneratedMethodInfo> GenTestOwnMethod(const std::string& name) {
+  std::vector<GeneratedMethodInfo> methods(1);
+  methods[0].name = name;
+  methods[0].upperName = StandinUpper(name);
+  methods[0].slot = 61;
+  methods[0].generated = true;
+  return methods;
+}
+
 // Services the generated code calls: method entry (40) and the comparison level (54).
 nexa::sLONG GenTestEntry(CompiledProcessFrame*) { return 0; }
-nexa::sLONG GenTestMisc(CompiledProcessFrame*, nexa::sLONG selector, void** operands) {
+nexa::sLONG GenTestMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
   if (selector == 2068) *static_cast<double*>(operands[0]) = 1e-6;
+  if (selector == kMiscAppendText) return CompiledMiscOperation(frame, selector, operands);
+  if (selector == 2060) {
+    // The operator table on copies, as the runtime applies it.
+    ValueCell left{}, right{};
+    CopyValueCell(static_cast<ValueCell*>(operands[1]), &left);
+    CopyValueCell(static_cast<ValueCell*>(operands[2]), &right);
+    ApplyOperator(&left, &right, uint8_t(*static_cast<nexa::sLONG*>(operands[0])), false,
+                  static_cast<ValueCell*>(operands[3]), nullptr);
+    ClearValueCell(&left);
+    ClearValueCell(&right);
+  }
   return 0;
 }
 
@@ -176,14 +202,11 @@ TEST(StandinCodeGenerator, AMethodOfNumbersRunsAsTheInterpreterWouldGiveIt) {
     GenAppend(m.tokens[3], {5, 0});
   }
   GenAppend(m.tokens[4], {18, 0});
-  std::vector<GeneratedMethodInfo> methods(1);
-  methods[0].name = "Fib";
-  methods[0].upperName = "FIB";
-  methods[0].slot = 61;
-  methods[0].generated = true;
+  std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Fib");
   methods[0].returnsNumber = true;
   for (bool rangeChecking : {false, true}) {
-    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking);
+    StandinTextPool texts;
+    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts);
     ASSERT_TRUE(generated.ok) << generated.why;
     EXPECT_EQ(generated.parameterCount, 1);
     EXPECT_TRUE(generated.returnsNumber);
@@ -214,19 +237,102 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
     std::vector<std::vector<uint8_t>> lines;
     const char* why;
   } cases[] = {
-      {"a text", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known"},
+      {"a text of other than ASCII characters", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known"},
       {"a parameter used only as a value", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0}}, "not known to be a number"},
       {"a command", {{1, 0, 41, 0}}, "a statement of kind 1"},
       {"an unclosed If", {{16, 0, 4, 0, 13, 0, 1, 0, 0, 0, 4, 0}}, ""},
   };
-  GenText(cases[0].lines[0], "x");
+  GenText(cases[0].lines[0], "\xe9t\xe9");
   GenNumber(cases[3].lines[0], 1);
   cases[3].lines[0].insert(cases[3].lines[0].end(), {5, 0});
   for (auto& c : cases) {
     GenTestMethod m;
     m.tokens = c.lines;
-    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, false);
+    StandinTextPool texts;
+    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, false, texts);
     EXPECT_FALSE(generated.ok) << c.what;
     EXPECT_NE(generated.why.find(c.why), std::string::npos) << c.what << ": " << generated.why;
+  }
+}
+
+static_assert(kStandinTextCellSize == sizeof(ValueCell), "the image's text cells are value cells");
+
+// Texts: constants, joined, compared as the interpreter compares them, measured, and
+// the result a text the caller takes; every text the method made is let go of.
+TEST(StandinCodeGenerator, AMethodOfTextsGivesItsTextAsTheInterpreterWould) {
+  // $t:="ab" / $t:=$t+"cd" / If (($t="abcd") & (Length($t)=4)) / $0:=$t+"!" / Else / $0:="no" / End if
+  const uint8_t t[] = {26, 0, 2, '$', 't', 0};
+  GenTestMethod m;
+  m.tokens.resize(7);
+  GenAppend(m.tokens[0], {26, 0, 2, '$', 't', 0, 7, 0});
+  GenText(m.tokens[0], "ab");
+  GenAppend(m.tokens[1], {26, 0, 2, '$', 't', 0, 7, 0});
+  m.tokens[1].insert(m.tokens[1].end(), t, t + sizeof t);
+  GenOperator(m.tokens[1], 0);
+  GenText(m.tokens[1], "cd");
+  GenAppend(m.tokens[2], {16, 0, 4, 0, 4, 0});
+  m.tokens[2].insert(m.tokens[2].end(), t, t + sizeof t);
+  GenOperator(m.tokens[2], 6);
+  GenText(m.tokens[2], "abcd");
+  GenAppend(m.tokens[2], {5, 0});
+  GenOperator(m.tokens[2], 8);
+  GenAppend(m.tokens[2], {4, 0, 1, 0, 16, 0, 4, 0});
+  m.tokens[2].insert(m.tokens[2].end(), t, t + sizeof t);
+  GenAppend(m.tokens[2], {5, 0});
+  GenOperator(m.tokens[2], 6);
+  GenNumber(m.tokens[2], 4);
+  GenAppend(m.tokens[2], {5, 0, 5, 0});
+  GenParameter(m.tokens[3], 0);
+  GenAppend(m.tokens[3], {7, 0});
+  m.tokens[3].insert(m.tokens[3].end(), t, t + sizeof t);
+  GenOperator(m.tokens[3], 0);
+  GenText(m.tokens[3], "!");
+  GenAppend(m.tokens[4], {17, 0});
+  GenParameter(m.tokens[5], 0);
+  GenAppend(m.tokens[5], {7, 0});
+  GenText(m.tokens[5], "no");
+  GenAppend(m.tokens[6], {18, 0});
+  std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Texts");
+  StandinTextPool texts;
+  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, false, texts);
+  ASSERT_TRUE(generated.ok) << generated.why;
+  EXPECT_TRUE(generated.returnsText);
+  EXPECT_FALSE(generated.returnsNumber);
+  ASSERT_EQ(texts.texts.size(), 5u);
+  std::vector<NativeResult> built = BuildNativeUnits({{"texts.c", generated.source, kGeneratedEntryName}});
+  ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+  GenTestCode code(built[0].code);
+
+  // The interprocess area as the loader lays it out: the constants' cells, then the header copy.
+  GenTestFrame frame;
+  frame.slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
+  frame.slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
+  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  const size_t cells = texts.texts.size() * size_t(kStandinTextCellSize);
+  std::vector<uint64_t> area((cells + sizeof(CompiledCodeHeader)) / 8 + 1, 0);
+  auto* start = reinterpret_cast<char*>(area.data());
+  for (size_t k = 0; k < texts.texts.size(); ++k)
+    StringToTextCell(nexa::VString(texts.texts[k]), reinterpret_cast<ValueCell*>(start + k * kStandinTextCellSize));
+  auto* header = reinterpret_cast<CompiledCodeHeader*>(start + cells);
+  *header = frame.header;
+  header->headerOffset = nexa::uLONG(cells);
+  frame.frame.header = header;
+
+  for (int call = 0; call < 2; ++call) {
+    ValueCell result{};
+    result.type = VT_UNITEXT;
+    ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+    code.Entry()(61, &frame.frame, 0, &result, parameters);
+    ASSERT_EQ(result.type, VT_UNITEXT);
+    nexa::VString text;
+    TextCellToString(&result, text);
+    EXPECT_EQ(text.ToUTF8(), "abcd!");
+    ClearValueCell(&result);
+  }
+  // The constants' texts are held by their cells alone again.
+  for (size_t k = 0; k < texts.texts.size(); ++k) {
+    auto* cell = reinterpret_cast<ValueCell*>(start + k * kStandinTextCellSize);
+    EXPECT_EQ(GetTextPayloadRefCount(&cell->u.unitext), 1) << k;
+    ClearValueCell(cell);
   }
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the compiled sample (and the calls and hello samples), runs each interpreted, compiles it
 # from the command line, runs it compiled and compares the two outputs line for line. The
-# compiled sample's numeric methods run as generated code; the methods the compiler leaves
-# interpreted (texts, commands) run interpreted in the same run.
+# compiled sample's methods of numbers and texts run as generated code; the methods the compiler
+# leaves interpreted (commands) run interpreted in the same run.
 #   compiled_run.sh QZBUILD QZDESKRUN EXAMPLES_FOLDER
 set -euo pipefail
 qzbuild=$1 qzdeskrun=$2 examples=$3
@@ -20,6 +20,11 @@ for sample in compiled calls hello; do
   compiled=$("$qzdeskrun" --design --compile "$structure" 2>&1)
   grep "^Compiled in" <<<"$compiled" | sed "s/^/$sample: /"
   grep -q "^Compiled in .* s: 0 errors" <<<"$compiled" || { echo "$sample did not compile: $compiled"; exit 1; }
+  # All of the compiled sample's methods of numbers and texts get code; the two that call commands do not.
+  if [ "$sample" = compiled ] && ! grep -q " 8 of 11 methods compiled" <<<"$compiled"; then
+    echo "the compiled sample's methods were not all compiled: $compiled"
+    exit 1
+  fi
   rm -f "$work/$sample/compiled/$sample.QZD"*
   "$qzdeskrun" --compiled "$structure" >"$work/$sample/compiled.txt" 2>/dev/null
   if ! diff "$work/$sample/interpreted.txt" "$work/$sample/compiled.txt"; then
