@@ -52,6 +52,7 @@ constexpr uint32_t kStandinCheckedCodeFlag = 4;
 constexpr uint16_t kStandinRealType = 1 << 8;
 constexpr uint16_t kStandinAnyType = 5 << 8;
 constexpr uint16_t kStandinTextType = 33 << 8;
+constexpr int32_t kStandinUnicodeOption = 16;
 constexpr uint8_t kStandinTextCellType = 33;
 constexpr uint8_t kStandinPlainCellMark = 3;
 
@@ -298,6 +299,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   std::vector<qzstandin::GeneratedMethod> generated(count);
   std::vector<std::string> why(count);
   qzstandin::StandinTextPool texts;
+  texts.unicode = options->GetOption(kStandinUnicodeOption) != 0;
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t i = 0; i < count; ++i) {
@@ -381,7 +383,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   const uint32_t words[17] = {kStandinServiceSlots, uint32_t(count), 0, 0, kStandinProcessFrameSize, 0, 0, 0,
                               imageSize + kStandinHeaderCopySize, imageSize, 0, 0, 0, 0,
                               kStandinCodeFormat | (rangeChecking ? kStandinRangeCheckedBit : 0),
-                              (options->GetOption(16) != 0 ? 1u : 0u) | kStandinCheckedCodeFlag, 0};
+                              (texts.unicode ? 1u : 0u) | kStandinCheckedCodeFlag, 0};
   for (uint32_t w : words) StandinAppendLE32(header, w);
   PutTable(0, header);
   std::vector<uint8_t> ids;

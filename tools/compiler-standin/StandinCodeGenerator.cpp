@@ -583,6 +583,7 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
 
 // Text constants of ASCII characters (the same bytes in every token format).
 bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
+  if (!fTexts.unicode) return Fail("a text in code not compiled in Unicode mode");
   if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return Fail("a text constant");
   std::u16string text;
   for (int k = 0; k < t.bytes[4]; ++k) {

@@ -44,7 +44,10 @@ struct GeneratedMethodInfo {
 
 // The text constants of the run's methods: each becomes a text cell of the interprocess image,
 // the k-th at kStandinTextCellSize * k from the area's start, its text at its place in the pool.
+// Texts are generated for code compiled in Unicode mode only: the services of texts it calls
+// are the Unicode ones.
 struct StandinTextPool {
+  bool unicode = true;
   std::vector<std::u16string> texts;
   int32_t Add(const std::u16string& text);
 };

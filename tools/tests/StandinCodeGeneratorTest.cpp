@@ -236,19 +236,23 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
     const char* what;
     std::vector<std::vector<uint8_t>> lines;
     const char* why;
+    bool unicode = true;
   } cases[] = {
       {"a text of other than ASCII characters", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known"},
+      {"a text in code not compiled in Unicode mode", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known", false},
       {"a parameter used only as a value", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0}}, "not known to be a number"},
       {"a command", {{1, 0, 41, 0}}, "a statement of kind 1"},
       {"an unclosed If", {{16, 0, 4, 0, 13, 0, 1, 0, 0, 0, 4, 0}}, ""},
   };
   GenText(cases[0].lines[0], "\xe9t\xe9");
-  GenNumber(cases[3].lines[0], 1);
-  cases[3].lines[0].insert(cases[3].lines[0].end(), {5, 0});
+  GenText(cases[1].lines[0], "x");
+  GenNumber(cases[4].lines[0], 1);
+  cases[4].lines[0].insert(cases[4].lines[0].end(), {5, 0});
   for (auto& c : cases) {
     GenTestMethod m;
     m.tokens = c.lines;
     StandinTextPool texts;
+    texts.unicode = c.unicode;
     GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, false, texts);
     EXPECT_FALSE(generated.ok) << c.what;
     EXPECT_NE(generated.why.find(c.why), std::string::npos) << c.what << ": " << generated.why;
