@@ -6,6 +6,7 @@
 
 #include "language/interpreter/CompiledCodeErrors.h"
 #include "language/interpreter/CompiledDesignation.h"
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CompiledEntryTable.h"
 #include "language/interpreter/ICompiledCodeDatabase.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -75,6 +76,31 @@ Conversion ConvertToDeclared(ValueCell* cell, uWORD typeWord, ValueCell* tempora
     if (ConvertValueCellToType(cell, temporary, wanted, width, kAssignConvert)) return Conversion::kTemporary;
   }
   return Conversion::kFailed;
+}
+
+// The command dispatcher, given the cells as values computed already: copies, so that the
+// command takes nothing of the compiled code's own cells.
+sWORD ExecuteCommandOfCells(calcblock* block, sLONG command, ValueCell* result, ValueCell** parameters, sLONG count) {
+  if (count < 0 || count > kMaxCommandParameters) return kErrCommandNotAvailable;
+  std::vector<ValueCell> values(static_cast<size_t>(count));
+  std::vector<void*> pointers(static_cast<size_t>(count));
+  for (sLONG i = 0; i < count; ++i) {
+    ValueCell& value = values[size_t(i)];
+    std::memset(&value, 0, sizeof value);
+    value.type = VT_UNDEFINED;
+    if (parameters[i] && !CopyValueCell(parameters[i], &value)) value.type = VT_UNDEFINED;
+    value.marker = kCommandValueMarker;
+    pointers[size_t(i)] = &value;
+  }
+  CommandCall call;
+  call.result = result;
+  call.block = block;
+  call.parameters = pointers.empty() ? nullptr : pointers.data();
+  call.parameterCount = count;
+  call.command = command;
+  const sWORD error = ExecuteCommand(call);
+  for (ValueCell& value : values) ClearValueCell(&value);
+  return error;
 }
 
 }  // namespace
@@ -511,6 +537,8 @@ void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCe
   sWORD result = -1;
   if (gHooks.executeCommand && parameters)
     result = gHooks.executeCommand(context, block, command & 0xFFFF, parameters[0], parameters + 1, count);
+  else if (parameters)
+    result = ExecuteCommandOfCells(block, command & 0xFFFF, parameters[0], parameters + 1, count);
   SetPendingLanguageErrorCode(result);
   if (result != 0) {
     if (!context->GetErrorHandlerFlag())

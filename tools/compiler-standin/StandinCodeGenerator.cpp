@@ -51,6 +51,7 @@ typedef void (*power_fn)(void*, double, double, double*);
 typedef void (*tassign_fn)(void*, const text*, text*);
 typedef void (*trelease_fn)(void*, text*);
 typedef i32 (*tlength_fn)(void*, const text*);
+typedef i32 (*command_fn)(void*, i32, i32, cell**);
 #define QZ_SLOTS(f) (*(void***)(*(char**)((char*)(f) + 24) + 56))
 #define QZ_ABORT(f) (*(volatile u8*)((char*)(f) + 32))
 #define QZ_LINE(f) (*(volatile i32*)((char*)(f) + 16))
@@ -128,6 +129,28 @@ static inline int qz_yield(void* f) {
 
 enum class GenType { kNone, kNumber, kBoolean, kText };
 constexpr int kGenCommandLength = 16;
+constexpr int kGenSlotCommand = 0;
+
+// The commands of values alone that generated code calls through the command service, by
+// number: the kinds of their parameters (n a number, t a text; those after '|' may be left out)
+// and of their result (none for a command that gives none).
+struct GenCommand {
+  int number;
+  const char* parameters;
+  GenType result;
+};
+constexpr GenCommand kGenCommands[] = {
+    {10, "n", GenType::kText},       // String of a number
+    {11, "t", GenType::kNumber},     // Num
+    {12, "tn|n", GenType::kText},    // Substring
+    {13, "t", GenType::kText},       // Uppercase
+    {14, "t", GenType::kText},       // Lowercase
+    {15, "tt|n", GenType::kNumber},  // Position
+    {41, "t|t", GenType::kNone},     // Alert
+    {90, "n", GenType::kText},       // Character
+    {91, "t", GenType::kNumber},     // Character code
+    {233, "ttt", GenType::kText},    // Replace text
+};
 
 // A value's C: a number or a boolean expression, or for a text the address of its cell; `owned`
 // when that cell is a temporary of the statement (a variable may take its text over).
@@ -209,7 +232,7 @@ class MethodGenerator {
     }
     return j > 3;
   }
-  bool CommandCall(size_t& i, GenValue& out);
+  bool CommandCall(size_t& i, GenValue* out);
 
   bool FindParameterEvidence();
   bool InferLocals();
@@ -462,7 +485,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
     case kGenMethod:
       return MethodCall(i, &out);
     case kGenProcessVariable: case kGenInterprocessVariable: return Fail("a process or interprocess variable");
-    case kGenCommand: return CommandCall(i, out);
+    case kGenCommand: return CommandCall(i, &out);
     default: return Fail("a token of kind " + std::to_string(t->kind));
   }
 }
@@ -595,19 +618,82 @@ bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
   return true;
 }
 
-// The commands that the services answer: Length of a text.
-bool MethodGenerator::CommandCall(size_t& i, GenValue& out) {
+// Length of a text is a service of its own; the commands of the table run through the command
+// service with their values (the runtime hands them to the command as values computed already).
+bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   const int command = GenWord(At(i)->bytes + 2);
   ++i;
-  if (command != kGenCommandLength) return Fail("the command " + std::to_string(command));
-  if (KindAt(i) != kGenOpen) return Fail("Length without its text");
-  ++i;
-  GenValue text;
-  if (!Expression(i, text)) return false;
-  if (KindAt(i) != kGenClose) return Fail("Length of more than a text");
-  ++i;
-  if (text.type != GenType::kText) return Fail("Length of a value that is not a text");
-  out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
+  if (command == kGenCommandLength) {
+    if (!out) return Fail("Length as a statement");
+    if (KindAt(i) != kGenOpen) return Fail("Length without its text");
+    ++i;
+    GenValue text;
+    if (!Expression(i, text)) return false;
+    if (KindAt(i) != kGenClose) return Fail("Length of more than a text");
+    ++i;
+    if (text.type != GenType::kText) return Fail("Length of a value that is not a text");
+    *out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
+    return true;
+  }
+  const GenCommand* spec = nullptr;
+  for (const GenCommand& known : kGenCommands)
+    if (known.number == command) spec = &known;
+  if (!spec) return Fail("the command " + std::to_string(command));
+  if (out ? spec->result == GenType::kNone : spec->result != GenType::kNone)
+    return Fail("the command " + std::to_string(command) + (out ? " as a value" : " as a statement"));
+  std::vector<GenValue> args;
+  if (KindAt(i) == kGenOpen) {
+    ++i;
+    for (;;) {
+      GenValue value;
+      if (!Expression(i, value)) return false;
+      args.push_back(value);
+      uint8_t k = KindAt(i);
+      ++i;
+      if (k == kGenClose) break;
+      if (k != kGenSeparator) return Fail("a parameter list");
+    }
+  }
+  const std::string kinds = spec->parameters;
+  const size_t required = kinds.find('|') == std::string::npos ? kinds.size() : kinds.find('|');
+  const std::string given = kinds.substr(0, required) + (required < kinds.size() ? kinds.substr(required + 1) : "");
+  if (args.size() < required || args.size() > given.size())
+    return Fail("the command " + std::to_string(command) + " with " + std::to_string(args.size()) + " parameters");
+  for (size_t k = 0; k < args.size(); ++k)
+    if (args[k].type != (given[k] == 'n' ? GenType::kNumber : GenType::kText))
+      return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
+  std::string resultCell;
+  if (out) {
+    if (spec->result == GenType::kText) {
+      resultCell = Typing() ? "c" : TextTemp();
+      if (!Typing()) fStatementTexts.push_back(resultCell);
+      *out = {GenType::kText, "&" + resultCell, true};
+    } else {
+      *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
+    }
+  }
+  if (Typing()) return true;
+  Emit("{");
+  ++fIndent;
+  std::string list = resultCell.empty() ? "&r, " : "&" + resultCell + ", ";
+  if (resultCell.empty()) Emit("cell r; r.type = 5; r.marker = 3;");
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (args[k].type == GenType::kText) {
+      list += "(cell*)" + args[k].c + ", ";
+      continue;
+    }
+    std::string a = "a" + std::to_string(k);
+    Emit("cell " + a + "; " + a + ".type = 1; " + a + ".marker = 3; " + a + ".u.real = " + args[k].c + ";");
+    list += "&" + a + ", ";
+  }
+  Emit("cell* p[] = {" + list + "QZ_END_MARK};");
+  Emit("((command_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotCommand) + "])(f, " + std::to_string(command) + ", " +
+       std::to_string(args.size()) + ", p);");
+  Emit("if (QZ_ABORT(f)) goto qz_exit;");
+  if (out && spec->result == GenType::kNumber) Emit(out->c + " = qz_num(&r);");
+  if (!resultCell.empty()) Emit("if (" + resultCell + ".type != 33) qz_tinit(&" + resultCell + ");");
+  --fIndent;
+  Emit("}");
   return true;
 }
 
@@ -653,6 +739,9 @@ bool MethodGenerator::Statement(size_t lineIndex) {
     case kGenMethod:
       i = 0;
       return MethodCall(i, nullptr) && ExpectEnd(i);
+    case kGenCommand:
+      i = 0;
+      return CommandCall(i, nullptr) && ExpectEnd(i);
     case kGenIf: case kGenWhile: case kGenCaseBranch: case kGenUntil: {
       if (first.kind == kGenWhile) {
         fControls.push_back({kGenWhile, 0, false, {}, {}, {}});

@@ -3,7 +3,8 @@
 // (StandinNativeBuild compiles it). What is generated so far: numbers and booleans in local
 // variables and parameters, texts in local variables and the result (text constants, `+`, the
 // comparisons and Length), assignments, If, While, Repeat, For and Case of, calls of project
-// methods with parameters and results. A method holding anything else is not generated: it runs
+// methods with parameters and results, and calls of a few commands of values (String, Num,
+// Substring, Uppercase, Lowercase, Position, Alert, Character, Character code, Replace text). A method holding anything else is not generated: it runs
 // interpreted.
 //
 // The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is

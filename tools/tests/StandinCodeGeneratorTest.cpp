@@ -241,13 +241,14 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
       {"a text of other than ASCII characters", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known"},
       {"a text in code not compiled in Unicode mode", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known", false},
       {"a parameter used only as a value", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0}}, "not known to be a number"},
-      {"a command", {{1, 0, 41, 0}}, "a statement of kind 1"},
+      {"a command that is not one of values", {{1, 0, 200, 0}}, "the command 200"},
+      {"Alert without its text", {{1, 0, 41, 0}}, "the command 41 with 0 parameters"},
       {"an unclosed If", {{16, 0, 4, 0, 13, 0, 1, 0, 0, 0, 4, 0}}, ""},
   };
   GenText(cases[0].lines[0], "\xe9t\xe9");
   GenText(cases[1].lines[0], "x");
-  GenNumber(cases[4].lines[0], 1);
-  cases[4].lines[0].insert(cases[4].lines[0].end(), {5, 0});
+  GenNumber(cases[5].lines[0], 1);
+  cases[5].lines[0].insert(cases[5].lines[0].end(), {5, 0});
   for (auto& c : cases) {
     GenTestMethod m;
     m.tokens = c.lines;
@@ -339,4 +340,60 @@ TEST(StandinCodeGenerator, AMethodOfTextsGivesItsTextAsTheInterpreterWould) {
     EXPECT_EQ(GetTextPayloadRefCount(&cell->u.unitext), 1) << k;
     ClearValueCell(cell);
   }
+}
+
+namespace {
+
+// The command service of the test: String gives the number's whole part as a text, Alert keeps
+// its text.
+std::vector<std::string> gGenAlerts;
+nexa::sLONG GenTestCommand(CompiledProcessFrame*, nexa::sLONG command, nexa::sLONG count, ValueCell** cells) {
+  if (command == 10 && count == 1 && cells[1]->type == VT_REAL)
+    StringToTextCell(nexa::VString(std::to_string(int(cells[1]->u.real)).c_str()), cells[0]);
+  if (command == 41 && count == 1 && cells[1]->type == VT_UNITEXT) {
+    nexa::VString text;
+    TextCellToString(cells[1], text);
+    gGenAlerts.push_back(text.ToUTF8());
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Commands of values go through the command service, the result cell first, numbers as reals.
+TEST(StandinCodeGenerator, CommandsOfValuesRunThroughTheCommandService) {
+  // Alert(String($1*2)) / $0:=Length(String($1))
+  GenTestMethod m;
+  m.tokens.resize(2);
+  GenAppend(m.tokens[0], {1, 0, 41, 0, 4, 0, 1, 0, 10, 0, 4, 0});
+  GenParameter(m.tokens[0], 1);
+  GenOperator(m.tokens[0], 3);
+  GenNumber(m.tokens[0], 2);
+  GenAppend(m.tokens[0], {5, 0, 5, 0});
+  GenParameter(m.tokens[1], 0);
+  GenAppend(m.tokens[1], {7, 0, 1, 0, 16, 0, 4, 0, 1, 0, 10, 0, 4, 0});
+  GenParameter(m.tokens[1], 1);
+  GenAppend(m.tokens[1], {5, 0, 5, 0});
+  std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Commands");
+  StandinTextPool texts;
+  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, false, texts);
+  ASSERT_TRUE(generated.ok) << generated.why;
+  EXPECT_TRUE(generated.returnsNumber);
+  std::vector<NativeResult> built = BuildNativeUnits({{"commands.c", generated.source, kGeneratedEntryName}});
+  ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+  GenTestCode code(built[0].code);
+  GenTestFrame frame;
+  frame.slots[0] = reinterpret_cast<void*>(&GenTestCommand);
+  frame.slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
+  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  gGenAlerts.clear();
+  ValueCell result{}, parameter{};
+  result.type = VT_REAL;
+  parameter.type = VT_REAL;
+  parameter.u.real = 1234;
+  ValueCell* parameters[] = {&parameter, reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+  code.Entry()(61, &frame.frame, 1, &result, parameters);
+  EXPECT_EQ(gGenAlerts, std::vector<std::string>{"2468"});
+  EXPECT_EQ(result.type, VT_REAL);
+  EXPECT_DOUBLE_EQ(result.u.real, 4);
 }
