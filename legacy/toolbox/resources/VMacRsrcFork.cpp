@@ -218,10 +218,12 @@ sLONG VMacRsrcFork::Flip(sLONG direction, uLONG type, VHandle data) {
   VMemoryMgr* memory = VMemoryMgr::Get();
   const sLONG size = memory->GetHandleSize(data);
   char* bytes = memory->LockHandle(data);
-  bool done = fFlip && fFlip(direction, type, size, bytes);
-  if (!done && fMemberFlip) done = fMemberFlip(this, direction, type, size, bytes);
+  const bool done = fFlip && fFlip(direction, type, size, bytes);
+  if (!done && fMemberFlip) fMemberFlip(this, direction, type, size, bytes);
   memory->UnlockHandle(data);
-  return done ? kMacResOK : kMacResNotFlipped;
+  // A type no flipper knows has no fields to turn around: its bytes are used as stored, and
+  // the resource is found like any other.
+  return kMacResOK;
 }
 
 sLONG VMacRsrcFork::Load(const VForkType& type, VForkReference& reference) {
@@ -370,7 +372,7 @@ sLONG VMacRsrcFork::GetResource(uLONG type, sWORD id, VHandle* outHandle) {
   if (!found.type) return kMacResNoType;
   if (!found.reference) return kMacResNoId;
   const sLONG status = Load(*found.type, *found.reference);
-  if (found.reference->data && (status == kMacResOK || status == kMacResNotFlipped)) *outHandle = found.reference->data;
+  if (status == kMacResOK) *outHandle = found.reference->data;
   return status;
 }
 
@@ -904,6 +906,32 @@ sLONG VMacResMgr::ReleaseResource(VHandle handle) {
 }
 sLONG VMacResMgr::RemoveResource(VHandle handle) {
   return AskEveryFork([&](VMacRsrcFork& f) { return f.RemoveResource(handle); });
+}
+
+sLONG VMacResMgr::DetachResource(VHandle handle) {
+  return AskEveryFork([&](VMacRsrcFork& f) { return f.DetachResource(handle); });
+}
+sLONG VMacResMgr::GetResInfo(VHandle handle, uLONG* outType, sWORD* outId, uBYTE* outName) {
+  return AskEveryFork([&](VMacRsrcFork& f) { return f.GetResInfo(handle, outType, outId, outName); });
+}
+sLONG VMacResMgr::GetResourceSizeOnDisk(VHandle handle, sLONG* outSize) {
+  return AskEveryFork([&](VMacRsrcFork& f) { return f.GetResourceSizeOnDisk(handle, outSize); });
+}
+
+VHandle VMacResMgr::GetIndResource(uLONG type, sLONG index) {
+  fLastError = fChain.empty() ? kMacResNoFile : kMacResBadIndex;
+  for (VMacRsrcFork* fork : fChain) {
+    sLONG count = 0;
+    if (fork->CountResources(type, &count) != kMacResOK) continue;
+    if (index > count) {
+      index -= count;
+      continue;
+    }
+    VHandle handle = nullptr;
+    fLastError = fork->GetIndResource(type, index, &handle);
+    return fLastError == kMacResOK ? handle : nullptr;
+  }
+  return nullptr;
 }
 
 sLONG VMacResMgr::UpdateResFile(sWORD refNum) {

@@ -38,7 +38,7 @@ enum EMacResError : sLONG {
   kMacResBadIndex = 405,
   kMacResNoHandle = 406,
   kMacResIdTaken = 407,
-  kMacResNotFlipped = 408,
+  kMacResNotFlipped = 408,  // kept for the error table: every type loads, known to a flipper or not
 };
 
 // The resource attribute bits and the map's.
@@ -200,6 +200,8 @@ class VMacResMgr : public VObject {
   uLONG GetIndType(sLONG index);
   sLONG Count1Types();
   sLONG CountResources(uLONG type);
+  // The index-th through the files from the newest.
+  VHandle GetIndResource(uLONG type, sLONG index);
   // From the current file towards the oldest; null and the error when none has it.
   VHandle GetResource(uLONG type, sWORD id);
   VHandle Get1Resource(uLONG type, sWORD id);
@@ -210,6 +212,9 @@ class VMacResMgr : public VObject {
   sLONG WriteResource(VHandle handle);
   sLONG ReleaseResource(VHandle handle);
   sLONG RemoveResource(VHandle handle);
+  sLONG DetachResource(VHandle handle);
+  sLONG GetResInfo(VHandle handle, uLONG* outType, sWORD* outId, uBYTE* outName);
+  sLONG GetResourceSizeOnDisk(VHandle handle, sLONG* outSize);
   sLONG UpdateResFile(sWORD refNum);
   sLONG ResError() const { return fLastError; }
   // The last error as a Mac OS error number.

@@ -11,6 +11,7 @@
 #include "ToolboxTestSupport.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/resources/VMacResFile_resmgr.h"
 #include "legacy/toolbox/resources/VMacRsrcFork.h"
 
 using namespace oldbox;
@@ -256,4 +257,49 @@ TEST_F(VMacRsrcForkTest, NumbersTwoToOneHundredTwentyEightAndNoMore) {
   EXPECT_EQ(manager.OpenResFile(ForkText(path), 1), -1);
   EXPECT_EQ(manager.ResError(), kMacResNoFile);
   EXPECT_EQ(manager.MapError(), -193);
+}
+
+TEST_F(VMacRsrcForkTest, AResourceFileOverTheManagerSearchesAndRefusesChanges) {
+  ForkTestFolder folder;
+  VMacResMgr& manager = VMacResMgr::Get();
+  const sWORD older = manager.CreateResFile(ForkText(folder / "older.rsrc"), true);
+  VHandle data = Memory()->NewHandleFromData("old", 3);
+  ASSERT_EQ(manager.AddResource(data, kText, 5, reinterpret_cast<const uBYTE*>("\x03Old")), 0);
+  ASSERT_EQ(manager.UpdateResFile(older), 0);
+  manager.CloseResFile(older);
+  const sWORD newer = manager.CreateResFile(ForkText(folder / "newer.rsrc"), true);
+  VHandle mine = Memory()->NewHandleFromData("new!", 4);
+  ASSERT_EQ(manager.AddResource(mine, kPict, 9, nullptr), 0);
+  ASSERT_EQ(manager.UpdateResFile(newer), 0);
+  manager.CloseResFile(newer);
+
+  VMacResFile_resmgr oldFile(ForkText(folder / "older.rsrc"));
+  ASSERT_TRUE(oldFile.IsOpen());
+  EXPECT_EQ(manager.CurResFile(), oldFile.GetRefNum());
+  VMacResFile_resmgr_rw newFile(ForkText(folder / "newer.rsrc"), false);
+  ASSERT_TRUE(newFile.IsOpen());
+  EXPECT_EQ(manager.CurResFile(), newFile.GetRefNum());
+  // Through the older file's object the newer file, current, is searched first.
+  VHandle found = oldFile.GetResource(kPict, 9, nullptr);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(std::string(oldFile.LockResource(found), 4), "new!");
+  oldFile.UnlockResource(found);
+  EXPECT_EQ(oldFile.GetResourceSize(kPict, 9), 4);
+  EXPECT_EQ(oldFile.GetResourceSize(kPict, 10), -1);
+  EXPECT_EQ(newFile.GetNamedResourceID(kText, ForkText("Old")), 5);
+  VText name;
+  newFile.GetResourceName(name, kText, 5);
+  EXPECT_EQ(PathTextToUtf8(name), "Old");
+  oldFile.BeginUse();
+  EXPECT_EQ(oldFile.GetResource(kPict, 9, nullptr), nullptr);  // only it and older files now
+  EXPECT_TRUE(oldFile.ResourceExists(kText, 5));
+  oldFile.EndUse();
+  EXPECT_EQ(manager.CurResFile(), newFile.GetRefNum());
+  EXPECT_EQ(oldFile.AddResource(kText, 6, nullptr, "x", 1), -1);
+  EXPECT_EQ(newFile.AddResource(kText, 6, nullptr, "x", 1), -1);
+  EXPECT_EQ(newFile.Flush(), kMacResNoFile);
+  EXPECT_FALSE(newFile.RemoveResource(kText, 5));
+  ResourceFlipProc none = [](sLONG, uLONG, sLONG, void*) { return true; };
+  EXPECT_NE(newFile.SetSwapProc(none), nullptr);  // the per-type flipper was there
+  EXPECT_EQ(newFile.SetSwapProc(nullptr), none);
 }
