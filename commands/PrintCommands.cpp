@@ -133,7 +133,7 @@ void Command_709(CommandCall& call, sLONG) {
   const sLONG previous = VPrintingFormContext::PreviousMarkerIndex(index, breaks, headers);
   const sLONG next = VPrintingFormContext::NextMarkerIndex(index, breaks, headers);
   const sLONG floor = previous >= 0 ? form->GetMarkerPosition(previous) : 0;
-  sLONG position = std::max(GetLongParameter(call, 2), floor);
+  sLONG position = std::clamp<sLONG>(GetLongParameter(call, 2), floor, std::max<sLONG>(floor, 32000));
   if (call.parameterCount < 3) {
     position = std::min(position, next >= 0 ? form->GetMarkerPosition(next) : 32000);
     form->SetMarkerPosition(index, position);
@@ -141,7 +141,7 @@ void Command_709(CommandCall& call, sLONG) {
     const sLONG old = form->GetMarkerPosition(index);
     const sLONG distance = position - old;
     for (sLONG i = index; i >= 0; i = VPrintingFormContext::NextMarkerIndex(i, breaks, headers))
-      form->SetMarkerPosition(i, form->GetMarkerPosition(i) + distance);
+      form->SetMarkerPosition(i, std::clamp<sLONG>(form->GetMarkerPosition(i) + distance, 0, 32000));
     form->ShiftObjects(old, distance, false);
   }
   SetOKVariable(call, true);

@@ -1,11 +1,13 @@
 // The commands around printing: the print dialogs, the preview setting, print jobs that span
 // several printing commands, page breaks, the margins, the printable area and the page number.
 #include <algorithm>
+#include <string>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormParameters.h"
+#include "commands/PrintCommandSupport.h"
 #include "design/ProcessDebugger.h"
 #include "design/VCurrentForm.h"
 #include "forms/VPrintingFormContext.h"
@@ -25,11 +27,6 @@ QzProcessPrintState& PjState() { return PjManager()->CurrentProcessState(); }
 
 bool PjIsReportPrinting() { return IsProcessPrinting() || PjState().fPrintCommandRunning || PjState().fReportPrinting; }
 
-bool PjRefuseWhileJobOpen(const CommandCall& call) {
-  if (!PjManager()->IsJobOpen()) return false;
-  RaiseCallError(kPjErrJobOpen, call);
-  return true;
-}
 
 bool PjRefuseWhileReportPrints(const CommandCall& call) {
   if (!PjIsReportPrinting()) return false;
@@ -63,6 +60,8 @@ void PjEndProcessDocument(bool cancelled) {
 void Command_6(CommandCall& call, sLONG) {
   VQzPrintManager* manager = PjManager();
   if (!manager->IsOwnedByCurrentProcess() || !manager->IsPageOpen()) return;
+  // A print run's form method: the run draws on the page it holds and ejects pages itself.
+  if (PjState().fPrintCommandRunning || PjState().fReportPrinting) return;
   const bool star = IsOperatorParameter(call, 1, kPjOperatorStar);
   const bool continued = IsOperatorParameter(call, 1, kPjOperatorContinue);
   vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
@@ -95,7 +94,7 @@ void Command_6(CommandCall& call, sLONG) {
 
 // Print settings: 0 both dialogs, 1 the page setup, 2 the print job dialog.
 void Command_106(CommandCall& call, sLONG) {
-  if (PjRefuseWhileJobOpen(call)) return;
+  if (RefuseWhilePrintJobOpen(call)) return;
   sLONG mode = 0;
   if (call.parameterCount >= 1) mode = std::clamp<sLONG>(GetLongParameter(call, 1), 0, 2);
   HideCurrentProcessDebugger();
@@ -214,7 +213,7 @@ void Command_996(CommandCall& call, sLONG) {
 void Command_299(CommandCall& call, sLONG) {
   auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
   ReadFormParameter(call, 1, false, form.Get());
-  if (PjRefuseWhileJobOpen(call)) return;
+  if (RefuseWhilePrintJobOpen(call)) return;
   if (!form->HasForm()) {
     RaiseCallErrorWithText(kPjErrNoSuchForm, call, form->GetFormName());
     return;
@@ -226,4 +225,20 @@ void Command_299(CommandCall& call, sLONG) {
   vuzorere::PrValidate(VQzPrintManager::GetPrintRecord());
   if (opened) manager->ClosePrinting();
   PjState().fSettingsChanged = true;
+}
+
+bool RefuseWhilePrintJobOpen(const CommandCall& call) {
+  if (!PjManager()->IsJobOpen()) return false;
+  RaiseCallError(kPjErrJobOpen, call);
+  return true;
+}
+
+std::string PrintDocumentPath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  for (size_t at = 0; at <= path.size();) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    if (path.compare(at, end - at, "..") == 0) return std::string();
+    at = end + 1;
+  }
+  return GetUserDocumentsFolder() + "/" + path;
 }

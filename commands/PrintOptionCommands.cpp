@@ -9,6 +9,7 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "commands/PrintCommandSupport.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/vuzorere/printing/PrintOptions.h"
@@ -20,13 +21,9 @@ using nexa::VString;
 
 namespace {
 
-constexpr nexa::sWORD kPoErrJobOpen = 1009;
-constexpr double kPoPointsPerTenth = 0.28346456692913385;
 constexpr const char* kPoOptionsKey = "PDFOptions:";
 constexpr const char* kPoInfoKey = "PDFInfo:";
 
-sLONG PoTenthsToPoints(sLONG tenths) { return sLONG(double(tenths) * kPoPointsPerTenth); }
-sLONG PoPointsToTenths(sLONG points) { return sLONG(double(points) / kPoPointsPerTenth); }
 
 QzProcessPrintState& PoState() { return VQzPrintManager::Get()->CurrentProcessState(); }
 
@@ -181,7 +178,7 @@ bool PoKeyRest(const VString& key, const char* prefix, VString& rest) {
 // PDF output saved automatically at the path: its folder, its name without ".pdf", format 0.
 bool PoSetAutosaveDestination(const VString& path) {
   PDFCreatorMgr* driver = PoConnectedDriver();
-  const std::string file = path.ToUTF8();
+  const std::string file = PrintDocumentPath(path.ToUTF8());
   if (!driver || file.empty() || file.back() == '/') return false;
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
@@ -190,11 +187,12 @@ bool PoSetAutosaveDestination(const VString& path) {
   const std::string extension = vuzorere::PrOutputFormatExtension(0);
   if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
     name.resize(name.size() - extension.size());
-  driver->SetOptionLong("UseAutosave", 1, false);
-  driver->SetOptionLong("UseAutosaveDirectory", 1, false);
-  driver->SetOptionText("AutosaveDirectory", VString(folder.c_str()), false);
-  driver->SetOptionText("AutosaveFilename", VString(name.c_str()), false);
-  driver->SetOptionLong("AutosaveFormat", 0, false);
+  // Each option must be one the driver has.
+  if (driver->SetOptionLong("UseAutosave", 1, false) != 0 || driver->SetOptionLong("UseAutosaveDirectory", 1, false) != 0 ||
+      driver->SetOptionText("AutosaveDirectory", VString(folder.c_str()), false) != 0 ||
+      driver->SetOptionText("AutosaveFilename", VString(name.c_str()), false) != 0 ||
+      driver->SetOptionLong("AutosaveFormat", 0, false) != 0)
+    return false;
   driver->UseStandardOptionsForNextJob();
   driver->SetSynchronous(true);
   driver->RequestPrinterSwitch();
@@ -207,7 +205,7 @@ bool PoSetNumberedOption(const CommandCall& call, sLONG option) {
   switch (option) {
     case vuzorere::kPrOptionPaper: {
       if (third) {
-        return PoSetOption(option, PoPointsToTenths(GetLongParameter(call, 2)), PoPointsToTenths(GetLongParameter(call, 3)));
+        return PoSetOption(option, vuzorere::PrPointsToTenths(GetLongParameter(call, 2)), vuzorere::PrPointsToTenths(GetLongParameter(call, 3)));
       }
       VString name;
       if (!GetTextParameter(call, 2, name)) return false;
@@ -240,9 +238,8 @@ bool PoSetNumberedOption(const CommandCall& call, sLONG option) {
       VString path;
       if (third && !GetTextParameter(call, 3, path)) return false;
       if (destination == 1 || destination == 2) {
-        std::string text = path.ToUTF8();
-        // A relative path is taken in the user's documents folder.
-        if (!text.empty() && text.front() != '/') text = GetUserDocumentsFolder() + "/" + text;
+        const std::string text = PrintDocumentPath(path.ToUTF8());
+        if (destination == 2 && text.empty()) return false;
         return PoSetOption(option, destination, 0, &text);
       }
       return destination == 3 && PoSetAutosaveDestination(path);
@@ -310,7 +307,7 @@ bool PoGetNumberedOption(const CommandCall& call, sLONG option) {
       }
       sLONG first = value1, second = value2;
       if (index >= 0) PoPaperSizeAt(index, &first, &second);
-      return SetLongParameter(call, 2, PoTenthsToPoints(first)) && SetLongParameter(call, 3, PoTenthsToPoints(second));
+      return SetLongParameter(call, 2, vuzorere::PrTenthsToPoints(first)) && SetLongParameter(call, 3, vuzorere::PrTenthsToPoints(second));
     }
     case 2: case 3: case 4: case 6: case 7: case 8:
       return vuzorere::PrGetOption(record, option, &value1, &value2) && SetLongParameter(call, 2, value1);
@@ -352,17 +349,12 @@ bool PoGetKeyedOption(const CommandCall& call, const VString& key) {
   return item != 0 && PoWriteDriverItem(call, item, 2);
 }
 
-bool PoRefuseWhileJobOpen(const CommandCall& call) {
-  if (!VQzPrintManager::Get()->IsJobOpen()) return false;
-  RaiseCallError(kPoErrJobOpen, call);
-  return true;
-}
 
 }  // namespace
 
 // Set print option: a numbered option of the print record, or a PDF printer key.
 void Command_733(CommandCall& call, sLONG) {
-  if (PoRefuseWhileJobOpen(call)) return;
+  if (RefuseWhilePrintJobOpen(call)) return;
   bool done = false;
   if (IsTextParameter(call, 1)) {
     VString key;
@@ -400,8 +392,8 @@ void Command_785(CommandCall& call, sLONG) {
     for (sLONG i = 0; i < sizes.count; ++i) {
       sLONG first = 0, second = 0;
       vuzorere::PrListSize(sizes, i, &first, &second);
-      firsts.push_back(PoTenthsToPoints(first));
-      seconds.push_back(PoTenthsToPoints(second));
+      firsts.push_back(vuzorere::PrTenthsToPoints(first));
+      seconds.push_back(vuzorere::PrTenthsToPoints(second));
     }
     done = SetTextArrayParameter(call, 2, names) && (call.parameterCount < 3 || PoSetLongArray(call, 3, firsts)) &&
            (call.parameterCount < 4 || PoSetLongArray(call, 4, seconds)) && !names.empty();
@@ -419,7 +411,7 @@ void Command_785(CommandCall& call, sLONG) {
 
 // Set current printer: "PDFCreator" names the PDF driver's printer.
 void Command_787(CommandCall& call, sLONG) {
-  if (PoRefuseWhileJobOpen(call)) return;
+  if (RefuseWhilePrintJobOpen(call)) return;
   VString name;
   if (!GetTextParameter(call, 1, name)) return;
   if (name.ToUTF8() == "PDFCreator") {

@@ -11,6 +11,7 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "commands/PrintCommandSupport.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
@@ -155,12 +156,6 @@ bool QrSetNumberArray(const CommandCall& call, sLONG n, const std::vector<sLONG>
   return done;
 }
 
-// A file name relative to the user's documents folder.
-std::string QrFilePath(const VString& name) {
-  std::string path = name.ToUTF8();
-  if (!path.empty() && path.front() != '/') path = GetUserDocumentsFolder() + "/" + path;
-  return path;
-}
 
 }  // namespace
 
@@ -577,11 +572,11 @@ void Command_745(CommandCall& call, sLONG) {
       document.SetOutput(std::make_unique<CQR_Printer_Output>(&document));
       document.SetShowPrintDialog(text.ToUTF8() != "*");
       break;
-    case 2: document.SetOutput(std::make_unique<CQR_FileOutput>(&document, QrFilePath(text))); break;
+    case 2: document.SetOutput(std::make_unique<CQR_FileOutput>(&document, PrintDocumentPath(text.ToUTF8()))); break;
     case 5: {
       VString name = document.GetTableName();
       name += VString(".html");
-      document.SetOutput(std::make_unique<CQR_HTML_Output>(&document, QrFilePath(name), text));
+      document.SetOutput(std::make_unique<CQR_HTML_Output>(&document, PrintDocumentPath(name.ToUTF8()), text));
       break;
     }
     default: return QrBadParameter(call, 2);

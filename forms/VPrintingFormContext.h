@@ -105,7 +105,8 @@ class VPrintingFormContext : public VFormContext {
 
   // Print object: each object the test accepts drawn on the page, its left, top, width and height
   // (form points from the page's printable corner) replaced by the values given; its own bounds
-  // come back afterwards. False when no object matched or the page has no context.
+  // come back afterwards. False when no object matched, one did not lie wholly on the page, or
+  // the page has no context.
   bool PrintObjects(VPrintPageState& page, bool (*accepts)(const VObjectRecord& record, void* data), void* data,
                     const nexa::sLONG values[4], const bool given[4]);
 

@@ -399,7 +399,7 @@ bool VPrintingFormContext::PrintObjects(VPrintPageState& page, bool (*accepts)(c
                                         const sLONG values[4], const bool given[4]) {
   VGraphicContext* gc = page.GetGraphicContext();
   if (!gc) return false;
-  bool printed = false;
+  bool matched = false, printed = true;
   SetPrintOffset(sWORD(page.pageFrame.GetLeft()), sWORD(page.pageFrame.GetTop()));
   for (VObjectRecord* record = GetCurrentObjects(); record; record = record->next) {
     if (!accepts(*record, data)) continue;
@@ -424,7 +424,13 @@ bool VPrintingFormContext::PrintObjects(VPrintPageState& page, bool (*accepts)(c
       gPfServices.setBounds(*record, designed);
     else
       record->bounds = designed;
-    printed = true;
+    matched = true;
+    // Only what lies wholly on the page printed.
+    VRect rect;
+    ConvertRect(rect, placed);
+    VRect inside = rect;
+    inside.Intersect(page.pageFrame);
+    if (inside != rect || rect.IsEmpty()) printed = false;
   }
-  return printed;
+  return matched && printed;
 }

@@ -80,11 +80,16 @@ sWORD LabelFontOrDefault(sWORD font) {
 }
 
 bool NewLabelWorkRecord(bool keepPageData) {
+  // With the flag the print record the last one held stays the page data.
+  vuzorere::Handle kept = keepPageData ? gLwPageData : nullptr;
   if (!keepPageData && gLwPageData) vuzorere::DisposeHandle(gLwPageData);
   gLwPageData = nullptr;
   DisposeLabelWorkRecord();
   gLwRecord = vuzorere::NewHandleClear(sLONG(Layout::kSize));
-  if (!gLwRecord) return true;
+  if (!gLwRecord) {
+    gLwPageData = kept;
+    return true;
+  }
   vuzorere::Handle record = gLwRecord;
   VQzPrintManager* manager = VQzPrintManager::Get();
   const bool opened = manager->GetOwner() == 0;
@@ -92,13 +97,14 @@ bool NewLabelWorkRecord(bool keepPageData) {
   sWORD paper[4] = {0, 0, 0, 0}, page[4] = {0, 0, 0, 0};
   vuzorere::Handle current = VQzPrintManager::GetPrintRecord();
   if (vuzorere::IsPrintRecord(current)) {
-    gLwPageData = DuplicatePrintRecord(*current);
+    gLwPageData = kept ? kept : DuplicatePrintRecord(*current);
     for (int i = 0; i < 4; ++i) {
       paper[i] = vuzorere::PrReadWord(current, vuzorere::kPrPaperRect + size_t(2 * i));
       page[i] = vuzorere::PrReadWord(current, vuzorere::kPrPageRect + size_t(2 * i));
     }
   }
   if (opened) manager->ClosePrinting();
+  if (!gLwPageData) gLwPageData = kept;
   LwRect(record, Layout::kPaperRect, paper);
   LwRect(record, Layout::kPageRect, page);
   const double one = 1.0;

@@ -44,7 +44,7 @@ constexpr nexa::sWORD kLabelPictureElement = 6;
 
 // Makes the working record (its page data the current print record, its margins from its paper
 // and page, one element); an earlier one is disposed of first. With keepPageData the print record
-// the previous one held is not disposed of but handed on. Always true: a record that cannot be
+// the previous one held stays its page data. Always true: a record that cannot be
 // made leaves none, an element list that cannot be made leaves the record without elements.
 bool NewLabelWorkRecord(bool keepPageData);
 void DisposeLabelWorkRecord();

@@ -53,10 +53,7 @@ class FormPrintRun : public VPrintPageState {
   bool BeginPage() override {
     if (!fManager->BeginPage()) return false;
     ++fPages;
-    fContext = VRefPtr<VGraphicContext>::Adopt(fManager->RetainGraphicContext());
-    if (!fContext) return false;
-    fContext->SaveContext();
-    fContext->ConcatTransform(VAffineTransform(fScale, 0, 0, fScale, fArea[1], fArea[0]));
+    if (!TakePageContext()) return false;
     position = 0;
     return true;
   }
@@ -66,10 +63,7 @@ class FormPrintRun : public VPrintPageState {
   }
   // The page the session has open goes on from its position (a page that Print form began).
   bool AttachToOpenPage() {
-    fContext = VRefPtr<VGraphicContext>::Adopt(fManager->RetainGraphicContext());
-    if (!fContext) return false;
-    fContext->SaveContext();
-    fContext->ConcatTransform(VAffineTransform(fScale, 0, 0, fScale, fArea[1], fArea[0]));
+    if (!TakePageContext()) return false;
     position = std::max<sLONG>(0, fManager->GetPagePosition());
     return true;
   }
@@ -111,6 +105,14 @@ class FormPrintRun : public VPrintPageState {
   sLONG CountPages() const { return fPages; }
 
  private:
+  // The open page's context, in form points from the printable rectangle's corner.
+  bool TakePageContext() {
+    fContext = VRefPtr<VGraphicContext>::Adopt(fManager->RetainGraphicContext());
+    if (!fContext) return false;
+    fContext->SaveContext();
+    fContext->ConcatTransform(VAffineTransform(fScale, 0, 0, fScale, fArea[1], fArea[0]));
+    return true;
+  }
   void ReleaseContext() {
     if (fContext) fContext->RestoreContext();
     fContext = nullptr;
@@ -210,6 +212,8 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
     manager->SetDocumentName(form.GetFormName());
   }
   manager->OpenPrinting();
+  // The form's own print settings, unless the current ones are kept.
+  if (!options.keepCurrentSettings) ApplyFormPrintSettings(database, form.GetFormKey());
   const sLONG kept = table->GetSelectedRecordIndex();
   const sLONG count = options.currentRecordOnly ? (table->HasCurrentRecord() ? 1 : 0) : table->GetSelectionCount();
   bool refused = false, failed = false;
@@ -450,7 +454,7 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
       height = to - from;
       if (GetPendingLanguageErrorCode() != 0) {
         ready = false;
-      } else if (height > 0 && page.position + height > page.usableHeight) {
+      } else if (height > 0 && page.position > 0 && page.position + height > page.usableHeight) {
         page.EndPage();
         ready = page.BeginPage();
       }

@@ -11,6 +11,12 @@
 #include "reports/PDFCreatorMgr.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
+#include "database/VDBTableContext.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "forms/records/VFormList.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 #include "reports/tests/PdfTextOutput.h"
 
 using namespace nexa;
@@ -31,6 +37,7 @@ const char* kPcAreasForm = R"j({"name": "Areas", "width": 300,
 const char* kPcAreasMethod =
     "If (Form event code=On printing detail)\r"
     "  If (vMove#0)\r    Move marker(0;vMove)\r  End if\r"
+    "  If (vBreak=1)\r    Page break\r  End if\r"
     "  vMarker:=Marker position(0)\r"
     "End if";
 
@@ -50,6 +57,8 @@ class PrintCommands : public FormSessionTest {
     WritePageSetup(VQzPrintManager::GetPrintRecord(), QzPageSetup());
     ResetPrintMargins(manager->CurrentProcessState());
     manager->CurrentProcessState().fSettingsChanged = false;
+    db->SetNumber("vBreak", 0);
+    db->SetNumber("vMove", 0);
   }
   void TearDown() override {
     manager->AbortPrinting();
@@ -302,6 +311,49 @@ TEST_F(PrintCommands, ObjectsOfThePrintingFormPrintWhereTheMethodPlacesThem) {
   const std::string text = PcPdfText(path, 1);
   EXPECT_NE(text.find("Areas row"), std::string::npos) << text;
   EXPECT_EQ(text.find("Areas title"), std::string::npos) << text;
+}
+
+TEST_F(PrintCommands, AnAreaTallerThanAFreshPagePrintsOnItAndAPageBreakInTheFormMethodWaits) {
+  Destination("tall.pdf");
+  ASSERT_EQ(db->Run("vMove:=0\rvBreak:=1\rOpen print job\rvTall:=Print form([Person];\"Areas\";0;900)\r"
+                    "vRow:=Print form([Person];\"Areas\";0)\rClose print job\rvBreak:=0"),
+            0);
+  EXPECT_EQ(db->Number("vTall"), 900);
+  // The tall area on the first page (no blank page before it), the row on the next.
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+}
+
+TEST_F(PrintCommands, ADocumentPathNeverClimbsAboveTheDocumentsFolder) {
+  ASSERT_EQ(db->Run("Set print option(9;2;\"../outside.pdf\")\rvUp:=OK\rSet print option(9;2;\"Sub/inside.pdf\")\rvIn:=OK\r"
+                    "Get print option(9;$d;$path)\rvPath:=$path\rSet print option(9;3;\"a/../../b.pdf\")\rvAuto:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vUp"), 0);
+  EXPECT_EQ(db->Number("vIn"), 1);
+  EXPECT_EQ(db->Text("vPath"), GetUserDocumentsFolder() + "/Sub/inside.pdf");
+  EXPECT_EQ(db->Number("vAuto"), 0);
+}
+
+TEST_F(PrintCommands, PrintingWithoutKeptSettingsTakesTheFormsOwn) {
+  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  CPseudoResContainer* container = database->GetPseudoResourceManager()->GetMainContainer();
+  ASSERT_NE(container, nullptr);
+  vuzorere::Handle letter = DuplicatePrintRecord(*VQzPrintManager::GetPrintRecord());
+  QzPageSetup setup;
+  setup.paperWidth = 612;
+  setup.paperHeight = 792;
+  WritePageSetup(letter, setup);
+  VDBTableContext* person = db->Table(db->TableNumber("Person"));
+  sLONG key = 0;
+  VString name;
+  ASSERT_TRUE(person->GetTableProxy()->GetFormList()->GetFormAt(1, &key, &name));
+  constexpr OsType kSettings = 0x5053515A;  // 'PSQZ'
+  ASSERT_EQ(container->WriteResourceData(*letter, kPrintRecordSize, kSettings, key, nullptr, nullptr, false), 0);
+  vuzorere::DisposeHandle(letter);
+  Destination("form-settings.pdf");
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"P\"\rSave record([Person])\rAll records([Person])\r"
+                    "Set output form([Person];\"Areas\")\rPrint selection([Person];*)"),
+            0);
+  EXPECT_EQ(ReadPageSetup(VQzPrintManager::GetPrintRecord()).paperWidth, 612);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ namespace {
 
 // Bytes of the record this layer keeps its options in (beside the page setup's 30 and 34).
 constexpr size_t kPoSource = 36, kPoColor = 38, kPoDuplex = 39;
-constexpr double kPoPointsPerTenth = 72.0 / 254.0;
 
 struct PoPaper {
   sLONG number;
@@ -30,8 +29,8 @@ constexpr PoPaper kPoPapers[] = {
 
 std::string gPoFileDestination;
 
-sWORD PoPoints(sLONG tenths) { return sWORD(std::lround(double(tenths) * kPoPointsPerTenth)); }
-sLONG PoTenths(sLONG points) { return sLONG(double(points) / kPoPointsPerTenth); }
+// A page's size in points is rounded: A4's 2970 tenths are 842 points, not 841.
+sWORD PoPoints(sLONG tenths) { return sWORD(std::lround(double(tenths) * vuzorere::kPrPointsPerTenth)); }
 
 void PoAppendText(vuzorere::PrList& list, const std::string& text) {
   const size_t at = list.bytes.size();
@@ -135,8 +134,8 @@ bool PrGetOption(Handle record, sLONG option, sLONG* outValue1, sLONG* outValue2
   const QzPageSetup setup = ReadPageSetup(record);
   switch (option) {
     case kPrOptionPaper: {
-      first = PoTenths(setup.paperWidth);
-      second = PoTenths(setup.paperHeight);
+      first = PrPointsToTenths(setup.paperWidth);
+      second = PrPointsToTenths(setup.paperHeight);
       for (const PoPaper& paper : kPoPapers) {
         if (std::abs(paper.width - first) <= 1 && std::abs(paper.height - second) <= 1) {
           first = paper.number;

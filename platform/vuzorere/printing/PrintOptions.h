@@ -57,6 +57,11 @@ void PrListSize(const PrList& list, nexa::sLONG index, nexa::sLONG* outFirst, ne
 // The paper of that number: its name and its size in tenths of a millimetre; false for others.
 bool PrFindPaper(nexa::sLONG number, nexa::VString* outName, nexa::sLONG* outWidth, nexa::sLONG* outHeight);
 
+// Language sizes are points, the layer's tenths of a millimetre; fractions are dropped.
+constexpr double kPrPointsPerTenth = 72.0 / 254.0;
+inline nexa::sLONG PrTenthsToPoints(nexa::sLONG tenths) { return nexa::sLONG(double(tenths) * kPrPointsPerTenth); }
+inline nexa::sLONG PrPointsToTenths(nexa::sLONG points) { return nexa::sLONG(double(points) / kPrPointsPerTenth); }
+
 // The destination option 9 set: a file path for the next documents of the PDF printer (and
 // instead of any other printer), empty for the printer.
 const std::string& PrGetFileDestination();
