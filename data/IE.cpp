@@ -13,6 +13,7 @@
 #include "data/IE_Settings.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "database/VDataSource_field.h"
 #include "database/VNamedSelection.h"
@@ -919,14 +920,15 @@ bool IE::Import() {
   fImportFills.clear();
   if (fSettings->fCreateTable && !CreateImportTable()) return false;
   VDBTableContext* table = GetTableContext();
-  if (!fSettings->fCreateTable && fSettings->fImportMode == 1 && table) {
-    table->SelectAllRecords(0);
-    table->DeleteSelection(fContext);
-  }
-  // A file that cannot even be started (a document that fails to parse) imported nothing.
+  // A file that cannot even be started (a document that fails to parse) imports nothing, and
+  // "replace" then leaves the table as it was.
   if (PrepareRun() != 0) {
     fCharSet = nexa::VTC_UNKNOWN;
     return false;
+  }
+  if (!fSettings->fCreateTable && fSettings->fImportMode == 1 && table) {
+    table->SelectAllRecords(0);
+    table->DeleteSelection(fContext);
   }
   for (auto& column : fSettings->GetImportColumns()) column->ClearCell();
   if (fSettings->GetTableNumber() == 0 || !table) return true;
@@ -940,20 +942,39 @@ bool IE::Import() {
   title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
   nexa::StProgressActivity progress(title);
   bool failed = false;
-  // Without a form, the records of one buffer are saved in a transaction of their own: one
-  // commit a buffer instead of one a record. The process then yields between buffers only, never
-  // while it holds the data file for writing; a transaction of the caller is left as it is.
+  // Without a form or a trigger on new records (methods that could yield, or end the
+  // transaction, while the records are saved), the records of one buffer are saved in a
+  // transaction of their own: one commit a buffer instead of one a record. The process then yields
+  // between buffers only, never while it holds the data file for writing; a transaction of the
+  // caller is left as it is.
   VDBBaseContext* base = fContext->GetBaseContext();
-  const bool grouped = base && !fFormContext && fSettings->fImportMode != 2 && !base->IsInTransaction();
+  VDBQzTableProxy* proxy = table->GetTableProxy();
+  const bool grouped = base && proxy && !proxy->HasTrigger(0) && !fFormContext && fSettings->fImportMode != 2 &&
+                       !base->IsInTransaction();
   bool inGroup = false;
+  sLONG groupSelection = 0;
+  // The records of a buffer whose commit failed are not in the file: they leave the selection too.
+  auto endGroup = [&] {
+    inGroup = false;
+    if (base->ValidateTransaction()) return;
+    failed = true;
+    if (base->IsInTransaction()) base->CancelTransaction();
+    table->ReduceSelection(groupSelection);
+    VString path = fSettings->GetFilePath();
+    ReportImportExportError(kIEError_Create, 255, &path);
+  };
   for (sLONG n = 0;;) {
-    if (n >= sLONG8(fBufferStart) + fRowsBuffered) {
+    const auto pastBuffer = [&] { return n >= sLONG8(fBufferStart) + fRowsBuffered; };
+    if (pastBuffer()) {
       // A buffer filled only in part was the last one.
       if (fRowsBuffered < GetBufferSize() || n < fBufferStart) break;
       FillImportBuffer(n, GetBufferSize());
-      if (n < fBufferStart || n >= sLONG8(fBufferStart) + fRowsBuffered) break;
+      if (n < fBufferStart || pastBuffer()) break;
     }
-    if (grouped && !inGroup) inGroup = base->StartTransaction();
+    if (grouped && !inGroup) {
+      groupSelection = table->GetSelectionCount();
+      inGroup = base->StartTransaction();
+    }
     // A record the database refuses is left out; the run goes on and fails.
     if (fSettings->fImportMode != 2 && !StoreImportRecord(n)) failed = true;
     if (GetPendingLanguageErrorCode() != 0) {
@@ -961,15 +982,12 @@ bool IE::Import() {
       SetPendingLanguageErrorCode(0);
     }
     ++n;
-    if (inGroup && n >= sLONG8(fBufferStart) + fRowsBuffered) {
-      if (!base->ValidateTransaction()) failed = true;
-      inGroup = false;
-    }
+    if (inGroup && pastBuffer()) endGroup();
     if (!inGroup) YieldToOtherProcesses();
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }
   // A cancel or a stop keeps the records stored before it.
-  if (inGroup && !base->ValidateTransaction()) failed = true;
+  if (inGroup) endGroup();
   fFormContext.reset();
   table->UnloadRecord(false);
   fPreview = true;

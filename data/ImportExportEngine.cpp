@@ -191,7 +191,7 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
     return false;
   }
   bool ok = settings.GetEngine()->Import();
-  ioPath = VString(path);
+  ioPath = ok ? VString(path) : VString();
   return ok;
 }
 

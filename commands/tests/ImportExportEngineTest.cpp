@@ -731,10 +731,11 @@ TEST(ImportExportTransactions, RefusedRecordsAndTheCallersTransaction) {
   WriteIEEngineFile(fs::path(db.Folder()) / "items.txt", "1\ta\r\n2\tb\r\n1\tc\r\n3\td\r\n");
   db.SetText("vIn", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" table_no=\"1\"/>");
   EXPECT_NE(db.Run("Import data(\"items.txt\";vIn)\rvOK:=OK"), 0);
-  ASSERT_EQ(db.Run("vSelected:=Records in selection([Item])\rvCount:=Records in table([Item])\r"
+  ASSERT_EQ(db.Run("vLevel:=Transaction level\rvSelected:=Records in selection([Item])\rvCount:=Records in table([Item])\r"
                    "Query([Item];[Item]code;=;3)\rvName:=[Item]name"),
             0);
   EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Number("vLevel"), 0);
   EXPECT_EQ(db.Number("vSelected"), 3);
   EXPECT_EQ(db.Number("vCount"), 3);
   EXPECT_EQ(db.Text("vName"), "d");

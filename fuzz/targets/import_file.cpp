@@ -4,6 +4,7 @@
 // titles, and whether the values are parsed by their kinds or kept as the preview's texts; the
 // rest is the file. No table is involved: the columns are bound to variables, so every value is
 // converted but nothing is stored.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,8 +49,9 @@ QZ_FUZZ_TARGET(import_file) {
       }
       engine->SetPreview((options & 16) != 0);
       if (engine->PrepareRun() == 0) {
-        // A bounded number of buffers: a file of 64 KB holds fewer records than this reads.
-        for (nexa::sLONG first = 0, round = 0; round < 400; ++round) {
+        // A bounded number of buffers: a file of 64 KB holds fewer records than this reads, 50 a
+        // buffer in the preview.
+        for (nexa::sLONG first = 0, round = 0; round < 1400; ++round) {
           if (engine->FillImportBuffer(first, engine->GetBufferSize()) != 0) break;
           first = engine->GetBufferStart() + engine->GetBufferSize();
         }
