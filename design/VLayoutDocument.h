@@ -60,6 +60,9 @@ class VLayoutDocument : public nexa::VRefCountable {
   void SetCurrentPage(nexa::sLONG page, bool withUndo);
   void InsertPage(nexa::sLONG page, bool withUndo);
   bool DeletePage(nexa::sLONG page, bool withUndo);
+  // Goes delta pages on (1000: to a new page after the last), with undo; a page past the last is
+  // made only in an editable document, and, but for 1000, when the user agrees.
+  void MovePage(nexa::sLONG delta);
   // Removes a page below the page count without undo.
   void RemovePageEntry(nexa::sLONG page);
   nexa::sLONG CountObjects(nexa::sLONG page) const;  // groups descended

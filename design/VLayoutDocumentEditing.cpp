@@ -26,6 +26,7 @@
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/vuzorere/MacSystem.h"
 #include "runtime/QzAlerts.h"
 #include "forms/records/VFormList.h"
 
@@ -257,6 +258,32 @@ bool VLayoutDocument::DeletePage(sLONG page, bool withUndo) {
   }
   AddUndo(new (std::nothrow) VUndoDeletePageCmd(page));
   return DeletePage(page);
+}
+
+void VLayoutDocument::MovePage(sLONG delta) {
+  if (!pageList) return;
+  sLONG target = delta == 1000 ? CountPages() + 1 : currentPage + delta;
+  bool created = false;
+  if (target > CountPages()) {
+    if (editable && (delta == 1000 || AskIndexedConfirmation(0, 132, 1))) {
+      OpenUndoGroup(kUndoInsertPage);
+      AddUndo(new (std::nothrow) VUndoChangePageCmd(currentPage));
+      AddUndo(new (std::nothrow) VUndoInsertPageCmd(target));
+      StoreCurrentChain();
+      pageList->SetPageCount(target);
+      ++properties.modificationCount;
+      ++changeCount;
+      created = true;
+    } else {
+      target = currentPage;
+    }
+  }
+  if (target < 0) {
+    vuzorere::SysBeep(1);
+    return;
+  }
+  SetCurrentPage(target, !created);
+  ++dirtyCount;
 }
 
 void VLayoutDocument::RemovePageEntry(sLONG page) {

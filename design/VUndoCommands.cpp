@@ -357,3 +357,34 @@ VUndoCmd* VUndoDefaultButtonCmd::Undo(VLayoutDocument&, bool wantInverse) {
   fButton->SetDisplayType(DisplayTypeForObjectType(fDefault ? 28 : 2), false);
   return inverse;
 }
+
+std::vector<VUndoChangeGraphics::Entry> VUndoChangeGraphics::Capture(const std::vector<LayoutObject*>& objects) {
+  std::vector<Entry> entries;
+  for (LayoutObject* o : objects) entries.push_back({o, o->drawingSpec});
+  return entries;
+}
+
+VUndoCmd* VUndoChangeGraphics::Undo(VLayoutDocument&, bool wantInverse) {
+  for (Entry& e : fEntries) {
+    VLayoutObjectDrawingSpec restored = e.spec;
+    // A width below 1 is 1; a hairline is drawn 1 wide.
+    if (restored.lineWidth < 1 || restored.hairline) restored.lineWidth = 1;
+    if (wantInverse) e.spec = e.object->drawingSpec;
+    e.object->drawingSpec = restored;
+  }
+  if (!wantInverse) return nullptr;
+  return new (std::nothrow) VUndoChangeGraphics(std::move(fEntries));
+}
+
+void VUndoFontCmd::AddObject(LayoutObject* object) {
+  if (const VLayoutObjectFontSpec* font = object ? object->GetFontSpec() : nullptr) fEntries.push_back({object, *font});
+}
+
+VUndoCmd* VUndoFontCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoFontCmd* inverse = wantInverse ? new (std::nothrow) VUndoFontCmd : nullptr;
+  if (inverse)
+    for (const auto& e : fEntries) inverse->AddObject(e.first);
+  for (const auto& e : fEntries)
+    if (VLayoutObjectFontSpec* font = e.first->GetFontSpec()) *font = e.second;
+  return inverse;
+}

@@ -338,3 +338,29 @@ class VUndoDefaultButtonCmd : public VUndoCmd {
   VarObject* fButton;
   bool fDefault;
 };
+
+// Per object its drawing description (swap: the entries take the present ones on undo).
+class VUndoChangeGraphics : public VUndoCmd {
+ public:
+  struct Entry {
+    LayoutObject* object;
+    VLayoutObjectDrawingSpec spec;
+  };
+  explicit VUndoChangeGraphics(std::vector<Entry> entries) : fEntries(std::move(entries)) {}
+  static std::vector<Entry> Capture(const std::vector<LayoutObject*>& objects);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  std::vector<Entry> fEntries;
+};
+
+// Per added object a copy of its font description; objects without one are skipped.
+class VUndoFontCmd : public VUndoCmd {
+ public:
+  void AddObject(LayoutObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+  size_t CountObjects() const { return fEntries.size(); }
+
+ private:
+  std::vector<std::pair<LayoutObject*, VLayoutObjectFontSpec>> fEntries;
+};

@@ -290,7 +290,7 @@ void WriteTextSeeds(const fs::path& root) {
 }
 
 // A layout of two pages with objects whose chunks hold counts, texts, nested groups and bags,
-// saved in both byte orders.
+// saved in both byte orders, and its objects as the clipboard's.
 void WriteLayoutSeeds(const fs::path& root) {
   using namespace nexa;
   SeedFolder seeds(root, "layout");
@@ -321,11 +321,24 @@ void WriteLayoutSeeds(const fs::path& root) {
     list->view->AddElement(VString("column"))->SetString(VString("name"), VString("c"));
     list->RebuildParts();
     add(new VLayoutWebView(document), "W");
+    // The form record with its layers and markers, as the form editor stores it.
+    VFormProperties& record = document->GetProperties();
+    record.version = 2;
+    record.menuBarId = 2;
+    record.layerNames[1] = VString("front");
+    record.markers[0] = 240;
+    record.breakCount = 1;
     SeedBytes out;
     document->Save(out, false, otherOrder);
-    document->Release();
     seeds.Add(out);
     chunks.Add(out);
+    // The objects as the clipboard holds them.
+    if (!otherOrder) {
+      SeedBytes scrap;
+      WriteObjectChain(scrap, *document, document->GetPageFirstObject(-1), false);
+      seeds.Add(scrap);
+    }
+    document->Release();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -597,6 +598,17 @@ TEST(UndoCommands, ValueCommandsRestoreAndRedo) {
        [&] { return std::to_string(matrix->resizeFlags); }},
       {"name", [&] { return new VUndoObjectNameCmd(matrix); }, [&] { matrix->SetName(VString("grid")); },
        [&] { return matrix->GetName().ToUTF8(); }},
+      {"graphics", [&] { return new VUndoChangeGraphics(VUndoChangeGraphics::Capture({matrix, text})); },
+       [&] { matrix->drawingSpec.lineWidth = 4, text->drawingSpec.fillMode = 0; },
+       [&] { return std::to_string(matrix->drawingSpec.lineWidth) + "/" + std::to_string(text->drawingSpec.fillMode); }},
+      {"font",
+       [&] {
+         auto* font = new VUndoFontCmd;
+         font->AddObject(matrix);  // no font: skipped
+         font->AddObject(variable);
+         return font;
+       },
+       [&] { variable->fontSpec.size = 18; }, [&] { return std::to_string(variable->fontSpec.size); }},
   };
   for (const Case& c : cases) {
     const std::string before = c.state();
@@ -634,4 +646,36 @@ TEST(UndoStack, MenuItemTexts) {
   doc.d->OpenUndoGroupNamed(VString("Font Size"));
   doc.d->AddUndo(new VUndoObjSizingOptionsCmd(doc.d->GetPageFirstObject(-1)));
   EXPECT_EQ(UndoMenuItemText(doc.d->GetUndo(), false).ToUTF8(), "Undo Font Size");
+}
+
+TEST(UndoCommands, AnEmptyFontCommandUndoesToNothing) {
+  UndoDocument doc;
+  auto* font = new VUndoFontCmd;
+  font->AddObject(doc.Add("no font"));
+  EXPECT_EQ(font->CountObjects(), 0u);
+  std::unique_ptr<VUndoCmd> inverse(font->Undo(*doc.d, true));
+  ASSERT_NE(inverse, nullptr);
+  EXPECT_EQ(static_cast<VUndoFontCmd*>(inverse.get())->CountObjects(), 0u);
+  delete font;
+}
+
+TEST(UndoCommands, MovingPagesWithUndo) {
+  UndoDocument doc;  // pages 0 and 1, on page 1
+  doc.d->editable = true;
+  doc.Add("on1");
+  doc.d->MovePage(1000);  // a new page after the last
+  EXPECT_EQ(doc.d->CountPages(), 2);
+  EXPECT_EQ(doc.d->GetCurrentPage(), 2);
+  doc.d->MovePage(-1);
+  EXPECT_EQ(doc.d->GetCurrentPage(), 1);
+  EXPECT_EQ(doc.Chain(), "on1");
+  doc.d->Undo();  // back to page 2
+  EXPECT_EQ(doc.d->GetCurrentPage(), 2);
+  doc.d->Undo();  // the new page goes
+  EXPECT_EQ(doc.d->CountPages(), 1);
+  EXPECT_EQ(doc.d->GetCurrentPage(), 1);
+  // Not editable: no page is made.
+  doc.d->editable = false;
+  doc.d->MovePage(1000);
+  EXPECT_EQ(doc.d->CountPages(), 1);
 }
