@@ -86,7 +86,6 @@ void FormRecord::Reset() {
   std::memset(viewFlags, 0, sizeof viewFlags);
   breakCount = headerCount = 0;
   std::memset(markers, 0, sizeof markers);
-  markerTail = 0;
   currentLayer = 0;
   for (int i = 0; i < 10; ++i) layerVisible[i] = layerPickable[i] = 1;
 }
@@ -147,7 +146,8 @@ sLONG FormRecord::ReadLayers(LayoutChunkReader& chunk) {
   chunk.Word(count);  // always ten layers follow
   chunk.Byte(currentLayer);
   if (currentLayer > 9) currentLayer = 0;
-  for (int i = 0; i < 10 && chunk.Error() == 0; ++i) {
+  // Older layouts end the chunk early: the layers they lack keep their state.
+  for (int i = 0; i < 10 && chunk.More(); ++i) {
     chunk.Byte(layerVisible[i]);
     chunk.Byte(layerPickable[i]);
     chunk.PString(layerNames[i], 255);

@@ -71,7 +71,6 @@ struct FormRecord {
   nexa::uBYTE viewFlags[kViewFlagCount] = {};
   nexa::sLONG breakCount = 0;
   nexa::sLONG headerCount = 0;
-  // Footer, header, detail and break markers first; the last travels with two further bytes.
+  // Footer, header, detail and break markers first; the last is the form list's further word.
   nexa::uWORD markers[23] = {};
-  nexa::uWORD markerTail = 0;
 };

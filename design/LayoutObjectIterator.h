@@ -18,6 +18,10 @@ class LayoutObjectIterator {
   void Restart(LayoutObject* start);
   LayoutObject* FindNext(LayoutObject* object);
 
+ protected:
+  // The walk ends after the current object.
+  void EndAfterCurrent() { fLookahead = nullptr; }
+
  private:
   static constexpr int kMaxDepth = 63;
   LayoutObject* fStart;

@@ -401,6 +401,8 @@ void VLayoutDocument::ParseLegacy(const std::vector<uBYTE>& data, bool withPages
 
 sLONG VLayoutDocument::LoadFromBytes(const std::vector<uBYTE>& data, sLONG target) {
   editTarget = target;
+  // The history refers to the objects about to go.
+  DropHistory();
   DeleteAllObjects();
   convertedObjects.clear();
   loadError = 0;

@@ -246,6 +246,7 @@ void VLayoutDocument::DeleteAllObjects() {
   pageList.reset();
   currentPage = 0;
   firstObject = lastObject = nullptr;
+  creatingObject = lastDuplicateSource = lastDuplicate = nullptr;
 }
 
 // --- entry order -----------------------------------------------------------------------------------

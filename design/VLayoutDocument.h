@@ -125,6 +125,9 @@ class VLayoutDocument : public nexa::VRefCountable {
   // Re-applies the form list's descriptor, drops the history and reads the stored layout again.
   void Revert();
   void Reload();
+  // An object whose creation was undone for good: deleted once the history's playback is over
+  // (the page's chain still holds it until its order command runs).
+  void DeferDelete(LayoutObject* object);
 
   // --- editing the current page (each change one undoable action) ---
   // A new object of a palette type (null for a type the palette has not, or a field without
@@ -203,6 +206,7 @@ class VLayoutDocument : public nexa::VRefCountable {
   VFormList* GetFormList() const;
 
   std::vector<nexa::sLONG> pendingMethodIds;  // code resources deleted with the history
+  std::vector<LayoutObject*> deferredObjects;
   VUndoLayout undo;
   nexa::sLONG formKey = 0;
   nexa::sLONG layoutId = 0;
@@ -258,6 +262,9 @@ class VLayoutDocument : public nexa::VRefCountable {
   nexa::sLONG ParseChunked(const std::vector<nexa::uBYTE>& data);
   void ParseLegacy(const std::vector<nexa::uBYTE>& data, bool withPages);
   void FlushPendingMethodDeletions();
+  // The history dropped without deleting anything: the stored layout is read again.
+  void DropHistory();
+  void DeleteDeferredObjects(bool queueMethods);
   std::vector<LayoutObject*> SelectedTopLevel() const;
   // One stacking action: the page's chain in the order the function gives it.
   void Restack(const std::function<void(std::vector<LayoutObject*>&)>& reorder, bool redraw);

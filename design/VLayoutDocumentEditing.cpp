@@ -55,15 +55,20 @@ enum : sWORD {
 // The method's code of every object of the tree that has one, copied under a new id, so that
 // a duplicate never shares the code another object's deletion may remove.
 void CopyMethodsOf(LayoutObject* object, CPseudoResContainer* store) {
-  if (!store || store->IsReadOnly()) return;
   auto copy = [store](LayoutObject* o) {
     const sLONG id = o->GetObjectMethodID();
     if (id == 0) return;
+    if (!store || store->IsReadOnly()) {
+      o->SetObjectMethodID(0);
+      return;
+    }
     std::vector<uBYTE> code;
-    if (store->GetResource(kResType_MethodCode, id, code) != 0) return;
-    const sLONG fresh = store->UniqueID(kResType_MethodCode);
+    const sLONG fresh = store->GetResource(kResType_MethodCode, id, code) == 0 ? store->UniqueID(kResType_MethodCode) : 0;
+    // A clone that cannot have its own copy has no method rather than its source's.
     if (fresh != 0 && store->WriteResource(kResType_MethodCode, fresh, code.data(), code.size()) == 0)
       o->SetObjectMethodID(fresh);
+    else
+      o->SetObjectMethodID(0);
   };
   if (object->GetFirstChild())
     for (LayoutObjectIterator it(object->GetFirstChild(), false, true, true); LayoutObject* o = it.GetCurrent();
@@ -151,17 +156,20 @@ void VLayoutDocument::OpenUndoGroupNamed(const VString& text) { undo.BeginNamedA
 
 void VLayoutDocument::Undo(bool keepRedo) {
   undo.Undo(*this, keepRedo);
+  DeleteDeferredObjects(true);
   ++changeCount;
   lastDuplicateSource = lastDuplicate = nullptr;
 }
 
 void VLayoutDocument::Redo() {
   undo.Redo(*this);
+  DeleteDeferredObjects(true);
   ++changeCount;
 }
 
 void VLayoutDocument::RevertToSaved() {
   undo.RevertToSavedMark(*this);
+  DeleteDeferredObjects(true);
   ++changeCount;
   ++dirtyCount;
   lastDuplicateSource = lastDuplicate = nullptr;
@@ -170,6 +178,7 @@ void VLayoutDocument::RevertToSaved() {
 void VLayoutDocument::ForgetUndo() {
   undo.NotifyDiscard();
   undo.Clear();
+  DeleteDeferredObjects(true);
   FlushPendingMethodDeletions();
 }
 
@@ -191,10 +200,34 @@ void VLayoutDocument::FlushPendingMethodDeletions() {
     if (formStore->RemoveResource(kResType_MethodCode, id) == 0) formStore->RemoveResource(kResType_MethodHelp, id);
 }
 
-void VLayoutDocument::Reload() {
-  // The stored layout comes back: what the history let go of is in it again.
-  pendingMethodIds.clear();
+void VLayoutDocument::DropHistory() {
+  // The stored layout comes back: what the history let go of is in it again. The history is
+  // cleared first, since clearing it queues what its redo side held.
   undo.Clear();
+  pendingMethodIds.clear();
+  DeleteDeferredObjects(false);
+  lastDuplicateSource = lastDuplicate = nullptr;
+}
+
+void VLayoutDocument::DeferDelete(LayoutObject* object) {
+  if (object) deferredObjects.push_back(object);
+}
+
+void VLayoutDocument::DeleteDeferredObjects(bool queueMethods) {
+  std::vector<LayoutObject*> objects;
+  objects.swap(deferredObjects);
+  for (LayoutObject* o : objects) {
+    // Out of every chain first, so that the walk covers the object's own tree only.
+    o->next = o->previous = nullptr;
+    if (queueMethods)
+      for (LayoutObjectIterator it(o, false, true, true); LayoutObject* m = it.GetCurrent(); it.Advance())
+        QueueMethodDeletion(m->GetObjectMethodID());
+    delete o;
+  }
+}
+
+void VLayoutDocument::Reload() {
+  DropHistory();
   DeleteAllObjects();
   LoadFromResource(editTarget);
   if (pageList) {
@@ -206,9 +239,7 @@ void VLayoutDocument::Reload() {
 }
 
 void VLayoutDocument::Revert() {
-  // Back to the stored layout, which still refers to every method the history let go of.
-  pendingMethodIds.clear();
-  undo.Clear();
+  DropHistory();
   changeCount = 0;
   if (VFormInfo* info = GetFormInfo()) {
     properties.FromFormInfo(*info);
@@ -555,10 +586,13 @@ void VLayoutDocument::UngroupSelection() {
 
 void VLayoutDocument::Restack(const std::function<void(std::vector<LayoutObject*>&)>& reorder, bool redraw) {
   if (SelectedTopLevel().empty()) return;
-  std::vector<LayoutObject*> order = SnapshotOrder();
-  OpenUndoGroup(kUndoStacking);
-  AddUndo(new (std::nothrow) VUndoObjOrder(order));
+  const std::vector<LayoutObject*> before = SnapshotOrder();
+  std::vector<LayoutObject*> order = before;
   reorder(order);
+  // Nothing moved: no action, so that Undo never names a change that did nothing.
+  if (order == before) return;
+  OpenUndoGroup(kUndoStacking);
+  AddUndo(new (std::nothrow) VUndoObjOrder(before));
   LinkInOrder(order);
   firstObject = order.front();
   lastObject = order.back();
@@ -721,6 +755,10 @@ LayoutObject* VLayoutDocument::ReadObjectsFromScrap(VScrap* scrap) {
       withMethod = withMethod || (o->IsEditable() && o->GetObjectMethodID() != 0);
     if (withMethod) {
       ShowIndexedAlert(0, 809, 3);
+      // The code the reader stored for the refused objects goes with them.
+      for (LayoutObjectIterator it(first, false, true, true); LayoutObject* o = it.GetCurrent(); it.Advance())
+        if (o->GetObjectMethodID() != 0 && formStore && !formStore->IsReadOnly())
+          formStore->RemoveResource(kResType_MethodCode, o->GetObjectMethodID());
       while (first) {
         LayoutObject* following = first->next;
         delete first;

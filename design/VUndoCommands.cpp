@@ -23,11 +23,10 @@ LayoutGroupIterator::LayoutGroupIterator(LayoutObject* group, bool intoGroups, b
 
 LayoutObject* LayoutGroupIterator::Next() {
   LayoutObject* next = LayoutObjectIterator::Next();
-  if (next && next == fEnd) {
-    // The walk stops before the object after the group.
-    return nullptr;
-  }
-  return next;
+  if (!next || next != fEnd) return next;
+  // The walk stops before the object after the group.
+  EndAfterCurrent();
+  return nullptr;
 }
 
 namespace {
@@ -73,9 +72,11 @@ void VUndoDeleteCmd::Discard(bool) {
   if (fDocument) QueueMethodsOf(*fDocument, fObject);
 }
 
-VUndoCmd* VUndoCreateObjectCmd::Undo(VLayoutDocument&, bool wantInverse) {
-  if (!wantInverse) return nullptr;
-  return new (std::nothrow) VUndoDeleteCmd(fObject, fDocument);
+VUndoCmd* VUndoCreateObjectCmd::Undo(VLayoutDocument& document, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoDeleteCmd(fObject, fDocument) : nullptr;
+  // Without a redo step the object goes for good, once the order command has taken it out.
+  if (!inverse) document.DeferDelete(fObject);
+  return inverse;
 }
 
 // --- methods ---------------------------------------------------------------------------------------

@@ -104,6 +104,11 @@ void VUndoLayout::Redo(VLayoutDocument& document) { PlayBack(fRedo, fUndo, docum
 
 void VUndoLayout::ClearRedo() {
   DiscardList(fRedo, false);
+  // A saved state among what is dropped can no longer be reached: the mark would name a
+  // deleted command.
+  for (VUndoCmdContainer* a = fRedo; a && fSavedMark; a = a->GetNext())
+    for (VUndoCmd* c = a->GetFirstCommand(); c; c = c->next)
+      if (c == fSavedMark) fSavedMark = nullptr;
   DeleteList(fRedo);
 }
 

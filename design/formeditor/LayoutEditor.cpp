@@ -27,7 +27,7 @@ constexpr double kZoomSteps[] = {0.5, 1.0, 2.0, 4.0, 8.0};
 constexpr sWORD kKnobSize = 5;
 constexpr sWORD kActiveKnobSize = 7;
 
-// Draws a rectangle's outline into a float rectangle, whichever corner comes first.
+// A legacy rectangle as a float one (a negative width or height when its corners are swapped).
 VRect FloatRect(const LegacyRect& r) {
   return VRect(r.left, r.top, sLONG(r.right) - r.left, sLONG(r.bottom) - r.top);
 }
@@ -347,12 +347,9 @@ void LayoutEditor::DrawLayoutAtActualSize(VGraphicContext& context, const VRect&
 // --- the form --------------------------------------------------------------------------------------
 
 bool LayoutEditor::LoadForm(sLONG target) {
+  // The document's load gives a descriptor whose break count says its markers were lost working
+  // ones back.
   if (!document || !document->LoadFromResource(target)) return false;
-  // A descriptor whose break count says its markers were lost gets working ones back.
-  if (VFormInfo* info = document->GetFormInfo()) {
-    info->RepairDescriptor();
-    info->Release();
-  }
   if (host) host->RefreshWindowItems();
   return true;
 }

@@ -92,6 +92,13 @@ TEST(FormRecord, LayersChunkByteForByte) {
   EXPECT_EQ(back.layerPickable[2], 0);
   EXPECT_EQ(back.layerPickable[1], 1);
   EXPECT_EQ(back.layerNames[0].ToUTF8(), "Back");
+  // A chunk that ends early keeps the state of the layers it lacks.
+  Bytes shortChunk(w.body.begin(), w.body.begin() + 3 + 2 + 1 + 4);
+  FormRecord partial;
+  partial.layerVisible[5] = 0;
+  ASSERT_EQ(ReadRecordChunk(shortChunk, "Layr", &FormRecord::ReadLayers, partial), 0);
+  EXPECT_EQ(partial.layerNames[0].ToUTF8(), "Back");
+  EXPECT_EQ(partial.layerVisible[5], 0);
   // A current layer out of range loads as 0.
   Bytes twelve = w.body;
   twelve[2] = 12;

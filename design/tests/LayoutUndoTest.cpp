@@ -679,3 +679,68 @@ TEST(UndoCommands, MovingPagesWithUndo) {
   doc.d->MovePage(1000);
   EXPECT_EQ(doc.d->CountPages(), 1);
 }
+
+TEST(UndoCommands, TheGroupWalkEndsAtTheObjectAfterTheGroup) {
+  UndoDocument doc;
+  doc.Add("A", {}, true);
+  doc.Add("B", {}, true);
+  GroupObject* group = doc.d->GroupSelection();
+  LayoutObject* after = doc.Add("after");
+  // A member chain that runs on past the group (as a damaged link would) still ends there.
+  LayoutObject* last = group->GetLastChild();
+  last->next = after;
+  std::vector<std::string> names;
+  for (LayoutGroupIterator it(group, true, true); LayoutObject* o = it.GetCurrent(); it.Advance())
+    names.push_back(o->name.ToUTF8());
+  last->next = nullptr;
+  EXPECT_EQ(names, std::vector<std::string>({"A", "B"}));
+}
+
+TEST(UndoCommands, ACreationUndoneForGoodIsDeleted) {
+  UndoDocument doc;
+  doc.Add("A");
+  doc.d->CreateObject(kObjectRect, 5, 5, true, true);
+  doc.d->Undo(false);  // LeakSanitizer sees the object if it stayed
+  EXPECT_EQ(doc.Chain(), "A");
+  EXPECT_FALSE(doc.d->CanRedo());
+}
+
+TEST(UndoStack, ASavedStateDroppedFromTheRedoListIsForgotten) {
+  UndoDocument doc;
+  int value = 0;
+  VUndoLayout& undo = doc.d->GetUndo();
+  undo.BeginAction(8);
+  undo.AddCommand(new UndoValueCmd(&value));
+  undo.SetSavedMark();
+  undo.Undo(*doc.d, true);
+  ASSERT_NE(undo.GetSavedMark(), nullptr);
+  undo.BeginAction(9);  // the saved state was on the redo side
+  EXPECT_EQ(undo.GetSavedMark(), nullptr);
+}
+
+TEST(LayoutEditing, RestackingNothingThatMovesRecordsNothing) {
+  UndoDocument doc;
+  doc.Add("A", {}, true);
+  doc.Add("B");
+  doc.d->SendToBack();
+  doc.d->SendBackward();
+  EXPECT_FALSE(doc.d->CanUndo());
+  EXPECT_EQ(doc.Chain(), "A B");
+}
+
+TEST(LayoutEditing, ReloadingDropsTheHistoryWithoutDeletingMethods) {
+  UndoStore store;
+  const sLONG id = store.AddMethod("code");
+  UndoDocument doc(store.file.Get());
+  auto* made = doc.d->CreateObject(kObjectSubform, 5, 5, true, true);
+  made->SetObjectMethodID(id);
+  std::vector<uBYTE> saved;
+  ASSERT_TRUE(doc.d->Save(saved, false));
+  doc.d->Undo();  // the creation waits on the redo side
+  doc.d->changeCount = 0;
+  ASSERT_EQ(doc.d->LoadFromBytes(saved, 0), 0);
+  EXPECT_FALSE(doc.d->CanUndo() || doc.d->CanRedo());
+  doc.d->ForgetUndo();
+  EXPECT_TRUE(store.file->HasResource(kResType_MethodCode, id));
+  EXPECT_EQ(doc.d->CountObjects(-1), 1);
+}

@@ -195,7 +195,6 @@ TEST_F(FormEditing, AWindowlessEditorEditsAndSavesTheInputForm) {
     // A save into a structure that cannot be written answers false and keeps the edits.
     SelectOnly(*document, {Named(*document, "shapeOval")});
     document->DeleteSelection(2);
-    document->changeCount = 1;
     EXPECT_FALSE(document->SaveToStore());
     EXPECT_EQ(Named(*document, "shapeOval"), nullptr);
     EXPECT_TRUE(document->CanUndo());
