@@ -86,8 +86,9 @@ void VFile::Init(uLONG type, uLONG creator, sLONG extensionFlag) {
 }
 
 VFile::~VFile() {
+  // A replacing file that was never closed is dropped: the file it was to replace stays.
+  if (!fAsidePath.empty()) AbandonCreate();
   if (fDescriptor >= 0 && !fBorrowedDescriptor) close(fDescriptor);
-  if (!fAsidePath.empty()) FinishReplace();
   if (fHookOwned) delete fHook;
 }
 
@@ -420,7 +421,10 @@ sLONG VFile::CopyToFile(VFile& destination, bool replace, sLONG fork) {
     const sLONG closed = source.CloseReading();
     if (code <= kFileEndOfFile) code = closed;
   }
-  destination.Close(true);
+  if (code != kFileOK && fork == 0)
+    destination.AbandonCreate();
+  else
+    destination.Close(true);
   return code;
 }
 
@@ -447,7 +451,10 @@ sLONG VFile::CopyFromFile(VFile& source, bool replace) {
     const sLONG closed = target.CloseWriting(true);
     if (code <= kFileEndOfFile) code = closed;
   }
-  Close(true);
+  if (code != kFileOK)
+    AbandonCreate();
+  else
+    Close(true);
   return code;
 }
 

@@ -65,6 +65,11 @@ sLONG ReadForkMap(const VForkReader& read, uLONG8 fileSize, VForkMap& out) {
   if (types < 0 || uLONG(out.typeListOffset) + 2 + uLONG(types) * 8 > out.mapLength) return kMacResNotLoaded;
   std::vector<uBYTE> entries(size_t(types) * 8);
   if (types > 0 && !read(listStart + 2, entries.data(), sLONG(entries.size()))) return kMacResNotLoaded;
+  // Every reference list lies after the type entries; together they fit in what the map
+  // holds after them, so that lists pointing at the same bytes cannot multiply an allocation.
+  uLONG8 allReferences = 0;
+  for (sLONG t = 0; t < types; ++t) allReferences += uLONG8(sLONG(sWORD(ForkGet16(entries.data() + t * 8 + 4))) + 1);
+  if (uLONG8(out.typeListOffset) + 2 + uLONG8(types) * 8 + allReferences * 12 > out.mapLength) return kMacResNotLoaded;
   out.types.resize(size_t(types));
   for (sLONG t = 0; t < types; ++t) {
     const uBYTE* entry = entries.data() + t * 8;

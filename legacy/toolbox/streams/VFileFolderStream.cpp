@@ -1,5 +1,8 @@
 #include "legacy/toolbox/streams/VFileFolderStream.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -392,7 +395,19 @@ sWORD VFileFolderUnStream::SetArchivePath(const VString& path, bool mustExist) {
 }
 
 bool VFileFolderUnStream::InsideDestination(const std::string& folder) const {
+  // Every part that exists below the destination must be a folder, not a link: folders are
+  // made only where no link can lead them out.
+  if (folder.compare(0, fDestination.size(), fDestination) != 0) return false;
+  for (size_t at = fDestination.size(); at < folder.size();) {
+    const size_t slash = folder.find('/', at);
+    const std::string part = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
+    struct stat info;
+    if (lstat(part.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return false;
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
   char resolved[PATH_MAX];
+  if (access(folder.c_str(), F_OK) != 0) return true;  // made below folders just checked
   if (!realpath(folder.c_str(), resolved)) return false;
   std::string where = resolved;
   if (where.back() != '/') where += '/';
@@ -536,13 +551,13 @@ sWORD VFileFolderUnStream::ReadData(VFileStreamCutter& segments, bool createOnly
     std::string folder = target.substr(0, target.rfind('/') + 1);
     bool write = !skipAll && !target.empty() && !createOnly;
     if (write) {
-      std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(ArchiveText(folder)));
-      if (!made) {
-        write = false;
-      } else if (!InsideDestination(folder)) {
-        // A link inside the destination leads elsewhere: nothing is written through it.
+      if (!InsideDestination(folder)) {
+        // A link inside the destination leads elsewhere: nothing is made or written through it.
         write = false;
         last = kStreamBadFormat;
+      } else {
+        std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(ArchiveText(folder)));
+        write = made && InsideDestination(folder);
       }
     } else if (createOnly && !skipAll && !target.empty()) {
       std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(ArchiveText(folder)));

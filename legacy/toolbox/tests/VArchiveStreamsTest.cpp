@@ -494,6 +494,7 @@ TEST_F(VArchiveStreamsTest, NamesLeadingOutOfTheDestinationAreRefused) {
                       {"./../x", "escape"},
                       {folder / "abs.txt", "absolute"},
                       {"./link/through.txt", "through"},
+                      {"./link/new/deeper.txt", "deeper"},
                       {"./after.txt", "after"}},
                      false);
   VFileFolderUnStream reader;
@@ -503,6 +504,7 @@ TEST_F(VArchiveStreamsTest, NamesLeadingOutOfTheDestinationAreRefused) {
   EXPECT_EQ(access((folder / "x").c_str(), F_OK), -1);
   EXPECT_EQ(access((folder / "abs.txt").c_str(), F_OK), -1);
   EXPECT_EQ(access((folder / "outside/through.txt").c_str(), F_OK), -1);
+  EXPECT_EQ(access((folder / "outside/new").c_str(), F_OK), -1);  // no folder made through the link
 }
 
 TEST_F(VArchiveStreamsTest, ACutArchiveKeepsWhatCameBeforeAndNoHalfFile) {

@@ -175,6 +175,12 @@ TEST_F(VFilesTest, CreateKeepsWhatIsThereUnlessItReplacesAtTheClose) {
   EXPECT_EQ(FilesTestRead(path), "old");
   EXPECT_EQ(file.Close(), kFileOK);
   EXPECT_EQ(FilesTestRead(path), "new content");
+  {
+    VFile dropped(FilesTestText(path));
+    ASSERT_EQ(dropped.Create(true), kFileOK);
+    EXPECT_EQ(dropped.Write("lost", 4), kFileOK);
+  }  // never closed: the file it was to replace stays
+  EXPECT_EQ(FilesTestRead(path), "new content");
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), std::vector<std::string>{"report.txt"});
 }
 

@@ -176,6 +176,27 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   EXPECT_FALSE(fork->IsLoaded());
   sLONG count = 0;
   EXPECT_EQ(fork->CountTypes(&count), kMacResNotLoaded);
+
+  // Two types whose lists of 32,768 references each are the same bytes: no list fits the map.
+  std::string shared = ForkBytes(path);
+  shared.resize(256 + 30);
+  shared[256 + 28] = 0x00;
+  shared[256 + 29] = 0x01;  // two types
+  const char entries[16] = {'A', 'A', 'A', 'A', 0x7F, char(0xFF), 0, 18, 'B', 'B', 'B', 'B', 0x7F, char(0xFF), 0, 18};
+  shared.append(entries, 16);
+  shared.append(12, '\0');
+  const uLONG mapLength = uLONG(shared.size() - 256);
+  for (size_t at : {size_t(12), size_t(256 + 12)}) {
+    shared[at] = char(mapLength >> 24);
+    shared[at + 1] = char(mapLength >> 16);
+    shared[at + 2] = char(mapLength >> 8);
+    shared[at + 3] = char(mapLength);
+  }
+  shared[256 + 26] = char((mapLength) >> 8);
+  shared[256 + 27] = char(mapLength);
+  std::ofstream(path, std::ios::binary) << shared;
+  auto overlapping = ForkOpen(path);
+  EXPECT_FALSE(overlapping->IsLoaded());
 }
 
 TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
