@@ -57,7 +57,8 @@ CQR_BuilderPlugin* QrArea(const CommandCall& call) {
 CQR_Document& QrDocument(CQR_BuilderPlugin* area) { return area->GetDocument(); }
 CQR_ReportLayout& QrLayout(CQR_BuilderPlugin* area) { return area->GetDocument().GetLayout(); }
 sLONG QrColumns(CQR_BuilderPlugin* area) { return sLONG(QrDocument(area).GetColumns().size()); }
-bool QrIsCross(CQR_BuilderPlugin* area) { return QrLayout(area).kind == 1; }
+// A cross table always has its three columns.
+bool QrIsCross(CQR_BuilderPlugin* area) { return QrLayout(area).kind == 1 && QrColumns(area) == 3; }
 sLONG QrLevels(CQR_BuilderPlugin* area) { return sLONG(QrLayout(area).sortLevels.size()); }
 
 // Data given as text unchanged, a field as "[Table]field"; empty when neither.

@@ -94,6 +94,7 @@ bool CQR_BuilderPlugin::SetUpDocument(const VString& columns, Destination destin
     return Fail(unknown.IsEmpty() ? VString("A report needs at least one column.")
                                   : VString(("The table has no field \"" + unknown.ToUTF8() + "\".").c_str()));
   std::vector<CQR_Column>& shown = fDocument->GetColumns();
+  fDocument->SetKind(0);  // the editor makes list reports
   shown.clear();
   for (sLONG field : fields) {
     CQR_Column column;

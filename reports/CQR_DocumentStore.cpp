@@ -218,7 +218,8 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
   sane = sane && each("rowFlags", [&](const VJSONObject* o) {
     layout.rowFlags[DsLong(o, "row")] = o->GetProperty(VString("on")).GetBool();
   });
-  if (!sane) return fail("The quick report's data is damaged.");
+  // A cross table has exactly its three columns.
+  if (!sane || (layout.kind == 1 && read.size() != 3)) return fail("The quick report's data is damaged.");
   DsReadBand(root->GetProperty(VString("header")).GetObject(), layout.header);
   DsReadBand(root->GetProperty(VString("footer")).GetObject(), layout.footer);
   layout.settings[0] = DsLong(root, "setting1");

@@ -11,6 +11,7 @@
 #include "database/VDBTableContext.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "reports/CQR_BuilderPlugin.h"
+#include "reports/CQR_DocumentStore.h"
 
 using namespace nexa;
 
@@ -132,6 +133,15 @@ TEST_F(QuickReportCommands, AReportStoredInABlobRunsToTheSameFileAgain) {
   ASSERT_EQ(db->Run("Run report(vSecond)"), 0);
   EXPECT_EQ(QrcRead(path), first);
   EXPECT_EQ(db->Run("Declare BLOB($empty)\rBLOB to report(vSecond;$empty)"), 9852);
+}
+
+TEST_F(QuickReportCommands, ACrossTableWithoutItsThreeColumnsIsNoReport) {
+  CQR_Document& document = area->GetDocument();
+  EXPECT_FALSE(ReadReportDocument(document, "QZQR1\n{\"kind\":1,\"columns\":[]}", nullptr));
+  EXPECT_EQ(document.GetLayout().kind, 0);
+  // The cross table commands leave a list report alone.
+  EXPECT_EQ(db->Run("Set cross data 3(vArea;\"age\")\rSet cross totals row 2(vArea;5)"), 0);
+  EXPECT_TRUE(document.GetColumns().empty());
 }
 
 }  // namespace
