@@ -107,6 +107,7 @@ TEST(VFastCGITest, TooLongRequestsAndRefusedConnectionsFail) {
 }
 
 TEST(VFastCGITest, AnswersAreSplitIntoHeadersErrorsAndTheFunctionResult) {
+  const std::string lateColon = nexa::JoinText({std::string(160, 'a'), ": late"});
   struct Case {
     const char* what;
     std::string body;
@@ -117,8 +118,7 @@ TEST(VFastCGITest, AnswersAreSplitIntoHeadersErrorsAndTheFunctionResult) {
     size_t errors;
   } cases[] = {
       {"headers and body", "Content-type: text/html\r\nX-Qz-FunctionResult: NDI=\r\n\r\nbody", "", "body", "42", 1, 0},
-      {"no colon early: all body", nexa::JoinText({std::string(160, 'a'), ": late"}), "",
-       nexa::JoinText({std::string(160, 'a'), ": late"}), "", 0, 0},
+      {"no colon early: all body", lateColon, "", lateColon, "", 0, 0},
       {"errors", "X-QzPHP-Error-Message: bad\r\nx-qzphp-error-line: 3\r\n\r\n", "", "", "", 0, 2},
       {"interpreter errors", "A: b\r\n\r\nok", "PHP Warning", "ok", "", 1, 1},
   };
