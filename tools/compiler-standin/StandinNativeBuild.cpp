@@ -3,6 +3,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,9 +114,16 @@ class NativeCodeCache {
   NativeCodeCache() {
     const char* folder = std::getenv("QZ_NATIVE_CODE_CACHE");
     if (!folder || !*folder) return;
+    const std::filesystem::path path(folder);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!ec) fFolder = folder;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    ::mkdir(folder, 0700);
+    // Its entries become code that runs: only a folder of this user's own, that no one else can
+    // write into, is trusted.
+    struct stat st;
+    if (::lstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022)) return;
+    fCompiler = CompilerVersion();
+    if (!fCompiler.empty()) fFolder = path;
   }
   bool Find(const NativeUnit& unit, std::vector<uint8_t>& code) const {
     if (fFolder.empty()) return false;
@@ -134,13 +142,23 @@ class NativeCodeCache {
     std::string bytes = KeyText(unit);
     bytes.append(code.begin(), code.end());
     std::error_code ec;
-    if (NativeWriteFile(temporary, bytes)) std::filesystem::rename(temporary, path, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
+    if (!NativeWriteFile(temporary, bytes) || (std::filesystem::rename(temporary, path, ec), ec))
+      std::filesystem::remove(temporary, ec);
   }
 
  private:
-  static std::string KeyText(const NativeUnit& unit) {
-    std::string key = "qz native code 1\n";
+  // Code another compiler made is not this one's: its version is part of every key.
+  static std::string CompilerVersion() {
+    std::string version;
+    if (FILE* pipe = ::popen("gcc -dumpfullversion 2>/dev/null", "r")) {
+      char line[64];
+      while (std::fgets(line, sizeof line, pipe)) version += line;
+      if (::pclose(pipe) != 0) version.clear();
+    }
+    return version;
+  }
+  std::string KeyText(const NativeUnit& unit) const {
+    std::string key = "qz native code 2\n" + fCompiler;
     for (const char* option : kNativeOptions) key += std::string(option) + "\n";
     key += unit.entry + "\n" + std::to_string(unit.source.size()) + "\n" + unit.source;
     return key;
@@ -154,6 +172,7 @@ class NativeCodeCache {
   }
 
   std::filesystem::path fFolder;
+  std::string fCompiler;
 };
 
 }  // namespace

@@ -174,8 +174,13 @@ sWORD VFileFolderStream::AddFolder(const VString& path) {
   std::string root = ArchiveFullPath(folder);
   if (root.empty() || root.back() != '/') root += '/';
   fFolderRoots.push_back(root);
+  // The listing spells paths as the folder was given ("./tree/", a link): put the resolved root in
+  // front, or the entries' names miss it and files of two subfolders come out with one name.
+  std::string given = PathTextToUtf8(path);
+  if (given.empty() || given.back() != '/') given += '/';
   for (sLONG i = 1; i <= fullPaths.GetCount(); ++i) {
-    const std::string file = PathTextToUtf8(*fullPaths.GetStringPtr(i));
+    std::string file = PathTextToUtf8(*fullPaths.GetStringPtr(i));
+    if (file.compare(0, given.size(), given) == 0) file = root + file.substr(given.size());
     if (file.find(".DS_Store") == std::string::npos) fFilePaths.push_back(file);
   }
   return kStreamOK;

@@ -469,6 +469,32 @@ TEST_F(VArchiveStreamsTest, AnArchiveNamesItsEntriesAndUnpacksThem) {
   EXPECT_EQ(checker.GetDataSizes().size(), 3u);
 }
 
+// A folder named through "./", ".." or a link keeps its own name in front of every entry: files
+// of two subfolders with one name must not come out as one entry each named "./x.txt".
+TEST_F(VArchiveStreamsTest, AFolderGivenByAnyPathKeepsItsEntriesApart) {
+  LayersTestFolder folder;
+  mkdir((folder / "tree").c_str(), 0777);
+  mkdir((folder / "tree/sub").c_str(), 0777);
+  LayersWriteFile(folder / "tree/x.txt", "top");
+  LayersWriteFile(folder / "tree/sub/x.txt", "below");
+  ASSERT_EQ(symlink("tree", (folder / "link").c_str()), 0);
+  for (const std::string& given : {folder / "tree/./", folder / "tree/sub/../", folder / "link"}) {
+    SCOPED_TRACE(given);
+    VFileFolderStream writer;
+    ASSERT_EQ(writer.SetDestination(LayersText(folder / "given.arc")), kStreamOK);
+    EXPECT_EQ(writer.AddFolder(LayersText(given)), kStreamOK);
+    ASSERT_EQ(writer.Write(), kStreamOK);
+    VFileFolderUnStream reader;
+    std::system(("rm -rf '" + (folder / "dest") + "'").c_str());
+    EXPECT_EQ(ArchiveExtract(folder / "given.arc", folder / "dest", reader), kStreamOK);
+    std::vector<std::string> names = reader.GetEntryNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"./tree/sub/x.txt", "./tree/x.txt"}));
+    EXPECT_EQ(LayersRead(folder / "dest/tree/x.txt"), "top");
+    EXPECT_EQ(LayersRead(folder / "dest/tree/sub/x.txt"), "below");
+  }
+}
+
 TEST_F(VArchiveStreamsTest, HeadersOfOtherVersionsAndReversedTags) {
   LayersTestFolder folder;
   ArchiveWriteByHand(folder / "v3.arc", 3, {{"./a.txt", "a"}}, false);
