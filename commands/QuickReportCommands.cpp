@@ -21,6 +21,7 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ArrayElementText.h"
+#include "language/values/PointerToText.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VJSONValue.h"
 #include "reports/CQR_BuilderPlugin.h"
@@ -48,9 +49,19 @@ void QrRaise(const CommandCall& call, sWORD code) {
 }
 void QrBadParameter(const CommandCall& call, sLONG n) { QrRaise(call, sWORD(kQrErrNoArea + n)); }
 
+VDBBaseContext* QrBaseContext(const CommandCall& call) {
+  VDBLanguageContext* language = GetCallLanguageContext(call);
+  return language ? language->GetBaseContext() : nullptr;
+}
+
 CQR_BuilderPlugin* QrArea(const CommandCall& call) {
   CQR_BuilderPlugin* area = CQR_BuilderPlugin::FindReportArea(GetLongParameter(call, 1));
-  if (!area) QrRaise(call, kQrErrNoArea);
+  if (!area) {
+    QrRaise(call, kQrErrNoArea);
+    return nullptr;
+  }
+  // An offscreen area outlives the process that made it: it reports on the caller's selection.
+  if (!area->HasWindow()) area->GetDocument().UseBaseContext(QrBaseContext(call));
   return area;
 }
 
@@ -76,9 +87,10 @@ VString QrDataParameter(const CommandCall& call, sLONG n) {
   } else if (IsVariableEntry(call, n)) {
     VariableReference variable;
     if (ReadVariableEntry(call, n, &variable) && variable.isVariable) {
-      const uint8_t* name = variable.u.variable.name;
-      const std::string text(reinterpret_cast<const char*>(name + 1), std::min<size_t>(name[0], 31));
-      data = VString(((variable.scope == 2 ? "<>" : "") + text).c_str());
+      // The variable as the language writes it ("$v", "<>v", "v"), without the pointer's arrow.
+      VString text;
+      PointerToText(variable, text, GetCallLanguageContext(call));
+      data = VString(text.ToUTF8().substr(2).c_str());
     }
   } else if (IsTextParameter(call, n)) {
     GetTextParameter(call, n, data);
@@ -166,7 +178,7 @@ void Command_735(CommandCall& call, sLONG) {
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
   VDBTableContext* table = base ? base->GetTableContextByNumber(std::max<sLONG>(1, language->GetDefaultTable()), true) : nullptr;
   CQR_BuilderPlugin* area = CQR_BuilderPlugin::NewOffscreenArea(table);
-  area->GetDocument().SetBaseContext(base);
+  area->GetDocument().UseBaseContext(base);
   SetLongResult(call, area->GetAreaReference());
 }
 
@@ -613,8 +625,7 @@ void Command_751(CommandCall& call, sLONG) {
 void Command_746(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);
   if (!area) return;
-  area->DoCommand(CQR_BuilderPlugin::kRunCommand);
-  SetOKVariable(call, area->GetError().IsEmpty());
+  SetOKVariable(call, area->DoCommand(CQR_BuilderPlugin::kRunCommand));
 }
 
 // Report to BLOB, BLOB to report.

@@ -26,7 +26,7 @@ sLONG gQrNextReference = 1;
 }  // namespace
 
 CQR_BuilderPlugin::CQR_BuilderPlugin(VDBTableContext* table, const Options& options)
-    : fTable(table), fReference(gQrNextReference++), fOptions(options),
+    : fReference(gQrNextReference++), fOptions(options),
       fDocument(std::make_unique<CQR_Document>(table, this)) {
   QrAreas()[fReference] = this;
 }
@@ -70,9 +70,10 @@ bool CQR_BuilderPlugin::ApplyDialog(const VString& columns, const VString& desti
 }
 
 bool CQR_BuilderPlugin::Run() {
-  if (!fTable) return Fail(VString("There is no table to report on."));
+  VDBTableContext* table = fDocument->GetTableContext();
+  if (!table) return Fail(VString("There is no table to report on."));
   const std::string defaultPath = GetUserDocumentsFolder() + "/" + fDocument->GetTableName().ToUTF8() + ".txt";
-  QzDialogTexts texts = {{"vColumns", AllFieldNames(fTable)},
+  QzDialogTexts texts = {{"vColumns", AllFieldNames(table)},
                          {"vDestination", VString("1")},
                          {"vPath", VString(defaultPath.c_str())}};
   // Preview shows the report with the columns as they are in the dialog, which stays.
@@ -88,8 +89,9 @@ bool CQR_BuilderPlugin::Run() {
 
 bool CQR_BuilderPlugin::SetUpDocument(const VString& columns, Destination destination, const std::string& textPath) {
   fError.Clear();
+  VDBTableContext* table = fDocument->GetTableContext();
   VString unknown;
-  const std::vector<sLONG> fields = ParseFieldList(fTable, columns, &unknown);
+  const std::vector<sLONG> fields = ParseFieldList(table, columns, &unknown);
   if (fields.empty())
     return Fail(unknown.IsEmpty() ? VString("A report needs at least one column.")
                                   : VString(("The table has no field \"" + unknown.ToUTF8() + "\".").c_str()));
@@ -98,7 +100,7 @@ bool CQR_BuilderPlugin::SetUpDocument(const VString& columns, Destination destin
   shown.clear();
   for (sLONG field : fields) {
     CQR_Column column;
-    column.title = FieldName(fTable, field);
+    column.title = FieldName(table, field);
     column.field = field;
     column.data = column.title;
     shown.push_back(column);
@@ -115,6 +117,7 @@ bool CQR_BuilderPlugin::RunReport(const VString& columns, Destination destinatio
 }
 
 bool CQR_BuilderPlugin::DoCommand(sLONG command) {
+  fError.Clear();
   if (command == kPreviewCommand) {
     fDocument->RunPreview();
   } else if (command == kRunCommand) {

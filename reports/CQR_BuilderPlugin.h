@@ -64,7 +64,6 @@ class CQR_BuilderPlugin {
   bool Fail(const nexa::VString& text);
   bool ApplyDialog(const nexa::VString& columns, const nexa::VString& destination, const nexa::VString& path);
 
-  VDBTableContext* fTable;
   nexa::sLONG fReference = 0;
   bool fWindow = false;
   nexa::VString fCommandMethod, fCommandDatabase;

@@ -12,7 +12,9 @@
 using namespace nexa;
 
 CQR_Document::CQR_Document(VDBTableContext* table, CQR_BuilderPlugin* owner)
-    : fTable(table), fOwner(owner), fOutput(std::make_unique<CQR_Printer_Output>(this)) {}
+    : fTable(table), fOwner(owner), fOutput(std::make_unique<CQR_Printer_Output>(this)) {
+  if (fTable && fTable->GetTableProxy()) fTableNumber = ::GetTableNumber(fTable->GetTableProxy());
+}
 
 CQR_Document::~CQR_Document() = default;
 
@@ -28,12 +30,14 @@ bool CQR_Document::SetTableNumber(sLONG table) {
   if (!context) return false;
   fBase = base;
   fTable = context;
+  fTableNumber = table;
   ResolveColumnFields();
   return true;
 }
 
-sLONG CQR_Document::GetTableNumber() const {
-  return fTable && fTable->GetTableProxy() ? ::GetTableNumber(fTable->GetTableProxy()) : 0;
+void CQR_Document::UseBaseContext(VDBBaseContext* base) {
+  fBase = base;
+  fTable = base && fTableNumber > 0 ? base->GetTableContextByNumber(fTableNumber, true) : nullptr;
 }
 
 void CQR_Document::SetKind(sLONG kind) {

@@ -36,9 +36,12 @@ class CQR_Document {
 
   VDBTableContext* GetTableContext() const { return fTable; }
   // The table by number, from the database the document was made in; false for none.
-  void SetBaseContext(VDBBaseContext* base) { fBase = base; }
   bool SetTableNumber(nexa::sLONG table);
-  nexa::sLONG GetTableNumber() const;
+  nexa::sLONG GetTableNumber() const { return fTableNumber; }
+  // The contexts of the process that uses the document now: its table context of the document's
+  // table, and its selection. A document outlives the process that made it, so each caller
+  // binds its own (null: none, the document then has no table to run on).
+  void UseBaseContext(VDBBaseContext* base);
   // The kind, the sort levels, the cells and their styles and lines, the header and footer.
   CQR_ReportLayout& GetLayout() { return fLayout; }
   const CQR_ReportLayout& GetLayout() const { return fLayout; }
@@ -89,6 +92,7 @@ class CQR_Document {
 
   VDBTableContext* fTable;
   VDBBaseContext* fBase = nullptr;
+  nexa::sLONG fTableNumber = 0;
   CQR_ReportLayout fLayout;
   CQR_BuilderPlugin* fOwner;
   std::vector<CQR_Column> fColumns;

@@ -144,4 +144,50 @@ TEST_F(QuickReportCommands, ACrossTableWithoutItsThreeColumnsIsNoReport) {
   EXPECT_TRUE(document.GetColumns().empty());
 }
 
+TEST_F(QuickReportCommands, AFailedRunDoesNotTurnTheNextGoodRunIntoAFailure) {
+  db->SetText("vPath", (folder / "again.txt").string());
+  ASSERT_EQ(db->Run("Set report destination(vArea;2;vPath)\rRun report(vArea)\rvFirst:=OK\r"
+                    "Insert report column(vArea;1;[Person]name)\rRun report(vArea)\rvSecond:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vFirst"), 0);  // no column to show
+  EXPECT_EQ(db->Number("vSecond"), 1);
+  EXPECT_EQ(QrcRead((folder / "again.txt").string()), "name\nP1\nP2\nP3\n");
+}
+
+TEST_F(QuickReportCommands, AVariableAsColumnDataKeepsItsScope) {
+  ASSERT_EQ(db->Run("$v:=\"a\"\r<>w:=\"b\"\rvX:=\"c\"\rInsert report column(vArea;1;$v)\r"
+                    "Insert report column(vArea;2;<>w)\rInsert report column(vArea;3;vX)\r"
+                    "vFound:=Find report column(vArea;$v)"),
+            0);
+  const auto& columns = area->GetDocument().GetColumns();
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].data.ToUTF8(), "$v");
+  EXPECT_EQ(columns[1].data.ToUTF8(), "<>w");
+  EXPECT_EQ(columns[2].data.ToUTF8(), "vX");
+  EXPECT_EQ(db->Number("vFound"), 1);
+}
+
+// The area stays when the process that made it ends: another process uses it on its own
+// selection, and its table is that process's.
+TEST_F(QuickReportCommands, AnAreaOutlivesTheProcessThatMadeIt) {
+  const sLONG reference = sLONG(db->Number("vArea"));
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)"), 0);
+  db.reset();
+  db = std::make_unique<DatabaseCommandRunner>(kQrcStructure);
+  ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  const std::string path = (std::filesystem::path(db->Folder()) / "later.txt").string();
+  db->SetNumber("vArea", reference);
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("For ($i;1;2)\r  Create record([Person])\r  [Person]name:=\"Q\"+String($i)\r"
+                    "  [Person]age:=40+$i\r  Save record([Person])\rEnd for\rQuery([Person];[Person]age;=;42)\r"
+                    "Set report table(vArea;1)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Set report destination(vArea;2;vPath)\rRun report(vArea)\rvOK:=OK\r"
+                    "vTable:=Report table(vArea)"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vTable"), 1);
+  EXPECT_EQ(QrcRead(path), "name\tage\nQ2\t42\n");
+  EXPECT_EQ(db->Run("Delete report area(vArea)"), 0);
+}
+
 }  // namespace
