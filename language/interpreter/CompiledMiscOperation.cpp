@@ -154,6 +154,7 @@ void AppendUniText(TextPayload* target, const TextPayload* added) {
   target->buffer = buffer;
   target->length = sLONG(total);
   target->capacity = sLONG(capacity);
+  target->tag = TakeTextTag();
 }
 
 bool Convertible(uint8_t type) {

@@ -478,6 +478,9 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
   }
   if (ok) {
     CallSlot(MethodSlot(fCompiledRoot->GetHeader(), n), count, converted[0], converted.data() + 1);
+    // Compiled code does not keep text tags: the text it gave is storage of its own, and a variable
+    // given it must let go of its old text rather than take the new one as the same storage.
+    if (converted[0] && converted[0]->type == VT_UNITEXT) converted[0]->u.unitext.tag = TakeTextTag();
     if (result && converted[0] != result) AssignValueCell(result, converted[0], false, kAssignConvert);
   }
   for (auto& temporary : temporaries) ClearValueCell(temporary.get());

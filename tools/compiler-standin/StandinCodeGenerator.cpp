@@ -215,6 +215,12 @@ class MethodGenerator {
     return name;
   }
   bool TextConstant(const StandinToken& t, GenValue& out);
+  // Outside Unicode mode the runtime's text services are not those of Unicode texts: a method
+  // with a text value of any origin stays interpreted.
+  bool TextsAllowed() {
+    if (!fTexts.unicode) return Fail("a text in code not compiled in Unicode mode");
+    return true;
+  }
   // Whether the line reads `$t:=$t+x+y...`, each part a text constant or another text variable.
   bool AppendsToItself(const StandinToken& target) const {
     if (target.kind != kGenLocalVariable || KindAt(2) != kGenLocalVariable || LocalName((*fLine)[2]) != LocalName(target))
@@ -391,6 +397,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   std::string textCell;
   if (text) {
     if (self) return Fail("a call of the method itself for its text");
+    if (!TextsAllowed()) return false;
     textCell = Typing() ? "c" : TextTemp();
     if (!Typing()) fStatementTexts.push_back(textCell);
     *out = {GenType::kText, "&" + textCell, true};
@@ -399,8 +406,15 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   }
   if (Typing()) return true;
   if (self && int32_t(args.size()) <= fParameterCount) {
-    // A call of the method itself goes straight to its body, the parameters as numbers.
-    std::string call = "qz_body(f, qz_level, " + (out ? "&" + out->c : std::string("&qz_unused"));
+    // A call of the method itself goes straight to its body, the parameters as numbers; a text it
+    // gives when called as a statement lands in a cell of its own, let go of with the statement.
+    std::string unused = "&qz_unused";
+    if (!out && fResultType == GenType::kText) {
+      unused = TextTemp();
+      fStatementTexts.push_back(unused);
+      unused = "&" + unused;
+    }
+    std::string call = "qz_body(f, qz_level, " + (out ? "&" + out->c : unused);
     for (int32_t k = 0; k < fParameterCount; ++k) call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c : "0.0");
     call += ", " + std::to_string(args.size()) + ");";
     Emit(call);
@@ -606,7 +620,7 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
 
 // Text constants of ASCII characters (the same bytes in every token format).
 bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
-  if (!fTexts.unicode) return Fail("a text in code not compiled in Unicode mode");
+  if (!TextsAllowed()) return false;
   if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return Fail("a text constant");
   std::u16string text;
   for (int k = 0; k < t.bytes[4]; ++k) {
@@ -665,6 +679,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   std::string resultCell;
   if (out) {
     if (spec->result == GenType::kText) {
+      if (!TextsAllowed()) return false;
       resultCell = Typing() ? "c" : TextTemp();
       if (!Typing()) fStatementTexts.push_back(resultCell);
       *out = {GenType::kText, "&" + resultCell, true};

@@ -230,8 +230,11 @@ TEST(StandinCodeGenerator, AMethodOfNumbersRunsAsTheInterpreterWouldGiveIt) {
 }
 
 TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
-  std::vector<GeneratedMethodInfo> methods(1);
+  std::vector<GeneratedMethodInfo> methods(2);
   methods[0].upperName = "M";
+  methods[1].upperName = "T";
+  methods[1].slot = 62;
+  methods[1].returnsText = true;
   struct {
     const char* what;
     std::vector<std::vector<uint8_t>> lines;
@@ -240,6 +243,11 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
   } cases[] = {
       {"a text of other than ASCII characters", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known"},
       {"a text in code not compiled in Unicode mode", {{26, 0, 2, '$', 't', 0, 7, 0}}, "not known", false},
+      // Outside Unicode mode a command's or a method's text is no less a Unicode text.
+      {"a command's text outside Unicode mode", {{26, 0, 2, '$', 't', 0, 7, 0, 1, 0, 10, 0, 4, 0}}, "not known", false},
+      {"a command's text given to a command outside Unicode mode", {{1, 0, 41, 0, 4, 0, 1, 0, 10, 0, 4, 0}},
+       "not compiled in Unicode mode", false},
+      {"a method's text outside Unicode mode", {{26, 0, 2, '$', 't', 0, 7, 0, 11, 0, 1, 'T'}}, "not known", false},
       {"a parameter used only as a value", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0}}, "not known to be a number"},
       {"a command that is not one of values", {{1, 0, 200, 0}}, "the command 200"},
       {"Alert without its text", {{1, 0, 41, 0}}, "the command 41 with 0 parameters"},
@@ -247,8 +255,13 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
   };
   GenText(cases[0].lines[0], "\xe9t\xe9");
   GenText(cases[1].lines[0], "x");
-  GenNumber(cases[5].lines[0], 1);
-  cases[5].lines[0].insert(cases[5].lines[0].end(), {5, 0});
+  for (int k : {2, 3}) {
+    GenNumber(cases[k].lines[0], 1);
+    GenAppend(cases[k].lines[0], {5, 0});
+  }
+  GenAppend(cases[3].lines[0], {5, 0});
+  GenNumber(cases[8].lines[0], 1);
+  cases[8].lines[0].insert(cases[8].lines[0].end(), {5, 0});
   for (auto& c : cases) {
     GenTestMethod m;
     m.tokens = c.lines;
@@ -396,4 +409,53 @@ TEST(StandinCodeGenerator, CommandsOfValuesRunThroughTheCommandService) {
   EXPECT_EQ(gGenAlerts, std::vector<std::string>{"2468"});
   EXPECT_EQ(result.type, VT_REAL);
   EXPECT_DOUBLE_EQ(result.u.real, 4);
+}
+
+// A method of a text result calling itself as a statement: the text of each inner call is let go
+// of, and none lands where the caller keeps a number.
+TEST(StandinCodeGenerator, AMethodOfATextCallingItselfAsAStatementLetsItsTextGo) {
+  // If ($1>0) / Self($1-1) / End if / $0:=String($1)
+  GenTestMethod m;
+  m.tokens.resize(4);
+  GenAppend(m.tokens[0], {16, 0, 4, 0});
+  GenParameter(m.tokens[0], 1);
+  GenOperator(m.tokens[0], 5);
+  GenNumber(m.tokens[0], 0);
+  GenAppend(m.tokens[0], {5, 0});
+  GenAppend(m.tokens[1], {11, 0, 4, 'S', 'e', 'l', 'f', 0, 4, 0});
+  GenParameter(m.tokens[1], 1);
+  GenOperator(m.tokens[1], 1);
+  GenNumber(m.tokens[1], 1);
+  GenAppend(m.tokens[1], {5, 0});
+  GenAppend(m.tokens[2], {18, 0});
+  GenParameter(m.tokens[3], 0);
+  GenAppend(m.tokens[3], {7, 0, 1, 0, 10, 0, 4, 0});
+  GenParameter(m.tokens[3], 1);
+  GenAppend(m.tokens[3], {5, 0});
+  std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Self");
+  StandinTextPool texts;
+  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, false, texts);
+  ASSERT_TRUE(generated.ok) << generated.why;
+  EXPECT_TRUE(generated.returnsText);
+  std::vector<NativeResult> built = BuildNativeUnits({{"self.c", generated.source, kGeneratedEntryName}});
+  ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+  GenTestCode code(built[0].code);
+  GenTestFrame frame;
+  frame.slots[0] = reinterpret_cast<void*>(&GenTestCommand);
+  frame.slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
+  frame.slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
+  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  for (int depth : {1, 6}) {
+    ValueCell result{}, parameter{};
+    result.type = VT_UNITEXT;
+    parameter.type = VT_REAL;
+    parameter.u.real = depth;
+    ValueCell* parameters[] = {&parameter, reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+    code.Entry()(61, &frame.frame, 1, &result, parameters);
+    ASSERT_EQ(result.type, VT_UNITEXT);
+    nexa::VString text;
+    TextCellToString(&result, text);
+    EXPECT_EQ(text.ToUTF8(), std::to_string(depth));
+    ClearValueCell(&result);
+  }
 }

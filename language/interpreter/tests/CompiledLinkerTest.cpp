@@ -14,6 +14,7 @@
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/tests/CompiledTestSupport.h"
+#include "language/values/ValueCell.h"
 #include "platform/fundus/VCriticalSection.h"
 #include "runtime/VErrorQz_compiler_runtime.h"
 
@@ -364,4 +365,28 @@ TEST(CompiledLinker, AMovedCodeCountSendsEverySlotBackBeforeAnyThreadGoesOn) {
   for (uint32_t k = 0; k < header->methodCount; ++k)
     EXPECT_EQ(header->entryTable[header->serviceCount + k], StubAddress(&LazyLinkStub));
   root->Release();
+}
+
+TEST(CompiledLinker, ATextResultIsStorageOfItsOwn) {
+  // The result an empty text whose tag the code left at 0, as compiled code gives its texts.
+  CodeBytes code = {0xC6, 0x01, 0x21,                          // mov byte [rcx], 33
+                    0xC7, 0x41, 0x08, 0x00, 0x00, 0x00, 0x00,  // mov dword [rcx+8], 0 (length)
+                    0x48, 0xC7, 0x41, 0x10, 0x00, 0x00, 0x00, 0x00,  // mov qword [rcx+16], 0 (buffer)
+                    0xC7, 0x41, 0x1C, 0x00, 0x00, 0x00, 0x00,  // mov dword [rcx+28], 0 (tag)
+                    0xC3};
+  Program program;
+  program.Database().Set(kCompiledMethodType, 101, MethodResource(code, {0, 0x2100, 0x0500}, {}));
+  ASSERT_TRUE(program.Load());
+  ValueCell first, second;
+  for (ValueCell* result : {&first, &second}) {
+    std::memset(result, 0, sizeof *result);
+    result->type = VT_UNDEFINED;
+    ValueCell* cells[] = {result};
+    EXPECT_EQ(program.Context()->CallCompiledMethod(1, 0, cells), 0);
+    ASSERT_EQ(result->type, VT_UNITEXT);
+  }
+  // Else a variable given the second would take it for its own text and keep the first.
+  EXPECT_FALSE(SharesValueStorage(&first, &second));
+  ClearValueCell(&first);
+  ClearValueCell(&second);
 }
