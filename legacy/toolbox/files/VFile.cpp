@@ -140,6 +140,7 @@ sLONG VFile::OpenNative(sLONG permission) {
   fDescriptor = descriptor;
   fBorrowedDescriptor = false;
   fPosition = 0;
+  fFailedWrite = kFileOK;
   return kFileOK;
 }
 
@@ -171,18 +172,24 @@ sLONG VFile::FinishReplace() {
 sLONG VFile::Close(bool reportNotOpen) {
   if (fDescriptor < 0 || fState < kPathOpenRead) return reportNotOpen ? kFileNotOpen : kFileOK;
   const bool writing = fState >= kPathOpenWrite;
+  // The first error is the answer; after any, a replacing file is dropped and the old one stays.
   sLONG code = kFileOK;
-  if (writing && !fBorrowedDescriptor && fsync(fDescriptor) != 0 && errno != EINVAL) ReportSystemError(errno);
+  if (writing && !fBorrowedDescriptor && fsync(fDescriptor) != 0 && errno != EINVAL) code = ReportSystemError(errno);
   if (!fBorrowedDescriptor && close(fDescriptor) != 0) {
     ReportSystemError(errno);
-    code = kFileCannotClose;
+    if (code == kFileOK) code = kFileCannotClose;
   }
   fDescriptor = -1;
   fBorrowedDescriptor = false;
   fState = kPathExists;
   if (!fAsidePath.empty()) {
-    const sLONG replaced = FinishReplace();
-    if (code == kFileOK) code = replaced;
+    if (code == kFileOK) code = fFailedWrite;
+    if (code == kFileOK) {
+      code = FinishReplace();
+    } else {
+      unlink(fAsidePath.c_str());
+      fAsidePath.clear();
+    }
   }
   if (code == kFileOK && writing && fHook && !fHook->ConfirmClose(*this)) code = kFileHookRefused;
   return code;
@@ -229,9 +236,15 @@ sLONG VFile::Write(const void* buffer, sLONG count) {
     const ssize_t put = pwrite(fDescriptor, static_cast<const char*>(buffer) + done, size_t(count - done), fPosition);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return ReportSystemError(errno);
+      const sLONG code = ReportSystemError(errno);
+      NoteFailedWrite(code);
+      return code;
     }
-    if (put == 0) return ReportSystemError(ENOSPC);
+    if (put == 0) {
+      const sLONG code = ReportSystemError(ENOSPC);
+      NoteFailedWrite(code);
+      return code;
+    }
     done += sLONG(put);
     fPosition += put;
   }
@@ -303,6 +316,9 @@ sLONG VFile::Create(bool replace) {
       fState = kPathUnknown;
       return ReportSystemError(errno);
     }
+    // The replacement is no more open to others than the file it replaces.
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0) fchmod(descriptor, old.st_mode & 07777);
   } else {
     fState = kPathUnknown;
     descriptor = open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -311,6 +327,7 @@ sLONG VFile::Create(bool replace) {
   fDescriptor = descriptor;
   fBorrowedDescriptor = false;
   fPosition = 0;
+  fFailedWrite = kFileOK;
   // No file-type map says which types have an alternate code: every typed file keeps its
   // type and creator.
   if (fType != 0 && fCreator != 0) {

@@ -40,7 +40,14 @@ class VFile : public VPath {
   // Permission 1 read, 2 write, 3 read and write, 4 shared read and write, 0 the best there
   // is. The file has one fork of bytes: the fork is accepted and ignored.
   sLONG Open(sLONG permission, sLONG fork = 0);
+  // A replacing file whose bytes did not all reach the disk does not take the old one's place:
+  // it is dropped and the close answers the first error.
   sLONG Close(bool reportNotOpen = false);
+  // Told by a writer over this file that some of its bytes were lost (code the reason): a
+  // replacing file is then dropped at the close.
+  void NoteFailedWrite(sLONG code) {
+    if (fFailedWrite == 0) fFailedWrite = code;
+  }
   // Closes a file made by Create and takes it back: a replacing file is dropped and the old one
   // stays, a new one is deleted.
   void AbandonCreate();
@@ -119,6 +126,7 @@ class VFile : public VPath {
   int fDescriptor = -1;
   bool fBorrowedDescriptor = false;
   sLONG8 fPosition = 0;
+  sLONG fFailedWrite = 0;  // the first write that failed since the file was opened or made
   std::string fAsidePath;  // where a replacing file is written until it closes
 };
 

@@ -127,6 +127,14 @@ void ArchiveCopyLastError(VFileErrorStack& from, VFileErrorStack& to) {
   if (from.GetCount() > 0) to.PushCopy(*from.GetError(from.GetCount()));
 }
 
+void ArchivePushError(VFileErrorStack& to, const std::string& path, sWORD code, const char* message) {
+  VFileError error;
+  error.SetPath(ArchiveText(path));
+  error.SetErrorCode(code);
+  error.SetMessage(ArchiveText(message));
+  to.PushCopy(error);
+}
+
 }  // namespace
 
 VFileFolderStream::~VFileFolderStream() {
@@ -227,8 +235,9 @@ std::string VFileFolderStream::NameOfPath(const std::string& path) const {
 }
 
 sWORD VFileFolderStream::WriteEntry(VStream& header, const std::string& name, VFile& data, VFile* resource,
-                                    sLONG8 resourceSize) {
+                                    sLONG8 resourceSize, sLONG8* outDataSize) {
   const sLONG8 dataSize = data.GetSize(0);
+  *outDataSize = dataSize;
   if (dataSize < 0) return kStreamNoMedium;
   // The entry record keeps 32-bit sizes.
   if (dataSize > sLONG8(0xFFFFFFFFu) || resourceSize > sLONG8(0xFFFFFFFFu)) return kStreamCannotGrow;
@@ -290,6 +299,7 @@ sWORD VFileFolderStream::Write() {
     VFile* file;
     VFile* resource;
     sLONG8 resourceSize;
+    sLONG8 dataSize;  // as the entry says: a file that grew since gives only that many bytes
   };
   std::vector<Data> data;
   std::vector<std::unique_ptr<VFile>> made;
@@ -310,8 +320,9 @@ sWORD VFileFolderStream::Write() {
       std::string name = NameOfPath(ArchiveFullPath(*pair.data));
       if (!pair.alternateName.empty()) name += "::" + pair.alternateName + "::";
       const sLONG8 resourceSize = pair.resource ? std::max<sLONG8>(pair.resource->GetSize(0), 0) : 0;
-      status = WriteEntry(header, name, *pair.data, pair.resource.get(), resourceSize);
-      data.push_back({pair.data.get(), pair.resource.get(), resourceSize});
+      sLONG8 dataSize = 0;
+      status = WriteEntry(header, name, *pair.data, pair.resource.get(), resourceSize, &dataSize);
+      data.push_back({pair.data.get(), pair.resource.get(), resourceSize, dataSize});
     }
     for (const auto& [path, name] : fNamedFiles) {
       if (status != kStreamOK) break;
@@ -320,8 +331,9 @@ sWORD VFileFolderStream::Write() {
         status = kStreamNoMedium;
         break;
       }
-      status = WriteEntry(header, name, *made.back(), nullptr, 0);
-      data.push_back({made.back().get(), nullptr, 0});
+      sLONG8 dataSize = 0;
+      status = WriteEntry(header, name, *made.back(), nullptr, 0, &dataSize);
+      data.push_back({made.back().get(), nullptr, 0, dataSize});
     }
     for (const std::string& path : fFilePaths) {
       if (status != kStreamOK) break;
@@ -336,8 +348,9 @@ sWORD VFileFolderStream::Write() {
         made.back()->SetType(type);
         made.back()->SetCreator(creator);
       }
-      status = WriteEntry(header, NameOfPath(path), *made.back(), nullptr, 0);
-      data.push_back({made.back().get(), nullptr, 0});
+      sLONG8 dataSize = 0;
+      status = WriteEntry(header, NameOfPath(path), *made.back(), nullptr, 0, &dataSize);
+      data.push_back({made.back().get(), nullptr, 0, dataSize});
     }
     const sWORD closed = header.CloseWriting(true);
     if (status == kStreamOK) status = closed;
@@ -350,7 +363,7 @@ sWORD VFileFolderStream::Write() {
     status = layers.top->OpenWriting();
     for (const Data& item : data) {
       if (status != kStreamOK) break;
-      status = WriteFork(*layers.top, *item.file, item.file->GetSize(0), buffer);
+      status = WriteFork(*layers.top, *item.file, item.dataSize, buffer);
       if (status == kStreamOK && item.resource) status = WriteFork(*layers.top, *item.resource, item.resourceSize, buffer);
     }
     const sWORD closed = layers.top->CloseWriting(true);
@@ -467,15 +480,7 @@ sWORD VFileFolderUnStream::ReadHeader(VFileStreamCutter& segments) {
       }
       inside = inside && !target.empty() && target.back() != '/';
     }
-    if (!inside) {
-      fErrors.PushCopy([&] {
-        VFileError refused;
-        refused.SetPath(ArchiveText(name));
-        refused.SetErrorCode(kStreamBadFormat);
-        refused.SetMessage(ArchiveText("the entry's name leads out of the destination folder"));
-        return refused;
-      }());
-    }
+    if (!inside) ArchivePushError(fErrors, name, kStreamBadFormat, "the entry's name leads out of the destination folder");
     fTargetPaths.push_back(inside && !fDestination.empty() ? fDestination + target : std::string());
     fTypes.push_back(uLONG(header.GetLong()));
     fCreators.push_back(uLONG(header.GetLong()));
@@ -510,8 +515,11 @@ sWORD VFileFolderUnStream::ExtractFork(VStream& top, const std::string& path, uL
   file.SetType(type);
   file.SetCreator(creator);
   if (file.Create(true) != kFileOK) {
+    // Left out, its bytes dropped so the entries after it still come out; the run fails.
     ArchiveCopyLastError(file.GetErrors(), fErrors);
-    return DropBytes(top, count, buffer);  // left out, its bytes dropped
+    ArchivePushError(fErrors, path, kStreamCannotOpenFile, "the file could not be made");
+    const sWORD dropped = DropBytes(top, count, buffer);
+    return dropped != kStreamOK ? dropped : sWORD(kStreamCannotOpenFile);
   }
   sWORD status = kStreamOK;
   while (status == kStreamOK && count > 0) {
@@ -563,12 +571,20 @@ sWORD VFileFolderUnStream::ReadData(VFileStreamCutter& segments, bool createOnly
       } else {
         std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(ArchiveText(folder)));
         write = made && InsideDestination(folder);
+        if (!write) {
+          ArchivePushError(fErrors, folder, kStreamCannotOpenFile, "the entry's folder could not be made");
+          last = kStreamCannotOpenFile;
+        }
       }
     } else if (createOnly && !skipAll && !target.empty()) {
       std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(ArchiveText(folder)));
-      if (made && InsideDestination(folder)) {
-        VFile empty(ArchiveText(target), fTypes[i], fCreators[i], 0);
-        if (empty.Create(true) == kFileOK) empty.Close(false);
+      VFile empty(ArchiveText(target), fTypes[i], fCreators[i], 0);
+      if (!made || !InsideDestination(folder)) {
+        ArchivePushError(fErrors, folder, kStreamCannotOpenFile, "the entry's folder could not be made");
+        last = kStreamCannotOpenFile;
+      } else if (empty.Create(true) != kFileOK || empty.Close(false) != kFileOK) {
+        ArchiveCopyLastError(empty.GetErrors(), fErrors);
+        last = kStreamCannotOpenFile;
       }
     }
     status = write ? ExtractFork(*layers.top, target, fTypes[i], fCreators[i], fDataSizes[i], buffer)

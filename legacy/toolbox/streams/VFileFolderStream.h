@@ -61,7 +61,8 @@ class VFileFolderStream : public VObject {
 
  private:
   bool Progress(sLONG phase);
-  sWORD WriteEntry(VStream& header, const std::string& name, VFile& data, VFile* resource, sLONG8 resourceSize);
+  sWORD WriteEntry(VStream& header, const std::string& name, VFile& data, VFile* resource, sLONG8 resourceSize,
+                   sLONG8* outDataSize);
   sWORD WriteFork(VStream& top, VFile& file, sLONG8 size, std::vector<uBYTE>& buffer);
   std::string NameOfPath(const std::string& path) const;
 

@@ -100,7 +100,7 @@ sWORD VFileStream::DoPutData(const void* source, sLONG count) {
   if (fBufferCount == 0) fBufferStart = fPosition;
   if (fBufferStart + fCapacity < end) {
     const sLONG code = fFile->WriteAt(source, count, fPosition);
-    if (code != kFileOK) return FileError(code);
+    if (code != kFileOK) return fStatus = FileError(code);
   } else {
     const sLONG offset = sLONG(fPosition - fBufferStart);
     std::memcpy(fBuffer.data() + offset, source, size_t(count));
@@ -168,8 +168,17 @@ sWORD VFileStream::CloseWriting(bool setSize) {
   fBuffer.clear();
   fBuffer.shrink_to_fit();
   fBufferCount = 0;
-  if (setSize) fFile->SetSize(fLogicalSize);
-  if (fOwnsFile) result = sWORD(fFile->Close(false));
+  if (setSize) {
+    const sLONG sized = fFile->SetSize(fLogicalSize);
+    if (sized != kFileOK && result == kStreamOK) result = FileError(sized);
+  }
+  // The first error stays the answer, and a file that did not get all its bytes does not take
+  // the place of the one it replaces.
+  if (result != kStreamOK) fFile->NoteFailedWrite(result);
+  if (fOwnsFile) {
+    const sLONG closed = fFile->Close(false);
+    if (result == kStreamOK) result = sWORD(closed);
+  }
   fOwnsFile = false;
   fOpen = false;
   fWriting = false;

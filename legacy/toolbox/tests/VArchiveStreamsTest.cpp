@@ -533,6 +533,63 @@ TEST_F(VArchiveStreamsTest, NamesLeadingOutOfTheDestinationAreRefused) {
   EXPECT_EQ(access((folder / "outside/new").c_str(), F_OK), -1);  // no folder made through the link
 }
 
+// An entry whose file or folder cannot be made fails the run; the entries around it still
+// come out.
+TEST_F(VArchiveStreamsTest, EntriesThatCannotBeMadeFailTheUnpack) {
+  LayersTestFolder folder;
+  const std::string tooLong(300, 'n');  // longer than any name the file system takes
+  struct Case {
+    const char* what;
+    std::string name;
+  };
+  for (const Case& test : {Case{"file", "./" + tooLong}, Case{"folder", "./" + tooLong + "/b.txt"}}) {
+    SCOPED_TRACE(test.what);
+    std::system(("rm -rf '" + (folder / "dest") + "'").c_str());
+    ArchiveWriteByHand(folder / "some.arc", 2, {{"./a.txt", "alpha"}, {test.name, "beta"}, {"./c.txt", "gamma"}},
+                       false);
+    VFileFolderUnStream reader;
+    EXPECT_EQ(ArchiveExtract(folder / "some.arc", folder / "dest", reader), kStreamCannotOpenFile);
+    EXPECT_EQ(LayersRead(folder / "dest/a.txt"), "alpha");
+    EXPECT_EQ(LayersRead(folder / "dest/c.txt"), "gamma");
+    EXPECT_GE(reader.GetErrors().GetCount(), 1);
+  }
+}
+
+// A file that grows between the entries and the data gives only the bytes its entry holds, so
+// the entries after it still unpack.
+TEST_F(VArchiveStreamsTest, AFileGrownWhilePackingKeepsItsEntrysSize) {
+  LayersTestFolder folder;
+  mkdir((folder / "tree").c_str(), 0777);
+  const std::string first = LayersPattern(3 * 65536 + 100, 12);
+  LayersWriteFile(folder / "tree/1-first.bin", first);
+  LayersWriteFile(folder / "tree/2-growing.txt", "grows");
+  LayersWriteFile(folder / "tree/3-last.txt", "last");
+  VFileFolderStream writer;
+  ASSERT_EQ(writer.SetDestination(LayersText(folder / "grown.arc")), kStreamOK);
+  for (const char* name : {"tree/1-first.bin", "tree/2-growing.txt", "tree/3-last.txt"})
+    writer.AddFile(LayersText(folder / name));
+  struct Grow {
+    std::string path;
+    bool done = false;
+  } grow{folder / "tree/2-growing.txt"};
+  // The first chunk of data comes after every entry was written.
+  writer.SetProgressCallback(
+      [](void* data, sLONG phase, uLONG, uLONG, uLONG, uLONG, uBYTE*) {
+        auto* g = static_cast<Grow*>(data);
+        if (phase != 1 || g->done) return;
+        g->done = true;
+        std::ofstream(g->path, std::ios::binary | std::ios::app) << std::string(5000, '+');
+      },
+      &grow);
+  ASSERT_EQ(writer.Write(), kStreamOK);
+  ASSERT_TRUE(grow.done);
+  VFileFolderUnStream reader;
+  EXPECT_EQ(ArchiveExtract(folder / "grown.arc", folder / "dest", reader), kStreamOK);
+  EXPECT_EQ(LayersRead(folder / "dest/1-first.bin"), first);
+  EXPECT_EQ(LayersRead(folder / "dest/2-growing.txt"), "grows");
+  EXPECT_EQ(LayersRead(folder / "dest/3-last.txt"), "last");
+}
+
 TEST_F(VArchiveStreamsTest, ACutArchiveKeepsWhatCameBeforeAndNoHalfFile) {
   LayersTestFolder folder;
   mkdir((folder / "tree").c_str(), 0777);

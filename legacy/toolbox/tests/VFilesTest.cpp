@@ -79,6 +79,14 @@ std::vector<std::string> FilesTestWalk(const std::string& folder, sLONG flags) {
   return names;
 }
 
+// Stands for a disk that takes no more bytes.
+class FilesTestFullDisk : public VFile {
+ public:
+  using VFile::VFile;
+  sLONG Write(const void*, sLONG) override { return kFileDiskFull; }
+  sLONG WriteAt(const void*, sLONG, sLONG8) override { return kFileDiskFull; }
+};
+
 }  // namespace
 
 using VFilesTest = ToolboxTest;
@@ -182,6 +190,58 @@ TEST_F(VFilesTest, CreateKeepsWhatIsThereUnlessItReplacesAtTheClose) {
   }  // never closed: the file it was to replace stays
   EXPECT_EQ(FilesTestRead(path), "new content");
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), std::vector<std::string>{"report.txt"});
+}
+
+TEST_F(VFilesTest, BytesThatNeverReachedTheDiskFailTheCloseAndReplaceNothing) {
+  FilesTestFolder folder;
+  const std::string path = folder / "kept.txt";
+  FilesTestWrite(path, "old");
+  {
+    // The stream opened the file itself: its last flush failing is the close's answer.
+    FilesTestFullDisk file(FilesTestText(path));
+    VFileStream writer(&file, 0);
+    ASSERT_EQ(writer.OpenWriting(), kStreamOK);
+    EXPECT_EQ(writer.PutData("new", 3), kStreamOK);
+    EXPECT_EQ(writer.CloseWriting(true), sWORD(kFileDiskFull));
+  }
+  {
+    // Too large for the buffer, written at once: the failure is kept for the close.
+    FilesTestFullDisk file(FilesTestText(path));
+    VFileStream writer(&file, 0);
+    ASSERT_EQ(writer.OpenWriting(), kStreamOK);
+    const std::string large(1 << 20, 'x');
+    EXPECT_NE(writer.PutData(large.data(), sLONG(large.size())), kStreamOK);
+    EXPECT_EQ(writer.CloseWriting(false), sWORD(kFileDiskFull));
+  }
+  {
+    FilesTestFullDisk file(FilesTestText(path));
+    ASSERT_EQ(file.Create(true), kFileOK);
+    VFileStream writer(&file, 0);
+    ASSERT_EQ(writer.OpenWriting(), kStreamOK);
+    EXPECT_EQ(writer.PutData("new content", 11), kStreamOK);
+    EXPECT_EQ(writer.CloseWriting(true), sWORD(kFileDiskFull));
+    EXPECT_EQ(file.Close(), kFileDiskFull);
+  }
+  EXPECT_EQ(FilesTestRead(path), "old");
+  EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), std::vector<std::string>{"kept.txt"});
+}
+
+TEST_F(VFilesTest, AReplacementIsNoMoreOpenThanTheFileItReplaces) {
+  FilesTestFolder folder;
+  const std::string path = folder / "private.txt";
+  for (const mode_t mode : {mode_t(0600), mode_t(0751)}) {
+    SCOPED_TRACE(mode);
+    FilesTestWrite(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    VFile file(FilesTestText(path));
+    ASSERT_EQ(file.Create(true), kFileOK);
+    EXPECT_EQ(file.Write("new", 3), kFileOK);
+    ASSERT_EQ(file.Close(), kFileOK);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(FilesTestRead(path), "new");
+  }
 }
 
 TEST_F(VFilesTest, RenameDeleteAndTheExtensionHeldApart) {

@@ -71,4 +71,24 @@ while IFS= read -r -d '' file; do
 done < <(find "$work/cut" -type f -print0)
 [ "$count" -gt 100 ] || { echo "too few entries before the cut: $count"; exit 1; }
 if find "$work/cut" -name '*.qznew-*' | grep -q .; then echo "a file written aside was left"; exit 1; fi
+# A destination so deep that one entry's folder is past the longest path: the others come out,
+# and the run fails with the error stack.
+mkdir -p "$work/small/tree/$(printf 'd%.0s' {1..100})"
+echo short > "$work/small/tree/a.txt"
+echo deep > "$work/small/tree/$(printf 'd%.0s' {1..100})/b.txt"
+"$tool" pack "$work/small.arc" "$work/small/tree" >/dev/null
+deep=$(python3 - "$work/deep" <<'PY'
+import os, sys
+path = sys.argv[1]
+while len(path) < 4050:
+    path += "/" + "p" * min(200, 4050 - len(path) - 1)
+os.makedirs(path)
+print(path)
+PY
+)
+if "$tool" unpack "$work/small.arc" "$deep" 2>"$work/deep.err"; then
+  echo "an unpack that left an entry out reported success"; exit 1
+fi
+grep -q "status 211" "$work/deep.err" && grep -q "could not be made" "$work/deep.err" || { cat "$work/deep.err"; exit 1; }
+[ "$(cat "$deep/tree/a.txt")" = short ] || { echo "the entry that could be made is missing"; exit 1; }
 echo "folder archive round trip done ($count whole files before the cut)"
