@@ -113,6 +113,10 @@ sLONG BuildForkMap(VForkMap& map, std::vector<uBYTE>& out) {
   const size_t references = ForkCountReferences(map);
   const sLONG listBytes = ForkListBytes(map.types.size(), references);
   if (listBytes > kForkMostListBytes || map.names.size() > 0xFFFF) return kMacResNoMemory;
+  // A reference holds 24 bits of offset: a block placed past them would be written as another's.
+  for (const VForkType& type : map.types)
+    for (const VForkReference& reference : type.references)
+      if (reference.dataOffset > kForkMostDataOffset) return kMacResNoMemory;
   sLONG offset = ForkListBytes(map.types.size(), 0);
   for (VForkType& type : map.types) {
     type.listOffset = sWORD(offset);
@@ -300,8 +304,10 @@ sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) 
 sLONG VMacRsrcFork::Save() {
   if (!fLoaded) return kMacResNotLoaded;
   if (!(fMap.attributes & kMacMapChanged)) return kMacResOK;
+  // Blocks move before the map is placed, so that the map follows every one of them. Nothing is
+  // written, and the map stays to be saved, when one would move past where offsets reach.
+  const VForkMap before = fMap;
   fMap.attributes &= uWORD(~kMacMapChanged);
-  // Blocks move before the map is placed, so that the map follows every one of them.
   for (VForkType& type : fMap.types)
     for (VForkReference& reference : type.references) {
       if (!reference.data || !(reference.attributes & kMacResChanged)) continue;
@@ -320,7 +326,10 @@ sLONG VMacRsrcFork::Save() {
     }
   std::vector<uBYTE> map;
   sLONG status = BuildForkMap(fMap, map);
-  if (status != kMacResOK) return status;
+  if (status != kMacResOK) {
+    fMap = before;
+    return status;
+  }
   uBYTE header[16];
   PutForkHeader(fMap, header);
   if (!WriteAt(0, header, 16) || !WriteAt(fMap.mapOffset, map.data(), sLONG(map.size()))) return kFileOtherError;

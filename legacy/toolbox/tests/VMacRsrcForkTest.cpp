@@ -235,6 +235,39 @@ TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
   EXPECT_EQ(large->AddResource("x", 1, kText, 2, nullptr), kMacResNoMemory);
 }
 
+// A changed block that must move past the 16 MiB offsets can reach is refused at the save, with
+// nothing written: masked to 24 bits its offset would name bytes of another block.
+TEST_F(VMacRsrcForkTest, ABlockMovedPastTheOffsetsReachIsNotSaved) {
+  ForkTestFolder folder;
+  const std::string path = folder / "moved.rsrc";
+  VMacResMgr::Get().CreateResFile(ForkText(path), false);
+  const std::string block(0x1000000, 'b');
+  {
+    auto fork = ForkOpen(path);
+    ASSERT_EQ(fork->AddResource("a", 1, kText, 1, nullptr), 0);
+    ASSERT_EQ(fork->AddResource(block.data(), sLONG(block.size()), kText, 2, nullptr), 0);
+    ASSERT_EQ(fork->Save(), 0);
+  }
+  const std::string saved = ForkBytes(path);
+  {
+    auto fork = ForkOpen(path);
+    VHandle small = nullptr;
+    ASSERT_EQ(fork->GetResource(kText, 1, &small), 0);
+    ASSERT_TRUE(VMemoryMgr::Get()->SetHandleSize(small, 100));
+    std::memset(*small, 'z', 100);
+    ASSERT_EQ(fork->ChangedResource(small), 0);
+    const std::string name = std::string(1, char(3)) + "new";
+    ASSERT_EQ(fork->SetResourceName(reinterpret_cast<const uBYTE*>(name.data()), kText, 1), 0);
+    EXPECT_EQ(fork->Save(), kMacResNoMemory);
+    EXPECT_EQ(fork->Save(), kMacResNoMemory);  // still to be saved, still refused
+  }
+  EXPECT_EQ(ForkBytes(path), saved);
+  auto again = ForkOpen(path);
+  VHandle first = nullptr;
+  ASSERT_EQ(again->GetResource(kText, 1, &first), 0);
+  EXPECT_EQ(std::string(*first, VMemoryMgr::Get()->GetHandleSize(first)), "a");
+}
+
 TEST_F(VMacRsrcForkTest, TheManagerSearchesFromTheCurrentFileToTheOldest) {
   ForkTestFolder folder;
   VMacResMgr& manager = VMacResMgr::Get();
