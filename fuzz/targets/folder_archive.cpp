@@ -23,12 +23,6 @@ int32_t FolderArchiveHost(int16_t selector, QzHostCallBlock* block) {
   return 0;
 }
 
-oldbox::VText FolderArchiveText(const std::string& utf8) {
-  oldbox::VText text;
-  oldbox::Utf8ToPathText(utf8, text);
-  return text;
-}
-
 }  // namespace
 
 QZ_FUZZ_SETUP(folder_archive) {
@@ -57,8 +51,8 @@ QZ_FUZZ_TARGET(folder_archive) {
   }
   {
     oldbox::VFileFolderUnStream reader(true);
-    reader.SetArchivePath(FolderArchiveText((root / "F.part001.arc").string()), true);
-    reader.SetDestinationFolder(FolderArchiveText((root / "into").string()));
+    reader.SetArchivePath(oldbox::Utf8ToPathText((root / "F.part001.arc").string()), true);
+    reader.SetDestinationFolder(oldbox::Utf8ToPathText((root / "into").string()));
     reader.Extract(false);
   }
   // Nothing may land outside the destination.

@@ -30,12 +30,6 @@ class StForkLayoutMemory {
   oldbox::VMemoryMgr_Mac fManager;
 };
 
-oldbox::VText ForkLayoutText(const std::string& utf8) {
-  oldbox::VText text;
-  oldbox::Utf8ToPathText(utf8, text);
-  return text;
-}
-
 }  // namespace
 
 TEST(ForkLayout, TheToolboxForkAndTheResourceLayerReadEachOthersFiles) {
@@ -55,7 +49,7 @@ TEST(ForkLayout, TheToolboxForkAndTheResourceLayerReadEachOthersFiles) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   {
-    auto* file = new oldbox::VFile(ForkLayoutText(path));
+    auto* file = new oldbox::VFile(oldbox::Utf8ToPathText(path));
     ASSERT_EQ(file->Open(3), 0);
     auto* fork = new oldbox::VMacRsrcFork(file, 2);
     ASSERT_TRUE(fork->IsLoaded());

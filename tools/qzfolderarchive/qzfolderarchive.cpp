@@ -33,12 +33,6 @@ void Usage() {
                "       qzfolderarchive unpack [--no-separate-resources] [--grant-everyone] ARCHIVE DESTINATION\n");
 }
 
-VText Text(const std::string& utf8) {
-  VText text;
-  Utf8ToPathText(utf8, text);
-  return text;
-}
-
 std::string Absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char here[PATH_MAX];
@@ -116,7 +110,7 @@ int Pack(int argc, char** argv) {
       writer.SetSegmentSize(uLONG(value));
       ++i;
     } else if (option == "--base" && *next) {
-      writer.SetBasePath(Text(Absolute(next)));
+      writer.SetBasePath(Utf8ToPathText(Absolute(next)));
       ++i;
     } else if (option == "--type" && FourCharCode(next, &code)) {
       writer.SetArchiveType(code);
@@ -135,14 +129,14 @@ int Pack(int argc, char** argv) {
     return 2;
   }
   writer.SetCompression(mode, checksums);
-  if (writer.SetDestination(Text(Absolute(argv[i]))) != 0) {
+  if (writer.SetDestination(Utf8ToPathText(Absolute(argv[i]))) != 0) {
     std::fprintf(stderr, "qzfolderarchive: pack: the folder of \"%s\" cannot be made\n", argv[i]);
     return 1;
   }
   for (int k = i + 1; k < argc; ++k) {
     const std::string item = Absolute(argv[k]);
-    VFolder folder(Text(item));
-    const sWORD added = folder.Exists() ? writer.AddFolder(Text(item)) : writer.AddFile(Text(item));
+    VFolder folder(Utf8ToPathText(item));
+    const sWORD added = folder.Exists() ? writer.AddFolder(Utf8ToPathText(item)) : writer.AddFile(Utf8ToPathText(item));
     if (added != 0) {
       std::fprintf(stderr, "qzfolderarchive: pack: \"%s\" is neither a file nor a folder\n", argv[k]);
       return 1;
@@ -178,12 +172,12 @@ int Read(const char* command, int argc, char** argv) {
   }
   VFileFolderUnStream reader(true);
   reader.SetSeparateResourceFiles(separate);
-  if (reader.SetArchivePath(Text(Absolute(argv[i])), true) != 0) {
+  if (reader.SetArchivePath(Utf8ToPathText(Absolute(argv[i])), true) != 0) {
     std::fprintf(stderr, "qzfolderarchive: %s: no archive \"%s\"\n", command, argv[i]);
     return 1;
   }
   const std::string destination = unpack ? Absolute(argv[i + 1]) : std::string();
-  if (reader.SetDestinationFolder(Text(destination)) != 0) {
+  if (reader.SetDestinationFolder(Utf8ToPathText(destination)) != 0) {
     std::fprintf(stderr, "qzfolderarchive: unpack: the folder \"%s\" cannot be made\n", argv[i + 1]);
     return 1;
   }
@@ -199,7 +193,7 @@ int Read(const char* command, int argc, char** argv) {
                 unpack ? "unpacked" : "intact");
   }
   if (unpack && grant && status == 0) {
-    VFolder where(Text(destination));
+    VFolder where(Utf8ToPathText(destination));
     if (where.GrantEveryoneFullAccess() != 0) {
       std::fprintf(stderr, "qzfolderarchive: unpack: \"%s\" could not be opened to everyone\n", destination.c_str());
       return 1;

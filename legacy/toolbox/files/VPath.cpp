@@ -74,6 +74,12 @@ void Utf8ToPathText(const std::string& utf8, VString& out) {
   SetPathUnits(out, units);
 }
 
+VText Utf8ToPathText(const std::string& utf8) {
+  VText text;
+  Utf8ToPathText(utf8, text);
+  return text;
+}
+
 std::string GetToolboxCurrentFolder() {
   std::lock_guard<std::mutex> lock(gPathCurrentLock);
   if (gPathCurrentFolder.empty()) {

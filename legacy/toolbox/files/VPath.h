@@ -54,6 +54,7 @@ enum EPathState : sLONG {
 // UTF-8 forms of legacy texts, for the system calls.
 std::string PathTextToUtf8(const VString& text);
 void Utf8ToPathText(const std::string& utf8, VString& out);
+VText Utf8ToPathText(const std::string& utf8);
 // The toolbox's current folder (absolute, ending with '/'); starts as the process's.
 std::string GetToolboxCurrentFolder();
 void SetToolboxCurrentFolder(const std::string& absoluteFolder);

@@ -25,12 +25,6 @@ constexpr sLONG kArchiveReadChunk = 32768;
 // Longer names are damage: no path of this system is that long.
 constexpr sLONG kArchiveLongestName = 65535;
 
-VText ArchiveText(const std::string& utf8) {
-  VText text;
-  Utf8ToPathText(utf8, text);
-  return text;
-}
-
 std::string ArchiveFullPath(const VPath& path) {
   VText full;
   path.GetFullPath(full);
@@ -42,7 +36,7 @@ bool ArchiveIsTag(uLONG value, uLONG tag) { return value == tag || value == __bu
 // A name in the legacy strings' stream form: its length in characters, then, when not 0, the
 // character set (2, UTF-16) and the characters with a zero.
 void ArchivePutName(VStream& stream, const std::string& name) {
-  VText text = ArchiveText(name);
+  VText text = Utf8ToPathText(name);
   const sLONG length = text.GetLength();
   stream.PutLong(length);
   if (length == 0) return;
@@ -129,9 +123,9 @@ void ArchiveCopyLastError(VFileErrorStack& from, VFileErrorStack& to) {
 
 void ArchivePushError(VFileErrorStack& to, const std::string& path, sWORD code, const char* message) {
   VFileError error;
-  error.SetPath(ArchiveText(path));
+  error.SetPath(Utf8ToPathText(path));
   error.SetErrorCode(code);
-  error.SetMessage(ArchiveText(message));
+  error.SetMessage(Utf8ToPathText(message));
   to.PushCopy(error);
 }
 
@@ -326,7 +320,7 @@ sWORD VFileFolderStream::Write() {
     }
     for (const auto& [path, name] : fNamedFiles) {
       if (status != kStreamOK) break;
-      made.push_back(std::make_unique<VFile>(ArchiveText(path), 0, 0, 0));
+      made.push_back(std::make_unique<VFile>(Utf8ToPathText(path), 0, 0, 0));
       if (!made.back()->Exists()) {
         status = kStreamNoMedium;
         break;
@@ -337,7 +331,7 @@ sWORD VFileFolderStream::Write() {
     }
     for (const std::string& path : fFilePaths) {
       if (status != kStreamOK) break;
-      made.push_back(std::make_unique<VFile>(ArchiveText(path), 0, 0, 0));
+      made.push_back(std::make_unique<VFile>(Utf8ToPathText(path), 0, 0, 0));
       if (!made.back()->Exists()) {
         status = kStreamNoMedium;
         break;
@@ -388,7 +382,7 @@ sWORD VFileFolderUnStream::SetDestinationFolder(const VString& path) {
   fDestination = PathTextToUtf8(path);
   if (fDestination.empty()) return kStreamOK;
   if (fDestination.back() != '/') fDestination += '/';
-  std::unique_ptr<VFolder> folder(VFolder::CreateFolderPath(ArchiveText(fDestination)));
+  std::unique_ptr<VFolder> folder(VFolder::CreateFolderPath(Utf8ToPathText(fDestination)));
   if (!folder) return kStreamNoMedium;
   // Names are checked against where the destination really is.
   fDestination = ArchiveFullPath(*folder);
@@ -511,7 +505,7 @@ sWORD VFileFolderUnStream::DropBytes(VStream& top, sLONG8 count, std::vector<uBY
 
 sWORD VFileFolderUnStream::ExtractFork(VStream& top, const std::string& path, uLONG type, uLONG creator,
                                        sLONG8 count, std::vector<uBYTE>& buffer) {
-  VFile file(ArchiveText(path), type, creator, 0);
+  VFile file(Utf8ToPathText(path), type, creator, 0);
   file.SetType(type);
   file.SetCreator(creator);
   if (file.Create(true) != kFileOK) {
@@ -569,7 +563,7 @@ sWORD VFileFolderUnStream::ReadData(VFileStreamCutter& segments, bool createOnly
         write = false;
         last = kStreamBadFormat;
       } else {
-        std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(ArchiveText(folder)));
+        std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(Utf8ToPathText(folder)));
         write = made && InsideDestination(folder);
         if (!write) {
           ArchivePushError(fErrors, folder, kStreamCannotOpenFile, "the entry's folder could not be made");
@@ -577,8 +571,8 @@ sWORD VFileFolderUnStream::ReadData(VFileStreamCutter& segments, bool createOnly
         }
       }
     } else if (createOnly && !skipAll && !target.empty()) {
-      std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(ArchiveText(folder)));
-      VFile empty(ArchiveText(target), fTypes[i], fCreators[i], 0);
+      std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(Utf8ToPathText(folder)));
+      VFile empty(Utf8ToPathText(target), fTypes[i], fCreators[i], 0);
       if (!made || !InsideDestination(folder)) {
         ArchivePushError(fErrors, folder, kStreamCannotOpenFile, "the entry's folder could not be made");
         last = kStreamCannotOpenFile;

@@ -20,12 +20,6 @@ VSegmentLocator gCutterLocator;
 
 std::string CutterUtf8(const VString& text) { return PathTextToUtf8(text); }
 
-VText CutterText(const std::string& utf8) {
-  VText text;
-  Utf8ToPathText(utf8, text);
-  return text;
-}
-
 std::string CutterFullPath(const VFile& file) {
   VText full;
   file.GetFullPath(full);
@@ -64,11 +58,11 @@ VFileStreamCutter::VFileStreamCutter(VFile* firstSegment, uLONG segmentSize)
   firstSegment->GetExtension(fExtension);
   const std::string extension = CutterUtf8(fExtension);
   const std::string full = CutterFullPath(*firstSegment);
-  fFirstSegmentPath.AssignValue(CutterText(full));
-  fBasePath.AssignValue(CutterText(CutterRemoveFirst(full, extension, false)));
+  fFirstSegmentPath.AssignValue(Utf8ToPathText(full));
+  fBasePath.AssignValue(Utf8ToPathText(CutterRemoveFirst(full, extension, false)));
   VText name;
   firstSegment->GetNameWithExtension(name);
-  fBaseName.AssignValue(CutterText(CutterRemoveFirst(CutterUtf8(name), extension, false)));
+  fBaseName.AssignValue(Utf8ToPathText(CutterRemoveFirst(CutterUtf8(name), extension, false)));
 }
 
 VFileStreamCutter::~VFileStreamCutter() {
@@ -241,8 +235,8 @@ sWORD VFileStreamCutter::OpenReading() {
     fSegmentFile->GetFullPath(path);
     fNamer(fBasePath, fBaseName, fExtension, path, 0, false);
   } else {
-    fBasePath.AssignValue(CutterText(CutterRemoveFirst(CutterUtf8(fBasePath), ".part001", true)));
-    fBaseName.AssignValue(CutterText(CutterRemoveFirst(CutterUtf8(fBaseName), ".part001", true)));
+    fBasePath.AssignValue(Utf8ToPathText(CutterRemoveFirst(CutterUtf8(fBasePath), ".part001", true)));
+    fBaseName.AssignValue(Utf8ToPathText(CutterRemoveFirst(CutterUtf8(fBaseName), ".part001", true)));
   }
   return fStatus = kStreamOK;
 }

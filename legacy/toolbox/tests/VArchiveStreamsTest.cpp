@@ -40,12 +40,6 @@ class LayersTestFolder {
   std::string fPath;
 };
 
-VText LayersText(const std::string& utf8) {
-  VText text;
-  Utf8ToPathText(utf8, text);
-  return text;
-}
-
 std::string LayersRead(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -161,7 +155,7 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
   LayersTestFolder folder;
   const std::string data = LayersPattern(2500, 1);
   {
-    VFile first(LayersText(folder / "X.arc"));
+    VFile first(Utf8ToPathText(folder / "X.arc"));
     VFileStreamCutter cutter(&first, 1000);
     ASSERT_EQ(cutter.OpenWriting(), kStreamOK);
     EXPECT_EQ(cutter.PutData(data.data(), sLONG(data.size())), kStreamOK);  // one write over three segments
@@ -179,7 +173,7 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
 
   for (const char* name : {"X.part001.arc", "X.PART001.arc"}) {
     if (std::string(name) != "X.part001.arc") rename((folder / "X.part001.arc").c_str(), (folder / name).c_str());
-    VFile first(LayersText(folder / name));
+    VFile first(Utf8ToPathText(folder / name));
     VFileStreamCutter reader(&first, 0);
     ASSERT_EQ(reader.OpenReading(), kStreamOK);
     std::string back(2500, '\0');
@@ -191,7 +185,7 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
 
   // A segment of another archive is refused; a missing one ends the bytes with 208.
   {
-    VFile other(LayersText(folder / "Y.arc"));
+    VFile other(Utf8ToPathText(folder / "Y.arc"));
     VFileStreamCutter cutter(&other, 1000);
     ASSERT_EQ(cutter.OpenWriting(), kStreamOK);
     cutter.PutData(data.data(), 1500);
@@ -200,7 +194,7 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
   const std::string mine = LayersRead(folder / "X.part002.arc");
   rename((folder / "Y.part002.arc").c_str(), (folder / "X.part002.arc").c_str());
   {
-    VFile first(LayersText(folder / "X.PART001.arc"));
+    VFile first(Utf8ToPathText(folder / "X.PART001.arc"));
     VFileStreamCutter reader(&first, 0);
     ASSERT_EQ(reader.OpenReading(), kStreamOK);
     std::string back(2500, '\0');
@@ -210,7 +204,7 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
   }
   unlink((folder / "X.part002.arc").c_str());
   {
-    VFile first(LayersText(folder / "X.PART001.arc"));
+    VFile first(Utf8ToPathText(folder / "X.PART001.arc"));
     VFileStreamCutter reader(&first, 0);
     reader.SetNoSegmentDialog(true);
     ASSERT_EQ(reader.OpenReading(), kStreamOK);
@@ -224,7 +218,7 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
 
 TEST_F(VArchiveStreamsTest, ASegmentFilledExactlyAndAPassThatResumes) {
   LayersTestFolder folder;
-  VFile first(LayersText(folder / "Z.bin"));
+  VFile first(Utf8ToPathText(folder / "Z.bin"));
   VFileStreamCutter cutter(&first, 1000);
   ASSERT_EQ(cutter.OpenWriting(), kStreamOK);
   const std::string data = LayersPattern(988, 2);
@@ -235,7 +229,7 @@ TEST_F(VArchiveStreamsTest, ASegmentFilledExactlyAndAPassThatResumes) {
   EXPECT_EQ(cutter.CloseWriting(true), kStreamOK);
   EXPECT_EQ(LayersRead(folder / "Z.part001.bin").size(), 1000u);
   EXPECT_EQ(LayersRead(folder / "Z.part002.bin").size(), 0u);  // made, still empty
-  VFile again(LayersText(folder / "Z.part001.bin"));
+  VFile again(Utf8ToPathText(folder / "Z.part001.bin"));
   VFileStreamCutter reader(&again, 0);
   ASSERT_EQ(reader.OpenReading(), kStreamOK);
   std::string back(988, '\0');
@@ -367,7 +361,7 @@ struct ArchiveTestEntry {
 // and bytes, with no layer but the header's compression; each tag reversed when asked.
 void ArchiveWriteByHand(const std::string& path, sLONG version, const std::vector<ArchiveTestEntry>& entries,
                         bool reversed) {
-  VFile file(LayersText(path));
+  VFile file(Utf8ToPathText(path));
   VFileStreamCutter segments(&file, 0);
   if (reversed) segments.SetPlatforms(2, 1);
   {
@@ -381,7 +375,7 @@ void ArchiveWriteByHand(const std::string& path, sLONG version, const std::vecto
     header.PutLong(0);
     header.PutLong(sLONG(entries.size()));
     for (const ArchiveTestEntry& entry : entries) {
-      VText name = LayersText(entry.name);
+      VText name = Utf8ToPathText(entry.name);
       header.PutLong(name.GetLength());
       header.PutLong(kCharSetUTF16);
       std::vector<sWORD> units(size_t(name.GetLength()) + 1, 0);
@@ -403,8 +397,8 @@ void ArchiveWriteByHand(const std::string& path, sLONG version, const std::vecto
 }
 
 sWORD ArchiveExtract(const std::string& archive, const std::string& destination, VFileFolderUnStream& reader) {
-  reader.SetArchivePath(LayersText(archive), true);
-  EXPECT_EQ(reader.SetDestinationFolder(LayersText(destination)), kStreamOK);
+  reader.SetArchivePath(Utf8ToPathText(archive), true);
+  EXPECT_EQ(reader.SetDestinationFolder(Utf8ToPathText(destination)), kStreamOK);
   return reader.Extract(false);
 }
 
@@ -426,10 +420,10 @@ TEST_F(VArchiveStreamsTest, AnArchiveNamesItsEntriesAndUnpacksThem) {
                              MakeFourCharCode('t', 't', 'x', 't'), &written);
 
   VFileFolderStream writer;
-  ASSERT_EQ(writer.SetDestination(LayersText(folder / "out/pack.arc")), kStreamOK);
-  EXPECT_EQ(writer.AddFolder(LayersText(folder / "A/Folder")), kStreamOK);
-  EXPECT_EQ(writer.AddFile(LayersText(folder / "B/y.txt")), kStreamOK);
-  EXPECT_EQ(writer.AddFile(LayersText(folder / "B/missing")), kStreamNoMedium);
+  ASSERT_EQ(writer.SetDestination(Utf8ToPathText(folder / "out/pack.arc")), kStreamOK);
+  EXPECT_EQ(writer.AddFolder(Utf8ToPathText(folder / "A/Folder")), kStreamOK);
+  EXPECT_EQ(writer.AddFile(Utf8ToPathText(folder / "B/y.txt")), kStreamOK);
+  EXPECT_EQ(writer.AddFile(Utf8ToPathText(folder / "B/missing")), kStreamNoMedium);
   writer.SetCompression(1, true);
   writer.SetRedundancy(4);
   writer.SetInterlacing(2);
@@ -463,8 +457,8 @@ TEST_F(VArchiveStreamsTest, AnArchiveNamesItsEntriesAndUnpacksThem) {
 
   // An empty destination checks everything and writes nothing.
   VFileFolderUnStream checker;
-  checker.SetArchivePath(LayersText(archive), true);
-  checker.SetDestinationFolder(LayersText(""));
+  checker.SetArchivePath(Utf8ToPathText(archive), true);
+  checker.SetDestinationFolder(Utf8ToPathText(""));
   EXPECT_EQ(checker.Extract(false), kStreamOK);
   EXPECT_EQ(checker.GetDataSizes().size(), 3u);
 }
@@ -481,8 +475,8 @@ TEST_F(VArchiveStreamsTest, AFolderGivenByAnyPathKeepsItsEntriesApart) {
   for (const std::string& given : {folder / "tree/./", folder / "tree/sub/../", folder / "link"}) {
     SCOPED_TRACE(given);
     VFileFolderStream writer;
-    ASSERT_EQ(writer.SetDestination(LayersText(folder / "given.arc")), kStreamOK);
-    EXPECT_EQ(writer.AddFolder(LayersText(given)), kStreamOK);
+    ASSERT_EQ(writer.SetDestination(Utf8ToPathText(folder / "given.arc")), kStreamOK);
+    EXPECT_EQ(writer.AddFolder(Utf8ToPathText(given)), kStreamOK);
     ASSERT_EQ(writer.Write(), kStreamOK);
     VFileFolderUnStream reader;
     std::system(("rm -rf '" + (folder / "dest") + "'").c_str());
@@ -565,9 +559,9 @@ TEST_F(VArchiveStreamsTest, AFileGrownWhilePackingKeepsItsEntrysSize) {
   LayersWriteFile(folder / "tree/2-growing.txt", "grows");
   LayersWriteFile(folder / "tree/3-last.txt", "last");
   VFileFolderStream writer;
-  ASSERT_EQ(writer.SetDestination(LayersText(folder / "grown.arc")), kStreamOK);
+  ASSERT_EQ(writer.SetDestination(Utf8ToPathText(folder / "grown.arc")), kStreamOK);
   for (const char* name : {"tree/1-first.bin", "tree/2-growing.txt", "tree/3-last.txt"})
-    writer.AddFile(LayersText(folder / name));
+    writer.AddFile(Utf8ToPathText(folder / name));
   struct Grow {
     std::string path;
     bool done = false;
@@ -596,9 +590,9 @@ TEST_F(VArchiveStreamsTest, ACutArchiveKeepsWhatCameBeforeAndNoHalfFile) {
   LayersWriteFile(folder / "tree/1-small.txt", "small");
   LayersWriteFile(folder / "tree/2-large.bin", LayersPattern(60000, 11));
   VFileFolderStream writer;
-  ASSERT_EQ(writer.SetDestination(LayersText(folder / "cut.arc")), kStreamOK);
-  writer.AddFile(LayersText(folder / "tree/1-small.txt"));
-  writer.AddFile(LayersText(folder / "tree/2-large.bin"));
+  ASSERT_EQ(writer.SetDestination(Utf8ToPathText(folder / "cut.arc")), kStreamOK);
+  writer.AddFile(Utf8ToPathText(folder / "tree/1-small.txt"));
+  writer.AddFile(Utf8ToPathText(folder / "tree/2-large.bin"));
   writer.SetCompression(0, false);
   writer.SetSegmentSize(20000);
   ASSERT_EQ(writer.Write(), kStreamOK);

@@ -51,12 +51,6 @@ void FilesTestWrite(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-VText FilesTestText(const std::string& utf8) {
-  VText text;
-  Utf8ToPathText(utf8, text);
-  return text;
-}
-
 std::string FilesTestUtf8(const VString& text) { return PathTextToUtf8(text); }
 
 std::string FilesTestFullPath(const VPath& path) {
@@ -66,7 +60,7 @@ std::string FilesTestFullPath(const VPath& path) {
 }
 
 std::vector<std::string> FilesTestWalk(const std::string& folder, sLONG flags) {
-  VFolder where(FilesTestText(folder));
+  VFolder where(Utf8ToPathText(folder));
   VFileIterator walk(where, flags);
   std::vector<std::string> names;
   for (VPath* item = walk.First(); item; item = walk.Next()) {
@@ -105,7 +99,7 @@ TEST_F(VFilesTest, BestOpenOfAReadOnlyFileEndsReadingWithThreeErrors) {
     if (probe < 0 || open(path.c_str(), O_WRONLY) >= 0) GTEST_SKIP() << "no file that refuses root's writes";
     close(probe);
   }
-  VFile file(FilesTestText(path));
+  VFile file(Utf8ToPathText(path));
   EXPECT_EQ(file.Open(0), kFileOK);
   EXPECT_EQ(file.GetState(), kPathOpenRead);
   ASSERT_EQ(file.GetErrors().GetCount(), 3);
@@ -127,7 +121,7 @@ TEST_F(VFilesTest, BestOpenOfAReadOnlyFileEndsReadingWithThreeErrors) {
 
 TEST_F(VFilesTest, ReadsWritesAndSizesAtSixtyFourBitPositions) {
   FilesTestFolder folder;
-  VFile file(FilesTestText(folder / "data.bin"));
+  VFile file(Utf8ToPathText(folder / "data.bin"));
   EXPECT_EQ(file.Open(3), kFileNotFound);
   ASSERT_EQ(file.Create(false), kFileOK);
   EXPECT_EQ(file.GetState(), kPathOpenReadWrite);
@@ -155,12 +149,12 @@ TEST_F(VFilesTest, ReadsWritesAndSizesAtSixtyFourBitPositions) {
   char byte;
   count = 1;
   EXPECT_EQ(file.Read(&byte, &count), kFileNotOpen);
-  VFile missing(FilesTestText(folder / "missing.bin"));
+  VFile missing(Utf8ToPathText(folder / "missing.bin"));
   EXPECT_EQ(missing.GetSize(), -1);
 }
 
 TEST_F(VFilesTest, AFullDeviceAnswersDiskFull) {
-  VFile full(FilesTestText("/dev/full"));
+  VFile full(Utf8ToPathText("/dev/full"));
   ASSERT_EQ(full.Open(2), kFileOK);
   const std::string bytes(4096, 'x');
   EXPECT_EQ(full.Write(bytes.data(), sLONG(bytes.size())), kFileDiskFull);
@@ -173,7 +167,7 @@ TEST_F(VFilesTest, CreateKeepsWhatIsThereUnlessItReplacesAtTheClose) {
   FilesTestFolder folder;
   const std::string path = folder / "report.txt";
   FilesTestWrite(path, "old");
-  VFile file(FilesTestText(path));
+  VFile file(Utf8ToPathText(path));
   EXPECT_EQ(file.Create(false), kFileAlreadyExists);
   EXPECT_EQ(FilesTestRead(path), "old");
   ASSERT_EQ(file.Create(true), kFileOK);
@@ -184,7 +178,7 @@ TEST_F(VFilesTest, CreateKeepsWhatIsThereUnlessItReplacesAtTheClose) {
   EXPECT_EQ(file.Close(), kFileOK);
   EXPECT_EQ(FilesTestRead(path), "new content");
   {
-    VFile dropped(FilesTestText(path));
+    VFile dropped(Utf8ToPathText(path));
     ASSERT_EQ(dropped.Create(true), kFileOK);
     EXPECT_EQ(dropped.Write("lost", 4), kFileOK);
   }  // never closed: the file it was to replace stays
@@ -198,7 +192,7 @@ TEST_F(VFilesTest, BytesThatNeverReachedTheDiskFailTheCloseAndReplaceNothing) {
   FilesTestWrite(path, "old");
   {
     // The stream opened the file itself: its last flush failing is the close's answer.
-    FilesTestFullDisk file(FilesTestText(path));
+    FilesTestFullDisk file(Utf8ToPathText(path));
     VFileStream writer(&file, 0);
     ASSERT_EQ(writer.OpenWriting(), kStreamOK);
     EXPECT_EQ(writer.PutData("new", 3), kStreamOK);
@@ -206,7 +200,7 @@ TEST_F(VFilesTest, BytesThatNeverReachedTheDiskFailTheCloseAndReplaceNothing) {
   }
   {
     // Too large for the buffer, written at once: the failure is kept for the close.
-    FilesTestFullDisk file(FilesTestText(path));
+    FilesTestFullDisk file(Utf8ToPathText(path));
     VFileStream writer(&file, 0);
     ASSERT_EQ(writer.OpenWriting(), kStreamOK);
     const std::string large(1 << 20, 'x');
@@ -214,7 +208,7 @@ TEST_F(VFilesTest, BytesThatNeverReachedTheDiskFailTheCloseAndReplaceNothing) {
     EXPECT_EQ(writer.CloseWriting(false), sWORD(kFileDiskFull));
   }
   {
-    FilesTestFullDisk file(FilesTestText(path));
+    FilesTestFullDisk file(Utf8ToPathText(path));
     ASSERT_EQ(file.Create(true), kFileOK);
     VFileStream writer(&file, 0);
     ASSERT_EQ(writer.OpenWriting(), kStreamOK);
@@ -233,7 +227,7 @@ TEST_F(VFilesTest, AReplacementIsNoMoreOpenThanTheFileItReplaces) {
     SCOPED_TRACE(mode);
     FilesTestWrite(path, "old");
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-    VFile file(FilesTestText(path));
+    VFile file(Utf8ToPathText(path));
     ASSERT_EQ(file.Create(true), kFileOK);
     EXPECT_EQ(file.Write("new", 3), kFileOK);
     ASSERT_EQ(file.Close(), kFileOK);
@@ -248,7 +242,7 @@ TEST_F(VFilesTest, RenameDeleteAndTheExtensionHeldApart) {
   FilesTestFolder folder;
   FilesTestWrite(folder / "report.txt", "r");
   FilesTestWrite(folder / "taken.txt", "t");
-  VFile file(FilesTestText(folder / "report.txt"));
+  VFile file(Utf8ToPathText(folder / "report.txt"));
   EXPECT_EQ(FilesTestUtf8(file.GetPath()), folder / "report");
   VText text;
   file.GetExtension(text);
@@ -256,14 +250,14 @@ TEST_F(VFilesTest, RenameDeleteAndTheExtensionHeldApart) {
   file.GetName(text);
   EXPECT_EQ(FilesTestUtf8(text), "report");
   EXPECT_EQ(FilesTestFullPath(file), folder / "report.txt");
-  EXPECT_EQ(file.Rename(FilesTestText("a/b.txt")), kFileBadName);
-  EXPECT_EQ(file.Rename(FilesTestText("taken.txt")), -1);  // nothing is replaced
+  EXPECT_EQ(file.Rename(Utf8ToPathText("a/b.txt")), kFileBadName);
+  EXPECT_EQ(file.Rename(Utf8ToPathText("taken.txt")), -1);  // nothing is replaced
   EXPECT_EQ(FilesTestRead(folder / "taken.txt"), "t");
-  EXPECT_EQ(file.Rename(FilesTestText("renamed.md")), kFileOK);
+  EXPECT_EQ(file.Rename(Utf8ToPathText("renamed.md")), kFileOK);
   EXPECT_EQ(FilesTestFullPath(file), folder / "renamed.md");
   EXPECT_EQ(FilesTestRead(folder / "renamed.md"), "r");
   // A hidden name is no extension.
-  VFile hidden(FilesTestText(folder / ".profile"));
+  VFile hidden(Utf8ToPathText(folder / ".profile"));
   hidden.GetNameWithExtension(text);
   EXPECT_EQ(FilesTestUtf8(text), ".profile");
   ASSERT_EQ(file.Open(1), kFileOK);
@@ -282,28 +276,28 @@ TEST_F(VFilesTest, PathPartsAndTheCachedState) {
                {"name", 2, "name"}, {"", 2, ""}, {"Disk:Folder:File", 1, "Disk:Folder"}};
   for (const Case& c : cases) {
     VText out;
-    VPath::ExtractParentPath(FilesTestText(c.path), out, c.kind);
+    VPath::ExtractParentPath(Utf8ToPathText(c.path), out, c.kind);
     EXPECT_EQ(FilesTestUtf8(out), c.parent) << c.path;
   }
   FilesTestFolder folder;
-  VFolder data(FilesTestText(folder / "data"));
+  VFolder data(Utf8ToPathText(folder / "data"));
   EXPECT_EQ(FilesTestUtf8(data.GetPath()), folder / "data/");
   VText name;
   data.GetName(name);
   EXPECT_EQ(FilesTestUtf8(name), "data");
   std::unique_ptr<VFolder> parent(data.GetParentFolder());
   EXPECT_EQ(FilesTestUtf8(parent->GetPath()), folder.Path());
-  std::unique_ptr<VFolder> root(VFolder(FilesTestText("/")).GetParentFolder());
+  std::unique_ptr<VFolder> root(VFolder(Utf8ToPathText("/")).GetParentFolder());
   EXPECT_EQ(FilesTestUtf8(root->GetPath()), "/");
 
   FilesTestWrite(folder / "here.txt", "h");
-  VFile here(FilesTestText(folder / "here.txt"));
+  VFile here(Utf8ToPathText(folder / "here.txt"));
   EXPECT_TRUE(here.Exists());
   unlink((folder / "here.txt").c_str());
   EXPECT_TRUE(here.Exists());  // the state is a cache
   here.ResetState();
   EXPECT_FALSE(here.Exists());
-  VFile asFile(FilesTestText(folder / "data"));
+  VFile asFile(Utf8ToPathText(folder / "data"));
   mkdir((folder / "data").c_str(), 0777);
   EXPECT_TRUE(asFile.ExistsAsOtherKind());
 }
@@ -314,39 +308,39 @@ TEST_F(VFilesTest, RelativePathsFollowTheToolboxCurrentFolderNotTheProcesses) {
   FilesTestWrite(folder / "sub/inside.txt", "i");
   char before[4096];
   ASSERT_TRUE(getcwd(before, sizeof before));
-  VFolder sub(FilesTestText(folder / "sub"));
+  VFolder sub(Utf8ToPathText(folder / "sub"));
   ASSERT_EQ(sub.PushCurrent(), 0);
   EXPECT_STREQ(getcwd(before + 0, sizeof before), before);  // the process's stays
-  VFile relative(FilesTestText("inside.txt"));
+  VFile relative(Utf8ToPathText("inside.txt"));
   EXPECT_TRUE(relative.Exists());
   EXPECT_EQ(FilesTestFullPath(relative), folder / "sub/inside.txt");
   EXPECT_EQ(sub.PopCurrent(), 0);
-  VFile elsewhere(FilesTestText("inside.txt"));
+  VFile elsewhere(Utf8ToPathText("inside.txt"));
   EXPECT_FALSE(elsewhere.Exists());
 }
 
 TEST_F(VFilesTest, FoldersAreMadeEmptiedAndDeleted) {
   FilesTestFolder folder;
-  std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(FilesTestText(folder / "a/b/c")));
+  std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(Utf8ToPathText(folder / "a/b/c")));
   ASSERT_TRUE(made);
   EXPECT_EQ(FilesTestUtf8(made->GetPath()), folder / "a/b/c/");
   struct stat info;
   EXPECT_EQ(stat((folder / "a/b/c").c_str(), &info), 0);
   FilesTestWrite(folder / "file", "f");
-  EXPECT_EQ(VFolder::CreateFolderPath(FilesTestText(folder / "file/b/c")), nullptr);
+  EXPECT_EQ(VFolder::CreateFolderPath(Utf8ToPathText(folder / "file/b/c")), nullptr);
 
-  VFolder a(FilesTestText(folder / "a"));
+  VFolder a(Utf8ToPathText(folder / "a"));
   EXPECT_EQ(a.Create(false), kFileAlreadyExists);
   EXPECT_EQ(a.Create(true), kFileFolderNotEmpty);
-  VFolder c(FilesTestText(folder / "a/b/c"));
+  VFolder c(Utf8ToPathText(folder / "a/b/c"));
   EXPECT_EQ(c.Create(true), kFileOK);
   EXPECT_EQ(c.GetState(), kPathExists);
   FilesTestWrite(folder / "a/b/c/.hidden", "h");
   EXPECT_EQ(c.Delete(), kFileFolderNotEmpty);
-  EXPECT_EQ(a.Rename(FilesTestText("x/y")), kFileBadName);
+  EXPECT_EQ(a.Rename(Utf8ToPathText("x/y")), kFileBadName);
   EXPECT_EQ(a.DeleteTree(true), kFileOK);
   EXPECT_TRUE(a.IsEmpty());
-  EXPECT_EQ(a.Rename(FilesTestText("renamed")), kFileOK);
+  EXPECT_EQ(a.Rename(Utf8ToPathText("renamed")), kFileOK);
   EXPECT_EQ(FilesTestUtf8(a.GetPath()), folder / "renamed/");
   EXPECT_EQ(a.Delete(), kFileOK);
   EXPECT_EQ(a.Delete(), kFileNotFound);
@@ -362,7 +356,7 @@ TEST_F(VFilesTest, TheIteratorFiltersKindsAndHiddenNames) {
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateFolders), std::vector<std::string>{"sub/"});
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateFolders | kIterateHidden),
             (std::vector<std::string>{".secret/", "sub/"}));
-  VFolder where(FilesTestText(folder.Path()));
+  VFolder where(Utf8ToPathText(folder.Path()));
   VFileIterator walk(where, kIterateEntries);
   sLONG items = 0;
   for (VPath* item = walk.First(); item; item = walk.Next()) {
@@ -376,11 +370,11 @@ TEST_F(VFilesTest, TheIteratorFiltersKindsAndHiddenNames) {
   VPath* again = walk.First();
   EXPECT_NE(again, nullptr);
   delete again;
-  VFolder missing(FilesTestText(folder / "missing"));
+  VFolder missing(Utf8ToPathText(folder / "missing"));
   VFileIterator none(missing, kIterateAll);
   EXPECT_EQ(none.First(), nullptr);
   EXPECT_TRUE(none.IsDone());
-  VFolder listed(FilesTestText(folder.Path()));
+  VFolder listed(Utf8ToPathText(folder.Path()));
   std::unique_ptr<VArrayString> names(listed.GetContentNames(nullptr, 1));
   ASSERT_TRUE(names);
   ASSERT_EQ(names->GetCount(), 1);
@@ -397,7 +391,7 @@ TEST_F(VFilesTest, ShortcutsAreLinksAndLongChainsEnd) {
   EXPECT_EQ(FilesTestWalk(folder / "links", kIterateFiles), std::vector<std::string>{"to-folder"});
 
   FilesTestWrite(folder / "end.txt", "e");
-  VFile first(FilesTestText(folder / "link0"));
+  VFile first(Utf8ToPathText(folder / "link0"));
   std::string previous = folder / "end.txt";
   for (int i = 40; i >= 0; --i) {
     const std::string link = folder / ("link" + std::to_string(i));
@@ -406,18 +400,18 @@ TEST_F(VFilesTest, ShortcutsAreLinksAndLongChainsEnd) {
   }
   // link0 to link40 make 41 hops, one more than the chain may have.
   EXPECT_EQ(first.ResolveShortcut(), nullptr);
-  VFile short1(FilesTestText(folder / "link1"));
+  VFile short1(Utf8ToPathText(folder / "link1"));
   std::unique_ptr<VPath> end(short1.ResolveShortcut());
   ASSERT_TRUE(end);
   EXPECT_EQ(FilesTestFullPath(*end), folder / "end.txt");
   ASSERT_EQ(symlink((folder / "loop-b").c_str(), (folder / "loop-a").c_str()), 0);
   ASSERT_EQ(symlink((folder / "loop-a").c_str(), (folder / "loop-b").c_str()), 0);
-  VFile loop(FilesTestText(folder / "loop-a"));
+  VFile loop(Utf8ToPathText(folder / "loop-a"));
   EXPECT_TRUE(loop.IsShortcut());
   EXPECT_EQ(loop.ResolveShortcut(), nullptr);
 
-  VFile made(FilesTestText(folder / "made-link"));
-  VFolder target(FilesTestText(folder / "target"));
+  VFile made(Utf8ToPathText(folder / "made-link"));
+  VFolder target(Utf8ToPathText(folder / "target"));
   EXPECT_EQ(made.CreateShortcutTo(target), kFileOK);
   std::unique_ptr<VPath> resolved(made.ResolveShortcut());
   ASSERT_TRUE(resolved);
@@ -428,7 +422,7 @@ TEST_F(VFilesTest, ShortcutsAreLinksAndLongChainsEnd) {
 TEST_F(VFilesTest, TypeAndCreatorLiveInTheFilesAttributes) {
   FilesTestFolder folder;
   const std::string path = folder / "typed";
-  VFile file(FilesTestText(path), MakeFourCharCode('T', 'E', 'X', 'T'), MakeFourCharCode('t', 't', 'x', 't'), 0);
+  VFile file(Utf8ToPathText(path), MakeFourCharCode('T', 'E', 'X', 'T'), MakeFourCharCode('t', 't', 'x', 't'), 0);
   ASSERT_EQ(file.Create(false), kFileOK);
   file.Close();
   uBYTE record[60];
@@ -453,7 +447,7 @@ TEST_F(VFilesTest, TypeAndCreatorLiveInTheFilesAttributes) {
 
 TEST_F(VFilesTest, ANewResourceMapIsTheEmptyMapByteForByte) {
   FilesTestFolder folder;
-  VFile file(FilesTestText(folder / "fork.rsrc"));
+  VFile file(Utf8ToPathText(folder / "fork.rsrc"));
   ASSERT_EQ(file.CreateWithResourceMap(false, false), kFileOK);
   EXPECT_EQ(file.GetState(), kPathExists);
   std::string expected(288, '\0');
@@ -468,7 +462,7 @@ TEST_F(VFilesTest, ANewResourceMapIsTheEmptyMapByteForByte) {
 
 TEST_F(VFilesTest, AliasRecordsHoldThePath) {
   FilesTestFolder folder;
-  VFolder where(FilesTestText(folder / "kept"));
+  VFolder where(Utf8ToPathText(folder / "kept"));
   VHandle alias = where.NewAliasHandle();
   ASSERT_TRUE(alias);
   const std::string bytes(*alias, size_t(Memory()->GetHandleSize(alias)));
@@ -486,7 +480,7 @@ TEST_F(VFilesTest, AliasRecordsHoldThePath) {
 TEST_F(VFilesTest, EveryoneGetsAFolderAndWhatIsMadeInIt) {
   FilesTestFolder folder;
   mkdir((folder / "shared").c_str(), 0700);
-  VFolder shared(FilesTestText(folder / "shared"));
+  VFolder shared(Utf8ToPathText(folder / "shared"));
   EXPECT_EQ(shared.GrantEveryoneFullAccess(), 0);
   struct stat info;
   ASSERT_EQ(stat((folder / "shared").c_str(), &info), 0);
@@ -497,13 +491,13 @@ TEST_F(VFilesTest, EveryoneGetsAFolderAndWhatIsMadeInIt) {
     EXPECT_EQ(size, 28);
   }
   EXPECT_TRUE(shared.CanWrite());
-  VFile missing(FilesTestText(folder / "missing"));
+  VFile missing(Utf8ToPathText(folder / "missing"));
   EXPECT_FALSE(missing.CanWrite());
 }
 
 TEST_F(VFilesTest, FileStreamsShareAFileOneWriterAtATime) {
   FilesTestFolder folder;
-  VFile file(FilesTestText(folder / "stream.bin"));
+  VFile file(Utf8ToPathText(folder / "stream.bin"));
   ASSERT_EQ(file.Create(false), kFileOK);
   VFileStream writer(&file, 0);
   VFileStream second(&file, 0);
@@ -548,14 +542,14 @@ TEST_F(VFilesTest, CopiesMoveTheBytesAndKeepTheType) {
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += char('a' + i % 26);
   FilesTestWrite(folder / "source.bin", bytes);
-  VFile source(FilesTestText(folder / "source.bin"));
-  EXPECT_EQ(source.CopyTo(FilesTestText(folder / "copy.bin"), false, 0), kFileOK);
+  VFile source(Utf8ToPathText(folder / "source.bin"));
+  EXPECT_EQ(source.CopyTo(Utf8ToPathText(folder / "copy.bin"), false, 0), kFileOK);
   EXPECT_EQ(FilesTestRead(folder / "copy.bin"), bytes);
-  EXPECT_EQ(source.CopyTo(FilesTestText(folder / "copy.bin"), false, 0), kFileAlreadyExists);
+  EXPECT_EQ(source.CopyTo(Utf8ToPathText(folder / "copy.bin"), false, 0), kFileAlreadyExists);
   FilesTestWrite(folder / "longer.bin", std::string(200000, 'z'));
-  VFile longer(FilesTestText(folder / "longer.bin"));
+  VFile longer(Utf8ToPathText(folder / "longer.bin"));
   EXPECT_EQ(longer.CopyFromFile(source, true), kFileOK);
   EXPECT_EQ(FilesTestRead(folder / "longer.bin"), bytes);
-  VFile missing(FilesTestText(folder / "missing.bin"));
-  EXPECT_EQ(missing.CopyTo(FilesTestText(folder / "x.bin"), true, 0), kFileNotFound);
+  VFile missing(Utf8ToPathText(folder / "missing.bin"));
+  EXPECT_EQ(missing.CopyTo(Utf8ToPathText(folder / "x.bin"), true, 0), kFileNotFound);
 }

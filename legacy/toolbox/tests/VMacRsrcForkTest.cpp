@@ -32,12 +32,6 @@ class ForkTestFolder {
   std::string fPath;
 };
 
-VText ForkText(const std::string& utf8) {
-  VText text;
-  Utf8ToPathText(utf8, text);
-  return text;
-}
-
 std::string ForkBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -53,7 +47,7 @@ uWORD ForkBE16(const std::string& bytes, size_t at) { return uWORD(uBYTE(bytes[a
 
 // A fork of its own over a file opened for reading and writing.
 std::unique_ptr<VMacRsrcFork, void (*)(VMacRsrcFork*)> ForkOpen(const std::string& path) {
-  auto* file = new VFile(ForkText(path));
+  auto* file = new VFile(Utf8ToPathText(path));
   EXPECT_EQ(file->Open(3), kFileOK);
   return {new VMacRsrcFork(file, 2), [](VMacRsrcFork* fork) { fork->Release(); }};
 }
@@ -75,10 +69,10 @@ TEST_F(VMacRsrcForkTest, ANewFileSavesItsMapAfterTheData) {
   ForkTestFolder folder;
   const std::string path = folder / "new.rsrc";
   VMacResMgr& manager = VMacResMgr::Get();
-  EXPECT_EQ(manager.CreateResFile(ForkText(path), false), -1);
+  EXPECT_EQ(manager.CreateResFile(Utf8ToPathText(path), false), -1);
   EXPECT_EQ(manager.ResError(), 0);
   EXPECT_EQ(ForkBytes(path).size(), 288u);
-  EXPECT_EQ(manager.CreateResFile(ForkText(path), true), -1);  // it exists
+  EXPECT_EQ(manager.CreateResFile(Utf8ToPathText(path), true), -1);  // it exists
   EXPECT_EQ(manager.ResError(), kMacResNoFile);
   {
     auto fork = ForkOpen(path);
@@ -116,7 +110,7 @@ TEST_F(VMacRsrcForkTest, ANewFileSavesItsMapAfterTheData) {
   EXPECT_EQ(again->GetResourceName(name, kText, 128), 0);
   EXPECT_EQ(PathTextToUtf8(name), "Greet");
   sWORD id = 0;
-  EXPECT_EQ(again->GetNamedResourceID(kText, ForkText("Greet"), &id), 0);
+  EXPECT_EQ(again->GetNamedResourceID(kText, Utf8ToPathText("Greet"), &id), 0);
   EXPECT_EQ(id, 128);
   // S more bytes of a new resource move the map by S + 4.
   const uLONG before = mapOffset;
@@ -128,7 +122,7 @@ TEST_F(VMacRsrcForkTest, ANewFileSavesItsMapAfterTheData) {
 TEST_F(VMacRsrcForkTest, RemovingAndRenamingKeepTheNamesInStep) {
   ForkTestFolder folder;
   const std::string path = folder / "names.rsrc";
-  VMacResMgr::Get().CreateResFile(ForkText(path), false);
+  VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
   {
     auto fork = ForkOpen(path);
     fork->AddResource("a", 1, kText, 1, reinterpret_cast<const uBYTE*>("\x03one"));
@@ -157,7 +151,7 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   ForkTestFolder folder;
   VMacResMgr& manager = VMacResMgr::Get();
   std::ofstream(folder / "short.rsrc", std::ios::binary) << "0123456789";
-  const sWORD number = manager.OpenResFile(ForkText(folder / "short.rsrc"), 1);
+  const sWORD number = manager.OpenResFile(Utf8ToPathText(folder / "short.rsrc"), 1);
   EXPECT_GE(number, 2);
   EXPECT_EQ(manager.ResError(), kMacResNotLoaded);
   EXPECT_EQ(manager.MapError(), -199);
@@ -167,7 +161,7 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
 
   // A map that claims a thousand types and reference lists beyond itself.
   const std::string path = folder / "damaged.rsrc";
-  manager.CreateResFile(ForkText(path), false);
+  manager.CreateResFile(Utf8ToPathText(path), false);
   std::string bytes = ForkBytes(path);
   bytes[256 + 28] = 0x03;
   bytes[256 + 29] = char(0xE7);
@@ -202,7 +196,7 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
 TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
   ForkTestFolder folder;
   const std::string path = folder / "limits.rsrc";
-  VMacResMgr::Get().CreateResFile(ForkText(path), false);
+  VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
   auto fork = ForkOpen(path);
   // Reference lists past 32 KiB could not be reached by their 16-bit offsets.
   sLONG added = 0;
@@ -213,7 +207,7 @@ TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
   // Name offsets are 16-bit: 255 names of 255 characters fill the name list.
   ForkTestFolder named;
   const std::string namesPath = named / "names.rsrc";
-  VMacResMgr::Get().CreateResFile(ForkText(namesPath), false);
+  VMacResMgr::Get().CreateResFile(Utf8ToPathText(namesPath), false);
   auto names = ForkOpen(namesPath);
   std::string name(256, 'n');
   name[0] = char(255);
@@ -228,7 +222,7 @@ TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
   // Data offsets are 24-bit: after 16 MiB of data nothing more goes in.
   ForkTestFolder other;
   const std::string big = other / "big.rsrc";
-  VMacResMgr::Get().CreateResFile(ForkText(big), false);
+  VMacResMgr::Get().CreateResFile(Utf8ToPathText(big), false);
   auto large = ForkOpen(big);
   const std::string block(0x1000000, 'b');
   EXPECT_EQ(large->AddResource(block.data(), sLONG(block.size()), kText, 1, nullptr), 0);
@@ -240,7 +234,7 @@ TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
 TEST_F(VMacRsrcForkTest, ABlockMovedPastTheOffsetsReachIsNotSaved) {
   ForkTestFolder folder;
   const std::string path = folder / "moved.rsrc";
-  VMacResMgr::Get().CreateResFile(ForkText(path), false);
+  VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
   const std::string block(0x1000000, 'b');
   {
     auto fork = ForkOpen(path);
@@ -271,12 +265,12 @@ TEST_F(VMacRsrcForkTest, ABlockMovedPastTheOffsetsReachIsNotSaved) {
 TEST_F(VMacRsrcForkTest, TheManagerSearchesFromTheCurrentFileToTheOldest) {
   ForkTestFolder folder;
   VMacResMgr& manager = VMacResMgr::Get();
-  const sWORD older = manager.CreateResFile(ForkText(folder / "older.rsrc"), true);
+  const sWORD older = manager.CreateResFile(Utf8ToPathText(folder / "older.rsrc"), true);
   ASSERT_GE(older, 2);
   VHandle data = Memory()->NewHandleFromData("old", 3);
   EXPECT_EQ(manager.AddResource(data, kText, 5, nullptr), 0);
   EXPECT_EQ(manager.UpdateResFile(older), 0);
-  const sWORD newer = manager.CreateResFile(ForkText(folder / "newer.rsrc"), true);
+  const sWORD newer = manager.CreateResFile(Utf8ToPathText(folder / "newer.rsrc"), true);
   ASSERT_GT(newer, older);
   EXPECT_EQ(manager.CurResFile(), newer);
   VHandle found = manager.GetResource(kText, 5);
@@ -303,12 +297,12 @@ TEST_F(VMacRsrcForkTest, NumbersTwoToOneHundredTwentyEightAndNoMore) {
   ForkTestFolder folder;
   VMacResMgr& manager = VMacResMgr::Get();
   const std::string path = folder / "many.rsrc";
-  manager.CreateResFile(ForkText(path), false);
+  manager.CreateResFile(Utf8ToPathText(path), false);
   std::vector<sWORD> numbers;
-  for (int i = 0; i < 127; ++i) numbers.push_back(manager.OpenResFile(ForkText(path), 1));
+  for (int i = 0; i < 127; ++i) numbers.push_back(manager.OpenResFile(Utf8ToPathText(path), 1));
   EXPECT_EQ(numbers.front(), 2);
   EXPECT_EQ(numbers.back(), 128);
-  EXPECT_EQ(manager.OpenResFile(ForkText(path), 1), -1);
+  EXPECT_EQ(manager.OpenResFile(Utf8ToPathText(path), 1), -1);
   EXPECT_EQ(manager.ResError(), kMacResNoFile);
   EXPECT_EQ(manager.MapError(), -193);
 }
@@ -316,21 +310,21 @@ TEST_F(VMacRsrcForkTest, NumbersTwoToOneHundredTwentyEightAndNoMore) {
 TEST_F(VMacRsrcForkTest, AResourceFileOverTheManagerSearchesAndRefusesChanges) {
   ForkTestFolder folder;
   VMacResMgr& manager = VMacResMgr::Get();
-  const sWORD older = manager.CreateResFile(ForkText(folder / "older.rsrc"), true);
+  const sWORD older = manager.CreateResFile(Utf8ToPathText(folder / "older.rsrc"), true);
   VHandle data = Memory()->NewHandleFromData("old", 3);
   ASSERT_EQ(manager.AddResource(data, kText, 5, reinterpret_cast<const uBYTE*>("\x03Old")), 0);
   ASSERT_EQ(manager.UpdateResFile(older), 0);
   manager.CloseResFile(older);
-  const sWORD newer = manager.CreateResFile(ForkText(folder / "newer.rsrc"), true);
+  const sWORD newer = manager.CreateResFile(Utf8ToPathText(folder / "newer.rsrc"), true);
   VHandle mine = Memory()->NewHandleFromData("new!", 4);
   ASSERT_EQ(manager.AddResource(mine, kPict, 9, nullptr), 0);
   ASSERT_EQ(manager.UpdateResFile(newer), 0);
   manager.CloseResFile(newer);
 
-  VMacResFile_resmgr oldFile(ForkText(folder / "older.rsrc"));
+  VMacResFile_resmgr oldFile(Utf8ToPathText(folder / "older.rsrc"));
   ASSERT_TRUE(oldFile.IsOpen());
   EXPECT_EQ(manager.CurResFile(), oldFile.GetRefNum());
-  VMacResFile_resmgr_rw newFile(ForkText(folder / "newer.rsrc"), false);
+  VMacResFile_resmgr_rw newFile(Utf8ToPathText(folder / "newer.rsrc"), false);
   ASSERT_TRUE(newFile.IsOpen());
   EXPECT_EQ(manager.CurResFile(), newFile.GetRefNum());
   // Through the older file's object the newer file, current, is searched first.
@@ -340,7 +334,7 @@ TEST_F(VMacRsrcForkTest, AResourceFileOverTheManagerSearchesAndRefusesChanges) {
   oldFile.UnlockResource(found);
   EXPECT_EQ(oldFile.GetResourceSize(kPict, 9), 4);
   EXPECT_EQ(oldFile.GetResourceSize(kPict, 10), -1);
-  EXPECT_EQ(newFile.GetNamedResourceID(kText, ForkText("Old")), 5);
+  EXPECT_EQ(newFile.GetNamedResourceID(kText, Utf8ToPathText("Old")), 5);
   VText name;
   newFile.GetResourceName(name, kText, 5);
   EXPECT_EQ(PathTextToUtf8(name), "Old");
