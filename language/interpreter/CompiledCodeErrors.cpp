@@ -4,6 +4,8 @@
 #include "language/interpreter/ICompiledCodeDatabase.h"
 #include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
+#include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzErrorCodeTexts.h"
 #include "runtime/QzErrorReporting.h"
@@ -13,6 +15,7 @@
 
 using nexa::sLONG;
 using nexa::sWORD;
+using nexa::VString;
 
 namespace {
 
@@ -54,4 +57,22 @@ void ReportCompiledLanguageError(CompiledProcessFrame* frame, sLONG code) {
     Show(context);
   }
   SetPendingLanguageErrorCode(saved);
+}
+
+void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code) {
+  VDBLanguageContext* context = ContextOf(frame);
+  calcblock* block = context ? context->GetCurrentCalcblock() : nullptr;
+  VString lineText;
+  if (context) context->GetCurrentCodeText(lineText);
+  Report(context, new VSyntaxErrorQz(code, block ? block->GetTableNumber() : 0, lineText, -1));
+  SetPendingLanguageErrorCode(code);
+  if (!context || !context->GetErrorHandlerFlag()) {
+    Show(context);
+    return;
+  }
+  context->CollectLastErrors();
+  nexa::VTask::GetCurrent()->FlushErrors();
+  if (context->IsAborting()) return;
+  if (ICompiledCodeDatabase* database = frame->context->GetCompiledRoot()->GetCodeDatabase())
+    database->CallErrorHandler(context, code);
 }

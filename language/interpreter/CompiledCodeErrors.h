@@ -12,3 +12,7 @@ nexa::sWORD RaiseCompiledRuntimeError(CompiledProcessFrame* frame, nexa::sLONG n
 // error-handling method is installed); a code above 0 is a syntax error, reported and shown
 // only when no error-handling method is installed. The pending error code is kept.
 void ReportCompiledLanguageError(CompiledProcessFrame* frame, nexa::sLONG code);
+// An error the interpreter raises on a line (an operator's, a text longer than the longest
+// text), raised as it raises it: shown with the running method and line, or, with an error-
+// handling method installed, handed to that method. The pending error code becomes the code.
+void RaiseCompiledLanguageError(CompiledProcessFrame* frame, nexa::sWORD code);

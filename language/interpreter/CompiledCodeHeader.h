@@ -59,6 +59,10 @@ constexpr nexa::uLONG kHeaderMethodKindFlag = 2;   // current method records car
 constexpr nexa::uLONG kHeaderCheckedCodeFlag = 4;
 constexpr uint8_t kCheckedCodeMark[4] = {'Q', 'Z', 'C', 'K'};
 uint32_t CompiledCodeSum(const uint8_t* bytes, size_t size);
+// This runtime's own: the code keeps its current method record in the process frame, and its
+// current line before every call that can raise an error, even without range checking, so that
+// an error names its method and line.
+constexpr nexa::uLONG kHeaderRecordsMethodFlag = 8;
 
 // Service slot counts a header may declare; methods follow the last service slot.
 constexpr nexa::uLONG kServiceCount55 = 55;

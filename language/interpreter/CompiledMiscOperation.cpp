@@ -9,6 +9,7 @@
 #include "language/interpreter/CompiledCodeErrors.h"
 #include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/CompiledTextServices.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr sWORD kPluginCommandError = -9939;
 constexpr sLONG kPluginActionEntry = 100;
 constexpr sLONG kMaxRepeatedLength = 1 << 28;
-constexpr int64_t kMaxAppendedLength = 0x3FFFFFFF;
 
 // 0 equal, 1 after, 2 before -> 0, 1, -1.
 sLONG Ordered(sLONG comparison) { return comparison == 2 ? -1 : comparison; }
@@ -106,9 +106,10 @@ sLONG KeywordSearch(const ValueCell* textCell, const ValueCell* wordCell) {
 }
 
 // The interpreter's own operator table, on copies: the operands stay the caller's (the table may
-// change its right operand), the result is the caller's to let go of.
-void ApplyCompiledOperator(VDBLanguageContext_compiled* context, sLONG op, const ValueCell* left,
-                           const ValueCell* right, ValueCell* result) {
+// change its right operand), the result is the caller's to let go of. What the table refuses is
+// raised as the interpreter raises it.
+void ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG op,
+                           const ValueCell* left, const ValueCell* right, ValueCell* result) {
   ValueCell l, r;
   std::memset(&l, 0, sizeof l);
   std::memset(&r, 0, sizeof r);
@@ -120,41 +121,14 @@ void ApplyCompiledOperator(VDBLanguageContext_compiled* context, sLONG op, const
     return;
   }
   VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
-  ApplyOperator(&l, &r, uint8_t(op), false, result, holder->GetInterpreterView());
+  const sWORD error = ApplyOperator(&l, &r, uint8_t(op), false, result, holder->GetInterpreterView());
   ClearValueCell(&l);
   ClearValueCell(&r);
-}
-
-// The added text at the end of the target's: in place when the target's buffer is its own and
-// has the room, else in a new buffer with half as much again to grow into (so that a text built
-// by appends is copied a few times, not at every append). The added text may be the target's.
-void AppendUniText(TextPayload* target, const TextPayload* added) {
-  const sLONG length = target->length, addedLength = added->length;
-  if (!added->buffer || addedLength <= 0) return;
-  if (!target->buffer || length <= 0) {
-    AssignTextPayload(target, added);
-    target->length = addedLength;
-    return;
+  if (error != 0) {
+    ClearValueCell(result);
+    result->type = VT_UNDEFINED;
+    RaiseCompiledLanguageError(frame, error);
   }
-  const int64_t total = int64_t(length) + addedLength;
-  if (total > kMaxAppendedLength) return;
-  if (GetTextPayloadRefCount(target) == 1 && target->capacity >= total) {
-    std::memmove(target->buffer + length, added->buffer, size_t(addedLength) * sizeof(nexa::UniChar));
-    target->buffer[total] = 0;
-    target->length = sLONG(total);
-    return;
-  }
-  const int64_t capacity = std::min<int64_t>(total + total / 2, kMaxAppendedLength);
-  nexa::UniChar* buffer = nexa::VString::AllocateBuffer(sLONG(capacity));
-  if (!buffer) return;
-  std::memcpy(buffer, target->buffer, size_t(length) * sizeof(nexa::UniChar));
-  std::memcpy(buffer + length, added->buffer, size_t(addedLength) * sizeof(nexa::UniChar));
-  buffer[total] = 0;
-  ReleaseTextPayload(target);
-  target->buffer = buffer;
-  target->length = sLONG(total);
-  target->capacity = sLONG(capacity);
-  target->tag = TakeTextTag();
 }
 
 bool Convertible(uint8_t type) {
@@ -239,8 +213,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       if (context && hooks.evaluateOperator)
         hooks.evaluateOperator(context, longAt(0), cell(1), cell(2), cell(3));
       else if (context)
-        ApplyCompiledOperator(context, longAt(0), cell(1), cell(2), cell(3));
-      break;
+        ApplyCompiledOperator(frame, context, longAt(0), cell(1), cell(2), cell(3));
+      return frame ? frame->abort : 0;
     case kMiscReportError:
       ReportCompiledLanguageError(frame, longAt(0));
       break;
@@ -267,7 +241,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       if (context) context->GetCompiledRoot()->CheckCodeEpoch();
       return frame ? frame->abort : 0;
     case kMiscAppendText:
-      AppendUniText(static_cast<TextPayload*>(operands[0]), static_cast<const TextPayload*>(operands[1]));
+      if (!CompiledAppendUniText(frame, static_cast<TextPayload*>(operands[0]), static_cast<const TextPayload*>(operands[1])))
+        return frame ? frame->abort : 0;
       break;
     case kMiscComparisonLevel:
       *static_cast<double*>(operands[0]) = context ? context->GetCompiledRoot()->GetRealComparisonLevel() : 1e-6;

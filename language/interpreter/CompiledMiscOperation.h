@@ -51,5 +51,6 @@ enum ECompiledMiscSelector : nexa::sLONG {
 };
 
 // [54] one of the operations above, its operands given by address; any other selector does
-// nothing. 0, but the abort byte for kMiscYield.
+// nothing. 0, but the abort byte for kMiscYield, for kMiscOperator and after an error of
+// kMiscAppendText (a text too long): code that finds it set stops.
 nexa::sLONG CompiledMiscOperation(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands);

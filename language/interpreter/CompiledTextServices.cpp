@@ -5,6 +5,7 @@
 
 #include "language/interpreter/CompiledCodeErrors.h"
 #include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/OperatorTable.h"
 #include "language/values/LegacyText.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VString.h"
@@ -100,31 +101,43 @@ void CompiledConcatTexts(CompiledProcessFrame*, const LegacyTextPayload* b, cons
   StoreText(target, TextBytes(a), TextBytes(b));
 }
 
-void CompiledConcatUniTexts(CompiledProcessFrame*, const TextPayload* b, const TextPayload* a, TextPayload* target) {
-  if (!a->buffer) {
+namespace {
+
+// target = a followed by b. A join (slot 7) reuses the target's own buffer only when it is not
+// wasteful and otherwise makes one of the exact size; an append to a variable (a is the target)
+// keeps half as much again to grow into, so that a text built by appends is copied a few times,
+// not at every append. False, with the target as it was, when the text would be longer than the
+// longest text.
+bool ConcatUniTexts(const TextPayload* b, const TextPayload* a, TextPayload* target, bool appending) {
+  if (!a->buffer || a->length <= 0) {
+    if (b == target) return true;
     AssignTextPayload(target, b);
     target->length = b->length;
-    return;
+    return true;
   }
-  if (!b->buffer) {
+  if (!b->buffer || b->length <= 0) {
+    if (a == target) return true;
     AssignTextPayload(target, a);
     target->length = a->length;
-    return;
+    return true;
   }
   const sLONG lengthA = a->length, lengthB = b->length;
   const int64_t total = int64_t(lengthA) + lengthB;
+  if (total > nexa::VString::kMaxLength) return false;
   const int64_t capacity = target->capacity;
   bool own = target->buffer && GetTextPayloadRefCount(target) == 1;
-  bool fits = capacity >= total && (capacity < 33 || (total / 2 >= capacity - total && capacity - total <= 1048576));
+  bool fits = capacity >= total &&
+              (appending || capacity < 33 || (total / 2 >= capacity - total && capacity - total <= 1048576));
   if (own && fits) {
     // b first: it may sit where a goes when the target shares its buffer.
     std::memmove(target->buffer + lengthA, b->buffer, size_t(lengthB) * sizeof(UniChar));
     if (a->buffer != target->buffer) std::memcpy(target->buffer, a->buffer, size_t(lengthA) * sizeof(UniChar));
     target->buffer[total] = 0;
     target->length = sLONG(total);
-    return;
+    return true;
   }
-  UniChar* buffer = total <= 0x3FFFFFFF ? nexa::VString::AllocateBuffer(sLONG(total)) : nullptr;
+  const int64_t room = appending ? std::min<int64_t>(total + total / 2, nexa::VString::kMaxLength) : total;
+  UniChar* buffer = nexa::VString::AllocateBuffer(sLONG(room));
   if (buffer) {
     std::memcpy(buffer, a->buffer, size_t(lengthA) * sizeof(UniChar));
     std::memcpy(buffer + lengthA, b->buffer, size_t(lengthB) * sizeof(UniChar));
@@ -133,11 +146,25 @@ void CompiledConcatUniTexts(CompiledProcessFrame*, const TextPayload* b, const T
   ReleaseTextPayload(target);
   if (!buffer) {
     InitEmptyTextPayload(target);
-    return;
+    return true;
   }
   target->buffer = buffer;
   target->length = sLONG(total);
-  target->capacity = sLONG(total);
+  target->capacity = sLONG(room);
+  if (appending) target->tag = TakeTextTag();
+  return true;
+}
+
+}  // namespace
+
+void CompiledConcatUniTexts(CompiledProcessFrame* frame, const TextPayload* b, const TextPayload* a, TextPayload* target) {
+  if (!ConcatUniTexts(b, a, target, false)) RaiseCompiledLanguageError(frame, kOpErrTextTooLong);
+}
+
+bool CompiledAppendUniText(CompiledProcessFrame* frame, TextPayload* target, const TextPayload* added) {
+  if (ConcatUniTexts(added, target, target, true)) return true;
+  RaiseCompiledLanguageError(frame, kOpErrTextTooLong);
+  return false;
 }
 
 void CompiledConcatTextShortIntoText(CompiledProcessFrame*, const LegacyTextPayload* text, const uint8_t* shortString,

@@ -344,7 +344,8 @@ namespace {
 
 // The current method record: method number, 16-bit name length, the name.
 bool ReadMethodRecord(const CompiledProcessFrame* frame, sLONG* number, uint8_t* name) {
-  if (!frame->rangeChecking || !frame->currentMethod) return false;
+  const bool kept = frame->rangeChecking || (frame->header && (frame->header->flags & kHeaderRecordsMethodFlag));
+  if (!kept || !frame->currentMethod) return false;
   std::memcpy(number, frame->currentMethod, sizeof *number);
   sWORD length;
   std::memcpy(&length, frame->currentMethod + 4, sizeof length);
@@ -538,10 +539,15 @@ void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCe
   calcblock* block = GetCurrentCalcblock();
   sLONG command = number < 0 ? -number : number;
   sWORD result = -1;
+  // The command runs as the interpreter runs it: its block is the host context's, so that what
+  // it reaches through the block (variables, the record, the error path) is the process's.
+  VDBLanguageContext* blockContext = block ? block->GetLanguageContext() : nullptr;
+  if (block) block->SetLanguageContext(context);
   if (gHooks.executeCommand && parameters)
     result = gHooks.executeCommand(context, block, command & 0xFFFF, parameters[0], parameters + 1, count);
   else if (parameters)
     result = ExecuteCommandOfCells(block, command & 0xFFFF, parameters[0], parameters + 1, count);
+  if (block) block->SetLanguageContext(blockContext);
   SetPendingLanguageErrorCode(result);
   if (result != 0) {
     if (!context->GetErrorHandlerFlag())

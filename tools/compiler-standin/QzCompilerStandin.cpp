@@ -49,6 +49,7 @@ constexpr uint32_t kStandinHeaderCopySize = 96;
 constexpr uint32_t kStandinProcessFrameSize = 48;
 constexpr uint16_t kStandinRelocationMark = 0xFDFE;
 constexpr uint32_t kStandinCheckedCodeFlag = 4;
+constexpr uint32_t kStandinRecordsMethodFlag = 8;
 constexpr uint16_t kStandinRealType = 1 << 8;
 constexpr uint16_t kStandinAnyType = 5 << 8;
 constexpr uint16_t kStandinTextType = 33 << 8;
@@ -383,7 +384,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   const uint32_t words[17] = {kStandinServiceSlots, uint32_t(count), 0, 0, kStandinProcessFrameSize, 0, 0, 0,
                               imageSize + kStandinHeaderCopySize, imageSize, 0, 0, 0, 0,
                               kStandinCodeFormat | (rangeChecking ? kStandinRangeCheckedBit : 0),
-                              (texts.unicode ? 1u : 0u) | kStandinCheckedCodeFlag, 0};
+                              (texts.unicode ? 1u : 0u) | kStandinCheckedCodeFlag | kStandinRecordsMethodFlag, 0};
   for (uint32_t w : words) StandinAppendLE32(header, w);
   PutTable(0, header);
   std::vector<uint8_t> ids;

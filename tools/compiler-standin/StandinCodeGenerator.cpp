@@ -106,14 +106,16 @@ static inline void qz_tmove(void* f, cell* target, cell* source) {
   source->u.t.buffer = 0; source->u.t.length = 0; source->u.t.capacity = 0;
 }
 static inline double qz_tlength(void* f, const cell* c) { return (double)((tlength_fn)QZ_SLOTS(f)[46])(f, &c->u.t); }
-static inline void qz_top(void* f, i32 op, const cell* l, const cell* r, cell* out) {
+/* Both answer whether the process aborts (after an error, a text too long). */
+static inline int qz_top(void* f, i32 op, const cell* l, const cell* r, cell* out) {
   void* ops[4] = {&op, (void*)l, (void*)r, out};
-  ((misc_fn)QZ_SLOTS(f)[54])(f, 2060, ops);
+  i32 stop = ((misc_fn)QZ_SLOTS(f)[54])(f, 2060, ops);
   if (out->type != 33) qz_tinit(out);
+  return stop;
 }
-static inline void qz_tappend(void* f, cell* target, const cell* added) {
+static inline int qz_tappend(void* f, cell* target, const cell* added) {
   void* ops[2] = {&target->u.t, (void*)&added->u.t};
-  ((misc_fn)QZ_SLOTS(f)[54])(f, 2069, ops);
+  return ((misc_fn)QZ_SLOTS(f)[54])(f, 2069, ops);
 }
 static inline int qz_tcmp(void* f, i32 op, const cell* l, const cell* r) {
   cell out; out.type = 5; out.marker = 3;
@@ -194,6 +196,11 @@ class MethodGenerator {
   void Emit(const std::string& text) {
     if (!fTyping) fBody += std::string(size_t(fIndent) * 2, ' ') + text + "\n";
   }
+  // Range-checked code keeps its line at every statement; other code only before a call that can
+  // raise an error (a command, a method, a service of texts), so that the error names its line.
+  void NoteCall() {
+    if (!fRangeChecking) Emit("QZ_LINE(f) = " + std::to_string(fLineNumber) + ";");
+  }
   // A text cell of the method, empty until a statement fills it; its text is let go of when the
   // statement ends (and when the method leaves early).
   std::string TextTemp() {
@@ -259,6 +266,7 @@ class MethodGenerator {
   size_t fSelf;
   const std::vector<GeneratedMethodInfo>& fMethods;
   bool fRangeChecking;
+  int32_t fLineNumber = 0;  // of the statement being generated, from 1
   StandinTextPool& fTexts;
   std::vector<std::string> fTextCells;       // every text cell of the method
   std::vector<std::string> fStatementTexts;  // the temporaries of the running statement
@@ -417,6 +425,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     std::string call = "qz_body(f, qz_level, " + (out ? "&" + out->c : unused);
     for (int32_t k = 0; k < fParameterCount; ++k) call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c : "0.0");
     call += ", " + std::to_string(args.size()) + ");";
+    NoteCall();
     Emit(call);
     Emit("if (QZ_ABORT(f)) goto qz_exit;");
     return true;
@@ -432,6 +441,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     list += "&" + a + ", ";
   }
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
+  NoteCall();
   Emit("((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) + ", " +
        (text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
@@ -543,7 +553,8 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
     // As the interpreter's operator table applies them (its comparison of texts, its joining).
     if (op == kGenPlus) {
       std::string cell = Typing() ? "c" : TextTemp();
-      Emit("qz_top(f, 0, " + l + ", " + r + ", &" + cell + ");");
+      NoteCall();
+      Emit("if (qz_top(f, 0, " + l + ", " + r + ", &" + cell + ")) goto qz_exit;");
       if (!Typing()) fStatementTexts.push_back(cell);
       acc = {GenType::kText, "&" + cell, true};
       return true;
@@ -702,6 +713,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     list += "&" + a + ", ";
   }
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
+  NoteCall();
   Emit("((command_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotCommand) + "])(f, " + std::to_string(command) + ", " +
        std::to_string(args.size()) + ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
@@ -715,7 +727,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
 bool MethodGenerator::Statement(size_t lineIndex) {
   fLine = &fLines[lineIndex];
   if (fLine->empty() || (*fLine)[0].kind == kGenComment) return true;
-  if (fRangeChecking) Emit("QZ_LINE(f) = " + std::to_string(lineIndex + 1) + ";");
+  fLineNumber = int32_t(lineIndex + 1);
+  if (fRangeChecking) Emit("QZ_LINE(f) = " + std::to_string(fLineNumber) + ";");
   const StandinToken& first = (*fLine)[0];
   size_t i = 1;
   switch (first.kind) {
@@ -742,7 +755,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           GenValue part;
           size_t at = j;
           if (!Operand(at, part)) return false;
-          Emit("qz_tappend(f, &" + target + ", " + part.c + ");");
+          NoteCall();
+          Emit("if (qz_tappend(f, &" + target + ", " + part.c + ")) goto qz_exit;");
         }
         return true;
       }
@@ -923,8 +937,9 @@ GeneratedMethod MethodGenerator::Run() {
   s += "static void qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count) {\n";
   s += "  (void)qz_level; (void)qz_count;\n";
   s += "  if (((entry_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMethodEntry) + "])(f)) return;\n";
-  if (fRangeChecking) {
-    // The current method record (number, name length, name) and line, the caller's kept.
+  {
+    // The current method record (number, name length, name) and line, the caller's kept: with
+    // range checking or not, an error names the method.
     const std::string& name = fMethods[fSelf].name;
     std::string bytes;
     for (unsigned char c : name.substr(0, 255)) {
@@ -953,7 +968,7 @@ GeneratedMethod MethodGenerator::Run() {
   // The result goes to the caller (a text moved); every text the method still holds goes.
   s += "qz_exit:\n  *qz_result = r0;\n";
   for (const std::string& name : texts) s += "  qz_trelease(f, &" + name + ");\n";
-  if (fRangeChecking) s += "  QZ_METHOD(f) = qz_caller_method; QZ_LINE(f) = qz_caller_line;\n";
+  s += "  QZ_METHOD(f) = qz_caller_method; QZ_LINE(f) = qz_caller_line;\n";
   s += "}\n";
   s += "__attribute__((visibility(\"default\"))) void " + std::string(kGeneratedEntryName) +
        "(i32 slot, void* f, i32 n, cell* result, cell** p) {\n";

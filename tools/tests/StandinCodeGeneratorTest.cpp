@@ -112,6 +112,26 @@ struct GenTestFrame {
   CompiledProcessFrame frame{};
 };
 
+// The interprocess area as the loader lays it out: the constants' cells, then the header copy,
+// which the frame then reads.
+struct GenTestTextArea {
+  GenTestTextArea(GenTestFrame& frame, const StandinTextPool& texts) : count(texts.texts.size()) {
+    const size_t cells = count * size_t(kStandinTextCellSize);
+    area.assign((cells + sizeof(CompiledCodeHeader)) / 8 + 1, 0);
+    for (size_t k = 0; k < count; ++k) StringToTextCell(nexa::VString(texts.texts[k]), Cell(k));
+    auto* header = reinterpret_cast<CompiledCodeHeader*>(reinterpret_cast<char*>(area.data()) + cells);
+    *header = frame.header;
+    header->headerOffset = nexa::uLONG(cells);
+    frame.frame.header = header;
+  }
+  ~GenTestTextArea() {
+    for (size_t k = 0; k < count; ++k) ClearValueCell(Cell(k));
+  }
+  ValueCell* Cell(size_t k) { return reinterpret_cast<ValueCell*>(reinterpret_cast<char*>(area.data()) + k * kStandinTextCellSize); }
+  size_t count;
+  std::vector<uint64_t> area;
+};
+
 // Executable pages holding a copy of the block, released with it.
 struct GenTestCode {
   explicit GenTestCode(const std::vector<uint8_t>& code) : size(code.size()) {
@@ -321,20 +341,11 @@ TEST(StandinCodeGenerator, AMethodOfTextsGivesItsTextAsTheInterpreterWould) {
   ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
   GenTestCode code(built[0].code);
 
-  // The interprocess area as the loader lays it out: the constants' cells, then the header copy.
   GenTestFrame frame;
   frame.slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
   frame.slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
   frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
-  const size_t cells = texts.texts.size() * size_t(kStandinTextCellSize);
-  std::vector<uint64_t> area((cells + sizeof(CompiledCodeHeader)) / 8 + 1, 0);
-  auto* start = reinterpret_cast<char*>(area.data());
-  for (size_t k = 0; k < texts.texts.size(); ++k)
-    StringToTextCell(nexa::VString(texts.texts[k]), reinterpret_cast<ValueCell*>(start + k * kStandinTextCellSize));
-  auto* header = reinterpret_cast<CompiledCodeHeader*>(start + cells);
-  *header = frame.header;
-  header->headerOffset = nexa::uLONG(cells);
-  frame.frame.header = header;
+  GenTestTextArea area(frame, texts);
 
   for (int call = 0; call < 2; ++call) {
     ValueCell result{};
@@ -348,11 +359,7 @@ TEST(StandinCodeGenerator, AMethodOfTextsGivesItsTextAsTheInterpreterWould) {
     ClearValueCell(&result);
   }
   // The constants' texts are held by their cells alone again.
-  for (size_t k = 0; k < texts.texts.size(); ++k) {
-    auto* cell = reinterpret_cast<ValueCell*>(start + k * kStandinTextCellSize);
-    EXPECT_EQ(GetTextPayloadRefCount(&cell->u.unitext), 1) << k;
-    ClearValueCell(cell);
-  }
+  for (size_t k = 0; k < texts.texts.size(); ++k) EXPECT_EQ(GetTextPayloadRefCount(&area.Cell(k)->u.unitext), 1) << k;
 }
 
 namespace {
@@ -457,5 +464,71 @@ TEST(StandinCodeGenerator, AMethodOfATextCallingItselfAsAStatementLetsItsTextGo)
     TextCellToString(&result, text);
     EXPECT_EQ(text.ToUTF8(), std::to_string(depth));
     ClearValueCell(&result);
+  }
+}
+
+namespace {
+
+struct GenSeenCall {
+  nexa::sLONG line;
+  std::string method;
+};
+std::vector<GenSeenCall> gGenSeen;
+nexa::sLONG GenTestWhereCommand(CompiledProcessFrame* frame, nexa::sLONG, nexa::sLONG, ValueCell**) {
+  std::string method;
+  if (frame->currentMethod) method.assign(reinterpret_cast<const char*>(frame->currentMethod) + 6, frame->currentMethod[4]);
+  gGenSeen.push_back({frame->currentLine, method});
+  return 0;
+}
+
+}  // namespace
+
+// Without range checking too, a command (or method) called names the method and the line it is
+// called from, and the caller's record and line come back when the method ends.
+TEST(StandinCodeGenerator, CallsNameTheirMethodAndLineWithoutRangeChecking) {
+  // $n:=$1*2 / Alert("a") / If ($n>1) / Alert("b") / End if
+  GenTestMethod m;
+  m.tokens.resize(5);
+  GenAppend(m.tokens[0], {26, 0, 2, '$', 'n', 0, 7, 0});
+  GenParameter(m.tokens[0], 1);
+  GenOperator(m.tokens[0], 3);
+  GenNumber(m.tokens[0], 2);
+  for (int k : {1, 3}) {
+    GenAppend(m.tokens[size_t(k)], {1, 0, 41, 0, 4, 0});
+    GenText(m.tokens[size_t(k)], k == 1 ? "a" : "b");
+    GenAppend(m.tokens[size_t(k)], {5, 0});
+  }
+  GenAppend(m.tokens[2], {16, 0, 4, 0, 26, 0, 2, '$', 'n', 0});
+  GenOperator(m.tokens[2], 5);
+  GenNumber(m.tokens[2], 1);
+  GenAppend(m.tokens[2], {5, 0});
+  GenAppend(m.tokens[4], {18, 0});
+  for (bool rangeChecking : {false, true}) {
+    std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Where");
+    StandinTextPool texts;
+    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts);
+    ASSERT_TRUE(generated.ok) << generated.why;
+    std::vector<NativeResult> built = BuildNativeUnits({{"where.c", generated.source, kGeneratedEntryName}});
+    ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+    GenTestCode code(built[0].code);
+    GenTestFrame frame;
+    frame.slots[0] = reinterpret_cast<void*>(&GenTestWhereCommand);
+    frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+    GenTestTextArea area(frame, texts);
+    const uint8_t caller[8] = {9, 0, 0, 0, 0, 0};
+    frame.frame.currentMethod = caller;
+    frame.frame.currentLine = 40;
+    gGenSeen.clear();
+    ValueCell parameter{};
+    parameter.type = VT_REAL;
+    parameter.u.real = 3;
+    ValueCell* parameters[] = {&parameter, reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+    code.Entry()(61, &frame.frame, 1, nullptr, parameters);
+    ASSERT_EQ(gGenSeen.size(), 2u) << rangeChecking;
+    EXPECT_EQ(gGenSeen[0].line, 2);
+    EXPECT_EQ(gGenSeen[1].line, 4);
+    EXPECT_EQ(gGenSeen[0].method, "Where");
+    EXPECT_EQ(frame.frame.currentMethod, caller);
+    EXPECT_EQ(frame.frame.currentLine, 40);
   }
 }

@@ -12,6 +12,8 @@
 #include "language/interpreter/VCompilerRuntimeError.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/OperatorTable.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/tests/CompiledTestSupport.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
@@ -212,6 +214,69 @@ TEST_F(Services, UnicodeConcatenationReusesAnOwnBuffer) {
   for (TextPayload* p : {&a, &b, &target, &other}) ReleaseTextPayload(p);
 }
 
+// A join or an append past the longest text raises the interpreter's error (its number 27, on
+// the running line) and leaves the target as it was; with an error method it goes there.
+TEST_F(Services, ATextTooLongRaisesTheInterpretersError) {
+  TextPayload target, added;
+  InitTextPayload(&target, nexa::VString("abc"));
+  InitTextPayload(&added, nexa::VString("xy"));
+  nexa::UniChar* buffer = target.buffer;
+  // Only the lengths are read before the refusal: a short buffer stands for a long text.
+  target.length = nexa::VString::kMaxLength - 1;
+  void* operands[2] = {&target, &added};
+  for (bool handler : {false, true}) {
+    fContext->SetErrorHandlerFlag(handler);
+    fDatabase.fHandledCodes.clear();
+    ErrorCapture errors;
+    CompiledMiscOperation(fFrame, kMiscAppendText, operands);
+    EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), handler ? kNone : std::vector<sLONG>{kOpErrTextTooLong});
+    EXPECT_EQ(fDatabase.fHandledCodes, handler ? std::vector<sLONG>{kOpErrTextTooLong} : kNone);
+    EXPECT_EQ(GetPendingLanguageErrorCode(), kOpErrTextTooLong);
+    EXPECT_EQ(target.buffer, buffer);
+    EXPECT_EQ(target.length, nexa::VString::kMaxLength - 1);
+    SetPendingLanguageErrorCode(0);
+  }
+  fContext->SetErrorHandlerFlag(false);
+  {
+    ErrorCapture errors;
+    TextPayload joined;
+    InitTextPayload(&joined, nexa::VString("j"));
+    CompiledConcatUniTexts(fFrame, &added, &target, &joined);
+    EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), std::vector<sLONG>{kOpErrTextTooLong});
+    EXPECT_EQ(TextOf(joined), u"j");
+    ReleaseTextPayload(&joined);
+  }
+  target.length = 3;
+  // Within the limit the append grows the text, the added text may be the target's own.
+  EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscAppendText, operands), 0);
+  void* itself[2] = {&target, &target};
+  EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscAppendText, itself), 0);
+  EXPECT_EQ(TextOf(target), u"abcxyabcxy");
+  EXPECT_GE(target.capacity, 15);
+  for (TextPayload* p : {&target, &added}) ReleaseTextPayload(p);
+  SetPendingLanguageErrorCode(0);
+}
+
+// What the operator table refuses is raised, not dropped: the result is undefined.
+TEST_F(Services, AnOperatorTheTableRefusesRaisesItsError) {
+  ValueCell left = Cell(VT_UNITEXT), right = Cell(VT_UNITEXT), result = Cell(VT_UNDEFINED);
+  InitTextPayload(&left.u.unitext, nexa::VString("a"));
+  InitTextPayload(&right.u.unitext, nexa::VString("b"));
+  sLONG op = kOpMinus;
+  void* operands[4] = {&op, &left, &right, &result};
+  ErrorCapture errors;
+  CompiledMiscOperation(fFrame, kMiscOperator, operands);
+  EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), std::vector<sLONG>{kOpErrTexts});
+  EXPECT_EQ(result.type, VT_UNDEFINED);
+  op = kOpPlus;
+  CompiledMiscOperation(fFrame, kMiscOperator, operands);
+  EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), std::vector<sLONG>{kOpErrTexts});
+  ASSERT_EQ(result.type, VT_UNITEXT);
+  EXPECT_EQ(TextOf(result.u.unitext), u"ab");
+  for (ValueCell* c : {&left, &right, &result}) ClearValueCell(c);
+  SetPendingLanguageErrorCode(0);
+}
+
 TEST_F(Services, SetCharacter) {
   ValueCell source = Cell(VT_FIXED_STRING), target = Cell(VT_FIXED_STRING);
   source.u.fixedString.declaredLength = target.u.fixedString.declaredLength = 10;
@@ -255,13 +320,16 @@ TEST_F(Services, IndexAndCountChecks) {
 TEST_F(Services, CommandCalls) {
   static sLONG calls, lastCommand, lastCount;
   static nexa::sWORD answer;
+  static VDBLanguageContext* seen;
   calls = 0;
   answer = 0;
   CompiledRuntimeHooks hooks;
-  hooks.executeCommand = [](VDBLanguageContext*, calcblock*, sLONG command, ValueCell* result, ValueCell**, sLONG count) {
+  hooks.executeCommand = [](VDBLanguageContext*, calcblock* block, sLONG command, ValueCell* result, ValueCell**,
+                            sLONG count) {
     ++calls;
     lastCommand = command;
     lastCount = count;
+    seen = block ? block->GetLanguageContext() : nullptr;
     result->type = VT_LONGINT;
     result->u.longint = 1;
     return answer;
@@ -269,6 +337,16 @@ TEST_F(Services, CommandCalls) {
   SetCompiledRuntimeHooks(hooks);
   ValueCell result = Cell(VT_UNDEFINED), parameter = Long(3);
   ValueCell* parameters[] = {&result, &parameter};
+  // The command runs in the process's block, pointed at the host context while it runs.
+  {
+    calcblock block(static_cast<IInterpreterContext*>(nullptr), nullptr);
+    calcblock* previous = fContext->SwapCurrentCalcblock(&block);
+    CallCommand(fFrame, 15, 1, parameters);
+    fContext->SwapCurrentCalcblock(previous);
+    EXPECT_EQ(seen, fContext);
+    EXPECT_EQ(block.GetLanguageContext(), nullptr);
+    calls = 0;
+  }
   EXPECT_EQ(CallCommand(fFrame, 15, -1, parameters), 0);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(CallCommand(fFrame, -15, 1, parameters), 0);

@@ -310,5 +310,13 @@ TEST_F(CompiledContext, CurrentMethodOfRangeCheckedCode) {
   EXPECT_EQ(name, nexa::VString("Start (Base)"));
   frame->rangeChecking = 0;
   EXPECT_FALSE(fContext->GetCurrentMethodId(&identifier));
+  // Code that says it keeps its record without range checking is read all the same.
+  CompiledCodeHeader* header = frame->header;
+  header->flags |= kHeaderRecordsMethodFlag;
+  EXPECT_TRUE(fContext->GetCurrentMethodId(&identifier));
+  ASSERT_TRUE(fContext->GetCurrentMethodInfo(name, false, &line));
+  EXPECT_EQ(name, nexa::VString("Start"));
+  EXPECT_EQ(line, 12);
+  header->flags &= ~kHeaderRecordsMethodFlag;
   frame->currentMethod = nullptr;
 }
