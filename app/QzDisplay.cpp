@@ -53,6 +53,8 @@ struct QzDisplay::State {
   IQzDialogResponder* previousResponder = nullptr;
   QzEventScript script;
   bool hasScript = false;
+  // The program runs on the script's clock while it plays (see QzEventScript).
+  std::unique_ptr<StClockInstaller> clock;
   std::string snapshots;
   bool pictor = false;
 
@@ -97,6 +99,7 @@ bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
       return false;
     }
     s.hasScript = true;
+    s.clock = std::make_unique<StClockInstaller>(&s.script.GetClock());
   }
   EWindowServerKind kind = EWindowServerKind::Auto;
   if (cl.display == "headless" || cl.serviceMode) kind = EWindowServerKind::Headless;
@@ -168,5 +171,6 @@ void QzDisplay::Close() {
   SetWindowServer(nullptr);
   s.server.reset();
   if (s.pictor) PictorShutdown();
+  s.clock.reset();
   fState.reset();
 }

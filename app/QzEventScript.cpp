@@ -1,5 +1,6 @@
 #include "app/QzEventScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iostream>
@@ -152,11 +153,65 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
   return true;
 }
 
-bool QzEventScript::IsWaiting() const { return fWaitUntil && VSystem::GetMilliseconds() < fWaitUntil; }
+QzScriptClock::QzScriptClock(const IClock* base) : fBase(base ? base : VSystem::GetClock()) {}
+
+uLONG8 QzScriptClock::ReadMicroseconds(uLONG8 baseUs) const {
+  const uLONG8 at = std::min(baseUs, fStopsAtUs);
+  return (at > fBehindUs ? at - fBehindUs : 0) + fCreptUs;
+}
+
+uLONG8 QzScriptClock::GetMicroseconds() const {
+  const uLONG8 base = fBase->GetMicroseconds();
+  std::lock_guard<std::mutex> lock(fLock);
+  return ReadMicroseconds(base);
+}
+
+uLONG8 QzScriptClock::GetCoarseMilliseconds() const {
+  const uLONG8 base = fBase->GetCoarseMilliseconds() * 1000;
+  std::lock_guard<std::mutex> lock(fLock);
+  // A running method yields when its slice of this time is over: a clock quite still would keep a
+  // busy one from ever yielding, and the script from playing the release. Each of these readings
+  // while stopped moves it on a microsecond (a slice in some ten thousand checks).
+  if (base >= fStopsAtUs) ++fCreptUs;
+  return ReadMicroseconds(base) / 1000;
+}
+
+void QzScriptClock::CatchUp(uLONG8 baseUs) {
+  if (baseUs > fStopsAtUs) fBehindUs += baseUs - fStopsAtUs;
+}
+
+void QzScriptClock::Stop() {
+  const uLONG8 base = fBase->GetMicroseconds();
+  std::lock_guard<std::mutex> lock(fLock);
+  if (base < fStopsAtUs) fStopsAtUs = base;
+}
+
+void QzScriptClock::Run() {
+  const uLONG8 base = fBase->GetMicroseconds();
+  std::lock_guard<std::mutex> lock(fLock);
+  CatchUp(base);
+  fStopsAtUs = ~uLONG8(0);
+}
+
+void QzScriptClock::RunFor(uLONG8 ms) {
+  const uLONG8 base = fBase->GetMicroseconds();
+  std::lock_guard<std::mutex> lock(fLock);
+  if (base < fStopsAtUs) return;
+  CatchUp(base);
+  fStopsAtUs = base + ms * 1000;
+}
+
+bool QzScriptClock::IsStopped() const {
+  const uLONG8 base = fBase->GetMicroseconds();
+  std::lock_guard<std::mutex> lock(fLock);
+  return base >= fStopsAtUs;
+}
+
+bool QzEventScript::IsWaiting() const { return fWaitUntil && Now() < fWaitUntil; }
 
 sLONG QzEventScript::MillisecondsToNextAction() const {
   if (IsFinished()) return -1;
-  const uLONG8 now = VSystem::GetMilliseconds();
+  const uLONG8 now = Now();
   if (fWaitUntil > now) return sLONG(fWaitUntil - now);
   return 10;
 }
@@ -172,6 +227,7 @@ void QzEventScript::Fail(const QzScriptAction& action, const std::string& messag
             << "\n";
   fFailed = true;
   fSteps.clear();
+  fClock.Run();
 }
 
 bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
@@ -186,10 +242,13 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
     fSteps.pop_front();
     return step();
   }
-  if (IsFinished()) return false;
+  if (IsFinished()) {
+    fClock.Run();  // a script that ends with the button held leaves the program its time
+    return false;
+  }
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
-  if (fWaitUntil && VSystem::GetMilliseconds() < fWaitUntil) return false;
+  if (fWaitUntil && Now() < fWaitUntil) return false;
   fWaitUntil = 0;
   // What the last action gave the server is handled first, keystrokes also where the server handed
   // them on to the process that shows the window (a process that takes none holds the script up a
@@ -197,12 +256,17 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   // and leaves the release queued.
   server->Sync();
   if (server->HasPendingEvents()) return false;
+  // The release is handled: the time the button was held is over.
+  if (fReleased) {
+    fReleased = false;
+    fClock.Run();
+  }
   // A press deciding between a click and a drag holds the script up a while: the release a click
   // sent may still be on its way from the server. So does a process that yielded in the middle of
   // handling what the last action gave it.
   if (HasQueuedProcessInput() || IsAnotherProcessBusy() ||
       (fLastWasClick && VSystemDragAndDrop::IsDetectingGesture())) {
-    const uLONG8 now = VSystem::GetMilliseconds();
+    const uLONG8 now = Now();
     if (!fBusySince) fBusySince = now;
     if (now - fBusySince < kBusyWaitMs) return false;
   }
@@ -210,7 +274,7 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   const QzScriptAction& action = fActions[fNext];
   // The program may not have opened the window yet: the action waits for it a while.
   if (!IsReady(action)) {
-    const uLONG8 now = VSystem::GetMilliseconds();
+    const uLONG8 now = Now();
     if (!fWaitingSince) fWaitingSince = now;
     if (now - fWaitingSince < kWindowWaitMs) return false;
   }
@@ -235,7 +299,10 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   VWindow front = ScriptFrontWindow();
   const std::string& verb = action.verb;
   if (verb == "wait") {
-    fWaitUntil = VSystem::GetMilliseconds() + uLONG8(std::strtoul(action.words[0].c_str(), nullptr, 10));
+    const uLONG8 ms = uLONG8(std::strtoul(action.words[0].c_str(), nullptr, 10));
+    fWaitUntil = Now() + ms;
+    // While the button is held, the program's time goes on by the wait exactly.
+    if (fHolding) fClock.RunFor(ms);
     return false;
   }
   if (front.IsNull()) {
@@ -279,8 +346,20 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   sLONG x = 0, y = 0;
   if (!Locate(action, action.words[0], false, window, x, y)) return false;
   if (verb == "move") return server->InjectMouseMove(window, x, y);
-  if (verb == "press" || verb == "release")
-    return server->InjectMouseButton(window, x, y, kWSButtonLeft, verb == "press", modifiers);
+  if (verb == "press" || verb == "release") {
+    // The clock stops before the program sees the press and runs again once the release is
+    // handled (PlayNext).
+    const bool press = verb == "press";
+    if (press) fClock.Stop();
+    if (!server->InjectMouseButton(window, x, y, kWSButtonLeft, press, modifiers)) {
+      fClock.Run();
+      fHolding = fReleased = false;
+      return false;
+    }
+    fHolding = press;
+    fReleased = !press;
+    return true;
+  }
   return server->InjectClick(window, x, y, button, count, modifiers);
 }
 

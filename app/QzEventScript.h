@@ -13,14 +13,48 @@
 // menu bar (BAR: the bar's name, or * for whichever it has), then, as each level opens, the
 // item of that title (hovering the items with sub-menus): BAR/MENU/SUBMENU/ITEM. The next action waits until the window server has handled
 // what the last one gave it, and until there is a window (expect-window: one of that title), at
-// most 10 seconds.
+// most 10 seconds. While the script holds the mouse button down (from a press to its release
+// handled), the program's clock stands still but for the script's waits: what a held button
+// repeats or detects depends on the script, not on how busy the machine is.
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/winsys/WindowServer.h"
+
+// The program's clock while a script plays (installed with nexa::VSystem::SetClock): it runs as
+// the clock it was made over, except while stopped.
+class QzScriptClock final : public nexa::IClock {
+ public:
+  // Over BASE (not owned), the clock installed when it is made by default.
+  explicit QzScriptClock(const nexa::IClock* base = nexa::VSystem::GetClock());
+  nexa::uLONG8 GetMilliseconds() const override { return GetMicroseconds() / 1000; }
+  nexa::uLONG8 GetMicroseconds() const override;
+  nexa::uLONG8 GetCoarseMilliseconds() const override;
+  // The base clock's time, which goes on while this one stands still.
+  nexa::uLONG8 GetBaseMilliseconds() const { return fBase->GetMilliseconds(); }
+  // Stands still from now on.
+  void Stop();
+  // Goes on from where it stood.
+  void Run();
+  // Goes on for MS of the base clock's time and stands still again (nothing when running).
+  void RunFor(nexa::uLONG8 ms);
+  bool IsStopped() const;
+
+ private:
+  nexa::uLONG8 ReadMicroseconds(nexa::uLONG8 baseUs) const;
+  void CatchUp(nexa::uLONG8 baseUs);
+
+  const nexa::IClock* fBase;
+  mutable std::mutex fLock;
+  nexa::uLONG8 fBehindUs = 0;               // the time it stood still, in all
+  nexa::uLONG8 fStopsAtUs = ~nexa::uLONG8(0);  // the base's time it stands still from
+  mutable nexa::uLONG8 fCreptUs = 0;        // moved on while stopped, see GetCoarseMilliseconds
+};
 
 struct QzScriptAction {
   int line = 0;
@@ -50,6 +84,8 @@ class QzEventScript {
   // Whether an action was played since the last call (the windows then changed).
   bool TakeActed();
   size_t CountActions() const { return fActions.size(); }
+  // The clock the program is to run on while this script plays (qzdeskrun installs it).
+  QzScriptClock& GetClock() { return fClock; }
 
  private:
   // How long an action waits for the window it needs (expect-window: one with its title).
@@ -67,6 +103,8 @@ class QzEventScript {
   bool Locate(const QzScriptAction& action, const std::string& what, bool anyWindow, nexa::WindowID& window,
               nexa::sLONG& x, nexa::sLONG& y);
   void Fail(const QzScriptAction& action, const std::string& message);
+  // The script's own time (waits, and how long it waits for the program): the base clock's.
+  nexa::uLONG8 Now() const { return fClock.GetBaseMilliseconds(); }
 
   std::string fPath;
   std::vector<QzScriptAction> fActions;
@@ -75,6 +113,9 @@ class QzEventScript {
   nexa::uLONG8 fWaitingSince = 0;
   nexa::uLONG8 fBusySince = 0;
   bool fLastWasClick = false;  // the last action played was a click
+  bool fHolding = false;       // a press was played and its release not yet handled
+  bool fReleased = false;      // the release was played; the clock runs once it is handled
+  QzScriptClock fClock;
   bool fFailed = false;
   bool fActed = false;
   // The steps still to play of the action under way (a menu's items, a drag's moves), each once

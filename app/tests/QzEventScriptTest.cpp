@@ -146,6 +146,48 @@ TEST_F(QzEventScriptMenuTest, AMenuActionThatCannotBePlayedFailsAndClosesTheMenu
   EXPECT_TRUE(fChosen.empty());
 }
 
+TEST(QzScriptClock, StandsStillWhenStoppedAndGoesOnFromThere) {
+  VVirtualClock base(5000);
+  QzScriptClock clock(&base);
+  EXPECT_EQ(clock.GetMilliseconds(), 5000u);
+  base.AdvanceMilliseconds(100);
+  EXPECT_EQ(clock.GetMilliseconds(), 5100u);
+  clock.Stop();
+  base.AdvanceMilliseconds(2000);
+  EXPECT_TRUE(clock.IsStopped());
+  EXPECT_EQ(clock.GetMicroseconds(), 5100000u);
+  EXPECT_EQ(clock.GetBaseMilliseconds(), 7100u);
+  // Going on for a while, then standing still again at exactly that much later.
+  clock.RunFor(300);
+  base.AdvanceMilliseconds(200);
+  EXPECT_EQ(clock.GetMilliseconds(), 5300u);
+  base.AdvanceMilliseconds(5000);
+  EXPECT_EQ(clock.GetMilliseconds(), 5400u);
+  EXPECT_TRUE(clock.IsStopped());
+  clock.Run();
+  EXPECT_FALSE(clock.IsStopped());
+  EXPECT_EQ(clock.GetMilliseconds(), 5400u);
+  base.AdvanceMilliseconds(50);
+  EXPECT_EQ(clock.GetMilliseconds(), 5450u);
+  clock.RunFor(10);  // running already: nothing
+  base.AdvanceMilliseconds(50);
+  EXPECT_EQ(clock.GetMilliseconds(), 5500u);
+}
+
+TEST(QzScriptClock, CheapReadingsMoveAStoppedClockOnSoThatSlicesEnd) {
+  VVirtualClock base(1000);
+  QzScriptClock clock(&base);
+  clock.Stop();
+  base.AdvanceMilliseconds(60000);
+  uLONG8 last = 0;
+  for (int i = 0; i < 20000; ++i) last = clock.GetCoarseMilliseconds();
+  EXPECT_EQ(last, 1020u);
+  EXPECT_EQ(clock.GetMilliseconds(), 1020u);
+  // Precise readings alone leave it where it stands.
+  for (int i = 0; i < 20000; ++i) clock.GetMicroseconds();
+  EXPECT_EQ(clock.GetMilliseconds(), 1020u);
+}
+
 // Writes down the mouse traffic and the wheel it gets.
 class Pad : public VUserFrame {
  public:
@@ -244,6 +286,59 @@ TEST_F(QzEventScriptInputTest, ADragReachesAnObjectOfAnotherWindow) {
   EXPECT_EQ(fBin->dropped, "dragged");
   EXPECT_EQ(fSource->result, kDragEffectCopy);
   EXPECT_EQ(VDragAndDrop::GetScrap(), nullptr);
+}
+
+// The program's time of each mouse event over it.
+class ClockPad : public VUserFrame {
+ public:
+  explicit ClockPad(const VRect& bounds) : VUserFrame(bounds) {}
+  bool DoMouseDown(const VPoint&, VMouseEvent*) override { return Note("down"); }
+  bool DoMouseMoved(const VPoint&, VMouseEvent*) override { return Note("move"); }
+  bool DoMouseUp(const VPoint&, VMouseEvent*) override { return Note("up"); }
+  std::vector<std::pair<std::string, uLONG8>> times;
+
+ private:
+  bool Note(const char* what) {
+    times.emplace_back(what, VSystem::GetMilliseconds());
+    return true;
+  }
+};
+
+// A loaded machine: the script's clock installed as qzdeskrun installs it, 300 ms going by between
+// two rounds of the event loop.
+TEST_F(QzEventScriptInputTest, WhileTheButtonIsHeldTheProgramsTimeGoesOnByTheScriptsWaitsOnly) {
+  VRefPtr<ClockPad> pad = VRefPtr<ClockPad>::Adopt(new ClockPad(VRect(0, 0, 100, 100)));
+  pad->SetName(VString("clock"));
+  VWindow window = VWindow::Create(EWindowKind::Document, VRect(50, 300, 200, 200), VString("Clock"));
+  window.GetContentView()->AddChild(pad.Get());
+  window.Show();
+  QzEventScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("press 10,10\nrelease 10,10\npress 20,20\nwait 1000\nrelease 20,20\nwait 600\nmove 30,30\n",
+                           error))
+      << error;
+  StClockInstaller installed(&script.GetClock());
+  for (int i = 0; i < 100 && !script.IsFinished(); ++i) {
+    script.PlayNext(std::string());
+    VApplication::ProcessWindowEvents(0);
+    fClock.AdvanceMilliseconds(300);
+  }
+  ASSERT_TRUE(script.IsFinished());
+  EXPECT_FALSE(script.HasFailed());
+  // The presses and releases, and the last move (the server moves the mouse before a press too).
+  std::vector<std::pair<std::string, uLONG8>> seen;
+  for (const auto& t : pad->times)
+    if (t.first != "move") seen.push_back(t);
+  ASSERT_FALSE(pad->times.empty());
+  seen.push_back(pad->times.back());
+  ASSERT_EQ(seen.size(), 5u);
+  const std::vector<std::string> kinds{"down", "up", "down", "up", "move"};
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(seen[i].first, kinds[i]);
+  const auto at = [&](size_t i) { return seen[i].second; };
+  EXPECT_EQ(at(1) - at(0), 0u);     // held over rounds that took 300 ms each
+  EXPECT_EQ(at(3) - at(2), 1000u);  // held, with a wait
+  EXPECT_EQ(at(4) - at(3), 600u);   // running again from where it stood
+  EXPECT_FALSE(script.GetClock().IsStopped());
 }
 
 TEST_F(QzEventScriptInputTest, AWheelOrDragWithoutItsObjectFails) {

@@ -31,6 +31,13 @@ constexpr const char* kTextMime = "text/plain;charset=utf-8";
 // worth stopping the program for (Xlib's own handler would exit).
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// Waits on the display are bounded in real time: the program's clock may stand still (an event
+// script holding a button down) while the display still has to answer.
+uLONG8 X11WaitMilliseconds() {
+  static const VSteadyClock steady;
+  return steady.GetMilliseconds();
+}
+
 struct KeySymCode {
   KeySym sym;
   uLONG code;
@@ -577,9 +584,9 @@ void VX11WindowServer::Sync() {
   XSync(fImpl->display, False);
   ProcessPendingXEvents();
   // Input that went to no window of ours never comes: the wait is bounded.
-  const uLONG8 end = VSystem::GetMilliseconds() + 2000;
+  const uLONG8 end = X11WaitMilliseconds() + 2000;
   while (fImpl->inputOwed > 0) {
-    const uLONG8 now = VSystem::GetMilliseconds();
+    const uLONG8 now = X11WaitMilliseconds();
     if (now >= end) break;
     pollfd fd = {ConnectionNumber(fImpl->display), POLLIN, 0};
     ::poll(&fd, 1, int(std::min<uLONG8>(end - now, 50)));
@@ -606,9 +613,9 @@ bool VX11WindowServer::WaitEvent(WSEvent& out, sLONG timeoutMs) {
   if (PopEvent(out)) return true;
   if (timeoutMs <= 0) return false;
   pollfd fds[2] = {{ConnectionNumber(fImpl->display), POLLIN, 0}, {fImpl->wakeFD, POLLIN, 0}};
-  const uLONG8 end = VSystem::GetMilliseconds() + uLONG8(timeoutMs);
+  const uLONG8 end = X11WaitMilliseconds() + uLONG8(timeoutMs);
   for (;;) {
-    const uLONG8 now = VSystem::GetMilliseconds();
+    const uLONG8 now = X11WaitMilliseconds();
     if (now >= end) break;
     const int n = ::poll(fds, 2, int(end - now));
     if (n < 0 && errno == EINTR) continue;
@@ -1044,10 +1051,10 @@ bool VX11WindowServer::FetchDndData(uLONG8 target, std::vector<uint8_t>& out) {
   XConvertSelection(d, fImpl->GetAtom("XdndSelection"), Atom(target), property, fImpl->clipboardWindow, fImpl->dndTime);
   XFlush(d);
   // Only the answer is taken here; the other events stay queued for their turn.
-  const uLONG8 end = VSystem::GetMilliseconds() + 2000;
+  const uLONG8 end = X11WaitMilliseconds() + 2000;
   XEvent answer;
   while (!XCheckTypedWindowEvent(d, fImpl->clipboardWindow, SelectionNotify, &answer)) {
-    if (VSystem::GetMilliseconds() >= end) return false;
+    if (X11WaitMilliseconds() >= end) return false;
     pollfd fd = {ConnectionNumber(d), POLLIN, 0};
     ::poll(&fd, 1, 20);
   }
@@ -1158,11 +1165,11 @@ void VX11WindowServer::AnswerOutsideDrag(WindowID window, bool accepted, bool dr
 
 bool VX11WindowServer::PumpUntil(const std::function<bool()>& done, sLONG timeoutMs) {
   Display* d = fImpl->display;
-  const uLONG8 end = VSystem::GetMilliseconds() + uLONG8(timeoutMs);
+  const uLONG8 end = X11WaitMilliseconds() + uLONG8(timeoutMs);
   for (;;) {
     ProcessPendingXEvents();
     if (done()) return true;
-    const uLONG8 now = VSystem::GetMilliseconds();
+    const uLONG8 now = X11WaitMilliseconds();
     if (now >= end) return false;
     pollfd fd = {ConnectionNumber(d), POLLIN, 0};
     ::poll(&fd, 1, int(std::min<uLONG8>(end - now, 50)));
@@ -1438,11 +1445,11 @@ uLONG8 VX11WindowServer::GetNativeWindow(WindowID window) const {
 }
 
 bool VX11WindowServer::WaitUntilMapped(WindowID window, sLONG timeoutMs) {
-  const uLONG8 end = VSystem::GetMilliseconds() + uLONG8(timeoutMs);
+  const uLONG8 end = X11WaitMilliseconds() + uLONG8(timeoutMs);
   for (;;) {
     ProcessPendingXEvents();
     if (fImpl->mapped[window]) return true;
-    const uLONG8 now = VSystem::GetMilliseconds();
+    const uLONG8 now = X11WaitMilliseconds();
     if (now >= end) return false;
     pollfd fd = {ConnectionNumber(fImpl->display), POLLIN, 0};
     ::poll(&fd, 1, int(std::min<uLONG8>(end - now, 50)));
