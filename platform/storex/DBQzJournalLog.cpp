@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,27 @@ bool ZeroFrom(int fd, sLONG8 at, sLONG8 size) {
   return true;
 }
 
+// Whether a whole record of operation `operation` begins anywhere in [from, size): a record
+// whose length seems to run past the end is a torn last record only when nothing whole follows
+// it; otherwise its length was damaged, and the records after it must not be cut.
+bool WholeRecordFollows(int fd, sLONG8 from, sLONG8 size, sLONG8 operation) {
+  if (size - from < sLONG8(kDBQzJournalRecordOverhead)) return false;
+  void* mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (mapped == MAP_FAILED) return false;
+  const uBYTE* bytes = static_cast<const uBYTE*>(mapped);
+  bool found = false;
+  for (sLONG8 at = from; !found && at + sLONG8(kDBQzJournalRecordOverhead) <= size; ++at) {
+    const uBYTE* head = bytes + at;
+    if (sLONG8(GetLittleEndian(head + 8, 8)) != operation || GetLittleEndian(head + 4, 4) != kDBQzJournalChangeset)
+      continue;
+    const uLONG8 length = GetLittleEndian(head, 4);
+    if (sLONG8(length) > size - at - sLONG8(kDBQzJournalRecordOverhead)) continue;
+    found = DBQzCRC32C(head, 16 + size_t(length)) == GetLittleEndian(head + 16 + length, 4);
+  }
+  ::munmap(mapped, size_t(size));
+  return found;
+}
+
 }  // namespace
 
 VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords, sLONG8* outGoodEnd,
@@ -123,7 +145,8 @@ VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRe
       good = sum == GetLittleEndian(crc, 4) && record.operation == last + 1;
     }
     if (!good) {
-      const bool endsFile = !fits || at + sLONG8(kDBQzJournalRecordOverhead) + sLONG8(length) == size;
+      const bool endsFile = fits ? at + sLONG8(kDBQzJournalRecordOverhead) + sLONG8(length) == size
+                                 : !WholeRecordFollows(fd, at + 16, size, last + 2);
       damaged = !(endsFile && appended) && !ZeroFrom(fd, at, size);
       break;
     }

@@ -73,6 +73,16 @@ struct Fixture {
     for (size_t i = 0; i < blob.size(); ++i) blob[i] = uBYTE(i * 7 + size_t(n));
     return AddRecord(*table, bc.Get(), {Int(n), Str(("doc " + std::to_string(n)).c_str()), DBQzValue::Bytes(blob)});
   }
+  // A backup copy of the data, then `records` more, each an operation of the journal; the data
+  // file closed. Gives the copy's path.
+  std::string CopyThenAdd(int records) {
+    std::string snapshot = dir.File("copy.QZD");
+    EXPECT_EQ(base->BeginBackup(snapshot, dir.File("old.journal"), nullptr), VE_OK);
+    for (int i = 0; i < records; ++i) Add(i);
+    bc = nullptr;
+    base->Close();
+    return snapshot;
+  }
 };
 
 TEST(DBQzJournalLog, RecordLayout) {
@@ -194,11 +204,7 @@ TEST(DBQzJournalLog, BackupCopyPlusJournalEqualsTheData) {
 
 TEST(DBQzJournalLog, ARangeIntegratesPartOfTheJournal) {
   Fixture f;
-  std::string snapshot = f.dir.File("copy.QZD");
-  ASSERT_EQ(f.base->BeginBackup(snapshot, f.dir.File("old.journal"), nullptr), VE_OK);
-  for (int i = 0; i < 6; ++i) f.Add(i);
-  f.bc = nullptr;
-  f.base->Close();
+  const std::string snapshot = f.CopyThenAdd(6);
   VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
   ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
   sLONG8 count = 0;
@@ -287,43 +293,52 @@ TEST(DBQzJournalLog, AChangesetThatIsNotWholeIsRefusedBeforeItIsApplied) {
 }
 
 TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
-  Fixture f;
-  std::string snapshot = f.dir.File("copy.QZD");
-  ASSERT_EQ(f.base->BeginBackup(snapshot, f.dir.File("old.journal"), nullptr), VE_OK);
-  for (int i = 0; i < 5; ++i) f.Add(i);
-  f.bc = nullptr;
-  f.base->Close();
-  std::vector<DBQzJournalRecord> records;
-  sLONG8 goodEnd = 0;
-  ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, &goodEnd, nullptr), VE_OK);
-  ASSERT_EQ(records.size(), 5u);
-  // Where the third record begins, and eight bytes flipped inside its payload.
-  sLONG8 third = sLONG8(kDBQzJournalHeaderSize);
-  for (int i = 0; i < 2; ++i) third += sLONG8(kDBQzJournalRecordOverhead + records[size_t(i)].payload.size());
-  std::vector<uBYTE> bytes = ReadJournalFile(f.journal);
-  for (int i = 0; i < 8; ++i) bytes[size_t(third) + 40 + size_t(i)] ^= 0x5A;
-  std::ofstream(f.journal, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  // Eight bytes of the third of five records changed: in its payload, or in its length so that
+  // it seems to run past the end of the file as a torn last record would.
+  struct Case {
+    const char* what;
+    size_t at;  // from the record's start
+    uBYTE mask;
+  };
+  for (Case c : {Case{"payload", 40, 0x5A}, Case{"length past the end", 0, 0x00}}) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    const std::string snapshot = f.CopyThenAdd(5);
+    std::vector<DBQzJournalRecord> records;
+    sLONG8 goodEnd = 0;
+    ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, &goodEnd, nullptr), VE_OK);
+    ASSERT_EQ(records.size(), 5u);
+    sLONG8 third = sLONG8(kDBQzJournalHeaderSize);
+    for (int i = 0; i < 2; ++i) third += sLONG8(kDBQzJournalRecordOverhead + records[size_t(i)].payload.size());
+    std::vector<uBYTE> bytes = ReadJournalFile(f.journal);
+    if (c.mask) {
+      for (int i = 0; i < 8; ++i) bytes[size_t(third) + c.at + size_t(i)] ^= c.mask;
+    } else {
+      bytes[size_t(third) + 3] = 0x01;  // 16 MiB more than the file holds
+    }
+    std::ofstream(f.journal, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 
-  DBQzJournalDamage damage;
-  records.clear();
-  EXPECT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr, &damage), MakeDBError(kDBErr_JournalDamaged));
-  EXPECT_TRUE(records.empty());
-  EXPECT_EQ(damage.record, 3);
-  EXPECT_EQ(damage.offset, third);
+    DBQzJournalDamage damage;
+    records.clear();
+    EXPECT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr, &damage), MakeDBError(kDBErr_JournalDamaged));
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(damage.record, 3);
+    EXPECT_EQ(damage.offset, third);
 
-  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
-  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
-  const std::string before = DataRows(snapshot);
-  sLONG8 count = -1;
-  EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), MakeDBError(kDBErr_JournalDamaged));
-  const std::string problem = DBQzTakeJournalProblem();
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(restored->GetOperationCount(), 0);
-  EXPECT_NE(problem.find("record 3 (offset " + std::to_string(third) + ")"), std::string::npos) << problem;
-  restored->Flush();
-  EXPECT_EQ(DataRows(snapshot), before);
-  // The writer neither appends to it nor cuts what follows the damage.
-  DBQzJournalWriter writer;
-  EXPECT_EQ(writer.Open(f.journal), MakeDBError(kDBErr_JournalDamaged));
-  EXPECT_EQ(ReadJournalFile(f.journal), bytes);
+    VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+    ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+    const std::string before = DataRows(snapshot);
+    sLONG8 count = -1;
+    EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), MakeDBError(kDBErr_JournalDamaged));
+    const std::string problem = DBQzTakeJournalProblem();
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(restored->GetOperationCount(), 0);
+    EXPECT_NE(problem.find("record 3 (offset " + std::to_string(third) + ")"), std::string::npos) << problem;
+    restored->Flush();
+    EXPECT_EQ(DataRows(snapshot), before);
+    // The writer neither appends to it nor cuts what follows the damage.
+    DBQzJournalWriter writer;
+    EXPECT_EQ(writer.Open(f.journal), MakeDBError(kDBErr_JournalDamaged));
+    EXPECT_EQ(ReadJournalFile(f.journal), bytes);
+  }
 }
