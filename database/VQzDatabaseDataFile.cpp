@@ -276,8 +276,11 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
   if (DBQzLocateDataJournal(*fEngine, place) == VE_OK && !place.owned) {
     // A copy that names its original's journal: it takes what it lacks from it, then goes on
     // with a journal of its own beside it.
-    std::string text = "The journal " + place.path + " belongs to the data file " + place.owner + ": " +
-                       dataPath.ToUTF8() + " does not write to it.";
+    std::error_code same;
+    const std::string writer = fs::equivalent(place.owner, data, same) ? "another data file, which took it over"
+                                                                        : "the data file " + place.owner;
+    std::string text = "The journal " + place.path + " belongs to " + writer + ": " + dataPath.ToUTF8() +
+                       " does not write to it.";
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     if (IsDBError(DBQzOpenJournal(*fEngine, place.path, uuid, false), kDBErr_JournalAhead) &&
@@ -287,14 +290,17 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
     std::string own = data.replace_extension(".journal").string();
     std::error_code ec;
     if (!fDataWritable || fs::exists(own, ec) || DBQzCreateJournal(*fEngine, own) != VE_OK) {
+      // Its data is whole: it opens, unjournaled, rather than failing the open.
       DBQzSetDataJournal(*fEngine, std::string(), DBQzUUID());
       ShowKeyedAlert("WorkingWihtoutLogFile", "The data file works without its journal.");
-      return 4;
+      return 0;
     }
     std::printf("It goes on with its own journal, %s\n", own.c_str());
     std::fflush(stdout);
     return 0;
   }
+  // Moved away from its journal, its original gone: it takes the journal it names over.
+  if (!place.path.empty() && !fs::exists(journal) && fs::exists(place.path)) journal = place.path;
   sWORD result = 0;
   bool integrated = false;
   for (;;) {

@@ -39,7 +39,8 @@ void MendJournalChecksums(std::vector<uint8_t>& bytes) {
   auto le32 = [&bytes](size_t at) {
     return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
   };
-  for (size_t at = nexa::kDBQzJournalHeaderSize; at + nexa::kDBQzJournalRecordOverhead <= bytes.size();) {
+  const size_t header = bytes.size() > 4 && bytes[4] == 1 ? nexa::kDBQzJournalHeaderSizeV1 : nexa::kDBQzJournalHeaderSize;
+  for (size_t at = header; at + nexa::kDBQzJournalRecordOverhead <= bytes.size();) {
     const size_t payload = le32(at), end = at + 16 + payload;
     if (payload > bytes.size() || end + 4 > bytes.size()) break;
     const uint32_t crc = nexa::DBQzCRC32C(bytes.data() + at, end - at);

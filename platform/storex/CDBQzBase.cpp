@@ -1830,15 +1830,15 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   // Never over another file: a next journal that exists already is not taken.
   const std::string next = nextJournalPath.empty() || FileExists(nextJournalPath) ? path : nextJournalPath;
   err = DBQzWriteJournalHeader(next, header);
+  // Named before it is opened: the writer opens the journal with this data file as its writer.
+  if (err == VE_OK && next != path) err = DBQzSetDataJournal(*this, next, header.dataLink);
   if (err == VE_OK) err = fJournal->Open(next);
-  if (err == VE_OK && next != path) {
-    err = DBQzSetDataJournal(*this, next, header.dataLink);
-    if (err != VE_OK) fJournal->Close();
-  }
   if (err != VE_OK) {
     // Back to the journal as it was: no write may go unjournaled.
+    fJournal->Close();
     if (next != path) std::remove(next.c_str());
     std::rename(asidePath.c_str(), path.c_str());
+    if (next != path) DBQzSetDataJournal(*this, path, header.dataLink);
     fJournal->Open(path);
   }
   return err;

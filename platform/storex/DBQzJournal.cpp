@@ -1,5 +1,8 @@
 #include "platform/storex/DBQzJournal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,9 +32,19 @@ VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return MakeDBError(kDBErr_JournalNotFound);
   uBYTE bytes[kDBQzJournalHeaderSize];
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes) || std::memcmp(bytes, kMagic, 4) != 0 ||
-      GetLittleEndian(bytes + 4, 4) != kDBQzJournalVersion)
+  if (!in.read(reinterpret_cast<char*>(bytes), kDBQzJournalHeaderSizeV1) || std::memcmp(bytes, kMagic, 4) != 0)
     return MakeDBError(kDBErr_JournalOfOtherData);
+  const uLONG8 version = GetLittleEndian(bytes + 4, 4);
+  if (version == 1) {
+    out.writer = DBQzUUID();
+    out.size = kDBQzJournalHeaderSizeV1;
+  } else if (version == kDBQzJournalVersion &&
+             in.read(reinterpret_cast<char*>(bytes) + kDBQzJournalHeaderSizeV1, kDBQzJournalHeaderSize - kDBQzJournalHeaderSizeV1)) {
+    out.writer.FromBytes(bytes + 32);
+    out.size = kDBQzJournalHeaderSize;
+  } else {
+    return MakeDBError(kDBErr_JournalOfOtherData);
+  }
   out.dataLink.FromBytes(bytes + 8);
   out.operationCount = sLONG8(GetLittleEndian(bytes + 24, 8));
   return VE_OK;
@@ -43,6 +56,7 @@ VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& 
   PutLittleEndian(bytes + 4, kDBQzJournalVersion, 4);
   std::memcpy(bytes + 8, header.dataLink.GetBytes(), 16);
   PutLittleEndian(bytes + 24, uLONG8(header.operationCount), 8);
+  std::memcpy(bytes + 32, header.writer.GetBytes(), 16);
   std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -55,6 +69,20 @@ VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& 
     std::remove(temp.c_str());
     return MakeDBError(kDBErr_CannotCreateFile);
   }
+  return VE_OK;
+}
+
+VError DBQzNameJournalWriter(const std::string& path, const DBQzUUID& writer, bool* outNamed) {
+  if (outNamed) *outNamed = false;
+  DBQzJournalHeader header;
+  if (VError err = DBQzReadJournalHeader(path, header); err != VE_OK) return err;
+  if (header.size == kDBQzJournalHeaderSizeV1) return VE_OK;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_CannotCreateFile);
+  const bool written = ::pwrite(fd, writer.GetBytes(), 16, 32) == 16 && ::fdatasync(fd) == 0;
+  ::close(fd);
+  if (!written) return MakeDBError(kDBErr_CannotCreateFile);
+  if (outNamed) *outNamed = true;
   return VE_OK;
 }
 
@@ -123,6 +151,12 @@ VError DBQzLocateDataJournal(const CDBQzBase& base, DBQzJournalPlace& out) {
     out.owned = true;  // moved or copied together with its journal
   else
     out.owned = !fs::exists(out.owner, ec);  // its writer is no longer there: this data file moved
+  // Another data file has taken the journal over since this one wrote to it.
+  VString writer;
+  element->GetString("writer", writer);
+  DBQzJournalHeader header;
+  if (out.owned && DBQzReadJournalHeader(out.path, header) == VE_OK && !header.writer.IsNull())
+    out.owned = writer.ToUTF8() == header.writer.ToText();
   return VE_OK;
 }
 
@@ -157,9 +191,29 @@ VError DBQzSetDataJournal(CDBQzBase& base, const std::string& path, const DBQzUU
   std::string named = path;
   if (!path.empty() && path[0] != '.' && SameFolder(fs::path(Absolute(path)).parent_path(), data.parent_path()))
     named = "./" + fs::path(path).filename().string();
+  // This data file becomes the journal's writer, named in the journal first: with a new identity
+  // when it takes over the journal of another data file (or of a copy of itself elsewhere), with
+  // the one it has when it was the writer already (a backup's next journal).
+  std::string writer;
+  if (!path.empty()) {
+    const std::string whole = named[0] == '.' ? InFolder(data.parent_path().string(), RelativeRest(named)) : named;
+    VString held, owner;
+    element->GetString("writer", held);
+    element->GetString("datafile", owner);
+    DBQzUUID identity;
+    if (owner.IsEmpty() || !SameFile(owner.ToUTF8(), data) || !DBQzUUID::FromText(held.ToUTF8(), identity) || identity.IsNull())
+      identity = DBQzUUID::Generate();
+    DBQzJournalHeader header;
+    bool recorded = false;
+    if (DBQzReadJournalHeader(whole, header) == VE_OK && header.dataLink == uuid) {
+      if (VError err = DBQzNameJournalWriter(whole, identity, &recorded); err != VE_OK) return err;
+    }
+    if (recorded) writer = identity.ToText();
+  }
   element->SetString("filepath", VString(named.c_str()));
   element->SetString("datalink", path.empty() ? VString() : VString(uuid.ToText().c_str()));
   element->SetString("datafile", path.empty() ? VString() : VString(data.string().c_str()));
+  element->SetString("writer", VString(writer.c_str()));
   if (path.empty()) base.DetachJournal();
   return base.SetDataInfo(*info);
 }

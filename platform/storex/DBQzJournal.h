@@ -9,22 +9,33 @@
 // from it, but only the data file named "datafile" writes to it (a data file that moved takes it
 // over when its original is no longer there).
 //
+// The journal also names its writer: an identity the data file takes each time it becomes the
+// journal's writer ("writer" in the element), so that of two data files that both name it as
+// theirs (a data file moved away, its journal taken over, and an older copy put back where it
+// was), only the one that took it last writes to it; the other one is a copy. The writer checks
+// before every append that no other data file has taken the journal since it opened it.
+//
 // Journal file, little-endian:
 //   0  'Q' 'Z' 'J' 'L'         8  data link UUID (16 bytes)
-//   4  format version (1)      24 number of operations (64-bit)
-// The operations follow the header.
+//   4  format version (2)      24 number of operations (64-bit)
+//  32  writer UUID (16 bytes; zero: none named yet)
+// The operations follow the header. A journal of version 1 has no writer (its header ends at
+// 32) and is read and appended to as it is; the next journal a backup starts is of version 2.
 #include <string>
 
 #include "platform/storex/CDBQzBase.h"
 
 namespace nexa {
 
-constexpr size_t kDBQzJournalHeaderSize = 32;
-constexpr uLONG kDBQzJournalVersion = 1;
+constexpr size_t kDBQzJournalHeaderSize = 48;
+constexpr size_t kDBQzJournalHeaderSizeV1 = 32;
+constexpr uLONG kDBQzJournalVersion = 2;
 
 struct DBQzJournalHeader {
   DBQzUUID dataLink;
   sLONG8 operationCount = 0;
+  DBQzUUID writer;                       // nil in a journal of version 1
+  size_t size = kDBQzJournalHeaderSize;  // where the operations begin (read from the file)
 };
 
 // The journal the data file names, its path made whole against the data folder; an empty path
@@ -58,6 +69,10 @@ VError DBQzCreateJournal(CDBQzBase& base, const std::string& path);
 VError DBQzOpenJournal(CDBQzBase& base, const std::string& path, const DBQzUUID& uuid, bool take);
 
 VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out);
+// A new journal file of the current version holding no operation (temporary file, then rename).
 VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header);
+// Names `writer` in the journal's header, in place and synced; a journal of version 1 is left as
+// it is (*outNamed false).
+VError DBQzNameJournalWriter(const std::string& path, const DBQzUUID& writer, bool* outNamed);
 
 }  // namespace nexa

@@ -117,7 +117,7 @@ VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRe
   struct stat st{};
   ::fstat(fd, &st);
   const sLONG8 size = st.st_size;
-  sLONG8 at = sLONG8(kDBQzJournalHeaderSize);
+  sLONG8 at = sLONG8(header.size);
   sLONG8 last = header.operationCount;
   std::vector<DBQzJournalRecord> records;
   bool damaged = false;
@@ -171,8 +171,12 @@ DBQzJournalWriter::~DBQzJournalWriter() { Close(); }
 VError DBQzJournalWriter::Open(const std::string& path) {
   Close();
   sLONG8 end = 0, last = 0;
+  DBQzJournalHeader header;
+  if (VError err = DBQzReadJournalHeader(path, header); err != VE_OK) return err;
   if (VError err = DBQzReadJournalRecords(path, nullptr, &end, &last); err != VE_OK) return err;
-  fFD = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  fNamesWriter = header.size == kDBQzJournalHeaderSize;
+  std::memcpy(fWriter, header.writer.GetBytes(), sizeof fWriter);
+  fFD = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // read too: the writer is checked before each append
   if (fFD < 0) return MakeDBError(kDBErr_CannotCreateFile);
   // What a crash left half written after the last whole record goes.
   struct stat st{};
@@ -196,6 +200,11 @@ void DBQzJournalWriter::Close() {
 VError DBQzJournalWriter::Append(uLONG kind, sLONG8 operation, const void* payload, size_t size) {
   if (fFD < 0) return MakeDBError(kDBErr_JournalNotFound);
   if (size > kDBQzJournalMaxPayload) return MakeDBError(kDBErr_InvalidArgument);
+  if (fNamesWriter) {
+    uBYTE writer[sizeof fWriter];
+    if (::pread(fFD, writer, sizeof writer, 32) != ssize_t(sizeof writer)) return MakeDBError(kDBErr_JournalNotFound);
+    if (std::memcmp(writer, fWriter, sizeof writer) != 0) return MakeDBError(kDBErr_JournalOfOtherData);
+  }
   std::vector<uBYTE> record(kDBQzJournalRecordOverhead + size);
   PutLittleEndian(record.data(), size, 4);
   PutLittleEndian(record.data() + 4, kind, 4);

@@ -62,7 +62,9 @@ class DBQzJournalWriter {
   const std::string& GetPath() const { return fPath; }
   // The last operation number the file holds (its header's count when it holds none).
   sLONG8 GetLastOperation() const { return fLast; }
-  // Written and flushed to disk, or nothing of it is left in the file.
+  // Written and flushed to disk, or nothing of it is left in the file. Refused
+  // (kDBErr_JournalOfOtherData) when another data file has named itself the journal's writer
+  // since it was opened.
   VError Append(uLONG kind, sLONG8 operation, const void* payload, size_t size);
   // Takes the last record appended back out (its transaction did not commit).
   VError DropLast();
@@ -74,6 +76,8 @@ class DBQzJournalWriter {
   sLONG8 fLast = 0;
   sLONG8 fPreviousEnd = 0;
   sLONG8 fPreviousLast = 0;
+  bool fNamesWriter = false;  // the header holds a writer (version 2)
+  uBYTE fWriter[16] = {};
 };
 
 // The rows changed on a connection from its creation on (a SQLite session over every table).

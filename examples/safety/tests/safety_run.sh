@@ -2,7 +2,8 @@
 # The data file's safety as a user meets it: a copy and a restored backup, each written to, leave
 # the original and its journal as they were to the byte; a journal with eight bytes changed is
 # refused where it is damaged and nothing of it is applied; a byte changed inside a note is found
-# by the verification and by the read that meets it.
+# by the verification and by the read that meets it; a journal taken over by its data file moved
+# away is not written to by an older copy put back in its place.
 # Usage: safety_run.sh QZBUILD QZDESKRUN SOURCE_FOLDER
 set -u
 qzbuild=$1 qzdeskrun=$2 source=$3
@@ -28,7 +29,7 @@ mkdir copy && cp Safe.QZB Safe.QZD copy/
 python3 - Safe.journal damaged/Safe.journal <<'PY'
 import struct, sys
 data = bytearray(open(sys.argv[1], 'rb').read())
-at = 32
+at = 32 if data[4] == 1 else 48  # the header: version 1, or 2 with its writer
 for _ in range(2):
     at += 20 + struct.unpack_from('<I', data, at)[0]
 for i in range(8):
@@ -53,4 +54,14 @@ print("a byte of note 37 changed")
 PY
 touch copy/check.txt
 "$qzdeskrun" copy/Safe.QZB
+# The data file moved away takes its journal over; a copy made before, put back where the data
+# file was, reads from the journal what it lacks and never writes to it.
+cp Safe.QZD older.QZD
+mkdir moved && cp Safe.QZB moved/ && mv Safe.QZD moved/
+"$qzdeskrun" moved/Safe.QZB
+taken=$(sha256sum Safe.journal)
+mv older.QZD Safe.QZD
+"$qzdeskrun" Safe.QZB
+[ "$(sha256sum Safe.journal)" = "$taken" ] && echo "the journal taken over is unchanged by the copy put back"
+"$qzdeskrun" moved/Safe.QZB
 echo "safety run done"

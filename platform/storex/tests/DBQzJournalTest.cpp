@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 namespace {
@@ -15,20 +16,38 @@ TEST(DBQzJournal, HeaderBytesFollowTheLayout) {
   TempDir dir;
   DBQzJournalHeader header;
   DBQzUUID::FromText("00112233445566778899AABBCCDDEEFF", header.dataLink);
+  DBQzUUID::FromText("F0E1D2C3B4A5968778695A4B3C2D1E0F", header.writer);
   header.operationCount = 0x0102030405;
   ASSERT_EQ(DBQzWriteJournalHeader(dir.File("d.journal"), header), VE_OK);
   std::ifstream in(dir.File("d.journal"), std::ios::binary);
   std::vector<uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::vector<uBYTE> expected = {'Q',  'Z',  'J',  'L',  1,    0,    0,    0,    0x00, 0x11, 0x22,
-                                       0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD,
-                                       0xEE, 0xFF, 0x05, 0x04, 0x03, 0x02, 0x01, 0,    0,    0};
+  const std::vector<uBYTE> expected = {'Q',  'Z',  'J',  'L',  2,    0,    0,    0,    0x00, 0x11, 0x22, 0x33,
+                                       0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF,
+                                       0x05, 0x04, 0x03, 0x02, 0x01, 0,    0,    0,    0xF0, 0xE1, 0xD2, 0xC3,
+                                       0xB4, 0xA5, 0x96, 0x87, 0x78, 0x69, 0x5A, 0x4B, 0x3C, 0x2D, 0x1E, 0x0F};
   EXPECT_EQ(bytes, expected);
   DBQzJournalHeader back;
   ASSERT_EQ(DBQzReadJournalHeader(dir.File("d.journal"), back), VE_OK);
   EXPECT_EQ(back.dataLink, header.dataLink);
   EXPECT_EQ(back.operationCount, header.operationCount);
+  EXPECT_EQ(back.writer, header.writer);
+  EXPECT_EQ(back.size, 48u);
+  // A journal of the first version: its header ends before the writer, its records follow it.
+  std::vector<uBYTE> first(expected.begin(), expected.begin() + 32);
+  first[4] = 1;
+  std::ofstream(dir.File("v1.journal"), std::ios::binary).write(reinterpret_cast<const char*>(first.data()), 32);
+  ASSERT_EQ(DBQzReadJournalHeader(dir.File("v1.journal"), back), VE_OK);
+  EXPECT_EQ(back.dataLink, header.dataLink);
+  EXPECT_TRUE(back.writer.IsNull());
+  EXPECT_EQ(back.size, 32u);
+  bool named = true;
+  EXPECT_EQ(DBQzNameJournalWriter(dir.File("v1.journal"), header.writer, &named), VE_OK);
+  EXPECT_FALSE(named);
   std::ofstream(dir.File("x.journal")) << "not a journal, but long enough to hold a header";
   EXPECT_EQ(DBQzReadJournalHeader(dir.File("x.journal"), back), MakeDBError(kDBErr_JournalOfOtherData));
+  first[4] = 3;
+  std::ofstream(dir.File("v3.journal"), std::ios::binary).write(reinterpret_cast<const char*>(first.data()), 32);
+  EXPECT_EQ(DBQzReadJournalHeader(dir.File("v3.journal"), back), MakeDBError(kDBErr_JournalOfOtherData));
   EXPECT_EQ(DBQzReadJournalHeader(dir.File("none.journal"), back), MakeDBError(kDBErr_JournalNotFound));
 }
 
@@ -77,6 +96,20 @@ struct JournalOwner {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Opens `dataPath`, which must find the journal its own, and adds record n through it.
+  void WriteAsTheJournalsOwn(const std::string& dataPath, sLONG8 n) const {
+    const std::string before = Bytes(journal);
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(structure);
+    ASSERT_EQ(base->OpenDataFile(dataPath, true), VE_OK);
+    DBQzJournalPlace place;
+    ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+    EXPECT_EQ(place.path, journal);
+    EXPECT_TRUE(place.owned);
+    EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
+    Add(*base, n);
+    EXPECT_GT(Bytes(journal).size(), before.size());
+    base->Close();
+  }
 };
 
 TEST(DBQzJournal, ACopyOfTheDataFileNeverWritesIntoItsOriginalsJournal) {
@@ -115,19 +148,10 @@ TEST(DBQzJournal, AMovedDataFileOrOneCopiedWithItsJournalKeepsJournaling) {
   EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
   base->Close();
   // The data file moved away from its journal, its original gone: it takes the journal over.
-  const std::string before = JournalOwner::Bytes(o.journal);
   const std::string moved = o.dir.File("moved/s2.QZD");
   std::filesystem::create_directories(o.dir.File("moved"));
   std::filesystem::rename(o.data, moved);
-  base = storex_test::OpenBase(o.structure);
-  ASSERT_EQ(base->OpenDataFile(moved, true), VE_OK);
-  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
-  EXPECT_EQ(place.path, o.journal);
-  EXPECT_TRUE(place.owned);
-  EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
-  JournalOwner::Add(*base, 3);
-  EXPECT_GT(JournalOwner::Bytes(o.journal).size(), before.size());
-  base->Close();
+  o.WriteAsTheJournalsOwn(moved, 3);
 }
 
 TEST(DBQzJournal, AJournalNamedBeforeWritersWereRecordedBelongsToTheDataFileBesideIt) {
@@ -154,6 +178,104 @@ TEST(DBQzJournal, AJournalNamedBeforeWritersWereRecordedBelongsToTheDataFileBesi
   ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
   EXPECT_EQ(place.path, o.journal);
   EXPECT_FALSE(place.owned);
+  base->Close();
+}
+
+// A data file moved away takes its journal over; the older copy then put back where the data
+// file was (a backup restored there by hand) names the same journal as its own, but is no longer
+// its writer: it reads what it lacks and never writes into it.
+TEST(DBQzJournal, AJournalTakenOverIsNoLongerWrittenByTheDataFileLeftBehind) {
+  JournalOwner o;
+  const std::string older = o.Copy("older.QZD");
+  const std::string moved = o.dir.File("moved/s.QZD");
+  std::filesystem::create_directories(o.dir.File("moved"));
+  std::filesystem::rename(o.data, moved);
+  o.WriteAsTheJournalsOwn(moved, 2);
+
+  std::filesystem::rename(older, o.data);
+  const std::string before = JournalOwner::Bytes(o.journal);
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+  ASSERT_EQ(base->OpenDataFile(o.data, true), VE_OK);
+  DBQzJournalPlace place;
+  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  EXPECT_EQ(place.path, o.journal);
+  EXPECT_FALSE(place.owned);
+  EXPECT_EQ(base->AttachJournal(o.journal), MakeDBError(kDBErr_JournalOfOtherData));
+  EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), MakeDBError(kDBErr_JournalAhead));
+  JournalOwner::Add(*base, 3);
+  base->Close();
+  EXPECT_EQ(JournalOwner::Bytes(o.journal), before);
+  // The moved one still writes to it.
+  o.WriteAsTheJournalsOwn(moved, 4);
+}
+
+// A writer that finds another data file named in the journal since it opened it appends nothing.
+TEST(DBQzJournal, AWriterChecksTheJournalIsStillItsOwnBeforeEachAppend) {
+  TempDir dir;
+  const std::string path = dir.File("w.journal");
+  DBQzJournalHeader header;
+  header.writer = DBQzUUID::Generate();
+  ASSERT_EQ(DBQzWriteJournalHeader(path, header), VE_OK);
+  DBQzJournalWriter writer;
+  ASSERT_EQ(writer.Open(path), VE_OK);
+  ASSERT_EQ(writer.Append(kDBQzJournalChangeset, 1, "one", 3), VE_OK);
+  bool named = false;
+  ASSERT_EQ(DBQzNameJournalWriter(path, DBQzUUID::Generate(), &named), VE_OK);
+  ASSERT_TRUE(named);
+  const std::string before = JournalOwner::Bytes(path);
+  EXPECT_EQ(writer.Append(kDBQzJournalChangeset, 2, "two", 3), MakeDBError(kDBErr_JournalOfOtherData));
+  EXPECT_EQ(JournalOwner::Bytes(path), before);
+}
+
+// A journal of the first version, as data files wrote before journals named their writer: it is
+// still the data file's own, integrated and appended to in its own format, and the next journal
+// a backup starts names the data file as its writer.
+TEST(DBQzJournal, AJournalOfTheFirstVersionKeepsWorking) {
+  JournalOwner o;
+  // The journal as the first version wrote it: the header without its writer, then the records.
+  std::string bytes = JournalOwner::Bytes(o.journal);
+  bytes.erase(32, 16);
+  bytes[4] = 1;
+  std::ofstream(o.journal, std::ios::binary | std::ios::trunc) << bytes;
+  {
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+    ASSERT_EQ(base->OpenDataFile(o.data, true), VE_OK);
+    VRefPtr<DBQzBag> info = base->RetainDataInfo();
+    info->FindElement("journal_file")->SetString("writer", VString());
+    ASSERT_EQ(base->SetDataInfo(*info), VE_OK);
+    base->Close();
+  }
+  const std::string snapshot = o.Copy("snapshot.QZD");
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+  ASSERT_EQ(base->OpenDataFile(o.data, true), VE_OK);
+  DBQzJournalPlace place;
+  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  EXPECT_TRUE(place.owned);
+  ASSERT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
+  JournalOwner::Add(*base, 2);
+  std::vector<DBQzJournalRecord> records;
+  ASSERT_EQ(DBQzReadJournalRecords(o.journal, &records, nullptr, nullptr), VE_OK);
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(JournalOwner::Bytes(o.journal)[4], 1);
+  // A copy made before the second operation integrates it from there.
+  {
+    VRefPtr<CDBQzBase> other = storex_test::OpenBase(o.structure);
+    ASSERT_EQ(other->OpenDataFile(snapshot, true), VE_OK);
+    sLONG8 count = 0;
+    EXPECT_EQ(other->IntegrateJournal(o.journal, 0, 0, &count), VE_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(other->GetOperationCount(), 2);
+    other->Close();
+  }
+  ASSERT_EQ(base->BeginBackup(o.dir.File("backup.QZD"), o.dir.File("aside.journal"), nullptr), VE_OK);
+  DBQzJournalHeader next;
+  ASSERT_EQ(DBQzReadJournalHeader(o.journal, next), VE_OK);
+  EXPECT_EQ(next.size, kDBQzJournalHeaderSize);
+  EXPECT_EQ(next.operationCount, 2);
+  JournalOwner::Add(*base, 3);
+  ASSERT_EQ(DBQzReadJournalRecords(o.journal, &records, nullptr, nullptr), VE_OK);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].operation, 3);
   base->Close();
 }
 
