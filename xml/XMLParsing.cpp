@@ -300,8 +300,30 @@ DOMDocument* ParseWithLimits(const XMLParseSource& source, const XMLValidation& 
     }
     Wrapper4InputSource wrapped(input.get(), false);
     if (adopt) SetDOMParameter(config, XMLUni::fgXercesUserAdoptsDOMDocument, true);
-    DOMDocument* document = parser->parse(&wrapped);
+    // The parse stops at the first element too deep, before a deep document costs it more.
+    DepthLimitFilter depth(parser);
+    parser->setFilter(&depth);
+    DOMDocument* document = nullptr;
+    try {
+      document = parser->parse(&wrapped);
+    } catch (...) {
+      parser->setFilter(nullptr);
+      if (!depth.Refused()) throw;
+    }
+    parser->setFilter(nullptr);
+    if (depth.Refused()) {
+      handler.fMessage = VString("The elements are nested deeper than the limit of ");
+      handler.fMessage.AppendLong(kMaxElementDepth);
+      handler.fMessage.AppendCString(" levels");
+      handler.fLine = depth.fLine;
+      handler.fColumn = depth.fColumn;
+      handler.fSeverity = 4;
+      if (adopt && document) document->release();
+      parser->release();
+      return nullptr;
+    }
     DOMElement* root = document ? document->getDocumentElement() : nullptr;
+    // Text below the deepest elements still counts as a level.
     if (root && handler.fSeverity < 3 && IsNestedTooDeep(root)) {
       handler.fMessage = VString("The elements are nested deeper than the limit of ");
       handler.fMessage.AppendLong(kMaxElementDepth);
@@ -384,10 +406,13 @@ bool ParseFragmentInto(const VString& text, DOMNode* target, DOMNode* before) {
                             kBlob, false);
     input.setEncoding(XMLUni::fgUTF16LEncodingString);
     Wrapper4InputSource source(&input, false);
+    DepthLimitFilter depth(parser);
+    parser->setFilter(&depth);
     DOMDocument* document = parser->parse(&source);
+    parser->setFilter(nullptr);
     DOMElement* root = document ? document->getDocumentElement() : nullptr;
     bool done = false;
-    if (root && root->getFirstChild() && silent.fSeverity < 3) {
+    if (root && root->getFirstChild() && silent.fSeverity < 3 && !IsNestedTooDeep(root)) {
       DOMDocument* owner = target->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(target)
                                                                             : target->getOwnerDocument();
       for (DOMNode* child = root->getFirstChild(); child; child = child->getNextSibling())

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <sstream>
 
 #include <xalanc/XSLT/XSLTInputSource.hpp>
@@ -123,6 +124,10 @@ class SourceTree {
       problem = "The document's entities expand past the limit of the parser";
       return;
     }
+    if (AreBytesNestedTooDeep(xml)) {
+      problem = TooDeepProblem();
+      return;
+    }
     std::istringstream stream(xml);
     if (fTransformer.parseSource(xalanc::XSLTInputSource(stream), fParsed) != 0 || !fParsed) {
       problem = fTransformer.getLastError();
@@ -131,7 +136,7 @@ class SourceTree {
       return;
     }
     if (IsTreeTooDeep(fParsed->getDocument())) {
-      problem = "The elements are nested deeper than the limit of " + std::to_string(kMaxElementDepth) + " levels";
+      problem = TooDeepProblem();
       Release();
     }
   }
@@ -141,7 +146,6 @@ class SourceTree {
 
   const xalanc::XalanParsedSource* Get() const { return fWrapped ? &fWrapped->Get() : fParsed; }
 
- private:
   // Bytes of an ASCII-compatible encoding (UTF-8, with or without its mark, or a single-byte
   // set) that name no document type anywhere.
   static bool IsPlainDocument(const std::string& xml) {
@@ -150,6 +154,12 @@ class SourceTree {
     if (first == std::string::npos || xml[first] != '<') return false;
     return xml.find("<!DOCTYPE", first) == std::string::npos;
   }
+
+  static std::string TooDeepProblem() {
+    return "The elements are nested deeper than the limit of " + std::to_string(kMaxElementDepth) + " levels";
+  }
+
+ private:
 
   static bool IsTreeTooDeep(const xalanc::XalanNode* root) {
     int depth = 0;
@@ -180,6 +190,25 @@ class SourceTree {
   std::unique_ptr<WrappedDocument> fWrapped;
 };
 
+// The processor reads a stylesheet with its own parser, which bounds neither entities nor depth:
+// the stylesheet passes the program's limits first. A plain one is looked at in one pass; one
+// with a document type goes through the program's DOM parser and its limits.
+bool StylesheetWithinLimits(const std::filesystem::path& stylesheet, std::string& problem) {
+  std::ifstream file(stylesheet, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.good() && !file.eof()) {
+    problem = "the stylesheet " + stylesheet.string() + " cannot be read";
+    return false;
+  }
+  if (SourceTree::IsPlainDocument(bytes)) {
+    if (!AreBytesNestedTooDeep(bytes)) return true;
+    problem = "the stylesheet " + stylesheet.string() + ": " + SourceTree::TooDeepProblem();
+    return false;
+  }
+  if (ParseSource(bytes, problem)) return true;
+  problem = "the stylesheet " + stylesheet.string() + ": " + problem;
+  return false;
+}
 
 bool IsBlank(const XMLCh* text) {
   for (; text && *text; ++text)
@@ -235,6 +264,10 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
     std::string problem;
     SourceTree parsed(transformer, xml, problem);
     if (!parsed.Get()) {
+      if (error) *error = problem;
+      return nexa::VE_XML_PARSE;
+    }
+    if (!StylesheetWithinLimits(stylesheet, problem)) {
       if (error) *error = problem;
       return nexa::VE_XML_PARSE;
     }
@@ -318,6 +351,11 @@ int XSLTCommands::CompileStylesheet(const std::filesystem::path& stylesheet) {
   }
   try {
     const std::string path = stylesheet.string();
+    std::string problem;
+    if (!StylesheetWithinLimits(stylesheet, problem)) {
+      SetError(problem);
+      return 1;
+    }
     const xalanc::XalanCompiledStylesheet* compiled = nullptr;
     int result = fTransformer->compileStylesheet(xalanc::XSLTInputSource(path.c_str()), compiled);
     if (result != 0 || !compiled) {

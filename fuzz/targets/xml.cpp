@@ -1,6 +1,6 @@
 // XML documents as the language's DOM and SAX commands read them: bytes whose encoding the parser
 // finds, parsed into a document kept by the XML manager (and closed), then scanned event by event
-// from a file as the SAX commands do.
+// from a file as the SAX commands do; and the one-pass depth check stylesheets and sources pass.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fuzz/FuzzTarget.h"
 #include "platform/fundus/VFile.h"
@@ -26,6 +27,7 @@ QZ_FUZZ_SETUP(xml) {
 QZ_FUZZ_TARGET(xml) {
   using namespace nexa;
   if (size > 1 << 18) return 0;
+  AreBytesNestedTooDeep(std::string_view(reinterpret_cast<const char*>(data), size));
   {
     XMLParseSource source;
     source.kind = XMLParseSource::kBytes;

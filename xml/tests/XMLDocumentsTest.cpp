@@ -157,6 +157,36 @@ TEST_F(XMLDocumentsTest, EntityExpansionAndDepthAreBounded) {
   EXPECT_EQ(ParseText(branch(kMaxElementDepth + 1, "")).doc, nullptr);
 }
 
+// A document far deeper than the limit is stopped where its first element too deep opens (only
+// a parse that stops there knows the place), from a text, bytes or a file, and as a fragment.
+TEST_F(XMLDocumentsTest, ParseStopsAtTheFirstElementTooDeep) {
+  std::string deep = "<?xml version='1.0'?>\n";
+  for (int i = 0; i < 10000; ++i) deep += "<e>";
+  for (int i = 0; i < 10000; ++i) deep += "</e>";
+  // Line 2: the root and the 1000 levels below it, three characters a tag, then the one too deep.
+  const std::string where = " : line 2, column " + std::to_string((kMaxElementDepth + 2) * 3 + 1) + ".";
+  XMLParseSource bytes;
+  bytes.bytes = deep;
+  XMLParseSource file;
+  file.kind = XMLParseSource::kFile;
+  file.file = nexa::VFilePath(VString(Write("deep.xml", deep).string().c_str()));
+  for (const XMLParseResult& refused :
+       {ParseText(deep), ParseText(deep, true), ParseXMLDocument(bytes, XMLValidation()),
+        ParseXMLDocument(file, XMLValidation())}) {
+    EXPECT_EQ(refused.doc, nullptr);
+    std::string problem = refused.problem.ToUTF8();
+    EXPECT_NE(problem.find("nested deeper than the limit of 1000 levels" + where), std::string::npos) << problem;
+  }
+  VString alone;
+  EXPECT_EQ(ParseXMLDocumentAlone(bytes, alone), nullptr);
+  EXPECT_NE(alone.ToUTF8().find("nested deeper"), std::string::npos) << alone.ToUTF8();
+
+  XMLQzDoc* doc = ParseText("<a/>").doc;
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(ParseFragmentInto(VString(deep.substr(deep.find('<', 1)).c_str()), doc->GetRoot(), nullptr));
+  EXPECT_EQ(doc->GetRoot()->getFirstChild(), nullptr);
+}
+
 TEST_F(XMLDocumentsTest, ProblemsCarryTheirLineAndColumn) {
   XMLParseResult broken = ParseText("<a>\n  <b></c>\n</a>");
   ASSERT_EQ(broken.doc, nullptr);

@@ -284,6 +284,29 @@ TEST_F(XSLTCommandsTest, SourceBytesKeepTheDocumentLimits) {
   ASSERT_EQ(xslt->Transform(nested(kMaxElementDepth - 1), sheet, out), 0) << xslt->GetErrorMessage();
   EXPECT_EQ(out, std::to_string(kMaxElementDepth - 1) + ":x");
 
+  // Ten thousand levels, as a source and as a stylesheet (plain, or with a document type, which
+  // the DOM parser reads), are refused before the processor's parser reads them.
+  std::string deep = nested(10000);
+  EXPECT_NE(xslt->Transform(deep, sheet, out), 0);
+  EXPECT_NE(xslt->GetErrorMessage().find("nested deeper"), std::string::npos) << xslt->GetErrorMessage();
+  xslt->ClearError();
+  const std::string sheetStart =
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:output method='text'/><xsl:template match='/'>";
+  const std::string sheetEnd = "</xsl:template></xsl:stylesheet>";
+  for (const std::string& prolog : {std::string(), std::string("<!DOCTYPE xsl:stylesheet [<!ENTITY x 'y'>]>")}) {
+    fs::path deepSheet = Write("deep.xsl", prolog + sheetStart + deep + sheetEnd);
+    EXPECT_NE(XSLTCommands::TransformBlobWithStylesheet("<a/>", deepSheet, out, &error), 0);
+    EXPECT_NE(error.find("deep.xsl"), std::string::npos) << error;
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+    auto fresh = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+    EXPECT_NE(fresh->Transform("<a/>", deepSheet, out), 0);
+    EXPECT_NE(fresh->GetErrorMessage().find("nested deeper"), std::string::npos) << fresh->GetErrorMessage();
+  }
+  fs::path fineSheet = Write("fine.xsl", sheetStart + nested(kMaxElementDepth - 10) + sheetEnd);
+  EXPECT_EQ(XSLTCommands::TransformBlobWithStylesheet("<a/>", fineSheet, out, &error), 0) << error;
+  EXPECT_EQ(out, "x");
+
   // The encoding the declaration names is the one read.
   std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><e>caf\xE9</e>";
   ASSERT_EQ(xslt->Transform(latin1, sheet, out), 0) << xslt->GetErrorMessage();
