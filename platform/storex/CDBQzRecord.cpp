@@ -81,7 +81,16 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
   DBQzValue& slot = fValues[size_t(field - 1)];
   bool sameForm = value.GetKind() == DBQzValue::StorageKindOf(kind) && kind != DB_BYTE && kind != DB_WORD &&
                   kind != DB_LONG && kind != DB_SUBTABLE_KEY && kind != DB_STRING;
-  if (sameForm) {
+  // An integer for an integer field and a text within an alpha field's length, the usual values,
+  // are stored without the general conversion and its temporaries.
+  if (value.GetKind() == DBQzValue::kInteger && (kind == DB_BYTE || kind == DB_WORD || kind == DB_LONG ||
+                                                 kind == DB_SUBTABLE_KEY)) {
+    const sLONG8 v = value.GetInteger();
+    slot = DBQzValue::Integer(kind == DB_BYTE ? sLONG8(sBYTE(v)) : kind == DB_WORD ? sLONG8(sWORD(v)) : sLONG8(sLONG(v)));
+  } else if (kind == DB_STRING && value.GetKind() == DBQzValue::kString &&
+             value.GetString().GetLength() <= (f->GetLimitingLength() > 0 ? f->GetLimitingLength() : kDefaultAlphaLength)) {
+    slot = value;
+  } else if (sameForm) {
     slot = value;
   } else {
     DBQzValue converted;
@@ -103,6 +112,12 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
 }
 
 VError CDBQzRecord::SetFieldNull(sLONG field) { return SetFieldValue(field, DBQzValue()); }
+
+sLONG CDBQzRecord::GetAlphaLimit(sLONG field) {
+  const CDBQzField* f = FieldAt(field);
+  if (!f || f->GetKind() != DB_STRING) return 0;
+  return f->GetLimitingLength() > 0 ? f->GetLimitingLength() : kDefaultAlphaLength;
+}
 
 std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {
   std::vector<sLONG> out;

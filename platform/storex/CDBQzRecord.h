@@ -27,6 +27,9 @@ class CDBQzRecord : public VRefCountable {
   // Converted to the field's kind (alpha cut to its limiting length); marks the field modified.
   VError SetFieldValue(sLONG field, const DBQzValue& value);
   VError SetFieldNull(sLONG field);
+  // The most characters an alpha field keeps (what SetFieldValue cuts to); 0 for a field of
+  // another kind or a number without a field.
+  sLONG GetAlphaLimit(sLONG field);
   // Marks a field modified after its value was changed in place.
   void TouchField(sLONG field);
   DBQzValue* GetFieldValueForWrite(sLONG field);  // call TouchField after writing

@@ -151,9 +151,8 @@ VError StoreFieldValue(const DBQzValue& value, const VSQLCatalog::Table& table, 
                        CDBQzRecord& record, VString& outMessage) {
   // An alpha field takes at most its length; SQL refuses a longer text rather than store part of it.
   if (target.kind == DB_STRING && value.GetKind() == DBQzValue::StorageKindOf(DB_STRING)) {
-    VRefPtr<CDBQzField> field = record.GetTable() ? record.GetTable()->RetainField(target.field) : nullptr;
-    const sLONG limit = field && field->GetLimitingLength() > 0 ? field->GetLimitingLength() : 255;
-    if (value.GetString().GetLength() > limit) {
+    const sLONG limit = record.GetAlphaLimit(target.field);
+    if (limit > 0 && value.GetString().GetLength() > limit) {
       outMessage = VString(("a text of " + std::to_string(value.GetString().GetLength()) + " characters is too long for " +
                             table.name + "." + target.name + ", which takes " + std::to_string(limit))
                                .c_str());

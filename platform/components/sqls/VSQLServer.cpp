@@ -63,9 +63,10 @@ VSQLServer::VSQLServer() = default;
 VSQLServer::~VSQLServer() = default;
 
 VRefPtr<VSQLServer> VSQLServer::RetainComponent() {
-  CComponent* component = VComponentManager::RetainComponent(kSQLServerComponentType);
-  auto retained = VRefPtr<CComponent>::Adopt(component);
-  return VRefPtr<VSQLServer>(dynamic_cast<VSQLServer*>(component));
+  // What the component manager gives for this type is the server registered here (every SQL
+  // block asks): read without the manager's look-up and cast.
+  std::lock_guard<std::mutex> lock(gComponentMutex);
+  return gComponent;
 }
 
 void VSQLServer::RegisterComponent(VSQLServer* server) {

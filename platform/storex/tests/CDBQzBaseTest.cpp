@@ -460,3 +460,59 @@ TEST(CDBQzBase, InformationBagsVerifyAndCompact) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], "table 1 record 4 field 2: value of the wrong kind");
 }
+
+// Values given to a record take their field's form: integers the field's width, alpha texts at
+// most its length (255 without one), other kinds converted.
+TEST(CDBQzBase, ARecordKeepsEachValueInItsFieldsForm) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("forms.QZB"));
+  ASSERT_EQ(base->CreateTable(Table("Form", {Field("b", DB_BYTE), Field("w", DB_WORD), Field("l", DB_LONG),
+                                             Field("l8", DB_LONG8), Field("a", DB_STRING, 5),
+                                             Field("free", DB_STRING), Field("t", DB_TEXT), Field("r", DB_REAL)}),
+                              nullptr),
+            VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("forms.QZD")), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  VError err;
+  VRefPtr<CDBQzRecord> record = table->NewRecord(bc.Get(), err);
+  ASSERT_TRUE(record);
+  const std::string long300(300, 'x');
+  struct Case {
+    sLONG field;
+    DBQzValue given;
+    DBQzValue kept;
+  } cases[] = {
+      {1, Int(300), Int(44)},                        // a byte keeps the low 8 bits, signed
+      {1, Int(-1), Int(-1)},
+      {2, Int(70000), Int(4464)},                    // a word the low 16
+      {2, Int(-32769), Int(32767)},
+      {3, Int(0x1'0000'0005LL), Int(5)},             // a long the low 32
+      {4, Int(0x1'0000'0005LL), Int(0x1'0000'0005LL)},
+      {3, Str("42"), Int(42)},                       // a text for a number is read as one
+      {3, DBQzValue::FromReal(7.9), Int(7)},
+      {5, Str("abcde"), Str("abcde")},               // an alpha field's length exactly
+      {5, Str("abcdefgh"), Str("abcde")},            // past it, cut
+      {5, Int(1234567), Str("12345")},
+      {6, Str(long300.c_str()), Str(std::string(255, 'x').c_str())},
+      {7, Str(long300.c_str()), Str(long300.c_str())},  // a text field keeps everything
+      {8, Int(3), DBQzValue::FromReal(3)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(record->SetFieldValue(c.field, c.given), VE_OK) << c.field;
+    EXPECT_EQ(*record->GetFieldValue(c.field), c.kept) << c.field << " given " << c.given.GetText().ToUTF8();
+    EXPECT_TRUE(record->IsFieldModified(c.field));
+  }
+  EXPECT_EQ(record->SetFieldValue(9, Int(1)), MakeDBError(kDBErr_NoSuchField));
+  EXPECT_EQ(record->GetAlphaLimit(5), 5);
+  EXPECT_EQ(record->GetAlphaLimit(6), 255);
+  EXPECT_EQ(record->GetAlphaLimit(7), 0);  // a text field is not cut
+  EXPECT_EQ(record->GetAlphaLimit(3), 0);
+  EXPECT_EQ(record->GetAlphaLimit(9), 0);
+  ASSERT_EQ(record->Save(), VE_OK);
+  VRefPtr<CDBQzRecord> read = table->LoadRecord(record->GetRecordNumber(), false, bc.Get(), err);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read->GetFieldValue(2), Int(32767));
+  EXPECT_EQ(*read->GetFieldValue(5), Str("12345"));
+}
