@@ -74,6 +74,29 @@ bool PlainVariableName(const VString& name, sLONG start, uint8_t (&out)[32]) {
   return true;
 }
 
+// A local variable named in plain ASCII, read where it is without making a data source for it,
+// as most inputs are; false when the name is of another kind or the read needs the general way
+// (a pointer to follow, a variable that does not exist, for its message).
+bool ReadPlainLocalInput(const CommandCall& call, const VString& name, VSQLReference& out) {
+  VDBLanguageContext* context = LanguageOf(call);
+  uint8_t pname[32];
+  if (!context || name.GetLength() < 2 || name[0] != u'$' || !PlainVariableName(name, 1, pname)) return false;
+  nexa::sLONG owner = 0;
+  if (!context->ResolveVariableName(kScopeLocal, pname, &owner)) owner = 0;
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  if (!VDBLanguageContext::RouteGetVariableInfo(context, kScopeLocal, pname, owner, &cell, nullptr, nullptr, nullptr) ||
+      cell.type == VT_POINTER)
+    return false;
+  cell.marker = 0;
+  out = VSQLReference();
+  out.type = cell.type;
+  if (out.IsArray()) out.elementCount = GetArrayValueCount(&cell);
+  CopyValueCellRaw(&cell, &out.read);
+  out.hasRead = true;
+  return true;
+}
+
 // The data source a name designates, before pointers are followed.
 VDataSource* NewNamedSource(const CommandCall& call, const VString& name, VSQLReference& out) {
   VDBLanguageContext* context = LanguageOf(call);
@@ -193,8 +216,10 @@ VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VS
       return MakeSQLSError(nexa::kSQLSErr_Outputs);
     }
     VSQLReference reference;
-    VError err = ResolveSQLReference(call, name, message, reference, outputs);
-    if (err != nexa::VE_OK) return err;
+    if (outputs || !ReadPlainLocalInput(call, name, reference)) {
+      VError err = ResolveSQLReference(call, name, message, reference, outputs);
+      if (err != nexa::VE_OK) return err;
+    }
     if (reference.IsField()) {
       if (fields && table != -1 && table != reference.table) return MakeSQLSError(nexa::kSQLSErr_MixedBindings);
       fields = true;
@@ -230,7 +255,8 @@ VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& n
   bindings.fCheckedInputs.clear();
   for (size_t i = 0; i < names.size(); ++i) {
     VSQLReference resolved;
-    if (checked.empty() && ResolveSQLReference(call, names[i], nullptr, resolved) != nexa::VE_OK)
+    if (checked.empty() && !ReadPlainLocalInput(call, names[i], resolved) &&
+        ResolveSQLReference(call, names[i], nullptr, resolved) != nexa::VE_OK)
       return MakeSQLSError(nexa::kSQLSErr_BadReference);
     const VSQLReference& reference = checked.empty() ? resolved : checked[i];
     ValueCell cell;

@@ -245,6 +245,40 @@ TEST_F(SQLCommandsTest, ABoundValueIsStoredAsTextAndTheTableSurvives) {
   EXPECT_EQ(Count("Customer"), 5);
 }
 
+TEST_F(SQLCommandsTest, InputsReadEachKindOfReferenceAsItIsWhenTheStatementRuns) {
+  // A local, a pointer held in a local (to a process variable, then to a field), a method's
+  // parameter, a process variable, and a local changed between two statements of one block.
+  db.Define("Find", "$p:=->vWanted\r"
+                    "$code:=$1\r"
+                    "Begin SQL\r"
+                    "  SELECT name INTO :vByLocal FROM Customer WHERE code = :$code;\r"
+                    "  SELECT name INTO :vByPointer FROM Customer WHERE code = :$p;\r"
+                    "  SELECT name INTO :vByParameter FROM Customer WHERE code = :$1;\r"
+                    "  SELECT name INTO :vByProcess FROM Customer WHERE code = :vWanted;\r"
+                    "End SQL\r"
+                    "$code:=4\r"
+                    "$p:=->[Customer]code\r"
+                    "Begin SQL\r SELECT name INTO :vAgain FROM Customer WHERE code = :$code;\r"
+                    " SELECT name INTO :vByField FROM Customer WHERE code = :$p\rEnd SQL");
+  ASSERT_EQ(db.Run("vWanted:=3\rQuery([Customer];[Customer]code;=;1)\rFind(2)"), 0) << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vByLocal") + "," + db.Text("vByPointer") + "," + db.Text("vByParameter") + "," +
+                db.Text("vByProcess") + "," + db.Text("vAgain") + "," + db.Text("vByField"),
+            "Bob,Cy,Bob,Cy,Dora,Ann");
+
+  // Local arrays give a row each; a local that does not exist is named and nothing runs.
+  ASSERT_EQ(db.Run("Text array($names;2)\rLongint array($codes;2)\r$names{1}:=\"Eve\"\r$names{2}:=\"Fay\"\r"
+                   "$codes{1}:=51\r$codes{2}:=52\r"
+                   "Begin SQL\r INSERT INTO Customer (name, code) VALUES (:$names, :$codes);\r"
+                   " SELECT name INTO :vFiftyTwo FROM Customer WHERE code = 52\rEnd SQL"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(Count("Customer"), 6);
+  EXPECT_EQ(db.Text("vFiftyTwo"), "Fay");
+  EXPECT_EQ(db.Run("Begin SQL\r INSERT INTO Customer (name, code) VALUES ('Gil', :$nowhere)\rEnd SQL"), 9918);
+  EXPECT_NE(LastError().find("Variable '$nowhere' does not exist."), std::string::npos) << LastError();
+  EXPECT_EQ(Count("Customer"), 6);
+}
+
 TEST_F(SQLCommandsTest, ACancelledTransactionKeepsNothingOfTheStatements) {
   ASSERT_EQ(db.Run("Start transaction\r"
                    "Begin SQL\r INSERT INTO Customer (name, code) VALUES ('Gus', 8);\r DELETE FROM Invoice;\rEnd SQL\r"

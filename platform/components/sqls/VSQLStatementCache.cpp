@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace nexa {
 
@@ -24,7 +25,10 @@ void VSQLStatementCache::Reset(sqlite3* db, const std::string& catalogKey) {
 VSQLStatementCache::Statements VSQLStatementCache::FindParsed(const std::string& catalogKey,
                                                              std::u16string_view text) const {
   if (catalogKey != fParsedKey) return nullptr;
-  if (fLastFound && fLastFound->first == text) return fLastFound->second;
+  // The text a block runs again is nearly always the last one found: compared as bytes.
+  if (fLastFound && fLastFound->first.size() == text.size() &&
+      std::memcmp(fLastFound->first.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
+    return fLastFound->second;
   auto it = fParsed.find(text);
   if (it == fParsed.end()) return nullptr;
   fLastFound = &*it;
