@@ -43,10 +43,13 @@ bool AllZero(const uBYTE* p, size_t n) {
   return true;
 }
 
+// A page of zeros only fails too: no page is written so (its checksum of zeros is not zero), and
+// a zeroed page (a lost write, a zeroed sector) taken as whole would read as the end of an
+// overflow chain full of zeros, a record with other bytes.
 bool PageIsWhole(const uBYTE* page, size_t size) {
   uBYTE sum[8];
   DBQzComputePageChecksum(page, size, sum);
-  return std::memcmp(sum, page + size - 8, 8) == 0 || AllZero(page, size);
+  return std::memcmp(sum, page + size - 8, 8) == 0;
 }
 
 // What the data file and its write-ahead log know together: whether its pages carry checksums.
@@ -342,11 +345,15 @@ VError DBQzCheckPageChecksums(const std::string& path, std::vector<std::string>&
     return VE_OK;
   }
   if (outChecked) *outChecked = true;
+  // Past the pages the header counts (when its count is valid) the file holds no page of the
+  // database: zeros there are room a crash left, not damage.
+  const uLONG counted = GetBig32(header + 92) == GetBig32(header + 24) ? GetBig32(header + 28) : 0;
   std::vector<uBYTE> page(size_t(pageSize), 0);
   for (sLONG8 number = 1;; ++number) {
     const off_t at = off_t(number - 1) * pageSize;
     ssize_t n = ::pread(fd, page.data(), page.size(), at);
     if (n != ssize_t(page.size())) break;
+    if (counted != 0 && number > sLONG8(counted) && AllZero(page.data(), page.size())) continue;
     if (!PageIsWhole(page.data(), page.size()))
       outProblems.push_back("page " + std::to_string(number) + " at offset " + std::to_string(sLONG8(at)) +
                             ": its checksum differs");

@@ -11,7 +11,7 @@
 //
 // Checksum: two 32-bit sums over the page's little-endian words but its last 8 bytes, pairs of
 // words (a, b) taken in order: s1 += a + s2; s2 += b + s1, from s1 = 0x51A7E5u, s2 = 0x0C5Cu;
-// stored as s1 then s2, little-endian. A page of zeros only is taken as whole.
+// stored as s1 then s2, little-endian. A page of zeros only fails: no page is written so.
 #include <string>
 #include <vector>
 

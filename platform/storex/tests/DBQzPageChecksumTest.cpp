@@ -64,42 +64,95 @@ TEST(DBQzPageChecksum, ANewDataFileCarriesThemAndChecksClean) {
 }
 
 TEST(DBQzPageChecksum, AByteChangedInARecordIsFoundByTheCheckAndByTheRead) {
-  PageData d;
-  std::vector<uBYTE> bytes = PageFileBytes(d.data);
-  std::vector<uBYTE> mark = PageMarker(217);
-  auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
-  ASSERT_NE(at, bytes.end());
-  const size_t offset = size_t(at - bytes.begin()) + 3;
-  const int pageSize = int(bytes[16]) << 8 | bytes[17];
-  bytes[offset] ^= 0x01;  // "record" becomes "recnrd": SQLite's own check sees nothing
-  WritePageFile(d.data, bytes);
+  // A byte changed inside a record ("record" becomes "recnrd": SQLite's own check sees nothing),
+  // and the record's page zeroed, as a lost write or a zeroed sector leaves it.
+  for (bool zeroed : {false, true}) {
+    SCOPED_TRACE(zeroed ? "page zeroed" : "byte changed");
+    PageData d;
+    std::vector<uBYTE> bytes = PageFileBytes(d.data);
+    std::vector<uBYTE> mark = PageMarker(217);
+    auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t offset = size_t(at - bytes.begin()) + 3;
+    const int pageSize = int(bytes[16]) << 8 | bytes[17];
+    const sLONG8 page = sLONG8(offset / size_t(pageSize)) + 1;
+    if (zeroed)
+      std::fill_n(bytes.begin() + std::ptrdiff_t((page - 1) * pageSize), pageSize, uBYTE(0));
+    else
+      bytes[offset] ^= 0x01;
+    WritePageFile(d.data, bytes);
+
+    std::vector<std::string> problems;
+    ASSERT_EQ(DBQzCheckPageChecksums(d.data, problems, nullptr), VE_OK);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "page " + std::to_string(page) + " at offset " + std::to_string((page - 1) * pageSize) +
+                               ": its checksum differs");
+
+    VRefPtr<CDBQzBase> base = OpenBase(d.structure);
+    ASSERT_EQ(base->OpenDataFile(d.data, true), VE_OK);
+    std::vector<std::string> found;
+    EXPECT_NE(base->VerifyDataFile(found), VE_OK);
+    EXPECT_FALSE(found.empty());
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    VRefPtr<CDBQzTable> table = base->RetainTable(1);
+    // The record on the damaged page is an engine error, never a record with other bytes.
+    VError err = VE_OK;
+    bool wrong = false;
+    for (sLONG rn = 0; rn < 300 && err == VE_OK; ++rn) {
+      VRefPtr<CDBQzRecord> record = table->LoadRecord(rn, false, bc.Get(), err);
+      if (record && record->GetFieldValue(2)->GetBytes() != PageMarker(record->GetFieldValue(1)->GetInteger())) wrong = true;
+    }
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(err, MakeDBError(kDBErr_PageChecksum));
+    bc = nullptr;
+    base->Close();
+  }
+}
+
+// A long text's last overflow page zeroed: SQLite follows the chain to its end without a
+// complaint, and only the checksum tells the bytes are not the record's.
+TEST(DBQzPageChecksum, AZeroedOverflowPageIsAnErrorNotATextOfZeros) {
+  TempDir dir;
+  const std::string path = dir.File("o.db");
+  const std::string body(9000, 'q');
+  {
+    DBQzConnection connection;
+    ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), VE_OK);
+    ASSERT_EQ(DBQzReservePageChecksums(connection.Get()), VE_OK);
+    ASSERT_EQ(connection.Exec("PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER, b TEXT); INSERT INTO t VALUES(1, '" +
+                              body + "')"),
+              VE_OK);
+  }
+  std::vector<uBYTE> bytes = PageFileBytes(path);
+  const size_t pageSize = size_t(int(bytes[16]) << 8 | bytes[17]);
+  // The end of the text's overflow chain: the last page of its bytes that is no table's (a page of
+  // a table begins with its kind, an overflow page with the next one's number).
+  size_t last = 0;
+  for (size_t at = pageSize; at + pageSize <= bytes.size(); at += pageSize) {
+    const auto page = bytes.begin() + std::ptrdiff_t(at);
+    if (bytes[at] == 0 && std::count(page, page + std::ptrdiff_t(pageSize), uBYTE('q')) > 100) last = at;
+  }
+  ASSERT_GT(last, 0u);
+  std::fill_n(bytes.begin() + std::ptrdiff_t(last), pageSize, uBYTE(0));
+  WritePageFile(path, bytes);
 
   std::vector<std::string> problems;
-  ASSERT_EQ(DBQzCheckPageChecksums(d.data, problems, nullptr), VE_OK);
+  ASSERT_EQ(DBQzCheckPageChecksums(path, problems, nullptr), VE_OK);
   ASSERT_EQ(problems.size(), 1u);
-  const sLONG8 page = sLONG8(offset / size_t(pageSize)) + 1;
-  EXPECT_EQ(problems[0], "page " + std::to_string(page) + " at offset " + std::to_string((page - 1) * pageSize) +
+  EXPECT_EQ(problems[0], "page " + std::to_string(last / pageSize + 1) + " at offset " + std::to_string(last) +
                              ": its checksum differs");
-
-  VRefPtr<CDBQzBase> base = OpenBase(d.structure);
-  ASSERT_EQ(base->OpenDataFile(d.data, true), VE_OK);
-  std::vector<std::string> found;
-  EXPECT_NE(base->VerifyDataFile(found), VE_OK);
-  EXPECT_FALSE(found.empty());
-  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
-  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
-  VRefPtr<CDBQzTable> table = base->RetainTable(1);
-  // The record on the damaged page is an engine error, never a record with other bytes.
-  VError err = VE_OK;
-  bool wrong = false;
-  for (sLONG rn = 0; rn < 300 && err == VE_OK; ++rn) {
-    VRefPtr<CDBQzRecord> record = table->LoadRecord(rn, false, bc.Get(), err);
-    if (record && record->GetFieldValue(2)->GetBytes() != PageMarker(record->GetFieldValue(1)->GetInteger())) wrong = true;
+  DBQzConnection reopened;
+  ASSERT_EQ(reopened.Open(path, SQLITE_OPEN_READWRITE), VE_OK);
+  VError err;
+  sqlite3_stmt* stmt = reopened.Prepare("SELECT b FROM t", err);
+  ASSERT_TRUE(stmt);
+  const int rc = sqlite3_step(stmt);
+  EXPECT_EQ(rc & 0xFF, SQLITE_IOERR);
+  if (rc == SQLITE_ROW) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))), body);
   }
-  EXPECT_FALSE(wrong);
-  EXPECT_EQ(err, MakeDBError(kDBErr_PageChecksum));
-  bc = nullptr;
-  base->Close();
+  sqlite3_reset(stmt);
 }
 
 TEST(DBQzPageChecksum, TheWriteAheadLogOfACrashIsRecoveredWhole) {
