@@ -14,6 +14,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzPointer.h"
 #include "language/interpreter/VariableToken.h"
+#include "language/interpreter/calcblock.h"
 #include "language/values/ValueConversions.h"
 #include "reports/PrintFormRecords.h"
 #include "reports/PrintLabels.h"

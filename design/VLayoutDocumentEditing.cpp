@@ -19,6 +19,7 @@
 #include "design/VLayoutWebView.h"
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
+#include "database/IQzDatabase.h"
 #include "database/VQzDatabase.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/QzResourceTypes.h"
