@@ -288,6 +288,8 @@ VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
         security ? security->FindUserByNameAndPassword(request->GetUserName(), request->GetPassword(), nullptr) : 0;
     if (user == 0) return fail(kBridgeErr_UnknownUser);
     login.LoggedIn(user);
+  } else if (request->GetCheckedUser() > 0) {
+    login.LoggedIn(request->GetCheckedUser());
   }
 
   // The method: by name in the host database, then in the component named or in each one.
@@ -306,7 +308,7 @@ VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
     }
     if (owner) method = nexa::VRefPtr<VMethodInfo>::Adopt(owner->RetainMethodInfo(id));
     if (!method) return fail(kBridgeErr_MethodNotFound);
-    if (!noCheck && !method->IsAvailableThroughActionURL())
+    if (!noCheck && !method->IsAvailableThroughSQL() && !method->IsAvailableThroughActionURL())
       return fail(kBridgeErr_NotPublished);
   } else if (!host->HasDatabaseMethod(kind)) {
     return fail(kBridgeErr_MethodNotFound);

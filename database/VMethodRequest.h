@@ -43,6 +43,10 @@ class VMethodRequest {
   const nexa::VString& GetUserName() const { return fUserName; }
   const nexa::VString& GetPassword() const { return fPassword; }
   nexa::uBYTE GetPasswordOption() const { return fPasswordOption; }
+  // A user already checked by the asker (an SQL session's): without a user name the process runs
+  // as that user (0: its own current user).
+  void SetCheckedUser(nexa::sLONG user) { fCheckedUser = user; }
+  nexa::sLONG GetCheckedUser() const { return fCheckedUser; }
 
   // The result value, which the caller then owns (null after an error).
   std::unique_ptr<nexa::VValue> TakeResult();
@@ -65,6 +69,7 @@ class VMethodRequest {
   nexa::VString fUserName;
   nexa::VString fPassword;
   nexa::uBYTE fPasswordOption;
+  nexa::sLONG fCheckedUser = 0;
   std::unique_ptr<nexa::VValue> fResult;
   nexa::VError fError = nexa::VE_OK;
   nexa::sLONG fCurrentUser = -1;

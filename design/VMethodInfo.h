@@ -15,6 +15,8 @@ class VMethodInfo : public nexa::VRefCountable {
   virtual bool IsUsable(bool allowInvisible) const = 0;
   // Marked as callable through the web server's action URL.
   virtual bool IsAvailableThroughActionURL() const = 0;
+  // Callable from SQL statements.
+  virtual bool IsAvailableThroughSQL() const { return false; }
   // Offered as a web service (SOAP), and listed in the WSDL.
   virtual bool IsOfferedAsWebService() const { return false; }
   virtual bool IsPublishedInWSDL() const { return false; }

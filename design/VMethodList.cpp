@@ -33,6 +33,7 @@ class VMethodListInfo : public VMethodInfo {
     return GetCodeResource(0) && fRecord[kMethodRecordTrashed] == 0 && (allowInvisible || fRecord[kMethodRecordInvisible] == 0);
   }
   bool IsAvailableThroughActionURL() const override { return fRecord[kMethodRecordPublishedWeb] != 0; }
+  bool IsAvailableThroughSQL() const override { return fRecord[kMethodRecordPublishedSQL] != 0; }
   bool IsOfferedAsWebService() const override { return fRecord[kMethodRecordPublishedSOAP] != 0; }
   bool IsPublishedInWSDL() const override { return fRecord[kMethodRecordPublishedWSDL] != 0; }
 
@@ -144,18 +145,23 @@ bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
   return Save();
 }
 
-bool VMethodList::SetAvailableThroughActionURL(sLONG id, bool available) {
+bool VMethodList::SetRecordFlag(sLONG id, size_t offset, bool on) {
   sLONG position = FindPositionById(id);
   if (!position) return false;
-  fBlock[kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1) + kMethodRecordPublishedWeb] = available ? 1 : 0;
+  fBlock[kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1) + offset] = on ? 1 : 0;
   return Save();
 }
 
+bool VMethodList::SetAvailableThroughActionURL(sLONG id, bool available) {
+  return SetRecordFlag(id, kMethodRecordPublishedWeb, available);
+}
+
+bool VMethodList::SetAvailableThroughSQL(sLONG id, bool available) {
+  return SetRecordFlag(id, kMethodRecordPublishedSQL, available);
+}
+
 bool VMethodList::SetExecutedOnServer(sLONG id, bool onServer) {
-  sLONG position = FindPositionById(id);
-  if (!position) return false;
-  fBlock[kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1) + kMethodRecordExecutedOnServer] = onServer ? 1 : 0;
-  return Save();
+  return SetRecordFlag(id, kMethodRecordExecutedOnServer, onServer);
 }
 
 bool VMethodList::SetRestExposure(sLONG id, uBYTE scope, sWORD table) {

@@ -56,6 +56,8 @@ class VMethodList : public nexa::VObject {
   bool AddMethod(nexa::sLONG id, const nexa::VString& name, bool shared = false);
   // Marks the method as callable through the web server's action URL, and saves the list.
   bool SetAvailableThroughActionURL(nexa::sLONG id, bool available);
+  // Marks the method as callable from SQL statements, and saves the list.
+  bool SetAvailableThroughSQL(nexa::sLONG id, bool available);
   // A client of an application server calls the method on the server.
   bool SetExecutedOnServer(nexa::sLONG id, bool onServer);
   // Offers the method as a web service, listed in the WSDL or not, and saves the list.
@@ -80,6 +82,8 @@ class VMethodList : public nexa::VObject {
   static bool IsValidBlock(const std::vector<nexa::uBYTE>& block);
   nexa::sLONG FindPositionById(nexa::sLONG id) const;
   bool Save();
+  // Sets one flag byte of the method's record and saves the list.
+  bool SetRecordFlag(nexa::sLONG id, size_t offset, bool on);
 
   VQzDatabase* fDatabase;  // not retained; null for a list that is not stored
   std::vector<nexa::uBYTE> fBlock;

@@ -280,7 +280,8 @@ void WriteTextSeeds(const fs::path& root) {
   for (const char* text : {"SELECT a, b FROM t WHERE c = :v AND d > 3 ORDER BY a;",
                            "INSERT INTO t (a, b) VALUES (1, 'it''s'); UPDATE t SET a = a + 1 WHERE b LIKE '%x%'",
                            "CREATE TABLE IF NOT EXISTS \"T 2\" (id INT NOT NULL UNIQUE, name VARCHAR(20)); DROP TABLE x",
-                           "DELETE FROM t WHERE id IN (SELECT id FROM u) -- comment\n/* block */"}) {
+                           "DELETE FROM t WHERE id IN (SELECT id FROM u) -- comment\n/* block */",
+                           "SELECT {FN Twice({fn \"Inner\"(a, :$x) AS INT}) AS NUMERIC} FROM t WHERE {FN [A b]() AS BOOLEAN}"}) {
     sql.Add(std::string("\0", 1) + text);
   }
   const std::string request = "{\"request\":\"execute\",\"sql\":\"SELECT 1\",\"parameters\":{\"v\":1}}";

@@ -105,6 +105,28 @@ std::unique_ptr<nexa::VValue> VComponentBridgeSQL::ExecuteDatabaseMethod(
   return request.TakeResult();
 }
 
+std::unique_ptr<nexa::VValue> VComponentBridgeSQL::CallProjectMethod(const VString& method, nexa::uWORD resultKind,
+                                                                     const std::vector<const nexa::VValue*>& parameters,
+                                                                     sLONG user, VError& outError, VString& outMessage) {
+  VMethodRequest request(VString(), method, resultKind, &parameters, nullptr, VString(), VString(), 0);
+  request.SetCheckedUser(user);
+  outError = RunQueuedMethodRequest(&request);
+  outMessage.Clear();
+  if (outError != nexa::VE_OK) {
+    const char* why = nullptr;
+    switch (nexa::ErrorComponent(outError) == kBridgeComponent ? nexa::ErrorCode(outError) : 0) {
+      case kBridgeErr_MethodNotFound: why = "is no project method"; break;
+      case kBridgeErr_NullParameter: why = "cannot take NULL as a parameter"; break;
+      case kBridgeErr_MethodFailed: why = "failed"; break;
+      case kBridgeErr_NotPublished: why = "is not available through SQL"; break;
+      case kBridgeErr_NoContext: why = "finds no language process to run it"; break;
+      default: why = "failed"; break;
+    }
+    outMessage = VString("the method ").AppendString(method).AppendCString(" ").AppendCString(why);
+  }
+  return request.TakeResult();
+}
+
 VError VComponentBridgeSQL::RunCooperativeAction(ICooperativeAction* action, nexa::CDBQzBaseContext* context) {
   if (!action) return nexa::VE_OK;
   return VCooperativeExecutor::Get().RunAction(action, context);

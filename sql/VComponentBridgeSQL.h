@@ -66,6 +66,12 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
   nexa::VError GrantSchemaAccess(const nexa::VString& name, nexa::sLONG id, nexa::sLONG kind,
                                  const nexa::VString& group) override;
   nexa::VError RevokeSchemaAccess(const nexa::VString& name, nexa::sLONG id, nexa::sLONG kind) override;
+  // Through the Component Bridge Process from a server thread, in place from a language process;
+  // as the session's user. Only methods available through SQL (or the web) are called.
+  std::unique_ptr<nexa::VValue> CallProjectMethod(const nexa::VString& method, nexa::uWORD resultKind,
+                                                  const std::vector<const nexa::VValue*>& parameters,
+                                                  nexa::sLONG user, nexa::VError& outError,
+                                                  nexa::VString& outMessage) override;
   void StructureChanged() override;
   void EndCooperativeTask(nexa::CDBQzBaseContext* context) override;
   bool ReportSQLError(nexa::VError error, const nexa::VString& message, const nexa::VString* statement,

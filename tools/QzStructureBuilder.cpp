@@ -44,6 +44,7 @@ struct MethodSource {
   bool publishedWeb = false;  // from the attributes line "//%attributes = {...}"
   bool publishedSoap = false;
   bool publishedWsdl = false;
+  bool publishedSql = false;
   bool executedOnServer = false;
   sLONG restScope = 0;    // "restScope": offered through REST in that scope (1 to 255)
   std::string restTable;  // "restTable": the name of the table it belongs to
@@ -116,6 +117,7 @@ bool ReadMethodText(const fs::path& file, MethodSource& method, std::vector<std:
     method.publishedWeb = std::regex_search(first, std::regex("\"publishedWeb\"\\s*:\\s*true"));
     method.publishedSoap = std::regex_search(first, std::regex("\"publishedSoap\"\\s*:\\s*true"));
     method.publishedWsdl = std::regex_search(first, std::regex("\"publishedWsdl\"\\s*:\\s*true"));
+    method.publishedSql = std::regex_search(first, std::regex("\"publishedSql\"\\s*:\\s*true"));
     method.executedOnServer = std::regex_search(first, std::regex("\"executedOnServer\"\\s*:\\s*true"));
     std::smatch m;
     if (std::regex_search(first, m, std::regex("\"restScope\"\\s*:\\s*([0-9]+)"))) {
@@ -432,6 +434,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       list->AddMethod(id, VString(method.name.c_str()));
       if (method.publishedWeb) list->SetAvailableThroughActionURL(id, true);
       if (method.publishedSoap) list->SetPublishedAsWebService(id, true, method.publishedWsdl);
+      if (method.publishedSql) list->SetAvailableThroughSQL(id, true);
       if (method.executedOnServer) list->SetExecutedOnServer(id, true);
       if (method.restScope != 0) {
         const sLONG table = structure.GetTableNumber(VString(method.restTable.c_str()));

@@ -21,6 +21,8 @@
 #include "database/VCooperativeMessage.h"
 #include "database/VMethodRequest.h"
 #include "database/VQzDatabase.h"
+#include "platform/components/sqls/VSQLResult.h"
+#include "platform/components/sqls/VSQLServer.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
@@ -29,6 +31,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
+#include "security/VSecurityManager.h"
 #include "sql/VComponentBridgeSQL.h"
 
 namespace {
@@ -45,6 +48,10 @@ const std::map<std::string, std::string> kCallsSources = {
     {"methods/Mark.txt",
      "//%attributes = {\"publishedWeb\":true}\rCreate record([Log])\r[Log]text:=$1\rSave record([Log])\r$0:=1"},
     {"methods/Hidden.txt", "$0:=5"},
+    {"methods/Twice.txt", "//%attributes = {\"publishedSql\":true}\r$0:=$1*2"},
+    {"methods/WhoAmI.txt",
+     "//%attributes = {\"publishedSql\":true}\rProcess properties(Current process;$name;$state;$time;$visible;$id;$kind)\r"
+     "$0:=Current user+\" \"+String($kind)"},
     {"database-methods/onSqlAuthentication.txt", "$0:=($1=\"Ann\") & ($2=\"right\")"},
     {"users.xml", "<users><user name=\"Ann\" password=\"secret\"/></users>"},
 };
@@ -218,6 +225,75 @@ TEST_F(MethodRequestTest, TheSQLAuthenticationMethodRunsInTheProcessOfItsEngineC
   EXPECT_EQ(err, MakeBridgeError(kBridgeErr_NoContext));
   // A null action runs nothing.
   EXPECT_EQ(VComponentBridgeSQL::Get().RunCooperativeAction(nullptr, base.Get()), nexa::VE_OK);
+}
+
+TEST_F(MethodRequestTest, StatementsCallMethodsAvailableThroughSQLInTheirProcessOrTheBridgesAsTheirUser) {
+  auto server = nexa::VRefPtr<nexa::VSQLServer>::Adopt(new nexa::VSQLServer);
+  nexa::VSQLServer::RegisterComponent(server.Get());
+  server->SetApplication(&VComponentBridgeSQL::Get());
+  ASSERT_TRUE(db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)\r"
+                                 "vWhy:=aErrComponents{1}+\" \"+String(aErrCodes{1})"));
+  // A block of a method: in place, in the method's own process; no bridge process is started.
+  EXPECT_EQ(db.Run("vOut:=0\rBegin SQL\r SELECT {FN Twice(21) AS NUMERIC} INTO :vOut;\rEnd SQL"), 0);
+  EXPECT_EQ(db.Number("vOut"), 42);
+  EXPECT_EQ(db.Run("vWho:=\"\"\rBegin SQL\r SELECT {FN WhoAmI() AS TEXT} INTO :vWho;\rEnd SQL"), 0);
+  db.Run("Process properties(Current process;$name;$state;$time;$visible;$id;$kind)\rvKind:=String($kind)");
+  EXPECT_EQ(db.Text("vWho").substr(db.Text("vWho").rfind(' ') + 1), db.Text("vKind"));
+  EXPECT_EQ(GetComponentBridgeProcessNumber(), kNoComponentBridgeProcess);
+  // Neither available through SQL nor through the web: refused, and the statement with it.
+  EXPECT_NE(db.Run("On error call(\"OnErr\")\rvOut:=0\rBegin SQL\r SELECT {FN Hidden() AS INT} INTO :vOut;\rEnd SQL"),
+            0);
+  EXPECT_EQ(db.Text("vWhy"), "brdg 1106");
+  EXPECT_EQ(db.Number("vOut"), 0);
+  // In place the method shares the connection the statement reads: it cannot write there.
+  db.Run("On error call(\"OnErr\")\rvWhy:=\"\"\rBegin SQL\r SELECT {FN Mark('in place') AS INT} INTO :vOut;\rEnd SQL");
+  EXPECT_EQ(db.Text("vWhy").substr(db.Text("vWhy").find(' ') + 1), "1153");
+  EXPECT_EQ(LogCount(), 0);
+
+  // An outside client's statement, on a server thread: through the bridge's process, as the
+  // session's user.
+  VSecurityManager* security = db.Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  const nexa::sLONG ann = security->FindUserByNameAndPassword(VString("Ann"), VString("secret"), nullptr);
+  ASSERT_GT(ann, 0);
+  nexa::VRefPtr<nexa::CDBQzContext> engine = nexa::CDBQzManager::RetainManager()->NewContext();
+  nexa::VRefPtr<nexa::CDBQzBaseContext> base = engine->RetainBaseContext(db.Engine());
+  nexa::sLONG8 session = 0;
+  ASSERT_EQ(server->CreateSession(base.Get(), ann, session), nexa::VE_OK);
+  struct Case {
+    const char* text;
+    nexa::VError error;
+    const char* answer;
+  } cases[] = {
+      {"SELECT {FN WhoAmI() AS TEXT}, {FN Twice(4.5) AS NUMERIC}", nexa::VE_OK, "Ann -24|9"},
+      {"SELECT {FN Hidden() AS INT}", MakeBridgeError(kBridgeErr_NotPublished), "the method Hidden is not available"},
+      {"SELECT {FN Nope() AS INT}", MakeBridgeError(kBridgeErr_MethodNotFound), "the method Nope is no project method"},
+      {"SELECT {FN Twice(NULL) AS INT}", MakeBridgeError(kBridgeErr_NullParameter), "cannot take NULL"},
+      // The bridge's process has a connection of its own: there the method writes.
+      {"SELECT {FN Mark('outside') AS INT}, 0", nexa::VE_OK, "1|0"},
+  };
+  for (const Case& c : cases) {
+    nexa::VError err = 1;
+    VString message;
+    OnThread([&] {
+      nexa::sLONG count = 0, start = 0, end = 0;
+      err = server->ParseText(session, VString(c.text), count, message, start, end);
+      nexa::sLONG8 rows = 0, columns = 0;
+      if (err == nexa::VE_OK) err = server->ExecuteStatement(session, 0, {}, rows, columns, message);
+    });
+    EXPECT_EQ(err, c.error) << c.text << ": " << message.ToUTF8();
+    if (err != nexa::VE_OK) {
+      EXPECT_NE(message.ToUTF8().find(c.answer), std::string::npos) << message.ToUTF8();
+      continue;
+    }
+    nexa::VRefPtr<nexa::VSQLResult> result = server->RetainResult(session);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetCellText(0, 0).ToUTF8() + "|" + result->GetCellText(0, 1).ToUTF8(), c.answer);
+  }
+  EXPECT_EQ(LogCount(), 1);
+  server->CloseSession(session);
+  server->SetApplication(nullptr);
+  nexa::VSQLServer::RegisterComponent(nullptr);
 }
 
 // Notes the thread it ran on.

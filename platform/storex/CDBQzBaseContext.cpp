@@ -107,6 +107,7 @@ void CDBQzBaseContext::TakePendingLocks(bool keep) {
 
 VError CDBQzBaseContext::BeginWrite(bool& outStarted) {
   outStarted = false;
+  if (fWritesRefused > 0) return MakeDBError(kDBErr_DataReadOnly);
   VError err;
   DBQzConnection* connection = GetConnection(err);
   if (!connection) return err;

@@ -64,6 +64,10 @@ class CDBQzBaseContext : public VRefCountable {
   // Opens an implicit transaction around a write when none is open; EndWrite commits or rolls
   // it back.
   VError BeginWrite(bool& outStarted);
+  // While refused (the calls nest), every write of the context fails with kDBErr_DataReadOnly: a
+  // statement stepping over the context's connection calls back into code that must not change
+  // the rows it is reading.
+  void RefuseWrites(bool refuse) { fWritesRefused += refuse ? 1 : -1; }
   VError EndWrite(bool started, VError err);
   VError Commit();  // through the base's journal
   void NoteSequenceUsed(sLONG table, sLONG8 sequence);
@@ -100,6 +104,7 @@ class CDBQzBaseContext : public VRefCountable {
   std::unique_ptr<DBQzChangeCapture> fCapture;  // the rows the open write transaction changed
   uLONG fCacheEpoch = 0;  // of the data cache share the connection was sized to
   sLONG fTransactionLevel = 0;
+  sLONG fWritesRefused = 0;
   std::map<sLONG, sLONG8> fSequences;  // table -> next sequence number to make durable
   std::vector<std::pair<sLONG, sLONG>> fDeferredUnlocks;
   CDBQzRecord* fPendingLocks = nullptr;  // first of the list linked through the records

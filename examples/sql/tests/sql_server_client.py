@@ -12,7 +12,8 @@ replicates the changes of the service's people since the first stamp, and adds o
 service stops, a normal run of the application reports the people the clients added.
 
 Then the logins of outside clients on a copy of the application with users of its own: first the
-structure's users with their passwords (the trigger of a client's deletion sees the client's user),
+structure's users with their passwords (the trigger of a client's deletion and the methods its
+statements call see the client's user),
 then, with an onSqlAuthentication method, the method alone decides (its refusal is 'brdg' 1109)
 and the session runs as the user it makes current. No password reaches the service's output.
 
@@ -120,8 +121,27 @@ def check_triggers(tls, port, password):
     answer = ask(sock, {"request": "execute", "sql": "SELECT user, kind FROM Audit WHERE person = 'Short Stay'"})
     if not answer.get("ok") or answer["results"][0]["rows"] != [["Administrator", -24]]:
         fail("the delete trigger did not run as the client's user in a process of kind -24: %r" % answer)
+    check_method_calls(sock, "Administrator")
     send(sock, {"request": "close"})
     sock.close()
+
+
+def check_method_calls(sock, user):
+    """Statements call the project methods available through SQL, run by the application as the
+    session's user in its process of kind -24; any other method is refused with 'brdg' 1106 and
+    the statement with it."""
+    answer = ask(sock, {"request": "execute",
+                        "sql": "SELECT {FN Greeting(name) AS TEXT}, {fn Asker() AS VARCHAR} FROM Person "
+                               "WHERE name = :name", "parameters": {"name": "Bruno Keller"}})
+    if not answer.get("ok") or answer["results"][0]["rows"] != [["Hello, Bruno Keller", "%s (-24)" % user]]:
+        fail("the statement's method calls answered %r" % answer)
+    answer = ask(sock, {"request": "execute",
+                        "sql": "UPDATE Person SET city = {FN Catch_SQL() AS TEXT} WHERE name = 'Bruno Keller'"})
+    if not refused(answer, "brdg", 1106):
+        fail("a method not available through SQL was not refused with brdg 1106: %r" % answer)
+    answer = ask(sock, {"request": "execute", "sql": "SELECT city FROM Person WHERE name = 'Bruno Keller'"})
+    if not answer.get("ok") or answer["results"][0]["rows"] != [["Geneva"]]:
+        fail("the refused update changed the row: %r" % answer)
 
 
 USERS = """<?xml version="1.0" encoding="UTF-8"?>
@@ -229,6 +249,7 @@ def check_logins(qzbuild, qzdeskrun, source, work):
             if rows != [["clerk", -24]]:
                 fail("%s: the delete trigger of %s's session did not run as the clerk in a process of kind -24: %r"
                      % (structure, user, rows))
+            check_method_calls(sock, "clerk")
             sock.close()
         finally:
             output = stop_service(service, output)

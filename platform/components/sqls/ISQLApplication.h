@@ -3,10 +3,13 @@
 // of the structure, the check of a user's name and password, the schemas of the users'
 // privileges, and the report of an error into the language process that runs SQL. The
 // application hands its implementation to the component (VSQLServer::SetApplication).
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VValue.h"
 
 namespace nexa {
 
@@ -41,6 +44,18 @@ class ISQL_ApplicationIntf {
   // An outside client's session ended: what the application keeps for its engine context goes
   // (the language process that ran its methods and triggers).
   virtual void EndCooperativeTask(CDBQzBaseContext* context) { (void)context; }
+
+  // A project method that a statement of a session of that user (0: none) calls, run in a
+  // language process while the calling thread waits: the result, or null with the error and a
+  // text for the statement's message.
+  virtual std::unique_ptr<VValue> CallProjectMethod(const VString& method, uWORD resultKind,
+                                                    const std::vector<const VValue*>& parameters, sLONG user,
+                                                    VError& outError, VString& outMessage) {
+    (void)method, (void)resultKind, (void)parameters, (void)user;
+    outError = MakeVError(MakeOsType('S', 'Q', 'L', 'S'), 1201);
+    outMessage = "this server runs no project methods";
+    return nullptr;
+  }
 
   // Reports the error in the running language process; true when that process must stop.
   virtual bool ReportSQLError(VError error, const VString& message, const VString* statement, sLONG start,

@@ -168,6 +168,8 @@ class Scanner {
       case ')': token.kind = kSQLClose; return i + 1;
       case ',': token.kind = kSQLComma; return i + 1;
       case ';': token.kind = kSQLSemicolon; return i + 1;
+      case '{': token.kind = kSQLBraceOpen; return i + 1;
+      case '}': token.kind = kSQLBraceClose; return i + 1;
       case ':': {
         size_t end = ReadReference(i + 1, token.reference);
         if (end == std::string::npos) {

@@ -25,6 +25,8 @@ enum SQLTokenKind : uBYTE {
   kSQLComma,
   kSQLDot,
   kSQLSemicolon,
+  kSQLBraceOpen,   // "{" and "}": around a method call, {FN Name(parameters) AS type}
+  kSQLBraceClose,
   kSQLInvalid,     // an unterminated literal or a colon that opens no reference
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "platform/components/sqls/SQLValueText.h"
+#include "platform/components/sqls/VSQLMethodCall.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzSQLite.h"
@@ -163,6 +164,7 @@ VError VSQLCatalog::InstallViews(sqlite3* db) const {
   sqlite3_create_function_v2(db, "qz_sql_date", 1, flags, nullptr, DateFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "qz_sql_time", 1, flags, nullptr, TimeFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "qz_sql_uuid", 1, flags, nullptr, UUIDFunction, nullptr, nullptr, nullptr);
+  InstallSQLMethodCall(db);
 
   std::vector<std::string> old;
   if (sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'view'", -1, &stmt, nullptr) == SQLITE_OK) {

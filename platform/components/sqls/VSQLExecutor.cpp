@@ -11,6 +11,7 @@
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "platform/components/sqls/SQLValueText.h"
+#include "platform/components/sqls/VSQLMethodCall.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong.h"
@@ -479,6 +480,24 @@ VError UnsupportedInputError(int number, VString& outMessage) {
 
 }  // namespace
 
+bool SetSQLFunctionResult(sqlite3_context* context, const VValue* value) {
+  SQLInputCell cell;
+  if (!ReadSQLInput(value, cell)) return false;
+  switch (cell.type) {
+    case SQLITE_INTEGER: sqlite3_result_int64(context, cell.integer); break;
+    case SQLITE_FLOAT: sqlite3_result_double(context, cell.real); break;
+    case SQLITE_TEXT:
+      if (cell.ascii.empty())
+        sqlite3_result_text16(context, cell.text.GetCPointer(), int(cell.text.GetLength()) * 2, SQLITE_TRANSIENT);
+      else
+        sqlite3_result_text(context, cell.ascii.c_str(), -1, SQLITE_TRANSIENT);
+      break;
+    case SQLITE_BLOB: sqlite3_result_blob64(context, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT); break;
+    default: sqlite3_result_null(context); break;
+  }
+  return true;
+}
+
 VError VSQLExecutor::Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& inputs, VString& outMessage) {
   const int count = sqlite3_bind_parameter_count(stmt);
   SQLInputCell cell;
@@ -532,6 +551,7 @@ VError VSQLExecutor::InputRow(const std::vector<sLONG>& numbers, const std::vect
 
 VError VSQLExecutor::StepError(int rc, VString& outMessage) {
   outMessage = VString(fDB ? sqlite3_errmsg(fDB) : sqlite3_errstr(rc));
+  if (VError err = TakeSQLMethodCallError(); err != VE_OK) return err;
   if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return MakeDBError(kDBErr_Busy);
   return MakeSQLSError(kSQLSErr_Execution);
 }
@@ -656,6 +676,8 @@ VError VSQLExecutor::CheckPrivileges(const VSQLStatement& statement, VString& ou
 VError VSQLExecutor::Execute(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
                              VString& outMessage) {
   if (VError err = CheckPrivileges(statement, outMessage); err != VE_OK) return err;
+  StSQLMethodCaller methods(fMethodCaller ? &fMethodCaller : nullptr);
+  TakeSQLMethodCallError();
   switch (statement.verb) {
     case kSQLSelect: return Query(statement, inputs, out, outMessage);
     case kSQLInsert: return Insert(statement, inputs, out, outMessage);

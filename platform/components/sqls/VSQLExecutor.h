@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/components/sqls/VSQLCatalog.h"
+#include "platform/components/sqls/VSQLMethodCall.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLStatement.h"
 
@@ -41,6 +42,9 @@ class VSQLExecutor {
   void SetPrivilegeCheck(PrivilegeCheck check) { fPrivilegeCheck = std::move(check); }
   // The session's cache: the views installed and the prepared queries and inserts are kept there.
   void SetStatementCache(VSQLStatementCache* cache) { fCache = cache; }
+  // What runs the project methods its statements call ({FN Name(...) AS type}); without one
+  // every call is refused.
+  void SetMethodCaller(SQLMethodCaller caller) { fMethodCaller = std::move(caller); }
 
   // Reads the statement as SQLite and the catalog would, without running it.
   VError Check(const VSQLStatement& statement, VString& outMessage);
@@ -90,6 +94,7 @@ class VSQLExecutor {
   VSQLStatementCache* fCache = nullptr;
   bool fReadsStamps = false;  // a REPLICATE is prepared: the stamp tables may be read
   PrivilegeCheck fPrivilegeCheck;
+  SQLMethodCaller fMethodCaller;
   // The catalog tables the authorizer let a prepare read, while privileges are being found.
   mutable std::set<sLONG>* fTablesRead = nullptr;
 };

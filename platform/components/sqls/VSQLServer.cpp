@@ -281,6 +281,22 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
       return application && application->CheckSchemaPrivileges(user, read, write, all);
     });
   }
+  if (ISQL_ApplicationIntf* application = fApplication) {
+    const sLONG user = s->user;
+    CDBQzBaseContext* context = s->context.Get();
+    executor.SetMethodCaller([application, user, context](const VString& method, uWORD kind,
+                                                          const std::vector<const VValue*>& parameters,
+                                                          VError& outError, VString& outMessage) {
+      // A method run in place shares the session's connection with the statement reading it:
+      // its writes would reach the rows being read (a method adding to the table it is called
+      // for would never end).
+      context->RefuseWrites(true);
+      std::unique_ptr<VValue> result = application->CallProjectMethod(method, kind, parameters, user, outError,
+                                                                      outMessage);
+      context->RefuseWrites(false);
+      return result;
+    });
+  }
   // Kept alive here: the statement may run a text that replaces the session's list.
   const std::shared_ptr<const std::vector<VSQLStatement>> statements = s->statements;
   VError err = executor.Execute((*statements)[size_t(index)], inputs, *result, outMessage);

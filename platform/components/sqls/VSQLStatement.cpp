@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/SQLTokenizer.h"
+#include "platform/components/sqls/VSQLMethodCall.h"
 
 namespace nexa {
 
@@ -162,9 +164,16 @@ class StatementReader {
       }
       i = j;
     }
+    std::map<size_t, std::vector<OutToken>> calls;
+    if (!ReadMethodCalls(dropped, calls, failure)) return false;
     for (size_t i = fFirst; i < fLast; ++i) {
       if (dropped[i - fFirst]) continue;
       const SQLToken& t = fTokens[i];
+      if (auto call = calls.find(i); call != calls.end()) {
+        call->second.front().space = fOut.empty() ? std::string() : Blank(fText.substr(t.spaceStart, t.start - t.spaceStart));
+        for (OutToken& o : call->second) fOut.push_back(std::move(o));
+        continue;
+      }
       OutToken o{Blank(fText.substr(t.spaceStart, t.start - t.spaceStart)), fText.substr(t.start, t.end - t.start),
                  t.kind, t.start, t.end};
       if (t.kind == kSQLReference) {
@@ -174,6 +183,67 @@ class StatementReader {
       }
       if (fOut.empty()) o.space.clear();
       fOut.push_back(std::move(o));
+    }
+    return true;
+  }
+
+  // {FN Name(parameters) AS type} becomes qz_call('Name', kind[, parameters]): the tokens that
+  // stand for the head of each call, by the index of its brace; the rest of the call's words
+  // are dropped, its parameters and their parenthesis kept (calls may nest in them).
+  bool ReadMethodCalls(std::vector<bool>& dropped, std::map<size_t, std::vector<OutToken>>& calls,
+                       ParseFailure& failure) const {
+    static const std::string kForm = "a method call is written {FN Name(parameters) AS type}";
+    for (size_t i = fFirst; i < fLast; ++i) {
+      const SQLToken& t = fTokens[i];
+      if (t.kind == kSQLBraceClose && !dropped[i - fFirst]) {
+        failure = FailAt("\"}\" closes no method call: " + kForm, i);
+        return false;
+      }
+      if (t.kind != kSQLBraceOpen) continue;
+      if (i + 3 >= fLast || !IsSQLKeyword(fText, fTokens[i + 1], "FN") ||
+          (fTokens[i + 2].kind != kSQLWord && fTokens[i + 2].kind != kSQLQuoted) || fTokens[i + 3].kind != kSQLOpen) {
+        failure = FailAt(kForm, i);
+        return false;
+      }
+      size_t close = i + 3;
+      for (sLONG depth = 0; close < fLast; ++close) {
+        if (fTokens[close].kind == kSQLOpen) ++depth;
+        if (fTokens[close].kind == kSQLClose && --depth == 0) break;
+      }
+      if (close >= fLast) {
+        failure = FailAt("the parameters of the method call are not closed", i + 3);
+        return false;
+      }
+      if (close + 1 >= fLast || !IsSQLKeyword(fText, fTokens[close + 1], "AS")) {
+        failure = FailAt("AS and the type of its result must follow the parameters of a method call", close + 1);
+        return false;
+      }
+      std::string type;
+      size_t end = close + 2;
+      for (; end < fLast && fTokens[end].kind == kSQLWord; ++end)
+        type += (type.empty() ? "" : " ") + Upper(SQLTokenText(fText, fTokens[end]));
+      if (end >= fLast || fTokens[end].kind != kSQLBraceClose) {
+        failure = FailAt(kForm, end);
+        return false;
+      }
+      uWORD kind = 0;
+      if (!SQLMethodResultKind(type, kind)) {
+        failure = FailAt("\"" + type + "\" is no type of a method's result", close + 2);
+        return false;
+      }
+      std::string name = "'";
+      for (char c : SQLTokenText(fText, fTokens[i + 2])) name += c == '\'' ? std::string("''") : std::string(1, c);
+      name += "'";
+      const size_t from = fTokens[i].start, to = fTokens[i + 3].end;
+      std::vector<OutToken> head{{"", kSQLMethodCallFunction, kSQLWord, from, to},
+                                 {"", "(", kSQLOpen, from, to},
+                                 {"", name, kSQLString, from, to},
+                                 {"", ",", kSQLComma, from, to},
+                                 {" ", std::to_string(kind), kSQLNumber, from, to}};
+      if (close > i + 4) head.push_back({"", fTokens[i + 4].spaceStart < fTokens[i + 4].start ? "," : ", ", kSQLComma, from, to});
+      calls[i] = std::move(head);
+      for (size_t k = i + 1; k <= i + 3; ++k) dropped[k - fFirst] = true;
+      for (size_t k = close + 1; k <= end; ++k) dropped[k - fFirst] = true;
     }
     return true;
   }

@@ -25,15 +25,26 @@ std::vector<std::string> Names(const std::vector<VString>& names) {
   return out;
 }
 
+// A text of one statement, the inputs it names and what SQLite is given for it.
+struct RewriteCase {
+  const char* text;
+  std::vector<std::string> inputs;
+  const char* sql;
+};
+
+void ExpectRewrites(const std::vector<RewriteCase>& cases) {
+  for (const RewriteCase& c : cases) {
+    auto statements = Parse(c.text);
+    ASSERT_EQ(statements.size(), 1u) << c.text;
+    EXPECT_EQ(Names(statements[0].inputs), c.inputs) << c.text;
+    EXPECT_EQ(statements[0].sql, c.sql) << c.text;
+  }
+}
+
 }  // namespace
 
 TEST(SQLText, ReferencesBecomeNumberedParametersInTheirOrder) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> inputs;
-    const char* sql;
-  };
-  const Case cases[] = {
+  ExpectRewrites({
       {"SELECT a FROM t WHERE b = :vName", {"vName"}, "SELECT a FROM t WHERE b = ?1"},
       {"SELECT a FROM t WHERE b = :$x AND c = :<>y AND d = :z", {"$x", "<>y", "z"},
        "SELECT a FROM t WHERE b = ?1 AND c = ?2 AND d = ?3"},
@@ -45,13 +56,7 @@ TEST(SQLText, ReferencesBecomeNumberedParametersInTheirOrder) {
        "SELECT 1 WHERE a = ?1 OR b = ?2"},
       {"SELECT ':x', \"col:y\", [a:b] FROM t WHERE c = :$1", {"$1"}, "SELECT ':x', \"col:y\", [a:b] FROM t WHERE c = ?1"},
       {"SELECT 1 << 2, 3 >> 1", {}, "SELECT 1 << 2, 3 >> 1"},
-  };
-  for (const Case& c : cases) {
-    auto statements = Parse(c.text);
-    ASSERT_EQ(statements.size(), 1u) << c.text;
-    EXPECT_EQ(Names(statements[0].inputs), c.inputs) << c.text;
-    EXPECT_EQ(statements[0].sql, c.sql) << c.text;
-  }
+  });
 }
 
 TEST(SQLText, IntoTakesTheTargetsOutOfAQueryWhereverItStands) {
@@ -197,4 +202,50 @@ TEST(SQLText, CommentsEndAtAReturnAsMethodsJoinLines) {
 
 TEST(SQLText, IdentifiersAreQuotedWhateverTheyHold) {
   EXPECT_EQ(QuoteSQLIdentifier(std::string("My \"odd\" name")), "\"My \"\"odd\"\" name\"");
+}
+
+TEST(SQLText, AMethodCallBecomesACallOfTheFunctionWithItsResultKind) {
+  ExpectRewrites({
+      {"SELECT {FN Twice(:$x) AS NUMERIC}", {"$x"}, "SELECT qz_call('Twice', 6, ?1)"},
+      {"SELECT {fn Now() as timestamp} FROM t", {}, "SELECT qz_call('Now', 8) FROM t"},
+      {"SELECT a FROM t WHERE {Fn \"It's mine\"(a, 'b') AS VARCHAR} = :$v", {"$v"},
+       "SELECT a FROM t WHERE qz_call('It''s mine', 10, a, 'b') = ?1"},
+      {"SELECT {FN Outer({FN Inner(1) AS INT}, (2 + 3)) AS TEXT}", {}, "SELECT qz_call('Outer', 14, qz_call('Inner', 4, 1), (2 + 3))"},
+      {"SELECT {FN [Two words](x) AS DOUBLE PRECISION} FROM t", {}, "SELECT qz_call('Two words', 6, x) FROM t"},
+      {"SELECT '{fn X() AS INT}', \"{\" FROM t", {}, "SELECT '{fn X() AS INT}', \"{\" FROM t"},
+  });
+  // In the parts of a statement that is taken apart.
+  auto update = Parse("UPDATE Person SET age = {FN Older(age, :$by) AS INT} WHERE {FN Keep(name) AS BOOLEAN}");
+  ASSERT_EQ(update.size(), 1u);
+  EXPECT_EQ(update[0].expressions, (std::vector<std::string>{"qz_call('Older', 4, age, ?1)"}));
+  EXPECT_EQ(update[0].where, "qz_call('Keep', 1, name)");
+  // INTO after a call still names the targets.
+  auto into = Parse("SELECT {FN Twice(2) AS INT} INTO :$y");
+  ASSERT_EQ(into.size(), 1u);
+  EXPECT_EQ(Names(into[0].outputs), (std::vector<std::string>{"$y"}));
+}
+
+TEST(SQLText, AMethodCallWrittenAmissIsRefusedWithItsPlace) {
+  struct Case {
+    const char* text;
+    const char* message;
+    sLONG start;
+  };
+  const Case cases[] = {
+      {"SELECT {Twice(1) AS INT}", "a method call is written", 7},
+      {"SELECT {FN Twice AS INT}", "a method call is written", 7},
+      {"SELECT {FN Twice(1 AS INT}", "are not closed", 16},
+      {"SELECT {FN Twice(1)}", "AS and the type", 19},
+      {"SELECT {FN Twice(1) AS INT", "a method call is written", 23},
+      {"SELECT {FN Twice(1) AS COLOUR}", "\"COLOUR\" is no type", 23},
+      {"SELECT 1 }", "closes no method call", 9},
+  };
+  for (const Case& c : cases) {
+    std::vector<VSQLStatement> out;
+    VString message;
+    sLONG start = -1, end = -1;
+    EXPECT_EQ(ParseSQLText(VString(c.text), out, message, start, end), MakeSQLSError(kSQLSErr_Parse)) << c.text;
+    EXPECT_NE(message.ToUTF8().find(c.message), std::string::npos) << c.text << ": " << message.ToUTF8();
+    EXPECT_EQ(start, c.start) << c.text;
+  }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "platform/components/sqls/SQLSErrors.h"
@@ -524,4 +525,103 @@ TEST_F(SQLSession, AUsersStatementsAreCheckedAgainstTheSchemasOfTheirTables) {
   server->SetUseAccessRights(true);
   EXPECT_EQ(Run("UPDATE Person SET age = 34 WHERE name = 'Ann'", {}, &message), MakeSQLSError(kSQLSErr_Privilege));
   server->SetApplication(nullptr);
+}
+
+namespace {
+
+// Runs "Greet" (a text), "Older" (a number, -1 for NULL, plus the second), "Born" (a date) and
+// "Adult" (a Boolean) for the statements and keeps what each call was given; any other method is
+// refused as unpublished.
+class MethodRunner : public SQLApplicationStub {
+ public:
+  std::unique_ptr<VValue> CallProjectMethod(const VString& method, uWORD resultKind,
+                                            const std::vector<const VValue*>& parameters, sLONG user,
+                                            VError& outError, VString& outMessage) override {
+    Call call{method.ToUTF8(), resultKind, user, {}};
+    for (const VValue* p : parameters) {
+      const auto* single = dynamic_cast<const VValueSingle*>(p);
+      VString text;
+      if (single) single->GetString(text);
+      call.parameters.push_back(p ? std::to_string(int(p->GetValueKind())) + ":" + text.ToUTF8() : "null");
+    }
+    calls.push_back(call);
+    outError = VE_OK;
+    const VValueSingle* first = parameters.empty() ? nullptr : dynamic_cast<const VValueSingle*>(parameters[0]);
+    if (call.method == "Greet" && first) {
+      VString name;
+      first->GetString(name);
+      return std::make_unique<VString>(VString("Hi ").AppendString(name));
+    }
+    if (call.method == "Older" && parameters.size() == 2 && parameters[1])
+      return std::make_unique<VReal>((first ? first->GetReal() : -1) +
+                                     dynamic_cast<const VValueSingle*>(parameters[1])->GetReal());
+    if (call.method == "Born") {
+      auto born = std::make_unique<VTime>();
+      born->FromUTCTime(1990, 5, 17);
+      return born;
+    }
+    if (call.method == "Adult" && first) return std::make_unique<VBoolean>(first->GetReal() >= 18);
+    outError = MakeVError(MakeOsType('b', 'r', 'd', 'g'), 1106);
+    outMessage = VString("the method ").AppendString(method).AppendCString(" is not available through SQL");
+    return nullptr;
+  }
+
+  struct Call {
+    std::string method;
+    uWORD kind;
+    sLONG user;
+    std::vector<std::string> parameters;
+  };
+  std::vector<Call> calls;
+};
+
+}  // namespace
+
+TEST_F(SQLSession, StatementsCallProjectMethodsThroughTheApplication) {
+  MethodRunner methods;
+  server->SetApplication(&methods);
+  ASSERT_EQ(server->CreateSession(a.Get(), 7, session), VE_OK);
+
+  ASSERT_EQ(Run("SELECT name, {FN Greet(name) AS TEXT}, {fn Born() AS DATE} FROM Person WHERE "
+                "{FN Adult(age) AS BOOLEAN} ORDER BY name"),
+            VE_OK);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"Hi Ann", "Hi Cid"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"1990-05-17", "1990-05-17"}));
+  ASSERT_FALSE(methods.calls.empty());
+  EXPECT_EQ(methods.calls[0].user, 7);  // as the session's user
+  const std::map<std::string, uWORD> kinds = {{"Greet", VK_TEXT}, {"Adult", VK_BOOLEAN}, {"Born", VK_TIME}};
+  for (const MethodRunner::Call& call : methods.calls) EXPECT_EQ(call.kind, kinds.at(call.method)) << call.method;
+
+  // Bound values, integers that fit a longint, reals and NULL reach the method as such.
+  methods.calls.clear();
+  VReal by(0.5);
+  ASSERT_EQ(Run("SELECT {FN Older(age, :$by) AS NUMERIC}, {FN Older(NULL, 3000000000) AS NUMERIC} FROM Person "
+                "WHERE name = 'Bob'",
+                {&by}),
+            VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"17.5"}));
+  ASSERT_EQ(methods.calls.size(), 2u);
+  EXPECT_EQ(methods.calls[0].parameters, (std::vector<std::string>{"4:17", "6:0.5"}));
+  EXPECT_EQ(methods.calls[1].parameters, (std::vector<std::string>{"null", "6:3000000000"}));
+
+  // An UPDATE computes its values through the method; a refused call fails the statement with
+  // the application's error and text, and nothing is written.
+  ASSERT_EQ(Run("UPDATE Person SET age = {FN Older(age, 1) AS INT} WHERE name = 'Ann'"), VE_OK);
+  ASSERT_EQ(Run("SELECT age FROM Person WHERE name = 'Ann'"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"32"}));
+  VString message;
+  EXPECT_EQ(Run("UPDATE Person SET age = {FN Secret(age) AS INT}", {}, &message),
+            MakeVError(MakeOsType('b', 'r', 'd', 'g'), 1106));
+  EXPECT_NE(message.ToUTF8().find("the method Secret is not available through SQL"), std::string::npos)
+      << message.ToUTF8();
+  ASSERT_EQ(Run("SELECT age FROM Person ORDER BY name"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"32", "17", "45"}));
+
+  // The next statement that fails as it runs fails with its own error.
+  EXPECT_EQ(Run("SELECT abs(-9223372036854775807 - 1)", {}, &message), MakeSQLSError(kSQLSErr_Execution));
+
+  // A server without an application runs no method.
+  server->SetApplication(nullptr);
+  EXPECT_EQ(Run("SELECT {FN Greet('x') AS TEXT}", {}, &message), MakeSQLSError(kSQLSErr_Execution));
+  EXPECT_NE(message.ToUTF8().find("no project method runs here"), std::string::npos) << message.ToUTF8();
 }
