@@ -18,6 +18,7 @@ class VInMemoryMethodInfo : public VMethodInfo {
     return fOptions.hasCode && (allowInvisible || !fOptions.invisible);
   }
   bool IsAvailableThroughActionURL() const override { return fOptions.actionURL; }
+  bool IsAvailableThroughSQL() const override { return fOptions.sql; }
 
  private:
   VString fName;

@@ -51,6 +51,7 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
     bool hasCode = true;
     bool invisible = false;
     bool actionURL = false;
+    bool sql = false;  // callable from SQL statements
   };
 
   VInMemoryDatabase();

@@ -218,8 +218,12 @@ std::vector<uBYTE> LittleEndianLongs(const std::vector<sLONG>& values) {
 // The structure as the parser sees it: its tables and fields, and the project methods.
 void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& methods, VInMemoryDatabase& out) {
   DescribeTables(base, out);
-  for (const MethodSource& method : methods)
-    if (method.kind == 0) out.AddMethod(VString(method.name.c_str()));
+  for (const MethodSource& method : methods) {
+    VInMemoryDatabase::MethodOptions options;
+    options.actionURL = method.publishedWeb;
+    options.sql = method.publishedSql;
+    if (method.kind == 0) out.AddMethod(VString(method.name.c_str()), options);
+  }
   // The commands of the plug-ins the program will load, known by name to the parser.
   std::vector<std::string> manifestProblems;
   for (const DescribedPluginCommand& command : DescribeConfiguredPluginCommands(&manifestProblems))

@@ -2,9 +2,11 @@
 
 #include "database/IQzDatabase.h"
 #include "design/CSQLParser.h"
+#include "design/VMethodInfo.h"
 #include "language/interpreter/TokenLine.h"
 #include "platform/components/sqls/VSQLCatalog.h"
 #include "platform/components/sqls/VSQLExecutor.h"
+#include "platform/components/sqls/VSQLStatement.h"
 #include "tools/MethodSourceTokens.h"
 
 using nexa::sLONG;
@@ -77,12 +79,36 @@ void SQLBlockCheck::CheckBlock(std::vector<MethodSourceError>& errors) {
   if (!fCatalog) fCatalog = std::make_unique<SQLBlockCatalog>(fDatabase);
   VString message;
   sLONG start = -1, end = -1;
-  if (fCatalog->Checker().Check(text, message, start, end) == nexa::VE_OK) return;
-  // The line of the block where the problem starts.
+  if (fCatalog->Checker().Check(text, message, start, end) != nexa::VE_OK) {
+    errors.push_back({LineAt(text, start), "the SQL cannot run: " + message.ToUTF8() + Excerpt(text, start, end)});
+    return;
+  }
+  // The methods the statements call: each a project method that SQL may call.
+  std::vector<nexa::VSQLStatement> statements;
+  if (nexa::ParseSQLText(text, statements, message, start, end) != nexa::VE_OK) return;
+  for (const nexa::VSQLStatement& statement : statements) {
+    for (const nexa::VSQLStatement::MethodCall& call : statement.methodCalls) {
+      const VString name(call.name.c_str());
+      nexa::VRefPtr<VMethodInfo> method;
+      if (fDatabase) method = nexa::VRefPtr<VMethodInfo>::Adopt(fDatabase->RetainMethodInfoByName(name));
+      std::string problem;
+      if (!method && !(fDatabase && fDatabase->IsNativeMethod(name)))
+        problem = "the SQL calls " + call.name + ", which is no project method";
+      else if (method && !method->IsAvailableThroughSQL() && !method->IsAvailableThroughActionURL())
+        problem = "the SQL calls " + call.name + ", which is not available through SQL (its first line: " +
+                  "//%attributes = {\"publishedSql\":true})";
+      if (!problem.empty()) errors.push_back({LineAt(text, call.start), problem + Excerpt(text, call.start, call.end)});
+    }
+  }
+}
+
+sLONG SQLBlockCheck::LineAt(const VString& text, sLONG offset) const {
   sLONG line = fFirstLine + 1;
-  for (sLONG i = 0; i < start && i < text.GetLength(); ++i)
+  for (sLONG i = 0; i < offset && i < text.GetLength(); ++i)
     if (text[i] == u'\r') ++line;
-  std::string where;
-  if (start >= 0 && end > start) where = ": " + text.GetSubString(start + 1, end - start).ToUTF8();
-  errors.push_back({line, "the SQL cannot run: " + message.ToUTF8() + where});
+  return line;
+}
+
+std::string SQLBlockCheck::Excerpt(const VString& text, sLONG start, sLONG end) {
+  return start >= 0 && end > start ? ": " + text.GetSubString(start + 1, end - start).ToUTF8() : std::string();
 }

@@ -3,6 +3,7 @@
 // block's text must read as the SQL engine reads it, statement by statement, against the
 // structure's tables and fields, with references to variables and fields where values go.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -27,6 +28,10 @@ class SQLBlockCheck {
 
  private:
   void CheckBlock(std::vector<MethodSourceError>& errors);
+  // The method's line of an offset of the block's text (UTF-16 units).
+  nexa::sLONG LineAt(const nexa::VString& text, nexa::sLONG offset) const;
+  // ": " and that range of the text, or nothing without a range.
+  static std::string Excerpt(const nexa::VString& text, nexa::sLONG start, nexa::sLONG end);
 
   IQzDatabase* fDatabase;
   std::unique_ptr<SQLBlockCatalog> fCatalog;

@@ -240,11 +240,12 @@ TEST_F(MethodRequestTest, StatementsCallMethodsAvailableThroughSQLInTheirProcess
   db.Run("Process properties(Current process;$name;$state;$time;$visible;$id;$kind)\rvKind:=String($kind)");
   EXPECT_EQ(db.Text("vWho").substr(db.Text("vWho").rfind(' ') + 1), db.Text("vKind"));
   EXPECT_EQ(GetComponentBridgeProcessNumber(), kNoComponentBridgeProcess);
-  // Neither available through SQL nor through the web: refused, and the statement with it.
-  EXPECT_NE(db.Run("On error call(\"OnErr\")\rvOut:=0\rBegin SQL\r SELECT {FN Hidden() AS INT} INTO :vOut;\rEnd SQL"),
+  // Neither available through SQL nor through the web: refused, and the statement with it (a
+  // text the method makes, which nothing checked before it ran).
+  EXPECT_NE(db.Run("On error call(\"OnErr\")\r$t:=\"SELECT {FN Hidden() AS INT}\"\r"
+                   "Begin SQL\r EXECUTE IMMEDIATE :$t;\rEnd SQL"),
             0);
   EXPECT_EQ(db.Text("vWhy"), "brdg 1106");
-  EXPECT_EQ(db.Number("vOut"), 0);
   // In place the method shares the connection the statement reads: it cannot write there.
   db.Run("On error call(\"OnErr\")\rvWhy:=\"\"\rBegin SQL\r SELECT {FN Mark('in place') AS INT} INTO :vOut;\rEnd SQL");
   EXPECT_EQ(db.Text("vWhy").substr(db.Text("vWhy").find(' ') + 1), "1153");
@@ -294,6 +295,31 @@ TEST_F(MethodRequestTest, StatementsCallMethodsAvailableThroughSQLInTheirProcess
   server->CloseSession(session);
   server->SetApplication(nullptr);
   nexa::VSQLServer::RegisterComponent(nullptr);
+}
+
+TEST_F(MethodRequestTest, AMethodCalledBySQLMustBeOneThatSQLMayCallWhenTheMethodIsRead) {
+  EXPECT_TRUE(db.Parse("Begin SQL\r SELECT {FN Twice(1) AS INT}, {FN Mark('x') AS INT} INTO :vA, :vB;\rEnd SQL"))
+      << db.ParseErrors();
+  struct Case {
+    const char* text;
+    const char* problem;
+  } cases[] = {
+      {"Begin SQL\r SELECT 1 INTO :vA;\r SELECT {FN Hidden() AS INT} INTO :vA;\rEnd SQL",
+       "3: the SQL calls Hidden, which is not available through SQL"},
+      {"vA:=1\rBegin SQL\r UPDATE Log SET text = {FN Nope(text) AS TEXT};\rEnd SQL",
+       "3: the SQL calls Nope, which is no project method: {FN Nope(text) AS TEXT}"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(db.Parse(c.text)) << c.text;
+    EXPECT_NE(db.ParseErrors().find(c.problem), std::string::npos) << db.ParseErrors();
+  }
+  // qzbuild reads the attributes of the folder's methods for it, and refuses the folder.
+  std::map<std::string, std::string> sources = kCallsSources;
+  sources["methods/Caller.txt"] = "Begin SQL\r SELECT {FN Hidden() AS INT} INTO :vA;\rEnd SQL";
+  DatabaseCommandRunner refused{kCallsStructure, sources};
+  EXPECT_FALSE(refused.IsOpen());
+  EXPECT_NE(refused.Problems().find("the SQL calls Hidden, which is not available through SQL"), std::string::npos)
+      << refused.Problems();
 }
 
 // Notes the thread it ran on.

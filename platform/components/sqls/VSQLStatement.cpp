@@ -165,7 +165,7 @@ class StatementReader {
       i = j;
     }
     std::map<size_t, std::vector<OutToken>> calls;
-    if (!ReadMethodCalls(dropped, calls, failure)) return false;
+    if (!ReadMethodCalls(dropped, calls, out.methodCalls, failure)) return false;
     for (size_t i = fFirst; i < fLast; ++i) {
       if (dropped[i - fFirst]) continue;
       const SQLToken& t = fTokens[i];
@@ -191,7 +191,7 @@ class StatementReader {
   // stand for the head of each call, by the index of its brace; the rest of the call's words
   // are dropped, its parameters and their parenthesis kept (calls may nest in them).
   bool ReadMethodCalls(std::vector<bool>& dropped, std::map<size_t, std::vector<OutToken>>& calls,
-                       ParseFailure& failure) const {
+                       std::vector<VSQLStatement::MethodCall>& named, ParseFailure& failure) const {
     static const std::string kForm = "a method call is written {FN Name(parameters) AS type}";
     for (size_t i = fFirst; i < fLast; ++i) {
       const SQLToken& t = fTokens[i];
@@ -231,8 +231,11 @@ class StatementReader {
         failure = FailAt("\"" + type + "\" is no type of a method's result", close + 2);
         return false;
       }
+      const std::string called = SQLTokenText(fText, fTokens[i + 2]);
+      // Byte offsets here; ParseSQLText gives them in UTF-16 units.
+      named.push_back({called, sLONG(fTokens[i].start), sLONG(fTokens[end].end)});
       std::string name = "'";
-      for (char c : SQLTokenText(fText, fTokens[i + 2])) name += c == '\'' ? std::string("''") : std::string(1, c);
+      for (char c : called) name += c == '\'' ? std::string("''") : std::string(1, c);
       name += "'";
       const size_t from = fTokens[i].start, to = fTokens[i + 3].end;
       std::vector<OutToken> head{{"", kSQLMethodCallFunction, kSQLWord, from, to},
@@ -760,6 +763,10 @@ VError ParseSQLText(const VString& text, std::vector<VSQLStatement>& out, VStrin
         return MakeSQLSError(kSQLSErr_Parse);
       }
       statement.textStart = UTF16Offset(utf8, tokens[first].start);
+      for (VSQLStatement::MethodCall& call : statement.methodCalls) {
+        call.start = UTF16Offset(utf8, size_t(call.start));
+        call.end = UTF16Offset(utf8, size_t(call.end));
+      }
       out.push_back(std::move(statement));
     }
     first = i + 1;

@@ -81,6 +81,15 @@ struct VSQLStatement {
   std::vector<VSQLColumnDefinition> definitions;
   bool ifNotExists = false;
 
+  // The project methods the statement calls ({FN Name(...) AS type}), in the order written,
+  // each with the range of its call in the parsed text (UTF-16 units from 0).
+  struct MethodCall {
+    std::string name;  // UTF-8
+    sLONG start = 0;
+    sLONG end = 0;
+  };
+  std::vector<MethodCall> methodCalls;
+
   // A query of the form SELECT * FROM table [WHERE ...] [ORDER BY ...]: its table, whose
   // record numbers the result keeps. Empty for any other statement.
   std::string selectionTable;
