@@ -324,7 +324,7 @@ DOMDocument* ParseWithLimits(const XMLParseSource& source, const XMLValidation& 
     }
     DOMElement* root = document ? document->getDocumentElement() : nullptr;
     // Text below the deepest elements still counts as a level.
-    if (root && handler.fSeverity < 3 && IsNestedTooDeep(root)) {
+    if (root && handler.fSeverity < 3 && depth.MayNestTooDeep() && IsNestedTooDeep(root)) {
       handler.fMessage = VString("The elements are nested deeper than the limit of ");
       handler.fMessage.AppendLong(kMaxElementDepth);
       handler.fMessage.AppendCString(" levels");
@@ -412,7 +412,7 @@ bool ParseFragmentInto(const VString& text, DOMNode* target, DOMNode* before) {
     parser->setFilter(nullptr);
     DOMElement* root = document ? document->getDocumentElement() : nullptr;
     bool done = false;
-    if (root && root->getFirstChild() && silent.fSeverity < 3 && !IsNestedTooDeep(root)) {
+    if (root && root->getFirstChild() && silent.fSeverity < 3 && !(depth.MayNestTooDeep() && IsNestedTooDeep(root))) {
       DOMDocument* owner = target->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(target)
                                                                             : target->getOwnerDocument();
       for (DOMNode* child = root->getFirstChild(); child; child = child->getNextSibling())

@@ -116,7 +116,8 @@ xercesc::DOMLSParserFilter::FilterAction DepthLimitFilter::acceptNode(xercesc::D
 
 xercesc::DOMLSParserFilter::FilterAction DepthLimitFilter::startElement(xercesc::DOMElement*) {
   // The limit counts the levels below the root element, as IsNestedTooDeep does.
-  if (++fDepth <= kMaxElementDepth + 1) return FILTER_ACCEPT;
+  if (++fDepth > fDeepest) fDeepest = fDepth;
+  if (fDepth <= kMaxElementDepth + 1) return FILTER_ACCEPT;
   fRefused = true;
   if (fLocator) {
     fLine = nexa::sLONG(fLocator->getLineNumber());

@@ -40,12 +40,16 @@ class DepthLimitFilter : public xercesc::DOMLSParserFilter {
   xercesc::DOMNodeFilter::ShowType getWhatToShow() const override;
 
   bool Refused() const { return fRefused; }
+  // Whether a node of the parsed document may still nest too deep: only text and other leaves
+  // under the deepest elements the filter let through can, so below them no walk is needed.
+  bool MayNestTooDeep() const { return fDeepest > kMaxElementDepth; }
   nexa::sLONG fLine = 0;
   nexa::sLONG fColumn = 0;
 
  private:
   const xercesc::Locator* fLocator = nullptr;
   nexa::sLONG fDepth = 0;
+  nexa::sLONG fDeepest = 0;
   bool fRefused = false;
 };
 
