@@ -286,10 +286,14 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
     if (IsDBError(DBQzOpenJournal(*fEngine, place.path, uuid, false), kDBErr_JournalAhead) &&
         IntegrateJournal(dataPath, VString(place.path.c_str())) != VE_OK)
       return 6;
-    // Never over a file already there.
-    std::string own = data.replace_extension(".journal").string();
-    std::error_code ec;
-    if (!fDataWritable || fs::exists(own, ec) || DBQzCreateJournal(*fEngine, own) != VE_OK) {
+    // Never over a file already there: NAME.journal, else NAME-2.journal...
+    std::string own;
+    bool created = false;
+    for (int n = 1; fDataWritable && !created && n <= 99; ++n) {
+      own = (data.parent_path() / (data.stem().string() + (n == 1 ? "" : "-" + std::to_string(n)) + ".journal")).string();
+      created = DBQzCreateJournal(*fEngine, own, false) == VE_OK;
+    }
+    if (!created) {
       // Its data is whole: it opens, unjournaled, rather than failing the open.
       DBQzSetDataJournal(*fEngine, std::string(), DBQzUUID());
       ShowKeyedAlert("WorkingWihtoutLogFile", "The data file works without its journal.");

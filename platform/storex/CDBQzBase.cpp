@@ -1811,6 +1811,10 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   if (snapshotPath.empty() || FileExists(snapshotPath)) return MakeDBError(kDBErr_CannotCreateFile);
   VError err;
+  // A data file journaling without an identity (its journal of the first format) takes one before
+  // the copy, which keeps it, and the next journal names it: a restored copy is then told apart.
+  DBQzUUID identity;
+  if (fJournal && (err = DBQzDataJournalWriter(*this, identity)) != VE_OK) return err;
   sqlite3_stmt* stmt = fData->Prepare("VACUUM INTO ?1", err);
   if (!stmt) return err;
   BindString(stmt, 1, snapshotPath);
@@ -1827,6 +1831,7 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
     return MakeDBError(kDBErr_CannotCreateFile);
   }
   header.operationCount = operation;
+  if (header.writer.IsNull()) header.writer = identity;
   // Never over another file: a next journal that exists already is not taken.
   const std::string next = nextJournalPath.empty() || FileExists(nextJournalPath) ? path : nextJournalPath;
   err = DBQzWriteJournalHeader(next, header);

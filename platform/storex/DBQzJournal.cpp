@@ -14,6 +14,8 @@
 
 namespace nexa {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr char kMagic[4] = {'Q', 'Z', 'J', 'L'};
@@ -50,24 +52,28 @@ VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out) {
   return VE_OK;
 }
 
-VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header) {
+VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header, bool replace) {
   uBYTE bytes[kDBQzJournalHeaderSize] = {};
   std::memcpy(bytes, kMagic, 4);
   PutLittleEndian(bytes + 4, kDBQzJournalVersion, 4);
   std::memcpy(bytes + 8, header.dataLink.GetBytes(), 16);
   PutLittleEndian(bytes + 24, uLONG8(header.operationCount), 8);
   std::memcpy(bytes + 32, header.writer.GetBytes(), 16);
-  std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<const char*>(bytes), sizeof bytes) || !out.flush()) {
-      std::remove(temp.c_str());
-      return MakeDBError(kDBErr_CannotCreateFile);
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return MakeDBError(kDBErr_CannotCreateFile);
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return MakeDBError(kDBErr_CannotCreateFile);
+  const bool written = ::write(fd, bytes, sizeof bytes) == ssize_t(sizeof bytes) && ::fsync(fd) == 0;
+  ::close(fd);
+  // Without replacing, the name is taken only when free (a link fails on a file already there).
+  const bool placed = written && (replace ? std::rename(temp.c_str(), path.c_str()) == 0 : ::link(temp.c_str(), path.c_str()) == 0);
+  if (!placed || !replace) std::remove(temp.c_str());
+  if (!placed) return MakeDBError(kDBErr_CannotCreateFile);
+  // The new name itself reaches the disk.
+  const std::string folder = fs::path(path).parent_path().string();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return VE_OK;
 }
@@ -87,8 +93,6 @@ VError DBQzNameJournalWriter(const std::string& path, const DBQzUUID& writer, bo
 }
 
 namespace {
-
-namespace fs = std::filesystem;
 
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
@@ -150,13 +154,15 @@ VError DBQzLocateDataJournal(const CDBQzBase& base, DBQzJournalPlace& out) {
   else if (SameFolder(fs::path(out.path).parent_path(), data.parent_path()) && !SameFolder(ownerFolder, data.parent_path()))
     out.owned = true;  // moved or copied together with its journal
   else
-    out.owned = !fs::exists(out.owner, ec);  // its writer is no longer there: this data file moved
+    out.owned = !fs::exists(out.owner, ec) && !ec;  // its writer is gone (not merely out of reach): this data file moved
   // Another data file has taken the journal over since this one wrote to it.
-  VString writer;
+  // (An identity still pending is one whose naming in the journal a crash may have completed.)
+  VString writer, pending;
   element->GetString("writer", writer);
+  element->GetString("pending", pending);
   DBQzJournalHeader header;
   if (out.owned && DBQzReadJournalHeader(out.path, header) == VE_OK && !header.writer.IsNull())
-    out.owned = writer.ToUTF8() == header.writer.ToText();
+    out.owned = writer.ToUTF8() == header.writer.ToText() || (!pending.IsEmpty() && pending.ToUTF8() == header.writer.ToText());
   return VE_OK;
 }
 
@@ -204,26 +210,44 @@ VError DBQzSetDataJournal(CDBQzBase& base, const std::string& path, const DBQzUU
     if (owner.IsEmpty() || !SameFile(owner.ToUTF8(), data) || !DBQzUUID::FromText(held.ToUTF8(), identity) || identity.IsNull())
       identity = DBQzUUID::Generate();
     DBQzJournalHeader header;
-    bool recorded = false;
-    if (DBQzReadJournalHeader(whole, header) == VE_OK && header.dataLink == uuid) {
-      if (VError err = DBQzNameJournalWriter(whole, identity, &recorded); err != VE_OK) return err;
+    if (DBQzReadJournalHeader(whole, header) == VE_OK && header.dataLink == uuid && header.size == kDBQzJournalHeaderSize) {
+      if (header.writer != identity) {
+        // The identity is kept in the data file as pending before the journal names it: a crash
+        // between the two leaves a journal this data file still recognises.
+        element->SetString("pending", VString(identity.ToText().c_str()));
+        if (VError err = base.SetDataInfo(*info); err != VE_OK) return err;
+        if (VError err = DBQzNameJournalWriter(whole, identity, nullptr); err != VE_OK) return err;
+      }
+      writer = identity.ToText();
     }
-    if (recorded) writer = identity.ToText();
   }
   element->SetString("filepath", VString(named.c_str()));
   element->SetString("datalink", path.empty() ? VString() : VString(uuid.ToText().c_str()));
   element->SetString("datafile", path.empty() ? VString() : VString(data.string().c_str()));
   element->SetString("writer", VString(writer.c_str()));
+  element->SetString("pending", VString());
   if (path.empty()) base.DetachJournal();
   return base.SetDataInfo(*info);
 }
 
-VError DBQzCreateJournal(CDBQzBase& base, const std::string& path) {
+VError DBQzDataJournalWriter(CDBQzBase& base, DBQzUUID& out) {
+  VRefPtr<DBQzBag> info = base.RetainDataInfo();
+  if (!info) return MakeDBError(kDBErr_NoDataFile);
+  DBQzBag* element = JournalElement(*info);
+  VString held;
+  element->GetString("writer", held);
+  if (DBQzUUID::FromText(held.ToUTF8(), out) && !out.IsNull()) return VE_OK;
+  out = DBQzUUID::Generate();
+  element->SetString("writer", VString(out.ToText().c_str()));
+  return base.SetDataInfo(*info);
+}
+
+VError DBQzCreateJournal(CDBQzBase& base, const std::string& path, bool replace) {
   if (!base.HasDataFile()) return MakeDBError(kDBErr_NoDataFile);
   DBQzJournalHeader header;
   header.dataLink = DBQzUUID::Generate();
   header.operationCount = DataOperationCount(base);
-  VError err = DBQzWriteJournalHeader(path, header);
+  VError err = DBQzWriteJournalHeader(path, header, replace);
   if (err == VE_OK) err = DBQzSetDataJournal(base, path, header.dataLink);
   return err == VE_OK && base.IsDataWritable() ? base.AttachJournal(path) : err;
 }

@@ -58,7 +58,12 @@ VError DBQzSetDataJournal(CDBQzBase& base, const std::string& path, const DBQzUU
 
 // A new journal file for the data file (written to a temporary file, then renamed), named as its
 // journal: a new data link, and the data's operation count.
-VError DBQzCreateJournal(CDBQzBase& base, const std::string& path);
+// Without `replace`, a file already at the path is left alone and the creation fails.
+VError DBQzCreateJournal(CDBQzBase& base, const std::string& path, bool replace = true);
+
+// The identity the data file writes its journal with, made and kept in the data file when it has
+// none yet (a data file of the first format).
+VError DBQzDataJournalWriter(CDBQzBase& base, DBQzUUID& out);
 
 // Checks the journal against the data file: kDBErr_JournalNotFound when the file is missing,
 // kDBErr_JournalOfOtherData when it is not a journal or its data link differs, kDBErr_JournalAhead
@@ -69,8 +74,9 @@ VError DBQzCreateJournal(CDBQzBase& base, const std::string& path);
 VError DBQzOpenJournal(CDBQzBase& base, const std::string& path, const DBQzUUID& uuid, bool take);
 
 VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out);
-// A new journal file of the current version holding no operation (temporary file, then rename).
-VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header);
+// A new journal file of the current version holding no operation (a temporary file synced, then
+// renamed, the folder synced); without `replace`, only when the name is free.
+VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header, bool replace = true);
 // Names `writer` in the journal's header, in place and synced; a journal of version 1 is left as
 // it is (*outNamed false).
 VError DBQzNameJournalWriter(const std::string& path, const DBQzUUID& writer, bool* outNamed);

@@ -7,7 +7,6 @@
 // clang-format on
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,23 +86,28 @@ bool ZeroFrom(int fd, sLONG8 at, sLONG8 size) {
 
 // Whether a whole record of operation `operation` begins anywhere in [from, size): a record
 // whose length seems to run past the end is a torn last record only when nothing whole follows
-// it; otherwise its length was damaged, and the records after it must not be cut.
+// it; otherwise its length was damaged, and the records after it must not be cut. A read that
+// fails answers yes: damage is never taken for a torn tail on a guess.
 bool WholeRecordFollows(int fd, sLONG8 from, sLONG8 size, sLONG8 operation) {
-  if (size - from < sLONG8(kDBQzJournalRecordOverhead)) return false;
-  void* mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mapped == MAP_FAILED) return false;
-  const uBYTE* bytes = static_cast<const uBYTE*>(mapped);
-  bool found = false;
-  for (sLONG8 at = from; !found && at + sLONG8(kDBQzJournalRecordOverhead) <= size; ++at) {
-    const uBYTE* head = bytes + at;
-    if (sLONG8(GetLittleEndian(head + 8, 8)) != operation || GetLittleEndian(head + 4, 4) != kDBQzJournalChangeset)
-      continue;
-    const uLONG8 length = GetLittleEndian(head, 4);
-    if (sLONG8(length) > size - at - sLONG8(kDBQzJournalRecordOverhead)) continue;
-    found = DBQzCRC32C(head, 16 + size_t(length)) == GetLittleEndian(head + 16 + length, 4);
+  constexpr size_t kChunk = 1 << 16;
+  constexpr size_t kHead = 16;
+  std::vector<uBYTE> chunk(kChunk + kHead);
+  for (sLONG8 start = from; start + sLONG8(kDBQzJournalRecordOverhead) <= size; start += sLONG8(kChunk)) {
+    // Each chunk holds the heads that begin in it, whole.
+    const size_t n = size_t(std::min<sLONG8>(sLONG8(chunk.size()), size - start));
+    if (::pread(fd, chunk.data(), n, off_t(start)) != ssize_t(n)) return true;
+    for (size_t i = 0; i + kHead <= n && i < kChunk; ++i) {
+      const uBYTE* head = chunk.data() + i;
+      if (sLONG8(GetLittleEndian(head + 8, 8)) != operation || GetLittleEndian(head + 4, 4) != kDBQzJournalChangeset) continue;
+      const sLONG8 at = start + sLONG8(i);
+      const uLONG8 length = GetLittleEndian(head, 4);
+      if (sLONG8(length) > size - at - sLONG8(kDBQzJournalRecordOverhead)) continue;
+      std::vector<uBYTE> record(size_t(length) + kDBQzJournalRecordOverhead);
+      if (::pread(fd, record.data(), record.size(), off_t(at)) != ssize_t(record.size())) return true;
+      if (DBQzCRC32C(record.data(), 16 + size_t(length)) == GetLittleEndian(record.data() + 16 + length, 4)) return true;
+    }
   }
-  ::munmap(mapped, size_t(size));
-  return found;
+  return false;
 }
 
 }  // namespace

@@ -59,9 +59,10 @@ touch copy/check.txt
 cp Safe.QZD older.QZD
 mkdir moved && cp Safe.QZB moved/ && mv Safe.QZD moved/
 "$qzdeskrun" moved/Safe.QZB
-taken=$(sha256sum Safe.journal)
+taken=$(sha256sum Safe.journal moved/Safe.QZD)
 mv older.QZD Safe.QZD
 "$qzdeskrun" Safe.QZB
-[ "$(sha256sum Safe.journal)" = "$taken" ] && echo "the journal taken over is unchanged by the copy put back"
+[ "$(sha256sum Safe.journal moved/Safe.QZD)" = "$taken" ] && echo "the journal taken over and its data file are unchanged by the copy put back"
+"$qzdeskrun" Safe.QZB
 "$qzdeskrun" moved/Safe.QZB
 echo "safety run done"

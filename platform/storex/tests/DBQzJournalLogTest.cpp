@@ -293,14 +293,19 @@ TEST(DBQzJournalLog, AChangesetThatIsNotWholeIsRefusedBeforeItIsApplied) {
 }
 
 TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
-  // Eight bytes of the third of five records changed: in its payload, or in its length so that
-  // it seems to run past the end of the file as a torn last record would.
+  // The third of five records damaged: eight bytes of its payload changed, or its length's high
+  // byte set, so that it seems to run past the end of the file as a torn last record would.
   struct Case {
     const char* what;
-    size_t at;  // from the record's start
-    uBYTE mask;
+    void (*damage)(std::vector<uBYTE>& bytes, size_t record);
   };
-  for (Case c : {Case{"payload", 40, 0x5A}, Case{"length past the end", 0, 0x00}}) {
+  const Case cases[] = {
+      {"payload", [](std::vector<uBYTE>& bytes, size_t record) {
+         for (size_t i = 0; i < 8; ++i) bytes[record + 40 + i] ^= 0x5A;
+       }},
+      {"length past the end", [](std::vector<uBYTE>& bytes, size_t record) { bytes[record + 3] = 0x01; }},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fixture f;
     const std::string snapshot = f.CopyThenAdd(5);
@@ -311,11 +316,7 @@ TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
     sLONG8 third = sLONG8(kDBQzJournalHeaderSize);
     for (int i = 0; i < 2; ++i) third += sLONG8(kDBQzJournalRecordOverhead + records[size_t(i)].payload.size());
     std::vector<uBYTE> bytes = ReadJournalFile(f.journal);
-    if (c.mask) {
-      for (int i = 0; i < 8; ++i) bytes[size_t(third) + c.at + size_t(i)] ^= c.mask;
-    } else {
-      bytes[size_t(third) + 3] = 0x01;  // 16 MiB more than the file holds
-    }
+    c.damage(bytes, size_t(third));
     std::ofstream(f.journal, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 
     DBQzJournalDamage damage;

@@ -272,11 +272,51 @@ TEST(DBQzJournal, AJournalOfTheFirstVersionKeepsWorking) {
   ASSERT_EQ(DBQzReadJournalHeader(o.journal, next), VE_OK);
   EXPECT_EQ(next.size, kDBQzJournalHeaderSize);
   EXPECT_EQ(next.operationCount, 2);
+  // The new journal names the data file as its writer, and so does the backup's copy.
+  EXPECT_FALSE(next.writer.IsNull());
+  DBQzUUID writer;
+  ASSERT_EQ(DBQzDataJournalWriter(*base, writer), VE_OK);
+  EXPECT_EQ(writer, next.writer);
   JournalOwner::Add(*base, 3);
   ASSERT_EQ(DBQzReadJournalRecords(o.journal, &records, nullptr, nullptr), VE_OK);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].operation, 3);
   base->Close();
+  // The backup's copy put in the data file's place is the writer; the copy made before the
+  // journal named one is not.
+  const std::string data = JournalOwner::Bytes(o.data);
+  for (const auto& [copy, owned] : {std::pair{o.dir.File("backup.QZD"), true}, std::pair{snapshot, false}}) {
+    SCOPED_TRACE(copy);
+    std::filesystem::copy_file(copy, o.data, std::filesystem::copy_options::overwrite_existing);
+    base = storex_test::OpenBase(o.structure);
+    ASSERT_EQ(base->OpenDataFile(o.data, false), VE_OK);
+    ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+    EXPECT_EQ(place.owned, owned);
+    base->Close();
+  }
+}
+
+// The identity a data file was naming in its journal when the program stopped, before the data
+// file recorded it as done, is still its own.
+TEST(DBQzJournal, AnIdentityPendingWhenTheProgramStoppedIsStillTheWriters) {
+  JournalOwner o;
+  DBQzJournalHeader header;
+  ASSERT_EQ(DBQzReadJournalHeader(o.journal, header), VE_OK);
+  ASSERT_FALSE(header.writer.IsNull());
+  for (bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "pending" : "not pending");
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+    ASSERT_EQ(base->OpenDataFile(o.data, true), VE_OK);
+    VRefPtr<DBQzBag> info = base->RetainDataInfo();
+    DBQzBag* element = info->FindElement("journal_file");
+    element->SetString("writer", VString(DBQzUUID::Generate().ToText().c_str()));
+    element->SetString("pending", pending ? VString(header.writer.ToText().c_str()) : VString());
+    ASSERT_EQ(base->SetDataInfo(*info), VE_OK);
+    DBQzJournalPlace place;
+    ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+    EXPECT_EQ(place.owned, pending);
+    base->Close();
+  }
 }
 
 }  // namespace
