@@ -58,11 +58,31 @@ bool AllocateGuardedStack(size_t size, GuardedStack& out) {
   return true;
 }
 
+#ifdef QZ_SANITIZE
+// Frames left on the stack keep their red zones poisoned; a later mapping at the same address must
+// not inherit them. Clearing the shadow byte by byte would commit all of it (32 MB for a process's
+// 256 MB stack, most of it never used): the shadow pages wholly under the stack are given back
+// instead, to read as zero (unpoisoned) again, as the sanitizer's runtime does for large ranges.
+void UnpoisonStack(const GuardedStack& stack) {
+  size_t scale = 0, offset = 0;
+  __asan_get_shadow_mapping(&scale, &offset);
+  const uintptr_t begin = uintptr_t(stack.Base()), end = begin + stack.Size();
+  const uintptr_t span = uintptr_t(PageSize()) << scale;  // the stack bytes one shadow page covers
+  const uintptr_t innerBegin = (begin + span - 1) / span * span, innerEnd = end / span * span;
+  if (innerBegin >= innerEnd ||
+      ::madvise(reinterpret_cast<void*>((innerBegin >> scale) + offset), (innerEnd - innerBegin) >> scale,
+                MADV_DONTNEED) != 0) {
+    __asan_unpoison_memory_region(stack.Base(), stack.Size());
+    return;
+  }
+  __asan_unpoison_memory_region(stack.Base(), innerBegin - begin);
+  __asan_unpoison_memory_region(reinterpret_cast<void*>(innerEnd), end - innerEnd);
+}
+#endif
+
 void FreeGuardedStack(const GuardedStack& stack) {
 #ifdef QZ_SANITIZE
-  // Frames left on the stack keep their red zones poisoned; a later mapping at the same
-  // address must not inherit them.
-  __asan_unpoison_memory_region(stack.Base(), stack.Size());
+  UnpoisonStack(stack);
 #endif
   ::munmap(stack.mapBase, stack.mapSize);
 }

@@ -17,6 +17,10 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTaskMgr.h"
 
+#ifdef QZ_SANITIZE
+#include <sanitizer/asan_interface.h>
+#endif
+
 using namespace nexa;
 
 namespace {
@@ -211,6 +215,41 @@ TEST(VTask, ATaskDroppedWhileSuspendedFreesItsStack) {
   VTaskMgr::Get()->FiberStoppedBeingScheduled(t);
   EXPECT_EQ(PermissionsAt(base), "");
 }
+
+#ifdef QZ_SANITIZE
+namespace {
+std::vector<const char*> gPoisoned;
+
+// Leaves poisoned bytes on its own stack below where it runs, as frames that never returned leave
+// their red zones: at its low end, either side of where a page of shadow ends, and in the middle.
+sLONG PoisonOwnStack(VTask* task) {
+  char here = 0;
+  char* base = task->GetStackBase();
+  const size_t span = 4096 * 8;  // the stack bytes a page of shadow covers
+  const uintptr_t lowest = uintptr_t(base), aligned = (lowest / span + 1) * span;  // above the low end
+  const auto granule = [](const char* p) { return reinterpret_cast<const char*>(uintptr_t(p) / 8 * 8); };
+  gPoisoned = {base, reinterpret_cast<char*>(aligned) - 8, reinterpret_cast<char*>(aligned),
+               granule(base + task->GetStackSize() / 2), granule(&here - 64 * 1024)};
+  for (const char* p : gPoisoned) __asan_poison_memory_region(p, 8);
+  for (const char* p : gPoisoned) EXPECT_TRUE(__asan_address_is_poisoned(p));
+  return 0;
+}
+}  // namespace
+
+TEST(VTask, AnEndedFibersStackLeavesNoPoisonBehind) {
+  // Large, as a process's: a mapping made later at the same addresses must not find the poison.
+  // Sizes a page apart, so that the stacks' ends fall at each place within a page of shadow.
+  for (size_t pages = 0; pages < 8; ++pages) {
+    auto* t = new VTask(nullptr, 8 * 1024 * 1024 + pages * 4096, eTaskStyleFiber, PoisonOwnStack);
+    ASSERT_TRUE(t->Run());
+    EXPECT_EQ(t->GetState(), TS_DEAD);
+    ASSERT_EQ(gPoisoned.size(), 5u);
+    for (const char* p : gPoisoned)
+      EXPECT_FALSE(__asan_address_is_poisoned(p)) << static_cast<const void*>(p) << " (a stack " << pages << " pages over 8 MB)";
+    t->Release();
+  }
+}
+#endif
 
 namespace {
 class RecordMessage : public VMessage {
