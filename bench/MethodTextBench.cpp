@@ -9,7 +9,8 @@
 // A fourth side runs a copy compiled by the stand-in compiler (qzdeskrun --design --compile, then
 // --compiled: the methods it cannot compile yet run interpreted), and a fifth the same work in
 // Lua 5.4 (lua5.4) when there is one; the columns "compiled/py" and "compiled/lua" are the
-// compiled time over theirs.
+// compiled time over theirs. A sixth side is the copy compiled without range checking (its
+// methods' settings say so): the column "unchecked" is its time over the range-checked one's.
 //
 //   qz_method_bench [QZBUILD QZDESKRUN]
 #include <sys/wait.h>
@@ -244,6 +245,20 @@ int main(int argc, char** argv) {
                                out) &&
                        Capture(Quote(qzdeskrun) + " --design --compile " + Quote(compiled) + " 2>&1", out);
   std::fprintf(stderr, "%s", compiledReady ? out.c_str() : "the compiled copy could not be made\n");
+  // The same sources with range checking off in their settings, compiled once.
+  const fs::path uncheckedSource = folder / "unchecked-source";
+  const std::string unchecked = (folder / "Unchecked.QZB").string();
+  fs::copy(QZ_SOURCE_DIR "/bench/methods", uncheckedSource, fs::copy_options::recursive);
+  if (FILE* f = std::fopen((uncheckedSource / "settings.xml").c_str(), "w")) {
+    std::fputs("<preferences><com.qzdeskrun><compiler><options range_checking=\"false\"/></compiler></com.qzdeskrun>"
+               "</preferences>\n",
+               f);
+    std::fclose(f);
+  }
+  const bool uncheckedReady =
+      Capture(Quote(qzbuild) + " " + Quote(uncheckedSource.string()) + " " + Quote(unchecked) + " 2>&1", out) &&
+      Capture(Quote(qzdeskrun) + " --design --compile " + Quote(unchecked) + " 2>&1", out);
+  if (!uncheckedReady) std::fprintf(stderr, "the copy without range checking could not be made:\n%s", out.c_str());
   const fs::path script = folder / "bench.py";
   if (python3) {
     if (FILE* f = std::fopen(script.c_str(), "w")) {
@@ -251,7 +266,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
-  std::map<std::string, Result> qz, python, withBreak, native, luaResults;
+  std::map<std::string, Result> qz, python, withBreak, native, luaResults, nativeUnchecked;
   auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& pass) {
     for (const auto& [name, result] : pass) {
       auto it = best.find(name);
@@ -280,11 +295,13 @@ int main(int argc, char** argv) {
     if (compiledReady && Capture(Quote(qzdeskrun) + " --compiled " + Quote(compiled) + " 2>&1", out))
       keepBest(native, ReadResults(out));
     if (lua && Capture("lua5.4 " + Quote(luaScript.string()), out)) keepBest(luaResults, ReadResults(out));
+    if (uncheckedReady && Capture(Quote(qzdeskrun) + " --compiled " + Quote(unchecked) + " 2>&1", out))
+      keepBest(nativeUnchecked, ReadResults(out));
   }
   fs::remove_all(folder);
 
-  std::printf("%-8s %12s %12s %12s %10s %10s %12s %12s %10s\n", "work", "qzdeskrun ms", "python3 ms", "ratio",
-              "debugger", "compiled ms", "compiled/py", "lua5.4 ms", "compiled/lua");
+  std::printf("%-8s %12s %12s %12s %10s %10s %12s %12s %10s %10s\n", "work", "qzdeskrun ms", "python3 ms", "ratio",
+              "debugger", "compiled ms", "compiled/py", "lua5.4 ms", "compiled/lua", "unchecked");
   int status = 0;
   auto millis = [](const std::map<std::string, Result>& side, const char* name) {
     auto it = side.find(name);
@@ -319,12 +336,16 @@ int main(int argc, char** argv) {
     differs(python, "python3");
     differs(native, "compiled");
     differs(luaResults, "lua5.4");
+    differs(nativeUnchecked, "unchecked");
     const double py = p == python.end() ? -1 : p->second.ms;
     const double compiledMs = millis(native, name), luaMs = millis(luaResults, name);
-    std::printf("%-8s %12.2f %12s %12s %10s %10s %12s %12s %10s%s\n", name, q->second.ms, column(py, "%.2f").c_str(),
-                column(ratio(q->second.ms, py), "%.2f").c_str(), column(debuggerRatio, "%.3f").c_str(),
-                column(compiledMs, "%.2f").c_str(), column(ratio(compiledMs, py), "%.3f").c_str(),
-                column(luaMs, "%.2f").c_str(), column(ratio(compiledMs, luaMs), "%.3f").c_str(), check.c_str());
+    const double uncheckedMs = millis(nativeUnchecked, name);
+    std::printf("%-8s %12.2f %12s %12s %10s %10s %12s %12s %10s %10s%s\n", name, q->second.ms,
+                column(py, "%.2f").c_str(), column(ratio(q->second.ms, py), "%.2f").c_str(),
+                column(debuggerRatio, "%.3f").c_str(), column(compiledMs, "%.2f").c_str(),
+                column(ratio(compiledMs, py), "%.3f").c_str(), column(luaMs, "%.2f").c_str(),
+                column(ratio(compiledMs, luaMs), "%.3f").c_str(), column(ratio(uncheckedMs, compiledMs), "%.3f").c_str(),
+                check.c_str());
     if (!check.empty()) status = 1;
   }
   return status;

@@ -1,6 +1,8 @@
 #include "database/VQzCompiledCodeDatabase.h"
 
 #include "database/VQzDatabase.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -38,4 +40,14 @@ sLONG VQzCompiledCodeDatabase::GetComponentNumber() const { return fDatabase ? f
 
 void VQzCompiledCodeDatabase::CallErrorHandler(VDBLanguageContext* context, sLONG code) {
   if (fDatabase) fDatabase->CallErrorHandler(context, sWORD(code));
+}
+
+bool VQzCompiledCodeDatabase::GetMethodLineText(sLONG methodId, sLONG line, nexa::VString& text) {
+  text.Clear();
+  sWORD error = 0;
+  VQzTokens* tokens = fDatabase ? fDatabase->LoadCodeTokens(methodId, &error) : nullptr;
+  if (!tokens) return false;
+  RenderTokenLine(tokens->GetLine(line), text);
+  tokens->Release();
+  return !text.IsEmpty();
 }

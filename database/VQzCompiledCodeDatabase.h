@@ -20,6 +20,8 @@ class VQzCompiledCodeDatabase : public ICompiledCodeDatabase {
   bool IsApplicationConstructFlagSet() const override;
   nexa::sLONG GetComponentNumber() const override;
   void CallErrorHandler(VDBLanguageContext* context, nexa::sLONG code) override;
+  // The line as the method's tokens print it, as an interpreted error shows its line.
+  bool GetMethodLineText(nexa::sLONG methodId, nexa::sLONG line, nexa::VString& text) override;
 
  private:
   nexa::VRefPtr<VQzDatabase> fDatabase;

@@ -13,11 +13,13 @@
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/LegacyText.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VariableReference.h"
 #include "legacy/compat/MacStringCompare.h"
 #include "runtime/DateRecord.h"
+#include "runtime/LegacyUtilities.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzRuntimeErrorDialog.h"
@@ -129,6 +131,138 @@ void ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compi
     result->type = VT_UNDEFINED;
     RaiseCompiledLanguageError(frame, error);
   }
+}
+
+// The language errors the array commands raise for what the array cells answer.
+constexpr sWORD kLangErrNotAnArray = 52;
+constexpr sWORD kLangErrOutOfRange = 53;
+constexpr sWORD kLangErrBadPosition = 59;
+constexpr sWORD kLangErrMemory = -108;
+
+constexpr sWORD kLangErrWrongKind = 54;
+
+// `wrongKind`: what a value of the wrong kind raises (the commands differ).
+void RaiseArrayError(CompiledProcessFrame* frame, sWORD code, sWORD wrongKind = kLangErrNotAnArray) {
+  switch (code) {
+    case 0: return;
+    case kErrOutOfRange: RaiseCompiledLanguageError(frame, kLangErrOutOfRange); return;
+    case kErrBadCount: RaiseCompiledLanguageError(frame, kLangErrBadPosition); return;
+    case kErrWrongKind: RaiseCompiledLanguageError(frame, wrongKind); return;
+    default: ReportCompiledLanguageError(frame, kLangErrMemory); return;
+  }
+}
+
+// A cell made empty of the kind a generated read expects: a Unicode text for text arrays, else
+// the number 0.
+void EmptyElement(const ValueCell* array, ValueCell* out) {
+  if (array->type == VT_ARRAY_UNITEXT || array->type == VT_ARRAY_TEXT) {
+    out->type = VT_UNITEXT;
+    InitEmptyTextPayload(&out->u.unitext);
+  } else {
+    out->type = VT_REAL;
+    out->u.real = 0;
+  }
+}
+
+void ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, double index, ValueCell* out, bool checking) {
+  ClearValueCell(out);
+  ValueCell element;
+  bool owned = false;
+  const sWORD code = GetArrayElementCell(array, RoundRealToLong(index), -1, &element, &owned, false);
+  if (code != 0) {
+    if (owned) ClearValueCell(&element);
+    EmptyElement(array, out);
+    if (checking) RaiseArrayError(frame, code);
+    return;
+  }
+  // Numbers as reals, texts as Unicode texts of the caller's own.
+  if (element.type == VT_LONGINT || element.type == VT_INTEGER || element.type == VT_REAL) {
+    double value = element.type == VT_REAL ? element.u.real
+                   : element.type == VT_LONGINT ? double(element.u.longint) : double(element.u.integer);
+    out->type = VT_REAL;
+    out->u.real = value;
+  } else if (element.type == VT_BOOLEAN) {
+    out->type = VT_BOOLEAN;
+    out->u.boolean = element.u.boolean;
+  } else {
+    EmptyElement(array, out);
+    if (IsTextValueType(element.type)) {
+      nexa::VString text;
+      TextCellToString(&element, text);
+      ClearValueCell(out);
+      StringToTextCell(text, out);
+    }
+  }
+  out->marker = 3;
+  if (owned) ClearValueCell(&element);
+}
+
+void WriteArrayElement(CompiledProcessFrame* frame, ValueCell* array, double index, ValueCell* value, bool checking) {
+  const sWORD code = SetArrayElementFromCell(array, RoundRealToLong(index), -1, value, kAssignConvert);
+  if (code != 0 && checking) RaiseArrayError(frame, code);
+}
+
+// The array commands as the command layer runs them on a variable, here on the cell itself.
+void RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* array, void* first, double* second) {
+  sWORD code = 0;
+  sWORD wrongKind = kLangErrNotAnArray;
+  double* number = static_cast<double*>(first);
+  switch (command) {
+    case kArrayCommandReal: case kArrayCommandLongint: case kArrayCommandText: {
+      const uint8_t element = command == kArrayCommandReal ? VT_REAL : command == kArrayCommandLongint ? VT_LONGINT : VT_UNITEXT;
+      uint8_t kind = element;
+      ArrayKindForType(&kind, 0);
+      const sLONG size = RoundRealToLong(*number);
+      wrongKind = kLangErrWrongKind;
+      if (size < 0) {
+        code = kErrBadCount;
+      } else if (array->type == kind) {
+        code = ResizeArrayCell(array, element, 0, size, false);
+      } else {
+        ClearValueCell(array);
+        code = NewArrayCell(array, kind, 0, size);
+      }
+      array->marker = 3;
+      break;
+    }
+    case kArrayCommandInsert: case kArrayCommandDelete: {
+      const sLONG position = RoundRealToLong(*number), count = RoundRealToLong(*second);
+      if (!IsArrayValueType(array->type) || array->type == VT_ARRAY_2D) {
+        code = kErrWrongKind;
+      } else if (command == kArrayCommandInsert) {
+        if (count != 0) code = InsertArrayElements(array, position, count);
+      } else {
+        code = count < 1 ? sWORD(kErrBadCount) : position < 1 ? sWORD(kErrOutOfRange)
+                                                                : DeleteArrayElements(array, position, count);
+      }
+      break;
+    }
+    case kArrayCommandSize:
+      if (!IsArrayValueType(array->type)) {
+        code = kErrWrongKind;
+        *number = 0;
+      } else {
+        *number = GetArrayValueCount(array);
+      }
+      break;
+    case kArrayCommandAppend: {
+      // An array not made yet takes the kind of its first element.
+      const ValueCell* value = static_cast<const ValueCell*>(first);
+      wrongKind = kLangErrWrongKind;
+      if (array->type == VT_UNDEFINED) {
+        uint8_t kind = value->type;
+        code = ArrayKindForType(&kind, 0) ? NewArrayCell(array, kind, 0, 0) : sWORD(kErrWrongKind);
+        array->marker = 3;
+      } else if (!IsArrayValueType(array->type) || array->type == VT_ARRAY_2D) {
+        code = kErrWrongKind;
+      }
+      if (code == 0) code = AppendValueCellToArray(array, value);
+      break;
+    }
+    default:
+      return;
+  }
+  RaiseArrayError(frame, code, wrongKind);
 }
 
 bool Convertible(uint8_t type) {
@@ -243,6 +377,18 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscAppendText:
       if (!CompiledAppendUniText(frame, static_cast<TextPayload*>(operands[0]), static_cast<const TextPayload*>(operands[1])))
         return frame ? frame->abort : 0;
+      break;
+    case kMiscArrayRead:
+      ReadArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(2), longAt(3) != 0);
+      return frame ? frame->abort : 0;
+    case kMiscArrayWrite:
+      WriteArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(2), longAt(3) != 0);
+      return frame ? frame->abort : 0;
+    case kMiscArrayCommand:
+      RunArrayCommand(frame, longAt(0), cell(1), operands[2], static_cast<double*>(operands[3]));
+      return frame ? frame->abort : 0;
+    case kMiscClearCell:
+      ClearValueCell(cell(0));
       break;
     case kMiscComparisonLevel:
       *static_cast<double*>(operands[0]) = context ? context->GetCompiledRoot()->GetRealComparisonLevel() : 1e-6;

@@ -48,6 +48,26 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscYield = 2067,               // ()
   kMiscComparisonLevel = 2068,     // (double* level)
   kMiscAppendText = 2069,          // (Unicode text payload target, Unicode text payload added)
+  // Arrays held in the generated code's own cells, as the interpreter and its array commands
+  // treat arrays: an element read into a cell (a text as a Unicode text the caller lets go of)
+  // or written from one, and the array commands below on the cell. With the checking flag (range
+  // checking) an index outside the array raises the interpreter's error; without, a read gives
+  // the empty value and a write is ignored.
+  kMiscArrayRead = 2070,           // (array cell, double* index, cell result, sLONG* checking)
+  kMiscArrayWrite = 2071,          // (array cell, double* index, cell value, sLONG* checking)
+  kMiscArrayCommand = 2072,        // (sLONG* command, array cell, double* first, the size or the cell appended, double* second)
+  kMiscClearCell = 2073,           // (cell): its contents let go of
+};
+
+// The array commands kMiscArrayCommand runs, by their numbers.
+enum ECompiledArrayCommand : nexa::sLONG {
+  kArrayCommandReal = 219,         // (size)
+  kArrayCommandLongint = 221,      // (size)
+  kArrayCommandText = 222,         // (size)
+  kArrayCommandInsert = 227,       // (position, count)
+  kArrayCommandDelete = 228,       // (position, count)
+  kArrayCommandSize = 274,         // the size into the first number
+  kArrayCommandAppend = 911,       // (the cell appended)
 };
 
 // [54] one of the operations above, its operands given by address; any other selector does

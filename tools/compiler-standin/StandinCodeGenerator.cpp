@@ -18,6 +18,7 @@ enum : uint8_t {
   kGenWhile = 14, kGenEndWhile = 15, kGenIf = 16, kGenElse = 17, kGenEndIf = 18, kGenCaseOf = 19,
   kGenCaseBranch = 20, kGenEndCase = 21, kGenComment = 23, kGenLocalVariable = 26, kGenFor = 29,
   kGenEndFor = 30, kGenRepeat = 31, kGenUntil = 32, kGenInterprocessVariable = 35, kGenMemberName = 41,
+  kGenOpenBrace = 24, kGenCloseBrace = 25,
 };
 enum : uint8_t {
   kGenPlus = 0, kGenMinus = 1, kGenDivide = 2, kGenMultiply = 3, kGenLess = 4, kGenGreater = 5, kGenEqual = 6,
@@ -123,13 +124,88 @@ static inline int qz_tcmp(void* f, i32 op, const cell* l, const cell* r) {
   ((misc_fn)QZ_SLOTS(f)[54])(f, 2060, ops);
   return out.type == 6 && out.u.boolean != 0;
 }
+/* Arrays in cells of the method (the array payload: its highest element number, then its block).
+   Elements of real and longint arrays are read and written in place; anything else (another
+   kind, an index outside the array, an array not made yet) goes through the runtime, which
+   raises the interpreter's error only when `checking` (range checking) asks for it. */
+typedef struct arr { i32 count; char** block; } arr;
+static inline i32 qz_misc(void* f, i32 selector, void** ops) { return ((misc_fn)QZ_SLOTS(f)[54])(f, selector, ops); }
+static inline double qz_aget_slow(void* f, cell* a, double i, i32 checking) {
+  cell out; out.type = 5; out.marker = 3;
+  void* ops[4] = {a, &i, &out, &checking};
+  qz_misc(f, 2070, ops);
+  return out.type == 1 ? out.u.real : 0.0;
+}
+static inline double qz_aget(void* f, cell* a, double i, i32 checking) {
+  const arr* v = (const arr*)&a->u;
+  i32 k = qz_round(i);
+  if (k >= 0 && k <= v->count && v->block) {
+    if (a->type == 14) return ((const double*)*v->block)[k];
+    if (a->type == 16) return (double)((const i32*)*v->block)[k];
+  }
+  return qz_aget_slow(f, a, i, checking);
+}
+static inline int qz_aget_text(void* f, cell* a, double i, i32 checking, cell* out) {
+  void* ops[4] = {a, &i, out, &checking};
+  i32 stop = qz_misc(f, 2070, ops);
+  if (out->type != 33) qz_tinit(out);
+  return stop;
+}
+static inline int qz_aset_cell(void* f, cell* a, double i, cell* value, i32 checking) {
+  void* ops[4] = {a, &i, value, &checking};
+  return qz_misc(f, 2071, ops);
+}
+static inline int qz_aset(void* f, cell* a, double i, double x, i32 checking) {
+  arr* v = (arr*)&a->u;
+  i32 k = qz_round(i);
+  if (k >= 0 && k <= v->count && v->block) {
+    if (a->type == 14) { ((double*)*v->block)[k] = x; return 0; }
+    if (a->type == 16) { ((i32*)*v->block)[k] = qz_round(x); return 0; }
+  }
+  cell c; c.type = 1; c.marker = 3; c.u.real = x;
+  return qz_aset_cell(f, a, i, &c, checking);
+}
+static inline int qz_acmd(void* f, i32 command, cell* a, void* first, double second) {
+  void* ops[4] = {&command, a, first, &second};
+  return qz_misc(f, 2072, ops);
+}
+static inline double qz_asize(void* f, cell* a, u8 type) {
+  if (a->type == type) return (double)((const arr*)&a->u)->count;
+  double n = 0;
+  qz_acmd(f, 274, a, &n, 0);
+  return n;
+}
+static inline void qz_cclear(void* f, cell* c) { void* ops[1] = {c}; qz_misc(f, 2073, ops); }
 static inline int qz_yield(void* f) {
   void* none[1] = {0};
   return ((misc_fn)QZ_SLOTS(f)[)" "54" R"(])(f, )" "2067" R"(, none) != 0 || QZ_ABORT(f);
 }
 )";
 
-enum class GenType { kNone, kNumber, kBoolean, kText };
+enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray };
+bool GenIsArray(GenType t) { return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray; }
+GenType GenElementOf(GenType t) { return t == GenType::kTextArray ? GenType::kText : GenType::kNumber; }
+// The array cell's type for each kind: reals, longints, Unicode texts.
+int GenArrayCellType(GenType t) { return t == GenType::kRealArray ? 14 : t == GenType::kLongArray ? 16 : 34; }
+
+// Commands the generated code runs itself: array declarations and changes, typed declarations.
+enum : int {
+  kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenInsertElements = 227,
+  kGenDeleteElements = 228, kGenSizeOfArray = 274, kGenAppendToArray = 911,
+  kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
+};
+GenType GenArrayOfCommand(int command) {
+  return command == kGenRealArray ? GenType::kRealArray : command == kGenLongintArray ? GenType::kLongArray
+         : command == kGenTextArray ? GenType::kTextArray : GenType::kNone;
+}
+GenType GenTypeOfDeclaration(int command) {
+  switch (command) {
+    case kGenDeclareLongint: case kGenDeclareReal: return GenType::kNumber;
+    case kGenDeclareText: return GenType::kText;
+    case kGenDeclareBoolean: return GenType::kBoolean;
+    default: return GenType::kNone;
+  }
+}
 constexpr int kGenCommandLength = 16;
 constexpr int kGenSlotCommand = 0;
 
@@ -165,6 +241,7 @@ struct GenValue {
 struct GenLocal {
   GenType type = GenType::kNone;
   std::string c;
+  bool integral = false;  // declared longint: every value it takes is rounded
 };
 
 class MethodGenerator {
@@ -246,6 +323,23 @@ class MethodGenerator {
     return j > 3;
   }
   bool CommandCall(size_t& i, GenValue* out);
+  bool ArrayStatement(int command);
+  bool ElementOperand(size_t& i, const GenLocal& array, GenValue& out);
+  bool ElementAssignment(const GenLocal& array);
+  // From the brace after an array: the index, the assignment, the value, the end of the line.
+  bool ElementIndexThenValue(size_t& i, const GenLocal& array, GenValue& index, GenValue& value) {
+    if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
+    ++i;
+    if (!Expression(i, index) || KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
+    ++i;
+    if (index.type != GenType::kNumber) return Fail("an index that is not a number");
+    if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array");
+    ++i;
+    return Expression(i, value) && ExpectEnd(i);
+  }
+  bool Declaration(int command);
+  bool DeclareLocals();
+  std::string Checking() const { return fRangeChecking ? "1" : "0"; }
 
   bool FindParameterEvidence();
   bool InferLocals();
@@ -316,8 +410,11 @@ bool MethodGenerator::FindParameterEvidence() {
       if (i + 1 < line.size() && numericOperator(line[i + 1])) evidence = true;
       if (i > 1 && line[i - 1].kind == kGenOperator && numberConstant(line[i - 2])) evidence = true;
       if (i + 2 < line.size() && line[i + 1].kind == kGenOperator && numberConstant(line[i + 2])) evidence = true;
-      // The bounds of a For loop are numbers.
+      // The bounds of a For loop are numbers, and so are parameters declared numbers.
       if (!line.empty() && line[0].kind == kGenFor && i > 3) evidence = true;
+      if (!line.empty() && line[0].kind == kGenCommand &&
+          GenTypeOfDeclaration(GenWord(line[0].bytes + 2)) == GenType::kNumber)
+        evidence = true;
       if (evidence) fNumericParameters.insert(n);
     }
   }
@@ -326,8 +423,32 @@ bool MethodGenerator::FindParameterEvidence() {
   return true;
 }
 
-// The type of each local variable, from what it is assigned (repeated until nothing changes).
+// Locals declared by a typed declaration or an array command take that type first.
+bool MethodGenerator::DeclareLocals() {
+  for (const StandinLine& line : fLines) {
+    fLine = &line;
+    if (line.empty() || line[0].kind != kGenCommand) continue;
+    const int command = GenWord(line[0].bytes + 2);
+    const GenType array = GenArrayOfCommand(command);
+    const GenType declared = array != GenType::kNone ? array : GenTypeOfDeclaration(command);
+    if (declared == GenType::kNone) continue;
+    // An array command declares its first parameter; a declaration each of its parameters.
+    for (size_t k = 2; k < (GenIsArray(declared) ? std::min<size_t>(3, line.size()) : line.size()); ++k) {
+      if (line[k].kind != kGenLocalVariable) continue;
+      GenLocal& local = fLocals[LocalName(line[k])];
+      if (local.type != GenType::kNone && local.type != declared)
+        return Fail(LocalName(line[k]) + " declared as two kinds");
+      local.type = declared;
+      local.integral = local.integral || command == kGenDeclareLongint;
+    }
+  }
+  return true;
+}
+
+// The type of each local variable, from its declaration or else from what it is assigned
+// (repeated until nothing changes); an array not declared takes the kind of what is appended.
 bool MethodGenerator::InferLocals() {
+  if (!DeclareLocals()) return false;
   fTyping = true;
   bool changed = true;
   while (changed) {
@@ -353,6 +474,18 @@ bool MethodGenerator::InferLocals() {
         std::string saved = fWhy;
         if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kBoolean) {
           fResultType = value.type;
+          changed = true;
+        }
+        fWhy = saved;
+      } else if (line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenAppendToArray &&
+                 KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable && KindAt(3) == kGenSeparator) {
+        GenLocal& local = fLocals[LocalName(line[2])];
+        if (local.type != GenType::kNone) continue;
+        size_t i = 4;
+        GenValue value;
+        std::string saved = fWhy;
+        if (Expression(i, value) && (value.type == GenType::kNumber || value.type == GenType::kText)) {
+          local.type = value.type == GenType::kText ? GenType::kTextArray : GenType::kRealArray;
           changed = true;
         }
         fWhy = saved;
@@ -496,6 +629,8 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
         if (Typing()) return Fail("not yet typed");
         return Fail("a variable never assigned");
       }
+      if (KindAt(i) == kGenOpenBrace) return ElementOperand(i, found->second, out);
+      if (GenIsArray(found->second.type)) return Fail("a whole array as a value");
       out = {found->second.type, found->second.type == GenType::kText ? "&" + found->second.c : found->second.c};
       return true;
     }
@@ -583,7 +718,7 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
   uint8_t pending = kGenMultiply;
   for (;;) {
     uint8_t kind = KindAt(i);
-    if (kind == kGenEndOfLine || kind == kGenSeparator || kind == kGenClose) break;
+    if (kind == kGenEndOfLine || kind == kGenSeparator || kind == kGenClose || kind == kGenCloseBrace) break;
     if (kind == kGenOperator) {
       uint8_t op = At(i)->bytes[2];
       ++i;
@@ -622,10 +757,116 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
 
 bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value) {
   if (value.type != targetType) return Fail("a value of another type than its variable");
-  if (targetType == GenType::kText)
+  if (targetType == GenType::kText) {
     Emit(std::string(value.owned ? "qz_tmove" : "qz_tassign") + "(f, &" + target + ", " + value.c + ");");
-  else
-    Emit(target + " = " + value.c + ";");
+    return true;
+  }
+  // A variable declared longint keeps whole numbers, rounded as the interpreter stores them.
+  bool integral = false;
+  for (const auto& [name, local] : fLocals) integral = integral || (local.integral && local.c == target);
+  Emit(target + " = " + (integral ? "(double)qz_round(" + value.c + ")" : value.c) + ";");
+  return true;
+}
+
+// $a{index}: an element of a local array of numbers or texts.
+bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue& out) {
+  ++i;
+  GenValue index;
+  if (!Expression(i, index)) return false;
+  if (KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
+  ++i;
+  if (index.type != GenType::kNumber) return Fail("an index that is not a number");
+  if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
+  if (KindAt(i) == kGenOpenBrace) return Fail("an element of a two-dimensional array");
+  if (array.type == GenType::kTextArray) {
+    if (!TextsAllowed()) return false;
+    std::string cell = Typing() ? "c" : TextTemp();
+    out = {GenType::kText, "&" + cell, true};
+    if (Typing()) return true;
+    fStatementTexts.push_back(cell);
+    NoteCall();
+    Emit("if (qz_aget_text(f, &" + array.c + ", " + index.c + ", " + Checking() + ", &" + cell + ")) goto qz_exit;");
+    return true;
+  }
+  if (Typing()) {
+    out = {GenType::kNumber, "0"};
+    return true;
+  }
+  // Read into a temporary where it stands in the expression: an index outside the array raises
+  // its error (with range checking) before anything after it runs.
+  std::string t = Temp("double");
+  Emit(t + " = qz_aget(f, &" + array.c + ", " + index.c + ", " + Checking() + ");");
+  if (fRangeChecking) Emit("if (QZ_ABORT(f)) goto qz_exit;");
+  out = {GenType::kNumber, t};
+  return true;
+}
+
+// $a{index}:=value.
+bool MethodGenerator::ElementAssignment(const GenLocal& array) {
+  size_t i = 1;
+  GenValue index, value;
+  if (!ElementIndexThenValue(i, array, index, value)) return false;
+  if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
+  if (value.type == GenType::kText) {
+    NoteCall();
+    Emit("if (qz_aset_cell(f, &" + array.c + ", " + index.c + ", (cell*)" + value.c + ", " + Checking() + ")) goto qz_exit;");
+  } else {
+    Emit("if (qz_aset(f, &" + array.c + ", " + index.c + ", " + value.c + ", " + Checking() + ")) goto qz_exit;");
+  }
+  return true;
+}
+
+// Real, Longint and Text array, Insert and Delete elements, Append to array, on a local array:
+// run on its cell as the array commands run them.
+bool MethodGenerator::ArrayStatement(int command) {
+  if (KindAt(1) != kGenOpen || KindAt(2) != kGenLocalVariable) return Fail("an array command not on a local array");
+  const GenLocal& array = fLocals[LocalName((*fLine)[2])];
+  size_t i = 3;
+  std::vector<GenValue> args;
+  while (KindAt(i) == kGenSeparator) {
+    ++i;
+    GenValue value;
+    if (!Expression(i, value)) return false;
+    args.push_back(value);
+  }
+  if (KindAt(i) != kGenClose) return Fail("the parameters of an array command");
+  if (!ExpectEnd(i + 1)) return false;
+  if (!GenIsArray(array.type)) return Fail("an array command on a variable that is no array");
+  const std::string target = "&" + array.c, number = std::to_string(command);
+  NoteCall();
+  if (command == kGenAppendToArray) {
+    if (args.size() != 1 || args[0].type != GenElementOf(array.type)) return Fail("an element of another kind appended");
+    if (args[0].type == GenType::kText) {
+      Emit("if (qz_acmd(f, " + number + ", " + target + ", (void*)" + args[0].c + ", 0)) goto qz_exit;");
+    } else {
+      Emit("{ cell v; v.type = 1; v.marker = 3; v.u.real = " + args[0].c + "; if (qz_acmd(f, " + number + ", " + target +
+           ", &v, 0)) goto qz_exit; }");
+    }
+    return true;
+  }
+  for (const GenValue& arg : args)
+    if (arg.type != GenType::kNumber) return Fail("an array command given what is not a number");
+  if (GenArrayOfCommand(command) != GenType::kNone) {
+    if (args.size() != 1) return Fail("a two-dimensional array");
+    if (GenArrayOfCommand(command) != array.type) return Fail("an array made again of another kind");
+  } else if (args.empty() || args.size() > 2) {
+    return Fail("the parameters of an array command");
+  }
+  Emit("{ double n = " + args[0].c + "; if (qz_acmd(f, " + number + ", " + target + ", &n, " +
+       (args.size() > 1 ? args[1].c : std::string("1.0")) + ")) goto qz_exit; }");
+  return true;
+}
+
+// Declare longint, real, text, boolean: the types were taken before the code was generated;
+// a declared parameter must be a number.
+bool MethodGenerator::Declaration(int command) {
+  const GenType declared = GenTypeOfDeclaration(command);
+  for (size_t k = 1; k < fLine->size(); ++k) {
+    const StandinToken& t = (*fLine)[k];
+    if (t.kind == kGenOpen || t.kind == kGenClose || t.kind == kGenSeparator || t.kind == kGenLocalVariable) continue;
+    if (t.kind == kGenParameter && declared == GenType::kNumber) continue;
+    return Fail("a declaration of what is no local variable or number parameter");
+  }
   return true;
 }
 
@@ -658,6 +899,24 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     ++i;
     if (text.type != GenType::kText) return Fail("Length of a value that is not a text");
     *out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
+    return true;
+  }
+  if (command == kGenSizeOfArray) {
+    if (!out) return Fail("Size of array as a statement");
+    if (KindAt(i) != kGenOpen || KindAt(i + 1) != kGenLocalVariable || KindAt(i + 2) != kGenClose)
+      return Fail("Size of array of what is no local array");
+    auto found = fLocals.find(LocalName((*fLine)[i + 1]));
+    i += 3;
+    if (found == fLocals.end() || !GenIsArray(found->second.type)) return Fail("Size of array of what is no array");
+    if (Typing()) {
+      *out = {GenType::kNumber, "0"};
+      return true;
+    }
+    std::string t = Temp("double");
+    NoteCall();
+    Emit(t + " = qz_asize(f, &" + found->second.c + ", " + std::to_string(GenArrayCellType(found->second.type)) + ");");
+    Emit("if (QZ_ABORT(f)) goto qz_exit;");
+    *out = {GenType::kNumber, t};
     return true;
   }
   const GenCommand* spec = nullptr;
@@ -733,6 +992,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
   size_t i = 1;
   switch (first.kind) {
     case kGenLocalVariable: case kGenParameter: {
+      if (first.kind == kGenLocalVariable && KindAt(1) == kGenOpenBrace) return ElementAssignment(fLocals[LocalName(first)]);
       if (KindAt(1) != kGenAssignment) return Fail("a statement that is no assignment");
       std::string target;
       GenType type = GenType::kNumber;
@@ -768,9 +1028,15 @@ bool MethodGenerator::Statement(size_t lineIndex) {
     case kGenMethod:
       i = 0;
       return MethodCall(i, nullptr) && ExpectEnd(i);
-    case kGenCommand:
+    case kGenCommand: {
+      const int command = GenWord(first.bytes + 2);
+      if (GenArrayOfCommand(command) != GenType::kNone || command == kGenInsertElements ||
+          command == kGenDeleteElements || command == kGenAppendToArray)
+        return ArrayStatement(command);
+      if (GenTypeOfDeclaration(command) != GenType::kNone) return Declaration(command);
       i = 0;
       return CommandCall(i, nullptr) && ExpectEnd(i);
+    }
     case kGenIf: case kGenWhile: case kGenCaseBranch: case kGenUntil: {
       if (first.kind == kGenWhile) {
         fControls.push_back({kGenWhile, 0, false, {}, {}, {}});
@@ -956,10 +1222,14 @@ GeneratedMethod MethodGenerator::Run() {
   s += text ? "  cell r0; qz_tinit(&r0);\n" : "  double r0 = 0;\n";
   s += "  double qz_unused = 0; unsigned qz_rounds = 0; (void)qz_unused; (void)qz_rounds;\n";
   std::vector<std::string> texts = fTextCells;
+  std::vector<std::string> arrays;
   for (const auto& [name, local] : fLocals) {
     if (local.type == GenType::kText) {
       s += "  cell " + local.c + "; qz_tinit(&" + local.c + ");\n";
       texts.push_back(local.c);
+    } else if (GenIsArray(local.type)) {
+      s += "  cell " + local.c + " = {5, 3};\n";
+      arrays.push_back(local.c);
     } else {
       s += std::string("  ") + (local.type == GenType::kNumber ? "double " : "int ") + local.c + " = 0;\n";
     }
@@ -968,6 +1238,7 @@ GeneratedMethod MethodGenerator::Run() {
   // The result goes to the caller (a text moved); every text the method still holds goes.
   s += "qz_exit:\n  *qz_result = r0;\n";
   for (const std::string& name : texts) s += "  qz_trelease(f, &" + name + ");\n";
+  for (const std::string& name : arrays) s += "  qz_cclear(f, &" + name + ");\n";
   s += "  QZ_METHOD(f) = qz_caller_method; QZ_LINE(f) = qz_caller_line;\n";
   s += "}\n";
   s += "__attribute__((visibility(\"default\"))) void " + std::string(kGeneratedEntryName) +

@@ -17,7 +17,9 @@
 #include "language/interpreter/OperatorTable.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VString.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "tools/compiler-standin/StandinCodeGenerator.h"
 #include "tools/compiler-standin/StandinNativeBuild.h"
 
@@ -530,5 +532,76 @@ TEST(StandinCodeGenerator, CallsNameTheirMethodAndLineWithoutRangeChecking) {
     EXPECT_EQ(gGenSeen[0].method, "Where");
     EXPECT_EQ(frame.frame.currentMethod, caller);
     EXPECT_EQ(frame.frame.currentLine, 40);
+  }
+}
+
+namespace {
+
+nexa::sLONG GenTestArrayMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
+  if (selector >= kMiscArrayRead && selector <= kMiscClearCell) return CompiledMiscOperation(frame, selector, operands);
+  return GenTestMisc(frame, selector, operands);
+}
+
+}  // namespace
+
+// A local array: made, written and read in place; an index outside it raises the interpreter's
+// error with range checking, and without it reads 0 and raises nothing.
+TEST(StandinCodeGenerator, ALocalArrayChecksItsIndexesOnlyWithRangeChecking) {
+  // Declare longint($1) / Longint array($a;3) / $a{2}:=$1 / $0:=$a{$1}+$a{2}
+  GenTestMethod m;
+  m.tokens.resize(4);
+  GenAppend(m.tokens[0], {1, 0, 0x1A, 0x01, 4, 0});
+  GenParameter(m.tokens[0], 1);
+  GenAppend(m.tokens[0], {5, 0});
+  const std::initializer_list<uint8_t> array = {26, 0, 2, '$', 'a', 0};
+  GenAppend(m.tokens[1], {1, 0, 221, 0, 4, 0});
+  GenAppend(m.tokens[1], array);
+  GenAppend(m.tokens[1], {6, 0});
+  GenNumber(m.tokens[1], 3);
+  GenAppend(m.tokens[1], {5, 0});
+  GenAppend(m.tokens[2], array);
+  GenAppend(m.tokens[2], {24, 0});
+  GenNumber(m.tokens[2], 2);
+  GenAppend(m.tokens[2], {25, 0, 7, 0});
+  GenParameter(m.tokens[2], 1);
+  GenParameter(m.tokens[3], 0);
+  GenAppend(m.tokens[3], {7, 0});
+  GenAppend(m.tokens[3], array);
+  GenAppend(m.tokens[3], {24, 0});
+  GenParameter(m.tokens[3], 1);
+  GenAppend(m.tokens[3], {25, 0});
+  GenOperator(m.tokens[3], 0);
+  GenAppend(m.tokens[3], array);
+  GenAppend(m.tokens[3], {24, 0});
+  GenNumber(m.tokens[3], 2);
+  GenAppend(m.tokens[3], {25, 0});
+  for (bool rangeChecking : {false, true}) {
+    std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Elements");
+    StandinTextPool texts;
+    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts);
+    ASSERT_TRUE(generated.ok) << generated.why;
+    EXPECT_EQ(generated.parameterCount, 1);
+    std::vector<NativeResult> built = BuildNativeUnits({{"elements.c", generated.source, kGeneratedEntryName}});
+    ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+    GenTestCode code(built[0].code);
+    GenTestFrame frame;
+    frame.slots[54] = reinterpret_cast<void*>(&GenTestArrayMisc);
+    frame.frame.rangeChecking = rangeChecking ? 1 : 0;
+    struct Case {
+      double index, result;
+      bool raises;
+    } cases[] = {{2, 4, false}, {3, 3, false}, {0, 0, false}, {7, 7, true}, {-1, -1, true}};
+    for (const Case& c : cases) {
+      nexa::StErrorContextInstaller errors(true, true);
+      ValueCell result{}, parameter{};
+      result.type = VT_REAL;
+      parameter.type = VT_REAL;
+      parameter.u.real = c.index;
+      ValueCell* parameters[] = {&parameter, reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+      code.Entry()(61, &frame.frame, 1, &result, parameters);
+      EXPECT_DOUBLE_EQ(result.u.real, c.result) << c.index << " " << rangeChecking;
+      EXPECT_EQ(errors.GetContext()->GetErrorCount(), c.raises && rangeChecking ? 1 : 0) << c.index << " " << rangeChecking;
+      SetPendingLanguageErrorCode(0);
+    }
   }
 }
