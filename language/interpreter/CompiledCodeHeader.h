@@ -119,7 +119,14 @@ struct CompiledProcessFrame {
   CompiledProcessFrame** componentFrames;  // by component index, 0 the frame itself; or null
 };
 static_assert(sizeof(CompiledProcessFrame) == 48);
+// The code of this runtime's compiler reads and writes these offsets (its prelude).
+static_assert(offsetof(CompiledProcessFrame, currentMethod) == 8 && offsetof(CompiledProcessFrame, currentLine) == 16);
+static_assert(offsetof(CompiledProcessFrame, stackThreshold) == 20 && offsetof(CompiledProcessFrame, header) == 24);
 static_assert(offsetof(CompiledProcessFrame, abort) == 32);
+
+// This runtime's compiler gives its per-process area 16 bytes of its own after the frame: at 48
+// the stack address below which a method asks the method entry (slot 40) again (0: not known).
+constexpr nexa::sLONG kCompiledStackLimitOffset = 48;
 
 constexpr nexa::sLONG kStackThreshold = 40960;
 constexpr nexa::sLONG kStackThresholdWhileReporting = 4096;

@@ -18,8 +18,10 @@
 #include "language/values/ValueConversions.h"
 #include "language/values/VariableReference.h"
 #include "legacy/compat/MacStringCompare.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/DateRecord.h"
 #include "runtime/LegacyUtilities.h"
+#include "runtime/NumberText.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzRuntimeErrorDialog.h"
@@ -389,6 +391,17 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       return frame ? frame->abort : 0;
     case kMiscClearCell:
       ClearValueCell(cell(0));
+      break;
+    case kMiscNumberText: {
+      nexa::VString text;
+      RealToString(*static_cast<double*>(operands[0]), text, false);
+      ClearValueCell(cell(1));
+      StringToTextCell(text, cell(1));
+      cell(1)->marker = 3;
+      break;
+    }
+    case kMiscStackRoom:
+      answer(0, nexa::VTask::GetCurrent()->GetFreeStackSize());
       break;
     case kMiscComparisonLevel:
       *static_cast<double*>(operands[0]) = context ? context->GetCompiledRoot()->GetRealComparisonLevel() : 1e-6;

@@ -57,6 +57,12 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscArrayWrite = 2071,          // (array cell, double* index, cell value, sLONG* checking)
   kMiscArrayCommand = 2072,        // (sLONG* command, array cell, double* first, the size or the cell appended, double* second)
   kMiscClearCell = 2073,           // (cell): its contents let go of
+  // The free stack of the running task in bytes, -1 when it is not known: the code of this
+  // runtime's compiler asks the method entry (slot 40) again only once it is below the room the
+  // entry wants, so that a deep recursion does not ask at every call.
+  kMiscStackRoom = 2074,           // (sLONG* free)
+  // A number's text as String gives it without a format, into a Unicode text cell of the caller's.
+  kMiscNumberText = 2075,          // (double* number, cell result)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

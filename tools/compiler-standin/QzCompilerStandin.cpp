@@ -46,7 +46,8 @@ constexpr uint32_t kStandinCodeFormat = 38;
 constexpr uint32_t kStandinRangeCheckedBit = 0x80000000u;
 // In-memory sizes of the header copy and the process frame in this 64-bit runtime.
 constexpr uint32_t kStandinHeaderCopySize = 96;
-constexpr uint32_t kStandinProcessFrameSize = 48;
+// The frame, then the stack limit its methods keep (CompiledCodeHeader.h).
+constexpr uint32_t kStandinProcessFrameSize = 64;
 constexpr uint16_t kStandinRelocationMark = 0xFDFE;
 constexpr uint32_t kStandinCheckedCodeFlag = 4;
 constexpr uint32_t kStandinRecordsMethodFlag = 8;

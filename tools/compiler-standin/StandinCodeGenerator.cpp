@@ -28,7 +28,6 @@ enum : uint8_t {
 constexpr uint8_t kGenRealConstant = 1;
 
 // Service slots and the miscellaneous operations the generated code calls.
-constexpr int kGenSlotMethodEntry = 40;
 constexpr int kGenSlotPower = 52;
 constexpr int kGenSlotMisc = 54;
 constexpr int kGenMiscYield = 2067;
@@ -107,12 +106,12 @@ static inline void qz_tmove(void* f, cell* target, cell* source) {
   source->u.t.buffer = 0; source->u.t.length = 0; source->u.t.capacity = 0;
 }
 static inline double qz_tlength(void* f, const cell* c) { return (double)((tlength_fn)QZ_SLOTS(f)[46])(f, &c->u.t); }
-/* Both answer whether the process aborts (after an error, a text too long). */
-static inline int qz_top(void* f, i32 op, const cell* l, const cell* r, cell* out) {
-  void* ops[4] = {&op, (void*)l, (void*)r, out};
-  i32 stop = ((misc_fn)QZ_SLOTS(f)[54])(f, 2060, ops);
-  if (out->type != 33) qz_tinit(out);
-  return stop;
+/* These answer whether the process aborts (after an error, a text too long). The join of two
+   texts into a variable goes to its own buffer when that has the room (service 7). */
+typedef void (*tcat_fn)(void*, const text*, const text*, text*);
+static inline int qz_tcat(void* f, const cell* a, const cell* b, cell* target) {
+  ((tcat_fn)QZ_SLOTS(f)[7])(f, &b->u.t, &a->u.t, &target->u.t);
+  return QZ_ABORT(f);
 }
 static inline int qz_tappend(void* f, cell* target, const cell* added) {
   void* ops[2] = {&target->u.t, (void*)&added->u.t};
@@ -176,6 +175,27 @@ static inline double qz_asize(void* f, cell* a, u8 type) {
   return n;
 }
 static inline void qz_cclear(void* f, cell* c) { void* ops[1] = {c}; qz_misc(f, 2073, ops); }
+static inline void qz_numtext(void* f, double x, cell* out) {
+  void* ops[2] = {&x, out};
+  qz_misc(f, 2075, ops);
+  if (out->type != 33) qz_tinit(out);
+}
+/* The method entry (slot 40) measures the stack; below the address it leaves room down to, a
+   call asks it again (the recursion of a method does not ask at every call). */
+#define QZ_LIMIT(f) (*(char**)((char*)(f) + 48))
+#define QZ_THRESHOLD(f) (*(volatile i32*)((char*)(f) + 20))
+static inline int qz_enter(void* f) {
+  char probe;
+  char* sp = (char*)&probe;
+  char* limit = QZ_LIMIT(f);
+  if (__builtin_expect(limit != 0 && sp >= limit, 1)) return 0;
+  if (((entry_fn)QZ_SLOTS(f)[40])(f)) return 1;
+  i32 room = -1;
+  void* ops[1] = {&room};
+  qz_misc(f, 2074, ops);
+  QZ_LIMIT(f) = room < 0 ? (char*)1 : sp - room + QZ_THRESHOLD(f);
+  return 0;
+}
 static inline int qz_yield(void* f) {
   void* none[1] = {0};
   return ((misc_fn)QZ_SLOTS(f)[)" "54" R"(])(f, )" "2067" R"(, none) != 0 || QZ_ABORT(f);
@@ -207,6 +227,7 @@ GenType GenTypeOfDeclaration(int command) {
   }
 }
 constexpr int kGenCommandLength = 16;
+constexpr int kGenCommandString = 10;
 constexpr int kGenSlotCommand = 0;
 
 // The commands of values alone that generated code calls through the command service, by
@@ -305,22 +326,44 @@ class MethodGenerator {
     if (!fTexts.unicode) return Fail("a text in code not compiled in Unicode mode");
     return true;
   }
-  // Whether the line reads `$t:=$t+x+y...`, each part a text constant or another text variable.
-  bool AppendsToItself(const StandinToken& target) const {
+  // Whether the line reads `$t:=$t+a+b...`, each part a text of any kind but the variable itself:
+  // tried as types alone first, so that nothing is generated for a line that does not fit.
+  bool AppendsToItself(const StandinToken& target) {
     if (target.kind != kGenLocalVariable || KindAt(2) != kGenLocalVariable || LocalName((*fLine)[2]) != LocalName(target))
       return false;
-    size_t j = 3;
-    for (; j < fLine->size(); j += 2) {
-      if (KindAt(j) != kGenOperator || At(j)->bytes[2] != kGenPlus || j + 1 >= fLine->size()) return false;
-      const StandinToken& part = (*fLine)[j + 1];
-      if (part.kind == kGenConstant ? part.bytes[2] != 0 : part.kind != kGenLocalVariable) return false;
-      if (part.kind == kGenLocalVariable) {
-        auto found = fLocals.find(LocalName(part));
-        if (LocalName(part) == LocalName(target) || found == fLocals.end() || found->second.type != GenType::kText)
-          return false;
+    const bool typing = fTyping;
+    const std::string why = fWhy;
+    fTyping = true;
+    bool fits = fLine->size() > 3;
+    for (size_t j = 3; fits && j < fLine->size();) {
+      if (KindAt(j) != kGenOperator || At(j)->bytes[2] != kGenPlus) {
+        fits = false;
+        break;
       }
+      ++j;
+      const bool itself = KindAt(j) == kGenLocalVariable && LocalName((*fLine)[j]) == LocalName(target);
+      GenValue part;
+      fits = !itself && Operand(j, part) && part.type == GenType::kText && KindAt(j) != kGenOpenBrace;
     }
-    return j > 3;
+    fTyping = typing;
+    fWhy = why;
+    return fits;
+  }
+  // Whether the line reads `$t:=a+b`, each a text constant or another text variable.
+  bool JoinsTwoOthers(const StandinToken& target) const {
+    if (target.kind != kGenLocalVariable || fLine->size() != 5 || KindAt(3) != kGenOperator || At(3)->bytes[2] != kGenPlus)
+      return false;
+    for (size_t j : {size_t(2), size_t(4)}) {
+      const StandinToken& part = (*fLine)[j];
+      if (part.kind == kGenConstant) {
+        if (part.bytes[2] != 0) return false;
+        continue;
+      }
+      if (part.kind != kGenLocalVariable || LocalName(part) == LocalName(target)) return false;
+      auto found = fLocals.find(LocalName(part));
+      if (found == fLocals.end() || found->second.type != GenType::kText) return false;
+    }
+    return true;
   }
   bool CommandCall(size_t& i, GenValue* out);
   bool ArrayStatement(int command);
@@ -689,7 +732,7 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
     if (op == kGenPlus) {
       std::string cell = Typing() ? "c" : TextTemp();
       NoteCall();
-      Emit("if (qz_top(f, 0, " + l + ", " + r + ", &" + cell + ")) goto qz_exit;");
+      Emit("if (qz_tcat(f, " + l + ", " + r + ", &" + cell + ")) goto qz_exit;");
       if (!Typing()) fStatementTexts.push_back(cell);
       acc = {GenType::kText, "&" + cell, true};
       return true;
@@ -946,6 +989,16 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   for (size_t k = 0; k < args.size(); ++k)
     if (args[k].type != (given[k] == 'n' ? GenType::kNumber : GenType::kText))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
+  if (command == kGenCommandString && args.size() == 1 && out) {
+    // String of a number alone: the runtime's own number text, without a call of the command.
+    if (!TextsAllowed()) return false;
+    std::string cell = Typing() ? "c" : TextTemp();
+    *out = {GenType::kText, "&" + cell, true};
+    if (Typing()) return true;
+    fStatementTexts.push_back(cell);
+    Emit("qz_numtext(f, " + args[0].c + ", &" + cell + ");");
+    return true;
+  }
   std::string resultCell;
   if (out) {
     if (spec->result == GenType::kText) {
@@ -1010,14 +1063,29 @@ bool MethodGenerator::Statement(size_t lineIndex) {
         }
       }
       if (type == GenType::kText && AppendsToItself(first)) {
-        // $t:=$t+a+b...: each part added at the end of the variable's text, where it grows.
-        for (size_t j = 4; j < fLine->size(); j += 2) {
+        // $t:=$t+a+b...: the parts read first (one may read the variable as it was), then each
+        // added at the end of the variable's text, where it grows.
+        std::vector<GenValue> parts;
+        for (size_t j = 4; j < fLine->size(); ++j) {
           GenValue part;
-          size_t at = j;
-          if (!Operand(at, part)) return false;
+          if (!Operand(j, part)) return false;
+          parts.push_back(part);
+        }
+        for (const GenValue& part : parts) {
           NoteCall();
           Emit("if (qz_tappend(f, &" + target + ", " + part.c + ")) goto qz_exit;");
         }
+        return true;
+      }
+      if (type == GenType::kText && JoinsTwoOthers(first)) {
+        // $t:=a+b, neither of them $t: joined into the variable's own buffer.
+        GenValue a, b;
+        size_t at = 2;
+        if (!Operand(at, a)) return false;
+        at = 4;
+        if (!Operand(at, b)) return false;
+        NoteCall();
+        Emit("if (qz_tcat(f, " + a.c + ", " + b.c + ", &" + target + ")) goto qz_exit;");
         return true;
       }
       i = 2;
@@ -1202,7 +1270,7 @@ GeneratedMethod MethodGenerator::Run() {
   const std::string resultType = text ? "cell" : "double";
   s += "static void qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count) {\n";
   s += "  (void)qz_level; (void)qz_count;\n";
-  s += "  if (((entry_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMethodEntry) + "])(f)) return;\n";
+  s += "  if (qz_enter(f)) return;\n";
   {
     // The current method record (number, name length, name) and line, the caller's kept: with
     // range checking or not, an error names the method.

@@ -81,11 +81,13 @@ std::vector<GeneratedMethodInfo> GenTestOwnMethod(const std::string& name) {
   return methods;
 }
 
-// Services the generated code calls: method entry (40) and the comparison level (54).
+// Services the generated code calls: the join of texts (7), method entry (40) and the comparison
+// level (54).
 nexa::sLONG GenTestEntry(CompiledProcessFrame*) { return 0; }
 nexa::sLONG GenTestMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
   if (selector == 2068) *static_cast<double*>(operands[0]) = 1e-6;
-  if (selector == kMiscAppendText) return CompiledMiscOperation(frame, selector, operands);
+  // The runtime's own operations for this compiler's code: texts grown, arrays, number texts.
+  if (selector >= kMiscAppendText && selector <= kMiscNumberText) return CompiledMiscOperation(frame, selector, operands);
   if (selector == 2060) {
     // The operator table on copies, as the runtime applies it.
     ValueCell left{}, right{};
@@ -105,6 +107,7 @@ struct GenTestFrame {
     header.serviceCount = 61;
     header.methodCount = 1;
     header.entryTable = slots;
+    slots[7] = reinterpret_cast<void*>(&CompiledConcatUniTexts);
     slots[40] = reinterpret_cast<void*>(&GenTestEntry);
     slots[54] = reinterpret_cast<void*>(&GenTestMisc);
     frame.header = &header;
@@ -112,6 +115,7 @@ struct GenTestFrame {
   CompiledCodeHeader header{};
   void* slots[64] = {};
   CompiledProcessFrame frame{};
+  char own[16] = {};  // the generated code's own bytes after the frame (kCompiledStackLimitOffset)
 };
 
 // The interprocess area as the loader lays it out: the constants' cells, then the header copy,
@@ -382,7 +386,8 @@ nexa::sLONG GenTestCommand(CompiledProcessFrame*, nexa::sLONG command, nexa::sLO
 
 }  // namespace
 
-// Commands of values go through the command service, the result cell first, numbers as reals.
+// Commands of values go through the command service, the result cell first, numbers as reals;
+// String of a number alone is the runtime's number text.
 TEST(StandinCodeGenerator, CommandsOfValuesRunThroughTheCommandService) {
   // Alert(String($1*2)) / $0:=Length(String($1))
   GenTestMethod m;
@@ -537,11 +542,6 @@ TEST(StandinCodeGenerator, CallsNameTheirMethodAndLineWithoutRangeChecking) {
 
 namespace {
 
-nexa::sLONG GenTestArrayMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
-  if (selector >= kMiscArrayRead && selector <= kMiscClearCell) return CompiledMiscOperation(frame, selector, operands);
-  return GenTestMisc(frame, selector, operands);
-}
-
 }  // namespace
 
 // A local array: made, written and read in place; an index outside it raises the interpreter's
@@ -585,7 +585,6 @@ TEST(StandinCodeGenerator, ALocalArrayChecksItsIndexesOnlyWithRangeChecking) {
     ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
     GenTestCode code(built[0].code);
     GenTestFrame frame;
-    frame.slots[54] = reinterpret_cast<void*>(&GenTestArrayMisc);
     frame.frame.rangeChecking = rangeChecking ? 1 : 0;
     struct Case {
       double index, result;

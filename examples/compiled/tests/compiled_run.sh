@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the compiled sample (and the calls and hello samples), runs each interpreted, compiles it
+# Builds the compiled sample (and the calls, hello and spinner samples), runs each interpreted, compiles it
 # from the command line, runs it compiled and compares the two outputs line for line. The
 # compiled sample's methods of numbers and texts run as generated code; the methods the compiler
 # leaves interpreted (commands) run interpreted in the same run.
@@ -10,7 +10,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/compiled-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QZ_DISPLAY=headless
 
-for sample in compiled calls hello; do
+for sample in compiled calls hello spinner; do
   # Each run gets a structure of its own and a new data file beside it.
   mkdir -p "$work/$sample/interpreted" "$work/$sample/compiled"
   "$qzbuild" "$examples/$sample" "$work/$sample/interpreted/$sample.QZB" >/dev/null
@@ -23,6 +23,12 @@ for sample in compiled calls hello; do
   # All of the compiled sample's methods of numbers and texts get code; the two that call commands do not.
   if [ "$sample" = compiled ] && ! grep -q " 8 of 11 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
+    exit 1
+  fi
+  # The spinner's endless loop is generated code: the ticks of the other process come while it
+  # spins, and the quit aborts it.
+  if [ "$sample" = spinner ] && ! grep -q " 1 of 3 methods compiled" <<<"$compiled"; then
+    echo "the spinner was not compiled: $compiled"
     exit 1
   fi
   rm -f "$work/$sample/compiled/$sample.QZD"*
