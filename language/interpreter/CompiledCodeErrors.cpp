@@ -2,6 +2,7 @@
 
 #include "language/interpreter/CompiledCodeHeader.h"
 #include "language/interpreter/ICompiledCodeDatabase.h"
+#include "language/interpreter/LineProtocol.h"
 #include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -59,20 +60,31 @@ void ReportCompiledLanguageError(CompiledProcessFrame* frame, sLONG code) {
   SetPendingLanguageErrorCode(saved);
 }
 
+bool HandCompiledErrorToMethod(CompiledProcessFrame* frame, sLONG code) {
+  VDBLanguageContext* context = ContextOf(frame);
+  if (!context || !context->GetErrorHandlerFlag()) return false;
+  if (context->IsAborting()) return true;
+  if (ICompiledCodeDatabase* database = frame->context->GetCompiledRoot()->GetCodeDatabase())
+    database->CallErrorHandler(context, code);
+  return true;
+}
+
 void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code) {
   VDBLanguageContext* context = ContextOf(frame);
   calcblock* block = context ? context->GetCurrentCalcblock() : nullptr;
   VString lineText;
   if (context) context->GetCurrentCodeText(lineText);
   Report(context, new VSyntaxErrorQz(code, block ? block->GetTableNumber() : 0, lineText, -1));
-  SetPendingLanguageErrorCode(code);
-  if (!context || !context->GetErrorHandlerFlag()) {
-    Show(context);
+  if (context && context->GetErrorHandlerFlag()) {
+    // The error method sees the error, then the code goes on as after an interpreted line whose
+    // error was handled.
+    context->CollectLastErrors();
+    nexa::VTask::GetCurrent()->FlushErrors();
+    HandCompiledErrorToMethod(frame, code);
+    SetPendingLanguageErrorCode(0);
     return;
   }
-  context->CollectLastErrors();
-  nexa::VTask::GetCurrent()->FlushErrors();
-  if (context->IsAborting()) return;
-  if (ICompiledCodeDatabase* database = frame->context->GetCompiledRoot()->GetCodeDatabase())
-    database->CallErrorHandler(context, code);
+  Show(context);
+  // As the interpreter's error check leaves it: the process aborts, or the line was let go.
+  SetPendingLanguageErrorCode(context && context->IsAborting() ? kProcessAborted : sWORD(0));
 }

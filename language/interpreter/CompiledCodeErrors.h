@@ -13,6 +13,10 @@ nexa::sWORD RaiseCompiledRuntimeError(CompiledProcessFrame* frame, nexa::sLONG n
 // only when no error-handling method is installed. The pending error code is kept.
 void ReportCompiledLanguageError(CompiledProcessFrame* frame, nexa::sLONG code);
 // An error the interpreter raises on a line (an operator's, a text longer than the longest
-// text), raised as it raises it: shown with the running method and line, or, with an error-
-// handling method installed, handed to that method. The pending error code becomes the code.
+// text, an index outside an array), raised as it raises it: shown with the running method and
+// line, or, with an error-handling method installed, handed to that method. The pending error
+// code is then what the interpreter's error check leaves: -1000 when the process aborts, else 0.
 void RaiseCompiledLanguageError(CompiledProcessFrame* frame, nexa::sWORD code);
+// With an error-handling method installed: runs it for the code (unless the process aborts) and
+// answers true; false without one.
+bool HandCompiledErrorToMethod(CompiledProcessFrame* frame, nexa::sLONG code);

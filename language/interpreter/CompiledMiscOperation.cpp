@@ -112,7 +112,7 @@ sLONG KeywordSearch(const ValueCell* textCell, const ValueCell* wordCell) {
 // The interpreter's own operator table, on copies: the operands stay the caller's (the table may
 // change its right operand), the result is the caller's to let go of. What the table refuses is
 // raised as the interpreter raises it.
-void ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG op,
+bool ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG op,
                            const ValueCell* left, const ValueCell* right, ValueCell* result) {
   ValueCell l, r;
   std::memset(&l, 0, sizeof l);
@@ -122,7 +122,7 @@ void ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compi
     ClearValueCell(&l);
     ClearValueCell(&r);
     result->type = VT_UNDEFINED;
-    return;
+    return false;
   }
   VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
   const sWORD error = ApplyOperator(&l, &r, uint8_t(op), false, result, holder->GetInterpreterView());
@@ -133,6 +133,7 @@ void ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compi
     result->type = VT_UNDEFINED;
     RaiseCompiledLanguageError(frame, error);
   }
+  return error != 0;
 }
 
 // The language errors the array commands raise for what the array cells answer.
@@ -144,13 +145,14 @@ constexpr sWORD kLangErrMemory = -108;
 constexpr sWORD kLangErrWrongKind = 54;
 
 // `wrongKind`: what a value of the wrong kind raises (the commands differ).
-void RaiseArrayError(CompiledProcessFrame* frame, sWORD code, sWORD wrongKind = kLangErrNotAnArray) {
+// True when it raised one.
+bool RaiseArrayError(CompiledProcessFrame* frame, sWORD code, sWORD wrongKind = kLangErrNotAnArray) {
   switch (code) {
-    case 0: return;
-    case kErrOutOfRange: RaiseCompiledLanguageError(frame, kLangErrOutOfRange); return;
-    case kErrBadCount: RaiseCompiledLanguageError(frame, kLangErrBadPosition); return;
-    case kErrWrongKind: RaiseCompiledLanguageError(frame, wrongKind); return;
-    default: ReportCompiledLanguageError(frame, kLangErrMemory); return;
+    case 0: return false;
+    case kErrOutOfRange: RaiseCompiledLanguageError(frame, kLangErrOutOfRange); return true;
+    case kErrBadCount: RaiseCompiledLanguageError(frame, kLangErrBadPosition); return true;
+    case kErrWrongKind: RaiseCompiledLanguageError(frame, wrongKind); return true;
+    default: RaiseCompiledLanguageError(frame, kLangErrMemory); return true;
   }
 }
 
@@ -166,7 +168,8 @@ void EmptyElement(const ValueCell* array, ValueCell* out) {
   }
 }
 
-void ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, double index, ValueCell* out, bool checking) {
+// These answer whether they raised an error.
+bool ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, double index, ValueCell* out, bool checking) {
   ClearValueCell(out);
   ValueCell element;
   bool owned = false;
@@ -174,8 +177,7 @@ void ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, doubl
   if (code != 0) {
     if (owned) ClearValueCell(&element);
     EmptyElement(array, out);
-    if (checking) RaiseArrayError(frame, code);
-    return;
+    return checking && RaiseArrayError(frame, code);
   }
   // Numbers as reals, texts as Unicode texts of the caller's own.
   if (element.type == VT_LONGINT || element.type == VT_INTEGER || element.type == VT_REAL) {
@@ -197,15 +199,16 @@ void ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, doubl
   }
   out->marker = 3;
   if (owned) ClearValueCell(&element);
+  return false;
 }
 
-void WriteArrayElement(CompiledProcessFrame* frame, ValueCell* array, double index, ValueCell* value, bool checking) {
+bool WriteArrayElement(CompiledProcessFrame* frame, ValueCell* array, double index, ValueCell* value, bool checking) {
   const sWORD code = SetArrayElementFromCell(array, RoundRealToLong(index), -1, value, kAssignConvert);
-  if (code != 0 && checking) RaiseArrayError(frame, code);
+  return checking && RaiseArrayError(frame, code);
 }
 
 // The array commands as the command layer runs them on a variable, here on the cell itself.
-void RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* array, void* first, double* second) {
+bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* array, void* first, double* second) {
   sWORD code = 0;
   sWORD wrongKind = kLangErrNotAnArray;
   double* number = static_cast<double*>(first);
@@ -262,9 +265,9 @@ void RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
       break;
     }
     default:
-      return;
+      return false;
   }
-  RaiseArrayError(frame, code, wrongKind);
+  return RaiseArrayError(frame, code, wrongKind);
 }
 
 bool Convertible(uint8_t type) {
@@ -349,8 +352,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       if (context && hooks.evaluateOperator)
         hooks.evaluateOperator(context, longAt(0), cell(1), cell(2), cell(3));
       else if (context)
-        ApplyCompiledOperator(frame, context, longAt(0), cell(1), cell(2), cell(3));
-      return frame ? frame->abort : 0;
+        return ApplyCompiledOperator(frame, context, longAt(0), cell(1), cell(2), cell(3)) ? 1 : 0;
+      break;
     case kMiscReportError:
       ReportCompiledLanguageError(frame, longAt(0));
       break;
@@ -377,18 +380,18 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       if (context) context->GetCompiledRoot()->CheckCodeEpoch();
       return frame ? frame->abort : 0;
     case kMiscAppendText:
-      if (!CompiledAppendUniText(frame, static_cast<TextPayload*>(operands[0]), static_cast<const TextPayload*>(operands[1])))
-        return frame ? frame->abort : 0;
-      break;
+      return CompiledAppendUniText(frame, static_cast<TextPayload*>(operands[0]), static_cast<const TextPayload*>(operands[1]))
+                 ? 0 : 1;
+    case kMiscJoinTexts:
+      return CompiledJoinUniTexts(frame, static_cast<const TextPayload*>(operands[1]), static_cast<const TextPayload*>(operands[0]),
+                                  static_cast<TextPayload*>(operands[2]))
+                 ? 0 : 1;
     case kMiscArrayRead:
-      ReadArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(2), longAt(3) != 0);
-      return frame ? frame->abort : 0;
+      return ReadArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(2), longAt(3) != 0) ? 1 : 0;
     case kMiscArrayWrite:
-      WriteArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(2), longAt(3) != 0);
-      return frame ? frame->abort : 0;
+      return WriteArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(2), longAt(3) != 0) ? 1 : 0;
     case kMiscArrayCommand:
-      RunArrayCommand(frame, longAt(0), cell(1), operands[2], static_cast<double*>(operands[3]));
-      return frame ? frame->abort : 0;
+      return RunArrayCommand(frame, longAt(0), cell(1), operands[2], static_cast<double*>(operands[3])) ? 1 : 0;
     case kMiscClearCell:
       ClearValueCell(cell(0));
       break;

@@ -63,6 +63,8 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscStackRoom = 2074,           // (sLONG* free)
   // A number's text as String gives it without a format, into a Unicode text cell of the caller's.
   kMiscNumberText = 2075,          // (double* number, cell result)
+  // Two Unicode texts joined as service 7 joins them.
+  kMiscJoinTexts = 2076,           // (Unicode text payload a, b, target): target = a followed by b
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.
@@ -77,6 +79,7 @@ enum ECompiledArrayCommand : nexa::sLONG {
 };
 
 // [54] one of the operations above, its operands given by address; any other selector does
-// nothing. 0, but the abort byte for kMiscYield, for kMiscOperator and after an error of
-// kMiscAppendText (a text too long): code that finds it set stops.
+// nothing. 0, but the abort byte for kMiscYield, and 1 when kMiscOperator, kMiscAppendText,
+// kMiscJoinTexts or an array operation raised an error: the code then stops its statement, as the
+// interpreter stops a line, and its method when the process aborts.
 nexa::sLONG CompiledMiscOperation(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands);

@@ -103,27 +103,29 @@ void CompiledConcatTexts(CompiledProcessFrame*, const LegacyTextPayload* b, cons
 
 namespace {
 
+enum class Joined { kDone, kTooLong, kNoMemory };
+
 // target = a followed by b. A join (slot 7) reuses the target's own buffer only when it is not
-// wasteful and otherwise makes one of the exact size; an append to a variable (a is the target)
-// keeps half as much again to grow into, so that a text built by appends is copied a few times,
-// not at every append. False, with the target as it was, when the text would be longer than the
-// longest text.
-bool ConcatUniTexts(const TextPayload* b, const TextPayload* a, TextPayload* target, bool appending) {
+// wasteful and otherwise makes one of the exact size (empty when it cannot be had); an append to a
+// variable (a is the target) keeps half as much again to grow into, so that a text built by
+// appends is copied a few times, not at every append, and keeps its text when no buffer can be
+// had. A text longer than the longest text leaves the target as it was.
+Joined ConcatUniTexts(const TextPayload* b, const TextPayload* a, TextPayload* target, bool appending) {
   if (!a->buffer || a->length <= 0) {
-    if (b == target) return true;
+    if (b == target) return Joined::kDone;
     AssignTextPayload(target, b);
     target->length = b->length;
-    return true;
+    return Joined::kDone;
   }
   if (!b->buffer || b->length <= 0) {
-    if (a == target) return true;
+    if (a == target) return Joined::kDone;
     AssignTextPayload(target, a);
     target->length = a->length;
-    return true;
+    return Joined::kDone;
   }
   const sLONG lengthA = a->length, lengthB = b->length;
   const int64_t total = int64_t(lengthA) + lengthB;
-  if (total > nexa::VString::kMaxLength) return false;
+  if (total > nexa::VString::kMaxLength) return Joined::kTooLong;
   const int64_t capacity = target->capacity;
   bool own = target->buffer && GetTextPayloadRefCount(target) == 1;
   bool fits = capacity >= total &&
@@ -134,10 +136,12 @@ bool ConcatUniTexts(const TextPayload* b, const TextPayload* a, TextPayload* tar
     if (a->buffer != target->buffer) std::memcpy(target->buffer, a->buffer, size_t(lengthA) * sizeof(UniChar));
     target->buffer[total] = 0;
     target->length = sLONG(total);
-    return true;
+    return Joined::kDone;
   }
-  const int64_t room = appending ? std::min<int64_t>(total + total / 2, nexa::VString::kMaxLength) : total;
+  int64_t room = appending ? std::min<int64_t>(total + total / 2, nexa::VString::kMaxLength) : total;
   UniChar* buffer = nexa::VString::AllocateBuffer(sLONG(room));
+  if (!buffer && appending && room > total) buffer = nexa::VString::AllocateBuffer(sLONG(room = total));
+  if (!buffer && appending) return Joined::kNoMemory;
   if (buffer) {
     std::memcpy(buffer, a->buffer, size_t(lengthA) * sizeof(UniChar));
     std::memcpy(buffer + lengthA, b->buffer, size_t(lengthB) * sizeof(UniChar));
@@ -146,25 +150,34 @@ bool ConcatUniTexts(const TextPayload* b, const TextPayload* a, TextPayload* tar
   ReleaseTextPayload(target);
   if (!buffer) {
     InitEmptyTextPayload(target);
-    return true;
+    return Joined::kDone;
   }
   target->buffer = buffer;
   target->length = sLONG(total);
   target->capacity = sLONG(room);
   if (appending) target->tag = TakeTextTag();
-  return true;
+  return Joined::kDone;
+}
+
+// The interpreter's errors for a join that could not be made; false after one.
+bool RaiseJoinError(CompiledProcessFrame* frame, Joined joined) {
+  if (joined == Joined::kTooLong) RaiseCompiledLanguageError(frame, kOpErrTextTooLong);
+  if (joined == Joined::kNoMemory) RaiseCompiledLanguageError(frame, kOpErrMemory);
+  return joined == Joined::kDone;
 }
 
 }  // namespace
 
 void CompiledConcatUniTexts(CompiledProcessFrame* frame, const TextPayload* b, const TextPayload* a, TextPayload* target) {
-  if (!ConcatUniTexts(b, a, target, false)) RaiseCompiledLanguageError(frame, kOpErrTextTooLong);
+  RaiseJoinError(frame, ConcatUniTexts(b, a, target, false));
+}
+
+bool CompiledJoinUniTexts(CompiledProcessFrame* frame, const TextPayload* b, const TextPayload* a, TextPayload* target) {
+  return RaiseJoinError(frame, ConcatUniTexts(b, a, target, false));
 }
 
 bool CompiledAppendUniText(CompiledProcessFrame* frame, TextPayload* target, const TextPayload* added) {
-  if (ConcatUniTexts(added, target, target, true)) return true;
-  RaiseCompiledLanguageError(frame, kOpErrTextTooLong);
-  return false;
+  return RaiseJoinError(frame, ConcatUniTexts(added, target, target, true));
 }
 
 void CompiledConcatTextShortIntoText(CompiledProcessFrame*, const LegacyTextPayload* text, const uint8_t* shortString,

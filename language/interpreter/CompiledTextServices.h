@@ -21,11 +21,13 @@ void CompiledTextToShortString(CompiledProcessFrame* frame, const LegacyTextPayl
 // [7] target = a followed by b (b comes first).
 void CompiledConcatTexts(CompiledProcessFrame* frame, const LegacyTextPayload* b, const LegacyTextPayload* a,
                          LegacyTextPayload* target);
-// Both raise the interpreter's error for a text longer than the longest text, which leaves the
-// target as it was.
+// These raise the interpreter's error for a text longer than the longest text, which leaves the
+// target as it was. The join answers false after it (the generated code stops its statement).
 void CompiledConcatUniTexts(CompiledProcessFrame* frame, const TextPayload* b, const TextPayload* a, TextPayload* target);
+bool CompiledJoinUniTexts(CompiledProcessFrame* frame, const TextPayload* b, const TextPayload* a, TextPayload* target);
 // target followed by added, in place when the target's buffer is its own and has the room (else
-// a new one with room to grow); added may be the target. False after the error.
+// a new one with room to grow, or of the exact size; without any, the memory error and the text
+// kept); added may be the target. False after an error.
 bool CompiledAppendUniText(CompiledProcessFrame* frame, TextPayload* target, const TextPayload* added);
 // [8] short string then text, [9] text then short string, [10] a then b.
 void CompiledConcatTextShortIntoText(CompiledProcessFrame* frame, const LegacyTextPayload* text, const uint8_t* shortString,

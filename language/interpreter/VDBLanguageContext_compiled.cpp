@@ -549,12 +549,8 @@ void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCe
     result = ExecuteCommandOfCells(block, command & 0xFFFF, parameters[0], parameters + 1, count);
   if (block) block->SetLanguageContext(blockContext);
   SetPendingLanguageErrorCode(result);
-  if (result != 0) {
-    if (!context->GetErrorHandlerFlag())
-      context->AbortExecution(false);
-    else if (!context->IsAborting())
-      fCompiledRoot->GetCodeDatabase()->CallErrorHandler(context, sLONG((uLONG(command) & 0xFFFF0000u) | uWORD(result)));
-  }
+  if (result != 0 && !HandCompiledErrorToMethod(fFrame, sLONG((uLONG(command) & 0xFFFF0000u) | uWORD(result))))
+    context->AbortExecution(false);
   if (number > 0) {
     YieldToSchedulerIfDue();
     PauseIfRequested();

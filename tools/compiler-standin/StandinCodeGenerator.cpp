@@ -106,12 +106,12 @@ static inline void qz_tmove(void* f, cell* target, cell* source) {
   source->u.t.buffer = 0; source->u.t.length = 0; source->u.t.capacity = 0;
 }
 static inline double qz_tlength(void* f, const cell* c) { return (double)((tlength_fn)QZ_SLOTS(f)[46])(f, &c->u.t); }
-/* These answer whether the process aborts (after an error, a text too long). The join of two
-   texts into a variable goes to its own buffer when that has the room (service 7). */
-typedef void (*tcat_fn)(void*, const text*, const text*, text*);
+/* These answer whether they raised an error (a text too long): the statement stops there, and
+   the method when the process aborts. The join of two texts into a variable goes to its own
+   buffer when that has the room, as service 7 joins them. */
 static inline int qz_tcat(void* f, const cell* a, const cell* b, cell* target) {
-  ((tcat_fn)QZ_SLOTS(f)[7])(f, &b->u.t, &a->u.t, &target->u.t);
-  return QZ_ABORT(f);
+  void* ops[3] = {(void*)&a->u.t, (void*)&b->u.t, &target->u.t};
+  return ((misc_fn)QZ_SLOTS(f)[54])(f, 2076, ops);
 }
 static inline int qz_tappend(void* f, cell* target, const cell* added) {
   void* ops[2] = {&target->u.t, (void*)&added->u.t};
@@ -129,20 +129,20 @@ static inline int qz_tcmp(void* f, i32 op, const cell* l, const cell* r) {
    raises the interpreter's error only when `checking` (range checking) asks for it. */
 typedef struct arr { i32 count; char** block; } arr;
 static inline i32 qz_misc(void* f, i32 selector, void** ops) { return ((misc_fn)QZ_SLOTS(f)[54])(f, selector, ops); }
-static inline double qz_aget_slow(void* f, cell* a, double i, i32 checking) {
+static inline double qz_aget_slow(void* f, cell* a, double i, i32 checking, int* raised) {
   cell out; out.type = 5; out.marker = 3;
   void* ops[4] = {a, &i, &out, &checking};
-  qz_misc(f, 2070, ops);
+  *raised = qz_misc(f, 2070, ops);
   return out.type == 1 ? out.u.real : 0.0;
 }
-static inline double qz_aget(void* f, cell* a, double i, i32 checking) {
+static inline double qz_aget(void* f, cell* a, double i, i32 checking, int* raised) {
   const arr* v = (const arr*)&a->u;
   i32 k = qz_round(i);
   if (k >= 0 && k <= v->count && v->block) {
     if (a->type == 14) return ((const double*)*v->block)[k];
     if (a->type == 16) return (double)((const i32*)*v->block)[k];
   }
-  return qz_aget_slow(f, a, i, checking);
+  return qz_aget_slow(f, a, i, checking, raised);
 }
 static inline int qz_aget_text(void* f, cell* a, double i, i32 checking, cell* out) {
   void* ops[4] = {a, &i, out, &checking};
@@ -168,10 +168,10 @@ static inline int qz_acmd(void* f, i32 command, cell* a, void* first, double sec
   void* ops[4] = {&command, a, first, &second};
   return qz_misc(f, 2072, ops);
 }
-static inline double qz_asize(void* f, cell* a, u8 type) {
+static inline double qz_asize(void* f, cell* a, u8 type, int* raised) {
   if (a->type == type) return (double)((const arr*)&a->u)->count;
   double n = 0;
-  qz_acmd(f, 274, a, &n, 0);
+  *raised = qz_acmd(f, 274, a, &n, 0);
   return n;
 }
 static inline void qz_cclear(void* f, cell* c) { void* ops[1] = {c}; qz_misc(f, 2073, ops); }
@@ -297,7 +297,21 @@ class MethodGenerator {
   // Range-checked code keeps its line at every statement; other code only before a call that can
   // raise an error (a command, a method, a service of texts), so that the error names its line.
   void NoteCall() {
-    if (!fRangeChecking) Emit("QZ_LINE(f) = " + std::to_string(fLineNumber) + ";");
+    if (!fRangeChecking) EmitLine();
+  }
+  void EmitLine() { Emit("QZ_LINE(f) = " + std::to_string(fLineNumber) + ";"); }
+  // What follows a service that raised an error: the statement stops (its temporaries let go at
+  // its end), the method when the process aborts. A condition goes on with the value the service
+  // left (false), as the interpreter's does.
+  std::string OnRaise() {
+    if (!fStatementStops) return "{ if (QZ_ABORT(f)) goto qz_exit; }";
+    fStatementLabelUsed = fStatementLabelUsed || !Typing();
+    return "{ if (QZ_ABORT(f)) goto qz_exit; goto qz_s" + std::to_string(fLineNumber) + "; }";
+  }
+  // A call that answers whether it raised an error.
+  void EmitRaising(const std::string& call) {
+    NoteCall();
+    Emit("if (" + call + ") " + OnRaise());
   }
   // A text cell of the method, empty until a statement fills it; its text is let go of when the
   // statement ends (and when the method leaves early).
@@ -404,6 +418,8 @@ class MethodGenerator {
   const std::vector<GeneratedMethodInfo>& fMethods;
   bool fRangeChecking;
   int32_t fLineNumber = 0;  // of the statement being generated, from 1
+  bool fStatementStops = false;      // it is no control statement: an error skips its rest
+  bool fStatementLabelUsed = false;  // its end label qz_sN is jumped to
   StandinTextPool& fTexts;
   std::vector<std::string> fTextCells;       // every text cell of the method
   std::vector<std::string> fStatementTexts;  // the temporaries of the running statement
@@ -731,15 +747,23 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
     // As the interpreter's operator table applies them (its comparison of texts, its joining).
     if (op == kGenPlus) {
       std::string cell = Typing() ? "c" : TextTemp();
-      NoteCall();
-      Emit("if (qz_tcat(f, " + l + ", " + r + ", &" + cell + ")) goto qz_exit;");
+      EmitRaising("qz_tcat(f, " + l + ", " + r + ", &" + cell + ")");
       if (!Typing()) fStatementTexts.push_back(cell);
       acc = {GenType::kText, "&" + cell, true};
       return true;
     }
     if (op == kGenEqual || op == kGenNotEqual || op == kGenLess || op == kGenGreater || op == kGenLessOrEqual ||
         op == kGenGreaterOrEqual) {
-      acc = {GenType::kBoolean, "qz_tcmp(f, " + std::to_string(op) + ", " + l + ", " + r + ")"};
+      if (Typing()) {
+        acc = {GenType::kBoolean, "0"};
+        return true;
+      }
+      // Read where it stands: an error it raises (its line kept) leaves it false.
+      std::string t = Temp("int");
+      NoteCall();
+      Emit(t + " = qz_tcmp(f, " + std::to_string(op) + ", " + l + ", " + r + ");");
+      Emit("if (QZ_ABORT(f)) goto qz_exit;");
+      acc = {GenType::kBoolean, t};
       return true;
     }
     return Fail("operator " + std::to_string(op) + " on texts");
@@ -827,8 +851,7 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
     out = {GenType::kText, "&" + cell, true};
     if (Typing()) return true;
     fStatementTexts.push_back(cell);
-    NoteCall();
-    Emit("if (qz_aget_text(f, &" + array.c + ", " + index.c + ", " + Checking() + ", &" + cell + ")) goto qz_exit;");
+    EmitRaising("qz_aget_text(f, &" + array.c + ", " + index.c + ", " + Checking() + ", &" + cell + ")");
     return true;
   }
   if (Typing()) {
@@ -838,8 +861,8 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
   // Read into a temporary where it stands in the expression: an index outside the array raises
   // its error (with range checking) before anything after it runs.
   std::string t = Temp("double");
-  Emit(t + " = qz_aget(f, &" + array.c + ", " + index.c + ", " + Checking() + ");");
-  if (fRangeChecking) Emit("if (QZ_ABORT(f)) goto qz_exit;");
+  Emit(t + " = qz_aget(f, &" + array.c + ", " + index.c + ", " + Checking() + ", &qz_raised);");
+  if (fRangeChecking) Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
   out = {GenType::kNumber, t};
   return true;
 }
@@ -851,10 +874,9 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
   if (!ElementIndexThenValue(i, array, index, value)) return false;
   if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
   if (value.type == GenType::kText) {
-    NoteCall();
-    Emit("if (qz_aset_cell(f, &" + array.c + ", " + index.c + ", (cell*)" + value.c + ", " + Checking() + ")) goto qz_exit;");
+    EmitRaising("qz_aset_cell(f, &" + array.c + ", " + index.c + ", (cell*)" + value.c + ", " + Checking() + ")");
   } else {
-    Emit("if (qz_aset(f, &" + array.c + ", " + index.c + ", " + value.c + ", " + Checking() + ")) goto qz_exit;");
+    Emit("if (qz_aset(f, &" + array.c + ", " + index.c + ", " + value.c + ", " + Checking() + ")) " + OnRaise());
   }
   return true;
 }
@@ -880,10 +902,10 @@ bool MethodGenerator::ArrayStatement(int command) {
   if (command == kGenAppendToArray) {
     if (args.size() != 1 || args[0].type != GenElementOf(array.type)) return Fail("an element of another kind appended");
     if (args[0].type == GenType::kText) {
-      Emit("if (qz_acmd(f, " + number + ", " + target + ", (void*)" + args[0].c + ", 0)) goto qz_exit;");
+      Emit("if (qz_acmd(f, " + number + ", " + target + ", (void*)" + args[0].c + ", 0)) " + OnRaise());
     } else {
       Emit("{ cell v; v.type = 1; v.marker = 3; v.u.real = " + args[0].c + "; if (qz_acmd(f, " + number + ", " + target +
-           ", &v, 0)) goto qz_exit; }");
+           ", &v, 0)) " + OnRaise() + " }");
     }
     return true;
   }
@@ -896,7 +918,7 @@ bool MethodGenerator::ArrayStatement(int command) {
     return Fail("the parameters of an array command");
   }
   Emit("{ double n = " + args[0].c + "; if (qz_acmd(f, " + number + ", " + target + ", &n, " +
-       (args.size() > 1 ? args[1].c : std::string("1.0")) + ")) goto qz_exit; }");
+       (args.size() > 1 ? args[1].c : std::string("1.0")) + ")) " + OnRaise() + " }");
   return true;
 }
 
@@ -957,8 +979,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
     std::string t = Temp("double");
     NoteCall();
-    Emit(t + " = qz_asize(f, &" + found->second.c + ", " + std::to_string(GenArrayCellType(found->second.type)) + ");");
-    Emit("if (QZ_ABORT(f)) goto qz_exit;");
+    Emit(t + " = qz_asize(f, &" + found->second.c + ", " + std::to_string(GenArrayCellType(found->second.type)) +
+         ", &qz_raised);");
+    Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
     *out = {GenType::kNumber, t};
     return true;
   }
@@ -1040,8 +1063,13 @@ bool MethodGenerator::Statement(size_t lineIndex) {
   fLine = &fLines[lineIndex];
   if (fLine->empty() || (*fLine)[0].kind == kGenComment) return true;
   fLineNumber = int32_t(lineIndex + 1);
-  if (fRangeChecking) Emit("QZ_LINE(f) = " + std::to_string(fLineNumber) + ";");
   const StandinToken& first = (*fLine)[0];
+  const uint8_t kind = first.kind;
+  fStatementStops = kind == kGenLocalVariable || kind == kGenParameter || kind == kGenMethod || kind == kGenCommand;
+  fStatementLabelUsed = false;
+  // A While's condition is read again at each round and a branch's after the branch before it
+  // closes: their line is kept where the condition is read.
+  if (fRangeChecking && kind != kGenWhile && kind != kGenCaseBranch) EmitLine();
   size_t i = 1;
   switch (first.kind) {
     case kGenLocalVariable: case kGenParameter: {
@@ -1072,8 +1100,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           parts.push_back(part);
         }
         for (const GenValue& part : parts) {
-          NoteCall();
-          Emit("if (qz_tappend(f, &" + target + ", " + part.c + ")) goto qz_exit;");
+          EmitRaising("qz_tappend(f, &" + target + ", " + part.c + ")");
         }
         return true;
       }
@@ -1084,8 +1111,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
         if (!Operand(at, a)) return false;
         at = 4;
         if (!Operand(at, b)) return false;
-        NoteCall();
-        Emit("if (qz_tcat(f, " + a.c + ", " + b.c + ", &" + target + ")) goto qz_exit;");
+        EmitRaising("qz_tcat(f, " + a.c + ", " + b.c + ", &" + target + ")");
         return true;
       }
       i = 2;
@@ -1110,6 +1136,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
         fControls.push_back({kGenWhile, 0, false, {}, {}, {}});
         Emit("for (;;) {");
         ++fIndent;
+        if (fRangeChecking) EmitLine();
       }
       if (first.kind == kGenCaseBranch) {
         if (fControls.empty() || fControls.back().kind != kGenCaseOf) return Fail("a case outside Case of");
@@ -1120,6 +1147,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           Emit("}");
         }
         c.branchOpen = true;
+        if (fRangeChecking) EmitLine();
       }
       GenValue condition;
       if (!Expression(i, condition) || !ExpectEnd(i)) return false;
@@ -1253,6 +1281,8 @@ GeneratedMethod MethodGenerator::Run() {
       result.why = "line " + std::to_string(n + 1) + ": " + fWhy;
       return result;
     }
+    // Where a statement stopped by an error goes on: its temporaries let go, the next line.
+    if (fStatementLabelUsed) Emit("qz_s" + std::to_string(n + 1) + ":;");
     ReleaseStatementTexts();
   }
   if (!fControls.empty()) {
@@ -1288,7 +1318,7 @@ GeneratedMethod MethodGenerator::Run() {
     s += "  QZ_METHOD(f) = &qz_record;\n";
   }
   s += text ? "  cell r0; qz_tinit(&r0);\n" : "  double r0 = 0;\n";
-  s += "  double qz_unused = 0; unsigned qz_rounds = 0; (void)qz_unused; (void)qz_rounds;\n";
+  s += "  double qz_unused = 0; unsigned qz_rounds = 0; int qz_raised = 0; (void)qz_unused; (void)qz_rounds; (void)qz_raised;\n";
   std::vector<std::string> texts = fTextCells;
   std::vector<std::string> arrays;
   for (const auto& [name, local] : fLocals) {

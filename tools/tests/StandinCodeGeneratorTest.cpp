@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ nexa::sLONG GenTestEntry(CompiledProcessFrame*) { return 0; }
 nexa::sLONG GenTestMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
   if (selector == 2068) *static_cast<double*>(operands[0]) = 1e-6;
   // The runtime's own operations for this compiler's code: texts grown, arrays, number texts.
-  if (selector >= kMiscAppendText && selector <= kMiscNumberText) return CompiledMiscOperation(frame, selector, operands);
+  if (selector >= kMiscAppendText && selector <= kMiscJoinTexts) return CompiledMiscOperation(frame, selector, operands);
   if (selector == 2060) {
     // The operator table on copies, as the runtime applies it.
     ValueCell left{}, right{};
@@ -152,6 +153,22 @@ struct GenTestCode {
   size_t size;
   void* address;
 };
+
+
+// The method generated alone in its run and built into executable pages; null (after the
+// failure) when either cannot be done.
+std::unique_ptr<GenTestCode> GenTestBuild(GenTestMethod& m, const std::string& name, bool rangeChecking,
+                                          StandinTextPool& texts, GeneratedMethod* out = nullptr) {
+  std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod(name);
+  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts);
+  EXPECT_TRUE(generated.ok) << generated.why;
+  if (!generated.ok) return nullptr;
+  std::vector<NativeResult> built = BuildNativeUnits({{name + ".c", generated.source, kGeneratedEntryName}});
+  EXPECT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+  if (!built[0].ok) return nullptr;
+  if (out) *out = generated;
+  return std::make_unique<GenTestCode>(built[0].code);
+}
 
 }  // namespace
 
@@ -481,7 +498,12 @@ struct GenSeenCall {
   std::string method;
 };
 std::vector<GenSeenCall> gGenSeen;
-nexa::sLONG GenTestWhereCommand(CompiledProcessFrame* frame, nexa::sLONG, nexa::sLONG, ValueCell**) {
+nexa::sLONG GenTestWhereCommand(CompiledProcessFrame* frame, nexa::sLONG, nexa::sLONG, ValueCell** cells) {
+  // Position gives 2.
+  if (cells && cells[0]) {
+    cells[0]->type = VT_REAL;
+    cells[0]->u.real = 2;
+  }
   std::string method;
   if (frame->currentMethod) method.assign(reinterpret_cast<const char*>(frame->currentMethod) + 6, frame->currentMethod[4]);
   gGenSeen.push_back({frame->currentLine, method});
@@ -511,13 +533,11 @@ TEST(StandinCodeGenerator, CallsNameTheirMethodAndLineWithoutRangeChecking) {
   GenAppend(m.tokens[2], {5, 0});
   GenAppend(m.tokens[4], {18, 0});
   for (bool rangeChecking : {false, true}) {
-    std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Where");
     StandinTextPool texts;
-    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts);
-    ASSERT_TRUE(generated.ok) << generated.why;
-    std::vector<NativeResult> built = BuildNativeUnits({{"where.c", generated.source, kGeneratedEntryName}});
-    ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
-    GenTestCode code(built[0].code);
+    GeneratedMethod generated;
+    std::unique_ptr<GenTestCode> built = GenTestBuild(m, "Where", rangeChecking, texts, &generated);
+    ASSERT_TRUE(built);
+    GenTestCode& code = *built;
     GenTestFrame frame;
     frame.slots[0] = reinterpret_cast<void*>(&GenTestWhereCommand);
     frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
@@ -545,7 +565,8 @@ namespace {
 }  // namespace
 
 // A local array: made, written and read in place; an index outside it raises the interpreter's
-// error with range checking, and without it reads 0 and raises nothing.
+// error with range checking (the statement stops: the result is not given), and without it reads
+// 0 and raises nothing.
 TEST(StandinCodeGenerator, ALocalArrayChecksItsIndexesOnlyWithRangeChecking) {
   // Declare longint($1) / Longint array($a;3) / $a{2}:=$1 / $0:=$a{$1}+$a{2}
   GenTestMethod m;
@@ -576,14 +597,12 @@ TEST(StandinCodeGenerator, ALocalArrayChecksItsIndexesOnlyWithRangeChecking) {
   GenNumber(m.tokens[3], 2);
   GenAppend(m.tokens[3], {25, 0});
   for (bool rangeChecking : {false, true}) {
-    std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Elements");
     StandinTextPool texts;
-    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts);
-    ASSERT_TRUE(generated.ok) << generated.why;
+    GeneratedMethod generated;
+    std::unique_ptr<GenTestCode> built = GenTestBuild(m, "Elements", rangeChecking, texts, &generated);
+    ASSERT_TRUE(built);
     EXPECT_EQ(generated.parameterCount, 1);
-    std::vector<NativeResult> built = BuildNativeUnits({{"elements.c", generated.source, kGeneratedEntryName}});
-    ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
-    GenTestCode code(built[0].code);
+    GenTestCode& code = *built;
     GenTestFrame frame;
     frame.frame.rangeChecking = rangeChecking ? 1 : 0;
     struct Case {
@@ -598,9 +617,131 @@ TEST(StandinCodeGenerator, ALocalArrayChecksItsIndexesOnlyWithRangeChecking) {
       parameter.u.real = c.index;
       ValueCell* parameters[] = {&parameter, reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
       code.Entry()(61, &frame.frame, 1, &result, parameters);
-      EXPECT_DOUBLE_EQ(result.u.real, c.result) << c.index << " " << rangeChecking;
+      EXPECT_DOUBLE_EQ(result.u.real, c.raises && rangeChecking ? 0 : c.result) << c.index << " " << rangeChecking;
       EXPECT_EQ(errors.GetContext()->GetErrorCount(), c.raises && rangeChecking ? 1 : 0) << c.index << " " << rangeChecking;
       SetPendingLanguageErrorCode(0);
     }
   }
+}
+
+// A While's condition keeps its own line at every round, and a Case branch's condition its own
+// after the branches before it, with range checking or not.
+TEST(StandinCodeGenerator, ConditionsOfLoopsAndBranchesNameTheirOwnLine) {
+  GenTestMethod m;
+  m.tokens.resize(10);
+  const std::initializer_list<uint8_t> n = {26, 0, 2, '$', 'n', 0};
+  auto position = [](std::vector<uint8_t>& out, const char* in) {
+    GenAppend(out, {1, 0, 15, 0, 4, 0});
+    GenText(out, "a");
+    GenAppend(out, {6, 0});
+    GenText(out, in);
+    GenAppend(out, {5, 0});
+  };
+  GenAppend(m.tokens[0], n);  // $n:=0
+  GenAppend(m.tokens[0], {7, 0});
+  GenNumber(m.tokens[0], 0);
+  GenAppend(m.tokens[1], {14, 0, 4, 0});  // While (Position("a";"abc")>$n)
+  position(m.tokens[1], "abc");
+  GenOperator(m.tokens[1], 5);
+  GenAppend(m.tokens[1], n);
+  GenAppend(m.tokens[1], {5, 0});
+  GenAppend(m.tokens[2], n);  // $n:=$n+1
+  GenAppend(m.tokens[2], {7, 0});
+  GenAppend(m.tokens[2], n);
+  GenOperator(m.tokens[2], 0);
+  GenNumber(m.tokens[2], 1);
+  GenAppend(m.tokens[3], {15, 0});  // End while
+  GenAppend(m.tokens[4], {19, 0});  // Case of
+  GenAppend(m.tokens[5], {20, 0, 4, 0});  // : ($n>5)
+  GenAppend(m.tokens[5], n);
+  GenOperator(m.tokens[5], 5);
+  GenNumber(m.tokens[5], 5);
+  GenAppend(m.tokens[5], {5, 0});
+  GenAppend(m.tokens[6], n);  // $n:=0
+  GenAppend(m.tokens[6], {7, 0});
+  GenNumber(m.tokens[6], 0);
+  GenAppend(m.tokens[7], {20, 0, 4, 0});  // : (Position("a";"b")>1)
+  position(m.tokens[7], "b");
+  GenOperator(m.tokens[7], 5);
+  GenNumber(m.tokens[7], 1);
+  GenAppend(m.tokens[7], {5, 0});
+  GenAppend(m.tokens[8], n);  // $n:=1
+  GenAppend(m.tokens[8], {7, 0});
+  GenNumber(m.tokens[8], 1);
+  GenAppend(m.tokens[9], {21, 0});  // End case
+  for (bool rangeChecking : {false, true}) {
+    StandinTextPool texts;
+    GeneratedMethod generated;
+    std::unique_ptr<GenTestCode> built = GenTestBuild(m, "Lines", rangeChecking, texts, &generated);
+    ASSERT_TRUE(built);
+    GenTestCode& code = *built;
+    GenTestFrame frame;
+    frame.slots[0] = reinterpret_cast<void*>(&GenTestWhereCommand);
+    frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+    GenTestTextArea area(frame, texts);
+    gGenSeen.clear();
+    ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+    code.Entry()(61, &frame.frame, 0, nullptr, parameters);
+    std::vector<nexa::sLONG> lines;
+    for (const GenSeenCall& call : gGenSeen) lines.push_back(call.line);
+    EXPECT_EQ(lines, (std::vector<nexa::sLONG>{2, 2, 2, 8})) << rangeChecking;
+  }
+}
+
+namespace {
+
+int gGenAppends = 0;
+// The append of the text service raises at its first call (its text too long) and adds nothing.
+nexa::sLONG GenTestRaisingMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
+  if (selector == kMiscAppendText && gGenAppends++ == 0) return 1;
+  return GenTestMisc(frame, selector, operands);
+}
+
+}  // namespace
+
+// An error a service raises stops its statement, as the interpreter stops a line: the parts after
+// it are not added, and the line after it runs.
+TEST(StandinCodeGenerator, AnErrorStopsItsStatement) {
+  // $t:="a" / $t:=$t+"b"+"c" / $t:=$t+"d" / $0:=$t
+  GenTestMethod m;
+  m.tokens.resize(4);
+  const std::initializer_list<uint8_t> t = {26, 0, 2, '$', 't', 0};
+  GenAppend(m.tokens[0], t);
+  GenAppend(m.tokens[0], {7, 0});
+  GenText(m.tokens[0], "a");
+  GenAppend(m.tokens[1], t);
+  GenAppend(m.tokens[1], {7, 0});
+  GenAppend(m.tokens[1], t);
+  for (const char* part : {"b", "c"}) {
+    GenOperator(m.tokens[1], 0);
+    GenText(m.tokens[1], part);
+  }
+  GenAppend(m.tokens[2], t);
+  GenAppend(m.tokens[2], {7, 0});
+  GenAppend(m.tokens[2], t);
+  GenOperator(m.tokens[2], 0);
+  GenText(m.tokens[2], "d");
+  GenParameter(m.tokens[3], 0);
+  GenAppend(m.tokens[3], {7, 0});
+  GenAppend(m.tokens[3], t);
+  StandinTextPool texts;
+  std::unique_ptr<GenTestCode> built = GenTestBuild(m, "Stops", true, texts);
+  ASSERT_TRUE(built);
+  GenTestCode& code = *built;
+  GenTestFrame frame;
+  frame.slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
+  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  frame.slots[54] = reinterpret_cast<void*>(&GenTestRaisingMisc);
+  GenTestTextArea area(frame, texts);
+  gGenAppends = 0;
+  ValueCell result{};
+  result.type = VT_UNITEXT;
+  ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+  code.Entry()(61, &frame.frame, 0, &result, parameters);
+  ASSERT_EQ(result.type, VT_UNITEXT);
+  nexa::VString text;
+  TextCellToString(&result, text);
+  EXPECT_EQ(text.ToUTF8(), "ad");
+  EXPECT_EQ(gGenAppends, 2);
+  ClearValueCell(&result);
 }

@@ -228,10 +228,13 @@ TEST_F(Services, ATextTooLongRaisesTheInterpretersError) {
     fContext->SetErrorHandlerFlag(handler);
     fDatabase.fHandledCodes.clear();
     ErrorCapture errors;
-    CompiledMiscOperation(fFrame, kMiscAppendText, operands);
+    // Raised: the code stops its statement.
+    EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscAppendText, operands), 1);
     EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), handler ? kNone : std::vector<sLONG>{kOpErrTextTooLong});
     EXPECT_EQ(fDatabase.fHandledCodes, handler ? std::vector<sLONG>{kOpErrTextTooLong} : kNone);
-    EXPECT_EQ(GetPendingLanguageErrorCode(), kOpErrTextTooLong);
+    // As after an interpreted line whose error was shown or handled: nothing left pending that a
+    // caller would raise again.
+    EXPECT_EQ(GetPendingLanguageErrorCode(), 0);
     EXPECT_EQ(target.buffer, buffer);
     EXPECT_EQ(target.length, nexa::VString::kMaxLength - 1);
     SetPendingLanguageErrorCode(0);
@@ -265,12 +268,21 @@ TEST_F(Services, AnOperatorTheTableRefusesRaisesItsError) {
   sLONG op = kOpMinus;
   void* operands[4] = {&op, &left, &right, &result};
   ErrorCapture errors;
-  CompiledMiscOperation(fFrame, kMiscOperator, operands);
+  EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscOperator, operands), 1);
   EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), std::vector<sLONG>{kOpErrTexts});
   EXPECT_EQ(result.type, VT_UNDEFINED);
+  // With an error method the error goes there, and nothing is left to show.
+  {
+    ErrorCapture handled;
+    fContext->SetErrorHandlerFlag(true);
+    fDatabase.fHandledCodes.clear();
+    EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscOperator, operands), 1);
+    EXPECT_EQ(fDatabase.fHandledCodes, std::vector<sLONG>{kOpErrTexts});
+    EXPECT_EQ(handled.CodesOf(kQzRuntimeComponent), kNone);
+    fContext->SetErrorHandlerFlag(false);
+  }
   op = kOpPlus;
-  CompiledMiscOperation(fFrame, kMiscOperator, operands);
-  EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), std::vector<sLONG>{kOpErrTexts});
+  EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscOperator, operands), 0);
   ASSERT_EQ(result.type, VT_UNITEXT);
   EXPECT_EQ(TextOf(result.u.unitext), u"ab");
   for (ValueCell* c : {&left, &right, &result}) ClearValueCell(c);
