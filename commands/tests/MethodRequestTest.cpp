@@ -24,6 +24,7 @@
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VQzTokens.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
 #include "platform/storex/CDBQzBaseContext.h"
