@@ -1,6 +1,7 @@
 #include "sql/EmbeddedSQL.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -268,18 +269,21 @@ VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLON
                                const std::vector<VString>& inputs, const std::vector<VString>& outputs,
                                VString& message, const VSQLCompiledStatementInfo* compiled, const VString& latest) {
   VDBLanguageContext* context = LanguageOf(call);
-  VODBC_SQL_BindingsForExecute in(context), out(context);
+  VODBC_SQL_BindingsForExecute in(context);
+  // Most statements give nothing back to the method: their output side is made only for outputs.
+  std::optional<VODBC_SQL_BindingsForExecute> out;
+  if (!outputs.empty() || kind == nexa::kSQLKindReplicate) out.emplace(context);
   VError err = nexa::VE_OK;
   if (!inputs.empty() && (err = CheckReferences(call, kind, inputs, in, -1, &message, compiled, false)) != nexa::VE_OK)
     return err;
-  if (!outputs.empty() && (err = CheckReferences(call, kind, outputs, out, -1, &message, compiled, true)) != nexa::VE_OK)
+  if (!outputs.empty() && (err = CheckReferences(call, kind, outputs, *out, -1, &message, compiled, true)) != nexa::VE_OK)
     return err;
-  if (kind == nexa::kSQLKindReplicate && (err = CheckReplicateBindings(in, out, !outputs.empty(), message)) != nexa::VE_OK)
+  if (kind == nexa::kSQLKindReplicate && (err = CheckReplicateBindings(in, *out, !outputs.empty(), message)) != nexa::VE_OK)
     return err;
   if ((err = RunStatementRows(call, server, session, index, in, inputs, message, compiled)) != nexa::VE_OK) return err;
   VRefPtr<nexa::VSQLResult> result = server.RetainResult(session);
   RefreshWrittenRecords(call, result.Get());
-  if ((err = DeliverOutputs(call, out, outputs, result.Get())) != nexa::VE_OK) return err;
+  if (out && (err = DeliverOutputs(call, *out, outputs, result.Get())) != nexa::VE_OK) return err;
   return AssignLatestStamp(call, latest, result.Get(), message);
 }
 

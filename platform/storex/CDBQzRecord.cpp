@@ -27,11 +27,11 @@ void CDBQzRecord::AdoptLayout(Layout layout) {
   size_t old = fValues.size(), n = layout->slots.size();
   if (n > old) {
     // Fields added since the record was read hold their empty value.
-    fValues.resize(n);
+    fValues.reserve(n);
+    for (size_t i = old; i < n; ++i)
+      fValues.push_back(layout->slots[i] ? DBQzValue::EmptyOfKind(layout->slots[i]->GetKind()) : DBQzValue());
     fFieldStamps.resize(n, 0);
     fModified.resize(n, false);
-    for (size_t i = old; i < n; ++i)
-      if (layout->slots[i]) fValues[i] = DBQzValue::EmptyOfKind(layout->slots[i]->GetKind());
   }
   fLayout = std::move(layout);
 }
