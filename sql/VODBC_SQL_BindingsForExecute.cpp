@@ -1,6 +1,7 @@
 #include "sql/VODBC_SQL_BindingsForExecute.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -74,6 +75,14 @@ bool PlainVariableName(const VString& name, sLONG start, uint8_t (&out)[32]) {
   return true;
 }
 
+// The value a resolution read, kept with the reference as what its variable holds now.
+void KeepRead(const ValueCell& cell, VSQLReference& out) {
+  out.type = cell.type;
+  if (out.IsArray()) out.elementCount = GetArrayValueCount(&cell);
+  CopyValueCellRaw(&cell, &out.read);
+  out.hasRead = true;
+}
+
 // A local variable named in plain ASCII, read where it is without making a data source for it,
 // as most inputs are; false when the name is of another kind or the read needs the general way
 // (a pointer to follow, a variable that does not exist, for its message).
@@ -90,10 +99,7 @@ bool ReadPlainLocalInput(const CommandCall& call, const VString& name, VSQLRefer
     return false;
   cell.marker = 0;
   out = VSQLReference();
-  out.type = cell.type;
-  if (out.IsArray()) out.elementCount = GetArrayValueCount(&cell);
-  CopyValueCellRaw(&cell, &out.read);
-  out.hasRead = true;
+  KeepRead(cell, out);
   return true;
 }
 
@@ -171,10 +177,7 @@ VError ResolveSQLReference(const CommandCall& call, const VString& name, VString
     return MakeSQLSError(nexa::kSQLSErr_NoSuchVariable);
   }
   if (read != 0) return MakeSQLSError(nexa::kSQLSErr_BadReference);
-  out.type = cell.type;
-  if (out.IsArray()) out.elementCount = GetArrayValueCount(&cell);
-  CopyValueCellRaw(&cell, &out.read);
-  out.hasRead = true;
+  KeepRead(cell, out);
   return nexa::VE_OK;
 }
 
@@ -259,6 +262,8 @@ VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& n
         ResolveSQLReference(call, names[i], nullptr, resolved) != nexa::VE_OK)
       return MakeSQLSError(nexa::kSQLSErr_BadReference);
     const VSQLReference& reference = checked.empty() ? resolved : checked[i];
+    // An input read in place has no data source: its value is the one read.
+    assert(reference.hasRead || reference.source);
     ValueCell cell;
     cell.type = VT_UNDEFINED;
     // A variable is as the check read it; a field may have moved to the row's record.

@@ -24,7 +24,8 @@ class VValue;
 
 using SQLValueList = std::vector<std::unique_ptr<nexa::VValue>>;
 
-// A reference resolved: its data source, the kind of its value and, for a field, its table.
+// A reference resolved: its data source, the kind of its value and, for a field, its table. An
+// input that is a plain local variable is read in place and has no data source, only `read`.
 struct VSQLReference {
   nexa::VRefPtr<VDataSource> source;
   uint8_t type = VT_UNDEFINED;

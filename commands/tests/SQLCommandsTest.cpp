@@ -247,7 +247,7 @@ TEST_F(SQLCommandsTest, ABoundValueIsStoredAsTextAndTheTableSurvives) {
 
 TEST_F(SQLCommandsTest, InputsReadEachKindOfReferenceAsItIsWhenTheStatementRuns) {
   // A local, a pointer held in a local (to a process variable, then to a field), a method's
-  // parameter, a process variable, and a local changed between two statements of one block.
+  // parameter, a process variable; the local and the pointer changed before the next block.
   db.Define("Find", "$p:=->vWanted\r"
                     "$code:=$1\r"
                     "Begin SQL\r"
@@ -277,6 +277,61 @@ TEST_F(SQLCommandsTest, InputsReadEachKindOfReferenceAsItIsWhenTheStatementRuns)
   EXPECT_EQ(db.Run("Begin SQL\r INSERT INTO Customer (name, code) VALUES ('Gil', :$nowhere)\rEnd SQL"), 9918);
   EXPECT_NE(LastError().find("Variable '$nowhere' does not exist."), std::string::npos) << LastError();
   EXPECT_EQ(Count("Customer"), 6);
+}
+
+TEST_F(SQLCommandsTest, ALocalInputGivesWhatTheSameValueInAProcessVariableGives) {
+  // A local is read in place, a process variable through its data source: each kind of value
+  // must reach SQL alike.
+  for (const char* value : {"True", "-2.75", "!2024-02-29!", "?13:45:10?", "\"Zoë \"", "\"\"", "123456789", "1.5e300"}) {
+    ASSERT_EQ(db.Run(std::string("$v:=") + value + "\rvV:=" + value +
+                     "\rvA:=\"\"\rvB:=\"\"\r"
+                     "Begin SQL\r SELECT CAST(:$v AS TEXT), CAST(:vV AS TEXT), typeof(:$v), typeof(:vV) INTO :vA, :vB, :vTA, :vTB\rEnd SQL"),
+              0)
+        << value << ": " << LastError();
+    EXPECT_EQ(db.Text("vA"), db.Text("vB")) << value;
+    EXPECT_EQ(db.Text("vTA"), db.Text("vTB")) << value;
+    EXPECT_NE(db.Text("vTA"), "") << value;
+    if (std::string(value) == "-2.75") {
+      EXPECT_EQ(db.Text("vA") + " " + db.Text("vTA"), "-2.75 real");
+    }
+  }
+  // A local never given a value is refused as one that does not exist would be, either way.
+  EXPECT_EQ(db.Run("C_TEXT($declared)\rBegin SQL\r SELECT typeof(:$declared) INTO :vTA\rEnd SQL"),
+            db.Run("C_TEXT(vDeclared)\rBegin SQL\r SELECT typeof(:vDeclared) INTO :vTB\rEnd SQL"));
+  EXPECT_EQ(db.Text("vTA"), db.Text("vTB"));
+}
+
+TEST_F(SQLCommandsTest, ANumberBeyondAnIntegerFieldIsRefusedAndNothingWritten) {
+  // level is a 16-bit integer, code a 32-bit one: what they cannot hold is refused, not wrapped.
+  struct Case {
+    const char* statement;
+    const char* error;
+  } cases[] = {
+      {"INSERT INTO Customer (name, code, level) VALUES ('Hal', 9, 70000)",
+       "the number 70000 is out of range for Customer.level, which takes -32768 to 32767"},
+      {"INSERT INTO Customer (name, code, level) VALUES ('Hal', 9, :$big)",
+       "the number 40000 is out of range for Customer.level, which takes -32768 to 32767"},
+      {"INSERT INTO Customer (name, code) VALUES ('Hal', 5000000000)",
+       "the number 5000000000 is out of range for Customer.code, which takes -2147483648 to 2147483647"},
+      {"INSERT INTO Customer (name, code, level) VALUES ('Hal', 9, '-32769')",
+       "the number -32769 is out of range for Customer.level"},
+      {"UPDATE Customer SET level = level + 40000 WHERE code = 1", "is out of range for Customer.level"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(db.Run(std::string("$big:=40000\rBegin SQL\r ") + c.statement + "\rEnd SQL"), 9918) << c.statement;
+    EXPECT_NE(LastError().find(c.error), std::string::npos) << c.statement << ": " << LastError();
+  }
+  EXPECT_EQ(Count("Customer"), 4);
+  EXPECT_EQ(SelectionValues(db, "[Customer]level"), "1,2,3,2");
+  // The limits themselves are taken.
+  ASSERT_EQ(db.Run("Begin SQL\r INSERT INTO Customer (name, code, level) VALUES ('Ivy', -2147483648, -32768);\r"
+                   " INSERT INTO Customer (name, code, level) VALUES ('Jo', 2147483647, 32767)\rEnd SQL\r"
+                   "Query([Customer];[Customer]name;=;\"Ivy\")\rvIvy:=String([Customer]code)+\" \"+String([Customer]level)\r"
+                   "Query([Customer];[Customer]name;=;\"Jo\")\rvJo:=String([Customer]code)+\" \"+String([Customer]level)"),
+            0)
+      << LastError();
+  EXPECT_EQ(db.Text("vIvy"), "-2147483648 -32768");
+  EXPECT_EQ(db.Text("vJo"), "2147483647 32767");
 }
 
 TEST_F(SQLCommandsTest, ACancelledTransactionKeepsNothingOfTheStatements) {

@@ -11,6 +11,19 @@ namespace nexa {
 
 namespace {
 constexpr sLONG kDefaultAlphaLength = 255;
+
+sLONG AlphaLimitOf(const CDBQzField& field) {
+  return field.GetLimitingLength() > 0 ? field.GetLimitingLength() : kDefaultAlphaLength;
+}
+
+// The text cut to at most `limit` units, never between the two halves of a surrogate pair (half
+// a pair is no character at all).
+VString CutText(const VString& text, sLONG limit) {
+  VString cut = text;
+  if (limit > 0 && limit < text.GetLength() && text[limit - 1] >= 0xD800 && text[limit - 1] <= 0xDBFF) --limit;
+  cut.Truncate(limit);
+  return cut;
+}
 }
 
 CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout)
@@ -85,10 +98,8 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
   // are stored without the general conversion and its temporaries.
   if (value.GetKind() == DBQzValue::kInteger && (kind == DB_BYTE || kind == DB_WORD || kind == DB_LONG ||
                                                  kind == DB_SUBTABLE_KEY)) {
-    const sLONG8 v = value.GetInteger();
-    slot = DBQzValue::Integer(kind == DB_BYTE ? sLONG8(sBYTE(v)) : kind == DB_WORD ? sLONG8(sWORD(v)) : sLONG8(sLONG(v)));
-  } else if (kind == DB_STRING && value.GetKind() == DBQzValue::kString &&
-             value.GetString().GetLength() <= (f->GetLimitingLength() > 0 ? f->GetLimitingLength() : kDefaultAlphaLength)) {
+    slot = DBQzValue::Integer(DBQzValue::NarrowTo(kind, value.GetInteger()));
+  } else if (kind == DB_STRING && value.GetKind() == DBQzValue::kString && value.GetString().GetLength() <= AlphaLimitOf(*f)) {
     slot = value;
   } else if (sameForm) {
     slot = value;
@@ -96,12 +107,8 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
     DBQzValue converted;
     if (!value.ConvertTo(kind, converted)) return MakeDBError(kDBErr_ValueConversion);
     if (kind == DB_STRING) {
-      sLONG limit = f->GetLimitingLength() > 0 ? f->GetLimitingLength() : kDefaultAlphaLength;
-      if (converted.GetString().GetLength() > limit) {
-        VString cut = converted.GetString();
-        cut.Truncate(limit);
-        converted = DBQzValue::String(cut);
-      }
+      const sLONG limit = AlphaLimitOf(*f);
+      if (converted.GetString().GetLength() > limit) converted = DBQzValue::String(CutText(converted.GetString(), limit));
     }
     slot = std::move(converted);
   }
@@ -115,8 +122,7 @@ VError CDBQzRecord::SetFieldNull(sLONG field) { return SetFieldValue(field, DBQz
 
 sLONG CDBQzRecord::GetAlphaLimit(sLONG field) {
   const CDBQzField* f = FieldAt(field);
-  if (!f || f->GetKind() != DB_STRING) return 0;
-  return f->GetLimitingLength() > 0 ? f->GetLimitingLength() : kDefaultAlphaLength;
+  return f && f->GetKind() == DB_STRING ? AlphaLimitOf(*f) : 0;
 }
 
 std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {

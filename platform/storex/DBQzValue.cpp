@@ -180,7 +180,9 @@ bool ParseInteger(const VString& s, sLONG8& out) {
   return true;
 }
 
-sLONG8 NarrowInteger(DBQzFieldKind kind, sLONG8 v) {
+}  // namespace
+
+sLONG8 DBQzValue::NarrowTo(DBQzFieldKind kind, sLONG8 v) {
   switch (kind) {
     case DB_BOOLEAN: return v != 0;
     case DB_BYTE: return sBYTE(v);
@@ -189,8 +191,6 @@ sLONG8 NarrowInteger(DBQzFieldKind kind, sLONG8 v) {
     default: return v;
   }
 }
-
-}  // namespace
 
 VString DBQzValue::GetText() const {
   switch (fKind) {
@@ -241,7 +241,7 @@ bool DBQzValue::ConvertTo(DBQzFieldKind kind, DBQzValue& out) const {
       } else {
         v = GetInteger();
       }
-      out = Integer(NarrowInteger(kind, v));
+      out = Integer(NarrowTo(kind, v));
       return true;
     }
     case kReal:

@@ -37,6 +37,9 @@ class DBQzValue {
   static DBQzValue Bytes(std::vector<uBYTE> v);
   static DBQzValue EmptyOfKind(DBQzFieldKind kind);  // the value a new record holds
   static Kind StorageKindOf(DBQzFieldKind kind);
+  // An integer as a field of that kind keeps it: the low bits of the field's width (Booleans: 0
+  // or 1); the number itself for the other kinds.
+  static sLONG8 NarrowTo(DBQzFieldKind kind, sLONG8 v);
 
   Kind GetKind() const { return fKind; }
   bool IsNull() const { return fKind == kNull; }

@@ -147,6 +147,24 @@ bool ConvertFieldCell(const SQLFieldCell& cell, DBQzFieldKind kind, DBQzValue& o
   return value.ConvertTo(kind, out);
 }
 
+// A number beyond an integer field's width is refused: the record would keep its low bits,
+// another number. `value` is the number as given, before any narrowing.
+VError CheckIntegerRange(const DBQzValue& value, const VSQLCatalog::Table& table, const VSQLCatalog::Column& target,
+                         VString& outMessage) {
+  if ((target.kind != DB_BYTE && target.kind != DB_WORD && target.kind != DB_LONG && target.kind != DB_SUBTABLE_KEY) ||
+      value.IsNull())
+    return VE_OK;
+  DBQzValue wide;
+  if (!value.ConvertTo(DB_LONG8, wide) || DBQzValue::NarrowTo(target.kind, wide.GetInteger()) == wide.GetInteger())
+    return VE_OK;
+  const int bits = target.kind == DB_BYTE ? 8 : target.kind == DB_WORD ? 16 : 32;
+  outMessage = VString(("the number " + std::to_string(wide.GetInteger()) + " is out of range for " + table.name + "." +
+                        target.name + ", which takes " + std::to_string(-(sLONG8(1) << (bits - 1))) + " to " +
+                        std::to_string((sLONG8(1) << (bits - 1)) - 1))
+                           .c_str());
+  return MakeSQLSError(kSQLSErr_Conversion);
+}
+
 // A converted value into a field of the record.
 VError StoreFieldValue(const DBQzValue& value, const VSQLCatalog::Table& table, const VSQLCatalog::Column& target,
                        CDBQzRecord& record, VString& outMessage) {
@@ -160,6 +178,7 @@ VError StoreFieldValue(const DBQzValue& value, const VSQLCatalog::Table& table, 
       return MakeSQLSError(kSQLSErr_Conversion);
     }
   }
+  if (VError err = CheckIntegerRange(value, table, target, outMessage); err != VE_OK) return err;
   return record.SetFieldValue(target.field, value);
 }
 
@@ -189,6 +208,10 @@ bool StoreInputCell(const SQLFieldCell& cell, const VSQLCatalog::Table& table, c
 VError StoreCell(const VSQLResult& rows, sLONG8 row, sLONG column, const VSQLCatalog::Table& table,
                  const VSQLCatalog::Column& target, CDBQzRecord& record, VString& outMessage) {
   DBQzValue value;
+  // The number as computed, before the field's kind narrows it.
+  if (DBQzValue wide; DBQzValue::StorageKindOf(target.kind) == DBQzValue::kInteger &&
+                      ConvertSQLCellForField(rows, row, column, DB_LONG8, wide))
+    if (VError err = CheckIntegerRange(wide, table, target, outMessage); err != VE_OK) return err;
   if (!ConvertSQLCellForField(rows, row, column, target.kind, value)) {
     outMessage = VString(("the value " + rows.GetCellText(row, column).ToUTF8() + " cannot be stored in " + table.name +
                           "." + target.name).c_str());

@@ -25,9 +25,10 @@ void VSQLStatementCache::Reset(sqlite3* db, const std::string& catalogKey) {
 VSQLStatementCache::Statements VSQLStatementCache::FindParsed(const std::string& catalogKey,
                                                              std::u16string_view text) const {
   if (catalogKey != fParsedKey) return nullptr;
-  // The text a block runs again is nearly always the last one found: compared as bytes.
+  // A block run again nearly always brings the text found last: memcmp settles it in a few steps
+  // where a loop over its characters took hundreds (an empty view may have no data to compare).
   if (fLastFound && fLastFound->first.size() == text.size() &&
-      std::memcmp(fLastFound->first.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
+      (text.empty() || std::memcmp(fLastFound->first.data(), text.data(), text.size() * sizeof(char16_t)) == 0))
     return fLastFound->second;
   auto it = fParsed.find(text);
   if (it == fParsed.end()) return nullptr;

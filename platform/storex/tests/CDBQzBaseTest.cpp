@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "platform/storex/CDBQzSelection.h"
@@ -461,58 +462,83 @@ TEST(CDBQzBase, InformationBagsVerifyAndCompact) {
   EXPECT_EQ(problems[0], "table 1 record 4 field 2: value of the wrong kind");
 }
 
-// Values given to a record take their field's form: integers the field's width, alpha texts at
-// most its length (255 without one), other kinds converted.
+// Values given to a record take their field's form, the usual ones (integers for integer fields,
+// texts for alpha fields) by a shorter way than the general conversion: both must keep the same
+// value. Integers keep their field's width (the language's assignments rely on it), alpha texts at
+// most the field's length (255 without one), never half a surrogate pair; a null is kept, or the
+// empty value for a field that is never null.
 TEST(CDBQzBase, ARecordKeepsEachValueInItsFieldsForm) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = CreateBase(dir.File("forms.QZB"));
+  DBQzFieldDefinition neverNullLong = Field("nl", DB_LONG), neverNullAlpha = Field("na", DB_STRING, 3);
+  neverNullLong.neverNull = neverNullAlpha.neverNull = true;
   ASSERT_EQ(base->CreateTable(Table("Form", {Field("b", DB_BYTE), Field("w", DB_WORD), Field("l", DB_LONG),
-                                             Field("l8", DB_LONG8), Field("a", DB_STRING, 5),
-                                             Field("free", DB_STRING), Field("t", DB_TEXT), Field("r", DB_REAL)}),
+                                             Field("l8", DB_LONG8), Field("a5", DB_STRING, 5), Field("a3", DB_STRING, 3),
+                                             Field("free", DB_STRING), Field("t", DB_TEXT), Field("r", DB_REAL),
+                                             neverNullLong, neverNullAlpha}),
                               nullptr),
             VE_OK);
   ASSERT_EQ(base->CreateDataFile(dir.File("forms.QZD")), VE_OK);
   VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
   VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
   VRefPtr<CDBQzTable> table = base->RetainTable(1);
-  VError err;
-  VRefPtr<CDBQzRecord> record = table->NewRecord(bc.Get(), err);
-  ASSERT_TRUE(record);
+  const sLONG8 kMin = std::numeric_limits<sLONG8>::min(), kMax = std::numeric_limits<sLONG8>::max();
   const std::string long300(300, 'x');
+  // "ab" and a pair (U+1F600) that would be cut in its middle at 3 units.
+  const VString pairAtLimit = VString(std::u16string_view(u"ab\U0001F600"));
   struct Case {
     sLONG field;
     DBQzValue given;
-    DBQzValue kept;
   } cases[] = {
-      {1, Int(300), Int(44)},                        // a byte keeps the low 8 bits, signed
-      {1, Int(-1), Int(-1)},
-      {2, Int(70000), Int(4464)},                    // a word the low 16
-      {2, Int(-32769), Int(32767)},
-      {3, Int(0x1'0000'0005LL), Int(5)},             // a long the low 32
-      {4, Int(0x1'0000'0005LL), Int(0x1'0000'0005LL)},
-      {3, Str("42"), Int(42)},                       // a text for a number is read as one
-      {3, DBQzValue::FromReal(7.9), Int(7)},
-      {5, Str("abcde"), Str("abcde")},               // an alpha field's length exactly
-      {5, Str("abcdefgh"), Str("abcde")},            // past it, cut
-      {5, Int(1234567), Str("12345")},
-      {6, Str(long300.c_str()), Str(std::string(255, 'x').c_str())},
-      {7, Str(long300.c_str()), Str(long300.c_str())},  // a text field keeps everything
-      {8, Int(3), DBQzValue::FromReal(3)},
+      {1, Int(300)},  {1, Int(-1)},  {1, Int(kMin)},  {1, Int(kMax)},  {2, Int(70000)}, {2, Int(-32769)},
+      {2, Int(kMin)}, {2, Int(kMax)}, {3, Int(0x1'0000'0005LL)}, {3, Int(-1)}, {3, Int(kMin)}, {3, Int(kMax)},
+      {4, Int(kMin)}, {4, Int(kMax)}, {3, Str("42")}, {3, DBQzValue::FromReal(7.9)}, {3, DBQzValue()},
+      {5, Str("abcde")}, {5, Str("abcdefgh")}, {5, Str("")}, {5, Str("ab   ")}, {6, Str("ab   ")},
+      {5, Int(1234567)}, {6, DBQzValue::String(pairAtLimit)}, {5, DBQzValue::String(pairAtLimit)},
+      {6, DBQzValue()}, {7, Str(long300.c_str())}, {8, Str(long300.c_str())}, {9, Int(3)},
+      {10, DBQzValue()}, {10, Int(kMax)}, {11, DBQzValue()}, {11, Str("abcd")},
   };
   for (const Case& c : cases) {
+    VError err;
+    VRefPtr<CDBQzRecord> record = table->NewRecord(bc.Get(), err);
+    ASSERT_TRUE(record);
+    VRefPtr<CDBQzField> field = table->RetainField(c.field);
+    const DBQzFieldKind kind = field->GetKind();
+    // What the general conversion makes of it, cut to an alpha field's length.
+    DBQzValue expected;
+    ASSERT_TRUE(c.given.ConvertTo(kind, expected)) << c.field;
+    const sLONG limit = record->GetAlphaLimit(c.field);
+    if (limit > 0 && expected.GetString().GetLength() > limit) {
+      VString cut = expected.GetString();
+      cut.Truncate(cut[limit - 1] >= 0xD800 && cut[limit - 1] <= 0xDBFF ? limit - 1 : limit);
+      expected = DBQzValue::String(cut);
+    }
+    if (expected.IsNull() && field->IsNeverNull()) expected = DBQzValue::EmptyOfKind(kind);
+    EXPECT_FALSE(record->IsFieldModified(c.field));
     ASSERT_EQ(record->SetFieldValue(c.field, c.given), VE_OK) << c.field;
-    EXPECT_EQ(*record->GetFieldValue(c.field), c.kept) << c.field << " given " << c.given.GetText().ToUTF8();
-    EXPECT_TRUE(record->IsFieldModified(c.field));
+    EXPECT_EQ(*record->GetFieldValue(c.field), expected) << c.field << " given " << c.given.GetText().ToUTF8();
+    EXPECT_TRUE(record->IsFieldModified(c.field)) << c.field;
   }
-  EXPECT_EQ(record->SetFieldValue(9, Int(1)), MakeDBError(kDBErr_NoSuchField));
+  VError err;
+  VRefPtr<CDBQzRecord> record = table->NewRecord(bc.Get(), err);
+  // The shorter ways keep what the narrowing and the cut give.
+  ASSERT_EQ(record->SetFieldValue(2, Int(70000)), VE_OK);
+  EXPECT_EQ(*record->GetFieldValue(2), Int(4464));
+  ASSERT_EQ(record->SetFieldValue(5, Str("abcdefgh")), VE_OK);
+  EXPECT_EQ(*record->GetFieldValue(5), Str("abcde"));
+  ASSERT_EQ(record->SetFieldValue(7, DBQzValue::String(pairAtLimit)), VE_OK);
+  EXPECT_EQ(record->GetFieldValue(7)->GetString().GetLength(), 4);
+  ASSERT_EQ(record->SetFieldValue(11, DBQzValue::String(pairAtLimit)), VE_OK);
+  EXPECT_EQ(*record->GetFieldValue(11), Str("ab"));  // the pair whole or not at all
+  EXPECT_EQ(record->SetFieldValue(12, Int(1)), MakeDBError(kDBErr_NoSuchField));
   EXPECT_EQ(record->GetAlphaLimit(5), 5);
-  EXPECT_EQ(record->GetAlphaLimit(6), 255);
-  EXPECT_EQ(record->GetAlphaLimit(7), 0);  // a text field is not cut
+  EXPECT_EQ(record->GetAlphaLimit(7), 255);
+  EXPECT_EQ(record->GetAlphaLimit(8), 0);  // a text field is not cut
   EXPECT_EQ(record->GetAlphaLimit(3), 0);
-  EXPECT_EQ(record->GetAlphaLimit(9), 0);
+  EXPECT_EQ(record->GetAlphaLimit(12), 0);
   ASSERT_EQ(record->Save(), VE_OK);
   VRefPtr<CDBQzRecord> read = table->LoadRecord(record->GetRecordNumber(), false, bc.Get(), err);
   ASSERT_TRUE(read);
-  EXPECT_EQ(*read->GetFieldValue(2), Int(32767));
-  EXPECT_EQ(*read->GetFieldValue(5), Str("12345"));
+  EXPECT_EQ(*read->GetFieldValue(2), Int(4464));
+  EXPECT_EQ(*read->GetFieldValue(11), Str("ab"));
 }
