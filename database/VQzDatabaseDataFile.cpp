@@ -370,10 +370,7 @@ VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, c
   VError err = kErrGeneric;
   bool decided = automatic || (services.askBackupIntegration && services.askBackupIntegration(&answer));
   // Another data file's journal is read, never renamed or replaced.
-  DBQzJournalPlace place;
-  std::error_code ec;
-  const bool ownJournal = DBQzLocateDataJournal(*fEngine, place) != VE_OK || place.owned ||
-                          !fs::equivalent(place.path, journalPath.ToUTF8(), ec);
+  const bool ownJournal = !DBQzIsOtherDataJournal(*fEngine, journalPath.ToUTF8());
   if (decided && answer == 1) {
     VTime start, end;
     VTime::Now(start);

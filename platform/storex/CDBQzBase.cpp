@@ -1743,12 +1743,17 @@ VError CDBQzBase::AttachJournal(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   // A copy of the data file never writes into its original's journal.
-  DBQzJournalPlace place;
-  std::error_code ec;
-  if (DBQzLocateDataJournal(*this, place) == VE_OK && !place.owned && std::filesystem::equivalent(place.path, path, ec))
-    return MakeDBError(kDBErr_JournalOfOtherData);
+  if (DBQzIsOtherDataJournal(*this, path)) return MakeDBError(kDBErr_JournalOfOtherData);
+  // A journal of the first format names no writer: it names this data file before it writes.
+  DBQzJournalHeader header;
+  if (DBQzReadJournalHeader(path, header) == VE_OK && header.size == kDBQzJournalHeaderSizeV1) {
+    DBQzUUID identity;
+    if (VError err = DBQzDataJournalWriter(*this, identity); err != VE_OK) return err;
+    if (VError err = DBQzUpgradeJournal(path, identity, this); err != VE_OK) return err;
+  }
   auto journal = std::make_unique<DBQzJournalWriter>();
-  if (VError err = journal->Open(path); err != VE_OK) return err;
+  const std::vector<DBQzUUID> writers = DBQzDataJournalWriters(*this);
+  if (VError err = journal->Open(path, this, &writers); err != VE_OK) return err;
   fJournal = std::move(journal);
   return VE_OK;
 }
@@ -1826,8 +1831,9 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   DBQzJournalHeader header;
   if ((err = DBQzReadJournalHeader(path, header)) != VE_OK) return err;
   fJournal->Close();
+  const std::vector<DBQzUUID> writers = DBQzDataJournalWriters(*this);
   if (std::rename(path.c_str(), asidePath.c_str()) != 0) {
-    fJournal->Open(path);
+    fJournal->Open(path, this, &writers);
     return MakeDBError(kDBErr_CannotCreateFile);
   }
   header.operationCount = operation;
@@ -1837,14 +1843,14 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   err = DBQzWriteJournalHeader(next, header);
   // Named before it is opened: the writer opens the journal with this data file as its writer.
   if (err == VE_OK && next != path) err = DBQzSetDataJournal(*this, next, header.dataLink);
-  if (err == VE_OK) err = fJournal->Open(next);
+  if (err == VE_OK) err = fJournal->Open(next, this, &writers);
   if (err != VE_OK) {
     // Back to the journal as it was: no write may go unjournaled.
     fJournal->Close();
     if (next != path) std::remove(next.c_str());
     std::rename(asidePath.c_str(), path.c_str());
     if (next != path) DBQzSetDataJournal(*this, path, header.dataLink);
-    fJournal->Open(path);
+    fJournal->Open(path, this, &writers);
   }
   return err;
 }

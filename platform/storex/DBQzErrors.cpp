@@ -54,6 +54,7 @@ constexpr ErrorText kTexts[] = {
     {kDBErr_NoSuchIndex, "the index does not exist"},
     {kDBErr_DuplicateUUID, "a UUID is used twice"},
     {kDBErr_JournalBehind, "the data file was changed past its journal"},
+    {kDBErr_JournalInUse, "the journal is open for writing by another data file"},
 };
 }  // namespace
 

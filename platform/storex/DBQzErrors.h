@@ -48,6 +48,7 @@ enum DBQzErrorNumber : sLONG {
   kDBErr_NoSuchIndex = 1271,
   kDBErr_DuplicateUUID = 1280,        // a definition uses one UUID twice
   kDBErr_JournalBehind = 1287,        // the data file changed past its journal: a new one is needed
+  kDBErr_JournalInUse = 1288,         // another data file has the journal open to write to it
 };
 
 constexpr VError MakeDBError(sLONG number) { return MakeVError(kCOMPONENT_DBMG, number); }

@@ -1,12 +1,15 @@
 #include "platform/storex/DBQzJournal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <vector>
 
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournalLog.h"
@@ -30,18 +33,17 @@ sLONG8 DataOperationCount(const CDBQzBase& base) { return base.GetOperationCount
 
 }  // namespace
 
-VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return MakeDBError(kDBErr_JournalNotFound);
+VError DBQzReadJournalHeader(int fd, DBQzJournalHeader& out) {
   uBYTE bytes[kDBQzJournalHeaderSize];
-  if (!in.read(reinterpret_cast<char*>(bytes), kDBQzJournalHeaderSizeV1) || std::memcmp(bytes, kMagic, 4) != 0)
+  if (::pread(fd, bytes, kDBQzJournalHeaderSizeV1, 0) != ssize_t(kDBQzJournalHeaderSizeV1) || std::memcmp(bytes, kMagic, 4) != 0)
     return MakeDBError(kDBErr_JournalOfOtherData);
   const uLONG8 version = GetLittleEndian(bytes + 4, 4);
+  constexpr size_t kWriterSize = kDBQzJournalHeaderSize - kDBQzJournalHeaderSizeV1;
   if (version == 1) {
     out.writer = DBQzUUID();
     out.size = kDBQzJournalHeaderSizeV1;
   } else if (version == kDBQzJournalVersion &&
-             in.read(reinterpret_cast<char*>(bytes) + kDBQzJournalHeaderSizeV1, kDBQzJournalHeaderSize - kDBQzJournalHeaderSizeV1)) {
+             ::pread(fd, bytes + kDBQzJournalHeaderSizeV1, kWriterSize, kDBQzJournalHeaderSizeV1) == ssize_t(kWriterSize)) {
     out.writer.FromBytes(bytes + 32);
     out.size = kDBQzJournalHeaderSize;
   } else {
@@ -52,34 +54,108 @@ VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out) {
   return VE_OK;
 }
 
-VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header, bool replace) {
-  uBYTE bytes[kDBQzJournalHeaderSize] = {};
+VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_JournalNotFound);
+  VError err = DBQzReadJournalHeader(fd, out);
+  ::close(fd);
+  return err;
+}
+
+namespace {
+
+void HeaderBytes(const DBQzJournalHeader& header, uBYTE (&bytes)[kDBQzJournalHeaderSize]) {
+  std::memset(bytes, 0, sizeof bytes);
   std::memcpy(bytes, kMagic, 4);
   PutLittleEndian(bytes + 4, kDBQzJournalVersion, 4);
   std::memcpy(bytes + 8, header.dataLink.GetBytes(), 16);
   PutLittleEndian(bytes + 24, uLONG8(header.operationCount), 8);
   std::memcpy(bytes + 32, header.writer.GetBytes(), 16);
-  const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return MakeDBError(kDBErr_CannotCreateFile);
-  const bool written = ::write(fd, bytes, sizeof bytes) == ssize_t(sizeof bytes) && ::fsync(fd) == 0;
-  ::close(fd);
-  // Without replacing, the name is taken only when free (a link fails on a file already there).
-  const bool placed = written && (replace ? std::rename(temp.c_str(), path.c_str()) == 0 : ::link(temp.c_str(), path.c_str()) == 0);
-  if (!placed || !replace) std::remove(temp.c_str());
-  if (!placed) return MakeDBError(kDBErr_CannotCreateFile);
-  // The new name itself reaches the disk.
+}
+
+// The new name itself reaches the disk.
+void SyncFolderOf(const std::string& path) {
   const std::string folder = fs::path(path).parent_path().string();
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, static_cast<const char*>(data) + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header, bool replace) {
+  uBYTE bytes[kDBQzJournalHeaderSize];
+  HeaderBytes(header, bytes);
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return MakeDBError(kDBErr_CannotCreateFile);
+  const bool written = WriteAll(fd, bytes, sizeof bytes) && ::fsync(fd) == 0;
+  ::close(fd);
+  // Without replacing, the name is taken only when free (a link fails on a file already there).
+  const bool placed = written && (replace ? std::rename(temp.c_str(), path.c_str()) == 0 : ::link(temp.c_str(), path.c_str()) == 0);
+  if (!placed || !replace) std::remove(temp.c_str());
+  if (!placed) return MakeDBError(kDBErr_CannotCreateFile);
+  SyncFolderOf(path);
   return VE_OK;
 }
 
-VError DBQzNameJournalWriter(const std::string& path, const DBQzUUID& writer, bool* outNamed) {
+VError DBQzUpgradeJournal(const std::string& path, const DBQzUUID& writer, const void* holder) {
+  std::shared_ptr<DBQzJournalLock> lock;
+  if (VError err = DBQzJournalLock::Acquire(path, holder, lock); err != VE_OK) return err;
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return MakeDBError(kDBErr_JournalNotFound);
+  DBQzJournalHeader header;
+  struct stat st{};
+  VError err = DBQzReadJournalHeader(in, header);
+  if (err != VE_OK || header.size != kDBQzJournalHeaderSizeV1 || ::fstat(in, &st) != 0) {
+    ::close(in);
+    return err;
+  }
+  header.writer = writer;
+  uBYTE bytes[kDBQzJournalHeaderSize];
+  HeaderBytes(header, bytes);
+  const std::string temp = path + ".tmp";
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+  bool written = out >= 0 && WriteAll(out, bytes, sizeof bytes);
+  // The records as they are, byte for byte.
+  std::vector<uBYTE> buffer(1 << 16);
+  for (off_t at = off_t(kDBQzJournalHeaderSizeV1); written;) {
+    const ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) written = false;
+    if (n <= 0) break;
+    written = WriteAll(out, buffer.data(), size_t(n));
+    at += n;
+  }
+  written = written && ::fsync(out) == 0;
+  if (out >= 0) ::close(out);
+  ::close(in);
+  if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return MakeDBError(kDBErr_CannotCreateFile);
+  }
+  SyncFolderOf(path);
+  return VE_OK;
+}
+
+VError DBQzNameJournalWriter(const std::string& path, const DBQzUUID& writer, bool* outNamed, const void* holder) {
   if (outNamed) *outNamed = false;
+  // Never while another data file has it open to write.
+  std::shared_ptr<DBQzJournalLock> lock;
+  if (VError err = DBQzJournalLock::Acquire(path, holder, lock); err != VE_OK) return err;
   DBQzJournalHeader header;
   if (VError err = DBQzReadJournalHeader(path, header); err != VE_OK) return err;
   if (header.size == kDBQzJournalHeaderSizeV1) return VE_OK;
@@ -166,6 +242,26 @@ VError DBQzLocateDataJournal(const CDBQzBase& base, DBQzJournalPlace& out) {
   return VE_OK;
 }
 
+bool DBQzIsOtherDataJournal(const CDBQzBase& base, const std::string& path, DBQzJournalPlace* outPlace) {
+  DBQzJournalPlace place;
+  const bool others = DBQzLocateDataJournal(base, place) == VE_OK && !place.owned && SameFile(place.path, path);
+  if (outPlace) *outPlace = std::move(place);
+  return others;
+}
+
+std::vector<DBQzUUID> DBQzDataJournalWriters(const CDBQzBase& base) {
+  std::vector<DBQzUUID> writers;
+  VRefPtr<DBQzBag> info = base.RetainDataInfo();
+  DBQzBag* element = info ? info->FindElement("journal_file") : nullptr;
+  for (const char* name : {"writer", "pending"}) {
+    VString text;
+    DBQzUUID identity;
+    if (element) element->GetString(name, text);
+    if (DBQzUUID::FromText(text.ToUTF8(), identity) && !identity.IsNull()) writers.push_back(identity);
+  }
+  return writers;
+}
+
 VError DBQzGetDataJournal(const CDBQzBase& base, const std::string& dataFolder, std::string& outPath,
                           DBQzUUID& outUUID) {
   outPath.clear();
@@ -216,7 +312,7 @@ VError DBQzSetDataJournal(CDBQzBase& base, const std::string& path, const DBQzUU
         // between the two leaves a journal this data file still recognises.
         element->SetString("pending", VString(identity.ToText().c_str()));
         if (VError err = base.SetDataInfo(*info); err != VE_OK) return err;
-        if (VError err = DBQzNameJournalWriter(whole, identity, nullptr); err != VE_OK) return err;
+        if (VError err = DBQzNameJournalWriter(whole, identity, nullptr, &base); err != VE_OK) return err;
       }
       writer = identity.ToText();
     }
@@ -264,9 +360,9 @@ VError DBQzOpenJournal(CDBQzBase& base, const std::string& path, const DBQzUUID&
   if (journalCount < dataCount) return MakeDBError(kDBErr_JournalBehind);
   if (!take) return VE_OK;
   DBQzJournalPlace place;
-  DBQzLocateDataJournal(base, place);
+  const bool others = DBQzIsOtherDataJournal(base, path, &place);
   const bool named = SameFile(place.path, path) && place.link == uuid;
-  if (named && !place.owned) return MakeDBError(kDBErr_JournalOfOtherData);
+  if (named && others) return MakeDBError(kDBErr_JournalOfOtherData);
   // Naming it again would write the data file for nothing.
   VError err = named && SameFile(place.owner, Absolute(base.GetDataPath())) ? VE_OK
                : base.IsDataWritable()                                       ? DBQzSetDataJournal(base, path, uuid)

@@ -20,8 +20,9 @@
 //   4  format version (2)      24 number of operations (64-bit)
 //  32  writer UUID (16 bytes; zero: none named yet)
 // The operations follow the header. A journal of version 1 has no writer (its header ends at
-// 32) and is read and appended to as it is; the next journal a backup starts is of version 2.
+// 32): it is read as it is, and rewritten in version 2 before a data file writes to it.
 #include <string>
+#include <vector>
 
 #include "platform/storex/CDBQzBase.h"
 
@@ -51,6 +52,12 @@ struct DBQzJournalPlace {
 };
 // A relative path is looked for beside the data file, then beside the data file that owns it.
 VError DBQzLocateDataJournal(const CDBQzBase& base, DBQzJournalPlace& out);
+// Whether `path` is the journal the data file names while another data file writes to it; where
+// the data file's journal is goes to *outPlace.
+bool DBQzIsOtherDataJournal(const CDBQzBase& base, const std::string& path, DBQzJournalPlace* outPlace = nullptr);
+// The identities the data file may find named in its journal: its own, and one it was naming
+// when the program stopped.
+std::vector<DBQzUUID> DBQzDataJournalWriters(const CDBQzBase& base);
 
 // Names the data file's journal, with the data file as its writer; an empty path names none (the
 // data file works without one).
@@ -74,11 +81,17 @@ VError DBQzDataJournalWriter(CDBQzBase& base, DBQzUUID& out);
 VError DBQzOpenJournal(CDBQzBase& base, const std::string& path, const DBQzUUID& uuid, bool take);
 
 VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out);
+VError DBQzReadJournalHeader(int fd, DBQzJournalHeader& out);
 // A new journal file of the current version holding no operation (a temporary file synced, then
 // renamed, the folder synced); without `replace`, only when the name is free.
 VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header, bool replace = true);
 // Names `writer` in the journal's header, in place and synced; a journal of version 1 is left as
 // it is (*outNamed false).
-VError DBQzNameJournalWriter(const std::string& path, const DBQzUUID& writer, bool* outNamed);
+// Refused (kDBErr_JournalInUse) while a data file other than `holder` has the journal open.
+VError DBQzNameJournalWriter(const std::string& path, const DBQzUUID& writer, bool* outNamed, const void* holder = nullptr);
+// A journal of version 1 rewritten in the current version with `writer` named, its records kept
+// byte for byte (a temporary file synced, then renamed, the folder synced); any other journal is
+// left as it is. Refused (kDBErr_JournalInUse) while a data file other than `holder` has it open.
+VError DBQzUpgradeJournal(const std::string& path, const DBQzUUID& writer, const void* holder);
 
 }  // namespace nexa

@@ -14,6 +14,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/storex/DBQzErrors.h"
@@ -112,12 +114,11 @@ bool WholeRecordFollows(int fd, sLONG8 from, sLONG8 size, sLONG8 operation) {
 
 }  // namespace
 
-VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords, sLONG8* outGoodEnd,
-                              sLONG8* outLastOperation, DBQzJournalDamage* outDamage) {
-  DBQzJournalHeader header;
-  if (VError err = DBQzReadJournalHeader(path, header); err != VE_OK) return err;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return MakeDBError(kDBErr_JournalNotFound);
+namespace {
+
+// The records of the journal open on `fd` (read from its start), its header read already.
+VError ReadRecords(int fd, const DBQzJournalHeader& header, const std::string& path, std::vector<DBQzJournalRecord>* outRecords,
+                   sLONG8* outGoodEnd, sLONG8* outLastOperation, DBQzJournalDamage* outDamage) {
   struct stat st{};
   ::fstat(fd, &st);
   const sLONG8 size = st.st_size;
@@ -158,7 +159,6 @@ VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRe
     at += sLONG8(kDBQzJournalRecordOverhead) + length;
     if (outRecords) records.push_back(std::move(record));
   }
-  ::close(fd);
   if (damaged) {
     DBQzSetJournalProblem(DBQzJournalDamage{index, at}.Describe(path));
     if (outDamage) *outDamage = DBQzJournalDamage{index, at};
@@ -170,35 +170,127 @@ VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRe
   return VE_OK;
 }
 
+}  // namespace
+
+VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords, sLONG8* outGoodEnd,
+                              sLONG8* outLastOperation, DBQzJournalDamage* outDamage) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_JournalNotFound);
+  DBQzJournalHeader header;
+  VError err = DBQzReadJournalHeader(fd, header);
+  if (err == VE_OK) err = ReadRecords(fd, header, path, outRecords, outGoodEnd, outLastOperation, outDamage);
+  ::close(fd);
+  return err;
+}
+
+namespace {
+
+// The journals this process holds, by device and inode: their holder and lock.
+struct HeldJournal {
+  const void* holder = nullptr;
+  std::weak_ptr<DBQzJournalLock> lock;
+};
+std::mutex gHeldMutex;
+std::map<std::pair<uLONG8, uLONG8>, HeldJournal> gHeld;
+
+}  // namespace
+
+VError DBQzJournalLock::Acquire(const std::string& path, const void* holder, std::shared_ptr<DBQzJournalLock>& out) {
+  out.reset();
+  std::lock_guard<std::mutex> guard(gHeldMutex);
+  // A file renamed over the path between its opening and its locking is opened again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // a write lock needs the file open for writing
+    if (fd < 0) return MakeDBError(errno == ENOENT ? kDBErr_JournalNotFound : kDBErr_CannotCreateFile);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return MakeDBError(kDBErr_JournalNotFound);
+    }
+    const std::pair<uLONG8, uLONG8> key{uLONG8(st.st_dev), uLONG8(st.st_ino)};
+    auto it = gHeld.find(key);
+    if (it != gHeld.end()) {
+      std::shared_ptr<DBQzJournalLock> held = it->second.lock.lock();
+      if (held) {
+        ::close(fd);
+        if (it->second.holder != holder) return MakeDBError(kDBErr_JournalInUse);
+        out = std::move(held);
+        return VE_OK;
+      }
+      gHeld.erase(it);
+    }
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return MakeDBError(error == EAGAIN || error == EACCES ? kDBErr_JournalInUse : kDBErr_CannotCreateFile);
+    }
+    struct stat now{};
+    if (::stat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    const int rw = fd;
+    std::shared_ptr<DBQzJournalLock> made(new DBQzJournalLock);
+    made->fFD = rw;
+    made->fDevice = key.first;
+    made->fInode = key.second;
+    gHeld[key] = HeldJournal{holder, made};
+    out = std::move(made);
+    return VE_OK;
+  }
+  return MakeDBError(kDBErr_JournalInUse);
+}
+
+DBQzJournalLock::~DBQzJournalLock() {
+  std::lock_guard<std::mutex> guard(gHeldMutex);
+  auto it = gHeld.find({fDevice, fInode});
+  if (it != gHeld.end() && it->second.lock.expired()) gHeld.erase(it);
+  if (fFD >= 0) ::close(fFD);  // releases the lock
+}
+
 DBQzJournalWriter::~DBQzJournalWriter() { Close(); }
 
-VError DBQzJournalWriter::Open(const std::string& path) {
+VError DBQzJournalWriter::Open(const std::string& path, const void* holder, const std::vector<DBQzUUID>* writers) {
   Close();
-  sLONG8 end = 0, last = 0;
+  std::shared_ptr<DBQzJournalLock> lock;
+  if (VError err = DBQzJournalLock::Acquire(path, holder, lock); err != VE_OK) return err;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // read too: the writer is checked before each append
+  if (fd < 0) return MakeDBError(kDBErr_CannotCreateFile);
+  struct stat st{}, locked{};
   DBQzJournalHeader header;
-  if (VError err = DBQzReadJournalHeader(path, header); err != VE_OK) return err;
-  if (VError err = DBQzReadJournalRecords(path, nullptr, &end, &last); err != VE_OK) return err;
+  sLONG8 end = 0, last = 0;
+  VError err = ::fstat(fd, &st) == 0 && ::stat(path.c_str(), &locked) == 0 && st.st_ino == locked.st_ino ? VE_OK
+               : MakeDBError(kDBErr_JournalInUse);
+  if (err == VE_OK) err = DBQzReadJournalHeader(fd, header);
+  if (err == VE_OK) err = ReadRecords(fd, header, path, nullptr, &end, &last, nullptr);
+  // A journal another data file was made the writer of is not this one's to write.
+  if (err == VE_OK && writers && !header.writer.IsNull() &&
+      std::find(writers->begin(), writers->end(), header.writer) == writers->end())
+    err = MakeDBError(kDBErr_JournalOfOtherData);
+  // What a crash left half written after the last whole record goes.
+  if (err == VE_OK && st.st_size > end && (::ftruncate(fd, end) != 0 || ::fsync(fd) != 0)) err = MakeDBError(kDBErr_CannotCreateFile);
+  if (err != VE_OK) {
+    ::close(fd);
+    return err;
+  }
+  fFD = fd;
+  fLock = std::move(lock);
   fNamesWriter = header.size == kDBQzJournalHeaderSize;
   std::memcpy(fWriter, header.writer.GetBytes(), sizeof fWriter);
-  fFD = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // read too: the writer is checked before each append
-  if (fFD < 0) return MakeDBError(kDBErr_CannotCreateFile);
-  // What a crash left half written after the last whole record goes.
-  struct stat st{};
-  if (::fstat(fFD, &st) == 0 && st.st_size > end) {
-    if (::ftruncate(fFD, end) != 0 || ::fsync(fFD) != 0) {
-      Close();
-      return MakeDBError(kDBErr_CannotCreateFile);
-    }
-  }
   fPath = path;
   fEnd = end;
   fLast = last;
+  fPreviousEnd = 0;
   return VE_OK;
 }
 
 void DBQzJournalWriter::Close() {
   if (fFD >= 0) ::close(fFD);
   fFD = -1;
+  fLock.reset();
 }
 
 VError DBQzJournalWriter::Append(uLONG kind, sLONG8 operation, const void* payload, size_t size) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/storex/DBQzUUID.h"
 
 struct sqlite3;
 
@@ -51,12 +52,31 @@ VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRe
 std::string DBQzTakeJournalProblem();
 void DBQzSetJournalProblem(const std::string& problem);
 
+// The right to write a journal file, held by one data file at a time: an open-file-description
+// lock against other processes, and within this process a registry of the journals held, so that
+// the data file holding it may take it again (its writer reopened) while another is refused
+// (kDBErr_JournalInUse). `holder` names the data file; released when the last handle goes.
+class DBQzJournalLock {
+ public:
+  static VError Acquire(const std::string& path, const void* holder, std::shared_ptr<DBQzJournalLock>& out);
+  ~DBQzJournalLock();
+  DBQzJournalLock(const DBQzJournalLock&) = delete;
+  DBQzJournalLock& operator=(const DBQzJournalLock&) = delete;
+
+ private:
+  DBQzJournalLock() = default;
+  int fFD = -1;
+  uLONG8 fDevice = 0, fInode = 0;
+};
+
 // Appends records to a journal file. Open cuts a torn tail and refuses a damaged journal (nothing
-// of it is cut).
+// of it is cut). The writer holds the journal's lock (DBQzJournalLock) while it is open: another
+// data file, here or in another process, cannot open it meanwhile. With `writers` given, a journal
+// whose header names a writer other than these is refused (kDBErr_JournalOfOtherData).
 class DBQzJournalWriter {
  public:
   ~DBQzJournalWriter();
-  VError Open(const std::string& path);
+  VError Open(const std::string& path, const void* holder = nullptr, const std::vector<DBQzUUID>* writers = nullptr);
   void Close();
   bool IsOpen() const { return fFD >= 0; }
   const std::string& GetPath() const { return fPath; }
@@ -78,6 +98,7 @@ class DBQzJournalWriter {
   sLONG8 fPreviousLast = 0;
   bool fNamesWriter = false;  // the header holds a writer (version 2)
   uBYTE fWriter[16] = {};
+  std::shared_ptr<DBQzJournalLock> fLock;
 };
 
 // The rows changed on a connection from its creation on (a SQLite session over every table).

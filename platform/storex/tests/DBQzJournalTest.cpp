@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -256,7 +259,17 @@ TEST(DBQzJournal, AJournalOfTheFirstVersionKeepsWorking) {
   std::vector<DBQzJournalRecord> records;
   ASSERT_EQ(DBQzReadJournalRecords(o.journal, &records, nullptr, nullptr), VE_OK);
   EXPECT_EQ(records.size(), 2u);
-  EXPECT_EQ(JournalOwner::Bytes(o.journal)[4], 1);
+  // Rewritten in the second format before it was written, naming the data file as its writer:
+  // a copy can no longer take it for its own. The header's fields and the old records stay as
+  // they were.
+  const std::string now = JournalOwner::Bytes(o.journal);
+  ASSERT_GE(now.size(), bytes.size() + 16);
+  EXPECT_EQ(now[4], 2);
+  EXPECT_EQ(now.substr(8, 24), bytes.substr(8, 24));
+  EXPECT_EQ(now.substr(48, bytes.size() - 32), bytes.substr(32));
+  DBQzUUID named;
+  ASSERT_EQ(DBQzDataJournalWriter(*base, named), VE_OK);
+  EXPECT_EQ(std::memcmp(now.data() + 32, named.GetBytes(), 16), 0);
   // A copy made before the second operation integrates it from there.
   {
     VRefPtr<CDBQzBase> other = storex_test::OpenBase(o.structure);
@@ -317,6 +330,113 @@ TEST(DBQzJournal, AnIdentityPendingWhenTheProgramStoppedIsStillTheWriters) {
     EXPECT_EQ(place.owned, pending);
     base->Close();
   }
+}
+
+// One data file at a time writes a journal: a second one in this process is refused while the
+// first has it open, the first may open it again (its writer reopened), and the journal's writer
+// cannot be renamed under it.
+TEST(DBQzJournal, AJournalOpenForWritingIsRefusedToAnotherDataFileOfTheProcess) {
+  TempDir dir;
+  const std::string path = dir.File("l.journal");
+  ASSERT_EQ(DBQzWriteJournalHeader(path, DBQzJournalHeader()), VE_OK);
+  int first = 0, second = 0;
+  DBQzJournalWriter a, again, b;
+  ASSERT_EQ(a.Open(path, &first), VE_OK);
+  EXPECT_EQ(b.Open(path, &second), MakeDBError(kDBErr_JournalInUse));
+  ASSERT_EQ(again.Open(path, &first), VE_OK);
+  a.Close();
+  EXPECT_EQ(b.Open(path, &second), MakeDBError(kDBErr_JournalInUse));  // still open by the first
+  bool named = true;
+  EXPECT_EQ(DBQzNameJournalWriter(path, DBQzUUID::Generate(), &named, &second), MakeDBError(kDBErr_JournalInUse));
+  EXPECT_FALSE(named);
+  ASSERT_EQ(again.Append(kDBQzJournalChangeset, 1, "one", 3), VE_OK);
+  again.Close();
+  ASSERT_EQ(b.Open(path, &second), VE_OK);
+  EXPECT_EQ(b.GetLastOperation(), 1);
+  ASSERT_EQ(b.Append(kDBQzJournalChangeset, 2, "two", 3), VE_OK);
+}
+
+// Across processes: a journal one process writes cannot be opened, renamed or cut by another
+// until it is closed.
+TEST(DBQzJournal, AJournalOpenForWritingIsRefusedToAnotherProcess) {
+  TempDir dir;
+  const std::string path = dir.File("p.journal");
+  ASSERT_EQ(DBQzWriteJournalHeader(path, DBQzJournalHeader()), VE_OK);
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Forked before the parent opened it: nothing of the parent's is inherited.
+    ::close(go[1]);
+    ::close(done[0]);
+    char c = 0;
+    int code = 0;
+    if (::read(go[0], &c, 1) != 1) ::_exit(10);
+    DBQzJournalWriter writer;
+    if (writer.Open(path) != MakeDBError(kDBErr_JournalInUse)) code |= 1;
+    bool named = false;
+    if (DBQzNameJournalWriter(path, DBQzUUID::Generate(), &named) != MakeDBError(kDBErr_JournalInUse)) code |= 2;
+    if (::write(done[1], "x", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(11);
+    if (writer.Open(path) != VE_OK || writer.GetLastOperation() != 1) code |= 4;
+    if (writer.Append(kDBQzJournalChangeset, 2, "two", 3) != VE_OK) code |= 8;
+    ::_exit(code);
+  }
+  ::close(go[0]);
+  ::close(done[1]);
+  {
+    DBQzJournalWriter writer;
+    ASSERT_EQ(writer.Open(path), VE_OK);
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    char c = 0;
+    ASSERT_EQ(::read(done[0], &c, 1), 1);
+    ASSERT_EQ(writer.Append(kDBQzJournalChangeset, 1, "one", 3), VE_OK);
+  }
+  ASSERT_EQ(::write(go[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ::close(go[1]);
+  ::close(done[0]);
+  sLONG8 last = 0;
+  ASSERT_EQ(DBQzReadJournalRecords(path, nullptr, nullptr, &last), VE_OK);
+  EXPECT_EQ(last, 2);
+}
+
+// A writer given the identities of its data file opens no journal that names another writer.
+TEST(DBQzJournal, AWriterOpensNoJournalNamingAnotherWriter) {
+  TempDir dir;
+  const std::string path = dir.File("n.journal");
+  DBQzJournalHeader header;
+  header.writer = DBQzUUID::Generate();
+  ASSERT_EQ(DBQzWriteJournalHeader(path, header), VE_OK);
+  const std::vector<DBQzUUID> others = {DBQzUUID::Generate()}, mine = {DBQzUUID::Generate(), header.writer};
+  DBQzJournalWriter writer;
+  EXPECT_EQ(writer.Open(path, nullptr, &others), MakeDBError(kDBErr_JournalOfOtherData));
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_EQ(writer.Open(path, nullptr, &mine), VE_OK);
+}
+
+// The data file that writes its journal may attach it again; its journal stays its own.
+TEST(DBQzJournal, TheWritingDataFileAttachesItsJournalAgain) {
+  JournalOwner o;
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+  ASSERT_EQ(base->OpenDataFile(o.data, true), VE_OK);
+  DBQzJournalPlace place;
+  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  ASSERT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
+  ASSERT_EQ(base->AttachJournal(o.journal), VE_OK);
+  JournalOwner::Add(*base, 2);
+  DBQzJournalWriter other;
+  int someone = 0;
+  EXPECT_EQ(other.Open(o.journal, &someone), MakeDBError(kDBErr_JournalInUse));
+  base->Close();
+  sLONG8 last = 0;
+  ASSERT_EQ(DBQzReadJournalRecords(o.journal, nullptr, nullptr, &last), VE_OK);
+  EXPECT_EQ(last, 2);
+  EXPECT_EQ(other.Open(o.journal, &someone), VE_OK);  // closed with its data file
 }
 
 }  // namespace
