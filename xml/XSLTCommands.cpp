@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -19,16 +22,25 @@
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/util/XMLURL.hpp>
 
 #include "xml/XMLLibraries.h"
 #include "xml/XMLParsing.h"
 
 namespace {
 
+bool BytesWithinLimits(const std::string& bytes, std::string& problem);
+
+// Why the last stylesheet or document the transformer asked for by name was refused: its own
+// parser only reports that the text it was given is not a document.
+thread_local std::string tRefusedResource;
+
 // Stylesheets are read by the transformer's own parser: their outside entities and DTDs resolve to
 // nothing, so a stylesheet cannot pull a local file or a network address into its output. Other
-// resources (included stylesheets) resolve as usual.
+// resources (included stylesheets) come in only once their bytes pass the program's limits, which
+// the processor's parser does not have.
 class NoOutsideEntities : public xercesc::XMLEntityResolver {
  public:
   xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* resource) override {
@@ -36,8 +48,37 @@ class NoOutsideEntities : public xercesc::XMLEntityResolver {
     // parser asks for an entity from the place that names it.
     bool namedInADocument = resource->getLocator() != nullptr;
     if (resource->getResourceIdentifierType() == xercesc::XMLResourceIdentifier::ExternalEntity && namedInADocument)
-      return new xercesc::MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, resource->getSystemId());
-    return nullptr;
+      return Empty(resource->getSystemId());
+    if (!resource->getSystemId()) return nullptr;
+    std::string bytes;
+    std::unique_ptr<xercesc::XMLURL> url;
+    try {
+      const XMLCh* base = resource->getBaseURI();
+      url = base && *base ? std::make_unique<xercesc::XMLURL>(base, resource->getSystemId())
+                          : std::make_unique<xercesc::XMLURL>(resource->getSystemId());
+      std::unique_ptr<xercesc::BinInputStream> stream(url->makeNewStream());
+      if (!stream) return nullptr;
+      XMLByte chunk[16384];
+      while (XMLSize_t got = stream->readBytes(chunk, sizeof chunk)) bytes.append(reinterpret_cast<char*>(chunk), got);
+    } catch (...) {
+      return nullptr;  // the processor's own reading reports what is missing
+    }
+    std::string problem;
+    if (!BytesWithinLimits(bytes, problem)) {
+      char* name = xercesc::XMLString::transcode(url->getURLText());
+      tRefusedResource = std::string(name ? name : "") + ": " + problem;
+      xercesc::XMLString::release(&name);
+      return Empty(url->getURLText());
+    }
+    auto* copy = new XMLByte[bytes.size() + 1];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    auto* source = new xercesc::MemBufInputSource(copy, bytes.size(), url->getURLText(), true);
+    return source;
+  }
+
+ private:
+  static xercesc::InputSource* Empty(const XMLCh* name) {
+    return new xercesc::MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, name);
   }
 };
 
@@ -147,12 +188,39 @@ class SourceTree {
   const xalanc::XalanParsedSource* Get() const { return fWrapped ? &fWrapped->Get() : fParsed; }
 
   // Bytes of an ASCII-compatible encoding (UTF-8, with or without its mark, or a single-byte
-  // set) that name no document type anywhere.
+  // set) that name no document type anywhere. Any other encoding (UTF-16 without its mark starts
+  // with '<' too, UTF-7 writes its tags as other characters) hides tags from the byte checks.
   static bool IsPlainDocument(const std::string& xml) {
     size_t start = xml.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     size_t first = xml.find_first_not_of(" \t\r\n", start);
-    if (first == std::string::npos || xml[first] != '<') return false;
+    if (first == std::string::npos || xml[first] != '<' || first + 1 >= xml.size() || xml[first + 1] == '\0')
+      return false;
+    if (!HasPlainEncoding(xml.substr(first, xml.find("?>", first) - first))) return false;
     return xml.find("<!DOCTYPE", first) == std::string::npos;
+  }
+
+  // Whether the encoding an XML declaration names, if any, keeps ASCII's bytes as they are.
+  static bool HasPlainEncoding(const std::string& start) {
+    if (start.compare(0, 5, "<?xml") != 0 || (start.size() > 5 && !std::isspace((unsigned char)start[5]))) return true;
+    size_t at = start.find("encoding");
+    if (at == std::string::npos) return true;
+    at = start.find_first_not_of(" \t\r\n", at + 8);
+    if (at == std::string::npos || start[at] != '=') return false;
+    at = start.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string::npos || (start[at] != '"' && start[at] != '\'')) return false;
+    size_t end = start.find(start[at], at + 1);
+    if (end == std::string::npos) return false;
+    std::string name = start.substr(at + 1, end - at - 1);
+    for (char& c : name) c = char(std::toupper((unsigned char)c));
+    auto digitsFrom = [&](size_t from, size_t least, size_t most) {
+      size_t count = name.size() - std::min(from, name.size());
+      if (from > name.size() || count < least || count > most) return false;
+      return std::all_of(name.begin() + from, name.end(), [](char c) { return std::isdigit((unsigned char)c); });
+    };
+    if (name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII") return true;
+    if (name.compare(0, 9, "ISO-8859-") == 0) return digitsFrom(9, 1, 2);
+    if (name.compare(0, 11, "WINDOWS-125") == 0) return digitsFrom(11, 1, 1);
+    return false;
   }
 
   static std::string TooDeepProblem() {
@@ -193,6 +261,17 @@ class SourceTree {
 // The processor reads a stylesheet with its own parser, which bounds neither entities nor depth:
 // the stylesheet passes the program's limits first. A plain one is looked at in one pass; one
 // with a document type goes through the program's DOM parser and its limits.
+// The bytes of a stylesheet or a document the processor reads itself, within the program's limits:
+// plain ones are looked at in one pass, others go through the program's DOM parser.
+bool BytesWithinLimits(const std::string& bytes, std::string& problem) {
+  if (SourceTree::IsPlainDocument(bytes)) {
+    if (!AreBytesNestedTooDeep(bytes)) return true;
+    problem = SourceTree::TooDeepProblem();
+    return false;
+  }
+  return ParseSource(bytes, problem) != nullptr;
+}
+
 bool StylesheetWithinLimits(const std::filesystem::path& stylesheet, std::string& problem) {
   std::ifstream file(stylesheet, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -200,14 +279,16 @@ bool StylesheetWithinLimits(const std::filesystem::path& stylesheet, std::string
     problem = "the stylesheet " + stylesheet.string() + " cannot be read";
     return false;
   }
-  if (SourceTree::IsPlainDocument(bytes)) {
-    if (!AreBytesNestedTooDeep(bytes)) return true;
-    problem = "the stylesheet " + stylesheet.string() + ": " + SourceTree::TooDeepProblem();
-    return false;
-  }
-  if (ParseSource(bytes, problem)) return true;
+  if (BytesWithinLimits(bytes, problem)) return true;
   problem = "the stylesheet " + stylesheet.string() + ": " + problem;
   return false;
+}
+
+// The transformer's last error, or why it was refused a resource it asked for.
+std::string LastError(xalanc::XalanTransformer& transformer) {
+  std::string refused;
+  refused.swap(tRefusedResource);
+  return refused.empty() ? std::string(transformer.getLastError()) : refused;
 }
 
 bool IsBlank(const XMLCh* text) {
@@ -275,8 +356,9 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
     const std::string sheetPath = stylesheet.string();
     xalanc::XSLTInputSource sheet(sheetPath.c_str());
     xalanc::XSLTResultTarget target(output);
+    tRefusedResource.clear();
     if (transformer.transform(*parsed.Get(), sheet, target) != 0) {
-      if (error) *error = transformer.getLastError();
+      if (error) *error = LastError(transformer);
       return nexa::VE_XML_PARSE;
     }
     out = output.str();
@@ -357,9 +439,10 @@ int XSLTCommands::CompileStylesheet(const std::filesystem::path& stylesheet) {
       return 1;
     }
     const xalanc::XalanCompiledStylesheet* compiled = nullptr;
+    tRefusedResource.clear();
     int result = fTransformer->compileStylesheet(xalanc::XSLTInputSource(path.c_str()), compiled);
     if (result != 0 || !compiled) {
-      SetError(fTransformer->getLastError());
+      SetError(LastError(*fTransformer));
       return result != 0 ? result : 1;
     }
     fCache[path] = Entry{stamp, size, compiled};
@@ -376,7 +459,7 @@ int XSLTCommands::TransformCompiled(const xercesc::DOMDocument* document, const 
   const xalanc::XalanCompiledStylesheet* compiled = fCache[stylesheet.string()].compiled;
   WrappedDocument parsed(document);
   int result = fTransformer->transform(parsed.Get(), compiled, target);
-  if (result != 0) SetError(fTransformer->getLastError());
+  if (result != 0) SetError(LastError(*fTransformer));
   return result;
 }
 
@@ -393,7 +476,7 @@ int XSLTCommands::Transform(const std::string& xml, const std::filesystem::path&
     std::ostringstream output;
     const xalanc::XalanCompiledStylesheet* compiled = fCache[stylesheet.string()].compiled;
     if (int result = fTransformer->transform(*parsed.Get(), compiled, xalanc::XSLTResultTarget(output))) {
-      SetError(fTransformer->getLastError());
+      SetError(LastError(*fTransformer));
       return result;
     }
     out = output.str();

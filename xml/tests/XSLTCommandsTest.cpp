@@ -322,3 +322,75 @@ TEST_F(XSLTCommandsTest, SourceBytesKeepTheDocumentLimits) {
   ASSERT_EQ(xslt->Transform(named, sheet, out), 0) << xslt->GetErrorMessage();
   EXPECT_EQ(out, "1:[]");
 }
+
+// Bytes whose tags the one-pass check cannot see (UTF-16 without its mark, UTF-7) and stylesheets
+// brought in by an include keep the same depth limit; UTF-16 siblings are not mistaken for depth.
+TEST_F(XSLTCommandsTest, DepthLimitHoldsWhateverTheEncodingAndForIncludes) {
+  auto utf16le = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+  };
+  auto repeat = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::string sheetStart =
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:output method='text'/><xsl:template match='/'>";
+  const std::string sheetEnd = "</xsl:template></xsl:stylesheet>";
+  fs::path count = Write("count.xsl", sheetStart + "<xsl:value-of select='count(//e)'/>" + sheetEnd);
+  auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  std::string out, error;
+
+  const std::string utf16Declaration = "<?xml version='1.0' encoding='UTF-16'?>";
+  std::string siblings = utf16le(utf16Declaration + "<r>" + repeat("<e>x</e>", 600) + "</r>");
+  EXPECT_EQ(XSLTCommands::TransformBlobWithStylesheet(siblings, count, out, &error), 0) << error;
+  EXPECT_EQ(out, "600");
+  EXPECT_EQ(xslt->Transform(siblings, count, out), 0) << xslt->GetErrorMessage();
+  EXPECT_EQ(out, "600");
+
+  const std::string deep = repeat("<e>", 10000) + "x" + repeat("</e>", 10000);
+  const std::string utf7Deep = repeat("+ADw-e+AD4-", 10000) + "x" + repeat("+ADw-/e+AD4-", 10000);
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string sheet;
+  };
+  const Case cases[] = {
+      {"UTF-16 behind a quote in a comment", utf16le(utf16Declaration + "<r><!-- ' -->" + deep + "</r>"),
+       utf16le(utf16Declaration + "<!-- ' -->" + sheetStart + deep + sheetEnd)},
+      {"UTF-7", "<?xml version='1.0' encoding='UTF-7'?>" + utf7Deep,
+       "<?xml version='1.0' encoding='UTF-7'?>" + sheetStart + utf7Deep + sheetEnd},
+  };
+  for (const Case& c : cases) {
+    xslt->ClearError();
+    EXPECT_NE(XSLTCommands::TransformBlobWithStylesheet(c.source, count, out, &error), 0) << c.what;
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(xslt->Transform(c.source, count, out), 0) << c.what;
+    EXPECT_NE(xslt->GetErrorMessage().find("nested deeper"), std::string::npos) << c.what << ": " << xslt->GetErrorMessage();
+    fs::path sheet = Write("deep-sheet.xsl", c.sheet);
+    EXPECT_NE(XSLTCommands::TransformBlobWithStylesheet("<a/>", sheet, out, &error), 0) << c.what;
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << c.what << ": " << error;
+    auto fresh = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+    EXPECT_NE(fresh->Transform("<a/>", sheet, out), 0) << c.what;
+    EXPECT_NE(fresh->GetErrorMessage().find("nested deeper"), std::string::npos) << c.what << ": " << fresh->GetErrorMessage();
+  }
+
+  // A small stylesheet including or importing a deep one is refused, and names the deep one.
+  Write("deep-part.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                         "<xsl:template name='part'>" + deep + "</xsl:template></xsl:stylesheet>");
+  for (const char* how : {"include", "import"}) {
+    fs::path small = Write("small.xsl", std::string("<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                        "<xsl:") + how + " href='deep-part.xsl'/><xsl:output method='text'/>"
+                                        "<xsl:template match='/'><xsl:call-template name='part'/></xsl:template>"
+                                        "</xsl:stylesheet>");
+    EXPECT_NE(XSLTCommands::TransformBlobWithStylesheet("<a/>", small, out, &error), 0) << how;
+    EXPECT_NE(error.find("deep-part.xsl"), std::string::npos) << how << ": " << error;
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << how << ": " << error;
+    auto fresh = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+    EXPECT_NE(fresh->Transform("<a/>", small, out), 0) << how;
+    EXPECT_NE(fresh->GetErrorMessage().find("nested deeper"), std::string::npos) << how << ": " << fresh->GetErrorMessage();
+  }
+}
