@@ -92,7 +92,8 @@ void SQLBlockCheck::CheckBlock(std::vector<MethodSourceError>& errors) {
       nexa::VRefPtr<VMethodInfo> method;
       if (fDatabase) method = nexa::VRefPtr<VMethodInfo>::Adopt(fDatabase->RetainMethodInfoByName(name));
       std::string problem;
-      if (!method && !(fDatabase && fDatabase->IsNativeMethod(name)))
+      // A routine the program offers by name is not one either: SQL finds project methods only.
+      if (!method)
         problem = "the SQL calls " + call.name + ", which is no project method";
       else if (method && !method->IsAvailableThroughSQL() && !method->IsAvailableThroughActionURL())
         problem = "the SQL calls " + call.name + ", which is not available through SQL (its first line: " +

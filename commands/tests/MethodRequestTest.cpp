@@ -55,6 +55,7 @@ const std::map<std::string, std::string> kCallsSources = {
      "$0:=Current user+\" \"+String($kind)"},
     {"database-methods/onSqlAuthentication.txt", "$0:=($1=\"Ann\") & ($2=\"right\")"},
     {"users.xml", "<users><user name=\"Ann\" password=\"secret\"/></users>"},
+    {"native-methods.txt", "C_SET_TABLE\n"},
 };
 
 class MethodRequestTest : public ::testing::Test {
@@ -309,6 +310,8 @@ TEST_F(MethodRequestTest, AMethodCalledBySQLMustBeOneThatSQLMayCallWhenTheMethod
        "3: the SQL calls Hidden, which is not available through SQL"},
       {"vA:=1\rBegin SQL\r UPDATE Log SET text = {FN Nope(text) AS TEXT};\rEnd SQL",
        "3: the SQL calls Nope, which is no project method: {FN Nope(text) AS TEXT}"},
+      {"Begin SQL\r SELECT {FN C_SET_TABLE(1) AS INT} INTO :vA;\rEnd SQL",
+       "2: the SQL calls C_SET_TABLE, which is no project method"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(db.Parse(c.text)) << c.text;
