@@ -107,11 +107,10 @@ class StartBridgeMessage final : public nexa::VMessage {
 // The log-in of a request, undone when the run ends.
 class StRequestLogin {
  public:
-  // A process without a user of its own takes the current one first, which it gets back.
+  // Nothing changes without a log-in; after one, a process that had no user of its own gets the
+  // current one back.
   StRequestLogin(taskuser* record, nexa::sLONG current) : fRecord(record) {
-    if (!record) return;
-    if (!record->HasProcessUser()) record->SetProcessUserID(current);
-    fPrevious = record->GetProcessUserID();
+    if (record) fPrevious = record->HasProcessUser() ? record->GetProcessUserID() : current;
   }
   ~StRequestLogin() {
     if (fRecord && fLoggedIn) fRecord->SetProcessUserID(fPrevious);
@@ -158,14 +157,13 @@ std::unique_ptr<nexa::VValue> VMethodRequest::TakeResult() {
 }
 
 void VMethodRequest::Finish(VError error, std::unique_ptr<nexa::VValue> result, sLONG currentUser) {
-  {
-    std::lock_guard<std::mutex> lock(fMutex);
-    if (fFinished) return;
-    fError = error;
-    fResult = error == nexa::VE_OK ? std::move(result) : nullptr;
-    if (fMethodNumber >= 0) fCurrentUser = currentUser;
-    fFinished = true;
-  }
+  // Under the lock to the end: once the waiter sees the request finished it may destroy it.
+  std::lock_guard<std::mutex> lock(fMutex);
+  if (fFinished) return;
+  fError = error;
+  fResult = error == nexa::VE_OK ? std::move(result) : nullptr;
+  if (fMethodNumber >= 0) fCurrentUser = currentUser;
+  fFinished = true;
   fDone.notify_all();
 }
 
@@ -272,9 +270,10 @@ VError RunQueuedMethodRequest(VMethodRequest* request) {
 
 VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
   if (!request) return MakeBridgeError(kBridgeErr_NullParameter);
+  // The asker may destroy the request as soon as it is finished: nothing reads it after.
   auto fail = [&](sLONG code) {
     request->Finish(MakeBridgeError(code), nullptr, 0);
-    return request->GetError();
+    return MakeBridgeError(code);
   };
   taskuser* record = GetCurrentTaskUser();
   VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
@@ -337,7 +336,9 @@ VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
   }
   context->HideDebugWindow();
   if (status != 0 || context->IsAborting()) {
-    if (context->IsAborting()) context->ClearAbort();
+    // A process of the bridge serves the next request; a process run in place keeps its own
+    // abort (the user's, or its end).
+    if (context->IsAborting() && record->GetKind() == kComponentBridgeProcessKind) context->ClearAbort();
     return fail(kBridgeErr_MethodFailed);
   }
   nexa::VValue* converted = nullptr;

@@ -133,6 +133,16 @@ bool ShowRuntimeErrorDialog(IQzLanguageErrorContext* context) {
     return false;
   }
 
+  // A process of kind -24 runs what the engine's and the SQL server's threads ask: no one is at
+  // its screen, and every caller would wait behind a dialog. Its caller gets the failure.
+  constexpr sLONG kBridgeProcessKind = -24;
+  if (record && record->GetKind() == kBridgeProcessKind) {
+    PrintError(description, action, location, line, lineText, std::cerr, "Runtime error behind an SQL or engine call");
+    task->FlushErrors();
+    if (context) context->AbortExecution(false);
+    return false;
+  }
+
   bool traceable = context && context->IsCurrentMethodTraceable();
   const QzErrorPathHooks& hooks = GetErrorPathHooks();
   bool editable = traceable && (!hooks.currentUserMayEdit || hooks.currentUserMayEdit()) && context->CurrentMethodHasCode();

@@ -109,7 +109,9 @@ std::unique_ptr<nexa::VValue> VComponentBridgeSQL::CallProjectMethod(const VStri
                                                                      const std::vector<const nexa::VValue*>& parameters,
                                                                      sLONG user, VError& outError, VString& outMessage) {
   VMethodRequest request(VString(), method, resultKind, &parameters, nullptr, VString(), VString(), 0);
-  request.SetCheckedUser(user);
+  // In place the process runs as itself; the bridge's process runs as the session's user.
+  taskuser* record = GetCurrentTaskUser();
+  if (!record || !record->GetLanguageContext()) request.SetCheckedUser(user);
   outError = RunQueuedMethodRequest(&request);
   outMessage.Clear();
   if (outError != nexa::VE_OK) {
@@ -117,7 +119,6 @@ std::unique_ptr<nexa::VValue> VComponentBridgeSQL::CallProjectMethod(const VStri
     switch (nexa::ErrorComponent(outError) == kBridgeComponent ? nexa::ErrorCode(outError) : 0) {
       case kBridgeErr_MethodNotFound: why = "is no project method"; break;
       case kBridgeErr_NullParameter: why = "cannot take NULL as a parameter"; break;
-      case kBridgeErr_MethodFailed: why = "failed"; break;
       case kBridgeErr_NotPublished: why = "is not available through SQL"; break;
       case kBridgeErr_NoContext: why = "finds no language process to run it"; break;
       default: why = "failed"; break;

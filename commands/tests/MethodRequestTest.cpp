@@ -239,8 +239,8 @@ TEST_F(MethodRequestTest, StatementsCallMethodsAvailableThroughSQLInTheirProcess
   EXPECT_EQ(db.Run("vOut:=0\rBegin SQL\r SELECT {FN Twice(21) AS NUMERIC} INTO :vOut;\rEnd SQL"), 0);
   EXPECT_EQ(db.Number("vOut"), 42);
   EXPECT_EQ(db.Run("vWho:=\"\"\rBegin SQL\r SELECT {FN WhoAmI() AS TEXT} INTO :vWho;\rEnd SQL"), 0);
-  db.Run("Process properties(Current process;$name;$state;$time;$visible;$id;$kind)\rvKind:=String($kind)");
-  EXPECT_EQ(db.Text("vWho").substr(db.Text("vWho").rfind(' ') + 1), db.Text("vKind"));
+  db.Run("Process properties(Current process;$name;$state;$time;$visible;$id;$kind)\rvMe:=Current user+\" \"+String($kind)");
+  EXPECT_EQ(db.Text("vWho"), db.Text("vMe"));  // as itself, in its own process
   EXPECT_EQ(GetComponentBridgeProcessNumber(), kNoComponentBridgeProcess);
   // Neither available through SQL nor through the web: refused, and the statement with it (a
   // text the method makes, which nothing checked before it ran).
@@ -250,7 +250,7 @@ TEST_F(MethodRequestTest, StatementsCallMethodsAvailableThroughSQLInTheirProcess
   EXPECT_EQ(db.Text("vWhy"), "brdg 1106");
   // In place the method shares the connection the statement reads: it cannot write there.
   db.Run("On error call(\"OnErr\")\rvWhy:=\"\"\rBegin SQL\r SELECT {FN Mark('in place') AS INT} INTO :vOut;\rEnd SQL");
-  EXPECT_EQ(db.Text("vWhy").substr(db.Text("vWhy").find(' ') + 1), "1153");
+  EXPECT_EQ(db.Text("vWhy"), "dbmg 1153");
   EXPECT_EQ(LogCount(), 0);
 
   // An outside client's statement, on a server thread: through the bridge's process, as the

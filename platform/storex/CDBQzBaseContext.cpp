@@ -173,6 +173,7 @@ void CDBQzBaseContext::ReleaseDeferredLocks() {
 }
 
 VError CDBQzBaseContext::StartTransaction() {
+  if (fWritesRefused > 0) return MakeDBError(kDBErr_DataReadOnly);
   VError err;
   DBQzConnection* connection = GetConnection(err);
   if (!connection) return err;
@@ -186,6 +187,7 @@ VError CDBQzBaseContext::StartTransaction() {
 }
 
 VError CDBQzBaseContext::ValidateTransaction() {
+  if (fWritesRefused > 0) return MakeDBError(kDBErr_DataReadOnly);
   if (fTransactionLevel == 0 || !fConnection) return MakeDBError(kDBErr_NoTransaction);
   VError err;
   if (fTransactionLevel > 1) {
@@ -207,6 +209,7 @@ VError CDBQzBaseContext::ValidateTransaction() {
 }
 
 VError CDBQzBaseContext::CancelTransaction() {
+  if (fWritesRefused > 0) return MakeDBError(kDBErr_DataReadOnly);
   if (fTransactionLevel == 0 || !fConnection) return MakeDBError(kDBErr_NoTransaction);
   VError err;
   if (fTransactionLevel > 1) {

@@ -64,7 +64,8 @@ class CDBQzBaseContext : public VRefCountable {
   // Opens an implicit transaction around a write when none is open; EndWrite commits or rolls
   // it back.
   VError BeginWrite(bool& outStarted);
-  // While refused (the calls nest), every write of the context fails with kDBErr_DataReadOnly: a
+  // While refused (the calls nest), every write and transaction of the context fails with
+  // kDBErr_DataReadOnly: a
   // statement stepping over the context's connection calls back into code that must not change
   // the rows it is reading.
   void RefuseWrites(bool refuse) { fWritesRefused += refuse ? 1 : -1; }

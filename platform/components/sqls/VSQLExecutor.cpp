@@ -574,7 +574,7 @@ VError VSQLExecutor::InputRow(const std::vector<sLONG>& numbers, const std::vect
 
 VError VSQLExecutor::StepError(int rc, VString& outMessage) {
   outMessage = VString(fDB ? sqlite3_errmsg(fDB) : sqlite3_errstr(rc));
-  if (VError err = TakeSQLMethodCallError(); err != VE_OK) return err;
+  if (VError err = TakeSQLMethodCallError(fDB); err != VE_OK) return err;
   if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return MakeDBError(kDBErr_Busy);
   return MakeSQLSError(kSQLSErr_Execution);
 }
@@ -699,8 +699,12 @@ VError VSQLExecutor::CheckPrivileges(const VSQLStatement& statement, VString& ou
 VError VSQLExecutor::Execute(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
                              VString& outMessage) {
   if (VError err = CheckPrivileges(statement, outMessage); err != VE_OK) return err;
-  StSQLMethodCaller methods(fMethodCaller ? &fMethodCaller : nullptr);
-  TakeSQLMethodCallError();
+  // The methods the statement calls go through this run's caller, on its connection.
+  const bool calls = !statement.methodCalls.empty();
+  if (calls)
+    if (VError err = Connect(outMessage); err != VE_OK) return err;
+  StSQLMethodCaller methods(calls ? fDB : nullptr, fMethodCaller ? &fMethodCaller : nullptr);
+  if (calls) TakeSQLMethodCallError(fDB);
   switch (statement.verb) {
     case kSQLSelect: return Query(statement, inputs, out, outMessage);
     case kSQLInsert: return Insert(statement, inputs, out, outMessage);

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/fundus/VBlob.h"
@@ -13,8 +15,36 @@ namespace nexa {
 
 namespace {
 
-thread_local const SQLMethodCaller* tSQLMethodCaller = nullptr;
-thread_local VError tSQLMethodCallError = VE_OK;
+// What a connection's statements call methods through, and the error of its last failed call.
+// Per connection, not per thread: language processes share one thread, and one process may run a
+// statement while another's is still stepping.
+struct SQLMethodCallSlot {
+  const SQLMethodCaller* caller = nullptr;
+  VError error = VE_OK;
+};
+
+std::mutex gSQLMethodCallSlotsMutex;
+std::map<sqlite3*, SQLMethodCallSlot*> gSQLMethodCallSlots;
+
+void DestroySQLMethodCallSlot(void* data) {
+  auto* slot = static_cast<SQLMethodCallSlot*>(data);
+  {
+    std::lock_guard<std::mutex> lock(gSQLMethodCallSlotsMutex);
+    for (auto it = gSQLMethodCallSlots.begin(); it != gSQLMethodCallSlots.end(); ++it) {
+      if (it->second == slot) {
+        gSQLMethodCallSlots.erase(it);
+        break;
+      }
+    }
+  }
+  delete slot;
+}
+
+SQLMethodCallSlot* SQLMethodCallSlotOf(sqlite3* db) {
+  std::lock_guard<std::mutex> lock(gSQLMethodCallSlotsMutex);
+  auto it = db ? gSQLMethodCallSlots.find(db) : gSQLMethodCallSlots.end();
+  return it == gSQLMethodCallSlots.end() ? nullptr : it->second;
+}
 
 struct SQLMethodResultType {
   const char* name;
@@ -33,7 +63,7 @@ constexpr SQLMethodResultType kSQLMethodResultTypes[] = {
 };
 
 void FailSQLMethodCall(sqlite3_context* context, VError error, const std::string& message) {
-  tSQLMethodCallError = error;
+  static_cast<SQLMethodCallSlot*>(sqlite3_user_data(context))->error = error;
   sqlite3_result_error(context, message.c_str(), int(message.size()));
 }
 
@@ -64,7 +94,7 @@ void SQLMethodCallFunction(sqlite3_context* context, int count, sqlite3_value** 
     return;
   }
   const std::string name(reinterpret_cast<const char*>(sqlite3_value_text(values[0])));
-  const SQLMethodCaller* caller = tSQLMethodCaller;
+  const SQLMethodCaller* caller = static_cast<SQLMethodCallSlot*>(sqlite3_user_data(context))->caller;
   if (!caller || !*caller) {
     FailSQLMethodCall(context, MakeSQLSError(kSQLSErr_Execution),
                       "the method " + name + " cannot be called: no project method runs here");
@@ -103,20 +133,36 @@ bool SQLMethodResultKind(const std::string& type, uWORD& outKind) {
 }
 
 void InstallSQLMethodCall(sqlite3* db) {
+  if (!db || SQLMethodCallSlotOf(db)) return;  // once per connection: the slot lives as long
+  auto* slot = new SQLMethodCallSlot;
+  {
+    std::lock_guard<std::mutex> lock(gSQLMethodCallSlotsMutex);
+    gSQLMethodCallSlots[db] = slot;
+  }
   // Never from the schema's own views or triggers, and never folded as a constant: each call runs.
-  sqlite3_create_function_v2(db, kSQLMethodCallFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                             SQLMethodCallFunction, nullptr, nullptr, nullptr);
+  // The connection deletes the slot when it closes.
+  if (sqlite3_create_function_v2(db, kSQLMethodCallFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, slot,
+                                 SQLMethodCallFunction, nullptr, nullptr, DestroySQLMethodCallSlot) != SQLITE_OK) {
+    // SQLite has already given the slot to the destructor.
+  }
 }
 
-StSQLMethodCaller::StSQLMethodCaller(const SQLMethodCaller* caller) : fPrevious(tSQLMethodCaller) {
-  tSQLMethodCaller = caller;
+StSQLMethodCaller::StSQLMethodCaller(sqlite3* db, const SQLMethodCaller* caller) : fSlot(SQLMethodCallSlotOf(db)) {
+  if (!fSlot) return;
+  auto* slot = static_cast<SQLMethodCallSlot*>(fSlot);
+  fPrevious = slot->caller;
+  slot->caller = caller;
 }
 
-StSQLMethodCaller::~StSQLMethodCaller() { tSQLMethodCaller = fPrevious; }
+StSQLMethodCaller::~StSQLMethodCaller() {
+  if (fSlot) static_cast<SQLMethodCallSlot*>(fSlot)->caller = fPrevious;
+}
 
-VError TakeSQLMethodCallError() {
-  const VError err = tSQLMethodCallError;
-  tSQLMethodCallError = VE_OK;
+VError TakeSQLMethodCallError(sqlite3* db) {
+  SQLMethodCallSlot* slot = SQLMethodCallSlotOf(db);
+  if (!slot) return VE_OK;
+  const VError err = slot->error;
+  slot->error = VE_OK;
   return err;
 }
 

@@ -33,22 +33,23 @@ bool SQLMethodResultKind(const std::string& type, uWORD& outKind);
 // Makes qz_call known to the connection.
 void InstallSQLMethodCall(sqlite3* db);
 
-// While it lives, the method calls of the statements this thread runs go to the caller (null:
-// every call is refused). Scopes nest: a method may run statements of its own.
+// While it lives, the method calls of the statements run on the connection go to the caller
+// (null: every call is refused). Scopes nest: a method may run statements of its own.
 class StSQLMethodCaller {
  public:
-  explicit StSQLMethodCaller(const SQLMethodCaller* caller);
+  StSQLMethodCaller(sqlite3* db, const SQLMethodCaller* caller);
   ~StSQLMethodCaller();
   StSQLMethodCaller(const StSQLMethodCaller&) = delete;
   StSQLMethodCaller& operator=(const StSQLMethodCaller&) = delete;
 
  private:
-  const SQLMethodCaller* fPrevious;
+  void* fSlot;
+  const SQLMethodCaller* fPrevious = nullptr;
 };
 
-// The error of the last method call that failed on this thread, taken (0 when none): a failing
-// call stops its statement with that error rather than SQLite's.
-VError TakeSQLMethodCallError();
+// The error of the last method call that failed on the connection, taken (0 when none): a
+// failing call stops its statement with that error rather than SQLite's.
+VError TakeSQLMethodCallError(sqlite3* db);
 
 // The function's result from a value as a bound input of that value would be; false for a kind
 // of value SQL cannot take.

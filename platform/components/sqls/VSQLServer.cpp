@@ -288,13 +288,14 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
                                                           const std::vector<const VValue*>& parameters,
                                                           VError& outError, VString& outMessage) {
       // A method run in place shares the session's connection with the statement reading it:
-      // its writes would reach the rows being read (a method adding to the table it is called
-      // for would never end).
-      context->RefuseWrites(true);
-      std::unique_ptr<VValue> result = application->CallProjectMethod(method, kind, parameters, user, outError,
-                                                                      outMessage);
-      context->RefuseWrites(false);
-      return result;
+      // its writes and transactions would reach the rows being read (a method adding to the
+      // table it is called for would never end). One run elsewhere has a connection of its own.
+      struct StRefused {
+        CDBQzBaseContext* context;
+        explicit StRefused(CDBQzBaseContext* c) : context(c) { context->RefuseWrites(true); }
+        ~StRefused() { context->RefuseWrites(false); }
+      } refused(context);
+      return application->CallProjectMethod(method, kind, parameters, user, outError, outMessage);
     });
   }
   // Kept alive here: the statement may run a text that replaces the session's list.

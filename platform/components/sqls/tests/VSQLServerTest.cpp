@@ -3,12 +3,15 @@
 // bound values that stay values, and what SQL may not reach.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
+#include "platform/components/sqls/VSQLMethodCall.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/components/sqls/VSQLStatementCache.h"
 #include "platform/fundus/VBoolean.h"
@@ -624,4 +627,41 @@ TEST_F(SQLSession, StatementsCallProjectMethodsThroughTheApplication) {
   server->SetApplication(nullptr);
   EXPECT_EQ(Run("SELECT {FN Greet('x') AS TEXT}", {}, &message), MakeSQLSError(kSQLSErr_Execution));
   EXPECT_NE(message.ToUTF8().find("no project method runs here"), std::string::npos) << message.ToUTF8();
+}
+
+TEST(SQLMethodCalls, EachConnectionCallsThroughItsOwnCallerWhateverTheOrderOfTheirScopes) {
+  // Language processes share one thread: one's statement may still step while another's runs.
+  sqlite3* first = nullptr;
+  sqlite3* second = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &first), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(":memory:", &second), SQLITE_OK);
+  InstallSQLMethodCall(first);
+  InstallSQLMethodCall(second);
+  auto answering = [](sLONG n) {
+    return SQLMethodCaller([n](const VString&, uWORD, const std::vector<const VValue*>&, VError& outError, VString&) {
+      outError = VE_OK;
+      return std::unique_ptr<VValue>(new VLong(n));
+    });
+  };
+  const SQLMethodCaller one = answering(1), two = answering(2);
+  auto call = [](sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT qz_call('M', 4)", -1, &stmt, nullptr), SQLITE_OK);
+    const int rc = sqlite3_step(stmt);
+    const sLONG8 n = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -sLONG8(rc);
+    sqlite3_finalize(stmt);
+    return n;
+  };
+  auto firstScope = std::make_unique<StSQLMethodCaller>(first, &one);
+  auto secondScope = std::make_unique<StSQLMethodCaller>(second, &two);
+  EXPECT_EQ(call(first), 1);
+  EXPECT_EQ(call(second), 2);
+  firstScope.reset();  // out of order
+  EXPECT_EQ(call(second), 2);
+  EXPECT_EQ(call(first), -SQLITE_ERROR);  // no caller there any more: refused
+  EXPECT_EQ(TakeSQLMethodCallError(first), MakeSQLSError(kSQLSErr_Execution));
+  EXPECT_EQ(TakeSQLMethodCallError(second), VE_OK);
+  secondScope.reset();
+  sqlite3_close(first);
+  sqlite3_close(second);
 }
