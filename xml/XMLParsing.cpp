@@ -406,13 +406,15 @@ bool ParseFragmentInto(const VString& text, DOMNode* target, DOMNode* before) {
                             kBlob, false);
     input.setEncoding(XMLUni::fgUTF16LEncodingString);
     Wrapper4InputSource source(&input, false);
-    DepthLimitFilter depth(parser);
+    // The wrapper stands for the target: the fragment's nodes go below it.
+    const nexa::sLONG level = LevelOf(target);
+    DepthLimitFilter depth(parser, level);
     parser->setFilter(&depth);
     DOMDocument* document = parser->parse(&source);
     parser->setFilter(nullptr);
     DOMElement* root = document ? document->getDocumentElement() : nullptr;
     bool done = false;
-    if (root && root->getFirstChild() && silent.fSeverity < 3 && !(depth.MayNestTooDeep() && IsNestedTooDeep(root))) {
+    if (root && root->getFirstChild() && silent.fSeverity < 3 && !(depth.MayNestTooDeep() && IsNestedTooDeep(root, level))) {
       DOMDocument* owner = target->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(target)
                                                                             : target->getOwnerDocument();
       for (DOMNode* child = root->getFirstChild(); child; child = child->getNextSibling())

@@ -176,7 +176,7 @@ class SourceTree {
       fParsed = nullptr;
       return;
     }
-    if (IsTreeTooDeep(fParsed->getDocument())) {
+    if (NodesNestTooDeep<xalanc::XalanNode>(fParsed->getDocument(), -1)) {
       problem = TooDeepProblem();
       Release();
     }
@@ -228,24 +228,6 @@ class SourceTree {
   }
 
  private:
-
-  static bool IsTreeTooDeep(const xalanc::XalanNode* root) {
-    int depth = 0;
-    for (const xalanc::XalanNode* node = root; node;) {
-      if (const xalanc::XalanNode* child = node->getFirstChild()) {
-        if (++depth > kMaxElementDepth) return true;
-        node = child;
-        continue;
-      }
-      while (node && node != root && !node->getNextSibling()) {
-        node = node->getParentNode();
-        --depth;
-      }
-      if (!node || node == root) break;
-      node = node->getNextSibling();
-    }
-    return false;
-  }
 
   void Release() {
     if (fParsed) fTransformer.destroyParsedSource(fParsed);

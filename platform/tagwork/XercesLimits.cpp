@@ -25,53 +25,53 @@ void SetDOMParameter(xercesc::DOMConfiguration* config, const XMLCh* name, bool 
   if (config->canSetParameter(name, value)) config->setParameter(name, value);
 }
 
-bool IsNestedTooDeep(const xercesc::DOMNode* root) {
-  // The way back up is kept here: the library's parent lookup checks the node's class with a
-  // cast each time, and a document has a node for every tag and text.
-  std::vector<const xercesc::DOMNode*> ancestors;
-  const xercesc::DOMNode* node = root;
-  while (node) {
-    if (const xercesc::DOMNode* child = node->getFirstChild()) {
-      ancestors.push_back(node);
-      if (nexa::sLONG(ancestors.size()) > kMaxElementDepth) return true;
-      node = child;
-      continue;
-    }
-    while (node != root && !node->getNextSibling()) {
-      node = ancestors.back();
-      ancestors.pop_back();
-    }
-    if (node == root) break;
-    node = node->getNextSibling();
-  }
-  return false;
+nexa::sLONG LevelOf(const xercesc::DOMNode* node) {
+  if (node->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE) return -1;
+  nexa::sLONG level = 0;
+  for (const xercesc::DOMNode* parent = node->getParentNode();
+       parent && parent->getNodeType() != xercesc::DOMNode::DOCUMENT_NODE; parent = parent->getParentNode())
+    ++level;
+  return level;
+}
+
+bool IsNestedTooDeep(const xercesc::DOMNode* root) { return root && NodesNestTooDeep(root, LevelOf(root)); }
+
+bool IsNestedTooDeep(const xercesc::DOMNode* root, nexa::sLONG rootLevel) {
+  return root && NodesNestTooDeep(root, rootLevel);
 }
 
 bool AreBytesNestedTooDeep(std::string_view bytes) {
-  nexa::sLONG depth = 0;
+  // Open elements: a node that starts while more than the limit are open sits past it.
+  nexa::sLONG open = 0;
   const size_t size = bytes.size();
   auto skipPast = [&](size_t from, std::string_view end) {
     size_t found = bytes.find(end, from);
     return found == std::string_view::npos ? size : found + end.size();
   };
-  for (size_t at = bytes.find('<'); at < size; at = bytes.find('<', at)) {
+  for (size_t at = 0, tag = bytes.find('<'); tag < size; at = tag < size ? tag : size, tag = bytes.find('<', at)) {
+    bool pastTheLimit = open > kMaxElementDepth;
+    if (pastTheLimit && tag > at) return true;  // text
+    at = tag;
     std::string_view rest = bytes.substr(at);
     if (rest.size() < 2) break;
     char next = rest[1];
     if (next == '/') {
-      --depth;
-      at = skipPast(at, ">");
-    } else if (next == '?') {
-      at = skipPast(at, "?>");
+      --open;
+      tag = skipPast(at, ">");
+      continue;
+    }
+    if (pastTheLimit) return true;
+    if (next == '?') {
+      tag = skipPast(at, "?>");
     } else if (rest.substr(0, 4) == "<!--") {
-      at = skipPast(at + 4, "-->");
+      tag = skipPast(at + 4, "-->");
     } else if (rest.substr(0, 9) == "<![CDATA[") {
-      at = skipPast(at + 9, "]]>");
+      tag = skipPast(at + 9, "]]>");
     } else if (next == '!') {
       // A declaration; its internal subset, if any, ends at "]" then ">".
       size_t close = bytes.find_first_of("[>", at);
-      at = close < size && bytes[close] == '[' ? skipPast(close, "]") : close;
-      at = at < size ? skipPast(at, ">") : size;
+      tag = close < size && bytes[close] == '[' ? skipPast(close, "]") : close;
+      tag = tag < size ? skipPast(tag, ">") : size;
     } else {
       // A start tag: its end is the first ">" outside a quoted attribute value.
       size_t end = at + 1;
@@ -87,8 +87,8 @@ bool AreBytesNestedTooDeep(std::string_view bytes) {
         }
       }
       if (end >= size) break;
-      if (bytes[end - 1] != '/' && ++depth > kMaxElementDepth) return true;
-      at = end + 1;
+      if (bytes[end - 1] != '/') ++open;
+      tag = end + 1;
     }
   }
   return false;
@@ -105,7 +105,7 @@ struct ScannerOf : xercesc::AbstractDOMParser {
 
 }  // namespace
 
-DepthLimitFilter::DepthLimitFilter(xercesc::DOMLSParser* parser) {
+DepthLimitFilter::DepthLimitFilter(xercesc::DOMLSParser* parser, nexa::sLONG rootLevel) : fRootLevel(rootLevel) {
   if (auto* own = dynamic_cast<xercesc::AbstractDOMParser*>(parser))
     if (xercesc::XMLScanner* scanner = ScannerOf::Get(own)) fLocator = scanner->getLocator();
 }
@@ -116,9 +116,8 @@ xercesc::DOMLSParserFilter::FilterAction DepthLimitFilter::acceptNode(xercesc::D
 }
 
 xercesc::DOMLSParserFilter::FilterAction DepthLimitFilter::startElement(xercesc::DOMElement*) {
-  // The limit counts the levels below the root element, as IsNestedTooDeep does.
   if (++fDepth > fDeepest) fDeepest = fDepth;
-  if (fDepth <= kMaxElementDepth + 1) return FILTER_ACCEPT;
+  if (fRootLevel + fDepth - 1 <= kMaxElementDepth) return FILTER_ACCEPT;
   fRefused = true;
   if (fLocator) {
     fLine = nexa::sLONG(fLocator->getLineNumber());

@@ -12,6 +12,7 @@
 #include "xml/XMLBagReferences.h"
 #include "xml/XMLMgr.h"
 #include "xml/XMLParsing.h"
+#include "xml/tests/NestedXML.h"
 #include "xml/XMLStrings.h"
 
 namespace fs = std::filesystem;
@@ -185,6 +186,28 @@ TEST_F(XMLDocumentsTest, ParseStopsAtTheFirstElementTooDeep) {
   ASSERT_NE(doc, nullptr);
   EXPECT_FALSE(ParseFragmentInto(VString(deep.substr(deep.find('<', 1)).c_str()), doc->GetRoot(), nullptr));
   EXPECT_EQ(doc->GetRoot()->getFirstChild(), nullptr);
+}
+
+// A fragment's depth counts from where it goes: nodes it would put past the limit are refused and
+// nothing is inserted.
+TEST_F(XMLDocumentsTest, FragmentDepthCountsFromItsTarget) {
+  const auto nested = NestedElements;
+  // The deepest element is at level kMaxElementDepth - 1.
+  XMLQzDoc* doc = ParseText(nested(kMaxElementDepth, "")).doc;
+  ASSERT_NE(doc, nullptr);
+  xercesc::DOMNode* target = doc->GetRoot();
+  while (target->getFirstChild()) target = target->getFirstChild();
+  struct Case {
+    std::string fragment;
+    bool inserted;
+  };
+  const Case cases[] = {{nested(1, ""), true},     {nested(2, ""), false},          {"x", true},
+                        {nested(1, "x"), false},   {nested(kMaxElementDepth, ""), false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseFragmentInto(VString(c.fragment.c_str()), target, nullptr), c.inserted) << c.fragment.substr(0, 20);
+    EXPECT_EQ(target->getFirstChild() != nullptr, c.inserted) << c.fragment.substr(0, 20);
+    while (xercesc::DOMNode* child = target->getFirstChild()) target->removeChild(child)->release();
+  }
 }
 
 TEST_F(XMLDocumentsTest, ProblemsCarryTheirLineAndColumn) {

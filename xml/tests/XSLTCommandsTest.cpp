@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "xml/XMLParsing.h"
+#include "xml/tests/NestedXML.h"
 #include "xml/XSLTCommands.h"
 
 namespace fs = std::filesystem;
@@ -392,5 +393,48 @@ TEST_F(XSLTCommandsTest, DepthLimitHoldsWhateverTheEncodingAndForIncludes) {
     auto fresh = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
     EXPECT_NE(fresh->Transform("<a/>", small, out), 0) << how;
     EXPECT_NE(fresh->GetErrorMessage().find("nested deeper"), std::string::npos) << how << ": " << fresh->GetErrorMessage();
+  }
+}
+
+// One depth for every path: the same documents are accepted or refused alike by the DOM parse,
+// by a transformation's source (read in one pass, or by the DOM when it names a document type)
+// and as a stylesheet's content. The document element is level 0.
+TEST_F(XSLTCommandsTest, EveryPathCountsDepthAlike) {
+  const auto nested = NestedElements;
+  const int limit = kMaxElementDepth;
+  struct Case {
+    const char* what;
+    std::string xml;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the root and the levels below it", nested(limit + 1, ""), false},
+      {"text at the limit", nested(limit, "x"), false},
+      {"text past the limit", nested(limit + 1, "x"), true},
+      {"an element past the limit", nested(limit + 2, ""), true},
+      {"a comment past the limit", nested(limit + 1, "<!---->"), true},
+  };
+  fs::path sheet = Write("count.xsl",
+                         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                         "<xsl:output method='text'/><xsl:template match='/'>"
+                         "<xsl:value-of select='count(//e)'/></xsl:template></xsl:stylesheet>");
+  // A literal result element as the whole stylesheet: its document element is the case's own.
+  auto asSheet = [](const std::string& xml) {
+    return "<e xsl:version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>" + xml.substr(3);
+  };
+  auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  std::string out, error;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.xml) == nullptr, c.refused) << c.what;
+    for (const std::string& prolog : {std::string(), std::string("<!DOCTYPE e>")}) {
+      xslt->ClearError();
+      EXPECT_EQ(xslt->Transform(prolog + c.xml, sheet, out) != 0, c.refused) << c.what << prolog;
+      if (c.refused) {
+        EXPECT_NE(xslt->GetErrorMessage().find("nested deeper"), std::string::npos) << c.what << prolog;
+      }
+      fs::path deepSheet = Write("case.xsl", prolog + asSheet(c.xml));
+      EXPECT_EQ(XSLTCommands::TransformBlobWithStylesheet("<a/>", deepSheet, out, &error) != 0, c.refused)
+          << c.what << prolog << ": " << error;
+    }
   }
 }
