@@ -78,6 +78,16 @@ static inline i32 qz_round(double v) {
   if (t <= -2147483648.0) return (i32)(-2147483647 - 1);
   return (i32)t;
 }
+/* Two longints combine as 32-bit integers: + - * wrap, \\ truncates toward zero (by 0 it gives 0). */
+static inline double qz_ladd(double l, double r) { return (double)(i32)((unsigned)qz_round(l) + (unsigned)qz_round(r)); }
+static inline double qz_lsub(double l, double r) { return (double)(i32)((unsigned)qz_round(l) - (unsigned)qz_round(r)); }
+static inline double qz_lmul(double l, double r) { return (double)(i32)((unsigned)qz_round(l) * (unsigned)qz_round(r)); }
+static inline double qz_ldiv(double l, double r) {
+  i32 a = qz_round(l), b = qz_round(r);
+  if (b == 0) return 0.0;
+  if (b == -1) return (double)(i32)(0u - (unsigned)a);
+  return (double)(a / b);
+}
 static inline double qz_mod(double l, double r) {
   i32 a = qz_round(l), b = qz_round(r);
   if (b == 0 || b == -1) return 0.0;
@@ -257,6 +267,7 @@ struct GenValue {
   GenType type = GenType::kNone;
   std::string c;
   bool owned = false;
+  bool integral = false;  // a longint: with another it combines as 32-bit integers
 };
 
 struct GenLocal {
@@ -395,6 +406,13 @@ class MethodGenerator {
     return Expression(i, value) && ExpectEnd(i);
   }
   bool Declaration(int command);
+  bool AssignsParameter(int n) const {
+    for (const StandinLine& line : fLines)
+      if (line.size() > 1 && line[0].kind == kGenParameter && int16_t(GenWord(line[0].bytes + 2)) == n &&
+          line[1].kind == kGenAssignment)
+        return true;
+    return false;
+  }
   bool DeclareLocals();
   std::string Checking() const { return fRangeChecking ? "1" : "0"; }
 
@@ -417,6 +435,7 @@ class MethodGenerator {
   size_t fSelf;
   const std::vector<GeneratedMethodInfo>& fMethods;
   bool fRangeChecking;
+  std::set<int> fIntegralParameters;  // declared longint
   int32_t fLineNumber = 0;  // of the statement being generated, from 1
   bool fStatementStops = false;      // it is no control statement: an error skips its rest
   bool fStatementLabelUsed = false;  // its end label qz_sN is jumped to
@@ -679,6 +698,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       }
       if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
       out = {GenType::kNumber, "p" + std::to_string(n)};
+      out.integral = fIntegralParameters.count(n) != 0;
       return true;
     }
     case kGenLocalVariable: {
@@ -691,6 +711,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       if (KindAt(i) == kGenOpenBrace) return ElementOperand(i, found->second, out);
       if (GenIsArray(found->second.type)) return Fail("a whole array as a value");
       out = {found->second.type, found->second.type == GenType::kText ? "&" + found->second.c : found->second.c};
+      out.integral = found->second.integral;
       return true;
     }
     case kGenOpen: {
@@ -712,6 +733,17 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
   const std::string& l = acc.c;
   const std::string& r = b.c;
   if (acc.type == GenType::kNumber && b.type == GenType::kNumber) {
+    const bool longints = acc.integral && b.integral;
+    acc.integral = false;
+    if (longints) {
+      const char* name = op == kGenPlus ? "qz_ladd" : op == kGenMinus ? "qz_lsub" : op == kGenMultiply ? "qz_lmul"
+                         : op == kGenIntegerDivide ? "qz_ldiv" : op == kGenModulo ? "qz_mod" : nullptr;
+      if (name) {
+        acc.c = std::string(name) + "(" + l + ", " + r + ")";
+        acc.integral = true;
+        return true;
+      }
+    }
     switch (op) {
       case kGenPlus: acc.c = "(" + l + " + " + r + ")"; return true;
       case kGenMinus: acc.c = "(" + l + " - " + r + ")"; return true;
@@ -864,6 +896,7 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
   Emit(t + " = qz_aget(f, &" + array.c + ", " + index.c + ", " + Checking() + ", &qz_raised);");
   if (fRangeChecking) Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
   out = {GenType::kNumber, t};
+  out.integral = array.type == GenType::kLongArray;
   return true;
 }
 
@@ -929,7 +962,16 @@ bool MethodGenerator::Declaration(int command) {
   for (size_t k = 1; k < fLine->size(); ++k) {
     const StandinToken& t = (*fLine)[k];
     if (t.kind == kGenOpen || t.kind == kGenClose || t.kind == kGenSeparator || t.kind == kGenLocalVariable) continue;
-    if (t.kind == kGenParameter && declared == GenType::kNumber) continue;
+    if (t.kind == kGenParameter && declared == GenType::kNumber) {
+      // A parameter declared longint is rounded to one there, as the interpreter converts it; it
+      // stays a longint unless the method assigns it (any number, kept as given).
+      const int n = int16_t(GenWord(t.bytes + 2));
+      if (command == kGenDeclareLongint && n >= 1 && n <= fParameterCount) {
+        if (!AssignsParameter(n)) fIntegralParameters.insert(n);
+        Emit("p" + std::to_string(n) + " = (double)qz_round(p" + std::to_string(n) + ");");
+      }
+      continue;
+    }
     return Fail("a declaration of what is no local variable or number parameter");
   }
   return true;
@@ -1236,7 +1278,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       GenValue start, end, step{GenType::kNumber, "1.0"};
       if (!Expression(i, start) || KindAt(i) != kGenSeparator) return Fail("the start of a For loop");
       ++i;
-      Emit(variable.c + " = " + start.c + ";");
+      Emit(variable.c + " = " + (variable.integral ? "(double)qz_round(" + start.c + ")" : start.c) + ";");
       if (!Expression(i, end)) return false;
       if (KindAt(i) == kGenSeparator) {
         ++i;
@@ -1247,7 +1289,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
         return Fail("For bounds that are not numbers");
       Control c{kGenFor, 0, false, variable.c, Temp("double"), Temp("double")};
       Emit(c.loopEnd + " = " + end.c + ";");
-      Emit(c.loopStep + " = " + step.c + ";");
+      Emit(c.loopStep + " = " + (variable.integral ? "(double)qz_round(" + step.c + ")" : step.c) + ";");
       Emit("for (;;) {");
       ++fIndent;
       Emit("if (" + c.loopStep + " < 0 ? " + c.loopVariable + " < " + c.loopEnd + " - 0.000001 : !(" + c.loopVariable +
