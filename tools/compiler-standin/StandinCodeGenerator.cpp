@@ -359,7 +359,11 @@ class MethodGenerator {
     const bool typing = fTyping;
     const std::string why = fWhy;
     fTyping = true;
+    // A part that reads the variable in any form (within parentheses, an index...) would read it
+    // as the appends change it: such a line is joined as a whole first.
     bool fits = fLine->size() > 3;
+    for (size_t j = 3; fits && j < fLine->size(); ++j)
+      fits = KindAt(j) != kGenLocalVariable || LocalName((*fLine)[j]) != LocalName(target);
     for (size_t j = 3; fits && j < fLine->size();) {
       if (KindAt(j) != kGenOperator || At(j)->bytes[2] != kGenPlus) {
         fits = false;
@@ -1141,8 +1145,14 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           if (!Operand(j, part)) return false;
           parts.push_back(part);
         }
+        // A part that cannot be added leaves the text as it was before the first, as the
+        // interpreter assigns the whole value or nothing.
+        const std::string before = parts.size() > 1 ? Temp("i32") : std::string();
+        if (!before.empty()) Emit(before + " = " + target + ".u.t.length;");
         for (const GenValue& part : parts) {
-          EmitRaising("qz_tappend(f, &" + target + ", " + part.c + ")");
+          NoteCall();
+          Emit("if (qz_tappend(f, &" + target + ", " + part.c + ")) {" +
+               (before.empty() ? std::string() : " " + target + ".u.t.length = " + before + ";") + " " + OnRaise() + " }");
         }
         return true;
       }

@@ -691,16 +691,17 @@ TEST(StandinCodeGenerator, ConditionsOfLoopsAndBranchesNameTheirOwnLine) {
 namespace {
 
 int gGenAppends = 0;
-// The append of the text service raises at its first call (its text too long) and adds nothing.
+int gGenFailingAppend = 0;
+// The append of the text service raises at one call (its text too long) and adds nothing.
 nexa::sLONG GenTestRaisingMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
-  if (selector == kMiscAppendText && gGenAppends++ == 0) return 1;
+  if (selector == kMiscAppendText && gGenAppends++ == gGenFailingAppend) return 1;
   return GenTestMisc(frame, selector, operands);
 }
 
 }  // namespace
 
 // An error a service raises stops its statement, as the interpreter stops a line: the parts after
-// it are not added, and the line after it runs.
+// it are not added, those before it are taken back, and the line after it runs.
 TEST(StandinCodeGenerator, AnErrorStopsItsStatement) {
   // $t:="a" / $t:=$t+"b"+"c" / $t:=$t+"d" / $0:=$t
   GenTestMethod m;
@@ -733,15 +734,21 @@ TEST(StandinCodeGenerator, AnErrorStopsItsStatement) {
   frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
   frame.slots[54] = reinterpret_cast<void*>(&GenTestRaisingMisc);
   GenTestTextArea area(frame, texts);
-  gGenAppends = 0;
-  ValueCell result{};
-  result.type = VT_UNITEXT;
-  ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
-  code.Entry()(61, &frame.frame, 0, &result, parameters);
-  ASSERT_EQ(result.type, VT_UNITEXT);
-  nexa::VString text;
-  TextCellToString(&result, text);
-  EXPECT_EQ(text.ToUTF8(), "ad");
-  EXPECT_EQ(gGenAppends, 2);
-  ClearValueCell(&result);
+  // "b" fails (nothing added, "c" not tried), or "c" fails after "b" was added: either way "d".
+  for (int failing : {0, 1}) {
+    SCOPED_TRACE(failing);
+    gGenAppends = 0;
+    gGenFailingAppend = failing;
+    ValueCell result{};
+    result.type = VT_UNITEXT;
+    ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+    code.Entry()(61, &frame.frame, 0, &result, parameters);
+    ASSERT_EQ(result.type, VT_UNITEXT);
+    nexa::VString text;
+    TextCellToString(&result, text);
+    EXPECT_EQ(text.ToUTF8(), "ad");
+    EXPECT_EQ(gGenAppends, failing + 2);
+    ClearValueCell(&result);
+  }
+  gGenFailingAppend = 0;
 }
