@@ -182,13 +182,7 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
     CopyValueCellRaw(&SlotRecord(found.record)->value, &array);
     if (IsArrayValueType(array.type)) {
       if (selector == 0 && count == 0) return;
-      sWORD code;
-      if (selector == 1) {
-        code = InsertArrayElements(&array, position, count);
-      } else {
-        code = count < 1 ? sWORD(kErrBadCount) : position < 1 ? sWORD(kErrOutOfRange)
-                                                                : DeleteArrayElements(&array, position, count);
-      }
+      sWORD code = InsertOrDeleteElements(&array, selector == 1, position, count);
       // The same array, changed where it is held, goes back to its record with a new stamp.
       const sWORD stored = found.table->StoreRecordValue(found.record, &array);
       if (code == kValueOK) code = stored;

@@ -156,6 +156,12 @@ bool RaiseArrayError(CompiledProcessFrame* frame, sWORD code, sWORD wrongKind = 
   }
 }
 
+// Without range checking an index outside the array reads or writes nothing silently; any other
+// failure (no memory, no array) raises its error all the same.
+bool Raises(CompiledProcessFrame* frame, sWORD code, bool checking) {
+  return (checking || code != kErrOutOfRange) && RaiseArrayError(frame, code);
+}
+
 // A cell made empty of the kind a generated read expects: a Unicode text for text arrays, else
 // the number 0.
 void EmptyElement(const ValueCell* array, ValueCell* out) {
@@ -177,7 +183,7 @@ bool ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, doubl
   if (code != 0) {
     if (owned) ClearValueCell(&element);
     EmptyElement(array, out);
-    return checking && RaiseArrayError(frame, code);
+    return Raises(frame, code, checking);
   }
   // Numbers as reals, texts as Unicode texts of the caller's own.
   if (element.type == VT_LONGINT || element.type == VT_INTEGER || element.type == VT_REAL) {
@@ -204,7 +210,7 @@ bool ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, doubl
 
 bool WriteArrayElement(CompiledProcessFrame* frame, ValueCell* array, double index, ValueCell* value, bool checking) {
   const sWORD code = SetArrayElementFromCell(array, RoundRealToLong(index), -1, value, kAssignConvert);
-  return checking && RaiseArrayError(frame, code);
+  return Raises(frame, code, checking);
 }
 
 // The array commands as the command layer runs them on a variable, here on the cell itself.
@@ -234,11 +240,8 @@ bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
       const sLONG position = RoundRealToLong(*number), count = RoundRealToLong(*second);
       if (!IsArrayValueType(array->type) || array->type == VT_ARRAY_2D) {
         code = kErrWrongKind;
-      } else if (command == kArrayCommandInsert) {
-        if (count != 0) code = InsertArrayElements(array, position, count);
       } else {
-        code = count < 1 ? sWORD(kErrBadCount) : position < 1 ? sWORD(kErrOutOfRange)
-                                                                : DeleteArrayElements(array, position, count);
+        code = InsertOrDeleteElements(array, command == kArrayCommandInsert, position, count);
       }
       break;
     }

@@ -604,6 +604,12 @@ sWORD InsertArrayElements(ValueCell* cell, sLONG position, sLONG n) {
   }
 }
 
+sWORD InsertOrDeleteElements(ValueCell* cell, bool insert, sLONG position, sLONG count) {
+  if (insert) return InsertArrayElements(cell, position, count);
+  if (count == 0) return 0;
+  return count < 1 ? sWORD(kErrBadCount) : position < 1 ? sWORD(kErrOutOfRange) : DeleteArrayElements(cell, position, count);
+}
+
 sWORD DeleteArrayElements(ValueCell* cell, sLONG position, sLONG n) {
   if (!IsArrayValueType(cell->type)) return kErrWrongKind;
   if (n == 0) return 0;

@@ -39,6 +39,9 @@ nexa::sWORD NewTwoDimArrayCell(ValueCell* cell, uint8_t rowType, nexa::sLONG wid
 nexa::sWORD ResizeArrayCell(ValueCell* cell, uint8_t type, nexa::sLONG width, nexa::sLONG count, bool clearAll);
 nexa::sWORD InsertArrayElements(ValueCell* cell, nexa::sLONG position, nexa::sLONG count);
 nexa::sWORD DeleteArrayElements(ValueCell* cell, nexa::sLONG position, nexa::sLONG count);
+// Insert elements and Delete elements on an array cell: deleting none does nothing, fewer than
+// none or from before element 1 is refused.
+nexa::sWORD InsertOrDeleteElements(ValueCell* cell, bool insert, nexa::sLONG position, nexa::sLONG count);
 void CompactArrayCell(ValueCell* cell);
 // Releases what the elements own, then the block (DisposeValueCellContent of an array).
 void DisposeArrayContent(ValueCell* cell);

@@ -170,6 +170,20 @@ std::unique_ptr<GenTestCode> GenTestBuild(GenTestMethod& m, const std::string& n
   return std::make_unique<GenTestCode>(built[0].code);
 }
 
+// The text a method of no parameters gives, its cell let go.
+std::string GenTestTextResult(GenTestCode& code, GenTestFrame& frame) {
+  ValueCell result{};
+  result.type = VT_UNITEXT;
+  ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+  code.Entry()(61, &frame.frame, 0, &result, parameters);
+  EXPECT_EQ(result.type, VT_UNITEXT);
+  if (result.type != VT_UNITEXT) return "";
+  nexa::VString text;
+  TextCellToString(&result, text);
+  ClearValueCell(&result);
+  return text.ToUTF8();
+}
+
 }  // namespace
 
 TEST(StandinNativeBuild, BlockRunsWhereverItIsPlacedAndRefusesWhatItCannotHold) {
@@ -370,17 +384,7 @@ TEST(StandinCodeGenerator, AMethodOfTextsGivesItsTextAsTheInterpreterWould) {
   frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
   GenTestTextArea area(frame, texts);
 
-  for (int call = 0; call < 2; ++call) {
-    ValueCell result{};
-    result.type = VT_UNITEXT;
-    ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
-    code.Entry()(61, &frame.frame, 0, &result, parameters);
-    ASSERT_EQ(result.type, VT_UNITEXT);
-    nexa::VString text;
-    TextCellToString(&result, text);
-    EXPECT_EQ(text.ToUTF8(), "abcd!");
-    ClearValueCell(&result);
-  }
+  for (int call = 0; call < 2; ++call) EXPECT_EQ(GenTestTextResult(code, frame), "abcd!");
   // The constants' texts are held by their cells alone again.
   for (size_t k = 0; k < texts.texts.size(); ++k) EXPECT_EQ(GetTextPayloadRefCount(&area.Cell(k)->u.unitext), 1) << k;
 }
@@ -739,16 +743,8 @@ TEST(StandinCodeGenerator, AnErrorStopsItsStatement) {
     SCOPED_TRACE(failing);
     gGenAppends = 0;
     gGenFailingAppend = failing;
-    ValueCell result{};
-    result.type = VT_UNITEXT;
-    ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
-    code.Entry()(61, &frame.frame, 0, &result, parameters);
-    ASSERT_EQ(result.type, VT_UNITEXT);
-    nexa::VString text;
-    TextCellToString(&result, text);
-    EXPECT_EQ(text.ToUTF8(), "ad");
+    EXPECT_EQ(GenTestTextResult(code, frame), "ad");
     EXPECT_EQ(gGenAppends, failing + 2);
-    ClearValueCell(&result);
   }
   gGenFailingAppend = 0;
 }

@@ -11,6 +11,7 @@
 #include "language/interpreter/CompiledVariableTable.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
+#include "language/values/ArrayCells.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/calcblock.h"
@@ -585,4 +586,30 @@ TEST_F(Services, UnknownPluginReportsError9939) {
   command.marker = 2;
   CompiledPluginCall call{&command, nullptr, {{nullptr, 0, 0}}};
   EXPECT_EQ(RuntimeErrors(false, [&] { EXPECT_EQ(CallPluginCommand(fFrame, 0, &call), 0); }), std::vector<sLONG>{-9939});
+}
+
+// Without range checking only an index outside the array passes silently: an element of what is
+// no array raises its error all the same.
+TEST_F(Services, OnlyAnIndexOutsideTheArrayDependsOnRangeChecking) {
+  ValueCell array = Cell(VT_UNDEFINED), number = Cell(VT_REAL), element = Cell(VT_REAL);
+  ASSERT_EQ(NewArrayCell(&array, VT_ARRAY_REAL, 0, 2), 0);
+  element.u.real = 4;
+  sLONG checking = 0;
+  double index = 9;
+  for (sLONG selector : {sLONG(kMiscArrayRead), sLONG(kMiscArrayWrite)}) {
+    SCOPED_TRACE(selector);
+    void* outside[4] = {&array, &index, &element, &checking};
+    ErrorCapture quiet;
+    EXPECT_EQ(CompiledMiscOperation(fFrame, selector, outside), 0);
+    EXPECT_EQ(quiet.CodesOf(kQzRuntimeComponent), kNone);
+    index = 1;
+    element = Cell(VT_REAL);
+    void* noArray[4] = {&number, &index, &element, &checking};
+    ErrorCapture raised;
+    EXPECT_EQ(CompiledMiscOperation(fFrame, selector, noArray), 1);
+    EXPECT_EQ(raised.CodesOf(kQzRuntimeComponent).size(), 1u);
+    SetPendingLanguageErrorCode(0);
+    index = 9;
+  }
+  ClearValueCell(&array);
 }
