@@ -45,6 +45,7 @@ class Case:
         self.users = None           # the source folder's users.xml
         self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line, environment)
         self.interpreted_only = None  # why the case is not compiled in a compiled run
+        self.compiles = None  # "N of M" methods the compiled run must report compiled
 
     def inherit(self, shared):
         if self.structure is None:
@@ -127,6 +128,14 @@ def parse(path):
             # The case's output is that of interpreted methods by its nature (a command that a
             # compiled database refuses): run compiled, it is not compiled.
             current.interpreted_only = words[len("interpreted only"):].strip() or "yes"
+            continue
+        if words.startswith("compiles"):
+            # A method the compiler refuses runs interpreted and prints the same: only the count
+            # tells that the case ran the code it was written to test.
+            count = re.fullmatch(r"compiles (\d+) of (\d+)", words)
+            if not count:
+                raise TestFileError(f"{path}:{number}: \"== compiles\" wants \"N of M\"")
+            current.compiles = f"{count.group(1)} of {count.group(2)}"
             continue
         for kind in ("structure", "settings", "users", "startup", "run fails", "run", "build fails", "database method", "method",
                      "form", "file"):
@@ -214,13 +223,15 @@ def report(case, line, what, expected, stdout, stderr, code):
         print(stderr, end="" if stderr.endswith("\n") else "\n")
 
 
-def compile_case(qzdeskrun, structure, app, work):
+def compile_case(qzdeskrun, structure, app, work, compiles=None):
     """Compiles the built case; a case the compiler refuses runs interpreted. What the compiling
     run leaves beside the structure (a data file) goes, so the steps start as they would."""
     before = set(os.listdir(app))
     code, stdout, stderr = run([qzdeskrun, "--design", "--compile", structure], work)
     if "Compiled in" not in stdout:
         return f"the compilation did not end (exit {code}): {stdout}{stderr}"
+    if compiles and f" {compiles} methods compiled" not in stdout:
+        return f"{compiles} methods were to be compiled: {stdout.strip()}"
     for name in set(os.listdir(app)) - before:
         path = os.path.join(app, name)
         if os.path.isdir(path):
@@ -259,7 +270,7 @@ def run_case(case, qzbuild, qzdeskrun, work, compiled=False):
             f.write(text)
     mode = []
     if compiled and not case.interpreted_only:
-        problem = compile_case(qzdeskrun, structure, app, work)
+        problem = compile_case(qzdeskrun, structure, app, work, case.compiles)
         if problem:
             report(case, case.line, problem, [], "", "", None)
             return False
