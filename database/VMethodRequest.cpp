@@ -307,7 +307,7 @@ VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
     }
     if (owner) method = nexa::VRefPtr<VMethodInfo>::Adopt(owner->RetainMethodInfo(id));
     if (!method) return fail(kBridgeErr_MethodNotFound);
-    if (!noCheck && !method->IsAvailableThroughSQL() && !method->IsAvailableThroughActionURL())
+    if (!noCheck && !method->IsCallableFromSQL())
       return fail(kBridgeErr_NotPublished);
   } else if (!host->HasDatabaseMethod(kind)) {
     return fail(kBridgeErr_MethodNotFound);

@@ -17,6 +17,8 @@ class VMethodInfo : public nexa::VRefCountable {
   virtual bool IsAvailableThroughActionURL() const = 0;
   // Callable from SQL statements.
   virtual bool IsAvailableThroughSQL() const { return false; }
+  // What a statement may call: a method published for SQL or for the web.
+  bool IsCallableFromSQL() const { return IsAvailableThroughSQL() || IsAvailableThroughActionURL(); }
   // Offered as a web service (SOAP), and listed in the WSDL.
   virtual bool IsOfferedAsWebService() const { return false; }
   virtual bool IsPublishedInWSDL() const { return false; }

@@ -95,7 +95,7 @@ void SQLBlockCheck::CheckBlock(std::vector<MethodSourceError>& errors) {
       // A routine the program offers by name is not one either: SQL finds project methods only.
       if (!method)
         problem = "the SQL calls " + call.name + ", which is no project method";
-      else if (method && !method->IsAvailableThroughSQL() && !method->IsAvailableThroughActionURL())
+      else if (!method->IsCallableFromSQL())
         problem = "the SQL calls " + call.name + ", which is not available through SQL (its first line: " +
                   "//%attributes = {\"publishedSql\":true})";
       if (!problem.empty()) errors.push_back({LineAt(text, call.start), problem + Excerpt(text, call.start, call.end)});
