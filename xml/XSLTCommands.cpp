@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
@@ -37,23 +39,54 @@ bool BytesWithinLimits(const std::string& bytes, std::string& problem);
 // parser only reports that the text it was given is not a document.
 thread_local std::string tRefusedResource;
 
+// The folders of the stylesheets (and the documents) the processor has read for the current
+// compilation or transformation. `document()` hands the resolver a relative name without the base
+// the processor resolves it against, which is the folder of one of them.
+thread_local std::vector<std::string> tKnownFolders;
+
+void KnowFolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (std::find(tKnownFolders.begin(), tKnownFolders.end(), folder) == tKnownFolders.end())
+    tKnownFolders.push_back(folder);
+}
+
+// A name with neither a scheme nor a leading slash.
+bool IsRelativeName(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  size_t colon = name.find(':');
+  if (colon == std::string::npos) return true;
+  return !std::all_of(name.begin(), name.begin() + colon, [](char c) {
+    return std::isalnum((unsigned char)c) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+std::string Transcoded(const XMLCh* text) {
+  char* bytes = xercesc::XMLString::transcode(text);
+  std::string out = bytes ? bytes : "";
+  xercesc::XMLString::release(&bytes);
+  return out;
+}
+
 // Stylesheets are read by the transformer's own parser: their outside entities and DTDs resolve to
 // nothing, so a stylesheet cannot pull a local file or a network address into its output. Other
-// resources (included stylesheets) come in only once their bytes pass the program's limits, which
-// the processor's parser does not have.
+// resources (included stylesheets, documents read by `document()`) come in only once their bytes
+// pass the program's limits, which the processor's parser does not have.
 class NoOutsideEntities : public xercesc::XMLEntityResolver {
  public:
   xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* resource) override {
-    // The transformer asks for an included stylesheet without a position in a document; the
-    // parser asks for an entity from the place that names it.
+    // The transformer asks for an included stylesheet or a document without a position in a
+    // document; the parser asks for an entity from the place that names it.
     bool namedInADocument = resource->getLocator() != nullptr;
     if (resource->getResourceIdentifierType() == xercesc::XMLResourceIdentifier::ExternalEntity && namedInADocument)
       return Empty(resource->getSystemId());
     if (!resource->getSystemId()) return nullptr;
+    const XMLCh* base = resource->getBaseURI();
+    std::string name = Transcoded(resource->getSystemId());
+    if (!(base && *base) && (IsRelativeName(name) || name[0] == '/'))
+      return CheckLocalFiles(name, resource->getSystemId());
     std::string bytes;
     std::unique_ptr<xercesc::XMLURL> url;
     try {
-      const XMLCh* base = resource->getBaseURI();
       url = base && *base ? std::make_unique<xercesc::XMLURL>(base, resource->getSystemId())
                           : std::make_unique<xercesc::XMLURL>(resource->getSystemId());
       std::unique_ptr<xercesc::BinInputStream> stream(url->makeNewStream());
@@ -65,11 +98,10 @@ class NoOutsideEntities : public xercesc::XMLEntityResolver {
     }
     std::string problem;
     if (!BytesWithinLimits(bytes, problem)) {
-      char* name = xercesc::XMLString::transcode(url->getURLText());
-      tRefusedResource = std::string(name ? name : "") + ": " + problem;
-      xercesc::XMLString::release(&name);
+      tRefusedResource = Transcoded(url->getURLText()) + ": " + problem;
       return Empty(url->getURLText());
     }
+    if (url->getProtocol() == xercesc::XMLURL::File) KnowFolderOf(Transcoded(url->getPath()));
     auto* copy = new XMLByte[bytes.size() + 1];
     std::memcpy(copy, bytes.data(), bytes.size());
     auto* source = new xercesc::MemBufInputSource(copy, bytes.size(), url->getURLText(), true);
@@ -79,6 +111,29 @@ class NoOutsideEntities : public xercesc::XMLEntityResolver {
  private:
   static xercesc::InputSource* Empty(const XMLCh* name) {
     return new xercesc::MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, name);
+  }
+
+  // A path, or a relative name the processor reads beside one of the known stylesheets or
+  // documents: each file it may be must pass the limits, and the processor then reads its own.
+  static xercesc::InputSource* CheckLocalFiles(const std::string& name, const XMLCh* systemId) {
+    std::vector<std::filesystem::path> candidates;
+    if (name[0] == '/')
+      candidates.emplace_back(name);
+    else
+      for (const std::string& folder : tKnownFolders) candidates.push_back(std::filesystem::path(folder) / name);
+    for (const std::filesystem::path& candidate : candidates) {
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+      std::ifstream file(candidate, std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      std::string problem;
+      if (!BytesWithinLimits(bytes, problem)) {
+        tRefusedResource = candidate.string() + ": " + problem;
+        return Empty(systemId);
+      }
+      KnowFolderOf(candidate.string());
+    }
+    return nullptr;
   }
 };
 
@@ -240,9 +295,6 @@ class SourceTree {
   std::unique_ptr<WrappedDocument> fWrapped;
 };
 
-// The processor reads a stylesheet with its own parser, which bounds neither entities nor depth:
-// the stylesheet passes the program's limits first. A plain one is looked at in one pass; one
-// with a document type goes through the program's DOM parser and its limits.
 // The bytes of a stylesheet or a document the processor reads itself, within the program's limits:
 // plain ones are looked at in one pass, others go through the program's DOM parser.
 bool BytesWithinLimits(const std::string& bytes, std::string& problem) {
@@ -254,17 +306,37 @@ bool BytesWithinLimits(const std::string& bytes, std::string& problem) {
   return ParseSource(bytes, problem) != nullptr;
 }
 
-bool StylesheetWithinLimits(const std::filesystem::path& stylesheet, std::string& problem) {
-  std::ifstream file(stylesheet, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file.good() && !file.eof()) {
-    problem = "the stylesheet " + stylesheet.string() + " cannot be read";
-    return false;
+// The stylesheet file, read once: its bytes pass the program's limits, then go to the processor
+// under the file's name (against which its includes and `document()` names are resolved). The
+// folders known to the resolver start with its own.
+class StylesheetSource {
+ public:
+  // False with the problem when the file cannot be read or passes the limits.
+  bool Read(const std::filesystem::path& stylesheet, std::string& problem) {
+    std::ifstream file(stylesheet, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.is_open() || (!file.good() && !file.eof())) {
+      problem = "the stylesheet " + stylesheet.string() + " cannot be read";
+      return false;
+    }
+    if (!BytesWithinLimits(bytes, problem)) {
+      problem = "the stylesheet " + stylesheet.string() + ": " + problem;
+      return false;
+    }
+    fStream.str(std::move(bytes));
+    fSource = std::make_unique<xalanc::XSLTInputSource>(&fStream);
+    fSource->setSystemId(xalanc::XalanDOMString(stylesheet.string().c_str()).c_str());
+    tKnownFolders.clear();
+    std::error_code ec;
+    KnowFolderOf(std::filesystem::absolute(stylesheet, ec).string());
+    return true;
   }
-  if (BytesWithinLimits(bytes, problem)) return true;
-  problem = "the stylesheet " + stylesheet.string() + ": " + problem;
-  return false;
-}
+  const xalanc::XSLTInputSource& Get() const { return *fSource; }
+
+ private:
+  std::istringstream fStream;
+  std::unique_ptr<xalanc::XSLTInputSource> fSource;
+};
 
 // The transformer's last error, or why it was refused a resource it asked for.
 std::string LastError(xalanc::XalanTransformer& transformer) {
@@ -272,6 +344,9 @@ std::string LastError(xalanc::XalanTransformer& transformer) {
   refused.swap(tRefusedResource);
   return refused.empty() ? std::string(transformer.getLastError()) : refused;
 }
+
+// The processor goes on without a document `document()` was refused: the transformation fails.
+int Outcome(int result) { return result != 0 || tRefusedResource.empty() ? result : 1; }
 
 bool IsBlank(const XMLCh* text) {
   for (; text && *text; ++text)
@@ -330,16 +405,15 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
       if (error) *error = problem;
       return nexa::VE_XML_PARSE;
     }
-    if (!StylesheetWithinLimits(stylesheet, problem)) {
+    StylesheetSource sheet;
+    if (!sheet.Read(stylesheet, problem)) {
       if (error) *error = problem;
       return nexa::VE_XML_PARSE;
     }
     std::ostringstream output;
-    const std::string sheetPath = stylesheet.string();
-    xalanc::XSLTInputSource sheet(sheetPath.c_str());
     xalanc::XSLTResultTarget target(output);
     tRefusedResource.clear();
-    if (transformer.transform(*parsed.Get(), sheet, target) != 0) {
+    if (Outcome(transformer.transform(*parsed.Get(), sheet.Get(), target)) != 0) {
       if (error) *error = LastError(transformer);
       return nexa::VE_XML_PARSE;
     }
@@ -416,18 +490,19 @@ int XSLTCommands::CompileStylesheet(const std::filesystem::path& stylesheet) {
   try {
     const std::string path = stylesheet.string();
     std::string problem;
-    if (!StylesheetWithinLimits(stylesheet, problem)) {
+    StylesheetSource sheet;
+    if (!sheet.Read(stylesheet, problem)) {
       SetError(problem);
       return 1;
     }
     const xalanc::XalanCompiledStylesheet* compiled = nullptr;
     tRefusedResource.clear();
-    int result = fTransformer->compileStylesheet(xalanc::XSLTInputSource(path.c_str()), compiled);
+    int result = fTransformer->compileStylesheet(sheet.Get(), compiled);
     if (result != 0 || !compiled) {
       SetError(LastError(*fTransformer));
       return result != 0 ? result : 1;
     }
-    fCache[path] = Entry{stamp, size, compiled};
+    fCache[path] = Entry{stamp, size, compiled, tKnownFolders};
   } catch (...) {
     SetError("the stylesheet could not be compiled");
     ResetTransformer();
@@ -438,9 +513,11 @@ int XSLTCommands::CompileStylesheet(const std::filesystem::path& stylesheet) {
 
 int XSLTCommands::TransformCompiled(const xercesc::DOMDocument* document, const std::filesystem::path& stylesheet,
                                     const xalanc::XSLTResultTarget& target) {
-  const xalanc::XalanCompiledStylesheet* compiled = fCache[stylesheet.string()].compiled;
+  const Entry& entry = fCache[stylesheet.string()];
   WrappedDocument parsed(document);
-  int result = fTransformer->transform(parsed.Get(), compiled, target);
+  tKnownFolders = entry.folders;
+  tRefusedResource.clear();
+  int result = Outcome(fTransformer->transform(parsed.Get(), entry.compiled, target));
   if (result != 0) SetError(LastError(*fTransformer));
   return result;
 }
@@ -456,8 +533,10 @@ int XSLTCommands::Transform(const std::string& xml, const std::filesystem::path&
       return 1;
     }
     std::ostringstream output;
-    const xalanc::XalanCompiledStylesheet* compiled = fCache[stylesheet.string()].compiled;
-    if (int result = fTransformer->transform(*parsed.Get(), compiled, xalanc::XSLTResultTarget(output))) {
+    const Entry& entry = fCache[stylesheet.string()];
+    tKnownFolders = entry.folders;
+    tRefusedResource.clear();
+    if (int result = Outcome(fTransformer->transform(*parsed.Get(), entry.compiled, xalanc::XSLTResultTarget(output)))) {
       SetError(LastError(*fTransformer));
       return result;
     }

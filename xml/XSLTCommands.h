@@ -3,13 +3,14 @@
 // parameters, its last error and its compiled stylesheets, each kept until its file changes. The
 // static form transforms once for callers that keep nothing (the web server's pages).
 //
-// Sources given as bytes are parsed by the program's own parser, with its limits (no outside
-// entity or DTD is read, expansion and depth are bounded); the processor only ever reads a DOM
-// document, never source text.
+// Sources, stylesheets and the files they bring in (includes, imports, `document()`) are held to
+// the program's parser limits (no outside entity or DTD is read, expansion and depth are bounded)
+// before the processor reads them.
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fundus/Kernel.h"
 #include "platform/fundus/VObject.h"
@@ -67,6 +68,8 @@ class XSLTCommands : public nexa::VRefCountable {
     int64_t stamp = 0;
     int64_t size = 0;
     const XALAN_CPP_NAMESPACE::XalanCompiledStylesheet* compiled = nullptr;
+    // Where the stylesheet and what it includes lie, for the names its `document()` calls give.
+    std::vector<std::string> folders;
   };
   void SetError(const std::string& message);
   // After an exception: a new transformer, its parameters and cache gone with the old one.

@@ -438,3 +438,73 @@ TEST_F(XSLTCommandsTest, EveryPathCountsDepthAlike) {
     }
   }
 }
+
+// Documents a stylesheet reads with document() pass the same limits as its sources, whether named
+// beside the stylesheet, beside a stylesheet it includes from another folder, or by full path; a
+// refused one fails the transformation and is named. Documents within the limits still read.
+TEST_F(XSLTCommandsTest, DocumentsReadByTheStylesheetKeepTheLimits) {
+  const int limit = kMaxElementDepth;
+  fs::create_directories(fFolder / "sub");
+  Write("fine.xml", NestedElements(limit + 1, ""));
+  Write("deep.xml", NestedElements(limit + 1, "x"));
+  Write("sub/deep.xml", NestedElements(20000, "x"));
+  Write("sub/fine.xml", "<e><e/><e/></e>");
+  Write("sub/only-here.xml", NestedElements(limit + 2, ""));
+  Write("bomb.xml", "<!DOCTYPE e [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+                    "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
+                    "<!ENTITY f '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'><!ENTITY g '&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;'>"
+                    "<!ENTITY h '&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;'><!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>"
+                    "<e>&i;</e>");
+  auto sheetReading = [](const std::string& name) {
+    return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+           "<xsl:output method='text'/><xsl:template match='/'>"
+           "<xsl:value-of select=\"count(document('" + name + "')//e)\"/></xsl:template></xsl:stylesheet>";
+  };
+  // The included stylesheet's document() names are resolved beside it, in its own folder.
+  Write("sub/part.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                        "<xsl:template name='part'><xsl:param name='n'/>"
+                        "<xsl:value-of select='count(document($n)//e)'/></xsl:template></xsl:stylesheet>");
+  auto sheetIncluding = [](const std::string& name) {
+    return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+           "<xsl:include href='sub/part.xsl'/><xsl:output method='text'/><xsl:template match='/'>"
+           "<xsl:call-template name='part'><xsl:with-param name='n' select=\"'" + name + "'\"/>"
+           "</xsl:call-template></xsl:template></xsl:stylesheet>";
+  };
+  struct Case {
+    const char* what;
+    std::string sheet;
+    const char* refusedName;  // null: accepted
+    const char* count;
+  };
+  const Case cases[] = {
+      {"beside the stylesheet, within the limit", sheetReading("fine.xml"), nullptr, "1001"},
+      {"beside the stylesheet, one level too deep", sheetReading("deep.xml"), "deep.xml", nullptr},
+      {"by its full path", sheetReading((fFolder / "sub" / "deep.xml").string()), "deep.xml", nullptr},
+      {"entities past the limit", sheetReading("bomb.xml"), "bomb.xml", nullptr},
+      {"beside an included stylesheet", sheetIncluding("only-here.xml"), "only-here.xml", nullptr},
+      {"beside an included stylesheet, within the limit", sheetIncluding("fine.xml"), nullptr, "3"},
+  };
+  for (const Case& c : cases) {
+    fs::path sheet = Write("reads.xsl", c.sheet);
+    std::string out, error;
+    int alone = XSLTCommands::TransformBlobWithStylesheet("<a/>", sheet, out, &error);
+    auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+    std::string cachedOut;
+    int cached = xslt->Transform("<a/>", sheet, cachedOut);
+    // Twice through the same compiled stylesheet: the second run resolves the names alike.
+    int again = cached == 0 ? xslt->Transform("<a/>", sheet, cachedOut) : cached;
+    if (!c.refusedName) {
+      EXPECT_EQ(alone, 0) << c.what << ": " << error;
+      EXPECT_EQ(out, c.count) << c.what;
+      EXPECT_EQ(again, 0) << c.what << ": " << xslt->GetErrorMessage();
+      EXPECT_EQ(cachedOut, c.count) << c.what;
+      continue;
+    }
+    EXPECT_NE(alone, 0) << c.what;
+    EXPECT_TRUE(out.empty()) << c.what;
+    EXPECT_NE(error.find(c.refusedName), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(cached, 0) << c.what;
+    EXPECT_TRUE(cachedOut.empty()) << c.what;
+    EXPECT_NE(xslt->GetErrorMessage().find(c.refusedName), std::string::npos) << c.what << ": " << xslt->GetErrorMessage();
+  }
+}
