@@ -190,7 +190,7 @@ for line in open("qz.txt"):
     if key == "write":
         extra = "   python3 write, synced and renamed as qz does: %.0f ms, %.2fx" % (synced_write, ms / max(synced_write, 1))
     if key in peer_sizes:
-        extra = "   ratio of size: qz %.3f, gzip %.3f, deflate -6 by 32000-byte chunks %.3f" % (
+        extra = "   ratio of size: qz %.4f, gzip %.4f, deflate -6 by 32000-byte chunks %.4f" % (
             int(parts[3]) / sizes[key], peer_sizes[key] / sizes[key], chunked_sizes[key] / sizes[key])
     if key not in peer or names.get(key) is None:
         print("%-28s %8.0f ms %22s" % (labels[key], ms, "(no peer installed)"))

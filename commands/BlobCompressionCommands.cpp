@@ -1,6 +1,8 @@
 // Compressing a BLOB in place, expanding it, and telling how it is compressed. Two encodings
 // live side by side and are told apart by their first bytes: the program's own container
-// (methods 1 and 2) and gzip through the zip component (methods -1 and -2).
+// (methods 1 and 2) and gzip through the zip component (methods -1 and -2). Without a method a
+// BLOB becomes gzip at the component's default level: smaller than the container's independent
+// chunks can be, in about the `gzip` program's time; BLOB properties reports it as -1.
 #include "commands/BlobCompression.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
@@ -22,7 +24,6 @@ namespace {
 
 constexpr sWORD kErrNotCompressedBlob = -10600;
 constexpr sLONG kNotCompressedMessage = 116;
-constexpr sLONG kDefaultMethod = 1;
 
 void RaiseToolboxError(const CommandCall& call, nexa::VError error) {
   nexa::VTask::GetCurrent()->PushRetainedError(new nexa::VErrorBase(error));
@@ -56,11 +57,20 @@ void Command_534(CommandCall& call, sLONG) {
     SetOKVariable(call, false);
     return;
   }
-  sLONG method = call.parameterCount >= 2 ? GetLongParameter(call, 2) : kDefaultMethod;
+  const bool byDefault = call.parameterCount < 2;
+  sLONG method = byDefault ? sLONG(0) : GetLongParameter(call, 2);
   if (GetPendingLanguageErrorCode() != 0) return;
-  if (method < 0) {
+  // A BLOB too small to gain anything stays as it is, which is not a failure.
+  if (byDefault && size < kBlobMinCompressibleSize) {
+    SetOKVariable(call, true);
+    return;
+  }
+  if (method < 0 || byDefault) {
     if (auto zip = RetainZip()) {
-      sLONG level = method == -2 ? nexa::kZipLevelFastest : method == -1 ? nexa::kZipLevelBest : method;
+      sLONG level = byDefault      ? nexa::kZipLevelDefault
+                    : method == -2 ? nexa::kZipLevelFastest
+                    : method == -1 ? nexa::kZipLevelBest
+                                   : method;
       nexa::VPtrStream stream;
       stream.OpenWriting();
       nexa::VError err = zip->CompressMemory(bytes, size, level, &stream);
@@ -76,7 +86,6 @@ void Command_534(CommandCall& call, sLONG) {
     method = kBlobMethodAR;
   }
   if (method != kBlobMethodAR && method != kBlobMethodLZ3A) method = kBlobMethodAR;
-  // A BLOB too small to gain anything stays as it is, which is not a failure.
   Handle working = nullptr;
   if (blob.GetHandleCopy(&working) != 0) {
     RaiseCommandError(call.block, kErrOutOfMemory, VT_BLOB, true, 105);

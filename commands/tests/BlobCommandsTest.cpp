@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -211,6 +213,37 @@ TEST_F(BlobCompressionCommands, EachMethodCompressesAndExpandsBackToTheSameBytes
     ASSERT_EQ(Run("Expand BLOB(vB)\rvOK:=OK"), 0) << m;
     EXPECT_EQ(Number("vOK"), 1) << m;
     EXPECT_EQ(Bytes("vB"), data) << m;
+  }
+}
+
+// Without a method a BLOB becomes gzip, reported as -1, no larger than the program's container
+// makes it; containers stored by earlier versions (whose default it was) still read and expand.
+TEST_F(BlobCompressionCommands, WithoutAMethodABlobBecomesGzipAndStoredContainersStillExpand) {
+  const std::string data = Compressible(200000);
+  sRunner->SetBytes("vB", data);
+  ASSERT_EQ(Run("Compress BLOB(vB)\rvOK:=OK\rBLOB properties(vB;vMethod;vExpanded;vCurrent)"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Bytes("vB").substr(0, 3), B({0x1F, 0x8B, 0x08}));
+  EXPECT_EQ(Number("vMethod"), -1);
+  EXPECT_EQ(Number("vExpanded"), 200000);
+  const double gzipSize = Number("vCurrent");
+  sRunner->SetBytes("vC", data);
+  ASSERT_EQ(Run("Compress BLOB(vC;1)\rvContainer:=BLOB size(vC)"), 0);
+  EXPECT_LE(gzipSize, Number("vContainer"));
+  ASSERT_EQ(Run("Expand BLOB(vB)\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Bytes("vB"), data);
+
+  for (const char* name : {"blob_lzss.bin", "blob_lz3a.bin"}) {
+    std::ifstream in(std::string(QZ_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(stored.size(), 28u) << name;
+    sRunner->SetBytes("vOld", stored);
+    ASSERT_EQ(Run("BLOB properties(vOld;vMethod;vExpanded)\rExpand BLOB(vOld)\rvOK:=OK\rvN:=BLOB size(vOld)"), 0) << name;
+    EXPECT_EQ(Number("vMethod"), std::string(name) == "blob_lzss.bin" ? 1 : 2) << name;
+    EXPECT_EQ(Number("vExpanded"), 75000) << name;
+    EXPECT_EQ(Number("vOK"), 1) << name;
+    EXPECT_EQ(Number("vN"), 75000) << name;
   }
 }
 

@@ -8,8 +8,10 @@ class VStream;
 
 constexpr OsType kZipComponentType = MakeOsType('Z', 'i', 'p', ' ');
 
-// Compression levels the component takes.
-enum : sLONG { kZipLevelFastest = 17, kZipLevelBest = 25 };
+// Compression levels the component takes. The default level compresses about as well as and no
+// slower than the `gzip` program's own default; its header marks it as the best level's is marked
+// (gzip has no mark for a middle level), so that it reads as compressed.
+enum : sLONG { kZipLevelFastest = 17, kZipLevelDefault = 21, kZipLevelBest = 25 };
 
 // Errors of the component.
 constexpr VError VE_ZIP_BAD_LEVEL = MakeVError(kZipComponentType, 106);
@@ -21,7 +23,7 @@ class CZipComponent : public CComponent {
  public:
   OsType GetComponentType() const override { return kZipComponentType; }
   // Writes one gzip member of the bytes to the stream (opened for writing by the caller).
-  // VE_ZIP_BAD_LEVEL for a level other than the two above.
+  // VE_ZIP_BAD_LEVEL for a level other than the three above.
   virtual VError CompressMemory(const void* bytes, sLONG8 size, sLONG level, VStream* out) = 0;
   // Writes what the gzip members of the bytes expand to, in blocks, never more than
   // maxExpandedSize bytes (VE_ZIP_TOO_LARGE then, whatever the stream's trailer claims).

@@ -56,17 +56,23 @@ Bytes Text(size_t count) {
 
 TEST_F(ZipComponent, LevelsWriteGzipThatExpandsBack) {
   Bytes data = Text(200000);
-  for (sLONG level : {kZipLevelBest, kZipLevelFastest}) {
+  size_t sizes[3] = {};
+  int at = 0;
+  for (sLONG level : {kZipLevelBest, kZipLevelDefault, kZipLevelFastest}) {
     Bytes gz, back;
     ASSERT_EQ(Compress(data, level, gz), VE_OK);
     ASSERT_GE(gz.size(), 18u);
     EXPECT_EQ(gz[0], 0x1F);
     EXPECT_EQ(gz[1], 0x8B);
     EXPECT_EQ(gz[2], 0x08);
-    EXPECT_EQ(gz[8], level == kZipLevelBest ? 2 : 4) << "XFL";
-    ASSERT_EQ(Expand(gz, back), VE_OK);
-    EXPECT_EQ(back, data);
+    // The default level is marked as the best: gzip has no mark for a middle level.
+    EXPECT_EQ(gz[8], level == kZipLevelFastest ? 4 : 2) << "XFL of " << level;
+    ASSERT_EQ(Expand(gz, back), VE_OK) << level;
+    EXPECT_EQ(back, data) << level;
+    sizes[at++] = gz.size();
   }
+  EXPECT_LE(sizes[0], sizes[1]);
+  EXPECT_LE(sizes[1], sizes[2]);
 }
 
 TEST_F(ZipComponent, OtherLevelsAreRefused) {
