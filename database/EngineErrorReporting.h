@@ -5,5 +5,6 @@
 #include "platform/fundus/Kernel.h"
 
 // Pushes the error unless it is 0 or an engine error ('dbmg') of one of the filtered numbers,
-// which the caller handles by its answer. Returns the error.
+// which the caller handles by its answer; a damaged page (kDBErr_PageChecksum) as the runtime's
+// error of the same number, which the language sees. Returns the error.
 nexa::VError PushEngineError(nexa::VError err, std::initializer_list<nexa::sLONG> filtered = {});

@@ -7,6 +7,7 @@
 #include "database/VDBTableContext_dbqz_SubTable.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/DBQzPageChecksum.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "runtime/QzErrorReporting.h"
 
@@ -194,6 +195,19 @@ VRefPtr<CDBQzSelection> VDBTableContext_dbqz_Table::DetachCurrentSelection() {
   return detached;
 }
 
+namespace {
+
+// A record on a damaged page is said as such (the record is there, its bytes are not what was
+// written), other failed loads as a record that cannot be loaded.
+void ReportFailedLoad(VError err, sLONG table, sLONG recordNumber) {
+  taskuser* process = GetCurrentTaskUser();
+  VDBLanguageContext* language = process ? process->GetLanguageContext() : nullptr;
+  const sWORD code = nexa::IsDBError(err, nexa::kDBErr_PageChecksum) ? sWORD(nexa::kDBErr_PageChecksum) : sWORD(-10503);
+  ReportTableFieldError(language ? language->GetCurrentCalcblock() : nullptr, 22, code, table, recordNumber);
+}
+
+}  // namespace
+
 void VDBTableContext_dbqz_Table::SelectAllRecords(sLONG flags) {
   nexa::CDBQzTable* table = GetEngineTable();
   if (!table) return;
@@ -267,6 +281,7 @@ bool VDBTableContext_dbqz_Table::LoadRecord(CDBQzRecord* preloaded, sLONG record
 
   VRefPtr<CDBQzRecord> record;
   bool plainMiss = false;
+  VError loadError = VE_OK;
   if (recordNumber == -1) {
     plainMiss = true;
   } else if (preloaded) {
@@ -276,6 +291,7 @@ bool VDBTableContext_dbqz_Table::LoadRecord(CDBQzRecord* preloaded, sLONG record
     VError err;
     record = table->LoadRecord(recordNumber, !readOnly, GetEngineContext(), err);
     PushEngineError(err);
+    loadError = err;
     plainMiss = !record && errors.GetContext()->IsEmpty();
     if (flags & kLoad_Quiet) errors.Flush();
   }
@@ -284,10 +300,7 @@ bool VDBTableContext_dbqz_Table::LoadRecord(CDBQzRecord* preloaded, sLONG record
   SetCurrentRecord(position, record.Get());
   if (record && (manyToOne || oneToMany)) LoadRelatedRecords(manyToOne, oneToMany, 1);
   if (!loaded && !(flags & kLoad_Quiet) && (!plainMiss || (flags & kLoad_ReportMissing))) {
-    taskuser* process = GetCurrentTaskUser();
-    VDBLanguageContext* language = process ? process->GetLanguageContext() : nullptr;
-    ReportTableFieldError(language ? language->GetCurrentCalcblock() : nullptr, 22, -10503, GetTableNumber(),
-                          recordNumber);
+    ReportFailedLoad(loadError, GetTableNumber(), recordNumber);
   }
   return loaded;
 }

@@ -294,17 +294,24 @@ VString& VString::AppendCString(const char* utf8) {
   return AppendUniChars(u.data(), sLONG(u.size()));
 }
 VString& VString::AppendLong(sLONG v) { return AppendLong8(v); }
+namespace {
+// Digits and signs are ASCII: they widen as they are, without the UTF-8 decoder.
+template <size_t N>
+VString& AppendASCII(VString& to, const char (&buf)[N], const char* end) {
+  UniChar wide[N];
+  sLONG n = 0;
+  for (const char* p = buf; p < end; ++p) wide[n++] = UniChar(static_cast<unsigned char>(*p));
+  return to.AppendUniChars(wide, n);
+}
+}  // namespace
+
 VString& VString::AppendLong8(sLONG8 v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  *r.ptr = 0;
-  return AppendCString(buf);
+  return AppendASCII(*this, buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 VString& VString::AppendReal(Real v) {
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  *r.ptr = 0;
-  return AppendCString(buf);
+  return AppendASCII(*this, buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
 // --- editing ---------------------------------------------------------------------------

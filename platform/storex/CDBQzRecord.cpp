@@ -94,10 +94,11 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
   DBQzValue& slot = fValues[size_t(field - 1)];
   bool sameForm = value.GetKind() == DBQzValue::StorageKindOf(kind) && kind != DB_BYTE && kind != DB_WORD &&
                   kind != DB_LONG && kind != DB_SUBTABLE_KEY && kind != DB_STRING;
-  // An integer for an integer field and a text within an alpha field's length, the usual values,
-  // are stored without the general conversion and its temporaries.
-  if (value.GetKind() == DBQzValue::kInteger && (kind == DB_BYTE || kind == DB_WORD || kind == DB_LONG ||
-                                                 kind == DB_SUBTABLE_KEY)) {
+  // A number for an integer field and a text within an alpha field's length, the usual values,
+  // are stored without the general conversion and its temporaries (as it would: the number's
+  // integer part, narrowed to the field's width).
+  if ((value.GetKind() == DBQzValue::kInteger || value.GetKind() == DBQzValue::kReal) &&
+      DBQzValue::StorageKindOf(kind) == DBQzValue::kInteger) {
     slot = DBQzValue::Integer(DBQzValue::NarrowTo(kind, value.GetInteger()));
   } else if (kind == DB_STRING && value.GetKind() == DBQzValue::kString && value.GetString().GetLength() <= AlphaLimitOf(*f)) {
     slot = value;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -191,13 +192,14 @@ struct HeldJournal {
   std::weak_ptr<DBQzJournalLock> lock;
 };
 std::mutex gHeldMutex;
+std::condition_variable gHeldReleased;  // a lock's last handle went and its descriptor is closed
 std::map<std::pair<uLONG8, uLONG8>, HeldJournal> gHeld;
 
 }  // namespace
 
 VError DBQzJournalLock::Acquire(const std::string& path, const void* holder, std::shared_ptr<DBQzJournalLock>& out) {
   out.reset();
-  std::lock_guard<std::mutex> guard(gHeldMutex);
+  std::unique_lock<std::mutex> guard(gHeldMutex);
   // A file renamed over the path between its opening and its locking is opened again.
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // a write lock needs the file open for writing
@@ -211,13 +213,26 @@ VError DBQzJournalLock::Acquire(const std::string& path, const void* holder, std
     auto it = gHeld.find(key);
     if (it != gHeld.end()) {
       std::shared_ptr<DBQzJournalLock> held = it->second.lock.lock();
+      ::close(fd);
       if (held) {
-        ::close(fd);
-        if (it->second.holder != holder) return MakeDBError(kDBErr_JournalInUse);
+        if (it->second.holder != holder) {
+          // Unlocked first: this may be the last handle, whose release takes the lock.
+          guard.unlock();
+          return MakeDBError(kDBErr_JournalInUse);
+        }
         out = std::move(held);
         return VE_OK;
       }
-      gHeld.erase(it);
+      // Its last handle went on another thread, whose release has yet to close the descriptor
+      // that holds the lock (a lock of this process refuses another descriptor of it too): once
+      // it has, the journal is free. Waiting is not an attempt.
+      const std::pair<uLONG8, uLONG8> released = key;
+      gHeldReleased.wait(guard, [&] {
+        auto now = gHeld.find(released);
+        return now == gHeld.end() || !now->second.lock.expired();
+      });
+      --attempt;
+      continue;
     }
     struct flock lock{};
     lock.l_type = F_WRLCK;
@@ -245,10 +260,13 @@ VError DBQzJournalLock::Acquire(const std::string& path, const void* holder, std
 }
 
 DBQzJournalLock::~DBQzJournalLock() {
-  std::lock_guard<std::mutex> guard(gHeldMutex);
-  auto it = gHeld.find({fDevice, fInode});
-  if (it != gHeld.end() && it->second.lock.expired()) gHeld.erase(it);
-  if (fFD >= 0) ::close(fFD);  // releases the lock
+  {
+    std::lock_guard<std::mutex> guard(gHeldMutex);
+    auto it = gHeld.find({fDevice, fInode});
+    if (it != gHeld.end() && it->second.lock.expired()) gHeld.erase(it);
+    if (fFD >= 0) ::close(fFD);  // releases the lock
+  }
+  gHeldReleased.notify_all();
 }
 
 DBQzJournalWriter::~DBQzJournalWriter() { Close(); }

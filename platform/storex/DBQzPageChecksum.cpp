@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,7 +22,6 @@ constexpr char kVfsName[] = "qzpage";
 constexpr sqlite3_int64 kWalHeaderSize = 32;
 constexpr sqlite3_int64 kWalFrameHeaderSize = 24;
 
-uLONG Get32(const uBYTE* p) { return uLONG(p[0]) | uLONG(p[1]) << 8 | uLONG(p[2]) << 16 | uLONG(p[3]) << 24; }
 uLONG GetBig32(const uBYTE* p) { return uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | uLONG(p[3]); }
 void PutBig32(uBYTE* p, uLONG v) {
   p[0] = uBYTE(v >> 24);
@@ -43,14 +43,60 @@ bool AllZero(const uBYTE* p, size_t n) {
   return true;
 }
 
-// A page of zeros only fails too: no page is written so (its checksum of zeros is not zero), and
-// a zeroed page (a lost write, a zeroed sector) taken as whole would read as the end of an
-// overflow chain full of zeros, a record with other bytes.
-bool PageIsWhole(const uBYTE* page, size_t size) {
-  uBYTE sum[8];
-  DBQzComputePageChecksum(page, size, sum);
-  return std::memcmp(sum, page + size - 8, 8) == 0;
+uLONG Load32(const uBYTE* p) {
+  uLONG v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
 }
+
+// The two sums over the page but its last 8 bytes (the first rule).
+void PageSums(const uBYTE* page, size_t size, uLONG& outS1, uLONG& outS2) {
+  uLONG s1 = 0x51A7E5u, s2 = 0x0C5Cu;
+  for (size_t i = 0; i + 8 <= size - 8; i += 8) {
+    s1 += Load32(page + i) + s2;
+    s2 += Load32(page + i + 4) + s1;
+  }
+  outS1 = s1;
+  outS2 = s2;
+}
+
+void PutSums(uLONG s1, uLONG s2, uBYTE out[8]) {
+  for (int k = 0; k < 4; ++k) {
+    out[k] = uBYTE(s1 >> (8 * k));
+    out[4 + k] = uBYTE(s2 >> (8 * k));
+  }
+}
+
+// The second rule mixes the page's number in: a page written in another one's place fails. The
+// number's part is a bijection of it (an odd multiplier), never 0 for a page; the constant tells
+// the rules apart and differs from the second sum of a page of zeros at every page size.
+constexpr uLONG kNumberMix = 0x9E3779B1u, kSecondRule = 0x2545F491u;
+
+void ChecksumOfPage(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]) {
+  uLONG s1 = 0, s2 = 0;
+  PageSums(page, size, s1, s2);
+  PutSums(s1 ^ uLONG(number * kNumberMix), s2 ^ kSecondRule, out);
+}
+
+// Pages written before the page number was part of the sum still verify by the first rule; every
+// page written now carries the second. A page of zeros fails both: no page is written so, and a
+// zeroed page (a lost write, a zeroed sector) taken as whole would read as the end of an overflow
+// chain full of zeros, a record with other bytes. `number` 0: not known yet (a page of the log
+// whose frame header is read only when the first rule fails).
+enum Verdict { kBad, kWhole, kNeedsNumber };
+Verdict CheckPage(const uBYTE* page, size_t size, uLONG8 number) {
+  uLONG s1 = 0, s2 = 0;
+  PageSums(page, size, s1, s2);
+  const uBYTE* stored = page + size - 8;
+  const uLONG t1 = Load32(stored), t2 = Load32(stored + 4);
+  if (t1 == s1 && t2 == s2) return kWhole;
+  if (t2 != (s2 ^ kSecondRule)) return kBad;
+  if (number == 0) return kNeedsNumber;
+  return t1 == (s1 ^ uLONG(number * kNumberMix)) ? kWhole : kBad;
+}
+
+bool PageIsWhole(const uBYTE* page, size_t size, uLONG8 number) { return CheckPage(page, size, number) == kWhole; }
 
 // What the data file and its write-ahead log know together: whether its pages carry checksums.
 struct Shared {
@@ -114,12 +160,21 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   if (file->kind == kMain) {
     if (offset == 0 && amount >= 100) file->shared->pageSize = ChecksummedPageSize(page);
     const int size = file->shared->pageSize.load();
-    if (size != 0 && amount == size && offset % size == 0 && !PageIsWhole(page, size_t(size))) return SQLITE_IOERR_DATA;
+    if (size != 0 && amount == size && offset % size == 0 && !PageIsWhole(page, size_t(size), uLONG8(offset / size) + 1))
+      return SQLITE_IOERR_DATA;
     return rc;
   }
   sqlite3_int64 frame = 0;
-  if (WalPage(offset, amount, pageSize, &frame) && !PageIsWhole(page, size_t(pageSize))) return SQLITE_IOERR_DATA;
-  return rc;
+  if (!WalPage(offset, amount, pageSize, &frame)) return rc;
+  Verdict verdict = CheckPage(page, size_t(pageSize), 0);
+  if (verdict == kNeedsNumber) {
+    // The page's number is in its frame's header, just before it.
+    uBYTE number[4];
+    rc = file->Real()->pMethods->xRead(file->Real(), number, 4, offset - kWalFrameHeaderSize);
+    if (rc != SQLITE_OK) return rc;
+    verdict = CheckPage(page, size_t(pageSize), GetBig32(number));
+  }
+  return verdict == kWhole ? rc : SQLITE_IOERR_DATA;
 }
 
 // The frame's checksum made again over the page as written, chained from the one before it (or
@@ -133,16 +188,22 @@ int RewriteFrameChecksum(sqlite3_file* real, sqlite3_int64 frame, int pageSize, 
   if (rc == SQLITE_OK) rc = real->pMethods->xRead(real, seed, 8, frame == 0 ? 24 : at - frameSize + 16);
   if (rc != SQLITE_OK) return rc;
   const bool bigEndian = (GetBig32(header) & 1) != 0;
-  auto word = [&](const uBYTE* p) { return bigEndian ? GetBig32(p) : Get32(p); };
   uLONG s1 = GetBig32(seed), s2 = GetBig32(seed + 4);
-  auto sum = [&](const uBYTE* p, size_t n) {
+  auto sum = [&](const uBYTE* p, size_t n, auto word) {
     for (size_t i = 0; i < n; i += 8) {
       s1 += word(p + i) + s2;
       s2 += word(p + i + 4) + s1;
     }
   };
-  sum(frameHeader, 8);
-  sum(page, size_t(pageSize));
+  auto big = [](const uBYTE* p) { return GetBig32(p); };
+  auto little = [](const uBYTE* p) { return Load32(p); };
+  if (bigEndian) {
+    sum(frameHeader, 8, big);
+    sum(page, size_t(pageSize), big);
+  } else {
+    sum(frameHeader, 8, little);
+    sum(page, size_t(pageSize), little);
+  }
   PutBig32(frameHeader + 16, s1);
   PutBig32(frameHeader + 20, s2);
   return real->pMethods->xWrite(real, frameHeader + 16, 8, at + 16);
@@ -150,9 +211,16 @@ int RewriteFrameChecksum(sqlite3_file* real, sqlite3_int64 frame, int pageSize, 
 
 // The page written with its checksum; in the log (frame >= 0) the frame's checksum made again.
 int WriteChecksummed(sqlite3_file* real, const uBYTE* data, int amount, sqlite3_int64 offset, sqlite3_int64 frame) {
+  uLONG8 number = uLONG8(offset / amount) + 1;
+  if (frame >= 0) {
+    // In the log, the number its frame's header (written just before) gives it.
+    uBYTE named[4];
+    if (int rc = real->pMethods->xRead(real, named, 4, offset - kWalFrameHeaderSize); rc != SQLITE_OK) return rc;
+    number = GetBig32(named);
+  }
   thread_local std::vector<uBYTE> page;
   page.assign(data, data + amount);
-  DBQzComputePageChecksum(page.data(), page.size(), page.data() + page.size() - 8);
+  ChecksumOfPage(page.data(), page.size(), number, page.data() + page.size() - 8);
   int rc = real->pMethods->xWrite(real, page.data(), amount, offset);
   if (rc == SQLITE_OK && frame >= 0) rc = RewriteFrameChecksum(real, frame, amount, page.data());
   return rc;
@@ -289,21 +357,17 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return gReal->xCurrentT
 
 }  // namespace
 
-void DBQzComputePageChecksum(const uBYTE* page, size_t size, uBYTE out[8]) {
-  uLONG s1 = 0x51A7E5u, s2 = 0x0C5Cu;
-  for (size_t i = 0; i + 8 <= size - 8; i += 8) {
-    s1 += Get32(page + i) + s2;
-    s2 += Get32(page + i + 4) + s1;
-  }
-  for (int k = 0; k < 4; ++k) {
-    out[k] = uBYTE(s1 >> (8 * k));
-    out[4 + k] = uBYTE(s2 >> (8 * k));
-  }
+void DBQzComputePageChecksum(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]) {
+  ChecksumOfPage(page, size, number, out);
 }
 
 void DBQzInstallPageChecksums() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Before SQLite starts (the look-up below starts it): nothing reads its memory statistics, and
+    // keeping them takes a global lock at every allocation of every connection. Refused, harmlessly,
+    // when SQLite was started already.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     gReal = sqlite3_vfs_find(nullptr);
     if (!gReal) return;
     static sqlite3_vfs vfs{};
@@ -354,7 +418,7 @@ VError DBQzCheckPageChecksums(const std::string& path, std::vector<std::string>&
     ssize_t n = ::pread(fd, page.data(), page.size(), at);
     if (n != ssize_t(page.size())) break;
     if (counted != 0 && number > sLONG8(counted) && AllZero(page.data(), page.size())) continue;
-    if (!PageIsWhole(page.data(), page.size()))
+    if (!PageIsWhole(page.data(), page.size(), uLONG8(number)))
       outProblems.push_back("page " + std::to_string(number) + " at offset " + std::to_string(sLONG8(at)) +
                             ": its checksum differs");
   }

@@ -10,8 +10,11 @@
 // engine answers as kDBErr_PageChecksum.
 //
 // Checksum: two 32-bit sums over the page's little-endian words but its last 8 bytes, pairs of
-// words (a, b) taken in order: s1 += a + s2; s2 += b + s1, from s1 = 0x51A7E5u, s2 = 0x0C5Cu;
-// stored as s1 then s2, little-endian. A page of zeros only fails: no page is written so.
+// words (a, b) taken in order: s1 += a + s2; s2 += b + s1, from s1 = 0x51A7E5u, s2 = 0x0C5Cu.
+// Pages are written with s1 ^ (N * 0x9E3779B1u) and s2 ^ 0x2545F491u (N the page's number from 1,
+// in the log the number its frame names), stored little-endian: a page written in another page's
+// place fails. Pages written before the number was mixed in carry s1 and s2 as they are and still
+// verify; each is given the second form when it is next written. A page of zeros fails both.
 #include <string>
 #include <vector>
 
@@ -35,6 +38,7 @@ VError DBQzReservePageChecksums(sqlite3* db);
 // per page ("page N at offset X"). *outChecked false when the file has no checksums.
 VError DBQzCheckPageChecksums(const std::string& path, std::vector<std::string>& outProblems, bool* outChecked);
 
-void DBQzComputePageChecksum(const uBYTE* page, size_t size, uBYTE out[8]);
+// The checksum a page numbered `number` is written with.
+void DBQzComputePageChecksum(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]);
 
 }  // namespace nexa

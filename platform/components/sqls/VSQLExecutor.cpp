@@ -154,11 +154,18 @@ VError CheckIntegerRange(const DBQzValue& value, const VSQLCatalog::Table& table
   if ((target.kind != DB_BYTE && target.kind != DB_WORD && target.kind != DB_LONG && target.kind != DB_SUBTABLE_KEY) ||
       value.IsNull())
     return VE_OK;
-  DBQzValue wide;
-  if (!value.ConvertTo(DB_LONG8, wide) || DBQzValue::NarrowTo(target.kind, wide.GetInteger()) == wide.GetInteger())
-    return VE_OK;
+  sLONG8 number = 0;
+  const DBQzValue::Kind given = value.GetKind();
+  if (given == DBQzValue::kString || given == DBQzValue::kBytes || given == DBQzValue::kDate) {
+    DBQzValue wide;
+    if (!value.ConvertTo(DB_LONG8, wide)) return VE_OK;
+    number = wide.GetInteger();
+  } else {
+    number = value.GetInteger();  // what the conversion to a long integer gives, without its copy
+  }
+  if (DBQzValue::NarrowTo(target.kind, number) == number) return VE_OK;
   const int bits = target.kind == DB_BYTE ? 8 : target.kind == DB_WORD ? 16 : 32;
-  outMessage = VString(("the number " + std::to_string(wide.GetInteger()) + " is out of range for " + table.name + "." +
+  outMessage = VString(("the number " + std::to_string(number) + " is out of range for " + table.name + "." +
                         target.name + ", which takes " + std::to_string(-(sLONG8(1) << (bits - 1))) + " to " +
                         std::to_string((sLONG8(1) << (bits - 1)) - 1))
                            .c_str());
@@ -171,9 +178,23 @@ VError StoreFieldValue(const DBQzValue& value, const VSQLCatalog::Table& table, 
   // An alpha field takes at most its length; SQL refuses a longer text rather than store part of it.
   if (target.kind == DB_STRING && value.GetKind() == DBQzValue::StorageKindOf(DB_STRING)) {
     const sLONG limit = record.GetAlphaLimit(target.field);
-    if (limit > 0 && value.GetString().GetLength() > limit) {
-      outMessage = VString(("a text of " + std::to_string(value.GetString().GetLength()) + " characters is too long for " +
-                            table.name + "." + target.name + ", which takes " + std::to_string(limit))
+    const VString& text = value.GetString();
+    if (limit > 0 && text.GetLength() > limit) {
+      // The length is counted in UTF-16 units: a character beyond them takes two. The message
+      // counts characters, and names the units when they differ.
+      const UniChar* units = text.GetCPointer();
+      sLONG characters = text.GetLength();
+      for (sLONG i = 0; i + 1 < text.GetLength(); ++i)
+        if (units[i] >= 0xD800 && units[i] <= 0xDBFF && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+          --characters;
+          ++i;
+        }
+      std::string length = std::to_string(characters) + " characters", takes = std::to_string(limit);
+      if (characters != text.GetLength()) {
+        length += " (" + std::to_string(text.GetLength()) + " UTF-16 units)";
+        takes += " UTF-16 units";
+      }
+      outMessage = VString(("a text of " + length + " is too long for " + table.name + "." + target.name + ", which takes " + takes)
                                .c_str());
       return MakeSQLSError(kSQLSErr_Conversion);
     }

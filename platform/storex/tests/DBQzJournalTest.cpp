@@ -2,9 +2,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
@@ -98,6 +100,15 @@ struct JournalOwner {
   static std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Rewrites the journal as the first version wrote it: the header without its writer, then the
+  // records. The bytes written.
+  std::string MakeFirstVersion() const {
+    std::string bytes = Bytes(journal);
+    bytes.erase(32, 16);
+    bytes[4] = 1;
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes;
+    return bytes;
   }
   // Opens `dataPath`, which must find the journal its own, and adds record n through it.
   void WriteAsTheJournalsOwn(const std::string& dataPath, sLONG8 n) const {
@@ -235,11 +246,7 @@ TEST(DBQzJournal, AWriterChecksTheJournalIsStillItsOwnBeforeEachAppend) {
 // a backup starts names the data file as its writer.
 TEST(DBQzJournal, AJournalOfTheFirstVersionKeepsWorking) {
   JournalOwner o;
-  // The journal as the first version wrote it: the header without its writer, then the records.
-  std::string bytes = JournalOwner::Bytes(o.journal);
-  bytes.erase(32, 16);
-  bytes[4] = 1;
-  std::ofstream(o.journal, std::ios::binary | std::ios::trunc) << bytes;
+  const std::string bytes = o.MakeFirstVersion();
   {
     VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
     ASSERT_EQ(base->OpenDataFile(o.data, true), VE_OK);
@@ -354,6 +361,63 @@ TEST(DBQzJournal, AJournalOpenForWritingIsRefusedToAnotherDataFileOfTheProcess) 
   ASSERT_EQ(b.Open(path, &second), VE_OK);
   EXPECT_EQ(b.GetLastOperation(), 1);
   ASSERT_EQ(b.Append(kDBQzJournalChangeset, 2, "two", 3), VE_OK);
+}
+
+// A backup that fails once the journal is set aside puts it back: a journal of the first version
+// was rewritten when the data file took it, so what comes back names its writer, and the data
+// file goes on appending to it.
+TEST(DBQzJournal, AFailedBackupPutsBackAJournalInTheSecondVersion) {
+  JournalOwner o;
+  o.MakeFirstVersion();
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
+  ASSERT_EQ(base->OpenDataFile(o.data, true), VE_OK);
+  DBQzJournalPlace place;
+  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  ASSERT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
+  // The next journal's folder is missing: its header cannot be written.
+  EXPECT_NE(base->BeginBackup(o.dir.File("backup.QZD"), o.dir.File("aside.journal"), nullptr,
+                              o.dir.File("missing/next.journal")),
+            VE_OK);
+  EXPECT_FALSE(std::filesystem::exists(o.dir.File("aside.journal")));
+  DBQzJournalHeader header;
+  ASSERT_EQ(DBQzReadJournalHeader(o.journal, header), VE_OK);
+  EXPECT_EQ(header.size, kDBQzJournalHeaderSize);
+  DBQzUUID writer;
+  ASSERT_EQ(DBQzDataJournalWriter(*base, writer), VE_OK);
+  EXPECT_EQ(header.writer, writer);
+  EXPECT_EQ(base->GetJournalPath(), o.journal);
+  JournalOwner::Add(*base, 2);
+  std::vector<DBQzJournalRecord> records;
+  ASSERT_EQ(DBQzReadJournalRecords(o.journal, &records, nullptr, nullptr), VE_OK);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].operation, 2);
+  base->Close();
+}
+
+// A data file's journal taken and given back on two threads at once: a handle whose release on
+// one thread is still under way when the other takes the journal is never another data file's.
+TEST(DBQzJournal, AJournalGivenBackOnOneThreadIsTakenOnAnotherWithoutRefusal) {
+  TempDir dir;
+  const std::string path = dir.File("t.journal");
+  ASSERT_EQ(DBQzWriteJournalHeader(path, DBQzJournalHeader()), VE_OK);
+  int holder = 0;
+  std::atomic<int> refused{0}, taken{0};
+  auto work = [&] {
+    for (int i = 0; i < 5000; ++i) {
+      std::shared_ptr<DBQzJournalLock> lock;
+      if (DBQzJournalLock::Acquire(path, &holder, lock) == VE_OK && lock) ++taken;
+      else ++refused;
+    }
+  };
+  std::thread a(work), b(work);
+  a.join();
+  b.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(taken.load(), 10000);
+  // And given back for good, it is free for another data file.
+  int other = 0;
+  std::shared_ptr<DBQzJournalLock> lock;
+  EXPECT_EQ(DBQzJournalLock::Acquire(path, &other, lock), VE_OK);
 }
 
 // Across processes: a journal one process writes cannot be opened, renamed or cut by another

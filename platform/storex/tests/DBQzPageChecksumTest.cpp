@@ -30,6 +30,16 @@ std::vector<uBYTE> PageMarker(sLONG8 n) {
   return std::vector<uBYTE>(text.begin(), text.end());
 }
 
+// What the check of a closed data file finds, and what it says of one damaged page.
+std::vector<std::string> CheckedProblems(const std::string& path) {
+  std::vector<std::string> problems;
+  EXPECT_EQ(DBQzCheckPageChecksums(path, problems, nullptr), VE_OK);
+  return problems;
+}
+std::vector<std::string> OneDamagedPage(size_t page, size_t pageSize) {
+  return {"page " + std::to_string(page) + " at offset " + std::to_string((page - 1) * pageSize) + ": its checksum differs"};
+}
+
 struct PageData {
   TempDir dir;
   std::string structure = dir.File("p.QZB"), data = dir.File("p.QZD");
@@ -82,11 +92,7 @@ TEST(DBQzPageChecksum, AByteChangedInARecordIsFoundByTheCheckAndByTheRead) {
       bytes[offset] ^= 0x01;
     WritePageFile(d.data, bytes);
 
-    std::vector<std::string> problems;
-    ASSERT_EQ(DBQzCheckPageChecksums(d.data, problems, nullptr), VE_OK);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "page " + std::to_string(page) + " at offset " + std::to_string((page - 1) * pageSize) +
-                               ": its checksum differs");
+    EXPECT_EQ(CheckedProblems(d.data), OneDamagedPage(size_t(page), size_t(pageSize)));
 
     VRefPtr<CDBQzBase> base = OpenBase(d.structure);
     ASSERT_EQ(base->OpenDataFile(d.data, true), VE_OK);
@@ -137,11 +143,7 @@ TEST(DBQzPageChecksum, AZeroedOverflowPageIsAnErrorNotATextOfZeros) {
   std::fill_n(bytes.begin() + std::ptrdiff_t(last), pageSize, uBYTE(0));
   WritePageFile(path, bytes);
 
-  std::vector<std::string> problems;
-  ASSERT_EQ(DBQzCheckPageChecksums(path, problems, nullptr), VE_OK);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0], "page " + std::to_string(last / pageSize + 1) + " at offset " + std::to_string(last) +
-                             ": its checksum differs");
+  EXPECT_EQ(CheckedProblems(path), OneDamagedPage(last / pageSize + 1, pageSize));
   DBQzConnection reopened;
   ASSERT_EQ(reopened.Open(path, SQLITE_OPEN_READWRITE), VE_OK);
   VError err;
@@ -228,4 +230,128 @@ TEST(DBQzPageChecksum, ACopyThatSpillsPagesBeforeItsFirstCarriesThemAll) {
   ASSERT_EQ(DBQzCheckPageChecksums(copy, problems, &checked), VE_OK);
   EXPECT_TRUE(checked);
   EXPECT_TRUE(problems.empty()) << problems.size() << " pages, the first: " << problems.front();
+}
+
+namespace {
+
+// The first rule as files written before the page number was mixed in carry it.
+void PutFirstRuleChecksum(uBYTE* page, size_t size) {
+  uLONG s1 = 0x51A7E5u, s2 = 0x0C5Cu;
+  auto word = [](const uBYTE* p) { return uLONG(p[0]) | uLONG(p[1]) << 8 | uLONG(p[2]) << 16 | uLONG(p[3]) << 24; };
+  for (size_t i = 0; i + 16 <= size; i += 8) {
+    s1 += word(page + i) + s2;
+    s2 += word(page + i + 4) + s1;
+  }
+  for (int k = 0; k < 4; ++k) {
+    page[size - 8 + size_t(k)] = uBYTE(s1 >> (8 * k));
+    page[size - 4 + size_t(k)] = uBYTE(s2 >> (8 * k));
+  }
+}
+
+size_t PageSizeOf(const std::vector<uBYTE>& bytes) { return size_t(int(bytes[16]) << 8 | bytes[17]); }
+
+// The page holding a record's marker.
+size_t PageOfMarker(const std::vector<uBYTE>& bytes, sLONG8 n) {
+  std::vector<uBYTE> mark = PageMarker(n);
+  auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
+  return at == bytes.end() ? 0 : size_t(at - bytes.begin()) / PageSizeOf(bytes) + 1;
+}
+
+// Loads every record: the first error, and whether any came back with another record's bytes.
+VError ReadAllRecords(CDBQzBase& base, sLONG8 count, bool* outWrong) {
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(&base);
+  VRefPtr<CDBQzTable> table = base.RetainTable(1);
+  VError err = VE_OK;
+  *outWrong = false;
+  for (sLONG rn = 0; rn < count && err == VE_OK; ++rn) {
+    VRefPtr<CDBQzRecord> record = table->LoadRecord(rn, false, bc.Get(), err);
+    if (record && record->GetFieldValue(2)->GetBytes() != PageMarker(record->GetFieldValue(1)->GetInteger())) *outWrong = true;
+  }
+  return err;
+}
+
+}  // namespace
+
+TEST(DBQzPageChecksum, TheChecksumFollowsItsLayout) {
+  std::vector<uBYTE> page(512);
+  for (size_t i = 0; i < page.size(); ++i) page[i] = uBYTE(i * 7 + 3);
+  uBYTE sum[8];
+  DBQzComputePageChecksum(page.data(), page.size(), 1, sum);
+  EXPECT_EQ(std::vector<uBYTE>(sum, sum + 8), (std::vector<uBYTE>{0xB4, 0x71, 0x87, 0xCB, 0x29, 0xB9, 0x48, 0x88}));
+  DBQzComputePageChecksum(page.data(), page.size(), 3, sum);
+  EXPECT_EQ(std::vector<uBYTE>(sum, sum + 8), (std::vector<uBYTE>{0x16, 0x65, 0x16, 0x8F, 0x29, 0xB9, 0x48, 0x88}));
+  PutFirstRuleChecksum(page.data(), page.size());
+  EXPECT_EQ(std::vector<uBYTE>(page.end() - 8, page.end()),
+            (std::vector<uBYTE>{0x05, 0x08, 0xB0, 0x55, 0xB8, 0x4D, 0x0D, 0xAD}));
+}
+
+// A whole page written where another belongs (a misdirected write) has a checksum that fits its
+// bytes, but not its place.
+TEST(DBQzPageChecksum, APageWrittenInAnotherPagesPlaceIsFound) {
+  PageData d;
+  std::vector<uBYTE> bytes = PageFileBytes(d.data);
+  const size_t pageSize = PageSizeOf(bytes), to = PageOfMarker(bytes, 217), from = PageOfMarker(bytes, 20);
+  ASSERT_NE(to, from);
+  ASSERT_GT(from, 1u);
+  std::copy_n(bytes.begin() + std::ptrdiff_t((from - 1) * pageSize), pageSize, bytes.begin() + std::ptrdiff_t((to - 1) * pageSize));
+  WritePageFile(d.data, bytes);
+
+  EXPECT_EQ(CheckedProblems(d.data), OneDamagedPage(to, pageSize));
+  VRefPtr<CDBQzBase> base = OpenBase(d.structure);
+  ASSERT_EQ(base->OpenDataFile(d.data, true), VE_OK);
+  bool wrong = false;
+  EXPECT_EQ(ReadAllRecords(*base, 300, &wrong), MakeDBError(kDBErr_PageChecksum));
+  EXPECT_FALSE(wrong);
+  base->Close();
+}
+
+// Data files written before the page number was part of the checksum: every page carries the
+// first rule. They check clean and read whole, damage in them is still found, and each page
+// written from then on carries the second rule while the others keep theirs.
+TEST(DBQzPageChecksum, PagesOfTheFirstRuleStillVerifyAndAreRewrittenInTheSecond) {
+  PageData d;
+  std::vector<uBYTE> bytes = PageFileBytes(d.data);
+  const size_t pageSize = PageSizeOf(bytes), pages = bytes.size() / pageSize;
+  for (size_t at = 0; at + pageSize <= bytes.size(); at += pageSize) PutFirstRuleChecksum(bytes.data() + at, pageSize);
+  WritePageFile(d.data, bytes);
+  EXPECT_EQ(CheckedProblems(d.data), std::vector<std::string>());
+  {
+    std::vector<uBYTE> damaged = bytes;
+    const size_t page = PageOfMarker(bytes, 150);
+    damaged[(page - 1) * pageSize + 100] ^= 0x10;
+    const std::string copy = d.dir.File("damaged.QZD");
+    WritePageFile(copy, damaged);
+    EXPECT_EQ(CheckedProblems(copy), OneDamagedPage(page, pageSize));
+  }
+
+  VRefPtr<CDBQzBase> base = OpenBase(d.structure);
+  ASSERT_EQ(base->OpenDataFile(d.data, true), VE_OK);
+  bool wrong = true;
+  EXPECT_EQ(ReadAllRecords(*base, 300, &wrong), VE_OK);
+  EXPECT_FALSE(wrong);
+  {
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    AddRecord(*base->RetainTable(1), bc.Get(), {Int(301), DBQzValue::Bytes(PageMarker(301))});
+  }
+  base->Close();
+  base = nullptr;
+
+  const std::vector<uBYTE> after = PageFileBytes(d.data);
+  EXPECT_EQ(CheckedProblems(d.data), std::vector<std::string>());
+  size_t first = 0, second = 0;
+  for (size_t number = 1; number <= after.size() / pageSize; ++number) {
+    const uBYTE* page = after.data() + (number - 1) * pageSize;
+    std::vector<uBYTE> old(page, page + pageSize);
+    PutFirstRuleChecksum(old.data(), pageSize);
+    uBYTE now[8];
+    DBQzComputePageChecksum(page, pageSize, number, now);
+    if (std::equal(old.end() - 8, old.end(), page + pageSize - 8)) ++first;
+    else if (std::equal(now, now + 8, page + pageSize - 8)) ++second;
+  }
+  EXPECT_GT(second, 0u);  // the pages the new record went to
+  EXPECT_GT(first, 0u);   // the pages nothing wrote to
+  EXPECT_EQ(first + second, after.size() / pageSize);
+  EXPECT_GE(after.size() / pageSize, pages);
 }

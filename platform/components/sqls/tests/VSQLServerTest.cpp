@@ -362,6 +362,37 @@ TEST_F(SQLSession, ATextLongerThanItsAlphaFieldIsRefusedWhole) {
   ASSERT_EQ(Run(("UPDATE Person SET note = '" + tooLong + tooLong + "' WHERE age = 17").c_str()), VE_OK);
 }
 
+// The field's length counts UTF-16 units, where a character beyond them takes two: the refusal
+// counts characters and says so when the two differ.
+TEST_F(SQLSession, TheRefusalOfATooLongTextCountsItsCharacters) {
+  std::string clefs;
+  for (int i = 0; i < 20; ++i) clefs += "\xF0\x9D\x84\x9E";  // U+1D11E, two units each
+  const struct {
+    std::string text;
+    const char* refusal;  // nullptr: stored
+  } cases[] = {
+      {clefs, nullptr},  // 20 characters, 40 units: it fits
+      {clefs + "\xF0\x9D\x84\x9E",
+       "a text of 21 characters (42 UTF-16 units) is too long for Person.name, which takes 40 UTF-16 units"},
+      {std::string(39, 'c') + "\xF0\x9D\x84\x9E",
+       "a text of 40 characters (41 UTF-16 units) is too long for Person.name, which takes 40 UTF-16 units"},
+      {std::string(41, 'c') + "\xC3\xA9", "a text of 42 characters is too long for Person.name, which takes 40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    VString message;
+    const VError err = Run(("INSERT INTO Person (name) VALUES ('" + c.text + "')").c_str(), {}, &message);
+    if (!c.refusal) {
+      EXPECT_EQ(err, VE_OK) << message.ToUTF8();
+      continue;
+    }
+    EXPECT_EQ(err, MakeSQLSError(kSQLSErr_Conversion));
+    EXPECT_NE(message.ToUTF8().find(c.refusal), std::string::npos) << message.ToUTF8();
+  }
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Person"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"4"}));
+}
+
 TEST_F(SQLSession, AClosedSessionAnswersNothing) {
   ASSERT_EQ(server->CloseSession(session), VE_OK);
   VString message;
