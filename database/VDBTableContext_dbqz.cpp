@@ -7,6 +7,7 @@
 #include "database/VDBTableContext_dbqz_SubTable.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzPageChecksum.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "runtime/QzErrorReporting.h"
@@ -281,7 +282,7 @@ bool VDBTableContext_dbqz_Table::LoadRecord(CDBQzRecord* preloaded, sLONG record
 
   VRefPtr<CDBQzRecord> record;
   bool plainMiss = false;
-  VError loadError = VE_OK;
+  VError loadError = nexa::VE_OK;
   if (recordNumber == -1) {
     plainMiss = true;
   } else if (preloaded) {
