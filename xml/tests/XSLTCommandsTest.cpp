@@ -478,6 +478,7 @@ TEST_F(XSLTCommandsTest, DocumentsReadByTheStylesheetKeepTheLimits) {
   };
   const Case cases[] = {
       {"beside the stylesheet, within the limit", sheetReading("fine.xml"), nullptr, "1001"},
+      {"the stylesheet itself", sheetReading(""), nullptr, "0"},
       {"beside the stylesheet, one level too deep", sheetReading("deep.xml"), "deep.xml", nullptr},
       {"by its full path", sheetReading((fFolder / "sub" / "deep.xml").string()), "deep.xml", nullptr},
       {"entities past the limit", sheetReading("bomb.xml"), "bomb.xml", nullptr},
