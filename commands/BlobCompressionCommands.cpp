@@ -75,13 +75,16 @@ void Command_534(CommandCall& call, sLONG) {
       stream.OpenWriting();
       nexa::VError err = zip->CompressMemory(bytes, size, level, &stream);
       if (err == nexa::VE_OK) err = stream.CloseWriting();
-      if (err != nexa::VE_OK) {
+      if (err == nexa::VE_OK) {
+        SetOKVariable(call, ReplaceWithStream(call, blob, stream));
+        return;
+      }
+      // The default raises nothing a method could not have foreseen: it falls back to the container.
+      if (!byDefault) {
         RaiseToolboxError(call, err);
         SetOKVariable(call, false);
         return;
       }
-      SetOKVariable(call, ReplaceWithStream(call, blob, stream));
-      return;
     }
     method = kBlobMethodAR;
   }

@@ -12,6 +12,7 @@
 
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
+#include <xalanc/XalanDOM/XalanDOMString.hpp>
 #include <xalanc/XalanDOM/XalanNode.hpp>
 #include <xalanc/XalanTransformer/XalanParsedSource.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
@@ -60,6 +61,30 @@ bool IsRelativeName(const std::string& name) {
   });
 }
 
+// The file a URL reference names: its %xx escapes decoded and its fragment dropped.
+std::string FileNameOf(const std::string& reference) {
+  const std::string name = reference.substr(0, reference.find('#'));
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '%' && i + 2 < name.size() && std::isxdigit((unsigned char)name[i + 1]) &&
+        std::isxdigit((unsigned char)name[i + 2])) {
+      out += char(std::stoi(name.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
+// False when the file cannot be opened or read to its end.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
 std::string Transcoded(const XMLCh* text) {
   char* bytes = xercesc::XMLString::transcode(text);
   std::string out = bytes ? bytes : "";
@@ -83,7 +108,7 @@ class NoOutsideEntities : public xercesc::XMLEntityResolver {
     const XMLCh* base = resource->getBaseURI();
     std::string name = Transcoded(resource->getSystemId());
     if (!(base && *base) && (IsRelativeName(name) || name[0] == '/'))
-      return CheckLocalFiles(name, resource->getSystemId());
+      return ReadLocalFile(name, resource->getSystemId());
     std::string bytes;
     std::unique_ptr<xercesc::XMLURL> url;
     try {
@@ -101,39 +126,58 @@ class NoOutsideEntities : public xercesc::XMLEntityResolver {
       tRefusedResource = Transcoded(url->getURLText()) + ": " + problem;
       return Empty(url->getURLText());
     }
-    if (url->getProtocol() == xercesc::XMLURL::File) KnowFolderOf(Transcoded(url->getPath()));
-    auto* copy = new XMLByte[bytes.size() + 1];
-    std::memcpy(copy, bytes.data(), bytes.size());
-    auto* source = new xercesc::MemBufInputSource(copy, bytes.size(), url->getURLText(), true);
-    return source;
+    if (url->getProtocol() == xercesc::XMLURL::File) KnowFolderOf(FileNameOf(Transcoded(url->getPath())));
+    return Holding(bytes, url->getURLText());
   }
 
  private:
+  static xercesc::InputSource* Holding(const std::string& bytes, const XMLCh* name) {
+    auto* copy = new XMLByte[bytes.size() + 1];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return new xercesc::MemBufInputSource(copy, bytes.size(), name, true);
+  }
+
   static xercesc::InputSource* Empty(const XMLCh* name) {
     return new xercesc::MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, name);
   }
 
-  // A path, or a relative name the processor reads beside one of the known stylesheets or
-  // documents: each file it may be must pass the limits, and the processor then reads its own.
-  static xercesc::InputSource* CheckLocalFiles(const std::string& name, const XMLCh* systemId) {
+  // A path, or a relative name, which the processor resolves against the stylesheet (or the
+  // document) that gives it without telling which: beside the stylesheet, the stylesheets it
+  // includes, the documents read so far, or in the working folder. Every file of that name there
+  // must pass the limits (a name found nowhere, or a file that cannot be read, is refused). When
+  // there is one, the processor reads the bytes checked here; when there are several, it reads its
+  // choice among them itself.
+  static xercesc::InputSource* ReadLocalFile(const std::string& reference, const XMLCh* systemId) {
+    const std::string name = FileNameOf(reference);
     std::vector<std::filesystem::path> candidates;
-    if (name[0] == '/')
+    std::error_code ec;
+    if (name[0] == '/') {
       candidates.emplace_back(name);
-    else
+    } else {
       for (const std::string& folder : tKnownFolders) candidates.push_back(std::filesystem::path(folder) / name);
+      candidates.push_back(std::filesystem::current_path(ec) / name);
+    }
+    std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& candidate : candidates) {
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(candidate, ec)) continue;
-      std::ifstream file(candidate, std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      std::string problem;
-      if (!BytesWithinLimits(bytes, problem)) {
-        tRefusedResource = candidate.string() + ": " + problem;
+      std::filesystem::path file = std::filesystem::weakly_canonical(candidate, ec);
+      if (std::filesystem::is_regular_file(file, ec) && std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(file);
+    }
+    if (files.empty()) {
+      tRefusedResource = reference + ": the file cannot be found beside the stylesheet";
+      return Empty(systemId);
+    }
+    std::string bytes;
+    for (const std::filesystem::path& file : files) {
+      std::string problem = "the file cannot be read";
+      if (!ReadWholeFile(file, bytes) || !BytesWithinLimits(bytes, problem)) {
+        tRefusedResource = file.string() + ": " + problem;
         return Empty(systemId);
       }
-      KnowFolderOf(candidate.string());
+      KnowFolderOf(file.string());
     }
-    return nullptr;
+    if (files.size() > 1) return nullptr;
+    return Holding(bytes, xalanc::XalanDOMString(files[0].string().c_str()).c_str());
   }
 };
 
@@ -313,9 +357,8 @@ class StylesheetSource {
  public:
   // False with the problem when the file cannot be read or passes the limits.
   bool Read(const std::filesystem::path& stylesheet, std::string& problem) {
-    std::ifstream file(stylesheet, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.is_open() || (!file.good() && !file.eof())) {
+    std::string bytes;
+    if (!ReadWholeFile(stylesheet, bytes)) {
       problem = "the stylesheet " + stylesheet.string() + " cannot be read";
       return false;
     }
@@ -347,6 +390,15 @@ std::string LastError(xalanc::XalanTransformer& transformer) {
 
 // The processor goes on without a document `document()` was refused: the transformation fails.
 int Outcome(int result) { return result != 0 || tRefusedResource.empty() ? result : 1; }
+
+// A transformation through a compiled stylesheet, whose `document()` names resolve beside the
+// folders it was compiled from.
+template <class Run>
+int RunCompiled(const std::vector<std::string>& folders, Run run) {
+  tKnownFolders = folders;
+  tRefusedResource.clear();
+  return Outcome(run());
+}
 
 bool IsBlank(const XMLCh* text) {
   for (; text && *text; ++text)
@@ -515,9 +567,7 @@ int XSLTCommands::TransformCompiled(const xercesc::DOMDocument* document, const 
                                     const xalanc::XSLTResultTarget& target) {
   const Entry& entry = fCache[stylesheet.string()];
   WrappedDocument parsed(document);
-  tKnownFolders = entry.folders;
-  tRefusedResource.clear();
-  int result = Outcome(fTransformer->transform(parsed.Get(), entry.compiled, target));
+  int result = RunCompiled(entry.folders, [&] { return fTransformer->transform(parsed.Get(), entry.compiled, target); });
   if (result != 0) SetError(LastError(*fTransformer));
   return result;
 }
@@ -534,9 +584,8 @@ int XSLTCommands::Transform(const std::string& xml, const std::filesystem::path&
     }
     std::ostringstream output;
     const Entry& entry = fCache[stylesheet.string()];
-    tKnownFolders = entry.folders;
-    tRefusedResource.clear();
-    if (int result = Outcome(fTransformer->transform(*parsed.Get(), entry.compiled, xalanc::XSLTResultTarget(output)))) {
+    xalanc::XSLTResultTarget target(output);
+    if (int result = RunCompiled(entry.folders, [&] { return fTransformer->transform(*parsed.Get(), entry.compiled, target); })) {
       SetError(LastError(*fTransformer));
       return result;
     }

@@ -33,10 +33,13 @@ class VZipComponent final : public CZipComponent {
       return VE_ZIP_BAD_LEVEL;
     if (size < 0 || !out) return VE_INVALID_PARAMETER;
     z_stream stream{};
-    // The default level takes the largest hash table: on text, a slightly smaller output in less time.
     const int memoryLevel = level == kZipLevelDefault ? 9 : 8;
     if (deflateInit2(&stream, zlibLevel, Z_DEFLATED, kGzipWindowBits, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
       return VE_MEMORY_FULL;
+    // The default level: the largest hash table and a longer search than zlib's level 6, so that
+    // it is never larger than the gzip program's default output (on text and on sources alike)
+    // for about its time; zlib's level 7 takes half as long again on text.
+    if (level == kZipLevelDefault) deflateTune(&stream, 8, 16, 128, 160);
     bool headerToMark = level == kZipLevelDefault;
     std::vector<Bytef> block(kBlockSize);
     const auto* next = static_cast<const Bytef*>(bytes);
@@ -59,9 +62,10 @@ class VZipComponent final : public CZipComponent {
         break;
       }
       size_t produced = block.size() - stream.avail_out;
-      // The header's extra flags (its ninth byte) say the best level: no checksum covers them.
-      if (headerToMark && produced >= 10) {
-        block[8] = 2;
+      // The first output holds the whole 10-byte header: its extra flags (the ninth byte, which no
+      // checksum covers) are set to the best level's mark.
+      if (headerToMark && produced > 0) {
+        if (produced >= 10) block[8] = 2;
         headerToMark = false;
       }
       if (produced > 0) err = out->PutData(block.data(), produced);

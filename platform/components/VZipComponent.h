@@ -8,9 +8,9 @@ class VStream;
 
 constexpr OsType kZipComponentType = MakeOsType('Z', 'i', 'p', ' ');
 
-// Compression levels the component takes. The default level compresses about as well as and no
-// slower than the `gzip` program's own default; its header marks it as the best level's is marked
-// (gzip has no mark for a middle level), so that it reads as compressed.
+// Compression levels the component takes. The default level's header carries the best level's
+// mark (XFL 2): gzip has none for a middle level, and the BLOB commands read a header without a
+// mark as not compressed.
 enum : sLONG { kZipLevelFastest = 17, kZipLevelDefault = 21, kZipLevelBest = 25 };
 
 // Errors of the component.

@@ -450,16 +450,19 @@ TEST_F(XSLTCommandsTest, DocumentsReadByTheStylesheetKeepTheLimits) {
   Write("sub/deep.xml", NestedElements(20000, "x"));
   Write("sub/fine.xml", "<e><e/><e/></e>");
   Write("sub/only-here.xml", NestedElements(limit + 2, ""));
+  Write("both.xml", "<e/>");
+  Write("sub/both.xml", NestedElements(limit + 2, ""));
   Write("bomb.xml", "<!DOCTYPE e [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
                     "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
                     "<!ENTITY f '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'><!ENTITY g '&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;'>"
                     "<!ENTITY h '&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;'><!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>"
                     "<e>&i;</e>");
-  auto sheetReading = [](const std::string& name) {
+  auto sheetReading = [](const std::string& call) {
     return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-           "<xsl:output method='text'/><xsl:template match='/'>"
-           "<xsl:value-of select=\"count(document('" + name + "')//e)\"/></xsl:template></xsl:stylesheet>";
+           "<xsl:include href='sub/part.xsl'/><xsl:output method='text'/><xsl:template match='/'>"
+           "<xsl:value-of select=\"count(" + call + "//e)\"/></xsl:template></xsl:stylesheet>";
   };
+  auto reading = [&](const std::string& name) { return sheetReading("document('" + name + "')"); };
   // The included stylesheet's document() names are resolved beside it, in its own folder.
   Write("sub/part.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
                         "<xsl:template name='part'><xsl:param name='n'/>"
@@ -477,11 +480,16 @@ TEST_F(XSLTCommandsTest, DocumentsReadByTheStylesheetKeepTheLimits) {
     const char* count;
   };
   const Case cases[] = {
-      {"beside the stylesheet, within the limit", sheetReading("fine.xml"), nullptr, "1001"},
-      {"the stylesheet itself", sheetReading(""), nullptr, "0"},
-      {"beside the stylesheet, one level too deep", sheetReading("deep.xml"), "deep.xml", nullptr},
-      {"by its full path", sheetReading((fFolder / "sub" / "deep.xml").string()), "deep.xml", nullptr},
-      {"entities past the limit", sheetReading("bomb.xml"), "bomb.xml", nullptr},
+      {"beside the stylesheet, within the limit", reading("fine.xml"), nullptr, "1001"},
+      {"the stylesheet itself", reading(""), nullptr, "0"},
+      {"beside the stylesheet, one level too deep", reading("deep.xml"), "deep.xml", nullptr},
+      {"its name escaped", reading("de%65p.xml#top"), "deep.xml", nullptr},
+      {"by its full path", reading((fFolder / "sub" / "deep.xml").string()), "deep.xml", nullptr},
+      {"entities past the limit", reading("bomb.xml"), "bomb.xml", nullptr},
+      {"found nowhere", reading("none.xml"), "none.xml", nullptr},
+      // Every file the name may stand for passes the limits: the processor does not tell which
+      // stylesheet's folder it resolves the name against.
+      {"fine beside the main stylesheet, deep beside an included one", reading("both.xml"), "both.xml", nullptr},
       {"beside an included stylesheet", sheetIncluding("only-here.xml"), "only-here.xml", nullptr},
       {"beside an included stylesheet, within the limit", sheetIncluding("fine.xml"), nullptr, "3"},
   };

@@ -1,6 +1,7 @@
 #include "platform/components/VZipComponent.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -73,6 +74,34 @@ TEST_F(ZipComponent, LevelsWriteGzipThatExpandsBack) {
   }
   EXPECT_LE(sizes[0], sizes[1]);
   EXPECT_LE(sizes[1], sizes[2]);
+}
+
+// The default level against zlib's own level 6 (as the gzip program's default compresses) on
+// text of words in no order, where matches are short and the search decides the size.
+TEST_F(ZipComponent, TheDefaultLevelIsNoLargerThanZlibsLevelSix) {
+  const char* const words[] = {"invoice", "Zürich", "amount", "customer", "東京", "paid", "due", "note", "x"};
+  Bytes data;
+  uint32_t seed = 7;
+  while (data.size() < 400000) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string word = std::string(words[(seed >> 16) % 9]) + ((seed >> 8) % 7 == 0 ? "\n" : " ");
+    data.insert(data.end(), word.begin(), word.end());
+  }
+  z_stream stream{};
+  ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes plain(deflateBound(&stream, uLong(data.size())));
+  stream.next_in = data.data();
+  stream.avail_in = uInt(data.size());
+  stream.next_out = plain.data();
+  stream.avail_out = uInt(plain.size());
+  ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  const size_t plainSize = stream.total_out;
+  deflateEnd(&stream);
+  Bytes gz, back;
+  ASSERT_EQ(Compress(data, kZipLevelDefault, gz), VE_OK);
+  EXPECT_LE(gz.size(), plainSize);
+  ASSERT_EQ(Expand(gz, back), VE_OK);
+  EXPECT_EQ(back, data);
 }
 
 TEST_F(ZipComponent, OtherLevelsAreRefused) {
