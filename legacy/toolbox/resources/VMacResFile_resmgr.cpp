@@ -1,6 +1,5 @@
 #include "legacy/toolbox/resources/VMacResFile_resmgr.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "legacy/toolbox/collections/VTypedArrays.h"
@@ -57,14 +56,9 @@ VHandle VMacResourceImpl::GetNamedResource(uLONG type, const uBYTE* pname, bool*
 }
 
 VHandle VMacResourceImpl::GetNamedResource(uLONG type, const VString& name, bool* outCopy) {
-  // A name that spells a number is the id.
-  VMacStr<255> text(name);
-  char digits[300];
-  text.ToCString(digits, sizeof digits, kCharSetMac);
-  char* end = nullptr;
-  const long number = std::strtol(digits, &end, 10);
-  const bool numeric = digits[0] && end && *end == 0 && number >= -32768 && number <= 32767;
-  const sWORD id = numeric ? sWORD(number) : GetNamedResourceID(type, name);
+  sWORD id = -1;
+  const bool numeric = ResourceIdFromName(name, &id);
+  if (!numeric) id = GetNamedResourceID(type, name);
   return id == -1 && !numeric ? nullptr : GetResource(type, id, outCopy);
 }
 

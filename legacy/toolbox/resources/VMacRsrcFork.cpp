@@ -109,7 +109,7 @@ void PutForkHeader(const VForkMap& map, uBYTE* out16) {
   std::memcpy(out16, header.data(), 16);
 }
 
-sLONG BuildForkMap(VForkMap& map, std::vector<uBYTE>& out) {
+sLONG BuildForkMap(VForkMap& map, std::vector<uBYTE>& out, uBYTE keepAttributes) {
   const size_t references = ForkCountReferences(map);
   const sLONG listBytes = ForkListBytes(map.types.size(), references);
   if (listBytes > kForkMostListBytes || map.names.size() > 0xFFFF) return kMacResNoMemory;
@@ -143,7 +143,7 @@ sLONG BuildForkMap(VForkMap& map, std::vector<uBYTE>& out) {
     for (const VForkReference& reference : type.references) {
       ForkPut16(out, uWORD(reference.id));
       ForkPut16(out, reference.nameOffset);
-      ForkPut32(out, uLONG(reference.attributes) << 24 | (reference.dataOffset & 0xFFFFFF));
+      ForkPut32(out, uLONG(reference.attributes & keepAttributes) << 24 | (reference.dataOffset & 0xFFFFFF));
       ForkPut32(out, 0);
     }
   }
@@ -175,6 +175,9 @@ VMacRsrcFork::VMacRsrcFork(VFile* file, sWORD refNum) : fFile(file), fRefNum(ref
     const sLONG8 size = fFile->GetSize(0);
     fLoaded = size >= 0 && ReadForkMap([this](uLONG8 at, void* into, sLONG n) { return ReadAt(at, into, n); },
                                        uLONG8(size), fMap) == kMacResOK;
+    // Files saved before kept the marks: nothing is changed or half read on opening.
+    for (VForkType& type : fMap.types)
+      for (VForkReference& reference : type.references) reference.attributes &= uBYTE(~(kMacResChanged | kMacResReload));
   }
   if (!fLoaded) {
     fMap = VForkMap();
@@ -237,7 +240,9 @@ sLONG VMacRsrcFork::Flip(sLONG direction, uLONG type, VHandle data) {
 
 sLONG VMacRsrcFork::Load(const VForkType& type, VForkReference& reference) {
   if (!fLoaded) return kMacResNotLoaded;
-  if (reference.data && !(reference.attributes & kMacResReload)) return kMacResOK;
+  // A changed handle holds the caller's bytes: reading would lose them.
+  if (reference.data && (!(reference.attributes & kMacResReload) || reference.attributes & kMacResChanged))
+    return kMacResOK;
   uBYTE length[4];
   const uLONG8 at = uLONG8(fMap.dataOffset) + reference.dataOffset;
   if (!ReadAt(at, length, 4)) return kMacResNotLoaded;
@@ -260,38 +265,52 @@ sLONG VMacRsrcFork::Load(const VForkType& type, VForkReference& reference) {
   return flipped;
 }
 
+sLONG VMacRsrcFork::PlaceBlock(VForkReference& reference, uLONG size, bool* outMoved) {
+  *outMoved = false;
+  // The block keeps its place while it fits before the next one; the last block grows in place
+  // (the map, after it, is written again); any other moves to the end of the data.
+  uLONG next = ~0u;
+  for (const VForkType& t : fMap.types)
+    for (const VForkReference& r : t.references)
+      if (&r != &reference && r.dataOffset > reference.dataOffset) next = std::min(next, r.dataOffset);
+  const uLONG8 end = uLONG8(reference.dataOffset) + 4 + size;
+  if (next == ~0u) {
+    if (end > fMap.dataLength) {
+      fMap.dataLength = uLONG(end);
+      *outMoved = true;
+    }
+    return kMacResOK;
+  }
+  if (end <= next) return kMacResOK;
+  if (fMap.dataLength > kForkMostDataOffset) return kMacResNoMemory;
+  reference.dataOffset = fMap.dataLength;
+  fMap.dataLength += 4 + size;
+  fMap.attributes |= kMacMapCompact;
+  *outMoved = true;
+  return kMacResOK;
+}
+
 sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) {
   if (!reference.data || !(reference.attributes & kMacResChanged)) return kMacResOK;
   VMemoryMgr* memory = VMemoryMgr::Get();
   const uLONG size = uLONG(memory->GetHandleSize(reference.data));
-  // A block that no longer fits before the next one, or the map, moves to the end of the data.
-  uLONG next = ~0u;
-  for (const VForkType& t : fMap.types)
-    for (const VForkReference& r : t.references)
-      if (r.dataOffset > reference.dataOffset) next = std::min(next, r.dataOffset);
-  const uLONG limit = next != ~0u ? next : fMap.dataLength;
-  if (uLONG8(reference.dataOffset) + 4 + size > limit) {
-    if (next == ~0u) {
-      fMap.dataLength = reference.dataOffset + 4 + size;
-    } else {
-      if (fMap.dataLength > kForkMostDataOffset) return kMacResNoMemory;
-      reference.dataOffset = fMap.dataLength;
-      fMap.dataLength += 4 + size;
-      fMap.attributes |= kMacMapCompact;
-    }
-    fMap.attributes |= kMacMapChanged;
-  }
+  // A handle never read and still empty has nothing of the caller's: the stored bytes stay.
+  if (reference.attributes & kMacResReload && size == 0) return kMacResOK;
+  bool moved = false;
+  sLONG status = PlaceBlock(reference, size, &moved);
+  if (status != kMacResOK) return status;
+  if (moved) fMap.attributes |= kMacMapChanged;
   std::vector<uBYTE> length;
   ForkPut32(length, size);
   const uLONG8 at = uLONG8(fMap.dataOffset) + reference.dataOffset;
   if (!WriteAt(at, length.data(), 4)) return kFileOtherError;
-  sLONG status = Flip(0, type.type, reference.data);
+  status = Flip(0, type.type, reference.data);
   char* bytes = memory->LockHandle(reference.data);
   const bool written = size == 0 || WriteAt(at + 4, bytes, sLONG(size));
   memory->UnlockHandle(reference.data);
   const sLONG back = Flip(1, type.type, reference.data);
   if (!written) return kFileOtherError;
-  reference.attributes &= uBYTE(~kMacResChanged);
+  reference.attributes &= uBYTE(~(kMacResChanged | kMacResReload));
   if (status == kMacResOK) status = back;
   // A block that grew over where the map lay has the map written after it again.
   if (fMap.attributes & kMacMapChanged && at + 4 + size > fMap.mapOffset) {
@@ -303,29 +322,26 @@ sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) 
 
 sLONG VMacRsrcFork::Save() {
   if (!fLoaded) return kMacResNotLoaded;
-  if (!(fMap.attributes & kMacMapChanged)) return kMacResOK;
+  // Changed data are saved as much as a changed map.
+  bool changed = fMap.attributes & kMacMapChanged;
+  for (const VForkType& type : fMap.types)
+    for (const VForkReference& reference : type.references)
+      changed = changed || (reference.data && reference.attributes & kMacResChanged);
+  if (!changed) return kMacResOK;
   // Blocks move before the map is placed, so that the map follows every one of them. Nothing is
   // written, and the map stays to be saved, when one would move past where offsets reach.
   const VForkMap before = fMap;
-  fMap.attributes &= uWORD(~kMacMapChanged);
+  sLONG status = kMacResOK;
   for (VForkType& type : fMap.types)
     for (VForkReference& reference : type.references) {
-      if (!reference.data || !(reference.attributes & kMacResChanged)) continue;
-      const uLONG size = uLONG(VMemoryMgr::Get()->GetHandleSize(reference.data));
-      uLONG next = ~0u;
-      for (const VForkType& t : fMap.types)
-        for (const VForkReference& r : t.references)
-          if (r.dataOffset > reference.dataOffset) next = std::min(next, r.dataOffset);
-      if (next == ~0u) {
-        fMap.dataLength = std::max(fMap.dataLength, reference.dataOffset + 4 + size);
-      } else if (uLONG8(reference.dataOffset) + 4 + size > next) {
-        reference.dataOffset = fMap.dataLength;
-        fMap.dataLength += 4 + size;
-        fMap.attributes |= kMacMapCompact;
-      }
+      if (!reference.data || !(reference.attributes & kMacResChanged) || status != kMacResOK) continue;
+      bool moved = false;
+      status = PlaceBlock(reference, uLONG(VMemoryMgr::Get()->GetHandleSize(reference.data)), &moved);
     }
+  fMap.attributes &= uWORD(~kMacMapChanged);
   std::vector<uBYTE> map;
-  sLONG status = BuildForkMap(fMap, map);
+  // Changed and still-to-read are this session's marks, not the file's.
+  if (status == kMacResOK) status = BuildForkMap(fMap, map, uBYTE(~(kMacResChanged | kMacResReload)));
   if (status != kMacResOK) {
     fMap = before;
     return status;
@@ -379,24 +395,29 @@ sWORD VMacRsrcFork::UniqueID(uLONG type) const {
   }
 }
 
-sLONG VMacRsrcFork::GetResource(uLONG type, sWORD id, VHandle* outHandle) {
+sLONG VMacRsrcFork::GetResource(uLONG type, sWORD id, VHandle* outHandle, bool load) {
   *outHandle = nullptr;
   if (!fLoaded) return kMacResNotLoaded;
   const Found found = Find(type, id);
   if (!found.type) return kMacResNoType;
   if (!found.reference) return kMacResNoId;
-  const sLONG status = Load(*found.type, *found.reference);
+  if (!load && !found.reference->data) {
+    // An empty handle that stands for the resource until its data are asked for.
+    if (!(found.reference->data = VMemoryMgr::Get()->NewHandle(0, 0))) return kMacResNoMemory;
+    found.reference->attributes |= kMacResReload;
+  }
+  const sLONG status = load ? Load(*found.type, *found.reference) : sLONG(kMacResOK);
   if (status == kMacResOK) *outHandle = found.reference->data;
   return status;
 }
 
-sLONG VMacRsrcFork::GetIndResource(uLONG type, sLONG index, VHandle* outHandle) {
+sLONG VMacRsrcFork::GetIndResource(uLONG type, sLONG index, VHandle* outHandle, bool load) {
   *outHandle = nullptr;
   if (!fLoaded) return kMacResNotLoaded;
   const Found found = Find(type, 0);
   if (!found.type) return kMacResNoType;
   if (index < 1 || index > sLONG(found.type->references.size())) return kMacResBadIndex;
-  return GetResource(type, found.type->references[size_t(index) - 1].id, outHandle);
+  return GetResource(type, found.type->references[size_t(index) - 1].id, outHandle, load);
 }
 
 sLONG VMacRsrcFork::GetNamedResourceID(uLONG type, const VString& name, sWORD* outId) const {
@@ -415,11 +436,11 @@ sLONG VMacRsrcFork::GetNamedResourceID(uLONG type, const VString& name, sWORD* o
   return kMacResNoName;
 }
 
-sLONG VMacRsrcFork::GetNamedResource(uLONG type, const VString& name, VHandle* outHandle) {
+sLONG VMacRsrcFork::GetNamedResource(uLONG type, const VString& name, VHandle* outHandle, bool load) {
   *outHandle = nullptr;
   sWORD id = -1;
   const sLONG status = GetNamedResourceID(type, name, &id);
-  return status != kMacResOK ? status : GetResource(type, id, outHandle);
+  return status != kMacResOK ? status : GetResource(type, id, outHandle, load);
 }
 
 VArrayWord* VMacRsrcFork::GetResourceIDs(uLONG type) const {
@@ -471,7 +492,8 @@ sLONG VMacRsrcFork::GetResourceSize(uLONG type, sWORD id, sLONG* outSize) {
   const Found found = Find(type, id);
   if (!found.type) return kMacResNoType;
   if (!found.reference) return kMacResNoId;
-  if (found.reference->data && !(found.reference->attributes & kMacResChanged)) {
+  // A changed handle is what the file will hold.
+  if (found.reference->data && !(found.reference->attributes & kMacResReload)) {
     *outSize = VMemoryMgr::Get()->GetHandleSize(found.reference->data);
     return kMacResOK;
   }
@@ -872,7 +894,7 @@ VHandle VMacResMgr::FromCurrentOn(Ask ask) {
 }
 
 VHandle VMacResMgr::GetResource(uLONG type, sWORD id) {
-  return FromCurrentOn([&](VMacRsrcFork& fork, VHandle* out) { return fork.GetResource(type, id, out); });
+  return FromCurrentOn([&](VMacRsrcFork& fork, VHandle* out) { return fork.GetResource(type, id, out, fLoad); });
 }
 
 VHandle VMacResMgr::Get1Resource(uLONG type, sWORD id) {
@@ -881,12 +903,12 @@ VHandle VMacResMgr::Get1Resource(uLONG type, sWORD id) {
     return nullptr;
   }
   VHandle handle = nullptr;
-  fLastError = fTable[fCurrent]->GetResource(type, id, &handle);
+  fLastError = fTable[fCurrent]->GetResource(type, id, &handle, fLoad);
   return fLastError == kMacResOK ? handle : nullptr;
 }
 
 VHandle VMacResMgr::GetNamedResource(uLONG type, const VString& name) {
-  return FromCurrentOn([&](VMacRsrcFork& fork, VHandle* out) { return fork.GetNamedResource(type, name, out); });
+  return FromCurrentOn([&](VMacRsrcFork& fork, VHandle* out) { return fork.GetNamedResource(type, name, out, fLoad); });
 }
 
 sWORD VMacResMgr::UniqueID(uLONG type) {
@@ -896,40 +918,79 @@ sWORD VMacResMgr::UniqueID(uLONG type) {
   }
 }
 
+sWORD VMacResMgr::Unique1ID(uLONG type) {
+  if (fCurrent < 0) {
+    fLastError = kMacResNoFile;
+    return 0;
+  }
+  fLastError = kMacResOK;
+  return fTable[fCurrent]->UniqueID(type);
+}
+
+uLONG VMacResMgr::Get1IndType(sLONG index) {
+  if (fCurrent < 0) {
+    fLastError = kMacResNoFile;
+    return 0;
+  }
+  uLONG type = 0;
+  fLastError = fTable[fCurrent]->GetIndType(index, &type);
+  return type;
+}
+
+sLONG VMacResMgr::LoadResource(VHandle handle) {
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.LoadResource(handle); });
+}
+
+sLONG VMacResMgr::SetResInfo(VHandle handle, sWORD id, const uBYTE* name) {
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.SetResInfo(handle, id, name); });
+}
+
+uBYTE VMacResMgr::GetResAttrs(VHandle handle) {
+  uBYTE attributes = 0;
+  AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.GetResAttrs(handle, &attributes); });
+  return attributes;
+}
+
+sLONG VMacResMgr::SetSwapProc(sWORD refNum, VMacRsrcFork::FlipProc proc) {
+  if (refNum < kFirstRefNum || refNum > kLastRefNum || !fTable[refNum]) return fLastError = kMacResNoFile;
+  fTable[refNum]->SetSwapProc(proc);
+  return fLastError = kMacResOK;
+}
+
 sLONG VMacResMgr::AddResource(VHandle data, uLONG type, sWORD id, const uBYTE* name) {
   if (fCurrent < 0) return fLastError = kMacResNoFile;
   return fLastError = fTable[fCurrent]->AddResource(data, type, id, name);
 }
 
 template <class Ask>
-sLONG VMacResMgr::AskEveryFork(Ask ask) {
-  fLastError = kMacResNoHandle;
+sLONG VMacResMgr::AskEveryFork(VHandle handle, Ask ask) {
+  // The file that holds the handle answers, its error too.
   for (VMacRsrcFork* fork : fChain)
-    if ((fLastError = ask(*fork)) == kMacResOK) break;
-  return fLastError;
+    if (fork->HasHandle(handle)) return fLastError = ask(*fork);
+  return fLastError = kMacResNoHandle;
 }
 
 sLONG VMacResMgr::ChangedResource(VHandle handle) {
-  return AskEveryFork([&](VMacRsrcFork& f) { return f.ChangedResource(handle); });
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.ChangedResource(handle); });
 }
 sLONG VMacResMgr::WriteResource(VHandle handle) {
-  return AskEveryFork([&](VMacRsrcFork& f) { return f.WriteResource(handle); });
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.WriteResource(handle); });
 }
 sLONG VMacResMgr::ReleaseResource(VHandle handle) {
-  return AskEveryFork([&](VMacRsrcFork& f) { return f.ReleaseResource(handle); });
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.ReleaseResource(handle); });
 }
 sLONG VMacResMgr::RemoveResource(VHandle handle) {
-  return AskEveryFork([&](VMacRsrcFork& f) { return f.RemoveResource(handle); });
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.RemoveResource(handle); });
 }
 
 sLONG VMacResMgr::DetachResource(VHandle handle) {
-  return AskEveryFork([&](VMacRsrcFork& f) { return f.DetachResource(handle); });
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.DetachResource(handle); });
 }
 sLONG VMacResMgr::GetResInfo(VHandle handle, uLONG* outType, sWORD* outId, uBYTE* outName) {
-  return AskEveryFork([&](VMacRsrcFork& f) { return f.GetResInfo(handle, outType, outId, outName); });
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.GetResInfo(handle, outType, outId, outName); });
 }
 sLONG VMacResMgr::GetResourceSizeOnDisk(VHandle handle, sLONG* outSize) {
-  return AskEveryFork([&](VMacRsrcFork& f) { return f.GetResourceSizeOnDisk(handle, outSize); });
+  return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.GetResourceSizeOnDisk(handle, outSize); });
 }
 
 VHandle VMacResMgr::GetIndResource(uLONG type, sLONG index) {
@@ -942,7 +1003,7 @@ VHandle VMacResMgr::GetIndResource(uLONG type, sLONG index) {
       continue;
     }
     VHandle handle = nullptr;
-    fLastError = fork->GetIndResource(type, index, &handle);
+    fLastError = fork->GetIndResource(type, index, &handle, fLoad);
     return fLastError == kMacResOK ? handle : nullptr;
   }
   return nullptr;

@@ -85,7 +85,8 @@ sLONG ReadForkMap(const VForkReader& read, uLONG8 fileSize, VForkMap& out);
 // type entries, the names last, the map after the data area) and answers its bytes, the header
 // copy first; the header fields and offsets of `map` are updated. 100 when the layout's limits
 // (32 KiB of type and reference lists, 16-bit name offsets, 24-bit data offsets) are passed.
-sLONG BuildForkMap(VForkMap& map, std::vector<uBYTE>& outBytes);
+// `keepAttributes` masks the resources' attribute bits as written.
+sLONG BuildForkMap(VForkMap& map, std::vector<uBYTE>& outBytes, uBYTE keepAttributes = 0xFF);
 // The 16 header bytes of the map.
 void PutForkHeader(const VForkMap& map, uBYTE* out16);
 // A new resource file: 288 bytes holding an empty map.
@@ -122,9 +123,10 @@ class VMacRsrcFork : public VObject, public IRefCountable {
   bool HasResource(uLONG type, sWORD id) const;
   bool HasHandle(VHandle handle) const;
   sWORD UniqueID(uLONG type) const;
-  sLONG GetResource(uLONG type, sWORD id, VHandle* outHandle);
-  sLONG GetIndResource(uLONG type, sLONG index, VHandle* outHandle);
-  sLONG GetNamedResource(uLONG type, const VString& name, VHandle* outHandle);
+  // Without `load`, a resource not read yet comes as an empty handle, read when loaded.
+  sLONG GetResource(uLONG type, sWORD id, VHandle* outHandle, bool load = true);
+  sLONG GetIndResource(uLONG type, sLONG index, VHandle* outHandle, bool load = true);
+  sLONG GetNamedResource(uLONG type, const VString& name, VHandle* outHandle, bool load = true);
   sLONG GetNamedResourceID(uLONG type, const VString& name, sWORD* outId) const;
   VArrayWord* GetResourceIDs(uLONG type) const;
   VArrayString* GetResourceNames(uLONG type) const;
@@ -160,6 +162,8 @@ class VMacRsrcFork : public VObject, public IRefCountable {
   Found Find(uLONG type, sWORD id) const;
   Found FindHandle(VHandle handle) const;
   sLONG Load(const VForkType& type, VForkReference& reference);
+  // Where a changed block of that size goes: `outMoved` when the data area changed for it.
+  sLONG PlaceBlock(VForkReference& reference, uLONG size, bool* outMoved);
   sLONG WriteData(const VForkType& type, VForkReference& reference);
   sLONG Flip(sLONG direction, uLONG type, VHandle data);
   sLONG Remove(VForkType& type, size_t index);
@@ -181,9 +185,14 @@ class VMacResMgr : public VObject {
   static constexpr sWORD kFirstRefNum = 2;
   static constexpr sWORD kLastRefNum = 128;
 
-  // Made on first use.
+  // The toolbox's own, made on first use. The compatibility layer keeps another instance, with
+  // its own files, chain and current file.
   static VMacResMgr& Get();
   static void Shutdown();
+  VMacResMgr();
+  ~VMacResMgr() override;
+  VMacResMgr(const VMacResMgr&) = delete;
+  VMacResMgr& operator=(const VMacResMgr&) = delete;
 
   // -1 when it fails (401), or when the new file is not kept open (error 0).
   sWORD CreateResFile(const VString& path, bool open);
@@ -199,6 +208,8 @@ class VMacResMgr : public VObject {
   sLONG CountTypes();
   uLONG GetIndType(sLONG index);
   sLONG Count1Types();
+  // Of the current file alone.
+  uLONG Get1IndType(sLONG index);
   sLONG CountResources(uLONG type);
   // The index-th through the files from the newest.
   VHandle GetIndResource(uLONG type, sLONG index);
@@ -206,7 +217,18 @@ class VMacResMgr : public VObject {
   VHandle GetResource(uLONG type, sWORD id);
   VHandle Get1Resource(uLONG type, sWORD id);
   VHandle GetNamedResource(uLONG type, const VString& name);
+  // Unused in every open file; Unique1ID: in the current one.
   sWORD UniqueID(uLONG type);
+  sWORD Unique1ID(uLONG type);
+  // Off: lookups answer handles whose data are read when loaded (LoadResource, or a later
+  // lookup with loading on).
+  void SetResLoad(bool load) { fLoad = load; }
+  bool GetResLoad() const { return fLoad; }
+  sLONG LoadResource(VHandle handle);
+  sLONG SetResInfo(VHandle handle, sWORD id, const uBYTE* name);
+  // The attribute bits, 0 (and the error) for a handle no file holds.
+  uBYTE GetResAttrs(VHandle handle);
+  sLONG SetSwapProc(sWORD refNum, VMacRsrcFork::FlipProc proc);
   sLONG AddResource(VHandle data, uLONG type, sWORD id, const uBYTE* name);
   sLONG ChangedResource(VHandle handle);
   sLONG WriteResource(VHandle handle);
@@ -221,11 +243,9 @@ class VMacResMgr : public VObject {
   sLONG MapError() const;
 
  private:
-  VMacResMgr();
-  ~VMacResMgr() override;
   sWORD List(VFile* file);
   template <class Ask>
-  sLONG AskEveryFork(Ask ask);
+  sLONG AskEveryFork(VHandle handle, Ask ask);
   template <class Ask>
   VHandle FromCurrentOn(Ask ask);
 
@@ -233,6 +253,7 @@ class VMacResMgr : public VObject {
   std::vector<VMacRsrcFork*> fChain;  // the newest first
   VMacRsrcFork* fTable[kLastRefNum + 1] = {};
   sWORD fCurrent = -1;
+  bool fLoad = true;
 };
 
 }  // namespace oldbox

@@ -1,5 +1,6 @@
 #include "legacy/toolbox/resources/VResourceFile.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/strings/VByteString.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
@@ -46,6 +48,16 @@ sLONG ReadRefNumber(const uBYTE* text, sLONG from, sLONG to) {
 }  // namespace
 
 VResourceFile* GetHostResourceFile() { return gHostResourceFile; }
+
+bool ResourceIdFromName(const VString& name, sWORD* outId) {
+  char digits[300];
+  VMacStr<255>(name).ToCString(digits, sizeof digits, kCharSetMac);
+  char* end = nullptr;
+  const long number = std::strtol(digits, &end, 10);
+  if (!digits[0] || !end || *end != 0 || number < -32768 || number > 32767) return false;
+  *outId = sWORD(number);
+  return true;
+}
 void SetHostResourceFile(VResourceFile* file) { gHostResourceFile = file; }
 
 void ReadStringListData(const uBYTE* data, sLONG size, VArrayString& into) {

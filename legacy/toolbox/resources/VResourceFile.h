@@ -125,6 +125,9 @@ void ReadStringListData(const uBYTE* data, sLONG size, VArrayString& into);
 // 32767 of them).
 std::vector<uBYTE> MakeStringListData(const VArrayString& strings);
 
+// A resource name that spells a number (-32768 to 32767) names the id: true and the id.
+bool ResourceIdFromName(const VString& name, sWORD* outId);
+
 // The process-wide host resource file that the engine bridge publishes (null before).
 VResourceFile* GetHostResourceFile();
 void SetHostResourceFile(VResourceFile* file);

@@ -351,3 +351,61 @@ TEST_F(VMacRsrcForkTest, AResourceFileOverTheManagerSearchesAndRefusesChanges) {
   EXPECT_NE(newFile.SetSwapProc(none), nullptr);  // the per-type flipper was there
   EXPECT_EQ(newFile.SetSwapProc(nullptr), none);
 }
+
+TEST_F(VMacRsrcForkTest, ARewrittenBlockStaysMovesOrGrowsAndEveryBlockReadsBack) {
+  const struct {
+    const char* what;
+    sWORD id;        // of the three, 1 to 3, the one rewritten
+    size_t size;     // its new size (each starts at 10)
+    bool byWrite;    // WriteResource, else the save
+    bool moves;      // placed after the others
+  } cases[] = {
+      {"a middle block shrinks in place", 2, 4, true, false},
+      {"a middle block of the same size", 2, 10, false, false},
+      {"a middle block grown moves to the end", 2, 11, true, true},
+      {"the first block grown moves at the save", 1, 500, false, true},
+      {"the last block grows where it is", 3, 300, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForkTestFolder folder;
+    const std::string path = folder / "blocks.rsrc";
+    VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
+    {
+      auto fork = ForkOpen(path);
+      for (sWORD id = 1; id <= 3; ++id) ASSERT_EQ(fork->AddResource(std::string(10, char('0' + id)).data(), 10, kText, id, nullptr), 0);
+      ASSERT_EQ(fork->Save(), 0);
+    }
+    const std::string before = ForkBytes(path);
+    const uLONG dataOffset = ForkBE32(before, 0);
+    uLONG placedAt = 0;
+    {
+      auto fork = ForkOpen(path);
+      VHandle handle = nullptr;
+      ASSERT_EQ(fork->GetResource(kText, c.id, &handle), 0);
+      ASSERT_TRUE(VMemoryMgr::Get()->SetHandleSize(handle, sLONG(c.size)));
+      std::memset(*handle, 'n', c.size);
+      ASSERT_EQ(fork->ChangedResource(handle), 0);
+      ASSERT_EQ(c.byWrite ? fork->WriteResource(handle) : fork->Save(), 0);
+      EXPECT_EQ(fork->Save(), 0);
+      for (const VForkReference& r : fork->GetMap().types[0].references)
+        if (r.id == c.id) placedAt = r.dataOffset;
+    }
+    const std::string after = ForkBytes(path);
+    const uLONG dataLength = ForkBE32(after, 8);
+    EXPECT_EQ(ForkBE32(after, 4), dataOffset + dataLength);  // the map follows the data
+    EXPECT_EQ(after.size(), ForkBE32(after, 4) + ForkBE32(after, 12));
+    EXPECT_EQ(placedAt, c.moves ? 3 * 14u : (c.id - 1) * 14u);
+    EXPECT_EQ(ForkBE32(after, dataOffset + placedAt), c.size);
+    auto again = ForkOpen(path);
+    for (sWORD id = 1; id <= 3; ++id) {
+      VHandle handle = nullptr;
+      ASSERT_EQ(again->GetResource(kText, id, &handle), 0);
+      const std::string expected = id == c.id ? std::string(c.size, 'n') : std::string(10, char('0' + id));
+      EXPECT_EQ(std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))), expected) << id;
+      uBYTE attributes = 0xFF;
+      again->GetResAttrs(handle, &attributes);
+      EXPECT_EQ(attributes & (kMacResChanged | kMacResReload), 0) << "stored marks of the session";
+    }
+  }
+}
