@@ -6,6 +6,8 @@
 
 #include "app/VQzEngineDelegate.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
+#include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/streams/VFileStreamCutter.h"
 #include "legacy/toolbox/strings/VString.h"
 #include "platform/fundus/VValueBag.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -15,6 +17,7 @@
 #include "runtime/DateTimeText.h"
 #include "runtime/DisplayFormats.h"
 #include "runtime/NumberText.h"
+#include "runtime/QzFileDialog.h"
 
 namespace {
 
@@ -26,6 +29,21 @@ void ToolboxFormatTime(nexa::sLONG seconds, uint8_t* out81, nexa::sLONG format) 
   FormatTimeToPString(seconds, out81, format);
 }
 void ToolboxApplyFormat(uint8_t* text256, const uint8_t* format) { ApplyFormatToPString(text256, format); }
+
+// A segment of an archive that is not where its name says: the user is asked where it is, in the
+// document dialog, starting where it was looked for.
+bool LocateArchiveSegment(const oldbox::VString& expected, oldbox::VString& chosen) {
+  const std::string path = oldbox::PathTextToUtf8(expected);
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::vector<nexa::VFilePath> paths;
+  if (!ShowFileDialog(nexa::VFilePath(nexa::VString(folder.c_str())), nexa::VString(name.c_str()), nexa::VString(),
+                      nexa::VString(("Where is the segment " + name + "?").c_str()), 0, paths, 0))
+    return false;
+  oldbox::Utf8ToPathText(paths.front().GetPath().ToUTF8(), chosen);
+  return true;
+}
 
 }  // namespace
 
@@ -70,7 +88,10 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder) {
   if (OpenResourceFileOfFile(resourcesFolder + "/Toolbox.rsrc", true, ref) == 0) chain->AddResourceFile(ref, true);
   InstallEngineDelegate(new VQzResourceFile(chain.Get()));
   const oldbox::sLONG failed = oldbox::StartLegacyToolbox(init, dialect, GetEngineDelegate(), 0);
-  if (failed == 0) return true;
+  if (failed == 0) {
+    oldbox::VFileStreamCutter::SetSegmentLocator(LocateArchiveSegment);
+    return true;
+  }
   RemoveEngineDelegate();
   std::cerr << "qzdeskrun: the legacy toolbox could not start (step " << failed
             << "); the legacy editors are not available\n";
@@ -80,6 +101,7 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder) {
 void StopProgramLegacyToolbox() {
   // The resources the toolbox still holds are given back while its memory manager is there.
   if (VQzEngineDelegate* delegate = GetEngineDelegate()) delegate->ReleaseHeldResources();
+  oldbox::VFileStreamCutter::SetSegmentLocator(nullptr);
   oldbox::StopLegacyToolbox();
   RemoveEngineDelegate();
   oldbox::InstallRuntimeFormatters(oldbox::VRuntimeFormatters{});

@@ -71,6 +71,14 @@ VFile::VFile(const VPath& folder, const VString& name, uLONG type, uLONG creator
   Init(type, creator, extensionFlag);
 }
 
+VFile::VFile(const vuzorere::FSSpec& spec, uLONG type, uLONG creator) : VPath(Utf8ToPathText(vuzorere::FSSpecPath(spec))) {
+  Init(type, creator, 0);
+}
+
+sLONG VFile::GetFileSpec(vuzorere::FSSpec* out) const {
+  return vuzorere::FSMakeFSSpecFromPath(GetNativePath().c_str(), out);
+}
+
 VFile::VFile(const VFile& other)
     : VPath(other), fType(other.fType), fCreator(other.fCreator), fExtensionFlag(other.fExtensionFlag) {
   fState = kPathUnknown;
@@ -163,8 +171,11 @@ sLONG VFile::FinishReplace() {
   const std::string target = GetNativePath();
   const std::string aside = fAsidePath;
   fAsidePath.clear();
-  if (rename(aside.c_str(), target.c_str()) == 0) return kFileOK;
-  const sLONG code = ReportSystemError(errno);
+  // A new file takes no file's place that appeared meanwhile.
+  const int moved = fAsideReplaces ? rename(aside.c_str(), target.c_str())
+                                   : renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (moved == 0) return kFileOK;
+  const sLONG code = errno == EEXIST ? sLONG(kFileAlreadyExists) : ReportSystemError(errno);
   unlink(aside.c_str());
   return code;
 }
@@ -202,8 +213,6 @@ void VFile::AbandonCreate() {
   if (!fAsidePath.empty()) {
     unlink(fAsidePath.c_str());
     fAsidePath.clear();
-  } else {
-    unlink(GetNativePath().c_str());
   }
   fState = kPathUnknown;
 }
@@ -299,31 +308,28 @@ sLONG VFile::Create(bool replace) {
   if (fState >= kPathOpenRead) return kFileAlreadyExists;
   const std::string target = GetNativePath();
   int descriptor = -1;
-  if (Exists()) {
-    if (!replace) return kFileAlreadyExists;
-    // Written aside, next to the old file, and put in its place at the close.
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-      char suffix[32];
-      snprintf(suffix, sizeof suffix, ".qznew-%d-%d", int(getpid()), int(random() & 0xFFFFFF));
-      const std::string aside = target + suffix;
-      descriptor = open(aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (descriptor >= 0)
-        fAsidePath = aside;
-      else if (errno != EEXIST)
-        break;
-    }
-    if (descriptor < 0) {
-      fState = kPathUnknown;
-      return ReportSystemError(errno);
-    }
-    // The replacement is no more open to others than the file it replaces.
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0) fchmod(descriptor, old.st_mode & 07777);
-  } else {
-    fState = kPathUnknown;
-    descriptor = open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) return ReportSystemError(errno);
+  const bool exists = Exists();
+  if (exists && !replace) return kFileAlreadyExists;
+  // Written aside, next to where it goes, and put there at the close: a crash or a failed write
+  // leaves the old file, or none, never half a new one under the name.
+  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    char suffix[32];
+    snprintf(suffix, sizeof suffix, ".qznew-%d-%d", int(getpid()), int(random() & 0xFFFFFF));
+    const std::string aside = target + suffix;
+    descriptor = open(aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0)
+      fAsidePath = aside;
+    else if (errno != EEXIST)
+      break;
   }
+  if (descriptor < 0) {
+    fState = kPathUnknown;
+    return ReportSystemError(errno);
+  }
+  fAsideReplaces = exists;
+  // The replacement is no more open to others than the file it replaces.
+  struct stat old;
+  if (exists && stat(target.c_str(), &old) == 0) fchmod(descriptor, old.st_mode & 07777);
   fDescriptor = descriptor;
   fBorrowedDescriptor = false;
   fPosition = 0;

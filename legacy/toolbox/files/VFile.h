@@ -2,6 +2,7 @@
 // A file with a Mac type and creator, an optional open descriptor and the list of the errors its
 // system calls met. Positions and sizes are 64-bit.
 #include "legacy/toolbox/files/VPath.h"
+#include "platform/vuzorere/MacFiles.h"
 
 namespace oldbox {
 
@@ -24,6 +25,9 @@ class VFile : public VPath {
   VFile(const char* text, sLONG charSet, uLONG type, uLONG creator, sLONG extensionFlag);
   VFile(const VPath& folder, const VString& name, uLONG type, uLONG creator, sLONG extensionFlag);
   VFile(const VFile& other);
+  // The compatibility layer's file specification: its path from the layer (empty when the
+  // layer knows no such folder).
+  VFile(const vuzorere::FSSpec& spec, uLONG type, uLONG creator);
   ~VFile() override;
 
   void GetFullPath(VString& out) const override { GetPathWithExtension(out); }
@@ -103,6 +107,9 @@ class VFile : public VPath {
   static sLONG WriteTypeAndCreator(const std::string& path, uLONG type, uLONG creator, bool* outWritten);
   static bool ReadTypeAndCreator(const std::string& path, uLONG* outType, uLONG* outCreator);
   sLONG GetVolumeSpace(sLONG8* outFree, sLONG8* outTotal);
+  // The layer's specification of the file: 0, -43 when the file is missing (the specification
+  // is made), -120 when its folder is.
+  sLONG GetFileSpec(vuzorere::FSSpec* out) const;
 
   // The file code of an errno, with the error pushed onto the list (0 becomes -1 unless
   // allowed).
@@ -127,7 +134,8 @@ class VFile : public VPath {
   bool fBorrowedDescriptor = false;
   sLONG8 fPosition = 0;
   sLONG fFailedWrite = 0;  // the first write that failed since the file was opened or made
-  std::string fAsidePath;  // where a replacing file is written until it closes
+  std::string fAsidePath;  // where a created file is written until it closes
+  bool fAsideReplaces = false;  // it takes an existing file's place
 };
 
 // An alias record of the item: 4096, the kind (0 file, 1 folder), its full path in UTF-16 and a

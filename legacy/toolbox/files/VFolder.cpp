@@ -1,5 +1,7 @@
 #include "legacy/toolbox/files/VFolder.h"
 
+#include "platform/vuzorere/MacFiles.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -239,5 +241,15 @@ VFolder* VFolder::CreateFolderPath(const VString& path) {
 }
 
 VHandle VFolder::NewAliasHandle() const { return NewPathAliasRecord(*this, 1); }
+
+sLONG VFolder::GetIds(sLONG* outFolderId, sWORD* outVolume, bool) const {
+  // The specification of an item inside the folder names the folder as its parent.
+  vuzorere::FSSpec spec;
+  const vuzorere::OSErr made = vuzorere::FSMakeFSSpecFromPath((GetNativePath() + "/a").c_str(), &spec);
+  const bool known = made == vuzorere::noErr || made == vuzorere::fnfErr;
+  if (outFolderId) *outFolderId = known ? spec.parID : 0;
+  if (outVolume) *outVolume = known ? spec.vRefNum : sWORD(0);
+  return known && spec.parID != 0 ? 0 : 401;
+}
 
 }  // namespace oldbox

@@ -50,6 +50,9 @@ class VFolder : public VPath {
   // Makes every missing folder of the path; null when one is a file or cannot be made.
   static VFolder* CreateFolderPath(const VString& path);
   VHandle NewAliasHandle() const;
+  // The compatibility layer's id of the folder and its volume's reference: 0, or 401 when the
+  // layer gives the folder no id (it does not exist). The flag is not used.
+  sLONG GetIds(sLONG* outFolderId, sWORD* outVolume, bool flag = false) const;
 
  private:
   void EnsureTrailingSlash();

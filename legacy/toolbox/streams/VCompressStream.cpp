@@ -18,8 +18,9 @@ uLONG CompLE32(const uBYTE* p, bool reversed) {
 }
 
 void CompDigest(const uBYTE* data, sLONG size, uBYTE* out16) {
+  // The digest takes at most 65,535 bytes at a time; a stored block may hold 65,536.
   VChecksumMD5 md5;
-  md5.Update(data, uWORD(size));
+  for (sLONG at = 0; at < size; at += 0x8000) md5.Update(data + at, uWORD(std::min<sLONG>(size - at, 0x8000)));
   md5.GetChecksum(out16);
 }
 

@@ -62,6 +62,9 @@ bool ArchiveGetName(VStream& stream, std::string& out) {
     VText text;
     text.FromUniBlock(reinterpret_cast<const UniChar*>(units.data()), 0, length);
     out = PathTextToUtf8(text);
+    // A NUL inside the name's length stays in it, for the name to be refused, not cut there.
+    if (std::find(units.begin(), units.begin() + length, 0) != units.begin() + length && out.find('\0') == std::string::npos)
+      out += '\0';
     return true;
   }
   std::string bytes(size_t(length) + 1, '\0');
@@ -71,6 +74,8 @@ bool ArchiveGetName(VStream& stream, std::string& out) {
   VText text;
   text.SetCString(bytes.c_str(), charSet == kCharSetAnsi ? kCharSetAnsi : kCharSetMac);
   out = PathTextToUtf8(text);
+  // A NUL inside the name's length stays in it, for the name to be refused, not cut there.
+  if (bytes.find('\0') < size_t(length)) out += '\0';
   return true;
 }
 
@@ -474,7 +479,15 @@ sWORD VFileFolderUnStream::ReadHeader(VFileStreamCutter& segments) {
       }
       inside = inside && !target.empty() && target.back() != '/';
     }
+    // A NUL would cut the name where the system reads it, so that the entry lands on another
+    // file; other control characters name nothing a person could find again.
+    const bool controls =
+        std::any_of(target.begin(), target.end(), [](char c) { return uBYTE(c) < 0x20 || uBYTE(c) == 0x7F; });
     if (!inside) ArchivePushError(fErrors, name, kStreamBadFormat, "the entry's name leads out of the destination folder");
+    if (inside && controls) {
+      inside = false;
+      ArchivePushError(fErrors, name, kStreamBadFormat, "the entry's name holds a control character");
+    }
     fTargetPaths.push_back(inside && !fDestination.empty() ? fDestination + target : std::string());
     fTypes.push_back(uLONG(header.GetLong()));
     fCreators.push_back(uLONG(header.GetLong()));

@@ -3,7 +3,163 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/vuzorere/MacMemory.h"
+#include "platform/vuzorere/Scrap.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
+#include "platform/vuzorere/resources/ResourceManager.h"
+
 namespace oldbox {
+
+namespace {
+
+uLONG gPrintIdleKept = 0, gPrintIdleSet = 0;
+
+VHandle CopyHandle(VHandle record) {
+  vuzorere::Handle copy = record;
+  return vuzorere::HandToHand(&copy) == vuzorere::noErr ? copy : nullptr;
+}
+
+bool HoldsPrintRecord(VHandle record) {
+  return record && *record && vuzorere::GetHandleSize(record) >= kPrintRecordSize;
+}
+
+void ReadRect(VHandle record, size_t offset, VLayerRect* out) {
+  *out = VLayerRect();
+  if (HoldsPrintRecord(record)) std::memcpy(out, *record + offset, 8);
+}
+
+template <size_t N>
+void ReverseAt(uBYTE* bytes, size_t offset) {
+  std::reverse(bytes + offset, bytes + offset + N);
+}
+
+}  // namespace
+
+VHandle NewPrintRecord() { return vuzorere::NewHandleClear(kPrintRecordSize); }
+
+VHandle NewPrintRecordFrom(const void* bytes120) {
+  VHandle record = vuzorere::NewHandle(kPrintRecordSize);
+  if (record) std::memcpy(*record, bytes120, kPrintRecordSize);
+  return record;
+}
+
+VHandle DuplicatePrintRecord(VHandle record) {
+  VHandle copy = CopyHandle(record);
+  if (copy) vuzorere::PrValidate(copy);
+  return copy;
+}
+
+VHandle DuplicatePrintRecordChecked(VHandle record) {
+  VHandle copy = CopyHandle(record);
+  if (copy) vuzorere::PrValidate(record);
+  return copy;
+}
+
+VHandle DuplicatePrintRecordIfAny(VHandle record) { return record ? DuplicatePrintRecordChecked(record) : nullptr; }
+
+void DisposePrintHandle(VHandle* record) {
+  VHandle taken = *record;
+  *record = nullptr;
+  if (taken) vuzorere::DisposeHandle(taken);
+}
+
+void CopyPrintRecord(VHandle record, void* target120) {
+  if (HoldsPrintRecord(record)) std::memcpy(target120, *record, kPrintRecordSize);
+}
+
+void GetPrintRecordPageRect(VHandle record, VLayerRect* out) { ReadRect(record, vuzorere::kPrPageRect, out); }
+void GetPrintRecordPaperRect(VHandle record, VLayerRect* out) { ReadRect(record, vuzorere::kPrPaperRect, out); }
+
+void GetPrintRecordPrintableRect(VHandle record, VLayerRect* out) {
+  *out = VLayerRect();
+  if (!HoldsPrintRecord(record)) return;
+  std::memcpy(&out->bottom, *record + 26, 2);
+  std::memcpy(&out->right, *record + 28, 2);
+}
+
+sWORD GetPrintRecordResolutionA(VHandle record) {
+  return HoldsPrintRecord(record) ? vuzorere::PrReadWord(record, vuzorere::kPrHorizontalResolution) : sWORD(0);
+}
+
+sWORD GetPrintRecordResolutionB(VHandle record) {
+  return HoldsPrintRecord(record) ? vuzorere::PrReadWord(record, vuzorere::kPrVerticalResolution) : sWORD(0);
+}
+
+void SetPrintIdleProc(VHandle record, uLONG procedure) {
+  if (!HoldsPrintRecord(record)) return;
+  std::memcpy(&gPrintIdleKept, *record + vuzorere::kPrIdleProc, 4);
+  gPrintIdleSet = procedure;
+  std::memcpy(*record + vuzorere::kPrIdleProc, &procedure, 4);
+}
+
+void RestorePrintIdleProc(VHandle* record) {
+  if (record && HoldsPrintRecord(*record)) std::memcpy(**record + vuzorere::kPrIdleProc, &gPrintIdleKept, 4);
+  std::swap(gPrintIdleKept, gPrintIdleSet);
+}
+
+void SwapPageSetupRecord(void* record) {
+  auto* bytes = static_cast<uBYTE*>(record);
+  for (size_t at : {0, 6, 10, 16, 20, 24}) ReverseAt<4>(bytes, at);
+  for (size_t at : {4, 14, 28, 38, 56, 58, 60, 62}) ReverseAt<2>(bytes, at);
+  for (size_t at : {30, 40, 48}) ReverseAt<8>(bytes, at);
+}
+
+sLONG GetScrapData(VHandle handle, uLONG type) { return vuzorere::GetScrap(handle, type); }
+bool HasScrapData(uLONG type) { return vuzorere::GetScrap(nullptr, type) > 0; }
+
+sLONG SetItemSubmenu(vuzorere::MenuHandle menu, sLONG item, vuzorere::MenuHandle submenu) {
+  if (!submenu) {
+    vuzorere::SetItemCmd(menu, item, 0);
+    vuzorere::SetItemMark(menu, item, 0);
+    return 0;
+  }
+  const sWORD number = vuzorere::GetMenuID(submenu);
+  vuzorere::InsertMenu(submenu, -1);
+  return SetItemSubmenuNumber(menu, item, number);
+}
+
+sLONG SetItemSubmenuNumber(vuzorere::MenuHandle menu, sLONG item, sWORD menuNumber) {
+  vuzorere::SetItemCmd(menu, item, vuzorere::kHierMenuCmd);
+  vuzorere::SetItemMark(menu, item, uBYTE(menuNumber));
+  return 0;
+}
+
+sLONG GetItemSubmenu(vuzorere::MenuHandle menu, sLONG item, sWORD* outNumber) {
+  *outNumber = vuzorere::GetItemCmd(menu, item) == vuzorere::kHierMenuCmd ? sWORD(vuzorere::GetItemMark(menu, item)) : 0;
+  return 0;
+}
+
+sWORD OpenResourcePart(const vuzorere::FSSpec& spec, sLONG permission) {
+  sWORD refNum = vuzorere::FSpOpenResFile(spec, int8_t(permission));
+  if (refNum != -1) return refNum;
+  vuzorere::FSSpec part = spec;
+  ReplaceExtension(part.name, reinterpret_cast<const uBYTE*>("RSR"));
+  return vuzorere::FSpOpenResFile(part, int8_t(permission));
+}
+
+sLONG CountChainedHandles(VHandle handle, sLONG* outCount) {
+  sLONG count = 0;
+  // A chain that comes back to its start ends there; a block too small for a link ends it too.
+  for (VHandle at = handle; at && count < 0x100000;) {
+    ++count;
+    if (!*at || vuzorere::GetHandleSize(at) < vuzorere::Size(sizeof(VHandle))) break;
+    std::memcpy(&at, *at, sizeof at);
+    if (at == handle) break;
+  }
+  *outCount = count;
+  return 0;
+}
+
+sLONG GetChainedHandle(VHandle handle, sLONG position, VHandle* outHandle) {
+  *outHandle = nullptr;
+  sLONG count = 0;
+  CountChainedHandles(handle, &count);
+  if (position < 1 || position > count) return -50;
+  VHandle at = handle;
+  for (sLONG i = 1; i < position; ++i) std::memcpy(&at, *at, sizeof at);
+  *outHandle = at;
+  return 0;
+}
 
 void StripExtension(uBYTE* pname) {
   const sLONG length = pname[0];

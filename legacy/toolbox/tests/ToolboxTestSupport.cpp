@@ -1,7 +1,11 @@
 #include "ToolboxTestSupport.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -97,6 +101,19 @@ std::string ReadToolboxFixture(const char* name) {
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
   std::fclose(file);
   return bytes;
+}
+
+ToolboxTestFolder::ToolboxTestFolder(const char* stem) {
+  std::string pattern = ::testing::TempDir() + stem + "XXXXXX";
+  fPath = mkdtemp(pattern.data());
+  fPath += '/';
+}
+
+ToolboxTestFolder::~ToolboxTestFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
+
+std::string ReadToolboxTestFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string WriteThroughHandleStream(sWORD from, sWORD to, const std::function<void(VStream&)>& write) {

@@ -65,6 +65,21 @@ class StHostBlockCompression {
   oldbox::EngineCallbackEntryProc fBefore;
 };
 
+// A temporary folder for a test, removed with everything in it.
+class ToolboxTestFolder {
+ public:
+  explicit ToolboxTestFolder(const char* stem = "qztoolbox");
+  ~ToolboxTestFolder();
+  ToolboxTestFolder(const ToolboxTestFolder&) = delete;
+  ToolboxTestFolder& operator=(const ToolboxTestFolder&) = delete;
+  std::string operator/(const std::string& name) const { return fPath + name; }
+
+ private:
+  std::string fPath;
+};
+// A file's bytes (empty when it cannot be read).
+std::string ReadToolboxTestFile(const std::string& path);
+
 // The bytes of a file of tests/data.
 std::string ReadToolboxFixture(const char* name);
 // What the writer puts through a handle stream with the given platforms.

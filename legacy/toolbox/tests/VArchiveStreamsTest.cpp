@@ -122,6 +122,66 @@ class VArchiveStreamsTest : public ToolboxTest {
 
 }  // namespace
 
+namespace {
+// A compressor whose stored form is the raw bytes followed by padding: a stored block may then
+// be as large as the layout lets it be.
+int32_t PaddingBlockService(int16_t selector, QzHostCallBlock* block) {
+  if (selector != -441 || block->flag != 0 || block->long1 < block->long2) return block->error = -1;
+  std::memcpy(block->textHandle, block->handle, size_t(block->long2));
+  block->longValue = block->long2;
+  return block->error = 0;
+}
+
+std::string LayersDigest(const std::string& bytes) {
+  nexa::VChecksumMD5::Digest digest;
+  nexa::VChecksumMD5::GetChecksumFromBytes(bytes.data(), bytes.size(), digest);
+  return std::string(digest.begin(), digest.end());
+}
+
+void LayersPutLE32(std::string& out, uLONG value) {
+  for (int i = 0; i < 4; ++i) out += char(value >> (8 * i));
+}
+}  // namespace
+
+TEST_F(VArchiveStreamsTest, AStoredBlockOfTheLargestSizeIsCheckedWhole) {
+  const EngineCallbackEntryProc before = VEngine::GetCallbackEntry();
+  VEngine::SetCallbackEntry(PaddingBlockService);
+  const std::string raw = LayersPattern(100, 5);
+  const std::string storedBytes = raw + std::string(65536 - raw.size(), '\x5A');
+  const struct {
+    const char* what;
+    std::string storedDigest;
+    sWORD status;
+  } cases[] = {
+      {"its digest right", LayersDigest(storedBytes), kStreamOK},
+      {"the digest of no bytes", LayersDigest(""), kStreamBadFormat},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string stream;
+    LayersPutLE32(stream, VCompressStream::kTag);
+    LayersPutLE32(stream, 1);
+    LayersPutLE32(stream, 65536);
+    LayersPutLE32(stream, uLONG(raw.size()));
+    stream += LayersDigest(raw) + c.storedDigest + storedBytes;
+    std::string back;
+    EXPECT_EQ(LayersReadThrough(stream, Compression(1, true), back), c.status);
+    if (c.status == kStreamOK) {
+      EXPECT_EQ(back, raw);
+    }
+  }
+  // One byte more is past the layout.
+  std::string tooLarge;
+  LayersPutLE32(tooLarge, VCompressStream::kTag);
+  LayersPutLE32(tooLarge, 0x101);
+  LayersPutLE32(tooLarge, 65537);
+  LayersPutLE32(tooLarge, uLONG(raw.size()));
+  tooLarge += storedBytes + "x";
+  std::string back;
+  EXPECT_EQ(LayersReadThrough(tooLarge, Compression(1, false), back), kStreamBadFormat);
+  VEngine::SetCallbackEntry(before);
+}
+
 TEST_F(VArchiveStreamsTest, DigestsAreThoseOfRfc1321) {
   struct Case {
     const char* text;
@@ -375,12 +435,23 @@ void ArchiveWriteByHand(const std::string& path, sLONG version, const std::vecto
     header.PutLong(0);
     header.PutLong(sLONG(entries.size()));
     for (const ArchiveTestEntry& entry : entries) {
-      VText name = Utf8ToPathText(entry.name);
-      header.PutLong(name.GetLength());
+      // A NUL in the name is written as one, between the units of the parts around it.
+      std::vector<sWORD> units;
+      for (size_t from = 0;;) {
+        const size_t nul = entry.name.find('\0', from);
+        VText part = Utf8ToPathText(entry.name.substr(from, nul == std::string::npos ? std::string::npos : nul - from));
+        std::vector<sWORD> partUnits(size_t(part.GetLength()) + 1, 0);
+        part.ToUniCString(reinterpret_cast<UniChar*>(partUnits.data()), part.GetLength() + 1);
+        units.insert(units.end(), partUnits.begin(), partUnits.end() - 1);
+        if (nul == std::string::npos) break;
+        units.push_back(0);
+        from = nul + 1;
+      }
+      const sLONG length = sLONG(units.size());
+      units.push_back(0);
+      header.PutLong(length);
       header.PutLong(kCharSetUTF16);
-      std::vector<sWORD> units(size_t(name.GetLength()) + 1, 0);
-      name.ToUniCString(reinterpret_cast<UniChar*>(units.data()), name.GetLength() + 1);
-      header.PutWords(units.data(), name.GetLength() + 1);
+      header.PutWords(units.data(), length + 1);
       header.PutLong(0);
       header.PutLong(0);
       header.PutLong(sLONG(entry.bytes.size()));
@@ -525,6 +596,30 @@ TEST_F(VArchiveStreamsTest, NamesLeadingOutOfTheDestinationAreRefused) {
   EXPECT_EQ(access((folder / "abs.txt").c_str(), F_OK), -1);
   EXPECT_EQ(access((folder / "outside/through.txt").c_str(), F_OK), -1);
   EXPECT_EQ(access((folder / "outside/new").c_str(), F_OK), -1);  // no folder made through the link
+}
+
+TEST_F(VArchiveStreamsTest, NamesWithControlCharactersAreRefused) {
+  LayersTestFolder folder;
+  mkdir((folder / "dest").c_str(), 0777);
+  LayersWriteFile(folder / "dest/victim.txt", "kept");
+  ArchiveWriteByHand(folder / "controls.arc", 2,
+                     {{"./ok.txt", "ok"},
+                      {std::string("./victim.txt\0.evil", 19), "overwritten"},
+                      {"./line\nbreak.txt", "line"},
+                      {"./bell\x07.txt", "bell"},
+                      {"./del\x7F.txt", "delete"},
+                      {"./caf\xC3\xA9.txt", "accent"},
+                      {"./after.txt", "after"}},
+                     false);
+  VFileFolderUnStream reader;
+  EXPECT_EQ(ArchiveExtract(folder / "controls.arc", folder / "dest", reader), kStreamBadFormat);
+  EXPECT_EQ(LayersRead(folder / "dest/victim.txt"), "kept");  // not reached through the NUL
+  EXPECT_EQ(LayersRead(folder / "dest/ok.txt"), "ok");
+  EXPECT_EQ(LayersRead(folder / "dest/caf\xC3\xA9.txt"), "accent");  // letters of any script stay
+  EXPECT_EQ(LayersRead(folder / "dest/after.txt"), "after");
+  EXPECT_EQ(access((folder / "dest/line\nbreak.txt").c_str(), F_OK), -1);
+  EXPECT_EQ(access((folder / "dest/bell\x07.txt").c_str(), F_OK), -1);
+  EXPECT_EQ(access((folder / "dest/del\x7F.txt").c_str(), F_OK), -1);
 }
 
 // An entry whose file or folder cannot be made fails the run; the entries around it still

@@ -186,6 +186,32 @@ TEST_F(VFilesTest, CreateKeepsWhatIsThereUnlessItReplacesAtTheClose) {
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), std::vector<std::string>{"report.txt"});
 }
 
+TEST_F(VFilesTest, ANewFileTakesItsNameOnlyWhenClosedWhole) {
+  FilesTestFolder folder;
+  const std::string path = folder / "new.txt";
+  {
+    VFile file(Utf8ToPathText(path));
+    ASSERT_EQ(file.Create(false), kFileOK);
+    EXPECT_EQ(file.Write("first", 5), kFileOK);
+    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "half a file under its name";
+    EXPECT_EQ(file.Close(), kFileOK);
+  }
+  EXPECT_EQ(FilesTestRead(path), "first");
+  {
+    VFile dropped(Utf8ToPathText(folder / "dropped.txt"));
+    ASSERT_EQ(dropped.Create(false), kFileOK);
+    EXPECT_EQ(dropped.Write("lost", 4), kFileOK);
+  }  // never closed: nothing is left
+  // A file made under the name meanwhile is not replaced by the new one.
+  VFile late(Utf8ToPathText(folder / "late.txt"));
+  ASSERT_EQ(late.Create(false), kFileOK);
+  EXPECT_EQ(late.Write("mine", 4), kFileOK);
+  FilesTestWrite(folder / "late.txt", "theirs");
+  EXPECT_EQ(late.Close(), kFileAlreadyExists);
+  EXPECT_EQ(FilesTestRead(folder / "late.txt"), "theirs");
+  EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), (std::vector<std::string>{"late.txt", "new.txt"}));
+}
+
 TEST_F(VFilesTest, BytesThatNeverReachedTheDiskFailTheCloseAndReplaceNothing) {
   FilesTestFolder folder;
   const std::string path = folder / "kept.txt";

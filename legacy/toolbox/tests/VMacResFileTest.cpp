@@ -22,27 +22,6 @@ namespace {
 const uLONG kLayerText = MakeFourCharCode('T', 'E', 'X', 'T');
 const uLONG kLayerPict = MakeFourCharCode('P', 'I', 'C', 'T');
 
-class LayerFolder {
- public:
-  LayerFolder() {
-    std::string pattern = ::testing::TempDir() + "qzlayerresXXXXXX";
-    fPath = mkdtemp(pattern.data());
-    fPath += '/';
-  }
-  ~LayerFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return fPath + name; }
-
- private:
-  std::string fPath;
-};
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::vector<unsigned char> PName(const std::string& text) {
@@ -83,7 +62,7 @@ class VMacResFileTest : public ToolboxTest {
 }  // namespace
 
 TEST_F(VMacResFileTest, ItsResourcesLiveUnderTheNameWithTheExtensionRSR) {
-  LayerFolder folder;
+  ToolboxTestFolder folder("qzlayerres");
   const struct {
     const char* given;
     const char* opened;
@@ -115,7 +94,7 @@ TEST_F(VMacResFileTest, ItsResourcesLiveUnderTheNameWithTheExtensionRSR) {
 }
 
 TEST_F(VMacResFileTest, EveryCallLeavesTheLayersCurrentFileAsItWas) {
-  LayerFolder folder;
+  ToolboxTestFolder folder("qzlayerres");
   MakeLayerFile(folder / "mine.RSR", {{kLayerText, "mine"}, {kLayerPict, std::string(40, 'p')}});
   MakeLayerFile(folder / "other.RSR", {{kLayerText, "other"}});
   VMacResFile mine(Utf8ToPathText(folder / "mine.RSR"), false);
@@ -161,7 +140,7 @@ TEST_F(VMacResFileTest, EveryCallLeavesTheLayersCurrentFileAsItWas) {
 }
 
 TEST_F(VMacResFileTest, AChangedResourceIsOnDiskBeforeTheFlush) {
-  LayerFolder folder;
+  ToolboxTestFolder folder("qzlayerres");
   const std::string path = folder / "changed.RSR";
   MakeLayerFile(path, {{kLayerText, "first"}, {kLayerText, "second"}});
   VMacResFile file(Utf8ToPathText(path), false);
@@ -169,9 +148,9 @@ TEST_F(VMacResFileTest, AChangedResourceIsOnDiskBeforeTheFlush) {
   ASSERT_TRUE(resource);
   std::memcpy(file.LockResource(resource), "FIRST", 5);
   file.UnlockResource(resource);
-  EXPECT_EQ(FileBytes(path).find("FIRST"), std::string::npos);
+  EXPECT_EQ(ReadToolboxTestFile(path).find("FIRST"), std::string::npos);
   file.ChangedResource(resource);
-  EXPECT_NE(FileBytes(path).find("FIRST"), std::string::npos);
+  EXPECT_NE(ReadToolboxTestFile(path).find("FIRST"), std::string::npos);
   // Resized, it is changed but not written: released by its handle it stays, with its bytes.
   ASSERT_TRUE(file.SetResourceSize(resource, 300));
   std::memset(file.LockResource(resource), 'g', 300);
@@ -193,7 +172,7 @@ TEST_F(VMacResFileTest, AChangedResourceIsOnDiskBeforeTheFlush) {
 }
 
 TEST_F(VMacResFileTest, AdditionsReplaceTheirIdAndFindFreshOnes) {
-  LayerFolder folder;
+  ToolboxTestFolder folder("qzlayerres");
   MakeLayerFile(folder / "older.RSR", {{kLayerText, "older"}});  // TEXT 128
   VMacResFile older(Utf8ToPathText(folder / "older.RSR"), false);
   VMacResFile file(Utf8ToPathText(folder / "new.bin"), true);
@@ -223,7 +202,7 @@ TEST_F(VMacResFileTest, AdditionsReplaceTheirIdAndFindFreshOnes) {
 }
 
 TEST_F(VMacResFileTest, TheLayerRefusesDamagedFilesAndOtherFilesRemovals) {
-  LayerFolder folder;
+  ToolboxTestFolder folder("qzlayerres");
   std::ofstream(folder / "short.RSR") << std::string(20, 'x');
   EXPECT_EQ(vuzorere::OpenResFile(PName(folder / "short.RSR").data()), -1);
   EXPECT_EQ(vuzorere::ResError(), vuzorere::mapReadErr);
@@ -231,7 +210,7 @@ TEST_F(VMacResFileTest, TheLayerRefusesDamagedFilesAndOtherFilesRemovals) {
   EXPECT_EQ(vuzorere::ResError(), vuzorere::resFNotFound);
   vuzorere::CreateResFile(PName(folder / "short.RSR").data());  // there already
   EXPECT_NE(vuzorere::ResError(), 0);
-  EXPECT_EQ(FileBytes(folder / "short.RSR"), std::string(20, 'x'));
+  EXPECT_EQ(ReadToolboxTestFile(folder / "short.RSR"), std::string(20, 'x'));
 
   MakeLayerFile(folder / "a.RSR", {{kLayerText, std::string(50, 'a')}});
   MakeLayerFile(folder / "b.RSR", {});

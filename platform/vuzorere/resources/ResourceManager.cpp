@@ -1,6 +1,7 @@
 #include "platform/vuzorere/resources/ResourceManager.h"
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/files/VPath.h"
 #include "legacy/toolbox/resources/VMacRsrcFork.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
@@ -55,11 +56,10 @@ void UseResFile(int16_t refNum) {
   Settle(manager);
 }
 
-int16_t OpenResFile(const unsigned char* path) {
-  VMacResMgr& manager = Manager("OpenResFile");
-  const MacText text(path);
-  int16_t refNum = manager.OpenResFile(text, 3);
-  if (refNum == -1) refNum = manager.OpenResFile(text, 1);
+// Read and write when the file allows it, else (or when asked) read only.
+static int16_t OpenListed(VMacResMgr& manager, const oldbox::VString& path, bool readOnly) {
+  int16_t refNum = readOnly ? int16_t(-1) : manager.OpenResFile(path, 3);
+  if (refNum == -1) refNum = manager.OpenResFile(path, 1);
   Settle(manager);
   // A file whose map does not load is listed, then closed again: it cannot be used.
   if (refNum != -1 && manager.ResError() != oldbox::kMacResOK) {
@@ -69,6 +69,18 @@ int16_t OpenResFile(const unsigned char* path) {
     return -1;
   }
   return refNum;
+}
+
+int16_t OpenResFile(const unsigned char* path) { return OpenListed(Manager("OpenResFile"), MacText(path), false); }
+
+int16_t FSpOpenResFile(const FSSpec& spec, int8_t permission) {
+  VMacResMgr& manager = Manager("FSpOpenResFile");
+  const std::string path = FSSpecPath(spec);
+  if (path.empty()) {
+    gError = resFNotFound;
+    return -1;
+  }
+  return OpenListed(manager, oldbox::Utf8ToPathText(path), permission == 1);
 }
 
 void CreateResFile(const unsigned char* path) {

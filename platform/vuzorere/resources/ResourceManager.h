@@ -5,6 +5,7 @@
 // leaves its result for ResError, as a Mac OS error number (0 for success).
 #include <cstdint>
 
+#include "platform/vuzorere/MacFiles.h"
 #include "platform/vuzorere/MacMemory.h"
 
 namespace vuzorere {
@@ -26,6 +27,9 @@ void UseResFile(int16_t refNum);
 // Read and write when the file allows it, else read only; the file becomes current. -1 when it
 // cannot be opened.
 int16_t OpenResFile(const unsigned char* path);
+// The resources of the file the specification names (permission 1 read only, else read and
+// write when the file allows it).
+int16_t FSpOpenResFile(const FSSpec& spec, int8_t permission);
 // An empty resource file; an existing file is left as it is (and the call fails).
 void CreateResFile(const unsigned char* path);
 // Writes the file's changes first.

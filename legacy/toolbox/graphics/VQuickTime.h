@@ -1,0 +1,47 @@
+#pragma once
+// The graphics toolbox's way to QuickTime. QuickTime is not on this platform: it never starts
+// (version 0), and every picture service answers at once that it is missing. QuickTime's own
+// handles are kept apart from the compatibility layer's, as the callers expect of them.
+#include "legacy/toolbox/core/OldTypes.h"
+
+namespace oldbox {
+
+// What a picture service answers without QuickTime.
+constexpr sWORD kQuickTimeMissing = -2020;
+
+struct VQuickTimeBlock;
+using QTHandle = VQuickTimeBlock*;
+
+// The version word QuickTime reports (major version in the top byte); 0: not there.
+sLONG StartQuickTime();
+void StopQuickTime();
+
+// QuickTime's handles. Null when the size is refused (negative or past 2 GiB).
+QTHandle NewQuickTimeHandle(sLONG size);
+bool ResizeQuickTimeHandle(QTHandle handle, sLONG size);
+sLONG GetQuickTimeHandleSize(QTHandle handle);
+void FreeQuickTimeHandle(QTHandle handle);
+char* LockQuickTimeHandle(QTHandle handle);
+void UnlockQuickTimeHandle(QTHandle handle);
+QTHandle DuplicateQuickTimeHandle(QTHandle handle);
+// Alive now: tests check that none is left behind.
+sLONG GetLiveQuickTimeHandleCount();
+
+// (message 0 open, 1 update, 2 close; fraction 0 to 65535; reference) -> non-zero aborts.
+using QTProgressProc = sWORD (*)(sWORD message, sLONG fraction, sLONG reference);
+
+QTHandle ConvertPictureWithQuickTime(QTHandle picture, sLONG kind);
+QTHandle TransformPictureWithQuickTime(sLONG selector, QTHandle picture);
+QTHandle PictureFromDataWithQuickTime(const void* data, sLONG length, sLONG kind, sLONG* outExtra);
+sWORD CompressPictureWithQuickTime(QTHandle source, QTHandle destination, uLONG codecType, sLONG quality);
+sWORD ConvertPictureFileWithQuickTime(const char* sourcePath, const char* destinationPath, uLONG type, sLONG reserved,
+                                      sLONG quality, sLONG option1, sLONG option2, QTProgressProc progress,
+                                      sLONG reference, uLONG codecOrFileType, sLONG option3);
+sWORD ImportPictureFileWithQuickTime(const char* path, sLONG flags, QTHandle picture, QTProgressProc progress,
+                                     sLONG reference);
+sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporterSubtype, sLONG options);
+// Fills the buffer with the chosen file's path: empty, nothing can be chosen.
+void ChooseFileWithQuickTime(char* buffer, sLONG capacity);
+bool RunImageSettingsDialogWithQuickTime(void* settings);
+
+}  // namespace oldbox
