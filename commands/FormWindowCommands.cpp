@@ -12,6 +12,7 @@
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
 #include "forms/FormPreviewPicture.h"
+#include "forms/FormRunEvents.h"
 #include "forms/VFormContext.h"
 #include "forms/VPrintingFormContext.h"
 #include "forms/input/InputForms.h"
@@ -100,18 +101,26 @@ void OpenFormWindowCommand(CommandCall& call, sLONG) {
   SetLongResult(call, window);
 }
 
+// A form run for each record of an import or export has no entry to end: its accept does nothing
+// and its cancel or reject refuses the record at hand. Never the entry of a form the process
+// shows meanwhile.
+static VFormContext* RunFormOfCall(const CommandCall& call) { return FindRunForm(GetBlockFormContext(call.block)); }
+
 // 269: accepts the entry of the form shown (the mandatory fields permitting).
 void Command_269(CommandCall& call, sLONG) {
+  if (RunFormOfCall(call)) return;
   if (saisierec* controller = GetRunningFormController(call.block)) controller->DoFormAction(saisierec::kEndAccept);
 }
 
 // 270: cancels the entry of the form shown.
 void Command_270(CommandCall& call, sLONG) {
+  if (VFormContext* run = RunFormOfCall(call)) return RefuseRunFormRecord(*run);
   if (saisierec* controller = GetRunningFormController(call.block)) controller->DoFormAction(saisierec::kEndCancel);
 }
 
 // 38: the entry that is ending stays open.
 void RejectCommand(CommandCall& call, sLONG) {
+  if (VFormContext* run = RunFormOfCall(call)) return RefuseRunFormRecord(*run);
   if (saisierec* controller = GetRunningFormController(call.block)) controller->rejected = true;
 }
 

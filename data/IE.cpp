@@ -96,10 +96,21 @@ void IE::CreateRunForm() {
   fFormContext = LoadRunForm(base->GetDatabase(), fContext, table, fSettings->fFormName);
 }
 
-bool IE::SaveImportedRecord(VDBTableContext& table) {
-  // The form's validation may still change the record before it is saved.
-  if (fFormContext) RunFormPrintEvent(*fFormContext, kFormEventAccepted);
-  return table.SaveCurrentRecord(0);
+IE::SaveResult IE::SaveImportedRecord(VDBTableContext& table) {
+  // The form's validation may still change the record before it is saved, or refuse it.
+  if (fFormContext) {
+    TakeRunFormRefusal(*fFormContext);
+    VQzLegacyGlobals::SetMemError(0);
+    RunFormPrintEvent(*fFormContext, kFormEventAccepted);
+    const bool refused = TakeRunFormRefusal(*fFormContext);
+    // An error left pending (the process aborting) or a legacy call that failed also keeps it out.
+    const bool failed = GetPendingLanguageErrorCode() != 0 || VQzLegacyGlobals::GetMemError() != 0;
+    if (refused || failed) {
+      table.UnloadRecord(false);
+      return failed ? kIE_NotSaved : kIE_Refused;
+    }
+  }
+  return table.SaveCurrentRecord(0) ? kIE_Saved : kIE_NotSaved;
 }
 
 VDBTableContext* IE::GetTableContext() const {
@@ -836,10 +847,11 @@ bool IE::StoreImportRecord(sLONG n) {
     }
     ClearValueCell(&copy);
   }
-  bool saved = SaveImportedRecord(*table);
+  SaveResult saved = SaveImportedRecord(*table);
+  if (saved == kIE_Refused) return true;
   sLONG number = table->GetLoadedRecordNumber();
-  if (saved && number >= 0 && GetPendingLanguageErrorCode() == 0) table->AddRecordToSelection(number);
-  return saved;
+  if (saved == kIE_Saved && number >= 0 && GetPendingLanguageErrorCode() == 0) table->AddRecordToSelection(number);
+  return saved == kIE_Saved;
 }
 
 // The engine's field kind for a column's value kind.
@@ -914,6 +926,21 @@ bool IE::CreateImportTable() {
   return true;
 }
 
+nexa::VRefPtr<nexa::CDBQzTable> IE::SuspendIndexes(VDBTableContext& table) {
+  VDBBaseContext* base = fContext->GetBaseContext();
+  VDBQzTableProxy* proxy = table.GetTableProxy();
+  nexa::VRefPtr<nexa::CDBQzTable> engineTable = proxy ? proxy->RetainEngineTable() : nullptr;
+  if (!fSettings->fRebuildIndexes || fSettings->fImportMode == 2 || !engineTable || !base) return nullptr;
+  // Rebuilding costs a pass over the whole table: worth it only when the file brings a good part
+  // of what the table will hold (an estimated count is a guess from the file's size).
+  const sLONG8 incoming = GetRecordCountMagnitude();
+  if (incoming * 4 < table.CountRecordsInTable()) return nullptr;
+  // Not suspended (another process's statement holding the table, a read-only file): the indexes
+  // are kept record by record as usual.
+  if (engineTable->SuspendIndexMaintenance(base->GetEngineContext()) != nexa::VE_OK) return nullptr;
+  return engineTable;
+}
+
 bool IE::Import() {
   PrepareCharSet();
   fErrorRaised = false;
@@ -937,6 +964,7 @@ bool IE::Import() {
   SetPendingLanguageErrorCode(0);
   FillImportBuffer(0, GetBufferSize());
   table->ReduceSelection(0);
+  nexa::VRefPtr<nexa::CDBQzTable> engineTable = SuspendIndexes(*table);
   CreateRunForm();
   VString title = IEListText(440, 6, "Importing");
   title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
@@ -989,6 +1017,12 @@ bool IE::Import() {
   // A cancel or a stop keeps the records stored before it.
   if (inGroup) endGroup();
   fFormContext.reset();
+  if (engineTable && engineTable->ResumeIndexMaintenance(base->GetEngineContext()) != nexa::VE_OK) {
+    failed = true;
+    VString name;
+    GetTableName(table->GetTableProxy(), name);
+    ReportImportExportError(kIEError_Create, 255, &name);
+  }
   table->UnloadRecord(false);
   fPreview = true;
   bool ok = !failed && !fErrorRaised;

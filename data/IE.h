@@ -16,6 +16,9 @@
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VTextConverters.h"
 
+namespace nexa {
+class CDBQzTable;
+}
 class IE_Settings;
 class VDBLanguageContext;
 class VDBQzTableProxy;
@@ -179,17 +182,23 @@ class IE : public nexa::VObject {
   bool ReadFieldUnits(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
                       const std::string& recordDelimiter, bool padded);
   nexa::sWORD FillExportBuffer(nexa::sLONG first, nexa::sLONG count);
-  // False when the record could not be saved (the database refused it).
+  // False when the record could not be saved (the database or an error refused it); true when
+  // saved or when the form's validation refused it.
   bool StoreImportRecord(nexa::sLONG n);
   // The table "create_table" asks for, one field per column, the columns bound to its fields in
   // order; false after the error when it cannot be made.
   bool CreateImportTable();
+  // The engine table whose plain indexes are suspended for the run ("rebuild_indexes"), to be
+  // resumed at its end; null when they are kept as records come.
+  nexa::VRefPtr<nexa::CDBQzTable> SuspendIndexes(VDBTableContext& table);
   void SaveSelection();
   void RestoreSelection();
   // The form the settings name, loaded for the run when the table has it.
   void CreateRunForm();
-  // The new record saved, through the run's form when there is one.
-  bool SaveImportedRecord(VDBTableContext& table);
+  // The new record saved, through the run's form when there is one: its validation may refuse
+  // the record (not saved, the run goes on) or fail with an error (not saved, the run fails).
+  enum SaveResult { kIE_Saved, kIE_Refused, kIE_NotSaved };
+  SaveResult SaveImportedRecord(VDBTableContext& table);
   bool CreateOutput(const std::string& path);
   bool CloseOutput();
   void DiscardOutput();

@@ -15,6 +15,15 @@ class VQzDatabase;
 std::unique_ptr<VFormContext> LoadRunForm(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table,
                                           const nexa::VString& name);
 
+// The run form a method's form belongs to (the form itself, or the form around a subform it
+// holds); null for a form shown, printed or run in any other way.
+VFormContext* FindRunForm(VFormContext* form);
+// The entry commands in a run form's methods (reject, cancel) refuse the record at hand: it is
+// not saved.
+void RefuseRunFormRecord(VFormContext& form);
+// Whether the record at hand was refused since the last call; clears it.
+bool TakeRunFormRefusal(VFormContext& form);
+
 // Runs the methods of the form's objects that take the event, then the form method when the form
 // takes it, until one answers non-zero; that answer, 0 when none did. The form's page may hold
 // no object: its method runs all the same.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
@@ -105,12 +107,19 @@ void MergeInheritedForm(VQzDatabase* database, VFormRecord* definition, std::vec
 namespace {
 // Contexts are made on the GUI thread only.
 nexa::uLONG gContextSerial = 0;
+// The forms LoadRunForm made and still alive, each with whether its methods refused the record at
+// hand.
+std::map<const VFormContext*, bool>& RunForms() {
+  static std::map<const VFormContext*, bool> forms;
+  return forms;
+}
 }  // namespace
 
 VFormContext::VFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table, sLONG flags)
     : fDatabase(database), fLanguageContext(context), fTable(table), fFlags(flags), fSerialNumber(++gContextSerial) {}
 
 VFormContext::~VFormContext() {
+  RunForms().erase(this);
   DisposeFormDefinition(fDefinition, true);
   if (fStoredProperties) fStoredProperties->Release();
   if (fFormInfo) fFormInfo->Release();
@@ -504,7 +513,23 @@ std::unique_ptr<VFormContext> LoadRunForm(VQzDatabase* database, VDBLanguageCont
   const bool loaded = form->LoadForm(info, &name, true, true, false);
   info->Release();
   if (!loaded) return nullptr;
+  RunForms()[form.get()] = false;
   return form;
+}
+
+VFormContext* FindRunForm(VFormContext* form) {
+  for (; form; form = form->GetContainerContext())
+    if (RunForms().count(form)) return form;
+  return nullptr;
+}
+
+void RefuseRunFormRecord(VFormContext& form) {
+  if (auto it = RunForms().find(&form); it != RunForms().end()) it->second = true;
+}
+
+bool TakeRunFormRefusal(VFormContext& form) {
+  auto it = RunForms().find(&form);
+  return it != RunForms().end() && std::exchange(it->second, false);
 }
 
 sWORD RunFormPrintEvent(VFormContext& form, sLONG event) {

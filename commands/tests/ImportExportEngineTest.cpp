@@ -1,6 +1,7 @@
 // Records out to files and back in through the import and export commands and engine, against a
 // real database; the files are checked byte for byte and read by outside programs.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "data/TEXT_IE.h"
 #include "database/VDBTableContext.h"
 #include "forms/VFormList.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/pictor/VPicture.h"
@@ -53,6 +55,12 @@ std::string RunIEPeer(const std::string& command) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   return ::pclose(pipe) == 0 ? out : "failed: " + out;
+}
+
+// The user's cancel of the running import or export.
+void CancelIEProgress() {
+  for (const auto& stack : nexa::VProgressManager::GetAllProgressInfo())
+    if (!stack.empty()) nexa::VProgressManager::UserAbort(stack.front().GetUUID());
 }
 
 class ImportExportEngineTest : public ::testing::Test {
@@ -245,10 +253,7 @@ TEST_F(ImportExportEngineRun, ACancelAfterRecordKLeavesKRecordsAndTheTrailer) {
   static int sYields = 0;
   sYields = 0;
   SetProcessYieldHook([] {
-    if (++sYields == 4) {
-      for (const auto& stack : nexa::VProgressManager::GetAllProgressInfo())
-        if (!stack.empty()) nexa::VProgressManager::UserAbort(stack.front().GetUUID());
-    }
+    if (++sYields == 4) CancelIEProgress();
   });
   bool ok = settings.GetEngine()->Export();
   SetProcessYieldHook(nullptr);
@@ -788,6 +793,179 @@ TEST(ImportExportFormColumns, ANamedFormRunsForEveryRecord) {
   EXPECT_EQ(db.Number("vOK3"), 1);
   EXPECT_EQ(db.Number("vChecks"), 3);
   EXPECT_EQ(db.Number("vCount"), 6);
+}
+
+// --- indexes, validation and triggers during an import ----------------------------------------
+
+const char* const kIEItemsStructure = R"(<base name="Items" uuid="5A1E0C0DE0000000000000000000E1E5">
+  <table name="Item"><field name="code" type="4" unique="true"/><field name="name" type="10" limiting_length="20"/>
+    <field name="note" type="10" limiting_length="20"/></table>
+  <index name="byName" kind="regular" type="7"><field_ref name="name"><table_ref name="Item"/></field_ref></index>
+</base>)";
+
+// The indexes the data file holds now, read beside the engine.
+int CountIEFileIndexes(const std::string& dataFile) {
+  sqlite3* file = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(dataFile.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(file, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name GLOB 'ix_*'", -1, &stmt,
+                       nullptr);
+    if (stmt && sqlite3_step(stmt) == SQLITE_ROW) count = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(file);
+  return count;
+}
+
+// With "rebuild_indexes" the plain index is dropped while the records go in and built once at the
+// end; the unique one stays and still refuses a duplicate. Without it both stay throughout.
+TEST(ImportExportIndexes, PlainIndexesAreSuspendedWhileTheRecordsGoIn) {
+  DatabaseCommandRunner db(kIEItemsStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  const std::string dataFile = (fs::path(db.Folder()) / "Test.QZD").string();
+  std::string bytes;
+  for (int i = 1; i <= 450; ++i) bytes += std::to_string(i) + "\tN" + std::to_string(i) + "\r\n";
+  bytes += "7\tduplicate\r\n";
+  WriteIEEngineFile(fs::path(db.Folder()) / "items.txt", bytes);
+  struct Case {
+    const char* rebuild;
+    int during;
+  } cases[] = {{"true", 1}, {"false", 2}};
+  static std::string sDataFile;
+  static std::vector<int> sSeen;
+  sDataFile = dataFile;
+  for (const Case& c : cases) {
+    sSeen.clear();
+    db.SetText("vIn", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" "
+                                  "table_no=\"1\" import_mode=\"replace\" rebuild_indexes=\"") +
+                          c.rebuild + "\"/>");
+    SetProcessYieldHook([] { sSeen.push_back(CountIEFileIndexes(sDataFile)); });
+    db.Run("Import data(\"items.txt\";vIn)\rvOK:=OK");
+    SetProcessYieldHook(nullptr);
+    ASSERT_EQ(db.Run("vCount:=Records in table([Item])\rQuery([Item];[Item]name;=;\"N449\")\rvCode:=[Item]code\r"
+                     "vFound:=Records in selection([Item])"),
+              0)
+        << c.rebuild;
+    EXPECT_EQ(db.Number("vOK"), 0) << c.rebuild;
+    EXPECT_EQ(db.Number("vCount"), 450) << c.rebuild;
+    EXPECT_EQ(db.Number("vFound"), 1) << c.rebuild;
+    EXPECT_EQ(db.Number("vCode"), 449) << c.rebuild;
+    ASSERT_FALSE(sSeen.empty()) << c.rebuild;
+    for (int seen : sSeen) EXPECT_EQ(seen, c.during) << c.rebuild;
+    EXPECT_EQ(CountIEFileIndexes(dataFile), 2) << c.rebuild;
+  }
+}
+
+// A form's validation refuses a record by Reject or Cancel: it is not saved nor selected and the
+// import goes on. An error its method raises that the error method handles does not refuse the
+// record; one that aborts the process stops the import, that record not saved.
+TEST(ImportExportFormColumns, ARecordTheValidationRefusesIsNotSaved) {
+  const char* in = R"({"name": "In", "type": 1, "events": ["validate"],
+    "method": "If (Form event code=3)\r  vChecks:=vChecks+1\r  Case of\r  : ([Item]code=2)\r    Reject\r  : ([Item]code=3)\r    Cancel\r  : ([Item]code=vFaulty)\r    vBad:=\"a\"*\"b\"\r  End case\rEnd if",
+    "pages": [{"objects": []}]})";
+  InstallFormListServices();
+  DatabaseCommandRunner db(kIEItemsStructure, {{"tables/Item/forms/In.json", in}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+1"));
+  WriteIEEngineFile(fs::path(db.Folder()) / "items.txt", "1\ta\r\n2\tb\r\n3\tc\r\n4\td\r\n5\te\r\n");
+  db.SetText("vIn", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" table_no=\"1\" "
+                    "import_mode=\"replace\" form_name=\"In\"/>");
+  struct Case {
+    int faulty;
+    const char* handler;
+    double ok, checks, errors, count;
+    const char* kept;
+  } cases[] = {{0, "", 1, 5, 0, 3, "1 4 5 "}, {4, "Catch", 1, 5, 1, 3, "1 4 5 "}, {4, "", -1, 4, 0, 1, "1 "}};
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(c.faulty) + c.handler;
+    db.Run("vChecks:=0\rvErrors:=0\rvOK:=-1\rvFaulty:=" + std::to_string(c.faulty) + "\rOn error call(\"" + c.handler +
+           "\")\rImport data(\"items.txt\";vIn)\rvOK:=OK\rOn error call(\"\")");
+    db.LanguageContext()->ClearAbort();
+    ASSERT_EQ(db.Run("On error call(\"\")\rvCount:=Records in table([Item])\rAll records([Item])\r"
+                     "Order by([Item];[Item]code;>)\rSelection to array([Item]code;aCodes)\rvKept:=\"\"\r"
+                     "For ($i;1;Size of array(aCodes))\r  vKept:=vKept+String(aCodes{$i})+\" \"\rEnd for"),
+              0)
+        << label;
+    EXPECT_EQ(db.Number("vOK"), c.ok) << label;
+    EXPECT_EQ(db.Number("vChecks"), c.checks) << label;
+    EXPECT_EQ(db.Number("vErrors"), c.errors) << label;
+    EXPECT_EQ(db.Number("vCount"), c.count) << label;
+    EXPECT_EQ(db.Text("vKept"), c.kept) << label;
+  }
+}
+
+const char* const kIEAuditedStructure = R"(<base name="Audit" uuid="5A1E0C0DE0000000000000000000E1E7">
+  <table name="Entry"><table_extra trigger_insert="true"/><field name="code" type="4"/>
+    <field name="name" type="10" limiting_length="20"/></table>
+  <table name="Plain"><field name="code" type="4"/><field name="name" type="10" limiting_length="20"/></table>
+</base>)";
+
+// Refuses the entry of code 3 with 7; counts what it sees.
+const char* const kIEEntryTrigger = "vFired:=vFired+1\rIf ([Entry]code=3)\r  $0:=7\rEnd if\r";
+
+// Every imported record fires the table's trigger; the one it refuses is left out, the import
+// goes on and answers false.
+TEST(ImportExportTriggers, EachImportedRecordFiresTheTriggerAndARefusalFailsThatRecord) {
+  DatabaseCommandRunner db(kIEAuditedStructure, {{"tables/Entry/trigger.txt", kIEEntryTrigger}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+1"));
+  WriteIEEngineFile(fs::path(db.Folder()) / "entries.txt", "1\ta\r\n2\tb\r\n3\tc\r\n4\td\r\n5\te\r\n");
+  db.SetText("vIn", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" table_no=\"1\"/>");
+  db.Run("vFired:=0\rvErrors:=0\rOn error call(\"Catch\")\rImport data(\"entries.txt\";vIn)\rvOK:=OK\r"
+         "On error call(\"\")");
+  ASSERT_EQ(db.Run("vSelected:=Records in selection([Entry])\rvCount:=Records in table([Entry])\r"
+                   "Query([Entry];[Entry]code;=;3)\rvThree:=Records in selection([Entry])\r"
+                   "Query([Entry];[Entry]code;=;5)\rvFive:=[Entry]name"),
+            0);
+  EXPECT_EQ(db.Number("vFired"), 5);
+  EXPECT_GE(db.Number("vErrors"), 1);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Number("vCount"), 4);
+  EXPECT_EQ(db.Number("vSelected"), 4);
+  EXPECT_EQ(db.Number("vThree"), 0);
+  EXPECT_EQ(db.Text("vFive"), "e");
+}
+
+// A cancel keeps what was stored before it, every record whole: record by record (a trigger on
+// new records), the records before the cancel; a buffer at a time, the buffers committed.
+TEST(ImportExportTriggers, ACancelWithinABufferKeepsWholeRecordsOnly) {
+  DatabaseCommandRunner db(kIEAuditedStructure, {{"tables/Entry/trigger.txt", kIEEntryTrigger}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  std::string bytes;
+  for (int i = 10; i < 460; ++i) bytes += std::to_string(i) + "\tN" + std::to_string(i) + "\r\n";
+  WriteIEEngineFile(fs::path(db.Folder()) / "many.txt", bytes);
+  struct Case {
+    const char* table;
+    int cancelAt;
+    double kept;
+  } cases[] = {{"1", 7, 7}, {"2", 1, 200}};
+  static int sYields = 0;
+  static int sCancelAt = 0;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.table) == "1" ? "Entry" : "Plain";
+    db.SetText("vIn", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" "
+                                  "table_no=\"") + c.table + "\"/>");
+    sYields = 0;
+    sCancelAt = c.cancelAt;
+    SetProcessYieldHook([] {
+      if (++sYields == sCancelAt) CancelIEProgress();
+    });
+    db.Run("Import data(\"many.txt\";vIn)\rvOK:=OK");
+    SetProcessYieldHook(nullptr);
+    ASSERT_EQ(db.Run("vLevel:=Transaction level\rvSelected:=Records in selection([" + name + "])\rvCount:=Records in table([" +
+                     name + "])\rQuery([" + name + "];[" + name + "]name;=;\"\")\rvEmpty:=Records in selection([" + name +
+                     "])\rQuery([" + name + "];[" + name + "]code;=;" + std::to_string(10 + int(c.kept) - 1) +
+                     ")\rvLast:=[" + name + "]name"),
+              0)
+        << name;
+    EXPECT_EQ(db.Number("vOK"), 1) << name;
+    EXPECT_EQ(db.Number("vLevel"), 0) << name;
+    EXPECT_EQ(db.Number("vCount"), c.kept) << name;
+    EXPECT_EQ(db.Number("vSelected"), c.kept) << name;
+    EXPECT_EQ(db.Number("vEmpty"), 0) << name;
+    EXPECT_EQ(db.Text("vLast"), "N" + std::to_string(10 + int(c.kept) - 1)) << name;
+  }
 }
 
 // --- XML -------------------------------------------------------------------------------------

@@ -1087,8 +1087,8 @@ VError CDBQzBase::SyncRecordStamps(DBQzConnection& connection, const CDBQzTable&
   return err;
 }
 
-VError CDBQzBase::SyncIndexes(DBQzConnection& connection) {
-  // Wanted: every index of the catalog, plus a unique index for each unique field that has none.
+std::map<std::string, std::string> CDBQzBase::WantedIndexes() {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
   std::map<std::string, std::string> wanted;
   auto columnOf = [&](sLONG t, sLONG f) -> std::string {
     VRefPtr<CDBQzTable> table = RetainTable(t);
@@ -1107,7 +1107,7 @@ VError CDBQzBase::SyncIndexes(DBQzConnection& connection) {
       columns += (columns.empty() ? "" : ", ") + c;
     }
     if (columns.empty()) continue;
-    wanted[index->GetSQLName()] = std::string(index->IsUnique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+    wanted[index->GetSQLName()] = std::string(index->IsUnique() ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ") +
                                   index->GetSQLName() + " ON " + DataTableName(index->GetTableNumber()) + "(" +
                                   columns + ")";
   }
@@ -1121,10 +1121,15 @@ VError CDBQzBase::SyncIndexes(DBQzConnection& connection) {
                    index->GetFields().front() == std::make_pair(sLONG(t->fNumber), sLONG(f->fNumber));
       if (covered) continue;
       std::string name = "ix_u" + f->fDef.uuid.ToText();
-      wanted[name] = "CREATE UNIQUE INDEX " + name + " ON " + DataTableName(t->fNumber) + "(" +
+      wanted[name] = "CREATE UNIQUE INDEX IF NOT EXISTS " + name + " ON " + DataTableName(t->fNumber) + "(" +
                      columnOf(t->fNumber, f->fNumber) + ")";
     }
   }
+  return wanted;
+}
+
+VError CDBQzBase::SyncIndexes(DBQzConnection& connection) {
+  std::map<std::string, std::string> wanted = WantedIndexes();
   VError err;
   std::set<std::string> existing;
   sqlite3_stmt* stmt =

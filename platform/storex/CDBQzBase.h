@@ -202,6 +202,9 @@ class CDBQzBase : public VRefCountable {
   // The change-stamp triggers of the table, made or dropped as its property says.
   VError SyncRecordStamps(DBQzConnection& connection, const CDBQzTable& table);
   VError SyncIndexes(DBQzConnection& connection);
+  // Index name -> its CREATE statement (IF NOT EXISTS): every index of the catalog, plus a unique
+  // index for each unique field that has none.
+  std::map<std::string, std::string> WantedIndexes();
   VError LoadSequences();
   VError SaveCatalogFile();
   VError CheckNewField(const CDBQzTable& table, DBQzFieldDefinition& def) const;

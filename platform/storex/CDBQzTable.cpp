@@ -314,6 +314,37 @@ VError CDBQzTable::DeleteAllRecords(CDBQzBaseContext* context) {
   return context->EndWrite(started, err);
 }
 
+VError CDBQzTable::SuspendIndexMaintenance(CDBQzBaseContext* context) {
+  VError err = CheckDataCall(fBase, context);
+  if (err != VE_OK) return err;
+  if (!fBase->IsDataWritable()) return MakeDBError(fBase->HasDataFile() ? kDBErr_DataReadOnly : kDBErr_NoDataFile);
+  DBQzConnection* connection = context->GetConnection(err);
+  if (!connection) return err;
+  std::string drop;
+  for (const auto& index : GetIndexes())
+    if (!index->IsUnique()) drop += "DROP INDEX IF EXISTS " + index->GetSQLName() + ";";
+  if (drop.empty()) return VE_OK;
+  bool started = false;
+  if ((err = context->BeginWrite(started)) != VE_OK) return err;
+  return context->EndWrite(started, connection->Exec(drop));
+}
+
+VError CDBQzTable::ResumeIndexMaintenance(CDBQzBaseContext* context) {
+  VError err = CheckDataCall(fBase, context);
+  if (err != VE_OK) return err;
+  if (!fBase->IsDataWritable()) return VE_OK;
+  DBQzConnection* connection = context->GetConnection(err);
+  if (!connection) return err;
+  std::map<std::string, std::string> wanted = fBase->WantedIndexes();
+  std::string create;
+  for (const auto& index : GetIndexes())
+    if (auto it = wanted.find(index->GetSQLName()); it != wanted.end()) create += it->second + ";";
+  if (create.empty()) return VE_OK;
+  bool started = false;
+  if ((err = context->BeginWrite(started)) != VE_OK) return err;
+  return context->EndWrite(started, connection->Exec(create));
+}
+
 VRefPtr<CDBQzSelection> CDBQzTable::SelectAllRecords(CDBQzBaseContext* context, VError& outErr) const {
   outErr = CheckDataCall(fBase, context);
   DBQzConnection* connection = outErr == VE_OK ? context->GetConnection(outErr) : nullptr;

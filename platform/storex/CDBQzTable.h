@@ -42,6 +42,12 @@ class CDBQzTable : public VRefCountable {
   std::vector<VRefPtr<CDBQzRelation>> GetRelationsStarting() const;  // many-to-one relations of the table
   std::vector<VRefPtr<CDBQzRelation>> GetRelationsEnding() const;    // relations whose one table it is
   std::vector<VRefPtr<CDBQzIndex>> GetIndexes() const;
+  // For a long run of new records: the table's indexes that refuse nothing (not unique) are
+  // dropped, so that rows go in without them, and built once again by the resume call. Unique
+  // indexes stay and go on refusing duplicates. A data file closed while its indexes are
+  // suspended builds them when it is next opened for writing.
+  VError SuspendIndexMaintenance(CDBQzBaseContext* context);
+  VError ResumeIndexMaintenance(CDBQzBaseContext* context);
 
   VRefPtr<DBQzBag> RetainExtraProperties() const;
   VError SetExtraProperties(const DBQzBag* bag, CDBQzBaseContext* context);

@@ -252,6 +252,57 @@ TEST(CDBQzBase, StoredLayout) {
   sqlite3_close(db);
 }
 
+// Suspended, a table's plain indexes leave the file while its unique ones stay; resuming builds
+// them again, and so does opening a file closed while they were suspended.
+TEST(CDBQzBase, SuspendedIndexesComeBackWhenResumedOrReopened) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("i.QZB"));
+  DBQzFieldDefinition code = Field("code", DB_LONG);
+  code.unique = true;
+  ASSERT_EQ(base->CreateTable(Table("T", {code, Field("name", DB_STRING, 20)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateTable(Table("U", {Field("name", DB_STRING, 20)}), nullptr), VE_OK);
+  DBQzIndexDefinition byName;
+  DBQzUUID::FromText("00112233445566778899AABBCCDDEEFF", byName.uuid);
+  byName.fields = {{1, 2}};
+  ASSERT_EQ(base->CreateIndex(byName, nullptr), VE_OK);
+  DBQzIndexDefinition other;
+  DBQzUUID::FromText("FFEEDDCCBBAA99887766554433221100", other.uuid);
+  other.fields = {{2, 1}};
+  ASSERT_EQ(base->CreateIndex(other, nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("i.QZD")), VE_OK);
+  auto indexes = [&] {
+    std::vector<std::string> out;
+    for (const std::string& sql : SchemaOf(dir.File("i.QZD")))
+      if (sql.rfind("CREATE", 0) == 0 && sql.find(" INDEX ") != std::string::npos) out.push_back(sql.substr(0, 22));
+    return out;
+  };
+  const std::vector<std::string> all = {"CREATE INDEX ix_001122", "CREATE INDEX ix_FFEEDD", "CREATE UNIQUE INDEX ix"};
+  ASSERT_EQ(indexes(), all);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  ASSERT_EQ(table->SuspendIndexMaintenance(bc.Get()), VE_OK);
+  EXPECT_EQ(indexes(), (std::vector<std::string>{"CREATE INDEX ix_FFEEDD", "CREATE UNIQUE INDEX ix"}));
+  // Records go in meanwhile; the unique field still refuses a duplicate.
+  AddRecord(*table, bc.Get(), {Int(1), Str("b")});
+  AddRecord(*table, bc.Get(), {Int(2), Str("a")});
+  VError err;
+  VRefPtr<CDBQzRecord> twin = table->NewRecord(bc.Get(), err);
+  ASSERT_EQ(twin->SetFieldValue(1, Int(1)), VE_OK);
+  EXPECT_NE(twin->Save(), VE_OK);
+  ASSERT_EQ(table->ResumeIndexMaintenance(bc.Get()), VE_OK);
+  EXPECT_EQ(indexes(), all);
+  ASSERT_EQ(table->ResumeIndexMaintenance(bc.Get()), VE_OK);
+  ASSERT_EQ(table->SuspendIndexMaintenance(bc.Get()), VE_OK);
+  bc = nullptr;
+  context = nullptr;
+  ASSERT_EQ(base->Close(), VE_OK);
+  base = OpenBase(dir.File("i.QZB"));
+  ASSERT_EQ(base->OpenDataFile(dir.File("i.QZD"), true), VE_OK);
+  EXPECT_EQ(indexes(), all);
+  ASSERT_EQ(base->Close(), VE_OK);
+}
+
 TEST(CDBQzBase, ResourcesKeepStampsAndNames) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
