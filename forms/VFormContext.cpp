@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
@@ -108,9 +110,13 @@ namespace {
 // Contexts are made on the GUI thread only.
 nexa::uLONG gContextSerial = 0;
 // The forms LoadRunForm made and still alive, each with whether its methods refused the record at
-// hand.
-std::map<const VFormContext*, bool>& RunForms() {
-  static std::map<const VFormContext*, bool> forms;
+// hand and the forms its page subforms show (run beside it, without a window).
+struct RunFormState {
+  bool refused = false;
+  std::vector<std::unique_ptr<VFormContext>> subforms;
+};
+std::map<const VFormContext*, RunFormState>& RunForms() {
+  static std::map<const VFormContext*, RunFormState> forms;
   return forms;
 }
 }  // namespace
@@ -119,7 +125,11 @@ VFormContext::VFormContext(VQzDatabase* database, VDBLanguageContext* context, V
     : fDatabase(database), fLanguageContext(context), fTable(table), fFlags(flags), fSerialNumber(++gContextSerial) {}
 
 VFormContext::~VFormContext() {
-  RunForms().erase(this);
+  if (auto it = RunForms().find(this); it != RunForms().end()) {
+    // The subforms go once the entry is gone: their own destruction looks the map up.
+    auto subforms = std::move(it->second.subforms);
+    RunForms().erase(it);
+  }
   DisposeFormDefinition(fDefinition, true);
   if (fStoredProperties) fStoredProperties->Release();
   if (fFormInfo) fFormInfo->Release();
@@ -504,6 +514,46 @@ void VFormObjectIterator::Next() {
 
 // --- a form run per record ------------------------------------------------------------------------
 
+namespace {
+
+// A form shown by a page subform: of the table -reference, or a project form (0), and for a table
+// a project form of that name when the table has none.
+VFormInfo* NewPageSubformInfo(VQzDatabase* database, const VSubformRecord& record) {
+  if (record.tableReference > 0 || record.detailFormName.IsEmpty()) return nullptr;
+  VDBQzTableProxy* table = record.tableReference < 0 ? database->GetTableProxy(-record.tableReference) : nullptr;
+  if (record.tableReference < 0 && !table) return nullptr;
+  VFormList* list = table ? database->GetTableFormList(table) : database->GetProjectFormList();
+  VFormInfo* info = list ? list->NewFormInfoByName(record.detailFormName) : nullptr;
+  if (!info && table && database->GetProjectFormList())
+    info = database->GetProjectFormList()->NewFormInfoByName(record.detailFormName);
+  return info;
+}
+
+// The page subforms of the form, loaded inside it, and theirs in turn; a form already around one
+// (a form inside itself) stops there.
+void LoadRunSubforms(VFormContext& form, std::vector<std::unique_ptr<VFormContext>>& out, int depth) {
+  VQzDatabase* database = form.GetDatabase();
+  if (!database || depth > 8) return;
+  for (VObjectRecord* record = form.GetCurrentObjects(); record; record = record->next) {
+    auto* subform = dynamic_cast<VSubformRecord*>(record);
+    VFormInfo* info = subform && subform->IsPageSubform() ? NewPageSubformInfo(database, *subform) : nullptr;
+    if (!info) continue;
+    bool around = false;
+    for (VFormContext* c = &form; c && !around; c = c->GetContainerContext())
+      around = c->GetFormInfo() && c->GetFormInfo()->GetName().EqualToString(info->GetName(), true) &&
+               c->GetTable() == info->GetTable();
+    auto inner = around ? nullptr : std::make_unique<VFormContext>(database, form.GetLanguageContext(), info->GetTable(), 0);
+    if (inner) inner->SetContainerContext(&form);
+    const bool loaded = inner && inner->LoadForm(info, nullptr, true, true, false);
+    info->Release();
+    if (!loaded) continue;
+    LoadRunSubforms(*inner, out, depth + 1);
+    out.push_back(std::move(inner));
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<VFormContext> LoadRunForm(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table,
                                           const nexa::VString& name) {
   VFormList* list = database && table ? database->GetTableFormList(table) : nullptr;
@@ -513,7 +563,8 @@ std::unique_ptr<VFormContext> LoadRunForm(VQzDatabase* database, VDBLanguageCont
   const bool loaded = form->LoadForm(info, &name, true, true, false);
   info->Release();
   if (!loaded) return nullptr;
-  RunForms()[form.get()] = false;
+  RunFormState& state = RunForms()[form.get()];
+  LoadRunSubforms(*form, state.subforms, 1);
   return form;
 }
 
@@ -524,19 +575,36 @@ VFormContext* FindRunForm(VFormContext* form) {
 }
 
 void RefuseRunFormRecord(VFormContext& form) {
-  if (auto it = RunForms().find(&form); it != RunForms().end()) it->second = true;
+  if (auto it = RunForms().find(&form); it != RunForms().end()) it->second.refused = true;
 }
 
 bool TakeRunFormRefusal(VFormContext& form) {
   auto it = RunForms().find(&form);
-  return it != RunForms().end() && std::exchange(it->second, false);
+  return it != RunForms().end() && std::exchange(it->second.refused, false);
 }
 
-sWORD RunFormPrintEvent(VFormContext& form, sLONG event) {
+namespace {
+
+sWORD RunFormObjectsEvent(VFormContext& form, sLONG event) {
   sWORD result = 0;
   for (VObjectRecord* record = form.GetCurrentObjects(); record && result == 0; record = record->next) {
     sLONG delivered = event;
     if (form.IsObjectEventEnabled(*record, event, &delivered)) result = form.CallObjectMethod(*record, delivered);
+  }
+  return result;
+}
+
+}  // namespace
+
+sWORD RunFormPrintEvent(VFormContext& form, sLONG event) {
+  sWORD result = RunFormObjectsEvent(form, event);
+  // The forms of its page subforms (innermost first, as they were loaded), before its own method.
+  if (auto it = RunForms().find(&form); it != RunForms().end()) {
+    for (size_t i = 0; result == 0 && i < it->second.subforms.size(); ++i) {
+      VFormContext& inner = *it->second.subforms[i];
+      result = RunFormObjectsEvent(inner, event);
+      if (result == 0 && IsFormEventWanted(inner.GetFormDefinition(), event)) result = inner.CallFormMethod(event);
+    }
   }
   if (result == 0 && IsFormEventWanted(form.GetFormDefinition(), event)) result = form.CallFormMethod(event);
   return result;

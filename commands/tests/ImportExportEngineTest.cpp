@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/base/VQzDialogResponder.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "data/IE_Settings.h"
 #include "data/TEXT_IE.h"
@@ -793,6 +794,102 @@ TEST(ImportExportFormColumns, ANamedFormRunsForEveryRecord) {
   EXPECT_EQ(db.Number("vOK3"), 1);
   EXPECT_EQ(db.Number("vChecks"), 3);
   EXPECT_EQ(db.Number("vCount"), 6);
+}
+
+// The page subforms of a run form hear its events: their form methods run for every record, and
+// a refusal in them refuses the record as the form's own would.
+TEST(ImportExportFormColumns, PageSubformsOfTheFormHearEachRecordsEvent) {
+  const char* part = R"({"name": "Part", "width": 200, "height": 60, "events": ["load", "validate"],
+    "method": "vHeard:=vHeard+String(Form event code)\rIf ((Form event code=3) & ([Copy]age=2))\r  Reject\rEnd if",
+    "pages": [{"objects": []}]})";
+  const char* out = R"({"name": "Out", "type": 2, "pages": [{"objects": [
+    {"class": "subform", "name": "Inner", "rect": [50, 20, 110, 220], "detailForm": "Part"}]}]})";
+  const char* in = R"({"name": "In", "type": 1, "events": ["validate"], "method": "vOwn:=vOwn+1",
+    "pages": [{"objects": [{"class": "subform", "name": "Inner", "rect": [50, 20, 110, 220], "detailForm": "Part"}]}]})";
+  InstallFormListServices();
+  DatabaseCommandRunner db(kIEPeopleStructure, {{"forms/Part.json", part}, {"tables/Person/forms/Out.json", out},
+                                                {"tables/Copy/forms/In.json", in}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" ";
+  db.SetText("vOut", head + "table_no=\"1\" form_name=\"Out\"><field table_no=\"1\" field_no=\"2\"/>"
+                            "</settings-import-export>");
+  db.SetText("vIn", head + "table_no=\"2\" form_name=\"In\"><field table_no=\"2\" field_no=\"2\"/>"
+                           "</settings-import-export>");
+  ASSERT_EQ(db.Run("vHeard:=\"\"\rvOwn:=0\rFor ($i;1;3)\rCreate record([Person])\r[Person]age:=$i\rSave record([Person])\r"
+                   "End for\rAll records([Person])\rExport data(\"part.txt\";vOut)\rvOK1:=OK\rvExported:=vHeard\r"
+                   "vHeard:=\"\"\rImport data(\"part.txt\";vIn)\rvOK2:=OK\rvCount:=Records in table([Copy])"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Text("vExported"), "111");
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  // The subform's method refused the second record; the form's own method ran for each.
+  EXPECT_EQ(db.Text("vHeard"), "333");
+  EXPECT_EQ(db.Number("vOwn"), 3);
+  EXPECT_EQ(db.Number("vCount"), 2);
+}
+
+// Each character set by its name writes its own bytes (delimiters and line ends in its units) and
+// reads them back; the legacy commands write the native code page, Windows-1252.
+TEST_F(ImportExportEngineTest, CharacterSetsWriteTheirBytesAndReadThemBack) {
+  ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"\xC3\xA9\"\rSave record([Person])\rAll records([Person])"), 0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"macintosh", "\x8E\r\n"},
+      {"IBM437", "\x82\r\n"},
+      {"windows-1252", "\xE9\r\n"},
+      {"UTF-7", "+AOk-\r\n"},
+      {"UTF-16LE", std::string("\xE9\0\r\0\n\0", 6)},
+      {"UTF-16BE", std::string("\0\xE9\0\r\0\n", 6)},
+      {"UTF-32LE", std::string("\xE9\0\0\0\r\0\0\0\n\0\0\0", 12)},
+      {"UTF-32BE", std::string("\0\0\0\xE9\0\0\0\r\0\0\0\n", 12)},
+  };
+  for (const auto& [encoding, bytes] : cases) {
+    const std::string attributes = std::string("encoding=\"") + encoding + "\"";
+    db.SetText("vOut", Settings("text", "1", attributes, "<text_settings with_bom=\"false\"/><field table_no=\"1\" field_no=\"1\"/>"));
+    db.SetText("vIn", Settings("text", "2", attributes + " import_mode=\"replace\"",
+                               "<field table_no=\"2\" field_no=\"1\"/>"));
+    ASSERT_EQ(db.Run("Export data(\"set.txt\";vOut)\rvOK1:=OK\rImport data(\"set.txt\";vIn)\rvOK2:=OK\r"
+                     "All records([Copy])\rvName:=[Copy]name\rvCount:=Records in table([Copy])"),
+              0)
+        << encoding;
+    EXPECT_EQ(db.Number("vOK1"), 1) << encoding;
+    EXPECT_EQ(ReadIEEngineFile(folder / "set.txt"), bytes) << encoding;
+    EXPECT_EQ(db.Number("vOK2"), 1) << encoding;
+    EXPECT_EQ(db.Number("vCount"), 1) << encoding;
+    EXPECT_EQ(db.Text("vName"), "\xC3\xA9") << encoding;
+  }
+  ASSERT_EQ(db.Run("EXPORT TEXT([Person];\"native.txt\")"), 0);
+  EXPECT_EQ(ReadIEEngineFile(folder / "native.txt").substr(0, 2), "\xE9\t");
+}
+
+// Asked for the dialogs, which this program does not have yet, a run answers false and writes
+// nothing; without a path it asks for the file: cancelled, nothing; chosen, that file.
+TEST_F(ImportExportEngineTest, TheDialogFlagFailsAndAMissingPathAsksForTheFile) {
+  StorePeople(2);
+  db.SetText("vOut", Settings("text", "1", ""));
+  db.SetText("vIn", Settings("text", "2", ""));
+  const std::string chosen = (folder / "chosen.txt").string();
+  QzDialogAnswer cancel;
+  cancel.cancelled = true;
+  QzDialogAnswer pick;
+  pick.hit = "ok";
+  pick.values = {{"path", nexa::VString(chosen)}};
+  ASSERT_EQ(db.Run("Export data(\"shown.txt\";vOut;*)\rvOK1:=OK\rImport data(\"shown.txt\";vIn;*)\rvOK2:=OK"), 0);
+  db.Responder().Push(cancel);
+  db.Responder().Push(pick);
+  db.Responder().Push(pick);
+  ASSERT_EQ(db.Run("Export data(\"\";vOut)\rvOK3:=OK\rExport data(\"\";vOut)\rvOK4:=OK\rvDoc:=Document\r"
+                   "Import data(\"\";vIn)\rvOK5:=OK\rvCount:=Records in table([Copy])"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK1"), 0);
+  EXPECT_EQ(db.Number("vOK2"), 0);
+  EXPECT_FALSE(fs::exists(folder / "shown.txt"));
+  EXPECT_EQ(db.Number("vOK3"), 0);
+  EXPECT_EQ(db.Number("vOK4"), 1);
+  EXPECT_EQ(db.Text("vDoc"), chosen);
+  EXPECT_EQ(db.Number("vOK5"), 1);
+  EXPECT_EQ(db.Number("vCount"), 2);
 }
 
 // --- indexes, validation and triggers during an import ----------------------------------------
