@@ -1,6 +1,7 @@
 #include "database/VMethodRequest.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
@@ -126,6 +127,22 @@ class StRequestLogin {
   bool fLoggedIn = false;
 };
 
+// A method's result takes the kind of what it assigned last, which the language computes as a
+// real: an integer asked for gets the number in the integer kind when it is whole and fits (a
+// BIGINT beyond 32 bits stays exact on its way into SQL).
+void GiveResultTheIntegerKindAsked(ValueCell* cell, nexa::uBYTE type) {
+  if (cell->type == type || (type != VT_INTEGER && type != VT_LONGINT && type != VT_LONG8)) return;
+  if (cell->type != VT_REAL && cell->type != VT_LONGINT && cell->type != VT_INTEGER) return;
+  double number = 0;
+  if (!ValueCellToReal(cell, &number, false)) return;
+  const double limit = type == VT_INTEGER ? 32768.0 : type == VT_LONGINT ? 2147483648.0 : 9223372036854775808.0;
+  if (number != std::trunc(number) || number < -limit || number >= limit) return;
+  cell->type = type;
+  if (type == VT_INTEGER) cell->u.integer = sWORD(number);
+  else if (type == VT_LONGINT) cell->u.longint = sLONG(number);
+  else cell->u.long8 = nexa::sLONG8(number);
+}
+
 sLONG RequestCurrentUserOf(taskuser* record, VQzDatabase* host) {
   if (record && record->HasProcessUser()) return record->GetProcessUserID();
   VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
@@ -210,8 +227,9 @@ nexa::uBYTE SQLValueKindToCellType(nexa::uWORD kind) {
     case 1: return VT_BOOLEAN;
     case 2:
     case 3: return VT_INTEGER;
-    case 4:
-    case 5: return VT_LONGINT;
+    case 4: return VT_LONGINT;
+    // A long8 in a longint cell would keep only its low 32 bits.
+    case 5: return VT_LONG8;
     case 6:
     case 7: return VT_REAL;
     case 8: return VT_DATE;
@@ -341,6 +359,7 @@ VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
     if (context->IsAborting() && record->GetKind() == kComponentBridgeProcessKind) context->ClearAbort();
     return fail(kBridgeErr_MethodFailed);
   }
+  GiveResultTheIntegerKindAsked(cells.GetCells(), SQLValueKindToCellType(request->GetResultKind()));
   nexa::VValue* converted = nullptr;
   ValueCellToVValue(cells.GetCells(), &converted);
   std::unique_ptr<nexa::VValue> result(converted);

@@ -21,6 +21,8 @@
 #include "database/VCooperativeMessage.h"
 #include "database/VMethodRequest.h"
 #include "database/VQzDatabase.h"
+#include "platform/components/sqls/CSQLQzConnection.h"
+#include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -30,9 +32,11 @@
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
+#include "platform/tagwork/VPreferences.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
 #include "security/VSecurityManager.h"
+#include "sql/SQLServerControl.h"
 #include "sql/VComponentBridgeSQL.h"
 
 namespace {
@@ -50,6 +54,11 @@ const std::map<std::string, std::string> kCallsSources = {
      "//%attributes = {\"publishedWeb\":true}\rCreate record([Log])\r[Log]text:=$1\rSave record([Log])\r$0:=1"},
     {"methods/Hidden.txt", "$0:=5"},
     {"methods/Twice.txt", "//%attributes = {\"publishedSql\":true}\r$0:=$1*2"},
+    {"methods/Big.txt", "//%attributes = {\"publishedSql\":true}\r$0:=$1*1000000000"},
+    // Still running after a few turns of the scheduler.
+    {"methods/Slow.txt",
+     "//%attributes = {\"publishedSql\":true}\r<>vSlowRunning:=True\rFor ($i;1;$1)\rDelay process(Current process;1)\r"
+     "End for\r<>vSlowRunning:=False\r$0:=$1"},
     {"methods/WhoAmI.txt",
      "//%attributes = {\"publishedSql\":true}\rProcess properties(Current process;$name;$state;$time;$visible;$id;$kind)\r"
      "$0:=Current user+\" \"+String($kind)"},
@@ -68,6 +77,9 @@ class MethodRequestTest : public ::testing::Test {
     SetLanguageProcessEndHook(ReleaseProcessLanguage);  // as the application does
   }
   void TearDown() override {
+    if (fServing) CloseApplicationSQL();
+    if (fServing) nexa::VSQLServer::RegisterComponent(nullptr);
+    fKeep = false;
     // The processes of kind -24 end once they are alone.
     for (int i = 0; i < 2000 && LanguageProcessTable::Get().GetCount() > 0; ++i) Pump();
     EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
@@ -91,6 +103,26 @@ class MethodRequestTest : public ::testing::Test {
     while (!done) Pump();
     thread.join();
   }
+  // The application's SQL server on loopback, on a free port: the port.
+  nexa::sLONG StartServer() {
+    nexa::VPreferences* settings = db.Database()->GetPreferences();
+    settings->SetLongPref("sql/publication", "port_number", 0);
+    settings->SetLongPref("sql/publication", "ip_address", 0x7F000001);
+    InstallSQLComponent();
+    OpenApplicationSQL(db.Database());
+    fServing = true;
+    EXPECT_EQ(StartApplicationSQLServer(), nexa::VE_OK);
+    return GetApplicationSQLServerPort();
+  }
+  // A process of the application's, so that the bridge's does not end between requests.
+  void KeepBridgeProcess() {
+    fKeep = true;
+    CreateLanguageProcess(
+        [](taskuser*) {
+          while (fKeep) VQzScheduler::Get()->WaitForEvent(1);
+        },
+        VString("keeper"), kProcessKind, 0, 0);
+  }
   double LogCount() {
     db.Run("vCount:=Records in table([Log])");
     return db.Number("vCount");
@@ -98,7 +130,18 @@ class MethodRequestTest : public ::testing::Test {
 
   DatabaseCommandRunner db{kCallsStructure, kCallsSources};
   taskuser* fProcess = nullptr;
+  bool fServing = false;
+  static inline std::atomic<bool> fKeep{false};
 };
+
+// An outside client of the application's server on loopback, logged in by the application's
+// authentication method; null when refused.
+std::unique_ptr<nexa::CSQLQzConnection> ConnectLoopback(nexa::sLONG port) {
+  nexa::VError err = nexa::VE_OK;
+  VString message;
+  return nexa::SQLQzConnector::Connect("127.0.0.1", port, false, std::string(), VString("Ann"), VString("right"), 30000,
+                                       err, message);
+}
 
 std::vector<const nexa::VValue*> ValuePointers(const std::vector<std::unique_ptr<nexa::VValue>>& owned) {
   std::vector<const nexa::VValue*> out;
@@ -162,14 +205,7 @@ TEST_F(MethodRequestTest, TwoThreadsStartOneProcessAndAreServedInTurn) {
   VMethodRequest first(VString(), VString("Mark"), 4, &pa, nullptr, VString(), VString(), 0);
   VMethodRequest second(VString(), VString("Mark"), 4, &pb, nullptr, VString(), VString(), 0);
   ASSERT_EQ(GetComponentBridgeProcessNumber(), kNoComponentBridgeProcess);
-  // A process of the application's, so that the bridge's does not end between the requests.
-  static std::atomic<bool> keep;
-  keep = true;
-  CreateLanguageProcess(
-      [](taskuser*) {
-        while (keep) VQzScheduler::Get()->WaitForEvent(1);
-      },
-      VString("keeper"), kProcessKind, 0, 0);
+  KeepBridgeProcess();
   std::thread one([&] { RunQueuedMethodRequest(&first); });
   // The process is started for the first; the second is queued behind it.
   while (GetComponentBridgeProcessNumber() == kNoComponentBridgeProcess && !first.IsDone()) Pump();
@@ -181,7 +217,7 @@ TEST_F(MethodRequestTest, TwoThreadsStartOneProcessAndAreServedInTurn) {
   while (!first.IsDone() || !second.IsDone()) Pump();
   one.join();
   two.join();
-  keep = false;
+  fKeep = false;
   EXPECT_EQ(first.GetError(), nexa::VE_OK);
   EXPECT_EQ(second.GetError(), nexa::VE_OK);
   nexa::sLONG bridges = 0;
@@ -241,6 +277,8 @@ TEST_F(MethodRequestTest, StatementsCallMethodsAvailableThroughSQLInTheirProcess
   EXPECT_EQ(db.Run("vWho:=\"\"\rBegin SQL\r SELECT {FN WhoAmI() AS TEXT} INTO :vWho;\rEnd SQL"), 0);
   db.Run("Process properties(Current process;$name;$state;$time;$visible;$id;$kind)\rvMe:=Current user+\" \"+String($kind)");
   EXPECT_EQ(db.Text("vWho"), db.Text("vMe"));  // as itself, in its own process
+  EXPECT_EQ(db.Run("vBig:=0\rBegin SQL\r SELECT {FN Big(-7) AS BIGINT} INTO :vBig;\rEnd SQL"), 0);
+  EXPECT_EQ(db.Number("vBig"), -7e9);
   EXPECT_EQ(GetComponentBridgeProcessNumber(), kNoComponentBridgeProcess);
   // Neither available through SQL nor through the web: refused, and the statement with it (a
   // text the method makes, which nothing checked before it ran).
@@ -269,6 +307,10 @@ TEST_F(MethodRequestTest, StatementsCallMethodsAvailableThroughSQLInTheirProcess
     const char* answer;
   } cases[] = {
       {"SELECT {FN WhoAmI() AS TEXT}, {FN Twice(4.5) AS NUMERIC}", nexa::VE_OK, "Ann -24|9"},
+      // Beyond 32 bits: a long8 all the way.
+      {"SELECT {FN Big(7) AS BIGINT}, {FN Big(-3000) AS INT64}", nexa::VE_OK, "7000000000|-3000000000000"},
+      {"SELECT typeof({FN Big(7) AS BIGINT}), typeof({FN Twice(3) AS INT})", nexa::VE_OK, "integer|integer"},
+      {"SELECT typeof({FN Twice(1.25) AS INT}), typeof({FN Big(1e12) AS BIGINT})", nexa::VE_OK, "real|real"},
       {"SELECT {FN Hidden() AS INT}", MakeBridgeError(kBridgeErr_NotPublished), "the method Hidden is not available"},
       {"SELECT {FN Nope() AS INT}", MakeBridgeError(kBridgeErr_MethodNotFound), "the method Nope is no project method"},
       {"SELECT {FN Twice(NULL) AS INT}", MakeBridgeError(kBridgeErr_NullParameter), "cannot take NULL"},
@@ -357,6 +399,129 @@ TEST_F(MethodRequestTest, TheUserCheckOfAThreadRunsInTheMainTask) {
     OnThread([&] { err = VComponentBridgeSQL::Get().CheckUser(VString(c.user), VString(c.password), id); });
     EXPECT_EQ(err, c.accepted ? nexa::VE_OK : MakeBridgeError(kBridgeErr_UnknownUser)) << c.user << "/" << c.password;
     EXPECT_EQ(id > 0, c.accepted) << c.user << "/" << c.password;
+  }
+}
+
+TEST_F(MethodRequestTest, StoppingTheServerEndsWhileAClientWaitsForTheBridgeProcessOrItsCall) {
+  KeepBridgeProcess();
+  // The second request waits in the queue (this thread runs no process meanwhile), or its method
+  // is running (the scheduler gave it turns) when the server stops.
+  struct Case {
+    const char* sql;
+    bool running;
+  } cases[] = {{"SELECT {FN Twice(2) AS INT}", false}, {"SELECT {FN Slow(20) AS INT}", true}};
+  for (const Case& c : cases) {
+    const nexa::sLONG port = StartServer();
+    std::atomic<int> step{0};
+    std::atomic<bool> connected{false};
+    nexa::VError second = 1;
+    std::thread client([&] {
+      std::unique_ptr<nexa::CSQLQzConnection> connection = ConnectLoopback(port);
+      connected = connection != nullptr;
+      nexa::VRefPtr<nexa::VSQLResult> result;
+      VString message;
+      // The first starts the bridge's process.
+      if (connection) connection->Execute(VString("SELECT {FN Twice(1) AS INT}"), {}, result, message);
+      step = 1;
+      while (step < 2) std::this_thread::yield();
+      if (connection) second = connection->Execute(VString(c.sql), {}, result, message);
+      step = 3;
+    });
+    while (step < 1) Pump();
+    const bool ready = connected && GetComponentBridgeProcessNumber() != kNoComponentBridgeProcess;
+    step = 2;
+    if (!ready) {
+      client.join();
+      FAIL() << c.sql << ": the client was not served before the stop";
+    }
+    if (c.running) {
+      db.Run("vRunning:=False");
+      while (db.Number("vRunning") == 0 && step < 3) {
+        Pump();
+        db.Run("vRunning:=<>vSlowRunning");
+      }
+    } else {
+      while (VMethodRequestQueue::Get().Count() == 0 && step < 3) std::this_thread::yield();
+      EXPECT_EQ(VMethodRequestQueue::Get().Count(), 1u) << c.sql;
+    }
+    EXPECT_EQ(StopApplicationSQLServer(), nexa::VE_OK);
+    client.join();
+    // Answered before the stop closed the connection, or told that it closed.
+    EXPECT_TRUE(second == nexa::VE_OK || second == nexa::MakeSQLSError(nexa::kSQLSErr_Network)) << c.sql;
+    EXPECT_EQ(VMethodRequestQueue::Get().Count(), 0u) << c.sql;
+    db.Run("vRunning:=<>vSlowRunning");
+    EXPECT_EQ(db.Number("vRunning"), 0) << c.sql << ": the call in progress ran to its end";
+  }
+  // Started again, the server and the bridge's process serve the next client.
+  const nexa::sLONG port = StartServer();
+  nexa::sLONG8 answer = 0;
+  OnThread([&] {
+    std::unique_ptr<nexa::CSQLQzConnection> connection = ConnectLoopback(port);
+    nexa::VRefPtr<nexa::VSQLResult> result;
+    VString message;
+    if (connection && connection->Execute(VString("SELECT {FN Twice(5) AS INT}"), {}, result, message) == nexa::VE_OK &&
+        result)
+      answer = result->GetInteger(0, 0);
+  });
+  EXPECT_EQ(answer, 10);
+}
+
+TEST_F(MethodRequestTest, AnApplicationLoggedInToItsOwnServerOnLoopbackRunsStatementsThatCallMethods) {
+  // Its login runs the authentication method in a process the main task makes, and the methods
+  // its statements call run in the bridge's process, both of this thread, which waits for the
+  // answers meanwhile.
+  db.SetText("vSource", "IP:127.0.0.1:" + std::to_string(StartServer()));
+  ASSERT_EQ(db.Run("SQL login(vSource;\"Ann\";\"right\";*)\rvLogin:=OK\r"
+                   "Begin SQL\r SELECT {FN Twice(21) AS INT}, {FN WhoAmI() AS TEXT} INTO :vOut, :vWho;\rEnd SQL\r"
+                   "SQL logout"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vLogin"), 1);
+  EXPECT_EQ(db.Number("vOut"), 42);
+  EXPECT_NE(db.Text("vWho").find(" -24"), std::string::npos) << db.Text("vWho");
+}
+
+TEST_F(MethodRequestTest, TwoClientsCallMethodsAtOnceAndAFailedCallLeavesTheirConnectionServing) {
+  const nexa::sLONG port = StartServer();
+  struct Step {
+    const char* sql;
+    nexa::VError error;
+    nexa::sLONG8 factor;  // the answer, times n
+  } steps[] = {
+      {"SELECT {FN Twice(:n) AS INT}", nexa::VE_OK, 2},
+      {"SELECT {FN Hidden() AS INT}", MakeBridgeError(kBridgeErr_NotPublished), 0},
+      {"SELECT {FN Twice(:n) AS INT}", nexa::VE_OK, 2},
+      {"SELECT {FN Twice(NULL) AS INT}", MakeBridgeError(kBridgeErr_NullParameter), 0},
+      {"SELECT {FN Nope(:n) AS INT}", MakeBridgeError(kBridgeErr_MethodNotFound), 0},
+      {"SELECT {FN Big(:n) AS BIGINT}", nexa::VE_OK, 1000000000},
+  };
+  std::atomic<int> running{2};
+  std::vector<std::string> problems[2];
+  auto client = [&](int which) {
+    std::unique_ptr<nexa::CSQLQzConnection> connection = ConnectLoopback(port);
+    for (int round = 0; connection && round < 8; ++round) {
+      for (const Step& step : steps) {
+        // Each client its own numbers: an answer meant for the other shows.
+        const nexa::sLONG n = 1000 * (which + 1) + round;
+        const nexa::VLong value(n);
+        nexa::VRefPtr<nexa::VSQLResult> result;
+        VString message;
+        const nexa::VError err = connection->Execute(VString(step.sql), {{VString("n"), &value}}, result, message);
+        const nexa::sLONG8 answer = err == nexa::VE_OK && result ? result->GetInteger(0, 0) : 0;
+        if (err != step.error || answer != step.factor * n)
+          problems[which].push_back(std::string(step.sql) + " with " + std::to_string(n) + ": " +
+                                    std::to_string(answer) + " " + message.ToUTF8());
+      }
+    }
+    if (!connection) problems[which].push_back("not logged in");
+    --running;
+  };
+  std::thread a(client, 0), b(client, 1);
+  while (running > 0) Pump();
+  a.join();
+  b.join();
+  for (const auto& seen : problems) {
+    EXPECT_TRUE(seen.empty()) << seen.size() << " wrong, the first: " << seen.front();
   }
 }
 

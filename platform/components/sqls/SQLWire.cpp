@@ -1,5 +1,6 @@
 #include "platform/components/sqls/SQLWire.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -7,6 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/fundus/VTask.h"
+#include "platform/fundus/VTaskMgr.h"
 
 namespace nexa {
 
@@ -42,6 +48,24 @@ class StNoBrokenPipeSignal {
 
 }  // namespace
 
+bool RunsWorkOthersWaitFor() {
+  return VTask::GetCurrent() == VTask::GetMain() || VTaskMgr::Get()->IsCooperative();
+}
+
+bool WaitRunningThreadWork(const std::function<bool()>& ready, sLONG timeoutMs) {
+  VTaskMgr* mgr = VTaskMgr::Get();
+  VTask* self = VTask::GetCurrent();
+  const bool main = self == VTask::GetMain();
+  const auto start = std::chrono::steady_clock::now();
+  while (!ready()) {
+    if (timeoutMs > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs)) return false;
+    if (mgr->IsCooperative()) mgr->GetFiberScheduler()->Yield();
+    if (main && self->HasPendingMessages()) self->ExecuteMessages();
+    if (!ready()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 VSQLWireStream::~VSQLWireStream() {
   if (fSSL) {
     StNoBrokenPipeSignal noSignal;
@@ -61,9 +85,30 @@ void VSQLWireStream::Shutdown() {
   if (fSocket >= 0) ::shutdown(fSocket, SHUT_RDWR);
 }
 
+void VSQLWireStream::SetWaitsRunningThreadWork(bool on, sLONG timeoutMs) {
+  fRunsThreadWork = on;
+  fWaitLimitMs = timeoutMs;
+}
+
+bool VSQLWireStream::WaitReadable() {
+  if (!fRunsThreadWork || (fSSL && SSL_pending(fSSL) > 0) || !RunsWorkOthersWaitFor()) return true;
+  VTaskMgr* mgr = VTaskMgr::Get();
+  if (VTask::GetCurrent() != VTask::GetMain()) {
+    // A language process is parked until the bytes come; the others run meanwhile.
+    return mgr->PollDescriptor(fSocket, POLLIN, fWaitLimitMs > 0 ? fWaitLimitMs : -1, nullptr) > 0;
+  }
+  return WaitRunningThreadWork(
+      [this] {
+        pollfd one{fSocket, POLLIN, 0};
+        return ::poll(&one, 1, 0) != 0;
+      },
+      fWaitLimitMs);
+}
+
 bool VSQLWireStream::ReadExactly(void* buffer, size_t count) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (count > 0) {
+    if (!WaitReadable()) return false;
     ssize_t n;
     if (fSSL) {
       StNoBrokenPipeSignal noSignal;

@@ -15,6 +15,7 @@
 // {"component": "SQLS", "code": n, "message": "..."}.
 #include <openssl/ssl.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/fundus/Kernel.h"
@@ -24,6 +25,14 @@ namespace nexa {
 // Messages larger than this are refused: a peer cannot make the other side allocate without
 // bound.
 constexpr size_t kSQLWireMaxMessage = 64 * 1024 * 1024;
+
+// Whether this thread runs what other threads may be waiting for: the main task (the messages
+// sent to it) or the language processes of a scheduler. Waiting here for a peer that waits for
+// them would never end.
+bool RunsWorkOthersWaitFor();
+// Until `ready` answers true, or the time-out passes (milliseconds; 0 or less: none), runs that
+// work meanwhile. False when the time ran out.
+bool WaitRunningThreadWork(const std::function<bool()>& ready, sLONG timeoutMs);
 
 // One end of a connection: a socket, with TLS when it has an SSL object. Owns both.
 class VSQLWireStream {
@@ -36,16 +45,22 @@ class VSQLWireStream {
   // The TLS handshake as the server (or the client) when the stream has TLS; true without.
   bool Handshake(bool server);
   bool ReadMessage(std::string& out);
+  // A client's reads wait letting this thread's other work run (RunsWorkOthersWaitFor): its
+  // server may be this application, waiting for it. Within the time-out (milliseconds; 0 none).
+  void SetWaitsRunningThreadWork(bool on, sLONG timeoutMs);
   bool WriteMessage(const std::string& message);
   // Ends the connection from another thread: the reads and writes fail.
   void Shutdown();
 
  private:
   bool ReadExactly(void* buffer, size_t count);
+  bool WaitReadable();
   bool WriteAll(const void* buffer, size_t count);
 
   int fSocket;
   SSL* fSSL;
+  bool fRunsThreadWork = false;
+  sLONG fWaitLimitMs = 0;
 };
 
 }  // namespace nexa

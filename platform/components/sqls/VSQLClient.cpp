@@ -88,6 +88,7 @@ VError VSQLClient::Connect(const std::string& host, sLONG port, bool tls, const 
     SSL_set1_host(ssl, host.c_str());
   }
   fStream = std::make_unique<VSQLWireStream>(s, ssl);
+  fStream->SetWaitsRunningThreadWork(true, timeoutMs);
   if (!fStream->Handshake(false)) {
     char text[256] = "";
     ERR_error_string_n(ERR_get_error(), text, sizeof text);
@@ -103,6 +104,7 @@ bool VSQLClient::Request(const std::string& request, std::string& outAnswer) {
 
 void VSQLClient::SetTimeout(sLONG milliseconds) {
   if (fSocket < 0) return;
+  if (fStream) fStream->SetWaitsRunningThreadWork(true, milliseconds);
   timeval limit{};
   if (milliseconds > 0) {
     limit.tv_sec = milliseconds / 1000;

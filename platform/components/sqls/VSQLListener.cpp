@@ -202,8 +202,12 @@ void VSQLListener::Stop() {
     connections.swap(fConnections);
   }
   for (const auto& connection : connections) connection->stream->Shutdown();
-  for (const auto& connection : connections)
+  for (const auto& connection : connections) {
+    // Its thread may be waiting for a language process of this thread (the method a statement
+    // calls) or for the main task (the check of a user): they run until it ends.
+    if (RunsWorkOthersWaitFor()) WaitRunningThreadWork([&] { return connection->done.load(); }, 0);
     if (connection->thread.joinable()) connection->thread.join();
+  }
   SSL_CTX_free(fTLS);
   fTLS = nullptr;
 }
