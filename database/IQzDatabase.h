@@ -39,6 +39,9 @@ class IQzDatabase {
   virtual nexa::sLONG GetTableNumber(const nexa::VString& name) const = 0;
   // The project method of that name, retained; null when there is none.
   virtual VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const = 0;
+  // A method that one of the database's components shares under that name, retained; null when
+  // there is none (statements of SQL find such methods after the database's own).
+  virtual VMethodInfo* RetainComponentMethodInfoByName(const nexa::VString& /*name*/) const { return nullptr; }
   // The plug-in commands the database's plug-ins offer; null when it has none.
   virtual const IPluginCommandTable* GetPluginCommandTable() const = 0;
   // Whether the program offers the database's methods a routine of that name, called as a

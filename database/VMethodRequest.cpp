@@ -286,6 +286,23 @@ VError RunQueuedMethodRequest(VMethodRequest* request) {
 
 // --- running a request --------------------------------------------------------------------------
 
+nexa::VRefPtr<VMethodInfo> FindProjectMethod(VQzDatabase* host, const VString& component, const VString& name,
+                                             VQzDatabase*& outOwner) {
+  outOwner = nullptr;
+  if (!host) return nullptr;
+  sLONG id = host->GetMethodNumber(name);
+  if (id > 0) outOwner = host;
+  for (sLONG n = 1; id <= 0 && n <= host->CountSubDatabases(); ++n) {
+    VQzDatabase* sub = host->GetSubDatabase(n);
+    VString subName;
+    if (sub) sub->GetName(subName, true);
+    if (!sub || (!component.IsEmpty() && !subName.EqualToString(component))) continue;
+    if ((id = sub->FindSharedMethod(name)) > 0) outOwner = sub;
+  }
+  if (!outOwner) return nullptr;
+  return nexa::VRefPtr<VMethodInfo>::Adopt(outOwner->RetainMethodInfo(id));
+}
+
 VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
   if (!request) return MakeBridgeError(kBridgeErr_NullParameter);
   // The asker may destroy the request as soon as it is finished: nothing reads it after.
@@ -309,21 +326,11 @@ VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck) {
     login.LoggedIn(request->GetCheckedUser());
   }
 
-  // The method: by name in the host database, then in the component named or in each one.
   VQzDatabase* owner = nullptr;
   nexa::VRefPtr<VMethodInfo> method;
   const sLONG kind = request->GetMethodNumber();
   if (kind < 0) {
-    sLONG id = host->GetMethodNumber(request->GetMethodName());
-    if (id > 0) owner = host;
-    for (sLONG n = 1; id <= 0 && n <= host->CountSubDatabases(); ++n) {
-      VQzDatabase* sub = host->GetSubDatabase(n);
-      VString name;
-      if (sub) sub->GetName(name, true);
-      if (!sub || (!request->GetComponentName().IsEmpty() && !name.EqualToString(request->GetComponentName()))) continue;
-      if ((id = sub->FindSharedMethod(request->GetMethodName())) > 0) owner = sub;
-    }
-    if (owner) method = nexa::VRefPtr<VMethodInfo>::Adopt(owner->RetainMethodInfo(id));
+    method = FindProjectMethod(host, request->GetComponentName(), request->GetMethodName(), owner);
     if (!method) return fail(kBridgeErr_MethodNotFound);
     if (!noCheck && !method->IsCallableFromSQL())
       return fail(kBridgeErr_NotPublished);

@@ -100,6 +100,14 @@ nexa::sLONG GetComponentBridgeProcessNumber();
 // Starts it unless it runs; false when it cannot be started.
 bool StartComponentBridgeProcess();
 
+class VMethodInfo;
+class VQzDatabase;
+
+// A project method by name: the host database's, else a shared method of the component named
+// (empty: of each component in order). Null when none; outOwner the database that has it.
+nexa::VRefPtr<VMethodInfo> FindProjectMethod(VQzDatabase* host, const nexa::VString& component,
+                                             const nexa::VString& name, VQzDatabase*& outOwner);
+
 // Runs the request in the current language process (its error, also stored in the request,
 // whose waiter is woken). With noCheck a method by name need not be published for SQL or the web.
 nexa::VError ExecuteMethodRequest(VMethodRequest* request, bool noCheck);

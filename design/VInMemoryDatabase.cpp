@@ -134,9 +134,15 @@ bool VInMemoryDatabase::IsNativeMethod(const VString& name) const {
   return false;
 }
 
-VMethodInfo* VInMemoryDatabase::RetainMethodInfoByName(const VString& name) const {
+void VInMemoryDatabase::AddComponentMethod(const VString& name, const MethodOptions& options) {
+  fComponentMethods.push_back(VRefPtr<VMethodInfo>::Adopt(new VInMemoryMethodInfo(name, options)));
+}
+
+namespace {
+
+VMethodInfo* RetainMethodNamed(const std::vector<VRefPtr<VMethodInfo>>& methods, const VString& name) {
   VString methodName;
-  for (const auto& method : fMethods) {
+  for (const auto& method : methods) {
     method->GetName(methodName);
     if (SameStructureName(methodName, name)) {
       method->Retain();
@@ -144,6 +150,16 @@ VMethodInfo* VInMemoryDatabase::RetainMethodInfoByName(const VString& name) cons
     }
   }
   return nullptr;
+}
+
+}  // namespace
+
+VMethodInfo* VInMemoryDatabase::RetainMethodInfoByName(const VString& name) const {
+  return RetainMethodNamed(fMethods, name);
+}
+
+VMethodInfo* VInMemoryDatabase::RetainComponentMethodInfoByName(const VString& name) const {
+  return RetainMethodNamed(fComponentMethods, name);
 }
 
 const IPluginCommandTable* VInMemoryDatabase::GetPluginCommandTable() const {

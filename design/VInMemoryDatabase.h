@@ -63,6 +63,8 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
   VInMemoryTable* GetTable(nexa::sLONG number);
   void AddMethod(const nexa::VString& name, const MethodOptions& options);
   void AddMethod(const nexa::VString& name) { AddMethod(name, MethodOptions()); }
+  // A method a component shares with the database.
+  void AddComponentMethod(const nexa::VString& name, const MethodOptions& options);
   // A routine the program registers on the database at run time, called by name as a method.
   void AddNativeMethod(const nexa::VString& name) { fNativeMethods.push_back(name); }
   // Adds a command to the global plug-in command table and returns its index.
@@ -76,6 +78,7 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
   const IQzTableProxy* GetTableProxy(nexa::sLONG table) const override;
   nexa::sLONG GetTableNumber(const nexa::VString& name) const override;
   VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const override;
+  VMethodInfo* RetainComponentMethodInfoByName(const nexa::VString& name) const override;
   const IPluginCommandTable* GetPluginCommandTable() const override;
   bool IsNativeMethod(const nexa::VString& name) const override;
 
@@ -107,6 +110,7 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
 
   std::vector<std::unique_ptr<VInMemoryTable>> fTables;  // table n at n - 1, null when empty
   std::vector<nexa::VRefPtr<VMethodInfo>> fMethods;
+  std::vector<nexa::VRefPtr<VMethodInfo>> fComponentMethods;
   std::vector<PluginCommand> fPluginCommands;
   std::vector<nexa::VString> fNativeMethods;
   std::vector<VirtualTable> fVirtualTables;

@@ -72,6 +72,12 @@ VMethodInfo* VQzDatabaseDesignView::RetainMethodInfoByName(const VString& name) 
   return fDatabase ? fDatabase->FindMethodInfo(name) : nullptr;
 }
 
+VMethodInfo* VQzDatabaseDesignView::RetainComponentMethodInfoByName(const VString& name) const {
+  VQzDatabase* owner = nullptr;
+  const nexa::sLONG id = fDatabase ? fDatabase->FindProjectMethod(name, &owner) : 0;
+  return id > 0 && owner && owner != fDatabase ? owner->RetainMethodInfo(id) : nullptr;
+}
+
 bool VQzDatabaseDesignView::IsNativeMethod(const VString& name) const {
   return fDatabase && fDatabase->FindNativeMethod(name) != nullptr;
 }

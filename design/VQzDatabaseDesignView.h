@@ -20,6 +20,7 @@ class VQzDatabaseDesignView : public IQzDatabase {
   const IQzTableProxy* GetTableProxy(nexa::sLONG table) const override;
   nexa::sLONG GetTableNumber(const nexa::VString& name) const override;
   VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const override;
+  VMethodInfo* RetainComponentMethodInfoByName(const nexa::VString& name) const override;
   const IPluginCommandTable* GetPluginCommandTable() const override;
   bool IsNativeMethod(const nexa::VString& name) const override;
 

@@ -8,7 +8,9 @@
 #include "database/VCooperativeMessage.h"
 #include "database/VMethodRequest.h"
 #include "database/VQzDatabase.h"
+#include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/values/VLanguageParameterList.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VValue.h"
 #include "runtime/QzErrorReporting.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr sLONG kEverybody = 0;
 constexpr sLONG kNobody = 1;
+constexpr const char* kHookMethodName = "Method81";
 
 }  // namespace
 
@@ -78,6 +81,10 @@ std::unique_ptr<nexa::VValue> VComponentBridgeSQL::ExecuteProjectMethod(
     const std::vector<const nexa::VValue*>* parameters, nexa::VRefCountable* owner, const VString& user,
     const VString& password, nexa::uBYTE passwordOption, VError& outError) {
   VMethodRequest request(component, method, resultKind, parameters, owner, user, password, passwordOption);
+  return ExecuteProjectMethod(request, outError);
+}
+
+std::unique_ptr<nexa::VValue> VComponentBridgeSQL::ExecuteProjectMethod(VMethodRequest& request, VError& outError) {
   outError = RunQueuedMethodRequest(&request);
   return request.TakeResult();
 }
@@ -112,7 +119,7 @@ std::unique_ptr<nexa::VValue> VComponentBridgeSQL::CallProjectMethod(const VStri
   // In place the process runs as itself; the bridge's process runs as the session's user.
   taskuser* record = GetCurrentTaskUser();
   if (!record || !record->GetLanguageContext()) request.SetCheckedUser(user);
-  outError = RunQueuedMethodRequest(&request);
+  std::unique_ptr<nexa::VValue> result = ExecuteProjectMethod(request, outError);
   outMessage.Clear();
   if (outError != nexa::VE_OK) {
     const char* why = nullptr;
@@ -125,12 +132,31 @@ std::unique_ptr<nexa::VValue> VComponentBridgeSQL::CallProjectMethod(const VStri
     }
     outMessage = VString("the method ").AppendString(method).AppendCString(" ").AppendCString(why);
   }
-  return request.TakeResult();
+  return result;
 }
 
 VError VComponentBridgeSQL::RunCooperativeAction(ICooperativeAction* action, nexa::CDBQzBaseContext* context) {
   if (!action) return nexa::VE_OK;
   return VCooperativeExecutor::Get().RunAction(action, context);
+}
+
+VError VComponentBridgeSQL::RunHookMethod() {
+  VQzDatabase* owner = nullptr;
+  VRefPtr<VMethodInfo> method = FindProjectMethod(GetHost(), VString(), VString(kHookMethodName), owner);
+  if (!method) return nexa::VE_OK;
+  taskuser* record = GetCurrentTaskUser();
+  VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
+  VDBLanguageContext* target = context ? context->FindContextForDatabase(owner) : nullptr;
+  if (!target) return MakeBridgeError(kBridgeErr_NoContext);
+  VLanguageParameterList cells(1, VT_UNDEFINED);
+  const nexa::sWORD status =
+      VDBLanguageContext::CallProjectMethod(target, method.Get(), 0, cells.GetCells(), nullptr, nullptr, 0, 0);
+  return status == 0 && !context->IsAborting() ? nexa::VE_OK : MakeBridgeError(kBridgeErr_MethodFailed);
+}
+
+VRefPtr<nexa::VRefCountable> VComponentBridgeSQL::RetainCoreObject() {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return VRefPtr<nexa::VRefCountable>(fHost);
 }
 
 void VComponentBridgeSQL::StopCooperativeTasks() { VCooperativeExecutor::Get().StopAllTasks(); }

@@ -12,6 +12,7 @@
 #include "platform/components/sqls/ISQLApplication.h"
 
 class ICooperativeAction;
+class VMethodRequest;
 class VQzDatabase;
 
 class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
@@ -32,6 +33,12 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
   nexa::VError Stop();
   void StopCooperativeTasks();
   const nexa::VString& GetText() const { return fText; }
+  // The application's hook: the project method "Method81" (the host database's, else a shared one
+  // of a component), run in the current language process with no parameter. 0 when there is no
+  // such method; 'brdg' 1104 when its run fails, 1107 outside a language process.
+  nexa::VError RunHookMethod();
+  // What the application core hands out: its host database, retained; null when none is open.
+  nexa::VRefPtr<nexa::VRefCountable> RetainCoreObject();
 
   // --- methods run for the server's threads (in place from a language process) ---
   // A project method by name: through the Component Bridge Process from another thread. The
@@ -78,6 +85,9 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
                       nexa::sLONG start, nexa::sLONG end) override;
 
  private:
+  // The request by name run as ExecuteProjectMethod runs it; the result goes to the caller.
+  std::unique_ptr<nexa::VValue> ExecuteProjectMethod(VMethodRequest& request, nexa::VError& outError);
+
   mutable std::mutex fMutex;
   VQzDatabase* fHost = nullptr;
   nexa::VRefPtr<nexa::VRefCountable> fServerObject;

@@ -46,6 +46,7 @@ struct MethodSource {
   bool publishedWsdl = false;
   bool publishedSql = false;
   bool executedOnServer = false;
+  bool shared = false;  // a component's method that the application using it may call
   sLONG restScope = 0;    // "restScope": offered through REST in that scope (1 to 255)
   std::string restTable;  // "restTable": the name of the table it belongs to
 };
@@ -119,6 +120,7 @@ bool ReadMethodText(const fs::path& file, MethodSource& method, std::vector<std:
     method.publishedWsdl = std::regex_search(first, std::regex("\"publishedWsdl\"\\s*:\\s*true"));
     method.publishedSql = std::regex_search(first, std::regex("\"publishedSql\"\\s*:\\s*true"));
     method.executedOnServer = std::regex_search(first, std::regex("\"executedOnServer\"\\s*:\\s*true"));
+    method.shared = std::regex_search(first, std::regex("\"shared\"\\s*:\\s*true"));
     std::smatch m;
     if (std::regex_search(first, m, std::regex("\"restScope\"\\s*:\\s*([0-9]+)"))) {
       method.restScope = m[1].length() <= 3 ? std::stoi(m[1].str()) : 0;
@@ -230,6 +232,51 @@ void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& m
     out.AddPluginCommand(command.pluginID, command.number, command.name);
   for (const std::string& problem : manifestProblems)
     std::cerr << "qzbuild: plug-in manifest " << problem << "; the methods do not know its commands\n";
+}
+
+// The methods that the components beside the structure share (its "Components" folder: structure
+// files, and packages holding one), as the application will find them when it runs. A component
+// that cannot be read shares nothing.
+void DescribeComponentMethods(const fs::path& structureFile, VInMemoryDatabase& out) {
+  const fs::path folder = structureFile.parent_path() / "Components";
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && (extension == ".QZB" || extension == ".QZC")) files.push_back(entry.path());
+    if (!entry.is_directory() || extension != ".qzbase") continue;
+    for (const auto& inner : fs::directory_iterator(entry.path(), ec)) {
+      const std::string innerExtension = inner.path().extension().string();
+      if (innerExtension == ".QZB" || innerExtension == ".QZC") {
+        files.push_back(inner.path());
+        break;
+      }
+    }
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    VError err = VE_OK;
+    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(file.string(), false, err);
+    if (!base) continue;
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
+    std::vector<uBYTE> block;
+    if (container->GetResource(kResType_MethodList, 0, block) == 0) {
+      std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(block));
+      for (sLONG i = 1; methods && i <= methods->CountMethods(); ++i) {
+        const uBYTE* record = methods->GetRecordAt(i);
+        if (!record[kMethodRecordShared] || record[kMethodRecordTrashed]) continue;
+        VString name;
+        methods->GetMethodNameById(methods->GetIdAt(i), name);
+        VInMemoryDatabase::MethodOptions options;
+        options.actionURL = record[kMethodRecordPublishedWeb] != 0;
+        options.sql = record[kMethodRecordPublishedSQL] != 0;
+        out.AddComponentMethod(name, options);
+      }
+    }
+    container->Close(true);
+    base->Close();
+  }
 }
 
 // The routines the program registers on this database at run time (native-methods.txt: one name
@@ -408,6 +455,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     return false;
   }
   VInMemoryDatabase structure;
+  DescribeComponentMethods(fs::path(path), structure);
   if (!DescribeNativeMethods(sourceFolder, structure, problems) || !TokeniseMethods(*base, methods, structure, problems)) {
     base->Close();
     return false;
@@ -435,7 +483,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       continue;
     }
     if (method.kind == 0) {
-      list->AddMethod(id, VString(method.name.c_str()));
+      list->AddMethod(id, VString(method.name.c_str()), method.shared);
       if (method.publishedWeb) list->SetAvailableThroughActionURL(id, true);
       if (method.publishedSoap) list->SetPublishedAsWebService(id, true, method.publishedWsdl);
       if (method.publishedSql) list->SetAvailableThroughSQL(id, true);

@@ -79,18 +79,20 @@ void SQLBlockCheck::CheckBlock(std::vector<MethodSourceError>& errors) {
   if (!fCatalog) fCatalog = std::make_unique<SQLBlockCatalog>(fDatabase);
   VString message;
   sLONG start = -1, end = -1;
-  if (fCatalog->Checker().Check(text, message, start, end) != nexa::VE_OK) {
+  std::vector<nexa::VSQLStatement> statements;
+  if (fCatalog->Checker().Check(text, message, start, end, &statements) != nexa::VE_OK) {
     errors.push_back({LineAt(text, start), "the SQL cannot run: " + message.ToUTF8() + Excerpt(text, start, end)});
     return;
   }
   // The methods the statements call: each a project method that SQL may call.
-  std::vector<nexa::VSQLStatement> statements;
-  if (nexa::ParseSQLText(text, statements, message, start, end) != nexa::VE_OK) return;
   for (const nexa::VSQLStatement& statement : statements) {
     for (const nexa::VSQLStatement::MethodCall& call : statement.methodCalls) {
       const VString name(call.name.c_str());
       nexa::VRefPtr<VMethodInfo> method;
       if (fDatabase) method = nexa::VRefPtr<VMethodInfo>::Adopt(fDatabase->RetainMethodInfoByName(name));
+      // Then the methods the components share, as the call finds them when it runs.
+      if (fDatabase && !method)
+        method = nexa::VRefPtr<VMethodInfo>::Adopt(fDatabase->RetainComponentMethodInfoByName(name));
       std::string problem;
       // A routine the program offers by name is not one either: SQL finds project methods only.
       if (!method)

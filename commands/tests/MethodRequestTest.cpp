@@ -62,6 +62,7 @@ const std::map<std::string, std::string> kCallsSources = {
     {"methods/WhoAmI.txt",
      "//%attributes = {\"publishedSql\":true}\rProcess properties(Current process;$name;$state;$time;$visible;$id;$kind)\r"
      "$0:=Current user+\" \"+String($kind)"},
+    {"methods/Method81.txt", "<>vHooked:=<>vHooked+1"},
     {"database-methods/onSqlAuthentication.txt", "$0:=($1=\"Ann\") & ($2=\"right\")"},
     {"users.xml", "<users><user name=\"Ann\" password=\"secret\"/></users>"},
     {"native-methods.txt", "C_SET_TABLE\n"},
@@ -523,6 +524,30 @@ TEST_F(MethodRequestTest, TwoClientsCallMethodsAtOnceAndAFailedCallLeavesTheirCo
   for (const auto& seen : problems) {
     EXPECT_TRUE(seen.empty()) << seen.size() << " wrong, the first: " << seen.front();
   }
+}
+
+TEST_F(MethodRequestTest, TheHookMethodRunsInTheCurrentProcessWhenTheApplicationHasOne) {
+  VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
+  db.Run("<>vHooked:=0");
+  EXPECT_EQ(bridge.RunHookMethod(), nexa::VE_OK);
+  db.Run("vHooked:=<>vHooked");
+  EXPECT_EQ(db.Number("vHooked"), 1);
+  EXPECT_EQ(bridge.RetainCoreObject().Get(), static_cast<nexa::VRefCountable*>(db.Database()));
+  // From a thread that is no language process, nothing runs.
+  nexa::VError err = nexa::VE_OK;
+  std::thread([&] { err = bridge.RunHookMethod(); }).join();
+  EXPECT_EQ(err, MakeBridgeError(kBridgeErr_NoContext));
+  // An application without one: nothing to run, no error.
+  DatabaseCommandRunner other{kCallsStructure, {{"methods/Twice.txt", "$0:=$1*2"}}};
+  ASSERT_TRUE(other.IsOpen()) << other.Problems();
+  bridge.SetHost(other.Database());
+  EXPECT_EQ(bridge.RunHookMethod(), nexa::VE_OK);
+  bridge.SetHost(nullptr);
+  EXPECT_EQ(bridge.RetainCoreObject().Get(), nullptr);
+  bridge.SetHost(db.Database());
+  SetCurrentTaskUser(fProcess);
+  db.Run("vHooked:=<>vHooked");
+  EXPECT_EQ(db.Number("vHooked"), 1);
 }
 
 }  // namespace

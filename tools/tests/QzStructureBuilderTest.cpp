@@ -195,6 +195,44 @@ TEST_F(StructureBuilder, RestAttributesOfferAMethodAsATablesMethod) {
   }
 }
 
+TEST_F(StructureBuilder, StatementsOfSQLMayCallTheMethodsThatTheComponentsBesideTheStructureShare) {
+  // A component, built first into the folder the application loads its components from.
+  const fs::path component = fs::path(dir.File("component"));
+  QzStructureBuilderWriteText(component / "structure.xml", "<base><table name=\"Note\"><field name=\"text\" type=\"10\"/></table></base>");
+  QzStructureBuilderWriteText(component / "methods" / "Shared_twice.txt",
+                              "//%attributes = {\"shared\":true,\"publishedSql\":true}\n$0:=$1*2\n");
+  QzStructureBuilderWriteText(component / "methods" / "Shared_only.txt", "//%attributes = {\"shared\":true}\n$0:=1\n");
+  QzStructureBuilderWriteText(component / "methods" / "Own_sql.txt", "//%attributes = {\"publishedSql\":true}\n$0:=1\n");
+  const fs::path built = fs::path(target).parent_path() / "Components" / "Comp.QZB";
+  fs::create_directories(built.parent_path());
+  std::vector<std::string> problems;
+  ASSERT_TRUE(BuildStructure(component.string(), built.string(), problems)) << (problems.empty() ? "" : problems[0]);
+  std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(ReadResource(built.string(), kResType_MethodList, 0)));
+  ASSERT_TRUE(methods);
+  EXPECT_TRUE(methods->IsShared(methods->FindIdByName(VString("Shared_twice"))));
+  EXPECT_FALSE(methods->IsShared(methods->FindIdByName(VString("Own_sql"))));
+
+  const struct {
+    const char* call;
+    const char* problem;  // null: built
+  } cases[] = {
+      {"{FN Shared_twice(4) AS INT}", nullptr},
+      {"{FN Shared_only() AS INT}", "the SQL calls Shared_only, which is not available through SQL"},
+      {"{FN Own_sql() AS INT}", "the SQL calls Own_sql, which is no project method"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    QzStructureBuilderWriteText(fs::path(source) / "methods" / "Caller.txt",
+                                std::string("Begin SQL\n SELECT ") + c.call + " INTO :vOut;\nEnd SQL\n");
+    problems.clear();
+    EXPECT_EQ(Build(problems), c.problem == nullptr);
+    if (c.problem) {
+      ASSERT_FALSE(problems.empty());
+      EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    }
+  }
+}
+
 TEST_F(StructureBuilder, NamesTheProgramOffersAreCalledAsMethodsOnlyWhereListed) {
   QzStructureBuilderWriteText(fs::path(source) / "methods" / "Caller.txt", "C_OFFERED(1;\"x\")\n");
   QzStructureBuilderWriteText(fs::path(source) / "forms" / "Panel.json",

@@ -285,8 +285,11 @@ VSQLTextChecker::VSQLTextChecker(std::shared_ptr<const VSQLCatalog> catalog) : f
 
 VSQLTextChecker::~VSQLTextChecker() { sqlite3_close(fDB); }
 
-VError VSQLTextChecker::Check(const VString& text, VString& outMessage, sLONG& outStart, sLONG& outEnd) {
-  std::vector<VSQLStatement> statements;
+VError VSQLTextChecker::Check(const VString& text, VString& outMessage, sLONG& outStart, sLONG& outEnd,
+                              std::vector<VSQLStatement>* outStatements) {
+  std::vector<VSQLStatement> read;
+  std::vector<VSQLStatement>& statements = outStatements ? *outStatements : read;
+  statements.clear();
   VError err = ParseSQLText(text, statements, outMessage, outStart, outEnd);
   if (err != VE_OK) return err;
   if (!fDB) return VE_OK;  // nothing to check against
@@ -517,6 +520,21 @@ bool ReadInputFieldCells(const std::vector<sLONG>& numbers, const std::vector<co
   return true;
 }
 
+// The one switch over what an input holds: the sink takes it in its own form (a bound parameter,
+// a function's result, a cell of a row) and says what came of it.
+template <class Sink>
+auto PassSQLInput(const SQLInputCell& cell, Sink&& sink) {
+  switch (cell.type) {
+    case SQLITE_INTEGER: return sink.Integer(cell.integer);
+    case SQLITE_FLOAT: return sink.Real(cell.real);
+    case SQLITE_TEXT:
+      return cell.ascii.empty() ? sink.Text(cell.text.GetCPointer(), cell.text.GetLength())
+                                : sink.Text(VString(std::string_view(cell.ascii)).GetCPointer(), sLONG(cell.ascii.size()));
+    case SQLITE_BLOB: return sink.Bytes(cell.bytes.data(), cell.bytes.size());
+    default: return sink.Null();
+  }
+}
+
 VError UnsupportedInputError(int number, VString& outMessage) {
   outMessage = VString::Printf("parameter %d has a kind of value that SQL cannot take", number);
   return MakeSQLSError(kSQLSErr_Conversion);
@@ -527,39 +545,35 @@ VError UnsupportedInputError(int number, VString& outMessage) {
 bool SetSQLFunctionResult(sqlite3_context* context, const VValue* value) {
   SQLInputCell cell;
   if (!ReadSQLInput(value, cell)) return false;
-  switch (cell.type) {
-    case SQLITE_INTEGER: sqlite3_result_int64(context, cell.integer); break;
-    case SQLITE_FLOAT: sqlite3_result_double(context, cell.real); break;
-    case SQLITE_TEXT:
-      if (cell.ascii.empty())
-        sqlite3_result_text16(context, cell.text.GetCPointer(), int(cell.text.GetLength()) * 2, SQLITE_TRANSIENT);
-      else
-        sqlite3_result_text(context, cell.ascii.c_str(), -1, SQLITE_TRANSIENT);
-      break;
-    case SQLITE_BLOB: sqlite3_result_blob64(context, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT); break;
-    default: sqlite3_result_null(context); break;
-  }
+  struct {
+    sqlite3_context* context;
+    void Integer(sLONG8 n) { sqlite3_result_int64(context, n); }
+    void Real(double r) { sqlite3_result_double(context, r); }
+    void Text(const UniChar* text, sLONG length) { sqlite3_result_text16(context, text, int(length) * 2, SQLITE_TRANSIENT); }
+    void Bytes(const uBYTE* bytes, size_t size) { sqlite3_result_blob64(context, bytes, size, SQLITE_TRANSIENT); }
+    void Null() { sqlite3_result_null(context); }
+  } result{context};
+  PassSQLInput(cell, result);
   return true;
 }
 
 VError VSQLExecutor::Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& inputs, VString& outMessage) {
   const int count = sqlite3_bind_parameter_count(stmt);
   SQLInputCell cell;
+  struct {
+    sqlite3_stmt* stmt;
+    int i;
+    int Integer(sLONG8 n) { return sqlite3_bind_int64(stmt, i, n); }
+    int Real(double r) { return sqlite3_bind_double(stmt, i, r); }
+    int Text(const UniChar* text, sLONG length) { return sqlite3_bind_text16(stmt, i, text, int(length) * 2, SQLITE_TRANSIENT); }
+    int Bytes(const uBYTE* bytes, size_t size) { return sqlite3_bind_blob64(stmt, i, bytes, size, SQLITE_TRANSIENT); }
+    int Null() { return sqlite3_bind_null(stmt, i); }
+  } parameter{stmt, 0};
   for (int i = 1; i <= count; ++i) {
     const VValue* value = size_t(i) <= inputs.size() ? inputs[size_t(i - 1)] : nullptr;
     if (!ReadSQLInput(value, cell)) return UnsupportedInputError(i, outMessage);
-    int rc;
-    switch (cell.type) {
-      case SQLITE_INTEGER: rc = sqlite3_bind_int64(stmt, i, cell.integer); break;
-      case SQLITE_FLOAT: rc = sqlite3_bind_double(stmt, i, cell.real); break;
-      case SQLITE_TEXT:
-        rc = cell.ascii.empty() ? sqlite3_bind_text16(stmt, i, cell.text.GetCPointer(), int(cell.text.GetLength()) * 2,
-                                                      SQLITE_TRANSIENT)
-                                : sqlite3_bind_text(stmt, i, cell.ascii.c_str(), -1, SQLITE_TRANSIENT);
-        break;
-      case SQLITE_BLOB: rc = sqlite3_bind_blob64(stmt, i, cell.bytes.data(), cell.bytes.size(), SQLITE_TRANSIENT); break;
-      default: rc = sqlite3_bind_null(stmt, i); break;
-    }
+    parameter.i = i;
+    const int rc = PassSQLInput(cell, parameter);
     cell.ascii.clear();
     if (rc != SQLITE_OK) return StepError(rc, outMessage);
   }
@@ -570,24 +584,19 @@ VError VSQLExecutor::InputRow(const std::vector<sLONG>& numbers, const std::vect
                               VString& outMessage) {
   out.SetColumnNames(std::vector<VString>(numbers.size()));
   SQLInputCell cell;
+  struct {
+    VSQLResult& out;
+    void Integer(sLONG8 n) { out.AppendInteger(n); }
+    // A NaN bound to SQLite reads back as NULL.
+    void Real(double r) { std::isnan(r) ? out.AppendNull() : out.AppendReal(r); }
+    void Text(const UniChar* text, sLONG length) { out.AppendText(text, length); }
+    void Bytes(const uBYTE* bytes, size_t size) { out.AppendBytes(bytes, size); }
+    void Null() { out.AppendNull(); }
+  } row{out};
   for (sLONG number : numbers) {
     const VValue* value = size_t(number) <= inputs.size() ? inputs[size_t(number - 1)] : nullptr;
     if (!ReadSQLInput(value, cell)) return UnsupportedInputError(int(number), outMessage);
-    switch (cell.type) {
-      case SQLITE_INTEGER: out.AppendInteger(cell.integer); break;
-      // A NaN bound to SQLite reads back as NULL.
-      case SQLITE_FLOAT: std::isnan(cell.real) ? out.AppendNull() : out.AppendReal(cell.real); break;
-      case SQLITE_TEXT:
-        if (cell.ascii.empty()) {
-          out.AppendText(cell.text.GetCPointer(), cell.text.GetLength());
-        } else {
-          const VString text(std::string_view(cell.ascii));
-          out.AppendText(text.GetCPointer(), text.GetLength());
-        }
-        break;
-      case SQLITE_BLOB: out.AppendBytes(cell.bytes.data(), cell.bytes.size()); break;
-      default: out.AppendNull(); break;
-    }
+    PassSQLInput(cell, row);
     cell.ascii.clear();
   }
   return VE_OK;

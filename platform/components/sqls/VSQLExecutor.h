@@ -108,8 +108,10 @@ class VSQLTextChecker {
   VSQLTextChecker(const VSQLTextChecker&) = delete;
   VSQLTextChecker& operator=(const VSQLTextChecker&) = delete;
 
-  // 0, or the error with a message and the range of the text (UTF-16 units) it is about.
-  VError Check(const VString& text, VString& outMessage, sLONG& outStart, sLONG& outEnd);
+  // 0, or the error with a message and the range of the text (UTF-16 units) it is about. The
+  // statements read, into outStatements when given (what a text that cannot be read left).
+  VError Check(const VString& text, VString& outMessage, sLONG& outStart, sLONG& outEnd,
+               std::vector<VSQLStatement>* outStatements = nullptr);
 
  private:
   std::shared_ptr<const VSQLCatalog> fCatalog;
