@@ -1,9 +1,13 @@
 #include "legacy/toolbox/intl/VConverterTableBuilder.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/uloc.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/strings/VString.h"
@@ -82,6 +86,64 @@ bool BuilderToUnit(UConverter* converter, const char* bytes, sLONG count, UniCha
   return true;
 }
 
+// The side's code page and its converter (stopping at what does not convert); null when the
+// language has no script or the code page no converter.
+UConverter* OpenBuilderConverter(sLONG language, sLONG* ioMacCodePage, sLONG* ioAnsiCodePage, sWORD macSide,
+                                 sLONG* outCodePage) {
+  sLONG scriptMac = 0, scriptAnsi = 0;
+  if (!GetScriptCodePages(language, &scriptMac, &scriptAnsi, nullptr)) return nullptr;
+  if (*ioMacCodePage == -1) *ioMacCodePage = scriptMac;
+  if (*ioAnsiCodePage == -1) *ioAnsiCodePage = scriptAnsi;
+  // A script without a Mac code page of its own shares its Windows one.
+  if (*ioMacCodePage == 0) *ioMacCodePage = *ioAnsiCodePage;
+  *outCodePage = macSide ? *ioMacCodePage : *ioAnsiCodePage;
+  const char* name = GetCodePageConverterName(*outCodePage);
+  if (!name) return nullptr;
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(name, &status);
+  if (U_FAILURE(status)) return nullptr;
+  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  return converter;
+}
+
+// What the code page makes of one unit: its bytes (0 when it has none), whether it is mappable
+// and whether the bytes convert back to it. A unit that does not convert back is reported, and
+// in strict mode counts as unmappable.
+struct UnitProbe {
+  char bytes[8] = {};
+  sLONG count = 0;
+  bool mappable = false;
+  bool reversible = false;
+};
+
+UnitProbe BuilderProbeUnit(UConverter* converter, UniChar unit, bool strict, VString* report) {
+  UnitProbe probe;
+  probe.count = BuilderFromUnit(converter, unit, probe.bytes);
+  probe.mappable = probe.count > 0;
+  UniChar back = 0;
+  if (probe.mappable && BuilderToUnit(converter, probe.bytes, probe.count, &back)) {
+    probe.reversible = back == unit;
+    if (!probe.reversible) {
+      BuilderReportIrreversible(report, unit, probe.bytes, probe.count, back);
+      if (strict) probe.mappable = false;
+    }
+  }
+  return probe;
+}
+
+void BuilderPutLittleWord(uBYTE* at, uWORD value) {
+  at[0] = uBYTE(value);
+  at[1] = uBYTE(value >> 8);
+}
+
+// A new handle of the compatibility layer holding the bytes; null when none can be had.
+VHandle BuilderHandleOf(const std::vector<uBYTE>& bytes) {
+  VHandle handle = vuzorere::NewHandle(vuzorere::Size(bytes.size()));
+  if (handle && !bytes.empty()) std::memcpy(*handle, bytes.data(), bytes.size());
+  return handle;
+}
+
 }  // namespace
 
 uBYTE GetMacEuroByte(sLONG codePage) {
@@ -107,20 +169,9 @@ void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBy
                           sLONG ansiCodePage, sWORD macSide, bool strict, bool euro, VString* report) {
   *outUniToBytes = nullptr;
   *outBytesToUni = nullptr;
-  sLONG scriptMac = 0, scriptAnsi = 0;
-  if (!GetScriptCodePages(language, &scriptMac, &scriptAnsi, nullptr)) return;
-  if (macCodePage == -1) macCodePage = scriptMac;
-  if (ansiCodePage == -1) ansiCodePage = scriptAnsi;
-  // A script without a Mac code page of its own shares its Windows one.
-  if (macCodePage == 0) macCodePage = ansiCodePage;
-  sLONG codePage = macSide ? macCodePage : ansiCodePage;
-  const char* name = GetCodePageConverterName(codePage);
-  if (!name) return;
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open(name, &status);
-  if (U_FAILURE(status)) return;
-  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  sLONG codePage = 0;
+  UConverter* converter = OpenBuilderConverter(language, &macCodePage, &ansiCodePage, macSide, &codePage);
+  if (!converter) return;
   sWORD bytesPerChar = ucnv_getMaxCharSize(converter) >= 2 ? 2 : 1;
   bool isMac = codePage == macCodePage && macSide;
   sLONG uniSize = 12 + (bytesPerChar == 2 ? 65536 * 2 : 65536);
@@ -154,16 +205,11 @@ void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBy
       bytes[0] = char(codePage == macCodePage && macSide ? 0xDB : 0x80);
       mappable = true;
     } else {
-      n = BuilderFromUnit(converter, unit, bytes);
-      mappable = n > 0;
-      UniChar back = 0;
-      if (mappable && BuilderToUnit(converter, bytes, n, &back)) {
-        reversible = back == unit;
-        if (!reversible) {
-          BuilderReportIrreversible(report, unit, bytes, n, back);
-          if (strict) mappable = false;
-        }
-      }
+      UnitProbe probe = BuilderProbeUnit(converter, unit, strict, report);
+      std::memcpy(bytes, probe.bytes, sizeof bytes);
+      n = probe.count;
+      mappable = probe.mappable;
+      reversible = probe.reversible;
       if (isMac) {
         if (mappable && bytes[0] != 0 && uBYTE(bytes[0]) == euroByte && n == 1 && unit != 0x20AC) {
           BuilderReport(report, "pb euro\r\n", -1);
@@ -223,6 +269,92 @@ void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBy
   ucnv_close(converter);
   *outUniToBytes = uniToBytes;
   *outBytesToUni = bytesToUni;
+}
+
+void BuildSortedConverterTables(sLONG language, VHandle* outRangeTable, VHandle* outSortedTable, sLONG macCodePage,
+                                sLONG ansiCodePage, sWORD macSide, bool strict, VString* report) {
+  *outRangeTable = nullptr;
+  *outSortedTable = nullptr;
+  // The language must name a locale, as the system's thread locale would have to.
+  UErrorCode localeStatus = U_ZERO_ERROR;
+  char locale[64];
+  if (GetScriptIndex(language) < 0 ||
+      uloc_getLocaleForLCID(uint32_t(language & 0xFFFF), locale, sizeof locale, &localeStatus) <= 0 ||
+      U_FAILURE(localeStatus))
+    return;
+  sLONG codePage = 0;
+  UConverter* converter = OpenBuilderConverter(language, &macCodePage, &ansiCodePage, macSide, &codePage);
+  if (!converter) return;
+  const bool isMac = codePage == macCodePage && macSide;
+  BuilderReport(report, isMac ? "MAC \r\n" : "WIN \r\n", -1);
+  const sLONG charLength = ucnv_getMaxCharSize(converter) >= 2 ? 2 : 1;
+  const sLONG width = (charLength + 1) & ~1;
+  // Range table: character length, range count, then each range of consecutive mappable units.
+  std::vector<uBYTE> ranges(4, 0);
+  BuilderPutLittleWord(ranges.data(), uWORD(charLength));
+  uWORD rangeCount = 0;
+  std::vector<uBYTE> open;  // the open range: first, last, entries
+  auto closeRange = [&] {
+    if (open.empty()) return;
+    ranges.insert(ranges.end(), open.begin(), open.end());
+    open.clear();
+    BuilderPutLittleWord(ranges.data() + 2, ++rangeCount);
+  };
+  std::vector<uWORD> singleUnits(charLength == 1 ? 256 : 0, 0xFFFF);
+  struct SortedEntry {
+    uWORD unit;
+    uBYTE bytes[2];
+  };
+  std::vector<SortedEntry> entries;
+  for (sLONG u = 0; u <= 0xFFFF; ++u) {
+    auto unit = UniChar(u);
+    UnitProbe probe = BuilderProbeUnit(converter, unit, strict, report);
+    if (!probe.mappable || probe.count > charLength) {
+      closeRange();
+      continue;
+    }
+    uBYTE padded[2] = {uBYTE(probe.bytes[0]), probe.count > 1 ? uBYTE(probe.bytes[1]) : uBYTE(0)};
+    if (open.empty()) {
+      open.resize(4);
+      BuilderPutLittleWord(open.data(), unit);
+    }
+    BuilderPutLittleWord(open.data() + 2, unit);
+    open.insert(open.end(), padded, padded + width);
+    if (charLength == 1) {
+      if (singleUnits[padded[0]] == 0xFFFF) singleUnits[padded[0]] = unit;  // the lowest unit wins
+    } else {
+      entries.push_back({unit, {padded[0], padded[1]}});
+    }
+  }
+  closeRange();
+  ucnv_close(converter);
+  std::vector<uBYTE> sorted(2, 0);
+  BuilderPutLittleWord(sorted.data(), uWORD(charLength));
+  if (charLength == 1) {
+    sorted.resize(2 + 2 * 256);
+    for (int b = 0; b < 256; ++b) BuilderPutLittleWord(sorted.data() + 2 + 2 * b, singleUnits[b]);
+  } else {
+    std::stable_sort(entries.begin(), entries.end(), [](const SortedEntry& a, const SortedEntry& b) {
+      return std::memcmp(a.bytes, b.bytes, 2) < 0;
+    });
+    sorted.resize(4 + entries.size() * size_t(2 + width));
+    BuilderPutLittleWord(sorted.data() + 2, uWORD(entries.size()));
+    uBYTE* at = sorted.data() + 4;
+    for (const SortedEntry& entry : entries) {
+      BuilderPutLittleWord(at, entry.unit);
+      std::memcpy(at + 2, entry.bytes, 2);
+      at += 2 + width;
+    }
+  }
+  VHandle rangeTable = BuilderHandleOf(ranges);
+  VHandle sortedTable = BuilderHandleOf(sorted);
+  if (!rangeTable || !sortedTable) {
+    vuzorere::DisposeHandle(rangeTable);
+    vuzorere::DisposeHandle(sortedTable);
+    return;
+  }
+  *outRangeTable = rangeTable;
+  *outSortedTable = sortedTable;
 }
 
 }  // namespace oldbox

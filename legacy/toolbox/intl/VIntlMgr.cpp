@@ -2,10 +2,13 @@
 
 #include <unicode/ucnv.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/intl/VConverterTableBuilder.h"
 #include "legacy/toolbox/intl/VIntlConverterData.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
@@ -82,7 +85,8 @@ void ConvertFromSortedTable(const uBYTE* table, const uBYTE** source, const uBYT
     const uBYTE* sequence = entry + 2;
     sLONG length = 0;
     while (length < charLength && sequence[length] != 0) ++length;
-    int order = 0;
+    // An entry without bytes matches nothing: it would consume nothing.
+    int order = length == 0 ? 1 : 0;
     for (sLONG i = 0; i < length && order == 0; ++i) {
       int sourceByte = size_t(i) < left ? (*source)[i] : -1;
       order = sourceByte - int(sequence[i]);
@@ -729,6 +733,53 @@ bool ConvertAnsiToMac(const uBYTE** source, uBYTE** destination, uBYTE* destinat
 
 bool ConvertMacToAnsi(const uBYTE** source, uBYTE** destination, uBYTE* destinationEnd, sLONG count) {
   return ConvertWesternBytes(source, destination, destinationEnd, count, false);
+}
+
+namespace {
+
+// The units of the bytes in the code page (0 the ANSI code page of the default settings'
+// script); 0 when the code page has no converter or a byte sequence does not convert.
+sLONG CodePageToUnits(const uBYTE* bytes, sLONG count, sLONG codePage, UniChar* units) {
+  if (codePage == 0) {
+    VIntlMgr* defaults = GetDefaultIntlMgr();
+    sLONG macCodePage = 0;
+    if (!defaults || !GetScriptCodePages(defaults->GetLanguage(), &macCodePage, &codePage, nullptr) || codePage == 0)
+      codePage = 1252;
+  }
+  char name[24];
+  const char* converterName = GetCodePageConverterName(codePage);
+  if (!converterName) {
+    std::snprintf(name, sizeof name, codePage == 65001 ? "UTF-8" : "cp%d", int(codePage));
+    converterName = name;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(converterName, &status);
+  if (U_FAILURE(status)) return 0;
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  int32_t produced = ucnv_toUChars(converter, reinterpret_cast<UChar*>(units), count,
+                                   reinterpret_cast<const char*>(bytes), count, &status);
+  ucnv_close(converter);
+  // A result that fills the buffer exactly is unterminated, not short.
+  if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
+  return U_SUCCESS(status) ? produced : 0;
+}
+
+}  // namespace
+
+sLONG CodePageToString(const uBYTE* bytes, sLONG count, sLONG codePage, VString& out) {
+  if (count <= 0) {
+    out.SetEmpty(false);
+    return out.GetLength();
+  }
+  std::vector<UniChar> units(static_cast<size_t>(count));
+  sLONG produced = CodePageToUnits(bytes, count, codePage, units.data());
+  if (produced == 0) produced = CodePageToUnits(bytes, count, 0, units.data());
+  if (produced == 0) {
+    out.SetEmpty(false);
+  } else {
+    out.FromUniBlock(units.data(), 0, produced);
+  }
+  return out.GetLength();
 }
 
 }  // namespace oldbox

@@ -113,4 +113,8 @@ class VIntlMgr : public VObject, public IRefCountable {
 bool ConvertAnsiToMac(const uBYTE** source, uBYTE** destination, uBYTE* destinationEnd, sLONG count);
 bool ConvertMacToAnsi(const uBYTE** source, uBYTE** destination, uBYTE* destinationEnd, sLONG count);
 
+// The string becomes the bytes of a Windows code page (0: the ANSI code page of the default
+// settings), else of the ANSI code page, else empty; answers its length.
+sLONG CodePageToString(const uBYTE* bytes, sLONG count, sLONG codePage, VString& out);
+
 }  // namespace oldbox

@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/strings/VString.h"
+#include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
 
@@ -259,10 +261,14 @@ bool CopyIfSameCodePage(const void* source, sLONG length, sLONG codePageA, void*
   return true;
 }
 
-bool GetLanguageDisplayName(sLONG language, VString& out) {
-  out.SetEmpty(false);
+namespace {
+
+// Each whole entry of 'XDLN' in resource order (language, length-prefixed Mac name) until the
+// visitor answers false; a cut last entry is not visited.
+template <class Visitor>
+void ForEachLanguageName(Visitor&& visit) {
   VHandle handle = LanguageTableHandle(gLanguageNameHandle, MakeFourCharCode('X', 'D', 'L', 'N'));
-  if (!handle) return false;
+  if (!handle) return;
   VMemoryMgr* mm = VMemoryMgr::Get();
   sLONG size = mm->GetHandleSize(handle);
   const char* data = mm->LockHandle(handle);
@@ -274,16 +280,36 @@ bool GetLanguageDisplayName(sLONG language, VString& out) {
       sLONG entryLanguage;
       std::memcpy(&entryLanguage, data + at, 4);
       auto length = sLONG(uBYTE(data[at + 4]));
-      if (at + 5 + length > size) break;  // a cut resource: stop at its last whole entry
-      if (entryLanguage == language) {
-        out.SetMacPString(reinterpret_cast<const uBYTE*>(data + at + 4));
-        break;
-      }
+      if (at + 5 + length > size) break;
+      if (!visit(entryLanguage, reinterpret_cast<const uBYTE*>(data + at + 4))) break;
       at += 5 + length;
     }
   }
   mm->UnlockHandle(handle);
+}
+
+}  // namespace
+
+bool GetLanguageDisplayName(sLONG language, VString& out) {
+  out.SetEmpty(false);
+  ForEachLanguageName([&](sLONG entryLanguage, const uBYTE* name) {
+    if (entryLanguage != language) return true;
+    out.SetMacPString(name);
+    return false;
+  });
   return out.GetLength() > 0;
+}
+
+void ListLanguages(VArrayLong* numbers, VArrayString* names) {
+  ForEachLanguageName([&](sLONG entryLanguage, const uBYTE* name) {
+    if (numbers) numbers->AppendLong(entryLanguage, false);
+    if (names) {
+      auto* text = new VStr<255>;
+      text->SetMacPString(name);
+      names->AppendStringPtr(text, false);
+    }
+    return true;
+  });
 }
 
 void ForgetLanguageTableHandles() {

@@ -5,6 +5,8 @@
 
 namespace oldbox {
 
+class VArrayLong;
+class VArrayString;
 class VString;
 
 constexpr sLONG kScriptCount = 17;
@@ -25,6 +27,9 @@ bool CopyIfSameCodePage(const void* source, sLONG length, sLONG codePageA, void*
                         sLONG codePageB);
 // From the host's 'XDLN' resource.
 bool GetLanguageDisplayName(sLONG language, VString& out);
+// Every language of it in order, into either array (both optional); the names as Mac strings
+// that the array owns.
+void ListLanguages(VArrayLong* numbers, VArrayString* names);
 
 // The handles of 'XDLC' and 'XDLN' are kept once the host's resource file gives them; tests
 // that change the host's file forget them.

@@ -2,12 +2,14 @@
 
 #include <unicode/ucnv.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ToolboxTestSupport.h"
 #include "legacy/toolbox/intl/VConverterTableBuilder.h"
 #include "legacy/toolbox/intl/VConverterTableFile.h"
+#include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/strings/VByteString.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -123,4 +125,147 @@ TEST_F(VConverterTablesTest, EveryReversibleUnitOfEveryScriptIsWhatICUMakesOfIt)
       ucnv_close(converter);
     }
   }
+}
+
+namespace {
+
+// The host's tables of every script in the sorted and range layout, built for the test.
+class SortedTablesDelegate : public IEngineDelegate {
+ public:
+  ~SortedTablesDelegate() override {
+    for (VHandle handle : fHandles) vuzorere::DisposeHandle(handle);
+  }
+  VResourceFile* GetResourceFile() override { return nullptr; }
+  bool GetConverterTables(sLONG script, VConverterDescriptor* out) override {
+    const sLONG language = script == 1 ? 1041 : 1033;
+    if (script != 0 && script != 1) return false;
+    VHandle macRanges, macSorted, ansiRanges, ansiSorted;
+    BuildSortedConverterTables(language, &macRanges, &macSorted, -1, -1, 1, false, nullptr);
+    BuildSortedConverterTables(language, &ansiRanges, &ansiSorted, -1, -1, 0, false, nullptr);
+    for (VHandle handle : {macRanges, macSorted, ansiRanges, ansiSorted}) {
+      if (!handle) return false;
+      vuzorere::HLock(handle);
+      fHandles.push_back(handle);
+    }
+    out->fTablesFlag = 0;
+    out->fMacToUni = reinterpret_cast<const uBYTE*>(*macSorted);
+    out->fUniToMac = reinterpret_cast<const uBYTE*>(*macRanges);
+    out->fUniToAnsi = reinterpret_cast<const uBYTE*>(*ansiRanges);
+    out->fAnsiToUni = reinterpret_cast<const uBYTE*>(*ansiSorted);
+    return true;
+  }
+
+ private:
+  std::vector<VHandle> fHandles;
+};
+
+std::string BytesOf(const VString& text) {
+  std::string bytes(static_cast<const char*>(text.LockData()), size_t(text.GetLength()));
+  text.UnlockData();
+  return bytes;
+}
+
+std::u16string UnitsOfText(const VString& text) {
+  std::u16string units(static_cast<const char16_t*>(text.LockData()), size_t(text.GetLength()));
+  text.UnlockData();
+  return units;
+}
+
+uWORD LittleWord(const uBYTE* at) { return uWORD(at[0] | (at[1] << 8)); }
+
+// The bytes ICU's converter of the code page gives the text.
+std::string IcuBytes(sLONG codePage, const std::u16string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(GetCodePageConverterName(codePage), &status);
+  char bytes[64];
+  int32_t n = ucnv_fromUChars(converter, bytes, 64, reinterpret_cast<const UChar*>(text.data()),
+                              int32_t(text.size()), &status);
+  ucnv_close(converter);
+  return std::string(bytes, size_t(U_SUCCESS(status) ? n : 0));
+}
+
+}  // namespace
+
+TEST_F(VConverterTablesTest, SortedTablesHoldEachUnitOnceInByteOrder) {
+  VHandle ranges = nullptr, sorted = nullptr;
+  BuildSortedConverterTables(1041, &ranges, &sorted, -1, -1, 0, false, nullptr);
+  ASSERT_TRUE(ranges && sorted);
+  const auto* table = reinterpret_cast<const uBYTE*>(*sorted);
+  ASSERT_EQ(LittleWord(table), 2);
+  const sLONG count = LittleWord(table + 2);
+  EXPECT_EQ(vuzorere::GetHandleSize(sorted), 4 + count * 4);
+  EXPECT_GT(count, 7000);
+  for (sLONG i = 1; i < count; ++i) {
+    const uBYTE* previous = table + 4 + (i - 1) * 4 + 2;
+    ASSERT_LE(std::memcmp(previous, table + 4 + i * 4 + 2, 2), 0) << i;
+  }
+  // The ranges ascend, each of consecutive units with its bytes, and end with the table.
+  const auto* range = reinterpret_cast<const uBYTE*>(*ranges);
+  EXPECT_EQ(LittleWord(range), 2);
+  const uBYTE* at = range + 4;
+  sLONG lastUnit = -2;
+  for (sLONG r = 0; r < LittleWord(range + 2); ++r) {
+    const sLONG first = LittleWord(at), last = LittleWord(at + 2);
+    ASSERT_GT(first, lastUnit + 1) << "ranges are separated by an unmappable unit";
+    ASSERT_LE(first, last);
+    if (first <= 0x65E5 && 0x65E5 <= last) {  // 日: 93 FA
+      EXPECT_EQ(at[4 + (0x65E5 - first) * 2], 0x93);
+      EXPECT_EQ(at[5 + (0x65E5 - first) * 2], 0xFA);
+    }
+    lastUnit = last;
+    at += 4 + (last - first + 1) * 2;
+  }
+  EXPECT_EQ(at - range, vuzorere::GetHandleSize(ranges));
+  vuzorere::DisposeHandle(ranges);
+  vuzorere::DisposeHandle(sorted);
+
+  BuildSortedConverterTables(1033, &ranges, &sorted, -1, -1, 1, false, nullptr);
+  ASSERT_TRUE(ranges && sorted);
+  EXPECT_EQ(vuzorere::GetHandleSize(sorted), 514);
+  table = reinterpret_cast<const uBYTE*>(*sorted);
+  EXPECT_EQ(LittleWord(table + 2 + 2 * 0x8E), 0x00E9);
+  EXPECT_EQ(LittleWord(table + 2 + 2 * 0xDB), 0x20AC);
+  vuzorere::DisposeHandle(ranges);
+  vuzorere::DisposeHandle(sorted);
+
+  for (sLONG language : {1024, 1081}) {  // no script
+    BuildSortedConverterTables(language, &ranges, &sorted, -1, -1, 0, false, nullptr);
+    EXPECT_EQ(ranges, nullptr);
+    EXPECT_EQ(sorted, nullptr);
+  }
+}
+
+TEST_F(VConverterTablesTest, TextConvertsThroughSortedTablesAsICUConvertsIt) {
+  SortedTablesDelegate delegate;
+  DeinitIntlManager();
+  ASSERT_TRUE(InitIntlManager(1041, &delegate));
+  struct Case {
+    std::u16string text;
+    sLONG codePage;
+  };
+  const Case cases[] = {
+      {u"日本語ｱ", 932},
+      {u"abc", 932},
+  };
+  for (const Case& c : cases) {
+    VAnsiStr<63> ansi;
+    ansi.SetUniCString(reinterpret_cast<const UniChar*>(c.text.c_str()));
+    EXPECT_EQ(BytesOf(ansi), IcuBytes(c.codePage, c.text));
+    VStr<63> back;
+    back.FromString(ansi);
+    EXPECT_EQ(UnitsOfText(back), c.text);
+  }
+  // A byte sequence no entry holds is skipped; a unit in no range is dropped.
+  VAnsiStr<15> odd;
+  odd.SetAnsiCString("a\x85\x40\x93\xFA\xFC");  // 85 40 is no character; FC lacks its trail
+  VStr<15> units;
+  units.FromString(odd);
+  EXPECT_EQ(UnitsOfText(units), u"a@\u65e5");
+  DeinitIntlManager();
+  ASSERT_TRUE(InitIntlManager(1033, &delegate));
+  VMacStr<15> mac;
+  mac.SetUniCString(reinterpret_cast<const UniChar*>(u"caf\u00e9\u4e2d\u20ac"));
+  EXPECT_EQ(BytesOf(mac), "caf\x8E\xDB");
+  DeinitIntlManager();
+  InitIntlManager(1033, nullptr);
 }

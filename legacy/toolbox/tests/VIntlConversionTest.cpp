@@ -6,6 +6,8 @@
 #include "ToolboxTestSupport.h"
 #include "legacy/toolbox/intl/VIntlConverterData.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
+#include "legacy/toolbox/intl/VMultiByteCursor.h"
+#include "legacy/toolbox/strings/VUniString.h"
 
 using namespace oldbox;
 
@@ -179,4 +181,103 @@ TEST_F(VIntlConversionTest, PascalStringsOfAScript) {
   EXPECT_EQ(text[0], 2);
   intl->TruncatePString(text, 5);
   EXPECT_EQ(text[0], 2);
+}
+
+TEST_F(VIntlConversionTest, ACursorStepsOverTwoByteCharacters) {
+  VIntlMgr* japanese = GetIntlMgrForLanguage(1041);
+  ASSERT_TRUE(japanese && japanese->GetConverterData());
+  // A, 日 (93 FA), b, あ (82 A0)
+  const uBYTE text[] = {'A', 0x93, 0xFA, 'b', 0x82, 0xA0};
+  VMultiByteCursor cursor;
+  cursor.Start(text, 6, true, japanese);
+  struct Stop {
+    sLONG offset;
+    sWORD type;
+    bool last;
+  };
+  const Stop stops[] = {{0, 0, false}, {1, -1, false}, {3, 0, false}, {4, -1, true}};
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.offset);
+    EXPECT_EQ(cursor.GetByteOffset(), stop.offset);
+    EXPECT_EQ(cursor.GetCurrent(), text + stop.offset);
+    EXPECT_EQ(cursor.GetCharType(), stop.type);
+    EXPECT_EQ(cursor.IsAtLastChar(), stop.last);
+    EXPECT_EQ(cursor.Step(), !stop.last);
+  }
+  EXPECT_EQ(cursor.GetCurrent(), nullptr);
+  EXPECT_EQ(cursor.GetCharIndex(), -1);
+  EXPECT_FALSE(cursor.Step());
+  // Character indexes of byte offsets: a trail byte starts none; just behind the text is one more.
+  const std::pair<sLONG, sLONG> indexes[] = {{0, 0}, {1, 1}, {3, 2}, {4, 3}, {6, 4}};
+  for (auto [offset, index] : indexes) {
+    sLONG found = -5;
+    EXPECT_TRUE(cursor.CharIndexAt(offset, &found)) << offset;
+    EXPECT_EQ(found, index) << offset;
+  }
+  for (sLONG offset : {-1, 2, 5, 7}) {
+    sLONG found = -5;
+    EXPECT_FALSE(cursor.CharIndexAt(offset, &found)) << offset;
+  }
+  // A lead byte that ends the text is a character of its own, never read past.
+  cursor.Start(text, 2, true, japanese);
+  ASSERT_TRUE(cursor.Step());
+  EXPECT_EQ(cursor.GetCharType(), -1);
+  EXPECT_TRUE(cursor.IsAtLastChar());
+  EXPECT_FALSE(cursor.Step());
+  cursor.Start(text, 0, true, japanese);
+  EXPECT_EQ(cursor.GetCurrent(), nullptr);
+  EXPECT_FALSE(cursor.Step());
+  japanese->Release();
+
+  // A one-byte script: every byte is a character and offsets are indexes.
+  cursor.Start(text, 3, false, nullptr);
+  EXPECT_EQ(cursor.GetCharType(), 0);
+  EXPECT_TRUE(cursor.Step());
+  EXPECT_TRUE(cursor.Step());
+  EXPECT_EQ(cursor.GetCharIndex(), 2);
+  EXPECT_TRUE(cursor.IsAtLastChar());
+  EXPECT_FALSE(cursor.Step());
+  EXPECT_EQ(cursor.GetByteOffset(), -1);
+  cursor.Restart();
+  EXPECT_EQ(cursor.GetCurrent(), text);
+  sLONG index = 0;
+  EXPECT_TRUE(cursor.CharIndexAt(2, &index));
+  EXPECT_EQ(index, 2);
+}
+
+TEST_F(VIntlConversionTest, BytesOfACodePageBecomeAString) {
+  struct Case {
+    std::vector<uBYTE> bytes;
+    sLONG codePage;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {{'c', 'a', 'f', 0xE9}, 1252, u"caf\u00e9"},
+      {{0x93, 0xFA, 'x'}, 932, u"\u65e5x"},
+      {{0xC4, 0xE0}, 1251, u"\u0414\u0430"},
+      {{'a', 0xE9}, 0, u"a\u00e9"},            // 0: the ANSI code page
+      {{'a', 0xE9}, 65001, u"a\u00e9"},        // not UTF-8: the ANSI code page then
+      {{0xE2, 0x82, 0xAC}, 65001, u"\u20ac"},
+      {{'a', 0xE9}, 12345, u"a\u00e9"},        // no such code page
+      {{}, 1252, u""},
+  };
+  for (const Case& c : cases) {
+    VText text;
+    text.SetUniCString(reinterpret_cast<const UniChar*>(u"old"));
+    sLONG length = CodePageToString(c.bytes.data(), sLONG(c.bytes.size()), c.codePage, text);
+    std::u16string units(static_cast<const char16_t*>(text.LockData()), size_t(text.GetLength()));
+    text.UnlockData();
+    EXPECT_EQ(units, c.text) << c.codePage;
+    EXPECT_EQ(length, sLONG(c.text.size()));
+  }
+  // Bytes that neither the code page nor the ANSI one converts leave the string empty.
+  DeinitIntlManager();
+  InitIntlManager(1041, nullptr);
+  const uBYTE cut[] = {0x93};
+  VText text;
+  text.SetUniCString(reinterpret_cast<const UniChar*>(u"old"));
+  EXPECT_EQ(CodePageToString(cut, 1, 932, text), 0);
+  EXPECT_EQ(CodePageToString(cut, -3, 932, text), 0);
+  DeinitIntlManager();
+  InitIntlManager(1033, nullptr);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ToolboxTestSupport.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/intl/VConverterTableFile.h"
 #include "legacy/toolbox/intl/VIntlConverterData.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -319,11 +320,34 @@ TEST_F(VIntlMgrTest, LanguageTablesOfTheHost) {
   EXPECT_TRUE(GetLanguageDisplayName(1041, name));
   EXPECT_EQ(UnitsOf(name), u"jpn");
   EXPECT_FALSE(GetLanguageDisplayName(1049, name));
+  {
+    VArrayLong numbers;
+    VArrayString names;
+    numbers.AppendLong(7, false);  // kept: the languages are appended
+    ListLanguages(&numbers, &names);
+    ASSERT_EQ(numbers.GetCount(), 3);
+    EXPECT_EQ(numbers.GetLong(2), 1036);
+    EXPECT_EQ(numbers.GetLong(3), 1041);
+    ASSERT_EQ(names.GetCount(), 2);
+    EXPECT_EQ(names.GetStringPtr(1)->GetCharSet(), kCharSetUTF16);
+    EXPECT_EQ(UnitsOf(*names.GetStringPtr(1)), u"Fran\u00e7s");
+    EXPECT_EQ(UnitsOf(*names.GetStringPtr(2)), u"jpn");
+    ListLanguages(nullptr, &names);  // either array may be left out
+    EXPECT_EQ(names.GetCount(), 4);
+  }
   xdln.resize(xdln.size() - 2);  // the last entry cut short
   tables.File().Put(MakeFourCharCode('X', 'D', 'L', 'N'), 128, xdln);
   ForgetLanguageTableHandles();
   EXPECT_FALSE(GetLanguageDisplayName(1041, name));
   EXPECT_TRUE(GetLanguageDisplayName(1036, name));
+  VArrayLong cut;
+  ListLanguages(&cut, nullptr);
+  ASSERT_EQ(cut.GetCount(), 1);  // only the whole entries
+  EXPECT_EQ(cut.GetLong(1), 1036);
+  tables.File().Put(MakeFourCharCode('X', 'D', 'L', 'N'), 128, std::vector<uBYTE>{});
+  ForgetLanguageTableHandles();
+  ListLanguages(&cut, nullptr);
+  EXPECT_EQ(cut.GetCount(), 1);
 }
 
 TEST_F(VIntlMgrTest, ABufferComparedInPlaceIsReadOnlyToItsLength) {
