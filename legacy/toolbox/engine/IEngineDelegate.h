@@ -19,6 +19,9 @@ struct VConverterDescriptor {
   const uBYTE* fAnsiToUni = nullptr;
 };
 
+// Disposes of a keyboard settings record and its entries (see VKeyboardSettingsRecord).
+void DisposeKeyboardSettingsRecord(VHandle record);
+
 class IEngineDelegate {
  public:
   virtual ~IEngineDelegate() = default;
@@ -47,6 +50,10 @@ class IEngineDelegate {
   // string untouched, when there is none.
   virtual bool GetIndexedString(sLONG /*listId*/, sLONG /*index*/, VString& /*out*/) { return false; }
   virtual bool LocalizeKey(const VString& /*key*/, VString& /*out*/) { return false; }
+  // The host's keyboard settings record (VKeyboardSettingsRecord), given back through
+  // ReleaseKeyboardMapping; null when the host has none.
+  virtual VHandle GetKeyboardMapping() { return nullptr; }
+  virtual void ReleaseKeyboardMapping(VHandle record) { DisposeKeyboardSettingsRecord(record); }
 };
 
 }  // namespace oldbox

@@ -105,6 +105,39 @@ void VEngine::SetEngineDelegate(IEngineDelegate* delegate) { gEngineDelegate = d
 EngineCallbackEntryProc VEngine::GetCallbackEntry() { return gEngineCallbackEntry; }
 void VEngine::SetCallbackEntry(EngineCallbackEntryProc entry) { gEngineCallbackEntry = entry; }
 EngineEntryPointProc VEngine::GetEntryPoint() { return gEngineEntryPoint; }
+
+sWORD VEngine::GetKeyboardSettings(VHandle* outRecord) {
+  *outRecord = nullptr;
+  if (gEngineDelegate) {
+    *outRecord = gEngineDelegate->GetKeyboardMapping();
+    return 0;
+  }
+  if (!gEngineEntryPoint) return 0;
+  QzHostCallBlockUni block{};
+  gEngineEntryPoint(-598, &block);
+  *outRecord = static_cast<VHandle>(block.legacy.handle);
+  return block.legacy.error;
+}
+
+sWORD VEngine::ReleaseKeyboardSettings(VHandle record) {
+  if (gEngineDelegate) {
+    gEngineDelegate->ReleaseKeyboardMapping(record);
+    return 0;
+  }
+  if (!gEngineEntryPoint) return 0;
+  QzHostCallBlockUni block{};
+  block.legacy.handle = record;
+  gEngineEntryPoint(-599, &block);
+  return block.legacy.error;
+}
+
+sWORD VEngine::SaveKeyboardSettings(const VKeyboardSettingsV2& settings) {
+  if (!gEngineEntryPoint) return 0;
+  QzHostCallBlockUni block{};
+  block.objects[0] = const_cast<VKeyboardSettingsV2*>(&settings);
+  gEngineEntryPoint(-592, &block);
+  return block.legacy.error;
+}
 void VEngine::SetEntryPoint(EngineEntryPointProc entry) { gEngineEntryPoint = entry; }
 
 sLONG VEngine::StringToTime(const VString& text) {

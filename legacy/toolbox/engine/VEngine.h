@@ -7,6 +7,7 @@
 namespace oldbox {
 
 class IEngineDelegate;
+class VKeyboardSettingsV2;
 class VResourceFile;
 class VString;
 class VValue;
@@ -94,6 +95,13 @@ class VEngine {
   static void SetCallbackEntry(EngineCallbackEntryProc entry);
   static EngineEntryPointProc GetEntryPoint();
   static void SetEntryPoint(EngineEntryPointProc entry);
+  // The host's keyboard settings record: the delegate's, else what the entry point leaves in
+  // its block for selector -598; a null record and 0 without either. The record goes back
+  // through ReleaseKeyboardSettings (-599).
+  static sWORD GetKeyboardSettings(VHandle* outRecord);
+  static sWORD ReleaseKeyboardSettings(VHandle record);
+  // Offers the settings to the host's entry point (-592); its answer, 0 without one.
+  static sWORD SaveKeyboardSettings(const VKeyboardSettingsV2& settings);
   // The seconds the host reads in the text; 0 when it recognises nothing or there is no host.
   static sLONG StringToTime(const VString& text);
   // The look the host chooses: -1, the toolbox's default.

@@ -118,7 +118,7 @@ sLONG StartLegacyToolbox(const VToolboxInitRecord& init, sLONG forcedDialect, IE
   if (!BeginStartStep(step)) return fail();
   step = kStartKeyboardSettings;
   if (!BeginStartStep(step)) return fail();
-  if (VIntlManagerRoot* root = VIntlManagerRoot::Get()) root->SetCurrentLanguage(0, false);
+  if (VIntlManagerRoot* root = VIntlManagerRoot::Get()) root->StartKeyboard();
   step = kStartFontLists;
   if (!BeginStartStep(step)) return fail();
   VSystem::Get().LoadFontLists();

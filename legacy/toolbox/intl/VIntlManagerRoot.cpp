@@ -71,8 +71,12 @@ bool VIntlManagerRoot::SetCurrentLanguage(sLONG language, bool) {
   if (!manager) return false;
   if (fCurrent) fCurrent->Release();
   fCurrent = manager;
-  // The keyboard that follows the language comes with the keyboard manager.
-  return true;
+  return fKeyboard.SelectKeyboard(language);
+}
+
+void VIntlManagerRoot::StartKeyboard() {
+  fKeyboard.LoadSettings();
+  SetCurrentLanguage(0, false);
 }
 
 VIntlMgr* VIntlManagerRoot::GetCurrentIntlMgr() {

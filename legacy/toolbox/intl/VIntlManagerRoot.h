@@ -4,6 +4,7 @@
 #include <map>
 
 #include "legacy/toolbox/intl/VIntlMgr.h"
+#include "legacy/toolbox/intl/VKeyboardManager.h"
 
 namespace oldbox {
 
@@ -26,12 +27,22 @@ class VIntlManagerRoot : public VObject {
   bool GetLanguageCode(VString& out);
   bool GetLanguageName(VString& out);
   VIntlMgr* GetDefaultMgr() const { return fDefault; }
+  // The host's keyboard settings, then the default language's keyboard.
+  void StartKeyboard();
+  bool KeyUp(const VKeyEventRecord& event) { return fKeyboard.KeyUp(event); }
+  void GetKeyEventRecord(VKeyEventRecord& out) const { fKeyboard.GetKeyEventRecord(out); }
+  VKeyboardManager& GetKeyboardManager() { return fKeyboard; }
+  // The built-in keyboard of each dialect; answers the table's size in bytes.
+  static sLONG GetDefaultKeyboardMappings(const VDefaultKeyboardMapping** outRows) {
+    return GetDefaultKeyboardMappingTable(outRows);
+  }
 
  private:
   static VIntlManagerRoot* sRoot;
   std::map<sLONG, VIntlMgr*> fRegistry;
   VIntlMgr* fDefault = nullptr;
   VIntlMgr* fCurrent = nullptr;
+  VKeyboardManager fKeyboard;
   VIntlConverterData* fConverters[17] = {};
 };
 
