@@ -1,17 +1,27 @@
 #include "app/QzLegacyToolbox.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "app/VQzEngineDelegate.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/intl/VKeyboardManager.h"
+#include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/streams/VFileStreamCutter.h"
 #include "legacy/toolbox/strings/VString.h"
+#include "platform/fundus/VLong.h"
 #include "platform/fundus/VValueBag.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCallbacks.h"
+#include "resources/VLegacyResourceFile.h"
 #include "resources/VQzResourceFile.h"
 #include "resources/VResourceChain.h"
 #include "runtime/DateTimeText.h"
@@ -64,7 +74,99 @@ int ReadForcedKeyboardDialect(const std::string& mappingFile) {
   return -2;
 }
 
-bool StartProgramLegacyToolbox(const std::string& resourcesFolder) {
+namespace {
+
+// The root's attribute, else the text of its child element of that name.
+bool KeyboardMappingValue(const nexa::VValueBag& root, const char* name, nexa::sLONG& out) {
+  const nexa::VString key(name);
+  if (root.GetLong(key, out)) return true;
+  const nexa::VValueBag* element = root.GetElement(key);
+  nexa::VString text;
+  if (!element || !element->GetString(nexa::VValueBag::CDataAttributeName(), text)) return false;
+  nexa::VLong number;
+  number.FromString(text);
+  out = number.GetLong();
+  return true;
+}
+
+// A zero-terminated UTF-16 field of 255 units: at most 254 characters.
+void PutKeyboardMappingText(char* field, const nexa::VValueBag& keyboard, const char* name) {
+  nexa::VString text;
+  keyboard.GetString(nexa::VString(name), text);
+  const size_t count = std::min<size_t>(size_t(text.GetLength()), oldbox::kKeyboardEntryTextUnits - 1);
+  std::memcpy(field, text.GetCPointer(), count * sizeof(nexa::UniChar));
+}
+
+}  // namespace
+
+char** NewKeyboardMappingRecord(const std::string& mappingFile) {
+  oldbox::VKeyboardSettingsRecord record{-1, 1, -1, 0, oldbox::kKeyboardEntrySize, nullptr};
+  std::vector<char> entries;
+  std::ifstream in(mappingFile, std::ios::binary);
+  auto root = nexa::VRefPtr<nexa::VValueBag>::Adopt(new nexa::VValueBag);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  const std::string bytes = text.str();
+  if (in && root->LoadFromXMLBytes(bytes.data(), nexa::VSize(bytes.size())) == nexa::VE_OK) {
+    KeyboardMappingValue(*root, "Version", record.fVersion);
+    KeyboardMappingValue(*root, "Enable_Keyboard_Switching", record.fSwitchingEnabled);
+    KeyboardMappingValue(*root, "KeyBoardSync", record.fKeyboardSync);
+    const nexa::VValueBag* mapping = root->GetElement(nexa::VString("Mapping"));
+    const nexa::VBagArray* keyboards = mapping ? mapping->GetElements(nexa::VString("Keyboard")) : nullptr;
+    for (nexa::VIndex i = 1; keyboards && i <= keyboards->GetCount(); ++i) {
+      const nexa::VValueBag& keyboard = *keyboards->GetNth(i);
+      std::vector<char> entry(oldbox::kKeyboardEntrySize, 0);
+      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryName, keyboard, "KeyboardName");
+      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryDialectName, keyboard, "DialectName");
+      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryInputSource, keyboard, "InputSourceID");
+      nexa::sLONG id = 0, dialect = 0;
+      keyboard.GetLong(nexa::VString("KeyboardID"), id);
+      keyboard.GetLong(nexa::VString("DialectCode"), dialect);
+      std::memcpy(entry.data() + oldbox::kKeyboardEntryId, &id, 4);
+      std::memcpy(entry.data() + oldbox::kKeyboardEntryDialectCode, &dialect, 4);
+      nexa::VString mode;
+      keyboard.GetString(nexa::VString("MappingMode"), mode);
+      const int16_t modeNumber = mode.EqualToString(nexa::VString("By Name")) ? 1
+                                 : mode.EqualToString(nexa::VString("By ID")) ? 2
+                                                                              : 0;
+      std::memcpy(entry.data() + oldbox::kKeyboardEntryMappingMode, &modeNumber, 2);
+      entries.insert(entries.end(), entry.begin(), entry.end());
+      ++record.fEntryCount;
+    }
+  }
+  oldbox::VMemoryMgr* memory = oldbox::VMemoryMgr::Get();
+  if (!entries.empty()) {
+    record.fEntries = memory->NewHandleFromData(entries.data(), nexa::sLONG(entries.size()));
+    if (!record.fEntries) return nullptr;
+  }
+  char** handle = memory->NewClearedHandle(oldbox::kKeyboardRecordSize, 0);
+  if (!handle) {
+    if (record.fEntries) memory->DisposeHandle(record.fEntries);
+    return nullptr;
+  }
+  std::memcpy(*handle, &record, sizeof record);
+  return handle;
+}
+
+void AddIntlTableResources(VResourceChain& chain, const std::string& tableFolder) {
+  if (tableFolder.empty()) return;
+  auto tables = nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+  tables->SetReadOnly(false);  // filled here, never written to a file
+  auto add = [&](const char* type, nexa::sWORD id) {
+    std::ifstream in(tableFolder + "/" + type + "-" + std::to_string(id) + ".table", std::ios::binary);
+    if (!in) return;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Written in the machine's order; resources are stored big-endian.
+    const nexa::OsType code = nexa::MakeOsType(type[0], type[1], type[2], type[3]);
+    oldbox::FlipResource(0, code, nexa::sLONG(bytes.size()), bytes.data());
+    tables->AddResource(code, id, nexa::VString(), bytes.data(), bytes.size());
+  };
+  for (const char* type : {"lwrn", "lwra", "uprn", "upra"}) add(type, 0);
+  for (nexa::sWORD set = 0; set < 4; ++set) add("uset", set);
+  if (tables->CountTypes() > 0) chain.AddResourceFile(tables.Get());
+}
+
+bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::string& tableFolderGiven) {
   oldbox::VRuntimeFormatters formatters;
   formatters.fRealToPString = ToolboxFormatReal;
   formatters.fFormatDateToPString = ToolboxFormatDate;
@@ -86,7 +188,16 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder) {
   auto chain = nexa::VRefPtr<VResourceChain>::Adopt(new VResourceChain);
   nexa::sWORD ref = -1;
   if (OpenResourceFileOfFile(resourcesFolder + "/Toolbox.rsrc", true, ref) == 0) chain->AddResourceFile(ref, true);
+  // The build's table generator writes the script table files and the case and character-set
+  // tables beside the program.
+  std::string tableFolder = tableFolderGiven;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (tableFolder.empty() && !error) tableFolder = (program.parent_path() / "IntlTables").string();
+  AddIntlTableResources(*chain, tableFolder);
   InstallEngineDelegate(new VQzResourceFile(chain.Get()));
+  GetEngineDelegate()->SetKeyboardMappingFile(resourcesFolder + "/KeyboardMapping.xml");
+  GetEngineDelegate()->SetConverterTableFolder(tableFolder);
   const oldbox::sLONG failed = oldbox::StartLegacyToolbox(init, dialect, GetEngineDelegate(), 0);
   if (failed == 0) {
     oldbox::VFileStreamCutter::SetSegmentLocator(LocateArchiveSegment);

@@ -6,8 +6,23 @@
 // file; -2 when the file, the element or the attribute is missing.
 int ReadForcedKeyboardDialect(const std::string& mappingFile);
 
+// A keyboard settings record of the toolbox's memory manager (VKeyboardSettingsRecord) from
+// the keyboard mapping file: "Version", "Enable_Keyboard_Switching" and "KeyBoardSync" (root
+// attributes or child elements' texts), one entry per "Keyboard" element of "Mapping". A
+// missing or unreadable file gives version -1 and no entries; null when memory runs out.
+char** NewKeyboardMappingRecord(const std::string& mappingFile);
+
+class VResourceChain;
+
+// The case tables ('lwrn', 'lwra', 'uprn', 'upra' 0) and character sets ('uset' 0-3) that the
+// table generator wrote into the folder (TYPE-ID.table), as one more file of the chain; nothing
+// for the tables that are missing.
+void AddIntlTableResources(VResourceChain& chain, const std::string& tableFolder);
+
 // Installs the runtime's text formatters and starts the toolbox with the host's two service
 // entries. False (with one line on standard error) when a step failed: the program runs on
 // without the legacy editors.
-bool StartProgramLegacyToolbox(const std::string& resourcesFolder);
+// The international tables come from the folder "IntlTables" beside the program unless another
+// is given.
+bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::string& tableFolder = "");
 void StopProgramLegacyToolbox();

@@ -1,5 +1,11 @@
 #include "app/VQzEngineDelegate.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "app/QzLegacyToolbox.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/intl/VUnicodeTableDelegate.h"
@@ -23,8 +29,26 @@ void VQzEngineDelegate::ReleaseHeldResources() {
 oldbox::VResourceFile* VQzEngineDelegate::GetResourceFile() { return fResourceFile.get(); }
 
 bool VQzEngineDelegate::GetConverterTables(oldbox::sLONG script, oldbox::VConverterDescriptor* outDescriptor) {
+  if (script < 0 || script >= oldbox::kScriptCount) return false;
+  if (!fTablesRead[script] && !fTableFolder.empty()) {
+    fTablesRead[script] = true;
+    char name[24];
+    std::snprintf(name, sizeof name, "/Script%02d.ucvt", int(script));
+    std::ifstream in(fTableFolder + name, std::ios::binary);
+    if (in.is_open()) {
+      const std::vector<oldbox::uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      auto tables = std::make_unique<oldbox::VConverterTables>();
+      if (oldbox::ReadConverterTableFile(bytes, script, *tables)) fTables[script] = std::move(tables);
+    }
+  }
+  if (fTables[script]) {
+    *outDescriptor = fTables[script]->GetDescriptor();
+    return true;
+  }
   return oldbox::VUnicodeTableDelegate::Get()->GetConverterTables(script, outDescriptor);
 }
+
+oldbox::VHandle VQzEngineDelegate::GetKeyboardMapping() { return NewKeyboardMappingRecord(fKeyboardMappingFile); }
 
 oldbox::sLONG VQzEngineDelegate::GetVersion() { return kPluginHostVersion; }
 

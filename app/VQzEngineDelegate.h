@@ -3,8 +3,11 @@
 // made when the toolbox starts and removed when the application ends, forwarding each request
 // to the application's services (its resource chain, localization, processes).
 #include <memory>
+#include <string>
 
 #include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/intl/VConverterTableFile.h"
+#include "legacy/toolbox/intl/VLanguageTables.h"
 
 class VQzResourceFile;
 
@@ -22,9 +25,14 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   void ReleaseHeldResources();
 
   oldbox::VResourceFile* GetResourceFile() override;
-  // The application's converter tables of a script, built from ICU as the table generator
-  // builds them.
+  // Where the build's table generator put the script table files (ScriptNN.ucvt).
+  void SetConverterTableFolder(const std::string& folder) { fTableFolder = folder; }
+  // The converter tables of a script from its table file, read once and kept; without a
+  // readable file, the same tables built from ICU.
   bool GetConverterTables(oldbox::sLONG script, oldbox::VConverterDescriptor* outDescriptor) override;
+  // The keyboard mapping file that GetKeyboardMapping reads.
+  void SetKeyboardMappingFile(const std::string& file) { fKeyboardMappingFile = file; }
+  oldbox::VHandle GetKeyboardMapping() override;
   oldbox::sLONG GetVersion() override;
   void YieldIfDue() override;
   void Yield() override;
@@ -34,6 +42,10 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
 
  private:
   std::unique_ptr<VQzResourceFile> fResourceFile;
+  std::string fTableFolder;
+  std::string fKeyboardMappingFile;
+  std::unique_ptr<oldbox::VConverterTables> fTables[oldbox::kScriptCount];
+  bool fTablesRead[oldbox::kScriptCount] = {};
 };
 
 // Makes the one delegate and gives it the file, when there is none yet (the file is then the

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/QzLegacyToolbox.h"
 #include "app/VQzEngineDelegate.h"
@@ -15,6 +19,10 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/intl/VConverterTableFile.h"
+#include "legacy/toolbox/intl/VIntlManagerRoot.h"
+#include "legacy/toolbox/intl/VIntlTableBuilder.h"
+#include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/streams/VFileStreamCutter.h"
@@ -132,4 +140,144 @@ TEST(ProgramLegacyToolbox, AMissingArchiveSegmentIsAskedForInTheDocumentDialog) 
   }
   StopProgramLegacyToolbox();
   std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+namespace {
+
+// A folder of its own for the test's files, removed after it.
+struct StTestFolder {
+  std::filesystem::path path;
+  explicit StTestFolder(const char* name)
+      : path(std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~StTestFolder() { std::filesystem::remove_all(path); }
+  std::string Write(const char* name, const std::string& text) const {
+    std::ofstream(path / name, std::ios::binary) << text;
+    return (path / name).string();
+  }
+};
+
+std::u16string KeyboardInfoText(const oldbox::VText& text) {
+  std::u16string units(static_cast<const char16_t*>(text.LockData()), size_t(text.GetLength()));
+  text.UnlockData();
+  return units;
+}
+
+}  // namespace
+
+TEST(ProgramLegacyToolbox, TheDelegateServesTheScriptTableFilesOfTheBuild) {
+  ASSERT_TRUE(StartProgramLegacyToolbox(std::string(QZ_SOURCE_DIR) + "app/Resources"));
+  StTestFolder tableFolder("qz-intl-tables");
+  const std::filesystem::path& folder = tableFolder.path;
+  // A table file whose Mac 'A' reads as 'B', so that the file's tables are told from ICU's.
+  oldbox::VConverterTables tables;
+  ASSERT_TRUE(oldbox::BuildScriptTables(0, tables));
+  tables.fMacToUni[12 + 2 * 'A' + 1] = 'B';
+  const std::vector<oldbox::uBYTE> file = oldbox::WriteConverterTableFile(0, tables);
+  tableFolder.Write("Script00.ucvt", std::string(file.begin(), file.end()));
+  tableFolder.Write("Script01.ucvt", "UCVT cut short");
+  VQzEngineDelegate delegate;
+  delegate.SetConverterTableFolder(folder.string());
+  oldbox::VConverterDescriptor descriptor;
+  ASSERT_TRUE(delegate.GetConverterTables(0, &descriptor));
+  EXPECT_EQ(descriptor.fTablesFlag, 1);
+  EXPECT_EQ(descriptor.fMacToUni[12 + 2 * 'A' + 1], 'B');
+  // Read once and kept for the life of the delegate.
+  std::filesystem::remove(folder / "Script00.ucvt");
+  ASSERT_TRUE(delegate.GetConverterTables(0, &descriptor));
+  EXPECT_EQ(descriptor.fMacToUni[12 + 2 * 'A' + 1], 'B');
+  // A bad file, or none, gives the tables built from ICU.
+  ASSERT_TRUE(delegate.GetConverterTables(1, &descriptor));
+  EXPECT_EQ(descriptor.fUniToMac[9], 2);  // two bytes a character
+  ASSERT_TRUE(delegate.GetConverterTables(7, &descriptor));
+  EXPECT_EQ(descriptor.fMacToUni[12 + 2 * 'A' + 1], 'A');
+  EXPECT_FALSE(delegate.GetConverterTables(17, &descriptor));
+  EXPECT_FALSE(delegate.GetConverterTables(-1, &descriptor));
+  StopProgramLegacyToolbox();
+}
+
+
+TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
+  ASSERT_TRUE(StartProgramLegacyToolbox("/no/such/folder"));
+  StTestFolder folder("qz-keyboard-mapping");
+  const std::string longName(300, 'k');
+  const std::string file = folder.Write("KeyboardMapping.xml",
+                                        "<KeyboardMapping ForceDialect=\"1036\">"
+                                        "<Version>4</Version><Enable_Keyboard_Switching>0</Enable_Keyboard_Switching>"
+                                        "<KeyBoardSync>2</KeyBoardSync><Mapping>"
+                                        "<Keyboard KeyboardName=\"French\" KeyboardID=\"1\" DialectCode=\"1036\" "
+                                        "DialectName=\"Fran&#231;ais\" MappingMode=\"By Name\" InputSourceID=\"fr\"/>"
+                                        "<Keyboard KeyboardName=\"" + longName + "\" KeyboardID=\"16384\" "
+                                        "DialectCode=\"1041\" MappingMode=\"By ID\"/>"
+                                        "<Keyboard KeyboardName=\"x\" MappingMode=\"whatever\"/>"
+                                        "</Mapping></KeyboardMapping>");
+  struct Case {
+    std::string file;
+    oldbox::sLONG version, enabled, sync, mappings;
+  };
+  const Case cases[] = {
+      {file, 4, 0, 2, 3},
+      {folder.Write("Attributes.xml", "<KeyboardMapping Version=\"5\" KeyBoardSync=\"0\"/>"), 5, 1, 0, 0},
+      {folder.Write("Broken.xml", "<KeyboardMapping><Version>"), 3, 1, -1, 0},  // read as no file
+      {(folder.path / "Missing.xml").string(), 3, 1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    char** record = NewKeyboardMappingRecord(c.file);
+    ASSERT_NE(record, nullptr);
+    oldbox::VKeyboardSettingsRecord fields;
+    std::memcpy(&fields, *record, sizeof fields);
+    EXPECT_EQ(fields.fEntrySize, oldbox::kKeyboardEntrySize);
+    oldbox::VKeyboardSettingsV2 settings;
+    settings.ReadFromHandle(record);
+    EXPECT_EQ(settings.GetVersion(), c.version);
+    EXPECT_EQ(settings.GetSwitchingEnabled(), c.enabled);
+    EXPECT_EQ(settings.GetKeyboardSync(), c.sync);
+    ASSERT_EQ(settings.GetMappings().GetCount(), c.mappings);
+    if (c.mappings == 3) {
+      const oldbox::VKeyboardInfo* french = settings.GetMappings().GetAt(1);
+      EXPECT_EQ(KeyboardInfoText(french->GetKeyboardName()), u"French");
+      EXPECT_EQ(KeyboardInfoText(french->GetDialectName()), u"Fran\u00e7ais");
+      EXPECT_EQ(KeyboardInfoText(french->GetInputSourceId()), u"fr");
+      EXPECT_EQ(french->GetMappingMode(), 1);
+      const oldbox::VKeyboardInfo* kana = settings.GetMappings().GetAt(2);
+      EXPECT_EQ(kana->GetKeyboardName().GetLength(), 254);
+      EXPECT_EQ(kana->GetKeyboardId(), 16384);
+      EXPECT_EQ(kana->GetDialectCode(), 1041);
+      EXPECT_EQ(kana->GetMappingMode(), 2);
+      EXPECT_EQ(settings.GetMappings().GetAt(3)->GetMappingMode(), 0);
+    }
+    oldbox::DisposeKeyboardSettingsRecord(record);
+  }
+  StopProgramLegacyToolbox();
+
+  // The program's start reads the file of its resources folder and starts in the forced dialect,
+  // whose case tables come from the generator's folder.
+  StTestFolder tableFolder("qz-intl-case-tables");
+  for (const char* type : {"lwrn", "lwra", "uprn", "upra"}) {
+    const std::vector<oldbox::uBYTE> table =
+        oldbox::BuildCaseTable(oldbox::MakeFourCharCode(type[0], type[1], type[2], type[3]));
+    tableFolder.Write((std::string(type) + "-0.table").c_str(), std::string(table.begin(), table.end()));
+  }
+  for (int set = 0; set < 4; ++set) {
+    const std::vector<oldbox::uBYTE> table = oldbox::BuildCharSetTable(set);
+    tableFolder.Write(("uset-" + std::to_string(set) + ".table").c_str(), std::string(table.begin(), table.end()));
+  }
+  ASSERT_TRUE(StartProgramLegacyToolbox(folder.path.string(), tableFolder.path.string()));
+  oldbox::VIntlManagerRoot* root = oldbox::VIntlManagerRoot::Get();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetKeyboardManager().GetKeyboardSync(), 2);
+  ASSERT_NE(root->GetKeyboardManager().GetSettings(), nullptr);
+  EXPECT_EQ(root->GetKeyboardManager().GetSettings()->GetMappings().GetCount(), 3);
+  EXPECT_EQ(root->GetDefaultMgr()->GetLanguage(), 1036);
+  oldbox::VStr<8> text;
+  text.SetUniCString(reinterpret_cast<const oldbox::UniChar*>(u"\u00e9t\u00e9"));
+  text.ToUpperCase(false);
+  EXPECT_EQ(KeyboardInfoText(oldbox::VText(text)), u"\u00c9T\u00c9");
+  StopProgramLegacyToolbox();
+  // Without the tables the settings fall back to English.
+  ASSERT_TRUE(StartProgramLegacyToolbox(folder.path.string(), (folder.path / "none").string()));
+  EXPECT_EQ(oldbox::VIntlManagerRoot::Get()->GetDefaultMgr()->GetLanguage(), 1033);
+  StopProgramLegacyToolbox();
 }

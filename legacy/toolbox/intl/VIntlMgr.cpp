@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/intl/VConverterTableBuilder.h"
 #include "legacy/toolbox/intl/VIntlConverterData.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -252,6 +253,13 @@ void VIntlMgr::ResolveLanguage() {
 }
 
 sLONG VIntlMgr::Init(sLONG language, IEngineDelegate* delegate) {
+  fInitDelegate = delegate;
+  const sLONG result = InitWith(language, delegate);
+  fInitDelegate = nullptr;
+  return result;
+}
+
+sLONG VIntlMgr::InitWith(sLONG language, IEngineDelegate* delegate) {
   fLanguage = language;
   ResolveLanguage();
   sLONG script = GetScriptIndex(fLanguage);
@@ -296,7 +304,10 @@ sLONG VIntlMgr::Init(sLONG language, IEngineDelegate* delegate) {
 }
 
 VHandle VIntlMgr::LoadTableResource(uLONG type, sWORD id) {
+  // Before the engine bridge publishes the host's file (the settings start first), the file of
+  // the delegate the settings were started with.
   VResourceFile* file = GetHostResourceFile();
+  if (!file && fInitDelegate) file = fInitDelegate->GetResourceFile();
   if (!file) return nullptr;
   VHandle resource = file->GetResource(type, id, nullptr);
   if (!resource) return nullptr;

@@ -87,6 +87,7 @@ class VIntlMgr : public VObject, public IRefCountable {
 
  private:
   enum { kTableCount = 8 };
+  sLONG InitWith(sLONG language, IEngineDelegate* delegate);
   void MapCase(sLONG slot, UniChar* units, sLONG count);
   bool IsCharInSet(sLONG slot, UniChar unit);
   bool RunByteToUni(const uBYTE* table, const uBYTE** source, UniChar** destination, UniChar* destinationEnd,
@@ -107,6 +108,7 @@ class VIntlMgr : public VObject, public IRefCountable {
   VHandle fTables[kTableCount] = {};
   char* fTableData[kTableCount] = {};
   nexa::VCollator* fCollator = nullptr;  // of the language, made on the first comparison
+  IEngineDelegate* fInitDelegate = nullptr;  // while Init runs
 };
 
 // The direct conversions of ANSI and Mac bytes, decided by the default settings' language.

@@ -14,6 +14,8 @@
 #include "legacy/toolbox/intl/VIntlConverterData.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
+#include "legacy/toolbox/intl/VUnicodeTableDelegate.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/strings/VByteString.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
@@ -291,6 +293,28 @@ TEST_F(VIntlMgrTest, MissingCaseTablesFallBackToEnglish) {
   text.SetUniCString(u"abc");
   text.ToUpperCase(false);  // no table: nothing maps
   EXPECT_EQ(UnitsOf(text), u"abc");
+}
+
+TEST_F(VIntlMgrTest, BeforeTheBridgeTheStartingDelegatesFileGivesTheTables) {
+  // The settings start before the engine bridge publishes the host's file.
+  class StartingDelegate : public IEngineDelegate {
+   public:
+    explicit StartingDelegate(VResourceFile* file) : fFile(file) {}
+    VResourceFile* GetResourceFile() override { return fFile; }
+    bool GetConverterTables(sLONG script, VConverterDescriptor* out) override {
+      return VUnicodeTableDelegate::Get()->GetConverterTables(script, out);
+    }
+
+   private:
+    VResourceFile* fFile;
+  };
+  StHostTables tables(1036);
+  StartingDelegate delegate(&tables.File());
+  DeinitIntlManager();
+  SetHostResourceFile(nullptr);
+  EXPECT_EQ(InitIntlManager(1036, &delegate)->GetLanguage(), 1036);
+  DeinitIntlManager();
+  EXPECT_EQ(InitIntlManager(1036, nullptr)->GetLanguage(), 1033);  // no file at all
 }
 
 TEST_F(VIntlMgrTest, LanguageTablesOfTheHost) {
