@@ -332,7 +332,9 @@ TEST_F(VArraysTest, LengthsBeyondTheStreamAreRefusedBeforeAllocating) {
     EXPECT_EQ(ArraysTestText(strings, 1), "kept");
   }
   // A string of 2,000,000,000 characters with 10 bytes left.
-  std::string text = std::string("\x00\x94\x35\x77", 4) + std::string("\x02\x00\x00\x00", 4) + std::string(10, 'a');
+  // Appended in place: GCC 12 misreads the inlined copies of a sum of temporaries as out of bounds.
+  std::string text("\x00\x94\x35\x77\x02\x00\x00\x00", 8);
+  text.append(10, 'a');
   VStr<80> target;
   target.SetAnsiCString("unchanged");
   VPtrStream s(text.data(), sLONG(text.size()));
