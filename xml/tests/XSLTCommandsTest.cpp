@@ -515,5 +515,12 @@ TEST_F(XSLTCommandsTest, DocumentsReadByTheStylesheetKeepTheLimits) {
     EXPECT_NE(cached, 0) << c.what;
     EXPECT_TRUE(cachedOut.empty()) << c.what;
     EXPECT_NE(xslt->GetErrorMessage().find(c.refusedName), std::string::npos) << c.what << ": " << xslt->GetErrorMessage();
+    // A DOM document through the same stylesheet into a new document.
+    auto fresh = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+    Document source = Parse("<a/>");
+    xercesc::DOMDocument* result = nullptr;
+    EXPECT_NE(fresh->TransformDocument(source.get(), sheet, result), 0) << c.what;
+    EXPECT_EQ(result, nullptr) << c.what;
+    EXPECT_NE(fresh->GetErrorMessage().find(c.refusedName), std::string::npos) << c.what << ": " << fresh->GetErrorMessage();
   }
 }
