@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/base/taskuser.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/BridgeErrors.h"
 #include "database/VBQzTriggerManager.h"
@@ -232,6 +233,27 @@ TEST_F(TriggerCommandsTest, TheEngineRecordOfTheProcessRunsTheTriggerInPlace) {
   nexa::VRefPtr<nexa::CDBQzRecord> foreign = table->NewRecord(otherBase.Get(), err);
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->Save(), nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3));
+}
+
+TEST_F(TriggerCommandsTest, WithNoProcessToRunItTheWriteFailsRatherThanSkipTheTrigger) {
+  // The main task outside any language process cannot wait for one: 'brdg' 1107, nothing stored,
+  // even for a record that the trigger would accept.
+  nexa::CDBQzBaseContext* context = db.BaseContext()->GetEngineContext();
+  nexa::VRefPtr<nexa::CDBQzTable> table = db.Engine()->RetainTable(kTriggerInvoiceTable);
+  nexa::VError err = nexa::VE_OK;
+  nexa::VRefPtr<nexa::CDBQzRecord> record = table->NewRecord(context, err);
+  ASSERT_TRUE(record) << err;
+  ASSERT_EQ(record->SetFieldValue(1, nexa::DBQzValue::Integer(31)), nexa::VE_OK);
+  ASSERT_EQ(record->SetFieldValue(2, nexa::DBQzValue::FromReal(5)), nexa::VE_OK);
+  taskuser* process = GetCurrentTaskUser();
+  SetCurrentTaskUser(nullptr);
+  err = record->Save();
+  SetCurrentTaskUser(process);
+  EXPECT_EQ(err, MakeBridgeError(kBridgeErr_NoContext));
+  EXPECT_EQ(Total(31), -1000);
+  // In the process it runs, and the record is saved.
+  EXPECT_EQ(record->Save(), nexa::VE_OK);
+  EXPECT_EQ(Total(31), 5);
 }
 
 }  // namespace
