@@ -22,6 +22,7 @@
 #include "forms/VFormContext.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzDefinitions.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -53,6 +54,8 @@ constexpr size_t kIEMaxInputBytes = size_t(1) << 31;
 constexpr size_t kIEOutputChunk = 1 << 16;
 // The 16-bit version word the exchange formats carry in their headers ("14.0.5").
 constexpr uint16_t kIEVersionWord = 0x1405;
+// The table proxy's trigger switch for loading (after insert, update and delete).
+constexpr int kIE_LoadTrigger = 3;
 
 std::string IEDelimiterBytes(const IE_Settings::Bytes4& bytes) {
   std::string out;
@@ -183,6 +186,11 @@ void IE::AppendCharUnit(std::string& out, uLONG code) {
 bool IE::EncodeText(const VString& text, std::string& out) {
   out.clear();
   if (text.IsEmpty()) return true;
+  // UTF-8 without the converter, whose call and buffer cost more than a short value.
+  if (GetCharSet() == nexa::VTC_UTF_8) {
+    out = text.ToUTF8();
+    return true;
+  }
   if (!fOutputConverter) fOutputConverter = nexa::VTextConverters::Get()->RetainFromUnicodeConverter(GetCharSet());
   if (!fOutputConverter) return false;
   void* block = nullptr;
@@ -724,10 +732,17 @@ sWORD IE::FillExportBuffer(sLONG first, sLONG count) {
   if (first >= fBufferStart && sLONG8(fBufferStart) + GetBufferSize() >= sLONG8(first) + count) return 0;
   fNextRecord = fBufferStart = first;
   for (auto& column : fSettings->GetExportColumns()) column->ClearCell();
-  for (sLONG i = 0; i < GetBufferSize(); ++i) {
-    if (sWORD code = ExportNextRecord()) return code;
-  }
-  return 0;
+  // When no method runs as the records load (no form, no trigger on loading), a buffer's records
+  // are read in one read transaction: the file's read lock is taken once, not once a record.
+  VDBBaseContext* base = fContext ? fContext->GetBaseContext() : nullptr;
+  nexa::CDBQzBaseContext* engine = base ? base->GetEngineContext() : nullptr;
+  VDBQzTableProxy* proxy = GetTableProxy();
+  bool reading = false;
+  if (engine && proxy && !fFormContext && !proxy->HasTrigger(kIE_LoadTrigger)) engine->BeginReadRun(reading);
+  sWORD code = 0;
+  for (sLONG i = 0; i < GetBufferSize() && code == 0; ++i) code = ExportNextRecord();
+  if (engine) engine->EndReadRun(reading);
+  return code;
 }
 
 sWORD IE::ExportNextRecord() {

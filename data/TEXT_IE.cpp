@@ -122,9 +122,19 @@ bool TEXT_IE::WriteDelimiter(const std::string& delimiter) {
 void TEXT_IE::MaskDelimiters(std::string&) {}
 
 bool TEXT_IE::WriteText(const VString& text) {
-  std::u16string units(reinterpret_cast<const char16_t*>(text.GetCPointer()), size_t(text.GetLength()));
+  const std::string field = GetFieldDelimiter();
   std::string record = GetRecordDelimiter();
-  MaskTextOccurrences(units, GetFieldDelimiter());
+  // Most values hold no character a delimiter or a line end starts with: they go out as they are.
+  const UniChar* chars = text.GetCPointer();
+  bool plain = true;
+  for (sLONG i = 0; i < text.GetLength() && plain; ++i) {
+    const UniChar c = chars[i];
+    plain = c != '\r' && c != '\n' && (field.empty() || c != uint8_t(field[0])) &&
+            (record.empty() || c != uint8_t(record[0]));
+  }
+  if (plain) return IE::WriteText(text);
+  std::u16string units(reinterpret_cast<const char16_t*>(chars), size_t(text.GetLength()));
+  MaskTextOccurrences(units, field);
   MaskTextOccurrences(units, record);
   if (record.find_first_of("\r\n") != std::string::npos) {
     for (char16_t& c : units) {

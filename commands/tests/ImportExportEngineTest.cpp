@@ -834,6 +834,7 @@ TEST(ImportExportFormColumns, PageSubformsOfTheFormHearEachRecordsEvent) {
 TEST_F(ImportExportEngineTest, CharacterSetsWriteTheirBytesAndReadThemBack) {
   ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"\xC3\xA9\"\rSave record([Person])\rAll records([Person])"), 0);
   const std::pair<const char*, std::string> cases[] = {
+      {"UTF-8", "\xC3\xA9\r\n"},
       {"macintosh", "\x8E\r\n"},
       {"IBM437", "\x82\r\n"},
       {"windows-1252", "\xE9\r\n"},
@@ -860,6 +861,11 @@ TEST_F(ImportExportEngineTest, CharacterSetsWriteTheirBytesAndReadThemBack) {
   }
   ASSERT_EQ(db.Run("EXPORT TEXT([Person];\"native.txt\")"), 0);
   EXPECT_EQ(ReadIEEngineFile(folder / "native.txt").substr(0, 2), "\xE9\t");
+  // A character beyond 16 bits is one character of four bytes in UTF-8.
+  db.SetText("vOut", Settings("text", "1", "encoding=\"UTF-8\"",
+                              "<text_settings with_bom=\"false\"/><field table_no=\"1\" field_no=\"1\"/>"));
+  ASSERT_EQ(db.Run("All records([Person])\r[Person]name:=\"a\xF0\x9F\x98\x80\"\rSave record([Person])\rExport data(\"wide.txt\";vOut)"), 0);
+  EXPECT_EQ(ReadIEEngineFile(folder / "wide.txt"), "a\xF0\x9F\x98\x80\r\n");
 }
 
 // Asked for the dialogs, which this program does not have yet, a run answers false and writes

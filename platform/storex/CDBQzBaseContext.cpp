@@ -136,6 +136,24 @@ VError CDBQzBaseContext::EndWrite(bool started, VError err) {
   return err;
 }
 
+VError CDBQzBaseContext::BeginReadRun(bool& outStarted) {
+  outStarted = false;
+  VError err;
+  DBQzConnection* connection = GetConnection(err);
+  if (!connection) return err;
+  if (fTransactionLevel > 0 || connection->InTransaction()) return VE_OK;
+  err = connection->Exec("BEGIN");
+  outStarted = err == VE_OK;
+  if (outStarted) RefuseWrites(true);
+  return err;
+}
+
+void CDBQzBaseContext::EndReadRun(bool started) {
+  if (!started) return;
+  RefuseWrites(false);
+  if (fConnection && fConnection->InTransaction()) fConnection->Exec("COMMIT");
+}
+
 VError CDBQzBaseContext::FlushSequences() {
   if (fSequences.empty()) return VE_OK;
   VError err;

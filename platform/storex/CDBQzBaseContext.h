@@ -70,6 +70,11 @@ class CDBQzBaseContext : public VRefCountable {
   // the rows it is reading.
   void RefuseWrites(bool refuse) { fWritesRefused += refuse ? 1 : -1; }
   VError EndWrite(bool started, VError err);
+  // A run of reads in one read transaction: the file's read lock is taken once for the run, not
+  // once a statement, and every read sees the same state. Nothing when a transaction is open.
+  // Writes are refused meanwhile (they would join the read transaction, outside the journal).
+  VError BeginReadRun(bool& outStarted);
+  void EndReadRun(bool started);
   VError Commit();  // through the base's journal
   void NoteSequenceUsed(sLONG table, sLONG8 sequence);
   void ReleaseRecordLock(sLONG table, sLONG recordNumber);

@@ -303,6 +303,46 @@ TEST(CDBQzBase, SuspendedIndexesComeBackWhenResumedOrReopened) {
   ASSERT_EQ(base->Close(), VE_OK);
 }
 
+// A run of reads sees one state of the file and refuses writes; inside a transaction it leaves
+// the transaction as it is.
+TEST(CDBQzBase, AReadRunSeesOneStateAndRefusesWrites) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("r.QZB"));
+  ASSERT_EQ(base->CreateTable(Table("T", {Field("n", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("r.QZD")), VE_OK);
+  VRefPtr<CDBQzContext> readerContext = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzContext> writerContext = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> reader = readerContext->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzBaseContext> writer = writerContext->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  AddRecord(*table, writer.Get(), {Int(1)});
+  bool started = false;
+  ASSERT_EQ(reader->BeginReadRun(started), VE_OK);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(table->CountRecords(reader.Get()), 1);
+  AddRecord(*table, writer.Get(), {Int(2)});
+  EXPECT_EQ(table->CountRecords(reader.Get()), 1);
+  VError err;
+  VRefPtr<CDBQzRecord> refused = table->NewRecord(reader.Get(), err);
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->Save(), VE_OK);
+  reader->EndReadRun(started);
+  EXPECT_EQ(table->CountRecords(reader.Get()), 2);
+  VRefPtr<CDBQzRecord> saved = table->NewRecord(reader.Get(), err);
+  EXPECT_EQ(saved->Save(), VE_OK);
+  // Within a transaction: nothing started, the writes are the transaction's.
+  ASSERT_EQ(reader->StartTransaction(), VE_OK);
+  ASSERT_EQ(reader->BeginReadRun(started), VE_OK);
+  EXPECT_FALSE(started);
+  AddRecord(*table, reader.Get(), {Int(4)});
+  reader->EndReadRun(started);
+  ASSERT_EQ(reader->CancelTransaction(), VE_OK);
+  EXPECT_EQ(table->CountRecords(reader.Get()), 3);
+  reader = nullptr;
+  writer = nullptr;
+  ASSERT_EQ(base->Close(), VE_OK);
+}
+
 TEST(CDBQzBase, ResourcesKeepStampsAndNames) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
