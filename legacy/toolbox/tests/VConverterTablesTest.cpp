@@ -269,3 +269,30 @@ TEST_F(VConverterTablesTest, TextConvertsThroughSortedTablesAsICUConvertsIt) {
   DeinitIntlManager();
   InitIntlManager(1033, nullptr);
 }
+
+TEST_F(VConverterTablesTest, ASortedEntryWithoutBytesMatchesNothing) {
+  // A two-byte sorted table whose first entry holds no bytes, and ranges of none.
+  static const uBYTE sorted[] = {2, 0, 2, 0, 0x00, 0x00, 0x00, 0x00, 0x42, 0x30, 0x82, 0xA0};
+  static const uBYTE ranges[] = {2, 0, 0, 0};
+  class CraftedTables : public IEngineDelegate {
+   public:
+    VResourceFile* GetResourceFile() override { return nullptr; }
+    bool GetConverterTables(sLONG, VConverterDescriptor* out) override {
+      out->fTablesFlag = 0;
+      out->fMacToUni = out->fAnsiToUni = sorted;
+      out->fUniToMac = out->fUniToAnsi = ranges;
+      return true;
+    }
+  } delegate;
+  DeinitIntlManager();
+  VIntlMgr* intl = InitIntlManager(1041, &delegate);
+  ASSERT_TRUE(intl && intl->GetConverterData());
+  const uBYTE bytes[] = {0x81, 0x82, 0xA0};
+  const uBYTE* source = bytes;
+  UniChar units[4] = {}, *out = units;
+  EXPECT_TRUE(intl->MacToUni(&source, &out, units + 4, 3));  // the unknown 0x81 is skipped
+  ASSERT_EQ(out - units, 1);
+  EXPECT_EQ(units[0], 0x3042);
+  DeinitIntlManager();
+  InitIntlManager(1033, nullptr);
+}
