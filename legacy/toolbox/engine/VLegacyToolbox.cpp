@@ -8,6 +8,7 @@
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VIntlMgr.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
+#include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "legacy/toolbox/system/VSystem.h"
 
 namespace oldbox {
@@ -136,7 +137,8 @@ sLONG StartLegacyToolbox(const VToolboxInitRecord& init, sLONG forcedDialect, IE
   if (!BeginStartStep(step)) return fail();
   step = kStartPictureHook;
   if (!BeginStartStep(step)) return fail();
-  if (quickTime) EnableQuickTimePictureHook();
+  // The drawing routine of QuickTime's pictures goes in only when QuickTime is there.
+  if (quickTime && QTStartup() != 0) EnableQuickTimePictureHook();
   step = kStartTextFrame;
   if (!BeginStartStep(step)) return fail();
   if (init.callbackEntry) gToolboxTextFrame = true;
@@ -147,6 +149,7 @@ void StopLegacyToolbox() {
   if (!gToolboxBlockPool) return;
   BeginStopStep(kStopPictureHook);
   DisableQuickTimePictureHook();
+  QTShutdown();
   BeginStopStep(kStopMainWindowHook);
   if (gToolboxMainWindowHooks > 0) --gToolboxMainWindowHooks;
   BeginStopStep(kStopMenus);

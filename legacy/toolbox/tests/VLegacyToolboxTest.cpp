@@ -9,6 +9,8 @@
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
+#include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
@@ -147,11 +149,15 @@ TEST_F(VLegacyToolboxTest, StopWithoutStartDoesNothing) {
   EXPECT_EQ(VMemoryMgr::Get(), fManagerBefore);
 }
 
-TEST_F(VLegacyToolboxTest, TheQuickTimeFlagInstallsThePictureHook) {
+// Asked for, QuickTime is started and found missing: no picture hook goes in.
+TEST_F(VLegacyToolboxTest, TheQuickTimeFlagStartsQuickTimeWhichIsMissing) {
   ASSERT_EQ(StartLegacyToolbox(HostRecord(false), -2, nullptr, 1), 0);
-  EXPECT_TRUE(IsQuickTimePictureHookEnabled());
+  EXPECT_EQ(GetQTVersion(), 0);
+  EXPECT_FALSE(IsQuickTimePictureHookEnabled());
+  SetQTProgressText(1, Utf8ToPathText("Converting"));
   StopLegacyToolbox();
   EXPECT_FALSE(IsQuickTimePictureHookEnabled());
+  EXPECT_FALSE(HasQTProgressText(1));  // given back at the stop
 }
 
 // A step that cannot make its object: what came before is unmade, and the program can go on
