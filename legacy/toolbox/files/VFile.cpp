@@ -310,12 +310,20 @@ sLONG VFile::Create(bool replace) {
   int descriptor = -1;
   const bool exists = Exists();
   if (exists && !replace) return kFileAlreadyExists;
+  // A name the folder cannot hold fails here, as an open under it would, not at the close.
+  const std::string folder = FileFolderOf(target);
+  const long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (longest > 0 && target.size() - folder.size() > size_t(longest)) {
+    fState = kPathUnknown;
+    return ReportSystemError(ENAMETOOLONG);
+  }
   // Written aside, next to where it goes, and put there at the close: a crash or a failed write
   // leaves the old file, or none, never half a new one under the name.
   for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    char suffix[32];
-    snprintf(suffix, sizeof suffix, ".qznew-%d-%d", int(getpid()), int(random() & 0xFFFFFF));
-    const std::string aside = target + suffix;
+    // In the same folder, named apart from the file: a name near the longest still has room.
+    char name[32];
+    snprintf(name, sizeof name, ".qznew-%d-%d", int(getpid()), int(random() & 0xFFFFFF));
+    const std::string aside = folder + name;
     descriptor = open(aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0)
       fAsidePath = aside;
@@ -444,10 +452,13 @@ sLONG VFile::CopyToFile(VFile& destination, bool replace, sLONG fork) {
     const sLONG closed = source.CloseReading();
     if (code <= kFileEndOfFile) code = closed;
   }
-  if (code != kFileOK && fork == 0)
+  // The close gives the copy its name: its failure is the copy's.
+  if (code != kFileOK && fork == 0) {
     destination.AbandonCreate();
-  else
-    destination.Close(true);
+  } else {
+    const sLONG closed = destination.Close(true);
+    if (code == kFileOK) code = closed;
+  }
   return code;
 }
 
@@ -474,10 +485,12 @@ sLONG VFile::CopyFromFile(VFile& source, bool replace) {
     const sLONG closed = target.CloseWriting(true);
     if (code <= kFileEndOfFile) code = closed;
   }
-  if (code != kFileOK)
+  if (code != kFileOK) {
     AbandonCreate();
-  else
-    Close(true);
+  } else {
+    const sLONG closed = Close(true);
+    if (code == kFileOK) code = closed;
+  }
   return code;
 }
 

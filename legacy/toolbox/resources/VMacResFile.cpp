@@ -65,17 +65,25 @@ VMacResFile_mac::~VMacResFile_mac() {
   if (fOwner) vuzorere::CloseResFile(fRefNum);
 }
 
+// A name no resource has gives no resource, not the one whose id is -1.
 VHandle VMacResFile_mac::GetNamedResource(uLONG type, const char* name, bool* outCopy) {
-  return GetResource(type, GetNamedResourceID(type, name), outCopy);
+  const sWORD id = GetNamedResourceID(type, name);
+  if (outCopy) *outCopy = false;
+  return id == -1 ? nullptr : GetResource(type, id, outCopy);
 }
 
 VHandle VMacResFile_mac::GetNamedResource(uLONG type, const uBYTE* pname, bool* outCopy) {
-  return GetResource(type, GetNamedResourceID(type, pname), outCopy);
+  const sWORD id = GetNamedResourceID(type, pname);
+  if (outCopy) *outCopy = false;
+  return id == -1 ? nullptr : GetResource(type, id, outCopy);
 }
 
 VHandle VMacResFile_mac::GetNamedResource(uLONG type, const VString& name, bool* outCopy) {
   sWORD id = -1;
-  return GetResource(type, ResourceIdFromName(name, &id) ? id : GetNamedResourceID(type, name), outCopy);
+  if (ResourceIdFromName(name, &id)) return GetResource(type, id, outCopy);
+  id = GetNamedResourceID(type, name);
+  if (outCopy) *outCopy = false;
+  return id == -1 ? nullptr : GetResource(type, id, outCopy);
 }
 
 VHandle VMacResFile_mac::GetResource(uLONG type, sWORD id, bool* outCopy) {
@@ -338,7 +346,8 @@ bool VMacResFile_mac::RemoveResource(uLONG type, sWORD id) {
 }
 
 bool VMacResFile_mac::RemoveNamedResource(uLONG type, const VString& name) {
-  return RemoveResource(type, GetNamedResourceID(type, name));
+  const sWORD id = GetNamedResourceID(type, name);
+  return id != -1 && RemoveResource(type, id);
 }
 
 sLONG VMacResFile_mac::Flush() {

@@ -621,7 +621,8 @@ sLONG VMacRsrcFork::DetachResource(VHandle handle) {
   if (!found.reference) return kMacResNoHandle;
   sLONG status = Load(*found.type, *found.reference);
   if (status == kMacResOK) status = WriteData(*found.type, *found.reference);
-  found.reference->data = nullptr;
+  // Kept by the file while it could not be read or written: nothing changed is lost.
+  if (status == kMacResOK) found.reference->data = nullptr;
   return status;
 }
 
@@ -747,10 +748,11 @@ sWORD VMacResMgr::CreateResFile(const VString& path, bool open) {
     return -1;
   }
   const std::vector<uBYTE> empty = NewEmptyForkFile();
-  const bool written = file->Write(empty.data(), sLONG(empty.size())) == kFileOK;
-  file->Close(false);
+  // The close names the new file; a failed one leaves nothing (and never removes another's).
+  bool written = file->Write(empty.data(), sLONG(empty.size())) == kFileOK;
+  if (!written) file->AbandonCreate();
+  written = written && file->Close(false) == kFileOK;
   if (!written) {
-    file->Delete();
     delete file;
     fLastError = kMacResNoFile;
     return -1;

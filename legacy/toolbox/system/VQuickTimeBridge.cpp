@@ -258,8 +258,10 @@ sLONG QTRewritePictureFileAsJPEG(VFile& file, bool) {
   const std::string jpegPath =
       (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? utf8.substr(0, dot + 1) : utf8 + ".") + "jpg";
   VFile jpeg(Utf8ToPathText(jpegPath));
-  if (jpeg.Exists()) return kFileAlreadyExists;
-  if (jpeg.Create(false) != kFileOK) return kQTRewriteFailed;
+  // A picture file already named .jpg is replaced by its JPEG; another file of that name stays.
+  const bool itself = jpegPath == utf8;
+  if (!itself && jpeg.Exists()) return kFileAlreadyExists;
+  if (jpeg.Create(itself) != kFileOK) return kQTRewriteFailed;
   // Up to 64 KiB at a time, less while memory is refused.
   std::unique_ptr<char[]> buffer;
   sLONG bufferSize = 65536;
@@ -279,6 +281,7 @@ sLONG QTRewritePictureFileAsJPEG(VFile& file, bool) {
     return kQTRewriteFailed;
   }
   if (jpeg.Close() != kFileOK) return kQTRewriteFailed;
+  if (itself) return 0;
   return source.Delete() == kFileOK ? sLONG(0) : sLONG(kQTRewriteFailed);
 }
 

@@ -210,6 +210,15 @@ TEST_F(VFilesTest, ANewFileTakesItsNameOnlyWhenClosedWhole) {
   EXPECT_EQ(late.Close(), kFileAlreadyExists);
   EXPECT_EQ(FilesTestRead(folder / "late.txt"), "theirs");
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), (std::vector<std::string>{"late.txt", "new.txt"}));
+  // A name near the longest the system takes is made as well, and replaced as well.
+  const std::string longest = folder / (std::string(250, 'n') + ".txt");
+  for (bool replace : {false, true}) {
+    VFile file(Utf8ToPathText(longest));
+    ASSERT_EQ(file.Create(replace), kFileOK) << replace;
+    EXPECT_EQ(file.Write(replace ? "two" : "one", 3), kFileOK);
+    EXPECT_EQ(file.Close(), kFileOK);
+    EXPECT_EQ(FilesTestRead(longest), replace ? "two" : "one");
+  }
 }
 
 TEST_F(VFilesTest, BytesThatNeverReachedTheDiskFailTheCloseAndReplaceNothing) {

@@ -196,6 +196,16 @@ TEST_F(VMacResFileTest, AdditionsReplaceTheirIdAndFindFreshOnes) {
     EXPECT_NE(fresh, 7);
     EXPECT_TRUE(file.RemoveResource(kLayerText, fresh));
   }
+  // A name nobody has names no resource, not the one whose id is -1.
+  file.BeginUse();
+  vuzorere::Handle minusOne = vuzorere::NewHandle(1);
+  vuzorere::AddResource(minusOne, kLayerText, -1, nullptr);
+  file.EndUse();
+  ASSERT_TRUE(file.ResourceExists(kLayerText, -1));
+  const VText nobody = Utf8ToPathText("Nobody");
+  EXPECT_EQ(file.GetNamedResource(kLayerText, nobody, nullptr), nullptr);
+  EXPECT_FALSE(file.RemoveNamedResource(kLayerText, nobody));
+  EXPECT_TRUE(file.ResourceExists(kLayerText, -1));
   EXPECT_TRUE(file.RemoveNamedResource(kLayerText, name));
   EXPECT_FALSE(file.ResourceExists(kLayerText, 7));
   EXPECT_FALSE(file.RemoveResource(kLayerText, 7));

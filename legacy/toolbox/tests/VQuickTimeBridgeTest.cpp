@@ -145,13 +145,14 @@ TEST_F(VQuickTimeBridgeTest, ACompressedPictureFileBecomesItsJpeg) {
   const struct {
     const char* what;
     size_t jpegSize;
-  } cases[] = {{"small", 300}, {"past one buffer", 150000}};
+    const char* name;
+  } cases[] = {{"small", 300, "photo.pct"}, {"past one buffer", 150000, "photo.pct"}, {"named .jpg already", 500, "photo.jpg"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ToolboxTestFolder folder("qzquicktime");
     const std::string jpeg = SyntheticJpeg(c.jpegSize);
-    std::ofstream(folder / "photo.pct", std::ios::binary) << PictureFileAround(jpeg);
-    VFile file(Utf8ToPathText(folder / "photo.pct"));
+    std::ofstream(folder / c.name, std::ios::binary) << PictureFileAround(jpeg);
+    VFile file(Utf8ToPathText(folder / c.name));
     EXPECT_EQ(QTRewritePictureFileAsJPEG(file, false), 0);
     const std::string written = ReadToolboxTestFile(folder / "photo.jpg");
     EXPECT_EQ(written.substr(0, 4), "\xFF\xD8\xFF\xE0");
