@@ -25,6 +25,7 @@
 #include "app/QzConnectDialog.h"
 #include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzSQLite.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "runtime/QzProcessAPI.h"
@@ -285,6 +286,7 @@ void VQzApplication::DoQuit() {
 }
 
 int QzStart(int argc, char** argv) {
+  nexa::DBQzConfigureSQLite();
   std::vector<std::string> args(argv + 1, argv + argc);
   QzCommandLine cl = QzCommandLine::Parse(args);
   switch (cl.action) {
@@ -330,6 +332,7 @@ int QzStart(int argc, char** argv) {
 }
 
 int QzServerStart(int argc, char** argv) {
+  nexa::DBQzConfigureSQLite();
   std::vector<std::string> args(argv + 1, argv + argc);
   QzCommandLine cl = QzCommandLine::Parse(args);
   switch (cl.action) {

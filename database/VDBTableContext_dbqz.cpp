@@ -291,9 +291,10 @@ bool VDBTableContext_dbqz_Table::LoadRecord(CDBQzRecord* preloaded, sLONG record
     nexa::StErrorContextInstaller errors;
     VError err;
     record = table->LoadRecord(recordNumber, !readOnly, GetEngineContext(), err);
-    PushEngineError(err);
+    // A damaged page is reported below with its table and record, once.
+    PushEngineError(err, {nexa::kDBErr_PageChecksum});
     loadError = err;
-    plainMiss = !record && errors.GetContext()->IsEmpty();
+    plainMiss = !record && err == nexa::VE_OK && errors.GetContext()->IsEmpty();
     if (flags & kLoad_Quiet) errors.Flush();
   }
   bool loaded = record != nullptr;

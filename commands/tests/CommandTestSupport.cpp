@@ -10,9 +10,15 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/ValueConversions.h"
 #include "platform/components/VZipComponent.h"
+#include "platform/storex/DBQzSQLite.h"
 #include "platform/tagwork/VLocalizationManager.h"
 
 using nexa::VString;
+
+namespace {
+// SQLite's process settings, made as program start makes them, before any test opens a data file.
+const bool kSQLiteConfigured = (nexa::DBQzConfigureSQLite(), true);
+}  // namespace
 
 void InstallShippedCatalog() {
   static bool done = [] {

@@ -2,8 +2,14 @@
 #include "database/VDBTableContext_dbqz.h"
 
 #include "database/tests/RecordTestSupport.h"
+#include "platform/storex/DBQzSQLite.h"
 #include "runtime/LegacyHandles.h"
 #include "runtime/VErrorQz_generic.h"
+
+namespace {
+// SQLite's process settings, made as program start makes them, before any test opens a data file.
+const bool kSQLiteConfigured = (nexa::DBQzConfigureSQLite(), true);
+}  // namespace
 
 namespace records_test {
 namespace {

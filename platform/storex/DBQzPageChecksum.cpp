@@ -82,25 +82,35 @@ void ChecksumOfPage(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8])
 // Pages written before the page number was part of the sum still verify by the first rule; every
 // page written now carries the second. A page of zeros fails both: no page is written so, and a
 // zeroed page (a lost write, a zeroed sector) taken as whole would read as the end of an overflow
-// chain full of zeros, a record with other bytes. `number` 0: not known yet (a page of the log
-// whose frame header is read only when the first rule fails).
-enum Verdict { kBad, kWhole, kNeedsNumber };
-Verdict CheckPage(const uBYTE* page, size_t size, uLONG8 number) {
+// chain full of zeros, a record with other bytes. The page is summed once; its number is asked
+// for only when the second rule may hold (in the log it costs a read of the frame's header).
+enum Verdict { kBad, kWhole };
+template <class NumberOf>
+Verdict CheckPage(const uBYTE* page, size_t size, NumberOf numberOf) {
   uLONG s1 = 0, s2 = 0;
   PageSums(page, size, s1, s2);
   const uBYTE* stored = page + size - 8;
   const uLONG t1 = Load32(stored), t2 = Load32(stored + 4);
   if (t1 == s1 && t2 == s2) return kWhole;
   if (t2 != (s2 ^ kSecondRule)) return kBad;
-  if (number == 0) return kNeedsNumber;
+  uLONG8 number = 0;
+  if (!numberOf(number)) return kBad;
   return t1 == (s1 ^ uLONG(number * kNumberMix)) ? kWhole : kBad;
 }
 
-bool PageIsWhole(const uBYTE* page, size_t size, uLONG8 number) { return CheckPage(page, size, number) == kWhole; }
+bool PageIsWhole(const uBYTE* page, size_t size, uLONG8 number) {
+  return CheckPage(page, size, [number](uLONG8& out) {
+           out = number;
+           return true;
+         }) == kWhole;
+}
 
 // What the data file and its write-ahead log know together: whether its pages carry checksums.
 struct Shared {
   std::atomic<int> pageSize{0};  // 0: no checksums
+  // The log's frame checksums: 1 big-endian words, 0 little-endian, -1 not known yet (its
+  // header's magic number says; set again whenever the header is read or written).
+  std::atomic<int> walBigEndian{-1};
 };
 
 std::mutex gSharedMutex;
@@ -127,6 +137,10 @@ struct File {
   sqlite3_file base;
   FileKind kind;
   std::shared_ptr<Shared> shared;
+  // The log: the last frame header written through this handle, which SQLite writes just before
+  // the frame's page (both under the log's write lock); -1 when none.
+  sqlite3_int64 frameHeaderAt = -1;
+  uBYTE frameHeader[kWalFrameHeaderSize];
   sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + RealOffset()); }
   static size_t RealOffset() { return (sizeof(File) + 15) & ~size_t(15); }
 };
@@ -165,29 +179,39 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     return rc;
   }
   sqlite3_int64 frame = 0;
+  if (offset == 0 && amount >= int(kWalHeaderSize)) file->shared->walBigEndian = int(GetBig32(page) & 1);
   if (!WalPage(offset, amount, pageSize, &frame)) return rc;
-  Verdict verdict = CheckPage(page, size_t(pageSize), 0);
-  if (verdict == kNeedsNumber) {
+  const Verdict verdict = CheckPage(page, size_t(pageSize), [&](uLONG8& number) {
     // The page's number is in its frame's header, just before it.
-    uBYTE number[4];
-    rc = file->Real()->pMethods->xRead(file->Real(), number, 4, offset - kWalFrameHeaderSize);
-    if (rc != SQLITE_OK) return rc;
-    verdict = CheckPage(page, size_t(pageSize), GetBig32(number));
-  }
+    uBYTE named[4];
+    rc = file->Real()->pMethods->xRead(file->Real(), named, 4, offset - kWalFrameHeaderSize);
+    number = GetBig32(named);
+    return rc == SQLITE_OK;
+  });
+  if (rc != SQLITE_OK) return rc;
   return verdict == kWhole ? rc : SQLITE_IOERR_DATA;
 }
 
 // The frame's checksum made again over the page as written, chained from the one before it (or
-// from the log header's), in the byte order the log's magic number names.
-int RewriteFrameChecksum(sqlite3_file* real, sqlite3_int64 frame, int pageSize, const uBYTE* page) {
+// from the log header's), in the byte order the log's magic number names. `frameHeader` is the
+// frame's header as written; its checksum is put in it.
+int RewriteFrameChecksum(File* file, sqlite3_int64 frame, int pageSize, const uBYTE* page, uBYTE* frameHeader) {
+  sqlite3_file* real = file->Real();
   const sqlite3_int64 frameSize = kWalFrameHeaderSize + pageSize;
   const sqlite3_int64 at = kWalHeaderSize + frame * frameSize;
-  uBYTE header[kWalHeaderSize], frameHeader[kWalFrameHeaderSize], seed[8];
-  int rc = real->pMethods->xRead(real, header, sizeof header, 0);
-  if (rc == SQLITE_OK) rc = real->pMethods->xRead(real, frameHeader, sizeof frameHeader, at);
-  if (rc == SQLITE_OK) rc = real->pMethods->xRead(real, seed, 8, frame == 0 ? 24 : at - frameSize + 16);
-  if (rc != SQLITE_OK) return rc;
-  const bool bigEndian = (GetBig32(header) & 1) != 0;
+  uBYTE header[kWalHeaderSize], seed[8];
+  int bigEndian = file->shared->walBigEndian.load();
+  int rc = SQLITE_OK;
+  if (frame == 0 || bigEndian < 0) {
+    rc = real->pMethods->xRead(real, header, sizeof header, 0);
+    if (rc != SQLITE_OK) return rc;
+    bigEndian = int(GetBig32(header) & 1);
+    file->shared->walBigEndian = bigEndian;
+  }
+  if (frame == 0)
+    std::memcpy(seed, header + 24, 8);
+  else if ((rc = real->pMethods->xRead(real, seed, 8, at - frameSize + 16)) != SQLITE_OK)
+    return rc;
   uLONG s1 = GetBig32(seed), s2 = GetBig32(seed + 4);
   auto sum = [&](const uBYTE* p, size_t n, auto word) {
     for (size_t i = 0; i < n; i += 8) {
@@ -209,30 +233,27 @@ int RewriteFrameChecksum(sqlite3_file* real, sqlite3_int64 frame, int pageSize, 
   return real->pMethods->xWrite(real, frameHeader + 16, 8, at + 16);
 }
 
-// The page written with its checksum; in the log (frame >= 0) the frame's checksum made again.
-int WriteChecksummed(sqlite3_file* real, const uBYTE* data, int amount, sqlite3_int64 offset, sqlite3_int64 frame) {
-  uLONG8 number = uLONG8(offset / amount) + 1;
-  if (frame >= 0) {
-    // In the log, the number its frame's header (written just before) gives it.
-    uBYTE named[4];
-    if (int rc = real->pMethods->xRead(real, named, 4, offset - kWalFrameHeaderSize); rc != SQLITE_OK) return rc;
-    number = GetBig32(named);
-  }
+// The page written with its checksum, numbered `number`; in the log (frame >= 0, `frameHeader`
+// its frame's header) the frame's checksum made again.
+int WriteChecksummed(File* file, const uBYTE* data, int amount, sqlite3_int64 offset, uLONG8 number,
+                     sqlite3_int64 frame = -1, uBYTE* frameHeader = nullptr) {
+  sqlite3_file* real = file->Real();
   thread_local std::vector<uBYTE> page;
   page.assign(data, data + amount);
   ChecksumOfPage(page.data(), page.size(), number, page.data() + page.size() - 8);
   int rc = real->pMethods->xWrite(real, page.data(), amount, offset);
-  if (rc == SQLITE_OK && frame >= 0) rc = RewriteFrameChecksum(real, frame, amount, page.data());
+  if (rc == SQLITE_OK && frame >= 0) rc = RewriteFrameChecksum(file, frame, amount, page.data(), frameHeader);
   return rc;
 }
 
-int ChecksumWrittenPages(sqlite3_file* real, int pageSize) {
+int ChecksumWrittenPages(File* file, int pageSize) {
+  sqlite3_file* real = file->Real();
   sqlite3_int64 size = 0;
   int rc = real->pMethods->xFileSize(real, &size);
   std::vector<uBYTE> page(size_t(pageSize), 0);
   for (sqlite3_int64 at = pageSize; rc == SQLITE_OK && at + pageSize <= size; at += pageSize) {
     rc = real->pMethods->xRead(real, page.data(), pageSize, at);
-    if (rc == SQLITE_OK && !AllZero(page.data(), page.size())) rc = WriteChecksummed(real, page.data(), pageSize, at, -1);
+    if (rc == SQLITE_OK && !AllZero(page.data(), page.size())) rc = WriteChecksummed(file, page.data(), pageSize, at, uLONG8(at / pageSize) + 1);
   }
   return rc;
 }
@@ -242,7 +263,6 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
   sqlite3_file* real = file->Real();
   if (file->kind == kOther) return real->pMethods->xWrite(real, buffer, amount, offset);
   const uBYTE* data = static_cast<const uBYTE*>(buffer);
-  sqlite3_int64 frame = -1;
   if (file->kind == kMain) {
     bool named = false;
     if (offset == 0 && amount >= 100) {
@@ -252,24 +272,40 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
     }
     const int size = file->shared->pageSize.load();
     if (size == 0 || amount != size || offset % size != 0) return real->pMethods->xWrite(real, buffer, amount, offset);
-    if (named) {
-      // A new file whose first page names the checksums only now: pages spilled to it before
-      // went without, and get theirs.
-      int rc = WriteChecksummed(real, data, amount, offset, -1);
-      return rc == SQLITE_OK ? ChecksumWrittenPages(real, size) : rc;
-    }
-  } else {
-    // The log: page 1 may name the checksums before the data file holds it.
-    sqlite3_int64 at = 0;
-    if (amount >= 512 && (amount & (amount - 1)) == 0 && WalPage(offset, amount, amount, &at)) {
-      uBYTE number[4];
-      if (real->pMethods->xRead(real, number, 4, offset - kWalFrameHeaderSize) == SQLITE_OK && GetBig32(number) == 1)
-        file->shared->pageSize = ChecksummedPageSize(data);
-      if (file->shared->pageSize.load() == amount) frame = at;
-    }
-    if (frame < 0) return real->pMethods->xWrite(real, buffer, amount, offset);
+    const uLONG8 number = uLONG8(offset / size) + 1;
+    // A new file whose first page names the checksums only now: pages spilled to it before went
+    // without, and get theirs.
+    int rc = WriteChecksummed(file, data, amount, offset, number);
+    return rc == SQLITE_OK && named ? ChecksumWrittenPages(file, size) : rc;
   }
-  return WriteChecksummed(real, data, amount, offset, frame);
+  // The log.
+  if (offset == 0 && amount >= int(kWalHeaderSize)) file->shared->walBigEndian = int(GetBig32(data) & 1);
+  if (amount == int(kWalFrameHeaderSize)) {
+    int rc = real->pMethods->xWrite(real, buffer, amount, offset);
+    if (rc == SQLITE_OK) {
+      std::memcpy(file->frameHeader, data, sizeof file->frameHeader);
+      file->frameHeaderAt = offset;
+    } else {
+      file->frameHeaderAt = -1;
+    }
+    return rc;
+  }
+  sqlite3_int64 frame = 0;
+  if (amount < 512 || (amount & (amount - 1)) != 0 || !WalPage(offset, amount, amount, &frame))
+    return real->pMethods->xWrite(real, buffer, amount, offset);
+  // The frame's header (the page's number first), as this handle wrote it just before or from the log.
+  uBYTE header[kWalFrameHeaderSize];
+  if (file->frameHeaderAt == offset - kWalFrameHeaderSize) {
+    std::memcpy(header, file->frameHeader, sizeof header);
+  } else if (int rc = real->pMethods->xRead(real, header, sizeof header, offset - kWalFrameHeaderSize); rc != SQLITE_OK) {
+    return rc;
+  }
+  file->frameHeaderAt = -1;
+  const uLONG8 number = GetBig32(header);
+  // Page 1 may name the checksums before the data file holds it.
+  if (number == 1) file->shared->pageSize = ChecksummedPageSize(data);
+  if (file->shared->pageSize.load() != amount) return real->pMethods->xWrite(real, buffer, amount, offset);
+  return WriteChecksummed(file, data, amount, offset, number, frame, header);
 }
 
 int Truncate(sqlite3_file* f, sqlite3_int64 size) { return AsFile(f)->Real()->pMethods->xTruncate(AsFile(f)->Real(), size); }
@@ -364,10 +400,6 @@ void DBQzComputePageChecksum(const uBYTE* page, size_t size, uLONG8 number, uBYT
 void DBQzInstallPageChecksums() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // Before SQLite starts (the look-up below starts it): nothing reads its memory statistics, and
-    // keeping them takes a global lock at every allocation of every connection. Refused, harmlessly,
-    // when SQLite was started already.
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     gReal = sqlite3_vfs_find(nullptr);
     if (!gReal) return;
     static sqlite3_vfs vfs{};

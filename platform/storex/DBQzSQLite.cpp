@@ -123,6 +123,12 @@ void PositionFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
+void DBQzConfigureSQLite() {
+  // Nothing reads SQLite's memory statistics, and keeping them takes a global lock at every
+  // allocation of every connection.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 // --- connection -------------------------------------------------------------------------------
 
 DBQzConnection::~DBQzConnection() { Close(); }

@@ -28,6 +28,11 @@ DBQzBusyPolicy& GetBusyPolicy();
 
 VError DBQzErrorFromSQLite(int rc);
 
+// The process's SQLite settings, made once at program start, before any thread and before SQLite
+// starts (sqlite3_config is not thread-safe, and is refused once SQLite runs). They hold for every
+// SQLite user of the process, ODBC drivers included.
+void DBQzConfigureSQLite();
+
 // A file path as a file URL ("file:///a/b%20c"): bytes other than letters, digits and "/-_.~"
 // are percent-escaped. SQLite opens such URLs with URI parameters.
 std::string FileURLOf(const std::string& path);

@@ -16,6 +16,9 @@ using namespace storex_test;
 
 namespace {
 
+// SQLite's process settings, made as program start makes them, before any test opens a data file.
+const bool kSQLiteConfigured = (DBQzConfigureSQLite(), true);
+
 std::vector<uBYTE> PageFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uBYTE>(std::istreambuf_iterator<char>(in), {});
@@ -292,6 +295,7 @@ TEST(DBQzPageChecksum, APageWrittenInAnotherPagesPlaceIsFound) {
   PageData d;
   std::vector<uBYTE> bytes = PageFileBytes(d.data);
   const size_t pageSize = PageSizeOf(bytes), to = PageOfMarker(bytes, 217), from = PageOfMarker(bytes, 20);
+  ASSERT_GT(to, 0u);
   ASSERT_NE(to, from);
   ASSERT_GT(from, 1u);
   std::copy_n(bytes.begin() + std::ptrdiff_t((from - 1) * pageSize), pageSize, bytes.begin() + std::ptrdiff_t((to - 1) * pageSize));
@@ -319,6 +323,7 @@ TEST(DBQzPageChecksum, PagesOfTheFirstRuleStillVerifyAndAreRewrittenInTheSecond)
   {
     std::vector<uBYTE> damaged = bytes;
     const size_t page = PageOfMarker(bytes, 150);
+    ASSERT_GT(page, 0u);
     damaged[(page - 1) * pageSize + 100] ^= 0x10;
     const std::string copy = d.dir.File("damaged.QZD");
     WritePageFile(copy, damaged);
@@ -354,4 +359,150 @@ TEST(DBQzPageChecksum, PagesOfTheFirstRuleStillVerifyAndAreRewrittenInTheSecond)
   EXPECT_GT(first, 0u);   // the pages nothing wrote to
   EXPECT_EQ(first + second, after.size() / pageSize);
   EXPECT_GE(after.size() / pageSize, pages);
+}
+
+namespace {
+
+uLONG Big32(const uBYTE* p) { return uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | uLONG(p[3]); }
+void PutBig32(uBYTE* p, uLONG v) {
+  for (int k = 0; k < 4; ++k) p[k] = uBYTE(v >> (24 - 8 * k));
+}
+
+// A write-ahead log as bytes: its page size, and each frame's checksum made again over what the
+// frames hold now, as SQLite makes them (in the byte order its magic number names).
+struct WalBytes {
+  std::vector<uBYTE> bytes;
+  size_t pageSize = 0;
+  explicit WalBytes(const std::string& path) : bytes(PageFileBytes(path)) {
+    bytes.resize(std::max<size_t>(bytes.size(), 32));
+    pageSize = Big32(bytes.data() + 8);
+  }
+  size_t Frames() const { return (bytes.size() - 32) / (24 + pageSize); }
+  uBYTE* Frame(size_t k) { return bytes.data() + 32 + k * (24 + pageSize); }
+  void Rechain() {
+    const bool big = (Big32(bytes.data()) & 1) != 0;
+    auto word = [big](const uBYTE* p) {
+      uLONG v = Big32(p);
+      return big ? v : __builtin_bswap32(v);
+    };
+    uLONG s1 = Big32(bytes.data() + 24), s2 = Big32(bytes.data() + 28);
+    for (size_t k = 0; k < Frames(); ++k) {
+      uBYTE* header = Frame(k);
+      auto sum = [&](const uBYTE* p, size_t n) {
+        for (size_t i = 0; i < n; i += 8) {
+          s1 += word(p + i) + s2;
+          s2 += word(p + i + 4) + s1;
+        }
+      };
+      sum(header, 8);
+      sum(header + 24, pageSize);
+      PutBig32(header + 16, s1);
+      PutBig32(header + 20, s2);
+    }
+  }
+};
+
+// A data file of 1,000 rows and its log, never checkpointed, as a crash leaves them.
+void MakeCrashedLog(const std::string& path) {
+  DBQzConnection connection;
+  ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), VE_OK);
+  ASSERT_EQ(DBQzReservePageChecksums(connection.Get()), VE_OK);
+  ASSERT_EQ(connection.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t(a INTEGER, b BLOB)"), VE_OK);
+  for (int txn = 0; txn < 10; ++txn)
+    ASSERT_EQ(connection.Exec("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(txn * 100) +
+                              " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(txn * 100 + 99) +
+                              ") INSERT INTO t SELECT i, randomblob(300) FROM n"),
+              VE_OK);
+  ASSERT_EQ(connection.Exec("UPDATE t SET a = a + 1 WHERE a % 7 = 0"), VE_OK);
+  // The log is copied while the connection still holds it: a crash.
+  std::filesystem::copy_file(path, path + ".crashed");
+  std::filesystem::copy_file(path + "-wal", path + ".crashed-wal");
+}
+
+// What a count of the rows of the recovered copy answers: the step's code.
+int CountRows(DBQzConnection& connection, int* outCount) {
+  VError err;
+  sqlite3_stmt* stmt = connection.Prepare("SELECT count(*), sum(length(b)) FROM t", err);
+  if (!stmt) return SQLITE_ERROR;
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) *outCount = sqlite3_column_int(stmt, 0);
+  sqlite3_reset(stmt);
+  return rc == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(connection.Get());
+}
+
+}  // namespace
+
+// A log left by a build that summed pages without their number (its frames carry the first rule)
+// is recovered and checkpointed whole; the data file's pages then carry the second.
+TEST(DBQzPageChecksum, ALogOfFirstRulePagesIsRecoveredAndCheckpointed) {
+  TempDir dir;
+  const std::string path = dir.File("old.db"), copy = path + ".crashed";
+  ASSERT_NO_FATAL_FAILURE(MakeCrashedLog(path));
+  WalBytes wal(copy + "-wal");
+  ASSERT_GT(wal.Frames(), 10u);
+  for (size_t k = 0; k < wal.Frames(); ++k) PutFirstRuleChecksum(wal.Frame(k) + 24, wal.pageSize);
+  wal.Rechain();
+  WritePageFile(copy + "-wal", wal.bytes);
+
+  DBQzConnection reopened;
+  ASSERT_EQ(reopened.Open(copy, SQLITE_OPEN_READWRITE), VE_OK);
+  int count = 0;
+  ASSERT_EQ(CountRows(reopened, &count), SQLITE_OK);
+  EXPECT_EQ(count, 1000);
+  ASSERT_EQ(reopened.Exec("PRAGMA wal_checkpoint(TRUNCATE)"), VE_OK);
+  reopened.Close();
+  EXPECT_EQ(CheckedProblems(copy), std::vector<std::string>());
+  const std::vector<uBYTE> after = PageFileBytes(copy);
+  const size_t pageSize = PageSizeOf(after);
+  size_t second = 0;
+  for (size_t number = 1; number <= after.size() / pageSize; ++number) {
+    uBYTE now[8];
+    const uBYTE* page = after.data() + (number - 1) * pageSize;
+    DBQzComputePageChecksum(page, pageSize, number, now);
+    second += std::equal(now, now + 8, page + pageSize - 8);
+  }
+  EXPECT_GT(second, 0u);
+}
+
+// A page the log's frame names as another one (its sums are those of the page it was written
+// for) is a damaged page, not that page's contents.
+TEST(DBQzPageChecksum, APageMisplacedInsideTheLogIsFound) {
+  TempDir dir;
+  const std::string path = dir.File("moved.db"), copy = path + ".crashed";
+  ASSERT_NO_FATAL_FAILURE(MakeCrashedLog(path));
+  WalBytes wal(copy + "-wal");
+  // The last frame is the newest of its page: the one read for the number it is given.
+  uBYTE* last = wal.Frame(wal.Frames() - 1);
+  const uLONG named = Big32(last);
+  PutBig32(last, named == 2 ? 3 : 2);
+  wal.Rechain();
+  WritePageFile(copy + "-wal", wal.bytes);
+
+  DBQzConnection reopened;
+  ASSERT_EQ(reopened.Open(copy, SQLITE_OPEN_READWRITE), VE_OK);
+  int count = 0;
+  const int rc = CountRows(reopened, &count);
+  EXPECT_EQ(rc, SQLITE_IOERR_DATA);
+  EXPECT_EQ(DBQzErrorFromSQLite(rc), MakeDBError(kDBErr_PageChecksum));
+}
+
+// A page of zeros (a lost write, a zeroed sector) passes neither rule at any page size.
+TEST(DBQzPageChecksum, APageOfZerosFailsAtEveryPageSize) {
+  TempDir dir;
+  for (size_t size = 512; size <= 65536; size *= 2) {
+    SCOPED_TRACE(size);
+    std::vector<uBYTE> bytes(2 * size, 0);
+    const char magic[] = "SQLite format 3";
+    std::copy(magic, magic + 16, bytes.begin());
+    bytes[16] = uBYTE(size == 65536 ? 0 : size >> 8);
+    bytes[17] = uBYTE(size == 65536 ? 1 : 0);
+    bytes[20] = kDBQzPageReserve;
+    PutBig32(&bytes[24], 1);  // the change counter, equal to the one the page count goes with
+    PutBig32(&bytes[28], 2);
+    PutBig32(&bytes[92], 1);
+    DBQzComputePageChecksum(bytes.data(), size, 1, &bytes[size - 8]);
+    const std::string path = dir.File("zeros-" + std::to_string(size) + ".db");
+    WritePageFile(path, bytes);
+    EXPECT_EQ(CheckedProblems(path), OneDamagedPage(2, size));
+  }
 }
