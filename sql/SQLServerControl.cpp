@@ -349,10 +349,11 @@ nexa::VError StopApplicationSQLServer() {
     listener = std::move(gListener);
   }
   if (!listener) return nexa::MakeSQLSError(nexa::kSQLSErr_ServerRunning);
-  // The sessions' threads may wait for a language process, which cannot run while this one waits
-  // for them: their processes are stopped first, so that the waits end.
-  VComponentBridgeSQL::Get().StopCooperativeTasks();
+  // The listener runs the processes its connections wait for until they end, so that an action a
+  // session asked before the stop (a trigger, a method) is still taken; the sessions' processes
+  // are stopped once no connection is left to ask them.
   listener->Stop();
+  VComponentBridgeSQL::Get().StopCooperativeTasks();
   return nexa::VE_OK;
 }
 

@@ -141,12 +141,15 @@ VError VComponentBridgeSQL::RunCooperativeAction(ICooperativeAction* action, nex
 }
 
 VError VComponentBridgeSQL::RunHookMethod() {
+  // The method lists' caches belong to the language processes: a thread that is none never reads
+  // them.
+  taskuser* record = GetCurrentTaskUser();
+  VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
+  if (!context) return MakeBridgeError(kBridgeErr_NoContext);
   VQzDatabase* owner = nullptr;
   VRefPtr<VMethodInfo> method = FindProjectMethod(GetHost(), VString(), VString(kHookMethodName), owner);
   if (!method) return nexa::VE_OK;
-  taskuser* record = GetCurrentTaskUser();
-  VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
-  VDBLanguageContext* target = context ? context->FindContextForDatabase(owner) : nullptr;
+  VDBLanguageContext* target = context->FindContextForDatabase(owner);
   if (!target) return MakeBridgeError(kBridgeErr_NoContext);
   VLanguageParameterList cells(1, VT_UNDEFINED);
   const nexa::sWORD status =

@@ -35,7 +35,7 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
   const nexa::VString& GetText() const { return fText; }
   // The application's hook: the project method "Method81" (the host database's, else a shared one
   // of a component), run in the current language process with no parameter. 0 when there is no
-  // such method; 'brdg' 1104 when its run fails, 1107 outside a language process.
+  // such method; 'brdg' 1104 when its run fails, 1107 outside a language process (with or without one).
   nexa::VError RunHookMethod();
   // What the application core hands out: its host database, retained; null when none is open.
   nexa::VRefPtr<nexa::VRefCountable> RetainCoreObject();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/tests/TestCertificate.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fundus/VLong.h"
@@ -63,7 +65,9 @@ const std::map<std::string, std::string> kCallsSources = {
      "//%attributes = {\"publishedSql\":true}\rProcess properties(Current process;$name;$state;$time;$visible;$id;$kind)\r"
      "$0:=Current user+\" \"+String($kind)"},
     {"methods/Method81.txt", "<>vHooked:=<>vHooked+1"},
-    {"database-methods/onSqlAuthentication.txt", "$0:=($1=\"Ann\") & ($2=\"right\")"},
+    // The session runs as the user the method leaves current.
+    {"database-methods/onSqlAuthentication.txt",
+     "$0:=($1=\"Ann\") & ($2=\"right\")\rIf ($0)\rChange current user(\"Ann\";\"secret\")\rEnd if"},
     {"users.xml", "<users><user name=\"Ann\" password=\"secret\"/></users>"},
     {"native-methods.txt", "C_SET_TABLE\n"},
 };
@@ -250,6 +254,11 @@ TEST_F(MethodRequestTest, TheSQLAuthenticationMethodRunsInTheProcessOfItsEngineC
                                                        0, err, &user);
     });
     EXPECT_EQ(err, c.error) << c.user;
+    // The user the method left current (refused: whichever the process had).
+    if (err == nexa::VE_OK) {
+      EXPECT_EQ(user, db.Database()->GetSecurityManager()->FindUserByNameAndPassword(VString("Ann"), VString("secret"),
+                                                                                    nullptr));
+    }
     EXPECT_GE(user, 0) << c.user;
   }
   EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 1);
@@ -470,16 +479,27 @@ TEST_F(MethodRequestTest, StoppingTheServerEndsWhileAClientWaitsForTheBridgeProc
 TEST_F(MethodRequestTest, AnApplicationLoggedInToItsOwnServerOnLoopbackRunsStatementsThatCallMethods) {
   // Its login runs the authentication method in a process the main task makes, and the methods
   // its statements call run in the bridge's process, both of this thread, which waits for the
-  // answers meanwhile.
-  db.SetText("vSource", "IP:127.0.0.1:" + std::to_string(StartServer()));
-  ASSERT_EQ(db.Run("SQL login(vSource;\"Ann\";\"right\";*)\rvLogin:=OK\r"
-                   "Begin SQL\r SELECT {FN Twice(21) AS INT}, {FN WhoAmI() AS TEXT} INTO :vOut, :vWho;\rEnd SQL\r"
-                   "SQL logout"),
-            0)
-      << db.ParseErrors();
-  EXPECT_EQ(db.Number("vLogin"), 1);
-  EXPECT_EQ(db.Number("vOut"), 42);
-  EXPECT_NE(db.Text("vWho").find(" -24"), std::string::npos) << db.Text("vWho");
+  // answers meanwhile. With TLS, the server's session tickets reach the client before any answer.
+  const std::filesystem::path resources = db.Database()->GetResourcesFolder();
+  std::filesystem::create_directories(resources);
+  nexa::MakeCertificate((resources / "cert.pem").string(), (resources / "key.pem").string());
+  std::filesystem::copy_file(resources / "cert.pem", resources / "trusted.pem",
+                             std::filesystem::copy_options::overwrite_existing);
+  for (const bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "TLS" : "plain");
+    db.Database()->GetPreferences()->SetBooleanPref("sql/publication", "enable_ssl", tls);
+    db.SetText("vSource", "IP:127.0.0.1:" + std::to_string(StartServer()) + (tls ? ":ssl" : ":plain"));
+    db.Run("vLogin:=0\rvOut:=0\rvWho:=\"\"");
+    ASSERT_EQ(db.Run("SQL login(vSource;\"Ann\";\"right\";*)\rvLogin:=OK\r"
+                     "Begin SQL\r SELECT {FN Twice(21) AS INT}, {FN WhoAmI() AS TEXT} INTO :vOut, :vWho;\rEnd SQL\r"
+                     "SQL logout"),
+              0)
+        << db.ParseErrors();
+    EXPECT_EQ(db.Number("vLogin"), 1);
+    EXPECT_EQ(db.Number("vOut"), 42);
+    EXPECT_EQ(db.Text("vWho"), "Ann -24");
+    EXPECT_EQ(StopApplicationSQLServer(), nexa::VE_OK);
+  }
 }
 
 TEST_F(MethodRequestTest, TwoClientsCallMethodsAtOnceAndAFailedCallLeavesTheirConnectionServing) {
@@ -542,6 +562,8 @@ TEST_F(MethodRequestTest, TheHookMethodRunsInTheCurrentProcessWhenTheApplication
   ASSERT_TRUE(other.IsOpen()) << other.Problems();
   bridge.SetHost(other.Database());
   EXPECT_EQ(bridge.RunHookMethod(), nexa::VE_OK);
+  std::thread([&] { err = bridge.RunHookMethod(); }).join();
+  EXPECT_EQ(err, MakeBridgeError(kBridgeErr_NoContext));
   bridge.SetHost(nullptr);
   EXPECT_EQ(bridge.RetainCoreObject().Get(), nullptr);
   bridge.SetHost(db.Database());

@@ -90,8 +90,16 @@ void VSQLWireStream::SetWaitsRunningThreadWork(bool on, sLONG timeoutMs) {
   fWaitLimitMs = timeoutMs;
 }
 
-bool VSQLWireStream::WaitReadable() {
-  if (!fRunsThreadWork || (fSSL && SSL_pending(fSSL) > 0) || !RunsWorkOthersWaitFor()) return true;
+bool VSQLWireStream::WaitReadable(bool afterPartialRecord) {
+  if (!fRunsThreadWork || (fSSL && SSL_pending(fSSL) > 0)) return true;
+  if (!RunsWorkOthersWaitFor()) {
+    if (!afterPartialRecord) return true;  // the blocking read waits, within the socket's time-out
+    pollfd one{fSocket, POLLIN, 0};
+    int n;
+    while ((n = ::poll(&one, 1, fWaitLimitMs > 0 ? fWaitLimitMs : -1)) < 0 && errno == EINTR) {
+    }
+    return n > 0;
+  }
   VTaskMgr* mgr = VTaskMgr::Get();
   if (VTask::GetCurrent() != VTask::GetMain()) {
     // A language process is parked until the bytes come; the others run meanwhile.
@@ -107,12 +115,20 @@ bool VSQLWireStream::WaitReadable() {
 
 bool VSQLWireStream::ReadExactly(void* buffer, size_t count) {
   auto* bytes = static_cast<unsigned char*>(buffer);
+  bool partial = false;
   while (count > 0) {
-    if (!WaitReadable()) return false;
+    if (!WaitReadable(partial)) return false;
+    partial = false;
     ssize_t n;
     if (fSSL) {
       StNoBrokenPipeSignal noSignal;
       n = SSL_read(fSSL, bytes, int(std::min<size_t>(count, 1 << 20)));
+      // What came was no application data (a TLS 1.3 server's session tickets follow the
+      // handshake) or only part of a record: wait for the rest as for the first bytes.
+      if (n <= 0 && fRunsThreadWork && SSL_get_error(fSSL, int(n)) == SSL_ERROR_WANT_READ) {
+        partial = true;
+        continue;
+      }
     } else {
       n = ::recv(fSocket, bytes, count, 0);
       if (n < 0 && errno == EINTR) continue;

@@ -47,6 +47,8 @@ class VSQLWireStream {
   bool ReadMessage(std::string& out);
   // A client's reads wait letting this thread's other work run (RunsWorkOthersWaitFor): its
   // server may be this application, waiting for it. Within the time-out (milliseconds; 0 none).
+  // With TLS, the SSL object must not retry reads itself (SSL_MODE_AUTO_RETRY off): a read
+  // that blocked past records without data would keep the thread from that work.
   void SetWaitsRunningThreadWork(bool on, sLONG timeoutMs);
   bool WriteMessage(const std::string& message);
   // Ends the connection from another thread: the reads and writes fail.
@@ -54,7 +56,8 @@ class VSQLWireStream {
 
  private:
   bool ReadExactly(void* buffer, size_t count);
-  bool WaitReadable();
+  // afterPartialRecord: a TLS read took bytes but gave none, and must not block on the socket.
+  bool WaitReadable(bool afterPartialRecord);
   bool WriteAll(const void* buffer, size_t count);
 
   int fSocket;

@@ -86,6 +86,7 @@ VError VSQLClient::Connect(const std::string& host, sLONG port, bool tls, const 
     SSL_set_fd(ssl, s);
     SSL_set_tlsext_host_name(ssl, host.c_str());
     SSL_set1_host(ssl, host.c_str());
+    SSL_clear_mode(ssl, SSL_MODE_AUTO_RETRY);  // see SetWaitsRunningThreadWork
   }
   fStream = std::make_unique<VSQLWireStream>(s, ssl);
   fStream->SetWaitsRunningThreadWork(true, timeoutMs);
