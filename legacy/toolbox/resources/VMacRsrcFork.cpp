@@ -92,6 +92,8 @@ sLONG ReadForkMap(const VForkReader& read, uLONG8 fileSize, VForkMap& out) {
       const uLONG word = ForkGet32(reference + 4);
       into.attributes = uBYTE(word >> 24);
       into.dataOffset = word & 0xFFFFFF;
+      // A block whose length lies outside the data would have new space handed out over it.
+      if (uLONG8(into.dataOffset) + 4 > out.dataLength) return kMacResNotLoaded;
     }
   }
   out.names.resize(out.mapLength - out.nameListOffset);
@@ -296,10 +298,20 @@ sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) 
   const uLONG size = uLONG(memory->GetHandleSize(reference.data));
   // A handle never read and still empty has nothing of the caller's: the stored bytes stay.
   if (reference.attributes & kMacResReload && size == 0) return kMacResOK;
+  const uLONG placedAt = reference.dataOffset;
+  const uLONG dataLength = fMap.dataLength;
+  const uWORD attributes = fMap.attributes;
   bool moved = false;
   sLONG status = PlaceBlock(reference, size, &moved);
   if (status != kMacResOK) return status;
-  if (moved) fMap.attributes |= kMacMapChanged;
+  // A block that would reach the map is left to the save, which checks everything before it
+  // writes a byte: written here, it would wipe the map the file names while that save may fail.
+  if (uLONG8(fMap.dataOffset) + reference.dataOffset + 4 + size > fMap.mapOffset) {
+    reference.dataOffset = placedAt;
+    fMap.dataLength = dataLength;
+    fMap.attributes = attributes;
+    return Save();
+  }
   std::vector<uBYTE> length;
   ForkPut32(length, size);
   const uLONG8 at = uLONG8(fMap.dataOffset) + reference.dataOffset;
@@ -312,11 +324,6 @@ sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) 
   if (!written) return kFileOtherError;
   reference.attributes &= uBYTE(~(kMacResChanged | kMacResReload));
   if (status == kMacResOK) status = back;
-  // A block that grew over where the map lay has the map written after it again.
-  if (fMap.attributes & kMacMapChanged && at + 4 + size > fMap.mapOffset) {
-    const sLONG saved = Save();
-    if (status == kMacResOK) status = saved;
-  }
   return status;
 }
 
@@ -348,7 +355,8 @@ sLONG VMacRsrcFork::Save() {
   }
   uBYTE header[16];
   PutForkHeader(fMap, header);
-  if (!WriteAt(0, header, 16) || !WriteAt(fMap.mapOffset, map.data(), sLONG(map.size()))) return kFileOtherError;
+  // The map goes first: a header that cannot be written still names the old one.
+  if (!WriteAt(fMap.mapOffset, map.data(), sLONG(map.size())) || !WriteAt(0, header, 16)) return kFileOtherError;
   const sLONG cut = fFile->SetSize(sLONG8(fMap.mapOffset) + sLONG8(map.size()));
   if (cut != kFileOK) return cut;
   for (VForkType& type : fMap.types)

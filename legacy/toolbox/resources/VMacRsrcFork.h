@@ -110,6 +110,7 @@ class VMacRsrcFork : public VObject, public IRefCountable {
 
   sLONG Save();
   sWORD GetRefNum() const { return fRefNum; }
+  const VFile* GetFile() const { return fFile; }
   bool IsLoaded() const { return fLoaded; }
   uWORD GetMapAttributes() const { return fMap.attributes; }
   void SetMapAttributes(uWORD attributes) { fMap.attributes = attributes; }

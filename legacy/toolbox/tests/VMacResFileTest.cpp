@@ -250,6 +250,35 @@ TEST_F(VMacResFileTest, TheLayerRefusesDamagedFilesAndOtherFilesRemovals) {
   vuzorere::CloseResFile(reopened);
 }
 
+// Two forks on one file would each save their own map over the other's additions.
+TEST_F(VMacResFileTest, ASecondOpenOfAnOpenFileAnswersItsNumber) {
+  ToolboxTestFolder folder("qzlayerres");
+  const std::string path = folder / "twice.RSR";
+  MakeLayerFile(path, {{kLayerText, "first"}});
+  MakeLayerFile(folder / "other.RSR", {{kLayerText, "other"}});
+  const int16_t first = vuzorere::OpenResFile(PName(path).data());
+  const int16_t other = vuzorere::OpenResFile(PName(folder / "other.RSR").data());
+  const int16_t second = vuzorere::OpenResFile(PName(folder / "./twice.RSR").data());
+  ASSERT_NE(first, -1);
+  EXPECT_EQ(vuzorere::ResError(), 0);
+  EXPECT_EQ(second, first);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(vuzorere::CurResFile(), second);
+  for (const auto& [refNum, id] : {std::pair{first, int16_t(300)}, std::pair{second, int16_t(301)}}) {
+    vuzorere::UseResFile(refNum);
+    vuzorere::Handle handle = vuzorere::NewHandle(2);
+    std::memcpy(*handle, "ab", 2);
+    vuzorere::AddResource(handle, kLayerText, id, nullptr);
+    ASSERT_EQ(vuzorere::ResError(), 0);
+  }
+  vuzorere::CloseResFile(first);
+  if (second != first) vuzorere::CloseResFile(second);
+  vuzorere::CloseResFile(other);
+  const int16_t reopened = vuzorere::OpenResFile(PName(path).data());
+  EXPECT_EQ(vuzorere::CountResources(kLayerText), 3);
+  vuzorere::CloseResFile(reopened);
+}
+
 TEST_F(VMacResFileTest, TheLayersFilesAndTheResourceLayersReadEachOther) {
   std::string pattern = ::testing::TempDir() + "qzforklayerXXXXXX";
   const std::string folder = mkdtemp(pattern.data());

@@ -262,6 +262,67 @@ TEST_F(VMacRsrcForkTest, ABlockMovedPastTheOffsetsReachIsNotSaved) {
   EXPECT_EQ(std::string(*first, VMemoryMgr::Get()->GetHandleSize(first)), "a");
 }
 
+// The last block grown by a write reaches the map; the save that must follow fails for another
+// changed block (moved past the offsets' reach), and the file must still load as it was.
+TEST_F(VMacRsrcForkTest, ALastBlockGrownOverTheMapWaitsForASaveThatCanBeDone) {
+  ForkTestFolder folder;
+  const std::string path = folder / "grown.rsrc";
+  VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
+  const std::string block(0xFFFFEE, 'b');  // the third block then starts just below 16 MiB
+  {
+    auto fork = ForkOpen(path);
+    ASSERT_EQ(fork->AddResource("a", 1, kText, 1, nullptr), 0);
+    ASSERT_EQ(fork->AddResource(block.data(), sLONG(block.size()), kText, 2, nullptr), 0);
+    ASSERT_EQ(fork->AddResource("c", 1, kText, 3, nullptr), 0);
+    ASSERT_EQ(fork->Save(), 0);
+  }
+  const std::string saved = ForkBytes(path);
+  {
+    auto fork = ForkOpen(path);
+    VHandle first = nullptr;
+    VHandle last = nullptr;
+    ASSERT_EQ(fork->GetResource(kText, 1, &first), 0);
+    ASSERT_EQ(fork->GetResource(kText, 3, &last), 0);
+    for (VHandle handle : {first, last}) {
+      ASSERT_TRUE(VMemoryMgr::Get()->SetHandleSize(handle, 100));
+      std::memset(*handle, 'z', 100);
+      ASSERT_EQ(fork->ChangedResource(handle), 0);
+    }
+    EXPECT_EQ(fork->WriteResource(last), kMacResNoMemory);
+  }
+  EXPECT_TRUE(ForkBytes(path) == saved) << "the file changed";
+  auto again = ForkOpen(path);
+  ASSERT_TRUE(again->IsLoaded());
+  VHandle last = nullptr;
+  ASSERT_EQ(again->GetResource(kText, 3, &last), 0);
+  EXPECT_EQ(std::string(*last, VMemoryMgr::Get()->GetHandleSize(last)), "c");
+}
+
+// A reference into bytes the data do not hold: space handed out later would land on it.
+TEST_F(VMacRsrcForkTest, AMapWhoseBlockLiesPastTheDataDoesNotLoad) {
+  ForkTestFolder folder;
+  const std::string path = folder / "past.rsrc";
+  VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
+  {
+    auto fork = ForkOpen(path);
+    ASSERT_EQ(fork->AddResource("abcd", 4, kText, 1, nullptr), 0);
+    ASSERT_EQ(fork->Save(), 0);
+  }
+  const std::string good = ForkBytes(path);
+  const uLONG mapOffset = ForkBE32(good, 4);
+  const size_t reference = mapOffset + ForkBE16(good, mapOffset + 24) + 2 + 8;
+  for (const uLONG offset : {0u, 4u, 5u, 8u, 100u}) {
+    SCOPED_TRACE(offset);
+    std::string bytes = good;
+    bytes[reference + 5] = char(offset >> 16);
+    bytes[reference + 6] = char(offset >> 8);
+    bytes[reference + 7] = char(offset);
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto fork = ForkOpen(path);
+    EXPECT_EQ(fork->IsLoaded(), offset + 4 <= 8);
+  }
+}
+
 TEST_F(VMacRsrcForkTest, TheManagerSearchesFromTheCurrentFileToTheOldest) {
   ForkTestFolder folder;
   VMacResMgr& manager = VMacResMgr::Get();

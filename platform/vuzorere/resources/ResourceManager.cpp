@@ -1,6 +1,9 @@
 #include "platform/vuzorere/resources/ResourceManager.h"
 
+#include <sys/stat.h>
+
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/files/VPath.h"
 #include "legacy/toolbox/resources/VMacRsrcFork.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -56,8 +59,30 @@ void UseResFile(int16_t refNum) {
   Settle(manager);
 }
 
-// Read and write when the file allows it, else (or when asked) read only.
+// The number of the fork already open on the file at the path, or -1.
+static int16_t OpenNumberOf(const VMacResMgr& manager, const oldbox::VString& path) {
+  struct stat wanted {};
+  if (stat(oldbox::ResolveToolboxPath(oldbox::PathTextToUtf8(path)).c_str(), &wanted) != 0) return -1;
+  for (oldbox::sWORD refNum = VMacResMgr::kFirstRefNum; refNum <= VMacResMgr::kLastRefNum; ++refNum) {
+    oldbox::VMacRsrcFork* fork = manager.GetFork(refNum);
+    struct stat open {};
+    const bool same = fork && fork->GetFile() && stat(fork->GetFile()->GetNativePath().c_str(), &open) == 0 &&
+                      open.st_dev == wanted.st_dev && open.st_ino == wanted.st_ino;
+    if (fork) manager.ReleaseFork(fork);
+    if (same) return refNum;
+  }
+  return -1;
+}
+
+// Read and write when the file allows it, else (or when asked) read only. A file open already
+// answers its number: a second fork would keep a map of its own and save over the first's.
 static int16_t OpenListed(VMacResMgr& manager, const oldbox::VString& path, bool readOnly) {
+  const int16_t open = OpenNumberOf(manager, path);
+  if (open != -1) {
+    manager.UseResFile(open);
+    Settle(manager);
+    return open;
+  }
   int16_t refNum = readOnly ? int16_t(-1) : manager.OpenResFile(path, 3);
   if (refNum == -1) refNum = manager.OpenResFile(path, 1);
   Settle(manager);
