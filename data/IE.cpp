@@ -14,6 +14,7 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
+#include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VDataSource_field.h"
 #include "database/VNamedSelection.h"
@@ -102,15 +103,27 @@ void IE::CreateRunForm() {
 IE::SaveResult IE::SaveImportedRecord(VDBTableContext& table) {
   // The form's validation may still change the record before it is saved, or refuse it.
   if (fFormContext) {
+    // Held so that another record loaded by the event cannot take its address.
+    const nexa::VRefPtr<VDBRecord> imported(table.GetCurrentRecord());
     TakeRunFormRefusal(*fFormContext);
-    VQzLegacyGlobals::SetMemError(0);
     RunFormPrintEvent(*fFormContext, kFormEventAccepted);
     const bool refused = TakeRunFormRefusal(*fFormContext);
-    // An error left pending (the process aborting) or a legacy call that failed also keeps it out.
-    const bool failed = GetPendingLanguageErrorCode() != 0 || VQzLegacyGlobals::GetMemError() != 0;
+    // An error left pending (the process aborting) also keeps it out. The legacy error word is
+    // not read: a harmless call of the method may leave it set, with nothing to explain it.
+    const bool failed = GetPendingLanguageErrorCode() != 0;
     if (refused || failed) {
       table.UnloadRecord(false);
       return failed ? kIE_NotSaved : kIE_Refused;
+    }
+    // The event loaded another record (a query, a move): saving now would store that one in the
+    // imported one's place.
+    if (table.GetCurrentRecord() != imported.Get()) {
+      VString name;
+      GetTableName(table.GetTableProxy(), name);
+      VString text("The validation of an imported record loaded another record of ");
+      text.AppendString(name).AppendCString(": the imported record was not saved");
+      ReportImportExportError(kIEError_Described, 255, &text);
+      return kIE_NotSaved;
     }
   }
   return table.SaveCurrentRecord(0) ? kIE_Saved : kIE_NotSaved;
@@ -956,6 +969,14 @@ nexa::VRefPtr<nexa::CDBQzTable> IE::SuspendIndexes(VDBTableContext& table) {
   return engineTable;
 }
 
+bool IE::ResumeIndexes(nexa::CDBQzTable& engineTable) {
+  nexa::CDBQzBaseContext* engine = fContext->GetBaseContext()->GetEngineContext();
+  if (engineTable.ResumeIndexMaintenance(engine) == nexa::VE_OK) return true;
+  // Another process's statement may hold the table for a moment: it gets one turn to finish.
+  YieldToOtherProcesses();
+  return engineTable.ResumeIndexMaintenance(engine) == nexa::VE_OK;
+}
+
 bool IE::Import() {
   PrepareCharSet();
   fErrorRaised = false;
@@ -1032,11 +1053,14 @@ bool IE::Import() {
   // A cancel or a stop keeps the records stored before it.
   if (inGroup) endGroup();
   fFormContext.reset();
-  if (engineTable && engineTable->ResumeIndexMaintenance(base->GetEngineContext()) != nexa::VE_OK) {
+  if (engineTable && !ResumeIndexes(*engineTable)) {
     failed = true;
     VString name;
     GetTableName(table->GetTableProxy(), name);
-    ReportImportExportError(kIEError_Create, 255, &name);
+    VString text("The indexes of ");
+    text.AppendString(name).AppendCString(
+        " could not be rebuilt after the import: they are rebuilt when the data file is next opened for writing");
+    ReportImportExportError(kIEError_Described, 255, &text);
   }
   table->UnloadRecord(false);
   fPreview = true;

@@ -53,6 +53,7 @@ enum IEErrorKind : int {
   kIEError_NoRecordEnd = 15,    // no record delimiter, or a length past the data
   kIEError_CompiledTable = 16,
   kIEError_Value = 18,          // a value does not fit its column (reported, the run goes on)
+  kIEError_Described = 255,     // a failure told by the text given
 };
 
 class IE : public nexa::VObject {
@@ -191,6 +192,8 @@ class IE : public nexa::VObject {
   // The engine table whose plain indexes are suspended for the run ("rebuild_indexes"), to be
   // resumed at its end; null when they are kept as records come.
   nexa::VRefPtr<nexa::CDBQzTable> SuspendIndexes(VDBTableContext& table);
+  // False when the indexes are still missing after a second try.
+  bool ResumeIndexes(nexa::CDBQzTable& engineTable);
   void SaveSelection();
   void RestoreSelection();
   // The form the settings name, loaded for the run when the table has it.

@@ -512,22 +512,36 @@ void VFormObjectIterator::Next() {
   } while (fCurrent && !Matches());
 }
 
+VFormInfo* FindSubformFormInfo(VQzDatabase* database, sLONG table, const VString& name, const VFormContext* container,
+                               sLONG* outError) {
+  sLONG error = 0;
+  VDBQzTableProxy* proxy = nullptr;
+  if (table != 0) {
+    proxy = database && table > 0 ? database->GetTableProxy(table) : nullptr;
+    if (!proxy) error = kSubformErrorBadTable;
+  }
+  VFormInfo* info = nullptr;
+  if (error == 0 && database) {
+    VFormList* list = proxy ? database->GetTableFormList(proxy) : database->GetProjectFormList();
+    info = list ? list->NewFormInfoByName(name) : nullptr;
+    if (!info && proxy && database->GetProjectFormList()) info = database->GetProjectFormList()->NewFormInfoByName(name);
+  }
+  if (error == 0 && !info) error = kSubformErrorNoForm;
+  for (const VFormContext* c = container; info && c; c = c->GetContainerContext()) {
+    const VFormInfo* shown = c->GetFormInfo();
+    if (shown && shown->GetTable() == info->GetTable() && shown->GetFormKey() == info->GetFormKey()) {
+      info->Release();
+      info = nullptr;
+      error = kSubformErrorRecursiveForm;
+    }
+  }
+  if (outError) *outError = error;
+  return info;
+}
+
 // --- a form run per record ------------------------------------------------------------------------
 
 namespace {
-
-// A form shown by a page subform: of the table -reference, or a project form (0), and for a table
-// a project form of that name when the table has none.
-VFormInfo* NewPageSubformInfo(VQzDatabase* database, const VSubformRecord& record) {
-  if (record.tableReference > 0 || record.detailFormName.IsEmpty()) return nullptr;
-  VDBQzTableProxy* table = record.tableReference < 0 ? database->GetTableProxy(-record.tableReference) : nullptr;
-  if (record.tableReference < 0 && !table) return nullptr;
-  VFormList* list = table ? database->GetTableFormList(table) : database->GetProjectFormList();
-  VFormInfo* info = list ? list->NewFormInfoByName(record.detailFormName) : nullptr;
-  if (!info && table && database->GetProjectFormList())
-    info = database->GetProjectFormList()->NewFormInfoByName(record.detailFormName);
-  return info;
-}
 
 // The page subforms of the form, loaded inside it, and theirs in turn; a form already around one
 // (a form inside itself) stops there.
@@ -536,15 +550,15 @@ void LoadRunSubforms(VFormContext& form, std::vector<std::unique_ptr<VFormContex
   if (!database || depth > 8) return;
   for (VObjectRecord* record = form.GetCurrentObjects(); record; record = record->next) {
     auto* subform = dynamic_cast<VSubformRecord*>(record);
-    VFormInfo* info = subform && subform->IsPageSubform() ? NewPageSubformInfo(database, *subform) : nullptr;
+    // A page subform names its table by the negated number (0: a project form).
+    const bool named = subform && subform->IsPageSubform() && subform->tableReference <= 0 &&
+                       !subform->detailFormName.IsEmpty();
+    VFormInfo* info =
+        named ? FindSubformFormInfo(database, -subform->tableReference, subform->detailFormName, &form, nullptr) : nullptr;
     if (!info) continue;
-    bool around = false;
-    for (VFormContext* c = &form; c && !around; c = c->GetContainerContext())
-      around = c->GetFormInfo() && c->GetFormInfo()->GetName().EqualToString(info->GetName(), true) &&
-               c->GetTable() == info->GetTable();
-    auto inner = around ? nullptr : std::make_unique<VFormContext>(database, form.GetLanguageContext(), info->GetTable(), 0);
-    if (inner) inner->SetContainerContext(&form);
-    const bool loaded = inner && inner->LoadForm(info, nullptr, true, true, false);
+    auto inner = std::make_unique<VFormContext>(database, form.GetLanguageContext(), info->GetTable(), 0);
+    inner->SetContainerContext(&form);
+    const bool loaded = inner->LoadForm(info, nullptr, true, true, false);
     info->Release();
     if (!loaded) continue;
     LoadRunSubforms(*inner, out, depth + 1);

@@ -361,6 +361,15 @@ class VFormObjectIterator {
 };
 
 // The code's bit of a 64-bit event mask; false for codes outside 0 to 63.
+// Errors of finding the form a subform shows: a table number outside the structure, a form that
+// is missing or not accessible, a form already shown around the container (it would open inside
+// itself without end).
+enum : nexa::sLONG { kSubformErrorBadTable = 17, kSubformErrorNoForm = 81, kSubformErrorRecursiveForm = 48 };
+// The form a subform inside the container shows: the table's (0: the project's), else for a table
+// a project form of that name. Null with one of the errors above.
+VFormInfo* FindSubformFormInfo(VQzDatabase* database, nexa::sLONG table, const nexa::VString& name,
+                               const VFormContext* container, nexa::sLONG* outError);
+
 bool TestEventMaskBit(nexa::uLONG8 mask, nexa::sLONG code);
 // The test of printing and list display: codes 0 and 2 always, every code for a definition that
 // is not a form record, else the code's bit (a double click going as a click); no definition and

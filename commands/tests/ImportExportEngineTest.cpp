@@ -960,20 +960,29 @@ TEST(ImportExportIndexes, PlainIndexesAreSuspendedWhileTheRecordsGoIn) {
   }
 }
 
-// A form's validation refuses a record by Reject or Cancel: it is not saved nor selected and the
-// import goes on. An error its method raises that the error method handles does not refuse the
-// record; one that aborts the process stops the import, that record not saved.
-TEST(ImportExportFormColumns, ARecordTheValidationRefusesIsNotSaved) {
-  const char* in = R"({"name": "In", "type": 1, "events": ["validate"],
-    "method": "If (Form event code=3)\r  vChecks:=vChecks+1\r  Case of\r  : ([Item]code=2)\r    Reject\r  : ([Item]code=3)\r    Cancel\r  : ([Item]code=vFaulty)\r    vBad:=\"a\"*\"b\"\r  End case\rEnd if",
-    "pages": [{"objects": []}]})";
-  InstallFormListServices();
-  DatabaseCommandRunner db(kIEItemsStructure, {{"tables/Item/forms/In.json", in}});
-  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+// A form of [Item] "In" whose validation runs the method (its text escaped for JSON).
+std::string IEValidationForm(const std::string& method) {
+  return R"({"name": "In", "type": 1, "events": ["validate"], "method": ")" + method + R"(", "pages": [{"objects": []}]})";
+}
+
+// Five items to import through the form "In" in replace mode, and an error method that counts.
+void PrepareIEValidationImport(DatabaseCommandRunner& db) {
   ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+1"));
   WriteIEEngineFile(fs::path(db.Folder()) / "items.txt", "1\ta\r\n2\tb\r\n3\tc\r\n4\td\r\n5\te\r\n");
   db.SetText("vIn", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" table_no=\"1\" "
                     "import_mode=\"replace\" form_name=\"In\"/>");
+}
+
+// A form's validation refuses a record by Reject or Cancel: it is not saved nor selected and the
+// import goes on. An error its method raises that the error method handles does not refuse the
+// record; one that aborts the process stops the import, that record not saved.
+TEST(ImportExportFormColumns, ARecordTheValidationRefusesIsNotSaved) {
+  const char* method =
+      R"(If (Form event code=3)\r  vChecks:=vChecks+1\r  Case of\r  : ([Item]code=2)\r    Reject\r  : ([Item]code=3)\r    Cancel\r  : ([Item]code=vFaulty)\r    vBad:=\"a\"*\"b\"\r  End case\rEnd if)";
+  InstallFormListServices();
+  DatabaseCommandRunner db(kIEItemsStructure, {{"tables/Item/forms/In.json", IEValidationForm(method)}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  PrepareIEValidationImport(db);
   struct Case {
     int faulty;
     const char* handler;
@@ -985,11 +994,16 @@ TEST(ImportExportFormColumns, ARecordTheValidationRefusesIsNotSaved) {
     db.Run("vChecks:=0\rvErrors:=0\rvOK:=-1\rvFaulty:=" + std::to_string(c.faulty) + "\rOn error call(\"" + c.handler +
            "\")\rImport data(\"items.txt\";vIn)\rvOK:=OK\rOn error call(\"\")");
     db.LanguageContext()->ClearAbort();
-    ASSERT_EQ(db.Run("On error call(\"\")\rvCount:=Records in table([Item])\rAll records([Item])\r"
+    ASSERT_EQ(db.Run("On error call(\"\")\rvSelected:=Records in selection([Item])\rvCount:=Records in table([Item])\r"
+                     "Query([Item];[Item]name;=;\"a\")\rvByName:=Records in selection([Item])\rAll records([Item])\r"
                      "Order by([Item];[Item]code;>)\rSelection to array([Item]code;aCodes)\rvKept:=\"\"\r"
                      "For ($i;1;Size of array(aCodes))\r  vKept:=vKept+String(aCodes{$i})+\" \"\rEnd for"),
               0)
         << label;
+    // The plain index dropped for the run is back, an abort included.
+    EXPECT_EQ(CountIEFileIndexes((fs::path(db.Folder()) / "Test.QZD").string()), 2) << label;
+    EXPECT_EQ(db.Number("vByName"), 1) << label;
+    EXPECT_EQ(db.Number("vSelected"), c.count) << label;
     EXPECT_EQ(db.Number("vOK"), c.ok) << label;
     EXPECT_EQ(db.Number("vChecks"), c.checks) << label;
     EXPECT_EQ(db.Number("vErrors"), c.errors) << label;
@@ -998,10 +1012,63 @@ TEST(ImportExportFormColumns, ARecordTheValidationRefusesIsNotSaved) {
   }
 }
 
+// A validation that loads another record of the table (a query) leaves the imported record
+// unsaved: the other record is neither saved in its place nor selected, and the import fails.
+TEST(ImportExportFormColumns, AValidationThatLoadsAnotherRecordSavesNeither) {
+  const char* method =
+      R"(If (Form event code=3)\r  If ([Item]code=3)\r    Query([Item];[Item]code;=;1)\r    [Item]note:=\"moved\"\r  End if\rEnd if)";
+  InstallFormListServices();
+  DatabaseCommandRunner db(kIEItemsStructure, {{"tables/Item/forms/In.json", IEValidationForm(method)}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  PrepareIEValidationImport(db);
+  db.Run("vErrors:=0\rOn error call(\"Catch\")\rImport data(\"items.txt\";vIn)\rvOK:=OK\rOn error call(\"\")");
+  ASSERT_EQ(db.Run("vSelected:=Records in selection([Item])\rvCount:=Records in table([Item])\r"
+                   "Query([Item];[Item]code;=;1)\rvNote:=[Item]note\rQuery([Item];[Item]code;=;3)\r"
+                   "vThree:=Records in selection([Item])"),
+            0);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_GE(db.Number("vErrors"), 1);
+  EXPECT_EQ(db.Number("vCount"), 4);
+  EXPECT_EQ(db.Text("vNote"), "");
+  EXPECT_EQ(db.Number("vThree"), 0);
+  // The query left record 1 selected; then 4 and 5 came.
+  EXPECT_EQ(db.Number("vSelected"), 3);
+}
+
+// Indexes are rebuilt only when the file brings a good part of the table: five records into a
+// table of a hundred keep both indexes throughout.
+TEST(ImportExportIndexes, ASmallImportKeepsTheIndexes) {
+  DatabaseCommandRunner db(kIEItemsStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  std::string many, few;
+  for (int i = 1; i <= 100; ++i) many += std::to_string(i) + "\tN" + std::to_string(i) + "\r\n";
+  for (int i = 101; i <= 105; ++i) few += std::to_string(i) + "\tN" + std::to_string(i) + "\r\n";
+  WriteIEEngineFile(fs::path(db.Folder()) / "many.txt", many);
+  WriteIEEngineFile(fs::path(db.Folder()) / "few.txt", few);
+  db.SetText("vIn", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" table_no=\"1\" "
+                    "rebuild_indexes=\"true\"/>");
+  ASSERT_EQ(db.Run("Import data(\"many.txt\";vIn)\rvOK1:=OK"), 0);
+  static std::string sDataFile;
+  static std::vector<int> sSeen;
+  sDataFile = (fs::path(db.Folder()) / "Test.QZD").string();
+  sSeen.clear();
+  SetProcessYieldHook([] { sSeen.push_back(CountIEFileIndexes(sDataFile)); });
+  db.Run("Import data(\"few.txt\";vIn)\rvOK2:=OK");
+  SetProcessYieldHook(nullptr);
+  ASSERT_EQ(db.Run("vCount:=Records in table([Item])"), 0);
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vCount"), 105);
+  ASSERT_FALSE(sSeen.empty());
+  for (int seen : sSeen) EXPECT_EQ(seen, 2);
+}
+
 const char* const kIEAuditedStructure = R"(<base name="Audit" uuid="5A1E0C0DE0000000000000000000E1E7">
   <table name="Entry"><table_extra trigger_insert="true"/><field name="code" type="4"/>
     <field name="name" type="10" limiting_length="20"/></table>
   <table name="Plain"><field name="code" type="4"/><field name="name" type="10" limiting_length="20"/></table>
+  <index name="entryName" kind="regular" type="7"><field_ref name="name"><table_ref name="Entry"/></field_ref></index>
+  <index name="plainName" kind="regular" type="7"><field_ref name="name"><table_ref name="Plain"/></field_ref></index>
 </base>)";
 
 // Refuses the entry of code 3 with 7; counts what it sees.
@@ -1045,23 +1112,34 @@ TEST(ImportExportTriggers, ACancelWithinABufferKeepsWholeRecordsOnly) {
   } cases[] = {{"1", 7, 7}, {"2", 1, 200}};
   static int sYields = 0;
   static int sCancelAt = 0;
+  static std::string sDataFile;
+  static std::vector<int> sSeen;
+  sDataFile = (fs::path(db.Folder()) / "Test.QZD").string();
   for (const Case& c : cases) {
     const std::string name = std::string(c.table) == "1" ? "Entry" : "Plain";
     db.SetText("vIn", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" "
                                   "table_no=\"") + c.table + "\"/>");
     sYields = 0;
     sCancelAt = c.cancelAt;
+    sSeen.clear();
     SetProcessYieldHook([] {
+      sSeen.push_back(CountIEFileIndexes(sDataFile));
       if (++sYields == sCancelAt) CancelIEProgress();
     });
     db.Run("Import data(\"many.txt\";vIn)\rvOK:=OK");
     SetProcessYieldHook(nullptr);
+    // The run's own index was dropped while the records went in, and is back after the cancel.
+    ASSERT_FALSE(sSeen.empty()) << name;
+    EXPECT_EQ(sSeen.front(), 1) << name;
+    EXPECT_EQ(CountIEFileIndexes(sDataFile), 2) << name;
     ASSERT_EQ(db.Run("vLevel:=Transaction level\rvSelected:=Records in selection([" + name + "])\rvCount:=Records in table([" +
                      name + "])\rQuery([" + name + "];[" + name + "]name;=;\"\")\rvEmpty:=Records in selection([" + name +
                      "])\rQuery([" + name + "];[" + name + "]code;=;" + std::to_string(10 + int(c.kept) - 1) +
-                     ")\rvLast:=[" + name + "]name"),
+                     ")\rvLast:=[" + name + "]name\rQuery([" + name + "];[" + name + "]name;=;\"N12\")\rvByName:=Records in selection([" +
+                     name + "])"),
               0)
         << name;
+    EXPECT_EQ(db.Number("vByName"), 1) << name;
     EXPECT_EQ(db.Number("vOK"), 1) << name;
     EXPECT_EQ(db.Number("vLevel"), 0) << name;
     EXPECT_EQ(db.Number("vCount"), c.kept) << name;

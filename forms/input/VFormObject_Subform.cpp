@@ -22,11 +22,6 @@ constexpr uWORD kFlagVerticalBar = 0x200;
 constexpr uWORD kFlagHorizontalBar = 0x400;
 constexpr sLONG kBarThickness = 16;
 
-VFormList* FormListOfTable(VQzDatabase* database, VDBQzTableProxy* table) {
-  if (!database) return nullptr;
-  return table ? database->GetTableFormList(table) : database->GetProjectFormList();
-}
-
 // The variable the subform object shows: its name's (process or interprocess), else one of its
 // own of the record's type.
 VDataSource* NewSubformSource(VFormContext* context, const VSubformRecord* record) {
@@ -102,41 +97,8 @@ bool VFormObject_Subform::CanTakeFocus(sLONG) const {
 
 // --- the forms shown ---------------------------------------------------------------------------------
 
-bool VFormObject_Subform::IsShownAround(const VFormInfo* info) const {
-  for (VFormContext* context = GetFormContext(); context; context = context->GetContainerContext()) {
-    const VFormInfo* shown = context->GetFormInfo();
-    if (shown && shown->GetTable() == info->GetTable() && shown->GetFormKey() == info->GetFormKey()) return true;
-  }
-  return false;
-}
-
 VFormInfo* VFormObject_Subform::FindSubformForm(sLONG table, const VString& name, sLONG* outError) const {
-  sLONG error = 0;
-  VQzDatabase* database = GetContextDatabase();
-  VDBQzTableProxy* proxy = nullptr;
-  if (table != 0) {
-    proxy = database && table > 0 ? database->GetTableProxy(table) : nullptr;
-    if (!proxy) error = kErrorBadTable;
-  }
-  VFormInfo* info = nullptr;
-  if (error == 0) {
-    VFormList* list = FormListOfTable(database, proxy);
-    info = list ? list->NewFormInfoByName(name) : nullptr;
-    // A table's subform may show a project form of that name.
-    if (!info && proxy) {
-      VFormList* project = FormListOfTable(database, nullptr);
-      info = project ? project->NewFormInfoByName(name) : nullptr;
-    }
-    if (!info) error = kErrorNoForm;
-  }
-  // A form inside itself would open without end.
-  if (info && IsShownAround(info)) {
-    info->Release();
-    info = nullptr;
-    error = kErrorRecursiveForm;
-  }
-  if (outError) *outError = error;
-  return info;
+  return FindSubformFormInfo(GetContextDatabase(), table, name, GetFormContext(), outError);
 }
 
 sLONG VFormObject_Subform::SetPendingSubform(sLONG table, const VString& detail, const VString& list) {

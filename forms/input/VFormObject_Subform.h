@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/VFormContext.h"
 #include "forms/objects/VFormObject.h"
 
 class VFormInfo;
@@ -16,7 +17,11 @@ class VFormObject_Subform : public VFormObject {
  public:
   // Errors of a form change (the language reports them): a table number outside the structure,
   // a form that is missing or not accessible, a form already shown around the subform.
-  enum : nexa::sLONG { kErrorBadTable = 17, kErrorNoForm = 81, kErrorRecursiveForm = 48 };
+  enum : nexa::sLONG {
+    kErrorBadTable = kSubformErrorBadTable,
+    kErrorNoForm = kSubformErrorNoForm,
+    kErrorRecursiveForm = kSubformErrorRecursiveForm
+  };
 
   VFormObject_Subform(VFormContext* context, VObjectRecord* record, nexa::sLONG page, VDataSource* source);
   ~VFormObject_Subform() override;
@@ -63,8 +68,6 @@ class VFormObject_Subform : public VFormObject {
   static void AppendFocusOrder(VFormContext* context, std::vector<VObjectRecord*>& outOrder);
 
  protected:
-  // The forms of the definition the context shows (a subform object's context included).
-  bool IsShownAround(const VFormInfo* info) const;
   // The focus leaves an object inside the subform (its entry validated).
   void LeaveSubformFocus();
   // Once the context is made: its objects load, its form hears 1, a container event the load
