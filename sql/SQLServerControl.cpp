@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/base/taskuser.h"
+#include "database/VCooperativeExecutor.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/VVirtualStructure.h"
@@ -27,6 +28,8 @@
 #include "platform/storex/DBQzBag.h"
 #include "platform/storex/DBQzBagXML.h"
 #include "platform/fundus/VLong8.h"
+#include "platform/fundus/VMessage.h"
+#include "platform/fundus/VTask.h"
 #include "platform/fundus/VTextJoin.h"
 #include "security/VSecurityManager.h"
 #include "sql/SQLAdministrator.h"
@@ -342,7 +345,23 @@ nexa::VError StartApplicationSQLServer() {
   return err;
 }
 
+namespace {
+
+class StopSQLServerMessage final : public nexa::VMessage {
+ protected:
+  void DoExecute() override { StopApplicationSQLServer(); }
+};
+
+}  // namespace
+
 nexa::VError StopApplicationSQLServer() {
+  // A process of the bridge or of a session may be what a connection waits for: waiting here for
+  // the connections to end would never end. The main task stops the server once this returns.
+  if (taskuser* record = GetCurrentTaskUser(); record && record->GetKind() == kComponentBridgeProcessKind) {
+    if (!IsApplicationSQLServerRunning()) return nexa::MakeSQLSError(nexa::kSQLSErr_ServerRunning);
+    VRefPtr<StopSQLServerMessage>::Adopt(new StopSQLServerMessage)->PostTo(nexa::VTask::GetMain());
+    return nexa::VE_OK;
+  }
   std::unique_ptr<nexa::VSQLListener> listener;
   {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -65,6 +65,7 @@ const std::map<std::string, std::string> kCallsSources = {
      "//%attributes = {\"publishedSql\":true}\rProcess properties(Current process;$name;$state;$time;$visible;$id;$kind)\r"
      "$0:=Current user+\" \"+String($kind)"},
     {"methods/Method81.txt", "<>vHooked:=<>vHooked+1"},
+    {"methods/StopServer.txt", "//%attributes = {\"publishedSql\":true}\rStop SQL server\r$0:=OK"},
     // The session runs as the user the method leaves current.
     {"database-methods/onSqlAuthentication.txt",
      "$0:=($1=\"Ann\") & ($2=\"right\")\rIf ($0)\rChange current user(\"Ann\";\"secret\")\rEnd if"},
@@ -474,6 +475,33 @@ TEST_F(MethodRequestTest, StoppingTheServerEndsWhileAClientWaitsForTheBridgeProc
       answer = result->GetInteger(0, 0);
   });
   EXPECT_EQ(answer, 10);
+}
+
+TEST_F(MethodRequestTest, AMethodAClientCallsStopsTheServerOnceItHasAnswered) {
+  // The connection waits for the bridge's process, which cannot wait for the connection to end.
+  const nexa::sLONG port = StartServer();
+  std::atomic<bool> done{false};
+  nexa::VError err = 1;
+  nexa::sLONG8 answer = 0;
+  std::thread client([&] {
+    std::unique_ptr<nexa::CSQLQzConnection> connection = ConnectLoopback(port);
+    nexa::VRefPtr<nexa::VSQLResult> result;
+    VString message;
+    if (connection) err = connection->Execute(VString("SELECT {FN StopServer() AS INT}"), {}, result, message);
+    if (err == nexa::VE_OK && result) answer = result->GetInteger(0, 0);
+    done = true;
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((!done || IsApplicationSQLServerRunning()) && std::chrono::steady_clock::now() < limit) Pump();
+  const bool ended = done;
+  if (!ended) StopApplicationSQLServer();  // the client's read then fails, and the join ends
+  client.join();
+  ASSERT_TRUE(ended) << "the client still waits for the method";
+  EXPECT_EQ(err, nexa::VE_OK);
+  EXPECT_EQ(answer, 1);
+  EXPECT_FALSE(IsApplicationSQLServerRunning());
+  // From the main task, outside any process, the stop waits: a second one finds nothing to stop.
+  EXPECT_EQ(StopApplicationSQLServer(), nexa::MakeSQLSError(nexa::kSQLSErr_ServerRunning));
 }
 
 TEST_F(MethodRequestTest, AnApplicationLoggedInToItsOwnServerOnLoopbackRunsStatementsThatCallMethods) {
