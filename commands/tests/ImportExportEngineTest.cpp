@@ -974,11 +974,11 @@ void PrepareIEValidationImport(DatabaseCommandRunner& db) {
 }
 
 // A form's validation refuses a record by Reject or Cancel: it is not saved nor selected and the
-// import goes on. An error its method raises that the error method handles does not refuse the
+// import goes on; Accept changes nothing. An error its method raises that the error method handles does not refuse the
 // record; one that aborts the process stops the import, that record not saved.
 TEST(ImportExportFormColumns, ARecordTheValidationRefusesIsNotSaved) {
   const char* method =
-      R"(If (Form event code=3)\r  vChecks:=vChecks+1\r  Case of\r  : ([Item]code=2)\r    Reject\r  : ([Item]code=3)\r    Cancel\r  : ([Item]code=vFaulty)\r    vBad:=\"a\"*\"b\"\r  End case\rEnd if)";
+      R"(If (Form event code=3)\r  vChecks:=vChecks+1\r  Case of\r  : ([Item]code=2)\r    Reject\r  : ([Item]code=3)\r    Cancel\r  : ([Item]code=5)\r    Accept\r  : ([Item]code=vFaulty)\r    vBad:=\"a\"*\"b\"\r  End case\rEnd if)";
   InstallFormListServices();
   DatabaseCommandRunner db(kIEItemsStructure, {{"tables/Item/forms/In.json", IEValidationForm(method)}});
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
