@@ -38,9 +38,18 @@ bool VQzEngineDelegate::GetConverterTables(oldbox::sLONG script, oldbox::VConver
     if (in.is_open()) {
       const std::vector<oldbox::uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       auto tables = std::make_unique<oldbox::VConverterTables>();
-      if (oldbox::ReadConverterTableFile(bytes, script, *tables)) fTables[script] = std::move(tables);
+      if (oldbox::ReadConverterTableFile(bytes, script, *tables)) {
+        fTables[script] = std::move(tables);
+      } else {
+        // A damaged file is an error to see, not to hide behind tables built here: the
+        // language manager falls back to English.
+        std::fprintf(stderr, "qzdeskrun: the table file %s%s is refused (cut short, or another magic, script or size)\n",
+                     fTableFolder.c_str(), name);
+        fTablesRefused[script] = true;
+      }
     }
   }
+  if (fTablesRefused[script]) return false;
   if (fTables[script]) {
     *outDescriptor = fTables[script]->GetDescriptor();
     return true;

@@ -46,6 +46,7 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   std::string fKeyboardMappingFile;
   std::unique_ptr<oldbox::VConverterTables> fTables[oldbox::kScriptCount];
   bool fTablesRead[oldbox::kScriptCount] = {};
+  bool fTablesRefused[oldbox::kScriptCount] = {};
 };
 
 // Makes the one delegate and gives it the file, when there is none yet (the file is then the

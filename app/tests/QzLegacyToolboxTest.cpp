@@ -187,9 +187,12 @@ TEST(ProgramLegacyToolbox, TheDelegateServesTheScriptTableFilesOfTheBuild) {
   std::filesystem::remove(folder / "Script00.ucvt");
   ASSERT_TRUE(delegate.GetConverterTables(0, &descriptor));
   EXPECT_EQ(descriptor.fMacToUni[12 + 2 * 'A' + 1], 'B');
-  // A bad file, or none, gives the tables built from ICU.
-  ASSERT_TRUE(delegate.GetConverterTables(1, &descriptor));
-  EXPECT_EQ(descriptor.fUniToMac[9], 2);  // two bytes a character
+  // A refused file is an error, each time it is asked for, and not hidden by ICU's tables.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(delegate.GetConverterTables(1, &descriptor));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Script01.ucvt is refused"), std::string::npos);
+  EXPECT_FALSE(delegate.GetConverterTables(1, &descriptor));
+  // No file gives the tables built from ICU.
   ASSERT_TRUE(delegate.GetConverterTables(7, &descriptor));
   EXPECT_EQ(descriptor.fMacToUni[12 + 2 * 'A' + 1], 'A');
   EXPECT_FALSE(delegate.GetConverterTables(17, &descriptor));

@@ -13,6 +13,8 @@
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "maintenance/archive/HostBlockCompression.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -399,6 +401,23 @@ extern "C" int32_t EngineEntryPoint(int16_t selector, QzHostCallBlockUni* block)
   try {
     block->legacy.error = 0;
     block->legacy.nativeReal = 1;
+    // The toolbox's keyboard settings: served by the program's delegate, never by the plug-ins'
+    // services that share the positive numbers.
+    oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate();
+    switch (selector) {
+      case -592:  // the settings are the host's to keep; nothing is stored here
+        return 0;
+      case -598:
+        block->legacy.handle = delegate ? delegate->GetKeyboardMapping() : nullptr;
+        return 0;
+      case -599:
+        if (delegate) delegate->ReleaseKeyboardMapping(static_cast<oldbox::VHandle>(block->legacy.handle));
+        else oldbox::DisposeKeyboardSettingsRecord(static_cast<oldbox::VHandle>(block->legacy.handle));
+        block->legacy.handle = nullptr;
+        return 0;
+      default:
+        break;
+    }
     HostCallFrame frame = MakeFrame(block, selector, true);
     frame.pluginNumber = 0;
     DispatchEngineSelector(&frame);

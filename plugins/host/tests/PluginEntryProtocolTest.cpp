@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/ToolboxVariableReference.h"
 #include "runtime/DateTimeText.h"
@@ -172,6 +174,52 @@ TEST(PluginCallbacks, SelectorsAreNormalisedAndUnknownOnesRefused) {
   EXPECT_EQ(PluginEntryPoint(-30, uni), 0);
   EXPECT_EQ(uni->legacy.error, -1);
   delete uni;
+}
+
+namespace {
+struct KeyboardRecordDelegate : oldbox::IEngineDelegate {
+  char* storage = nullptr;
+  oldbox::VHandle record = &storage;
+  int handedOut = 0;
+  oldbox::VHandle released = nullptr;
+  oldbox::VResourceFile* GetResourceFile() override { return nullptr; }
+  bool GetConverterTables(oldbox::sLONG, oldbox::VConverterDescriptor*) override { return false; }
+  oldbox::VHandle GetKeyboardMapping() override {
+    ++handedOut;
+    return record;
+  }
+  void ReleaseKeyboardMapping(oldbox::VHandle given) override { released = given; }
+};
+
+struct StEngineDelegate {
+  oldbox::IEngineDelegate* previous = oldbox::VEngine::GetEngineDelegate();
+  explicit StEngineDelegate(oldbox::IEngineDelegate* delegate) { oldbox::VEngine::SetEngineDelegate(delegate); }
+  ~StEngineDelegate() { oldbox::VEngine::SetEngineDelegate(previous); }
+};
+}  // namespace
+
+TEST(PluginCallbacks, EngineEntryServesTheToolboxKeyboardSettings) {
+  KeyboardRecordDelegate delegate;
+  StEngineDelegate installed(&delegate);
+  auto uni = std::make_unique<QzHostCallBlockUni>();
+  // Saving the settings (sent at each start-up without a mapping file) succeeds and keeps nothing.
+  uni->legacy.error = 5;
+  EXPECT_EQ(EngineEntryPoint(-592, uni.get()), 0);
+  EXPECT_EQ(uni->legacy.error, 0);
+  EXPECT_EQ(delegate.handedOut, 0);
+  // The record comes from the delegate and goes back to it.
+  EXPECT_EQ(EngineEntryPoint(-598, uni.get()), 0);
+  EXPECT_EQ(uni->legacy.error, 0);
+  EXPECT_EQ(uni->legacy.handle, static_cast<QzHandle>(delegate.record));
+  EXPECT_EQ(delegate.handedOut, 1);
+  EXPECT_EQ(EngineEntryPoint(-599, uni.get()), 0);
+  EXPECT_EQ(uni->legacy.error, 0);
+  EXPECT_EQ(delegate.released, delegate.record);
+  // Without a delegate there is no record, and giving back none is harmless.
+  oldbox::VEngine::SetEngineDelegate(nullptr);
+  EXPECT_EQ(EngineEntryPoint(-598, uni.get()), 0);
+  EXPECT_EQ(uni->legacy.handle, nullptr);
+  EXPECT_EQ(EngineEntryPoint(-599, uni.get()), 0);
 }
 
 TEST(PluginCallbacks, BlocksConvertBetweenMacAndUnicodeStrings) {
