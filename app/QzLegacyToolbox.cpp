@@ -76,24 +76,42 @@ int ReadForcedKeyboardDialect(const std::string& mappingFile) {
 
 namespace {
 
+// A whole decimal number, spaces around it allowed; anything else is no value at all, so that
+// a mistyped "Version" reads as none rather than as 0.
+bool ParseMappingNumber(const nexa::VString& text, nexa::sLONG& out) {
+  const nexa::UniChar* units = text.GetCPointer();
+  nexa::VIndex at = 0, end = text.GetLength();
+  while (at < end && (units[at] == ' ' || units[at] == '\t' || units[at] == '\r' || units[at] == '\n')) ++at;
+  while (end > at && (units[end - 1] == ' ' || units[end - 1] == '\t' || units[end - 1] == '\r' || units[end - 1] == '\n')) --end;
+  const bool negative = at < end && units[at] == '-';
+  if (negative) ++at;
+  if (at == end || end - at > 9) return false;
+  nexa::sLONG value = 0;
+  for (; at < end; ++at) {
+    if (units[at] < '0' || units[at] > '9') return false;
+    value = value * 10 + (units[at] - '0');
+  }
+  out = negative ? -value : value;
+  return true;
+}
+
 // The root's attribute, else the text of its child element of that name.
 bool KeyboardMappingValue(const nexa::VValueBag& root, const char* name, nexa::sLONG& out) {
   const nexa::VString key(name);
-  if (root.GetLong(key, out)) return true;
-  const nexa::VValueBag* element = root.GetElement(key);
   nexa::VString text;
+  if (root.GetString(key, text)) return ParseMappingNumber(text, out);
+  const nexa::VValueBag* element = root.GetElement(key);
   if (!element || !element->GetString(nexa::VValueBag::CDataAttributeName(), text)) return false;
-  nexa::VLong number;
-  number.FromString(text);
-  out = number.GetLong();
-  return true;
+  return ParseMappingNumber(text, out);
 }
 
 // A zero-terminated UTF-16 field of 255 units: at most 254 characters.
 void PutKeyboardMappingText(char* field, const nexa::VValueBag& keyboard, const char* name) {
   nexa::VString text;
   keyboard.GetString(nexa::VString(name), text);
-  const size_t count = std::min<size_t>(size_t(text.GetLength()), oldbox::kKeyboardEntryTextUnits - 1);
+  size_t count = std::min<size_t>(size_t(text.GetLength()), oldbox::kKeyboardEntryTextUnits - 1);
+  // Never keep half of a surrogate pair cut at the field's end.
+  if (count < size_t(text.GetLength()) && count > 0 && (text.GetCPointer()[count - 1] & 0xFC00) == 0xD800) --count;
   std::memcpy(field, text.GetCPointer(), count * sizeof(nexa::UniChar));
 }
 

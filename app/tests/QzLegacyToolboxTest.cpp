@@ -224,6 +224,14 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
       {folder.Write("Attributes.xml", "<KeyboardMapping Version=\"5\" KeyBoardSync=\"0\"/>"), 5, 1, 0, 0},
       {folder.Write("Broken.xml", "<KeyboardMapping><Version>"), 3, 1, -1, 0},  // read as no file
       {(folder.path / "Missing.xml").string(), 3, 1, -1, 0},
+      // A version that is no number is no version (the record's -1), as without one.
+      {folder.Write("WordVersion.xml", "<KeyboardMapping><Version>four</Version><KeyBoardSync>2</KeyBoardSync>"
+                                       "</KeyboardMapping>"), 3, 1, -1, 0},
+      {folder.Write("AttributeWord.xml", "<KeyboardMapping Version=\"4x\"/>"), 3, 1, -1, 0},
+      // A name whose 254th unit opens a surrogate pair keeps 253 units, not half a character.
+      {folder.Write("Pair.xml", "<KeyboardMapping><Version> 1 </Version><Mapping><Keyboard KeyboardName=\"" +
+                                    std::string(253, 'k') + "\xF0\x9F\x98\x80\"/></Mapping></KeyboardMapping>"),
+       1, 1, -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -232,6 +240,9 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
     oldbox::VKeyboardSettingsRecord fields;
     std::memcpy(&fields, *record, sizeof fields);
     EXPECT_EQ(fields.fEntrySize, oldbox::kKeyboardEntrySize);
+    if (c.version == 3) {
+      EXPECT_EQ(fields.fVersion, -1);  // no version: the settings' default
+    }
     oldbox::VKeyboardSettingsV2 settings;
     settings.ReadFromHandle(record);
     EXPECT_EQ(settings.GetVersion(), c.version);
@@ -250,6 +261,9 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
       EXPECT_EQ(kana->GetDialectCode(), 1041);
       EXPECT_EQ(kana->GetMappingMode(), 2);
       EXPECT_EQ(settings.GetMappings().GetAt(3)->GetMappingMode(), 0);
+    }
+    if (c.mappings == 1) {
+      EXPECT_EQ(KeyboardInfoText(settings.GetMappings().GetAt(1)->GetKeyboardName()), std::u16string(253, u'k'));
     }
     oldbox::DisposeKeyboardSettingsRecord(record);
   }

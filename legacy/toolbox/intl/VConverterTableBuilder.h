@@ -22,7 +22,7 @@ void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBy
                           sLONG ansiCodePage, sWORD macSide, bool strict, bool euro, VString* report);
 
 // The same side's tables in the sorted and range layout (tables flag 0): the range table
-// (UTF-16 to bytes) and the sorted table (bytes to UTF-16), 16-bit values in the machine's order,
+// (UTF-16 to bytes) and the sorted table (bytes to UTF-16), 16-bit values little-endian,
 // a character's bytes in their order. Both null when the language has no script, names no
 // locale, or the code page has no converter.
 void BuildSortedConverterTables(sLONG language, VHandle* outRangeTable, VHandle* outSortedTable, sLONG macCodePage,

@@ -19,7 +19,7 @@ VIntlConverterData::VIntlConverterData(sLONG script, const VConverterDescriptor&
       fAnsiTrailFlags = fAnsiToUni ? fAnsiToUni + 268 : nullptr;
     }
   } else {
-    // The range table starts with its character length, in the machine's order.
+    // The range table starts with its character length, little-endian.
     fBytesPerChar = sWORD(fUniToMac[0] | (fUniToMac[1] << 8));
   }
 }

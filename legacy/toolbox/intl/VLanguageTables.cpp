@@ -168,7 +168,7 @@ bool FindScriptCodeEntry(sLONG language, sWORD* outScriptCode) {
   const char* data = mm->LockHandle(handle);
   bool found = false;
   if (data && size >= 2) {
-    sWORD count;
+    uWORD count;
     std::memcpy(&count, data, 2);
     for (sLONG i = 0; i < count && 2 + (i + 1) * 22 <= size; ++i) {
       sLONG entryLanguage;
@@ -273,7 +273,7 @@ void ForEachLanguageName(Visitor&& visit) {
   sLONG size = mm->GetHandleSize(handle);
   const char* data = mm->LockHandle(handle);
   if (data && size >= 2) {
-    sWORD count;
+    uWORD count;
     std::memcpy(&count, data, 2);
     sLONG at = 2;
     for (sLONG i = 0; i < count && at + 5 <= size; ++i) {

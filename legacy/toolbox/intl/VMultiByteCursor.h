@@ -24,6 +24,7 @@ class VMultiByteCursor : public VObject {
   bool IsAtLastChar() const;
   // The index of the character that starts at the byte offset (the offset just behind the last
   // character counts as one more); false for an offset inside a character or outside the text.
+  // A one-byte script answers the offset itself, unchecked, as its callers expect.
   bool CharIndexAt(sLONG byteOffset, sLONG* outCharIndex);
 
   const uBYTE* GetCurrent() const { return fCurrent; }

@@ -143,10 +143,12 @@ class SortedTablesDelegate : public IEngineDelegate {
     BuildSortedConverterTables(language, &macRanges, &macSorted, -1, -1, 1, false, nullptr);
     BuildSortedConverterTables(language, &ansiRanges, &ansiSorted, -1, -1, 0, false, nullptr);
     for (VHandle handle : {macRanges, macSorted, ansiRanges, ansiSorted}) {
-      if (!handle) return false;
-      vuzorere::HLock(handle);
-      fHandles.push_back(handle);
+      if (handle) {
+        vuzorere::HLock(handle);
+        fHandles.push_back(handle);
+      }
     }
+    if (!macRanges || !macSorted || !ansiRanges || !ansiSorted) return false;
     out->fTablesFlag = 0;
     out->fMacToUni = reinterpret_cast<const uBYTE*>(*macSorted);
     out->fUniToMac = reinterpret_cast<const uBYTE*>(*macRanges);
@@ -235,8 +237,18 @@ TEST_F(VConverterTablesTest, SortedTablesHoldEachUnitOnceInByteOrder) {
   }
 }
 
+// Puts the root back on English without a delegate however the test ends: the converter data
+// point into the test's delegate, gone at the end of the test.
+struct StEnglishAtEnd {
+  ~StEnglishAtEnd() {
+    DeinitIntlManager();
+    InitIntlManager(1033, nullptr);
+  }
+};
+
 TEST_F(VConverterTablesTest, TextConvertsThroughSortedTablesAsICUConvertsIt) {
   SortedTablesDelegate delegate;
+  StEnglishAtEnd restore;
   DeinitIntlManager();
   ASSERT_TRUE(InitIntlManager(1041, &delegate));
   struct Case {
@@ -266,8 +278,6 @@ TEST_F(VConverterTablesTest, TextConvertsThroughSortedTablesAsICUConvertsIt) {
   VMacStr<15> mac;
   mac.SetUniCString(reinterpret_cast<const UniChar*>(u"caf\u00e9\u4e2d\u20ac"));
   EXPECT_EQ(BytesOf(mac), "caf\x8E\xDB");
-  DeinitIntlManager();
-  InitIntlManager(1033, nullptr);
 }
 
 TEST_F(VConverterTablesTest, ASortedEntryWithoutBytesMatchesNothing) {
@@ -284,6 +294,7 @@ TEST_F(VConverterTablesTest, ASortedEntryWithoutBytesMatchesNothing) {
       return true;
     }
   } delegate;
+  StEnglishAtEnd restore;
   DeinitIntlManager();
   VIntlMgr* intl = InitIntlManager(1041, &delegate);
   ASSERT_TRUE(intl && intl->GetConverterData());
@@ -293,6 +304,4 @@ TEST_F(VConverterTablesTest, ASortedEntryWithoutBytesMatchesNothing) {
   EXPECT_TRUE(intl->MacToUni(&source, &out, units + 4, 3));  // the unknown 0x81 is skipped
   ASSERT_EQ(out - units, 1);
   EXPECT_EQ(units[0], 0x3042);
-  DeinitIntlManager();
-  InitIntlManager(1033, nullptr);
 }

@@ -224,6 +224,11 @@ TEST_F(VIntlConversionTest, ACursorStepsOverTwoByteCharacters) {
   EXPECT_EQ(cursor.GetCharType(), -1);
   EXPECT_TRUE(cursor.IsAtLastChar());
   EXPECT_FALSE(cursor.Step());
+  // It claims two bytes, so the end of the text starts no character.
+  sLONG atLead = -5;
+  EXPECT_TRUE(cursor.CharIndexAt(1, &atLead));
+  EXPECT_EQ(atLead, 1);
+  EXPECT_FALSE(cursor.CharIndexAt(2, &atLead));
   cursor.Start(text, 0, true, japanese);
   EXPECT_EQ(cursor.GetCurrent(), nullptr);
   EXPECT_FALSE(cursor.Step());
@@ -243,6 +248,10 @@ TEST_F(VIntlConversionTest, ACursorStepsOverTwoByteCharacters) {
   sLONG index = 0;
   EXPECT_TRUE(cursor.CharIndexAt(2, &index));
   EXPECT_EQ(index, 2);
+  for (sLONG offset : {-1, 1000}) {
+    EXPECT_TRUE(cursor.CharIndexAt(offset, &index));
+    EXPECT_EQ(index, offset);
+  }
 }
 
 TEST_F(VIntlConversionTest, BytesOfACodePageBecomeAString) {

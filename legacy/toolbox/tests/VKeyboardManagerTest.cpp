@@ -298,9 +298,22 @@ TEST_F(VKeyboardManagerTest, TheLayoutFollowsTheLanguageAskedFor) {
   EXPECT_EQ(std::memcmp(&event, &zero, sizeof event), 0);
 }
 
+// Gives the shared root back its language, last selected keyboard and layout however the test
+// ends, so that the tests after it see the root as it was.
+struct StKeyboardLanguage {
+  VIntlManagerRoot* root;
+  sLONG language;
+  explicit StKeyboardLanguage(VIntlManagerRoot* r) : root(r), language(r->GetKeyboardManager().GetLastSelectedLanguage()) {}
+  ~StKeyboardLanguage() {
+    root->SetCurrentLanguage(language, false);
+    root->GetKeyboardManager().RestoreStartLayout();
+  }
+};
+
 TEST_F(VKeyboardManagerTest, TheCurrentLanguageSelectsItsKeyboard) {
   VIntlManagerRoot* root = VIntlManagerRoot::Get();
   ASSERT_TRUE(root);
+  StKeyboardLanguage restore(root);
   {
     KeyboardHost host;
     host.fRecord = NewSettingsRecord(3, 1, 1, {});
