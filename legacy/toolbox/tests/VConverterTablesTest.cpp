@@ -188,7 +188,7 @@ std::string IcuBytes(sLONG codePage, const std::u16string& text) {
 
 }  // namespace
 
-TEST_F(VConverterTablesTest, SortedTablesHoldEachUnitOnceInByteOrder) {
+TEST_F(VConverterTablesTest, SortedTablesHoldTheirEntriesInByteOrder) {
   VHandle ranges = nullptr, sorted = nullptr;
   BuildSortedConverterTables(1041, &ranges, &sorted, -1, -1, 0, false, nullptr);
   ASSERT_TRUE(ranges && sorted);
