@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,6 +67,7 @@ const std::map<std::string, std::string> kCallsSources = {
      "//%attributes = {\"publishedSql\":true}\rProcess properties(Current process;$name;$state;$time;$visible;$id;$kind)\r"
      "$0:=Current user+\" \"+String($kind)"},
     {"methods/Method81.txt", "<>vHooked:=<>vHooked+1"},
+    {"methods/Counted.txt", "//%attributes = {\"publishedSql\":true}\r<>vCalls:=<>vCalls+1\r$0:=$1*2"},
     {"methods/StopServer.txt", "//%attributes = {\"publishedSql\":true}\rStop SQL server\r$0:=OK"},
     // The session runs as the user the method leaves current.
     {"database-methods/onSqlAuthentication.txt",
@@ -420,8 +423,12 @@ TEST_F(MethodRequestTest, StoppingTheServerEndsWhileAClientWaitsForTheBridgeProc
   struct Case {
     const char* sql;
     bool running;
-  } cases[] = {{"SELECT {FN Twice(2) AS INT}", false}, {"SELECT {FN Slow(20) AS INT}", true}};
+  } cases[] = {{"SELECT {FN Counted(2) AS INT}", false}, {"SELECT {FN Slow(20) AS INT}", true}};
+  // Should the fault come back, each wait ends and says so rather than hang the suite.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto inTime = [&] { return std::chrono::steady_clock::now() < limit; };
   for (const Case& c : cases) {
+    db.Run("<>vCalls:=0");
     const nexa::sLONG port = StartServer();
     std::atomic<int> step{0};
     std::atomic<bool> connected{false};
@@ -434,11 +441,11 @@ TEST_F(MethodRequestTest, StoppingTheServerEndsWhileAClientWaitsForTheBridgeProc
       // The first starts the bridge's process.
       if (connection) connection->Execute(VString("SELECT {FN Twice(1) AS INT}"), {}, result, message);
       step = 1;
-      while (step < 2) std::this_thread::yield();
+      while (step < 2 && inTime()) std::this_thread::yield();
       if (connection) second = connection->Execute(VString(c.sql), {}, result, message);
       step = 3;
     });
-    while (step < 1) Pump();
+    while (step < 1 && inTime()) Pump();
     const bool ready = connected && GetComponentBridgeProcessNumber() != kNoComponentBridgeProcess;
     step = 2;
     if (!ready) {
@@ -447,18 +454,33 @@ TEST_F(MethodRequestTest, StoppingTheServerEndsWhileAClientWaitsForTheBridgeProc
     }
     if (c.running) {
       db.Run("vRunning:=False");
-      while (db.Number("vRunning") == 0 && step < 3) {
+      while (db.Number("vRunning") == 0 && step < 3 && inTime()) {
         Pump();
         db.Run("vRunning:=<>vSlowRunning");
       }
     } else {
-      while (VMethodRequestQueue::Get().Count() == 0 && step < 3) std::this_thread::yield();
+      while (VMethodRequestQueue::Get().Count() == 0 && step < 3 && inTime()) std::this_thread::yield();
       EXPECT_EQ(VMethodRequestQueue::Get().Count(), 1u) << c.sql;
     }
+    // The stop runs in the main task, which it must not leave waiting: a stop that never ends
+    // ends the program with a message.
+    std::atomic<bool> stopped{false};
+    std::thread watchdog([&] {
+      while (!stopped && inTime()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (stopped) return;
+      std::fprintf(stderr, "%s: stopping the server still waits\n", c.sql);
+      std::_Exit(1);
+    });
     EXPECT_EQ(StopApplicationSQLServer(), nexa::VE_OK);
+    stopped = true;
+    watchdog.join();
     client.join();
-    // Answered before the stop closed the connection, or told that it closed.
+    // Answered before the stop closed the connection, or told that it closed; the queued call ran.
     EXPECT_TRUE(second == nexa::VE_OK || second == nexa::MakeSQLSError(nexa::kSQLSErr_Network)) << c.sql;
+    db.Run("vCalls:=<>vCalls");
+    if (!c.running) {
+      EXPECT_EQ(db.Number("vCalls"), 1) << c.sql;
+    }
     EXPECT_EQ(VMethodRequestQueue::Get().Count(), 0u) << c.sql;
     db.Run("vRunning:=<>vSlowRunning");
     EXPECT_EQ(db.Number("vRunning"), 0) << c.sql << ": the call in progress ran to its end";
