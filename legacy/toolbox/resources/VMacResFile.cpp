@@ -1,5 +1,7 @@
 #include "legacy/toolbox/resources/VMacResFile.h"
 
+#include <cstring>
+
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/files/VPath.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
@@ -47,9 +49,17 @@ VMacResFile_mac::VMacResFile_mac(const VPath& path, bool create) {
 void VMacResFile_mac::OpenByPath(const VString& path, bool create) {
   fOwner = true;
   const sWORD before = vuzorere::CurResFile();
+  // The layer takes 255 Mac Roman characters: a path cut or changed to fit would be another file.
   uBYTE name[256];
   ToMacName(path, name);
+  VText back;
+  back.FromPString(name, kCharSetMac);
+  const bool whole = path.GetLength() <= 255 && PathTextToUtf8(back) == PathTextToUtf8(path);
   ReplaceExtension(name, reinterpret_cast<const uBYTE*>("RSR"));
+  if (!whole || name[0] < 4 || std::memcmp(name + name[0] - 3, ".RSR", 4) != 0) {
+    fRefNum = -1;
+    return;
+  }
   fRefNum = vuzorere::OpenResFile(name);
   if (fRefNum == -1 && create) {
     vuzorere::CreateResFile(name);

@@ -242,8 +242,12 @@ sLONG VMacRsrcFork::Flip(sLONG direction, uLONG type, VHandle data) {
 
 sLONG VMacRsrcFork::Load(const VForkType& type, VForkReference& reference) {
   if (!fLoaded) return kMacResNotLoaded;
-  // A changed handle holds the caller's bytes: reading would lose them.
-  if (reference.data && (!(reference.attributes & kMacResReload) || reference.attributes & kMacResChanged))
+  // A changed handle holds the caller's bytes: reading would lose them. One never read and still
+  // empty holds none of them (the save keeps the stored bytes for it too), so it is read.
+  const bool unread = reference.data && reference.attributes & kMacResReload &&
+                      VMemoryMgr::Get()->GetHandleSize(reference.data) == 0;
+  if (reference.data && !unread &&
+      (!(reference.attributes & kMacResReload) || reference.attributes & kMacResChanged))
     return kMacResOK;
   uBYTE length[4];
   const uLONG8 at = uLONG8(fMap.dataOffset) + reference.dataOffset;
@@ -878,9 +882,17 @@ sLONG VMacResMgr::Count1Types() {
   return count;
 }
 
-sLONG VMacResMgr::CountResources(uLONG type) {
+std::vector<VMacRsrcFork*>::const_iterator VMacResMgr::ChainStart(bool fromCurrent) const {
+  if (!fromCurrent) return fChain.begin();
+  if (fCurrent < 0) return fChain.end();
+  return std::find(fChain.begin(), fChain.end(), fTable[fCurrent]);
+}
+
+sLONG VMacResMgr::CountResources(uLONG type, bool fromCurrent) {
   sLONG total = 0;
-  for (VMacRsrcFork* fork : fChain) {
+  if (fromCurrent && fCurrent < 0) fLastError = kMacResNoFile;
+  for (auto at = ChainStart(fromCurrent); at != fChain.end(); ++at) {
+    VMacRsrcFork* fork = *at;
     sLONG count = 0;
     fLastError = fork->CountResources(type, &count);
     total += count;
@@ -1003,9 +1015,10 @@ sLONG VMacResMgr::GetResourceSizeOnDisk(VHandle handle, sLONG* outSize) {
   return AskEveryFork(handle, [&](VMacRsrcFork& f) { return f.GetResourceSizeOnDisk(handle, outSize); });
 }
 
-VHandle VMacResMgr::GetIndResource(uLONG type, sLONG index) {
+VHandle VMacResMgr::GetIndResource(uLONG type, sLONG index, bool fromCurrent) {
   fLastError = fChain.empty() ? kMacResNoFile : kMacResBadIndex;
-  for (VMacRsrcFork* fork : fChain) {
+  for (auto at = ChainStart(fromCurrent); at != fChain.end(); ++at) {
+    VMacRsrcFork* fork = *at;
     sLONG count = 0;
     if (fork->CountResources(type, &count) != kMacResOK) continue;
     if (index > count) {

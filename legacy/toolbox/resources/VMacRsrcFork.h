@@ -211,9 +211,10 @@ class VMacResMgr : public VObject {
   sLONG Count1Types();
   // Of the current file alone.
   uLONG Get1IndType(sLONG index);
-  sLONG CountResources(uLONG type);
+  // Over every file, or (fromCurrent) from the current file towards the oldest.
+  sLONG CountResources(uLONG type, bool fromCurrent = false);
   // The index-th through the files from the newest.
-  VHandle GetIndResource(uLONG type, sLONG index);
+  VHandle GetIndResource(uLONG type, sLONG index, bool fromCurrent = false);
   // From the current file towards the oldest; null and the error when none has it.
   VHandle GetResource(uLONG type, sWORD id);
   VHandle Get1Resource(uLONG type, sWORD id);
@@ -249,6 +250,7 @@ class VMacResMgr : public VObject {
   sLONG AskEveryFork(VHandle handle, Ask ask);
   template <class Ask>
   VHandle FromCurrentOn(Ask ask);
+  std::vector<VMacRsrcFork*>::const_iterator ChainStart(bool fromCurrent) const;
 
   sLONG fLastError = 0;
   std::vector<VMacRsrcFork*> fChain;  // the newest first

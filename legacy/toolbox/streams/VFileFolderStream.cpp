@@ -240,6 +240,11 @@ sWORD VFileFolderStream::WriteEntry(VStream& header, const std::string& name, VF
   if (dataSize < 0) return kStreamNoMedium;
   // The entry record keeps 32-bit sizes.
   if (dataSize > sLONG8(0xFFFFFFFFu) || resourceSize > sLONG8(0xFFFFFFFFu)) return kStreamCannotGrow;
+  // The unpacking refuses such names, so that an archive holding one could never be given back.
+  if (std::any_of(name.begin(), name.end(), [](char c) { return uBYTE(c) < 0x20 || uBYTE(c) == 0x7F; })) {
+    ArchivePushError(fErrors, name, kStreamBadFormat, "the file's name holds a control character");
+    return kStreamBadFormat;
+  }
   ArchivePutName(header, name);
   header.PutLong(sLONG(data.GetType()));
   header.PutLong(sLONG(data.GetCreator()));

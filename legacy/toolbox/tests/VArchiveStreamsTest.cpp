@@ -622,6 +622,29 @@ TEST_F(VArchiveStreamsTest, NamesWithControlCharactersAreRefused) {
   EXPECT_EQ(access((folder / "dest/del\x7F.txt").c_str(), F_OK), -1);
 }
 
+// What the unpacking would refuse is refused when packing, so that no archive of ours fails
+// to unpack.
+TEST_F(VArchiveStreamsTest, PackingRefusesNamesWithControlCharacters) {
+  for (const char* name : {"Icon\r", "tab\tname.txt", "bell\x07", "del\x7F"}) {
+    SCOPED_TRACE(name);
+    LayersTestFolder folder;
+    mkdir((folder / "tree").c_str(), 0777);
+    LayersWriteFile(folder / "tree/ok.txt", "ok");
+    LayersWriteFile(folder / "tree" + "/" + name, "named");
+    VFileFolderStream writer;
+    ASSERT_EQ(writer.SetDestination(Utf8ToPathText(folder / "out.arc")), kStreamOK);
+    ASSERT_EQ(writer.AddFolder(Utf8ToPathText(folder / "tree")), kStreamOK);
+    EXPECT_EQ(writer.Write(), kStreamBadFormat);
+    ASSERT_GE(writer.GetErrors().GetCount(), 1);
+  }
+  LayersTestFolder plain;
+  LayersWriteFile(plain / "caf\xC3\xA9.txt", "accent");  // letters of any script are names
+  VFileFolderStream writer;
+  ASSERT_EQ(writer.SetDestination(Utf8ToPathText(plain / "out.arc")), kStreamOK);
+  ASSERT_EQ(writer.AddFile(Utf8ToPathText(plain / "caf\xC3\xA9.txt")), kStreamOK);
+  EXPECT_EQ(writer.Write(), kStreamOK);
+}
+
 // An entry whose file or folder cannot be made fails the run; the entries around it still
 // come out.
 TEST_F(VArchiveStreamsTest, EntriesThatCannotBeMadeFailTheUnpack) {

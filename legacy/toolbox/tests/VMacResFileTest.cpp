@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -248,6 +249,52 @@ TEST_F(VMacResFileTest, TheLayerRefusesDamagedFilesAndOtherFilesRemovals) {
   const int16_t reopened = vuzorere::OpenResFile(PName(folder / "a.RSR").data());
   EXPECT_EQ(vuzorere::CountResources(kLayerText), 0);  // the removal was written at the close
   vuzorere::CloseResFile(reopened);
+}
+
+// A path cut to the layer's 255 Mac Roman characters, or with characters it has not, would
+// open or make another file.
+TEST_F(VMacResFileTest, APathTheLayerCannotHoldWholeOpensNothing) {
+  ToolboxTestFolder folder("qzlayerres");
+  const std::string base = folder / "";
+  for (const std::string& name : {std::string(260 - base.size(), 'n'), std::string(251 - base.size(), 'm') + ".txt",
+                                  std::string("\xE6\x96\x87.data"), std::string("caf\xC3\xA9\xCE\xB1")}) {
+    SCOPED_TRACE(name);
+    VMacResFile made(Utf8ToPathText(base + name), true);
+    EXPECT_FALSE(made.IsOpen());
+  }
+  DIR* listing = opendir(base.c_str());
+  ASSERT_TRUE(listing);
+  std::vector<std::string> left;
+  while (const dirent* entry = readdir(listing))
+    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") left.emplace_back(entry->d_name);
+  closedir(listing);
+  EXPECT_TRUE(left.empty()) << left.front();
+  VMacResFile accented(Utf8ToPathText(base + "caf\xC3\xA9"), true);  // Mac Roman has it
+  EXPECT_TRUE(accented.IsOpen());
+}
+
+// The count and the indexed lookup see what GetResource sees: the current file and the older
+// ones, never a file opened after it.
+TEST_F(VMacResFileTest, CountAndIndexWalkFromTheCurrentFile) {
+  ToolboxTestFolder folder("qzlayerres");
+  MakeLayerFile(folder / "older.RSR", {{kLayerText, "old"}});
+  MakeLayerFile(folder / "newer.RSR", {{kLayerText, "new1"}, {kLayerText, "new2"}});
+  const int16_t older = vuzorere::OpenResFile(PName(folder / "older.RSR").data());
+  const int16_t newer = vuzorere::OpenResFile(PName(folder / "newer.RSR").data());
+  ASSERT_NE(older, -1);
+  ASSERT_NE(newer, -1);
+  EXPECT_EQ(vuzorere::CountResources(kLayerText), 3);
+  vuzorere::UseResFile(older);
+  EXPECT_EQ(vuzorere::CountResources(kLayerText), 1);
+  vuzorere::Handle first = vuzorere::GetIndResource(kLayerText, 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(std::string(*first, size_t(vuzorere::GetHandleSize(first))), "old");
+  EXPECT_EQ(vuzorere::GetIndResource(kLayerText, 2), nullptr);
+  VMacResFile mine(Utf8ToPathText(folder / "older.RSR"), false);
+  EXPECT_EQ(mine.GetRefNum(), older);
+  EXPECT_EQ(mine.CountResources(kLayerText), 1);
+  vuzorere::CloseResFile(newer);
+  vuzorere::CloseResFile(older);
 }
 
 // Two forks on one file would each save their own map over the other's additions.

@@ -55,6 +55,16 @@ std::unique_ptr<VMacRsrcFork, void (*)(VMacRsrcFork*)> ForkOpen(const std::strin
 const uLONG kText = MakeFourCharCode('T', 'E', 'X', 'T');
 const uLONG kPict = MakeFourCharCode('P', 'I', 'C', 'T');
 
+// A new fork file holding one TEXT resource, of id 1.
+std::string ForkWithOneText(const ForkTestFolder& folder, const std::string& name, const std::string& bytes) {
+  const std::string path = folder / name;
+  VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
+  auto fork = ForkOpen(path);
+  EXPECT_EQ(fork->AddResource(bytes.data(), sLONG(bytes.size()), kText, 1, nullptr), 0);
+  EXPECT_EQ(fork->Save(), 0);
+  return path;
+}
+
 class VMacRsrcForkTest : public ToolboxTest {
  protected:
   void TearDown() override {
@@ -298,16 +308,33 @@ TEST_F(VMacRsrcForkTest, ALastBlockGrownOverTheMapWaitsForASaveThatCanBeDone) {
   EXPECT_EQ(std::string(*last, VMemoryMgr::Get()->GetHandleSize(last)), "c");
 }
 
+// A handle peeked at and marked changed before it was read still holds nothing of the caller's:
+// loading it reads the stored bytes, which the save then keeps.
+TEST_F(VMacRsrcForkTest, APeekedHandleMarkedChangedStillLoadsItsBytes) {
+  ForkTestFolder folder;
+  const std::string path = ForkWithOneText(folder, "peeked.rsrc", "stored");
+  {
+    auto fork = ForkOpen(path);
+    VHandle peeked = nullptr;
+    ASSERT_EQ(fork->GetResource(kText, 1, &peeked, false), 0);
+    ASSERT_EQ(VMemoryMgr::Get()->GetHandleSize(peeked), 0);
+    ASSERT_EQ(fork->ChangedResource(peeked), 0);
+    VHandle loaded = nullptr;
+    ASSERT_EQ(fork->GetResource(kText, 1, &loaded), 0);
+    EXPECT_EQ(loaded, peeked);
+    EXPECT_EQ(std::string(*loaded, size_t(VMemoryMgr::Get()->GetHandleSize(loaded))), "stored");
+    EXPECT_EQ(fork->Save(), 0);
+  }
+  auto again = ForkOpen(path);
+  VHandle handle = nullptr;
+  ASSERT_EQ(again->GetResource(kText, 1, &handle), 0);
+  EXPECT_EQ(std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))), "stored");
+}
+
 // A reference into bytes the data do not hold: space handed out later would land on it.
 TEST_F(VMacRsrcForkTest, AMapWhoseBlockLiesPastTheDataDoesNotLoad) {
   ForkTestFolder folder;
-  const std::string path = folder / "past.rsrc";
-  VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
-  {
-    auto fork = ForkOpen(path);
-    ASSERT_EQ(fork->AddResource("abcd", 4, kText, 1, nullptr), 0);
-    ASSERT_EQ(fork->Save(), 0);
-  }
+  const std::string path = ForkWithOneText(folder, "past.rsrc", "abcd");
   const std::string good = ForkBytes(path);
   const uLONG mapOffset = ForkBE32(good, 4);
   const size_t reference = mapOffset + ForkBE16(good, mapOffset + 24) + 2 + 8;

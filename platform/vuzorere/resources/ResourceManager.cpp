@@ -173,14 +173,15 @@ Handle GetNamedResource(ResType type, const unsigned char* name) {
 
 Handle GetIndResource(ResType type, int16_t index) {
   VMacResMgr& manager = Manager("GetIndResource");
-  Handle found = manager.GetIndResource(type, index);
+  // Files opened after the current one are not searched, as by GetResource.
+  Handle found = manager.GetIndResource(type, index, true);
   Settle(manager);
   return found;
 }
 
 int16_t CountResources(ResType type) {
   VMacResMgr& manager = Manager("CountResources");
-  const oldbox::sLONG count = manager.CountResources(type);
+  const oldbox::sLONG count = manager.CountResources(type, true);
   // A type that some files lack is no error of the count.
   gError = noErr;
   return int16_t(count);
