@@ -23,6 +23,7 @@
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
 #include "legacy/toolbox/intl/VKeyboardManager.h"
+#include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/streams/VFileStreamCutter.h"
@@ -158,12 +159,6 @@ struct StTestFolder {
   }
 };
 
-std::u16string KeyboardInfoText(const oldbox::VText& text) {
-  std::u16string units(static_cast<const char16_t*>(text.LockData()), size_t(text.GetLength()));
-  text.UnlockData();
-  return units;
-}
-
 }  // namespace
 
 TEST(ProgramLegacyToolbox, TheDelegateServesTheScriptTableFilesOfTheBuild) {
@@ -251,9 +246,9 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
     ASSERT_EQ(settings.GetMappings().GetCount(), c.mappings);
     if (c.mappings == 3) {
       const oldbox::VKeyboardInfo* french = settings.GetMappings().GetAt(1);
-      EXPECT_EQ(KeyboardInfoText(french->GetKeyboardName()), u"French");
-      EXPECT_EQ(KeyboardInfoText(french->GetDialectName()), u"Fran\u00e7ais");
-      EXPECT_EQ(KeyboardInfoText(french->GetInputSourceId()), u"fr");
+      EXPECT_EQ(UnitsOfText(french->GetKeyboardName()), u"French");
+      EXPECT_EQ(UnitsOfText(french->GetDialectName()), u"Fran\u00e7ais");
+      EXPECT_EQ(UnitsOfText(french->GetInputSourceId()), u"fr");
       EXPECT_EQ(french->GetMappingMode(), 1);
       const oldbox::VKeyboardInfo* kana = settings.GetMappings().GetAt(2);
       EXPECT_EQ(kana->GetKeyboardName().GetLength(), 254);
@@ -263,7 +258,7 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
       EXPECT_EQ(settings.GetMappings().GetAt(3)->GetMappingMode(), 0);
     }
     if (c.mappings == 1) {
-      EXPECT_EQ(KeyboardInfoText(settings.GetMappings().GetAt(1)->GetKeyboardName()), std::u16string(253, u'k'));
+      EXPECT_EQ(UnitsOfText(settings.GetMappings().GetAt(1)->GetKeyboardName()), std::u16string(253, u'k'));
     }
     oldbox::DisposeKeyboardSettingsRecord(record);
   }
@@ -291,7 +286,7 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
   oldbox::VStr<8> text;
   text.SetUniCString(reinterpret_cast<const oldbox::UniChar*>(u"\u00e9t\u00e9"));
   text.ToUpperCase(false);
-  EXPECT_EQ(KeyboardInfoText(oldbox::VText(text)), u"\u00c9T\u00c9");
+  EXPECT_EQ(UnitsOfText(oldbox::VText(text)), u"\u00c9T\u00c9");
   StopProgramLegacyToolbox();
   // Without the tables the settings fall back to English.
   ASSERT_TRUE(StartProgramLegacyToolbox(folder.path.string(), (folder.path / "none").string()));

@@ -85,3 +85,10 @@ std::string ReadToolboxFixture(const char* name);
 // What the writer puts through a handle stream with the given platforms.
 std::string WriteThroughHandleStream(oldbox::sWORD from, oldbox::sWORD to,
                                      const std::function<void(oldbox::VStream&)>& write);
+// The UTF-16 units of a Unicode toolbox string (VText, or a VString holding units, not bytes).
+template <class Text>
+std::u16string UnitsOfText(const Text& text) {
+  std::u16string units(static_cast<const char16_t*>(text.LockData()), size_t(text.GetLength()));
+  text.UnlockData();
+  return units;
+}

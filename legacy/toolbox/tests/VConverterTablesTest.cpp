@@ -167,12 +167,6 @@ std::string BytesOf(const VString& text) {
   return bytes;
 }
 
-std::u16string UnitsOfText(const VString& text) {
-  std::u16string units(static_cast<const char16_t*>(text.LockData()), size_t(text.GetLength()));
-  text.UnlockData();
-  return units;
-}
-
 uWORD LittleWord(const uBYTE* at) { return uWORD(at[0] | (at[1] << 8)); }
 
 // The bytes ICU's converter of the code page gives the text.

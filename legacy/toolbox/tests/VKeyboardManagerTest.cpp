@@ -92,12 +92,6 @@ class KeyboardHost : public IEngineDelegate {
   EngineEntryPointProc fEntryBefore;
 };
 
-std::u16string KeyboardText(const VText& text) {
-  std::u16string units(static_cast<const char16_t*>(text.LockData()), size_t(text.GetLength()));
-  text.UnlockData();
-  return units;
-}
-
 unsigned CurrentLayoutLanguage() { return unsigned(win32::GetKeyboardLayout(0) & 0xFFFF); }
 
 }  // namespace
@@ -121,15 +115,15 @@ TEST_F(VKeyboardManagerTest, TheHostsRecordGivesTheSettingsAndMappings) {
   EXPECT_EQ(keyboard.GetKeyboardSync(), 2);
   ASSERT_EQ(settings->GetMappings().GetCount(), 2);
   const VKeyboardInfo* french = settings->GetMappings().GetAt(1);
-  EXPECT_EQ(KeyboardText(french->GetKeyboardName()), u"French");
-  EXPECT_EQ(KeyboardText(french->GetDialectName()), u"Fran\u00e7ais");
-  EXPECT_EQ(KeyboardText(french->GetInputSourceId()), u"com.apple.keylayout.French");
+  EXPECT_EQ(UnitsOfText(french->GetKeyboardName()), u"French");
+  EXPECT_EQ(UnitsOfText(french->GetDialectName()), u"Fran\u00e7ais");
+  EXPECT_EQ(UnitsOfText(french->GetInputSourceId()), u"com.apple.keylayout.French");
   EXPECT_EQ(french->GetDialectCode(), 1036);
   EXPECT_EQ(french->GetMappingMode(), 1);
   const VKeyboardInfo* kana = settings->GetMappings().GetAt(2);
   EXPECT_EQ(kana->GetKeyboardId(), 16384);
   EXPECT_EQ(kana->GetMappingMode(), 2);
-  EXPECT_EQ(KeyboardText(kana->GetInputSourceId()), u"");
+  EXPECT_EQ(UnitsOfText(kana->GetInputSourceId()), u"");
 }
 
 TEST_F(VKeyboardManagerTest, RecordsWithoutSettingsLeaveTheDefaults) {
@@ -193,7 +187,7 @@ TEST_F(VKeyboardManagerTest, EntriesAreReadOnlyAsFarAsTheHostGaveThem) {
     EXPECT_EQ(settings.GetVersion(), 4);
     EXPECT_EQ(settings.GetMappings().GetCount(), c.mappings);
     if (c.mappings > 0) {
-      EXPECT_EQ(KeyboardText(settings.GetMappings().GetAt(1)->GetKeyboardName()), u"A");
+      EXPECT_EQ(UnitsOfText(settings.GetMappings().GetAt(1)->GetKeyboardName()), u"A");
     }
     DisposeKeyboardSettingsRecord(record);
   }
