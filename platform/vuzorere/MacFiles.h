@@ -1,5 +1,5 @@
 #pragma once
-// File specifications of the compatibility layer: a volume reference, the id of the parent
+// File records of the compatibility layer: a volume reference, the id of the parent
 // folder and the item's name. Folders get their ids from the layer as it meets them (the same
 // folder keeps its id for the process's life); volumes are numbered -1, -2... by device.
 // Native paths are the system's (UTF-8, '/').
@@ -10,9 +10,9 @@
 
 namespace vuzorere {
 
-constexpr OSErr fnfErr = -43;     // the item is not there (its specification is still made)
+constexpr OSErr fnfErr = -43;     // the item is not there (its file record is still made)
 constexpr OSErr dirNFErr = -120;  // no such folder
-constexpr OSErr bdNamErr = -37;   // a name the specification cannot hold
+constexpr OSErr bdNamErr = -37;   // a name a file record cannot hold
 
 struct FSSpec {
   int16_t vRefNum = 0;

@@ -25,7 +25,7 @@ class VFile : public VPath {
   VFile(const char* text, sLONG charSet, uLONG type, uLONG creator, sLONG extensionFlag);
   VFile(const VPath& folder, const VString& name, uLONG type, uLONG creator, sLONG extensionFlag);
   VFile(const VFile& other);
-  // The compatibility layer's file specification: its path from the layer (empty when the
+  // From the compatibility layer's file record: its path from the layer (empty when the
   // layer knows no such folder).
   VFile(const vuzorere::FSSpec& spec, uLONG type, uLONG creator);
   ~VFile() override;
@@ -107,8 +107,8 @@ class VFile : public VPath {
   static sLONG WriteTypeAndCreator(const std::string& path, uLONG type, uLONG creator, bool* outWritten);
   static bool ReadTypeAndCreator(const std::string& path, uLONG* outType, uLONG* outCreator);
   sLONG GetVolumeSpace(sLONG8* outFree, sLONG8* outTotal);
-  // The layer's specification of the file: 0, -43 when the file is missing (the specification
-  // is made), -120 when its folder is.
+  // The layer's file record of the file: 0, -43 when the file is missing (the record is
+  // still made), -120 when its folder is.
   sLONG GetFileSpec(vuzorere::FSSpec* out) const;
 
   // The file code of an errno, with the error pushed onto the list (0 becomes -1 unless

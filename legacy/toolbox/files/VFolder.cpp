@@ -243,7 +243,7 @@ VFolder* VFolder::CreateFolderPath(const VString& path) {
 VHandle VFolder::NewAliasHandle() const { return NewPathAliasRecord(*this, 1); }
 
 sLONG VFolder::GetIds(sLONG* outFolderId, sWORD* outVolume, bool) const {
-  // The specification of an item inside the folder names the folder as its parent.
+  // The file record of an item inside the folder names the folder as its parent.
   vuzorere::FSSpec spec;
   const vuzorere::OSErr made = vuzorere::FSMakeFSSpecFromPath((GetNativePath() + "/a").c_str(), &spec);
   const bool known = made == vuzorere::noErr || made == vuzorere::fnfErr;

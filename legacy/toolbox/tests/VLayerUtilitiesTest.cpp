@@ -194,7 +194,7 @@ TEST_F(LayerUtilitiesTest, TheClipboardAndSubmenusGoThroughTheLayer) {
   vuzorere::DisposeMenu(menu);
 }
 
-TEST_F(LayerUtilitiesTest, FileSpecificationsNameTheirFolderByIdAndOpenTheResourcePart) {
+TEST_F(LayerUtilitiesTest, FileRecordsNameTheirFolderByIdAndOpenTheResourcePart) {
   ToolboxTestFolder folder("qzlayerspec");
   const std::string rsr = folder / "data.RSR";
   std::vector<unsigned char> name(1, uBYTE(rsr.size()));

@@ -27,7 +27,7 @@ void UseResFile(int16_t refNum);
 // Read and write when the file allows it, else read only; the file becomes current. -1 when it
 // cannot be opened.
 int16_t OpenResFile(const unsigned char* path);
-// The resources of the file the specification names (permission 1 read only, else read and
+// The resources of the file the record names (permission 1 read only, else read and
 // write when the file allows it).
 int16_t FSpOpenResFile(const FSSpec& spec, int8_t permission);
 // An empty resource file; an existing file is left as it is (and the call fails).
