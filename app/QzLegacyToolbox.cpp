@@ -57,14 +57,25 @@ bool LocateArchiveSegment(const oldbox::VString& expected, oldbox::VString& chos
 
 }  // namespace
 
-int ReadForcedKeyboardDialect(const std::string& mappingFile) {
+namespace {
+
+// The mapping file's root element, null when the file is missing or no XML.
+nexa::VRefPtr<nexa::VValueBag> LoadKeyboardMappingFile(const std::string& mappingFile) {
   std::ifstream in(mappingFile, std::ios::binary);
-  if (!in) return -2;
+  if (!in) return {};
   std::stringstream text;
   text << in.rdbuf();
   const std::string bytes = text.str();
   auto bag = nexa::VRefPtr<nexa::VValueBag>::Adopt(new nexa::VValueBag);
-  if (bag->LoadFromXMLBytes(bytes.data(), nexa::VSize(bytes.size())) != nexa::VE_OK) return -2;
+  if (bag->LoadFromXMLBytes(bytes.data(), nexa::VSize(bytes.size())) != nexa::VE_OK) return {};
+  return bag;
+}
+
+}  // namespace
+
+int ReadForcedKeyboardDialect(const std::string& mappingFile) {
+  const auto bag = LoadKeyboardMappingFile(mappingFile);
+  if (!bag) return -2;
   const nexa::VString wanted("ForceDialect");
   for (nexa::VIndex i = 1; i <= bag->GetAttributesCount(); ++i) {
     nexa::VString name;
@@ -120,12 +131,8 @@ void PutKeyboardMappingText(char* field, const nexa::VValueBag& keyboard, const 
 char** NewKeyboardMappingRecord(const std::string& mappingFile) {
   oldbox::VKeyboardSettingsRecord record{-1, 1, -1, 0, oldbox::kKeyboardEntrySize, nullptr};
   std::vector<char> entries;
-  std::ifstream in(mappingFile, std::ios::binary);
-  auto root = nexa::VRefPtr<nexa::VValueBag>::Adopt(new nexa::VValueBag);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  const std::string bytes = text.str();
-  if (in && root->LoadFromXMLBytes(bytes.data(), nexa::VSize(bytes.size())) == nexa::VE_OK) {
+  const auto root = LoadKeyboardMappingFile(mappingFile);
+  if (root) {
     KeyboardMappingValue(*root, "Version", record.fVersion);
     KeyboardMappingValue(*root, "Enable_Keyboard_Switching", record.fSwitchingEnabled);
     KeyboardMappingValue(*root, "KeyBoardSync", record.fKeyboardSync);
