@@ -19,13 +19,9 @@ VHandle CopyHandle(VHandle record) {
   return vuzorere::HandToHand(&copy) == vuzorere::noErr ? copy : nullptr;
 }
 
-bool HoldsPrintRecord(VHandle record) {
-  return record && *record && vuzorere::GetHandleSize(record) >= kPrintRecordSize;
-}
-
 void ReadRect(VHandle record, size_t offset, VLayerRect* out) {
   *out = VLayerRect();
-  if (HoldsPrintRecord(record)) std::memcpy(out, *record + offset, 8);
+  if (vuzorere::IsPrintRecord(record)) std::memcpy(out, *record + offset, 8);
 }
 
 template <size_t N>
@@ -64,7 +60,7 @@ void DisposePrintHandle(VHandle* record) {
 }
 
 void CopyPrintRecord(VHandle record, void* target120) {
-  if (HoldsPrintRecord(record)) std::memcpy(target120, *record, kPrintRecordSize);
+  if (vuzorere::IsPrintRecord(record)) std::memcpy(target120, *record, kPrintRecordSize);
 }
 
 void GetPrintRecordPageRect(VHandle record, VLayerRect* out) { ReadRect(record, vuzorere::kPrPageRect, out); }
@@ -72,28 +68,28 @@ void GetPrintRecordPaperRect(VHandle record, VLayerRect* out) { ReadRect(record,
 
 void GetPrintRecordPrintableRect(VHandle record, VLayerRect* out) {
   *out = VLayerRect();
-  if (!HoldsPrintRecord(record)) return;
+  if (!vuzorere::IsPrintRecord(record)) return;
   std::memcpy(&out->bottom, *record + 26, 2);
   std::memcpy(&out->right, *record + 28, 2);
 }
 
 sWORD GetPrintRecordResolutionA(VHandle record) {
-  return HoldsPrintRecord(record) ? vuzorere::PrReadWord(record, vuzorere::kPrHorizontalResolution) : sWORD(0);
+  return vuzorere::IsPrintRecord(record) ? vuzorere::PrReadWord(record, vuzorere::kPrHorizontalResolution) : sWORD(0);
 }
 
 sWORD GetPrintRecordResolutionB(VHandle record) {
-  return HoldsPrintRecord(record) ? vuzorere::PrReadWord(record, vuzorere::kPrVerticalResolution) : sWORD(0);
+  return vuzorere::IsPrintRecord(record) ? vuzorere::PrReadWord(record, vuzorere::kPrVerticalResolution) : sWORD(0);
 }
 
 void SetPrintIdleProc(VHandle record, uLONG procedure) {
-  if (!HoldsPrintRecord(record)) return;
+  if (!vuzorere::IsPrintRecord(record)) return;
   std::memcpy(&gPrintIdleKept, *record + vuzorere::kPrIdleProc, 4);
   gPrintIdleSet = procedure;
   std::memcpy(*record + vuzorere::kPrIdleProc, &procedure, 4);
 }
 
 void RestorePrintIdleProc(VHandle* record) {
-  if (record && HoldsPrintRecord(*record)) std::memcpy(**record + vuzorere::kPrIdleProc, &gPrintIdleKept, 4);
+  if (record && vuzorere::IsPrintRecord(*record)) std::memcpy(**record + vuzorere::kPrIdleProc, &gPrintIdleKept, 4);
   std::swap(gPrintIdleKept, gPrintIdleSet);
 }
 
