@@ -1,5 +1,7 @@
 #include "design/debugger/VDebugger.h"
 
+#include "design/debugger/watch/ATreeView_Mac.h"
+
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/VDebugStop.h"
@@ -73,7 +75,11 @@ void EnterDebuggerAt(VDebugger& debugger, VDBLanguageContext_interpreted& contex
 
 }  // namespace
 
-void InstallDebugger() { SetDebuggerFactory(DebuggerFactoryOfLibrary); }
+void InstallDebugger() {
+  SetDebuggerFactory(DebuggerFactoryOfLibrary);
+  // The debugger's panes are list view objects drawn by its tree.
+  InstallDebuggerTreeView();
+}
 
 void SetDebugWindow(IDebugWindow* window) { gDebugWindow = window; }
 IDebugWindow* GetDebugWindow() { return gDebugWindow; }

@@ -21,12 +21,22 @@ namespace {
 constexpr sLONG kHeaderFontSize = 11;
 const VString kSeparatorRatioKey("separator_ratio");
 
+ListViewTreeFactory gTreeFactory = nullptr;
+
 }  // namespace
+
+void SetListViewTreeFactory(ListViewTreeFactory factory) { gTreeFactory = factory; }
+ListViewTreeFactory GetListViewTreeFactory() { return gTreeFactory; }
+IListViewTree* GetListViewTree(const VFormObject_listView* object) { return object ? object->GetTree() : nullptr; }
+uint8_t ListViewTreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {
+  return object ? object->TreeRequest(request, record) : 0;
+}
 
 VFormObject_listView::VFormObject_listView(VFormContext* context, VObjectRecord* record, sLONG page)
     : VFormFrame_Base(context, record, page, nullptr) {}
 
 VFormObject_listView::~VFormObject_listView() {
+  delete fTree;
   if (fFont) fFont->Release();
 }
 
@@ -40,12 +50,15 @@ void VFormObject_listView::SetTitles(const VString& first, const VString& second
   fSecondTitle = second;
   fHeaderShown = !first.IsEmpty() || !second.IsEmpty();
   if (VTreeView* view = GetView()) view->SetBounds(GetViewRect());
+  if (fTree) fTree->TreeSetBounds(GetViewRect());
   PlaceColumnBoundary();
   Invalidate(false, false);
 }
 
 void VFormObject_listView::SetSeparatorRatio(GReal ratio) {
   fSeparatorRatio = std::clamp<GReal>(ratio, 0, 1);
+  // The tree moves its splitter and tells the object (request 7), which redraws.
+  if (fTree) fTree->TreeSetSplitRatio(fSeparatorRatio);
   PlaceColumnBoundary();
 }
 
@@ -66,6 +79,12 @@ VRect VFormObject_listView::GetViewRect() const {
 
 void VFormObject_listView::GetColumnEdges(GReal* outLeft, GReal* outRight) const {
   const VRect view = GetViewRect();
+  if (fTree) {
+    GReal labelLeft = 0, valueLeft = 0, valueRight = 0;
+    fTree->TreeColumnEdges(&labelLeft, outLeft, &valueLeft, &valueRight);
+    *outRight = valueLeft - 2;
+    return;
+  }
   const VTreeViewArea* area = GetArea();
   if (!area || area->GetColumnBoundary() <= 0) {
     // Both title parts come out empty.
@@ -94,7 +113,7 @@ void VFormObject_listView::GetDisplayBounds(VRect& outRect, sLONG) const {
 void VFormObject_listView::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
   // Positions: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all.
   VTreeViewArea* area = GetArea();
-  const bool rowSelected = area && area->CountSelectedItems() > 0;
+  const bool rowSelected = fTree ? fTree->TreeSelectedRow() != -1 : area && area->CountSelectedItems() > 0;
   const bool cut = (fListOptions & kListViewCanCutRows) != 0 && rowSelected;
   states[1] = 0;
   states[2] = 0;
@@ -127,8 +146,16 @@ void VFormObject_listView::Draw(nexa::VGraphicContext* context, sLONG) {
       context->DrawText(text, nexa::VPoint(from, baseline));
       context->RestoreClip();
     };
-    title(fFirstTitle, view.GetLeft() + 3, left);
-    title(fSecondTitle, right + 2, view.GetRight() - 2);
+    if (fTree) {
+      // One column: every edge left of the view, so neither title shows.
+      GReal labelLeft = 0, splitterLeft = 0, valueLeft = 0, valueRight = 0;
+      fTree->TreeColumnEdges(&labelLeft, &splitterLeft, &valueLeft, &valueRight);
+      title(fFirstTitle, labelLeft, splitterLeft);
+      title(fSecondTitle, valueLeft, valueRight);
+    } else {
+      title(fFirstTitle, view.GetLeft() + 3, left);
+      title(fSecondTitle, right + 2, view.GetRight() - 2);
+    }
   }
   // The frame of the header, or of the whole object without one.
   VRect frame = fHeaderShown ? header : bounds;
@@ -141,15 +168,23 @@ void VFormObject_listView::Draw(nexa::VGraphicContext* context, sLONG) {
     view->Draw(context, false);
     context->RestoreClip();
   }
+  if (fTree) {
+    context->SaveClip();
+    context->ClipRect(GetViewRect());
+    fTree->TreeDraw(*context);
+    context->RestoreClip();
+  }
 }
 
-void VFormObject_listView::DoWindowActivated(bool, bool) {
+void VFormObject_listView::DoWindowActivated(bool active, bool) {
   if (VTreeViewArea* area = GetArea()) area->MarkGeometryStale();
+  if (fTree) fTree->TreeSetActive(active, false);
   Invalidate(false, false);
 }
 
 void VFormObject_listView::Idle() {
   if (VTreeViewArea* area = GetArea()) area->Idle();
+  if (fTree) fTree->TreeIdle();
 }
 
 void VFormObject_listView::MouseDown(const VFormMouseEvent& event) {
@@ -164,6 +199,12 @@ void VFormObject_listView::MouseDown(const VFormMouseEvent& event) {
           nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
       fDelegate->ContextClick(this, event, window);
     }
+  } else if (fTree && GetViewRect().HitTest(nexa::VPoint(x, y))) {
+    if (fTree->TreeMouseDown(event) && fDelegate) fDelegate->RowClicked(this, x, y);
+    // The tree follows the mouse until the release; a press already over ends at once.
+    saisierec* controller = GetInputController();
+    if (!controller || !controller->SetTrackingObject(this)) MouseUp(event);
+    Invalidate(false, false);
   } else if (view && GetViewRect().HitTest(nexa::VPoint(x, y))) {
     fDragStarted = false;
     // The frame host runs the press in the view and tracks it, or ends it at once.
@@ -183,12 +224,41 @@ void VFormObject_listView::MouseDown(const VFormMouseEvent& event) {
   RaiseEvent(kFormEventSelectionChange, 0, true, true);
 }
 
+void VFormObject_listView::MouseUp(const VFormMouseEvent& event) {
+  if (!fTree) {
+    VFormFrame_Base::MouseUp(event);
+    return;
+  }
+  fTree->TreeMouseUp(event);
+  StopTracking();
+  Invalidate(false, false);
+}
+
+void VFormObject_listView::MouseMove(const VFormPoint& point) {
+  if (!fTree) {
+    VFormFrame_Base::MouseMove(point);
+    return;
+  }
+  bool drag = false;
+  fTree->TreeMouseMoved(point, &drag);
+  if (drag && fDelegate) {
+    VFormMouseEvent press;
+    press.where = point;
+    fDelegate->StartDrag(this, press);
+  }
+}
+
 void VFormObject_listView::MouseLeave(const VFormPoint& point) {
   if (VTreeViewArea* area = GetArea()) area->ClearHover();
   VFormFrame_Base::MouseLeave(point);
 }
 
 bool VFormObject_listView::MouseWheel(const VFormWheelEvent& event) {
+  if (fTree) {
+    const bool scrolled = fTree->TreeWheel(event);
+    if (scrolled) Invalidate(false, false);
+    return scrolled;
+  }
   VTreeView* view = GetView();
   if (!view || event.deltaY == 0 || !view->HasVerticalBar()) return false;
   VFormWheelEvent vertical = event;
@@ -199,9 +269,18 @@ bool VFormObject_listView::MouseWheel(const VFormWheelEvent& event) {
 }
 
 bool VFormObject_listView::KeyDown(const VFormKeyEvent& event) {
+  const bool deleteKey = event.keyCode == kTreeKeyDelete || event.keyCode == kTreeKeyBackspace;
+  if (fTree) {
+    bool handled = fTree->TreeKey(event);
+    if (!handled && deleteKey && fDelegate) {
+      fDelegate->DeleteKey(this);
+      handled = true;
+    }
+    if (handled) Invalidate(false, false);
+    return handled;
+  }
   VTreeViewArea* area = GetArea();
   if (!area) return false;
-  const bool deleteKey = event.keyCode == kTreeKeyDelete || event.keyCode == kTreeKeyBackspace;
   // The rows have no use for Delete and Backspace outside an edit: they are the delegate's.
   if (deleteKey && !area->IsEditing()) {
     if (!fDelegate) return false;
@@ -218,7 +297,12 @@ void VFormObject_listView::Attach(sLONG) {
     fFont = nexa::VFont::RetainFont(GetLegacyFontName(0), 0, kHeaderFontSize, 72);
     fHeaderHeight = (fFont ? fFont->GetSize() : kHeaderFontSize) + 8;
   }
-  if (!GetView()) {
+  if (!fTree && fTreeOptions && gTreeFactory && !GetView()) {
+    // A tree that cannot finish its set-up is not kept: the object then shows nothing.
+    fTree = gTreeFactory(this, GetViewRect(), fSeparatorRatio, fTreeOptions);
+    if (fTree && fDelegate) fDelegate->Attached(this);
+  }
+  if (!fTree && !GetView()) {
     VFormContext* context = GetFormContext();
     auto* view = new VTreeView(nullptr, context ? context->GetDatabase() : nullptr, false, true);
     view->SetOwner(this);
@@ -233,6 +317,11 @@ void VFormObject_listView::Attach(sLONG) {
 
 void VFormObject_listView::Detach(sLONG) {
   fWantsIdle = false;
+  if (fTree) {
+    if (fDelegate) fDelegate->Detached(this);
+    delete fTree;
+    fTree = nullptr;
+  }
   VTreeView* view = GetView();
   if (!view) return;
   if (fDelegate) fDelegate->Detached(this);
@@ -240,14 +329,38 @@ void VFormObject_listView::Detach(sLONG) {
   delete view;
 }
 
+nexa::sLONG VFormObject_listView::GotFocus(sLONG cause) {
+  if (!fTree) return VFormFrame_Base::GotFocus(cause);
+  fTree->TreeSetActive(true, true);
+  const sLONG result = RaiseEvent(kFormEventGettingFocus, 0, true, true);
+  Invalidate(false, false);
+  return result;
+}
+
+bool VFormObject_listView::LostFocus(bool raiseEvent) {
+  if (!fTree) return VFormFrame_Base::LostFocus(raiseEvent);
+  // Losing the focus commits an edit under way.
+  fTree->TreeSetActive(false, true);
+  RaiseEvent(kFormEventLosingFocus, 0, true, true);
+  Invalidate(false, false);
+  return true;
+}
+
+bool VFormObject_listView::HitTest(const VFormPoint& point, sLONG mode) const {
+  if (!fTree) return VFormFrame_Base::HitTest(point, mode);
+  return VFormObject_Control::HitTest(point, mode);
+}
+
 void VFormObject_listView::BoundsChanged(const VRect&, const VRect&) {
+  if (fTree) fTree->TreeSetBounds(GetViewRect());
   if (VTreeView* view = GetView()) view->SetBounds(GetViewRect());
   PlaceColumnBoundary();
 }
 
 void VFormObject_listView::ExportGeometry(nexa::VJSONObject* object) {
   VFormFrame_Base::ExportGeometry(object);
-  if (GetView()) object->SetProperty(kSeparatorRatioKey, nexa::VJSONValue(double(fSeparatorRatio)));
+  if (fTree) object->SetProperty(kSeparatorRatioKey, nexa::VJSONValue(double(fTree->TreeGetSplitRatio())));
+  else if (GetView()) object->SetProperty(kSeparatorRatioKey, nexa::VJSONValue(double(fSeparatorRatio)));
 }
 
 void VFormObject_listView::ApplyJSONBounds(sLONG mode, const nexa::VJSONObject* object) {
@@ -275,6 +388,15 @@ void VFormObject_listView::DoReceiveDrag(nexa::VScrap* drag, sLONG* ioAnswer) {
     return;
   }
   VFormFrame_Base::DoReceiveDrag(drag, ioAnswer);
+}
+
+uint8_t VFormObject_listView::TreeRequest(sLONG request, TreeRequestRecord* record) {
+  if (request == kListViewBoundaryMoved) {
+    if (fTree) fSeparatorRatio = fTree->TreeGetSplitRatio();
+    Invalidate(false, false);
+    return 0;
+  }
+  return fDelegate ? fDelegate->TreeRequest(this, request, record) : 0;
 }
 
 // --- ITreeViewOwner ----------------------------------------------------------------------------

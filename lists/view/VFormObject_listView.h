@@ -7,39 +7,17 @@
 // With the two-column option the item texts show left of a boundary and their additional texts
 // ("Qz_additional_text") right of it; the boundary sits at a share of the view's width, kept
 // with the form's geometry as "separator_ratio".
+//
+// An owner that gives the object tree options before it is attached (the debugger's panes) gets
+// the debugger's owner-drawn tree instead (IListViewTree); its requests go to the delegate.
 #include "forms/objects/controls/VFormFrame_Base.h"
+#include "lists/view/IListViewDelegate.h"
+#include "lists/view/IListViewTree.h"
 #include "lists/view/VTreeView.h"
 
-class VFormObject_listView;
 namespace nexa {
 class VFont;
-class VScrap;
-class VWindow;
 }
-
-class IListViewDelegate {
- public:
-  virtual ~IListViewDelegate() = default;
-  // The view was made / is about to go.
-  virtual void Attached(VFormObject_listView* object) = 0;
-  virtual void Detached(VFormObject_listView* object) = 0;
-  // Delete or Backspace that the view had no use for.
-  virtual void DeleteKey(VFormObject_listView* object) = 0;
-  // Sees a click first (window coordinates); true takes it.
-  virtual bool MouseDownFilter(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) = 0;
-  virtual void RowClicked(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) = 0;
-  virtual bool NeedsUpdate(VFormObject_listView* object) = 0;
-  // The view's events (the form event codes of its rows); code 7, the boundary moved, stays
-  // with the object.
-  virtual bool ViewNotified(VFormObject_listView* object, nexa::sLONG code, nexa::sLONG data) = 0;
-  virtual void ContextClick(VFormObject_listView* object, const VFormMouseEvent& event, const nexa::VWindow& window) = 0;
-  // 18 cut, 19 copy, 20 paste, 21 clear, 22 select all.
-  virtual bool EditCommand(VFormObject_listView* object, nexa::sLONG command) = 0;
-  virtual bool CanAcceptDrop(VFormObject_listView* object, nexa::VScrap* drag) = 0;
-  virtual void ReceiveDrop(VFormObject_listView* object, nexa::VScrap* drag) = 0;
-  // A press on an item became a drag.
-  virtual void StartDrag(VFormObject_listView* object, const VFormMouseEvent& event) = 0;
-};
 
 // Option bits the owner sets.
 enum : nexa::sLONG {
@@ -63,6 +41,14 @@ class VFormObject_listView : public VFormFrame_Base, public ITreeViewOwner {
   IListViewDelegate* GetDelegate() const { return fDelegate; }
   void SetListOptions(nexa::sLONG options);
   nexa::sLONG GetListOptions() const { return fListOptions; }
+  // The debugger's tree options (0: the hierarchical list view); read when the object is attached.
+  void SetTreeOptions(uint8_t options) { fTreeOptions = options; }
+  uint8_t GetTreeOptions() const { return fTreeOptions; }
+  // The debugger's tree, between Attach and Detach; null when the object shows the list view.
+  IListViewTree* GetTree() const { return fTree; }
+  // The tree's requests (from its owner's callback): 7 redraws the titles, the others are the
+  // delegate's.
+  uint8_t TreeRequest(nexa::sLONG request, TreeRequestRecord* record);
   // The header shows when either title is not empty.
   void SetTitles(const nexa::VString& first, const nexa::VString& second);
   bool IsHeaderShown() const { return fHeaderShown; }
@@ -89,9 +75,14 @@ class VFormObject_listView : public VFormFrame_Base, public ITreeViewOwner {
   void DoWindowActivated(bool active, bool focused) override;
   void Idle() override;
   void MouseDown(const VFormMouseEvent& event) override;
+  void MouseUp(const VFormMouseEvent& event) override;
+  void MouseMove(const VFormPoint& point) override;
   void MouseLeave(const VFormPoint& point) override;
   bool MouseWheel(const VFormWheelEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
+  nexa::sLONG GotFocus(nexa::sLONG cause) override;
+  bool LostFocus(bool raiseEvent) override;
+  bool HitTest(const VFormPoint& point, nexa::sLONG mode) const override;
   void Attach(nexa::sLONG mode) override;
   void Detach(nexa::sLONG mode) override;
   void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
@@ -111,6 +102,8 @@ class VFormObject_listView : public VFormFrame_Base, public ITreeViewOwner {
   void PlaceColumnBoundary();
 
   nexa::sLONG fListOptions = 0;
+  uint8_t fTreeOptions = 0;
+  IListViewTree* fTree = nullptr;  // owned
   IListViewDelegate* fDelegate = nullptr;
   nexa::VFont* fFont = nullptr;  // retained, made at the first Attach
   nexa::VString fFirstTitle, fSecondTitle;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VStyledTextEditView.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
@@ -23,18 +26,23 @@ constexpr GReal kTreeSplitterWidth = 3;
 constexpr GReal kTreeSplitterMinLeft = 20;
 constexpr uLONG kTreeTypeAheadTicks = 60;
 constexpr size_t kTreeMostShownCharacters = 1024;
+constexpr uLONG kTreeClickPendingTicks = 30;
 
 enum : sLONG {
-  kTreeKeyBackspace = 8,
-  kTreeKeyPageUp = 33,
-  kTreeKeyPageDown = 34,
-  kTreeKeyEnd = 35,
-  kTreeKeyHome = 36,
-  kTreeKeyLeft = 37,
-  kTreeKeyUp = 38,
-  kTreeKeyRight = 39,
-  kTreeKeyDown = 40,
-  kTreeKeyDelete = 46,
+  kRowKeyBackspace = 8,
+  kRowKeyTab = 9,
+  kRowKeyReturn = 13,
+  kRowKeyEscape = 27,
+  kRowKeyEnter = 43,
+  kRowKeyPageUp = 33,
+  kRowKeyPageDown = 34,
+  kRowKeyEnd = 35,
+  kRowKeyHome = 36,
+  kRowKeyLeft = 37,
+  kRowKeyUp = 38,
+  kRowKeyRight = 39,
+  kRowKeyDown = 40,
+  kRowKeyDelete = 46,
 };
 
 // A text as a row shows it: cut to 1024 characters, backslashes doubled.
@@ -47,6 +55,29 @@ VString TreeShownText(const VString& text) {
     if (c == u'\\') shown.push_back(c);
   }
   return VString(std::u16string_view(shown));
+}
+
+uint8_t QueryFlags(const ATreeView_Mac::TreeItem& it) {
+  uint8_t flags = 0;
+  if (it.flags & ATreeView_Mac::kItemSelected) flags |= 0x01;
+  if (it.flags & ATreeView_Mac::kItemExpanded) flags |= 0x02;
+  if (it.firstChild != -1 || (it.flags & ATreeView_Mac::kItemExpandable)) flags |= 0x04;
+  if (it.flags & ATreeView_Mac::kItemLabelOnly) flags |= 0x08;
+  if (it.flags & ATreeView_Mac::kItemExpandable) flags |= 0x20;
+  return flags;
+}
+
+// The text editor takes the toolbox's keys; a character carries no key code of its own, so that
+// none is taken for a control key.
+nexa::VKeyEvent* NewEditorKey(sLONG key, nexa::UniChar character) {
+  const bool typed = character >= 32;
+  return nexa::VKeyEvent::Create(nexa::kEventKeyDown, typed ? 0 : uLONG(key), typed ? VString(&character, 1) : VString(), 0);
+}
+
+VRect WholePixels(const VRect& box) {
+  const GReal left = std::round(box.GetLeft()), top = std::round(box.GetTop());
+  return VRect(left, top, std::max<GReal>(std::round(box.GetRight()) - left, 0),
+               std::max<GReal>(std::round(box.GetBottom()) - top, 0));
 }
 
 }  // namespace
@@ -66,6 +97,7 @@ ATreeView_Mac::ATreeView_Mac(const VRect& bounds, GReal splitRatio, uint8_t opti
 }
 
 ATreeView_Mac::~ATreeView_Mac() {
+  EndItemEdit(false);
   RemoveItem(-1);
   if (fFont) fFont->Release();
 }
@@ -87,6 +119,7 @@ sLONG ATreeView_Mac::GetDepth(sLONG item) const {
 }
 
 sLONG ATreeView_Mac::AddItem(sLONG parent, sLONG after, const WatchRowDescription& row) {
+  EndItemEdit(false);
   if ((parent != -1 && !IsLive(parent)) || (after != -1 && !IsLive(after))) return -1;
   sLONG index = -1;
   for (size_t i = 0; i < fItems.size(); ++i)
@@ -129,6 +162,7 @@ sLONG ATreeView_Mac::AddItem(sLONG parent, sLONG after, const WatchRowDescriptio
 }
 
 void ATreeView_Mac::RemoveItem(sLONG item) {
+  EndItemEdit(false);
   const sLONG before = fVisibleCount;
   if (item == -1) {
     while (fFirstItem != -1) RemoveItem(fFirstItem);
@@ -169,7 +203,7 @@ void ATreeView_Mac::RemoveChildren(sLONG item) {
   }
 }
 
-void ATreeView_Mac::Texts(sLONG item, VString& label, VString& value) {
+void ATreeView_Mac::Texts(sLONG item, VString& label, VString& value, bool raw) {
   TreeItem& it = fItems[size_t(item)];
   label.Clear();
   value.Clear();
@@ -181,6 +215,7 @@ void ATreeView_Mac::Texts(sLONG item, VString& label, VString& value) {
   }
   WatchRowDescription row;
   row.token = it.token;
+  if (raw) row.flags = 0x10;
   row.label = it.label ? nullptr : &label;
   row.value = wantValue && !it.value ? &value : nullptr;
   const uint8_t answer = Request(kTreeWantTexts, item, row);
@@ -196,12 +231,7 @@ void ATreeView_Mac::Texts(sLONG item, VString& label, VString& value) {
 bool ATreeView_Mac::GetItemInfo(sLONG item, WatchRowDescription& out) {
   if (!IsLive(item)) return false;
   const TreeItem& it = fItems[size_t(item)];
-  out.flags = 0;
-  if (it.flags & kItemSelected) out.flags |= 0x01;
-  if (it.flags & kItemExpanded) out.flags |= 0x02;
-  if (it.firstChild != -1 || (it.flags & kItemExpandable)) out.flags |= 0x04;
-  if (it.flags & kItemLabelOnly) out.flags |= 0x08;
-  if (it.flags & kItemExpandable) out.flags |= 0x20;
+  out.flags = QueryFlags(it);
   out.token = it.token;
   out.collapsedIcon = it.collapsedIcon;
   out.expandedIcon = it.expandedIcon;
@@ -213,6 +243,7 @@ bool ATreeView_Mac::GetItemInfo(sLONG item, WatchRowDescription& out) {
 }
 
 void ATreeView_Mac::SetItemInfo(sLONG item, const WatchRowDescription& row) {
+  EndItemEdit(false);
   if (!IsLive(item)) return;
   TreeItem& it = fItems[size_t(item)];
   it.token = row.token;
@@ -310,6 +341,7 @@ void ATreeView_Mac::Collapse(sLONG item) {
 }
 
 void ATreeView_Mac::SetItemExpansion(sLONG item, sLONG mode) {
+  EndItemEdit(false);
   auto apply = [&](sLONG at) {
     const bool expanded = (fItems[size_t(at)].flags & kItemExpanded) != 0;
     if (mode == 1 || (mode == 2 && !expanded)) Expand(at); else Collapse(at);
@@ -433,6 +465,231 @@ VRect ATreeView_Mac::GetLabelBox(sLONG item) {
   return VRect(start, top, width, height);
 }
 
+VRect ATreeView_Mac::GetValueBox(sLONG item) const {
+  GReal height = fRowHeight;
+  if (fFont) height = nexa::VFontMetrics(fFont).GetLineHeight();
+  const GReal left = fSplitter.GetRight() + 2;
+  return VRect(left, GetRowTop(item) + (fRowHeight - height) / 2,
+               std::max<GReal>(ContentRect().GetRight() - 2 - left, 0), height);
+}
+
+VRect ATreeView_Mac::EditBox(sLONG item, sLONG column) {
+  VRect box = column == 1 ? GetValueBox(item) : GetLabelBox(item);
+  const GReal right = column == 1 || !(fOptions & kTreeTwoColumns) ? ContentRect().GetRight() - 3 : fSplitter.GetLeft() - 1;
+  box.SetWidth(std::max<GReal>(right - box.GetLeft(), 0));
+  return WholePixels(box);
+}
+
+void ATreeView_Mac::BeginItemEdit(sLONG item) {
+  EndItemEdit(false);
+  if (!IsLive(item) || !(fOptions & kTreeEditable)) return;
+  TreeItem& it = fItems[size_t(item)];
+  const sLONG column =
+      (it.flags & kItemValueSelected) && (fOptions & kTreeTwoColumns) && !(it.flags & kItemLabelOnly) ? 1 : 0;
+  WatchRowDescription row;
+  row.token = it.token;
+  row.flags = QueryFlags(it);
+  const bool refused = Request(column == 1 ? kTreeBeginValueEdit : kTreeBeginLabelEdit, item, row) != 0;
+  if (!IsLive(item)) return;
+  fItems[size_t(item)].token = row.token;
+  if (refused) return;
+  VString label, value;
+  Texts(item, label, value, true);
+  const VRect box = EditBox(item, column);
+  fEditor = nexa::VRefPtr<nexa::VStyledTextEditView>::Adopt(new nexa::VStyledTextEditView(
+      nullptr, nexa::kTextVisible | nexa::kTextSelectable | nexa::kTextEntryAllowed | nexa::kTextPlain |
+                   nexa::kTextHorizontalScrolling,
+      box));
+  fEditor->SetFont(fFont);
+  fEditor->SetText(column == 1 ? value : label);
+  fEditor->FinalizeInit();
+  fEditor->SetHostFocus(true);
+  fEditor->Select(0, -1);
+  fEditedItem = item;
+  fEditedColumn = column;
+}
+
+void ATreeView_Mac::EndItemEdit(bool cancel) {
+  if (!fEditor) return;
+  // Gone before the owner hears of it: what it does to the tree in answer finds no edit.
+  nexa::VRefPtr<nexa::VStyledTextEditView> editor = std::move(fEditor);
+  const sLONG item = fEditedItem;
+  const sLONG column = fEditedColumn;
+  fEditedItem = -1;
+  fEditorTracking = false;
+  editor->SetHostFocus(false);
+  if (cancel || !IsLive(item)) return;
+  VString text = editor->GetText();
+  WatchRowDescription row;
+  row.token = fItems[size_t(item)].token;
+  row.flags = QueryFlags(fItems[size_t(item)]);
+  if (column == 1) row.value = &text; else row.label = &text;
+  if (Request(kTreeEditCommitted, item, row) || !IsLive(item)) return;
+  TreeItem& it = fItems[size_t(item)];
+  it.token = row.token;
+  if (row.flags & 0x20) it.flags |= kItemExpandable; else it.flags &= ~uLONG(kItemExpandable);
+  std::unique_ptr<VString>& fixed = column == 1 ? it.value : it.label;
+  if (fixed) *fixed = text;
+}
+
+bool ATreeView_Mac::DoEditCommand(sLONG command) {
+  if (!fEditor) return false;
+  bool done = false;
+  switch (command) {
+    case 0: done = fEditor->Cut(); break;
+    case 1: done = fEditor->Copy(); break;
+    case 2: done = fEditor->Paste(); break;
+    case 3: done = fEditor->Clear(); break;
+    case 4: done = fEditor->SelectAll(); break;
+    default: return false;
+  }
+  if (fEditedColumn == 0) fEditor->SetBounds(EditBox(fEditedItem, 0));
+  return done;
+}
+
+void ATreeView_Mac::SetActiveState(bool state, bool which) {
+  if (!state) EndItemEdit(false);
+  if (which) fFocused = state; else fWindowActive = state;
+}
+
+bool ATreeView_Mac::MouseDown(const nexa::VPoint& point, bool extend, sLONG clickCount, uLONG ticks,
+                              nexa::VMouseEvent* native) {
+  fEditOnRelease = false;
+  fPending = false;
+  sLONG part = kTreeHitNothing;
+  const sLONG item = HitTestItem(point, &part);
+  const bool onText = item != -1 && (part == kTreeHitLabel || part == kTreeHitValue);
+  if (!onText) EndItemEdit(false);
+  if (item == -1) {
+    if (part == kTreeHitSplitter) {
+      fSplitterDrag = true;
+      fLastDrag = point;
+      return false;
+    }
+    if (!fBounds.HitTest(point) || !ContentRect().HitTest(point)) return false;
+    DeselectAll();
+    const bool twice = fLastClicked == -2;
+    fLastClicked = -2;
+    return twice;
+  }
+  const sLONG column = part == kTreeHitValue ? 1 : 0;
+  if (fEditor && item == fEditedItem && onText && column == fEditedColumn) {
+    const VRect box = fEditor->GetBounds();
+    const nexa::VPoint local(point.GetX() - box.GetX(), point.GetY() - box.GetY());
+    nexa::VMouseEvent* event =
+        native ? native : nexa::VMouseEvent::Create(nexa::kEventMouseDown, local, nexa::VMouseEvent::kMainButton, 0,
+                                                    std::max<sLONG>(clickCount, 1));
+    if (native) native->Retain();
+    fEditorTracking = fEditor->DoMouseDown(local, event);
+    event->Release();
+    return false;
+  }
+  if (part == kTreeHitExpander) {
+    SetItemExpansion(item, 2);
+    fLastClicked = -1;
+    return false;
+  }
+  bool twice = false;
+  if (fOptions & kTreeSelectable) {
+    const TreeItem& it = fItems[size_t(item)];
+    const bool sameColumn = ((it.flags & kItemValueSelected) != 0) == (column == 1);
+    if (fLastClicked == item && (it.flags & kItemSelected) && sameColumn) {
+      if (clickCount >= 2) twice = true;
+      else if (part == kTreeHitRowIcon) SelectItem(item, extend, false);
+      else fEditOnRelease = true;
+    } else if (SelectItem(item, extend, column == 1) && column == 1) {
+      fEditOnRelease = true;
+    }
+  }
+  fLastClicked = item;
+  if (fEditOnRelease && (twice || column == 1)) {
+    BeginItemEdit(item);
+  } else {
+    fPending = true;
+    fPendingItem = item;
+    fPendingTicks = ticks;
+    fPendingPoint = point;
+  }
+  return twice;
+}
+
+void ATreeView_Mac::MouseUp(const nexa::VPoint& point, nexa::VMouseEvent* native) {
+  if (fEditor && fEditorTracking) {
+    const VRect box = fEditor->GetBounds();
+    const nexa::VPoint local(point.GetX() - box.GetX(), point.GetY() - box.GetY());
+    nexa::VMouseEvent* event =
+        native ? native : nexa::VMouseEvent::Create(nexa::kEventMouseUp, local, nexa::VMouseEvent::kMainButton, 0, 1);
+    if (native) native->Retain();
+    fEditor->DoMouseUp(local, event);
+    event->Release();
+    fEditorTracking = false;
+  }
+  if (fPending && fEditOnRelease && IsLive(fPendingItem)) BeginItemEdit(fPendingItem);
+  fPending = false;
+  fEditOnRelease = false;
+  fSplitterDrag = false;
+}
+
+bool ATreeView_Mac::MouseMoved(const nexa::VPoint& point, uLONG ticks, bool* outDrag) {
+  if (outDrag) *outDrag = false;
+  bool cursor = false;
+  if (fEditor && (fEditorTracking || fEditor->GetBounds().HitTest(point))) {
+    const VRect box = fEditor->GetBounds();
+    fEditor->DoMouseMoved(nexa::VPoint(point.GetX() - box.GetX(), point.GetY() - box.GetY()), nullptr);
+    cursor = true;
+  }
+  if (fSplitterDrag) {
+    const VRect content = ContentRect();
+    const GReal x = std::clamp<GReal>(point.GetX(), content.GetLeft() + kTreeSplitterWidth + 20,
+                                      std::max(content.GetRight() - kTreeSplitterWidth,
+                                               content.GetLeft() + kTreeSplitterWidth + 20));
+    if (x != fLastDrag.GetX() && fBounds.GetWidth() > 0) {
+      const GReal ratio = (fSplitter.GetLeft() + x - fLastDrag.GetX() - fBounds.GetLeft()) / fBounds.GetWidth();
+      fLastDrag = nexa::VPoint(x, point.GetY());
+      SetSplitRatio(ratio);
+    }
+  }
+  if (fPending && (point != fPendingPoint || ticks - fPendingTicks > kTreeClickPendingTicks)) {
+    fPending = false;
+    fEditOnRelease = false;
+    if (outDrag) *outDrag = true;
+  }
+  if (!cursor && (fOptions & kTreeTwoColumns) && fSplitter.HitTest(point)) cursor = true;
+  return cursor;
+}
+
+// --- IListViewTree --------------------------------------------------------------------------------
+
+namespace {
+
+nexa::VPoint PointOf(const VFormPoint& where) { return nexa::VPoint(where.h, where.v); }
+
+}  // namespace
+
+bool ATreeView_Mac::TreeMouseDown(const VFormMouseEvent& event) {
+  const bool extend = event.shiftKey || event.controlKey || event.altKey || event.rightButton;
+  return MouseDown(PointOf(event.where), extend, event.clickCount, nexa::VSystem::GetCurrentTicks(), event.native);
+}
+
+void ATreeView_Mac::TreeMouseUp(const VFormMouseEvent& event) { MouseUp(PointOf(event.where), event.native); }
+
+bool ATreeView_Mac::TreeMouseMoved(const VFormPoint& point, bool* outDrag) {
+  return MouseMoved(PointOf(point), nexa::VSystem::GetCurrentTicks(), outDrag);
+}
+
+bool ATreeView_Mac::TreeWheel(const VFormWheelEvent& event) {
+  // The form's wheel counts down as positive: the rows move up by as many.
+  if (!fScrollShown || event.deltaY == 0) return false;
+  EndItemEdit(false);
+  ScrollByRows(sLONG(event.deltaY > 0 ? std::ceil(event.deltaY) : std::floor(event.deltaY)));
+  return true;
+}
+
+bool ATreeView_Mac::TreeKey(const VFormKeyEvent& event) {
+  const bool shortcut = event.native && event.native->IsControlKeyDown();
+  return KeyWithEditor(event.keyCode, event.character, shortcut, nexa::VSystem::GetCurrentTicks(), event.native);
+}
+
 nexa::sLONG ATreeView_Mac::HitTestItem(const nexa::VPoint& point, sLONG* outPart) {
   if (outPart) *outPart = kTreeHitNothing;
   const VRect content = ContentRect();
@@ -452,6 +709,10 @@ nexa::sLONG ATreeView_Mac::HitTestItem(const nexa::VPoint& point, sLONG* outPart
     if (outPart) *outPart = kTreeHitExpander;
     return item;
   }
+  if (fEditor && item == fEditedItem && fEditor->GetBounds().HitTest(point)) {
+    if (outPart) *outPart = fEditedColumn == 1 ? kTreeHitValue : kTreeHitLabel;
+    return item;
+  }
   if (GetLabelBox(item).HitTest(point)) {
     if (outPart) *outPart = kTreeHitLabel;
     return item;
@@ -461,7 +722,7 @@ nexa::sLONG ATreeView_Mac::HitTestItem(const nexa::VPoint& point, sLONG* outPart
   if ((fOptions & kTreeIcons) && icon > 0) {
     const GReal start = LabelStart(item, true);
     if (VRect(start - 20, GetRowTop(item) + (fRowHeight - 16) / 2, 16, 16).HitTest(point)) {
-      if (outPart) *outPart = kTreeHitIcon;
+      if (outPart) *outPart = kTreeHitRowIcon;
       return item;
     }
   }
@@ -496,6 +757,7 @@ void ATreeView_Mac::PlaceSplitter() {
 }
 
 void ATreeView_Mac::SetTreeBounds(const VRect& bounds) {
+  EndItemEdit(false);
   fBounds = bounds;
   PlaceSplitter();
   UpdateScrollBar();
@@ -517,45 +779,87 @@ void ATreeView_Mac::SuspendRedraw(bool resume) {
 }
 
 bool ATreeView_Mac::HandleKey(sLONG key, nexa::UniChar character, bool shortcut, uLONG ticks) {
+  return KeyWithEditor(key, character, shortcut, ticks, nullptr);
+}
+
+bool ATreeView_Mac::EditorKey(sLONG key, nexa::UniChar character, nexa::VKeyEvent* native) {
+  nexa::VKeyEvent* event = native;
+  if (event) event->Retain(); else event = NewEditorKey(key, character);
+  fEditor->DoKeyDown(event);
+  event->Release();
+  return true;
+}
+
+bool ATreeView_Mac::KeyWithEditor(sLONG key, nexa::UniChar character, bool shortcut, uLONG ticks,
+                                  nexa::VKeyEvent* native) {
   const sLONG selected = GetRelatedItem(-1, 0);
   switch (key) {
-    case kTreeKeyPageUp:
-    case kTreeKeyPageDown:
-      ScrollByRows(key == kTreeKeyPageUp ? -RowsPerPage() : RowsPerPage());
+    case kRowKeyReturn:
+    case kRowKeyEnter:
+      if (fEditor) {
+        EndItemEdit(false);
+        return true;
+      }
+      if (selected == -1 || !(fOptions & kTreeEditable)) return false;
+      RevealItem(selected);
+      BeginItemEdit(selected);
       return true;
-    case kTreeKeyHome:
+    case kRowKeyEscape:
+      if (!fEditor) return false;
+      EndItemEdit(true);
+      return true;
+    case kRowKeyPageUp:
+    case kRowKeyPageDown:
+    case kRowKeyEnd:
+    case kRowKeyHome:
+      EndItemEdit(false);
+      break;
+    case kRowKeyTab:
+      // The focus moves on: what was typed is kept.
+      EndItemEdit(false);
+      return false;
+    default:
+      if (fEditor) return EditorKey(key, character, native);
+      break;
+  }
+  switch (key) {
+    case kRowKeyPageUp:
+    case kRowKeyPageDown:
+      ScrollByRows(key == kRowKeyPageUp ? -RowsPerPage() : RowsPerPage());
+      return true;
+    case kRowKeyHome:
       fScrollOffset = 0;
       fScrollValue = 0;
       return true;
-    case kTreeKeyEnd: {
+    case kRowKeyEnd: {
       sLONG last = -1;
       for (sLONG at = NextVisible(-1); at != -1; at = NextVisible(at)) last = at;
       RevealItem(last);
       return true;
     }
-    case kTreeKeyBackspace:
-    case kTreeKeyDelete: {
+    case kRowKeyBackspace:
+    case kRowKeyDelete: {
       if (!(fOptions & kTreeDeleteKeys)) return false;
       for (sLONG at = GetRelatedItem(-1, 0); at != -1; at = GetRelatedItem(-1, 0)) RemoveItem(at);
       return true;
     }
-    case kTreeKeyLeft:
-    case kTreeKeyRight: {
+    case kRowKeyLeft:
+    case kRowKeyRight: {
       if (selected == -1) return true;
       const TreeItem& it = fItems[size_t(selected)];
       if (shortcut) {
-        if (key == kTreeKeyLeft) Collapse(selected);
+        if (key == kRowKeyLeft) Collapse(selected);
         else if (it.firstChild != -1 || (it.flags & kItemExpandable)) Expand(selected);
       } else if ((fOptions & kTreeTwoColumns) && !(it.flags & kItemLabelOnly)) {
         SelectItem(selected, true, (it.flags & kItemValueSelected) == 0);
       }
       return true;
     }
-    case kTreeKeyUp:
-    case kTreeKeyDown: {
+    case kRowKeyUp:
+    case kRowKeyDown: {
       const bool value = selected != -1 && (fItems[size_t(selected)].flags & kItemValueSelected);
       sLONG target = -1;
-      if (key == kTreeKeyDown) {
+      if (key == kRowKeyDown) {
         target = NextVisible(selected);
       } else {
         for (sLONG at = NextVisible(-1); at != -1 && at != selected; at = NextVisible(at)) target = at;
@@ -626,6 +930,23 @@ void ATreeView_Mac::Draw(nexa::VGraphicContext& context) {
     context.DrawLine(fSplitter.GetLeft() + 1, fBounds.GetBottom(), fSplitter.GetLeft() + 1, fBounds.GetTop());
   }
   context.RestoreContext();
+  if (fEditor) {
+    // The editor draws in its own coordinates, clipped to the content.
+    const VRect box = fEditor->GetBounds();
+    context.SaveContext();
+    context.ClipRect(content);
+    nexa::VAffineTransform move;
+    move.Translate(box.GetX(), box.GetY());
+    context.ConcatTransform(move);
+    const VRect local(0, 0, box.GetWidth(), box.GetHeight());
+    context.ClipRect(local);
+    context.SetFillColor(nexa::VColor(nexa::VColor::COLOR_WHITE));
+    context.FillRect(local);
+    fEditor->DoDraw(&context, local);
+    context.SetLineColor(nexa::VColor(nexa::VColor::COLOR_DARK_GREY));
+    context.FrameRect(local);
+    context.RestoreContext();
+  }
 }
 
 void ATreeView_Mac::DrawRow(nexa::VGraphicContext& context, sLONG item, GReal top) {
@@ -636,14 +957,17 @@ void ATreeView_Mac::DrawRow(nexa::VGraphicContext& context, sLONG item, GReal to
   const bool valueSelected = selected && (it.flags & kItemValueSelected) && !(it.flags & kItemLabelOnly);
   const nexa::VColor highlight(nexa::VColor::COLOR_HIGHLIGHT);
   const VRect labelBox = GetLabelBox(item);
+  const bool editingLabel = fEditor && fEditedItem == item && fEditedColumn == 0;
+  const bool editingValue = fEditor && fEditedItem == item && fEditedColumn == 1;
   if (fFont) context.SetFont(fFont);
-  if (selected && !valueSelected) {
+  if (selected && !valueSelected && !editingLabel) {
     context.SetFillColor(highlight);
     context.FillRect(labelBox);
     context.SetFillColor(nexa::VColor(nexa::VColor::COLOR_WHITE));
   }
   context.SetTextColor(nexa::VColor(nexa::VColor::COLOR_BLACK));
-  if (!label.IsEmpty()) context.DrawTextBox(TreeShownText(label), nexa::AL_LEFT, nexa::AL_CENTER, labelBox);
+  if (!label.IsEmpty() && !editingLabel)
+    context.DrawTextBox(TreeShownText(label), nexa::AL_LEFT, nexa::AL_CENTER, labelBox);
   context.SetTextColor(nexa::VColor(nexa::VColor::COLOR_DARK_GREY));
   if (!(fOptions & kTreeNoExpanders) && (it.firstChild != -1 || (it.flags & kItemExpandable))) {
     const VRect box = GetExpanderBox(item);
@@ -660,9 +984,8 @@ void ATreeView_Mac::DrawRow(nexa::VGraphicContext& context, sLONG item, GReal to
     context.SetFillColor(nexa::VColor(nexa::VColor::COLOR_DARK_GREY));
     context.FillPolygon(triangle);
   }
-  if ((fOptions & kTreeTwoColumns) && !(it.flags & kItemLabelOnly)) {
-    const VRect box(fSplitter.GetRight() + 2, labelBox.GetTop(),
-                    std::max<GReal>(ContentRect().GetRight() - 2 - (fSplitter.GetRight() + 2), 0), labelBox.GetHeight());
+  if ((fOptions & kTreeTwoColumns) && !(it.flags & kItemLabelOnly) && !editingValue) {
+    const VRect box = GetValueBox(item);
     if (valueSelected) {
       context.SetFillColor(highlight);
       context.FillRect(box);
@@ -671,6 +994,20 @@ void ATreeView_Mac::DrawRow(nexa::VGraphicContext& context, sLONG item, GReal to
     if (!value.IsEmpty()) context.DrawTextBox(TreeShownText(value), nexa::AL_LEFT, nexa::AL_CENTER, box);
   }
 }
+
+namespace {
+
+uint8_t ListViewTreeAnswer(ATreeView_Mac* tree, sLONG request, TreeRequestRecord* record) {
+  return ListViewTreeRequest(static_cast<VFormObject_listView*>(tree->GetOwner()), request, record);
+}
+
+IListViewTree* NewListViewTree(VFormObject_listView* owner, const VRect& bounds, GReal splitRatio, uint8_t options) {
+  return new ATreeView_Mac(bounds, splitRatio, options, &ListViewTreeAnswer, owner);
+}
+
+}  // namespace
+
+void InstallDebuggerTreeView() { SetListViewTreeFactory(&NewListViewTree); }
 
 ATreeView_Mac* NewTreeView(const VRect& bounds, GReal splitRatio, uint8_t options, TreeRequestCallback callback,
                            void* owner) {

@@ -11,13 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "lists/view/IListViewTree.h"
+#include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VRect.h"
 
 namespace nexa {
 class VFont;
 class VGraphicContext;
+class VKeyEvent;
+class VMouseEvent;
 class VPicture;
+class VStyledTextEditView;
 }  // namespace nexa
 
 // A row as it is inserted, asked and updated. Flags on insert: 0x02 start expanded, 0x08 label
@@ -65,13 +70,15 @@ enum TreeHitPart : nexa::sLONG {
   kTreeHitExpander = 2,
   kTreeHitSplitter = 3,
   kTreeHitValue = 4,
-  kTreeHitIcon = 5,
+  kTreeHitRowIcon = 5,
 };
 
 class ATreeView_Mac;
 using TreeRequestCallback = uint8_t (*)(ATreeView_Mac* tree, nexa::sLONG request, TreeRequestRecord* record);
 
-class ATreeView_Mac {
+// The tree of a list view object is made by InstallDebuggerTreeView's factory: its owner is the
+// object, which gets the requests.
+class ATreeView_Mac : public IListViewTree {
  public:
   struct TreeItem {
     nexa::sLONG parent = -2;  // -1 top level, -2 a free slot
@@ -95,7 +102,7 @@ class ATreeView_Mac {
 
   ATreeView_Mac(const nexa::VRect& bounds, nexa::GReal splitRatio, uint8_t options, TreeRequestCallback callback,
                 void* owner);
-  ~ATreeView_Mac();
+  ~ATreeView_Mac() override;
   ATreeView_Mac(const ATreeView_Mac&) = delete;
   ATreeView_Mac& operator=(const ATreeView_Mac&) = delete;
 
@@ -132,6 +139,52 @@ class ATreeView_Mac {
   bool HandleKey(nexa::sLONG key, nexa::UniChar character, bool shortcut, nexa::uLONG ticks);
   void SuspendRedraw(bool resume);
   void Draw(nexa::VGraphicContext& context);
+  // The focused flag (which true) or the window-active flag; a false state ends an edit.
+  void SetActiveState(bool state, bool which);
+  bool IsWindowActive() const { return fWindowActive; }
+  bool IsFocused() const { return fFocused; }
+
+  // In-place editing of the selected column of an item (option 0x01): request 2 or 3 may refuse
+  // it; the editor opens over the column's text with all of it selected. Ending commits the
+  // typed text through request 5 unless cancelled.
+  void BeginItemEdit(nexa::sLONG item);
+  void EndItemEdit(bool cancel);
+  bool IsEditing() const { return fEditor.Get() != nullptr; }
+  nexa::sLONG GetEditedItem() const { return fEditor ? fEditedItem : -1; }
+  // 0 label, 1 value.
+  nexa::sLONG GetEditedColumn() const { return fEditedColumn; }
+  nexa::VStyledTextEditView* GetEditor() const { return fEditor.Get(); }
+  // 0 cut, 1 copy, 2 paste, 3 clear, 4 select all; only while editing.
+  bool DoEditCommand(nexa::sLONG command);
+
+  // The mouse, at a point of the bounds' coordinates: whether a press was a double click the
+  // owner reports; a press on a row may wait for its release to open the editor, and one that
+  // moves or lasts past 30 ticks becomes a drag (outDrag).
+  bool MouseDown(const nexa::VPoint& point, bool extend, nexa::sLONG clickCount, nexa::uLONG ticks,
+                 nexa::VMouseEvent* native = nullptr);
+  void MouseUp(const nexa::VPoint& point, nexa::VMouseEvent* native = nullptr);
+  bool MouseMoved(const nexa::VPoint& point, nexa::uLONG ticks, bool* outDrag);
+  bool IsClickPending() const { return fPending; }
+  nexa::GReal GetSplitRatio() const { return fSplitRatio; }
+
+  // --- IListViewTree ---
+  void TreeDraw(nexa::VGraphicContext& context) override { Draw(context); }
+  bool TreeMouseDown(const VFormMouseEvent& event) override;
+  void TreeMouseUp(const VFormMouseEvent& event) override;
+  bool TreeMouseMoved(const VFormPoint& point, bool* outDrag) override;
+  bool TreeWheel(const VFormWheelEvent& event) override;
+  bool TreeKey(const VFormKeyEvent& event) override;
+  void TreeIdle() override {}
+  void TreeSetBounds(const nexa::VRect& bounds) override { SetTreeBounds(bounds); }
+  void TreeSetSplitRatio(nexa::GReal ratio) override { SetSplitRatio(ratio); }
+  nexa::GReal TreeGetSplitRatio() const override { return fSplitRatio; }
+  void TreeColumnEdges(nexa::GReal* labelLeft, nexa::GReal* splitterLeft, nexa::GReal* valueLeft,
+                       nexa::GReal* valueRight) const override {
+    GetColumnEdges(labelLeft, splitterLeft, valueLeft, valueRight);
+  }
+  nexa::sLONG TreeSelectedRow() const override { return GetRelatedItem(-1, 0); }
+  void TreeSetActive(bool state, bool focusedFlag) override { SetActiveState(state, focusedFlag); }
+  bool TreeIsEditing() const override { return IsEditing(); }
 
   // The geometry of an item's row (its top from the content's top, scrolled), as drawn and hit.
   nexa::GReal GetRowTop(nexa::sLONG item) const;
@@ -143,7 +196,15 @@ class ATreeView_Mac {
     return item >= 0 && size_t(item) < fItems.size() && fItems[size_t(item)].parent != -2;
   }
   uint8_t Request(nexa::sLONG request, nexa::sLONG item, WatchRowDescription& row);
-  void Texts(nexa::sLONG item, nexa::VString& label, nexa::VString& value);
+  // raw: the texts as they are edited (query flag 0x10).
+  void Texts(nexa::sLONG item, nexa::VString& label, nexa::VString& value, bool raw = false);
+  // The editor's box for a column of an item, in whole pixels.
+  nexa::VRect EditBox(nexa::sLONG item, nexa::sLONG column);
+  nexa::VRect GetValueBox(nexa::sLONG item) const;
+  // A key while editing: Return commits, Escape cancels, the others are typed.
+  bool EditorKey(nexa::sLONG key, nexa::UniChar character, nexa::VKeyEvent* native);
+  bool KeyWithEditor(nexa::sLONG key, nexa::UniChar character, bool shortcut, nexa::uLONG ticks,
+                     nexa::VKeyEvent* native);
   nexa::VRect ContentRect() const;
   void PlaceSplitter();
   void UpdateScrollBar();
@@ -181,7 +242,22 @@ class ATreeView_Mac {
   nexa::sLONG fScrollValue = 0;
   bool fWindowActive = false;
   bool fFocused = true;
+  nexa::VRefPtr<nexa::VStyledTextEditView> fEditor;
+  nexa::sLONG fEditedItem = -1;
+  nexa::sLONG fEditedColumn = 0;
+  bool fEditorTracking = false;  // a press in the editor, until its release
+  // -1 none, -2 the last click was in empty space.
+  nexa::sLONG fLastClicked = -1;
+  bool fSplitterDrag = false;
+  nexa::VPoint fLastDrag;
+  bool fPending = false, fEditOnRelease = false;
+  nexa::uLONG fPendingTicks = 0;
+  nexa::VPoint fPendingPoint;
+  nexa::sLONG fPendingItem = -1;
 };
+
+// Has list view objects given tree options show this tree (at start-up).
+void InstallDebuggerTreeView();
 
 // The free functions the panes call: null-safe.
 ATreeView_Mac* NewTreeView(const nexa::VRect& bounds, nexa::GReal splitRatio, uint8_t options,

@@ -281,25 +281,56 @@ bool AWatchContext::HandleRowRequest(sLONG code, TreeRequestRecord& request, boo
 // --- VWatchViewDelegate ------------------------------------------------------------------------
 
 VWatchViewDelegate::VWatchViewDelegate(uint8_t options, sLONG mode, const nexa::VRect& bounds)
-    : fOptions(options), fMode(mode) {
+    : fOwnsTree(true), fOptions(options), fMode(mode) {
   fTree = new ATreeView_Mac(bounds, 0.5, kTreeEditable | kTreeSelectable | kTreeTwoColumns | kTreeRemovalRequests |
                                              kTreeIcons,
-                            &VWatchViewDelegate::TreeRequest, this);
+                            &VWatchViewDelegate::OwnTreeRequest, this);
 }
 
-VWatchViewDelegate::~VWatchViewDelegate() { delete fTree; }
+VWatchViewDelegate::VWatchViewDelegate(uint8_t options, sLONG mode) : fOptions(options), fMode(mode) {}
 
-uint8_t VWatchViewDelegate::TreeRequest(ATreeView_Mac* tree, sLONG request, TreeRequestRecord* record) {
+VWatchViewDelegate::~VWatchViewDelegate() {
+  if (fOwnsTree) delete fTree;
+}
+
+uint8_t VWatchViewDelegate::OwnTreeRequest(ATreeView_Mac* tree, sLONG request, TreeRequestRecord* record) {
   auto* delegate = static_cast<VWatchViewDelegate*>(tree->GetOwner());
-  if (!delegate || !record) return 0;
-  AWatchContext ctx(delegate);
+  return delegate ? delegate->AnswerTreeRequest(request, record) : 0;
+}
+
+uint8_t VWatchViewDelegate::AnswerTreeRequest(sLONG request, TreeRequestRecord* record) {
+  if (!record) return 0;
+  AWatchContext ctx(this);
   bool changed = false;
   const bool answer = ctx.HandleRowRequest(request, *record, &changed);
-  if (changed) delegate->fValuesChanged = true;
+  if (changed) fValuesChanged = true;
   return answer ? 1 : 0;
 }
 
+void VWatchViewDelegate::Attached(VFormObject_listView* object) {
+  if (fOwnsTree) return;
+  fListView = object;
+  fTree = dynamic_cast<ATreeView_Mac*>(GetListViewTree(object));
+}
+
+void VWatchViewDelegate::Detached(VFormObject_listView* object) {
+  if (fOwnsTree || object != fListView) return;
+  if (fTree) fTree->RemoveItem(-1);
+  fTree = nullptr;
+  fListView = nullptr;
+}
+
+bool VWatchViewDelegate::EditCommand(VFormObject_listView*, sLONG command) {
+  // 18 cut to 22 select all.
+  return fTree && command >= 18 && command <= 22 && fTree->DoEditCommand(command - 18);
+}
+
+uint8_t VWatchViewDelegate::TreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {
+  return object == fListView ? AnswerTreeRequest(request, record) : 0;
+}
+
 void VWatchViewDelegate::RefreshRows(sLONG mode) {
+  if (!fTree) return;
   AWatchContext ctx(this);
   RefreshLevel(ctx, fTree->GetRelatedItem(-1, 1), mode);
 }

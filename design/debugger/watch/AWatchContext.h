@@ -3,6 +3,8 @@
 // its process, the pane (its view delegate) and the pane's tree view. Built on the stack for each
 // request and never kept; every tree operation on a missing tree view does nothing.
 #include "design/debugger/watch/AWatch.h"
+#include "lists/view/IListViewDelegate.h"
+#include "runtime/LegacyHandles.h"
 
 class AWatchRef;
 class VDBLanguageContext;
@@ -67,11 +69,14 @@ class AWatchContext {
 };
 
 // A watch pane: its tree view, display options, mode, process and the call level it follows. The
-// tree view's requests come here and go to the nodes through a context.
-class VWatchViewDelegate {
+// tree view's requests come here and go to the nodes through a context. The tree is the pane's
+// own (headless) or, as the delegate of a list view object, the one that object shows while it
+// is attached.
+class VWatchViewDelegate : public IListViewDelegate {
  public:
   VWatchViewDelegate(uint8_t options, nexa::sLONG mode, const nexa::VRect& bounds);
-  ~VWatchViewDelegate();
+  VWatchViewDelegate(uint8_t options, nexa::sLONG mode);
+  ~VWatchViewDelegate() override;
   VWatchViewDelegate(const VWatchViewDelegate&) = delete;
   VWatchViewDelegate& operator=(const VWatchViewDelegate&) = delete;
 
@@ -95,12 +100,33 @@ class VWatchViewDelegate {
     fValuesChanged = false;
     return changed;
   }
+  VFormObject_listView* GetListView() const { return fListView; }
+
+  // --- IListViewDelegate ---
+  void Attached(VFormObject_listView* object) override;
+  // The rows go with the tree: the nodes they hold are released now.
+  void Detached(VFormObject_listView* object) override;
+  void DeleteKey(VFormObject_listView*) override {}
+  bool MouseDownFilter(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override { return false; }
+  void RowClicked(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override {}
+  bool NeedsUpdate(VFormObject_listView*) override { return false; }
+  bool ViewNotified(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override { return false; }
+  void ContextClick(VFormObject_listView*, const VFormMouseEvent&, const nexa::VWindow&) override {}
+  // On the text being edited.
+  bool EditCommand(VFormObject_listView* object, nexa::sLONG command) override;
+  bool CanAcceptDrop(VFormObject_listView*, nexa::VScrap*) override { return false; }
+  void ReceiveDrop(VFormObject_listView*, nexa::VScrap*) override {}
+  void StartDrag(VFormObject_listView*, const VFormMouseEvent&) override {}
+  uint8_t TreeRequest(VFormObject_listView* object, nexa::sLONG request, TreeRequestRecord* record) override;
 
  private:
-  static uint8_t TreeRequest(ATreeView_Mac* tree, nexa::sLONG request, TreeRequestRecord* record);
+  static uint8_t OwnTreeRequest(ATreeView_Mac* tree, nexa::sLONG request, TreeRequestRecord* record);
+  uint8_t AnswerTreeRequest(nexa::sLONG request, TreeRequestRecord* record);
   void RefreshLevel(AWatchContext& ctx, nexa::sLONG first, nexa::sLONG mode);
 
   ATreeView_Mac* fTree = nullptr;
+  bool fOwnsTree = false;
+  VFormObject_listView* fListView = nullptr;
   uint8_t fOptions;
   nexa::sLONG fMode;
   nexa::sLONG fProcessNumber = 0;

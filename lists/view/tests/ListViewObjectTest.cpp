@@ -1,17 +1,24 @@
 // The list view object of the program's own windows: a hierarchical list view under a header of
-// column titles, whose delegate hears of the clicks, keys, edit commands, drops and drags.
+// column titles, whose delegate hears of the clicks, keys, edit commands, drops and drags; or,
+// for the debugger's panes, the debugger's tree with its rows edited in place.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "design/debugger/watch/ATreeView_Mac.h"
+#include "design/debugger/watch/AWatchContext.h"
+#include "design/debugger/watch/AWatchVariable.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
 #include "lists/view/VFormObject_listView.h"
+#include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
 
 using nexa::GReal;
 using nexa::sLONG;
@@ -31,6 +38,15 @@ const char* kForm = R"({
     {"class": "listView", "name": "lWatch", "rect": [10, 10, 170, 310], "events": ["selectionChange"]}
   ]}]
 })";
+
+// The dark pixels of a part of a surface (text drawn there).
+sLONG DarkPixels(nexa::VDrawSurface& surface, GReal x0, GReal x1, GReal y0, GReal y1) {
+  sLONG n = 0;
+  for (sLONG x = sLONG(x0); x < sLONG(x1); ++x)
+    for (sLONG y = sLONG(y0); y < sLONG(y1); ++y)
+      if (surface.GetPixelColor(x, y).GetRed() < 100) ++n;
+  return n;
+}
 
 // What the delegate heard, in order, as short words.
 class RecordingDelegate : public IListViewDelegate {
@@ -161,11 +177,7 @@ TEST_F(ListViewObject, TwoColumnsSplitTheRowsAtTheRatioAndTheTitlesOverThem) {
     context->Flush();
   }
   auto dark = [&](GReal x0, GReal x1, GReal y0, GReal y1) {
-    sLONG n = 0;
-    for (sLONG x = sLONG(x0); x < sLONG(x1); ++x)
-      for (sLONG y = sLONG(y0); y < sLONG(y1); ++y)
-        if (surface->GetPixelColor(x, y).GetRed() < 100) ++n;
-    return n;
+    return DarkPixels(*surface.Get(), x0, x1, y0, y1);
   };
   const nexa::VRect header = watch->GetHeaderRect();
   EXPECT_GT(dark(view.GetLeft() + 3, left, header.GetTop() + 2, header.GetBottom() - 1), 5) << "Expression";
@@ -263,4 +275,208 @@ TEST_F(ListViewObject, TheRatioTravelsWithTheGeometryAndTheDelegateAsksForUpdate
   watch->Detach(0);
   EXPECT_EQ(watch->GetView(), nullptr);
   EXPECT_EQ(Heard(), "detached");
+}
+
+// --- a debugger pane: the object given tree options shows the debugger's tree, which a watch
+// pane fills with a process variable whose value is edited in place by the mouse and the keys.
+
+namespace {
+
+// The debug window's watch pane: editable, selectable, two columns, removal requests.
+constexpr uint8_t kPaneTreeOptions = kTreeEditable | kTreeSelectable | kTreeTwoColumns | kTreeRemovalRequests;
+
+class DebuggerPane : public formtests::FormObjectsFixture {
+ protected:
+  VWatchViewDelegate pane{0, 1};
+  VFormObject_listView* list = nullptr;
+  ATreeView_Mac* tree = nullptr;
+  sLONG row = -1;
+
+  void SetUp() override {
+    InstallDebuggerTreeView();
+    Open(kStructure, std::map<std::string, std::string>{{"forms/Watch.json", kForm}});
+    InstallTreeViewServices();
+    ASSERT_NE(Load("Watch", false), nullptr);
+    list = Object<VFormObject_listView>("lWatch");
+    ASSERT_NE(list, nullptr);
+    // The window hands the pane its delegate and tree options before the tree is made.
+    list->Detach(0);
+    list->SetDelegate(&pane);
+    list->SetTreeOptions(kPaneTreeOptions);
+    list->SetTitles(VString("Expression"), VString("Value"));
+    list->Attach(0);
+    tree = dynamic_cast<ATreeView_Mac*>(list->GetTree());
+    ASSERT_NE(tree, nullptr) << "the debugger's tree";
+    EXPECT_EQ(list->GetView(), nullptr) << "not the hierarchical list view";
+    ASSERT_EQ(pane.GetTreeView(), tree);
+    pane.SetCallLevel(nullptr, db->LanguageContext());
+    ASSERT_EQ(db->Run("vCount:=12"), 0);
+    AWatchContext ctx(&pane);
+    AWatchVariable watch(kWatchProcessVariable, VString("vCount"));
+    row = ctx.AddWatch(watch, false, true);
+    ASSERT_GE(row, 0);
+  }
+  void TearDown() override {
+    if (list) list->Detach(0);
+    formtests::FormObjectsFixture::TearDown();
+  }
+  std::string Value() {
+    VString label, value;
+    WatchRowDescription info;
+    info.label = &label;
+    info.value = &value;
+    tree->GetItemInfo(row, info);
+    return value.ToUTF8();
+  }
+  // A click at the middle of the row's value, as the form gives it.
+  VFormMouseEvent OnValue() {
+    nexa::GReal labelLeft, splitterLeft, valueLeft, valueRight;
+    tree->GetColumnEdges(&labelLeft, &splitterLeft, &valueLeft, &valueRight);
+    VFormMouseEvent event;
+    event.where.h = nexa::sWORD((valueLeft + valueRight) / 2);
+    event.where.v = nexa::sWORD(tree->GetRowTop(row) + tree->GetRowHeight() / 2);
+    return event;
+  }
+  void Type(const char* text) {
+    for (const char* c = text; *c; ++c) {
+      VFormKeyEvent key;
+      key.character = nexa::UniChar(*c);
+      EXPECT_TRUE(list->KeyDown(key));
+    }
+  }
+  void Press(sLONG keyCode) {
+    VFormKeyEvent key;
+    key.keyCode = keyCode;
+    EXPECT_TRUE(list->KeyDown(key));
+  }
+};
+
+}  // namespace
+
+TEST_F(DebuggerPane, TheTreeDrawsItsRowsUnderTheTitles) {
+  EXPECT_EQ(Value(), "12");
+  const nexa::VRect view = list->GetViewRect();
+  EXPECT_EQ(tree->GetBounds(), view) << "the tree takes the view rectangle under the header";
+  // Recorded: the title over each column, the row's texts, the splitter's line.
+  auto recording = VRefPtr<nexa::VRecordingGraphicContext>::Adopt(new nexa::VRecordingGraphicContext);
+  list->Draw(recording.Get(), 0);
+  const std::string log = recording->GetLog();
+  for (const char* text : {"\"Expression\"", "\"Value\"", "\"vCount\"", "\"12\""})
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+  const GReal line = tree->GetSplitterRect().GetLeft() + 1;
+  EXPECT_NE(log.find("DrawLine " + std::to_string(sLONG(line))), std::string::npos) << log;
+  // Pixels: dark text left and right of the splitter in the first row, nothing in the second.
+  auto surface = VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(320, 200));
+  {
+    auto context = VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+    list->Draw(context.Get(), 0);
+    context->Flush();
+  }
+  auto dark = [&](GReal x0, GReal x1, GReal y0, GReal y1) {
+    return DarkPixels(*surface.Get(), x0, x1, y0, y1);
+  };
+  const GReal top = tree->GetRowTop(row), h = tree->GetRowHeight();
+  const nexa::VRect splitter = tree->GetSplitterRect();
+  EXPECT_GT(dark(view.GetLeft() + 3, splitter.GetLeft() - 1, top + 1, top + h - 1), 5) << "vCount";
+  EXPECT_GT(dark(splitter.GetRight() + 2, view.GetRight() - 2, top + 1, top + h - 1), 3) << "12";
+  EXPECT_EQ(dark(view.GetLeft() + 3, view.GetRight() - 3, top + h + 1, top + 2 * h - 1), 0) << "no second row";
+}
+
+TEST_F(DebuggerPane, AValueEditedInPlaceIsCommittedWithReturnAndDroppedWithEscape) {
+  // A first click on the value selects it in the value column and opens the editor at once.
+  list->MouseDown(OnValue());
+  ASSERT_TRUE(tree->IsEditing());
+  EXPECT_EQ(tree->GetEditedItem(), row);
+  EXPECT_EQ(tree->GetEditedColumn(), 1);
+  nexa::VStyledTextEditView* editor = tree->GetEditor();
+  EXPECT_EQ(editor->GetText().ToUTF8(), "12");
+  sLONG start = -1, end = -1;
+  editor->GetSelection(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 2) << "all of the text selected";
+  nexa::GReal labelLeft, splitterLeft, valueLeft, valueRight;
+  tree->GetColumnEdges(&labelLeft, &splitterLeft, &valueLeft, &valueRight);
+  EXPECT_EQ(editor->GetBounds().GetLeft(), std::round(valueLeft));
+  EXPECT_EQ(editor->GetBounds().GetRight(), std::round(valueRight - 1)) << "to the content's right - 3";
+  // Typing replaces the selection; while the editor is open the row's value is not drawn, the
+  // editor's text is.
+  Type("42");
+  EXPECT_EQ(editor->GetText().ToUTF8(), "42");
+  auto recording = VRefPtr<nexa::VRecordingGraphicContext>::Adopt(new nexa::VRecordingGraphicContext);
+  list->Draw(recording.Get(), 0);
+  EXPECT_EQ(recording->GetLog().find("\"12\""), std::string::npos) << recording->GetLog();
+  EXPECT_EQ(db->Number("vCount"), 12) << "nothing written before the commit";
+  Press(13);
+  EXPECT_FALSE(tree->IsEditing());
+  EXPECT_EQ(db->Number("vCount"), 42) << "Return commits into the variable";
+  EXPECT_EQ(Value(), "42");
+  EXPECT_TRUE(pane.TakeValuesChanged());
+
+  // Return on the selected row edits it again; Escape drops what was typed.
+  Press(13);
+  ASSERT_TRUE(tree->IsEditing());
+  Type("7");
+  Press(27);
+  EXPECT_FALSE(tree->IsEditing());
+  EXPECT_EQ(db->Number("vCount"), 42) << "Escape discards";
+  EXPECT_EQ(Value(), "42");
+  EXPECT_FALSE(pane.TakeValuesChanged());
+
+  // A click outside the edited text commits it; so does losing the focus.
+  list->MouseDown(OnValue());
+  ASSERT_TRUE(tree->IsEditing());
+  Type("5");
+  VFormMouseEvent below = OnValue();
+  below.where.v = nexa::sWORD(below.where.v + 3 * tree->GetRowHeight());
+  list->MouseDown(below);
+  EXPECT_FALSE(tree->IsEditing());
+  EXPECT_EQ(db->Number("vCount"), 5);
+  list->MouseDown(OnValue());
+  ASSERT_TRUE(tree->IsEditing());
+  Type("6");
+  list->LostFocus(false);
+  EXPECT_FALSE(tree->IsEditing());
+  EXPECT_EQ(db->Number("vCount"), 6);
+}
+
+TEST_F(DebuggerPane, ANameIsEditedOnASecondClickOnlyInAWritablePane) {
+  VFormMouseEvent onLabel;
+  onLabel.where.h = nexa::sWORD(tree->GetLabelBox(row).GetLeft() + 2);
+  onLabel.where.v = nexa::sWORD(tree->GetRowTop(row) + tree->GetRowHeight() / 2);
+  // The first click selects; the second, on the selected name, edits it on release, which the
+  // pane refuses unless it is writable.
+  list->MouseDown(onLabel);
+  EXPECT_FALSE(tree->IsEditing());
+  list->MouseDown(onLabel);
+  list->MouseUp(onLabel);
+  EXPECT_FALSE(tree->IsEditing()) << "a pane without the writable option keeps its names";
+  pane.SetOptions(kWatchWritable);
+  list->MouseDown(onLabel);
+  list->MouseUp(onLabel);
+  ASSERT_TRUE(tree->IsEditing());
+  EXPECT_EQ(tree->GetEditedColumn(), 0);
+  EXPECT_EQ(tree->GetEditor()->GetText().ToUTF8(), "vCount");
+  ASSERT_EQ(db->Run("vTotal:=99"), 0);
+  for (int i = 0; i < 6; ++i) Press(8);
+  Type("vTotal");
+  Press(13);
+  EXPECT_FALSE(tree->IsEditing());
+  VString label, value;
+  WatchRowDescription info;
+  info.label = &label;
+  info.value = &value;
+  ASSERT_TRUE(tree->GetItemInfo(row, info));
+  EXPECT_EQ(label.ToUTF8(), "vTotal");
+  EXPECT_EQ(value.ToUTF8(), "99");
+}
+
+TEST_F(DebuggerPane, DetachingReleasesTheRowsAndWithoutTreeOptionsTheListViewStays) {
+  list->Detach(0);
+  EXPECT_EQ(list->GetTree(), nullptr);
+  EXPECT_EQ(pane.GetTreeView(), nullptr);
+  pane.RefreshRows(0);  // no tree: nothing
+  list->SetTreeOptions(0);
+  list->Attach(0);
+  EXPECT_EQ(list->GetTree(), nullptr);
+  EXPECT_NE(list->GetView(), nullptr);
 }
