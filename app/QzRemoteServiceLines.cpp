@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "database/IQzRemoteEngine.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
@@ -13,6 +14,7 @@
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VValueBag.h"
+#include "sql/VComponentBridgeSQL.h"
 
 using namespace nexa;
 
@@ -155,6 +157,45 @@ bool RunCalls(long count) {
   return ran >= count;
 }
 
+// The script's connection as the process link that the SQL bridge asks the server on.
+class ScriptClientLink final : public IQzRemoteEngine {
+ public:
+  explicit ScriptClientLink(VQzRemoteClient& client) : fClient(client) {}
+  VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
+                 sWORD* outStatus) override {
+    return fClient.Request(id, write, read, outStatus);
+  }
+
+ private:
+  VQzRemoteClient& fClient;
+};
+
+// "sql-server start|stop|state": the server's SQL server.
+bool ControlSQLServer(VQzRemoteClient& client, const std::string& action) {
+  ScriptClientLink link(client);
+  VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
+  bool running = false;
+  sLONG port = 0;
+  VError err;
+  if (action == "start") {
+    err = bridge.StartRemoteSQLServer(&link, &running, &port);
+  } else if (action == "stop") {
+    err = bridge.StopRemoteSQLServer(&link, &running, &port);
+  } else if (action == "state") {
+    err = bridge.GetRemoteSQLServerState(&link, running, port);
+  } else {
+    std::cout << "sql-server: start, stop or state, not " << action << "\n";
+    return false;
+  }
+  if (err == MakeQZRTError(kQzReply_NotAllowed)) {
+    std::cout << "sql-server " << action << ": refused, the administrators only\n";
+    return true;
+  }
+  if (!Report("sql-server " + action, err)) return false;
+  std::cout << "sql-server " << action << ": " << (running ? "running" : "stopped") << "\n";
+  return true;
+}
+
 }  // namespace
 
 bool RunRemoteServiceLine(VQzRemoteClient& client, const std::vector<std::string>& w, bool& ok) {
@@ -193,6 +234,8 @@ bool RunRemoteServiceLine(VQzRemoteClient& client, const std::vector<std::string
     std::cout << "messages: " << (ok ? "listening" : "no message connection") << "\n";
   } else if (op == "wait-message") {
     ok = WaitMessage(client, w.at(1));
+  } else if (op == "sql-server") {
+    ok = ControlSQLServer(client, w.at(1));
   } else if (op == "shutdown-after" || op == "cancel-shutdown") {
     bool cancel = op == "cancel-shutdown";
     VRefPtr<VQzRequest> request = NewRequest(client, cancel ? sWORD(kQzRequest_CancelShutdown) : sWORD(kQzRequest_ShutdownServer));

@@ -1,17 +1,23 @@
 #include "sql/SQLBlockCommands.h"
 
 #include "database/VDBBaseContext.h"
+#include "database/VQzDatabase.h"
+#include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/QzTransport.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/fundus/VProgressManager.h"
+#include "platform/storex/CDBQzBase.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/VErrorQz_generic.h"
 #include "sql/SQLErrors.h"
 #include "sql/SQLPassThrough.h"
 #include "sql/SQLServerControl.h"
 #include "sql/VBeginEndSQLSession.h"
+#include "sql/VComponentBridgeSQL.h"
 #include "sql/VODBC_SQL_BindingsForExecute.h"
 #include "sql/VSQLProcessState.h"
 
@@ -79,12 +85,47 @@ void EndSQLBlock(const CommandCall& call) {
   SetBlockSQLSession(context, nullptr);
 }
 
+namespace {
+
+// On a client of an application server the command acts on that server's SQL server: true after
+// it was asked (OK then tells how it went), false on a machine that serves its own data.
+bool ControlServersSQLServer(const CommandCall& call, bool start) {
+  VDBLanguageContext* context = BlockLanguageOf(call);
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VQzDatabase* database = base ? base->GetDatabase() : nullptr;
+  nexa::CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  if (!engine || !engine->IsRemote()) return false;
+  IQzRemoteEngine* link = base->GetRemoteEngine();
+  VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
+  const nexa::VError err = start ? bridge.StartRemoteSQLServer(link) : bridge.StopRemoteSQLServer(link);
+  SetCallOK(call, err == nexa::VE_OK);
+  // A refusal or an unreachable server is an error the method sees; a server that answered (its
+  // SQL server already in that state, or failing to start) only clears OK, as here.
+  const bool refused = err == MakeQZRTError(kQzReply_NotAllowed);
+  if (refused)
+    ReportError(call.block,
+                new VErrorQz_generic(kQzReply_NotAllowed, VString(),
+                                     VString("Only the server's designer and administrator may start or stop its SQL server."),
+                                     VString()),
+                false);
+  else if (!link || nexa::IsSQLSError(err, nexa::kSQLSErr_NoRemoteServer) || nexa::ErrorComponent(err) == kCOMPONENT_QZRT)
+    ReportError(call.block,
+                new VErrorQz_generic(kQzStatus_ConnectionBroken, VString(), VString("Failed to connect to the remote server."),
+                                     VString()),
+                false);
+  return true;
+}
+
+}  // namespace
+
 void StartSQLServer(const CommandCall& call) {
+  if (ControlServersSQLServer(call, true)) return;
   VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
   SetCallOK(call, server && StartApplicationSQLServer() == nexa::VE_OK);
 }
 
 void StopSQLServer(const CommandCall& call) {
+  if (ControlServersSQLServer(call, false)) return;
   VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
   SetCallOK(call, server && StopApplicationSQLServer() == nexa::VE_OK);
 }

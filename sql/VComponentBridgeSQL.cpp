@@ -5,12 +5,16 @@
 #include "app/base/VQzControllerTask.h"
 #include "app/base/taskuser.h"
 #include "database/VCooperativeExecutor.h"
+#include "database/IQzRemoteEngine.h"
 #include "database/VCooperativeMessage.h"
 #include "database/VMethodRequest.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/VLanguageParameterList.h"
+#include "network/protocol/QzServiceRequestIDs.h"
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/fundus/VStream.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VValue.h"
 #include "runtime/QzErrorReporting.h"
@@ -155,6 +159,40 @@ VError VComponentBridgeSQL::RunHookMethod() {
   const nexa::sWORD status =
       VDBLanguageContext::CallProjectMethod(target, method.Get(), 0, cells.GetCells(), nullptr, nullptr, 0, 0);
   return status == 0 && !context->IsAborting() ? nexa::VE_OK : MakeBridgeError(kBridgeErr_MethodFailed);
+}
+
+VError VComponentBridgeSQL::ControlRemoteSQLServer(IQzRemoteEngine* server, nexa::uBYTE action, bool* outRunning,
+                                                   nexa::sLONG* outPort) {
+  if (outRunning) *outRunning = false;
+  if (outPort) *outPort = 0;
+  if (!server) return nexa::MakeSQLSError(nexa::kSQLSErr_NoRemoteServer);
+  VError answered = nexa::VE_OK;
+  bool running = false;
+  nexa::sLONG port = 0;
+  const VError err = server->Request(
+      kQzRequest_SQLServerControl, [action](nexa::VStream* out) { out->PutByte(action); },
+      [&](nexa::VStream* in) {
+        answered = VError(in->GetLong8());
+        running = in->GetByte() != 0;
+        port = in->GetLong();
+      },
+      nullptr);
+  if (err != nexa::VE_OK) return err;
+  if (outRunning) *outRunning = running;
+  if (outPort) *outPort = port;
+  return answered;
+}
+
+VError VComponentBridgeSQL::StartRemoteSQLServer(IQzRemoteEngine* server, bool* outRunning, nexa::sLONG* outPort) {
+  return ControlRemoteSQLServer(server, 1, outRunning, outPort);
+}
+
+VError VComponentBridgeSQL::StopRemoteSQLServer(IQzRemoteEngine* server, bool* outRunning, nexa::sLONG* outPort) {
+  return ControlRemoteSQLServer(server, 0, outRunning, outPort);
+}
+
+VError VComponentBridgeSQL::GetRemoteSQLServerState(IQzRemoteEngine* server, bool& outRunning, nexa::sLONG& outPort) {
+  return ControlRemoteSQLServer(server, 2, &outRunning, &outPort);
 }
 
 VRefPtr<nexa::VRefCountable> VComponentBridgeSQL::RetainCoreObject() {

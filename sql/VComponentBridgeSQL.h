@@ -12,6 +12,7 @@
 #include "platform/components/sqls/ISQLApplication.h"
 
 class ICooperativeAction;
+class IQzRemoteEngine;
 class VMethodRequest;
 class VQzDatabase;
 
@@ -37,6 +38,16 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
   // of a component), run in the current language process with no parameter. 0 when there is no
   // such method; 'brdg' 1104 when its run fails, 1107 outside a language process (with or without one).
   nexa::VError RunHookMethod();
+  // On a client of an application server, the server's SQL server: started or stopped through the
+  // process's link to the application server, which stays reachable while its SQL server is not,
+  // and only for the server's designer and administrator (the link's login, proven by the
+  // password's digest: no password travels or is kept here). 'SQLS' 1009 without a link; the
+  // server's refusal ('QZRT' -9949) and its start or stop error otherwise. outRunning, outPort:
+  // the state the server answered (the port 0 when its SQL server does not run).
+  nexa::VError StartRemoteSQLServer(IQzRemoteEngine* server, bool* outRunning = nullptr, nexa::sLONG* outPort = nullptr);
+  nexa::VError StopRemoteSQLServer(IQzRemoteEngine* server, bool* outRunning = nullptr, nexa::sLONG* outPort = nullptr);
+  // Only asks; any logged-in user may.
+  nexa::VError GetRemoteSQLServerState(IQzRemoteEngine* server, bool& outRunning, nexa::sLONG& outPort);
   // What the application core hands out: its host database, retained; null when none is open.
   nexa::VRefPtr<nexa::VRefCountable> RetainCoreObject();
 
@@ -87,6 +98,9 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
  private:
   // The request by name run as ExecuteProjectMethod runs it; the result goes to the caller.
   std::unique_ptr<nexa::VValue> ExecuteProjectMethod(VMethodRequest& request, nexa::VError& outError);
+
+  nexa::VError ControlRemoteSQLServer(IQzRemoteEngine* server, nexa::uBYTE action, bool* outRunning,
+                                      nexa::sLONG* outPort);
 
   mutable std::mutex fMutex;
   VQzDatabase* fHost = nullptr;

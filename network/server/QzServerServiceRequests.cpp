@@ -29,6 +29,7 @@
 #include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzBase.h"
 #include "runtime/QzProcessAPI.h"
+#include "sql/SQLServerControl.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -221,6 +222,21 @@ void CancelShutdown(VQzRequestReply& request, VQzClientSession& session) {
   // Only those who may shut the server down may call it off.
   if (!IsAdministratorSession(session)) return request.SetReplyStatus(kQzReply_NotAllowed);
   if (VQzServer* server = request.GetServer()) server->GetShutdown().RequestCancel(listenAgain != 0);
+}
+
+// 97: the served database's SQL server, started or stopped for a client's administrator (its
+// clients cannot reach a stopped SQL server by its own protocol); anyone logged in may ask.
+void SQLServerControl(VQzRequestReply& request, VQzClientSession& session) {
+  const uBYTE action = request.GetRequestStream()->GetByte();
+  if (request.GetRequestStream()->GetLastError() != VE_OK || action > 2) return request.SetReplyStatus(kQzReply_Unknown);
+  if (action != 2 && !IsAdministratorSession(session)) return request.SetReplyStatus(kQzReply_NotAllowed);
+  VError err = VE_OK;
+  if (action == 1) err = StartApplicationSQLServer();
+  if (action == 0) err = StopApplicationSQLServer();
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutLong8(sLONG8(err));
+  request.GetReplyStream()->PutByte(IsApplicationSQLServerRunning() ? 1 : 0);
+  request.GetReplyStream()->PutLong(GetApplicationSQLServerPort());
 }
 
 // 74
@@ -437,6 +453,7 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
     case kQzRequest_GetBackupSettings: GetBackupSettings(request); return true;
     case kQzRequest_SetBackupSettings: SetBackupSettings(request, session); return true;
     case kQzRequest_CancelShutdown: CancelShutdown(request, session); return true;
+    case kQzRequest_SQLServerControl: SQLServerControl(request, session); return true;
     case kQzRequest_Reserved95:
       request.GetRequestStream()->GetLong();
       request.SetReplyStatus(0);

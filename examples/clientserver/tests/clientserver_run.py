@@ -179,6 +179,14 @@ def main():
             fail("the method marked to run on the server did not run there", methods.stdout + methods.stderr)
         if "greeting: This desktop holds 6 invoices for Ada" not in local.stdout:
             fail("the local run did not run the method itself", local.stdout)
+        # Stopping the SQL server: the local run's does not run; the client asks its server's,
+        # which refuses a user.
+        if "sql server: stop OK 0\n" not in local.stdout:
+            fail("the local run's SQL server stop", local.stdout)
+        refusal = re.search(r"sql server: stop OK 0, refused: .*", methods.stdout)
+        if not refusal or "designer and administrator" not in refusal.group(0):
+            fail("the client's stop of the server's SQL server was not refused", methods.stdout + methods.stderr)
+        print(refusal.group(0))
         query = re.search(r"query: \d+ records", local.stdout)
         if not query or query.group(0) not in methods.stdout:
             fail("the client's query did not find what the local one found", methods.stdout)
@@ -252,6 +260,12 @@ def main():
             fail("the desk was not told of the shutdown", desk_out)
         if "registered: desk(0)" not in caller_out:
             fail("Bruno did not see the desk registered", caller_out)
+        # The server's SQL server, stopped and started again by its administrator only.
+        for line in ("sql-server state: running", "sql-server stop: stopped", "sql-server start: running"):
+            if line not in admin_out:
+                fail("the administrator's SQL server line is missing: " + line, admin_out + admin_err)
+        if "sql-server stop: refused, the administrators only" not in caller_out:
+            fail("a user stopped the server's SQL server", caller_out)
         # The cancelled shutdown lets clients in again: this one's attempts wait until it does.
         again = client("Bruno", "keller", "after-cancel.txt")
         again_out, again_err = again.communicate(timeout=300)

@@ -1259,19 +1259,6 @@ TEST_F(PlainServer, SubrecordsOfALoadedRecordTravelBothWays) {
 
 namespace {
 
-// A client connection as the link of a resource store.
-class ClientLink : public IQzRemoteEngine {
- public:
-  explicit ClientLink(VQzRemoteClient& client) : fClient(client) {}
-  VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
-                 sWORD* outStatus) override {
-    return fClient.Request(id, write, read, outStatus);
-  }
-
- private:
-  VQzRemoteClient& fClient;
-};
-
 std::string ResourceText(CPseudoResClientServer& store, OsType type, sLONG id) {
   std::vector<uBYTE> data;
   if (store.GetResource(type, id, data) != 0) return "(none)";
@@ -1288,8 +1275,8 @@ TEST(ServerResources, AResourceChangedOnTheServerIsSeenByTheClient) {
   ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "design", error), 0)
       << error;
   ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "reader", error), 0) << error;
-  VRemoteResourceChannel designChannel(VRefPtr<IQzRemoteEngine>::Adopt(new ClientLink(administrator)).Get());
-  VRemoteResourceChannel readChannel(VRefPtr<IQzRemoteEngine>::Adopt(new ClientLink(bruno)).Get());
+  VRemoteResourceChannel designChannel(VRefPtr<IQzRemoteEngine>::Adopt(new RemoteClientLink(administrator)).Get());
+  VRemoteResourceChannel readChannel(VRefPtr<IQzRemoteEngine>::Adopt(new RemoteClientLink(bruno)).Get());
   auto design = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&designChannel));
   auto reader = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&readChannel));
   ASSERT_EQ(design->OpenClientServerStore(1, 0), 0);

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "database/IQzRemoteEngine.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/transport/QzClientGreeting.h"
+#include "network/transport/VQzRemoteClient.h"
 
 class ServerProcess {
  public:
@@ -32,8 +34,8 @@ class ServerProcess {
     if (fresh) fs::remove_all(fFolder, ec);
     fs::create_directories(fFolder);
     std::string structure = (fFolder / "Shop.QZB").string();
-    std::string build = std::string(QZ_BINARY_DIR "/bin/qzbuild '") + QZ_SOURCE_DIR "/examples/clientserver' '" +
-                        structure + "' >/dev/null 2>&1";
+    const std::string source = fSource.empty() ? std::string(QZ_SOURCE_DIR "/examples/clientserver") : fSource.string();
+    std::string build = std::string(QZ_BINARY_DIR "/bin/qzbuild '") + source + "' '" + structure + "' >/dev/null 2>&1";
     if (!fs::exists(structure) && std::system(build.c_str()) != 0) return false;
     int out[2];
     if (::pipe(out) != 0) return false;
@@ -114,6 +116,8 @@ class ServerProcess {
   // The folder stays for a later start on the same data (fresh = false).
   void KeepFolder() { fKeepFolder = true; }
 
+  // The source folder built in place of the Shop sample.
+  void SetSource(const std::filesystem::path& source) { fSource = source; }
   // "NAME=value" set for the server's process.
   void AddEnvironment(const std::string& assignment) { fEnvironment.push_back(assignment); }
   int GetPort() const { return fPort; }
@@ -126,6 +130,7 @@ class ServerProcess {
 
  private:
   std::filesystem::path fFolder;
+  std::filesystem::path fSource;
   pid_t fPid = 0;
   FILE* fOutput = nullptr;
   int fPort = 0;
@@ -133,6 +138,20 @@ class ServerProcess {
   std::string fLog;
   std::vector<std::string> fEnvironment;
   bool fKeepFolder = false;
+};
+
+// A client's connection as a process's link to the server (what remote table contexts and
+// resource stores send on).
+class RemoteClientLink final : public IQzRemoteEngine {
+ public:
+  explicit RemoteClientLink(VQzRemoteClient& client) : fClient(client) {}
+  nexa::VError Request(nexa::sWORD id, const std::function<void(nexa::VStream*)>& write,
+                       const std::function<void(nexa::VStream*)>& read, nexa::sWORD* outStatus) override {
+    return fClient.Request(id, write, read, outStatus);
+  }
+
+ private:
+  VQzRemoteClient& fClient;
 };
 
 // A plain connection that says what the test tells it to.

@@ -29,7 +29,12 @@
 #include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
+#include "database/IQzRemoteEngine.h"
+#include "platform/components/sqls/CSQLQzConnection.h"
+#include "platform/components/sqls/SQLSErrors.h"
 #include "security/VSecurityItem.h"
+#include "sql/SQLAdministrator.h"
+#include "sql/VComponentBridgeSQL.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -1202,4 +1207,92 @@ TEST(ServerQuit, AQuitAskedOnTheServerTellsItsClientsBeforeTheProgramQuits) {
   bruno.Close();
   EXPECT_EQ(server.WaitExited(), 0) << server.GetLog();
   EXPECT_NE(server.GetLog().find("qzserver: shutdown: quit"), std::string::npos) << server.GetLog();
+}
+
+// --- The server's SQL server, started and stopped by a client ------------------------------------
+
+namespace {
+
+// Whether the SQL server on the port lets the Administrator log in.
+bool SQLLoginSucceeds(sLONG port, const char* password) {
+  if (port <= 0) return false;
+  VError err = VE_OK;
+  VString message;
+  return nexa::SQLQzConnector::Connect("127.0.0.1", port, false, "", VString("Administrator"), VString(password), 5000,
+                                       err, message) != nullptr;
+}
+
+}  // namespace
+
+TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollows) {
+  // The Shop with an SQL server that does not start by itself, on a port of the system's choice.
+  const fs::path source = fs::absolute(fs::path("server-runs") / ("sql-source-" + std::to_string(::getpid())));
+  std::error_code ec;
+  fs::remove_all(source, ec);
+  fs::copy(QZ_SOURCE_DIR "/examples/clientserver", source, fs::copy_options::recursive);
+  fs::remove_all(source / "tests", ec);
+  const char* password = "sql-admin-pass";
+  {
+    std::ofstream settings(source / "settings.xml");
+    settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><sql>"
+             << "<publication launch_at_startup=\"false\" port_number=\"0\" ip_address=\"2130706433\"/>"
+             << "<access administrator_password_hash=\"" << MakeSQLPasswordHash(VString(password)).ToUTF8()
+             << "\"/></sql></preferences>\n";
+  }
+  ServerProcess server;
+  server.SetSource(source);
+  ASSERT_TRUE(server.Start("sqlcontrol", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient ada, administrator;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", ServerServicesDigest("lovelace"), "sql", error), 0) << error;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"),
+                               "sql", error),
+            0)
+      << error;
+  RemoteClientLink adaLink(ada), adminLink(administrator);
+  VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
+  const VError refused = MakeQZRTError(kQzReply_NotAllowed);
+  const VError notRunning = MakeSQLSError(nexa::kSQLSErr_ServerRunning);
+  struct Step {
+    const char* what;
+    RemoteClientLink* link;
+    int action;  // 1 start, 0 stop, 2 ask
+    VError error;
+    bool running;
+  } steps[] = {
+      {"anyone may ask", &adaLink, 2, VE_OK, false},
+      {"a user may not start it", &adaLink, 1, refused, false},
+      {"a stopped server is not stopped again", &adminLink, 0, notRunning, false},
+      {"the administrator starts it", &adminLink, 1, VE_OK, true},
+      {"a running server is not started again", &adminLink, 1, notRunning, true},
+      {"a user may not stop it", &adaLink, 0, refused, true},
+      {"the administrator stops it", &adminLink, 0, VE_OK, false},
+      {"and starts it again", &adminLink, 1, VE_OK, true},
+  };
+  for (const Step& step : steps) {
+    bool running = !step.running;
+    sLONG port = -1;
+    VError err = step.action == 1   ? bridge.StartRemoteSQLServer(step.link, &running, &port)
+                 : step.action == 0 ? bridge.StopRemoteSQLServer(step.link, &running, &port)
+                                    : bridge.GetRemoteSQLServerState(step.link, running, port);
+    EXPECT_EQ(err, step.error) << step.what;
+    if (err == refused) {
+      // A refusal answers nothing of the state: asked again.
+      EXPECT_EQ(bridge.GetRemoteSQLServerState(step.link, running, port), VE_OK) << step.what;
+    }
+    EXPECT_EQ(running, step.running) << step.what;
+    EXPECT_EQ(port > 0, step.running) << step.what;
+    // The state answered is the listener's: an outside client logs in exactly while it runs.
+    EXPECT_EQ(SQLLoginSucceeds(port, password), step.running) << step.what;
+  }
+  // Without a link to a server nothing is asked.
+  bool running = true;
+  sLONG port = -1;
+  EXPECT_EQ(bridge.StartRemoteSQLServer(nullptr, &running, &port), MakeSQLSError(nexa::kSQLSErr_NoRemoteServer));
+  EXPECT_FALSE(running);
+  EXPECT_EQ(port, 0);
+  ada.Close();
+  administrator.Close();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+  fs::remove_all(source, ec);
 }
