@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzLoginProof.h"
 #include "network/protocol/QzTransport.h"
@@ -142,6 +143,7 @@ VError VQzRemoteClient::Request(sWORD id, const std::function<void(VStream*)>& w
 
 bool VQzRemoteClient::LoadStructure() {
   if (fStructureLoaded) return true;
+  fTables.clear();
   VError err = Request(kQzEngine_Structure, nullptr, [this](VStream* in) {
     sLONG tables = in->GetLong();
     for (sLONG t = 0; t < tables && in->GetLastError() == VE_OK; ++t) {
@@ -205,9 +207,18 @@ std::string VQzRemoteClient::GetServerCertificatePem() const {
 
 void VQzRemoteClient::ExecuteServerMessageBox(VServerMessageBox* box) {
   fBoxes.emplace_back(box);
-  if (!fMessageHandler) return;
-  for (sLONG i = 0; i < box->GetCount(); ++i)
-    if (VValueBag* bag = box->GetMessage(i).GetBag()) fMessageHandler(bag);
+  for (sLONG i = 0; i < box->GetCount(); ++i) {
+    VValueBag* bag = box->GetMessage(i).GetBag();
+    if (!bag) continue;
+    // The server's structure changed: the tables and fields are read from it again when next
+    // looked up.
+    VString kind;
+    if (bag->GetString(VString("kind"), kind) && kind.ToUTF8() == kQzMessage_StructureChanged) {
+      fStructureLoaded = false;
+      fTables.clear();
+    }
+    if (fMessageHandler) fMessageHandler(bag);
+  }
 }
 
 bool VQzRemoteClient::OpenMessageConnection() {

@@ -32,6 +32,7 @@
 #include "database/IQzRemoteEngine.h"
 #include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/VSQLResult.h"
 #include "security/VSecurityItem.h"
 #include "sql/SQLAdministrator.h"
 #include "sql/VComponentBridgeSQL.h"
@@ -1269,6 +1270,7 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
       {"the administrator stops it", &adminLink, 0, VE_OK, false},
       {"and starts it again", &adminLink, 1, VE_OK, true},
   };
+  sLONG sqlPort = 0;
   for (const Step& step : steps) {
     bool running = !step.running;
     sLONG port = -1;
@@ -1284,7 +1286,31 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
     EXPECT_EQ(port > 0, step.running) << step.what;
     // The state answered is the listener's: an outside client logs in exactly while it runs.
     EXPECT_EQ(SQLLoginSucceeds(port, password), step.running) << step.what;
+    sqlPort = port;
   }
+  // A table an outside SQL client creates: a client that read the structure before finds it once
+  // the server tells it that the structure changed.
+  ASSERT_TRUE(ada.OpenMessageConnection());
+  EXPECT_EQ(ada.FindTable("Extra"), 0);
+  {
+    VError err = VE_OK;
+    VString message;
+    std::unique_ptr<CSQLQzConnection> sql = SQLQzConnector::Connect(
+        "127.0.0.1", sqlPort, false, "", VString("Administrator"), VString(password), 5000, err, message);
+    ASSERT_TRUE(sql) << message.ToUTF8();
+    VRefPtr<VSQLResult> result;
+    ASSERT_EQ(sql->Execute(VString("CREATE TABLE Extra (label VARCHAR(20))"), {}, result, message), VE_OK)
+        << message.ToUTF8();
+  }
+  EXPECT_EQ(ada.FindTable("Extra"), 0) << "not told yet: the structure read before";
+  sWORD status = -1;
+  VStructInfo change{4, {0, 0, 0, 0}};
+  administrator.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { change.WriteToStream(s); }, nullptr,
+                        &status);
+  EXPECT_EQ(status, 0);
+  for (int i = 0; i < 60 && MessagesOfKind(ada, kQzMessage_StructureChanged).empty(); ++i)
+    ASSERT_TRUE(ada.PollMessages(1000));
+  EXPECT_GT(ada.FindTable("Extra"), 0);
   // Without a link to a server nothing is asked.
   bool running = true;
   sLONG port = -1;
