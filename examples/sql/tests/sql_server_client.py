@@ -17,6 +17,10 @@ statements call see the client's user),
 then, with an onSqlAuthentication method, the method alone decides (its refusal is 'brdg' 1109)
 and the session runs as the user it makes current. No password reaches the service's output.
 
+Last, a process of the application (not its main task) logs in to the application's own SQL
+server on loopback, and statements there and in a block call a method that a component of the
+application shares.
+
 usage: sql_server_client.py QZBUILD QZDESKRUN SAMPLE_SOURCE
 """
 import json
@@ -258,6 +262,87 @@ def check_logins(qzbuild, qzdeskrun, source, work):
     print("outside clients log in as the structure's users, then as the authentication method decides")
 
 
+SELF_STARTUP = """// A process of the application logs in to the application's own SQL server; its statement calls
+// a method that a component shares, which the server runs in its bridge process.
+<>vSelf:=""
+$process:=New process("Self_login";0;"Self login")
+For ($i;1;1200)
+  If (<>vSelf="")
+    Delay process(Current process;6)
+  End if
+End for
+Alert("self: process "+String(Num($process>0))+", "+<>vSelf)
+Begin SQL
+  SELECT {FN Shared_twice(4) AS INT} INTO :vHere;
+End SQL
+Alert("here: twice 4 is "+String(vHere))
+"""
+
+SELF_LOGIN = """SQL login("IP:127.0.0.1:%(port)d";"Administrator";"%(password)s";*)
+$in:=OK
+Begin SQL
+  SELECT {FN Shared_twice(21) AS INT}, {FN Asker() AS TEXT} INTO :vTwice, :vAsker;
+End SQL
+SQL logout
+<>vSelf:="login "+String($in)+", twice 21 is "+String(vTwice)+", asked by "+vAsker
+"""
+
+
+def check_own_server(qzbuild, qzdeskrun, source, work):
+    """A process that is not the main task logs in to its own application's SQL server on
+    loopback, and a statement there and one of a block here call a method a component shares."""
+    component = os.path.join(work, "tools-source")
+    os.makedirs(os.path.join(component, "methods"))
+    with open(os.path.join(component, "structure.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<base name="Tools"><table name="Note">'
+                '<field name="text" type="10" limiting_length="20"/></table></base>\n')
+    with open(os.path.join(component, "methods", "Shared_twice.txt"), "w") as f:
+        f.write('//%attributes = {"shared":true,"publishedSql":true}\n$0:=$1*2\n')
+    app = os.path.join(work, "own")
+    shutil.copytree(source, app, ignore=shutil.ignore_patterns("tests"))
+    port = free_port()
+    password = "pw-" + os.urandom(8).hex()
+    with open(os.path.join(app, "settings.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'
+                '<publication launch_at_startup="true" port_number="%d" ip_address="2130706433" enable_ssl="false"/>'
+                '<access administrator_password_hash="%s"/></sql></preferences>\n'
+                % (port, password_hash_setting(password)))
+    with open(os.path.join(app, "database-methods", "onStartup.txt"), "w") as f:
+        f.write(SELF_STARTUP)
+    with open(os.path.join(app, "methods", "Self_login.txt"), "w") as f:
+        f.write(SELF_LOGIN % {"port": port, "password": password})
+    # A standalone application loads its components from the Components folder beside the
+    # program: an installation of its own, the program linked in with what lies beside it.
+    program = os.path.join(work, "own-program")
+    os.makedirs(os.path.join(program, "Components"))
+    installed = os.path.dirname(os.path.realpath(qzdeskrun))
+    try:
+        os.link(os.path.realpath(qzdeskrun), os.path.join(program, "qzdeskrun"))
+    except OSError:  # another file system
+        shutil.copy2(os.path.realpath(qzdeskrun), os.path.join(program, "qzdeskrun"))
+    for name in os.listdir(installed):
+        if not os.path.exists(os.path.join(program, name)):
+            os.symlink(os.path.join(installed, name), os.path.join(program, name))
+    built_folder = os.path.join(work, "own-built")
+    os.makedirs(os.path.join(built_folder, "Components"))
+    # The component where the application loads it from, and beside the structure, where qzbuild
+    # checks the application's statements against the methods it shares.
+    for src, target in ((component, os.path.join(program, "Components", "Tools.QZB")),
+                        (component, os.path.join(built_folder, "Components", "Tools.QZB")),
+                        (app, os.path.join(built_folder, "Own.QZB"))):
+        built = subprocess.run([qzbuild, src, target], capture_output=True, text=True)
+        if built.returncode != 0:
+            fail("qzbuild of " + src, built.stdout + built.stderr)
+    ran = subprocess.run([os.path.join(program, "qzdeskrun"), os.path.join(built_folder, "Own.QZB")],
+                         capture_output=True, text=True, timeout=300)
+    for line in ("self: process 1, login 1, twice 21 is 42, asked by Administrator (-24)", "here: twice 4 is 8"):
+        if line not in ran.stdout:
+            fail("the application on its own SQL server did not say: " + line, ran.stdout + ran.stderr)
+    if password in ran.stdout + ran.stderr:
+        fail("the password reached the output", ran.stdout + ran.stderr)
+    print("a process logged in to its own SQL server; statements called a component's shared method")
+
+
 def main():
     qzbuild, qzdeskrun, source = sys.argv[1:4]
     work = tempfile.mkdtemp(prefix="qzsql")
@@ -344,6 +429,7 @@ def main():
             fail("the next run does not see the clients' people", again.stdout + again.stderr)
         print("the SQL server served two outside clients; the next run sees their people")
         check_logins(qzbuild, qzdeskrun, source, work)
+        check_own_server(qzbuild, qzdeskrun, source, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
