@@ -97,7 +97,7 @@ bool NewLabelWorkRecord(bool keepPageData) {
   sWORD paper[4] = {0, 0, 0, 0}, page[4] = {0, 0, 0, 0};
   vuzorere::Handle current = VQzPrintManager::GetPrintRecord();
   if (vuzorere::IsPrintRecord(current)) {
-    gLwPageData = kept ? kept : DuplicatePrintRecord(*current);
+    gLwPageData = kept ? kept : vuzorere::PrNewRecordFrom(*current);
     for (int i = 0; i < 4; ++i) {
       paper[i] = vuzorere::PrReadWord(current, vuzorere::kPrPaperRect + size_t(2 * i));
       page[i] = vuzorere::PrReadWord(current, vuzorere::kPrPageRect + size_t(2 * i));

@@ -186,22 +186,12 @@ std::string GetUserDocumentsFolder() {
   return folder.empty() ? std::string("./Documents") : folder;
 }
 
-vuzorere::Handle DuplicatePrintRecord(const void* recordBytes) {
-  vuzorere::Handle copy = vuzorere::NewHandleClear(kPrintRecordSize);
-  if (copy && recordBytes) std::memcpy(*copy, recordBytes, kPrintRecordSize);
-  return copy;
-}
-
-void CopyPrintRecordData(vuzorere::Handle record, void* destination) {
-  if (IsRecord(record) && destination) std::memcpy(destination, *record, kPrintRecordSize);
-}
-
 void CopyPrintRecordBytes(const void* source, void* destination) {
   if (source && destination) std::memmove(destination, source, kPrintRecordSize);
 }
 
 void ReplacePrintRecord(const void* recordBytes, bool resetJob) {
-  vuzorere::Handle copy = DuplicatePrintRecord(recordBytes);
+  vuzorere::Handle copy = vuzorere::PrNewRecordFrom(recordBytes);
   if (!copy) return;
   if (gPrintRecord) vuzorere::DisposeHandle(gPrintRecord);
   gPrintRecord = copy;
@@ -213,7 +203,7 @@ void ReplacePrintRecord(const void* recordBytes, bool resetJob) {
 }
 
 void StorePrintRecordAndDropResource(vuzorere::Handle record, void* destination, sLONG resourceID) {
-  CopyPrintRecordData(record, destination);
+  vuzorere::PrCopyRecord(record, destination);
   if (resourceID == 0) return;
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   if (CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr)
@@ -221,14 +211,14 @@ void StorePrintRecordAndDropResource(vuzorere::Handle record, void* destination,
 }
 
 void StorePrintRecordAndEmptyHandle(vuzorere::Handle record, void* destination, vuzorere::Handle* slot) {
-  CopyPrintRecordData(record, destination);
+  vuzorere::PrCopyRecord(record, destination);
   if (slot && *slot) vuzorere::SetHandleSize(*slot, 0);
 }
 
 vuzorere::Handle NewPrintRecordFromBlock(sLONG length, const void* bytes) {
   // A block of another size is no print record: nothing is read past it.
   if (!bytes || length != sLONG(kPrintRecordSize)) return nullptr;
-  vuzorere::Handle record = DuplicatePrintRecord(bytes);
+  vuzorere::Handle record = vuzorere::PrNewRecordFrom(bytes);
   if (record) vuzorere::PrValidate(record);
   return record;
 }

@@ -194,9 +194,8 @@ bool GetCurrentPrinterName(nexa::VString& out);
 // Only a printer the back end has is accepted (at most 256 bytes).
 bool SetCurrentPrinterName(const nexa::VString& name);
 
-// Copies of the print record.
-vuzorere::Handle DuplicatePrintRecord(const void* recordBytes);
-void CopyPrintRecordData(vuzorere::Handle record, void* destination);
+// Copies of the print record (a record's own copies are the printing layer's PrNewRecordFrom and
+// PrCopyRecord).
 void CopyPrintRecordBytes(const void* source, void* destination);
 // The copy replaces the application's print record; with resetJob first and last page 0, one copy.
 void ReplacePrintRecord(const void* recordBytes, bool resetJob);

@@ -134,10 +134,7 @@ vz::MenuHandle Made(vz::MenuHandle menu) {
 }
 
 void AttachSubmenu(vz::MenuHandle menu, sLONG item, vz::MenuHandle submenu) {
-  if (!menu || !submenu) return;
-  vz::InsertMenu(submenu, -1);
-  vz::SetItemCmd(menu, item, vz::kHierMenuCmd);
-  vz::SetItemMark(menu, item, uBYTE(vz::GetMenuID(submenu)));
+  if (menu && submenu) vz::SetItemHierMenu(menu, item, submenu);
 }
 
 void InsertSubmenus(std::initializer_list<vz::MenuHandle> menus) {
@@ -703,10 +700,9 @@ void UpdateDatabaseSettingsItem() {
   vz::MenuHandle settings = Kept(kSettingsMenu);
   if (!design || !settings) return;
   const bool want = Env().IsDatabaseOpen() && Env().HasUserSettings();
-  const bool has = vz::GetItemCmd(design, item) == vz::kHierMenuCmd;
+  const bool has = vz::GetItemSubmenuID(design, item) != 0;
   if (want == has) return;
-  vz::SetItemCmd(design, item, want ? vz::kHierMenuCmd : 0);
-  vz::SetItemMark(design, item, want ? uBYTE(kSettingsMenu) : 0);
+  vz::SetItemSubmenuID(design, item, want ? kSettingsMenu : sWORD(0));
 }
 
 void DisableFindMenu() {

@@ -13,6 +13,7 @@ struct MenuItemRecord {
   bool enabled = true;
   bool separator = false;
   uint8_t mark = 0, cmd = 0, style = 0, modifiers = 0;
+  int16_t submenu = 0;  // the whole id of the submenu; its low byte is the mark
 };
 
 struct MenuRecord {
@@ -327,7 +328,12 @@ uint8_t GetField(MenuHandle menu, int32_t item, uint8_t MenuItemRecord::*field) 
 
 }  // namespace
 
-void SetItemMark(MenuHandle menu, int32_t item, uint8_t mark) { SetField(menu, item, &MenuItemRecord::mark, mark); }
+void SetItemMark(MenuHandle menu, int32_t item, uint8_t mark) {
+  if (MenuItemRecord* i = Item(menu, item)) {
+    i->mark = mark;
+    i->submenu = 0;  // a mark set alone names a submenu by itself
+  }
+}
 uint8_t GetItemMark(MenuHandle menu, int32_t item) { return GetField(menu, item, &MenuItemRecord::mark); }
 void SetItemCmd(MenuHandle menu, int32_t item, uint8_t cmd) { SetField(menu, item, &MenuItemRecord::cmd, cmd); }
 uint8_t GetItemCmd(MenuHandle menu, int32_t item) { return GetField(menu, item, &MenuItemRecord::cmd); }
@@ -337,6 +343,25 @@ void SetMenuItemModifiers(MenuHandle menu, int32_t item, uint8_t modifiers) {
   SetField(menu, item, &MenuItemRecord::modifiers, modifiers);
 }
 uint8_t GetMenuItemModifiers(MenuHandle menu, int32_t item) { return GetField(menu, item, &MenuItemRecord::modifiers); }
+void SetItemSubmenuID(MenuHandle menu, int32_t item, int16_t submenuID) {
+  if (MenuItemRecord* i = Item(menu, item)) {
+    i->cmd = submenuID ? kHierMenuCmd : 0;
+    i->mark = uint8_t(submenuID);
+    i->submenu = submenuID;
+  }
+}
+
+int16_t GetItemSubmenuID(MenuHandle menu, int32_t item) {
+  const MenuItemRecord* i = Item(menu, item);
+  if (!i || i->cmd != kHierMenuCmd) return 0;
+  return i->submenu ? i->submenu : int16_t(i->mark);
+}
+
+void SetItemHierMenu(MenuHandle menu, int32_t item, MenuHandle submenu) {
+  if (submenu) InsertMenu(submenu, -1);
+  SetItemSubmenuID(menu, item, submenu ? GetMenuID(submenu) : int16_t(0));
+}
+
 bool IsSeparatorItem(MenuHandle menu, int32_t item) {
   const MenuItemRecord* i = Item(menu, item);
   return i && i->separator;

@@ -84,5 +84,12 @@ uint8_t GetItemStyle(MenuHandle menu, int32_t item);
 void SetMenuItemModifiers(MenuHandle menu, int32_t item, uint8_t modifiers);
 uint8_t GetMenuItemModifiers(MenuHandle menu, int32_t item);
 bool IsSeparatorItem(MenuHandle menu, int32_t item);
+// Submenus: the item's command becomes kHierMenuCmd and the item names the submenu's whole id
+// (its mark, 8 bits, holds the low byte, as it did alone); 0 opens none (command and mark 0).
+void SetItemSubmenuID(MenuHandle menu, int32_t item, int16_t submenuID);
+// 0 when the item opens no submenu.
+int16_t GetItemSubmenuID(MenuHandle menu, int32_t item);
+// The submenu inserted as a hierarchical menu and opened by the item; null: the item opens none.
+void SetItemHierMenu(MenuHandle menu, int32_t item, MenuHandle submenu);
 
 }  // namespace vuzorere

@@ -36,5 +36,7 @@ std::string GetLastDebugMessage();
 // Numbered system settings, 0 for one never set. `set` stores the value and answers the old
 // one; otherwise the current value is answered.
 int32_t SystemSetting(int16_t number, bool set, int32_t value = 0);
+// 1 while legacy code opens or creates a resource file; kept, not acted on by this layer.
+constexpr int16_t kSettingOpeningResources = 107;
 
 }  // namespace vuzorere

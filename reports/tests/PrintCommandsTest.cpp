@@ -337,7 +337,7 @@ TEST_F(PrintCommands, PrintingWithoutKeptSettingsTakesTheFormsOwn) {
   auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
   CPseudoResContainer* container = database->GetPseudoResourceManager()->GetMainContainer();
   ASSERT_NE(container, nullptr);
-  vuzorere::Handle letter = DuplicatePrintRecord(*VQzPrintManager::GetPrintRecord());
+  vuzorere::Handle letter = vuzorere::PrNewRecordFrom(*VQzPrintManager::GetPrintRecord());
   QzPageSetup setup;
   setup.paperWidth = 612;
   setup.paperHeight = 792;

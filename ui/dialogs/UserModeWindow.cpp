@@ -47,8 +47,8 @@ void FillMenu(VMenu& shown, vz::MenuHandle menu, const VQzMenuBar& bar, std::uno
     }
     const VString title = LegacyText(vz::GetMenuItemText(menu, i));
     VMenuItem* item = nullptr;
-    vz::MenuHandle sub = vz::GetItemCmd(menu, i) == vz::kHierMenuCmd ? bar.GetMenuById(sWORD(vz::GetItemMark(menu, i)))
-                                                                      : nullptr;
+    const sWORD subID = vz::GetItemSubmenuID(menu, i);
+    vz::MenuHandle sub = subID ? bar.GetMenuById(subID) : nullptr;
     if (sub && !seen.count(sub)) {
       auto subMenu = VRefPtr<VMenu>::Adopt(new VMenu(title));
       FillMenu(*subMenu, sub, bar, seen);

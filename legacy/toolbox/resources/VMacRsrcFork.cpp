@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
@@ -47,9 +48,10 @@ sLONG ReadForkMap(const VForkReader& read, uLONG8 fileSize, VForkMap& out) {
   out.mapOffset = ForkGet32(header + 4);
   out.dataLength = ForkGet32(header + 8);
   out.mapLength = ForkGet32(header + 12);
-  // Every place the map names must lie in the file, and every list in the map.
+  // Every place the map names must lie in the file, and every list in the map. Data sharing the
+  // header's bytes would be overwritten by the next save's header.
   if (uLONG8(out.dataOffset) + out.dataLength > fileSize || uLONG8(out.mapOffset) + out.mapLength > fileSize ||
-      out.mapLength < 30)
+      out.mapLength < 30 || out.dataOffset < 16)
     return kMacResNotLoaded;
   uBYTE fields[12];
   if (!read(out.mapOffset + 16, fields, 12)) return kMacResNotLoaded;
@@ -96,6 +98,21 @@ sLONG ReadForkMap(const VForkReader& read, uLONG8 fileSize, VForkMap& out) {
       if (uLONG8(into.dataOffset) + 4 > out.dataLength) return kMacResNotLoaded;
     }
   }
+  // Each block lies whole in the data and apart from every other: two references sharing bytes
+  // would have a block rewritten in place over its neighbour's.
+  std::vector<std::pair<uLONG, uLONG8>> blocks;
+  blocks.reserve(ForkCountReferences(out));
+  for (const VForkType& type : out.types)
+    for (const VForkReference& reference : type.references) {
+      uBYTE length[4];
+      if (!read(uLONG8(out.dataOffset) + reference.dataOffset, length, 4)) return kMacResNotLoaded;
+      const uLONG8 end = uLONG8(reference.dataOffset) + 4 + ForkGet32(length);
+      if (end > out.dataLength) return kMacResNotLoaded;
+      blocks.emplace_back(reference.dataOffset, end);
+    }
+  std::sort(blocks.begin(), blocks.end());
+  for (size_t b = 1; b < blocks.size(); ++b)
+    if (blocks[b].first < blocks[b - 1].second) return kMacResNotLoaded;
   out.names.resize(out.mapLength - out.nameListOffset);
   if (!out.names.empty() && !read(uLONG8(out.mapOffset) + out.nameListOffset, out.names.data(), sLONG(out.names.size())))
     return kMacResNotLoaded;

@@ -11,7 +11,8 @@
 //             data area's start), 4 reserved bytes
 //   names     length-prefixed Mac texts, to the map's end
 // The map is read once, every offset and count checked against the map and the file before
-// anything is allocated for it; data are read when asked for.
+// anything is allocated for it, and every block's length against the data area and the other
+// blocks; data are read when asked for.
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,8 +79,9 @@ struct VForkMap {
 // Reads `size` bytes at `offset`; false for a short or failed read.
 using VForkReader = std::function<bool(uLONG8 offset, void* into, sLONG size)>;
 
-// 0, or 400 when the bytes are no resource fork: a short read, or an offset or count beyond
-// the map or the file.
+// 0, or 400 when the bytes are no resource fork: a short read, an offset or count beyond the
+// map or the file, data starting inside the header, or a block passing the data area or sharing
+// bytes with another.
 sLONG ReadForkMap(const VForkReader& read, uLONG8 fileSize, VForkMap& out);
 // Lays the map out as a save writes it (the type list at 28, the reference lists after the
 // type entries, the names last, the map after the data area) and answers its bytes, the header

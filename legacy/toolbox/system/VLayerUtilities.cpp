@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/vuzorere/MacMemory.h"
+#include "platform/vuzorere/MacSystem.h"
 #include "platform/vuzorere/Scrap.h"
 #include "platform/vuzorere/printing/PrintingManager.h"
 #include "platform/vuzorere/resources/ResourceManager.h"
@@ -31,13 +32,9 @@ void ReverseAt(uBYTE* bytes, size_t offset) {
 
 }  // namespace
 
-VHandle NewPrintRecord() { return vuzorere::NewHandleClear(kPrintRecordSize); }
+VHandle NewPrintRecord() { return vuzorere::PrNewRecordFrom(nullptr); }
 
-VHandle NewPrintRecordFrom(const void* bytes120) {
-  VHandle record = vuzorere::NewHandle(kPrintRecordSize);
-  if (record) std::memcpy(*record, bytes120, kPrintRecordSize);
-  return record;
-}
+VHandle NewPrintRecordFrom(const void* bytes120) { return vuzorere::PrNewRecordFrom(bytes120); }
 
 VHandle DuplicatePrintRecord(VHandle record) {
   VHandle copy = CopyHandle(record);
@@ -56,12 +53,12 @@ VHandle DuplicatePrintRecordIfAny(VHandle record) { return record ? DuplicatePri
 void DisposePrintHandle(VHandle* record) {
   VHandle taken = *record;
   *record = nullptr;
-  if (taken) vuzorere::DisposeHandle(taken);
+  if (!taken) return;
+  vuzorere::PrForgetRecord(taken);
+  vuzorere::DisposeHandle(taken);
 }
 
-void CopyPrintRecord(VHandle record, void* target120) {
-  if (vuzorere::IsPrintRecord(record)) std::memcpy(target120, *record, kPrintRecordSize);
-}
+void CopyPrintRecord(VHandle record, void* target120) { vuzorere::PrCopyRecord(record, target120); }
 
 void GetPrintRecordPageRect(VHandle record, VLayerRect* out) { ReadRect(record, vuzorere::kPrPageRect, out); }
 void GetPrintRecordPaperRect(VHandle record, VLayerRect* out) { ReadRect(record, vuzorere::kPrPaperRect, out); }
@@ -104,33 +101,55 @@ sLONG GetScrapData(VHandle handle, uLONG type) { return vuzorere::GetScrap(handl
 bool HasScrapData(uLONG type) { return vuzorere::GetScrap(nullptr, type) > 0; }
 
 sLONG SetItemSubmenu(vuzorere::MenuHandle menu, sLONG item, vuzorere::MenuHandle submenu) {
-  if (!submenu) {
-    vuzorere::SetItemCmd(menu, item, 0);
-    vuzorere::SetItemMark(menu, item, 0);
-    return 0;
-  }
-  const sWORD number = vuzorere::GetMenuID(submenu);
-  vuzorere::InsertMenu(submenu, -1);
-  return SetItemSubmenuNumber(menu, item, number);
+  vuzorere::SetItemHierMenu(menu, item, submenu);
+  return 0;
 }
 
 sLONG SetItemSubmenuNumber(vuzorere::MenuHandle menu, sLONG item, sWORD menuNumber) {
-  vuzorere::SetItemCmd(menu, item, vuzorere::kHierMenuCmd);
-  vuzorere::SetItemMark(menu, item, uBYTE(menuNumber));
+  vuzorere::SetItemSubmenuID(menu, item, menuNumber);
   return 0;
 }
 
 sLONG GetItemSubmenu(vuzorere::MenuHandle menu, sLONG item, sWORD* outNumber) {
-  *outNumber = vuzorere::GetItemCmd(menu, item) == vuzorere::kHierMenuCmd ? sWORD(vuzorere::GetItemMark(menu, item)) : 0;
+  *outNumber = vuzorere::GetItemSubmenuID(menu, item);
   return 0;
 }
 
 sWORD OpenResourcePart(const vuzorere::FSSpec& spec, sLONG permission) {
-  sWORD refNum = vuzorere::FSpOpenResFile(spec, int8_t(permission));
+  const auto open = [permission](const vuzorere::FSSpec& of) {
+    const int32_t before = vuzorere::SystemSetting(vuzorere::kSettingOpeningResources, true, 1);
+    const sWORD refNum = vuzorere::FSpOpenResFile(of, int8_t(permission));
+    vuzorere::SystemSetting(vuzorere::kSettingOpeningResources, true, before);
+    return refNum;
+  };
+  sWORD refNum = open(spec);
   if (refNum != -1) return refNum;
   vuzorere::FSSpec part = spec;
   ReplaceExtension(part.name, reinterpret_cast<const uBYTE*>("RSR"));
-  return vuzorere::FSpOpenResFile(part, int8_t(permission));
+  return open(part);
+}
+
+sLONG DrawTextAt(const void* text, sLONG count, sWORD x, sWORD y) {
+  vuzorere::MoveTo(x, y);
+  vuzorere::DrawText(text, 0, sWORD(std::clamp<sLONG>(count, 0, 0x7FFF)));
+  return 0;
+}
+
+sLONG DrawPictureChecked(VHandle picture, vuzorere::GrafPtr port, sWORD a, sWORD b, sLONG mode) {
+  if (mode != -1 && mode != -2) return -2500;
+  return vuzorere::DrawPictureAt(picture, port, a, b);
+}
+
+void GetRegionBounds(const vuzorere::GrafPort* port, VLayerRect* out) {
+  if (!port || !out) return;
+  const vuzorere::QDRect bounds = vuzorere::GetRgnBounds(port->visRgn);
+  *out = VLayerRect{bounds.top, bounds.left, bounds.bottom, bounds.right};
+}
+
+void GetClipRegionBounds(const vuzorere::GrafPort* port, VLayerRect* out) {
+  if (!port || !out) return;
+  const vuzorere::QDRect bounds = vuzorere::GetRgnBounds(port->clipRgn);
+  *out = VLayerRect{bounds.top, bounds.left, bounds.bottom, bounds.right};
 }
 
 sLONG CountChainedHandles(VHandle handle, sLONG* outCount) {

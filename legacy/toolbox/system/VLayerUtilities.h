@@ -5,6 +5,7 @@
 #include "legacy/toolbox/core/OldTypes.h"
 #include "platform/vuzorere/LegacyMenus.h"
 #include "platform/vuzorere/MacFiles.h"
+#include "platform/vuzorere/Ports.h"
 
 namespace oldbox {
 
@@ -21,7 +22,8 @@ VHandle DuplicatePrintRecord(VHandle record);
 // A copy; the record given is the one made consistent.
 VHandle DuplicatePrintRecordChecked(VHandle record);
 VHandle DuplicatePrintRecordIfAny(VHandle record);
-// Takes the handle out of the variable (null after) and disposes of it.
+// Takes the handle out of the variable (null after); the printing layer lets go of it, then it
+// is disposed of.
 void DisposePrintHandle(VHandle* record);
 void CopyPrintRecord(VHandle record, void* target120);
 // All zero for a null handle.
@@ -50,6 +52,15 @@ sLONG GetItemSubmenu(vuzorere::MenuHandle menu, sLONG item, sWORD* outNumber);
 // The file's resources, else those beside it under its name with the extension ".RSR": the
 // layer's reference number, -1 when neither opens.
 sWORD OpenResourcePart(const vuzorere::FSSpec& spec, sLONG permission);
+
+// `count` bytes of the text drawn at (x, y) in the current port; 0.
+sLONG DrawTextAt(const void* text, sLONG count, sWORD x, sWORD y);
+// The picture drawn in the port at (a, b) for the modes -1 and -2 (the layer's answer); -2500
+// for any other mode.
+sLONG DrawPictureChecked(VHandle picture, vuzorere::GrafPtr port, sWORD a, sWORD b, sLONG mode);
+// The bounds of the port's visible region and of its clip region; nothing without both.
+void GetRegionBounds(const vuzorere::GrafPort* port, VLayerRect* out);
+void GetClipRegionBounds(const vuzorere::GrafPort* port, VLayerRect* out);
 
 // Chains of handles whose blocks start with the next handle (0 ends the chain).
 sLONG CountChainedHandles(VHandle handle, sLONG* outCount);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -6,7 +7,9 @@
 #include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/files/VFolder.h"
 #include "legacy/toolbox/system/VLayerUtilities.h"
+#include "platform/vuzorere/MacSystem.h"
 #include "platform/vuzorere/Scrap.h"
+#include "platform/vuzorere/quickdraw/QDPicture.h"
 #include "platform/vuzorere/printing/PrintingManager.h"
 #include "platform/vuzorere/resources/ResourceManager.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
@@ -143,6 +146,78 @@ TEST_F(LayerUtilitiesTest, PrintRecordsAreCopiedReadAndGiveTheirIdleProcedureBac
   DisposePrintHandle(&record);
 }
 
+TEST_F(LayerUtilitiesTest, ADisposedPrintRecordIsForgottenByThePrintingLayer) {
+  VHandle record = NewPrintRecord(), replacement = NewPrintRecord();
+  ASSERT_TRUE(vuzorere::PrSetRecordOptionHandle(record, vuzorere::kPrOptionReplaceRecord, replacement));
+  ASSERT_EQ(vuzorere::PrGetReplacementRecord(), replacement);
+  DisposePrintHandle(&record);  // another record: the replacement stays
+  EXPECT_EQ(vuzorere::PrGetReplacementRecord(), replacement);
+  DisposePrintHandle(&replacement);
+  EXPECT_EQ(replacement, nullptr);
+  EXPECT_EQ(vuzorere::PrGetReplacementRecord(), nullptr) << "the layer kept a disposed record";
+}
+
+TEST_F(LayerUtilitiesTest, TextAndPicturesAreDrawnInTheCurrentPort) {
+  vuzorere::GrafPort port;
+  port.portRect = vuzorere::QDRect{0, 0, 100, 200};
+  vuzorere::OpenPort(&port);
+  VLayerRect bounds;
+  GetRegionBounds(&port, &bounds);
+  EXPECT_EQ(std::vector<sWORD>({bounds.top, bounds.left, bounds.bottom, bounds.right}), std::vector<sWORD>({0, 0, 100, 200}));
+  GetClipRegionBounds(&port, &bounds);
+  EXPECT_EQ(bounds.bottom, 32767);
+  vuzorere::ClipRect(vuzorere::QDRect{5, 6, 50, 60});
+  GetClipRegionBounds(&port, &bounds);
+  EXPECT_EQ(std::vector<sWORD>({bounds.top, bounds.left, bounds.bottom, bounds.right}), std::vector<sWORD>({5, 6, 50, 60}));
+  VLayerRect untouched{1, 2, 3, 4};
+  GetRegionBounds(nullptr, &untouched);
+  EXPECT_EQ(untouched.right, 4);
+
+  // Four of the five Mac Roman bytes, drawn at the point.
+  port.port.OpenPicture(vuzorere::QDRect{0, 0, 100, 200});
+  EXPECT_EQ(DrawTextAt("Caf\x8E!", 4, 10, 20), 0);
+  std::unique_ptr<vuzorere::QDPicture> text = port.port.ClosePicture();
+  ASSERT_EQ(text->ops.size(), 1u);
+  EXPECT_EQ(text->ops[0].text, "Caf\xC3\xA9");
+  ASSERT_EQ(text->ops[0].points.size(), 1u);
+  EXPECT_EQ(text->ops[0].points[0], (vuzorere::QDPoint{20, 10}));
+
+  // A picture of one framed rectangle, in the layer's stored form.
+  vuzorere::QDPort recorder;
+  recorder.OpenPicture(vuzorere::QDRect{0, 0, 10, 10});
+  recorder.FrameRect(vuzorere::QDRect{0, 0, 10, 10});
+  const std::vector<uint8_t> stored = recorder.ClosePicture()->Serialize();
+  VHandle picture = vuzorere::NewHandle(vuzorere::Size(stored.size()));
+  std::memcpy(*picture, stored.data(), stored.size());
+  VHandle garbage = vuzorere::NewHandleClear(4);
+  const struct {
+    VHandle picture;
+    sLONG mode, result;
+    bool drawn;
+  } cases[] = {{picture, -1, 0, true}, {picture, -2, 0, true}, {picture, 0, -2500, false},
+               {picture, 1, -2500, false}, {picture, -3, -2500, false}, {garbage, -1, -50, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    port.port.OpenPicture(vuzorere::QDRect{0, 0, 100, 200});
+    EXPECT_EQ(DrawPictureChecked(c.picture, &port, 30, 40, c.mode), c.result);
+    std::unique_ptr<vuzorere::QDPicture> drawn = port.port.ClosePicture();
+    ASSERT_EQ(drawn->ops.size(), c.drawn ? 1u : 0u);
+    if (c.drawn) {
+      EXPECT_EQ(drawn->ops[0].rect, (vuzorere::QDRect{40, 30, 50, 40}));
+    }
+  }
+  EXPECT_EQ(DrawPictureChecked(picture, nullptr, 0, 0, -1), -50);
+  vuzorere::DisposeHandle(picture);
+  vuzorere::DisposeHandle(garbage);
+
+  vuzorere::ClosePort(&port);
+  vuzorere::GrafPtr current = &port;
+  vuzorere::GetPort(&current);
+  EXPECT_EQ(current, nullptr);
+  EXPECT_EQ(port.visRgn, nullptr);
+  EXPECT_EQ(DrawTextAt("x", 1, 0, 0), 0);  // no port: nothing drawn
+}
+
 TEST_F(LayerUtilitiesTest, APageSetupTurnsFieldByField) {
   uBYTE record[66];
   for (int i = 0; i < 66; ++i) record[i] = uBYTE(i);
@@ -187,6 +262,26 @@ TEST_F(LayerUtilitiesTest, TheClipboardAndSubmenusGoThroughTheLayer) {
   EXPECT_EQ(SetItemSubmenu(menu, 2, nullptr), 0);
   EXPECT_EQ(GetItemSubmenu(menu, 2, &number), 0);
   EXPECT_EQ(number, 0);
+  EXPECT_EQ(vuzorere::GetItemCmd(menu, 2), 0);
+  // Menu numbers stay whole past 8 bits; the mark keeps the low byte, and a mark set alone on an
+  // item opening a submenu still names it.
+  for (const sWORD whole : {sWORD(255), sWORD(256), sWORD(1400), sWORD(-2)}) {
+    SCOPED_TRACE(whole);
+    EXPECT_EQ(SetItemSubmenuNumber(menu, 1, whole), 0);
+    EXPECT_EQ(GetItemSubmenu(menu, 1, &number), 0);
+    EXPECT_EQ(number, whole);
+    EXPECT_EQ(vuzorere::GetItemCmd(menu, 1), vuzorere::kHierMenuCmd);
+    EXPECT_EQ(vuzorere::GetItemMark(menu, 1), uBYTE(whole));
+  }
+  vuzorere::SetItemMark(menu, 1, 77);
+  EXPECT_EQ(GetItemSubmenu(menu, 1, &number), 0);
+  EXPECT_EQ(number, 77);
+  vuzorere::MenuHandle wide = vuzorere::NewMenu(1400, "Wide");
+  EXPECT_EQ(SetItemSubmenu(menu, 1, wide), 0);
+  EXPECT_EQ(GetItemSubmenu(menu, 1, &number), 0);
+  EXPECT_EQ(vuzorere::GetMenuHandle(number), wide);
+  vuzorere::DeleteMenu(1400);
+  vuzorere::DisposeMenu(wide);
   vuzorere::DeleteMenu(42);
   vuzorere::InstallMenuList(nullptr);
   vuzorere::DisposeHandle(bar);
@@ -223,9 +318,12 @@ TEST_F(LayerUtilitiesTest, FileRecordsNameTheirFolderByIdAndOpenTheResourcePart)
   VText full;
   fromSpec.GetFullPath(full);
   EXPECT_EQ(PathTextToUtf8(full), folder / "data.bin");
-  // data.bin has no resources of its own: those of data.RSR open.
+  // data.bin has no resources of its own: those of data.RSR open. The layer's setting for
+  // opening resources is put back as it was.
+  vuzorere::SystemSetting(vuzorere::kSettingOpeningResources, true, 5);
   const sWORD refNum = OpenResourcePart(spec, 3);
   ASSERT_NE(refNum, -1);
+  EXPECT_EQ(vuzorere::SystemSetting(vuzorere::kSettingOpeningResources, true, 0), 5);
   vuzorere::CloseResFile(refNum);
   vuzorere::FSSpec unknown;
   unknown.parID = 999999;

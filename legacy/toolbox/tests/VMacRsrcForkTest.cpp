@@ -201,6 +201,15 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   std::ofstream(path, std::ios::binary) << shared;
   auto overlapping = ForkOpen(path);
   EXPECT_FALSE(overlapping->IsLoaded());
+
+  // An empty map whose data would start in the header: the first block added would lie under
+  // the header the save writes.
+  manager.CreateResFile(Utf8ToPathText(folder / "header.rsrc"), false);
+  std::string inHeader = ForkBytes(folder / "header.rsrc");
+  for (size_t at : {size_t(0), size_t(256)}) inHeader.replace(at, 4, std::string("\0\0\0\x08", 4));
+  std::ofstream(folder / "header.rsrc", std::ios::binary) << inHeader;
+  auto header = ForkOpen(folder / "header.rsrc");
+  EXPECT_FALSE(header->IsLoaded());
 }
 
 TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
@@ -346,7 +355,62 @@ TEST_F(VMacRsrcForkTest, AMapWhoseBlockLiesPastTheDataDoesNotLoad) {
     bytes[reference + 7] = char(offset);
     std::ofstream(path, std::ios::binary) << bytes;
     auto fork = ForkOpen(path);
-    EXPECT_EQ(fork->IsLoaded(), offset + 4 <= 8);
+    // From 4 on, the length read there ("abcd") or the block's start already passes the data.
+    EXPECT_EQ(fork->IsLoaded(), offset == 0);
+  }
+}
+
+TEST_F(VMacRsrcForkTest, BlocksSharedOverlappingOrPastTheDataDoNotLoad) {
+  // Two TEXT references, ids 1 and 2, to the one block "first!"; an unnamed "second" follows it.
+  const std::string stored = ReadToolboxFixture("shared_block.rsrc");
+  ASSERT_EQ(stored.size(), 338u);
+  const uLONG dataOffset = ForkBE32(stored, 0);
+  const uLONG mapOffset = ForkBE32(stored, 4);
+  const size_t secondReference = mapOffset + ForkBE16(stored, mapOffset + 24) + 2 + 8 + 12;
+  ASSERT_EQ(ForkBE16(stored, secondReference), 2);
+  const struct {
+    const char* what;
+    uLONG secondAt;      // the second reference's block
+    uLONG firstLength;   // the lengths stored in the two blocks
+    uLONG secondLength;
+    bool loads;
+  } cases[] = {
+      {"two references to one block, as stored", 0, 6, 6, false},
+      {"each its own block", 10, 6, 6, true},
+      {"a gap between them", 10, 5, 6, true},
+      {"the first running into the second", 10, 7, 6, false},
+      {"the second running past the data", 10, 6, 7, false},
+  };
+  ForkTestFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = stored;
+    bytes[secondReference + 5] = char(c.secondAt >> 16);
+    bytes[secondReference + 6] = char(c.secondAt >> 8);
+    bytes[secondReference + 7] = char(c.secondAt);
+    bytes[dataOffset + 3] = char(c.firstLength);
+    bytes[dataOffset + 13] = char(c.secondLength);
+    const std::string path = folder / "blocks.rsrc";
+    std::ofstream(path, std::ios::binary) << bytes;
+    {
+      auto fork = ForkOpen(path);
+      ASSERT_EQ(fork->IsLoaded(), c.loads);
+      if (c.loads) {
+        for (const auto& [id, text] : {std::pair<sWORD, std::string>{1, std::string("first!", c.firstLength)}, {2, "second"}}) {
+          VHandle handle = nullptr;
+          ASSERT_EQ(fork->GetResource(kText, id, &handle), 0);
+          EXPECT_EQ(std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))), text);
+        }
+        continue;
+      }
+    }
+    // The manager refuses it as it refuses any damaged map.
+    VMacResMgr& manager = VMacResMgr::Get();
+    const sWORD number = manager.OpenResFile(Utf8ToPathText(path), 3);
+    EXPECT_EQ(manager.ResError(), kMacResNotLoaded);
+    EXPECT_EQ(manager.MapError(), -199);
+    EXPECT_EQ(manager.Get1Resource(kText, 1), nullptr);
+    manager.CloseResFile(number);
   }
 }
 

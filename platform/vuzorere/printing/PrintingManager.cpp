@@ -189,6 +189,16 @@ void PrWriteWord(Handle record, size_t offset, sWORD value) { std::memcpy(*recor
 
 bool IsPrintRecord(Handle record) { return record && *record && GetHandleSize(record) >= kPrintRecordSize; }
 
+Handle PrNewRecordFrom(const void* bytes) {
+  Handle record = NewHandleClear(kPrintRecordSize);
+  if (record && bytes) std::memcpy(*record, bytes, kPrintRecordSize);
+  return record;
+}
+
+void PrCopyRecord(Handle record, void* destination) {
+  if (IsPrintRecord(record) && destination) std::memcpy(destination, *record, kPrintRecordSize);
+}
+
 bool IsPrOutputFormat(sLONG code) {
   switch (code) {
     case 0: case 1: case 2: case 3: case 6: case 7: case 14: return true;
@@ -443,6 +453,10 @@ bool PrSetRecordOptionHandle(Handle record, sLONG option, Handle value) {
 }
 
 Handle PrGetReplacementRecord() { return PrmGlobals().replacement; }
+
+void PrForgetRecord(Handle record) {
+  if (record && PrmGlobals().replacement == record) PrmGlobals().replacement = nullptr;
+}
 
 sLONG PrSetLayerOption(sLONG, sLONG option, sLONG value) {
   sLONG& slot = PrmGlobals().layerOptions[option];

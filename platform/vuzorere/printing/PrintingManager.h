@@ -52,6 +52,10 @@ constexpr size_t kPrFirstPage = 62, kPrLastPage = 64, kPrCopies = 66, kPrIdlePro
 nexa::sWORD PrReadWord(Handle record, size_t offset);
 void PrWriteWord(Handle record, size_t offset, nexa::sWORD value);
 bool IsPrintRecord(Handle record);
+// A new record holding a copy of 120 bytes (all zero without them); null when memory runs out.
+Handle PrNewRecordFrom(const void* bytes);
+// The record's 120 bytes copied out; nothing for no record or no destination.
+void PrCopyRecord(Handle record, void* destination);
 
 // What the virtual printer writes: the codes of the PDF printer's automatic saving.
 // kNowhere: the document is made and thrown away (an output the printer cannot write).
@@ -137,6 +141,9 @@ bool PrSetRecordOptionText(Handle record, nexa::sLONG option, const std::string&
 bool PrSetRecordOptionHandle(Handle record, nexa::sLONG option, Handle value);
 // The record a plug-in put in place of the current one (option 10000), null when none.
 Handle PrGetReplacementRecord();
+// Before a print record is disposed of: the layer lets go of what it holds of it (as the
+// replacement record, it is forgotten).
+void PrForgetRecord(Handle record);
 // Layer options: 61 the standard dialogs' own patches, 155 the start-up printing method, 1002
 // the page setup's validation; the flag: a print job is under way. Both answer the old value.
 nexa::sLONG PrSetLayerOption(nexa::sLONG selector, nexa::sLONG option, nexa::sLONG value);
