@@ -116,6 +116,10 @@ std::string ReadToolboxTestFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void WriteToolboxTestFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 std::string WriteThroughHandleStream(sWORD from, sWORD to, const std::function<void(VStream&)>& write) {
   VHandle handle = VMemoryMgr::Get()->NewEmptyHandle();
   {

@@ -73,12 +73,16 @@ class ToolboxTestFolder {
   ToolboxTestFolder(const ToolboxTestFolder&) = delete;
   ToolboxTestFolder& operator=(const ToolboxTestFolder&) = delete;
   std::string operator/(const std::string& name) const { return fPath + name; }
+  // Ends with '/'.
+  const std::string& Path() const { return fPath; }
 
  private:
   std::string fPath;
 };
 // A file's bytes (empty when it cannot be read).
 std::string ReadToolboxTestFile(const std::string& path);
+// The file made or replaced with the bytes.
+void WriteToolboxTestFile(const std::string& path, const std::string& bytes);
 
 // The bytes of a file of tests/data.
 std::string ReadToolboxFixture(const char* name);

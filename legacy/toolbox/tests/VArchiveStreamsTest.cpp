@@ -25,32 +25,6 @@ using namespace oldbox;
 namespace {
 
 
-class LayersTestFolder {
- public:
-  LayersTestFolder() {
-    std::string pattern = ::testing::TempDir() + "qzlayersXXXXXX";
-    fPath = mkdtemp(pattern.data());
-    fPath += '/';
-  }
-  ~LayersTestFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return fPath + name; }
-  const std::string& Path() const { return fPath; }
-
- private:
-  std::string fPath;
-};
-
-std::string LayersRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void LayersWriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string LayersPattern(size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   unsigned x = seed;
@@ -212,7 +186,7 @@ TEST_F(VArchiveStreamsTest, DigestsAreThoseOfRfc1321) {
 }
 
 TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   const std::string data = LayersPattern(2500, 1);
   {
     VFile first(Utf8ToPathText(folder / "X.arc"));
@@ -222,13 +196,13 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
     EXPECT_EQ(cutter.CloseWriting(true), kStreamOK);
     EXPECT_EQ(PathTextToUtf8(cutter.GetFirstSegmentPath()), folder / "X.part001.arc");
   }
-  const std::string one = LayersRead(folder / "X.part001.arc");
+  const std::string one = ReadToolboxTestFile(folder / "X.part001.arc");
   EXPECT_EQ(one.size(), 1000u);
-  EXPECT_EQ(LayersRead(folder / "X.part002.arc").size(), 1000u);
-  EXPECT_EQ(LayersRead(folder / "X.part003.arc").size(), 536u);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "X.part002.arc").size(), 1000u);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "X.part003.arc").size(), 536u);
   EXPECT_EQ(LayersLE32(one, 0), VFileStreamCutter::kTag);
   EXPECT_EQ(LayersLE32(one, 8), 1u);
-  EXPECT_EQ(LayersLE32(LayersRead(folder / "X.part003.arc"), 8), 3u);
+  EXPECT_EQ(LayersLE32(ReadToolboxTestFile(folder / "X.part003.arc"), 8), 3u);
   EXPECT_EQ(access((folder / "X.arc").c_str(), F_OK), -1);
 
   for (const char* name : {"X.part001.arc", "X.PART001.arc"}) {
@@ -251,7 +225,7 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
     cutter.PutData(data.data(), 1500);
     cutter.CloseWriting(true);
   }
-  const std::string mine = LayersRead(folder / "X.part002.arc");
+  const std::string mine = ReadToolboxTestFile(folder / "X.part002.arc");
   rename((folder / "Y.part002.arc").c_str(), (folder / "X.part002.arc").c_str());
   {
     VFile first(Utf8ToPathText(folder / "X.PART001.arc"));
@@ -277,7 +251,7 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
 }
 
 TEST_F(VArchiveStreamsTest, ASegmentFilledExactlyAndAPassThatResumes) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   VFile first(Utf8ToPathText(folder / "Z.bin"));
   VFileStreamCutter cutter(&first, 1000);
   ASSERT_EQ(cutter.OpenWriting(), kStreamOK);
@@ -287,8 +261,8 @@ TEST_F(VArchiveStreamsTest, ASegmentFilledExactlyAndAPassThatResumes) {
   ASSERT_EQ(cutter.OpenWriting(), kStreamOK);  // goes on in the same segment
   cutter.PutData(data.data() + 500, 488);
   EXPECT_EQ(cutter.CloseWriting(true), kStreamOK);
-  EXPECT_EQ(LayersRead(folder / "Z.part001.bin").size(), 1000u);
-  EXPECT_EQ(LayersRead(folder / "Z.part002.bin").size(), 0u);  // made, still empty
+  EXPECT_EQ(ReadToolboxTestFile(folder / "Z.part001.bin").size(), 1000u);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "Z.part002.bin").size(), 0u);  // made, still empty
   VFile again(Utf8ToPathText(folder / "Z.part001.bin"));
   VFileStreamCutter reader(&again, 0);
   ASSERT_EQ(reader.OpenReading(), kStreamOK);
@@ -476,16 +450,16 @@ sWORD ArchiveExtract(const std::string& archive, const std::string& destination,
 }  // namespace
 
 TEST_F(VArchiveStreamsTest, AnArchiveNamesItsEntriesAndUnpacksThem) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   mkdir((folder / "A").c_str(), 0777);
   mkdir((folder / "A/Folder").c_str(), 0777);
   mkdir((folder / "A/Folder/sub").c_str(), 0777);
   mkdir((folder / "B").c_str(), 0777);
   const std::string x = LayersPattern(150000, 10);
-  LayersWriteFile(folder / "A/Folder/sub/x.txt", x);
-  LayersWriteFile(folder / "A/Folder/.DS_Store", "finder");
-  LayersWriteFile(folder / "A/Folder/empty", "");
-  LayersWriteFile(folder / "B/y.txt", "why");
+  WriteToolboxTestFile(folder / "A/Folder/sub/x.txt", x);
+  WriteToolboxTestFile(folder / "A/Folder/.DS_Store", "finder");
+  WriteToolboxTestFile(folder / "A/Folder/empty", "");
+  WriteToolboxTestFile(folder / "B/y.txt", "why");
   bool written = false;
   VFile::WriteTypeAndCreator(folder / "B/y.txt", MakeFourCharCode('T', 'E', 'X', 'T'),
                              MakeFourCharCode('t', 't', 'x', 't'), &written);
@@ -506,18 +480,18 @@ TEST_F(VArchiveStreamsTest, AnArchiveNamesItsEntriesAndUnpacksThem) {
   EXPECT_EQ(archive, folder / "out/pack.part001.arc");
 
   // One flipped byte in the second segment is repaired.
-  std::string second = LayersRead(folder / "out/pack.part002.arc");
+  std::string second = ReadToolboxTestFile(folder / "out/pack.part002.arc");
   ASSERT_GT(second.size(), 5000u);
   second[4000] ^= 0x08;
-  LayersWriteFile(folder / "out/pack.part002.arc", second);
+  WriteToolboxTestFile(folder / "out/pack.part002.arc", second);
 
   VFileFolderUnStream reader;
   EXPECT_EQ(ArchiveExtract(archive, folder / "dest", reader), kStreamOK);
   std::vector<std::string> names = reader.GetEntryNames();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"./Folder/empty", "./Folder/sub/x.txt", "./y.txt"}));
-  EXPECT_EQ(LayersRead(folder / "dest/Folder/sub/x.txt"), x);
-  EXPECT_EQ(LayersRead(folder / "dest/y.txt"), "why");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/Folder/sub/x.txt"), x);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/y.txt"), "why");
   EXPECT_EQ(access((folder / "dest/Folder/empty").c_str(), F_OK), 0);
   EXPECT_EQ(access((folder / "dest/Folder/.DS_Store").c_str(), F_OK), -1);
   uLONG type = 0;
@@ -537,11 +511,11 @@ TEST_F(VArchiveStreamsTest, AnArchiveNamesItsEntriesAndUnpacksThem) {
 // A folder named through "./", ".." or a link keeps its own name in front of every entry: files
 // of two subfolders with one name must not come out as one entry each named "./x.txt".
 TEST_F(VArchiveStreamsTest, AFolderGivenByAnyPathKeepsItsEntriesApart) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   mkdir((folder / "tree").c_str(), 0777);
   mkdir((folder / "tree/sub").c_str(), 0777);
-  LayersWriteFile(folder / "tree/x.txt", "top");
-  LayersWriteFile(folder / "tree/sub/x.txt", "below");
+  WriteToolboxTestFile(folder / "tree/x.txt", "top");
+  WriteToolboxTestFile(folder / "tree/sub/x.txt", "below");
   ASSERT_EQ(symlink("tree", (folder / "link").c_str()), 0);
   for (const std::string& given : {folder / "tree/./", folder / "tree/sub/../", folder / "link"}) {
     SCOPED_TRACE(given);
@@ -555,13 +529,13 @@ TEST_F(VArchiveStreamsTest, AFolderGivenByAnyPathKeepsItsEntriesApart) {
     std::vector<std::string> names = reader.GetEntryNames();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"./tree/sub/x.txt", "./tree/x.txt"}));
-    EXPECT_EQ(LayersRead(folder / "dest/tree/x.txt"), "top");
-    EXPECT_EQ(LayersRead(folder / "dest/tree/sub/x.txt"), "below");
+    EXPECT_EQ(ReadToolboxTestFile(folder / "dest/tree/x.txt"), "top");
+    EXPECT_EQ(ReadToolboxTestFile(folder / "dest/tree/sub/x.txt"), "below");
   }
 }
 
 TEST_F(VArchiveStreamsTest, HeadersOfOtherVersionsAndReversedTags) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   ArchiveWriteByHand(folder / "v3.arc", 3, {{"./a.txt", "a"}}, false);
   VFileFolderUnStream v3;
   EXPECT_EQ(ArchiveExtract(folder / "v3.arc", folder / "d3", v3), kStreamBadFormat);
@@ -571,12 +545,12 @@ TEST_F(VArchiveStreamsTest, HeadersOfOtherVersionsAndReversedTags) {
   ArchiveWriteByHand(folder / "big.arc", 2, {{"./a.txt", "alpha"}, {"./b/c.txt", "gamma"}}, true);
   VFileFolderUnStream big;
   EXPECT_EQ(ArchiveExtract(folder / "big.arc", folder / "db", big), kStreamOK);
-  EXPECT_EQ(LayersRead(folder / "db/a.txt"), "alpha");
-  EXPECT_EQ(LayersRead(folder / "db/b/c.txt"), "gamma");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "db/a.txt"), "alpha");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "db/b/c.txt"), "gamma");
 }
 
 TEST_F(VArchiveStreamsTest, NamesLeadingOutOfTheDestinationAreRefused) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   mkdir((folder / "outside").c_str(), 0777);
   mkdir((folder / "dest").c_str(), 0777);
   ASSERT_EQ(symlink((folder / "outside").c_str(), (folder / "dest/link").c_str()), 0);
@@ -590,8 +564,8 @@ TEST_F(VArchiveStreamsTest, NamesLeadingOutOfTheDestinationAreRefused) {
                      false);
   VFileFolderUnStream reader;
   EXPECT_EQ(ArchiveExtract(folder / "evil.arc", folder / "dest", reader), kStreamBadFormat);
-  EXPECT_EQ(LayersRead(folder / "dest/ok.txt"), "ok");
-  EXPECT_EQ(LayersRead(folder / "dest/after.txt"), "after");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/ok.txt"), "ok");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/after.txt"), "after");
   EXPECT_EQ(access((folder / "x").c_str(), F_OK), -1);
   EXPECT_EQ(access((folder / "abs.txt").c_str(), F_OK), -1);
   EXPECT_EQ(access((folder / "outside/through.txt").c_str(), F_OK), -1);
@@ -599,9 +573,9 @@ TEST_F(VArchiveStreamsTest, NamesLeadingOutOfTheDestinationAreRefused) {
 }
 
 TEST_F(VArchiveStreamsTest, NamesWithControlCharactersAreRefused) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   mkdir((folder / "dest").c_str(), 0777);
-  LayersWriteFile(folder / "dest/victim.txt", "kept");
+  WriteToolboxTestFile(folder / "dest/victim.txt", "kept");
   ArchiveWriteByHand(folder / "controls.arc", 2,
                      {{"./ok.txt", "ok"},
                       {std::string("./victim.txt\0.evil", 19), "overwritten"},
@@ -613,10 +587,10 @@ TEST_F(VArchiveStreamsTest, NamesWithControlCharactersAreRefused) {
                      false);
   VFileFolderUnStream reader;
   EXPECT_EQ(ArchiveExtract(folder / "controls.arc", folder / "dest", reader), kStreamBadFormat);
-  EXPECT_EQ(LayersRead(folder / "dest/victim.txt"), "kept");  // not reached through the NUL
-  EXPECT_EQ(LayersRead(folder / "dest/ok.txt"), "ok");
-  EXPECT_EQ(LayersRead(folder / "dest/caf\xC3\xA9.txt"), "accent");  // letters of any script stay
-  EXPECT_EQ(LayersRead(folder / "dest/after.txt"), "after");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/victim.txt"), "kept");  // not reached through the NUL
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/ok.txt"), "ok");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/caf\xC3\xA9.txt"), "accent");  // letters of any script stay
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/after.txt"), "after");
   EXPECT_EQ(access((folder / "dest/line\nbreak.txt").c_str(), F_OK), -1);
   EXPECT_EQ(access((folder / "dest/bell\x07.txt").c_str(), F_OK), -1);
   EXPECT_EQ(access((folder / "dest/del\x7F.txt").c_str(), F_OK), -1);
@@ -627,18 +601,18 @@ TEST_F(VArchiveStreamsTest, NamesWithControlCharactersAreRefused) {
 TEST_F(VArchiveStreamsTest, PackingRefusesNamesWithControlCharacters) {
   for (const char* name : {"Icon\r", "tab\tname.txt", "bell\x07", "del\x7F"}) {
     SCOPED_TRACE(name);
-    LayersTestFolder folder;
+    ToolboxTestFolder folder("qzlayers");
     mkdir((folder / "tree").c_str(), 0777);
-    LayersWriteFile(folder / "tree/ok.txt", "ok");
-    LayersWriteFile(folder / "tree" + "/" + name, "named");
+    WriteToolboxTestFile(folder / "tree/ok.txt", "ok");
+    WriteToolboxTestFile(folder / "tree" + "/" + name, "named");
     VFileFolderStream writer;
     ASSERT_EQ(writer.SetDestination(Utf8ToPathText(folder / "out.arc")), kStreamOK);
     ASSERT_EQ(writer.AddFolder(Utf8ToPathText(folder / "tree")), kStreamOK);
     EXPECT_EQ(writer.Write(), kStreamBadFormat);
     ASSERT_GE(writer.GetErrors().GetCount(), 1);
   }
-  LayersTestFolder plain;
-  LayersWriteFile(plain / "caf\xC3\xA9.txt", "accent");  // letters of any script are names
+  ToolboxTestFolder plain("qzlayers");
+  WriteToolboxTestFile(plain / "caf\xC3\xA9.txt", "accent");  // letters of any script are names
   VFileFolderStream writer;
   ASSERT_EQ(writer.SetDestination(Utf8ToPathText(plain / "out.arc")), kStreamOK);
   ASSERT_EQ(writer.AddFile(Utf8ToPathText(plain / "caf\xC3\xA9.txt")), kStreamOK);
@@ -648,7 +622,7 @@ TEST_F(VArchiveStreamsTest, PackingRefusesNamesWithControlCharacters) {
 // An entry whose file or folder cannot be made fails the run; the entries around it still
 // come out.
 TEST_F(VArchiveStreamsTest, EntriesThatCannotBeMadeFailTheUnpack) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   const std::string tooLong(300, 'n');  // longer than any name the file system takes
   struct Case {
     const char* what;
@@ -661,8 +635,8 @@ TEST_F(VArchiveStreamsTest, EntriesThatCannotBeMadeFailTheUnpack) {
                        false);
     VFileFolderUnStream reader;
     EXPECT_EQ(ArchiveExtract(folder / "some.arc", folder / "dest", reader), kStreamCannotOpenFile);
-    EXPECT_EQ(LayersRead(folder / "dest/a.txt"), "alpha");
-    EXPECT_EQ(LayersRead(folder / "dest/c.txt"), "gamma");
+    EXPECT_EQ(ReadToolboxTestFile(folder / "dest/a.txt"), "alpha");
+    EXPECT_EQ(ReadToolboxTestFile(folder / "dest/c.txt"), "gamma");
     EXPECT_GE(reader.GetErrors().GetCount(), 1);
   }
 }
@@ -670,12 +644,12 @@ TEST_F(VArchiveStreamsTest, EntriesThatCannotBeMadeFailTheUnpack) {
 // A file that grows between the entries and the data gives only the bytes its entry holds, so
 // the entries after it still unpack.
 TEST_F(VArchiveStreamsTest, AFileGrownWhilePackingKeepsItsEntrysSize) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   mkdir((folder / "tree").c_str(), 0777);
   const std::string first = LayersPattern(3 * 65536 + 100, 12);
-  LayersWriteFile(folder / "tree/1-first.bin", first);
-  LayersWriteFile(folder / "tree/2-growing.txt", "grows");
-  LayersWriteFile(folder / "tree/3-last.txt", "last");
+  WriteToolboxTestFile(folder / "tree/1-first.bin", first);
+  WriteToolboxTestFile(folder / "tree/2-growing.txt", "grows");
+  WriteToolboxTestFile(folder / "tree/3-last.txt", "last");
   VFileFolderStream writer;
   ASSERT_EQ(writer.SetDestination(Utf8ToPathText(folder / "grown.arc")), kStreamOK);
   for (const char* name : {"tree/1-first.bin", "tree/2-growing.txt", "tree/3-last.txt"})
@@ -697,16 +671,16 @@ TEST_F(VArchiveStreamsTest, AFileGrownWhilePackingKeepsItsEntrysSize) {
   ASSERT_TRUE(grow.done);
   VFileFolderUnStream reader;
   EXPECT_EQ(ArchiveExtract(folder / "grown.arc", folder / "dest", reader), kStreamOK);
-  EXPECT_EQ(LayersRead(folder / "dest/1-first.bin"), first);
-  EXPECT_EQ(LayersRead(folder / "dest/2-growing.txt"), "grows");
-  EXPECT_EQ(LayersRead(folder / "dest/3-last.txt"), "last");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/1-first.bin"), first);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/2-growing.txt"), "grows");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/3-last.txt"), "last");
 }
 
 TEST_F(VArchiveStreamsTest, ACutArchiveKeepsWhatCameBeforeAndNoHalfFile) {
-  LayersTestFolder folder;
+  ToolboxTestFolder folder("qzlayers");
   mkdir((folder / "tree").c_str(), 0777);
-  LayersWriteFile(folder / "tree/1-small.txt", "small");
-  LayersWriteFile(folder / "tree/2-large.bin", LayersPattern(60000, 11));
+  WriteToolboxTestFile(folder / "tree/1-small.txt", "small");
+  WriteToolboxTestFile(folder / "tree/2-large.bin", LayersPattern(60000, 11));
   VFileFolderStream writer;
   ASSERT_EQ(writer.SetDestination(Utf8ToPathText(folder / "cut.arc")), kStreamOK);
   writer.AddFile(Utf8ToPathText(folder / "tree/1-small.txt"));
@@ -720,6 +694,6 @@ TEST_F(VArchiveStreamsTest, ACutArchiveKeepsWhatCameBeforeAndNoHalfFile) {
   VFileFolderUnStream reader;
   const sWORD status = ArchiveExtract(folder / "cut.part001.arc", folder / "dest", reader);
   EXPECT_TRUE(status == kStreamNoMedium || status == kStreamBadFormat) << status;
-  EXPECT_EQ(LayersRead(folder / "dest/1-small.txt"), "small");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "dest/1-small.txt"), "small");
   EXPECT_EQ(access((folder / "dest/2-large.bin").c_str(), F_OK), -1);
 }

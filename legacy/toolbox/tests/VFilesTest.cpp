@@ -24,33 +24,6 @@ using namespace oldbox;
 
 namespace {
 
-// A folder of the test's own under the test temporary folder, removed at the end.
-class FilesTestFolder {
- public:
-  FilesTestFolder() {
-    std::string pattern = ::testing::TempDir() + "qzfilesXXXXXX";
-    fPath = mkdtemp(pattern.data());
-    fPath += '/';
-  }
-  ~FilesTestFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return fPath + name; }
-  const std::string& Path() const { return fPath; }
-
- private:
-  std::string fPath;
-};
-
-std::string FilesTestRead(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void FilesTestWrite(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string FilesTestUtf8(const VString& text) { return PathTextToUtf8(text); }
 
 std::string FilesTestFullPath(const VPath& path) {
@@ -87,10 +60,10 @@ using VFilesTest = ToolboxTest;
 
 TEST_F(VFilesTest, BestOpenOfAReadOnlyFileEndsReadingWithThreeErrors) {
   std::string path;
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   if (geteuid() != 0) {
     path = folder / "locked.txt";
-    FilesTestWrite(path, "locked");
+    WriteToolboxTestFile(path, "locked");
     chmod(path.c_str(), 0444);
   } else {
     // Root writes wherever the mode says no; this attribute file refuses writing to anyone.
@@ -120,7 +93,7 @@ TEST_F(VFilesTest, BestOpenOfAReadOnlyFileEndsReadingWithThreeErrors) {
 }
 
 TEST_F(VFilesTest, ReadsWritesAndSizesAtSixtyFourBitPositions) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   VFile file(Utf8ToPathText(folder / "data.bin"));
   EXPECT_EQ(file.Open(3), kFileNotFound);
   ASSERT_EQ(file.Create(false), kFileOK);
@@ -164,30 +137,30 @@ TEST_F(VFilesTest, AFullDeviceAnswersDiskFull) {
 }
 
 TEST_F(VFilesTest, CreateKeepsWhatIsThereUnlessItReplacesAtTheClose) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   const std::string path = folder / "report.txt";
-  FilesTestWrite(path, "old");
+  WriteToolboxTestFile(path, "old");
   VFile file(Utf8ToPathText(path));
   EXPECT_EQ(file.Create(false), kFileAlreadyExists);
-  EXPECT_EQ(FilesTestRead(path), "old");
+  EXPECT_EQ(ReadToolboxTestFile(path), "old");
   ASSERT_EQ(file.Create(true), kFileOK);
   EXPECT_EQ(file.GetState(), kPathOpenReadWrite);
   EXPECT_EQ(file.Write("new content", 11), kFileOK);
   // Until the close the old file stays whole: a crash here loses nothing.
-  EXPECT_EQ(FilesTestRead(path), "old");
+  EXPECT_EQ(ReadToolboxTestFile(path), "old");
   EXPECT_EQ(file.Close(), kFileOK);
-  EXPECT_EQ(FilesTestRead(path), "new content");
+  EXPECT_EQ(ReadToolboxTestFile(path), "new content");
   {
     VFile dropped(Utf8ToPathText(path));
     ASSERT_EQ(dropped.Create(true), kFileOK);
     EXPECT_EQ(dropped.Write("lost", 4), kFileOK);
   }  // never closed: the file it was to replace stays
-  EXPECT_EQ(FilesTestRead(path), "new content");
+  EXPECT_EQ(ReadToolboxTestFile(path), "new content");
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), std::vector<std::string>{"report.txt"});
 }
 
 TEST_F(VFilesTest, ANewFileTakesItsNameOnlyWhenClosedWhole) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   const std::string path = folder / "new.txt";
   {
     VFile file(Utf8ToPathText(path));
@@ -196,7 +169,7 @@ TEST_F(VFilesTest, ANewFileTakesItsNameOnlyWhenClosedWhole) {
     EXPECT_EQ(access(path.c_str(), F_OK), -1) << "half a file under its name";
     EXPECT_EQ(file.Close(), kFileOK);
   }
-  EXPECT_EQ(FilesTestRead(path), "first");
+  EXPECT_EQ(ReadToolboxTestFile(path), "first");
   {
     VFile dropped(Utf8ToPathText(folder / "dropped.txt"));
     ASSERT_EQ(dropped.Create(false), kFileOK);
@@ -206,9 +179,9 @@ TEST_F(VFilesTest, ANewFileTakesItsNameOnlyWhenClosedWhole) {
   VFile late(Utf8ToPathText(folder / "late.txt"));
   ASSERT_EQ(late.Create(false), kFileOK);
   EXPECT_EQ(late.Write("mine", 4), kFileOK);
-  FilesTestWrite(folder / "late.txt", "theirs");
+  WriteToolboxTestFile(folder / "late.txt", "theirs");
   EXPECT_EQ(late.Close(), kFileAlreadyExists);
-  EXPECT_EQ(FilesTestRead(folder / "late.txt"), "theirs");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "late.txt"), "theirs");
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), (std::vector<std::string>{"late.txt", "new.txt"}));
   // A name near the longest the system takes is made as well, and replaced as well.
   const std::string longest = folder / (std::string(250, 'n') + ".txt");
@@ -217,14 +190,14 @@ TEST_F(VFilesTest, ANewFileTakesItsNameOnlyWhenClosedWhole) {
     ASSERT_EQ(file.Create(replace), kFileOK) << replace;
     EXPECT_EQ(file.Write(replace ? "two" : "one", 3), kFileOK);
     EXPECT_EQ(file.Close(), kFileOK);
-    EXPECT_EQ(FilesTestRead(longest), replace ? "two" : "one");
+    EXPECT_EQ(ReadToolboxTestFile(longest), replace ? "two" : "one");
   }
 }
 
 TEST_F(VFilesTest, BytesThatNeverReachedTheDiskFailTheCloseAndReplaceNothing) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   const std::string path = folder / "kept.txt";
-  FilesTestWrite(path, "old");
+  WriteToolboxTestFile(path, "old");
   {
     // The stream opened the file itself: its last flush failing is the close's answer.
     FilesTestFullDisk file(Utf8ToPathText(path));
@@ -251,16 +224,16 @@ TEST_F(VFilesTest, BytesThatNeverReachedTheDiskFailTheCloseAndReplaceNothing) {
     EXPECT_EQ(writer.CloseWriting(true), sWORD(kFileDiskFull));
     EXPECT_EQ(file.Close(), kFileDiskFull);
   }
-  EXPECT_EQ(FilesTestRead(path), "old");
+  EXPECT_EQ(ReadToolboxTestFile(path), "old");
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateAll), std::vector<std::string>{"kept.txt"});
 }
 
 TEST_F(VFilesTest, AReplacementIsNoMoreOpenThanTheFileItReplaces) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   const std::string path = folder / "private.txt";
   for (const mode_t mode : {mode_t(0600), mode_t(0751)}) {
     SCOPED_TRACE(mode);
-    FilesTestWrite(path, "old");
+    WriteToolboxTestFile(path, "old");
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
     VFile file(Utf8ToPathText(path));
     ASSERT_EQ(file.Create(true), kFileOK);
@@ -269,14 +242,14 @@ TEST_F(VFilesTest, AReplacementIsNoMoreOpenThanTheFileItReplaces) {
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode);
-    EXPECT_EQ(FilesTestRead(path), "new");
+    EXPECT_EQ(ReadToolboxTestFile(path), "new");
   }
 }
 
 TEST_F(VFilesTest, RenameDeleteAndTheExtensionHeldApart) {
-  FilesTestFolder folder;
-  FilesTestWrite(folder / "report.txt", "r");
-  FilesTestWrite(folder / "taken.txt", "t");
+  ToolboxTestFolder folder("qzfiles");
+  WriteToolboxTestFile(folder / "report.txt", "r");
+  WriteToolboxTestFile(folder / "taken.txt", "t");
   VFile file(Utf8ToPathText(folder / "report.txt"));
   EXPECT_EQ(FilesTestUtf8(file.GetPath()), folder / "report");
   VText text;
@@ -287,10 +260,10 @@ TEST_F(VFilesTest, RenameDeleteAndTheExtensionHeldApart) {
   EXPECT_EQ(FilesTestFullPath(file), folder / "report.txt");
   EXPECT_EQ(file.Rename(Utf8ToPathText("a/b.txt")), kFileBadName);
   EXPECT_EQ(file.Rename(Utf8ToPathText("taken.txt")), -1);  // nothing is replaced
-  EXPECT_EQ(FilesTestRead(folder / "taken.txt"), "t");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "taken.txt"), "t");
   EXPECT_EQ(file.Rename(Utf8ToPathText("renamed.md")), kFileOK);
   EXPECT_EQ(FilesTestFullPath(file), folder / "renamed.md");
-  EXPECT_EQ(FilesTestRead(folder / "renamed.md"), "r");
+  EXPECT_EQ(ReadToolboxTestFile(folder / "renamed.md"), "r");
   // A hidden name is no extension.
   VFile hidden(Utf8ToPathText(folder / ".profile"));
   hidden.GetNameWithExtension(text);
@@ -314,7 +287,7 @@ TEST_F(VFilesTest, PathPartsAndTheCachedState) {
     VPath::ExtractParentPath(Utf8ToPathText(c.path), out, c.kind);
     EXPECT_EQ(FilesTestUtf8(out), c.parent) << c.path;
   }
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   VFolder data(Utf8ToPathText(folder / "data"));
   EXPECT_EQ(FilesTestUtf8(data.GetPath()), folder / "data/");
   VText name;
@@ -325,7 +298,7 @@ TEST_F(VFilesTest, PathPartsAndTheCachedState) {
   std::unique_ptr<VFolder> root(VFolder(Utf8ToPathText("/")).GetParentFolder());
   EXPECT_EQ(FilesTestUtf8(root->GetPath()), "/");
 
-  FilesTestWrite(folder / "here.txt", "h");
+  WriteToolboxTestFile(folder / "here.txt", "h");
   VFile here(Utf8ToPathText(folder / "here.txt"));
   EXPECT_TRUE(here.Exists());
   unlink((folder / "here.txt").c_str());
@@ -338,9 +311,9 @@ TEST_F(VFilesTest, PathPartsAndTheCachedState) {
 }
 
 TEST_F(VFilesTest, RelativePathsFollowTheToolboxCurrentFolderNotTheProcesses) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   mkdir((folder / "sub").c_str(), 0777);
-  FilesTestWrite(folder / "sub/inside.txt", "i");
+  WriteToolboxTestFile(folder / "sub/inside.txt", "i");
   char before[4096];
   ASSERT_TRUE(getcwd(before, sizeof before));
   VFolder sub(Utf8ToPathText(folder / "sub"));
@@ -355,13 +328,13 @@ TEST_F(VFilesTest, RelativePathsFollowTheToolboxCurrentFolderNotTheProcesses) {
 }
 
 TEST_F(VFilesTest, FoldersAreMadeEmptiedAndDeleted) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   std::unique_ptr<VFolder> made(VFolder::CreateFolderPath(Utf8ToPathText(folder / "a/b/c")));
   ASSERT_TRUE(made);
   EXPECT_EQ(FilesTestUtf8(made->GetPath()), folder / "a/b/c/");
   struct stat info;
   EXPECT_EQ(stat((folder / "a/b/c").c_str(), &info), 0);
-  FilesTestWrite(folder / "file", "f");
+  WriteToolboxTestFile(folder / "file", "f");
   EXPECT_EQ(VFolder::CreateFolderPath(Utf8ToPathText(folder / "file/b/c")), nullptr);
 
   VFolder a(Utf8ToPathText(folder / "a"));
@@ -370,7 +343,7 @@ TEST_F(VFilesTest, FoldersAreMadeEmptiedAndDeleted) {
   VFolder c(Utf8ToPathText(folder / "a/b/c"));
   EXPECT_EQ(c.Create(true), kFileOK);
   EXPECT_EQ(c.GetState(), kPathExists);
-  FilesTestWrite(folder / "a/b/c/.hidden", "h");
+  WriteToolboxTestFile(folder / "a/b/c/.hidden", "h");
   EXPECT_EQ(c.Delete(), kFileFolderNotEmpty);
   EXPECT_EQ(a.Rename(Utf8ToPathText("x/y")), kFileBadName);
   EXPECT_EQ(a.DeleteTree(true), kFileOK);
@@ -382,9 +355,9 @@ TEST_F(VFilesTest, FoldersAreMadeEmptiedAndDeleted) {
 }
 
 TEST_F(VFilesTest, TheIteratorFiltersKindsAndHiddenNames) {
-  FilesTestFolder folder;
-  FilesTestWrite(folder / "a.txt", "a");
-  FilesTestWrite(folder / ".hidden", "h");
+  ToolboxTestFolder folder("qzfiles");
+  WriteToolboxTestFile(folder / "a.txt", "a");
+  WriteToolboxTestFile(folder / ".hidden", "h");
   mkdir((folder / "sub").c_str(), 0777);
   mkdir((folder / ".secret").c_str(), 0777);
   EXPECT_EQ(FilesTestWalk(folder.Path(), kIterateFiles), std::vector<std::string>{"a.txt"});
@@ -417,7 +390,7 @@ TEST_F(VFilesTest, TheIteratorFiltersKindsAndHiddenNames) {
 }
 
 TEST_F(VFilesTest, ShortcutsAreLinksAndLongChainsEnd) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   mkdir((folder / "target").c_str(), 0777);
   mkdir((folder / "links").c_str(), 0777);
   ASSERT_EQ(symlink((folder / "target").c_str(), (folder / "links/to-folder").c_str()), 0);
@@ -425,7 +398,7 @@ TEST_F(VFilesTest, ShortcutsAreLinksAndLongChainsEnd) {
             std::vector<std::string>{"target/"});
   EXPECT_EQ(FilesTestWalk(folder / "links", kIterateFiles), std::vector<std::string>{"to-folder"});
 
-  FilesTestWrite(folder / "end.txt", "e");
+  WriteToolboxTestFile(folder / "end.txt", "e");
   VFile first(Utf8ToPathText(folder / "link0"));
   std::string previous = folder / "end.txt";
   for (int i = 40; i >= 0; --i) {
@@ -455,7 +428,7 @@ TEST_F(VFilesTest, ShortcutsAreLinksAndLongChainsEnd) {
 }
 
 TEST_F(VFilesTest, TypeAndCreatorLiveInTheFilesAttributes) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   const std::string path = folder / "typed";
   VFile file(Utf8ToPathText(path), MakeFourCharCode('T', 'E', 'X', 'T'), MakeFourCharCode('t', 't', 'x', 't'), 0);
   ASSERT_EQ(file.Create(false), kFileOK);
@@ -481,7 +454,7 @@ TEST_F(VFilesTest, TypeAndCreatorLiveInTheFilesAttributes) {
 }
 
 TEST_F(VFilesTest, ANewResourceMapIsTheEmptyMapByteForByte) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   VFile file(Utf8ToPathText(folder / "fork.rsrc"));
   ASSERT_EQ(file.CreateWithResourceMap(false, false), kFileOK);
   EXPECT_EQ(file.GetState(), kPathExists);
@@ -491,12 +464,12 @@ TEST_F(VFilesTest, ANewResourceMapIsTheEmptyMapByteForByte) {
   expected.replace(256, 16, reinterpret_cast<const char*>(header), 16);
   const uBYTE tail[12] = {0, 0, 0, 0, 0, 28, 0, 30, 0xFF, 0xFF, 0, 0};
   expected.replace(276, 12, reinterpret_cast<const char*>(tail), 12);
-  EXPECT_EQ(FilesTestRead(folder / "fork.rsrc"), expected);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "fork.rsrc"), expected);
   EXPECT_EQ(file.CreateWithResourceMap(false, false), kFileAlreadyExists);
 }
 
 TEST_F(VFilesTest, AliasRecordsHoldThePath) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   VFolder where(Utf8ToPathText(folder / "kept"));
   VHandle alias = where.NewAliasHandle();
   ASSERT_TRUE(alias);
@@ -513,7 +486,7 @@ TEST_F(VFilesTest, AliasRecordsHoldThePath) {
 }
 
 TEST_F(VFilesTest, EveryoneGetsAFolderAndWhatIsMadeInIt) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   mkdir((folder / "shared").c_str(), 0700);
   VFolder shared(Utf8ToPathText(folder / "shared"));
   EXPECT_EQ(shared.GrantEveryoneFullAccess(), 0);
@@ -531,7 +504,7 @@ TEST_F(VFilesTest, EveryoneGetsAFolderAndWhatIsMadeInIt) {
 }
 
 TEST_F(VFilesTest, FileStreamsShareAFileOneWriterAtATime) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   VFile file(Utf8ToPathText(folder / "stream.bin"));
   ASSERT_EQ(file.Create(false), kFileOK);
   VFileStream writer(&file, 0);
@@ -539,7 +512,7 @@ TEST_F(VFilesTest, FileStreamsShareAFileOneWriterAtATime) {
   ASSERT_EQ(writer.OpenWriting(), kStreamOK);
   EXPECT_EQ(second.OpenWriting(), kStreamAlreadyOpen);
   EXPECT_EQ(writer.PutData("buffered", 8), kStreamOK);
-  EXPECT_EQ(FilesTestRead(folder / "stream.bin"), "");  // still in the buffer
+  EXPECT_EQ(ReadToolboxTestFile(folder / "stream.bin"), "");  // still in the buffer
   VFileStream reader(&file, 0);
   ASSERT_EQ(reader.OpenReading(), kStreamOK);
   char buffer[16] = {};
@@ -573,18 +546,18 @@ TEST_F(VFilesTest, FileStreamsShareAFileOneWriterAtATime) {
 }
 
 TEST_F(VFilesTest, CopiesMoveTheBytesAndKeepTheType) {
-  FilesTestFolder folder;
+  ToolboxTestFolder folder("qzfiles");
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += char('a' + i % 26);
-  FilesTestWrite(folder / "source.bin", bytes);
+  WriteToolboxTestFile(folder / "source.bin", bytes);
   VFile source(Utf8ToPathText(folder / "source.bin"));
   EXPECT_EQ(source.CopyTo(Utf8ToPathText(folder / "copy.bin"), false, 0), kFileOK);
-  EXPECT_EQ(FilesTestRead(folder / "copy.bin"), bytes);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "copy.bin"), bytes);
   EXPECT_EQ(source.CopyTo(Utf8ToPathText(folder / "copy.bin"), false, 0), kFileAlreadyExists);
-  FilesTestWrite(folder / "longer.bin", std::string(200000, 'z'));
+  WriteToolboxTestFile(folder / "longer.bin", std::string(200000, 'z'));
   VFile longer(Utf8ToPathText(folder / "longer.bin"));
   EXPECT_EQ(longer.CopyFromFile(source, true), kFileOK);
-  EXPECT_EQ(FilesTestRead(folder / "longer.bin"), bytes);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "longer.bin"), bytes);
   VFile missing(Utf8ToPathText(folder / "missing.bin"));
   EXPECT_EQ(missing.CopyTo(Utf8ToPathText(folder / "x.bin"), true, 0), kFileNotFound);
 }

@@ -18,27 +18,6 @@ using namespace oldbox;
 
 namespace {
 
-class ForkTestFolder {
- public:
-  ForkTestFolder() {
-    std::string pattern = ::testing::TempDir() + "qzforkXXXXXX";
-    fPath = mkdtemp(pattern.data());
-    fPath += '/';
-  }
-  ~ForkTestFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return fPath + name; }
-
- private:
-  std::string fPath;
-};
-
-std::string ForkBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 uLONG ForkBE32(const std::string& bytes, size_t at) {
   return uLONG(uBYTE(bytes[at])) << 24 | uLONG(uBYTE(bytes[at + 1])) << 16 | uLONG(uBYTE(bytes[at + 2])) << 8 |
          uBYTE(bytes[at + 3]);
@@ -56,7 +35,7 @@ const uLONG kText = MakeFourCharCode('T', 'E', 'X', 'T');
 const uLONG kPict = MakeFourCharCode('P', 'I', 'C', 'T');
 
 // A new fork file holding one TEXT resource, of id 1.
-std::string ForkWithOneText(const ForkTestFolder& folder, const std::string& name, const std::string& bytes) {
+std::string ForkWithOneText(const ToolboxTestFolder& folder, const std::string& name, const std::string& bytes) {
   const std::string path = folder / name;
   VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
   auto fork = ForkOpen(path);
@@ -76,12 +55,12 @@ class VMacRsrcForkTest : public ToolboxTest {
 }  // namespace
 
 TEST_F(VMacRsrcForkTest, ANewFileSavesItsMapAfterTheData) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   const std::string path = folder / "new.rsrc";
   VMacResMgr& manager = VMacResMgr::Get();
   EXPECT_EQ(manager.CreateResFile(Utf8ToPathText(path), false), -1);
   EXPECT_EQ(manager.ResError(), 0);
-  EXPECT_EQ(ForkBytes(path).size(), 288u);
+  EXPECT_EQ(ReadToolboxTestFile(path).size(), 288u);
   EXPECT_EQ(manager.CreateResFile(Utf8ToPathText(path), true), -1);  // it exists
   EXPECT_EQ(manager.ResError(), kMacResNoFile);
   {
@@ -99,7 +78,7 @@ TEST_F(VMacRsrcForkTest, ANewFileSavesItsMapAfterTheData) {
     EXPECT_EQ(fork->AddResource(hello.data(), 5, kText, 128, nullptr), kMacResIdTaken);
     EXPECT_EQ(fork->Save(), 0);
   }
-  const std::string bytes = ForkBytes(path);
+  const std::string bytes = ReadToolboxTestFile(path);
   const uLONG dataOffset = ForkBE32(bytes, 0), mapOffset = ForkBE32(bytes, 4), dataLength = ForkBE32(bytes, 8);
   EXPECT_EQ(mapOffset, dataOffset + dataLength);
   EXPECT_EQ(dataLength, (5 + 4) + (300 + 4) + (5 + 4) + 0u);
@@ -126,11 +105,11 @@ TEST_F(VMacRsrcForkTest, ANewFileSavesItsMapAfterTheData) {
   const uLONG before = mapOffset;
   EXPECT_EQ(again->AddResource(std::string(77, 'x').data(), 77, kPict, 2, nullptr), 0);
   EXPECT_EQ(again->Save(), 0);
-  EXPECT_EQ(ForkBE32(ForkBytes(path), 4), before + 77 + 4);
+  EXPECT_EQ(ForkBE32(ReadToolboxTestFile(path), 4), before + 77 + 4);
 }
 
 TEST_F(VMacRsrcForkTest, RemovingAndRenamingKeepTheNamesInStep) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   const std::string path = folder / "names.rsrc";
   VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
   {
@@ -158,7 +137,7 @@ TEST_F(VMacRsrcForkTest, RemovingAndRenamingKeepTheNamesInStep) {
 }
 
 TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   VMacResMgr& manager = VMacResMgr::Get();
   std::ofstream(folder / "short.rsrc", std::ios::binary) << "0123456789";
   const sWORD number = manager.OpenResFile(Utf8ToPathText(folder / "short.rsrc"), 1);
@@ -172,7 +151,7 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   // A map that claims a thousand types and reference lists beyond itself.
   const std::string path = folder / "damaged.rsrc";
   manager.CreateResFile(Utf8ToPathText(path), false);
-  std::string bytes = ForkBytes(path);
+  std::string bytes = ReadToolboxTestFile(path);
   bytes[256 + 28] = 0x03;
   bytes[256 + 29] = char(0xE7);
   std::ofstream(path, std::ios::binary) << bytes;
@@ -182,7 +161,7 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   EXPECT_EQ(fork->CountTypes(&count), kMacResNotLoaded);
 
   // Two types whose lists of 32,768 references each are the same bytes: no list fits the map.
-  std::string shared = ForkBytes(path);
+  std::string shared = ReadToolboxTestFile(path);
   shared.resize(256 + 30);
   shared[256 + 28] = 0x00;
   shared[256 + 29] = 0x01;  // two types
@@ -205,7 +184,7 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   // An empty map whose data would start in the header: the first block added would lie under
   // the header the save writes.
   manager.CreateResFile(Utf8ToPathText(folder / "header.rsrc"), false);
-  std::string inHeader = ForkBytes(folder / "header.rsrc");
+  std::string inHeader = ReadToolboxTestFile(folder / "header.rsrc");
   for (size_t at : {size_t(0), size_t(256)}) inHeader.replace(at, 4, std::string("\0\0\0\x08", 4));
   std::ofstream(folder / "header.rsrc", std::ios::binary) << inHeader;
   auto header = ForkOpen(folder / "header.rsrc");
@@ -213,7 +192,7 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
 }
 
 TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   const std::string path = folder / "limits.rsrc";
   VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
   auto fork = ForkOpen(path);
@@ -224,7 +203,7 @@ TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
   EXPECT_EQ(status, kMacResNoMemory);
   EXPECT_EQ(added, (0x7FFF - 2 - 8) / 12);
   // Name offsets are 16-bit: 255 names of 255 characters fill the name list.
-  ForkTestFolder named;
+  ToolboxTestFolder named("qzfork");
   const std::string namesPath = named / "names.rsrc";
   VMacResMgr::Get().CreateResFile(Utf8ToPathText(namesPath), false);
   auto names = ForkOpen(namesPath);
@@ -239,7 +218,7 @@ TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
   EXPECT_EQ(status, kMacResNoMemory);
   EXPECT_EQ(kept, 255);
   // Data offsets are 24-bit: after 16 MiB of data nothing more goes in.
-  ForkTestFolder other;
+  ToolboxTestFolder other("qzfork");
   const std::string big = other / "big.rsrc";
   VMacResMgr::Get().CreateResFile(Utf8ToPathText(big), false);
   auto large = ForkOpen(big);
@@ -251,7 +230,7 @@ TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
 // A changed block that must move past the 16 MiB offsets can reach is refused at the save, with
 // nothing written: masked to 24 bits its offset would name bytes of another block.
 TEST_F(VMacRsrcForkTest, ABlockMovedPastTheOffsetsReachIsNotSaved) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   const std::string path = folder / "moved.rsrc";
   VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
   const std::string block(0x1000000, 'b');
@@ -261,7 +240,7 @@ TEST_F(VMacRsrcForkTest, ABlockMovedPastTheOffsetsReachIsNotSaved) {
     ASSERT_EQ(fork->AddResource(block.data(), sLONG(block.size()), kText, 2, nullptr), 0);
     ASSERT_EQ(fork->Save(), 0);
   }
-  const std::string saved = ForkBytes(path);
+  const std::string saved = ReadToolboxTestFile(path);
   {
     auto fork = ForkOpen(path);
     VHandle small = nullptr;
@@ -274,7 +253,7 @@ TEST_F(VMacRsrcForkTest, ABlockMovedPastTheOffsetsReachIsNotSaved) {
     EXPECT_EQ(fork->Save(), kMacResNoMemory);
     EXPECT_EQ(fork->Save(), kMacResNoMemory);  // still to be saved, still refused
   }
-  EXPECT_EQ(ForkBytes(path), saved);
+  EXPECT_EQ(ReadToolboxTestFile(path), saved);
   auto again = ForkOpen(path);
   VHandle first = nullptr;
   ASSERT_EQ(again->GetResource(kText, 1, &first), 0);
@@ -284,7 +263,7 @@ TEST_F(VMacRsrcForkTest, ABlockMovedPastTheOffsetsReachIsNotSaved) {
 // The last block grown by a write reaches the map; the save that must follow fails for another
 // changed block (moved past the offsets' reach), and the file must still load as it was.
 TEST_F(VMacRsrcForkTest, ALastBlockGrownOverTheMapWaitsForASaveThatCanBeDone) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   const std::string path = folder / "grown.rsrc";
   VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
   const std::string block(0xFFFFEE, 'b');  // the third block then starts just below 16 MiB
@@ -295,7 +274,7 @@ TEST_F(VMacRsrcForkTest, ALastBlockGrownOverTheMapWaitsForASaveThatCanBeDone) {
     ASSERT_EQ(fork->AddResource("c", 1, kText, 3, nullptr), 0);
     ASSERT_EQ(fork->Save(), 0);
   }
-  const std::string saved = ForkBytes(path);
+  const std::string saved = ReadToolboxTestFile(path);
   {
     auto fork = ForkOpen(path);
     VHandle first = nullptr;
@@ -309,7 +288,7 @@ TEST_F(VMacRsrcForkTest, ALastBlockGrownOverTheMapWaitsForASaveThatCanBeDone) {
     }
     EXPECT_EQ(fork->WriteResource(last), kMacResNoMemory);
   }
-  EXPECT_TRUE(ForkBytes(path) == saved) << "the file changed";
+  EXPECT_TRUE(ReadToolboxTestFile(path) == saved) << "the file changed";
   auto again = ForkOpen(path);
   ASSERT_TRUE(again->IsLoaded());
   VHandle last = nullptr;
@@ -320,7 +299,7 @@ TEST_F(VMacRsrcForkTest, ALastBlockGrownOverTheMapWaitsForASaveThatCanBeDone) {
 // A handle peeked at and marked changed before it was read still holds nothing of the caller's:
 // loading it reads the stored bytes, which the save then keeps.
 TEST_F(VMacRsrcForkTest, APeekedHandleMarkedChangedStillLoadsItsBytes) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   const std::string path = ForkWithOneText(folder, "peeked.rsrc", "stored");
   {
     auto fork = ForkOpen(path);
@@ -342,9 +321,9 @@ TEST_F(VMacRsrcForkTest, APeekedHandleMarkedChangedStillLoadsItsBytes) {
 
 // A reference into bytes the data do not hold: space handed out later would land on it.
 TEST_F(VMacRsrcForkTest, AMapWhoseBlockLiesPastTheDataDoesNotLoad) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   const std::string path = ForkWithOneText(folder, "past.rsrc", "abcd");
-  const std::string good = ForkBytes(path);
+  const std::string good = ReadToolboxTestFile(path);
   const uLONG mapOffset = ForkBE32(good, 4);
   const size_t reference = mapOffset + ForkBE16(good, mapOffset + 24) + 2 + 8;
   for (const uLONG offset : {0u, 4u, 5u, 8u, 100u}) {
@@ -381,7 +360,7 @@ TEST_F(VMacRsrcForkTest, BlocksSharedOverlappingOrPastTheDataDoNotLoad) {
       {"the first running into the second", 10, 7, 6, false},
       {"the second running past the data", 10, 6, 7, false},
   };
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string bytes = stored;
@@ -415,7 +394,7 @@ TEST_F(VMacRsrcForkTest, BlocksSharedOverlappingOrPastTheDataDoNotLoad) {
 }
 
 TEST_F(VMacRsrcForkTest, TheManagerSearchesFromTheCurrentFileToTheOldest) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   VMacResMgr& manager = VMacResMgr::Get();
   const sWORD older = manager.CreateResFile(Utf8ToPathText(folder / "older.rsrc"), true);
   ASSERT_GE(older, 2);
@@ -446,7 +425,7 @@ TEST_F(VMacRsrcForkTest, TheManagerSearchesFromTheCurrentFileToTheOldest) {
 }
 
 TEST_F(VMacRsrcForkTest, NumbersTwoToOneHundredTwentyEightAndNoMore) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   VMacResMgr& manager = VMacResMgr::Get();
   const std::string path = folder / "many.rsrc";
   manager.CreateResFile(Utf8ToPathText(path), false);
@@ -460,7 +439,7 @@ TEST_F(VMacRsrcForkTest, NumbersTwoToOneHundredTwentyEightAndNoMore) {
 }
 
 TEST_F(VMacRsrcForkTest, AResourceFileOverTheManagerSearchesAndRefusesChanges) {
-  ForkTestFolder folder;
+  ToolboxTestFolder folder("qzfork");
   VMacResMgr& manager = VMacResMgr::Get();
   const sWORD older = manager.CreateResFile(Utf8ToPathText(folder / "older.rsrc"), true);
   VHandle data = Memory()->NewHandleFromData("old", 3);
@@ -520,7 +499,7 @@ TEST_F(VMacRsrcForkTest, ARewrittenBlockStaysMovesOrGrowsAndEveryBlockReadsBack)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ForkTestFolder folder;
+    ToolboxTestFolder folder("qzfork");
     const std::string path = folder / "blocks.rsrc";
     VMacResMgr::Get().CreateResFile(Utf8ToPathText(path), false);
     {
@@ -528,7 +507,7 @@ TEST_F(VMacRsrcForkTest, ARewrittenBlockStaysMovesOrGrowsAndEveryBlockReadsBack)
       for (sWORD id = 1; id <= 3; ++id) ASSERT_EQ(fork->AddResource(std::string(10, char('0' + id)).data(), 10, kText, id, nullptr), 0);
       ASSERT_EQ(fork->Save(), 0);
     }
-    const std::string before = ForkBytes(path);
+    const std::string before = ReadToolboxTestFile(path);
     const uLONG dataOffset = ForkBE32(before, 0);
     uLONG placedAt = 0;
     {
@@ -543,7 +522,7 @@ TEST_F(VMacRsrcForkTest, ARewrittenBlockStaysMovesOrGrowsAndEveryBlockReadsBack)
       for (const VForkReference& r : fork->GetMap().types[0].references)
         if (r.id == c.id) placedAt = r.dataOffset;
     }
-    const std::string after = ForkBytes(path);
+    const std::string after = ReadToolboxTestFile(path);
     const uLONG dataLength = ForkBE32(after, 8);
     EXPECT_EQ(ForkBE32(after, 4), dataOffset + dataLength);  // the map follows the data
     EXPECT_EQ(after.size(), ForkBE32(after, 4) + ForkBE32(after, 12));
