@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <xercesc/dom/DOM.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
@@ -22,14 +22,14 @@
 #include "xml/VXmlPrefs.h"
 #include "xml/XMLMgr.h"
 #include "xml/XMLParsing.h"
-#include "xml/XMLStrings.h"
+#include "xml/XMLTree.h"
 #include "xml/XMLValueConversion.h"
 #include "xml/XSLTCommands.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
 using nexa::VString;
-using namespace xercesc;
+namespace xt = XMLTree;
 
 namespace {
 
@@ -42,7 +42,7 @@ XMLReference ReferenceParameter(const CommandCall& call, sLONG n, bool documentO
 // A reference that must name an element; -9926 otherwise.
 XMLReference ElementParameter(CommandCall& call, sLONG n) {
   XMLReference ref = ReferenceParameter(call, n);
-  if (!ref.node || ref.kind != DOMNode::ELEMENT_NODE) {
+  if (!ref.node || ref.kind != xt::kElement) {
     ReportXMLError(call, kCommandProblems, kXmlErrReference);
     SetOKVariable(call, false);
     return XMLReference{};
@@ -50,7 +50,7 @@ XMLReference ElementParameter(CommandCall& call, sLONG n) {
   return ref;
 }
 
-void SetReferenceResult(CommandCall& call, XMLQzDoc* doc, DOMNode* node) {
+void SetReferenceResult(CommandCall& call, XMLQzDoc* doc, xmlNode* node) {
   SetTextResult(call, MakeElementReference(doc, node));
 }
 
@@ -64,61 +64,60 @@ void RefuseReference(CommandCall& call, bool withResult) {
 }
 
 
-// Text and CDATA of a node: a text or CDATA node alone, else its children (entity references
-// walked into).
-void CollectText(DOMNode* node, VString& text, VString* cdata) {
-  short type = node->getNodeType();
-  if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) {
-    if (type == DOMNode::TEXT_NODE)
-      text.AppendString(XMLToVString(node->getNodeValue()));
+// Text and CDATA of a node: a text or CDATA node alone, an attribute's value, else its children
+// (entity references walked into).
+void CollectText(const xmlNode* node, std::string& text, std::string* cdata) {
+  if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+    if (node->type == XML_TEXT_NODE)
+      text += xt::Chars(node->content);
     else if (cdata)
-      cdata->AppendString(XMLToVString(node->getNodeValue()));
+      *cdata += xt::Chars(node->content);
     return;
   }
-  for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
-    switch (child->getNodeType()) {
-      case DOMNode::TEXT_NODE: text.AppendString(XMLToVString(child->getNodeValue())); break;
-      case DOMNode::CDATA_SECTION_NODE:
-        if (cdata) cdata->AppendString(XMLToVString(child->getNodeValue()));
+  for (const xmlNode* child = node->children; child; child = child->next) {
+    switch (child->type) {
+      case XML_TEXT_NODE: text += xt::Chars(child->content); break;
+      case XML_CDATA_SECTION_NODE:
+        if (cdata) *cdata += xt::Chars(child->content);
         break;
-      case DOMNode::ENTITY_REFERENCE_NODE:
-      case DOMNode::ENTITY_NODE: CollectText(child, text, cdata); break;
+      case XML_ENTITY_REF_NODE:
+      case XML_ENTITY_NODE: CollectText(child, text, cdata); break;
       default: break;
     }
   }
 }
 
-VString ElementText(DOMNode* node) {
-  VString text;
+VString ElementText(const xmlNode* node) {
+  std::string text;
   CollectText(node, text, nullptr);
-  return text;
+  return VString(std::string_view(text));
 }
 
+VString FromUTF8(const std::string& text) { return VString(std::string_view(text)); }
+
 // The element found by a walk command: its name and text into parameters 2 and 3.
-void ResultElement(CommandCall& call, XMLQzDoc* doc, DOMNode* found) {
+void ResultElement(CommandCall& call, XMLQzDoc* doc, xmlNode* found) {
   if (!found) {
     SetOKVariable(call, false);
     SetNullResult(call);
     return;
   }
-  if (call.parameterCount >= 2) StoreXMLText(call, 2, XMLToVString(found->getNodeName()));
+  if (call.parameterCount >= 2) StoreXMLText(call, 2, xt::NodeName(found));
   if (call.parameterCount >= 3) StoreXMLText(call, 3, ElementText(found));
   SetOKVariable(call, true);
   SetReferenceResult(call, doc, found);
 }
 
-bool SameName(DOMNode* node, const VString& name) {
-  return XMLToVString(node->getNodeName()).EqualToString(name, false);
-}
+bool SameName(const xmlNode* node, const VString& name) { return xt::NodeName(node).EqualToString(name, false); }
 
 // One attribute; a name "path/attribute" moves the target to the element at the path.
-bool SetOneAttribute(const CommandCall& call, XMLQzDoc* doc, DOMElement*& target, VString name, const VString& value) {
+bool SetOneAttribute(const CommandCall& call, xmlNode*& target, VString name, const VString& value) {
   std::u16string_view view = name.View();
   size_t slash = view.rfind(u'/');
   if (slash != std::u16string_view::npos) {
     VString path(view.substr(0, slash));
     if (VXmlPrefs::CheckElementPath(path).valid) {
-      if (DOMElement* moved = VXmlPrefs::FindElementByPath(target, path, false, false)) {
+      if (xmlNode* moved = VXmlPrefs::FindElementByPath(target, path, false, false)) {
         target = moved;
         name = VString(view.substr(slash + 1));
       }
@@ -128,14 +127,13 @@ bool SetOneAttribute(const CommandCall& call, XMLQzDoc* doc, DOMElement*& target
     ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
     return false;
   }
-  target->setAttribute(XMLText(name), XMLText(value));
-  doc->SetIdentifiersPending();
+  xt::SetAttribute(target, name.ToUTF8(), value.ToUTF8());
   return true;
 }
 
 // Name and value parameters in pairs from `first`.
-bool SetAttributesFromParameters(const CommandCall& call, XMLQzDoc* doc, DOMElement* element, sLONG first) {
-  DOMElement* target = element;
+bool SetAttributesFromParameters(const CommandCall& call, XMLQzDoc* doc, xmlNode* element, sLONG first) {
+  xmlNode* target = element;
   for (sLONG n = first; n <= call.parameterCount; n += 2) {
     if (n + 1 > call.parameterCount) {
       ReportXMLError(call, kCommandProblems, kXmlErrNoValue);
@@ -147,14 +145,14 @@ bool SetAttributesFromParameters(const CommandCall& call, XMLQzDoc* doc, DOMElem
       ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
       return false;
     }
-    if (!SetOneAttribute(call, doc, target, name, value)) return false;
+    if (!SetOneAttribute(call, target, name, value)) return false;
   }
   return true;
 }
 
 // Pairs of arrays (names, values) from `first`.
-bool SetAttributesFromArrays(const CommandCall& call, XMLQzDoc* doc, DOMElement* element, sLONG first) {
-  DOMElement* target = element;
+bool SetAttributesFromArrays(const CommandCall& call, XMLQzDoc* doc, xmlNode* element, sLONG first) {
+  xmlNode* target = element;
   for (sLONG n = first; n <= call.parameterCount; n += 2) {
     if (!IsArrayValueType(GetParameterType(call, n)) ||
         (n + 1 <= call.parameterCount && !IsArrayValueType(GetParameterType(call, n + 1)))) {
@@ -169,7 +167,7 @@ bool SetAttributesFromArrays(const CommandCall& call, XMLQzDoc* doc, DOMElement*
         ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
         return false;
       }
-      if (!SetOneAttribute(call, doc, target, name, value)) return false;
+      if (!SetOneAttribute(call, target, name, value)) return false;
     }
     if (error != 0) {
       ReportXMLError(call, kCommandProblems, error);
@@ -177,6 +175,17 @@ bool SetAttributesFromArrays(const CommandCall& call, XMLQzDoc* doc, DOMElement*
     }
   }
   return true;
+}
+
+// Takes the node out of its document: no reference into it works any more. The record's root stays
+// known so that the document can still be closed with it.
+void RemoveNode(XMLQzDoc& doc, xmlNode* node) {
+  doc.ForgetSubtree(node, true);
+  xmlUnlinkNode(node);
+  if (node == doc.GetRoot())
+    doc.RegisterNode(node);
+  else
+    doc.Discard(node);
 }
 
 // Runs a command body; DOM failures end it with OK 0.
@@ -315,20 +324,21 @@ void Command_722(CommandCall& call, sLONG) {
 namespace {
 
 // The first element met from `start`, following `step`: the walk commands.
-void WalkToElement(CommandCall& call, DOMNode* (*start)(DOMNode*), DOMNode* (*step)(DOMNode*)) {
+void WalkToElement(CommandCall& call, xmlNode* (*start)(xmlNode*), xmlNode* (*step)(xmlNode*)) {
   XMLReference ref = ReferenceParameter(call, 1);
   if (!ref.node) return RefuseReference(call, true);
   Guarded(call, [&] {
-    DOMNode* node = start(ref.node);
-    while (node && node->getNodeType() != DOMNode::ELEMENT_NODE) node = step(node);
+    xmlNode* node = start(ref.node);
+    while (node && node->type != XML_ELEMENT_NODE) node = step(node);
     ResultElement(call, ref.doc, node);
   });
 }
 
-DOMNode* FirstChild(DOMNode* node) { return node->getFirstChild(); }
-DOMNode* LastChild(DOMNode* node) { return node->getLastChild(); }
-DOMNode* NextSibling(DOMNode* node) { return node->getNextSibling(); }
-DOMNode* PreviousSibling(DOMNode* node) { return node->getPreviousSibling(); }
+// Attributes have no place among the children.
+xmlNode* FirstChild(xmlNode* node) { return node->type == XML_ATTRIBUTE_NODE ? nullptr : node->children; }
+xmlNode* LastChild(xmlNode* node) { return node->type == XML_ATTRIBUTE_NODE ? nullptr : node->last; }
+xmlNode* NextSibling(xmlNode* node) { return node->type == XML_ATTRIBUTE_NODE ? nullptr : node->next; }
+xmlNode* PreviousSibling(xmlNode* node) { return node->type == XML_ATTRIBUTE_NODE ? nullptr : node->prev; }
 
 }  // namespace
 
@@ -342,7 +352,7 @@ void Command_925(CommandCall& call, sLONG) { WalkToElement(call, LastChild, Prev
 void Command_923(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1, false);
   if (!ref.node) return RefuseReference(call, true);
-  Guarded(call, [&] { ResultElement(call, ref.doc, ref.node->getParentNode()); });
+  Guarded(call, [&] { ResultElement(call, ref.doc, ref.node->type == XML_ATTRIBUTE_NODE ? nullptr : ref.node->parent); });
 }
 
 // Find XML child: the index-th child element of that name.
@@ -359,9 +369,9 @@ void Command_725(CommandCall& call, sLONG) {
   }
   Guarded(call, [&] {
     sLONG seen = 0;
-    DOMNode* found = nullptr;
-    for (DOMNode* child = ref.node->getFirstChild(); child && !found; child = child->getNextSibling()) {
-      if (child->getNodeType() != DOMNode::ELEMENT_NODE || !SameName(child, name)) continue;
+    xmlNode* found = nullptr;
+    for (xmlNode* child = FirstChild(ref.node); child && !found; child = child->next) {
+      if (child->type != XML_ELEMENT_NODE || !SameName(child, name)) continue;
       if (++seen == index) found = child;
     }
     if (!found) {
@@ -373,10 +383,9 @@ void Command_725(CommandCall& call, sLONG) {
     if (call.parameterCount >= 4) StoreXMLText(call, 4, ElementText(found));
     if (call.parameterCount >= 5) {
       std::vector<VString> names, values;
-      DOMNamedNodeMap* attributes = found->getAttributes();
-      for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
-        names.push_back(XMLToVString(attributes->item(i)->getNodeName()));
-        values.push_back(ElementText(attributes->item(i)));
+      for (const xt::Attribute& attribute : xt::AttributesOf(found)) {
+        names.push_back(FromUTF8(attribute.name));
+        values.push_back(FromUTF8(attribute.value));
       }
       if (!SetTextArrayParameter(call, 5, names) || (call.parameterCount >= 6 && !SetTextArrayParameter(call, 6, values))) {
         ReportXMLError(call, kCommandProblems, kXmlErrArray);
@@ -400,8 +409,8 @@ void Command_726(CommandCall& call, sLONG) {
   }
   VString name = Text(call, 2);
   sLONG count = 0;
-  for (DOMNode* child = ref.node->getFirstChild(); child; child = child->getNextSibling())
-    if (child->getNodeType() == DOMNode::ELEMENT_NODE && SameName(child, name)) ++count;
+  for (xmlNode* child = FirstChild(ref.node); child; child = child->next)
+    if (child->type == XML_ELEMENT_NODE && SameName(child, name)) ++count;
   SetOKVariable(call, true);
   SetLongResult(call, count);
 }
@@ -414,24 +423,21 @@ void Command_727(CommandCall& call, sLONG) {
     SetLongResult(call, 0);
     return;
   }
-  DOMNamedNodeMap* attributes = ref.node->getAttributes();
   SetOKVariable(call, true);
-  SetLongResult(call, attributes ? sLONG(attributes->getLength()) : 0);
+  SetLongResult(call, sLONG(xt::CountAttributes(ref.node)));
 }
 
 // Get XML attribute.
 void Command_728(CommandCall& call, sLONG) {
   XMLReference ref = ElementParameter(call, 1);
   if (!ref.node) return;
-  auto* element = static_cast<DOMElement*>(ref.node);
-  VString name = Text(call, 2);
-  DOMAttr* attribute = element->getAttributeNode(XMLText(name));
-  if (!attribute) {
+  xt::Attribute attribute;
+  if (!xt::FindAttribute(ref.node, Text(call, 2).ToUTF8(), attribute)) {
     ReportXMLError(call, kCommandProblems, kXmlErrNoAttribute);
     SetOKVariable(call, false);
     return;
   }
-  SetOKVariable(call, StoreXMLText(call, 3, XMLToVString(attribute->getValue())));
+  SetOKVariable(call, StoreXMLText(call, 3, FromUTF8(attribute.value)));
 }
 
 // Get XML attribute by index (from 1).
@@ -439,15 +445,14 @@ void Command_729(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1);
   if (!ref.node) return RefuseReference(call, false);
   sLONG index = GetLongParameter(call, 2);
-  DOMNamedNodeMap* attributes = ref.node->getAttributes();
-  if (!attributes || index < 1 || XMLSize_t(index) > attributes->getLength()) {
+  std::vector<xt::Attribute> attributes = xt::AttributesOf(ref.node);
+  if (index < 1 || size_t(index) > attributes.size()) {
     ReportXMLError(call, kCommandProblems, kXmlErrNoAttributeAt);
     SetOKVariable(call, false);
     return;
   }
-  DOMNode* attribute = attributes->item(XMLSize_t(index - 1));
-  bool ok = StoreXMLText(call, 3, XMLToVString(attribute->getNodeName())) &&
-            StoreXMLText(call, 4, XMLToVString(attribute->getNodeValue()));
+  const xt::Attribute& attribute = attributes[size_t(index - 1)];
+  bool ok = StoreXMLText(call, 3, FromUTF8(attribute.name)) && StoreXMLText(call, 4, FromUTF8(attribute.value));
   SetOKVariable(call, ok);
 }
 
@@ -455,17 +460,17 @@ void Command_729(CommandCall& call, sLONG) {
 void Command_730(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1);
   if (!ref.node) return RefuseReference(call, false);
-  SetOKVariable(call, StoreXMLText(call, 2, XMLToVString(ref.node->getNodeName())));
+  SetOKVariable(call, StoreXMLText(call, 2, xt::NodeName(ref.node)));
 }
 
 // Get XML element value: its text, and its CDATA when asked.
 void Command_731(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1);
   if (!ref.node) return RefuseReference(call, false);
-  VString text, cdata;
+  std::string text, cdata;
   CollectText(ref.node, text, call.parameterCount >= 3 ? &cdata : nullptr);
-  bool ok = StoreXMLText(call, 2, text);
-  if (ok && call.parameterCount >= 3) ok = StoreXMLText(call, 3, cdata);
+  bool ok = StoreXMLText(call, 2, FromUTF8(text));
+  if (ok && call.parameterCount >= 3) ok = StoreXMLText(call, 3, FromUTF8(cdata));
   SetOKVariable(call, ok);
 }
 
@@ -477,9 +482,9 @@ void Command_732(CommandCall& call, sLONG) {
     SetOKVariable(call, false);
     return;
   }
-  DOMQzImplErrorHandler* handler = ref.doc->GetErrorHandler();
-  VString message = handler ? handler->fMessage : VString();
-  sLONG line = handler ? handler->fLine : 0, column = handler ? handler->fColumn : 0;
+  const XMLParseProblem& problem = ref.doc->GetProblem();
+  VString message = problem.fMessage;
+  sLONG line = problem.fLine, column = problem.fColumn;
   bool ok = true;
   if (call.parameterCount >= 2) ok = SetTextParameter(call, 2, message);
   if (ok && call.parameterCount >= 3) ok = SetLongParameter(call, 3, line);
@@ -496,7 +501,7 @@ void Command_859(CommandCall& call, sLONG) {
     ReportXMLError(call, kCommandProblems, kXmlErrEncoding);
     return;
   }
-  if (call.parameterCount >= 3) ref.doc->GetDocument()->setXmlStandalone(GetBooleanParameter(call, 3));
+  if (call.parameterCount >= 3) ref.doc->GetDocument()->standalone = GetBooleanParameter(call, 3) ? 1 : 0;
   if (call.parameterCount >= 4) ref.doc->GetSettings().indentation = GetBooleanParameter(call, 4);
   SetOKVariable(call, true);
 }
@@ -512,18 +517,22 @@ void Command_861(CommandCall& call, sLONG) {
   }
   VString uri = call.parameterCount >= 2 ? Text(call, 2) : VString();
   EnsureXMLManager();
-  DOMDocument* document = nullptr;
-  try {
-    static const XMLCh kCore[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
-    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kCore);
-    document = implementation->createDocument(uri.IsEmpty() ? nullptr : XMLText(uri), XMLText(name), nullptr);
-  } catch (...) {
-    SetOKVariable(call, false);
-    SetNullResult(call);
-    return;
+  // A prefixed name needs a namespace.
+  std::string qualified = name.ToUTF8(), prefix, local = qualified;
+  if (size_t colon = qualified.find(':'); colon != std::string::npos) {
+    prefix = qualified.substr(0, colon);
+    local = qualified.substr(colon + 1);
+    if (uri.IsEmpty() || local.find(':') != std::string::npos || (prefix == "xml" && uri.ToUTF8() != "http://www.w3.org/XML/1998/namespace")) {
+      SetOKVariable(call, false);
+      SetNullResult(call);
+      return;
+    }
   }
-  DOMElement* root = document->getDocumentElement();
-  XMLQzDoc* doc = GetXMLManager()->AddDocument(nullptr, document, root, nullptr);
+  xmlDoc* document = xmlNewDoc(BAD_CAST "1.0");
+  xmlNode* root = xmlNewDocNode(document, nullptr, xt::Bytes(local), nullptr);
+  xt::InsertChild(reinterpret_cast<xmlNode*>(document), root, nullptr);
+  XMLQzDoc* doc = GetXMLManager()->AddDocument(document);
+  if (!uri.IsEmpty()) root->ns = doc->LooseNamespace(xt::Bytes(uri.ToUTF8()), prefix.empty() ? nullptr : xt::Bytes(prefix));
   doc->RegisterNode(root);
   bool ok = true;
   try {
@@ -551,7 +560,8 @@ void Command_862(CommandCall& call, sLONG) {
   path.GetPath(full);
   SetDocumentVariable(call, full);
   std::string bytes;
-  if (!SerialiseToBytes(ref.node, ref.doc->GetSettings().indentation, ref.doc->GetSettings().encoding, bytes)) return;
+  if (!SerialiseToBytes(*ref.doc, ref.node, ref.doc->GetSettings().indentation, ref.doc->GetSettings().encoding, bytes))
+    return;
   if (nexa::ReplaceFileContent(path, bytes.data(), bytes.size()) != 0) {
     ReportXMLError(call, kCommandProblems, -45, full);
     return;
@@ -566,12 +576,13 @@ void Command_863(CommandCall& call, sLONG) {
   const VXMLSettings& settings = ref.doc->GetSettings();
   if (GetParameterType(call, 2) == VT_BLOB) {
     std::string bytes;
-    bool ok = SerialiseToBytes(ref.node, settings.indentation, settings.encoding, bytes) && SetBlobParameter(call, 2, bytes);
+    bool ok = SerialiseToBytes(*ref.doc, ref.node, settings.indentation, settings.encoding, bytes) &&
+              SetBlobParameter(call, 2, bytes);
     SetOKVariable(call, ok);
     return;
   }
   VString text;
-  if (!SerialiseToText(ref.node, settings.indentation, text)) return SetOKVariable(call, false);
+  if (!SerialiseToText(*ref.doc, ref.node, settings.indentation, text)) return SetOKVariable(call, false);
   if (!settings.encoding.EqualToString(VString("UTF-16"), false)) {
     nexa::VIndex at = text.Find(VString("UTF-16"), 1, true);
     if (at > 0) text.Replace(settings.encoding, at, 6);
@@ -599,19 +610,19 @@ void Command_864(CommandCall& call, sLONG) {
   if (!ref.node) return SetNullResult(call);
   VString path;
   if (!PathParameter(call, 2, path)) return;
-  auto* element = static_cast<DOMElement*>(ref.node);
+  xmlNode* element = ref.node;
   if (call.parameterCount <= 2) {
-    DOMElement* found = VXmlPrefs::FindElementByPath(element, path, false, false);
+    xmlNode* found = VXmlPrefs::FindElementByPath(element, path, false, false);
     SetOKVariable(call, found != nullptr);
     return found ? SetReferenceResult(call, ref.doc, found) : SetNullResult(call);
   }
-  std::vector<DOMElement*> found = VXmlPrefs::FindAllElementsByPath(element, path);
+  std::vector<xmlNode*> found = VXmlPrefs::FindAllElementsByPath(element, path);
   if (found.empty()) {
     SetOKVariable(call, false);
     return SetNullResult(call);
   }
   std::vector<VString> references;
-  for (DOMElement* each : found) references.push_back(MakeElementReference(ref.doc, each));
+  for (xmlNode* each : found) references.push_back(MakeElementReference(ref.doc, each));
   SetTextArrayParameter(call, 3, references);
   SetOKVariable(call, true);
   SetReferenceResult(call, ref.doc, found.front());
@@ -629,13 +640,13 @@ void Command_865(CommandCall& call, sLONG) {
     return SetNullResult(call);
   }
   Guarded(call, [&] {
-    auto* parent = static_cast<DOMElement*>(ref.node);
-    DOMElement* made = nullptr;
+    xmlNode* parent = ref.node;
+    xmlNode* made = nullptr;
     if (check.isPath) {
       made = VXmlPrefs::FindElementByPath(parent, path, true, true);
     } else {
-      made = ref.doc->GetDocument()->createElement(XMLText(path));
-      parent->appendChild(made);
+      made = xmlNewDocNode(ref.doc->GetDocument(), nullptr, xt::Bytes(path.ToUTF8()), nullptr);
+      xt::InsertChild(parent, made, nullptr);
     }
     if (!made) {
       SetOKVariable(call, false);
@@ -652,7 +663,7 @@ void Command_866(CommandCall& call, sLONG) {
   XMLReference ref = ElementParameter(call, 1);
   if (!ref.node) return;
   Guarded(call, [&] {
-    SetOKVariable(call, SetAttributesFromParameters(call, ref.doc, static_cast<DOMElement*>(ref.node), 2));
+    SetOKVariable(call, SetAttributesFromParameters(call, ref.doc, ref.node, 2));
   });
 }
 
@@ -661,10 +672,15 @@ void Command_867(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1);
   if (!ref.node) return RefuseReference(call, false);
   VString name = Text(call, 2);
-  Guarded(call, [&] {
-    DOMNode* renamed = ref.doc->GetDocument()->renameNode(ref.node, nullptr, XMLText(name));
-    SetOKVariable(call, renamed == ref.node);
-  });
+  // Renamed outside any namespace, as an element or an attribute only.
+  const int kind = ref.kind;
+  bool renamed = (kind == xt::kElement || kind == xt::kAttribute) && VXmlPrefs::IsValidXMLName(name) &&
+                 !(ref.node->ns && name.View().find(u':') != std::u16string_view::npos);
+  if (renamed) {
+    xmlNodeSetName(ref.node, xt::Bytes(name.ToUTF8()));
+    ref.node->ns = nullptr;
+  }
+  SetOKVariable(call, renamed);
 }
 
 // Set XML element value: [path;] value [; *].
@@ -684,7 +700,7 @@ void Command_868(CommandCall& call, sLONG) {
     mode = (view.find(u'<') != view.npos && view.find(u'>') != view.npos) ? kXML : kCData;
   }
   Guarded(call, [&] {
-    auto* target = static_cast<DOMElement*>(ref.node);
+    xmlNode* target = ref.node;
     if (count >= 3) {
       VString path = Text(call, 2);
       if (!VXmlPrefs::CheckElementPath(path).valid) {
@@ -698,23 +714,24 @@ void Command_868(CommandCall& call, sLONG) {
       }
     }
     if (mode == kXML) {
-      if (ParseFragmentInto(value, target, nullptr)) return SetOKVariable(call, true);
+      if (ParseFragmentInto(value, *ref.doc, target, nullptr)) return SetOKVariable(call, true);
       mode = kCData;
     }
-    short kind = mode == kPlain ? DOMNode::TEXT_NODE : DOMNode::CDATA_SECTION_NODE;
-    for (DOMNode* child = target->getFirstChild(); child;) {
-      DOMNode* next = child->getNextSibling();
-      if (child->getNodeType() == kind) {
+    const xmlElementType kind = mode == kPlain ? XML_TEXT_NODE : XML_CDATA_SECTION_NODE;
+    for (xmlNode* child = target->children; child;) {
+      xmlNode* next = child->next;
+      if (child->type == kind) {
         ref.doc->ForgetSubtree(child, true);
-        target->removeChild(child)->release();
+        xmlUnlinkNode(child);
+        ref.doc->Discard(child);
       }
       child = next;
     }
     if (!value.IsEmpty()) {
-      DOMDocument* document = target->getOwnerDocument();
-      DOMNode* made = mode == kPlain ? static_cast<DOMNode*>(document->createTextNode(XMLText(value)))
-                                     : static_cast<DOMNode*>(document->createCDATASection(XMLText(value)));
-      target->appendChild(made);
+      std::string bytes = value.ToUTF8();
+      xmlNode* made = mode == kPlain ? xmlNewDocText(target->doc, xt::Bytes(bytes))
+                                     : xmlNewCDataBlock(target->doc, xt::Bytes(bytes), int(bytes.size()));
+      xt::InsertChild(target, made, nullptr);
     }
     SetOKVariable(call, true);
   });
@@ -725,13 +742,7 @@ void Command_869(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1);
   if (!ref.node) return RefuseReference(call, false);
   Guarded(call, [&] {
-    ref.doc->ForgetSubtree(ref.node, true);
-    if (DOMNode* parent = ref.node->getParentNode()) parent->removeChild(ref.node);
-    // The record's root stays known so that the document can still be closed with it.
-    if (ref.node == ref.doc->GetRoot())
-      ref.doc->RegisterNode(ref.node);
-    else
-      ref.node->release();
+    RemoveNode(*ref.doc, ref.node);
     SetOKVariable(call, true);
   });
 }
@@ -740,7 +751,7 @@ void Command_869(CommandCall& call, sLONG) {
 void Command_1010(CommandCall& call, sLONG) {
   XMLReference ref = ElementParameter(call, 1);
   if (!ref.node) return SetNullResult(call);
-  DOMElement* found = ref.doc->FindElementById(Text(call, 2));
+  xmlNode* found = ref.doc->FindElementById(Text(call, 2));
   SetOKVariable(call, found != nullptr);
   found ? SetReferenceResult(call, ref.doc, found) : SetNullResult(call);
 }
@@ -758,14 +769,14 @@ void Command_1088(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1);
   if (!ref.doc) return RefuseReference(call, true);
   SetOKVariable(call, true);
-  SetReferenceResult(call, ref.doc, ref.doc->GetDocument());
+  SetReferenceResult(call, ref.doc, ref.doc->GetDocumentNode());
 }
 
 namespace {
 
 // "name PUBLIC "public" ["system"]" or "name SYSTEM ["system"]": the document's type, made or
 // replaced. Null when the text does not read so.
-DOMNode* SetDocumentType(XMLQzDoc* doc, const VString& text) {
+xmlNode* SetDocumentType(XMLQzDoc* doc, const VString& text) {
   std::u16string_view view = text.View();
   const char16_t* blanks = u" \t\n\f\r";
   size_t at = 0;
@@ -799,15 +810,26 @@ DOMNode* SetDocumentType(XMLQzDoc* doc, const VString& text) {
   } else {
     return nullptr;
   }
-  DOMDocument* document = doc->GetDocument();
-  DOMDocumentType* type = document->getImplementation()->createDocumentType(
-      XMLText(name), hasPublic ? XMLText(publicId) : nullptr, hasSystem ? XMLText(systemId) : nullptr);
-  if (DOMDocumentType* old = document->getDoctype()) {
+  xmlDoc* document = doc->GetDocument();
+  xmlNode* old = reinterpret_cast<xmlNode*>(document->intSubset);
+  xmlNode* after = old ? old->next : document->children;
+  if (old) {
     doc->ForgetSubtree(old, true);
-    document->replaceChild(type, old)->release();
-  } else {
-    document->insertBefore(type, document->getFirstChild());
+    xmlUnlinkNode(old);
+    xmlFreeNode(old);
   }
+  std::string nameBytes = name.ToUTF8(), publicBytes = publicId.ToUTF8(), systemBytes = systemId.ToUTF8();
+  xmlDtd* made = xmlCreateIntSubset(document, xt::Bytes(nameBytes), hasPublic ? xt::Bytes(publicBytes) : nullptr,
+                                    hasSystem ? xt::Bytes(systemBytes) : nullptr);
+  if (!made) return nullptr;
+  // Where the old one stood, else first.
+  auto* type = reinterpret_cast<xmlNode*>(made);
+  if (old) {
+    xmlUnlinkNode(type);
+    xt::InsertChild(reinterpret_cast<xmlNode*>(document), type, after);
+    document->intSubset = made;
+  }
+  doc->fInternalSubset.clear();
   doc->ReadDocumentType();
   return type;
 }
@@ -818,21 +840,23 @@ DOMNode* SetDocumentType(XMLQzDoc* doc, const VString& text) {
 // type, 11 element.
 void Command_1080(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1, false);
-  if (!ref.node || (ref.kind != DOMNode::ELEMENT_NODE && ref.kind != DOMNode::DOCUMENT_NODE))
+  if (!ref.node || (ref.kind != xt::kElement && ref.kind != xt::kDocument))
     return RefuseReference(call, true);
   sLONG kind = GetLongParameter(call, 2);
   VString value;
   bool converted = ParameterToXMLText(call, 3, value, ref.doc->GetSettings(), kind != 7);
-  DOMNode* made = nullptr;
+  xmlNode* made = nullptr;
   try {
-    DOMDocument* document = ref.doc->GetDocument();
-    bool onDocument = ref.kind == DOMNode::DOCUMENT_NODE;
+    xmlDoc* document = ref.doc->GetDocument();
+    xmlNode* documentNode = ref.doc->GetDocumentNode();
+    bool onDocument = ref.kind == xt::kDocument;
+    std::string bytes = value.ToUTF8();
     if (converted && !value.IsEmpty()) {
       switch (kind) {
         case 2:
         case 3: {
           if (kind == 2) {
-            made = document->createComment(XMLText(value));
+            made = xmlNewDocComment(document, xt::Bytes(bytes));
           } else {
             std::u16string_view view = value.View();
             size_t start = view.find_first_not_of(u" \t\n\f\r");
@@ -842,27 +866,28 @@ void Command_1080(CommandCall& call, sLONG) {
             size_t data = view.find_first_not_of(u" \t\n\f\r", end);
             if (data == view.npos || !VXmlPrefs::IsValidXMLName(target)) break;
             VString rest(view.substr(data));
-            made = document->createProcessingInstruction(XMLText(target), XMLText(rest));
+            made = xmlNewDocPI(document, xt::Bytes(target.ToUTF8()), xt::Bytes(rest.ToUTF8()));
           }
           if (onDocument)
-            document->insertBefore(made, document->getDocumentElement());
+            xt::InsertChild(documentNode, made, xt::RootOf(document));
           else
-            ref.node->appendChild(made);
+            xt::InsertChild(ref.node, made, nullptr);
           break;
         }
         case 6:
-          if (!onDocument) made = ref.node->appendChild(document->createTextNode(XMLText(value)));
+          if (!onDocument) xt::InsertChild(ref.node, made = xmlNewDocText(document, xt::Bytes(bytes)), nullptr);
           break;
         case 7:
-          if (!onDocument) made = ref.node->appendChild(document->createCDATASection(XMLText(value)));
+          if (!onDocument)
+            xt::InsertChild(ref.node, made = xmlNewCDataBlock(document, xt::Bytes(bytes), int(bytes.size())), nullptr);
           break;
         case 10: made = SetDocumentType(ref.doc, value); break;
         case 11:
           if (onDocument) break;
-          if (value.View().find(u'<') != std::u16string_view::npos && ParseFragmentInto(value, ref.node, nullptr)) {
-            made = ref.node->getLastChild();
+          if (value.View().find(u'<') != std::u16string_view::npos && ParseFragmentInto(value, *ref.doc, ref.node, nullptr)) {
+            made = ref.node->last;
           } else if (VXmlPrefs::IsValidXMLName(value)) {
-            made = ref.node->appendChild(document->createElement(XMLText(value)));
+            xt::InsertChild(ref.node, made = xmlNewDocNode(document, nullptr, xt::Bytes(bytes), nullptr), nullptr);
           }
           break;
         default: break;
@@ -882,59 +907,49 @@ void Command_1080(CommandCall& call, sLONG) {
 
 namespace {
 
+void RefuseNode(CommandCall& call) {
+  ReportXMLError(call, kCommandProblems, kXmlErrNode);
+  SetOKVariable(call, false);
+  SetNullResult(call);
+}
+
 // Copies (mode absent or 0) or moves the source element into the target, before `before` or
 // at the end.
 void CopyOrMoveElement(CommandCall& call, sLONG modeParameter, bool insert) {
   XMLReference target = ReferenceParameter(call, 1), source = ReferenceParameter(call, 2);
-  if (!target.node || target.kind != DOMNode::ELEMENT_NODE || !source.node || source.kind != DOMNode::ELEMENT_NODE)
+  if (!target.node || target.kind != xt::kElement || !source.node || source.kind != xt::kElement)
     return RefuseReference(call, true);
   bool move = call.parameterCount >= modeParameter && GetLongParameter(call, modeParameter) != 0;
-  DOMNode* before = nullptr;
+  xmlNode* before = nullptr;
   if (insert) {
     sLONG index = GetLongParameter(call, 3) - 1;
-    if (index < 0 || XMLSize_t(index) >= target.node->getChildNodes()->getLength()) index = 0;
-    DOMNode* first = nullptr;
+    sLONG children = 0;
+    for (xmlNode* child = target.node->children; child; child = child->next) ++children;
+    if (index < 0 || index >= children) index = 0;
+    xmlNode* first = nullptr;
     sLONG count = 0;
-    for (DOMNode* child = target.node->getFirstChild(); child && !before; child = child->getNextSibling()) {
-      if (child->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+    for (xmlNode* child = target.node->children; child && !before; child = child->next) {
+      if (child->type != XML_ELEMENT_NODE) continue;
       if (!first) first = child;
       if (count++ == index) before = child;
     }
     if (!before) before = first;
   }
-  DOMNode* placed = nullptr;
-  DOMNode* made = nullptr;
-  try {
-    bool sameDocument = target.doc == source.doc;
-    // An element never goes inside itself.
-    for (DOMNode* up = target.node; sameDocument && move && up; up = up->getParentNode())
-      if (up == source.node) throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
-    DOMNode* node = nullptr;
-    if (sameDocument) {
-      node = move ? source.node : (made = source.node->cloneNode(true));
-    } else {
-      node = made = target.doc->GetDocument()->importNode(source.node, true);
-    }
-    placed = target.node->insertBefore(node, before);
-    made = nullptr;
-    if (move && !sameDocument) {
-      source.doc->ForgetSubtree(source.node, true);
-      if (DOMNode* parent = source.node->getParentNode()) parent->removeChild(source.node);
-      if (source.node == source.doc->GetRoot())
-        source.doc->RegisterNode(source.node);
-      else
-        source.node->release();
-    }
-  } catch (...) {
-    placed = nullptr;
+  const bool sameDocument = target.doc == source.doc;
+  // An element never goes inside itself.
+  for (xmlNode* up = target.node; sameDocument && move && up; up = up->parent)
+    if (up == source.node) return RefuseNode(call);
+  xmlNode* placed = nullptr;
+  if (sameDocument && move) {
+    if (before == source.node) before = before->next;
+    xmlUnlinkNode(source.node);
+    placed = source.node;
+  } else {
+    placed = xt::CopyTree(source.node, *target.doc, sameDocument);
   }
-  if (made) made->release();
-  if (!placed) {
-    ReportXMLError(call, kCommandProblems, kXmlErrNode);
-    SetOKVariable(call, false);
-    return SetNullResult(call);
-  }
-  target.doc->SetIdentifiersPending();
+  if (!placed) return RefuseNode(call);
+  xt::InsertChild(target.node, placed, before);
+  if (move && !sameDocument) RemoveNode(*source.doc, source.node);
   SetOKVariable(call, true);
   SetReferenceResult(call, target.doc, placed);
 }
@@ -953,7 +968,7 @@ void Command_1097(CommandCall& call, sLONG) {
   VString path;
   if (!PathParameter(call, 2, path)) return;
   Guarded(call, [&] {
-    DOMElement* made = VXmlPrefs::FindElementByPath(static_cast<DOMElement*>(ref.node), path, true, true);
+    xmlNode* made = VXmlPrefs::FindElementByPath(ref.node, path, true, true);
     bool ok = made && (call.parameterCount <= 2 || SetAttributesFromArrays(call, ref.doc, made, 3));
     SetOKVariable(call, ok);
     ok ? SetReferenceResult(call, ref.doc, made) : SetNullResult(call);
@@ -963,27 +978,27 @@ void Command_1097(CommandCall& call, sLONG) {
 // XML child nodes: kinds and values (references for elements).
 void Command_1081(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1, false);
-  if (!ref.node || (ref.kind != DOMNode::ELEMENT_NODE && ref.kind != DOMNode::DOCUMENT_NODE))
+  if (!ref.node || (ref.kind != xt::kElement && ref.kind != xt::kDocument))
     return RefuseReference(call, false);
   std::vector<VString> kinds, values;
-  for (DOMNode* child = ref.node->getFirstChild(); child; child = child->getNextSibling()) {
-    switch (child->getNodeType()) {
-      case DOMNode::ELEMENT_NODE: kinds.push_back(VString("11")); values.push_back(MakeElementReference(ref.doc, child)); break;
-      case DOMNode::TEXT_NODE: kinds.push_back(VString("6")); values.push_back(XMLToVString(child->getNodeValue())); break;
-      case DOMNode::CDATA_SECTION_NODE: kinds.push_back(VString("7")); values.push_back(XMLToVString(child->getNodeValue())); break;
-      case DOMNode::COMMENT_NODE: kinds.push_back(VString("2")); values.push_back(XMLToVString(child->getNodeValue())); break;
-      case DOMNode::PROCESSING_INSTRUCTION_NODE: {
-        VString text = XMLToVString(child->getNodeName());
-        VString data = XMLToVString(child->getNodeValue());
+  for (xmlNode* child = ref.node->children; child; child = child->next) {
+    switch (child->type) {
+      case XML_ELEMENT_NODE: kinds.push_back(VString("11")); values.push_back(MakeElementReference(ref.doc, child)); break;
+      case XML_TEXT_NODE: kinds.push_back(VString("6")); values.push_back(xt::ToVString(child->content)); break;
+      case XML_CDATA_SECTION_NODE: kinds.push_back(VString("7")); values.push_back(xt::ToVString(child->content)); break;
+      case XML_COMMENT_NODE: kinds.push_back(VString("2")); values.push_back(xt::ToVString(child->content)); break;
+      case XML_PI_NODE: {
+        VString text = xt::ToVString(child->name);
+        VString data = xt::ToVString(child->content);
         if (!data.IsEmpty()) text.AppendUniChar(' ').AppendString(data);
         kinds.push_back(VString("3"));
         values.push_back(text);
         break;
       }
-      case DOMNode::DOCUMENT_TYPE_NODE: {
-        auto* type = static_cast<DOMDocumentType*>(child);
-        VString text = XMLToVString(type->getName());
-        VString publicId = XMLToVString(type->getPublicId()), systemId = XMLToVString(type->getSystemId());
+      case XML_DTD_NODE: {
+        auto* type = reinterpret_cast<const xmlDtd*>(child);
+        VString text = xt::ToVString(type->name);
+        VString publicId = xt::ToVString(type->ExternalID), systemId = xt::ToVString(type->SystemID);
         if (!publicId.IsEmpty())
           text.AppendCString(" PUBLIC \"").AppendString(publicId).AppendUniChar('"');
         else
@@ -1010,15 +1025,8 @@ void Command_1081(CommandCall& call, sLONG) {
 void Command_1084(CommandCall& call, sLONG) {
   XMLReference ref = ElementParameter(call, 1);
   if (!ref.node) return;
-  auto* element = static_cast<DOMElement*>(ref.node);
-  VString name = Text(call, 2);
   SetOKVariable(call, true);
-  if (!element->hasAttribute(XMLText(name))) {
-    ReportXMLError(call, kCommandProblems, kXmlErrNoAttribute);
-    return;
-  }
-  element->removeAttribute(XMLText(name));
-  ref.doc->SetIdentifiersPending();
+  if (!xt::RemoveAttribute(*ref.doc, ref.node, Text(call, 2).ToUTF8())) ReportXMLError(call, kCommandProblems, kXmlErrNoAttribute);
 }
 
 // XML to variable.
@@ -1100,6 +1108,14 @@ bool IsElementReferenceText(const VString& text) {
   return true;
 }
 
+void ReleaseLibraryDocument(xercesc::DOMDocument* document) {
+  if (!document) return;
+  try {
+    document->release();
+  } catch (...) {
+  }
+}
+
 // An open document through the stylesheet into a new open document, whose root element's
 // reference goes to parameter 3. The source is read where it lies, never written out and parsed
 // again.
@@ -1111,13 +1127,30 @@ void TransformOpenDocument(CommandCall& call, XSLTCommands* xslt, const VString&
   if (!GetFileParameter(call, 2, true, sheet) || !sheet) return;
   VString sheetPath;
   sheet->GetPath(sheetPath);
-  DOMDocument* made = nullptr;
-  if (xslt->TransformDocument(ref.doc->GetDocument(), sheetPath.ToUTF8(), made) != 0) {
+  // The processor reads and writes the parser library's DOM.
+  xercesc::DOMNode* source = nullptr;
+  xercesc::DOMDocument* copy = nullptr;
+  xercesc::DOMDocument* made = nullptr;
+  int failed = 0;
+  try {
+    copy = xt::MakeLibraryDocument(*ref.doc, ref.doc->GetDocumentNode(), true, source);
+    failed = xslt->TransformDocument(copy, sheetPath.ToUTF8(), made);
+  } catch (...) {
+    failed = -1;
+  }
+  ReleaseLibraryDocument(copy);
+  if (failed != 0) {
     ReportXMLError(call, kCommandProblems, kXsltError, VString(xslt->GetErrorMessage().c_str()));
     return;
   }
-  DOMElement* root = made->getDocumentElement();
-  XMLQzDoc* doc = GetXMLManager()->AddDocument(nullptr, made, root, nullptr);
+  XMLQzDoc* doc = GetXMLManager()->AddDocument(xmlNewDoc(BAD_CAST "1.0"));
+  try {
+    xt::ReadFromLibraryDocument(made, *doc);
+  } catch (...) {
+  }
+  ReleaseLibraryDocument(made);
+  doc->ReadDocumentInfo();
+  xmlNode* root = doc->GetRoot();
   doc->RegisterNode(root);
   if (!SetTextParameter(call, 3, MakeElementReference(doc, root))) {
     GetXMLManager()->CloseDocument(doc);

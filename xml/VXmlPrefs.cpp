@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/XMLChar.hpp>
 
 #include "xml/XMLStrings.h"
+#include "xml/XMLTree.h"
 
 using nexa::VString;
 using namespace xercesc;
@@ -14,6 +14,7 @@ namespace {
 
 struct Segment {
   VString name;
+  std::string bytes;
   nexa::sLONG index = 0;  // 0: any (find-all) or the first
 };
 
@@ -39,20 +40,19 @@ bool SplitPath(const VString& text, std::vector<Segment>& out) {
     }
     segment.name = VString(part);
     if (!VXmlPrefs::IsValidXMLName(segment.name)) return false;
+    segment.bytes = segment.name.ToUTF8();
     out.push_back(segment);
     if (end == std::u16string_view::npos) return true;
     start = end + 1;
   }
 }
 
-bool HasName(DOMElement* element, const VString& name) {
-  return XMLString::equals(element->getTagName(), XMLText(name));
-}
+bool HasName(const xmlNode* element, const std::string& name) { return XMLTree::QualifiedName(element) == name; }
 
 // The n-th child element of that name (n from 1), or null.
-DOMElement* NthChild(DOMElement* parent, const VString& name, nexa::sLONG n, nexa::sLONG* found) {
+xmlNode* NthChild(xmlNode* parent, const std::string& name, nexa::sLONG n, nexa::sLONG* found) {
   nexa::sLONG count = 0;
-  for (DOMElement* child = parent->getFirstElementChild(); child; child = child->getNextElementSibling()) {
+  for (xmlNode* child = XMLTree::FirstElementChild(parent); child; child = XMLTree::NextElementSibling(child)) {
     if (HasName(child, name) && ++count == n) return child;
   }
   if (found) *found = count;
@@ -63,9 +63,9 @@ DOMElement* NthChild(DOMElement* parent, const VString& name, nexa::sLONG n, nex
 // than this many at once, however large the number a method or a document gives.
 constexpr nexa::sLONG kMaxElementsCreated = 10000;
 
-DOMElement* AppendElement(DOMElement* parent, const VString& name) {
-  DOMElement* element = parent->getOwnerDocument()->createElement(XMLText(name));
-  parent->appendChild(element);
+xmlNode* AppendElement(xmlNode* parent, const std::string& name) {
+  xmlNode* element = xmlNewDocNode(parent->doc, nullptr, XMLTree::Bytes(name), nullptr);
+  XMLTree::InsertChild(parent, element, nullptr);
   return element;
 }
 
@@ -88,43 +88,43 @@ VXmlPrefs::PathCheck VXmlPrefs::CheckElementPath(const VString& text) {
   return check;
 }
 
-DOMElement* VXmlPrefs::FindElementByPath(DOMElement* from, const VString& path, bool create, bool createLast) {
+xmlNode* VXmlPrefs::FindElementByPath(xmlNode* from, const VString& path, bool create, bool createLast) {
   std::vector<Segment> segments;
   if (!from || !SplitPath(path, segments)) return nullptr;
-  DOMElement* current = from;
+  xmlNode* current = from;
   for (size_t i = 0; i < segments.size(); ++i) {
     const Segment& segment = segments[i];
     nexa::sLONG wanted = segment.index > 0 ? segment.index : 1;
     nexa::sLONG existing = 0;
-    DOMElement* next = NthChild(current, segment.name, wanted, &existing);
+    xmlNode* next = NthChild(current, segment.bytes, wanted, &existing);
     if (createLast && i + 1 == segments.size()) {
       // Always a new element, and as many more as reaching the n-th needs.
       if (next) existing = wanted - 1;
       if (wanted - existing > kMaxElementsCreated) return nullptr;
-      DOMElement* made = nullptr;
-      for (nexa::sLONG k = existing; k < wanted || !made; ++k) made = AppendElement(current, segment.name);
+      xmlNode* made = nullptr;
+      for (nexa::sLONG k = existing; k < wanted || !made; ++k) made = AppendElement(current, segment.bytes);
       return made;
     }
     if (!next) {
       if (!create || wanted - existing > kMaxElementsCreated) return nullptr;
-      for (nexa::sLONG k = existing; k < wanted; ++k) next = AppendElement(current, segment.name);
+      for (nexa::sLONG k = existing; k < wanted; ++k) next = AppendElement(current, segment.bytes);
     }
     current = next;
   }
   return current;
 }
 
-std::vector<DOMElement*> VXmlPrefs::FindAllElementsByPath(DOMElement* from, const VString& path) {
+std::vector<xmlNode*> VXmlPrefs::FindAllElementsByPath(xmlNode* from, const VString& path) {
   std::vector<Segment> segments;
-  std::vector<DOMElement*> level;
+  std::vector<xmlNode*> level;
   if (!from || !SplitPath(path, segments)) return level;
   level.push_back(from);
   for (const Segment& segment : segments) {
-    std::vector<DOMElement*> next;
-    for (DOMElement* parent : level) {
+    std::vector<xmlNode*> next;
+    for (xmlNode* parent : level) {
       nexa::sLONG count = 0;
-      for (DOMElement* child = parent->getFirstElementChild(); child; child = child->getNextElementSibling()) {
-        if (!HasName(child, segment.name)) continue;
+      for (xmlNode* child = XMLTree::FirstElementChild(parent); child; child = XMLTree::NextElementSibling(child)) {
+        if (!HasName(child, segment.bytes)) continue;
         ++count;
         if (segment.index == 0 || segment.index == count) next.push_back(child);
       }

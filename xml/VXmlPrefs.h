@@ -3,13 +3,9 @@
 // element of that name counted from 1; an optional leading "/". Resolved relative to an element.
 #include <vector>
 
-#include <xercesc/util/XercesDefs.hpp>
+#include <libxml/tree.h>
 
 #include "platform/fundus/VString.h"
-
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMElement;
-XERCES_CPP_NAMESPACE_END
 
 namespace VXmlPrefs {
 
@@ -22,9 +18,8 @@ bool IsValidXMLName(const nexa::VString& name);
 
 // With `create` missing elements are appended (as many as [n] needs); with `createLast` a new
 // element is always appended for the last segment. Null when not found (or not made).
-xercesc::DOMElement* FindElementByPath(xercesc::DOMElement* from, const nexa::VString& path, bool create,
-                                       bool createLast);
+xmlNode* FindElementByPath(xmlNode* from, const nexa::VString& path, bool create, bool createLast);
 // Every element the path matches, in document order.
-std::vector<xercesc::DOMElement*> FindAllElementsByPath(xercesc::DOMElement* from, const nexa::VString& path);
+std::vector<xmlNode*> FindAllElementsByPath(xmlNode* from, const nexa::VString& path);
 
 }  // namespace VXmlPrefs

@@ -1,33 +1,30 @@
 #include "xml/XMLBagReferences.h"
 
-#include <xercesc/dom/DOM.hpp>
-
 #include "xml/XMLMgr.h"
 #include "xml/XMLParsing.h"
-#include "xml/XMLStrings.h"
+#include "xml/XMLTree.h"
 
 using nexa::VString;
 using nexa::VValueBag;
-using namespace xercesc;
 
 namespace {
 
-DOMElement* ReferencedElement(const VString& reference, XMLQzDoc*& doc) {
+xmlNode* ReferencedElement(const VString& reference, XMLQzDoc*& doc) {
   if (!FindXMLManager()) return nullptr;
   XMLReference ref = DecodeElementReference(reference, true);
-  if (!ref.node || ref.node->getNodeType() != DOMNode::ELEMENT_NODE) return nullptr;
+  if (!ref.node || ref.node->type != XML_ELEMENT_NODE) return nullptr;
   doc = ref.doc;
-  return static_cast<DOMElement*>(ref.node);
+  return ref.node;
 }
 
 }  // namespace
 
 nexa::VRefPtr<VValueBag> ReadBagFromDOMReference(const VString& reference) {
   XMLQzDoc* doc = nullptr;
-  DOMElement* element = ReferencedElement(reference, doc);
+  xmlNode* element = ReferencedElement(reference, doc);
   if (!element) return nullptr;
   VString xml;
-  if (!SerialiseToText(element, false, xml)) return nullptr;
+  if (!SerialiseToText(*doc, element, false, xml)) return nullptr;
   auto bag = nexa::VRefPtr<VValueBag>::Adopt(new VValueBag());
   if (bag->LoadFromXML(xml) != nexa::VE_OK) return nullptr;
   return bag;
@@ -35,40 +32,24 @@ nexa::VRefPtr<VValueBag> ReadBagFromDOMReference(const VString& reference) {
 
 bool WriteBagToDOMReference(const VString& reference, const VValueBag& bag) {
   XMLQzDoc* doc = nullptr;
-  DOMElement* element = ReferencedElement(reference, doc);
+  xmlNode* element = ReferencedElement(reference, doc);
   if (!element) return false;
   // The bag goes through its own XML form so that the element holds exactly what a text would.
   XMLParseSource source;
   source.kind = XMLParseSource::kText;
-  if (bag.DumpXML(source.text, XMLToVString(element->getTagName()), false) != nexa::VE_OK) return false;
+  if (bag.DumpXML(source.text, XMLTree::NodeName(element), false) != nexa::VE_OK) return false;
   VString problem;
-  DOMDocument* parsed = ParseXMLDocumentAlone(source, problem);
-  if (!parsed) return false;
-  try {
-    while (DOMNode* child = element->getFirstChild()) {
-      doc->ForgetSubtree(child, true);
-      element->removeChild(child)->release();
-    }
-    DOMNamedNodeMap* attributes = element->getAttributes();
-    while (attributes->getLength() > 0) {
-      auto* attribute = static_cast<DOMAttr*>(attributes->item(0));
-      doc->ForgetSubtree(attribute, false);
-      element->removeAttributeNode(attribute)->release();
-    }
-    DOMElement* root = parsed->getDocumentElement();
-    DOMNamedNodeMap* source_attributes = root->getAttributes();
-    for (XMLSize_t i = 0; i < source_attributes->getLength(); ++i) {
-      DOMNode* attribute = source_attributes->item(i);
-      element->setAttribute(attribute->getNodeName(), attribute->getNodeValue());
-    }
-    DOMDocument* owner = element->getOwnerDocument();
-    for (DOMNode* child = root->getFirstChild(); child; child = child->getNextSibling())
-      element->appendChild(owner->importNode(child, true));
-    doc->SetIdentifiersPending();
-  } catch (...) {
-    parsed->release();
-    return false;
+  std::unique_ptr<XMLQzDoc> parsed = ParseXMLTree(source, XMLValidation{}, problem);
+  if (!parsed || !parsed->GetRoot()) return false;
+  while (xmlNode* child = element->children) {
+    doc->ForgetSubtree(child, true);
+    xmlUnlinkNode(child);
+    doc->Discard(child);
   }
-  parsed->release();
+  for (const XMLTree::Attribute& attribute : XMLTree::AttributesOf(element)) XMLTree::RemoveAttribute(*doc, element, attribute.name);
+  for (const XMLTree::Attribute& attribute : XMLTree::AttributesOf(parsed->GetRoot()))
+    XMLTree::SetAttribute(element, attribute.name, attribute.value);
+  for (xmlNode* child = parsed->GetRoot()->children; child; child = child->next)
+    if (xmlNode* copy = XMLTree::CopyTree(child, *doc, false)) XMLTree::InsertChild(element, copy, nullptr);
   return true;
 }

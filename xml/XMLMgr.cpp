@@ -9,6 +9,7 @@
 #include "xml/XMLQzSaxReader.h"
 #include "xml/XMLQzSaxWriter.h"
 #include "xml/XMLStrings.h"
+#include "xml/XMLTree.h"
 
 using nexa::VString;
 using namespace xercesc;
@@ -18,20 +19,6 @@ const char kNullElementReference[] = "0000000000000000";
 namespace {
 
 XMLMgr* gManager = nullptr;
-
-const XMLCh kId[] = {chLatin_i, chLatin_d, chNull};
-const XMLCh kXmlId[] = {chLatin_x, chLatin_m, chLatin_l, chColon, chLatin_i, chLatin_d, chNull};
-
-// Drops the element's identifier attribute, so that the parser's identifier index never keeps an
-// element that leaves the document.
-void DropIdentifier(DOMNode* node) {
-  if (node->getNodeType() != DOMNode::ELEMENT_NODE) return;
-  auto* element = static_cast<DOMElement*>(node);
-  if (element->hasAttribute(kId))
-    element->removeAttribute(kId);
-  else if (element->hasAttribute(kXmlId))
-    element->removeAttribute(kXmlId);
-}
 
 void AppendHex(VString& out, uint32_t value) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -60,40 +47,40 @@ uint32_t ReadHex(const VString& text, nexa::sLONG from) {
 
 }  // namespace
 
-XMLQzDoc::XMLQzDoc(uint32_t identity, DOMLSParser* parser, DOMDocument* document, DOMElement* root,
-                   DOMQzImplErrorHandler* errorHandler)
-    : fIdentity(identity), fParser(parser), fDocument(document), fRoot(root), fErrorHandler(errorHandler) {
+XMLQzDoc::XMLQzDoc(uint32_t identity, xmlDoc* document) : fIdentity(identity), fDocument(document) {
+  ReadDocumentInfo();
+}
+
+void XMLQzDoc::ReadDocumentInfo() {
   if (!fDocument) return;
+  fRoot = XMLTree::RootOf(fDocument);
   ReadDocumentType();
-  fVersion = XMLToVString(fDocument->getXmlVersion());
-  fURI = XMLToVString(fDocument->getDocumentURI());
-  const XMLCh* declared = fDocument->getXmlEncoding();
-  if (declared && *declared) fSettings.encoding = XMLToVString(declared);
+  fVersion = XMLTree::ToVString(fDocument->version);
+  fURI = XMLTree::ToVString(fDocument->URL);
+  if (fDocument->encoding && *fDocument->encoding) fSettings.encoding = XMLTree::ToVString(fDocument->encoding);
 }
 
 XMLQzDoc::~XMLQzDoc() {
-  try {
-    if (fParser)
-      fParser->release();
-    else if (fDocument)
-      fDocument->release();
-  } catch (...) {
-  }
-  delete fErrorHandler;
+  // A removed root, and the nodes kept for their namespaces, are no longer in the document; they
+  // go before it, as freeing them reads its dictionary and identifiers.
+  if (fRoot && !fRoot->parent) fDiscarded.push_back(fRoot);
+  for (xmlNode* node : fDiscarded) xmlFreeNode(node);
+  if (fDocument) xmlFreeDoc(fDocument);
+  for (xmlNs* ns : fNamespaces) xmlFreeNs(ns);
 }
 
 void XMLQzDoc::ReadDocumentType() {
   fPublicId.Clear();
   fSystemId.Clear();
   fDocTypeName.Clear();
-  if (DOMDocumentType* type = fDocument->getDoctype()) {
-    fPublicId = XMLToVString(type->getPublicId());
-    fSystemId = XMLToVString(type->getSystemId());
-    fDocTypeName = XMLToVString(type->getName());
+  if (xmlDtd* type = fDocument->intSubset) {
+    fPublicId = XMLTree::ToVString(type->ExternalID);
+    fSystemId = XMLTree::ToVString(type->SystemID);
+    fDocTypeName = XMLTree::ToVString(type->name);
   }
 }
 
-uint32_t XMLQzDoc::RegisterNode(DOMNode* node) {
+uint32_t XMLQzDoc::RegisterNode(xmlNode* node) {
   if (!node) return 0;
   auto found = fIdentities.find(node);
   if (found != fIdentities.end()) return found->second;
@@ -104,56 +91,98 @@ uint32_t XMLQzDoc::RegisterNode(DOMNode* node) {
   return identity;
 }
 
-bool XMLQzDoc::IsRegistered(DOMNode* node) const { return node && fIdentities.count(node) != 0; }
+bool XMLQzDoc::IsRegistered(const xmlNode* node) const { return node && fIdentities.count(node) != 0; }
 
-DOMNode* XMLQzDoc::FindNode(uint32_t identity) const {
+xmlNode* XMLQzDoc::FindNode(uint32_t identity) const {
   auto found = fNodes.find(identity);
   return found == fNodes.end() ? nullptr : found->second;
 }
 
-void XMLQzDoc::ForgetSubtree(DOMNode* node, bool deep) {
-  if (!node) return;
-  std::vector<DOMNode*> pending{node};
+void XMLQzDoc::ForgetSubtree(xmlNode* node, bool deep) {
+  if (!node || fIdentities.empty()) return;
+  std::vector<xmlNode*> pending{node};
   while (!pending.empty()) {
-    DOMNode* current = pending.back();
+    xmlNode* current = pending.back();
     pending.pop_back();
     auto found = fIdentities.find(current);
     if (found != fIdentities.end()) {
       fNodes.erase(found->second);
       fIdentities.erase(found);
     }
-    DropIdentifier(current);
-    if (!deep) break;
-    for (DOMNode* child = current->getFirstChild(); child; child = child->getNextSibling()) pending.push_back(child);
+    if (!deep || current->type == XML_ATTRIBUTE_NODE) continue;
+    for (xmlNode* child = current->children; child; child = child->next) pending.push_back(child);
   }
-  fIdentifiersPending = true;
 }
 
-void XMLQzDoc::MarkIdentifiers() {
-  if (!fIdentifiersPending) return;
-  if (fRoot) {
-    DOMTreeWalker* walker = fDocument->createTreeWalker(fRoot, DOMNodeFilter::SHOW_ELEMENT, nullptr, true);
-    for (DOMNode* node = walker->nextNode(); node; node = walker->nextNode()) {
-      auto* element = static_cast<DOMElement*>(node);
-      if (element->hasAttribute(kId)) {
-        element->setIdAttribute(kId, true);
-      } else if (DOMAttr* attribute = element->getAttributeNode(kXmlId)) {
-        element->setIdAttributeNS(attribute->getNamespaceURI(), kId, true);
-      }
+namespace {
+
+bool DeclaresNamespaces(const xmlNode* top) {
+  std::vector<const xmlNode*> pending{top};
+  while (!pending.empty()) {
+    const xmlNode* node = pending.back();
+    pending.pop_back();
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (node->nsDef) return true;
+    for (const xmlNode* child = node->children; child; child = child->next) pending.push_back(child);
+  }
+  return false;
+}
+
+void ForgetDefaulted(std::unordered_set<const xmlAttr*>& defaulted, const xmlNode* top) {
+  if (defaulted.empty()) return;
+  std::vector<const xmlNode*> pending{top};
+  while (!pending.empty()) {
+    const xmlNode* node = pending.back();
+    pending.pop_back();
+    if (node->type != XML_ELEMENT_NODE) continue;
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) defaulted.erase(attribute);
+    for (const xmlNode* child = node->children; child; child = child->next) pending.push_back(child);
+  }
+}
+
+}  // namespace
+
+void XMLQzDoc::Discard(xmlNode* node) {
+  if (!node) return;
+  if (DeclaresNamespaces(node)) {
+    fDiscarded.push_back(node);
+    return;
+  }
+  ForgetDefaulted(fDefaulted, node);
+  xmlFreeNode(node);
+}
+
+xmlNs* XMLQzDoc::LooseNamespace(const xmlChar* uri, const xmlChar* prefix) {
+  for (xmlNs* ns : fNamespaces)
+    if (xmlStrEqual(ns->href, uri) && xmlStrEqual(ns->prefix, prefix)) return ns;
+  xmlNs* ns = xmlNewNs(nullptr, uri, prefix);
+  if (ns) fNamespaces.push_back(ns);
+  return ns;
+}
+
+void XMLQzDoc::KeepNamespace(xmlNs* ns) {
+  if (ns) fNamespaces.push_back(ns);
+}
+
+xmlNode* XMLQzDoc::FindElementById(const VString& id) const {
+  // Elements with an "id" attribute are identified by it, the others by "xml:id".
+  const std::string wanted = id.ToUTF8();
+  xmlNode* root = XMLTree::RootOf(fDocument);
+  if (!root || wanted.empty()) return nullptr;
+  std::vector<xmlNode*> pending{root};
+  while (!pending.empty()) {
+    xmlNode* node = pending.back();
+    pending.pop_back();
+    XMLTree::Attribute attribute;
+    if (XMLTree::FindAttribute(node, "id", attribute) || XMLTree::FindAttribute(node, "xml:id", attribute)) {
+      if (attribute.value == wanted) return node;
     }
-    walker->release();
+    std::vector<xmlNode*> children;
+    for (xmlNode* child = node->children; child; child = child->next)
+      if (child->type == XML_ELEMENT_NODE) children.push_back(child);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
   }
-  fIdentifiersPending = false;
-}
-
-DOMElement* XMLQzDoc::FindElementById(const VString& id) {
-  try {
-    MarkIdentifiers();
-    DOMElement* element = fDocument->getElementById(XMLText(id));
-    return element && element->getParentNode() ? element : nullptr;
-  } catch (...) {
-    return nullptr;
-  }
+  return nullptr;
 }
 
 bool XMLQzDoc::SetEncoding(const VString& name) {
@@ -180,12 +209,13 @@ XMLMgr::~XMLMgr() {
   ReleaseXmlLibraries();
 }
 
-XMLQzDoc* XMLMgr::AddDocument(DOMLSParser* parser, DOMDocument* document, DOMElement* root,
-                              DOMQzImplErrorHandler* errorHandler) {
+XMLQzDoc* XMLMgr::AddDocument(xmlDoc* document) { return AddDocument(std::make_unique<XMLQzDoc>(0, document)); }
+
+XMLQzDoc* XMLMgr::AddDocument(std::unique_ptr<XMLQzDoc> record) {
   uint32_t identity = fNextDocument;
   while (identity == 0 || fDocuments.count(identity)) ++identity;
   fNextDocument = identity + 1;
-  auto record = std::make_unique<XMLQzDoc>(identity, parser, document, root, errorHandler);
+  record->fIdentity = identity;
   XMLQzDoc* doc = record.get();
   fDocuments.emplace(identity, std::move(record));
   return doc;
@@ -251,7 +281,7 @@ void DestroyXMLManager() {
   gManager = nullptr;
 }
 
-VString MakeElementReference(XMLQzDoc* doc, DOMNode* node) {
+VString MakeElementReference(XMLQzDoc* doc, xmlNode* node) {
   if (!doc || !node) return VString(kNullElementReference);
   uint32_t identity = doc->RegisterNode(node);
   VString out;
@@ -266,19 +296,15 @@ XMLReference DecodeElementReference(const VString& text, bool documentOption) {
   XMLQzDoc* doc = gManager->FindDocument(ReadHex(text, 0));
   if (!doc) return none;
   uint32_t identity = ReadHex(text, 8);
-  DOMNode* node = identity ? doc->FindNode(identity) : nullptr;
+  xmlNode* node = identity ? doc->FindNode(identity) : nullptr;
   if (!node) return none;
-  try {
-    int kind = node->getNodeType();
-    if (documentOption && kind == DOMNode::DOCUMENT_NODE) {
-      node = doc->GetDocument()->getDocumentElement();
-      if (!node) return none;
-      kind = DOMNode::ELEMENT_NODE;
-    } else if (!documentOption && (kind < 1 || kind > 12)) {
-      return none;
-    }
-    return XMLReference{doc, node, kind};
-  } catch (...) {
+  int kind = XMLTree::KindOf(node);
+  if (documentOption && kind == XMLTree::kDocument) {
+    node = XMLTree::RootOf(doc->GetDocument());
+    if (!node) return none;
+    kind = XMLTree::kElement;
+  } else if (!documentOption && (kind < 1 || kind > 12)) {
     return none;
   }
+  return XMLReference{doc, node, kind};
 }

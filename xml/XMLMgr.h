@@ -9,18 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include <xercesc/util/XercesDefs.hpp>
+#include <string>
+#include <unordered_set>
+
+#include <libxml/tree.h>
 
 #include "xml/VXMLSettings.h"
 
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMDocument;
-class DOMElement;
-class DOMLSParser;
-class DOMNode;
-XERCES_CPP_NAMESPACE_END
-
-class DOMQzImplErrorHandler;
 class XMLQzSaxReader;
 class XMLQzSaxWriter;
 namespace nexa {
@@ -29,33 +24,57 @@ class VFileDesc;
 
 extern const char kNullElementReference[];  // "0000000000000000"
 
+// The last problem the parser reported for a kept document (a warning, as it was kept).
+struct XMLParseProblem {
+  nexa::VString fMessage;
+  nexa::sLONG fLine = 0;
+  nexa::sLONG fColumn = 0;
+  nexa::sLONG fSeverity = 0;  // 0 nothing; 2 warning, 3 error, 4 fatal error
+};
+
 class XMLQzDoc {
  public:
-  XMLQzDoc(uint32_t identity, xercesc::DOMLSParser* parser, xercesc::DOMDocument* document, xercesc::DOMElement* root,
-           DOMQzImplErrorHandler* errorHandler);
+  // The record owns the document.
+  XMLQzDoc(uint32_t identity, xmlDoc* document);
   ~XMLQzDoc();
   XMLQzDoc(const XMLQzDoc&) = delete;
   XMLQzDoc& operator=(const XMLQzDoc&) = delete;
 
   uint32_t GetIdentity() const { return fIdentity; }
-  xercesc::DOMDocument* GetDocument() const { return fDocument; }
-  xercesc::DOMElement* GetRoot() const { return fRoot; }
-  DOMQzImplErrorHandler* GetErrorHandler() const { return fErrorHandler; }
+  xmlDoc* GetDocument() const { return fDocument; }
+  // The document node as a node.
+  xmlNode* GetDocumentNode() const { return reinterpret_cast<xmlNode*>(fDocument); }
+  // The document element it was opened with; it stays the record's even once removed.
+  xmlNode* GetRoot() const { return fRoot; }
+  void SetRoot(xmlNode* root) { fRoot = root; }
+  XMLParseProblem& GetProblem() { return fProblem; }
   VXMLSettings& GetSettings() { return fSettings; }
 
   // The node's identity, registering it when it has none yet (0 for a null node).
-  uint32_t RegisterNode(xercesc::DOMNode* node);
-  bool IsRegistered(xercesc::DOMNode* node) const;
-  xercesc::DOMNode* FindNode(uint32_t identity) const;
+  uint32_t RegisterNode(xmlNode* node);
+  bool IsRegistered(const xmlNode* node) const;
+  xmlNode* FindNode(uint32_t identity) const;
   // Before a node leaves the document: it (and with deep its descendants) is no longer
-  // addressable and drops out of the identifier index.
-  void ForgetSubtree(xercesc::DOMNode* node, bool deep);
-  void MarkIdentifiers();
-  xercesc::DOMElement* FindElementById(const nexa::VString& id);
-  void SetIdentifiersPending() { fIdentifiersPending = true; }
+  // addressable.
+  void ForgetSubtree(xmlNode* node, bool deep);
+  // A node unlinked from the document: freed now, or with the document when namespaces of the
+  // document may still point into it.
+  void Discard(xmlNode* node);
+  // A namespace no node of the document declares (made by a command or a copy from another
+  // document), owned by the record.
+  xmlNs* LooseNamespace(const xmlChar* uri, const xmlChar* prefix);
+  void KeepNamespace(xmlNs* ns);
+  xmlNode* FindElementById(const nexa::VString& id) const;
   bool SetEncoding(const nexa::VString& name);
-  // Refreshes the document type texts from the DOM document.
+  // Refreshes the document type texts from the document.
   void ReadDocumentType();
+  // Refreshes what the record tells of its document (its root, version, encoding...).
+  void ReadDocumentInfo();
+
+  // Attributes the grammar added (the library's serializer leaves them out).
+  std::unordered_set<const xmlAttr*> fDefaulted;
+  // The document type's internal subset as the document wrote it.
+  std::string fInternalSubset;
 
   nexa::VString fPublicId;
   nexa::VString fSystemId;
@@ -64,23 +83,24 @@ class XMLQzDoc {
   nexa::VString fURI;
 
  private:
+  friend class XMLMgr;
   uint32_t fIdentity;
   VXMLSettings fSettings;
-  xercesc::DOMLSParser* fParser;
-  xercesc::DOMDocument* fDocument;
-  xercesc::DOMElement* fRoot;
-  DOMQzImplErrorHandler* fErrorHandler;
-  std::unordered_map<const xercesc::DOMNode*, uint32_t> fIdentities;
-  std::unordered_map<uint32_t, xercesc::DOMNode*> fNodes;
+  xmlDoc* fDocument;
+  xmlNode* fRoot = nullptr;
+  XMLParseProblem fProblem;
+  std::unordered_map<const xmlNode*, uint32_t> fIdentities;
+  std::unordered_map<uint32_t, xmlNode*> fNodes;
+  std::vector<xmlNode*> fDiscarded;
+  std::vector<xmlNs*> fNamespaces;
   uint32_t fNextNode = 1;
-  bool fIdentifiersPending = true;
 };
 
 // What a reference designates; both null when it is invalid.
 struct XMLReference {
   XMLQzDoc* doc = nullptr;
-  xercesc::DOMNode* node = nullptr;
-  int kind = 0;  // the DOM node type
+  xmlNode* node = nullptr;
+  int kind = 0;  // the DOM node kind (XMLTree::Kind)
 };
 
 class XMLMgr {
@@ -90,9 +110,9 @@ class XMLMgr {
   XMLMgr(const XMLMgr&) = delete;
   XMLMgr& operator=(const XMLMgr&) = delete;
 
-  // The record takes the parser (which owns the document) or, without one, the document.
-  XMLQzDoc* AddDocument(xercesc::DOMLSParser* parser, xercesc::DOMDocument* document, xercesc::DOMElement* root,
-                        DOMQzImplErrorHandler* errorHandler);
+  // The record takes the document; its root is its document element.
+  XMLQzDoc* AddDocument(xmlDoc* document);
+  XMLQzDoc* AddDocument(std::unique_ptr<XMLQzDoc> record);
   void CloseDocument(XMLQzDoc* doc);
   bool IsOpen(const XMLQzDoc* doc) const;
   XMLQzDoc* FindDocument(uint32_t identity) const;
@@ -123,6 +143,6 @@ bool EnsureXMLManager();
 // Closes every document (a database was opened, or the application quits).
 void DestroyXMLManager();
 
-nexa::VString MakeElementReference(XMLQzDoc* doc, xercesc::DOMNode* node);
+nexa::VString MakeElementReference(XMLQzDoc* doc, xmlNode* node);
 // With `documentOption` a reference to the document node stands for its root element.
 XMLReference DecodeElementReference(const nexa::VString& text, bool documentOption);

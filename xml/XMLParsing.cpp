@@ -1,10 +1,13 @@
 #include "xml/XMLParsing.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include <libxml/parser.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
@@ -18,8 +21,9 @@
 #include "platform/fundus/VFile.h"
 #include "platform/tagwork/XercesLimits.h"
 #include "xml/XMLLibraries.h"
-#include "xml/XMLQzDOMWriter.h"
 #include "xml/XMLStrings.h"
+#include "xml/XMLTree.h"
+#include "xml/XMLTreeWriter.h"
 
 using nexa::VString;
 using namespace xercesc;
@@ -354,19 +358,249 @@ DOMDocument* ParseWithLimits(const XMLParseSource& source, const XMLValidation& 
 
 }  // namespace
 
+namespace {
+
+// Parses with libxml2, keeping the limits every parse keeps (no network, no outside entity,
+// the element depth), for documents it reads exactly as the parser library does: UTF-8 (or
+// ASCII) without a document type. Anything it reports, even a warning, hands the document back
+// to the library's parse, whose checks and messages the commands give.
+struct TreeParseState {
+  startElementNsSAX2Func start = nullptr;
+  charactersSAXFunc characters = nullptr;
+  ignorableWhitespaceSAXFunc whitespace = nullptr;
+  cdataBlockSAXFunc cdata = nullptr;
+  commentSAXFunc comment = nullptr;
+  processingInstructionSAXFunc instruction = nullptr;
+  nexa::sLONG rootLevel = 0;
+  bool refused = false;
+};
+
+thread_local TreeParseState* gTreeParse = nullptr;
+
+void TreeParseRefuse(void* context) {
+  gTreeParse->refused = true;
+  xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
+// A leaf below the open elements: refused past the limit.
+bool TreeParseLeafTooDeep(void* context) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(context);
+  if (ctxt->nodeNr > 0 && gTreeParse->rootLevel + ctxt->nodeNr > kMaxElementDepth) {
+    TreeParseRefuse(context);
+    return true;
+  }
+  return false;
+}
+
+void TreeParseStart(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                    const xmlChar** declarations, int attributes, int defaulted, const xmlChar** values) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(context);
+  // The document element is at the root's level.
+  if (gTreeParse->rootLevel + ctxt->nodeNr > kMaxElementDepth) return TreeParseRefuse(context);
+  gTreeParse->start(context, localname, prefix, uri, namespaces, declarations, attributes, defaulted, values);
+}
+
+void TreeParseCharacters(void* context, const xmlChar* text, int length) {
+  if (!TreeParseLeafTooDeep(context)) gTreeParse->characters(context, text, length);
+}
+
+void TreeParseWhitespace(void* context, const xmlChar* text, int length) {
+  if (!TreeParseLeafTooDeep(context)) gTreeParse->whitespace(context, text, length);
+}
+
+void TreeParseCData(void* context, const xmlChar* text, int length) {
+  if (!TreeParseLeafTooDeep(context)) gTreeParse->cdata(context, text, length);
+}
+
+void TreeParseComment(void* context, const xmlChar* text) {
+  if (!TreeParseLeafTooDeep(context)) gTreeParse->comment(context, text);
+}
+
+void TreeParseInstruction(void* context, const xmlChar* target, const xmlChar* data) {
+  if (!TreeParseLeafTooDeep(context)) gTreeParse->instruction(context, target, data);
+}
+
+void TreeParseSubset(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { TreeParseRefuse(context); }
+
+void TreeParseProblem(void* context, xmlError*) {
+  gTreeParse->refused = true;
+  if (context) xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
+// Null when libxml2 reported anything or the nodes nest too deep.
+xmlDoc* ParseTree(std::string_view bytes, bool unicodeText, nexa::sLONG rootLevel) {
+  if (bytes.size() > size_t(INT32_MAX)) return nullptr;
+  xmlParserCtxt* ctxt = xmlNewParserCtxt();
+  if (!ctxt) return nullptr;
+  TreeParseState state;
+  state.rootLevel = rootLevel;
+  xmlSAXHandler* sax = ctxt->sax;
+  state.start = sax->startElementNs;
+  state.characters = sax->characters;
+  state.whitespace = sax->ignorableWhitespace;
+  state.cdata = sax->cdataBlock;
+  state.comment = sax->comment;
+  state.instruction = sax->processingInstruction;
+  sax->startElementNs = TreeParseStart;
+  sax->characters = TreeParseCharacters;
+  sax->ignorableWhitespace = TreeParseWhitespace;
+  sax->cdataBlock = TreeParseCData;
+  sax->comment = TreeParseComment;
+  sax->processingInstruction = TreeParseInstruction;
+  sax->internalSubset = TreeParseSubset;
+  sax->externalSubset = TreeParseSubset;
+  sax->serror = TreeParseProblem;
+  sax->warning = nullptr;
+  sax->error = nullptr;
+  TreeParseState* outer = gTreeParse;
+  gTreeParse = &state;
+  int options = XML_PARSE_NONET | XML_PARSE_HUGE;
+  if (unicodeText) options |= XML_PARSE_IGNORE_ENC;
+  xmlDoc* document =
+      xmlCtxtReadMemory(ctxt, bytes.data(), int(bytes.size()), nullptr, unicodeText ? "UTF-8" : nullptr, options);
+  gTreeParse = outer;
+  const bool sound = document && !state.refused && ctxt->wellFormed && ctxt->nsWellFormed && !document->intSubset &&
+                     XMLTree::RootOf(document);
+  xmlFreeParserCtxt(ctxt);
+  if (!sound && document) {
+    xmlFreeDoc(document);
+    document = nullptr;
+  }
+  return document;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The encoding the XML declaration names ("" for none); false when the declaration cannot be
+// read here.
+bool DeclaredEncoding(std::string_view bytes, std::string& encoding) {
+  encoding.clear();
+  if (bytes.substr(0, 5) != "<?xml") return true;
+  size_t end = bytes.find("?>");
+  if (end == std::string_view::npos || end > 400) return false;
+  std::string_view declaration = bytes.substr(0, end);
+  size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return true;
+  at = declaration.find_first_of("'\"", at);
+  if (at == std::string_view::npos) return false;
+  size_t close = declaration.find(declaration[at], at + 1);
+  if (close == std::string_view::npos) return false;
+  encoding = std::string(declaration.substr(at + 1, close - at - 1));
+  return true;
+}
+
+// Bytes libxml2 reads as the library does: UTF-8 (its mark or none) declared so or not at all,
+// and no document type.
+bool ReadByTree(std::string_view bytes, std::string& encoding) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (bytes.empty() || bytes[0] != '<') return false;
+  if (!DeclaredEncoding(bytes, encoding)) return false;
+  if (!encoding.empty() && !EqualNoCase(encoding, "UTF-8")) return false;
+  return bytes.find("<!DOCTYPE") == std::string_view::npos;
+}
+
+void SetDocumentEncoding(xmlDoc* document, const std::string& encoding) {
+  if (document->encoding) xmlFree(const_cast<xmlChar*>(document->encoding));
+  document->encoding = encoding.empty() ? nullptr : xmlStrdup(XMLTree::Bytes(encoding));
+}
+
+bool ReadFileBytes(const nexa::VFilePath& file, std::string& bytes) {
+  VString path;
+  file.GetPath(path);
+  FILE* in = std::fopen(path.ToUTF8().c_str(), "rb");
+  if (!in) return false;
+  char buffer[65536];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, count);
+  bool ok = !std::ferror(in);
+  std::fclose(in);
+  return ok;
+}
+
+// The document through libxml2 when it reads it as the library would; null otherwise.
+xmlDoc* ParseWithTree(const XMLParseSource& source, const XMLValidation& validation) {
+  if (validation.validate) return nullptr;
+  std::string encoding;
+  xmlDoc* document = nullptr;
+  switch (source.kind) {
+    case XMLParseSource::kBytes:
+      if (ReadByTree(source.bytes, encoding)) document = ParseTree(source.bytes, false, 0);
+      break;
+    case XMLParseSource::kText: {
+      std::string bytes = source.text.ToUTF8();
+      if (!DeclaredEncoding(bytes, encoding)) return nullptr;
+      if (!bytes.empty() && bytes[0] == '<' && bytes.find("<!DOCTYPE") == std::string::npos)
+        document = ParseTree(bytes, true, 0);
+      break;
+    }
+    case XMLParseSource::kFile: {
+      std::string bytes;
+      if (ReadFileBytes(source.file, bytes) && ReadByTree(bytes, encoding)) document = ParseTree(bytes, false, 0);
+      if (document) {
+        VString path;
+        source.file.GetPath(path);
+        // As the library names a local file.
+        document->URL = xmlStrdup(XMLTree::Bytes("file://" + path.ToUTF8()));
+      }
+      break;
+    }
+  }
+  if (document) {
+    SetDocumentEncoding(document, encoding);
+    // What the library names a document read from memory.
+    if (!document->URL) document->URL = xmlStrdup(BAD_CAST "Blob");
+  }
+  return document;
+}
+
+}  // namespace
+
+std::unique_ptr<XMLQzDoc> ParseXMLTree(const XMLParseSource& source, const XMLValidation& validation, VString& problem) {
+  problem.Clear();
+  if (xmlDoc* document = ParseWithTree(source, validation)) return std::make_unique<XMLQzDoc>(0, document);
+  // Validation, other encodings, document types and every problem: the library's parse.
+  EnsureXmlLibrariesUntilExit();
+  DOMQzImplErrorHandler handler;
+  DOMLSParser* parser = nullptr;
+  DOMDocument* parsed = ParseWithLimits(source, validation, true, handler, parser);
+  if (!parsed) {
+    problem = handler.FormatProblem();
+    return nullptr;
+  }
+  auto record = std::make_unique<XMLQzDoc>(0, xmlNewDoc(BAD_CAST "1.0"));
+  try {
+    XMLTree::ReadFromLibraryDocument(parsed, *record);
+  } catch (...) {
+    record.reset();
+    problem = VString("The document cannot be read");
+  }
+  try {
+    parsed->release();
+    parser->release();
+  } catch (...) {
+  }
+  if (!record) return nullptr;
+  record->ReadDocumentInfo();
+  XMLParseProblem& kept = record->GetProblem();
+  kept.fMessage = handler.fMessage;
+  kept.fLine = handler.fLine;
+  kept.fColumn = handler.fColumn;
+  kept.fSeverity = handler.fSeverity;
+  return record;
+}
+
 XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidation& validation) {
   XMLParseResult result;
   EnsureXMLManager();
-  auto handler = std::make_unique<DOMQzImplErrorHandler>();
-  DOMLSParser* parser = nullptr;
-  DOMDocument* document = ParseWithLimits(source, validation, false, *handler, parser);
-  if (!document) {
-    result.problem = handler->FormatProblem();
-    return result;
-  }
-  DOMElement* root = document->getDocumentElement();
-  XMLQzDoc* doc = GetXMLManager()->AddDocument(parser, document, root, handler.release());
-  doc->RegisterNode(root);
+  std::unique_ptr<XMLQzDoc> record = ParseXMLTree(source, validation, result.problem);
+  if (!record) return result;
+  XMLQzDoc* doc = GetXMLManager()->AddDocument(std::move(record));
+  doc->RegisterNode(doc->GetRoot());
   result.doc = doc;
   return result;
 }
@@ -389,44 +623,28 @@ DOMDocument* ParseXMLDocumentAlone(const XMLParseSource& source, VString& proble
   return document;
 }
 
-bool ParseFragmentInto(const VString& text, DOMNode* target, DOMNode* before) {
+bool ParseFragmentInto(const VString& text, XMLQzDoc& doc, xmlNode* target, xmlNode* before) {
   if (text.IsEmpty() || !target) return false;
-  DOMLSParser* parser = nullptr;
-  try {
-    parser = MakeParser(false);
-    DOMConfiguration* config = parser->getDomConfig();
-    SetDOMParameter(config, XMLUni::fgDOMValidate, false);
-    SetDOMParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
-    DOMQzImplErrorHandler silent;
-    config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(&silent));
-    VString wrapped("<root>");
-    wrapped.AppendString(text);
-    wrapped.AppendCString("</root>");
-    MemBufInputSource input(reinterpret_cast<const XMLByte*>(wrapped.GetCPointer()), XMLSize_t(wrapped.GetLength()) * 2,
-                            kBlob, false);
-    input.setEncoding(XMLUni::fgUTF16LEncodingString);
-    Wrapper4InputSource source(&input, false);
-    // The wrapper stands for the target: the fragment's nodes go below it.
-    const nexa::sLONG level = LevelOf(target);
-    DepthLimitFilter depth(parser, level);
-    parser->setFilter(&depth);
-    DOMDocument* document = parser->parse(&source);
-    parser->setFilter(nullptr);
-    DOMElement* root = document ? document->getDocumentElement() : nullptr;
-    bool done = false;
-    if (root && root->getFirstChild() && silent.fSeverity < 3 && !(depth.MayNestTooDeep() && IsNestedTooDeep(root, level))) {
-      DOMDocument* owner = target->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(target)
-                                                                            : target->getOwnerDocument();
-      for (DOMNode* child = root->getFirstChild(); child; child = child->getNextSibling())
-        target->insertBefore(owner->importNode(child, true), before);
-      done = true;
+  std::string wrapped = "<root>";
+  wrapped += text.ToUTF8();
+  wrapped += "</root>";
+  // The wrapper stands for the target: the fragment's nodes go below it.
+  nexa::sLONG level = -1;
+  for (const xmlNode* up = target; up && up->type != XML_DOCUMENT_NODE; up = up->parent) ++level;
+  xmlDoc* parsed = ParseTree(wrapped, true, level);
+  if (!parsed) return false;
+  xmlNode* root = XMLTree::RootOf(parsed);
+  bool done = root && root->children;
+  if (done) {
+    try {
+      for (xmlNode* child = root->children; child; child = child->next)
+        if (xmlNode* copy = XMLTree::CopyTree(child, doc, false)) XMLTree::InsertChild(target, copy, before);
+    } catch (...) {
+      done = false;
     }
-    parser->release();
-    return done;
-  } catch (...) {
-    if (parser) parser->release();
-    return false;
   }
+  xmlFreeDoc(parsed);
+  return done;
 }
 
 namespace {
@@ -462,21 +680,56 @@ DOMNode* WholeDocumentOrNode(DOMNode* node) {
 }  // namespace
 
 bool SerialiseToBytes(DOMNode* node, bool indentation, const VString& encoding, std::string& out) {
-  out.clear();
-  if (!node) return false;
-  if (XMLQzDOMWriter::WriteBytes(WholeDocumentOrNode(node), indentation, encoding, out)) return true;
   return SerialiseWithLibraryToBytes(node, indentation, encoding, out);
 }
 
 bool SerialiseToText(DOMNode* node, bool indentation, VString& out) {
+  return SerialiseWithLibraryToText(node, indentation, out);
+}
+
+namespace {
+
+const xmlNode* WholeTreeOrNode(const xmlNode* node) {
+  if (node->doc && node == XMLTree::RootOf(node->doc)) return reinterpret_cast<const xmlNode*>(node->doc);
+  return node;
+}
+
+// What the tree's own writer leaves to the library's serializer: the node in the library's DOM.
+template <class Serialise>
+bool SerialiseThroughLibrary(const XMLQzDoc& doc, const xmlNode* node, Serialise serialise) {
+  DOMNode* copy = nullptr;
+  DOMDocument* made = nullptr;
+  try {
+    made = XMLTree::MakeLibraryDocument(doc, WholeTreeOrNode(node), false, copy);
+    bool written = copy && serialise(copy);
+    made->release();
+    return written;
+  } catch (...) {
+    if (made) made->release();
+    return false;
+  }
+}
+
+}  // namespace
+
+bool SerialiseToBytes(const XMLQzDoc& doc, const xmlNode* node, bool indentation, const VString& encoding,
+                      std::string& out) {
+  out.clear();
+  if (!node) return false;
+  if (XMLTreeWriter::WriteBytes(WholeTreeOrNode(node), indentation, encoding, &doc.fDefaulted, out)) return true;
+  return SerialiseThroughLibrary(
+      doc, node, [&](DOMNode* copy) { return SerialiseWithLibraryToBytes(copy, indentation, encoding, out); });
+}
+
+bool SerialiseToText(const XMLQzDoc& doc, const xmlNode* node, bool indentation, VString& out) {
   out.Clear();
   if (!node) return false;
   std::u16string text;
-  if (XMLQzDOMWriter::WriteText(WholeDocumentOrNode(node), indentation, text)) {
+  if (XMLTreeWriter::WriteText(WholeTreeOrNode(node), indentation, &doc.fDefaulted, text)) {
     out = VString(std::u16string_view(text));
     return true;
   }
-  return SerialiseWithLibraryToText(node, indentation, out);
+  return SerialiseThroughLibrary(doc, node, [&](DOMNode* copy) { return SerialiseWithLibraryToText(copy, indentation, out); });
 }
 
 bool SerialiseWithLibraryToBytes(DOMNode* node, bool indentation, const VString& encoding, std::string& out) {

@@ -6,6 +6,7 @@
 // to nothing (their references expand to no text), network identifiers are never opened, and
 // entity expansion and element depth are bounded, so a "billion laughs" document is refused with
 // a parse error. Only the grammar a method names, and local schema files, are read.
+#include <memory>
 #include <string>
 
 #include <xercesc/dom/DOMErrorHandler.hpp>
@@ -46,6 +47,9 @@ struct XMLParseResult {
 };
 
 XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidation& validation);
+// The same parse into a record not registered with the manager; null with the formatted problem.
+std::unique_ptr<XMLQzDoc> ParseXMLTree(const XMLParseSource& source, const XMLValidation& validation,
+                                       nexa::VString& problem);
 // The same parse, without validation, for a document used once and not registered with the
 // manager (safe on any thread): the caller releases it. Null with the formatted problem.
 xercesc::DOMDocument* ParseXMLDocumentAlone(const XMLParseSource& source, nexa::VString& problem);
@@ -56,14 +60,18 @@ bool XMLEntitiesWithinLimit(const std::string& bytes);
 
 // Parses the text as a sequence of nodes and inserts copies of them into the target before the
 // given child (appended when null). False when the text holds no node or is not well formed.
-bool ParseFragmentInto(const nexa::VString& text, xercesc::DOMNode* target, xercesc::DOMNode* before);
+bool ParseFragmentInto(const nexa::VString& text, XMLQzDoc& doc, xmlNode* target, xmlNode* before);
 
 // The node as XML: the root element (or the document) writes the whole document. Bytes in the
 // encoding, led by a byte-order mark for the Unicode encodings; or text, without one.
+bool SerialiseToBytes(const XMLQzDoc& doc, const xmlNode* node, bool indentation, const nexa::VString& encoding,
+                      std::string& out);
+bool SerialiseToText(const XMLQzDoc& doc, const xmlNode* node, bool indentation, nexa::VString& out);
+// The same for a node of the parser library's DOM (through its own serializer).
 bool SerialiseToBytes(xercesc::DOMNode* node, bool indentation, const nexa::VString& encoding, std::string& out);
 bool SerialiseToText(xercesc::DOMNode* node, bool indentation, nexa::VString& out);
-// The same through the parser library's own serializer, which the two above use for what their
-// own writer leaves to it (and against which that writer is checked).
+// The parser library's own serializer, which the tree's writer hands what it leaves over (and
+// against which that writer is checked).
 bool SerialiseWithLibraryToBytes(xercesc::DOMNode* node, bool indentation, const nexa::VString& encoding,
                                  std::string& out);
 bool SerialiseWithLibraryToText(xercesc::DOMNode* node, bool indentation, nexa::VString& out);

@@ -1,5 +1,6 @@
 // XML documents as the language's DOM and SAX commands read them: bytes whose encoding the parser
-// finds, parsed into a document kept by the XML manager (and closed), then scanned event by event
+// finds, parsed into a document kept by the XML manager (written out in both layouts, and
+// closed), then scanned event by event
 // from a file as the SAX commands do; and the one-pass depth check stylesheets and sources pass.
 #include <unistd.h>
 
@@ -33,7 +34,13 @@ QZ_FUZZ_TARGET(xml) {
     source.kind = XMLParseSource::kBytes;
     source.bytes.assign(reinterpret_cast<const char*>(data), size);
     XMLParseResult parsed = ParseXMLDocument(source, XMLValidation());
-    if (parsed.doc) GetXMLManager()->CloseDocument(parsed.doc);
+    if (parsed.doc) {
+      std::string out;
+      VString text;
+      SerialiseToBytes(*parsed.doc, parsed.doc->GetRoot(), size % 2 == 0, VString("UTF-8"), out);
+      SerialiseToText(*parsed.doc, parsed.doc->GetRoot(), size % 2 == 1, text);
+      GetXMLManager()->CloseDocument(parsed.doc);
+    }
   }
   static const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("qz-fuzz-xml-" + std::to_string(::getpid()) + ".xml");

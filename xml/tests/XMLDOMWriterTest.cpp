@@ -1,5 +1,5 @@
-// The DOM writer against the parser library's own serializer: byte for byte on documents that
-// exercise its layout rules, and on thousands of random trees.
+// The tree's writer against the parser library's own serializer: byte for byte on documents that
+// exercise its layout rules, and on random trees built in the library's DOM and read into trees.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,8 +10,9 @@
 
 #include "xml/XMLMgr.h"
 #include "xml/XMLParsing.h"
-#include "xml/XMLQzDOMWriter.h"
 #include "xml/XMLStrings.h"
+#include "xml/XMLTree.h"
+#include "xml/XMLTreeWriter.h"
 
 using nexa::VString;
 using namespace xercesc;
@@ -29,39 +30,67 @@ struct WriterComparison {
   int given = 0;    // nodes it left to the library
 };
 
-// Compares the writer with the library on the node, both layouts, bytes and text.
-void CompareWriterOn(DOMNode* node, WriterComparison& seen, const std::string& what) {
+void CollectTreeNodes(xmlNode* node, std::vector<xmlNode*>& out) {
+  out.push_back(node);
+  for (xmlNode* child = node->children; child; child = child->next) CollectTreeNodes(child, out);
+}
+
+// The tree's writer on a node against the library on the same node of its DOM, and the whole
+// way (with its hand-over to the library) always.
+void CompareTreeWriterOn(const XMLQzDoc& doc, const xmlNode* tree, DOMNode* node, WriterComparison& seen,
+                         const std::string& what) {
   for (bool pretty : {false, true}) {
-    std::string expected, got;
-    ASSERT_TRUE(SerialiseWithLibraryToBytes(node, pretty, VString("UTF-8"), expected)) << what;
-    if (XMLQzDOMWriter::WriteBytes(node, pretty, VString("UTF-8"), got)) {
-      ++seen.written;
-      EXPECT_EQ(got, expected) << what << (pretty ? " (indented)" : "");
-    } else {
-      ++seen.given;
+    for (const char* encoding : {"UTF-8", "UTF-16"}) {
+      std::string expected, got, whole;
+      ASSERT_TRUE(SerialiseWithLibraryToBytes(node, pretty, VString(encoding), expected)) << what;
+      if (XMLTreeWriter::WriteBytes(tree, pretty, VString(encoding), &doc.fDefaulted, got)) {
+        ++seen.written;
+        EXPECT_EQ(got, expected) << what << " tree, " << encoding << (pretty ? " (indented)" : "");
+      } else {
+        ++seen.given;
+      }
+      ASSERT_TRUE(SerialiseToBytes(doc, tree, pretty, VString(encoding), whole)) << what;
+      EXPECT_EQ(whole, expected) << what << " tree through the library, " << encoding;
     }
-    std::string expected16, got16;
-    ASSERT_TRUE(SerialiseWithLibraryToBytes(node, pretty, VString("UTF-16"), expected16)) << what;
-    if (XMLQzDOMWriter::WriteBytes(node, pretty, VString("UTF-16"), got16)) {
-      EXPECT_EQ(got16, expected16) << what << " in UTF-16";
-    }
-    VString expectedText;
+    VString expectedText, text;
     ASSERT_TRUE(SerialiseWithLibraryToText(node, pretty, expectedText)) << what;
-    std::u16string text;
-    if (XMLQzDOMWriter::WriteText(node, pretty, text)) {
-      EXPECT_EQ(VString(std::u16string_view(text)).ToUTF8(), expectedText.ToUTF8()) << what << " as text";
-    }
+    ASSERT_TRUE(SerialiseToText(doc, tree, pretty, text)) << what;
+    EXPECT_EQ(text.ToUTF8(), expectedText.ToUTF8()) << what << " tree as text";
   }
 }
 
-void CompareWriterOnTree(DOMDocument* document, WriterComparison& seen, const std::string& what) {
+// Both the same document: node for node, the tree against the library.
+void CompareTreeWithLibrary(const XMLQzDoc& doc, DOMDocument* document, WriterComparison& seen, const std::string& what) {
+  std::vector<xmlNode*> trees;
   std::vector<DOMNode*> nodes;
+  CollectTreeNodes(doc.GetDocumentNode(), trees);
   CollectWriterNodes(document, nodes);
+  ASSERT_EQ(trees.size(), nodes.size()) << what;
   for (size_t i = 0; i < nodes.size(); ++i) {
-    // The library writes the root element as its whole document: the document stands for it.
     if (nodes[i] == document->getDocumentElement()) continue;
-    CompareWriterOn(nodes[i], seen, what + " node " + std::to_string(i));
+    CompareTreeWriterOn(doc, trees[i], nodes[i], seen, what + " tree node " + std::to_string(i));
   }
+}
+
+// Two attributes of one qualified name (in two namespaces): a tree no document can be read into.
+bool HoldsTwinAttributes(const DOMNode* node) {
+  if (const DOMNamedNodeMap* attributes = node->getAttributes()) {
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
+      for (XMLSize_t k = i + 1; k < attributes->getLength(); ++k)
+        if (XMLString::equals(attributes->item(i)->getNodeName(), attributes->item(k)->getNodeName())) return true;
+  }
+  for (const DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+    if (HoldsTwinAttributes(child)) return true;
+  return false;
+}
+
+// The library's document read into a tree, compared node for node.
+void CompareTreeReadFrom(DOMDocument* document, WriterComparison& seen, const std::string& what) {
+  if (HoldsTwinAttributes(document)) return;
+  XMLQzDoc doc(0, xmlNewDoc(BAD_CAST "1.0"));
+  XMLTree::ReadFromLibraryDocument(document, doc);
+  doc.ReadDocumentInfo();
+  CompareTreeWithLibrary(doc, document, seen, what);
 }
 
 XMLQzDoc* ParseForWriter(const std::string& text) {
@@ -101,6 +130,7 @@ TEST(XMLDOMWriter, LaysOutDocumentsAsTheLibraryDoes) {
       "<a><b/>t<!--x--></a>",
       "<a z='1' b='2' x='3'><b q='&quot;&amp;&lt;&gt;&apos;&#9;&#10;&#13;'>&amp;&lt;&gt;\"'&#13;\t]]&gt;</b></a>",
       "<a x=\"1\" xmlns=\"u\" b=\"2\" xmlns:p=\"v\"><b>t</b><p:c p:q=\"1\"/>mixed<d><e/><f>x</f></d></a>",
+      "<a xmlns=\"u\" xmlns:p=\"v\" x=\"1\" b=\"2\"><b>t</b><p:c p:q=\"1\"/>mixed<d><e/><f>x</f></d></a>",
       "<x:a xmlns:x='v' xmlns='u'><b/><x:c/></x:a>",
       "<a xmlns='u'><b xmlns=''><c/></b></a>",
       "<p:a xmlns:p='v'><p:b xmlns:p='w'><p:c/></p:b><q:d xmlns:q='v' q:e='1'/></p:a>",
@@ -111,11 +141,20 @@ TEST(XMLDOMWriter, LaysOutDocumentsAsTheLibraryDoes) {
   WriterComparison seen;
   for (const char* text : documents) {
     XMLQzDoc* doc = ParseForWriter(text);
+    XMLParseSource source;
+    source.bytes = text;
+    VString problem;
+    DOMDocument* library = ParseXMLDocumentAlone(source, problem);
+    ASSERT_EQ(doc != nullptr, library != nullptr) << text;
     if (!doc) continue;  // not well formed for the library either
-    CompareWriterOnTree(doc->GetDocument(), seen, text);
+    // The tree the document was parsed into, and the library's parse read into a tree, against
+    // the library's parse.
+    CompareTreeWithLibrary(*doc, library, seen, text);
+    CompareTreeReadFrom(library, seen, text);
+    library->release();
     GetXMLManager()->CloseDocument(doc);
   }
-  EXPECT_GT(seen.written, 200);
+  EXPECT_GT(seen.written, 800);
   DestroyXMLManager();
 }
 
@@ -211,7 +250,7 @@ TEST(XMLDOMWriter, LaysOutRandomTreesAsTheLibraryDoes) {
   for (unsigned seed = 1; seed <= 800 && !HasFailure(); ++seed) {
     RandomWriterTree maker(seed);
     DOMDocument* document = maker.Make();
-    CompareWriterOnTree(document, seen, "seed " + std::to_string(seed));
+    CompareTreeReadFrom(document, seen, "seed " + std::to_string(seed));
     document->release();
   }
   EXPECT_GT(seen.written, seen.given);
@@ -222,16 +261,16 @@ TEST(XMLDOMWriter, LeavesOtherEncodingsAndDocumentTypesToTheLibrary) {
   XMLQzDoc* doc = ParseForWriter("<!DOCTYPE a [<!ENTITY e 'v'>]><a>&e;</a>");
   ASSERT_NE(doc, nullptr);
   std::string out = "kept";
-  EXPECT_FALSE(XMLQzDOMWriter::WriteBytes(doc->GetDocument(), true, VString("UTF-8"), out));
+  EXPECT_FALSE(XMLTreeWriter::WriteBytes(doc->GetDocumentNode(), true, VString("UTF-8"), &doc->fDefaulted, out));
   EXPECT_EQ(out, "kept");
   std::string bytes;
-  ASSERT_TRUE(SerialiseToBytes(doc->GetRoot(), false, VString("UTF-8"), bytes));
+  ASSERT_TRUE(SerialiseToBytes(*doc, doc->GetRoot(), false, VString("UTF-8"), bytes));
   EXPECT_NE(bytes.find("<!DOCTYPE a [<!ENTITY e \"v\">]><a>v</a>"), std::string::npos) << bytes;
 
   XMLQzDoc* plain = ParseForWriter("<a>é東</a>");
   ASSERT_NE(plain, nullptr);
-  EXPECT_FALSE(XMLQzDOMWriter::WriteBytes(plain->GetDocument(), false, VString("ISO-8859-1"), out));
-  ASSERT_TRUE(SerialiseToBytes(plain->GetRoot(), false, VString("ISO-8859-1"), bytes));
+  EXPECT_FALSE(XMLTreeWriter::WriteBytes(plain->GetDocumentNode(), false, VString("ISO-8859-1"), nullptr, out));
+  ASSERT_TRUE(SerialiseToBytes(*plain, plain->GetRoot(), false, VString("ISO-8859-1"), bytes));
   EXPECT_NE(bytes.find("<a>\xE9&#x6771;</a>"), std::string::npos) << bytes;
   DestroyXMLManager();
 }

@@ -6,14 +6,12 @@
 
 #include <unistd.h>
 
-#include <xercesc/dom/DOM.hpp>
-
 #include "xml/VXmlPrefs.h"
 #include "xml/XMLBagReferences.h"
 #include "xml/XMLMgr.h"
 #include "xml/XMLParsing.h"
 #include "xml/tests/NestedXML.h"
-#include "xml/XMLStrings.h"
+#include "xml/XMLTree.h"
 
 namespace fs = std::filesystem;
 using nexa::VString;
@@ -30,9 +28,14 @@ XMLParseResult ParseText(const std::string& utf8, bool validate = false, const f
   return ParseXMLDocument(source, validation);
 }
 
-std::string RootText(XMLQzDoc* doc) {
-  return XMLToVString(doc->GetRoot()->getTextContent()).ToUTF8();
+std::string TextOf(const xmlNode* node) {
+  xmlChar* text = xmlNodeGetContent(node);
+  std::string out = XMLTree::Chars(text);
+  xmlFree(text);
+  return out;
 }
+
+std::string RootText(XMLQzDoc* doc) { return TextOf(doc->GetRoot()); }
 
 class XMLDocumentsTest : public ::testing::Test {
  protected:
@@ -55,10 +58,10 @@ TEST_F(XMLDocumentsTest, ReferencesNameRegisteredNodesOfOpenDocumentsOnly) {
   XMLParseResult parsed = ParseText("<a><b><c/></b><d/></a>");
   ASSERT_NE(parsed.doc, nullptr);
   XMLQzDoc* doc = parsed.doc;
-  xercesc::DOMElement* b = doc->GetRoot()->getFirstElementChild();
+  xmlNode* b = XMLTree::FirstElementChild(doc->GetRoot());
   VString rootRef = MakeElementReference(doc, doc->GetRoot());
   VString bRef = MakeElementReference(doc, b);
-  VString cRef = MakeElementReference(doc, b->getFirstElementChild());
+  VString cRef = MakeElementReference(doc, XMLTree::FirstElementChild(b));
   ASSERT_EQ(rootRef.GetLength(), 16);
   EXPECT_EQ(DecodeElementReference(bRef, true).node, b);
 
@@ -81,7 +84,8 @@ TEST_F(XMLDocumentsTest, ReferencesNameRegisteredNodesOfOpenDocumentsOnly) {
 
   // Removing b forgets it and everything below it, even if its identity comes round again.
   doc->ForgetSubtree(b, true);
-  doc->GetRoot()->removeChild(b)->release();
+  xmlUnlinkNode(b);
+  doc->Discard(b);
   EXPECT_EQ(DecodeElementReference(bRef, true).node, nullptr);
   EXPECT_EQ(DecodeElementReference(cRef, true).node, nullptr);
   EXPECT_NE(DecodeElementReference(rootRef, true).node, nullptr);
@@ -93,9 +97,9 @@ TEST_F(XMLDocumentsTest, ReferencesNameRegisteredNodesOfOpenDocumentsOnly) {
 TEST_F(XMLDocumentsTest, DocumentNodeStandsForTheRootOnlyWithTheDocumentOption) {
   XMLQzDoc* doc = ParseText("<a/>").doc;
   ASSERT_NE(doc, nullptr);
-  VString ref = MakeElementReference(doc, doc->GetDocument());
+  VString ref = MakeElementReference(doc, doc->GetDocumentNode());
   EXPECT_EQ(DecodeElementReference(ref, true).node, doc->GetRoot());
-  EXPECT_EQ(DecodeElementReference(ref, false).node, doc->GetDocument());
+  EXPECT_EQ(DecodeElementReference(ref, false).node, doc->GetDocumentNode());
 }
 
 TEST_F(XMLDocumentsTest, ExternalEntitiesAreNeverRead) {
@@ -184,8 +188,8 @@ TEST_F(XMLDocumentsTest, ParseStopsAtTheFirstElementTooDeep) {
 
   XMLQzDoc* doc = ParseText("<a/>").doc;
   ASSERT_NE(doc, nullptr);
-  EXPECT_FALSE(ParseFragmentInto(VString(deep.substr(deep.find('<', 1)).c_str()), doc->GetRoot(), nullptr));
-  EXPECT_EQ(doc->GetRoot()->getFirstChild(), nullptr);
+  EXPECT_FALSE(ParseFragmentInto(VString(deep.substr(deep.find('<', 1)).c_str()), *doc, doc->GetRoot(), nullptr));
+  EXPECT_EQ(doc->GetRoot()->children, nullptr);
 }
 
 // A fragment's depth counts from where it goes: nodes it would put past the limit are refused and
@@ -195,8 +199,8 @@ TEST_F(XMLDocumentsTest, FragmentDepthCountsFromItsTarget) {
   // The deepest element is at level kMaxElementDepth - 1.
   XMLQzDoc* doc = ParseText(nested(kMaxElementDepth, "")).doc;
   ASSERT_NE(doc, nullptr);
-  xercesc::DOMNode* target = doc->GetRoot();
-  while (target->getFirstChild()) target = target->getFirstChild();
+  xmlNode* target = doc->GetRoot();
+  while (target->children) target = target->children;
   struct Case {
     std::string fragment;
     bool inserted;
@@ -204,9 +208,12 @@ TEST_F(XMLDocumentsTest, FragmentDepthCountsFromItsTarget) {
   const Case cases[] = {{nested(1, ""), true},     {nested(2, ""), false},          {"x", true},
                         {nested(1, "x"), false},   {nested(kMaxElementDepth, ""), false}};
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseFragmentInto(VString(c.fragment.c_str()), target, nullptr), c.inserted) << c.fragment.substr(0, 20);
-    EXPECT_EQ(target->getFirstChild() != nullptr, c.inserted) << c.fragment.substr(0, 20);
-    while (xercesc::DOMNode* child = target->getFirstChild()) target->removeChild(child)->release();
+    EXPECT_EQ(ParseFragmentInto(VString(c.fragment.c_str()), *doc, target, nullptr), c.inserted) << c.fragment.substr(0, 20);
+    EXPECT_EQ(target->children != nullptr, c.inserted) << c.fragment.substr(0, 20);
+    while (xmlNode* child = target->children) {
+      xmlUnlinkNode(child);
+      doc->Discard(child);
+    }
   }
 }
 
@@ -226,6 +233,43 @@ TEST_F(XMLDocumentsTest, ProblemsCarryTheirLineAndColumn) {
   EXPECT_NE(ParseText("<n>twelve</n>").doc, nullptr);
 }
 
+// Plain UTF-8 documents are read by libxml2, the others (a document type, another encoding) by
+// the parser library into the same tree: the record tells the same of both, and its attributes
+// come in the library's order, by name, namespace declarations among them.
+TEST_F(XMLDocumentsTest, EveryParseGivesTheSameRecord) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain", "<?xml version='1.0' encoding='UTF-8' standalone='yes'?><a z='1' xmlns:p='u' b='2' p:c='3'><p:b/>t</a>"},
+      {"document type", "<?xml version='1.0' encoding='UTF-8' standalone='yes'?><!DOCTYPE a><a z='1' xmlns:p='u' b='2' p:c='3'><p:b/>t</a>"},
+      {"other encoding", "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?><a z='1' xmlns:p='u' b='2' p:c='3'><p:b/>t</a>"},
+  };
+  for (const Case& c : cases) {
+    for (XMLParseSource::Kind kind : {XMLParseSource::kBytes, XMLParseSource::kFile}) {
+      XMLParseSource source;
+      source.kind = kind;
+      source.bytes = c.text;
+      fs::path file = Write("same.xml", c.text);
+      source.file = nexa::VFilePath(VString(file.string().c_str()));
+      XMLParseResult parsed = ParseXMLDocument(source, XMLValidation());
+      ASSERT_NE(parsed.doc, nullptr) << c.what << ": " << parsed.problem.ToUTF8();
+      XMLQzDoc* doc = parsed.doc;
+      std::string names;
+      for (const XMLTree::Attribute& attribute : XMLTree::AttributesOf(doc->GetRoot())) names += attribute.name + "=" + attribute.value + " ";
+      EXPECT_EQ(names, "b=2 p:c=3 xmlns:p=u z=1 ") << c.what;
+      EXPECT_EQ(doc->fVersion.ToUTF8(), "1.0") << c.what;
+      EXPECT_EQ(doc->GetDocument()->standalone, 1) << c.what;
+      EXPECT_EQ(doc->fURI.ToUTF8(), kind == XMLParseSource::kFile ? "file://" + file.string() : std::string("Blob")) << c.what;
+      EXPECT_EQ(doc->GetSettings().encoding.ToUTF8(), std::string(c.what) == "other encoding" ? "ISO-8859-1" : "UTF-8")
+          << c.what;
+      EXPECT_EQ(XMLTree::NodeName(XMLTree::FirstElementChild(doc->GetRoot())).ToUTF8(), "p:b") << c.what;
+      EXPECT_EQ(RootText(doc), "t") << c.what;
+      GetXMLManager()->CloseDocument(doc);
+    }
+  }
+}
+
 TEST_F(XMLDocumentsTest, TextIgnoresTheEncodingItsDeclarationNames) {
   XMLParseResult parsed = ParseText("<?xml version='1.0' encoding='ISO-8859-1'?><a>é東</a>");
   ASSERT_NE(parsed.doc, nullptr);
@@ -237,7 +281,7 @@ TEST_F(XMLDocumentsTest, SerialisedDocumentParsesBackWithItsNonAsciiText) {
   XMLQzDoc* doc = ParseText("<a k='Zoë'><b>Café — 東京</b><c/></a>").doc;
   ASSERT_NE(doc, nullptr);
   std::string bytes;
-  ASSERT_TRUE(SerialiseToBytes(doc->GetRoot(), false, VString("UTF-8"), bytes));
+  ASSERT_TRUE(SerialiseToBytes(*doc, doc->GetRoot(), false, VString("UTF-8"), bytes));
   EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(bytes.find("<?xml"), std::string::npos);
   XMLParseSource source;
@@ -245,24 +289,30 @@ TEST_F(XMLDocumentsTest, SerialisedDocumentParsesBackWithItsNonAsciiText) {
   XMLQzDoc* again = ParseXMLDocument(source, XMLValidation()).doc;
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(RootText(again), "Café — 東京");
-  EXPECT_EQ(XMLToVString(again->GetRoot()->getAttribute(XMLText(VString("k")))).ToUTF8(), "Zoë");
+  XMLTree::Attribute k;
+  ASSERT_TRUE(XMLTree::FindAttribute(again->GetRoot(), "k", k));
+  EXPECT_EQ(k.value, "Zoë");
 
   // A child element alone: no declaration.
   VString text;
-  ASSERT_TRUE(SerialiseToText(doc->GetRoot()->getFirstElementChild(), false, text));
+  ASSERT_TRUE(SerialiseToText(*doc, XMLTree::FirstElementChild(doc->GetRoot()), false, text));
   EXPECT_EQ(text.ToUTF8(), "<b>Café — 東京</b>");
 }
 
 TEST_F(XMLDocumentsTest, FragmentsInsertTheirNodes) {
   XMLQzDoc* doc = ParseText("<a>t</a>").doc;
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(ParseFragmentInto(VString("<x/>y<z>w</z>"), doc->GetRoot(), nullptr));
+  EXPECT_TRUE(ParseFragmentInto(VString("<x/>y<z>w</z>"), *doc, doc->GetRoot(), nullptr));
   VString text;
-  SerialiseToText(doc->GetRoot()->getFirstElementChild(), false, text);
+  SerialiseToText(*doc, XMLTree::FirstElementChild(doc->GetRoot()), false, text);
   EXPECT_EQ(text.ToUTF8(), "<x/>");
   EXPECT_EQ(RootText(doc), "tyw");
-  EXPECT_FALSE(ParseFragmentInto(VString("<unclosed>"), doc->GetRoot(), nullptr));
-  EXPECT_FALSE(ParseFragmentInto(VString(), doc->GetRoot(), nullptr));
+  // Each node keeps its own: the inserted text is not merged into the one before it.
+  int texts = 0;
+  for (xmlNode* child = doc->GetRoot()->children; child; child = child->next) texts += child->type == XML_TEXT_NODE;
+  EXPECT_EQ(texts, 2);
+  EXPECT_FALSE(ParseFragmentInto(VString("<unclosed>"), *doc, doc->GetRoot(), nullptr));
+  EXPECT_FALSE(ParseFragmentInto(VString(), *doc, doc->GetRoot(), nullptr));
 }
 
 TEST_F(XMLDocumentsTest, ElementPaths) {
@@ -283,14 +333,14 @@ TEST_F(XMLDocumentsTest, ElementPaths) {
 
   XMLQzDoc* doc = ParseText("<r><s><t>1</t><t>2</t></s><s><t>3</t></s></r>").doc;
   ASSERT_NE(doc, nullptr);
-  xercesc::DOMElement* root = doc->GetRoot();
-  xercesc::DOMElement* second = VXmlPrefs::FindElementByPath(root, VString("s/t[2]"), false, false);
+  xmlNode* root = doc->GetRoot();
+  xmlNode* second = VXmlPrefs::FindElementByPath(root, VString("s/t[2]"), false, false);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(XMLToVString(second->getTextContent()).ToUTF8(), "2");
+  EXPECT_EQ(TextOf(second), "2");
   EXPECT_EQ(VXmlPrefs::FindElementByPath(root, VString("s/t[3]"), false, false), nullptr);
   EXPECT_EQ(VXmlPrefs::FindAllElementsByPath(root, VString("s/t")).size(), 3u);
   // Creating reaches the n-th element by adding as many as needed.
-  xercesc::DOMElement* made = VXmlPrefs::FindElementByPath(root, VString("u/v[3]"), true, false);
+  xmlNode* made = VXmlPrefs::FindElementByPath(root, VString("u/v[3]"), true, false);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(VXmlPrefs::FindAllElementsByPath(root, VString("u/v")).size(), 3u);
   EXPECT_EQ(VXmlPrefs::FindElementByPath(root, VString("u/v[3]"), false, false), made);
@@ -303,9 +353,9 @@ TEST_F(XMLDocumentsTest, ElementPaths) {
 TEST_F(XMLDocumentsTest, BagsReadFromAndWrittenIntoReferencedElements) {
   XMLParseResult parsed = ParseText("<doc><settings format=\"2\"><field name=\"a\"/></settings><keep/></doc>");
   ASSERT_NE(parsed.doc, nullptr);
-  xercesc::DOMElement* settings = parsed.doc->GetRoot()->getFirstElementChild();
+  xmlNode* settings = XMLTree::FirstElementChild(parsed.doc->GetRoot());
   VString ref = MakeElementReference(parsed.doc, settings);
-  VString keepRef = MakeElementReference(parsed.doc, settings->getNextElementSibling());
+  VString keepRef = MakeElementReference(parsed.doc, XMLTree::NextElementSibling(settings));
 
   nexa::VRefPtr<nexa::VValueBag> bag = ReadBagFromDOMReference(ref);
   ASSERT_TRUE(bag);
@@ -320,10 +370,10 @@ TEST_F(XMLDocumentsTest, BagsReadFromAndWrittenIntoReferencedElements) {
   // The element keeps its place and name; its old attributes and content are gone; other
   // elements of the document are untouched and still addressable.
   VString text;
-  ASSERT_TRUE(SerialiseToText(parsed.doc->GetRoot(), false, text));
+  ASSERT_TRUE(SerialiseToText(*parsed.doc, parsed.doc->GetRoot(), false, text));
   std::string xml = text.ToUTF8();
   EXPECT_NE(xml.find("<settings format=\"3\" target=\"x&amp;y\"/><keep/>"), std::string::npos) << xml;
-  EXPECT_EQ(DecodeElementReference(keepRef, true).node, settings->getNextElementSibling());
+  EXPECT_EQ(DecodeElementReference(keepRef, true).node, XMLTree::NextElementSibling(settings));
   nexa::VRefPtr<nexa::VValueBag> again = ReadBagFromDOMReference(ref);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->GetString(VString("target"), format));
