@@ -8,19 +8,26 @@
 #include <vector>
 
 #include "commands/VQzCommandDispatcher.h"
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/watch/AWatchContext.h"
+#include "design/debugger/watch/AWatchInformation.h"
 #include "design/debugger/watch/AWatchVariable.h"
+#include "design/debugger/watch/WatchTexts.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/VQzWindowManager.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
 #include "platform/fundus/VSystem.h"
 #include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+#include "resources/CPseudoResManager.h"
 #include "language/interpreter/calcblock.h"
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
@@ -404,6 +411,7 @@ TEST_F(Debugger, AWatchPaneShowsTheStoppedLevelsValues) {
   std::vector<std::string> locals;
   std::string expression, failing;
   nexa::sLONG8 space = -1, expectedSpace = -2;
+  std::string stackFigure, freeFigure;
   fWindow.actions.push_back([&](VDebugStop& stop) {
     AStack* chain = stop.GetContext().GetCallChain();
     AStackFrame* frame = chain->FindFrame(&stop.GetLevel());
@@ -435,6 +443,18 @@ TEST_F(Debugger, AWatchPaneShowsTheStoppedLevelsValues) {
     tree.GetItemInfo(bad, info);
     failing = value.ToUTF8();
     space = chain->ComputeStackSpace();
+    // The figure of the information heading: a pane watching the process from outside counts
+    // what its values take; the debugger's own pane measures the stopped task's free stack.
+    for (sLONG mode : {0, 1}) {
+      VWatchViewDelegate outside(kWatchShowIcons, mode, nexa::VRect(0, 0, 400, 2000));
+      outside.SetCallLevel(mode == 0 ? nullptr : frame, &stop.GetContext());
+      AWatchContext here(&outside);
+      AWatchStackSpace figure;
+      VString shown, expected;
+      figure.GetValue(shown, here, 0);
+      SizeText(mode == 0 ? space : GetCurrentFreeStackSize(), expected);
+      (mode == 0 ? stackFigure : freeFigure) = shown.ToUTF8() + "|" + expected.ToUTF8();
+    }
     const InterpreterState& state = stop.GetLevel();
     // A longint local counts 4 bytes, a real 10 raised to 12, each parameter cell 4.
     expectedSpace = 16 + (state.parameters ? 4 * (state.parameterCount + 1) : 0);
@@ -446,6 +466,9 @@ TEST_F(Debugger, AWatchPaneShowsTheStoppedLevelsValues) {
   EXPECT_EQ(expression.substr(expression.find('=')), "=22");
   EXPECT_EQ(failing.rfind("Error #", 0), 0u) << failing;
   EXPECT_EQ(space, expectedSpace);
+  EXPECT_EQ(stackFigure.substr(0, stackFigure.find('|')), stackFigure.substr(stackFigure.find('|') + 1));
+  EXPECT_NE(stackFigure.find(" "), std::string::npos) << stackFigure;
+  EXPECT_FALSE(freeFigure.empty());
 }
 
 // A stop drops no events headless, but it does what the scheduler asks: a process in a modal
@@ -549,6 +572,37 @@ TEST(DebuggerSettings, AreReadOnceAndStoredWhenAsked) {
   auto again = nexa::VRefPtr<VDebugContext>::Adopt(new VDebugContext(debugger.Get()));
   EXPECT_EQ(again->GetSettingsData(), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_TRUE(again->GetWatchSettingsData().empty());
+}
+
+// The database's own debugger keeps them in the database's resources, under the current user's
+// number: a context asked to store writes them there, and a new context reads them back.
+TEST(DebuggerSettings, TheDatabasesDebuggerKeepsThemInItsResourcesForTheUser) {
+  InstallDebugger();
+  DatabaseCommandRunner db(R"(<base name="Settings"><table name="T"><field name="f" type="10"/></table></base>)");
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VDBLanguageRoot* root = db.LanguageContext()->GetRoot();
+  ASSERT_NE(root, nullptr);
+  VDebugger* debugger = root->GetDebugger();
+  ASSERT_NE(dynamic_cast<VDatabaseDebugger*>(debugger), nullptr) << "the library's debugger";
+  CPseudoResManager* resources = reinterpret_cast<VQzDatabase*>(db.Database())->GetPseudoResourceManager();
+  ASSERT_NE(resources, nullptr);
+  const nexa::OsType settings = nexa::MakeOsType('d', 'b', 'p', 'r'), panes = nexa::MakeOsType('d', 'b', 'w', 's');
+  std::vector<nexa::uBYTE> stored;
+  {
+    auto context = nexa::VRefPtr<VDebugContext>::Adopt(new VDebugContext(debugger));
+    EXPECT_TRUE(context->GetSettingsData().empty()) << "nothing stored yet";
+    context->SetSettingsData({1, 2, 3}, true);
+    context->SetWatchSettingsData({7, 8}, true);
+    context->SetWatchSettingsData({9}, false);
+  }
+  const sLONG user = -debugger->GetBreakManager()->GetUserNumber();
+  ASSERT_TRUE(resources->GetResource(settings, user, stored));
+  EXPECT_EQ(stored, (std::vector<nexa::uBYTE>{1, 2, 3}));
+  ASSERT_TRUE(resources->GetResource(panes, user, stored));
+  EXPECT_EQ(stored, (std::vector<nexa::uBYTE>{7, 8})) << "the last change was not to be stored";
+  auto again = nexa::VRefPtr<VDebugContext>::Adopt(new VDebugContext(debugger));
+  EXPECT_EQ(again->GetSettingsData(), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(again->GetWatchSettingsData(), (std::vector<uint8_t>{7, 8}));
 }
 
 TEST(DebuggerCallChain, PushAndPopMoveTheCounter) {

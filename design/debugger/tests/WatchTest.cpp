@@ -14,6 +14,7 @@
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
 #include "design/debugger/watch/AWatchInformation.h"
+#include "design/debugger/watch/AWatchVObject.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
@@ -22,6 +23,10 @@
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/IWatchable.h"
+#include "app/base/LanguageProcessTable.h"
+#include "app/base/taskuser.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/processinfo.h"
 
 using language_test::PName;
@@ -79,6 +84,12 @@ class WatchPane : public ::testing::Test {
     return value;
   }
   ATreeView_Mac& Tree() { return *fPane->GetTreeView(); }
+  // A row of a process variable, set to the value first.
+  sLONG AddLongRow(AWatchContext& ctx, const char* name, sLONG value) {
+    SetLong(name, value);
+    AWatchVariable watch(kWatchProcessVariable, VString(name));
+    return ctx.AddWatch(watch, false, true);
+  }
   std::string Label(sLONG row) {
     VString label, value;
     WatchRowDescription info;
@@ -284,10 +295,8 @@ TEST_F(WatchPane, StandardWatchesAreFilledOnceAndKeepTheUsersRows) {
 }
 
 TEST_F(WatchPane, EditingARowWritesTheVariable) {
-  SetLong("vA", 1);
   AWatchContext ctx(fPane.get());
-  AWatchVariable watch(kWatchProcessVariable, VString("vA"));
-  const sLONG row = ctx.AddWatch(watch, false, true);
+  const sLONG row = AddLongRow(ctx, "vA", 1);
   ASSERT_GE(row, 0);
   EXPECT_EQ(Value(row), "1");
   VString typed("42");
@@ -360,3 +369,140 @@ TEST_F(WatchPane, ConstantsAreListedByGroupFromTheFirstSourceThatHasIt) {
 }
 
 }  // namespace
+
+// A pane on a process that is gone or being ended asks its nodes nothing: no texts, no edits, no
+// expansion; a removed row still lets its node go.
+TEST_F(WatchPane, APaneOnAProcessBeingEndedAsksItsNodesNothingButRowsStillReleaseThem) {
+  AWatchContext ctx(fPane.get());
+  const sLONG row = AddLongRow(ctx, "vA", 5);
+  ASSERT_GE(row, 0);
+  WatchRowDescription info;
+  Tree().GetItemInfo(row, info);
+  AWatchRef held;
+  WatchFromRowToken(info.token, held);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->GetRefCount(), 2) << "the row's reference and this one";
+  // The watched process, in the table of language processes (which owns it) while the test runs.
+  auto* watched = new taskuser(false, VString("watched later"), 0, 0);
+  watched->SetProcessNumber(77);
+  LanguageProcessTable::Get().Add(std::unique_ptr<taskuser>(watched));
+  struct Unlisted {
+    taskuser* record;
+    ~Unlisted() { LanguageProcessTable::Get().Remove(record); }
+  } unlisted{watched};
+  ASSERT_EQ(GetProcessTaskUser(77), watched);
+  fPane->SetProcessNumber(77);
+  EXPECT_EQ(Value(row), "5") << "a live process answers";
+  struct Case {
+    const char* what;
+    sLONG process;
+    bool abort, ended;
+  } cases[] = {{"being ended", 77, true, false}, {"ended", 77, false, true}, {"outside the table", 9999, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fPane->SetProcessNumber(c.process);
+    watched->SetAbortRequested(c.abort);
+    watched->SetEnded(c.ended);
+    EXPECT_EQ(Value(row), "") << "no texts";
+    // Through the tree's own callback, as a click on the value would ask.
+    ATreeView_Mac& tree = Tree();
+    tree.SelectItem(row, false, true);
+    tree.BeginItemEdit(row);
+    EXPECT_FALSE(tree.IsEditing()) << "the edit is refused";
+    EXPECT_EQ(GetLong("vA"), 5);
+  }
+  Tree().RemoveItem(row);
+  EXPECT_EQ(held->GetRefCount(), 1) << "the removed row let its node go";
+}
+
+namespace {
+
+// A toolbox object with its own row, a count that may be edited and, for the first, a row that
+// opens onto another object.
+class WatchedThing : public nexa::IWatchable_Base {
+ public:
+  explicit WatchedThing(const char* name, WatchedThing* child = nullptr)
+      : IWatchable_Base("thing"), fName(name), fChild(child) {}
+  sLONG CountWatchRows() const override { return fChild ? 3 : 2; }
+  bool IsWatchEditable(sLONG row) const override { return row == 1; }
+  void GetWatchName(sLONG row, VString& out) const override {
+    out = VString(row == 0 ? fName : row == 1 ? "Count" : "Child");
+  }
+  void GetWatchValue(sLONG row, VString& out) const override {
+    if (row != 1) return;
+    out.Clear();
+    out.AppendLong(count);
+  }
+  void SetWatchValue(sLONG row, const VString& value) override {
+    if (row == 1) count = value.GetLong();
+  }
+  void GetWatchChild(sLONG row, bool& outEditable, nexa::IWatchable_Base*& outChild) override {
+    outEditable = row == 1;
+    outChild = row == 2 ? fChild : nullptr;
+  }
+  sLONG GetWatchIcon(sLONG row) const override { return 900 + row; }
+  sLONG count = 3;
+
+ private:
+  const char* fName;
+  WatchedThing* fChild;
+};
+
+}  // namespace
+
+TEST_F(WatchPane, ToolboxObjectsOpenOntoTheirRowsAndOneDeletedShowsAsDeleted) {
+  auto leaf = std::make_unique<WatchedThing>("Leaf");
+  WatchedThing top("Top", leaf.get());
+  EXPECT_EQ(nexa::IWatchable_Reg_Base::Count(VString("thing")), 2);
+  AWatchVObjectGroupe_Root root;
+  root.AddNode(new AVObjectWatch_Base(&top, 0, false));
+  root.AddNode(new AVObjectWatch_Base(leaf.get(), 0, false));
+  AWatchContext ctx(fPane.get());
+  const sLONG heading = ctx.AddWatchRow(-1, -1, root);
+  ASSERT_GE(heading, 0);
+  EXPECT_EQ(Label(heading), "NEXA::VObjects");
+  EXPECT_EQ(Value(heading), std::to_string(nexa::IWatchable_Reg_Base::Count(VString()))) << "every toolbox object";
+  EXPECT_EQ(KindOfRow(heading), kWatchCategory);
+  Tree().SetItemExpansion(heading, 1);
+  std::vector<sLONG> objects = Children(heading);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(Label(objects[0]), "Top");
+  EXPECT_EQ(KindOfRow(objects[0]), kWatchVObject);
+  // Its properties: the count, and the child object's own row in place of "Child".
+  Tree().SetItemExpansion(objects[0], 1);
+  std::vector<sLONG> rows = Children(objects[0]);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Label(rows[0]) + "=" + Value(rows[0]), "Count=3");
+  EXPECT_EQ(Label(rows[1]), "Leaf");
+  // The count is edited in place: typed, then Return.
+  ATreeView_Mac& tree = Tree();
+  tree.SelectItem(rows[0], false, true);
+  tree.BeginItemEdit(rows[0]);
+  ASSERT_TRUE(tree.IsEditing());
+  tree.HandleKey(0, '8', false, 0);
+  tree.HandleKey(13, 0, false, 0);
+  EXPECT_FALSE(tree.IsEditing());
+  EXPECT_EQ(top.count, 8);
+  EXPECT_EQ(Value(rows[0]), "8");
+  // An object's own row takes no edit.
+  tree.SelectItem(rows[1], false, true);
+  tree.BeginItemEdit(rows[1]);
+  EXPECT_FALSE(tree.IsEditing());
+  // Once deleted, its rows say so and ask it nothing.
+  leaf.reset();
+  EXPECT_EQ(Label(rows[1]) + "=" + Value(rows[1]), "deleted=?");
+  WatchRowDescription info;
+  tree.GetItemInfo(rows[1], info);
+  AWatchRef node;
+  WatchFromRowToken(info.token, node);
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->GetIconID(), 923);
+  EXPECT_FALSE(node->SetValue(VString("1"), ctx));
+  // The open heading makes its rows again at each refresh: the same two, the second deleted.
+  fPane->RefreshRows(0);
+  objects = Children(heading);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(Label(objects[0]), "Top");
+  EXPECT_EQ(Label(objects[1]), "deleted");
+  EXPECT_TRUE(Children(objects[0]).empty()) << "made again, closed";
+}

@@ -84,12 +84,16 @@ void AWatchCategory::GetNameText(VString& out, sWORD capacity, AWatchContext&, u
   CutToCapacity(out, capacity);
 }
 
+void DescribeFixedLabelRow(AWatch& watch, WatchRowDescription& row, AWatchContext& ctx, uint8_t flags) {
+  if (row.label) watch.GetName(*row.label, ctx, 0);
+  row.value = nullptr;
+  row.collapsedIcon = row.expandedIcon = watch.GetIconID();
+  row.flags |= flags;
+}
+
 void AWatchCategory::DescribeRow(WatchRowDescription& row, AWatchContext& ctx) {
   // The label is fixed: a heading never changes its text.
-  if (row.label) GetName(*row.label, ctx, 0);
-  row.value = nullptr;
-  row.collapsedIcon = row.expandedIcon = GetIconID();
-  row.flags |= 0x28;
+  DescribeFixedLabelRow(*this, row, ctx, 0x28);
 }
 
 void AWatchCategory::Collapse(AWatchContext& ctx, sLONG row) { ctx.RemoveChildren(row); }

@@ -209,6 +209,10 @@ class AWatchInfoCategory final : public AWatchCategory {
   nexa::sWORD GetIconID() const override { return 877; }
 };
 
+// A row whose label is fixed when it is inserted (headings): its name, the node's icon, no value
+// text, and these row flags.
+void DescribeFixedLabelRow(AWatch& watch, WatchRowDescription& row, AWatchContext& ctx, uint8_t flags);
+
 // The category node of an id (null for an id no category has).
 AWatchCategory* NewWatchCategory(nexa::sLONG id);
 

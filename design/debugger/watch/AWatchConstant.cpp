@@ -34,10 +34,7 @@ void AWatchConstantGroup::GetNameText(VString& out, sWORD capacity, AWatchContex
 }
 
 void AWatchConstantGroup::DescribeRow(WatchRowDescription& row, AWatchContext& ctx) {
-  if (row.label) GetName(*row.label, ctx, 0);
-  row.value = nullptr;
-  row.collapsedIcon = row.expandedIcon = GetIconID();
-  row.flags |= 0x28;
+  DescribeFixedLabelRow(*this, row, ctx, 0x28);
 }
 
 void AWatchConstantGroup::Expand(AWatchContext& ctx, sLONG row) {

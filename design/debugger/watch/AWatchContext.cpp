@@ -9,6 +9,7 @@
 #include "design/debugger/watch/AWatchVariable.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/calcblock.h"
+#include "app/base/taskuser.h"
 #include "runtime/QzProcessAPI.h"
 
 using nexa::sLONG;
@@ -300,6 +301,14 @@ uint8_t VWatchViewDelegate::OwnTreeRequest(ATreeView_Mac* tree, sLONG request, T
 
 uint8_t VWatchViewDelegate::AnswerTreeRequest(sLONG request, TreeRequestRecord* record) {
   if (!record) return 0;
+  // A pane on a process that is gone or being ended asks its nodes nothing (no texts, no edits,
+  // no expansion); a removed row still lets its node go.
+  if (fProcessNumber != 0 && request != kTreeRemoving) {
+    taskuser* watched = GetProcessTaskUser(fProcessNumber);
+    // Edits are refused (a true answer), everything else answered false.
+    if (!watched || watched->IsEnded() || watched->IsAbortRequested())
+      return request == kTreeBeginLabelEdit || request == kTreeBeginValueEdit || request == kTreeEditCommitted;
+  }
   AWatchContext ctx(this);
   bool changed = false;
   const bool answer = ctx.HandleRowRequest(request, *record, &changed);

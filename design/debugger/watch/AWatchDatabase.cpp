@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "database/IQzRemoteEngine.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -16,6 +17,7 @@
 #include "language/interpreter/VNamedSetList.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueConversions.h"
+#include "network/protocol/QzNamedSetRequests.h"
 #include "platform/fundus/VStream.h"
 
 using nexa::sLONG;
@@ -385,6 +387,31 @@ sLONG AWatchSets::CountEntries(AWatchContext& ctx) const {
   return (process ? process->GetCount() : 0) + (shared ? shared->GetCount() : 0);
 }
 
+namespace {
+
+// On a client, the server that keeps the session's sets and named selections; null elsewhere.
+IQzRemoteEngine* ServerOfWatchedSets(VDBLanguageContext* context) {
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  return base ? base->GetRemoteEngine() : nullptr;
+}
+
+// The names the server lists (a failed request lists none).
+std::vector<VString> ServerSetNames(IQzRemoteEngine* server, bool sets) {
+  std::vector<VString> names;
+  nexa::sWORD status = 0;
+  const nexa::VError err = server->Request(
+      sets ? kQzRequest_ListSets : kQzRequest_ListNamedSelections, nullptr,
+      [&](nexa::VStream* in) {
+        in->GetLong();  // the session's change count
+        for (VString name; in->GetString(name) == nexa::VE_OK && !name.IsEmpty();) names.push_back(name);
+      },
+      &status);
+  if (err != nexa::VE_OK || status != 0) names.clear();
+  return names;
+}
+
+}  // namespace
+
 void AWatchSets::FillChildrenOnExpand(AWatchContext& ctx, sLONG row) {
   fTotal = 0;
   VDBLanguageContext* context = ctx.GetLanguageContext();
@@ -402,12 +429,17 @@ void AWatchSets::FillChildrenOnExpand(AWatchContext& ctx, sLONG row) {
       if (added >= 0) after = added;
     }
   };
+  // A client keeps only its "$" ones: the others are its session's on the server, named as the
+  // user wrote them.
+  IQzRemoteEngine* server = ServerOfWatchedSets(context);
   if (sets) {
     if (VNamedSetList* shared = root ? root->GetNamedSetList(false) : nullptr) addAll(shared->GetNames(), true);
+    if (server) addAll(ServerSetNames(server, true), false);
     if (VNamedSetList* process = context->GetNamedSetListOfProcess(false)) addAll(process->GetNames(), false);
   } else {
     if (VNamedSelectionList* shared = root ? root->GetNamedSelectionList(false) : nullptr)
       addAll(shared->GetNames(), true);
+    if (server) addAll(ServerSetNames(server, false), false);
     if (VNamedSelectionList* process = context->GetNamedSelectionListOfProcess(false))
       addAll(process->GetNames(), false);
   }
@@ -415,6 +447,8 @@ void AWatchSets::FillChildrenOnExpand(AWatchContext& ctx, sLONG row) {
 
 bool AWatchSets::Refresh(AWatchContext& ctx, sLONG row, sLONG, const WatchRowDescription& queried) {
   if (!(queried.flags & 0x02)) return false;
+  // A client's count would cost the server a request at every refresh: its rows stay.
+  if (ServerOfWatchedSets(ctx.GetLanguageContext())) return true;
   if (CountEntries(ctx) != fTotal) {
     ctx.RemoveChildren(row);
     FillChildrenOnExpand(ctx, row);

@@ -6,6 +6,7 @@
 #include "design/debugger/watch/AWatchContext.h"
 #include "design/debugger/watch/WatchTexts.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzSemaphoreList.h"
@@ -126,8 +127,14 @@ void AWatchStackSpace::GetNameText(VString& out, sWORD capacity, AWatchContext&,
   InformationLabel(2, out, capacity);
 }
 
-void AWatchStackSpace::GetValueText(VString& out, sWORD capacity, AWatchContext&, uint8_t) {
-  SizeText(GetCurrentFreeStackSize(), out);
+void AWatchStackSpace::GetValueText(VString& out, sWORD capacity, AWatchContext& ctx, uint8_t) {
+  // The debugger's panes run in the stopped process and measure its free stack; a pane that
+  // watches a process from outside (the runtime explorer's) counts what the values of that
+  // process's call chain take.
+  VDBLanguageContext_interpreted* watched =
+      ctx.GetViewDelegate() && ctx.GetMode() == 0 ? ctx.GetInterpretedContext() : nullptr;
+  AStack* chain = watched ? watched->GetCallChain() : nullptr;
+  SizeText(chain ? chain->ComputeStackSpace() : GetCurrentFreeStackSize(), out);
   CutToCapacity(out, capacity);
 }
 
