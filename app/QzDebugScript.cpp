@@ -65,18 +65,22 @@ void QzDebugScript::PrintWatches(VDebugStop& stop, const std::string& formula) {
   ATreeView_Mac& tree = *pane.GetTreeView();
   if (formula.empty()) {
     ctx.FillStandardWatches();
-    // The variables open down to the values of the level; the other headings stay closed.
-    const sLONG variables = [&] {
-      AWatchCategory* category = NewWatchCategory(kCategoryVariables);
-      const sLONG found = ctx.FindWatchRow(*category);
+    // The variables open down to the values of the level, the sets and named selections onto
+    // their names; the other headings stay closed.
+    auto heading = [&](sLONG id) {
+      AWatchCategory* category = NewWatchCategory(id);
+      const sLONG found = category ? ctx.FindWatchRow(*category) : -1;
       delete category;
       return found;
-    }();
+    };
+    const sLONG variables = heading(kCategoryVariables);
     if (variables >= 0) {
       tree.SetItemExpansion(variables, 1);
       for (sLONG child = tree.GetRelatedItem(variables, 1); child != -1; child = tree.GetRelatedItem(child, 4))
         tree.SetItemExpansion(child, 1);
     }
+    for (sLONG id : {kCategorySets, kCategoryNamedSelections})
+      if (const sLONG row = heading(id); row >= 0) tree.SetItemExpansion(row, 1);
     std::cout << "watch\n";
     DebugScriptPrintRows(tree, tree.GetRelatedItem(-1, 1), 1, "");
   } else {

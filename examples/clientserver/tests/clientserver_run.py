@@ -272,6 +272,34 @@ def main():
         if again.returncode != 0 or "the server listens again" not in again_out:
             fail("the server did not listen again after the cancel", again_out + again_err)
 
+        # The debugger on a client, at a stop: the sets and the named selection kept in its session
+        # on the server show under their headings beside the client's own "$" set. Last on this
+        # server: the catch it sets is stored in the user's lists there.
+        watched = subprocess.run([qzdeskrun, "--connect", address, "--user", "Ada", "--pin", fingerprint,
+                                  "--debug-script", os.path.join(scripts, "watch-sets.txt"),
+                                  os.path.join(work, "client", "Shop.QZB")],
+                                 capture_output=True, text=True, env=env, timeout=300)
+        shown = watched.stdout
+
+        def rows_under(heading):
+            """The names of the rows one level below a heading of the printed watches."""
+            lines = shown.splitlines()
+            if heading not in lines:
+                return []
+            names = []
+            for line in lines[lines.index(heading) + 1:]:
+                if not line.startswith("    "):
+                    break
+                names.append(line.strip().split(" = ")[0])
+            return names
+
+        sets = rows_under("  Sets")
+        selections = rows_under("  Named Selections")
+        print("watched on the client: sets", " ".join(sets), "| named selections", " ".join(selections))
+        if watched.returncode != 0 or "stop onStartup 45 Catch: Use named selection" not in shown \
+                or sorted(sets) != ["$Every", "Big", "Both", "Small"] or selections != ["Low"]:
+            fail("the client's watch panes did not list the session's sets from the server", shown + watched.stderr)
+
         # A server killed under a connected client: the client's next request says the connection is lost.
         os.makedirs(os.path.join(work, "doomed"))
         build = subprocess.run([qzbuild, source, os.path.join(work, "doomed", "Shop.QZB")], capture_output=True, text=True)
