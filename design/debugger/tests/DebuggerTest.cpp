@@ -263,9 +263,27 @@ TEST_F(Debugger, SetNextStatementAndAbort) {
   EXPECT_EQ(Run("Outer"), 0);
   EXPECT_EQ(Number("vA"), -1) << "Inner never ran: lines 1 to 3 were passed over";
   EXPECT_EQ(Number("vB"), 3);
-  fWindow.actions = {[](VDebugStop& s) { s.Abort(); }};
-  EXPECT_EQ(Run("Outer"), -1000);
   Manager().RemoveBreakPoint(number);
+  // Stopped in Inner, the caller's level takes no next statement; the stopped one does.
+  const sLONG inInner = Break(1, 2);
+  bool callerRefused = false, topTaken = false;
+  fWindow.actions = {[&](VDebugStop& s) {
+    AStack* chain = s.GetContext().GetCallChain();
+    ASSERT_GE(chain->GetCount(), 2);
+    VDebugStop caller(s.GetDebugger(), s.GetContext(), *chain->GetFrame(chain->GetCount() - 2)->state);
+    callerRefused = !caller.SetNextStatement(3);
+    topTaken = s.SetNextStatement(2);
+    s.Run(false);
+  }};
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_TRUE(callerRefused) << "not the top level";
+  EXPECT_TRUE(topTaken);
+  Manager().RemoveBreakPoint(inInner);
+  fWindow.actions = {[](VDebugStop& s) { s.Abort(); }};
+  fWindow.stops.clear();
+  const sLONG again = Break(2, 1);
+  EXPECT_EQ(Run("Outer"), -1000);
+  Manager().RemoveBreakPoint(again);
 }
 
 TEST_F(Debugger, RunWithShiftIgnoresTraceCommands) {
