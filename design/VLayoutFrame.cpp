@@ -237,6 +237,24 @@ void VLayoutGrid::SyncViewFromParts() const {
       else
         c->RemoveAttribute(VString("method"));
     }
+    // A header's and a footer's name and variable too, written only where they differ, so that an
+    // untouched view stays as it was read.
+    for (sLONG kind = 2; kind <= 3; ++kind) {
+      const VGridSubObject* part = GetPart(kind, i);
+      if (!part) continue;
+      const VString which(kind == 2 ? "header" : "footer");
+      for (const char* key : {"name", "variable"}) {
+        const VString k(key), &value = key[0] == 'n' ? part->name : part->variableName;
+        VString stored;
+        const VValueBag* child = c->GetElement(which);
+        if (child) child->GetString(k, stored);
+        if (stored == value) continue;
+        if (value.IsEmpty())
+          c->GetOrCreateElement(which)->RemoveAttribute(k);
+        else
+          c->GetOrCreateElement(which)->SetString(k, value);
+      }
+    }
   }
 }
 

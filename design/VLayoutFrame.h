@@ -126,7 +126,6 @@ class VLayoutGrid : public VLayoutFrame {
   bool scrollBarHiddenInGroup = false;  // another list box of its group shows the scroll bar
   nexa::VRefPtr<nexa::VValueBag> view;  // the grid view's own bag
 
- private:
   // The column elements of the view bag take the parts' names, variables and methods.
   void SyncViewFromParts() const;
 };

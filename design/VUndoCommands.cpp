@@ -5,6 +5,8 @@
 #include "design/DrawingObjects.h"
 #include "design/FieldObject.h"
 #include "design/GroupObject.h"
+#include "design/ImageObject.h"
+#include "design/SubFormObject.h"
 #include "design/TextObject.h"
 #include "design/VLayoutFrame.h"
 #include "design/VarObject.h"
@@ -387,5 +389,373 @@ VUndoCmd* VUndoFontCmd::Undo(VLayoutDocument&, bool wantInverse) {
     for (const auto& e : fEntries) inverse->AddObject(e.first);
   for (const auto& e : fEntries)
     if (VLayoutObjectFontSpec* font = e.first->GetFontSpec()) *font = e.second;
+  return inverse;
+}
+
+// --- attributes of the selection -------------------------------------------------------------------
+
+VUndoSomethingOnEditableCmd::Entry VUndoSomethingOnEditableCmd::Read(EditableObject* object, sWORD selector) {
+  Entry e{object, 0, 0};
+  auto* variable = object->IsVariable() ? static_cast<VarObject*>(object) : nullptr;
+  switch (selector) {
+    case 0:
+      if (variable) e.value = variable->displayType, e.dataKind = variable->dataKind;
+      break;
+    case 1:
+      if (variable) e.value = variable->actionCode;
+      break;
+    default: {
+      PropertyDisplayer value;
+      object->GetPropertyValue(selector, value);
+      e.value = uBYTE(value.GetNumber());
+    }
+  }
+  return e;
+}
+
+void VUndoSomethingOnEditableCmd::Write(const Entry& e, sWORD selector) {
+  auto* variable = e.object->IsVariable() ? static_cast<VarObject*>(e.object) : nullptr;
+  switch (selector) {
+    case 0:
+      // The kind's setter adapts the data kind; the one the object had comes back with it.
+      if (variable) variable->SetDisplayType(e.value, false), variable->dataKind = e.dataKind;
+      break;
+    case 1:
+      if (variable) variable->actionCode = e.value;
+      break;
+    default: {
+      PropertyDisplayer value;
+      value.SetNumber(e.value);
+      bool changed = false, redraw = false;
+      e.object->SetPropertyValue(selector, value, changed, redraw);
+    }
+  }
+}
+
+std::vector<VUndoSomethingOnEditableCmd::Entry> VUndoSomethingOnEditableCmd::Capture(
+    const std::vector<EditableObject*>& objects, sWORD selector) {
+  std::vector<Entry> entries;
+  entries.reserve(objects.size());
+  for (EditableObject* o : objects) entries.push_back(Read(o, selector));
+  return entries;
+}
+
+VUndoCmd* VUndoSomethingOnEditableCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  for (Entry& e : fEntries) {
+    const Entry restored = e;
+    if (wantInverse) e = Read(e.object, fSelector);
+    Write(restored, fSelector);
+  }
+  if (!wantInverse) return nullptr;
+  return new (std::nothrow) VUndoSomethingOnEditableCmd(std::move(fEntries), fSelector);
+}
+
+std::vector<VUndoChangeAppearance::Entry> VUndoChangeAppearance::Capture(const std::vector<LayoutObject*>& objects) {
+  std::vector<Entry> entries;
+  entries.reserve(objects.size());
+  for (LayoutObject* o : objects) entries.push_back({o, o->rendererKind, o->styleVariant});
+  return entries;
+}
+
+VUndoCmd* VUndoChangeAppearance::Undo(VLayoutDocument&, bool wantInverse) {
+  for (Entry& e : fEntries) {
+    const Entry restored = e;
+    if (wantInverse) e.rendererKind = e.object->rendererKind, e.styleVariant = e.object->styleVariant;
+    e.object->SetRendererKind(restored.rendererKind);
+    e.object->styleVariant = restored.styleVariant;
+  }
+  if (!wantInverse) return nullptr;
+  return new (std::nothrow) VUndoChangeAppearance(std::move(fEntries));
+}
+
+// --- values of one object --------------------------------------------------------------------------
+
+VUndoSubSubTypeCmd::VUndoSubSubTypeCmd(VarObject* object) : fObject(object), fValue(uWORD(object->actionCode)) {}
+
+VUndoCmd* VUndoSubSubTypeCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoSubSubTypeCmd(fObject) : nullptr;
+  fObject->actionCode = sLONG((uLONG(fObject->actionCode) & 0xFFFF0000u) | fValue);
+  return inverse;
+}
+
+VUndoChoiceListsCmd::VUndoChoiceListsCmd(EditableObject* object) : fObject(object) {
+  const VEntryAttributes defaults;
+  const VEntryAttributes* a = object->GetEntryAttributes();
+  if (!a) a = &defaults;
+  fChoice = a->choiceListID, fRequired = a->requiredListID, fExcluded = a->excludedListID;
+  fHasChoice = a->hasChoiceList;
+}
+
+VUndoCmd* VUndoChoiceListsCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoChoiceListsCmd(fObject) : nullptr;
+  VEntryAttributes& a = fObject->MakeEntryAttributes();
+  a.choiceListID = fChoice, a.requiredListID = fRequired, a.excludedListID = fExcluded;
+  a.hasChoiceList = fHasChoice;
+  // Back to no block when every field holds its default again.
+  fObject->SetEntryAttributes(std::move(fObject->entryAttributes));
+  return inverse;
+}
+
+VUndoEntryBoundCmd::VUndoEntryBoundCmd(EditableObject* object, bool maximum) : fObject(object), fMaximum(maximum) {
+  if (const VEntryAttributes* a = object->GetEntryAttributes()) fBound = maximum ? a->secondBound : a->firstBound;
+}
+
+VUndoCmd* VUndoEntryBoundCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoEntryBoundCmd(fObject, fMaximum) : nullptr;
+  VEntryAttributes& a = fObject->MakeEntryAttributes();
+  (fMaximum ? a.secondBound : a.firstBound) = fBound;
+  fObject->SetEntryAttributes(std::move(fObject->entryAttributes));
+  return inverse;
+}
+
+VUndoImageCmd::VUndoImageCmd(ImageObject* object)
+    : fObject(object), fDisplayFormat(object->displayFormat), fTransparent(object->transparent) {
+  if (object->GetObjectType() != kObjectLibraryPicture) return;
+  const auto* library = static_cast<const LibraryImageObject*>(object);
+  fReference = library->pictureNumber;
+  fFileReference = library->isFileReference;
+  fName = library->referenceText;
+}
+
+VUndoCmd* VUndoImageCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoImageCmd(fObject) : nullptr;
+  fObject->displayFormat = fDisplayFormat;
+  fObject->SetTransparent(fTransparent != 0);
+  if (fObject->GetObjectType() == kObjectLibraryPicture) {
+    auto* library = static_cast<LibraryImageObject*>(fObject);
+    // A library picture is loaded when it is shown: the reference is all it keeps.
+    library->pictureNumber = fReference;
+    library->isFileReference = fFileReference;
+    library->referenceText = fName;
+    if (fReference == -1 && !fName.IsEmpty()) library->picture.reset();
+  }
+  return inverse;
+}
+
+VUndoStaticPictChangeCmd::VUndoStaticPictChangeCmd(ImageObject* object) : fObject(object), fPicture(object->picture) {}
+
+VUndoCmd* VUndoStaticPictChangeCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoStaticPictChangeCmd(fObject) : nullptr;
+  fObject->picture = fPicture;
+  return inverse;
+}
+
+VUndoSubFormCmd::VUndoSubFormCmd(SubFormObject* o)
+    : fObject(o),
+      fTable(o->tableReference),
+      fFlags(o->subformFlags),
+      fDetailForm(o->detailFormName),
+      fListForm(o->listFormName),
+      fAutoSize(o->autoSize),
+      fDoubleClick(o->doubleClickAction),
+      fSecondAction(o->secondAction),
+      fSelectionMode(o->selectionMode) {}
+
+VUndoCmd* VUndoSubFormCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoSubFormCmd(fObject) : nullptr;
+  SubFormObject* o = fObject;
+  o->tableReference = fTable;
+  o->subformFlags = fFlags;
+  o->detailFormName = fDetailForm;
+  o->listFormName = fListForm;
+  o->autoSize = fAutoSize;
+  o->doubleClickAction = fDoubleClick;
+  o->secondAction = fSecondAction;
+  o->selectionMode = fSelectionMode;
+  return inverse;
+}
+
+// --- list boxes ------------------------------------------------------------------------------------
+
+namespace {
+
+const VString kColumn("column"), kHeader("header"), kIcon("icon");
+
+// The view's element of a column (from 1), retained; null without one.
+VRefPtr<VValueBag> ColumnElement(const VLayoutGrid* listBox, sLONG column) {
+  if (!listBox || !listBox->view || column < 1) return nullptr;
+  return VRefPtr<VValueBag>::Adopt(listBox->view->RetainElement(kColumn, column));
+}
+
+VRefPtr<VValueBag> CopyOf(const VValueBag* bag) {
+  return bag ? VRefPtr<VValueBag>::Adopt(new VValueBag(*bag)) : nullptr;
+}
+
+const char* const kSizingKeys[] = {"resizable", "width", "min_width", "max_width"};
+
+}  // namespace
+
+VUndoListBoxSubObjectDisplayCmd::VUndoListBoxSubObjectDisplayCmd(VGridSubObject* part)
+    : VUndoListBoxSubObjectDisplayCmd(part->GetListBox(), part->GetColumnNumber()) {}
+
+VUndoListBoxSubObjectDisplayCmd::VUndoListBoxSubObjectDisplayCmd(VLayoutGrid* listBox, sLONG column)
+    : fListBox(listBox), fColumn(column) {
+  Capture();
+}
+
+void VUndoListBoxSubObjectDisplayCmd::Capture() {
+  if (!fListBox) return;
+  fListBox->SyncViewFromParts();
+  fElement = CopyOf(ColumnElement(fListBox, fColumn).Get());
+  for (sLONG kind = 1; kind <= 2; ++kind) {
+    PartState& s = fParts[kind - 1];
+    const VGridSubObject* part = fListBox->GetPart(kind, fColumn);
+    s.present = part != nullptr;
+    if (!part) continue;
+    std::memcpy(s.format, part->format, sizeof s.format);
+    s.dataKind = part->dataKind;
+    s.name = part->name;
+    s.variableName = part->variableName;
+  }
+}
+
+VUndoCmd* VUndoListBoxSubObjectDisplayCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListBoxSubObjectDisplayCmd(fListBox, fColumn) : nullptr;
+  if (VRefPtr<VValueBag> element = ColumnElement(fListBox, fColumn); element && fElement) *element = *fElement;
+  for (sLONG kind = 1; kind <= 2; ++kind) {
+    const PartState& s = fParts[kind - 1];
+    VGridSubObject* part = fListBox ? fListBox->GetPart(kind, fColumn) : nullptr;
+    if (!part || !s.present) continue;
+    std::memcpy(part->format, s.format, sizeof s.format);
+    part->dataKind = s.dataKind;
+    part->name = s.name;
+    part->variableName = s.variableName;
+  }
+  return inverse;
+}
+
+VUndoListBoxHeaderImageCmd::VUndoListBoxHeaderImageCmd(VGridSubObject* header)
+    : VUndoListBoxHeaderImageCmd(header->GetListBox(), header->GetColumnNumber()) {}
+
+VUndoListBoxHeaderImageCmd::VUndoListBoxHeaderImageCmd(VLayoutGrid* listBox, sLONG column)
+    : fListBox(listBox), fColumn(column) {
+  if (VRefPtr<VValueBag> element = ColumnElement(listBox, column))
+    if (const VValueBag* header = element->GetElement(kHeader)) fIcon = CopyOf(header->GetElement(kIcon));
+}
+
+VUndoCmd* VUndoListBoxHeaderImageCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListBoxHeaderImageCmd(fListBox, fColumn) : nullptr;
+  if (VRefPtr<VValueBag> element = ColumnElement(fListBox, fColumn)) {
+    VValueBag* header = element->GetOrCreateElement(kHeader);
+    header->ReplaceElement(kIcon, CopyOf(fIcon.Get()).Get());
+  }
+  return inverse;
+}
+
+VUndoListBoxColumnSizingCmd::VUndoListBoxColumnSizingCmd(VGridSubObject* column)
+    : VUndoListBoxColumnSizingCmd(column->GetListBox(), column->GetColumnNumber()) {}
+
+VUndoListBoxColumnSizingCmd::VUndoListBoxColumnSizingCmd(VLayoutGrid* listBox, sLONG column)
+    : fListBox(listBox), fColumn(column), fSizing(VRefPtr<VValueBag>::Adopt(new VValueBag)) {
+  if (VRefPtr<VValueBag> element = ColumnElement(listBox, column))
+    for (const char* key : kSizingKeys)
+      if (const VValueSingle* value = element->GetAttribute(VString(key))) fSizing->SetAttribute(VString(key), *value);
+}
+
+VUndoCmd* VUndoListBoxColumnSizingCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListBoxColumnSizingCmd(fListBox, fColumn) : nullptr;
+  if (VRefPtr<VValueBag> element = ColumnElement(fListBox, fColumn)) {
+    for (const char* key : kSizingKeys) {
+      if (const VValueSingle* value = fSizing->GetAttribute(VString(key)))
+        element->SetAttribute(VString(key), *value);
+      else
+        element->RemoveAttribute(VString(key));
+    }
+  }
+  return inverse;
+}
+
+VUndoListBoxMainCmd::Settings VUndoListBoxMainCmd::Read(const VLayoutGrid& g) {
+  return {g.extendsSingleColumnVisibility, g.drawScrollbarWhenLinked, g.dragColumn, g.selectWithElement0,
+          g.hidden, g.hideFocusRing, g.tableNumber, g.doubleClickAction, g.platform, g.borderStyle,
+          g.visibilityMode, g.dialect, g.selectionName, g.setName, g.inputFormName, g.sourceName, g.sourceKind};
+}
+
+VUndoListBoxMainCmd::VUndoListBoxMainCmd(VLayoutGrid* listBox) : fListBox(listBox), fSaved(Read(*listBox)) {
+  if (!listBox->view) return;
+  fViewAttributes = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  for (VIndex i = 1; i <= listBox->view->GetAttributesCount(); ++i) {
+    VString key;
+    if (const VValueSingle* value = listBox->view->GetNthAttribute(i, &key)) fViewAttributes->SetAttribute(key, *value);
+  }
+}
+
+VUndoCmd* VUndoListBoxMainCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListBoxMainCmd(fListBox) : nullptr;
+  VLayoutGrid& g = *fListBox;
+  const Settings& s = fSaved;
+  g.extendsSingleColumnVisibility = s.extendsSingleColumnVisibility;
+  g.drawScrollbarWhenLinked = s.drawScrollbarWhenLinked;
+  g.dragColumn = s.dragColumn;
+  g.selectWithElement0 = s.selectWithElement0;
+  g.hidden = s.hidden;
+  g.hideFocusRing = s.hideFocusRing;
+  g.tableNumber = s.tableNumber;
+  g.doubleClickAction = s.doubleClickAction;
+  g.platform = s.platform;
+  g.borderStyle = s.borderStyle;
+  g.visibilityMode = s.visibilityMode;
+  g.dialect = s.dialect;
+  // Every text comes back as it was, an empty one too: undo leaves no text it did not find.
+  g.selectionName = s.selectionName;
+  g.setName = s.setName;
+  g.inputFormName = s.inputFormName;
+  g.sourceName = s.sourceName;
+  g.sourceKind = s.sourceKind;
+  if (g.view && fViewAttributes) {
+    while (g.view->GetAttributesCount() > 0) {
+      VString key;
+      g.view->GetNthAttribute(1, &key);
+      g.view->RemoveAttribute(key);
+    }
+    for (VIndex i = 1; i <= fViewAttributes->GetAttributesCount(); ++i) {
+      VString key;
+      if (const VValueSingle* value = fViewAttributes->GetNthAttribute(i, &key)) g.view->SetAttribute(key, *value);
+    }
+  }
+  return inverse;
+}
+
+VUndoListBoxColumnsCountCmd::VUndoListBoxColumnsCountCmd(VLayoutGrid* listBox) : fListBox(listBox) {
+  listBox->SyncViewFromParts();
+  fView = CopyOf(listBox->view.Get());
+}
+
+VUndoCmd* VUndoListBoxColumnsCountCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListBoxColumnsCountCmd(fListBox) : nullptr;
+  fListBox->view = CopyOf(fView.Get());
+  fListBox->RebuildParts();
+  return inverse;
+}
+
+VUndoListboxDataKindCmd::VUndoListboxDataKindCmd(VLayoutGrid* g)
+    : fListBox(g),
+      fDataKind(g->dataKind),
+      fTable(g->tableNumber),
+      fSource(g->sourceName),
+      fSelection(g->selectionName),
+      fSet(g->setName),
+      fSourceKind(g->sourceKind) {
+  const sLONG columns = g->CountColumns();
+  for (sLONG c = 1; c <= columns; ++c)
+    for (sLONG kind = 1; kind <= 3; ++kind) {
+      const VGridSubObject* part = g->GetPart(kind, c);
+      fVariables.push_back(part ? part->variableName : VString());
+    }
+}
+
+VUndoCmd* VUndoListboxDataKindCmd::Undo(VLayoutDocument&, bool wantInverse) {
+  VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListboxDataKindCmd(fListBox) : nullptr;
+  VLayoutGrid& g = *fListBox;
+  g.dataKind = fDataKind;
+  g.tableNumber = fTable;
+  g.sourceName = fSource;
+  g.selectionName = fSelection;
+  g.setName = fSet;
+  g.sourceKind = fSourceKind;
+  for (size_t i = 0; i < fVariables.size(); ++i)
+    if (VGridSubObject* part = g.GetPart(sLONG(i % 3) + 1, sLONG(i / 3) + 1)) part->variableName = fVariables[i];
+  // The view keeps the parts' variables.
+  g.SyncViewFromParts();
   return inverse;
 }

@@ -3,6 +3,7 @@
 // restores it on Undo and returns the command that redoes the change. The structural ones (the
 // page's object order, deleted and created objects, groups, pages, cleared methods) keep the
 // objects alive between the two lists; the others keep values.
+#include <memory>
 #include <vector>
 
 #include "design/EditableObject.h"
@@ -10,10 +11,15 @@
 #include "design/VFormProperties.h"
 #include "design/VUndoLayout.h"
 #include "legacy/compat/LegacyRect.h"
+#include "platform/fundus/VValueBag.h"
 
 class DrawingObject;
 class FieldObject;
 class GroupObject;
+class ImageObject;
+class SubFormObject;
+class VGridSubObject;
+class VLayoutGrid;
 class LayoutObject;
 class MatrixObject;
 class TextObject;
@@ -363,4 +369,238 @@ class VUndoFontCmd : public VUndoCmd {
 
  private:
   std::vector<std::pair<LayoutObject*, VLayoutObjectFontSpec>> fEntries;
+};
+
+// One attribute of each object, chosen by a selector: 0 the kind (with the data kind it implied),
+// 1 the standard action, 4 and 304 to 313 the one-byte attribute of that property (swap).
+class VUndoSomethingOnEditableCmd : public VUndoCmd {
+ public:
+  struct Entry {
+    EditableObject* object;
+    nexa::sLONG value;
+    nexa::uBYTE dataKind;  // selector 0: the variable's data kind with that kind
+  };
+  VUndoSomethingOnEditableCmd(std::vector<Entry> entries, nexa::sWORD selector)
+      : fEntries(std::move(entries)), fSelector(selector) {}
+  // The present values of the objects for the selector.
+  static std::vector<Entry> Capture(const std::vector<EditableObject*>& objects, nexa::sWORD selector);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+  nexa::sWORD GetSelector() const { return fSelector; }
+
+ private:
+  static Entry Read(EditableObject* object, nexa::sWORD selector);
+  static void Write(const Entry& entry, nexa::sWORD selector);
+
+  std::vector<Entry> fEntries;
+  nexa::sWORD fSelector;
+};
+
+// Per object its two appearance values, the renderer kind and the style variant (swap).
+class VUndoChangeAppearance : public VUndoCmd {
+ public:
+  struct Entry {
+    LayoutObject* object;
+    nexa::sWORD rendererKind;
+    nexa::sWORD styleVariant;
+  };
+  explicit VUndoChangeAppearance(std::vector<Entry> entries) : fEntries(std::move(entries)) {}
+  static std::vector<Entry> Capture(const std::vector<LayoutObject*>& objects);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  std::vector<Entry> fEntries;
+};
+
+// The dialect code of an object.
+using VUndoDialectCodeCmd = VUndoMemberCmd<EditableObject, nexa::sLONG, &EditableObject::value283>;
+// The default value text (a null text for none).
+using VUndoDefaultValueCmd = VUndoMemberCmd<EditableObject, nexa::VString, &EditableObject::text274>;
+
+// A variable's standard action: its low 16 bits are put back, the high ones kept.
+class VUndoSubSubTypeCmd : public VUndoCmd {
+ public:
+  explicit VUndoSubSubTypeCmd(VarObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  VarObject* fObject;
+  nexa::uWORD fValue;
+};
+
+// The choice, required and excluded lists of an object's entry attributes.
+class VUndoChoiceListsCmd : public VUndoCmd {
+ public:
+  explicit VUndoChoiceListsCmd(EditableObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  EditableObject* fObject;
+  nexa::sWORD fChoice, fRequired, fExcluded;
+  nexa::uBYTE fHasChoice;
+};
+
+// One of the two bounds of entry (kind 5: none).
+class VUndoEntryBoundCmd : public VUndoCmd {
+ public:
+  VUndoEntryBoundCmd(EditableObject* object, bool maximum);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  EditableObject* fObject;
+  bool fMaximum;
+  VEntryBound fBound;
+};
+
+class VUndoMinValueCmd : public VUndoEntryBoundCmd {
+ public:
+  explicit VUndoMinValueCmd(EditableObject* object) : VUndoEntryBoundCmd(object, false) {}
+};
+
+class VUndoMaxValueCmd : public VUndoEntryBoundCmd {
+ public:
+  explicit VUndoMaxValueCmd(EditableObject* object) : VUndoEntryBoundCmd(object, true) {}
+};
+
+// A picture's display format and transparency and, for a library picture, its reference: a
+// number, or -1 with a picture name or file reference.
+class VUndoImageCmd : public VUndoCmd {
+ public:
+  explicit VUndoImageCmd(ImageObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  ImageObject* fObject;
+  nexa::uBYTE fDisplayFormat, fTransparent;
+  nexa::sWORD fReference = 0;
+  nexa::uBYTE fFileReference = 0;
+  nexa::VString fName;
+};
+
+// A static picture's picture (none when it had none); the data is shared, never changed.
+class VUndoStaticPictChangeCmd : public VUndoCmd {
+ public:
+  explicit VUndoStaticPictChangeCmd(ImageObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  ImageObject* fObject;
+  std::shared_ptr<const std::vector<nexa::uBYTE>> fPicture;
+};
+
+// A subform's table and option bits, its two forms, its sizing and double-click settings and its
+// selection mode.
+class VUndoSubFormCmd : public VUndoCmd {
+ public:
+  explicit VUndoSubFormCmd(SubFormObject* object);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  SubFormObject* fObject;
+  nexa::sWORD fTable;
+  nexa::uWORD fFlags;
+  nexa::VString fDetailForm, fListForm;
+  nexa::uBYTE fAutoSize, fDoubleClick, fSecondAction;
+  nexa::sLONG fSelectionMode;
+};
+
+// --- list boxes: the parts are rebuilt from the list box's view, so the commands of a part keep
+// its list box and column number, not the part itself.
+
+// A column's settings: its element of the view (its header and footer with it) and the format,
+// data kind and names of its column and header parts.
+class VUndoListBoxSubObjectDisplayCmd : public VUndoCmd {
+ public:
+  explicit VUndoListBoxSubObjectDisplayCmd(VGridSubObject* part);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  struct PartState {
+    bool present = false;
+    nexa::uBYTE format[256] = {0};
+    nexa::uBYTE dataKind = 0;
+    nexa::VString name, variableName;
+  };
+  VUndoListBoxSubObjectDisplayCmd(VLayoutGrid* listBox, nexa::sLONG column);
+  void Capture();
+
+  VLayoutGrid* fListBox;
+  nexa::sLONG fColumn;
+  nexa::VRefPtr<nexa::VValueBag> fElement;  // null: the view had no such column
+  PartState fParts[2];                      // column, header
+};
+
+// A header's picture: the "icon" element of its column's header.
+class VUndoListBoxHeaderImageCmd : public VUndoCmd {
+ public:
+  explicit VUndoListBoxHeaderImageCmd(VGridSubObject* header);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  VUndoListBoxHeaderImageCmd(VLayoutGrid* listBox, nexa::sLONG column);
+
+  VLayoutGrid* fListBox;
+  nexa::sLONG fColumn;
+  nexa::VRefPtr<nexa::VValueBag> fIcon;  // null: no picture
+};
+
+// A column's sizing: whether it can be resized and its width with its two limits.
+class VUndoListBoxColumnSizingCmd : public VUndoCmd {
+ public:
+  explicit VUndoListBoxColumnSizingCmd(VGridSubObject* column);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  VUndoListBoxColumnSizingCmd(VLayoutGrid* listBox, nexa::sLONG column);
+
+  VLayoutGrid* fListBox;
+  nexa::sLONG fColumn;
+  nexa::VRefPtr<nexa::VValueBag> fSizing;  // the four attributes that were set
+};
+
+// The list box's own settings, its data expression and the attributes of its view (not its
+// columns).
+class VUndoListBoxMainCmd : public VUndoCmd {
+ public:
+  explicit VUndoListBoxMainCmd(VLayoutGrid* listBox);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  struct Settings {
+    bool extendsSingleColumnVisibility, drawScrollbarWhenLinked, dragColumn, selectWithElement0, hidden,
+        hideFocusRing;
+    nexa::sLONG tableNumber, doubleClickAction, platform, borderStyle, visibilityMode, dialect;
+    nexa::VString selectionName, setName, inputFormName, sourceName;
+    nexa::uBYTE sourceKind;
+  };
+  static Settings Read(const VLayoutGrid& listBox);
+
+  VLayoutGrid* fListBox;
+  Settings fSaved;
+  nexa::VRefPtr<nexa::VValueBag> fViewAttributes;  // null: the list box had no view
+};
+
+// The whole view of a list box; undo rebuilds its parts from it.
+class VUndoListBoxColumnsCountCmd : public VUndoCmd {
+ public:
+  explicit VUndoListBoxColumnsCountCmd(VLayoutGrid* listBox);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  VLayoutGrid* fListBox;
+  nexa::VRefPtr<nexa::VValueBag> fView;
+};
+
+// The list box's data kind with its data: the data source, table, selection and set names, and
+// every column's, header's and footer's variable.
+class VUndoListboxDataKindCmd : public VUndoCmd {
+ public:
+  explicit VUndoListboxDataKindCmd(VLayoutGrid* listBox);
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
+
+ private:
+  VLayoutGrid* fListBox;
+  nexa::sLONG fDataKind, fTable;
+  nexa::VString fSource, fSelection, fSet;
+  nexa::uBYTE fSourceKind;
+  std::vector<nexa::VString> fVariables;  // per column: column, header, footer
 };

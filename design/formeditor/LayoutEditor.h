@@ -3,7 +3,10 @@
 // scroll, rulers, markers, paper, page 0, inherited form, limits, tool), converts between form
 // and view coordinates and gathers invalidations. Without a window (search and replace in
 // forms, structure tools) it edits its document alone and every window operation does nothing.
+#include <vector>
+
 #include "design/ILayoutEditor.h"
+#include "design/LayoutObject.h"
 #include "design/VObjectCleared.h"
 #include "design/specs/VLayoutObjectDrawingSpec.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
@@ -127,6 +130,18 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   LayoutObject* GetCurrentObjects() const;
   void SetHost(ILayoutEditorHost* h) { host = h; }
   ILayoutEditorHost* GetHost() const { return host; }
+
+  // --- property changes ---
+  // Before the property list changes a property of the selection: an undo action named after
+  // the property's label holds, per selected object (into groups and list boxes) the property
+  // concerns, the command that restores it; with nothing selected, the form's properties. No
+  // label (a property the list does not describe) records nothing. Whether an action was begun.
+  bool SavePropertyUndo(nexa::sLONG propertyId, const nexa::VString& label);
+  // The property list's change: one undoable action that gives every selected object (into
+  // groups and list boxes) the value. Whether an object took it; nothing on a read-only form.
+  bool SetSelectionProperty(nexa::sLONG propertyId, PropertyDisplayer& value, const nexa::VString& label);
+  // The selected objects, members of groups and parts of list boxes with them.
+  std::vector<LayoutObject*> GetSelectedObjects(bool intoGroups) const;
 
   // The program-wide count of live editors.
   static nexa::sLONG CountLiveEditors();

@@ -2,9 +2,15 @@
 // gathered invalidations; the current form reference and the naming helpers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "design/DrawingObjects.h"
+#include "design/GroupObject.h"
+#include "design/ImageObject.h"
+#include "design/TextObject.h"
+#include "design/VarObject.h"
 #include "design/FormEditorUtilities.h"
 #include "design/VCurrentForm.h"
 #include "design/VLayoutDocument.h"
@@ -248,4 +254,122 @@ TEST(FormEditingHelpers, EditorWindowRecords) {
   EXPECT_FALSE(IsEditorWindowRecord(0x66000001, 23));
   EXPECT_FALSE(IsEditorWindowRecord(0x66000001, 25));
   EXPECT_FALSE(IsEditorWindowRecord(0x67000001, 24));
+}
+
+// --- property changes ----------------------------------------------------------------------------
+
+namespace {
+
+struct PropertyCase {
+  const char* label;
+  sLONG id;
+  std::function<void(PropertyDisplayer&)> value;
+  std::function<std::string()> state;
+};
+
+}  // namespace
+
+// A change through the property list is one action named after the property: one Undo puts
+// every object back (members of a selected group with them), Redo gives the value again.
+TEST(LayoutEditorProperties, AChangeOfTheSelectionIsOneUndoableAction) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  auto* a = new VarObject(d);
+  a->name = VString("a"), a->bounds = {10, 10, 30, 110}, a->selected = 1;
+  d->AppendObject(a);
+  auto* b = new VarObject(d);
+  b->name = VString("b"), b->bounds = {40, 10, 60, 110}, b->selected = 1;
+  d->AppendObject(b);
+  auto* text = new TextObject(d);
+  text->name = VString("t"), text->bounds = {70, 10, 90, 110}, text->selected = 1;
+  d->AppendObject(text);
+  auto* picture = new ImageObject(d);
+  picture->name = VString("p"), picture->bounds = {100, 10, 150, 110}, picture->selected = 1;
+  d->AppendObject(picture);
+  const PropertyCase cases[] = {
+      {"Entry Filter", 273, [](PropertyDisplayer& v) { v.SetText(VString("&9")); },
+       [&] { return a->entryFilter.ToUTF8() + "|" + b->entryFilter.ToUTF8(); }},
+      {"Draggable", 249, [](PropertyDisplayer& v) { v.SetNumber(1); },
+       [&] { return std::to_string(a->draggable) + std::to_string(b->draggable); }},
+      {"Variable Name", 241, [](PropertyDisplayer& v) { v.SetText(VString("vTotal")); },
+       [&] { return a->variableName.ToUTF8() + "|" + b->variableName.ToUTF8(); }},
+      {"Default Value", 274, [](PropertyDisplayer& v) { v.SetText(VString("#D")); },
+       [&] { return a->text274.ToUTF8() + "|" + b->text274.ToUTF8(); }},
+      {"Transparent", 227, [](PropertyDisplayer& v) { v.SetNumber(1); },
+       [&] { return std::to_string(a->transparent) + std::to_string(picture->transparent) + std::to_string(text->IsTransparent()); }},
+      {"Picture Format", 350, [](PropertyDisplayer& v) { v.SetChoice(3); },
+       [&] { return std::to_string(picture->displayFormat); }},
+      {"Left", 210, [](PropertyDisplayer& v) { v.SetNumber(200); },
+       [&] { return std::to_string(a->bounds.left) + "," + std::to_string(text->bounds.right); }},
+      {"Object Name", 201, [](PropertyDisplayer& v) { v.SetText(VString("same")); },
+       [&] { return a->name.ToUTF8() + b->name.ToUTF8() + text->name.ToUTF8(); }},
+  };
+  for (const PropertyCase& c : cases) {
+    const std::string before = c.state();
+    PropertyDisplayer value;
+    c.value(value);
+    ASSERT_TRUE(editor.SetSelectionProperty(c.id, value, VString(c.label))) << c.label;
+    const std::string after = c.state();
+    ASSERT_NE(before, after) << c.label;
+    VString name;
+    d->GetUndo().GetUndoActionName(name);
+    EXPECT_EQ(name.ToUTF8(), c.label);
+    editor.UndoRedo(true);
+    EXPECT_EQ(c.state(), before) << c.label;
+    editor.UndoRedo(false);
+    EXPECT_EQ(c.state(), after) << c.label;
+    editor.UndoRedo(true);
+    EXPECT_EQ(c.state(), before) << c.label;
+  }
+
+  // Members of a selected group take the change and come back with one Undo.
+  d->GetUndo().Clear();
+  text->selected = picture->selected = 0;
+  GroupObject* group = d->GroupSelection();
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(group->selected);
+  PropertyDisplayer filter;
+  filter.SetText(VString("~A"));
+  ASSERT_TRUE(editor.SetSelectionProperty(273, filter, VString("Entry Filter")));
+  EXPECT_EQ(a->entryFilter.ToUTF8() + b->entryFilter.ToUTF8(), "~A~A");
+  editor.UndoRedo(true);
+  EXPECT_EQ(a->entryFilter.ToUTF8() + b->entryFilter.ToUTF8(), "");
+  d->Release();
+}
+
+TEST(LayoutEditorProperties, WhatAChangeRecords) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  // Without a label the property list does not describe the property: nothing is recorded.
+  EXPECT_FALSE(editor.SavePropertyUndo(273, VString()));
+  EXPECT_FALSE(d->CanUndo());
+  // Nothing selected: the form's properties are recorded.
+  ASSERT_TRUE(editor.SavePropertyUndo(155, VString("Form Option")));
+  d->GetProperties().formKind = 3;
+  d->CloseUndoGroup();
+  d->Undo();
+  EXPECT_NE(d->GetProperties().formKind, 3);
+  // A variable name for a text object: nothing recorded, nothing changed, no Undo.
+  auto* text = new TextObject(d);
+  text->SetText(VString("Total"));
+  text->selected = 1;
+  d->AppendObject(text);
+  d->GetUndo().Clear();
+  PropertyDisplayer value;
+  value.SetText(VString("vName"));
+  EXPECT_FALSE(editor.SetSelectionProperty(241, value, VString("Variable Name")));
+  EXPECT_FALSE(d->CanUndo());
+  // The text of a text object is recorded by its own command.
+  value.SetText(VString("Sum"));
+  ASSERT_TRUE(editor.SetSelectionProperty(242, value, VString("Text")));
+  EXPECT_EQ(text->GetText().ToUTF8(), "Sum");
+  editor.UndoRedo(true);
+  EXPECT_EQ(text->GetText().ToUTF8(), "Total");
+  // A read-only form takes no change.
+  d->editable = false;
+  EXPECT_FALSE(editor.SetSelectionProperty(242, value, VString("Text")));
+  EXPECT_EQ(text->GetText().ToUTF8(), "Total");
+  d->Release();
 }

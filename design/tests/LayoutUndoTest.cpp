@@ -15,7 +15,9 @@
 #include "design/FieldObject.h"
 #include "design/VarObject.h"
 #include "design/GroupObject.h"
+#include "design/ImageObject.h"
 #include "design/SubFormObject.h"
+#include "design/VLayoutFrame.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
@@ -624,6 +626,222 @@ TEST(UndoCommands, ValueCommandsRestoreAndRedo) {
     doc.d->Undo();
     EXPECT_EQ(c.state(), before) << c.what;
   }
+}
+
+namespace {
+
+// A list box of two columns, its parts made from its view.
+VLayoutGrid* AddListBox(UndoDocument& doc) {
+  auto* box = doc.Add<VLayoutGrid>("box", {100, 10, 200, 210});
+  box->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  for (const char* name : {"c1", "c2"}) {
+    VValueBag* column = box->view->AddElement(VString("column"));
+    column->SetString(VString("name"), VString(name));
+    column->SetString(VString("variable"), VString(std::string("a") + name));
+    column->SetLong(VString("width"), 80);
+    column->AddElement(VString("header"))->SetString(VString("name"), VString(std::string("h") + name));
+  }
+  box->view->SetLong(VString("rowHeight"), 18);
+  box->RebuildParts();
+  return box;
+}
+
+std::string Dump(const VValueBag* bag) {
+  VString xml;
+  if (bag) bag->DumpXML(xml, VString("view"), false);
+  return xml.ToUTF8();
+}
+
+}  // namespace
+
+// Each command is recorded, the value changed, then undone, redone and undone again: the object
+// comes back exactly, which the form's stored bytes and the value itself both show.
+TEST(UndoCommands, AttributePictureSubformAndListBoxCommandsRestoreExactly) {
+  UndoDocument doc;
+  auto* variable = doc.Add<VarObject>("v");
+  variable->displayType = 0, variable->dataKind = 1, variable->actionCode = 0x00030007;
+  auto* other = doc.Add<VarObject>("w");
+  auto* field = doc.Add<FieldObject>("f");
+  auto* picture = doc.Add<LibraryImageObject>("p");
+  picture->pictureNumber = 12;
+  auto* still = doc.Add<ImageObject>("s");
+  still->SetPicture({1, 2, 3});
+  auto* subform = doc.Add<SubFormObject>("sf");
+  subform->tableReference = -2, subform->listFormName = VString("List");
+  VLayoutGrid* box = AddListBox(doc);
+  VGridSubObject* column = box->GetPart(1, 2);
+  VGridSubObject* header = box->GetPart(2, 1);
+  ASSERT_TRUE(column && header);
+  auto bytes = [&] {
+    std::vector<uBYTE> out;
+    EXPECT_TRUE(doc.d->Save(out, false));
+    return out;
+  };
+  auto bounds = [](const VEntryAttributes* a, bool max) {
+    if (!a) return std::string("none");
+    const VEntryBound& b = max ? a->secondBound : a->firstBound;
+    return std::to_string(b.kind) + ":" + std::to_string(b.number);
+  };
+  struct Case {
+    const char* what;
+    std::function<VUndoCmd*()> record;
+    std::function<void()> change;
+    std::function<std::string()> state;
+  };
+  const Case cases[] = {
+      {"kind (with its data kind)",
+       [&] { return new VUndoSomethingOnEditableCmd(VUndoSomethingOnEditableCmd::Capture({variable, other}, 0), 0); },
+       [&] { variable->SetDisplayType(29, false), other->SetDisplayType(2, false); },
+       [&] {
+         return std::to_string(variable->displayType) + "/" + std::to_string(variable->dataKind) + " " +
+                std::to_string(other->displayType);
+       }},
+      {"standard action",
+       [&] { return new VUndoSomethingOnEditableCmd(VUndoSomethingOnEditableCmd::Capture({variable}, 1), 1); },
+       [&] { variable->actionCode = 44; }, [&] { return std::to_string(variable->actionCode); }},
+      {"one-byte attribute", [&] { return new VUndoSomethingOnEditableCmd(VUndoSomethingOnEditableCmd::Capture({field}, 249), 249); },
+       [&] { field->draggable = 1; }, [&] { return std::to_string(field->draggable); }},
+      {"appearance", [&] { return new VUndoChangeAppearance(VUndoChangeAppearance::Capture({variable, field})); },
+       [&] { variable->SetRendererKind(6), field->styleVariant = 3; },
+       [&] { return std::to_string(variable->rendererKind) + "/" + std::to_string(field->styleVariant); }},
+      {"dialect", [&] { return new VUndoDialectCodeCmd(field); }, [&] { field->value283 = 2; },
+       [&] { return std::to_string(field->value283); }},
+      {"sub-sub-type", [&] { return new VUndoSubSubTypeCmd(variable); },
+       [&] { variable->actionCode = 0x00030009; }, [&] { return std::to_string(variable->actionCode); }},
+      {"choice lists", [&] { return new VUndoChoiceListsCmd(field); },
+       [&] {
+         VEntryAttributes& a = field->MakeEntryAttributes();
+         a.choiceListID = 3, a.hasChoiceList = 1, a.excludedListID = 9;
+       },
+       [&] {
+         const VEntryAttributes* a = field->GetEntryAttributes();
+         return a ? std::to_string(a->choiceListID) + "/" + std::to_string(a->excludedListID) : std::string("none");
+       }},
+      {"default value", [&] { return new VUndoDefaultValueCmd(field); }, [&] { field->text274 = VString("#D"); },
+       [&] { return field->text274.ToUTF8(); }},
+      {"minimum", [&] { return new VUndoMinValueCmd(field); },
+       [&] { field->MakeEntryAttributes().firstBound = {1, 5, {}}; },
+       [&] { return bounds(field->GetEntryAttributes(), false); }},
+      {"maximum", [&] { return new VUndoMaxValueCmd(variable); },
+       [&] { variable->MakeEntryAttributes().secondBound = {1, 99, {}}; },
+       [&] { return bounds(variable->GetEntryAttributes(), true); }},
+      {"picture reference", [&] { return new VUndoImageCmd(picture); },
+       [&] {
+         picture->pictureNumber = -1, picture->referenceText = VString("Logo"), picture->displayFormat = 2;
+         picture->SetTransparent(true);
+       },
+       [&] {
+         return std::to_string(picture->pictureNumber) + picture->referenceText.ToUTF8() +
+                std::to_string(picture->displayFormat) + std::to_string(picture->transparent);
+       }},
+      {"static picture", [&] { return new VUndoStaticPictChangeCmd(still); }, [&] { still->SetPicture({9, 9}); },
+       [&] { return std::to_string(still->picture ? still->picture->size() : 0); }},
+      {"subform", [&] { return new VUndoSubFormCmd(subform); },
+       [&] {
+         subform->tableReference = 4, subform->detailFormName = VString("Detail"), subform->selectionMode = 2;
+         subform->doubleClickAction = 12;
+       },
+       [&] {
+         return std::to_string(subform->tableReference) + subform->detailFormName.ToUTF8() +
+                std::to_string(subform->selectionMode) + std::to_string(subform->doubleClickAction);
+       }},
+      {"list box column display", [&] { return new VUndoListBoxSubObjectDisplayCmd(column); },
+       [&] { column->SetFormatString(VString("###")), column->variableName = VString("aTotal"); },
+       [&] { return column->GetFormatString().ToUTF8() + column->variableName.ToUTF8(); }},
+      {"list box header picture", [&] { return new VUndoListBoxHeaderImageCmd(header); },
+       [&] {
+         VRefPtr<VValueBag> element = VRefPtr<VValueBag>::Adopt(box->view->RetainElement(VString("column"), 1));
+         element->GetOrCreateElement(VString("header"))->AddElement(VString("icon"))->SetString(VString("name_id"), VString("Arrow"));
+       },
+       [&] { return Dump(box->view.Get()); }},
+      {"list box column sizing", [&] { return new VUndoListBoxColumnSizingCmd(column); },
+       [&] {
+         VRefPtr<VValueBag> element = VRefPtr<VValueBag>::Adopt(box->view->RetainElement(VString("column"), 2));
+         element->SetLong(VString("width"), 120), element->SetBool(VString("resizable"), false);
+       },
+       [&] { return Dump(box->view.Get()); }},
+      {"list box settings", [&] { return new VUndoListBoxMainCmd(box); },
+       [&] {
+         box->hidden = true, box->selectionName = VString("Sel"), box->sourceName = VString("lbData");
+         box->view->SetLong(VString("rowHeight"), 30), box->view->SetLong(VString("extra"), 1);
+       },
+       [&] {
+         return std::to_string(box->hidden) + box->selectionName.ToUTF8() + box->sourceName.ToUTF8() +
+                Dump(box->view.Get());
+       }},
+      {"list box data kind", [&] { return new VUndoListboxDataKindCmd(box); },
+       [&] {
+         box->dataKind = 1, box->tableNumber = 3;
+         box->GetPart(1, 1)->variableName = VString("[T]F");
+         box->GetPart(2, 2)->variableName = VString("hv");
+       },
+       [&] {
+         return std::to_string(box->dataKind) + std::to_string(box->tableNumber) +
+                box->GetPart(1, 1)->variableName.ToUTF8() + box->GetPart(2, 2)->variableName.ToUTF8();
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string before = c.state();
+    const std::vector<uBYTE> stored = bytes();
+    doc.d->OpenUndoGroup(-1);
+    doc.d->AddUndo(c.record());
+    c.change();
+    const std::string after = c.state();
+    const std::vector<uBYTE> changed = bytes();
+    ASSERT_NE(before, after) << c.what;
+    doc.d->Undo();
+    EXPECT_EQ(c.state(), before) << c.what;
+    EXPECT_EQ(bytes(), stored) << c.what;
+    doc.d->Redo();
+    EXPECT_EQ(c.state(), after) << c.what;
+    EXPECT_EQ(bytes(), changed) << c.what;
+    doc.d->Undo();
+    EXPECT_EQ(c.state(), before) << c.what;
+    EXPECT_EQ(bytes(), stored) << c.what;
+  }
+}
+
+// A change of the column count rebuilds the parts from the view the command kept.
+TEST(UndoCommands, ListBoxColumnCountComesBackWithItsParts) {
+  UndoDocument doc;
+  VLayoutGrid* box = AddListBox(doc);
+  box->GetPart(1, 1)->name = VString("renamed");  // a part's name reaches the view when kept
+  doc.d->OpenUndoGroup(-1);
+  doc.d->AddUndo(new VUndoListBoxColumnsCountCmd(box));
+  box->view->RemoveElement(VString("column"), 2);
+  box->RebuildParts();
+  ASSERT_EQ(box->CountColumns(), 1);
+  doc.d->Undo();
+  EXPECT_EQ(box->CountColumns(), 2);
+  ASSERT_NE(box->GetPart(2, 2), nullptr);
+  EXPECT_EQ(box->GetPart(2, 2)->name.ToUTF8(), "hc2");
+  EXPECT_EQ(box->GetPart(1, 1)->name.ToUTF8(), "renamed");
+  doc.d->Redo();
+  EXPECT_EQ(box->CountColumns(), 1);
+  doc.d->Undo();
+  EXPECT_EQ(box->CountColumns(), 2);
+}
+
+// A header's or footer's name and variable changed on its part reach the view, so that a copy
+// (and the stored form) keeps them; an untouched view stays as it was.
+TEST(UndoCommands, ListBoxPartsKeepTheirHeaderAndFooterNames) {
+  UndoDocument doc;
+  VLayoutGrid* box = AddListBox(doc);
+  const std::string untouched = Dump(box->view.Get());
+  box->SyncViewFromParts();
+  EXPECT_EQ(Dump(box->view.Get()), untouched);
+  box->GetPart(2, 1)->variableName = VString("vHeader");
+  box->GetPart(3, 2)->name = VString("Footer2");
+  box->GetPart(2, 2)->name = VString();
+  std::unique_ptr<LayoutObject> copy(box->Clone());
+  auto* other = static_cast<VLayoutGrid*>(copy.get());
+  EXPECT_EQ(other->GetPart(2, 1)->variableName.ToUTF8(), "vHeader");
+  EXPECT_EQ(other->GetPart(2, 1)->name.ToUTF8(), "hc1");
+  EXPECT_EQ(other->GetPart(3, 2)->name.ToUTF8(), "Footer2");
+  EXPECT_EQ(other->GetPart(2, 2)->name.ToUTF8(), "");
+  const VValueBag* header = box->view->GetElement(VString("column"), 2)->GetElement(VString("header"));
+  ASSERT_NE(header, nullptr);
+  EXPECT_FALSE(header->AttributeExists(VString("name")));
 }
 
 TEST(UndoStack, MenuItemTexts) {

@@ -1,0 +1,186 @@
+// The undo record of a property change made through the property list, and the change itself.
+#include "design/DrawingObjects.h"
+#include "design/FieldObject.h"
+#include "design/ImageObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/SubFormObject.h"
+#include "design/TextObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
+#include "design/VUndoCommands.h"
+#include "design/VarObject.h"
+#include "design/formeditor/LayoutEditor.h"
+
+using namespace nexa;
+
+namespace {
+
+bool In(sLONG id, sLONG first, sLONG last) { return id >= first && id <= last; }
+
+// The display format ids of the property list.
+bool IsFormatProperty(sLONG id) {
+  return In(id, 170, 178) || id == 182 || id == 202 || id == 204 || id == 252 || In(id, 290, 298) ||
+         In(id, 300, 307) || id == 310 || id == 311 || In(id, 320, 323) || id == 512 || id == 514 || id == 524 ||
+         id == 525;
+}
+
+bool IsBooleanProperty(sLONG id) {
+  return id == 183 || id == 238 || In(id, 247, 250) || id == 255 || id == 260 || In(id, 270, 272) || id == 436;
+}
+
+bool IsListBoxColumnOrHeader(const LayoutObject* o) {
+  return o->IsGridSubObject() && (o->GetGridPartKind() == 1 || o->GetGridPartKind() == 2);
+}
+
+VUndoCmd* FormatCommand(LayoutObject* o) {
+  if (!o->IsEditable()) return nullptr;
+  if (IsListBoxColumnOrHeader(o)) return new (std::nothrow) VUndoListBoxSubObjectDisplayCmd(static_cast<VGridSubObject*>(o));
+  return new (std::nothrow) VUndoDisplayFormatCmd(static_cast<EditableObject*>(o));
+}
+
+// The command that restores one object's value of the property; null when the property does not
+// concern the object.
+VUndoCmd* ObjectCommand(sLONG id, LayoutObject* o) {
+  auto* editable = o->IsEditable() ? static_cast<EditableObject*>(o) : nullptr;
+  if (IsFormatProperty(id)) return FormatCommand(o);
+  if (IsBooleanProperty(id)) return editable ? new (std::nothrow) VUndoBooleanPropertyCmd(o, id) : nullptr;
+  if (id == 201) return new (std::nothrow) VUndoObjectNameCmd(o);
+  if (id == 216 || id == 217) return new (std::nothrow) VUndoObjSizingOptionsCmd(o);
+  if (id == 227) {
+    if (o->IsImage()) return new (std::nothrow) VUndoImageCmd(static_cast<ImageObject*>(o));
+    // Static texts and drawn objects take the transparency too; it comes back with the rest.
+    return new (std::nothrow) VUndoBooleanPropertyCmd(o, id);
+  }
+  if (id == 240 || id == 251)
+    return o->IsField() ? new (std::nothrow) VUndoTableFieldCmd(static_cast<FieldObject*>(o)) : nullptr;
+  if (id == 241)
+    return o->IsVariable() || o->IsListBox() ? new (std::nothrow) VUndoVarNameCmd(static_cast<EditableObject*>(o))
+                                             : nullptr;
+  if (id == 242) {
+    if (o->IsTextObject()) return new (std::nothrow) VUndoTextChangeCmd(static_cast<TextObject*>(o));
+    return FormatCommand(o);
+  }
+  if (id == 243 || id == 244)
+    return o->IsVariable() && o->IsPropertyApplicable(id) != 0
+               ? new (std::nothrow) VUndoSubSubTypeCmd(static_cast<VarObject*>(o))
+               : nullptr;
+  if (id == 261 || In(id, 340, 343) || In(id, 345, 349))
+    return o->IsSubForm() ? new (std::nothrow) VUndoSubFormCmd(static_cast<SubFormObject*>(o)) : nullptr;
+  if (id == 350 || id == 353 || id == 354 || id == 460 || id == 461) {
+    if (o->IsImage()) return new (std::nothrow) VUndoImageCmd(static_cast<ImageObject*>(o));
+    if (o->IsGridSubObject() && o->GetGridPartKind() == 2)
+      return new (std::nothrow) VUndoListBoxHeaderImageCmd(static_cast<VGridSubObject*>(o));
+    return nullptr;
+  }
+  if (id == 360 || id == 361)
+    return o->IsMatrix() ? new (std::nothrow) VUndoMatrixCmd(static_cast<MatrixObject*>(o)) : nullptr;
+  if (In(id, 370, 429)) return o->HasObjectMethod() && editable ? new (std::nothrow) VUndoScriptFlagsCmd(editable) : nullptr;
+  if (id == 431 || id == 433 || In(id, 437, 440) || In(id, 444, 448) || id == 498 || id == 539 || id == 567 ||
+      id == 568)
+    return o->IsListBox() ? new (std::nothrow) VUndoListBoxMainCmd(static_cast<VLayoutGrid*>(o)) : nullptr;
+  if (id == 434)
+    return o->IsListBox() ? new (std::nothrow) VUndoListBoxColumnsCountCmd(static_cast<VLayoutGrid*>(o)) : nullptr;
+  if (In(id, 451, 454))
+    return o->IsGridSubObject() && o->GetGridPartKind() == 1
+               ? new (std::nothrow) VUndoListBoxColumnSizingCmd(static_cast<VGridSubObject*>(o))
+               : nullptr;
+  if (!editable) return nullptr;
+  switch (id) {
+    case 246: return new (std::nothrow) VUndoTipsIDCmd(editable);
+    case 273: return new (std::nothrow) VUndoEntryFilterCmd(editable);
+    case 274: return new (std::nothrow) VUndoDefaultValueCmd(editable);
+    case 275: return new (std::nothrow) VUndoMinValueCmd(editable);
+    case 276: return new (std::nothrow) VUndoMaxValueCmd(editable);
+    case 277: case 278: case 279: return new (std::nothrow) VUndoChoiceListsCmd(editable);
+    case 283: return new (std::nothrow) VUndoDialectCodeCmd(editable);
+    case 537: case 538: return new (std::nothrow) VUndoSetScrollBarModeCmd(editable);
+    default: return nullptr;
+  }
+}
+
+// The commands of a property that covers the whole selection in one; null for the others.
+VUndoCmd* SelectionCommand(sLONG id, VLayoutDocument& document, const std::vector<LayoutObject*>& selection) {
+  if (id == 200) return new (std::nothrow) VUndoObjOrder(document.SnapshotOrder());
+  if (In(id, 210, 215)) return new (std::nothrow) VUndoChangeBounds(VUndoChangeBounds::Capture(selection));
+  if (id == 181 || id == 221) return new (std::nothrow) VUndoChangeAppearance(VUndoChangeAppearance::Capture(selection));
+  if (In(id, 222, 226) || id == 236 || id == 442 || id == 443)
+    return new (std::nothrow) VUndoChangeGraphics(VUndoChangeGraphics::Capture(selection));
+  if (In(id, 230, 235) || id == 237) {
+    auto* font = new (std::nothrow) VUndoFontCmd;
+    if (font)
+      for (LayoutObject* o : selection) font->AddObject(o);
+    return font;
+  }
+  return nullptr;
+}
+
+bool IsSelectionProperty(sLONG id) {
+  return id == 200 || In(id, 210, 215) || id == 181 || id == 221 || In(id, 222, 226) || id == 236 || id == 442 ||
+         id == 443 || In(id, 230, 235) || id == 237;
+}
+
+void Gather(LayoutObject* first, bool intoGroups, bool parentSelected, std::vector<LayoutObject*>& out) {
+  for (LayoutObject* o = first; o; o = o->next) {
+    const bool selected = parentSelected || o->selected;
+    if (selected) out.push_back(o);
+    // A group's members go with it; a list box's parts also when selected alone.
+    if (o->GetFirstChild() && (o->IsContainerOfParts() || intoGroups))
+      Gather(o->GetFirstChild(), intoGroups, selected && intoGroups, out);
+  }
+}
+
+}  // namespace
+
+std::vector<LayoutObject*> LayoutEditor::GetSelectedObjects(bool intoGroups) const {
+  std::vector<LayoutObject*> selection;
+  if (document) Gather(document->GetPageFirstObject(-1), intoGroups, false, selection);
+  return selection;
+}
+
+bool LayoutEditor::SavePropertyUndo(sLONG id, const VString& label) {
+  if (!document || label.IsEmpty()) return false;
+  document->OpenUndoGroupNamed(label);
+  if (IsSelectionProperty(id)) {
+    // These commands cover the top-level selection, as the editor's own changes of it do.
+    std::vector<LayoutObject*> top;
+    for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->next)
+      if (o->selected) top.push_back(o);
+    if (!top.empty() || id == 200) {
+      document->AddUndo(SelectionCommand(id, *document, top));
+      return true;
+    }
+  }
+  const std::vector<LayoutObject*> selection = GetSelectedObjects(true);
+  if (selection.empty()) {
+    document->AddUndo(new (std::nothrow) VUndoFormPropCmd(*document));
+    return true;
+  }
+  for (LayoutObject* o : selection) document->AddUndo(ObjectCommand(id, o));
+  return true;
+}
+
+bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, const VString& label) {
+  if (!CheckModifiable()) return false;
+  const std::vector<LayoutObject*> selection = GetSelectedObjects(true);
+  if (selection.empty() || !SavePropertyUndo(id, label)) return false;
+  bool anyChanged = false, anyRedraw = false;
+  for (LayoutObject* o : selection) {
+    bool changed = false, redraw = false;
+    PropertyDisplayer copy = value;
+    if (o->SetPropertyValue(id, copy, changed, redraw)) anyChanged = true;
+    if (redraw) anyRedraw = true;
+  }
+  // An action that recorded nothing is dropped here; one whose objects all refused the value
+  // goes too, so Undo never names a change that did nothing.
+  const VUndoCmdContainer* action = document->GetUndo().GetCurrentAction();
+  const bool recorded = action && action->GetFirstCommand();
+  document->CloseUndoGroup();
+  if (!anyChanged) {
+    if (recorded) document->GetUndo().Undo(*document, false);
+    return false;
+  }
+  ++document->changeCount;
+  if (anyRedraw) InvalidateAll(false);
+  UpdateMenus();
+  return true;
+}
