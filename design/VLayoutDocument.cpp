@@ -6,11 +6,14 @@
 #include "design/EditableObject.h"
 #include "design/FormEditorUtilities.h"
 #include "design/GroupObject.h"
+#include "design/ILayoutEditor.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/VLayoutPageList.h"
 #include "design/VarObject.h"
 #include "forms/records/VFormList.h"
+#include "platform/storex/CDBQzBaseContext.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VQzDesignLock.h"
 #include "runtime/QzStringLists.h"
 
 using namespace nexa;
@@ -101,7 +104,62 @@ VLayoutDocument::~VLayoutDocument() {
   ForgetUndo();
   if (inheritedDocument) inheritedDocument->Release();
   DeleteAllObjects();
+  userLock = nullptr;
+  editLock = nullptr;
 }
+
+// --- the design lock -------------------------------------------------------------------------------
+
+void VLayoutDocument::SetDesignLockOwner(CDBQzBaseContext* owner) { designLockOwner = VRefPtr<CDBQzBaseContext>(owner); }
+
+CDBQzBaseContext* VLayoutDocument::GetDesignLockOwner() const {
+  if (designLockOwner) return designLockOwner.Get();
+  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
+  return resources ? resources->GetDesignLockOwner() : nullptr;
+}
+
+namespace {
+
+// The lock of the form: its descriptor's key names it, its name tells the refused user which.
+VQzDesignLock* LockForm(const VLayoutDocument& document, CDBQzBaseContext* owner, void* window, bool tell) {
+  VString name;
+  if (VFormInfo* info = document.GetFormInfo()) {
+    name = info->GetName();
+    info->Release();
+  }
+  return VQzUserLockManager_proxy::LockForm(document.formKey, name, owner, window, tell);
+}
+
+}  // namespace
+
+bool VLayoutDocument::AcquireEditLock(bool withWindow, bool revert) {
+  CDBQzBaseContext* owner = GetDesignLockOwner();
+  if (!owner) {
+    // Nothing needs locking: a structure without engine, or a store read alone.
+    lockOk = true;
+  } else if (!editLock) {
+    void* window = withWindow && editor ? static_cast<void*>(editor->GetFrame()) : nullptr;
+    editLock = VRefPtr<VQzDesignLock>::Adopt(LockForm(*this, owner, window, true));
+    lockOk = editLock.Get() != nullptr;
+    if (lockOk && revert) Revert();
+  }
+  editable = lockOk && unprotected;
+  return !lockOk;
+}
+
+void VLayoutDocument::ReleaseEditLock() {
+  editLock = nullptr;
+  lockOk = true;
+}
+
+bool VLayoutDocument::AcquireUserLock() {
+  CDBQzBaseContext* owner = GetDesignLockOwner();
+  if (!owner) return true;
+  if (!userLock) userLock = VRefPtr<VQzDesignLock>::Adopt(LockForm(*this, owner, nullptr, false));
+  return userLock.Get() != nullptr;
+}
+
+void VLayoutDocument::ReleaseUserLock() { userLock = nullptr; }
 
 void VLayoutDocument::NoteModification() {
   ++properties.modificationCount;

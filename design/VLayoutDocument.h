@@ -16,6 +16,7 @@
 #include "platform/pictor/VRect.h"
 
 namespace nexa {
+class CDBQzBaseContext;
 class VColor;
 class VScrap;
 class VGraphicContext;
@@ -32,6 +33,7 @@ class VFormInfo;
 class VFormList;
 class VLayoutPageList;
 class VQzDatabase;
+class VQzDesignLock;
 
 class VLayoutDocument : public nexa::VRefCountable {
  public:
@@ -125,6 +127,23 @@ class VLayoutDocument : public nexa::VRefCountable {
   // Re-applies the form list's descriptor, drops the history and reads the stored layout again.
   void Revert();
   void Reload();
+  // --- the design lock ---
+  // Takes the form's design lock before editing: refused while another user edits the form
+  // (the user is told so), not needed without an engine structure. On success with revert the
+  // form is read again. Editable follows; true when the lock was refused.
+  bool AcquireEditLock(bool withWindow, bool revert);
+  bool TakeDesignLock(bool ask, bool reload) { return AcquireEditLock(ask, reload); }
+  void ReleaseEditLock();
+  // A second hold on the form's lock, taken and released on the editor's request; false when
+  // refused.
+  bool AcquireUserLock();
+  void ReleaseUserLock();
+  bool HoldsEditLock() const { return editLock.Get() != nullptr; }
+  // The owner the locks belong to: the one given (a connection of another user), else the
+  // database's; null when the structure has no engine.
+  void SetDesignLockOwner(nexa::CDBQzBaseContext* owner);
+  nexa::CDBQzBaseContext* GetDesignLockOwner() const;
+
   // An object whose creation was undone for good: deleted once the history's playback is over
   // (the page's chain still holds it until its order command runs).
   void DeferDelete(LayoutObject* object);
@@ -232,6 +251,9 @@ class VLayoutDocument : public nexa::VRefCountable {
   bool userMode = false;
   VLayoutObjectFontSpec defaultFont;
   VLayoutObjectDrawingSpec defaultDrawing;
+  nexa::VRefPtr<VQzDesignLock> editLock;
+  nexa::VRefPtr<VQzDesignLock> userLock;
+  nexa::VRefPtr<nexa::CDBQzBaseContext> designLockOwner;
   bool lockOk = true;
   bool unprotected = false;
   bool editable = false;

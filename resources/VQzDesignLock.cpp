@@ -90,6 +90,11 @@ VQzDesignLock* VQzUserLockManager_proxy::LockFormList(sLONG id, CDBQzBaseContext
               "LOCKED_CS_ExplainRetryLater");
 }
 
+VQzDesignLock* VQzUserLockManager_proxy::LockForm(sLONG formKey, const VString& name, CDBQzBaseContext* owner,
+                                                  void* window, bool tell) {
+  return Lock("form", formKey, name, "LOCKED_CS_Form", owner, window, nullptr, tell);
+}
+
 VQzDesignLock* VQzUserLockManager_proxy::LockStyleSheets(CDBQzBaseContext* owner, void* window, bool tell) {
   return Lock("stylesheets", 1, VString(), "LOCKED_CS_StyleSheets", owner, window, nullptr, tell);
 }

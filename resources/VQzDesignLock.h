@@ -56,6 +56,10 @@ class VQzUserLockManager_proxy {
   // A table's or the project's list of forms, by the list's id; a refusal asks to retry later.
   static VQzDesignLock* LockFormList(nexa::sLONG id, nexa::CDBQzBaseContext* owner, void* window,
                                      VQzDesignLock* parent);
+  // A form while it is edited, by its key (its descriptor's resource id, unique in the
+  // structure); a refusal tells who edits it and that it cannot be edited now.
+  static VQzDesignLock* LockForm(nexa::sLONG formKey, const nexa::VString& name, nexa::CDBQzBaseContext* owner,
+                                 void* window, bool tell = true);
   // The one compilation of a structure at a time.
   static VQzDesignLock* LockCompiler(nexa::CDBQzBaseContext* owner, void* window);
 

@@ -96,7 +96,11 @@ void LayoutEditor::Register() {
 LayoutEditor::~LayoutEditor() {
   --gLiveEditors;
   if (document) {
-    if (document->GetEditor() == this) document->SetEditor(nullptr);
+    if (document->GetEditor() == this) {
+      document->SetEditor(nullptr);
+      // The form is no longer edited: another user may take it.
+      document->ReleaseEditLock();
+    }
     document->Release();
     document = nullptr;
   }
@@ -370,6 +374,13 @@ sLONG LayoutEditor::SetDisplayItems(sLONG items) {
   displayItems = items;
   if (items != previous) InvalidateWindow(&areaRect, false);
   return previous;
+}
+
+bool LayoutEditor::RequestEditing(bool reload) {
+  if (!document) return false;
+  document->AcquireEditLock(frame != nullptr, reload);
+  UpdateMenus();
+  return document->editable;
 }
 
 bool LayoutEditor::CheckModifiable() const { return document && document->editable; }

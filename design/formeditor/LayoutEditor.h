@@ -119,6 +119,9 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   void SetModified(bool modified);
   // Ignored from 1024 on; the previous value.
   nexa::sLONG SetDisplayItems(nexa::sLONG items);
+  // Takes the form's design lock (read again from its store when asked); whether the form can
+  // be edited now. A form another user edits stays read-only.
+  bool RequestEditing(bool reload);
   bool CheckModifiable() const;
   bool IsEndUserEditor() const;
   void RefreshMenus(bool force);

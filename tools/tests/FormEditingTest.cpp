@@ -29,8 +29,13 @@
 #include "forms/records/VFormList.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "resources/CPseudoResDBQz.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/VQzDesignLock.h"
 #include "resources/QzResourceTypes.h"
 #include "tools/FormSources.h"
 #include "tools/MethodSourceTokens.h"
@@ -283,4 +288,77 @@ TEST_F(FormEditing, LoadingAFormRepairsLostMarkersThroughItsEditor) {
   EXPECT_EQ(ListMenuBars(*database.database, names, positions, 1, chosen), 0);
   EXPECT_TRUE(names.empty());
   EXPECT_EQ(chosen, -1);
+}
+
+namespace {
+
+std::vector<std::string> gLockRefusals;
+
+void NoteLockRefusal(const char* title, const char* explain, const DBQzBag*, const VString& name, void*) {
+  gLockRefusals.push_back(std::string(title) + " " + explain + " " + name.ToUTF8());
+}
+
+}  // namespace
+
+// Two editors of one form: the second, another user's, is refused while the first edits it and
+// stays read-only; the first one's own owner asking again is not refused; once the first editor
+// closes, the second one takes the form.
+TEST_F(FormEditing, ASecondEditorOfALockedFormIsRefused) {
+  if (std::getenv("QZ_EDITED_STRUCTURE")) GTEST_SKIP() << "only the editing is asked";
+  InstallFormListServices();
+  VRefPtr<VDatabaseStartupParameters> parameters =
+      open_test::Parameters(structureFile, folder + "/FormDesign.QZD", true);
+  open_test::StHostDatabase database(parameters.Get());
+  ASSERT_TRUE(database.database);
+  VDBQzTableProxy* table = database->GetTableProxy(1);
+  VFormList* forms = database->GetTableFormList(table);
+  ASSERT_TRUE(forms);
+  sLONG key = 0;
+  ASSERT_TRUE(forms->GetFormAt(forms->FindFormByName(VString("Input")), &key, nullptr));
+  VQzUserLockManager_proxy::SetRefusalAlert(NoteLockRefusal);
+  gLockRefusals.clear();
+  VRefPtr<CDBQzContext> user = CDBQzContext::New();
+  VRefPtr<CDBQzBaseContext> other =
+      user->RetainBaseContext(database->GetPseudoResourceManager()->GetDesignLockOwner()->GetBase());
+
+  auto first = std::make_unique<LayoutEditor>(table, key);
+  ASSERT_TRUE(first->LoadForm(-1));
+  ASSERT_TRUE(first->RequestEditing(false));
+  EXPECT_TRUE(first->GetDocument()->HoldsEditLock());
+  {
+    // The same user's second document of the form shares the lock.
+    LayoutEditor again(table, key);
+    ASSERT_TRUE(again.LoadForm(-1));
+    EXPECT_TRUE(again.RequestEditing(false));
+  }
+  EXPECT_TRUE(first->CheckModifiable());
+
+  LayoutEditor second(table, key);
+  second.GetDocument()->SetDesignLockOwner(other.Get());
+  ASSERT_TRUE(second.LoadForm(-1));
+  EXPECT_TRUE(second.GetDocument()->TakeDesignLock(false, false));  // refused
+  EXPECT_FALSE(second.CheckModifiable());
+  EXPECT_FALSE(second.GetDocument()->lockOk);
+  EXPECT_EQ(gLockRefusals, std::vector<std::string>{"LOCKED_CS_Form LOCKED_CS_ExplainCantEdit Input"});
+  // Read-only: a change through the property list is refused and records nothing.
+  LayoutObject* rect = Named(*second.GetDocument(), "shapeRect");
+  ASSERT_NE(rect, nullptr);
+  rect->selected = 1;
+  PropertyDisplayer left;
+  left.SetNumber(300);
+  EXPECT_FALSE(second.SetSelectionProperty(210, left, VString("Left")));
+  EXPECT_NE(rect->bounds.left, 300);
+  EXPECT_FALSE(second.GetDocument()->CanUndo());
+
+  // The first user's hold of its own keeps the form locked after its editing lock went.
+  ASSERT_TRUE(first->GetDocument()->AcquireUserLock());
+  first->GetDocument()->ReleaseEditLock();
+  EXPECT_FALSE(second.RequestEditing(false));
+  first->GetDocument()->ReleaseUserLock();
+  first->GetDocument()->AcquireEditLock(false, false);
+  first.reset();  // the first editor closes
+  EXPECT_TRUE(second.RequestEditing(false));
+  EXPECT_TRUE(second.SetSelectionProperty(210, left, VString("Left")));
+  EXPECT_EQ(second.GetDocument()->FindObjectByName(VString("shapeRect"))->bounds.left, 300);
+  VQzUserLockManager_proxy::SetRefusalAlert(nullptr);
 }
