@@ -170,6 +170,9 @@ class VLayoutDocument : public nexa::VRefCountable {
   void DeselectAllExcept(LayoutObject* first, LayoutObject* except);
   // The objects (the selected ones, or all) on a scrap (the public one, emptied, for null), with
   // a description of the form and a picture; false when nothing was put.
+  // A clipboard write that fails leaves kLayoutWriteError as the legacy layer's memory error
+  // (VQzLegacyGlobals), which callers read right after; a copy clears it first.
+  static constexpr nexa::sWORD kLayoutWriteError = -36;
   bool CopyToScrap(nexa::VScrap* scrap, bool selectedOnly);
   bool WriteObjectsToScrap(nexa::VScrap* scrap, bool selectedOnly);
   // A chain read from a scrap; null when it holds none or it cannot be read.

@@ -29,6 +29,7 @@
 #include "platform/pictor/VPicture.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "forms/records/VFormList.h"
 
 using namespace nexa;
@@ -705,8 +706,12 @@ bool VLayoutDocument::WriteObjectsToScrap(VScrap* scrap, bool selectedOnly) {
   defaultDrawing = GetDefaultDrawingSpec();
   defaultFont = GetDefaultFontSpec();
   std::vector<uBYTE> data;
-  if (!WriteObjectChain(data, *this, firstObject, selectedOnly)) return false;
-  return scrap->PutData(ScrapCode(kLayoutObjectScrapKind), data.data(), data.size());
+  if (!WriteObjectChain(data, *this, firstObject, selectedOnly) ||
+      !scrap->PutData(ScrapCode(kLayoutObjectScrapKind), data.data(), data.size())) {
+    VQzLegacyGlobals::SetMemError(kLayoutWriteError);
+    return false;
+  }
+  return true;
 }
 
 bool VLayoutDocument::CopyToScrap(VScrap* scrap, bool selectedOnly) {
@@ -716,6 +721,11 @@ bool VLayoutDocument::CopyToScrap(VScrap* scrap, bool selectedOnly) {
     if (!scrap) return false;
     scrap->Clear();
   }
+  VQzLegacyGlobals::SetMemError(0);
+  // Each part the scrap refuses leaves the write error; what it took stays.
+  auto put = [](bool done) {
+    if (!done) VQzLegacyGlobals::SetMemError(kLayoutWriteError);
+  };
   VValueBag description;
   description.SetLong(VString("form_foqz_id"), layoutId);
   if (database) description.SetString(VString("database"), VString(database->GetName().c_str()));
@@ -723,22 +733,23 @@ bool VLayoutDocument::CopyToScrap(VScrap* scrap, bool selectedOnly) {
   stream.OpenWriting();
   if (description.WriteToStream(&stream) == VE_OK) {
     stream.CloseWriting();
-    scrap->PutData(ScrapCode(kLayoutEditorScrapKind), stream.GetDataPtr(), VSize(stream.GetDataSize()));
+    put(scrap->PutData(ScrapCode(kLayoutEditorScrapKind), stream.GetDataPtr(), VSize(stream.GetDataSize())));
   } else {
     stream.CloseWriting();
+    put(false);
   }
-  const bool put = WriteObjectsToScrap(scrap, selectedOnly);
-  if (put && gScrapHooks.addDependencies) gScrapHooks.addDependencies(*this, *scrap, selectedOnly);
+  const bool wrote = WriteObjectsToScrap(scrap, selectedOnly);
+  if (wrote && gScrapHooks.addDependencies) gScrapHooks.addDependencies(*this, *scrap, selectedOnly);
   // A picture of what was copied for the programs that take no layout objects.
   std::vector<LayoutObject*> selected = SelectedTopLevel();
   auto* image = selected.size() == 1 && selected.front()->IsImage() ? static_cast<ImageObject*>(selected.front()) : nullptr;
   if (image && image->picture && !image->picture->empty()) {
-    scrap->PutPicture(std::vector<uint8_t>(image->picture->begin(), image->picture->end()));
-  } else if (put) {
+    put(scrap->PutPicture(std::vector<uint8_t>(image->picture->begin(), image->picture->end())));
+  } else if (wrote) {
     std::unique_ptr<VPicture> picture(MakePagePicture(selectedOnly, -1, false, true, 0, nullptr, 0));
-    if (picture && !picture->GetData().empty()) scrap->PutPicture(picture->GetData());
+    if (picture && !picture->GetData().empty()) put(scrap->PutPicture(picture->GetData()));
   }
-  return put;
+  return wrote;
 }
 
 LayoutObject* VLayoutDocument::ReadObjectsFromScrap(VScrap* scrap) {

@@ -3,6 +3,7 @@
 // code deleted once the history lets go of it, duplication, stacking and the clipboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "platform/fenestra/VScrap.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/QzResourceTypes.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using namespace nexa;
 
@@ -527,6 +529,54 @@ TEST(LayoutEditing, CopyAndPasteIntoAnotherDocumentKeepMethodCode) {
   EXPECT_NE(to.d->GetPageLastObject(-1)->name, VString("frame"));
   to.d->Undo();
   EXPECT_EQ(to.Chain(), "sub frame");
+}
+
+namespace {
+
+// A clipboard that takes no data of the kinds it is told to refuse.
+struct RefusingScrap : VScrap {
+  std::vector<ScrapKind> refused;
+  bool PutData(ScrapKind kind, const void* bytes, VSize size) override {
+    if (std::find(refused.begin(), refused.end(), kind) != refused.end()) return false;
+    return VScrap::PutData(kind, bytes, size);
+  }
+};
+
+}  // namespace
+
+// A write the clipboard refuses fails and leaves the write error; a write that succeeds clears
+// it; what the clipboard took stays.
+TEST(LayoutEditing, AFailedClipboardWriteLeavesTheWriteError) {
+  UndoDocument from;
+  from.Add("frame", {0, 0, 100, 100}, true);
+  const ScrapKind objects = VScrapKindManager::Get()->GetCode(VString(kLayoutObjectScrapKind));
+  const ScrapKind editor = VScrapKindManager::Get()->GetCode(VString(kLayoutEditorScrapKind));
+  struct Case {
+    std::vector<ScrapKind> refused;
+    bool copied;
+    sWORD error;
+  };
+  const Case cases[] = {
+      {{}, true, 0},
+      {{objects}, false, VLayoutDocument::kLayoutWriteError},
+      {{editor}, true, VLayoutDocument::kLayoutWriteError},
+      {{kScrapCodePicture}, true, VLayoutDocument::kLayoutWriteError},
+  };
+  for (const Case& c : cases) {
+    VQzLegacyGlobals::SetMemError(-108);  // an earlier error does not stay
+    VRefPtr<RefusingScrap> scrap = VRefPtr<RefusingScrap>::Adopt(new RefusingScrap);
+    scrap->refused = c.refused;
+    EXPECT_EQ(from.d->CopyToScrap(scrap.Get(), true), c.copied);
+    EXPECT_EQ(VQzLegacyGlobals::GetMemError(), c.error);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(scrap->GetData(objects, bytes), c.copied);
+  }
+  VRefPtr<RefusingScrap> scrap = VRefPtr<RefusingScrap>::Adopt(new RefusingScrap);
+  scrap->refused = {objects};
+  VQzLegacyGlobals::SetMemError(0);
+  EXPECT_FALSE(from.d->WriteObjectsToScrap(scrap.Get(), true));
+  EXPECT_EQ(VQzLegacyGlobals::GetMemError(), VLayoutDocument::kLayoutWriteError);
+  VQzLegacyGlobals::SetMemError(0);
 }
 
 TEST(LayoutEditing, ATruncatedScrapPastesNothing) {
