@@ -575,7 +575,8 @@ bool VLayoutDocument::Save(std::vector<uBYTE>& out, bool sort, bool otherByteOrd
 }
 
 bool VLayoutDocument::SaveToStore() {
-  if (!formStore || formStore->IsReadOnly()) return false;
+  // A form read-only here (another user edits it, or it is protected) keeps what is stored.
+  if (!editable || !formStore || formStore->IsReadOnly()) return false;
   if (formKey == 0) formKey = layoutId = formStore->UniqueID(kResType_Form);
   std::vector<uBYTE> data;
   formStore->RemoveResource(kResType_FormLayout, formKey);

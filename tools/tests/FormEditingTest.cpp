@@ -1,5 +1,6 @@
 // The form editor's sample edited without a window, as search and replace in forms does: its
-// Input form's objects duplicated, moved, grouped, deleted and the deletion undone, then saved
+// Input form locked against another user's editor, a property changed with undo and redo, its
+// objects duplicated, moved, grouped, deleted and the deletion undone, then saved
 // into the structure and read back, and written as sources. With QZ_EDITED_STRUCTURE set the
 // edits are made in that structure file and kept (examples/formdesign/tests/formdesign_edit.sh
 // then shows the form at run time).
@@ -104,6 +105,25 @@ class FormEditing : public ::testing::Test {
     }
   };
 
+  // The host database opened on the structure, with the Customers table's Input form.
+  struct OpenedHost {
+    VRefPtr<VDatabaseStartupParameters> parameters;
+    std::unique_ptr<open_test::StHostDatabase> database;
+    VDBQzTableProxy* table = nullptr;
+    VFormList* forms = nullptr;
+    sLONG key = 0;  // 0: the form was not found
+  };
+  void OpenHost(OpenedHost& host) {
+    InstallFormListServices();
+    host.parameters = open_test::Parameters(structureFile, folder + "/FormDesign.QZD", true);
+    host.database = std::make_unique<open_test::StHostDatabase>(host.parameters.Get());
+    ASSERT_TRUE(host.database->database);
+    host.table = (*host.database)->GetTableProxy(1);
+    host.forms = (*host.database)->GetTableFormList(host.table);
+    ASSERT_TRUE(host.forms);
+    ASSERT_TRUE(host.forms->GetFormAt(host.forms->FindFormByName(VString("Input")), &host.key, nullptr));
+  }
+
   std::string folder;
   std::string structureFile;
 };
@@ -131,6 +151,25 @@ TEST_F(FormEditing, AWindowlessEditorEditsAndSavesTheInputForm) {
     ASSERT_EQ(editor.GetPageCount(), 1);
     const sLONG objects = document->CountObjects(-1);
 
+    // The form is locked while it is edited: another user's editor of it stays read-only and
+    // cannot store it.
+    VRefPtr<CDBQzContext> users[2] = {CDBQzContext::New(), CDBQzContext::New()};
+    VRefPtr<CDBQzBaseContext> owners[2] = {users[0]->RetainBaseContext(opened.base.Get()),
+                                           users[1]->RetainBaseContext(opened.base.Get())};
+    document->SetDesignLockOwner(owners[0].Get());
+    ASSERT_TRUE(editor.RequestEditing(false));
+    {
+      VLayoutDocument* other = opened.NewDocument("Input");
+      ASSERT_NE(other, nullptr);
+      LayoutEditor otherEditor(other);
+      other->Release();
+      ASSERT_TRUE(otherEditor.LoadForm(-1));
+      other->SetDesignLockOwner(owners[1].Get());
+      EXPECT_FALSE(otherEditor.RequestEditing(false));
+      Named(*other, "shapeOval")->Offset(100, 100);
+      EXPECT_FALSE(other->SaveToStore());
+    }
+
     // Two clones of the rectangle, the second repeating the first's step.
     LayoutObject* rect = Named(*document, "shapeRect");
     ASSERT_NE(rect, nullptr);
@@ -145,6 +184,22 @@ TEST_F(FormEditing, AWindowlessEditorEditsAndSavesTheInputForm) {
     clone2 = second->name.ToUTF8();
     EXPECT_NE(clone1, "shapeRect");
     EXPECT_NE(clone1, clone2);
+
+    // The rectangle's fill changed through the property list, undone and redone: the clones
+    // keep the fill they were made with.
+    SelectOnly(*document, {rect});
+    const VQzColor fill = rect->drawingSpec.fillColor;
+    PropertyDisplayer blue;
+    blue.SetNumber(0xFFC0A0);  // #A0C0FF, red in the low byte
+    ASSERT_TRUE(editor.SetSelectionProperty(222, blue, VString("Fill Color")));
+    const VQzColor changed = rect->drawingSpec.fillColor;
+    EXPECT_EQ(changed.GetRed() * 65536 + changed.GetGreen() * 256 + changed.GetBlue(), 0xA0C0FF);
+    EXPECT_TRUE(changed.Differs(fill));
+    editor.UndoRedo(true);
+    EXPECT_TRUE(rect->drawingSpec.fillColor.Equals(fill));
+    editor.UndoRedo(false);
+    EXPECT_TRUE(rect->drawingSpec.fillColor.Equals(changed));
+
 
     // Both moved over the group box, then grouped.
     SelectOnly(*document, {first, second});
@@ -221,16 +276,12 @@ TEST_F(FormEditing, AWindowlessEditorEditsAndSavesTheInputForm) {
 
 TEST_F(FormEditing, LoadingAFormRepairsLostMarkersThroughItsEditor) {
   if (std::getenv("QZ_EDITED_STRUCTURE")) GTEST_SKIP() << "only the editing is asked";
-  InstallFormListServices();
-  VRefPtr<VDatabaseStartupParameters> parameters =
-      open_test::Parameters(structureFile, folder + "/FormDesign.QZD", true);
-  open_test::StHostDatabase database(parameters.Get());
-  ASSERT_TRUE(database.database);
-  VDBQzTableProxy* table = database->GetTableProxy(1);
-  VFormList* forms = database->GetTableFormList(table);
-  ASSERT_TRUE(forms);
-  sLONG key = 0;
-  ASSERT_TRUE(forms->GetFormAt(forms->FindFormByName(VString("Input")), &key, nullptr));
+  OpenedHost host;
+  ASSERT_NO_FATAL_FAILURE(OpenHost(host));
+  open_test::StHostDatabase& database = *host.database;
+  VDBQzTableProxy* table = host.table;
+  VFormList* forms = host.forms;
+  const sLONG key = host.key;
   auto setBreakCount = [&](uBYTE count) {
     VFormInfo* info = forms->NewFormInfoByKey(key);
     uBYTE descriptor[280];
@@ -305,16 +356,11 @@ void NoteLockRefusal(const char* title, const char* explain, const DBQzBag*, con
 // closes, the second one takes the form.
 TEST_F(FormEditing, ASecondEditorOfALockedFormIsRefused) {
   if (std::getenv("QZ_EDITED_STRUCTURE")) GTEST_SKIP() << "only the editing is asked";
-  InstallFormListServices();
-  VRefPtr<VDatabaseStartupParameters> parameters =
-      open_test::Parameters(structureFile, folder + "/FormDesign.QZD", true);
-  open_test::StHostDatabase database(parameters.Get());
-  ASSERT_TRUE(database.database);
-  VDBQzTableProxy* table = database->GetTableProxy(1);
-  VFormList* forms = database->GetTableFormList(table);
-  ASSERT_TRUE(forms);
-  sLONG key = 0;
-  ASSERT_TRUE(forms->GetFormAt(forms->FindFormByName(VString("Input")), &key, nullptr));
+  OpenedHost host;
+  ASSERT_NO_FATAL_FAILURE(OpenHost(host));
+  open_test::StHostDatabase& database = *host.database;
+  VDBQzTableProxy* table = host.table;
+  const sLONG key = host.key;
   VQzUserLockManager_proxy::SetRefusalAlert(NoteLockRefusal);
   gLockRefusals.clear();
   VRefPtr<CDBQzContext> user = CDBQzContext::New();
