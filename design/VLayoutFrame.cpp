@@ -185,6 +185,7 @@ VLayoutGrid::~VLayoutGrid() {
     delete part;
     part = following;
   }
+  for (VGridSubObject* part : spareParts) delete part;
 }
 
 sLONG VLayoutGrid::CountColumns() const {
@@ -203,18 +204,46 @@ VGridSubObject* VLayoutGrid::GetPart(sLONG kind, sLONG column) const {
 }
 
 void VLayoutGrid::RebuildParts() {
-  DeleteGridParts();
+  // The parts already made are kept, matched by kind and column, so that what refers to them (the
+  // undo history) stays valid and they keep their settings; those no column needs wait among the
+  // spare parts until the list box goes.
+  std::vector<VGridSubObject*> available;
+  available.swap(spareParts);
+  for (LayoutObject* part = firstChild; part;) {
+    LayoutObject* following = part->next;
+    if (part->IsGridSubObject()) {
+      if (part->previous) part->previous->next = part->next;
+      if (part->next) part->next->previous = part->previous;
+      if (firstChild == part) firstChild = part->next;
+      if (lastChild == part) lastChild = part->previous;
+      part->next = part->previous = nullptr;
+      available.push_back(static_cast<VGridSubObject*>(part));
+    }
+    part = following;
+  }
+  auto take = [&](sLONG kind, sLONG column) -> VGridSubObject* {
+    for (auto it = available.begin(); it != available.end(); ++it) {
+      if ((*it)->GetGridPartKind() != kind || (*it)->GetColumnNumber() != column) continue;
+      VGridSubObject* part = *it;
+      available.erase(it);
+      part->name = part->variableName = VString();
+      return part;
+    }
+    if (kind == 1) return new VGridSubObjectColumn(document, this, column);
+    if (kind == 2) return new VGridSubObjectHeader(document, this, column);
+    return new VGridSubObjectFooter(document, this, column);
+  };
   const VBagArray* columns = view ? view->GetElements(VString("column")) : nullptr;
   for (VIndex i = 1; columns && i <= columns->GetCount(); ++i) {
     const VValueBag* c = columns->GetNth(i);
-    auto* column = new VGridSubObjectColumn(document, this, i);
+    VGridSubObject* column = take(1, i);
+    column->objectMethodId = 0;
     c->GetString(VString("name"), column->name);
     c->GetString(VString("variable"), column->variableName);
     c->GetLong(VString("method"), column->objectMethodId);
     AppendPart(column);
     for (const char* which : {"header", "footer"}) {
-      VGridSubObject* part = which[0] == 'h' ? static_cast<VGridSubObject*>(new VGridSubObjectHeader(document, this, i))
-                                             : new VGridSubObjectFooter(document, this, i);
+      VGridSubObject* part = take(which[0] == 'h' ? 2 : 3, i);
       if (const VValueBag* b = c->GetElement(VString(which))) {
         b->GetString(VString("name"), part->name);
         b->GetString(VString("variable"), part->variableName);
@@ -222,6 +251,8 @@ void VLayoutGrid::RebuildParts() {
       AppendPart(part);
     }
   }
+  for (VGridSubObject* part : available) part->selected = 0;
+  spareParts = std::move(available);
 }
 
 void VLayoutGrid::SyncViewFromParts() const {

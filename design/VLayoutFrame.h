@@ -6,6 +6,8 @@
 // element "column" per column: attributes "name", "variable" and "method", child elements
 // "header" and "footer" with "name" and "variable"); the parts stand for them in the layout
 // object tree and are rebuilt from the bag.
+#include <vector>
+
 #include "design/VarObject.h"
 #include "platform/fundus/VValueBag.h"
 
@@ -125,6 +127,7 @@ class VLayoutGrid : public VLayoutFrame {
   nexa::sLONG groupNumber = -1;
   bool scrollBarHiddenInGroup = false;  // another list box of its group shows the scroll bar
   nexa::VRefPtr<nexa::VValueBag> view;  // the grid view's own bag
+  std::vector<VGridSubObject*> spareParts;  // owned: parts of columns the view no longer has
 
   // The column elements of the view bag take the parts' names, variables and methods.
   void SyncViewFromParts() const;

@@ -870,6 +870,25 @@ TEST(UndoCommands, ListBoxColumnCountComesBackWithItsParts) {
   EXPECT_EQ(box->CountColumns(), 1);
   doc.d->Undo();
   EXPECT_EQ(box->CountColumns(), 2);
+
+  // A command of a part recorded before the column went still finds its part, the one the list
+  // box shows again.
+  doc.d->GetUndo().Clear();
+  VGridSubObject* header = box->GetPart(2, 2);
+  header->SetFormatString(VString("###"));
+  doc.d->OpenUndoGroup(-1);
+  doc.d->AddUndo(new VUndoObjectNameCmd(header));
+  header->SetName(VString("Title2"));
+  doc.d->OpenUndoGroup(-1);
+  doc.d->AddUndo(new VUndoListBoxColumnsCountCmd(box));
+  box->view->RemoveElement(VString("column"), 2);
+  box->RebuildParts();
+  EXPECT_EQ(box->GetPart(2, 2), nullptr);
+  doc.d->Undo();
+  EXPECT_EQ(box->GetPart(2, 2), header);
+  EXPECT_EQ(header->GetFormatString().ToUTF8(), "###");  // the part kept its settings
+  doc.d->Undo();
+  EXPECT_EQ(header->GetName().ToUTF8(), "hc2");
 }
 
 // A header's or footer's name and variable changed on its part reach the view, so that a copy
