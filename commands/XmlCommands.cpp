@@ -111,7 +111,7 @@ void ResultElement(CommandCall& call, XMLQzDoc* doc, xmlNode* found) {
 bool SameName(const xmlNode* node, const VString& name) { return xt::NodeName(node).EqualToString(name, false); }
 
 // One attribute; a name "path/attribute" moves the target to the element at the path.
-bool SetOneAttribute(const CommandCall& call, xmlNode*& target, VString name, const VString& value) {
+bool SetOneAttribute(const CommandCall& call, XMLQzDoc& doc, xmlNode*& target, VString name, const VString& value) {
   std::u16string_view view = name.View();
   size_t slash = view.rfind(u'/');
   if (slash != std::u16string_view::npos) {
@@ -127,7 +127,7 @@ bool SetOneAttribute(const CommandCall& call, xmlNode*& target, VString name, co
     ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
     return false;
   }
-  xt::SetAttribute(target, name.ToUTF8(), value.ToUTF8());
+  xt::SetAttribute(doc, target, name.ToUTF8(), value.ToUTF8());
   return true;
 }
 
@@ -145,7 +145,7 @@ bool SetAttributesFromParameters(const CommandCall& call, XMLQzDoc* doc, xmlNode
       ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
       return false;
     }
-    if (!SetOneAttribute(call, target, name, value)) return false;
+    if (!SetOneAttribute(call, *doc, target, name, value)) return false;
   }
   return true;
 }
@@ -167,7 +167,7 @@ bool SetAttributesFromArrays(const CommandCall& call, XMLQzDoc* doc, xmlNode* el
         ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
         return false;
       }
-      if (!SetOneAttribute(call, target, name, value)) return false;
+      if (!SetOneAttribute(call, *doc, target, name, value)) return false;
     }
     if (error != 0) {
       ReportXMLError(call, kCommandProblems, error);
@@ -177,15 +177,16 @@ bool SetAttributesFromArrays(const CommandCall& call, XMLQzDoc* doc, xmlNode* el
   return true;
 }
 
-// Takes the node out of its document: no reference into it works any more. The record's root stays
-// known so that the document can still be closed with it.
+// Takes the node out of its document: no reference into it works any more, but for the record's
+// root, whose reference stays the same so that the document can still be closed with it.
 void RemoveNode(XMLQzDoc& doc, xmlNode* node) {
-  doc.ForgetSubtree(node, true);
   xmlUnlinkNode(node);
-  if (node == doc.GetRoot())
-    doc.RegisterNode(node);
-  else
-    doc.Discard(node);
+  if (node == doc.GetRoot()) {
+    for (xmlNode* child = node->children; child; child = child->next) doc.ForgetSubtree(child, true);
+    return;
+  }
+  doc.ForgetSubtree(node, true);
+  doc.Discard(node);
 }
 
 // Runs a command body; DOM failures end it with OK 0.

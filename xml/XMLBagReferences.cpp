@@ -48,7 +48,7 @@ bool WriteBagToDOMReference(const VString& reference, const VValueBag& bag) {
   }
   for (const XMLTree::Attribute& attribute : XMLTree::AttributesOf(element)) XMLTree::RemoveAttribute(*doc, element, attribute.name);
   for (const XMLTree::Attribute& attribute : XMLTree::AttributesOf(parsed->GetRoot()))
-    XMLTree::SetAttribute(element, attribute.name, attribute.value);
+    XMLTree::SetAttribute(*doc, element, attribute.name, attribute.value);
   for (xmlNode* child = parsed->GetRoot()->children; child; child = child->next)
     if (xmlNode* copy = XMLTree::CopyTree(child, *doc, false)) XMLTree::InsertChild(element, copy, nullptr);
   return true;

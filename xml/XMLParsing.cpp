@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <libxml/parser.h>
@@ -430,6 +431,9 @@ void TreeParseProblem(void* context, xmlError*) {
 // Null when libxml2 reported anything or the nodes nest too deep.
 xmlDoc* ParseTree(std::string_view bytes, bool unicodeText, nexa::sLONG rootLevel) {
   if (bytes.size() > size_t(INT32_MAX)) return nullptr;
+  // Once, before threads may parse at the same time.
+  static std::once_flag initialised;
+  std::call_once(initialised, xmlInitParser);
   xmlParserCtxt* ctxt = xmlNewParserCtxt();
   if (!ctxt) return nullptr;
   TreeParseState state;

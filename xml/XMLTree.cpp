@@ -131,12 +131,23 @@ bool FindAttribute(const xmlNode* element, std::string_view name, Attribute& out
   return false;
 }
 
-void SetAttribute(xmlNode* element, const std::string& name, const std::string& value) {
+void SetAttribute(XMLQzDoc& doc, xmlNode* element, const std::string& name, const std::string& value) {
   Attribute found;
   if (FindAttribute(element, name, found)) {
     if (found.declaration) {
-      xmlFree(const_cast<xmlChar*>(found.declaration->href));
-      found.declaration->href = xmlStrdup(Bytes(value));
+      // A declaration takes the new value in its place; the nodes that name its namespace keep
+      // the one they have, as the library's nodes keep theirs.
+      xmlNs* declaration = xmlNewNs(nullptr, Bytes(value), found.declaration->prefix);
+      if (!declaration) return;
+      for (xmlNs** at = &element->nsDef; *at; at = &(*at)->next) {
+        if (*at == found.declaration) {
+          declaration->next = found.declaration->next;
+          *at = declaration;
+          found.declaration->next = nullptr;
+          doc.KeepNamespace(found.declaration);
+          break;
+        }
+      }
     } else {
       xmlSetNsProp(element, found.attribute->ns, found.attribute->name, Bytes(value));
     }

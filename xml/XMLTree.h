@@ -64,7 +64,7 @@ std::vector<Attribute> AttributesOf(const xmlNode* element);
 size_t CountAttributes(const xmlNode* element);
 bool FindAttribute(const xmlNode* element, std::string_view name, Attribute& out);
 // Set by its qualified name, as an attribute outside any namespace when none has that name.
-void SetAttribute(xmlNode* element, const std::string& name, const std::string& value);
+void SetAttribute(XMLQzDoc& doc, xmlNode* element, const std::string& name, const std::string& value);
 // False when the element has no attribute of that name. A namespace declaration removed stays
 // allocated with the document, for the nodes that still name its namespace.
 bool RemoveAttribute(XMLQzDoc& doc, xmlNode* element, std::string_view name);

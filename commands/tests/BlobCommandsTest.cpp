@@ -8,6 +8,8 @@
 #include "commands/CommandParameters.h"
 #include "commands/CompressedBlob.h"
 #include "commands/tests/SharedDatabaseTest.h"
+#include "platform/components/VZipComponent.h"
+#include "platform/fundus_ipc/VComponentManager.h"
 
 namespace {
 
@@ -245,6 +247,32 @@ TEST_F(BlobCompressionCommands, WithoutAMethodABlobBecomesGzipAndStoredContainer
     EXPECT_EQ(Number("vOK"), 1) << name;
     EXPECT_EQ(Number("vN"), 75000) << name;
   }
+}
+
+// Without the zip component (a build or an installation without it) the default falls back to
+// the program's own container without raising anything, and what it wrote expands back.
+TEST_F(BlobCompressionCommands, WithoutTheZipComponentTheDefaultFallsBackToTheContainer) {
+  struct ZipComponentAway {
+    ZipComponentAway() { nexa::VComponentManager::RegisterComponentCreator(nexa::kZipComponentType, nullptr); }
+    ~ZipComponentAway() { nexa::RegisterZipComponent(); }
+  };
+  const std::string data = Compressible(200000);
+  sRunner->SetBytes("vB", data);
+  {
+    ZipComponentAway away;
+    ASSERT_EQ(nexa::VComponentManager::RetainComponent(nexa::kZipComponentType), nullptr);
+    ASSERT_EQ(Run("Compress BLOB(vB)\rvOK:=OK\rBLOB properties(vB;vMethod;vExpanded;vCurrent)"), 0);
+    EXPECT_EQ(Number("vOK"), 1);
+    EXPECT_EQ(Number("vMethod"), 1);
+    EXPECT_EQ(Number("vExpanded"), 200000);
+    EXPECT_LT(Number("vCurrent"), 200000 / 4);
+    ASSERT_EQ(Run("Expand BLOB(vB)\rvOK:=OK"), 0);
+    EXPECT_EQ(Number("vOK"), 1);
+  }
+  EXPECT_EQ(Bytes("vB"), data);
+  // The component back, the default is gzip again.
+  ASSERT_EQ(Run("Compress BLOB(vB)\rBLOB properties(vB;vMethod)"), 0);
+  EXPECT_EQ(Number("vMethod"), -1);
 }
 
 TEST_F(BlobCompressionCommands, GzipIsRecognisedByItsFirstBytes) {

@@ -492,6 +492,11 @@ TEST_F(XSLTCommandsTest, DocumentsReadByTheStylesheetKeepTheLimits) {
       {"fine beside the main stylesheet, deep beside an included one", reading("both.xml"), "both.xml", nullptr},
       {"beside an included stylesheet", sheetIncluding("only-here.xml"), "only-here.xml", nullptr},
       {"beside an included stylesheet, within the limit", sheetIncluding("fine.xml"), nullptr, "3"},
+      // With a second argument a name is resolved against that node's document.
+      {"beside the second argument's document", sheetReading("document('fine.xml', document('sub/fine.xml'))"), nullptr,
+       "3"},
+      {"beside the second argument's document, too deep", sheetReading("document('deep.xml', document('sub/fine.xml'))"),
+       "deep.xml", nullptr},
   };
   for (const Case& c : cases) {
     fs::path sheet = Write("reads.xsl", c.sheet);
