@@ -1,5 +1,6 @@
 #include "database/DatabaseFileHelpers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -228,4 +229,31 @@ sLONG PairedCodeToOdd(sLONG code) {
     case 40: case 41: return 41;
     default: return -1;
   }
+}
+
+std::vector<std::filesystem::path> ListComponentFiles(const std::filesystem::path& folder, bool compiled) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return {};
+  std::vector<fs::path> files, packages;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const fs::path& p = entry.path();
+    const std::string extension = p.extension().string();
+    if (entry.is_regular_file(ec) && (extension == ".QZB" || extension == ".QZC"))
+      files.push_back(p);
+    else if (entry.is_directory(ec) && extension == ".qzbase")
+      packages.push_back(p);
+  }
+  std::sort(files.begin(), files.end());
+  std::sort(packages.begin(), packages.end());
+  for (const fs::path& package : packages) {
+    fs::path preferred, other;
+    for (const auto& entry : fs::directory_iterator(package, ec)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == (compiled ? ".QZC" : ".QZB") && preferred.empty()) preferred = entry.path();
+      if (extension == (compiled ? ".QZB" : ".QZC") && other.empty()) other = entry.path();
+    }
+    if (!preferred.empty() || !other.empty()) files.push_back(preferred.empty() ? other : preferred);
+  }
+  return files;
 }

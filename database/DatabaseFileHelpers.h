@@ -2,6 +2,7 @@
 // The documents that go with a database: maintenance log names, the data file remembered with a
 // structure, relative paths, structure definitions in XML and new structures made from them, and
 // the first resources of a new structure.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,3 +53,8 @@ std::string GetClientLocalFolder(const std::string& serverName, const std::strin
 // 20 and 21 give 21, 22 and 23 give 23, 24 and 25 give 25, 30 and 31 give 31, 32 and 33 give 33,
 // 40 and 41 give 41; any other code -1.
 nexa::sLONG PairedCodeToOdd(nexa::sLONG code);
+
+// The components of a Components folder in the order they open: its structure files (".QZB",
+// ".QZC") by name, then its packages (".qzbase" folders) by name, each by the file it holds of
+// the mode's kind (".QZC" compiled), else of the other. Empty when there is no such folder.
+std::vector<std::filesystem::path> ListComponentFiles(const std::filesystem::path& folder, bool compiled);

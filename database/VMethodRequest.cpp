@@ -289,17 +289,8 @@ VError RunQueuedMethodRequest(VMethodRequest* request) {
 nexa::VRefPtr<VMethodInfo> FindProjectMethod(VQzDatabase* host, const VString& component, const VString& name,
                                              VQzDatabase*& outOwner) {
   outOwner = nullptr;
-  if (!host) return nullptr;
-  sLONG id = host->GetMethodNumber(name);
-  if (id > 0) outOwner = host;
-  for (sLONG n = 1; id <= 0 && n <= host->CountSubDatabases(); ++n) {
-    VQzDatabase* sub = host->GetSubDatabase(n);
-    VString subName;
-    if (sub) sub->GetName(subName, true);
-    if (!sub || (!component.IsEmpty() && !subName.EqualToString(component))) continue;
-    if ((id = sub->FindSharedMethod(name)) > 0) outOwner = sub;
-  }
-  if (!outOwner) return nullptr;
+  const sLONG id = host ? host->FindProjectMethodIn(component, name, &outOwner) : 0;
+  if (id <= 0 || !outOwner) return nullptr;
   return nexa::VRefPtr<VMethodInfo>::Adopt(outOwner->RetainMethodInfo(id));
 }
 

@@ -341,12 +341,22 @@ sLONG VQzDatabase::FindSharedMethod(const VString& name) const {
 }
 
 sLONG VQzDatabase::FindProjectMethod(const VString& name, VQzDatabase** outDatabase) const {
+  return FindProjectMethodIn(VString(), name, outDatabase);
+}
+
+sLONG VQzDatabase::FindProjectMethodIn(const VString& component, const VString& name,
+                                       VQzDatabase** outDatabase) const {
   sLONG id = GetMethodNumber(name);
   if (id > 0) {
     if (outDatabase) *outDatabase = const_cast<VQzDatabase*>(this);
     return id;
   }
   for (const auto& sub : fSubDatabases) {
+    if (!component.IsEmpty()) {
+      VString subName;
+      sub->GetName(subName, true);
+      if (!subName.EqualToString(component)) continue;
+    }
     if ((id = sub->FindSharedMethod(name)) > 0) {
       if (outDatabase) *outDatabase = sub.Get();
       return id;

@@ -168,6 +168,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   // The code id of a project method: own list first, then the sub-databases' shared methods. 0
   // when there is none; the database that holds it in outDatabase.
   virtual nexa::sLONG FindProjectMethod(const nexa::VString& name, VQzDatabase** outDatabase = nullptr) const;
+  // The same, among the sub-databases only in the one of that name (empty: each in order).
+  nexa::sLONG FindProjectMethodIn(const nexa::VString& component, const nexa::VString& name,
+                                  VQzDatabase** outDatabase) const;
   nexa::sLONG FindSharedMethod(const nexa::VString& name) const;
   // The method's tokens read from its 'CCQZ' resource; error -5 when it cannot be read, -1 when
   // the store refuses it. Read once: the tokens are kept with the resource's stamp and answered

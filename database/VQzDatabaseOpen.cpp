@@ -605,30 +605,8 @@ bool VQzDatabase_application_impl::StartDatabaseServices(bool create) {
 // --- components -----------------------------------------------------------------------------------
 
 void VQzDatabase_application_impl::LoadComponentsOfFolder(sLONG kind) {
-  fs::path folder = GetStandardFolder(kind, false, this);
-  std::error_code ec;
-  if (folder.empty() || !fs::is_directory(folder, ec)) return;
-  std::vector<fs::path> files, packages;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const fs::path& p = entry.path();
-    std::string extension = p.extension().string();
-    if (entry.is_regular_file() && (extension == ".QZB" || extension == ".QZC"))
-      files.push_back(p);
-    else if (entry.is_directory() && extension == ".qzbase")
-      packages.push_back(p);
-  }
-  std::sort(files.begin(), files.end());
-  std::sort(packages.begin(), packages.end());
-  for (const fs::path& p : files) AddComponentFile(kind, p.string());
-  for (const fs::path& package : packages) {
-    fs::path preferred, other;
-    for (const auto& entry : fs::directory_iterator(package, ec)) {
-      std::string extension = entry.path().extension().string();
-      if (extension == (IsCompiledMode() ? ".QZC" : ".QZB") && preferred.empty()) preferred = entry.path();
-      if (extension == (IsCompiledMode() ? ".QZB" : ".QZC") && other.empty()) other = entry.path();
-    }
-    if (!preferred.empty() || !other.empty()) AddComponentFile(kind, (preferred.empty() ? other : preferred).string());
-  }
+  for (const fs::path& p : ListComponentFiles(GetStandardFolder(kind, false, this), IsCompiledMode()))
+    AddComponentFile(kind, p.string());
 }
 
 bool VQzDatabase_application_impl::AddComponentFile(sLONG kind, const std::string& path) {

@@ -234,27 +234,12 @@ void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& m
     std::cerr << "qzbuild: plug-in manifest " << problem << "; the methods do not know its commands\n";
 }
 
-// The methods that the components beside the structure share (its "Components" folder: structure
-// files, and packages holding one), as the application will find them when it runs. A component
-// that cannot be read shares nothing.
+// The methods that the components of the "Components" folder beside the structure share, the
+// folder listed as the application lists its own Components folder. A component that cannot be
+// read shares nothing.
 void DescribeComponentMethods(const fs::path& structureFile, VInMemoryDatabase& out) {
-  const fs::path folder = structureFile.parent_path() / "Components";
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string extension = entry.path().extension().string();
-    if (entry.is_regular_file() && (extension == ".QZB" || extension == ".QZC")) files.push_back(entry.path());
-    if (!entry.is_directory() || extension != ".qzbase") continue;
-    for (const auto& inner : fs::directory_iterator(entry.path(), ec)) {
-      const std::string innerExtension = inner.path().extension().string();
-      if (innerExtension == ".QZB" || innerExtension == ".QZC") {
-        files.push_back(inner.path());
-        break;
-      }
-    }
-  }
-  std::sort(files.begin(), files.end());
+  // The structure is opened interpreted.
+  const std::vector<fs::path> files = ListComponentFiles(structureFile.parent_path() / "Components", false);
   for (const fs::path& file : files) {
     VError err = VE_OK;
     VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(file.string(), false, err);

@@ -484,42 +484,6 @@ bool ReadSQLInput(const VValue* value, SQLInputCell& out) {
   }
 }
 
-// The input values of a one-row INSERT as the row SQLite would give back, read for their
-// fields without the row; false when one is bytes or a value SQL cannot take (the row is made).
-bool ReadInputFieldCells(const std::vector<sLONG>& numbers, const std::vector<const VValue*>& inputs,
-                         std::vector<SQLFieldCell>& out) {
-  out.resize(numbers.size());
-  SQLInputCell input;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    const sLONG number = numbers[i];
-    const VValue* value = size_t(number) <= inputs.size() ? inputs[size_t(number - 1)] : nullptr;
-    if (!ReadSQLInput(value, input)) return false;
-    SQLFieldCell& cell = out[i];
-    switch (input.type) {
-      case SQLITE_INTEGER:
-        cell.type = kSQLInteger;
-        cell.integer = input.integer;
-        cell.real = Real(input.integer);
-        break;
-      case SQLITE_FLOAT:
-        // A NaN bound to SQLite reads back as NULL.
-        if (std::isnan(input.real)) break;
-        cell.type = kSQLReal;
-        cell.integer = sLONG8(input.real);
-        cell.real = input.real;
-        break;
-      case SQLITE_TEXT:
-        cell.type = kSQLText;
-        cell.text = input.ascii.empty() ? std::move(input.text) : VString(std::string_view(input.ascii));
-        break;
-      case SQLITE_BLOB: return false;
-      default: break;
-    }
-    input.ascii.clear();
-  }
-  return true;
-}
-
 // The one switch over what an input holds: the sink takes it in its own form (a bound parameter,
 // a function's result, a cell of a row) and says what came of it.
 template <class Sink>
@@ -533,6 +497,47 @@ auto PassSQLInput(const SQLInputCell& cell, Sink&& sink) {
     case SQLITE_BLOB: return sink.Bytes(cell.bytes.data(), cell.bytes.size());
     default: return sink.Null();
   }
+}
+
+// The input values of a one-row INSERT as the row SQLite would give back, read for their
+// fields without the row; false when one is bytes or a value SQL cannot take (the row is made).
+bool ReadInputFieldCells(const std::vector<sLONG>& numbers, const std::vector<const VValue*>& inputs,
+                         std::vector<SQLFieldCell>& out) {
+  out.assign(numbers.size(), SQLFieldCell());
+  struct {
+    SQLFieldCell* cell;
+    bool Integer(sLONG8 n) {
+      cell->type = kSQLInteger;
+      cell->integer = n;
+      cell->real = double(n);
+      return true;
+    }
+    bool Real(double r) {
+      // A NaN bound to SQLite reads back as NULL.
+      if (std::isnan(r)) return true;
+      cell->type = kSQLReal;
+      cell->integer = sLONG8(r);
+      cell->real = r;
+      return true;
+    }
+    bool Text(const UniChar* text, sLONG length) {
+      cell->type = kSQLText;
+      cell->text = VString(text, length);
+      return true;
+    }
+    bool Bytes(const uBYTE*, size_t) { return false; }
+    bool Null() { return true; }
+  } field{nullptr};
+  SQLInputCell input;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const sLONG number = numbers[i];
+    const VValue* value = size_t(number) <= inputs.size() ? inputs[size_t(number - 1)] : nullptr;
+    if (!ReadSQLInput(value, input)) return false;
+    field.cell = &out[i];
+    if (!PassSQLInput(input, field)) return false;
+    input.ascii.clear();
+  }
+  return true;
 }
 
 VError UnsupportedInputError(int number, VString& outMessage) {
