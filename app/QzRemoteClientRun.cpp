@@ -28,6 +28,7 @@
 #include "network/protocol/QzTransport.h"
 #include "platform/storex/DBQzErrors.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "network/transport/VQzRemoteClientLink.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VLong8.h"
@@ -447,12 +448,9 @@ bool AskClientUpdate() {
 namespace {
 
 // One process's link to the server: its own client and process connections.
-class VQzRemoteEngineLink : public IQzRemoteEngine {
+class VQzRemoteEngineLink final : public VQzRemoteClientLink {
  public:
-  VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
-                 sWORD* outStatus) override {
-    return fClient.Request(id, write, read, outStatus);
-  }
+  VQzRemoteEngineLink() : VQzRemoteClientLink(&fClient) {}
   VQzRemoteClient fClient;
 };
 

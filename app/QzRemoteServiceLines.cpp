@@ -5,13 +5,13 @@
 #include <iterator>
 #include <memory>
 
-#include "database/IQzRemoteEngine.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/protocol/VServerMessageBox.h"
 #include "network/transport/VClientToClientRemote.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "network/transport/VQzRemoteClientLink.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VValueBag.h"
 #include "sql/VComponentBridgeSQL.h"
@@ -157,22 +157,9 @@ bool RunCalls(long count) {
   return ran >= count;
 }
 
-// The script's connection as the process link that the SQL bridge asks the server on.
-class ScriptClientLink final : public IQzRemoteEngine {
- public:
-  explicit ScriptClientLink(VQzRemoteClient& client) : fClient(client) {}
-  VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
-                 sWORD* outStatus) override {
-    return fClient.Request(id, write, read, outStatus);
-  }
-
- private:
-  VQzRemoteClient& fClient;
-};
-
 // "sql-server start|stop|state": the server's SQL server.
 bool ControlSQLServer(VQzRemoteClient& client, const std::string& action) {
-  ScriptClientLink link(client);
+  VQzRemoteClientLink link(&client);
   VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
   bool running = false;
   sLONG port = 0;
@@ -235,7 +222,7 @@ bool RunRemoteServiceLine(VQzRemoteClient& client, const std::vector<std::string
   } else if (op == "wait-message") {
     ok = WaitMessage(client, w.at(1));
   } else if (op == "sql-server") {
-    ok = ControlSQLServer(client, w.at(1));
+    ok = ControlSQLServer(client, w.size() > 1 ? w[1] : std::string());
   } else if (op == "shutdown-after" || op == "cancel-shutdown") {
     bool cancel = op == "cancel-shutdown";
     VRefPtr<VQzRequest> request = NewRequest(client, cancel ? sWORD(kQzRequest_CancelShutdown) : sWORD(kQzRequest_ShutdownServer));

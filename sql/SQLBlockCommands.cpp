@@ -99,20 +99,25 @@ bool ControlServersSQLServer(const CommandCall& call, bool start) {
   VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
   const nexa::VError err = start ? bridge.StartRemoteSQLServer(link) : bridge.StopRemoteSQLServer(link);
   SetCallOK(call, err == nexa::VE_OK);
-  // A refusal or an unreachable server is an error the method sees; a server that answered (its
-  // SQL server already in that state, or failing to start) only clears OK, as here.
-  const bool refused = err == MakeQZRTError(kQzReply_NotAllowed);
-  if (refused)
-    ReportError(call.block,
-                new VErrorQz_generic(kQzReply_NotAllowed, VString(),
-                                     VString("Only the server's designer and administrator may start or stop its SQL server."),
-                                     VString()),
-                false);
-  else if (!link || nexa::IsSQLSError(err, nexa::kSQLSErr_NoRemoteServer) || nexa::ErrorComponent(err) == kCOMPONENT_QZRT)
-    ReportError(call.block,
-                new VErrorQz_generic(kQzStatus_ConnectionBroken, VString(), VString("Failed to connect to the remote server."),
-                                     VString()),
-                false);
+  // A refusal, an unreachable server or a request it did not carry out is an error the method
+  // sees; a server that answered (its SQL server already in that state, or failing to start) only
+  // clears OK, as here. Each error has its own code: one of code 0 would reach no error method.
+  const bool status = nexa::ErrorComponent(err) == kCOMPONENT_QZRT;
+  const nexa::sLONG code = nexa::ErrorCode(err);
+  VString text;
+  if (status && code == kQzReply_NotAllowed)
+    text = "Only the server's designer and administrator may start or stop its SQL server.";
+  else if (nexa::IsSQLSError(err, nexa::kSQLSErr_NoRemoteServer) ||
+           (status && (code == kQzStatus_NoConnection || code == kQzStatus_ConnectionBroken ||
+                       code == kQzStatus_AddressNotResolved)))
+    text = "Failed to connect to the remote server.";
+  else if (status)
+    text = VString("The server did not carry out the request (status ").AppendLong(code).AppendCString(").");
+  if (!text.IsEmpty()) {
+    const nexa::sWORD reported = nexa::IsSQLSError(err, nexa::kSQLSErr_NoRemoteServer) ? kQzStatus_NoConnection
+                                                                                        : nexa::sWORD(code);
+    ReportError(call.block, new VErrorQz_generic(reported, VString(), text, VString()), false);
+  }
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/VLanguageParameterList.h"
+#include "network/protocol/QzSQLServerControl.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/fundus/VStream.h"
@@ -161,38 +162,34 @@ VError VComponentBridgeSQL::RunHookMethod() {
   return status == 0 && !context->IsAborting() ? nexa::VE_OK : MakeBridgeError(kBridgeErr_MethodFailed);
 }
 
-VError VComponentBridgeSQL::ControlRemoteSQLServer(IQzRemoteEngine* server, nexa::uBYTE action, bool* outRunning,
-                                                   nexa::sLONG* outPort) {
+VError VComponentBridgeSQL::ControlRemoteSQLServer(IQzRemoteEngine* server, EQzSQLServerAction action,
+                                                   bool* outRunning, nexa::sLONG* outPort) {
   if (outRunning) *outRunning = false;
   if (outPort) *outPort = 0;
   if (!server) return nexa::MakeSQLSError(nexa::kSQLSErr_NoRemoteServer);
-  VError answered = nexa::VE_OK;
-  bool running = false;
-  nexa::sLONG port = 0;
+  VQzSQLServerState state;
+  VError unread = nexa::VE_OK;
   const VError err = server->Request(
-      kQzRequest_SQLServerControl, [action](nexa::VStream* out) { out->PutByte(action); },
-      [&](nexa::VStream* in) {
-        answered = VError(in->GetLong8());
-        running = in->GetByte() != 0;
-        port = in->GetLong();
-      },
-      nullptr);
+      kQzRequest_SQLServerControl, [action](nexa::VStream* out) { out->PutByte(nexa::uBYTE(action)); },
+      [&](nexa::VStream* in) { unread = state.ReadFromStream(in); }, nullptr);
   if (err != nexa::VE_OK) return err;
-  if (outRunning) *outRunning = running;
-  if (outPort) *outPort = port;
-  return answered;
+  // A reply cut short says nothing of the server: no success is made of it.
+  if (unread != nexa::VE_OK) return unread;
+  if (outRunning) *outRunning = state.running;
+  if (outPort) *outPort = state.port;
+  return state.error;
 }
 
 VError VComponentBridgeSQL::StartRemoteSQLServer(IQzRemoteEngine* server, bool* outRunning, nexa::sLONG* outPort) {
-  return ControlRemoteSQLServer(server, 1, outRunning, outPort);
+  return ControlRemoteSQLServer(server, EQzSQLServerAction::kStart, outRunning, outPort);
 }
 
 VError VComponentBridgeSQL::StopRemoteSQLServer(IQzRemoteEngine* server, bool* outRunning, nexa::sLONG* outPort) {
-  return ControlRemoteSQLServer(server, 0, outRunning, outPort);
+  return ControlRemoteSQLServer(server, EQzSQLServerAction::kStop, outRunning, outPort);
 }
 
 VError VComponentBridgeSQL::GetRemoteSQLServerState(IQzRemoteEngine* server, bool& outRunning, nexa::sLONG& outPort) {
-  return ControlRemoteSQLServer(server, 2, &outRunning, &outPort);
+  return ControlRemoteSQLServer(server, EQzSQLServerAction::kAsk, &outRunning, &outPort);
 }
 
 VRefPtr<nexa::VRefCountable> VComponentBridgeSQL::RetainCoreObject() {

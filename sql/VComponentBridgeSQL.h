@@ -13,6 +13,7 @@
 
 class ICooperativeAction;
 class IQzRemoteEngine;
+enum class EQzSQLServerAction : nexa::uBYTE;
 class VMethodRequest;
 class VQzDatabase;
 
@@ -99,7 +100,7 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
   // The request by name run as ExecuteProjectMethod runs it; the result goes to the caller.
   std::unique_ptr<nexa::VValue> ExecuteProjectMethod(VMethodRequest& request, nexa::VError& outError);
 
-  nexa::VError ControlRemoteSQLServer(IQzRemoteEngine* server, nexa::uBYTE action, bool* outRunning,
+  nexa::VError ControlRemoteSQLServer(IQzRemoteEngine* server, EQzSQLServerAction action, bool* outRunning,
                                       nexa::sLONG* outPort);
 
   mutable std::mutex fMutex;

@@ -45,8 +45,7 @@ enum : nexa::sWORD {
   kQzRequest_CancelShutdown = 94,
   kQzRequest_Reserved95 = 95,
   kQzRequest_ProgressSnapshot = 96,       // the activities under way as JSON text
-  kQzRequest_SQLServerControl = 97,       // byte 1 start, 0 stop, 2 ask; 64-bit error, byte running,
-                                          // long port (0 when it does not run)
+  kQzRequest_SQLServerControl = 97,       // the SQL server: QzSQLServerControl.h
 };
 
 // Server to client, a frame at most this long; the client's upload chunks are of this size too.

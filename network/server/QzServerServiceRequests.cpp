@@ -16,6 +16,7 @@
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "network/protocol/QzChangeNotices.h"
+#include "network/protocol/QzSQLServerControl.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/server/CCClient.h"
@@ -227,16 +228,19 @@ void CancelShutdown(VQzRequestReply& request, VQzClientSession& session) {
 // 97: the served database's SQL server, started or stopped for a client's administrator (its
 // clients cannot reach a stopped SQL server by its own protocol); anyone logged in may ask.
 void SQLServerControl(VQzRequestReply& request, VQzClientSession& session) {
-  const uBYTE action = request.GetRequestStream()->GetByte();
-  if (request.GetRequestStream()->GetLastError() != VE_OK || action > 2) return request.SetReplyStatus(kQzReply_Unknown);
-  if (action != 2 && !IsAdministratorSession(session)) return request.SetReplyStatus(kQzReply_NotAllowed);
-  VError err = VE_OK;
-  if (action == 1) err = StartApplicationSQLServer();
-  if (action == 0) err = StopApplicationSQLServer();
+  const uBYTE byte = request.GetRequestStream()->GetByte();
+  if (request.GetRequestStream()->GetLastError() != VE_OK || byte > uBYTE(EQzSQLServerAction::kAsk))
+    return request.SetReplyStatus(kQzReply_Unknown);
+  const auto action = EQzSQLServerAction(byte);
+  if (action != EQzSQLServerAction::kAsk && !IsAdministratorSession(session))
+    return request.SetReplyStatus(kQzReply_NotAllowed);
+  VQzSQLServerState state;
+  if (action == EQzSQLServerAction::kStart) state.error = StartApplicationSQLServer();
+  if (action == EQzSQLServerAction::kStop) state.error = StopApplicationSQLServer();
+  state.running = IsApplicationSQLServerRunning();
+  state.port = GetApplicationSQLServerPort();
   request.SetReplyStatus(0);
-  request.GetReplyStream()->PutLong8(sLONG8(err));
-  request.GetReplyStream()->PutByte(IsApplicationSQLServerRunning() ? 1 : 0);
-  request.GetReplyStream()->PutLong(GetApplicationSQLServerPort());
+  state.WriteToStream(request.GetReplyStream());
 }
 
 // 74

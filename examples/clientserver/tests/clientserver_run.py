@@ -181,9 +181,9 @@ def main():
             fail("the local run did not run the method itself", local.stdout)
         # Stopping the SQL server: the local run's does not run; the client asks its server's,
         # which refuses a user.
-        if "sql server: stop OK 0\n" not in local.stdout:
+        if "sql server: stop OK 0, start OK 0\n" not in local.stdout:
             fail("the local run's SQL server stop", local.stdout)
-        refusal = re.search(r"sql server: stop OK 0, refused: .*", methods.stdout)
+        refusal = re.search(r"sql server: stop OK 0, start OK 0, refused: .*", methods.stdout)
         if not refusal or "designer and administrator" not in refusal.group(0):
             fail("the client's stop of the server's SQL server was not refused", methods.stdout + methods.stderr)
         print(refusal.group(0))
@@ -326,6 +326,16 @@ def main():
         if lost.returncode == 0 or not re.search(r"error: begin failed: the connection to the server was lost", lost_out):
             fail("a lost server was not named as such", lost_out + lost_err)
         print(lost_out.strip().splitlines()[-1])
+
+        # The application run as a client by the server's administrator stops the server's SQL
+        # server and starts it again.
+        admin_app = subprocess.run([qzdeskrun, "--connect", address, "--user", "Administrator", "--pin", fingerprint,
+                                    os.path.join(work, "client", "Shop.QZB")], capture_output=True, text=True,
+                                   env=dict(os.environ, QZ_PASSWORD="counter-admin"), timeout=300)
+        if "sql server: stop OK 1, start OK 1\n" not in admin_app.stdout:
+            fail("the administrator's client did not stop and start the server's SQL server",
+                 admin_app.stdout + admin_app.stderr)
+        print("the administrator's client: sql server stopped and started")
 
         server.send_signal(signal.SIGTERM)
         out, err = server.communicate(timeout=120)

@@ -18,6 +18,7 @@
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "network/transport/VQzRemoteClientLink.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VPtrStream.h"
@@ -1275,8 +1276,8 @@ TEST(ServerResources, AResourceChangedOnTheServerIsSeenByTheClient) {
   ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "design", error), 0)
       << error;
   ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "reader", error), 0) << error;
-  VRemoteResourceChannel designChannel(VRefPtr<IQzRemoteEngine>::Adopt(new RemoteClientLink(administrator)).Get());
-  VRemoteResourceChannel readChannel(VRefPtr<IQzRemoteEngine>::Adopt(new RemoteClientLink(bruno)).Get());
+  VRemoteResourceChannel designChannel(VRefPtr<IQzRemoteEngine>::Adopt(new VQzRemoteClientLink(&administrator)).Get());
+  VRemoteResourceChannel readChannel(VRefPtr<IQzRemoteEngine>::Adopt(new VQzRemoteClientLink(&bruno)).Get());
   auto design = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&designChannel));
   auto reader = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&readChannel));
   ASSERT_EQ(design->OpenClientServerStore(1, 0), 0);

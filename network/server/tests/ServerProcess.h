@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "database/IQzRemoteEngine.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/transport/QzClientGreeting.h"
-#include "network/transport/VQzRemoteClient.h"
 
 class ServerProcess {
  public:
@@ -138,20 +136,6 @@ class ServerProcess {
   std::string fLog;
   std::vector<std::string> fEnvironment;
   bool fKeepFolder = false;
-};
-
-// A client's connection as a process's link to the server (what remote table contexts and
-// resource stores send on).
-class RemoteClientLink final : public IQzRemoteEngine {
- public:
-  explicit RemoteClientLink(VQzRemoteClient& client) : fClient(client) {}
-  nexa::VError Request(nexa::sWORD id, const std::function<void(nexa::VStream*)>& write,
-                       const std::function<void(nexa::VStream*)>& read, nexa::sWORD* outStatus) override {
-    return fClient.Request(id, write, read, outStatus);
-  }
-
- private:
-  VQzRemoteClient& fClient;
 };
 
 // A plain connection that says what the test tells it to.

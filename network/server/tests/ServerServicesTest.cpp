@@ -23,13 +23,13 @@
 #include "network/transport/VClientToClientRemote.h"
 #include "network/transport/VQzNetworkManager.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "network/transport/VQzRemoteClientLink.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
-#include "database/IQzRemoteEngine.h"
 #include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
@@ -1230,6 +1230,14 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
   const fs::path source = fs::absolute(fs::path("server-runs") / ("sql-source-" + std::to_string(::getpid())));
   std::error_code ec;
   fs::remove_all(source, ec);
+  // The copy goes however the test ends.
+  struct RemoveFolder {
+    fs::path folder;
+    ~RemoveFolder() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } removeSource{source};
   fs::copy(QZ_SOURCE_DIR "/examples/clientserver", source, fs::copy_options::recursive);
   fs::remove_all(source / "tests", ec);
   const char* password = "sql-admin-pass";
@@ -1250,13 +1258,13 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
                                "sql", error),
             0)
       << error;
-  RemoteClientLink adaLink(ada), adminLink(administrator);
+  VQzRemoteClientLink adaLink(&ada), adminLink(&administrator);
   VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
   const VError refused = MakeQZRTError(kQzReply_NotAllowed);
   const VError notRunning = MakeSQLSError(nexa::kSQLSErr_ServerRunning);
   struct Step {
     const char* what;
-    RemoteClientLink* link;
+    VQzRemoteClientLink* link;
     int action;  // 1 start, 0 stop, 2 ask
     VError error;
     bool running;
@@ -1289,7 +1297,8 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
     sqlPort = port;
   }
   // A table an outside SQL client creates: a client that read the structure before finds it once
-  // the server tells it that the structure changed.
+  // it is told that the structure changed (here by a notice another client sends, as a designer's
+  // client does after a change; the server itself does not announce its SQL clients' changes).
   ASSERT_TRUE(ada.OpenMessageConnection());
   EXPECT_EQ(ada.FindTable("Extra"), 0);
   {
@@ -1317,8 +1326,23 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
   EXPECT_EQ(bridge.StartRemoteSQLServer(nullptr, &running, &port), MakeSQLSError(nexa::kSQLSErr_NoRemoteServer));
   EXPECT_FALSE(running);
   EXPECT_EQ(port, 0);
+  // A reply cut short is no success, and tells no state.
+  struct ShortReply final : IQzRemoteEngine {
+    VError Request(sWORD, const std::function<void(VStream*)>&, const std::function<void(VStream*)>& read,
+                   sWORD*) override {
+      VPtrStream reply;
+      reply.OpenWriting();
+      reply.PutLong8(0);
+      reply.CloseWriting();
+      reply.OpenReading();
+      if (read) read(&reply);
+      return VE_OK;
+    }
+  } cut;
+  running = true;
+  EXPECT_NE(bridge.StopRemoteSQLServer(&cut, &running, &port), VE_OK);
+  EXPECT_FALSE(running);
   ada.Close();
   administrator.Close();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
-  fs::remove_all(source, ec);
 }
