@@ -193,7 +193,7 @@ void CopyPrintRecordBytes(const void* source, void* destination) {
 void ReplacePrintRecord(const void* recordBytes, bool resetJob) {
   vuzorere::Handle copy = vuzorere::PrNewRecordFrom(recordBytes);
   if (!copy) return;
-  if (gPrintRecord) vuzorere::DisposeHandle(gPrintRecord);
+  vuzorere::PrDisposeRecord(gPrintRecord);
   gPrintRecord = copy;
   if (resetJob) {
     vuzorere::PrWriteWord(copy, vuzorere::kPrFirstPage, 0);

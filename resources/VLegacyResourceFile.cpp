@@ -16,20 +16,6 @@ using namespace nexa;
 
 namespace {
 
-struct Reader {
-  const std::vector<uBYTE>& b;
-  bool ok = true;
-  uLONG Get(size_t at, int bytes) {
-    if (at + size_t(bytes) > b.size()) {
-      ok = false;
-      return 0;
-    }
-    uLONG v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | b[at + size_t(i)];
-    return v;
-  }
-};
-
 void Put(std::vector<uBYTE>& b, size_t at, uLONG value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i, value >>= 8) b[at + size_t(i)] = uBYTE(value & 0xFF);
 }
@@ -73,16 +59,14 @@ bool VLegacyResourceFile::Parse(const std::vector<uBYTE>& bytes) {
   };
   if (oldbox::ReadForkMap(read, bytes.size(), map) != 0) return false;
   std::vector<Type> types;
-  Reader r{bytes};
   for (const oldbox::VForkType& forkType : map.types) {
     Type type;
     type.code = forkType.type;
     for (const oldbox::VForkReference& reference : forkType.references) {
       Entry e;
       e.id = reference.id;
-      const size_t data = size_t(map.dataOffset) + reference.dataOffset;
-      const size_t length = r.Get(data, 4);
-      if (!r.ok || data + 4 + length > bytes.size()) return false;
+      // Every block lies in the data, which the map's reader checked.
+      const size_t data = size_t(map.dataOffset) + reference.dataOffset, length = reference.length;
       e.data.assign(bytes.begin() + long(data + 4), bytes.begin() + long(data + 4 + length));
       uBYTE name[256];
       if (oldbox::GetForkName(map.names, reference.nameOffset, name))

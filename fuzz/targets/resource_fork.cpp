@@ -2,11 +2,13 @@
 // them: the map read and checked, every resource of every type loaded with its name, then one
 // resource added and the map saved, and the saved file opened again, which must load. That file's
 // blocks are then rewritten, shrunk and grown (some written at once, the rest by the save) by
-// sizes the input's own bytes choose; saved and opened once more, every resource must read back
-// as it was left.
+// sizes the input's own bytes choose, and one resource is added without a handle; saved and opened
+// once more, every resource must read back as it was left. A save that fails leaves a file that
+// still opens.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,18 +106,27 @@ QZ_FUZZ_TARGET(resource_fork) {
   if (saved) {
     oldbox::VMacRsrcFork* again = ResourceForkOpen(path);
     if (again && !again->IsLoaded()) __builtin_trap();  // what the fork saved, it reads back
-    std::vector<std::vector<std::string>> expected;
-    bool rewritten = false;
+    // None for a resource that did not load: it has no bytes to compare.
+    std::vector<std::vector<std::optional<std::string>>> expected;
+    bool rewritten = false, saveFailed = false;
     if (again) {
+      ResourceForkRewrite(*again, ResourceForkLoadAll(*again), data, size);
+      again->AddResource(oldbox::VHandle(nullptr), 0x46555A5A, again->UniqueID(0x46555A5A), nullptr);
+      // Taken after the addition, so that the empty resource is compared too.
       const std::vector<std::vector<oldbox::VHandle>> all = ResourceForkLoadAll(*again);
-      ResourceForkRewrite(*again, all, data, size);
       rewritten = again->Save() == 0;
+      saveFailed = !rewritten;
       for (const std::vector<oldbox::VHandle>& handles : all) {
-        std::vector<std::string>& bytes = expected.emplace_back();
-        // A resource that did not load has no bytes to compare: "-" for it, "+" and the bytes otherwise.
-        for (oldbox::VHandle handle : handles) bytes.push_back(handle ? "+" + ResourceForkBytes(handle) : "-");
+        std::vector<std::optional<std::string>>& bytes = expected.emplace_back();
+        for (oldbox::VHandle handle : handles)
+          bytes.push_back(handle ? std::optional<std::string>(ResourceForkBytes(handle)) : std::nullopt);
       }
       again->Release();
+    }
+    if (saveFailed) {
+      oldbox::VMacRsrcFork* kept = ResourceForkOpen(path);
+      if (!kept || !kept->IsLoaded()) __builtin_trap();  // a refused save wrote nothing that breaks the file
+      kept->Release();
     }
     if (rewritten) {
       // The rewritten file loads, and every block holds what was left in its handle.
@@ -126,8 +137,7 @@ QZ_FUZZ_TARGET(resource_fork) {
       for (size_t t = 0; t < all.size(); ++t) {
         if (all[t].size() != expected[t].size()) __builtin_trap();
         for (size_t i = 0; i < all[t].size(); ++i)
-          if (expected[t][i] != "-" && (!all[t][i] || "+" + ResourceForkBytes(all[t][i]) != expected[t][i]))
-            __builtin_trap();
+          if (expected[t][i] && (!all[t][i] || ResourceForkBytes(all[t][i]) != *expected[t][i])) __builtin_trap();
       }
       last->Release();
     }

@@ -43,10 +43,15 @@ QDRect GetRgnBounds(Handle region) {
   return QDRect{sides[0], sides[1], sides[2], sides[3]};
 }
 
+GrafPort::~GrafPort() { ClosePort(this); }
+
 void OpenPort(GrafPtr port) {
   if (!port) return;
-  port->visRgn = NewRectRgn(port->portRect);
-  port->clipRgn = NewRectRgn(kWideOpen);
+  // A port opened again keeps its region blocks, set anew.
+  if (!port->visRgn) port->visRgn = NewRectRgn(port->portRect);
+  if (!port->clipRgn) port->clipRgn = NewRectRgn(kWideOpen);
+  SetRectRgn(port->visRgn, port->portRect);
+  SetRectRgn(port->clipRgn, kWideOpen);
   port->port.NoClip();
   CurrentPort() = port;
 }

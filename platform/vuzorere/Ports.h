@@ -12,7 +12,13 @@ namespace vuzorere {
 
 constexpr OSErr paramErr = -50;
 
+// A port record closes itself when it goes (its regions disposed of, current no more).
 struct GrafPort {
+  GrafPort() = default;
+  ~GrafPort();
+  GrafPort(const GrafPort&) = delete;
+  GrafPort& operator=(const GrafPort&) = delete;
+
   QDPort port;
   QDRect portRect;
   Handle visRgn = nullptr;
@@ -20,7 +26,8 @@ struct GrafPort {
 };
 using GrafPtr = GrafPort*;
 
-// Makes the port's regions (visible: its bounds; clip: open wide) and makes it current.
+// Makes the port's regions (visible: its bounds; clip: open wide; those of a port opened before
+// are set anew) and makes it current.
 void OpenPort(GrafPtr port);
 // Disposes of the regions; a port that was current is current no more.
 void ClosePort(GrafPtr port);

@@ -102,11 +102,12 @@ sLONG ReadForkMap(const VForkReader& read, uLONG8 fileSize, VForkMap& out) {
   // would have a block rewritten in place over its neighbour's.
   std::vector<std::pair<uLONG, uLONG8>> blocks;
   blocks.reserve(ForkCountReferences(out));
-  for (const VForkType& type : out.types)
-    for (const VForkReference& reference : type.references) {
+  for (VForkType& type : out.types)
+    for (VForkReference& reference : type.references) {
       uBYTE length[4];
       if (!read(uLONG8(out.dataOffset) + reference.dataOffset, length, 4)) return kMacResNotLoaded;
-      const uLONG8 end = uLONG8(reference.dataOffset) + 4 + ForkGet32(length);
+      reference.length = ForkGet32(length);
+      const uLONG8 end = uLONG8(reference.dataOffset) + 4 + reference.length;
       if (end > out.dataLength) return kMacResNotLoaded;
       blocks.emplace_back(reference.dataOffset, end);
     }
@@ -343,6 +344,7 @@ sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) 
   memory->UnlockHandle(reference.data);
   const sLONG back = Flip(1, type.type, reference.data);
   if (!written) return kFileOtherError;
+  reference.length = size;
   reference.attributes &= uBYTE(~(kMacResChanged | kMacResReload));
   if (status == kMacResOK) status = back;
   return status;
@@ -526,9 +528,7 @@ sLONG VMacRsrcFork::GetResourceSize(uLONG type, sWORD id, sLONG* outSize) {
     *outSize = VMemoryMgr::Get()->GetHandleSize(found.reference->data);
     return kMacResOK;
   }
-  uBYTE length[4];
-  if (!ReadAt(uLONG8(fMap.dataOffset) + found.reference->dataOffset, length, 4)) return kMacResNotLoaded;
-  *outSize = sLONG(ForkGet32(length));
+  *outSize = sLONG(found.reference->length);
   return kMacResOK;
 }
 
@@ -659,12 +659,18 @@ sLONG VMacRsrcFork::AddResource(VHandle data, uLONG type, sWORD id, const uBYTE*
   if (!fLoaded) return kMacResNotLoaded;
   if (HasResource(type, id)) return kMacResIdTaken;
   const sLONG size = data ? VMemoryMgr::Get()->GetHandleSize(data) : 0;
+  // Without a handle the resource is empty: it gets one of its own, so that the save writes its
+  // block's length instead of leaving whatever bytes lay there.
+  const bool own = !data;
+  if (own && !(data = VMemoryMgr::Get()->NewHandle(0, 0))) return kMacResNoMemory;
   const Found found = Find(type, 0);
   // The layout's limits: 24-bit data offsets, 16-bit name offsets, signed 16-bit list offsets.
   if (fMap.dataLength > kForkMostDataOffset ||
       ForkListBytes(fMap.types.size() + (found.type ? 0 : 1), ForkCountReferences(fMap) + 1) > kForkMostListBytes ||
-      (name && name[0] && fMap.names.size() + 1 + name[0] > 0xFFFF))
+      (name && name[0] && fMap.names.size() + 1 + name[0] > 0xFFFF)) {
+    if (own) VMemoryMgr::Get()->DisposeHandle(data);
     return kMacResNoMemory;
+  }
   VForkType* into = found.type;
   if (!into) {
     fMap.types.push_back(VForkType{type, -1, {}});
@@ -676,6 +682,7 @@ sLONG VMacRsrcFork::AddResource(VHandle data, uLONG type, sWORD id, const uBYTE*
   reference.nameOffset = AddName(name, &tooLong);
   reference.attributes = kMacResChanged;
   reference.dataOffset = fMap.dataLength;
+  reference.length = uLONG(size);
   reference.data = data;
   into->references.push_back(reference);
   fMap.dataLength += uLONG(size) + 4;

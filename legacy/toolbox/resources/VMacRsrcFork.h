@@ -53,6 +53,7 @@ struct VForkReference {
   uWORD nameOffset = 0xFFFF;
   uBYTE attributes = 0;
   uLONG dataOffset = 0;  // 24-bit, from the data area's start
+  uLONG length = 0;      // of the block's bytes, as read or last written
   VHandle data = nullptr;
 };
 

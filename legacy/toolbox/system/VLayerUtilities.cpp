@@ -53,9 +53,7 @@ VHandle DuplicatePrintRecordIfAny(VHandle record) { return record ? DuplicatePri
 void DisposePrintHandle(VHandle* record) {
   VHandle taken = *record;
   *record = nullptr;
-  if (!taken) return;
-  vuzorere::PrForgetRecord(taken);
-  vuzorere::DisposeHandle(taken);
+  vuzorere::PrDisposeRecord(taken);
 }
 
 void CopyPrintRecord(VHandle record, void* target120) { vuzorere::PrCopyRecord(record, target120); }
@@ -140,16 +138,20 @@ sLONG DrawPictureChecked(VHandle picture, vuzorere::GrafPtr port, sWORD a, sWORD
   return vuzorere::DrawPictureAt(picture, port, a, b);
 }
 
-void GetRegionBounds(const vuzorere::GrafPort* port, VLayerRect* out) {
+namespace {
+
+void RegionBounds(const vuzorere::GrafPort* port, VHandle vuzorere::GrafPort::*region, VLayerRect* out) {
   if (!port || !out) return;
-  const vuzorere::QDRect bounds = vuzorere::GetRgnBounds(port->visRgn);
+  const vuzorere::QDRect bounds = vuzorere::GetRgnBounds(port->*region);
   *out = VLayerRect{bounds.top, bounds.left, bounds.bottom, bounds.right};
 }
 
+}  // namespace
+
+void GetRegionBounds(const vuzorere::GrafPort* port, VLayerRect* out) { RegionBounds(port, &vuzorere::GrafPort::visRgn, out); }
+
 void GetClipRegionBounds(const vuzorere::GrafPort* port, VLayerRect* out) {
-  if (!port || !out) return;
-  const vuzorere::QDRect bounds = vuzorere::GetRgnBounds(port->clipRgn);
-  *out = VLayerRect{bounds.top, bounds.left, bounds.bottom, bounds.right};
+  RegionBounds(port, &vuzorere::GrafPort::clipRgn, out);
 }
 
 sLONG CountChainedHandles(VHandle handle, sLONG* outCount) {

@@ -216,6 +216,19 @@ TEST_F(LayerUtilitiesTest, TextAndPicturesAreDrawnInTheCurrentPort) {
   EXPECT_EQ(current, nullptr);
   EXPECT_EQ(port.visRgn, nullptr);
   EXPECT_EQ(DrawTextAt("x", 1, 0, 0), 0);  // no port: nothing drawn
+
+  // Opened twice, a port keeps one set of regions; gone without a close, it is current no more.
+  {
+    vuzorere::GrafPort scoped;
+    vuzorere::OpenPort(&scoped);
+    const VHandle visible = scoped.visRgn;
+    vuzorere::OpenPort(&scoped);
+    EXPECT_EQ(scoped.visRgn, visible);
+    vuzorere::GetPort(&current);
+    EXPECT_EQ(current, &scoped);
+  }
+  vuzorere::GetPort(&current);
+  EXPECT_EQ(current, nullptr);
 }
 
 TEST_F(LayerUtilitiesTest, APageSetupTurnsFieldByField) {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,7 +138,7 @@ TEST_F(VMacRsrcForkTest, RemovingAndRenamingKeepTheNamesInStep) {
 TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   ToolboxTestFolder folder("qzfork");
   VMacResMgr& manager = VMacResMgr::Get();
-  std::ofstream(folder / "short.rsrc", std::ios::binary) << "0123456789";
+  WriteToolboxTestFile(folder / "short.rsrc", "0123456789");
   const sWORD number = manager.OpenResFile(Utf8ToPathText(folder / "short.rsrc"), 1);
   EXPECT_GE(number, 2);
   EXPECT_EQ(manager.ResError(), kMacResNotLoaded);
@@ -154,7 +153,7 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   std::string bytes = ReadToolboxTestFile(path);
   bytes[256 + 28] = 0x03;
   bytes[256 + 29] = char(0xE7);
-  std::ofstream(path, std::ios::binary) << bytes;
+  WriteToolboxTestFile(path, bytes);
   auto fork = ForkOpen(path);
   EXPECT_FALSE(fork->IsLoaded());
   sLONG count = 0;
@@ -177,18 +176,38 @@ TEST_F(VMacRsrcForkTest, ShortAndDamagedMapsDoNotLoad) {
   }
   shared[256 + 26] = char((mapLength) >> 8);
   shared[256 + 27] = char(mapLength);
-  std::ofstream(path, std::ios::binary) << shared;
+  WriteToolboxTestFile(path, shared);
   auto overlapping = ForkOpen(path);
   EXPECT_FALSE(overlapping->IsLoaded());
 
   // An empty map whose data would start in the header: the first block added would lie under
-  // the header the save writes.
+  // the header the save writes. From byte 16 on it is data like any other.
   manager.CreateResFile(Utf8ToPathText(folder / "header.rsrc"), false);
-  std::string inHeader = ReadToolboxTestFile(folder / "header.rsrc");
-  for (size_t at : {size_t(0), size_t(256)}) inHeader.replace(at, 4, std::string("\0\0\0\x08", 4));
-  std::ofstream(folder / "header.rsrc", std::ios::binary) << inHeader;
-  auto header = ForkOpen(folder / "header.rsrc");
-  EXPECT_FALSE(header->IsLoaded());
+  const std::string empty = ReadToolboxTestFile(folder / "header.rsrc");
+  for (const char start : {0, 8, 15, 16}) {
+    SCOPED_TRACE(int(start));
+    std::string inHeader = empty;
+    for (size_t at : {size_t(0), size_t(256)}) inHeader.replace(at, 4, std::string("\0\0\0", 3) + start);
+    WriteToolboxTestFile(folder / "header.rsrc", inHeader);
+    EXPECT_EQ(ForkOpen(folder / "header.rsrc")->IsLoaded(), start == 16);
+  }
+}
+
+TEST_F(VMacRsrcForkTest, AResourceAddedWithoutAHandleIsSavedEmpty) {
+  ToolboxTestFolder folder("qzfork");
+  const std::string path = ForkWithOneText(folder, "nohandle.rsrc", "abcd");
+  {
+    auto fork = ForkOpen(path);
+    ASSERT_EQ(fork->AddResource(VHandle(nullptr), kText, 2, nullptr), 0);
+    ASSERT_EQ(fork->Save(), 0);
+  }
+  auto again = ForkOpen(path);
+  ASSERT_TRUE(again->IsLoaded());
+  for (const auto& [id, text] : {std::pair<sWORD, std::string>{1, "abcd"}, {2, ""}}) {
+    VHandle handle = nullptr;
+    ASSERT_EQ(again->GetResource(kText, id, &handle), 0) << id;
+    EXPECT_EQ(std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))), text) << id;
+  }
 }
 
 TEST_F(VMacRsrcForkTest, AdditionsStopAtTheLayoutsLimits) {
@@ -332,7 +351,7 @@ TEST_F(VMacRsrcForkTest, AMapWhoseBlockLiesPastTheDataDoesNotLoad) {
     bytes[reference + 5] = char(offset >> 16);
     bytes[reference + 6] = char(offset >> 8);
     bytes[reference + 7] = char(offset);
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteToolboxTestFile(path, bytes);
     auto fork = ForkOpen(path);
     // From 4 on, the length read there ("abcd") or the block's start already passes the data.
     EXPECT_EQ(fork->IsLoaded(), offset == 0);
@@ -370,7 +389,7 @@ TEST_F(VMacRsrcForkTest, BlocksSharedOverlappingOrPastTheDataDoNotLoad) {
     bytes[dataOffset + 3] = char(c.firstLength);
     bytes[dataOffset + 13] = char(c.secondLength);
     const std::string path = folder / "blocks.rsrc";
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteToolboxTestFile(path, bytes);
     {
       auto fork = ForkOpen(path);
       ASSERT_EQ(fork->IsLoaded(), c.loads);

@@ -454,8 +454,10 @@ bool PrSetRecordOptionHandle(Handle record, sLONG option, Handle value) {
 
 Handle PrGetReplacementRecord() { return PrmGlobals().replacement; }
 
-void PrForgetRecord(Handle record) {
-  if (record && PrmGlobals().replacement == record) PrmGlobals().replacement = nullptr;
+void PrDisposeRecord(Handle record) {
+  if (!record) return;
+  if (PrmGlobals().replacement == record) PrmGlobals().replacement = nullptr;
+  DisposeHandle(record);
 }
 
 sLONG PrSetLayerOption(sLONG, sLONG option, sLONG value) {

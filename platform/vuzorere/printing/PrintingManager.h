@@ -141,9 +141,9 @@ bool PrSetRecordOptionText(Handle record, nexa::sLONG option, const std::string&
 bool PrSetRecordOptionHandle(Handle record, nexa::sLONG option, Handle value);
 // The record a plug-in put in place of the current one (option 10000), null when none.
 Handle PrGetReplacementRecord();
-// Before a print record is disposed of: the layer lets go of what it holds of it (as the
+// Disposes of a print record, once the layer has let go of what it holds of it (as the
 // replacement record, it is forgotten).
-void PrForgetRecord(Handle record);
+void PrDisposeRecord(Handle record);
 // Layer options: 61 the standard dialogs' own patches, 155 the start-up printing method, 1002
 // the page setup's validation; the flag: a print job is under way. Both answer the old value.
 nexa::sLONG PrSetLayerOption(nexa::sLONG selector, nexa::sLONG option, nexa::sLONG value);
