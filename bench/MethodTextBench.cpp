@@ -267,10 +267,14 @@ int main(int argc, char** argv) {
     }
   }
   std::map<std::string, Result> qz, python, withBreak, native, luaResults, nativeUnchecked;
+  // The best time of the passes, and the result of the first: each pass adds rows to every side's
+  // table and the SELECT work reads rows spread over all of them, so its result depends on the
+  // pass, and the best times of two sides may come from different passes.
   auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& pass) {
     for (const auto& [name, result] : pass) {
       auto it = best.find(name);
-      if (it == best.end() || result.ms < it->second.ms) best[name] = result;
+      if (it == best.end()) best[name] = result;
+      else if (result.ms < it->second.ms) it->second.ms = result.ms;
     }
   };
   for (int pass = 0; pass < 5; ++pass) {

@@ -231,7 +231,8 @@ VError ForEachInputRow(const CommandCall& call, VODBC_SQL_BindingsForExecute& in
       err = MakeSQLSError(nexa::kSQLSErr_Unsupported);
       break;
     }
-    SQLValueList values;
+    // The last row's values, filled again in place where the kinds match.
+    SQLValueList values = std::move(inputs.fInputValues);
     if ((err = ComputeInputValues(call, names, inputs, values, r, compiled, false)) != nexa::VE_OK) break;
     err = run(values);
     inputs.fInputValues = std::move(values);
@@ -251,25 +252,58 @@ VError RunStatementRows(const CommandCall& call, VSQLServer& server, sLONG8 sess
     sLONG index;
     VODBC_SQL_BindingsForExecute& inputs;
     VString& message;
-    std::vector<const nexa::VValue*> bound;
-  } row{server, session, index, inputs, message, {}};
+  } row{server, session, index, inputs, message};
   return ForEachInputRow(call, inputs, names, compiled, [&row](SQLValueList& values) {
-    row.bound.clear();
-    for (const auto& value : values) row.bound.push_back(value.get());
+    std::vector<const nexa::VValue*>& bound = row.inputs.fBoundValues;
+    bound.clear();
+    for (const auto& value : values) bound.push_back(value.get());
     sLONG8 resultRows = 0, resultColumns = 0;
-    const VError err = row.server.ExecuteStatement(row.session, row.index, row.bound, resultRows, resultColumns,
-                                                   row.message);
+    const VError err = row.server.ExecuteStatement(row.session, row.index, bound, resultRows, resultColumns,
+                                                   row.message, &row.inputs.fResult);
     row.inputs.fRowCount = resultRows;
     row.inputs.fColumnCount = resultColumns;
     return err;
   });
 }
 
+namespace {
+
+// The input side of a statement: the process's spare one when no other statement holds it, given
+// back at the end for the next statement.
+class StInputSide {
+ public:
+  explicit StInputSide(VDBLanguageContext* context) : fState(VSQLProcessState::Get(context, true)) {
+    if (fState && fState->fSpareInputs) {
+      fSide = std::move(fState->fSpareInputs);
+      fSide->Clear(true);
+    } else {
+      fSide = std::make_unique<VODBC_SQL_BindingsForExecute>(context);
+    }
+  }
+  ~StInputSide() {
+    if (fState && !fState->fSpareInputs) {
+      fSide->fResult = nullptr;
+      fSide->fCheckedInputs.clear();
+      fState->fSpareInputs = std::move(fSide);
+    }
+  }
+  StInputSide(const StInputSide&) = delete;
+  StInputSide& operator=(const StInputSide&) = delete;
+  VODBC_SQL_BindingsForExecute& Get() { return *fSide; }
+
+ private:
+  VRefPtr<VSQLProcessState> fState;
+  std::unique_ptr<VODBC_SQL_BindingsForExecute> fSide;
+};
+
+}  // namespace
+
 VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index, sLONG kind,
                                const std::vector<VString>& inputs, const std::vector<VString>& outputs,
                                VString& message, const VSQLCompiledStatementInfo* compiled, const VString& latest) {
   VDBLanguageContext* context = LanguageOf(call);
-  VODBC_SQL_BindingsForExecute in(context);
+  StInputSide side(context);
+  VODBC_SQL_BindingsForExecute& in = side.Get();
   // Most statements give nothing back to the method: their output side is made only for outputs.
   std::optional<VODBC_SQL_BindingsForExecute> out;
   if (!outputs.empty() || kind == nexa::kSQLKindReplicate) out.emplace(context);
@@ -281,7 +315,8 @@ VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLON
   if (kind == nexa::kSQLKindReplicate && (err = CheckReplicateBindings(in, *out, !outputs.empty(), message)) != nexa::VE_OK)
     return err;
   if ((err = RunStatementRows(call, server, session, index, in, inputs, message, compiled)) != nexa::VE_OK) return err;
-  VRefPtr<nexa::VSQLResult> result = server.RetainResult(session);
+  // The result of the last row, as the session holds it (without rows, whatever the session has).
+  VRefPtr<nexa::VSQLResult> result = in.fResult ? in.fResult : server.RetainResult(session);
   RefreshWrittenRecords(call, result.Get());
   if (out && (err = DeliverOutputs(call, *out, outputs, result.Get())) != nexa::VE_OK) return err;
   return AssignLatestStamp(call, latest, result.Get(), message);
@@ -382,7 +417,9 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   const sLONG8 id = session->GetSessionID();
   sLONG count = 0, start = -1, end = -1;
   VString message;
-  VError err = server->ParseText(id, text, count, message, start, end);
+  // The statements are read in place; an EXECUTE IMMEDIATE gives the session a new list.
+  std::shared_ptr<const std::vector<nexa::VSQLStatement>> statements;
+  VError err = server->ParseText(id, text, count, message, start, end, &statements);
   if (err != nexa::VE_OK) {
     if (!IsWarning(err)) {
       ReportStatementError(call, err, message, "Parsing failed.", id, text, start, end, true);
@@ -398,8 +435,6 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   sLONG skip = 0;
   sLONG immediateChain = 0;
   bool fresh = true;
-  // The statements are read in place; an EXECUTE IMMEDIATE gives the session a new list.
-  std::shared_ptr<const std::vector<nexa::VSQLStatement>> statements = server->RetainStatements(id);
   const nexa::VSQLStatement* current = nullptr;
   for (sLONG i = 0; i < count && err == nexa::VE_OK; ++i) {
     if (!statements || i < 0 || size_t(i) >= statements->size()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <typeinfo>
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -15,10 +16,16 @@
 #include "language/values/ArrayCells.h"
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/ValueCellToolboxValues.h"
+#include "language/values/ValueConversions.h"
 #include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VLong8.h"
+#include "platform/fundus/VReal.h"
 #include "platform/fundus/VValue.h"
+#include "platform/fundus/VWord.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "sql/VSQLCompiledStatementInfo.h"
@@ -81,6 +88,47 @@ void KeepRead(const ValueCell& cell, VSQLReference& out) {
   if (out.IsArray()) out.elementCount = GetArrayValueCount(&cell);
   CopyValueCellRaw(&cell, &out.read);
   out.hasRead = true;
+}
+
+// The value of `cell` as a statement takes it: filled into `reusable` (a value of an earlier row)
+// when that is of the very kind the cell gives, else made anew into `made`.
+nexa::sWORD FillOrMakeValue(const ValueCell& cell, nexa::VValue* reusable, nexa::VValue*& made, bool& filled) {
+  filled = false;
+  if (reusable) {
+    // The kinds are known exactly: no cast to look for them.
+    const std::type_info& kind = typeid(*reusable);
+    switch (cell.type) {
+      case VT_STRING:
+      case VT_TEXT:
+      case VT_FIXED_STRING:
+      case VT_UNITEXT:
+        if (kind == typeid(nexa::VString)) {
+          filled = TextCellToString(&cell, *static_cast<nexa::VString*>(reusable));
+          if (!filled) return ValueCellToVValue(&cell, &made);
+          static_cast<nexa::VString*>(reusable)->SetNull(false);
+        }
+        break;
+      case VT_REAL:
+        if ((filled = kind == typeid(nexa::VReal))) static_cast<nexa::VReal*>(reusable)->FromReal(cell.u.real);
+        break;
+      case VT_LONGINT:
+        if ((filled = kind == typeid(nexa::VLong))) static_cast<nexa::VLong*>(reusable)->FromLong(cell.u.longint);
+        break;
+      case VT_LONG8:
+        if ((filled = kind == typeid(nexa::VLong8))) static_cast<nexa::VLong8*>(reusable)->FromLong8(cell.u.long8);
+        break;
+      case VT_INTEGER:
+        if ((filled = kind == typeid(nexa::VWord))) static_cast<nexa::VWord*>(reusable)->FromWord(cell.u.integer);
+        break;
+      case VT_BOOLEAN:
+        if ((filled = kind == typeid(nexa::VBoolean)))
+          static_cast<nexa::VBoolean*>(reusable)->FromBoolean(cell.u.boolean != 0);
+        break;
+      default: break;
+    }
+    if (filled) return 0;
+  }
+  return ValueCellToVValue(&cell, &made);
 }
 
 // A local variable named in plain ASCII, read where it is without making a data source for it,
@@ -185,7 +233,7 @@ VODBC_SQL_BindingsForExecute::VODBC_SQL_BindingsForExecute(VDBLanguageContext* o
 
 VODBC_SQL_BindingsForExecute::~VODBC_SQL_BindingsForExecute() = default;
 
-void VODBC_SQL_BindingsForExecute::Clear() {
+void VODBC_SQL_BindingsForExecute::Clear(bool keepValues) {
   fArraySize = -1;
   fInputTable = -1;
   fOutputTable = -1;
@@ -196,7 +244,8 @@ void VODBC_SQL_BindingsForExecute::Clear() {
   fTargetsAreArrays = false;
   fOutputs.clear();
   fOutputFields.clear();
-  fInputValues.clear();
+  if (!keepValues) fInputValues.clear();
+  fBoundValues.clear();
   fCheckedInputs.clear();
   fResult = nullptr;
 }
@@ -205,9 +254,17 @@ VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VS
                        VODBC_SQL_BindingsForExecute& bindings, sLONG table, VString* message,
                        const VSQLCompiledStatementInfo*, bool outputs) {
   if (outputs && kind == 1 && table != -1) return nexa::VE_OK;
-  if (!outputs) bindings.fCheckedInputs.clear();
-  std::vector<VSQLReference> checked;
-  if (!outputs) checked.reserve(names.size());
+  // The inputs are resolved into the bindings' own list, which keeps its room from one statement
+  // to the next.
+  std::vector<VSQLReference>& checked = bindings.fCheckedInputs;
+  if (!outputs) checked.clear();
+  struct StDropChecked {
+    std::vector<VSQLReference>& list;
+    bool done = false;
+    ~StDropChecked() {
+      if (!done) list.clear();
+    }
+  } dropChecked{checked, outputs};
   sLONG arraySize = -1;
   bool arrays = false, scalars = false, fields = table != -1;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -243,25 +300,29 @@ VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VS
   if ((scalars && (arrays || fields)) || (arrays && fields)) return MakeSQLSError(nexa::kSQLSErr_MixedBindings);
   bindings.fArraySize = arraySize;
   bindings.fInputTable = table;
-  if (!outputs) bindings.fCheckedInputs = std::move(checked);
+  dropChecked.done = true;
   return nexa::VE_OK;
 }
 
 VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& names,
                           VODBC_SQL_BindingsForExecute& bindings, SQLValueList& out, sLONG8 row,
                           const VSQLCompiledStatementInfo*, bool) {
-  out.clear();
-  out.reserve(names.size());
-  // Nothing ran since the check resolved the names for the first row: what it found stands.
-  std::vector<VSQLReference> checked;
-  if (row == 0 && bindings.fCheckedInputs.size() == names.size()) checked.swap(bindings.fCheckedInputs);
-  bindings.fCheckedInputs.clear();
+  // Nothing ran since the check resolved the names for the first row: what it found stands, for
+  // that row only.
+  std::vector<VSQLReference>& checked = bindings.fCheckedInputs;
+  const bool useChecked = row == 0 && checked.size() == names.size();
+  struct StDropChecked {
+    std::vector<VSQLReference>& list;
+    ~StDropChecked() { list.clear(); }
+  } dropChecked{checked};
+  if (out.size() > names.size()) out.resize(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     VSQLReference resolved;
-    if (checked.empty() && !ReadPlainLocalInput(call, names[i], resolved) &&
+    if (!useChecked && !ReadPlainLocalInput(call, names[i], resolved) &&
         ResolveSQLReference(call, names[i], nullptr, resolved) != nexa::VE_OK)
       return MakeSQLSError(nexa::kSQLSErr_BadReference);
-    const VSQLReference& reference = checked.empty() ? resolved : checked[i];
+    const VSQLReference& reference = useChecked ? checked[i] : resolved;
+    nexa::VValue* reusable = i < out.size() ? out[i].get() : nullptr;
     // An input read in place has no data source: its value is the one read.
     assert(reference.hasRead || reference.source);
     ValueCell cell;
@@ -271,23 +332,26 @@ VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& n
     else if (reference.source->GetValue(&cell) != 0) return MakeSQLSError(nexa::kSQLSErr_BadReference);
     nexa::VValue* value = nullptr;
     nexa::sWORD err = 0;
+    bool filled = false;
     if (reference.IsArray()) {
       ValueCell element;
       element.type = VT_UNDEFINED;
       bool owned = false;
       err = GetArrayElementCell(&cell, sLONG(row + 1), -1, &element, &owned);
-      if (err == 0) err = ValueCellToVValue(&element, &value);
+      if (err == 0) err = FillOrMakeValue(element, reusable, value, filled);
       if (owned) ClearValueCell(&element);
     } else if (cell.type == VT_UNDEFINED) {
       value = new nexa::VEmpty;
     } else {
-      err = ValueCellToVValue(&cell, &value);
+      err = FillOrMakeValue(cell, reusable, value, filled);
     }
+    if (filled) continue;
     if (err != 0 || !value) {
       delete value;
       return MakeSQLSError(nexa::kSQLSErr_BadReference);
     }
-    out.emplace_back(value);
+    if (i < out.size()) out[i].reset(value);
+    else out.emplace_back(value);
   }
   return nexa::VE_OK;
 }

@@ -52,8 +52,9 @@ class VODBC_SQL_BindingsForExecute : public nexa::VObject {
   explicit VODBC_SQL_BindingsForExecute(VDBLanguageContext* owner);
   ~VODBC_SQL_BindingsForExecute() override;
 
-  // Back to "nothing bound, nothing read"; the login's session, source and flags stay.
-  void Clear();
+  // Back to "nothing bound, nothing read"; the login's session, source and flags stay. With
+  // `keepValues`, the last row's input values stay to be filled again in place by the next row.
+  void Clear(bool keepValues = false);
   bool IsEndOfSelection() const { return fCurrentRow >= fRowCount - 1; }
   bool HasScalarOutputs() const { return !fOutputs.empty() && !fTargetsAreArrays; }
   bool HasArrayOutputs() const { return !fOutputs.empty() && fTargetsAreArrays; }
@@ -83,7 +84,10 @@ class VODBC_SQL_BindingsForExecute : public nexa::VObject {
   nexa::sLONG8 fRowCount = -1;
   nexa::sLONG8 fColumnCount = 0;
   nexa::sLONG fInputTable = -1;
+  // The last row's input values; the next row fills those of the same kind in place.
   SQLValueList fInputValues;
+  // The row's values as the server takes them, pointing into fInputValues.
+  std::vector<const nexa::VValue*> fBoundValues;
   // The inputs as CheckReferences resolved them just before, for the first row's values;
   // taken by that row (later rows resolve their names again).
   std::vector<VSQLReference> fCheckedInputs;
@@ -99,7 +103,8 @@ class VODBC_SQL_BindingsForExecute : public nexa::VObject {
 nexa::VError CheckReferences(const CommandCall& call, nexa::sLONG kind, const std::vector<nexa::VString>& names,
                              VODBC_SQL_BindingsForExecute& bindings, nexa::sLONG table, nexa::VString* message,
                              const VSQLCompiledStatementInfo* compiled, bool outputs);
-// The input values of row `row` (an array gives its element row + 1). 0 or 'SQLS' 1413.
+// The input values of row `row` (an array gives its element row + 1), into `out`: values already
+// there of the kind a row gives are filled in place. 0 or 'SQLS' 1413.
 nexa::VError ComputeInputValues(const CommandCall& call, const std::vector<nexa::VString>& names,
                                 VODBC_SQL_BindingsForExecute& bindings, SQLValueList& out, nexa::sLONG8 row,
                                 const VSQLCompiledStatementInfo* compiled, bool outputs);

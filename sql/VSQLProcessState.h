@@ -30,6 +30,10 @@ class VSQLProcessState : public nexa::VRefCountable {
   // next; null until the first block.
   std::shared_ptr<nexa::VSQLStatementCache> fStatementCache;
   std::unique_ptr<VODBC_SQL_BindingsForExecute> fLogin;
+  // The input side of the statement that ended last, taken by the next statement with what its
+  // lists hold: most blocks run one statement of one row, and making it again costs more than
+  // binding the row. A statement that runs while another one runs has a side of its own.
+  std::unique_ptr<VODBC_SQL_BindingsForExecute> fSpareInputs;
   std::unique_ptr<VXMLSettings> fXMLSettings;
   // The ODBC commands' connection, options and bindings (an ODBCCommands), null until first used.
   std::unique_ptr<nexa::VObject> fODBCCommands;

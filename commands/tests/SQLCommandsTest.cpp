@@ -182,6 +182,28 @@ TEST_F(SQLCommandsTest, ABlockRunAgainBindsEachRunsValuesToTheSameText) {
   EXPECT_EQ(db.Text("vOKs"), "1Ann0Ann1Cy");
 }
 
+TEST_F(SQLCommandsTest, EachStatementBindsItsOwnValuesWhateverTheStatementBeforeItBound) {
+  // Statements one after another, in one block and in blocks of a loop, with inputs of other
+  // kinds and lengths at the same places: each reads only what its own references hold now.
+  ASSERT_EQ(db.Run("vSeen:=\"\"\r"
+                   "For ($i;1;3)\r"
+                   "  $long:=Substring(\"abcdefgh\";1;9-($i*3))\r"
+                   "  $real:=$i+0.5\r"
+                   "  $int:=$i*7\r"
+                   "  $none:=\"\"\r"
+                   "  Begin SQL\r"
+                   "    SELECT :$long||'/'||typeof(:$long) INTO :vA;\r"
+                   "    SELECT :$real||'/'||typeof(:$real) INTO :vB;\r"
+                   "  End SQL\r"
+                   "  Begin SQL\r SELECT :$int||'/'||:$long||'/'||:$none||'/'||:$real INTO :vC;\r End SQL\r"
+                   "  vSeen:=vSeen+vA+\" \"+vB+\" \"+vC+\",\"\r"
+                   "End for"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vSeen"),
+            "abcdef/text 1.5/real 7.0/abcdef//1.5,abc/text 2.5/real 14.0/abc//2.5,/text 3.5/real 21.0///3.5,");
+}
+
 TEST_F(SQLCommandsTest, ASyntaxErrorRaisesTheSQLErrorWithSQLitesMessage) {
   EXPECT_EQ(db.Run("vName:=\"\"\r$bad:=\"SELEC name FROM Customer\"\r"
                    "Begin SQL\r SELECT name FROM Customer WHERE code = 1 INTO :vName;\r EXECUTE IMMEDIATE :$bad;\rEnd SQL\r"

@@ -381,10 +381,7 @@ VError CDBQzBase::LoadCatalog() {
 
 bool CDBQzBase::IsClosed() const { return fClosed; }
 
-sLONG CDBQzBase::GetStructureStamp() const {
-  std::lock_guard<std::recursive_mutex> lock(fMutex);
-  return fStamp;
-}
+sLONG CDBQzBase::GetStructureStamp() const { return fStamp.load(); }
 
 // --- catalog reading ----------------------------------------------------------------------------
 
@@ -453,7 +450,7 @@ VError CDBQzBase::CheckFieldName(const VString& name, const CDBQzTable* table, c
 VError CDBQzBase::StructureChanged() {
   ++fStamp;
   if (fIsCatalog) fCatalogDirty = true;
-  return WriteBaseValue("stamp", std::to_string(fStamp));
+  return WriteBaseValue("stamp", std::to_string(fStamp.load()));
 }
 
 VError CDBQzBase::StoreField(const CDBQzField& field) {

@@ -235,7 +235,8 @@ class CDBQzBase : public VRefCountable {
   bool fCatalogDirty = false;
   bool fCheckNames = true;
   DBQzUUID fUUID;
-  sLONG fStamp = 1;
+  // Read without the lock by every SQL statement that checks its catalog.
+  std::atomic<sLONG> fStamp{1};
   VRefPtr<DBQzCollator> fCollator;
   std::unique_ptr<DBQzConnection> fStructure;
 

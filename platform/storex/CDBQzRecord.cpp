@@ -38,7 +38,12 @@ CDBQzRecord::~CDBQzRecord() {
 
 void CDBQzRecord::AdoptLayout(Layout layout) {
   size_t old = fValues.size(), n = layout->slots.size();
-  if (n > old) {
+  if (old == 0 && layout->empties.size() == n) {
+    // A new record: the layout holds its values already made.
+    fValues = layout->empties;
+    fFieldStamps.assign(n, 0);
+    fModified.assign(n, false);
+  } else if (n > old) {
     // Fields added since the record was read hold their empty value.
     fValues.reserve(n);
     for (size_t i = old; i < n; ++i)

@@ -131,6 +131,8 @@ std::shared_ptr<const CDBQzTable::DataStatements> CDBQzTable::GetDataStatements(
   auto s = std::make_shared<DataStatements>();
   s->slots = fFields;
   s->version = fLayoutVersion;
+  s->empties.reserve(fFields.size());
+  for (const auto& f : fFields) s->empties.push_back(f ? DBQzValue::EmptyOfKind(f->GetKind()) : DBQzValue());
   std::string name = DataTableName(fNumber), columns, values;
   for (const auto& f : fFields) {
     if (!f) continue;

@@ -86,6 +86,7 @@ class CDBQzTable : public VRefCountable {
     std::vector<VRefPtr<CDBQzField>> slots;  // index = field number - 1; null = empty slot
     std::vector<sWORD> columns;  // field numbers of the live fields, in column order
     std::vector<sWORD> kinds;
+    std::vector<DBQzValue> empties;  // by slot: the values a new record starts with
     std::string load;    // SELECT st, f.. FROM t WHERE rn=?1
     std::string insert;  // INSERT INTO t(st, f..) VALUES(1, ?..)
     uLONG version = 0;

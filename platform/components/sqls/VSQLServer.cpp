@@ -184,7 +184,8 @@ bool VSQLServer::ReuseSession(sLONG8 session, const CDBQzBaseContext* context, c
 }
 
 VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCount, VString& outMessage,
-                             sLONG& outStart, sLONG& outEnd) {
+                             sLONG& outStart, sLONG& outEnd,
+                             std::shared_ptr<const std::vector<VSQLStatement>>* outStatements) {
   outCount = 0;
   outStart = outEnd = -1;
   outMessage.Clear();
@@ -196,6 +197,7 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
   if (VSQLStatementCache::Statements parsed = s->cache->FindParsed(catalog->GetKey(), text.View())) {
     s->statements = std::move(parsed);
     outCount = sLONG(s->statements->size());
+    if (outStatements) *outStatements = s->statements;
     return VE_OK;
   }
   std::vector<VSQLStatement> statements;
@@ -214,6 +216,7 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
   if (!structure) s->cache->KeepParsed(catalog->GetKey(), text.View(), shared);
   s->statements = std::move(shared);
   outCount = sLONG(s->statements->size());
+  if (outStatements) *outStatements = s->statements;
   return VE_OK;
 }
 
@@ -262,7 +265,8 @@ VError VSQLServer::ReplaceStatement(sLONG8 session, sLONG index, const VString& 
 }
 
 VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vector<const VValue*>& inputs,
-                                    sLONG8& outRows, sLONG8& outColumns, VString& outMessage) {
+                                    sLONG8& outRows, sLONG8& outColumns, VString& outMessage,
+                                    VRefPtr<VSQLResult>* outResult) {
   outRows = outColumns = 0;
   outMessage.Clear();
   std::shared_ptr<Session> s = FindSession(session);
@@ -281,12 +285,20 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
       return application && application->CheckSchemaPrivileges(user, read, write, all);
     });
   }
-  if (ISQL_ApplicationIntf* application = fApplication) {
-    const sLONG user = s->user;
-    CDBQzBaseContext* context = s->context.Get();
-    executor.SetMethodCaller([application, user, context](const VString& method, uWORD kind,
-                                                          const std::vector<const VValue*>& parameters,
-                                                          VError& outError, VString& outMessage) {
+  // What the method caller needs, held here for the executor's life: the caller holds only a
+  // reference to it, which keeps it inside the function object, without an allocation.
+  const struct {
+    ISQL_ApplicationIntf* application;
+    sLONG user;
+    CDBQzBaseContext* context;
+  } callerState{fApplication, s->user, s->context.Get()};
+  if (callerState.application) {
+    executor.SetMethodCaller([&callerState](const VString& method, uWORD kind,
+                                            const std::vector<const VValue*>& parameters, VError& outError,
+                                            VString& outMessage) {
+      ISQL_ApplicationIntf* application = callerState.application;
+      const sLONG user = callerState.user;
+      CDBQzBaseContext* context = callerState.context;
       // A method run in place shares the session's connection with the statement reading it:
       // its writes and transactions would reach the rows being read (a method adding to the
       // table it is called for would never end). One run elsewhere has a connection of its own.
@@ -304,7 +316,8 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
   if (err != VE_OK) return err;
   outRows = result->GetRowCount();
   outColumns = result->GetColumnCount();
-  s->result = result;
+  if (outResult) *outResult = result;
+  s->result = std::move(result);
   return VE_OK;
 }
 

@@ -60,8 +60,9 @@ class VSQLServer : public CComponent {
   bool ReuseSession(sLONG8 session, const CDBQzBaseContext* context, const VSQLStatementCache* cache);
   // Replaces the session's statements by those of the text; errors come with a message and the
   // range of the text where reading stopped. A text without statements gives 'SQLS' 1417.
+  // `outStatements`, when given, receives the session's new list (as RetainStatements would).
   VError ParseText(sLONG8 session, const VString& text, sLONG& outCount, VString& outMessage, sLONG& outStart,
-                   sLONG& outEnd);
+                   sLONG& outEnd, std::shared_ptr<const std::vector<VSQLStatement>>* outStatements = nullptr);
   sLONG CountStatements(sLONG8 session) const;
   // Kind (0 EXECUTE IMMEDIATE, 1 REPLICATE, 6 any other), the names of the inputs and of the
   // outputs; for a REPLICATE the reference that receives the table's last stamp (or empty).
@@ -71,9 +72,10 @@ class VSQLServer : public CComponent {
   // EXECUTE IMMEDIATE: statement `index` gives way to the statements of the text.
   VError ReplaceStatement(sLONG8 session, sLONG index, const VString& text, sLONG& outCount, VString& outMessage,
                           sLONG& outStart, sLONG& outEnd);
-  // Runs statement `index` with one value per input; its result replaces the session's.
+  // Runs statement `index` with one value per input; its result replaces the session's (and, when
+  // `outResult` is given, is given there too, as RetainResult would).
   VError ExecuteStatement(sLONG8 session, sLONG index, const std::vector<const VValue*>& inputs, sLONG8& outRows,
-                          sLONG8& outColumns, VString& outMessage);
+                          sLONG8& outColumns, VString& outMessage, VRefPtr<VSQLResult>* outResult = nullptr);
   VRefPtr<VSQLResult> RetainResult(sLONG8 session) const;
   // The session's statements as they are now (a later parse or EXECUTE IMMEDIATE gives the
   // session a new list; this one stays as it is); null without the session.
