@@ -282,8 +282,7 @@ class StInputSide {
   }
   ~StInputSide() {
     if (fState && !fState->fSpareInputs) {
-      fSide->fResult = nullptr;
-      fSide->fCheckedInputs.clear();
+      fSide->Clear(true);
       fState->fSpareInputs = std::move(fSide);
     }
   }

@@ -41,15 +41,13 @@ void CDBQzRecord::AdoptLayout(Layout layout) {
   if (old == 0 && layout->empties.size() == n) {
     // A new record: the layout holds its values already made.
     fValues = layout->empties;
-    fFieldStamps.assign(n, 0);
-    fModified.assign(n, false);
+    fStates.assign(n, FieldState());
   } else if (n > old) {
     // Fields added since the record was read hold their empty value.
     fValues.reserve(n);
     for (size_t i = old; i < n; ++i)
       fValues.push_back(layout->slots[i] ? DBQzValue::EmptyOfKind(layout->slots[i]->GetKind()) : DBQzValue());
-    fFieldStamps.resize(n, 0);
-    fModified.resize(n, false);
+    fStates.resize(n);
   }
   fLayout = std::move(layout);
 }
@@ -65,17 +63,17 @@ const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
 }
 
 bool CDBQzRecord::IsModified() const {
-  for (bool m : fModified)
-    if (m) return true;
+  for (const FieldState& s : fStates)
+    if (s.modified) return true;
   return false;
 }
 
 bool CDBQzRecord::IsFieldModified(sLONG field) const {
-  return field >= 1 && size_t(field) <= fModified.size() && fModified[size_t(field - 1)];
+  return field >= 1 && size_t(field) <= fStates.size() && fStates[size_t(field - 1)].modified;
 }
 
 sLONG CDBQzRecord::GetFieldStamp(sLONG field) const {
-  return field >= 1 && size_t(field) <= fFieldStamps.size() ? fFieldStamps[size_t(field - 1)] : 0;
+  return field >= 1 && size_t(field) <= fStates.size() ? fStates[size_t(field - 1)].stamp : 0;
 }
 
 const DBQzValue* CDBQzRecord::GetFieldValue(sLONG field) const {
@@ -88,8 +86,9 @@ DBQzValue* CDBQzRecord::GetFieldValueForWrite(sLONG field) {
 
 void CDBQzRecord::TouchField(sLONG field) {
   if (!FieldAt(field)) return;
-  fModified[size_t(field - 1)] = true;
-  ++fFieldStamps[size_t(field - 1)];
+  FieldState& state = fStates[size_t(field - 1)];
+  state.modified = true;
+  ++state.stamp;
 }
 
 VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
@@ -119,8 +118,9 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
     slot = std::move(converted);
   }
   if (slot.IsNull() && f->IsNeverNull()) slot = DBQzValue::EmptyOfKind(kind);
-  fModified[size_t(field - 1)] = true;
-  ++fFieldStamps[size_t(field - 1)];
+  FieldState& state = fStates[size_t(field - 1)];
+  state.modified = true;
+  ++state.stamp;
   return VE_OK;
 }
 
@@ -133,8 +133,8 @@ sLONG CDBQzRecord::GetAlphaLimit(sLONG field) {
 
 std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {
   std::vector<sLONG> out;
-  for (size_t i = 0; i < fModified.size(); ++i)
-    if (fModified[i]) out.push_back(sLONG(i + 1));
+  for (size_t i = 0; i < fStates.size(); ++i)
+    if (fStates[i].modified) out.push_back(sLONG(i + 1));
   return out;
 }
 
@@ -150,7 +150,7 @@ VRefPtr<CDBQzRecord> CDBQzRecord::NewRemote(CDBQzTable* table, CDBQzBaseContext*
 void CDBQzRecord::NoteSavedRemotely(sLONG recordNumber) {
   fRecordNumber = recordNumber;
   ++fStamp;
-  std::fill(fModified.begin(), fModified.end(), false);
+  for (FieldState& s : fStates) s.modified = false;
 }
 
 VError CDBQzRecord::Save() {
@@ -227,7 +227,7 @@ VError CDBQzRecord::Save() {
     }
   }
   ++fStamp;
-  fModified.assign(fModified.size(), false);
+  for (FieldState& s : fStates) s.modified = false;
   return VE_OK;
 }
 
@@ -238,8 +238,7 @@ VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {
   copy->fStamp = fStamp;
   copy->fReadOnly = true;
   copy->fValues = fValues;
-  copy->fFieldStamps = fFieldStamps;
-  copy->fModified = fModified;
+  copy->fStates = fStates;
   return copy;
 }
 

@@ -70,9 +70,12 @@ class CDBQzRecord : public VRefCountable {
   bool fLockPending = false;  // created in the context's transaction: locked at its end
   CDBQzRecord* fPendingPrev = nullptr;
   CDBQzRecord* fPendingNext = nullptr;
-  std::vector<DBQzValue> fValues;        // index = field number - 1
-  std::vector<sLONG> fFieldStamps;
-  std::vector<bool> fModified;
+  std::vector<DBQzValue> fValues;  // index = field number - 1
+  struct FieldState {
+    sLONG stamp = 0;
+    bool modified = false;
+  };
+  std::vector<FieldState> fStates;  // the same index
 };
 
 }  // namespace nexa

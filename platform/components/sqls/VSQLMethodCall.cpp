@@ -147,7 +147,8 @@ void InstallSQLMethodCall(sqlite3* db) {
   }
 }
 
-StSQLMethodCaller::StSQLMethodCaller(sqlite3* db, const SQLMethodCaller* caller) : fSlot(SQLMethodCallSlotOf(db)) {
+StSQLMethodCaller::StSQLMethodCaller(sqlite3* db, const SQLMethodCaller* caller)
+    : fSlot(db ? SQLMethodCallSlotOf(db) : nullptr) {
   if (!fSlot) return;
   auto* slot = static_cast<SQLMethodCallSlot*>(fSlot);
   fPrevious = slot->caller;

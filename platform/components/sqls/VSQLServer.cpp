@@ -32,6 +32,11 @@ struct VSQLServer::Session {
   std::shared_ptr<const std::vector<VSQLStatement>> statements = NoSQLStatements();
   VRefPtr<VSQLResult> result;
   std::shared_ptr<VSQLStatementCache> cache;
+  // The catalog the session asked for last and what it was asked with: the next statement of
+  // the same structure and comparison setting takes it without asking again.
+  std::shared_ptr<const VSQLCatalog> catalog;
+  sLONG catalogStamp = 0;
+  bool catalogCase = true;
 };
 
 struct VSQLServer::Ticket {
@@ -94,6 +99,18 @@ std::shared_ptr<const VSQLCatalog> VSQLServer::GetCatalog(const CDBQzBase& base)
   fLastCatalogStamp = stamp;
   fLastCatalogCase = caseSensitive;
   return slot;
+}
+
+std::shared_ptr<const VSQLCatalog> VSQLServer::CatalogOf(Session& session) {
+  const CDBQzBase& base = *session.context->GetBase();
+  const sLONG stamp = base.GetStructureStamp();
+  const bool caseSensitive = fCaseSensitive;
+  if (!session.catalog || session.catalogStamp != stamp || session.catalogCase != caseSensitive) {
+    session.catalog = GetCatalog(base);
+    session.catalogStamp = stamp;
+    session.catalogCase = caseSensitive;
+  }
+  return session.catalog;
 }
 
 std::shared_ptr<VSQLServer::Session> VSQLServer::FindSession(sLONG8 session) const {
@@ -192,7 +209,7 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
   std::shared_ptr<Session> s = FindSession(session);
   if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
   s->statements = NoSQLStatements();
-  std::shared_ptr<const VSQLCatalog> catalog = GetCatalog(*s->context->GetBase());
+  std::shared_ptr<const VSQLCatalog> catalog = CatalogOf(*s);
   // A text the session read before under the same catalog reads the same way again.
   if (VSQLStatementCache::Statements parsed = s->cache->FindParsed(catalog->GetKey(), text.View())) {
     s->statements = std::move(parsed);
@@ -274,7 +291,7 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
   if (index < 0 || size_t(index) >= s->statements->size()) return MakeSQLSError(kSQLSErr_NoStatement);
   auto result = VRefPtr<VSQLResult>::Adopt(new VSQLResult);
   s->result = nullptr;
-  VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
+  VSQLExecutor executor(s->context.Get(), CatalogOf(*s));
   executor.SetStatementCache(s->cache.get());
   if (s->user != 0 && (s->checkPrivileges || fUseAccessRights)) {
     // Without the application to ask, nothing is granted.

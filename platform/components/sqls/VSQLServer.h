@@ -134,6 +134,8 @@ class VSQLServer : public CComponent {
   struct Ticket;
   ~VSQLServer() override;
   std::shared_ptr<Session> FindSession(sLONG8 session) const;
+  // The catalog for the session's base as it is now.
+  std::shared_ptr<const VSQLCatalog> CatalogOf(Session& session);
 
   mutable std::mutex fMutex;
   std::map<sLONG8, std::shared_ptr<Session>> fSessions;
