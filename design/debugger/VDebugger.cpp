@@ -77,7 +77,7 @@ void EnterDebuggerAt(VDebugger& debugger, VDBLanguageContext_interpreted& contex
 
 void InstallDebugger() {
   SetDebuggerFactory(DebuggerFactoryOfLibrary);
-  // The debugger's panes are list view objects drawn by its tree.
+  // The list view objects sit below the debugger: they make its tree through the factory.
   InstallDebuggerTreeView();
 }
 

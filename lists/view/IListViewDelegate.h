@@ -22,7 +22,10 @@ class IListViewDelegate {
   virtual void DeleteKey(VFormObject_listView* object) = 0;
   // Sees a click first (window coordinates); true takes it.
   virtual bool MouseDownFilter(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) = 0;
+  // A click on a row; a second click on the same selected row of the debugger's tree is also a
+  // double click.
   virtual void RowClicked(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) = 0;
+  virtual void RowDoubleClicked(VFormObject_listView*, nexa::sLONG, nexa::sLONG) {}
   virtual bool NeedsUpdate(VFormObject_listView* object) = 0;
   // The view's events (the form event codes of its rows); code 7, the boundary moved, stays
   // with the object.

@@ -8,6 +8,7 @@
 #include "forms/objects/FormObjectEvents.h"
 #include "platform/pictor/VRect.h"
 
+class IListViewDelegate;
 class VFormObject_listView;
 // A tree request's record (the row asked about and its texts), defined with the tree.
 struct TreeRequestRecord;
@@ -23,6 +24,8 @@ class IListViewTree {
   virtual void TreeDraw(nexa::VGraphicContext& context) = 0;
   // Whether the press was a double click the owner reports.
   virtual bool TreeMouseDown(const VFormMouseEvent& event) = 0;
+  // The row at a point, -1 for none.
+  virtual nexa::sLONG TreeRowAt(const VFormPoint& point) = 0;
   virtual void TreeMouseUp(const VFormMouseEvent& event) = 0;
   // Whether it set a cursor; outDrag: the press pending on a row became a drag.
   virtual bool TreeMouseMoved(const VFormPoint& point, bool* outDrag) = 0;
@@ -48,7 +51,9 @@ using ListViewTreeFactory = IListViewTree* (*)(VFormObject_listView* owner, cons
                                                nexa::GReal splitRatio, uint8_t options);
 void SetListViewTreeFactory(ListViewTreeFactory factory);
 ListViewTreeFactory GetListViewTreeFactory();
-// For the tree's side, which needs no more of the object: its tree (null without one) and the
-// way in for the tree's requests.
+// For the tree's side, which needs no more of the object: its tree (null without one), the way
+// in for the tree's requests, and a delegate that goes before the object (the object forgets
+// it when it is still the object's).
 IListViewTree* GetListViewTree(const VFormObject_listView* object);
 uint8_t ListViewTreeRequest(VFormObject_listView* object, nexa::sLONG request, TreeRequestRecord* record);
+void ForgetListViewDelegate(VFormObject_listView* object, const IListViewDelegate* delegate);

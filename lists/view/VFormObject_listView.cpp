@@ -31,12 +31,15 @@ IListViewTree* GetListViewTree(const VFormObject_listView* object) { return obje
 uint8_t ListViewTreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {
   return object ? object->TreeRequest(request, record) : 0;
 }
+void ForgetListViewDelegate(VFormObject_listView* object, const IListViewDelegate* delegate) {
+  if (object && object->GetDelegate() == delegate) object->SetDelegate(nullptr);
+}
 
 VFormObject_listView::VFormObject_listView(VFormContext* context, VObjectRecord* record, sLONG page)
     : VFormFrame_Base(context, record, page, nullptr) {}
 
 VFormObject_listView::~VFormObject_listView() {
-  delete fTree;
+  DeleteTree();
   if (fFont) fFont->Release();
 }
 
@@ -77,6 +80,22 @@ VRect VFormObject_listView::GetViewRect() const {
   return VRect(bounds.GetLeft(), top, bounds.GetWidth(), bounds.GetBottom() - top);
 }
 
+void VFormObject_listView::GetTitleRanges(GReal* firstLeft, GReal* firstRight, GReal* secondLeft,
+                                          GReal* secondRight) const {
+  if (fTree) {
+    // Without two columns the tree's edges leave both ranges empty.
+    fTree->TreeColumnEdges(firstLeft, firstRight, secondLeft, secondRight);
+    return;
+  }
+  const VRect view = GetViewRect();
+  GReal left = 0, right = 0;
+  GetColumnEdges(&left, &right);
+  *firstLeft = view.GetLeft() + 3;
+  *firstRight = left;
+  *secondLeft = right + 2;
+  *secondRight = view.GetRight() - 2;
+}
+
 void VFormObject_listView::GetColumnEdges(GReal* outLeft, GReal* outRight) const {
   const VRect view = GetViewRect();
   if (fTree) {
@@ -113,6 +132,12 @@ void VFormObject_listView::GetDisplayBounds(VRect& outRect, sLONG) const {
 void VFormObject_listView::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
   // Positions: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all.
   VTreeViewArea* area = GetArea();
+  if (fTree && fTree->TreeIsEditing()) {
+    // The commands go to the text being edited.
+    for (sLONG at = 1; at <= 7; ++at) states[at] = at >= 3;
+    if (outUseDefaults) *outUseDefaults = true;
+    return;
+  }
   const bool rowSelected = fTree ? fTree->TreeSelectedRow() != -1 : area && area->CountSelectedItems() > 0;
   const bool cut = (fListOptions & kListViewCanCutRows) != 0 && rowSelected;
   states[1] = 0;
@@ -133,9 +158,6 @@ void VFormObject_listView::Draw(nexa::VGraphicContext* context, sLONG) {
   if (fHeaderShown && header.GetHeight() > 0) {
     context->SetFillColor(nexa::VColor(240, 240, 240));
     context->FillRect(header);
-    GReal left = 0, right = 0;
-    GetColumnEdges(&left, &right);
-    const VRect view = GetViewRect();
     context->SetFont(fFont);
     context->SetTextColor(nexa::VColor(0, 0, 0));
     const GReal baseline = header.GetTop() + fHeaderHeight - 4;
@@ -146,16 +168,10 @@ void VFormObject_listView::Draw(nexa::VGraphicContext* context, sLONG) {
       context->DrawText(text, nexa::VPoint(from, baseline));
       context->RestoreClip();
     };
-    if (fTree) {
-      // One column: every edge left of the view, so neither title shows.
-      GReal labelLeft = 0, splitterLeft = 0, valueLeft = 0, valueRight = 0;
-      fTree->TreeColumnEdges(&labelLeft, &splitterLeft, &valueLeft, &valueRight);
-      title(fFirstTitle, labelLeft, splitterLeft);
-      title(fSecondTitle, valueLeft, valueRight);
-    } else {
-      title(fFirstTitle, view.GetLeft() + 3, left);
-      title(fSecondTitle, right + 2, view.GetRight() - 2);
-    }
+    GReal firstLeft = 0, firstRight = 0, secondLeft = 0, secondRight = 0;
+    GetTitleRanges(&firstLeft, &firstRight, &secondLeft, &secondRight);
+    title(fFirstTitle, firstLeft, firstRight);
+    title(fSecondTitle, secondLeft, secondRight);
   }
   // The frame of the header, or of the whole object without one.
   VRect frame = fHeaderShown ? header : bounds;
@@ -200,7 +216,10 @@ void VFormObject_listView::MouseDown(const VFormMouseEvent& event) {
       fDelegate->ContextClick(this, event, window);
     }
   } else if (fTree && GetViewRect().HitTest(nexa::VPoint(x, y))) {
-    if (fTree->TreeMouseDown(event) && fDelegate) fDelegate->RowClicked(this, x, y);
+    const bool onRow = fTree->TreeRowAt(event.where) != -1;
+    const bool twice = fTree->TreeMouseDown(event);
+    if (fDelegate && onRow) fDelegate->RowClicked(this, x, y);
+    if (fDelegate && twice) fDelegate->RowDoubleClicked(this, x, y);
     // The tree follows the mouse until the release; a press already over ends at once.
     saisierec* controller = GetInputController();
     if (!controller || !controller->SetTrackingObject(this)) MouseUp(event);
@@ -234,11 +253,7 @@ void VFormObject_listView::MouseUp(const VFormMouseEvent& event) {
   Invalidate(false, false);
 }
 
-void VFormObject_listView::MouseMove(const VFormPoint& point) {
-  if (!fTree) {
-    VFormFrame_Base::MouseMove(point);
-    return;
-  }
+void VFormObject_listView::TreeMouseMoved(const VFormPoint& point) {
   bool drag = false;
   fTree->TreeMouseMoved(point, &drag);
   if (drag && fDelegate) {
@@ -246,6 +261,19 @@ void VFormObject_listView::MouseMove(const VFormPoint& point) {
     press.where = point;
     fDelegate->StartDrag(this, press);
   }
+  Invalidate(false, false);
+}
+
+void VFormObject_listView::MouseMove(const VFormPoint& point) {
+  if (fTree) TreeMouseMoved(point); else VFormFrame_Base::MouseMove(point);
+}
+
+void VFormObject_listView::TrackMouse(const VFormPoint& point) {
+  if (fTree) TreeMouseMoved(point); else VFormFrame_Base::TrackMouse(point);
+}
+
+void VFormObject_listView::MouseMoveUnheard(const VFormPoint& point) {
+  if (fTree) TreeMouseMoved(point); else VFormFrame_Base::MouseMoveUnheard(point);
 }
 
 void VFormObject_listView::MouseLeave(const VFormPoint& point) {
@@ -298,7 +326,7 @@ void VFormObject_listView::Attach(sLONG) {
     fHeaderHeight = (fFont ? fFont->GetSize() : kHeaderFontSize) + 8;
   }
   if (!fTree && fTreeOptions && gTreeFactory && !GetView()) {
-    // A tree that cannot finish its set-up is not kept: the object then shows nothing.
+    // A tree that cannot finish its set-up is not kept: the object shows the list view instead.
     fTree = gTreeFactory(this, GetViewRect(), fSeparatorRatio, fTreeOptions);
     if (fTree && fDelegate) fDelegate->Attached(this);
   }
@@ -315,13 +343,18 @@ void VFormObject_listView::Attach(sLONG) {
   fWantsIdle = true;
 }
 
+void VFormObject_listView::DeleteTree() {
+  if (!fTree) return;
+  IListViewTree* tree = fTree;
+  // The edit under way is committed and the rows dropped while the delegate still hears them.
+  delete tree;
+  fTree = nullptr;
+  if (fDelegate) fDelegate->Detached(this);
+}
+
 void VFormObject_listView::Detach(sLONG) {
   fWantsIdle = false;
-  if (fTree) {
-    if (fDelegate) fDelegate->Detached(this);
-    delete fTree;
-    fTree = nullptr;
-  }
+  DeleteTree();
   VTreeView* view = GetView();
   if (!view) return;
   if (fDelegate) fDelegate->Detached(this);
@@ -344,6 +377,10 @@ bool VFormObject_listView::LostFocus(bool raiseEvent) {
   RaiseEvent(kFormEventLosingFocus, 0, true, true);
   Invalidate(false, false);
   return true;
+}
+
+bool VFormObject_listView::KeepsKey(sLONG key) const {
+  return IsEditingListItem() && (key == 13 || key == 43 || key == 27);
 }
 
 bool VFormObject_listView::HitTest(const VFormPoint& point, sLONG mode) const {

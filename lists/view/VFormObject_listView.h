@@ -83,6 +83,12 @@ class VFormObject_listView : public VFormFrame_Base, public ITreeViewOwner {
   nexa::sLONG GotFocus(nexa::sLONG cause) override;
   bool LostFocus(bool raiseEvent) override;
   bool HitTest(const VFormPoint& point, nexa::sLONG mode) const override;
+  // While a row of the debugger's tree is edited, Return, Enter and Escape are the editor's,
+  // not the form's.
+  bool KeepsKey(nexa::sLONG key) const override;
+  bool IsEditingListItem() const override { return fTree && fTree->TreeIsEditing(); }
+  void TrackMouse(const VFormPoint& point) override;
+  void MouseMoveUnheard(const VFormPoint& point) override;
   void Attach(nexa::sLONG mode) override;
   void Detach(nexa::sLONG mode) override;
   void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
@@ -98,6 +104,16 @@ class VFormObject_listView : public VFormFrame_Base, public ITreeViewOwner {
 
  private:
   bool EditCommand(nexa::sLONG command) { return fDelegate && fDelegate->EditCommand(this, command); }
+  // The moves the debugger's tree follows, tracked or not: a drag the tree starts goes to the
+  // delegate.
+  void TreeMouseMoved(const VFormPoint& point);
+  // The tree goes before the delegate hears of it, so that the rows it drops still reach the
+  // delegate.
+  void DeleteTree();
+  // Where the two titles go: from the first's left to its right, the second's likewise; an
+  // empty range shows no title.
+  void GetTitleRanges(nexa::GReal* firstLeft, nexa::GReal* firstRight, nexa::GReal* secondLeft,
+                      nexa::GReal* secondRight) const;
   // The boundary follows the ratio and the view's width.
   void PlaceColumnBoundary();
 

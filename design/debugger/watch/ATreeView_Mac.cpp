@@ -454,20 +454,16 @@ VRect ATreeView_Mac::GetLabelBox(sLONG item) {
   if ((fOptions & kTreeTwoColumns) && fSplitter.GetLeft() - 1 < end) end = fSplitter.GetLeft() - 1;
   end = std::max(end, start);
   const VString shown = label.IsEmpty() ? VString("M") : TreeShownText(label);
-  GReal width = 0, height = fRowHeight;
-  if (fFont) {
-    nexa::VFontMetrics metrics(fFont);
-    width = metrics.GetTextWidth(shown);
-    height = metrics.GetLineHeight();
-  }
-  width = std::min(std::max<GReal>(std::ceil(width) + 2, 5), end - start);
+  const GReal width = fFont ? nexa::VFontMetrics(fFont).GetTextWidth(shown) : 0;
+  const GReal height = RowTextHeight();
   const GReal top = GetRowTop(item) + (fRowHeight - height) / 2;
-  return VRect(start, top, width, height);
+  return VRect(start, top, std::min(std::max<GReal>(std::ceil(width) + 2, 5), end - start), height);
 }
 
+GReal ATreeView_Mac::RowTextHeight() const { return fFont ? nexa::VFontMetrics(fFont).GetLineHeight() : fRowHeight; }
+
 VRect ATreeView_Mac::GetValueBox(sLONG item) const {
-  GReal height = fRowHeight;
-  if (fFont) height = nexa::VFontMetrics(fFont).GetLineHeight();
+  const GReal height = RowTextHeight();
   const GReal left = fSplitter.GetRight() + 2;
   return VRect(left, GetRowTop(item) + (fRowHeight - height) / 2,
                std::max<GReal>(ContentRect().GetRight() - 2 - left, 0), height);
@@ -559,7 +555,9 @@ bool ATreeView_Mac::MouseDown(const nexa::VPoint& point, bool extend, sLONG clic
   sLONG part = kTreeHitNothing;
   const sLONG item = HitTestItem(point, &part);
   const bool onText = item != -1 && (part == kTreeHitLabel || part == kTreeHitValue);
-  if (!onText) EndItemEdit(false);
+  const sLONG column = part == kTreeHitValue ? 1 : 0;
+  // Anywhere but the edited text, the edit ends (committed).
+  if (fEditor && !(onText && item == fEditedItem && column == fEditedColumn)) EndItemEdit(false);
   if (item == -1) {
     if (part == kTreeHitSplitter) {
       fSplitterDrag = true;
@@ -572,16 +570,8 @@ bool ATreeView_Mac::MouseDown(const nexa::VPoint& point, bool extend, sLONG clic
     fLastClicked = -2;
     return twice;
   }
-  const sLONG column = part == kTreeHitValue ? 1 : 0;
-  if (fEditor && item == fEditedItem && onText && column == fEditedColumn) {
-    const VRect box = fEditor->GetBounds();
-    const nexa::VPoint local(point.GetX() - box.GetX(), point.GetY() - box.GetY());
-    nexa::VMouseEvent* event =
-        native ? native : nexa::VMouseEvent::Create(nexa::kEventMouseDown, local, nexa::VMouseEvent::kMainButton, 0,
-                                                    std::max<sLONG>(clickCount, 1));
-    if (native) native->Retain();
-    fEditorTracking = fEditor->DoMouseDown(local, event);
-    event->Release();
+  if (fEditor) {
+    fEditorTracking = ForwardToEditor(nexa::kEventMouseDown, point, clickCount, native);
     return false;
   }
   if (part == kTreeHitExpander) {
@@ -615,13 +605,7 @@ bool ATreeView_Mac::MouseDown(const nexa::VPoint& point, bool extend, sLONG clic
 
 void ATreeView_Mac::MouseUp(const nexa::VPoint& point, nexa::VMouseEvent* native) {
   if (fEditor && fEditorTracking) {
-    const VRect box = fEditor->GetBounds();
-    const nexa::VPoint local(point.GetX() - box.GetX(), point.GetY() - box.GetY());
-    nexa::VMouseEvent* event =
-        native ? native : nexa::VMouseEvent::Create(nexa::kEventMouseUp, local, nexa::VMouseEvent::kMainButton, 0, 1);
-    if (native) native->Retain();
-    fEditor->DoMouseUp(local, event);
-    event->Release();
+    ForwardToEditor(nexa::kEventMouseUp, point, 1, native);
     fEditorTracking = false;
   }
   if (fPending && fEditOnRelease && IsLive(fPendingItem)) BeginItemEdit(fPendingItem);
@@ -634,8 +618,7 @@ bool ATreeView_Mac::MouseMoved(const nexa::VPoint& point, uLONG ticks, bool* out
   if (outDrag) *outDrag = false;
   bool cursor = false;
   if (fEditor && (fEditorTracking || fEditor->GetBounds().HitTest(point))) {
-    const VRect box = fEditor->GetBounds();
-    fEditor->DoMouseMoved(nexa::VPoint(point.GetX() - box.GetX(), point.GetY() - box.GetY()), nullptr);
+    ForwardToEditor(nexa::kEventMouseMoved, point, 1, nullptr);
     cursor = true;
   }
   if (fSplitterDrag) {
@@ -658,6 +641,20 @@ bool ATreeView_Mac::MouseMoved(const nexa::VPoint& point, uLONG ticks, bool* out
   return cursor;
 }
 
+bool ATreeView_Mac::ForwardToEditor(uLONG kind, const nexa::VPoint& point, sLONG clickCount, nexa::VMouseEvent* native) {
+  const VRect box = fEditor->GetBounds();
+  const nexa::VPoint local(point.GetX() - box.GetX(), point.GetY() - box.GetY());
+  nexa::VMouseEvent* event = native;
+  if (event) event->Retain();
+  else event = nexa::VMouseEvent::Create(kind, local, nexa::VMouseEvent::kMainButton, 0, std::max<sLONG>(clickCount, 1));
+  bool taken = false;
+  if (kind == nexa::kEventMouseDown) taken = fEditor->DoMouseDown(local, event);
+  else if (kind == nexa::kEventMouseUp) taken = fEditor->DoMouseUp(local, event);
+  else taken = fEditor->DoMouseMoved(local, event);
+  event->Release();
+  return taken;
+}
+
 // --- IListViewTree --------------------------------------------------------------------------------
 
 namespace {
@@ -673,6 +670,11 @@ bool ATreeView_Mac::TreeMouseDown(const VFormMouseEvent& event) {
 
 void ATreeView_Mac::TreeMouseUp(const VFormMouseEvent& event) { MouseUp(PointOf(event.where), event.native); }
 
+sLONG ATreeView_Mac::TreeRowAt(const VFormPoint& point) {
+  sLONG part = kTreeHitNothing;
+  return HitTestItem(PointOf(point), &part);
+}
+
 bool ATreeView_Mac::TreeMouseMoved(const VFormPoint& point, bool* outDrag) {
   return MouseMoved(PointOf(point), nexa::VSystem::GetCurrentTicks(), outDrag);
 }
@@ -686,7 +688,8 @@ bool ATreeView_Mac::TreeWheel(const VFormWheelEvent& event) {
 }
 
 bool ATreeView_Mac::TreeKey(const VFormKeyEvent& event) {
-  const bool shortcut = event.native && event.native->IsControlKeyDown();
+  // The shortcut modifier is Control, or Meta (Command) where the keyboard has it.
+  const bool shortcut = event.native && (event.native->GetModifiers() & (nexa::kWSModControl | nexa::kWSModMeta));
   return KeyWithEditor(event.keyCode, event.character, shortcut, nexa::VSystem::GetCurrentTicks(), event.native);
 }
 

@@ -170,6 +170,7 @@ class ATreeView_Mac : public IListViewTree {
   // --- IListViewTree ---
   void TreeDraw(nexa::VGraphicContext& context) override { Draw(context); }
   bool TreeMouseDown(const VFormMouseEvent& event) override;
+  nexa::sLONG TreeRowAt(const VFormPoint& point) override;
   void TreeMouseUp(const VFormMouseEvent& event) override;
   bool TreeMouseMoved(const VFormPoint& point, bool* outDrag) override;
   bool TreeWheel(const VFormWheelEvent& event) override;
@@ -203,6 +204,11 @@ class ATreeView_Mac : public IListViewTree {
   nexa::VRect GetValueBox(nexa::sLONG item) const;
   // A key while editing: Return commits, Escape cancels, the others are typed.
   bool EditorKey(nexa::sLONG key, nexa::UniChar character, nexa::VKeyEvent* native);
+  // A mouse event for the editor at a point of the bounds (the window's own event when there is
+  // one): whether the editor took it.
+  bool ForwardToEditor(nexa::uLONG kind, const nexa::VPoint& point, nexa::sLONG clickCount, nexa::VMouseEvent* native);
+  // The height of a row's text in the tree's font.
+  nexa::GReal RowTextHeight() const;
   bool KeyWithEditor(nexa::sLONG key, nexa::UniChar character, bool shortcut, nexa::uLONG ticks,
                      nexa::VKeyEvent* native);
   nexa::VRect ContentRect() const;

@@ -291,7 +291,14 @@ VWatchViewDelegate::VWatchViewDelegate(uint8_t options, sLONG mode, const nexa::
 VWatchViewDelegate::VWatchViewDelegate(uint8_t options, sLONG mode) : fOptions(options), fMode(mode) {}
 
 VWatchViewDelegate::~VWatchViewDelegate() {
-  if (fOwnsTree) delete fTree;
+  if (fOwnsTree) {
+    delete fTree;
+    return;
+  }
+  // Gone before the pane's list view: the rows let their nodes go now, and the object forgets
+  // this delegate.
+  if (fTree) fTree->RemoveItem(-1);
+  ForgetListViewDelegate(fListView, this);
 }
 
 uint8_t VWatchViewDelegate::OwnTreeRequest(ATreeView_Mac* tree, sLONG request, TreeRequestRecord* record) {
@@ -323,14 +330,14 @@ void VWatchViewDelegate::Attached(VFormObject_listView* object) {
 }
 
 void VWatchViewDelegate::Detached(VFormObject_listView* object) {
+  // The tree is gone already, its rows dropped through this delegate.
   if (fOwnsTree || object != fListView) return;
-  if (fTree) fTree->RemoveItem(-1);
   fTree = nullptr;
   fListView = nullptr;
 }
 
 bool VWatchViewDelegate::EditCommand(VFormObject_listView*, sLONG command) {
-  // 18 cut to 22 select all.
+  // The form's commands 18 to 22 are the tree's 0 to 4.
   return fTree && command >= 18 && command <= 22 && fTree->DoEditCommand(command - 18);
 }
 

@@ -104,7 +104,6 @@ class VWatchViewDelegate : public IListViewDelegate {
 
   // --- IListViewDelegate ---
   void Attached(VFormObject_listView* object) override;
-  // The rows go with the tree: the nodes they hold are released now.
   void Detached(VFormObject_listView* object) override;
   void DeleteKey(VFormObject_listView*) override {}
   bool MouseDownFilter(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override { return false; }
