@@ -180,13 +180,9 @@ bool SetAttributesFromArrays(const CommandCall& call, XMLQzDoc* doc, xmlNode* el
 // Takes the node out of its document: no reference into it works any more, but for the record's
 // root, whose reference stays the same so that the document can still be closed with it.
 void RemoveNode(XMLQzDoc& doc, xmlNode* node) {
+  if (node != doc.GetRoot()) return doc.Remove(node);
   xmlUnlinkNode(node);
-  if (node == doc.GetRoot()) {
-    for (xmlNode* child = node->children; child; child = child->next) doc.ForgetSubtree(child, true);
-    return;
-  }
-  doc.ForgetSubtree(node, true);
-  doc.Discard(node);
+  for (xmlNode* child = node->children; child; child = child->next) doc.ForgetSubtree(child, true);
 }
 
 // Runs a command body; DOM failures end it with OK 0.
@@ -529,6 +525,12 @@ void Command_861(CommandCall& call, sLONG) {
       return;
     }
   }
+  // "xmlns" names only the namespace declarations' own namespace.
+  if ((prefix == "xmlns" || qualified == "xmlns") && uri.ToUTF8() != "http://www.w3.org/2000/xmlns/") {
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
   xmlDoc* document = xmlNewDoc(BAD_CAST "1.0");
   xmlNode* root = xmlNewDocNode(document, nullptr, xt::Bytes(local), nullptr);
   xt::InsertChild(reinterpret_cast<xmlNode*>(document), root, nullptr);
@@ -721,11 +723,7 @@ void Command_868(CommandCall& call, sLONG) {
     const xmlElementType kind = mode == kPlain ? XML_TEXT_NODE : XML_CDATA_SECTION_NODE;
     for (xmlNode* child = target->children; child;) {
       xmlNode* next = child->next;
-      if (child->type == kind) {
-        ref.doc->ForgetSubtree(child, true);
-        xmlUnlinkNode(child);
-        ref.doc->Discard(child);
-      }
+      if (child->type == kind) ref.doc->Remove(child);
       child = next;
     }
     if (!value.IsEmpty()) {
@@ -814,22 +812,17 @@ xmlNode* SetDocumentType(XMLQzDoc* doc, const VString& text) {
   xmlDoc* document = doc->GetDocument();
   xmlNode* old = reinterpret_cast<xmlNode*>(document->intSubset);
   xmlNode* after = old ? old->next : document->children;
-  if (old) {
-    doc->ForgetSubtree(old, true);
-    xmlUnlinkNode(old);
-    xmlFreeNode(old);
-  }
+  if (old) doc->Remove(old);
   std::string nameBytes = name.ToUTF8(), publicBytes = publicId.ToUTF8(), systemBytes = systemId.ToUTF8();
   xmlDtd* made = xmlCreateIntSubset(document, xt::Bytes(nameBytes), hasPublic ? xt::Bytes(publicBytes) : nullptr,
                                     hasSystem ? xt::Bytes(systemBytes) : nullptr);
   if (!made) return nullptr;
-  // Where the old one stood, else first.
+  // Where the old one stood, else before the document's first child (libxml2 puts it before the
+  // first element).
   auto* type = reinterpret_cast<xmlNode*>(made);
-  if (old) {
-    xmlUnlinkNode(type);
-    xt::InsertChild(reinterpret_cast<xmlNode*>(document), type, after);
-    document->intSubset = made;
-  }
+  xmlUnlinkNode(type);
+  xt::InsertChild(reinterpret_cast<xmlNode*>(document), type, after);
+  document->intSubset = made;
   doc->fInternalSubset.clear();
   doc->ReadDocumentType();
   return type;
@@ -946,7 +939,7 @@ void CopyOrMoveElement(CommandCall& call, sLONG modeParameter, bool insert) {
     xmlUnlinkNode(source.node);
     placed = source.node;
   } else {
-    placed = xt::CopyTree(source.node, *target.doc, sameDocument);
+    placed = xt::CopyTree(source.node, *target.doc, source.doc);
   }
   if (!placed) return RefuseNode(call);
   xt::InsertChild(target.node, placed, before);
@@ -1145,11 +1138,18 @@ void TransformOpenDocument(CommandCall& call, XSLTCommands* xslt, const VString&
     return;
   }
   XMLQzDoc* doc = GetXMLManager()->AddDocument(xmlNewDoc(BAD_CAST "1.0"));
+  bool read = true;
   try {
     xt::ReadFromLibraryDocument(made, *doc);
   } catch (...) {
+    read = false;
   }
   ReleaseLibraryDocument(made);
+  if (!read) {
+    GetXMLManager()->CloseDocument(doc);
+    ReportXMLError(call, kCommandProblems, kXsltError, VString("The transformation's result cannot be read"));
+    return;
+  }
   doc->ReadDocumentInfo();
   xmlNode* root = doc->GetRoot();
   doc->RegisterNode(root);

@@ -41,15 +41,11 @@ bool WriteBagToDOMReference(const VString& reference, const VValueBag& bag) {
   VString problem;
   std::unique_ptr<XMLQzDoc> parsed = ParseXMLTree(source, XMLValidation{}, problem);
   if (!parsed || !parsed->GetRoot()) return false;
-  while (xmlNode* child = element->children) {
-    doc->ForgetSubtree(child, true);
-    xmlUnlinkNode(child);
-    doc->Discard(child);
-  }
+  while (xmlNode* child = element->children) doc->Remove(child);
   for (const XMLTree::Attribute& attribute : XMLTree::AttributesOf(element)) XMLTree::RemoveAttribute(*doc, element, attribute.name);
   for (const XMLTree::Attribute& attribute : XMLTree::AttributesOf(parsed->GetRoot()))
     XMLTree::SetAttribute(*doc, element, attribute.name, attribute.value);
   for (xmlNode* child = parsed->GetRoot()->children; child; child = child->next)
-    if (xmlNode* copy = XMLTree::CopyTree(child, *doc, false)) XMLTree::InsertChild(element, copy, nullptr);
+    if (xmlNode* copy = XMLTree::CopyTree(child, *doc, nullptr)) XMLTree::InsertChild(element, copy, nullptr);
   return true;
 }

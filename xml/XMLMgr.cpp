@@ -61,10 +61,9 @@ void XMLQzDoc::ReadDocumentInfo() {
 }
 
 XMLQzDoc::~XMLQzDoc() {
-  // A removed root, and the nodes kept for their namespaces, are no longer in the document; they
-  // go before it, as freeing them reads its dictionary and identifiers.
-  if (fRoot && !fRoot->parent) fDiscarded.push_back(fRoot);
-  for (xmlNode* node : fDiscarded) xmlFreeNode(node);
+  // A removed root is no longer in the document; it goes before it, as freeing it reads the
+  // document's dictionary and identifiers.
+  if (fRoot && !fRoot->parent) Discard(fRoot);
   if (fDocument) xmlFreeDoc(fDocument);
   for (xmlNs* ns : fNamespaces) xmlFreeNs(ns);
 }
@@ -114,42 +113,31 @@ void XMLQzDoc::ForgetSubtree(xmlNode* node, bool deep) {
   }
 }
 
-namespace {
-
-bool DeclaresNamespaces(const xmlNode* top) {
-  std::vector<const xmlNode*> pending{top};
-  while (!pending.empty()) {
-    const xmlNode* node = pending.back();
-    pending.pop_back();
-    if (node->type != XML_ELEMENT_NODE) continue;
-    if (node->nsDef) return true;
-    for (const xmlNode* child = node->children; child; child = child->next) pending.push_back(child);
-  }
-  return false;
-}
-
-void ForgetDefaulted(std::unordered_set<const xmlAttr*>& defaulted, const xmlNode* top) {
-  if (defaulted.empty()) return;
-  std::vector<const xmlNode*> pending{top};
-  while (!pending.empty()) {
-    const xmlNode* node = pending.back();
-    pending.pop_back();
-    if (node->type != XML_ELEMENT_NODE) continue;
-    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) defaulted.erase(attribute);
-    for (const xmlNode* child = node->children; child; child = child->next) pending.push_back(child);
-  }
-}
-
-}  // namespace
-
 void XMLQzDoc::Discard(xmlNode* node) {
   if (!node) return;
-  if (DeclaresNamespaces(node)) {
-    fDiscarded.push_back(node);
-    return;
+  std::vector<xmlNode*> pending{node};
+  while (!pending.empty()) {
+    xmlNode* current = pending.back();
+    pending.pop_back();
+    if (current->type != XML_ELEMENT_NODE) continue;
+    while (xmlNs* ns = current->nsDef) {
+      current->nsDef = ns->next;
+      ns->next = nullptr;
+      fNamespaces.push_back(ns);
+    }
+    for (xmlAttr* attribute = current->properties; attribute; attribute = attribute->next) {
+      fDefaulted.erase(attribute);
+      fIdentifiers.erase(attribute);
+    }
+    for (xmlNode* child = current->children; child; child = child->next) pending.push_back(child);
   }
-  ForgetDefaulted(fDefaulted, node);
   xmlFreeNode(node);
+}
+
+void XMLQzDoc::Remove(xmlNode* node) {
+  ForgetSubtree(node, true);
+  xmlUnlinkNode(node);
+  Discard(node);
 }
 
 xmlNs* XMLQzDoc::LooseNamespace(const xmlChar* uri, const xmlChar* prefix) {
@@ -165,7 +153,8 @@ void XMLQzDoc::KeepNamespace(xmlNs* ns) {
 }
 
 xmlNode* XMLQzDoc::FindElementById(const VString& id) const {
-  // Elements with an "id" attribute are identified by it, the others by "xml:id".
+  // The elements below the root are identified by an "id" attribute, else by "xml:id"; any element
+  // by an attribute its grammar declares as an identifier.
   const std::string wanted = id.ToUTF8();
   xmlNode* root = XMLTree::RootOf(fDocument);
   if (!root || wanted.empty()) return nullptr;
@@ -174,8 +163,13 @@ xmlNode* XMLQzDoc::FindElementById(const VString& id) const {
     xmlNode* node = pending.back();
     pending.pop_back();
     XMLTree::Attribute attribute;
-    if (XMLTree::FindAttribute(node, "id", attribute) || XMLTree::FindAttribute(node, "xml:id", attribute)) {
-      if (attribute.value == wanted) return node;
+    if (node != root &&
+        (XMLTree::FindAttribute(node, "id", attribute) || XMLTree::FindAttribute(node, "xml:id", attribute)) &&
+        attribute.value == wanted)
+      return node;
+    if (!fIdentifiers.empty()) {
+      for (xmlAttr* each = node->properties; each; each = each->next)
+        if (fIdentifiers.count(each) && XMLTree::NodeValue(reinterpret_cast<const xmlNode*>(each)) == wanted) return node;
     }
     std::vector<xmlNode*> children;
     for (xmlNode* child = node->children; child; child = child->next)

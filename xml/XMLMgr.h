@@ -57,9 +57,11 @@ class XMLQzDoc {
   // Before a node leaves the document: it (and with deep its descendants) is no longer
   // addressable.
   void ForgetSubtree(xmlNode* node, bool deep);
-  // A node unlinked from the document: freed now, or with the document when namespaces of the
-  // document may still point into it.
+  // A node unlinked from the document, freed; the namespaces it declares stay with the record for
+  // the nodes that may still name them.
   void Discard(xmlNode* node);
+  // Takes the node out of the document (no reference into it works any more) and frees it.
+  void Remove(xmlNode* node);
   // A namespace no node of the document declares (made by a command or a copy from another
   // document), owned by the record.
   xmlNs* LooseNamespace(const xmlChar* uri, const xmlChar* prefix);
@@ -73,6 +75,8 @@ class XMLQzDoc {
 
   // Attributes the grammar added (the library's serializer leaves them out).
   std::unordered_set<const xmlAttr*> fDefaulted;
+  // Attributes the grammar declares as identifiers.
+  std::unordered_set<const xmlAttr*> fIdentifiers;
   // The document type's internal subset as the document wrote it.
   std::string fInternalSubset;
 
@@ -91,7 +95,6 @@ class XMLQzDoc {
   XMLParseProblem fProblem;
   std::unordered_map<const xmlNode*, uint32_t> fIdentities;
   std::unordered_map<uint32_t, xmlNode*> fNodes;
-  std::vector<xmlNode*> fDiscarded;
   std::vector<xmlNs*> fNamespaces;
   uint32_t fNextNode = 1;
 };

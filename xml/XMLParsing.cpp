@@ -503,6 +503,8 @@ bool DeclaredEncoding(std::string_view bytes, std::string& encoding) {
 bool ReadByTree(std::string_view bytes, std::string& encoding) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (bytes.empty() || bytes[0] != '<') return false;
+  // UTF-16 (or UCS-4) without a mark starts with a zero byte among its first four.
+  if (bytes.substr(0, 4).find('\0') != std::string_view::npos) return false;
   if (!DeclaredEncoding(bytes, encoding)) return false;
   if (!encoding.empty() && !EqualNoCase(encoding, "UTF-8")) return false;
   return bytes.find("<!DOCTYPE") == std::string_view::npos;
@@ -627,6 +629,55 @@ DOMDocument* ParseXMLDocumentAlone(const XMLParseSource& source, VString& proble
   return document;
 }
 
+namespace {
+
+// What libxml2 refuses of a fragment (namespace names it finds wrong, among others) the parser
+// library may take, as it did every fragment before.
+bool ParseFragmentWithLibrary(const VString& text, XMLQzDoc& doc, xmlNode* target, xmlNode* before, nexa::sLONG level) {
+  DOMLSParser* parser = nullptr;
+  xmlNode* holder = nullptr;
+  try {
+    parser = MakeParser(false);
+    DOMConfiguration* config = parser->getDomConfig();
+    SetDOMParameter(config, XMLUni::fgDOMValidate, false);
+    SetDOMParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
+    DOMQzImplErrorHandler silent;
+    config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(&silent));
+    VString wrapped("<root>");
+    wrapped.AppendString(text);
+    wrapped.AppendCString("</root>");
+    MemBufInputSource input(reinterpret_cast<const XMLByte*>(wrapped.GetCPointer()), XMLSize_t(wrapped.GetLength()) * 2,
+                            kBlob, false);
+    input.setEncoding(XMLUni::fgUTF16LEncodingString);
+    Wrapper4InputSource source(&input, false);
+    DepthLimitFilter depth(parser, level);
+    parser->setFilter(&depth);
+    DOMDocument* document = parser->parse(&source);
+    parser->setFilter(nullptr);
+    DOMElement* root = document ? document->getDocumentElement() : nullptr;
+    bool done = false;
+    if (root && root->getFirstChild() && silent.fSeverity < 3 && !depth.Refused() &&
+        !(depth.MayNestTooDeep() && IsNestedTooDeep(root, level))) {
+      holder = XMLTree::ReadLibraryChildrenAlone(root, doc);
+      while (xmlNode* child = holder->children) {
+        xmlUnlinkNode(child);
+        XMLTree::InsertChild(target, child, before);
+      }
+      doc.Discard(holder);
+      holder = nullptr;
+      done = true;
+    }
+    parser->release();
+    return done;
+  } catch (...) {
+    if (holder) doc.Discard(holder);
+    if (parser) parser->release();
+    return false;
+  }
+}
+
+}  // namespace
+
 bool ParseFragmentInto(const VString& text, XMLQzDoc& doc, xmlNode* target, xmlNode* before) {
   if (text.IsEmpty() || !target) return false;
   std::string wrapped = "<root>";
@@ -636,13 +687,13 @@ bool ParseFragmentInto(const VString& text, XMLQzDoc& doc, xmlNode* target, xmlN
   nexa::sLONG level = -1;
   for (const xmlNode* up = target; up && up->type != XML_DOCUMENT_NODE; up = up->parent) ++level;
   xmlDoc* parsed = ParseTree(wrapped, true, level);
-  if (!parsed) return false;
+  if (!parsed) return ParseFragmentWithLibrary(text, doc, target, before, level);
   xmlNode* root = XMLTree::RootOf(parsed);
   bool done = root && root->children;
   if (done) {
     try {
       for (xmlNode* child = root->children; child; child = child->next)
-        if (xmlNode* copy = XMLTree::CopyTree(child, doc, false)) XMLTree::InsertChild(target, copy, before);
+        if (xmlNode* copy = XMLTree::CopyTree(child, doc, nullptr)) XMLTree::InsertChild(target, copy, before);
     } catch (...) {
       done = false;
     }

@@ -149,6 +149,8 @@ void SetAttribute(XMLQzDoc& doc, xmlNode* element, const std::string& name, cons
         }
       }
     } else {
+      // Set by the method, it is no longer the grammar's default.
+      doc.fDefaulted.erase(found.attribute);
       xmlSetNsProp(element, found.attribute->ns, found.attribute->name, Bytes(value));
     }
     return;
@@ -171,6 +173,7 @@ bool RemoveAttribute(XMLQzDoc& doc, xmlNode* element, std::string_view name) {
     return true;
   }
   doc.fDefaulted.erase(found.attribute);
+  doc.fIdentifiers.erase(found.attribute);
   xmlRemoveProp(found.attribute);
   return true;
 }
@@ -218,7 +221,8 @@ namespace {
 
 class TreeCopier {
  public:
-  TreeCopier(XMLQzDoc& doc, bool sameDocument) : fDoc(doc), fTarget(doc.GetDocument()), fSame(sameDocument) {}
+  TreeCopier(XMLQzDoc& doc, const XMLQzDoc* source)
+      : fDoc(doc), fSource(source), fTarget(doc.GetDocument()), fSame(source == &doc) {}
 
   xmlNode* Copy(const xmlNode* node) {
     xmlNode* made = nullptr;
@@ -227,10 +231,12 @@ class TreeCopier {
         made = xmlNewDocNode(fTarget, nullptr, node->name, nullptr);
         for (xmlNs* ns = node->nsDef; ns; ns = ns->next)
           if (xmlNs* copy = xmlNewNs(made, ns->href, ns->prefix)) fMapped[ns] = copy;
-        made->ns = Namespace(node->ns);
+        made->ns = Namespace(node->ns, made);
         for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-          xmlAttr* copy = xmlNewNsProp(made, Namespace(attribute->ns), attribute->name, Bytes(AttributeValue(attribute)));
-          if (fSame && copy && fDoc.fDefaulted.count(attribute)) fDoc.fDefaulted.insert(copy);
+          const bool defaulted = fSource && fSource->fDefaulted.count(attribute);
+          if (defaulted && !fSame) continue;
+          xmlAttr* copy = xmlNewNsProp(made, Namespace(attribute->ns, made), attribute->name, Bytes(AttributeValue(attribute)));
+          if (defaulted && copy) fDoc.fDefaulted.insert(copy);
         }
         for (const xmlNode* child = node->children; child; child = child->next)
           if (xmlNode* copy = Copy(child)) InsertChild(made, copy, nullptr);
@@ -246,16 +252,18 @@ class TreeCopier {
   }
 
  private:
-  xmlNs* Namespace(xmlNs* ns) {
+  xmlNs* Namespace(xmlNs* ns, xmlNode* at) {
     if (!ns) return nullptr;
     auto found = fMapped.find(ns);
     if (found != fMapped.end()) return found->second;
     if (fSame) return ns;
-    if (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")) return xmlSearchNs(fTarget, nullptr, ns->prefix);
+    // The target document's own declaration of the xml prefix (found only from a node).
+    if (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")) return xmlSearchNs(fTarget, at, ns->prefix);
     return fMapped[ns] = fDoc.LooseNamespace(ns->href, ns->prefix);
   }
 
   XMLQzDoc& fDoc;
+  const XMLQzDoc* fSource;
   xmlDoc* fTarget;
   bool fSame;
   std::map<const xmlNs*, xmlNs*> fMapped;
@@ -310,6 +318,8 @@ xmlNode* ReadLibraryNode(const xercesc::DOMNode* node, xmlNode* parent, XMLQzDoc
         xmlAttr* copy = xmlNewNsProp(made, ns, Bytes(UTF8Of(ns && local ? local : attribute->getNodeName())),
                                      Bytes(UTF8Of(attribute->getValue())));
         if (copy && !attribute->getSpecified()) doc.fDefaulted.insert(copy);
+        // Identifiers the grammar declares, under whatever name.
+        if (copy && attribute->isId()) doc.fIdentifiers.insert(copy);
       }
       ReadLibraryChildren(node, made, doc);
       return made;
@@ -419,7 +429,18 @@ class LibraryWriter {
 
 }  // namespace
 
-xmlNode* CopyTree(const xmlNode* node, XMLQzDoc& doc, bool sameDocument) { return TreeCopier(doc, sameDocument).Copy(node); }
+xmlNode* CopyTree(const xmlNode* node, XMLQzDoc& doc, const XMLQzDoc* source) { return TreeCopier(doc, source).Copy(node); }
+
+xmlNode* ReadLibraryChildrenAlone(const xercesc::DOMNode* from, XMLQzDoc& doc) {
+  xmlNode* holder = xmlNewDocNode(doc.GetDocument(), nullptr, BAD_CAST "root", nullptr);
+  try {
+    ReadLibraryChildren(from, holder, doc);
+  } catch (...) {
+    doc.Discard(holder);
+    throw;
+  }
+  return holder;
+}
 
 void ReadFromLibraryDocument(const xercesc::DOMDocument* source, XMLQzDoc& doc) {
   xmlDoc* target = doc.GetDocument();

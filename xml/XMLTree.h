@@ -77,13 +77,17 @@ xmlNode* NextElementSibling(const xmlNode* node);
 // The document element, or null.
 xmlNode* RootOf(const xmlDoc* document);
 
-// A deep copy of the node for `target` (a node of `doc`'s document, or of another one). The
-// namespaces it names from outside the copied nodes are the same ones within a document and
-// copies owned by `doc` across documents.
-xmlNode* CopyTree(const xmlNode* node, XMLQzDoc& doc, bool sameDocument);
+// A deep copy of the node (of `source`'s document; null for a document of no record) for `doc`'s
+// document. The namespaces it names from outside the copied nodes are the same ones within a
+// document and copies owned by `doc` across documents, where attributes the grammar defaulted are
+// left out as an import leaves them.
+xmlNode* CopyTree(const xmlNode* node, XMLQzDoc& doc, const XMLQzDoc* source);
 
 // The parser library's document read into `doc`'s (empty) libxml2 document.
 void ReadFromLibraryDocument(const xercesc::DOMDocument* source, XMLQzDoc& doc);
+// The children of a node of the library's DOM read into a new element of `doc`'s document (not
+// linked), whose children they become.
+xmlNode* ReadLibraryChildrenAlone(const xercesc::DOMNode* from, XMLQzDoc& doc);
 // The document (or, for any other node, a copy of that node alone in a new document) in the
 // parser library's DOM: `node` receives what stands for the given node. The caller releases the
 // document. Defaulted attributes are left out unless `withDefaulted`.

@@ -6,11 +6,14 @@
 
 #include <unistd.h>
 
+#include <xercesc/dom/DOM.hpp>
+
 #include "xml/VXmlPrefs.h"
 #include "xml/XMLBagReferences.h"
 #include "xml/XMLMgr.h"
 #include "xml/XMLParsing.h"
 #include "xml/tests/NestedXML.h"
+#include "xml/XMLStrings.h"
 #include "xml/XMLTree.h"
 
 namespace fs = std::filesystem;
@@ -255,8 +258,19 @@ TEST_F(XMLDocumentsTest, EveryParseGivesTheSameRecord) {
       XMLParseResult parsed = ParseXMLDocument(source, XMLValidation());
       ASSERT_NE(parsed.doc, nullptr) << c.what << ": " << parsed.problem.ToUTF8();
       XMLQzDoc* doc = parsed.doc;
+      // The library's own order of the same element's attributes.
+      VString problem;
+      xercesc::DOMDocument* library = ParseXMLDocumentAlone(source, problem);
+      ASSERT_NE(library, nullptr) << c.what;
+      std::string libraryNames;
+      const xercesc::DOMNamedNodeMap* attributes = library->getDocumentElement()->getAttributes();
+      for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
+        libraryNames += XMLToVString(attributes->item(i)->getNodeName()).ToUTF8() + "=" +
+                        XMLToVString(attributes->item(i)->getNodeValue()).ToUTF8() + " ";
+      library->release();
       std::string names;
       for (const XMLTree::Attribute& attribute : XMLTree::AttributesOf(doc->GetRoot())) names += attribute.name + "=" + attribute.value + " ";
+      EXPECT_EQ(names, libraryNames) << c.what;
       EXPECT_EQ(names, "b=2 p:c=3 xmlns:p=u z=1 ") << c.what;
       EXPECT_EQ(doc->fVersion.ToUTF8(), "1.0") << c.what;
       EXPECT_EQ(doc->GetDocument()->standalone, 1) << c.what;
@@ -268,6 +282,77 @@ TEST_F(XMLDocumentsTest, EveryParseGivesTheSameRecord) {
       GetXMLManager()->CloseDocument(doc);
     }
   }
+}
+
+// A copy into another document keeps the xml prefix's namespace and leaves out what the grammar
+// defaulted, as an import does; a value set over a default is the method's and is written.
+TEST_F(XMLDocumentsTest, CopiesKeepTheXmlPrefixAndSetDefaultsAreWritten) {
+  XMLQzDoc* from = ParseText("<!DOCTYPE a [<!ATTLIST b k CDATA 'd'>]><a><b xml:lang='fr' id='1'/></a>").doc;
+  ASSERT_NE(from, nullptr);
+  XMLQzDoc* to = ParseText("<t/>").doc;
+  ASSERT_NE(to, nullptr);
+  xmlNode* b = XMLTree::FirstElementChild(from->GetRoot());
+  XMLTree::Attribute k;
+  ASSERT_TRUE(XMLTree::FindAttribute(b, "k", k));
+  EXPECT_EQ(k.value, "d");
+  XMLTree::InsertChild(to->GetRoot(), XMLTree::CopyTree(b, *to, from), nullptr);
+  ASSERT_TRUE(ParseFragmentInto(VString("<c xml:lang='de'/>"), *to, to->GetRoot(), nullptr));
+  std::string bytes;
+  ASSERT_TRUE(SerialiseToBytes(*from, from->GetRoot(), false, VString("UTF-8"), bytes));
+  EXPECT_NE(bytes.find("<a><b id=\"1\" xml:lang=\"fr\"/></a>"), std::string::npos) << bytes;
+  XMLTree::SetAttribute(*from, b, "k", "set");
+  ASSERT_TRUE(SerialiseToBytes(*from, from->GetRoot(), false, VString("UTF-8"), bytes));
+  EXPECT_NE(bytes.find("<a><b id=\"1\" k=\"set\" xml:lang=\"fr\"/></a>"), std::string::npos) << bytes;
+  GetXMLManager()->CloseDocument(from);
+  ASSERT_TRUE(SerialiseToBytes(*to, to->GetRoot(), false, VString("UTF-8"), bytes));
+  EXPECT_NE(bytes.find("<t><b id=\"1\" xml:lang=\"fr\"/><c xml:lang=\"de\"/></t>"), std::string::npos) << bytes;
+}
+
+// What libxml2 finds wrong in a fragment the parser library may take: a namespace name with a blank.
+TEST_F(XMLDocumentsTest, FragmentsLibxml2RefusesGoThroughTheLibrary) {
+  XMLQzDoc* doc = ParseText("<a/>").doc;
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(ParseFragmentInto(VString("<p:x xmlns:p='a b' p:k='1'/>"), *doc, doc->GetRoot(), nullptr));
+  xmlNode* x = XMLTree::FirstElementChild(doc->GetRoot());
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(XMLTree::NodeName(x).ToUTF8(), "p:x");
+  EXPECT_EQ(XMLTree::CountAttributes(x), 2u);
+  VString text;
+  ASSERT_TRUE(SerialiseToText(*doc, x, false, text));
+  EXPECT_EQ(text.ToUTF8(), "<p:x xmlns:p=\"a b\" p:k=\"1\"/>");
+  EXPECT_FALSE(ParseFragmentInto(VString("<p:x>"), *doc, doc->GetRoot(), nullptr));
+}
+
+// Elements below the root are found by "id" or "xml:id", any element by an identifier its grammar
+// declares; the root by its "id" only when the grammar declares it.
+TEST_F(XMLDocumentsTest, ElementsFoundByTheirIdentifiers) {
+  for (const char* text : {"<a id='r'><b key='k9'/><c id='c1'/><d xml:id='d1'/></a>",
+                           "<!DOCTYPE a [<!ATTLIST b key ID #IMPLIED>]><a id='r'><b key='k9'/><c id='c1'/><d xml:id='d1'/></a>"}) {
+    XMLQzDoc* doc = ParseText(text).doc;
+    ASSERT_NE(doc, nullptr) << text;
+    const bool declared = std::string(text).find("ATTLIST") != std::string::npos;
+    xmlNode* found = doc->FindElementById(VString("k9"));
+    EXPECT_EQ(found ? XMLTree::NodeName(found).ToUTF8() : "", declared ? "b" : "") << text;
+    found = doc->FindElementById(VString("c1"));
+    EXPECT_EQ(found ? XMLTree::NodeName(found).ToUTF8() : "", "c") << text;
+    found = doc->FindElementById(VString("d1"));
+    EXPECT_EQ(found ? XMLTree::NodeName(found).ToUTF8() : "", "d") << text;
+    EXPECT_EQ(doc->FindElementById(VString("r")), nullptr) << text;
+  }
+}
+
+// UTF-16 without a byte-order mark is the library's to read, and keeps the encoding it declares.
+TEST_F(XMLDocumentsTest, UTF16WithoutAMarkKeepsItsEncoding) {
+  const std::u16string text = u"<?xml version='1.0' encoding='UTF-16'?><a>\u00E9</a>";
+  XMLParseSource source;
+  for (char16_t unit : text) {
+    source.bytes.push_back(char(unit & 0xFF));
+    source.bytes.push_back(char(unit >> 8));
+  }
+  XMLParseResult parsed = ParseXMLDocument(source, XMLValidation());
+  ASSERT_NE(parsed.doc, nullptr) << parsed.problem.ToUTF8();
+  EXPECT_EQ(parsed.doc->GetSettings().encoding.ToUTF8(), "UTF-16");
+  EXPECT_EQ(RootText(parsed.doc), "é");
 }
 
 TEST_F(XMLDocumentsTest, TextIgnoresTheEncodingItsDeclarationNames) {
