@@ -140,17 +140,19 @@ std::vector<LayoutObject*> LayoutEditor::GetSelectedObjects(bool intoGroups) con
 bool LayoutEditor::SavePropertyUndo(sLONG id, const VString& label) {
   if (!document || label.IsEmpty()) return false;
   document->OpenUndoGroupNamed(label);
+  const std::vector<LayoutObject*> selection = GetSelectedObjects(true);
   if (IsSelectionProperty(id)) {
-    // These commands cover the top-level selection, as the editor's own changes of it do.
+    // These commands cover the top-level selection, as the editor's own changes of it do; list
+    // box parts selected alone are their own selection.
     std::vector<LayoutObject*> top;
     for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->next)
       if (o->selected) top.push_back(o);
+    if (top.empty()) top = selection;
     if (!top.empty() || id == 200) {
       document->AddUndo(SelectionCommand(id, *document, top));
       return true;
     }
   }
-  const std::vector<LayoutObject*> selection = GetSelectedObjects(true);
   if (selection.empty()) {
     document->AddUndo(new (std::nothrow) VUndoFormPropCmd(*document));
     return true;

@@ -10,6 +10,7 @@
 #include "design/GroupObject.h"
 #include "design/ImageObject.h"
 #include "design/TextObject.h"
+#include "design/VLayoutFrame.h"
 #include "design/VarObject.h"
 #include "design/FormEditorUtilities.h"
 #include "design/VCurrentForm.h"
@@ -367,6 +368,26 @@ TEST(LayoutEditorProperties, WhatAChangeRecords) {
   EXPECT_EQ(text->GetText().ToUTF8(), "Sum");
   editor.UndoRedo(true);
   EXPECT_EQ(text->GetText().ToUTF8(), "Total");
+  // A list box column selected alone: its move comes back with Undo.
+  text->selected = 0;
+  auto* box = new VLayoutGrid(d);
+  box->bounds = {100, 10, 200, 210};
+  box->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  box->view->AddElement(VString("column"))->SetString(VString("name"), VString("c1"));
+  box->RebuildParts();
+  d->AppendObject(box);
+  VGridSubObject* column = box->GetPart(1, 1);
+  ASSERT_NE(column, nullptr);
+  column->bounds = {100, 10, 200, 80};
+  column->selected = 1;
+  PropertyDisplayer left;
+  left.SetNumber(40);
+  ASSERT_TRUE(editor.SetSelectionProperty(210, left, VString("Left")));
+  EXPECT_EQ(column->bounds.left, 40);
+  editor.UndoRedo(true);
+  EXPECT_EQ(column->bounds.left, 10);
+  column->selected = 0;
+  text->selected = 1;
   // A read-only form takes no change.
   d->editable = false;
   EXPECT_FALSE(editor.SetSelectionProperty(242, value, VString("Text")));
