@@ -288,7 +288,7 @@ bool EditableObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& 
     case 250: return set(droppable);
     case 255: return set(flag255);
     case 260: notFlag260 = flag ? 0 : 1; changed = true; return true;
-    case 270: MakeEntryAttributes().enterable = flag; SetEntryAttributes(std::move(entryAttributes)); changed = true; return true;
+    case 270: MakeEntryAttributes().enterable = flag; NormalizeEntryAttributes(); changed = true; return true;
     case 273: entryFilter = value.GetText(); changed = true; return true;
     case 274: text274 = value.GetText(); changed = true; return true;
     case 436: horizontalScrollBar = flag; changed = redraw = true; return true;

@@ -36,6 +36,8 @@ class EditableObject : public LayoutObject {
   void SetEntryAttributes(std::unique_ptr<VEntryAttributes> block);
   const VEntryAttributes* GetEntryAttributes() const { return entryAttributes.get(); }
   VEntryAttributes& MakeEntryAttributes();
+  // After a change through MakeEntryAttributes: no block again when every field holds its default.
+  void NormalizeEntryAttributes() { SetEntryAttributes(std::move(entryAttributes)); }
   bool IsEnterable() const { return !entryAttributes || entryAttributes->enterable; }
 
   // The format as text (legacy character set) and from text.

@@ -171,7 +171,8 @@ void LayoutObject::RemoveChild(LayoutObject* child) {
   }
 }
 
-void LayoutObject::DeleteGridParts() {
+std::vector<LayoutObject*> LayoutObject::DetachGridParts() {
+  std::vector<LayoutObject*> parts;
   for (LayoutObject* o = firstChild; o;) {
     LayoutObject* following = o->next;
     if (o->IsGridSubObject()) {
@@ -179,10 +180,16 @@ void LayoutObject::DeleteGridParts() {
       if (o->next) o->next->previous = o->previous;
       if (firstChild == o) firstChild = o->next;
       if (lastChild == o) lastChild = o->previous;
-      delete o;
+      o->next = o->previous = nullptr;
+      parts.push_back(o);
     }
     o = following;
   }
+  return parts;
+}
+
+void LayoutObject::DeleteGridParts() {
+  for (LayoutObject* o : DetachGridParts()) delete o;
 }
 
 // --- geometry --------------------------------------------------------------------------------------
@@ -339,35 +346,50 @@ bool LayoutObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& ch
       NoteModification(document);
       return true;
     }
+    // Through SetBounds, so that a group moves and sizes its members with it, as its undo does.
     case 210: {
-      sWORD width = sWORD(bounds.right - bounds.left);
-      bounds.left = sWORD(n);
-      bounds.right = sWORD(n + width);
+      LegacyRect r = bounds;
+      r.left = sWORD(n);
+      r.right = sWORD(n + (bounds.right - bounds.left));
+      SetBounds(r);
       edit();
       return true;
     }
     case 211: {
-      sWORD height = sWORD(bounds.bottom - bounds.top);
-      bounds.top = sWORD(n);
-      bounds.bottom = sWORD(n + height);
+      LegacyRect r = bounds;
+      r.top = sWORD(n);
+      r.bottom = sWORD(n + (bounds.bottom - bounds.top));
+      SetBounds(r);
       edit();
       return true;
     }
-    case 212:
+    case 212: {
       if (n <= bounds.left) return false;
-      bounds.right = sWORD(n);
+      LegacyRect r = bounds;
+      r.right = sWORD(n);
+      SetBounds(r);
       edit();
       return true;
-    case 213:
+    }
+    case 213: {
       if (n <= bounds.top) {
         redraw = true;
         return false;
       }
-      bounds.bottom = sWORD(n);
+      LegacyRect r = bounds;
+      r.bottom = sWORD(n);
+      SetBounds(r);
       edit();
       return true;
-    case 214: bounds.right = sWORD(bounds.left + n); edit(); return true;
-    case 215: bounds.bottom = sWORD(bounds.top + n); edit(); return true;
+    }
+    case 214:
+    case 215: {
+      LegacyRect r = bounds;
+      (id == 214 ? r.right : r.bottom) = sWORD((id == 214 ? bounds.left : bounds.top) + n);
+      SetBounds(r);
+      edit();
+      return true;
+    }
     case 216:
     case 217: {
       uBYTE grow = id == 216 ? 1 : 4, move = id == 216 ? 2 : 8;

@@ -189,6 +189,8 @@ class LayoutObject {
   void AppendPart(LayoutObject* part);
   // Removes a direct child from the chain and destroys it.
   void RemoveChild(LayoutObject* child);
+  // Takes the list box parts out of the child chain, in order; the caller owns them.
+  std::vector<LayoutObject*> DetachGridParts();
   void DeleteGridParts();
 
   // --- geometry ---

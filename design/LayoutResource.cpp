@@ -577,7 +577,10 @@ bool VLayoutDocument::Save(std::vector<uBYTE>& out, bool sort, bool otherByteOrd
 bool VLayoutDocument::SaveToStore() {
   // A form read-only here (another user edits it, or it is protected) keeps what is stored.
   if (!editable || !formStore || formStore->IsReadOnly()) return false;
-  if (formKey == 0) formKey = layoutId = formStore->UniqueID(kResType_Form);
+  if (formKey == 0) {
+    formKey = layoutId = formStore->UniqueID(kResType_Form);
+    LockNewlyStoredForm();
+  }
   std::vector<uBYTE> data;
   formStore->RemoveResource(kResType_FormLayout, formKey);
   formStore->RemoveResource(OsType(LayoutTag("POSW")), formKey);

@@ -134,8 +134,9 @@ VQzDesignLock* LockForm(const VLayoutDocument& document, CDBQzBaseContext* owner
 
 bool VLayoutDocument::AcquireEditLock(bool withWindow, bool revert) {
   CDBQzBaseContext* owner = GetDesignLockOwner();
-  if (!owner) {
-    // Nothing needs locking: a structure without engine, or a store read alone.
+  if (!owner || formKey == 0) {
+    // Nothing needs locking: a structure without engine, a store read alone, or a form not stored
+    // yet (its key, which names the lock, comes with its first save).
     lockOk = true;
   } else if (!editLock) {
     void* window = withWindow && editor ? static_cast<void*>(editor->GetFrame()) : nullptr;
@@ -154,12 +155,18 @@ void VLayoutDocument::ReleaseEditLock() {
 
 bool VLayoutDocument::AcquireUserLock() {
   CDBQzBaseContext* owner = GetDesignLockOwner();
-  if (!owner) return true;
+  if (!owner || formKey == 0) return true;
   if (!userLock) userLock = VRefPtr<VQzDesignLock>::Adopt(LockForm(*this, owner, nullptr, false));
   return userLock.Get() != nullptr;
 }
 
 void VLayoutDocument::ReleaseUserLock() { userLock = nullptr; }
+
+void VLayoutDocument::LockNewlyStoredForm() {
+  CDBQzBaseContext* owner = GetDesignLockOwner();
+  // A key no one else has seen: the lock cannot be refused.
+  if (owner && formKey != 0 && !editLock) editLock = VRefPtr<VQzDesignLock>::Adopt(LockForm(*this, owner, nullptr, false));
+}
 
 void VLayoutDocument::NoteModification() {
   ++properties.modificationCount;

@@ -132,12 +132,13 @@ class VLayoutDocument : public nexa::VRefCountable {
   // (the user is told so), not needed without an engine structure. On success with revert the
   // form is read again. Editable follows; true when the lock was refused.
   bool AcquireEditLock(bool withWindow, bool revert);
-  bool TakeDesignLock(bool ask, bool reload) { return AcquireEditLock(ask, reload); }
   void ReleaseEditLock();
   // A second hold on the form's lock, taken and released on the editor's request; false when
   // refused.
   bool AcquireUserLock();
   void ReleaseUserLock();
+  // The lock of a form that has just been given its key by its first save.
+  void LockNewlyStoredForm();
   bool HoldsEditLock() const { return editLock.Get() != nullptr; }
   // The owner the locks belong to: the one given (a connection of another user), else the
   // database's; null when the structure has no engine.
@@ -170,9 +171,8 @@ class VLayoutDocument : public nexa::VRefCountable {
   void DeselectAllExcept(LayoutObject* first, LayoutObject* except);
   // The objects (the selected ones, or all) on a scrap (the public one, emptied, for null), with
   // a description of the form and a picture; false when nothing was put.
-  // A clipboard write that fails leaves kLayoutWriteError as the legacy layer's memory error
-  // (VQzLegacyGlobals), which callers read right after; a copy clears it first.
-  static constexpr nexa::sWORD kLayoutWriteError = -36;
+  // A clipboard write that fails leaves the write error kResErr_IO as the legacy layer's memory
+  // error (VQzLegacyGlobals), which callers read right after; a copy clears it first.
   bool CopyToScrap(nexa::VScrap* scrap, bool selectedOnly);
   bool WriteObjectsToScrap(nexa::VScrap* scrap, bool selectedOnly);
   // A chain read from a scrap; null when it holds none or it cannot be read.

@@ -708,7 +708,7 @@ bool VLayoutDocument::WriteObjectsToScrap(VScrap* scrap, bool selectedOnly) {
   std::vector<uBYTE> data;
   if (!WriteObjectChain(data, *this, firstObject, selectedOnly) ||
       !scrap->PutData(ScrapCode(kLayoutObjectScrapKind), data.data(), data.size())) {
-    VQzLegacyGlobals::SetMemError(kLayoutWriteError);
+    VQzLegacyGlobals::SetMemError(kResErr_IO);
     return false;
   }
   return true;
@@ -724,7 +724,7 @@ bool VLayoutDocument::CopyToScrap(VScrap* scrap, bool selectedOnly) {
   VQzLegacyGlobals::SetMemError(0);
   // Each part the scrap refuses leaves the write error; what it took stays.
   auto put = [](bool done) {
-    if (!done) VQzLegacyGlobals::SetMemError(kLayoutWriteError);
+    if (!done) VQzLegacyGlobals::SetMemError(kResErr_IO);
   };
   VValueBag description;
   description.SetLong(VString("form_foqz_id"), layoutId);

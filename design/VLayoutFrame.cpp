@@ -203,24 +203,16 @@ VGridSubObject* VLayoutGrid::GetPart(sLONG kind, sLONG column) const {
   return nullptr;
 }
 
-void VLayoutGrid::RebuildParts() {
+void VLayoutGrid::RebuildParts(bool withSpares) {
   // The parts already made are kept, matched by kind and column, so that what refers to them (the
   // undo history) stays valid and they keep their settings; those no column needs wait among the
-  // spare parts until the list box goes.
+  // spare parts until the list box goes, and come back only when the view they were made for is
+  // restored (a new column gets a new part).
   std::vector<VGridSubObject*> available;
-  available.swap(spareParts);
-  for (LayoutObject* part = firstChild; part;) {
-    LayoutObject* following = part->next;
-    if (part->IsGridSubObject()) {
-      if (part->previous) part->previous->next = part->next;
-      if (part->next) part->next->previous = part->previous;
-      if (firstChild == part) firstChild = part->next;
-      if (lastChild == part) lastChild = part->previous;
-      part->next = part->previous = nullptr;
-      available.push_back(static_cast<VGridSubObject*>(part));
-    }
-    part = following;
-  }
+  for (LayoutObject* part : DetachGridParts()) available.push_back(static_cast<VGridSubObject*>(part));
+  std::vector<VGridSubObject*> spares;
+  spares.swap(spareParts);
+  if (withSpares) available.insert(available.end(), spares.begin(), spares.end()), spares.clear();
   auto take = [&](sLONG kind, sLONG column) -> VGridSubObject* {
     for (auto it = available.begin(); it != available.end(); ++it) {
       if ((*it)->GetGridPartKind() != kind || (*it)->GetColumnNumber() != column) continue;
@@ -252,7 +244,8 @@ void VLayoutGrid::RebuildParts() {
     }
   }
   for (VGridSubObject* part : available) part->selected = 0;
-  spareParts = std::move(available);
+  spareParts = std::move(spares);
+  spareParts.insert(spareParts.end(), available.begin(), available.end());
 }
 
 void VLayoutGrid::SyncViewFromParts() const {

@@ -102,7 +102,8 @@ class VLayoutGrid : public VLayoutFrame {
   // The part of a 'GCOL', 'GHDR' or 'GFTR' chunk: its column number read from the chunk.
   VGridSubObject* FindPartForChunk(LayoutChunkReader& chunk, nexa::sLONG tag);
   // The parts from the columns of the grid view bag.
-  void RebuildParts();
+  // With spares, the parts of columns the view had lost are taken back (an undo restoring it).
+  void RebuildParts(bool withSpares = false);
   nexa::sLONG CountColumns() const;
   VGridSubObject* GetPart(nexa::sLONG kind, nexa::sLONG column) const;
 

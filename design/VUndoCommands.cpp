@@ -491,8 +491,7 @@ VUndoCmd* VUndoChoiceListsCmd::Undo(VLayoutDocument&, bool wantInverse) {
   VEntryAttributes& a = fObject->MakeEntryAttributes();
   a.choiceListID = fChoice, a.requiredListID = fRequired, a.excludedListID = fExcluded;
   a.hasChoiceList = fHasChoice;
-  // Back to no block when every field holds its default again.
-  fObject->SetEntryAttributes(std::move(fObject->entryAttributes));
+  fObject->NormalizeEntryAttributes();
   return inverse;
 }
 
@@ -504,7 +503,7 @@ VUndoCmd* VUndoEntryBoundCmd::Undo(VLayoutDocument&, bool wantInverse) {
   VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoEntryBoundCmd(fObject, fMaximum) : nullptr;
   VEntryAttributes& a = fObject->MakeEntryAttributes();
   (fMaximum ? a.secondBound : a.firstBound) = fBound;
-  fObject->SetEntryAttributes(std::move(fObject->entryAttributes));
+  fObject->NormalizeEntryAttributes();
   return inverse;
 }
 
@@ -636,8 +635,11 @@ VUndoListBoxHeaderImageCmd::VUndoListBoxHeaderImageCmd(VLayoutGrid* listBox, sLO
 VUndoCmd* VUndoListBoxHeaderImageCmd::Undo(VLayoutDocument&, bool wantInverse) {
   VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListBoxHeaderImageCmd(fListBox, fColumn) : nullptr;
   if (VRefPtr<VValueBag> element = ColumnElement(fListBox, fColumn)) {
-    VValueBag* header = element->GetOrCreateElement(kHeader);
-    header->ReplaceElement(kIcon, CopyOf(fIcon.Get()).Get());
+    // No header element is made to hold no picture: the stored view stays as it was.
+    if (fIcon)
+      element->GetOrCreateElement(kHeader)->ReplaceElement(kIcon, CopyOf(fIcon.Get()).Get());
+    else if (VRefPtr<VValueBag> header = VRefPtr<VValueBag>::Adopt(element->RetainElement(kHeader)))
+      header->RemoveElements(kIcon);
   }
   return inverse;
 }
@@ -724,7 +726,7 @@ VUndoListBoxColumnsCountCmd::VUndoListBoxColumnsCountCmd(VLayoutGrid* listBox) :
 VUndoCmd* VUndoListBoxColumnsCountCmd::Undo(VLayoutDocument&, bool wantInverse) {
   VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListBoxColumnsCountCmd(fListBox) : nullptr;
   fListBox->view = CopyOf(fView.Get());
-  fListBox->RebuildParts();
+  fListBox->RebuildParts(true);
   return inverse;
 }
 
@@ -755,7 +757,7 @@ VUndoCmd* VUndoListboxDataKindCmd::Undo(VLayoutDocument&, bool wantInverse) {
   g.sourceKind = fSourceKind;
   for (size_t i = 0; i < fVariables.size(); ++i)
     if (VGridSubObject* part = g.GetPart(sLONG(i % 3) + 1, sLONG(i / 3) + 1)) part->variableName = fVariables[i];
-  // The view keeps the parts' variables.
+  // Stored from the view, not the parts: without this the restored variables would not be saved.
   g.SyncViewFromParts();
   return inverse;
 }

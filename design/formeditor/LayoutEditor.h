@@ -140,11 +140,14 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // concerns, the command that restores it; with nothing selected, the form's properties. No
   // label (a property the list does not describe) records nothing. Whether an action was begun.
   bool SavePropertyUndo(nexa::sLONG propertyId, const nexa::VString& label);
-  // The property list's change: one undoable action that gives every selected object (into
-  // groups and list boxes) the value. Whether an object took it; nothing on a read-only form.
+  // The property list's change: one undoable action (none without a label) that gives the
+  // property's targets the value. Whether an object took it; nothing on a read-only form.
   bool SetSelectionProperty(nexa::sLONG propertyId, PropertyDisplayer& value, const nexa::VString& label);
   // The selected objects, members of groups and parts of list boxes with them.
   std::vector<LayoutObject*> GetSelectedObjects(bool intoGroups) const;
+  // The objects a property change of the selection goes to: the top-level ones for the bounds
+  // and the look, else with the members of groups and the parts of list boxes.
+  std::vector<LayoutObject*> GetPropertyTargets(nexa::sLONG propertyId) const;
 
   // The program-wide count of live editors.
   static nexa::sLONG CountLiveEditors();

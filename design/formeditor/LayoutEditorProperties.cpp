@@ -1,4 +1,6 @@
 // The undo record of a property change made through the property list, and the change itself.
+#include <algorithm>
+
 #include "design/DrawingObjects.h"
 #include "design/FieldObject.h"
 #include "design/ImageObject.h"
@@ -98,25 +100,34 @@ VUndoCmd* ObjectCommand(sLONG id, LayoutObject* o) {
   }
 }
 
-// The commands of a property that covers the whole selection in one; null for the others.
-VUndoCmd* SelectionCommand(sLONG id, VLayoutDocument& document, const std::vector<LayoutObject*>& selection) {
-  if (id == 200) return new (std::nothrow) VUndoObjOrder(document.SnapshotOrder());
-  if (In(id, 210, 215)) return new (std::nothrow) VUndoChangeBounds(VUndoChangeBounds::Capture(selection));
-  if (id == 181 || id == 221) return new (std::nothrow) VUndoChangeAppearance(VUndoChangeAppearance::Capture(selection));
-  if (In(id, 222, 226) || id == 236 || id == 442 || id == 443)
-    return new (std::nothrow) VUndoChangeGraphics(VUndoChangeGraphics::Capture(selection));
-  if (In(id, 230, 235) || id == 237) {
-    auto* font = new (std::nothrow) VUndoFontCmd;
-    if (font)
-      for (LayoutObject* o : selection) font->AddObject(o);
-    return font;
-  }
-  return nullptr;
+// The properties whose one command covers the whole selection.
+enum class SelectionKind { kNone, kOrder, kBounds, kAppearance, kGraphics, kFont };
+
+SelectionKind SelectionKindOf(sLONG id) {
+  if (id == 200) return SelectionKind::kOrder;
+  if (In(id, 210, 215)) return SelectionKind::kBounds;
+  if (id == 181 || id == 221) return SelectionKind::kAppearance;
+  if (In(id, 222, 226) || id == 236 || id == 442 || id == 443) return SelectionKind::kGraphics;
+  if (In(id, 230, 235) || id == 237) return SelectionKind::kFont;
+  return SelectionKind::kNone;
 }
 
-bool IsSelectionProperty(sLONG id) {
-  return id == 200 || In(id, 210, 215) || id == 181 || id == 221 || In(id, 222, 226) || id == 236 || id == 442 ||
-         id == 443 || In(id, 230, 235) || id == 237;
+VUndoCmd* SelectionCommand(SelectionKind kind, VLayoutDocument& document, const std::vector<LayoutObject*>& objects) {
+  switch (kind) {
+    case SelectionKind::kOrder: return new (std::nothrow) VUndoObjOrder(document.SnapshotOrder());
+    case SelectionKind::kBounds: return new (std::nothrow) VUndoChangeBounds(VUndoChangeBounds::Capture(objects));
+    case SelectionKind::kAppearance:
+      return new (std::nothrow) VUndoChangeAppearance(VUndoChangeAppearance::Capture(objects));
+    case SelectionKind::kGraphics: return new (std::nothrow) VUndoChangeGraphics(VUndoChangeGraphics::Capture(objects));
+    case SelectionKind::kFont: {
+      auto* font = new (std::nothrow) VUndoFontCmd;
+      if (font)
+        for (LayoutObject* o : objects) font->AddObject(o);
+      return font;
+    }
+    case SelectionKind::kNone: break;
+  }
+  return nullptr;
 }
 
 void Gather(LayoutObject* first, bool intoGroups, bool parentSelected, std::vector<LayoutObject*>& out) {
@@ -137,36 +148,42 @@ std::vector<LayoutObject*> LayoutEditor::GetSelectedObjects(bool intoGroups) con
   return selection;
 }
 
+std::vector<LayoutObject*> LayoutEditor::GetPropertyTargets(sLONG id) const {
+  const SelectionKind kind = SelectionKindOf(id);
+  // The bounds and the look go to the top-level objects (a group moves and resizes its members
+  // itself); list box parts selected alone are their own selection.
+  if (kind == SelectionKind::kBounds || kind == SelectionKind::kAppearance) {
+    std::vector<LayoutObject*> top = GetSelectedObjects(false);
+    top.erase(std::remove_if(top.begin(), top.end(), [](LayoutObject* o) { return o->IsGridSubObject(); }), top.end());
+    if (!top.empty()) return top;
+  }
+  return GetSelectedObjects(true);
+}
+
 bool LayoutEditor::SavePropertyUndo(sLONG id, const VString& label) {
   if (!document || label.IsEmpty()) return false;
   document->OpenUndoGroupNamed(label);
-  const std::vector<LayoutObject*> selection = GetSelectedObjects(true);
-  if (IsSelectionProperty(id)) {
-    // These commands cover the top-level selection, as the editor's own changes of it do; list
-    // box parts selected alone are their own selection.
-    std::vector<LayoutObject*> top;
-    for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->next)
-      if (o->selected) top.push_back(o);
-    if (top.empty()) top = selection;
-    if (!top.empty() || id == 200) {
-      document->AddUndo(SelectionCommand(id, *document, top));
-      return true;
-    }
-  }
-  if (selection.empty()) {
+  const SelectionKind kind = SelectionKindOf(id);
+  const std::vector<LayoutObject*> targets = GetPropertyTargets(id);
+  if (kind == SelectionKind::kOrder)
+    document->AddUndo(SelectionCommand(kind, *document, targets));
+  else if (targets.empty())
     document->AddUndo(new (std::nothrow) VUndoFormPropCmd(*document));
-    return true;
-  }
-  for (LayoutObject* o : selection) document->AddUndo(ObjectCommand(id, o));
+  else if (kind != SelectionKind::kNone)
+    document->AddUndo(SelectionCommand(kind, *document, targets));
+  else
+    for (LayoutObject* o : targets) document->AddUndo(ObjectCommand(id, o));
   return true;
 }
 
 bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, const VString& label) {
   if (!CheckModifiable()) return false;
-  const std::vector<LayoutObject*> selection = GetSelectedObjects(true);
-  if (selection.empty() || !SavePropertyUndo(id, label)) return false;
+  const std::vector<LayoutObject*> targets = GetPropertyTargets(id);
+  if (targets.empty()) return false;
+  // A property the list does not describe still changes; there is just nothing to undo it by.
+  const bool recording = SavePropertyUndo(id, label);
   bool anyChanged = false, anyRedraw = false;
-  for (LayoutObject* o : selection) {
+  for (LayoutObject* o : targets) {
     bool changed = false, redraw = false;
     PropertyDisplayer copy = value;
     if (o->SetPropertyValue(id, copy, changed, redraw)) anyChanged = true;
@@ -174,9 +191,9 @@ bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, cons
   }
   // An action that recorded nothing is dropped here; one whose objects all refused the value
   // goes too, so Undo never names a change that did nothing.
-  const VUndoCmdContainer* action = document->GetUndo().GetCurrentAction();
+  const VUndoCmdContainer* action = recording ? document->GetUndo().GetCurrentAction() : nullptr;
   const bool recorded = action && action->GetFirstCommand();
-  document->CloseUndoGroup();
+  if (recording) document->CloseUndoGroup();
   if (!anyChanged) {
     if (recorded) document->GetUndo().Undo(*document, false);
     return false;

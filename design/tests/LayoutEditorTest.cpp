@@ -324,18 +324,45 @@ TEST(LayoutEditorProperties, AChangeOfTheSelectionIsOneUndoableAction) {
     EXPECT_EQ(c.state(), before) << c.label;
   }
 
-  // Members of a selected group take the change and come back with one Undo.
+  // Members of a selected group take a value and come back with one Undo; the bounds go to the
+  // group, which moves its members with it.
   d->GetUndo().Clear();
   text->selected = picture->selected = 0;
+  b->bounds = {40, 30, 60, 130};
   GroupObject* group = d->GroupSelection();
   ASSERT_NE(group, nullptr);
   ASSERT_TRUE(group->selected);
-  PropertyDisplayer filter;
-  filter.SetText(VString("~A"));
-  ASSERT_TRUE(editor.SetSelectionProperty(273, filter, VString("Entry Filter")));
-  EXPECT_EQ(a->entryFilter.ToUTF8() + b->entryFilter.ToUTF8(), "~A~A");
-  editor.UndoRedo(true);
-  EXPECT_EQ(a->entryFilter.ToUTF8() + b->entryFilter.ToUTF8(), "");
+  auto members = [&] {
+    return std::to_string(group->bounds.left) + " " + std::to_string(a->bounds.left) + "," + std::to_string(b->bounds.left) + " " + a->entryFilter.ToUTF8() +
+           b->entryFilter.ToUTF8() + " " + std::to_string(a->drawingSpec.fillColor.GetRGB()) + "," +
+           std::to_string(b->drawingSpec.fillColor.GetRGB()) + " " + std::to_string(a->fontSpec.size) + "," +
+           std::to_string(b->fontSpec.size);
+  };
+  const PropertyCase groupCases[] = {
+      {"Entry Filter", 273, [](PropertyDisplayer& v) { v.SetText(VString("~A")); }, members},
+      {"Left", 210, [](PropertyDisplayer& v) { v.SetNumber(200); }, members},
+      {"Fill Color", 222, [](PropertyDisplayer& v) { v.SetNumber(0x102030); }, members},
+      {"Font Size", 232, [](PropertyDisplayer& v) { v.SetNumber(20); }, members},
+  };
+  for (const PropertyCase& c : groupCases) {
+    const std::string before = members();
+    PropertyDisplayer value;
+    c.value(value);
+    ASSERT_TRUE(editor.SetSelectionProperty(c.id, value, VString(c.label))) << c.label;
+    const std::string after = members();
+    ASSERT_NE(after, before) << c.label;
+    editor.UndoRedo(true);
+    EXPECT_EQ(members(), before) << c.label;
+    editor.UndoRedo(false);
+    EXPECT_EQ(members(), after) << c.label;
+    editor.UndoRedo(true);
+  }
+  // Moved as one: the members keep their distance.
+  PropertyDisplayer left;
+  left.SetNumber(200);
+  ASSERT_TRUE(editor.SetSelectionProperty(210, left, VString("Left")));
+  EXPECT_EQ(group->bounds.left, 200);
+  EXPECT_EQ(b->bounds.left - a->bounds.left, 20);
   d->Release();
 }
 
@@ -347,11 +374,12 @@ TEST(LayoutEditorProperties, WhatAChangeRecords) {
   EXPECT_FALSE(editor.SavePropertyUndo(273, VString()));
   EXPECT_FALSE(d->CanUndo());
   // Nothing selected: the form's properties are recorded.
+  const sWORD kind = d->GetProperties().formKind;
   ASSERT_TRUE(editor.SavePropertyUndo(155, VString("Form Option")));
-  d->GetProperties().formKind = 3;
+  d->GetProperties().formKind = sWORD(kind + 2);
   d->CloseUndoGroup();
   d->Undo();
-  EXPECT_NE(d->GetProperties().formKind, 3);
+  EXPECT_EQ(d->GetProperties().formKind, kind);
   // A variable name for a text object: nothing recorded, nothing changed, no Undo.
   auto* text = new TextObject(d);
   text->SetText(VString("Total"));
@@ -388,9 +416,16 @@ TEST(LayoutEditorProperties, WhatAChangeRecords) {
   EXPECT_EQ(column->bounds.left, 10);
   column->selected = 0;
   text->selected = 1;
+  // A property the list does not describe still changes, with nothing to undo.
+  d->GetUndo().Clear();
+  value.SetText(VString("Plain"));
+  ASSERT_TRUE(editor.SetSelectionProperty(242, value, VString()));
+  EXPECT_EQ(text->GetText().ToUTF8(), "Plain");
+  EXPECT_FALSE(d->CanUndo());
+  value.SetText(VString("Sum"));
   // A read-only form takes no change.
   d->editable = false;
   EXPECT_FALSE(editor.SetSelectionProperty(242, value, VString("Text")));
-  EXPECT_EQ(text->GetText().ToUTF8(), "Total");
+  EXPECT_EQ(text->GetText().ToUTF8(), "Plain");
   d->Release();
 }

@@ -558,9 +558,9 @@ TEST(LayoutEditing, AFailedClipboardWriteLeavesTheWriteError) {
   };
   const Case cases[] = {
       {{}, true, 0},
-      {{objects}, false, VLayoutDocument::kLayoutWriteError},
-      {{editor}, true, VLayoutDocument::kLayoutWriteError},
-      {{kScrapCodePicture}, true, VLayoutDocument::kLayoutWriteError},
+      {{objects}, false, kResErr_IO},
+      {{editor}, true, kResErr_IO},
+      {{kScrapCodePicture}, true, kResErr_IO},
   };
   for (const Case& c : cases) {
     VQzLegacyGlobals::SetMemError(-108);  // an earlier error does not stay
@@ -575,7 +575,7 @@ TEST(LayoutEditing, AFailedClipboardWriteLeavesTheWriteError) {
   scrap->refused = {objects};
   VQzLegacyGlobals::SetMemError(0);
   EXPECT_FALSE(from.d->WriteObjectsToScrap(scrap.Get(), true));
-  EXPECT_EQ(VQzLegacyGlobals::GetMemError(), VLayoutDocument::kLayoutWriteError);
+  EXPECT_EQ(VQzLegacyGlobals::GetMemError(), kResErr_IO);
   VQzLegacyGlobals::SetMemError(0);
 }
 
@@ -889,6 +889,16 @@ TEST(UndoCommands, ListBoxColumnCountComesBackWithItsParts) {
   EXPECT_EQ(header->GetFormatString().ToUTF8(), "###");  // the part kept its settings
   doc.d->Undo();
   EXPECT_EQ(header->GetName().ToUTF8(), "hc2");
+
+  // A column added where one was removed gets parts of its own, not the removed one's.
+  box->view->RemoveElement(VString("column"), 2);
+  box->RebuildParts();
+  box->view->AddElement(VString("column"))->SetString(VString("name"), VString("c3"));
+  box->RebuildParts();
+  ASSERT_NE(box->GetPart(2, 2), nullptr);
+  EXPECT_NE(box->GetPart(2, 2), header);
+  EXPECT_EQ(box->GetPart(2, 2)->GetFormatString().ToUTF8(), "");
+  EXPECT_EQ(box->GetPart(1, 2)->name.ToUTF8(), "c3");
 }
 
 // A header's or footer's name and variable changed on its part reach the view, so that a copy

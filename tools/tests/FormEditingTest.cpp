@@ -382,7 +382,7 @@ TEST_F(FormEditing, ASecondEditorOfALockedFormIsRefused) {
   LayoutEditor second(table, key);
   second.GetDocument()->SetDesignLockOwner(other.Get());
   ASSERT_TRUE(second.LoadForm(-1));
-  EXPECT_TRUE(second.GetDocument()->TakeDesignLock(false, false));  // refused
+  EXPECT_TRUE(second.GetDocument()->AcquireEditLock(false, false));  // refused
   EXPECT_FALSE(second.CheckModifiable());
   EXPECT_FALSE(second.GetDocument()->lockOk);
   EXPECT_EQ(gLockRefusals, std::vector<std::string>{"LOCKED_CS_Form LOCKED_CS_ExplainCantEdit Input"});
@@ -406,5 +406,12 @@ TEST_F(FormEditing, ASecondEditorOfALockedFormIsRefused) {
   EXPECT_TRUE(second.RequestEditing(false));
   EXPECT_TRUE(second.SetSelectionProperty(210, left, VString("Left")));
   EXPECT_EQ(second.GetDocument()->FindObjectByName(VString("shapeRect"))->bounds.left, 300);
+
+  // Forms not stored yet have no key to lock by: two users' new forms do not refuse each other.
+  LayoutEditor fresh(table, 0), otherFresh(table, 0);
+  otherFresh.GetDocument()->SetDesignLockOwner(other.Get());
+  EXPECT_FALSE(fresh.GetDocument()->AcquireEditLock(false, false));
+  EXPECT_FALSE(otherFresh.GetDocument()->AcquireEditLock(false, false));
+  EXPECT_FALSE(fresh.GetDocument()->HoldsEditLock());
   VQzUserLockManager_proxy::SetRefusalAlert(nullptr);
 }
