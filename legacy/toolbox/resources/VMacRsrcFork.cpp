@@ -221,10 +221,6 @@ bool VMacRsrcFork::ReadAt(uLONG8 offset, void* into, sLONG size) {
   return fFile && fFile->ReadAt(into, &count, sLONG8(offset)) == kFileOK && count == size;
 }
 
-bool VMacRsrcFork::WriteAt(uLONG8 offset, const void* from, sLONG size) {
-  return fFile && fFile->WriteAt(from, size, sLONG8(offset)) == kFileOK;
-}
-
 VMacRsrcFork::Found VMacRsrcFork::Find(uLONG type, sWORD id) const {
   Found found;
   for (VForkType& t : fMap.types) {
@@ -315,11 +311,8 @@ sLONG VMacRsrcFork::PlaceBlock(VForkReference& reference, uLONG size, bool* outM
 }
 
 sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) {
-  if (!reference.data || !(reference.attributes & kMacResChanged)) return kMacResOK;
-  VMemoryMgr* memory = VMemoryMgr::Get();
-  const uLONG size = uLONG(memory->GetHandleSize(reference.data));
-  // A handle never read and still empty has nothing of the caller's: the stored bytes stay.
-  if (reference.attributes & kMacResReload && size == 0) return kMacResOK;
+  if (!HoldsNewBytes(reference)) return kMacResOK;
+  const uLONG size = uLONG(VMemoryMgr::Get()->GetHandleSize(reference.data));
   const uLONG placedAt = reference.dataOffset;
   const uLONG dataLength = fMap.dataLength;
   const uWORD attributes = fMap.attributes;
@@ -334,13 +327,25 @@ sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) 
     fMap.attributes = attributes;
     return Save();
   }
+  return fFile ? PutBlock(*fFile, type, reference) : sLONG(kFileOtherError);
+}
+
+bool VMacRsrcFork::HoldsNewBytes(const VForkReference& reference) {
+  if (!reference.data || !(reference.attributes & kMacResChanged)) return false;
+  // A handle never read and still empty has nothing of the caller's: the stored bytes stay.
+  return !(reference.attributes & kMacResReload) || VMemoryMgr::Get()->GetHandleSize(reference.data) != 0;
+}
+
+sLONG VMacRsrcFork::PutBlock(VFile& into, const VForkType& type, VForkReference& reference) {
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  const uLONG size = uLONG(memory->GetHandleSize(reference.data));
   std::vector<uBYTE> length;
   ForkPut32(length, size);
-  const uLONG8 at = uLONG8(fMap.dataOffset) + reference.dataOffset;
-  if (!WriteAt(at, length.data(), 4)) return kFileOtherError;
-  status = Flip(0, type.type, reference.data);
+  const sLONG8 at = sLONG8(fMap.dataOffset) + reference.dataOffset;
+  if (into.WriteAt(length.data(), 4, at) != kFileOK) return kFileOtherError;
+  sLONG status = Flip(0, type.type, reference.data);
   char* bytes = memory->LockHandle(reference.data);
-  const bool written = size == 0 || WriteAt(at + 4, bytes, sLONG(size));
+  const bool written = size == 0 || into.WriteAt(bytes, sLONG(size), at + 4) == kFileOK;
   memory->UnlockHandle(reference.data);
   const sLONG back = Flip(1, type.type, reference.data);
   if (!written) return kFileOtherError;
@@ -376,16 +381,53 @@ sLONG VMacRsrcFork::Save() {
     fMap = before;
     return status;
   }
+  const sLONG permission = fFile ? fFile->GetState() - kPathExists : 0;
+  if ((status = WriteReplacement(map)) != kMacResOK) {
+    fMap = before;  // the file is still the one read: so is the map
+    return status;
+  }
+  // The fork reads and writes the new file from now on, not the one the rename unlinked.
+  fFile->Close(false);
+  return fFile->Open(permission);
+}
+
+sLONG VMacRsrcFork::WriteReplacement(const std::vector<uBYTE>& map) {
+  // Moved and grown blocks lie over the old map: written in place, a save cut short would leave
+  // references into map bytes. The new fork is written aside and takes the file's place whole.
+  if (!fFile || fFile->GetState() < kPathOpenWrite) return kFileOtherError;
+  const sLONG8 oldSize = fFile->GetSize(0);
+  const sLONG8 newSize = sLONG8(fMap.mapOffset) + sLONG8(map.size());
+  if (oldSize < 0) return kFileOtherError;
+  VFile aside(*fFile);
+  uLONG fileType = 0;
+  uLONG creator = 0;
+  if (VFile::ReadTypeAndCreator(fFile->GetNativePath(), &fileType, &creator)) {
+    aside.SetType(fileType);
+    aside.SetCreator(creator);
+  }
+  sLONG status = aside.Create(true);
+  if (status != kFileOK) return status;
+  // Bytes no reference names (the header's tail, gaps between blocks) stay as they were.
+  const sLONG8 kept = std::min(oldSize, newSize);
+  std::vector<uBYTE> chunk(size_t(std::clamp<sLONG8>(kept, 1, 1 << 16)));
+  for (sLONG8 at = 0; at < kept && status == kFileOK; at += sLONG8(chunk.size())) {
+    const sLONG count = sLONG(std::min<sLONG8>(sLONG8(chunk.size()), kept - at));
+    status = ReadAt(uLONG8(at), chunk.data(), count) ? aside.WriteAt(chunk.data(), count, at) : sLONG(kFileOtherError);
+  }
+  for (VForkType& type : fMap.types)
+    for (VForkReference& reference : type.references) {
+      if (status == kMacResOK && HoldsNewBytes(reference)) status = PutBlock(aside, type, reference);
+    }
   uBYTE header[16];
   PutForkHeader(fMap, header);
-  // The map goes first: a header that cannot be written still names the old one.
-  if (!WriteAt(fMap.mapOffset, map.data(), sLONG(map.size())) || !WriteAt(0, header, 16)) return kFileOtherError;
-  const sLONG cut = fFile->SetSize(sLONG8(fMap.mapOffset) + sLONG8(map.size()));
-  if (cut != kFileOK) return cut;
-  for (VForkType& type : fMap.types)
-    for (VForkReference& reference : type.references)
-      if ((status = WriteData(type, reference)) != kMacResOK) return status;
-  return kMacResOK;
+  if (status == kMacResOK) status = aside.WriteAt(map.data(), sLONG(map.size()), fMap.mapOffset);
+  if (status == kMacResOK) status = aside.WriteAt(header, 16, 0);
+  if (status == kMacResOK) status = aside.SetSize(newSize);
+  if (status != kMacResOK) {
+    aside.AbandonCreate();
+    return status;
+  }
+  return aside.Close(false);  // synced, then renamed over the file
 }
 
 sLONG VMacRsrcFork::CountTypes(sLONG* outCount) const {

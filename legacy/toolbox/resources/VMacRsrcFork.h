@@ -169,12 +169,17 @@ class VMacRsrcFork : public VObject, public IRefCountable {
   // Where a changed block of that size goes: `outMoved` when the data area changed for it.
   sLONG PlaceBlock(VForkReference& reference, uLONG size, bool* outMoved);
   sLONG WriteData(const VForkType& type, VForkReference& reference);
+  // Changed, with bytes of the caller's to write.
+  static bool HoldsNewBytes(const VForkReference& reference);
+  // The block's length and bytes at its place in `into`; the changed marks go.
+  sLONG PutBlock(VFile& into, const VForkType& type, VForkReference& reference);
+  // Writes the whole fork with `map` beside the file and renames it over the file.
+  sLONG WriteReplacement(const std::vector<uBYTE>& map);
   sLONG Flip(sLONG direction, uLONG type, VHandle data);
   sLONG Remove(VForkType& type, size_t index);
   uWORD AddName(const uBYTE* name, bool* outTooLong);
   void RemoveName(uWORD offset);
   bool ReadAt(uLONG8 offset, void* into, sLONG size);
-  bool WriteAt(uLONG8 offset, const void* from, sLONG size);
 
   FlipProc fFlip = nullptr;
   MemberFlipProc fMemberFlip = nullptr;

@@ -332,10 +332,18 @@ TEST_F(LayerUtilitiesTest, FileRecordsNameTheirFolderByIdAndOpenTheResourcePart)
   fromSpec.GetFullPath(full);
   EXPECT_EQ(PathTextToUtf8(full), folder / "data.bin");
   // data.bin has no resources of its own: those of data.RSR open. The layer's setting for
-  // opening resources is put back as it was.
+  // opening resources is 1 while each of the two opens runs, then put back as it was.
+  static std::vector<int32_t> settingAtOpens;
+  settingAtOpens.clear();
+  vuzorere::SetResourceCallWatcher([](const char* call) {
+    if (std::strcmp(call, "FSpOpenResFile") == 0)
+      settingAtOpens.push_back(vuzorere::SystemSetting(vuzorere::kSettingOpeningResources, false));
+  });
   vuzorere::SystemSetting(vuzorere::kSettingOpeningResources, true, 5);
   const sWORD refNum = OpenResourcePart(spec, 3);
+  vuzorere::SetResourceCallWatcher(nullptr);
   ASSERT_NE(refNum, -1);
+  EXPECT_EQ(settingAtOpens, (std::vector<int32_t>{1, 1}));
   EXPECT_EQ(vuzorere::SystemSetting(vuzorere::kSettingOpeningResources, true, 0), 5);
   vuzorere::CloseResFile(refNum);
   vuzorere::FSSpec unknown;

@@ -1,4 +1,7 @@
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -32,6 +35,18 @@ std::unique_ptr<VMacRsrcFork, void (*)(VMacRsrcFork*)> ForkOpen(const std::strin
 
 const uLONG kText = MakeFourCharCode('T', 'E', 'X', 'T');
 const uLONG kPict = MakeFourCharCode('P', 'I', 'C', 'T');
+
+std::string ForkHandleBytes(VHandle handle) { return std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))); }
+
+// The TEXT resource of that id, read, given `size` bytes of `fill` and marked changed.
+VHandle ForkRefill(VMacRsrcFork& fork, sWORD id, size_t size, char fill) {
+  VHandle handle = nullptr;
+  EXPECT_EQ(fork.GetResource(kText, id, &handle), 0);
+  if (!handle || !VMemoryMgr::Get()->SetHandleSize(handle, sLONG(size))) return nullptr;
+  std::memset(*handle, fill, size);
+  EXPECT_EQ(fork.ChangedResource(handle), 0);
+  return handle;
+}
 
 // A new fork file holding one TEXT resource, of id 1.
 std::string ForkWithOneText(const ToolboxTestFolder& folder, const std::string& name, const std::string& bytes) {
@@ -206,7 +221,7 @@ TEST_F(VMacRsrcForkTest, AResourceAddedWithoutAHandleIsSavedEmpty) {
   for (const auto& [id, text] : {std::pair<sWORD, std::string>{1, "abcd"}, {2, ""}}) {
     VHandle handle = nullptr;
     ASSERT_EQ(again->GetResource(kText, id, &handle), 0) << id;
-    EXPECT_EQ(std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))), text) << id;
+    EXPECT_EQ(ForkHandleBytes(handle), text) << id;
   }
 }
 
@@ -315,6 +330,96 @@ TEST_F(VMacRsrcForkTest, ALastBlockGrownOverTheMapWaitsForASaveThatCanBeDone) {
   EXPECT_EQ(std::string(*last, VMemoryMgr::Get()->GetHandleSize(last)), "c");
 }
 
+namespace {
+
+// Writes past `limit` bytes of any file fail (EFBIG) while it lives, as on a device that fills.
+class ForkFileSizeLimit {
+ public:
+  explicit ForkFileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &fBefore);
+    fSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = fBefore;
+    lower.rlim_cur = limit;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+  }
+  ~ForkFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &fBefore);
+    signal(SIGXFSZ, fSignal);
+  }
+  ForkFileSizeLimit(const ForkFileSizeLimit&) = delete;
+  ForkFileSizeLimit& operator=(const ForkFileSizeLimit&) = delete;
+
+ private:
+  rlimit fBefore{};
+  sighandler_t fSignal = SIG_DFL;
+};
+
+}  // namespace
+
+// The grown block and the new map lie over the old map's bytes: a save that stops after its
+// first writes must leave the file as it was, still loading, and the change still to be saved.
+TEST_F(VMacRsrcForkTest, ASaveCutShortLeavesTheFileAsItWas) {
+  ToolboxTestFolder folder("qzfork");
+  const std::string path = ForkWithOneText(folder, "cut.rsrc", "abcd");
+  const std::string saved = ReadToolboxTestFile(path);
+  ASSERT_EQ(saved.size(), 256u + 8 + 50);
+  auto fork = ForkOpen(path);
+  VHandle handle = ForkRefill(*fork, 1, 20, 'g');
+  ASSERT_NE(handle, nullptr);
+  {
+    // The new map would end 16 bytes past the old file's end.
+    ForkFileSizeLimit limit(saved.size());
+    EXPECT_NE(fork->Save(), 0);
+  }
+  EXPECT_TRUE(ReadToolboxTestFile(path) == saved) << "the file changed";
+  {
+    auto other = ForkOpen(path);
+    ASSERT_TRUE(other->IsLoaded());
+    VHandle stored = nullptr;
+    ASSERT_EQ(other->GetResource(kText, 1, &stored), 0);
+    EXPECT_EQ(ForkHandleBytes(stored), "abcd");
+  }
+  EXPECT_EQ(fork->Save(), 0);
+  auto again = ForkOpen(path);
+  ASSERT_EQ(again->GetResource(kText, 1, &handle), 0);
+  EXPECT_EQ(ForkHandleBytes(handle), std::string(20, 'g'));
+}
+
+// A save puts a new file in the old one's place: the fork then reads and writes that one, and
+// the file keeps who may open it.
+TEST_F(VMacRsrcForkTest, AForkGoesOnWithTheFileItsSavePutInPlace) {
+  ToolboxTestFolder folder("qzfork");
+  const std::string path = ForkWithOneText(folder, "kept.rsrc", "first");
+  {
+    auto fork = ForkOpen(path);
+    ASSERT_EQ(fork->AddResource("second", 6, kText, 2, nullptr), 0);
+    ASSERT_EQ(fork->Save(), 0);
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  auto fork = ForkOpen(path);
+  VHandle first = ForkRefill(*fork, 1, 30, 'm');
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(fork->Save(), 0);  // the first block moves after the second
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // Read again from where the save put it, in the file now under the name.
+  ASSERT_EQ(fork->ReleaseResource(first), 0);
+  ASSERT_EQ(fork->GetResource(kText, 1, &first), 0);
+  EXPECT_EQ(ForkHandleBytes(first), std::string(30, 'm'));
+  VHandle second = nullptr;
+  ASSERT_EQ(fork->GetResource(kText, 2, &second), 0);
+  std::memcpy(*second, "SECOND", 6);
+  ASSERT_EQ(fork->ChangedResource(second), 0);
+  ASSERT_EQ(fork->WriteResource(second), 0);  // in place
+  fork.reset();
+  auto again = ForkOpen(path);
+  ASSERT_EQ(again->GetResource(kText, 2, &second), 0);
+  EXPECT_EQ(ForkHandleBytes(second), "SECOND");
+  ASSERT_EQ(again->GetResource(kText, 1, &first), 0);
+  EXPECT_EQ(ForkHandleBytes(first), std::string(30, 'm'));
+}
+
 // A handle peeked at and marked changed before it was read still holds nothing of the caller's:
 // loading it reads the stored bytes, which the save then keeps.
 TEST_F(VMacRsrcForkTest, APeekedHandleMarkedChangedStillLoadsItsBytes) {
@@ -335,7 +440,7 @@ TEST_F(VMacRsrcForkTest, APeekedHandleMarkedChangedStillLoadsItsBytes) {
   auto again = ForkOpen(path);
   VHandle handle = nullptr;
   ASSERT_EQ(again->GetResource(kText, 1, &handle), 0);
-  EXPECT_EQ(std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))), "stored");
+  EXPECT_EQ(ForkHandleBytes(handle), "stored");
 }
 
 // A reference into bytes the data do not hold: space handed out later would land on it.
@@ -397,7 +502,7 @@ TEST_F(VMacRsrcForkTest, BlocksSharedOverlappingOrPastTheDataDoNotLoad) {
         for (const auto& [id, text] : {std::pair<sWORD, std::string>{1, std::string("first!", c.firstLength)}, {2, "second"}}) {
           VHandle handle = nullptr;
           ASSERT_EQ(fork->GetResource(kText, id, &handle), 0);
-          EXPECT_EQ(std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))), text);
+          EXPECT_EQ(ForkHandleBytes(handle), text);
         }
         continue;
       }
@@ -531,11 +636,8 @@ TEST_F(VMacRsrcForkTest, ARewrittenBlockStaysMovesOrGrowsAndEveryBlockReadsBack)
     uLONG placedAt = 0;
     {
       auto fork = ForkOpen(path);
-      VHandle handle = nullptr;
-      ASSERT_EQ(fork->GetResource(kText, c.id, &handle), 0);
-      ASSERT_TRUE(VMemoryMgr::Get()->SetHandleSize(handle, sLONG(c.size)));
-      std::memset(*handle, 'n', c.size);
-      ASSERT_EQ(fork->ChangedResource(handle), 0);
+      VHandle handle = ForkRefill(*fork, c.id, c.size, 'n');
+      ASSERT_NE(handle, nullptr);
       ASSERT_EQ(c.byWrite ? fork->WriteResource(handle) : fork->Save(), 0);
       EXPECT_EQ(fork->Save(), 0);
       for (const VForkReference& r : fork->GetMap().types[0].references)
@@ -552,7 +654,7 @@ TEST_F(VMacRsrcForkTest, ARewrittenBlockStaysMovesOrGrowsAndEveryBlockReadsBack)
       VHandle handle = nullptr;
       ASSERT_EQ(again->GetResource(kText, id, &handle), 0);
       const std::string expected = id == c.id ? std::string(c.size, 'n') : std::string(10, char('0' + id));
-      EXPECT_EQ(std::string(*handle, size_t(VMemoryMgr::Get()->GetHandleSize(handle))), expected) << id;
+      EXPECT_EQ(ForkHandleBytes(handle), expected) << id;
       uBYTE attributes = 0xFF;
       again->GetResAttrs(handle, &attributes);
       EXPECT_EQ(attributes & (kMacResChanged | kMacResReload), 0) << "stored marks of the session";
