@@ -41,6 +41,6 @@ void DoChooseForm(CommandCall& call, sLONG slot) {
   if (!form->HasForm()) return;
   VDBTableContext* context = TableContextForProxy(call, form->GetTable());
   if (!context) return;
-  context->SetFormSlot(int(slot), form.Get());
+  HandFormToTableContext(*context, int(slot), *form);
   if (slot == kFirstSlot && IsStarParameter(call, next)) KeepFormSize(call, *form);
 }

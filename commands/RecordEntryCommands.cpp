@@ -176,7 +176,7 @@ void Command_202(CommandCall& call, sLONG selector) {
   if (!form->HasForm()) return RaiseCallError(kCmdErrUnknownForm, call);
   VDBTableContext* context = TableContextForProxy(call, form->GetTable());
   if (!context || IsCallingProcessPrinting()) return;
-  context->SetFormSlot(0, form.Get());
+  HandFormToTableContext(*context, 0, *form);
   const bool withMenuBar = !IsStarParameter(call, next);
   const sLONG table = GetTableNumber(form->GetTable());
   bool validated = false;

@@ -1,6 +1,7 @@
 #include "design/VCurrentForm.h"
 
 #include "database/TableProxyHelpers.h"
+#include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "forms/records/VFormList.h"
 
@@ -48,6 +49,17 @@ VFormInfo* VCurrentForm::GetFormInfo() const {
 }
 
 VCurrentForm* VCurrentForm::FromSlot(nexa::VRefCountable* slot) { return dynamic_cast<VCurrentForm*>(slot); }
+
+VCurrentForm* HandFormToTableContext(VDBTableContext& context, int slot, const VCurrentForm& form) {
+  VCurrentForm* current = VCurrentForm::FromSlot(context.GetFormSlot(slot));
+  if (!current) {
+    auto made = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(context.GetTableProxy()));
+    context.SetFormSlot(slot, made.Get());
+    current = made.Get();
+  }
+  current->AssignFormFrom(form);
+  return current;
+}
 
 VFormInfo* FindFormInfo(const VQzDatabase& database, const VDBQzTableProxy* table, nexa::sLONG formKey) {
   VFormList* list = table ? database.GetTableFormList(table) : database.GetProjectFormList();

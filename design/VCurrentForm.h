@@ -7,6 +7,7 @@
 #include "platform/fundus/VString.h"
 
 class VDBQzTableProxy;
+class VDBTableContext;
 class VFormInfo;
 class VQzDatabase;
 
@@ -53,3 +54,9 @@ class VCurrentForm : public nexa::VRefCountable {
 // The form list's entry of a form of the table (the project forms for null); null when there is
 // no list or no such form (the caller releases it).
 VFormInfo* FindFormInfo(const VQzDatabase& database, const VDBQzTableProxy* table, nexa::sLONG formKey);
+
+// Hands `form` over to a slot of the table context (0 input, 1 output): the slot's own reference
+// takes its form, so that those who hold that reference see the change; a slot without one first
+// gets a reference made from the context's table. A reference of another table or database
+// changes nothing. Answers the slot's reference.
+VCurrentForm* HandFormToTableContext(VDBTableContext& context, int slot, const VCurrentForm& form);

@@ -371,6 +371,33 @@ TEST_F(FormChoice, TheNamedFormTakesItsSlot) {
   EXPECT_EQ(Run("Set input form(\"Entry\")"), 5);
 }
 
+TEST_F(FormChoice, ChoosingAgainChangesTheReferenceTheSlotHolds) {
+  ASSERT_EQ(Run("Set input form([Person];\"Entry\")"), 0);
+  nexa::VRefPtr<VCurrentForm> held(VCurrentForm::FromSlot(Person()->GetFormSlot(0)));
+  ASSERT_NE(held.Get(), nullptr);
+  EXPECT_EQ(held->GetChangeCount(), 1u);
+  ASSERT_EQ(Run("Set input form([Person];\"Entry\")\rSet input form([Person];\"Listing\")"), 0);
+  EXPECT_EQ(VCurrentForm::FromSlot(Person()->GetFormSlot(0)), held.Get()) << "a holder of the reference sees the choice";
+  EXPECT_EQ(held->GetChangeCount(), 3u);
+  EXPECT_EQ(held->GetFormKey(), 8);
+  EXPECT_EQ(held->GetFormName().ToUTF8(), "Listing");
+  // A reference of another table, or of no database, changes nothing; an empty slot gets its
+  // table's own reference, without a form.
+  auto* elsewhere = reinterpret_cast<VDBQzTableProxy*>(&held);  // only compared, never followed
+  for (VCurrentForm* stranger :
+       {new VCurrentForm(held->GetDatabase(), elsewhere), new VCurrentForm(nullptr, Person()->GetTableProxy())}) {
+    auto kept = nexa::VRefPtr<VCurrentForm>::Adopt(stranger);
+    stranger->SetForm(7, VString("Entry"));
+    EXPECT_EQ(HandFormToTableContext(*Person(), 0, *stranger), held.Get());
+    EXPECT_EQ(held->GetChangeCount(), 3u);
+    EXPECT_EQ(held->GetFormKey(), 8);
+    VCurrentForm* output = HandFormToTableContext(*Person(), 1, *stranger);
+    ASSERT_EQ(VCurrentForm::FromSlot(Person()->GetFormSlot(1)), output);
+    EXPECT_EQ(output->GetTable(), Person()->GetTableProxy());
+    EXPECT_FALSE(output->HasForm());
+  }
+}
+
 TEST_F(FormChoice, AStarKeepsTheLoadedFormWithTheProcess) {
   ASSERT_EQ(Run("Set input form([Person];\"Entry\";*)"), 0);
   EXPECT_EQ(SlotKey(0), 7);

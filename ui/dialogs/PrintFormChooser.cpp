@@ -200,11 +200,9 @@ class PrintFormChooser {
     const sLONG index = forms ? forms->FindFormByKey(key) : 0;
     if (index < 1 || !forms->GetFormAt(index, &found, &name)) return false;
     if (fTableContext) {
-      auto current = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(fTable));
-      if (VCurrentForm* slot = VCurrentForm::FromSlot(fTableContext->GetFormSlot(1)))
-        current = VRefPtr<VCurrentForm>(slot);
-      current->SetForm(found, name);
-      fTableContext->SetFormSlot(1, current.Get());
+      auto chosen = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(fTable));
+      chosen->SetForm(found, name);
+      HandFormToTableContext(*fTableContext, 1, *chosen);
     }
     UseOutputFormName(fContext, name, fTable);
     return true;

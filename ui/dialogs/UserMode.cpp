@@ -252,12 +252,7 @@ void SetCurrentForm(sLONG table, bool output, sLONG key, const VString& name) {
   }
   auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(context->GetTableProxy()));
   form->SetForm(key, name);
-  // The slot's own reference takes the form, so that those who follow it see the change.
-  VCurrentForm* slot = VCurrentForm::FromSlot(context->GetFormSlot(output ? 1 : 0));
-  if (slot && slot->GetTable() == form->GetTable() && slot->GetDatabase() == form->GetDatabase())
-    slot->AssignFormFrom(*form);
-  else
-    context->SetFormSlot(output ? 1 : 0, form.Get());
+  HandFormToTableContext(*context, output ? 1 : 0, *form);
 }
 
 // --- the list ----------------------------------------------------------------------------------------
