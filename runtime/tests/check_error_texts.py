@@ -29,7 +29,7 @@ REPORTERS = {
 # Constants that name language error codes wherever they are used (some reach a reporter through a
 # variable): their name's start and the folder that defines them.
 ERROR_CONSTANTS = [('kCmdErr', ''), ('kSelectionErr_', 'database'), ('kSetErr_', 'database'),
-                   ('kUserFormErr', 'design'), ('kErr', 'commands')]
+                   ('kUserFormErr', 'design'), ('kErr', 'commands'), ('kErr', 'resources')]
 # The reporters whose action is an item of a string list: the position of the item's index, and
 # the list (a number, or the position of the argument that gives it).
 ACTIONS = {

@@ -14,12 +14,13 @@ LANG=fr_CA.UTF-8 LC_ALL= LC_MESSAGES= "$qzdeskrun" --headless "$work/Localized.Q
 echo "== en_US"
 LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= "$qzdeskrun" --headless "$work/Localized.QZB"
 # A resource file whose map gives two lists one block (a rewrite of one would overwrite the
-# other) is refused, and so is the database, rather than run on it.
+# other) is refused, and so is the database, rather than run on it; the user reads why.
 python3 "$source/tests/make_rsr.py" "$work/Localized.RSR" shared
 if LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= "$qzdeskrun" --headless "$work/Localized.QZB" >"$work/damaged.log" 2>&1 ||
-   ! grep -q 'could not be opened' "$work/damaged.log"; then
+   ! grep -q 'could not be opened' "$work/damaged.log" ||
+   ! grep -qx '  The resource map is damaged\.' "$work/damaged.log" || grep -q 'STR# ' "$work/damaged.log"; then
   cat "$work/damaged.log"
-  echo "a damaged resource file was not refused"
+  echo "a damaged resource file was not refused with the reason"
   exit 1
 fi
 echo "localized run done"
