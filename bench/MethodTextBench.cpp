@@ -35,6 +35,7 @@ namespace {
 struct Result {
   double ms = -1;
   double value = 0;
+  int pass = 0;  // the pass whose value this is
 };
 
 // The same work as bench/methods, best of five rounds (a loaded machine slows some), one line
@@ -267,15 +268,24 @@ int main(int argc, char** argv) {
     }
   }
   std::map<std::string, Result> qz, python, withBreak, native, luaResults, nativeUnchecked;
-  // The best time of the passes, and the result of the first: each pass adds rows to every side's
-  // table and the SELECT work reads rows spread over all of them, so its result depends on the
-  // pass, and the best times of two sides may come from different passes.
-  auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& pass) {
-    for (const auto& [name, result] : pass) {
+  // Each pass adds rows to every side's table and the SELECT work reads rows spread over all of
+  // them, so its result depends on the pass: a side's result is compared with qzdeskrun's of the
+  // same pass (a side whose first run failed, or printed no line for a piece of work, has its
+  // first result from a later pass, on a larger table).
+  std::vector<std::map<std::string, Result>> qzPasses;
+  // The best time of the passes, and the result of the first that gave one.
+  auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& results, int pass) {
+    for (auto [name, result] : results) {
+      result.pass = pass;
       auto it = best.find(name);
       if (it == best.end()) best[name] = result;
       else if (result.ms < it->second.ms) it->second.ms = result.ms;
     }
+  };
+  // A side that fails a pass is told, not dropped: its other passes still count.
+  auto runSide = [&](const char* label, const std::string& command, std::map<std::string, Result>& best, int pass) {
+    if (Capture(command, out)) keepBest(best, ReadResults(out), pass);
+    else std::fprintf(stderr, "%s failed in pass %d:\n%s", label, pass + 1, out.c_str());
   };
   for (int pass = 0; pass < 5; ++pass) {
     bool ran = Capture(Quote(qzdeskrun) + " " + Quote(structure) + " 2>&1", out);
@@ -285,7 +295,8 @@ int main(int argc, char** argv) {
       fs::remove_all(folder);
       return 1;
     }
-    keepBest(qz, results);
+    keepBest(qz, results, pass);
+    qzPasses.push_back(results);
     ran = Capture(Quote(qzdeskrun) + " --debug-script " + Quote(debugScript) + " " + Quote(debugged) + " 2>&1", out);
     const std::map<std::string, Result> debuggedResults = ReadResults(out);
     if (!ran || debuggedResults.empty()) {
@@ -293,14 +304,14 @@ int main(int argc, char** argv) {
       fs::remove_all(folder);
       return 1;
     }
-    keepBest(withBreak, debuggedResults);
-    if (python3 && Capture("python3 " + Quote(script.string()) + " " + Quote((folder / "bench.sqlite").string()), out))
-      keepBest(python, ReadResults(out));
-    if (compiledReady && Capture(Quote(qzdeskrun) + " --compiled " + Quote(compiled) + " 2>&1", out))
-      keepBest(native, ReadResults(out));
-    if (lua && Capture("lua5.4 " + Quote(luaScript.string()), out)) keepBest(luaResults, ReadResults(out));
-    if (uncheckedReady && Capture(Quote(qzdeskrun) + " --compiled " + Quote(unchecked) + " 2>&1", out))
-      keepBest(nativeUnchecked, ReadResults(out));
+    keepBest(withBreak, debuggedResults, pass);
+    if (python3)
+      runSide("python3", "python3 " + Quote(script.string()) + " " + Quote((folder / "bench.sqlite").string()), python, pass);
+    if (compiledReady) runSide("the compiled copy", Quote(qzdeskrun) + " --compiled " + Quote(compiled) + " 2>&1", native, pass);
+    if (lua) runSide("lua5.4", "lua5.4 " + Quote(luaScript.string()), luaResults, pass);
+    if (uncheckedReady)
+      runSide("the copy without range checking", Quote(qzdeskrun) + " --compiled " + Quote(unchecked) + " 2>&1",
+              nativeUnchecked, pass);
   }
   fs::remove_all(folder);
 
@@ -334,7 +345,11 @@ int main(int argc, char** argv) {
     std::string check;
     auto differs = [&](const std::map<std::string, Result>& side, const char* label) {
       auto it = side.find(name);
-      if (it != side.end() && std::fabs(q->second.value - it->second.value) > 1e-6 * std::fabs(it->second.value))
+      if (it == side.end()) return;
+      const std::map<std::string, Result>& samePass = qzPasses[size_t(it->second.pass)];
+      auto own = samePass.find(name);
+      if (own == samePass.end()) check += std::string("  (no qzdeskrun result in the pass of ") + label + "'s)";
+      else if (std::fabs(own->second.value - it->second.value) > 1e-6 * std::fabs(it->second.value))
         check += std::string("  (") + label + " result differs)";
     };
     differs(python, "python3");
