@@ -18,6 +18,9 @@ count() {  # COMMAND...: the instructions callgrind counted
 for rows in 1 5000; do
   cp -r bench/methods "$WORK/m$rows"
   printf '%s\nAlert(String($r))\n' '$r:=Insert_work' >"$WORK/m$rows/database-methods/onStartup.txt"
+  # A loop written otherwise would keep 5,000 rows on both sides and the difference would read 0.
+  grep -qF 'For ($i;1;5000)' "$WORK/m$rows/methods/Insert_work.txt" ||
+    { echo "insert-instructions: Insert_work's loop is not 'For (\$i;1;5000)'" >&2; exit 1; }
   sed -i "s/For (\$i;1;5000)/For (\$i;1;$rows)/" "$WORK/m$rows/methods/Insert_work.txt"
   "$BIN/qzbuild" "$WORK/m$rows" "$WORK/m$rows.QZB" >/dev/null
 done

@@ -276,6 +276,7 @@ class StInputSide {
     if (fState && fState->fSpareInputs) {
       fSide = std::move(fState->fSpareInputs);
       fSide->Clear(true);
+      fSide->SetOwner(context);
     } else {
       fSide = std::make_unique<VODBC_SQL_BindingsForExecute>(context);
     }
@@ -314,8 +315,10 @@ VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLON
   if (kind == nexa::kSQLKindReplicate && (err = CheckReplicateBindings(in, *out, !outputs.empty(), message)) != nexa::VE_OK)
     return err;
   if ((err = RunStatementRows(call, server, session, index, in, inputs, message, compiled)) != nexa::VE_OK) return err;
-  // The result of the last row, as the session holds it (without rows, whatever the session has).
-  VRefPtr<nexa::VSQLResult> result = in.fResult ? in.fResult : server.RetainResult(session);
+  // The result of the statement's last row. Without an input row (an empty array or selection)
+  // it ran nothing: its targets get no row, and not the rows of the session's statement before.
+  VRefPtr<nexa::VSQLResult> result = in.fResult;
+  if (!result) result = VRefPtr<nexa::VSQLResult>::Adopt(new nexa::VSQLResult);
   RefreshWrittenRecords(call, result.Get());
   if (out && (err = DeliverOutputs(call, *out, outputs, result.Get())) != nexa::VE_OK) return err;
   return AssignLatestStamp(call, latest, result.Get(), message);

@@ -229,6 +229,37 @@ VError ResolveSQLReference(const CommandCall& call, const VString& name, VString
   return nexa::VE_OK;
 }
 
+namespace {
+
+// The most characters a kept text holds on to between statements.
+constexpr sLONG kKeptTextCapacity = 1024;
+
+// What the next statement can fill in place, and nothing of what this one read. A text shares
+// its variable's buffer: kept, it would make the variable's next append copy the whole text; a
+// private buffer is kept small and wiped. Other values (bytes, pictures...) are never reused.
+void KeepReusableValues(SQLValueList& values) {
+  for (auto& value : values) {
+    if (!value) continue;
+    const std::type_info& kind = typeid(*value);
+    if (kind == typeid(nexa::VString)) {
+      auto& text = static_cast<nexa::VString&>(*value);
+      const sLONG length = text.GetLength();
+      text.Clear();
+      if (text.GetCapacity() > kKeptTextCapacity) {
+        value.reset();
+      } else if (text.GetCapacity() > 0) {
+        nexa::UniChar* characters = text.GetCPointerForWrite(text.GetCapacity());
+        std::fill_n(characters, std::min(length, text.GetCapacity()), nexa::UniChar(0));
+      }
+    } else if (kind != typeid(nexa::VReal) && kind != typeid(nexa::VLong) && kind != typeid(nexa::VLong8) &&
+               kind != typeid(nexa::VWord) && kind != typeid(nexa::VBoolean)) {
+      value.reset();
+    }
+  }
+}
+
+}  // namespace
+
 VODBC_SQL_BindingsForExecute::VODBC_SQL_BindingsForExecute(VDBLanguageContext* owner) : fOwner(owner) {}
 
 VODBC_SQL_BindingsForExecute::~VODBC_SQL_BindingsForExecute() = default;
@@ -244,7 +275,8 @@ void VODBC_SQL_BindingsForExecute::Clear(bool keepValues) {
   fTargetsAreArrays = false;
   fOutputs.clear();
   fOutputFields.clear();
-  if (!keepValues) fInputValues.clear();
+  if (keepValues) KeepReusableValues(fInputValues);
+  else fInputValues.clear();
   fBoundValues.clear();
   fCheckedInputs.clear();
   fResult = nullptr;

@@ -53,7 +53,7 @@ class VODBC_SQL_BindingsForExecute : public nexa::VObject {
   ~VODBC_SQL_BindingsForExecute() override;
 
   // Back to "nothing bound, nothing read"; the login's session, source and flags stay. With
-  // `keepValues`, the last row's input values stay to be filled again in place by the next row.
+  // `keepValues`, the last row's numbers and small emptied texts stay as room for the next row.
   void Clear(bool keepValues = false);
   bool IsEndOfSelection() const { return fCurrentRow >= fRowCount - 1; }
   bool HasScalarOutputs() const { return !fOutputs.empty() && !fTargetsAreArrays; }
@@ -62,6 +62,8 @@ class VODBC_SQL_BindingsForExecute : public nexa::VObject {
   bool HasArraysOrBoundArray() const { return fArraySize >= 0; }
 
   VDBLanguageContext* GetOwner() const { return fOwner; }
+  // A side kept for reuse serves the contexts of the process one after another.
+  void SetOwner(VDBLanguageContext* owner) { fOwner = owner; }
   nexa::sLONG8 GetSessionID() const { return fSessionID; }
 
   // The SQL login.

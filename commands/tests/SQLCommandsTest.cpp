@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "commands/tests/ShopDatabase.h"
 #include "database/VDBTableContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
 #include "database/VQzDatabase.h"
 #include "platform/components/sqls/VSQLServer.h"
@@ -76,6 +79,27 @@ TEST_F(SQLCommandsTest, ScalarTargetsTakeTheFirstRowAndKeepTheirValueWithoutOne)
   EXPECT_EQ(db.Number("vCount"), 4);
   EXPECT_EQ(db.Number("vTotal"), 11);
   EXPECT_EQ(db.Text("vName"), "unchanged");
+}
+
+TEST_F(SQLCommandsTest, AStatementWithoutInputRowsGivesNoRowsNotThoseOfTheStatementBefore) {
+  // An empty input array or selection runs the statement for no row: its array targets end
+  // empty, whatever the block's statement before it found.
+  ASSERT_EQ(db.Run("Longint array(aNone;0)\rText array(aOut;2)\rLongint array(aCodes;3)\r"
+                   "Begin SQL\r"
+                   " SELECT name FROM Customer WHERE code = 1 INTO :vA;\r"
+                   " SELECT name FROM Customer WHERE code = :aNone INTO :aOut;\r"
+                   "End SQL\r"
+                   "Query([Customer];[Customer]code;=;99)\r"
+                   "Begin SQL\r"
+                   " SELECT code FROM Customer WHERE code = 2 INTO :vB;\r"
+                   " SELECT code FROM Customer WHERE name = :[Customer]name INTO :aCodes;\r"
+                   "End SQL\r"
+                   "vSizes:=String(Size of array(aOut))+\"/\"+String(Size of array(aCodes))"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vA"), "Ann");
+  EXPECT_EQ(db.Number("vB"), 2);
+  EXPECT_EQ(db.Text("vSizes"), "0/0");
 }
 
 TEST_F(SQLCommandsTest, WritesThroughSQLAreSeenByTheDatabaseCommandsAndTheReverse) {
@@ -202,6 +226,35 @@ TEST_F(SQLCommandsTest, EachStatementBindsItsOwnValuesWhateverTheStatementBefore
       << db.ParseErrors() << LastError();
   EXPECT_EQ(db.Text("vSeen"),
             "abcdef/text 1.5/real 7.0/abcdef//1.5,abc/text 2.5/real 14.0/abc//2.5,/text 3.5/real 21.0///3.5,");
+}
+
+TEST_F(SQLCommandsTest, ATextBoundToAStatementIsTheVariablesAloneAgainOnceItRan) {
+  // The variable's text is appended to in place only while nothing else holds its buffer: a
+  // statement that still held it after it ran would make every later append copy the whole text.
+  const auto references = [this](const char* name) -> nexa::sLONG {
+    const std::string pname = std::string(1, char(std::strlen(name))) + name;
+    ValueCell cell;
+    cell.type = VT_UNDEFINED;
+    if (!VDBLanguageContext::RouteGetVariableInfo(db.LanguageContext(), kScopeProcess,
+                                                  reinterpret_cast<const uint8_t*>(pname.data()), 0, &cell, nullptr,
+                                                  nullptr, nullptr) ||
+        cell.type != VT_UNITEXT || !cell.u.unitext.buffer)
+      return -1;
+    return *nexa::VString::BufferRefCount(cell.u.unitext.buffer, cell.u.unitext.capacity);
+  };
+  ASSERT_EQ(db.Run("vT:=\"abc\"\rvT:=vT+\"def\""), 0) << db.ParseErrors();
+  ASSERT_EQ(references("vT"), 1);
+  ASSERT_EQ(db.Run("Begin SQL\r SELECT length(:vT) INTO :vLength;\rEnd SQL"), 0) << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vLength"), 6);
+  EXPECT_EQ(references("vT"), 1);
+  // Also after a block that binds it again and then a statement that binds no text.
+  ASSERT_EQ(db.Run("Begin SQL\r SELECT :vT||'!' INTO :vOut;\r SELECT 1 INTO :vOne;\rEnd SQL\r"
+                   "Begin SQL\r SELECT :vT INTO :vSame\rEnd SQL"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vOut"), "abcdef!");
+  EXPECT_EQ(db.Text("vSame"), "abcdef");
+  EXPECT_EQ(references("vT"), 1);
 }
 
 TEST_F(SQLCommandsTest, ASyntaxErrorRaisesTheSQLErrorWithSQLitesMessage) {

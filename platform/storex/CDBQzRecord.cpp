@@ -37,16 +37,11 @@ CDBQzRecord::~CDBQzRecord() {
 }
 
 void CDBQzRecord::AdoptLayout(Layout layout) {
-  size_t old = fValues.size(), n = layout->slots.size();
-  if (old == 0 && layout->empties.size() == n) {
-    // A new record: the layout holds its values already made.
-    fValues = layout->empties;
-    fStates.assign(n, FieldState());
-  } else if (n > old) {
-    // Fields added since the record was read hold their empty value.
-    fValues.reserve(n);
-    for (size_t i = old; i < n; ++i)
-      fValues.push_back(layout->slots[i] ? DBQzValue::EmptyOfKind(layout->slots[i]->GetKind()) : DBQzValue());
+  const size_t old = fValues.size(), n = layout->empties.size();
+  if (n > old) {
+    // The layout makes a new record's values once for all records; a record read before fields
+    // were added takes theirs for those fields.
+    fValues.insert(fValues.end(), layout->empties.begin() + std::ptrdiff_t(old), layout->empties.end());
     fStates.resize(n);
   }
   fLayout = std::move(layout);

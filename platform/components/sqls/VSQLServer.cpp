@@ -291,6 +291,13 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
   if (index < 0 || size_t(index) >= s->statements->size()) return MakeSQLSError(kSQLSErr_NoStatement);
   auto result = VRefPtr<VSQLResult>::Adopt(new VSQLResult);
   s->result = nullptr;
+  // What the method caller needs, declared before the executor so that it outlives the caller,
+  // which holds only a reference to it (kept inside the function object, without an allocation).
+  const struct {
+    ISQL_ApplicationIntf* application;
+    sLONG user;
+    CDBQzBaseContext* context;
+  } callerState{fApplication, s->user, s->context.Get()};
   VSQLExecutor executor(s->context.Get(), CatalogOf(*s));
   executor.SetStatementCache(s->cache.get());
   if (s->user != 0 && (s->checkPrivileges || fUseAccessRights)) {
@@ -302,13 +309,6 @@ VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vect
       return application && application->CheckSchemaPrivileges(user, read, write, all);
     });
   }
-  // What the method caller needs, held here for the executor's life: the caller holds only a
-  // reference to it, which keeps it inside the function object, without an allocation.
-  const struct {
-    ISQL_ApplicationIntf* application;
-    sLONG user;
-    CDBQzBaseContext* context;
-  } callerState{fApplication, s->user, s->context.Get()};
   if (callerState.application) {
     executor.SetMethodCaller([&callerState](const VString& method, uWORD kind,
                                             const std::vector<const VValue*>& parameters, VError& outError,
