@@ -632,4 +632,11 @@ TEST(CDBQzBase, ARecordKeepsEachValueInItsFieldsForm) {
   ASSERT_TRUE(read);
   EXPECT_EQ(*read->GetFieldValue(2), Int(4464));
   EXPECT_EQ(*read->GetFieldValue(11), Str("ab"));
+  // The records before it share the values new records start from: none of their writes shows.
+  VRefPtr<CDBQzRecord> fresh = table->NewRecord(bc.Get(), err);
+  ASSERT_TRUE(fresh);
+  for (sLONG f = 1; f <= 11; ++f) {
+    EXPECT_EQ(*fresh->GetFieldValue(f), DBQzValue::EmptyOfKind(table->RetainField(f)->GetKind())) << f;
+    EXPECT_FALSE(fresh->IsFieldModified(f)) << f;
+  }
 }
