@@ -216,9 +216,11 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
   // The build's table generator writes the script table files and the case and character-set
   // tables beside the program.
   std::string tableFolder = tableFolderGiven;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (tableFolder.empty() && !error) tableFolder = (program.parent_path() / "IntlTables").string();
+  if (tableFolder.empty()) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) tableFolder = (program.parent_path() / "IntlTables").string();
+  }
   AddIntlTableResources(*chain, tableFolder);
   InstallEngineDelegate(new VQzResourceFile(chain.Get()));
   GetEngineDelegate()->SetKeyboardMappingFile(resourcesFolder + "/KeyboardMapping.xml");

@@ -385,7 +385,6 @@ class VUndoSomethingOnEditableCmd : public VUndoCmd {
   // The present values of the objects for the selector.
   static std::vector<Entry> Capture(const std::vector<EditableObject*>& objects, nexa::sWORD selector);
   VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override;
-  nexa::sWORD GetSelector() const { return fSelector; }
 
  private:
   static Entry Read(EditableObject* object, nexa::sWORD selector);

@@ -652,7 +652,7 @@ bool SOAP_Handlers::Parse(const std::string& body) {
       argument.items.push_back(TextOf(item));
     }
     if (const xercesc::DOMElement* content = FirstElement(a))
-      SerialiseToText(const_cast<xercesc::DOMElement*>(content), false, argument.xml);
+      SerialiseWithLibraryToText(const_cast<xercesc::DOMElement*>(content), false, argument.xml);
     fArguments.push_back(std::move(argument));
   }
   return true;

@@ -47,7 +47,7 @@ uint32_t ReadHex(const VString& text, nexa::sLONG from) {
 
 }  // namespace
 
-XMLQzDoc::XMLQzDoc(uint32_t identity, xmlDoc* document) : fIdentity(identity), fDocument(document) {
+XMLQzDoc::XMLQzDoc(xmlDoc* document) : fDocument(document) {
   ReadDocumentInfo();
 }
 
@@ -171,10 +171,8 @@ xmlNode* XMLQzDoc::FindElementById(const VString& id) const {
       for (xmlAttr* each = node->properties; each; each = each->next)
         if (fIdentifiers.count(each) && XMLTree::NodeValue(reinterpret_cast<const xmlNode*>(each)) == wanted) return node;
     }
-    std::vector<xmlNode*> children;
-    for (xmlNode* child = node->children; child; child = child->next)
-      if (child->type == XML_ELEMENT_NODE) children.push_back(child);
-    pending.insert(pending.end(), children.rbegin(), children.rend());
+    for (xmlNode* child = node->last; child; child = child->prev)
+      if (child->type == XML_ELEMENT_NODE) pending.push_back(child);
   }
   return nullptr;
 }
@@ -203,7 +201,7 @@ XMLMgr::~XMLMgr() {
   ReleaseXmlLibraries();
 }
 
-XMLQzDoc* XMLMgr::AddDocument(xmlDoc* document) { return AddDocument(std::make_unique<XMLQzDoc>(0, document)); }
+XMLQzDoc* XMLMgr::AddDocument(xmlDoc* document) { return AddDocument(std::make_unique<XMLQzDoc>(document)); }
 
 XMLQzDoc* XMLMgr::AddDocument(std::unique_ptr<XMLQzDoc> record) {
   uint32_t identity = fNextDocument;

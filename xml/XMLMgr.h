@@ -29,13 +29,12 @@ struct XMLParseProblem {
   nexa::VString fMessage;
   nexa::sLONG fLine = 0;
   nexa::sLONG fColumn = 0;
-  nexa::sLONG fSeverity = 0;  // 0 nothing; 2 warning, 3 error, 4 fatal error
 };
 
 class XMLQzDoc {
  public:
   // The record owns the document.
-  XMLQzDoc(uint32_t identity, xmlDoc* document);
+  explicit XMLQzDoc(xmlDoc* document);
   ~XMLQzDoc();
   XMLQzDoc(const XMLQzDoc&) = delete;
   XMLQzDoc& operator=(const XMLQzDoc&) = delete;
@@ -46,7 +45,6 @@ class XMLQzDoc {
   xmlNode* GetDocumentNode() const { return reinterpret_cast<xmlNode*>(fDocument); }
   // The document element it was opened with; it stays the record's even once removed.
   xmlNode* GetRoot() const { return fRoot; }
-  void SetRoot(xmlNode* root) { fRoot = root; }
   XMLParseProblem& GetProblem() { return fProblem; }
   VXMLSettings& GetSettings() { return fSettings; }
 
@@ -88,7 +86,7 @@ class XMLQzDoc {
 
  private:
   friend class XMLMgr;
-  uint32_t fIdentity;
+  uint32_t fIdentity = 0;
   VXMLSettings fSettings;
   xmlDoc* fDocument;
   xmlNode* fRoot = nullptr;

@@ -568,7 +568,7 @@ xmlDoc* ParseWithTree(const XMLParseSource& source, const XMLValidation& validat
 
 std::unique_ptr<XMLQzDoc> ParseXMLTree(const XMLParseSource& source, const XMLValidation& validation, VString& problem) {
   problem.Clear();
-  if (xmlDoc* document = ParseWithTree(source, validation)) return std::make_unique<XMLQzDoc>(0, document);
+  if (xmlDoc* document = ParseWithTree(source, validation)) return std::make_unique<XMLQzDoc>(document);
   // Validation, other encodings, document types and every problem: the library's parse.
   EnsureXmlLibrariesUntilExit();
   DOMQzImplErrorHandler handler;
@@ -578,7 +578,7 @@ std::unique_ptr<XMLQzDoc> ParseXMLTree(const XMLParseSource& source, const XMLVa
     problem = handler.FormatProblem();
     return nullptr;
   }
-  auto record = std::make_unique<XMLQzDoc>(0, xmlNewDoc(BAD_CAST "1.0"));
+  auto record = std::make_unique<XMLQzDoc>(xmlNewDoc(BAD_CAST "1.0"));
   try {
     XMLTree::ReadFromLibraryDocument(parsed, *record);
   } catch (...) {
@@ -596,7 +596,6 @@ std::unique_ptr<XMLQzDoc> ParseXMLTree(const XMLParseSource& source, const XMLVa
   kept.fMessage = handler.fMessage;
   kept.fLine = handler.fLine;
   kept.fColumn = handler.fColumn;
-  kept.fSeverity = handler.fSeverity;
   return record;
 }
 
@@ -733,14 +732,6 @@ DOMNode* WholeDocumentOrNode(DOMNode* node) {
 }
 
 }  // namespace
-
-bool SerialiseToBytes(DOMNode* node, bool indentation, const VString& encoding, std::string& out) {
-  return SerialiseWithLibraryToBytes(node, indentation, encoding, out);
-}
-
-bool SerialiseToText(DOMNode* node, bool indentation, VString& out) {
-  return SerialiseWithLibraryToText(node, indentation, out);
-}
 
 namespace {
 

@@ -67,9 +67,6 @@ bool ParseFragmentInto(const nexa::VString& text, XMLQzDoc& doc, xmlNode* target
 bool SerialiseToBytes(const XMLQzDoc& doc, const xmlNode* node, bool indentation, const nexa::VString& encoding,
                       std::string& out);
 bool SerialiseToText(const XMLQzDoc& doc, const xmlNode* node, bool indentation, nexa::VString& out);
-// The same for a node of the parser library's DOM (through its own serializer).
-bool SerialiseToBytes(xercesc::DOMNode* node, bool indentation, const nexa::VString& encoding, std::string& out);
-bool SerialiseToText(xercesc::DOMNode* node, bool indentation, nexa::VString& out);
 // The parser library's own serializer, which the tree's writer hands what it leaves over (and
 // against which that writer is checked).
 bool SerialiseWithLibraryToBytes(xercesc::DOMNode* node, bool indentation, const nexa::VString& encoding,

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xml/XMLTree.h"
+
 namespace {
 
 // Thrown when the node holds something this writer does not lay out as the library does.
@@ -449,11 +451,7 @@ class TreeWriterPass {
   }
 
   static bool ParentHasElementChild(const xmlNode* node) {
-    const xmlNode* parent = node->parent;
-    if (!parent) return false;
-    for (const xmlNode* child = parent->children; child; child = child->next)
-      if (child->type == XML_ELEMENT_NODE) return true;
-    return false;
+    return node->parent && XMLTree::FirstElementChild(node->parent);
   }
 
   void WriteLeaf(const xmlNode* node, unsigned level) {

@@ -50,7 +50,6 @@ class IListViewTree {
 using ListViewTreeFactory = IListViewTree* (*)(VFormObject_listView* owner, const nexa::VRect& bounds,
                                                nexa::GReal splitRatio, uint8_t options);
 void SetListViewTreeFactory(ListViewTreeFactory factory);
-ListViewTreeFactory GetListViewTreeFactory();
 // For the tree's side, which needs no more of the object: its tree (null without one), the way
 // in for the tree's requests, and a delegate that goes before the object (the object forgets
 // it when it is still the object's).

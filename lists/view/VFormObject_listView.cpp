@@ -26,7 +26,6 @@ ListViewTreeFactory gTreeFactory = nullptr;
 }  // namespace
 
 void SetListViewTreeFactory(ListViewTreeFactory factory) { gTreeFactory = factory; }
-ListViewTreeFactory GetListViewTreeFactory() { return gTreeFactory; }
 IListViewTree* GetListViewTree(const VFormObject_listView* object) { return object ? object->GetTree() : nullptr; }
 uint8_t ListViewTreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {
   return object ? object->TreeRequest(request, record) : 0;

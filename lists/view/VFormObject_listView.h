@@ -43,7 +43,6 @@ class VFormObject_listView : public VFormFrame_Base, public ITreeViewOwner {
   nexa::sLONG GetListOptions() const { return fListOptions; }
   // The debugger's tree options (0: the hierarchical list view); read when the object is attached.
   void SetTreeOptions(uint8_t options) { fTreeOptions = options; }
-  uint8_t GetTreeOptions() const { return fTreeOptions; }
   // The debugger's tree, between Attach and Detach; null when the object shows the list view.
   IListViewTree* GetTree() const { return fTree; }
   // The tree's requests (from its owner's callback): 7 redraws the titles, the others are the

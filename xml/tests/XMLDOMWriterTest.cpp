@@ -87,7 +87,7 @@ bool HoldsTwinAttributes(const DOMNode* node) {
 // The library's document read into a tree, compared node for node.
 void CompareTreeReadFrom(DOMDocument* document, WriterComparison& seen, const std::string& what) {
   if (HoldsTwinAttributes(document)) return;
-  XMLQzDoc doc(0, xmlNewDoc(BAD_CAST "1.0"));
+  XMLQzDoc doc(xmlNewDoc(BAD_CAST "1.0"));
   XMLTree::ReadFromLibraryDocument(document, doc);
   doc.ReadDocumentInfo();
   CompareTreeWithLibrary(doc, document, seen, what);

@@ -110,7 +110,7 @@ const char* const kListToHtml =
 
 std::string Serialise(xercesc::DOMDocument* document) {
   nexa::VString text;
-  SerialiseToText(document, false, text);
+  SerialiseWithLibraryToText(document, false, text);
   return text.ToUTF8();
 }
 

@@ -141,7 +141,6 @@ class ATreeView_Mac : public IListViewTree {
   void Draw(nexa::VGraphicContext& context);
   // The focused flag (which true) or the window-active flag; a false state ends an edit.
   void SetActiveState(bool state, bool which);
-  bool IsWindowActive() const { return fWindowActive; }
   bool IsFocused() const { return fFocused; }
 
   // In-place editing of the selected column of an item (option 0x01): request 2 or 3 may refuse
@@ -164,7 +163,6 @@ class ATreeView_Mac : public IListViewTree {
                  nexa::VMouseEvent* native = nullptr);
   void MouseUp(const nexa::VPoint& point, nexa::VMouseEvent* native = nullptr);
   bool MouseMoved(const nexa::VPoint& point, nexa::uLONG ticks, bool* outDrag);
-  bool IsClickPending() const { return fPending; }
   nexa::GReal GetSplitRatio() const { return fSplitRatio; }
 
   // --- IListViewTree ---

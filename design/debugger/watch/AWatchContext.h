@@ -100,7 +100,6 @@ class VWatchViewDelegate : public IListViewDelegate {
     fValuesChanged = false;
     return changed;
   }
-  VFormObject_listView* GetListView() const { return fListView; }
 
   // --- IListViewDelegate ---
   void Attached(VFormObject_listView* object) override;

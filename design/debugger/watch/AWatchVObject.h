@@ -51,7 +51,6 @@ class AWatchVObjectGroupe_Root final : public AWatchCategory {
   AWatch* Clone() const override;
   // Takes over the node.
   void AddNode(AWatch* node) { fNodes.emplace_back(node); }
-  size_t CountNodes() const { return fNodes.size(); }
 
   void GetNameText(nexa::VString& out, nexa::sWORD capacity, AWatchContext& ctx, uint8_t options) override;
   void GetValueText(nexa::VString& out, nexa::sWORD capacity, AWatchContext& ctx, uint8_t options) override;

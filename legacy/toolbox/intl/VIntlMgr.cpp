@@ -784,7 +784,7 @@ sLONG CodePageToString(const uBYTE* bytes, sLONG count, sLONG codePage, VString&
   }
   std::vector<UniChar> units(static_cast<size_t>(count));
   sLONG produced = CodePageToUnits(bytes, count, codePage, units.data());
-  if (produced == 0) produced = CodePageToUnits(bytes, count, 0, units.data());
+  if (produced == 0 && codePage != 0) produced = CodePageToUnits(bytes, count, 0, units.data());
   if (produced == 0) {
     out.SetEmpty(false);
   } else {

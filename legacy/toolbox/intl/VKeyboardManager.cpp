@@ -103,11 +103,10 @@ void DisposeKeyboardSettingsRecord(VHandle handle) {
 }
 
 VKeyboardManager::VKeyboardManager()
-    : fStartLayout(win32::GetKeyboardLayout(0)), fKeyEvent(new VKeyEventRecord{}) {}
+    : fStartLayout(win32::GetKeyboardLayout(0)) {}
 
 VKeyboardManager::~VKeyboardManager() {
   delete fSettings;
-  delete fKeyEvent;
 }
 
 void VKeyboardManager::LoadSettings() {
@@ -158,7 +157,7 @@ void VKeyboardManager::RestoreStartLayout() {
 
 bool VKeyboardManager::KeyUp(const VKeyEventRecord&) { return false; }
 
-void VKeyboardManager::GetKeyEventRecord(VKeyEventRecord& out) const { out = *fKeyEvent; }
+void VKeyboardManager::GetKeyEventRecord(VKeyEventRecord& out) const { out = fKeyEvent; }
 
 namespace {
 

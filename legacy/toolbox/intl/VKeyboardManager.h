@@ -150,7 +150,7 @@ class VKeyboardManager : public VObject {
   sLONG fKeyboardSync = -1;
   sLONG fLastLanguage = 0;
   VKeyboardSettingsV2* fSettings = nullptr;
-  VKeyEventRecord* fKeyEvent;
+  VKeyEventRecord fKeyEvent{};
 };
 
 // The built-in mapping of each dialect to a keyboard: 105 rows of 24 bytes, whose texts are

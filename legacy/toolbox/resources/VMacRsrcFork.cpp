@@ -285,8 +285,7 @@ sLONG VMacRsrcFork::Load(const VForkType& type, VForkReference& reference) {
   return flipped;
 }
 
-sLONG VMacRsrcFork::PlaceBlock(VForkReference& reference, uLONG size, bool* outMoved) {
-  *outMoved = false;
+sLONG VMacRsrcFork::PlaceBlock(VForkReference& reference, uLONG size) {
   // The block keeps its place while it fits before the next one; the last block grows in place
   // (the map, after it, is written again); any other moves to the end of the data.
   uLONG next = ~0u;
@@ -295,10 +294,7 @@ sLONG VMacRsrcFork::PlaceBlock(VForkReference& reference, uLONG size, bool* outM
       if (&r != &reference && r.dataOffset > reference.dataOffset) next = std::min(next, r.dataOffset);
   const uLONG8 end = uLONG8(reference.dataOffset) + 4 + size;
   if (next == ~0u) {
-    if (end > fMap.dataLength) {
-      fMap.dataLength = uLONG(end);
-      *outMoved = true;
-    }
+    if (end > fMap.dataLength) fMap.dataLength = uLONG(end);
     return kMacResOK;
   }
   if (end <= next) return kMacResOK;
@@ -306,7 +302,6 @@ sLONG VMacRsrcFork::PlaceBlock(VForkReference& reference, uLONG size, bool* outM
   reference.dataOffset = fMap.dataLength;
   fMap.dataLength += 4 + size;
   fMap.attributes |= kMacMapCompact;
-  *outMoved = true;
   return kMacResOK;
 }
 
@@ -316,8 +311,7 @@ sLONG VMacRsrcFork::WriteData(const VForkType& type, VForkReference& reference) 
   const uLONG placedAt = reference.dataOffset;
   const uLONG dataLength = fMap.dataLength;
   const uWORD attributes = fMap.attributes;
-  bool moved = false;
-  sLONG status = PlaceBlock(reference, size, &moved);
+  sLONG status = PlaceBlock(reference, size);
   if (status != kMacResOK) return status;
   // A block that would reach the map is left to the save, which checks everything before it
   // writes a byte: written here, it would wipe the map the file names while that save may fail.
@@ -370,8 +364,7 @@ sLONG VMacRsrcFork::Save() {
   for (VForkType& type : fMap.types)
     for (VForkReference& reference : type.references) {
       if (!reference.data || !(reference.attributes & kMacResChanged) || status != kMacResOK) continue;
-      bool moved = false;
-      status = PlaceBlock(reference, uLONG(VMemoryMgr::Get()->GetHandleSize(reference.data)), &moved);
+      status = PlaceBlock(reference, uLONG(VMemoryMgr::Get()->GetHandleSize(reference.data)));
     }
   fMap.attributes &= uWORD(~kMacMapChanged);
   std::vector<uBYTE> map;

@@ -166,8 +166,8 @@ class VMacRsrcFork : public VObject, public IRefCountable {
   Found Find(uLONG type, sWORD id) const;
   Found FindHandle(VHandle handle) const;
   sLONG Load(const VForkType& type, VForkReference& reference);
-  // Where a changed block of that size goes: `outMoved` when the data area changed for it.
-  sLONG PlaceBlock(VForkReference& reference, uLONG size, bool* outMoved);
+  // Where a changed block of that size goes.
+  sLONG PlaceBlock(VForkReference& reference, uLONG size);
   sLONG WriteData(const VForkType& type, VForkReference& reference);
   // Changed, with bytes of the caller's to write.
   static bool HoldsNewBytes(const VForkReference& reference);
