@@ -16,6 +16,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
+#include "platform/storex/DBQzJournalReader.h"
 
 namespace {
 
@@ -86,6 +87,24 @@ QZ_FUZZ_TARGET(journal) {
     files.base->IntegrateJournal(files.journal.string(), 0, 0, &count);
     DBQzTakeJournalProblem();
     files.base->CloseDataFile();
+  }
+  {
+    // The maintenance tools' listing: every operation of every record, and a partial integration's cut.
+    DBQzJournalReader reader;
+    sLONG8 count = 0;
+    if (reader.Open(files.journal.string(), &count) == VE_OK) {
+      DBQzJournalOperation op;
+      for (sLONG8 n = 1; n <= count && n <= 4096; ++n) reader.GetOperation(n, op);
+    }
+    std::vector<DBQzJournalRecord> records;
+    if (DBQzReadJournalRecords(files.journal.string(), &records, nullptr, nullptr) == VE_OK) {
+      for (const DBQzJournalRecord& record : records) {
+        DBQzJournalStamp stamp;
+        std::vector<uBYTE> changes, kept;
+        if (DBQzSplitJournalRecord(record, stamp, changes)) DBQzKeepFirstChanges(changes, 1, kept);
+      }
+    }
+    DBQzTakeJournalProblem();
   }
   {
     DBQzJournalWriter writer;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -388,6 +389,13 @@ sLONG CDBQzBase::GetStructureStamp() const { return fStamp.load(); }
 sLONG CDBQzBase::CountTables() const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   return sLONG(fTables.size());
+}
+
+bool CDBQzBase::GetTableSlotUUID(sLONG number, DBQzUUID& out) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (number < 1 || size_t(number) > fTables.size() || !fTables[size_t(number - 1)]) return false;
+  out = fTables[size_t(number - 1)]->fUUID;
+  return true;
 }
 
 VRefPtr<CDBQzTable> CDBQzBase::RetainTable(sLONG number) const {
@@ -1798,14 +1806,21 @@ std::unique_ptr<DBQzChangeCapture> CDBQzBase::StartChangeCapture(DBQzConnection&
   return fJournal ? DBQzChangeCapture::Start(connection.Get()) : nullptr;
 }
 
-VError CDBQzBase::CommitJournaled(DBQzConnection& connection, const DBQzChangeCapture* capture) {
+VError CDBQzBase::CommitJournaled(DBQzConnection& connection, const DBQzChangeCapture* capture,
+                                  const DBQzJournalStamp* stamp) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (!capture || !fJournal || capture->IsEmpty()) return connection.Exec("COMMIT");
   const sLONG8 operation = fJournal->GetLastOperation() + 1;
   std::vector<uBYTE> changes;
   VError err = SetOperationCount(connection, operation);
   if (err == VE_OK) err = capture->GetChanges(changes);
-  if (err == VE_OK) err = fJournal->Append(kDBQzJournalChangeset, operation, changes.data(), changes.size());
+  if (err == VE_OK) {
+    DBQzJournalStamp when = stamp ? *stamp : DBQzJournalStamp();
+    if (when.time == 0)
+      when.time = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::vector<uBYTE> payload = DBQzMakeStampedPayload(when, changes);
+    err = fJournal->Append(kDBQzJournalStampedChangeset, operation, payload.data(), payload.size());
+  }
   if (err != VE_OK) return err;  // the caller rolls back: the data holds nothing the journal has not
   err = connection.Exec("COMMIT");
   if (err != VE_OK) fJournal->DropLast();
@@ -1857,7 +1872,8 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   return err;
 }
 
-VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount) {
+VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
+                                   sLONG8 lastChanges) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (outCount) *outCount = 0;
   DBQzSetJournalProblem(std::string());
@@ -1887,8 +1903,18 @@ VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8
       break;
     }
     held = record.operation;
-    if (record.kind != kDBQzJournalChangeset) continue;
-    err = DBQzApplyChanges(fData->Get(), record.payload);
+    DBQzJournalStamp stamp;
+    std::vector<uBYTE> changes;
+    if (!DBQzSplitJournalRecord(record, stamp, changes)) continue;
+    if (lastChanges >= 0 && last > 0 && record.operation == last) {
+      std::vector<uBYTE> kept;
+      if (!DBQzKeepFirstChanges(changes, lastChanges, kept)) {
+        err = MakeDBError(kDBErr_JournalDamaged);
+        break;
+      }
+      changes.swap(kept);
+    }
+    err = DBQzApplyChanges(fData->Get(), changes);
     if (err == VE_OK) err = SetOperationCount(*fData, record.operation);
     if (err != VE_OK) break;
     ++count;

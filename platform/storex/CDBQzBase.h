@@ -20,6 +20,7 @@ class CDBQzSelection;
 class DBQzConnection;
 class DBQzChangeCapture;
 class DBQzJournalWriter;
+struct DBQzJournalStamp;
 
 struct DBQzBaseOptions {
   DBQzUUID uuid;                     // null: a new one
@@ -52,6 +53,8 @@ class CDBQzBase : public VRefCountable {
   sLONG CountTables() const;  // table slots, deleted tables included
   VRefPtr<CDBQzTable> RetainTable(sLONG number) const;  // null for an empty slot
   VRefPtr<CDBQzTable> RetainTableByUUID(const DBQzUUID& uuid) const;
+  // The identity of a table slot, a deleted table's too; false for an empty slot.
+  bool GetTableSlotUUID(sLONG number, DBQzUUID& out) const;
   sLONG FindTable(const VString& name) const;  // 0 when none
   VError CreateTable(const DBQzTableDefinition& def, CDBQzBaseContext* context, VRefPtr<CDBQzTable>* out = nullptr);
   // The slot stays: the number is never given again.
@@ -132,7 +135,9 @@ class CDBQzBase : public VRefCountable {
   std::unique_ptr<DBQzChangeCapture> StartChangeCapture(DBQzConnection& connection);
   // Commits the transaction of `connection`; with changes captured and a journal attached, they
   // go to the journal first as the next operation, and a failure leaves neither changed.
-  VError CommitJournaled(DBQzConnection& connection, const DBQzChangeCapture* capture);
+  // The record names when, by which process and for which user (`stamp`; its time 0: now).
+  VError CommitJournaled(DBQzConnection& connection, const DBQzChangeCapture* capture,
+                         const DBQzJournalStamp* stamp = nullptr);
   // Under the lock commits take: a consistent copy of the data file at `snapshotPath` (never the
   // live file and its write-ahead log), and with a journal attached, the journal moved to
   // `asidePath` and a new one begun from the copy's operation count: at its path, or at
@@ -140,8 +145,11 @@ class CDBQzBase : public VRefCountable {
   VError BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation,
                      const std::string& nextJournalPath = std::string());
   // Replays the operations of a journal file that the data file has not got (and that lie in
-  // first..last when those are not 0): *outCount the operations added.
-  VError IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount);
+  // first..last when those are not 0): *outCount the operations added. With `lastChanges` 0 or
+  // more, of the record `last` only its first lastChanges listed rows are applied (the data
+  // then stand just after one row of that transaction; DBQzKeepFirstChanges).
+  VError IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
+                          sLONG8 lastChanges = -1);
 
   VError Flush();
   // Closes the files. The base's objects stay valid and answer kDBErr_BaseClosed.

@@ -119,7 +119,17 @@ VError CDBQzBaseContext::BeginWrite(bool& outStarted) {
 }
 
 VError CDBQzBaseContext::Commit() {
-  VError err = fBase->CommitJournaled(*fConnection, fCapture.get());
+  // The journal names the process and user the context's owner describes (its lock owner).
+  DBQzJournalStamp stamp;
+  if (fCapture && fContext) {
+    if (VRefPtr<DBQzBag> owner = fContext->RetainLockOwnerDescription()) {
+      sLONG process = 0;
+      if (owner->GetLong("task_id", process)) stamp.process = process;
+      VString user;
+      if (owner->GetString("user_name", user)) stamp.user = user.ToUTF8();
+    }
+  }
+  VError err = fBase->CommitJournaled(*fConnection, fCapture.get(), &stamp);
   fCapture.reset();
   return err;
 }

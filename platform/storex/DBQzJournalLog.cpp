@@ -59,6 +59,36 @@ uLONG DBQzCRC32C(const void* data, size_t size, uLONG crc) {
   return ~crc;
 }
 
+bool DBQzIsChangesetRecord(uLONG kind) { return kind == kDBQzJournalChangeset || kind == kDBQzJournalStampedChangeset; }
+
+std::vector<uBYTE> DBQzMakeStampedPayload(const DBQzJournalStamp& stamp, const std::vector<uBYTE>& changes) {
+  const size_t userSize = std::min<size_t>(stamp.user.size(), 0xFFFF);
+  std::vector<uBYTE> out(20 + userSize + changes.size());
+  PutLittleEndian(out.data(), uLONG8(stamp.time), 8);
+  PutLittleEndian(out.data() + 8, uLONG8(stamp.process), 8);
+  PutLittleEndian(out.data() + 16, uLONG8(userSize), 4);
+  if (userSize) std::memcpy(out.data() + 20, stamp.user.data(), userSize);
+  if (!changes.empty()) std::memcpy(out.data() + 20 + userSize, changes.data(), changes.size());
+  return out;
+}
+
+bool DBQzSplitJournalRecord(const DBQzJournalRecord& record, DBQzJournalStamp& outStamp, std::vector<uBYTE>& outChanges) {
+  outStamp = DBQzJournalStamp();
+  if (record.kind == kDBQzJournalChangeset) {
+    outChanges = record.payload;
+    return true;
+  }
+  if (record.kind != kDBQzJournalStampedChangeset || record.payload.size() < 20) return false;
+  const uBYTE* p = record.payload.data();
+  const uLONG8 userSize = GetLittleEndian(p + 16, 4);
+  if (userSize > record.payload.size() - 20) return false;
+  outStamp.time = sLONG8(GetLittleEndian(p, 8));
+  outStamp.process = sLONG8(GetLittleEndian(p + 8, 8));
+  outStamp.user.assign(reinterpret_cast<const char*>(p + 20), size_t(userSize));
+  outChanges.assign(record.payload.begin() + std::ptrdiff_t(20 + userSize), record.payload.end());
+  return true;
+}
+
 namespace {
 thread_local std::string tJournalProblem;
 }  // namespace
@@ -101,7 +131,8 @@ bool WholeRecordFollows(int fd, sLONG8 from, sLONG8 size, sLONG8 operation) {
     if (::pread(fd, chunk.data(), n, off_t(start)) != ssize_t(n)) return true;
     for (size_t i = 0; i + kHead <= n && i < kChunk; ++i) {
       const uBYTE* head = chunk.data() + i;
-      if (sLONG8(GetLittleEndian(head + 8, 8)) != operation || GetLittleEndian(head + 4, 4) != kDBQzJournalChangeset) continue;
+      if (sLONG8(GetLittleEndian(head + 8, 8)) != operation || !DBQzIsChangesetRecord(uLONG(GetLittleEndian(head + 4, 4))))
+        continue;
       const sLONG8 at = start + sLONG8(i);
       const uLONG8 length = GetLittleEndian(head, 4);
       if (sLONG8(length) > size - at - sLONG8(kDBQzJournalRecordOverhead)) continue;
@@ -139,7 +170,7 @@ VError ReadRecords(int fd, const DBQzJournalHeader& header, const std::string& p
     record.operation = sLONG8(GetLittleEndian(head + 8, 8));
     // The head of the one record an append was writing when the program stopped: whole and in
     // sequence, only its tail missing or unsynced. Anything else that fails is damage.
-    const bool appended = record.operation == last + 1 && record.kind == kDBQzJournalChangeset;
+    const bool appended = record.operation == last + 1 && DBQzIsChangesetRecord(record.kind);
     const bool fits = length <= kDBQzJournalMaxPayload && sLONG8(length) <= rest - sLONG8(kDBQzJournalRecordOverhead);
     bool good = false;
     if (fits) {
@@ -432,11 +463,14 @@ bool ReadChangesetRecord(const std::vector<uBYTE>& bytes, size_t& at, size_t col
 // them, each change holding the values its kind needs: an insert all its new values, a delete
 // all its old ones, an update the old values of its key. SQLite's iterator and apply trust the
 // set they are given (a damaged one can make them loop or read a missing value through a null
-// pointer), so a journal's set is read here first.
-bool ChangesetIsWhole(const std::vector<uBYTE>& bytes) {
+// pointer), so a journal's set is read here first. Each table's header and each change go to
+// `onTable` (its first byte, end, name) and `onChange` (first byte, end).
+template <typename OnTable, typename OnChange>
+bool WalkChangeset(const std::vector<uBYTE>& bytes, OnTable&& onTable, OnChange&& onChange) {
   constexpr uLONG8 kMaxColumns = 32767;
   size_t at = 0;
   while (at < bytes.size()) {
+    const size_t tableStart = at;
     if (bytes[at++] != 'T') return false;
     uLONG8 columns = 0;
     if (!ReadChangesetVarint(bytes, at, columns) || columns == 0 || columns > kMaxColumns) return false;
@@ -446,9 +480,12 @@ bool ChangesetIsWhole(const std::vector<uBYTE>& bytes) {
     if (std::all_of(key, key + columns, [](uBYTE k) { return k == 0; })) return false;
     const auto nameEnd = std::find(bytes.begin() + std::ptrdiff_t(at), bytes.end(), uBYTE(0));
     if (nameEnd == bytes.end() || nameEnd == bytes.begin() + std::ptrdiff_t(at)) return false;
+    const size_t nameStart = at;
     at = size_t(nameEnd - bytes.begin()) + 1;
+    onTable(tableStart, at, reinterpret_cast<const char*>(bytes.data() + nameStart));
     std::vector<bool> before, after;
     while (at < bytes.size() && bytes[at] != 'T') {
+      const size_t changeStart = at;
       const uBYTE op = bytes[at++];
       if (at >= bytes.size() || bytes[at++] > 1) return false;  // the indirect flag
       if (op == SQLITE_INSERT) {
@@ -466,6 +503,7 @@ bool ChangesetIsWhole(const std::vector<uBYTE>& bytes) {
       } else {
         return false;
       }
+      onChange(changeStart, at);
     }
   }
   return true;
@@ -473,8 +511,46 @@ bool ChangesetIsWhole(const std::vector<uBYTE>& bytes) {
 
 }  // namespace
 
+bool DBQzChangesetIsWhole(const std::vector<uBYTE>& bytes) {
+  return WalkChangeset(bytes, [](size_t, size_t, const char*) {}, [](size_t, size_t) {});
+}
+
+bool DBQzIsListedChangeTable(const char* name, sLONG* outTable) {
+  if (!name || name[0] != 't' || name[1] < '1' || name[1] > '9') return false;
+  sLONG8 number = 0;
+  for (const char* p = name + 1; *p; ++p) {
+    if (*p < '0' || *p > '9' || number > 0x7FFFFFF) return false;
+    number = number * 10 + (*p - '0');
+  }
+  if (outTable) *outTable = sLONG(number);
+  return true;
+}
+
+bool DBQzKeepFirstChanges(const std::vector<uBYTE>& changes, sLONG8 keep, std::vector<uBYTE>& out) {
+  out.clear();
+  size_t headerStart = 0, headerEnd = 0;
+  bool listed = false, headerCopied = false;
+  sLONG8 kept = 0;
+  return WalkChangeset(
+      changes,
+      [&](size_t start, size_t end, const char* name) {
+        headerStart = start;
+        headerEnd = end;
+        headerCopied = false;
+        listed = DBQzIsListedChangeTable(name);
+      },
+      [&](size_t start, size_t end) {
+        if (listed && kept >= keep) return;
+        if (listed) ++kept;
+        // A table's header goes only before a change of it that stays: no table without rows.
+        if (!headerCopied) out.insert(out.end(), changes.begin() + std::ptrdiff_t(headerStart), changes.begin() + std::ptrdiff_t(headerEnd));
+        headerCopied = true;
+        out.insert(out.end(), changes.begin() + std::ptrdiff_t(start), changes.begin() + std::ptrdiff_t(end));
+      });
+}
+
 VError DBQzApplyChanges(sqlite3* db, const std::vector<uBYTE>& changes) {
-  if (!ChangesetIsWhole(changes)) return MakeDBError(kDBErr_JournalDamaged);
+  if (!DBQzChangesetIsWhole(changes)) return MakeDBError(kDBErr_JournalDamaged);
   auto onConflict = [](void*, int conflict, sqlite3_changeset_iter*) -> int {
     if (conflict == SQLITE_CHANGESET_DATA || conflict == SQLITE_CHANGESET_CONFLICT) return SQLITE_CHANGESET_REPLACE;
     if (conflict == SQLITE_CHANGESET_NOTFOUND) return SQLITE_CHANGESET_OMIT;

@@ -21,6 +21,10 @@ namespace nexa {
 constexpr sLONG kDBErr_JournalDamaged = 1180;
 
 constexpr uLONG kDBQzJournalChangeset = 1;  // the rows one transaction changed (SQLite changeset)
+// The same, after when, by which process and for which user it was committed: time (64-bit,
+// milliseconds since 1970 UTC), process number (64-bit), user name length (32-bit) and its UTF-8
+// bytes, then the changeset. A journal may hold records of both kinds.
+constexpr uLONG kDBQzJournalStampedChangeset = 2;
 constexpr size_t kDBQzJournalRecordOverhead = 20;
 constexpr uLONG kDBQzJournalMaxPayload = 1u << 30;
 
@@ -31,6 +35,18 @@ struct DBQzJournalRecord {
 };
 
 uLONG DBQzCRC32C(const void* data, size_t size, uLONG crc = 0);
+
+// Who committed a record and when; zeros and no user for a record of the first kind.
+struct DBQzJournalStamp {
+  sLONG8 time = 0;  // milliseconds since 1970 UTC
+  sLONG8 process = 0;
+  std::string user;
+};
+bool DBQzIsChangesetRecord(uLONG kind);
+std::vector<uBYTE> DBQzMakeStampedPayload(const DBQzJournalStamp& stamp, const std::vector<uBYTE>& changes);
+// The stamp and changeset of a record of either changeset kind; false for another kind or a
+// stamp that runs past the payload.
+bool DBQzSplitJournalRecord(const DBQzJournalRecord& record, DBQzJournalStamp& outStamp, std::vector<uBYTE>& outChanges);
 
 // Where a journal stops checking: the record's number (from 1) and its file offset.
 struct DBQzJournalDamage {
@@ -117,5 +133,15 @@ class DBQzChangeCapture {
 // Applies one record's changes on a connection (inside the caller's transaction): rows found
 // changed or present take the journal's values, rows already gone stay gone.
 VError DBQzApplyChanges(sqlite3* db, const std::vector<uBYTE>& changes);
+
+// Whether the bytes are a changeset of the session extension's own form, each change holding the
+// values its kind needs (what DBQzApplyChanges checks before it applies them).
+bool DBQzChangesetIsWhole(const std::vector<uBYTE>& bytes);
+// The data tables' rows of a changeset ("t" and the table's number) are the ones the journal's
+// readers list; the engine's own tables are kept up with them.
+bool DBQzIsListedChangeTable(const char* name, sLONG* outTable = nullptr);
+// The changeset with only its first `keep` listed row changes (every change of the engine's own
+// tables stays); false when the bytes are not a whole changeset.
+bool DBQzKeepFirstChanges(const std::vector<uBYTE>& changes, sLONG8 keep, std::vector<uBYTE>& out);
 
 }  // namespace nexa

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
+#include "platform/storex/DBQzJournalReader.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 using namespace nexa;
@@ -342,4 +344,172 @@ TEST(DBQzJournalLog, DamageInsideTheJournalIsRefusedAndNothingIsApplied) {
     EXPECT_EQ(writer.Open(f.journal), MakeDBError(kDBErr_JournalDamaged));
     EXPECT_EQ(ReadJournalFile(f.journal), bytes);
   }
+}
+
+namespace {
+
+// The journal's records rewritten as records of the first kind (no stamp), as an older
+// program wrote them.
+void RewriteWithoutStamps(const std::string& journal) {
+  std::vector<DBQzJournalRecord> records;
+  ASSERT_EQ(DBQzReadJournalRecords(journal, &records, nullptr, nullptr), VE_OK);
+  DBQzJournalHeader header;
+  ASSERT_EQ(DBQzReadJournalHeader(journal, header), VE_OK);
+  ASSERT_EQ(DBQzWriteJournalHeader(journal, header), VE_OK);
+  DBQzJournalWriter writer;
+  ASSERT_EQ(writer.Open(journal), VE_OK);
+  for (const DBQzJournalRecord& record : records) {
+    DBQzJournalStamp stamp;
+    std::vector<uBYTE> changes;
+    ASSERT_TRUE(DBQzSplitJournalRecord(record, stamp, changes));
+    ASSERT_EQ(writer.Append(kDBQzJournalChangeset, record.operation, changes.data(), changes.size()), VE_OK);
+  }
+}
+
+}  // namespace
+
+TEST(DBQzJournalLog, AStampedRecordHoldsTimeProcessAndUserBeforeItsChanges) {
+  DBQzJournalStamp stamp;
+  stamp.time = 0x0102030405060708;
+  stamp.process = 9;
+  stamp.user = "ann";
+  const std::vector<uBYTE> payload = DBQzMakeStampedPayload(stamp, {'T', 1});
+  const std::vector<uBYTE> expected = {8, 7, 6, 5, 4, 3, 2, 1, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'n', 'n', 'T', 1};
+  EXPECT_EQ(payload, expected);
+  DBQzJournalRecord record{kDBQzJournalStampedChangeset, 1, payload};
+  DBQzJournalStamp back;
+  std::vector<uBYTE> changes;
+  ASSERT_TRUE(DBQzSplitJournalRecord(record, back, changes));
+  EXPECT_EQ(back.time, stamp.time);
+  EXPECT_EQ(back.process, 9);
+  EXPECT_EQ(back.user, "ann");
+  EXPECT_EQ(changes, std::vector<uBYTE>({'T', 1}));
+  // A user name that runs past the payload is no record to split.
+  record.payload[16] = 200;
+  EXPECT_FALSE(DBQzSplitJournalRecord(record, back, changes));
+  record.payload.resize(10);
+  EXPECT_FALSE(DBQzSplitJournalRecord(record, back, changes));
+  record.kind = 7;
+  EXPECT_FALSE(DBQzSplitJournalRecord(record, back, changes));
+}
+
+TEST(DBQzJournalLog, TheReaderListsATransactionsRowsBetweenItsStartAndCommit) {
+  Fixture f;
+  VRefPtr<DBQzBag> owner = DBQzBag::New();
+  owner->SetLong("task_id", 7);
+  owner->SetString("user_name", VString("Ann"));
+  f.context->SetLockOwnerDescription(owner.Get());
+  const sLONG8 before = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const sLONG first = f.Add(1);
+  ASSERT_EQ(f.bc->StartTransaction(), VE_OK);
+  f.Add(2);
+  ASSERT_EQ(f.table->DeleteRecord(first, f.bc.Get()), VE_OK);
+  ASSERT_EQ(f.bc->ValidateTransaction(), VE_OK);
+
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  ASSERT_EQ(reader.Open(f.journal, &count), VE_OK);
+  ASSERT_EQ(count, 7);  // start, create, commit; start, create, delete, commit
+  std::vector<DBQzJournalOperation> ops(static_cast<size_t>(count));
+  for (sLONG8 n = 1; n <= count; ++n) ASSERT_EQ(reader.GetOperation(n, ops[size_t(n - 1)]), VE_OK);
+  // A transaction's rows come by table, in the changeset's order, not in the order of the writes.
+  std::vector<sLONG> kinds = {4, 1, 5, 4, 1, 3, 5};
+  if (ops[4].kind == 3) std::swap(kinds[4], kinds[5]);
+  const size_t deletion = ops[4].kind == 3 ? 4 : 5;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ops[i].kind, kinds[i]);
+    EXPECT_EQ(ops[i].number, sLONG8(i + 1));
+    EXPECT_EQ(ops[i].transaction, i < 3 ? 1 : 2);
+    EXPECT_TRUE(ops[i].stamped);
+    EXPECT_GE(ops[i].time, before);
+    EXPECT_EQ(ops[i].process, 7);
+    EXPECT_EQ(ops[i].user, "Ann");
+    EXPECT_EQ(ops[i].table, kinds[i] == 4 || kinds[i] == 5 ? 0 : 1);
+    EXPECT_GT(ops[i].size, 0);
+  }
+  EXPECT_EQ(ops[1].primaryKey, std::vector<std::string>({std::to_string(first)}));
+  ASSERT_EQ(ops[1].values.size(), 3u);
+  EXPECT_EQ(ops[1].values[0], std::optional<std::string>("1"));
+  EXPECT_EQ(ops[1].values[1], std::optional<std::string>("doc 1"));
+  EXPECT_EQ(ops[1].values[2], std::optional<std::string>("<3001 bytes>"));
+  EXPECT_EQ(ops[deletion].primaryKey, std::vector<std::string>({std::to_string(first)}));
+  EXPECT_EQ(ops[deletion].values[1], std::optional<std::string>("doc 1"));  // what it held
+  EXPECT_EQ(ops[4].rowsThrough + ops[5].rowsThrough, 3);  // the transaction's two rows in either order
+  EXPECT_EQ(ops[6].rowsThrough, 2);
+  DBQzJournalOperation op;
+  EXPECT_EQ(reader.GetOperation(0, op), MakeDBError(kDBErr_InvalidArgument));
+  EXPECT_EQ(reader.GetOperation(8, op), MakeDBError(kDBErr_InvalidArgument));
+  // Read out of order, a record is decoded again and gives the same operation.
+  ASSERT_EQ(reader.GetOperation(2, op), VE_OK);
+  EXPECT_EQ(op.values, ops[1].values);
+}
+
+TEST(DBQzJournalLog, RecordsOfTheFirstKindReadWithoutStampAndIntegrate) {
+  Fixture f;
+  const std::string snapshot = f.CopyThenAdd(3);
+  const std::string live = DataRows(f.data);
+  RewriteWithoutStamps(f.journal);
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  ASSERT_EQ(reader.Open(f.journal, &count), VE_OK);
+  ASSERT_EQ(count, 9);
+  DBQzJournalOperation op;
+  ASSERT_EQ(reader.GetOperation(2, op), VE_OK);
+  EXPECT_EQ(op.kind, kDBQzJournalOpCreate);
+  EXPECT_FALSE(op.stamped);
+  EXPECT_EQ(op.time, 0);
+  EXPECT_EQ(op.user, "");
+  reader.Close();
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), VE_OK);
+  EXPECT_EQ(count, 3);
+  restored->Close();
+  EXPECT_EQ(DataRows(snapshot), live);
+}
+
+TEST(DBQzJournalLog, IntegratingUpToARowOfATransactionAppliesTheRowsBeforeItOnly) {
+  Fixture f;
+  const std::string snapshot = f.dir.File("copy.QZD");
+  ASSERT_EQ(f.base->BeginBackup(snapshot, f.dir.File("old.journal"), nullptr), VE_OK);
+  f.Add(1);
+  ASSERT_EQ(f.bc->StartTransaction(), VE_OK);
+  for (int i = 2; i <= 4; ++i) f.Add(i);
+  ASSERT_EQ(f.bc->ValidateTransaction(), VE_OK);
+  f.Add(5);
+  f.bc = nullptr;
+  f.base->Close();
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  ASSERT_EQ(reader.Open(f.journal, &count), VE_OK);
+  ASSERT_EQ(count, 11);
+  DBQzJournalOperation second;
+  ASSERT_EQ(reader.GetOperation(6, second), VE_OK);  // the second row of the transaction
+  ASSERT_EQ(second.rowsThrough, 2);
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, second.transaction, &count, second.rowsThrough), VE_OK);
+  EXPECT_EQ(count, 2);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(restored.Get());
+  EXPECT_EQ(restored->RetainTable(1)->CountRecords(bc.Get()), 3);
+  bc = nullptr;
+  restored->Close();
+}
+
+TEST(DBQzJournalLog, TheReaderRefusesARecordWhoseChangesetIsNotWhole) {
+  TempDir dir;
+  const std::string path = dir.File("bad.journal");
+  ASSERT_EQ(DBQzWriteJournalHeader(path, DBQzJournalHeader()), VE_OK);
+  DBQzJournalWriter writer;
+  ASSERT_EQ(writer.Open(path), VE_OK);
+  const std::vector<uBYTE> bad = DBQzMakeStampedPayload(DBQzJournalStamp(), {'T', 2, 1, 0, 't', '1', 0, SQLITE_INSERT, 0, 1});
+  ASSERT_EQ(writer.Append(kDBQzJournalStampedChangeset, 1, bad.data(), bad.size()), VE_OK);
+  writer.Close();
+  DBQzJournalReader reader;
+  sLONG8 count = 5;
+  EXPECT_EQ(reader.Open(path, &count), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(reader.IsOpen());
 }
