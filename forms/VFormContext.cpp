@@ -12,6 +12,7 @@
 #include "design/RuntimeFormDefinition.h"
 #include "design/VCurrentForm.h"
 #include "forms/FormRunEvents.h"
+#include "forms/VFormDurations.h"
 #include "forms/VFOLinkManager.h"
 #include "forms/records/VFormList.h"
 #include "forms/VScriptRef.h"

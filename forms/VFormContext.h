@@ -28,6 +28,7 @@ class VDBLanguageContext;
 class VDBQzTableProxy;
 class VFOLinkManager;
 class VFormInfo;
+class VFormPaintRecord;
 class VFormRecord;
 class VObjectRecord;
 class VQzDatabase;
@@ -291,6 +292,11 @@ class VFormContext : public nexa::VObject {
   // The groups of linked list boxes of this form, one per link key, in the order they were made.
   std::vector<std::unique_ptr<VFOLinkManager>>& GetLinkManagers() { return fLinkManagers; }
 
+  // How long the form and its objects took to paint and resize (VFormDurations.h): null until a
+  // paint was recorded.
+  VFormPaintRecord* GetPaintRecord() const { return fPaintRecord.get(); }
+  VFormPaintRecord& GetOrMakePaintRecord();
+
  protected:
   void SetSize(nexa::sWORD width, nexa::sWORD height);
   // Keeps the markers in order (0 <= header < detail <= break <= footer) whatever the entry held.
@@ -340,6 +346,7 @@ class VFormContext : public nexa::VObject {
   bool fSecondPass = false;
   bool fNoBackground = false;
   bool fMeasureOnly = false;
+  std::unique_ptr<VFormPaintRecord> fPaintRecord;
 };
 
 // Walks the object records of every page from page 0, each page once (page 0's records stop

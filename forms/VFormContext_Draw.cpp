@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "forms/VFormContext.h"
+#include "forms/VFormDurations.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_Manager.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -58,6 +60,7 @@ void ClipToRegion(nexa::VGraphicContext* gc, const VRegion& region) {
 
 void VFormContext::Draw(nexa::VGraphicContext* gc, const VRect& area) {
   if (!gc || area.IsEmpty()) return;
+  StFormPaintTimer timer(*this);
   fSecondPass = false;
   VRegion whole(area);
   VRegion first = whole;
@@ -147,9 +150,22 @@ void VFormContext::DrawObjects(nexa::VGraphicContext* gc, const VRegion& region,
       draw = !painting.subform->ComputeObjectsRegion(true).IsEmpty();
     else
       draw = painting.selfPainting;
-    if (draw) gDrawer(*record, gc, drawFlag);
+    if (!draw) continue;
+    if (!VFormDurations::IsRecording()) {
+      gDrawer(*record, gc, drawFlag);
+      continue;
+    }
+    const nexa::uLONG8 start = nexa::VSystem::GetMicroseconds();
+    gDrawer(*record, gc, drawFlag);
+    GetOrMakePaintRecord().RecordObjectPaint(fDefinition, record, VFormDurations::GetCurrentStamp(),
+                                             ElapsedMilliseconds(start));
   }
   if (clip) gc->RestoreClip();
+}
+
+VFormPaintRecord& VFormContext::GetOrMakePaintRecord() {
+  if (!fPaintRecord) fPaintRecord = std::make_unique<VFormPaintRecord>();
+  return *fPaintRecord;
 }
 
 void VFormContext::DrawObjectsInRect(nexa::VGraphicContext* gc, const VRect& rect, sLONG drawFlag,

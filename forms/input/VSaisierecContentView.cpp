@@ -1,6 +1,7 @@
 #include "forms/input/VSaisierecContentView.h"
 
 #include "forms/VFormContext.h"
+#include "forms/VFormDurations.h"
 #include "forms/input/VFormScroller.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/VFormObject.h"
@@ -9,6 +10,7 @@
 #include "forms/saisierec.h"
 #include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using namespace nexa;
@@ -29,6 +31,9 @@ void VSaisierecContentView::Detach() {
 void VSaisierecContentView::LayOutForm(GReal width, GReal height) {
   VFormContext* form = fController ? fController->GetFormContext() : nullptr;
   if (!form) return;
+  // Watched, the time goes to the paint the new layout leads to.
+  const bool timed = VFormDurations::IsRecording();
+  const uLONG8 start = timed ? VSystem::GetMicroseconds() : 0;
   form->SetFrameSize(width, height);
   sLONG contentWidth = 0, contentHeight = 0;
   form->GetContentSize(&contentWidth, &contentHeight);
@@ -49,6 +54,7 @@ void VSaisierecContentView::LayOutForm(GReal width, GReal height) {
   form->SetVerticalScroll(form->GetVerticalScroll(), false, false);
   form->SetHorizontalScroll(form->GetHorizontalScroll(), false, false);
   if (fScroller) fScroller->Relayout();
+  if (timed) form->GetOrMakePaintRecord().RecordFormResize(VFormDurations::GetNextStamp(), ElapsedMilliseconds(start));
 }
 
 void VSaisierecContentView::RebuildFrames() {

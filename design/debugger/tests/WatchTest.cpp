@@ -14,18 +14,27 @@
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
 #include "design/debugger/watch/AWatchInformation.h"
+#include "design/debugger/watch/AWatchPaintDurations.h"
 #include "design/debugger/watch/AWatchVObject.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
+#include "forms/VFormContext.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/VSaisierecContentView.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/IWatchable.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/taskuser.h"
+#include "app/process/VTaskSwitcher.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/processinfo.h"
 
@@ -35,16 +44,21 @@ using nexa::VString;
 
 namespace {
 
+// The words the nodes put around values are the program's localized texts.
+bool LoadWatchTexts() {
+  if (!VQzLocalizationManager::GetApplicationManager()) {
+    auto* texts = new VQzLocalizationManager;
+    VQzLocalizationManager::SetApplicationManager(texts);
+    texts->Release();
+  }
+  return VQzLocalizationManager::GetApplicationManager()->LoadFile(QZ_SOURCE_DIR "/app/Resources/en.lproj/QzDatabase.xlf") ==
+         nexa::VE_OK;
+}
+
 class WatchPane : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The words the nodes put around values are the program's localized texts.
-    if (!VQzLocalizationManager::GetApplicationManager()) {
-      auto* texts = new VQzLocalizationManager;
-      VQzLocalizationManager::SetApplicationManager(texts);
-      texts->Release();
-    }
-    ASSERT_EQ(VQzLocalizationManager::GetApplicationManager()->LoadFile(QZ_SOURCE_DIR "/app/Resources/en.lproj/QzDatabase.xlf"), nexa::VE_OK);
+    ASSERT_TRUE(LoadWatchTexts());
     fDatabase = new language_test::TestDatabase;
     ASSERT_TRUE(fDatabase->Init_LanguageRuntime());
     fRecord = new taskuser(false, VString("watched"), 0, 0);
@@ -450,6 +464,93 @@ class WatchedThing : public nexa::IWatchable_Base {
 
 }  // namespace
 
+// A pane following another process reads that process's variables, and while it asks its nodes
+// that process is the current one; the one running comes back after each request.
+TEST_F(WatchPane, ARequestAboutAnotherProcessReadsThatProcesssValuesWithItCurrent) {
+  auto* other = new taskuser(false, VString("other"), 0, 0);
+  other->SetProcessNumber(78);
+  ASSERT_TRUE(fDatabase->InitProcessLanguage(other));
+  LanguageProcessTable::Get().Add(std::unique_ptr<taskuser>(other));
+  struct Unlisted {
+    taskuser* record;
+    ~Unlisted() {
+      ReleaseProcessLanguage(record);
+      LanguageProcessTable::Get().Remove(record);
+    }
+  } unlisted{other};
+  SetLong("vShared", 5);
+  ValueCell cell;
+  cell.type = VT_LONGINT;
+  cell.marker = 0;
+  cell.u.longint = 42;
+  ASSERT_EQ(VDBLanguageContext::RouteSetVariableInfo(other->GetLanguageContext(), 1, PName("vShared"), 0, &cell, 2,
+                                                      nullptr, nullptr),
+            0);
+  // A toolbox object row tells which process record was current when its value was read.
+  struct CurrentProbe : nexa::IWatchable_Base {
+    CurrentProbe() : IWatchable_Base("probe") {}
+    sLONG CountWatchRows() const override { return 1; }
+    bool IsWatchEditable(sLONG) const override { return false; }
+    void GetWatchName(sLONG, VString& out) const override { out = VString("probe"); }
+    void GetWatchValue(sLONG, VString& out) const override {
+      seen = GetCurrentTaskUser();
+      out = VString("read");
+    }
+    void SetWatchValue(sLONG, const VString&) override {}
+    void GetWatchChild(sLONG, bool& outEditable, nexa::IWatchable_Base*& outChild) override {
+      outEditable = false;
+      outChild = nullptr;
+    }
+    sLONG GetWatchIcon(sLONG) const override { return 900; }
+    mutable taskuser* seen = nullptr;
+  } probe;
+
+  AWatchContext ctx(fPane.get());
+  const sLONG variable = AddLongRow(ctx, "vShared", 5);
+  AVObjectWatch_Base probeWatch(&probe, 0, false);
+  const sLONG probed = ctx.AddWatchRow(-1, -1, probeWatch);
+  ASSERT_GE(probed, 0);
+  std::unique_ptr<AWatchCategory> information(NewWatchCategory(kCategoryInformation));
+  const sLONG heading = ctx.AddWatch(*information, false, true);
+  Tree().SetItemExpansion(heading, 1);
+  ASSERT_TRUE(ctx.IsExpanded(heading));
+  EXPECT_EQ(Value(variable), "5");
+  EXPECT_EQ(Value(probed), "read");
+  EXPECT_EQ(probe.seen, fRecord) << "a pane on the running process switches nothing";
+
+  fPane->ShowProcessWatches(78);
+  EXPECT_EQ(fPane->GetProcessNumber(), 78);
+  EXPECT_EQ(fPane->GetLanguageContext(), other->GetLanguageContext());
+  EXPECT_EQ(fPane->GetCallLevel(), nullptr);
+  EXPECT_FALSE(ctx.IsExpanded(heading)) << "the rows of the process shown before are closed";
+  EXPECT_EQ(Value(variable), "42");
+  EXPECT_EQ(Value(probed), "read");
+  EXPECT_EQ(probe.seen, other) << "the inspected process was current during the request";
+  EXPECT_EQ(GetCurrentTaskUser(), fRecord) << "and the running one is again after it";
+
+  // The switch itself: a process being ended is not switched to; 0 is no process.
+  {
+    other->SetAbortRequested(true);
+    VTaskSwitcher refused(78);
+    EXPECT_FALSE(refused.IsSwitched());
+    EXPECT_EQ(GetCurrentTaskUser(), fRecord);
+    other->SetAbortRequested(false);
+  }
+  {
+    VTaskSwitcher none(0);
+    EXPECT_TRUE(none.IsSwitched());
+    EXPECT_EQ(GetCurrentTaskUser(), nullptr);
+    {
+      VTaskSwitcher nested(78);
+      EXPECT_EQ(GetCurrentTaskUser(), other);
+    }
+    EXPECT_EQ(GetCurrentTaskUser(), nullptr);
+  }
+  EXPECT_EQ(GetCurrentTaskUser(), fRecord);
+  fPane->ShowProcessWatches(0);
+  EXPECT_EQ(fPane->GetProcessNumber(), 0) << "the running process: the main task's";
+}
+
 TEST_F(WatchPane, ToolboxObjectsOpenOntoTheirRowsAndOneDeletedShowsAsDeleted) {
   auto leaf = std::make_unique<WatchedThing>("Leaf");
   WatchedThing top("Top", leaf.get());
@@ -505,4 +606,181 @@ TEST_F(WatchPane, ToolboxObjectsOpenOntoTheirRowsAndOneDeletedShowsAsDeleted) {
   EXPECT_EQ(Label(objects[0]), "Top");
   EXPECT_EQ(Label(objects[1]), "deleted");
   EXPECT_TRUE(Children(objects[0]).empty()) << "made again, closed";
+}
+
+// --- paint durations of the form a process shows ------------------------------------------------
+
+namespace {
+
+const char* kPaintStructure = R"(<base name="Paint" uuid="5A1E0C0DE0000000000000000000F2F8">
+  <table name="Person"><field name="name" type="10"/></table>
+</base>)";
+
+// Three objects in list order: a box, a text over it, a second box.
+const char* kPaintForm = R"j({"name": "Painted", "width": 300, "height": 200,
+  "pages": [{"objects": [
+    {"class": "rectangle", "name": "Box", "rect": [10, 10, 60, 90], "fillColor": "#DC2828"},
+    {"class": "text", "name": "Caption", "rect": [40, 50, 60, 190], "text": "Hello"},
+    {"class": "rectangle", "name": "Other", "rect": [100, 10, 150, 90], "fillColor": "#2828DC"}]}]})j";
+
+// A clock each microsecond reading of which moves it 1 ms further than the reading before: every
+// paint timed with it takes longer than the one before.
+class SlowingClock final : public nexa::IClock {
+ public:
+  nexa::uLONG8 GetMilliseconds() const override { return fNow / 1000; }
+  nexa::uLONG8 GetMicroseconds() const override {
+    fStep += 1000;
+    fNow += fStep;
+    return fNow;
+  }
+
+ private:
+  mutable nexa::uLONG8 fNow = 1000000, fStep = 0;
+};
+
+class PaintDurations : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadWatchTexts());
+    OpenSession(kPaintStructure, std::map<std::string, std::string>{{"forms/Painted.json", kPaintForm}});
+  }
+  void TearDown() override { CloseSession(); }
+
+  // The window of the form shown, painted whole.
+  static void Repaint() {
+    nexa::VWindow window = nexa::VWindowMgr::Get()->GetFrontWindow();
+    window.Invalidate();
+    window.Update();
+  }
+  static VFormContext* ShownForm() {
+    saisierec* controller = GetWindowFormController(Front());
+    return controller ? controller->GetFormContext() : nullptr;
+  }
+  static std::string Text(ATreeView_Mac& tree, sLONG row, bool value) {
+    VString label, shown;
+    WatchRowDescription info;
+    info.label = &label;
+    info.value = &shown;
+    tree.GetItemInfo(row, info);
+    return (value ? shown : label).ToUTF8();
+  }
+  static std::vector<sLONG> Children(ATreeView_Mac& tree, sLONG row) {
+    std::vector<sLONG> out;
+    for (sLONG child = tree.GetRelatedItem(row, 1); child != -1; child = tree.GetRelatedItem(child, 4))
+      out.push_back(child);
+    return out;
+  }
+  static long Milliseconds(const std::string& text) {
+    return text.size() > 3 && text.compare(text.size() - 3, 3, " ms") == 0 ? std::stol(text) : -1;
+  }
+};
+
+}  // namespace
+
+TEST_F(PaintDurations, ObjectRowsShowTheLastPaintSlowestFirstAndFollowANewPaint) {
+  bool ran = false;
+  actions.push_back([&] {
+    ran = true;
+    VFormContext* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    // Nothing watches: a paint records nothing.
+    Repaint();
+    EXPECT_EQ(form->GetPaintRecord(), nullptr);
+
+    // The pane inspects the level of the method that shows the form.
+    InterpreterState state;
+    state.block = GetCurrentCalcBlock();
+    ASSERT_NE(state.block, nullptr);
+    AStackFrame level;
+    level.state = &state;
+    VWatchViewDelegate pane(kWatchShowIcons | kWatchShowTypes, 1, nexa::VRect(0, 0, 400, 2000));
+    ATreeView_Mac& tree = *pane.GetTreeView();
+    {
+      AWatchContext ctx(&pane);
+      std::unique_ptr<AWatchCategory> heading(NewWatchCategory(kCategoryPaintDurations));
+      ASSERT_NE(heading, nullptr);
+      const sLONG row = ctx.AddWatch(*heading, false, true);
+      ASSERT_GE(row, 0);
+      // Without a level there is no form to tell of.
+      EXPECT_EQ(Text(tree, row, false), "Form paint durations");
+      EXPECT_EQ(Text(tree, row, true), "");
+      tree.SetItemExpansion(row, 1);
+      EXPECT_TRUE(Children(tree, row).empty());
+      tree.SetItemExpansion(row, 0);
+    }
+    pane.SetCallLevel(&level, db->LanguageContext());
+    const sLONG row = tree.GetRelatedItem(-1, 1);
+    WatchRowDescription heading;
+    ASSERT_TRUE(tree.GetItemInfo(row, heading));
+    EXPECT_FALSE(heading.flags & 0x08) << "not drawn as a heading";
+    EXPECT_TRUE(heading.flags & 0x20) << "but opens";
+    EXPECT_EQ(heading.collapsedIcon, 877);
+
+    // On the frozen clock every object took 0 ms: of equal figures only the first object shows.
+    Repaint();
+    ASSERT_NE(form->GetPaintRecord(), nullptr);
+    EXPECT_EQ(Text(tree, row, true), "\"Painted\", Paint = 0 ms, Resize = 0 ms");
+    tree.SetItemExpansion(row, 1);
+    std::vector<sLONG> objects = Children(tree, row);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(Text(tree, objects[0], false), "Box : rectangle");
+    EXPECT_EQ(Text(tree, objects[0], true), "0 ms");
+
+    // Each object drawn takes longer than the one before: the last one drawn comes first.
+    {
+      SlowingClock slowing;
+      nexa::StClockInstaller slow(&slowing);
+      Repaint();
+    }
+    EXPECT_EQ(Children(tree, row).size(), 1u) << "the rows keep the paint they were made for";
+    EXPECT_GT(Milliseconds(Text(tree, objects[0], true)), 0) << "a value is read afresh, for the new paint";
+    pane.RefreshRows(0);
+    objects = Children(tree, row);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(Text(tree, objects[0], false), "Other : rectangle");
+    EXPECT_EQ(Text(tree, objects[1], false), "Caption : text");
+    EXPECT_EQ(Text(tree, objects[2], false), "Box : rectangle");
+    const long other = Milliseconds(Text(tree, objects[0], true));
+    const long caption = Milliseconds(Text(tree, objects[1], true));
+    const long box = Milliseconds(Text(tree, objects[2], true));
+    EXPECT_GT(other, caption);
+    EXPECT_GT(caption, box);
+    EXPECT_GT(box, 0);
+    const std::string whole = Text(tree, row, true);
+    const size_t paint = whole.find("Paint = ");
+    ASSERT_NE(paint, std::string::npos) << whole;
+    EXPECT_GT(std::stol(whole.substr(paint + 8)), other + caption + box) << whole;
+    // Closing and reopening the branch lists the same paint.
+    tree.SetItemExpansion(row, 0);
+    tree.SetItemExpansion(row, 1);
+    objects = Children(tree, row);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(Milliseconds(Text(tree, objects[0], true)), other);
+
+    // A new layout's time goes to the paint that follows it.
+    {
+      SlowingClock slowing;
+      nexa::StClockInstaller slow(&slowing);
+      auto* view = dynamic_cast<VSaisierecContentView*>(nexa::VWindowMgr::Get()->GetFrontWindow().GetContentView());
+      ASSERT_NE(view, nullptr);
+      view->LayOutForm(300, 200);
+    }
+    EXPECT_NE(Text(tree, row, true).find("Resize = 0 ms"), std::string::npos) << "the shown paint had none";
+    Repaint();
+    EXPECT_EQ(Text(tree, row, true).find("Resize = 0 ms"), std::string::npos) << Text(tree, row, true);
+    pane.SetCallLevel(nullptr, nullptr);
+  });
+  actions.push_back([&] { server.InjectKey(nexa::kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Form dialog(\"Painted\")"), 0);
+  EXPECT_TRUE(ran);
+}
+
+TEST(PaintDurationNames, ObjectTypesByKindAndActiveType) {
+  const struct {
+    uint8_t kind, type;
+    const char* name;
+  } cases[] = {{1, 0, "field"},   {2, 0, "rectangle"}, {11, 0, "subform"},    {24, 0, "cplugin"},  {25, 0, ""},
+               {0, 0, ""},        {9, 0, "textedit"},  {9, 1, "textedit"},   {9, 2, "push button"},
+               {9, 32, "ScrollBar"}, {9, 33, ""},      {9, 36, "listview"},   {9, 37, ""},         {10, 5, "image"}};
+  for (const auto& c : cases) EXPECT_EQ(FormObjectTypeName(c.kind, c.type).ToUTF8(), c.name) << int(c.kind) << "/" << int(c.type);
 }

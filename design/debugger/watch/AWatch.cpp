@@ -5,6 +5,7 @@
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
 #include "design/debugger/watch/AWatchInformation.h"
+#include "design/debugger/watch/AWatchPaintDurations.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -179,6 +180,8 @@ AWatchCategory* NewWatchCategory(sLONG id) {
     case kCategorySchedulerTimes:
     case kCategoryWebServer:
       return new AWatchInfoCategory(id);
+    case kCategoryPaintDurations:
+      return new AWatchFormObjectsPaintDurations;
     default:
       return nullptr;
   }

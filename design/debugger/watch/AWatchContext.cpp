@@ -1,5 +1,7 @@
 #include "design/debugger/watch/AWatchContext.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "design/MethodText.h"
@@ -10,6 +12,7 @@
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/calcblock.h"
 #include "app/base/taskuser.h"
+#include "app/process/VTaskSwitcher.h"
 #include "runtime/QzProcessAPI.h"
 
 using nexa::sLONG;
@@ -235,8 +238,12 @@ bool AWatchContext::HandleRowRequest(sLONG code, TreeRequestRecord& request, boo
     request.row.token = 0;
     return false;
   }
-  // The inspected process is the current one while the pane runs in it (headless, always).
-  const bool switched = true;
+  // Lookups made by the nodes see the inspected process's state. A pane on the running process
+  // (0: the one that ran when the pane was made) needs no switch.
+  const sLONG process = fDelegate ? fDelegate->GetProcessNumber() : 0;
+  std::optional<VTaskSwitcher> switcher;
+  if (process > 0 && process != CurrentProcessNumber()) switcher.emplace(process);
+  const bool switched = !switcher || switcher->IsSwitched();
   AWatchRef ref;
   WatchFromRowToken(token, ref);
   if (!ref) return false;
@@ -321,6 +328,14 @@ uint8_t VWatchViewDelegate::AnswerTreeRequest(sLONG request, TreeRequestRecord* 
   const bool answer = ctx.HandleRowRequest(request, *record, &changed);
   if (changed) fValuesChanged = true;
   return answer ? 1 : 0;
+}
+
+void VWatchViewDelegate::ShowProcessWatches(sLONG process) {
+  if (fTree) fTree->SetItemExpansion(-1, 0);
+  fProcessNumber = process != 0 ? process : std::max<sLONG>(0, CurrentProcessNumber());
+  taskuser* record = fProcessNumber > 0 ? GetProcessTaskUser(fProcessNumber) : nullptr;
+  fCallLevel = nullptr;
+  fLanguageContext = record && !record->IsEnded() && !record->IsAbortRequested() ? record->GetLanguageContext() : nullptr;
 }
 
 void VWatchViewDelegate::Attached(VFormObject_listView* object) {

@@ -92,6 +92,9 @@ class VWatchViewDelegate : public IListViewDelegate {
   }
   AStackFrame* GetCallLevel() const { return fCallLevel; }
   VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+  // Follows a process (0: the running one) with no call level: every top-level row is closed,
+  // and the rows read that process's language context (none for one being ended).
+  void ShowProcessWatches(nexa::sLONG process);
   // The refresh walk: each open row's node may rebuild its children.
   void RefreshRows(nexa::sLONG mode);
   // Whether the last edit changed a value (the panes are to redraw).
