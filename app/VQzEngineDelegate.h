@@ -4,6 +4,7 @@
 // to the application's services (its resource chain, localization, processes).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/intl/VConverterTableFile.h"
@@ -40,6 +41,53 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   bool GetIndexedString(oldbox::sLONG listId, oldbox::sLONG index, oldbox::VString& out) override;
   bool LocalizeKey(const oldbox::VString& key, oldbox::VString& out) override;
 
+  // The open database: its flags (none open, -, compiled, client of a server, -), its name and
+  // its structure file's, the number of its structure's store and its first resource file.
+  void GetHostFlags(oldbox::uBYTE outFlags[5]) override;
+  void GetDatabaseNames(oldbox::VString& outDatabase, oldbox::VString& outStructure) override;
+  bool GetDesignResourceRefs(oldbox::sLONG* outFirst, oldbox::sLONG* outSecond) override;
+
+  // The stores of the design resource manager (GetDesignResourceManager).
+  oldbox::sWORD CountResources(oldbox::sLONG store, oldbox::uLONG type, oldbox::sLONG* outCount) override;
+  oldbox::sWORD GetResourceInfo(oldbox::VHandle h, oldbox::uLONG* outType, oldbox::sWORD* outID,
+                                oldbox::VString* outName, oldbox::sLONG* outSize) override;
+  oldbox::sWORD GetResourceName(oldbox::sLONG store, oldbox::uLONG type, oldbox::sWORD id,
+                                oldbox::VString& outName) override;
+  oldbox::sWORD GetNamedResourceID(oldbox::sLONG store, oldbox::uLONG type, const oldbox::VString& name,
+                                   oldbox::sWORD* outID) override;
+  oldbox::sLONG GetResourceSize(oldbox::sLONG store, oldbox::uLONG type, oldbox::sWORD id,
+                                oldbox::sLONG* outSize) override;
+  oldbox::sWORD GetIndResource(oldbox::sLONG store, oldbox::uLONG type, oldbox::sLONG index,
+                               oldbox::VHandle* outHandle) override;
+  oldbox::sWORD SetResourceName(oldbox::sLONG store, oldbox::uLONG type, oldbox::sWORD id,
+                                const oldbox::VString& name) override;
+  oldbox::sWORD GetResource(oldbox::sLONG store, oldbox::uLONG type, oldbox::sWORD id,
+                            oldbox::VHandle* outHandle) override;
+  oldbox::sWORD GetNamedResource(oldbox::sLONG store, oldbox::uLONG type, const oldbox::VString& name,
+                                 oldbox::VHandle* outHandle) override;
+  oldbox::sWORD ReleaseResource(oldbox::VHandle h) override;
+  oldbox::sWORD RemoveResource(oldbox::sLONG store, oldbox::uLONG type, oldbox::sWORD id) override;
+  oldbox::sWORD RemoveResources(oldbox::sLONG store, oldbox::uLONG type) override;
+  oldbox::sWORD GetResourceIDs(oldbox::sLONG store, oldbox::uLONG type, std::vector<oldbox::sWORD>& outIDs) override;
+
+  // The built-in cursors are made once and kept until ReleaseHeldResources.
+  oldbox::VHandle GetSystemCursor(oldbox::sLONG number) override;
+  void SetCursor(oldbox::VHandle* cursor) override;
+  void ShowCursor(oldbox::uBYTE flag) override;
+  void CursorNotify() override;
+  // The toolbox cursor kind SetCursor chose last (arrow 26) and whether it is shown.
+  oldbox::sLONG GetCursorKind() const { return fCursorKind; }
+  bool IsCursorShown() const { return fCursorShown; }
+
+  nexa::VScrap* GetPublicScrap() override;
+  oldbox::sLONG GetEventCaptureProcess() override;
+  bool PickColor(oldbox::sLONG* ioColor, const oldbox::VString* title) override;
+  void PostNativeEvent(const oldbox::VNativeMessage& first, const oldbox::VNativeMessage& second, oldbox::uBYTE flag,
+                       oldbox::sLONG process) override;
+  void GetCurrentNativeEvent(void** outEvent, oldbox::VNativeMessage* outFirst, oldbox::VNativeMessage* outSecond,
+                             oldbox::uBYTE* outFlag) override;
+  void ReleaseNativeEvent(void* event) override;
+
  private:
   std::unique_ptr<VQzResourceFile> fResourceFile;
   std::string fTableFolder;
@@ -47,6 +95,9 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   std::unique_ptr<oldbox::VConverterTables> fTables[oldbox::kScriptCount];
   bool fTablesRead[oldbox::kScriptCount] = {};
   bool fTablesRefused[oldbox::kScriptCount] = {};
+  oldbox::VHandle fSystemCursors[4] = {};
+  oldbox::sLONG fCursorKind = 26;
+  bool fCursorShown = true;
 };
 
 // Makes the one delegate and gives it the file, when there is none yet (the file is then the

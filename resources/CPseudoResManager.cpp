@@ -129,6 +129,20 @@ void CPseudoResManager::RegisterContainer(CPseudoResContainer* container) {
   if (std::find(fRegistered.begin(), fRegistered.end(), container) == fRegistered.end()) fRegistered.push_back(container);
 }
 
+CPseudoResContainer* CPseudoResManager::GetStore(sLONG number) const {
+  const sWORD low = sWORD(uWORD(uLONG(number) & 0xFFFF));
+  Lock lock(fLock);
+  if (low == 0) return fCurrent ? fCurrent : fChain.empty() ? nullptr : fChain.front().Get();
+  if (low < 0 || size_t(low) > fRegistered.size()) return nullptr;
+  return fRegistered[size_t(low) - 1];
+}
+
+sLONG CPseudoResManager::GetStoreNumber(const CPseudoResContainer* container) const {
+  Lock lock(fLock);
+  const auto it = std::find(fRegistered.begin(), fRegistered.end(), container);
+  return it == fRegistered.end() ? -1 : sLONG(it - fRegistered.begin()) + 1;
+}
+
 void CPseudoResManager::UnregisterContainer(CPseudoResContainer* container) {
   Lock lock(fLock);
   std::erase(fRegistered, container);

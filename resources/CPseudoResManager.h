@@ -50,6 +50,13 @@ class CPseudoResManager : public nexa::VObject {
   void CloseAll(bool save);
 
   void RegisterContainer(CPseudoResContainer* container);
+  // A store by its number, as legacy code names one: only the low 16 bits count; 0 is the head
+  // of the chain, n the n-th container opened (registered) and still open; null for a negative
+  // number or one past the list.
+  // (The head is where the searches start: the current container, else the first.)
+  CPseudoResContainer* GetStore(nexa::sLONG number) const;
+  // The number under which GetStore finds the container; -1 when it is not registered.
+  nexa::sLONG GetStoreNumber(const CPseudoResContainer* container) const;
   void UnregisterContainer(CPseudoResContainer* container);
   void RegisterServerReference(nexa::sWORD reference, CPseudoResContainer* container);
   void UnregisterServerReference(CPseudoResContainer* container);

@@ -22,6 +22,8 @@ class VResourceChain : public VQzStringListSource {
   void RemoveResourceFile(nexa::sWORD ref);
   bool FindResourceFile(nexa::sWORD ref, bool* outClosesAtEnd = nullptr) const;
   nexa::sLONG CountStores() const { return nexa::sLONG(fEntries.size()); }
+  // The reference number of the file added first; 0 on an empty chain.
+  nexa::sWORD GetFirstFileRef() const { return fEntries.empty() ? nexa::sWORD(0) : fEntries.front().ref; }
 
   // Over the whole chain, last added first.
   bool GetResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out,

@@ -19,6 +19,7 @@
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
+#include "plugins/host/PluginHostDesignResources.h"
 #include "plugins/host/PluginHostPrinting.h"
 #include "plugins/host/PluginHostStructure.h"
 #include "plugins/host/PluginHostTips.h"
@@ -387,6 +388,8 @@ extern "C" int32_t EngineCallbackEntry(int16_t selector, QzHostCallBlock* block)
                                               block->textHandle, block->long2);
       return 0;
     }
+    // The design resources' services carry raw handles too.
+    if (DispatchDesignResourceService(selector, block)) return block->error;
     HostCallFrame frame = MakeFrame(block, selector, true);
     DispatchEngineSelectorExtended(&frame, nullptr);
     return block->error;

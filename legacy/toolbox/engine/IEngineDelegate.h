@@ -1,7 +1,13 @@
 #pragma once
 // What the host gives the legacy toolbox through the engine bridge.
+#include <vector>
+
 #include "legacy/toolbox/core/OldTypes.h"
 #include "plugins/sdk/QzPluginInterface.h"
+
+namespace nexa {
+class VScrap;
+}
 
 namespace oldbox {
 
@@ -18,6 +24,23 @@ struct VConverterDescriptor {
   const uBYTE* fUniToAnsi = nullptr;
   const uBYTE* fAnsiToUni = nullptr;
 };
+
+// A native message as the host's events carry it: window, message, first and second parameter,
+// time, x, y.
+struct VNativeMessage {
+  int32_t fWindow = 0;
+  int32_t fMessage = 0;
+  int32_t fFirst = 0;
+  int32_t fSecond = 0;
+  int32_t fTime = 0;
+  int32_t fX = 0;
+  int32_t fY = 0;
+};
+static_assert(sizeof(VNativeMessage) == 28);
+
+// The error words of the design resource operations.
+constexpr sWORD kDesignNoStore = -4;
+constexpr sWORD kDesignNoResource = -5;
 
 // Disposes of a keyboard settings record and its entries (see VKeyboardSettingsRecord).
 void DisposeKeyboardSettingsRecord(VHandle record);
@@ -54,6 +77,75 @@ class IEngineDelegate {
   // ReleaseKeyboardMapping; null when the host has none.
   virtual VHandle GetKeyboardMapping() { return nullptr; }
   virtual void ReleaseKeyboardMapping(VHandle record) { DisposeKeyboardSettingsRecord(record); }
+
+  // --- the design resources: a store by number (0 the default one, only the low 16 bits
+  // count); the answer 0, kDesignNoStore, kDesignNoResource or the store's own error ---
+  virtual sWORD CountResources(sLONG /*store*/, uLONG /*type*/, sLONG* /*outCount*/) { return kDesignNoStore; }
+  // The store is found by the handle; the outputs given are written only when it knows it.
+  virtual sWORD GetResourceInfo(VHandle /*h*/, uLONG* /*outType*/, sWORD* /*outID*/, VString* /*outName*/,
+                                sLONG* /*outSize*/) {
+    return kDesignNoStore;
+  }
+  virtual sWORD GetResourceName(sLONG /*store*/, uLONG /*type*/, sWORD /*id*/, VString& /*outName*/) {
+    return kDesignNoStore;
+  }
+  virtual sWORD GetNamedResourceID(sLONG /*store*/, uLONG /*type*/, const VString& /*name*/, sWORD* outID) {
+    if (outID) *outID = 0;
+    return kDesignNoStore;
+  }
+  // The size, also written; 0 without the store, -1 without the resource.
+  virtual sLONG GetResourceSize(sLONG /*store*/, uLONG /*type*/, sWORD /*id*/, sLONG* outSize) {
+    if (outSize) *outSize = 0;
+    return 0;
+  }
+  virtual sWORD GetIndResource(sLONG /*store*/, uLONG /*type*/, sLONG /*index*/, VHandle* outHandle) {
+    if (outHandle) *outHandle = nullptr;
+    return kDesignNoStore;
+  }
+  virtual sWORD SetResourceName(sLONG /*store*/, uLONG /*type*/, sWORD /*id*/, const VString& /*name*/) {
+    return kDesignNoStore;
+  }
+  virtual sWORD GetResource(sLONG /*store*/, uLONG /*type*/, sWORD /*id*/, VHandle* outHandle) {
+    if (outHandle) *outHandle = nullptr;
+    return kDesignNoStore;
+  }
+  virtual sWORD GetNamedResource(sLONG /*store*/, uLONG /*type*/, const VString& /*name*/, VHandle* outHandle) {
+    if (outHandle) *outHandle = nullptr;
+    return kDesignNoStore;
+  }
+  // The store marks the handle's entry released.
+  virtual sWORD ReleaseResource(VHandle /*h*/) { return 0; }
+  virtual sWORD RemoveResource(sLONG /*store*/, uLONG /*type*/, sWORD /*id*/) { return kDesignNoStore; }
+  virtual sWORD RemoveResources(sLONG /*store*/, uLONG /*type*/) { return kDesignNoStore; }
+  // Empties the list, then appends the ids in the store's order.
+  virtual sWORD GetResourceIDs(sLONG /*store*/, uLONG /*type*/, std::vector<sWORD>& outIDs) {
+    outIDs.clear();
+    return kDesignNoStore;
+  }
+
+  // --- the system cursor ---
+  // A handle of a cursor record for the built-in cursors 1 to 4 (I-beam, cross, plus, watch),
+  // owned by the host; null for any other.
+  virtual VHandle GetSystemCursor(sLONG /*number*/) { return nullptr; }
+  // Null: the standard arrow.
+  virtual void SetCursor(VHandle* /*cursor*/) {}
+  virtual void ShowCursor(uBYTE /*flag*/) {}
+  virtual void CursorNotify() {}
+
+  // The host's clipboard; null without one.
+  virtual nexa::VScrap* GetPublicScrap() { return nullptr; }
+  virtual sLONG GetEventCaptureProcess() { return -1; }
+  // In and out 0x00BBGGRR; true, with the colour written back, when the user accepts.
+  virtual bool PickColor(sLONG* /*ioColor*/, const VString* /*title*/) { return false; }
+  virtual void PostNativeEvent(const VNativeMessage& /*first*/, const VNativeMessage& /*second*/, uBYTE /*flag*/,
+                               sLONG /*process*/) {}
+  // The event the current process handles, retained for the caller (ReleaseNativeEvent); null,
+  // with nothing else written, when there is none.
+  virtual void GetCurrentNativeEvent(void** outEvent, VNativeMessage* /*outFirst*/, VNativeMessage* /*outSecond*/,
+                                     uBYTE* /*outFlag*/) {
+    if (outEvent) *outEvent = nullptr;
+  }
+  virtual void ReleaseNativeEvent(void* /*event*/) {}
 };
 
 }  // namespace oldbox

@@ -1,6 +1,9 @@
 #include "legacy/toolbox/engine/VEngine.h"
 
+#include <new>
+
 #include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/resources/VDesignResFile.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
@@ -32,6 +35,7 @@ VEngine::VEngine(const VToolboxInitRecord& init, IEngineDelegate* delegate)
 VEngine::~VEngine() {
   if (gEngineBridge == this) gEngineBridge = nullptr;
   if (GetHostResourceFile() && oldbox::GetHostResourceFile() == fHostResourceFile) SetHostResourceFile(nullptr);
+  delete fDesignResFile;
   delete fDatabaseName;
   delete fStructureName;
 }
@@ -61,6 +65,9 @@ void VEngine::ReadHostSettings() {
   }
   fDesignRefFirst = first;
   fDesignRefSecond = second;
+  // Handles read through the previous file stay valid: they are the host's.
+  delete fDesignResFile;
+  fDesignResFile = new (std::nothrow) VDesignResFile(sWORD(first), sWORD(second));
 }
 
 void VEngine::GetDesignResourceRefs(sLONG* outFirst, sLONG* outSecond) const {

@@ -8,6 +8,7 @@ namespace oldbox {
 
 class IEngineDelegate;
 class VKeyboardSettingsV2;
+class VDesignResFile;
 class VResourceFile;
 class VString;
 class VValue;
@@ -69,6 +70,9 @@ class VEngine {
   bool IsNoDatabaseOpen() const { return fNoDatabase != 0; }
   bool IsClientOfServer() const { return fClientOfServer != 0; }
   void GetDesignResourceRefs(sLONG* outFirst, sLONG* outSecond) const;
+  // The open database's design resources, made again by each ReadHostSettings from the two
+  // references (closed when there is no store).
+  VDesignResFile* GetDesignResourceFile() const { return fDesignResFile; }
 
   // Count 1 or more: that many yield checks; less: one yield now. Nothing without a delegate.
   void YieldToHost(sLONG count);
@@ -129,6 +133,7 @@ class VEngine {
   VResourceFile* fHostResourceFile = nullptr;
   sLONG fDesignRefFirst = -1;
   sLONG fDesignRefSecond = 0;
+  VDesignResFile* fDesignResFile = nullptr;
   sLONG fPluginIndex = -1;
   IEngineDelegate* fDelegate = nullptr;
 };
