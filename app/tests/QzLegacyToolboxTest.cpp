@@ -68,7 +68,16 @@ TEST(ProgramLegacyToolbox, TheToolboxReadsItsOwnResourcesThroughTheDelegate) {
   oldbox::VStr<255> name;
   ASSERT_TRUE(oldbox::GetLanguageDisplayName(1036, name));
   EXPECT_EQ(ToolboxStartText(name), "French");
+  // The file types of its type map, the first entry of a type counting.
+  const oldbox::VSystem& system = oldbox::VSystem::Get();
+  EXPECT_EQ(system.TypeToExtension(oldbox::MakeFourCharCode('H', 'T', 'M', 'L')),
+            oldbox::MakeFourCharCode('H', 'T', 'M', 'L'));
+  EXPECT_EQ(system.ExtensionToType(oldbox::MakeFourCharCode('C', 'S', 'V', 0)),
+            oldbox::MakeFourCharCode('T', 'E', 'X', 'T'));
+  EXPECT_TRUE(system.GetTypeTextFlag(oldbox::MakeFourCharCode('X', 'M', 'L', ' ')));
+  EXPECT_FALSE(system.GetTypeTextFlag(oldbox::MakeFourCharCode('P', 'N', 'G', 'f')));
   StopProgramLegacyToolbox();
+  EXPECT_EQ(system.CountFileTypes(), 0);
   EXPECT_EQ(GetEngineDelegate(), nullptr);
   EXPECT_EQ(oldbox::GetHostResourceFile(), nullptr);
   EXPECT_FALSE(oldbox::IsLegacyToolboxStarted());

@@ -19,6 +19,7 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/resources/VDesignResFile.h"
 #include "legacy/toolbox/strings/VString.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostDesignResources.h"

@@ -113,10 +113,11 @@ sLONG StartLegacyToolbox(const VToolboxInitRecord& init, sLONG forcedDialect, IE
   VSystem::Get().Reset();
   VSystem::Get().ReadLocaleSettings();
 
-  // The font maps and the host's keyboard mapping come with the resource files and the
+  // The file type maps come with the host's resource file, the keyboard mapping with the
   // keyboard settings; then the default dialect's settings are the current ones.
   step = kStartFontMaps;
   if (!BeginStartStep(step)) return fail();
+  VSystem::Get().LoadFileTypeMap();
   step = kStartKeyboardSettings;
   if (!BeginStartStep(step)) return fail();
   if (VIntlManagerRoot* root = VIntlManagerRoot::Get()) root->StartKeyboard();
@@ -167,6 +168,7 @@ void StopLegacyToolbox() {
   VEngine::SetCallbackEntry(nullptr);
   VEngine::SetEntryPoint(nullptr);
   VSystem::Get().FreeFontLists();
+  VSystem::Get().ClearFileTypeMap();
   VSystem::Get().Reset();
   BeginStopStep(kStopIntlSettings);
   if (gToolboxMadeIntlRoot) DeinitIntlManager();

@@ -10,6 +10,8 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "platform/winsys/WindowServer.h"
+#include "platform/winsys/XkbKeyboardGroups.h"
 
 namespace oldbox {
 
@@ -140,6 +142,10 @@ bool VKeyboardManager::SelectKeyboard(sLONG language, bool) {
   char name[16];
   std::snprintf(name, sizeof name, "%08X", unsigned(layoutLanguage));
   if (win32::LoadKeyboardLayoutA(name, win32::KLF_ACTIVATE | win32::KLF_SUBSTITUTE_OK | win32::KLF_REPLACELANG)) {
+    // On an X display the layout is one of the groups the user set up, when there is one.
+    nexa::IWindowServer* server = nexa::GetWindowServer();
+    if (server && server->GetKind() == nexa::EWindowServerKind::X11)
+      nexa::LockKeyboardGroupForLanguage(unsigned(layoutLanguage));
     if (win32::HIMC context = win32::ImmGetContext()) {
       win32::ImmSetConversionStatus(context, win32::IME_CMODE_NATIVE | win32::IME_CMODE_FULLSHAPE, 0);
       if (language == 1041) win32::ImmSetOpenStatus(context, true);

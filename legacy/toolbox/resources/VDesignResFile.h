@@ -5,6 +5,7 @@
 // Made by the engine bridge each time it reads the host's settings.
 #include "legacy/toolbox/collections/VStacks.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
+#include "plugins/sdk/QzPluginInterface.h"
 
 namespace oldbox {
 

@@ -3,6 +3,9 @@
 // order, the clock, the first day of the week and the words for true, false and the two halves
 // of the day. The start-up of the toolbox reads them from the user's locale; until then, and
 // wherever the locale gives nothing, they hold the English defaults.
+#include <string>
+#include <vector>
+
 #include "legacy/toolbox/strings/VUniString.h"
 
 namespace nexa {
@@ -11,8 +14,10 @@ class VIntlMgr;
 
 namespace oldbox {
 
+class VArrayLong;
 class VArrayString;
 class VDateInMem;
+class VFile;
 class VHourInMem;
 
 class VSystem {
@@ -97,6 +102,50 @@ class VSystem {
   // Upper case, a leading dot dropped, blank from the first blank or zero on.
   static void NormalizeExtension(uLONG* code);
 
+  // --- the running system ---
+  // The program's own file, owned by the caller; null when its path cannot be had.
+  static VFile* GetApplicationFile();
+  // The user locale's name of day 0 (Sunday) to 6, or of month 1 to 12, full or abbreviated,
+  // at most 31 characters; any other number empties the string.
+  static void GetDayName(sLONG day, bool abbreviated, VString& out);
+  static void GetMonthName(sLONG month, bool abbreviated, VString& out);
+  // The main screen's last column and row (its width and height less one); 0 without screens.
+  static sLONG GetScreenRight(sLONG screen = 0);
+  static sLONG GetScreenBottom(sLONG screen = 0);
+  // The pointer's place on the screen; 0, 0 without a window server.
+  static void GetMousePosition(sLONG* outX, sLONG* outY);
+  // The hardware address of the first adapter that is not the loopback, a point-to-point or a
+  // serial line, as "00-1a-2b-3c-5e-6f": read once, kept even when empty.
+  const VString& GetMACAddress();
+  // Whether one of the adapters has exactly this address.
+  static bool HasMACAddress(const VString& address);
+  // Ports 1 to 99 that open for reading and writing, with their names ("COM3"); both arrays
+  // cleared first.
+  static bool ListSerialPorts(VArrayLong& numbers, VArrayString& names);
+
+  // --- the file type map: Mac file types and the extensions of file names ---
+  // Appends every entry of the 'FMAP' resources of the host's resource file (a 16-bit count,
+  // then 14-byte entries: type, alternate code, extension, a byte whose top bit is the text
+  // flag, a spare byte), then the terminator.
+  void LoadFileTypeMap();
+  void ClearFileTypeMap();
+  // "????" answers "????"; a type or code not in the map 0.
+  uLONG TypeToExtension(uLONG type) const;
+  uLONG ExtensionToType(uLONG extension) const;
+  uLONG TypeToAlternateCode(uLONG type) const;
+  bool IsKnownType(uLONG type) const;
+  bool GetTypeTextFlag(uLONG type) const;
+  // The type the host's alternate code stands for, the text flag choosing between two entries
+  // of one code; a 'TEXT' file is known by its name's extension when it has one.
+  uLONG TypeForAlternateCode(uLONG code, bool textFlag, const VString* fileName) const;
+  // Nothing when the type is known.
+  void AddFileTypeMapping(uLONG type, uLONG extension, uLONG alternateCode);
+  // A new type invented for the code or the extension.
+  uLONG AddTypeForAlternateCode(uLONG alternateCode);
+  uLONG AddTypeForExtension(uLONG extension);
+  void RemoveFileTypeMapping(uLONG type);
+  sLONG CountFileTypes() const { return sLONG(fTypeMap.size()); }
+
   // Seconds east of Greenwich now.
   sLONG GetTimeZoneOffset() const;
   // Moves a local date and time by the offset (forward when adding) through the platform's
@@ -108,6 +157,18 @@ class VSystem {
 
  private:
   VSystem() { Reset(); }
+
+  struct VFileTypeEntry {
+    uLONG type;
+    uLONG alternateCode;
+    uLONG extension;
+    bool text;
+  };
+  // Positions from 1 of the entry with that field; 0 when absent. The terminator is never found.
+  sLONG FindType(uLONG type) const;
+  // Inserts before the terminator (and adds one when the map has none yet).
+  void AppendFileType(const VFileTypeEntry& entry);
+  uLONG InventType() const;
 
   UniChar fDecimalSeparator = '.';
   UniChar fThousandsSeparator = ',';
@@ -126,6 +187,9 @@ class VSystem {
   sLONG fClickCount = 0;
   VArrayString* fAllFonts = nullptr;
   VArrayString* fOutlineFonts = nullptr;
+  std::vector<VFileTypeEntry> fTypeMap;
+  VStr<255> fMACAddress;
+  bool fMACAddressRead = false;
 };
 
 }  // namespace oldbox

@@ -1,6 +1,11 @@
 // Resource files: the memory block file byte for byte, the string services every file gets,
 // the byte-order primitives and the per-type flipper.
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,7 +15,9 @@
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/files/VPath.h"
 #include "legacy/toolbox/resources/VMemResFile.h"
+#include "legacy/toolbox/resources/VWinResFile.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
 
@@ -494,6 +501,120 @@ TEST_F(ResourceFilesTest, RandomStaysInItsRange) {
     sLONG wide = VSystem::Random(-2147483647 - 1, 2147483647);
     EXPECT_LE(wide, 2147418111);
   }
+}
+
+// --- a module's resources, files of the folder beside it ---
+
+class ModuleResourcesTest : public ResourceFilesTest {
+ protected:
+  void SetUp() override {
+    ResourceFilesTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qzmoduleXXXXXX").string();
+    fFolder = ::mkdtemp(pattern.data());
+    Write("TEXT/Readme", "hello");
+    Write("TEXT/12", "twelve");
+    Write("TEXT/A name of exactly thirty chara", "cut");
+    Write("_1234/One", "x");
+    Write("secret", "outside the types");
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(fFolder);
+    ResourceFilesTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& data) {
+    const std::filesystem::path path = fFolder / "Tool.resources" / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << data;
+  }
+  std::string ModulePath() const { return (fFolder / "Tool.so").string(); }
+  std::filesystem::path fFolder;
+};
+
+constexpr uLONG kTextType = MakeFourCharCode('T', 'E', 'X', 'T');
+constexpr uLONG kDigitsType = MakeFourCharCode('1', '2', '3', '4');
+
+std::string NameAt(VArrayString& names, sLONG index) {
+  char text[64];
+  names.GetStringPtr(index)->ToCString(text, sizeof text, kCharSetAnsi);
+  return text;
+}
+
+TEST_F(ModuleResourcesTest, ResourcesAreFoundByNameOnly) {
+  VWinResFile file(Utf8ToPathText(ModulePath()));
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.GetFolder(), (fFolder / "Tool.resources").string());
+  EXPECT_EQ(file.GetResource(kTextType, 1, nullptr), nullptr);
+  bool copy = false;
+  VHandle h = file.GetNamedResource(kTextType, "Readme", &copy);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(copy);
+  EXPECT_EQ(file.GetResourceSize(h), 5);
+  EXPECT_EQ(std::string(file.LockResource(h), 5), "hello");
+  VHandle mine = file.DetachResource(h);
+  ASSERT_NE(mine, nullptr);
+  file.ReleaseResource(h);
+  EXPECT_EQ(std::string(*mine, size_t(Memory()->GetHandleSize(mine))), "hello") << "the copy outlives the record";
+  Memory()->DisposeHandle(mine);
+  // Names go to the ANSI code page and are cut at 30 characters.
+  h = file.GetNamedResource(kTextType, "A name of exactly thirty characters and more");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(std::string(file.LockResource(h), 3), "cut");
+  file.ReleaseResource(h);
+  const uBYTE pname[] = {2, '1', '2'};
+  h = file.GetNamedResource(kTextType, pname, nullptr);
+  EXPECT_EQ(file.GetResourceSize(h), 6);
+  file.ReleaseResource(h);
+  // Nothing outside the type's folder is reached.
+  for (const char* name : {"Missing", "../secret", "..", "", "/etc/passwd"})
+    EXPECT_EQ(file.GetNamedResource(kTextType, name), nullptr) << name;
+  EXPECT_EQ(file.GetNamedResourceID(kTextType, "Readme"), -1);
+  EXPECT_EQ(file.GetUniqueID(kTextType), -1);
+  EXPECT_EQ(file.GetResourceSize(kTextType, 1), 0);
+  EXPECT_FALSE(file.ResourceExists(kTextType, 1));
+  EXPECT_EQ(file.GetCharSet(), 1);
+  // A record never given back goes with the file.
+  file.GetNamedResource(kTextType, "Readme");
+}
+
+TEST_F(ModuleResourcesTest, ListsInTheFoldersOrder) {
+  VWinResFile file(Utf8ToPathText(ModulePath()));
+  EXPECT_EQ(file.CountResources(kTextType), 3);
+  EXPECT_EQ(file.CountResources(MakeFourCharCode('N', 'O', 'N', 'E')), 0);
+  VHandle first = file.GetIndResource(kTextType, 1, nullptr);
+  EXPECT_EQ(file.GetResourceSize(first), 6) << "12 sorts first";
+  file.ReleaseResource(first);
+  EXPECT_EQ(file.GetIndResource(kTextType, 4, nullptr), nullptr);
+  EXPECT_EQ(file.GetIndResource(kTextType, 0, nullptr), nullptr);
+  std::unique_ptr<VArrayString> names(file.GetResourceNames(kTextType));
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(names->GetCount(), 3);
+  EXPECT_EQ(NameAt(*names, 1), "#12");
+  EXPECT_EQ(NameAt(*names, 2), "A name of exactly thirty chara");
+  EXPECT_EQ(NameAt(*names, 3), "Readme");
+  std::unique_ptr<VArrayLong> types(file.GetResourceTypes());
+  ASSERT_NE(types, nullptr);
+  ASSERT_EQ(types->GetCount(), 2);
+  EXPECT_EQ(uLONG(types->ElementAt(1)), kTextType);
+  EXPECT_EQ(uLONG(types->ElementAt(2)), kDigitsType);
+  EXPECT_EQ(std::string(file.LockResource(file.GetNamedResource(kDigitsType, "One")), 1), "x");
+}
+
+TEST_F(ModuleResourcesTest, TypeFolderNames) {
+  EXPECT_EQ(VWinResFile::TypeFolderName(kDigitsType), "_1234");
+  EXPECT_EQ(VWinResFile::TypeOfFolderName("_1234"), kDigitsType);
+  EXPECT_EQ(VWinResFile::TypeFolderName(kTextType), "TEXT");
+  EXPECT_EQ(VWinResFile::TypeOfFolderName("TEXT"), kTextType);
+  EXPECT_EQ(VWinResFile::TypeOfFolderName("65535"), 0xFFFFFFFFu) << "a number, sign-extended from 16 bits";
+  EXPECT_EQ(VWinResFile::TypeOfFolderName("ab"), 0u);
+}
+
+TEST_F(ModuleResourcesTest, AModuleWithoutItsFolderIsClosed) {
+  VWinResFile file(Utf8ToPathText((fFolder / "Other.so").string()));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.GetResourceTypes(), nullptr);
+  EXPECT_EQ(file.GetResourceNames(kTextType), nullptr);
+  EXPECT_EQ(file.CountResources(kTextType), 0);
+  EXPECT_EQ(file.GetNamedResource(kTextType, "Readme"), nullptr);
 }
 
 }  // namespace

@@ -1,15 +1,29 @@
 // The system services the legacy toolbox asks: clicks in series, character classes, file name
 // extensions, the Windows version of the looks, the local clock, the font registry, and the
 // standard colours and looks.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unicode/locid.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ToolboxTestSupport.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/engine/VLooks.h"
+#include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VFontRegistry.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "platform/winlook/XWinSystem.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 
 using namespace oldbox;
 
@@ -145,6 +159,247 @@ TEST_F(SystemServicesTest, StandardColoursAndTheCurrentLook) {
   EXPECT_EQ(points, 9);
   RegisterLook(6, nullptr);
   EXPECT_EQ(GetCurrentLook(), nullptr);
+}
+
+std::string TextOf(const VString& text) {
+  char buffer[300];
+  text.ToCString(buffer, sizeof buffer, kCharSetAnsi);
+  return buffer;
+}
+
+TEST_F(SystemServicesTest, TheProgramsOwnFile) {
+  std::unique_ptr<VFile> file(VSystem::GetApplicationFile());
+  ASSERT_NE(file, nullptr);
+  VText path;
+  file->GetPathWithExtension(path);
+  EXPECT_EQ(PathTextToUtf8(path), std::filesystem::read_symlink("/proc/self/exe").string());
+}
+
+TEST_F(SystemServicesTest, DayAndMonthNamesOfTheUsersLocale) {
+  const icu::Locale before = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("fr_FR"), status);
+  VStr<255> name;
+  const struct {
+    bool day;
+    sLONG number;
+    bool abbreviated;
+    const char* expected;
+  } cases[] = {
+      {true, 0, false, "dimanche"}, {true, 1, false, "lundi"},     {true, 6, true, "sam."}, {true, 7, false, ""},
+      {true, -1, false, ""},        {false, 1, false, "janvier"}, {false, 12, true, "d\xe9" "c."},
+      {false, 0, false, ""},        {false, 13, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.day ? "day " : "month ") + std::to_string(c.number));
+    name.SetAnsiCString("old");
+    if (c.day)
+      VSystem::GetDayName(c.number, c.abbreviated, name);
+    else
+      VSystem::GetMonthName(c.number, c.abbreviated, name);
+    EXPECT_EQ(TextOf(name), c.expected);
+  }
+  status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("en_US"), status);
+  VSystem::GetDayName(0, false, name);
+  EXPECT_EQ(TextOf(name), "Sunday");
+  VSystem::GetMonthName(2, true, name);
+  EXPECT_EQ(TextOf(name), "Feb");
+  status = U_ZERO_ERROR;
+  icu::Locale::setDefault(before, status);
+}
+
+TEST_F(SystemServicesTest, TheScreenAndThePointerComeFromTheWindowServer) {
+  nexa::IWindowServer* before = nexa::GetWindowServer();
+  nexa::SetWindowServer(nullptr);
+  EXPECT_EQ(VSystem::GetScreenRight(), 0);
+  EXPECT_EQ(VSystem::GetScreenBottom(), 0);
+  sLONG x = -1, y = -1;
+  VSystem::GetMousePosition(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  {
+    nexa::VHeadlessWindowServer server(800, 600);
+    nexa::SetWindowServer(&server);
+    EXPECT_EQ(VSystem::GetScreenRight(), 799);
+    EXPECT_EQ(VSystem::GetScreenBottom(), 599);
+    VSystem::GetMousePosition(&x, &y);
+    EXPECT_EQ(x, sLONG(server.GetPointerPosition().GetX()));
+    EXPECT_EQ(y, sLONG(server.GetPointerPosition().GetY()));
+    nexa::SetWindowServer(nullptr);
+  }
+  nexa::SetWindowServer(before);
+}
+
+// The adapters' addresses as the system lists them, loopback left out.
+std::set<std::string> AdapterAddressesOfTheSystem() {
+  std::set<std::string> out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", error)) {
+    std::string type, address;
+    std::ifstream(entry.path() / "type") >> type;
+    std::ifstream(entry.path() / "address") >> address;
+    if (type == "772" || address.empty()) continue;  // the loopback
+    for (char& c : address)
+      if (c == ':') c = '-';
+    out.insert(address);
+  }
+  return out;
+}
+
+TEST_F(SystemServicesTest, TheAdapterAddressIsReadOnceAndRecognised) {
+  VSystem& system = VSystem::Get();
+  const std::string address = TextOf(system.GetMACAddress());
+  EXPECT_EQ(&system.GetMACAddress(), &system.GetMACAddress());
+  const std::set<std::string> known = AdapterAddressesOfTheSystem();
+  if (address.empty()) {
+    EXPECT_TRUE(known.empty() || known == std::set<std::string>{"00-00-00-00-00-00"}) << *known.begin();
+  } else {
+    EXPECT_EQ(known.count(address), 1u) << address;
+    EXPECT_EQ(address.size(), 17u);
+    EXPECT_TRUE(VSystem::HasMACAddress(system.GetMACAddress()));
+  }
+  VStr<255> other;
+  other.SetAnsiCString("zz-00-00-00-00-00");
+  EXPECT_FALSE(VSystem::HasMACAddress(other));
+}
+
+TEST_F(SystemServicesTest, SerialPortsThatOpenAreListed) {
+  // Every port number names a device file of the test's own: two terminals, the rest missing.
+  int terminals[2];
+  std::string names[2];
+  for (int i = 0; i < 2; ++i) {
+    terminals[i] = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminals[i], 0);
+    ASSERT_EQ(grantpt(terminals[i]), 0);
+    ASSERT_EQ(unlockpt(terminals[i]), 0);
+    names[i] = ptsname(terminals[i]);
+  }
+  for (int n = 1; n <= 99; ++n) {
+    const std::string variable = "QZ_COM" + std::to_string(n);
+    const std::string device = n == 4 ? names[0] : n == 37 ? names[1] : "/nonexistent/tty" + std::to_string(n);
+    setenv(variable.c_str(), device.c_str(), 1);
+  }
+  VArrayLong numbers(3);
+  VArrayString portNames(2);
+  EXPECT_TRUE(VSystem::ListSerialPorts(numbers, portNames));
+  ASSERT_EQ(numbers.GetCount(), 2);
+  EXPECT_EQ(numbers.ElementAt(1), 4);
+  EXPECT_EQ(numbers.ElementAt(2), 37);
+  ASSERT_EQ(portNames.GetCount(), 2);
+  EXPECT_EQ(TextOf(*portNames.GetStringPtr(1)), "COM4");
+  EXPECT_EQ(TextOf(*portNames.GetStringPtr(2)), "COM37");
+  for (int n = 1; n <= 99; ++n) unsetenv(("QZ_COM" + std::to_string(n)).c_str());
+  for (int terminal : terminals) close(terminal);
+}
+
+// An 'FMAP' list as the resource file hands it over: the count and codes in host order.
+std::vector<uBYTE> FileTypeList(const std::vector<std::vector<uLONG>>& entries) {
+  std::vector<uBYTE> out(2);
+  const sWORD count = sWORD(entries.size());
+  std::memcpy(out.data(), &count, 2);
+  for (const auto& e : entries) {
+    for (int i = 0; i < 3; ++i) {
+      uBYTE bytes[4];
+      std::memcpy(bytes, &e[size_t(i)], 4);
+      out.insert(out.end(), bytes, bytes + 4);
+    }
+    out.push_back(e[3] ? 0x80 : 0);
+    out.push_back(0);
+  }
+  return out;
+}
+
+constexpr uLONG kTEXT = MakeFourCharCode('T', 'E', 'X', 'T');
+constexpr uLONG kHTML = MakeFourCharCode('H', 'T', 'M', 'L');
+constexpr uLONG kUnknown = MakeFourCharCode('?', '?', '?', '?');
+
+class FileTypeMapTest : public SystemServicesTest {
+ protected:
+  void SetUp() override {
+    SystemServicesTest::SetUp();
+    fFile = std::make_unique<FakeResourceFile>();
+    fBefore = GetHostResourceFile();
+    const uLONG htm = MakeFourCharCode('h', 't', 'm', ' ');
+    fFile->Put(MakeFourCharCode('F', 'M', 'A', 'P'), 200,
+              FileTypeList({{kHTML, kTEXT, MakeFourCharCode('X', 'H', 'T', 0), 1}}));
+    fFile->Put(MakeFourCharCode('F', 'M', 'A', 'P'), 128,
+              FileTypeList({{kTEXT, kTEXT, MakeFourCharCode('T', 'X', 'T', 0), 1},
+                            {kHTML, kTEXT, htm, 1},
+                            {MakeFourCharCode('P', 'D', 'F', ' '), MakeFourCharCode('P', 'D', 'F', ' '),
+                             MakeFourCharCode('P', 'D', 'F', 0), 0},
+                            {MakeFourCharCode('B', 'I', 'N', 'A'), kTEXT, MakeFourCharCode('D', 'A', 'T', 0), 0}}));
+    SetHostResourceFile(fFile.get());
+    VSystem::Get().ClearFileTypeMap();
+    VSystem::Get().LoadFileTypeMap();
+  }
+  void TearDown() override {
+    VSystem::Get().ClearFileTypeMap();
+    SetHostResourceFile(fBefore);
+    fFile.reset();  // its block goes before the check for blocks left alive
+    SystemServicesTest::TearDown();
+  }
+  std::unique_ptr<FakeResourceFile> fFile;
+  VResourceFile* fBefore = nullptr;
+};
+
+TEST_F(FileTypeMapTest, EntriesOfEveryListInIdOrderThenTheTerminator) {
+  VSystem& system = VSystem::Get();
+  EXPECT_EQ(system.CountFileTypes(), 6);
+  EXPECT_EQ(system.TypeToExtension(kHTML), MakeFourCharCode('H', 'T', 'M', 0)) << "normalised, the first entry";
+  EXPECT_EQ(system.ExtensionToType(MakeFourCharCode('X', 'H', 'T', 0)), kHTML);
+  EXPECT_EQ(system.ExtensionToType(MakeFourCharCode('P', 'D', 'F', 0)), MakeFourCharCode('P', 'D', 'F', ' '));
+  EXPECT_EQ(system.TypeToAlternateCode(MakeFourCharCode('P', 'D', 'F', ' ')), MakeFourCharCode('P', 'D', 'F', ' '));
+  EXPECT_TRUE(system.GetTypeTextFlag(kTEXT));
+  EXPECT_FALSE(system.GetTypeTextFlag(MakeFourCharCode('P', 'D', 'F', ' ')));
+  for (uLONG absent : {MakeFourCharCode('Z', 'Z', 'Z', 'Z'), 0u}) {
+    EXPECT_EQ(system.TypeToExtension(absent), 0u);
+    EXPECT_EQ(system.ExtensionToType(absent), 0u);
+    EXPECT_EQ(system.TypeToAlternateCode(absent), 0u);
+    EXPECT_FALSE(system.IsKnownType(absent));
+  }
+  EXPECT_EQ(system.TypeToExtension(kUnknown), kUnknown);
+  EXPECT_EQ(system.ExtensionToType(kUnknown), kUnknown);
+  EXPECT_EQ(system.TypeToAlternateCode(kUnknown), kUnknown);
+  EXPECT_FALSE(system.IsKnownType(kUnknown)) << "the terminator is no type";
+  EXPECT_FALSE(system.GetTypeTextFlag(kUnknown));
+}
+
+TEST_F(FileTypeMapTest, AlternateCodesWithTheTextFlagAndTheFileName) {
+  VSystem& system = VSystem::Get();
+  VStr<255> name;
+  EXPECT_EQ(system.TypeForAlternateCode(kUnknown, true, nullptr), kUnknown);
+  EXPECT_EQ(system.TypeForAlternateCode(kTEXT, true, nullptr), kTEXT);
+  EXPECT_EQ(system.TypeForAlternateCode(kTEXT, false, nullptr), kHTML) << "the next entry of that code";
+  EXPECT_EQ(system.TypeForAlternateCode(MakeFourCharCode('P', 'D', 'F', ' '), true, nullptr), 0u);
+  EXPECT_EQ(system.TypeForAlternateCode(MakeFourCharCode('N', 'O', 'N', 'E'), true, nullptr), 0u);
+  name.SetAnsiCString("page.htm");
+  EXPECT_EQ(system.TypeForAlternateCode(kTEXT, true, &name), kHTML);
+  EXPECT_EQ(system.TypeForAlternateCode(kTEXT, false, &name), kTEXT) << "the flag differs";
+  name.SetAnsiCString("notes");
+  EXPECT_EQ(system.TypeForAlternateCode(kTEXT, true, &name), kTEXT);
+}
+
+TEST_F(FileTypeMapTest, AddedInventedAndRemovedTypes) {
+  VSystem& system = VSystem::Get();
+  system.AddFileTypeMapping(kTEXT, MakeFourCharCode('N', 'E', 'W', 0), 0);
+  EXPECT_EQ(system.TypeToExtension(kTEXT), MakeFourCharCode('T', 'X', 'T', 0)) << "a known type stays";
+  EXPECT_EQ(system.CountFileTypes(), 6);
+  const uLONG mine = MakeFourCharCode('M', 'I', 'N', 'E');
+  system.AddFileTypeMapping(mine, MakeFourCharCode('.', 'm', 'n', ' '), mine);
+  EXPECT_EQ(system.TypeToExtension(mine), MakeFourCharCode('M', 'N', 0, 0));
+  const uLONG invented = system.AddTypeForExtension(MakeFourCharCode('x', 'y', 'z', ' '));
+  EXPECT_EQ(invented, MakeFourCharCode(8, '7', ' ', ' ')) << "8 then the number of entries and one";
+  EXPECT_EQ(system.ExtensionToType(MakeFourCharCode('X', 'Y', 'Z', 0)), invented);
+  EXPECT_EQ(system.TypeToAlternateCode(invented), invented);
+  const uLONG forCode = system.AddTypeForAlternateCode(MakeFourCharCode('A', 'L', 'T', '1'));
+  EXPECT_EQ(forCode, MakeFourCharCode(8, '8', ' ', ' '));
+  EXPECT_EQ(system.TypeForAlternateCode(MakeFourCharCode('A', 'L', 'T', '1'), false, nullptr), forCode);
+  system.RemoveFileTypeMapping(mine);
+  EXPECT_FALSE(system.IsKnownType(mine));
+  system.RemoveFileTypeMapping(kUnknown);
+  EXPECT_EQ(system.TypeToExtension(kUnknown), kUnknown);
+  EXPECT_EQ(system.CountFileTypes(), 8);
 }
 
 }  // namespace
