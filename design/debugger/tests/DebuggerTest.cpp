@@ -18,13 +18,16 @@
 #include "design/debugger/watch/AWatchInformation.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
+#include "app/base/LanguageProcessTable.h"
 #include "app/base/VQzLocalizationManager.h"
+#include "app/process/QzLanguageProcess.h"
 #include "app/base/VQzWindowManager.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
 #include "platform/fundus/VSystem.h"
 #include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/OperatorTable.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "resources/CPseudoResManager.h"
@@ -539,6 +542,37 @@ TEST_F(Debugger, StopsFreezeOrSuspendAndTheNoTraceCountHoldsThemOff) {
   UninstallScheduler();
 }
 
+// Markers are 16-bit: a break point numbered past 32767 renumbers the list from 1 and rewrites
+// the markers of the loaded code, which then stops on the same lines as before.
+TEST_F(Debugger, PastNumber32767TheBreakPointsAreRenumberedAndTheirMarkersRewritten) {
+  DefineInnerAndOuter();
+  ASSERT_EQ(Run("Outer"), 0);  // loaded: its markers follow the list from now on
+  const sLONG first = Break(1, 3), second = Break(2, 4);
+  ASSERT_GT(second, first);
+  // Every descriptor takes the next number of one counter: it reaches the largest marker.
+  for (;;) {
+    ABreakDesc spent;
+    if (spent.GetNumber() >= 32767) break;
+  }
+  const sLONG third = Break(1, 1);
+  EXPECT_EQ(third, 3) << "the list numbered again in its order";
+  std::vector<sLONG> numbers;
+  for (const auto& desc : Manager().GetBreakPoints()) numbers.push_back(desc->GetNumber());
+  EXPECT_EQ(numbers, (std::vector<sLONG>{1, 2, 3}));
+  VQzTokens* inner = fDatabase->Code(1);
+  VQzTokens* outer = fDatabase->Code(2);
+  EXPECT_EQ(inner->GetLineMarker(3), 1);
+  EXPECT_EQ(inner->GetLineMarker(1), 3);
+  EXPECT_EQ(outer->GetLineMarker(4), 2);
+  EXPECT_EQ(inner->GetLineMarker(2), 0) << "no old number left";
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(Stops(), "Inner:1 Inner:3 Outer:4 ");
+  // A number of the list is found and removed as any other.
+  Manager().RemoveBreakPoint(1);
+  EXPECT_EQ(inner->GetLineMarker(3), 0);
+  EXPECT_EQ(inner->GetLineMarker(1), 3);
+}
+
 TEST_F(Debugger, StatementsAreCountedByTheMinute) {
   nexa::VVirtualClock clock;
   nexa::StClockInstaller installer(&clock);
@@ -548,6 +582,42 @@ TEST_F(Debugger, StatementsAreCountedByTheMinute) {
   clock.AdvanceTicks(3601);
   Manager().CountStatement();
   EXPECT_EQ(Manager().GetStatementsLastMinute(), 6);
+}
+
+// "Into the next process": the stopped process runs on, and the first process it starts stops
+// on its first line; the processes started after it run without stopping.
+TEST(DebuggerProcesses, SteppingIntoTheNextProcessStopsItsFirstLineOnly) {
+  InstallDebugger();
+  InstallScheduler();
+  SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  ScriptedWindow window;
+  SetDebugWindow(&window);
+  {
+    DatabaseCommandRunner db(
+        R"(<base name="Procs"><table name="Item"><field name="name" type="10"/></table></base>)",
+        std::map<std::string, std::string>{
+            {"methods/Child.txt", "<>vChildren:=<>vChildren+1\r<>vLast:=Current process"},
+            {"methods/Parent.txt",
+             "Trace on\r$p:=New process(\"Child\";0;\"first\")\r$q:=New process(\"Child\";0;\"second\")"}});
+    ASSERT_TRUE(db.IsOpen()) << db.Problems();
+    window.actions = {[](VDebugStop& s) { s.StepIntoProcess(); }};
+    EXPECT_EQ(db.Run("<>vChildren:=0\rParent"), 0);
+    const size_t stopsInParent = window.stops.size();
+    EXPECT_FALSE(TakeTraceNextNewProcess()) << "taken by the first new process";
+    // The processes run to their end whatever was seen above.
+    for (int i = 0; i < 20000 && LanguageProcessTable::Get().GetCount() > 0; ++i) SchedulerRound(false, true);
+    EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
+    // The stopped process goes on tracing: it stops on its next line too (and runs from there).
+    std::string stops;
+    for (const Stop& stop : window.stops) stops += stop.method + ":" + std::to_string(stop.line) + " ";
+    EXPECT_EQ(stopsInParent, 2u) << stops;
+    EXPECT_EQ(stops, "Parent:2 Parent:3 Child:1 ") << "the first child traced from its start, the second not";
+    EXPECT_EQ(db.Run("vChildren:=<>vChildren"), 0);
+    EXPECT_EQ(db.Number("vChildren"), 2) << "both ran to their end";
+  }
+  SetDebugWindow(nullptr);
+  SetLanguageProcessEndHook(nullptr);
+  UninstallScheduler();
 }
 
 // The debugger's settings and its watch panes' settings ('dbpr', 'dbws'): read from the store once,

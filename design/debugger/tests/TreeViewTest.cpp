@@ -6,11 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "design/VObjectResizeKnob.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "platform/fenestra/VScrollBar.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 
+using nexa::GReal;
 using nexa::sLONG;
 using nexa::VRect;
 using nexa::VString;
@@ -91,6 +99,113 @@ TEST(TreeView, ScrollBarOnlyPastAPageOfRows) {
   RemoveItem(tree.get(), last);
   EXPECT_FALSE(tree->IsScrollBarShown());
   EXPECT_EQ(tree->GetScrollOffset(), 0);
+}
+
+// Wheel steps move whole rows, kept between the first row and the last page; the scroll bar's
+// value follows. Without a scroll bar the wheel is not the tree's.
+TEST(TreeView, TheWheelScrollsByRowsWithinTheScrollBarsRange) {
+  TreePtr tree = MakeTree(0);
+  const sLONG perPage = sLONG(200 / tree->GetRowHeight());
+  VFormWheelEvent wheel;
+  wheel.deltaY = 1;
+  Row(tree.get(), "alone");
+  EXPECT_FALSE(tree->TreeWheel(wheel)) << "nothing to scroll";
+  for (sLONG i = 0; i < perPage + 4; ++i) Row(tree.get(), "row");
+  ASSERT_EQ(tree->GetScrollMaximum(), 5);
+  const struct {
+    double delta;
+    sLONG top;
+  } steps[] = {{2, 2}, {0.5, 3}, {10, 5}, {-1, 4}, {-0.25, 3}, {-20, 0}};
+  for (const auto& step : steps) {
+    wheel.deltaY = step.delta;
+    EXPECT_TRUE(tree->TreeWheel(wheel)) << step.delta;
+    EXPECT_EQ(tree->GetScrollOffset(), step.top * tree->GetRowHeight()) << step.delta;
+    EXPECT_EQ(tree->GetScrollBar()->GetValue(), step.top) << step.delta;
+  }
+  wheel.deltaY = 0;
+  EXPECT_FALSE(tree->TreeWheel(wheel));
+}
+
+// The scroll bar is the toolkit's: drawn at the right edge past a page of rows, a press in its
+// track below the thumb pages down, its thumb dragged to the end shows the last rows.
+TEST(TreeView, TheScrollBarIsDrawnAndPagesAndDragsTheRows) {
+  TreePtr tree = MakeTree(0, VRect(0, 0, 200, 100));
+  const GReal rowHeight = tree->GetRowHeight();
+  const sLONG perPage = sLONG(100 / rowHeight);
+  for (sLONG i = 0; i < 4 * perPage; ++i) Row(tree.get(), "row");
+  ASSERT_TRUE(tree->IsScrollBarShown());
+  nexa::VScrollBar* bar = tree->GetScrollBar();
+  EXPECT_EQ(bar->GetBounds(), VRect(200 - nexa::VScrollBar::kThickness, 0, nexa::VScrollBar::kThickness, 100));
+  EXPECT_EQ(bar->GetMax(), 3 * perPage);
+  EXPECT_EQ(bar->GetPage(), perPage);
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(200, 100));
+  auto pixels = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+  DrawTreeView(tree.get(), *pixels);
+  const VRect thumb = bar->GetThumbRect();
+  EXPECT_PIXEL(*surface, 192, sLONG(thumb.GetBottom()) + 10, nexa::VColor(232, 232, 232), 2) << "the track";
+  EXPECT_PIXEL(*surface, 192, sLONG(thumb.GetTop()) + 5, nexa::VColor(160, 160, 160), 2) << "the thumb at the top";
+  EXPECT_PIXEL(*surface, 100, 50, nexa::VColor(255, 255, 255), 0) << "the rows' background";
+  // A press on the track below the thumb: one page down.
+  EXPECT_FALSE(tree->MouseDown(nexa::VPoint(192, 95), false, 1, 0));
+  tree->MouseUp(nexa::VPoint(192, 95));
+  EXPECT_EQ(tree->GetScrollOffset(), perPage * rowHeight);
+  // The thumb dragged far down: the last page.
+  const VRect moved = bar->GetThumbRect();
+  const GReal middle = moved.GetTop() + moved.GetHeight() / 2;
+  tree->MouseDown(nexa::VPoint(192, middle), false, 1, 0);
+  bool drag = true;
+  tree->MouseMoved(nexa::VPoint(192, middle + 500), 1, &drag);
+  EXPECT_FALSE(drag) << "the bar's drag is no row's";
+  tree->MouseUp(nexa::VPoint(192, middle + 500));
+  EXPECT_EQ(tree->GetScrollOffset(), 3 * perPage * rowHeight);
+  EXPECT_EQ(bar->GetValue(), 3 * perPage);
+  // Drawn again, the thumb is at the bottom.
+  DrawTreeView(tree.get(), *pixels);
+  EXPECT_PIXEL(*surface, 192, 97, nexa::VColor(160, 160, 160), 2) << "the thumb at the bottom";
+  EXPECT_PIXEL(*surface, 192, 3, nexa::VColor(232, 232, 232), 2) << "the track above it";
+}
+
+// Rows draw their icon's picture 20 left of the label; an icon number without a picture draws
+// nothing, and a tree without the icons option none.
+TEST(TreeView, RowsDrawTheirIconsPictures) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  TreePtr tree = MakeTree(kTreeIcons, VRect(0, 0, 200, 100));
+  VString label("info");
+  WatchRowDescription row;
+  row.label = &label;
+  row.collapsedIcon = row.expandedIcon = 877;
+  const sLONG item = AddItem(tree.get(), -1, -1, row);
+  row.collapsedIcon = row.expandedIcon = 5;
+  const sLONG unknown = AddItem(tree.get(), -1, -1, row);
+  EXPECT_FALSE(tree->GetIconPicture(877).IsEmpty());
+  EXPECT_TRUE(tree->GetIconPicture(5).IsEmpty());
+  const VRect box = tree->GetIconBox(item);
+  EXPECT_EQ(box.GetLeft(), tree->GetLabelBox(item).GetLeft() - 20);
+  EXPECT_EQ(box.GetWidth(), 16);
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(200, 100));
+  auto target = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+  auto recording = nexa::VRefPtr<nexa::VRecordingGraphicContext>::Adopt(new nexa::VRecordingGraphicContext(target.Get()));
+  DrawTreeView(tree.get(), *recording);
+  const std::string log = recording->GetLog();
+  size_t pictures = 0;
+  for (size_t at = log.find("DrawPictureData"); at != std::string::npos; at = log.find("DrawPictureData", at + 1))
+    ++pictures;
+  EXPECT_EQ(pictures, 1u) << "only the icon that has a picture: " << log;
+  // The information icon: a blue disc with a white bar.
+  const sLONG x = sLONG(box.GetLeft()), y = sLONG(box.GetTop());
+  EXPECT_PIXEL(*surface, x + 4, y + 8, nexa::VColor(70, 120, 210), 8);
+  EXPECT_PIXEL(*surface, x + 7, y + 9, nexa::VColor(255, 255, 255), 8);
+  EXPECT_PIXEL(*surface, x, y, nexa::VColor(255, 255, 255), 0) << "the picture's clear corner";
+  const VRect none = tree->GetIconBox(unknown);
+  EXPECT_PIXEL(*surface, sLONG(none.GetLeft()) + 4, sLONG(none.GetTop()) + 8, nexa::VColor(255, 255, 255), 0);
+  // The icons option off: no picture.
+  TreePtr plain = MakeTree(0, VRect(0, 0, 200, 100));
+  row.collapsedIcon = row.expandedIcon = 877;
+  AddItem(plain.get(), -1, -1, row);
+  auto again = nexa::VRefPtr<nexa::VRecordingGraphicContext>::Adopt(new nexa::VRecordingGraphicContext);
+  DrawTreeView(plain.get(), *again);
+  EXPECT_EQ(again->GetLog().find("DrawPictureData"), std::string::npos);
+  SetFormEditorPicturesFolder("");
 }
 
 TEST(TreeView, ItemsLinkAndReuseFreeSlots) {

@@ -182,6 +182,38 @@ TEST_F(WatchPane, AnArrayOf150OpensOntoItsCurrentElementAndElements0To100) {
   EXPECT_EQ(shown.ToUTF8(), "vArr{3} : Longint");
 }
 
+// A legacy marker read where a variable's name belongs is no name: the row says "n/a", and
+// neither reads nor writes a variable of that name.
+TEST_F(WatchPane, AVariableRowOfALegacyMarkerIsNotAvailable) {
+  const VString marker(std::u16string_view(u"\u0003Mark1"));
+  SetLong("\x03Mark1", 9);
+  AWatchContext ctx(fPane.get());
+  const struct {
+    VString name;
+    bool valid;
+    const char* label;
+    const char* value;
+  } cases[] = {{VString("vKept"), true, "vKept", "4"},
+               {marker, false, "n/a", ""},
+               {VString(std::u16string_view(u"\u0003abc")), true, "\x03" "abc", ""},  // short: a name
+               {VString(std::u16string_view(u"\u0008Other")), true, "\bOther", ""}};
+  SetLong("vKept", 4);
+  for (const auto& c : cases) {
+    AWatchVariable watch(kWatchProcessVariable, c.name);
+    EXPECT_EQ(watch.IsValid(), c.valid) << c.label;
+    VString shown;
+    watch.GetName(shown, ctx, 0);
+    EXPECT_EQ(shown.ToUTF8(), c.label);
+    watch.GetValue(shown, ctx, 0);
+    EXPECT_EQ(shown.ToUTF8(), c.value) << c.label;
+  }
+  AWatchVariable invalid(kWatchProcessVariable, marker);
+  EXPECT_FALSE(invalid.SetValue(VString("5"), ctx));
+  EXPECT_EQ(GetLong("\x03Mark1"), 9);
+  std::unique_ptr<AWatch> copy(invalid.Clone());
+  EXPECT_FALSE(static_cast<AWatchVariable*>(copy.get())->IsValid()) << "copies keep the flag";
+}
+
 TEST_F(WatchPane, LiteralSubscriptsGiveTheItemsNodeAVariableSubscriptAnExpression) {
   AWatch* twoLiterals =
       WatchFromFormula(L().Var("vArr").Brace().Long(2).EndBrace().Brace().Long(3).EndBrace().Make());

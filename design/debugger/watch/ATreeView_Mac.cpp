@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design/VObjectResizeKnob.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPolygon.h"
 
 using nexa::GReal;
@@ -92,6 +96,13 @@ ATreeView_Mac::ATreeView_Mac(const VRect& bounds, GReal splitRatio, uint8_t opti
     lineHeight = metrics.GetLineHeight();
   }
   fRowHeight = std::max(lineHeight + ((options & kTreeEditable) ? kTreeEditableExtra : 0), kTreeMinRowHeight);
+  fScrollBarWidth = nexa::VScrollBar::kThickness;
+  fScrollBar = new nexa::VScrollBar(VRect(0, 0, fScrollBarWidth, 0), true);
+  fScrollBar->SetAction([this](sLONG value) {
+    if (fSyncingScrollBar) return;
+    fScrollValue = value;
+    fScrollOffset = value * fRowHeight;
+  });
   PlaceSplitter();
   UpdateScrollBar();
 }
@@ -99,7 +110,34 @@ ATreeView_Mac::ATreeView_Mac(const VRect& bounds, GReal splitRatio, uint8_t opti
 ATreeView_Mac::~ATreeView_Mac() {
   EndItemEdit(false);
   RemoveItem(-1);
+  fScrollBar->Release();
   if (fFont) fFont->Release();
+}
+
+void ATreeView_Mac::SyncScrollBar() {
+  fSyncingScrollBar = true;
+  fScrollBar->SetBounds(VRect(fBounds.GetRight() - fScrollBarWidth, fBounds.GetTop(), fScrollBarWidth, fBounds.GetHeight()));
+  fScrollBar->SetRange(fScrollMax, std::max<sLONG>(RowsPerPage(), 1));
+  fScrollBar->SetValue(fScrollValue);
+  fSyncingScrollBar = false;
+}
+
+nexa::VPoint ATreeView_Mac::InScrollBar(const nexa::VPoint& point) const {
+  const VRect place = fScrollBar->GetBounds();
+  return nexa::VPoint(point.GetX() - place.GetX(), point.GetY() - place.GetY());
+}
+
+VRect ATreeView_Mac::GetIconBox(sLONG item) const {
+  return VRect(LabelStart(item, true) - 20, GetRowTop(item) + (fRowHeight - 16) / 2, 16, 16);
+}
+
+const nexa::VPicture& ATreeView_Mac::GetIconPicture(sLONG number) {
+  std::unique_ptr<nexa::VPicture>& cached = fIcons[number];
+  if (!cached) {
+    const nexa::VPicture* read = GetFormEditorPicture("Images/WatchIcons/Watch_" + std::to_string(number) + ".png");
+    cached = std::make_unique<nexa::VPicture>(read ? *read : nexa::VPicture());
+  }
+  return *cached;
 }
 
 uint8_t ATreeView_Mac::Request(sLONG request, sLONG item, WatchRowDescription& row) {
@@ -397,6 +435,7 @@ void ATreeView_Mac::UpdateScrollBar() {
     fScrollOffset = fScrollMax * fRowHeight;
   }
   fScrollShown = fRedrawSuspension == 0 && fScrollMax > 0;
+  SyncScrollBar();
 }
 
 void ATreeView_Mac::ScrollByRows(sLONG rows) {
@@ -407,6 +446,7 @@ void ATreeView_Mac::ScrollByRows(sLONG rows) {
     fScrollOffset = row * fRowHeight;
   }
   fScrollValue = row;
+  SyncScrollBar();
 }
 
 sLONG ATreeView_Mac::RowIndex(sLONG item) const {
@@ -427,6 +467,7 @@ void ATreeView_Mac::RevealItem(sLONG item) {
     fScrollOffset = std::min<sLONG>(row - (perPage - 1), fScrollMax) * fRowHeight;
   }
   fScrollValue = sLONG(fScrollOffset / fRowHeight);
+  SyncScrollBar();
 }
 
 GReal ATreeView_Mac::GetRowTop(sLONG item) const {
@@ -552,6 +593,13 @@ bool ATreeView_Mac::MouseDown(const nexa::VPoint& point, bool extend, sLONG clic
                               nexa::VMouseEvent* native) {
   fEditOnRelease = false;
   fPending = false;
+  if (fScrollShown && fScrollBar->GetBounds().HitTest(point)) {
+    EndItemEdit(false);
+    SyncScrollBar();
+    fScrollHeld = true;
+    fScrollBar->DoMouseDown(InScrollBar(point), native);
+    return false;
+  }
   sLONG part = kTreeHitNothing;
   const sLONG item = HitTestItem(point, &part);
   const bool onText = item != -1 && (part == kTreeHitLabel || part == kTreeHitValue);
@@ -604,6 +652,11 @@ bool ATreeView_Mac::MouseDown(const nexa::VPoint& point, bool extend, sLONG clic
 }
 
 void ATreeView_Mac::MouseUp(const nexa::VPoint& point, nexa::VMouseEvent* native) {
+  if (fScrollHeld) {
+    fScrollHeld = false;
+    fScrollBar->DoMouseUp(InScrollBar(point), native);
+    return;
+  }
   if (fEditor && fEditorTracking) {
     ForwardToEditor(nexa::kEventMouseUp, point, 1, native);
     fEditorTracking = false;
@@ -616,6 +669,10 @@ void ATreeView_Mac::MouseUp(const nexa::VPoint& point, nexa::VMouseEvent* native
 
 bool ATreeView_Mac::MouseMoved(const nexa::VPoint& point, uLONG ticks, bool* outDrag) {
   if (outDrag) *outDrag = false;
+  if (fScrollHeld) {
+    fScrollBar->DoMouseMoved(InScrollBar(point), nullptr);
+    return false;
+  }
   bool cursor = false;
   if (fEditor && (fEditorTracking || fEditor->GetBounds().HitTest(point))) {
     ForwardToEditor(nexa::kEventMouseMoved, point, 1, nullptr);
@@ -723,8 +780,7 @@ nexa::sLONG ATreeView_Mac::HitTestItem(const nexa::VPoint& point, sLONG* outPart
   const TreeItem& after = fItems[size_t(item)];
   const sLONG icon = (after.flags & kItemExpanded) ? after.expandedIcon : after.collapsedIcon;
   if ((fOptions & kTreeIcons) && icon > 0) {
-    const GReal start = LabelStart(item, true);
-    if (VRect(start - 20, GetRowTop(item) + (fRowHeight - 16) / 2, 16, 16).HitTest(point)) {
+    if (GetIconBox(item).HitTest(point)) {
       if (outPart) *outPart = kTreeHitRowIcon;
       return item;
     }
@@ -932,6 +988,17 @@ void ATreeView_Mac::Draw(nexa::VGraphicContext& context) {
     context.SetLineWidth(1);
     context.DrawLine(fSplitter.GetLeft() + 1, fBounds.GetBottom(), fSplitter.GetLeft() + 1, fBounds.GetTop());
   }
+  if (fScrollShown) {
+    // The bar draws in its own coordinates.
+    SyncScrollBar();
+    const VRect place = fScrollBar->GetBounds();
+    context.SaveContext();
+    nexa::VAffineTransform move;
+    move.Translate(place.GetX(), place.GetY());
+    context.ConcatTransform(move);
+    fScrollBar->DoDraw(&context, VRect(0, 0, place.GetWidth(), place.GetHeight()));
+    context.RestoreContext();
+  }
   context.RestoreContext();
   if (fEditor) {
     // The editor draws in its own coordinates, clipped to the content.
@@ -986,6 +1053,11 @@ void ATreeView_Mac::DrawRow(nexa::VGraphicContext& context, sLONG item, GReal to
     }
     context.SetFillColor(nexa::VColor(nexa::VColor::COLOR_DARK_GREY));
     context.FillPolygon(triangle);
+  }
+  const sLONG icon = (it.flags & kItemExpanded) ? it.expandedIcon : it.collapsedIcon;
+  if ((fOptions & kTreeIcons) && icon > 0) {
+    const nexa::VPicture& picture = GetIconPicture(icon);
+    if (!picture.IsEmpty()) context.DrawPicture(picture, GetIconBox(item));
   }
   if ((fOptions & kTreeTwoColumns) && !(it.flags & kItemLabelOnly) && !editingValue) {
     const VRect box = GetValueBox(item);

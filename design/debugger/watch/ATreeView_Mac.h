@@ -22,6 +22,7 @@ class VGraphicContext;
 class VKeyEvent;
 class VMouseEvent;
 class VPicture;
+class VScrollBar;
 class VStyledTextEditView;
 }  // namespace nexa
 
@@ -189,6 +190,14 @@ class ATreeView_Mac : public IListViewTree {
   nexa::GReal GetRowTop(nexa::sLONG item) const;
   nexa::VRect GetExpanderBox(nexa::sLONG item) const;
   nexa::VRect GetLabelBox(nexa::sLONG item);
+  // Where the icon of an item is drawn (with icons on and an icon number above 0).
+  nexa::VRect GetIconBox(nexa::sLONG item) const;
+  // The vertical scroll bar, along the right edge: its value is the top row. Drawn and fed the
+  // mouse by the tree while it is shown.
+  nexa::VScrollBar* GetScrollBar() const { return fScrollBar; }
+  // The picture of an icon number, "Images/WatchIcons/Watch_<number>.png" of the program's
+  // resources, read once for the tree's life (empty when there is none: nothing is drawn).
+  const nexa::VPicture& GetIconPicture(nexa::sLONG number);
 
  private:
   bool IsLive(nexa::sLONG item) const {
@@ -212,6 +221,9 @@ class ATreeView_Mac : public IListViewTree {
   nexa::VRect ContentRect() const;
   void PlaceSplitter();
   void UpdateScrollBar();
+  // The bar takes the tree's range, page and top row (its own changes come back as the offset).
+  void SyncScrollBar();
+  nexa::VPoint InScrollBar(const nexa::VPoint& point) const;
   void Expand(nexa::sLONG item);
   void Collapse(nexa::sLONG item);
   void ShowDescendants(nexa::sLONG item);
@@ -244,6 +256,10 @@ class ATreeView_Mac : public IListViewTree {
   bool fScrollShown = false;
   nexa::sLONG fScrollMax = 0;
   nexa::sLONG fScrollValue = 0;
+  nexa::VScrollBar* fScrollBar = nullptr;  // retained
+  bool fScrollHeld = false;                // a press on the bar, until its release
+  bool fSyncingScrollBar = false;
+  std::map<nexa::sLONG, std::unique_ptr<nexa::VPicture>> fIcons;
   bool fWindowActive = false;
   bool fFocused = true;
   nexa::VRefPtr<nexa::VStyledTextEditView> fEditor;

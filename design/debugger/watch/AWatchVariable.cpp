@@ -393,6 +393,16 @@ nexa::VError AWatchIndexable::WriteToStream(nexa::VStream& stream) const {
 
 // --- AWatchVariable ----------------------------------------------------------------------------
 
+namespace {
+
+// A legacy marker, not a name: five characters or more, the first a control code of 7 or less.
+bool IsVariableName(const VString& name) { return !(name.GetLength() >= 5 && name[0] <= 7); }
+
+}  // namespace
+
+AWatchVariable::AWatchVariable(sLONG kind, const VString& name)
+    : AWatchIndexable(kind), fName(name), fValid(IsVariableName(name)) {}
+
 AWatch* AWatchVariable::Clone() const { return WithIndicesOf(new AWatchVariable(GetKind(), fName)); }
 
 bool AWatchVariable::IsSameWatch(AWatch& other, AWatchContext&) {
@@ -402,10 +412,8 @@ bool AWatchVariable::IsSameWatch(AWatch& other, AWatchContext&) {
 }
 
 void AWatchVariable::GetBaseName(VString& out, AWatchContext&) {
-  // A name that no variable can have (a legacy marker) shows as not available.
-  const bool valid = !(fName.GetLength() >= 5 && fName[0] <= 7);
   out.Clear();
-  if (!valid) {
+  if (!fValid) {
     out = "n/a";
     return;
   }
@@ -417,7 +425,7 @@ void AWatchVariable::GetValueCell(ValueCell* out, bool* outOwned, AWatchContext&
   IndexableUndefined(out);
   *outOwned = false;
   VDBLanguageContext* context = ctx.GetLanguageContext();
-  if (!context) return;
+  if (!context || !fValid) return;
   uint8_t name[32];
   IndexableMacName(fName, name);
   VariableRecord* record = context->PeekVariable(GetKind() == kWatchInterprocessVariable ? 2 : 1, name, 0);
@@ -426,7 +434,7 @@ void AWatchVariable::GetValueCell(ValueCell* out, bool* outOwned, AWatchContext&
 
 bool AWatchVariable::SetValue(const VString& text, AWatchContext& ctx) {
   VDBLanguageContext* context = ctx.GetLanguageContext();
-  if (!context) return false;
+  if (!context || !fValid) return false;
   uint8_t name[32];
   IndexableMacName(fName, name);
   const uint8_t scope = GetKind() == kWatchInterprocessVariable ? 2 : 1;
@@ -440,7 +448,9 @@ bool AWatchVariable::SetValue(const VString& text, AWatchContext& ctx) {
 }
 
 nexa::VError AWatchVariable::ReadFromStream(nexa::VStream& stream, sLONG flags) {
-  return ReadIndicesAndName(stream, flags, fName, true);
+  const nexa::VError error = ReadIndicesAndName(stream, flags, fName, true);
+  fValid = IsVariableName(fName);
+  return error;
 }
 
 nexa::VError AWatchVariable::WriteToStream(nexa::VStream& stream) const { return WriteIndicesAndName(stream, fName); }

@@ -64,8 +64,11 @@ class AWatchIndexable : public AWatch {
 // A process (kind 3) or interprocess (kind 2) variable by name.
 class AWatchVariable final : public AWatchIndexable {
  public:
-  AWatchVariable(nexa::sLONG kind, const nexa::VString& name) : AWatchIndexable(kind), fName(name) {}
+  AWatchVariable(nexa::sLONG kind, const nexa::VString& name);
   const nexa::VString& GetVariableName() const { return fName; }
+  // False for a name no variable can have (a legacy marker of an old list): the row shows "n/a"
+  // and looks nothing up.
+  bool IsValid() const { return fValid; }
   AWatch* Clone() const override;
   bool IsSameWatch(AWatch& other, AWatchContext& ctx) override;
   void GetBaseName(nexa::VString& out, AWatchContext& ctx) override;
@@ -77,6 +80,7 @@ class AWatchVariable final : public AWatchIndexable {
 
  private:
   nexa::VString fName;
+  bool fValid;
 };
 
 // A local variable of the inspected call level, or of the level of that serial when bound (its
