@@ -35,7 +35,7 @@ namespace {
 struct Result {
   double ms = -1;
   double value = 0;
-  int pass = 0;  // the pass whose value this is
+  int pass = 0;  // how many runs of its side came before the one whose value this is
 };
 
 // The same work as bench/methods, best of five rounds (a loaded machine slows some), one line
@@ -268,23 +268,27 @@ int main(int argc, char** argv) {
     }
   }
   std::map<std::string, Result> qz, python, withBreak, native, luaResults, nativeUnchecked;
-  // Each pass adds rows to every side's table and the SELECT work reads rows spread over all of
-  // them, so its result depends on the pass: a side's result is compared with qzdeskrun's of the
-  // same pass (a side whose first run failed, or printed no line for a piece of work, has its
-  // first result from a later pass, on a larger table).
+  // Each run adds rows to its side's own table and the SELECT work reads rows spread over all of
+  // them, so its result depends on how many runs of that side came before: a side's result is
+  // compared with qzdeskrun's after as many runs (a side whose earlier run failed has a smaller
+  // table than qzdeskrun's in the same pass; one that printed no line for a piece of work has its
+  // first result from a later run).
   std::vector<std::map<std::string, Result>> qzPasses;
-  // The best time of the passes, and the result of the first that gave one.
-  auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& results, int pass) {
+  // The best time of the passes, and the result of the first that gave one, with the number of
+  // the side's runs before it.
+  auto keepBest = [](std::map<std::string, Result>& best, const std::map<std::string, Result>& results, int runs) {
     for (auto [name, result] : results) {
-      result.pass = pass;
+      result.pass = runs;
       auto it = best.find(name);
       if (it == best.end()) best[name] = result;
       else if (result.ms < it->second.ms) it->second.ms = result.ms;
     }
   };
   // A side that fails a pass is told, not dropped: its other passes still count.
+  std::map<const void*, int> runsBefore;
   auto runSide = [&](const char* label, const std::string& command, std::map<std::string, Result>& best, int pass) {
-    if (Capture(command, out)) keepBest(best, ReadResults(out), pass);
+    int& runs = runsBefore[&best];
+    if (Capture(command, out)) keepBest(best, ReadResults(out), runs++);
     else std::fprintf(stderr, "%s failed in pass %d:\n%s", label, pass + 1, out.c_str());
   };
   for (int pass = 0; pass < 5; ++pass) {
