@@ -4,12 +4,22 @@
 // attributes and filter, help tip, event mask, object method, and the flags of entry, scrolling,
 // drag and drop. It writes and reads the prefix of its subclasses' chunks.
 #include <memory>
+#include <vector>
 
 #include "design/LayoutObject.h"
 #include "design/specs/VEntryAttributes.h"
 #include "design/specs/VTipRef.h"
 
 class VActiveObjectRecord;
+
+// The property list's menus behind some rows: the ids of its choice lists and help tips and the
+// values of property 283, in menu order (the entry at a 1-based menu index is the value).
+struct EditablePropertyMenus {
+  std::vector<nexa::sLONG> listIds;
+  std::vector<nexa::sLONG> tipIds;
+  std::vector<nexa::sLONG> values;
+};
+EditablePropertyMenus& GetEditablePropertyMenus();
 
 class EditableObject : public LayoutObject {
  public:
@@ -31,6 +41,117 @@ class EditableObject : public LayoutObject {
 
   // The kind of the data shown: fields their field's type, variables their data kind.
   virtual nexa::uBYTE GetDataKindByte() const = 0;
+
+  // --- boolean properties (ids 183, 227, 238, 247-272, 436, 462, 515-560) ---
+  virtual bool GetBooleanProperty(nexa::sLONG id) const;
+  virtual void SetBooleanProperty(nexa::sLONG id, bool value);
+
+  // --- applicability: 1 applicable, 0 not, -1 shown disabled ---
+  nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
+  // What the data kind decides of a property; decided: the answer is final for the caller.
+  virtual nexa::sLONG GetPropertyStateForDataKind(nexa::sLONG id, nexa::sLONG kind, bool& decided) const;
+  // IsPropertyApplicable, then, when applicable, the state for the object's own data kind.
+  nexa::sLONG ApplicabilityForDataKind(nexa::sLONG id) const;
+  // Whether the object takes data entry at all (fields: their field's definition).
+  virtual bool CanTakeEntry() const { return true; }
+  // Whether a font change also changes the stored line height and refits the height.
+  virtual bool FitsHeightToFont() const { return false; }
+
+  // --- texts and data source ---
+  void SetEntryFilter(const nexa::VString& text) { entryFilter = text; }
+  bool GetEntryFilter(nexa::VString& out) const {
+    out = entryFilter;
+    return !out.IsEmpty();
+  }
+  void SetAlternateText(const nexa::VString& text) { text589 = text; }
+  bool GetAlternateText(nexa::VString& out) const {
+    out = text589;
+    return !out.IsEmpty();
+  }
+  void SetAlternateFlag(bool flag) { flag596 = flag ? 1 : 0; }
+  bool GetAlternateFlag() const { return flag596 != 0; }
+  bool GetText274(nexa::VString& out) const {
+    out = text274;
+    return !out.IsEmpty();
+  }
+  void SetText274(const nexa::VString& text) { text274 = text; }
+  void SetHelpTip(const VTipRef& tip) { helpTip = tip; }
+  const VTipRef& GetHelpTip() const { return helpTip; }
+  // Part 0 the variable, 1 to 3 a list box's expressions; nothing in this class.
+  virtual void SetDataSourceText(nexa::sLONG /*part*/, const nexa::VString& /*text*/) {}
+  virtual void GetDataSourceText(nexa::sLONG /*part*/, nexa::VString& out) const { out.Clear(); }
+  virtual nexa::sLONG GetTableNumber() const { return 0; }
+  virtual nexa::sLONG GetDataSourcePropertyID(nexa::sLONG /*part*/) const { return -1; }
+
+  // --- entry attributes (each setter makes the block when there is none) ---
+  void SetChoiceListID(nexa::sLONG id);
+  void SetRequiredListID(nexa::sLONG id);
+  void SetExcludedListID(nexa::sLONG id);
+  nexa::sLONG GetRequiredListID() const { return entryAttributes ? entryAttributes->requiredListID : -1; }
+  nexa::sLONG GetExcludedListID() const { return entryAttributes ? entryAttributes->excludedListID : -1; }
+  void SetDefaultValueKind(nexa::sLONG kind);
+  // An empty text frees the stored one.
+  void SetDefaultValueText(const nexa::VString& text);
+  // Only a default of kind 3 is a text.
+  void GetDefaultValueText(nexa::VString& out) const;
+  void SetEntryOptionA(bool flag);
+  void SetEntryOptionB(bool flag);
+  bool GetEntryOptionA() const { return entryAttributes && entryAttributes->option587; }
+  bool GetEntryOptionB() const { return entryAttributes && entryAttributes->option588; }
+  void SetEnterable(bool flag);
+  void SetEntryFlag271(bool flag);
+  bool GetEntryFlag271() const { return entryAttributes && entryAttributes->flag271; }
+  void SetEntryFlag272(bool flag);
+  bool GetEntryFlag272() const { return entryAttributes && entryAttributes->flag272; }
+  void SetEntryFlag462(bool flag);
+  bool GetEntryFlag462() const { return entryAttributes && entryAttributes->flag462; }
+  // The bounds as the user types them: empty for none, a date, a time (with the time
+  // separator) or a number.
+  void SetFirstBoundText(const nexa::VString& text);
+  void SetSecondBoundText(const nexa::VString& text);
+  nexa::VString GetFirstBoundText() const;
+  nexa::VString GetSecondBoundText() const;
+  // The name of the database's choice list of that id; false when there is none.
+  bool GetListName(nexa::sLONG listID, nexa::VString& out) const;
+  bool GetChoiceListName(nexa::VString& out) const;
+  bool GetRequiredListName(nexa::VString& out) const;
+  bool GetExcludedListName(nexa::VString& out) const;
+
+  // --- built-in formats: a legacy one-character code becomes the record on first use ---
+  // Whether the format is built-in, asked for a kind: a picture, date or time kind retargets it.
+  bool NormalizeFormatForKind(nexa::sLONG kind);
+  // A format that is not built-in becomes one with option flag 0, then takes the kind and index.
+  void SetPictureFormatIndex(nexa::uBYTE index) { SetFormatIndex(3, index); }
+  void SetTimeFormatIndex(nexa::uBYTE index) { SetFormatIndex(11, index); }
+  void SetDateFormatIndex(nexa::uBYTE index) { SetFormatIndex(4, index); }
+  // 1 for a format that is not built-in; else its index, the format becoming of that kind.
+  nexa::sLONG GetPictureFormatIndex() { return GetFormatIndex(3); }
+  nexa::sLONG GetTimeFormatIndex() { return GetFormatIndex(11); }
+  nexa::sLONG GetDateFormatIndex() { return GetFormatIndex(4); }
+  // A format that is not built-in becomes the data kind's with index 1.
+  void SetFormatOption(bool flag);
+  bool GetFormatOption();
+  // The format as the user reads it: built-in formats by their localized names; false without
+  // a format.
+  virtual bool GetFormatText(nexa::VString& out) const;
+  nexa::sLONG GetFormatPartCount() const;
+  // Empty when n is not positive or the format has fewer parts.
+  nexa::VString GetFormatPart(nexa::sLONG n) const;
+  nexa::sLONG GetFormatPartNumber(nexa::sLONG n) const;
+
+  // --- fonts: explicit fonts keep the number of lines, style sheets and the automatic font
+  // their own line height when the kind fits its height to the font ---
+  void SetFontName(const nexa::VString& name);
+  void SetFontSize(nexa::sWORD size);
+  void SetJustification(nexa::sWORD code) { fontSpec.justification = code; }
+  void SetStyleSheet(nexa::sLONG id);
+  void SetAutomaticFont(bool automatic);
+  void SetFont(const nexa::VString& name, nexa::sWORD justification, nexa::sWORD size, nexa::uWORD style);
+  void ChangeFontStyle(nexa::uWORD bits, nexa::uWORD mask) { fontSpec.ChangeStyle(bits, mask); }
+  // The description's line height measured and stored.
+  void RefreshLineHeight();
+  // A fitting kind also rounds the height to whole lines, at least one.
+  void ConstrainSize(nexa::sWORD& width, nexa::sWORD& height, bool fitToLines) const override;
 
   // Frees the block when every field holds its default.
   void SetEntryAttributes(std::unique_ptr<VEntryAttributes> block);
@@ -115,6 +236,10 @@ class EditableObject : public LayoutObject {
   nexa::uBYTE flag596 = 0;
 
  protected:
+  void SetFormatIndex(nexa::uBYTE kind, nexa::uBYTE index);
+  nexa::sLONG GetFormatIndex(nexa::uBYTE kind);
+  // The index a built-in format of that kind has, without converting it; 1 when not built-in.
+  nexa::sLONG PeekFormatIndex() const;
   // What the active object records of fields and variables share.
   void FillActiveRecord(VActiveObjectRecord& record) const;
 };

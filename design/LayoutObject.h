@@ -27,6 +27,7 @@ class VLayoutWriteContext;
 class LayoutChunkReader;
 class LayoutChunkWriter;
 class VObjectRecord;
+class VStyleSheet;
 
 // Object types (GetObjectType); variables answer by display type, plug-in areas 100 and above.
 enum : nexa::sLONG {
@@ -225,6 +226,34 @@ class LayoutObject {
   // What the editor cannot show in place: the placeholder naming it (the object's name when the
   // caption is empty).
   void DrawAsPlaceholder(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, const nexa::VString& caption);
+  // --- fonts and refitting ---
+  // The style sheet of that id in the document's database; null without one.
+  const VStyleSheet* FindStyleSheet(nexa::sLONG id) const;
+  // The font the object's text is drawn with (one reference): a style sheet's, with the
+  // description's style added; the automatic control font; else the description's own. The
+  // size times scale when scale is not 0. The standard control font without a description.
+  nexa::VFont* RetainFontFor(nexa::GReal scale) const;
+  // Line height (the font's whole-pixel height + 1) and ascent of a description's font; both
+  // left as they are when no font can be made.
+  void ComputeTextMetrics(const VLayoutObjectFontSpec& spec, nexa::sLONG& lineHeight, nexa::sLONG& ascent) const;
+  // Whole lines kept through a change of line height: the rest below a line stays.
+  static nexa::sWORD RescaleHeight(nexa::sWORD oldLine, nexa::sWORD newLine, nexa::sWORD height);
+  // A width or height below 1 becomes 1 (text-bearing kinds also fit the height to lines).
+  virtual void ConstrainSize(nexa::sWORD& width, nexa::sWORD& height, bool fitToLines) const;
+  // The bounds refitted by ConstrainSize, keeping the top-left corner.
+  void ResizeBy(bool fitToLines);
+
+  // --- drags over the object ---
+  bool DragEnter() {
+    dragHighlight = 1;
+    return true;
+  }
+  void DragLeave() { dragHighlight = 0; }
+  // While a drag hovers: the rectangle framed 3 pixels wide in the highlight colour.
+  void DrawDragHighlight(nexa::VGraphicContext& context, const nexa::VRect& rect) const;
+  // The link mark at the rectangle's top-right corner, 2 pixels down; whether there was one.
+  static bool DrawLinkMark(nexa::VGraphicContext& context, const nexa::VRect& rect);
+
   // --- text edited in place ---
   // Whether the object has a text the user edits on the form (static texts, buttons' titles).
   virtual bool HasEditableText() const { return false; }
@@ -265,13 +294,16 @@ class LayoutObject {
     nexa::sLONG v = 0;
   };
   // The badges the options ask for (0x8 resizing, 0x10 level, 0x100 localized text, 0x200
-  // expression text here; 0x1 object method, 0x40 style sheet for objects with data entry).
+  // expression text here; 0x1 object method, 0x2 help tip, 0x4 entry order, 0x80 entry filter,
+  // 0x40 style sheet after them for objects with data entry).
   virtual void DrawDesignDecorations(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
                                      nexa::uLONG options);
   // Draws badge picture number (428 to 447) at the position, with a number on it when given;
   // whether there was a picture.
   static bool DrawBadge(nexa::VGraphicContext& context, nexa::sLONG number, const LegacyRect& r,
                         BadgePosition& position, const nexa::VString* label = nullptr);
+  // The object's place in the entry order on a badge, when it takes part in it.
+  void DrawEntryOrderBadge(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position) const;
   // The badge of the resize flags (0 for none).
   nexa::sLONG GetResizingBadgeNumber() const;
 
@@ -327,6 +359,7 @@ class LayoutObject {
   LegacyRect bounds;
   VLayoutObjectDrawingSpec drawingSpec;
   VEditInPlace* inPlaceEditor = nullptr;  // retained while the object's text is edited in place
+  nexa::sWORD dragHighlight = 0;          // 1 while a drag hovers over the object
 
  protected:
   // The members every runtime record takes from its object.
@@ -337,6 +370,10 @@ class LayoutObject {
   void ReadBaseFields(LayoutChunkReader& chunk, nexa::uBYTE* lastByte);
   void WriteBaseFields(LayoutChunkWriter& chunk, nexa::uBYTE lastByte) const;
 };
+
+// The font rows every text-bearing object answers alike (230 style sheet or automatic, 231 name,
+// 232 size, 233-235 bold, italic, underline, 237 justification menu); false for other ids.
+bool GetFontPropertyValue(const VLayoutObjectFontSpec& spec, nexa::sLONG id, PropertyDisplayer& value);
 
 // The property list's sets of the property ids that apply to each object type, read from the
 // application's resources when the form editor starts; null for a type without a set.

@@ -28,6 +28,7 @@
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
 #include "platform/pictor/VPictureDrawSettings.h"
+#include "resources/VStyleSheet.h"
 
 using namespace nexa;
 
@@ -133,6 +134,13 @@ void LayoutObject::ApplyFontToRenderInfo(VIObj& info) const {
   if (!spec) return;
   info.textAlign = LODrawHorizontalAlign(spec->justification);
   info.fontStyle = spec->style;
+  // A style sheet gives name and size; its face adds to the object's own style.
+  if (const VStyleSheet* sheet = FindStyleSheet(spec->styleSheet)) {
+    sheet->GetCurrentFontName(info.fontName);
+    info.fontSize = sheet->GetCurrentSize() > 0 ? sheet->GetCurrentSize() : 12;
+    info.fontStyle = uWORD(spec->style | sheet->GetCurrentFace());
+    return;
+  }
   if (spec->automatic || spec->fontName.IsEmpty()) {
     info.fontName.Clear();
     info.fontSize = spec->automatic ? 12 : spec->size;
@@ -297,6 +305,7 @@ void FieldObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool
   VString label = GetFieldReference();
   if (label.IsEmpty() && document) label = document->GetStructureFieldReference(tableNumber, fieldNumber);
   DrawLayoutEntryArea(context, *this, r, label, rotation);
+  DrawDragHighlight(context, r);
   RestoreDrawingContext(context);
 }
 
@@ -382,7 +391,20 @@ void LayoutObject::DrawDesignDecorations(VGraphicContext& context, const LegacyR
 
 void EditableObject::DrawDesignDecorations(VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
                                            uLONG options) {
-  if ((options & 0x1) && HasObjectMethod()) DrawBadge(context, 440, r, position);
   LayoutObject::DrawDesignDecorations(context, r, position, options);
+  if ((options & 0x1) && HasObjectMethod()) DrawBadge(context, 440, r, position);
+  if ((options & 0x2) && !helpTip.IsEmpty()) DrawBadge(context, 430, r, position);
+  if (options & 0x4) DrawEntryOrderBadge(context, r, position);
+  if ((options & 0x80) && !entryFilter.IsEmpty()) DrawBadge(context, 442, r, position);
   if ((options & 0x40) && fontSpec.HasStyleSheet()) DrawBadge(context, 439, r, position);
+}
+
+void LayoutObject::DrawEntryOrderBadge(VGraphicContext& context, const LegacyRect& r, BadgePosition& position) const {
+  if (!document || !VLayoutDocument::TakesPartInEntryOrder(this)) return;
+  const sLONG index = document->EntryOrderIndex(this, true);
+  if (index <= 0) return;
+  VString number;
+  number.FromLong(index);
+  // A badge as wide as the number: one, two or three digits.
+  DrawBadge(context, 443 + std::min<sLONG>(number.GetLength(), 3), r, position, &number);
 }

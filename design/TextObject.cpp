@@ -171,22 +171,9 @@ void TextObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
   switch (id) {
     case 223: return;
     case 227: value.SetNumber(drawingSpec.GetEffectiveFillMode() == 0 ? 1 : 0); return;
-    case 230:
-      if (fontSpec.automatic)
-        value.SetNumber(0);
-      else
-        value.SetNumber(fontSpec.styleSheet);
+    case 230: case 231: case 232: case 233: case 234: case 235: case 237:
+      GetFontPropertyValue(fontSpec, id, value);
       return;
-    case 231: value.SetText(fontSpec.fontName); return;
-    case 232: value.SetNumber(fontSpec.size); return;
-    case 233: value.SetNumber(fontSpec.style & 1 ? 1 : 0); return;
-    case 234: value.SetNumber(fontSpec.style & 2 ? 1 : 0); return;
-    case 235: value.SetNumber(fontSpec.style & 4 ? 1 : 0); return;
-    case 237: {
-      sWORD j = fontSpec.justification;
-      value.SetChoice(j == 8 ? 2 : j == 11 ? 3 : j == 9 ? 4 : 1);
-      return;
-    }
     case 242: value.SetText(labelText); return;
     case 592: value.SetChoice(textOrientation / 90 + 1); return;
     default: LayoutObject::GetPropertyValue(id, value);

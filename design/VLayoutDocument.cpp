@@ -345,6 +345,25 @@ bool VLayoutDocument::TakesPartInEntryOrder(const LayoutObject* o) {
   }
 }
 
+sLONG VLayoutDocument::EntryOrderIndex(const LayoutObject* object, bool fromPageZero) const {
+  if (!object) return -1;
+  sLONG count = 0;
+  bool found = false;
+  const auto walk = [&](const auto& self, const LayoutObject* o) -> void {
+    for (; o && !found; o = o->GetNext()) {
+      if (o->IsGroup()) {
+        self(self, o->GetFirstChild());
+      } else if (TakesPartInEntryOrder(o)) {
+        ++count;
+        found = o == object;
+      }
+    }
+  };
+  if (fromPageZero && currentPage != 0) walk(walk, GetPageFirstObject(0));
+  walk(walk, GetPageFirstObject(-1));
+  return found ? count : -1;
+}
+
 void VLayoutDocument::SortObjects(bool selectedOnly) {
   StoreCurrentChain();
   if (!pageList) return;

@@ -85,6 +85,9 @@ class VLayoutDocument : public nexa::VRefCountable {
 
   // --- entry order ---
   static bool TakesPartInEntryOrder(const LayoutObject* object);
+  // The object's place (from 1) among those taking part, groups descended: from page 0 on when
+  // asked and another page is current, else on the current page; -1 when it does not take part.
+  nexa::sLONG EntryOrderIndex(const LayoutObject* object, bool fromPageZero) const;
   // Moves the objects that take part in the entry order into reading order: top edges, left
   // edges for tops within 4 points of each other. All pages, or the selected objects of the
   // current page.

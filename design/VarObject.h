@@ -28,6 +28,17 @@ class VarObject : public EditableObject {
   nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
   VObjectRecord* NewObjectRecord() override;
   nexa::uBYTE GetDataKindByte() const override { return dataKind; }
+  nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override { return ApplicabilityForDataKind(id); }
+  bool FitsHeightToFont() const override { return displayType == 0 || displayType == 1; }
+  // Part 0 is the variable.
+  void SetDataSourceText(nexa::sLONG part, const nexa::VString& text) override {
+    if (part == 0) SetDataSourceName(text);
+  }
+  void GetDataSourceText(nexa::sLONG part, nexa::VString& out) const override {
+    out.Clear();
+    if (part == 0) out = variableName;
+  }
+  nexa::sLONG GetDataSourcePropertyID(nexa::sLONG part) const override { return part == 0 ? 241 : -1; }
   bool GetDataSourceName(nexa::VString& out) const override;
   void SetDataSourceName(const nexa::VString& name) override;
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;

@@ -260,5 +260,6 @@ void VarObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool p
     PrepareRenderInfo(border, kDrawFrame, framed, nullptr, nullptr);
     border.Draw(&context, border.painter);
   }
+  DrawDragHighlight(context, r);
   RestoreDrawingContext(context);
 }

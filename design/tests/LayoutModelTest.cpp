@@ -10,6 +10,7 @@
 #include "design/VLayoutDocument.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/fundus/VValueBag.h"
+#include "design/tests/PropertyTestSupport.h"
 
 using namespace nexa;
 
@@ -32,21 +33,6 @@ struct Document {
   }
 };
 
-bool Set(LayoutObject& o, sLONG id, sLONG value, bool choice = false) {
-  PropertyDisplayer v;
-  if (choice)
-    v.SetChoice(value);
-  else
-    v.SetNumber(value);
-  bool changed = false, redraw = false;
-  return o.SetPropertyValue(id, v, changed, redraw);
-}
-
-sLONG Get(const LayoutObject& o, sLONG id) {
-  PropertyDisplayer v;
-  o.GetPropertyValue(id, v);
-  return v.GetNumber();
-}
 
 std::vector<std::string> Walk(LayoutObject* start, bool selected, bool groups, bool lists) {
   std::vector<std::string> names;

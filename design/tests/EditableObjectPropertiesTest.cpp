@@ -1,0 +1,461 @@
+// The property rows of objects with data entry: which apply for a data kind, the built-in formats
+// before and after they are read, bounds typed as text, fonts that keep the lines, the entry
+// order badge, drag highlights and the link mark.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/FieldObject.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VObjectResizeKnob.h"
+#include "design/VarObject.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
+#include "design/tests/PropertyTestSupport.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+
+using namespace nexa;
+
+namespace {
+
+struct PropertyDocument {
+  VLayoutDocument* d = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  ~PropertyDocument() { d->Release(); }
+};
+
+// Every id applies to the object type as far as the property list's sets go; the sets are put
+// back afterwards (no set answers as an empty one).
+class AllPropertiesListed {
+ public:
+  explicit AllPropertiesListed(std::vector<sLONG> types) : fTypes(std::move(types)) {
+    std::vector<sLONG> ids;
+    for (sLONG id = 170; id <= 600; ++id) ids.push_back(id);
+    for (sLONG type : fTypes) {
+      const std::vector<sLONG>* old = GetPropertyApplicability(type);
+      fOld.push_back(old ? *old : std::vector<sLONG>());
+      SetPropertyApplicability(type, ids);
+    }
+  }
+  ~AllPropertiesListed() {
+    for (size_t i = 0; i < fTypes.size(); ++i) SetPropertyApplicability(fTypes[i], fOld[i]);
+  }
+
+ private:
+  std::vector<sLONG> fTypes;
+  std::vector<std::vector<sLONG>> fOld;
+};
+
+std::vector<uBYTE> FormatBytes(const EditableObject& o) { return std::vector<uBYTE>(o.format, o.format + o.format[0] + 1); }
+
+void SetFormatBytes(EditableObject& o, std::vector<uBYTE> bytes) {
+  std::fill(std::begin(o.format), std::end(o.format), 0);
+  std::copy(bytes.begin(), bytes.end(), o.format);
+}
+
+}  // namespace
+
+TEST(EditableProperties, StateForEachDataKind) {
+  PropertyDocument doc;
+  VarObject v(doc.d);  // display type 0: object type 13
+  struct Case {
+    sLONG id, kind, state;
+    bool decided;
+  } cases[] = {
+      {170, 0, 1, true},    {170, 1, -1, true},  {171, 1, 1, true},    {171, 2, 0, true},
+      {172, 4, 1, true},    {172, 11, -1, true}, {173, 11, 1, true},   {176, 3, 1, true},
+      {183, 4, 1, true},    {183, 11, 1, true},  {183, 1, -1, true},   {231, 2, 1, true},
+      {231, 3, 0, true},    {238, 2, 1, true},   {238, 0, -1, true},   {242, 0, 1, false},
+      {260, 2, 1, true},    {260, 1, 0, true},   {283, 3, 0, true},    {283, 1, 1, false},
+      {408, 1, -1, false},  {409, 1, -1, false}, {429, 1, 0, true},    {499, 1, -1, true},
+      {500, 1, -1, false},  {513, 1, -1, true},  {515, 1, 0, true},    {562, 0, 0, true},
+      {522, 24, 1, true},   {522, 1, 0, true},   {523, 10, 1, true},   {527, 3, 1, true},
+      {527, 1, 1, false},   {537, 1, 0, true},   {558, 10, 0, true},   {558, 1, 1, true},
+      {559, 0, -1, true},   {559, 1, 0, true},   {585, 1, 1, true},    {587, 1, -1, true},
+      {592, 1, 1, false},   {592, 3, 0, false},  {596, 1, 1, false},   {600, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    bool decided = !c.decided;
+    EXPECT_EQ(v.GetPropertyStateForDataKind(c.id, c.kind, decided), c.state) << c.id << " kind " << c.kind;
+    EXPECT_EQ(decided, c.decided) << c.id << " kind " << c.kind;
+  }
+  // The entry rows: without entry attributes a variable shows them disabled, with them the kind
+  // decides (no bounds for texts, nothing typed into pictures and booleans).
+  bool decided = false;
+  EXPECT_EQ(v.GetPropertyStateForDataKind(273, 1, decided), -1);
+  v.SetEnterable(true);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(273, 1, decided), 1);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(275, 0, decided), -1);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(276, 1, decided), 1);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(278, 6, decided), 0);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(274, 3, decided), 0);
+  v.SetEnterable(false);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(271, 1, decided), -1);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(272, 0, decided), -1);
+  // A picture's own format index decides its scroll bars.
+  v.SetPictureFormatIndex(4);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(537, 3, decided), 1);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(429, 10, decided), 1);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(260, 3, decided), 1);
+  v.SetPictureFormatIndex(2);
+  EXPECT_EQ(v.GetPropertyStateForDataKind(260, 3, decided), -1);
+}
+
+TEST(EditableProperties, StateOfControlKindsByFormatParts) {
+  PropertyDocument doc;
+  VarObject button(doc.d);
+  button.SetDisplayType(18, false);  // a 3D button: object type 15
+  ASSERT_EQ(button.GetObjectType(), 15);
+  bool decided = false;
+  button.SetFormatString(VString("t;;;;;;4"));
+  EXPECT_EQ(button.GetPropertyStateForDataKind(499, 1, decided), 1);
+  button.SetFormatString(VString("t;;;;;;6"));
+  EXPECT_EQ(button.GetPropertyStateForDataKind(501, 1, decided), 0);
+  button.SetFormatString(VString("t;;;;;;2"));
+  EXPECT_EQ(button.GetPropertyStateForDataKind(503, 1, decided), -1);
+  EXPECT_EQ(button.GetPropertyStateForDataKind(505, 1, decided), 1);
+  EXPECT_EQ(button.GetPropertyStateForDataKind(513, 1, decided), -1);
+  button.SetFormatString(VString("t;;;;;;1"));
+  EXPECT_EQ(button.GetPropertyStateForDataKind(242, 1, decided), -1);
+  EXPECT_FALSE(decided);
+  VarObject gauge(doc.d);
+  gauge.SetDisplayType(12, false);  // object type 33
+  ASSERT_EQ(gauge.GetObjectType(), 33);
+  gauge.SetFormatString(VString("0;100;1;1;2"));  // bit 7 of part 5 clear
+  EXPECT_EQ(gauge.GetPropertyStateForDataKind(171, 1, decided), 0);
+  gauge.SetFormatString(VString("0;100;1;1;130"));
+  EXPECT_EQ(gauge.GetPropertyStateForDataKind(171, 1, decided), 1);
+  EXPECT_EQ(gauge.GetPropertyStateForDataKind(232, 1, decided), 1);
+  gauge.SetFormatString(VString("0;100;1;1;128"));
+  EXPECT_EQ(gauge.GetPropertyStateForDataKind(171, 1, decided), -1);
+  EXPECT_EQ(gauge.GetPropertyStateForDataKind(232, 1, decided), -1);
+}
+
+TEST(EditableProperties, ApplicabilityAsksTheBaseThenTheDataKind) {
+  PropertyDocument doc;
+  AllPropertiesListed listed({13, 12});
+  VarObject v(doc.d);
+  v.dataKind = 1;
+  EXPECT_EQ(v.IsPropertyApplicable(221), 0);
+  EXPECT_EQ(v.IsPropertyApplicable(222), 1);
+  v.transparent = 1;
+  EXPECT_EQ(v.IsPropertyApplicable(222), -1);
+  EXPECT_EQ(v.IsPropertyApplicable(255), 1);
+  v.flag247 = 0;
+  EXPECT_EQ(v.IsPropertyApplicable(255), -1);
+  EXPECT_EQ(v.IsPropertyApplicable(536), 1);
+  v.dataKind = 3;
+  EXPECT_EQ(v.IsPropertyApplicable(536), -1);
+  // 248 makes the block and follows the enterable flag.
+  ASSERT_EQ(v.GetEntryAttributes(), nullptr);
+  EXPECT_EQ(v.IsPropertyApplicable(248), 1);
+  EXPECT_NE(v.GetEntryAttributes(), nullptr);
+  v.SetEnterable(false);
+  EXPECT_EQ(v.IsPropertyApplicable(248), -1);
+  // The data kind has the last word.
+  v.dataKind = 4;
+  EXPECT_EQ(v.IsPropertyApplicable(172), 1);
+  v.dataKind = 1;
+  EXPECT_EQ(v.IsPropertyApplicable(172), -1);
+  // Without the property list's set nothing applies.
+  SetPropertyApplicability(13, {});
+  EXPECT_EQ(v.IsPropertyApplicable(172), 0);
+}
+
+TEST(EditableProperties, BuiltInFormatsBeforeAndAfterNormalising) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  struct Case {
+    std::vector<uBYTE> before;
+    sLONG kind;
+    bool builtIn;
+    std::vector<uBYTE> after;
+  } cases[] = {
+      {{1, 2}, 4, true, {4, 0, 0, 2, 4}},          // a legacy date code
+      {{1, 2}, 11, true, {4, 0, 0, 2, 11}},        // a date code asked as a time
+      {{1, 18}, 4, true, {4, 0, 0, 2, 3}},         // a legacy picture code keeps its kind
+      {{1, 10}, 4, true, {4, 0, 0, 2, 11}},        // and so does a time code
+      {{1, 14}, 0, true, {4, 0, 0, 8, 11}},        // 14 is time format 8
+      {{4, 0, 1, 6, 4}, 11, true, {4, 0, 1, 8, 11}},  // a date's 6 is a time's 8
+      {{4, 0, 1, 6, 4}, 1, true, {4, 0, 1, 6, 4}},    // other kinds leave it
+      {{3, 'a', 'b', 'c'}, 4, false, {3, 'a', 'b', 'c'}},
+      {{1, 40}, 4, false, {1, 40}},                 // a character, not a code
+  };
+  for (const Case& c : cases) {
+    SetFormatBytes(v, c.before);
+    EXPECT_EQ(v.NormalizeFormatForKind(c.kind), c.builtIn) << int(c.before[1]);
+    EXPECT_EQ(FormatBytes(v), c.after) << int(c.before[1]);
+  }
+  // The setters of an index make a built-in format of their kind; a built-in one keeps its option.
+  v.SetFormatString(VString("###"));
+  v.SetPictureFormatIndex(3);
+  EXPECT_EQ(FormatBytes(v), (std::vector<uBYTE>{4, 0, 0, 3, 3}));
+  SetFormatBytes(v, {4, 0, 1, 2, 4});
+  v.SetTimeFormatIndex(5);
+  EXPECT_EQ(FormatBytes(v), (std::vector<uBYTE>{4, 0, 1, 5, 11}));
+  // The getters answer 1 for other formats and turn a built-in one into their kind.
+  v.SetFormatString(VString("###"));
+  EXPECT_EQ(v.GetDateFormatIndex(), 1);
+  SetFormatBytes(v, {4, 0, 0, 3, 11});
+  EXPECT_EQ(v.GetDateFormatIndex(), 3);
+  EXPECT_EQ(FormatBytes(v), (std::vector<uBYTE>{4, 0, 0, 3, 4}));
+  // The option on a literal format: the data kind's built-in format with index 1.
+  v.dataKind = 4;
+  v.SetFormatString(VString("abc"));
+  EXPECT_FALSE(v.GetFormatOption());
+  v.SetFormatOption(true);
+  EXPECT_EQ(FormatBytes(v), (std::vector<uBYTE>{4, 0, 1, 1, 4}));
+  EXPECT_TRUE(v.GetFormatOption());
+  EXPECT_TRUE(v.GetBooleanProperty(183));
+  v.SetBooleanProperty(183, false);
+  EXPECT_FALSE(v.GetFormatOption());
+  // The format as text: none for an empty one, the literal text otherwise.
+  VString text;
+  v.SetFormatString(VString());
+  EXPECT_FALSE(v.GetFormatText(text));
+  v.SetFormatString(VString("|Money"));
+  EXPECT_TRUE(v.GetFormatText(text));
+  EXPECT_EQ(text.ToUTF8(), "|Money");
+}
+
+TEST(EditableProperties, FormatPartsAsRead) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  v.SetFormatString(VString("a;;12;b"));
+  EXPECT_EQ(v.GetFormatPartCount(), 4);
+  EXPECT_EQ(v.GetFormatPart(1).ToUTF8(), "a");
+  EXPECT_EQ(v.GetFormatPart(2).ToUTF8(), "");
+  EXPECT_EQ(v.GetFormatPartNumber(3), 12);
+  EXPECT_EQ(v.GetFormatPart(5).ToUTF8(), "");
+  EXPECT_EQ(v.GetFormatPart(0).ToUTF8(), "");
+  v.SetFormatString(VString());
+  EXPECT_EQ(v.GetFormatPartCount(), 1);
+}
+
+TEST(EditableProperties, BoundsTypedAsText) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  EXPECT_EQ(v.GetFirstBoundText().ToUTF8(), "");
+  v.SetFirstBoundText(VString("12.5"));
+  ASSERT_NE(v.GetEntryAttributes(), nullptr);
+  EXPECT_EQ(v.GetEntryAttributes()->firstBound.kind, 1);
+  EXPECT_EQ(v.GetFirstBoundText().ToUTF8(), "12.5");
+  v.SetSecondBoundText(VString("10:30:00"));
+  EXPECT_EQ(v.GetEntryAttributes()->secondBound.kind, 11);
+  EXPECT_EQ(v.GetEntryAttributes()->secondBound.number, 37800);
+  EXPECT_NE(v.GetSecondBoundText().ToUTF8().find("30"), std::string::npos);
+  v.SetFirstBoundText(VString("2020-03-04"));
+  EXPECT_EQ(v.GetEntryAttributes()->firstBound.kind, 4);
+  EXPECT_EQ(v.GetEntryAttributes()->firstBound.date[2], 2020);
+  // What it shows reads back as the same date.
+  v.SetSecondBoundText(v.GetFirstBoundText());
+  EXPECT_EQ(v.GetEntryAttributes()->secondBound, v.GetEntryAttributes()->firstBound) << v.GetFirstBoundText().ToUTF8();
+  v.SetFirstBoundText(VString());
+  EXPECT_EQ(v.GetEntryAttributes()->firstBound.kind, 5);
+  EXPECT_EQ(v.GetFirstBoundText().ToUTF8(), "");
+  // Through the property rows.
+  ASSERT_TRUE(SetText(v, 276, "7"));
+  EXPECT_EQ(v.GetFirstBoundText().ToUTF8(), "7");
+}
+
+TEST(EditableProperties, EntryAttributesSettersMakeTheBlock) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  v.SetChoiceListID(-1);
+  ASSERT_NE(v.GetEntryAttributes(), nullptr);
+  EXPECT_EQ(v.GetChoiceListID(), -1);
+  v.SetChoiceListID(7);
+  EXPECT_EQ(v.GetChoiceListID(), 7);
+  v.SetRequiredListID(3);
+  v.SetExcludedListID(4);
+  EXPECT_EQ(v.GetRequiredListID(), 3);
+  EXPECT_EQ(v.GetExcludedListID(), 4);
+  // Only a default of kind 3 is a text.
+  VString text;
+  v.SetDefaultValueText(VString("x"));
+  v.GetDefaultValueText(text);
+  EXPECT_EQ(text.ToUTF8(), "");
+  v.SetDefaultValueKind(3);
+  v.GetDefaultValueText(text);
+  EXPECT_EQ(text.ToUTF8(), "x");
+  // A block of defaults goes; one with only a default text stays.
+  auto defaults = std::make_unique<VEntryAttributes>();
+  v.SetEntryAttributes(std::move(defaults));
+  EXPECT_EQ(v.GetEntryAttributes(), nullptr);
+  auto textOnly = std::make_unique<VEntryAttributes>();
+  textOnly->defaultValueText = VString("y");
+  v.SetEntryAttributes(std::move(textOnly));
+  EXPECT_NE(v.GetEntryAttributes(), nullptr);
+}
+
+TEST(EditableProperties, PropertyRows) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  v.bounds = {30, 10, 50, 110};
+  // Justification menu: 1 default, 2 left, 3 centre, 4 right.
+  ASSERT_TRUE(Set(v, 237, 3));
+  EXPECT_EQ(v.fontSpec.justification, 11);
+  EXPECT_EQ(Get(v, 237), 3);
+  ASSERT_TRUE(Set(v, 544, 2));
+  EXPECT_EQ(v.fontSpec.justification, 9);
+  EXPECT_EQ(Get(v, 237), 4);
+  // Scroll bar menus count down from 3.
+  ASSERT_TRUE(Set(v, 537, 1));
+  EXPECT_EQ(v.horizontalScrollBar, 2);
+  EXPECT_EQ(Get(v, 537), 1);
+  EXPECT_EQ(Get(v, 436), 1);
+  ASSERT_TRUE(Set(v, 542, 3));
+  EXPECT_EQ(v.value542, 2);
+  EXPECT_EQ(Get(v, 542), 3);
+  // A turn takes the object out of the entry.
+  ASSERT_TRUE(Set(v, 592, 2));
+  EXPECT_EQ(v.rotation, 90);
+  EXPECT_FALSE(v.IsEnterable());
+  EXPECT_EQ(v.flag247, 0);
+  EXPECT_EQ(Get(v, 592), 2);
+  // Entering again turns it back.
+  ASSERT_TRUE(Set(v, 270, 1));
+  EXPECT_EQ(v.rotation, 0);
+  EXPECT_TRUE(v.IsEnterable());
+  // The automatic font by the menu's first entry; an unknown font text is refused.
+  v.fontSpec.automatic = false;
+  ASSERT_TRUE(Set(v, 230, 1));
+  EXPECT_TRUE(v.fontSpec.automatic);
+  EXPECT_EQ(Get(v, 230), 0);
+  EXPECT_FALSE(SetText(v, 230, "No such style sheet"));
+  // Event bits go to the mask.
+  ASSERT_TRUE(Set(v, 375, 1));
+  EXPECT_EQ(v.eventMask, uLONG8(1) << 5);
+  EXPECT_EQ(Get(v, 375), 1);
+  // A boolean row of a picture button lives in its format: bit 6 of part 4.
+  VarObject picture(doc.d);
+  picture.SetDisplayType(27, false);
+  ASSERT_EQ(picture.GetObjectType(), 18);
+  picture.SetFormatString(VString("1;2;3;255;9"));
+  EXPECT_TRUE(picture.GetBooleanProperty(227));
+  picture.SetBooleanProperty(227, false);
+  EXPECT_EQ(picture.GetFormatString().ToUTF8(), "1;2;3;179;9");
+  picture.SetBooleanProperty(227, true);
+  EXPECT_EQ(picture.GetFormatString().ToUTF8(), "1;2;3;243;9");
+}
+
+TEST(EditableProperties, AFontSizeKeepsTheNumberOfLines) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  v.fontSpec = VLayoutObjectFontSpec(VString("DejaVu Sans"), 12, 0, 0, -1, false);
+  sLONG small = 0, large = 0, ascent = 0;
+  v.ComputeTextMetrics(v.fontSpec, small, ascent);
+  VLayoutObjectFontSpec bigger = v.fontSpec;
+  bigger.size = 24;
+  v.ComputeTextMetrics(bigger, large, ascent);
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, small);
+  v.bounds = {10, 10, sWORD(10 + 3 * small + 2), 110};
+  v.SetFontSize(24);
+  EXPECT_EQ(v.fontSpec.size, 24);
+  EXPECT_EQ(v.fontSpec.lineHeight, large);
+  EXPECT_EQ(v.bounds.bottom - v.bounds.top, 3 * large + 2);  // three lines and the rest
+  EXPECT_EQ(v.bounds.right, 110);
+  EXPECT_EQ(LayoutObject::RescaleHeight(10, 20, 35), 65);
+  EXPECT_EQ(LayoutObject::RescaleHeight(0, 20, 35), 35);
+  // A kind that fits its height to the font rounds it to whole lines, at least one.
+  sWORD w = 0, h = sWORD(2 * large + large / 2 + 1);
+  v.ConstrainSize(w, h, true);
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h, 3 * large);
+  h = 1;
+  v.ConstrainSize(w, h, true);
+  EXPECT_EQ(h, large);
+  // The automatic font takes the automatic line height and refits (text variables fit).
+  v.bounds = {10, 10, sWORD(10 + 2 * large + 5), 110};
+  v.SetAutomaticFont(true);
+  EXPECT_TRUE(v.fontSpec.automatic);
+  EXPECT_EQ(v.fontSpec.size, 12);
+  EXPECT_EQ((v.bounds.bottom - v.bounds.top) % v.fontSpec.lineHeight, 0);
+}
+
+TEST(EditableProperties, ConstrainSizeRaisesToOne) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  struct Case {
+    sWORD in, out;
+  } cases[] = {{0, 1}, {-5, 1}, {2, 2}};
+  for (const Case& c : cases) {
+    sWORD w = c.in, h = c.in;
+    v.LayoutObject::ConstrainSize(w, h, false);
+    EXPECT_EQ(w, c.out);
+    EXPECT_EQ(h, c.out);
+  }
+  v.bounds = {10, 10, 10, 5};
+  v.ResizeBy(false);
+  EXPECT_EQ(v.bounds, (LegacyRect{10, 10, 11, 11}));
+}
+
+TEST(EditableProperties, TheEntryOrderBadgeNumbersTheObjects) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  ReleaseFormEditorKnobs();
+  VLayoutDocument* d = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  d->AddPage();
+  d->AddPage();
+  std::vector<VarObject*> entries;
+  for (int i = 0; i < 12; ++i) {
+    auto* v = new VarObject(d);
+    v->bounds = {sWORD(10 + i * 20), 10, sWORD(28 + i * 20), 100};
+    d->AppendObject(v);
+    entries.push_back(v);
+  }
+  auto* button = new VarObject(d);
+  button->SetDisplayType(8, false);  // a frame: takes no entry
+  d->AppendObject(button);
+  EXPECT_EQ(d->EntryOrderIndex(entries[0], true), 1);
+  EXPECT_EQ(d->EntryOrderIndex(entries[11], true), 12);
+  EXPECT_EQ(d->EntryOrderIndex(button, true), -1);
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(200, 300));
+  VRefPtr<VRecordingGraphicContext> recording =
+      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+  gc->BeginUsingContext();
+  LayoutObject::BadgePosition position;
+  entries[11]->DrawDesignDecorations(*recording, entries[11]->bounds, position, 0x4);
+  std::string log = recording->GetLog();
+  EXPECT_NE(log.find("\"12\""), std::string::npos) << log;
+  EXPECT_GT(position.h, 0);
+  // The method badge first, then the entry order, each after the other.
+  entries[0]->objectMethodId = 5;
+  LayoutObject::BadgePosition second;
+  const size_t before = recording->GetLines().size();
+  entries[0]->DrawDesignDecorations(*recording, entries[0]->bounds, second, 0x1 | 0x4);
+  ASSERT_GE(recording->GetLines().size(), before + 2);
+  log = recording->GetLog();
+  EXPECT_NE(log.find("\"1\""), std::string::npos) << log;
+  LayoutObject::BadgePosition none;
+  button->DrawDesignDecorations(*recording, button->bounds, none, 0x4);
+  EXPECT_EQ(none.h, 0);
+  gc->EndUsingContext();
+  d->Release();
+}
+
+TEST(EditableProperties, DragHighlightAndLinkMark) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(100, 100));
+  VRefPtr<VRecordingGraphicContext> recording =
+      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+  gc->BeginUsingContext();
+  const VRect r(10, 10, 50, 30);
+  v.DrawDragHighlight(*recording, r);
+  EXPECT_EQ(recording->GetLog(), "");
+  EXPECT_TRUE(v.DragEnter());
+  v.DrawDragHighlight(*recording, r);
+  const std::string log = recording->GetLog();
+  EXPECT_NE(log.find("SetLineWidth 3"), std::string::npos) << log;
+  v.DragLeave();
+  const size_t lines = recording->GetLines().size();
+  v.DrawDragHighlight(*recording, r);
+  EXPECT_EQ(recording->GetLines().size(), lines);
+  // The link mark at the top-right corner, two pixels down.
+  ASSERT_TRUE(LayoutObject::DrawLinkMark(*recording, r));
+  EXPECT_NE(recording->GetLines().back().find("DrawPictureData"), std::string::npos) << recording->GetLog();
+  gc->EndUsingContext();
+}
