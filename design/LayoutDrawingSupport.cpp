@@ -64,6 +64,11 @@ void DrawLayoutPlaceholder(VGraphicContext& context, const VRect& rect, const VS
   context.RestoreContext();
 }
 
+void DrawPictureNumberPlaceholder(VGraphicContext& context, sLONG number, const VString& caption, const VRect& rect) {
+  const std::string path = "Images/FormEditor/Pictures/" + std::to_string(number) + ".png";
+  DrawLayoutPlaceholder(context, rect, caption, path.c_str());
+}
+
 void DrawLayoutEntryArea(VGraphicContext& context, const LayoutObject& object, const VRect& rect,
                          const VString& caption, sLONG rotation) {
   VIObj info;

@@ -30,6 +30,9 @@ nexa::VString LayoutTextLines(const nexa::VString& text);
 // caption (nothing of it when it cannot be read).
 void DrawLayoutPlaceholder(nexa::VGraphicContext& context, const nexa::VRect& rect, const nexa::VString& caption,
                            const char* picture = nullptr);
+// The same with picture number n of the form editor's pictures ("Images/FormEditor/Pictures/n.png").
+void DrawPictureNumberPlaceholder(nexa::VGraphicContext& context, nexa::sLONG number, const nexa::VString& caption,
+                                  const nexa::VRect& rect);
 // An entry area as the editor shows it: the caption in the object's font and justification,
 // turned by the rotation (0, 90, 180, 270), inside the painter's entry frame.
 void DrawLayoutEntryArea(nexa::VGraphicContext& context, const LayoutObject& object, const nexa::VRect& rect,

@@ -123,6 +123,7 @@ void VarObject::SetDataSourceName(const VString& text) {
 
 void VarObject::SetDisplayType(sLONG type, bool fromLegacy) {
   if (!fromLegacy && type == displayType) return;
+  ReleasePluginInstance();
   displayType = type == 15 ? 0 : type;
   sLONG objectType = GetObjectType();
   if (fromLegacy && (objectType == 13 || objectType == 25 || objectType == 26 || objectType == 27 ||

@@ -68,6 +68,16 @@ class VarObject : public EditableObject {
   // A plug-in area's advanced properties, through the plug-in host (false without one).
   bool HasPluginAdvancedProperties();
   bool EditPluginAdvancedProperties();
+  // The plug-in's side of an area in the form editor: set up on first use (the plug-in told when
+  // it takes part in design mode), released at destruction and at a change of display type.
+  struct PluginDesignState {
+    bool setUp = false;
+    bool accepted = false;        // the plug-in takes part in design mode
+    bool drawsOffscreen = false;  // into a bitmap of its own rather than a port
+  };
+  void SetUpPluginInstance();
+  void ReleasePluginInstance();
+  ~VarObject() override;
 
   nexa::VString variableName;
   nexa::sLONG displayType = 0;
@@ -92,6 +102,7 @@ class VarObject : public EditableObject {
   nexa::VString defaultValuesText;          // one value per line, CR between lines
   std::vector<nexa::uBYTE> defaultValuesData;  // a plug-in area's own data
   std::vector<nexa::uBYTE> calculationTokens;  // the stored expression of a name that is not a variable
+  PluginDesignState pluginDesign;              // not copied: each object sets up its own
 };
 
 // The plug-in host's drawing of a plug-in area in design mode: true when the plug-in has drawn.
@@ -101,6 +112,9 @@ void SetLayoutPluginAreaDrawer(LayoutPluginAreaDrawer drawer);
 // editing them (true when its data changed; the host stores the new data in defaultValuesData).
 using LayoutPluginAreaQuestion = bool (*)(VarObject& area);
 void SetLayoutPluginAreaEditors(LayoutPluginAreaQuestion hasProperties, LayoutPluginAreaQuestion edit);
+// The plug-in host's setting up of an area's plug-in (filling its state) and its release.
+using LayoutPluginAreaLifecycle = void (*)(VarObject& area);
+void SetLayoutPluginAreaLifecycle(LayoutPluginAreaLifecycle setUp, LayoutPluginAreaLifecycle release);
 
 // The object type of a display type (0 for types without one).
 nexa::sLONG ObjectTypeForDisplayType(nexa::sLONG displayType);

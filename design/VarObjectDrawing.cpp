@@ -22,6 +22,11 @@ LayoutPluginAreaDrawer& VODrawPluginDrawer() {
   return drawer;
 }
 
+LayoutPluginAreaLifecycle& VODrawPluginLifecycle(bool release) {
+  static LayoutPluginAreaLifecycle setUp = nullptr, releaser = nullptr;
+  return release ? releaser : setUp;
+}
+
 LayoutPluginAreaQuestion& VODrawPluginQuestion(bool edit) {
   static LayoutPluginAreaQuestion has = nullptr, editor = nullptr;
   return edit ? editor : has;
@@ -46,17 +51,39 @@ std::vector<VString> VODrawLines(const VString& text) {
 
 void SetLayoutPluginAreaDrawer(LayoutPluginAreaDrawer drawer) { VODrawPluginDrawer() = drawer; }
 
+void SetLayoutPluginAreaLifecycle(LayoutPluginAreaLifecycle setUp, LayoutPluginAreaLifecycle release) {
+  VODrawPluginLifecycle(false) = setUp;
+  VODrawPluginLifecycle(true) = release;
+}
+
+void VarObject::SetUpPluginInstance() {
+  if (displayType != 11 || pluginDesign.setUp) return;
+  pluginDesign = PluginDesignState{};
+  pluginDesign.setUp = true;
+  if (LayoutPluginAreaLifecycle setUp = VODrawPluginLifecycle(false)) setUp(*this);
+}
+
+void VarObject::ReleasePluginInstance() {
+  if (!pluginDesign.setUp) return;
+  if (LayoutPluginAreaLifecycle release = VODrawPluginLifecycle(true)) release(*this);
+  pluginDesign = PluginDesignState{};
+}
+
+VarObject::~VarObject() { ReleasePluginInstance(); }
+
 void SetLayoutPluginAreaEditors(LayoutPluginAreaQuestion hasProperties, LayoutPluginAreaQuestion edit) {
   VODrawPluginQuestion(false) = hasProperties;
   VODrawPluginQuestion(true) = edit;
 }
 
 bool VarObject::HasPluginAdvancedProperties() {
+  SetUpPluginInstance();
   LayoutPluginAreaQuestion ask = VODrawPluginQuestion(false);
   return displayType == 11 && ask && ask(*this);
 }
 
 bool VarObject::EditPluginAdvancedProperties() {
+  SetUpPluginInstance();
   LayoutPluginAreaQuestion edit = VODrawPluginQuestion(true);
   return displayType == 11 && edit && edit(*this);
 }
@@ -101,6 +128,7 @@ void VarObject::DrawTabsPreview(VGraphicContext& context, VIObj& info, const VSt
 }
 
 void VarObject::DrawPluginArea(VGraphicContext& context, const VRect& rect) {
+  SetUpPluginInstance();
   if (LayoutPluginAreaDrawer drawer = VODrawPluginDrawer(); drawer && drawer(*this, context, rect)) return;
   DrawLayoutPlaceholder(context, rect, variableName, "Images/zone-plugin.png");
 }
@@ -185,7 +213,7 @@ void VarObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool p
       break;
     case 10:
       context.FillRect(r);
-      DrawLayoutPlaceholder(context, r, VString());
+      DrawPictureNumberPlaceholder(context, 6001, VString(), r);
       break;
     case 11:
       context.ClipRect(r);

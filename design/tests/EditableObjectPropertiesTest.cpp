@@ -459,3 +459,23 @@ TEST(EditableProperties, DragHighlightAndLinkMark) {
   EXPECT_NE(recording->GetLines().back().find("DrawPictureData"), std::string::npos) << recording->GetLog();
   gc->EndUsingContext();
 }
+
+TEST(EditableProperties, AGraphShowsPictureNumber6001) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  PropertyDocument doc;
+  VarObject graph(doc.d);
+  graph.SetDisplayType(10, false);
+  graph.bounds = {0, 0, 48, 64};
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(64, 48));
+  VRefPtr<VRecordingGraphicContext> recording =
+      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+  gc->BeginUsingContext();
+  graph.DrawContent(*recording, 0, 0);
+  gc->Flush();
+  EXPECT_NE(recording->GetLog().find("DrawPictureData .png"), std::string::npos) << recording->GetLog();
+  // One of its bars, orange, where the picture has it scaled into the whole rectangle.
+  const VColor bar = gc->GetDrawSurface()->GetPixelColor(25, 30);
+  EXPECT_GT(bar.GetRed(), 180);
+  EXPECT_LT(bar.GetBlue(), 120);
+  gc->EndUsingContext();
+}

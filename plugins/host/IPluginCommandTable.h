@@ -18,6 +18,9 @@ class IPluginCommandTable {
   // Whether command `index` is an area command that takes the interface's area event block
   // (VQzPluginArea drives it) rather than the form's area command parameters.
   virtual bool SpeaksAreaEventBlock(nexa::sLONG) const { return false; }
+  // How the plug-in of area command `index` takes part in the form editor's design mode (its
+  // manifest's GetDesignMode): 0 not at all.
+  virtual nexa::sLONG GetAreaDesignMode(nexa::sLONG) const { return 0; }
   // The global index of an area command: registered with its mark ("%"), which the name given
   // (a form's format, an external window's area name) may leave out; 0 when there is none.
   nexa::sLONG FindAreaCommandByName(const nexa::VString& name) const {

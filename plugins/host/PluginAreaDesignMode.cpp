@@ -70,6 +70,27 @@ QzAreaCommandEvent SendDesignEvent(VarObject& area, sLONG command, uint16_t what
   return event;
 }
 
+// The plug-in's part in design mode, asked once per area: accepted areas get the events of the
+// conversation (set-up, drawing, properties, release), the others the plain ones.
+void SetUpAreaInDesignMode(VarObject& area) {
+  const sLONG command = DesignAreaCommand(area);
+  const IPluginCommandTable* table = InstalledPluginCommandTable();
+  const sLONG mode = command > 0 && table ? table->GetAreaDesignMode(command) : 0;
+  if (mode <= 0) return;
+  area.pluginDesign.accepted = true;
+  area.pluginDesign.drawsOffscreen = mode == 2;
+  QzAreaDesignBlock block = DesignBlockOf(area);
+  SendDesignEvent(area, command, QZ_AREA_CMD_DESIGN_SETUP, block, area.GetDrawingRect(0, 0));
+}
+
+void ReleaseAreaInDesignMode(VarObject& area) {
+  if (!area.pluginDesign.accepted) return;
+  const sLONG command = DesignAreaCommand(area);
+  if (command <= 0) return;
+  QzAreaDesignBlock block = DesignBlockOf(area);
+  SendDesignEvent(area, command, QZ_AREA_CMD_DESIGN_RELEASE, block, area.GetDrawingRect(0, 0));
+}
+
 bool DrawAreaInDesignMode(VarObject& area, VGraphicContext& context, const VRect& rect) {
   const sLONG command = DesignAreaCommand(area);
   const sLONG width = sLONG(rect.GetWidth()), height = sLONG(rect.GetHeight());
@@ -77,21 +98,27 @@ bool DrawAreaInDesignMode(VarObject& area, VGraphicContext& context, const VRect
   constexpr sLONG kMaxDesignOffscreenSide = 4000;
   if (command <= 0 || width <= 0 || height <= 0 || width > kMaxDesignOffscreenSide || height > kMaxDesignOffscreenSide)
     return false;
-  // The plug-in draws into an offscreen of the rectangle; pixels it leaves at the key colour
-  // show what is under the area.
-  std::vector<uint32_t> pixels(size_t(width) * size_t(height), QZ_AREA_CMD_KEY_COLOUR);
+  // A plug-in drawing into a bitmap of its own gets it opaque, white as the placeholder would be;
+  // one drawing into a port gets it at the key colour, and what it leaves shows the form.
+  const bool bitmap = area.pluginDesign.accepted && area.pluginDesign.drawsOffscreen;
+  constexpr uint32_t kWhite = 0x00FFFFFFu, kNoKey = 0xFFFFFFFFu;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height), bitmap ? kWhite : QZ_AREA_CMD_KEY_COLOUR);
   QzAreaCommandOffscreen offscreen{pixels.data(), width, 0, 0, sWORD(height), sWORD(width)};
   QzAreaDesignBlock block = DesignBlockOf(area);
   block.device = uint64_t(reinterpret_cast<uintptr_t>(&offscreen));
-  const QzAreaCommandEvent answer = SendDesignEvent(area, command, QZ_AREA_CMD_DESIGN_DRAW_PLAIN, block, rect);
+  block.deviceContext = bitmap ? 1 : 0;
+  const uint16_t what = area.pluginDesign.accepted ? QZ_AREA_CMD_DESIGN_DRAW : QZ_AREA_CMD_DESIGN_DRAW_PLAIN;
+  const QzAreaCommandEvent answer = SendDesignEvent(area, command, what, block, rect);
   if (answer.message != QZ_AREA_CMD_ANSWER_DRAWN) return false;
-  // The rectangle white under what the plug-in drew, as the placeholder would be.
-  context.SaveContext();
-  context.SetFillColor(VColor(255, 255, 255));
-  context.FillRect(rect);
-  context.RestoreContext();
-  auto picture = VRefPtr<VPictureData_Bitmap>::Adopt(PictureOfAreaPixels(pixels.data(), width, height,
-                                                                          QZ_AREA_CMD_KEY_COLOUR));
+  if (!bitmap) {
+    // The rectangle white under what the plug-in drew, as the placeholder would be.
+    context.SaveContext();
+    context.SetFillColor(VColor(255, 255, 255));
+    context.FillRect(rect);
+    context.RestoreContext();
+  }
+  auto picture = VRefPtr<VPictureData_Bitmap>::Adopt(
+      PictureOfAreaPixels(pixels.data(), width, height, bitmap ? kNoKey : QZ_AREA_CMD_KEY_COLOUR));
   if (picture) context.DrawPictureData(picture.Get(), rect);
   return true;
 }
@@ -100,18 +127,23 @@ bool AreaHasAdvancedProperties(VarObject& area) {
   const sLONG command = DesignAreaCommand(area);
   if (command <= 0) return false;
   QzAreaDesignBlock block = DesignBlockOf(area);
-  const QzAreaCommandEvent answer = SendDesignEvent(area, command, QZ_AREA_CMD_DESIGN_HAS_PROPERTIES_PLAIN, block,
-                                                    area.GetDrawingRect(0, 0));
+  const uint16_t what =
+      area.pluginDesign.accepted ? QZ_AREA_CMD_DESIGN_HAS_PROPERTIES : QZ_AREA_CMD_DESIGN_HAS_PROPERTIES_PLAIN;
+  const QzAreaCommandEvent answer = SendDesignEvent(area, command, what, block, area.GetDrawingRect(0, 0));
   return answer.message != QZ_AREA_CMD_NOT_CALLED && answer.message != 0;
 }
 
 bool EditAreaAdvancedProperties(VarObject& area) {
   const sLONG command = DesignAreaCommand(area);
   if (command <= 0) return false;
+  const bool accepted = area.pluginDesign.accepted;
   QzAreaDesignBlock block = DesignBlockOf(area);
   const VRect rect = area.GetDrawingRect(0, 0);
-  const QzAreaCommandEvent answer = SendDesignEvent(area, command, QZ_AREA_CMD_DESIGN_EDIT_PLAIN, block, rect);
-  if (answer.message != QZ_AREA_CMD_ANSWER_DATA_CHANGED) return false;
+  const QzAreaCommandEvent answer =
+      SendDesignEvent(area, command, accepted ? QZ_AREA_CMD_DESIGN_EDIT : QZ_AREA_CMD_DESIGN_EDIT_PLAIN, block, rect);
+  // An accepted area answers with the event's own code, the others with the changed-data answer.
+  if (answer.message != (accepted ? uint32_t(QZ_AREA_CMD_DESIGN_EDIT) : uint32_t(QZ_AREA_CMD_ANSWER_DATA_CHANGED)))
+    return false;
   // The data the plug-in answered, copied before it is told of the change; none for size 0.
   std::vector<uint8_t> data;
   if (block.dataSize > 0 && block.data != 0) {
@@ -121,7 +153,8 @@ bool EditAreaAdvancedProperties(VarObject& area) {
   area.defaultValuesData = std::move(data);
   if (VLayoutDocument* document = area.GetDocument()) document->NoteModification();
   QzAreaDesignBlock changed = DesignBlockOf(area);
-  SendDesignEvent(area, command, QZ_AREA_CMD_DESIGN_CHANGED_PLAIN, changed, rect);
+  SendDesignEvent(area, command, accepted ? QZ_AREA_CMD_DESIGN_CHANGED : QZ_AREA_CMD_DESIGN_CHANGED_PLAIN, changed,
+                  rect);
   return true;
 }
 
@@ -130,4 +163,5 @@ bool EditAreaAdvancedProperties(VarObject& area) {
 void InstallPluginAreaDesignMode() {
   SetLayoutPluginAreaDrawer(DrawAreaInDesignMode);
   SetLayoutPluginAreaEditors(AreaHasAdvancedProperties, EditAreaAdvancedProperties);
+  SetLayoutPluginAreaLifecycle(SetUpAreaInDesignMode, ReleaseAreaInDesignMode);
 }

@@ -300,12 +300,26 @@ sLONG VQzPluginHost::FindPluginCommand(sLONG pluginID, sLONG command) const {
   return plugin->fFirstCommand + command;
 }
 
-bool VQzPluginHost::SpeaksAreaEventBlock(sLONG index) const {
-  const PluginCommandEntry* e = GetEntry(index);
-  if (!e || e->name[0] == 0 || e->name[1] != '%') return false;
+namespace {
+
+// The manifest of the plug-in of an area command; null for other commands.
+const VQzPluginManifest* AreaCommandManifest(const PluginCommandEntry* e) {
+  if (!e || e->name[0] == 0 || e->name[1] != '%') return nullptr;
   VQzPluginList* list = GetHostPluginList();
   VQzPlugin* plugin = list ? list->GetPlugin(e->pluginIndex) : nullptr;
-  return plugin && plugin->fManifest && plugin->fManifest->SpeaksAreaEventBlock();
+  return plugin ? plugin->fManifest.get() : nullptr;
+}
+
+}  // namespace
+
+bool VQzPluginHost::SpeaksAreaEventBlock(sLONG index) const {
+  const VQzPluginManifest* manifest = AreaCommandManifest(GetEntry(index));
+  return manifest && manifest->SpeaksAreaEventBlock();
+}
+
+sLONG VQzPluginHost::GetAreaDesignMode(sLONG index) const {
+  const VQzPluginManifest* manifest = AreaCommandManifest(GetEntry(index));
+  return manifest ? manifest->GetDesignMode() : 0;
 }
 
 sLONG VQzPluginHost::CountDeclaredParameters(sLONG index) {

@@ -69,6 +69,7 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
   nexa::sLONG FindPluginCommandByName(const nexa::VString& name) const override;
   nexa::sLONG FindPluginCommand(nexa::sLONG plugin, nexa::sLONG command) const override;
   bool SpeaksAreaEventBlock(nexa::sLONG index) const override;
+  nexa::sLONG GetAreaDesignMode(nexa::sLONG index) const override;
 
   // IPluginCommandHost
   nexa::sLONG FindPluginCommandByName(const uint8_t* name) override { return FindPluginCommandByMacName(name); }

@@ -69,6 +69,10 @@ void VQzPluginManifest::ParseText(const VString& text, std::string* problem) {
   VString areaKind;
   if (areaEvents.IsString()) areaEvents.GetString(areaKind);
   fAreaEventBlock = areaKind.EqualToStringRaw(VString("block"));
+  nexa::VJSONValue designMode = property("design mode");
+  VString designKind;
+  if (designMode.IsString()) designMode.GetString(designKind);
+  fDesignMode = designKind.EqualToStringRaw(VString("port")) ? 1 : designKind.EqualToStringRaw(VString("offscreen")) ? 2 : 0;
   nexa::VJSONValue variables = property("compiler variables");
   if (nexa::VJSONArray* list = variables.GetArray()) {
     for (sLONG i = 0; i < list->GetCount(); ++i) {

@@ -34,6 +34,10 @@ class VQzPluginManifest {
   // The plug-in's area command takes the interface's area event block ("area events": "block")
   // rather than the form's area command parameters.
   bool SpeaksAreaEventBlock() const { return fAreaEventBlock; }
+  // How its areas take part in the form editor's design mode ("design mode": "port" or
+  // "offscreen"): 0 not at all (they get the plain design events), 1 drawing into a port whose
+  // untouched pixels show the form, 2 drawing into an opaque bitmap of their own.
+  nexa::sLONG GetDesignMode() const { return fDesignMode; }
 
   // A description built from elsewhere (a plug-in's legacy resources); commands beyond the
   // bound of a manifest are left out.
@@ -52,6 +56,7 @@ class VQzPluginManifest {
   std::vector<VPluginCommandDesc> fCommands;
   std::vector<nexa::VString> fVariables;
   bool fAreaEventBlock = false;
+  nexa::sLONG fDesignMode = 0;
 };
 
 // "Contents/manifest.json" of a bundle; null when there is none or it is not valid. A manifest

@@ -67,7 +67,8 @@ typedef struct QzAreaDesignBlock {
   uint32_t port; /* 0: drawing offscreen */
   uint64_t device; /* the offscreen drawn into, or 0 */
   uint32_t window;
-  uint32_t deviceContext;
+  uint32_t deviceContext; /* 1: the offscreen is the area's own opaque bitmap; 0: a port whose pixels
+                          * left at the key colour show the form */
   uint8_t interprocess;
   uint8_t zero;
 } QzAreaDesignBlock;

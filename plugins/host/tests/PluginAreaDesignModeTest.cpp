@@ -3,6 +3,10 @@
 // and editing its advanced properties stores the data it answers (none for a size of 0).
 #include "plugins/host/tests/PluginHostFixture.h"
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "design/VLayoutDocument.h"
 #include "design/VarObject.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -74,4 +78,85 @@ TEST_F(PluginAreaDesignMode, EditedAdvancedPropertiesKeepTheAnsweredDataAndNoneF
   // Answered 1536 with a size of 0: no data left.
   ASSERT_TRUE(area->EditPluginAdvancedProperties());
   EXPECT_TRUE(area->defaultValuesData.empty());
+}
+
+namespace {
+
+// Both bundles of the test plug-in: the plain one and the one whose manifest takes part in design
+// mode, drawing into a bitmap of its own; the events it receives go to a log.
+class AcceptedDesignMode : public PluginHost {
+ protected:
+  void SetUp() override {
+    PluginHost::SetUp();
+    ::setenv("QZ_AREA_PLUGIN_LOG", (fFolder / "area.log").c_str(), 1);
+    ASSERT_TRUE(Load({"areas", "designareas"}));
+    document->AddPage();
+    document->AddPage();
+  }
+  void TearDown() override {
+    document->Release();
+    ::unsetenv("QZ_AREA_PLUGIN_LOG");
+    PluginHost::TearDown();
+  }
+  VarObject* AddArea(const char* kind) {
+    auto* area = new VarObject(document);
+    area->name = VString("area");
+    area->variableName = VString("vArea");
+    area->SetDisplayType(11, false);
+    area->SetFormatString(VString(kind));
+    area->bounds = {10, 10, 60, 110};
+    document->AppendObject(area);
+    return area;
+  }
+  // The event codes received, in order.
+  std::vector<int> Events() const {
+    std::vector<int> codes;
+    std::ifstream in(fFolder / "area.log");
+    for (std::string line; std::getline(in, line);) codes.push_back(std::atoi(line.c_str()));
+    return codes;
+  }
+  VLayoutDocument* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+};
+
+}  // namespace
+
+TEST_F(AcceptedDesignMode, ThePluginIsSetUpOnceDrawsIntoItsBitmapAndIsReleased) {
+  VarObject* area = AddArea("QzDesignArea Square");
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(120, 70));
+  gc->BeginUsingContext();
+  area->DrawContent(*gc, 0, 0);
+  area->DrawContent(*gc, 0, 0);
+  gc->Flush();
+  EXPECT_TRUE(area->pluginDesign.accepted);
+  EXPECT_TRUE(area->pluginDesign.drawsOffscreen);
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 25, 25, VColor(128, 128, 128));
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 50, 50, VColor(255, 255, 255));
+  EXPECT_EQ(Events(), (std::vector<int>{605, 607, 607}));
+  // Its properties by the events of the conversation: 609 answered by 609, then 610.
+  EXPECT_TRUE(area->HasPluginAdvancedProperties());
+  ASSERT_TRUE(area->EditPluginAdvancedProperties());
+  EXPECT_EQ(std::string(area->defaultValuesData.begin(), area->defaultValuesData.end()), "square");
+  EXPECT_EQ(Events(), (std::vector<int>{605, 607, 607, 608, 609, 610}));
+  // A new display type releases it.
+  area->SetDisplayType(0, false);
+  EXPECT_FALSE(area->pluginDesign.setUp);
+  EXPECT_EQ(Events().back(), 606);
+  gc->EndUsingContext();
+}
+
+TEST_F(AcceptedDesignMode, APluginWithoutDesignModeGetsThePlainEventsAndNoRelease) {
+  VarObject* area = AddArea("QzArea Square");
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(120, 70));
+  gc->BeginUsingContext();
+  area->DrawContent(*gc, 0, 0);
+  EXPECT_FALSE(area->pluginDesign.accepted);
+  ASSERT_TRUE(area->EditPluginAdvancedProperties());
+  document->Unlink(area);
+  delete area;
+  EXPECT_EQ(Events(), (std::vector<int>{26, 600, 601}));
+  // An accepted area destroyed with its document is released too.
+  AddArea("QzDesignArea Square")->HasPluginAdvancedProperties();
+  document->DeleteAllObjects();
+  EXPECT_EQ(Events(), (std::vector<int>{26, 600, 601, 605, 608, 606}));
+  gc->EndUsingContext();
 }

@@ -4,7 +4,8 @@
 // each click, gives the area up on the key "x", copies and selects all, takes drops of text, and
 // logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG. In the form editor it draws
 // its square in grey (not for an area whose variable is vHidden), has advanced properties, and
-// editing them gives it the data "square", or none when it had some.
+// editing them gives it the data "square", or none when it had some; it answers the events of
+// design mode taken part in as the plain ones (a second bundle's manifest says it takes part).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@ void DesignEvent(QzAreaCommandEvent* event, const uint8_t* variable, QzAreaDesig
   static const char kSquare[] = "square";
   if (!block || block->signature != 1632) return;
   switch (event->what) {
+    case QZ_AREA_CMD_DESIGN_DRAW:
     case QZ_AREA_CMD_DESIGN_DRAW_PLAIN: {
       auto* offscreen = reinterpret_cast<QzAreaCommandOffscreen*>(uintptr_t(block->device));
       if (!offscreen || (variable[0] == 7 && std::memcmp(variable + 1, "vHidden", 7) == 0)) break;
@@ -37,7 +39,9 @@ void DesignEvent(QzAreaCommandEvent* event, const uint8_t* variable, QzAreaDesig
       event->message = QZ_AREA_CMD_ANSWER_DRAWN;
       break;
     }
+    case QZ_AREA_CMD_DESIGN_HAS_PROPERTIES:
     case QZ_AREA_CMD_DESIGN_HAS_PROPERTIES_PLAIN: event->message = 1; break;
+    case QZ_AREA_CMD_DESIGN_EDIT:
     case QZ_AREA_CMD_DESIGN_EDIT_PLAIN:
       if (block->dataSize > 0) {
         block->data = 0;
@@ -46,7 +50,7 @@ void DesignEvent(QzAreaCommandEvent* event, const uint8_t* variable, QzAreaDesig
         block->data = uint64_t(reinterpret_cast<uintptr_t>(kSquare));
         block->dataSize = uint32_t(std::strlen(kSquare));
       }
-      event->message = QZ_AREA_CMD_ANSWER_DATA_CHANGED;
+      event->message = event->what == QZ_AREA_CMD_DESIGN_EDIT ? QZ_AREA_CMD_DESIGN_EDIT : QZ_AREA_CMD_ANSWER_DATA_CHANGED;
       break;
     default: break;
   }
