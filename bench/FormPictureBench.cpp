@@ -1,10 +1,11 @@
 // A form's design picture (the layout model's MakeFormPicture, as the editor shows it) against the
 // runtime's preview of the same form (NewFormPreviewPicture: the form loaded by the form runtime
 // and drawn), on a form of 500 objects of every kind, in one run: prints both times and the ratio.
-//   qz_formpicture_bench [ROUNDS]
+//   qz_formpicture_bench [ROUNDS]   (QZ_FORMPICTURE_BENCH_OUT=FOLDER: both pictures written there)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "design/VLayoutDocument.h"
 #include "forms/VFormList.h"
 #include "forms/FormPreviewPicture.h"
+#include "forms/input/InputForms.h"
 #include "forms/records/VFormList.h"
 #include "platform/pictor/PictorSetup.h"
 #include "platform/pictor/VPicture.h"
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   PictorSetup(PictorGetBuiltInFontConfigFile());
   InstallFormListServices();
+  // The form runtime's objects, which draw the preview (without them it is a blank page).
+  InstallInputForms();
   {
     DatabaseCommandRunner db(kStructure, {{"tables/Customers/forms/Wide.json", WideForm()}});
     if (!db.IsOpen()) {
@@ -77,12 +81,27 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "a picture was not made\n");
       return 1;
     }
+    // A runtime without its object drawer gives a blank page, which encodes to almost nothing: a
+    // ratio against it would measure the drawing of one side only.
+    if (preview->GetDataSize() * 10 < design->GetDataSize()) {
+      std::fprintf(stderr, "the runtime preview is blank (%zu bytes against %zu)\n", size_t(preview->GetDataSize()),
+                   size_t(design->GetDataSize()));
+      return 1;
+    }
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) design.reset(MakeFormPicture(database, table, key, true, 0, nullptr, key));
     const double designTime = Seconds(start) / rounds;
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) preview.reset(NewFormPreviewPicture(database, db.LanguageContext(), table, key));
     const double previewTime = Seconds(start) / rounds;
+    // Both pictures written where asked, to see what each side draws.
+    if (const char* folder = std::getenv("QZ_FORMPICTURE_BENCH_OUT")) {
+      for (auto [name, picture] : {std::pair{"design.png", design.get()}, std::pair{"preview.png", preview.get()}}) {
+        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
+        const std::vector<uint8_t>& bytes = picture->GetData();
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      }
+    }
     std::printf("500 objects, %d rounds: design picture %.1f ms (%dx%d), runtime preview %.1f ms (%dx%d), ratio %.2f\n",
                 rounds, designTime * 1000, design->GetWidth(), design->GetHeight(), previewTime * 1000,
                 preview->GetWidth(), preview->GetHeight(), designTime / previewTime);
