@@ -2,6 +2,7 @@
 // shapes and texts as they are, fields by their reference, frames, subforms and web areas as
 // placeholders that name what they show. Variables draw in VarObjectDrawing.cpp.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "design/DrawingObjects.h"
