@@ -8,7 +8,19 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/CTokens2Text.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/VLayoutDocument.h"
 #include "design/VMethodList.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VQzConstantsManager.h"
+#include "language/interpreter/VQzFormulaBuilder.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
+#include "plugins/host/VQzPluginManifest.h"
+#include "platform/fundus/VValue.h"
 #include "design/common/VFieldIterator.h"
 #include "design/compiler/ACompiler.h"
 #include "design/compiler/ACompilerTask.h"
@@ -29,6 +41,12 @@ constexpr uint32_t kHostProtectedTypes[] = {
 };
 
 void HostCountedText(const VString& text, uint8_t (&out)[256]) { VStringToMacString(text, out, 256); }
+
+// Plug-in command names reach the compiler behind this mark, apart from the language's own names.
+constexpr uint8_t kPluginCommandNameMark = 0xA5;
+
+// A form descriptor's flag byte of forms the compiler does not see.
+constexpr size_t kFormDescriptorHidden = 221;
 
 }  // namespace
 
@@ -246,4 +264,207 @@ void DQzCtoQz::GetLocalizedString(int32_t list, int32_t index, uint8_t* outText,
   VString text;
   if (VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager()) manager->GetIndexedString(list, index, text);
   VStringToMacString(text, outText, std::min<int32_t>(capacity, 256));
+}
+
+bool DQzCtoQz::DeclareDatabaseMethods() {
+  VQzDatabase* database = fOwner->GetDatabase();
+  IQzCompiler* compiler = fOwner->GetCompiler();
+  if (!database || !compiler) return true;
+  for (sLONG kind = 1; kind <= kDatabaseMethod_Count; ++kind) {
+    if (!database->HasDatabaseMethod(kind)) continue;
+    DatabaseMethodDeclaration method {};
+    method.codeID = database->GetDatabaseMethod(kind);
+    const char* name = GetDatabaseMethodName(kind);
+    method.name[0] = uint8_t(std::min<size_t>(std::strlen(name), sizeof(method.name) - 1));
+    std::memcpy(method.name + 1, name, method.name[0]);
+    if (!compiler->DeclareDatabaseMethod(kind, &method)) return false;
+  }
+  return true;
+}
+
+void DQzCtoQz::DeclarePluginCommands() {
+  IQzCompiler* compiler = fOwner->GetCompiler();
+  if (!compiler) return;
+  VQzPluginHost& host = VQzPluginHost::Get();
+  VQzPluginList* plugins = GetHostPluginList();
+  for (sLONG index = 1; index <= host.CountCommands(); ++index) {
+    const PluginCommandEntry* entry = host.GetEntry(index);
+    // A number kept free for a command that could not be read is no command.
+    if (!entry || entry->name[0] == 0) continue;
+    uint8_t name[256] = {0};
+    name[0] = uint8_t(std::min<int>(entry->name[0], 31) + 1);
+    name[1] = kPluginCommandNameMark;
+    std::memcpy(name + 2, entry->name + 1, name[0] - 1u);
+    VQzPlugin* plugin = plugins ? plugins->GetPlugin(entry->pluginIndex) : nullptr;
+    uint8_t pluginName[256] = {0};
+    if (plugin) HostCountedText(plugin->fName, pluginName);
+    compiler->DeclarePluginCommand(const_cast<PluginCommandEntry*>(entry), name, plugin ? plugin->fID : 0,
+                                   entry->commandNumber, entry->pluginIndex, pluginName);
+  }
+}
+
+bool DQzCtoQz::DeclareConstants() {
+  IQzCompiler* compiler = fOwner->GetCompiler();
+  if (!compiler) return true;
+  VQzConstantsManager::Get()->ForEachConstant([compiler](const VQzConstant& constant) {
+    if (!constant.fValue) return true;
+    uint8_t name[256];
+    HostCountedText(constant.fName, name);
+    switch (constant.fValue->GetValueKind()) {
+      case VK_LONG: {
+        int32_t value = constant.fValue->GetLong();
+        compiler->DeclareConstant(name, constant.fGroup, constant.fNumber, kConstantKindLong, &value, 4);
+        break;
+      }
+      case VK_LONG8:
+      case VK_REAL: {
+        double value = constant.fValue->GetReal();
+        compiler->DeclareConstant(name, constant.fGroup, constant.fNumber, kConstantKindReal, &value, 8);
+        break;
+      }
+      case VK_STRING: {
+        VString text;
+        constant.fValue->GetString(text);
+        compiler->DeclareConstant(name, constant.fGroup, constant.fNumber, kConstantKindText, text.GetCPointer(),
+                                  text.GetLength());
+        break;
+      }
+      default: break;
+    }
+    return true;  // every constant, whatever the compiler answers
+  });
+  return true;
+}
+
+void DQzCtoQz::DeclarePluginResources() {
+  IQzCompiler* compiler = fOwner->GetCompiler();
+  VQzPluginList* plugins = GetHostPluginList();
+  if (!compiler || !plugins) return;
+  for (sLONG i = 1; i <= plugins->CountPlugins(); ++i) {
+    VQzPlugin* plugin = plugins->GetPlugin(i);
+    if (!plugin || !plugin->fManifest) continue;
+    for (sLONG n = 1; n <= plugin->fManifest->CountCommands(); ++n) {
+      VString syntax;
+      sLONG theme = 0;
+      if (!plugin->fManifest->GetCommand(n, syntax, theme)) continue;
+      uint8_t description[256];
+      HostCountedText(syntax, description);
+      int32_t value = 0;
+      compiler->DeclarePluginCommandDescription(description, &value);
+    }
+  }
+}
+
+bool DQzCtoQz::DeclareFormsOfList(const VFormList* list, int16_t table) {
+  IQzCompiler* compiler = fOwner->GetCompiler();
+  if (!list) return true;
+  for (VFormListIterator it(list); it.GetCurrent(); it.Next()) {
+    VFormInfo* form = it.GetCurrent();
+    if (form->GetDescriptor()[kFormDescriptorHidden] != 0) continue;
+    uint8_t name[256];
+    HostCountedText(form->GetName(), name);
+    if (!compiler->DeclareForm(table, form->GetFormKey(), name, form->GetFormKey())) return false;
+    if (!CanContinue()) return false;
+  }
+  return true;
+}
+
+bool DQzCtoQz::DeclareForms() {
+  VQzDatabase* database = fOwner->GetDatabase();
+  if (!database || !fOwner->GetCompiler()) return true;
+  if (!DeclareFormsOfList(database->GetProjectFormList(), 0)) return false;
+  for (VTableIterator it(database); it.GetTableNumber() != 0; it.Next()) {
+    VDBQzTableProxy* proxy = it.GetTableProxy();
+    if (proxy && !DeclareFormsOfList(database->GetTableFormList(proxy), int16_t(it.GetTableNumber()))) return false;
+  }
+  return true;
+}
+
+bool DQzCtoQz::DeclareFormObjects(void* context, int32_t formRef, int16_t table) {
+  VQzDatabase* database = fOwner->GetDatabase();
+  IQzCompiler* compiler = fOwner->GetCompiler();
+  if (!database || !compiler) return false;
+  VDBQzTableProxy* proxy = nullptr;
+  if (table != 0 && !(proxy = database->GetTableProxy(table))) return false;
+  auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(proxy, formRef, database));
+  if (!document->LoadFromResource(-32)) return false;
+  for (sLONG page = 0; page <= document->CountPages(); ++page) {
+    LayoutObjectIterator objects(document->GetPageFirstObject(page), false, true, false);
+    for (LayoutObject* object = objects.GetCurrent(); object; object = objects.Next()) {
+      uint8_t name[256], variable[256];
+      HostCountedText(object->GetName(), name);
+      VString source;
+      object->GetDataSourceName(source);
+      HostCountedText(source, variable);
+      if (!compiler->DeclareFormObject(context, object->GetObjectType(), name, variable, object->GetObjectMethodID()))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool DQzCtoQz::DeclareComponents() {
+  VQzDatabase* database = fOwner->GetDatabase();
+  IQzCompiler* compiler = fOwner->GetCompiler();
+  if (!database || !compiler) return true;
+  for (sLONG i = 1; i <= database->CountSubDatabases(); ++i) {
+    VQzDatabase* component = database->GetSubDatabase(i);
+    if (!component) continue;
+    VString componentName;
+    component->GetName(componentName, true);
+    uint8_t counted[256];
+    HostCountedText(componentName, counted);
+    // Their compiled code is not handed over: the compiler sees them as interpreted components.
+    if (!compiler->DeclareComponent(int32_t(i), counted, component->IsComponent() ? 1 : 0, 0, 0)) return false;
+    VMethodList* methods = component->GetMethodList();
+    for (sLONG m = 1; methods && m <= methods->CountMethods(); ++m) {
+      const uBYTE* record = methods->GetRecordAt(m);
+      if (!record || record[kMethodRecordShared] == 0 || record[kMethodRecordTrashed] != 0) continue;
+      uint8_t name[256] = {0};
+      std::memcpy(name, record, std::min<size_t>(32, record[0] + 1u));
+      if (!compiler->DeclareComponentMethod(int32_t(i), name, 0, nullptr, 0)) return false;
+    }
+  }
+  return true;
+}
+
+void DQzCtoQz::TokensToCountedText(const void* tokens, int32_t length, int32_t start, uint8_t* outText,
+                                   int32_t capacity) {
+  if (!outText || capacity < 1) return;
+  outText[0] = 0;
+  if (!tokens || length <= 0 || start < 0 || start >= length) return;
+  const auto* bytes = static_cast<const uint8_t*>(tokens);
+  // The first parenthesised group from the start: its tokens up to its closing parenthesis or
+  // its first separator.
+  VQzFormulaBuilder group;
+  sLONG depth = 0;
+  bool inside = false;
+  for (sLONG at = start; at < length;) {
+    const uint8_t* token = bytes + at;
+    sLONG size = TokenSizeWithin(token, length - at);
+    if (size <= 0) break;
+    at += size;
+    if (!inside) {
+      inside = token[0] == kTokenOpenParenthesis;
+      continue;
+    }
+    if (token[0] == kTokenOpenParenthesis) ++depth;
+    if (token[0] == kTokenCloseParenthesis && depth-- == 0) break;
+    if (token[0] == kTokenSeparator && depth == 0) break;
+    if (!group.AppendToken(token)) return;
+  }
+  if (group.GetUsedLength() == 0) return;
+  Handle line = group.NewTokenHandle();
+  if (!line) return;
+  VString text;
+  {
+    CTokens2Text printer(line, 0, nullptr, false, false);
+    printer.Render();
+    printer.GetText(text);
+  }
+  DisposeHandleIfAny(line);
+  uint8_t counted[256];
+  HostCountedText(text, counted);
+  std::memcpy(outText, counted, std::min<size_t>(size_t(capacity), counted[0] + 1u));
+  if (counted[0] + 1 > capacity) outText[0] = uint8_t(capacity - 1);
 }

@@ -38,21 +38,21 @@ class DQzCtoQz : public qzcompiler::IQzCtoQz, public nexa::VObject {
   void ReportError(int32_t methodRef, int32_t line, const uint8_t* methodName, const char* message,
                    int32_t messageLength, int32_t isError, int32_t, int32_t) override;
   bool CanContinue() override;
-  bool DeclareDatabaseMethods() override { return true; }
+  bool DeclareDatabaseMethods() override;
   bool DeclareProjectMethods() override;
   bool IsHostReady() override { return true; }
-  void DeclarePluginCommands() override {}
-  bool DeclareConstants() override { return true; }
-  void DeclarePluginResources() override {}
+  void DeclarePluginCommands() override;
+  bool DeclareConstants() override;
+  void DeclarePluginResources() override;
   bool DeclareTables() override;
-  bool DeclareForms() override { return true; }
-  bool DeclareComponents() override { return true; }
+  bool DeclareForms() override;
+  bool DeclareComponents() override;
   void IgnoredCall1(int32_t, int32_t, int32_t, int32_t) override {}
   void WriteTypingMethod(const qzcompiler::TypingDeclaration* records, int32_t count, const uint8_t* names,
                          int32_t kind) override;
   void WriteSymbolFile(const char* text, int32_t length) override;
   int16_t GetApplicationResourceFile() override { return 0; }
-  bool DeclareFormObjects(void*, int32_t, int16_t) override { return true; }
+  bool DeclareFormObjects(void* context, int32_t formRef, int16_t table) override;
   void IgnoredCall2(int32_t) override {}
   void IgnoredCall3() override {}
   bool MacToUnicode(const uint8_t** source, uint16_t** destination, uint16_t* destinationEnd, int32_t count) override;
@@ -66,9 +66,8 @@ class DQzCtoQz : public qzcompiler::IQzCtoQz, public nexa::VObject {
   void CheckSQLBlock(const uint8_t* const* lines, int32_t lineCount, void* context, qzcompiler::TokenList listA,
                      int32_t whereClause) override;
   int32_t GetZero() override { return 0; }
-  void TokensToCountedText(const void*, int32_t, int32_t, uint8_t* outText, int32_t capacity) override {
-    if (outText && capacity > 0) outText[0] = 0;
-  }
+  void TokensToCountedText(const void* tokens, int32_t length, int32_t start, uint8_t* outText,
+                           int32_t capacity) override;
 
   // The SQL of a block as the engine read it last (a WHERE clause after its query's start).
   const nexa::VString& GetLastSQLText() const { return fLastSQLText; }
@@ -94,6 +93,8 @@ class DQzCtoQz : public qzcompiler::IQzCtoQz, public nexa::VObject {
   }
   // The fields of a table (or of a subtable inside parentField); the last compiler answer.
   bool DeclareFields(const VDBQzTableProxy* proxy, int16_t table, int16_t parentField);
+  // The forms of one list (the project's when table is 0); the last answer.
+  bool DeclareFormsOfList(const class VFormList* list, int16_t table);
 
  private:
   struct SQLParse;

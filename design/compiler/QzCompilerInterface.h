@@ -63,10 +63,26 @@ class IQzCompiler {
   virtual void AppendTokenBytes(TokenList list, const void* bytes, int32_t length) = 0;  // 21
   virtual void AppendToken(TokenList list, const void* token) = 0;       // 22
   virtual TokenList FinishTokenList(Block tokens, void* context) = 0;    // 23
+  // 24: one object of a form the host walks for DeclareFormObjects: its kind (the layout object
+  // type), its name and the variable or field it shows (counted texts, empty when none), and its
+  // object method's code id (0 when none).
+  virtual bool DeclareFormObject(void* context, int32_t objectType, const uint8_t* name, const uint8_t* variable,
+                                 int32_t methodID) = 0;
 
  protected:
   ~IQzCompiler() = default;
 };
+
+// What DeclareDatabaseMethod receives: the method's code resource id and its name.
+struct DatabaseMethodDeclaration {
+  int32_t codeID;
+  uint8_t name[32];  // counted text
+};
+
+// What a constant's value is, in DeclareConstant.
+constexpr int32_t kConstantKindLong = 4;
+constexpr int32_t kConstantKindReal = 3;
+constexpr int32_t kConstantKindText = 55;
 
 // One declaration of a typing method: 14 bytes, packed on 2 bytes.
 #pragma pack(push, 2)

@@ -117,6 +117,12 @@ struct StandinMethod {
   int32_t codeID;
 };
 
+struct StandinForm {
+  int16_t table;
+  int32_t reference;
+  std::string name;
+};
+
 std::string StandinCounted(const uint8_t* counted) {
   return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
 }
@@ -149,15 +155,56 @@ class StandinCompiler final : public IQzCompiler {
     fMethods.push_back({StandinCounted(name), codeID});
     return true;
   }
-  bool DeclareDatabaseMethod(int32_t, void*) override { return true; }
-  bool DeclareComponent(int32_t, const uint8_t*, int32_t, int32_t, int32_t) override { return true; }
-  bool DeclareComponentMethod(int32_t, const uint8_t*, int32_t, const void*, int32_t) override { return true; }
-  void DeclarePluginCommand(void*, const uint8_t*, int32_t, int32_t, int32_t, const uint8_t*) override {}
-  void DeclareConstant(const uint8_t* name, int16_t, int16_t, int32_t, const void*, int32_t) override {
-    fSymbols += "constant\t" + StandinCounted(name) + "\r\n";
+  bool DeclareDatabaseMethod(int32_t kind, void* method) override {
+    const auto* m = static_cast<const DatabaseMethodDeclaration*>(method);
+    if (!m) return true;
+    fDatabaseMethods.push_back({StandinCounted(m->name), m->codeID});
+    fSymbols += "database method\t" + std::to_string(kind) + "\t" + StandinCounted(m->name) + "\t" +
+                std::to_string(m->codeID) + "\r\n";
+    return true;
+  }
+  bool DeclareComponent(int32_t index, const uint8_t* name, int32_t, int32_t, int32_t) override {
+    fSymbols += "component\t" + std::to_string(index) + "\t" + StandinCounted(name) + "\r\n";
+    return true;
+  }
+  bool DeclareComponentMethod(int32_t component, const uint8_t* name, int32_t, const void*, int32_t) override {
+    fSymbols += "component method\t" + std::to_string(component) + "\t" + StandinCounted(name) + "\r\n";
+    return true;
+  }
+  void DeclarePluginCommand(void*, const uint8_t* name, int32_t pluginID, int32_t command, int32_t,
+                            const uint8_t* pluginName) override {
+    // The name comes behind the host's mark.
+    std::string text = StandinCounted(name);
+    if (!text.empty()) text.erase(0, 1);
+    fSymbols += "plug-in command\t" + text + "\t" + StandinCounted(pluginName) + "\t" + std::to_string(pluginID) +
+                "\t" + std::to_string(command) + "\r\n";
+  }
+  void DeclareConstant(const uint8_t* name, int16_t, int16_t, int32_t kind, const void* value,
+                       int32_t length) override {
+    std::string shown;
+    if (kind == kConstantKindLong && value) {
+      int32_t v;
+      std::memcpy(&v, value, 4);
+      shown = std::to_string(v);
+    } else if (kind == kConstantKindReal && value) {
+      double v;
+      std::memcpy(&v, value, 8);
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%g", v);
+      shown = buffer;
+    } else if (kind == kConstantKindText && value) {
+      // ASCII is enough for the symbol text; other characters show as "?".
+      for (int32_t i = 0; i < length; ++i) {
+        uint16_t unit;
+        std::memcpy(&unit, static_cast<const uint8_t*>(value) + 2 * i, 2);
+        shown += unit < 128 ? char(unit) : '?';
+      }
+    }
+    fSymbols += "constant\t" + StandinCounted(name) + "\t" + std::to_string(kind) + "\t" + shown + "\r\n";
   }
   void DeclarePluginResource(const void*, int32_t) override {}
-  void DeclarePluginCommandDescription(const void*, int32_t* outValue) override {
+  void DeclarePluginCommandDescription(const void* description, int32_t* outValue) override {
+    if (description) fSymbols += "plug-in syntax\t" + StandinCounted(static_cast<const uint8_t*>(description)) + "\r\n";
     if (outValue) *outValue = 0;
   }
   void DeclareTable(int16_t table, const uint8_t* name, int32_t) override {
@@ -169,7 +216,18 @@ class StandinCompiler final : public IQzCompiler {
                 "\t" + StandinCounted(name) + "\t" + std::to_string(typeCode) + "\r\n";
     return true;
   }
-  bool DeclareForm(int16_t, int32_t, const uint8_t*, int32_t) override { return true; }
+  bool DeclareForm(int16_t table, int32_t form, const uint8_t* name, int32_t) override {
+    fForms.push_back({table, form, StandinCounted(name)});
+    fSymbols += "form\t" + std::to_string(table) + "\t" + StandinCounted(name) + "\r\n";
+    return true;
+  }
+  bool DeclareFormObject(void* context, int32_t objectType, const uint8_t* name, const uint8_t* variable,
+                         int32_t methodID) override {
+    const auto* form = static_cast<const StandinForm*>(context);
+    fSymbols += "form object\t" + (form ? form->name : std::string()) + "\t" + std::to_string(objectType) + "\t" +
+                StandinCounted(name) + "\t" + StandinCounted(variable) + "\t" + std::to_string(methodID) + "\r\n";
+    return true;
+  }
   void AppendTokenBytes(TokenList list, const void* bytes, int32_t length) override {
     if (!list || !bytes || length <= 0) return;
     auto& out = static_cast<StandinTokenList*>(list)->bytes;
@@ -193,7 +251,9 @@ class StandinCompiler final : public IQzCompiler {
   }
 
  private:
-  bool CheckMethod(const StandinMethod& method);
+  // A database method is read for unreadable lines only: its variables are not typed and an
+  // empty one is no warning.
+  bool CheckMethod(const StandinMethod& method, bool databaseMethod = false);
   void GenerateCode(IQzCompilerOptions* options);
   void PutTable(int16_t id, const std::vector<uint8_t>& bytes) {
     // The answer is the container's error code.
@@ -207,6 +267,8 @@ class StandinCompiler final : public IQzCompiler {
 
   IQzCtoQz* fHost;
   std::vector<StandinMethod> fMethods;
+  std::vector<StandinMethod> fDatabaseMethods;
+  std::vector<StandinForm> fForms;
   std::string fSymbols;
   int fErrors = 0;
   // Typing: names and the declaration command of each kind (0 process, 1 interprocess).
@@ -214,7 +276,7 @@ class StandinCompiler final : public IQzCompiler {
   std::vector<StandinTokenList*> fFinished;
 };
 
-bool StandinCompiler::CheckMethod(const StandinMethod& method) {
+bool StandinCompiler::CheckMethod(const StandinMethod& method, bool databaseMethod) {
   Block block = fHost->GetStructureResource(kMethodCodeType, int16_t(method.codeID));
   if (!block) {
     Report(method, 0, "The method's code cannot be read.", true);
@@ -258,6 +320,7 @@ bool StandinCompiler::CheckMethod(const StandinMethod& method) {
         break;
       }
     }
+    if (databaseMethod) continue;
     // name := literal gives the variable the literal's type; another type later is a conflict.
     if (tokens.size() >= 3 && (first.kind == kStandinProcessVariable || first.kind == kStandinInterprocessVariable) &&
         tokens[1].kind == kStandinAssignment && tokens[2].kind == kStandinConstant) {
@@ -272,7 +335,7 @@ bool StandinCompiler::CheckMethod(const StandinMethod& method) {
       }
     }
   }
-  if (!hasCode) Report(method, 0, "The method holds no code.", false);
+  if (!hasCode && !databaseMethod) Report(method, 0, "The method holds no code.", false);
   return fHost->CanContinue();
 }
 
@@ -400,6 +463,8 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
 
 bool StandinCompiler::Compile(IQzCompilerOptions* options) {
   fMethods.clear();
+  fDatabaseMethods.clear();
+  fForms.clear();
   fSymbols.clear();
   fErrors = 0;
   fTypes[0].clear();
@@ -408,6 +473,9 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
   bool go = fHost->DeclareDatabaseMethods() && fHost->DeclareProjectMethods() && fHost->DeclareConstants() &&
             fHost->DeclareTables() && fHost->DeclareForms() && fHost->DeclareComponents();
   if (!go) return false;
+  for (const StandinForm& form : fForms)
+    if (!fHost->DeclareFormObjects(const_cast<StandinForm*>(&form), form.reference, form.table))
+      fSymbols += "form unread\t" + form.name + "\r\n";
   fHost->DeclarePluginCommands();
   fHost->DeclarePluginResources();
 
@@ -417,6 +485,8 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
     fHost->SetProgress(int32_t(i), int32_t(fMethods.size()), 0, 0, fMethods[i].name.c_str(), 0, 0);
     if (!CheckMethod(fMethods[i])) return false;
   }
+  for (const StandinMethod& method : fDatabaseMethods)
+    if (!CheckMethod(method, true)) return false;
   fHost->SetProgress(int32_t(fMethods.size()), int32_t(fMethods.size()), 0, 0, "", 0, 0);
 
   if (typing) {

@@ -9,16 +9,24 @@
 #include <map>
 
 #include "database/tests/OpenTestSupport.h"
+#include "design/VLayoutDocument.h"
 #include "design/VMethodList.h"
+#include "design/VarObject.h"
 #include "design/compiler/DQzCtoQz.h"
 #include "design/compiler/TypingMethods.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/interpreter/VQzTokens.h"
+#include "forms/VFormList.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/VQzConstantsManager.h"
 #include "lists/VTree.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 
 using namespace nexa;
 using namespace qzcompiler;
@@ -83,6 +91,7 @@ class CompilerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallMethodListServices();
+    InstallFormListServices();
     structure = dir.File("App.QZB");
     CompilerTestStructure(structure);
     host = std::make_unique<open_test::StHostDatabase>(open_test::Parameters(structure, dir.File("App.QZD"), true).Get());
@@ -266,6 +275,108 @@ TEST_F(CompilerFixture, SymbolFileAndSubtableFieldOrder) {
   EXPECT_NE(symbols.find("method\t101\tGood"), std::string::npos);
   EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('Q', 'Z', 'Q', 'Z')).empty());  // no code run
   options->Release();
+}
+
+// What a method can name reaches the compiler: database methods (read and checked like the
+// project's), constants with their values, the project forms with the objects of every page,
+// and the plug-in commands of the host's plug-ins.
+TEST_F(CompilerFixture, EveryKindOfDeclarationReachesTheCompiler) {
+  AddMethod("Good", {CompilerTestAssignment("vX", 2)});
+  sLONG startup = AddMethod("Startup code", {CompilerTestUnrecognised("$$")});
+  ASSERT_TRUE(host->database->SetDatabaseMethodId(kDatabaseMethod_OnStartup, startup));
+
+  auto* constants = new VQzConstantList;
+  VQzConstantList::Group group;
+  constants->AddConstant(group, 15010, 1, VString("kAnswer"), VString("42"), true);
+  constants->AddConstant(group, 15010, 2, VString("kGreeting"), VString("Hi"), false);
+  ASSERT_TRUE(constants->AddConstantGroup(group, VString("Mine"), 15010));
+  VQzConstantsManager::Get()->AddConstantList(constants);
+
+  VFormList* forms = db->GetProjectFormList();
+  ASSERT_TRUE(forms);
+  ASSERT_TRUE(forms->AddForm(700, VString("Entry")));
+  {
+    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(nullptr, 700, db));
+    document->AddPage();
+    document->AddPage();
+    document->GoToPage(1);
+    auto* field = new VarObject(document.Get());
+    field->name = VString("vNameBox");
+    field->SetDataSourceName(VString("vName"));
+    document->AppendObject(field);
+    std::vector<uBYTE> layout;
+    ASSERT_TRUE(document->Save(layout, false));
+    ASSERT_EQ(Container()->WriteResource(kResType_Form, 700, layout.data(), layout.size()), 0);
+  }
+
+  VQzPluginHost& plugins = VQzPluginHost::Get();
+  plugins.Clear();
+  auto pluginList = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  auto described = std::make_unique<VQzPlugin>();
+  described->fID = 4242;
+  described->fName = VString("Charts");
+  VQzPlugin* plugin = pluginList->Append(std::move(described));
+  SetHostPluginList(pluginList.Get());
+  plugins.RegisterPluginCommand(VString("Chart draw(&L)"), *plugin, 0, 1);
+  plugins.RegisterUnusedCommandNumber(*plugin, 0, 2);
+
+  db->GetPreferences()->SetBooleanPref(ACompilerPreferenceKeys::SymbolFile(), true);
+  ASSERT_TRUE(Load());
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewSyntaxCheckOptions(*options);
+  options->SetOption(15, 1);
+  EXPECT_FALSE(compiler->RunRequest(*options, 1));  // the database method's unreadable line
+  options->Release();
+  plugins.Clear();
+  SetHostPluginList(nullptr);
+  VQzConstantsManager::Get()->RemoveConstantList(constants);
+
+  std::string symbols = open_test::FileBytes(dir.File("App_symbols.txt"));
+  const std::string expected[] = {
+      "database method\t1\t" + std::string(GetDatabaseMethodName(kDatabaseMethod_OnStartup)) + "\t" +
+          std::to_string(startup) + "\r\n",
+      "constant\tkAnswer\t",
+      "constant\tkGreeting\t55\tHi\r\n",
+      "form\t0\tEntry\r\n",
+      "form object\tEntry\t" + std::to_string(VarObject(nullptr).GetObjectType()) + "\tvNameBox\tvName\t0\r\n",
+      "plug-in command\tChart draw\tCharts\t4242\t1\r\n",
+  };
+  for (const std::string& line : expected) EXPECT_NE(symbols.find(line), std::string::npos) << line << "\n" << symbols;
+  EXPECT_EQ(symbols.find("plug-in command\t\t"), std::string::npos) << "a free command number was declared";
+  EXPECT_EQ(symbols.find("form unread"), std::string::npos);
+  ACompilerErrorList& list = compiler->GetErrorList();
+  list.Flush();
+  EXPECT_EQ(list.GetErrorCount(), 1);
+}
+
+// The compiler asks for a call's first argument as text: the tokens of the group's top level
+// up to its first separator, nested groups kept whole.
+TEST_F(CompilerFixture, TokensOfAnArgumentReadAsText) {
+  ASSERT_TRUE(Load());
+  auto variable = [](VQzFormulaBuilder& b, const char* name) {
+    uint8_t token[40] = {kTokenProcessVariable, 0};
+    token[2] = uint8_t(std::strlen(name));
+    std::memcpy(token + 3, name, token[2]);
+    b.AppendToken(token);
+  };
+  VQzFormulaBuilder call;
+  variable(call, "vSkipped");
+  call.AppendSimpleToken(kTokenOpenParenthesis);
+  call.AppendSimpleToken(kTokenOpenParenthesis);
+  variable(call, "vFirst");
+  call.AppendSimpleToken(kTokenCloseParenthesis);
+  call.AppendSimpleToken(kTokenSeparator);
+  variable(call, "vSecond");
+  call.AppendSimpleToken(kTokenCloseParenthesis);
+  uint8_t text[256] = {0};
+  compiler->GetHost()->TokensToCountedText(call.GetTokens(), call.GetUsedLength(), 0, text, 256);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "(vFirst)");
+  // Cut to the capacity given; nothing after the last token.
+  uint8_t small[4] = {0};
+  compiler->GetHost()->TokensToCountedText(call.GetTokens(), call.GetUsedLength(), 0, small, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(small + 1), small[0]), "(vF");
+  compiler->GetHost()->TokensToCountedText(call.GetTokens(), call.GetUsedLength(), call.GetUsedLength(), text, 256);
+  EXPECT_EQ(text[0], 0);
 }
 
 TEST_F(CompilerFixture, TypingMethodsAreCreatedThenMerged) {

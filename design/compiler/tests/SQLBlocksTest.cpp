@@ -49,6 +49,7 @@ class SQLRecordingCompiler final : public IQzCompiler {
   void DeclareTable(int16_t, const uint8_t*, int32_t) override {}
   bool DeclareField(int16_t, int16_t, int16_t, const uint8_t*, int32_t, int32_t) override { return true; }
   bool DeclareForm(int16_t, int32_t, const uint8_t*, int32_t) override { return true; }
+  bool DeclareFormObject(void*, int32_t, const uint8_t*, const uint8_t*, int32_t) override { return true; }
   void AppendTokenBytes(TokenList, const void*, int32_t) override {}
   void AppendToken(TokenList list, const void* token) override {
     const auto* t = static_cast<const uint8_t*>(token);
