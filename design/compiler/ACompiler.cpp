@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/VQzDatabase.h"
+#include "legacy/compat/MacCharset.h"
 #include "design/compiler/ACompilerTask.h"
 #include "design/compiler/ACompilerWindow.h"
 #include "design/compiler/DQzCtoQz.h"
@@ -285,6 +286,48 @@ void ACompiler::WriteErrorsFile() {
 }
 
 void ACompiler::ReportRunError(ACompilerError* entry) { fErrorList.AddError(entry); }
+
+namespace {
+
+constexpr sLONG kFirstCurrentSettingsVersion = 19;
+constexpr size_t kOldSuffixSize = 32;  // a length byte and 31 characters
+constexpr sLONG kOldSuffixCount = 5;
+
+}  // namespace
+
+void ACompiler::ConvertOldSettings(CPseudoResContainer& resources, sLONG version, VPreferences& preferences) {
+  if (version >= kFirstCurrentSettingsVersion) return;
+  std::vector<uBYTE> bytes;
+  if (fCompiler && resources.GetResourceData(MakeOsType('c', 'o', 'm', 'p'), 1, bytes, nullptr) == 0) {
+    IQzCompilerOptions* options = fCompiler->NewOptions();
+    if (options) {
+      options->LoadOldSettings(bytes.data(), int32_t(bytes.size()));
+      auto option = [options](sLONG n) { return options->GetOption(n); };
+      sLONG path = option(6) > 0 ? (option(7) < 1 ? 3 : 2) : 1;
+      preferences.SetLongPref(kCompilerKeyCompilationPath, path, true);
+      preferences.SetLongPref(kCompilerKeyInitLocals, option(13) + 1, true);
+      preferences.SetBooleanPref(kCompilerKeyRangeChecking, option(8) != 0, true);
+      preferences.SetBooleanPref(kCompilerKeySymbolFile, option(15) != 0, true);
+      preferences.SetLongPref(kCompilerKeyDefaultButton, option(10) + 1, true);
+      preferences.SetLongPref(kCompilerKeyDefaultNumeric, option(11) + 1, true);
+      options->Release();
+    }
+  }
+  bytes.clear();
+  if (resources.GetResourceData(MakeOsType('C', 'M', 'N', '#'), 0, bytes, nullptr) == 0) {
+    for (sLONG kind = 0; kind < kOldSuffixCount; ++kind) {
+      const size_t at = size_t(kind) * kOldSuffixSize;
+      // A short resource ends the names it holds; a length past its slot is cut to the slot.
+      if (at >= bytes.size()) break;
+      const size_t length = std::min<size_t>({bytes[at], kOldSuffixSize - 1, bytes.size() - at - 1});
+      VString suffix;
+      MacStringToVString(bytes.data() + at + 1, sLONG(length), suffix);
+      VString prefix("Compiler_");
+      if (suffix.BeginsWith(prefix)) suffix.Remove(1, prefix.GetLength());
+      preferences.SetStringPref(kCompilerKeySuffixes[kind], suffix, true);
+    }
+  }
+}
 
 // --- runs in the compiler process ----------------------------------------------------------
 

@@ -17,6 +17,7 @@ class ACompilerWindow;
 class VQzDialog;
 namespace nexa {
 class VPreferenceKey;
+class VPreferences;
 }
 
 // The compiler's preference keys (database settings, except display_warnings: user preferences).
@@ -68,6 +69,11 @@ class ACompiler : public nexa::VObject {
   void WriteErrorsFile();
   // The folder of the structure file, empty when none.
   std::filesystem::path GetDatabaseFolder() const;
+
+  // Moves the compiler settings of a structure older than version 19 ('comp' 1: the compiler's
+  // own options; 'CMN#' 0: the typing-method names) into the preferences, each only where it
+  // differs. Nothing for version 19 or later. Needs the compiler library for the options.
+  void ConvertOldSettings(CPseudoResContainer& resources, nexa::sLONG version, nexa::VPreferences& preferences);
 
   // "Compiler_" followed by the suffix of a typing-method kind (0 to 4).
   nexa::VString GetMethodSuffixName(nexa::sLONG kind) const;

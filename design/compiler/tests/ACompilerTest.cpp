@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "database/tests/OpenTestSupport.h"
 #include "design/VLayoutDocument.h"
@@ -22,6 +23,7 @@
 #include "lists/VTree.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResDBQz.h"
@@ -377,6 +379,46 @@ TEST_F(CompilerFixture, TokensOfAnArgumentReadAsText) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(small + 1), small[0]), "(vF");
   compiler->GetHost()->TokensToCountedText(call.GetTokens(), call.GetUsedLength(), call.GetUsedLength(), text, 256);
   EXPECT_EQ(text[0], 0);
+}
+
+// A structure older than version 19 kept the compiler's options in 'comp' 1 and the typing
+// methods' names in 'CMN#' 0: both move into the preferences, each only where it differs.
+TEST_F(CompilerFixture, OldStructureSettingsMoveIntoThePreferences) {
+  for (auto [type, id, file] : {std::tuple{MakeOsType('c', 'o', 'm', 'p'), 1, "old-comp-1.bin"},
+                                std::tuple{MakeOsType('C', 'M', 'N', '#'), 0, "old-CMN-0.bin"}}) {
+    std::string bytes = open_test::FileBytes(std::string(QZ_TEST_DATA_DIR) + "/" + file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    ASSERT_EQ(Container()->WriteResource(type, id, bytes.data(), bytes.size()), 0);
+  }
+  // The conversion's own instance, without a database.
+  std::unique_ptr<ACompiler> converter(ACompiler::Create(nullptr));
+  ASSERT_TRUE(converter);
+  auto makePreferences = [](VPreferences* parent) {
+    return VRefPtr<VPreferences>::Adopt(new VPreferences(VRefPtr<VValueBag>::Adopt(new VValueBag).Get(), parent));
+  };
+  VRefPtr<VPreferences> parent = makePreferences(nullptr);
+  parent->SetLongPref(ACompilerPreferenceKeys::CompilationPath(), 3);
+  VRefPtr<VPreferences> settings = makePreferences(parent.Get());
+
+  // Version 19 and later: nothing moves.
+  converter->ConvertOldSettings(*Container(), 19, *settings);
+  EXPECT_FALSE(settings->IsChanged());
+  EXPECT_FALSE(settings->HasPref("com.qzdeskrun/compiler/options", "symbol_file"));
+
+  converter->ConvertOldSettings(*Container(), 18, *settings);
+  EXPECT_EQ(settings->GetLongPref(ACompilerPreferenceKeys::CompilationPath()), 3);
+  const VValueBag* own = settings->GetSettings()->GetElementByPath(VString("com.qzdeskrun/compiler/options"));
+  ASSERT_TRUE(own);
+  EXPECT_FALSE(own->GetAttribute(VString("compilation_path"))) << "the parent's value is not stored again";
+  EXPECT_EQ(settings->GetLongPref(ACompilerPreferenceKeys::InitializeLocalVariables()), 3);
+  EXPECT_FALSE(settings->GetBooleanPref(ACompilerPreferenceKeys::RangeChecking()));
+  EXPECT_TRUE(settings->GetBooleanPref(ACompilerPreferenceKeys::SymbolFile()));
+  EXPECT_EQ(settings->GetLongPref(ACompilerPreferenceKeys::DefaultForButton()), 1);
+  EXPECT_EQ(settings->GetLongPref(ACompilerPreferenceKeys::DefaultForNumeric()), 2);
+  const char* suffixes[] = {"Vars", "IPVars", "Arrays", "Arrays_Inter", "Meths"};
+  for (sLONG kind = 0; kind < 5; ++kind)
+    EXPECT_EQ(settings->GetStringPrefValue(*ACompilerPreferenceKeys::MethodSuffix(kind)).ToUTF8(), suffixes[kind]);
+  EXPECT_TRUE(settings->IsChanged());
 }
 
 TEST_F(CompilerFixture, TypingMethodsAreCreatedThenMerged) {
