@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/base/VQzCommand.h"
 #include "app/base/VQzCoreApplication.h"
+#include "app/base/VQzEvent.h"
 #include "database/VQzDatabase.h"
 #include "design/compiler/ACompiler.h"
 #include "language/interpreter/CompiledCodeHeader.h"
@@ -16,6 +18,30 @@ namespace {
 
 // The compiler of the host database, made when the design mode first needs it.
 std::unique_ptr<ACompiler> gDesignCompiler;
+
+// The commands the compiler posts to the design process; every other command goes on to the
+// handler that was there before.
+VQzEvent::CommandHandler gCommandsBeforeDesign = nullptr;
+bool gDesignCommandsInstalled = false;
+
+bool HandleDesignCommand(VQzCommand* command) {
+  if (command && command->code == kCompilerCommand) {
+    if (gDesignCompiler) gDesignCompiler->HandleCompilerCommand(command->value1, command->value2);
+    return true;
+  }
+  return gCommandsBeforeDesign && gCommandsBeforeDesign(command);
+}
+
+void InstallDesignCommands(bool install) {
+  if (install == gDesignCommandsInstalled) return;
+  gDesignCommandsInstalled = install;
+  if (install) {
+    gCommandsBeforeDesign = VQzEvent::GetCommandHandler();
+    VQzEvent::SetCommandHandler(HandleDesignCommand);
+  } else if (VQzEvent::GetCommandHandler() == HandleDesignCommand) {
+    VQzEvent::SetCommandHandler(gCommandsBeforeDesign);
+  }
+}
 
 void QuitAfterCompiling(bool ok) {
   VQzCoreApplication* app = VQzCoreApplication::Get();
@@ -57,7 +83,12 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     return;
   }
   // Without a compiler library the window cannot run anything: it does not open.
-  if (gDesignCompiler) gDesignCompiler->ShowCompilerWindow();
+  if (!gDesignCompiler) return;
+  InstallDesignCommands(true);
+  gDesignCompiler->ShowCompilerWindow();
 }
 
-void EndDesignMode() { gDesignCompiler.reset(); }
+void EndDesignMode() {
+  InstallDesignCommands(false);
+  gDesignCompiler.reset();
+}

@@ -47,6 +47,7 @@ bool VQzEvent::HandleOnce() {
 bool VQzEvent::DoHandle() { return fCommand && gCommandHandler && gCommandHandler(fCommand); }
 
 void VQzEvent::SetCommandHandler(CommandHandler handler) { gCommandHandler = handler; }
+VQzEvent::CommandHandler VQzEvent::GetCommandHandler() { return gCommandHandler; }
 
 bool EventMaskSelects(uWORD mask, sWORD kind) {
   if (mask == 0xFFFF) return true;

@@ -64,6 +64,7 @@ class VQzEvent : public nexa::VRefCountable {
   // The handler of posted commands (the command dispatcher); true when it handled the command.
   using CommandHandler = bool (*)(VQzCommand* command);
   static void SetCommandHandler(CommandHandler handler);
+  static CommandHandler GetCommandHandler();
 
  protected:
   VQzEvent(nexa::OsType tag, nexa::sWORD kind);

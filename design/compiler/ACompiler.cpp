@@ -16,6 +16,7 @@
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzDesignLock.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "plugins/host/PluginBundles.h"
 #include "resources/CPseudoResContainer.h"
@@ -102,7 +103,7 @@ std::filesystem::path ACompiler::GetCompilerBundlePath() {
   return folder.empty() ? folder : folder / "Qz Compiler.bundle";
 }
 
-ACompiler::ACompiler(VQzDatabase* database) : fDatabase(database) {
+ACompiler::ACompiler(VQzDatabase* database) : fDatabase(database), fDesignProcess(CurrentProcessNumber()) {
   if (database) {
     VPreferences* user = database->GetUserPreferences();
     bool show = user ? user->GetBooleanPref(kCompilerKeyDisplayWarnings) : false;
@@ -112,6 +113,8 @@ ACompiler::ACompiler(VQzDatabase* database) : fDatabase(database) {
 
 ACompiler::~ACompiler() {
   StopTask();
+  CloseMessageDialog();
+  fMessageDelegate.reset();
   if (fDialog) VQzDialog::CloseAndReleaseDialog(&fDialog);
   fWindowDelegate.reset();
   if (fCompiler) fCompiler->Release();
@@ -285,7 +288,19 @@ void ACompiler::WriteErrorsFile() {
   }
 }
 
-void ACompiler::ReportRunError(ACompilerError* entry) { fErrorList.AddError(entry); }
+void ACompiler::ReportRunError(ACompilerError* entry) {
+  fErrorList.AddError(entry);
+  // Something to see and no dialog to show it: the design process is asked to open it, once a run.
+  const bool shown = fErrorList.GetErrorCount() > 0 || (fErrorList.GetShowWarnings() && fErrorList.GetWarningCount() > 0);
+  if (shown && !fDialog && !fWindowAsked) {
+    fWindowAsked = true;
+    PostCompilerCommand(1, 0);
+  }
+}
+
+void ACompiler::PostCompilerCommand(sLONG value1, sLONG value2) const {
+  if (fDesignProcess > 0) PostCommandToProcess(fDesignProcess, kCompilerCommand, value1, value2);
+}
 
 namespace {
 
@@ -378,6 +393,8 @@ void ACompiler::StopTask() {
 bool ACompiler::StartRun(IQzCompilerOptions* options, sLONG kind, bool interactive, VQzDesignLock* lock) {
   if (!options || !EnsureTask() || fTask->HasRequest()) return false;
   fErrorList.Clear();
+  fWindowAsked = false;
+  CloseMessageDialog();
   if (fDialog) {
     fDialog->SetObjectVisible(VString("vThermo"), false, true);
     fDialog->SetObjectVisible(VString("CompilationResultText"), false, false);
@@ -454,4 +471,7 @@ void ACompiler::RunFinished(sLONG kind, bool success) {
   fLastRunKind = kind;
   fResultPending = true;
   fResultSuccess = success;
+  // The open dialog shows the result itself; without it the design process shows a message.
+  const bool inFront = fDialog != nullptr;
+  PostCompilerCommand(CompilerResultMessage(kind, success), inFront ? 0 : 1);
 }

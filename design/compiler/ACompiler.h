@@ -14,11 +14,15 @@ class CPseudoResContainer;
 class DQzCtoQz;
 class ACompilerTask;
 class ACompilerWindow;
+class ACompilerMsgWindow;
 class VQzDialog;
 namespace nexa {
 class VPreferenceKey;
 class VPreferences;
 }
+
+// The command the compiler posts to the design process.
+constexpr nexa::uLONG kCompilerCommand = 0x434F4D50;  // 'COMP'
 
 // The compiler's preference keys (database settings, except display_warnings: user preferences).
 struct ACompilerPreferenceKeys {
@@ -110,6 +114,18 @@ class ACompiler : public nexa::VObject {
   void RefreshWindow();
   void GotoNextError();
   void GotoPreviousError();
+  // A message over the compiler dialog when it is open, else in the small "CompilationMsg"
+  // dialog that offers to open it.
+  void ShowMessage(const nexa::VString& text);
+  VQzDialog* GetMessageDialog() const { return fMessageDialog; }
+  void MessageDialogClosed();
+  void CloseMessageDialog();
+  // The command 'COMP' (value1, value2) to the design process, the one that made this driver.
+  void PostCompilerCommand(nexa::sLONG value1, nexa::sLONG value2) const;
+  nexa::sLONG GetDesignProcess() const { return fDesignProcess; }
+  // What the design process does with 'COMP': (1, 0) opens the compiler dialog; an end-of-run
+  // message index shows over the open dialog, else as a message.
+  void HandleCompilerCommand(nexa::sLONG value1, nexa::sLONG value2);
 
   void ReportRunError(ACompilerError* entry);
   ACompilerErrorList& GetErrorList() { return fErrorList; }
@@ -132,6 +148,10 @@ class ACompiler : public nexa::VObject {
   ACompilerTask* fTask = nullptr;  // retained
   std::unique_ptr<ACompilerWindow> fWindowDelegate;
   VQzDialog* fDialog = nullptr;  // retained while open
+  std::unique_ptr<ACompilerMsgWindow> fMessageDelegate;
+  VQzDialog* fMessageDialog = nullptr;  // retained while open
+  nexa::sLONG fDesignProcess = 0;
+  bool fWindowAsked = false;  // this run asked the design process for the dialog
   bool fResultPending = false;
   bool fResultSuccess = false;
   nexa::sLONG fLastRunKind = 0;

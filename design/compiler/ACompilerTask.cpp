@@ -56,6 +56,8 @@ bool ACompilerTask::IsProcessAlive() const {
 bool ACompilerTask::CanContinue() {
   taskuser* me = GetCurrentTaskUser();
   if (fAbort || (me && me->IsAbortRequested())) return false;
+  // The window shows the pause before the run waits in it.
+  if (fPause && !fAbort && fOwner) fOwner->RefreshWindow();
   while (fPause && !fAbort) {
     VTask::Sleep(kCompilerTaskPauseMs);
     if (me && me->IsAbortRequested()) return false;
@@ -72,7 +74,7 @@ bool ACompilerTask::CanContinue() {
 }
 
 void ACompilerTask::ResetProgress() {
-  fPause = false;
+  // A pause asked before the run holds it at its first step.
   fAbort = false;
   if (fOwner && fOwner->GetHost()) fOwner->GetHost()->GetProgress() = ACompilerProgress();
 }

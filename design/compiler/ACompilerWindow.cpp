@@ -1,6 +1,10 @@
 #include "design/compiler/ACompilerWindow.h"
 
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/VQzPreferences.h"
+#include "lists/view/VTreeView.h"
+#include "platform/fenestra/VEvent.h"
+#include "runtime/QzAlerts.h"
 #include "database/VQzDatabase.h"
 #include "forms/objects/VFormObject.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -145,6 +149,7 @@ void ACompilerWindow::TimerEvent(VQzDialog* dialog) {
   }
   dialog->SetObjectEnabled(VString("bAbort"), false,
                            progress.phase != 0 && !task->IsPaused() && !task->IsAbortRequested());
+  dialog->SetLongVariable(VString("bPause"), task->IsPaused() ? 1 : 0);
   dialog->SetLongVariable(VString("vCountWarnings"), list.GetWarningCount());
   dialog->SetLongVariable(VString("vCountErrors"), list.GetErrorCount());
   dialog->SetObjectVisible(VString("mPictErrorsTrue"), false, list.GetErrorCount() > 0);
@@ -152,11 +157,32 @@ void ACompilerWindow::TimerEvent(VQzDialog* dialog) {
   dialog->SetLongVariable(VString("vThermo"), ThermometerValue(progress.current, progress.total));
 }
 
-void ACompilerWindow::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
+void ACompilerWindow::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent* event) {
   if (!object) return;
   VString name;
   object->GetName(name);
+  if (name.ToUTF8() == "vErrors") {
+    auto* list = dynamic_cast<VFormObject_Tree*>(object);
+    VTreeViewArea* area = list ? list->GetArea() : nullptr;
+    if (event && event->IsDoubleClic() && area) {
+      VTreeItem* item = area->RetainLastSelectedItem();
+      OpenErrorItem(item);
+      if (item) item->Release();
+    }
+    return;
+  }
   ObjectClicked(dialog, 0, name);
+}
+
+ACompilerError* ACompilerWindow::OpenErrorItem(VTreeItem* item) {
+  auto* entry = item ? static_cast<ACompilerError*>(item->GetUserData()) : nullptr;
+  if (!entry) return nullptr;
+  if (entry->fMethodRef == -1) {
+    ShowIndexedAlert(0, 190, 60);
+    return nullptr;
+  }
+  fOwner->GetErrorList().SelectError(entry, false);
+  return entry;
 }
 
 void ACompilerWindow::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
@@ -179,6 +205,20 @@ void ACompilerWindow::ObjectClicked(VQzDialog* dialog, sLONG, const VString& nam
     TimerEvent(dialog);
   } else if (n == "bAbort") {
     if (ACompilerTask* task = fOwner->GetTask()) task->RequestAbort();
+  } else if (n == "bPause") {
+    // Ticked before a run, the run waits at its first step: it can then be looked at or stopped.
+    if (fOwner->EnsureTask()) {
+      if (dialog->GetLongVariable(VString("bPause")) != 0) {
+        fOwner->GetTask()->Pause();
+      } else {
+        fOwner->GetTask()->Resume();
+      }
+    }
+  } else if (n == "hPrefs") {
+    VQzDatabase* database = fOwner->GetDatabase();
+    VString name;
+    if (database) database->GetName(name, true);
+    VQzPreferences::ShowSettingsDialog(VString("/Database/Compiler"), database, name, false, false);
   } else if (n == "bErrors") {
     list.SetShowErrors(dialog->GetLongVariable(VString("bErrors")) != 0);
     ShowList(dialog);
@@ -242,4 +282,62 @@ void ACompiler::GotoNextError() {
 
 void ACompiler::GotoPreviousError() {
   if (ACompilerError* entry = fErrorList.PreviousError()) fErrorList.SelectError(entry, fDialog != nullptr);
+}
+
+void ACompiler::ShowMessage(const VString& text) {
+  if (fDialog) {
+    fDialog->BringToFront();
+    return;
+  }
+  if (fMessageDialog) {
+    fMessageDialog->BringToFront();
+    fMessageDialog->SetTextVariable(VString("vMsg"), text);
+    return;
+  }
+  if (!fMessageDelegate) fMessageDelegate = std::make_unique<ACompilerMsgWindow>(this);
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("CompilationMsg"), fMessageDelegate.get(), false);
+  if (!dialog) return;
+  dialog->SetTextVariable(VString("vMsg"), text);
+  if (!dialog->OpenWindow(0, 64)) {
+    dialog->Release();
+    return;
+  }
+  fMessageDialog = dialog;
+}
+
+void ACompiler::MessageDialogClosed() {
+  VQzDialog* dialog = fMessageDialog;
+  fMessageDialog = nullptr;
+  if (dialog) dialog->Release();
+}
+
+void ACompiler::CloseMessageDialog() {
+  if (fMessageDialog) VQzDialog::CloseAndReleaseDialog(&fMessageDialog);
+}
+
+void ACompiler::HandleCompilerCommand(sLONG value1, sLONG) {
+  if (value1 == 1) {
+    ShowCompilerWindow();
+  } else if (fDialog) {
+    RefreshWindow();  // the result shows in the dialog itself
+  } else {
+    ShowMessage(CompilerText(value1));
+  }
+}
+
+// --- the message dialog --------------------------------------------------------------------
+
+void ACompilerMsgWindow::DialogClosed(VQzDialog*) { fOwner->MessageDialogClosed(); }
+
+void ACompilerMsgWindow::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  if (name.ToUTF8() != "bShowCompilerWindow") return;
+  fOwner->PostCompilerCommand(1, 0);
+  dialog->Cancel();
+}
+
+void ACompilerMsgWindow::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  ObjectClicked(dialog, 0, name);
 }

@@ -4,6 +4,8 @@
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class ACompiler;
+class ACompilerError;
+class VTreeItem;
 
 class ACompilerWindow final : public IQzDialogDelegate {
  public:
@@ -27,6 +29,10 @@ class ACompilerWindow final : public IQzDialogDelegate {
   // The thermometer's value: current of total on 0 to 200, 0 without a total.
   static nexa::sLONG ThermometerValue(nexa::sLONG current, nexa::sLONG total);
   nexa::sLONG GetWindowMode() const { return fWindowMode; }
+  // A double-click on an item of the list: its entry becomes the current one, which the method
+  // editor opens at its line; an entry of no method shows alert 190/60. Answers the entry made
+  // current, null when none.
+  ACompilerError* OpenErrorItem(VTreeItem* item);
 
  private:
   void ResetCounters(VQzDialog* dialog);
@@ -35,4 +41,16 @@ class ACompilerWindow final : public IQzDialogDelegate {
   ACompiler* fOwner;
   nexa::sLONG fWindowMode = 0;
   nexa::sLONG fLastChange = 0;
+};
+
+class ACompilerMsgWindow final : public IQzDialogDelegate {
+ public:
+  explicit ACompilerMsgWindow(ACompiler* owner) : fOwner(owner) {}
+
+  void DialogClosed(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+
+ private:
+  ACompiler* fOwner;
 };

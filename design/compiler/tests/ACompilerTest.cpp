@@ -13,6 +13,8 @@
 #include "design/VLayoutDocument.h"
 #include "design/VMethodList.h"
 #include "design/VarObject.h"
+#include "app/base/VQzPreferences.h"
+#include "design/compiler/ACompilerWindow.h"
 #include "design/compiler/DQzCtoQz.h"
 #include "design/compiler/TypingMethods.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
@@ -639,4 +641,41 @@ TEST_F(CompilerFixture, AVariableGivenANumberAndATextIsAnError) {
   list.GetList()->GetItemAt(1)->GetSubList()->GetItemAt(1)->GetText(child);
   EXPECT_EQ(child.ToUTF8(), "2: vZ holds a number: it cannot take a text.");
   options->Release();
+}
+
+// The compiler window's own controls, without a window: "hPrefs" opens the database settings at
+// the compiler's page; a double-click on an entry makes it the current one, but not an entry of
+// no method, which shows its alert.
+TEST_F(CompilerFixture, WindowControlsReachTheSettingsAndTheList) {
+  ASSERT_TRUE(Load());
+  ACompilerWindow window(compiler.get());
+  QzSettingsDialogCall asked;
+  VQzPreferences::SetDialogRunner([&asked](const QzSettingsDialogCall& call) {
+    asked = call;
+    return false;
+  });
+  window.ObjectClicked(nullptr, 0, VString("hPrefs"));
+  VQzPreferences::SetDialogRunner(nullptr);
+  EXPECT_EQ(asked.page.ToUTF8(), "/Database/Compiler");
+  EXPECT_EQ(asked.database, db);
+  EXPECT_EQ(asked.kind, 2);
+
+  compiler->ReportRunError(new ACompilerError(101, 3, VString("first"), VString("Good"), 1));
+  compiler->ReportRunError(new ACompilerError(101, 7, VString("second"), VString("Good"), 1));
+  compiler->ReportRunError(new ACompilerError(-1, 0, VString("of no method"), VString(""), 1));
+  ACompilerErrorList& list = compiler->GetErrorList();
+  list.Flush();
+  ASSERT_EQ(list.GetList()->GetItemCount(), 2);
+  VTree* goodItems = list.GetList()->GetItemAt(1)->GetSubList();
+  ASSERT_TRUE(goodItems && goodItems->GetItemCount() == 2);
+  ACompilerError* second = window.OpenErrorItem(goodItems->GetItemAt(2));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->fLine, 7);
+  EXPECT_EQ(list.GetCurrent(), second);
+  EXPECT_EQ(list.NextError()->fMessage.ToUTF8(), "of no method");
+  VTree* orphanItems = list.GetList()->GetItemAt(2)->GetSubList();
+  ASSERT_TRUE(orphanItems && orphanItems->GetItemCount() == 1);
+  EXPECT_EQ(window.OpenErrorItem(orphanItems->GetItemAt(1)), nullptr);
+  EXPECT_EQ(list.GetCurrent(), second);
+  EXPECT_EQ(window.OpenErrorItem(nullptr), nullptr);
 }

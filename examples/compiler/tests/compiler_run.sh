@@ -2,7 +2,7 @@
 # Builds the compiler sample and plays its event scripts in the design mode's compiler window,
 # headless and under X11 when a display is there (scripts/with-xvfb): the syntax check writes the
 # errors file, the typing run stores the typing methods (a second opening's compilation declares
-# them), and both displays take the same snapshots.
+# them), a paused run is stopped, and both displays take the same snapshots.
 #   compiler_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -24,6 +24,11 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" reopen.events "" "$work/$2.app/Typing.QZB" "$work/$2.app/Typing.QZD" --design --compiler
   grep -q $'\tCompiler_Variables\r' "$work/$2.app/Typing_symbols.txt" ||
     { echo "the reopened structure declares no typing method:"; cat "$work/$2.app/Typing_symbols.txt"; exit 1; }
+  # Everything a method can name is declared: the database methods, the forms and their objects.
+  for line in $'database method\t1\tonStartup\t' $'form\t0\tEntry\r' $'form object\tEntry\t'; do
+    grep -qF "$line" "$work/$2.app/Typing_symbols.txt" ||
+      { echo "the compilation declared no \"$line\":"; cat "$work/$2.app/Typing_symbols.txt"; exit 1; }
+  done
   # The same project without its broken method compiles; cleaning takes the code away again.
   rm -rf "$work/$2.src" "$work/$2.clean" && cp -r "$sample" "$work/$2.src" && rm "$work/$2.src/methods/Broken.txt"
   mkdir -p "$work/$2.clean"
@@ -31,6 +36,11 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" clean.events "" "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
   expect_snapshots "$2" compiled-ok cleaned
   [ ! -e "$work/$2.clean/Typing_errors.xml" ] || { echo "a run without errors left an errors file"; exit 1; }
+  # Paused before it starts, then stopped: the run ends before its symbol text.
+  rm -f "$work/$2.clean/Typing_symbols.txt"
+  play_events "$1" "$2" abort.events "" "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
+  expect_snapshots "$2" paused aborted
+  [ ! -e "$work/$2.clean/Typing_symbols.txt" ] || { echo "the stopped run went on to its end"; exit 1; }
 }
 
 play_headless_and_x11 || exit 0
