@@ -389,8 +389,9 @@ bool DQzCtoQz::DeclareFormObjects(void* context, int32_t formRef, int16_t table)
   auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(proxy, formRef, database));
   if (!document->LoadFromResource(-32)) return false;
   for (sLONG page = 0; page <= document->CountPages(); ++page) {
-    LayoutObjectIterator objects(document->GetPageFirstObject(page), false, true, false);
-    for (LayoutObject* object = objects.GetCurrent(); object; object = objects.Next()) {
+    for (LayoutObjectIterator objects(document->GetPageFirstObject(page), false, true, false); objects.GetCurrent();
+         objects.Advance()) {
+      LayoutObject* object = objects.GetCurrent();
       uint8_t name[256], variable[256];
       HostCountedText(object->GetName(), name);
       VString source;

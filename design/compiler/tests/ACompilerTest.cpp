@@ -304,10 +304,12 @@ TEST_F(CompilerFixture, EveryKindOfDeclarationReachesTheCompiler) {
     document->AddPage();
     document->AddPage();
     document->GoToPage(1);
-    auto* field = new VarObject(document.Get());
-    field->name = VString("vNameBox");
-    field->SetDataSourceName(VString("vName"));
-    document->AppendObject(field);
+    for (const char* name : {"vNameBox", "vCityBox"}) {
+      auto* field = new VarObject(document.Get());
+      field->name = VString(name);
+      field->SetDataSourceName(VString(std::string(name, std::strlen(name) - 3).c_str()));
+      document->AppendObject(field);
+    }
     std::vector<uBYTE> layout;
     ASSERT_TRUE(document->Save(layout, false));
     ASSERT_EQ(Container()->WriteResource(kResType_Form, 700, layout.data(), layout.size()), 0);
@@ -342,7 +344,9 @@ TEST_F(CompilerFixture, EveryKindOfDeclarationReachesTheCompiler) {
       "constant\tkAnswer\t",
       "constant\tkGreeting\t55\tHi\r\n",
       "form\t0\tEntry\r\n",
-      "form object\tEntry\t" + std::to_string(VarObject(nullptr).GetObjectType()) + "\tvNameBox\tvName\t0\r\n",
+      "form object\tEntry\t" + std::to_string(VarObject(nullptr).GetObjectType()) + "\tvNameBox\tvName\t0\r\n"
+          "form object\tEntry\t" + std::to_string(VarObject(nullptr).GetObjectType()) + "\tvCityBox\tvCity\t0\r\n"
+          "plug-in command",
       "plug-in command\tChart draw\tCharts\t4242\t1\r\n",
   };
   for (const std::string& line : expected) EXPECT_NE(symbols.find(line), std::string::npos) << line << "\n" << symbols;

@@ -24,8 +24,10 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" reopen.events "" "$work/$2.app/Typing.QZB" "$work/$2.app/Typing.QZD" --design --compiler
   grep -q $'\tCompiler_Variables\r' "$work/$2.app/Typing_symbols.txt" ||
     { echo "the reopened structure declares no typing method:"; cat "$work/$2.app/Typing_symbols.txt"; exit 1; }
-  # Everything a method can name is declared: the database methods, the forms and their objects.
-  for line in $'database method\t1\tonStartup\t' $'form\t0\tEntry\r' $'form object\tEntry\t'; do
+  # Everything a method can name is declared: the database methods, the forms and their objects,
+  # the plug-in commands.
+  for line in $'database method\t1\tonStartup\t' $'form\t0\tEntry\r' $'form object\tEntry\t13\tvLabelBox\tvLabel\t' \
+      $'plug-in command\t'; do
     grep -qF "$line" "$work/$2.app/Typing_symbols.txt" ||
       { echo "the compilation declared no \"$line\":"; cat "$work/$2.app/Typing_symbols.txt"; exit 1; }
   done
