@@ -68,14 +68,14 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
       return;
     }
     auto start = std::chrono::steady_clock::now();
-    sLONG errors = 0, warnings = 0;
+    nexa::sLONG errors = 0, warnings = 0;
     bool ok = gDesignCompiler->CompileAndWait(&errors, &warnings);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // How many project methods got code; the others run interpreted.
     CPseudoResManager* manager = database->GetPseudoResourceManager();
     CPseudoResContainer* container = manager ? manager->GetMainContainer() : nullptr;
-    sLONG methods = container ? container->CountResourcesOfType(kResType_MethodCode) : 0;
-    sLONG coded = container ? container->CountResourcesOfType(kCompiledMethodType) : 0;
+    nexa::sLONG methods = container ? container->CountResourcesOfType(kResType_MethodCode) : 0;
+    nexa::sLONG coded = container ? container->CountResourcesOfType(kCompiledMethodType) : 0;
     std::printf("Compiled in %.2f s: %d errors, %d warnings, %d of %d methods compiled%s\n", seconds, int(errors),
                 int(warnings), int(coded), int(methods), ok ? "" : " (no code)");
     std::fflush(stdout);
