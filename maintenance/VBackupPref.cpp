@@ -5,6 +5,7 @@
 #include "database/VQzDatabase.h"
 #include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupScheduler.h"
+#include "maintenance/VDataFileRestore.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "platform/storex/DBQzJournal.h"
 
@@ -78,4 +79,5 @@ void InstallBackupServices() {
       GetBackupJournal().LogManualLogIntegration(error, data, journal, start, end);
   };
   s.logNewJournal = [](const VTime& time) { GetBackupJournal().LogNewLogFile(time); };
+  s.restoreAndIntegrateJournal = RestoreAndIntegrateJournal;
 }

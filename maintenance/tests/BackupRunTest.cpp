@@ -19,12 +19,15 @@
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "maintenance/center/VDataSwap.h"
+#include "maintenance/center/VRollback.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzJournalReader.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/CPseudoResManager.h"
@@ -585,6 +588,162 @@ TEST_F(BackupRunTest, AKilledRestoreLeavesNoHalfDestination) {
   EXPECT_FALSE(fs::exists(into));
   ASSERT_EQ(RestoreArchiveInto(result.archive, into.string()), VE_OK);
   EXPECT_EQ(DataRows((into / "Invoices.data").string()), DataRows(fData));
+}
+
+// --- rolling back to an operation of the journal ---
+
+// The operation of the current journal whose listed row is `row`.
+DBQzJournalOperation JournalRow(const std::string& journal, sLONG8 row) {
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  DBQzJournalOperation op;
+  EXPECT_EQ(reader.Open(journal, &count), VE_OK);
+  EXPECT_EQ(reader.GetOperation(row, op), VE_OK);
+  return op;
+}
+
+class RollbackRunTest : public BackupRunTest {
+ protected:
+  VRollbackRequest RollbackTo(const std::string& archive, const DBQzJournalOperation& op) const {
+    VRollbackRequest request;
+    request.structureFile = fStructure;
+    request.dataFile = fData;
+    request.backupArchive = archive;
+    request.journal = fJournal;
+    request.transaction = op.transaction;
+    request.rowsThrough = op.rowsThrough;
+    request.suffix = " 2025-03-01 09h05m07.";
+    return request;
+  }
+  // The journal the open data file names is its own: nothing ahead of it, nothing missing.
+  void ExpectJournalFits() {
+    std::string path;
+    DBQzUUID link;
+    ASSERT_EQ(DBQzGetDataJournal(*fBase, (fRoot / "app").string(), path, link), VE_OK);
+    EXPECT_EQ(path, fJournal);
+    fBase->DetachJournal();
+    EXPECT_EQ(DBQzOpenJournal(*fBase, path, link, false), VE_OK);
+    ASSERT_EQ(fBase->AttachJournal(path), VE_OK);
+  }
+};
+
+TEST_F(RollbackRunTest, RollingBackGivesTheDataRightAfterThePickedOperation) {
+  Fill(1, 10);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  const std::string atBackup = DataRows(fData);
+  Change();       // two operations: record 2 deleted, record 4 changed
+  Fill(100, 3);   // one transaction of three rows
+  Close();
+  struct Case {
+    const char* what;
+    sLONG8 row;
+    sLONG8 records;  // in the data afterwards
+  };
+  // Rows: 1 start, 2 deletion, 3 commit, 4 start, 5 change, 6 commit, 7 start, 8-10 creations, 11 commit.
+  for (Case c : {Case{"the first operation", 1, 10}, Case{"the deletion", 2, 9}, Case{"two rows of the transaction", 9, 11}}) {
+    SCOPED_TRACE(c.what);
+    const std::string before = DataRows(fData);
+    std::error_code ec;
+    fs::copy_file(fData, fRoot / "before.data", fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(fJournal, fRoot / "before.journal", fs::copy_options::overwrite_existing, ec);
+    std::string kept;
+    ASSERT_EQ(RunDataRollback(RollbackTo(result.archive, JournalRow(fJournal, c.row)), &kept), VE_OK);
+    EXPECT_EQ(kept, (fRoot / "app" / "Invoices 2025-03-01 09h05m07.data").string());
+    EXPECT_EQ(DataRows(kept), before);  // the data as they were, kept
+    EXPECT_TRUE(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.journal"));
+    EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+    if (c.row == 1) {
+      EXPECT_EQ(DataRows(fData), atBackup);
+    }
+    // The rolled-back data open with their new journal, and go on journaling.
+    Open();
+    EXPECT_EQ(fBase->RetainTable(1)->CountRecords(fBC.Get()), c.records);
+    EXPECT_EQ(fBase->GetJournalPath(), fJournal);
+    ExpectJournalFits();
+    Fill(200, 1);
+    Close();
+    // Back to where this case started, for the next one.
+    fs::remove(kept);
+    fs::remove(fRoot / "app" / "Invoices 2025-03-01 09h05m07.journal");
+    fs::copy_file(fRoot / "before.data", fData, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(fRoot / "before.journal", fJournal, fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
+  Fill(1, 5);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  Change();
+  Close();
+  const std::string before = DataRows(fData);
+  const DBQzJournalOperation op = JournalRow(fJournal, 2);
+  EXPECT_EQ(RunDataRollback(RollbackTo((fRoot / "none.QBK").string(), op)),
+            VE_FILE_NOT_FOUND);
+  // A journal that is not the data's: the integration fails in the work folder.
+  VRollbackRequest request = RollbackTo(result.archive, op);
+  request.journal = (fRoot / "other.journal").string();
+  std::ofstream(request.journal) << "not a journal";
+  EXPECT_NE(RunDataRollback(request), VE_OK);
+  EXPECT_EQ(DataRows(fData), before);
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));
+}
+
+TEST_F(RollbackRunTest, AKilledRollbackLeavesTheDataBeforeOrAfterItNeverAMix) {
+  Fill(1, 10);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  Change();
+  Fill(100, 3);
+  Close();
+  const std::string before = DataRows(fData);
+  const DBQzJournalOperation op = JournalRow(fJournal, 2);
+  std::error_code ec;
+  fs::copy_file(fData, fRoot / "before.data", fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(fJournal, fRoot / "before.journal", fs::copy_options::overwrite_existing, ec);
+  ASSERT_EQ(RunDataRollback(RollbackTo(result.archive, op)), VE_OK);
+  const std::string after = DataRows(fData);
+  ASSERT_NE(after, before);
+  // Steps: 0 the plan written, 1 the data file exchanged, 2 the journal, 3 the plan removed.
+  for (int step = 0; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    for (const auto& entry : fs::directory_iterator(fRoot / "app"))
+      if (entry.path().filename().string().find("2025-03-01") != std::string::npos) fs::remove(entry.path(), ec);
+    fs::copy_file(fRoot / "before.data", fData, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(fRoot / "before.journal", fJournal, fs::copy_options::overwrite_existing, ec);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetDataSwapStepHook([step](int at) {
+        if (at == step) ::kill(::getpid(), SIGKILL);
+      });
+      RunDataRollback(RollbackTo(result.archive, op));
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // What the next open finds, once the stopped swap is undone.
+    ASSERT_TRUE(RecoverDataSwap((fRoot / "app").string()));
+    const std::string now = DataRows(fData);
+    EXPECT_EQ(now, step < 3 ? before : after);
+    // The journal beside it is the data's own: it opens without integrating anything.
+    Open();
+    EXPECT_EQ(fBase->GetJournalPath(), fJournal);
+    ExpectJournalFits();
+    EXPECT_EQ(DataRows(fData), now);
+    Close();
+  }
+}
+
+TEST(Rollback, TheJournalArchivesListedStopAtTheFirstMissingNumber) {
+  const std::vector<std::string> names = {"Invoices[0001].QBL", "Invoices[0003].QBL", "Invoices[0004].QBL", "Other.txt"};
+  EXPECT_EQ(JournalArchivesToList(names, 5), std::vector<std::string>({"Invoices[0004].QBL", "Invoices[0003].QBL"}));
+  EXPECT_EQ(JournalArchivesToList(names, 2), std::vector<std::string>({"Invoices[0001].QBL"}));
+  EXPECT_TRUE(JournalArchivesToList(names, 1).empty());
+  EXPECT_TRUE(JournalArchivesToList({}, 5).empty());
 }
 
 }  // namespace

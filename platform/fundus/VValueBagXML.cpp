@@ -17,6 +17,7 @@
 
 #include "platform/fundus/VByteSwap.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/fundus/XercesSAXReader.h"
 
 namespace nexa {
 
@@ -69,10 +70,7 @@ bool AppendEscaped(std::u16string& out, VString text) {
 
 // --- reading --------------------------------------------------------------------------------
 
-void InitXerces() {
-  static std::once_flag once;
-  std::call_once(once, [] { xc::XMLPlatformUtils::Initialize(); });
-}
+void InitXerces() { InitXercesOnce(); }
 
 // Any external entity or DTD reads as empty: nothing is fetched from files or the network.
 class EmptyEntity : public xc::MemBufInputSource {
@@ -259,14 +257,8 @@ VError VValueBag::LoadFromXMLBytes(const void* data, VSize size, VString* outRoo
 
 VError VValueBag::ParseXML(void* inputSource, VString* outRootName, VString* outErrorText) {
   auto* source = static_cast<xc::InputSource*>(inputSource);
-  std::unique_ptr<xc::SAX2XMLReader> parser(xc::XMLReaderFactory::createXMLReader());
-  parser->setFeature(xc::XMLUni::fgSAX2CoreNameSpaces, false);
-  parser->setFeature(xc::XMLUni::fgSAX2CoreValidation, false);
-  parser->setFeature(xc::XMLUni::fgXercesLoadExternalDTD, false);
-  parser->setFeature(xc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
   xc::SecurityManager security;
-  security.setEntityExpansionLimit(10000);
-  parser->setProperty(xc::XMLUni::fgXercesSecurityManager, &security);
+  std::unique_ptr<xc::SAX2XMLReader> parser = NewSafeSAXReader(security);
 
   VValueBagXMLReader reader(*this);
   parser->setContentHandler(&reader);

@@ -1,0 +1,131 @@
+#include "maintenance/VDataFileRestore.h"
+
+#include <filesystem>
+
+#include "runtime/QzStringLists.h"
+#include "database/VDatabaseServices.h"
+#include "database/VDatabaseStartupParameters.h"
+#include "database/VQzDatabase.h"
+#include "maintenance/VBackupCompletion.h"
+#include "maintenance/VBackupJournal.h"
+#include "maintenance/VBackupRun.h"
+#include "maintenance/center/VRollback.h"
+#include "platform/fundus/VTask.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzJournalReader.h"
+#include "runtime/QzAlerts.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+VTime Now() {
+  VTime now;
+  VTime::Now(now);
+  return now;
+}
+
+// The journal the data file names, read with the data file opened for reading alone; the one
+// beside it with the journal's usual name when the data file cannot say.
+void NamedJournal(CDBQzBase& engine, const std::string& data, std::string& outPath, DBQzUUID& outLink) {
+  outPath.clear();
+  if (engine.OpenDataFile(data, false) == VE_OK) {
+    DBQzGetDataJournal(engine, fs::path(data).parent_path().string(), outPath, outLink);
+    engine.CloseDataFile();
+  }
+  if (outPath.empty()) outPath = fs::path(data).replace_extension(".journal").string();
+}
+
+// Rebuilds the data file from its journal: 0, 5 (nothing to rebuild from, or refused), 6.
+sWORD RebuildFromJournal(VQzDatabase_application_impl& database, const std::string& data, const std::string& keepName) {
+  CDBQzBase* engine = database.GetEngineDatabase();
+  if (!engine) return 5;
+  std::string journal;
+  DBQzUUID link;
+  NamedJournal(*engine, data, journal, link);
+  std::error_code ec;
+  if (!fs::exists(journal, ec)) return 5;
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  // Only a journal of this data file that holds operations from the first on rebuilds it.
+  if (reader.Open(journal, &count) != VE_OK || count == 0) return 5;
+  if (!link.IsNull() && reader.GetHeader().dataLink != link) return 5;
+  const DBQzJournalHeader header = reader.GetHeader();
+  reader.Close();
+  if (header.operationCount != 0) return 5;
+  bool keep = true;
+  if (!database.ConfirmRestoreFromBackup(VString(fs::path(keepName).filename().string().c_str()), &keep)) return 5;
+  for (const std::string& file : {data, data + "-wal", data + "-shm"}) {
+    if (!fs::exists(file, ec)) continue;
+    const std::string target = file == data ? keepName : keepName + file.substr(data.size());
+    const bool moved = keep ? std::rename(file.c_str(), target.c_str()) == 0 : fs::remove(file, ec);
+    if (!moved) return 5;
+  }
+  const VTime start = Now();
+  VError err = engine->CreateDataFile(data);
+  sLONG8 integrated = 0;
+  if (err == VE_OK) err = engine->IntegrateJournal(journal, 0, 0, &integrated);
+  // Named as it was: beside the data file, relative to it.
+  const std::string stored = fs::path(journal).parent_path() == fs::path(data).parent_path()
+                                 ? "./" + fs::path(journal).filename().string() : journal;
+  if (err == VE_OK) err = DBQzSetDataJournal(*engine, stored, header.dataLink);
+  engine->CloseDataFile();
+  GetBackupJournal().LogAutomaticLogIntegration(err, VString(data.c_str()), VString(journal.c_str()), start, Now());
+  if (err != VE_OK) {
+    VString text;
+    GetLocalizedStringOrDefault(text, VString("ErrorDuringIntegration"), "The journal could not be integrated.");
+    ShowAlert(text, 0);
+    return 6;
+  }
+  VTask::GetCurrent()->FlushErrors();
+  sWORD result = database.OpenEngineDataFile(VString(data.c_str()), true, false);
+  if (result == 0) result = database.AcceptPrimaryKeyCheck(database.CheckPrimaryKeysForJournal());
+  if (result == 0) result = database.OpenJournal(VString(data.c_str()));
+  return result;
+}
+
+}  // namespace
+
+sWORD RestoreAndIntegrateJournal(VQzDatabase& host, const VString& dataPath, VDatabaseStartupParameters* parameters) {
+  auto* database = dynamic_cast<VQzDatabase_application_impl*>(&host);
+  if (!database) return 5;
+  const std::string data = dataPath.ToUTF8();
+  const std::string structure = host.GetStructureFile().ToUTF8();
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (services.loadBackupSettings) services.loadBackupSettings(host, host.GetStructureFile(), dataPath, false);
+  // The last backup the structure recorded ('LBKP'), else the settings' entry of the data file.
+  // A stored path whose archive is gone is reported as such, not replaced by the settings' entry.
+  std::string last;
+  if (GetStoredLastBackupPath(host.GetPseudoResourceManager(), last) != VE_OK || last.empty())
+    GetLastBackupPath(host.GetPseudoResourceManager(), data, last);
+  const std::string suffix = MakeTimestampSuffix();
+  const fs::path place(data);
+  const std::string keepName =
+      (place.parent_path() / (place.stem().string() + suffix + place.extension().string().substr(place.has_extension() ? 1 : 0))).string();
+  VBackupJournal journal = GetBackupJournal();
+  const VTime start = Now();
+  if (last.empty()) {
+    journal.LogAutomaticRestore(VString(), start, Now(), std::string("backup not available"));
+    return RebuildFromJournal(*database, data, keepName);
+  }
+  std::error_code ec;
+  if (!fs::exists(last, ec)) {
+    journal.LogAutomaticRestore(VString(last.c_str()), start, Now(), VE_FILE_NOT_FOUND);
+    return 5;
+  }
+  bool keep = true;
+  if (!database->ConfirmRestoreFromBackup(VString(fs::path(keepName).filename().string().c_str()), &keep)) {
+    journal.LogAutomaticRestore(VString(last.c_str()), start, Now(), std::string("disabled by settings/user request"));
+    return 5;
+  }
+  const VError err = RestoreDataFromBackup(structure, last, data, keep, suffix);
+  journal.LogAutomaticRestore(VString(last.c_str()), start, Now(), err);
+  if (err != VE_OK) return 5;
+  const bool newer = parameters && parameters->fAllowNewerData;
+  sWORD result = database->OpenEngineDataFile(dataPath, true, newer);
+  if (result == 0) result = database->AcceptPrimaryKeyCheck(database->CheckPrimaryKeysForJournal());
+  if (result == 0) result = database->OpenJournal(dataPath);
+  return result;
+}
