@@ -1,9 +1,12 @@
 #include "maintenance/center/VExportJournalTask.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/CDBQzBase.h"
@@ -31,7 +34,7 @@ std::string TwoDigits(int v) { return std::string(1, char('0' + v / 10 % 10)) + 
 
 VExportJournalTask::VExportJournalTask(const std::string& journalPath, const std::string& textPath, CDBQzBase* base,
                                        VProgressIndicator* progress)
-    : fBase(base), fJournalPath(journalPath), fTextPath(textPath), fWorkPath(textPath + ".part"), fProgress(progress) {
+    : fBase(base), fJournalPath(journalPath), fTextPath(textPath), fProgress(progress) {
   SetName(VString("Exporting journal"));
 }
 
@@ -68,9 +71,17 @@ bool VExportJournalTask::Fail(VError err) {
 }
 
 bool VExportJournalTask::DoInit() {
-  if (VError err = fReader.Open(fJournalPath, &fCount); err != VE_OK) return Fail(err);
-  fStream = std::fopen(fWorkPath.c_str(), "wb");
-  if (!fStream) return Fail(errno == ENOENT ? VE_FOLDER_NOT_FOUND : VE_FILE_CANNOT_CREATE);
+  if (VError err = fReader.Open(fJournalPath, &fCount, fProgress); err != VE_OK) return Fail(err);
+  // A name of its own beside the text file: no other file is ever written over or removed.
+  std::string work = fTextPath + ".XXXXXX";
+  const int fd = ::mkstemp(work.data());
+  if (fd < 0) return Fail(errno == ENOENT ? VE_FOLDER_NOT_FOUND : VE_FILE_CANNOT_CREATE);
+  fWorkPath = work;
+  fStream = ::fdopen(fd, "wb");
+  if (!fStream) {
+    ::close(fd);
+    return Fail(VE_FILE_CANNOT_CREATE);
+  }
   std::string header = HeaderLine();
   header += "\r\n";
   if (std::fwrite(header.data(), 1, header.size(), fStream) != header.size()) return Fail(VE_FILE_CANNOT_WRITE);
@@ -97,7 +108,7 @@ bool VExportJournalTask::DoRunStep() {
   if (std::fwrite(line.data(), 1, line.size(), fStream) != line.size()) return Fail(VE_FILE_CANNOT_WRITE);
   fNext.store(next);
   if (next % 64 == 0 && std::fflush(fStream) != 0) return Fail(VE_FILE_CANNOT_WRITE);
-  if (fProgress && !fProgress->Progress(next)) return Fail(kDBQzJournalReadCancelled);
+  if (fProgress && !fProgress->Progress(next)) return Fail(VE_USER_ABORTED);
   return next < fCount;
 }
 
@@ -112,9 +123,17 @@ void VExportJournalTask::DoDeInit() {
     fStream = nullptr;
   }
   if (ok && std::rename(fWorkPath.c_str(), fTextPath.c_str()) != 0) ok = false;
-  if (!ok) {
+  if (ok) {
+    // The new name itself made durable.
+    const std::string folder = std::filesystem::path(fTextPath).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  } else {
     SetError(VE_FILE_CANNOT_WRITE);  // kept when an error came first
-    std::remove(fWorkPath.c_str());
+    if (!fWorkPath.empty()) std::remove(fWorkPath.c_str());
   }
   fBase = nullptr;
 }

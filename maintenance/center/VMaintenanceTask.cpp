@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/storex/DBQzJournalReader.h"
+#include "platform/fundus/VProgressIndicator.h"
 
 using namespace nexa;
 
@@ -14,7 +14,7 @@ sLONG VMaintenanceTask::DoRun() {
     while (DoRunStep()) {
       if (IsDying()) {
         // Killed by its owner: what a cancelled progress gives.
-        SetError(kDBQzJournalReadCancelled);
+        SetError(VE_USER_ABORTED);
         break;
       }
     }

@@ -49,7 +49,7 @@ bool VParseJournalTask::DoRunStep() {
     }
     fOpened = true;
     sLONG8 total = 0;
-    if (VError err = fReader.Open(fJournalPath, &total); err != VE_OK) {
+    if (VError err = fReader.Open(fJournalPath, &total, fProgress); err != VE_OK) {
       SetError(err);
       return false;
     }
@@ -86,7 +86,7 @@ bool VParseJournalTask::DoRunStep() {
     fWaiting.push_back(std::move(parsed));
   }
   fNext.store(next);
-  if (fProgress && !fProgress->Progress(next)) return Finish(kDBQzJournalReadCancelled);
+  if (fProgress && !fProgress->Progress(next)) return Finish(VE_USER_ABORTED);
   if (next >= total) return Finish(VE_OK);
   return true;
 }

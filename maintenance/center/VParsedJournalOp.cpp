@@ -1,6 +1,7 @@
 #include "maintenance/center/VParsedJournalOp.h"
 
 #include <ctime>
+#include <new>
 
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzJournalReader.h"
@@ -68,7 +69,8 @@ bool JournalKindOpensTransaction(sLONG kind) { return kind == 4 || kind == 30; }
 bool JournalKindClosesTransaction(sLONG kind) { return kind == 5 || kind == 6 || kind == 31; }
 
 VRefPtr<VParsedJournalOp> MakeParsedJournalOp(const DBQzJournalOperation& op, const CDBQzBase* base) {
-  VRefPtr<VParsedJournalOp> parsed = VRefPtr<VParsedJournalOp>::Adopt(new VParsedJournalOp);
+  VRefPtr<VParsedJournalOp> parsed = VRefPtr<VParsedJournalOp>::Adopt(new (std::nothrow) VParsedJournalOp);
+  if (!parsed) return parsed;
   parsed->kind = op.kind;
   parsed->transaction = op.transaction;
   parsed->rowsThrough = op.rowsThrough;

@@ -72,12 +72,15 @@ TEST_F(JournalTools, TheBatchLimitFollowsTheJournalsSize) {
     ASSERT_TRUE(task->Run());
     sLONG8 total = 0;
     size_t largest = 0;
+    if (c.limit < c.operations) {
+      // Nothing taken: the task reads a batch and waits there, longer than its 250 ms naps.
+      for (int i = 0; i < 6000 && task->CountRead() < c.limit; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_EQ(task->CountRead(), c.limit);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      EXPECT_EQ(task->CountRead(), c.limit);
+      EXPECT_FALSE(task->IsFinished());
+    }
     while (!task->IsFinished() || total == 0 || sLONG8(ops.size()) < total) {
-      // The task holds no more than a batch while the consumer has not taken it.
-      if (c.limit < c.operations && task->CountRead() == c.limit && ops.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(task->CountRead(), c.limit);
-      }
       const size_t before = ops.size();
       total = task->TakeParsedOps(ops);
       largest = std::max(largest, ops.size() - before);
@@ -211,10 +214,25 @@ TEST_F(JournalTools, ACancelledExportLeavesNoFile) {
   for (const auto& activity : VProgressManager::GetAllProgressInfo())
     if (!activity.empty() && activity.front().GetMessage() == VString("Analysing activity")) VProgressManager::UserAbort(activity.front().GetUUID());
   ASSERT_TRUE(progress.IsInterrupted());
-  EXPECT_EQ(Export(journal, text, &progress), kDBQzJournalReadCancelled);
+  EXPECT_EQ(Export(journal, text, &progress), VE_USER_ABORTED);
   EXPECT_FALSE(std::filesystem::exists(text));
-  EXPECT_FALSE(std::filesystem::exists(text + ".part"));
   progress.EndSession();
+  // A text file already there stays as it was when an export over it is stopped partway.
+  ASSERT_EQ(journal_fixture::WriteJournal(journal, std::vector<sLONG8>(100, 1000)), VE_OK);
+  std::ofstream(text) << "an earlier export";
+  VProgressIndicator exporting;
+  VRefPtr<VExportJournalTask> task = VRefPtr<VExportJournalTask>::Adopt(new VExportJournalTask(journal, text, base.Get(), &exporting));
+  ASSERT_TRUE(task->Run());
+  for (int i = 0; i < 12000 && task->CountWritten() < 100 && !task->IsFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (const auto& activity : VProgressManager::GetAllProgressInfo())
+    if (!activity.empty() && activity.front().GetMessage() == VString("Exporting journal")) VProgressManager::UserAbort(activity.front().GetUUID());
+  ASSERT_TRUE(task->WaitFinished(120000));
+  EXPECT_EQ(task->GetError(), VE_USER_ABORTED);
+  EXPECT_GT(task->CountWritten(), 0);
+  EXPECT_LT(task->CountWritten(), 100 * 1002);
+  EXPECT_EQ(ReadText(text), "an earlier export");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.File("")))
+    EXPECT_EQ(entry.path().filename().string().find("c.txt."), std::string::npos) << entry.path();  // no work file left
   // A folder that does not exist: the export fails and writes nothing.
   EXPECT_NE(Export(journal, dir.File("no/such/folder.txt")), VE_OK);
   EXPECT_FALSE(std::filesystem::exists(dir.File("no")));

@@ -8,6 +8,9 @@
 
 namespace nexa {
 
+// What an operation stopped from its progress indicator answers (the toolbox's cancel error).
+constexpr VError VE_USER_ABORTED = MakeVError(kCOMPONENT_NEXA, 6);
+
 class VProgressIndicator {
  public:
   VProgressIndicator() = default;

@@ -1879,6 +1879,13 @@ VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8
   DBQzSetJournalProblem(std::string());
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   if (!fDataWritable) return MakeDBError(kDBErr_DataReadOnly);
+  // Stopping before any row of a record is stopping after the record before it: the data file
+  // then counts as holding none of that record, and a later integration applies all of it.
+  if (lastChanges == 0 && last > 0) {
+    --last;
+    lastChanges = -1;
+    if (last == 0) return VE_OK;
+  }
   // Every record is read and checked before any is applied: a damaged journal changes nothing.
   std::vector<DBQzJournalRecord> records;
   DBQzJournalDamage damage;
@@ -1905,7 +1912,14 @@ VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8
     held = record.operation;
     DBQzJournalStamp stamp;
     std::vector<uBYTE> changes;
-    if (!DBQzSplitJournalRecord(record, stamp, changes)) continue;
+    if (!DBQzSplitJournalRecord(record, stamp, changes)) {
+      // A stamped record whose stamp does not read holds changes all the same: never skipped.
+      if (record.kind == kDBQzJournalStampedChangeset) {
+        err = MakeDBError(kDBErr_JournalDamaged);
+        break;
+      }
+      continue;
+    }
     if (lastChanges >= 0 && last > 0 && record.operation == last) {
       std::vector<uBYTE> kept;
       if (!DBQzKeepFirstChanges(changes, lastChanges, kept)) {

@@ -147,7 +147,8 @@ class CDBQzBase : public VRefCountable {
   // Replays the operations of a journal file that the data file has not got (and that lie in
   // first..last when those are not 0): *outCount the operations added. With `lastChanges` 0 or
   // more, of the record `last` only its first lastChanges listed rows are applied (the data
-  // then stand just after one row of that transaction; DBQzKeepFirstChanges).
+  // then stand just after one row of that transaction; DBQzKeepFirstChanges), and the data file
+  // counts the record as held; with 0, the record is left out whole.
   VError IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
                           sLONG8 lastChanges = -1);
 

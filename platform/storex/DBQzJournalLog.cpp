@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/storex/DBQzErrors.h"
@@ -62,7 +63,9 @@ uLONG DBQzCRC32C(const void* data, size_t size, uLONG crc) {
 bool DBQzIsChangesetRecord(uLONG kind) { return kind == kDBQzJournalChangeset || kind == kDBQzJournalStampedChangeset; }
 
 std::vector<uBYTE> DBQzMakeStampedPayload(const DBQzJournalStamp& stamp, const std::vector<uBYTE>& changes) {
-  const size_t userSize = std::min<size_t>(stamp.user.size(), 0xFFFF);
+  // A long name is cut at a character, never inside one.
+  size_t userSize = std::min<size_t>(stamp.user.size(), 0xFFFF);
+  while (userSize > 0 && userSize < stamp.user.size() && (uBYTE(stamp.user[userSize]) & 0xC0) == 0x80) --userSize;
   std::vector<uBYTE> out(20 + userSize + changes.size());
   PutLittleEndian(out.data(), uLONG8(stamp.time), 8);
   PutLittleEndian(out.data() + 8, uLONG8(stamp.process), 8);
@@ -526,11 +529,45 @@ bool DBQzIsListedChangeTable(const char* name, sLONG* outTable) {
   return true;
 }
 
+namespace {
+
+// The first values of a change's first record (the one that holds its key: the new values of an
+// insert, the old ones of a deletion or update) as integers; 0 for a value that is none.
+std::vector<sLONG8> LeadingIntegers(const std::vector<uBYTE>& bytes, size_t at, size_t count) {
+  std::vector<sLONG8> out;
+  at += 2;  // the kind and the indirect flag
+  while (out.size() < count && at < bytes.size()) {
+    const uBYTE type = bytes[at++];
+    sLONG8 value = 0;
+    uLONG8 length = 0;
+    if (type == 1 || type == 2) {
+      for (int i = 0; i < 8 && at < bytes.size(); ++i) value = sLONG8((uLONG8(value) << 8) | bytes[at++]);
+      if (type == 2) value = 0;
+    } else if (type == 3 || type == 4) {
+      ReadChangesetVarint(bytes, at, length);
+      at += size_t(length);
+    }
+    out.push_back(value);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool DBQzKeepFirstChanges(const std::vector<uBYTE>& changes, sLONG8 keep, std::vector<uBYTE>& out) {
   out.clear();
   size_t headerStart = 0, headerEnd = 0;
-  bool listed = false, headerCopied = false;
-  sLONG8 kept = 0;
+  bool listed = false, stamps = false, headerCopied = false;
+  sLONG listedTable = 0;
+  sLONG8 kept = 0, seen = 0;
+  // The rows left out, by table and record number: their record stamps stay out with them.
+  std::set<std::pair<sLONG8, sLONG8>> dropped;
+  if (!WalkChangeset(
+          changes, [&](size_t, size_t, const char* name) { listed = DBQzIsListedChangeTable(name, &listedTable); },
+          [&](size_t start, size_t) {
+            if (listed && ++seen > keep) dropped.insert({listedTable, LeadingIntegers(changes, start, 1).front()});
+          }))
+    return false;
   return WalkChangeset(
       changes,
       [&](size_t start, size_t end, const char* name) {
@@ -538,10 +575,15 @@ bool DBQzKeepFirstChanges(const std::vector<uBYTE>& changes, sLONG8 keep, std::v
         headerEnd = end;
         headerCopied = false;
         listed = DBQzIsListedChangeTable(name);
+        stamps = std::strcmp(name, "qz_stamps") == 0;
       },
       [&](size_t start, size_t end) {
         if (listed && kept >= keep) return;
         if (listed) ++kept;
+        if (stamps && !dropped.empty()) {
+          const std::vector<sLONG8> key = LeadingIntegers(changes, start, 2);
+          if (key.size() == 2 && dropped.count({key[0], key[1]})) return;
+        }
         // A table's header goes only before a change of it that stays: no table without rows.
         if (!headerCopied) out.insert(out.end(), changes.begin() + std::ptrdiff_t(headerStart), changes.begin() + std::ptrdiff_t(headerEnd));
         headerCopied = true;

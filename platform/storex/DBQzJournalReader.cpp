@@ -156,7 +156,13 @@ VError DBQzJournalReader::Open(const std::string& path, sLONG8* outCount, VProgr
     record.kind = raw.kind;
     record.operation = raw.operation;
     record.firstOp = next;
-    if (DBQzSplitJournalRecord(raw, record.stamp, record.changes)) {
+    const bool split = DBQzSplitJournalRecord(raw, record.stamp, record.changes);
+    if (!split && raw.kind == kDBQzJournalStampedChangeset) {
+      err = MakeDBError(kDBErr_JournalDamaged);
+      DBQzSetJournalProblem(DBQzJournalDamage{sLONG8(i) + 1, 0}.Describe(path));
+      break;
+    }
+    if (split) {
       if (!DBQzChangesetIsWhole(record.changes)) {
         err = MakeDBError(kDBErr_JournalDamaged);
         DBQzSetJournalProblem(DBQzJournalDamage{sLONG8(i) + 1, 0}.Describe(path));
@@ -172,7 +178,7 @@ VError DBQzJournalReader::Open(const std::string& path, sLONG8* outCount, VProgr
     next += record.countOps;
     data->records.push_back(std::move(record));
     if (progress && !progress->Progress(sLONG8(i) + 1)) {
-      err = kDBQzJournalReadCancelled;
+      err = VE_USER_ABORTED;
       break;
     }
   }

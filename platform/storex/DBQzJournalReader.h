@@ -14,9 +14,6 @@ namespace nexa {
 
 class VProgressIndicator;
 
-// A read stopped from its progress indicator (the toolbox's cancel error).
-constexpr VError kDBQzJournalReadCancelled = MakeVError(kCOMPONENT_NEXA, 6);
-
 enum DBQzJournalOperationKind : sLONG {
   kDBQzJournalOpUnknown = 0,  // a record of a kind this reader does not know
   kDBQzJournalOpCreate = 1,
@@ -53,7 +50,8 @@ class DBQzJournalReader {
   DBQzJournalReader& operator=(const DBQzJournalReader&) = delete;
 
   // Reads and checks every record (DBQzReadJournalRecords; a damaged journal or changeset gives
-  // kDBErr_JournalDamaged and nothing); the progress, when given, runs over the records.
+  // kDBErr_JournalDamaged and nothing); the progress, when given, runs over the records, and a
+  // stop asked there gives VE_USER_ABORTED (VProgressIndicator.h).
   VError Open(const std::string& path, sLONG8* outCount, VProgressIndicator* progress = nullptr);
   void Close();
   bool IsOpen() const;

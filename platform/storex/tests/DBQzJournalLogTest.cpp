@@ -12,6 +12,7 @@
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/DBQzJournalReader.h"
+#include "platform/storex/DBQzSQLite.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 using namespace nexa;
@@ -512,4 +513,123 @@ TEST(DBQzJournalLog, TheReaderRefusesARecordWhoseChangesetIsNotWhole) {
   EXPECT_EQ(reader.Open(path, &count), MakeDBError(kDBErr_JournalDamaged));
   EXPECT_EQ(count, 0);
   EXPECT_FALSE(reader.IsOpen());
+}
+
+TEST(DBQzJournalLog, AModificationListsItsRecordNumberAndTheValuesItChanged) {
+  Fixture f;
+  const sLONG first = f.Add(1);
+  VError err;
+  VRefPtr<CDBQzRecord> changed = f.table->LoadRecord(first, true, f.bc.Get(), err);
+  ASSERT_TRUE(changed);
+  changed->SetFieldValue(2, Str("changed"));
+  ASSERT_EQ(changed->Save(), VE_OK);
+  changed = nullptr;
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  ASSERT_EQ(reader.Open(f.journal, &count), VE_OK);
+  ASSERT_EQ(count, 6);
+  DBQzJournalOperation op;
+  ASSERT_EQ(reader.GetOperation(5, op), VE_OK);
+  EXPECT_EQ(op.kind, kDBQzJournalOpModify);
+  EXPECT_EQ(op.primaryKey, std::vector<std::string>({std::to_string(first)}));  // from the values before it
+  ASSERT_EQ(op.values.size(), 3u);
+  EXPECT_FALSE(op.values[0].has_value());  // a column the change left alone
+  EXPECT_EQ(op.values[1], std::optional<std::string>("changed"));
+  EXPECT_FALSE(op.values[2].has_value());
+}
+
+TEST(DBQzJournalLog, AStampedRecordWhoseStampDoesNotReadIsDamageNotSkipped) {
+  Fixture f;
+  const std::string snapshot = f.CopyThenAdd(2);
+  std::vector<DBQzJournalRecord> records;
+  ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr), VE_OK);
+  ASSERT_EQ(records.size(), 2u);
+  // The second record's user name claims more bytes than the payload holds; its checksum made right.
+  DBQzJournalHeader header;
+  ASSERT_EQ(DBQzReadJournalHeader(f.journal, header), VE_OK);
+  ASSERT_EQ(DBQzWriteJournalHeader(f.journal, header), VE_OK);
+  {
+    DBQzJournalWriter writer;
+    ASSERT_EQ(writer.Open(f.journal), VE_OK);
+    records[1].payload[16] = 0xFF;
+    records[1].payload[17] = 0xFF;
+    for (const DBQzJournalRecord& record : records)
+      ASSERT_EQ(writer.Append(record.kind, record.operation, record.payload.data(), record.payload.size()), VE_OK);
+  }
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  EXPECT_EQ(reader.Open(f.journal, &count), MakeDBError(kDBErr_JournalDamaged));
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  const sLONG8 before = restored->GetOperationCount();
+  EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), MakeDBError(kDBErr_JournalDamaged));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(restored->GetOperationCount(), before);  // nothing of the journal applied
+  restored->Close();
+}
+
+TEST(DBQzJournalLog, StoppingAtATransactionsStartLeavesTheWholeTransactionForLater) {
+  Fixture f;
+  const std::string snapshot = f.dir.File("copy.QZD");
+  ASSERT_EQ(f.base->BeginBackup(snapshot, f.dir.File("old.journal"), nullptr), VE_OK);
+  f.Add(1);
+  ASSERT_EQ(f.bc->StartTransaction(), VE_OK);
+  f.Add(2);
+  f.Add(3);
+  ASSERT_EQ(f.bc->ValidateTransaction(), VE_OK);
+  f.bc = nullptr;
+  f.base->Close();
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  ASSERT_EQ(reader.Open(f.journal, &count), VE_OK);
+  DBQzJournalOperation start;
+  ASSERT_EQ(reader.GetOperation(4, start), VE_OK);
+  ASSERT_EQ(start.kind, kDBQzJournalOpStartTransaction);
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, start.transaction, &count, start.rowsThrough), VE_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(restored->GetOperationCount(), start.transaction - 1);
+  // A later integration brings the whole transaction.
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), VE_OK);
+  EXPECT_EQ(count, 1);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(restored.Get());
+  EXPECT_EQ(restored->RetainTable(1)->CountRecords(bc.Get()), 3);
+  bc = nullptr;
+  restored->Close();
+}
+
+TEST(DBQzJournalLog, APartialTransactionLeavesOutTheRecordStampsOfTheRowsItLeavesOut) {
+  Fixture f;
+  VRefPtr<DBQzBag> extra = DBQzBag::New();
+  extra->SetBool(kRecordStampsProperty, true);
+  ASSERT_EQ(f.table->SetExtraProperties(extra.Get(), nullptr), VE_OK);
+  const std::string snapshot = f.dir.File("copy.QZD");
+  ASSERT_EQ(f.base->BeginBackup(snapshot, f.dir.File("old.journal"), nullptr), VE_OK);
+  ASSERT_EQ(f.bc->StartTransaction(), VE_OK);
+  for (int i = 1; i <= 4; ++i) f.Add(i);
+  ASSERT_EQ(f.bc->ValidateTransaction(), VE_OK);
+  f.bc = nullptr;
+  f.base->Close();
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  sLONG8 count = 0;
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, 1, &count, 2), VE_OK);
+  restored->Close();
+  // The stamps name exactly the rows that are there.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(snapshot.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT (SELECT count(*) FROM t1), (SELECT count(*) FROM qz_stamps WHERE tbl = 1 AND deleted = 0),"
+                               " (SELECT count(*) FROM qz_stamps s WHERE tbl = 1 AND NOT EXISTS (SELECT 1 FROM t1 WHERE t1.rn = s.rn))",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 2);
+  EXPECT_EQ(sqlite3_column_int(stmt, 2), 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
 }
