@@ -2,8 +2,17 @@
 // Pictures: their size and properties, and their encoding into a BLOB.
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VPicture.h"
 
-#define QZ_PICTURE_COMMANDS QZ_BUILT_COMMAND(Command_356) QZ_BUILT_COMMAND(Command_457)
+#define QZ_PICTURE_COMMANDS                                                                            \
+  QZ_BUILT_COMMAND(Command_356) QZ_BUILT_COMMAND(Command_457) QZ_BUILT_COMMAND(Command_355)             \
+  QZ_BUILT_COMMAND(Command_357) QZ_BUILT_COMMAND(Command_358) QZ_BUILT_COMMAND(Command_359)             \
+  QZ_BUILT_COMMAND(Command_681)
+
+// The picture of parameter n; an absent or empty parameter gives an empty picture.
+nexa::VPicture PictureParameter(const CommandCall& call, nexa::sLONG n);
+// A copy of the picture into parameter n (a variable or a field).
+bool SetPictureParameter(const CommandCall& call, nexa::sLONG n, const nexa::VPicture& picture);
 
 // The picture of parameter 1 encoded into the BLOB of parameter 2 by the codec of the
 // identifier, or of parameter 3 when the identifier is empty; sets OK.

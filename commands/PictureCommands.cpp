@@ -16,11 +16,6 @@ using nexa::sLONG;
 using nexa::VPicture;
 using nexa::VString;
 
-namespace {
-
-constexpr sLONG kNoMemoryMessage = 54;
-
-// The picture of parameter n; an absent or empty parameter gives an empty picture.
 VPicture PictureParameter(const CommandCall& call, sLONG n) {
   VPicture picture;
   ValueCell cell{};
@@ -30,6 +25,17 @@ VPicture PictureParameter(const CommandCall& call, sLONG n) {
   ClearValueCell(&cell);
   return picture;
 }
+
+bool SetPictureParameter(const CommandCall& call, sLONG n, const VPicture& picture) {
+  ValueCell cell;
+  InitValueCell(VT_PICTURE, 0, &cell);
+  cell.u.picture = new VPicture(picture);
+  return SetParameterValue(call, n, &cell, VT_PICTURE);
+}
+
+namespace {
+
+constexpr sLONG kNoMemoryMessage = 54;
 
 // The codec that encodes the picture for the identifier: without one, the picture's own format
 // when it holds a single encoding, else the program's own picture form.

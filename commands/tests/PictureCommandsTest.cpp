@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/tests/PictureClipboard.h"
 #include "commands/tests/SharedDatabaseTest.h"
-#include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodec.h"
@@ -33,14 +33,9 @@ class PictureCommands : public SharedDatabaseTest {
     ASSERT_EQ(factory->Encode(picture, nexa::VString(nexa::sCodec_png), png), nexa::VE_OK);
     nexa::VPicture stored;
     stored.FromData(png.data(), png.size());
-    // Through the clipboard, as a user would paste it.
-    std::vector<uint8_t> blob;
-    stored.SaveToBlob(blob);
-    nexa::VScrap::SetPublicScrap(nullptr);
-    nexa::VScrap::GetPublicScrap()->Clear();
-    nexa::VScrap::GetPublicScrap()->PutPicture(blob);
+    PutPictureOnClipboard(stored);
     ASSERT_EQ(Run(std::string("Get picture from clipboard(") + name + ")"), 0);
-    nexa::VScrap::GetPublicScrap()->Clear();
+    ClearClipboard();
     pngSize = nexa::sLONG(png.size());
   }
   nexa::sLONG pngSize = 0;

@@ -27,6 +27,7 @@
 #include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzTable.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
 #include "web/VQzWebSessionManager.h"
 #include "web/VRESTProcessRunner.h"

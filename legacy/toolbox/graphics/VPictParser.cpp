@@ -224,6 +224,11 @@ sLONG8 PictDataLength(PictOpcodeDataPeek& peek, uWORD op, sWORD version) {
 
 void VPictureParser::Close() {}
 
+sLONG GetPictOpcodeFixedLength(uWORD opcode) {
+  if (opcode == 0x0011) return -1;
+  return sLONG(PictFixedLength(opcode));
+}
+
 sLONG GetPictOpcodeDataLength(VStream* stream, sWORD opcode, sWORD version) {
   if (!stream) return -1;
   PictOpcodeDataPeek peek(stream);

@@ -58,4 +58,8 @@ class VPictParser : public VPictureParser {
 // caller's.
 sLONG GetPictOpcodeDataLength(VStream* stream, sWORD opcode, sWORD version = 2);
 
+// The data length of an opcode whose data has a fixed length in version 2 pictures (the
+// reserved ranges included), -1 for one whose length is read from its data or is unknown.
+sLONG GetPictOpcodeFixedLength(uWORD opcode);
+
 }  // namespace oldbox

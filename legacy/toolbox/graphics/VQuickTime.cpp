@@ -95,4 +95,60 @@ void ChooseFileWithQuickTime(char* buffer, sLONG capacity) {
 
 bool RunImageSettingsDialogWithQuickTime(void*) { return false; }
 
+sWORD InitializeQTML(sLONG) { return kQuickTimeMissing; }
+void TerminateQTML() {}
+sWORD EnterMovies() { return kQuickTimeMissing; }
+void ExitMovies() {}
+QTComponent FindNextComponent(QTComponent, const QTComponentDescription&) { return nullptr; }
+
+sWORD GetComponentInfo(QTComponent, QTComponentDescription* out, QTHandle, QTHandle) {
+  if (out) *out = QTComponentDescription{};
+  return kQuickTimeMissing;
+}
+
+sWORD OpenComponent(QTComponent, QTComponentInstance* out) {
+  if (out) *out = nullptr;
+  return kQuickTimeMissing;
+}
+
+sWORD OpenADefaultComponent(uLONG, uLONG, QTComponentInstance* out) { return OpenComponent(nullptr, out); }
+QTComponentInstance OpenDefaultComponent(uLONG, uLONG) { return nullptr; }
+sWORD CloseComponent(QTComponentInstance) { return kQuickTimeMissing; }
+
+sWORD GraphicsImportGetMIMETypeList(QTComponentInstance, QTAtomContainer* out) {
+  if (out) *out = nullptr;
+  return kQuickTimeMissing;
+}
+
+sWORD GraphicsImportGetExportImageTypeList(QTComponentInstance importer, QTAtomContainer* out) {
+  return GraphicsImportGetMIMETypeList(importer, out);
+}
+
+sWORD GraphicsExportGetMIMETypeList(QTComponentInstance exporter, QTAtomContainer* out) {
+  return GraphicsImportGetMIMETypeList(exporter, out);
+}
+
+sWORD GraphicsExportGetDefaultFileNameExtension(QTComponentInstance, uLONG* out) {
+  if (out) *out = 0;
+  return kQuickTimeMissing;
+}
+
+sWORD GraphicsExportGetDefaultFileTypeAndCreator(QTComponentInstance, uLONG* outType, uLONG* outCreator) {
+  if (outType) *outType = 0;
+  if (outCreator) *outCreator = 0;
+  return kQuickTimeMissing;
+}
+
+sWORD QTCountChildrenOfType(QTAtomContainer, QTAtom, uLONG) { return 0; }
+
+QTAtom QTFindChildByIndex(QTAtomContainer, QTAtom, uLONG, sWORD, sLONG* outID) {
+  if (outID) *outID = 0;
+  return 0;
+}
+
+sWORD QTCopyAtomDataToPtr(QTAtomContainer, QTAtom, bool, sLONG, void*, sLONG* outSize) {
+  if (outSize) *outSize = 0;
+  return kQuickTimeMissing;
+}
+
 }  // namespace oldbox

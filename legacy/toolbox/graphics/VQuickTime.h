@@ -44,4 +44,43 @@ sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporter
 void ChooseFileWithQuickTime(char* buffer, sLONG capacity);
 bool RunImageSettingsDialogWithQuickTime(void* settings);
 
+// QuickTime's session, components and atom containers, as the media services call them: the
+// session does not start (kQuickTimeMissing), no component is found or opened, and every call on
+// an instance or a container fails. Components and instances are opaque.
+struct VQuickTimeComponent;
+using QTComponent = VQuickTimeComponent*;
+using QTComponentInstance = VQuickTimeComponent*;
+struct QTComponentDescription {
+  uLONG componentType = 0;
+  uLONG componentSubType = 0;
+  uLONG componentManufacturer = 0;
+  uLONG componentFlags = 0;
+  uLONG componentFlagsMask = 0;
+};
+// An atom container is a QuickTime handle; its root atom is 0.
+using QTAtomContainer = QTHandle;
+using QTAtom = sLONG;
+
+sWORD InitializeQTML(sLONG flags);
+void TerminateQTML();
+sWORD EnterMovies();
+void ExitMovies();
+QTComponent FindNextComponent(QTComponent previous, const QTComponentDescription& looked);
+// name and info: handles that receive Pascal strings.
+sWORD GetComponentInfo(QTComponent component, QTComponentDescription* out, QTHandle name, QTHandle info);
+sWORD OpenComponent(QTComponent component, QTComponentInstance* out);
+sWORD OpenADefaultComponent(uLONG type, uLONG subtype, QTComponentInstance* out);
+QTComponentInstance OpenDefaultComponent(uLONG type, uLONG subtype);
+sWORD CloseComponent(QTComponentInstance instance);
+sWORD GraphicsImportGetMIMETypeList(QTComponentInstance importer, QTAtomContainer* out);
+sWORD GraphicsImportGetExportImageTypeList(QTComponentInstance importer, QTAtomContainer* out);
+sWORD GraphicsExportGetMIMETypeList(QTComponentInstance exporter, QTAtomContainer* out);
+sWORD GraphicsExportGetDefaultFileNameExtension(QTComponentInstance exporter, uLONG* out);
+sWORD GraphicsExportGetDefaultFileTypeAndCreator(QTComponentInstance exporter, uLONG* outType, uLONG* outCreator);
+sWORD QTCountChildrenOfType(QTAtomContainer container, QTAtom parent, uLONG type);
+QTAtom QTFindChildByIndex(QTAtomContainer container, QTAtom parent, uLONG type, sWORD index, sLONG* outID);
+// Up to maxSize bytes of the atom's data; outSize: the bytes copied.
+sWORD QTCopyAtomDataToPtr(QTAtomContainer container, QTAtom atom, bool sizeOrLessOK, sLONG maxSize, void* data,
+                          sLONG* outSize);
+
 }  // namespace oldbox

@@ -184,14 +184,16 @@ bool RunQTImageSettingsDialog(void* settings) {
   return gQTVersion != 0 && RunImageSettingsDialogWithQuickTime(settings);
 }
 
-void NormalizeQTQuality(sLONG& quality) {
-  if (quality >= 1024) quality = 1024;
-  else if (quality == 1023) quality = 1023;
-  else if (quality >= 768) quality = 768;
-  else if (quality >= 512) quality = 512;
-  else if (quality >= 256) quality = 256;
-  else quality = 0;
+sLONG QuantizeSpatialQuality(sLONG quality) {
+  if (quality >= 1024) return 1024;
+  if (quality >= 1023) return 1023;
+  if (quality >= 768) return 768;
+  if (quality >= 512) return 512;
+  if (quality < 256) return 0;
+  return 256;
 }
+
+void NormalizeQTQuality(sLONG& quality) { quality = QuantizeSpatialQuality(quality); }
 
 sLONG QTConvertPictureFile(VFile& source, VFile& destination, VQTPictureParams& params, bool progress, bool jpeg) {
   // The packed field is not aligned: normalised through a copy.

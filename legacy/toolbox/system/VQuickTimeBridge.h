@@ -63,8 +63,9 @@ bool RunQTImageSettingsDialog(void* settings);
 sLONG QTConvertPictureFile(VFile& source, VFile& destination, VQTPictureParams& params, bool progress, bool jpeg = false);
 sLONG QTExportPictureFileAsJPEG(VFile& source, VFile& destination, sLONG quality, bool progress);
 
-// 1024 and above -> 1024; 1023 stays; 768 to 1022 -> 768; 512 to 767 -> 512; 256 to 511 -> 256;
-// below -> 0.
+// QuickTime's quality levels: 1024 and above -> 1024 (lossless); 1023 stays (maximum); 768 to
+// 1022 -> 768; 512 to 767 -> 512; 256 to 511 -> 256; below -> 0.
+sLONG QuantizeSpatialQuality(sLONG quality);
 void NormalizeQTQuality(sLONG& quality);
 
 // A picture file whose picture holds QuickTime-compressed JPEG data (opcode 0x8200) becomes the
