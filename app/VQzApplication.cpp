@@ -43,6 +43,7 @@
 #include "app/QzLegacyToolbox.h"
 #include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/VQzPluginHost.h"
+#include "legacy/compat/VPictureQDBridge.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/VBackupProcess.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -164,6 +165,8 @@ bool VQzApplication::Init() {
   VQzPluginHost::Get().SetPluginMenuListener(SetPluginMenuItems);
   // The layouts of legacy structures; without the file nothing is swapped by template.
   LoadByteSwapTemplates();
+  // Stored QuickDraw pictures draw, and bitmaps are written as PICTs, through this bridge.
+  InstallPictureQDBridge();
   InstallScheduler();
   // Interpreted code runs with the debugger's engine; the script stands in for its window.
   InstallDebugger();

@@ -1,12 +1,16 @@
-// The walk over a QuickDraw picture's opcodes that looks for QuickTime data without drawing the
-// picture: an opcode chosen by the first two bytes is looked for through the picture that
-// follows (with the 512-byte file header when the third byte is odd), then the walk of a
-// compressed picture file's extraction, then the test for QuickTime data.
+// QuickDraw pictures (PICT) from outside: the walk over their opcodes that looks for QuickTime
+// data without drawing (an opcode chosen by the first two bytes is looked for through the
+// picture that follows, with the 512-byte file header when the third byte is odd; then the walk
+// of a compressed picture file's extraction and the test for QuickTime data), and the bridge
+// that draws them, playing every opcode onto a small bitmap.
 #include <cstdlib>
 
 #include "fuzz/FuzzTarget.h"
+#include "legacy/compat/VPictureQDBridge.h"
 #include "legacy/compat/xMacPictParser.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/pictor/VCairoGraphicContext.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData_MacPicture.h"
 
 QZ_FUZZ_TARGET(mac_pict_walk) {
@@ -46,5 +50,12 @@ QZ_FUZZ_TARGET(mac_pict_walk) {
   nexa::VRefPtr<nexa::VPictureData> picture =
       nexa::VRefPtr<nexa::VPictureData>::Adopt(new nexa::VPictureData_MacPicture(provider.Get(), nullptr));
   PictureHasQuickTimeData(picture.Get());
+  nexa::VRefPtr<nexa::VGraphicContext> gc =
+      nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(48, 48));
+  if (gc) {
+    VPictureQDBridge bridge;
+    const size_t start = header && length > 512 ? 512 : 0;
+    bridge.DrawPict(*gc, pict + start, length - start, nexa::VRect(0, 0, 48, 48), (data[2] & 2) != 0, false);
+  }
   return 0;
 }
