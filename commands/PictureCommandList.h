@@ -7,7 +7,11 @@
 #define QZ_PICTURE_COMMANDS                                                                            \
   QZ_BUILT_COMMAND(Command_356) QZ_BUILT_COMMAND(Command_457) QZ_BUILT_COMMAND(Command_355)             \
   QZ_BUILT_COMMAND(Command_357) QZ_BUILT_COMMAND(Command_358) QZ_BUILT_COMMAND(Command_359)             \
-  QZ_BUILT_COMMAND(Command_681)
+  QZ_BUILT_COMMAND(Command_681) QZ_BUILT_COMMAND(Command_678) QZ_BUILT_COMMAND(Command_679)             \
+  QZ_BUILT_COMMAND(Command_987) QZ_BUILT_COMMAND(Command_988) QZ_BUILT_COMMAND(Command_1171)            \
+  QZ_BUILT_COMMAND(Command_1172) QZ_BUILT_COMMAND(Command_680) QZ_BUILT_COMMAND(Command_682)             \
+  QZ_BUILT_COMMAND(Command_992) QZ_BUILT_COMMAND(Command_1002) QZ_BUILT_COMMAND(Command_1113)           \
+  QZ_BUILT_COMMAND(Command_1196)
 
 // The picture of parameter n; an absent or empty parameter gives an empty picture.
 nexa::VPicture PictureParameter(const CommandCall& call, nexa::sLONG n);

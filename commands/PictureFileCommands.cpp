@@ -1,18 +1,24 @@
-// Pictures and picture documents through QuickTime's codecs, and QuickDraw picture (PICT) files
-// written from pictures. QuickTime is not on this platform: its commands raise -9955, and its
-// exporter list is the single type "PICT".
+// Pictures converted between picture values, files, BLOBs and the codecs, compared, and picture
+// documents through QuickTime's codecs and as QuickDraw picture (PICT) files. QuickTime is not on
+// this platform: its commands raise -9955, and its exporter list is the single type "PICT".
 #include <vector>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DocumentParameters.h"
+#include "commands/VDataSource_blob_link.h"
 #include "legacy/compat/VQT_IEComponentManager.h"
 #include "legacy/compat/VQTSpatialSettings.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFileDesc.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/pictor/VPictureData.h"
 #include "platform/pictor/VPictureData_MacPicture.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/QzFileDialog.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::OsType;
@@ -178,4 +184,185 @@ void Command_681(CommandCall& call, sLONG) {
   }
   if (!SetTextArrayParameter(call, 1, codes)) return;
   if (call.parameterCount >= 2) SetTextArrayParameter(call, 2, names);
+}
+
+// --- picture files, BLOBs, codecs and comparison ---------------------------------------------
+
+namespace {
+
+// The encoder of a file: the identifier's, else the file's extension's ("pic" without one).
+nexa::VPictureCodec* PictureFileEncoderFor(const VString& identifier, const nexa::VFilePath& path) {
+  nexa::VPictureCodecFactoryRef factory;
+  if (!identifier.IsEmpty()) return factory->RetainEncoderByIdentifier(identifier);
+  VString extension;
+  path.GetExtension(extension);
+  return factory->RetainEncoderForExtension(extension.IsEmpty() ? VString("pic") : extension);
+}
+
+}  // namespace
+
+// Write picture file(path; picture{; codec}): the file is replaced whole or not at all.
+void Command_680(CommandCall& call, sLONG) {
+  VString text, identifier;
+  GetTextParameter(call, 1, text);
+  const VPicture picture = PictureParameter(call, 2);
+  if (call.parameterCount >= 3) GetTextParameter(call, 3, identifier);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::VFilePath path;
+  bool named = false;
+  if (text.IsEmpty()) {
+    std::vector<VString> extensions;
+    nexa::VPictureCodecFactoryRef()->BuildPutFileFilter(extensions);
+    VString types;
+    for (const VString& extension : extensions) {
+      if (!types.IsEmpty()) types.AppendUniChar(u';');
+      types.AppendString(extension);
+    }
+    std::vector<nexa::VFilePath> chosen;
+    named = ShowFileDialog(GetDatabaseFolderPath(call), VString(), types, VString(), kFileDialogSave, chosen, 0) &&
+            !chosen.empty();
+    if (named) path = chosen.front();
+  } else if ((named = ResolvePath(call, text, path))) {
+    // "name." of a missing file is the file "name".
+    VString name = GetPathName(path);
+    if (!nexa::VFile(path).Exists() && name.GetLength() > 1 && name[name.GetLength() - 1] == u'.') {
+      name.Truncate(name.GetLength() - 1);
+      path.SetFileName(name);
+    }
+  }
+  nexa::VRefPtr<nexa::VPictureCodec> encoder;
+  if (named) encoder = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(PictureFileEncoderFor(identifier, path));
+  const bool written = encoder && encoder->EncodeToFile(picture, nullptr, nexa::VFile(path)) == nexa::VE_OK;
+  VString full;
+  if (written) path.GetPath(full);
+  SetTextParameter(call, 1, full);
+  SetOKVariable(call, written);
+}
+
+// BLOB to picture(blob; picture{; codec}).
+void Command_682(CommandCall& call, sLONG) {
+  VString identifier;
+  if (call.parameterCount >= 3) GetTextParameter(call, 3, identifier);
+  std::vector<nexa::uBYTE> bytes;
+  {
+    VDataSource_blob_link blob(call, 1);
+    sLONG size = 0;
+    if (!blob.EnsureBlob(false) || blob.GetSize(&size) != 0) return;
+    bytes.resize(size_t(size));
+    if (size > 0 && blob.ReadAt(0, bytes.data(), size) != 0) return;
+  }
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::VPictureCodecFactoryRef factory;
+  VPicture picture;
+  bool made = false;
+  if (bytes.empty()) {
+    nexa::VRefPtr<nexa::VPictureCodec> codec =
+        identifier.IsEmpty() ? nullptr
+                             : nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainDecoderByIdentifier(identifier));
+    made = codec && codec->CheckIdentifier(VString(nexa::sCodec_blob));
+  } else if (identifier.IsEmpty()) {
+    if (VPicture::IsVPictureData(bytes.data(), bytes.size())) {
+      made = picture.ReadFromBlob(bytes.data(), bytes.size()) == nexa::VE_OK;
+    } else {
+      nexa::VRefPtr<nexa::VPictureDataProvider> provider =
+          nexa::VRefPtr<nexa::VPictureDataProvider>::Adopt(nexa::VPictureDataProvider::Create(std::move(bytes)));
+      nexa::VRefPtr<nexa::VPictureData> data =
+          nexa::VRefPtr<nexa::VPictureData>::Adopt(factory->CreatePictureData(provider.Get()));
+      if ((made = data != nullptr)) picture.FromVPictureData(data.Get());
+    }
+  } else {
+    nexa::VRefPtr<nexa::VPictureCodec> codec =
+        nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainDecoderByIdentifier(identifier));
+    if (!codec) codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainUnknownDataCodec(identifier));
+    if (codec && (!codec->CanValidateData() || codec->ValidateData(bytes.data(), bytes.size()))) {
+      nexa::VRefPtr<nexa::VPictureDataProvider> provider =
+          nexa::VRefPtr<nexa::VPictureDataProvider>::Adopt(nexa::VPictureDataProvider::Create(std::move(bytes)));
+      nexa::VRefPtr<nexa::VPictureData> data =
+          nexa::VRefPtr<nexa::VPictureData>::Adopt(codec->CreatePictDataFromDataProvider(provider.Get()));
+      if ((made = data != nullptr)) picture.FromVPictureData(data.Get());
+    }
+  }
+  if (made) made = SetPictureParameter(call, 2, picture);
+  SetOKVariable(call, made);
+}
+
+// Picture codec list(identifiers{; names}{; *}).
+void Command_992(CommandCall& call, sLONG) {
+  const bool star = call.parameterCount >= 2 && IsStarParameter(call, call.parameterCount);
+  std::vector<nexa::VRefPtr<nexa::VPictureCodec>> codecs;
+  nexa::VPictureCodecFactoryRef()->GetCodecList(codecs, star);
+  std::vector<VString> identifiers, names;
+  for (const auto& codec : codecs) {
+    identifiers.push_back(codec->GetDefaultIdentifier());
+    names.push_back(codec->GetDisplayName());
+  }
+  if (!SetTextArrayParameter(call, 1, identifiers)) return;
+  if ((call.parameterCount == 2 && !star) || (call.parameterCount == 3 && star)) SetTextArrayParameter(call, 2, names);
+}
+
+// Convert picture(picture; codec{; quality{; compression}}).
+void Command_1002(CommandCall& call, sLONG) {
+  const VPicture picture = PictureParameter(call, 1);
+  VString identifier;
+  GetTextParameter(call, 2, identifier);
+  nexa::VValueBag settings;
+  if (call.parameterCount >= 3) {
+    settings.SetReal(VString("quality"), GetRealParameter(call, 3));
+    if (call.parameterCount >= 4) settings.SetReal(VString("compression"), GetRealParameter(call, 4));
+  }
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::VPictureCodecFactoryRef factory;
+  nexa::VRefPtr<nexa::VPictureCodec> decoder =
+      nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainDecoderByIdentifier(identifier));
+  if (decoder && decoder->CheckIdentifier(VString(nexa::sCodec_qpct))) {
+    SetOKVariable(call, true);
+    return;
+  }
+  // The new encoding alone replaces the picture.
+  VPicture encoded;
+  bool ok = factory->Encode(picture, identifier, encoded, &settings) == nexa::VE_OK;
+  if (ok) {
+    nexa::VRefPtr<nexa::VPictureData> data =
+        nexa::VRefPtr<nexa::VPictureData>::Adopt(encoded.RetainPictDataByIdentifier(identifier));
+    ok = data && SetPictureParameter(call, 1, VPicture(data.Get()));
+  }
+  SetOKVariable(call, ok);
+}
+
+// Is picture file(path{; *}) -> whether a codec reads it (by its bytes unless *).
+void Command_1113(CommandCall& call, sLONG) {
+  nexa::VRefPtr<nexa::VFile> file;
+  VString text;
+  GetTextParameter(call, 1, text);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::VFilePath path;
+  bool readable = false;
+  if (ResolvePath(call, text, path)) {
+    const nexa::VFile candidate(path);
+    nexa::VRefPtr<nexa::VPictureCodec> decoder = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(
+        nexa::VPictureCodecFactoryRef()->RetainDecoder(candidate, !IsStarParameter(call, 2)));
+    readable = decoder != nullptr;
+  }
+  SetBooleanResult(call, readable);
+}
+
+// Compare pictures(first; second; mask) -> whether they draw the same pixels.
+void Command_1196(CommandCall& call, sLONG) {
+  const VPicture first = PictureParameter(call, 1), second = PictureParameter(call, 2);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::VRefPtr<nexa::VPictureData> a = nexa::VRefPtr<nexa::VPictureData>::Adopt(first.RetainPictDataForDisplay());
+  nexa::VRefPtr<nexa::VPictureData> b = nexa::VRefPtr<nexa::VPictureData>::Adopt(second.RetainPictDataForDisplay());
+  bool same = false, written = false;
+  if (a && b) {
+    nexa::VPictureData* mask = nullptr;
+    same = a->Compare(b.Get(), &mask);
+    VPicture difference;
+    if (mask) {
+      difference.FromVPictureData(mask);
+      mask->Release();
+    }
+    written = SetPictureParameter(call, 3, difference);
+  }
+  SetBooleanResult(call, same);
+  SetOKVariable(call, written);
 }

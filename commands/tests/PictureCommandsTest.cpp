@@ -7,6 +7,7 @@
 
 #include "commands/tests/PictureClipboard.h"
 #include "commands/tests/SharedDatabaseTest.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodec.h"
@@ -84,4 +85,70 @@ TEST_F(PictureCommands, APictureIsEncodedIntoABlobByTheCodecAskedForOrItsOwn) {
   back.FromData(png.data(), png.size());
   EXPECT_EQ(back.GetWidth(), 12);
   EXPECT_EQ(back.GetHeight(), 8);
+}
+
+TEST_F(PictureCommands, TransformsCombinationsAndThumbnails) {
+  StorePNG("vPict", 30, 20);
+  const struct {
+    const char* call;  // leaves vOut
+    nexa::sLONG width, height;  // 0 x 0: an empty picture
+  } cases[] = {
+      {"vOut:=vPict\rTransform picture(vOut;1;-2;3)", 30, 20},  // a negative scale changes nothing
+      {"vOut:=vPict\rTransform picture(vOut;1;2;0.5)", 60, 10},
+      {"vOut:=vPict\rTransform picture(vOut;7)", 0, 0},                 // an unknown operator empties it
+      {"vOut:=vPict\rTransform picture(vOut;100;2;3;10)", 0, 0},        // a crop needs six parameters
+      {"vOut:=vPict\rTransform picture(vOut;100;20;5;40;40)", 10, 15},  // cut to what remains
+      {"vOut:=vPict\rTransform picture(vOut;100;-1;0;5;5)", 0, 0},
+      {"vOut:=vPict\rTransform picture(vOut;3)", 30, 20},
+      {"vOut:=vPict\rTransform picture(vOut;5;90)", 20, 30},
+      {"vOut:=vPict\rTransform picture(vOut;101)", 30, 20},
+      {"vOut:=vPict\rTransform picture(vOut;1;2;2)\rTransform picture(vOut;0)", 30, 20},
+      {"Combine pictures(vOut;vPict;1;vPict)", 60, 20},
+      {"Combine pictures(vOut;vPict;2;vPict)", 30, 40},
+      {"Combine pictures(vOut;vPict;3;vPict;5;5)", 35, 25},
+      {"Combine pictures(vOut;vPict;4;vPict)", 0, 0},
+      {"Create thumbnail(vPict;vOut;0;-5)", 48, 48},
+      {"Create thumbnail(vPict;vOut;16;8;5)", 16, 8},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(std::string(c.call) + "\rvSize:=Picture size(vOut)\rPicture properties(vOut;vW;vH)"), 0) << c.call;
+    EXPECT_EQ(Number("vW"), c.width) << c.call;
+    EXPECT_EQ(Number("vH"), c.height) << c.call;
+    if (c.width == 0) {
+      EXPECT_EQ(Number("vSize"), 0) << c.call;
+    }
+  }
+  // Pixels of the grey conversion: red becomes grey.
+  ASSERT_EQ(Run("vOut:=vPict\rTransform picture(vOut;101)\rPicture to BLOB(vOut;vBlob;\".png\")"), 0);
+  const std::string png = Bytes("vBlob");
+  nexa::VPicture grey;
+  grey.FromData(png.data(), png.size());
+  nexa::VRefPtr<nexa::VPictureData> data = nexa::VRefPtr<nexa::VPictureData>::Adopt(grey.RetainPictDataForDisplay());
+  ASSERT_TRUE(data);
+  nexa::VRefPtr<nexa::VDrawSurface> pixels = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(data->CreateBitmap());
+  const nexa::VColor c = pixels->GetPixelColor(5, 5);
+  EXPECT_EQ(c.GetRed(), c.GetGreen());
+  EXPECT_EQ(c.GetGreen(), c.GetBlue());
+}
+
+TEST_F(PictureCommands, PictureFilesAndTheirNames) {
+  StorePNG("vPict", 12, 8);
+  const std::string folder = sRunner->Folder();
+  ASSERT_EQ(Run("vPath:=\"" + folder + "/named.png\"\rWrite picture file(vPath;vPict)\r"
+                "Read picture file(\"" + folder + "/named.png\";vRead)\rvOK:=OK\rvDoc:=Document\r"
+                "vName:=Picture file name(vRead)\rSet picture file name(vRead;\"other.png\")\r"
+                "vRenamed:=Picture file name(vRead)\rPicture properties(vRead;vW;vH)"),
+            0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Text("vDoc"), folder + "/named.png");
+  EXPECT_EQ(Text("vName"), "named.png");
+  EXPECT_EQ(Text("vRenamed"), "other.png");
+  EXPECT_EQ(Number("vW"), 12);
+  // A missing file: an empty picture, an empty Document, OK 0.
+  ASSERT_EQ(Run("vRead:=vPict\rRead picture file(\"" + folder + "/missing.png\";vRead)\rvOK:=OK\rvDoc:=Document\r"
+                "vSize:=Picture size(vRead)"),
+            0);
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_EQ(Text("vDoc"), "");
+  EXPECT_EQ(Number("vSize"), 0);
 }

@@ -11,7 +11,11 @@
 
 #include "commands/tests/PictureClipboard.h"
 #include "commands/tests/SharedDatabaseTest.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/pictor/VPictureData.h"
 
 namespace {
 
@@ -112,4 +116,143 @@ TEST_F(PictureFileCommands, TheExporterListWithoutQuickTimeIsPict) {
   EXPECT_EQ(Text("vCode"), "PICT");
   EXPECT_EQ(Text("vName"), "PICT");
   EXPECT_EQ(Text("vAlone"), "PICT");
+}
+
+namespace {
+
+class PictureCodecCommands : public PictureFileCommands {
+ protected:
+  void StorePNG(const char* name, nexa::sLONG width, nexa::sLONG height, bool dot = false) {
+    nexa::VRefPtr<nexa::VGraphicContext> gc =
+        nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(width, height));
+    gc->SetFillColor(nexa::VColor(255, 255, 255));
+    gc->FillRect(nexa::VRect(0, 0, width, height));
+    if (dot) {
+      gc->SetFillColor(nexa::VColor(0, 0, 255));
+      gc->FillRect(nexa::VRect(3, 2, 1, 1));
+    }
+    gc->Flush();
+    nexa::VRefPtr<nexa::VPictureData> bitmap =
+        nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+    std::vector<nexa::uBYTE> png;
+    ASSERT_EQ(nexa::VPictureCodecFactoryRef()->Encode(nexa::VPicture(bitmap.Get()), nexa::VString(nexa::sCodec_png), png),
+              nexa::VE_OK);
+    nexa::VPicture stored;
+    stored.FromData(png.data(), png.size());
+    PutPictureOnClipboard(stored);
+    ASSERT_EQ(Run(std::string("Get picture from clipboard(") + name + ")"), 0);
+    ClearClipboard();
+  }
+  // The pixels of a picture variable, through its PNG encoding.
+  nexa::VDrawSurface* Pixels(const char* name) {
+    EXPECT_EQ(Run(std::string("Picture to BLOB(") + name + ";vPixelsBlob;\".png\")"), 0);
+    const std::string png = Bytes("vPixelsBlob");
+    nexa::VPicture picture;
+    picture.FromData(png.data(), png.size());
+    nexa::VRefPtr<nexa::VPictureData> data = nexa::VRefPtr<nexa::VPictureData>::Adopt(picture.RetainPictDataForDisplay());
+    return data ? data->CreateBitmap() : nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(PictureCodecCommands, WritingAPictureFileReplacesItWholeOrNotAtAll) {
+  StorePNG("vPict", 8, 6);
+  const fs::path written = Path("out.jpg");
+  ASSERT_EQ(Run("vPath:=" + Quoted(written) + "\rWrite picture file(vPath;vPict)\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Text("vPath"), written.string());
+  std::ifstream jpeg(written, std::ios::binary);
+  EXPECT_EQ(jpeg.get(), 0xFF);
+  EXPECT_EQ(jpeg.get(), 0xD8);
+  // A path that cannot be replaced (a folder holding a file): nothing written, the path emptied,
+  // OK 0, no error; what was there stays.
+  const fs::path locked = Path("locked.png");
+  fs::create_directories(locked);
+  { std::ofstream(locked / "inside.txt") << "kept"; }
+  ASSERT_EQ(Run("vPath:=" + Quoted(locked) + "\rWrite picture file(vPath;vPict)\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_EQ(Text("vPath"), "");
+  EXPECT_TRUE(fs::is_directory(locked));
+  EXPECT_EQ(fs::file_size(locked / "inside.txt"), 4u);
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(sRunner->Folder()))) entries += entry.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0u) << "a temporary file was left";
+  // An unknown codec writes nothing.
+  ASSERT_EQ(Run("vPath:=" + Quoted(Path("x.png")) + "\rWrite picture file(vPath;vPict;\".nosuch\")\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_FALSE(fs::exists(Path("x.png")));
+}
+
+TEST_F(PictureCodecCommands, BlobsBecomePictures) {
+  StorePNG("vPict", 8, 6);
+  const struct {
+    std::string call;
+    bool ok;
+    nexa::sLONG width;
+  } cases[] = {
+      {"Set BLOB size(vB;0)\rBLOB to picture(vB;vOut)", false, 0},
+      {"Set BLOB size(vB;0)\rBLOB to picture(vB;vOut;\".blob\")", true, 0},
+      {"Picture to BLOB(vPict;vB;\".png\")\rBLOB to picture(vB;vOut)", true, 8},
+      {"Picture to BLOB(vPict;vB;\".png\")\rBLOB to picture(vB;vOut;\".png\")", true, 8},
+      {"Picture to BLOB(vPict;vB;\".png\")\rBLOB to picture(vB;vOut;\".jpg\")", false, 0},  // JPEG rejects PNG bytes
+      {"Picture to BLOB(vPict;vB;\".pic\")\rBLOB to picture(vB;vOut)", true, 8},  // the stored form
+      {"Picture to BLOB(vPict;vB;\".png\")\rBLOB to picture(vB;vOut;\".unknownkind\")", true, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(c.call + "\rvOK:=OK\rPicture properties(vOut;vW;vH)"), 0) << c.call;
+    EXPECT_EQ(Number("vOK"), c.ok ? 1 : 0) << c.call;
+    if (c.ok) {
+      EXPECT_EQ(Number("vW"), c.width) << c.call;
+    }
+  }
+}
+
+TEST_F(PictureCodecCommands, CodecListConversionAndFileChecks) {
+  StorePNG("vPict", 8, 6);
+  ASSERT_EQ(Run("Text array(aIds;0)\rText array(aNames;0)\rPicture codec list(aIds;aNames)\r"
+                "vIds:=Size of array(aIds)\rvNames:=Size of array(aNames)\rvFound:=Find in array(aIds;\".png\")\r"
+                "Text array(aAll;0)\rPicture codec list(aAll;*)\rvAll:=Size of array(aAll)"),
+            0);
+  EXPECT_GT(Number("vIds"), 3);
+  EXPECT_EQ(Number("vNames"), Number("vIds"));
+  EXPECT_GT(Number("vFound"), 0);
+  EXPECT_GE(Number("vAll"), Number("vIds"));
+  const fs::path png = Path("check.png"), text = Path("check.txt");
+  ASSERT_EQ(Run("vPath:=" + Quoted(png) + "\rWrite picture file(vPath;vPict)"), 0);
+  { std::ofstream(text) << "not a picture"; }
+  { std::ofstream(Path("fake.png")) << "not a picture"; }
+  ASSERT_EQ(Run("vConverted:=vPict\rConvert picture(vConverted;\".jpg\";0.5)\rvOK:=OK\r"
+                "vIsPng:=Is picture file(" + Quoted(png) + ")\rvIsText:=Is picture file(" + Quoted(text) + ")\r"
+                "vFake:=Is picture file(" + Quoted(Path("fake.png")) + ")\rvFakeByName:=Is picture file(" +
+                Quoted(Path("fake.png")) + ";*)\rPicture to BLOB(vConverted;vB;\"\")"),
+            0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Bytes("vB").rfind("\xFF\xD8", 0), 0u);  // now a JPEG
+  EXPECT_EQ(Number("vIsPng"), 1);
+  EXPECT_EQ(Number("vIsText"), 0);
+  EXPECT_EQ(Number("vFake"), 0);
+  EXPECT_EQ(Number("vFakeByName"), 1);
+}
+
+TEST_F(PictureCodecCommands, ComparingAPictureWithAOnePixelChange) {
+  StorePNG("vA", 8, 6);
+  StorePNG("vSame", 8, 6);
+  StorePNG("vB", 8, 6, true);
+  ASSERT_EQ(Run("vEqual:=Compare pictures(vA;vSame;vMask1)\rvOK1:=OK\r"
+                "vDiffer:=Compare pictures(vA;vB;vMask)\rvOK:=OK\r"
+                "Declare picture(vNone)\rvEmpty:=Compare pictures(vA;vNone;vMask2)\rvOK2:=OK"),
+            0);
+  EXPECT_EQ(Number("vEqual"), 1);
+  EXPECT_EQ(Number("vOK1"), 1);
+  EXPECT_EQ(Number("vDiffer"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vOK2"), 0);
+  nexa::VRefPtr<nexa::VDrawSurface> mask = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(Pixels("vMask"));
+  ASSERT_TRUE(mask);
+  nexa::sLONG set = 0;
+  for (nexa::sLONG y = 0; y < mask->GetPixelHeight(); ++y)
+    for (nexa::sLONG x = 0; x < mask->GetPixelWidth(); ++x) set += mask->GetPixelColor(x, y).GetRed() == 0;
+  EXPECT_EQ(set, 1);
+  EXPECT_EQ(mask->GetPixelColor(3, 2).GetRed(), 0);
 }

@@ -21,6 +21,7 @@
 #include "platform/vuzorere/quickdraw/QDPort.h"
 
 using nexa::sLONG;
+using nexa::sLONG8;
 using nexa::uBYTE;
 using nexa::uLONG;
 using nexa::uWORD;
