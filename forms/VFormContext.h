@@ -292,8 +292,8 @@ class VFormContext : public nexa::VObject {
   // The groups of linked list boxes of this form, one per link key, in the order they were made.
   std::vector<std::unique_ptr<VFOLinkManager>>& GetLinkManagers() { return fLinkManagers; }
 
-  // How long the form and its objects took to paint and resize (VFormDurations.h): null until a
-  // paint was recorded.
+  // How long the form took to paint and resize, and its objects to paint (VFormDurations.h): null
+  // until something was recorded.
   VFormPaintRecord* GetPaintRecord() const { return fPaintRecord.get(); }
   VFormPaintRecord& GetOrMakePaintRecord();
 

@@ -8,7 +8,6 @@
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_Manager.h"
-#include "platform/fundus/VSystem.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -60,7 +59,6 @@ void ClipToRegion(nexa::VGraphicContext* gc, const VRegion& region) {
 
 void VFormContext::Draw(nexa::VGraphicContext* gc, const VRect& area) {
   if (!gc || area.IsEmpty()) return;
-  StFormPaintTimer timer(*this);
   fSecondPass = false;
   VRegion whole(area);
   VRegion first = whole;
@@ -151,14 +149,13 @@ void VFormContext::DrawObjects(nexa::VGraphicContext* gc, const VRegion& region,
     else
       draw = painting.selfPainting;
     if (!draw) continue;
-    if (!VFormDurations::IsRecording()) {
+    if (!VFormDurations::IsTiming()) {
       gDrawer(*record, gc, drawFlag);
       continue;
     }
-    const nexa::uLONG8 start = nexa::VSystem::GetMicroseconds();
+    const VFormStopwatch watch;
     gDrawer(*record, gc, drawFlag);
-    GetOrMakePaintRecord().RecordObjectPaint(fDefinition, record, VFormDurations::GetCurrentStamp(),
-                                             ElapsedMilliseconds(start));
+    GetOrMakePaintRecord().RecordObjectPaint(fDefinition, record, VFormDurations::GetCurrentStamp(), watch.GetElapsed());
   }
   if (clip) gc->RestoreClip();
 }

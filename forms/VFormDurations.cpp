@@ -11,38 +11,43 @@ namespace {
 uLONG gPaintStamp = 0;
 nexa::sLONG gPaintDepth = 0;
 
+uLONG ToMilliseconds(uLONG8 microseconds) { return uLONG(microseconds / 1000); }
+
 }  // namespace
 
 nexa::sLONG VFormDurations::sWatchers = 0;
 
 void VFormDurations::Watch(bool start) { sWatchers += start ? 1 : -1; }
 
-uLONG VFormDurations::GetCurrentStamp() { return gPaintStamp; }
+bool VFormDurations::IsTiming() { return gPaintDepth > 0; }
 
-uLONG VFormDurations::GetNextStamp() { return gPaintDepth > 0 ? gPaintStamp : gPaintStamp + 1; }
+uLONG VFormDurations::GetCurrentStamp() { return gPaintStamp; }
 
 bool VFormDurations::GetFigures(uLONG stamp, Figures* out) const {
   for (const Slot& slot : fSlots) {
     if (slot.stamp == 0 || slot.stamp != stamp) continue;
-    if (out) *out = slot.figures;
+    if (out) {
+      out->paint = ToMilliseconds(slot.figures.paint);
+      out->resize = ToMilliseconds(slot.figures.resize);
+    }
     return true;
   }
   return false;
 }
 
-VFormDurations::Figures& VFormDurations::Entry(uLONG stamp) {
+VFormDurations::Microseconds& VFormDurations::Entry(uLONG stamp) {
   for (Slot& slot : fSlots)
     if (slot.stamp == stamp) return slot.figures;
   // The older slot gives way.
   Slot& older = fSlots[0].stamp <= fSlots[1].stamp ? fSlots[0] : fSlots[1];
   older.stamp = stamp;
-  older.figures = Figures();
+  older.figures = Microseconds();
   return older.figures;
 }
 
-void VFormDurations::AddPaint(uLONG stamp, uLONG milliseconds) { Entry(stamp).paint += milliseconds; }
+void VFormDurations::AddPaint(uLONG stamp, uLONG8 microseconds) { Entry(stamp).paint += microseconds; }
 
-void VFormDurations::AddResize(uLONG stamp, uLONG milliseconds) { Entry(stamp).resize += milliseconds; }
+void VFormDurations::AddResize(uLONG stamp, uLONG8 microseconds) { Entry(stamp).resize += microseconds; }
 
 // --- a form's records --------------------------------------------------------------------------
 
@@ -56,15 +61,15 @@ VFormDurations* VFormPaintRecord::GetObjectDurations(const VObjectRecord* record
   return found == fObjects.end() ? nullptr : found->second.Get();
 }
 
-void VFormPaintRecord::RecordFormPaint(uLONG stamp, uLONG milliseconds) {
+void VFormPaintRecord::RecordFormPaint(uLONG stamp, uLONG8 microseconds) {
   fStamp = stamp;
-  Form().AddPaint(stamp, milliseconds);
+  Form().AddPaint(stamp, microseconds);
+  Form().AddResize(stamp, fPendingResize);
+  fPendingResize = 0;
 }
 
-void VFormPaintRecord::RecordFormResize(uLONG stamp, uLONG milliseconds) { Form().AddResize(stamp, milliseconds); }
-
 void VFormPaintRecord::RecordObjectPaint(const VFormRecord* definition, const VObjectRecord* record, uLONG stamp,
-                                         uLONG milliseconds) {
+                                         uLONG8 microseconds) {
   // The records of another definition are gone, or will be: their figures go first.
   if (definition != fDefinition) {
     fObjects.clear();
@@ -73,25 +78,27 @@ void VFormPaintRecord::RecordObjectPaint(const VFormRecord* definition, const VO
   fStamp = stamp;
   auto& durations = fObjects[record];
   if (!durations) durations = nexa::VRefPtr<VFormDurations>::Adopt(new VFormDurations);
-  durations->AddPaint(stamp, milliseconds);
+  durations->AddPaint(stamp, microseconds);
 }
 
 // --- timing ------------------------------------------------------------------------------------
 
-uLONG ElapsedMilliseconds(uLONG8 startMicroseconds) {
+VFormStopwatch::VFormStopwatch() : fStart(nexa::VSystem::GetMicroseconds()) {}
+
+uLONG8 VFormStopwatch::GetElapsed() const {
   const uLONG8 now = nexa::VSystem::GetMicroseconds();
-  return now > startMicroseconds ? uLONG((now - startMicroseconds) / 1000) : 0;
+  return now > fStart ? now - fStart : 0;
 }
 
 StFormPaintTimer::StFormPaintTimer(VFormContext& form) {
   if (!VFormDurations::IsRecording()) return;
   fForm = &form;
   if (gPaintDepth++ == 0) ++gPaintStamp;
-  fStart = nexa::VSystem::GetMicroseconds();
+  fWatch = VFormStopwatch();
 }
 
 StFormPaintTimer::~StFormPaintTimer() {
   if (!fForm) return;
-  fForm->GetOrMakePaintRecord().RecordFormPaint(gPaintStamp, ElapsedMilliseconds(fStart));
+  fForm->GetOrMakePaintRecord().RecordFormPaint(gPaintStamp, fWatch.GetElapsed());
   --gPaintDepth;
 }

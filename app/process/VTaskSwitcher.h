@@ -3,6 +3,9 @@
 
 class taskuser;
 
+// The record of a language process that is neither ended nor being ended; null otherwise.
+taskuser* GetLiveProcessTaskUser(nexa::sLONG processNumber);
+
 // Lends a language process's context to another task for a scope: while it lives, the process's
 // record is the current one (the variables, selections and forms looked up are that process's)
 // and the process is borrowed, so the scheduler does not resume it. A process being ended is not

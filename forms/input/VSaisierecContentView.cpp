@@ -10,7 +10,6 @@
 #include "forms/saisierec.h"
 #include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/fenestra/VWindow.h"
-#include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using namespace nexa;
@@ -31,9 +30,9 @@ void VSaisierecContentView::Detach() {
 void VSaisierecContentView::LayOutForm(GReal width, GReal height) {
   VFormContext* form = fController ? fController->GetFormContext() : nullptr;
   if (!form) return;
-  // Watched, the time goes to the paint the new layout leads to.
+  // Watched, the time goes to the form's next paint.
   const bool timed = VFormDurations::IsRecording();
-  const uLONG8 start = timed ? VSystem::GetMicroseconds() : 0;
+  const VFormStopwatch watch;
   form->SetFrameSize(width, height);
   sLONG contentWidth = 0, contentHeight = 0;
   form->GetContentSize(&contentWidth, &contentHeight);
@@ -54,7 +53,7 @@ void VSaisierecContentView::LayOutForm(GReal width, GReal height) {
   form->SetVerticalScroll(form->GetVerticalScroll(), false, false);
   form->SetHorizontalScroll(form->GetHorizontalScroll(), false, false);
   if (fScroller) fScroller->Relayout();
-  if (timed) form->GetOrMakePaintRecord().RecordFormResize(VFormDurations::GetNextStamp(), ElapsedMilliseconds(start));
+  if (timed) form->GetOrMakePaintRecord().RecordFormResize(watch.GetElapsed());
 }
 
 void VSaisierecContentView::RebuildFrames() {
@@ -109,7 +108,10 @@ void VSaisierecContentView::DoDraw(VGraphicContext* gc, const VRect& updateRect)
   if (!form || !form->IsLoaded()) return;
   fLastUpdate = updateRect;
   ++fDrawCount;
-  form->Draw(gc, updateRect);
+  {
+    StFormPaintTimer timer(*form);
+    form->Draw(gc, updateRect);
+  }
   if (VFormObject* focus = GetRecordFormObject(fController->GetCurrentObject())) focus->DrawFocus(gc);
   if (fScroller) {
     fScroller->Relayout();

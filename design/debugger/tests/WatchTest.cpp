@@ -19,6 +19,7 @@
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormDurations.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/input/tests/FormSessionFixture.h"
@@ -503,13 +504,18 @@ TEST_F(WatchPane, ARequestAboutAnotherProcessReadsThatProcesssValuesWithItCurren
   other->SetProcessNumber(78);
   ASSERT_TRUE(fDatabase->InitProcessLanguage(other));
   LanguageProcessTable::Get().Add(std::unique_ptr<taskuser>(other));
+  // Whatever fails below, the pane lets go of the process before it goes.
   struct Unlisted {
     taskuser* record;
+    VWatchViewDelegate* pane;
+    taskuser* running;
     ~Unlisted() {
+      pane->SetProcessNumber(0);
+      pane->SetCallLevel(nullptr, running->GetLanguageContext());
       ReleaseProcessLanguage(record);
       LanguageProcessTable::Get().Remove(record);
     }
-  } unlisted{other};
+  } unlisted{other, fPane.get(), fRecord};
   SetLong("vShared", 5);
   ValueCell cell;
   cell.type = VT_LONGINT;
@@ -655,6 +661,15 @@ const char* kPaintForm = R"j({"name": "Painted", "width": 300, "height": 200,
     {"class": "text", "name": "Caption", "rect": [40, 50, 60, 190], "text": "Hello"},
     {"class": "rectangle", "name": "Other", "rect": [100, 10, 150, 90], "fillColor": "#2828DC"}]}]})j";
 
+// A box beside a subform showing a form of one box.
+const char* kNestingForm = R"j({"name": "Nesting", "width": 300, "height": 200,
+  "pages": [{"objects": [
+    {"class": "rectangle", "name": "Box", "rect": [10, 10, 40, 90], "fillColor": "#DC2828"},
+    {"class": "subform", "name": "Inner", "rect": [60, 10, 160, 290], "detailForm": "Part", "variable": "vPart"}]}]})j";
+const char* kPartForm = R"j({"name": "Part", "width": 280, "height": 100,
+  "pages": [{"objects": [
+    {"class": "rectangle", "name": "Deep", "rect": [10, 10, 50, 90], "fillColor": "#28DC28"}]}]})j";
+
 // A clock each microsecond reading of which moves it 1 ms further than the reading before: every
 // paint timed with it takes longer than the one before.
 class SlowingClock final : public nexa::IClock {
@@ -674,7 +689,9 @@ class PaintDurations : public FormSessionTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadWatchTexts());
-    OpenSession(kPaintStructure, std::map<std::string, std::string>{{"forms/Painted.json", kPaintForm}});
+    OpenSession(kPaintStructure, std::map<std::string, std::string>{{"forms/Painted.json", kPaintForm},
+                                                                    {"forms/Nesting.json", kNestingForm},
+                                                                    {"forms/Part.json", kPartForm}});
   }
   void TearDown() override { CloseSession(); }
 
@@ -798,12 +815,57 @@ TEST_F(PaintDurations, ObjectRowsShowTheLastPaintSlowestFirstAndFollowANewPaint)
       view->LayOutForm(300, 200);
     }
     EXPECT_NE(Text(tree, row, true).find("Resize = 0 ms"), std::string::npos) << "the shown paint had none";
+    {
+      // Another form's window painting first takes the next stamp, not this form's resize.
+      VFormContext other(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), nullptr, 0);
+      StFormPaintTimer paint(other);
+    }
     Repaint();
     EXPECT_EQ(Text(tree, row, true).find("Resize = 0 ms"), std::string::npos) << Text(tree, row, true);
     pane.SetCallLevel(nullptr, nullptr);
   });
   actions.push_back([&] { server.InjectKey(nexa::kKeyEscape, 0); });
   ASSERT_EQ(db->Run("Form dialog(\"Painted\")"), 0);
+  EXPECT_TRUE(ran);
+}
+
+// A subform's row holds the rows of the form it shows, for the same paint.
+TEST_F(PaintDurations, ASubformsRowHoldsTheObjectsOfItsFormForTheSamePaint) {
+  bool ran = false;
+  actions.push_back([&] {
+    ran = true;
+    InterpreterState state;
+    state.block = GetCurrentCalcBlock();
+    AStackFrame level;
+    level.state = &state;
+    VWatchViewDelegate pane(kWatchShowTypes, 1, nexa::VRect(0, 0, 400, 2000));
+    pane.SetCallLevel(&level, db->LanguageContext());
+    ATreeView_Mac& tree = *pane.GetTreeView();
+    AWatchContext ctx(&pane);
+    std::unique_ptr<AWatchCategory> heading(NewWatchCategory(kCategoryPaintDurations));
+    const sLONG row = ctx.AddWatch(*heading, false, true);
+    ASSERT_GE(row, 0);
+    {
+      SlowingClock slowing;
+      nexa::StClockInstaller slow(&slowing);
+      Repaint();
+    }
+    tree.SetItemExpansion(row, 1);
+    sLONG inner = -1;
+    std::string names;
+    for (sLONG child : Children(tree, row)) {
+      names += Text(tree, child, false) + "; ";
+      if (Text(tree, child, false) == "Inner : subform") inner = child;
+    }
+    ASSERT_GE(inner, 0) << names;
+    const std::vector<sLONG> deep = Children(tree, inner);
+    ASSERT_EQ(deep.size(), 1u) << names;
+    EXPECT_EQ(Text(tree, deep[0], false), "Deep : rectangle");
+    EXPECT_GT(Milliseconds(Text(tree, deep[0], true)), 0);
+    pane.SetCallLevel(nullptr, nullptr);
+  });
+  actions.push_back([&] { server.InjectKey(nexa::kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Form dialog(\"Nesting\")"), 0);
   EXPECT_TRUE(ran);
 }
 

@@ -238,11 +238,12 @@ bool AWatchContext::HandleRowRequest(sLONG code, TreeRequestRecord& request, boo
     request.row.token = 0;
     return false;
   }
-  // Lookups made by the nodes see the inspected process's state. A pane on the running process
-  // (0: the one that ran when the pane was made) needs no switch.
+  // Lookups made by the nodes see the inspected process's state. A pane on no process in
+  // particular (0) reads the state of what runs; one whose process is current already needs no
+  // switch.
   const sLONG process = fDelegate ? fDelegate->GetProcessNumber() : 0;
   std::optional<VTaskSwitcher> switcher;
-  if (process > 0 && process != CurrentProcessNumber()) switcher.emplace(process);
+  if (process > 0 && GetCurrentTaskUser() != GetProcessTaskUser(process)) switcher.emplace(process);
   const bool switched = !switcher || switcher->IsSwitched();
   AWatchRef ref;
   WatchFromRowToken(token, ref);
@@ -318,9 +319,8 @@ uint8_t VWatchViewDelegate::AnswerTreeRequest(sLONG request, TreeRequestRecord* 
   // A pane on a process that is gone or being ended asks its nodes nothing (no texts, no edits,
   // no expansion); a removed row still lets its node go.
   if (fProcessNumber != 0 && request != kTreeRemoving) {
-    taskuser* watched = GetProcessTaskUser(fProcessNumber);
     // Edits are refused (a true answer), everything else answered false.
-    if (!watched || watched->IsEnded() || watched->IsAbortRequested())
+    if (!GetLiveProcessTaskUser(fProcessNumber))
       return request == kTreeBeginLabelEdit || request == kTreeBeginValueEdit || request == kTreeEditCommitted;
   }
   AWatchContext ctx(this);
@@ -333,9 +333,9 @@ uint8_t VWatchViewDelegate::AnswerTreeRequest(sLONG request, TreeRequestRecord* 
 void VWatchViewDelegate::ShowProcessWatches(sLONG process) {
   if (fTree) fTree->SetItemExpansion(-1, 0);
   fProcessNumber = process != 0 ? process : std::max<sLONG>(0, CurrentProcessNumber());
-  taskuser* record = fProcessNumber > 0 ? GetProcessTaskUser(fProcessNumber) : nullptr;
+  taskuser* record = fProcessNumber > 0 ? GetLiveProcessTaskUser(fProcessNumber) : nullptr;
   fCallLevel = nullptr;
-  fLanguageContext = record && !record->IsEnded() && !record->IsAbortRequested() ? record->GetLanguageContext() : nullptr;
+  fLanguageContext = record ? record->GetLanguageContext() : nullptr;
 }
 
 void VWatchViewDelegate::Attached(VFormObject_listView* object) {

@@ -1,6 +1,6 @@
 #pragma once
 // How long the objects of the form the inspected level's process shows took to paint: a heading
-// with the form's own figures, a row per object for the paint the form last made (the slowest
+// with the form's own paint and resize figures, a row per object for the paint the form last made (the slowest
 // first, a subform's objects under its row). Figures are recorded only while such a heading
 // lives.
 #include "design/debugger/watch/AWatch.h"
@@ -29,8 +29,6 @@ class AWatchFormObjectsPaintDurations final : public AWatchCategory {
   void FillChildrenOnExpand(AWatchContext& ctx, nexa::sLONG row) override;
   bool Refresh(AWatchContext& ctx, nexa::sLONG row, nexa::sLONG mode, const WatchRowDescription& queried) override;
   nexa::sWORD GetIconID() const override { return 877; }
-  // The paint whose figures the rows show.
-  nexa::uLONG GetStamp() const { return fStamp; }
 
  private:
   void AddPaintDurationRows(AWatchContext& ctx, nexa::sLONG row, nexa::uLONG stamp, VFormContext& form);
