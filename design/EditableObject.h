@@ -150,6 +150,9 @@ class EditableObject : public LayoutObject {
   void ChangeFontStyle(nexa::uWORD bits, nexa::uWORD mask) { fontSpec.ChangeStyle(bits, mask); }
   // The description's line height measured and stored.
   void RefreshLineHeight();
+  // A new object's font and colours: the editor's defaults in an editor, else the automatic font;
+  // a style sheet's name, size and style when the font names one; the line height measured.
+  void NormalizeDrawingSpec() override;
   // A fitting kind also rounds the height to whole lines, at least one.
   void ConstrainSize(nexa::sWORD& width, nexa::sWORD& height, bool fitToLines) const override;
 

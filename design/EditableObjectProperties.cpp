@@ -217,6 +217,29 @@ void EditableObject::RefreshLineHeight() {
   fontSpec.lineHeight = sWORD(line);
 }
 
+void EditableObject::NormalizeDrawingSpec() {
+  const bool inEditor = document && document->GetEditor();
+  if (inEditor) {
+    fontSpec = GetDefaultFontSpec();
+  } else {
+    fontSpec.styleSheet = -1;
+    fontSpec.automatic = true;
+    fontSpec.fontName.Clear();
+    fontSpec.size = 12;
+    fontSpec.style = 0;
+  }
+  if (const VStyleSheet* sheet = FindStyleSheet(fontSpec.styleSheet)) {
+    sheet->GetCurrentFontName(fontSpec.fontName);
+    fontSpec.size = sheet->GetCurrentSize();
+    fontSpec.style = sheet->GetCurrentFace();
+  }
+  RefreshLineHeight();
+  if (inEditor) {
+    drawingSpec.lineColor = GetDefaultDrawingSpec().lineColor;
+    drawingSpec.fillColor = GetDefaultDrawingSpec().fillColor;
+  }
+}
+
 void EditableObject::ConstrainSize(sWORD& width, sWORD& height, bool fitToLines) const {
   LayoutObject::ConstrainSize(width, height, fitToLines);
   const sWORD line = fontSpec.lineHeight;

@@ -479,3 +479,19 @@ TEST(EditableProperties, AGraphShowsPictureNumber6001) {
   EXPECT_LT(bar.GetBlue(), 120);
   gc->EndUsingContext();
 }
+
+TEST(EditableProperties, ANewObjectOutsideAnEditorTakesTheAutomaticFont) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  v.fontSpec = VLayoutObjectFontSpec(VString("DejaVu Sans"), 30, 1, 9, -1, false);
+  v.NormalizeDrawingSpec();
+  EXPECT_TRUE(v.fontSpec.automatic);
+  EXPECT_TRUE(v.fontSpec.fontName.IsEmpty());
+  EXPECT_EQ(v.fontSpec.size, 12);
+  EXPECT_EQ(v.fontSpec.style, 0);
+  EXPECT_EQ(v.fontSpec.styleSheet, -1);
+  sLONG line = 0, ascent = 0;
+  v.ComputeTextMetrics(v.fontSpec, line, ascent);
+  EXPECT_GT(line, 0);
+  EXPECT_EQ(v.fontSpec.lineHeight, line);  // measured, not the stand-in
+}
