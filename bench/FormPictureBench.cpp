@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
         std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
         const std::vector<uint8_t>& bytes = picture->GetData();
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out.good()) {
+          std::fprintf(stderr, "%s/%s could not be written\n", folder, name);
+          return 1;
+        }
       }
     }
     std::printf("500 objects, %d rounds: design picture %.1f ms (%dx%d), runtime preview %.1f ms (%dx%d), ratio %.2f\n",

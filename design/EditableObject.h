@@ -77,7 +77,7 @@ class EditableObject : public LayoutObject {
   void SetText274(const nexa::VString& text) { text274 = text; }
   void SetHelpTip(const VTipRef& tip) { helpTip = tip; }
   const VTipRef& GetHelpTip() const { return helpTip; }
-  // Part 0 the variable, 1 to 3 a list box's expressions; nothing in this class.
+  // Data source 0 the variable, 1 to 3 a list box's expressions; nothing in this class.
   virtual void SetDataSourceText(nexa::sLONG /*part*/, const nexa::VString& /*text*/) {}
   virtual void GetDataSourceText(nexa::sLONG /*part*/, nexa::VString& out) const { out.Clear(); }
   virtual nexa::sLONG GetTableNumber() const { return 0; }
@@ -120,6 +120,8 @@ class EditableObject : public LayoutObject {
   // --- built-in formats: a legacy one-character code becomes the record on first use ---
   // Whether the format is built-in, asked for a kind: a picture, date or time kind retargets it.
   bool NormalizeFormatForKind(nexa::sLONG kind);
+  // The format as it would read for the kind (into out), without converting the stored one.
+  bool PeekBuiltInFormat(nexa::sLONG kind, nexa::uBYTE out[256]) const;
   // A format that is not built-in becomes one with option flag 0, then takes the kind and index.
   void SetPictureFormatIndex(nexa::uBYTE index) { SetFormatIndex(3, index); }
   void SetTimeFormatIndex(nexa::uBYTE index) { SetFormatIndex(11, index); }
@@ -243,6 +245,7 @@ class EditableObject : public LayoutObject {
   nexa::sLONG GetFormatIndex(nexa::uBYTE kind);
   // The index a built-in format of that kind has, without converting it; 1 when not built-in.
   nexa::sLONG PeekFormatIndex() const;
+
   // What the active object records of fields and variables share.
   void FillActiveRecord(VActiveObjectRecord& record) const;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/EditableObject.h"
+#include "design/FieldObject.h"
 #include "design/FormEditorUtilities.h"
 #include "design/VLayoutDocument.h"
 #include "design/VarObject.h"
@@ -144,10 +145,21 @@ bool EditableObject::GetExcludedListName(VString& out) const {
 
 // --- built-in formats --------------------------------------------------------------------------------
 
-bool EditableObject::NormalizeFormatForKind(sLONG kind) {
-  // A legacy picture or time code keeps the kind it was just converted to.
+namespace {
+
+// A legacy picture or time code keeps the kind it is converted to, whatever kind is asked.
+bool EOPropNormalize(uBYTE* format, sLONG kind) {
   const bool keepsKind = format[0] == 1 && format[1] < 32 && format[1] >= 9;
   return NormalizeBuiltInFormat(format, keepsKind ? 0 : kind);
+}
+
+}  // namespace
+
+bool EditableObject::NormalizeFormatForKind(sLONG kind) { return EOPropNormalize(format, kind); }
+
+bool EditableObject::PeekBuiltInFormat(sLONG kind, uBYTE out[256]) const {
+  std::copy(format, format + sizeof format, out);
+  return EOPropNormalize(out, kind);
 }
 
 void EditableObject::SetFormatIndex(uBYTE kind, uBYTE index) {
@@ -167,8 +179,7 @@ sLONG EditableObject::GetFormatIndex(uBYTE kind) {
 
 sLONG EditableObject::PeekFormatIndex() const {
   uBYTE copy[256];
-  std::copy(format, format + sizeof format, copy);
-  return NormalizeBuiltInFormat(copy, 0) ? copy[3] : 1;
+  return PeekBuiltInFormat(0, copy) ? copy[3] : 1;
 }
 
 void EditableObject::SetFormatOption(bool flag) {
@@ -183,8 +194,7 @@ bool EditableObject::GetFormatText(VString& out) const {
   out.Clear();
   if (format[0] == 0) return false;
   uBYTE copy[256];
-  std::copy(format, format + sizeof format, copy);
-  if (NormalizeBuiltInFormat(copy, GetDataKindByte())) {
+  if (PeekBuiltInFormat(GetDataKindByte(), copy)) {
     const sLONG list = copy[4] == 3 ? 75 : copy[4] == 4 ? 73 : copy[4] == 11 ? 148 : 0;
     if (list != 0) LookupIndexedString(out, list, copy[3]);
     return true;
@@ -290,8 +300,10 @@ void EditableObject::SetAutomaticFont(bool automatic) {
   taken.automatic = true;
   taken.fontName.Clear();
   taken.size = 12;
+  taken.style = 0;
   fontSpec.fontName.Clear();
   fontSpec.size = 12;
+  fontSpec.style = 0;
   sLONG line = fontSpec.lineHeight, ascent = 0;
   ComputeTextMetrics(taken, line, ascent);
   if (line != fontSpec.lineHeight && FitsHeightToFont()) fontSpec.lineHeight = sWORD(line);
@@ -317,8 +329,7 @@ bool EditableObject::GetBooleanProperty(sLONG id) const {
   switch (id) {
     case 183: {
       uBYTE copy[256];
-      std::copy(format, format + sizeof format, copy);
-      return NormalizeBuiltInFormat(copy, GetDataKindByte()) && copy[2] != 0;
+      return PeekBuiltInFormat(GetDataKindByte(), copy) && copy[2] != 0;
     }
     case 227:
       if (type == 18) return EOPropBit(GetFormatPartNumber(4), 6);
@@ -742,10 +753,12 @@ bool EditableObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& 
       changed = redraw = true;
       return true;
     case 246: {
+      // No text, or a menu entry the list does not have: the shared empty tip, not a literal one.
       VTipRef tip;
       if (n != 0 && value.GetText().IsEmpty()) {
-        tip.id = sWORD(EOPropMenuEntry(EOPropMenus().tipIds, n));
-      } else {
+        const sLONG id = EOPropMenuEntry(EOPropMenus().tipIds, n);
+        if (id > 0) tip.id = sWORD(id);
+      } else if (!value.GetText().IsEmpty()) {
         tip.id = -1;
         tip.text = value.GetText();
       }
@@ -826,4 +839,92 @@ bool EditableObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& 
     case 596: SetAlternateFlag(flag); return true;
     default: return LayoutObject::SetPropertyValue(id, value, changed, redraw);
   }
+}
+
+// --- the rows of fields and variables ------------------------------------------------------------
+
+sLONG FieldObject::GetPropertyStateForDataKind(sLONG id, sLONG kind, bool& decided) const {
+  const VEntryAttributes* a = GetEntryAttributes();
+  switch (id) {
+    case 255:
+      decided = false;
+      return a && (a->enterable || flag247Copy) ? 1 : -1;
+    case 527:
+      decided = true;
+      return kind == 3 ? 1 : -1;
+    case 589:
+    case 596:
+      decided = true;
+      return kind == 3 || kind == 6 || kind == 10 ? 0 : 1;
+    default: {
+      const sLONG state = EditableObject::GetPropertyStateForDataKind(id, kind, decided);
+      if (id == 522 || id == 523 || id == 559 || id == 562) decided = true;
+      return state;
+    }
+  }
+}
+
+sLONG FieldObject::IsPropertyApplicable(sLONG id) const {
+  const sLONG base = EditableObject::IsPropertyApplicable(id);
+  const VEntryAttributes* a = GetEntryAttributes();
+  if (id != 248 && id != 255 && base != 1) return base;
+  if (id == 255 && !(a && (a->enterable || flag247Copy))) return -1;
+  const sLONG kind = GetDataKindByte();
+  bool decided = false;
+  const sLONG state = GetPropertyStateForDataKind(id, kind, decided);
+  if (decided && id != 270) return state;
+  switch (id) {
+    case 174:
+    case 175:
+      if (kind != 6) return 0;
+      return state == 1 && GetFormatPartCount() < 2 ? -1 : state;
+    case 242:
+      if (kind != 6) return -1;
+      return state == 1 && GetFormatPartCount() > 1 ? -1 : state;
+    case 247: return a && !a->enterable ? 1 : -1;
+    case 248:
+    case 536:
+      if (!a) return -1;
+      return a->enterable || flag247Copy ? 1 : -1;
+    case 252: return kind == 6 ? state : -1;
+    case 270: return CanTakeEntry() ? state : -1;
+    case 534: return a && a->enterable ? 1 : -1;
+    case 542: return value543 == 1 ? 1 : -1;
+    default: return state;
+  }
+}
+
+sLONG VarObject::IsPropertyApplicable(sLONG id) const {
+  // The drag and drop rows start as applicable whatever the data kind.
+  const sLONG base = id == 534 || id == 536 ? LayoutObject::IsPropertyApplicable(id) : EditableObject::IsPropertyApplicable(id);
+  if (base != 1) return base;
+  const sLONG kind = GetDataKindByte();
+  const bool entry = displayType == 0 || displayType == 1;  // text and number variables
+  const VEntryAttributes* a = GetEntryAttributes();
+  bool decided = false;
+  sLONG state = GetPropertyStateForDataKind(id, kind, decided);
+  if (id == 255 && entry && kind != 3 && kind != 10 && displayType == 1 && !flag247) state = -1;
+  if (!decided) {
+    switch (id) {
+      case 174: case 175: state = kind == 6 ? state : 0; break;
+      case 247: if (entry && (!a || a->enterable)) state = -1; break;
+      case 248:
+      case 536:
+        if (entry && (!a || !(a->enterable || flag247))) state = -1;
+        break;
+      case 510: state = GetObjectType() == 20 ? state : 0; break;
+      case 527: if (!EOPropIn(GetObjectType(), {15, 18, 21, 24, 29, 31})) state = 0; break;
+      case 534: if (entry && (!a || !a->enterable)) state = -1; break;
+      case 543: if (!entry) state = 0; break;
+      case 589: case 596: if (!entry && displayType != 25) state = 0; break;
+      default: break;
+    }
+  }
+  // A pop-up of the list's own items ("!") has no look of its own to set.
+  const bool listPopup = (displayType == 5 || displayType == 21 || displayType == 26) && GetFormatString() == VString("!");
+  if (listPopup && ((id >= 170 && id <= 176) || id == 181 || id == 183 || (id >= 220 && id <= 227) ||
+                    (id >= 230 && id <= 237) || (id >= 248 && id <= 250) || id == 255 || id == 517 || id == 560 ||
+                    id == 562))
+    return 0;
+  return state;
 }

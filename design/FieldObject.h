@@ -19,7 +19,8 @@ class FieldObject : public EditableObject {
   nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
   VObjectRecord* NewObjectRecord() override;
   nexa::uBYTE GetDataKindByte() const override;
-  nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override { return ApplicabilityForDataKind(id); }
+  nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
+  nexa::sLONG GetPropertyStateForDataKind(nexa::sLONG id, nexa::sLONG kind, bool& decided) const override;
   bool FitsHeightToFont() const override { return true; }
   void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   bool GetDataSourceName(nexa::VString& out) const override;

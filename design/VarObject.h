@@ -28,9 +28,9 @@ class VarObject : public EditableObject {
   nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
   VObjectRecord* NewObjectRecord() override;
   nexa::uBYTE GetDataKindByte() const override { return dataKind; }
-  nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override { return ApplicabilityForDataKind(id); }
+  nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
   bool FitsHeightToFont() const override { return displayType == 0 || displayType == 1; }
-  // Part 0 is the variable.
+  // Data source 0 is the variable.
   void SetDataSourceText(nexa::sLONG part, const nexa::VString& text) override {
     if (part == 0) SetDataSourceName(text);
   }
@@ -74,6 +74,8 @@ class VarObject : public EditableObject {
     bool setUp = false;
     bool accepted = false;        // the plug-in takes part in design mode
     bool drawsOffscreen = false;  // into a bitmap of its own rather than a port
+    nexa::sLONG command = 0;      // the plug-in command set up, which every later event goes to
+    nexa::VString kind;           // the format it was set up for: another kind sets up again
   };
   void SetUpPluginInstance();
   void ReleasePluginInstance();

@@ -57,10 +57,16 @@ void SetLayoutPluginAreaLifecycle(LayoutPluginAreaLifecycle setUp, LayoutPluginA
 }
 
 void VarObject::SetUpPluginInstance() {
-  if (displayType != 11 || pluginDesign.setUp) return;
-  pluginDesign = PluginDesignState{};
+  if (displayType != 11) return;
+  const VString kind = GetFormatString();
+  if (pluginDesign.setUp && pluginDesign.kind == kind) return;
+  // Another kind is another plug-in's: the one set up is released first.
+  ReleasePluginInstance();
+  LayoutPluginAreaLifecycle setUp = VODrawPluginLifecycle(false);
+  if (!setUp) return;
   pluginDesign.setUp = true;
-  if (LayoutPluginAreaLifecycle setUp = VODrawPluginLifecycle(false)) setUp(*this);
+  pluginDesign.kind = kind;
+  setUp(*this);
 }
 
 void VarObject::ReleasePluginInstance() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/FieldObject.h"
+#include "design/EditableObject.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VObjectResizeKnob.h"
@@ -53,6 +54,18 @@ void SetFormatBytes(EditableObject& o, std::vector<uBYTE> bytes) {
   std::fill(std::begin(o.format), std::end(o.format), 0);
   std::copy(bytes.begin(), bytes.end(), o.format);
 }
+
+// A bitmap of that size in use, and the recording of what is drawn into it.
+struct RecordedDrawing {
+  RecordedDrawing(GReal width, GReal height)
+      : gc(VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(width, height))),
+        recording(VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()))) {
+    gc->BeginUsingContext();
+  }
+  ~RecordedDrawing() { gc->EndUsingContext(); }
+  VRefPtr<VGraphicContext> gc;
+  VRefPtr<VRecordingGraphicContext> recording;
+};
 
 }  // namespace
 
@@ -144,9 +157,9 @@ TEST(EditableProperties, ApplicabilityAsksTheBaseThenTheDataKind) {
   EXPECT_EQ(v.IsPropertyApplicable(255), 1);
   v.flag247 = 0;
   EXPECT_EQ(v.IsPropertyApplicable(255), -1);
-  EXPECT_EQ(v.IsPropertyApplicable(536), 1);
+  EXPECT_EQ(v.EditableObject::IsPropertyApplicable(536), 1);
   v.dataKind = 3;
-  EXPECT_EQ(v.IsPropertyApplicable(536), -1);
+  EXPECT_EQ(v.EditableObject::IsPropertyApplicable(536), -1);
   // 248 makes the block and follows the enterable flag.
   ASSERT_EQ(v.GetEntryAttributes(), nullptr);
   EXPECT_EQ(v.IsPropertyApplicable(248), 1);
@@ -411,10 +424,8 @@ TEST(EditableProperties, TheEntryOrderBadgeNumbersTheObjects) {
   EXPECT_EQ(d->EntryOrderIndex(entries[0], true), 1);
   EXPECT_EQ(d->EntryOrderIndex(entries[11], true), 12);
   EXPECT_EQ(d->EntryOrderIndex(button, true), -1);
-  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(200, 300));
-  VRefPtr<VRecordingGraphicContext> recording =
-      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
-  gc->BeginUsingContext();
+  RecordedDrawing drawing(200, 300);
+  VRecordingGraphicContext* recording = drawing.recording.Get();
   LayoutObject::BadgePosition position;
   entries[11]->DrawDesignDecorations(*recording, entries[11]->bounds, position, 0x4);
   std::string log = recording->GetLog();
@@ -431,7 +442,6 @@ TEST(EditableProperties, TheEntryOrderBadgeNumbersTheObjects) {
   LayoutObject::BadgePosition none;
   button->DrawDesignDecorations(*recording, button->bounds, none, 0x4);
   EXPECT_EQ(none.h, 0);
-  gc->EndUsingContext();
   d->Release();
 }
 
@@ -439,10 +449,8 @@ TEST(EditableProperties, DragHighlightAndLinkMark) {
   SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
   PropertyDocument doc;
   VarObject v(doc.d);
-  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(100, 100));
-  VRefPtr<VRecordingGraphicContext> recording =
-      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
-  gc->BeginUsingContext();
+  RecordedDrawing drawing(100, 100);
+  VRecordingGraphicContext* recording = drawing.recording.Get();
   const VRect r(10, 10, 50, 30);
   v.DrawDragHighlight(*recording, r);
   EXPECT_EQ(recording->GetLog(), "");
@@ -457,7 +465,6 @@ TEST(EditableProperties, DragHighlightAndLinkMark) {
   // The link mark at the top-right corner, two pixels down.
   ASSERT_TRUE(LayoutObject::DrawLinkMark(*recording, r));
   EXPECT_NE(recording->GetLines().back().find("DrawPictureData"), std::string::npos) << recording->GetLog();
-  gc->EndUsingContext();
 }
 
 TEST(EditableProperties, AGraphShowsPictureNumber6001) {
@@ -466,10 +473,9 @@ TEST(EditableProperties, AGraphShowsPictureNumber6001) {
   VarObject graph(doc.d);
   graph.SetDisplayType(10, false);
   graph.bounds = {0, 0, 48, 64};
-  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(64, 48));
-  VRefPtr<VRecordingGraphicContext> recording =
-      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
-  gc->BeginUsingContext();
+  RecordedDrawing drawing(64, 48);
+  VGraphicContext* gc = drawing.gc.Get();
+  VRecordingGraphicContext* recording = drawing.recording.Get();
   graph.DrawContent(*recording, 0, 0);
   gc->Flush();
   EXPECT_NE(recording->GetLog().find("DrawPictureData .png"), std::string::npos) << recording->GetLog();
@@ -477,7 +483,6 @@ TEST(EditableProperties, AGraphShowsPictureNumber6001) {
   const VColor bar = gc->GetDrawSurface()->GetPixelColor(25, 30);
   EXPECT_GT(bar.GetRed(), 180);
   EXPECT_LT(bar.GetBlue(), 120);
-  gc->EndUsingContext();
 }
 
 TEST(EditableProperties, ANewObjectOutsideAnEditorTakesTheAutomaticFont) {
@@ -494,4 +499,65 @@ TEST(EditableProperties, ANewObjectOutsideAnEditorTakesTheAutomaticFont) {
   v.ComputeTextMetrics(v.fontSpec, line, ascent);
   EXPECT_GT(line, 0);
   EXPECT_EQ(v.fontSpec.lineHeight, line);  // measured, not the stand-in
+}
+
+TEST(EditableProperties, FieldsAndVariablesAddTheirOwnRows) {
+  PropertyDocument doc;
+  AllPropertiesListed listed({12, 13, 28});
+  FieldObject field(doc.d);
+  // 247 only for a field whose entry attributes make it not enterable.
+  EXPECT_EQ(field.IsPropertyApplicable(247), -1);
+  field.SetEnterable(false);
+  EXPECT_EQ(field.IsPropertyApplicable(247), 1);
+  EXPECT_EQ(field.IsPropertyApplicable(534), -1);
+  field.SetEnterable(true);
+  EXPECT_EQ(field.IsPropertyApplicable(534), 1);
+  EXPECT_EQ(field.IsPropertyApplicable(542), -1);
+  field.value543 = 1;
+  EXPECT_EQ(field.IsPropertyApplicable(542), 1);
+  // A pop-up of the list's own items has no look rows; a text variable's drop row follows its entry.
+  VarObject popup(doc.d);
+  popup.SetDisplayType(5, false);
+  popup.SetFormatString(VString("!"));
+  EXPECT_EQ(popup.IsPropertyApplicable(231), 0);
+  EXPECT_EQ(popup.IsPropertyApplicable(201), 1);
+  VarObject text(doc.d);
+  text.flag247 = 0;
+  EXPECT_EQ(text.IsPropertyApplicable(536), -1);  // no entry attributes
+  text.SetEnterable(true);
+  EXPECT_EQ(text.IsPropertyApplicable(536), 1);
+}
+
+TEST(EditableProperties, AClearedTipIsNoTipAndShowsNoBadge) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  RecordedDrawing drawing(100, 100);
+  VRecordingGraphicContext* recording = drawing.recording.Get();
+  ASSERT_TRUE(SetText(v, 246, "Helps"));
+  LayoutObject::BadgePosition withTip;
+  v.DrawDesignDecorations(*recording, v.bounds, withTip, 0x2);
+  EXPECT_GT(withTip.h, 0);
+  ASSERT_TRUE(SetText(v, 246, ""));
+  EXPECT_TRUE(v.GetHelpTip().IsEmpty());
+  LayoutObject::BadgePosition none;
+  v.DrawDesignDecorations(*recording, v.bounds, none, 0x2);
+  EXPECT_EQ(none.h, 0);
+  // A menu entry the list does not have: no tip either.
+  ASSERT_TRUE(Set(v, 246, 7, true));
+  EXPECT_TRUE(v.GetHelpTip().IsEmpty());
+}
+
+TEST(EditableProperties, ALegacyPictureCodeReadsAsAPictureForEveryRow) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  v.dataKind = 4;
+  SetFormatBytes(v, {1, 18});
+  uBYTE peeked[256];
+  ASSERT_TRUE(v.PeekBuiltInFormat(4, peeked));
+  EXPECT_EQ(std::vector<uBYTE>(peeked, peeked + 5), (std::vector<uBYTE>{4, 0, 0, 2, 3}));
+  EXPECT_EQ(FormatBytes(v), (std::vector<uBYTE>{1, 18}));  // the stored one is left as it is
+  // The option row reads the picture's option, and the picture index row its index.
+  EXPECT_FALSE(v.GetBooleanProperty(183));
+  EXPECT_EQ(Get(v, 176), 2);
 }

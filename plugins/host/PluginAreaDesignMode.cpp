@@ -74,6 +74,7 @@ QzAreaCommandEvent SendDesignEvent(VarObject& area, sLONG command, uint16_t what
 // conversation (set-up, drawing, properties, release), the others the plain ones.
 void SetUpAreaInDesignMode(VarObject& area) {
   const sLONG command = DesignAreaCommand(area);
+  area.pluginDesign.command = command;
   const IPluginCommandTable* table = InstalledPluginCommandTable();
   const sLONG mode = command > 0 && table ? table->GetAreaDesignMode(command) : 0;
   if (mode <= 0) return;
@@ -85,14 +86,14 @@ void SetUpAreaInDesignMode(VarObject& area) {
 
 void ReleaseAreaInDesignMode(VarObject& area) {
   if (!area.pluginDesign.accepted) return;
-  const sLONG command = DesignAreaCommand(area);
+  const sLONG command = area.pluginDesign.command;
   if (command <= 0) return;
   QzAreaDesignBlock block = DesignBlockOf(area);
   SendDesignEvent(area, command, QZ_AREA_CMD_DESIGN_RELEASE, block, area.GetDrawingRect(0, 0));
 }
 
 bool DrawAreaInDesignMode(VarObject& area, VGraphicContext& context, const VRect& rect) {
-  const sLONG command = DesignAreaCommand(area);
+  const sLONG command = area.pluginDesign.command;
   const sLONG width = sLONG(rect.GetWidth()), height = sLONG(rect.GetHeight());
   // An area no screen shows (bounds are stored values) gets the placeholder, not gigabytes.
   constexpr sLONG kMaxDesignOffscreenSide = 4000;
@@ -124,7 +125,7 @@ bool DrawAreaInDesignMode(VarObject& area, VGraphicContext& context, const VRect
 }
 
 bool AreaHasAdvancedProperties(VarObject& area) {
-  const sLONG command = DesignAreaCommand(area);
+  const sLONG command = area.pluginDesign.command;
   if (command <= 0) return false;
   QzAreaDesignBlock block = DesignBlockOf(area);
   const uint16_t what =
@@ -134,7 +135,7 @@ bool AreaHasAdvancedProperties(VarObject& area) {
 }
 
 bool EditAreaAdvancedProperties(VarObject& area) {
-  const sLONG command = DesignAreaCommand(area);
+  const sLONG command = area.pluginDesign.command;
   if (command <= 0) return false;
   const bool accepted = area.pluginDesign.accepted;
   QzAreaDesignBlock block = DesignBlockOf(area);

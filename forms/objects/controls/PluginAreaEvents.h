@@ -45,8 +45,9 @@ typedef struct QzAreaCommandDrag {
 /* The form editor's block for the design-mode events, in the 56-byte legacy layout but for its two
  * addresses, widened to 64 bits: the area's own data (its advanced properties) and the drawing
  * device, the offscreen (QzAreaCommandOffscreen) the area draws into. The block comes as the
- * seventh parameter. After QZ_AREA_CMD_DESIGN_EDIT answered QZ_AREA_CMD_ANSWER_DATA_CHANGED the
- * data fields give the new data (size 0: none), which the host copies. */
+ * seventh parameter. After QZ_AREA_CMD_DESIGN_EDIT_PLAIN (600) answered QZ_AREA_CMD_ANSWER_DATA_CHANGED
+ * (1536), or QZ_AREA_CMD_DESIGN_EDIT (609) answered 609, the data fields give the new data (size 0:
+ * none), which the host copies. */
 #pragma pack(push, 1)
 typedef struct QzAreaDesignBlock {
   uint16_t signature; /* 1632 */

@@ -160,3 +160,20 @@ TEST_F(AcceptedDesignMode, APluginWithoutDesignModeGetsThePlainEventsAndNoReleas
   EXPECT_EQ(Events(), (std::vector<int>{26, 600, 601, 605, 608, 606}));
   gc->EndUsingContext();
 }
+
+TEST_F(AcceptedDesignMode, AnotherKindReleasesThePluginSetUpAndSetsUpItsOwn) {
+  VarObject* area = AddArea("QzDesignArea Square");
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(120, 70));
+  gc->BeginUsingContext();
+  area->DrawContent(*gc, 0, 0);
+  // The plain plug-in's kind: the first plug-in is released, the second gets its plain events.
+  area->SetFormatString(VString("QzArea Square"));
+  area->DrawContent(*gc, 0, 0);
+  EXPECT_FALSE(area->pluginDesign.accepted);
+  EXPECT_EQ(Events(), (std::vector<int>{605, 607, 606, 26}));
+  // And back: set up again.
+  area->SetFormatString(VString("QzDesignArea Square"));
+  EXPECT_TRUE(area->HasPluginAdvancedProperties());
+  EXPECT_EQ(Events(), (std::vector<int>{605, 607, 606, 26, 605, 608}));
+  gc->EndUsingContext();
+}

@@ -535,6 +535,22 @@ TEST_F(PluginHost, BundleLayoutNamesTheLibraryAndTheResourceFiles) {
   EXPECT_EQ(primary, loose);
 }
 
+TEST(PluginManifest, TheDesignModeKeySaysHowAreasDrawInTheFormEditor) {
+  struct Case {
+    const char* value;
+    sLONG mode;
+  } cases[] = {{"\"port\"", 1}, {"\"offscreen\"", 2}, {"\"Port\"", 0}, {"\"yes\"", 0}, {"true", 0}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    std::string text = "{\"name\":\"P\",\"id\":15000,\"commands\":[{\"syntax\":\"%P Area\"}]";
+    if (c.value) text += std::string(",\"design mode\":") + c.value;
+    text += "}";
+    VQzPluginManifest m;
+    m.ParseText(VString(text.c_str()));
+    ASSERT_TRUE(m.IsValid()) << text;
+    EXPECT_EQ(m.GetDesignMode(), c.mode) << text;
+  }
+}
+
 TEST(PluginManifest, ThemesAreNumberedInOrderOfFirstUse) {
   VQzPluginManifest m;
   m.ParseText(VString(
