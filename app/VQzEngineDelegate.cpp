@@ -8,6 +8,7 @@
 #include "app/QzLegacyToolbox.h"
 #include "app/base/VQzEvent.h"
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/VQzWindowManager.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/intl/VUnicodeTableDelegate.h"
@@ -348,6 +349,14 @@ void VQzEngineDelegate::CursorNotify() {
 nexa::VScrap* VQzEngineDelegate::GetPublicScrap() { return nexa::VScrap::GetPublicScrap(); }
 
 oldbox::sLONG VQzEngineDelegate::GetEventCaptureProcess() { return ::GetEventCaptureProcess(); }
+
+void VQzEngineDelegate::ActivateWindow(void* legacyWindow) {
+  const intptr_t address = reinterpret_cast<intptr_t>(legacyWindow);
+  const QzWindowRef window = QzWindowRef(address);
+  VQzWindowManager& windows = VQzWindowManager::Get();
+  if (window != 0 && intptr_t(window) == address && windows.FindWindowState(window))
+    windows.ActivateManagedWindow(window);
+}
 
 bool VQzEngineDelegate::PickColor(oldbox::sLONG* ioColor, const oldbox::VString* title) {
   if (!ioColor) return false;

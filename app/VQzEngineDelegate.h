@@ -81,6 +81,9 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
 
   nexa::VScrap* GetPublicScrap() override;
   oldbox::sLONG GetEventCaptureProcess() override;
+  // A legacy window is known by its window reference until legacy windows have their own; one
+  // the window manager does not know is left alone.
+  void ActivateWindow(void* legacyWindow) override;
   bool PickColor(oldbox::sLONG* ioColor, const oldbox::VString* title) override;
   void PostNativeEvent(const oldbox::VNativeMessage& first, const oldbox::VNativeMessage& second, oldbox::uBYTE flag,
                        oldbox::sLONG process) override;
