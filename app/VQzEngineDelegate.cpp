@@ -197,7 +197,9 @@ oldbox::sWORD VQzEngineDelegate::GetNamedResourceID(oldbox::sLONG store, oldbox:
 oldbox::sLONG VQzEngineDelegate::GetResourceSize(oldbox::sLONG store, oldbox::uLONG type, oldbox::sWORD id,
                                                  oldbox::sLONG* outSize) {
   CPseudoResContainer* container = GetDesignStore(store);
-  const oldbox::sLONG size = container ? container->GetResourceSize(type, id) : 0;
+  const oldbox::sLONG stored = container ? container->GetResourceSize(type, id) : 0;
+  // The store says -1 for a resource it does not have; legacy code knows no size as 0.
+  const oldbox::sLONG size = stored < 0 ? 0 : stored;
   if (outSize) *outSize = size;
   return size;
 }

@@ -132,15 +132,17 @@ void CPseudoResManager::RegisterContainer(CPseudoResContainer* container) {
 CPseudoResContainer* CPseudoResManager::GetStore(sLONG number) const {
   const sWORD low = sWORD(uWORD(uLONG(number) & 0xFFFF));
   Lock lock(fLock);
-  if (low == 0) return fCurrent ? fCurrent : fChain.empty() ? nullptr : fChain.front().Get();
-  if (low < 0 || size_t(low) > fRegistered.size()) return nullptr;
-  return fRegistered[size_t(low) - 1];
+  if (low == 0) return fMain ? fMain : fCurrent ? fCurrent : fChain.empty() ? nullptr : fChain.front().Get();
+  if (low < 0) return nullptr;
+  // The program-wide place numbers, which stay while a store is open; only this manager's.
+  CPseudoResContainer* store = GetPseudoResContainerAt(low);
+  return store && std::find(fRegistered.begin(), fRegistered.end(), store) != fRegistered.end() ? store : nullptr;
 }
 
 sLONG CPseudoResManager::GetStoreNumber(const CPseudoResContainer* container) const {
   Lock lock(fLock);
-  const auto it = std::find(fRegistered.begin(), fRegistered.end(), container);
-  return it == fRegistered.end() ? -1 : sLONG(it - fRegistered.begin()) + 1;
+  if (!container || std::find(fRegistered.begin(), fRegistered.end(), container) == fRegistered.end()) return -1;
+  return container->GetPlaceNumber() > 0 ? container->GetPlaceNumber() : -1;
 }
 
 void CPseudoResManager::UnregisterContainer(CPseudoResContainer* container) {

@@ -50,12 +50,12 @@ class CPseudoResManager : public nexa::VObject {
   void CloseAll(bool save);
 
   void RegisterContainer(CPseudoResContainer* container);
-  // A store by its number, as legacy code names one: only the low 16 bits count; 0 is the head
-  // of the chain, n the n-th container opened (registered) and still open; null for a negative
-  // number or one past the list.
-  // (The head is where the searches start: the current container, else the first.)
+  // A store by its number, as legacy code names one: only the low 16 bits count; 0 is the
+  // default store (the structure's, else the head of the chain), n the store of this manager
+  // whose place number (GetPseudoResContainerAt) is n; null for a negative number or none.
   CPseudoResContainer* GetStore(nexa::sLONG number) const;
-  // The number under which GetStore finds the container; -1 when it is not registered.
+  // The number under which GetStore finds the container (its place number); -1 when it is not
+  // one of this manager's.
   nexa::sLONG GetStoreNumber(const CPseudoResContainer* container) const;
   void UnregisterContainer(CPseudoResContainer* container);
   void RegisterServerReference(nexa::sWORD reference, CPseudoResContainer* container);

@@ -60,6 +60,10 @@ class EngineDelegateTest : public ::testing::Test {
     fManager.SetMainContainer(fStructure.Get());
     fManager.PushContainer(fSecond.Get());
     SetDesignResourceManager(&fManager);
+    fS = sWORD(fManager.GetStoreNumber(fStructure.Get()));
+    fF = sWORD(fManager.GetStoreNumber(fSecond.Get()));
+    ASSERT_GT(fS, 0);
+    ASSERT_GT(fF, 0);
     ASSERT_TRUE(StartProgramLegacyToolbox(std::string(QZ_SOURCE_DIR) + "app/Resources"));
     fDelegate = oldbox::VEngine::GetEngineDelegate();
     ASSERT_EQ(fDelegate, GetEngineDelegate());
@@ -88,9 +92,11 @@ class EngineDelegateTest : public ::testing::Test {
   CPseudoResManager fManager;
   nexa::VRefPtr<CPseudoResFile> fStructure, fSecond;
   oldbox::IEngineDelegate* fDelegate = nullptr;
+  sWORD fS = 0, fF = 0;  // the stores' numbers: the structure's and the one in front
+  static constexpr sWORD kNoStore = 999;
 };
 
-TEST_F(EngineDelegateTest, StoreNumbersNameTheChainHeadOrAnOpenedStore) {
+TEST_F(EngineDelegateTest, StoreNumbersNameTheDefaultStoreOrAnOpenedOne) {
   Put(*fStructure, kForm, 5, "in the structure");
   Put(*fSecond, kForm, 5, "in front");
   Put(*fSecond, kForm, 6, "only in front");
@@ -100,11 +106,11 @@ TEST_F(EngineDelegateTest, StoreNumbersNameTheChainHeadOrAnOpenedStore) {
     sLONG count;
     const char* data;
   } cases[] = {
-      {0, 0, 2, "in front"},  // the head of the chain
-      {1, 0, 1, "in the structure"},
-      {0x10001, 0, 1, "in the structure"},  // only the low 16 bits count
-      {2, 0, 2, "in front"},
-      {3, -4, -7, "(null)"},
+      {0, 0, 1, "in the structure"},  // the default store
+      {fS, 0, 1, "in the structure"},
+      {0x10000 | fS, 0, 1, "in the structure"},  // only the low 16 bits count
+      {fF, 0, 2, "in front"},
+      {kNoStore, -4, -7, "(null)"},
       {-1, -4, -7, "(null)"},
   };
   for (const auto& c : cases) {
@@ -117,7 +123,7 @@ TEST_F(EngineDelegateTest, StoreNumbersNameTheChainHeadOrAnOpenedStore) {
     EXPECT_EQ(Bytes(h), c.data);
   }
   VHandle h = nullptr;
-  EXPECT_EQ(fDelegate->GetResource(1, kForm, 6, &h), -5);
+  EXPECT_EQ(fDelegate->GetResource(fS, kForm, 6, &h), -5);
   EXPECT_EQ(h, nullptr);
 }
 
@@ -125,41 +131,42 @@ TEST_F(EngineDelegateTest, NamesIdsAndSizes) {
   Put(*fStructure, kForm, 12, "twelve bytes", "Invoices");
   Put(*fStructure, kForm, 3, "three", "Customers");
   LegacyText name("untouched");
-  EXPECT_EQ(fDelegate->GetResourceName(1, kForm, 12, name), 0);
+  EXPECT_EQ(fDelegate->GetResourceName(fS, kForm, 12, name), 0);
   EXPECT_EQ(Text(name), "Invoices");
-  EXPECT_EQ(fDelegate->GetResourceName(9, kForm, 12, name), -4);
+  EXPECT_EQ(fDelegate->GetResourceName(kNoStore, kForm, 12, name), -4);
   EXPECT_EQ(Text(name), "Invoices");
   sWORD id = -1;
-  EXPECT_EQ(fDelegate->GetNamedResourceID(1, kForm, LegacyText("customers"), &id), 0);
+  EXPECT_EQ(fDelegate->GetNamedResourceID(fS, kForm, LegacyText("customers"), &id), 0);
   EXPECT_EQ(id, 3);
-  EXPECT_EQ(fDelegate->GetNamedResourceID(1, kForm, LegacyText("Nobody"), &id), -5);
+  EXPECT_EQ(fDelegate->GetNamedResourceID(fS, kForm, LegacyText("Nobody"), &id), -5);
   EXPECT_EQ(id, 0);
-  EXPECT_EQ(fDelegate->GetNamedResourceID(9, kForm, LegacyText("Invoices"), &id), -4);
+  EXPECT_EQ(fDelegate->GetNamedResourceID(kNoStore, kForm, LegacyText("Invoices"), &id), -4);
   VHandle h = reinterpret_cast<VHandle>(1);
-  EXPECT_EQ(fDelegate->GetNamedResource(1, kForm, LegacyText("Nobody"), &h), -5);
+  EXPECT_EQ(fDelegate->GetNamedResource(fS, kForm, LegacyText("Nobody"), &h), -5);
   EXPECT_EQ(h, nullptr);
-  EXPECT_EQ(fDelegate->GetNamedResource(1, kForm, LegacyText("Invoices"), &h), 0);
+  EXPECT_EQ(fDelegate->GetNamedResource(fS, kForm, LegacyText("Invoices"), &h), 0);
   EXPECT_EQ(Bytes(h), "twelve bytes");
   // A resource with id 0 makes 0 a found id.
   Put(*fStructure, kForm, 0, "zero", "Zero");
-  EXPECT_EQ(fDelegate->GetNamedResourceID(1, kForm, LegacyText("Nobody"), &id), 0);
+  EXPECT_EQ(fDelegate->GetNamedResourceID(fS, kForm, LegacyText("Nobody"), &id), 0);
   EXPECT_EQ(id, 0);
   sLONG size = -7;
-  EXPECT_EQ(fDelegate->GetResourceSize(1, kForm, 12, &size), 12);
+  EXPECT_EQ(fDelegate->GetResourceSize(fS, kForm, 12, &size), 12);
   EXPECT_EQ(size, 12);
-  EXPECT_EQ(fDelegate->GetResourceSize(1, kForm, 77, &size), -1);
-  EXPECT_EQ(fDelegate->GetResourceSize(9, kForm, 12, &size), 0);
+  EXPECT_EQ(fDelegate->GetResourceSize(fS, kForm, 77, &size), 0);
   EXPECT_EQ(size, 0);
-  EXPECT_EQ(fDelegate->SetResourceName(1, kForm, 3, LegacyText("Clients")), 0);
-  EXPECT_EQ(fDelegate->GetNamedResourceID(1, kForm, LegacyText("Clients"), &id), 0);
+  EXPECT_EQ(fDelegate->GetResourceSize(kNoStore, kForm, 12, &size), 0);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(fDelegate->SetResourceName(fS, kForm, 3, LegacyText("Clients")), 0);
+  EXPECT_EQ(fDelegate->GetNamedResourceID(fS, kForm, LegacyText("Clients"), &id), 0);
   EXPECT_EQ(id, 3);
-  EXPECT_EQ(fDelegate->SetResourceName(9, kForm, 3, LegacyText("Clients")), -4);
+  EXPECT_EQ(fDelegate->SetResourceName(kNoStore, kForm, 3, LegacyText("Clients")), -4);
 }
 
 TEST_F(EngineDelegateTest, HandlesFindTheirStore) {
   Put(*fSecond, kText, 40, "forty", "Forty");
   VHandle h = nullptr;
-  ASSERT_EQ(fDelegate->GetResource(0, kText, 40, &h), 0);
+  ASSERT_EQ(fDelegate->GetResource(fF, kText, 40, &h), 0);
   uLONG type = 1;
   sWORD id = 1;
   sLONG size = -1;
@@ -185,28 +192,28 @@ TEST_F(EngineDelegateTest, IndexedListsAndRemovals) {
   for (sLONG id : {7, 2, 9}) Put(*fStructure, kForm, id, "form " + std::to_string(id));
   Put(*fStructure, kText, 1, "text");
   std::vector<sWORD> ids = {99};
-  EXPECT_EQ(fDelegate->GetResourceIDs(1, kForm, ids), 0);
+  EXPECT_EQ(fDelegate->GetResourceIDs(fS, kForm, ids), 0);
   std::vector<sWORD> inOrder;
   for (sLONG id : fStructure->GetResourceIDs(kForm)) inOrder.push_back(sWORD(id));
   EXPECT_EQ(ids, inOrder);
   EXPECT_EQ(ids.size(), 3u);
   VHandle h = nullptr;
-  EXPECT_EQ(fDelegate->GetIndResource(1, kForm, 1, &h), 0);
+  EXPECT_EQ(fDelegate->GetIndResource(fS, kForm, 1, &h), 0);
   EXPECT_EQ(Bytes(h), "form " + std::to_string(inOrder[0]));
-  EXPECT_EQ(fDelegate->GetIndResource(1, kForm, 4, &h), -5);
+  EXPECT_EQ(fDelegate->GetIndResource(fS, kForm, 4, &h), -5);
   EXPECT_EQ(h, nullptr);
-  EXPECT_EQ(fDelegate->GetIndResource(9, kForm, 1, &h), -4);
-  EXPECT_EQ(fDelegate->RemoveResource(1, kForm, 7), 0);
+  EXPECT_EQ(fDelegate->GetIndResource(kNoStore, kForm, 1, &h), -4);
+  EXPECT_EQ(fDelegate->RemoveResource(fS, kForm, 7), 0);
   EXPECT_FALSE(fStructure->HasResource(kForm, 7));
-  EXPECT_EQ(fDelegate->RemoveResource(9, kForm, 2), -4);
-  EXPECT_EQ(fDelegate->RemoveResources(1, kForm), 0);
+  EXPECT_EQ(fDelegate->RemoveResource(kNoStore, kForm, 2), -4);
+  EXPECT_EQ(fDelegate->RemoveResources(fS, kForm), 0);
   sLONG count = -1;
-  EXPECT_EQ(fDelegate->CountResources(1, kForm, &count), 0);
+  EXPECT_EQ(fDelegate->CountResources(fS, kForm, &count), 0);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(fDelegate->CountResources(1, kText, &count), 0);
+  EXPECT_EQ(fDelegate->CountResources(fS, kText, &count), 0);
   EXPECT_EQ(count, 1);
   ids = {99};
-  EXPECT_EQ(fDelegate->GetResourceIDs(9, kForm, ids), -4);
+  EXPECT_EQ(fDelegate->GetResourceIDs(kNoStore, kForm, ids), -4);
   EXPECT_TRUE(ids.empty());
 }
 
@@ -221,11 +228,11 @@ TEST_F(EngineDelegateTest, TheOpenDatabaseWithoutOne) {
   // The structure's store is the first opened; no database, no resource file.
   sLONG first = 0, second = 7;
   ASSERT_TRUE(fDelegate->GetDesignResourceRefs(&first, &second));
-  EXPECT_EQ(first, 1);
+  EXPECT_EQ(first, fS);
   EXPECT_EQ(second, 0);
   // The bridge read them at start.
   oldbox::VEngine::Get()->GetDesignResourceRefs(&first, &second);
-  EXPECT_EQ(first, 1);
+  EXPECT_EQ(first, fS);
 }
 
 TEST_F(EngineDelegateTest, TheBuiltInCursorsAndTheArrow) {
@@ -300,7 +307,7 @@ QzHostCallBlock ServiceBlock(sWORD store, uLONG type, sLONG id) {
 
 TEST_F(EngineDelegateTest, TheHostAddsResourcesAndChoosesIds) {
   Put(*fStructure, kForm, 1, "one");
-  QzHostCallBlock block = ServiceBlock(1, kForm, -1);
+  QzHostCallBlock block = ServiceBlock(fS, kForm, -1);
   block.flag = 1;  // choose the id
   const std::string longName(100, 'n');
   block.name[0] = uint8_t(longName.size());
@@ -318,7 +325,7 @@ TEST_F(EngineDelegateTest, TheHostAddsResourcesAndChoosesIds) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "added");
   EXPECT_EQ(name.ToUTF8(), longName.substr(0, 31));  // as long as the store's names go
   // Types, then a unique id of the structure's store, whatever store the block names.
-  block = ServiceBlock(1, 0, 0);
+  block = ServiceBlock(fS, 0, 0);
   EXPECT_EQ(EngineCallbackEntry(-326, &block), 0);
   ASSERT_NE(block.handle, nullptr);
   VHandle types = static_cast<VHandle>(block.handle);
@@ -329,21 +336,21 @@ TEST_F(EngineDelegateTest, TheHostAddsResourcesAndChoosesIds) {
   for (nexa::OsType t : fStructure->GetResourceTypes()) expected.push_back(t);
   EXPECT_EQ(listed, expected);
   EXPECT_NE(std::find(listed.begin(), listed.end(), kForm), listed.end());
-  block = ServiceBlock(2, kForm, 0);
+  block = ServiceBlock(fF, kForm, 0);
   EXPECT_EQ(EngineCallbackEntry(-392, &block), 0);
   EXPECT_FALSE(fStructure->HasResource(kForm, block.long2));
   EXPECT_GT(block.long2, 0);
   // No such store.
-  block = ServiceBlock(9, kForm, 3);
+  block = ServiceBlock(kNoStore, kForm, 3);
   block.handle = vuzorere::NewHandle(1);
   EXPECT_EQ(EngineCallbackEntry(-310, &block), -4);
   vuzorere::DisposeHandle(static_cast<VHandle>(block.handle));
-  block = ServiceBlock(9, 0, 0);
+  block = ServiceBlock(kNoStore, 0, 0);
   EXPECT_EQ(EngineCallbackEntry(-326, &block), -4);
   // Detaching hands the handle over: the store no longer knows it.
   VHandle held = nullptr;
-  ASSERT_EQ(fDelegate->GetResource(1, kForm, 1, &held), 0);
-  block = ServiceBlock(1, 0, 0);
+  ASSERT_EQ(fDelegate->GetResource(fS, kForm, 1, &held), 0);
+  block = ServiceBlock(fS, 0, 0);
   block.handle = held;
   EXPECT_EQ(EngineCallbackEntry(-316, &block), 0);
   EXPECT_EQ(EngineCallbackEntry(-315, &block), 0);
@@ -360,7 +367,7 @@ TEST_F(EngineDelegateTest, TheDesignFileReadsTheStructuresStore) {
   Put(*fSecond, kForm, 4, "not this one");
   oldbox::VDesignResFile* file = oldbox::VEngine::Get()->GetDesignResourceFile();
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->GetStoreNumber(), 1);
+  EXPECT_EQ(file->GetStoreNumber(), fS);
   EXPECT_TRUE(file->IsOpen());
   bool copy = false;
   VHandle h = file->GetResource(kForm, 4, &copy);
@@ -433,13 +440,13 @@ TEST_F(EngineDelegateTest, TheDesignFileAddsThroughTheHost) {
   EXPECT_EQ(file->AddResource(kForm, 30, nullptr, "x", 1), 30);
   EXPECT_TRUE(fStructure->HasResource(kForm, 30));
   // The id the structure's store does not use, asked through a file of another store.
-  oldbox::VDesignResFile second(2, 0);
+  oldbox::VDesignResFile second(fF, 0);
   const sWORD unique = second.GetUniqueID(kForm);
   EXPECT_GT(unique, 0);
   EXPECT_FALSE(fStructure->HasResource(kForm, unique));
   // A store the host does not have refuses the data, which is not kept.
   const vuzorere::Size liveBefore = vuzorere::GetLiveBlockCount();
-  oldbox::VDesignResFile missing(9, 0);
+  oldbox::VDesignResFile missing(kNoStore, 0);
   EXPECT_EQ(missing.AddResource(kForm, 3, nullptr, "x", 1), -1);
   EXPECT_EQ(vuzorere::GetLiveBlockCount(), liveBefore);
   // Detached, the handle is the caller's.
@@ -479,17 +486,80 @@ TEST_F(EngineDelegateTest, EachReadingOfTheHostSettingsMakesANewDesignFile) {
   Put(*fStructure, kForm, 1, "one");
   oldbox::VEngine* engine = oldbox::VEngine::Get();
   VHandle h = engine->GetDesignResourceFile()->GetResource(kForm, 1, nullptr);
-  // The structure's store is now the second one opened.
+  // The structure's store is now a third one.
   auto third = OpenStore("third.res");
   fManager.SetMainContainer(third.Get());
   engine->ReadHostSettings();
-  EXPECT_EQ(engine->GetDesignResourceFile()->GetStoreNumber(), 3);
+  EXPECT_EQ(engine->GetDesignResourceFile()->GetStoreNumber(), fManager.GetStoreNumber(third.Get()));
   EXPECT_EQ(Bytes(h), "one") << "the handle is the store's";
   SetDesignResourceManager(nullptr);  // no database: no store
   engine->ReadHostSettings();
   EXPECT_EQ(engine->GetDesignResourceFile()->GetStoreNumber(), -1);
   EXPECT_FALSE(engine->GetDesignResourceFile()->IsOpen());
   SetDesignResourceManager(&fManager);
+}
+
+TEST_F(EngineDelegateTest, AStoresNumberStaysWhenAnEarlierOneCloses) {
+  auto early = OpenStore("early.res");
+  auto late = OpenStore("late.res");
+  Put(*late, kForm, 1, "late");
+  const sLONG lateNumber = fManager.GetStoreNumber(late.Get());
+  ASSERT_GT(lateNumber, fManager.GetStoreNumber(early.Get()));
+  early->Close(false);
+  early = nullptr;
+  VHandle h = nullptr;
+  EXPECT_EQ(fDelegate->GetResource(lateNumber, kForm, 1, &h), 0);
+  EXPECT_EQ(Bytes(h), "late");
+  EXPECT_EQ(fManager.GetStoreNumber(late.Get()), lateNumber);
+  late->Close(false);
+}
+
+TEST_F(EngineDelegateTest, TheHostRefusesWhatItWouldNotKeep) {
+  Put(*fStructure, kForm, 5, "held");
+  VHandle held = nullptr;
+  ASSERT_EQ(fDelegate->GetResource(fS, kForm, 5, &held), 0);
+  // An id in use: replacing it would dispose of the handle legacy code holds.
+  QzHostCallBlock block = ServiceBlock(fS, kForm, 5);
+  block.handle = vuzorere::NewHandle(3);
+  EXPECT_EQ(EngineCallbackEntry(-310, &block), -1);
+  EXPECT_EQ(Bytes(held), "held");
+  vuzorere::DisposeHandle(static_cast<VHandle>(block.handle));
+  // A store that keeps nothing answers success for an add it did not do.
+  auto empty = nexa::VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(false, &fManager));
+  block = ServiceBlock(sWORD(fManager.GetStoreNumber(empty.Get())), kForm, 6);
+  ASSERT_GT(block.param1, 0);
+  block.handle = vuzorere::NewHandle(3);
+  EXPECT_EQ(EngineCallbackEntry(-310, &block), -1);
+  vuzorere::DisposeHandle(static_cast<VHandle>(block.handle));
+  // Through the design file the handle is not left behind.
+  oldbox::VDesignResFile file(sWORD(fManager.GetStoreNumber(empty.Get())), 0);
+  const vuzorere::Size liveBefore = vuzorere::GetLiveBlockCount();
+  EXPECT_EQ(file.AddResource(kForm, 7, nullptr, "abc", 3), -1);
+  EXPECT_EQ(vuzorere::GetLiveBlockCount(), liveBefore);
+}
+
+// What the design file asks of the host, kept instead of answered.
+QzHostCallBlock gLastServiceBlock;
+int16_t gLastService = 0;
+int32_t RecordService(int16_t selector, QzHostCallBlock* block) {
+  gLastService = selector;
+  gLastServiceBlock = *block;
+  block->error = -1;
+  return -1;
+}
+
+TEST_F(EngineDelegateTest, TheDesignFileNamesAnAddedResourceWithAtMostEightyCharacters) {
+  const oldbox::EngineCallbackEntryProc before = oldbox::VEngine::GetCallbackEntry();
+  oldbox::VEngine::SetCallbackEntry(RecordService);
+  oldbox::VDesignResFile file(fS, 0);
+  const LegacyText name(std::string(100, 'n').c_str());
+  EXPECT_EQ(file.AddResource(kForm, -1, &name, "x", 1), -1);
+  oldbox::VEngine::SetCallbackEntry(before);
+  EXPECT_EQ(gLastService, -310);
+  EXPECT_EQ(gLastServiceBlock.name[0], 80);
+  EXPECT_EQ(gLastServiceBlock.flag, 1) << "id -1 asks for a new one";
+  EXPECT_EQ(gLastServiceBlock.param1, fS);
+  EXPECT_EQ(uLONG(gLastServiceBlock.long1), kForm);
 }
 
 }  // namespace

@@ -389,7 +389,7 @@ extern "C" int32_t EngineCallbackEntry(int16_t selector, QzHostCallBlock* block)
       return 0;
     }
     // The design resources' services carry raw handles too.
-    if (DispatchDesignResourceService(selector, block)) return block->error;
+    if (DispatchDesignResourceService(Normalise(selector), block)) return block->error;
     HostCallFrame frame = MakeFrame(block, selector, true);
     DispatchEngineSelectorExtended(&frame, nullptr);
     return block->error;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "database/VQzDatabase.h"
 #include "platform/vuzorere/MacMemory.h"
@@ -34,8 +33,7 @@ CPseudoResContainer* GetDesignStore(sLONG number) {
   return manager ? manager->GetStore(number) : nullptr;
 }
 
-bool DispatchDesignResourceService(int16_t selector, QzHostCallBlock* block) {
-  const int16_t service = selector < 0 && selector != -32768 ? int16_t(-selector) : selector;
+bool DispatchDesignResourceService(int16_t service, QzHostCallBlock* block) {
   QzHostCallBlock& b = *block;
   CPseudoResManager* manager = GetDesignResourceManager();
   switch (service) {
@@ -55,8 +53,14 @@ bool DispatchDesignResourceService(int16_t selector, QzHostCallBlock* block) {
           b.error = error;
           return true;
         }
+      } else if (store->HasResource(type, id)) {
+        // Replacing would dispose of the handle legacy code may still hold.
+        b.error = -1;
+        return true;
       }
       b.error = store->AddResource(h, type, id, nullptr, false);
+      // A store that keeps nothing (a server's) answers 0 too; the toolbox disposes of the handle.
+      if (b.error == 0 && !store->OwnsHandle(h)) b.error = -1;
       if (b.error != 0) return true;
       const uint8_t length = std::min<uint8_t>(b.name[0], 80);
       if (length > 0) {
@@ -93,35 +97,12 @@ bool DispatchDesignResourceService(int16_t selector, QzHostCallBlock* block) {
       b.error = 0;
       return true;
     }
-    case 326: {
-      b.handle = nullptr;
-      CPseudoResContainer* store = GetDesignStore(b.param1);
-      if (!store) {
-        b.error = kServiceNoStore;
-        return true;
-      }
-      const std::vector<OsType> types = store->GetResourceTypes();
-      b.error = 0;
-      if (types.empty()) return true;
-      vuzorere::Handle h = vuzorere::NewHandle(vuzorere::Size(types.size() * 4));
-      if (!h) {
-        b.error = -108;
-        return true;
-      }
-      for (size_t i = 0; i < types.size(); ++i) {
-        const uint32_t type = types[i];
-        std::memcpy(*h + i * 4, &type, 4);
-      }
-      b.handle = reinterpret_cast<QzHandle>(h);
-      return true;
-    }
     case 348:
     case 384:
       b.error = 0;
       return true;
     case 392: {
-      CPseudoResContainer* store = manager ? manager->GetMainContainer() : nullptr;
-      if (!store && manager) store = manager->GetStore(0);
+      CPseudoResContainer* store = manager ? manager->GetStore(0) : nullptr;
       if (!store) {
         b.error = kServiceNoStore;
         return true;

@@ -17,6 +17,7 @@ void SetDesignResourceManager(CPseudoResManager* manager);
 CPseudoResContainer* GetDesignStore(nexa::sLONG number);
 
 // Answers services 310 (add), 314 (release), 315 (detach), 316 (changed), 322 (lock, unlock),
-// 326 (types), 348 (flush), 384 (make current) and 392 (unique id); false for any other. The
-// block carries raw handles: only the toolbox's own entry may come here.
-bool DispatchDesignResourceService(int16_t selector, QzHostCallBlock* block);
+// 348 (flush), 384 (make current) and 392 (unique id), by their positive number; false for any
+// other (the types, 326, are the host's ordinary service). The block carries raw handles: only
+// the toolbox's own entry may come here.
+bool DispatchDesignResourceService(int16_t service, QzHostCallBlock* block);

@@ -93,7 +93,7 @@ class IEngineDelegate {
     if (outID) *outID = 0;
     return kDesignNoStore;
   }
-  // The size, also written; 0 without the store, -1 without the resource.
+  // The size, also written; 0 without the store or the resource.
   virtual sLONG GetResourceSize(sLONG /*store*/, uLONG /*type*/, sWORD /*id*/, sLONG* outSize) {
     if (outSize) *outSize = 0;
     return 0;

@@ -118,7 +118,10 @@ VHandle VWinResFile::GetNamedResource(uLONG type, const uBYTE* pname, bool* outC
 
 VHandle VWinResFile::GetNamedResource(uLONG type, const VString& name, bool* outCopy) {
   if (outCopy) *outCopy = true;
-  return MakeRecord(type, AnsiName(name));
+  std::string text = AnsiName(name);
+  // "#12" names the resource numbered 12, as the names are listed.
+  if (text.size() > 1 && text[0] == '#' && IsAllDigits(text.substr(1))) text.erase(0, 1);
+  return MakeRecord(type, text);
 }
 
 VHandle VWinResFile::GetResource(uLONG, sWORD, bool*) { return nullptr; }

@@ -37,12 +37,13 @@ class VWinResFile : public VResourceFile {
   sWORD GetNamedResourceID(uLONG, const VString&) override { return -1; }
   VArrayLong* GetResourceTypes() override;
   sWORD GetUniqueID(uLONG) override { return -1; }
-  // Every name of the type, in the folder's order; a number as "#12".
+  // Every name of the type, sorted by name (a folder has no order of its own); a number as
+  // "#12", which GetNamedResource takes back.
   VArrayString* GetResourceNames(uLONG type) override;
   VArrayWord* GetResourceIDs(uLONG) override { return nullptr; }
   void ReleaseResource(uLONG, sWORD) override {}
   void ReleaseResource(VHandle resource) override;
-  // The index-th name of the type (from 1).
+  // The index-th name of the type (from 1), in the same order.
   VHandle GetIndResource(uLONG type, sWORD index, bool* outCopy) override;
   void GetResourceName(VString&, uLONG, sWORD) override {}
   void GetResourceName(VString&, VHandle) override {}

@@ -254,13 +254,15 @@ void VSystem::AddFileTypeMapping(uLONG type, uLONG extension, uLONG alternateCod
 }
 
 uLONG VSystem::InventType() const {
-  VStr<15> text;
-  text.SetChar(8, kCharSetAnsi);
-  const std::string number = std::to_string(fTypeMap.empty() ? 1 : fTypeMap.size());  // entries + 1, terminator counted
-  text.AppendCString(number.c_str(), kCharSetAnsi);
-  uLONG type = 0;
-  text.ToFourCharCode(&type);
-  return type;
+  // 8, then the number of entries and one; past a removed entry that number may be taken.
+  for (size_t number = fTypeMap.empty() ? 1 : fTypeMap.size();; ++number) {
+    VStr<15> text;
+    text.SetChar(8, kCharSetAnsi);
+    text.AppendCString(std::to_string(number).c_str(), kCharSetAnsi);
+    uLONG type = 0;
+    text.ToFourCharCode(&type);
+    if (!IsKnownType(type)) return type;
+  }
 }
 
 uLONG VSystem::AddTypeForAlternateCode(uLONG alternateCode) {

@@ -564,6 +564,9 @@ TEST_F(ModuleResourcesTest, ResourcesAreFoundByNameOnly) {
   h = file.GetNamedResource(kTextType, pname, nullptr);
   EXPECT_EQ(file.GetResourceSize(h), 6);
   file.ReleaseResource(h);
+  h = file.GetNamedResource(kTextType, "#12");  // as the names are listed
+  EXPECT_EQ(file.GetResourceSize(h), 6);
+  file.ReleaseResource(h);
   // Nothing outside the type's folder is reached.
   for (const char* name : {"Missing", "../secret", "..", "", "/etc/passwd"})
     EXPECT_EQ(file.GetNamedResource(kTextType, name), nullptr) << name;

@@ -397,9 +397,14 @@ TEST_F(FileTypeMapTest, AddedInventedAndRemovedTypes) {
   EXPECT_EQ(system.TypeForAlternateCode(MakeFourCharCode('A', 'L', 'T', '1'), false, nullptr), forCode);
   system.RemoveFileTypeMapping(mine);
   EXPECT_FALSE(system.IsKnownType(mine));
+  // With one entry fewer the next number is taken already: the one after it is used.
+  const uLONG next = system.AddTypeForExtension(MakeFourCharCode('A', 'B', 'C', 0));
+  EXPECT_EQ(next, MakeFourCharCode(8, '9', ' ', ' '));
+  EXPECT_EQ(system.ExtensionToType(MakeFourCharCode('A', 'B', 'C', 0)), next);
+  EXPECT_EQ(system.TypeForAlternateCode(MakeFourCharCode('A', 'L', 'T', '1'), false, nullptr), forCode);
   system.RemoveFileTypeMapping(kUnknown);
   EXPECT_EQ(system.TypeToExtension(kUnknown), kUnknown);
-  EXPECT_EQ(system.CountFileTypes(), 8);
+  EXPECT_EQ(system.CountFileTypes(), 9);
 }
 
 }  // namespace

@@ -44,10 +44,12 @@ sLONG PixelsToHimetricY(sLONG pixels, sLONG pixelsPerInch) { return MulDiv(pixel
 void RefreshTextHostMetrics() {
   VTextHostMetrics& m = gTextHostMetrics;
   m.windowTextColor = ColorRefOf(nexa::XWinSystem::GetSysColor(nexa::COLOR_WINDOWTEXT));
+  // The looks' tables have no border, arrow or double-click metrics: the borders are the
+  // one-pixel lines the looks draw, the arrows square, the double-click box and time the
+  // toolbox's own click series.
   m.borderWidth = m.borderHeight = kTextBorder;
   m.verticalScrollWidth = nexa::XWinSystem::GetSystemMetrics(nexa::SM_CXVSCROLL);
   m.horizontalScrollHeight = nexa::XWinSystem::GetSystemMetrics(nexa::SM_CYHSCROLL);
-  // The looks draw square scroll bar arrows.
   m.horizontalScrollArrowWidth = m.horizontalScrollHeight;
   m.verticalScrollArrowHeight = m.verticalScrollWidth;
   m.doubleClickWidth = VSystem::kDoubleClickWidth;
