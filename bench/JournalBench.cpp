@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "maintenance/center/VParsedJournalOp.h"
 #include "maintenance/tests/JournalFixtures.h"
@@ -19,16 +21,29 @@ constexpr sLONG8 kRecords = 10000;
 constexpr sLONG8 kRowsPerRecord = 98;  // with its start and commit, 100 operations a record
 constexpr sLONG8 kOperations = kRecords * (kRowsPerRecord + 2);
 
-const std::string& JournalPath() {
-  static const std::string path = [] {
+// Owns the temporary folder: its destructor removes it at exit, after the last benchmark.
+struct BenchJournal {
+  std::string folder;
+  std::string file;
+  BenchJournal() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qzjournalbenchXXXXXX").string();
-    std::string folder = ::mkdtemp(pattern.data());
-    std::string file = folder + "/bench.journal";
-    if (journal_fixture::WriteJournal(file, std::vector<sLONG8>(size_t(kRecords), kRowsPerRecord)) != VE_OK) std::abort();
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(JournalPath()).parent_path()); });
-    return file;
-  }();
-  return path;
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder = pattern;
+    file = folder + "/bench.journal";
+    if (journal_fixture::WriteJournal(file, std::vector<sLONG8>(size_t(kRecords), kRowsPerRecord)) != VE_OK) {
+      std::filesystem::remove_all(folder);
+      std::abort();
+    }
+  }
+  ~BenchJournal() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
+const std::string& JournalPath() {
+  static const BenchJournal journal;
+  return journal.file;
 }
 
 void ReadRecordsAlone(benchmark::State& state) {

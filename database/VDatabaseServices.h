@@ -104,6 +104,9 @@ struct VDatabaseServices {
   void (*logJournalIntegration)(bool automatic, const nexa::VString& dataPath, const nexa::VString& journalPath,
                                 const nexa::VTime& start, const nexa::VTime& end, nexa::VError error) = nullptr;
   void (*logNewJournal)(const nexa::VTime& time) = nullptr;
+  // Undoes a swap of restored files that a stopped program left unfinished in the data folder;
+  // false when it could not be undone (the folder then holds a mix and must not be opened).
+  bool (*recoverDataSwap)(const nexa::VString& dataFolder) = nullptr;
   // Restores the data file from its last backup or rebuilds it from its journal: 0, -128, 5, 6.
   nexa::sWORD (*restoreAndIntegrateJournal)(VQzDatabase& database, const nexa::VString& dataPath,
                                             VDatabaseStartupParameters* parameters) = nullptr;

@@ -69,7 +69,12 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
   sWORD result = 0;
   std::error_code ec;
   if (!create && fs::exists(path.ToUTF8(), ec)) {
-    if (parameters && parameters->fDataOpeningMode == 4) {
+    // A rollback killed while exchanging the files leaves half of them swapped: put them back first.
+    const bool whole = !services.recoverDataSwap ||
+                       services.recoverDataSwap(VString(fs::path(path.ToUTF8()).parent_path().string().c_str()));
+    if (!whole) {
+      result = 5;
+    } else if (parameters && parameters->fDataOpeningMode == 4) {
       result = services.restoreAndIntegrateJournal ? services.restoreAndIntegrateJournal(*this, path, parameters) : 5;
       if (result != 0 && result != -128) result = 5;
     } else {

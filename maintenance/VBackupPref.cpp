@@ -7,6 +7,7 @@
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VDataFileRestore.h"
 #include "maintenance/VJournalFileSelection.h"
+#include "maintenance/center/VDataSwap.h"
 #include "platform/storex/DBQzJournal.h"
 
 using namespace nexa;
@@ -79,5 +80,6 @@ void InstallBackupServices() {
       GetBackupJournal().LogManualLogIntegration(error, data, journal, start, end);
   };
   s.logNewJournal = [](const VTime& time) { GetBackupJournal().LogNewLogFile(time); };
+  s.recoverDataSwap = [](const VString& folder) { return RecoverDataSwap(folder.ToUTF8()); };
   s.restoreAndIntegrateJournal = RestoreAndIntegrateJournal;
 }

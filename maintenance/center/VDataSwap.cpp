@@ -100,6 +100,8 @@ VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapIte
     if (p.inode == 0) return VE_FILE_NOT_FOUND;
     std::error_code ec;
     p.replaced = fs::exists(fs::symlink_status(item.to, ec));
+    // The new files' bytes durable before the plan can make them the data.
+    if (!SyncPath(item.from)) return VE_FILE_CANNOT_WRITE;
     p.from = fs::absolute(item.from).string();
     p.to = fs::absolute(item.to).string();
     if (!p.replaced) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -160,6 +161,18 @@ TEST_F(JournalTools, AnEmptyJournalExportsTheHeaderLineOnly) {
   ASSERT_EQ(journal_fixture::WriteJournal(journal, {}), VE_OK);
   ASSERT_EQ(Export(journal, text), VE_OK);
   EXPECT_EQ(ReadText(text), "Operation;Action;Table;PrimaryKey;Process;Size;Date;Hour;User;Value;Records\r\n");
+}
+
+TEST_F(JournalTools, TheExportIsReadableAsAnyNewFileOfTheUser) {
+  const std::string journal = dir.File("m.journal"), text = dir.File("m.txt");
+  ASSERT_EQ(journal_fixture::WriteJournal(journal, {1}), VE_OK);
+  const mode_t before = ::umask(027);
+  const VError err = Export(journal, text);
+  ::umask(before);
+  ASSERT_EQ(err, VE_OK);
+  struct stat st{};
+  ASSERT_EQ(::stat(text.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(JournalTools, ATransactionsRowsAreIndentedByOneTabAndTheDateIsMonthDayYear) {

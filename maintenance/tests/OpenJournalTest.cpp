@@ -1,6 +1,9 @@
 // The journal at open: each answer of the engine about the data file's journal, crossed with the
 // user's answers, and what the open then does.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -12,6 +15,7 @@
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/VJournalFileSelection.h"
+#include "maintenance/center/VDataSwap.h"
 #include "platform/storex/DBQzJournal.h"
 
 namespace {
@@ -180,6 +184,36 @@ TEST_F(OpenJournalTest, DataFileWithoutJournalOpensWithoutQuestion) {
   StDialogResponderInstaller installed(&responder);
   EXPECT_EQ((*host)->OpenJournal(VString(data.c_str())), 0);
   EXPECT_TRUE(responder.GetRequests().empty());
+}
+
+// A program killed while it exchanged restored files with the current ones left the plan behind:
+// the open puts the current files back before it reads them.
+TEST_F(OpenJournalTest, TheOpenUndoesASwapOfFilesLeftHalfDone) {
+  host.reset();
+  const std::string before = FileBytes(data);
+  const fs::path work = fs::path(dir.File("swap.tmp"));
+  fs::create_directories(work);
+  const std::string restored = (work / "Shop.QZD").string();
+  std::ofstream(restored) << "restored bytes the journal beside them does not fit";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetDataSwapStepHook([](int step) {
+      if (step == 1) ::kill(::getpid(), SIGKILL);
+    });
+    SwapInFiles(dir.File(""), {{restored, data}});
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(dir.File(kDataSwapPlanName)));
+  ASSERT_NE(FileBytes(data), before);
+
+  host = std::make_unique<StHostDatabase>(Parameters(structure, data, false).Get());
+  ASSERT_TRUE(host->database);
+  EXPECT_FALSE(fs::exists(dir.File(kDataSwapPlanName)));
+  EXPECT_EQ(FileBytes(restored), "restored bytes the journal beside them does not fit");
 }
 
 // The journal file the data file is to use next, its number in the sequence and a stopped journal,
