@@ -385,6 +385,7 @@ void ACompiler::StopTask() {
   ACompilerTask* task = fTask;
   fTask = nullptr;
   task->RequestAbort();
+  task->Resume();
   task->ForgetOwner();
   task->Wake();
   task->Release();

@@ -74,8 +74,10 @@ bool ACompilerTask::CanContinue() {
 }
 
 void ACompilerTask::ResetProgress() {
-  // A pause asked before the run holds it at its first step.
+  // Only the window's pause outlives the reset: any other waits for no one.
   fAbort = false;
+  fPause = fPauseAsked;
+  fPauseAsked = false;
   if (fOwner && fOwner->GetHost()) fOwner->GetHost()->GetProgress() = ACompilerProgress();
 }
 
@@ -88,7 +90,7 @@ void ACompilerTask::RunRequest() {
     progress.itemText.Clear();
     progress.phase = 0;
   }
-  fPause = false;
+  Resume();
   fAbort = false;
   if (fLock) {
     fLock->Release();

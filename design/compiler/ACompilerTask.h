@@ -19,9 +19,11 @@ class ACompilerTask : public nexa::VRefCountable {
   // False when the process is dying or an abort was asked; waits while paused.
   bool CanContinue();
   void Pause() { fPause = true; }
-  void Resume() { fPause = false; }
+  // The window's pause: asked before a run, it also holds that run at its first step.
+  void AskPause() { fPause = fPauseAsked = true; }
+  void Resume() { fPause = fPauseAsked = false; }
   void RequestAbort() { fAbort = true; }
-  bool IsPaused() const { return fPause; }
+  bool IsPaused() const { return fPause || fPauseAsked; }
   bool IsAbortRequested() const { return fAbort; }
   void ResetProgress();
   nexa::sLONG GetProcessNumber() const { return fProcess; }
@@ -44,6 +46,7 @@ class ACompilerTask : public nexa::VRefCountable {
   VQzDesignLock* fLock = nullptr;  // retained
   nexa::sLONG fSleeping = 0;
   bool fPause = false;
+  bool fPauseAsked = false;
   bool fAbort = false;
   bool fInteractive = false;
   nexa::uLONG fLastRefresh = 0;

@@ -209,7 +209,7 @@ void ACompilerWindow::ObjectClicked(VQzDialog* dialog, sLONG, const VString& nam
     // Ticked before a run, the run waits at its first step: it can then be looked at or stopped.
     if (fOwner->EnsureTask()) {
       if (dialog->GetLongVariable(VString("bPause")) != 0) {
-        fOwner->GetTask()->Pause();
+        fOwner->GetTask()->AskPause();
       } else {
         fOwner->GetTask()->Resume();
       }
@@ -274,6 +274,8 @@ void ACompiler::DialogClosed() {
   VQzDialog* dialog = fDialog;
   fDialog = nullptr;
   if (dialog) dialog->Release();
+  // No one is left to see the pause or stop the run held in it.
+  if (fTask) fTask->Resume();
 }
 
 void ACompiler::GotoNextError() {

@@ -45,9 +45,6 @@ void HostCountedText(const VString& text, uint8_t (&out)[256]) { VStringToMacStr
 // Plug-in command names reach the compiler behind this mark, apart from the language's own names.
 constexpr uint8_t kPluginCommandNameMark = 0xA5;
 
-// A form descriptor's flag byte of forms the compiler does not see.
-constexpr size_t kFormDescriptorHidden = 221;
-
 }  // namespace
 
 sLONG CompilerFieldTypeCode(sLONG valueType) {
@@ -360,7 +357,7 @@ bool DQzCtoQz::DeclareFormsOfList(const VFormList* list, int16_t table) {
   if (!list) return true;
   for (VFormListIterator it(list); it.GetCurrent(); it.Next()) {
     VFormInfo* form = it.GetCurrent();
-    if (form->GetDescriptor()[kFormDescriptorHidden] != 0) continue;
+    if (!form->IsDescriptorFlagClear()) continue;  // hidden from the compiler
     uint8_t name[256];
     HostCountedText(form->GetName(), name);
     if (!compiler->DeclareForm(table, form->GetFormKey(), name, form->GetFormKey())) return false;

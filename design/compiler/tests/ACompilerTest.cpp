@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "design/VMethodList.h"
 #include "design/VarObject.h"
 #include "app/base/VQzPreferences.h"
+#include "design/compiler/ACompilerTask.h"
 #include "design/compiler/ACompilerWindow.h"
 #include "design/compiler/DQzCtoQz.h"
 #include "design/compiler/TypingMethods.h"
@@ -31,6 +33,8 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 
 using namespace nexa;
 using namespace qzcompiler;
@@ -293,6 +297,7 @@ TEST_F(CompilerFixture, EveryKindOfDeclarationReachesTheCompiler) {
   VQzConstantList::Group group;
   constants->AddConstant(group, 15010, 1, VString("kAnswer"), VString("42"), true);
   constants->AddConstant(group, 15010, 2, VString("kGreeting"), VString("Hi"), false);
+  constants->AddConstant(group, 15010, 3, VString("kHalf"), VString("2,5:R"), true);
   ASSERT_TRUE(constants->AddConstantGroup(group, VString("Mine"), 15010));
   VQzConstantsManager::Get()->AddConstantList(constants);
 
@@ -341,7 +346,8 @@ TEST_F(CompilerFixture, EveryKindOfDeclarationReachesTheCompiler) {
   const std::string expected[] = {
       "database method\t1\t" + std::string(GetDatabaseMethodName(kDatabaseMethod_OnStartup)) + "\t" +
           std::to_string(startup) + "\r\n",
-      "constant\tkAnswer\t",
+      "constant\tkAnswer\t4\t42\r\n",
+      "constant\tkHalf\t3\t2.5\r\n",
       "constant\tkGreeting\t55\tHi\r\n",
       "form\t0\tEntry\r\n",
       "form object\tEntry\t" + std::to_string(VarObject(nullptr).GetObjectType()) + "\tvNameBox\tvName\t0\r\n"
@@ -682,4 +688,49 @@ TEST_F(CompilerFixture, WindowControlsReachTheSettingsAndTheList) {
   EXPECT_EQ(window.OpenErrorItem(orphanItems->GetItemAt(1)), nullptr);
   EXPECT_EQ(list.GetCurrent(), second);
   EXPECT_EQ(window.OpenErrorItem(nullptr), nullptr);
+}
+
+// A pause is the window's: asked before a run it holds that run, closing the window lets go of it,
+// and a pause no window asked for does not hold the next run.
+TEST_F(CompilerFixture, APauseEndsWithTheWindowAndTheRun) {
+  AddMethod("Good", {CompilerTestAssignment("vX", 2)});
+  InstallScheduler();
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(compiler->EnsureTask());
+  ACompilerTask* task = compiler->GetTask();
+  // Rounds of the scheduler for a while, or until the run ends.
+  auto runFor = [&](int milliseconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (task->HasRequest() && std::chrono::steady_clock::now() < until) SchedulerRound(false, true);
+  };
+  auto start = [&] {
+    IQzCompilerOptions* options = NewOptions();
+    compiler->NewSyntaxCheckOptions(*options);
+    bool started = compiler->StartRun(options, 1, false, nullptr);
+    options->Release();
+    return started;
+  };
+
+  task->AskPause();
+  ASSERT_TRUE(start());
+  runFor(600);
+  EXPECT_TRUE(task->HasRequest()) << "the run asked to pause went on";
+  task->Resume();
+  runFor(5000);
+  EXPECT_FALSE(task->HasRequest());
+
+  task->AskPause();
+  compiler->DialogClosed();
+  ASSERT_TRUE(start());
+  runFor(5000);
+  EXPECT_FALSE(task->HasRequest()) << "the pause outlived its window";
+
+  task->Pause();
+  ASSERT_TRUE(start());
+  runFor(5000);
+  EXPECT_FALSE(task->HasRequest()) << "the pause outlived its run";
+
+  compiler.reset();
+  for (int i = 0; i < 50; ++i) SchedulerRound(false, true);
+  UninstallScheduler();
 }
