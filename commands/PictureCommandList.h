@@ -11,7 +11,8 @@
   QZ_BUILT_COMMAND(Command_987) QZ_BUILT_COMMAND(Command_988) QZ_BUILT_COMMAND(Command_1171)            \
   QZ_BUILT_COMMAND(Command_1172) QZ_BUILT_COMMAND(Command_680) QZ_BUILT_COMMAND(Command_682)             \
   QZ_BUILT_COMMAND(Command_992) QZ_BUILT_COMMAND(Command_1002) QZ_BUILT_COMMAND(Command_1113)           \
-  QZ_BUILT_COMMAND(Command_1196)
+  QZ_BUILT_COMMAND(Command_1196) QZ_BUILT_COMMAND(Command_1121) QZ_BUILT_COMMAND(Command_1122)           \
+  QZ_BUILT_COMMAND(Command_151) QZ_BUILT_COMMAND(Command_290)
 
 // The picture of parameter n; an absent or empty parameter gives an empty picture.
 nexa::VPicture PictureParameter(const CommandCall& call, nexa::sLONG n);

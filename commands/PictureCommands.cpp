@@ -1,7 +1,15 @@
 // Picture values read, encoded and transformed: their data size, size and end position, the bytes
 // of a codec's encoding in a BLOB, picture files, thumbnails, combinations, transforms and
 // source file names.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -18,6 +26,8 @@
 #include "platform/pictor/VPictureData.h"
 #include "platform/pictor/VPictureData_Meta.h"
 #include "platform/pictor/VPictureDrawSettings.h"
+#include "platform/vuzorere/MacSystem.h"
+#include "platform/winsys/WindowServer.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -331,4 +341,70 @@ void Command_1172(CommandCall& call, sLONG) {
   if (GetPendingLanguageErrorCode() != 0) return;
   picture.SetSourceFileName(name);
   SetPictureParameter(call, 1, picture);
+}
+
+// --- sounds ----------------------------------------------------------------------------------
+
+namespace {
+
+// The player left playing by the last Play sound that did not wait; stopped by the next one.
+pid_t gSoundPlayer = 0;
+
+void StopSoundPlayer() {
+  if (gSoundPlayer <= 0) return;
+  ::kill(gSoundPlayer, SIGTERM);
+  ::waitpid(gSoundPlayer, nullptr, 0);
+  gSoundPlayer = 0;
+}
+
+// The first of the players found in PATH.
+std::string FindSoundPlayer() {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "/usr/bin:/bin";
+  for (const char* player : {"paplay", "aplay"}) {
+    size_t start = 0;
+    while (start <= folders.size()) {
+      const size_t end = std::min(folders.find(':', start), folders.size());
+      const std::string candidate = folders.substr(start, end - start) + "/" + player;
+      if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+// Beep{(value)}: nothing for 0 or less.
+void Command_151(CommandCall& call, sLONG) {
+  if (call.parameterCount >= 1 && GetLongParameter(call, 1) <= 0) return;
+  vuzorere::SysBeep(1);
+  if (nexa::IWindowServer* server = nexa::GetWindowServer()) server->Bell();
+}
+
+// Play sound(file{; async}): through paplay or aplay, waiting for its end unless asked not to.
+void Command_290(CommandCall& call, sLONG) {
+  VString text;
+  GetTextParameter(call, 1, text);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  StopSoundPlayer();
+  SetOKVariable(call, true);
+  nexa::VFilePath path;
+  if (!ResolvePath(call, text, path) || !nexa::VFile(path).Exists()) return;
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  const std::string player = FindSoundPlayer();
+  if (!server || server->GetKind() == nexa::EWindowServerKind::Headless || player.empty()) {
+    std::cerr << "qzdeskrun: Play sound: " << (player.empty() ? "no sound player (paplay, aplay)" : "no display")
+              << "; not played: " << path.GetPosixPathUTF8() << "\n";
+    return;
+  }
+  const std::string file = path.GetPosixPathUTF8();
+  std::vector<char*> argv{const_cast<char*>(player.c_str()), const_cast<char*>(file.c_str()), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, player.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+  if (call.parameterCount >= 2) {
+    gSoundPlayer = pid;
+    return;
+  }
+  ::waitpid(pid, nullptr, 0);
 }

@@ -67,8 +67,8 @@ TEST_F(Dispatcher, TrueAndFalseWriteTheCellDirectly) {
 }
 
 TEST_F(Dispatcher, UnbuiltCommandsSayNotAvailableNever33) {
-  // Play sound: its subsystem is not built.
-  for (sLONG command : {290}) {
+  // Print quick report: its subsystem is not built.
+  for (sLONG command : {197}) {
     ASSERT_FALSE(IsCommandAvailable(command));
     EXPECT_EQ(Execute(command), kErrCommandNotAvailable) << command;
   }

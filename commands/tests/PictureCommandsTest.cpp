@@ -2,6 +2,7 @@
 // BLOB by the codec asked for, by the picture's own, or by none there is.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData.h"
+#include "platform/vuzorere/MacSystem.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
 namespace {
@@ -151,4 +153,22 @@ TEST_F(PictureCommands, PictureFilesAndTheirNames) {
   EXPECT_EQ(Number("vOK"), 0);
   EXPECT_EQ(Text("vDoc"), "");
   EXPECT_EQ(Number("vSize"), 0);
+}
+
+TEST_F(PictureCommands, BeepsAndSoundsWithoutADisplay) {
+  const uint32_t before = vuzorere::GetBeepCount();
+  ASSERT_EQ(Run("Beep\rBeep(0)\rBeep(-3)\rBeep(2)"), 0);
+  EXPECT_EQ(vuzorere::GetBeepCount(), before + 2);  // 0 and less make no sound
+  const std::string folder = sRunner->Folder();
+  {
+    std::ofstream sound(folder + "/chime.wav", std::ios::binary);
+    sound << "RIFF";
+  }
+  // Without a display nothing is played, yet the command succeeds (a line on standard error).
+  ASSERT_EQ(Run("Play sound(\"" + folder + "/chime.wav\")\rvOK:=OK\rPlay sound(\"" + folder +
+                "/chime.wav\";1)\rvOK2:=OK\rPlay sound(\"" + folder + "/missing.wav\")\rvOK3:=OK"),
+            0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vOK2"), 1);
+  EXPECT_EQ(Number("vOK3"), 1);
 }

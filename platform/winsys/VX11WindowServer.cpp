@@ -580,6 +580,11 @@ bool VX11WindowServer::HasPendingEvents() {
   return !fQueue.empty();
 }
 
+void VX11WindowServer::Bell() {
+  XBell(fImpl->display, 0);
+  XFlush(fImpl->display);
+}
+
 void VX11WindowServer::Sync() {
   XSync(fImpl->display, False);
   ProcessPendingXEvents();

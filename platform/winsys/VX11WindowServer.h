@@ -29,6 +29,7 @@ class VX11WindowServer : public VWindowServerBase {
   void Wake() override;
   bool HasPendingEvents() override;
   void Sync() override;
+  void Bell() override;
   void CaptureMouse(WindowID window) override;
   void ReleaseMouse() override;
   VPoint GetPointerPosition() const override;

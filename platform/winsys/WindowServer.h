@@ -102,6 +102,8 @@ class IWindowServer {
   // Waits until the server has handled every request sent so far, so that the events they cause
   // are queued (under X11 a round trip; headless nothing to wait for).
   virtual void Sync() {}
+  // The display's bell; nothing where there is none.
+  virtual void Bell() {}
 
   // Every mouse event goes to the window until released.
   virtual void CaptureMouse(WindowID window) = 0;

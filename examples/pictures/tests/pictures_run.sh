@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Pictures.QZB" >/dev/null
 # The structure's resource file beside it, holding the colour icon the form shows.
 python3 "$sample/tests/make_icons.py" "$work/Pictures.RSR"
-expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1'
+expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1 work=40x40 keyword=halves same=1'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
