@@ -11,6 +11,7 @@
 
 #include "commands/tests/PictureClipboard.h"
 #include "commands/tests/SharedDatabaseTest.h"
+#include "platform/fundus/VTextJoin.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
@@ -145,7 +146,7 @@ class PictureCodecCommands : public PictureFileCommands {
   }
   // The pixels of a picture variable, through its PNG encoding.
   nexa::VDrawSurface* Pixels(const char* name) {
-    EXPECT_EQ(Run(std::string("Picture to BLOB(") + name + ";vPixelsBlob;\".png\")"), 0);
+    EXPECT_EQ(Run(nexa::JoinText({"Picture to BLOB(", name, ";vPixelsBlob;\".png\")"})), 0);
     const std::string png = Bytes("vPixelsBlob");
     nexa::VPicture picture;
     picture.FromData(png.data(), png.size());

@@ -167,7 +167,7 @@ TEST_F(ValueCommands, AppendingPastTheLongestTextIsAnErrorAndChangesNothing) {
 
 TEST_F(ValueCommands, WrongParameterKindsRaiseTheirErrors) {
   // A command whose subsystem is not built says so, and a refused kind stops the method.
-  EXPECT_EQ(fRunner.Run("Play sound(\"beep\")"), kErrCommandNotAvailable);
+  EXPECT_EQ(fRunner.Run("Close resource file(0)"), kErrCommandNotAvailable);
   EXPECT_EQ(fRunner.Run("vR:=Day of(\"x\")"), 59);
 }
 
