@@ -118,12 +118,18 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
       const fs::path kept = place.parent_path() / (place.stem().string() + suffix + place.extension().string().substr(place.has_extension() ? 1 : 0));
       return std::rename(previous.c_str(), kept.c_str()) == 0 ? kept.string() : std::string();
     };
+    bool kept = true;
     if (request.keepOld) {
-      const std::string kept = keep(copy, data);
-      if (outKept) *outKept = kept;
+      const std::string keptData = keep(copy, data);
+      if (outKept) *outKept = keptData;
+      kept = !keptData.empty();
     }
-    if (!journalPlace.empty()) keep(newJournal, journalPlace);  // the journal of what was rolled back
+    if (!journalPlace.empty()) kept = !keep(newJournal, journalPlace).empty() && kept;  // the journal of what was rolled back
+    // A previous file that could not take its name stays in the work folder, which then stays.
+    if (!kept) return VE_FILE_CANNOT_RENAME;
   }
+  // An undo that failed leaves its plan, and the files it needs here.
+  if (fs::exists(folder / kDataSwapPlanName, ec)) return err;
   fs::remove_all(work, ec);
   return err;
 }

@@ -671,6 +671,28 @@ TEST_F(RollbackRunTest, RollingBackGivesTheDataRightAfterThePickedOperation) {
   }
 }
 
+TEST_F(RollbackRunTest, APreviousFileThatCannotTakeItsNameIsReportedAndStaysInTheWorkFolder) {
+  Fill(1, 10);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  Change();
+  Close();
+  const std::string before = DataRows(fData);
+  // A folder holding a file at the kept data file's name: the rename onto it fails.
+  const fs::path blocker = fRoot / "app" / "Invoices 2025-03-01 09h05m07.data";
+  fs::create_directories(blocker);
+  std::ofstream(blocker / "other") << "x";
+  std::string kept = "unset";
+  EXPECT_EQ(RunDataRollback(RollbackTo(result.archive, JournalRow(fJournal, 1)), &kept), VE_FILE_CANNOT_RENAME);
+  EXPECT_EQ(kept, "");
+  // The data as they were are still there, in the work folder.
+  std::string previous;
+  for (const auto& entry : fs::recursive_directory_iterator(fRoot / "app" / kRollbackFolderName))
+    if (entry.path().filename() == "Invoices.data") previous = entry.path().string();
+  ASSERT_FALSE(previous.empty());
+  EXPECT_EQ(DataRows(previous), before);
+}
+
 TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
   Fill(1, 5);
   VBackupRunResult result;
