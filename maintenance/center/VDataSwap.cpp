@@ -95,6 +95,8 @@ VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapIte
   if (!RecoverDataSwap(dataFolder)) return VE_FILE_CANNOT_RENAME;
   std::vector<PlanItem> plan;
   for (const VDataSwapItem& item : items) {
+    // The plan keeps a path a line: one holding a line break could never be read back.
+    if (item.from.find('\n') != std::string::npos || item.to.find('\n') != std::string::npos) return VE_INVALID_PARAMETER;
     PlanItem p;
     p.inode = Inode(item.from);
     if (p.inode == 0) return VE_FILE_NOT_FOUND;

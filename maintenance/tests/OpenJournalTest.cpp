@@ -216,6 +216,17 @@ TEST_F(OpenJournalTest, TheOpenUndoesASwapOfFilesLeftHalfDone) {
   EXPECT_EQ(FileBytes(restored), "restored bytes the journal beside them does not fit");
 }
 
+TEST_F(OpenJournalTest, ASwapRefusesAPathItsPlanCouldNotReadBack) {
+  const std::string odd = dir.File("new\nname.QZD");
+  std::ofstream(odd) << "new";
+  const std::string before = FileBytes(data);
+  EXPECT_EQ(SwapInFiles(dir.File(""), {{odd, data}}), VE_INVALID_PARAMETER);
+  EXPECT_EQ(SwapInFiles(dir.File(""), {{data, odd}}), VE_INVALID_PARAMETER);
+  EXPECT_FALSE(fs::exists(dir.File(kDataSwapPlanName)));
+  EXPECT_EQ(FileBytes(data), before);
+  EXPECT_EQ(FileBytes(odd), "new");
+}
+
 // The journal file the data file is to use next, its number in the sequence and a stopped journal,
 // as the data file's properties record them.
 TEST_F(OpenJournalTest, NextJournalSequenceNumberAndAStoppedJournal) {
