@@ -79,20 +79,29 @@ sLONG ABreakManager::AddBreakPoint(VCodeDescriptor* descriptor, sLONG line, bool
 }
 
 sLONG ABreakManager::TakeBreakNumber(ABreakDesc& desc) {
-  if (desc.GetNumber() <= kLargestMarker) return desc.GetNumber();
-  RenumberBreakPoints();
+  // Once renumbered, the list hands out its own numbers, so that adds do not renumber it again
+  // until those pass the largest marker too.
+  if (fOwnNumbers) desc.SetNumber(++fLastNumber);
+  if (desc.GetNumber() > kLargestMarker) RenumberBreakPoints();
   return desc.GetNumber();
 }
 
 void ABreakManager::RenumberBreakPoints() {
-  // Old numbers off the code, new ones on.
+  std::map<sLONG, sLONG> renumbered;
+  sLONG next = 0;
+  for (auto& desc : fBreaks) {
+    renumbered[desc->GetNumber()] = ++next;
+    desc->SetNumber(next);
+  }
+  fLastNumber = next;
+  fOwnNumbers = true;
+  // Every marker follows its break point, temporary ones (a pending run to cursor) included.
   for (auto& [code, entry] : fCode)
     for (sLONG n = 1; n <= code->CountLines() + 1; ++n)
-      if (code->GetLineMarker(n) > 0) code->SetLineMarker(n, 0);
-  sLONG next = 0;
-  for (auto& desc : fBreaks) desc->SetNumber(++next);
-  for (auto& desc : fBreaks)
-    if (desc->IsPermanent()) SetLineMarker(IdentityOf(*desc->GetCodeDescriptor()), sWORD(desc->GetNumber()), desc->GetLine());
+      if (const sLONG old = code->GetLineMarker(n); old > 0) {
+        const auto found = renumbered.find(old);
+        code->SetLineMarker(n, found == renumbered.end() ? 0 : sWORD(found->second));
+      }
 }
 
 ABreakDesc* ABreakManager::FindBreakPoint(sLONG number) const {

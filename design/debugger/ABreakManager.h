@@ -109,8 +109,8 @@ class ABreakManager {
   AMethodIdentity IdentityOf(const VCodeDescriptor& descriptor) const;
   bool MethodExists(const VCodeDescriptor& descriptor) const;
   void ApplyLineMarkers(const AMethodIdentity& method, VQzTokens* code) const;
-  // Markers are 16-bit: past 32767 the list takes the numbers from 1 again and the markers are
-  // written anew.
+  // Markers are 16-bit: past 32767 the list takes the numbers from 1 again, rewrites every marker
+  // and from then on numbers its additions itself.
   nexa::sLONG TakeBreakNumber(ABreakDesc& desc);
   void RenumberBreakPoints();
   void UpdateCatchAttention();
@@ -128,6 +128,8 @@ class ABreakManager {
   nexa::uLONG fCatchChanges = 0;
   bool fCatchAttention = false;  // holds the interpreter's attention while catches exist
   bool fLoading = false;
+  bool fOwnNumbers = false;       // set by the first renumbering
+  nexa::sLONG fLastNumber = 0;    // the last number handed out once fOwnNumbers
   nexa::sLONG fStatements = 0;
   nexa::sLONG fStatementsLastMinute = 0;
   nexa::uLONG fMinuteStart = 0;

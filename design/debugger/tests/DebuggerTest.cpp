@@ -78,6 +78,7 @@ struct Stop {
   sLONG line;
   std::string reason;
   sLONG levels;
+  sLONG process = 0;
 };
 
 // Answers each stop with the next action; records the stops.
@@ -87,7 +88,7 @@ class ScriptedWindow : public IDebugWindow {
     VString name, reason;
     stop.GetMethodName(name);
     stop.GetReason(reason);
-    stops.push_back(Stop{name.ToUTF8(), stop.GetLine(), reason.ToUTF8(), stop.CountLevels()});
+    stops.push_back(Stop{name.ToUTF8(), stop.GetLine(), reason.ToUTF8(), stop.CountLevels(), CurrentProcessNumber()});
     while (!stop.IsEnded()) {
       if (actions.empty()) {
         stop.Run(false);
@@ -573,6 +574,50 @@ TEST_F(Debugger, PastNumber32767TheBreakPointsAreRenumberedAndTheirMarkersRewrit
   EXPECT_EQ(inner->GetLineMarker(1), 3);
 }
 
+// After a renumbering the list numbers its additions itself: an add does not renumber it again,
+// and a removed number is not handed out again.
+TEST_F(Debugger, AfterARenumberingAddsTakeTheNextNumberOfTheList) {
+  DefineInnerAndOuter();
+  ASSERT_EQ(Run("Outer"), 0);
+  for (;;) {
+    ABreakDesc spent;
+    if (spent.GetNumber() >= 32767) break;
+  }
+  Break(1, 1);
+  Break(1, 2);
+  EXPECT_EQ(Break(1, 3), 3);
+  Manager().RemoveBreakPoint(1);
+  EXPECT_EQ(Break(2, 1), 4) << "no renumbering, no number reused";
+  std::vector<sLONG> numbers;
+  for (const auto& desc : Manager().GetBreakPoints()) numbers.push_back(desc->GetNumber());
+  EXPECT_EQ(numbers, (std::vector<sLONG>{2, 3, 4}));
+  EXPECT_EQ(fDatabase->Code(1)->GetLineMarker(2), 2);
+  EXPECT_EQ(fDatabase->Code(2)->GetLineMarker(1), 4);
+}
+
+// A pending run to cursor keeps its marker when the list is renumbered before it is reached.
+TEST_F(Debugger, ARunToCursorPendingAcrossARenumberingStillStops) {
+  DefineInnerAndOuter();
+  ASSERT_EQ(Run("Outer"), 0);
+  Break(2, 1);
+  fWindow.actions.push_back([this](VDebugStop& s) {
+    EXPECT_TRUE(s.RunToCursor(4));
+    // Temporary break points taken and dropped until the numbers wrap past the largest marker.
+    bool wrapped = false;
+    for (sLONG last = 0, i = 0; !wrapped && i < 70000; ++i) {
+      const sLONG number = Break(1, 1, false);
+      ASSERT_GT(number, 0);
+      Manager().RemoveIfTemporary(number);
+      wrapped = number < last;
+      last = number;
+    }
+    ASSERT_TRUE(wrapped);
+    Break(1, 3);
+  });
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(Stops(), "Outer:1 Inner:3 Outer:4 ");
+}
+
 TEST_F(Debugger, StatementsAreCountedByTheMinute) {
   nexa::VVirtualClock clock;
   nexa::StClockInstaller installer(&clock);
@@ -586,38 +631,53 @@ TEST_F(Debugger, StatementsAreCountedByTheMinute) {
 
 // "Into the next process": the stopped process runs on, and the first process it starts stops
 // on its first line; the processes started after it run without stopping.
-TEST(DebuggerProcesses, SteppingIntoTheNextProcessStopsItsFirstLineOnly) {
-  InstallDebugger();
-  InstallScheduler();
-  SetLanguageProcessEndHook(ReleaseProcessLanguage);
-  ScriptedWindow window;
-  SetDebugWindow(&window);
-  {
-    DatabaseCommandRunner db(
-        R"(<base name="Procs"><table name="Item"><field name="name" type="10"/></table></base>)",
-        std::map<std::string, std::string>{
-            {"methods/Child.txt", "<>vChildren:=<>vChildren+1\r<>vLast:=Current process"},
-            {"methods/Parent.txt",
-             "Trace on\r$p:=New process(\"Child\";0;\"first\")\r$q:=New process(\"Child\";0;\"second\")"}});
-    ASSERT_TRUE(db.IsOpen()) << db.Problems();
-    window.actions = {[](VDebugStop& s) { s.StepIntoProcess(); }};
-    EXPECT_EQ(db.Run("<>vChildren:=0\rParent"), 0);
-    const size_t stopsInParent = window.stops.size();
-    EXPECT_FALSE(TakeTraceNextNewProcess()) << "taken by the first new process";
-    // The processes run to their end whatever was seen above.
-    for (int i = 0; i < 20000 && LanguageProcessTable::Get().GetCount() > 0; ++i) SchedulerRound(false, true);
-    EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
-    // The stopped process goes on tracing: it stops on its next line too (and runs from there).
-    std::string stops;
-    for (const Stop& stop : window.stops) stops += stop.method + ":" + std::to_string(stop.line) + " ";
-    EXPECT_EQ(stopsInParent, 2u) << stops;
-    EXPECT_EQ(stops, "Parent:2 Parent:3 Child:1 ") << "the first child traced from its start, the second not";
-    EXPECT_EQ(db.Run("vChildren:=<>vChildren"), 0);
-    EXPECT_EQ(db.Number("vChildren"), 2) << "both ran to their end";
+// The scheduler, the process end hook and the debug window a test of processes installs, undone
+// however the test ends.
+class StProcessDebugging {
+ public:
+  explicit StProcessDebugging(IDebugWindow* window) {
+    InstallDebugger();
+    InstallScheduler();
+    SetLanguageProcessEndHook(ReleaseProcessLanguage);
+    SetDebugWindow(window);
   }
-  SetDebugWindow(nullptr);
-  SetLanguageProcessEndHook(nullptr);
-  UninstallScheduler();
+  ~StProcessDebugging() {
+    SetDebugWindow(nullptr);
+    SetTraceNextNewProcess(false);
+    SetLanguageProcessEndHook(nullptr);
+    UninstallScheduler();
+  }
+  StProcessDebugging(const StProcessDebugging&) = delete;
+  StProcessDebugging& operator=(const StProcessDebugging&) = delete;
+};
+
+TEST(DebuggerProcesses, SteppingIntoTheNextProcessStopsItsFirstLineOnly) {
+  ScriptedWindow window;
+  StProcessDebugging debugging(&window);
+  DatabaseCommandRunner db(
+      R"(<base name="Procs"><table name="Item"><field name="name" type="10"/></table></base>)",
+      std::map<std::string, std::string>{
+          {"methods/Child.txt", "<>vChildren:=<>vChildren+1"},
+          {"methods/Parent.txt", "Trace on\r<>vFirst:=New process(\"Child\";0;\"first\")\r"
+                                 "<>vSecond:=New process(\"Child\";0;\"second\")"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  window.actions = {[](VDebugStop& s) { s.StepIntoProcess(); }};
+  EXPECT_EQ(db.Run("<>vChildren:=0\rParent"), 0);
+  const size_t stopsInParent = window.stops.size();
+  // The processes run to their end whatever was seen above.
+  for (int i = 0; i < 20000 && LanguageProcessTable::Get().GetCount() > 0; ++i) SchedulerRound(false, true);
+  EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
+  // The stopped process goes on tracing: it stops on its next line too (and runs from there).
+  std::string stops;
+  for (const Stop& stop : window.stops) stops += stop.method + ":" + std::to_string(stop.line) + " ";
+  EXPECT_EQ(stopsInParent, 2u) << stops;
+  EXPECT_EQ(stops, "Parent:2 Parent:3 Child:1 ") << "one child traced from its start, the other not";
+  EXPECT_EQ(db.Run("vFirst:=<>vFirst\rvSecond:=<>vSecond\rvChildren:=<>vChildren"), 0);
+  ASSERT_EQ(window.stops.size(), 3u);
+  EXPECT_GT(db.Number("vFirst"), 0);
+  EXPECT_NE(db.Number("vFirst"), db.Number("vSecond"));
+  EXPECT_EQ(window.stops[2].process, sLONG(db.Number("vFirst"))) << "the first new process is the traced one";
+  EXPECT_EQ(db.Number("vChildren"), 2) << "both ran to their end";
 }
 
 // The debugger's settings and its watch panes' settings ('dbpr', 'dbws'): read from the store once,
