@@ -163,6 +163,24 @@ TEST(TreeView, TheScrollBarIsDrawnAndPagesAndDragsTheRows) {
   DrawTreeView(tree.get(), *pixels);
   EXPECT_PIXEL(*surface, 192, 97, nexa::VColor(160, 160, 160), 2) << "the thumb at the bottom";
   EXPECT_PIXEL(*surface, 192, 3, nexa::VColor(232, 232, 232), 2) << "the track above it";
+  // Home shows the first row, and the bar says so at once.
+  HandleKey(tree.get(), 36, 0, false, 0);
+  EXPECT_EQ(tree->GetScrollOffset(), 0);
+  EXPECT_EQ(bar->GetValue(), 0);
+  // A press on the thumb whose release is lost ends at the next press: moves no longer drag it.
+  tree->MouseDown(nexa::VPoint(192, 3), false, 1, 0);
+  tree->MouseDown(nexa::VPoint(50, rowHeight / 2), false, 1, 0);
+  tree->MouseMoved(nexa::VPoint(192, 95), 2, &drag);
+  tree->MouseUp(nexa::VPoint(50, rowHeight / 2));
+  EXPECT_EQ(bar->GetValue(), 0);
+  EXPECT_EQ(tree->GetScrollOffset(), 0);
+  // Likewise a press held while redrawing is suspended (the bar hidden).
+  tree->MouseDown(nexa::VPoint(192, 3), false, 1, 0);
+  tree->SuspendRedraw(false);
+  tree->MouseMoved(nexa::VPoint(192, 95), 3, &drag);
+  tree->SuspendRedraw(true);
+  tree->MouseMoved(nexa::VPoint(192, 95), 4, &drag);
+  EXPECT_EQ(bar->GetValue(), 0);
 }
 
 // Rows draw their icon's picture 20 left of the label; an icon number without a picture draws

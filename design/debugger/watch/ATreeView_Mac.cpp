@@ -99,9 +99,7 @@ ATreeView_Mac::ATreeView_Mac(const VRect& bounds, GReal splitRatio, uint8_t opti
   fScrollBarWidth = nexa::VScrollBar::kThickness;
   fScrollBar = new nexa::VScrollBar(VRect(0, 0, fScrollBarWidth, 0), true);
   fScrollBar->SetAction([this](sLONG value) {
-    if (fSyncingScrollBar) return;
-    fScrollValue = value;
-    fScrollOffset = value * fRowHeight;
+    if (!fSyncingScrollBar) SetTopRow(value);
   });
   PlaceSplitter();
   UpdateScrollBar();
@@ -430,24 +428,17 @@ void ATreeView_Mac::UpdateScrollBar() {
   // The content, and so the rows per page, do not depend on the scroll bar's width.
   const sLONG perPage = RowsPerPage();
   fScrollMax = std::max<sLONG>(fVisibleCount - perPage, 0);
-  if (fScrollMax < fScrollValue) {
-    fScrollValue = fScrollMax;
-    fScrollOffset = fScrollMax * fRowHeight;
-  }
   fScrollShown = fRedrawSuspension == 0 && fScrollMax > 0;
+  SetTopRow(fScrollValue);
+}
+
+void ATreeView_Mac::SetTopRow(sLONG row) {
+  fScrollValue = std::clamp<sLONG>(row, 0, fScrollMax);
+  fScrollOffset = fScrollValue * fRowHeight;
   SyncScrollBar();
 }
 
-void ATreeView_Mac::ScrollByRows(sLONG rows) {
-  fScrollOffset = std::max<GReal>(fScrollOffset + rows * fRowHeight, 0);
-  sLONG row = sLONG(fScrollOffset / fRowHeight);
-  if (row > fScrollMax) {
-    row = fScrollMax;
-    fScrollOffset = row * fRowHeight;
-  }
-  fScrollValue = row;
-  SyncScrollBar();
-}
+void ATreeView_Mac::ScrollByRows(sLONG rows) { SetTopRow(fScrollValue + rows); }
 
 sLONG ATreeView_Mac::RowIndex(sLONG item) const {
   sLONG k = 0;
@@ -461,13 +452,8 @@ void ATreeView_Mac::RevealItem(sLONG item) {
   const sLONG row = RowIndex(item);
   const sLONG perPage = std::max<sLONG>(RowsPerPage(), 1);
   const GReal top = row * fRowHeight;
-  if (top < fScrollOffset) {
-    fScrollOffset = top;
-  } else if (top + fRowHeight > fScrollOffset + ContentRect().GetHeight()) {
-    fScrollOffset = std::min<sLONG>(row - (perPage - 1), fScrollMax) * fRowHeight;
-  }
-  fScrollValue = sLONG(fScrollOffset / fRowHeight);
-  SyncScrollBar();
+  if (top < fScrollOffset) SetTopRow(row);
+  else if (top + fRowHeight > fScrollOffset + ContentRect().GetHeight()) SetTopRow(row - (perPage - 1));
 }
 
 GReal ATreeView_Mac::GetRowTop(sLONG item) const {
@@ -593,11 +579,13 @@ bool ATreeView_Mac::MouseDown(const nexa::VPoint& point, bool extend, sLONG clic
                               nexa::VMouseEvent* native) {
   fEditOnRelease = false;
   fPending = false;
+  EndScrollPress(nullptr);
   if (fScrollShown && fScrollBar->GetBounds().HitTest(point)) {
     EndItemEdit(false);
     SyncScrollBar();
     fScrollHeld = true;
-    fScrollBar->DoMouseDown(InScrollBar(point), native);
+    fScrollPoint = InScrollBar(point);
+    fScrollBar->DoMouseDown(fScrollPoint, native);
     return false;
   }
   sLONG part = kTreeHitNothing;
@@ -653,8 +641,8 @@ bool ATreeView_Mac::MouseDown(const nexa::VPoint& point, bool extend, sLONG clic
 
 void ATreeView_Mac::MouseUp(const nexa::VPoint& point, nexa::VMouseEvent* native) {
   if (fScrollHeld) {
-    fScrollHeld = false;
-    fScrollBar->DoMouseUp(InScrollBar(point), native);
+    fScrollPoint = InScrollBar(point);
+    EndScrollPress(native);
     return;
   }
   if (fEditor && fEditorTracking) {
@@ -670,7 +658,8 @@ void ATreeView_Mac::MouseUp(const nexa::VPoint& point, nexa::VMouseEvent* native
 bool ATreeView_Mac::MouseMoved(const nexa::VPoint& point, uLONG ticks, bool* outDrag) {
   if (outDrag) *outDrag = false;
   if (fScrollHeld) {
-    fScrollBar->DoMouseMoved(InScrollBar(point), nullptr);
+    fScrollPoint = InScrollBar(point);
+    fScrollBar->DoMouseMoved(fScrollPoint, nullptr);
     return false;
   }
   bool cursor = false;
@@ -829,9 +818,20 @@ void ATreeView_Mac::SetSplitRatio(GReal ratio) {
   Request(kTreeSplitterMoved, -1, row);
 }
 
+// A press whose release was lost, or whose bar is hidden, must not keep the rows' clicks: it ends
+// where the pointer was last seen on it, so that the thumb stays.
+void ATreeView_Mac::EndScrollPress(nexa::VMouseEvent* native) {
+  if (!fScrollHeld) return;
+  fScrollHeld = false;
+  fScrollBar->DoMouseUp(fScrollPoint, native);
+}
+
 void ATreeView_Mac::SuspendRedraw(bool resume) {
   if (!resume) {
-    if (fRedrawSuspension++ == 0) fScrollShown = false;
+    if (fRedrawSuspension++ == 0) {
+      EndScrollPress(nullptr);
+      fScrollShown = false;
+    }
     return;
   }
   if (fRedrawSuspension > 0 && --fRedrawSuspension == 0) UpdateScrollBar();
@@ -887,8 +887,7 @@ bool ATreeView_Mac::KeyWithEditor(sLONG key, nexa::UniChar character, bool short
       ScrollByRows(key == kRowKeyPageUp ? -RowsPerPage() : RowsPerPage());
       return true;
     case kRowKeyHome:
-      fScrollOffset = 0;
-      fScrollValue = 0;
+      SetTopRow(0);
       return true;
     case kRowKeyEnd: {
       sLONG last = -1;

@@ -223,6 +223,9 @@ class ATreeView_Mac : public IListViewTree {
   void UpdateScrollBar();
   // The bar takes the tree's range, page and top row (its own changes come back as the offset).
   void SyncScrollBar();
+  // The first row shown, clamped to the range; the bar follows.
+  void SetTopRow(nexa::sLONG row);
+  void EndScrollPress(nexa::VMouseEvent* native);
   nexa::VPoint InScrollBar(const nexa::VPoint& point) const;
   void Expand(nexa::sLONG item);
   void Collapse(nexa::sLONG item);
@@ -258,6 +261,7 @@ class ATreeView_Mac : public IListViewTree {
   nexa::sLONG fScrollValue = 0;
   nexa::VScrollBar* fScrollBar = nullptr;  // retained
   bool fScrollHeld = false;                // a press on the bar, until its release
+  nexa::VPoint fScrollPoint;               // where the held press was last, in the bar
   bool fSyncingScrollBar = false;
   std::map<nexa::sLONG, std::unique_ptr<nexa::VPicture>> fIcons;
   bool fWindowActive = false;
