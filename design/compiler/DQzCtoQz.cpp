@@ -47,6 +47,12 @@ constexpr uint8_t kPluginCommandNameMark = 0xA5;
 
 }  // namespace
 
+void MethodRecordCountedName(const uBYTE* record, uint8_t (&out)[256]) {
+  std::memset(out, 0, sizeof out);
+  out[0] = std::min<uint8_t>(record[0], 31);
+  std::memcpy(out + 1, record + 1, out[0]);
+}
+
 sLONG CompilerFieldTypeCode(sLONG valueType) {
   switch (valueType) {
     case 0: return 12;
@@ -418,8 +424,8 @@ bool DQzCtoQz::DeclareComponents() {
     for (sLONG m = 1; methods && m <= methods->CountMethods(); ++m) {
       const uBYTE* record = methods->GetRecordAt(m);
       if (!record || record[kMethodRecordShared] == 0 || record[kMethodRecordTrashed] != 0) continue;
-      uint8_t name[256] = {0};
-      std::memcpy(name, record, std::min<size_t>(32, record[0] + 1u));
+      uint8_t name[256];
+      MethodRecordCountedName(record, name);
       if (!compiler->DeclareComponentMethod(int32_t(i), name, 0, nullptr, 0)) return false;
     }
   }

@@ -24,6 +24,9 @@ struct ACompilerProgress {
 
 // The compiler's type code of a field's language value type.
 nexa::sLONG CompilerFieldTypeCode(nexa::sLONG valueType);
+// A method record's counted name as the compiler takes it: 31 characters at most, its length
+// byte saying how many were kept; the rest of out is zero.
+void MethodRecordCountedName(const nexa::uBYTE* record, uint8_t (&out)[256]);
 
 class DQzCtoQz : public qzcompiler::IQzCtoQz, public nexa::VObject {
  public:

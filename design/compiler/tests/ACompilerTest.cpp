@@ -734,3 +734,19 @@ TEST_F(CompilerFixture, APauseEndsWithTheWindowAndTheRun) {
   for (int i = 0; i < 50; ++i) SchedulerRound(false, true);
   UninstallScheduler();
 }
+
+// A method record's name longer than the compiler takes is cut to 31, its length byte with it.
+TEST(MethodRecordNameTest, CountedNamesAreCutTo31) {
+  for (uint8_t length : {uint8_t(0), uint8_t(5), uint8_t(31), uint8_t(32), uint8_t(40), uint8_t(255)}) {
+    uBYTE record[256];
+    record[0] = length;
+    for (int i = 1; i < 256; ++i) record[i] = uBYTE('a' + i % 26);
+    uint8_t name[256];
+    std::memset(name, 0xEE, sizeof name);
+    MethodRecordCountedName(record, name);
+    const uint8_t kept = std::min<uint8_t>(length, 31);
+    EXPECT_EQ(name[0], kept) << int(length);
+    EXPECT_EQ(std::memcmp(name + 1, record + 1, kept), 0) << int(length);
+    for (int i = kept + 1; i < 256; ++i) ASSERT_EQ(name[i], 0) << int(length) << " at " << i;
+  }
+}
