@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,13 @@ bool VSQLWireStream::Handshake(bool server) {
 
 void VSQLWireStream::Shutdown() {
   if (fSocket >= 0) ::shutdown(fSocket, SHUT_RDWR);
+}
+
+void VSQLWireStream::ShutdownReading() {
+  if (fSocket < 0) return;
+  const timeval limit{5, 0};
+  ::setsockopt(fSocket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  ::shutdown(fSocket, SHUT_RD);
 }
 
 void VSQLWireStream::SetWaitsRunningThreadWork(bool on, sLONG timeoutMs) {

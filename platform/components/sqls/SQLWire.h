@@ -53,6 +53,9 @@ class VSQLWireStream {
   bool WriteMessage(const std::string& message);
   // Ends the connection from another thread: the reads and writes fail.
   void Shutdown();
+  // Ends the connection's reads from another thread; an answer being written still goes out,
+  // within a bounded wait for a peer that no longer reads.
+  void ShutdownReading();
 
  private:
   bool ReadExactly(void* buffer, size_t count);

@@ -201,7 +201,9 @@ void VSQLListener::Stop() {
     std::lock_guard<std::mutex> lock(fMutex);
     connections.swap(fConnections);
   }
-  for (const auto& connection : connections) connection->stream->Shutdown();
+  // A request being answered (a method that stopped the server, say) still sends its answer;
+  // each connection's next read then ends it.
+  for (const auto& connection : connections) connection->stream->ShutdownReading();
   for (const auto& connection : connections) {
     // Its thread may be waiting for a language process of this thread (the method a statement
     // calls) or for the main task (the check of a user): they run until it ends.
