@@ -150,7 +150,11 @@ void Command_358(CommandCall& call, sLONG) {
   // The picture's PICT is stored big-endian already, its size word and frame included.
   std::vector<nexa::uBYTE> bytes(kPictFileHeaderSize, 0);
   std::vector<nexa::uBYTE> pict;
-  if (picture.GetPicHandle(pict)) bytes.insert(bytes.end(), pict.begin(), pict.end());
+  if (picture.GetPicHandle(pict)) {
+    // A picture read from a PICT file still carries that file's header: it gets a fresh one here.
+    const nexa::sLONG start = nexa::VPictureData_MacPicture::FindPictStart(pict.data(), pict.size());
+    bytes.insert(bytes.end(), pict.begin() + (start > 0 ? start : 0), pict.end());
+  }
   nexa::VError error = document->PutDataAtPos(bytes.data(), bytes.size(), 0);
   if (error == nexa::VE_OK) error = document->SetSize(nexa::sLONG8(bytes.size()));
   if (error != nexa::VE_OK) PictureFileRaise(call, kPictureFileWriteMessage, FileErrorCode(error));

@@ -54,6 +54,15 @@ class PictureFileCommands : public SharedDatabaseTest {
     ClearClipboard();
   }
 
+  // The file is a zeroed 512-byte header, then the PICT.
+  static void ExpectPictFile(const fs::path& path, const std::vector<nexa::uBYTE>& pict) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 512 + pict.size());
+    EXPECT_EQ(bytes.substr(0, 512), std::string(512, '\0'));
+    EXPECT_EQ(bytes.substr(512), std::string(pict.begin(), pict.end()));
+  }
+
   static std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
   fs::path Path(const std::string& name) { return fs::path(sRunner->Folder()) / name; }
 };
@@ -90,11 +99,9 @@ TEST_F(PictureFileCommands, APictureWrittenToADocumentIsAPictFile) {
     old << std::string(2000, 'x');  // a longer file is cut to the picture
   }
   ASSERT_EQ(Run("vD:=Open document(" + Quoted(path) + ")\rWrite picture document(vD;vPict)\rClose document(vD)"), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectPictFile(path, pict));
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(bytes.size(), 606u);
-  EXPECT_EQ(bytes.substr(0, 512), std::string(512, '\0'));
-  EXPECT_EQ(bytes.substr(512), std::string(pict.begin(), pict.end()));
   // The file reads back as the picture.
   nexa::VPicture back;
   back.FromData(bytes.data(), bytes.size(), nexa::VPicture::DataKind::MacPict);
@@ -105,6 +112,20 @@ TEST_F(PictureFileCommands, APictureWrittenToADocumentIsAPictFile) {
             0);
   EXPECT_EQ(fs::file_size(path), 512u);
   EXPECT_EQ(Run("vNoSuchDocument:=?00:00:00?\rWrite picture document(vNoSuchDocument;vPict)"), -51);
+}
+
+TEST_F(PictureFileCommands, APictureReadFromAPictFileIsWrittenWithOneHeader) {
+  const std::vector<nexa::uBYTE> pict = Pict(94);
+  const fs::path source = Path("with-header.pict");
+  {
+    std::ofstream out(source, std::ios::binary);
+    out << std::string(512, '\0') << std::string(pict.begin(), pict.end());
+  }
+  const fs::path path = Path("rewritten.pict");
+  ASSERT_EQ(Run("Read picture file(" + Quoted(source) + ";vRead)\rvD:=Create document(" + Quoted(path) +
+                ")\rWrite picture document(vD;vRead)\rClose document(vD)"),
+            0);
+  ExpectPictFile(path, pict);
 }
 
 TEST_F(PictureFileCommands, TheExporterListWithoutQuickTimeIsPict) {
