@@ -388,9 +388,10 @@ void Command_290(CommandCall& call, sLONG) {
   GetTextParameter(call, 1, text);
   if (GetPendingLanguageErrorCode() != 0) return;
   StopSoundPlayer();
-  SetOKVariable(call, true);
   nexa::VFilePath path;
-  if (!ResolvePath(call, text, path) || !nexa::VFile(path).Exists()) return;
+  const bool found = ResolvePath(call, text, path) && nexa::VFile(path).Exists();
+  SetOKVariable(call, found);
+  if (!found) return;
   nexa::IWindowServer* server = nexa::GetWindowServer();
   const std::string player = FindSoundPlayer();
   if (!server || server->GetKind() == nexa::EWindowServerKind::Headless || player.empty()) {
@@ -401,7 +402,10 @@ void Command_290(CommandCall& call, sLONG) {
   const std::string file = path.GetPosixPathUTF8();
   std::vector<char*> argv{const_cast<char*>(player.c_str()), const_cast<char*>(file.c_str()), nullptr};
   pid_t pid = 0;
-  if (::posix_spawn(&pid, player.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+  if (::posix_spawn(&pid, player.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    SetOKVariable(call, false);
+    return;
+  }
   if (call.parameterCount >= 2) {
     gSoundPlayer = pid;
     return;

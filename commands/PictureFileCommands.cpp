@@ -154,6 +154,11 @@ void Command_358(CommandCall& call, sLONG) {
     // A picture read from a PICT file still carries that file's header: it gets a fresh one here.
     const nexa::sLONG start = nexa::VPictureData_MacPicture::FindPictStart(pict.data(), pict.size());
     bytes.insert(bytes.end(), pict.begin() + (start > 0 ? start : 0), pict.end());
+  } else if (!picture.IsEmpty()) {
+    // A picture that has no PICT form (too wide for one) would leave a document of a header
+    // alone, which reads back as no picture: the document is left as it was.
+    PictureFileRaise(call, kPictureFileWriteMessage, kPictureFileErrNoPict);
+    return;
   }
   nexa::VError error = document->PutDataAtPos(bytes.data(), bytes.size(), 0);
   if (error == nexa::VE_OK) error = document->SetSize(nexa::sLONG8(bytes.size()));
@@ -251,11 +256,20 @@ void Command_682(CommandCall& call, sLONG) {
   {
     VDataSource_blob_link blob(call, 1);
     sLONG size = 0;
-    if (!blob.EnsureBlob(false) || blob.GetSize(&size) != 0) return;
-    bytes.resize(size_t(size));
-    if (size > 0 && blob.ReadAt(0, bytes.data(), size) != 0) return;
+    bool read = blob.EnsureBlob(false) && blob.GetSize(&size) == 0;
+    if (read) {
+      bytes.resize(size_t(size));
+      read = size == 0 || blob.ReadAt(0, bytes.data(), size) == 0;
+    }
+    if (!read) {
+      SetOKVariable(call, false);
+      return;
+    }
   }
-  if (GetPendingLanguageErrorCode() != 0) return;
+  if (GetPendingLanguageErrorCode() != 0) {
+    SetOKVariable(call, false);
+    return;
+  }
   nexa::VPictureCodecFactoryRef factory;
   VPicture picture;
   bool made = false;

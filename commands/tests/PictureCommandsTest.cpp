@@ -164,11 +164,14 @@ TEST_F(PictureCommands, BeepsAndSoundsWithoutADisplay) {
     std::ofstream sound(folder + "/chime.wav", std::ios::binary);
     sound << "RIFF";
   }
-  // Without a display nothing is played, yet the command succeeds (a line on standard error).
+  // Without a display nothing is played, yet the command succeeds (a line on standard error);
+  // a missing file fails.
   ASSERT_EQ(Run("Play sound(\"" + folder + "/chime.wav\")\rvOK:=OK\rPlay sound(\"" + folder +
-                "/chime.wav\";1)\rvOK2:=OK\rPlay sound(\"" + folder + "/missing.wav\")\rvOK3:=OK"),
+                "/chime.wav\";1)\rvOK2:=OK\rPlay sound(\"" + folder + "/missing.wav\")\rvOK3:=OK\r"
+                "Play sound(\"" + folder + "/chime.wav\")\rvOK4:=OK"),
             0);
   EXPECT_EQ(Number("vOK"), 1);
   EXPECT_EQ(Number("vOK2"), 1);
-  EXPECT_EQ(Number("vOK3"), 1);
+  EXPECT_EQ(Number("vOK3"), 0);
+  EXPECT_EQ(Number("vOK4"), 1);
 }

@@ -230,6 +230,24 @@ TEST_F(PictureCodecCommands, BlobsBecomePictures) {
   }
 }
 
+TEST_F(PictureCodecCommands, APictureWithoutAPictFormLeavesTheDocumentAsItWas) {
+  // 4,100 pixels of 32 bits are more than a PICT row can hold.
+  StorePNG("vWide", 4100, 2);
+  const fs::path path = Path("wide.pict");
+  { std::ofstream(path, std::ios::binary) << "before"; }
+  EXPECT_EQ(Run("vD:=Open document(" + Quoted(path) + ")\rWrite picture document(vD;vWide)\rClose document(vD)"), 3);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "before");
+}
+
+TEST_F(PictureCodecCommands, ABlobThatCannotBeReadSetsOKTo0) {
+  StorePNG("vPict", 8, 6);
+  ASSERT_EQ(Run("Picture to BLOB(vPict;vB;\".png\")\rBLOB to picture(vB;vOut)\rvBefore:=OK"), 0);
+  ASSERT_EQ(Number("vBefore"), 1);
+  EXPECT_NE(Run("vNotABlob:=\"text\"\rBLOB to picture(vNotABlob;vOut)\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 0);
+}
+
 TEST_F(PictureCodecCommands, CodecListConversionAndFileChecks) {
   StorePNG("vPict", 8, 6);
   ASSERT_EQ(Run("Text array(aIds;0)\rText array(aNames;0)\rPicture codec list(aIds;aNames)\r"

@@ -6,6 +6,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "legacy/compat/MacPackBits.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
@@ -283,44 +285,37 @@ class PictPlayer {
   }
 
  private:
+  // The verb of a shape opcode's low three bits: frame, paint, erase, invert, fill (the
+  // port model's order); 5 to 7 are reserved and draw nothing.
+  static bool VerbOf(uWORD op, vuzorere::QDVerb& verb) {
+    if ((op & 0x07) > 4) return false;
+    verb = vuzorere::QDVerb(op & 0x07);
+    return true;
+  }
+
   void Shape(uWORD op, const PictPlayData& d, size_t rectAt) {
-    const uWORD shape = op & 0xF8, verb = op & 0x07;
-    if (rectAt == 0 && verb <= 4) fLast = d.Rect(0);
-    if (verb > 4) return;
-    const vuzorere::QDRect r = fLast;
-    switch (shape) {
+    vuzorere::QDVerb verb;
+    if (!VerbOf(op, verb)) return;
+    if (rectAt == 0) fLast = d.Rect(0);
+    switch (op & 0xF8) {
       case 0x30:
-      case 0x38:
-        if (verb == 0) fPort.FrameRect(r);
-        else if (verb == 1) fPort.PaintRect(r);
-        else if (verb == 2) fPort.EraseRect(r);
-        else if (verb == 3) fPort.InvertRect(r);
-        else fPort.FillRect(r, fFill);
-        break;
+      case 0x38: fPort.DrawShape(vuzorere::QDShape::kRect, verb, fLast, 0, 0, fFill); break;
       case 0x40:
-      case 0x48:
-        if (verb == 0) fPort.FrameRoundRect(r, fOval.h, fOval.v);
-        else fPort.PaintRoundRect(r, fOval.h, fOval.v);
-        break;
+      case 0x48: fPort.DrawShape(vuzorere::QDShape::kRoundRect, verb, fLast, fOval.h, fOval.v, fFill); break;
       case 0x50:
-      case 0x58:
-        if (verb == 0) fPort.FrameOval(r);
-        else if (verb == 4) fPort.FillOval(r, fFill);
-        else fPort.PaintOval(r);
-        break;
+      case 0x58: fPort.DrawShape(vuzorere::QDShape::kOval, verb, fLast, 0, 0, fFill); break;
       default: break;
     }
   }
 
   void Arc(uWORD op, const PictPlayData& d) {
     const bool same = op >= 0x68;
+    vuzorere::QDVerb verb;
+    if (!VerbOf(op, verb)) return;
     if (!same) fLast = d.Rect(0);
     const size_t at = same ? 0 : 8;
     const nexa::sWORD start = nexa::sWORD(d.Word(at)), arc = nexa::sWORD(d.Word(at + 2));
-    const uWORD verb = op & 0x07;
-    if (verb == 0) fPort.FrameArc(fLast, start, arc);
-    else if (verb == 4) fPort.FillArc(fLast, start, arc, fFill);
-    else if (verb <= 3) fPort.PaintArc(fLast, start, arc);
+    fPort.DrawShape(vuzorere::QDShape::kArc, verb, fLast, start, arc, fFill);
   }
 
   void Text(const PictPlayData& d, size_t countAt) {
@@ -401,20 +396,16 @@ class PictPlayer {
 
   // Polygons by their corners, regions by their bounds.
   void Outline(uWORD op, const PictPlayData& d) {
-    const uWORD verb = op & 0x07;
+    vuzorere::QDVerb verb;
+    if (!VerbOf(op, verb)) return;
     if (op >= 0x0080) {
-      const std::vector<vuzorere::QDRect> region{d.Rect(2)};
-      if (verb == 0) fPort.FrameRgn(region);
-      else if (verb == 2) fPort.EraseRgn(region);
-      else fPort.PaintRgn(region);
+      fPort.DrawRgn(verb, {d.Rect(2)}, fFill);
       return;
     }
     std::vector<vuzorere::QDPoint> points;
     for (size_t at = 10; d.Has(at, 4); at += 4) points.push_back(d.Point(at));
     if (points.size() < 2) return;
-    if (verb == 0) fPort.FramePoly(points);
-    else if (verb == 4) fPort.FillPoly(points, fFill);
-    else fPort.PaintPoly(points);
+    fPort.DrawPoly(verb, points, fFill);
   }
 
   // Indexed bit and pixel images, packed or not; a region's mask is drawn by its bounds.
@@ -580,6 +571,7 @@ class PictPlayer {
 };
 
 VPictureQDBridge* gPictureQDBridge = nullptr;
+std::atomic<uLONG> gPictPlayCount{0};
 
 }  // namespace
 
@@ -595,20 +587,44 @@ nexa::VError VPictureQDBridge::DrawPict(nexa::VGraphicContext& context, const uB
   cairo_rectangle(cr, rect.GetLeft(), rect.GetTop(), rect.GetWidth(), rect.GetHeight());
   cairo_clip(cr);
   bool whole = true;
-  const auto playAt = [&](double x, double y, double w, double h) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, w / frame.Width(), h / frame.Height());
-    cairo_translate(cr, -frame.left, -frame.top);
-    PictPlayer player(cr, transparent);
+  const auto playAt = [&](cairo_t* target, double x, double y, double w, double h) {
+    cairo_save(target);
+    cairo_translate(target, x, y);
+    cairo_scale(target, w / frame.Width(), h / frame.Height());
+    cairo_translate(target, -frame.left, -frame.top);
+    PictPlayer player(target, transparent);
+    gPictPlayCount.fetch_add(1, std::memory_order_relaxed);
     whole = player.Play(pict, size) && whole;
-    cairo_restore(cr);
+    cairo_restore(target);
   };
-  if (tile) {
-    for (double y = rect.GetTop(); y < rect.GetBottom(); y += frame.Height())
-      for (double x = rect.GetLeft(); x < rect.GetRight(); x += frame.Width()) playAt(x, y, frame.Width(), frame.Height());
+  const double columns = rect.GetWidth() / frame.Width(), rows = rect.GetHeight() / frame.Height();
+  if (!tile || (columns <= 1 && rows <= 1)) {
+    playAt(cr, rect.GetLeft(), rect.GetTop(), tile ? frame.Width() : rect.GetWidth(),
+           tile ? frame.Height() : rect.GetHeight());
   } else {
-    playAt(rect.GetLeft(), rect.GetTop(), rect.GetWidth(), rect.GetHeight());
+    // Played once into a tile, which is repeated: a tile no larger than what the field shows of
+    // it (a picture wider than the field is one column).
+    const sLONG tileWidth = sLONG(std::min<double>(frame.Width(), std::ceil(rect.GetWidth())));
+    const sLONG tileHeight = sLONG(std::min<double>(frame.Height(), std::ceil(rect.GetHeight())));
+    cairo_surface_t* tileSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tileWidth, tileHeight);
+    if (cairo_surface_status(tileSurface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(tileSurface);
+      cairo_restore(cr);
+      return nexa::VE_MEMORY_FULL;
+    }
+    cairo_t* tileCairo = cairo_create(tileSurface);
+    playAt(tileCairo, 0, 0, frame.Width(), frame.Height());
+    cairo_destroy(tileCairo);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tileSurface);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, -rect.GetLeft(), -rect.GetTop());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(tileSurface);
   }
   cairo_restore(cr);
   return whole ? nexa::VE_OK : nexa::VE_STREAM_BAD_DATA;
@@ -631,6 +647,8 @@ bool VPictureQDBridge::CreatePictFromPictureData(const nexa::VPictureData& data,
   SwapPictHeader(outPict);  // the picture library keeps PICTs big-endian
   return true;
 }
+
+uLONG VPictureQDBridge::GetPlayCount() { return gPictPlayCount.load(std::memory_order_relaxed); }
 
 void InstallPictureQDBridge() {
   if (gPictureQDBridge) return;

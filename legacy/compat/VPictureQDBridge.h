@@ -64,8 +64,12 @@ class VPictureQDBridge : public nexa::VPictureQDBridgeBase {
   // not transform it, else its drawing as a direct bit image.
   bool CreatePictFromPictureData(const nexa::VPictureData& data, const nexa::VPictureDrawSettings_Base* settings,
                                  std::vector<nexa::uBYTE>& outPict) override;
+  // Tiled, the picture is played once and its pixels repeated from the rectangle's corner.
   nexa::VError DrawPict(nexa::VGraphicContext& context, const nexa::uBYTE* pict, nexa::VSize size,
                         const nexa::VRect& rect, bool transparent, bool tile) override;
+
+  // How many times PICT opcodes were played in this run.
+  static nexa::uLONG GetPlayCount();
 };
 
 // The size word and frame of a PICT turned between the machine's byte order and big-endian.

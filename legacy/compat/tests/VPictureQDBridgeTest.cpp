@@ -289,3 +289,65 @@ TEST(VPictureQDBridgeTest, APictCutShortDrawsWhatItHasAndSaysSo) {
     }
   }
 }
+
+TEST(VPictureQDBridgeTest, EraseAndInvertOfEveryShapeUseTheBackgroundAndTheInverse) {
+  // Blue ground, then a red pen: an erased shape shows the background colour (white), an
+  // inverted one blue's inverse (yellow); neither shows the pen's red.
+  const VColor white(255, 255, 255), yellow(255, 255, 0);
+  const struct {
+    const char* what;
+    Bytes shape;
+    VColor expected;
+  } cases[] = {
+      {"eraseRect", BE().W(0x0032).Rect(2, 2, 18, 18).b, white},
+      {"invertRect", BE().W(0x0033).Rect(2, 2, 18, 18).b, yellow},
+      {"eraseRRect", BE().W(0x000B).W(4).W(4).W(0x0042).Rect(2, 2, 18, 18).b, white},
+      {"invertRRect", BE().W(0x000B).W(4).W(4).W(0x0043).Rect(2, 2, 18, 18).b, yellow},
+      {"eraseOval", BE().W(0x0052).Rect(2, 2, 18, 18).b, white},
+      {"invertOval", BE().W(0x0053).Rect(2, 2, 18, 18).b, yellow},
+      {"eraseSameOval", BE().W(0x0050).Rect(2, 2, 18, 18).W(0x005A).b, white},
+      {"eraseArc", BE().W(0x0062).Rect(0, 0, 20, 20).W(0).W(360).b, white},
+      {"invertArc", BE().W(0x0063).Rect(0, 0, 20, 20).W(0).W(360).b, yellow},
+      {"erasePoly", BE().W(0x0072).W(22).Rect(0, 0, 20, 20).W(0).W(0).W(20).W(0).W(20).W(20).b, white},
+      {"invertPoly", BE().W(0x0073).W(22).Rect(0, 0, 20, 20).W(0).W(0).W(20).W(0).W(20).W(20).b, yellow},
+      {"eraseRgn", BE().W(0x0082).W(10).Rect(2, 2, 18, 18).b, white},
+      {"invertRgn", BE().W(0x0083).W(10).Rect(2, 2, 18, 18).b, yellow},
+  };
+  for (const auto& c : cases) {
+    BE p;
+    p.W(0).Rect(0, 0, 20, 20).W(0x0011).W(0x02FF).W(0x0C00).L(0xFFFFFFFF).L(0).L(0).L(20u << 16).L(20u << 16).L(0);
+    p.W(0x001A).W(0).W(0).W(0xFFFF).W(0x0031).Rect(0, 0, 20, 20);  // blue ground
+    p.W(0x001A).W(0xFFFF).W(0).W(0);  // red pen
+    p.b.insert(p.b.end(), c.shape.begin(), c.shape.end());
+    p.W(0x00FF);
+    VError error = VE_STREAM_BAD_DATA;
+    VRefPtr<VDrawSurface> drawn = VRefPtr<VDrawSurface>::Adopt(DrawnPict(p.b, 20, 20, &error));
+    EXPECT_EQ(error, VE_OK) << c.what;
+    EXPECT_TRUE(PixelIs(*drawn, 10, 12, c.expected)) << c.what << ": " << PixelText(*drawn, 10, 12);
+  }
+}
+
+TEST(VPictureQDBridgeTest, ATiledPictureIsPlayedOnceWhateverTheTiles) {
+  BE p;
+  p.W(0).Rect(0, 0, 2, 2).B(0x11).B(0x01);
+  p.B(0x31).Rect(0, 0, 1, 1);  // the top-left pixel black
+  p.B(0xFF);
+  InstallPictureQDBridge();
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(1500, 1000));
+  gc->SetFillColor(VColor(255, 255, 255));
+  gc->FillRect(VRect(0, 0, 1500, 1000));
+  gc->Flush();
+  const uLONG before = VPictureQDBridge::GetPlayCount();
+  // 375,000 tiles from (1, 1): the field's corner is the tile's.
+  ASSERT_EQ(VPicture::GetQDBridge()->DrawPict(*gc, p.b.data(), p.b.size(), VRect(1, 1, 1499, 999), false, true), VE_OK);
+  EXPECT_EQ(VPictureQDBridge::GetPlayCount(), before + 1);
+  gc->Flush();
+  const VDrawSurface& s = *gc->GetDrawSurface();
+  for (sLONG x : {1, 3, 1497}) EXPECT_TRUE(PixelIs(s, x, 999, VColor(0, 0, 0))) << x;
+  for (sLONG x : {0, 2, 1498}) EXPECT_TRUE(PixelIs(s, x, 999, VColor(255, 255, 255))) << x;
+  EXPECT_TRUE(PixelIs(s, 1, 2, VColor(255, 255, 255)));
+  EXPECT_TRUE(PixelIs(s, 0, 0, VColor(255, 255, 255)));  // outside the field
+  // One tile's worth plays straight.
+  ASSERT_EQ(VPicture::GetQDBridge()->DrawPict(*gc, p.b.data(), p.b.size(), VRect(0, 0, 2, 2), false, true), VE_OK);
+  EXPECT_EQ(VPictureQDBridge::GetPlayCount(), before + 2);
+}

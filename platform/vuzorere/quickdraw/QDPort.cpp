@@ -76,9 +76,13 @@ void QDPort::Poly(QDVerb verb, const std::vector<QDPoint>& poly, const QDPattern
   Emit(std::move(op));
 }
 
-void QDPort::Region(QDVerb verb, const std::vector<QDRect>& rgn) {
+void QDPort::Region(QDVerb verb, const std::vector<QDRect>& rgn, const QDPattern* p) {
   QDOp op = Base(QDShape::kRegion, verb);
   op.rects = rgn;
+  if (p) {
+    op.pattern = *p;
+    op.mode = kPatCopy;
+  }
   Emit(std::move(op));
 }
 

@@ -74,6 +74,20 @@ class QDPort {
   void PaintRgn(const std::vector<QDRect>& rgn) { Region(QDVerb::kPaint, rgn); }
   void FrameRgn(const std::vector<QDRect>& rgn) { Region(QDVerb::kFrame, rgn); }
   void EraseRgn(const std::vector<QDRect>& rgn) { Region(QDVerb::kErase, rgn); }
+  void InvertRgn(const std::vector<QDRect>& rgn) { Region(QDVerb::kInvert, rgn); }
+  void FillRgn(const std::vector<QDRect>& rgn, const QDPattern& p) { Region(QDVerb::kFill, rgn, &p); }
+
+  // Any verb of a shape, as a picture's opcodes choose it (kFill takes `fill`): a, b are a round
+  // rectangle's corner or an arc's angles.
+  void DrawShape(QDShape shape, QDVerb verb, const QDRect& r, int16_t a, int16_t b, const QDPattern& fill) {
+    Shape(shape, verb, r, a, b, verb == QDVerb::kFill ? &fill : nullptr);
+  }
+  void DrawPoly(QDVerb verb, const std::vector<QDPoint>& poly, const QDPattern& fill) {
+    Poly(verb, poly, verb == QDVerb::kFill ? &fill : nullptr);
+  }
+  void DrawRgn(QDVerb verb, const std::vector<QDRect>& rgn, const QDPattern& fill) {
+    Region(verb, rgn, verb == QDVerb::kFill ? &fill : nullptr);
+  }
 
   // Text in the current font at the pen, which moves by the text's width (along the turned
   // baseline).
@@ -95,7 +109,7 @@ class QDPort {
   QDOp Base(QDShape shape, QDVerb verb) const;
   void Shape(QDShape shape, QDVerb verb, const QDRect& r, int16_t a = 0, int16_t b = 0, const QDPattern* p = nullptr);
   void Poly(QDVerb verb, const std::vector<QDPoint>& poly, const QDPattern* p);
-  void Region(QDVerb verb, const std::vector<QDRect>& rgn);
+  void Region(QDVerb verb, const std::vector<QDRect>& rgn, const QDPattern* p = nullptr);
   void Emit(QDOp op);
   void EmitPicture(QDPicture& picture);
 
