@@ -40,6 +40,7 @@
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "sql/SQLServerControl.h"
 #include "platform/components/VZipComponent.h"
+#include "platform/components/VSVGComponent.h"
 #include "app/QzLegacyToolbox.h"
 #include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/VQzPluginHost.h"
@@ -160,6 +161,7 @@ bool VQzApplication::Init() {
   // Methods call the language's commands and the plug-ins' through these.
   InstallCommandDispatcher();
   nexa::RegisterZipComponent();
+  nexa::RegisterSVGComponent();
   InstallPluginHost();
   BuildFileExtensionTable();
   VQzPluginHost::Get().SetPluginMenuListener(SetPluginMenuItems);

@@ -10,6 +10,7 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/ValueConversions.h"
 #include "platform/components/VZipComponent.h"
+#include "platform/components/VSVGComponent.h"
 #include "platform/storex/DBQzSQLite.h"
 #include "platform/tagwork/VLocalizationManager.h"
 
@@ -28,6 +29,7 @@ void InstallShippedCatalog() {
     EXPECT_TRUE(VLegacyLanguage::Get().Init(localizer.Get(), false, resources));
     InstallCommandDispatcher();
     nexa::RegisterZipComponent();
+    nexa::RegisterSVGComponent();
     return true;
   }();
   (void)done;

@@ -70,4 +70,47 @@ VError VPictureData_Vector::DoDraw(cairo_t* cr, bool) const {
   return VE_OK;
 }
 
+namespace {
+
+// librsvg names an element by a URL fragment.
+std::string SVGElementFragment(const VString& id) { return "#" + id.ToUTF8(); }
+
+}  // namespace
+
+bool VPictureData_Vector::GetElementBounds(const VString& id, VRect& outBounds) const {
+  outBounds = VRect();
+  if (Load() != VE_OK || id.IsEmpty()) return false;
+  std::lock_guard<std::mutex> lock(fDrawMutex);
+  const RsvgRectangle viewport{0, 0, fWidth, fHeight};
+  RsvgRectangle ink{}, logical{};
+  GError* error = nullptr;
+  const std::string fragment = SVGElementFragment(id);
+  if (!rsvg_handle_get_geometry_for_layer(fHandle, fragment.c_str(), &viewport, &ink, &logical, &error)) {
+    if (error) g_error_free(error);
+    return false;
+  }
+  if (!(ink.width > 0) || !(ink.height > 0)) return false;
+  outBounds = VRect(ink.x, ink.y, ink.width, ink.height);
+  return true;
+}
+
+bool VPictureData_Vector::ElementPaintsAt(const VString& id, const VPoint& point) const {
+  if (Load() != VE_OK || id.IsEmpty()) return false;
+  std::lock_guard<std::mutex> lock(fDrawMutex);
+  // The element alone on one pixel whose corner is the point.
+  cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(pixel);
+  cairo_translate(cr, -point.GetX(), -point.GetY());
+  const RsvgRectangle viewport{0, 0, fWidth, fHeight};
+  const std::string fragment = SVGElementFragment(id);
+  GError* error = nullptr;
+  const bool drawn = rsvg_handle_render_layer(fHandle, cr, fragment.c_str(), &viewport, &error);
+  if (error) g_error_free(error);
+  cairo_destroy(cr);
+  cairo_surface_flush(pixel);
+  const uint32_t argb = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pixel));
+  cairo_surface_destroy(pixel);
+  return drawn && (argb >> 24) != 0;
+}
+
 }  // namespace nexa

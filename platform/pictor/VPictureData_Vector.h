@@ -12,6 +12,12 @@ class VPictureData_Vector : public VPictureData {
  public:
   VPictureData_Vector(VPictureDataProvider* provider, const VPictureCodec* decoder);
 
+  // What an element (by its id) paints, in the document's units over its natural frame: its
+  // bounds (false when it paints nothing or there is no such element), and whether its painted
+  // pixels cover a point.
+  bool GetElementBounds(const VString& id, VRect& outBounds) const;
+  bool ElementPaintsAt(const VString& id, const VPoint& point) const;
+
  protected:
   ~VPictureData_Vector() override;
   VError DoLoad(sLONG& outWidth, sLONG& outHeight) override;

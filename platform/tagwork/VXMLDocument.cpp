@@ -44,6 +44,8 @@ const xercesc::DOMElement* VXMLDocument::GetRootElement() const {
   return fParser ? fParser->getDocument()->getDocumentElement() : nullptr;
 }
 
+xercesc::DOMDocument* VXMLDocument::GetDocument() { return fParser ? fParser->getDocument() : nullptr; }
+
 VString VXMLDocument::ToVString(const XMLCh* text) {
   return text ? VString(std::u16string_view(text)) : VString();
 }

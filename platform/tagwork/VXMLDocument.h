@@ -11,6 +11,7 @@
 #include "platform/fundus/VString.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
 class XercesDOMParser;
 XERCES_CPP_NAMESPACE_END
 
@@ -24,6 +25,8 @@ class VXMLDocument : public VObject {
   bool Parse(const void* data, size_t size);
   // Null until a parse succeeded.
   const xercesc::DOMElement* GetRootElement() const;
+  // The parsed document, to change in place (null until a parse succeeded).
+  xercesc::DOMDocument* GetDocument();
 
   static VString ToVString(const XMLCh* text);
   static std::u16string_view LocalName(const xercesc::DOMNode* node);

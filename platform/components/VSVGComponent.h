@@ -1,0 +1,71 @@
+#pragma once
+// The SVG renderer component ('svg1'): an SVG picture's data parsed once into a DOM document, whose
+// elements are found by id, by a point or inside a rectangle, whose attributes are read and set,
+// and which is drawn again by librsvg from the DOM as it stands. Coordinates are the SVG's own at
+// 72 units an inch, the document's natural size as its picture has it.
+//
+// The parser loads no outside entity, DTD or file: a document that names one gets nothing for it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+#include "platform/fundus_ipc/VComponentManager.h"
+#include "platform/pictor/VRect.h"
+
+typedef struct _cairo cairo_t;
+
+namespace nexa {
+
+constexpr OsType kSVGComponentType = MakeOsType('s', 'v', 'g', '1');
+// The second code the component is retained with.
+constexpr OsType kSVGComponentSignature = MakeOsType('B', 'B', 'B', 'B');
+
+// A parsed SVG document with the rendering made from it (made again after a change).
+class CSVGDocument : public VRefCountable {
+ public:
+  // Whether the document was built from these bytes (the picture it caches is still the one).
+  virtual bool IsBuiltFrom(const uBYTE* data, VSize size) const = 0;
+  // The document as it stands now, serialised as UTF-8 XML.
+  virtual std::string GetXML() const = 0;
+  // The natural size (width and height, in SVG units).
+  virtual VRect GetFrame() const = 0;
+};
+
+using SVGAttributePairs = std::vector<std::pair<VString, VString>>;
+
+class CSVGComponent : public CComponent {
+ public:
+  OsType GetComponentType() const override { return kSVGComponentType; }
+
+  // A new document of the bytes, retained for the caller; null when they are no SVG document.
+  virtual CSVGDocument* RetainDocument(const uBYTE* data, VSize size) = 0;
+
+  // The id of the topmost element that has one and covers the point: by its painted pixels, or
+  // with `byBounds` by its bounding box alone. Empty when none.
+  virtual VString GetElementIDAtPoint(CSVGDocument& document, const VPoint& point, bool byBounds) = 0;
+  // The ids of the elements whose painted bounds lie inside the rectangle, in document order.
+  virtual std::vector<VString> GetElementIDsInRect(CSVGDocument& document, const VRect& rect) = 0;
+  // The bounds of what the element paints; false (and an empty rectangle) for an unknown id or an
+  // element that paints nothing.
+  virtual bool GetElementBounds(CSVGDocument& document, const VString& id, VRect& outBounds) = 0;
+
+  // False for an unknown id or an attribute the element does not have.
+  virtual bool GetElementAttribute(CSVGDocument& document, const VString& id, const VString& name,
+                                   VString& outValue) = 0;
+  // Sets the attributes in order; false (nothing set) for an unknown id or a name that is no XML
+  // name. outRedraw: whether the drawing changed (the document is drawn again).
+  virtual bool SetElementAttributes(CSVGDocument& document, const VString& id, const SVGAttributePairs& pairs,
+                                    bool* outRedraw) = 0;
+
+  // Draws the document with its natural frame mapped onto the rectangle.
+  virtual VError DrawDocument(CSVGDocument& document, cairo_t* cr, const VRect& rect) = 0;
+};
+
+// Makes the component known to the component manager.
+void RegisterSVGComponent();
+
+// The component, retained for the caller with its second code; null when it is not there.
+CSVGComponent* RetainSVGComponent();
+
+}  // namespace nexa
