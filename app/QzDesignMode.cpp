@@ -1,6 +1,5 @@
 #include "app/QzDesignMode.h"
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -24,9 +23,28 @@ std::unique_ptr<ACompiler> gDesignCompiler;
 VQzEvent::CommandHandler gCommandsBeforeDesign = nullptr;
 bool gDesignCommandsInstalled = false;
 
+// One line of what a compilation did: its time, its errors and warnings, the methods that got
+// code (the others run interpreted).
+void PrintCompilation(ACompiler& compiler, bool ok) {
+  VQzDatabase* database = compiler.GetDatabase();
+  CPseudoResManager* manager = database ? database->GetPseudoResourceManager() : nullptr;
+  CPseudoResContainer* container = manager ? manager->GetMainContainer() : nullptr;
+  nexa::sLONG methods = container ? container->CountResourcesOfType(kResType_MethodCode) : 0;
+  nexa::sLONG coded = container ? container->CountResourcesOfType(kCompiledMethodType) : 0;
+  ACompilerErrorList& list = compiler.GetErrorList();
+  std::printf("Compiled in %.2f s: %d errors, %d warnings, %d of %d methods compiled%s\n", compiler.GetLastRunSeconds(),
+              int(list.GetErrorCount()), int(list.GetWarningCount()), int(coded), int(methods), ok ? "" : " (no code)");
+  std::fflush(stdout);
+}
+
 bool HandleDesignCommand(VQzCommand* command) {
   if (command && command->code == kCompilerCommand) {
-    if (gDesignCompiler) gDesignCompiler->HandleCompilerCommand(command->value1, command->value2);
+    if (!gDesignCompiler) return true;
+    // A compilation from the window ended: a designer who started the program from a terminal
+    // sees there how long it took and what it left.
+    if (command->value1 != 1 && gDesignCompiler->GetLastRunKind() == 3)
+      PrintCompilation(*gDesignCompiler, command->value1 == ACompiler::CompilerResultMessage(3, true));
+    gDesignCompiler->HandleCompilerCommand(command->value1, command->value2);
     return true;
   }
   return gCommandsBeforeDesign && gCommandsBeforeDesign(command);
@@ -67,18 +85,8 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
       QuitAfterCompiling(false);
       return;
     }
-    auto start = std::chrono::steady_clock::now();
-    nexa::sLONG errors = 0, warnings = 0;
-    bool ok = gDesignCompiler->CompileAndWait(&errors, &warnings);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // How many project methods got code; the others run interpreted.
-    CPseudoResManager* manager = database->GetPseudoResourceManager();
-    CPseudoResContainer* container = manager ? manager->GetMainContainer() : nullptr;
-    nexa::sLONG methods = container ? container->CountResourcesOfType(kResType_MethodCode) : 0;
-    nexa::sLONG coded = container ? container->CountResourcesOfType(kCompiledMethodType) : 0;
-    std::printf("Compiled in %.2f s: %d errors, %d warnings, %d of %d methods compiled%s\n", seconds, int(errors),
-                int(warnings), int(coded), int(methods), ok ? "" : " (no code)");
-    std::fflush(stdout);
+    bool ok = gDesignCompiler->CompileAndWait(nullptr, nullptr);
+    PrintCompilation(*gDesignCompiler, ok);
     QuitAfterCompiling(ok);
     return;
   }

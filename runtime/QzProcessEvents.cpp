@@ -362,6 +362,7 @@ void VMessageDirectGrow::DoExecute() {
 
 void SetApplicationEventHooks(const QzApplicationEventHooks& hooks) { gEventHooks = hooks; }
 void SetApplicationInBackground(bool background) { gState.background = background; }
+bool IsApplicationInBackground() { return gState.background; }
 
 void ResetProcessEventState() {
   bool hooks = gState.hooksInstalled;

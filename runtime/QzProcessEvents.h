@@ -61,6 +61,7 @@ struct QzApplicationEventHooks {
 };
 void SetApplicationEventHooks(const QzApplicationEventHooks& hooks);
 void SetApplicationInBackground(bool background);
+bool IsApplicationInBackground();
 void ResetProcessEventState();
 
 void PostCommandToProcess(nexa::sLONG n, nexa::uLONG code, nexa::sLONG value1, nexa::sLONG value2);

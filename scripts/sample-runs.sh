@@ -44,7 +44,9 @@ play_headless_and_x11() {
 }
 
 # Plays the sample's tests/EVENTS on display MODE, snapshots in $work/FOLDER, and insists it ran
-# and printed EXPECTED; OPTIONS go to the program before the structure. Uses $qzdeskrun, $sample.
+# and printed EXPECTED; OPTIONS go to the program before the structure. Uses $qzdeskrun, $sample,
+# and $output_filter when set: a sed -E script applied to what was printed before it is compared
+# (for what differs from run to run, such as times).
 play_events() {  # MODE FOLDER EVENTS EXPECTED STRUCTURE DATA [OPTION...]
   local mode=$1 folder=$2 events=$3 expected=$4 structure=$5 data=$6
   shift 6
@@ -52,8 +54,10 @@ play_events() {  # MODE FOLDER EVENTS EXPECTED STRUCTURE DATA [OPTION...]
   mkdir -p "$work/$folder"
   "$qzdeskrun" "--display=$mode" "$@" --events "$sample/tests/$events" --snapshots "$work/$folder" "$structure" \
     --data "$data" >"$log.out" 2>"$log.err" || { echo "the $mode run of $events failed:"; cat "$log.out" "$log.err"; exit 1; }
-  if [ "$(cat "$log.out")" != "$expected" ]; then
-    echo "the $mode run of $events printed:"; cat "$log.out"; diff <(echo "$expected") "$log.out" || true
+  local printed
+  printed=$(sed -E "${output_filter:-}" "$log.out")
+  if [ "$printed" != "$expected" ]; then
+    echo "the $mode run of $events printed:"; cat "$log.out"; diff <(echo "$expected") <(echo "$printed") || true
     cat "$log.err"; exit 1
   fi
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -233,6 +234,7 @@ void ACompiler::CleanCompiledCode() {
 bool ACompiler::RunRequest(IQzCompilerOptions& options, sLONG kind) {
   (void)kind;
   if (!fCompiler) return false;
+  const auto started = std::chrono::steady_clock::now();
   fRunning = &options;
   bool success = false;
   if (OptionsGenerateCode(options)) {
@@ -264,6 +266,8 @@ bool ACompiler::RunRequest(IQzCompilerOptions& options, sLONG kind) {
   VPreferences* settings = fDatabase ? fDatabase->GetPreferences() : nullptr;
   if (settings && settings->GetBooleanPref(kCompilerKeyErrorFile)) WriteErrorsFile();
   fRunning = nullptr;
+  fLastRunSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() -
+                    (fTask ? fTask->GetPausedSeconds() : 0);
   return success;
 }
 
@@ -472,7 +476,7 @@ void ACompiler::RunFinished(sLONG kind, bool success) {
   fLastRunKind = kind;
   fResultPending = true;
   fResultSuccess = success;
-  // The open dialog shows the result itself; without it the design process shows a message.
-  const bool inFront = fDialog != nullptr;
-  PostCompilerCommand(CompilerResultMessage(kind, success), inFront ? 0 : 1);
+  // The dialog in front shows the result itself; otherwise the design process also brings it
+  // forward or shows a message.
+  PostCompilerCommand(CompilerResultMessage(kind, success), IsCompilerWindowInFront() ? 0 : 1);
 }

@@ -103,6 +103,8 @@ class ACompiler : public nexa::VObject {
   bool IsResultPending() const { return fResultPending; }
   bool GetResultSuccess() const { return fResultSuccess; }
   nexa::sLONG GetLastRunKind() const { return fLastRunKind; }
+  // How long the last run worked in the compiler, its pauses left out.
+  double GetLastRunSeconds() const { return fLastRunSeconds; }
   void ClearResult() { fResultPending = fResultSuccess = false; }
   bool HasCompiledCode() const;
 
@@ -118,14 +120,18 @@ class ACompiler : public nexa::VObject {
   // dialog that offers to open it.
   void ShowMessage(const nexa::VString& text);
   VQzDialog* GetMessageDialog() const { return fMessageDialog; }
+  const nexa::VString& GetMessageText() const { return fMessageText; }
   void MessageDialogClosed();
   void CloseMessageDialog();
   // The command 'COMP' (value1, value2) to the design process, the one that made this driver.
   void PostCompilerCommand(nexa::sLONG value1, nexa::sLONG value2) const;
   nexa::sLONG GetDesignProcess() const { return fDesignProcess; }
   // What the design process does with 'COMP': (1, 0) opens the compiler dialog; an end-of-run
-  // message index shows over the open dialog, else as a message.
-  void HandleCompilerCommand(nexa::sLONG value1, nexa::sLONG value2);
+  // message index (with 1 when the dialog was not in front) shows in the dialog in front, else
+  // through ShowMessage.
+  void HandleCompilerCommand(nexa::sLONG value1, nexa::sLONG notInFront);
+  // Open, its window the front one, the application not in the background.
+  bool IsCompilerWindowInFront() const;
 
   void ReportRunError(ACompilerError* entry);
   ACompilerErrorList& GetErrorList() { return fErrorList; }
@@ -150,9 +156,11 @@ class ACompiler : public nexa::VObject {
   VQzDialog* fDialog = nullptr;  // retained while open
   std::unique_ptr<ACompilerMsgWindow> fMessageDelegate;
   VQzDialog* fMessageDialog = nullptr;  // retained while open
+  nexa::VString fMessageText;
   nexa::sLONG fDesignProcess = 0;
   bool fWindowAsked = false;  // this run asked the design process for the dialog
   bool fResultPending = false;
   bool fResultSuccess = false;
   nexa::sLONG fLastRunKind = 0;
+  double fLastRunSeconds = 0;
 };

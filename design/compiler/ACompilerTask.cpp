@@ -1,5 +1,7 @@
 #include "design/compiler/ACompilerTask.h"
 
+#include <chrono>
+
 #include "app/base/taskuser.h"
 #include "design/compiler/ACompiler.h"
 #include "design/compiler/DQzCtoQz.h"
@@ -58,9 +60,13 @@ bool ACompilerTask::CanContinue() {
   if (fAbort || (me && me->IsAbortRequested())) return false;
   // The window shows the pause before the run waits in it.
   if (fPause && !fAbort && fOwner) fOwner->RefreshWindow();
-  while (fPause && !fAbort) {
-    VTask::Sleep(kCompilerTaskPauseMs);
-    if (me && me->IsAbortRequested()) return false;
+  if (fPause && !fAbort) {
+    const auto pausedFrom = std::chrono::steady_clock::now();
+    while (fPause && !fAbort) {
+      VTask::Sleep(kCompilerTaskPauseMs);
+      if (me && me->IsAbortRequested()) return false;
+    }
+    fPausedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pausedFrom).count();
   }
   if (fAbort) return false;
   // The window follows the run every 10 ticks.
@@ -78,6 +84,7 @@ void ACompilerTask::ResetProgress() {
   fAbort = false;
   fPause = fPauseAsked;
   fPauseAsked = false;
+  fPausedSeconds = 0;
   if (fOwner && fOwner->GetHost()) fOwner->GetHost()->GetProgress() = ACompilerProgress();
 }
 

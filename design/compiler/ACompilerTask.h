@@ -25,6 +25,8 @@ class ACompilerTask : public nexa::VRefCountable {
   void RequestAbort() { fAbort = true; }
   bool IsPaused() const { return fPause || fPauseAsked; }
   bool IsAbortRequested() const { return fAbort; }
+  // How long the current (or last) run waited in its pause.
+  double GetPausedSeconds() const { return fPausedSeconds; }
   void ResetProgress();
   nexa::sLONG GetProcessNumber() const { return fProcess; }
   void SetProcessNumber(nexa::sLONG process) { fProcess = process; }
@@ -50,4 +52,5 @@ class ACompilerTask : public nexa::VRefCountable {
   bool fAbort = false;
   bool fInteractive = false;
   nexa::uLONG fLastRefresh = 0;
+  double fPausedSeconds = 0;
 };

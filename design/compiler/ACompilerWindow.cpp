@@ -13,6 +13,8 @@
 #include "design/compiler/DQzCtoQz.h"
 #include "lists/VTree.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
+#include "runtime/QzProcessEvents.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/tagwork/VPreferences.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -44,6 +46,16 @@ sLONG CompilerRunButtonTitle(sLONG kind) {
     case 2: return 36;
     default: return 17;
   }
+}
+
+constexpr sWORD kCompilerWindowIcon = 214;
+
+// A modeless dialog's buttons come as mouse events of their objects: each is its click.
+void ClickObjectOfEvent(IQzDialogDelegate& delegate, VQzDialog* dialog, VFormObject* object) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  delegate.ObjectClicked(dialog, 0, name);
 }
 
 }  // namespace
@@ -96,9 +108,13 @@ void ACompilerWindow::DialogOpened(VQzDialog* dialog) {
     host->GetProgress().current = 0;
     host->GetProgress().total = 0;
   }
+  ACompilerTask* task = fOwner->GetTask();
+  dialog->SetLongVariable(VString("bPause"), task && task->IsPaused() ? 1 : 0);
   StartTimer(dialog);
   dialog->SetObjectVisible(VString("vThermo"), false, false);
   dialog->SetObjectVisible(VString("CompilationResultText"), false, true);
+  // Opened again after a run, the window shows its result at once.
+  TimerEvent(dialog);
 }
 
 void ACompilerWindow::DialogClosed(VQzDialog*) { fOwner->DialogClosed(); }
@@ -171,7 +187,7 @@ void ACompilerWindow::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, V
     }
     return;
   }
-  ObjectClicked(dialog, 0, name);
+  ClickObjectOfEvent(*this, dialog, object);
 }
 
 ACompilerError* ACompilerWindow::OpenErrorItem(VTreeItem* item) {
@@ -250,11 +266,14 @@ void ACompiler::ShowCompilerWindow() {
   if (!fWindowDelegate) fWindowDelegate = std::make_unique<ACompilerWindow>(this);
   VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("Compilation"), fWindowDelegate.get(), false);
   if (!dialog) return;
+  VWindow::SetNextWindowIcon(kCompilerWindowIcon);
   if (!dialog->OpenWindow(0, 64)) {
     dialog->Release();
     return;
   }
   fDialog = dialog;
+  // Its texts are shown, not typed into: the focus goes to the compilation's button.
+  fDialog->GotoObject(VString("bCompile"));
   fDialog->SetWindowTag(kCompilerWindowTag);
   VString title;
   if (fDatabase) fDatabase->GetName(title, true);
@@ -294,17 +313,22 @@ void ACompiler::ShowMessage(const VString& text) {
   if (fMessageDialog) {
     fMessageDialog->BringToFront();
     fMessageDialog->SetTextVariable(VString("vMsg"), text);
+    fMessageDialog->RefreshIfChanged();
     return;
   }
+  fMessageText = text;
   if (!fMessageDelegate) fMessageDelegate = std::make_unique<ACompilerMsgWindow>(this);
   VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("CompilationMsg"), fMessageDelegate.get(), false);
   if (!dialog) return;
-  dialog->SetTextVariable(VString("vMsg"), text);
+  VWindow::SetNextWindowIcon(kCompilerWindowIcon);
   if (!dialog->OpenWindow(0, 64)) {
     dialog->Release();
     return;
   }
   fMessageDialog = dialog;
+  // The message is read, not typed into: the focus goes to its button.
+  dialog->GotoObject(VString("bShowCompilerWindow"));
+  dialog->RefreshIfChanged();
 }
 
 void ACompiler::MessageDialogClosed() {
@@ -317,17 +341,29 @@ void ACompiler::CloseMessageDialog() {
   if (fMessageDialog) VQzDialog::CloseAndReleaseDialog(&fMessageDialog);
 }
 
-void ACompiler::HandleCompilerCommand(sLONG value1, sLONG) {
+void ACompiler::HandleCompilerCommand(sLONG value1, sLONG notInFront) {
   if (value1 == 1) {
     ShowCompilerWindow();
-  } else if (fDialog) {
-    RefreshWindow();  // the result shows in the dialog itself
-  } else {
-    ShowMessage(CompilerText(value1));
+    return;
   }
+  // The result shows in the dialog itself; a dialog that was not in front is brought there, and
+  // without one the message says it.
+  if (fDialog) RefreshWindow();
+  if (notInFront != 0 || !fDialog) ShowMessage(CompilerText(value1));
+}
+
+bool ACompiler::IsCompilerWindowInFront() const {
+  if (!fDialog || IsApplicationInBackground()) return false;
+  VWindow window = fDialog->GetWindow();
+  return !window.IsNull() && window == VWindowMgr::Get()->GetFrontWindow();
 }
 
 // --- the message dialog --------------------------------------------------------------------
+
+void ACompilerMsgWindow::DialogCreated(VQzDialog* dialog) {
+  dialog->SetTextVariable(VString("vMsg"), fOwner->GetMessageText());
+  dialog->MarkVariablesChanged();
+}
 
 void ACompilerMsgWindow::DialogClosed(VQzDialog*) { fOwner->MessageDialogClosed(); }
 
@@ -338,8 +374,5 @@ void ACompilerMsgWindow::ObjectClicked(VQzDialog* dialog, sLONG, const VString& 
 }
 
 void ACompilerMsgWindow::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
-  if (!object) return;
-  VString name;
-  object->GetName(name);
-  ObjectClicked(dialog, 0, name);
+  ClickObjectOfEvent(*this, dialog, object);
 }

@@ -47,6 +47,7 @@ class ACompilerMsgWindow final : public IQzDialogDelegate {
  public:
   explicit ACompilerMsgWindow(ACompiler* owner) : fOwner(owner) {}
 
+  void DialogCreated(VQzDialog* dialog) override;
   void DialogClosed(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;

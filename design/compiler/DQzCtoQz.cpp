@@ -364,8 +364,10 @@ bool DQzCtoQz::DeclareFormsOfList(const VFormList* list, int16_t table) {
   for (VFormListIterator it(list); it.GetCurrent(); it.Next()) {
     VFormInfo* form = it.GetCurrent();
     if (!form->IsDescriptorFlagClear()) continue;  // hidden from the compiler
+    VString fullName;
+    form->GetFullName(fullName);
     uint8_t name[256];
-    HostCountedText(form->GetName(), name);
+    HostCountedText(fullName, name);
     if (!compiler->DeclareForm(table, form->GetFormKey(), name, form->GetFormKey())) return false;
     if (!CanContinue()) return false;
   }

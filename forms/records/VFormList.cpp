@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
@@ -56,6 +57,24 @@ sLONG VFormInfo::AdjustGroupId(sLONG group) {
 
 void VFormInfo::GetName(VString& out) const { out = EntryName(fDescriptor); }
 VString VFormInfo::GetName() const { return EntryName(fDescriptor); }
+
+void VFormInfo::GetFullName(VString& out) const {
+  out.Clear();
+  if (fTable) {
+    GetTableReferenceText(fTable, out);
+    out.AppendCString(".");
+  }
+  out.AppendString(EntryName(fDescriptor));
+  VQzDatabase* database = GetDatabase();
+  VQzDatabase* host = database ? database->GetHostDatabase() : nullptr;
+  if (host && host != database) {
+    VString name;
+    database->GetName(name, true);
+    out.AppendCString(" (");
+    out.AppendString(name);
+    out.AppendCString(")");
+  }
+}
 sLONG VFormInfo::GetFormKey() const { return ReadBE(fDescriptor + kFormEntryKey); }
 sLONG VFormInfo::GetFormBoundA() const { return ReadBE(fDescriptor + 228); }
 sLONG VFormInfo::GetFormBoundB() const { return ReadBE(fDescriptor + 232); }

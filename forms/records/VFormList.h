@@ -30,6 +30,9 @@ class VFormInfo : public nexa::VRefCountable {
 
   void GetName(nexa::VString& out) const;
   nexa::VString GetName() const;
+  // "[Table].name" for a table's form, the bare name for a project form; a component's form
+  // ends with " (component name)".
+  void GetFullName(nexa::VString& out) const;
   nexa::sLONG GetFormKey() const;
   nexa::sLONG GetFormMethodID() const;
   nexa::sWORD GetFormKind() const;  // the form type, 0 to 6; list forms are 2

@@ -15,9 +15,12 @@ struct VWindowData {
   VRefPtr<VFrame> focus;
   VRefPtr<VFrame> tracking;
   VRefPtr<VFrame> mouse;
+  sWORD icon = VWindow::kDefaultWindowIcon;
 };
 
 namespace {
+
+sWORD gNextWindowIcon = 0;  // 0: the usual icon
 
 std::map<WindowID, std::unique_ptr<VWindowData>>& Windows() {
   static std::map<WindowID, std::unique_ptr<VWindowData>> windows;
@@ -42,11 +45,20 @@ VWindow VWindow::Create(EWindowKind kind, const VRect& globalBounds, const VStri
   if (!id) return VWindow();
   auto data = std::make_unique<VWindowData>();
   data->id = id;
+  // Menus and tips opened meanwhile leave the icon to the window it was set for.
+  if ((kind == EWindowKind::Document || kind == EWindowKind::Dialog) && gNextWindowIcon != 0) {
+    data->icon = gNextWindowIcon;
+    gNextWindowIcon = 0;
+  }
   Windows()[id] = std::move(data);
   VWindow window(id);
   window.AttachContentView(VRefPtr<VContentView>::Adopt(new VContentView()).Get());
   return window;
 }
+
+void VWindow::SetNextWindowIcon(sWORD icon) { gNextWindowIcon = icon; }
+
+sWORD VWindow::GetIconNumber() const { return Data() ? Data()->icon : 0; }
 
 VWindow VWindow::FindByNativeWindow(WindowID window) {
   return Windows().count(window) ? VWindow(window) : VWindow();

@@ -20,6 +20,9 @@ class VWindow {
   static VWindow Create(EWindowKind kind, const VRect& globalBounds, const VString& title);
   static VWindow Create(EWindowKind kind, const VRect& globalBounds, const VString& title, const VWindow& parent);
   static VWindow FindByNativeWindow(WindowID window);
+  // The icon of the next document or dialog window made, instead of the usual one; once.
+  static void SetNextWindowIcon(sWORD icon);
+  static constexpr sWORD kDefaultWindowIcon = 205;
 
   bool IsNull() const;
   WindowID GetNativeWindow() const;
@@ -34,6 +37,7 @@ class VWindow {
   void Raise();
   void SetTitle(const VString& title);
   VString GetTitle() const;
+  sWORD GetIconNumber() const;  // 0 once closed
 
   // The content's bounds on the screen.
   VRect GetBounds() const;

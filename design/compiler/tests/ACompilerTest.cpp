@@ -319,6 +319,37 @@ TEST_F(CompilerFixture, EveryKindOfDeclarationReachesTheCompiler) {
     ASSERT_TRUE(document->Save(layout, false));
     ASSERT_EQ(Container()->WriteResource(kResType_Form, 700, layout.data(), layout.size()), 0);
   }
+  // A form the list hides is not the compiler's to see; a table's form is named with its table.
+  uBYTE hidden[kFormDescriptorBytes] = {6, 'S', 'e', 'c', 'r', 'e', 't'};
+  hidden[221] = 1;
+  ASSERT_TRUE(forms->AddForm(701, hidden, 0));
+  VFormList* customerForms = db->GetTableFormList(db->GetTableProxy(1));
+  ASSERT_TRUE(customerForms);
+  ASSERT_TRUE(customerForms->AddForm(702, VString("Input")));
+  {
+    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(db->GetTableProxy(1), 702, db));
+    document->AddPage();
+    std::vector<uBYTE> layout;
+    ASSERT_TRUE(document->Save(layout, false));
+    ASSERT_EQ(Container()->WriteResource(kResType_Form, 702, layout.data(), layout.size()), 0);
+  }
+
+  // A component beside the structure: its shared method is declared, its own one is not.
+  const std::string componentPath = dir.File("Tools.QZB");
+  {
+    VRefPtr<CDBQzBase> base = storex_test::CreateBase(componentPath);
+    ASSERT_TRUE(base);
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+    WriteDefaultStructureResources(*container);
+    std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(VMethodList::NewEmptyBlock()));
+    ASSERT_TRUE(methods && methods->AddMethod(300, VString("Tool_shared"), true) &&
+                methods->AddMethod(301, VString("Tool_own"), false));
+    ASSERT_EQ(container->WriteResource(kResType_MethodList, 0, methods->GetBlock().data(), methods->GetBlock().size()), 0);
+    container = nullptr;
+    base->Close();
+  }
+  ASSERT_TRUE(host->database->AddComponentFile(1, componentPath));
+  ASSERT_EQ(db->CountSubDatabases(), 1);
 
   VQzPluginHost& plugins = VQzPluginHost::Get();
   plugins.Clear();
@@ -350,6 +381,8 @@ TEST_F(CompilerFixture, EveryKindOfDeclarationReachesTheCompiler) {
       "constant\tkHalf\t3\t2.5\r\n",
       "constant\tkGreeting\t55\tHi\r\n",
       "form\t0\tEntry\r\n",
+      "form\t1\t[Customer].Input\r\n",
+      "component\t1\tTools\r\ncomponent method\t1\tTool_shared\r\n",
       "form object\tEntry\t" + std::to_string(VarObject(nullptr).GetObjectType()) + "\tvNameBox\tvName\t0\r\n"
           "form object\tEntry\t" + std::to_string(VarObject(nullptr).GetObjectType()) + "\tvCityBox\tvCity\t0\r\n"
           "plug-in command",
@@ -358,6 +391,9 @@ TEST_F(CompilerFixture, EveryKindOfDeclarationReachesTheCompiler) {
   for (const std::string& line : expected) EXPECT_NE(symbols.find(line), std::string::npos) << line << "\n" << symbols;
   EXPECT_EQ(symbols.find("plug-in command\t\t"), std::string::npos) << "a free command number was declared";
   EXPECT_EQ(symbols.find("form unread"), std::string::npos);
+  EXPECT_EQ(symbols.find("Secret"), std::string::npos) << "a hidden form was declared";
+  EXPECT_EQ(symbols.find("Tool_own"), std::string::npos) << "a component's own method was declared";
+  EXPECT_EQ(symbols.find("\tInput\r"), std::string::npos) << "a table's form was declared by its bare name";
   ACompilerErrorList& list = compiler->GetErrorList();
   list.Flush();
   EXPECT_EQ(list.GetErrorCount(), 1);

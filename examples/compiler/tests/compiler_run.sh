@@ -2,18 +2,22 @@
 # Builds the compiler sample and plays its event scripts in the design mode's compiler window,
 # headless and under X11 when a display is there (scripts/with-xvfb): the syntax check writes the
 # errors file, the typing run stores the typing methods (a second opening's compilation declares
-# them), a paused run is stopped, and both displays take the same snapshots.
+# them), a run's end comes back as a message when its window was closed, a paused run is stopped
+# and leaves no code, and both displays take the same snapshots.
 #   compiler_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder compiler)
 trap 'rm -rf "$work"' EXIT
+# Each compilation from the window prints its time, which differs from run to run.
+output_filter='s/^Compiled in [0-9]+\.[0-9]+ s:/Compiled in T s:/'
 
 run() {  # MODE FOLDER
   rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
   "$qzbuild" "$sample" "$work/$2.app/Typing.QZB" >/dev/null
-  play_events "$1" "$2" compiler.events "" "$work/$2.app/Typing.QZB" "$work/$2.app/Typing.QZD" --design --compiler
+  play_events "$1" "$2" compiler.events "Compiled in T s: 1 errors, 0 warnings, 0 of 6 methods compiled (no code)" \
+    "$work/$2.app/Typing.QZB" "$work/$2.app/Typing.QZD" --design --compiler
   expect_snapshots "$2" open checked typed compiled
   local errors="$work/$2.app/Typing_errors.xml"
   [ -s "$errors" ] || { echo "the $1 run wrote no errors file"; ls "$work/$2.app"; exit 1; }
@@ -21,7 +25,8 @@ run() {  # MODE FOLDER
   grep -q '<Method name="Broken">' "$errors" || { echo "the errors file names no Broken method:"; cat "$errors"; exit 1; }
   [ "$(grep -c '<Error line=' "$errors")" = 1 ] || { echo "the errors file holds not one error:"; cat "$errors"; exit 1; }
   rm -f "$work/$2.app/Typing_symbols.txt"
-  play_events "$1" "$2" reopen.events "" "$work/$2.app/Typing.QZB" "$work/$2.app/Typing.QZD" --design --compiler
+  play_events "$1" "$2" reopen.events "Compiled in T s: 1 errors, 0 warnings, 0 of 6 methods compiled (no code)" \
+    "$work/$2.app/Typing.QZB" "$work/$2.app/Typing.QZD" --design --compiler
   grep -q $'\tCompiler_Variables\r' "$work/$2.app/Typing_symbols.txt" ||
     { echo "the reopened structure declares no typing method:"; cat "$work/$2.app/Typing_symbols.txt"; exit 1; }
   # Everything a method can name is declared: the database methods, the forms and their objects,
@@ -35,12 +40,19 @@ run() {  # MODE FOLDER
   rm -rf "$work/$2.src" "$work/$2.clean" && cp -r "$sample" "$work/$2.src" && rm "$work/$2.src/methods/Broken.txt"
   mkdir -p "$work/$2.clean"
   "$qzbuild" "$work/$2.src" "$work/$2.clean/Typing.QZB" >/dev/null
-  play_events "$1" "$2" clean.events "" "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
+  play_events "$1" "$2" clean.events "Compiled in T s: 0 errors, 0 warnings, 1 of 4 methods compiled" \
+    "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
   expect_snapshots "$2" compiled-ok cleaned
   [ ! -e "$work/$2.clean/Typing_errors.xml" ] || { echo "a run without errors left an errors file"; exit 1; }
-  # Paused before it starts, then stopped: the run ends before its symbol text.
+  # The window closed during a run: its end comes as a message, whose button opens the window.
+  play_events "$1" "$2" message.events "Compiled in T s: 0 errors, 0 warnings, 1 of 4 methods compiled" \
+    "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
+  expect_snapshots "$2" message reopened
+  # Paused before it starts, then stopped: the run ends before its symbol text, and the code the
+  # structure held before it is gone too.
   rm -f "$work/$2.clean/Typing_symbols.txt"
-  play_events "$1" "$2" abort.events "" "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
+  play_events "$1" "$2" abort.events "Compiled in T s: 0 errors, 0 warnings, 0 of 4 methods compiled (no code)" \
+    "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
   expect_snapshots "$2" paused aborted
   [ ! -e "$work/$2.clean/Typing_symbols.txt" ] || { echo "the stopped run went on to its end"; exit 1; }
 }

@@ -110,6 +110,21 @@ TEST_F(WindowsTest, AShownWindowIsPaintedBeforeItAppears) {
   EXPECT_TRUE(VWindowMgr::Get()->FindWindowByHit(VPoint(50, 50)).IsNull());
 }
 
+// An icon set for the next window goes to the next document or dialog window only, once.
+TEST_F(WindowsTest, TheNextWindowIconGoesToOneWindow) {
+  VWindow usual = VWindow::Create(EWindowKind::Dialog, VRect(10, 10, 100, 80), VString("usual"));
+  EXPECT_EQ(usual.GetIconNumber(), VWindow::kDefaultWindowIcon);
+  VWindow::SetNextWindowIcon(214);
+  VWindow tip = VWindow::Create(EWindowKind::Tooltip, VRect(10, 10, 40, 20), VString("tip"));
+  VWindow marked = VWindow::Create(EWindowKind::Dialog, VRect(10, 10, 100, 80), VString("marked"));
+  VWindow next = VWindow::Create(EWindowKind::Document, VRect(10, 10, 100, 80), VString("next"));
+  EXPECT_EQ(tip.GetIconNumber(), VWindow::kDefaultWindowIcon);
+  EXPECT_EQ(marked.GetIconNumber(), 214);
+  EXPECT_EQ(next.GetIconNumber(), VWindow::kDefaultWindowIcon);
+  for (VWindow* w : {&usual, &tip, &marked, &next}) w->Close();
+  EXPECT_EQ(marked.GetIconNumber(), 0);
+}
+
 TEST_F(WindowsTest, OnlyTheInvalidPartIsDrawnAndPresented) {
   SetUpScene();
   std::vector<VRect> presented;
