@@ -9,18 +9,20 @@
 
 class StLegacyToolboxProbe {
  public:
-  explicit StLegacyToolboxProbe(CommandProc handler)
-      : fProbe(VLegacyLanguage::Get().FindCommand(nexa::VString("Milliseconds"))) {
+  // Without start, the toolbox as the caller started it (the program's start-up, say).
+  explicit StLegacyToolboxProbe(CommandProc handler, bool start = true)
+      : fProbe(VLegacyLanguage::Get().FindCommand(nexa::VString("Milliseconds"))), fOwnsToolbox(start) {
     oldbox::VToolboxInitRecord init;
     init.size = sizeof(QzInitBlock);
     init.callbackEntry = EngineCallbackEntry;
     init.entryPoint = EngineEntryPoint;
-    fStarted = fProbe > 0 && oldbox::StartLegacyToolbox(init, -2, nullptr, 0) == 0;
+    fStarted = fProbe > 0 && (start ? oldbox::StartLegacyToolbox(init, -2, nullptr, 0) == 0
+                                    : oldbox::IsLegacyToolboxStarted());
     if (fStarted) VQzCommandDispatcher::Get().Register(fProbe, handler);
   }
   ~StLegacyToolboxProbe() {
     EndProbe();
-    if (fStarted) oldbox::StopLegacyToolbox();
+    if (fStarted && fOwnsToolbox) oldbox::StopLegacyToolbox();
   }
   StLegacyToolboxProbe(const StLegacyToolboxProbe&) = delete;
   StLegacyToolboxProbe& operator=(const StLegacyToolboxProbe&) = delete;
@@ -34,5 +36,6 @@ class StLegacyToolboxProbe {
 
  private:
   nexa::sLONG fProbe;
+  bool fOwnsToolbox;
   bool fStarted = false;
 };

@@ -12,6 +12,7 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
@@ -39,10 +40,32 @@ namespace {
 
 constexpr int16_t kErrRefused = -1;
 
+// The toolbox hands its value records to the variable services as value cells, and its text
+// records as the text payloads 612 makes.
+using oldbox::VHostValueRecord;
+static_assert(sizeof(VHostValueRecord) == sizeof(ValueCell) && offsetof(VHostValueRecord, string) == offsetof(ValueCell, u));
+static_assert(offsetof(VHostValueRecord, handle) == offsetof(ValueCell, u.array.block) &&
+              offsetof(VHostValueRecord, handle) == offsetof(ValueCell, u.text.block) &&
+              offsetof(VHostValueRecord, handle) == offsetof(ValueCell, u.blob.block) &&
+              offsetof(VHostValueRecord, current) == offsetof(ValueCell, u.array.selected) &&
+              offsetof(VHostValueRecord, fixedString) == offsetof(ValueCell, u.fixedString.string) &&
+              offsetof(VHostValueRecord, text.chars) == offsetof(ValueCell, u.unitext.buffer) &&
+              offsetof(VHostValueRecord, text.tag) == offsetof(ValueCell, u.unitext.tag));
+static_assert(sizeof(oldbox::VHostTextElement) == kLegacyTextElementWidth &&
+              sizeof(oldbox::VHostTextRecord) == kUniTextElementWidth && sizeof(QzUniText) == sizeof(TextPayload) &&
+              offsetof(QzUniText, units) == offsetof(TextPayload, buffer));
+
 // Selectors that would have the host read or write memory at an address the plug-in gives: the
 // host does not follow addresses it did not hand out.
 bool TakesRawAddress(int16_t selector) {
   return selector == 258 || selector == 259 || selector == 300 || selector == 441 || (selector >= 681 && selector <= 693);
+}
+
+// Selectors that take the address of a value cell or a text payload (the variables by name,
+// the text records): the toolbox's own entries serve them, the plug-ins' refuse them with the
+// other raw addresses.
+bool TakesToolboxAddress(int16_t selector) {
+  return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 612 || selector == 614;
 }
 
 // 16-bit negation: -32768 stays itself and ends in the default case.
@@ -130,16 +153,48 @@ bool FormatValue(const QzHostCallBlock& b, calcblock* calc, VString& out) {
   return true;
 }
 
+// The toolbox's calls come with no block of their own: the running method of the task's process.
+IInterpreterContext* InterpreterContextOf(calcblock* calc) {
+  if (!calc) calc = GetCurrentCalcblock();
+  return calc && calc->GetInterpreterContext() ? calc->GetInterpreterContext() : GetCurrentInterpreterContext();
+}
+
+// 19/125 read, 20/126 write a process or interprocess variable by name, with the value cell the
+// handle points to. The name is the Unicode one on the Unicode path. A read borrows the
+// variable's contents (undefined for a variable that does not exist); a write copies the cell,
+// converted to the variable's kind, and leaves it to the caller. Without a running process, a
+// cell or a name of at most 31 characters, nothing is done and -1 answered.
+void VariableByName(QzHostCallBlock& b, const QzHostCallBlockUni* unicode, calcblock* calc, uint8_t scope,
+                    bool write) {
+  uint8_t name[QZ_HOST_NAME_SIZE];
+  if (unicode) {
+    VString text;
+    UniToString(unicode->name, 256, text);
+    VStringToMacString(text, name, QZ_HOST_NAME_SIZE);
+  } else {
+    std::memcpy(name, b.name, sizeof name);
+  }
+  IInterpreterContext* context = InterpreterContextOf(calc);
+  auto* cell = static_cast<ValueCell*>(b.handle);
+  if (!context || !cell || name[0] == 0 || name[0] > 31) {
+    b.error = kErrRefused;
+    return;
+  }
+  if (!write) {
+    bool declared = false;
+    if (!context->GetVariable(scope, name, 0, cell, &declared)) cell->type = VT_UNDEFINED;
+    return;
+  }
+  if (context->SetVariable(scope, name, 0, cell, kAssignNewStamp | kAssignConvert) != 0) b.error = kErrRefused;
+}
+
 // 513: a variable of the running process named as the legacy toolbox writes it (Mac set: "$"
 // first for a local, 0xD7 for an interprocess variable, an element index in braces) answered
 // as a new handle holding its reference in the toolbox's layout; none when no such variable
 // exists, or an element is named of a variable that has none.
 void AnswerToolboxVariableReference(QzHostCallBlock& b, calcblock* calc) {
   b.handle = nullptr;
-  // The toolbox's calls come with no block of their own: the running method of the task's process.
-  if (!calc) calc = GetCurrentCalcblock();
-  IInterpreterContext* context =
-      calc && calc->GetInterpreterContext() ? calc->GetInterpreterContext() : GetCurrentInterpreterContext();
+  IInterpreterContext* context = InterpreterContextOf(calc);
   VString text;
   MacStringToVString(b.name + 1, b.name[0], text);
   VariableDesignator designator;
@@ -276,6 +331,33 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
     case 513:
       AnswerToolboxVariableReference(*b, legacy.calc);
       return;
+    case 19:
+    case 20:
+    case 125:
+    case 126:
+      VariableByName(*b, unicode ? static_cast<const QzHostCallBlockUni*>(unicode->block) : nullptr, legacy.calc,
+                     s < 100 ? kScopeProcess : kScopeInterprocess, s == 20 || s == 126);
+      return;
+    case 612:
+    case 614: {
+      // The toolbox's Unicode text records: a private copy of a zero-terminated UTF-16 string,
+      // given back by 614. Only on the Unicode path.
+      if (!unicode) {
+        b->error = kErrRefused;
+        return;
+      }
+      auto* payload = reinterpret_cast<TextPayload*>(&static_cast<QzHostCallBlockUni*>(unicode->block)->text);
+      if (s == 614) {
+        ReleaseTextPayload(payload);
+        return;
+      }
+      VString text;
+      if (const auto* units = static_cast<const uint16_t*>(b->handle))
+        for (; *units; ++units) text.AppendUniChar(*units);
+      InitTextPayload(payload, text);
+      MakeTextPayloadPrivate(payload);
+      return;
+    }
     case 167:
       CreatePluginTable(VQzDatabase::GetCurrentDatabase(), b,
                         unicode ? static_cast<const QzHostCallBlockUni*>(unicode->block) : nullptr);
@@ -349,7 +431,7 @@ extern "C" void PluginHostCallback(int16_t selector, QzHostCallBlock* block) {
     block->nativeReal = 1;  // reals travel as doubles
     HostCallFrame frame = MakeFrame(block, selector, false);
     // Toolbox selectors exist only on the Unicode path.
-    if (frame.selector >= 612 && frame.selector <= 718 && frame.selector != 693) {
+    if ((frame.selector >= 612 && frame.selector <= 718 && frame.selector != 693) || TakesToolboxAddress(frame.selector)) {
       block->error = kErrRefused;
       return;
     }
@@ -369,6 +451,10 @@ extern "C" int32_t PluginEntryPoint(int16_t selector, QzHostCallBlockUni* block)
     block->legacy.error = 0;
     block->legacy.nativeReal = 1;
     HostCallFrame frame = MakeFrame(block, selector, false);
+    if (TakesToolboxAddress(frame.selector)) {
+      block->legacy.error = kErrRefused;
+      return 0;
+    }
     DispatchEngineSelector(&frame);
   } catch (...) {
     block->legacy.error = kErrRefused;

@@ -13,22 +13,54 @@ class VResourceFile;
 class VString;
 class VValue;
 
-// A value as the host hands it across: a type code and the payload of that type. Texts, BLOBs
-// and arrays keep their bytes in a handle of the toolbox's memory manager; an array's handle
-// holds element 0 first, then elements 1 to count.
+// The host's Unicode text record (owned by the host): the length in UTF-16 units, the
+// characters, and two words only the host reads.
+struct VHostTextRecord {
+  sLONG length = 0;
+  UniChar* chars = nullptr;
+  sLONG capacity = 0;
+  uLONG tag = 0;
+};
+
+// An element of a legacy text array (18): the length in Mac-set bytes (-1: the handle's size
+// counts), then the handle of the characters.
+struct VHostTextElement {
+  sWORD length;
+  VHandle handle;
+};
+
+// A value as the host hands it across, in the layout of the host's own value cells (the host
+// reads and writes it in place): a type code, a byte the holder keeps, then the payload of that
+// type. Texts, BLOBs and arrays keep their bytes in a handle of the toolbox's memory manager;
+// an array's handle holds element 0 first, then elements 1 to count.
 struct VHostValueRecord {
+  VHostValueRecord() : string{} {}
   int8_t type = 5;  // 5: undefined
-  uBYTE string[256] = {};  // 0, 24: length-prefixed, Mac set
-  double real = 0;         // 1, 28
-  VDateRecord date;        // 4
-  uBYTE boolean = 0;       // 6
-  sWORD word = 0;          // 8
-  sLONG longint = 0;       // 9 integer, 11 seconds
-  sLONG8 long8 = 0;        // 25
-  sWORD textLength = 0;    // 2: Mac-set characters in handle
-  sLONG count = 0;         // arrays: elements; 30: bytes
-  sWORD current = 0;       // arrays: the current element
-  VHandle handle = nullptr;
+  uBYTE marker = 0;
+  union {
+    uBYTE string[256];  // 0: length-prefixed, Mac set
+    double real;             // 1, 28
+    struct {
+      union {
+        sWORD textLength;  // 2: Mac-set characters in the handle (-1: the handle's size)
+        sLONG count;       // arrays: elements; 30: bytes
+      };
+      VHandle handle;
+      sWORD current;  // arrays: the current element
+    };
+    VDateRecord date;  // 4
+    uBYTE boolean;     // 6
+    sWORD word;        // 8
+    sLONG longint;     // 9 integer, 11 seconds
+    void* picture;     // 10: the host's picture
+    VHandle pointer;   // 23: a handle of the 42-byte variable reference
+    struct {
+      sWORD declaredLength;
+      uBYTE fixedString[256];  // 24: length-prefixed, Mac set
+    };
+    sLONG8 long8;          // 25
+    VHostTextRecord text;  // 33
+  };
 };
 
 // The host's two service entries: a selector and a call block; the answer is the block's error.
@@ -90,6 +122,26 @@ class VEngine {
   // The record takes the value's type and payload; a kind without a counterpart leaves it as
   // it was.
   static void ToHostValue(const VValue& value, VHostValueRecord& out);
+  // Gives back what ToHostValue made for the record (a text record, a pointer's handle); the
+  // record becomes undefined.
+  static void ReleaseHostValue(VHostValueRecord& record);
+
+  // Variables by name: mode 10 reads the kind from the name (0xD7 or "<>" first: interprocess,
+  // stripped; "$" first: local, stripped; else process), any other mode is the kind. Locals
+  // fail without asking the host. The record read borrows the variable's contents: it stays
+  // valid until the variable changes and is not released. The word goes with the request.
+  static bool ReadVariable(VHostValueRecord& out, const uBYTE* name, sLONG mode);
+  static VValue* ReadVariableValue(const uBYTE* name, sLONG mode);
+  static bool WriteVariable(const VValue& value, const uBYTE* name, sLONG mode, sLONG word);
+
+  // Unicode text records, made and freed by the host: an empty string gives an empty record,
+  // so does a host that cannot make one.
+  static void MakeTextRecord(const VString& text, VHostTextRecord& out);
+  static void TextRecordToValue(const VHostTextRecord& record, VValue& value);
+  static void ReleaseTextRecord(VHostTextRecord& record);
+  static void TextRecordAt(VValue& value, const VHostTextRecord* records, sLONG index);
+  // Whether the record is a boolean array of at least that many elements with that one set.
+  static bool IsBooleanElementSet(const VHostValueRecord& record, sLONG element);
 
   // The delegate the host gave at start-up, or null.
   static IEngineDelegate* GetEngineDelegate();

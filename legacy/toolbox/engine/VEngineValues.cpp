@@ -108,6 +108,79 @@ VValue* StringArrayFromHost(const VHostValueRecord& record) {
   return fits && array->GetCount() == record.count ? array.release() : nullptr;
 }
 
+// Mac-set characters of a handle: a length of -1 takes the handle's size; one beyond the handle
+// converts to nothing; none, or no handle, to an empty text.
+VText* LegacyTextFromHost(sLONG length, VHandle handle) {
+  const sLONG size = handle && VMemoryMgr::Get() ? VMemoryMgr::Get()->GetHandleSize(handle) : 0;
+  if (length == -1) length = size;
+  auto* text = new (std::nothrow) VText;
+  if (!text || length <= 0 || !handle) return text;
+  if (length > size) {
+    delete text;
+    return nullptr;
+  }
+  const char* chars = VMemoryMgr::Get()->LockHandle(handle);
+  text->FromBlockInCharSet(chars, 0, length, kCharSetMac, nullptr);
+  VMemoryMgr::Get()->UnlockHandle(handle);
+  return text;
+}
+
+VText* UniTextFromHost(const VHostTextRecord& record) {
+  auto* text = new (std::nothrow) VText;
+  if (text) VEngine::TextRecordToValue(record, *text);
+  return text;
+}
+
+// Elements 1 to count of the handle, each made into a string by the element reader; null when
+// the handle cannot back the count or an element cannot be made.
+template <class Element, class Make>
+VValue* TextsFromHost(const VHostValueRecord& record, Make make) {
+  if (!HostArrayFits(record, sLONG(sizeof(Element)))) return nullptr;
+  auto array = std::unique_ptr<VArrayString>(new (std::nothrow) VArrayString);
+  if (!array) return nullptr;
+  if (record.count == 0) return array.release();
+  const auto* elements = reinterpret_cast<const Element*>(VMemoryMgr::Get()->LockHandle(record.handle));
+  for (sLONG i = 1; i <= record.count; ++i) {
+    VString* text = make(elements[i]);
+    if (!text) break;
+    array->AppendStringPtr(text, false);
+  }
+  VMemoryMgr::Get()->UnlockHandle(record.handle);
+  return array->GetCount() == record.count ? array.release() : nullptr;
+}
+
+VValue* TextArrayFromHost(const VHostValueRecord& record) {
+  return TextsFromHost<VHostTextElement>(record, [](const VHostTextElement& element) -> VString* {
+    return LegacyTextFromHost(element.length, element.handle);
+  });
+}
+
+VValue* UniTextArrayFromHost(const VHostValueRecord& record) {
+  return TextsFromHost<VHostTextRecord>(record, [](const VHostTextRecord& element) -> VString* {
+    return UniTextFromHost(element);
+  });
+}
+
+// With consume: what a record's elements hold is the toolbox's to give back.
+void ReleaseHostElements(VHostValueRecord& record) {
+  if (!record.handle || !HostArrayFits(record, record.type == 18 ? sLONG(sizeof(VHostTextElement))
+                                                                 : sLONG(sizeof(VHostTextRecord))))
+    return;
+  char* data = VMemoryMgr::Get()->LockHandle(record.handle);
+  for (sLONG i = 1; i <= record.count; ++i) {
+    if (record.type == 18) {
+      auto* element = reinterpret_cast<VHostTextElement*>(data) + i;
+      if (element->handle) VMemoryMgr::Get()->DisposeHandle(element->handle);
+      element->handle = nullptr;
+      element->length = 0;
+    } else {
+      auto* element = reinterpret_cast<VHostTextRecord*>(data) + i;
+      VEngine::ReleaseTextRecord(*element);
+    }
+  }
+  VMemoryMgr::Get()->UnlockHandle(record.handle);
+}
+
 void DisposeHostRecordHandle(VHostValueRecord& record) {
   if (record.handle && VMemoryMgr::Get()) VMemoryMgr::Get()->DisposeHandle(record.handle);
   record.handle = nullptr;
@@ -118,24 +191,14 @@ VValue* MakeLegacyValueOfRecord(VHostValueRecord& record) {
     case 0:
     case 24: {
       auto* text = new (std::nothrow) VStr<255>;
-      if (text) text->FromPString(record.string, kCharSetMac);
+      if (text) text->FromPString(record.type == 0 ? record.string : record.fixedString, kCharSetMac);
       return text;
     }
     case 1:
     case 28:
       return new (std::nothrow) VReal(record.real);
-    case 2: {
-      auto* text = new (std::nothrow) VText;
-      if (!text || record.textLength <= 0 || !record.handle) return text;
-      if (record.textLength > HostRecordHandleBytes(record)) {
-        delete text;
-        return nullptr;
-      }
-      const char* chars = VMemoryMgr::Get()->LockHandle(record.handle);
-      text->FromBlockInCharSet(chars, 0, record.textLength, kCharSetMac, nullptr);
-      VMemoryMgr::Get()->UnlockHandle(record.handle);
-      return text;
-    }
+    case 2:
+      return LegacyTextFromHost(record.textLength, record.handle);
     case 4:
       return new (std::nothrow) VDate(record.date);
     case 5: {
@@ -160,8 +223,14 @@ VValue* MakeLegacyValueOfRecord(VHostValueRecord& record) {
       return NumericArrayFromHost<VArrayLong, sLONG>(record);
     case 17:
       return DateArrayFromHost(record);
+    case 18:
+      return TextArrayFromHost(record);
     case 21:
       return StringArrayFromHost(record);
+    case 33:
+      return UniTextFromHost(record.text);
+    case 34:
+      return UniTextArrayFromHost(record);
     case 22:
       return BooleanArrayFromHost(record);
     case 25:
@@ -190,11 +259,12 @@ VValue* VEngine::ToLegacyValue(VHostValueRecord& record, bool consume) {
     if (current > array->GetCount()) current = array->GetCount();
     array->SetSelectedIndex(current);
   }
-  if (consume && ((record.type == 2 && record.textLength > 0) || record.type == 30)) {
+  if (consume && ((record.type == 2 && record.textLength != 0) || record.type == 30)) {
     DisposeHostRecordHandle(record);
     record.textLength = 0;
     if (record.type == 30) record.count = 0;
   }
+  if (consume && (record.type == 18 || record.type == 34)) ReleaseHostElements(record);
   return value;
 }
 
@@ -232,16 +302,152 @@ void VEngine::ToHostValue(const VValue& value, VHostValueRecord& out) {
       out.type = 25;
       out.long8 = value.GetLong8();
       break;
+    case kValueString: {
+      // A new text record: the caller's, given back by ReleaseHostValue.
+      VHostTextRecord record;
+      if (const auto* text = dynamic_cast<const VString*>(&value)) {
+        MakeTextRecord(*text, record);
+      } else {
+        VText copy;
+        value.GetString(copy);
+        MakeTextRecord(copy, record);
+      }
+      out.type = 33;
+      out.text = record;
+      break;
+    }
     case kValuePointer:
       // A new handle of the pointer's 42-byte variable reference, the caller's.
       if (VHandle reference = static_cast<const VPointer&>(value).GetReferenceHandle()) {
         out.type = 23;
-        out.handle = reference;
+        out.pointer = reference;
       }
       break;
     default:
       break;
   }
+}
+
+void VEngine::ReleaseHostValue(VHostValueRecord& record) {
+  if (record.type == 33) ReleaseTextRecord(record.text);
+  if (record.type == 23 && record.pointer && VMemoryMgr::Get()) VMemoryMgr::Get()->DisposeHandle(record.pointer);
+  record = VHostValueRecord();
+}
+
+namespace {
+
+// The host's answer to a Unicode-block request; false without an entry or on its error.
+bool CallEngineEntry(sWORD selector, QzHostCallBlockUni& block) {
+  EngineEntryPointProc entry = VEngine::GetEntryPoint();
+  if (!entry) return false;
+  entry(sWORD(-selector), &block);
+  return block.legacy.error == 0;
+}
+
+// The variable's kind (0 local, 1 process, 2 interprocess) and its name without the prefix
+// that told it, as UTF-16 in the block's name.
+sLONG PrepareVariableName(QzHostCallBlockUni& block, const uBYTE* name, sLONG mode) {
+  if (!name) return 0;
+  sLONG kind = mode;
+  sLONG skip = 0;
+  if (mode == 10) {
+    kind = 1;
+    if (name[0] >= 1 && name[1] == 0xD7) {
+      kind = 2;
+      skip = 1;
+    } else if (name[0] >= 2 && name[1] == '<' && name[2] == '>') {
+      kind = 2;
+      skip = 2;
+    } else if (name[0] >= 1 && name[1] == '$') {
+      kind = 0;
+      skip = 1;
+    }
+  }
+  uBYTE stripped[256];
+  stripped[0] = uBYTE(name[0] - skip);
+  std::memcpy(stripped + 1, name + 1 + skip, stripped[0]);
+  VStr<255> text;
+  text.FromPString(stripped, kCharSetMac);
+  text.ToUniCString(reinterpret_cast<UniChar*>(block.name), 256);
+  return kind;
+}
+
+}  // namespace
+
+bool VEngine::ReadVariable(VHostValueRecord& out, const uBYTE* name, sLONG mode) {
+  QzHostCallBlockUni block{};
+  const sLONG kind = PrepareVariableName(block, name, mode);
+  if (kind != 1 && kind != 2) return false;
+  block.legacy.handle = &out;
+  return CallEngineEntry(kind == 1 ? 19 : 125, block);
+}
+
+VValue* VEngine::ReadVariableValue(const uBYTE* name, sLONG mode) {
+  VHostValueRecord record;
+  return ReadVariable(record, name, mode) ? ToLegacyValue(record, false) : nullptr;
+}
+
+bool VEngine::WriteVariable(const VValue& value, const uBYTE* name, sLONG mode, sLONG word) {
+  QzHostCallBlockUni block{};
+  const sLONG kind = PrepareVariableName(block, name, mode);
+  if (kind != 1 && kind != 2) return false;
+  VHostValueRecord record;
+  ToHostValue(value, record);
+  block.legacy.handle = &record;
+  block.legacy.variableFlag = uBYTE(word != 0);
+  // The host copies the value: what was made for it is given back here.
+  const bool written = CallEngineEntry(kind == 1 ? 20 : 126, block);
+  ReleaseHostValue(record);
+  return written;
+}
+
+void VEngine::MakeTextRecord(const VString& text, VHostTextRecord& out) {
+  out = VHostTextRecord();
+  const sLONG length = text.GetLength();
+  if (length <= 0) return;
+  std::unique_ptr<UniChar[]> units(new (std::nothrow) UniChar[size_t(length) + 1]);
+  if (!units) return;
+  text.ToUniCString(units.get(), length + 1);
+  QzHostCallBlockUni block{};
+  block.legacy.handle = units.get();
+  if (!CallEngineEntry(612, block)) return;
+  out.length = block.text.length;
+  out.chars = reinterpret_cast<UniChar*>(block.text.units);
+  out.capacity = block.text.capacity;
+  out.tag = uLONG(block.text.tag);
+}
+
+void VEngine::TextRecordToValue(const VHostTextRecord& record, VValue& value) {
+  if (record.length < 1 || !record.chars) {
+    value.Clear();
+    return;
+  }
+  VText text;
+  text.FromUniBlock(record.chars, 0, record.length);
+  value.FromString(text);
+}
+
+void VEngine::ReleaseTextRecord(VHostTextRecord& record) {
+  if (record.chars || record.length) {
+    QzHostCallBlockUni block{};
+    block.text.length = record.length;
+    block.text.units = reinterpret_cast<uint16_t*>(record.chars);
+    block.text.capacity = record.capacity;
+    block.text.tag = int32_t(record.tag);
+    CallEngineEntry(614, block);
+  }
+  record = VHostTextRecord();
+}
+
+void VEngine::TextRecordAt(VValue& value, const VHostTextRecord* records, sLONG index) {
+  if (records && index >= 0) TextRecordToValue(records[index], value);
+}
+
+bool VEngine::IsBooleanElementSet(const VHostValueRecord& record, sLONG element) {
+  if (record.type != 22 || element < 0 || element > record.count || !record.handle) return false;
+  if (element / 8 >= HostRecordHandleBytes(record)) return false;
+  const auto* bits = reinterpret_cast<const uBYTE*>(*record.handle);
+  return ((bits[element / 8] >> (element % 8)) & 1) != 0;
 }
 
 }  // namespace oldbox

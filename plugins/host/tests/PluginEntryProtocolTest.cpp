@@ -16,7 +16,7 @@
 #include <cstring>
 
 TEST(PluginEntries, SelectorsTakingAddressesAreRefusedOnBothEntries) {
-  for (int16_t selector : {258, 259, 300, 681, 685, 687, 693}) {
+  for (int16_t selector : {258, 259, 300, 681, 685, 687, 693, 19, 20, 125, 126, 612, 614}) {
     for (int16_t s : {selector, int16_t(-selector)}) {
       QzHostCallBlock legacy{};
       legacy.handle = &legacy;  // an address the host must not follow
