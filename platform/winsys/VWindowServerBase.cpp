@@ -75,6 +75,11 @@ VString VWindowServerBase::GetWindowTitle(WindowID window) const {
   return r ? r->title : VString();
 }
 
+WindowID VWindowServerBase::GetParentWindow(WindowID window) const {
+  const WindowRecord* record = Find(window);
+  return record ? record->parent : 0;
+}
+
 EWindowKind VWindowServerBase::GetWindowKind(WindowID window) const {
   const WindowRecord* r = Find(window);
   return r ? r->kind : EWindowKind::Document;

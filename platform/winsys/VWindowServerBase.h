@@ -17,6 +17,7 @@ class VWindowServerBase : public IWindowServer {
   VRect GetWindowBounds(WindowID window) const override;
   VString GetWindowTitle(WindowID window) const override;
   EWindowKind GetWindowKind(WindowID window) const override;
+  WindowID GetParentWindow(WindowID window) const override;
   void GetWindowsFrontToBack(std::vector<WindowID>& out) const override;
   VDrawSurface* GetBackSurface(WindowID window) const override;
   WindowID GetMouseCapture() const override { return fCapture; }

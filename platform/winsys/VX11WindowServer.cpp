@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -937,8 +938,87 @@ void VX11WindowServer::SetCursor(WindowID window, ECursor cursor) {
 }
 
 void VX11WindowServer::GetScreenBounds(std::vector<VRect>& out) const {
-  out.assign(1, VRect(0, 0, DisplayWidth(fImpl->display, fImpl->screen), DisplayHeight(fImpl->display, fImpl->screen)));
+  out.clear();
+  Display* d = fImpl->display;
+  // The monitors RandR reports (1.5), the primary one first; else the whole screen.
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(d, &eventBase, &errorBase) && XRRQueryVersion(d, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    int count = 0;
+    if (XRRMonitorInfo* monitors = XRRGetMonitors(d, fImpl->root, True, &count)) {
+      for (int i = 0; i < count; ++i) {
+        const VRect bounds(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height);
+        if (monitors[i].primary) out.insert(out.begin(), bounds);
+        else out.push_back(bounds);
+      }
+      XRRFreeMonitors(monitors);
+    }
+  }
+  if (out.empty()) out.assign(1, VRect(0, 0, DisplayWidth(d, fImpl->screen), DisplayHeight(d, fImpl->screen)));
 }
+
+namespace {
+
+// The toolbox's key codes a held key counts as: its own, and for a modifier both the generic
+// and the sided one.
+void AppendHeldKeyCodes(KeySym sym, std::vector<uLONG>& out) {
+  struct HeldKey {
+    KeySym sym;
+    uLONG codes[2];
+  };
+  static constexpr HeldKey kHeld[] = {
+      {XK_Shift_L, {16, 160}},   {XK_Shift_R, {16, 161}},    {XK_Control_L, {17, 162}}, {XK_Control_R, {17, 163}},
+      {XK_Alt_L, {18, 164}},     {XK_Meta_L, {18, 164}},     {XK_Alt_R, {18, 165}},     {XK_Meta_R, {18, 165}},
+      {XK_ISO_Level3_Shift, {18, 165}}, {XK_Pause, {19, 0}},  {XK_Caps_Lock, {20, 0}},   {XK_Cancel, {3, 0}},
+      {XK_Break, {3, 0}},        {XK_Clear, {12, 0}},        {XK_KP_Begin, {12, 0}},    {XK_Super_L, {91, 0}},
+      {XK_Super_R, {92, 0}},     {XK_Menu, {93, 0}},         {XK_KP_Multiply, {106, 0}}, {XK_KP_Add, {107, 0}},
+      {XK_KP_Separator, {108, 0}}, {XK_KP_Subtract, {109, 0}}, {XK_KP_Decimal, {110, 0}}, {XK_KP_Divide, {111, 0}},
+      {XK_Num_Lock, {144, 0}},   {XK_Scroll_Lock, {145, 0}},
+  };
+  for (const HeldKey& held : kHeld)
+    if (held.sym == sym) {
+      for (uLONG code : held.codes)
+        if (code) out.push_back(code);
+      return;
+    }
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) {
+    out.push_back(96 + uLONG(sym - XK_KP_0));
+    return;
+  }
+  if (sym >= XK_F1 && sym <= XK_F24) {
+    out.push_back(kKeyF1 + uLONG(sym - XK_F1));
+    return;
+  }
+  if (const uLONG code = KeyCodeFromKeySym(sym)) out.push_back(code);
+}
+
+}  // namespace
+
+bool VX11WindowServer::GetInputState(WSInputState& out) const {
+  out = WSInputState();
+  Display* d = fImpl->display;
+  Window rootReturn = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(d, fImpl->root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+  if (mask & Button1Mask) out.buttons |= 1u << kWSButtonLeft;
+  if (mask & Button2Mask) out.buttons |= 1u << kWSButtonMiddle;
+  if (mask & Button3Mask) out.buttons |= 1u << kWSButtonRight;
+  out.modifiers = ModifiersFromState(mask);
+  XkbStateRec state{};
+  if (XkbGetState(d, XkbUseCoreKbd, &state) == Success) {
+    const unsigned numLock = XkbKeysymToModifiers(d, XK_Num_Lock);
+    out.numLock = numLock != 0 && (state.locked_mods & numLock) != 0;
+    if (state.locked_mods & LockMask) out.modifiers |= kWSModCapsLock;
+    else out.modifiers &= ~uLONG(kWSModCapsLock);
+  }
+  char keys[32] = {};
+  XQueryKeymap(d, keys);
+  for (int keycode = 8; keycode < 256; ++keycode)
+    if (keys[keycode / 8] & (1 << (keycode % 8))) AppendHeldKeyCodes(XkbKeycodeToKeysym(d, KeyCode(keycode), 0, 0), out.keys);
+  return true;
+}
+
 
 bool VX11WindowServer::SetClipboard(const std::vector<WSClipboardItem>& items) {
   Display* d = fImpl->display;
@@ -1459,6 +1539,30 @@ bool VX11WindowServer::WaitUntilMapped(WindowID window, sLONG timeoutMs) {
     pollfd fd = {ConnectionNumber(fImpl->display), POLLIN, 0};
     ::poll(&fd, 1, int(std::min<uLONG8>(end - now, 50)));
   }
+}
+
+bool VX11WindowServer::IsWindowMinimised(WindowID window) const {
+  const WindowRecord* record = Find(window);
+  if (!record || !record->native) return false;
+  Display* d = fImpl->display;
+  const Window w = Window(record->native);
+  // The window manager's WM_STATE (iconic), or the desktop's hidden state.
+  std::vector<uint8_t> bytes;
+  Atom type = None;
+  if (ReadProperty(d, w, fImpl->GetAtom("WM_STATE"), None, bytes, &type, false) && bytes.size() >= sizeof(long)) {
+    long state = 0;
+    std::memcpy(&state, bytes.data(), sizeof state);
+    if (state == IconicState) return true;
+  }
+  if (ReadProperty(d, w, fImpl->GetAtom("_NET_WM_STATE"), None, bytes, &type, false)) {
+    const Atom hidden = fImpl->GetAtom("_NET_WM_STATE_HIDDEN");
+    for (size_t at = 0; at + sizeof(long) <= bytes.size(); at += sizeof(long)) {
+      long atom = 0;
+      std::memcpy(&atom, bytes.data() + at, sizeof atom);
+      if (Atom(atom) == hidden) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace nexa

@@ -35,6 +35,8 @@ class VX11WindowServer : public VWindowServerBase {
   VPoint GetPointerPosition() const override;
   void SetCursor(WindowID window, ECursor cursor) override;
   void GetScreenBounds(std::vector<VRect>& out) const override;
+  bool GetInputState(WSInputState& out) const override;
+  bool IsWindowMinimised(WindowID window) const override;
   bool SetClipboard(const std::vector<WSClipboardItem>& items) override;
   bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;
   void GetClipboardTypes(std::vector<std::string>& out) override;

@@ -64,6 +64,16 @@ struct WSEvent {
   std::vector<WSClipboardItem> dragItems;
 };
 
+// What IWindowServer::GetInputState reads: the buttons held (bit kWSButtonLeft...), the
+// modifiers held (kWSMod...), the Num Lock toggle, and the keys held by their toolbox key codes
+// (the Windows virtual-key codes; modifier keys as their left and right codes too).
+struct WSInputState {
+  uLONG buttons = 0;
+  uLONG modifiers = 0;
+  bool numLock = false;
+  std::vector<uLONG> keys;
+};
+
 enum class ECursor { Arrow, IBeam, Cross, Hand, Wait, ResizeLeftRight, ResizeUpDown, Move, Hidden };
 
 class IWindowServer {
@@ -111,7 +121,14 @@ class IWindowServer {
   virtual WindowID GetMouseCapture() const = 0;
   virtual VPoint GetPointerPosition() const = 0;  // global
   virtual void SetCursor(WindowID window, ECursor cursor) = 0;
+  // The screens in global coordinates, the main one first.
   virtual void GetScreenBounds(std::vector<VRect>& out) const = 0;
+  // The input devices as the display sees them now; false where it cannot tell (headless).
+  virtual bool GetInputState(WSInputState& /*out*/) const { return false; }
+  // Whether the desktop shows the window only as an icon; false where it cannot tell.
+  virtual bool IsWindowMinimised(WindowID /*window*/) const { return false; }
+  // The window it was made in; 0 for a top-level window or an unknown one.
+  virtual WindowID GetParentWindow(WindowID /*window*/) const { return 0; }
 
   // The system clipboard: the data is kept by the program until another owner takes it.
   virtual bool SetClipboard(const std::vector<WSClipboardItem>& items) = 0;

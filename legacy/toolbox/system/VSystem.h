@@ -10,6 +10,7 @@
 
 namespace nexa {
 class VIntlMgr;
+class VRect;
 }
 
 namespace oldbox {
@@ -114,6 +115,46 @@ class VSystem {
   static sLONG GetScreenBottom(sLONG screen = 0);
   // The pointer's place on the screen; 0, 0 without a window server.
   static void GetMousePosition(sLONG* outX, sLONG* outY);
+  // The main screen from (0, 0) to its last column and row; true.
+  static bool GetMainScreenRect(nexa::VRect& out);
+  // The screens the display reports (the main one is 0) and their bounds in global
+  // coordinates; false for a number that names none.
+  static sLONG CountScreens();
+  static bool GetScreenBoundsOf(sLONG screen, nexa::VRect& out);
+  // The screen sharing the largest area with the rectangle, the main one when none shares any;
+  // the first screen holding the point, -1 when none does.
+  static sLONG FindLargestScreen(const nexa::VRect& rect);
+  static sLONG FindScreenAt(sLONG x, sLONG y);
+
+  // --- the input devices, read live from the display; up (false, 0) where it cannot tell ---
+  static bool IsMouseButtonDown();
+  static bool IsLeftButtonDown();
+  static bool IsRightButtonDown();
+  static bool IsNumLockOn();
+  static bool IsCapsLockOn();
+  // 0x8001 for down, 0 for up.
+  static sWORD IsShiftDown();
+  static sWORD IsControlDown();
+  static sWORD IsAltDown();
+  // Whether a key of the ranges counted is held (toolbox key codes): without the flag 3, 8-9,
+  // 12-13, 16-20, 27, 32-57, 65-93, 96-135, 144-145, 160-165; with it the modifier keys, the
+  // Windows keys and Num Lock do not count (3, 8-9, 12-13, 19, 27, 32-57, 65-90, 96-135, 145).
+  static bool IsAnyKeyDown(bool ignoreModifiers);
+  static bool IsAnyOfKeysCounted(const std::vector<uLONG>& keys, bool ignoreModifiers);
+
+  // --- windows ---
+  // The front window's top-most parent (a window server id); 0 without windows.
+  static uLONG GetFrontWindowHandle();
+  // Whether the window, or one up its chain of parents, shows only as an icon.
+  static bool IsWindowOrAncestorMinimised(uLONG window);
+
+  // --- legacy fonts ---
+  // The compatibility layer's family number of the name (case ignored); 0, the system font,
+  // for a name it does not know.
+  static sWORD GetLegacyFontNumber(const VString& name);
+  // With the flag, numbers 0 and 1 give the system's interface font family; otherwise, or when
+  // there is none, the compatibility layer's name of the number (empty for one it lacks).
+  static void GetLegacyFontName(sWORD number, VString& out, bool systemFont);
   // The hardware address of the first adapter that is not the loopback, a point-to-point or a
   // serial line, as "00-1a-2b-3c-5e-6f": read once, kept even when empty.
   const VString& GetMACAddress();

@@ -231,6 +231,138 @@ TEST_F(SystemServicesTest, TheScreenAndThePointerComeFromTheWindowServer) {
   nexa::SetWindowServer(before);
 }
 
+// A display of two screens side by side, with input held and a minimised window, as a window
+// server reports them.
+class TwoScreenServer : public nexa::VHeadlessWindowServer {
+ public:
+  TwoScreenServer() : VHeadlessWindowServer(1280, 1024) {}
+  void GetScreenBounds(std::vector<nexa::VRect>& out) const override {
+    out = {nexa::VRect(0, 0, 1280, 1024), nexa::VRect(1280, 0, 800, 600)};
+  }
+  bool GetInputState(nexa::WSInputState& out) const override {
+    out = fInput;
+    return true;
+  }
+  bool IsWindowMinimised(nexa::WindowID window) const override { return window == fMinimised; }
+  nexa::WSInputState fInput;
+  nexa::WindowID fMinimised = 0;
+};
+
+TEST_F(SystemServicesTest, ScreensOfADisplayOfTwo) {
+  nexa::IWindowServer* before = nexa::GetWindowServer();
+  TwoScreenServer server;
+  nexa::SetWindowServer(&server);
+  EXPECT_EQ(VSystem::CountScreens(), 2);
+  struct Case {
+    nexa::VRect rect;
+    sLONG screen;
+  };
+  for (const Case& c : {Case{nexa::VRect(100, 100, 50, 50), 0}, Case{nexa::VRect(1300, 10, 50, 50), 1},
+                        Case{nexa::VRect(1200, 0, 200, 10), 1}, Case{nexa::VRect(1200, 0, 100, 10), 0},
+                        Case{nexa::VRect(5000, 5000, 10, 10), 0}}) {
+    EXPECT_EQ(VSystem::FindLargestScreen(c.rect), c.screen) << c.rect.GetX() << "," << c.rect.GetWidth();
+  }
+  EXPECT_EQ(VSystem::FindScreenAt(1279, 1023), 0);
+  EXPECT_EQ(VSystem::FindScreenAt(1280, 599), 1);
+  EXPECT_EQ(VSystem::FindScreenAt(1280, 600), -1) << "below the second screen";
+  nexa::VRect bounds;
+  ASSERT_TRUE(VSystem::GetScreenBoundsOf(1, bounds));
+  EXPECT_EQ(bounds, nexa::VRect(1280, 0, 800, 600));
+  EXPECT_FALSE(VSystem::GetScreenBoundsOf(2, bounds));
+  ASSERT_TRUE(VSystem::GetMainScreenRect(bounds));
+  EXPECT_EQ(bounds, nexa::VRect(0, 0, 1279, 1023)) << "one pixel less each way";
+  nexa::SetWindowServer(before);
+}
+
+TEST_F(SystemServicesTest, TheInputDevicesAsTheDisplayHoldsThem) {
+  nexa::IWindowServer* before = nexa::GetWindowServer();
+  {
+    nexa::VHeadlessWindowServer headless(800, 600);
+    nexa::SetWindowServer(&headless);
+    EXPECT_FALSE(VSystem::IsMouseButtonDown());
+    EXPECT_FALSE(VSystem::IsAnyKeyDown(false));
+    EXPECT_EQ(VSystem::IsShiftDown(), 0);
+  }
+  TwoScreenServer server;
+  nexa::SetWindowServer(&server);
+  server.fInput.buttons = 1u << nexa::kWSButtonRight;
+  server.fInput.modifiers = nexa::kWSModShift | nexa::kWSModCapsLock;
+  server.fInput.numLock = true;
+  server.fInput.keys = {16, 160};
+  EXPECT_TRUE(VSystem::IsMouseButtonDown());
+  EXPECT_TRUE(VSystem::IsRightButtonDown());
+  EXPECT_FALSE(VSystem::IsLeftButtonDown());
+  EXPECT_EQ(VSystem::IsShiftDown(), sWORD(0x8001));
+  EXPECT_EQ(VSystem::IsControlDown(), 0);
+  EXPECT_TRUE(VSystem::IsCapsLockOn());
+  EXPECT_TRUE(VSystem::IsNumLockOn());
+  EXPECT_TRUE(VSystem::IsAnyKeyDown(false));
+  EXPECT_FALSE(VSystem::IsAnyKeyDown(true)) << "a shift key alone";
+  server.fInput.buttons = 1u << nexa::kWSButtonMiddle;
+  EXPECT_FALSE(VSystem::IsMouseButtonDown()) << "the middle button does not count";
+  nexa::SetWindowServer(before);
+}
+
+TEST_F(SystemServicesTest, KeysCountedWithAndWithoutModifiers) {
+  struct Case {
+    uLONG key;
+    bool counted, withoutModifiers;
+  };
+  for (const Case& c : {Case{3, true, true}, Case{16, true, false}, Case{19, true, true}, Case{20, true, false},
+                        Case{65, true, true}, Case{91, true, false}, Case{93, true, false}, Case{94, false, false},
+                        Case{112, true, true}, Case{135, true, true}, Case{136, false, false},
+                        Case{144, true, false}, Case{145, true, true}, Case{162, true, false}, Case{166, false, false},
+                        Case{186, false, false}, Case{0, false, false}}) {
+    EXPECT_EQ(VSystem::IsAnyOfKeysCounted({c.key}, false), c.counted) << c.key;
+    EXPECT_EQ(VSystem::IsAnyOfKeysCounted({c.key}, true), c.withoutModifiers) << c.key;
+  }
+  EXPECT_FALSE(VSystem::IsAnyOfKeysCounted({}, false));
+}
+
+TEST_F(SystemServicesTest, TheFrontWindowAndMinimisedAncestors) {
+  nexa::IWindowServer* before = nexa::GetWindowServer();
+  TwoScreenServer server;
+  nexa::SetWindowServer(&server);
+  EXPECT_EQ(VSystem::GetFrontWindowHandle(), 0u);
+  const nexa::WindowID main = server.CreateWindow(nexa::EWindowKind::Document, nexa::VRect(0, 0, 200, 100), nexa::VString("main"), 0);
+  const nexa::WindowID child = server.CreateWindow(nexa::EWindowKind::Dialog, nexa::VRect(0, 0, 50, 50), nexa::VString("child"), main);
+  server.ShowWindow(main, true);
+  server.ShowWindow(child, true);
+  EXPECT_EQ(VSystem::GetFrontWindowHandle(), main) << "the front window's top-most parent";
+  EXPECT_FALSE(VSystem::IsWindowOrAncestorMinimised(child));
+  server.fMinimised = main;
+  EXPECT_TRUE(VSystem::IsWindowOrAncestorMinimised(child));
+  EXPECT_TRUE(VSystem::IsWindowOrAncestorMinimised(main));
+  server.fMinimised = child;
+  EXPECT_FALSE(VSystem::IsWindowOrAncestorMinimised(main));
+  nexa::VHeadlessWindowServer headless(800, 600);
+  nexa::SetWindowServer(&headless);
+  EXPECT_FALSE(VSystem::IsWindowOrAncestorMinimised(1)) << "headless: never";
+  nexa::SetWindowServer(before);
+}
+
+TEST_F(SystemServicesTest, LegacyFontNumbersAndNames) {
+  VStr<255> name;
+  name.SetAnsiCString("times");
+  EXPECT_EQ(VSystem::GetLegacyFontNumber(name), 20);
+  name.SetAnsiCString("No Such Face");
+  EXPECT_EQ(VSystem::GetLegacyFontNumber(name), 0);
+  VSystem::GetLegacyFontName(22, name, true);
+  char text[256];
+  name.ToCString(text, sizeof text, kCharSetAnsi);
+  EXPECT_STREQ(text, "Courier");
+  VSystem::GetLegacyFontName(0, name, true);
+  EXPECT_GT(name.GetLength(), 0) << "the system's interface family";
+  VStr<255> layers;
+  VSystem::GetLegacyFontName(0, layers, false);
+  name.ToCString(text, sizeof text, kCharSetAnsi);
+  char layerText[256];
+  layers.ToCString(layerText, sizeof layerText, kCharSetAnsi);
+  EXPECT_STRNE(layerText, "") << "the layer's own name of 0";
+  VSystem::GetLegacyFontName(999, name, false);
+  EXPECT_EQ(name.GetLength(), 0);
+}
+
 // The adapters' addresses as the system lists them, loopback left out.
 std::set<std::string> AdapterAddressesOfTheSystem() {
   std::set<std::string> out;

@@ -1,0 +1,138 @@
+// Runs on a private X server (scripts/with-xvfb sets QZ_X11_TESTS); skipped elsewhere. What the
+// display holds now: its monitors, the keys and buttons held, and windows a window manager
+// minimised.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+
+#include "platform/winsys/VX11WindowServer.h"
+
+namespace nexa {
+namespace {
+
+class X11DisplayState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* enabled = std::getenv("QZ_X11_TESTS");
+    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server (run through scripts/with-xvfb)";
+    std::string problem;
+    fX11 = VX11WindowServer::Open(std::string(), &problem);
+    ASSERT_TRUE(fX11) << problem;
+    // A second client, as a window manager or another program would be.
+    fOther = XOpenDisplay(nullptr);
+    ASSERT_NE(fOther, nullptr);
+  }
+  void TearDown() override {
+    if (fOther) XCloseDisplay(fOther);
+  }
+  void Press(KeySym sym, bool down) {
+    XTestFakeKeyEvent(fOther, XKeysymToKeycode(fOther, sym), down ? True : False, CurrentTime);
+    XSync(fOther, False);
+  }
+  std::unique_ptr<VX11WindowServer> fX11;
+  Display* fOther = nullptr;
+};
+
+TEST_F(X11DisplayState, TheMonitorsOfTheDisplayAreItsScreens) {
+  std::vector<VRect> screens;
+  fX11->GetScreenBounds(screens);
+  ASSERT_EQ(screens.size(), 1u);
+  const VRect whole = screens[0];
+  int major = 0, minor = 0;
+  if (!XRRQueryVersion(fOther, &major, &minor) || major < 1 || (major == 1 && minor < 5))
+    GTEST_SKIP() << "the server has no RandR monitors";
+  // Two monitors side by side over the screen, the right one primary (xrandr --setmonitor).
+  const Window root = DefaultRootWindow(fOther);
+  const int half = int(whole.GetWidth()) / 2;
+  const char* names[] = {"QZ-LEFT", "QZ-RIGHT"};
+  for (int i = 0; i < 2; ++i) {
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(fOther, 0);
+    monitor->name = XInternAtom(fOther, names[i], False);
+    monitor->primary = i == 1;
+    monitor->x = i * half;
+    monitor->y = 0;
+    monitor->width = half;
+    monitor->height = int(whole.GetHeight()) - 24 * i;
+    monitor->mwidth = 300;
+    monitor->mheight = 200;
+    XRRSetMonitor(fOther, root, monitor);
+    XRRFreeMonitors(monitor);
+  }
+  XSync(fOther, False);
+  fX11->GetScreenBounds(screens);
+  for (const char* name : names) XRRDeleteMonitor(fOther, root, XInternAtom(fOther, name, False));
+  XSync(fOther, False);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[0], VRect(half, 0, half, whole.GetHeight() - 24)) << "the primary monitor first";
+  EXPECT_NE(std::find(screens.begin(), screens.end(), VRect(0, 0, half, whole.GetHeight())), screens.end());
+}
+
+TEST_F(X11DisplayState, KeysAndButtonsHeldNow) {
+  WSInputState state;
+  ASSERT_TRUE(fX11->GetInputState(state));
+  EXPECT_EQ(state.buttons, 0u);
+  EXPECT_TRUE(state.keys.empty());
+  Press(XK_Shift_L, true);
+  Press(XK_a, true);
+  XTestFakeButtonEvent(fOther, 1, True, CurrentTime);
+  XSync(fOther, False);
+  ASSERT_TRUE(fX11->GetInputState(state));
+  Press(XK_a, false);
+  Press(XK_Shift_L, false);
+  XTestFakeButtonEvent(fOther, 1, False, CurrentTime);
+  XSync(fOther, False);
+  EXPECT_EQ(state.buttons, 1u << kWSButtonLeft);
+  EXPECT_TRUE(state.modifiers & kWSModShift);
+  std::vector<uLONG> keys = state.keys;
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<uLONG>{16, 65, 160})) << "shift as both its codes, and A";
+  ASSERT_TRUE(fX11->GetInputState(state));
+  EXPECT_TRUE(state.keys.empty()) << "all released";
+  EXPECT_EQ(state.buttons, 0u);
+  // Num Lock is a toggle: on after one press, off after the next.
+  const bool before = state.numLock;
+  Press(XK_Num_Lock, true);
+  Press(XK_Num_Lock, false);
+  ASSERT_TRUE(fX11->GetInputState(state));
+  const bool after = state.numLock;
+  Press(XK_Num_Lock, true);
+  Press(XK_Num_Lock, false);
+  EXPECT_NE(after, before);
+}
+
+TEST_F(X11DisplayState, AWindowTheManagerMinimisedIsMinimised) {
+  const WindowID window = fX11->CreateWindow(EWindowKind::Document, VRect(20, 20, 100, 80), VString("Icon"), 0);
+  fX11->ShowWindow(window, true);
+  ASSERT_TRUE(fX11->WaitUntilMapped(window, 5000));
+  EXPECT_FALSE(fX11->IsWindowMinimised(window));
+  const Window native = Window(fX11->GetNativeWindow(window));
+  // As a window manager marks it: WM_STATE iconic, then the desktop's hidden state alone.
+  const Atom wmState = XInternAtom(fOther, "WM_STATE", False);
+  long iconic[2] = {IconicState, None};
+  XChangeProperty(fOther, native, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(iconic), 2);
+  XSync(fOther, False);
+  EXPECT_TRUE(fX11->IsWindowMinimised(window));
+  long normal[2] = {NormalState, None};
+  XChangeProperty(fOther, native, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(normal), 2);
+  const Atom netState = XInternAtom(fOther, "_NET_WM_STATE", False);
+  long hidden[2] = {long(XInternAtom(fOther, "_NET_WM_STATE_ABOVE", False)), long(XInternAtom(fOther, "_NET_WM_STATE_HIDDEN", False))};
+  XChangeProperty(fOther, native, netState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hidden), 2);
+  XSync(fOther, False);
+  EXPECT_TRUE(fX11->IsWindowMinimised(window));
+  XDeleteProperty(fOther, native, netState);
+  XSync(fOther, False);
+  EXPECT_FALSE(fX11->IsWindowMinimised(window));
+  fX11->DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace nexa
