@@ -1,5 +1,6 @@
 #pragma once
-// Inside the drawing layer only: the Cairo, Pango and fontconfig objects behind the classes.
+// Inside the drawing layer and the device contexts drawn on its pixels (platform/win32/gdi)
+// only: the Cairo, Pango and fontconfig objects behind the classes.
 // Other folders reach Cairo only through VDrawSurface::GetCairoSurface.
 #include <cairo.h>
 #include <pango/pangocairo.h>

@@ -113,7 +113,7 @@ VRegion VRegion::FromRoundRect(const VRect& bounds, GReal ovalWidth, GReal ovalH
   return FromRows(top, std::move(rows));
 }
 
-VRegion VRegion::FromPolygon(const VPolygon& polygon) {
+VRegion VRegion::FromPolygon(const VPolygon& polygon, bool alternate) {
   const std::vector<VPoint>& pts = polygon.GetPoints();
   if (pts.size() < 3) return {};
   VRect b = polygon.GetBounds();
@@ -136,6 +136,19 @@ VRegion VRegion::FromPolygon(const VPolygon& polygon) {
       crossings.push_back({x, down ? 1 : -1});
     }
     std::sort(crossings.begin(), crossings.end());
+    if (alternate) {
+      // Inside between each odd crossing and the next.
+      for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+        const sLONG left = sLONG(std::lround(crossings[k].first));
+        const sLONG right = sLONG(std::lround(crossings[k + 1].first));
+        if (right <= left) continue;
+        if (!rows[i].empty() && rows[i].back().right >= left)
+          rows[i].back().right = std::max(rows[i].back().right, right);
+        else
+          rows[i].push_back({left, right});
+      }
+      continue;
+    }
     int winding = 0;
     for (size_t k = 0; k < crossings.size(); ++k) {
       const int before = winding;

@@ -24,10 +24,10 @@ class VRegion {
   VRegion(sLONG left, sLONG top, sLONG width, sLONG height);
 
   // Shapes, rasterised the way the legacy regions were: a pixel is in the shape when its centre
-  // is. Polygons fill with the winding rule.
+  // is. Polygons fill with the winding rule, or with alternate (even-odd) one.
   static VRegion FromOval(const VRect& bounds);
   static VRegion FromRoundRect(const VRect& bounds, GReal ovalWidth, GReal ovalHeight);
-  static VRegion FromPolygon(const VPolygon& polygon);
+  static VRegion FromPolygon(const VPolygon& polygon, bool alternate = false);
 
   bool IsEmpty() const { return fBands.empty(); }
   void SetEmpty() { fBands.clear(); fBounds = VRect(); }

@@ -1,0 +1,473 @@
+// Fonts and text of the GDI layer: Pango fonts sized in pixels, laid out with whole-pixel
+// advances and no kerning, drawn without antialiasing through a mask onto any bitmap depth.
+// Text boxes wrap and truncate with Pango's word wrapping and ellipsis, as the drawing layer's
+// text boxes do.
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/fundus/VString.h"
+
+#include "platform/pictor/PictorPrivate.h"
+#include "platform/win32/gdi/GdiPrivate.h"
+
+namespace win32 {
+
+namespace {
+
+using UTF8Text = nexa::PictorUTF8Text;
+
+UTF8Text ToUTF8(const WCHAR* text, int count) {
+  UTF8Text out;
+  nexa::PictorToUTF8(nexa::VString(text, count), out);
+  return out;
+}
+
+// A Pango context on the drawing layer's fonts, without antialiasing; the caller unrefs it.
+PangoContext* NewContext() {
+  PangoContext* context = nexa::PictorNewPangoContext(true);
+  cairo_font_options_t* options = cairo_font_options_copy(nexa::PictorGetFontOptions());
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  return context;
+}
+
+// A laid-out text; underline marks (UTF-16 indices) come from the prefix characters of boxes.
+struct Layout {
+  PangoLayout* layout = nullptr;
+  UTF8Text text;
+  Layout() = default;
+  Layout(const Layout&) = delete;
+  Layout& operator=(const Layout&) = delete;
+  ~Layout() {
+    if (layout) g_object_unref(layout);
+  }
+};
+
+void MakeLayout(Layout& out, const Font* font, const WCHAR* text, int count, const std::vector<int>& underlined = {}) {
+  PangoContext* context = NewContext();
+  out.layout = pango_layout_new(context);
+  g_object_unref(context);
+  out.text = ToUTF8(text, count);
+  pango_layout_set_font_description(out.layout, font->description);
+  pango_layout_set_text(out.layout, out.text.utf8.data(), int(out.text.utf8.size()));
+  PangoAttrList* attrs = pango_attr_list_new();
+  // GDI places each glyph at its own advance: no kerning, no ligatures.
+  pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+  if (font->log.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (font->log.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(true));
+  for (int index : underlined) {
+    if (index < 0 || index >= count) continue;
+    PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    a->start_index = guint(out.text.byteOffsets[size_t(index)]);
+    a->end_index = guint(out.text.byteOffsets[size_t(index) + 1]);
+    pango_attr_list_insert(attrs, a);
+  }
+  pango_layout_set_attributes(out.layout, attrs);
+  pango_attr_list_unref(attrs);
+}
+
+void Measure(Font* font) {
+  if (font->measured) return;
+  PangoContext* context = NewContext();
+  PangoFontMetrics* m = pango_context_get_metrics(context, font->description, nullptr);
+  TEXTMETRICW& t = font->metrics;
+  t.tmAscent = LONG(std::lround(double(pango_font_metrics_get_ascent(m)) / PANGO_SCALE));
+  t.tmDescent = LONG(std::lround(double(pango_font_metrics_get_descent(m)) / PANGO_SCALE));
+  t.tmHeight = t.tmAscent + t.tmDescent;
+  t.tmInternalLeading = std::max<LONG>(0, t.tmHeight - LONG(std::lround(font->pixelSize)));
+  t.tmExternalLeading = 0;
+  t.tmAveCharWidth = LONG(std::lround(double(pango_font_metrics_get_approximate_char_width(m)) / PANGO_SCALE));
+  pango_font_metrics_unref(m);
+  g_object_unref(context);
+  auto width = [&](const char16_t* s) {
+    Layout l;
+    int n = 0;
+    while (s[n]) ++n;
+    MakeLayout(l, font, s, n);
+    int w = 0;
+    pango_layout_get_pixel_size(l.layout, &w, nullptr);
+    return LONG(w);
+  };
+  const LONG wide = width(u"W"), narrow = width(u"i");
+  t.tmMaxCharWidth = std::max(wide, t.tmAveCharWidth);
+  t.tmWeight = font->log.lfWeight ? font->log.lfWeight : FW_NORMAL;
+  t.tmItalic = font->log.lfItalic ? 1 : 0;
+  t.tmUnderlined = font->log.lfUnderline ? 1 : 0;
+  t.tmStruckOut = font->log.lfStrikeOut ? 1 : 0;
+  // The "fixed pitch" bit means a variable pitch.
+  t.tmPitchAndFamily = BYTE(TMPF_TRUETYPE | TMPF_VECTOR | (wide != narrow ? int(TMPF_FIXED_PITCH) : 0));
+  t.tmCharSet = font->log.lfCharSet == DEFAULT_CHARSET ? BYTE(ANSI_CHARSET) : font->log.lfCharSet;
+  font->measured = true;
+}
+
+Font* DCFont(DeviceContext* dc) {
+  Font* f = CurrentFont(dc);
+  if (f) Measure(f);
+  return f;
+}
+
+int Length(const WCHAR* text) {
+  int n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+// Draws the layout without antialiasing in a colour: its top-left corner at offset from the
+// origin, turned by angle (radians, counter-clockwise) about the origin; through the DC's clip
+// and the extra clip when given. With an opaque background, the layout's box is filled first.
+void Render(DeviceContext* dc, PangoLayout* layout, double originX, double originY, double offsetX, double offsetY,
+            double angle, const nexa::VRegion* extraClip, COLORREF color, bool opaque) {
+  PixelBuffer* t = dc->Target();
+  if (!t) return;
+  nexa::VRegion drawable = dc->Drawable();
+  if (extraClip) drawable.Intersect(*extraClip);
+  if (drawable.IsEmpty()) return;
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  const double c = std::cos(angle), s = std::sin(angle);
+  // From layout coordinates to device pixels: y grows downwards, so a counter-clockwise turn
+  // of the text is a negative angle on the device.
+  auto toDevice = [&](double lx, double ly, double& dx, double& dy) {
+    const double x = offsetX + lx, y = offsetY + ly;
+    dx = originX + x * c + y * s;
+    dy = originY - x * s + y * c;
+  };
+  if (opaque && angle == 0) {
+    Brush back;
+    back.color = dc->state.bkColor;
+    const double l = originX + offsetX + logical.x, top = originY + offsetY + logical.y;
+    nexa::VRegion box(LONG(std::floor(l)), LONG(std::floor(top)), logical.width, logical.height);
+    if (extraClip) box.Intersect(*extraClip);
+    PaintRegion(dc, box, back, R2_COPYPEN);
+  }
+  const int x0 = std::min(ink.x, logical.x), y0 = std::min(ink.y, logical.y);
+  const int x1 = std::max(ink.x + ink.width, logical.x + logical.width);
+  const int y1 = std::max(ink.y + ink.height, logical.y + logical.height);
+  double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+  for (const auto& [lx, ly] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
+    double dx, dy;
+    toDevice(lx, ly, dx, dy);
+    minX = std::min(minX, dx), minY = std::min(minY, dy), maxX = std::max(maxX, dx), maxY = std::max(maxY, dy);
+  }
+  // Only the part of the mask that can reach the drawable pixels is made.
+  const nexa::VRect& db = drawable.GetBounds();
+  const LONG ml = std::max<LONG>(LONG(std::floor(std::max(minX, -1e9))) - 1, LONG(db.GetLeft()));
+  const LONG mt = std::max<LONG>(LONG(std::floor(std::max(minY, -1e9))) - 1, LONG(db.GetTop()));
+  const LONG mr = std::min<LONG>(LONG(std::ceil(std::min(maxX, 1e9))) + 1, LONG(db.GetRight()));
+  const LONG mb = std::min<LONG>(LONG(std::ceil(std::min(maxY, 1e9))) + 1, LONG(db.GetBottom()));
+  if (mr <= ml || mb <= mt) return;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mr - ml, mb - mt);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return;
+  }
+  cairo_t* cr = cairo_create(mask);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_translate(cr, originX - ml, originY - mt);
+  cairo_rotate(cr, -angle);
+  cairo_move_to(cr, offsetX, offsetY);
+  pango_cairo_update_layout(cr, layout);
+  pango_cairo_show_layout(cr, layout);
+  cairo_destroy(cr);
+  cairo_surface_flush(mask);
+  const uint8_t* bits = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  nexa::VRegion area(ml, mt, mr - ml, mb - mt);
+  area.Intersect(drawable);
+  for (const nexa::VRegion::Band& band : area.GetBands())
+    for (LONG y = band.top; y < band.bottom; ++y) {
+      const uint8_t* row = bits + size_t(y - mt) * size_t(stride);
+      for (const nexa::VRegion::Span& span : band.spans)
+        for (LONG x = span.left; x < span.right; ++x)
+          if (row[x - ml] > 127) t->Put(x, y, color);
+    }
+  cairo_surface_destroy(mask);
+  dc->Touched();
+}
+
+// The width after each UTF-16 unit of the laid-out text.
+std::vector<int> Advances(const Layout& l, int count) {
+  std::vector<int> out(size_t(std::max(count, 0)));
+  int total = 0;
+  pango_layout_get_pixel_size(l.layout, &total, nullptr);
+  for (int i = 0; i < count; ++i) {
+    if (i + 1 >= count) {
+      out[size_t(i)] = total;
+      break;
+    }
+    PangoRectangle pos;
+    pango_layout_index_to_pos(l.layout, l.text.byteOffsets[size_t(i) + 1], &pos);
+    out[size_t(i)] = PANGO_PIXELS(pos.x);
+  }
+  return out;
+}
+
+}  // namespace
+
+Font::~Font() {
+  if (description) pango_font_description_free(description);
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* lf) {
+  if (!lf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* font = new Font;
+  font->log = *lf;
+  font->log.lfFaceName[LF_FACESIZE - 1] = 0;
+  int n = 0;
+  while (n < LF_FACESIZE - 1 && font->log.lfFaceName[n]) ++n;
+  const UTF8Text face = ToUTF8(font->log.lfFaceName, n);
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, face.utf8.empty() ? "sans-serif" : face.utf8.c_str());
+  const int weight = std::clamp<int>(lf->lfWeight ? lf->lfWeight : FW_NORMAL, 100, 1000);
+  pango_font_description_set_weight(d, PangoWeight(weight));
+  pango_font_description_set_style(d, lf->lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  // Negative heights give the em, positive ones the cell (ascent + descent): that cell scaled
+  // from the font's own proportions.
+  double em = 12;
+  const int64_t height = std::clamp<int64_t>(lf->lfHeight, -16384, 16384);
+  if (height < 0) {
+    em = double(-height);
+  } else {
+    const double cell = height > 0 ? double(height) : 16.0;
+    pango_font_description_set_absolute_size(d, 1000.0 * PANGO_SCALE);
+    PangoContext* context = NewContext();
+    PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+    const double unit = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    g_object_unref(context);
+    em = unit > 0 ? cell * 1000.0 / unit : cell;
+  }
+  font->pixelSize = std::max(em, 1.0);
+  pango_font_description_set_absolute_size(d, font->pixelSize * PANGO_SCALE);
+  font->description = d;
+  return RegisterObject(font);
+}
+
+BOOL GetTextMetricsW(HDC h, TEXTMETRICW* out) {
+  DeviceContext* dc = LiveDC(h);
+  Font* font = dc ? DCFont(dc) : nullptr;
+  if (!font || !out) return false;
+  *out = font->metrics;
+  return true;
+}
+
+int GetTextFaceW(HDC h, int count, WCHAR* out) {
+  DeviceContext* dc = LiveDC(h);
+  Font* font = dc ? CurrentFont(dc) : nullptr;
+  if (!font) return 0;
+  const int n = Length(font->log.lfFaceName);
+  if (!out) return n + 1;
+  if (count <= 0) return 0;
+  const int copied = std::min(n, count - 1);
+  std::copy(font->log.lfFaceName, font->log.lfFaceName + copied, out);
+  out[copied] = 0;
+  return copied;
+}
+
+BOOL GetTextExtentExPointW(HDC h, const WCHAR* text, int count, int maxExtent, int* outFit, int* outDx, SIZE* out) {
+  DeviceContext* dc = LiveDC(h);
+  Font* font = dc ? DCFont(dc) : nullptr;
+  if (!font || (!text && count > 0) || count < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::vector<int> advances;
+  if (count > 0) {
+    Layout l;
+    MakeLayout(l, font, text, count);
+    advances = Advances(l, count);
+  }
+  const int extra = dc->state.charExtra;
+  for (int i = 0; i < count; ++i) advances[size_t(i)] += extra * (i + 1);
+  int fit = 0;
+  while (fit < count && advances[size_t(fit)] <= maxExtent) ++fit;
+  if (outFit) *outFit = fit;
+  if (outDx) std::copy(advances.begin(), advances.end(), outDx);
+  if (out) *out = SIZE{count ? advances.back() : 0, font->metrics.tmHeight};
+  return true;
+}
+
+BOOL GetTextExtentPoint32W(HDC h, const WCHAR* text, int count, SIZE* out) {
+  return GetTextExtentExPointW(h, text, count, 0, nullptr, nullptr, out);
+}
+
+BOOL GetCharWidth32W(HDC h, UINT first, UINT last, int* out) {
+  DeviceContext* dc = LiveDC(h);
+  Font* font = dc ? DCFont(dc) : nullptr;
+  if (!font || !out || last < first || last > 0xFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  for (UINT c = first; c <= last; ++c) {
+    const WCHAR ch = WCHAR(c);
+    Layout l;
+    MakeLayout(l, font, &ch, 1);
+    int w = 0;
+    pango_layout_get_pixel_size(l.layout, &w, nullptr);
+    out[c - first] = w;
+  }
+  return true;
+}
+
+BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const int* dx) {
+  DeviceContext* dc = LiveDC(h);
+  Font* font = dc ? DCFont(dc) : nullptr;
+  if (!font || (!text && count > 0) || count > (1u << 20)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const DCState& s = dc->state;
+  nexa::VRegion rectRegion;
+  if (rect) {
+    const LONG l = dc->DX(rect->left), t = dc->DY(rect->top), r = dc->DX(rect->right), b = dc->DY(rect->bottom);
+    if (r > l && b > t) rectRegion = nexa::VRegion(l, t, r - l, b - t);
+    if (options & ETO_OPAQUE) {
+      Brush back;
+      back.color = s.bkColor;
+      PaintRegion(dc, rectRegion, back, R2_COPYPEN);
+    }
+  }
+  const nexa::VRegion* clip = rect && (options & ETO_CLIPPED) ? &rectRegion : nullptr;
+  if (count == 0) return true;
+  const int n = int(count);
+  // The advances: the caller's, or the font's with the character extra.
+  std::vector<int> step(n > 0 ? size_t(n) : 0);
+  Layout whole;
+  MakeLayout(whole, font, text, n);
+  const bool ownAdvances = !dx && s.charExtra == 0;
+  int width = 0;
+  if (dx) {
+    for (int i = 0; i < n; ++i) width += dx[i];
+  } else {
+    const std::vector<int> after = Advances(whole, n);
+    for (int i = 0; i < n; ++i) step[size_t(i)] = after[size_t(i)] - (i ? after[size_t(i) - 1] : 0) + s.charExtra;
+    for (int v : step) width += v;
+  }
+  const bool updateCP = s.textAlign & TA_UPDATECP;
+  const double angle = double(font->log.lfEscapement) / 10.0 * M_PI / 180.0;
+  double ox = updateCP ? dc->DX(s.position.x) : dc->DX(x);
+  double oy = updateCP ? dc->DY(s.position.y) : dc->DY(y);
+  double offX = 0, offY = 0;
+  const UINT horizontal = s.textAlign & TA_CENTER, vertical = s.textAlign & TA_BASELINE;
+  if (horizontal == TA_CENTER) offX = -width / 2;
+  else if (horizontal == TA_RIGHT) offX = -width;
+  const int baseline = pango_layout_get_baseline(whole.layout) / PANGO_SCALE;
+  if (vertical == TA_BASELINE) offY = -baseline;
+  else if (vertical == TA_BOTTOM) offY = -font->metrics.tmHeight;
+  // An opaque background fills the text's cell: its advances by the font's height.
+  if (s.bkMode == OPAQUE && angle == 0) {
+    Brush back;
+    back.color = s.bkColor;
+    const int64_t l = int64_t(std::floor(ox + offX)), t = int64_t(std::floor(oy + offY));
+    nexa::VRegion cell = EdgesRegion(l, t, l + width, t + font->metrics.tmHeight, true);
+    if (clip) cell.Intersect(*clip);
+    PaintRegion(dc, cell, back, R2_COPYPEN);
+  }
+  const bool opaque = s.bkMode == OPAQUE && angle != 0;
+  if (ownAdvances) {
+    Render(dc, whole.layout, ox, oy, offX, offY, angle, clip, s.textColor, opaque);
+  } else {
+    // Each character at its own place.
+    const std::vector<int>& advance = dx ? std::vector<int>(dx, dx + n) : step;
+    double pen = offX;
+    for (int i = 0; i < n; ++i) {
+      int units = 1;
+      if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < n) units = 2;
+      Layout one;
+      MakeLayout(one, font, text + i, units);
+      Render(dc, one.layout, ox, oy, pen, offY, angle, clip, s.textColor, opaque);
+      for (int k = 0; k < units; ++k) pen += advance[size_t(i + k)];
+      i += units - 1;
+    }
+  }
+  if (updateCP) {
+    dc->state.position.x = ClampCoord(int64_t(s.position.x) + (horizontal == TA_RIGHT ? -width : width));
+  }
+  return true;
+}
+
+BOOL TextOutW(HDC h, int x, int y, const WCHAR* text, int count) {
+  if (count < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return ExtTextOutW(h, x, y, 0, nullptr, text, UINT(count), nullptr);
+}
+
+int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params) {
+  DeviceContext* dc = LiveDC(h);
+  Font* font = dc ? DCFont(dc) : nullptr;
+  if (!font || !rect || (!text && count != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (count < 0) count = Length(text);
+  // Prefix characters: "&x" underlines x, "&&" is one '&'.
+  std::u16string shown;
+  std::vector<int> underlined;
+  for (int i = 0; i < count; ++i) {
+    if (!(format & DT_NOPREFIX) && text[i] == u'&' && i + 1 < count) {
+      ++i;
+      if (text[i] != u'&' && !(format & DT_HIDEPREFIX)) underlined.push_back(int(shown.size()));
+    }
+    shown += text[i];
+  }
+  const int leftMargin = params ? params->iLeftMargin : 0, rightMargin = params ? params->iRightMargin : 0;
+  const int64_t left = int64_t(rect->left) + leftMargin, right = int64_t(rect->right) - rightMargin;
+  const int64_t boxWidth = std::max<int64_t>(right - left, 0), boxHeight = std::max<int64_t>(int64_t(rect->bottom) - rect->top, 0);
+  Layout l;
+  MakeLayout(l, font, shown.data(), int(shown.size()), underlined);
+  const bool single = format & DT_SINGLELINE;
+  pango_layout_set_single_paragraph_mode(l.layout, single);
+  const bool wrap = !single && (format & DT_WORDBREAK);
+  const bool ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
+  if (wrap || ellipsis) {
+    pango_layout_set_width(l.layout, int(std::min<int64_t>(boxWidth, 1 << 20) * PANGO_SCALE));
+    pango_layout_set_wrap(l.layout, PANGO_WRAP_WORD_CHAR);
+    if (ellipsis) {
+      pango_layout_set_ellipsize(l.layout, PANGO_ELLIPSIZE_END);
+      if (wrap) pango_layout_set_height(l.layout, int(std::min<int64_t>(boxHeight, 1 << 20) * PANGO_SCALE));
+      else pango_layout_set_height(l.layout, -1);
+    }
+  }
+  pango_layout_set_alignment(l.layout, (format & DT_CENTER) ? PANGO_ALIGN_CENTER
+                                       : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                                             : PANGO_ALIGN_LEFT);
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(l.layout, nullptr, &logical);
+  const int64_t textWidth = logical.width, textHeight = shown.empty() ? font->metrics.tmHeight : logical.height;
+  if (params) params->uiLengthDrawn = UINT(count);
+  if (format & DT_CALCRECT) {
+    rect->right = ClampCoord(int64_t(rect->left) + leftMargin + textWidth + rightMargin);
+    rect->bottom = ClampCoord(int64_t(rect->top) + textHeight);
+    return int(textHeight);
+  }
+  // Without a width Pango aligns the lines within the widest: the whole block is placed here.
+  double x = double(left);
+  if (!(wrap || ellipsis)) {
+    if (format & DT_CENTER) x += double(boxWidth - textWidth) / 2;
+    else if (format & DT_RIGHT) x += double(boxWidth - textWidth);
+    x = std::floor(x);
+  }
+  double y = rect->top;
+  if (single && (format & DT_VCENTER)) y += std::floor(double(boxHeight - textHeight) / 2);
+  else if (single && (format & DT_BOTTOM)) y += double(boxHeight - textHeight);
+  nexa::VRegion clip;
+  if (!(format & DT_NOCLIP)) {
+    const LONG cl = dc->DX(rect->left), ct = dc->DY(rect->top), cr = dc->DX(rect->right), cb = dc->DY(rect->bottom);
+    if (cr > cl && cb > ct) clip = nexa::VRegion(cl, ct, cr - cl, cb - ct);
+  }
+  if (!shown.empty())
+    Render(dc, l.layout, dc->DX(0), dc->DY(0), x, y, 0, (format & DT_NOCLIP) ? nullptr : &clip, dc->state.textColor,
+           dc->state.bkMode == OPAQUE);
+  return int(textHeight);
+}
+
+}  // namespace win32
