@@ -894,6 +894,50 @@ sLONG FieldObject::IsPropertyApplicable(sLONG id) const {
   }
 }
 
+// The fill colour row: buttons and pop-ups by their look, picture buttons and menus by the
+// transparency bit of their settings, other kinds by their own transparency.
+sLONG VarObject::VariableFillApplicability() const {
+  switch (GetObjectType()) {
+    case 14: return rendererKind == 7 ? 1 : 0;
+    case 18: return EOPropBit(GetFormatPartNumber(4), 6) ? -1 : 1;
+    case 27: return 0;
+    case 28: return rendererKind == 4 ? 0 : 1;
+    case 29: return EOPropBit(GetFormatPartNumber(6), 6) ? -1 : 1;
+    default:
+      if (IsPropertyApplicable(227) != 1) return 0;
+      return transparent ? -1 : 1;
+  }
+}
+
+// The rows of thermometers, rulers, dials and scroll bars, by their settings: part 5 holds the
+// option bits (bit 7 a thermometer's own mode), part 7 a ruler's or dial's mode.
+sLONG VarObject::GaugeApplicability(sLONG id) const {
+  const sLONG t = GetObjectType();
+  const bool thermometer = t == 33, ruler = t == 34;
+  const sLONG part5 = GetFormatPartNumber(5), part7 = GetFormatPartNumber(7);
+  const bool thermometerMode = thermometer && EOPropBit(part5, 7);
+  switch (id) {
+    case 290: case 291: case 293: return thermometerMode ? 0 : 1;
+    case 292: case 296: case 297:
+      if (thermometer) return thermometerMode ? 0 : 1;
+      return part7 != 0 ? 0 : 1;
+    case 294:
+    case 295: {
+      if (thermometerMode || (ruler && part7 != 0)) return 0;
+      const sLONG width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+      if (id == 294 ? width < height : height <= width) return 0;
+      return EOPropBit(part5, 1) || EOPropBit(part5, 4) ? 1 : -1;
+    }
+    case 298: {
+      const VEntryAttributes* a = GetEntryAttributes();
+      return a && a->enterable ? 1 : -1;
+    }
+    case 299: return thermometer ? 1 : 0;
+    case 557: return ruler ? 1 : 0;
+    default: return 1;
+  }
+}
+
 sLONG VarObject::IsPropertyApplicable(sLONG id) const {
   // The drag and drop rows start as applicable whatever the data kind.
   const sLONG base = id == 534 || id == 536 ? LayoutObject::IsPropertyApplicable(id) : EditableObject::IsPropertyApplicable(id);
@@ -917,6 +961,30 @@ sLONG VarObject::IsPropertyApplicable(sLONG id) const {
       case 534: if (entry && (!a || !a->enterable)) state = -1; break;
       case 543: if (!entry) state = 0; break;
       case 589: case 596: if (!entry && displayType != 25) state = 0; break;
+      case 202:
+        if (IsPluginArea() && format[0] != 0) state = 0;  // the format names the plug-in's kind
+        break;
+      case 203:
+        if (!IsPluginArea() || !const_cast<VarObject*>(this)->HasPluginAdvancedProperties()) state = 0;
+        break;
+      case 222: state = VariableFillApplicability(); break;
+      case 290: case 291: case 292: case 293: case 294: case 295: case 296: case 297: case 298: case 299:
+      case 557:
+        state = GaugeApplicability(id);
+        break;
+      case 511:
+        if (displayType != 29 && !(displayType == 7 && actionCode == 16)) state = 0;
+        break;
+      case 542:
+        if (!entry || !value543 || (horizontalScrollBar == 1 && kind == 2)) state = -1;
+        break;
+      case 590: {
+        const sLONG t = GetObjectType();
+        const bool allowed = document && document->GetProperties().option[8] != 0;
+        if (!allowed || !(EOPropIn(t, {13, 15, 26, 34, 36, 37}) || (t >= 18 && t <= 24) || (t >= 28 && t <= 31)))
+          state = 0;
+        break;
+      }
       default: break;
     }
   }

@@ -558,7 +558,77 @@ VObjectRecord* VarObject::NewObjectRecord() {
 
 // --- properties ------------------------------------------------------------------------------------
 
+// Bit 7 of part 5 is a thermometer's mode (property 299): the other option rows keep it.
+constexpr sLONG kGaugeModeBit = 0x80;
+
+bool VarObject::GetGaugeProperty(sLONG id, PropertyDisplayer& value) const {
+  const sLONG t = GetObjectType();
+  const sLONG part5 = GetFormatPartNumber(5);
+  switch (id) {
+    case 290: case 291: case 292: value.SetNumber(GetFormatPartNumber(id - 289)); return true;
+    case 293: value.SetNumber(GetFormatPartNumber(4)); return true;
+    case 294: case 295: value.SetChoice(part5 & 1 ? 1 : 2); return true;
+    case 296: value.SetNumber((part5 >> 1) & 1); return true;
+    case 297: value.SetNumber((part5 >> 4) & 1); return true;
+    case 298:
+      value.SetNumber(t == 40 ? GetFormatPartNumber(6) : (part5 >> 5) & 1);
+      return true;
+    case 299:
+      if (t != 33) return false;
+      value.SetChoice(!(part5 & kGaugeModeBit) ? 1 : GetFormatPartNumber(7) >= 1 ? 3 : 2);
+      return true;
+    case 557:
+      if (t != 34) return false;
+      value.SetChoice(GetFormatPartNumber(7) < 1 ? 1 : 2);
+      return true;
+    default: return false;
+  }
+}
+
+bool VarObject::SetGaugeProperty(sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) {
+  const sLONG t = GetObjectType();
+  const sLONG n = value.GetNumber();
+  const sLONG part5 = GetFormatPartNumber(5);
+  const sLONG mode = part5 & kGaugeModeBit;
+  // One option bit of part 5 set or cleared, the part first reduced to the bits it keeps.
+  const auto setBit = [&](sLONG keep, sLONG bit, bool on) {
+    SetFormatPartNumber((part5 & keep) | mode | (on ? 1 << bit : 0), 5, 7, false);
+  };
+  switch (id) {
+    case 290: case 291: case 292: SetFormatPartNumber(n, id - 289, 7, false); break;
+    // Read and written in the same part, scroll bars too: a row that wrote elsewhere than it
+    // reads would lose what was typed.
+    case 293: SetFormatPartNumber(n, 4, 7, false); break;
+    case 294: case 295: setBit(0x32, 0, value.GetChoice() == 1); break;
+    case 296: setBit(0x31, 1, n != 0); changed = true; break;
+    case 297: setBit(0x23, 4, n != 0); changed = true; break;
+    case 298:
+      if (t == 40)
+        SetFormatPartNumber(n, 6, 7, false);
+      else
+        setBit(0x13, 5, n != 0);
+      break;
+    case 299: {
+      if (t != 33) return false;
+      const sLONG menu = value.GetChoice();
+      const bool on = menu == 2 || menu == 3;
+      SetFormatPartNumber((part5 & ~kGaugeModeBit) | (on ? kGaugeModeBit : 0), 5, 7, false);
+      SetFormatPartNumber(on ? menu - 2 : 0, 7, 7, false);
+      changed = true;
+      break;
+    }
+    case 557:
+      if (t != 34) return false;
+      SetFormatPartNumber(std::max<sLONG>(value.GetChoice() - 1, 0), 7, 7, false);
+      break;
+    default: return false;
+  }
+  redraw = true;
+  return true;
+}
+
 void VarObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
+  if (GetGaugeProperty(id, value)) return;
   switch (id) {
     case 241: value.SetText(variableName); return;
     case 243: value.SetNumber(actionCode); return;
@@ -570,6 +640,7 @@ void VarObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
 }
 
 bool VarObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) {
+  if (SetGaugeProperty(id, value, changed, redraw)) return true;
   switch (id) {
     case 241: SetDataSourceName(value.GetText()); changed = redraw = true; return true;
     case 243: actionCode = value.GetNumber(); changed = true; return true;

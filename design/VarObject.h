@@ -29,6 +29,13 @@ class VarObject : public EditableObject {
   VObjectRecord* NewObjectRecord() override;
   nexa::uBYTE GetDataKindByte() const override { return dataKind; }
   nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
+  // The fill colour row (222) by object type, and the rows of the gauges' settings (290-299, 557).
+  nexa::sLONG VariableFillApplicability() const;
+  nexa::sLONG GaugeApplicability(nexa::sLONG id) const;
+  // The gauges' rows in their format parts; false for other ids (and for 299 and 557 on kinds
+  // other than thermometers and rulers).
+  bool GetGaugeProperty(nexa::sLONG id, PropertyDisplayer& value) const;
+  bool SetGaugeProperty(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw);
   bool FitsHeightToFont() const override { return displayType == 0 || displayType == 1; }
   // Data source 0 is the variable.
   void SetDataSourceText(nexa::sLONG part, const nexa::VString& text) override {

@@ -561,3 +561,158 @@ TEST(EditableProperties, ALegacyPictureCodeReadsAsAPictureForEveryRow) {
   EXPECT_FALSE(v.GetBooleanProperty(183));
   EXPECT_EQ(Get(v, 176), 2);
 }
+
+TEST(EditableProperties, VariableRowsByKindAndSettings) {
+  PropertyDocument doc;
+  AllPropertiesListed listed({13, 14, 16, 18, 20, 27, 28, 29, 32, 33, 34, 36, 40, 100});
+  struct Case {
+    sLONG displayType;
+    const char* format;
+    sWORD width, height;
+    sLONG id, state;
+  } cases[] = {
+      // Thermometers: their own mode (bit 7 of part 5) hides the scale rows.
+      {12, "0;100;10;10;0;0;0", 100, 20, 290, 1},   {12, "0;100;10;10;0;0;0", 100, 20, 292, 1},
+      {12, "0;100;10;10;0;0;0", 100, 20, 296, 1},   {12, "0;100;10;10;0;0;0", 100, 20, 299, 1},
+      {12, "0;100;10;10;0;0;0", 100, 20, 557, 0},   {12, "0;100;10;10;0;0;0", 100, 20, 294, -1},
+      {12, "0;100;10;10;2;0;0", 100, 20, 294, 1},   {12, "0;100;10;10;16;0;0", 100, 20, 294, 1},
+      {12, "0;100;10;10;2;0;0", 100, 20, 295, 0},   {12, "0;100;10;10;2;0;0", 100, 100, 294, 1},
+      {12, "0;100;10;10;130;0;1", 100, 20, 290, 0}, {12, "0;100;10;10;130;0;1", 100, 20, 293, 0},
+      {12, "0;100;10;10;130;0;1", 100, 20, 297, 0}, {12, "0;100;10;10;130;0;1", 100, 20, 294, 0},
+      {12, "0;100;10;10;130;0;1", 100, 20, 299, 1}, {12, "0;100;10;10;0;0;1", 100, 20, 292, 1},
+      // Rulers and dials: a mode in part 7 hides the step and tick rows.
+      {13, "0;100;10;10;16;0;0", 20, 100, 295, 1},  {13, "0;100;10;10;16;0;0", 20, 100, 294, 0},
+      {13, "0;100;10;10;16;0;0", 20, 100, 557, 1},  {13, "0;100;10;10;16;0;0", 20, 100, 299, 0},
+      {13, "0;100;10;10;16;0;1", 20, 100, 295, 0},  {13, "0;100;10;10;16;0;1", 20, 100, 292, 0},
+      {13, "0;100;10;10;16;0;1", 20, 100, 296, 0},  {13, "0;100;10;10;16;0;1", 20, 100, 291, 1},
+      {14, "0;100;10;10;0;0;1", 50, 50, 297, 0},    {14, "0;100;10;10;2;0;1", 50, 50, 294, 1},
+      {14, "0;100;10;10;0;0;1", 50, 50, 557, 0},    {32, "0;100;1;10;0;0;0", 100, 16, 293, 1},
+      // The fill colour by object type.
+      {2, "OK", 80, 20, 222, 0},                    {27, "1;2;:806;0;1", 40, 40, 222, 1},
+      {27, "1;2;:806;64;1", 40, 40, 222, -1},       {25, "", 80, 20, 222, 0},
+      {26, "", 80, 20, 222, 1},                     {17, "1;2;:899;0;0;0", 40, 40, 222, 1},
+      {17, "1;2;:899;0;0;64", 40, 40, 222, -1},     {0, "", 80, 20, 222, 1},
+      // Splitters, and invisible buttons only as splitters.
+      {29, "", 5, 100, 511, 1},                     {7, "", 50, 50, 511, 0},
+      {2, "OK", 80, 20, 511, 0},                    {4, "Yes", 80, 20, 510, 1},
+      {2, "OK", 80, 20, 510, 0},                    {0, "", 80, 20, 543, 1},
+      {2, "OK", 80, 20, 543, 0},                    {2, "OK", 80, 20, 542, -1},
+      // A plug-in area's format names its kind: no format row then; no advanced properties
+      // without a plug-in that offers them.
+      {11, "", 100, 100, 202, 1},                   {11, "%TestArea", 100, 100, 202, 0},
+      {11, "%TestArea", 100, 100, 203, 0},          {0, "", 80, 20, 203, 0},
+  };
+  for (const Case& c : cases) {
+    VarObject v(doc.d);
+    v.SetDisplayType(c.displayType, false);
+    v.SetFormatString(VString(c.format));
+    v.bounds = {10, 10, sWORD(10 + c.height), sWORD(10 + c.width)};
+    EXPECT_EQ(v.IsPropertyApplicable(c.id), c.state)
+        << "display type " << c.displayType << " \"" << c.format << "\" " << c.width << "x" << c.height << " row "
+        << c.id;
+  }
+  // The rows that the object's own state decides.
+  VarObject button(doc.d);
+  button.SetDisplayType(2, false);
+  button.rendererKind = 7;  // a button drawn with a background
+  EXPECT_EQ(button.IsPropertyApplicable(222), 1);
+  VarObject popup(doc.d);
+  popup.SetDisplayType(26, false);
+  popup.rendererKind = 4;
+  EXPECT_EQ(popup.IsPropertyApplicable(222), 0);
+  VarObject invisible(doc.d);
+  invisible.SetDisplayType(7, false);
+  invisible.actionCode = 16;
+  EXPECT_EQ(invisible.IsPropertyApplicable(511), 1);
+  VarObject text(doc.d);
+  text.dataKind = 2;
+  text.transparent = 1;
+  EXPECT_EQ(text.IsPropertyApplicable(222), -1);
+  text.transparent = 0;
+  text.verticalScrollBar = 1;  // a text area with scroll bars has no transparency row, nor a fill
+  EXPECT_EQ(text.IsPropertyApplicable(227), -1);
+  EXPECT_EQ(text.IsPropertyApplicable(222), 0);
+  EXPECT_EQ(text.IsPropertyApplicable(542), -1);
+  text.value543 = 1;
+  EXPECT_EQ(text.IsPropertyApplicable(542), 1);
+  text.horizontalScrollBar = 1;
+  EXPECT_EQ(text.IsPropertyApplicable(542), -1);
+  VarObject scale(doc.d);
+  scale.SetDisplayType(32, false);
+  EXPECT_EQ(scale.IsPropertyApplicable(298), -1);  // without entry attributes
+  scale.MakeEntryAttributes();
+  EXPECT_EQ(scale.IsPropertyApplicable(298), 1);
+  scale.SetEnterable(false);
+  EXPECT_EQ(scale.IsPropertyApplicable(298), -1);
+  // 590 only where the form's eighth option allows it.
+  VarObject splitter(doc.d);
+  splitter.SetDisplayType(29, false);
+  EXPECT_EQ(splitter.IsPropertyApplicable(590), 0);
+  EXPECT_EQ(text.IsPropertyApplicable(590), 0);
+  doc.d->GetProperties().option[8] = 1;
+  EXPECT_EQ(splitter.IsPropertyApplicable(590), 1);
+  EXPECT_EQ(text.IsPropertyApplicable(590), 1);
+  EXPECT_EQ(button.IsPropertyApplicable(590), 0);
+}
+
+TEST(EditableProperties, GaugeRowsLiveInTheFormatParts) {
+  PropertyDocument doc;
+  VarObject thermometer(doc.d);
+  thermometer.SetDisplayType(12, false);
+  thermometer.SetFormatString(VString("0;100;10;10;76;0;0"));
+  PropertyDisplayer v;
+  bool changed = false, redraw = false;
+  v.SetNumber(200);
+  ASSERT_TRUE(thermometer.SetPropertyValue(291, v, changed, redraw));
+  EXPECT_TRUE(redraw);
+  EXPECT_FALSE(changed);
+  ASSERT_TRUE(Set(thermometer, 293, 5));
+  EXPECT_EQ(Get(thermometer, 293), 5);
+  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;76;0;0");
+  // The option rows keep only their own bits of part 5.
+  ASSERT_TRUE(Set(thermometer, 294, 1, true));
+  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;1;0;0");
+  EXPECT_EQ(Get(thermometer, 295), 1);
+  ASSERT_TRUE(Set(thermometer, 297, 1));
+  EXPECT_EQ(Get(thermometer, 297), 1);
+  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;17;0;0");
+  // The thermometer's own mode: bit 7 and part 7; the option rows leave it as it is.
+  changed = redraw = false;
+  v.SetChoice(3);
+  ASSERT_TRUE(thermometer.SetPropertyValue(299, v, changed, redraw));
+  EXPECT_TRUE(changed && redraw);
+  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;145;0;1");
+  EXPECT_EQ(Get(thermometer, 299), 3);
+  ASSERT_TRUE(Set(thermometer, 296, 1));
+  ASSERT_TRUE(Set(thermometer, 298, 1));
+  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;179;0;1");
+  EXPECT_EQ(Get(thermometer, 299), 3);
+  ASSERT_TRUE(Set(thermometer, 299, 1, true));
+  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;51;0;0");
+  EXPECT_EQ(Get(thermometer, 299), 1);
+  // Rulers: their mode in part 7; no thermometer row.
+  VarObject ruler(doc.d);
+  ruler.SetDisplayType(13, false);
+  ruler.SetFormatString(VString("0;100;1;10;0;0;0"));
+  EXPECT_EQ(Get(ruler, 557), 1);
+  ASSERT_TRUE(Set(ruler, 557, 2, true));
+  EXPECT_EQ(ruler.GetFormatString().ToUTF8(), "0;100;1;10;0;0;1");
+  EXPECT_EQ(Get(ruler, 557), 2);
+  EXPECT_FALSE(Set(ruler, 299, 2, true));
+  EXPECT_FALSE(Set(thermometer, 557, 2, true));
+  // Scroll bars: the page row reads back what it writes, the last row is part 6.
+  VarObject bar(doc.d);
+  bar.SetDisplayType(32, false);
+  bar.SetFormatString(VString("0;100;1;10;0;0;0"));
+  ASSERT_TRUE(Set(bar, 293, 7));
+  ASSERT_TRUE(Set(bar, 298, 3));
+  EXPECT_EQ(bar.GetFormatString().ToUTF8(), "0;100;1;7;0;3;0");
+  EXPECT_EQ(Get(bar, 293), 7);
+  EXPECT_EQ(Get(bar, 298), 3);
+  // An empty format takes the parts up to the row's, the others "0".
+  VarObject dial(doc.d);
+  dial.SetDisplayType(14, false);
+  dial.SetFormatString(VString());
+  ASSERT_TRUE(Set(dial, 292, 4));
+  EXPECT_EQ(dial.GetFormatString().ToUTF8(), "0;0;4");
+}
