@@ -293,6 +293,14 @@ void EditableObject::ApplyKindDefaults(const LayoutObject* source) {
   if (!source->IsEditable()) return;
   const auto& s = static_cast<const EditableObject&>(*source);
   fontSpec = s.fontSpec;
+  // A derived font is the style sheet's or the automatic font as they are now, and so is its
+  // line height.
+  if (TakeStyleSheetFont(fontSpec.styleSheet)) {
+    RefreshLineHeight();
+  } else if (fontSpec.automatic) {
+    TakeAutomaticFont(fontSpec);
+    RefreshLineHeight();
+  }
   value562 = s.value562;
   entryFlag272Copy = s.entryFlag272Copy;
   flag247 = s.flag247;

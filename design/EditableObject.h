@@ -34,6 +34,10 @@ class EditableObject : public LayoutObject {
   nexa::uLONG8 GetEventMask() const override { return eventMask; }
   void DrawDesignDecorations(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
                              nexa::uLONG options) override;
+  // The base's state, then the data kind and transparency; an automatic font's name and size
+  // are stored back into the description.
+  void PrepareRenderInfo(VIObj& info, nexa::sLONG kind, const nexa::VRect& rect, const nexa::VString* data,
+                         const nexa::VString* text) const override;
   const VLayoutObjectFontSpec* GetFontSpec() const override { return &fontSpec; }
   VLayoutObjectFontSpec* GetFontSpec() override { return &fontSpec; }
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
@@ -152,6 +156,10 @@ class EditableObject : public LayoutObject {
   void ChangeFontStyle(nexa::uWORD bits, nexa::uWORD mask) { fontSpec.ChangeStyle(bits, mask); }
   // The description's line height measured and stored.
   void RefreshLineHeight();
+  // Name, size and style of the database's style sheet of that id into the description; false
+  // when there is none. The automatic font's (no name, 12 points, plain).
+  bool TakeStyleSheetFont(nexa::sLONG id);
+  static void TakeAutomaticFont(VLayoutObjectFontSpec& spec);
   // A new object's font and colours: the editor's defaults in an editor, else the automatic font;
   // a style sheet's name, size and style when the font names one; the line height measured.
   void NormalizeDrawingSpec() override;

@@ -11,6 +11,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VarObject.h"
 #include "database/VQzDatabase.h"
+#include "forms/render/VIObj.h"
 #include "lists/VEnumManager.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "resources/VStyleSheet.h"
@@ -227,6 +228,21 @@ void EditableObject::RefreshLineHeight() {
   fontSpec.lineHeight = sWORD(line);
 }
 
+bool EditableObject::TakeStyleSheetFont(sLONG id) {
+  const VStyleSheet* sheet = FindStyleSheet(id);
+  if (!sheet) return false;
+  sheet->GetCurrentFontName(fontSpec.fontName);
+  fontSpec.size = sheet->GetCurrentSize();
+  fontSpec.style = sheet->GetCurrentFace();
+  return true;
+}
+
+void EditableObject::TakeAutomaticFont(VLayoutObjectFontSpec& spec) {
+  spec.fontName.Clear();
+  spec.size = 12;
+  spec.style = 0;
+}
+
 void EditableObject::NormalizeDrawingSpec() {
   const bool inEditor = document && document->GetEditor();
   if (inEditor) {
@@ -234,20 +250,29 @@ void EditableObject::NormalizeDrawingSpec() {
   } else {
     fontSpec.styleSheet = -1;
     fontSpec.automatic = true;
-    fontSpec.fontName.Clear();
-    fontSpec.size = 12;
-    fontSpec.style = 0;
+    TakeAutomaticFont(fontSpec);
   }
-  if (const VStyleSheet* sheet = FindStyleSheet(fontSpec.styleSheet)) {
-    sheet->GetCurrentFontName(fontSpec.fontName);
-    fontSpec.size = sheet->GetCurrentSize();
-    fontSpec.style = sheet->GetCurrentFace();
-  }
+  TakeStyleSheetFont(fontSpec.styleSheet);
   RefreshLineHeight();
   if (inEditor) {
     drawingSpec.lineColor = GetDefaultDrawingSpec().lineColor;
     drawingSpec.fillColor = GetDefaultDrawingSpec().fillColor;
   }
+}
+
+void EditableObject::PrepareRenderInfo(VIObj& info, sLONG kind, const VRect& rect, const VString* data,
+                                       const VString* text) const {
+  LayoutObject::PrepareRenderInfo(info, kind, rect, data, text);
+  if (fontSpec.automatic && !FindStyleSheet(fontSpec.styleSheet)) {
+    // The description then says what was drawn (the property list shows it).
+    auto& spec = const_cast<VLayoutObjectFontSpec&>(fontSpec);
+    spec.fontName = info.fontName;
+    spec.size = info.fontSize;
+  }
+  info.valueType = GetDataKindByte();
+  info.transparent = transparent != 0;
+  info.fontSet = true;
+  info.layoutFlags = 0;
 }
 
 void EditableObject::ConstrainSize(sWORD& width, sWORD& height, bool fitToLines) const {
@@ -279,11 +304,7 @@ void EditableObject::SetFontSize(sWORD size) {
 
 void EditableObject::SetStyleSheet(sLONG id) {
   if (fontSpec.IsExplicitFont()) RefreshLineHeight();
-  if (const VStyleSheet* sheet = FindStyleSheet(id)) {
-    sheet->GetCurrentFontName(fontSpec.fontName);
-    fontSpec.size = sheet->GetCurrentSize();
-    fontSpec.style = sheet->GetCurrentFace();
-  }
+  TakeStyleSheetFont(id);
   VLayoutObjectFontSpec taken = fontSpec;
   taken.styleSheet = id;
   sLONG line = fontSpec.lineHeight, ascent = 0;
@@ -295,15 +316,10 @@ void EditableObject::SetStyleSheet(sLONG id) {
 
 void EditableObject::SetAutomaticFont(bool automatic) {
   if (fontSpec.IsExplicitFont()) RefreshLineHeight();
+  TakeAutomaticFont(fontSpec);
   VLayoutObjectFontSpec taken = fontSpec;
   taken.styleSheet = -1;
   taken.automatic = true;
-  taken.fontName.Clear();
-  taken.size = 12;
-  taken.style = 0;
-  fontSpec.fontName.Clear();
-  fontSpec.size = 12;
-  fontSpec.style = 0;
   sLONG line = fontSpec.lineHeight, ascent = 0;
   ComputeTextMetrics(taken, line, ascent);
   if (line != fontSpec.lineHeight && FitsHeightToFont()) fontSpec.lineHeight = sWORD(line);
@@ -567,6 +583,13 @@ void EditableObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const 
   const sLONG type = GetObjectType();
   auto* self = const_cast<EditableObject*>(this);  // the index getters retarget the format
   switch (id) {
+    case 171:
+      // The gauges keep their number format in part 6; the others as the format row.
+      if (type >= 32 && type <= 34) {
+        value.SetText(GetFormatPart(6));
+        return;
+      }
+      [[fallthrough]];
     case 170:
     case 202:
     case 242: {
@@ -575,15 +598,6 @@ void EditableObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const 
       value.SetText(text);
       return;
     }
-    case 171:
-      if (type >= 32 && type <= 34) {
-        value.SetText(GetFormatPart(6));
-      } else {
-        VString text;
-        GetFormatText(text);
-        value.SetText(text);
-      }
-      return;
     case 172: value.SetNumber(self->GetDateFormatIndex()); return;
     case 173: value.SetNumber(self->GetTimeFormatIndex()); return;
     case 174: value.SetText(GetFormatPart(1)); return;
@@ -664,25 +678,22 @@ bool EditableObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& 
     return true;
   };
   switch (id) {
+    case 171:
+      if (type >= 32 && type <= 34) {
+        SetFormatPart(value.GetText(), 6, 6, VString("0"));
+        changed = redraw = true;
+        return true;
+      }
+      [[fallthrough]];
     case 170:
     case 202:
     case 242:
+      // 3D buttons keep their title in the first of their thirteen settings.
       if (threeD)
         SetFormatPart(value.GetText(), 1, 13, VString());
       else
         SetFormatString(value.GetText());
       if (id == 202) changed = true;
-      redraw = true;
-      return true;
-    case 171:
-      if (type >= 32 && type <= 34) {
-        SetFormatPart(value.GetText(), 6, 6, VString("0"));
-        changed = true;
-      } else if (threeD) {
-        SetFormatPart(value.GetText(), 1, 13, VString());
-      } else {
-        SetFormatString(value.GetText());
-      }
       redraw = true;
       return true;
     case 172: SetDateFormatIndex(uBYTE(n)); redraw = true; return true;

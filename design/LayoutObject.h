@@ -219,8 +219,8 @@ class LayoutObject {
   // else the screen painter.
   GCVI_Handler* GetRenderer() const;
   // A control drawing state of that draw kind from the object's colours, variant and font.
-  void PrepareRenderInfo(VIObj& info, nexa::sLONG kind, const nexa::VRect& rect, const nexa::VString* data,
-                         const nexa::VString* text) const;
+  virtual void PrepareRenderInfo(VIObj& info, nexa::sLONG kind, const nexa::VRect& rect, const nexa::VString* data,
+                                 const nexa::VString* text) const;
   // Gives the drawing state the object's font (the standard control font when automatic).
   void ApplyFontToRenderInfo(VIObj& info) const;
   // What the editor cannot show in place: the placeholder naming it (the object's name when the
@@ -229,6 +229,15 @@ class LayoutObject {
   // --- fonts and refitting ---
   // The style sheet of that id in the document's database; null without one.
   const VStyleSheet* FindStyleSheet(nexa::sLONG id) const;
+  // What a font description draws with: a style sheet's name and size, its face added to the
+  // description's style; the automatic font (no name: the painters' control font) at 12 points;
+  // else the description's own.
+  struct ResolvedFont {
+    nexa::VString name;
+    nexa::sWORD size = 12;
+    nexa::uWORD style = 0;
+  };
+  ResolvedFont ResolveFont(const VLayoutObjectFontSpec& spec) const;
   // The font the object's text is drawn with (one reference): a style sheet's, with the
   // description's style added; the automatic control font; else the description's own. The
   // size times scale when scale is not 0. The standard control font without a description.

@@ -121,6 +121,7 @@ void LayoutObject::PrepareRenderInfo(VIObj& info, sLONG kind, const VRect& rect,
   info.foreColor = drawingSpec.lineColor;
   info.backColor = drawingSpec.fillColor;
   info.borderStyle = styleVariant;
+  info.layoutFlags |= 1;
   info.SetBounds(rect);
   info.designMode = true;
   if (data) info.format = *data;
@@ -134,21 +135,10 @@ void LayoutObject::ApplyFontToRenderInfo(VIObj& info) const {
   const VLayoutObjectFontSpec* spec = GetFontSpec();
   if (!spec) return;
   info.textAlign = LODrawHorizontalAlign(spec->justification);
-  info.fontStyle = spec->style;
-  // A style sheet gives name and size; its face adds to the object's own style.
-  if (const VStyleSheet* sheet = FindStyleSheet(spec->styleSheet)) {
-    sheet->GetCurrentFontName(info.fontName);
-    info.fontSize = sheet->GetCurrentSize() > 0 ? sheet->GetCurrentSize() : 12;
-    info.fontStyle = uWORD(spec->style | sheet->GetCurrentFace());
-    return;
-  }
-  if (spec->automatic || spec->fontName.IsEmpty()) {
-    info.fontName.Clear();
-    info.fontSize = spec->automatic ? 12 : spec->size;
-    return;
-  }
-  info.fontName = spec->fontName;
-  info.fontSize = spec->size > 0 ? spec->size : 12;
+  const ResolvedFont font = ResolveFont(*spec);
+  info.fontName = font.name;
+  info.fontSize = font.size;
+  info.fontStyle = font.style;
 }
 
 // --- drawing objects -------------------------------------------------------------------------------

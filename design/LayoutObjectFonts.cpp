@@ -25,23 +25,34 @@ const VStyleSheet* LayoutObject::FindStyleSheet(sLONG id) const {
   return sheets ? sheets->FindStyleSheetById(id) : nullptr;
 }
 
+LayoutObject::ResolvedFont LayoutObject::ResolveFont(const VLayoutObjectFontSpec& spec) const {
+  ResolvedFont font;
+  font.style = spec.style;
+  if (const VStyleSheet* sheet = FindStyleSheet(spec.styleSheet)) {
+    sheet->GetCurrentFontName(font.name);
+    if (sheet->GetCurrentSize() > 0) font.size = sheet->GetCurrentSize();
+    font.style = uWORD(spec.style | sheet->GetCurrentFace());
+  } else if (spec.automatic || spec.fontName.IsEmpty()) {
+    if (!spec.automatic) font.size = std::max<sWORD>(spec.size, 1);
+  } else {
+    font.name = spec.fontName;
+    if (spec.size > 0) font.size = spec.size;
+  }
+  return font;
+}
+
 namespace {
 
 VFont* LOFontRetainSpecFont(const LayoutObject& object, const VLayoutObjectFontSpec* spec, GReal scale) {
   if (!spec) return VFont::RetainStdFont(VFont::STDF_APPLICATION);
-  const auto scaled = [&](GReal size) { return scale != 0 ? GReal(sLONG(size * scale)) : size; };
-  if (const VStyleSheet* sheet = object.FindStyleSheet(spec->styleSheet)) {
-    VString name;
-    sheet->GetCurrentFontName(name);
-    const GReal size = sheet->GetCurrentSize() > 0 ? sheet->GetCurrentSize() : 12;
-    return VFont::RetainFont(name, uLONG(sheet->GetCurrentFace() | spec->style), scaled(size));
-  }
-  if (spec->automatic || spec->fontName.IsEmpty()) {
+  const LayoutObject::ResolvedFont font = object.ResolveFont(*spec);
+  const GReal size = scale != 0 ? GReal(sLONG(font.size * scale)) : GReal(font.size);
+  if (font.name.IsEmpty()) {
     VIObj info;
-    info.fontSize = sLONG(scaled(spec->automatic ? 12 : std::max<sLONG>(spec->size, 1)));
-    return GCVI_Handler::RetainObjectFont(info, spec->style);
+    info.fontSize = sWORD(size);
+    return GCVI_Handler::RetainObjectFont(info, font.style);
   }
-  return VFont::RetainFont(spec->fontName, spec->style, scaled(spec->size > 0 ? spec->size : 12));
+  return VFont::RetainFont(font.name, font.style, size);
 }
 
 }  // namespace

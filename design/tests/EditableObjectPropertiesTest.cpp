@@ -10,12 +10,20 @@
 #include "design/EditableObject.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/TextObject.h"
 #include "design/VObjectResizeKnob.h"
 #include "design/VarObject.h"
+#include "database/VQzDatabase_Library.h"
+#include "database/tests/OpenTestSupport.h"
+#include "forms/render/VIObj.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
 #include "design/tests/PropertyTestSupport.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "resources/VStyleSheet.h"
+#include "resources/VStyleSheetManager_resource.h"
 
 using namespace nexa;
 
@@ -54,6 +62,30 @@ void SetFormatBytes(EditableObject& o, std::vector<uBYTE> bytes) {
   std::fill(std::begin(o.format), std::end(o.format), 0);
   std::copy(bytes.begin(), bytes.end(), o.format);
 }
+
+// A structure with one style sheet besides the default one: "Headline", DejaVu Serif 20 bold.
+struct StyledDatabase {
+  StyledDatabase() {
+    const std::string path = dir.File("Styled.QIL");
+    open_test::MakeStructure(path, 1);
+    database = OpenLibrary(VString(path.c_str()), false);
+    if (!database || !database->GetStyleSheetManager()) return;
+    VStyleSheet_mutable headline(VString("Headline"));
+    headline.SetPlatformFont(VStyleSheet::kCurrentPlatform, VString("DejaVu Serif"), 20, 1, true);
+    database->GetStyleSheetManager()->AddNewStyleSheet(headline, &sheet);
+  }
+  ~StyledDatabase() {
+    if (document) document->Release();
+  }
+  VLayoutDocument* Document() {
+    if (!document) document = new VLayoutDocument(database.Get());
+    return document;
+  }
+  open_test::TempDir dir;
+  VRefPtr<VQzDatabase_Library> database;
+  sLONG sheet = -1;
+  VLayoutDocument* document = nullptr;
+};
 
 // A bitmap of that size in use, and the recording of what is drawn into it.
 struct RecordedDrawing {
@@ -431,14 +463,6 @@ TEST(EditableProperties, TheEntryOrderBadgeNumbersTheObjects) {
   std::string log = recording->GetLog();
   EXPECT_NE(log.find("\"12\""), std::string::npos) << log;
   EXPECT_GT(position.h, 0);
-  // The method badge first, then the entry order, each after the other.
-  entries[0]->objectMethodId = 5;
-  LayoutObject::BadgePosition second;
-  const size_t before = recording->GetLines().size();
-  entries[0]->DrawDesignDecorations(*recording, entries[0]->bounds, second, 0x1 | 0x4);
-  ASSERT_GE(recording->GetLines().size(), before + 2);
-  log = recording->GetLog();
-  EXPECT_NE(log.find("\"1\""), std::string::npos) << log;
   LayoutObject::BadgePosition none;
   button->DrawDesignDecorations(*recording, button->bounds, none, 0x4);
   EXPECT_EQ(none.h, 0);
@@ -715,4 +739,297 @@ TEST(EditableProperties, GaugeRowsLiveInTheFormatParts) {
   dial.SetFormatString(VString());
   ASSERT_TRUE(Set(dial, 292, 4));
   EXPECT_EQ(dial.GetFormatString().ToUTF8(), "0;0;4");
+}
+
+TEST(EditableProperties, StyleSheetFontsComeFromTheDatabase) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  StyledDatabase styled;
+  ASSERT_TRUE(styled.database);
+  ASSERT_GT(styled.sheet, 0);
+  VarObject v(styled.Document());
+  v.bounds = {10, 10, 30, 110};
+  v.fontSpec = VLayoutObjectFontSpec(VString("DejaVu Sans"), 9, 4, 0, -1, false);
+  ASSERT_TRUE(SetText(v, 230, "Headline"));
+  EXPECT_EQ(v.fontSpec.styleSheet, styled.sheet);
+  EXPECT_EQ(v.fontSpec.fontName.ToUTF8(), "DejaVu Serif");
+  EXPECT_EQ(v.fontSpec.size, 20);
+  EXPECT_EQ(v.fontSpec.style, 1);
+  EXPECT_EQ(Get(v, 230), styled.sheet);
+  // Drawn with the sheet's font, the object's own style bits added to the sheet's face.
+  v.fontSpec.style = 4;
+  v.fontSpec.fontName = VString("Stale");
+  v.fontSpec.size = 9;
+  const LayoutObject::ResolvedFont resolved = v.ResolveFont(v.fontSpec);
+  EXPECT_EQ(resolved.name.ToUTF8(), "DejaVu Serif");
+  EXPECT_EQ(resolved.size, 20);
+  EXPECT_EQ(resolved.style, 5);
+  VFont* font = v.RetainFontFor(0);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetName().ToUTF8(), "DejaVu Serif");
+  EXPECT_EQ(font->GetSize(), 20);
+  font->Release();
+  VIObj info;
+  v.dataKind = 2;
+  v.transparent = 1;
+  v.PrepareRenderInfo(info, kDrawFrame, VRect(0, 0, 100, 20), nullptr, nullptr);
+  EXPECT_EQ(info.fontName.ToUTF8(), "DejaVu Serif");
+  EXPECT_EQ(info.fontSize, 20);
+  EXPECT_EQ(info.fontStyle, 5);
+  EXPECT_EQ(info.valueType, 2);
+  EXPECT_TRUE(info.transparent);
+  EXPECT_TRUE(info.fontSet);
+  EXPECT_EQ(info.layoutFlags, 0u);
+  EXPECT_TRUE(info.designMode);
+  // The style sheet badge.
+  RecordedDrawing drawing(200, 100);
+  LayoutObject::BadgePosition position;
+  v.DrawDesignDecorations(*drawing.recording, v.bounds, position, 0x40);
+  EXPECT_GT(position.h, 0);
+  EXPECT_NE(drawing.recording->GetLog().find("DrawPictureData"), std::string::npos);
+  // An unknown style sheet name is refused and changes nothing.
+  EXPECT_FALSE(SetText(v, 230, "Footnote"));
+  EXPECT_EQ(v.fontSpec.styleSheet, styled.sheet);
+}
+
+TEST(EditableProperties, KindDefaultsTakeTheStyleSheetOrAutomaticFontAsItIsNow) {
+  StyledDatabase styled;
+  ASSERT_TRUE(styled.database);
+  ASSERT_GT(styled.sheet, 0);
+  VLayoutDocument* d = styled.Document();
+  VarObject kind(d);
+  kind.bounds = {0, 0, 40, 120};
+  // A stale copy of the sheet's font: another name, size and line height.
+  kind.fontSpec = VLayoutObjectFontSpec(VString("Old"), 9, 0, 0, styled.sheet, false);
+  kind.fontSpec.lineHeight = 3;
+  VarObject made(d);
+  made.bounds = {50, 60, 60, 70};
+  made.ApplyKindDefaults(&kind);
+  EXPECT_EQ(made.fontSpec.styleSheet, styled.sheet);
+  EXPECT_EQ(made.fontSpec.fontName.ToUTF8(), "DejaVu Serif");
+  EXPECT_EQ(made.fontSpec.size, 20);
+  EXPECT_EQ(made.fontSpec.style, 1);
+  sLONG line = 0, ascent = 0;
+  made.ComputeTextMetrics(made.fontSpec, line, ascent);
+  EXPECT_GT(line, 3);
+  EXPECT_EQ(made.fontSpec.lineHeight, line);
+  EXPECT_EQ(made.bounds, (LegacyRect{50, 60, 90, 180}));  // its corner kept, the kind's size taken
+  // The automatic font: its own name, size, plain style and line height.
+  kind.fontSpec = VLayoutObjectFontSpec(VString("Stale"), 30, 2, 0, -1, true);
+  kind.fontSpec.lineHeight = 99;
+  made.ApplyKindDefaults(&kind);
+  EXPECT_TRUE(made.fontSpec.automatic);
+  EXPECT_TRUE(made.fontSpec.fontName.IsEmpty());
+  EXPECT_EQ(made.fontSpec.size, 12);
+  EXPECT_EQ(made.fontSpec.style, 0);
+  made.ComputeTextMetrics(made.fontSpec, line, ascent);
+  EXPECT_EQ(made.fontSpec.lineHeight, line);
+  EXPECT_LT(line, 99);
+  // An explicit font is taken as it is, line height too.
+  kind.fontSpec = VLayoutObjectFontSpec(VString("DejaVu Sans"), 14, 2, 0, -1, false);
+  kind.fontSpec.lineHeight = 17;
+  made.ApplyKindDefaults(&kind);
+  EXPECT_EQ(made.fontSpec.fontName.ToUTF8(), "DejaVu Sans");
+  EXPECT_EQ(made.fontSpec.lineHeight, 17);
+}
+
+TEST(EditableProperties, TheRenderStateSaysWhatTheEditorDraws) {
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  v.dataKind = 4;
+  // An automatic font read with a stale name and size: drawn as the automatic font, which the
+  // description then holds.
+  v.fontSpec = VLayoutObjectFontSpec(VString("Stale"), 30, 2, 0, -1, true);
+  VIObj info;
+  v.PrepareRenderInfo(info, kDrawFrame, VRect(0, 0, 100, 20), nullptr, nullptr);
+  EXPECT_TRUE(info.fontName.IsEmpty());
+  EXPECT_EQ(info.fontSize, 12);
+  EXPECT_EQ(info.fontStyle, 2);
+  EXPECT_TRUE(v.fontSpec.fontName.IsEmpty());
+  EXPECT_EQ(v.fontSpec.size, 12);
+  EXPECT_EQ(info.valueType, 4);
+  EXPECT_FALSE(info.transparent);
+  EXPECT_TRUE(info.fontSet);
+  EXPECT_EQ(info.layoutFlags, 0u);
+  // An object without data entry marks the state as a layout object's.
+  TextObject text(doc.d);
+  VIObj plain;
+  text.PrepareRenderInfo(plain, kDrawFrame, VRect(0, 0, 100, 20), nullptr, nullptr);
+  EXPECT_EQ(plain.layoutFlags, 1u);
+  EXPECT_FALSE(plain.fontSet);
+}
+
+TEST(EditableProperties, FontSettersLeaveStyleSheetsAndTheAutomaticFont) {
+  StyledDatabase styled;
+  ASSERT_TRUE(styled.database);
+  VarObject v(styled.Document());
+  v.bounds = {10, 10, 12, 10};
+  v.SetStyleSheet(styled.sheet);
+  ASSERT_EQ(v.fontSpec.styleSheet, styled.sheet);
+  EXPECT_EQ(v.bounds.bottom - v.bounds.top, v.fontSpec.lineHeight);  // a text variable fits a line
+  v.bounds = {10, 10, 10, 10};  // empty: an explicit font refits it to at least one pixel
+  v.SetFontName(VString("DejaVu Sans"));
+  EXPECT_EQ(v.fontSpec.fontName.ToUTF8(), "DejaVu Sans");
+  EXPECT_EQ(v.fontSpec.styleSheet, -1);
+  EXPECT_FALSE(v.fontSpec.automatic);
+  EXPECT_EQ(v.fontSpec.size, 20);  // the sheet's size stays
+  EXPECT_EQ(v.bounds, (LegacyRect{10, 10, 11, 11}));
+  v.SetAutomaticFont(true);
+  ASSERT_TRUE(v.fontSpec.automatic);
+  v.SetFont(VString("DejaVu Serif"), 9, 14, 2);
+  EXPECT_EQ(v.fontSpec.fontName.ToUTF8(), "DejaVu Serif");
+  EXPECT_EQ(v.fontSpec.justification, 9);
+  EXPECT_EQ(v.fontSpec.size, 14);
+  EXPECT_EQ(v.fontSpec.style, 2);
+  EXPECT_EQ(v.fontSpec.styleSheet, -1);
+  EXPECT_FALSE(v.fontSpec.automatic);
+  // The property rows: a name row on a derived font marks the change.
+  v.SetStyleSheet(styled.sheet);
+  PropertyDisplayer name;
+  name.SetText(VString("DejaVu Sans Mono"));
+  bool changed = false, redraw = false;
+  ASSERT_TRUE(v.SetPropertyValue(231, name, changed, redraw));
+  EXPECT_TRUE(changed && redraw);
+  EXPECT_EQ(v.fontSpec.fontName.ToUTF8(), "DejaVu Sans Mono");
+  changed = redraw = false;
+  ASSERT_TRUE(v.SetPropertyValue(231, name, changed, redraw));
+  EXPECT_FALSE(changed);  // already explicit
+}
+
+namespace {
+
+// Whether the 12-pixel square at (x, y) is the same in both bitmaps, and not blank.
+bool SameCell(VGraphicContext& a, VGraphicContext& b, sLONG x, sLONG y) {
+  bool inked = false;
+  for (sLONG dy = 0; dy < 12; ++dy)
+    for (sLONG dx = 0; dx < 12; ++dx) {
+      const VColor p = a.GetDrawSurface()->GetPixelColor(x + dx, y + dy);
+      const VColor q = b.GetDrawSurface()->GetPixelColor(x + dx, y + dy);
+      if (p.GetRed() != q.GetRed() || p.GetGreen() != q.GetGreen() || p.GetBlue() != q.GetBlue() ||
+          p.GetAlpha() != q.GetAlpha())
+        return false;
+      inked = inked || p.GetAlpha() != 0;
+    }
+  return inked;
+}
+
+}  // namespace
+
+TEST(EditableProperties, BadgesStandInTheirOrderEachWhereThePreviousEnds) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  ReleaseFormEditorKnobs();
+  StyledDatabase styled;
+  ASSERT_TRUE(styled.database);
+  VLayoutDocument* d = styled.Document();
+  d->AddPage();
+  auto* v = new VarObject(d);
+  v->bounds = {30, 40, 50, 140};
+  d->AppendObject(v);
+  v->objectMethodId = 5;                // 440
+  ASSERT_TRUE(SetText(*v, 246, "Helps"));  // 430
+  v->entryFilter = VString("&9");       // 442
+  v->SetStyleSheet(styled.sheet);       // 439
+  v->bounds = {30, 40, 50, 140};
+  RecordedDrawing drawn(200, 100);
+  LayoutObject::BadgePosition position;
+  v->DrawDesignDecorations(*drawn.recording, v->bounds, position, 0x1 | 0x2 | 0x4 | 0x80 | 0x40);
+  drawn.gc->Flush();
+  EXPECT_EQ(position.h, 5 * 12);
+  std::vector<std::string> pictures;
+  for (const std::string& line : drawn.recording->GetLines())
+    if (line.find("DrawPictureData") != std::string::npos) pictures.push_back(line);
+  ASSERT_EQ(pictures.size(), 5u) << drawn.recording->GetLog();
+  // The entry order badge third, with its number.
+  const std::string log = drawn.recording->GetLog();
+  EXPECT_NE(log.find("\"1\""), std::string::npos) << log;
+  EXPECT_LT(log.find(pictures[2]), log.find("\"1\""));
+  // Each badge is its own picture at 12 pixels after the one before, from 12 left of the corner.
+  RecordedDrawing expected(200, 100);
+  const struct {
+    int cell, badge;
+  } order[] = {{0, 440}, {1, 430}, {3, 442}, {4, 439}};
+  for (const auto& o : order) {
+    const VPicture* badge = GetFormEditorPicture("Images/FormEditor/Badges/" + std::to_string(o.badge) + ".png");
+    ASSERT_NE(badge, nullptr) << o.badge;
+    badge->Draw(expected.gc.Get(), VRect(28 + 12 * o.cell, 18, 12, 12));
+  }
+  expected.gc->Flush();
+  for (const auto& o : order)
+    EXPECT_TRUE(SameCell(*drawn.gc, *expected.gc, 28 + 12 * o.cell, 18)) << "badge " << o.badge << " cell " << o.cell;
+  // The tip and filter badges differ, or the cells above would not tell them apart.
+  RecordedDrawing swapped(200, 100);
+  GetFormEditorPicture("Images/FormEditor/Badges/442.png")->Draw(swapped.gc.Get(), VRect(40, 18, 12, 12));
+  swapped.gc->Flush();
+  EXPECT_FALSE(SameCell(*drawn.gc, *swapped.gc, 40, 18));
+  // Without their causes, none of them.
+  v->objectMethodId = 0;
+  v->SetHelpTip(VTipRef());
+  v->entryFilter.Clear();
+  v->SetFontName(VString("DejaVu Sans"));
+  LayoutObject::BadgePosition entryOnly;
+  v->DrawDesignDecorations(*drawn.recording, v->bounds, entryOnly, 0x1 | 0x2 | 0x80 | 0x40);
+  EXPECT_EQ(entryOnly.h, 0);
+}
+
+TEST(EditableProperties, TheEntryOrderCountsPageZeroFirst) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  VLayoutDocument* d = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  d->AddPage();  // page 0
+  d->AddPage();  // page 1
+  const auto add = [&](sWORD top) {
+    auto* v = new VarObject(d);
+    v->bounds = {top, 10, sWORD(top + 18), 100};
+    d->AppendObject(v);
+    return v;
+  };
+  d->GoToPage(0);
+  VarObject* shared[] = {add(10), add(30)};
+  d->GoToPage(1);
+  VarObject* own[] = {add(10), add(30), add(50)};
+  ASSERT_EQ(d->GetCurrentPage(), 1);
+  EXPECT_EQ(d->EntryOrderIndex(own[0], true), 3);
+  EXPECT_EQ(d->EntryOrderIndex(own[2], true), 5);
+  EXPECT_EQ(d->EntryOrderIndex(own[0], false), 1);
+  EXPECT_EQ(d->EntryOrderIndex(shared[1], true), 2);
+  EXPECT_EQ(d->EntryOrderIndex(shared[1], false), -1);  // not on the page shown
+  RecordedDrawing drawing(200, 100);
+  LayoutObject::BadgePosition position;
+  own[2]->DrawDesignDecorations(*drawing.recording, own[2]->bounds, position, 0x4);
+  EXPECT_NE(drawing.recording->GetLog().find("\"5\""), std::string::npos) << drawing.recording->GetLog();
+  // On page 0 itself its objects count once.
+  d->GoToPage(0);
+  EXPECT_EQ(d->EntryOrderIndex(shared[0], true), 1);
+  d->Release();
+}
+
+TEST(EditableProperties, BuiltInFormatsReadByTheirNames) {
+  ASSERT_EQ(LoadFormEditorTexts(), VE_OK);
+  PropertyDocument doc;
+  VarObject v(doc.d);
+  struct Case {
+    uBYTE dataKind;
+    std::vector<uBYTE> format;
+    const char* name;
+  } cases[] = {
+      {4, {4, 0, 0, 1, 4}, "System date short"},
+      {4, {4, 0, 0, 7, 4}, "Short, four-digit year"},
+      {3, {4, 0, 0, 2, 3}, "Scaled to fit"},
+      {3, {1, 16 + 6}, "Scaled proportionally, centered"},  // a legacy picture code
+      {11, {4, 0, 0, 2, 11}, "HH:MM"},
+      {11, {1, 14}, "Time of an XML date"},  // legacy code 14: time format 8
+      {4, {4, 0, 0, 99, 4}, ""},            // no such entry
+  };
+  for (const Case& c : cases) {
+    v.dataKind = c.dataKind;
+    SetFormatBytes(v, c.format);
+    VString text;
+    EXPECT_TRUE(v.GetFormatText(text));
+    EXPECT_EQ(text.ToUTF8(), c.name) << c.name;
+    EXPECT_EQ(FormatBytes(v), c.format);  // reading the name leaves the stored format as it is
+  }
+  // The property list's format row reads the same name.
+  v.dataKind = 4;
+  SetFormatBytes(v, {4, 0, 0, 3, 4});
+  PropertyDisplayer row;
+  v.GetPropertyValue(170, row);
+  EXPECT_EQ(row.GetText().ToUTF8(), "System date long");
 }

@@ -22,6 +22,7 @@
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
+#include "design/tests/PropertyTestSupport.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "platform/fenestra/VScrap.h"
 #include "resources/CPseudoResFile.h"
@@ -924,14 +925,7 @@ TEST(UndoCommands, ListBoxPartsKeepTheirHeaderAndFooterNames) {
 }
 
 TEST(UndoStack, MenuItemTexts) {
-  if (!VQzLocalizationManager::GetApplicationManager()) {
-    auto* texts = new VQzLocalizationManager;
-    VQzLocalizationManager::SetApplicationManager(texts);
-    texts->Release();
-  }
-  ASSERT_EQ(VQzLocalizationManager::GetApplicationManager()->LoadFile(QZ_SOURCE_DIR
-                                                                      "/app/Resources/en.lproj/QzFormEditor.xlf"),
-            VE_OK);
+  ASSERT_EQ(LoadFormEditorTexts(), VE_OK);
   UndoDocument doc;
   doc.Add("A", {}, true);
   doc.Add("B", {}, true);

@@ -129,6 +129,11 @@ class VIObj {
   nexa::sWORD clickCount = 0;
   nexa::sLONG lineWidth = 1;
   bool designMode = false;
+  // What the form editor's objects tell the painters: no fill of their own, a font already
+  // given, and bit 0 for an object without data entry.
+  bool transparent = false;
+  bool fontSet = false;
+  nexa::uLONG layoutFlags = 0;
   // 0 after each set-up; 1 when the border style asks for nothing the painter draws (the form
   // object then draws the frame itself).
   nexa::sWORD drawStatus = 0;

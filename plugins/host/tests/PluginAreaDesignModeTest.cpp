@@ -89,7 +89,7 @@ class AcceptedDesignMode : public PluginHost {
   void SetUp() override {
     PluginHost::SetUp();
     ::setenv("QZ_AREA_PLUGIN_LOG", (fFolder / "area.log").c_str(), 1);
-    ASSERT_TRUE(Load({"areas", "designareas"}));
+    ASSERT_TRUE(Load({"areas", "designareas", "portareas"}));
     document->AddPage();
     document->AddPage();
   }
@@ -175,5 +175,32 @@ TEST_F(AcceptedDesignMode, AnotherKindReleasesThePluginSetUpAndSetsUpItsOwn) {
   area->SetFormatString(VString("QzDesignArea Square"));
   EXPECT_TRUE(area->HasPluginAdvancedProperties());
   EXPECT_EQ(Events(), (std::vector<int>{605, 607, 606, 26, 605, 608}));
+  gc->EndUsingContext();
+}
+
+TEST_F(AcceptedDesignMode, APluginDrawingIntoThePortLeavesTheFormWhereItDoesNotDraw) {
+  VarObject* area = AddArea("QzPortArea Square");
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(120, 70));
+  VRefPtr<VRecordingGraphicContext> recording = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+  gc->BeginUsingContext();
+  // What stands beneath the area: a red page.
+  gc->SetFillColor(VColor(255, 0, 0));
+  gc->FillRect(VRect(0, 0, 120, 70));
+  area->DrawContent(*recording, 0, 0);
+  gc->Flush();
+  EXPECT_TRUE(area->pluginDesign.accepted);
+  EXPECT_FALSE(area->pluginDesign.drawsOffscreen);
+  EXPECT_EQ(Events(), (std::vector<int>{605, 607}));
+  // The square the plug-in drew, the area white around it as a placeholder would be, and the
+  // page outside the area untouched; no placeholder text.
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 25, 25, VColor(128, 128, 128));
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 50, 50, VColor(255, 255, 255));
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 115, 65, VColor(255, 0, 0));
+  const std::string log = recording->GetLog();
+  EXPECT_EQ(log.find("DrawTextBox"), std::string::npos) << log;
+  ASSERT_NE(log.find("FillRect"), std::string::npos) << log;
+  EXPECT_LT(log.find("FillRect"), log.find("DrawPictureData")) << log;
+  document->DeleteAllObjects();
+  EXPECT_EQ(Events().back(), 606);
   gc->EndUsingContext();
 }
