@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,7 +96,31 @@ sLONG StoredFormKey(CPseudoResContainer& container, const char* name) {
   return 0;
 }
 
+// Writes bytes that are no layout over the stored layout of the form of that name.
+void DamageStoredForm(const std::string& file, const char* name) {
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(file, true, err);
+  ASSERT_TRUE(base) << file;
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  const sLONG key = StoredFormKey(*container, name);
+  EXPECT_NE(key, 0) << name;
+  const char junk[] = "FORM\x00\x00\x00\x40LAYOnot a layout at all";
+  if (key != 0) {
+    EXPECT_EQ(container->WriteResourceData(junk, sizeof junk, kResType_Form, key, nullptr, nullptr, true), 0);
+  }
+  container->Close(true);
+  base->Close();
+}
+
 }  // namespace
+
+// For the sample's script: damages the Detail form of the structure QZ_DAMAGED_STRUCTURE names,
+// which qzbuild then draws.
+TEST(FormPicturesOfADamagedStructure, TheDetailFormIsDamaged) {
+  const char* file = std::getenv("QZ_DAMAGED_STRUCTURE");
+  if (!file) GTEST_SKIP() << "only for the sample's script";
+  DamageStoredForm(file, "Detail");
+}
 
 TEST_F(FormPictures, TheInputFormIsDrawnAsItsGolden) {
   Opened opened(structureFile, false);
@@ -142,14 +167,7 @@ TEST_F(FormPictures, EveryObjectSelectedIsDrawnAsItsGolden) {
 }
 
 TEST_F(FormPictures, ADamagedLayoutIsNamedAndTheOtherFormsAreStillDrawn) {
-  {
-    Opened opened(structureFile, true);
-    ASSERT_TRUE(opened.container);
-    const sLONG key = StoredFormKey(*opened.container, "Detail");
-    ASSERT_NE(key, 0);
-    const char junk[] = "FORM\x00\x00\x00\x40LAYOnot a layout at all";
-    ASSERT_EQ(opened.container->WriteResourceData(junk, sizeof junk, kResType_Form, key, nullptr, nullptr, true), 0);
-  }
+  DamageStoredForm(structureFile, "Detail");
   Opened opened(structureFile, false);
   ASSERT_TRUE(opened.container);
   std::vector<std::string> problems;
