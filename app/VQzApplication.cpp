@@ -45,6 +45,8 @@
 #include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "legacy/compat/VPictureQDBridge.h"
+#include "legacy/compat/VQT_IEComponentManager.h"
+#include "database/VDatabaseServices.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/VBackupProcess.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -169,6 +171,8 @@ bool VQzApplication::Init() {
   LoadByteSwapTemplates();
   // Stored QuickDraw pictures draw, and bitmaps are written as PICTs, through this bridge.
   InstallPictureQDBridge();
+  // QuickTime's pictures start once a database asks for them (they stay absent on this platform).
+  GetDatabaseServices().enableQuickTimeSupport = EnableQuickTimeSupport;
   InstallScheduler();
   // Interpreted code runs with the debugger's engine; the script stands in for its window.
   InstallDebugger();
@@ -281,6 +285,7 @@ void VQzApplication::DoQuit() {
   StopPHP(true, true);
   VCallScriptPHP::ForgetCallObjects();
   DestroyXMLManager();
+  DisableQuickTimeSupport();
   UninstallApplicationMenuBar();
   CloseDisplay();
   CloseProgramDialogDatabase();

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures: their size and properties, and their encoding into a BLOB.
+// Pictures: their size and properties, and their encoding into a BLOB; SVG pictures by element.
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VPicture.h"
@@ -12,7 +12,9 @@
   QZ_BUILT_COMMAND(Command_1172) QZ_BUILT_COMMAND(Command_680) QZ_BUILT_COMMAND(Command_682)             \
   QZ_BUILT_COMMAND(Command_992) QZ_BUILT_COMMAND(Command_1002) QZ_BUILT_COMMAND(Command_1113)           \
   QZ_BUILT_COMMAND(Command_1196) QZ_BUILT_COMMAND(Command_1121) QZ_BUILT_COMMAND(Command_1122)           \
-  QZ_BUILT_COMMAND(Command_151) QZ_BUILT_COMMAND(Command_290)
+  QZ_BUILT_COMMAND(Command_151) QZ_BUILT_COMMAND(Command_290) QZ_BUILT_COMMAND(Command_1017)            \
+  QZ_BUILT_COMMAND(Command_1054) QZ_BUILT_COMMAND(Command_1055) QZ_BUILT_COMMAND(Command_1056)           \
+  QZ_BUILT_COMMAND(Command_1109)
 
 // The picture of parameter n; an absent or empty parameter gives an empty picture.
 nexa::VPicture PictureParameter(const CommandCall& call, nexa::sLONG n);

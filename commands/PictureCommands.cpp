@@ -49,7 +49,10 @@ bool SetPictureParameter(const CommandCall& call, sLONG n, const VPicture& pictu
   ValueCell cell;
   InitValueCell(VT_PICTURE, 0, &cell);
   cell.u.picture = new VPicture(picture);
-  return SetParameterValue(call, n, &cell, VT_PICTURE);
+  // The cell is handed over when the store takes it; a refused store leaves it here to free.
+  const bool stored = SetParameterValue(call, n, &cell, VT_PICTURE);
+  ClearValueCell(&cell);
+  return stored;
 }
 
 namespace {

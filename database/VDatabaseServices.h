@@ -90,6 +90,10 @@ struct VDatabaseServices {
   bool (*loadPlugins)(nexa::VRefCountable* list, VQzDatabase& database) = nullptr;
   void (*broadcastToPlugins)(nexa::sLONG event) = nullptr;
 
+  // --- pictures ---
+  // QuickTime's picture support, started once a database that asks for it is open.
+  bool (*enableQuickTimeSupport)() = nullptr;
+
   // --- backup and journal ---
   void (*loadBackupSettings)(VQzDatabase& database, const nexa::VString& structurePath, const nexa::VString& dataPath,
                              bool create) = nullptr;

@@ -599,6 +599,15 @@ bool VQzDatabase_application_impl::StartDatabaseServices(bool create) {
   }
   if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, fDataFile, create);
   InstallTriggerManager(*this);
+  if (services.enableQuickTimeSupport) {
+    // Asked for by the host database or any of its components.
+    const auto asks = [](const VPreferences* preferences) {
+      return preferences && preferences->GetBooleanPref("database/misc", "quicktime_support", false);
+    };
+    bool quickTime = asks(fPreferences.Get());
+    for (const auto& sub : fSubDatabases) quickTime = quickTime || asks(sub->GetPreferences());
+    if (quickTime) services.enableQuickTimeSupport();
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "commands/tests/PictureClipboard.h"
 #include "commands/tests/SharedDatabaseTest.h"
+#include "database/VDatabaseServices.h"
 #include "platform/fundus/VTextJoin.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -295,4 +296,27 @@ TEST_F(PictureCodecCommands, ComparingAPictureWithAOnePixelChange) {
     for (nexa::sLONG x = 0; x < mask->GetPixelWidth(); ++x) set += mask->GetPixelColor(x, y).GetRed() == 0;
   EXPECT_EQ(set, 1);
   EXPECT_EQ(mask->GetPixelColor(3, 2).GetRed(), 0);
+}
+
+TEST(QuickTimeOnOpen, ADatabaseWhoseSettingAsksForQuickTimeStartsIt) {
+  static int calls = 0;
+  VDatabaseServices& services = GetDatabaseServices();
+  const auto saved = services.enableQuickTimeSupport;
+  services.enableQuickTimeSupport = [] {
+    ++calls;
+    return false;
+  };
+  const std::string structure = R"(<base name="QT"><table name="Item"><field name="name" type="10"/></table></base>)";
+  {
+    DatabaseCommandRunner plain(structure);
+    ASSERT_TRUE(plain.IsOpen()) << plain.Problems();
+  }
+  EXPECT_EQ(calls, 0);
+  {
+    DatabaseCommandRunner asking(
+        structure, {{"settings.xml", "<preferences><database><misc quicktime_support=\"true\"/></database></preferences>"}});
+    ASSERT_TRUE(asking.IsOpen()) << asking.Problems();
+  }
+  EXPECT_EQ(calls, 1);
+  services.enableQuickTimeSupport = saved;
 }

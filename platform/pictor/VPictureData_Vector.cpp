@@ -97,10 +97,10 @@ bool VPictureData_Vector::GetElementBounds(const VString& id, VRect& outBounds) 
 bool VPictureData_Vector::ElementPaintsAt(const VString& id, const VPoint& point) const {
   if (Load() != VE_OK || id.IsEmpty()) return false;
   std::lock_guard<std::mutex> lock(fDrawMutex);
-  // The element alone on one pixel whose corner is the point.
+  // The element alone on one pixel centred on the point.
   cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(pixel);
-  cairo_translate(cr, -point.GetX(), -point.GetY());
+  cairo_translate(cr, 0.5 - point.GetX(), 0.5 - point.GetY());
   const RsvgRectangle viewport{0, 0, fWidth, fHeight};
   const std::string fragment = SVGElementFragment(id);
   GError* error = nullptr;

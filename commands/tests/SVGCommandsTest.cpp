@@ -1,0 +1,130 @@
+// SVG pictures by element as methods see them: the element at a point, attributes set into the
+// picture and read back, elements inside a rectangle, pictures made from XML trees, and what
+// fails quietly (OK 0).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "commands/tests/SharedDatabaseTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A red circle c1 (centre 30,30, radius 20) and a blue square s1 at (60, 10).
+const char kCircleSVG[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">)"
+    R"(<circle id="c1" cx="30" cy="30" r="20" fill="red"/>)"
+    R"(<rect id="s1" x="60" y="10" width="20" height="20" fill="blue"/>)"
+    R"(</svg>)";
+
+class SVGCommands : public SharedDatabaseTest {
+ protected:
+  // The circle picture into vSvg, read from a file as a user would.
+  void StoreSVG() {
+    const fs::path path = fs::path(sRunner->Folder()) / "circle.svg";
+    { std::ofstream(path, std::ios::binary) << kCircleSVG; }
+    ASSERT_EQ(Run("Read picture file(\"" + path.string() + "\";vSvg)"), 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(SVGCommands, TheElementAtAPoint) {
+  ASSERT_NO_FATAL_FAILURE(StoreSVG());
+  ASSERT_EQ(Run("vIn:=SVG element at point(vSvg;30;30)\rvOK:=OK\rvOut:=SVG element at point(vSvg;90;70)\r"
+                "vCorner:=SVG element at point(vSvg;13;13)\rvBox:=SVG element at point(vSvg;13;13;1)\r"
+                "vSquare:=SVG element at point(vSvg;70;20)"),
+            0);
+  EXPECT_EQ(Text("vIn"), "c1");
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Text("vOut"), "");
+  EXPECT_EQ(Text("vCorner"), "");  // inside the circle's box, not on the circle
+  EXPECT_EQ(Text("vBox"), "c1");
+  EXPECT_EQ(Text("vSquare"), "s1");
+  // Scaled twice, the picture shows the circle's centre at (60, 60).
+  ASSERT_EQ(Run("vBig:=vSvg\rTransform picture(vBig;1;2;2)\rvScaled:=SVG element at point(vBig;60;60)\rvMissed:=SVG element at point(vBig;26;26)"), 0);
+  EXPECT_EQ(Text("vScaled"), "c1");
+  EXPECT_EQ(Text("vMissed"), "");
+}
+
+TEST_F(SVGCommands, AnAttributeSetIntoThePictureReadsBack) {
+  ASSERT_NO_FATAL_FAILURE(StoreSVG());
+  ASSERT_EQ(Run("Set SVG attribute(vSvg;\"c1\";\"fill\";\"#00FF00\";\"r\";25;*)\rvOK:=OK\r"
+                "Get SVG attribute(vSvg;\"c1\";\"fill\";vFill)\rvOK2:=OK\r"
+                "vRadius:=0\rGet SVG attribute(vSvg;\"c1\";\"r\";vRadius)\r"
+                "vNone:=\"kept\"\rGet SVG attribute(vSvg;\"c1\";\"stroke\";vNone)\rvOK3:=OK\r"
+                "vAt:=SVG element at point(vSvg;30;53)"),
+            0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Text("vFill"), "#00FF00");
+  EXPECT_EQ(Number("vOK2"), 1);
+  EXPECT_EQ(Number("vRadius"), 25);  // into a real, as a number
+  EXPECT_EQ(Number("vOK3"), 0);
+  EXPECT_EQ(Text("vNone"), "kept");
+  EXPECT_EQ(Text("vAt"), "c1");  // the larger circle reaches there
+}
+
+TEST_F(SVGCommands, AnOddItemThatIsNotAStarSetsNothing) {
+  ASSERT_NO_FATAL_FAILURE(StoreSVG());
+  ASSERT_EQ(Run("Set SVG attribute(vSvg;\"c1\";\"fill\";\"green\";\"stroke\")\rvOK:=OK\r"
+                "Get SVG attribute(vSvg;\"c1\";\"fill\";vFill)\r"
+                "Set SVG attribute(vSvg;\"nosuch\";\"fill\";\"green\";*)\rvUnknown:=OK\r"
+                "Set SVG attribute(vSvg;\"c1\";\"fill\";\"green\")\rvDisplayOnly:=OK\r"
+                "Get SVG attribute(vSvg;\"c1\";\"fill\";vStill)"),
+            0);
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_EQ(Text("vFill"), "red");
+  EXPECT_EQ(Number("vUnknown"), 0);
+  // Without * only what shows the picture would change: the picture keeps its value.
+  EXPECT_EQ(Number("vDisplayOnly"), 1);
+  EXPECT_EQ(Text("vStill"), "red");
+}
+
+TEST_F(SVGCommands, ElementsInsideARectangle) {
+  ASSERT_NO_FATAL_FAILURE(StoreSVG());
+  ASSERT_EQ(Run("Text array(aIds;3)\raIds{1}:=\"x\"\rvAny:=SVG elements in rectangle(vSvg;0;0;100;80;aIds)\r"
+                "vCount:=Size of array(aIds)\rvFirst:=aIds{1}\rvSecond:=aIds{2}\r"
+                "Text array(aNone;2)\rvEmpty:=SVG elements in rectangle(vSvg;10;10;0;0;aNone)\rvOK:=OK\r"
+                "vNoneCount:=Size of array(aNone)\r"
+                "Longint array(aNumbers;0)\rvWrong:=SVG elements in rectangle(vSvg;0;0;100;80;aNumbers)\rvWrongOK:=OK"),
+            0);
+  EXPECT_EQ(Number("vAny"), 1);
+  EXPECT_EQ(Number("vCount"), 2);
+  EXPECT_EQ(Text("vFirst"), "c1");
+  EXPECT_EQ(Text("vSecond"), "s1");
+  EXPECT_EQ(Number("vEmpty"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vNoneCount"), 0);
+  EXPECT_EQ(Number("vWrong"), 0);
+  EXPECT_EQ(Number("vWrongOK"), 0);
+}
+
+TEST_F(SVGCommands, PicturesWithoutSVGDataTakeNoPart) {
+  ASSERT_EQ(Run("Declare picture(vNothing)\rvId:=SVG element at point(vNothing;1;1)\rvOK:=OK\r"
+                "Set SVG attribute(vNothing;\"c1\";\"fill\";\"red\";*)\rvOK2:=OK"),
+            0);
+  EXPECT_EQ(Text("vId"), "");
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_EQ(Number("vOK2"), 0);
+}
+
+TEST_F(SVGCommands, APictureFromAnXMLTree) {
+  ASSERT_EQ(Run(std::string("vRef:=Parse XML variable(\"") +
+                "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><rect id='r' width='40' height='30'/></svg>" +
+                "\")\rSVG from XML(vRef;vPict)\rvOK:=OK\rPicture properties(vPict;vW;vH)\r"
+                "vAt:=SVG element at point(vPict;5;5)\rvName:=\"\"\rGet XML element name(vRef;vName)"),
+            0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vW"), 40);
+  EXPECT_EQ(Number("vH"), 30);
+  EXPECT_EQ(Text("vAt"), "r");
+  EXPECT_EQ(Text("vName"), "svg");  // mode 1 leaves the document open
+  // Mode 2 hands the tree over: its reference is no longer valid.
+  ASSERT_EQ(Run("SVG from XML(vRef;vPict2;2)\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Run("Get XML element name(vRef;vName)"), -9926);
+  EXPECT_EQ(Run("SVG from XML(\"nonsense\";vPict3)"), -9926);
+}

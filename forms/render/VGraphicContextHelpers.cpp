@@ -1,0 +1,69 @@
+#include "forms/render/VGraphicContextHelpers.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "forms/VFormContext.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+
+namespace {
+
+std::atomic<bool> gDirect2DBitmapsAllowed{true};
+
+// The metrics type codes of the graphics library.
+constexpr nexa::sLONG kMetricsDirect2D = 0, kMetricsPrinting = 3, kMetricsGDI = 4;
+
+}  // namespace
+
+bool UseDirect2D() { return nexa::VGraphicContext::IsD2DAvailable(); }
+
+void SetDirect2DBitmapsAllowed(bool allowed) { gDirect2DBitmapsAllowed = allowed; }
+
+bool AreDirect2DBitmapsAllowed() { return gDirect2DBitmapsAllowed; }
+
+nexa::sLONG MetricsGraphicContextType(const VFormContext* owner) {
+  if (owner && owner->IsPrinting()) return kMetricsPrinting;
+  return UseDirect2D() ? kMetricsDirect2D : kMetricsGDI;
+}
+
+nexa::VGraphicContext* CreateMetricsGraphicContext(const VFormContext* owner) {
+  return nexa::VGraphicContext::CreateForComputingMetrics(MetricsGraphicContextType(owner));
+}
+
+nexa::VGraphicContext* CreateWindowGraphicContext(nexa::VDrawSurface* device, const nexa::VRect& rect, bool forceGDI) {
+  if (!device) return nullptr;
+  if (!forceGDI && UseDirect2D()) {
+    if (nexa::VGraphicContext* shared =
+            nexa::VGraphicContext::CreateShared(device, rect, nexa::VGraphicContext::IsHardwareEnabled()))
+      return shared;
+  }
+  nexa::VGraphicContext* context = nexa::VGraphicContext::Create(device);
+  if (context && !rect.IsEmpty()) context->ClipRect(rect);
+  return context;
+}
+
+nexa::VGraphicContext* CreateFormGraphicContext(const VFormContext& context, nexa::VDrawSurface* device) {
+  // No form is drawn through GDI alone here: the Cairo context serves both.
+  return CreateWindowGraphicContext(device, context.GetFrameRect(), false);
+}
+
+nexa::VGraphicContext* NewBitmapGraphicContext(const nexa::VRect& rect) {
+  // Direct2D or not, the bitmap is Cairo's, its sides rounded up.
+  return nexa::VGraphicContext::CreateBitmapGraphicContext(std::ceil(rect.GetWidth()), std::ceil(rect.GetHeight()));
+}
+
+StUseComputingGraphicContext::StUseComputingGraphicContext(const VFormContext* owner, nexa::VGraphicContext* context)
+    : fContext(context) {
+  if (fContext) fContext->Retain();
+  else fContext = CreateMetricsGraphicContext(owner);
+  if (fContext) fContext->BeginUsingContext(true);
+}
+
+StUseComputingGraphicContext::~StUseComputingGraphicContext() {
+  if (!fContext) return;
+  fContext->EndUsingContext();
+  fContext->Release();
+}
+
+float CeilToFloat(float value) { return std::ceil(value); }

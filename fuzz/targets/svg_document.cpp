@@ -1,0 +1,37 @@
+// SVG pictures from outside as the SVG renderer component reads them: the document parsed into
+// its DOM, every element with an id asked for its bounds and its attribute read, the element at a
+// few points and inside the frame looked for, one attribute set and the document drawn again.
+#include <string>
+
+#include "fuzz/FuzzTarget.h"
+#include "platform/components/VSVGComponent.h"
+#include "platform/pictor/PictorSetup.h"
+
+QZ_FUZZ_SETUP(svg_document) {
+  nexa::PictorSetup(nexa::VString((std::string(QZ_SOURCE_DIR) + "/platform/pictor/fonts/fonts.conf").c_str()));
+  nexa::RegisterSVGComponent();
+}
+
+QZ_FUZZ_TARGET(svg_document) {
+  using namespace nexa;
+  if (size > 1 << 20) return 0;
+  VRefPtr<CSVGComponent> svg = VRefPtr<CSVGComponent>::Adopt(RetainSVGComponent());
+  VRefPtr<CSVGDocument> document = VRefPtr<CSVGDocument>::Adopt(svg->RetainDocument(data, size));
+  if (!document) return 0;
+  const VRect frame = document->GetFrame();
+  const std::vector<VString> ids = svg->GetElementIDsInRect(*document, frame);
+  for (const VPoint& p : {VPoint(frame.GetWidth() / 2, frame.GetHeight() / 2), VPoint(1, 1)}) {
+    svg->GetElementIDAtPoint(*document, p, false);
+    svg->GetElementIDAtPoint(*document, p, true);
+  }
+  const VString first = ids.empty() ? VString("a") : ids.front();
+  VRect bounds;
+  svg->GetElementBounds(*document, first, bounds);
+  VString value;
+  svg->GetElementAttribute(*document, first, VString("fill"), value);
+  bool redraw = false;
+  svg->SetElementAttributes(*document, first, {{VString("fill"), VString("#123456")}}, &redraw);
+  document->GetXML();
+  document->GetFrame();
+  return 0;
+}
