@@ -1,6 +1,6 @@
 // The graphic contexts made for measuring, for windows and off screen: printing forms measure
 // with the printer's type, bitmaps round their sides up, and a bitmap that cannot be made is none.
-#include "forms/render/VGraphicContextHelpers.h"
+#include "forms/VGraphicContextHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 # Builds the pictures sample and plays its event script as a user would, headless and under X11
 # when a display is there: pictures imported through the contextual menu and its file dialog,
 # exported as PNG and JPEG and imported again, shown in several formats, scrolled; picture
-# buttons, a picture menu, bevel buttons and a pop-up menu clicked. Both runs print the same.
+# buttons, a picture menu, bevel buttons and a pop-up menu clicked; an SVG circle coloured by its
+# element and a stored QuickDraw picture shown. Both runs print the same.
 #   pictures_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -12,12 +13,13 @@ trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Pictures.QZB" >/dev/null
 # The structure's resource file beside it, holding the colour icon the form shows.
 python3 "$sample/tests/make_icons.py" "$work/Pictures.RSR"
-expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1 work=40x40 keyword=halves same=1'
+expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1 work=40x40 keyword=halves same=1 svg=c1:#00C000:1 pict=60x50'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
   rm -rf "$work/Pictures.QZD"* "$work/Resources"
   cp -r "$sample/Resources" "$work/Resources"
+  python3 "$sample/tests/make_pict.py" "$work/Resources/box.pict"
   "$qzdeskrun" "--display=$1" --events "$sample/tests/pictures.events" --snapshots "$work/$2" "$work/Pictures.QZB" \
     --data "$work/Pictures.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
@@ -26,13 +28,15 @@ run() {  # MODE FOLDER
   # The exports are real PNG and JPEG files.
   head -c 4 "$work/Resources/halves.png" | grep -q PNG || { echo "the $1 run wrote no PNG"; exit 1; }
   [ "$(head -c 2 "$work/Resources/halves.jpg" | od -An -tx1 | tr -d ' ')" = ffd8 ] || { echo "the $1 run wrote no JPEG"; exit 1; }
-  for name in imported formats scrolled cells controls; do
+  for name in imported formats scrolled cells controls svgpict; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The picture menu's pop-up: its whole picture inside a margin of one pixel, the first cell red.
   expect_pixels "$2" cells 9,9=#E04040 0,0=#FFFFFF
   # The colour icon of the resource file: red over blue, its masked corner showing the form.
   expect_pixels "$2" controls 184,133=#E04040 184,141=#4040E0 190,144=#4040E0 194,144=#FFFFFF
+  # The circle in the green its element was given; the PICT's red inside its black frame.
+  expect_pixels "$2" svgpict 375,40=#00C000 375,110=#FF0000
 }
 
 play_headless_and_x11 || exit 0

@@ -1,4 +1,4 @@
-#include "forms/render/VGraphicContextHelpers.h"
+#include "forms/VGraphicContextHelpers.h"
 
 #include <atomic>
 #include <cmath>
