@@ -205,18 +205,27 @@ VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG
     if (file.empty()) return VE_FILE_NOT_FOUND;
   }
   // A dated copy first: the journal as it was stays whatever the integration does.
-  fs::path source(file);
-  fs::path copy = source.parent_path() / (source.stem().string() + MakeTimestampSuffix() + source.extension().string().substr(1));
+  const fs::path source(file), copy = MakeKeptName(file, MakeTimestampSuffix());
   std::error_code ec;
   fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
   if (ec) return VE_FILE_CANNOT_CREATE;
+  return IntegrateJournalOfData(file, engine, first, last, outCount, -1, nullptr, outProblem);
+}
+
+VError IntegrateJournalOfData(const std::string& journal, CDBQzBase& engine, sLONG8 first, sLONG8 last, sLONG8* outCount,
+                              sLONG8 lastChanges, VProgressIndicator* progress, std::string* outProblem) {
+  if (outCount) *outCount = 0;
+  if (outProblem) outProblem->clear();
   DBQzJournalHeader header;
-  if (VError err = DBQzReadJournalHeader(file, header); err != VE_OK) return err;
+  if (VError err = DBQzReadJournalHeader(journal, header); err != VE_OK) return err;
   std::string current;
   DBQzUUID link;
   DBQzGetDataJournal(engine, std::string(), current, link);
-  if (link != header.dataLink) return MakeDBError(kDBErr_JournalOfOtherData);
-  VError err = engine.IntegrateJournal(file, first, last, outCount);
+  if (link != header.dataLink) {
+    if (outProblem) *outProblem = "the journal " + journal + " belongs to another data file";
+    return MakeDBError(kDBErr_JournalOfOtherData);
+  }
+  VError err = engine.IntegrateJournal(journal, first, last, outCount, lastChanges, progress);
   std::string problem = DBQzTakeJournalProblem();
   if (outProblem) *outProblem = problem;
   return err;

@@ -13,6 +13,7 @@
 namespace nexa {
 class CDBQzBase;
 class VArchiveEntry;
+class VProgressIndicator;
 }  // namespace nexa
 
 // What the restore page hands the restore run.
@@ -47,6 +48,12 @@ nexa::VError RestoreArchiveInto(const std::string& archive, const std::string& d
 // adds nothing and *outProblem says where it is damaged.
 nexa::VError IntegrateJournalFile(const std::string& journal, nexa::CDBQzBase& engine, nexa::sLONG8 first,
                                   nexa::sLONG8 last, nexa::sLONG8* outCount, std::string* outProblem = nullptr);
+
+// The same for a journal file as it is, no copy made: refused ('dbmg' 1179) unless the data file
+// names the journal's data link. lastChanges and progress as CDBQzBase::IntegrateJournal's.
+nexa::VError IntegrateJournalOfData(const std::string& journal, nexa::CDBQzBase& engine, nexa::sLONG8 first,
+                                    nexa::sLONG8 last, nexa::sLONG8* outCount, nexa::sLONG8 lastChanges,
+                                    nexa::VProgressIndicator* progress, std::string* outProblem);
 
 // The number of the running restore process, 0 when none.
 nexa::sLONG GetRestoreProcessNumber();

@@ -131,6 +131,12 @@ void NoteBackupStep(const char* step) {
   if (gBackupStepHook) gBackupStepHook(step);
 }
 
+std::string MakeKeptName(const std::string& path, const std::string& suffix) {
+  const fs::path place(path);
+  const std::string extension = place.extension().string();
+  return (place.parent_path() / (place.stem().string() + suffix + extension.substr(extension.empty() ? 0 : 1))).string();
+}
+
 std::string MakeTimestampSuffix() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

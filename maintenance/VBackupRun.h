@@ -58,6 +58,9 @@ nexa::sWORD RunBackup(nexa::CDBQzBase& engine, const std::string& structurePath,
 
 // " 2026-03-05 09h07m02." for now, local time: put between a name and its extension.
 std::string MakeTimestampSuffix();
+// The name a file is kept under beside itself: "Invoices.data" with that suffix gives
+// "Invoices 2026-03-05 09h07m02.data".
+std::string MakeKeptName(const std::string& path, const std::string& suffix);
 
 // Test builds stop a run at named steps (a crash there must leave the database and the archives
 // sound): the hook is called with the step's name.

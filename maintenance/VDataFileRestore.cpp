@@ -10,6 +10,7 @@
 #include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/center/VRollback.h"
+#include "platform/fundus/VProgressIndicator.h"
 #include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzJournal.h"
@@ -38,8 +39,13 @@ void NamedJournal(CDBQzBase& engine, const std::string& data, std::string& outPa
   if (outPath.empty()) outPath = fs::path(data).replace_extension(".journal").string();
 }
 
-// Rebuilds the data file from its journal: 0, 5 (nothing to rebuild from, or refused), 6.
-sWORD RebuildFromJournal(VQzDatabase_application_impl& database, const std::string& data, const std::string& keepName) {
+// The user stopped the restore from its progress: abandoned quietly.
+constexpr sWORD kRestoreAbandoned = -128;
+
+// Rebuilds the data file from its journal, built aside and put in place once whole: 0, -128
+// (stopped), 5 (nothing to rebuild from, or refused), 6.
+sWORD RebuildFromJournal(VQzDatabase_application_impl& database, const std::string& data, const std::string& suffix,
+                         VProgressIndicator& progress) {
   CDBQzBase* engine = database.GetEngineDatabase();
   if (!engine) return 5;
   std::string journal;
@@ -50,29 +56,22 @@ sWORD RebuildFromJournal(VQzDatabase_application_impl& database, const std::stri
   DBQzJournalReader reader;
   sLONG8 count = 0;
   // Only a journal of this data file that holds operations from the first on rebuilds it.
-  if (reader.Open(journal, &count) != VE_OK || count == 0) return 5;
+  const VError opened = reader.Open(journal, &count, &progress);
+  if (opened == VE_USER_ABORTED) return kRestoreAbandoned;
+  if (opened != VE_OK || count == 0) return 5;
   if (!link.IsNull() && reader.GetHeader().dataLink != link) return 5;
   const DBQzJournalHeader header = reader.GetHeader();
   reader.Close();
   if (header.operationCount != 0) return 5;
   bool keep = true;
-  if (!database.ConfirmRestoreFromBackup(VString(fs::path(keepName).filename().string().c_str()), &keep)) return 5;
-  for (const std::string& file : {data, data + "-wal", data + "-shm"}) {
-    if (!fs::exists(file, ec)) continue;
-    const std::string target = file == data ? keepName : keepName + file.substr(data.size());
-    const bool moved = keep ? std::rename(file.c_str(), target.c_str()) == 0 : fs::remove(file, ec);
-    if (!moved) return 5;
-  }
+  if (!database.ConfirmRestoreFromBackup(VString(fs::path(MakeKeptName(data, suffix)).filename().string().c_str()), &keep)) return 5;
   const VTime start = Now();
-  VError err = engine->CreateDataFile(data);
-  sLONG8 integrated = 0;
-  if (err == VE_OK) err = engine->IntegrateJournal(journal, 0, 0, &integrated);
-  // Named as it was: beside the data file, relative to it.
-  const std::string stored = fs::path(journal).parent_path() == fs::path(data).parent_path()
-                                 ? "./" + fs::path(journal).filename().string() : journal;
-  if (err == VE_OK) err = DBQzSetDataJournal(*engine, stored, header.dataLink);
-  engine->CloseDataFile();
+  NoteBackupStep("before-rebuild");
+  std::string problem;
+  const VError err = RebuildDataFromJournal(database.GetStructureFile().ToUTF8(), journal, data, keep, suffix, nullptr, &progress,
+                                            &problem);
   GetBackupJournal().LogAutomaticLogIntegration(err, VString(data.c_str()), VString(journal.c_str()), start, Now());
+  if (err == VE_USER_ABORTED) return kRestoreAbandoned;
   if (err != VE_OK) {
     VString text;
     GetLocalizedStringOrDefault(text, VString("ErrorDuringIntegration"), "The journal could not be integrated.");
@@ -101,14 +100,19 @@ sWORD RestoreAndIntegrateJournal(VQzDatabase& host, const VString& dataPath, VDa
   if (GetStoredLastBackupPath(host.GetPseudoResourceManager(), last) != VE_OK || last.empty())
     GetLastBackupPath(host.GetPseudoResourceManager(), data, last);
   const std::string suffix = MakeTimestampSuffix();
-  const fs::path place(data);
-  const std::string keepName =
-      (place.parent_path() / (place.stem().string() + suffix + place.extension().string().substr(place.has_extension() ? 1 : 0))).string();
+  const std::string keepName = MakeKeptName(data, suffix);
   VBackupJournal journal = GetBackupJournal();
   const VTime start = Now();
+  // The user sees the restore as one activity and may stop it: nothing is changed then.
+  VProgressIndicator progress;
+  progress.BeginSession(0, VString("Restoring the data file"));
+  struct Ended {
+    VProgressIndicator& progress;
+    ~Ended() { progress.EndSession(); }
+  } ended{progress};
   if (last.empty()) {
     journal.LogAutomaticRestore(VString(), start, Now(), std::string("backup not available"));
-    return RebuildFromJournal(*database, data, keepName);
+    return RebuildFromJournal(*database, data, suffix, progress);
   }
   std::error_code ec;
   if (!fs::exists(last, ec)) {
@@ -120,8 +124,10 @@ sWORD RestoreAndIntegrateJournal(VQzDatabase& host, const VString& dataPath, VDa
     journal.LogAutomaticRestore(VString(last.c_str()), start, Now(), std::string("disabled by settings/user request"));
     return 5;
   }
-  const VError err = RestoreDataFromBackup(structure, last, data, keep, suffix);
+  NoteBackupStep("before-restore");
+  const VError err = RestoreDataFromBackup(structure, last, data, keep, suffix, nullptr, &progress);
   journal.LogAutomaticRestore(VString(last.c_str()), start, Now(), err);
+  if (err == VE_USER_ABORTED) return kRestoreAbandoned;
   if (err != VE_OK) return 5;
   const bool newer = parameters && parameters->fAllowNewerData;
   sWORD result = database->OpenEngineDataFile(dataPath, true, newer);

@@ -6,7 +6,9 @@
 class VQzDatabase;
 class VDatabaseStartupParameters;
 
-// 0 the data file is open again, -128 abandoned quietly, 5 no restore was possible or it was
-// refused, 6 the journal's integration failed. Each attempt leaves a block in the backup journal.
+// 0 the data file is open again, -128 abandoned quietly (the user stopped it from its progress:
+// nothing changed), 5 no restore was possible or it was refused, 6 the journal's integration
+// failed. Each attempt leaves a block in the backup journal. The new data file is built aside and
+// takes the current one's place only once whole (VRollback.h).
 nexa::sWORD RestoreAndIntegrateJournal(VQzDatabase& database, const nexa::VString& dataPath,
                                        VDatabaseStartupParameters* parameters);

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <set>
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -26,33 +26,44 @@ bool Exchange(const std::string& a, const std::string& b) {
   return ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
-bool SyncPath(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+// A kept file never takes the place of one already there.
+bool MoveToFreeName(const std::string& from, const std::string& to) {
+  return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+// A folder with all it holds.
+bool SyncTree(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(path, ec))) {
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      if ((it->is_regular_file(ec) || it->is_directory(ec)) && !SyncPath(it->path().string())) return false;
+    if (ec) return false;
+  }
+  return SyncPath(path);
 }
 
 uLONG8 Inode(const std::string& path) {
   struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0 ? uLONG8(st.st_ino) : 0;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 ? uLONG8(st.st_ino) : 0;
 }
 
-// Plan, one line per file: the inode of the new file, whether its place held a file, then the
-// two paths, each on a line of its own.
+// Plan, per file: the inodes of the new file and of the one it replaces (0: none), then the
+// three paths, each on a line of its own (an empty line for an empty one). A plan of the first
+// version (no second inode, no keep name) is still read.
 struct PlanItem {
-  uLONG8 inode = 0;
-  bool replaced = false;
-  std::string from, to;
+  uLONG8 newInode = 0, oldInode = 0;
+  std::string from, to, keepAs;
+  bool Replaces() const { return oldInode != 0; }
+  const std::string& DisplacedAt() const { return from.empty() ? to : from; }
 };
 
 bool WritePlan(const std::string& path, const std::vector<PlanItem>& plan) {
   const std::string work = path + ".part";
   {
     std::ofstream out(work, std::ios::binary | std::ios::trunc);
-    out << "qzswap 1\n" << plan.size() << "\n";
-    for (const PlanItem& item : plan) out << item.inode << " " << (item.replaced ? 1 : 0) << "\n" << item.from << "\n" << item.to << "\n";
+    out << "qzswap 2\n" << plan.size() << "\n";
+    for (const PlanItem& item : plan)
+      out << item.newInode << " " << item.oldInode << "\n" << item.from << "\n" << item.to << "\n" << item.keepAs << "\n";
     if (!out.flush()) return false;
   }
   if (!SyncPath(work) || std::rename(work.c_str(), path.c_str()) != 0) {
@@ -66,47 +77,82 @@ bool ReadPlan(const std::string& path, std::vector<PlanItem>& plan) {
   std::ifstream in(path, std::ios::binary);
   std::string magic;
   size_t count = 0;
-  if (!std::getline(in, magic) || magic != "qzswap 1" || !(in >> count) || count > 100000) return false;
+  if (!std::getline(in, magic) || (magic != "qzswap 1" && magic != "qzswap 2") || !(in >> count) || count > 100000) return false;
+  const bool first = magic == "qzswap 1";
   in.ignore(1);
   for (size_t i = 0; i < count; ++i) {
     PlanItem item;
-    int replaced = 0;
-    if (!(in >> item.inode >> replaced)) return false;
+    if (first) {
+      // The inode of the new file and whether its place held one: that one's inode is unknown,
+      // and the exchange alone tells it apart.
+      int replaced = 0;
+      if (!(in >> item.newInode >> replaced)) return false;
+      item.oldInode = replaced ? ~uLONG8(0) : 0;
+    } else if (!(in >> item.newInode >> item.oldInode)) {
+      return false;
+    }
     in.ignore(1);
-    if (!std::getline(in, item.from) || !std::getline(in, item.to)) return false;
-    item.replaced = replaced != 0;
+    if (!std::getline(in, item.from) || !std::getline(in, item.to) || (!first && !std::getline(in, item.keepAs))) return false;
     plan.push_back(std::move(item));
   }
   return true;
 }
 
-// Puts back one file if it was exchanged (its place holds the new file's inode).
+// Puts back one file: from its kept name, then out of the place the new file took.
 bool Undo(const PlanItem& item) {
-  if (Inode(item.to) != item.inode) return true;  // not exchanged yet
-  if (item.replaced) return Exchange(item.from, item.to);
+  if (!item.keepAs.empty() && item.Replaces() && Inode(item.keepAs) == item.oldInode &&
+      !MoveToFreeName(item.keepAs, item.DisplacedAt()))
+    return false;
+  if (item.from.empty() || Inode(item.to) != item.newInode) return true;  // not exchanged yet
+  if (item.Replaces()) return Exchange(item.from, item.to);
   return std::rename(item.to.c_str(), item.from.c_str()) == 0;
+}
+
+void SyncFoldersOf(const std::vector<PlanItem>& plan) {
+  std::set<std::string> folders;
+  for (const PlanItem& item : plan)
+    for (const std::string* path : {&item.from, &item.to, &item.keepAs})
+      if (!path->empty()) folders.insert(fs::path(*path).parent_path().string());
+  for (const std::string& folder : folders) SyncPath(folder);
 }
 
 }  // namespace
 
 void SetDataSwapStepHook(std::function<void(int step)> hook) { gStepHook = std::move(hook); }
 
+bool SyncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapItem>& items) {
   if (!RecoverDataSwap(dataFolder)) return VE_FILE_CANNOT_RENAME;
   std::vector<PlanItem> plan;
+  std::error_code ec;
   for (const VDataSwapItem& item : items) {
     // The plan keeps a path a line: one holding a line break could never be read back.
-    if (item.from.find('\n') != std::string::npos || item.to.find('\n') != std::string::npos) return VE_INVALID_PARAMETER;
+    for (const std::string* path : {&item.from, &item.to, &item.keepAs})
+      if (path->find('\n') != std::string::npos) return VE_INVALID_PARAMETER;
+    if (item.to.empty() || (item.from.empty() && item.keepAs.empty())) return VE_INVALID_PARAMETER;
     PlanItem p;
-    p.inode = Inode(item.from);
-    if (p.inode == 0) return VE_FILE_NOT_FOUND;
-    std::error_code ec;
-    p.replaced = fs::exists(fs::symlink_status(item.to, ec));
-    // The new files' bytes durable before the plan can make them the data.
-    if (!SyncPath(item.from)) return VE_FILE_CANNOT_WRITE;
-    p.from = fs::absolute(item.from).string();
     p.to = fs::absolute(item.to).string();
-    if (!p.replaced) {
+    p.oldInode = Inode(p.to);
+    if (item.from.empty() && !p.Replaces()) continue;  // nothing there to move away
+    if (!item.from.empty()) {
+      p.from = fs::absolute(item.from).string();
+      p.newInode = Inode(p.from);
+      if (p.newInode == 0) return VE_FILE_NOT_FOUND;
+      // The new files' bytes durable before the plan can make them the data.
+      if (!SyncTree(p.from)) return VE_FILE_CANNOT_WRITE;
+    }
+    if (!item.keepAs.empty() && p.Replaces()) {
+      p.keepAs = fs::absolute(item.keepAs).string();
+      if (fs::exists(fs::symlink_status(p.keepAs, ec))) return VE_FILE_ALREADY_EXISTS;
+    }
+    if (!p.Replaces()) {
       fs::create_directories(fs::path(p.to).parent_path(), ec);
       if (ec) return VE_FOLDER_NOT_FOUND;
     }
@@ -117,19 +163,26 @@ VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapIte
     std::remove(planPath.c_str());
     return VE_FILE_CANNOT_CREATE;
   }
-  Step(0);
+  int step = 0;
+  Step(step++);
   VError err = VE_OK;
   for (size_t i = 0; i < plan.size() && err == VE_OK; ++i) {
     const PlanItem& item = plan[i];
-    const bool done = item.replaced ? Exchange(item.from, item.to) : std::rename(item.from.c_str(), item.to.c_str()) == 0;
-    if (!done) err = VE_FILE_CANNOT_RENAME;
-    Step(int(i) + 1);
+    if (!item.from.empty()) {
+      const bool done = item.Replaces() ? Exchange(item.from, item.to) : std::rename(item.from.c_str(), item.to.c_str()) == 0;
+      if (!done) err = VE_FILE_CANNOT_RENAME;
+      Step(step++);
+    }
+    if (err == VE_OK && !item.keepAs.empty()) {
+      if (!MoveToFreeName(item.DisplacedAt(), item.keepAs)) err = VE_FILE_CANNOT_RENAME;
+      Step(step++);
+    }
   }
   if (err == VE_OK) {
-    for (const PlanItem& item : plan) SyncPath(fs::path(item.to).parent_path().string());
-    // The new files are the data from here on.
+    SyncFoldersOf(plan);
+    // The new files are the data from here on, the old ones kept.
     if (std::remove(planPath.c_str()) != 0 || !SyncPath(dataFolder)) err = VE_FILE_CANNOT_DELETE;
-    Step(int(plan.size()) + 1);
+    Step(step);
     return err;
   }
   RecoverDataSwap(dataFolder);
@@ -148,6 +201,6 @@ bool RecoverDataSwap(const std::string& dataFolder) {
   bool whole = true;
   for (auto it = plan.rbegin(); it != plan.rend(); ++it) whole = Undo(*it) && whole;
   if (!whole) return false;
-  for (const PlanItem& item : plan) SyncPath(fs::path(item.to).parent_path().string());
+  SyncFoldersOf(plan);
   return std::remove(planPath.c_str()) == 0 && SyncPath(dataFolder);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Putting restored files in place of a database's current ones, all of them or none: each file is
 // exchanged with the one it replaces in a single rename (the kernel's exchange), after a plan
-// naming every file was made durable in the data folder. A program stopped in the middle (even
-// killed) leaves the plan behind, and RecoverDataSwap, run before the data are opened again,
-// puts every exchanged file back: the folder then holds the files as they were before the swap.
-// Once all are exchanged the plan is removed, which is the moment the new files are the data.
+// naming every file was made durable in the data folder; the files replaced then take the names
+// they are kept under, still inside the plan. A program stopped in the middle (even killed)
+// leaves the plan behind, and RecoverDataSwap, run before the data are opened again, puts every
+// file back: the folder then holds the files as they were before the swap. Once all are in place
+// the plan is removed, which is the moment the new files are the data and the old ones are kept.
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,13 +15,17 @@
 // The plan's name in the data folder.
 constexpr const char* kDataSwapPlanName = "rollback.swap";
 
-// Exchanges each file `from` (a path in the work folder) with `to` (its place in the data
-// folder; made when it does not exist). The files replaced end in the work folder, at the
-// paths the new files had. Nothing is changed when the plan cannot be written.
+// One file (or folder) of a swap. `from` (in the work folder) takes the place `to` (made when
+// it does not exist); the one it replaces goes to `keepAs` when that is given (a name that must be
+// free), else to the path `from` had. An empty `from` only empties the place: `keepAs` is then
+// where the file there goes (nothing happens when there is none).
 struct VDataSwapItem {
   std::string from;
   std::string to;
+  std::string keepAs;
 };
+// Nothing is changed when the plan cannot be written or a name to keep under is taken
+// (VE_FILE_ALREADY_EXISTS); any step that fails undoes those before it.
 nexa::VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapItem>& items);
 
 // Undoes a swap that a stopped program left unfinished in the folder (a plan is there); nothing
@@ -28,5 +33,9 @@ nexa::VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataS
 // and it stays for the next attempt).
 bool RecoverDataSwap(const std::string& dataFolder);
 
-// Called between the swap's steps (tests stop the program there).
+// Called after each of the swap's steps: 0 the plan written, then one step per rename, then the
+// plan removed (tests stop the program there).
 void SetDataSwapStepHook(std::function<void(int step)> hook);
+
+// The file's bytes, or a folder's names, made durable (fsync); false when they cannot be.
+bool SyncPath(const std::string& path);

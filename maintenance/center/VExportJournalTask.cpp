@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "maintenance/center/VDataSwap.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/CDBQzBase.h"
 
@@ -147,11 +148,7 @@ void VExportJournalTask::DoDeInit() {
   if (ok) {
     // The new name itself made durable.
     const std::string folder = std::filesystem::path(fTextPath).parent_path().string();
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+    SyncPath(folder.empty() ? "." : folder);
   } else {
     SetError(VE_FILE_CANNOT_WRITE);  // kept when an error came first
     if (!fWorkPath.empty()) std::remove(fWorkPath.c_str());

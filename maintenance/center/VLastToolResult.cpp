@@ -81,12 +81,14 @@ VError ReadLastToolResultOfLog(const std::string& logPath, bool hasData, sLONG k
   if (!cached.bag) cached.bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
   VValueBag& bag = *cached.bag;
   VTime seen, time;
-  bool canceled = false;
   if (bag.GetTime(kLastModificationTime, seen) && seen == modified && bag.GetTime(kTime, time)) {
+    // The status as first answered, its cancel bit included.
     outTime = time;
     outStatus = cached.status;
-    bag.GetBool(kUserCanceled, canceled);
-  } else {
+    return VE_OK;
+  }
+  {
+    bool canceled = false;
     ++gParses;
     // What an earlier run left in the bag says nothing of this one.
     bag.RemoveAttribute(kTime);
@@ -117,10 +119,10 @@ VError ReadLastToolResultOfLog(const std::string& logPath, bool hasData, sLONG k
       outTime = modified;
       bag.SetTime(kTime, modified);
     }
+    if (canceled) outStatus += kToolResultCanceled;
     bag.SetTime(kLastModificationTime, modified);
     cached.status = outStatus;
   }
-  if (canceled) outStatus += kToolResultCanceled;
   return VE_OK;
 }
 

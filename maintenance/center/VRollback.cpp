@@ -12,57 +12,77 @@
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
+#include "platform/fundus/VProgressIndicator.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
 
 namespace {
 
-// The restored copy of the data file: the archive's file of the same name, anywhere under it.
-std::string FindRestored(const fs::path& folder, const std::string& name) {
+// The restored file or folder of that name, anywhere under the folder.
+std::string FindRestored(const fs::path& folder, const std::string& name, bool wantFolder) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().filename() == name) return it->path().string();
+    if ((wantFolder ? it->is_directory(ec) : it->is_regular_file(ec)) && it->path().filename() == name) return it->path().string();
   return std::string();
 }
 
-// The integration and its check, on the copy in the work folder. The copy then begins a journal
-// of its own (at `newJournal`, named as the current one is): the current journal holds the
-// operations rolled back, which must never be integrated into it again.
+// The data file's journal named where both files will be once in place: the journal beside the
+// data file, relative to it, and the data file that writes to it at the data file's own path.
+VError NameFinalPlaces(CDBQzBase& base, const std::string& journalPlace, const std::string& dataFile) {
+  const fs::path place(journalPlace), finalData = fs::absolute(dataFile);
+  const std::string stored = place.parent_path() == finalData.parent_path() ? "./" + place.filename().string() : journalPlace;
+  VRefPtr<DBQzBag> info = base.RetainDataInfo();
+  DBQzBag* element = info ? info->FindElement("journal_file") : nullptr;
+  if (!element) return MakeDBError(kDBErr_NoDataFile);
+  element->SetString("filepath", VString(stored.c_str()));
+  element->SetString("datafile", VString(finalData.string().c_str()));
+  return base.SetDataInfo(*info);
+}
+
+// The integration and its check, on the copy in the work folder (a new data file when there is no
+// archive: the whole journal rebuilds it). A rolled-back copy then begins a journal of its own (at
+// `newJournal`, named as the current one is): the current journal holds the operations rolled
+// back, which must never be integrated into it again.
 VError BringForward(const VRollbackRequest& request, const std::string& copy, const std::string& newJournal,
                     std::string* outJournalPlace, std::string* outProblem) {
+  const bool rebuild = request.backupArchive.empty();
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(request.structureFile, false, err);
   if (!base) return err != VE_OK ? err : VE_FILE_CANNOT_OPEN;
-  err = base->OpenDataFile(copy, true);
+  err = rebuild ? base->CreateDataFile(copy) : base->OpenDataFile(copy, true);
   sLONG8 count = 0;
-  if (err == VE_OK && request.transaction > 0)
-    err = base->IntegrateJournal(request.journal, 0, request.transaction, &count, request.rowsThrough);
-  if (err != VE_OK && outProblem) *outProblem = DBQzTakeJournalProblem();
+  std::string problem;
+  DBQzJournalHeader header;
+  if (err == VE_OK && rebuild) {
+    // A new data file names no journal yet: it takes this one once it holds all of it.
+    err = DBQzReadJournalHeader(request.journal, header);
+    if (err == VE_OK) err = base->IntegrateJournal(request.journal, 0, 0, &count, -1, request.progress);
+    if (err != VE_OK) problem = DBQzTakeJournalProblem();
+  } else if (err == VE_OK && request.transaction > 0) {
+    err = IntegrateJournalOfData(request.journal, *base, 0, request.transaction, &count, request.rowsThrough, request.progress,
+                                 &problem);
+  }
   std::vector<std::string> problems;
   if (err == VE_OK) err = base->VerifyDataFile(problems);
   if (err == VE_OK && !problems.empty()) {
     err = MakeDBError(kDBErr_JournalDamaged);
-    if (outProblem) *outProblem = problems.front();
+    problem = problems.front();
   }
-  std::string named;
-  DBQzUUID link;
-  if (err == VE_OK) err = DBQzGetDataJournal(*base, fs::path(request.dataFile).parent_path().string(), named, link);
-  if (err == VE_OK && !named.empty() && request.newJournal) {
-    err = DBQzCreateJournal(*base, newJournal);
-    // Named where both files will be once in place: the journal as before (beside the data file,
-    // relative to it), the data file that writes to it at the data file's own path.
-    const fs::path place(named), finalData = fs::absolute(request.dataFile);
-    const std::string stored = place.parent_path() == finalData.parent_path() ? "./" + place.filename().string() : named;
-    VRefPtr<DBQzBag> info = err == VE_OK ? base->RetainDataInfo() : nullptr;
-    DBQzBag* element = info ? info->FindElement("journal_file") : nullptr;
-    if (err == VE_OK && !element) err = MakeDBError(kDBErr_NoDataFile);
-    if (err == VE_OK) {
-      element->SetString("filepath", VString(stored.c_str()));
-      element->SetString("datafile", VString(finalData.string().c_str()));
-      err = base->SetDataInfo(*info);
+  if (err != VE_OK && outProblem) *outProblem = problem;
+  const std::string dataFolder = fs::path(request.dataFile).parent_path().string();
+  if (err == VE_OK && rebuild) {
+    err = DBQzSetDataJournal(*base, fs::absolute(request.journal).string(), header.dataLink);
+    if (err == VE_OK) err = NameFinalPlaces(*base, fs::absolute(request.journal).string(), request.dataFile);
+  } else if (err == VE_OK && request.newJournal) {
+    std::string named;
+    DBQzUUID link;
+    err = DBQzGetDataJournal(*base, dataFolder, named, link);
+    if (err == VE_OK && !named.empty()) {
+      err = DBQzCreateJournal(*base, newJournal);
+      if (err == VE_OK) err = NameFinalPlaces(*base, named, request.dataFile);
+      if (err == VE_OK && outJournalPlace) *outJournalPlace = named;
     }
-    if (err == VE_OK && outJournalPlace) *outJournalPlace = named;
   }
   const VError closed = base->Close();
   return err != VE_OK ? err : closed;
@@ -70,17 +90,36 @@ VError BringForward(const VRollbackRequest& request, const std::string& copy, co
 
 // Folds the data file's write-ahead log into it (the engine's open and close) so that the file
 // alone holds its data: a log left beside a file put in its place would be read into that file.
-// A log that stays (another program has the file open) refuses the swap.
-VError SettleDataFile(const std::string& structure, const std::string& data) {
+// A log that stays while the file opens (another program has it open) refuses the swap; one that
+// stays because the file cannot be opened at all (*outUnreadable, when asked) is the damaged
+// file's own, and goes with it.
+VError SettleDataFile(const std::string& structure, const std::string& data, bool* outUnreadable = nullptr) {
+  if (outUnreadable) *outUnreadable = false;
   std::error_code ec;
-  if (fs::exists(data + "-wal", ec) && fs::file_size(data + "-wal", ec) > 0) {
+  auto logged = [&] { return fs::exists(data + "-wal", ec) && fs::file_size(data + "-wal", ec) > 0; };
+  if (logged()) {
     VError err = VE_OK;
     VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
-    if (base && base->OpenDataFile(data, true) == VE_OK) base->Close();
+    const bool opened = base && base->OpenDataFile(data, true) == VE_OK;
+    if (base) base->Close();
+    if (base && !opened && outUnreadable) *outUnreadable = true;
   }
-  if (fs::exists(data + "-wal", ec) && fs::file_size(data + "-wal", ec) > 0) return MakeDBError(kDBErr_JournalInUse);
+  if (logged()) return outUnreadable && *outUnreadable ? VE_OK : MakeDBError(kDBErr_JournalInUse);
+  if (outUnreadable) *outUnreadable = false;
   for (const char* companion : {"-wal", "-shm"}) fs::remove(data + companion, ec);
   return VE_OK;
+}
+
+VError RestoreInto(const VRollbackRequest& request, const fs::path& into) {
+  VProgressIndicator* progress = request.progress;
+  if (progress) progress->BeginSession(100, VString("Restoring backup"));
+  VError err = RestoreArchiveInto(request.backupArchive, into.string(),
+                                  [progress](sLONG percent) { return progress && !progress->Progress(percent); });
+  if (progress) {
+    if (err != VE_OK && progress->IsInterrupted()) err = VE_USER_ABORTED;
+    progress->EndSession();
+  }
+  return err;
 }
 
 }  // namespace
@@ -89,61 +128,91 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
   if (outKept) outKept->clear();
   const fs::path data(request.dataFile);
   if (request.dataFile.empty() || !data.has_parent_path()) return VE_FILE_NOT_FOUND;
+  if (request.progress && request.progress->IsInterrupted()) return VE_USER_ABORTED;
   const fs::path folder = data.parent_path();
   std::error_code ec;
   if (!RecoverDataSwap(folder.string())) return VE_FILE_CANNOT_RENAME;
-  if (VError err = SettleDataFile(request.structureFile, request.dataFile); err != VE_OK) return err;
-  if (!fs::exists(request.backupArchive, ec)) return VE_FILE_NOT_FOUND;
+  bool unreadable = false;
+  if (VError err = SettleDataFile(request.structureFile, request.dataFile, &unreadable); err != VE_OK) return err;
+  const bool rebuild = request.backupArchive.empty();
+  if (!fs::exists(rebuild ? request.journal : request.backupArchive, ec)) return VE_FILE_NOT_FOUND;
+  // Nothing in the work folder is anyone's once no swap is left to undo: kept files take their
+  // names inside the swap.
   const fs::path work = folder / kRollbackFolderName;
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
   if (ec) return VE_FOLDER_NOT_FOUND;
-  VError err = RestoreArchiveInto(request.backupArchive, (work / "restored").string());
-  std::string copy;
-  if (err == VE_OK) {
-    copy = FindRestored(work / "restored", data.filename().string());
-    if (copy.empty()) err = VE_FILE_NOT_FOUND;  // an archive without this data file
+  VError err = VE_OK;
+  std::string copy, external;
+  if (rebuild) {
+    copy = (work / data.filename()).string();
+  } else {
+    err = RestoreInto(request, work / "restored");
+    if (err == VE_OK) {
+      copy = FindRestored(work / "restored", data.filename().string(), false);
+      if (copy.empty()) err = VE_FILE_NOT_FOUND;  // an archive without this data file
+      external = FindRestored(work / "restored", data.stem().string() + ".ExternalData", true);
+    }
   }
   const std::string newJournal = (work / "new.journal").string();
   std::string journalPlace;
   if (err == VE_OK) err = BringForward(request, copy, newJournal, &journalPlace, outProblem);
   if (err == VE_OK) err = SettleDataFile(request.structureFile, copy);
-  std::vector<VDataSwapItem> items = {{copy, request.dataFile}};
-  if (!journalPlace.empty()) items.push_back({newJournal, journalPlace});
-  if (err == VE_OK) err = SwapInFiles(folder.string(), items);
-  if (err == VE_OK) {
-    // The data are the rolled-back ones from here on; the previous files are kept or go.
-    const std::string suffix = request.suffix.empty() ? MakeTimestampSuffix() : request.suffix;
-    auto keep = [&](const std::string& previous, const fs::path& place) {
-      const fs::path kept = place.parent_path() / (place.stem().string() + suffix + place.extension().string().substr(place.has_extension() ? 1 : 0));
-      return std::rename(previous.c_str(), kept.c_str()) == 0 ? kept.string() : std::string();
-    };
-    bool kept = true;
-    if (request.keepOld) {
-      const std::string keptData = keep(copy, data);
-      if (outKept) *outKept = keptData;
-      kept = !keptData.empty();
-    }
-    if (!journalPlace.empty()) kept = !keep(newJournal, journalPlace).empty() && kept;  // the journal of what was rolled back
-    // A previous file that could not take its name stays in the work folder, which then stays.
-    if (!kept) return VE_FILE_CANNOT_RENAME;
+  const std::string suffix = request.suffix.empty() ? MakeTimestampSuffix() : request.suffix;
+  const std::string keptData = MakeKeptName(request.dataFile, suffix);
+  const bool hadData = fs::exists(fs::symlink_status(data, ec));
+  std::vector<VDataSwapItem> items = {{copy, request.dataFile, request.keepOld ? keptData : std::string()}};
+  // A damaged file's log goes with it: folded into the new file it would corrupt it.
+  if (unreadable)
+    for (const char* companion : {"-wal", "-shm"})
+      items.push_back({std::string(), request.dataFile + companion,
+                       request.keepOld ? keptData + companion : (work / (std::string("previous") + companion)).string()});
+  if (!external.empty()) {
+    const std::string place = fs::path(data).replace_extension(".ExternalData").string();
+    items.push_back({external, place, request.keepOld ? MakeKeptName(place, suffix) : std::string()});
   }
+  // The journal of what was rolled back is always kept.
+  if (!journalPlace.empty()) items.push_back({newJournal, journalPlace, MakeKeptName(journalPlace, suffix)});
+  if (err == VE_OK) err = SwapInFiles(folder.string(), items);
+  if (err == VE_OK && outKept && request.keepOld && hadData) *outKept = keptData;
   // An undo that failed leaves its plan, and the files it needs here.
   if (fs::exists(folder / kDataSwapPlanName, ec)) return err;
   fs::remove_all(work, ec);
   return err;
 }
 
-VError RestoreDataFromBackup(const std::string& structureFile, const std::string& archive, const std::string& dataFile,
-                             bool keepOld, const std::string& suffix, std::string* outKept) {
+namespace {
+
+// A request that replaces the data file, its journal kept.
+VRollbackRequest Replacing(const std::string& structureFile, const std::string& dataFile, bool keepOld, const std::string& suffix,
+                           VProgressIndicator* progress) {
   VRollbackRequest request;
   request.structureFile = structureFile;
   request.dataFile = dataFile;
-  request.backupArchive = archive;
   request.keepOld = keepOld;
   request.newJournal = false;
   request.suffix = suffix;
+  request.progress = progress;
+  return request;
+}
+
+}  // namespace
+
+VError RestoreDataFromBackup(const std::string& structureFile, const std::string& archive, const std::string& dataFile,
+                             bool keepOld, const std::string& suffix, std::string* outKept, VProgressIndicator* progress) {
+  if (archive.empty()) return VE_FILE_NOT_FOUND;
+  VRollbackRequest request = Replacing(structureFile, dataFile, keepOld, suffix, progress);
+  request.backupArchive = archive;
   return RunDataRollback(request, outKept);
+}
+
+VError RebuildDataFromJournal(const std::string& structureFile, const std::string& journal, const std::string& dataFile,
+                              bool keepOld, const std::string& suffix, std::string* outKept, VProgressIndicator* progress,
+                              std::string* outProblem) {
+  if (journal.empty()) return VE_FILE_NOT_FOUND;
+  VRollbackRequest request = Replacing(structureFile, dataFile, keepOld, suffix, progress);
+  request.journal = journal;
+  return RunDataRollback(request, outKept, outProblem);
 }
 
 std::vector<std::string> JournalArchivesToList(const std::vector<std::string>& names, sLONG backupNumber) {

@@ -1,19 +1,24 @@
 #pragma once
 // Rolling a data file back to just after one operation of its journal: the data file of the last
-// backup is restored into "rollback.tmp" beside the data file, the journal is integrated there up
-// to the operation and the result verified; only then does it take the current data file's place
-// (VDataSwap.h: all or nothing), the current file kept under its name with a date suffix.
+// backup (with its external data folder) is restored into "rollback.tmp" beside the data file,
+// the journal is integrated there up to the operation and the result verified; only then does it
+// take the current data file's place (VDataSwap.h: all or nothing), the current files kept under
+// their names with a date suffix. A data file rebuilt from its journal alone is made the same way.
 #include <string>
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
+
+namespace nexa {
+class VProgressIndicator;
+}
 
 constexpr const char* kRollbackFolderName = "rollback.tmp";
 
 struct VRollbackRequest {
   std::string structureFile;
   std::string dataFile;       // closed: no program may have it open
-  std::string backupArchive;  // of the data file
+  std::string backupArchive;  // of the data file; empty: a new data file rebuilt from the whole journal
   std::string journal;        // the current journal
   // The picked operation (DBQzJournalOperation): its transaction and the rows of it to keep.
   nexa::sLONG8 transaction = 0;
@@ -23,16 +28,28 @@ struct VRollbackRequest {
   // (opening the data then integrates what they lack of it).
   bool newJournal = true;
   std::string suffix;  // " 2025-03-01 09h05m07." (MakeTimestampSuffix when empty)
+  // The archive's restore, then the integration, each a session of its own; a stop asked there
+  // gives VE_USER_ABORTED and changes nothing.
+  nexa::VProgressIndicator* progress = nullptr;
 };
 
 // 0 when the data file holds the rolled-back data; otherwise nothing of it changed. Where the
-// current data file was kept goes to *outKept.
+// current data file was kept goes to *outKept. A current data file that cannot be opened (it is
+// damaged) goes with its write-ahead log, which cannot be folded into it; one that opens has it
+// folded in first, and one whose log stays (another program has it open) is refused.
 nexa::VError RunDataRollback(const VRollbackRequest& request, std::string* outKept = nullptr, std::string* outProblem = nullptr);
 
 // The data file of the archive put in place of the current one, nothing integrated, its journal
 // kept: a rollback to the backup itself.
 nexa::VError RestoreDataFromBackup(const std::string& structureFile, const std::string& archive, const std::string& dataFile,
-                                   bool keepOld, const std::string& suffix, std::string* outKept = nullptr);
+                                   bool keepOld, const std::string& suffix, std::string* outKept = nullptr,
+                                   nexa::VProgressIndicator* progress = nullptr);
+
+// A new data file built from the whole journal (which must begin at the data's first operation)
+// put in place of the current one; the journal stays the data's, named by the new file.
+nexa::VError RebuildDataFromJournal(const std::string& structureFile, const std::string& journal, const std::string& dataFile,
+                                    bool keepOld, const std::string& suffix, std::string* outKept = nullptr,
+                                    nexa::VProgressIndicator* progress = nullptr, std::string* outProblem = nullptr);
 
 // The journal archives a rollback page offers after the current journal: from the backup
 // before `backupNumber` down, the first of `names` holding "[%04d]" of each number, until a

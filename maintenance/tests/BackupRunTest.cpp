@@ -21,6 +21,8 @@
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "maintenance/center/VDataSwap.h"
 #include "maintenance/center/VRollback.h"
+#include "platform/fundus/VProgressIndicator.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
@@ -652,6 +654,7 @@ TEST_F(RollbackRunTest, RollingBackGivesTheDataRightAfterThePickedOperation) {
     EXPECT_EQ(kept, (fRoot / "app" / "Invoices 2025-03-01 09h05m07.data").string());
     EXPECT_EQ(DataRows(kept), before);  // the data as they were, kept
     EXPECT_TRUE(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.journal"));
+    EXPECT_TRUE(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.ExternalData" / "scan.bin"));
     EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
     if (c.row == 1) {
       EXPECT_EQ(DataRows(fData), atBackup);
@@ -666,31 +669,51 @@ TEST_F(RollbackRunTest, RollingBackGivesTheDataRightAfterThePickedOperation) {
     // Back to where this case started, for the next one.
     fs::remove(kept);
     fs::remove(fRoot / "app" / "Invoices 2025-03-01 09h05m07.journal");
+    fs::remove_all(fRoot / "app" / "Invoices 2025-03-01 09h05m07.ExternalData");
     fs::copy_file(fRoot / "before.data", fData, fs::copy_options::overwrite_existing, ec);
     fs::copy_file(fRoot / "before.journal", fJournal, fs::copy_options::overwrite_existing, ec);
   }
 }
 
-TEST_F(RollbackRunTest, APreviousFileThatCannotTakeItsNameIsReportedAndStaysInTheWorkFolder) {
+TEST_F(RollbackRunTest, APreviousFileThatCannotTakeItsNameStopsTheRollbackBeforeAnythingChanges) {
   Fill(1, 10);
   VBackupRunResult result;
   ASSERT_EQ(Backup(&result), kBackupOK);
   Change();
   Close();
   const std::string before = DataRows(fData);
-  // A folder holding a file at the kept data file's name: the rename onto it fails.
+  // A folder holding a file at the kept data file's name: that name is taken.
   const fs::path blocker = fRoot / "app" / "Invoices 2025-03-01 09h05m07.data";
   fs::create_directories(blocker);
   std::ofstream(blocker / "other") << "x";
   std::string kept = "unset";
-  EXPECT_EQ(RunDataRollback(RollbackTo(result.archive, JournalRow(fJournal, 1)), &kept), VE_FILE_CANNOT_RENAME);
+  EXPECT_EQ(RunDataRollback(RollbackTo(result.archive, JournalRow(fJournal, 1)), &kept), VE_FILE_ALREADY_EXISTS);
   EXPECT_EQ(kept, "");
-  // The data as they were are still there, in the work folder.
-  std::string previous;
-  for (const auto& entry : fs::recursive_directory_iterator(fRoot / "app" / kRollbackFolderName))
-    if (entry.path().filename() == "Invoices.data") previous = entry.path().string();
-  ASSERT_FALSE(previous.empty());
-  EXPECT_EQ(DataRows(previous), before);
+  EXPECT_EQ(DataRows(fData), before);
+  EXPECT_TRUE(fs::exists(blocker / "other"));
+  EXPECT_FALSE(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.journal"));
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));
+}
+
+// The external data folder goes back with the data, the current one kept beside it.
+TEST_F(RollbackRunTest, TheExternalDataFolderIsRolledBackWithTheData) {
+  const fs::path external = fRoot / "app" / "Invoices.ExternalData";
+  Fill(1, 5);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  Change();
+  Close();
+  std::ofstream(external / "scan.bin", std::ios::trunc) << "changed after the backup";
+  std::ofstream(external / "added.bin") << "added after the backup";
+  ASSERT_EQ(RunDataRollback(RollbackTo(result.archive, JournalRow(fJournal, 1))), VE_OK);
+  std::ifstream scan(external / "scan.bin");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(scan), {}), std::string(5000, 'z'));
+  EXPECT_FALSE(fs::exists(external / "added.bin"));
+  const fs::path kept = fRoot / "app" / "Invoices 2025-03-01 09h05m07.ExternalData";
+  EXPECT_TRUE(fs::exists(kept / "added.bin"));
+  std::ifstream keptScan(kept / "scan.bin");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptScan), {}), "changed after the backup");
 }
 
 TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
@@ -711,6 +734,40 @@ TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
   EXPECT_EQ(DataRows(fData), before);
   EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
   EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));
+  // Only the data's own journal is integrated: another data file's, even one holding the same
+  // records (the same operation numbers under another data link), is refused.
+  const std::string other = (fRoot / "another.journal").string();
+  fs::copy_file(fJournal, other);
+  {
+    std::fstream patch(other, std::ios::in | std::ios::out | std::ios::binary);
+    patch.seekp(8);
+    patch.write("0123456789abcdef", 16);
+  }
+  request = RollbackTo(result.archive, op);
+  request.journal = other;
+  std::string problem;
+  EXPECT_EQ(RunDataRollback(request, nullptr, &problem), MakeDBError(kDBErr_JournalOfOtherData));
+  EXPECT_NE(problem.find("another data file"), std::string::npos) << problem;
+  EXPECT_EQ(DataRows(fData), before);
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+  // Stopped by the user from its progress.
+  VProgressIndicator progress;
+  progress.BeginSession(10, VString("Rolling back"));
+  for (const auto& activity : VProgressManager::GetAllProgressInfo())
+    if (!activity.empty() && activity.front().GetMessage() == VString("Rolling back")) VProgressManager::UserAbort(activity.front().GetUUID());
+  request = RollbackTo(result.archive, op);
+  request.progress = &progress;
+  EXPECT_EQ(RunDataRollback(request), VE_USER_ABORTED);
+  progress.EndSession();
+  EXPECT_EQ(DataRows(fData), before);
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+  EXPECT_FALSE(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.data"));
+  // Watched and not stopped, it runs through.
+  VProgressIndicator watched;
+  request.progress = &watched;
+  EXPECT_EQ(RunDataRollback(request), VE_OK);
+  EXPECT_EQ(watched.CountSessions(), 0);
+  EXPECT_NE(DataRows(fData), before);
 }
 
 TEST_F(RollbackRunTest, AKilledRollbackLeavesTheDataBeforeOrAfterItNeverAMix) {
@@ -728,13 +785,25 @@ TEST_F(RollbackRunTest, AKilledRollbackLeavesTheDataBeforeOrAfterItNeverAMix) {
   ASSERT_EQ(RunDataRollback(RollbackTo(result.archive, op)), VE_OK);
   const std::string after = DataRows(fData);
   ASSERT_NE(after, before);
-  // Steps: 0 the plan written, 1 the data file exchanged, 2 the journal, 3 the plan removed.
-  for (int step = 0; step <= 3; ++step) {
-    SCOPED_TRACE(step);
+  // Steps: 0 the plan written, then each file exchanged and the one it replaced given its kept
+  // name (the data file, the external data folder, the journal), then the plan removed.
+  int last = -1;
+  SetDataSwapStepHook([&last](int at) { last = std::max(last, at); });
+  auto restart = [&] {
+    std::vector<fs::path> dated;
     for (const auto& entry : fs::directory_iterator(fRoot / "app"))
-      if (entry.path().filename().string().find("2025-03-01") != std::string::npos) fs::remove(entry.path(), ec);
+      if (entry.path().filename().string().find("2025-03-01") != std::string::npos) dated.push_back(entry.path());
+    for (const fs::path& path : dated) fs::remove_all(path, ec);
     fs::copy_file(fRoot / "before.data", fData, fs::copy_options::overwrite_existing, ec);
     fs::copy_file(fRoot / "before.journal", fJournal, fs::copy_options::overwrite_existing, ec);
+  };
+  restart();
+  ASSERT_EQ(RunDataRollback(RollbackTo(result.archive, op)), VE_OK);
+  SetDataSwapStepHook(nullptr);
+  ASSERT_EQ(last, 7);
+  for (int step = 0; step <= last; ++step) {
+    SCOPED_TRACE(step);
+    restart();
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -750,7 +819,14 @@ TEST_F(RollbackRunTest, AKilledRollbackLeavesTheDataBeforeOrAfterItNeverAMix) {
     // What the next open finds, once the stopped swap is undone.
     ASSERT_TRUE(RecoverDataSwap((fRoot / "app").string()));
     const std::string now = DataRows(fData);
-    EXPECT_EQ(now, step < 3 ? before : after);
+    EXPECT_EQ(now, step < last ? before : after);
+    // Rolled back, the data as they were are kept under their dated name; else nothing is dated.
+    const fs::path kept = fRoot / "app" / "Invoices 2025-03-01 09h05m07.data";
+    EXPECT_EQ(fs::exists(kept), step == last);
+    if (step == last) {
+      EXPECT_EQ(DataRows(kept.string()), before);
+    }
+    EXPECT_EQ(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.journal"), step == last);
     // The journal beside it is the data's own: it opens without integrating anything.
     Open();
     EXPECT_EQ(fBase->GetJournalPath(), fJournal);

@@ -122,6 +122,20 @@ TEST(LastToolResult, ADamagedLogAnswersTheSameWhenAskedAgain) {
   EXPECT_EQ(CountToolLogParses(), parses);
 }
 
+TEST(LastToolResult, TheCachedAnswerIsTheFirstOneWhateverTheLogSaysOfCancelling) {
+  storex_test::TempDir dir;
+  const std::string log = dir.File("log.xml");
+  // A cancel mark without success: the end is known, its outcome is not, and nothing is added.
+  Write(log, std::string(kStart) + "<stop_timer time=\"2025-03-01T08:05:07Z\" user_canceled=\"true\"/></verifylog>");
+  VTime time;
+  sLONG status = 0;
+  for (int call = 0; call < 3; ++call) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(ReadLastToolResultOfLog(log, true, 1, time, status), VE_OK);
+    EXPECT_EQ(status, 2);
+  }
+}
+
 TEST(LastToolResult, TheHandlerReadsOnlyTheStopTimerOfTheRoot) {
   VValueBag bag;
   VLogFileXMLHandler handler(&bag);

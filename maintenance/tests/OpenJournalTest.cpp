@@ -201,7 +201,7 @@ TEST_F(OpenJournalTest, TheOpenUndoesASwapOfFilesLeftHalfDone) {
     SetDataSwapStepHook([](int step) {
       if (step == 1) ::kill(::getpid(), SIGKILL);
     });
-    SwapInFiles(dir.File(""), {{restored, data}});
+    SwapInFiles(dir.File(""), {{restored, data, {}}});
     ::_exit(0);
   }
   int status = 0;
@@ -220,8 +220,8 @@ TEST_F(OpenJournalTest, ASwapRefusesAPathItsPlanCouldNotReadBack) {
   const std::string odd = dir.File("new\nname.QZD");
   std::ofstream(odd) << "new";
   const std::string before = FileBytes(data);
-  EXPECT_EQ(SwapInFiles(dir.File(""), {{odd, data}}), VE_INVALID_PARAMETER);
-  EXPECT_EQ(SwapInFiles(dir.File(""), {{data, odd}}), VE_INVALID_PARAMETER);
+  EXPECT_EQ(SwapInFiles(dir.File(""), {{odd, data, {}}}), VE_INVALID_PARAMETER);
+  EXPECT_EQ(SwapInFiles(dir.File(""), {{data, odd, {}}}), VE_INVALID_PARAMETER);
   EXPECT_FALSE(fs::exists(dir.File(kDataSwapPlanName)));
   EXPECT_EQ(FileBytes(data), before);
   EXPECT_EQ(FileBytes(odd), "new");

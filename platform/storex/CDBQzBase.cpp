@@ -24,6 +24,7 @@
 #include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzSQLite.h"
+#include "platform/fundus/VProgressIndicator.h"
 
 namespace nexa {
 
@@ -1873,7 +1874,17 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
 }
 
 VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
-                                   sLONG8 lastChanges) {
+                                   sLONG8 lastChanges, VProgressIndicator* progress) {
+  if (!progress) return IntegrateJournalRecords(path, first, last, outCount, lastChanges, nullptr);
+  // Half the thermometer for reading the file, half for applying its records.
+  progress->BeginSession(200, VString("Integrating journal"));
+  const VError err = IntegrateJournalRecords(path, first, last, outCount, lastChanges, progress);
+  progress->EndSession();
+  return err;
+}
+
+VError CDBQzBase::IntegrateJournalRecords(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
+                                          sLONG8 lastChanges, VProgressIndicator* progress) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (outCount) *outCount = 0;
   DBQzSetJournalProblem(std::string());
@@ -1889,7 +1900,15 @@ VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8
   // Every record is read and checked before any is applied: a damaged journal changes nothing.
   std::vector<DBQzJournalRecord> records;
   DBQzJournalDamage damage;
-  if (VError err = DBQzReadJournalRecords(path, &records, nullptr, nullptr, &damage); err != VE_OK) {
+  sLONG shown = 0;
+  auto show = [progress, &shown](sLONG percent) {
+    if (!progress || percent == shown) return true;
+    shown = percent;
+    return progress->Progress(percent);
+  };
+  auto reading = [&show](sLONG8 read, sLONG8 size) { return show(sLONG(size > 0 ? read * 100 / size : 100)); };
+  if (VError err = DBQzReadJournalRecords(path, &records, nullptr, nullptr, &damage, progress ? DBQzJournalReadProgress(reading) : nullptr);
+      err != VE_OK) {
     if (IsDBError(err, kDBErr_JournalDamaged)) DBQzSetJournalProblem(damage.Describe(path));
     return err;
   }
@@ -1897,7 +1916,12 @@ VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8
   VError err = fData->Exec("BEGIN IMMEDIATE");
   if (err != VE_OK) return err;
   sLONG8 count = 0, held = GetOperationCount();
-  for (const DBQzJournalRecord& record : records) {
+  for (size_t index = 0; index < records.size(); ++index) {
+    const DBQzJournalRecord& record = records[index];
+    if (!show(100 + sLONG(sLONG8(index) * 100 / sLONG8(records.size())))) {
+      err = VE_USER_ABORTED;
+      break;
+    }
     // What the data file already holds is skipped: integrating twice adds nothing.
     if (record.operation <= held || (first > 0 && record.operation < first)) continue;
     if (last > 0 && record.operation > last) break;

@@ -20,6 +20,7 @@ class CDBQzSelection;
 class DBQzConnection;
 class DBQzChangeCapture;
 class DBQzJournalWriter;
+class VProgressIndicator;
 struct DBQzJournalStamp;
 
 struct DBQzBaseOptions {
@@ -149,8 +150,10 @@ class CDBQzBase : public VRefCountable {
   // more, of the record `last` only its first lastChanges listed rows are applied (the data
   // then stand just after one row of that transaction; DBQzKeepFirstChanges), and the data file
   // counts the record as held; with 0, the record is left out whole.
+  // The progress, when given, runs over the journal's reading then its records' applying in one
+  // session; a stop asked there gives VE_USER_ABORTED and changes nothing.
   VError IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
-                          sLONG8 lastChanges = -1);
+                          sLONG8 lastChanges = -1, VProgressIndicator* progress = nullptr);
 
   VError Flush();
   // Closes the files. The base's objects stay valid and answer kDBErr_BaseClosed.
@@ -201,6 +204,8 @@ class CDBQzBase : public VRefCountable {
 
   VError InitStructureSchema();
   VError LoadCatalog();
+  VError IntegrateJournalRecords(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
+                                 sLONG8 lastChanges, VProgressIndicator* progress);
   VError WriteBaseValue(const char* key, const std::string& value);
   std::string ReadBaseValue(const char* key) const;
   VError BumpStructureStamp();

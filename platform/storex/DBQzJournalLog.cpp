@@ -24,6 +24,7 @@
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzSQLite.h"
 #include "platform/fundus/VByteSwap.h"
+#include "platform/fundus/VProgressIndicator.h"
 
 namespace nexa {
 
@@ -153,7 +154,8 @@ namespace {
 
 // The records of the journal open on `fd` (read from its start), its header read already.
 VError ReadRecords(int fd, const DBQzJournalHeader& header, const std::string& path, std::vector<DBQzJournalRecord>* outRecords,
-                   sLONG8* outGoodEnd, sLONG8* outLastOperation, DBQzJournalDamage* outDamage) {
+                   sLONG8* outGoodEnd, sLONG8* outLastOperation, DBQzJournalDamage* outDamage,
+                   const DBQzJournalReadProgress& progress) {
   struct stat st{};
   ::fstat(fd, &st);
   const sLONG8 size = st.st_size;
@@ -193,6 +195,7 @@ VError ReadRecords(int fd, const DBQzJournalHeader& header, const std::string& p
     last = record.operation;
     at += sLONG8(kDBQzJournalRecordOverhead) + length;
     if (outRecords) records.push_back(std::move(record));
+    if (progress && !progress(at, size)) return VE_USER_ABORTED;
   }
   if (damaged) {
     DBQzSetJournalProblem(DBQzJournalDamage{index, at}.Describe(path));
@@ -208,12 +211,12 @@ VError ReadRecords(int fd, const DBQzJournalHeader& header, const std::string& p
 }  // namespace
 
 VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords, sLONG8* outGoodEnd,
-                              sLONG8* outLastOperation, DBQzJournalDamage* outDamage) {
+                              sLONG8* outLastOperation, DBQzJournalDamage* outDamage, const DBQzJournalReadProgress& progress) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return MakeDBError(kDBErr_JournalNotFound);
   DBQzJournalHeader header;
   VError err = DBQzReadJournalHeader(fd, header);
-  if (err == VE_OK) err = ReadRecords(fd, header, path, outRecords, outGoodEnd, outLastOperation, outDamage);
+  if (err == VE_OK) err = ReadRecords(fd, header, path, outRecords, outGoodEnd, outLastOperation, outDamage, progress);
   ::close(fd);
   return err;
 }
@@ -317,7 +320,7 @@ VError DBQzJournalWriter::Open(const std::string& path, const void* holder, cons
   VError err = ::fstat(fd, &st) == 0 && ::stat(path.c_str(), &locked) == 0 && st.st_ino == locked.st_ino ? VE_OK
                : MakeDBError(kDBErr_JournalInUse);
   if (err == VE_OK) err = DBQzReadJournalHeader(fd, header);
-  if (err == VE_OK) err = ReadRecords(fd, header, path, nullptr, &end, &last, nullptr);
+  if (err == VE_OK) err = ReadRecords(fd, header, path, nullptr, &end, &last, nullptr, {});
   // A journal another data file was made the writer of is not this one's to write.
   if (err == VE_OK && writers && !header.writer.IsNull() &&
       std::find(writers->begin(), writers->end(), header.writer) == writers->end())

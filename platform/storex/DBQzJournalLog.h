@@ -6,6 +6,7 @@
 // payload, CRC32C of everything before it (32-bit). Operation numbers count up by one over the
 // life of the data file; the data file keeps the number of the last one it holds, so that a
 // journal integrated twice adds nothing the second time.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,12 @@ struct DBQzJournalDamage {
 // out; a record that fails its checks with more after it is damage: kDBErr_JournalDamaged, with
 // *outDamage saying where, and none of the records is given. Other errors when the file cannot be
 // read or is not a journal.
+// `progress`, when given, hears the bytes read and the file's size as the records are read;
+// answering false stops the reading with VE_USER_ABORTED (VProgressIndicator.h) and no record.
+using DBQzJournalReadProgress = std::function<bool(sLONG8 read, sLONG8 size)>;
 VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords,
-                              sLONG8* outGoodEnd, sLONG8* outLastOperation, DBQzJournalDamage* outDamage = nullptr);
+                              sLONG8* outGoodEnd, sLONG8* outLastOperation, DBQzJournalDamage* outDamage = nullptr,
+                              const DBQzJournalReadProgress& progress = {});
 
 // What the last integration refused on this thread said of the journal (where it is damaged,
 // what it lacks); empty when it said nothing. Taking it clears it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/DBQzErrors.h"
@@ -145,9 +146,20 @@ VError DBQzJournalReader::Open(const std::string& path, sLONG8* outCount, VProgr
   auto data = std::make_unique<Data>();
   VError err = DBQzReadJournalHeader(path, data->header);
   std::vector<DBQzJournalRecord> records;
-  if (err == VE_OK) err = DBQzReadJournalRecords(path, &records, nullptr, nullptr);
-  if (err != VE_OK) return err;
-  if (progress) progress->BeginSession(sLONG8(records.size()), VString("Reading journal"));
+  // One thermometer: the file's bytes read, then decoded (twice its size in all).
+  std::error_code ec;
+  const sLONG8 size = sLONG8(std::filesystem::file_size(path, ec));
+  DBQzJournalReadProgress reading;
+  if (progress) {
+    progress->BeginSession(ec ? 0 : 2 * size, VString("Reading journal"));
+    reading = [progress](sLONG8 read, sLONG8) { return progress->Progress(read); };
+  }
+  if (err == VE_OK) err = DBQzReadJournalRecords(path, &records, nullptr, nullptr, nullptr, reading);
+  if (err != VE_OK) {
+    if (progress) progress->EndSession();
+    return err;
+  }
+  sLONG8 decoded = sLONG8(data->header.size);
   data->records.reserve(records.size());
   sLONG8 next = 1;
   for (size_t i = 0; i < records.size(); ++i) {
@@ -174,10 +186,11 @@ VError DBQzJournalReader::Open(const std::string& path, sLONG8* outCount, VProgr
     } else {
       record.countOps = 1;
     }
+    decoded += sLONG8(raw.payload.size() + kDBQzJournalRecordOverhead);
     raw.payload = std::vector<uBYTE>();
     next += record.countOps;
     data->records.push_back(std::move(record));
-    if (progress && !progress->Progress(sLONG8(i) + 1)) {
+    if (progress && !progress->Progress(size + decoded)) {
       err = VE_USER_ABORTED;
       break;
     }
@@ -219,6 +232,7 @@ VError DBQzJournalReader::GetOperation(sLONG8 number, DBQzJournalOperation& out)
     };
     if (record.countOps == 1) {
       DBQzJournalOperation op;
+      op.rowsThrough = -1;
       stampOf(op);
       ops.push_back(std::move(op));
     } else {
@@ -235,7 +249,7 @@ VError DBQzJournalReader::GetOperation(sLONG8 number, DBQzJournalOperation& out)
       });
       DBQzJournalOperation commit = start;
       commit.kind = kDBQzJournalOpCommit;
-      commit.rowsThrough = rows;
+      commit.rowsThrough = -1;
       ops.push_back(std::move(commit));
     }
     for (size_t i = 0; i < ops.size(); ++i) ops[i].number = record.firstOp + sLONG8(i);

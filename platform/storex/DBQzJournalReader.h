@@ -28,7 +28,8 @@ struct DBQzJournalOperation {
   sLONG8 number = 0;       // in the file, from 1
   sLONG8 transaction = 0;  // the record's operation number (DBQzJournalLog.h), over the data file's life
   // Rows of the transaction before this operation, itself included: what integrating up to it
-  // applies of its record (CDBQzBase::IntegrateJournal's lastChanges).
+  // applies of its record (CDBQzBase::IntegrateJournal's lastChanges). -1 for the commit (and a
+  // record of an unknown kind): the whole record, with the changes it made but does not list.
   sLONG8 rowsThrough = 0;
   bool stamped = false;  // time, process and user known
   sLONG8 time = 0;       // milliseconds since 1970 UTC
@@ -50,8 +51,9 @@ class DBQzJournalReader {
   DBQzJournalReader& operator=(const DBQzJournalReader&) = delete;
 
   // Reads and checks every record (DBQzReadJournalRecords; a damaged journal or changeset gives
-  // kDBErr_JournalDamaged and nothing); the progress, when given, runs over the records, and a
-  // stop asked there gives VE_USER_ABORTED (VProgressIndicator.h).
+  // kDBErr_JournalDamaged and nothing); the progress, when given, runs over the file's reading
+  // then the records' decoding in one session, and a stop asked there gives VE_USER_ABORTED
+  // (VProgressIndicator.h).
   VError Open(const std::string& path, sLONG8* outCount, VProgressIndicator* progress = nullptr);
   void Close();
   bool IsOpen() const;

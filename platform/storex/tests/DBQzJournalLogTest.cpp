@@ -9,6 +9,8 @@
 #include <chrono>
 #include <fstream>
 
+#include "platform/fundus/VProgressIndicator.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/DBQzJournalReader.h"
@@ -437,7 +439,7 @@ TEST(DBQzJournalLog, TheReaderListsATransactionsRowsBetweenItsStartAndCommit) {
   EXPECT_EQ(ops[deletion].primaryKey, std::vector<std::string>({std::to_string(first)}));
   EXPECT_EQ(ops[deletion].values[1], std::optional<std::string>("doc 1"));  // what it held
   EXPECT_EQ(ops[4].rowsThrough + ops[5].rowsThrough, 3);  // the transaction's two rows in either order
-  EXPECT_EQ(ops[6].rowsThrough, 2);
+  EXPECT_EQ(ops[6].rowsThrough, -1);  // the commit: the whole record
   DBQzJournalOperation op;
   EXPECT_EQ(reader.GetOperation(0, op), MakeDBError(kDBErr_InvalidArgument));
   EXPECT_EQ(reader.GetOperation(8, op), MakeDBError(kDBErr_InvalidArgument));
@@ -632,4 +634,92 @@ TEST(DBQzJournalLog, APartialTransactionLeavesOutTheRecordStampsOfTheRowsItLeave
   EXPECT_EQ(sqlite3_column_int(stmt, 2), 0);
   sqlite3_finalize(stmt);
   sqlite3_close(db);
+}
+
+TEST(DBQzJournalLog, PickingTheCommitOfARecordWithoutListedRowsIntegratesItWhole) {
+  Fixture f;
+  const std::string snapshot = f.dir.File("copy.QZD");
+  ASSERT_EQ(f.base->BeginBackup(snapshot, f.dir.File("old.journal"), nullptr), VE_OK);
+  f.Add(1);
+  // A record made and deleted in one transaction: its record lists no row, yet holds the
+  // sequence number the creation took.
+  const sLONG8 sequence = f.base->PeekSequenceNumber(1);
+  ASSERT_EQ(f.bc->StartTransaction(), VE_OK);
+  const sLONG made = f.Add(2);
+  ASSERT_GE(made, 0);
+  ASSERT_EQ(f.table->DeleteRecord(made, f.bc.Get()), VE_OK);
+  ASSERT_EQ(f.bc->ValidateTransaction(), VE_OK);
+  ASSERT_GT(f.base->PeekSequenceNumber(1), sequence);
+  const sLONG8 after = f.base->PeekSequenceNumber(1);
+  f.bc = nullptr;
+  f.base->Close();
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  ASSERT_EQ(reader.Open(f.journal, &count), VE_OK);
+  ASSERT_EQ(count, 5);  // start, creation, commit; start, commit
+  DBQzJournalOperation commit;
+  ASSERT_EQ(reader.GetOperation(5, commit), VE_OK);
+  ASSERT_EQ(commit.kind, kDBQzJournalOpCommit);
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, commit.transaction, &count, commit.rowsThrough), VE_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(restored->GetOperationCount(), commit.transaction);
+  EXPECT_EQ(restored->PeekSequenceNumber(1), after);
+  restored->Close();
+}
+
+// An indicator whose activity the user asked to stop before the work began.
+struct StoppedProgress {
+  VProgressIndicator progress;
+  StoppedProgress() {
+    progress.BeginSession(10, VString("Stopped at once"));
+    for (const auto& activity : VProgressManager::GetAllProgressInfo())
+      if (!activity.empty() && activity.front().GetMessage() == VString("Stopped at once")) VProgressManager::UserAbort(activity.front().GetUUID());
+  }
+  ~StoppedProgress() { progress.EndSession(); }
+};
+
+TEST(DBQzJournalLog, ReadingAndIntegratingShowProgressAndStopWhenAsked) {
+  Fixture f;
+  const std::string snapshot = f.CopyThenAdd(40);
+  {
+    StoppedProgress stopped;
+    ASSERT_TRUE(stopped.progress.IsInterrupted());
+    DBQzJournalReader reader;
+    sLONG8 count = -1;
+    EXPECT_EQ(reader.Open(f.journal, &count, &stopped.progress), VE_USER_ABORTED);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(DBQzReadJournalRecords(f.journal, nullptr, nullptr, nullptr, nullptr, [](sLONG8, sLONG8) { return false; }),
+              VE_USER_ABORTED);
+    VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+    ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+    const sLONG8 before = restored->GetOperationCount();
+    EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count, -1, &stopped.progress), VE_USER_ABORTED);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(restored->GetOperationCount(), before);  // nothing applied
+    EXPECT_EQ(stopped.progress.CountSessions(), 1);    // its own session ended
+    restored->Close();
+  }
+  // Not stopped: the reading goes up to the file's end, once over, and the integration applies all.
+  std::vector<std::pair<sLONG8, sLONG8>> seen;
+  std::vector<DBQzJournalRecord> records;
+  ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr, nullptr,
+                                   [&seen](sLONG8 read, sLONG8 size) {
+                                     seen.push_back({read, size});
+                                     return true;
+                                   }),
+            VE_OK);
+  ASSERT_EQ(seen.size(), records.size());
+  EXPECT_EQ(seen.back().first, seen.back().second);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].first, seen[i - 1].first);
+  VProgressIndicator progress;
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  sLONG8 count = 0;
+  EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count, -1, &progress), VE_OK);
+  EXPECT_EQ(count, 40);
+  EXPECT_EQ(progress.CountSessions(), 0);
+  restored->Close();
 }
