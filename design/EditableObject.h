@@ -11,6 +11,7 @@
 #include "design/specs/VTipRef.h"
 
 class VActiveObjectRecord;
+class VQzDatabase;
 
 // The property list's menus behind some rows: the ids of its choice lists and help tips and the
 // values of property 283, in menu order (the entry at a 1-based menu index is the value).
@@ -20,6 +21,10 @@ struct EditablePropertyMenus {
   std::vector<nexa::sLONG> values;
 };
 EditablePropertyMenus& GetEditablePropertyMenus();
+// The choice list menus from the database's lists: none first, then each list in ascending id
+// order (nothing but none without a database). The tips' and property 283's entries are the
+// property list's own, which it gives when it shows them.
+void FillEditablePropertyMenus(VQzDatabase* database);
 
 class EditableObject : public LayoutObject {
  public:

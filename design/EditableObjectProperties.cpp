@@ -91,6 +91,14 @@ void EOPropSetBound(VEntryBound& b, const VString& text) {
 
 EditablePropertyMenus& GetEditablePropertyMenus() { return EOPropMenus(); }
 
+void FillEditablePropertyMenus(VQzDatabase* database) {
+  std::vector<sLONG>& lists = EOPropMenus().listIds;
+  lists.assign(1, -1);
+  if (!database) return;
+  VEnumIterator each(database);
+  while (VEnumInfo* info = each.Next()) lists.push_back(info->GetID());
+}
+
 // --- entry attributes --------------------------------------------------------------------------------
 
 void EditableObject::SetChoiceListID(sLONG id) {

@@ -282,9 +282,23 @@ void GroupObject::DetachFromView(sLONG page) {
 }
 
 void SubFormObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
-  // The forms it shows are another document's: the frame names them.
-  VString caption = listFormName.IsEmpty() ? detailFormName : listFormName;
-  DrawAsPlaceholder(context, dh, dv, caption.IsEmpty() ? variableName : caption);
+  VLayoutDocument* form = LoadShownDocument();
+  if (!form) {
+    // No form to show, or one that would show itself: the frame names what it stands for.
+    VString caption = listFormName.IsEmpty() ? detailFormName : listFormName;
+    DrawAsPlaceholder(context, dh, dv, caption.IsEmpty() ? variableName : caption);
+    return;
+  }
+  PrepareDrawing(context);
+  const VRect r = GetDrawingRect(dh, dv);
+  context.SaveClip();
+  context.ClipRect(r);
+  // Its page 1 with page 0, from the subform's corner.
+  form->editor = document ? document->editor : nullptr;
+  form->DrawPage(context, false, 1, true, false, r, sWORD(r.GetX()), sWORD(r.GetY()), 0, nullptr);
+  context.RestoreClip();
+  DrawDragHighlight(context, r);
+  RestoreDrawingContext(context);
 }
 
 // --- fields ----------------------------------------------------------------------------------------

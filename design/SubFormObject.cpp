@@ -1,16 +1,67 @@
 #include "design/SubFormObject.h"
 
 #include "database/VQzDatabase.h"
+#include "database/VDBQzTableProxy.h"
 #include "design/LayoutChunkIO.h"
 #include "design/LegacyRecord.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutStreamContext.h"
+#include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 
 using namespace nexa;
 
 namespace {
 constexpr sLONG kLegacySubformLength = 48;
+}
+
+SubFormObject::ShownDocument::~ShownDocument() {
+  if (document) document->Release();
+}
+
+bool SubFormObject::GetShownForm(VDBQzTableProxy*& table, sLONG& formKey) const {
+  table = nullptr;
+  formKey = 0;
+  VQzDatabase* database = document ? document->database : nullptr;
+  const VString& name = !(subformFlags & 0x80) && !listFormName.IsEmpty() ? listFormName : detailFormName;
+  if (!database || name.IsEmpty()) return false;
+  if (tableReference < 0) {
+    if (-tableReference > database->CountTableProxies()) return false;
+    table = database->GetTableProxy(-tableReference);
+  } else if (tableReference > 0) {
+    // The subtable behind field N of the form's own table.
+    const VDBQzTableProxy::FieldSlot* slot = document->table ? document->table->GetSlot(tableReference) : nullptr;
+    table = slot ? slot->subtable : nullptr;
+  }
+  if (!table && (tableReference != 0 || !(subformFlags & 0x80))) return false;
+  VFormList* list = table ? database->GetTableFormList(table) : database->GetProjectFormList();
+  const sLONG index = list ? list->FindFormByName(name) : 0;
+  return index > 0 && list->GetFormAt(index, &formKey, nullptr) && formKey != 0;
+}
+
+VLayoutDocument* SubFormObject::LoadShownDocument() {
+  VDBQzTableProxy* table = nullptr;
+  sLONG key = 0;
+  if (!GetShownForm(table, key)) return nullptr;
+  if (shown.document && shown.table == table && shown.formKey == key) return shown.document;
+  if (shown.document) shown.document->Release();
+  shown.document = nullptr;
+  // A form shown, however deep, inside itself would be drawn for ever.
+  for (VLayoutDocument* holder = document; holder; holder = holder->ownerDocument)
+    if (holder->table == table && holder->formKey == key && holder->database == document->database) return nullptr;
+  auto* loaded = new VLayoutDocument(table, key, key, document->formStore, false);
+  loaded->database = document->database;
+  loaded->showAlerts = false;
+  loaded->ownerDocument = document;
+  if (!loaded->LoadFromResource(-1)) {
+    loaded->Release();
+    return nullptr;
+  }
+  shown = ShownDocument();
+  shown.document = loaded;
+  shown.table = table;
+  shown.formKey = key;
+  return loaded;
 }
 
 bool SubFormObject::GetDataSourceName(VString& out) const {

@@ -3,6 +3,8 @@
 // subtable, with a detail form to edit one record, or a project form. Stored as the chunk 'MULT'.
 #include "design/LayoutObject.h"
 
+class VDBQzTableProxy;
+
 class SubFormObject : public LayoutObject {
  public:
   explicit SubFormObject(VLayoutDocument* document) : LayoutObject(document) {}
@@ -23,6 +25,12 @@ class SubFormObject : public LayoutObject {
   bool GetDataSourceName(nexa::VString& out) const override;
   void SetDataSourceName(const nexa::VString& name) override;
   void ApplyLegacyFlags(nexa::uWORD flags);
+  // The form shown: the list form of a table (or subtable) when there is one, else the detail
+  // form; a project form when the object shows one. False without a form of that name.
+  bool GetShownForm(VDBQzTableProxy*& table, nexa::sLONG& formKey) const;
+  // The shown form's document, built on first use; none when there is no such form or when it
+  // would show itself through the documents that hold this one.
+  VLayoutDocument* LoadShownDocument();
 
   nexa::uWORD subformFlags = 0;
   nexa::sWORD tableReference = 0;  // 0 none; -N table N; N the subtable of field N of the form's table
@@ -36,4 +44,17 @@ class SubFormObject : public LayoutObject {
   nexa::uBYTE doubleClickAction = 0;  // 0, 12 or 30
   nexa::uBYTE secondAction = 0;       // 0 or 14
   nexa::sLONG selectionMode = 0;      // 0, 1 or 2
+
+ private:
+  // Each object builds its own: a copy starts without one.
+  struct ShownDocument {
+    ShownDocument() = default;
+    ShownDocument(const ShownDocument&) {}
+    ShownDocument& operator=(const ShownDocument&) { return *this; }
+    ~ShownDocument();
+    VLayoutDocument* document = nullptr;
+    VDBQzTableProxy* table = nullptr;
+    nexa::sLONG formKey = 0;
+  };
+  ShownDocument shown;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/VQzDatabase.h"
+#include "design/EditableObject.h"
 #include "design/GroupObject.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
@@ -72,6 +73,8 @@ LayoutEditor::LayoutEditor(VDBQzTableProxy* table, sLONG formKey) {
 }
 
 void LayoutEditor::Init() {
+  // The property list's list menus name this database's lists.
+  FillEditablePropertyMenus(document ? document->database : nullptr);
   // Every member to its first value; the zero-filled allocation did the rest.
   selectionFeedback = true;
   dropTarget = nullptr;

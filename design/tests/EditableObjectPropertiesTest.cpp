@@ -16,6 +16,7 @@
 #include "database/VQzDatabase_Library.h"
 #include "database/tests/OpenTestSupport.h"
 #include "forms/render/VIObj.h"
+#include "lists/VEnumManager.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -1032,4 +1033,32 @@ TEST(EditableProperties, BuiltInFormatsReadByTheirNames) {
   PropertyDisplayer row;
   v.GetPropertyValue(170, row);
   EXPECT_EQ(row.GetText().ToUTF8(), "System date long");
+}
+
+TEST(EditableProperties, TheListMenusNameTheDatabasesLists) {
+  StyledDatabase styled;
+  ASSERT_TRUE(styled.database);
+  VEnumManager_resource* lists = GetDatabaseEnumManager(styled.database.Get());
+  ASSERT_NE(lists, nullptr);
+  for (auto [id, name] : {std::pair<sLONG, const char*>{7, "Colours"}, {3, "Sizes"}})
+    lists->AddEnumInfo(VRefPtr<VEnumInfo>::Adopt(new VEnumInfo(id, VString(name))).Get());
+  const EditablePropertyMenus before = GetEditablePropertyMenus();
+  FillEditablePropertyMenus(styled.database.Get());
+  EXPECT_EQ(GetEditablePropertyMenus().listIds, (std::vector<sLONG>{-1, 3, 7}));
+  VarObject v(styled.Document());
+  ASSERT_TRUE(Set(v, 277, 3, true));
+  EXPECT_EQ(v.GetChoiceListID(), 7);
+  VString name;
+  EXPECT_TRUE(v.GetChoiceListName(name));
+  EXPECT_EQ(name.ToUTF8(), "Colours");
+  ASSERT_TRUE(Set(v, 278, 2, true));
+  EXPECT_EQ(v.GetRequiredListID(), 3);
+  ASSERT_TRUE(Set(v, 279, 1, true));  // the menu's first entry: none
+  EXPECT_EQ(v.GetExcludedListID(), -1);
+  ASSERT_TRUE(Set(v, 277, 9, true));  // past the menu: none
+  EXPECT_EQ(v.GetChoiceListID(), -1);
+  // Without a database only none is left.
+  FillEditablePropertyMenus(nullptr);
+  EXPECT_EQ(GetEditablePropertyMenus().listIds, (std::vector<sLONG>{-1}));
+  GetEditablePropertyMenus() = before;
 }

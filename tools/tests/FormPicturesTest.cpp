@@ -23,6 +23,7 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/storex/CDBQzManager.h"
 #include "resources/CPseudoResDBQz.h"
@@ -244,4 +245,73 @@ TEST_F(FormPictures, AnInheritedFormDrawsBeneathAndOneNamingItselfIsNotLoaded) {
     EXPECT_EQ(self->inheritedDocument, nullptr);
     self->Release();
   }
+}
+
+TEST_F(FormPictures, ASubformShowsItsFormAndAFormShowingItselfAsAPlaceholder) {
+  InstallFormListServices();
+  const fs::path source = fs::path(folder) / "subforms";
+  WriteSourceFile(source / "structure.xml", "<base><table name=\"T\"><field name=\"n\" type=\"4\"/></table></base>");
+  WriteSourceFile(source / "tables/T/forms/Inner.json",
+                  R"({"name": "Inner", "pages": [{"objects": [{"class": "rectangle", "name": "mark",
+                      "rect": [5, 5, 25, 45], "fillColor": "#0000C0"}]}]})");
+  WriteSourceFile(source / "tables/T/forms/Outer.json",
+                  R"({"name": "Outer", "pages": [{"objects": [{"class": "subform", "name": "shows",
+                      "rect": [10, 10, 60, 110], "table": "T", "detailForm": "Inner"}]}]})");
+  // Each shows the other: the inner one of them is not drawn again.
+  WriteSourceFile(source / "tables/T/forms/Ping.json",
+                  R"({"name": "Ping", "pages": [{"objects": [{"class": "subform", "name": "pong",
+                      "rect": [0, 0, 80, 200], "table": "T", "detailForm": "Pong"}]}]})");
+  WriteSourceFile(source / "tables/T/forms/Pong.json",
+                  R"({"name": "Pong", "pages": [{"objects": [{"class": "rectangle", "name": "pongMark",
+                      "rect": [0, 0, 10, 10], "fillColor": "#00C000"}, {"class": "subform", "name": "ping",
+                      "rect": [20, 20, 60, 180], "table": "T", "detailForm": "Ping"}]}]})");
+  const std::string structure = folder + "/Subforms.QZB";
+  std::vector<std::string> problems;
+  ASSERT_TRUE(BuildStructure(source.string(), structure, problems)) << (problems.empty() ? "" : problems[0]);
+  VRefPtr<VDatabaseStartupParameters> parameters = open_test::Parameters(structure, folder + "/Subforms.QZD", true);
+  open_test::StHostDatabase database(parameters.Get());
+  ASSERT_TRUE(database.database);
+  VDBQzTableProxy* table = database->GetTableProxy(1);
+  VFormList* forms = database->GetTableFormList(table);
+  ASSERT_TRUE(forms);
+  auto keyOf = [&](const char* name) {
+    sLONG key = 0;
+    forms->GetFormAt(forms->FindFormByName(VString(name)), &key, nullptr);
+    return key;
+  };
+  // The inner form's rectangle from the subform's corner.
+  std::unique_ptr<VPicture> picture(
+      MakeFormPicture(database.database.Get(), table, keyOf("Outer"), true, 0, nullptr, keyOf("Outer")));
+  ASSERT_TRUE(picture && !picture->IsEmpty());
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(130, 80));
+  gc->BeginUsingContext();
+  picture->Draw(gc.Get(), VRect(0, 0, 130, 80));
+  gc->EndUsingContext();
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 30, 25, VColor(0, 0, 0xC0));
+  // Ping shows Pong, whose subform showing Ping is its placeholder.
+  auto* ping = new VLayoutDocument(table, keyOf("Ping"), database.database.Get());
+  ASSERT_TRUE(ping->LoadFromResource(-1));
+  VRefPtr<VGraphicContext> bitmap = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(200, 80));
+  VRefPtr<VRecordingGraphicContext> recording =
+      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(bitmap.Get()));
+  bitmap->BeginUsingContext();
+  ping->DrawPage(*recording, false, 1, true, true, VRect(0, 0, 200, 80), 0, 0, 0, nullptr);
+  bitmap->Flush();
+  EXPECT_PIXEL(*bitmap->GetDrawSurface(), 5, 5, VColor(0, 0xC0, 0));
+  const std::string log = recording->GetLog();
+  EXPECT_NE(log.find("DrawTextBox \"Ping\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("DrawTextBox \"Pong\""), std::string::npos) << log;
+  bitmap->EndUsingContext();
+  // A copy of the subform builds its own document.
+  LayoutObject* shows = ping->GetPageFirstObject(1);
+  ASSERT_TRUE(shows && shows->IsSubForm());
+  std::unique_ptr<LayoutObject> copy(shows->Clone());
+  VRefPtr<VRecordingGraphicContext> again =
+      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(bitmap.Get()));
+  bitmap->BeginUsingContext();
+  copy->DrawContent(*again, 0, 0);
+  bitmap->EndUsingContext();
+  EXPECT_NE(again->GetLog().find("DrawTextBox \"Ping\""), std::string::npos) << again->GetLog();
+  copy.reset();
+  ping->Release();
 }
