@@ -9,6 +9,7 @@
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/VariableNames.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
@@ -348,24 +349,8 @@ bool CallEngineEntry(sWORD selector, QzHostCallBlockUni& block) {
 // that told it, as UTF-16 in the block's name.
 sLONG PrepareVariableName(QzHostCallBlockUni& block, const uBYTE* name, sLONG mode) {
   if (!name) return 0;
-  sLONG kind = mode;
-  sLONG skip = 0;
-  if (mode == 10) {
-    kind = 1;
-    if (name[0] >= 1 && name[1] == 0xD7) {
-      kind = 2;
-      skip = 1;
-    } else if (name[0] >= 2 && name[1] == '<' && name[2] == '>') {
-      kind = 2;
-      skip = 2;
-    } else if (name[0] >= 1 && name[1] == '$') {
-      kind = 0;
-      skip = 1;
-    }
-  }
   uBYTE stripped[256];
-  stripped[0] = uBYTE(name[0] - skip);
-  std::memcpy(stripped + 1, name + 1 + skip, stripped[0]);
+  const sLONG kind = ParseVariableNamePrefix(stripped, name, mode);
   VStr<255> text;
   text.FromPString(stripped, kCharSetMac);
   text.ToUniCString(reinterpret_cast<UniChar*>(block.name), 256);

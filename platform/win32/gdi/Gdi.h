@@ -42,6 +42,7 @@ using HFONT = HGDIOBJ;
 using HBITMAP = HGDIOBJ;
 using HRGN = HGDIOBJ;
 using HPALETTE = HGDIOBJ;
+using HENHMETAFILE = HGDIOBJ;
 using HDC = DeviceContext*;
 
 struct POINT {
@@ -116,7 +117,7 @@ enum : uint32_t {
 
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
 enum : int { ALTERNATE = 1, WINDING = 2 };
-enum : int { MM_TEXT = 1 };
+enum : int { MM_TEXT = 1, MM_ANISOTROPIC = 8 };
 enum : int { GM_COMPATIBLE = 1, GM_ADVANCED = 2 };
 enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 
@@ -382,5 +383,71 @@ BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int count);
 // A count of -1 takes the text up to its terminator. Answers the height of the text (0 on
 // failure); with DT_CALCRECT only measures, setting the right and bottom of the rectangle.
 int DrawTextExW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params);
+
+
+// ---- Enhanced metafiles.
+// Record types.
+enum : uint32_t {
+  EMR_HEADER = 1, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYLINETO = 6, EMR_SETWINDOWORGEX = 10,
+  EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13, EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPMODE = 17,
+  EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20, EMR_SETSTRETCHBLTMODE = 21,
+  EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_OFFSETCLIPRGN = 26, EMR_MOVETOEX = 27,
+  EMR_EXCLUDECLIPRECT = 29, EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34,
+  EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40,
+  EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_EXTFLOODFILL = 53, EMR_LINETO = 54,
+  EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63,
+  EMR_STROKEPATH = 64, EMR_ABORTPATH = 68, EMR_GDICOMMENT = 70, EMR_FILLRGN = 71, EMR_FRAMERGN = 72,
+  EMR_INVERTRGN = 73, EMR_PAINTRGN = 74, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHDIBITS = 81,
+  EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87,
+  EMR_POLYLINETO16 = 89, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95,
+  EMR_ALPHABLEND = 114, EMR_TRANSPARENTBLT = 116,
+};
+
+struct ENHMETAHEADER {
+  uint32_t iType = 0, nSize = 0;
+  RECT rclBounds;  // device pixels, inclusive
+  RECT rclFrame;   // hundredths of a millimetre
+  uint32_t dSignature = 0, nVersion = 0, nBytes = 0, nRecords = 0;
+  WORD nHandles = 0, sReserved = 0;
+  uint32_t nDescription = 0, offDescription = 0, nPalEntries = 0;
+  SIZE szlDevice, szlMillimeters, szlMicrometers;
+};
+
+// A device context that records. The reference device gives the resolution and size recorded
+// (a 96-dpi screen of 1920 x 1080 without one); the frame, in hundredths of a millimetre, is the
+// picture's (without one, the bounds of what was drawn). A file name writes the metafile there
+// when it is closed. The description is two texts, each ended by a zero.
+HDC CreateEnhMetaFileW(HDC reference, const WCHAR* file, const RECT* frame, const WCHAR* description);
+// Ends the recording: the DC is gone, the metafile made (null when its file cannot be written).
+HENHMETAFILE CloseEnhMetaFile(HDC dc);
+BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
+// The bytes are checked (header, records chained to the end record) and kept as they are.
+HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
+UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* out);
+UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* out);
+// A copy in memory; a file name is refused.
+HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE metafile, const WCHAR* file);
+// Draws the metafile with its frame scaled into the rectangle (logical units); records not known
+// here are skipped. The DC's state is as it was afterwards.
+BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
+BOOL GdiComment(HDC dc, UINT size, const BYTE* data);
+// ---- Windows metafiles (16-bit records).
+struct METAFILEPICT {
+  LONG mm = MM_ANISOTROPIC;
+  LONG xExt = 0, yExt = 0;  // hundredths of a millimetre with MM_ANISOTROPIC
+  void* hMF = nullptr;
+};
+// The enhanced metafile as a Windows metafile (a memory metafile, version 3). Regions become
+// rectangles and clip regions other than rectangles are left out.
+UINT GetWinMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* out, int mapMode, HDC reference);
+// An enhanced metafile of a Windows metafile's records (a placeable header is skipped); the
+// picture's extent, when it has one, is the frame.
+HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC reference, const METAFILEPICT* picture);
+// Plays a Windows metafile's records on a DC; those not known here are skipped.
+BOOL PlayWinMetaFileBits(HDC dc, UINT size, const BYTE* data);
+
+// The physical size a device reports (HORZSIZE, VERTSIZE) and a metafile recorded on it keeps;
+// by default its pixels at its resolution.
+BOOL SetDeviceSizeMillimetres(HDC dc, int width, int height);
 
 }  // namespace win32

@@ -228,11 +228,28 @@ void FillAndFrame(DeviceContext* dc, const nexa::VRegion& inner, const nexa::VRe
   if (Pen* pen = CurrentPen(dc); !PenIsNull(pen)) PaintRegion(dc, ring, PenBrush(pen), dc->state.rop2);
 }
 
+nexa::VRegion MakeRect(const Box& b, double, double) { return EdgesRegionNo(b.l, b.t, b.r, b.b); }
+nexa::VRegion MakeOval(const Box& b, double, double) {
+  if (b.r <= b.l || b.b <= b.t) return {};
+  return nexa::VRegion::FromOval(EdgesRect(b.l, b.t, b.r, b.b));
+}
+nexa::VRegion MakeRoundRect(const Box& b, double cw, double ch) {
+  if (b.r <= b.l || b.b <= b.t) return {};
+  return nexa::VRegion::FromRoundRect(EdgesRect(b.l, b.t, b.r, b.b), cw, ch);
+}
+
 using ShapeMaker = nexa::VRegion (*)(const Box&, double cornerW, double cornerH);
 
 BOOL DrawShape(HDC h, int left, int top, int right, int bottom, ShapeMaker make, double cw, double ch) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
+  if (dc->meta) {
+    MetaBounds(dc, left, top, int64_t(right) - 1, int64_t(bottom) - 1);
+    if (make == MakeRect) MetaRecord(dc, EMR_RECTANGLE, {left, top, right, bottom});
+    else if (make == MakeOval) MetaRecord(dc, EMR_ELLIPSE, {left, top, right, bottom});
+    else MetaRecord(dc, EMR_ROUNDRECT, {left, top, right, bottom, int32_t(cw), int32_t(ch)});
+    return true;
+  }
   const Box box = DeviceBox(dc, left, top, right, bottom);
   Pen* pen = CurrentPen(dc);
   if (PenIsNull(pen)) {
@@ -251,16 +268,6 @@ BOOL DrawShape(HDC h, int left, int top, int right, int bottom, ShapeMaker make,
   }
   dc->Touched();
   return true;
-}
-
-nexa::VRegion MakeRect(const Box& b, double, double) { return EdgesRegionNo(b.l, b.t, b.r, b.b); }
-nexa::VRegion MakeOval(const Box& b, double, double) {
-  if (b.r <= b.l || b.b <= b.t) return {};
-  return nexa::VRegion::FromOval(EdgesRect(b.l, b.t, b.r, b.b));
-}
-nexa::VRegion MakeRoundRect(const Box& b, double cw, double ch) {
-  if (b.r <= b.l || b.b <= b.t) return {};
-  return nexa::VRegion::FromRoundRect(EdgesRect(b.l, b.t, b.r, b.b), cw, ch);
 }
 
 // A region given in logical units, in device units.
@@ -365,6 +372,7 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
   if (!dc) return false;
   if (old) *old = dc->state.position;
   dc->state.position = POINT{x, y};
+  if (dc->meta) MetaRecord(dc, EMR_MOVETOEX, {x, y});
   if (dc->inPath) dc->path.push_back(PathFigure{{DevicePoint(dc, x, y)}, false});
   return true;
 }
@@ -380,6 +388,10 @@ BOOL LineTo(HDC h, int x, int y) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
   const POINT from = DevicePoint(dc, dc->state.position.x, dc->state.position.y), to = DevicePoint(dc, x, y);
+  if (dc->meta) {
+    MetaBounds(dc, dc->state.position.x, dc->state.position.y, x, y);
+    MetaRecord(dc, EMR_LINETO, {x, y});
+  }
   dc->state.position = POINT{x, y};
   if (dc->inPath) {
     if (dc->path.empty() || dc->path.back().closed) dc->path.push_back(PathFigure{{from}, false});
@@ -397,6 +409,7 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
+  if (dc->meta) MetaPoints(dc, EMR_POLYLINE16, EMR_POLYLINE, points, count);
   std::vector<POINT> device;
   for (int i = 0; i < count; ++i) device.push_back(DevicePoint(dc, points[i].x, points[i].y));
   if (dc->inPath) {
@@ -419,6 +432,7 @@ BOOL PolylineTo(HDC h, const POINT* points, UINT count) {
 BOOL BeginPath(HDC h) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
+  if (dc->meta) MetaRecord(dc, EMR_BEGINPATH, {});
   dc->inPath = true;
   dc->path.clear();
   return true;
@@ -427,6 +441,7 @@ BOOL BeginPath(HDC h) {
 BOOL EndPath(HDC h) {
   DeviceContext* dc = LiveDC(h);
   if (!dc || !dc->inPath) return false;
+  if (dc->meta) MetaRecord(dc, EMR_ENDPATH, {});
   dc->inPath = false;
   return true;
 }
@@ -434,6 +449,7 @@ BOOL EndPath(HDC h) {
 BOOL AbortPath(HDC h) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
+  if (dc->meta) MetaRecord(dc, EMR_ABORTPATH, {});
   dc->inPath = false;
   dc->path.clear();
   return true;
@@ -442,6 +458,7 @@ BOOL AbortPath(HDC h) {
 BOOL CloseFigure(HDC h) {
   DeviceContext* dc = LiveDC(h);
   if (!dc || !dc->inPath || dc->path.empty()) return false;
+  if (dc->meta) MetaRecord(dc, EMR_CLOSEFIGURE, {});
   dc->path.back().closed = true;
   return true;
 }
@@ -450,6 +467,7 @@ namespace {
 BOOL UsePath(HDC h, bool fill, bool stroke) {
   DeviceContext* dc = LiveDC(h);
   if (!dc || dc->inPath) return false;
+  if (dc->meta) MetaRecord(dc, fill && stroke ? EMR_STROKEANDFILLPATH : fill ? EMR_FILLPATH : EMR_STROKEPATH, {});
   if (fill) {
     nexa::VPolygon all;
     nexa::VRegion filled;
@@ -488,7 +506,7 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
   Pen* pen = CurrentPen(dc);
-  if (!PenIsNull(pen) && IsThin(pen) && !DashRuns(pen->style).empty()) {
+  if (!dc->meta && !PenIsNull(pen) && IsThin(pen) && !DashRuns(pen->style).empty()) {
     // A styled frame is stepped as four lines so that its dashes run round the rectangle.
     const Box b = DeviceBox(dc, left, top, right, bottom);
     if (Brush* brush = CurrentBrush(dc)) PaintRegion(dc, EdgesRegionNo(b.l + 1, b.t + 1, b.r - 1, b.b - 1), *brush, dc->state.rop2);
@@ -514,6 +532,10 @@ BOOL Polygon(HDC h, const POINT* points, int count) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
+  if (dc->meta) {
+    MetaPoints(dc, EMR_POLYGON16, EMR_POLYGON, points, count);
+    return true;
+  }
   std::vector<POINT> device;
   nexa::VPolygon polygon;
   for (int i = 0; i < count; ++i) {
@@ -531,8 +553,10 @@ int FillRect(HDC h, const RECT* rect, HBRUSH hb) {
   DeviceContext* dc = LiveDC(h);
   auto* brush = LiveObject<Brush>(hb, OBJ_BRUSH);
   if (!dc || !rect || !brush) return 0;
-  PaintRegion(dc, EdgesRegionNo(dc->DX(rect->left), dc->DY(rect->top), dc->DX(rect->right), dc->DY(rect->bottom)),
-              *brush, R2_COPYPEN);
+  const nexa::VRegion area =
+      EdgesRegionNo(dc->DX(rect->left), dc->DY(rect->top), dc->DX(rect->right), dc->DY(rect->bottom));
+  if (dc->meta) MetaRegion(dc, EMR_FILLRGN, area, hb, 0, 0, 0);
+  PaintRegion(dc, area, *brush, R2_COPYPEN);
   return 1;
 }
 
@@ -540,6 +564,12 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH hb) {
   DeviceContext* dc = LiveDC(h);
   auto* brush = LiveObject<Brush>(hb, OBJ_BRUSH);
   if (!dc || !rect || !brush) return 0;
+  if (dc->meta) {
+    MetaRegion(dc, EMR_FRAMERGN,
+               EdgesRegionNo(dc->DX(rect->left), dc->DY(rect->top), dc->DX(rect->right), dc->DY(rect->bottom)), hb, 1,
+               1, 0);
+    return 1;
+  }
   nexa::VRegion ring = EdgesRegionNo(dc->DX(rect->left), dc->DY(rect->top), dc->DX(rect->right), dc->DY(rect->bottom));
   ring.Subtract(EdgesRegionNo(dc->DX(rect->left) + 1, dc->DY(rect->top) + 1, dc->DX(rect->right) - 1,
                            dc->DY(rect->bottom) - 1));
@@ -550,8 +580,10 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH hb) {
 BOOL InvertRect(HDC h, const RECT* rect) {
   DeviceContext* dc = LiveDC(h);
   if (!dc || !rect) return false;
-  PaintRegionRop3(dc, EdgesRegionNo(dc->DX(rect->left), dc->DY(rect->top), dc->DX(rect->right), dc->DY(rect->bottom)),
-                  nullptr, uint8_t(DSTINVERT >> 16));
+  const nexa::VRegion area =
+      EdgesRegionNo(dc->DX(rect->left), dc->DY(rect->top), dc->DX(rect->right), dc->DY(rect->bottom));
+  if (dc->meta) MetaRegion(dc, EMR_INVERTRGN, area, nullptr, 0, 0, 0);
+  PaintRegionRop3(dc, area, nullptr, uint8_t(DSTINVERT >> 16));
   return true;
 }
 
@@ -560,6 +592,7 @@ BOOL FillRgn(HDC h, HRGN region, HBRUSH hb) {
   const nexa::VRegion* r = GetRegionOf(region);
   auto* brush = LiveObject<Brush>(hb, OBJ_BRUSH);
   if (!dc || !r || !brush) return false;
+  if (dc->meta) MetaRegion(dc, EMR_FILLRGN, DeviceRegion(dc, *r), hb, 0, 0, 0);
   PaintRegion(dc, DeviceRegion(dc, *r), *brush, R2_COPYPEN);
   return true;
 }
@@ -568,6 +601,7 @@ BOOL PaintRgn(HDC h, HRGN region) {
   DeviceContext* dc = LiveDC(h);
   const nexa::VRegion* r = GetRegionOf(region);
   if (!dc || !r) return false;
+  if (dc->meta) MetaRegion(dc, EMR_PAINTRGN, DeviceRegion(dc, *r), nullptr, 0, 0, 0);
   if (Brush* brush = CurrentBrush(dc)) PaintRegion(dc, DeviceRegion(dc, *r), *brush, dc->state.rop2);
   return true;
 }
@@ -577,6 +611,10 @@ BOOL FrameRgn(HDC h, HRGN region, HBRUSH hb, int width, int height) {
   const nexa::VRegion* r = GetRegionOf(region);
   auto* brush = LiveObject<Brush>(hb, OBJ_BRUSH);
   if (!dc || !r || !brush || width < 0 || height < 0) return false;
+  if (dc->meta) {
+    MetaRegion(dc, EMR_FRAMERGN, DeviceRegion(dc, *r), hb, width, height, 0);
+    return true;
+  }
   const nexa::VRegion device = DeviceRegion(dc, *r);
   nexa::VRegion frame = device;
   // A frame wider than the region is the region itself.
@@ -590,12 +628,18 @@ BOOL InvertRgn(HDC h, HRGN region) {
   DeviceContext* dc = LiveDC(h);
   const nexa::VRegion* r = GetRegionOf(region);
   if (!dc || !r) return false;
+  if (dc->meta) MetaRegion(dc, EMR_INVERTRGN, DeviceRegion(dc, *r), nullptr, 0, 0, 0);
   PaintRegionRop3(dc, DeviceRegion(dc, *r), nullptr, uint8_t(DSTINVERT >> 16));
   return true;
 }
 
 COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
   DeviceContext* dc = LiveDC(h);
+  if (dc && dc->meta) {
+    MetaBounds(dc, x, y, x, y);
+    MetaRecord(dc, EMR_SETPIXELV, {x, y, int32_t(color & 0xFFFFFF)});
+    return color & 0xFFFFFF;
+  }
   PixelBuffer* t = dc ? dc->Target() : nullptr;
   if (!t) return CLR_INVALID;
   const LONG dx = dc->DX(x), dy = dc->DY(y);
@@ -618,6 +662,10 @@ COLORREF GetPixel(HDC h, int x, int y) {
 
 BOOL ExtFloodFill(HDC h, int x, int y, COLORREF color, UINT type) {
   DeviceContext* dc = LiveDC(h);
+  if (dc && dc->meta) {
+    MetaRecord(dc, EMR_EXTFLOODFILL, {x, y, int32_t(color), int32_t(type)});
+    return true;
+  }
   PixelBuffer* t = dc ? dc->Target() : nullptr;
   Brush* brush = dc ? CurrentBrush(dc) : nullptr;
   if (!t || !brush) return false;
@@ -675,6 +723,22 @@ BOOL Copy(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
   if (!dest) return false;
   PixelBuffer* dt = dest->Target();
   const bool needsSource = args.kind != CopyKind::Rop || Rop3UsesSource(args.rop3);
+  if (dest->meta) {
+    DeviceContext* source = needsSource ? LiveDC(hs) : nullptr;
+    if (needsSource && !source) return false;
+    const uint32_t type = args.kind == CopyKind::Blend         ? EMR_ALPHABLEND
+                          : args.kind == CopyKind::Transparent ? EMR_TRANSPARENTBLT
+                          : needsSource && (sw != w || sh != h) ? EMR_STRETCHDIBITS
+                                                               : EMR_BITBLT;
+    const BLENDFUNCTION& b = args.blend;
+    const uint32_t rop = args.kind == CopyKind::Blend
+                             ? uint32_t(b.BlendOp) | uint32_t(b.BlendFlags) << 8 | uint32_t(b.SourceConstantAlpha) << 16 |
+                                   uint32_t(b.AlphaFormat) << 24
+                         : args.kind == CopyKind::Transparent ? args.transparent
+                                                              : uint32_t(args.rop3) << 16;
+    MetaCopy(dest, type, x, y, w, h, source, sx, sy, needsSource ? sw : w, needsSource ? sh : h, rop);
+    return true;
+  }
   DeviceContext* source = needsSource ? LiveDC(hs) : nullptr;
   PixelBuffer* st = source ? source->Target() : nullptr;
   if (!dt || (needsSource && !st)) return false;
@@ -775,6 +839,10 @@ BOOL Copy(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
 BOOL PatBlt(HDC h, int x, int y, int width, int height, uint32_t rop) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
+  if (dc->meta) {
+    MetaCopy(dc, EMR_BITBLT, x, y, width, height, nullptr, 0, 0, width, height, rop);
+    return true;
+  }
   int64_t l = dc->DX(x), t = dc->DY(y), r = l + width, b = t + height;
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);

@@ -105,6 +105,7 @@ void RetainState(const DCState& s) {
 
 bool IsLiveObject(const GdiObject* object) { return object && IsRegistered(object); }
 bool IsLiveDC(const DeviceContext* dc) { return dc && IsRegistered(dc); }
+void RegisterDC(DeviceContext* dc) { Register(dc); }
 
 HGDIOBJ RegisterObject(GdiObject* object) {
   if (object) Register(object);
@@ -296,6 +297,7 @@ BOOL DeleteDC(HDC h) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
   Unregister(dc);
+  if (dc->meta) MetaDestroy(dc);
   for (DCState& s : dc->saved) ReleaseState(s);
   ReleaseState(dc->state);
   delete dc;
@@ -311,12 +313,14 @@ int GetDeviceCaps(HDC h, int index) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return 0;
   const PixelBuffer* t = dc->Target();
-  const int width = t ? t->width : 0, height = t ? t->height : 0;
+  int width = t ? t->width : 0, height = t ? t->height : 0;
+  SIZE mm = dc->referenceMillimetres;
+  if (dc->meta) MetaDeviceSize(dc, width, height, mm);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return int(int64_t(width) * 254 / (int64_t(dc->dpi) * 10));
-    case VERTSIZE: return int(int64_t(height) * 254 / (int64_t(dc->dpi) * 10));
+    case HORZSIZE: return mm.cx > 0 ? mm.cx : int(int64_t(width) * 254 / (int64_t(dc->dpi) * 10));
+    case VERTSIZE: return mm.cy > 0 ? mm.cy : int(int64_t(height) * 254 / (int64_t(dc->dpi) * 10));
     case HORZRES: return width;
     case VERTRES: return height;
     case BITSPIXEL: return t ? t->bitsPerPixel : 32;
@@ -333,9 +337,20 @@ int GetDeviceCaps(HDC h, int index) {
   }
 }
 
+BOOL SetDeviceSizeMillimetres(HDC h, int width, int height) {
+  DeviceContext* dc = LiveDC(h);
+  if (!dc || width <= 0 || height <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  dc->referenceMillimetres = SIZE{width, height};
+  return true;
+}
+
 int SaveDC(HDC h) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return 0;
+  if (dc->meta) MetaRecord(dc, EMR_SAVEDC, {});
   dc->saved.push_back(dc->state);
   RetainState(dc->state);
   return int(dc->saved.size());
@@ -350,6 +365,7 @@ BOOL RestoreDC(HDC h, int level) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
+  if (dc->meta) MetaRecord(dc, EMR_RESTOREDC, {target - count - 1});
   while (int(dc->saved.size()) > target) {
     ReleaseState(dc->saved.back());
     dc->saved.pop_back();
@@ -389,6 +405,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
     }
     default: SetLastError(ERROR_INVALID_HANDLE); return nullptr;
   }
+  if (dc->meta && old != object) MetaSelect(dc, object);
   // The old object stays alive while the caller holds its handle to select back.
   return old;
 }
@@ -405,28 +422,30 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type) {
   }
 }
 
-#define QZ_GDI_SETTER(Type, Name, field, invalid)      \
-  Type Set##Name(HDC h, Type value) {                  \
-    DeviceContext* dc = LiveDC(h);                     \
-    if (!dc) return invalid;                           \
-    const Type old = Type(dc->state.field);            \
-    dc->state.field = value;                           \
-    return old;                                        \
-  }                                                    \
+#define QZ_GDI_SETTER(Type, Name, field, invalid, record)                    \
+  Type Set##Name(HDC h, Type value) {                                        \
+    DeviceContext* dc = LiveDC(h);                                           \
+    if (!dc) return invalid;                                                 \
+    const Type old = Type(dc->state.field);                                  \
+    dc->state.field = value;                                                 \
+    if (dc->meta && old != value) MetaRecord(dc, record, {int32_t(value)});  \
+    return old;                                                              \
+  }                                                                          \
   Type Get##Name(HDC h) {                              \
     DeviceContext* dc = LiveDC(h);                     \
     return dc ? Type(dc->state.field) : invalid;       \
   }
 
-QZ_GDI_SETTER(COLORREF, TextColor, textColor, CLR_INVALID)
-QZ_GDI_SETTER(COLORREF, BkColor, bkColor, CLR_INVALID)
-QZ_GDI_SETTER(UINT, TextAlign, textAlign, 0xFFFFFFFF)
-QZ_GDI_SETTER(int, MapMode, mapMode, 0)
-QZ_GDI_SETTER(int, GraphicsMode, graphicsMode, 0)
+QZ_GDI_SETTER(COLORREF, TextColor, textColor, CLR_INVALID, EMR_SETTEXTCOLOR)
+QZ_GDI_SETTER(COLORREF, BkColor, bkColor, CLR_INVALID, EMR_SETBKCOLOR)
+QZ_GDI_SETTER(UINT, TextAlign, textAlign, 0xFFFFFFFF, EMR_SETTEXTALIGN)
+QZ_GDI_SETTER(int, MapMode, mapMode, 0, EMR_SETMAPMODE)
+// Not a record of its own: the text records carry it.
+QZ_GDI_SETTER(int, GraphicsMode, graphicsMode, 0, 0)
 #undef QZ_GDI_SETTER
 
 namespace {
-int SetInRange(HDC h, int DCState::*field, int value, int low, int high) {
+int SetInRange(HDC h, int DCState::*field, int value, int low, int high, uint32_t record) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return 0;
   if (value < low || value > high) {
@@ -435,17 +454,19 @@ int SetInRange(HDC h, int DCState::*field, int value, int low, int high) {
   }
   const int old = dc->state.*field;
   dc->state.*field = value;
+  if (dc->meta && record && old != value) MetaRecord(dc, record, {value});
   return old;
 }
 int GetField(HDC h, int DCState::*field) {
   DeviceContext* dc = LiveDC(h);
   return dc ? dc->state.*field : 0;
 }
-BOOL SetPoint(HDC h, POINT DCState::*field, int x, int y, POINT* old) {
+BOOL SetPoint(HDC h, POINT DCState::*field, int x, int y, POINT* old, uint32_t record) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
   if (old) *old = dc->state.*field;
   dc->state.*field = POINT{x, y};
+  if (dc->meta) MetaRecord(dc, record, {x, y});
   return true;
 }
 BOOL GetPoint(HDC h, POINT DCState::*field, POINT* out) {
@@ -456,16 +477,16 @@ BOOL GetPoint(HDC h, POINT DCState::*field, POINT* out) {
 }
 }  // namespace
 
-int SetBkMode(HDC h, int mode) { return SetInRange(h, &DCState::bkMode, mode, TRANSPARENT, OPAQUE); }
+int SetBkMode(HDC h, int mode) { return SetInRange(h, &DCState::bkMode, mode, TRANSPARENT, OPAQUE, EMR_SETBKMODE); }
 int GetBkMode(HDC h) { return GetField(h, &DCState::bkMode); }
-int SetROP2(HDC h, int mode) { return SetInRange(h, &DCState::rop2, mode, R2_BLACK, R2_WHITE); }
+int SetROP2(HDC h, int mode) { return SetInRange(h, &DCState::rop2, mode, R2_BLACK, R2_WHITE, EMR_SETROP2); }
 int GetROP2(HDC h) { return GetField(h, &DCState::rop2); }
-int SetPolyFillMode(HDC h, int mode) { return SetInRange(h, &DCState::polyFillMode, mode, ALTERNATE, WINDING); }
+int SetPolyFillMode(HDC h, int mode) { return SetInRange(h, &DCState::polyFillMode, mode, ALTERNATE, WINDING, EMR_SETPOLYFILLMODE); }
 int GetPolyFillMode(HDC h) { return GetField(h, &DCState::polyFillMode); }
-int SetStretchBltMode(HDC h, int mode) { return SetInRange(h, &DCState::stretchMode, mode, BLACKONWHITE, HALFTONE); }
-int SetTextCharacterExtra(HDC h, int extra) { return SetInRange(h, &DCState::charExtra, extra, -32768, 32767); }
+int SetStretchBltMode(HDC h, int mode) { return SetInRange(h, &DCState::stretchMode, mode, BLACKONWHITE, HALFTONE, EMR_SETSTRETCHBLTMODE); }
+int SetTextCharacterExtra(HDC h, int extra) { return SetInRange(h, &DCState::charExtra, extra, -32768, 32767, 0); }
 
-BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) { return SetPoint(h, &DCState::viewportOrigin, x, y, old); }
+BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) { return SetPoint(h, &DCState::viewportOrigin, x, y, old, EMR_SETVIEWPORTORGEX); }
 BOOL GetViewportOrgEx(HDC h, POINT* out) { return GetPoint(h, &DCState::viewportOrigin, out); }
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old) {
   DeviceContext* dc = LiveDC(h);
@@ -473,9 +494,9 @@ BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old) {
   const POINT o = dc->state.viewportOrigin;
   return SetViewportOrgEx(h, ClampCoord(int64_t(o.x) + dx), ClampCoord(int64_t(o.y) + dy), old);
 }
-BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old) { return SetPoint(h, &DCState::windowOrigin, x, y, old); }
+BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old) { return SetPoint(h, &DCState::windowOrigin, x, y, old, EMR_SETWINDOWORGEX); }
 BOOL GetWindowOrgEx(HDC h, POINT* out) { return GetPoint(h, &DCState::windowOrigin, out); }
-BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old) { return SetPoint(h, &DCState::brushOrigin, x, y, old); }
+BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old) { return SetPoint(h, &DCState::brushOrigin, x, y, old, EMR_SETBRUSHORGEX); }
 BOOL GdiFlush() { return true; }
 
 // ---- Pens and brushes.
@@ -506,6 +527,7 @@ HGDIOBJ Stock(int index) {
     auto brush = [](int i, UINT style, COLORREF c) {
       Brush* b = NewBrush(style, c, 0);
       b->stock = true;
+      b->stockIndex = i;
       objects[i] = RegisterObject(b);
     };
     brush(WHITE_BRUSH, BS_SOLID, RGB(255, 255, 255));
@@ -520,6 +542,7 @@ HGDIOBJ Stock(int index) {
       p->color = c;
       p->brush.color = c;
       p->stock = true;
+      p->stockIndex = i;
       objects[i] = RegisterObject(p);
     };
     pen(WHITE_PEN, PS_SOLID, RGB(255, 255, 255));
@@ -532,6 +555,7 @@ HGDIOBJ Stock(int index) {
       for (int k = 0; face[k] && k < LF_FACESIZE - 1; ++k) lf.lfFaceName[k] = face[k];
       HFONT f = CreateFontIndirectW(&lf);
       f->stock = true;
+      f->stockIndex = i;
       objects[i] = f;
     };
     font(SYSTEM_FONT, u"System", 16, FW_BOLD);
@@ -543,6 +567,7 @@ HGDIOBJ Stock(int index) {
     font(SYSTEM_FIXED_FONT, u"Courier New", 15, FW_NORMAL);
     auto* palette = new Palette;
     palette->stock = true;
+    palette->stockIndex = DEFAULT_PALETTE;
     objects[DEFAULT_PALETTE] = RegisterObject(palette);
   });
   return index >= 0 && index <= DEFAULT_GUI_FONT ? objects[index] : nullptr;
@@ -632,6 +657,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     return false;
   }
   if (object->stock) return true;
+  MetaForget(object);
   if (object->selections > 0) {
     object->deletePending = true;
     return true;
@@ -919,6 +945,9 @@ int ExtSelectClipRgn(HDC h, HRGN region, int mode) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return RGN_ERROR;
   DCState& s = dc->state;
+  if (dc->meta && (region ? IsLiveObject(region) && region->type == OBJ_REGION : mode == RGN_COPY))
+    MetaRegion(dc, EMR_EXTSELECTCLIPRGN, region ? static_cast<Region*>(region)->region : nexa::VRegion(), nullptr, 0,
+               0, mode);
   if (!region) {
     if (mode != RGN_COPY) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -957,6 +986,7 @@ namespace {
 int ClipWithRect(HDC h, int left, int top, int right, int bottom, int mode) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return RGN_ERROR;
+  if (dc->meta) MetaRecord(dc, mode == RGN_AND ? EMR_INTERSECTCLIPRECT : EMR_EXCLUDECLIPRECT, {left, top, right, bottom});
   Region rect;
   rect.region = EdgesRegion(dc->DX(left), dc->DY(top), dc->DX(right), dc->DY(bottom), true);
   DCState& s = dc->state;
@@ -981,6 +1011,7 @@ int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
 int OffsetClipRgn(HDC h, int dx, int dy) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return RGN_ERROR;
+  if (dc->meta) MetaRecord(dc, EMR_OFFSETCLIPRGN, {dx, dy});
   if (!dc->state.hasClip) return SIMPLEREGION;
   dc->state.clip.Offset(dx, dy);
   return RegionType(dc->state.clip);

@@ -1,5 +1,6 @@
 #pragma once
 // Inside the GDI layer only: its objects, device contexts and pixel access.
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -61,6 +62,7 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   UINT type;
   bool stock = false;
+  int stockIndex = -1;
   bool deletePending = false;  // deleted while selected: goes at its last deselection
   int selections = 0;
 };
@@ -141,9 +143,13 @@ struct PathFigure {
   bool closed = false;
 };
 
+struct MetaRecorder;
+
 struct DeviceContext {
   UINT type = OBJ_DC;
   int dpi = 96;
+  SIZE referenceMillimetres;  // set by SetDeviceSizeMillimetres
+  MetaRecorder* meta = nullptr;  // a metafile DC: what is drawn is recorded
   nexa::VRefPtr<nexa::VDrawSurface> surface;  // a surface DC
   PixelBuffer surfacePixels;
   DCState state;
@@ -165,6 +171,7 @@ struct DeviceContext {
 };
 
 DeviceContext* LiveDC(HDC dc);
+void RegisterDC(DeviceContext* dc);
 Pen* CurrentPen(DeviceContext* dc);
 Brush* CurrentBrush(DeviceContext* dc);
 Font* CurrentFont(DeviceContext* dc);
@@ -179,5 +186,32 @@ bool BrushColorAt(const DeviceContext* dc, const Brush& brush, LONG x, LONG y, C
 void PaintRegion(DeviceContext* dc, const nexa::VRegion& region, const Brush& brush, int rop2);
 // The same through a ternary raster operation with no source (PatBlt, FillRect).
 void PaintRegionRop3(DeviceContext* dc, const nexa::VRegion& region, const Brush* brush, uint8_t rop3);
+
+// Recording into a metafile DC (dc->meta set); coordinates are logical unless said otherwise.
+void MetaRecord(DeviceContext* dc, uint32_t type, std::initializer_list<int32_t> values);
+// Widens the recorded bounds by a logical rectangle (inclusive).
+void MetaBounds(DeviceContext* dc, int64_t l, int64_t t, int64_t r, int64_t b);
+void MetaSelect(DeviceContext* dc, HGDIOBJ object);
+// An object deleted: every recording that has it in its table deletes it there.
+void MetaForget(GdiObject* object);
+void MetaPoints(DeviceContext* dc, uint32_t type16, uint32_t type32, const POINT* points, int count);
+// Regions in device units; brush records for fills and frames.
+void MetaRegion(DeviceContext* dc, uint32_t type, const nexa::VRegion& region, HGDIOBJ brush, int width, int height,
+                int mode);
+void MetaText(DeviceContext* dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count,
+              const int* dx, int64_t width, int64_t height);
+void MetaCopy(DeviceContext* dc, uint32_t type, int x, int y, int w, int h, DeviceContext* source, int sx, int sy,
+              int sw, int sh, uint32_t rop);
+// The reference device's pixels and millimetres that a metafile DC reports.
+void MetaDeviceSize(DeviceContext* dc, int& width, int& height, SIZE& millimetres);
+// A device-independent bitmap given as its header (with colours) then its bits, checked against
+// the sizes: as a pattern brush, or copied onto a DC (blended or with a transparent colour when
+// given).
+HBRUSH CreatePatternBrushFromDIB(const uint8_t* dib, uint32_t cbBmi, uint32_t cbBits);
+BOOL StretchDIBitsFrom(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const uint8_t* dib,
+                       uint32_t cbBmi, uint32_t cbBits, uint32_t rop, const BLENDFUNCTION* blend = nullptr,
+                       const COLORREF* transparent = nullptr);
+// A metafile DC going without being closed.
+void MetaDestroy(DeviceContext* dc);
 
 }  // namespace win32

@@ -206,6 +206,40 @@ std::vector<int> Advances(const Layout& l, int count) {
   return out;
 }
 
+// A text box on a metafile DC: one text record per line, at the line's place, clipped to the box.
+void RecordTextBox(HDC h, DeviceContext* dc, Font* font, const Layout& l, const std::u16string& shown, double x,
+                   double y, const RECT* clip, bool ellipsis, int64_t boxWidth) {
+  const UINT oldAlign = SetTextAlign(h, TA_LEFT | TA_TOP);
+  PangoLayoutIter* it = pango_layout_get_iter(l.layout);
+  const bool cut = ellipsis && pango_layout_is_ellipsized(l.layout);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    PangoRectangle extents;
+    pango_layout_iter_get_line_extents(it, nullptr, &extents);
+    const int baseline = PANGO_PIXELS(pango_layout_iter_get_baseline(it));
+    const int32_t from = nexa::PictorUTF16Index(l.text, line->start_index);
+    int32_t to = nexa::PictorUTF16Index(l.text, line->start_index + line->length);
+    if (line->start_index + line->length >= int(l.text.utf8.size())) to = int32_t(shown.size());
+    std::u16string part = shown.substr(size_t(from), size_t(std::max(to - from, 0)));
+    while (!part.empty() && (part.back() == u'\n' || part.back() == u'\r')) part.pop_back();
+    if (cut && pango_layout_iter_at_last_line(it)) {
+      // The characters that fit before an ellipsis.
+      SIZE dots;
+      GetTextExtentPoint32W(h, u"\u2026", 1, &dots);
+      int fit = 0;
+      GetTextExtentExPointW(h, part.data(), int(part.size()), int(boxWidth - dots.cx), &fit, nullptr, nullptr);
+      part = part.substr(0, size_t(fit)) + u"\u2026";
+    }
+    const int lx = int(std::floor(x)) + PANGO_PIXELS(extents.x);
+    const int ly = int(std::floor(y)) + baseline - font->metrics.tmAscent;
+    if (!part.empty())
+      ExtTextOutW(h, lx, ly, clip ? UINT(ETO_CLIPPED) : 0u, clip, part.data(), UINT(part.size()), nullptr);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  SetTextAlign(h, oldAlign);
+  (void)dc;
+}
+
 }  // namespace
 
 Font::~Font() {
@@ -351,6 +385,14 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHA
     for (int v : step) width += v;
   }
   const bool updateCP = s.textAlign & TA_UPDATECP;
+  if (dc->meta) {
+    // Recorded with every advance, as the player needs them.
+    std::vector<int> advances(dx ? std::vector<int>(dx, dx + n) : step);
+    const int rx = updateCP ? s.position.x : x, ry = updateCP ? s.position.y : y;
+    MetaText(dc, rx, ry, options, rect, text, count, advances.data(), width, font->metrics.tmHeight);
+    if (updateCP) dc->state.position.x = ClampCoord(int64_t(s.position.x) + width);
+    return true;
+  }
   const double angle = double(font->log.lfEscapement) / 10.0 * M_PI / 180.0;
   double ox = updateCP ? dc->DX(s.position.x) : dc->DX(x);
   double oy = updateCP ? dc->DY(s.position.y) : dc->DY(y);
@@ -459,6 +501,10 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rect, UINT format, DR
   double y = rect->top;
   if (single && (format & DT_VCENTER)) y += std::floor(double(boxHeight - textHeight) / 2);
   else if (single && (format & DT_BOTTOM)) y += double(boxHeight - textHeight);
+  if (dc->meta) {
+    RecordTextBox(h, dc, font, l, shown, x, y, (format & DT_NOCLIP) ? nullptr : rect, ellipsis, boxWidth);
+    return int(textHeight);
+  }
   nexa::VRegion clip;
   if (!(format & DT_NOCLIP)) {
     const LONG cl = dc->DX(rect->left), ct = dc->DY(rect->top), cr = dc->DX(rect->right), cb = dc->DY(rect->bottom);
