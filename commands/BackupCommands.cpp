@@ -10,6 +10,7 @@
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
+#include "maintenance/center/VRestoreInfo.h"
 #include "runtime/QzProcessAPI.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzJournal.h"
@@ -105,12 +106,14 @@ void Command_888(CommandCall& call, sLONG) {
   }
 }
 
-// Restore information: no restore is recorded by this program's runs.
+// Restore information: 0 the date and time of the last journal integration done while a data file
+// was opened (a zero date and 0 when none was), 2 nothing to tell.
 void Command_889(CommandCall& call, sLONG) {
   if (call.parameterCount != 3) return;
   sLONG selector = GetLongParameter(call, 1);
   if (selector == 0) {
-    SetDateAndTime(call, VTime(), false);
+    const VRestoreInfo& info = GetRestoreInfo();
+    SetDateAndTime(call, info.GetTime(), info.IsKnown());
   } else if (selector == 2) {
     if (SetLongParameter(call, 2, 0)) SetTextParameter(call, 3, VString());
   }

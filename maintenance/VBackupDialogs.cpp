@@ -13,6 +13,7 @@
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "maintenance/center/VJournalBrowser.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/QzProcessAPI.h"
@@ -40,6 +41,8 @@ VString IndexedText(sLONG list, sLONG index) {
 
 VString Text(const std::string& text) { return VString(text.c_str()); }
 
+}  // namespace
+
 void FormatDateAndTime(const VTime& time, VString& date, VString& clock) {
   sWORD year, month, day, hour, minute, second, millisecond;
   time.GetLocalTime(year, month, day, hour, minute, second, millisecond);
@@ -49,6 +52,8 @@ void FormatDateAndTime(const VTime& time, VString& date, VString& clock) {
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(hour), int(minute), int(second));
   clock = VString(text);
 }
+
+namespace {
 
 void RestoreProcessEntry(taskuser* record) {
   RestoreArchiveProcess(static_cast<VQzRestoreProcParam*>(record->GetEntryData()));
@@ -264,6 +269,10 @@ bool RunBackupApplicationCommand(uLONG code, sLONG argument) {
   }
   if (code == MakeOsType('r', 's', 'b', 'k')) {
     RestoreArchive(nullptr, nullptr, argument != 0, nullptr);
+    return true;
+  }
+  if (code == MakeOsType('r', 'l', 'b', 'k')) {
+    RunJournalBrowser();
     return true;
   }
   return false;

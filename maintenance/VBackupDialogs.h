@@ -6,9 +6,13 @@
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTime.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class VQzDialog;
+
+// A local date "07/03/2009" and time "09:05:07" as the backup dialogs show them.
+void FormatDateAndTime(const nexa::VTime& time, nexa::VString& date, nexa::VString& clock);
 
 // The form "BackupFromServer": the last backup and the destination; "b_Save" starts a backup.
 class VBackupDialog : public nexa::VObject, public IQzDialogDelegate {
@@ -71,6 +75,7 @@ bool RestoreArchive(const std::string* archive, const std::string* destination, 
 // The body of "RestoreProcess" (run in the calling process when no process can be made).
 void RestoreArchiveProcess(VQzRestoreProcParam* param);
 
-// The application commands 'bckp' (the backup dialog) and 'rsbk' (the manual restore, quitting
-// afterwards when the argument is not 0): whether the code was one of them.
+// The application commands 'bckp' (the backup dialog), 'rsbk' (the manual restore, quitting
+// afterwards when the argument is not 0) and 'rlbk' (the journal browser): whether the code was
+// one of them.
 bool RunBackupApplicationCommand(nexa::uLONG code, nexa::sLONG argument);

@@ -8,6 +8,7 @@
 #include "maintenance/VDataFileRestore.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "maintenance/center/VDataSwap.h"
+#include "maintenance/center/VRestoreInfo.h"
 #include "platform/storex/DBQzJournal.h"
 
 using namespace nexa;
@@ -78,6 +79,7 @@ void InstallBackupServices() {
       GetBackupJournal().LogAutomaticLogIntegration(error, data, journal, start, end);
     else
       GetBackupJournal().LogManualLogIntegration(error, data, journal, start, end);
+    if (error == VE_OK) NoteJournalIntegratedAtOpen();
   };
   s.logNewJournal = [](const VTime& time) { GetBackupJournal().LogNewLogFile(time); };
   s.recoverDataSwap = [](const VString& folder) { return RecoverDataSwap(folder.ToUTF8()); };

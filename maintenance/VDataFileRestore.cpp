@@ -9,6 +9,7 @@
 #include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupRun.h"
+#include "maintenance/center/VRestoreInfo.h"
 #include "maintenance/center/VRollback.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/fundus/VTask.h"
@@ -79,6 +80,7 @@ sWORD RebuildFromJournal(VQzDatabase_application_impl& database, const std::stri
     return 6;
   }
   VTask::GetCurrent()->FlushErrors();
+  NoteJournalIntegratedAtOpen();
   sWORD result = database.OpenEngineDataFile(VString(data.c_str()), true, false);
   if (result == 0) result = database.AcceptPrimaryKeyCheck(database.CheckPrimaryKeysForJournal());
   if (result == 0) result = database.OpenJournal(VString(data.c_str()));

@@ -14,6 +14,7 @@
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VBackupSettings.h"
+#include "maintenance/center/VRestoreInfo.h"
 #include "platform/storex/CDBQzBase.h"
 #include "resources/CPseudoResManager.h"
 
@@ -125,6 +126,34 @@ TEST(BackupCommandsTest, NextScheduledBackup) {
   EXPECT_EQ(db.Number("vYear"), year);
   settings = kept;
   scheduler.SetReferenceTime(0);
+}
+
+// The restore information: nothing until a journal was integrated while a data file opened, then
+// that moment's date and time of day.
+TEST(BackupCommandsTest, RestoreInformationGivesTheLastIntegrationAtOpen) {
+  DatabaseCommandRunner db(R"(<base name="Shop"><table name="Item"><field name="name" type="10"/></table></base>)");
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  GetRestoreInfo().Clear();
+  const char* read = "vDate:=!01/01/2000!\nvTime:=5\nRestore information(0;vDate;vTime)\nvYear:=Year of(vDate)\n"
+                     "vMonth:=Month of(vDate)\nvDay:=Day of(vDate)\nRestore information(2;vNumber;vText)";
+  ASSERT_EQ(db.Run(read), 0);
+  EXPECT_EQ(db.Number("vYear"), 0);
+  EXPECT_EQ(db.Number("vTime"), 0);
+  EXPECT_EQ(db.Number("vNumber"), 0);
+  EXPECT_EQ(db.Text("vText"), "");
+  nexa::VTime when;
+  when.FromLocalTime(2009, 3, 7, 9, 5, 7);
+  GetRestoreInfo().SetDateFrom(when);
+  GetRestoreInfo().SetTimeOfDayFrom(when);
+  ASSERT_EQ(db.Run(read), 0);
+  EXPECT_EQ(db.Number("vYear"), 2009);
+  EXPECT_EQ(db.Number("vMonth"), 3);
+  EXPECT_EQ(db.Number("vDay"), 7);
+  EXPECT_EQ(db.Number("vTime"), 9 * 3600 + 5 * 60 + 7);
+  // Another selector changes nothing.
+  ASSERT_EQ(db.Run("vNumber:=9\nRestore information(1;vNumber;vText)"), 0);
+  EXPECT_EQ(db.Number("vNumber"), 9);
+  GetRestoreInfo().Clear();
 }
 
 }  // namespace

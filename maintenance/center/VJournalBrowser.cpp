@@ -1,0 +1,248 @@
+#include "maintenance/center/VJournalBrowser.h"
+
+#include <filesystem>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/InputForms.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
+#include "maintenance/VBackupCompletion.h"
+#include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupScheduler.h"
+#include "platform/storex/CDBQzBase.h"
+#include "runtime/QzAlerts.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr sLONG kBackupStrings = 3100, kBrowserTitle = 84, kIntegrateQuestion = 100;
+constexpr sLONG kTickPeriod = 15;
+const char* const kThermometer = "BAK_C_the_ThermoLog";
+
+VString IndexedText(sLONG index) {
+  VString text;
+  GetIndexedStringOrRef(kBackupStrings, index, text);
+  return text;
+}
+
+// The list's arrays: the selection column, then one column per text of the operation.
+struct Column {
+  const char* variable;
+  uint8_t kind;
+};
+constexpr Column kColumns[] = {
+    {"LB_Backup", VT_ARRAY_BOOLEAN}, {"Bkp_Operation", VT_ARRAY_UNITEXT}, {"Bkp_Action", VT_ARRAY_UNITEXT},
+    {"Bkp_Table", VT_ARRAY_UNITEXT}, {"Bkp_RecordBlob", VT_ARRAY_UNITEXT}, {"Bkp_Process", VT_ARRAY_LONGINT},
+    {"Bkp_Size", VT_ARRAY_REAL},     {"Bkp_Date", VT_ARRAY_DATE},         {"Bkp_Hour", VT_ARRAY_UNITEXT},
+    {"Bkp_User", VT_ARRAY_UNITEXT},  {"Bkp_Values", VT_ARRAY_UNITEXT},
+};
+
+// The browser's form as the dialog shows it.
+class DialogForm final : public IJournalBrowserForm {
+ public:
+  explicit DialogForm(VQzDialog* dialog) : fDialog(dialog) {}
+
+  void ClearRows() override {
+    for (const Column& column : kColumns) {
+      VRefPtr<VDataSource_variable> variable = Variable(column.variable);
+      VDataSource_array array(variable.Get());
+      array.EnsureArrayKind(column.kind, 0);
+      array.DeleteElements(1, array.GetCount());
+      array.Commit();
+    }
+    Changed();
+  }
+  void AppendRows(const std::vector<VRefPtr<VParsedJournalOp>>& rows) override {
+    for (const Column& column : kColumns) {
+      VRefPtr<VDataSource_variable> variable = Variable(column.variable);
+      VDataSource_array array(variable.Get());
+      array.EnsureArrayKind(column.kind, 0);
+      for (const VRefPtr<VParsedJournalOp>& op : rows) Append(array, column.variable, *op);
+      array.Commit();
+    }
+    Changed();
+  }
+  void SetThermometer(sLONG percent) override {
+    fDialog->SetLongVariable(VString(kThermometer), percent);
+    Changed();
+  }
+  void ShowThermometer(bool shown) override { fDialog->SetObjectVisible(VString(kThermometer), false, shown); }
+  bool IsThermometerShown() override { return fDialog->IsObjectVisible(VString(kThermometer), false); }
+  void SetEnabled(const char* object, bool enabled) override { fDialog->SetObjectEnabled(VString(object), false, enabled); }
+  void SetTickPeriod(sLONG ticks) override { fDialog->SetTickPeriod(ticks); }
+  sLONG8 GetSelectedRow() override {
+    VRefPtr<VDataSource_variable> variable = Variable("LB_Backup");
+    VDataSource_array array(variable.Get());
+    return array.GetSelectedElement();
+  }
+  bool Confirm(const VString& question) override { return AskConfirmation(0, question); }
+  void Accept() override { fDialog->Accept(); }
+
+ private:
+  VRefPtr<VDataSource_variable> Variable(const char* name) {
+    return VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(fDialog->GetLanguageContext(), 1, VString(name), 5));
+  }
+  void Changed() {
+    fDialog->MarkVariablesChanged();
+    fDialog->RefreshIfChanged();
+  }
+  static void Append(VDataSource_array& array, const std::string& column, const VParsedJournalOp& op) {
+    if (column == "LB_Backup") {
+      ValueCell cell{};
+      cell.type = VT_BOOLEAN;
+      cell.u.boolean = 0;
+      array.AppendValueCell(&cell);
+    } else if (column == "Bkp_Date") {
+      ValueCell cell{};
+      cell.type = VT_DATE;
+      cell.u.date = DateRecord{op.day, op.month, op.year};
+      array.AppendValueCell(&cell);
+    } else if (column == "Bkp_Process") {
+      array.AppendLong(sLONG(op.process));
+    } else if (column == "Bkp_Size") {
+      array.AppendReal(double(op.size));
+    } else {
+      const VString& text = column == "Bkp_Operation" ? op.operation
+                            : column == "Bkp_Action"  ? op.action
+                            : column == "Bkp_Table"   ? op.table
+                            : column == "Bkp_RecordBlob" ? op.primaryKey
+                            : column == "Bkp_Hour"    ? op.hour
+                            : column == "Bkp_User"    ? op.user
+                                                      : op.value;
+      array.AppendText(text);
+    }
+  }
+
+  VQzDialog* fDialog;
+};
+
+}  // namespace
+
+VRollbackDialogDelegate::VRollbackDialogDelegate(const std::string& journal, CDBQzBase* base, const std::string& lastBackup)
+    : fJournal(journal), fBase(base), fLastBackup(lastBackup) {}
+
+VRollbackDialogDelegate::~VRollbackDialogDelegate() {
+  if (fTask) {
+    fTask->Kill();
+    fTask->WaitFinished(60000);
+  }
+}
+
+void VRollbackDialogDelegate::Created(IJournalBrowserForm& form) {
+  form.ClearRows();
+  fRows = 0;
+  fThermometer = 0;
+  fStops.clear();
+}
+
+void VRollbackDialogDelegate::Opened(IJournalBrowserForm& form) {
+  form.SetEnabled("b_Integrate", false);
+  if (!fTask) {
+    fTask = VRefPtr<VParseJournalTask>::Adopt(new VParseJournalTask(fJournal, fBase.Get(), nullptr));
+    fTask->Run();
+  }
+  form.ShowThermometer(true);
+  form.SetThermometer(0);
+  form.SetTickPeriod(kTickPeriod);
+}
+
+void VRollbackDialogDelegate::Tick(IJournalBrowserForm& form) {
+  if (!fTask) return EndParsing(form);
+  if (!form.IsThermometerShown()) {
+    form.SetThermometer(0);
+    form.ShowThermometer(true);
+    form.SetEnabled("BAK_C_b_Browse", false);
+    form.SetEnabled("BAK_C_b_ExportLog", false);
+  }
+  // Asked before the taking: what the task made before it finished is all taken below, so that
+  // the last rows are never left behind.
+  const bool finished = fTask->IsFinished();
+  std::vector<VRefPtr<VParsedJournalOp>> batch;
+  const sLONG8 total = fTask->TakeParsedOps(batch);
+  if (!batch.empty()) {
+    if (fRows == 0) form.ClearRows();
+    form.AppendRows(batch);
+    for (const VRefPtr<VParsedJournalOp>& op : batch) fStops.push_back({op->transaction, op->rowsThrough});
+    fRows += sLONG8(batch.size());
+  }
+  if (total > 0) {
+    fThermometer = sLONG(fRows * 100 / total);
+    form.SetThermometer(fThermometer);
+  }
+  // A parsing error ends the list with the rows read so far.
+  if (finished) EndParsing(form);
+}
+
+void VRollbackDialogDelegate::EndParsing(IJournalBrowserForm& form) {
+  form.SetTickPeriod(0);
+  form.ShowThermometer(false);
+  for (const char* button : {"BAK_C_b_Analyse", "BAK_C_b_Browse", "BAK_C_b_ExportLog"}) form.SetEnabled(button, true);
+  fTask = nullptr;
+}
+
+void VRollbackDialogDelegate::Closing(IJournalBrowserForm& form) {
+  form.SetTickPeriod(0);
+  if (fTask) {
+    fTask->Kill();
+    fTask->WaitFinished(60000);
+    fTask = nullptr;
+  }
+}
+
+void VRollbackDialogDelegate::Clicked(IJournalBrowserForm& form, const VString& name) {
+  const sLONG8 row = form.GetSelectedRow();
+  const bool picked = row > 0 && row <= sLONG8(fStops.size());
+  if (name.EqualToString(VString("LB_Backup"))) {
+    std::error_code ec;
+    form.SetEnabled("b_Integrate", picked && !fLastBackup.empty() && fs::exists(fLastBackup, ec));
+  } else if (name.EqualToString(VString("b_Integrate")) && picked && form.Confirm(IndexedText(kIntegrateQuestion))) {
+    fPicked = fStops[size_t(row - 1)];
+    form.Accept();
+  }
+}
+
+// The dialog's calls, each over the dialog's own form.
+void VRollbackDialogDelegate::DialogCreated(VQzDialog* dialog) { DialogForm form(dialog); Created(form); }
+void VRollbackDialogDelegate::DialogOpened(VQzDialog* dialog) { DialogForm form(dialog); Opened(form); }
+void VRollbackDialogDelegate::Idle(VQzDialog* dialog) { DialogForm form(dialog); Tick(form); }
+void VRollbackDialogDelegate::DialogClosing(VQzDialog* dialog) { DialogForm form(dialog); Closing(form); }
+void VRollbackDialogDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  DialogForm form(dialog);
+  Clicked(form, name);
+}
+
+bool RunWithBackupsHeld(const std::function<bool()>& body) {
+  VBackupScheduler& scheduler = GetBackupScheduler();
+  const bool wasStarted = scheduler.IsStarted();
+  if (wasStarted) scheduler.Stop();
+  const bool result = body();
+  if (wasStarted) scheduler.Start();
+  return result;
+}
+
+bool RunJournalBrowser() {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  const std::string journal = engine ? engine->GetJournalPath() : std::string();
+  if (journal.empty()) return false;
+  std::string lastBackup;
+  GetLastBackupPath(*database, lastBackup);
+  // No backup may move the journal away while it is read.
+  return RunWithBackupsHeld([&] {
+    VRollbackDialogDelegate delegate(journal, engine, lastBackup);
+    VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("BackupLogReader"), &delegate, false);
+    if (!dialog) return false;
+    dialog->OpenWindow(0, 0);
+    dialog->SetTitle(IndexedText(kBrowserTitle));
+    dialog->RunModalLoop();
+    const bool accepted = dialog->IsAccepted();
+    VQzDialog::CloseAndReleaseDialog(&dialog);
+    return accepted;
+  });
+}

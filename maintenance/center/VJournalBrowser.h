@@ -1,0 +1,77 @@
+#pragma once
+// The journal browsing dialog (form "BackupLogReader"): the operations of the database's current
+// journal listed as the parsing task hands them over, a thermometer showing how far it got. The
+// backup scheduler stays stopped while it is open, so that no backup moves the journal away.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "maintenance/center/VParseJournalTask.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+
+// What the browser does to its form: the dialog's delegate does it to the dialog's objects and
+// variables; a test records it.
+class IJournalBrowserForm {
+ public:
+  // Empties the list's eleven arrays (the selection column too).
+  virtual void ClearRows() = 0;
+  virtual void AppendRows(const std::vector<nexa::VRefPtr<VParsedJournalOp>>& rows) = 0;
+  virtual void SetThermometer(nexa::sLONG percent) = 0;
+  virtual void ShowThermometer(bool shown) = 0;
+  virtual bool IsThermometerShown() = 0;
+  virtual void SetEnabled(const char* object, bool enabled) = 0;
+  virtual void SetTickPeriod(nexa::sLONG ticks) = 0;
+  virtual nexa::sLONG8 GetSelectedRow() = 0;  // from 1; 0: none
+  virtual bool Confirm(const nexa::VString& question) = 0;
+  virtual void Accept() = 0;
+
+ protected:
+  ~IJournalBrowserForm() = default;
+};
+
+class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
+ public:
+  // The journal listed, the base whose tables name the rows, and the last backup archive of the
+  // data file (an integration needs it there).
+  VRollbackDialogDelegate(const std::string& journal, nexa::CDBQzBase* base, const std::string& lastBackup);
+  ~VRollbackDialogDelegate() override;
+
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogOpened(VQzDialog* dialog) override;
+  void Idle(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+  // The same over any form.
+  void Created(IJournalBrowserForm& form);
+  void Opened(IJournalBrowserForm& form);
+  void Tick(IJournalBrowserForm& form);
+  void Closing(IJournalBrowserForm& form);
+  void Clicked(IJournalBrowserForm& form, const nexa::VString& name);
+
+  bool IsParsing() const { return fTask != nullptr; }
+  nexa::sLONG8 CountRows() const { return fRows; }
+  // Where integrating up to the row picked by "b_Integrate" stops (transaction, rows of it);
+  // {0, 0} when none was picked.
+  std::pair<nexa::sLONG8, nexa::sLONG8> GetPicked() const { return fPicked; }
+
+ private:
+  void EndParsing(IJournalBrowserForm& form);
+
+  std::string fJournal;
+  nexa::VRefPtr<nexa::CDBQzBase> fBase;
+  std::string fLastBackup;
+  nexa::VRefPtr<VParseJournalTask> fTask;
+  nexa::sLONG8 fRows = 0;
+  nexa::sLONG fThermometer = 0;
+  std::vector<std::pair<nexa::sLONG8, nexa::sLONG8>> fStops;  // per row shown
+  std::pair<nexa::sLONG8, nexa::sLONG8> fPicked{0, 0};
+};
+
+// Runs `body` with the backup scheduler stopped, started again after it when it ran.
+bool RunWithBackupsHeld(const std::function<bool()>& body);
+
+// Runs the dialog on the current database's journal, the scheduler stopped meanwhile and started
+// again after it when it ran. Whether it ended by its accept path (a row picked to integrate).
+bool RunJournalBrowser();

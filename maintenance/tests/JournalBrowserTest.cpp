@@ -1,0 +1,216 @@
+// The journal browsing dialog's delegate over a recorded form: the list filled in batches while
+// the thermometer climbs, a close that stops the parsing, the integrate button's states; the
+// restore information the language reads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <fstream>
+#include <thread>
+
+#include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupScheduler.h"
+#include "maintenance/center/VJournalBrowser.h"
+#include "maintenance/center/VRestoreInfo.h"
+#include "maintenance/tests/JournalFixtures.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+
+namespace {
+
+using namespace nexa;
+using storex_test::TempDir;
+
+// Everything the delegate did to its form.
+struct RecordedForm : IJournalBrowserForm {
+  std::vector<size_t> batches;
+  std::vector<std::string> firstOperations;  // of each batch
+  std::vector<sLONG> thermometer;
+  bool thermometerShown = false;
+  std::map<std::string, bool> enabled;
+  sLONG ticks = 0;
+  sLONG8 rows = 0, selected = 0;
+  bool confirm = true, accepted = false;
+  std::vector<std::string> questions;
+
+  void ClearRows() override { rows = 0; }
+  void AppendRows(const std::vector<VRefPtr<VParsedJournalOp>>& added) override {
+    batches.push_back(added.size());
+    firstOperations.push_back(added.front()->operation.ToUTF8());
+    rows += sLONG8(added.size());
+  }
+  void SetThermometer(sLONG percent) override { thermometer.push_back(percent); }
+  void ShowThermometer(bool shown) override { thermometerShown = shown; }
+  bool IsThermometerShown() override { return thermometerShown; }
+  void SetEnabled(const char* object, bool on) override { enabled[object] = on; }
+  void SetTickPeriod(sLONG period) override { ticks = period; }
+  sLONG8 GetSelectedRow() override { return selected; }
+  bool Confirm(const VString& question) override {
+    questions.push_back(question.ToUTF8());
+    return confirm;
+  }
+  void Accept() override { accepted = true; }
+};
+
+struct JournalBrowser : ::testing::Test {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base;
+  std::string journal;
+  void SetUp() override {
+    base = storex_test::CreateBase(dir.File("j.QZB"));
+    ASSERT_EQ(base->CreateTable(storex_test::Table("Customers", {storex_test::Field("name", DB_TEXT)}), nullptr), VE_OK);
+    // 10,000 operations: 1,000 transactions of eight rows.
+    journal = dir.File("j.journal");
+    ASSERT_EQ(journal_fixture::WriteJournal(journal, std::vector<sLONG8>(1000, 8)), VE_OK);
+  }
+  void TearDown() override { base->Close(); }
+  // Ticks as the dialog's period would, until the parsing is over.
+  static void TickToTheEnd(VRollbackDialogDelegate& browser, RecordedForm& form) {
+    for (int i = 0; i < 60000 && browser.IsParsing(); ++i) {
+      browser.Tick(form);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+};
+
+TEST_F(JournalBrowser, TenThousandOperationsFillTheListInBatchesOfAThousandAsTheThermometerClimbs) {
+  VRollbackDialogDelegate browser(journal, base.Get(), std::string());
+  RecordedForm form;
+  browser.Created(form);
+  browser.Opened(form);
+  EXPECT_FALSE(form.enabled["b_Integrate"]);
+  EXPECT_TRUE(form.thermometerShown);
+  EXPECT_EQ(form.ticks, 15);
+  TickToTheEnd(browser, form);
+  ASSERT_FALSE(browser.IsParsing());
+  EXPECT_EQ(form.rows, 10000);
+  EXPECT_EQ(browser.CountRows(), 10000);
+  EXPECT_GE(form.batches.size(), 10u);
+  for (size_t batch : form.batches) EXPECT_LE(batch, 1000u);
+  ASSERT_FALSE(form.thermometer.empty());
+  EXPECT_EQ(form.thermometer.front(), 0);
+  EXPECT_EQ(form.thermometer.back(), 100);
+  for (size_t i = 1; i < form.thermometer.size(); ++i) EXPECT_GE(form.thermometer[i], form.thermometer[i - 1]);
+  // Over: the thermometer hidden, the period cleared, the tools usable.
+  EXPECT_FALSE(form.thermometerShown);
+  EXPECT_EQ(form.ticks, 0);
+  for (const char* button : {"BAK_C_b_Analyse", "BAK_C_b_Browse", "BAK_C_b_ExportLog"}) EXPECT_TRUE(form.enabled[button]) << button;
+}
+
+TEST_F(JournalBrowser, ClosingDuringTheParsingStopsItAndReopeningStartsFromTheFirstOperation) {
+  RecordedForm form;
+  {
+    VRollbackDialogDelegate browser(journal, base.Get(), std::string());
+    browser.Created(form);
+    browser.Opened(form);
+    for (int i = 0; i < 2000 && form.rows == 0; ++i) {
+      browser.Tick(form);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(form.rows, 0);
+    browser.Closing(form);
+    EXPECT_FALSE(browser.IsParsing());
+    EXPECT_EQ(form.ticks, 0);
+    EXPECT_LT(form.rows, 10000);
+  }
+  RecordedForm again;
+  VRollbackDialogDelegate browser(journal, base.Get(), std::string());
+  browser.Created(again);
+  browser.Opened(again);
+  TickToTheEnd(browser, again);
+  ASSERT_FALSE(again.firstOperations.empty());
+  EXPECT_EQ(again.firstOperations.front(), form.firstOperations.front());  // operation 1 again
+  EXPECT_EQ(again.rows, 10000);
+}
+
+TEST_F(JournalBrowser, TheIntegrateButtonNeedsARowAndTheLastBackup) {
+  const std::string archive = dir.File("Shop[0001].QBK");
+  std::ofstream(archive) << "an archive";
+  for (const bool backedUp : {false, true}) {
+    SCOPED_TRACE(backedUp);
+    VRollbackDialogDelegate browser(journal, base.Get(), backedUp ? archive : dir.File("gone.QBK"));
+    RecordedForm form;
+    browser.Created(form);
+    browser.Opened(form);
+    TickToTheEnd(browser, form);
+    form.selected = 0;
+    browser.Clicked(form, VString("LB_Backup"));
+    EXPECT_FALSE(form.enabled["b_Integrate"]);  // no row selected
+    form.selected = 13;  // the second transaction's second row (each takes ten rows)
+    browser.Clicked(form, VString("LB_Backup"));
+    EXPECT_EQ(form.enabled["b_Integrate"], backedUp);
+    // Asked first; refused, the dialog stays.
+    form.confirm = false;
+    browser.Clicked(form, VString("b_Integrate"));
+    EXPECT_EQ(form.questions.size(), 1u);
+    EXPECT_FALSE(form.accepted);
+    form.confirm = true;
+    browser.Clicked(form, VString("b_Integrate"));
+    EXPECT_TRUE(form.accepted);
+    EXPECT_EQ(browser.GetPicked(), std::make_pair(sLONG8(2), sLONG8(2)));
+  }
+}
+
+TEST(JournalBrowserScheduler, NoScheduledBackupStartsWhileTheBrowserIsOpen) {
+  VBackupScheduler& scheduler = GetBackupScheduler();
+  const bool before = scheduler.IsStarted();
+  for (const bool started : {true, false}) {
+    SCOPED_TRACE(started);
+    if (started) scheduler.Start();
+    else scheduler.Stop();
+    bool seen = true;
+    RunWithBackupsHeld([&] {
+      seen = scheduler.IsStarted();
+      return true;
+    });
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(scheduler.IsStarted(), started);  // as it was once the browser closed
+  }
+  if (before) scheduler.Start();
+  else scheduler.Stop();
+}
+
+TEST(RestoreInfo, TheDateAndTimeOfDayPartsAndTheStreamForm) {
+  VRestoreInfo info;
+  EXPECT_FALSE(info.IsKnown());
+  sWORD day = 1, month = 1, year = 1;
+  info.GetDate(day, month, year);
+  EXPECT_EQ(day + month + year, 0);
+  EXPECT_EQ(info.GetTimeOfDay(), 0);
+  VTime when;
+  when.FromLocalTime(2009, 3, 7, 9, 5, 7);
+  info.SetDateFrom(when);
+  info.SetTimeOfDayFrom(when);
+  EXPECT_EQ(info.GetTime(), when);
+  info.GetDate(day, month, year);
+  EXPECT_EQ(std::vector<sWORD>({day, month, year}), std::vector<sWORD>({7, 3, 2009}));
+  EXPECT_EQ(info.GetTimeOfDay(), 9 * 3600 + 5 * 60 + 7);
+  EXPECT_EQ(info.GetDateText().ToUTF8(), "07/03/2009");
+  EXPECT_EQ(info.GetTimeText().ToUTF8(), "09:05:07");
+  // Each part alone moves into another time, whose other part stays.
+  VTime other;
+  other.FromUTCTime(2020, 1, 2, 3, 4, 5);
+  VTime dated = other, timed = other;
+  info.CopyDateTo(dated);
+  info.CopyTimeOfDayTo(timed);
+  sWORD y, mo, d, h, mi, s, ms;
+  dated.GetUTCTime(y, mo, d, h, mi, s, ms);
+  sWORD wy, wmo, wd, wh, wmi, ws, wms;
+  when.GetUTCTime(wy, wmo, wd, wh, wmi, ws, wms);
+  EXPECT_EQ(std::vector<sWORD>({y, mo, d, h, mi, s}), std::vector<sWORD>({wy, wmo, wd, 3, 4, 5}));
+  timed.GetUTCTime(y, mo, d, h, mi, s, ms);
+  EXPECT_EQ(std::vector<sWORD>({y, mo, d, h, mi, s}), std::vector<sWORD>({2020, 1, 2, wh, wmi, ws}));
+  // Written and read back; a cut stream is refused and leaves the value.
+  VPtrStream stream;
+  ASSERT_EQ(stream.OpenWriting(), VE_OK);
+  ASSERT_EQ(info.WriteToStream(&stream), VE_OK);
+  stream.CloseWriting();
+  VRestoreInfo back;
+  ASSERT_EQ(stream.OpenReading(), VE_OK);
+  ASSERT_EQ(back.ReadFromStream(&stream), VE_OK);
+  EXPECT_EQ(back.GetTime(), when);
+  EXPECT_NE(back.ReadFromStream(&stream), VE_OK);
+  EXPECT_EQ(back.GetTime(), when);
+}
+
+}  // namespace
