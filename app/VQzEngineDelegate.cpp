@@ -22,6 +22,7 @@
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDesignResources.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 #include "resources/VQzResourceFile.h"
 #include "resources/VResourceChain.h"
 #include "runtime/QzColorDialog.h"
@@ -107,7 +108,8 @@ bool VQzEngineDelegate::LocalizeKey(const oldbox::VString& key, oldbox::VString&
 
 void VQzEngineDelegate::GetHostFlags(oldbox::uBYTE outFlags[5]) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  outFlags[0] = database ? 0 : 1;
+  // A local database whose structure did not open counts as none.
+  outFlags[0] = database && (database->IsRemote() || database->GetEngineDatabase()) ? 0 : 1;
   outFlags[1] = 0;
   outFlags[2] = database && database->IsCompiledMode() ? 1 : 0;
   outFlags[3] = database && database->IsRemote() ? 1 : 0;
@@ -141,6 +143,9 @@ bool VQzEngineDelegate::GetDesignResourceRefs(oldbox::sLONG* outFirst, oldbox::s
 // --- the design resources ---
 
 namespace {
+
+// The delegate answers the containers' errors as they are.
+static_assert(oldbox::kDesignNoStore == kResErr_NoCurrentContainer && oldbox::kDesignNoResource == kResErr_NotFound);
 
 void ToHostName(const oldbox::VString& name, nexa::VString& out) { OldStringToVString(name, out); }
 

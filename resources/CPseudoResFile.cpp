@@ -567,6 +567,14 @@ sWORD CPseudoResFile::WriteResourceData(const void* data, sLONG length, OsType t
   e->attributes &= uWORD(~kAttrChanged);
   if (outStamp) *outStamp = e->stamp;
   NotifyResourceChange(type, id, kResChange_Added);
+  // The name that comes with the data is the resource's (without one, it keeps its own).
+  if (info && !info->GetName().IsEmpty()) {
+    VString old;
+    if (GetResourceName(type, id, old) != 0 || !old.EqualToStringRaw(info->GetName())) {
+      const sWORD named = SetResourceName(type, id, info->GetName());
+      if (named != 0) return fLastError = named;
+    }
+  }
   return fLastError = 0;
 }
 

@@ -14,6 +14,8 @@
 #include "app/QzLegacyToolbox.h"
 #include "app/VQzEngineDelegate.h"
 #include "app/base/VQzDialogResponder.h"
+#include "database/VDatabaseStartupParameters.h"
+#include "database/VQzDatabase.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/engine/VEngine.h"
@@ -233,6 +235,21 @@ TEST_F(EngineDelegateTest, TheOpenDatabaseWithoutOne) {
   // The bridge read them at start.
   oldbox::VEngine::Get()->GetDesignResourceRefs(&first, &second);
   EXPECT_EQ(first, fS);
+}
+
+// A database whose structure did not open is no database to the toolbox.
+TEST_F(EngineDelegateTest, ADatabaseWhoseStructureDidNotOpenCountsAsNone) {
+  auto parameters = nexa::VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
+  parameters->fStructureFile = nexa::VString("/no/such/Base.QZB");
+  auto unopened = nexa::VRefPtr<VQzDatabase_application_impl>::Adopt(
+      new VQzDatabase_application_impl(parameters.Get(), false, false));
+  VQzDatabase* before = VQzDatabase::GetCurrentDatabase();
+  VQzDatabase::SetCurrentDatabase(unopened.Get());
+  oldbox::uBYTE flags[5] = {9, 9, 9, 9, 9};
+  fDelegate->GetHostFlags(flags);
+  VQzDatabase::SetCurrentDatabase(before);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(flags[3], 0);
 }
 
 TEST_F(EngineDelegateTest, TheBuiltInCursorsAndTheArrow) {

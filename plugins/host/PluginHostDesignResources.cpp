@@ -6,6 +6,7 @@
 #include "database/VQzDatabase.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 #include "legacy/compat/MacCharset.h"
 
 using namespace nexa;
@@ -13,8 +14,6 @@ using namespace nexa;
 namespace {
 
 CPseudoResManager* gDesignResourceManager = nullptr;
-
-constexpr sWORD kServiceNoStore = -4;
 
 vuzorere::Handle BlockHandle(const QzHostCallBlock& b) { return reinterpret_cast<vuzorere::Handle>(b.handle); }
 
@@ -41,7 +40,7 @@ bool DispatchDesignResourceService(int16_t service, QzHostCallBlock* block) {
       CPseudoResContainer* store = GetDesignStore(b.param1);
       vuzorere::Handle h = BlockHandle(b);
       if (!store || !h) {
-        b.error = store ? sWORD(-1) : kServiceNoStore;
+        b.error = store ? sWORD(-1) : kResErr_NoCurrentContainer;
         return true;
       }
       const OsType type = OsType(b.long1);
@@ -76,18 +75,18 @@ bool DispatchDesignResourceService(int16_t service, QzHostCallBlock* block) {
       b.error = 0;
       return true;
     case 315:
-      b.error = manager && manager->DetachResource(BlockHandle(b)) ? 0 : kServiceNoStore;
+      b.error = manager && manager->DetachResource(BlockHandle(b)) ? 0 : kResErr_NoCurrentContainer;
       return true;
     case 316: {
-      const sWORD error = manager ? manager->ChangedResource(BlockHandle(b)) : kServiceNoStore;
+      const sWORD error = manager ? manager->ChangedResource(BlockHandle(b)) : kResErr_NoCurrentContainer;
       // The manager says -3 for a handle no store owns; the toolbox knows that as -4.
-      b.error = error == -3 ? kServiceNoStore : error;
+      b.error = error == -3 ? kResErr_NoCurrentContainer : error;
       return true;
     }
     case 322: {
       CPseudoResContainer* store = GetDesignStore(b.param1);
       if (!store) {
-        b.error = kServiceNoStore;
+        b.error = kResErr_NoCurrentContainer;
         return true;
       }
       if (b.flag)
@@ -104,7 +103,7 @@ bool DispatchDesignResourceService(int16_t service, QzHostCallBlock* block) {
     case 392: {
       CPseudoResContainer* store = manager ? manager->GetStore(0) : nullptr;
       if (!store) {
-        b.error = kServiceNoStore;
+        b.error = kResErr_NoCurrentContainer;
         return true;
       }
       sWORD error = 0;

@@ -404,6 +404,31 @@ TEST(PseudoResourceFile, NamesLiveInTheirOwnResource) {
   EXPECT_EQ(name.ToUTF8(), "Data");
 }
 
+// The name written with the data is the resource's, in memory and once read back; a write
+// without one keeps it, one with another renames.
+TEST(PseudoResourceFile, TheNameWrittenWithTheDataIsKept) {
+  TempDir dir;
+  const std::string path = dir.File("w.res");
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  auto file = OpenFile(path, false);
+  const VString invoices("Invoices");
+  ASSERT_EQ(file->WriteResource(kText, 3, "abc", 3, &invoices), 0);
+  VString name;
+  ASSERT_EQ(file->GetResourceName(kText, 3, name), 0);
+  EXPECT_EQ(name.ToUTF8(), "Invoices");
+  EXPECT_EQ(file->GetResourceIDByName(kText, invoices), 3);
+  ASSERT_EQ(file->WriteResource(kText, 3, "abcd", 4), 0);
+  ASSERT_EQ(file->GetResourceName(kText, 3, name), 0);
+  EXPECT_EQ(name.ToUTF8(), "Invoices") << "an unnamed write keeps the name";
+  const VString clients("Clients");
+  ASSERT_EQ(file->WriteResource(kText, 4, "x", 1, &clients), 0);
+  file->Close(true);
+  auto again = OpenFile(path, true);
+  ASSERT_EQ(again->GetResourceName(kText, 3, name), 0);
+  EXPECT_EQ(name.ToUTF8(), "Invoices");
+  EXPECT_EQ(again->GetResourceIDByName(kText, clients), 4);
+}
+
 TEST(PseudoResourceFile, ProtectedDataIsScrambledOnDisk) {
   std::vector<uBYTE> data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   std::vector<uBYTE> copy = data;

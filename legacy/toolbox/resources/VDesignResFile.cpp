@@ -6,6 +6,7 @@
 
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/resources/VResourceName.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/vuzorere/MacMemory.h"
 
@@ -44,15 +45,11 @@ sWORD VDesignResFile::CallService(sWORD service, QzHostCallBlock& block) const {
 }
 
 VHandle VDesignResFile::GetNamedResource(uLONG type, const char* name, bool* outCopy) {
-  VStr<255> text;
-  text.SetCString(name ? name : "", kCharSetMac);
-  return GetNamedResource(type, text, outCopy);
+  return GetNamedResource(type, VResourceName(name, kCharSetMac), outCopy);
 }
 
 VHandle VDesignResFile::GetNamedResource(uLONG type, const uBYTE* pname, bool* outCopy) {
-  VStr<255> text;
-  if (pname) text.FromPString(pname, kCharSetMac);
-  return GetNamedResource(type, text, outCopy);
+  return GetNamedResource(type, VResourceName(pname, kCharSetMac), outCopy);
 }
 
 VHandle VDesignResFile::GetNamedResource(uLONG type, const VString& name, bool* outCopy) {
@@ -87,15 +84,11 @@ sWORD VDesignResFile::GetIndResourceID(uLONG type, sWORD index) {
 }
 
 sWORD VDesignResFile::GetNamedResourceID(uLONG type, const uBYTE* pname) {
-  VStr<255> text;
-  if (pname) text.FromPString(pname, kCharSetMac);
-  return GetNamedResourceID(type, text);
+  return GetNamedResourceID(type, VResourceName(pname, kCharSetMac));
 }
 
 sWORD VDesignResFile::GetNamedResourceID(uLONG type, const char* name) {
-  VStr<255> text;
-  text.SetCString(name ? name : "", kCharSetMac);
-  return GetNamedResourceID(type, text);
+  return GetNamedResourceID(type, VResourceName(name, kCharSetMac));
 }
 
 sWORD VDesignResFile::GetNamedResourceID(uLONG type, const VString& name) {

@@ -7,6 +7,7 @@
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/resources/VResourceName.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
 
@@ -406,16 +407,12 @@ sWORD VMemResFile::GetIndResourceID(uLONG type, sWORD index) {
 
 sWORD VMemResFile::GetNamedResourceID(uLONG type, const uBYTE* pname) {
   if (!fOpen || !pname) return -1;
-  VStr<255> name;
-  name.SetPString(pname, kCharSetAnsi);
-  return GetNamedResourceID(type, name);
+  return GetNamedResourceID(type, VResourceName(pname, kCharSetAnsi));
 }
 
 sWORD VMemResFile::GetNamedResourceID(uLONG type, const char* name) {
   if (!fOpen || !name) return -1;
-  VStr<255> text;
-  text.SetCString(name, kCharSetAnsi);
-  return GetNamedResourceID(type, text);
+  return GetNamedResourceID(type, VResourceName(name, kCharSetAnsi));
 }
 
 sWORD VMemResFile::GetNamedResourceID(uLONG type, const VString& name) {

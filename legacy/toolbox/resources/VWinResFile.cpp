@@ -12,6 +12,7 @@
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/resources/VResourceName.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
@@ -105,15 +106,11 @@ VHandle VWinResFile::MakeRecord(uLONG type, const std::string& name) {
 }
 
 VHandle VWinResFile::GetNamedResource(uLONG type, const char* name, bool* outCopy) {
-  VStr<255> text;
-  text.SetCString(name ? name : "", kCharSetAnsi);
-  return GetNamedResource(type, text, outCopy);
+  return GetNamedResource(type, VResourceName(name, kCharSetAnsi), outCopy);
 }
 
 VHandle VWinResFile::GetNamedResource(uLONG type, const uBYTE* pname, bool* outCopy) {
-  VStr<255> text;
-  if (pname) text.FromPString(pname, kCharSetMac);
-  return GetNamedResource(type, text, outCopy);
+  return GetNamedResource(type, VResourceName(pname, kCharSetMac), outCopy);
 }
 
 VHandle VWinResFile::GetNamedResource(uLONG type, const VString& name, bool* outCopy) {

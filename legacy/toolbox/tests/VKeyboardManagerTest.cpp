@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/win32/KeyboardLayout.h"
+#include "platform/winsys/VX11WindowServer.h"
+#include "platform/winsys/XkbKeyboardGroups.h"
 
 using namespace oldbox;
 
@@ -379,4 +383,31 @@ TEST_F(VKeyboardManagerTest, TheBuiltInMappingsOfEveryDialect) {
     }
   EXPECT_EQ(spanish, 20);
   EXPECT_STREQ(GetDefaultKeyboardMappingText(1u << 30), "");
+}
+
+// On an X display the language asked for locks the group the user set up for it; the layouts
+// stay as they were. Runs on a private X server (scripts/with-xvfb); skipped elsewhere.
+TEST_F(VKeyboardManagerTest, X11SelectingAKeyboardLocksItsGroup) {
+  const char* enabled = std::getenv("QZ_X11_TESTS");
+  if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server";
+  if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0) GTEST_SKIP() << "setxkbmap is not installed";
+  std::string problem;
+  std::unique_ptr<nexa::VX11WindowServer> display = nexa::VX11WindowServer::Open(std::string(), &problem);
+  ASSERT_TRUE(display) << problem;
+  ASSERT_EQ(std::system("setxkbmap -layout us,fr 2>/dev/null"), 0);
+  nexa::IWindowServer* before = nexa::GetWindowServer();
+  nexa::SetWindowServer(display.get());
+  {
+    VKeyboardManager keyboard;
+    EXPECT_TRUE(keyboard.SelectKeyboard(1036));
+    EXPECT_EQ(nexa::GetLockedKeyboardGroup(), 1);
+    EXPECT_TRUE(keyboard.SelectKeyboard(1033));
+    EXPECT_EQ(nexa::GetLockedKeyboardGroup(), 0);
+    // Italian has no group: the keyboard stays on the last one.
+    EXPECT_TRUE(keyboard.SelectKeyboard(1040));
+    EXPECT_EQ(nexa::GetLockedKeyboardGroup(), 0);
+    EXPECT_EQ(nexa::GetKeyboardGroupLayouts(), (std::vector<std::string>{"us", "fr"}));
+  }
+  nexa::SetWindowServer(before);
+  std::system("setxkbmap -layout us 2>/dev/null");
 }
