@@ -164,7 +164,7 @@ VValue* UniTextArrayFromHost(const VHostValueRecord& record) {
 
 // With consume: what a record's elements hold is the toolbox's to give back.
 void ReleaseHostElements(VHostValueRecord& record) {
-  if (!record.handle || !HostArrayFits(record, record.type == 18 ? sLONG(sizeof(VHostTextElement))
+  if (record.count <= 0 || !VMemoryMgr::Get() || !record.handle || !HostArrayFits(record, record.type == 18 ? sLONG(sizeof(VHostTextElement))
                                                                  : sLONG(sizeof(VHostTextRecord))))
     return;
   char* data = VMemoryMgr::Get()->LockHandle(record.handle);
@@ -378,7 +378,10 @@ bool VEngine::WriteVariable(const VValue& value, const uBYTE* name, sLONG mode, 
   if (kind != 1 && kind != 2) return false;
   VHostValueRecord record;
   ToHostValue(value, record);
+  // A kind the host has no value for is not written as undefined.
+  if (record.type == 5 && value.GetValueKind() != kValueEmpty) return false;
   block.legacy.handle = &record;
+  // The request carries only whether the word is set (its flag byte).
   block.legacy.variableFlag = uBYTE(word != 0);
   // The host copies the value: what was made for it is given back here.
   const bool written = CallEngineEntry(kind == 1 ? 20 : 126, block);

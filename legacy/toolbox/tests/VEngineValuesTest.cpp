@@ -422,6 +422,16 @@ TEST_F(VEngineHostTest, VariablesGoToTheHostByKind) {
   EXPECT_EQ(VEngine::ReadVariableValue(name.data(), 10), nullptr) << "no host";
 }
 
+// A value the host has no kind for is refused without asking, not written as undefined.
+TEST_F(VEngineHostTest, AValueWithoutAHostKindIsNotWritten) {
+  std::vector<uBYTE> name = PString("vBlob");
+  EXPECT_FALSE(VEngine::WriteVariable(VBlob("ab", 2), name.data(), 10, 1));
+  EXPECT_FALSE(VEngine::WriteVariable(VArrayLong(3), name.data(), 10, 1));
+  EXPECT_TRUE(FakeHostEntry::sRequests.empty());
+  VHostValueRecord empty = Record(34, 0, {});
+  EXPECT_NE(std::unique_ptr<VValue>(VEngine::ToLegacyValue(empty, true)), nullptr);
+}
+
 TEST_F(VEngineValuesTest, BooleanElementsOfABitmap) {
   VHostValueRecord bits = Record(22, 10, {0x02, 0x04});
   EXPECT_TRUE(VEngine::IsBooleanElementSet(bits, 1));
