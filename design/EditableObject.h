@@ -39,8 +39,7 @@ class EditableObject : public LayoutObject {
   nexa::uLONG8 GetEventMask() const override { return eventMask; }
   void DrawDesignDecorations(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
                              nexa::uLONG options) override;
-  // The base's state, then the data kind and transparency; an automatic font's name and size
-  // are stored back into the description.
+  // The base's state, then the data kind and transparency.
   void PrepareRenderInfo(VIObj& info, nexa::sLONG kind, const nexa::VRect& rect, const nexa::VString* data,
                          const nexa::VString* text) const override;
   const VLayoutObjectFontSpec* GetFontSpec() const override { return &fontSpec; }

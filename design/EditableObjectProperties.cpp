@@ -271,12 +271,6 @@ void EditableObject::NormalizeDrawingSpec() {
 void EditableObject::PrepareRenderInfo(VIObj& info, sLONG kind, const VRect& rect, const VString* data,
                                        const VString* text) const {
   LayoutObject::PrepareRenderInfo(info, kind, rect, data, text);
-  if (fontSpec.automatic && !FindStyleSheet(fontSpec.styleSheet)) {
-    // The description then says what was drawn (the property list shows it).
-    auto& spec = const_cast<VLayoutObjectFontSpec&>(fontSpec);
-    spec.fontName = info.fontName;
-    spec.size = info.fontSize;
-  }
   info.valueType = GetDataKindByte();
   info.transparent = transparent != 0;
   info.fontSet = true;

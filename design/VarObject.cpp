@@ -558,7 +558,8 @@ VObjectRecord* VarObject::NewObjectRecord() {
 
 // --- properties ------------------------------------------------------------------------------------
 
-// Bit 7 of part 5 is a thermometer's mode (property 299): the other option rows keep it.
+// Bit 7 of part 5 is a thermometer's mode (property 299); each option row keeps only the bits
+// of its mask, which leave it out.
 constexpr sLONG kGaugeModeBit = 0x80;
 
 bool VarObject::GetGaugeProperty(sLONG id, PropertyDisplayer& value) const {
@@ -589,10 +590,9 @@ bool VarObject::SetGaugeProperty(sLONG id, PropertyDisplayer& value, bool& chang
   const sLONG t = GetObjectType();
   const sLONG n = value.GetNumber();
   const sLONG part5 = GetFormatPartNumber(5);
-  const sLONG mode = part5 & kGaugeModeBit;
   // One option bit of part 5 set or cleared, the part first reduced to the bits it keeps.
   const auto setBit = [&](sLONG keep, sLONG bit, bool on) {
-    SetFormatPartNumber((part5 & keep) | mode | (on ? 1 << bit : 0), 5, 7, false);
+    SetFormatPartNumber((part5 & keep) | (on ? 1 << bit : 0), 5, 7, false);
   };
   switch (id) {
     case 290: case 291: case 292: SetFormatPartNumber(n, id - 289, 7, false); break;

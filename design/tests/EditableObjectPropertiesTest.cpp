@@ -701,7 +701,7 @@ TEST(EditableProperties, GaugeRowsLiveInTheFormatParts) {
   ASSERT_TRUE(Set(thermometer, 297, 1));
   EXPECT_EQ(Get(thermometer, 297), 1);
   EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;17;0;0");
-  // The thermometer's own mode: bit 7 and part 7; the option rows leave it as it is.
+  // The thermometer's own mode: bit 7 and part 7; the option rows' masks leave bit 7 out.
   changed = redraw = false;
   v.SetChoice(3);
   ASSERT_TRUE(thermometer.SetPropertyValue(299, v, changed, redraw));
@@ -709,9 +709,10 @@ TEST(EditableProperties, GaugeRowsLiveInTheFormatParts) {
   EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;145;0;1");
   EXPECT_EQ(Get(thermometer, 299), 3);
   ASSERT_TRUE(Set(thermometer, 296, 1));
+  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;19;0;1");
   ASSERT_TRUE(Set(thermometer, 298, 1));
-  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;179;0;1");
-  EXPECT_EQ(Get(thermometer, 299), 3);
+  EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;51;0;1");
+  EXPECT_EQ(Get(thermometer, 299), 1);
   ASSERT_TRUE(Set(thermometer, 299, 1, true));
   EXPECT_EQ(thermometer.GetFormatString().ToUTF8(), "0;200;10;5;51;0;0");
   EXPECT_EQ(Get(thermometer, 299), 1);
@@ -837,16 +838,14 @@ TEST(EditableProperties, TheRenderStateSaysWhatTheEditorDraws) {
   PropertyDocument doc;
   VarObject v(doc.d);
   v.dataKind = 4;
-  // An automatic font read with a stale name and size: drawn as the automatic font, which the
-  // description then holds.
+  // An automatic font read with a stale name and size: drawn as the automatic font (the
+  // painters' control font at 12 points), its style added.
   v.fontSpec = VLayoutObjectFontSpec(VString("Stale"), 30, 2, 0, -1, true);
   VIObj info;
   v.PrepareRenderInfo(info, kDrawFrame, VRect(0, 0, 100, 20), nullptr, nullptr);
   EXPECT_TRUE(info.fontName.IsEmpty());
   EXPECT_EQ(info.fontSize, 12);
   EXPECT_EQ(info.fontStyle, 2);
-  EXPECT_TRUE(v.fontSpec.fontName.IsEmpty());
-  EXPECT_EQ(v.fontSpec.size, 12);
   EXPECT_EQ(info.valueType, 4);
   EXPECT_FALSE(info.transparent);
   EXPECT_TRUE(info.fontSet);

@@ -82,8 +82,9 @@ TEST_F(PluginAreaDesignMode, EditedAdvancedPropertiesKeepTheAnsweredDataAndNoneF
 
 namespace {
 
-// Both bundles of the test plug-in: the plain one and the one whose manifest takes part in design
-// mode, drawing into a bitmap of its own; the events it receives go to a log.
+// The bundles of the test plug-in: the plain one and the two whose manifests take part in design
+// mode, drawing into a bitmap of their own or into the editor's port; the events they receive go
+// to a log.
 class AcceptedDesignMode : public PluginHost {
  protected:
   void SetUp() override {
@@ -178,7 +179,7 @@ TEST_F(AcceptedDesignMode, AnotherKindReleasesThePluginSetUpAndSetsUpItsOwn) {
   gc->EndUsingContext();
 }
 
-TEST_F(AcceptedDesignMode, APluginDrawingIntoThePortLeavesTheFormWhereItDoesNotDraw) {
+TEST_F(AcceptedDesignMode, APluginDrawingIntoThePortIsDrawnOnWhiteInsideItsArea) {
   VarObject* area = AddArea("QzPortArea Square");
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(120, 70));
   VRefPtr<VRecordingGraphicContext> recording = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
