@@ -334,18 +334,26 @@ void ACompiler::ConvertOldSettings(CPseudoResContainer& resources, sLONG version
   }
   bytes.clear();
   if (resources.GetResourceData(MakeOsType('C', 'M', 'N', '#'), 0, bytes, nullptr) == 0) {
-    for (sLONG kind = 0; kind < kOldSuffixCount; ++kind) {
-      const size_t at = size_t(kind) * kOldSuffixSize;
-      // A short resource ends the names it holds; a length past its slot is cut to the slot.
-      if (at >= bytes.size()) break;
-      const size_t length = std::min<size_t>({bytes[at], kOldSuffixSize - 1, bytes.size() - at - 1});
-      VString suffix;
-      MacStringToVString(bytes.data() + at + 1, sLONG(length), suffix);
-      VString prefix("Compiler_");
-      if (suffix.BeginsWith(prefix)) suffix.Remove(1, prefix.GetLength());
-      preferences.SetStringPref(kCompilerKeySuffixes[kind], suffix, true);
-    }
+    const std::vector<VString> suffixes = ReadOldMethodSuffixes(bytes.data(), bytes.size());
+    for (size_t kind = 0; kind < suffixes.size(); ++kind)
+      preferences.SetStringPref(kCompilerKeySuffixes[kind], suffixes[kind], true);
   }
+}
+
+std::vector<VString> ACompiler::ReadOldMethodSuffixes(const uBYTE* bytes, size_t size) {
+  std::vector<VString> suffixes;
+  for (sLONG kind = 0; kind < kOldSuffixCount; ++kind) {
+    const size_t at = size_t(kind) * kOldSuffixSize;
+    // A short resource ends the names it holds; a length past its slot is cut to the slot.
+    if (!bytes || at >= size) break;
+    const size_t length = std::min<size_t>({bytes[at], kOldSuffixSize - 1, size - at - 1});
+    VString suffix;
+    MacStringToVString(bytes + at + 1, sLONG(length), suffix);
+    VString prefix("Compiler_");
+    if (suffix.BeginsWith(prefix)) suffix.Remove(1, prefix.GetLength());
+    suffixes.push_back(suffix);
+  }
+  return suffixes;
 }
 
 // --- runs in the compiler process ----------------------------------------------------------

@@ -4,6 +4,7 @@
 // preferences, and keeps the run's error list, compiled-code resources and compile stamps.
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "design/compiler/ACompilerErrorList.h"
 #include "design/compiler/QzCompilerInterface.h"
@@ -78,6 +79,10 @@ class ACompiler : public nexa::VObject {
   // own options; 'CMN#' 0: the typing-method names) into the preferences, each only where it
   // differs. Nothing for version 19 or later. Needs the compiler library for the options.
   void ConvertOldSettings(CPseudoResContainer& resources, nexa::sLONG version, nexa::VPreferences& preferences);
+  // The typing-method suffixes of such a structure's 'CMN#' 0: up to five slots of 32 bytes (a
+  // length byte and the name in the Mac character set), "Compiler_" taken off; a short resource
+  // gives fewer.
+  static std::vector<nexa::VString> ReadOldMethodSuffixes(const nexa::uBYTE* bytes, size_t size);
 
   // "Compiler_" followed by the suffix of a typing-method kind (0 to 4).
   nexa::VString GetMethodSuffixName(nexa::sLONG kind) const;

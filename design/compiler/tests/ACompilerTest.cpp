@@ -27,6 +27,7 @@
 #include "lists/VTree.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResContainer.h"
@@ -196,24 +197,39 @@ TEST_F(CompilerFixture, CompileWritesTheStampAndCleaningRemovesEveryCodeType) {
   IQzCompilerOptions* options = NewOptions();
   compiler->NewOptionsFromPreferences(*options);
   sLONG before = db->GetSourceCodeStamp();
+  const uLONG ticksBefore = VSystem::GetTickCount();
   ASSERT_TRUE(compiler->RunRequest(*options, 3));
+  const uLONG ticksAfter = VSystem::GetTickCount();
   std::vector<uBYTE> stamp;
   ASSERT_EQ(Container()->GetResourceData(MakeOsType('Q', 'Z', 'Q', 'Z'), 3, stamp, nullptr), 0);
   ASSERT_EQ(stamp.size(), 4u);
+  // The tick count of the run's end, most significant byte first.
+  const uLONG ticks = uLONG(stamp[0]) << 24 | uLONG(stamp[1]) << 16 | uLONG(stamp[2]) << 8 | stamp[3];
+  EXPECT_LE(uLONG(ticks - ticksBefore), uLONG(ticksAfter - ticksBefore));
   EXPECT_TRUE(db->IsCompiledCodeCurrent());
   EXPECT_EQ(db->GetSourceCodeStamp(), before == 0 ? 1 : before);
   EXPECT_TRUE(Container()->HasResource(MakeOsType('V', 'A', 'R', 'T'), 1));
-  // The stand-in tried to overwrite a method: refused.
+  // The stand-in tried to overwrite a method: refused. So is any write of method code or another
+  // design resource, answering 0 with nothing written.
   std::vector<uBYTE> code;
   Container()->GetResourceData(OsType(kMethodCodeType), 101, code, nullptr);
   EXPECT_GT(code.size(), 2u);
+  const uint8_t overwrite[2] = {9, 9};
+  for (uint32_t type : {MakeCompilerType('C', 'C', 'Q', 'Z'), kMethodCodeType, MakeCompilerType('T', 'P', 'Q', 'Z')}) {
+    EXPECT_EQ(compiler->GetHost()->PutStructureResource(type, 101, overwrite, 2), 0);
+    std::vector<uBYTE> now;
+    Container()->GetResourceData(OsType(type), 101, now, nullptr);
+    EXPECT_NE(now, std::vector<uBYTE>(overwrite, overwrite + 2));
+  }
 
-  for (const char* type : {"MX64", "IX64", "MX86", "IPPC"}) {
+  const char* const codeTypes[] = {"VART", "CRCM", "MPPC", "MX86", "MX64", "IPPC", "IX86", "IX64"};
+  for (const char* type : codeTypes) {
     const uint8_t bytes[3] = {1, 2, 3};
     Container()->WriteResourceData(bytes, 3, MakeOsType(type[0], type[1], type[2], type[3]), 7, nullptr, nullptr, true);
   }
   compiler->CleanCompiledCode();
-  for (const char* type : {"QZQZ", "VART", "MX64", "IX64", "MX86", "IPPC"})
+  EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType('Q', 'Z', 'Q', 'Z')).empty());
+  for (const char* type : codeTypes)
     EXPECT_TRUE(Container()->GetResourceIDs(MakeOsType(type[0], type[1], type[2], type[3])).empty()) << type;
   EXPECT_FALSE(db->IsCompiledCodeCurrent());
   options->Release();
@@ -241,8 +257,10 @@ TEST_F(CompilerFixture, AnErrorFailsTheRunListsItAndBlocksWrites) {
   EXPECT_NE(xml.find("<Method name=\"Broken &amp; Co\">"), std::string::npos);
   EXPECT_NE(xml.find("<Error line=\"2\">Unrecognised text: a &lt; b &gt; c</Error>"), std::string::npos);
 
-  // Nothing left to show: the file goes.
+  // Only a warning, warnings hidden: nothing to show, the file goes.
   compiler->GetErrorList().Clear();
+  ASSERT_FALSE(compiler->GetErrorList().GetShowWarnings());
+  compiler->ReportRunError(new ACompilerError(bad, 1, VString("only a warning"), VString("Broken & Co"), 0));
   compiler->WriteErrorsFile();
   EXPECT_FALSE(std::filesystem::exists(dir.File("App_errors.xml")));
   options->Release();
@@ -427,6 +445,35 @@ TEST_F(CompilerFixture, TokensOfAnArgumentReadAsText) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(small + 1), small[0]), "(vF");
   compiler->GetHost()->TokensToCountedText(call.GetTokens(), call.GetUsedLength(), call.GetUsedLength(), text, 256);
   EXPECT_EQ(text[0], 0);
+}
+
+// The old typing-method names: a slot's length byte past its 31 characters or past the end of the
+// resource is cut there, a slot cut short is the last one read, a sixth slot is never read.
+TEST(OldMethodSuffixesTest, SlotsAreReadWithinTheirBounds) {
+  auto slot = [](uint8_t length, const std::string& text) {
+    std::string bytes(32, '\0');
+    bytes[0] = char(length);
+    bytes.replace(1, std::min<size_t>(text.size(), 31), text.substr(0, 31));
+    return bytes;
+  };
+  const struct {
+    std::string bytes;
+    std::vector<std::string> suffixes;
+  } cases[] = {
+      {"", {}},
+      {slot(18, "Compiler_Variables") + slot(6, "Arrays"), {"Variables", "Arrays"}},
+      {slot(255, std::string(40, 'x')), {std::string(31, 'x')}},
+      {slot(9, "Compiler_") + std::string("\x1f" "Arr"), {"", "Arr"}},
+      {slot(1, "a") + slot(1, "b") + slot(1, "c") + slot(1, "d") + slot(1, "e") + slot(1, "f"), {"a", "b", "c", "d", "e"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<VString> read =
+        ACompiler::ReadOldMethodSuffixes(reinterpret_cast<const uBYTE*>(c.bytes.data()), c.bytes.size());
+    std::vector<std::string> got;
+    for (const VString& s : read) got.push_back(s.ToUTF8());
+    EXPECT_EQ(got, c.suffixes) << c.bytes.size();
+  }
+  EXPECT_TRUE(ACompiler::ReadOldMethodSuffixes(nullptr, 64).empty());
 }
 
 // A structure older than version 19 kept the compiler's options in 'comp' 1 and the typing
