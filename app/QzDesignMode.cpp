@@ -8,10 +8,6 @@
 #include "app/base/VQzEvent.h"
 #include "database/VQzDatabase.h"
 #include "design/compiler/ACompiler.h"
-#include "language/interpreter/CompiledCodeHeader.h"
-#include "resources/CPseudoResContainer.h"
-#include "resources/CPseudoResManager.h"
-#include "resources/QzResourceTypes.h"
 
 namespace {
 
@@ -23,17 +19,11 @@ std::unique_ptr<ACompiler> gDesignCompiler;
 VQzEvent::CommandHandler gCommandsBeforeDesign = nullptr;
 bool gDesignCommandsInstalled = false;
 
-// One line of what a compilation did: its time, its errors and warnings, the methods that got
-// code (the others run interpreted).
-void PrintCompilation(ACompiler& compiler, bool ok) {
-  VQzDatabase* database = compiler.GetDatabase();
-  CPseudoResManager* manager = database ? database->GetPseudoResourceManager() : nullptr;
-  CPseudoResContainer* container = manager ? manager->GetMainContainer() : nullptr;
-  nexa::sLONG methods = container ? container->CountResourcesOfType(kResType_MethodCode) : 0;
-  nexa::sLONG coded = container ? container->CountResourcesOfType(kCompiledMethodType) : 0;
-  ACompilerErrorList& list = compiler.GetErrorList();
-  std::printf("Compiled in %.2f s: %d errors, %d warnings, %d of %d methods compiled%s\n", compiler.GetLastRunSeconds(),
-              int(list.GetErrorCount()), int(list.GetWarningCount()), int(coded), int(methods), ok ? "" : " (no code)");
+// One line of what a compilation did, as it ended: its time, its errors and warnings, the methods
+// that got code (the others run interpreted).
+void PrintCompilation(const ACompilerRunOutcome& run) {
+  std::printf("Compiled in %.2f s: %d errors, %d warnings, %d of %d methods compiled%s\n", run.seconds, int(run.errors),
+              int(run.warnings), int(run.compiled), int(run.methods), run.success ? "" : " (no code)");
   std::fflush(stdout);
 }
 
@@ -42,8 +32,8 @@ bool HandleDesignCommand(VQzCommand* command) {
     if (!gDesignCompiler) return true;
     // A compilation from the window ended: a designer who started the program from a terminal
     // sees there how long it took and what it left.
-    if (command->value1 != 1 && gDesignCompiler->GetLastRunKind() == 3)
-      PrintCompilation(*gDesignCompiler, command->value1 == ACompiler::CompilerResultMessage(3, true));
+    const ACompilerRunOutcome& run = gDesignCompiler->GetLastRunOutcome();
+    if (command->value1 == ACompiler::CompilerResultMessage(3, run.success) && run.kind == 3) PrintCompilation(run);
     gDesignCompiler->HandleCompilerCommand(command->value1, command->value2);
     return true;
   }
@@ -85,8 +75,9 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
       QuitAfterCompiling(false);
       return;
     }
-    bool ok = gDesignCompiler->CompileAndWait(nullptr, nullptr);
-    PrintCompilation(*gDesignCompiler, ok);
+    // A run stopped, or whose source moved, left no code even without errors: it failed.
+    const bool ok = gDesignCompiler->CompileAndWait(nullptr, nullptr) && gDesignCompiler->GetLastRunOutcome().success;
+    PrintCompilation(gDesignCompiler->GetLastRunOutcome());
     QuitAfterCompiling(ok);
     return;
   }

@@ -12,6 +12,7 @@
 #include "design/compiler/ACompilerTask.h"
 #include "design/compiler/ACompilerWindow.h"
 #include "design/compiler/DQzCtoQz.h"
+#include "language/interpreter/CompiledCodeHeader.h"
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "resources/QzResourceTypes.h"
@@ -232,7 +233,6 @@ void ACompiler::CleanCompiledCode() {
 }
 
 bool ACompiler::RunRequest(IQzCompilerOptions& options, sLONG kind) {
-  (void)kind;
   if (!fCompiler) return false;
   const auto started = std::chrono::steady_clock::now();
   fRunning = &options;
@@ -266,8 +266,16 @@ bool ACompiler::RunRequest(IQzCompilerOptions& options, sLONG kind) {
   VPreferences* settings = fDatabase ? fDatabase->GetPreferences() : nullptr;
   if (settings && settings->GetBooleanPref(kCompilerKeyErrorFile)) WriteErrorsFile();
   fRunning = nullptr;
-  fLastRunSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() -
+  ACompilerRunOutcome& outcome = fLastOutcome;
+  outcome.kind = kind;
+  outcome.success = success;
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() -
                     (fTask ? fTask->GetPausedSeconds() : 0);
+  outcome.errors = fErrorList.GetErrorCount();
+  outcome.warnings = fErrorList.GetWarningCount();
+  CPseudoResContainer* container = GetStructureContainer();
+  outcome.methods = container ? container->CountResourcesOfType(kResType_MethodCode) : 0;
+  outcome.compiled = container ? container->CountResourcesOfType(kCompiledMethodType) : 0;
   return success;
 }
 

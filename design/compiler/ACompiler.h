@@ -40,6 +40,17 @@ struct ACompilerPreferenceKeys {
   static const nexa::VPreferenceKey* MethodSuffix(nexa::sLONG kind);
 };
 
+// What a run did, recorded as it ended.
+struct ACompilerRunOutcome {
+  nexa::sLONG kind = 0;
+  bool success = false;
+  double seconds = 0;  // its pauses left out
+  nexa::sLONG errors = 0;
+  nexa::sLONG warnings = 0;
+  nexa::sLONG methods = 0;   // the method code resources
+  nexa::sLONG compiled = 0;  // the methods given machine code; the others run interpreted
+};
+
 class ACompiler : public nexa::VObject {
  public:
   // Null, silently, when there is no compiler library; null after alert 190/1 when it has no
@@ -108,8 +119,7 @@ class ACompiler : public nexa::VObject {
   bool IsResultPending() const { return fResultPending; }
   bool GetResultSuccess() const { return fResultSuccess; }
   nexa::sLONG GetLastRunKind() const { return fLastRunKind; }
-  // How long the last run worked in the compiler, its pauses left out.
-  double GetLastRunSeconds() const { return fLastRunSeconds; }
+  const ACompilerRunOutcome& GetLastRunOutcome() const { return fLastOutcome; }
   void ClearResult() { fResultPending = fResultSuccess = false; }
   bool HasCompiledCode() const;
 
@@ -167,5 +177,5 @@ class ACompiler : public nexa::VObject {
   bool fResultPending = false;
   bool fResultSuccess = false;
   nexa::sLONG fLastRunKind = 0;
-  double fLastRunSeconds = 0;
+  ACompilerRunOutcome fLastOutcome;
 };

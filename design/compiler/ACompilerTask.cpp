@@ -62,11 +62,13 @@ bool ACompilerTask::CanContinue() {
   if (fPause && !fAbort && fOwner) fOwner->RefreshWindow();
   if (fPause && !fAbort) {
     const auto pausedFrom = std::chrono::steady_clock::now();
-    while (fPause && !fAbort) {
+    bool dying = false;
+    while (fPause && !fAbort && !dying) {
       VTask::Sleep(kCompilerTaskPauseMs);
-      if (me && me->IsAbortRequested()) return false;
+      dying = me && me->IsAbortRequested();
     }
     fPausedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pausedFrom).count();
+    if (dying) return false;
   }
   if (fAbort) return false;
   // The window follows the run every 10 ticks.

@@ -264,11 +264,12 @@ void ACompiler::ShowCompilerWindow() {
     return;
   }
   if (!fWindowDelegate) fWindowDelegate = std::make_unique<ACompilerWindow>(this);
-  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("Compilation"), fWindowDelegate.get(), false);
-  if (!dialog) return;
+  // Making the dialog makes its window: the icon is set for it before.
   VWindow::SetNextWindowIcon(kCompilerWindowIcon);
-  if (!dialog->OpenWindow(0, 64)) {
-    dialog->Release();
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("Compilation"), fWindowDelegate.get(), false);
+  if (!dialog || !dialog->OpenWindow(0, 64)) {
+    VWindow::SetNextWindowIcon(0);  // not left to another window
+    if (dialog) dialog->Release();
     return;
   }
   fDialog = dialog;
@@ -310,19 +311,19 @@ void ACompiler::ShowMessage(const VString& text) {
     fDialog->BringToFront();
     return;
   }
+  fMessageText = text;
   if (fMessageDialog) {
     fMessageDialog->BringToFront();
-    fMessageDialog->SetTextVariable(VString("vMsg"), text);
+    fMessageDialog->SetTextVariable(VString("vMsg"), fMessageText);
     fMessageDialog->RefreshIfChanged();
     return;
   }
-  fMessageText = text;
   if (!fMessageDelegate) fMessageDelegate = std::make_unique<ACompilerMsgWindow>(this);
-  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("CompilationMsg"), fMessageDelegate.get(), false);
-  if (!dialog) return;
   VWindow::SetNextWindowIcon(kCompilerWindowIcon);
-  if (!dialog->OpenWindow(0, 64)) {
-    dialog->Release();
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("CompilationMsg"), fMessageDelegate.get(), false);
+  if (!dialog || !dialog->OpenWindow(0, 64)) {
+    VWindow::SetNextWindowIcon(0);
+    if (dialog) dialog->Release();
     return;
   }
   fMessageDialog = dialog;
@@ -362,7 +363,6 @@ bool ACompiler::IsCompilerWindowInFront() const {
 
 void ACompilerMsgWindow::DialogCreated(VQzDialog* dialog) {
   dialog->SetTextVariable(VString("vMsg"), fOwner->GetMessageText());
-  dialog->MarkVariablesChanged();
 }
 
 void ACompilerMsgWindow::DialogClosed(VQzDialog*) { fOwner->MessageDialogClosed(); }

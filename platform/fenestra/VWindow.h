@@ -20,7 +20,8 @@ class VWindow {
   static VWindow Create(EWindowKind kind, const VRect& globalBounds, const VString& title);
   static VWindow Create(EWindowKind kind, const VRect& globalBounds, const VString& title, const VWindow& parent);
   static VWindow FindByNativeWindow(WindowID window);
-  // The icon of the next document or dialog window made, instead of the usual one; once.
+  // The icon of the next document or dialog window made, instead of the usual one; once (0
+  // takes back an icon that no window took).
   static void SetNextWindowIcon(sWORD icon);
   static constexpr sWORD kDefaultWindowIcon = 205;
 

@@ -801,6 +801,10 @@ TEST_F(CompilerFixture, APauseEndsWithTheWindowAndTheRun) {
   task->Resume();
   runFor(5000);
   EXPECT_FALSE(task->HasRequest());
+  // The time the run waited is its pause's, not its work's.
+  EXPECT_GE(task->GetPausedSeconds(), 0.5);
+  EXPECT_EQ(compiler->GetLastRunOutcome().kind, 1);
+  EXPECT_GE(compiler->GetLastRunOutcome().seconds, 0.0);
 
   task->AskPause();
   compiler->DialogClosed();
