@@ -141,8 +141,15 @@ WindowID VWindowServerBase::WindowAtPoint(sLONG globalX, sLONG globalY) const {
   return 0;
 }
 
+uLONG VWindowServerBase::TakeButtonsPressed(uLONG buttons) {
+  const uLONG pressed = fPressedSinceAsked & buttons;
+  fPressedSinceAsked &= ~buttons;
+  return pressed;
+}
+
 void VWindowServerBase::PushEvent(WSEvent event) {
   if (event.type == EWSEventType::MouseDown) {
+    if (event.button > 0 && event.button < 32) fPressedSinceAsked |= 1u << event.button;
     const bool again = event.window == fLastDownWindow && event.button == fLastDownButton &&
                        event.time - fLastDownTime <= kDoubleClickMs &&
                        std::abs(event.x - fLastDownX) <= kDoubleClickSlop &&

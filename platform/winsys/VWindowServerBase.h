@@ -22,6 +22,7 @@ class VWindowServerBase : public IWindowServer {
   VDrawSurface* GetBackSurface(WindowID window) const override;
   WindowID GetMouseCapture() const override { return fCapture; }
   bool HasPendingEvents() override { return !fQueue.empty(); }
+  uLONG TakeButtonsPressed(uLONG buttons) override;
 
   // The double-click time and the distance a second click may stray from the first.
   static constexpr uLONG8 kDoubleClickMs = 500;
@@ -70,6 +71,7 @@ class VWindowServerBase : public IWindowServer {
   WindowID fLastDownWindow = 0;
   sLONG fLastDownButton = 0, fLastDownX = 0, fLastDownY = 0, fLastClickCount = 0;
   uLONG8 fLastDownTime = 0;
+  uLONG fPressedSinceAsked = 0;  // bits kWSButton..., set by each mouse down queued
 };
 
 }  // namespace nexa

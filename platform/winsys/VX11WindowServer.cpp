@@ -39,40 +39,72 @@ uLONG8 X11WaitMilliseconds() {
   return steady.GetMilliseconds();
 }
 
+// The toolbox's code of each key symbol that has one beyond the letters, digits and function
+// keys, and the side's own code a held modifier counts as too. Rows held only give key events
+// no code: modifiers never come as events, and the others type plain characters or nothing.
 struct KeySymCode {
   KeySym sym;
   uLONG code;
+  uLONG sided = 0;
+  bool heldOnly = false;
 };
 
 constexpr KeySymCode kKeySyms[] = {
     {XK_BackSpace, kKeyBackspace}, {XK_Tab, kKeyTab},           {XK_ISO_Left_Tab, kKeyTab},
     {XK_Return, kKeyReturn},       {XK_KP_Enter, kKeyEnter},    {XK_Escape, kKeyEscape},
     {XK_Delete, kKeyDelete},       {XK_KP_Delete, kKeyDelete},  {XK_Insert, kKeyInsert},
-    {XK_Home, kKeyHome},           {XK_KP_Home, kKeyHome},      {XK_End, kKeyEnd},
-    {XK_KP_End, kKeyEnd},          {XK_Left, kKeyLeft},         {XK_KP_Left, kKeyLeft},
-    {XK_Up, kKeyUp},               {XK_KP_Up, kKeyUp},          {XK_Right, kKeyRight},
-    {XK_KP_Right, kKeyRight},      {XK_Down, kKeyDown},         {XK_KP_Down, kKeyDown},
-    {XK_Prior, kKeyPageUp},        {XK_KP_Prior, kKeyPageUp},   {XK_Next, kKeyPageDown},
-    {XK_KP_Next, kKeyPageDown},    {XK_Help, kKeyHelp},         {XK_space, kKeySpace},
+    {XK_KP_Insert, kKeyInsert},    {XK_Home, kKeyHome},         {XK_KP_Home, kKeyHome},
+    {XK_End, kKeyEnd},             {XK_KP_End, kKeyEnd},        {XK_Left, kKeyLeft},
+    {XK_KP_Left, kKeyLeft},        {XK_Up, kKeyUp},             {XK_KP_Up, kKeyUp},
+    {XK_Right, kKeyRight},         {XK_KP_Right, kKeyRight},    {XK_Down, kKeyDown},
+    {XK_KP_Down, kKeyDown},        {XK_Prior, kKeyPageUp},      {XK_KP_Prior, kKeyPageUp},
+    {XK_Next, kKeyPageDown},       {XK_KP_Next, kKeyPageDown},  {XK_Help, kKeyHelp},
+    {XK_space, kKeySpace},
+    {XK_Shift_L, kKeyShift, 160, true},    {XK_Shift_R, kKeyShift, 161, true},
+    {XK_Control_L, kKeyControl, 162, true}, {XK_Control_R, kKeyControl, 163, true},
+    {XK_Alt_L, kKeyAlt, 164, true},        {XK_Meta_L, kKeyAlt, 164, true},
+    {XK_Alt_R, kKeyAlt, 165, true},        {XK_Meta_R, kKeyAlt, 165, true},
+    {XK_ISO_Level3_Shift, kKeyAlt, 165, true},
+    {XK_Pause, 19, 0, true},       {XK_Caps_Lock, 20, 0, true},  {XK_Cancel, 3, 0, true},
+    {XK_Break, 3, 0, true},        {XK_Clear, 12, 0, true},      {XK_KP_Begin, 12, 0, true},
+    {XK_Super_L, 91, 0, true},     {XK_Super_R, 92, 0, true},    {XK_Menu, 93, 0, true},
+    {XK_KP_Multiply, 106, 0, true}, {XK_KP_Add, 107, 0, true},   {XK_KP_Separator, 108, 0, true},
+    {XK_KP_Subtract, 109, 0, true}, {XK_KP_Decimal, 110, 0, true}, {XK_KP_Divide, 111, 0, true},
+    {XK_Num_Lock, 144, 0, true},   {XK_Scroll_Lock, 145, 0, true},
 };
 
-uLONG KeyCodeFromKeySym(KeySym sym) {
+// The keypad's digits have codes of their own, after the row's.
+constexpr uLONG kKeyKeypad0 = 96, kKeyF24 = kKeyF1 + 23;
+
+const KeySymCode* FindKeySym(KeySym sym) {
   for (const KeySymCode& k : kKeySyms)
-    if (k.sym == sym) return k.code;
-  if (sym >= XK_F1 && sym <= XK_F15) return kKeyF1 + uLONG(sym - XK_F1);
+    if (k.sym == sym) return &k;
+  return nullptr;
+}
+
+// The code of a symbol in one of the runs of keys: function keys, letters, digits.
+uLONG KeyCodeOfRun(KeySym sym) {
+  if (sym >= XK_F1 && sym <= XK_F24) return kKeyF1 + uLONG(sym - XK_F1);
   if (sym >= XK_a && sym <= XK_z) return kKeyA + uLONG(sym - XK_a);
   if (sym >= XK_A && sym <= XK_Z) return kKeyA + uLONG(sym - XK_A);
   if (sym >= XK_0 && sym <= XK_9) return kKey0 + uLONG(sym - XK_0);
-  if (sym >= XK_KP_0 && sym <= XK_KP_9) return kKey0 + uLONG(sym - XK_KP_0);
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return kKeyKeypad0 + uLONG(sym - XK_KP_0);
   return 0;
+}
+
+// The code a key event of the symbol carries; 0 for none.
+uLONG KeyCodeFromKeySym(KeySym sym) {
+  if (const KeySymCode* k = FindKeySym(sym)) return k->heldOnly ? 0 : k->code;
+  return KeyCodeOfRun(sym);
 }
 
 KeySym KeySymFromKeyCode(uLONG code) {
   for (const KeySymCode& k : kKeySyms)
-    if (k.code == code) return k.sym;
-  if (code >= kKeyF1 && code <= kKeyF15) return XK_F1 + (code - kKeyF1);
+    if (!k.heldOnly && k.code == code) return k.sym;
+  if (code >= kKeyF1 && code <= kKeyF24) return XK_F1 + (code - kKeyF1);
   if (code >= kKeyA && code < kKeyA + 26) return XK_a + (code - kKeyA);
   if (code >= kKey0 && code < kKey0 + 10) return XK_0 + (code - kKey0);
+  if (code >= kKeyKeypad0 && code < kKeyKeypad0 + 10) return XK_KP_0 + (code - kKeyKeypad0);
   return NoSymbol;
 }
 
@@ -962,37 +994,21 @@ namespace {
 // The toolbox's key codes a held key counts as: its own, and for a modifier both the generic
 // and the sided one.
 void AppendHeldKeyCodes(KeySym sym, std::vector<uLONG>& out) {
-  struct HeldKey {
-    KeySym sym;
-    uLONG codes[2];
-  };
-  static constexpr HeldKey kHeld[] = {
-      {XK_Shift_L, {16, 160}},   {XK_Shift_R, {16, 161}},    {XK_Control_L, {17, 162}}, {XK_Control_R, {17, 163}},
-      {XK_Alt_L, {18, 164}},     {XK_Meta_L, {18, 164}},     {XK_Alt_R, {18, 165}},     {XK_Meta_R, {18, 165}},
-      {XK_ISO_Level3_Shift, {18, 165}}, {XK_Pause, {19, 0}},  {XK_Caps_Lock, {20, 0}},   {XK_Cancel, {3, 0}},
-      {XK_Break, {3, 0}},        {XK_Clear, {12, 0}},        {XK_KP_Begin, {12, 0}},    {XK_Super_L, {91, 0}},
-      {XK_Super_R, {92, 0}},     {XK_Menu, {93, 0}},         {XK_KP_Multiply, {106, 0}}, {XK_KP_Add, {107, 0}},
-      {XK_KP_Separator, {108, 0}}, {XK_KP_Subtract, {109, 0}}, {XK_KP_Decimal, {110, 0}}, {XK_KP_Divide, {111, 0}},
-      {XK_Num_Lock, {144, 0}},   {XK_Scroll_Lock, {145, 0}},
-  };
-  for (const HeldKey& held : kHeld)
-    if (held.sym == sym) {
-      for (uLONG code : held.codes)
-        if (code) out.push_back(code);
-      return;
-    }
-  if (sym >= XK_KP_0 && sym <= XK_KP_9) {
-    out.push_back(96 + uLONG(sym - XK_KP_0));
-    return;
+  if (const KeySymCode* k = FindKeySym(sym)) {
+    out.push_back(k->code);
+    if (k->sided) out.push_back(k->sided);
+  } else if (const uLONG code = KeyCodeOfRun(sym)) {
+    out.push_back(code);
   }
-  if (sym >= XK_F1 && sym <= XK_F24) {
-    out.push_back(kKeyF1 + uLONG(sym - XK_F1));
-    return;
-  }
-  if (const uLONG code = KeyCodeFromKeySym(sym)) out.push_back(code);
 }
 
 }  // namespace
+
+uLONG VX11WindowServer::TakeButtonsPressed(uLONG buttons) {
+  // A press still in the connection's buffer counts too (a poll loop pumps no events).
+  ProcessPendingXEvents();
+  return VWindowServerBase::TakeButtonsPressed(buttons);
+}
 
 bool VX11WindowServer::GetInputState(WSInputState& out) const {
   out = WSInputState();
@@ -1014,8 +1030,16 @@ bool VX11WindowServer::GetInputState(WSInputState& out) const {
   }
   char keys[32] = {};
   XQueryKeymap(d, keys);
-  for (int keycode = 8; keycode < 256; ++keycode)
-    if (keys[keycode / 8] & (1 << (keycode % 8))) AppendHeldKeyCodes(XkbKeycodeToKeysym(d, KeyCode(keycode), 0, 0), out.keys);
+  for (int keycode = 8; keycode < 256; ++keycode) {
+    if (!(keys[keycode / 8] & (1 << (keycode % 8)))) continue;
+    KeySym sym = XkbKeycodeToKeysym(d, KeyCode(keycode), 0, 0);
+    // A keypad key is its digit while Num Lock is on (the second level), else its movement.
+    if (out.numLock && IsKeypadKey(sym)) {
+      const KeySym second = XkbKeycodeToKeysym(d, KeyCode(keycode), 0, 1);
+      if (IsKeypadKey(second)) sym = second;
+    }
+    AppendHeldKeyCodes(sym, out.keys);
+  }
   return true;
 }
 

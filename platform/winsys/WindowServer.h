@@ -125,6 +125,9 @@ class IWindowServer {
   virtual void GetScreenBounds(std::vector<VRect>& out) const = 0;
   // The input devices as the display sees them now; false where it cannot tell (headless).
   virtual bool GetInputState(WSInputState& /*out*/) const { return false; }
+  // Which of the buttons (bits kWSButton...) were pressed since they were last asked about, so
+  // that a click between two polls is not missed; their marks are cleared. 0 where it cannot tell.
+  virtual uLONG TakeButtonsPressed(uLONG /*buttons*/) { return 0; }
   // Whether the desktop shows the window only as an icon; false where it cannot tell.
   virtual bool IsWindowMinimised(WindowID /*window*/) const { return false; }
   // The window it was made in; 0 for a top-level window or an unknown one.

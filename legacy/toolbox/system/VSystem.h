@@ -115,7 +115,8 @@ class VSystem {
   static sLONG GetScreenBottom(sLONG screen = 0);
   // The pointer's place on the screen; 0, 0 without a window server.
   static void GetMousePosition(sLONG* outX, sLONG* outY);
-  // The main screen from (0, 0) to its last column and row; true.
+  // The main screen from its origin (not always (0, 0) on X), with its last column and row
+  // (width and height less one) as the extent; true.
   static bool GetMainScreenRect(nexa::VRect& out);
   // The screens the display reports (the main one is 0) and their bounds in global
   // coordinates; false for a number that names none.
@@ -127,6 +128,8 @@ class VSystem {
   static sLONG FindScreenAt(sLONG x, sLONG y);
 
   // --- the input devices, read live from the display; up (false, 0) where it cannot tell ---
+  // A button counts as down while held or once after a press since it was last asked about
+  // (the left or the right one for IsMouseButtonDown).
   static bool IsMouseButtonDown();
   static bool IsLeftButtonDown();
   static bool IsRightButtonDown();

@@ -27,7 +27,15 @@ nexa::WSInputState InputState() {
   return state;
 }
 
-bool ButtonHeld(const nexa::WSInputState& state, sLONG button) { return (state.buttons >> button) & 1; }
+// Down now, or pressed since these buttons were last asked about: a click between two polls
+// counts once.
+bool ButtonsDownOrPressed(uLONG buttons) {
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  const uLONG pressed = server ? server->TakeButtonsPressed(buttons) : 0;
+  return ((InputState().buttons | pressed) & buttons) != 0;
+}
+
+constexpr uLONG kLeftBit = 1u << nexa::kWSButtonLeft, kRightBit = 1u << nexa::kWSButtonRight;
 
 sWORD KeyWord(bool down) { return down ? sWORD(0x8001) : sWORD(0); }
 
@@ -52,7 +60,10 @@ std::string SystemInterfaceFamily() {
 }  // namespace
 
 bool VSystem::GetMainScreenRect(nexa::VRect& out) {
-  out = nexa::VRect(0, 0, GetScreenRight(), GetScreenBottom());
+  // The main screen need not sit at (0, 0) on X: code centring on it keeps its origin.
+  const std::vector<nexa::VRect> screens = Screens();
+  const nexa::VRect main = screens.empty() ? nexa::VRect() : screens.front();
+  out = nexa::VRect(main.GetX(), main.GetY(), GetScreenRight(), GetScreenBottom());
   return true;
 }
 
@@ -88,13 +99,9 @@ sLONG VSystem::FindScreenAt(sLONG x, sLONG y) {
   return -1;
 }
 
-bool VSystem::IsMouseButtonDown() {
-  const nexa::WSInputState state = InputState();
-  return ButtonHeld(state, nexa::kWSButtonLeft) || ButtonHeld(state, nexa::kWSButtonRight);
-}
-
-bool VSystem::IsLeftButtonDown() { return ButtonHeld(InputState(), nexa::kWSButtonLeft); }
-bool VSystem::IsRightButtonDown() { return ButtonHeld(InputState(), nexa::kWSButtonRight); }
+bool VSystem::IsMouseButtonDown() { return ButtonsDownOrPressed(kLeftBit | kRightBit); }
+bool VSystem::IsLeftButtonDown() { return ButtonsDownOrPressed(kLeftBit); }
+bool VSystem::IsRightButtonDown() { return ButtonsDownOrPressed(kRightBit); }
 bool VSystem::IsNumLockOn() { return InputState().numLock; }
 bool VSystem::IsCapsLockOn() { return (InputState().modifiers & nexa::kWSModCapsLock) != 0; }
 sWORD VSystem::IsShiftDown() { return KeyWord(InputState().modifiers & nexa::kWSModShift); }

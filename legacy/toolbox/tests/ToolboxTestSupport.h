@@ -15,6 +15,7 @@
 #include "legacy/toolbox/resources/VMemResFile.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "platform/winsys/WindowServer.h"
 
 // The block a test's resource file lives in: made before the file and disposed of after it.
 struct FakeResourceBlock {
@@ -40,6 +41,21 @@ class ToolboxTest : public ::testing::Test {
 
  private:
   vuzorere::Size fLiveBefore = 0;
+};
+
+// A window server installed for the length of a scope; the previous one comes back however the
+// test ends, so that a failed assertion leaves no dangling server to the later tests.
+class StWindowServer {
+ public:
+  explicit StWindowServer(nexa::IWindowServer* server) : fBefore(nexa::GetWindowServer()) {
+    nexa::SetWindowServer(server);
+  }
+  ~StWindowServer() { nexa::SetWindowServer(fBefore); }
+  StWindowServer(const StWindowServer&) = delete;
+  StWindowServer& operator=(const StWindowServer&) = delete;
+
+ private:
+  nexa::IWindowServer* fBefore;
 };
 
 // A host resource file of the test's own with the case and set tables of the international

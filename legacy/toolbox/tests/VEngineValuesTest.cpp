@@ -375,7 +375,7 @@ TEST_F(VEngineHostTest, StringsBecomeTextRecordsOfTheHost) {
   VHostTextRecord empty;
   VEngine::MakeTextRecord(VStr<7>(), empty);
   EXPECT_EQ(empty.chars, nullptr);
-  EXPECT_TRUE(FakeHostEntry::sRequests.size() == 2) << "612 and 614 only";
+  EXPECT_EQ(FakeHostEntry::sRequests.size(), 2u) << "612 and 614 only";
   MacText cleared("old");
   VEngine::TextRecordToValue(empty, cleared);
   EXPECT_EQ(cleared.GetLength(), 0);
@@ -400,12 +400,13 @@ TEST_F(VEngineHostTest, VariablesGoToTheHostByKind) {
     FakeHostEntry::sVariable.longint = 41;
     std::vector<uBYTE> name = PString(c.name);
     std::unique_ptr<VValue> value(VEngine::ReadVariableValue(name.data(), c.mode));
-    EXPECT_EQ(value != nullptr, c.selector != 0);
     if (c.selector == 0) {
+      EXPECT_EQ(value, nullptr);
       EXPECT_TRUE(FakeHostEntry::sRequests.empty());
       EXPECT_FALSE(VEngine::WriteVariable(VLong(1), name.data(), c.mode, 1));
       continue;
     }
+    ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->GetLong(), 41);
     ASSERT_EQ(FakeHostEntry::sRequests.size(), 1u);
     EXPECT_EQ(FakeHostEntry::sRequests[0].first, c.selector);

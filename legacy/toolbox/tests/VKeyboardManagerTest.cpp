@@ -395,9 +395,8 @@ TEST_F(VKeyboardManagerTest, X11SelectingAKeyboardLocksItsGroup) {
   std::unique_ptr<nexa::VX11WindowServer> display = nexa::VX11WindowServer::Open(std::string(), &problem);
   ASSERT_TRUE(display) << problem;
   ASSERT_EQ(std::system("setxkbmap -layout us,fr 2>/dev/null"), 0);
-  nexa::IWindowServer* before = nexa::GetWindowServer();
-  nexa::SetWindowServer(display.get());
   {
+    StWindowServer installed(display.get());
     VKeyboardManager keyboard;
     EXPECT_TRUE(keyboard.SelectKeyboard(1036));
     EXPECT_EQ(nexa::GetLockedKeyboardGroup(), 1);
@@ -408,6 +407,5 @@ TEST_F(VKeyboardManagerTest, X11SelectingAKeyboardLocksItsGroup) {
     EXPECT_EQ(nexa::GetLockedKeyboardGroup(), 0);
     EXPECT_EQ(nexa::GetKeyboardGroupLayouts(), (std::vector<std::string>{"us", "fr"}));
   }
-  nexa::SetWindowServer(before);
   std::system("setxkbmap -layout us 2>/dev/null");
 }

@@ -210,8 +210,7 @@ TEST_F(SystemServicesTest, DayAndMonthNamesOfTheUsersLocale) {
 }
 
 TEST_F(SystemServicesTest, TheScreenAndThePointerComeFromTheWindowServer) {
-  nexa::IWindowServer* before = nexa::GetWindowServer();
-  nexa::SetWindowServer(nullptr);
+  StWindowServer none(nullptr);
   EXPECT_EQ(VSystem::GetScreenRight(), 0);
   EXPECT_EQ(VSystem::GetScreenBottom(), 0);
   sLONG x = -1, y = -1;
@@ -220,15 +219,13 @@ TEST_F(SystemServicesTest, TheScreenAndThePointerComeFromTheWindowServer) {
   EXPECT_EQ(y, 0);
   {
     nexa::VHeadlessWindowServer server(800, 600);
-    nexa::SetWindowServer(&server);
+    StWindowServer installed(&server);
     EXPECT_EQ(VSystem::GetScreenRight(), 799);
     EXPECT_EQ(VSystem::GetScreenBottom(), 599);
     VSystem::GetMousePosition(&x, &y);
     EXPECT_EQ(x, sLONG(server.GetPointerPosition().GetX()));
     EXPECT_EQ(y, sLONG(server.GetPointerPosition().GetY()));
-    nexa::SetWindowServer(nullptr);
   }
-  nexa::SetWindowServer(before);
 }
 
 // A display of two screens side by side, with input held and a minimised window, as a window
@@ -236,22 +233,21 @@ TEST_F(SystemServicesTest, TheScreenAndThePointerComeFromTheWindowServer) {
 class TwoScreenServer : public nexa::VHeadlessWindowServer {
  public:
   TwoScreenServer() : VHeadlessWindowServer(1280, 1024) {}
-  void GetScreenBounds(std::vector<nexa::VRect>& out) const override {
-    out = {nexa::VRect(0, 0, 1280, 1024), nexa::VRect(1280, 0, 800, 600)};
-  }
+  void GetScreenBounds(std::vector<nexa::VRect>& out) const override { out = fScreens; }
   bool GetInputState(nexa::WSInputState& out) const override {
     out = fInput;
     return true;
   }
   bool IsWindowMinimised(nexa::WindowID window) const override { return window == fMinimised; }
+  // The main screen first, as the server orders them.
+  std::vector<nexa::VRect> fScreens = {nexa::VRect(0, 0, 1280, 1024), nexa::VRect(1280, 0, 800, 600)};
   nexa::WSInputState fInput;
   nexa::WindowID fMinimised = 0;
 };
 
 TEST_F(SystemServicesTest, ScreensOfADisplayOfTwo) {
-  nexa::IWindowServer* before = nexa::GetWindowServer();
   TwoScreenServer server;
-  nexa::SetWindowServer(&server);
+  StWindowServer installed(&server);
   EXPECT_EQ(VSystem::CountScreens(), 2);
   struct Case {
     nexa::VRect rect;
@@ -271,20 +267,36 @@ TEST_F(SystemServicesTest, ScreensOfADisplayOfTwo) {
   EXPECT_FALSE(VSystem::GetScreenBoundsOf(2, bounds));
   ASSERT_TRUE(VSystem::GetMainScreenRect(bounds));
   EXPECT_EQ(bounds, nexa::VRect(0, 0, 1279, 1023)) << "one pixel less each way";
-  nexa::SetWindowServer(before);
+}
+
+TEST_F(SystemServicesTest, AMainScreenAwayFromTheOriginKeepsItsOrigin) {
+  // The primary monitor on the right of one that holds (0, 0), and one below the origin.
+  TwoScreenServer server;
+  StWindowServer installed(&server);
+  server.fScreens = {nexa::VRect(1280, 0, 800, 600), nexa::VRect(0, 0, 1280, 1024)};
+  nexa::VRect bounds;
+  ASSERT_TRUE(VSystem::GetMainScreenRect(bounds));
+  EXPECT_EQ(bounds, nexa::VRect(1280, 0, 799, 599));
+  EXPECT_EQ(VSystem::GetScreenRight(), 799);
+  EXPECT_EQ(VSystem::GetScreenBottom(), 599);
+  server.fScreens = {nexa::VRect(-200, 1024, 640, 480), nexa::VRect(0, 0, 1280, 1024)};
+  ASSERT_TRUE(VSystem::GetMainScreenRect(bounds));
+  EXPECT_EQ(bounds, nexa::VRect(-200, 1024, 639, 479));
+  server.fScreens.clear();
+  ASSERT_TRUE(VSystem::GetMainScreenRect(bounds));
+  EXPECT_EQ(bounds, nexa::VRect(0, 0, 0, 0)) << "no screen";
 }
 
 TEST_F(SystemServicesTest, TheInputDevicesAsTheDisplayHoldsThem) {
-  nexa::IWindowServer* before = nexa::GetWindowServer();
   {
     nexa::VHeadlessWindowServer headless(800, 600);
-    nexa::SetWindowServer(&headless);
+    StWindowServer installed(&headless);
     EXPECT_FALSE(VSystem::IsMouseButtonDown());
     EXPECT_FALSE(VSystem::IsAnyKeyDown(false));
     EXPECT_EQ(VSystem::IsShiftDown(), 0);
   }
   TwoScreenServer server;
-  nexa::SetWindowServer(&server);
+  StWindowServer installed(&server);
   server.fInput.buttons = 1u << nexa::kWSButtonRight;
   server.fInput.modifiers = nexa::kWSModShift | nexa::kWSModCapsLock;
   server.fInput.numLock = true;
@@ -300,7 +312,25 @@ TEST_F(SystemServicesTest, TheInputDevicesAsTheDisplayHoldsThem) {
   EXPECT_FALSE(VSystem::IsAnyKeyDown(true)) << "a shift key alone";
   server.fInput.buttons = 1u << nexa::kWSButtonMiddle;
   EXPECT_FALSE(VSystem::IsMouseButtonDown()) << "the middle button does not count";
-  nexa::SetWindowServer(before);
+}
+
+TEST_F(SystemServicesTest, AClickBetweenTwoPollsCountsOnce) {
+  nexa::VHeadlessWindowServer server(800, 600);
+  StWindowServer installed(&server);
+  const nexa::WindowID window = server.CreateWindow(nexa::EWindowKind::Document, nexa::VRect(0, 0, 200, 100), nexa::VString("w"), 0);
+  server.ShowWindow(window, true);
+  EXPECT_FALSE(VSystem::IsLeftButtonDown());
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonLeft, true, 0));
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonLeft, false, 0));
+  EXPECT_FALSE(VSystem::IsRightButtonDown()) << "asking about the right button leaves the left one's press";
+  EXPECT_TRUE(VSystem::IsLeftButtonDown()) << "released before the poll, pressed since the last";
+  EXPECT_FALSE(VSystem::IsLeftButtonDown()) << "the press counted once";
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonRight, true, 0));
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonRight, false, 0));
+  EXPECT_TRUE(VSystem::IsMouseButtonDown());
+  EXPECT_FALSE(VSystem::IsRightButtonDown()) << "taken by the question about either button";
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonMiddle, true, 0));
+  EXPECT_FALSE(VSystem::IsMouseButtonDown()) << "the middle button does not count";
 }
 
 TEST_F(SystemServicesTest, KeysCountedWithAndWithoutModifiers) {
@@ -320,9 +350,8 @@ TEST_F(SystemServicesTest, KeysCountedWithAndWithoutModifiers) {
 }
 
 TEST_F(SystemServicesTest, TheFrontWindowAndMinimisedAncestors) {
-  nexa::IWindowServer* before = nexa::GetWindowServer();
   TwoScreenServer server;
-  nexa::SetWindowServer(&server);
+  StWindowServer installed(&server);
   EXPECT_EQ(VSystem::GetFrontWindowHandle(), 0u);
   const nexa::WindowID main = server.CreateWindow(nexa::EWindowKind::Document, nexa::VRect(0, 0, 200, 100), nexa::VString("main"), 0);
   const nexa::WindowID child = server.CreateWindow(nexa::EWindowKind::Dialog, nexa::VRect(0, 0, 50, 50), nexa::VString("child"), main);
@@ -336,9 +365,8 @@ TEST_F(SystemServicesTest, TheFrontWindowAndMinimisedAncestors) {
   server.fMinimised = child;
   EXPECT_FALSE(VSystem::IsWindowOrAncestorMinimised(main));
   nexa::VHeadlessWindowServer headless(800, 600);
-  nexa::SetWindowServer(&headless);
+  StWindowServer headlessInstalled(&headless);
   EXPECT_FALSE(VSystem::IsWindowOrAncestorMinimised(1)) << "headless: never";
-  nexa::SetWindowServer(before);
 }
 
 TEST_F(SystemServicesTest, LegacyFontNumbersAndNames) {

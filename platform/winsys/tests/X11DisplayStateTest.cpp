@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
@@ -85,11 +86,13 @@ TEST_F(X11DisplayState, KeysAndButtonsHeldNow) {
   Press(XK_a, true);
   XTestFakeButtonEvent(fOther, 1, True, CurrentTime);
   XSync(fOther, False);
-  ASSERT_TRUE(fX11->GetInputState(state));
+  // Released before any assertion: a key left held on the shared server spoils later tests.
+  const bool read = fX11->GetInputState(state);
   Press(XK_a, false);
   Press(XK_Shift_L, false);
   XTestFakeButtonEvent(fOther, 1, False, CurrentTime);
   XSync(fOther, False);
+  ASSERT_TRUE(read);
   EXPECT_EQ(state.buttons, 1u << kWSButtonLeft);
   EXPECT_TRUE(state.modifiers & kWSModShift);
   std::vector<uLONG> keys = state.keys;
@@ -107,6 +110,63 @@ TEST_F(X11DisplayState, KeysAndButtonsHeldNow) {
   Press(XK_Num_Lock, true);
   Press(XK_Num_Lock, false);
   EXPECT_NE(after, before);
+}
+
+TEST_F(X11DisplayState, AKeypadDigitHeldCountsByTheNumLock) {
+  const KeyCode keypad1 = XKeysymToKeycode(fOther, XK_KP_1);
+  if (keypad1 == 0) GTEST_SKIP() << "the keyboard map has no keypad";
+  WSInputState state;
+  ASSERT_TRUE(fX11->GetInputState(state));
+  const bool numLockBefore = state.numLock;
+  // The keys held while the keypad key is, with Num Lock put in that state first.
+  auto heldWith = [&](bool numLock) {
+    WSInputState now;
+    fX11->GetInputState(now);
+    if (now.numLock != numLock) {
+      Press(XK_Num_Lock, true);
+      Press(XK_Num_Lock, false);
+    }
+    XTestFakeKeyEvent(fOther, keypad1, True, CurrentTime);
+    XSync(fOther, False);
+    fX11->GetInputState(now);
+    XTestFakeKeyEvent(fOther, keypad1, False, CurrentTime);
+    XSync(fOther, False);
+    return now.keys;
+  };
+  const std::vector<uLONG> digit = heldWith(true), movement = heldWith(false);
+  if (numLockBefore) heldWith(true);
+  EXPECT_EQ(digit, std::vector<uLONG>{97}) << "the keypad's own 1";
+  EXPECT_EQ(movement, std::vector<uLONG>{35}) << "End";
+  // A function key past F15, where the map has one.
+  const KeyCode f20 = XKeysymToKeycode(fOther, XK_F20);
+  if (f20 != 0 && XkbKeycodeToKeysym(fOther, f20, 0, 0) == XK_F20) {
+    XTestFakeKeyEvent(fOther, f20, True, CurrentTime);
+    XSync(fOther, False);
+    fX11->GetInputState(state);
+    XTestFakeKeyEvent(fOther, f20, False, CurrentTime);
+    XSync(fOther, False);
+    EXPECT_EQ(state.keys, std::vector<uLONG>{131});
+  }
+}
+
+TEST_F(X11DisplayState, AClickOnAWindowIsRememberedUntilAsked) {
+  const WindowID window = fX11->CreateWindow(EWindowKind::Document, VRect(20, 20, 100, 80), VString("Click"), 0);
+  fX11->ShowWindow(window, true);
+  ASSERT_TRUE(fX11->WaitUntilMapped(window, 5000));
+  const uLONG left = 1u << kWSButtonLeft, right = 1u << kWSButtonRight;
+  EXPECT_EQ(fX11->TakeButtonsPressed(left | right), 0u);
+  XTestFakeMotionEvent(fOther, -1, 60, 60, CurrentTime);
+  XTestFakeButtonEvent(fOther, 1, True, CurrentTime);
+  XTestFakeButtonEvent(fOther, 1, False, CurrentTime);
+  XSync(fOther, False);
+  fX11->Sync();
+  WSInputState state;
+  ASSERT_TRUE(fX11->GetInputState(state));
+  EXPECT_EQ(state.buttons, 0u) << "released already";
+  EXPECT_EQ(fX11->TakeButtonsPressed(right), 0u);
+  EXPECT_EQ(fX11->TakeButtonsPressed(left | right), left) << "pressed since the last question";
+  EXPECT_EQ(fX11->TakeButtonsPressed(left), 0u) << "once";
+  fX11->DestroyWindow(window);
 }
 
 TEST_F(X11DisplayState, AWindowTheManagerMinimisedIsMinimised) {
