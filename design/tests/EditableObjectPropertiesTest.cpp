@@ -834,6 +834,43 @@ TEST(EditableProperties, KindDefaultsTakeTheStyleSheetOrAutomaticFontAsItIsNow) 
   EXPECT_EQ(made.fontSpec.lineHeight, 17);
 }
 
+// The format row: gauges keep their number format in part 6, 3D buttons their title in the first
+// of thirteen settings, the others the whole format.
+TEST(EditableProperties, TheFormatRowByKind) {
+  PropertyDocument doc;
+  struct Case {
+    sLONG displayType;
+    const char* before;
+    const char* text;
+    const char* after;
+    const char* read;
+    bool changed;
+  };
+  const Case cases[] = {
+      {12, "0;100;10;10;76;0", "###", "0;100;10;10;76;###", "###", true},
+      {14, "", "#0", "0;0;0;0;0;#0", "#0", true},
+      {18, "Old;1;2;3;4;5;6;7;8;9;10;11;12", "Go", "Go;1;2;3;4;5;6;7;8;9;10;11;12", "Go;1;2;3;4;5;6;7;8;9;10;11;12",
+       false},
+      {0, "###.00", "0.0", "0.0", "0.0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.displayType);
+    VarObject v(doc.d);
+    v.SetDisplayType(c.displayType, false);
+    v.SetFormatString(VString(c.before));
+    PropertyDisplayer value;
+    value.SetText(VString(c.text));
+    bool changed = false, redraw = false;
+    ASSERT_TRUE(v.SetPropertyValue(171, value, changed, redraw));
+    EXPECT_TRUE(redraw);
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ(v.GetFormatString().ToUTF8(), c.after);
+    PropertyDisplayer row;
+    v.GetPropertyValue(171, row);
+    EXPECT_EQ(row.GetText().ToUTF8(), c.read);
+  }
+}
+
 TEST(EditableProperties, TheRenderStateSaysWhatTheEditorDraws) {
   PropertyDocument doc;
   VarObject v(doc.d);

@@ -73,6 +73,15 @@ TEST_F(PluginAreaDesignMode, ThePluginDrawsItsAreaAndOneThatDoesNotShowsThePlace
 TEST_F(PluginAreaDesignMode, EditedAdvancedPropertiesKeepTheAnsweredDataAndNoneForSizeZero) {
   VarObject* area = AddArea("vArea", "QzArea Square");
   EXPECT_TRUE(area->HasPluginAdvancedProperties());
+  // With the row in the property list's set for areas, it is offered for this kind, not for an
+  // unknown one.
+  const sLONG type = area->GetObjectType();
+  const std::vector<sLONG>* listed = GetPropertyApplicability(type);
+  const std::vector<sLONG> old = listed ? *listed : std::vector<sLONG>();
+  SetPropertyApplicability(type, {203});
+  EXPECT_EQ(area->IsPropertyApplicable(203), 1);
+  EXPECT_EQ(AddArea("vOther", "NoSuch Area")->IsPropertyApplicable(203), 0);
+  SetPropertyApplicability(type, old);
   ASSERT_TRUE(area->EditPluginAdvancedProperties());
   EXPECT_EQ(std::string(area->defaultValuesData.begin(), area->defaultValuesData.end()), "square");
   // Answered 1536 with a size of 0: no data left.
