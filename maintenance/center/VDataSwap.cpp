@@ -31,7 +31,8 @@ bool MoveToFreeName(const std::string& from, const std::string& to) {
   return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
-// A folder with all it holds.
+// A folder with all it holds: a restored folder's files must be durable before the plan makes
+// them the data.
 bool SyncTree(const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(fs::symlink_status(path, ec))) {
@@ -181,8 +182,11 @@ VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapIte
   if (err == VE_OK) {
     SyncFoldersOf(plan);
     // The new files are the data from here on, the old ones kept.
-    if (std::remove(planPath.c_str()) != 0 || !SyncPath(dataFolder)) err = VE_FILE_CANNOT_DELETE;
+    if (std::remove(planPath.c_str()) != 0) err = VE_FILE_CANNOT_DELETE;
     Step(step);
+    // Done once the plan is gone: a folder that cannot be synced only leaves the removal less
+    // durable, and a crash before it lands finds the plan and undoes it all.
+    if (err == VE_OK) SyncPath(dataFolder);
     return err;
   }
   RecoverDataSwap(dataFolder);

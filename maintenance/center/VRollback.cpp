@@ -1,6 +1,11 @@
 #include "maintenance/center/VRollback.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -20,6 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The restored file or folder of that name, anywhere under the folder.
+bool HasLiveLog(const std::string& data) {
+  std::error_code ec;
+  return fs::exists(data + "-wal", ec) && fs::file_size(data + "-wal", ec) > 0;
+}
+
 std::string FindRestored(const fs::path& folder, const std::string& name, bool wantFolder) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -90,25 +100,54 @@ VError BringForward(const VRollbackRequest& request, const std::string& copy, co
 
 // Folds the data file's write-ahead log into it (the engine's open and close) so that the file
 // alone holds its data: a log left beside a file put in its place would be read into that file.
-// A log that stays while the file opens (another program has it open) refuses the swap; one that
-// stays because the file cannot be opened at all (*outUnreadable, when asked) is the damaged
-// file's own, and goes with it.
-VError SettleDataFile(const std::string& structure, const std::string& data, bool* outUnreadable = nullptr) {
+// Only a file the engine finds damaged (*outUnreadable, when asked) keeps its log, which then goes
+// with it; any other refusal of the open (the file in use, of another structure...) is the
+// answer, since its log may hold another program's committed data.
+VError FoldDataLog(const std::string& structure, const std::string& data, bool* outUnreadable = nullptr) {
   if (outUnreadable) *outUnreadable = false;
+  if (!HasLiveLog(data)) return VE_OK;
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
+  if (!base) return err != VE_OK ? err : VE_FILE_CANNOT_OPEN;
+  err = base->OpenDataFile(data, true);
+  base->Close();
+  // A log whose data file is gone is no one's either.
   std::error_code ec;
-  auto logged = [&] { return fs::exists(data + "-wal", ec) && fs::file_size(data + "-wal", ec) > 0; };
-  if (logged()) {
-    VError err = VE_OK;
-    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
-    const bool opened = base && base->OpenDataFile(data, true) == VE_OK;
-    if (base) base->Close();
-    if (base && !opened && outUnreadable) *outUnreadable = true;
+  const bool damaged = err == MakeDBError(kDBErr_DamagedDataFile) || !fs::exists(fs::symlink_status(data, ec));
+  if (damaged && outUnreadable) {
+    *outUnreadable = true;
+    return VE_OK;
   }
-  if (logged()) return outUnreadable && *outUnreadable ? VE_OK : MakeDBError(kDBErr_JournalInUse);
-  if (outUnreadable) *outUnreadable = false;
+  return err;
+}
+
+// A log that stays once folded is a writer's that has not let go of the file.
+VError DropFoldedLog(const std::string& data) {
+  if (HasLiveLog(data)) return MakeDBError(kDBErr_JournalInUse);
+  std::error_code ec;
   for (const char* companion : {"-wal", "-shm"}) fs::remove(data + companion, ec);
   return VE_OK;
 }
+
+// The data file held so that no program opens it while it is replaced: the engine takes the same
+// lock on every open.
+class StDataFileLock {
+ public:
+  explicit StDataFileLock(const std::string& path) : fFD(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    fHeld = fFD < 0 ? errno == ENOENT : ::flock(fFD, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~StDataFileLock() {
+    if (fFD >= 0) ::close(fFD);
+  }
+  StDataFileLock(const StDataFileLock&) = delete;
+  StDataFileLock& operator=(const StDataFileLock&) = delete;
+  // False: another program has the file open.
+  bool Held() const { return fHeld; }
+
+ private:
+  int fFD;
+  bool fHeld = false;
+};
 
 VError RestoreInto(const VRollbackRequest& request, const fs::path& into) {
   VProgressIndicator* progress = request.progress;
@@ -133,7 +172,12 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
   std::error_code ec;
   if (!RecoverDataSwap(folder.string())) return VE_FILE_CANNOT_RENAME;
   bool unreadable = false;
-  if (VError err = SettleDataFile(request.structureFile, request.dataFile, &unreadable); err != VE_OK) return err;
+  if (VError err = FoldDataLog(request.structureFile, request.dataFile, &unreadable); err != VE_OK) return err;
+  // Held until the swap is over.
+  const StDataFileLock held(request.dataFile);
+  if (!held.Held()) return MakeDBError(kDBErr_FileInUse);
+  if (!unreadable)
+    if (VError err = DropFoldedLog(request.dataFile); err != VE_OK) return err;
   const bool rebuild = request.backupArchive.empty();
   if (!fs::exists(rebuild ? request.journal : request.backupArchive, ec)) return VE_FILE_NOT_FOUND;
   // Nothing in the work folder is anyone's once no swap is left to undo: kept files take their
@@ -157,20 +201,27 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
   const std::string newJournal = (work / "new.journal").string();
   std::string journalPlace;
   if (err == VE_OK) err = BringForward(request, copy, newJournal, &journalPlace, outProblem);
-  if (err == VE_OK) err = SettleDataFile(request.structureFile, copy);
+  if (err == VE_OK) err = FoldDataLog(request.structureFile, copy);
+  if (err == VE_OK) err = DropFoldedLog(copy);
   const std::string suffix = request.suffix.empty() ? MakeTimestampSuffix() : request.suffix;
   const std::string keptData = MakeKeptName(request.dataFile, suffix);
   const bool hadData = fs::exists(fs::symlink_status(data, ec));
-  std::vector<VDataSwapItem> items = {{copy, request.dataFile, request.keepOld ? keptData : std::string()}};
-  // A damaged file's log goes with it: folded into the new file it would corrupt it.
+  // A damaged file's log goes first: beside the new file, even for a moment, it would be read
+  // into it.
+  std::vector<VDataSwapItem> items;
   if (unreadable)
     for (const char* companion : {"-wal", "-shm"})
       items.push_back({std::string(), request.dataFile + companion,
                        request.keepOld ? keptData + companion : (work / (std::string("previous") + companion)).string()});
-  if (!external.empty()) {
-    const std::string place = fs::path(data).replace_extension(".ExternalData").string();
+  items.push_back({copy, request.dataFile, request.keepOld ? keptData : std::string()});
+  // The external data folder belongs to the data it goes with: one the backup did not have is
+  // moved aside all the same.
+  const std::string place = fs::path(data).replace_extension(".ExternalData").string();
+  if (!external.empty())
     items.push_back({external, place, request.keepOld ? MakeKeptName(place, suffix) : std::string()});
-  }
+  else if (!rebuild)
+    items.push_back({std::string(), place,
+                     request.keepOld ? MakeKeptName(place, suffix) : (work / "previous.ExternalData").string()});
   // The journal of what was rolled back is always kept.
   if (!journalPlace.empty()) items.push_back({newJournal, journalPlace, MakeKeptName(journalPlace, suffix)});
   if (err == VE_OK) err = SwapInFiles(folder.string(), items);

@@ -36,7 +36,8 @@ struct VRollbackRequest {
 // 0 when the data file holds the rolled-back data; otherwise nothing of it changed. Where the
 // current data file was kept goes to *outKept. A current data file that cannot be opened (it is
 // damaged) goes with its write-ahead log, which cannot be folded into it; one that opens has it
-// folded in first, and one whose log stays (another program has it open) is refused.
+// folded in first, and one another program has open (or whose log stays) is refused with nothing
+// changed; the file is then held so that none opens it until the swap is over.
 nexa::VError RunDataRollback(const VRollbackRequest& request, std::string* outKept = nullptr, std::string* outProblem = nullptr);
 
 // The data file of the archive put in place of the current one, nothing integrated, its journal

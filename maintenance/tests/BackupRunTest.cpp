@@ -606,6 +606,12 @@ DBQzJournalOperation JournalRow(const std::string& journal, sLONG8 row) {
 
 class RollbackRunTest : public BackupRunTest {
  protected:
+  // Five records backed up (to fBackup), then three operations after the backup.
+  void BackUpThenChange() {
+    Fill(1, 5);
+    ASSERT_EQ(Backup(&fBackup), kBackupOK);
+    Change();
+  }
   VRollbackRequest RollbackTo(const std::string& archive, const DBQzJournalOperation& op) const {
     VRollbackRequest request;
     request.structureFile = fStructure;
@@ -627,6 +633,8 @@ class RollbackRunTest : public BackupRunTest {
     EXPECT_EQ(DBQzOpenJournal(*fBase, path, link, false), VE_OK);
     ASSERT_EQ(fBase->AttachJournal(path), VE_OK);
   }
+
+  VBackupRunResult fBackup;
 };
 
 TEST_F(RollbackRunTest, RollingBackGivesTheDataRightAfterThePickedOperation) {
@@ -699,10 +707,8 @@ TEST_F(RollbackRunTest, APreviousFileThatCannotTakeItsNameStopsTheRollbackBefore
 // The external data folder goes back with the data, the current one kept beside it.
 TEST_F(RollbackRunTest, TheExternalDataFolderIsRolledBackWithTheData) {
   const fs::path external = fRoot / "app" / "Invoices.ExternalData";
-  Fill(1, 5);
-  VBackupRunResult result;
-  ASSERT_EQ(Backup(&result), kBackupOK);
-  Change();
+  BackUpThenChange();
+  const VBackupRunResult& result = fBackup;
   Close();
   std::ofstream(external / "scan.bin", std::ios::trunc) << "changed after the backup";
   std::ofstream(external / "added.bin") << "added after the backup";
@@ -716,11 +722,115 @@ TEST_F(RollbackRunTest, TheExternalDataFolderIsRolledBackWithTheData) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptScan), {}), "changed after the backup");
 }
 
-TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
+// The data file open in another base (its log live): refused whether the current data would be
+// kept or deleted, and neither the file nor its log is touched.
+TEST_F(RollbackRunTest, ADataFileInUseIsRefusedWithNothingChanged) {
+  BackUpThenChange();
+  const VBackupRunResult& result = fBackup;
+  const std::string before = DataRows(fData);
+  std::error_code ec;
+  ASSERT_GT(fs::file_size(fData + "-wal", ec), 0u);
+  const auto logBytes = fs::file_size(fData + "-wal", ec);
+  for (bool keepOld : {true, false}) {
+    SCOPED_TRACE(keepOld);
+    VRollbackRequest request = RollbackTo(result.archive, JournalRow(fJournal, 1));
+    request.keepOld = keepOld;
+    EXPECT_EQ(RunDataRollback(request), MakeDBError(kDBErr_FileInUse));
+    EXPECT_EQ(RestoreDataFromBackup(fStructure, result.archive, fData, keepOld, " 2025-03-01 09h05m07."),
+              MakeDBError(kDBErr_FileInUse));
+    EXPECT_EQ(fs::file_size(fData + "-wal", ec), logBytes);
+    EXPECT_EQ(DataRows(fData), before);
+    for (const auto& entry : fs::directory_iterator(fRoot / "app"))
+      EXPECT_EQ(entry.path().filename().string().find("2025-03-01"), std::string::npos) << entry.path();
+    EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+    EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));
+  }
+  // The base still writes to its data and journal.
+  Fill(50, 1);
+  Close();
+  EXPECT_NE(DataRows(fData), before);
+}
+
+// A backup made with no external data folder: the current folder does not stay beside the data
+// rolled back to before it, it is kept with the current data or deleted with them.
+TEST_F(RollbackRunTest, AnExternalDataFolderTheBackupDidNotHaveGoesWithTheCurrentData) {
+  const fs::path external = fRoot / "app" / "Invoices.ExternalData";
+  const fs::path keptFolder = fRoot / "app" / "Invoices 2025-03-01 09h05m07.ExternalData";
+  fs::remove_all(external);
   Fill(1, 5);
   VBackupRunResult result;
   ASSERT_EQ(Backup(&result), kBackupOK);
-  Change();
+  Close();
+  const std::string atBackup = DataRows(fData);
+  for (bool keepOld : {true, false}) {
+    SCOPED_TRACE(keepOld);
+    fs::create_directories(external);
+    std::ofstream(external / "added.bin") << "added after the backup";
+    ASSERT_EQ(RestoreDataFromBackup(fStructure, result.archive, fData, keepOld, " 2025-03-01 09h05m07."), VE_OK);
+    EXPECT_EQ(DataRows(fData), atBackup);
+    EXPECT_FALSE(fs::exists(external));
+    EXPECT_EQ(fs::exists(keptFolder / "added.bin"), keepOld);
+    EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+    fs::remove(fRoot / "app" / "Invoices 2025-03-01 09h05m07.data");
+    fs::remove_all(keptFolder);
+  }
+}
+
+// A damaged data file's log leaves before the restored file takes its place: at no step does the
+// new file sit beside it.
+TEST_F(RollbackRunTest, ADamagedFilesLogIsMovedAwayBeforeTheNewFileComesIn) {
+  Fill(1, 5);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  Close();
+  const std::string atBackup = DataRows(fData);
+  std::ofstream(fData, std::ios::binary | std::ios::trunc) << std::string(8192, 'd');
+  std::ofstream(fData + "-wal", std::ios::binary | std::ios::trunc) << std::string(4096, 'w');
+  auto firstByte = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return char(in.get());
+  };
+  int steps = 0, mixed = 0;
+  SetDataSwapStepHook([&](int) {
+    ++steps;
+    if (fs::exists(fData + "-wal") && firstByte(fData) != 'd') ++mixed;
+  });
+  std::string kept;
+  const VError err = RestoreDataFromBackup(fStructure, result.archive, fData, true, " 2025-03-01 09h05m07.", &kept);
+  SetDataSwapStepHook(nullptr);
+  ASSERT_EQ(err, VE_OK);
+  EXPECT_GT(steps, 3);
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(DataRows(fData), atBackup);
+  EXPECT_EQ(firstByte(kept), 'd');
+  std::ifstream keptLog(kept + "-wal", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptLog), {}), std::string(4096, 'w'));
+}
+
+// Once the plan is gone the swap is done: a data folder that cannot be synced afterwards does
+// not turn the finished rollback into a failure.
+TEST_F(RollbackRunTest, AFolderThatCannotBeSyncedAfterTheSwapStillReportsItDone) {
+  BackUpThenChange();
+  const VBackupRunResult& result = fBackup;
+  Close();
+  const std::string before = DataRows(fData);
+  const fs::path app = fRoot / "app", away = fRoot / "app-away";
+  // The folder moves away right after the plan is removed, so syncing it fails.
+  SetDataSwapStepHook([&](int) {
+    if (fs::exists(app) && !fs::exists(app / kDataSwapPlanName)) fs::rename(app, away);
+  });
+  const VError err = RestoreDataFromBackup(fStructure, result.archive, fData, true, " 2025-03-01 09h05m07.");
+  SetDataSwapStepHook(nullptr);
+  ASSERT_TRUE(fs::exists(away));
+  fs::rename(away, app);
+  EXPECT_EQ(err, VE_OK);
+  EXPECT_NE(DataRows(fData), before);
+  EXPECT_EQ(DataRows((app / "Invoices 2025-03-01 09h05m07.data").string()), before);
+}
+
+TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
+  BackUpThenChange();
+  const VBackupRunResult& result = fBackup;
   Close();
   const std::string before = DataRows(fData);
   const DBQzJournalOperation op = JournalRow(fJournal, 2);
