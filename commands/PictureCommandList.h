@@ -1,6 +1,7 @@
 #pragma once
 // Pictures: their size and properties, and their encoding into a BLOB; SVG pictures by element.
 #include "language/interpreter/CommandCall.h"
+#include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VPicture.h"
 
@@ -20,6 +21,10 @@
 nexa::VPicture PictureParameter(const CommandCall& call, nexa::sLONG n);
 // A copy of the picture into parameter n (a variable or a field).
 bool SetPictureParameter(const CommandCall& call, nexa::sLONG n, const nexa::VPicture& picture);
+
+// A picture file chosen by the user in the open (or save) dialog of the kinds the codecs read (or
+// write), from the database's folder; false when the dialog is cancelled.
+bool ChoosePictureFile(const CommandCall& call, bool save, nexa::VFilePath& outPath);
 
 // The picture of parameter 1 encoded into the BLOB of parameter 2 by the codec of the
 // identifier, or of parameter 3 when the identifier is empty; sets OK.

@@ -242,23 +242,7 @@ void Command_678(CommandCall& call, sLONG) {
   GetTextParameter(call, 1, text);
   if (GetPendingLanguageErrorCode() != 0) return;
   nexa::VFilePath path;
-  bool named = false;
-  if (text.IsEmpty()) {
-    std::vector<nexa::VString> extensions;
-    nexa::VPictureCodecFactoryRef()->BuildGetFileFilter(extensions);
-    VString types;
-    for (const VString& extension : extensions) {
-      if (!types.IsEmpty()) types.AppendUniChar(u';');
-      types.AppendString(extension);
-    }
-    std::vector<nexa::VFilePath> chosen;
-    if (ShowFileDialog(GetDatabaseFolderPath(call), VString(), types, VString(), 0, chosen, 0) && !chosen.empty()) {
-      path = chosen.front();
-      named = true;
-    }
-  } else {
-    named = ResolvePath(call, text, path);
-  }
+  const bool named = text.IsEmpty() ? ChoosePictureFile(call, false, path) : ResolvePath(call, text, path);
   bool ok = false;
   if (named) {
     nexa::VRefPtr<nexa::VFile> file = nexa::VRefPtr<nexa::VFile>::Adopt(new nexa::VFile(path));
@@ -344,6 +328,24 @@ void Command_1172(CommandCall& call, sLONG) {
   if (GetPendingLanguageErrorCode() != 0) return;
   picture.SetSourceFileName(name);
   SetPictureParameter(call, 1, picture);
+}
+
+bool ChoosePictureFile(const CommandCall& call, bool save, nexa::VFilePath& outPath) {
+  std::vector<VString> extensions;
+  nexa::VPictureCodecFactoryRef factory;
+  if (save) factory->BuildPutFileFilter(extensions);
+  else factory->BuildGetFileFilter(extensions);
+  VString types;
+  for (const VString& extension : extensions) {
+    if (!types.IsEmpty()) types.AppendUniChar(u';');
+    types.AppendString(extension);
+  }
+  std::vector<nexa::VFilePath> chosen;
+  if (!ShowFileDialog(GetDatabaseFolderPath(call), VString(), types, VString(), save ? kFileDialogSave : 0, chosen, 0) ||
+      chosen.empty())
+    return false;
+  outPath = chosen.front();
+  return true;
 }
 
 // --- sounds ----------------------------------------------------------------------------------

@@ -220,17 +220,7 @@ void Command_680(CommandCall& call, sLONG) {
   nexa::VFilePath path;
   bool named = false;
   if (text.IsEmpty()) {
-    std::vector<VString> extensions;
-    nexa::VPictureCodecFactoryRef()->BuildPutFileFilter(extensions);
-    VString types;
-    for (const VString& extension : extensions) {
-      if (!types.IsEmpty()) types.AppendUniChar(u';');
-      types.AppendString(extension);
-    }
-    std::vector<nexa::VFilePath> chosen;
-    named = ShowFileDialog(GetDatabaseFolderPath(call), VString(), types, VString(), kFileDialogSave, chosen, 0) &&
-            !chosen.empty();
-    if (named) path = chosen.front();
+    named = ChoosePictureFile(call, true, path);
   } else if ((named = ResolvePath(call, text, path))) {
     // "name." of a missing file is the file "name".
     VString name = GetPathName(path);

@@ -1,5 +1,6 @@
 #include "resources/VLegacyIcons.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pictor/VDrawSurface.h"
@@ -78,7 +79,8 @@ bool PrepareColorIcon(const std::vector<uBYTE>& cicn, VPreparedColorIcon& out) {
   if (!ReadShape(in, 4, 0x3FFF, pixels) || !in.Word(32, pixelSize) || !ReadShape(in, kPixMapSize + 4, 0xFFFF, mask) ||
       !ReadShape(in, kPixMapSize + kBitMapSize + 4, 0xFFFF, bits))
     return false;
-  if (pixelSize != 1 && pixelSize != 2 && pixelSize != 4 && pixelSize != 8) return false;
+  const bool direct = pixelSize == 16 || pixelSize == 32;
+  if (pixelSize != 1 && pixelSize != 2 && pixelSize != 4 && pixelSize != 8 && !direct) return false;
   // Rows must hold their pixels, or a row would be read from the next one.
   if (sLONG8(pixels.rowBytes) * 8 < sLONG8(pixels.width) * pixelSize || sLONG8(mask.rowBytes) * 8 < mask.width)
     return false;
@@ -109,6 +111,20 @@ bool PrepareColorIcon(const std::vector<uBYTE>& cicn, VPreparedColorIcon& out) {
   for (sLONG y = 0; y < out.height; ++y)
     for (sLONG x = 0; x < out.width; ++x) {
       if (masked && !BitAt(in, maskRows, mask, x, y)) continue;
+      const size_t row = pixelRows + size_t(y) * size_t(pixels.rowBytes);
+      if (direct) {
+        uLONG& pixel = out.pixels[size_t(y) * size_t(out.width) + size_t(x)];
+        if (pixelSize == 32) {
+          const size_t at = row + size_t(x) * 4;
+          pixel = 0xFF000000u | uLONG(in.Byte(at + 1)) << 16 | uLONG(in.Byte(at + 2)) << 8 | in.Byte(at + 3);
+        } else {
+          uWORD v = 0;
+          in.Word(row + size_t(x) * 2, v);
+          const auto c = [&](int shift) { return uLONG((v >> shift) & 31) * 255 / 31; };
+          pixel = 0xFF000000u | c(10) << 16 | c(5) << 8 | c(0);
+        }
+        continue;
+      }
       const sLONG bit = x * pixelSize;
       const uBYTE byte = in.Byte(pixelRows + size_t(y) * size_t(pixels.rowBytes) + size_t(bit / 8));
       const uBYTE index = uBYTE((byte >> (8 - pixelSize - bit % 8)) & ((1 << pixelSize) - 1));
@@ -119,6 +135,44 @@ bool PrepareColorIcon(const std::vector<uBYTE>& cicn, VPreparedColorIcon& out) {
 
 VPicture* NewPictureFromColorIcon(const VPreparedColorIcon& icon) {
   return PictureOfPixels(icon.width, icon.height, icon.pixels);
+}
+
+namespace {
+
+// The pixels of a QuickDraw picture as the compatibility layer draws it; null without the layer
+// or for a picture it cannot draw.
+VDrawSurface* DrawnPict(const std::vector<uBYTE>& pict) {
+  if (pict.empty() || !VPicture::GetQDBridge()) return nullptr;
+  VPicture source;
+  source.FromMacPicHandle(pict.data(), pict.size());
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(source.RetainNthPictData(1));
+  return data ? data->CreateBitmap() : nullptr;
+}
+
+}  // namespace
+
+VPicture* MaskedPictureToPicture(const std::vector<uBYTE>& pict, const std::vector<uBYTE>& maskPict) {
+  VRefPtr<VDrawSurface> drawn = VRefPtr<VDrawSurface>::Adopt(DrawnPict(pict));
+  if (!drawn) return nullptr;
+  const sLONG width = drawn->GetPixelWidth(), height = drawn->GetPixelHeight();
+  VRefPtr<VDrawSurface> mask = VRefPtr<VDrawSurface>::Adopt(DrawnPict(maskPict));
+  if (!mask) return nullptr;
+  std::vector<uLONG> pixels(size_t(width) * size_t(height), 0);
+  // Outside the mask's frame nothing is kept.
+  const sLONG maskWidth = std::min(width, mask->GetPixelWidth()), maskHeight = std::min(height, mask->GetPixelHeight());
+  for (sLONG y = 0; y < maskHeight; ++y) {
+    const uBYTE* from = drawn->GetPixels() + size_t(y) * size_t(drawn->GetStride());
+    const uBYTE* dark = mask->GetPixels() + size_t(y) * size_t(mask->GetStride());
+    for (sLONG x = 0; x < maskWidth; ++x) {
+      // Premultiplied: how much of the mask is painted, less how light it is painted.
+      const uLONG grey = (dark[4 * x + 2] * 299u + dark[4 * x + 1] * 587u + dark[4 * x] * 114u + 500) / 1000;
+      const uLONG keep = dark[4 * x + 3] > grey ? dark[4 * x + 3] - grey : 0;
+      uLONG out = 0;
+      for (int c = 0; c < 4; ++c) out |= (uLONG(from[4 * x + c]) * keep / 255) << (8 * c);
+      pixels[size_t(y) * size_t(width) + size_t(x)] = out;
+    }
+  }
+  return PictureOfPixels(width, height, pixels);
 }
 
 VPicture* MakeMaskedPicture(const std::vector<uBYTE>& pict, const std::vector<uBYTE>& maskBytes) {

@@ -29,6 +29,13 @@ T QTSpatialLegacyField(const void* record, size_t offset) {
 
 bool QTSpatialAvailable() { return GetQuickTimeVersion() > 0; }
 
+// The legacy toolbox's path text of a file.
+oldbox::VText LegacyPathOf(const nexa::VFile& file) {
+  VString path;
+  file.GetPath(path);
+  return oldbox::Utf8ToPathText(path.ToUTF8());
+}
+
 }  // namespace
 
 VQTSpatialSettings::VQTSpatialSettings(const QTSpatialSettingsRecord* record) {
@@ -103,22 +110,14 @@ VError CompressPictureData(const nexa::VPictureData*, nexa::VPictureData** outPi
 VError CompressPictureFile(const nexa::VFile& source, const nexa::VFile& destination,
                            const QTSpatialSettingsRecord& settings) {
   if (!QTSpatialAvailable()) return kQuickTimeNotAvailableForData;
-  VString sourcePath, destinationPath;
-  source.GetPath(sourcePath);
-  destination.GetPath(destinationPath);
-  oldbox::VFile legacySource(oldbox::Utf8ToPathText(sourcePath.ToUTF8()));
-  oldbox::VFile legacyDestination(oldbox::Utf8ToPathText(destinationPath.ToUTF8()));
+  oldbox::VFile legacySource(LegacyPathOf(source)), legacyDestination(LegacyPathOf(destination));
   QTSpatialSettingsRecord params = settings;
   return VError(nexa::sWORD(oldbox::QTConvertPictureFile(legacySource, legacyDestination, params, false)));
 }
 
 VError ConvertPictureFileToJpeg(const nexa::VFile& source, const nexa::VFile& destination, sLONG quality) {
   if (!QTSpatialAvailable()) return kQuickTimeNotAvailableForData;
-  VString sourcePath, destinationPath;
-  source.GetPath(sourcePath);
-  destination.GetPath(destinationPath);
-  oldbox::VFile legacySource(oldbox::Utf8ToPathText(sourcePath.ToUTF8()));
-  oldbox::VFile legacyDestination(oldbox::Utf8ToPathText(destinationPath.ToUTF8()));
+  oldbox::VFile legacySource(LegacyPathOf(source)), legacyDestination(LegacyPathOf(destination));
   return VError(nexa::sWORD(oldbox::QTExportPictureFileAsJPEG(legacySource, legacyDestination,
                                                                 QuantizeSpatialQuality(quality), false)));
 }

@@ -273,12 +273,22 @@ void VQT_IEComponentInfo::GetWatchChild(sLONG row, bool& outEditable, nexa::IWat
 
 VQT_IEComponentManager::~VQT_IEComponentManager() = default;
 
+namespace {
+
+// Every component of the type that QuickTime finds with the flags, in its order.
+template <class Visit>
+void ForEachQuickTimeComponent(OsType type, uLONG flags, Visit visit) {
+  const oldbox::QTComponentDescription looked = QTComponentSearch(type, flags);
+  oldbox::QTComponent component = nullptr;
+  while (QTComponentsAvailable() && (component = oldbox::FindNextComponent(component, looked)) != nullptr) visit(component);
+}
+
+}  // namespace
+
 void VQT_IEComponentManager::Build(OsType type) {
   fType = type;
-  const oldbox::QTComponentDescription looked = QTComponentSearch(type, kQTSubTypeIsFileExtension);
-  oldbox::QTComponent component = nullptr;
-  while (QTComponentsAvailable() && (component = oldbox::FindNextComponent(component, looked)) != nullptr)
-    AddOrMerge(VQT_IEComponentInfo(component));
+  ForEachQuickTimeComponent(type, kQTSubTypeIsFileExtension,
+                            [&](oldbox::QTComponent component) { AddOrMerge(VQT_IEComponentInfo(component)); });
 }
 
 void VQT_IEComponentManager::AddOrMerge(const VQT_IEComponentInfo& entry) {
@@ -392,10 +402,9 @@ std::unique_ptr<VQT_IEComponentInfoList> NewQuickTimeComponentList(OsType type) 
   if (gQuickTimeState < kQuickTimeVersion3) return nullptr;
   auto list = std::make_unique<VQT_IEComponentInfoList>();
   if (gQuickTimeState >= kQuickTimeVersion4) {
-    const oldbox::QTComponentDescription looked = QTComponentSearch(type, kQTSubTypeIsFileExtension);
-    oldbox::QTComponent component = nullptr;
-    while (QTComponentsAvailable() && (component = oldbox::FindNextComponent(component, looked)) != nullptr)
+    ForEachQuickTimeComponent(type, kQTSubTypeIsFileExtension, [&](oldbox::QTComponent component) {
       list->push_back(std::make_unique<VQT_IEComponentInfo>(component));
+    });
     return list;
   }
   // QuickTime 3: the kinds the PICT importer can export to.
@@ -428,10 +437,7 @@ std::unique_ptr<VQT_IEComponentInfoList> NewQuickTimeComponentList(OsType type) 
 void AppendQuickTimeComponents(std::vector<VQT_IEComponentInfo>& ioList, OsType type) {
   if (gQuickTimeState < kQuickTimeVersion3) return;
   if (gQuickTimeState >= kQuickTimeVersion4) {
-    const oldbox::QTComponentDescription looked = QTComponentSearch(type, 1);
-    oldbox::QTComponent component = nullptr;
-    while (QTComponentsAvailable() && (component = oldbox::FindNextComponent(component, looked)) != nullptr)
-      ioList.emplace_back(component);
+    ForEachQuickTimeComponent(type, 1, [&](oldbox::QTComponent component) { ioList.emplace_back(component); });
     return;
   }
   if (auto list = NewQuickTimeComponentList(type))

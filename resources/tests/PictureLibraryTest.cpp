@@ -529,3 +529,78 @@ TEST(PicturePasteboard, ProxiesComeBackFromTheScrapOfThisProcess) {
 }
 
 }  // namespace
+
+// A colour icon of direct colours, 2 x 2 at 32 or 16 bits a pixel: the mask keeps all but the
+// last pixel.
+std::vector<uBYTE> DirectColourIcon(uWORD pixelSize) {
+  std::vector<uBYTE> b;
+  auto word = [&](uWORD w) { b.push_back(uBYTE(w >> 8)), b.push_back(uBYTE(w)); };
+  auto bitmap = [&](uWORD rowBytes) { word(0), word(0), word(rowBytes), word(0), word(0), word(2), word(2); };
+  bitmap(uWORD(0x8000 | (pixelSize / 4)));
+  for (uWORD w : {0, 0, 0, 0, 0x48, 0, 0x48, 0, 16, int(pixelSize), 3, pixelSize == 32 ? 8 : 5, 0, 0, 0, 0, 0, 0})
+    word(uWORD(w));
+  bitmap(2);
+  bitmap(2);
+  word(0), word(0);
+  for (uBYTE m : {0xC0, 0, 0x80, 0}) b.push_back(m);  // mask rows
+  for (int i = 0; i < 4; ++i) b.push_back(0xFF);     // one-bit rows
+  word(0), word(0), word(0), word(0);                // one unused colour
+  word(0), word(0), word(0), word(0);
+  if (pixelSize == 32) {
+    for (uBYTE v : {0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0x10, 0x20, 0x30}) b.push_back(v);
+  } else {
+    for (uWORD v : {0x7C00, 0x03E0, 0x001F, 0x7FFF}) word(v);
+  }
+  return b;
+}
+
+TEST(LegacyIcons, DirectColourIconsKeepTheirColours) {
+  const uLONG red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
+  for (uWORD size : {32, 16}) {
+    VPreparedColorIcon icon;
+    ASSERT_TRUE(PrepareColorIcon(DirectColourIcon(size), icon)) << size;
+    ASSERT_EQ(icon.width, 2);
+    ASSERT_EQ(icon.height, 2);
+    EXPECT_EQ(icon.pixels, (std::vector<uLONG>{red, green, blue, 0})) << size;
+    // Rows too short for their pixels are refused.
+    std::vector<uBYTE> narrow = DirectColourIcon(size);
+    narrow[5] = uBYTE(size / 8 - 1);
+    EXPECT_FALSE(PrepareColorIcon(narrow, icon)) << size;
+  }
+}
+
+// Draws a PICT whose 15th byte is 1 as green all over, 2 as black on its left half (a mask).
+class MaskBridge : public VPictureQDBridgeBase {
+ public:
+  VError DrawPict(VGraphicContext& gc, const uBYTE* pict, VSize size, const VRect& rect, bool, bool) override {
+    if (size < 15) return VE_INVALID_PARAMETER;
+    gc.SetFillColor(pict[14] == 1 ? VColor(0, 255, 0) : VColor(0, 0, 0));
+    gc.FillRect(pict[14] == 1 ? rect : VRect(rect.GetX(), rect.GetY(), rect.GetWidth() / 2, rect.GetHeight()));
+    return VE_OK;
+  }
+  bool CreatePictFromPictureData(const VPictureData&, const VPictureDrawSettings_Base*, std::vector<uBYTE>&) override {
+    return false;
+  }
+};
+
+TEST(LegacyIcons, APictureMaskedByAnotherKeepsWhatTheMaskPaintsDark) {
+  // 20 x 10 pictures: the picture green, its mask black on the left half.
+  std::vector<uBYTE> pict = {0x00, 0x20, 0, 0, 0, 0, 0, 10, 0, 20, 0x00, 0x11, 0x02, 0xFF, 1, 0, 0x00, 0xFF};
+  std::vector<uBYTE> mask = pict;
+  mask[14] = 2;
+  MaskBridge bridge;
+  VPicture::InitQDBridge(&bridge);
+  std::unique_ptr<VPicture> masked(MaskedPictureToPicture(pict, mask));
+  std::unique_ptr<VPicture> noMask(MaskedPictureToPicture(pict, {}));
+  std::unique_ptr<VPicture> noPicture(MaskedPictureToPicture({}, mask));
+  VPicture::InitQDBridge(nullptr);
+  ASSERT_TRUE(masked);
+  EXPECT_EQ(masked->GetWidth(), 20);
+  EXPECT_EQ(PixelOf(*masked, 2, 5), 0xFF00FF00u);
+  EXPECT_EQ(PixelOf(*masked, 15, 5), 0u);
+  EXPECT_FALSE(noMask);
+  EXPECT_FALSE(noPicture);
+  // Without the compatibility layer nothing draws a PICT: no picture.
+  std::unique_ptr<VPicture> unbridged(MaskedPictureToPicture(pict, mask));
+  EXPECT_FALSE(unbridged);
+}
