@@ -236,7 +236,9 @@ TEST_F(PictureCodecCommands, APictureWithoutAPictFormLeavesTheDocumentAsItWas) {
   StorePNG("vWide", 4100, 2);
   const fs::path path = Path("wide.pict");
   { std::ofstream(path, std::ios::binary) << "before"; }
-  EXPECT_EQ(Run("vD:=Open document(" + Quoted(path) + ")\rWrite picture document(vD;vWide)\rClose document(vD)"), 3);
+  // The error ends the method: the document is closed by the next one.
+  EXPECT_EQ(Run("vD:=Open document(" + Quoted(path) + ")\rWrite picture document(vD;vWide)"), 3);
+  ASSERT_EQ(Run("Close document(vD)"), 0);
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "before");
 }
@@ -245,7 +247,9 @@ TEST_F(PictureCodecCommands, ABlobThatCannotBeReadSetsOKTo0) {
   StorePNG("vPict", 8, 6);
   ASSERT_EQ(Run("Picture to BLOB(vPict;vB;\".png\")\rBLOB to picture(vB;vOut)\rvBefore:=OK"), 0);
   ASSERT_EQ(Number("vBefore"), 1);
-  EXPECT_NE(Run("vNotABlob:=\"text\"\rBLOB to picture(vNotABlob;vOut)\rvOK:=OK"), 0);
+  // The type error ends the method; OK is read by the next one.
+  EXPECT_NE(Run("vNotABlob:=\"text\"\rBLOB to picture(vNotABlob;vOut)"), 0);
+  ASSERT_EQ(Run("vOK:=OK"), 0);
   EXPECT_EQ(Number("vOK"), 0);
 }
 

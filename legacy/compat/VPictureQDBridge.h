@@ -68,7 +68,8 @@ class VPictureQDBridge : public nexa::VPictureQDBridgeBase {
   nexa::VError DrawPict(nexa::VGraphicContext& context, const nexa::uBYTE* pict, nexa::VSize size,
                         const nexa::VRect& rect, bool transparent, bool tile) override;
 
-  // How many times PICT opcodes were played in this run.
+  // How many times PICT opcodes were played in this run: what shows that a tiled picture is
+  // played once, whatever its tiles.
   static nexa::uLONG GetPlayCount();
 };
 

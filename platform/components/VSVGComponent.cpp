@@ -6,7 +6,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include <cstring>
-#include <mutex>
+#include <memory>
 
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureCodecFactory.h"
@@ -24,6 +24,7 @@ namespace xc = xercesc;
 
 std::u16string XMLText(const VString& text) { return std::u16string(text.View()); }
 
+// A document serves one caller at a time (the thread that runs the command or draws the object).
 class VSVGDocument : public CSVGDocument {
  public:
   VSVGDocument(const uBYTE* data, VSize size) : fSource(data, data + size) {}
@@ -35,14 +36,12 @@ class VSVGDocument : public CSVGDocument {
     return root && VXMLDocument::LocalName(root) == u"svg" && Rendering();
   }
 
+  // A document whose attributes were set no longer stands for the bytes it was read from.
   bool IsBuiltFrom(const uBYTE* data, VSize size) const override {
-    return size == fSource.size() && (size == 0 || std::memcmp(data, fSource.data(), size) == 0);
+    return !fChanged && size == fSource.size() && (size == 0 || std::memcmp(data, fSource.data(), size) == 0);
   }
 
-  std::string GetXML() const override {
-    std::lock_guard<std::mutex> lock(fMutex);
-    return SerializeLocked();
-  }
+  std::string GetXML() const override { return Serialize(); }
 
   VRect GetFrame() const override {
     const VPictureData_Vector* rendering = Rendering();
@@ -79,9 +78,8 @@ class VSVGDocument : public CSVGDocument {
   // The drawing of the DOM as it stands (made again after a change); null when librsvg cannot
   // read what the DOM serialises to.
   const VPictureData_Vector* Rendering() const {
-    std::lock_guard<std::mutex> lock(fMutex);
     if (!fRendering) {
-      std::string xml = SerializeLocked();
+      std::string xml = Serialize();
       std::vector<uBYTE> bytes(xml.begin(), xml.end());
       VRefPtr<VPictureDataProvider> provider =
           VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(std::move(bytes)));
@@ -96,40 +94,62 @@ class VSVGDocument : public CSVGDocument {
     return dynamic_cast<const VPictureData_Vector*>(fRendering.Get());
   }
 
+  // The DOM changed: drawn again on the next use.
   void Changed() {
-    std::lock_guard<std::mutex> lock(fMutex);
+    fChanged = true;
     fRendering = nullptr;
   }
 
  private:
-  std::string SerializeLocked() const {
+  // Empty when the DOM cannot be written (out of memory among the rest).
+  std::string Serialize() const {
     auto* document = const_cast<VXMLDocument&>(fXML).GetDocument();
     if (!document) return std::string();
-    xc::DOMImplementation* implementation = xc::DOMImplementationRegistry::getDOMImplementation(u"LS");
-    xc::DOMLSSerializer* serializer = implementation->createLSSerializer();
-    xc::DOMLSOutput* output = implementation->createLSOutput();
-    xc::MemBufFormatTarget target;
-    output->setByteStream(&target);
-    output->setEncoding(u"UTF-8");
     std::string xml;
     try {
-      if (serializer->write(document, output))
+      xc::DOMImplementation* implementation = xc::DOMImplementationRegistry::getDOMImplementation(u"LS");
+      const auto release = [](auto* object) { object->release(); };
+      std::unique_ptr<xc::DOMLSSerializer, decltype(release)> serializer(implementation->createLSSerializer(), release);
+      std::unique_ptr<xc::DOMLSOutput, decltype(release)> output(implementation->createLSOutput(), release);
+      xc::MemBufFormatTarget target;
+      output->setByteStream(&target);
+      output->setEncoding(u"UTF-8");
+      if (serializer->write(document, output.get()))
         xml.assign(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
-    } catch (const xc::XMLException&) {
-      xml.clear();
-    } catch (const xc::DOMException&) {
+    } catch (...) {
       xml.clear();
     }
-    output->release();
-    serializer->release();
     return xml;
   }
 
   std::vector<uBYTE> fSource;
   VXMLDocument fXML;
-  mutable std::mutex fMutex;
+  bool fChanged = false;
   mutable VRefPtr<VPictureData> fRendering;
 };
+
+// Whether the text holds only characters XML 1.0 allows (surrogates in pairs).
+bool IsXMLText(const std::u16string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const XMLCh c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (!xc::XMLChar1_0::isXMLChar(c)) return false;
+  }
+  return true;
+}
+
+// Whether an attribute of that name can be set on the element and still serialise: an XML name,
+// no namespace declaration, a prefix only when it is bound there.
+bool IsSettableName(const xc::DOMElement& element, const std::u16string& name) {
+  if (!xc::XMLChar1_0::isValidName(name.c_str()) || name == u"xmlns" || name.rfind(u"xmlns:", 0) == 0) return false;
+  const size_t colon = name.find(u':');
+  if (colon == std::u16string::npos) return true;
+  const std::u16string prefix = name.substr(0, colon);
+  return prefix == u"xml" || element.lookupNamespaceURI(prefix.c_str()) != nullptr;
+}
 
 class VSVGComponentImpl : public CSVGComponent {
  public:
@@ -190,21 +210,42 @@ class VSVGComponentImpl : public CSVGComponent {
     auto& svg = static_cast<VSVGDocument&>(document);
     xc::DOMElement* element = svg.FindElement(id);
     if (!element) return false;
-    for (const auto& pair : pairs)
-      if (!xc::XMLChar1_0::isValidName(XMLText(pair.first).c_str())) return false;
-    bool changed = false;
+    for (const auto& [name, value] : pairs)
+      if (!IsSettableName(*element, XMLText(name)) || !IsXMLText(XMLText(value))) return false;
+    // What the attributes were, to put back when the document no longer draws.
+    struct Old {
+      std::u16string name, value;
+      bool had;
+    };
+    std::vector<Old> old;
+    bool changed = false, drawn = true;
     try {
       for (const auto& [name, value] : pairs) {
         const std::u16string attribute = XMLText(name), text = XMLText(value);
-        if (element->hasAttribute(attribute.c_str()) && text == element->getAttribute(attribute.c_str())) continue;
+        const bool had = element->hasAttribute(attribute.c_str());
+        if (had && text == element->getAttribute(attribute.c_str())) continue;
+        old.push_back({attribute, had ? std::u16string(element->getAttribute(attribute.c_str())) : std::u16string(), had});
         element->setAttribute(attribute.c_str(), text.c_str());
         changed = true;
       }
-    } catch (const xc::DOMException&) {
+      if (changed) {
+        svg.Changed();
+        drawn = svg.Rendering() != nullptr;
+      }
+    } catch (...) {
+      drawn = false;
+    }
+    if (!drawn) {
+      try {
+        for (auto it = old.rbegin(); it != old.rend(); ++it) {
+          if (it->had) element->setAttribute(it->name.c_str(), it->value.c_str());
+          else element->removeAttribute(it->name.c_str());
+        }
+      } catch (...) {
+      }
       svg.Changed();
       return false;
     }
-    if (changed) svg.Changed();
     if (outRedraw) *outRedraw = changed;
     return true;
   }

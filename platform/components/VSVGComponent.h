@@ -18,13 +18,12 @@ typedef struct _cairo cairo_t;
 namespace nexa {
 
 constexpr OsType kSVGComponentType = MakeOsType('s', 'v', 'g', '1');
-// The second code the component is retained with.
-constexpr OsType kSVGComponentSignature = MakeOsType('B', 'B', 'B', 'B');
 
 // A parsed SVG document with the rendering made from it (made again after a change).
 class CSVGDocument : public VRefCountable {
  public:
-  // Whether the document was built from these bytes (the picture it caches is still the one).
+  // Whether the document was built from these bytes and not changed since (the picture it caches
+  // is still the one).
   virtual bool IsBuiltFrom(const uBYTE* data, VSize size) const = 0;
   // The document as it stands now, serialised as UTF-8 XML.
   virtual std::string GetXML() const = 0;
@@ -53,8 +52,10 @@ class CSVGComponent : public CComponent {
   // False for an unknown id or an attribute the element does not have.
   virtual bool GetElementAttribute(CSVGDocument& document, const VString& id, const VString& name,
                                    VString& outValue) = 0;
-  // Sets the attributes in order; false (nothing set) for an unknown id or a name that is no XML
-  // name. outRedraw: whether the drawing changed (the document is drawn again).
+  // Sets the attributes in order; false, and nothing changed, for an unknown id, a name that is
+  // no XML name (or declares a namespace, or has an unbound prefix), a value holding a character
+  // XML does not allow, or values the document no longer draws with. outRedraw: whether the
+  // drawing changed (the document is drawn again).
   virtual bool SetElementAttributes(CSVGDocument& document, const VString& id, const SVGAttributePairs& pairs,
                                     bool* outRedraw) = 0;
 
@@ -65,7 +66,7 @@ class CSVGComponent : public CComponent {
 // Makes the component known to the component manager.
 void RegisterSVGComponent();
 
-// The component, retained for the caller with its second code; null when it is not there.
+// The component, retained for the caller; null when it is not there.
 CSVGComponent* RetainSVGComponent();
 
 }  // namespace nexa

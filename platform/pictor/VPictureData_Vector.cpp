@@ -97,8 +97,13 @@ bool VPictureData_Vector::GetElementBounds(const VString& id, VRect& outBounds) 
 bool VPictureData_Vector::ElementPaintsAt(const VString& id, const VPoint& point) const {
   if (Load() != VE_OK || id.IsEmpty()) return false;
   std::lock_guard<std::mutex> lock(fDrawMutex);
-  // The element alone on one pixel centred on the point.
+  // The element alone on a pixel centred on the point: its own painted pixels, not its box, and
+  // far cheaper than drawing the document.
   cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  if (cairo_surface_status(pixel) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(pixel);
+    return false;
+  }
   cairo_t* cr = cairo_create(pixel);
   cairo_translate(cr, 0.5 - point.GetX(), 0.5 - point.GetY());
   const RsvgRectangle viewport{0, 0, fWidth, fHeight};

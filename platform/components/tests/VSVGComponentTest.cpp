@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -148,22 +149,75 @@ TEST_F(SVGComponent, NoDocumentOfWhatIsNoSVG) {
 }
 
 TEST_F(SVGComponent, OutsideEntitiesAreNotLoaded) {
-  // An entity naming a local file is read as nothing.
-  const std::string text =
-      R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY secret SYSTEM "file:///etc/hostname">]>)"
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text id="t">&secret;</text></svg>)";
-  VRefPtr<CSVGDocument> document = VRefPtr<CSVGDocument>::Adopt(Document(text));
-  if (document) {
-    const std::string xml = document->GetXML();
-    std::string hostname;
-    if (FILE* f = std::fopen("/etc/hostname", "r")) {
-      char line[256] = {};
-      if (std::fgets(line, sizeof line, f)) hostname = line;
-      std::fclose(f);
-    }
-    while (!hostname.empty() && (hostname.back() == '\n' || hostname.back() == '\r')) hostname.pop_back();
-    if (!hostname.empty()) {
-      EXPECT_EQ(xml.find(hostname), std::string::npos) << xml;
-    }
+  // An entity naming a file the test writes.
+  const std::string secret = ::testing::TempDir() + "/svg-entity.txt";
+  {
+    FILE* f = std::fopen(secret.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("QZSECRETTEXT", f);
+    std::fclose(f);
   }
+  const std::string text = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY secret SYSTEM \"file://" + secret +
+                           "\">]><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                           "<text id=\"t\">&secret;</text></svg>";
+  // The parser resolves no outside entity, so the reference is an error: no document at all.
+  VRefPtr<CSVGDocument> document = VRefPtr<CSVGDocument>::Adopt(Document(text));
+  EXPECT_FALSE(document);
+  std::remove(secret.c_str());
+}
+
+TEST_F(SVGComponent, ASetThatWouldBreakTheDocumentChangesNothing) {
+  const struct {
+    const char* name;
+    std::u16string value;
+  } refused[] = {
+      {"fill", u"a\u0001b"},           // a character XML does not allow
+      {"xmlns", u"urn:x"},             // namespace declarations
+      {"xmlns:q", u"urn:x"},
+      {"q:fill", u"red"},              // a prefix bound nowhere
+      {"fill", std::u16string(1, char16_t(0xD800))},  // half a surrogate pair
+  };
+  bool redraw = true;
+  for (const auto& c : refused) {
+    EXPECT_FALSE(fSVG->SetElementAttributes(*fDocument, VString("c1"),
+                                            {{VString("r"), VString("5")}, {VString(c.name), VString(c.value)}}, &redraw))
+        << c.name;
+    EXPECT_FALSE(redraw);
+  }
+  VString value;
+  ASSERT_TRUE(fSVG->GetElementAttribute(*fDocument, VString("c1"), VString("r"), value));
+  EXPECT_EQ(value.ToUTF8(), "20");
+  EXPECT_EQ(Pixel(30, 30), "255,0,0");
+  // Text that needs escaping is written escaped and reads back as it was.
+  ASSERT_TRUE(fSVG->SetElementAttributes(*fDocument, VString("c1"), {{VString("data-note"), VString("\"<&>'")}}, &redraw));
+  ASSERT_TRUE(fSVG->GetElementAttribute(*fDocument, VString("c1"), VString("data-note"), value));
+  EXPECT_EQ(value.ToUTF8(), "\"<&>'");
+  VRefPtr<CSVGDocument> again = VRefPtr<CSVGDocument>::Adopt(Document(fDocument->GetXML()));
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(fSVG->GetElementAttribute(*again, VString("c1"), VString("data-note"), value));
+  EXPECT_EQ(value.ToUTF8(), "\"<&>'");
+  EXPECT_EQ(Pixel(30, 30), "255,0,0");
+}
+
+TEST_F(SVGComponent, AChangedDocumentNoLongerStandsForItsBytes) {
+  const std::string text(kSVG);
+  const auto* bytes = reinterpret_cast<const uBYTE*>(text.data());
+  EXPECT_TRUE(fDocument->IsBuiltFrom(bytes, text.size()));
+  bool redraw = false;
+  ASSERT_TRUE(fSVG->SetElementAttributes(*fDocument, VString("s1"), {{VString("x"), VString("10")}}, &redraw));
+  EXPECT_FALSE(fDocument->IsBuiltFrom(bytes, text.size()));
+}
+
+TEST_F(SVGComponent, AViewBoxScalesBoundsAndHits) {
+  // A view box of half the document's size: everything drawn twice as large.
+  VRefPtr<CSVGDocument> scaled = VRefPtr<CSVGDocument>::Adopt(
+      Document(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80" viewBox="0 0 50 40">)"
+               R"(<circle id="c" cx="10" cy="10" r="5"/></svg>)"));
+  ASSERT_TRUE(scaled);
+  VRect bounds;
+  ASSERT_TRUE(fSVG->GetElementBounds(*scaled, VString("c"), bounds));
+  EXPECT_NEAR(bounds.GetX(), 10, 1);
+  EXPECT_NEAR(bounds.GetWidth(), 20, 1);
+  EXPECT_EQ(fSVG->GetElementIDAtPoint(*scaled, VPoint(20, 20), false).ToUTF8(), "c");
+  EXPECT_EQ(fSVG->GetElementIDAtPoint(*scaled, VPoint(10, 10), false).ToUTF8(), "");
 }
