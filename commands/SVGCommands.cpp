@@ -42,7 +42,8 @@ struct SVGTarget {
 
 // False, with OK 0, without the component, with fewer parameters than `minimum`, for a first
 // parameter that is no picture or a picture without SVG data (or one the renderer cannot read).
-bool SVGTargetOf(CommandCall& call, sLONG minimum, SVGTarget& out) {
+// Without `withDocument` the data is only looked for, not parsed.
+bool SVGTargetOf(CommandCall& call, sLONG minimum, SVGTarget& out, bool withDocument = true) {
   out.svg = nexa::VRefPtr<nexa::CSVGComponent>::Adopt(nexa::RetainSVGComponent());
   bool ok = out.svg && call.parameterCount >= minimum && !IsStarParameter(call, 1) &&
             GetParameterType(call, 1) == VT_PICTURE;
@@ -54,10 +55,10 @@ bool SVGTargetOf(CommandCall& call, sLONG minimum, SVGTarget& out) {
     nexa::VRefPtr<nexa::VPictureData> data =
         nexa::VRefPtr<nexa::VPictureData>::Adopt(out.picture.RetainPictDataByIdentifier(kSVGIdentifier));
     const std::vector<nexa::uBYTE>* bytes = data ? &data->GetData() : nullptr;
-    if (bytes && !bytes->empty())
+    if (bytes && !bytes->empty() && withDocument)
       out.document = nexa::VRefPtr<nexa::CSVGDocument>::Adopt(out.svg->RetainDocument(bytes->data(), bytes->size()));
     out.toSVG = out.picture.GetSettings().GetPictureMatrix();
-    ok = out.document && out.toSVG.Inverse();
+    ok = (withDocument ? out.document != nullptr : bytes && !bytes->empty()) && out.toSVG.Inverse();
   }
   if (!ok) SetOKVariable(call, false);
   return ok;
@@ -77,11 +78,40 @@ VPicture SVGPictureOf(const std::string& xml) {
   return picture;
 }
 
+// The element's tree as a document of its own: the picture holds what it drew from, not a node of
+// the language's documents. A subtree dumped in place loses the namespaces declared above it (an
+// <svg> would leave the SVG namespace and draw nothing) and the DTD its entities come from.
+std::string StandaloneXML(xmlDocPtr source, xmlNodePtr node) {
+  std::string xml;
+  xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+  if (!doc) return xml;
+  if (source && source->intSubset)
+    if (xmlDtdPtr dtd = xmlCopyDtd(source->intSubset)) {
+      xmlAddChild(reinterpret_cast<xmlNodePtr>(doc), reinterpret_cast<xmlNodePtr>(dtd));
+      doc->intSubset = dtd;
+    }
+  if (xmlNodePtr copy = xmlDocCopyNode(node, doc, 1)) {
+    xmlDocSetRootElement(doc, copy);
+    xmlDOMWrapReconcileNamespaces(nullptr, copy, 0);
+    xmlChar* text = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(doc, &text, &length);
+    if (text) xml.assign(reinterpret_cast<const char*>(text), size_t(length));
+    xmlFree(text);
+  }
+  xmlFreeDoc(doc);
+  return xml;
+}
+
 }  // namespace
 
 // SVG from XML(element reference; picture{; transfer mode}): the element's tree as an SVG picture;
 // mode 2 closes the tree's document, which the picture takes over.
 void Command_1017(CommandCall& call, sLONG) {
+  if (!nexa::VRefPtr<nexa::CSVGComponent>::Adopt(nexa::RetainSVGComponent())) {
+    SetOKVariable(call, false);
+    return;
+  }
   VString text;
   GetTextParameter(call, 1, text);
   const sLONG mode = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
@@ -92,13 +122,7 @@ void Command_1017(CommandCall& call, sLONG) {
     SetOKVariable(call, false);
     return;
   }
-  // The tree as text: the picture holds what it drew from, not a node of the language's documents.
-  std::string xml;
-  if (xmlBufferPtr buffer = xmlBufferCreate()) {
-    if (xmlNodeDump(buffer, ref.doc->GetDocument(), ref.node, 0, 0) >= 0)
-      xml.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
-    xmlBufferFree(buffer);
-  }
+  const std::string xml = StandaloneXML(ref.doc->GetDocument(), ref.node);
   if (mode == 2) {
     if (XMLMgr* manager = FindXMLManager()) manager->CloseDocument(ref.doc);
   }
@@ -122,16 +146,23 @@ void Command_1054(CommandCall& call, sLONG) {
 }
 
 // Set SVG attribute(picture; id; name; value{; name; value...}{; *}): with * the picture itself
-// takes the change.
+// takes the change. Without * only objects showing the picture would take it; none is reached
+// from here, so the call changes nothing and answers OK 0.
 void Command_1055(CommandCall& call, sLONG) {
+  // The operator is looked for first: read as a pair's value it would be refused as no text.
+  const bool star = call.parameterCount >= 4 && IsStarParameter(call, call.parameterCount);
+  const sLONG last = call.parameterCount - (star ? 1 : 0);
   SVGTarget target;
-  if (!SVGTargetOf(call, 4, target)) return;
+  if (!SVGTargetOf(call, 4, target, star)) return;
+  if (last < 4 || (last - 2) % 2 != 0) {
+    SetOKVariable(call, false);
+    return;
+  }
   VString id;
   GetTextParameter(call, 2, id);
   const VXMLSettings& settings = GetXMLSettings(call.block ? call.block->GetLanguageContext() : nullptr);
   nexa::SVGAttributePairs pairs;
-  sLONG n = 3;
-  for (; n + 1 <= call.parameterCount; n += 2) {
+  for (sLONG n = 3; n < last; n += 2) {
     VString name, value;
     GetTextParameter(call, n, name);
     if (!ParameterToXMLText(call, n + 1, value, settings)) {
@@ -141,14 +172,13 @@ void Command_1055(CommandCall& call, sLONG) {
     }
     pairs.emplace_back(name, value);
   }
-  const bool star = n == call.parameterCount && IsStarParameter(call, n);
-  if (GetPendingLanguageErrorCode() != 0 || (n == call.parameterCount && !star)) {
+  if (GetPendingLanguageErrorCode() != 0 || !star) {
     SetOKVariable(call, false);
     return;
   }
   bool redraw = false;
   bool ok = target.svg->SetElementAttributes(*target.document, id, pairs, &redraw);
-  if (ok && star && redraw) {
+  if (ok && redraw) {
     VPicture changed = SVGPictureOf(target.document->GetXML());
     ok = !changed.IsEmpty();
     if (ok) {

@@ -69,18 +69,20 @@ TEST_F(SVGCommands, AnAttributeSetIntoThePictureReadsBack) {
 
 TEST_F(SVGCommands, AnOddItemThatIsNotAStarSetsNothing) {
   ASSERT_NO_FATAL_FAILURE(StoreSVG());
-  ASSERT_EQ(Run("Set SVG attribute(vSvg;\"c1\";\"fill\";\"green\";\"stroke\")\rvOK:=OK\r"
-                "Get SVG attribute(vSvg;\"c1\";\"fill\";vFill)\r"
-                "Set SVG attribute(vSvg;\"nosuch\";\"fill\";\"green\";*)\rvUnknown:=OK\r"
-                "Set SVG attribute(vSvg;\"c1\";\"fill\";\"green\")\rvDisplayOnly:=OK\r"
-                "Get SVG attribute(vSvg;\"c1\";\"fill\";vStill)"),
-            0);
-  EXPECT_EQ(Number("vOK"), 0);
-  EXPECT_EQ(Text("vFill"), "red");
-  EXPECT_EQ(Number("vUnknown"), 0);
-  // Without * only what shows the picture would change: the picture keeps its value.
-  EXPECT_EQ(Number("vDisplayOnly"), 1);
-  EXPECT_EQ(Text("vStill"), "red");
+  // Each call fails quietly (no language error) and leaves the circle red.
+  const char* const calls[] = {
+      R"(Set SVG attribute(vSvg;"c1";"fill";"green";"stroke"))",
+      R"(Set SVG attribute(vSvg;"c1";"fill";"green";"stroke";*))",  // a name without its value
+      R"(Set SVG attribute(vSvg;"nosuch";"fill";"green";*))",
+      // Without * no object shows the picture here: the value keeps its colour and OK says so.
+      R"(Set SVG attribute(vSvg;"c1";"fill";"green"))",
+  };
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(Run(std::string("vOK:=1\r") + call + "\rvOK:=OK\rGet SVG attribute(vSvg;\"c1\";\"fill\";vFill)"), 0);
+    EXPECT_EQ(Number("vOK"), 0);
+    EXPECT_EQ(Text("vFill"), "red");
+  }
 }
 
 TEST_F(SVGCommands, ElementsInsideARectangle) {
@@ -127,4 +129,24 @@ TEST_F(SVGCommands, APictureFromAnXMLTree) {
   EXPECT_EQ(Number("vOK"), 1);
   EXPECT_EQ(Run("Get XML element name(vRef;vName)"), -9926);
   EXPECT_EQ(Run("SVG from XML(\"nonsense\";vPict3)"), -9926);
+}
+
+TEST_F(SVGCommands, ANestedSVGKeepsTheNamespaceDeclaredAboveIt) {
+  // Declared on the root, as a default and as a prefix: the prefixed tree taken alone would not
+  // even be XML.
+  const char* const roots[] = {
+      "<doc xmlns='http://www.w3.org/2000/svg'><svg width='40' height='30'>"
+      "<rect id='r' width='40' height='30'/></svg></doc>",
+      "<doc xmlns:s='http://www.w3.org/2000/svg'><s:svg width='40' height='30'>"
+      "<s:rect id='r' width='40' height='30'/></s:svg></doc>",
+  };
+  for (const char* root : roots) {
+    SCOPED_TRACE(root);
+    ASSERT_EQ(Run(std::string("vRoot:=Parse XML variable(\"") + root +
+                  "\")\rvRef:=First XML child(vRoot)\rvOK:=0\rSVG from XML(vRef;vPict)\rvOK:=OK\r"
+                  "vAt:=SVG element at point(vPict;5;5)\rClose XML document(vRoot)"),
+              0);
+    EXPECT_EQ(Number("vOK"), 1);
+    EXPECT_EQ(Text("vAt"), "r");
+  }
 }

@@ -12,12 +12,24 @@ QZ_FUZZ_SETUP(svg_document) {
   nexa::RegisterSVGComponent();
 }
 
+namespace {
+constexpr size_t kMaxIDs = 48;
+constexpr size_t kMaxXML = 64 * 1024;
+}  // namespace
+
 QZ_FUZZ_TARGET(svg_document) {
   using namespace nexa;
-  if (size > 1 << 20) return 0;
+  if (size > kMaxXML) return 0;
   VRefPtr<CSVGComponent> svg = VRefPtr<CSVGComponent>::Adopt(RetainSVGComponent());
   VRefPtr<CSVGDocument> document = VRefPtr<CSVGDocument>::Adopt(svg->RetainDocument(data, size));
   if (!document) return 0;
+  // Each id's bounds take a walk of the whole drawing, so the lookups below grow with the square of
+  // the ids: counted in the document as parsed (entities expanded), a few dozen are plenty.
+  const std::string xml = document->GetXML();
+  size_t idCount = 0;
+  for (size_t at = xml.find("id="); at != std::string::npos && idCount <= kMaxIDs; at = xml.find("id=", at + 3))
+    ++idCount;
+  if (xml.size() > kMaxXML || idCount > kMaxIDs) return 0;
   const VRect frame = document->GetFrame();
   const std::vector<VString> ids = svg->GetElementIDsInRect(*document, frame);
   for (const VPoint& p : {VPoint(frame.GetWidth() / 2, frame.GetHeight() / 2), VPoint(1, 1)}) {
