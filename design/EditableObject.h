@@ -160,10 +160,6 @@ class EditableObject : public LayoutObject {
   void ChangeFontStyle(nexa::uWORD bits, nexa::uWORD mask) { fontSpec.ChangeStyle(bits, mask); }
   // The description's line height measured and stored.
   void RefreshLineHeight();
-  // Name, size and style of the database's style sheet of that id into the description; false
-  // when there is none. The automatic font's (no name, 12 points, plain).
-  bool TakeStyleSheetFont(nexa::sLONG id);
-  static void TakeAutomaticFont(VLayoutObjectFontSpec& spec);
   // A new object's font and colours: the editor's defaults in an editor, else the automatic font;
   // a style sheet's name, size and style when the font names one; the line height measured.
   void NormalizeDrawingSpec() override;
@@ -260,4 +256,10 @@ class EditableObject : public LayoutObject {
 
   // What the active object records of fields and variables share.
   void FillActiveRecord(VActiveObjectRecord& record) const;
+
+ private:
+  // Name, size and style of the database's style sheet of that id into the description; false
+  // when there is none. The automatic font's (no name, kAutomaticFontSize, plain).
+  bool TakeStyleSheetFont(nexa::sLONG id);
+  static void TakeAutomaticFont(VLayoutObjectFontSpec& spec);
 };

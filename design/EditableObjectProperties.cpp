@@ -247,7 +247,7 @@ bool EditableObject::TakeStyleSheetFont(sLONG id) {
 
 void EditableObject::TakeAutomaticFont(VLayoutObjectFontSpec& spec) {
   spec.fontName.Clear();
-  spec.size = 12;
+  spec.size = kAutomaticFontSize;
   spec.style = 0;
 }
 

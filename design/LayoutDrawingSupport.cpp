@@ -118,9 +118,11 @@ void DrawLayoutPopupFace(VGraphicContext& context, VIObj& info) {
   context.RestoreContext();
 }
 
-void DrawLayoutScrollBar(VGraphicContext& context, const LayoutObject& object, const VRect& rect, bool vertical) {
+void DrawLayoutScrollBar(VGraphicContext& context, const LayoutObject& object, const VRect& rect, bool vertical,
+                         GCVI_Handler* painter) {
   VIObj info;
   object.PrepareRenderInfo(info, kDrawScrollBar, rect, nullptr, nullptr);
+  if (painter) info.painter = painter;
   if (info.painter->DrawsKind(kDrawScrollBar)) {
     info.Draw(&context, info.painter);
     return;

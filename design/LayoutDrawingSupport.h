@@ -11,6 +11,7 @@ class VGraphicContext;
 }
 class LayoutObject;
 class VIObj;
+class GCVI_Handler;
 
 namespace nexa {
 class VColor;
@@ -40,6 +41,6 @@ void DrawLayoutEntryArea(nexa::VGraphicContext& context, const LayoutObject& obj
 // A pop-up or combo box of a painter that has no look for it: a button face with the title and
 // the arrow that says it opens.
 void DrawLayoutPopupFace(nexa::VGraphicContext& context, VIObj& info);
-// A scroll bar of the object's painter in the rectangle.
+// A scroll bar of the object's painter (or of the one given) in the rectangle.
 void DrawLayoutScrollBar(nexa::VGraphicContext& context, const LayoutObject& object, const nexa::VRect& rect,
-                         bool vertical);
+                         bool vertical, GCVI_Handler* painter = nullptr);

@@ -234,7 +234,7 @@ class LayoutObject {
   // else the description's own.
   struct ResolvedFont {
     nexa::VString name;
-    nexa::sWORD size = 12;
+    nexa::sWORD size = kAutomaticFontSize;
     nexa::uWORD style = 0;
   };
   ResolvedFont ResolveFont(const VLayoutObjectFontSpec& spec) const;

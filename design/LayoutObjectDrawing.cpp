@@ -283,20 +283,35 @@ void GroupObject::DetachFromView(sLONG page) {
 
 void SubFormObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
   VLayoutDocument* form = LoadShownDocument();
-  if (!form) {
-    // No form to show, or one that would show itself: the frame names what it stands for.
-    VString caption = listFormName.IsEmpty() ? detailFormName : listFormName;
-    DrawAsPlaceholder(context, dh, dv, caption.IsEmpty() ? variableName : caption);
-    return;
-  }
   PrepareDrawing(context);
   const VRect r = GetDrawingRect(dh, dv);
-  context.SaveClip();
-  context.ClipRect(r);
-  // Its page 1 with page 0, from the subform's corner.
-  form->editor = document ? document->editor : nullptr;
-  form->DrawPage(context, false, 1, true, false, r, sWORD(r.GetX()), sWORD(r.GetY()), 0, nullptr);
-  context.RestoreClip();
+  if (form) {
+    context.SaveClip();
+    context.ClipRect(r);
+    // Its page 1 with page 0, from the subform's corner.
+    form->editor = document ? document->editor : nullptr;
+    form->DrawPage(context, false, 1, true, false, r, sWORD(r.GetX()), sWORD(r.GetY()), 0, nullptr);
+    context.RestoreClip();
+  } else {
+    // No form to show, or one that would show itself: the frame names what it stands for.
+    VString caption = listFormName.IsEmpty() ? detailFormName : listFormName;
+    if (caption.IsEmpty()) caption = variableName;
+    DrawLayoutPlaceholder(context, r, caption.IsEmpty() ? GetName() : caption);
+  }
+  // The scroll bars stand outside the rectangle, in the look every form starts with.
+  const bool vertical = subformFlags & 0x200, horizontal = subformFlags & 0x400;
+  const GReal w = kLayoutScrollBarWidth;
+  GCVI_Handler* painter = VI_Manager::Get()->GetScreenPainter();
+  if (vertical) DrawLayoutScrollBar(context, *this, VRect(r.GetRight(), r.GetTop(), w, r.GetHeight()), true, painter);
+  if (horizontal) DrawLayoutScrollBar(context, *this, VRect(r.GetLeft(), r.GetBottom(), r.GetWidth(), w), false, painter);
+  if (styleVariant != 0) {
+    VRect framed = r;
+    if (vertical) framed.SetWidth(framed.GetWidth() + w);
+    if (horizontal) framed.SetHeight(framed.GetHeight() + w);
+    VIObj border;
+    PrepareRenderInfo(border, kDrawFrame, framed, nullptr, nullptr);
+    border.Draw(&context, border.painter);
+  }
   DrawDragHighlight(context, r);
   RestoreDrawingContext(context);
 }

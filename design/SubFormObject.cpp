@@ -2,12 +2,16 @@
 
 #include "database/VQzDatabase.h"
 #include "database/VDBQzTableProxy.h"
+#include "design/FormEditorUtilities.h"
 #include "design/LayoutChunkIO.h"
+#include "design/LayoutDrawingSupport.h"
 #include "design/LegacyRecord.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutStreamContext.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/QzResourceTypes.h"
 
 using namespace nexa;
 
@@ -15,53 +19,103 @@ namespace {
 constexpr sLONG kLegacySubformLength = 48;
 }
 
-SubFormObject::ShownDocument::~ShownDocument() {
+void SubFormObject::ShownDocument::Reset() {
   if (document) document->Release();
-}
-
-bool SubFormObject::GetShownForm(VDBQzTableProxy*& table, sLONG& formKey) const {
+  document = nullptr;
   table = nullptr;
   formKey = 0;
+  database = nullptr;
+  detailFormStamp = 0;
+}
+
+bool SubFormObject::GetShownForm(VDBQzTableProxy*& table, sLONG& formKey, VQzDatabase*& owner) const {
+  table = nullptr;
+  formKey = 0;
+  owner = nullptr;
   VQzDatabase* database = document ? document->database : nullptr;
   const VString& name = !(subformFlags & 0x80) && !listFormName.IsEmpty() ? listFormName : detailFormName;
   if (!database || name.IsEmpty()) return false;
+  auto find = [&](VFormList* list) {
+    const sLONG index = list ? list->FindFormByName(name) : 0;
+    return index > 0 && list->GetFormAt(index, &formKey, nullptr) && formKey != 0;
+  };
   if (tableReference < 0) {
-    if (-tableReference > database->CountTableProxies()) return false;
-    table = database->GetTableProxy(-tableReference);
+    if (-tableReference <= database->CountTableProxies()) table = database->GetTableProxy(-tableReference);
   } else if (tableReference > 0) {
     // The subtable behind field N of the form's own table.
     const VDBQzTableProxy::FieldSlot* slot = document->table ? document->table->GetSlot(tableReference) : nullptr;
     table = slot ? slot->subtable : nullptr;
   }
-  if (!table && (tableReference != 0 || !(subformFlags & 0x80))) return false;
-  VFormList* list = table ? database->GetTableFormList(table) : database->GetProjectFormList();
-  const sLONG index = list ? list->FindFormByName(name) : 0;
-  return index > 0 && list->GetFormAt(index, &formKey, nullptr) && formKey != 0;
+  if (table ? find(database->GetTableFormList(table)) : tableReference == 0 && (subformFlags & 0x80) && find(database->GetProjectFormList())) {
+    owner = database;
+    return true;
+  }
+  table = nullptr;
+  formKey = 0;
+  // A component library's forms may show the project forms of the structure it is used in.
+  VQzDatabase* host = database->IsComponent() ? database->GetHostDatabase() : nullptr;
+  if (host && host != database && find(host->GetProjectFormList())) {
+    owner = host;
+    return true;
+  }
+  return false;
 }
+
+namespace {
+
+// The change stamp of a document's stored layout; 0 when it has none.
+sLONG8 SFLayoutStamp(const VLayoutDocument& form) {
+  return form.formStore ? form.formStore->GetResourceStamp(kResType_Form, form.layoutId) : 0;
+}
+
+}  // namespace
 
 VLayoutDocument* SubFormObject::LoadShownDocument() {
   VDBQzTableProxy* table = nullptr;
   sLONG key = 0;
-  if (!GetShownForm(table, key)) return nullptr;
-  if (shown.document && shown.table == table && shown.formKey == key) return shown.document;
-  if (shown.document) shown.document->Release();
-  shown.document = nullptr;
+  VQzDatabase* owner = nullptr;
+  if (!GetShownForm(table, key, owner)) return nullptr;
+  if (shown.document && shown.table == table && shown.formKey == key && shown.database == owner) return shown.document;
+  shown.Reset();
   // A form shown, however deep, inside itself would be drawn for ever.
   for (VLayoutDocument* holder = document; holder; holder = holder->ownerDocument)
-    if (holder->table == table && holder->formKey == key && holder->database == document->database) return nullptr;
-  auto* loaded = new VLayoutDocument(table, key, key, document->formStore, false);
-  loaded->database = document->database;
+    if (holder->table == table && holder->formKey == key && holder->database == owner) return nullptr;
+  // The host's form is read from the host's resources; the document's own from its store.
+  auto* loaded = owner == document->database ? new VLayoutDocument(table, key, key, document->formStore, false)
+                                             : new VLayoutDocument(table, key, key, owner);
+  loaded->database = owner;
   loaded->showAlerts = false;
   loaded->ownerDocument = document;
   if (!loaded->LoadFromResource(-1)) {
     loaded->Release();
     return nullptr;
   }
-  shown = ShownDocument();
   shown.document = loaded;
   shown.table = table;
   shown.formKey = key;
+  shown.database = owner;
+  shown.detailFormStamp = SFLayoutStamp(*loaded);
   return loaded;
+}
+
+void SubFormObject::RefreshShownDocument(VRedrawAccumulator& redraw) {
+  if (shown.document) {
+    const sLONG8 now = SFLayoutStamp(*shown.document);
+    if (now == 0 || now != shown.detailFormStamp) {
+      shown.Reset();
+      redraw.AddObject(*this);
+    }
+  } else {
+    redraw.AddObject(*this);
+  }
+  LoadShownDocument();
+}
+
+LegacyRect SubFormObject::GetBounds() const {
+  LegacyRect r = bounds;
+  if (subformFlags & 0x200) r.right = sWORD(r.right + kLayoutScrollBarWidth);
+  if (subformFlags & 0x400) r.bottom = sWORD(r.bottom + kLayoutScrollBarWidth);
+  return r;
 }
 
 bool SubFormObject::GetDataSourceName(VString& out) const {

@@ -4,6 +4,8 @@
 #include "design/LayoutObject.h"
 
 class VDBQzTableProxy;
+class VQzDatabase;
+class VRedrawAccumulator;
 
 class SubFormObject : public LayoutObject {
  public:
@@ -18,6 +20,8 @@ class SubFormObject : public LayoutObject {
   VObjectRecord* NewObjectRecord() override;
   void NormalizeDrawingSpec() override;
   void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
+  // The bounds with the strips of the scroll bars shown beside the right and bottom edges.
+  LegacyRect GetBounds() const override;
   nexa::sLONG GetObjectMethodID() const override { return objectMethodId; }
   void SetObjectMethodID(nexa::sLONG id) override { objectMethodId = id; }
   void SetEventMask(nexa::uLONG8 mask) override { eventMask = mask; }
@@ -26,11 +30,19 @@ class SubFormObject : public LayoutObject {
   void SetDataSourceName(const nexa::VString& name) override;
   void ApplyLegacyFlags(nexa::uWORD flags);
   // The form shown: the list form of a table (or subtable) when there is one, else the detail
-  // form; a project form when the object shows one. False without a form of that name.
-  bool GetShownForm(VDBQzTableProxy*& table, nexa::sLONG& formKey) const;
+  // form; a project form when the object shows one. A component library's subform that finds
+  // no form of its own shows its host's project form of that name. False without a form of that
+  // name; owner is the database whose form it is.
+  bool GetShownForm(VDBQzTableProxy*& table, nexa::sLONG& formKey, VQzDatabase*& owner) const;
   // The shown form's document, built on first use; none when there is no such form or when it
   // would show itself through the documents that hold this one.
   VLayoutDocument* LoadShownDocument();
+  // After forms were edited: a shown form whose layout changed (or is gone) is let go and the
+  // object added to the area to redraw, as is a subform that showed nothing; then the form is
+  // loaded again.
+  void RefreshShownDocument(VRedrawAccumulator& redraw);
+  // The change stamp of the shown form's layout when it was loaded; 0 when none is loaded.
+  nexa::sLONG8 GetShownFormStamp() const { return shown.detailFormStamp; }
 
   nexa::uWORD subformFlags = 0;
   nexa::sWORD tableReference = 0;  // 0 none; -N table N; N the subtable of field N of the form's table
@@ -51,10 +63,13 @@ class SubFormObject : public LayoutObject {
     ShownDocument() = default;
     ShownDocument(const ShownDocument&) {}
     ShownDocument& operator=(const ShownDocument&) { return *this; }
-    ~ShownDocument();
+    ~ShownDocument() { Reset(); }
+    void Reset();
     VLayoutDocument* document = nullptr;
     VDBQzTableProxy* table = nullptr;
     nexa::sLONG formKey = 0;
+    VQzDatabase* database = nullptr;
+    nexa::sLONG8 detailFormStamp = 0;
   };
   ShownDocument shown;
 };

@@ -10,6 +10,7 @@
 #include "design/VLayoutFrame.h"
 #include "design/VLayoutStreamContext.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/render/VI_ThermoRulerInfoBlock.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VByteSwap.h"
 #include "platform/fundus/VPtrStream.h"
@@ -560,7 +561,6 @@ VObjectRecord* VarObject::NewObjectRecord() {
 
 // Bit 7 of part 5 is a thermometer's mode (property 299); each option row keeps only the bits
 // of its mask, which leave it out.
-constexpr sLONG kGaugeModeBit = 0x80;
 
 bool VarObject::GetGaugeProperty(sLONG id, PropertyDisplayer& value) const {
   const sLONG t = GetObjectType();

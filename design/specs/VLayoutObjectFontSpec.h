@@ -61,6 +61,8 @@ nexa::sWORD GetLegacyFontNumber(const nexa::VString& name);
 nexa::sWORD GetStandardLineHeight();
 // The property list's name of the automatic font.
 nexa::VString GetAutomaticFontLabel();
+// The automatic font: the look's control font (no name) at this size, plain.
+constexpr nexa::sWORD kAutomaticFontSize = 12;
 
 // The legacy font table 'FON#' of an old form: font numbers and their names.
 class LegacyFontTable {

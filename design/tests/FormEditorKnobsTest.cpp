@@ -2,6 +2,7 @@
 // editor's small routines: event masks as text, legacy colours, point texts, the redraw area.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/pictor/SurfacePicture.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
@@ -189,6 +191,26 @@ TEST(FormEditorBadges, ResizingThenLevelStandSideBySide) {
   EXPECT_FALSE(LayoutObject::DrawBadge(*recording, 448, r->bounds, position));
   delete r;
   d->Release();
+}
+
+// Each badge says one thing: no two of them look alike, or a mark could not be told from another.
+TEST(FormEditorBadges, EveryBadgeLooksUnlikeEveryOther) {
+  UseProgramPictures();
+  std::map<std::string, sLONG> seen;
+  for (sLONG number = 428; number <= 447; ++number) {
+    const VPicture* badge = GetFormEditorPicture("Images/FormEditor/Badges/" + std::to_string(number) + ".png");
+    ASSERT_NE(badge, nullptr) << number;
+    const sLONG w = sLONG(badge->GetWidth()), h = sLONG(badge->GetHeight());
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(w, h));
+    gc->BeginUsingContext();
+    badge->Draw(gc.Get(), VRect(0, 0, w, h));
+    gc->EndUsingContext();
+    std::string look = std::to_string(w) + "x" + std::to_string(h);
+    for (sLONG y = 0; y < h; ++y)
+      for (sLONG x = 0; x < w; ++x) look += ' ' + std::to_string(gc->GetDrawSurface()->GetPixelColor(x, y).GetRGBAColor());
+    const auto [at, fresh] = seen.emplace(look, number);
+    EXPECT_TRUE(fresh) << "badge " << number << " looks like badge " << at->second;
+  }
 }
 
 TEST(FormEditorUtilities, EventMasksAsText) {

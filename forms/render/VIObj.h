@@ -129,8 +129,10 @@ class VIObj {
   nexa::sWORD clickCount = 0;
   nexa::sLONG lineWidth = 1;
   bool designMode = false;
-  // What the form editor's objects tell the painters: no fill of their own, a font already
-  // given, and bit 0 for an object without data entry.
+  // Set by the form editor's objects for their drawing; no painter reads them (the painters
+  // draw from the colours and the font alone). layoutFlags: bit 0 for an object without data
+  // entry (objects with data entry leave it 0); bit 2 is kept for an entry attribute of theirs,
+  // which nothing sets yet.
   bool transparent = false;
   bool fontSet = false;
   nexa::uLONG layoutFlags = 0;

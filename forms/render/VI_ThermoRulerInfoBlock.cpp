@@ -75,7 +75,7 @@ void VI_ThermoRulerInfoBlock::ParseParameters(const VString& text) {
   labelsShown = flags & 0x2;
   graduationsShown = flags & 0x10;
   scaleAtStart = flags & 0x1;
-  animated = (flags & 0x80) && kind == 11;
+  animated = (flags & kGaugeModeBit) && kind == 11;
 }
 
 bool VI_ThermoRulerInfoBlock::IsDate() const { return control && control->GetControlValueType() == 4; }

@@ -12,6 +12,9 @@ class VGraphicContext;
 class IVIControl;
 class VIObj;
 
+// Bit of the parameters' flags: a thermometer drawn animated (its mode).
+constexpr nexa::sLONG kGaugeModeBit = 0x80;
+
 class VI_ThermoRulerInfoBlock {
  public:
   VI_ThermoRulerInfoBlock() = default;

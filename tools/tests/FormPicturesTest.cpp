@@ -3,6 +3,9 @@
 // other forms are still drawn.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +15,11 @@
 
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseStartupParameters.h"
+#include "database/VQzDatabase.h"
 #include "database/tests/OpenTestSupport.h"
+#include "design/FormEditorUtilities.h"
 #include "design/LayoutObject.h"
+#include "design/SubFormObject.h"
 #include "design/VInMemoryDatabase.h"
 #include "design/VLayoutDocument.h"
 #include "design/VObjectResizeKnob.h"
@@ -41,6 +47,24 @@ namespace fs = std::filesystem;
 const std::string kFormDesignSample = QZ_SOURCE_DIR "/examples/formdesign";
 const std::string kFormDesignGoldens = kFormDesignSample + "/tests";
 
+// Opens the structure (writable when asked), its resources and its tables' names.
+struct Opened {
+  VRefPtr<CDBQzBase> base;
+  VRefPtr<CPseudoResContainer> container;
+  VInMemoryDatabase structure;
+  Opened(const std::string& file, bool writable) {
+    VError err = VE_OK;
+    base = CDBQzManager::RetainManager()->OpenBase(file, writable, err);
+    if (!base) return;
+    container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), !writable));
+    DescribeTables(*base, structure);
+  }
+  ~Opened() {
+    if (container) container->Close(true);
+    if (base) base->Close();
+  }
+};
+
 class FormPictures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -62,24 +86,6 @@ class FormPictures : public ::testing::Test {
     fs::remove_all(folder, ec);
   }
 
-  // Opens the structure (writable when asked), its resources and its tables' names.
-  struct Opened {
-    VRefPtr<CDBQzBase> base;
-    VRefPtr<CPseudoResContainer> container;
-    VInMemoryDatabase structure;
-    Opened(const std::string& file, bool writable) {
-      VError err = VE_OK;
-      base = CDBQzManager::RetainManager()->OpenBase(file, writable, err);
-      if (!base) return;
-      container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), !writable));
-      DescribeTables(*base, structure);
-    }
-    ~Opened() {
-      if (container) container->Close(true);
-      if (base) base->Close();
-    }
-  };
-
   std::string folder;
   std::string structureFile;
 };
@@ -99,29 +105,25 @@ sLONG StoredFormKey(CPseudoResContainer& container, const char* name) {
 
 // Writes bytes that are no layout over the stored layout of the form of that name.
 void DamageStoredForm(const std::string& file, const char* name) {
-  VError err = VE_OK;
-  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(file, true, err);
-  ASSERT_TRUE(base) << file;
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
-  const sLONG key = StoredFormKey(*container, name);
-  EXPECT_NE(key, 0) << name;
+  Opened opened(file, true);
+  ASSERT_TRUE(opened.container) << file;
+  const sLONG key = StoredFormKey(*opened.container, name);
+  ASSERT_NE(key, 0) << name;
   const char junk[] = "FORM\x00\x00\x00\x40LAYOnot a layout at all";
-  if (key != 0) {
-    EXPECT_EQ(container->WriteResourceData(junk, sizeof junk, kResType_Form, key, nullptr, nullptr, true), 0);
+  EXPECT_EQ(opened.container->WriteResourceData(junk, sizeof junk, kResType_Form, key, nullptr, nullptr, true), 0);
+}
+
+std::string ReadWholeFile(const std::string& file) {
+  std::string text;
+  if (FILE* in = std::fopen(file.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    std::fclose(in);
   }
-  container->Close(true);
-  base->Close();
+  return text;
 }
 
 }  // namespace
-
-// For the sample's script: damages the Detail form of the structure QZ_DAMAGED_STRUCTURE names,
-// which qzbuild then draws.
-TEST(FormPicturesOfADamagedStructure, TheDetailFormIsDamaged) {
-  const char* file = std::getenv("QZ_DAMAGED_STRUCTURE");
-  if (!file) GTEST_SKIP() << "only for the sample's script";
-  DamageStoredForm(file, "Detail");
-}
 
 TEST_F(FormPictures, TheInputFormIsDrawnAsItsGolden) {
   Opened opened(structureFile, false);
@@ -136,6 +138,12 @@ TEST_F(FormPictures, TheInputFormIsDrawnAsItsGolden) {
   ASSERT_TRUE(input);
   EXPECT_EQ(input->GetWidth(), 660);
   EXPECT_EQ(input->GetHeight(), 590);
+  // The subform's vertical scroll bar, in the strip right of its rectangle: the track, the edge
+  // of its top arrow box, the page beside it; no horizontal one below.
+  EXPECT_PIXEL(*input, 208, 385, VColor(0xE6, 0xE6, 0xE6));
+  EXPECT_PIXEL(*input, 208, 365, VColor(0x80, 0x80, 0x80));
+  EXPECT_PIXEL(*input, 216, 385, VColor(0xDD, 0xDD, 0xDD));
+  EXPECT_PIXEL(*input, 100, 425, VColor(0xDD, 0xDD, 0xDD));
   ExpectMatchesGolden(*input, kFormDesignGoldens, "Input", 40, 200);
 }
 
@@ -179,6 +187,31 @@ TEST_F(FormPictures, ADamagedLayoutIsNamedAndTheOtherFormsAreStillDrawn) {
   EXPECT_TRUE(fs::exists(folder + "/pictures/Customers.Input.png"));
 }
 
+// The program itself, as a user runs it: the sample built by qzbuild, its Detail form damaged,
+// then drawn. The damaged form is named once on standard error and the status is 1, while the
+// Input form is still drawn as its golden.
+TEST_F(FormPictures, QzbuildNamesTheDamagedFormAndStillDrawsTheOthers) {
+  const std::string qzbuild = QZ_BINARY_DIR "/bin/qzbuild";
+  const std::string built = folder + "/Built.QZB", pictures = folder + "/built-pictures",
+                    errors = folder + "/errors.txt";
+  auto run = [](const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run("'" + qzbuild + "' '" + kFormDesignSample + "' '" + built + "' >/dev/null"), 0);
+  DamageStoredForm(built, "Detail");
+  EXPECT_EQ(run("'" + qzbuild + "' --form-pictures '" + built + "' '" + pictures + "' 2>'" + errors + "'"), 1);
+  const std::string reported = ReadWholeFile(errors);
+  EXPECT_NE(reported.find("\"Detail\""), std::string::npos) << reported;
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  EXPECT_FALSE(fs::exists(pictures + "/Customers.Detail.png"));
+  VError err = VE_OK;
+  VRefPtr<VDrawSurface> input = VRefPtr<VDrawSurface>::Adopt(
+      VDrawSurface::ReadPNG(VFilePath(VString((pictures + "/Customers.Input.png").c_str())), &err));
+  ASSERT_TRUE(input) << "no Customers.Input.png";
+  ExpectMatchesGolden(*input, kFormDesignGoldens, "Input", 40, 200);
+}
+
 // --- inherited forms, through the host database ----------------------------------------------------
 
 namespace {
@@ -191,36 +224,50 @@ void WriteSourceFile(const fs::path& file, const std::string& text) {
   std::fclose(out);
 }
 
+// Sources of a structure of one table T with the given files (paths below the source folder,
+// contents) written into folder/name and built into folder/name.QZB: its path, or empty (a
+// failure added) when it cannot be built.
+std::string BuildSources(const std::string& folder, const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& files) {
+  const fs::path source = fs::path(folder) / name;
+  WriteSourceFile(source / "structure.xml", "<base><table name=\"T\"><field name=\"n\" type=\"4\"/></table></base>");
+  for (const auto& [path, text] : files) WriteSourceFile(source / path, text);
+  const std::string structure = folder + "/" + name + ".QZB";
+  std::vector<std::string> problems;
+  if (BuildStructure(source.string(), structure, problems)) return structure;
+  ADD_FAILURE() << (problems.empty() ? "" : problems[0]);
+  return "";
+}
+
+// The key of the table's form of that name; 0 when there is none.
+sLONG TableFormKey(VQzDatabase& database, VDBQzTableProxy* table, const char* name) {
+  VFormList* forms = database.GetTableFormList(table);
+  sLONG key = 0;
+  if (forms) forms->GetFormAt(forms->FindFormByName(VString(name)), &key, nullptr);
+  return key;
+}
+
 }  // namespace
 
 TEST_F(FormPictures, AnInheritedFormDrawsBeneathAndOneNamingItselfIsNotLoaded) {
   InstallFormListServices();
-  const fs::path source = fs::path(folder) / "inherits";
-  WriteSourceFile(source / "structure.xml", "<base><table name=\"T\"><field name=\"n\" type=\"4\"/></table></base>");
-  WriteSourceFile(source / "tables/T/forms/Base.json",
-                  R"({"name": "Base", "pages": [{"objects": [{"class": "rectangle", "name": "back",
-                      "rect": [10, 10, 60, 60], "fillColor": "#C00000"}]}]})");
-  WriteSourceFile(source / "tables/T/forms/Child.json",
-                  R"({"name": "Child", "inherits": {"table": "T", "form": "Base"}, "pages": [{"objects": [
-                      {"class": "rectangle", "name": "own", "rect": [70, 70, 90, 120], "fillColor": "#00C000"}]}]})");
-  WriteSourceFile(source / "tables/T/forms/Self.json",
-                  R"({"name": "Self", "inherits": {"table": "T", "form": "Self"}, "pages": [{"objects": [
-                      {"class": "rectangle", "name": "own", "rect": [70, 70, 90, 120], "fillColor": "#00C000"}]}]})");
-  const std::string structure = folder + "/Inherits.QZB";
-  std::vector<std::string> problems;
-  ASSERT_TRUE(BuildStructure(source.string(), structure, problems)) << (problems.empty() ? "" : problems[0]);
+  const std::string structure = BuildSources(folder, "inherits", {
+      {"tables/T/forms/Base.json",
+       R"({"name": "Base", "pages": [{"objects": [{"class": "rectangle", "name": "back",
+                      "rect": [10, 10, 60, 60], "fillColor": "#C00000"}]}]})"},
+      {"tables/T/forms/Child.json",
+       R"({"name": "Child", "inherits": {"table": "T", "form": "Base"}, "pages": [{"objects": [
+                      {"class": "rectangle", "name": "own", "rect": [70, 70, 90, 120], "fillColor": "#00C000"}]}]})"},
+      {"tables/T/forms/Self.json",
+       R"({"name": "Self", "inherits": {"table": "T", "form": "Self"}, "pages": [{"objects": [
+                      {"class": "rectangle", "name": "own", "rect": [70, 70, 90, 120], "fillColor": "#00C000"}]}]})"}});
+  ASSERT_FALSE(structure.empty());
   VRefPtr<VDatabaseStartupParameters> parameters = open_test::Parameters(structure, folder + "/Inherits.QZD", true);
   {
     open_test::StHostDatabase database(parameters.Get());
     ASSERT_TRUE(database.database);
     VDBQzTableProxy* table = database->GetTableProxy(1);
-    VFormList* forms = database->GetTableFormList(table);
-    ASSERT_TRUE(forms);
-    auto keyOf = [&](const char* name) {
-      sLONG key = 0;
-      forms->GetFormAt(forms->FindFormByName(VString(name)), &key, nullptr);
-      return key;
-    };
+    auto keyOf = [&](const char* name) { return TableFormKey(*database.database, table, name); };
     // The child: its own size and the base's objects beneath its own.
     auto* child = new VLayoutDocument(table, keyOf("Child"), database.database.Get());
     ASSERT_TRUE(child->LoadFromResource(-1));
@@ -249,36 +296,27 @@ TEST_F(FormPictures, AnInheritedFormDrawsBeneathAndOneNamingItselfIsNotLoaded) {
 
 TEST_F(FormPictures, ASubformShowsItsFormAndAFormShowingItselfAsAPlaceholder) {
   InstallFormListServices();
-  const fs::path source = fs::path(folder) / "subforms";
-  WriteSourceFile(source / "structure.xml", "<base><table name=\"T\"><field name=\"n\" type=\"4\"/></table></base>");
-  WriteSourceFile(source / "tables/T/forms/Inner.json",
-                  R"({"name": "Inner", "pages": [{"objects": [{"class": "rectangle", "name": "mark",
-                      "rect": [5, 5, 25, 45], "fillColor": "#0000C0"}]}]})");
-  WriteSourceFile(source / "tables/T/forms/Outer.json",
-                  R"({"name": "Outer", "pages": [{"objects": [{"class": "subform", "name": "shows",
-                      "rect": [10, 10, 60, 110], "table": "T", "detailForm": "Inner"}]}]})");
-  // Each shows the other: the inner one of them is not drawn again.
-  WriteSourceFile(source / "tables/T/forms/Ping.json",
-                  R"({"name": "Ping", "pages": [{"objects": [{"class": "subform", "name": "pong",
-                      "rect": [0, 0, 80, 200], "table": "T", "detailForm": "Pong"}]}]})");
-  WriteSourceFile(source / "tables/T/forms/Pong.json",
-                  R"({"name": "Pong", "pages": [{"objects": [{"class": "rectangle", "name": "pongMark",
+  // Ping and Pong each show the other: the inner one of them is not drawn again.
+  const std::string structure = BuildSources(folder, "subforms", {
+      {"tables/T/forms/Inner.json",
+       R"({"name": "Inner", "pages": [{"objects": [{"class": "rectangle", "name": "mark",
+                      "rect": [5, 5, 25, 45], "fillColor": "#0000C0"}]}]})"},
+      {"tables/T/forms/Outer.json",
+       R"({"name": "Outer", "pages": [{"objects": [{"class": "subform", "name": "shows",
+                      "rect": [10, 10, 60, 110], "table": "T", "detailForm": "Inner"}]}]})"},
+      {"tables/T/forms/Ping.json",
+       R"({"name": "Ping", "pages": [{"objects": [{"class": "subform", "name": "pong",
+                      "rect": [0, 0, 80, 200], "table": "T", "detailForm": "Pong"}]}]})"},
+      {"tables/T/forms/Pong.json",
+       R"({"name": "Pong", "pages": [{"objects": [{"class": "rectangle", "name": "pongMark",
                       "rect": [0, 0, 10, 10], "fillColor": "#00C000"}, {"class": "subform", "name": "ping",
-                      "rect": [20, 20, 60, 180], "table": "T", "detailForm": "Ping"}]}]})");
-  const std::string structure = folder + "/Subforms.QZB";
-  std::vector<std::string> problems;
-  ASSERT_TRUE(BuildStructure(source.string(), structure, problems)) << (problems.empty() ? "" : problems[0]);
+                      "rect": [20, 20, 60, 180], "table": "T", "detailForm": "Ping"}]}]})"}});
+  ASSERT_FALSE(structure.empty());
   VRefPtr<VDatabaseStartupParameters> parameters = open_test::Parameters(structure, folder + "/Subforms.QZD", true);
   open_test::StHostDatabase database(parameters.Get());
   ASSERT_TRUE(database.database);
   VDBQzTableProxy* table = database->GetTableProxy(1);
-  VFormList* forms = database->GetTableFormList(table);
-  ASSERT_TRUE(forms);
-  auto keyOf = [&](const char* name) {
-    sLONG key = 0;
-    forms->GetFormAt(forms->FindFormByName(VString(name)), &key, nullptr);
-    return key;
-  };
+  auto keyOf = [&](const char* name) { return TableFormKey(*database.database, table, name); };
   // The inner form's rectangle from the subform's corner.
   std::unique_ptr<VPicture> picture(
       MakeFormPicture(database.database.Get(), table, keyOf("Outer"), true, 0, nullptr, keyOf("Outer")));
@@ -314,4 +352,125 @@ TEST_F(FormPictures, ASubformShowsItsFormAndAFormShowingItselfAsAPlaceholder) {
   EXPECT_NE(again->GetLog().find("DrawTextBox \"Ping\""), std::string::npos) << again->GetLog();
   copy.reset();
   ping->Release();
+}
+
+TEST_F(FormPictures, ASubformsScrollBarsStandOutsideItAndAChangedFormIsShownAgain) {
+  InstallFormListServices();
+  // Outer: both scroll bars (a new subform's), then only the horizontal one.
+  const std::string structure = BuildSources(folder, "strips", {
+      {"tables/T/forms/Inner.json",
+       R"({"name": "Inner", "pages": [{"objects": [{"class": "rectangle", "name": "mark",
+                      "rect": [5, 5, 25, 45], "fillColor": "#0000C0"}]}]})"},
+      {"tables/T/forms/Outer.json",
+       R"({"name": "Outer", "pages": [{"objects": [{"class": "subform", "name": "both",
+                      "rect": [10, 10, 60, 110], "table": "T", "detailForm": "Inner"},
+                      {"class": "subform", "name": "below", "rect": [100, 10, 150, 110], "table": "T",
+                      "detailForm": "Inner", "verticalScrollBar": false}]}]})"}});
+  ASSERT_FALSE(structure.empty());
+  VRefPtr<VDatabaseStartupParameters> parameters = open_test::Parameters(structure, folder + "/Strips.QZD", true);
+  open_test::StHostDatabase database(parameters.Get());
+  ASSERT_TRUE(database.database);
+  VDBQzTableProxy* table = database->GetTableProxy(1);
+  auto keyOf = [&](const char* name) { return TableFormKey(*database.database, table, name); };
+  auto* outer = new VLayoutDocument(table, keyOf("Outer"), database.database.Get());
+  ASSERT_TRUE(outer->LoadFromResource(-1));
+  auto* both = static_cast<SubFormObject*>(outer->GetPageFirstObject(1));
+  ASSERT_TRUE(both && both->IsSubForm() && both->GetNext() && both->GetNext()->IsSubForm());
+  auto* below = static_cast<SubFormObject*>(both->GetNext());
+  // A border around the second, its strip inside the border.
+  below->styleVariant = 1;
+  // The bounds hold the strips: 16 wide on the right, 16 high at the bottom.
+  EXPECT_EQ(both->GetBounds(), (LegacyRect{10, 10, 76, 126}));
+  EXPECT_EQ(below->GetBounds(), (LegacyRect{100, 10, 166, 110}));
+  auto draw = [&](VRecordingGraphicContext*& recording) {
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(140, 180));
+    recording = new VRecordingGraphicContext(gc.Get());
+    gc->BeginUsingContext();
+    outer->DrawPage(*recording, false, 1, true, true, VRect(0, 0, 140, 180), 0, 0, 0, nullptr);
+    gc->EndUsingContext();
+    return gc;
+  };
+  VRecordingGraphicContext* recording = nullptr;
+  VRefPtr<VGraphicContext> gc = draw(recording);
+  const VDrawSurface& pixels = *gc->GetDrawSurface();
+  const VColor page(0xDD, 0xDD, 0xDD), track(230, 230, 230);
+  // Inside: the shown form; its mark, then the page to the right edge.
+  EXPECT_PIXEL(pixels, 30, 25, VColor(0, 0, 0xC0));
+  EXPECT_PIXEL(pixels, 100, 40, page);
+  // The vertical strip right of the first (not of the second), the horizontal one below both.
+  EXPECT_PIXEL(pixels, 118, 35, track);
+  EXPECT_PIXEL(pixels, 60, 68, track);
+  EXPECT_PIXEL(pixels, 60, 158, track);
+  EXPECT_PIXEL(pixels, 118, 125, page);
+  // Each strip a scroll bar: its track framed, an arrow box at each end.
+  const std::string log = recording->GetLog();
+  EXPECT_NE(log.find("FrameRect 110 10 16 50"), std::string::npos) << log;
+  EXPECT_NE(log.find("FrameRect 10 60 100 16"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FrameRect 110 100 16 50"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 10 100 100 66"), std::string::npos) << log;
+  recording->Release();
+  // Nothing changed: nothing to redraw, the same form kept.
+  const sLONG8 stamp = both->GetShownFormStamp();
+  EXPECT_NE(stamp, 0);
+  VRedrawAccumulator redraw;
+  both->RefreshShownDocument(redraw);
+  EXPECT_FALSE(redraw.HasArea());
+  EXPECT_EQ(both->GetShownFormStamp(), stamp);
+  // The inner form edited and stored: the subform reads it again and asks for its area.
+  auto* inner = new VLayoutDocument(table, keyOf("Inner"), database.database.Get());
+  ASSERT_TRUE(inner->LoadFromResource(-1));
+  LayoutObject* mark = inner->GetPageFirstObject(1);
+  ASSERT_TRUE(mark);
+  mark->drawingSpec.fillColor = VQzColor(0, 0xC0, 0);
+  std::vector<uBYTE> layout;
+  ASSERT_TRUE(inner->Save(layout, true));
+  ASSERT_EQ(inner->formStore->WriteResource(kResType_Form, inner->layoutId, layout.data(), layout.size()), 0);
+  inner->Release();
+  both->RefreshShownDocument(redraw);
+  ASSERT_TRUE(redraw.HasArea());
+  EXPECT_EQ(redraw.GetArea(), (LegacyRect{5, 5, 81, 131}));  // the bounds with the strips, 5 around
+  EXPECT_NE(both->GetShownFormStamp(), stamp);
+  gc = draw(recording);
+  recording->Release();
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 30, 25, VColor(0, 0xC0, 0));
+  // The other subform was not refreshed: it still shows what it read.
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 30, 115, VColor(0, 0, 0xC0));
+  outer->Release();
+}
+
+// A component's form may name a project form of the structure that uses the component.
+TEST_F(FormPictures, AComponentsSubformShowsItsHostsProjectForm) {
+  InstallFormListServices();
+  const std::string host = BuildSources(folder, "Host", {
+      {"forms/Shared.json",
+       R"({"name": "Shared", "pages": [{"objects": [{"class": "rectangle", "name": "hostMark",
+                      "rect": [0, 0, 20, 40], "fillColor": "#00C000"}]}]})"}});
+  const std::string component = BuildSources(folder, "Comp", {
+      {"forms/Holder.json",
+       R"({"name": "Holder", "pages": [{"objects": [{"class": "subform", "name": "shared",
+                      "rect": [10, 10, 60, 110], "detailForm": "Shared"},
+                      {"class": "subform", "name": "missing", "rect": [70, 10, 120, 110],
+                      "detailForm": "Nowhere"}]}]})"}});
+  ASSERT_FALSE(host.empty() || component.empty());
+  VRefPtr<VDatabaseStartupParameters> parameters = open_test::Parameters(host, folder + "/Host.QZD", true);
+  open_test::StHostDatabase database(parameters.Get());
+  ASSERT_TRUE(database.database);
+  VRefPtr<VQzDatabase_component> library = CreateComponent(database.database.Get(), 30, component, 1);
+  ASSERT_TRUE(library);
+  VFormList* forms = library->GetProjectFormList();
+  ASSERT_TRUE(forms);
+  sLONG key = 0;
+  ASSERT_TRUE(forms->GetFormAt(forms->FindFormByName(VString("Holder")), &key, nullptr));
+  auto* holder = new VLayoutDocument(nullptr, key, library.Get());
+  ASSERT_TRUE(holder->LoadFromResource(-1));
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(140, 140));
+  VRefPtr<VRecordingGraphicContext> recording =
+      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+  gc->BeginUsingContext();
+  holder->DrawPage(*recording, false, 1, true, true, VRect(0, 0, 140, 140), 0, 0, 0, nullptr);
+  gc->EndUsingContext();
+  // The host's form from the subform's corner; a name neither has is the placeholder.
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 20, 20, VColor(0, 0xC0, 0));
+  EXPECT_NE(recording->GetLog().find("DrawTextBox \"Nowhere\""), std::string::npos) << recording->GetLog();
+  holder->Release();
 }
