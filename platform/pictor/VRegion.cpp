@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -231,15 +232,36 @@ void VRegion::Subtract(const VRegion& other) { Combine(other, Op::Subtract); }
 void VRegion::Xor(const VRegion& other) { Combine(other, Op::Xor); }
 
 void VRegion::Offset(sLONG dx, sLONG dy) {
-  for (Band& b : fBands) {
-    b.top += dy;
-    b.bottom += dy;
-    for (Span& s : b.spans) {
-      s.left += dx;
-      s.right += dx;
+  if (fBands.empty()) return;
+  const VRect& b = fBounds;
+  const int64_t limit = int64_t(kCoordLimit);
+  if (b.GetLeft() + dx >= -limit && b.GetRight() + dx <= limit && b.GetTop() + dy >= -limit &&
+      b.GetBottom() + dy <= limit) {
+    for (Band& band : fBands) {
+      band.top += dy;
+      band.bottom += dy;
+      for (Span& s : band.spans) {
+        s.left += dx;
+        s.right += dx;
+      }
     }
+    fBounds.Offset(dx, dy);
+    return;
   }
-  if (!fBands.empty()) fBounds.Offset(dx, dy);
+  // Moved past the coordinate limits: what goes beyond them is cut off there.
+  auto clamp = [&](int64_t v) { return sLONG(std::clamp<int64_t>(v, -limit, limit)); };
+  std::vector<Band> moved;
+  for (const Band& band : fBands) {
+    Band m;
+    m.top = clamp(int64_t(band.top) + dy);
+    m.bottom = clamp(int64_t(band.bottom) + dy);
+    for (const Span& s : band.spans) {
+      const Span n{clamp(int64_t(s.left) + dx), clamp(int64_t(s.right) + dx)};
+      if (n.right > n.left) m.spans.push_back(n);
+    }
+    moved.push_back(std::move(m));
+  }
+  SetBands(std::move(moved));
 }
 
 void VRegion::GetRects(std::vector<VRect>& out) const {

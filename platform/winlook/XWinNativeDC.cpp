@@ -238,13 +238,14 @@ bool XWinNativeDC::GradientFill(const XWinRect& rect, const VColor& from, const 
 sLONG XWinNativeDC::DrawText(const VString& text, const XWinRect& rect, uLONG format, const VColor& color) {
   XWinLookRecorder::Log("DrawText \"" + text.ToUTF8() + "\" " + rect.ToText() + " " + Hex(format));
   if (!fContext || text.IsEmpty() || rect.IsEmpty()) return 0;
-  const AlignStyle h = (format & DT_CENTER) ? AL_CENTER : (format & DT_RIGHT) ? AL_RIGHT : AL_LEFT;
-  const AlignStyle v = (format & DT_SINGLELINE) && (format & DT_VCENTER)  ? AL_CENTER
-                       : (format & DT_SINGLELINE) && (format & DT_BOTTOM) ? AL_BOTTOM
-                                                                           : AL_TOP;
+  const win32::TextBoxFormat f = win32::DecodeTextFormat(format);
+  auto align = [](win32::TextBoxFormat::Align a, AlignStyle start, AlignStyle end) {
+    return a == win32::TextBoxFormat::kCentre ? AL_CENTER : a == win32::TextBoxFormat::kEnd ? end : start;
+  };
+  const AlignStyle h = align(f.horizontal, AL_LEFT, AL_RIGHT), v = align(f.vertical, AL_TOP, AL_BOTTOM);
   uLONG mode = TLM_NORMAL;
-  if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK)) mode |= TLM_DONT_WRAP;
-  if (format & DT_END_ELLIPSIS) mode |= TLM_TRUNCATE_END;
+  if (!f.wrap) mode |= TLM_DONT_WRAP;
+  if (f.ellipsis) mode |= TLM_TRUNCATE_END;
   fContext->SetTextColor(color);
   const VRect box = rect.ToRect();
   fContext->DrawTextBox(text, h, v, box, mode);

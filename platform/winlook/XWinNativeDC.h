@@ -8,6 +8,7 @@
 #include "platform/fundus/Kernel.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VRect.h"
+#include "platform/win32/gdi/TextFormat.h"
 
 namespace nexa {
 
@@ -73,17 +74,16 @@ enum : uLONG {
   BF_ADJUST = 0x2000,
 };
 
-// DrawText formats.
-enum : uLONG {
-  DT_LEFT = 0x0,
-  DT_CENTER = 0x1,
-  DT_RIGHT = 0x2,
-  DT_VCENTER = 0x4,
-  DT_BOTTOM = 0x8,
-  DT_WORDBREAK = 0x10,
-  DT_SINGLELINE = 0x20,
-  DT_END_ELLIPSIS = 0x8000,
-};
+// DrawText formats: the system's own.
+using win32::DT_BOTTOM;
+using win32::DT_CENTER;
+using win32::DT_EDITCONTROL;
+using win32::DT_END_ELLIPSIS;
+using win32::DT_LEFT;
+using win32::DT_RIGHT;
+using win32::DT_SINGLELINE;
+using win32::DT_VCENTER;
+using win32::DT_WORDBREAK;
 
 // GradientFill modes.
 enum : uLONG { GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1 };

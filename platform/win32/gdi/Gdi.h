@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "platform/win32/WinError.h"
+#include "platform/win32/gdi/TextFormat.h"
 
 namespace nexa {
 class VDrawSurface;
@@ -204,13 +205,6 @@ struct BLENDFUNCTION {
   BYTE BlendOp = AC_SRC_OVER, BlendFlags = 0, SourceConstantAlpha = 255, AlphaFormat = 0;
 };
 
-// DrawTextExW formats.
-enum : UINT {
-  DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
-  DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
-  DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000, DT_RTLREADING = 0x20000,
-  DT_WORD_ELLIPSIS = 0x40000, DT_HIDEPREFIX = 0x100000,
-};
 struct DRAWTEXTPARAMS {
   UINT cbSize = sizeof(DRAWTEXTPARAMS);
   int iTabLength = 8, iLeftMargin = 0, iRightMargin = 0;

@@ -49,7 +49,9 @@ nexa::VRegion EdgesRegionNo(int64_t l, int64_t t, int64_t r, int64_t b) { return
 
 bool PenIsNull(const Pen* pen) { return !pen || (pen->style & PS_STYLE_MASK) == PS_NULL; }
 
-int PenWidth(const Pen* pen) { return std::max(pen->width, 1); }
+// Wider than any target: a wider pen would only cost more rows to rasterise.
+constexpr int kMaxPenWidth = 1 << 15;
+int PenWidth(const Pen* pen) { return std::clamp(pen->width, 1, kMaxPenWidth); }
 
 bool IsThin(const Pen* pen) { return pen->width <= 1; }
 
@@ -146,8 +148,7 @@ void ThinLine(DeviceContext* dc, const Pen* pen, POINT a, POINT b, int& dashOffs
   });
 }
 
-// The pixels a wide pen covers along a segment, with its end caps (round caps and joins as
-// discs).
+// The pixels a wide pen covers along a segment, with the end caps asked for.
 void WideSegment(nexa::VRegion& out, const Pen* pen, POINT a, POINT b, bool capStart, bool capEnd) {
   const double w = PenWidth(pen), half = w / 2;
   const double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
@@ -180,6 +181,38 @@ void WideSegment(nexa::VRegion& out, const Pen* pen, POINT a, POINT b, bool capS
   }
 }
 
+// What fills the outer side of a wide pen's corner at b, between the segments from a and to c:
+// a disc (round), a wedge cut straight across (bevel), or one out to where the outer edges meet
+// (mitre) unless that point lies farther than GDI's limit of ten half-widths.
+void WideJoin(nexa::VRegion& out, const Pen* pen, POINT a, POINT b, POINT c, UINT join) {
+  const double half = PenWidth(pen) / 2.0;
+  if (join == PS_JOIN_ROUND) {
+    const double w = PenWidth(pen);
+    out.Union(nexa::VRegion::FromOval(nexa::VRect(b.x + 0.5 - half, b.y + 0.5 - half, w, w)));
+    return;
+  }
+  const bool mitre = join == PS_JOIN_MITER;
+  double d1x = double(b.x) - a.x, d1y = double(b.y) - a.y, d2x = double(c.x) - b.x, d2y = double(c.y) - b.y;
+  const double l1 = std::hypot(d1x, d1y), l2 = std::hypot(d2x, d2y);
+  if (l1 == 0 || l2 == 0) return;
+  d1x /= l1, d1y /= l1, d2x /= l2, d2y /= l2;
+  const double cross = d1x * d2y - d1y * d2x, dot = d1x * d2x + d1y * d2y;
+  if (std::fabs(cross) < 1e-12) return;  // straight on, or turned right back
+  // The outer side is away from the turn.
+  const double side = cross > 0 ? -1 : 1;
+  const double n1x = -d1y * half * side, n1y = d1x * half * side, n2x = -d2y * half * side, n2y = d2x * half * side;
+  const double px = b.x + 0.5, py = b.y + 0.5;
+  nexa::VPolygon wedge;
+  wedge.AddPoint(px, py);
+  wedge.AddPoint(px + n1x, py + n1y);
+  constexpr double kMitreLimit = 10;
+  // The meeting point lies (n1 + n2) / (1 + cos) from the corner, 1 / cos(angle / 2) half-widths.
+  if (mitre && 1 + dot > 2 / (kMitreLimit * kMitreLimit))
+    wedge.AddPoint(px + (n1x + n2x) / (1 + dot), py + (n1y + n2y) / (1 + dot));
+  wedge.AddPoint(px + n2x, py + n2y);
+  out.Union(nexa::VRegion::FromPolygon(wedge));
+}
+
 // Strokes a polyline (device units) with the DC's pen.
 void StrokePoints(DeviceContext* dc, const std::vector<POINT>& points, bool closed) {
   Pen* pen = CurrentPen(dc);
@@ -192,12 +225,14 @@ void StrokePoints(DeviceContext* dc, const std::vector<POINT>& points, bool clos
     return;
   }
   nexa::VRegion covered;
-  const bool roundJoins = (pen->style & PS_JOIN_MASK) == PS_JOIN_ROUND;
+  const UINT join = pen->style & PS_JOIN_MASK;
   for (size_t i = 0; i < segments; ++i) {
     const bool first = i == 0 && !closed, last = i + 1 == segments && !closed;
-    WideSegment(covered, pen, points[i], points[(i + 1) % n], first || roundJoins, last || roundJoins);
+    WideSegment(covered, pen, points[i], points[(i + 1) % n], first, last);
   }
   if (n == 1) WideSegment(covered, pen, points[0], points[0], true, true);
+  for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
+    WideJoin(covered, pen, points[(i + n - 1) % n], points[i], points[(i + 1) % n], join);
   PaintRegion(dc, covered, PenBrush(pen), dc->state.rop2);
 }
 
@@ -273,22 +308,48 @@ BOOL DrawShape(HDC h, int left, int top, int right, int bottom, ShapeMaker make,
 // A region given in logical units, in device units.
 nexa::VRegion DeviceRegion(DeviceContext* dc, const nexa::VRegion& logical) {
   nexa::VRegion r = logical;
-  r.Offset(LONG(dc->OffsetX()), LONG(dc->OffsetY()));
+  r.Offset(ClampOffset(dc->OffsetX()), ClampOffset(dc->OffsetY()));
   return r;
 }
 
-// The region less its border of the given thickness.
+// The pixels p of r that start a run of n pixels of r along (dx, dy): intersections of shifted
+// copies, the run doubling each time, so that the work grows with log(n).
+nexa::VRegion RunsAlong(const nexa::VRegion& r, int64_t n, LONG dx, LONG dy) {
+  nexa::VRegion result, power = r;  // power: the starts of runs of 'length' pixels
+  int64_t reached = 0, length = 1;
+  for (int64_t rest = n; rest > 0; rest >>= 1) {
+    if (rest & 1) {
+      if (reached == 0) {
+        result = power;
+      } else {
+        nexa::VRegion moved = power;
+        moved.Offset(ClampOffset(-dx * reached), ClampOffset(-dy * reached));
+        result.Intersect(moved);
+      }
+      reached += length;
+      if (result.IsEmpty()) break;
+    }
+    if (rest > 1) {
+      nexa::VRegion shifted = power;
+      shifted.Offset(ClampOffset(-dx * length), ClampOffset(-dy * length));
+      power.Intersect(shifted);
+      length *= 2;
+    }
+  }
+  return result;
+}
+
+// The region less its border of the given thickness: the pixels whose neighbours up to that far
+// across and up and down are all in it.
 nexa::VRegion Eroded(const nexa::VRegion& r, int width, int height) {
   nexa::VRegion e = r;
-  for (int i = 1; i <= width; ++i) {
-    nexa::VRegion a = r, b = r;
-    a.Offset(i, 0), b.Offset(-i, 0);
-    e.Intersect(a), e.Intersect(b);
+  if (width > 0) {
+    e = RunsAlong(e, 2 * int64_t(width) + 1, 1, 0);
+    e.Offset(width, 0);
   }
-  for (int i = 1; i <= height; ++i) {
-    nexa::VRegion a = r, b = r;
-    a.Offset(0, i), b.Offset(0, -i);
-    e.Intersect(a), e.Intersect(b);
+  if (height > 0) {
+    e = RunsAlong(e, 2 * int64_t(height) + 1, 0, 1);
+    e.Offset(0, height);
   }
   return e;
 }
@@ -434,6 +495,7 @@ BOOL BeginPath(HDC h) {
   if (!dc) return false;
   if (dc->meta) MetaRecord(dc, EMR_BEGINPATH, {});
   dc->inPath = true;
+  dc->pathEnded = false;
   dc->path.clear();
   return true;
 }
@@ -443,6 +505,7 @@ BOOL EndPath(HDC h) {
   if (!dc || !dc->inPath) return false;
   if (dc->meta) MetaRecord(dc, EMR_ENDPATH, {});
   dc->inPath = false;
+  dc->pathEnded = true;
   return true;
 }
 
@@ -451,6 +514,7 @@ BOOL AbortPath(HDC h) {
   if (!dc) return false;
   if (dc->meta) MetaRecord(dc, EMR_ABORTPATH, {});
   dc->inPath = false;
+  dc->pathEnded = false;
   dc->path.clear();
   return true;
 }
@@ -464,19 +528,35 @@ BOOL CloseFigure(HDC h) {
 }
 
 namespace {
+// The figures filled as one shape by the fill mode: each is walked from the first one's start
+// and back along the same line, so that the bridges cross nothing twice in one direction and
+// the figures' crossings count together (a figure inside another winds or alternates with it).
+nexa::VRegion FiguresRegion(const std::vector<PathFigure>& figures, bool alternate) {
+  nexa::VPolygon all;
+  const PathFigure* anchor = nullptr;
+  for (const PathFigure& f : figures) {
+    if (f.points.size() < 3) continue;
+    if (!anchor) anchor = &f;
+    const POINT a = anchor->points.front(), start = f.points.front();
+    all.AddPoint(a.x, a.y);
+    for (const POINT& q : f.points) all.AddPoint(q.x, q.y);
+    all.AddPoint(start.x, start.y);
+  }
+  return nexa::VRegion::FromPolygon(all, alternate);
+}
+
 BOOL UsePath(HDC h, bool fill, bool stroke) {
   DeviceContext* dc = LiveDC(h);
-  if (!dc || dc->inPath) return false;
+  if (!dc) return false;
+  // Only an ended path is drawn, once.
+  if (dc->inPath || !dc->pathEnded) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  dc->pathEnded = false;
   if (dc->meta) MetaRecord(dc, fill && stroke ? EMR_STROKEANDFILLPATH : fill ? EMR_FILLPATH : EMR_STROKEPATH, {});
   if (fill) {
-    nexa::VPolygon all;
-    nexa::VRegion filled;
-    for (const PathFigure& f : dc->path) {
-      nexa::VPolygon p;
-      for (const POINT& q : f.points) p.AddPoint(q.x, q.y);
-      nexa::VRegion part = nexa::VRegion::FromPolygon(p, dc->state.polyFillMode == ALTERNATE);
-      filled.Xor(part);
-    }
+    const nexa::VRegion filled = FiguresRegion(dc->path, dc->state.polyFillMode == ALTERNATE);
     if (Brush* brush = CurrentBrush(dc)) PaintRegion(dc, filled, *brush, dc->state.rop2);
   }
   if (stroke)
@@ -786,7 +866,7 @@ BOOL Copy(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
         } else if (colourToMono && args.kind == CopyKind::Rop) {
           // Pixels of the source's background colour become white, all others black.
           const COLORREF c = RGB(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
-          v = c == source->state.bkColor ? 0xFFFFFFFFu : 0xFF000000u;
+          v = c == (source->state.bkColor & 0xFFFFFF) ? 0xFFFFFFFFu : 0xFF000000u;
         }
         src[k] = v;
       }

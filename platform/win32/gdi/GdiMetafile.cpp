@@ -489,9 +489,10 @@ HDC CreateEnhMetaFileW(HDC reference, const WCHAR* file, const RECT* frame, cons
   auto* m = new MetaRecorder;
   dc->meta = m;
   // The reference device: its pixels and size, or a 96-dpi screen of 1920 x 1080.
-  const PixelBuffer* t = ref ? ref->Target() : nullptr;
   dc->dpi = ref ? ref->dpi : 96;
-  m->devicePixels = SIZE{t ? t->width : 1920, t ? t->height : 1080};
+  m->devicePixels = ref ? SIZE{GetDeviceCaps(reference, HORZRES), GetDeviceCaps(reference, VERTRES)} : SIZE{1920, 1080};
+  dc->devicePixels = m->devicePixels;
+  if (ref) dc->deviceBits = GetDeviceCaps(reference, BITSPIXEL);
   if (ref && ref->referenceMillimetres.cx > 0) m->deviceMillimetres = ref->referenceMillimetres;
   else
     m->deviceMillimetres = SIZE{LONG(std::lround(m->devicePixels.cx * 25.4 / dc->dpi)),
@@ -537,8 +538,13 @@ HENHMETAFILE CloseEnhMetaFile(HDC h) {
   RECT frame = m.frame;
   if (!m.frameGiven) {
     // The bounds in hundredths of a millimetre of the reference device.
-    auto hx = [&](int64_t v) { return LONG(v * m.deviceMillimetres.cx * 100 / std::max<LONG>(m.devicePixels.cx, 1)); };
-    auto hy = [&](int64_t v) { return LONG(v * m.deviceMillimetres.cy * 100 / std::max<LONG>(m.devicePixels.cy, 1)); };
+    // In floating point: pixels times hundredths of millimetres can pass 64 bits.
+    auto hundredths = [](int64_t v, LONG millimetres, LONG pixels) {
+      const double h = std::floor(double(v) * millimetres * 100 / std::max<LONG>(pixels, 1));
+      return LONG(std::clamp(h, double(INT32_MIN), double(INT32_MAX)));
+    };
+    auto hx = [&](int64_t v) { return hundredths(v, m.deviceMillimetres.cx, m.devicePixels.cx); };
+    auto hy = [&](int64_t v) { return hundredths(v, m.deviceMillimetres.cy, m.devicePixels.cy); };
     frame = m.drawn ? RECT{hx(bounds.left), hy(bounds.top), hx(int64_t(bounds.right) + 1), hy(int64_t(bounds.bottom) + 1)}
                     : RECT{0, 0, 0, 0};
   }
@@ -997,7 +1003,7 @@ BOOL PlayEnhMetaFile(HDC h, HENHMETAFILE hm, const RECT* rect) {
   p.tx = double(rect->left) - fl * p.sx;
   p.ty = double(rect->top) - ft * p.sy;
   // The rectangle is in the target's logical units: its device place includes the origins.
-  p.baseViewport = POINT{LONG(dc->OffsetX()), LONG(dc->OffsetY())};
+  p.baseViewport = POINT{ClampCoord(dc->OffsetX()), ClampCoord(dc->OffsetY())};
   p.table.assign(std::max<uint32_t>(handles, 1), nullptr);
   p.hadClip = dc->state.hasClip;
   p.baseClip = dc->state.clip;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/win32/gdi/GdiPrivate.h"
 
@@ -16,27 +17,45 @@ std::mutex& RegistryMutex() {
   static std::mutex m;
   return m;
 }
-std::unordered_set<const void*>& Registry() {
-  static auto* s = new std::unordered_set<const void*>;
+// What each live address is: a device context or an object, so that one is never taken for the
+// other.
+enum class Kind : uint8_t { Object, DC };
+std::unordered_map<const void*, Kind>& Registry() {
+  static auto* s = new std::unordered_map<const void*, Kind>;
   return *s;
 }
 
-void Register(const void* p) {
+void Register(const void* p, Kind kind) {
   std::lock_guard lock(RegistryMutex());
-  Registry().insert(p);
+  Registry()[p] = kind;
 }
 void Unregister(const void* p) {
   std::lock_guard lock(RegistryMutex());
   Registry().erase(p);
 }
-bool IsRegistered(const void* p) {
+bool IsRegistered(const void* p, Kind kind) {
   std::lock_guard lock(RegistryMutex());
-  return Registry().count(p) != 0;
+  const auto it = Registry().find(p);
+  return it != Registry().end() && it->second == kind;
+}
+
+// A freed object's or DC's memory is kept back for a while, so that its address is not handed
+// out again at once and a stale handle stays refused instead of reaching a new object.
+constexpr size_t kQuarantine = 256;
+void Quarantine(void* memory) {
+  static auto* held = new std::deque<void*>;
+  std::lock_guard lock(RegistryMutex());
+  held->push_back(memory);
+  if (held->size() > kQuarantine) {
+    ::operator delete(held->front());
+    held->pop_front();
+  }
 }
 
 void FreeObject(GdiObject* object) {
   Unregister(object);
-  delete object;
+  object->~GdiObject();
+  Quarantine(object);
 }
 
 // Rows of a bitmap, padded to a multiple of 'pad' bits; 0 when the size is not acceptable.
@@ -76,7 +95,7 @@ HGDIOBJ Stock(int index);
 
 DeviceContext* NewDC() {
   auto* dc = new DeviceContext;
-  Register(dc);
+  Register(dc, Kind::DC);
   return dc;
 }
 
@@ -103,12 +122,12 @@ void RetainState(const DCState& s) {
 
 // ---- Registry.
 
-bool IsLiveObject(const GdiObject* object) { return object && IsRegistered(object); }
-bool IsLiveDC(const DeviceContext* dc) { return dc && IsRegistered(dc); }
-void RegisterDC(DeviceContext* dc) { Register(dc); }
+bool IsLiveObject(const GdiObject* object) { return object && IsRegistered(object, Kind::Object); }
+bool IsLiveDC(const DeviceContext* dc) { return dc && IsRegistered(dc, Kind::DC); }
+void RegisterDC(DeviceContext* dc) { Register(dc, Kind::DC); }
 
 HGDIOBJ RegisterObject(GdiObject* object) {
-  if (object) Register(object);
+  if (object) Register(object, Kind::Object);
   return object;
 }
 
@@ -280,7 +299,17 @@ HDC CreateCompatibleDC(HDC source) {
   if (source && !LiveDC(source)) return nullptr;
   DeviceContext* dc = NewDC();
   dc->type = OBJ_MEMDC;
-  if (source) dc->dpi = source->dpi;
+  if (source) {
+    dc->dpi = source->dpi;
+    dc->referenceMillimetres = source->referenceMillimetres;
+    if (source->type == OBJ_MEMDC || source->meta) {
+      dc->devicePixels = source->devicePixels;
+      dc->deviceBits = source->deviceBits;
+    } else if (const PixelBuffer* t = source->Target()) {
+      dc->devicePixels = SIZE{t->width, t->height};
+      dc->deviceBits = t->bitsPerPixel;
+    }
+  }
   static HBITMAP stockBitmap = [] {
     Bitmap* b = NewBitmap(1, 1, 1, 16, false);
     b->stock = true;
@@ -300,7 +329,8 @@ BOOL DeleteDC(HDC h) {
   if (dc->meta) MetaDestroy(dc);
   for (DCState& s : dc->saved) ReleaseState(s);
   ReleaseState(dc->state);
-  delete dc;
+  dc->~DeviceContext();
+  Quarantine(dc);
   return true;
 }
 
@@ -312,8 +342,9 @@ nexa::VDrawSurface* GetSurfaceOfDC(HDC h) {
 int GetDeviceCaps(HDC h, int index) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return 0;
-  const PixelBuffer* t = dc->Target();
-  int width = t ? t->width : 0, height = t ? t->height : 0;
+  const PixelBuffer* t = dc->type == OBJ_MEMDC ? nullptr : dc->Target();
+  int width = t ? t->width : dc->devicePixels.cx, height = t ? t->height : dc->devicePixels.cy;
+  const int bits = t ? t->bitsPerPixel : dc->deviceBits;
   SIZE mm = dc->referenceMillimetres;
   if (dc->meta) MetaDeviceSize(dc, width, height, mm);
   switch (index) {
@@ -323,9 +354,9 @@ int GetDeviceCaps(HDC h, int index) {
     case VERTSIZE: return mm.cy > 0 ? mm.cy : int(int64_t(height) * 254 / (int64_t(dc->dpi) * 10));
     case HORZRES: return width;
     case VERTRES: return height;
-    case BITSPIXEL: return t ? t->bitsPerPixel : 32;
+    case BITSPIXEL: return bits;
     case PLANES: return 1;
-    case NUMCOLORS: return t && t->bitsPerPixel <= 8 ? int(t->colors.size()) : -1;
+    case NUMCOLORS: return bits <= 8 ? 1 << bits : -1;
     case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT;
     case ASPECTX: case ASPECTY: return 36;
     case ASPECTXY: return 51;
@@ -400,8 +431,10 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
       break;
     }
     case OBJ_REGION: {
-      SelectClipRgn(h, object);
-      return reinterpret_cast<HGDIOBJ>(uintptr_t(s.clip.CountRects() > 1 ? COMPLEXREGION : SIMPLEREGION));
+      // The kind of the clip it makes, as a region answers.
+      const int kind = SelectClipRgn(h, object);
+      if (kind == RGN_ERROR) return nullptr;
+      return reinterpret_cast<HGDIOBJ>(uintptr_t(kind));
     }
     default: SetLastError(ERROR_INVALID_HANDLE); return nullptr;
   }

@@ -11,6 +11,7 @@
 #include "platform/win32/gdi/Gdi.h"
 
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoContext PangoContext;
 
 namespace win32 {
 
@@ -18,6 +19,10 @@ namespace win32 {
 constexpr int64_t kCoordLimit = 1 << 28;
 inline LONG ClampCoord(int64_t v) {
   return LONG(v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v);
+}
+// An offset that moves any coordinate past the limits, kept inside 32 bits.
+inline LONG ClampOffset(int64_t v) {
+  return LONG(v < -4 * kCoordLimit ? -4 * kCoordLimit : v > 4 * kCoordLimit ? 4 * kCoordLimit : v);
 }
 
 // The pixels of [l, r) x [t, b), the edges ordered first when 'order'; nothing when inverted
@@ -95,6 +100,7 @@ struct Font : GdiObject {
   ~Font() override;
   LOGFONTW log;
   PangoFontDescription* description = nullptr;
+  PangoContext* context = nullptr;  // made at first use, for every layout of the font
   double pixelSize = 0;  // the em in pixels
   TEXTMETRICW metrics;
   bool measured = false;
@@ -148,6 +154,9 @@ struct MetaRecorder;
 struct DeviceContext {
   UINT type = OBJ_DC;
   int dpi = 96;
+  // A memory DC answers for the device it was made compatible with, not for its bitmap.
+  SIZE devicePixels{1920, 1080};
+  int deviceBits = 32;
   SIZE referenceMillimetres;  // set by SetDeviceSizeMillimetres
   MetaRecorder* meta = nullptr;  // a metafile DC: what is drawn is recorded
   nexa::VRefPtr<nexa::VDrawSurface> surface;  // a surface DC
@@ -155,6 +164,7 @@ struct DeviceContext {
   DCState state;
   std::vector<DCState> saved;
   bool inPath = false;
+  bool pathEnded = false;  // a path was ended and not used yet: what the path calls draw
   std::vector<PathFigure> path;
 
   // The pixels drawn on: the surface's or the selected bitmap's; null without any.

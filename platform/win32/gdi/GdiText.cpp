@@ -47,10 +47,14 @@ struct Layout {
   }
 };
 
-void MakeLayout(Layout& out, const Font* font, const WCHAR* text, int count, const std::vector<int>& underlined = {}) {
-  PangoContext* context = NewContext();
-  out.layout = pango_layout_new(context);
-  g_object_unref(context);
+// The font's context: one for all its layouts, as making one costs more than a short layout.
+PangoContext* FontContext(Font* font) {
+  if (!font->context) font->context = NewContext();
+  return font->context;
+}
+
+void MakeLayout(Layout& out, Font* font, const WCHAR* text, int count, const std::vector<int>& underlined = {}) {
+  out.layout = pango_layout_new(FontContext(font));
   out.text = ToUTF8(text, count);
   pango_layout_set_font_description(out.layout, font->description);
   pango_layout_set_text(out.layout, out.text.utf8.data(), int(out.text.utf8.size()));
@@ -72,8 +76,7 @@ void MakeLayout(Layout& out, const Font* font, const WCHAR* text, int count, con
 
 void Measure(Font* font) {
   if (font->measured) return;
-  PangoContext* context = NewContext();
-  PangoFontMetrics* m = pango_context_get_metrics(context, font->description, nullptr);
+  PangoFontMetrics* m = pango_context_get_metrics(FontContext(font), font->description, nullptr);
   TEXTMETRICW& t = font->metrics;
   t.tmAscent = LONG(std::lround(double(pango_font_metrics_get_ascent(m)) / PANGO_SCALE));
   t.tmDescent = LONG(std::lround(double(pango_font_metrics_get_descent(m)) / PANGO_SCALE));
@@ -82,7 +85,6 @@ void Measure(Font* font) {
   t.tmExternalLeading = 0;
   t.tmAveCharWidth = LONG(std::lround(double(pango_font_metrics_get_approximate_char_width(m)) / PANGO_SCALE));
   pango_font_metrics_unref(m);
-  g_object_unref(context);
   auto width = [&](const char16_t* s) {
     Layout l;
     int n = 0;
@@ -155,10 +157,11 @@ void Render(DeviceContext* dc, PangoLayout* layout, double originX, double origi
   }
   // Only the part of the mask that can reach the drawable pixels is made.
   const nexa::VRect& db = drawable.GetBounds();
-  const LONG ml = std::max<LONG>(LONG(std::floor(std::max(minX, -1e9))) - 1, LONG(db.GetLeft()));
-  const LONG mt = std::max<LONG>(LONG(std::floor(std::max(minY, -1e9))) - 1, LONG(db.GetTop()));
-  const LONG mr = std::min<LONG>(LONG(std::ceil(std::min(maxX, 1e9))) + 1, LONG(db.GetRight()));
-  const LONG mb = std::min<LONG>(LONG(std::ceil(std::min(maxY, 1e9))) + 1, LONG(db.GetBottom()));
+  auto whole = [](double v) { return LONG(std::clamp(v, -1e9, 1e9)); };
+  const LONG ml = std::max<LONG>(whole(std::floor(minX)) - 1, LONG(db.GetLeft()));
+  const LONG mt = std::max<LONG>(whole(std::floor(minY)) - 1, LONG(db.GetTop()));
+  const LONG mr = std::min<LONG>(whole(std::ceil(maxX)) + 1, LONG(db.GetRight()));
+  const LONG mb = std::min<LONG>(whole(std::ceil(maxY)) + 1, LONG(db.GetBottom()));
   if (mr <= ml || mb <= mt) return;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mr - ml, mb - mt);
   if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
@@ -244,6 +247,7 @@ void RecordTextBox(HDC h, DeviceContext* dc, Font* font, const Layout& l, const 
 
 Font::~Font() {
   if (description) pango_font_description_free(description);
+  if (context) g_object_unref(context);
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* lf) {
@@ -271,11 +275,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   } else {
     const double cell = height > 0 ? double(height) : 16.0;
     pango_font_description_set_absolute_size(d, 1000.0 * PANGO_SCALE);
-    PangoContext* context = NewContext();
-    PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+    PangoFontMetrics* m = pango_context_get_metrics(FontContext(font), d, nullptr);
     const double unit = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
     pango_font_metrics_unref(m);
-    g_object_unref(context);
     em = unit > 0 ? cell * 1000.0 / unit : cell;
   }
   font->pixelSize = std::max(em, 1.0);
@@ -318,8 +320,8 @@ BOOL GetTextExtentExPointW(HDC h, const WCHAR* text, int count, int maxExtent, i
     MakeLayout(l, font, text, count);
     advances = Advances(l, count);
   }
-  const int extra = dc->state.charExtra;
-  for (int i = 0; i < count; ++i) advances[size_t(i)] += extra * (i + 1);
+  const int64_t extra = dc->state.charExtra;
+  for (int i = 0; i < count; ++i) advances[size_t(i)] = ClampCoord(advances[size_t(i)] + extra * (i + 1));
   int fit = 0;
   while (fit < count && advances[size_t(fit)] <= maxExtent) ++fit;
   if (outFit) *outFit = fit;
@@ -376,14 +378,16 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHA
   Layout whole;
   MakeLayout(whole, font, text, n);
   const bool ownAdvances = !dx && s.charExtra == 0;
-  int width = 0;
+  // Sums kept inside the coordinate range, whatever the caller's advances.
+  int64_t sum = 0;
   if (dx) {
-    for (int i = 0; i < n; ++i) width += dx[i];
+    for (int i = 0; i < n; ++i) sum += dx[i];
   } else {
     const std::vector<int> after = Advances(whole, n);
     for (int i = 0; i < n; ++i) step[size_t(i)] = after[size_t(i)] - (i ? after[size_t(i) - 1] : 0) + s.charExtra;
-    for (int v : step) width += v;
+    for (int v : step) sum += v;
   }
+  const int width = ClampCoord(sum);
   const bool updateCP = s.textAlign & TA_UPDATECP;
   if (dc->meta) {
     // Recorded with every advance, as the player needs them.
@@ -412,19 +416,37 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHA
     if (clip) cell.Intersect(*clip);
     PaintRegion(dc, cell, back, R2_COPYPEN);
   }
-  const bool opaque = s.bkMode == OPAQUE && angle != 0;
+  if (s.bkMode == OPAQUE && angle != 0) {
+    // The turned cell, as a polygon about the reference point.
+    Brush back;
+    back.color = s.bkColor;
+    const double c = std::cos(angle), sn = std::sin(angle);
+    nexa::VPolygon cell;
+    for (const auto& [lx, ly] : {std::pair{offX, offY}, std::pair{offX + width, offY},
+                                 std::pair{offX + width, offY + font->metrics.tmHeight},
+                                 std::pair{offX, offY + font->metrics.tmHeight}})
+      cell.AddPoint(ox + lx * c + ly * sn, oy - lx * sn + ly * c);
+    nexa::VRegion region = nexa::VRegion::FromPolygon(cell);
+    if (clip) region.Intersect(*clip);
+    PaintRegion(dc, region, back, R2_COPYPEN);
+  }
   if (ownAdvances) {
-    Render(dc, whole.layout, ox, oy, offX, offY, angle, clip, s.textColor, opaque);
+    Render(dc, whole.layout, ox, oy, offX, offY, angle, clip, s.textColor, false);
   } else {
-    // Each character at its own place.
-    const std::vector<int>& advance = dx ? std::vector<int>(dx, dx + n) : step;
+    // Each character at its own place, through one layout given each in turn.
+    const int* advance = dx ? dx : step.data();
     double pen = offX;
+    Layout one;
     for (int i = 0; i < n; ++i) {
       int units = 1;
       if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < n) units = 2;
-      Layout one;
-      MakeLayout(one, font, text + i, units);
-      Render(dc, one.layout, ox, oy, pen, offY, angle, clip, s.textColor, opaque);
+      if (!one.layout) {
+        MakeLayout(one, font, text + i, units);
+      } else {
+        one.text = ToUTF8(text + i, units);
+        pango_layout_set_text(one.layout, one.text.utf8.data(), int(one.text.utf8.size()));
+      }
+      Render(dc, one.layout, ox, oy, pen, offY, angle, clip, s.textColor, false);
       for (int k = 0; k < units; ++k) pen += advance[size_t(i + k)];
       i += units - 1;
     }
@@ -451,13 +473,14 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rect, UINT format, DR
     return 0;
   }
   if (count < 0) count = Length(text);
+  const TextBoxFormat f = DecodeTextFormat(format);
   // Prefix characters: "&x" underlines x, "&&" is one '&'.
   std::u16string shown;
   std::vector<int> underlined;
   for (int i = 0; i < count; ++i) {
-    if (!(format & DT_NOPREFIX) && text[i] == u'&' && i + 1 < count) {
+    if (f.prefixes && text[i] == u'&' && i + 1 < count) {
       ++i;
-      if (text[i] != u'&' && !(format & DT_HIDEPREFIX)) underlined.push_back(int(shown.size()));
+      if (text[i] != u'&' && f.showPrefixes) underlined.push_back(int(shown.size()));
     }
     shown += text[i];
   }
@@ -466,22 +489,21 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rect, UINT format, DR
   const int64_t boxWidth = std::max<int64_t>(right - left, 0), boxHeight = std::max<int64_t>(int64_t(rect->bottom) - rect->top, 0);
   Layout l;
   MakeLayout(l, font, shown.data(), int(shown.size()), underlined);
-  const bool single = format & DT_SINGLELINE;
-  pango_layout_set_single_paragraph_mode(l.layout, single);
-  const bool wrap = !single && (format & DT_WORDBREAK);
-  const bool ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
-  if (wrap || ellipsis) {
+  pango_layout_set_single_paragraph_mode(l.layout, f.singleLine);
+  if (f.wrap || f.ellipsis) {
     pango_layout_set_width(l.layout, int(std::min<int64_t>(boxWidth, 1 << 20) * PANGO_SCALE));
-    pango_layout_set_wrap(l.layout, PANGO_WRAP_WORD_CHAR);
-    if (ellipsis) {
+    // GDI breaks lines between words only: a longer word runs past the edge, unless the box
+    // breaks words as an edit control does.
+    pango_layout_set_wrap(l.layout, f.breakWords ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+    if (f.ellipsis) {
       pango_layout_set_ellipsize(l.layout, PANGO_ELLIPSIZE_END);
-      if (wrap) pango_layout_set_height(l.layout, int(std::min<int64_t>(boxHeight, 1 << 20) * PANGO_SCALE));
+      if (f.wrap) pango_layout_set_height(l.layout, int(std::min<int64_t>(boxHeight, 1 << 20) * PANGO_SCALE));
       else pango_layout_set_height(l.layout, -1);
     }
   }
-  pango_layout_set_alignment(l.layout, (format & DT_CENTER) ? PANGO_ALIGN_CENTER
-                                       : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                                             : PANGO_ALIGN_LEFT);
+  pango_layout_set_alignment(l.layout, f.horizontal == TextBoxFormat::kCentre ? PANGO_ALIGN_CENTER
+                                       : f.horizontal == TextBoxFormat::kEnd  ? PANGO_ALIGN_RIGHT
+                                                                              : PANGO_ALIGN_LEFT);
   PangoRectangle logical;
   pango_layout_get_pixel_extents(l.layout, nullptr, &logical);
   const int64_t textWidth = logical.width, textHeight = shown.empty() ? font->metrics.tmHeight : logical.height;
@@ -493,25 +515,45 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rect, UINT format, DR
   }
   // Without a width Pango aligns the lines within the widest: the whole block is placed here.
   double x = double(left);
-  if (!(wrap || ellipsis)) {
-    if (format & DT_CENTER) x += double(boxWidth - textWidth) / 2;
-    else if (format & DT_RIGHT) x += double(boxWidth - textWidth);
+  if (!(f.wrap || f.ellipsis)) {
+    if (f.horizontal == TextBoxFormat::kCentre) x += double(boxWidth - textWidth) / 2;
+    else if (f.horizontal == TextBoxFormat::kEnd) x += double(boxWidth - textWidth);
     x = std::floor(x);
   }
   double y = rect->top;
-  if (single && (format & DT_VCENTER)) y += std::floor(double(boxHeight - textHeight) / 2);
-  else if (single && (format & DT_BOTTOM)) y += double(boxHeight - textHeight);
+  if (f.vertical == TextBoxFormat::kCentre) y += std::floor(double(boxHeight - textHeight) / 2);
+  else if (f.vertical == TextBoxFormat::kEnd) y += double(boxHeight - textHeight);
+  // The lines shown: all, or only those that fit whole in the box.
+  int64_t shownHeight = textHeight;
+  if (f.wholeLines) {
+    shownHeight = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(l.layout);
+    do {
+      PangoRectangle line;
+      pango_layout_iter_get_line_extents(it, nullptr, &line);
+      const int64_t bottom = PANGO_PIXELS(line.y + line.height);
+      if (bottom > boxHeight) break;
+      shownHeight = bottom;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+  }
   if (dc->meta) {
-    RecordTextBox(h, dc, font, l, shown, x, y, (format & DT_NOCLIP) ? nullptr : rect, ellipsis, boxWidth);
+    RECT cut = *rect;
+    if (f.wholeLines) cut.bottom = ClampCoord(int64_t(rect->top) + shownHeight);
+    RecordTextBox(h, dc, font, l, shown, x, y, f.clip || f.wholeLines ? &cut : nullptr, f.ellipsis, boxWidth);
     return int(textHeight);
   }
   nexa::VRegion clip;
-  if (!(format & DT_NOCLIP)) {
-    const LONG cl = dc->DX(rect->left), ct = dc->DY(rect->top), cr = dc->DX(rect->right), cb = dc->DY(rect->bottom);
+  const bool clipped = f.clip || f.wholeLines;
+  if (clipped) {
+    const int64_t bottom = f.clip ? int64_t(rect->bottom) : INT32_MAX;
+    const LONG cl = f.clip ? dc->DX(rect->left) : -LONG(kCoordLimit), cr = f.clip ? dc->DX(rect->right) : LONG(kCoordLimit);
+    const LONG ct = f.clip ? dc->DY(rect->top) : -LONG(kCoordLimit);
+    const LONG cb = dc->DY(f.wholeLines ? std::min<int64_t>(bottom, int64_t(rect->top) + shownHeight) : bottom);
     if (cr > cl && cb > ct) clip = nexa::VRegion(cl, ct, cr - cl, cb - ct);
   }
   if (!shown.empty())
-    Render(dc, l.layout, dc->DX(0), dc->DY(0), x, y, 0, (format & DT_NOCLIP) ? nullptr : &clip, dc->state.textColor,
+    Render(dc, l.layout, dc->DX(0), dc->DY(0), x, y, 0, clipped ? &clip : nullptr, dc->state.textColor,
            dc->state.bkMode == OPAQUE);
   return int(textHeight);
 }

@@ -394,7 +394,8 @@ TEST(GdiDraw, DIBSectionsOfEveryDepth) {
     HDC mem = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(mem, dib);
     ASSERT_NE(old, nullptr);
-    EXPECT_EQ(GetDeviceCaps(mem, BITSPIXEL), depth);
+    // The DC answers for the screen it is compatible with; the bitmap for itself (below).
+    EXPECT_EQ(GetDeviceCaps(mem, BITSPIXEL), 32);
     RECT top{0, 0, 8, 1};
     HBRUSH red = CreateSolidBrush(depth == 1 ? kWhite : kRed);
     FillRect(mem, &top, red);
@@ -518,7 +519,9 @@ TEST(GdiDraw, StaleHandlesAreRefused) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   HRGN r = CreateRectRgn(0, 0, 1, 1);
   DeleteObject(r);
-  EXPECT_EQ(GetRgnBox(r, nullptr), RGN_ERROR);
+  RECT box{1, 2, 3, 4};
+  EXPECT_EQ(GetRgnBox(r, &box), RGN_ERROR);
+  EXPECT_EQ(box.left, 1);  // nothing written
   EXPECT_FALSE(DeleteObject(r));
   HDC mem = CreateCompatibleDC(c.dc);
   DeleteDC(mem);

@@ -269,3 +269,94 @@ TEST(GdiText, GoldenScene) {
   DeleteDC(dc);
   nexa::ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "gdi-scene", 0, 0);
 }
+
+TEST(GdiText, TurnedTextFillsItsTurnedCell) {
+  TextCanvas c(60, 120, MakeFont(u"Arial", -16, FW_NORMAL, 900));
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, kBack);
+  const std::u16string text = u"Upward";
+  TextCanvas flat(120, 40, MakeFont(u"Arial", -16));
+  const SIZE size = Extent(flat.dc, text);
+  ExtTextOutW(c.dc, 10, 110, 0, nullptr, text.data(), UINT(text.size()), nullptr);
+  // A quarter turn: the cell stands upright to the right of the point, its height across.
+  EXPECT_EQ(c.Count(kBack) + c.Count(kInk), size.cx * size.cy);
+  const RECT ink = c.Ink();
+  EXPECT_EQ(ink.left, 10);
+  EXPECT_EQ(ink.right, 10 + size.cy);
+  EXPECT_EQ(ink.bottom, 110);
+  EXPECT_EQ(ink.top, 110 - size.cx);
+}
+
+TEST(GdiText, ACutLineEndsInTheEllipsisCharacter) {
+  const std::u16string text = u"abcdefghijklmnopqrstuvwxyz";
+  TextCanvas c(200, 30, MakeFont(u"Arial", -13));
+  RECT box{0, 0, 80, 20};
+  DrawTextExW(c.dc, text.data(), -1, &box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, nullptr);
+  // The same characters that fit, then U+2026, drawn by themselves give the same pixels.
+  for (size_t fit = text.size(); fit-- > 0;) {
+    const std::u16string shown = text.substr(0, fit) + u"\u2026";
+    if (Extent(c.dc, shown).cx > 80) continue;
+    TextCanvas d(200, 30, MakeFont(u"Arial", -13));
+    TextOutW(d.dc, 0, 0, shown.data(), int(shown.size()));
+    int differ = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 200; ++x) differ += GetPixel(c.dc, x, y) != GetPixel(d.dc, x, y);
+    EXPECT_EQ(differ, 0) << fit;
+    break;
+  }
+  // The dots stand on the baseline at the end of the ink, with nothing above the x-height.
+  const RECT ink = c.Ink();
+  SIZE dots = Extent(c.dc, u"\u2026");
+  int top = 30;
+  for (int y = 0; y < 30; ++y)
+    for (int x = ink.right - dots.cx / 2; x < ink.right; ++x)
+      if (GetPixel(c.dc, x, y) == kInk) top = std::min(top, y);
+  TEXTMETRICW tm;
+  GetTextMetricsW(c.dc, &tm);
+  EXPECT_GT(top, tm.tmAscent / 2);
+}
+
+TEST(GdiText, HugeExtrasAndAdvancesStayInRange) {
+  TextCanvas c(50, 30, MakeFont(u"Arial", -13));
+  // 70,000 characters of 32,767 extra each sum past 32 bits.
+  const std::u16string many(70000, u'i');
+  SetTextCharacterExtra(c.dc, 32767);
+  SIZE size;
+  ASSERT_TRUE(GetTextExtentPoint32W(c.dc, many.data(), int(many.size()), &size));
+  EXPECT_GT(size.cx, 0);
+  SetTextCharacterExtra(c.dc, 0);
+  const int dx[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
+  SetTextAlign(c.dc, TA_UPDATECP);
+  EXPECT_TRUE(ExtTextOutW(c.dc, 0, 0, 0, nullptr, u"abc", 3, dx));
+  POINT at;
+  GetCurrentPositionEx(c.dc, &at);
+  EXPECT_GT(at.x, 0);
+}
+
+TEST(GdiText, LongWordsBreakOnlyAsAnEditControlBreaksThem) {
+  TextCanvas c(300, 200, MakeFont(u"Arial", -13));
+  TEXTMETRICW tm;
+  GetTextMetricsW(c.dc, &tm);
+  const std::u16string word = u"Supercalifragilistic";
+  const LONG wide = Extent(c.dc, word).cx;
+  // Between words only: the long word keeps its line and runs past the box.
+  RECT words{0, 0, 40, 0};
+  EXPECT_EQ(DrawTextExW(c.dc, word.data(), -1, &words, DT_CALCRECT | DT_WORDBREAK, nullptr), tm.tmHeight);
+  EXPECT_EQ(words.right, wide);
+  RECT edit{0, 0, 40, 0};
+  EXPECT_GT(DrawTextExW(c.dc, word.data(), -1, &edit, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL, nullptr),
+            2 * tm.tmHeight);
+  EXPECT_LE(edit.right, 40);
+  // An edit control leaves out a last line that would show in part.
+  const std::u16string text = u"one two three four five six seven";
+  RECT box{0, 0, 50, tm.tmHeight * 2 + tm.tmHeight / 2};
+  RECT all = box;
+  const int height = DrawTextExW(c.dc, text.data(), -1, &all, DT_CALCRECT | DT_WORDBREAK, nullptr);
+  ASSERT_GT(height, box.bottom);
+  DrawTextExW(c.dc, text.data(), -1, &box, DT_WORDBREAK | DT_EDITCONTROL, nullptr);
+  EXPECT_LE(c.Ink().bottom, tm.tmHeight * 2);
+  TextCanvas d(300, 200, MakeFont(u"Arial", -13));
+  RECT plain{0, 0, 50, tm.tmHeight * 2 + tm.tmHeight / 2};
+  DrawTextExW(d.dc, text.data(), -1, &plain, DT_WORDBREAK, nullptr);
+  EXPECT_GT(d.Ink().bottom, tm.tmHeight * 2);
+}
