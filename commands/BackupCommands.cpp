@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "commands/ClientOfServerCommands.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DocumentParameters.h"
@@ -110,6 +111,8 @@ void Command_888(CommandCall& call, sLONG) {
 // was opened (a zero date and 0 when none was), 2 nothing to tell.
 void Command_889(CommandCall& call, sLONG) {
   if (call.parameterCount != 3) return;
+  // A client tells its server's: the integration happened where the data file is.
+  if (IQzRemoteEngine* server = GetCallServer(call)) FetchRestoreInfo(*server);
   sLONG selector = GetLongParameter(call, 1);
   if (selector == 0) {
     const VRestoreInfo& info = GetRestoreInfo();

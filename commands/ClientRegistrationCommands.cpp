@@ -28,14 +28,14 @@ using nexa::sWORD;
 using nexa::VStream;
 using nexa::VString;
 
-namespace {
-
-// The process's link to its server; null in a program that is not a client of one.
-IQzRemoteEngine* ServerOf(const CommandCall& call) {
+IQzRemoteEngine* GetCallServer(const CommandCall& call) {
   VDBLanguageContext* language = GetCallLanguageContext(call);
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
   return base ? base->GetRemoteEngine() : nullptr;
 }
+
+namespace {
+
 
 bool Ask(IQzRemoteEngine* server, sWORD id, const std::function<void(VStream*)>& write,
          const std::function<void(VStream*)>& read) {
@@ -48,7 +48,7 @@ bool Ask(IQzRemoteEngine* server, sWORD id, const std::function<void(VStream*)>&
 // Register client: name, optional period (ticks), optional "*" (hidden: '$' before the name).
 // Outside a client, nothing and OK unchanged.
 void Command_648(CommandCall& call, sLONG) {
-  IQzRemoteEngine* server = ServerOf(call);
+  IQzRemoteEngine* server = GetCallServer(call);
   if (!server) return;
   VString name;
   if (!GetTextParameter(call, 1, name)) return;
@@ -71,7 +71,7 @@ void Command_648(CommandCall& call, sLONG) {
 
 // Unregister client.
 void Command_649(CommandCall& call, sLONG) {
-  IQzRemoteEngine* server = ServerOf(call);
+  IQzRemoteEngine* server = GetCallServer(call);
   if (!server) return;
   if (auto unregisterCalls = GetDatabaseServices().unregisterClientCalls)
     SetOKVariable(call, unregisterCalls());
@@ -83,7 +83,7 @@ void Command_649(CommandCall& call, sLONG) {
 // client or for arrays of other kinds.
 void Command_650(CommandCall& call, sLONG) {
   SetOKVariable(call, false);
-  IQzRemoteEngine* server = ServerOf(call);
+  IQzRemoteEngine* server = GetCallServer(call);
   DataSourceRef namesSource(GetParameterDataSource(call, 1, false));
   DataSourceRef countsSource(GetParameterDataSource(call, 2, false));
   if (!server || !namesSource.fSource || !countsSource.fSource) return;
@@ -124,7 +124,7 @@ void Command_650(CommandCall& call, sLONG) {
 // OK = 0 when it was not sent.
 void Command_651(CommandCall& call, sLONG) {
   SetOKVariable(call, false);
-  IQzRemoteEngine* server = ServerOf(call);
+  IQzRemoteEngine* server = GetCallServer(call);
   VString target, method;
   if (!server || !GetTextParameter(call, 1, target) || !GetTextParameter(call, 2, method)) return;
   std::string data;
@@ -146,7 +146,7 @@ void Command_651(CommandCall& call, sLONG) {
 }
 
 bool StartProcessOnServer(CommandCall& call) {
-  IQzRemoteEngine* server = ServerOf(call);
+  IQzRemoteEngine* server = GetCallServer(call);
   if (!server) return false;
   SetLongResult(call, 0);
   VString method, name;

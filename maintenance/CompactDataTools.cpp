@@ -8,6 +8,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "maintenance/VDataFileMaintenance.h"
+#include "maintenance/archive/VFileDurability.h"
 #include "platform/fenestra/VFileDialog.h"
 #include "platform/storex/DBQzErrors.h"
 
@@ -26,13 +27,6 @@ VString Localized(sLONG list, sLONG index) {
   VString out;
   GetIndexedStringOrRef(list, index, out);
   return out;
-}
-
-void SyncFolder(const fs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 std::string StemOf(const std::string& path) { return fs::path(path).stem().string(); }
@@ -56,16 +50,9 @@ VError CompactDataTools::ArchiveSource(const std::string& source, const std::str
   fs::create_hard_link(source, archived, ec);
   if (ec) {
     // Another volume: a copy, on disk before the source is replaced.
-    fs::copy_file(source, archived, ec);
-    if (!ec) {
-      int fd = ::open(archived.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-      }
-    }
+    if (CopyFileDurably(source, archived)) ec.clear();
   }
-  if (!ec) SyncFolder(fs::path(archived).parent_path());
+  if (!ec) SyncParentFolder(archived);
   return ec ? MakeVError(kCOMPONENT_NEXA, 600) : VE_OK;
 }
 
@@ -107,7 +94,7 @@ VError CompactDataTools::Run() {
         err = MoveFileLogged(fTarget, source);
         CloseLogStep();
         if (err == VE_OK) {
-          SyncFolder(fs::path(source).parent_path());
+          SyncParentFolder(source);
           Reached("swapped");
         }
       }

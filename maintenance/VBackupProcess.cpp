@@ -115,7 +115,7 @@ void CheckScheduledBackup(VQzDatabase* database, bool quitting) {
     gCheck.dataStampKept = true;
     gCheck.ended = false;
   }
-  if (GetBackupProcessNumber() > 0) return;
+  if (GetBackupProcessNumber() > 0 || AreBackupsHeld()) return;
   const sLONG8 wall = WallClockNow();
   if (!scheduler.IsBackupDue(wall)) return;
   if (!settings.backupIfDataChange || StampOf(data) != gCheck.dataStamp || scheduler.IsBackupRequested()) {

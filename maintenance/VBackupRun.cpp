@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -123,8 +124,13 @@ std::string Status(sWORD status, const std::string& destination) {
 
 }  // namespace
 
+static std::atomic<sLONG> gHolds{0};
+
 sWORD GetBackupStatus() { return gStatus; }
 void SetBackupStatus(sWORD status) { gStatus = status; }
+
+void HoldBackups(bool held) { gHolds += held ? 1 : -1; }
+bool AreBackupsHeld() { return gHolds.load() > 0; }
 bool IsBackupRunning() { return gRunning; }
 void SetBackupStepHook(void (*hook)(const char*)) { gBackupStepHook = hook; }
 void NoteBackupStep(const char* step) {
@@ -150,6 +156,8 @@ std::string MakeTimestampSuffix() {
 sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::string& settingsPath,
                 VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult,
                 const VBackupRunHooks* hooks) {
+  // The journal is being read (the browser): switching it now would take it away from the reader.
+  if (AreBackupsHeld()) return gStatus = kBackupCannotLock;
   gStatus = kBackupRunning;
   if (gRunning) return gStatus;
   gRunning = true;

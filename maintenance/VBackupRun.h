@@ -32,6 +32,10 @@ enum : nexa::sWORD {
 nexa::sWORD GetBackupStatus();
 void SetBackupStatus(nexa::sWORD status);
 bool IsBackupRunning();
+// While held (held and released in pairs, from any thread), no backup runs: one started is
+// refused with kBackupCannotLock, and the schedule check starts none (one requested waits).
+void HoldBackups(bool held);
+bool AreBackupsHeld();
 
 struct VBackupRunResult {
   std::string archive;         // the archive written

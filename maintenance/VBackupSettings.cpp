@@ -1,5 +1,7 @@
 #include "maintenance/VBackupSettings.h"
 
+#include "maintenance/archive/VFileDurability.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <sstream>
 
 #include "maintenance/VBackupRun.h"
+#include "maintenance/archive/VFileDurability.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VTextJoin.h"
 #include "platform/tagwork/VPreferences.h"
@@ -264,10 +267,7 @@ VError SaveBackupSettingsFile(const std::string& path, const std::string& dataPa
       return VE_FILE_CANNOT_WRITE;
     }
   }
-  if (FILE* f = std::fopen(temp.c_str(), "rb")) {
-    ::fsync(fileno(f));
-    std::fclose(f);
-  }
+  SyncPath(temp);
   NoteBackupStep("settings-before-rename");
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());

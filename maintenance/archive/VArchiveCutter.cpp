@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "maintenance/archive/ArchiveFormat.h"
+#include "maintenance/archive/VFileDurability.h"
 
 using namespace nexa;
 using namespace archive;
@@ -18,13 +19,6 @@ namespace {
 
 constexpr size_t kWriteBuffer = 0x600000;
 constexpr size_t kReadBuffer = 0x10000;
-
-void SyncFolder(const std::string& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -158,7 +152,7 @@ VError VArchiveCutter::Commit() {
     std::string pending = fWritten[i] + kPendingSuffix;
     if (std::rename(pending.c_str(), fWritten[i].c_str()) != 0) return VE_FILE_CANNOT_RENAME;
   }
-  SyncFolder(fFolder);
+  SyncPath(fFolder);
   return VE_OK;
 }
 

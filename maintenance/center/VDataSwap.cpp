@@ -31,16 +31,14 @@ bool MoveToFreeName(const std::string& from, const std::string& to) {
   return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
-// A folder with all it holds: a restored folder's files must be durable before the plan makes
-// them the data.
-bool SyncTree(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(path, ec))) {
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-      if ((it->is_regular_file(ec) || it->is_directory(ec)) && !SyncPath(it->path().string())) return false;
-    if (ec) return false;
+// The volume a path is (or would be made) on: that of its nearest folder that exists.
+dev_t VolumeOf(const std::string& path) {
+  struct stat st{};
+  for (fs::path at(path); !at.empty(); at = at.parent_path()) {
+    if (::stat(at.c_str(), &st) == 0) return st.st_dev;
+    if (at == at.parent_path()) break;
   }
-  return SyncPath(path);
+  return dev_t(-1);
 }
 
 uLONG8 Inode(const std::string& path) {
@@ -121,14 +119,6 @@ void SyncFoldersOf(const std::vector<PlanItem>& plan) {
 
 void SetDataSwapStepHook(std::function<void(int step)> hook) { gStepHook = std::move(hook); }
 
-bool SyncPath(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapItem>& items) {
   if (!RecoverDataSwap(dataFolder)) return VE_FILE_CANNOT_RENAME;
   std::vector<PlanItem> plan;
@@ -153,6 +143,10 @@ VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapIte
       p.keepAs = fs::absolute(item.keepAs).string();
       if (fs::exists(fs::symlink_status(p.keepAs, ec))) return VE_FILE_ALREADY_EXISTS;
     }
+    // A rename never crosses volumes: refused here, before anything moved.
+    const dev_t volume = VolumeOf(p.to);
+    if ((!p.from.empty() && VolumeOf(p.from) != volume) || (!p.keepAs.empty() && VolumeOf(p.keepAs) != volume))
+      return VE_INVALID_PARAMETER;
     if (!p.Replaces()) {
       fs::create_directories(fs::path(p.to).parent_path(), ec);
       if (ec) return VE_FOLDER_NOT_FOUND;

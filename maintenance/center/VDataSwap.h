@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/archive/VFileDurability.h"
 #include "platform/fundus/Kernel.h"
 
 // The plan's name in the data folder.
@@ -24,8 +25,9 @@ struct VDataSwapItem {
   std::string to;
   std::string keepAs;
 };
-// Nothing is changed when the plan cannot be written or a name to keep under is taken
-// (VE_FILE_ALREADY_EXISTS); any step that fails undoes those before it.
+// Nothing is changed when the plan cannot be written, a name to keep under is taken
+// (VE_FILE_ALREADY_EXISTS) or a file would have to move to another volume (VE_INVALID_PARAMETER:
+// a rename cannot, and a copy could be left half made); any step that fails undoes those before it.
 nexa::VError SwapInFiles(const std::string& dataFolder, const std::vector<VDataSwapItem>& items);
 
 // Undoes a swap that a stopped program left unfinished in the folder (a plan is there); nothing
@@ -36,6 +38,3 @@ bool RecoverDataSwap(const std::string& dataFolder);
 // Called after each of the swap's steps: 0 the plan written, then one step per rename, then the
 // plan removed (tests stop the program there).
 void SetDataSwapStepHook(std::function<void(int step)> hook);
-
-// The file's bytes, or a folder's names, made durable (fsync); false when they cannot be.
-bool SyncPath(const std::string& path);

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "maintenance/center/VDataSwap.h"
+#include "maintenance/archive/VFileDurability.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/CDBQzBase.h"
 
@@ -146,9 +146,7 @@ void VExportJournalTask::DoDeInit() {
   }
   if (ok && std::rename(fWorkPath.c_str(), fTextPath.c_str()) != 0) ok = false;
   if (ok) {
-    // The new name itself made durable.
-    const std::string folder = std::filesystem::path(fTextPath).parent_path().string();
-    SyncPath(folder.empty() ? "." : folder);
+    SyncParentFolder(fTextPath);  // the new name itself made durable
   } else {
     SetError(VE_FILE_CANNOT_WRITE);  // kept when an error came first
     if (!fWorkPath.empty()) std::remove(fWorkPath.c_str());

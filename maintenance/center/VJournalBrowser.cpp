@@ -11,6 +11,7 @@
 #include "language/values/ValueCell.h"
 #include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
 #include "platform/storex/CDBQzBase.h"
 #include "runtime/QzAlerts.h"
@@ -24,6 +25,13 @@ namespace {
 constexpr sLONG kBackupStrings = 3100, kBrowserTitle = 84, kIntegrateQuestion = 100;
 constexpr sLONG kTickPeriod = 15;
 const char* const kThermometer = "BAK_C_the_ThermoLog";
+
+// The operation number a row shows (-1: not one).
+sLONG8 OperationNumber(const VString& text) {
+  const std::string digits = text.ToUTF8();
+  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoll(digits);
+}
 
 VString IndexedText(sLONG index) {
   VString text;
@@ -79,7 +87,19 @@ class DialogForm final : public IJournalBrowserForm {
   sLONG8 GetSelectedRow() override {
     VRefPtr<VDataSource_variable> variable = Variable("LB_Backup");
     VDataSource_array array(variable.Get());
-    return array.GetSelectedElement();
+    const sLONG count = array.GetCount();
+    for (sLONG row = 1; row <= count; ++row) {
+      bool selected = false;
+      if (array.GetBooleanElement(row, &selected) == 0 && selected) return row;
+    }
+    return 0;
+  }
+  VString GetOperationAt(sLONG8 row) override {
+    VRefPtr<VDataSource_variable> variable = Variable("Bkp_Operation");
+    VDataSource_array array(variable.Get());
+    VString text;
+    if (row < 1 || row > array.GetCount() || array.GetTextElement(sLONG(row), text) != 0) return VString();
+    return text;
   }
   bool Confirm(const VString& question) override { return AskConfirmation(0, question); }
   void Accept() override { fDialog->Accept(); }
@@ -139,6 +159,7 @@ void VRollbackDialogDelegate::Created(IJournalBrowserForm& form) {
   fRows = 0;
   fThermometer = 0;
   fStops.clear();
+  fFirstOperation = 0;
 }
 
 void VRollbackDialogDelegate::Opened(IJournalBrowserForm& form) {
@@ -168,6 +189,7 @@ void VRollbackDialogDelegate::Tick(IJournalBrowserForm& form) {
   if (!batch.empty()) {
     if (fRows == 0) form.ClearRows();
     form.AppendRows(batch);
+    if (fStops.empty()) fFirstOperation = OperationNumber(batch.front()->operation);
     for (const VRefPtr<VParsedJournalOp>& op : batch) fStops.push_back({op->transaction, op->rowsThrough});
     fRows += sLONG8(batch.size());
   }
@@ -195,14 +217,23 @@ void VRollbackDialogDelegate::Closing(IJournalBrowserForm& form) {
   }
 }
 
-void VRollbackDialogDelegate::Clicked(IJournalBrowserForm& form, const VString& name) {
+bool VRollbackDialogDelegate::SelectedStop(IJournalBrowserForm& form, std::pair<sLONG8, sLONG8>& stop) {
   const sLONG8 row = form.GetSelectedRow();
-  const bool picked = row > 0 && row <= sLONG8(fStops.size());
+  if (row < 1 || fStops.empty()) return false;
+  const sLONG8 at = OperationNumber(form.GetOperationAt(row)) - fFirstOperation;
+  if (at < 0 || at >= sLONG8(fStops.size())) return false;
+  stop = fStops[size_t(at)];
+  return true;
+}
+
+void VRollbackDialogDelegate::Clicked(IJournalBrowserForm& form, const VString& name) {
+  std::pair<sLONG8, sLONG8> stop;
+  const bool picked = SelectedStop(form, stop);
   if (name.EqualToString(VString("LB_Backup"))) {
     std::error_code ec;
     form.SetEnabled("b_Integrate", picked && !fLastBackup.empty() && fs::exists(fLastBackup, ec));
   } else if (name.EqualToString(VString("b_Integrate")) && picked && form.Confirm(IndexedText(kIntegrateQuestion))) {
-    fPicked = fStops[size_t(row - 1)];
+    fPicked = stop;
     form.Accept();
   }
 }
@@ -221,12 +252,24 @@ bool RunWithBackupsHeld(const std::function<bool()>& body) {
   VBackupScheduler& scheduler = GetBackupScheduler();
   const bool wasStarted = scheduler.IsStarted();
   if (wasStarted) scheduler.Stop();
+  // A backup asked for meanwhile (the language, a client) waits as well.
+  struct Held {
+    Held() { HoldBackups(true); }
+    ~Held() { HoldBackups(false); }
+  } held;
   const bool result = body();
   if (wasStarted) scheduler.Start();
   return result;
 }
 
-bool RunJournalBrowser() {
+bool HasJournalToBrowse() {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  return engine && !engine->GetJournalPath().empty();
+}
+
+bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked) {
+  if (outPicked) *outPicked = {0, 0};
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
   const std::string journal = engine ? engine->GetJournalPath() : std::string();
@@ -243,6 +286,7 @@ bool RunJournalBrowser() {
     dialog->RunModalLoop();
     const bool accepted = dialog->IsAccepted();
     VQzDialog::CloseAndReleaseDialog(&dialog);
+    if (accepted && outPicked) *outPicked = delegate.GetPicked();
     return accepted;
   });
 }

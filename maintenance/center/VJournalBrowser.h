@@ -22,7 +22,11 @@ class IJournalBrowserForm {
   virtual bool IsThermometerShown() = 0;
   virtual void SetEnabled(const char* object, bool enabled) = 0;
   virtual void SetTickPeriod(nexa::sLONG ticks) = 0;
-  virtual nexa::sLONG8 GetSelectedRow() = 0;  // from 1; 0: none
+  // The first row the list's selection column holds as selected, from 1 (0: none); the rows as the
+  // list shows them, which a sort may have reordered.
+  virtual nexa::sLONG8 GetSelectedRow() = 0;
+  // The operation number shown in that row.
+  virtual nexa::VString GetOperationAt(nexa::sLONG8 row) = 0;
   virtual bool Confirm(const nexa::VString& question) = 0;
   virtual void Accept() = 0;
 
@@ -58,6 +62,8 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
 
  private:
   void EndParsing(IJournalBrowserForm& form);
+  // The stop of the operation the selected row shows; false when none is selected.
+  bool SelectedStop(IJournalBrowserForm& form, std::pair<nexa::sLONG8, nexa::sLONG8>& stop);
 
   std::string fJournal;
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
@@ -65,7 +71,9 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRefPtr<VParseJournalTask> fTask;
   nexa::sLONG8 fRows = 0;
   nexa::sLONG fThermometer = 0;
-  std::vector<std::pair<nexa::sLONG8, nexa::sLONG8>> fStops;  // per row shown
+  // Per operation shown, from the first one's number on (a row finds its own whatever the order).
+  std::vector<std::pair<nexa::sLONG8, nexa::sLONG8>> fStops;
+  nexa::sLONG8 fFirstOperation = 0;
   std::pair<nexa::sLONG8, nexa::sLONG8> fPicked{0, 0};
 };
 
@@ -73,5 +81,8 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
 bool RunWithBackupsHeld(const std::function<bool()>& body);
 
 // Runs the dialog on the current database's journal, the scheduler stopped meanwhile and started
-// again after it when it ran. Whether it ended by its accept path (a row picked to integrate).
-bool RunJournalBrowser();
+// again after it when it ran. Whether it ended by its accept path (a row picked to integrate:
+// where integrating stops then goes to `outPicked`).
+bool RunJournalBrowser(std::pair<nexa::sLONG8, nexa::sLONG8>* outPicked = nullptr);
+// Whether the current database has a journal to browse.
+bool HasJournalToBrowse();

@@ -1,6 +1,8 @@
 #include "maintenance/center/VRestoreInfo.h"
 
-#include "maintenance/VBackupDialogs.h"
+#include "database/IQzRemoteEngine.h"
+#include "network/protocol/QzServiceRequestIDs.h"
+#include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VStream.h"
 
 using namespace nexa;
@@ -30,15 +32,22 @@ sLONG VRestoreInfo::GetTimeOfDay() const {
 }
 
 VString VRestoreInfo::GetDateText() const {
-  VString date, clock;
-  if (IsKnown()) FormatDateAndTime(fTime, date, clock);
-  return date;
+  VString text;
+  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
+  if (!IsKnown() || !intl) return text;
+  sWORD day, month, year;
+  GetDate(day, month, year);
+  intl->FormatDate(year, month, day, eOS_SHORT_FORMAT, text);
+  return text;
 }
 
 VString VRestoreInfo::GetTimeText() const {
-  VString date, clock;
-  if (IsKnown()) FormatDateAndTime(fTime, date, clock);
-  return clock;
+  VString text;
+  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
+  if (!IsKnown() || !intl) return text;
+  const sLONG seconds = GetTimeOfDay();
+  intl->FormatTime(seconds / 3600, seconds / 60 % 60, seconds % 60, eOS_MEDIUM_FORMAT, text);
+  return text;
 }
 
 void VRestoreInfo::SetDateFrom(const VTime& time) { fTime.FromStamp(DayOf(time) + TimeOfDayOf(fTime)); }
@@ -73,4 +82,15 @@ void NoteJournalIntegratedAtOpen() {
   VRestoreInfo& info = GetRestoreInfo();
   info.SetDateFrom(now);
   info.SetTimeOfDayFrom(now);
+}
+
+VError FetchRestoreInfo(IQzRemoteEngine& server) {
+  VRestoreInfo fetched;
+  VError read = VE_STREAM_BAD_DATA;
+  sWORD status = 0;
+  VError err = server.Request(kQzRequest_RestoreInfo, nullptr, [&](VStream* in) { read = fetched.ReadFromStream(in); }, &status);
+  if (err == VE_OK && status != 0) err = VE_STREAM_BAD_DATA;
+  if (err == VE_OK) err = read;
+  if (err == VE_OK) GetRestoreInfo() = fetched;
+  return err;
 }

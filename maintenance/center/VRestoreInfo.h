@@ -8,6 +8,7 @@
 namespace nexa {
 class VStream;
 }
+class IQzRemoteEngine;
 
 class VRestoreInfo : public nexa::VObject {
  public:
@@ -19,7 +20,8 @@ class VRestoreInfo : public nexa::VObject {
   // Local date and time of day (seconds since midnight); zeros when none is known.
   void GetDate(nexa::sWORD& day, nexa::sWORD& month, nexa::sWORD& year) const;
   nexa::sLONG GetTimeOfDay() const;
-  // The date and the time as the backup dialogs show them; empty when none is known.
+  // The date (short form) and the time (with seconds) in the user's date and time formats; empty
+  // when none is known.
   nexa::VString GetDateText() const;
   nexa::VString GetTimeText() const;
   // The date part from another time's date (UTC), keeping this one's time of day; the time of day
@@ -40,3 +42,5 @@ class VRestoreInfo : public nexa::VObject {
 VRestoreInfo& GetRestoreInfo();
 // A journal was integrated into a data file being opened: the restore information becomes now.
 void NoteJournalIntegratedAtOpen();
+// On a client: the restore information becomes the server's (unchanged when it cannot be read).
+nexa::VError FetchRestoreInfo(IQzRemoteEngine& server);

@@ -50,12 +50,16 @@ VError NameFinalPlaces(CDBQzBase& base, const std::string& journalPlace, const s
   return base.SetDataInfo(*info);
 }
 
+// Where a rolled-back copy's new journal is made: beside the journal it replaces, so that taking
+// its place is a rename within one volume, wherever the journal lies.
+std::string NewJournalBeside(const std::string& journalPlace) { return journalPlace + ".rollback-new"; }
+
 // The integration and its check, on the copy in the work folder (a new data file when there is no
-// archive: the whole journal rebuilds it). A rolled-back copy then begins a journal of its own (at
-// `newJournal`, named as the current one is): the current journal holds the operations rolled
-// back, which must never be integrated into it again.
-VError BringForward(const VRollbackRequest& request, const std::string& copy, const std::string& newJournal,
-                    std::string* outJournalPlace, std::string* outProblem) {
+// archive: the whole journal rebuilds it). A rolled-back copy then begins a journal of its own
+// (beside the current one, named as it is once in place): the current journal holds the
+// operations rolled back, which must never be integrated into it again.
+VError BringForward(const VRollbackRequest& request, const std::string& copy, std::string* outJournalPlace,
+                    std::string* outProblem) {
   const bool rebuild = request.backupArchive.empty();
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(request.structureFile, false, err);
@@ -89,9 +93,12 @@ VError BringForward(const VRollbackRequest& request, const std::string& copy, co
     DBQzUUID link;
     err = DBQzGetDataJournal(*base, dataFolder, named, link);
     if (err == VE_OK && !named.empty()) {
+      const std::string newJournal = NewJournalBeside(named);
+      std::error_code ec;
+      fs::remove(newJournal, ec);  // one a stopped rollback left
       err = DBQzCreateJournal(*base, newJournal);
+      if (outJournalPlace) *outJournalPlace = named;  // so that a failure below still removes it
       if (err == VE_OK) err = NameFinalPlaces(*base, named, request.dataFile);
-      if (err == VE_OK && outJournalPlace) *outJournalPlace = named;
     }
   }
   const VError closed = base->Close();
@@ -198,9 +205,8 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
       external = FindRestored(work / "restored", data.stem().string() + ".ExternalData", true);
     }
   }
-  const std::string newJournal = (work / "new.journal").string();
   std::string journalPlace;
-  if (err == VE_OK) err = BringForward(request, copy, newJournal, &journalPlace, outProblem);
+  if (err == VE_OK) err = BringForward(request, copy, &journalPlace, outProblem);
   if (err == VE_OK) err = FoldDataLog(request.structureFile, copy);
   if (err == VE_OK) err = DropFoldedLog(copy);
   const std::string suffix = request.suffix.empty() ? MakeTimestampSuffix() : request.suffix;
@@ -223,12 +229,14 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
     items.push_back({std::string(), place,
                      request.keepOld ? MakeKeptName(place, suffix) : (work / "previous.ExternalData").string()});
   // The journal of what was rolled back is always kept.
-  if (!journalPlace.empty()) items.push_back({newJournal, journalPlace, MakeKeptName(journalPlace, suffix)});
+  if (!journalPlace.empty())
+    items.push_back({NewJournalBeside(journalPlace), journalPlace, MakeKeptName(journalPlace, suffix)});
   if (err == VE_OK) err = SwapInFiles(folder.string(), items);
   if (err == VE_OK && outKept && request.keepOld && hadData) *outKept = keptData;
   // An undo that failed leaves its plan, and the files it needs here.
   if (fs::exists(folder / kDataSwapPlanName, ec)) return err;
   fs::remove_all(work, ec);
+  if (!journalPlace.empty()) fs::remove(NewJournalBeside(journalPlace), ec);  // a journal never put in place
   return err;
 }
 

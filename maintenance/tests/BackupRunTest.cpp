@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/base/VQzDialogResponder.h"
 #include "maintenance/VBackupCompletion.h"
@@ -22,7 +25,6 @@
 #include "maintenance/center/VDataSwap.h"
 #include "maintenance/center/VRollback.h"
 #include "platform/fundus/VProgressIndicator.h"
-#include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
@@ -30,6 +32,7 @@
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalReader.h"
+#include "platform/storex/tests/StorexTestSupport.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/CPseudoResManager.h"
@@ -78,7 +81,7 @@ class BackupRunTest : public ::testing::Test {
     std::ofstream(fRoot / "app" / "Invoices.ExternalData" / "scan.bin") << std::string(5000, 'z');
     fStructure = (fRoot / "app" / "Invoices.QZB").string();
     fData = (fRoot / "app" / "Invoices.data").string();
-    fJournal = (fRoot / "app" / "Invoices.journal").string();
+    fJournal = (JournalFolder() / "Invoices.journal").string();
     VError err;
     fBase = CDBQzManager::RetainManager()->CreateBase(fStructure, DBQzBaseOptions(), err);
     ASSERT_EQ(err, VE_OK);
@@ -102,6 +105,8 @@ class BackupRunTest : public ::testing::Test {
     Close();
     fs::remove_all(fRoot);
   }
+  // Where the journal is made.
+  virtual fs::path JournalFolder() { return fRoot / "app"; }
   void Open() {
     if (!fBase) {
       VError err;
@@ -863,8 +868,7 @@ TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
   // Stopped by the user from its progress.
   VProgressIndicator progress;
   progress.BeginSession(10, VString("Rolling back"));
-  for (const auto& activity : VProgressManager::GetAllProgressInfo())
-    if (!activity.empty() && activity.front().GetMessage() == VString("Rolling back")) VProgressManager::UserAbort(activity.front().GetUUID());
+  storex_test::StopActivities("Rolling back");
   request = RollbackTo(result.archive, op);
   request.progress = &progress;
   EXPECT_EQ(RunDataRollback(request), VE_USER_ABORTED);
@@ -878,6 +882,37 @@ TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
   EXPECT_EQ(RunDataRollback(request), VE_OK);
   EXPECT_EQ(watched.CountSessions(), 0);
   EXPECT_NE(DataRows(fData), before);
+}
+
+// Stopped by the user while the journal is being integrated into the restored copy: the data
+// stay as they were and nothing of the rollback is left.
+TEST_F(RollbackRunTest, AStopWhileTheJournalIsIntegratedChangesNothing) {
+  Fill(1, 5);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  for (sLONG i = 0; i < 300; ++i) Fill(100 + i, 1, 40);  // 300 transactions, three rows each
+  Close();
+  const std::string before = DataRows(fData);
+  VRollbackRequest request = RollbackTo(result.archive, JournalRow(fJournal, 899));
+  VProgressIndicator progress;
+  request.progress = &progress;
+  std::atomic<bool> done{false}, stopped{false};
+  std::thread user([&] {
+    while (!done && !stopped) {
+      if (storex_test::StopActivities("Integrating journal") > 0) stopped = true;
+      std::this_thread::yield();
+    }
+  });
+  const VError err = RunDataRollback(request);
+  done = true;
+  user.join();
+  ASSERT_TRUE(stopped) << "the integration was over before it could be stopped";
+  EXPECT_EQ(err, VE_USER_ABORTED);
+  EXPECT_EQ(DataRows(fData), before);
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));
+  EXPECT_FALSE(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.data"));
+  EXPECT_FALSE(fs::exists(fJournal + ".rollback-new"));
 }
 
 TEST_F(RollbackRunTest, AKilledRollbackLeavesTheDataBeforeOrAfterItNeverAMix) {
@@ -944,6 +979,66 @@ TEST_F(RollbackRunTest, AKilledRollbackLeavesTheDataBeforeOrAfterItNeverAMix) {
     EXPECT_EQ(DataRows(fData), now);
     Close();
   }
+}
+
+// The journal on a volume of its own (the data's folder on another): every rename of a rollback
+// stays within one volume.
+class RollbackAcrossVolumesTest : public RollbackRunTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/dev/shm/qzjournalXXXXXX";
+    if (::access("/dev/shm", W_OK) != 0 || !::mkdtemp(pattern.data())) GTEST_SKIP() << "no second volume";
+    fOther = pattern;
+    struct stat a{}, b{};
+    if (::stat(fOther.c_str(), &a) != 0 || ::stat(fs::temp_directory_path().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+      fs::remove_all(fOther);
+      GTEST_SKIP() << "the temporary folder is on the same volume";
+    }
+    RollbackRunTest::SetUp();
+  }
+  void TearDown() override {
+    if (!fRoot.empty()) RollbackRunTest::TearDown();
+    std::error_code ec;
+    if (!fOther.empty()) fs::remove_all(fOther, ec);
+  }
+  fs::path JournalFolder() override { return fOther; }
+  fs::path fOther;
+};
+
+TEST_F(RollbackAcrossVolumesTest, AJournalOnAnotherVolumeIsRolledBackAndKeptThere) {
+  Fill(1, 10);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  const std::string atBackup = DataRows(fData);
+  Change();
+  Close();
+  const std::string before = DataRows(fData);
+  std::string kept;
+  ASSERT_EQ(RunDataRollback(RollbackTo(result.archive, JournalRow(fJournal, 1)), &kept), VE_OK);
+  EXPECT_EQ(DataRows(fData), atBackup);
+  EXPECT_EQ(DataRows(kept), before);
+  EXPECT_TRUE(fs::exists(fOther / "Invoices 2025-03-01 09h05m07.journal"));
+  for (const auto& entry : fs::directory_iterator(fOther))
+    EXPECT_EQ(entry.path().filename().string().find("rollback"), std::string::npos) << entry.path();
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+  Open();
+  EXPECT_EQ(fBase->GetJournalPath(), fJournal);
+  ExpectJournalFits();
+  Fill(200, 1);
+  Close();
+}
+
+// A swap never renames across volumes: such an item is refused before anything moves.
+TEST_F(RollbackAcrossVolumesTest, ASwapAcrossVolumesIsRefusedWithNothingChanged) {
+  Close();
+  const std::string other = (fOther / "new.data").string();
+  std::ofstream(other) << "new";
+  const std::string before = DataRows(fData);
+  EXPECT_EQ(SwapInFiles((fRoot / "app").string(), {{other, fData, {}}}), VE_INVALID_PARAMETER);
+  EXPECT_EQ(SwapInFiles((fRoot / "app").string(), {{std::string(), fData, (fOther / "kept.data").string()}}), VE_INVALID_PARAMETER);
+  EXPECT_EQ(DataRows(fData), before);
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));
 }
 
 TEST(Rollback, TheJournalArchivesListedStopAtTheFirstMissingNumber) {

@@ -14,12 +14,12 @@
 
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/VerifyDataTools.h"
-#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzSQLite.h"
+#include "platform/storex/tests/StorexTestSupport.h"
 
 namespace {
 
@@ -347,9 +347,7 @@ class AbortedTool : public CompactDataTools {
  protected:
   sLONG InvokeProgressMethod(sLONG message, sLONG, const VString&, sLONG, sLONG) override {
     if (message != GenericDataTools::kMessageProgress || aborted) return 0;
-    for (const auto& stack : VProgressManager::GetAllProgressInfo())
-      if (!stack.empty() && stack[0].GetMessage().ToUTF8().rfind(GetOperationName(), 0) == 0)
-        aborted = VProgressManager::UserAbort(stack[0].GetUUID());
+    aborted = storex_test::StopActivities(GetOperationName()) > 0;
     return 0;
   }
 };

@@ -14,7 +14,6 @@
 #include "maintenance/center/VParseJournalTask.h"
 #include "maintenance/tests/JournalFixtures.h"
 #include "platform/fundus/VProgressIndicator.h"
-#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 namespace {
@@ -224,8 +223,7 @@ TEST_F(JournalTools, ACancelledExportLeavesNoFile) {
   // The user stops the activity the export runs in: its first progress report ends it.
   VProgressIndicator progress;
   progress.BeginSession(10, VString("Analysing activity"));
-  for (const auto& activity : VProgressManager::GetAllProgressInfo())
-    if (!activity.empty() && activity.front().GetMessage() == VString("Analysing activity")) VProgressManager::UserAbort(activity.front().GetUUID());
+  storex_test::StopActivities("Analysing activity");
   ASSERT_TRUE(progress.IsInterrupted());
   EXPECT_EQ(Export(journal, text, &progress), VE_USER_ABORTED);
   EXPECT_FALSE(std::filesystem::exists(text));
@@ -237,8 +235,7 @@ TEST_F(JournalTools, ACancelledExportLeavesNoFile) {
   VRefPtr<VExportJournalTask> task = VRefPtr<VExportJournalTask>::Adopt(new VExportJournalTask(journal, text, base.Get(), &exporting));
   ASSERT_TRUE(task->Run());
   for (int i = 0; i < 12000 && task->CountWritten() < 100 && !task->IsFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  for (const auto& activity : VProgressManager::GetAllProgressInfo())
-    if (!activity.empty() && activity.front().GetMessage() == VString("Exporting journal")) VProgressManager::UserAbort(activity.front().GetUUID());
+  storex_test::StopActivities("Exporting journal");
   ASSERT_TRUE(task->WaitFinished(120000));
   EXPECT_EQ(task->GetError(), VE_USER_ABORTED);
   EXPECT_GT(task->CountWritten(), 0);

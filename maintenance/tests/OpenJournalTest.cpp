@@ -12,10 +12,12 @@
 #include "database/tests/OpenTestSupport.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
+#include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "maintenance/center/VDataSwap.h"
+#include "maintenance/center/VJournalBrowser.h"
 #include "platform/storex/DBQzJournal.h"
 
 namespace {
@@ -295,6 +297,31 @@ TEST_F(OpenJournalTest, TheScheduleCheckPutsOffABackupOfUnchangedData) {
   EXPECT_NE(text.find("*** Full backup postponed to next scheduled time\r\n"
                       "No modification to data file detected since last backup\r\n"),
             std::string::npos);
+  ResetScheduledBackupCheck();
+  GetBackupScheduler().SetReferenceTime(0);
+}
+
+// While the journal is browsed no backup moves it away: neither one asked for nor a due one,
+// which waits for the browser to close.
+TEST_F(OpenJournalTest, NoBackupRunsWhileTheJournalIsBrowsed) {
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structure).parent_path().string());
+  settings.frequency = 1;
+  settings.hourlyEvery = 1;
+  ASSERT_EQ(SaveBackupSettingsFile(GetBackupSettingsPath(structure), data, settings), VE_OK);
+  ResetScheduledBackupCheck();
+  GetBackupScheduler().RequestBackup(true);
+  sWORD run = 0;
+  RunWithBackupsHeld([&] {
+    CheckScheduledBackup(host->database.Get(), false);
+    run = RunFullBackup(*host->database);
+    return true;
+  });
+  EXPECT_EQ(GetBackupProcessNumber(), 0);
+  EXPECT_TRUE(GetBackupScheduler().IsBackupRequested());  // still waiting
+  EXPECT_EQ(run, kBackupCannotLock);
+  EXPECT_FALSE(AreBackupsHeld());
+  GetBackupScheduler().RequestBackup(false);
   ResetScheduledBackupCheck();
   GetBackupScheduler().SetReferenceTime(0);
 }

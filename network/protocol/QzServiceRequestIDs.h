@@ -15,6 +15,8 @@ enum : nexa::sWORD {
   kQzRequest_GetBackupSettings = 48,      // byte 1: the settings as text, 0: their stream form
   kQzRequest_SetBackupSettings = 49,      // byte 1 and a path inside the structure's folder: 64-bit
                                           // error; byte 0 and the stream form: status 0, -1 none
+  kQzRequest_RestoreInfo = 50,            // none; the time of the last journal integration at open
+                                          // (64-bit stamp, 0 none)
   kQzRequest_JournalPath = 51,            // the journal the engine writes now
 
   kQzRequest_FileExists = 53,

@@ -15,6 +15,7 @@
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/VJournalFileSelection.h"
+#include "maintenance/center/VRestoreInfo.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzSQLServerControl.h"
 #include "network/protocol/QzServiceRequestIDs.h"
@@ -441,6 +442,10 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
     case kQzRequest_ServerTime: ServerTime(request); return true;
     case kQzRequest_SelectJournalFile: SelectJournalFile(request, ServedDatabase(request)); return true;
     case kQzRequest_JournalPath: JournalPath(request, ServedDatabase(request)); return true;
+    case kQzRequest_RestoreInfo:
+      request.SetReplyStatus(0);
+      GetRestoreInfo().WriteToStream(request.GetReplyStream());
+      return true;
     case kQzRequest_DatabaseParameter: DatabaseParameter(request); return true;
     case kQzRequest_FlushDatabase: {
       VQzDatabase* database = ServedDatabase(request);

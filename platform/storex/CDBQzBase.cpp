@@ -1957,6 +1957,10 @@ VError CDBQzBase::IntegrateJournalRecords(const std::string& path, sLONG8 first,
     if (err != VE_OK) break;
     ++count;
   }
+  // The damage found inside a record read whole is named as well.
+  if (IsDBError(err, kDBErr_JournalDamaged))
+    DBQzSetJournalProblem("operation " + std::to_string(held) + " of the journal " + path +
+                          " holds changes that do not read: nothing of the journal was applied");
   if (err == VE_OK) err = fData->Exec("COMMIT");
   if (err != VE_OK) {
     fData->Exec("ROLLBACK");

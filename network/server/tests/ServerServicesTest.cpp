@@ -18,6 +18,7 @@
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VServerMessageBox.h"
 #include "maintenance/VBackupSettings.h"
+#include "maintenance/center/VRestoreInfo.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/QzClientUpdate.h"
 #include "network/transport/VClientToClientRemote.h"
@@ -818,6 +819,23 @@ TEST_F(ServedFiles, InformationRequestsAnswerFromTheServedDatabase) {
   fClient.Request(kQzRequest_JournalPath, nullptr, [&](VStream* s) { s->GetString(journal); }, &status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(journal.ToUTF8(), " ");
+  // 50: when a journal was last integrated at the open, a stamp (none here: 0); a client takes
+  // the server's, not its own.
+  sLONG8 stamp = -1;
+  sLONG8 bytes = 0;
+  fClient.Request(kQzRequest_RestoreInfo, nullptr, [&](VStream* s) {
+    bytes = s->GetRemaining();
+    stamp = s->GetLong8();
+  }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(bytes, 8);
+  EXPECT_EQ(stamp, 0);
+  VTime when;
+  when.FromLocalTime(2009, 3, 7, 9, 5, 7);
+  GetRestoreInfo().SetDateFrom(when);
+  VQzRemoteClientLink server(&fClient);
+  EXPECT_EQ(FetchRestoreInfo(server), VE_OK);
+  EXPECT_FALSE(GetRestoreInfo().IsKnown());
   // 72 flushes and answers nothing; 96 is a JSON list of the activities under way.
   std::string flushed = "unread";
   fClient.Request(kQzRequest_FlushDatabase, nullptr,

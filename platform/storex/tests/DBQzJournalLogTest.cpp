@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "platform/fundus/VProgressIndicator.h"
-#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/DBQzJournalReader.h"
@@ -674,8 +673,7 @@ struct StoppedProgress {
   VProgressIndicator progress;
   StoppedProgress() {
     progress.BeginSession(10, VString("Stopped at once"));
-    for (const auto& activity : VProgressManager::GetAllProgressInfo())
-      if (!activity.empty() && activity.front().GetMessage() == VString("Stopped at once")) VProgressManager::UserAbort(activity.front().GetUUID());
+    storex_test::StopActivities("Stopped at once");
   }
   ~StoppedProgress() { progress.EndSession(); }
 };

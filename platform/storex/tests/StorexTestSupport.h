@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzRecord.h"
@@ -14,6 +15,16 @@
 namespace storex_test {
 
 using namespace nexa;
+
+// Stops, as the user would, every activity under way whose outermost step's message begins with
+// `message` (every activity when it is empty); how many it stopped.
+inline int StopActivities(const std::string& message = std::string()) {
+  int stopped = 0;
+  for (const auto& activity : VProgressManager::GetAllProgressInfo())
+    if (!activity.empty() && activity.front().GetMessage().ToUTF8().rfind(message, 0) == 0)
+      stopped += VProgressManager::UserAbort(activity.front().GetUUID()) ? 1 : 0;
+  return stopped;
+}
 
 class TempDir {
  public:
