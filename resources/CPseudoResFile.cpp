@@ -492,10 +492,19 @@ sWORD CPseudoResFile::ApplyToResource(OsType type, sLONG id, IPseudoResFunctor& 
 }
 
 // --- writing ---
+// The names resource itself is never named.
+static const VString* NameOfInfo(const VResourceInfo* info, OsType type) {
+  return type != kResType_Names ? NameBroughtBy(info) : nullptr;
+}
+
 sWORD CPseudoResFile::AddResource(Handle h, OsType type, sLONG id, const VResourceInfo* info, bool) {
   if (IsReadOnly()) return fLastError = kResErr_ReadOnly;
   if (id < -32768 || id > 32767) return fLastError = -1;
   if (h && vuzorere::GetHandleSize(h) > 0x7FFFFFF0) return fLastError = kResErr_MemFull;
+  NameChange name;
+  const VString* newName = NameOfInfo(info, type);
+  if (newName)
+    if (sWORD err = PrepareName(type, id, *newName, name)) return err;
   NotifyResourceChange(type, id, kResChange_Added);
   const uLONG stamp = StampOfInfo(info);
   fMapChanged = true;
@@ -511,18 +520,18 @@ sWORD CPseudoResFile::AddResource(Handle h, OsType type, sLONG id, const VResour
       e->attributes |= kAttrChanged;
     }
     e->stamp = stamp;
-    return fLastError = 0;
+  } else {
+    Entry& added = NewEntry(type);
+    added.handle = h;
+    added.id = sWORD(id);
+    added.stamp = stamp;
+    if (h) {
+      added.length = sLONG(vuzorere::GetHandleSize(h)) + 8;
+      added.position = AllocateBlocks(added.length);
+      added.attributes = kAttrChanged;
+    }
   }
-  Entry& e = NewEntry(type);
-  e.handle = h;
-  e.id = sWORD(id);
-  e.stamp = stamp;
-  if (h) {
-    e.length = sLONG(vuzorere::GetHandleSize(h)) + 8;
-    e.position = AllocateBlocks(e.length);
-    e.attributes = kAttrChanged;
-  }
-  return fLastError = 0;
+  return fLastError = CommitName(name);
 }
 
 sWORD CPseudoResFile::WriteResourceData(const void* data, sLONG length, OsType type, sLONG id,
@@ -530,6 +539,11 @@ sWORD CPseudoResFile::WriteResourceData(const void* data, sLONG length, OsType t
   if (outStamp) *outStamp = 0;
   if (IsReadOnly()) return fLastError = kResErr_ReadOnly;
   if (id < -32768 || id > 32767 || length < 0 || length > 0x7FFFFFF0) return fLastError = -1;
+  // The name is made ready first: once the data is stored, nothing is left that can fail.
+  NameChange name;
+  const VString* newName = NameOfInfo(info, type);
+  if (newName)
+    if (sWORD err = PrepareName(type, id, *newName, name)) return err;
   fMapChanged = true;
   size_t typeIndex = 0, entryIndex = 0;
   Entry* e = FindEntry(type, id, &typeIndex, &entryIndex);
@@ -543,6 +557,7 @@ sWORD CPseudoResFile::WriteResourceData(const void* data, sLONG length, OsType t
   } else {
     e = &NewEntry(type);
     e->id = sWORD(id);
+    FindEntry(type, id, &typeIndex, &entryIndex);
   }
   e->stamp = StampOfInfo(info);
   e->attributes = attributes;
@@ -557,24 +572,20 @@ sWORD CPseudoResFile::WriteResourceData(const void* data, sLONG length, OsType t
   if (!WriteAt(e->position, block.data(), block.size())) {
     if (isNew) {
       // Not counted: the entry goes again.
+      // Its type need not be the last one.
       FreeBlocks(e->position, e->length);
-      auto& entries = fTypes.back().entries;
-      entries.pop_back();
-      if (entries.empty()) fTypes.pop_back();
+      auto& entries = fTypes[typeIndex].entries;
+      entries.erase(entries.begin() + sLONG(entryIndex));
+      if (entries.empty()) fTypes.erase(fTypes.begin() + sLONG(typeIndex));
     }
-    return fLastError;
+    const sWORD err = fLastError;
+    CancelName(name);
+    return fLastError = err;
   }
   e->attributes &= uWORD(~kAttrChanged);
   if (outStamp) *outStamp = e->stamp;
+  CommitName(name);
   NotifyResourceChange(type, id, kResChange_Added);
-  // The name that comes with the data is the resource's (without one, it keeps its own).
-  if (info && !info->GetName().IsEmpty()) {
-    VString old;
-    if (GetResourceName(type, id, old) != 0 || !old.EqualToStringRaw(info->GetName())) {
-      const sWORD named = SetResourceName(type, id, info->GetName());
-      if (named != 0) return fLastError = named;
-    }
-  }
   return fLastError = 0;
 }
 
@@ -688,52 +699,93 @@ sLONG CPseudoResFile::GetResourceIDByName(OsType type, const VString& name) {
 sWORD CPseudoResFile::SetResourceName(OsType type, sLONG id, const VString& name) {
   if (!FindEntry(type, id)) return fLastError = kResErr_NotFound;
   if (IsReadOnly()) return fLastError = kResErr_ReadOnly;
-  uBYTE record[kNameRecord] = {};
+  NameChange change;
+  if (sWORD err = PrepareName(type, id, name, change)) return err;
+  return fLastError = CommitName(change);
+}
+
+sWORD CPseudoResFile::PrepareName(OsType type, sLONG id, const VString& name, NameChange& change) {
+  static_assert(sizeof change.bytes == kNameRecord);
+  change = NameChange();
+  change.type = type;
   const sWORD shortID = sWORD(id);
-  std::memcpy(record, &shortID, 2);
-  VStringToMacString(name, record + 2, 32);
-  if (record[2] > 31) record[2] = 31;
-  Handle names = GetNames();
-  if (!names) {
+  std::memcpy(change.bytes, &shortID, 2);
+  VStringToMacString(name, change.bytes + 2, 32);
+  if (change.bytes[2] > 31) change.bytes[2] = 31;
+  change.names = GetNames();
+  if (!change.names) {
     Handle h = vuzorere::NewHandleClear(46);
     if (!h) return fLastError = kResErr_MemFull;
     const uLONG one = 1, typeValue = type;
     std::memcpy(*h, &one, 4);
     std::memcpy(*h + 4, &typeValue, 4);
     std::memcpy(*h + 8, &one, 4);
-    std::memcpy(*h + 12, record, kNameRecord);
-    return AddResource(h, kResType_Names, kNamesID, nullptr, true);
+    std::memcpy(*h + 12, change.bytes, kNameRecord);
+    change.fresh = h;
+    change.needed = true;
+    return 0;
   }
-  const size_t size = size_t(vuzorere::GetHandleSize(names));
-  const NamePlace place = FindNamePlace(reinterpret_cast<const uBYTE*>(*names), size, type, shortID);
+  change.oldSize = size_t(vuzorere::GetHandleSize(change.names));
+  const NamePlace place =
+      FindNamePlace(reinterpret_cast<const uBYTE*>(*change.names), change.oldSize, type, shortID);
+  change.group = place.group;
+  change.record = place.record;
   if (place.record != kNowhere) {
-    std::memcpy(*names + place.record, record, kNameRecord);
-    return ChangedResource(names);
+    // Compared as stored, after the conversion: a name cut to 31 characters is the same name.
+    const uBYTE* stored = reinterpret_cast<const uBYTE*>(*change.names) + place.record + 2;
+    change.needed = std::memcmp(stored, change.bytes + 2, size_t(change.bytes[2]) + 1) != 0;
+    return 0;
   }
   // A new record goes first in its group; a new group at the end.
   const size_t grow = place.group != kNowhere ? kNameRecord : 8 + kNameRecord;
-  vuzorere::SetHandleSize(names, vuzorere::Size(size + grow));
-  if (size_t(vuzorere::GetHandleSize(names)) != size + grow) return fLastError = kResErr_MemFull;
-  auto* p = reinterpret_cast<uBYTE*>(*names);
-  if (place.group != kNowhere) {
-    const size_t at = place.group + 8;
+  vuzorere::SetHandleSize(change.names, vuzorere::Size(change.oldSize + grow));
+  if (size_t(vuzorere::GetHandleSize(change.names)) != change.oldSize + grow) {
+    vuzorere::SetHandleSize(change.names, vuzorere::Size(change.oldSize));
+    change = NameChange();
+    return fLastError = kResErr_MemFull;
+  }
+  change.needed = true;
+  return 0;
+}
+
+sWORD CPseudoResFile::CommitName(NameChange& change) {
+  if (!change.needed) return 0;
+  change.needed = false;
+  if (change.fresh) {
+    Handle h = change.fresh;
+    change.fresh = nullptr;
+    return AddResource(h, kResType_Names, kNamesID, nullptr, true);
+  }
+  auto* p = reinterpret_cast<uBYTE*>(*change.names);
+  const size_t size = change.oldSize;
+  if (change.record != kNowhere) {
+    std::memcpy(p + change.record, change.bytes, kNameRecord);
+  } else if (change.group != kNowhere) {
+    const size_t at = change.group + 8;
     std::memmove(p + at + kNameRecord, p + at, size - at);
-    std::memcpy(p + at, record, kNameRecord);
+    std::memcpy(p + at, change.bytes, kNameRecord);
     uLONG count;
-    std::memcpy(&count, p + place.group + 4, 4);
+    std::memcpy(&count, p + change.group + 4, 4);
     ++count;
-    std::memcpy(p + place.group + 4, &count, 4);
+    std::memcpy(p + change.group + 4, &count, 4);
   } else {
-    const uLONG typeValue = type, one = 1;
+    const uLONG typeValue = change.type, one = 1;
     std::memcpy(p + size, &typeValue, 4);
     std::memcpy(p + size + 4, &one, 4);
-    std::memcpy(p + size + 8, record, kNameRecord);
+    std::memcpy(p + size + 8, change.bytes, kNameRecord);
     uLONG groups;
     std::memcpy(&groups, p, 4);
     ++groups;
     std::memcpy(p, &groups, 4);
   }
-  return ChangedResource(names);
+  return ChangedResource(change.names);
+}
+
+void CPseudoResFile::CancelName(NameChange& change) {
+  if (change.fresh) vuzorere::DisposeHandle(change.fresh);
+  else if (change.needed && change.record == kNowhere && change.names)
+    vuzorere::SetHandleSize(change.names, vuzorere::Size(change.oldSize));
+  change = NameChange();
 }
 
 Handle CPseudoResFile::GetResourceNames(OsType type) {

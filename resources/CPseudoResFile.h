@@ -131,6 +131,21 @@ class CPseudoResFile : public CPseudoResContainer {
   nexa::uLONG NowSeconds() const;
   // The names resource in the machine's order, loaded; null when the file has none.
   Handle GetNames();
+  // A resource's name on its way into the names resource. PrepareName does all that can fail
+  // (the name's conversion, the room for its record) and learns whether the stored name differs;
+  // CommitName then only puts the record in place, and CancelName gives the room back.
+  struct NameChange {
+    Handle names = nullptr;  // the names resource, grown when the record is new
+    Handle fresh = nullptr;  // a names resource of its own when the file had none
+    nexa::OsType type = 0;
+    size_t oldSize = 0;
+    size_t group = size_t(-1), record = size_t(-1);
+    nexa::uBYTE bytes[34] = {};  // id, then the name as a 32-byte length-prefixed field
+    bool needed = false;
+  };
+  nexa::sWORD PrepareName(nexa::OsType type, nexa::sLONG id, const nexa::VString& name, NameChange& change);
+  nexa::sWORD CommitName(NameChange& change);
+  void CancelName(NameChange& change);
   nexa::uWORD Get16(const nexa::uBYTE* p) const;
   nexa::uLONG Get32(const nexa::uBYTE* p) const;
   void Put16(nexa::uBYTE* p, nexa::uWORD v) const;

@@ -16,6 +16,8 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/fundus/VString.h"
+#include "plugins/host/PluginHostCallbacks.h"
+#include "language/values/ValueCell.h"
 
 namespace {
 
@@ -51,9 +53,26 @@ std::string ToolboxReads(const char* name) {
   return out + ToolboxUtf8(text);
 }
 
+// What the host answers the toolbox's variable read (19) of a name given in Unicode, with a
+// value cell or none: the error, and whether the cell was touched.
+std::string HostReads(const char* name, bool withCell) {
+  auto block = std::make_unique<QzHostCallBlockUni>();
+  for (size_t i = 0; name[i]; ++i) block->name[i] = uint16_t(uint8_t(name[i]));
+  ValueCell cell{};
+  cell.type = VT_BLOB;  // a kind the read never answers
+  block->legacy.handle = withCell ? &cell : nullptr;
+  const int32_t error = EngineEntryPoint(-19, block.get());
+  return std::to_string(error) + (cell.type == VT_BLOB ? " untouched" : " read");
+}
+
 void ToolboxMeetsTheMethodsVariables(CommandCall& call) {
   for (const char* name : {"vTotal", "<>gCity", "atNames", "asCodes", "vMissing", "$local"})
     gToolboxSaw.push_back(ToolboxReads(name));
+  // The host refuses a read without a cell, or of a name longer than a variable's can be.
+  gToolboxSaw.push_back(HostReads("vTotal", true));
+  gToolboxSaw.push_back(HostReads("vTotal", false));
+  gToolboxSaw.push_back(HostReads("vANameOfThirtyTwoCharactersLong", true));
+  gToolboxSaw.push_back(HostReads("vANameOfThirtyTwoCharactersLongX", true));
   const std::u16string zurich = u"Z\u00fcrich";
   oldbox::VText city;
   city.FromUniBlock(reinterpret_cast<const oldbox::UniChar*>(zurich.data()), 0, oldbox::sLONG(zurich.size()));
@@ -79,7 +98,8 @@ TEST(ProgramLegacyToolbox, TheToolboxReadsAndWritesTheRunningMethodsVariables) {
   }
   StopProgramLegacyToolbox();
   EXPECT_EQ(gToolboxSaw, (std::vector<std::string>{"5:5", "8:Gen\xc3\xa8ve", "107:Ann,Bob@2", "107:AB@0",
-                                                     "0:", "none", "1", "1", "0"}));
+                                                     "0:", "none", "0 read", "-1 untouched", "0 read",
+                                                     "-1 untouched", "1", "1", "0"}));
   EXPECT_EQ(db.Number("vBack"), 13);
   EXPECT_EQ(db.Text("vCity"), "Z\xc3\xbcrich");
 }

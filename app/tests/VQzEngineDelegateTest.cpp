@@ -16,6 +16,7 @@
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
+#include "database/tests/OpenTestSupport.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/engine/VEngine.h"
@@ -250,6 +251,47 @@ TEST_F(EngineDelegateTest, ADatabaseWhoseStructureDidNotOpenCountsAsNone) {
   VQzDatabase::SetCurrentDatabase(before);
   EXPECT_EQ(flags[0], 1);
   EXPECT_EQ(flags[3], 0);
+}
+
+// An opened local database is one (no client flag); a remote one is one whose structure the
+// server keeps, with the client flag, and gives the toolbox no resource chain of its own.
+TEST_F(EngineDelegateTest, TheFlagsOfAnOpenedLocalAndARemoteDatabase) {
+  open_test::TempDir dir;
+  const std::string structure = dir.File("Shop.QZB");
+  open_test::MakeStructure(structure, 1);
+  VQzDatabase* before = VQzDatabase::GetCurrentDatabase();
+  {
+    open_test::StHostDatabase local(open_test::Parameters(structure, dir.File("Shop.QZD"), true).Get());
+    ASSERT_TRUE(local.database);
+    ASSERT_EQ(VQzDatabase::GetCurrentDatabase(), local.database.Get());
+    oldbox::uBYTE flags[5] = {9, 9, 9, 9, 9};
+    fDelegate->GetHostFlags(flags);
+    EXPECT_EQ(std::vector<int>(flags, flags + 5), (std::vector<int>{0, 0, 0, 0, 0}));
+    LegacyText database(""), structureName("");
+    fDelegate->GetDatabaseNames(database, structureName);
+    EXPECT_EQ(Text(structureName), "Shop.QZB");
+    oldbox::VEngine::Get()->ReadHostSettings();
+    EXPECT_FALSE(oldbox::VEngine::Get()->IsNoDatabaseOpen());
+    EXPECT_FALSE(oldbox::VEngine::Get()->IsClientOfServer());
+  }
+  auto parameters = nexa::VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
+  parameters->SetServer(nexa::VString("Shop"), nexa::VString("127.0.0.1:19813"), nullptr);
+  auto remote =
+      nexa::VRefPtr<VQzDatabase_application_impl>::Adopt(new VQzDatabase_application_impl(parameters.Get(), false, true));
+  VQzDatabase::SetCurrentDatabase(remote.Get());
+  oldbox::uBYTE flags[5] = {9, 9, 9, 9, 9};
+  fDelegate->GetHostFlags(flags);
+  sLONG first = 0, second = 7;
+  fDelegate->GetDesignResourceRefs(&first, &second);
+  oldbox::VEngine::Get()->ReadHostSettings();
+  const bool noDatabase = oldbox::VEngine::Get()->IsNoDatabaseOpen();
+  const bool client = oldbox::VEngine::Get()->IsClientOfServer();
+  VQzDatabase::SetCurrentDatabase(before);
+  oldbox::VEngine::Get()->ReadHostSettings();
+  EXPECT_EQ(std::vector<int>(flags, flags + 5), (std::vector<int>{0, 0, 0, 1, 0}));
+  EXPECT_EQ(second, 0) << "no chain of the client's";
+  EXPECT_FALSE(noDatabase);
+  EXPECT_TRUE(client);
 }
 
 TEST_F(EngineDelegateTest, TheBuiltInCursorsAndTheArrow) {

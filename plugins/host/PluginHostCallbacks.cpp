@@ -311,13 +311,42 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       return;
     }
     case 61: {
-      // A time text of the legacy toolbox, read as the language reads one: its seconds since
-      // midnight, 0 when it is no time.
+      // A text read as a value of the kind at 272, answered where 47 takes that kind: a real, a
+      // date, a 16-bit or 32-bit integer (its digits in a row, each minus sign turning the
+      // sign), a time (seconds since midnight, 0 when it is no time). Other kinds: nothing.
       VString text;
       MacStringToVString(b->string + 1, std::min<sLONG>(b->string[0], QZ_HOST_STRING_SIZE - 1), text);
-      sLONG seconds = 0;
-      b->long1 = ParseTimeString(text, seconds) ? seconds : 0;
-      return;
+      auto integer = [&text] {
+        uLONG value = 0;
+        bool negative = false;
+        for (sLONG i = 0; i < text.GetLength(); ++i) {
+          const UniChar c = text[i];
+          if (c >= u'0' && c <= u'9') value = value * 10 + uLONG(c - u'0');
+          else if (c == u'-') negative = !negative;
+        }
+        return negative ? uLONG(0) - value : value;
+      };
+      switch (b->long1 & 0xFF) {
+        case 1: {
+          const double real = ParseRealString(text);
+          std::memcpy(b->real, &real, sizeof real);
+          return;
+        }
+        case 4: {
+          DateRecord date{};
+          ParseDateString(text, date);
+          std::memcpy(b->date, &date, sizeof date);
+          return;
+        }
+        case 8: b->shortValue = int16_t(integer()); return;
+        case 9: b->longValue = int32_t(integer()); return;
+        case 11: {
+          sLONG seconds = 0;
+          b->longValue = ParseTimeString(text, seconds) ? seconds : 0;
+          return;
+        }
+        default: return;
+      }
     }
     case 531: {
       // The two-digit-year settings: years below the pivot fall in the century after this one.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -427,6 +430,136 @@ TEST(PseudoResourceFile, TheNameWrittenWithTheDataIsKept) {
   ASSERT_EQ(again->GetResourceName(kText, 3, name), 0);
   EXPECT_EQ(name.ToUTF8(), "Invoices");
   EXPECT_EQ(again->GetResourceIDByName(kText, clients), 4);
+}
+
+// Both stores take the name a write brings by one rule: none, or an empty one, keeps the name,
+// any other replaces it, through a write with data and through an added handle alike.
+TEST(PseudoResourceStores, TheNameAWriteBringsReplacesTheResourcesName) {
+  TempDir dir;
+  const std::string path = dir.File("r.res");
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
+  std::vector<std::pair<const char*, VRefPtr<CPseudoResContainer>>> stores;
+  stores.emplace_back("file", OpenFile(path, false));
+  stores.emplace_back("database", VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false)));
+  const VTime now = SecondsToTime(0x01020304, false);
+  for (auto& [what, store] : stores) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(store);
+    auto nameOf = [&store = store](sLONG id) {
+      VString name;
+      store->GetResourceName(kText, id, name);
+      return name.ToUTF8();
+    };
+    VResourceInfo invoices(VString("Invoices"), now);
+    ASSERT_EQ(store->WriteResourceData("abc", 3, kText, 3, &invoices, nullptr, true), 0);
+    EXPECT_EQ(nameOf(3), "Invoices");
+    VResourceInfo unnamed(true);
+    ASSERT_EQ(store->WriteResourceData("abcd", 4, kText, 3, &unnamed, nullptr, true), 0);
+    EXPECT_EQ(nameOf(3), "Invoices") << "a write without a name keeps it";
+    ASSERT_EQ(store->WriteResourceData("abcde", 5, kText, 3, nullptr, nullptr, true), 0);
+    EXPECT_EQ(nameOf(3), "Invoices") << "so does one without an info";
+    VResourceInfo clients(VString("Clients"), now);
+    ASSERT_EQ(store->WriteResourceData("x", 1, kText, 3, &clients, nullptr, true), 0);
+    EXPECT_EQ(nameOf(3), "Clients") << "renamed through the write";
+    EXPECT_EQ(store->GetResourceIDByName(kText, VString("Clients")), 3);
+    EXPECT_EQ(store->GetResourceIDByName(kText, VString("Invoices")), 0);
+    VResourceInfo empty(VString(""), now);
+    ASSERT_EQ(store->WriteResourceData("y", 1, kText, 3, &empty, nullptr, true), 0);
+    EXPECT_EQ(nameOf(3), "Clients") << "an empty name is none";
+    ASSERT_EQ(store->SetResourceName(kText, 3, VString("")), 0);
+    EXPECT_EQ(nameOf(3), "");
+    // An added handle brings its info's name the same way.
+    vuzorere::Handle h = vuzorere::NewHandle(2);
+    std::memcpy(*h, "hi", 2);
+    VResourceInfo orders(VString("Orders"), now);
+    ASSERT_EQ(store->AddResource(h, kText, 4, &orders, true), 0);
+    EXPECT_EQ(nameOf(4), "Orders");
+    ASSERT_EQ(store->AddResource(h, kText, 4, nullptr, true), 0);
+    EXPECT_EQ(nameOf(4), "Orders");
+    ASSERT_EQ(store->ChangedResource(h), 0);
+  }
+  stores[0].second->Close(true);
+  auto again = OpenFile(path, true);
+  ASSERT_TRUE(again);
+  VString name;
+  ASSERT_EQ(again->GetResourceName(kText, 4, name), 0);
+  EXPECT_EQ(name.ToUTF8(), "Orders");
+  ASSERT_EQ(again->GetResourceName(kText, 3, name), 0);
+  EXPECT_EQ(name.ToUTF8(), "");
+}
+
+// A name is compared as the names resource keeps it (cut to 31 characters): writing the same
+// long name again leaves the names resource alone.
+TEST(PseudoResourceFile, AnUnchangedLongNameIsNotWrittenAgain) {
+  TempDir dir;
+  const std::string path = dir.File("l.res");
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  auto file = OpenFile(path, false);
+  const VString longName("A name much longer than thirty-one characters");
+  ASSERT_EQ(file->WriteResource(kText, 1, "a", 1, &longName), 0);
+  ASSERT_TRUE(file->Flush());
+  auto namesChanged = [&] {
+    sLONG id = 0;
+    for (sLONG i = 1; i <= file->CountResourcesOfType(kResType_Names); ++i)
+      if (file->GetResourceAttributesAt(kResType_Names, i, id) & CPseudoResFile::kAttrChanged) return true;
+    return false;
+  };
+  EXPECT_FALSE(namesChanged());
+  ASSERT_EQ(file->WriteResource(kText, 1, "b", 1, &longName), 0);
+  EXPECT_FALSE(namesChanged()) << "the same name, once cut";
+  const VString other("Another name");
+  ASSERT_EQ(file->WriteResource(kText, 1, "c", 1, &other), 0);
+  EXPECT_TRUE(namesChanged());
+}
+
+// A name that cannot be kept (no memory for its record) fails the write before anything is
+// stored: the error answered is not one for data that is there after all.
+TEST(PseudoResourceFile, ANameThatCannotBeKeptStoresNothing) {
+  TempDir dir;
+  const std::string path = dir.File("m.res");
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  auto file = OpenFile(path, false);
+  const VString first("First");
+  ASSERT_EQ(file->WriteResource(kText, 1, "a", 1, &first), 0);
+  ASSERT_TRUE(file->Flush());
+  const VString second("Second");
+  {
+    vuzorere::StZoneLimit limit(0);
+    VResourceInfo info(second, SecondsToTime(1, false));
+    EXPECT_EQ(file->WriteResourceData("b", 1, kText, 2, &info, nullptr, true), kResErr_MemFull);
+  }
+  EXPECT_FALSE(file->HasResource(kText, 2));
+  ASSERT_EQ(file->WriteResource(kText, 2, "b", 1, &second), 0);
+  VString name;
+  ASSERT_EQ(file->GetResourceName(kText, 2, name), 0);
+  EXPECT_EQ(name.ToUTF8(), "Second");
+}
+
+// A new entry whose write fails goes again from its own type, wherever that type stands.
+TEST(PseudoResourceFile, AFailedWriteTakesBackOnlyItsOwnEntry) {
+  TempDir dir;
+  const std::string path = dir.File("f.res");
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  auto file = OpenFile(path, false);
+  ASSERT_EQ(file->WriteResource(kText, 1, "t", 1), 0);
+  ASSERT_EQ(file->WriteResource(kData, 1, "d", 1), 0);
+  ASSERT_TRUE(file->Flush());
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tight = saved;
+  tight.rlim_cur = rlim_t(fs::file_size(path));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const std::vector<char> big(100000, 'x');
+  const sWORD err = file->WriteResourceData(big.data(), sLONG(big.size()), kText, 2, nullptr, nullptr, true);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_NE(err, 0);
+  EXPECT_FALSE(file->HasResource(kText, 2));
+  EXPECT_TRUE(file->HasResource(kText, 1));
+  EXPECT_TRUE(file->HasResource(kData, 1)) << "the last type's entry stays";
+  EXPECT_EQ(file->CountResourcesOfType(kData), 1);
 }
 
 TEST(PseudoResourceFile, ProtectedDataIsScrambledOnDisk) {

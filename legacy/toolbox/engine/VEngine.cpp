@@ -10,6 +10,7 @@
 namespace oldbox {
 
 namespace {
+constexpr sLONG kHostKindTime = 11;
 IEngineDelegate* gEngineDelegate = nullptr;
 EngineCallbackEntryProc gEngineCallbackEntry = nullptr;
 EngineEntryPointProc gEngineEntryPoint = nullptr;
@@ -148,16 +149,15 @@ sWORD VEngine::SaveKeyboardSettings(const VKeyboardSettingsV2& settings) {
 void VEngine::SetEntryPoint(EngineEntryPointProc entry) { gEngineEntryPoint = entry; }
 
 sLONG VEngine::StringToTime(const VString& text) {
-  if (!gEngineCallbackEntry) return 0;
   QzHostCallBlock block{};
+  block.long1 = kHostKindTime;  // the kind the text is read as
   text.ToPString(block.string, QZ_HOST_STRING_SIZE - 1, kCharSetMac);
-  if (gEngineCallbackEntry(61, &block) != 0) return 0;
-  return block.long1;
+  return CallEngineClassicService(61, block) ? block.longValue : 0;
 }
 
 void VEngine::GetCenturySettings(sLONG* outPivot, sLONG* outCentury) {
   QzHostCallBlock block{};
-  if (gEngineCallbackEntry && gEngineCallbackEntry(531, &block) != 0) block.long1 = block.long2 = 0;
+  if (!CallEngineClassicService(531, block)) block.long1 = block.long2 = 0;
   if (outPivot) *outPivot = block.long1;
   if (outCentury) *outCentury = block.long2;
 }

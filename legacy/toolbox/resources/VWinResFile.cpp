@@ -109,8 +109,9 @@ VHandle VWinResFile::GetNamedResource(uLONG type, const char* name, bool* outCop
   return GetNamedResource(type, VResourceName(name, kCharSetAnsi), outCopy);
 }
 
+// A counted name is in the file's own character set, the module's (ANSI), as a C string is.
 VHandle VWinResFile::GetNamedResource(uLONG type, const uBYTE* pname, bool* outCopy) {
-  return GetNamedResource(type, VResourceName(pname, kCharSetMac), outCopy);
+  return GetNamedResource(type, VResourceName(pname, GetCharSet()), outCopy);
 }
 
 VHandle VWinResFile::GetNamedResource(uLONG type, const VString& name, bool* outCopy) {

@@ -304,6 +304,35 @@ TEST_F(VEngineValuesTest, TextArraysReadEachElementsHandle) {
   EXPECT_EQ(VEngine::ToLegacyValue(pastArray, false), nullptr);
 }
 
+// Consuming a text array gives each element's handle back and leaves an empty element; the
+// array's own handle stays with its record, as the texts read before remain the value's.
+TEST_F(VEngineValuesTest, ConsumingATextArrayGivesItsElementsBack) {
+  VHandle abc = Memory()->NewHandleFromData("abc", 3);
+  VHandle whole = Memory()->NewHandleFromData("whole", 5);
+  std::vector<VHostTextElement> elements = {{0, nullptr}, {3, abc}, {-1, whole}, {0, nullptr}};
+  VHostValueRecord record = Record(18, 3, Bytes(elements.data(), elements.size() * sizeof(VHostTextElement)));
+  std::unique_ptr<VValue> value(VEngine::ToLegacyValue(record, true));
+  ASSERT_NE(value, nullptr);
+  auto* array = static_cast<VArrayString*>(value.get());
+  ASSERT_EQ(array->GetCount(), 3);
+  EXPECT_EQ(ToolboxText(*array->GetStringPtr(1)), "abc");
+  EXPECT_EQ(ToolboxText(*array->GetStringPtr(2)), "whole");
+  EXPECT_EQ(ToolboxText(*array->GetStringPtr(3)), "");
+  ASSERT_NE(record.handle, nullptr);
+  const auto* left = reinterpret_cast<const VHostTextElement*>(*record.handle);
+  for (sLONG i = 1; i <= 3; ++i) {
+    EXPECT_EQ(left[i].handle, nullptr) << i;
+    EXPECT_EQ(left[i].length, 0) << i;
+  }
+  // A count the handle cannot back converts to nothing and gives nothing back.
+  VHandle kept = Memory()->NewHandleFromData("kept", 4);
+  fHandles.push_back(kept);
+  std::vector<VHostTextElement> short_ = {{0, nullptr}, {4, kept}};
+  VHostValueRecord pastArray = Record(18, 2, Bytes(short_.data(), short_.size() * sizeof(VHostTextElement)));
+  EXPECT_EQ(VEngine::ToLegacyValue(pastArray, true), nullptr);
+  EXPECT_EQ(reinterpret_cast<const VHostTextElement*>(*pastArray.handle)[1].handle, kept);
+}
+
 // A text longer than the 16-bit length holds says -1: the handle's size counts.
 TEST_F(VEngineValuesTest, ALongTextTakesItsHandlesSize) {
   VHostValueRecord record = Record(2, 0, std::vector<uBYTE>(40000, 'x'));

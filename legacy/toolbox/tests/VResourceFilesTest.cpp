@@ -579,6 +579,22 @@ TEST_F(ModuleResourcesTest, ResourcesAreFoundByNameOnly) {
   file.GetNamedResource(kTextType, "Readme");
 }
 
+// A counted name is read in the module's character set (ANSI), as a C string is: 0xE9 is an
+// e acute there, not the Mac set's capital E grave.
+TEST_F(ModuleResourcesTest, CountedNamesAreReadInTheModulesCharacterSet) {
+  Write("DATA/\xE9t\xE9", "summer");
+  VWinResFile file(Utf8ToPathText(ModulePath()));
+  const uBYTE pname[] = {3, 0xE9, 't', 0xE9};
+  const uLONG data = MakeFourCharCode('D', 'A', 'T', 'A');
+  VHandle h = file.GetNamedResource(data, pname, nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(std::string(file.LockResource(h), 6), "summer");
+  file.ReleaseResource(h);
+  h = file.GetNamedResource(data, "\xE9t\xE9");
+  ASSERT_NE(h, nullptr) << "the C string names the same resource";
+  file.ReleaseResource(h);
+}
+
 TEST_F(ModuleResourcesTest, ListsInTheFoldersOrder) {
   VWinResFile file(Utf8ToPathText(ModulePath()));
   EXPECT_EQ(file.CountResources(kTextType), 3);

@@ -48,11 +48,13 @@ int32_t ConversionsTestHost(int16_t selector, QzHostCallBlock* block) {
     std::memcpy(*reference + 1, "Total", 5);
     block->handle = reference;
   }
-  if (selector == 531) {
+  // The toolbox asks its services by their negated numbers; others it does not get here.
+  if (selector == -531) {
     block->long1 = 30;
     block->long2 = 19;
   }
-  if (selector == 61) block->long1 = block->string[0];  // the host here reads a text's length
+  // The host here reads a text's length, as a time when that kind is asked for.
+  if (selector == -61 && block->long1 == 11) block->longValue = block->string[0];
   return 0;
 }
 

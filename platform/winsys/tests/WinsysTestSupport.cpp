@@ -1,12 +1,21 @@
 #include "WinsysTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 
 namespace nexa {
+
+void X11ServerTest::SetUp() {
+  const char* enabled = std::getenv("QZ_X11_TESTS");
+  if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server (run through scripts/with-xvfb)";
+  std::string problem;
+  fX11 = VX11WindowServer::Open(std::string(), &problem);
+  ASSERT_TRUE(fX11) << problem;
+}
 
 void DrawTestScene(VDrawSurface* surface) {
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface));

@@ -15,19 +15,17 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
+#include "WinsysTestSupport.h"
 #include "platform/winsys/VX11WindowServer.h"
 
 namespace nexa {
 namespace {
 
-class X11DisplayState : public ::testing::Test {
+class X11DisplayState : public X11ServerTest {
  protected:
   void SetUp() override {
-    const char* enabled = std::getenv("QZ_X11_TESTS");
-    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server (run through scripts/with-xvfb)";
-    std::string problem;
-    fX11 = VX11WindowServer::Open(std::string(), &problem);
-    ASSERT_TRUE(fX11) << problem;
+    X11ServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // A second client, as a window manager or another program would be.
     fOther = XOpenDisplay(nullptr);
     ASSERT_NE(fOther, nullptr);
@@ -39,7 +37,6 @@ class X11DisplayState : public ::testing::Test {
     XTestFakeKeyEvent(fOther, XKeysymToKeycode(fOther, sym), down ? True : False, CurrentTime);
     XSync(fOther, False);
   }
-  std::unique_ptr<VX11WindowServer> fX11;
   Display* fOther = nullptr;
 };
 

@@ -20,15 +20,8 @@
 namespace nexa {
 namespace {
 
-class X11Test : public ::testing::Test {
+class X11Test : public X11ServerTest {
  protected:
-  void SetUp() override {
-    const char* enabled = std::getenv("QZ_X11_TESTS");
-    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server (run through scripts/with-xvfb)";
-    std::string problem;
-    fX11 = VX11WindowServer::Open(std::string(), &problem);
-    ASSERT_TRUE(fX11) << problem;
-  }
   // The same window on both servers, shown and mapped.
   void OpenBoth(const VRect& bounds) {
     fXWindow = fX11->CreateWindow(EWindowKind::Document, bounds, VString("Scene"), 0);
@@ -68,7 +61,6 @@ class X11Test : public ::testing::Test {
     return output;
   }
 
-  std::unique_ptr<VX11WindowServer> fX11;
   VHeadlessWindowServer fHeadless;
   WindowID fXWindow = 0, fHWindow = 0;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "language/values/ValueCell.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "plugins/host/PluginHostCallbacks.h"
@@ -247,20 +248,39 @@ TEST(PluginCallbacks, BlocksConvertBetweenMacAndUnicodeStrings) {
 }
 
 
-TEST(PluginEntries, TheEngineReadsTimeTextsAndTellsTheCentury) {
+// Texts are read by the kind asked for, into the field that kind travels in; the toolbox asks
+// with the negated number, a plug-in with the plain one.
+TEST(PluginEntries, TheEngineReadsTextsByKindAndTellsTheCentury) {
   struct Case {
     const char* text;
-    int32_t seconds;
-  } cases[] = {{"13:05", 47100}, {"1:05:07", 3907}, {"no time", 0}, {"", 0}};
+    int32_t kind;
+    int32_t longValue;
+    int16_t shortValue;
+  } cases[] = {{"13:05", 11, 47100, 0}, {"1:05:07", 11, 3907, 0}, {"no time", 11, 0, 0}, {"", 11, 0, 0},
+               {"a-1-2b3", 9, 123, 0}, {"-12", 9, -12, 0}, {"--7", 8, 0, 7}, {"-40000", 8, 0, int16_t(-40000)},
+               {"13:05", 0x10B, 47100, 0}, {"13:05", 2, 0, 0}};
   for (const Case& c : cases) {
-    QzHostCallBlock block{};
-    block.string[0] = uint8_t(std::strlen(c.text));
-    std::memcpy(block.string + 1, c.text, block.string[0]);
-    EXPECT_EQ(EngineCallbackEntry(61, &block), 0) << c.text;
-    EXPECT_EQ(block.long1, c.seconds) << c.text;
+    for (int16_t selector : {int16_t(-61), int16_t(61)}) {
+      SCOPED_TRACE(testing::Message() << c.text << " kind " << c.kind << " selector " << selector);
+      QzHostCallBlock block{};
+      block.long1 = c.kind;
+      block.string[0] = uint8_t(std::strlen(c.text));
+      std::memcpy(block.string + 1, c.text, block.string[0]);
+      EXPECT_EQ(EngineCallbackEntry(selector, &block), 0);
+      EXPECT_EQ(block.longValue, c.longValue);
+      EXPECT_EQ(block.shortValue, c.shortValue);
+      EXPECT_EQ(block.long1, c.kind) << "the kind stays";
+    }
   }
+  QzHostCallBlock real{};
+  real.long1 = 1;
+  std::memcpy(real.string, "\x04" "2.75", 5);
+  PluginHostCallback(61, &real);
+  double value = 0;
+  std::memcpy(&value, real.real, sizeof value);
+  EXPECT_EQ(value, 2.75);
   QzHostCallBlock century{};
-  EXPECT_EQ(EngineCallbackEntry(531, &century), 0);
+  EXPECT_EQ(EngineCallbackEntry(-531, &century), 0);
   nexa::sLONG base = 0, pivot = 0;
   GetCenturyWindow(base, pivot);
   EXPECT_EQ(century.long1, pivot);
@@ -302,6 +322,26 @@ TEST(PluginEntries, TheToolboxKeepsVariableReferencesInItsOwnLayout) {
   EXPECT_EQ(back.isVariable, 0);
   EXPECT_EQ(int(back.u.field.table), 5);
   EXPECT_EQ(int(back.u.field.field), 3);
+}
+
+// Without a running process the toolbox's variable services do nothing and answer -1, on
+// both of the toolbox's entries.
+TEST(PluginEntries, VariablesAreReadAndWrittenOnlyInALanguageProcess) {
+  for (int16_t selector : {-19, -20, -125, -126}) {
+    SCOPED_TRACE(selector);
+    ValueCell cell{};
+    cell.type = VT_BLOB;
+    auto uni = std::make_unique<QzHostCallBlockUni>();
+    uni->name[0] = u'v';
+    uni->legacy.handle = &cell;
+    EXPECT_EQ(EngineEntryPoint(selector, uni.get()), -1);
+    QzHostCallBlock legacy{};
+    legacy.name[0] = 1;
+    legacy.name[1] = 'v';
+    legacy.handle = &cell;
+    EXPECT_EQ(EngineCallbackEntry(selector, &legacy), -1);
+    EXPECT_EQ(cell.type, VT_BLOB) << "the cell is left alone";
+  }
 }
 
 TEST(PluginEntries, AVariableNameResolvesOnlyInALanguageProcess) {
