@@ -317,14 +317,14 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       VString text;
       MacStringToVString(b->string + 1, std::min<sLONG>(b->string[0], QZ_HOST_STRING_SIZE - 1), text);
       auto integer = [&text] {
-        uLONG value = 0;
+        uint32_t value = 0;
         bool negative = false;
-        for (sLONG i = 0; i < text.GetLength(); ++i) {
-          const UniChar c = text[i];
-          if (c >= u'0' && c <= u'9') value = value * 10 + uLONG(c - u'0');
+        for (nexa::sLONG i = 0; i < text.GetLength(); ++i) {
+          const char16_t c = char16_t(text[i]);
+          if (c >= u'0' && c <= u'9') value = value * 10 + uint32_t(c - u'0');
           else if (c == u'-') negative = !negative;
         }
-        return negative ? uLONG(0) - value : value;
+        return negative ? uint32_t(0) - value : value;
       };
       switch (b->long1 & 0xFF) {
         case 1: {

@@ -8,6 +8,7 @@
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VIntlMgr.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
+#include "legacy/toolbox/resources/VLayerResourceFiles.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "legacy/toolbox/system/VSystem.h"
 
@@ -68,6 +69,8 @@ bool IsQuickTimePictureHookEnabled() { return gToolboxPictureHook; }
 sLONG StartLegacyToolbox(const VToolboxInitRecord& init, sLONG forcedDialect, IEngineDelegate* delegate,
                          uBYTE quickTime) {
   if (gToolboxBlockPool) return 0;
+  // The layer's Resource Manager keeps its files through the toolbox's fork code.
+  InstallLayerResourceFiles();
   sLONG step = kStartKeepEntryPoints;
   auto fail = [&step]() {
     if (gToolboxBlockPool) {

@@ -7,6 +7,7 @@
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/strings/VByteString.h"
 #include "legacy/toolbox/system/VLayerUtilities.h"
+#include "legacy/toolbox/resources/VLayerResourceFiles.h"
 #include "platform/vuzorere/resources/ResourceManager.h"
 
 namespace oldbox {
@@ -47,6 +48,7 @@ VMacResFile_mac::VMacResFile_mac(const VPath& path, bool create) {
 }
 
 void VMacResFile_mac::OpenByPath(const VString& path, bool create) {
+  InstallLayerResourceFiles();
   fOwner = true;
   const sWORD before = vuzorere::CurResFile();
   // The layer takes 255 Mac Roman characters: a path cut or changed to fit would be another file.

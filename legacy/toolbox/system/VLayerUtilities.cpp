@@ -7,6 +7,7 @@
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/vuzorere/Scrap.h"
 #include "platform/vuzorere/printing/PrintingManager.h"
+#include "legacy/toolbox/resources/VLayerResourceFiles.h"
 #include "platform/vuzorere/resources/ResourceManager.h"
 
 namespace oldbox {
@@ -114,6 +115,7 @@ sLONG GetItemSubmenu(vuzorere::MenuHandle menu, sLONG item, sWORD* outNumber) {
 }
 
 sWORD OpenResourcePart(const vuzorere::FSSpec& spec, sLONG permission) {
+  InstallLayerResourceFiles();
   const auto open = [permission](const vuzorere::FSSpec& of) {
     const int32_t before = vuzorere::SystemSetting(vuzorere::kSettingOpeningResources, true, 1);
     const sWORD refNum = vuzorere::FSpOpenResFile(of, int8_t(permission));

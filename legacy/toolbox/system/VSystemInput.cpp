@@ -138,6 +138,9 @@ bool VSystem::IsAnyOfKeysCounted(const std::vector<uLONG>& keys, bool ignoreModi
 
 bool VSystem::IsAnyKeyDown(bool ignoreModifiers) { return IsAnyOfKeysCounted(InputState().keys, ignoreModifiers); }
 
+// The front window's top-most parent. The program's main window, which should answer first
+// while it is shown, comes with the start step that makes it; until then the window server's
+// order is all there is.
 uLONG VSystem::GetFrontWindowHandle() {
   nexa::IWindowServer* server = nexa::GetWindowServer();
   if (!server) return 0;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/resources/VLayerResourceFiles.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "maintenance/archive/HostBlockCompression.h"
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
@@ -75,7 +76,11 @@ void FakeResourceFile::Put(uLONG type, sWORD number, const std::string& data) {
   Put(type, number, std::vector<uBYTE>(data.begin(), data.end()));
 }
 
-void ToolboxTest::SetUp() { fLiveBefore = vuzorere::GetLiveBlockCount(); }
+void ToolboxTest::SetUp() {
+  fLiveBefore = vuzorere::GetLiveBlockCount();
+  // As the toolbox's start does.
+  InstallLayerResourceFiles();
+}
 
 void ToolboxTest::TearDown() {
   // Managers made during the test hold their tables until the settings end: start them again.

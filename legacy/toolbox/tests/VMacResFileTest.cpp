@@ -327,8 +327,8 @@ TEST_F(VMacResFileTest, ASecondOpenOfAnOpenFileAnswersItsNumber) {
 }
 
 TEST_F(VMacResFileTest, TheLayersFilesAndTheResourceLayersReadEachOther) {
-  std::string pattern = ::testing::TempDir() + "qzforklayerXXXXXX";
-  const std::string folder = mkdtemp(pattern.data());
+  ToolboxTestFolder temporary("qzforklayer");
+  const std::string folder = temporary.Path();
   const nexa::OsType text = 'T' << 24 | 'E' << 16 | 'X' << 8 | 'T';
   auto pname = [](const std::string& path) {
     std::vector<unsigned char> name(1, static_cast<unsigned char>(path.size()));
@@ -371,5 +371,25 @@ TEST_F(VMacResFileTest, TheLayersFilesAndTheResourceLayersReadEachOther) {
   int16_t id = 0;
   vuzorere::GetResInfo(found, &id, nullptr, nullptr);
   EXPECT_EQ(id, 12);
-  std::system(("rm -rf '" + folder + "'").c_str());
+  vuzorere::CloseResFile(again);
+}
+
+// The layer keeps no files of its own: without the toolbox's keeper its calls find and make
+// nothing and fail; the toolbox's, installed as the toolbox starts, answers them.
+TEST_F(VMacResFileTest, WithoutTheToolboxsKeeperTheLayersCallsFindNothing) {
+  ToolboxTestFolder folder("qzlayernone");
+  const std::string path = folder / "none.rsrc";
+  vuzorere::ResourceFileKeeper* toolbox = vuzorere::SetResourceFileKeeper(nullptr);
+  ASSERT_NE(toolbox, nullptr) << "the toolbox installed its keeper";
+  vuzorere::CreateResFile(PName(path).data());
+  EXPECT_EQ(vuzorere::ResError(), vuzorere::resFNotFound);
+  EXPECT_EQ(vuzorere::OpenResFile(PName(path).data()), -1);
+  EXPECT_EQ(vuzorere::GetResource(kLayerText, 1), nullptr);
+  EXPECT_EQ(vuzorere::ResError(), vuzorere::resFNotFound);
+  EXPECT_EQ(vuzorere::CurResFile(), -1);
+  EXPECT_FALSE(Exists(path)) << "nothing made";
+  EXPECT_EQ(vuzorere::SetResourceFileKeeper(toolbox), nullptr);
+  vuzorere::CreateResFile(PName(path).data());
+  EXPECT_EQ(vuzorere::ResError(), 0);
+  EXPECT_TRUE(Exists(path));
 }

@@ -509,17 +509,11 @@ class ModuleResourcesTest : public ResourceFilesTest {
  protected:
   void SetUp() override {
     ResourceFilesTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "qzmoduleXXXXXX").string();
-    fFolder = ::mkdtemp(pattern.data());
     Write("TEXT/Readme", "hello");
     Write("TEXT/12", "twelve");
     Write("TEXT/A name of exactly thirty chara", "cut");
     Write("_1234/One", "x");
     Write("secret", "outside the types");
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(fFolder);
-    ResourceFilesTest::TearDown();
   }
   void Write(const std::string& name, const std::string& data) {
     const std::filesystem::path path = fFolder / "Tool.resources" / name;
@@ -527,7 +521,8 @@ class ModuleResourcesTest : public ResourceFilesTest {
     std::ofstream(path, std::ios::binary) << data;
   }
   std::string ModulePath() const { return (fFolder / "Tool.so").string(); }
-  std::filesystem::path fFolder;
+  ToolboxTestFolder fTemporary{"qzmodule"};
+  const std::filesystem::path fFolder{fTemporary.Path()};
 };
 
 constexpr uLONG kTextType = MakeFourCharCode('T', 'E', 'X', 'T');

@@ -1,45 +1,30 @@
 #include "platform/vuzorere/resources/ResourceManager.h"
 
-#include <sys/stat.h>
-
-#include "legacy/toolbox/core/VMemoryMgr.h"
-#include "legacy/toolbox/files/VFile.h"
-#include "legacy/toolbox/files/VPath.h"
-#include "legacy/toolbox/resources/VMacRsrcFork.h"
-#include "legacy/toolbox/strings/VUniString.h"
-
 namespace vuzorere {
 
 namespace {
 
-using oldbox::VMacResMgr;
-
-// The toolbox's handles are the layer's: its memory manager stands in when the toolbox has not
-// installed one.
-oldbox::VMemoryMgr_Mac gLayerMemory;
-VMacResMgr* gManager = nullptr;
-OSErr gError = noErr;
+ResourceFileKeeper* gKeeper = nullptr;
 ResourceCallWatcher gWatcher = nullptr;
+OSErr gError = noErr;
 
-VMacResMgr& Manager(const char* call) {
+// The keeper that answers the call, told to the watcher first; without one the call fails.
+ResourceFileKeeper* Keeper(const char* call) {
   if (gWatcher) gWatcher(call);
-  if (!oldbox::VMemoryMgr::Get()) oldbox::VMemoryMgr::Install(&gLayerMemory);
-  if (!gManager) gManager = new VMacResMgr;
-  return *gManager;
+  gError = gKeeper ? noErr : resFNotFound;
+  return gKeeper;
 }
 
-// The manager's last result as the call's.
-void Settle(const VMacResMgr& manager) { gError = OSErr(manager.MapError()); }
-
-// A length-prefixed Mac text as the toolbox's string.
-class MacText : public oldbox::VText {
- public:
-  explicit MacText(const unsigned char* pstring) {
-    if (pstring) FromPString(pstring, oldbox::kCharSetMac);
-  }
-};
-
 }  // namespace
+
+ResourceFileKeeper* SetResourceFileKeeper(ResourceFileKeeper* keeper) {
+  ResourceFileKeeper* before = gKeeper;
+  gKeeper = keeper;
+  gError = noErr;
+  return before;
+}
+
+ResourceFileKeeper* GetResourceFileKeeper() { return gKeeper; }
 
 ResourceCallWatcher SetResourceCallWatcher(ResourceCallWatcher watcher) {
   ResourceCallWatcher before = gWatcher;
@@ -47,265 +32,152 @@ ResourceCallWatcher SetResourceCallWatcher(ResourceCallWatcher watcher) {
   return before;
 }
 
+OSErr ResError() { return gKeeper ? gKeeper->ResError() : gError; }
+
 int16_t CurResFile() {
-  VMacResMgr& manager = Manager("CurResFile");
-  gError = noErr;
-  return manager.CurResFile();
+  ResourceFileKeeper* keeper = Keeper("CurResFile");
+  return keeper ? keeper->CurResFile() : int16_t(-1);
 }
 
 void UseResFile(int16_t refNum) {
-  VMacResMgr& manager = Manager("UseResFile");
-  manager.UseResFile(refNum);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("UseResFile")) keeper->UseResFile(refNum);
 }
 
-// The number of the fork already open on the file at the path, or -1.
-static int16_t OpenNumberOf(const VMacResMgr& manager, const oldbox::VString& path) {
-  struct stat wanted {};
-  if (stat(oldbox::ResolveToolboxPath(oldbox::PathTextToUtf8(path)).c_str(), &wanted) != 0) return -1;
-  for (oldbox::sWORD refNum = VMacResMgr::kFirstRefNum; refNum <= VMacResMgr::kLastRefNum; ++refNum) {
-    oldbox::VMacRsrcFork* fork = manager.GetFork(refNum);
-    struct stat open {};
-    const bool same = fork && fork->GetFile() && stat(fork->GetFile()->GetNativePath().c_str(), &open) == 0 &&
-                      open.st_dev == wanted.st_dev && open.st_ino == wanted.st_ino;
-    if (fork) manager.ReleaseFork(fork);
-    if (same) return refNum;
-  }
-  return -1;
+int16_t OpenResFile(const unsigned char* path) {
+  ResourceFileKeeper* keeper = Keeper("OpenResFile");
+  return keeper ? keeper->OpenResFile(path) : int16_t(-1);
 }
-
-// Read and write when the file allows it, else (or when asked) read only. A file open already
-// answers its number: a second fork would keep a map of its own and save over the first's.
-static int16_t OpenListed(VMacResMgr& manager, const oldbox::VString& path, bool readOnly) {
-  const int16_t open = OpenNumberOf(manager, path);
-  if (open != -1) {
-    manager.UseResFile(open);
-    Settle(manager);
-    return open;
-  }
-  int16_t refNum = readOnly ? int16_t(-1) : manager.OpenResFile(path, 3);
-  if (refNum == -1) refNum = manager.OpenResFile(path, 1);
-  Settle(manager);
-  // A file whose map does not load is listed, then closed again: it cannot be used.
-  if (refNum != -1 && manager.ResError() != oldbox::kMacResOK) {
-    const OSErr damaged = gError;
-    manager.CloseResFile(refNum);
-    gError = damaged;
-    return -1;
-  }
-  return refNum;
-}
-
-int16_t OpenResFile(const unsigned char* path) { return OpenListed(Manager("OpenResFile"), MacText(path), false); }
 
 int16_t FSpOpenResFile(const FSSpec& spec, int8_t permission) {
-  VMacResMgr& manager = Manager("FSpOpenResFile");
-  const std::string path = FSSpecPath(spec);
-  if (path.empty()) {
-    gError = resFNotFound;
-    return -1;
-  }
-  return OpenListed(manager, oldbox::Utf8ToPathText(path), permission == 1);
+  ResourceFileKeeper* keeper = Keeper("FSpOpenResFile");
+  return keeper ? keeper->FSpOpenResFile(spec, permission) : int16_t(-1);
 }
 
 void CreateResFile(const unsigned char* path) {
-  VMacResMgr& manager = Manager("CreateResFile");
-  manager.CreateResFile(MacText(path), false);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("CreateResFile")) keeper->CreateResFile(path);
 }
 
 void CloseResFile(int16_t refNum) {
-  VMacResMgr& manager = Manager("CloseResFile");
-  const oldbox::sLONG saved = manager.UpdateResFile(refNum);
-  const OSErr savedError = OSErr(manager.MapError());
-  manager.CloseResFile(refNum);
-  Settle(manager);
-  if (saved != oldbox::kMacResOK && gError == noErr) gError = savedError;
+  if (ResourceFileKeeper* keeper = Keeper("CloseResFile")) keeper->CloseResFile(refNum);
 }
 
 void UpdateResFile(int16_t refNum) {
-  VMacResMgr& manager = Manager("UpdateResFile");
-  manager.UpdateResFile(refNum);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("UpdateResFile")) keeper->UpdateResFile(refNum);
 }
 
 void SetResourceSwapProc(int16_t refNum, ResourceSwapProc proc) {
-  VMacResMgr& manager = Manager("SetResourceSwapProc");
-  manager.SetSwapProc(refNum, proc);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("SetResourceSwapProc")) keeper->SetResourceSwapProc(refNum, proc);
 }
 
-OSErr ResError() { return gError; }
-
 void SetResLoad(bool load) {
-  Manager("SetResLoad").SetResLoad(load);
-  gError = noErr;
+  if (ResourceFileKeeper* keeper = Keeper("SetResLoad")) keeper->SetResLoad(load);
 }
 
 Handle GetResource(ResType type, int16_t id) {
-  VMacResMgr& manager = Manager("GetResource");
-  Handle found = manager.GetResource(type, id);
-  Settle(manager);
-  return found;
+  ResourceFileKeeper* keeper = Keeper("GetResource");
+  return keeper ? keeper->GetResource(type, id) : nullptr;
 }
 
 Handle Get1Resource(ResType type, int16_t id) {
-  VMacResMgr& manager = Manager("Get1Resource");
-  Handle found = manager.Get1Resource(type, id);
-  Settle(manager);
-  return found;
+  ResourceFileKeeper* keeper = Keeper("Get1Resource");
+  return keeper ? keeper->Get1Resource(type, id) : nullptr;
 }
 
 Handle GetPicture(int16_t id) {
   constexpr ResType kPicture = ResType('P') << 24 | ResType('I') << 16 | ResType('C') << 8 | ResType('T');
-  VMacResMgr& manager = Manager("GetPicture");
-  Handle found = manager.GetResource(kPicture, id);
-  Settle(manager);
-  return found;
+  ResourceFileKeeper* keeper = Keeper("GetPicture");
+  return keeper ? keeper->GetResource(kPicture, id) : nullptr;
 }
 
 Handle GetNamedResource(ResType type, const unsigned char* name) {
-  VMacResMgr& manager = Manager("GetNamedResource");
-  Handle found = manager.GetNamedResource(type, MacText(name));
-  Settle(manager);
-  return found;
+  ResourceFileKeeper* keeper = Keeper("GetNamedResource");
+  return keeper ? keeper->GetNamedResource(type, name) : nullptr;
 }
 
 Handle GetIndResource(ResType type, int16_t index) {
-  VMacResMgr& manager = Manager("GetIndResource");
-  // Files opened after the current one are not searched, as by GetResource.
-  Handle found = manager.GetIndResource(type, index, true);
-  Settle(manager);
-  return found;
+  ResourceFileKeeper* keeper = Keeper("GetIndResource");
+  return keeper ? keeper->GetIndResource(type, index) : nullptr;
 }
 
 int16_t CountResources(ResType type) {
-  VMacResMgr& manager = Manager("CountResources");
-  const oldbox::sLONG count = manager.CountResources(type, true);
-  // A type that some files lack is no error of the count.
-  gError = noErr;
-  return int16_t(count);
+  ResourceFileKeeper* keeper = Keeper("CountResources");
+  return keeper ? keeper->CountResources(type) : int16_t(0);
 }
 
 int16_t Count1Types() {
-  VMacResMgr& manager = Manager("Count1Types");
-  const oldbox::sLONG count = manager.Count1Types();
-  Settle(manager);
-  return int16_t(count);
+  ResourceFileKeeper* keeper = Keeper("Count1Types");
+  return keeper ? keeper->Count1Types() : int16_t(0);
 }
 
 void Get1IndType(ResType* outType, int16_t index) {
-  VMacResMgr& manager = Manager("Get1IndType");
-  const oldbox::uLONG type = manager.Get1IndType(index);
-  Settle(manager);
-  if (outType) *outType = type;
+  if (ResourceFileKeeper* keeper = Keeper("Get1IndType")) keeper->Get1IndType(outType, index);
+  else if (outType) *outType = 0;
 }
 
 int16_t UniqueID(ResType type) {
-  VMacResMgr& manager = Manager("UniqueID");
-  gError = noErr;
-  return manager.UniqueID(type);
+  ResourceFileKeeper* keeper = Keeper("UniqueID");
+  return keeper ? keeper->UniqueID(type) : int16_t(0);
 }
 
 int16_t Unique1ID(ResType type) {
-  VMacResMgr& manager = Manager("Unique1ID");
-  const int16_t id = manager.Unique1ID(type);
-  Settle(manager);
-  return id;
+  ResourceFileKeeper* keeper = Keeper("Unique1ID");
+  return keeper ? keeper->Unique1ID(type) : int16_t(0);
 }
 
 void GetResInfo(Handle resource, int16_t* outId, ResType* outType, unsigned char* outName) {
-  VMacResMgr& manager = Manager("GetResInfo");
-  oldbox::uLONG type = 0;
-  oldbox::sWORD id = 0;
-  unsigned char name[256] = {};
-  manager.GetResInfo(resource, &type, &id, name);
-  Settle(manager);
-  if (outId) *outId = id;
-  if (outType) *outType = type;
-  if (outName) BlockMove(name, outName, Size(name[0]) + 1);
+  if (ResourceFileKeeper* keeper = Keeper("GetResInfo")) {
+    keeper->GetResInfo(resource, outId, outType, outName);
+    return;
+  }
+  if (outId) *outId = 0;
+  if (outType) *outType = 0;
+  if (outName) outName[0] = 0;
 }
 
 void SetResInfo(Handle resource, int16_t id, const unsigned char* name) {
-  VMacResMgr& manager = Manager("SetResInfo");
-  manager.SetResInfo(resource, id, name);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("SetResInfo")) keeper->SetResInfo(resource, id, name);
 }
 
 int16_t GetResAttrs(Handle resource) {
-  VMacResMgr& manager = Manager("GetResAttrs");
-  const oldbox::uBYTE attributes = manager.GetResAttrs(resource);
-  Settle(manager);
-  return attributes;
+  ResourceFileKeeper* keeper = Keeper("GetResAttrs");
+  return keeper ? keeper->GetResAttrs(resource) : int16_t(0);
 }
 
 void AddResource(Handle data, ResType type, int16_t id, const unsigned char* name) {
-  VMacResMgr& manager = Manager("AddResource");
-  manager.AddResource(data, type, id, name);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("AddResource")) keeper->AddResource(data, type, id, name);
 }
 
 void RemoveResource(Handle resource) {
-  VMacResMgr& manager = Manager("RemoveResource");
-  const int16_t home = manager.HomeResFile(resource);
-  if (home == -1 || home != manager.CurResFile()) {
-    gError = home == -1 ? resNotFound : rmvResFailed;
-    return;
-  }
-  manager.RemoveResource(resource);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("RemoveResource")) keeper->RemoveResource(resource);
 }
 
 void ReleaseResource(Handle resource) {
-  VMacResMgr& manager = Manager("ReleaseResource");
-  manager.ReleaseResource(resource);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("ReleaseResource")) keeper->ReleaseResource(resource);
 }
 
 void DetachResource(Handle resource) {
-  VMacResMgr& manager = Manager("DetachResource");
-  manager.DetachResource(resource);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("DetachResource")) keeper->DetachResource(resource);
 }
 
 void LoadResource(Handle resource) {
-  VMacResMgr& manager = Manager("LoadResource");
-  manager.LoadResource(resource);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("LoadResource")) keeper->LoadResource(resource);
 }
 
 void ChangedResource(Handle resource) {
-  VMacResMgr& manager = Manager("ChangedResource");
-  manager.ChangedResource(resource);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("ChangedResource")) keeper->ChangedResource(resource);
 }
 
 void WriteResource(Handle resource) {
-  VMacResMgr& manager = Manager("WriteResource");
-  manager.WriteResource(resource);
-  Settle(manager);
+  if (ResourceFileKeeper* keeper = Keeper("WriteResource")) keeper->WriteResource(resource);
 }
 
 int32_t GetResourceSizeOnDisk(Handle resource) {
-  VMacResMgr& manager = Manager("GetResourceSizeOnDisk");
-  oldbox::sLONG size = -1;
-  manager.GetResourceSizeOnDisk(resource, &size);
-  Settle(manager);
-  return size;
+  ResourceFileKeeper* keeper = Keeper("GetResourceSizeOnDisk");
+  return keeper ? keeper->GetResourceSizeOnDisk(resource) : -1;
 }
 
 void CloseAllResFiles() {
-  if (!gManager) return;
-  for (int16_t refNum = gManager->CurResFile(); refNum != -1;) {
-    gManager->UpdateResFile(refNum);
-    gManager->CloseResFile(refNum);
-    const int16_t next = gManager->CurResFile();
-    if (next == refNum) break;  // still held: the manager's end closes it
-    refNum = next;
-  }
-  delete gManager;
-  gManager = nullptr;
-  if (oldbox::VMemoryMgr::Get() == &gLayerMemory) oldbox::VMemoryMgr::Install(nullptr);
+  if (gKeeper) gKeeper->CloseAll();
   gError = noErr;
 }
 

@@ -70,6 +70,50 @@ int32_t GetResourceSizeOnDisk(Handle resource);
 // Closes every file (their changes are written) and forgets the layer's table.
 void CloseAllResFiles();
 
+// Who keeps the files behind the calls above, each call answered as described there. The layer
+// reads no layout itself: the legacy toolbox, which holds the one reader and writer of resource
+// forks, installs its keeper when it starts. Without one every call finds nothing and fails
+// with resFNotFound.
+class ResourceFileKeeper {
+ public:
+  virtual ~ResourceFileKeeper() = default;
+  virtual int16_t CurResFile() = 0;
+  virtual void UseResFile(int16_t refNum) = 0;
+  virtual int16_t OpenResFile(const unsigned char* path) = 0;
+  virtual int16_t FSpOpenResFile(const FSSpec& spec, int8_t permission) = 0;
+  virtual void CreateResFile(const unsigned char* path) = 0;
+  virtual void CloseResFile(int16_t refNum) = 0;
+  virtual void UpdateResFile(int16_t refNum) = 0;
+  virtual void SetResourceSwapProc(int16_t refNum, ResourceSwapProc proc) = 0;
+  virtual OSErr ResError() = 0;
+  virtual void SetResLoad(bool load) = 0;
+  virtual Handle GetResource(ResType type, int16_t id) = 0;
+  virtual Handle Get1Resource(ResType type, int16_t id) = 0;
+  virtual Handle GetNamedResource(ResType type, const unsigned char* name) = 0;
+  virtual Handle GetIndResource(ResType type, int16_t index) = 0;
+  virtual int16_t CountResources(ResType type) = 0;
+  virtual int16_t Count1Types() = 0;
+  virtual void Get1IndType(ResType* outType, int16_t index) = 0;
+  virtual int16_t UniqueID(ResType type) = 0;
+  virtual int16_t Unique1ID(ResType type) = 0;
+  virtual void GetResInfo(Handle resource, int16_t* outId, ResType* outType, unsigned char* outName) = 0;
+  virtual void SetResInfo(Handle resource, int16_t id, const unsigned char* name) = 0;
+  virtual int16_t GetResAttrs(Handle resource) = 0;
+  virtual void AddResource(Handle data, ResType type, int16_t id, const unsigned char* name) = 0;
+  virtual void RemoveResource(Handle resource) = 0;
+  virtual void ReleaseResource(Handle resource) = 0;
+  virtual void DetachResource(Handle resource) = 0;
+  virtual void LoadResource(Handle resource) = 0;
+  virtual void ChangedResource(Handle resource) = 0;
+  virtual void WriteResource(Handle resource) = 0;
+  virtual int32_t GetResourceSizeOnDisk(Handle resource) = 0;
+  virtual void CloseAll() = 0;
+};
+
+// The keeper installed before.
+ResourceFileKeeper* SetResourceFileKeeper(ResourceFileKeeper* keeper);
+ResourceFileKeeper* GetResourceFileKeeper();
+
 // Called with the name of every call above while set, for tests that follow the calls made.
 using ResourceCallWatcher = void (*)(const char* call);
 ResourceCallWatcher SetResourceCallWatcher(ResourceCallWatcher watcher);
