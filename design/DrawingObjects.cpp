@@ -208,6 +208,10 @@ void DrawingObject::NormalizeDrawingSpec() {
     drawingSpec.lineMode = drawingSpec.fillMode = 1;
 }
 
+void LineObject::ConstrainSize(sWORD& width, sWORD& height, bool) const {
+  if (width == 0 && height == 0) height = 1;
+}
+
 void LineObject::NormalizeDrawingSpec() {
   DrawingObject::NormalizeDrawingSpec();
   drawingSpec.lineColor = VQzColor();

@@ -78,6 +78,12 @@ class LineObject : public DrawingObject {
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   // Set for a line rising from left to right.
   bool GetDirection() const { return (bounds.right < bounds.left) != (bounds.bottom < bounds.top); }
+  // From the first point to the second, unordered.
+  LegacyRect RectFromPoints(nexa::sWORD h1, nexa::sWORD v1, nexa::sWORD h2, nexa::sWORD v2) const override {
+    return LegacyRect{v1, h1, v2, h2};
+  }
+  // A line may be flat either way: only a point becomes 1 high.
+  void ConstrainSize(nexa::sWORD& width, nexa::sWORD& height, bool fitToLines) const override;
 
  protected:
   nexa::sLONG GetChunkTag() const override;

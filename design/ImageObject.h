@@ -48,4 +48,5 @@ class LibraryImageObject : public ImageObject {
   nexa::uBYTE isFileReference = 0;
   nexa::VString referenceText;  // the library picture's name, or "file:" and a file reference
   nexa::sWORD pictureNumber = 0;
+  void SetPictureNumber(nexa::sWORD number) { pictureNumber = number; }
 };

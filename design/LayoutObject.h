@@ -251,6 +251,9 @@ class LayoutObject {
   virtual void ConstrainSize(nexa::sWORD& width, nexa::sWORD& height, bool fitToLines) const;
   // The bounds refitted by ConstrainSize, keeping the top-left corner.
   void ResizeBy(bool fitToLines);
+  // The rectangle two points (h, v) span, normalised; a line keeps them as given, which is its
+  // direction.
+  virtual LegacyRect RectFromPoints(nexa::sWORD h1, nexa::sWORD v1, nexa::sWORD h2, nexa::sWORD v2) const;
 
   // --- drags over the object ---
   bool DragEnter() {

@@ -81,6 +81,10 @@ void LayoutObject::ConstrainSize(sWORD& width, sWORD& height, bool) const {
   if (height < 1) height = 1;
 }
 
+LegacyRect LayoutObject::RectFromPoints(sWORD h1, sWORD v1, sWORD h2, sWORD v2) const {
+  return LegacyRect{v1, h1, v2, h2}.Normalized();
+}
+
 void LayoutObject::ResizeBy(bool fitToLines) {
   sWORD width = sWORD(bounds.right - bounds.left), height = sWORD(bounds.bottom - bounds.top);
   ConstrainSize(width, height, fitToLines);

@@ -53,6 +53,16 @@ TEST(BagAccessorsTest, SettersMakeWhatIsMissing) {
   VTreeCustomData item;
   SetItemPropertyX(&item, 602);
   EXPECT_EQ(item.GetLongProperty(VString("X")), 602);
+  // The second value beside the first, replaced in place.
+  SetItemPropertyXl(&item, 7);
+  SetItemPropertyXl(&item, 8);
+  EXPECT_EQ(item.GetLongProperty(VString("Xl")), 8);
+  EXPECT_EQ(item.GetProperties()->GetAttributesCount(), 2);
+  VRefPtr<VValueBag> second;
+  SetBagLongXl(second, -3);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->GetLong(VString("Xl"), x));
+  EXPECT_EQ(x, -3);
 
   VLong out(5);
   EXPECT_FALSE(GetBagAttribute(holder.Get(), VString("Y"), out));
