@@ -45,13 +45,6 @@ bool ReadPictureParameter(const CommandCall& call, sLONG n, nexa::VPicture& out)
   return source && source->GetPicture(out) == 0;
 }
 
-bool StorePicture(const CommandCall& call, sLONG n, const nexa::VPicture& picture) {
-  ValueCell cell;
-  InitValueCell(VT_PICTURE, 0, &cell);
-  cell.u.picture = new nexa::VPicture(picture);
-  return SetParameterValue(call, n, &cell, VT_PICTURE);
-}
-
 }  // namespace
 
 void Command_400(CommandCall& call, sLONG) {
@@ -121,7 +114,7 @@ void Command_522(CommandCall& call, sLONG) {
   VScrap* scrap = GetClipboard();
   bool ok = scrap && scrap->GetPicture(data) && picture.ReadFromBlob(data.data(), data.size()) == nexa::VE_OK;
   if (!ok) picture.Clear();
-  if (!StorePicture(call, 1, picture)) ok = false;
+  if (!SetPictureParameter(call, 1, picture)) ok = false;
   SetOKVariable(call, ok);
 }
 

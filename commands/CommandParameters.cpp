@@ -20,6 +20,7 @@
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VTask.h"
+#include "platform/pictor/VPicture.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -412,6 +413,15 @@ bool SetDateParameter(const CommandCall& call, sLONG n, const DateRecord& value)
 bool SetParameterValue(const CommandCall& call, sLONG n, ValueCell* value, uint8_t expectedType) {
   return WriteParameter(call, n, expectedType,
                         [&](VDataSource& s) { return s.SetValue(value, kDataSourceConvert | kDataSourceTake); });
+}
+bool SetPictureParameter(const CommandCall& call, sLONG n, const nexa::VPicture& picture) {
+  ValueCell cell;
+  InitValueCell(VT_PICTURE, 0, &cell);
+  cell.u.picture = new nexa::VPicture(picture);
+  // The cell is handed over when the store takes it; a refused store leaves it here to free.
+  const bool stored = SetParameterValue(call, n, &cell, VT_PICTURE);
+  ClearValueCell(&cell);
+  return stored;
 }
 bool SetBlobParameter(const CommandCall& call, sLONG n, const std::string& bytes) {
   ValueCell cell{};

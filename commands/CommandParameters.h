@@ -16,6 +16,7 @@ class VDataSource;
 class VDBLanguageContext;
 namespace nexa {
 class VJSONArray;
+class VPicture;
 }
 
 // Language errors the command layer raises itself.
@@ -112,6 +113,8 @@ bool SetDateParameter(const CommandCall& call, nexa::sLONG n, const DateRecord& 
 // Stores the cell (converted to the target's kind where it has one).
 bool SetParameterValue(const CommandCall& call, nexa::sLONG n, ValueCell* value, uint8_t expectedType);
 bool SetBlobParameter(const CommandCall& call, nexa::sLONG n, const std::string& bytes);
+// A copy of the picture into parameter n (a variable or a field); a refused store frees it.
+bool SetPictureParameter(const CommandCall& call, nexa::sLONG n, const nexa::VPicture& picture);
 
 void SetLongResult(CommandCall& call, nexa::sLONG value);
 void SetRealResult(CommandCall& call, double value);

@@ -543,10 +543,7 @@ void Command_700(CommandCall& call, sLONG) {
     picture.FromData(icon.data(), icon.size());
     found = true;
   }
-  ValueCell cell;
-  InitValueCell(VT_PICTURE, 0, &cell);
-  cell.u.picture = new nexa::VPicture(picture);
-  bool stored = SetParameterValue(call, 2, &cell, VT_PICTURE);
+  const bool stored = SetPictureParameter(call, 2, picture);
   SetOKVariable(call, found && stored);
 }
 

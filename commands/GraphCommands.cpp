@@ -50,12 +50,7 @@ void DrawGraph(CommandCall& call, bool settingsCommand) {
       nexa::VTask::GetCurrent()->PushRetainedError(new nexa::VErrorBase(kErrNoXSLFolder));
       if (call.block) SetPendingLanguageErrorCode(call.block->CheckPushedError());
     }
-    if (ok) {
-      ValueCell cell;
-      InitValueCell(VT_PICTURE, 0, &cell);
-      cell.u.picture = new nexa::VPicture(picture);
-      ok = SetParameterValue(call, 1, &cell, VT_PICTURE);
-    }
+    if (ok) ok = SetPictureParameter(call, 1, picture);
   }
   SetOKVariable(call, ok);
 }

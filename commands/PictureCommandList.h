@@ -19,8 +19,6 @@
 
 // The picture of parameter n; an absent or empty parameter gives an empty picture.
 nexa::VPicture PictureParameter(const CommandCall& call, nexa::sLONG n);
-// A copy of the picture into parameter n (a variable or a field).
-bool SetPictureParameter(const CommandCall& call, nexa::sLONG n, const nexa::VPicture& picture);
 
 // A picture file chosen by the user in the open (or save) dialog of the kinds the codecs read (or
 // write), from the database's folder; false when the dialog is cancelled.

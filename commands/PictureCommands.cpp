@@ -45,16 +45,6 @@ VPicture PictureParameter(const CommandCall& call, sLONG n) {
   return picture;
 }
 
-bool SetPictureParameter(const CommandCall& call, sLONG n, const VPicture& picture) {
-  ValueCell cell;
-  InitValueCell(VT_PICTURE, 0, &cell);
-  cell.u.picture = new VPicture(picture);
-  // The cell is handed over when the store takes it; a refused store leaves it here to free.
-  const bool stored = SetParameterValue(call, n, &cell, VT_PICTURE);
-  ClearValueCell(&cell);
-  return stored;
-}
-
 namespace {
 
 constexpr sLONG kNoMemoryMessage = 54;

@@ -272,10 +272,8 @@ void Command_682(CommandCall& call, sLONG) {
     if (VPicture::IsVPictureData(bytes.data(), bytes.size())) {
       made = picture.ReadFromBlob(bytes.data(), bytes.size()) == nexa::VE_OK;
     } else {
-      nexa::VRefPtr<nexa::VPictureDataProvider> provider =
-          nexa::VRefPtr<nexa::VPictureDataProvider>::Adopt(nexa::VPictureDataProvider::Create(std::move(bytes)));
       nexa::VRefPtr<nexa::VPictureData> data =
-          nexa::VRefPtr<nexa::VPictureData>::Adopt(factory->CreatePictureData(provider.Get()));
+          nexa::VRefPtr<nexa::VPictureData>::Adopt(factory->CreatePictureData(std::move(bytes)));
       if ((made = data != nullptr)) picture.FromVPictureData(data.Get());
     }
   } else {
@@ -283,10 +281,8 @@ void Command_682(CommandCall& call, sLONG) {
         nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainDecoderByIdentifier(identifier));
     if (!codec) codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainUnknownDataCodec(identifier));
     if (codec && (!codec->CanValidateData() || codec->ValidateData(bytes.data(), bytes.size()))) {
-      nexa::VRefPtr<nexa::VPictureDataProvider> provider =
-          nexa::VRefPtr<nexa::VPictureDataProvider>::Adopt(nexa::VPictureDataProvider::Create(std::move(bytes)));
       nexa::VRefPtr<nexa::VPictureData> data =
-          nexa::VRefPtr<nexa::VPictureData>::Adopt(codec->CreatePictDataFromDataProvider(provider.Get()));
+          nexa::VRefPtr<nexa::VPictureData>::Adopt(codec->CreatePictDataFromBytes(std::move(bytes)));
       if ((made = data != nullptr)) picture.FromVPictureData(data.Get());
     }
   }

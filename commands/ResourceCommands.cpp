@@ -91,10 +91,7 @@ void Command_565(CommandCall& call, sLONG) {
   sLONG number = 0;
   const bool found = library && PictureNumberParameter(call, 1, *library, number) && library->CopyPicture(number, picture);
   if (GetPendingLanguageErrorCode() != 0) return;
-  ValueCell cell;
-  InitValueCell(VT_PICTURE, 0, &cell);
-  cell.u.picture = new nexa::VPicture(picture);
-  SetParameterValue(call, 2, &cell, VT_PICTURE);
+  SetPictureParameter(call, 2, picture);
   SetOKVariable(call, found);
 }
 

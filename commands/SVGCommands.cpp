@@ -70,10 +70,8 @@ VPicture SVGPictureOf(const std::string& xml) {
   nexa::VRefPtr<nexa::VPictureCodec> codec =
       nexa::VRefPtr<nexa::VPictureCodec>::Adopt(nexa::VPictureCodecFactoryRef()->RetainDecoderByIdentifier(kSVGIdentifier));
   if (!codec || xml.empty()) return picture;
-  nexa::VRefPtr<nexa::VPictureDataProvider> provider = nexa::VRefPtr<nexa::VPictureDataProvider>::Adopt(
-      nexa::VPictureDataProvider::Create(std::vector<nexa::uBYTE>(xml.begin(), xml.end())));
-  nexa::VRefPtr<nexa::VPictureData> data =
-      nexa::VRefPtr<nexa::VPictureData>::Adopt(codec->CreatePictDataFromDataProvider(provider.Get()));
+  nexa::VRefPtr<nexa::VPictureData> data = nexa::VRefPtr<nexa::VPictureData>::Adopt(
+      codec->CreatePictDataFromBytes(std::vector<nexa::uBYTE>(xml.begin(), xml.end())));
   if (data && data->Load() == nexa::VE_OK) picture.FromVPictureData(data.Get());
   return picture;
 }

@@ -38,9 +38,8 @@ nexa::VGraphicContext* CreateWindowGraphicContext(nexa::VDrawSurface* device, co
             nexa::VGraphicContext::CreateShared(device, rect, nexa::VGraphicContext::IsHardwareEnabled()))
       return shared;
   }
-  nexa::VGraphicContext* context = nexa::VGraphicContext::Create(device);
-  if (context && !rect.IsEmpty()) context->ClipRect(rect);
-  return context;
+  // The device's own context, as the window set it up: the rectangle only places a shared one.
+  return nexa::VGraphicContext::Create(device);
 }
 
 nexa::VGraphicContext* CreateFormGraphicContext(const VFormContext& context, nexa::VDrawSurface* device) {
@@ -49,8 +48,11 @@ nexa::VGraphicContext* CreateFormGraphicContext(const VFormContext& context, nex
 }
 
 nexa::VGraphicContext* NewBitmapGraphicContext(const nexa::VRect& rect) {
-  // Direct2D or not, the bitmap is Cairo's, its sides rounded up.
-  return nexa::VGraphicContext::CreateBitmapGraphicContext(std::ceil(rect.GetWidth()), std::ceil(rect.GetHeight()));
+  const nexa::GReal width = std::ceil(rect.GetWidth()), height = std::ceil(rect.GetHeight());
+  if (AreDirect2DBitmapsAllowed() && UseDirect2D()) return nexa::VGraphicContext::CreateBitmapGraphicContext(width, height);
+  // GDI+'s bitmap stands in as a Cairo one too, as large (a fraction cut off would lose the last
+  // column), and is none rather than an empty context when it cannot be made.
+  return nexa::VGraphicContext::CreateBitmapGraphicContext(width, height);
 }
 
 StUseComputingGraphicContext::StUseComputingGraphicContext(const VFormContext* owner, nexa::VGraphicContext* context)

@@ -22,12 +22,14 @@ bool AreDirect2DBitmapsAllowed();
 nexa::sLONG MetricsGraphicContextType(const VFormContext* owner);
 // A new context for measuring for the owner (null for none).
 nexa::VGraphicContext* CreateMetricsGraphicContext(const VFormContext* owner);
-// A new context over what a window draws into, clipped to the rectangle; null without a surface.
+// A new context over what a window draws into (the rectangle serves a shared Direct2D context);
+// null without a surface.
 nexa::VGraphicContext* CreateWindowGraphicContext(nexa::VDrawSurface* device, const nexa::VRect& rect, bool forceGDI);
 // The same over a form context's frame.
 nexa::VGraphicContext* CreateFormGraphicContext(const VFormContext& context, nexa::VDrawSurface* device);
-// A new bitmap context of the rectangle's size, each side rounded up to a whole pixel; null when
-// the bitmap cannot be made.
+// A new bitmap context of the rectangle's size, each side rounded up to a whole pixel: Direct2D's
+// when its bitmaps are allowed and it is in use, else the GDI+ one's stand-in; null when the bitmap
+// cannot be made.
 nexa::VGraphicContext* NewBitmapGraphicContext(const nexa::VRect& rect);
 
 // A context in use for measuring while the helper lives: the one given (retained) or a new

@@ -77,9 +77,7 @@ VPicture* NewPictureFromBlobValue(const VValue* value) {
   VRefPtr<VPictureCodec> decoder = VRefPtr<VPictureCodec>::Adopt(factory->RetainDecoder(bytes.data(), bytes.size()));
   // Private codecs keep the program's own data (BLOBs in pictures): not a picture of the bytes.
   if (!decoder || decoder->IsPrivateCodec()) return nullptr;
-  VRefPtr<VPictureDataProvider> provider =
-      VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(std::move(bytes)));
-  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(decoder->CreatePictDataFromDataProvider(provider.Get()));
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(decoder->CreatePictDataFromBytes(std::move(bytes)));
   if (!data) return nullptr;
   return new VPicture(data.Get());
 }

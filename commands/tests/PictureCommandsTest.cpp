@@ -16,6 +16,17 @@
 #include "platform/pictor/VPictureData.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "commands/CommandParameters.h"
+#include "language/values/ValueCell.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+void Command_522(CommandCall& call, nexa::sLONG);
+void Command_565(CommandCall& call, nexa::sLONG);
+void Command_700(CommandCall& call, nexa::sLONG);
 
 namespace {
 
@@ -174,4 +185,50 @@ TEST_F(PictureCommands, BeepsAndSoundsWithoutADisplay) {
   EXPECT_EQ(Number("vOK2"), 1);
   EXPECT_EQ(Number("vOK3"), 0);
   EXPECT_EQ(Number("vOK4"), 1);
+}
+
+// A literal where a command stores its picture refuses the store: the copy made for it is freed,
+// whichever command made it.
+TEST(PictureStores, APictureARefusedStoreWouldHoldIsFreed) {
+  nexa::VRefPtr<nexa::VGraphicContext> gc =
+      nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(4, 4));
+  nexa::VRefPtr<nexa::VPictureData> data =
+      nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+  const nexa::sLONG before = data->GetRefCount();
+  ValueCell literal{VT_PICTURE, kCommandValueMarker, {}};
+  literal.u.picture = nullptr;
+  void* parameters[] = {&literal};
+  CommandCall call;
+  call.parameters = parameters;
+  call.parameterCount = 1;
+  EXPECT_FALSE(SetPictureParameter(call, 1, nexa::VPicture(data.Get())));
+  EXPECT_EQ(data->GetRefCount(), before);
+
+  // The commands that store a picture of their own, each into a literal.
+  ValueCell number{VT_LONGINT, kCommandValueMarker, {}};
+  number.u.longint = 1;
+  ValueCell path{};
+  StringToTextCell(nexa::VString(QZ_SOURCE_DIR), &path);
+  path.marker = kCommandValueMarker;
+  const struct {
+    const char* what;
+    void (*command)(CommandCall&, nexa::sLONG);
+    std::vector<void*> parameters;
+  } cases[] = {
+      {"Get picture from clipboard", Command_522, {&literal}},
+      {"Get picture from library", Command_565, {&number, &literal}},
+      {"Get document icon", Command_700, {&path, &literal}},
+  };
+  for (const auto& c : cases) {
+    std::vector<void*> entries = c.parameters;
+    CommandCall commandCall;
+    commandCall.parameters = entries.data();
+    commandCall.parameterCount = nexa::sLONG(entries.size());
+    c.command(commandCall, 0);
+    SetPendingLanguageErrorCode(0);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << c.what;
+#endif
+  }
+  ClearValueCell(&path);
 }

@@ -305,7 +305,12 @@ TEST_F(PictureCodecCommands, ComparingAPictureWithAOnePixelChange) {
 TEST(QuickTimeOnOpen, ADatabaseWhoseSettingAsksForQuickTimeStartsIt) {
   static int calls = 0;
   VDatabaseServices& services = GetDatabaseServices();
-  const auto saved = services.enableQuickTimeSupport;
+  // Put back however the test ends: a failed assertion returns early.
+  struct Restore {
+    VDatabaseServices& services;
+    decltype(VDatabaseServices::enableQuickTimeSupport) saved;
+    ~Restore() { services.enableQuickTimeSupport = saved; }
+  } restore{services, services.enableQuickTimeSupport};
   services.enableQuickTimeSupport = [] {
     ++calls;
     return false;
@@ -322,5 +327,4 @@ TEST(QuickTimeOnOpen, ADatabaseWhoseSettingAsksForQuickTimeStartsIt) {
     ASSERT_TRUE(asking.IsOpen()) << asking.Problems();
   }
   EXPECT_EQ(calls, 1);
-  services.enableQuickTimeSupport = saved;
 }

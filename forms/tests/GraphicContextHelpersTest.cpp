@@ -45,7 +45,19 @@ TEST(GraphicContextHelpers, BitmapsRoundTheirSidesUpAndOneTooLargeIsNone) {
   EXPECT_EQ(CeilToFloat(4.0f), 4.0f);
 }
 
-TEST(GraphicContextHelpers, AWindowContextDrawsInsideItsRectangle) {
+TEST(GraphicContextHelpers, WithoutDirect2DBitmapsABitmapIsStillMade) {
+  ASSERT_TRUE(AreDirect2DBitmapsAllowed());
+  SetDirect2DBitmapsAllowed(false);
+  VRefPtr<VGraphicContext> bitmap = VRefPtr<VGraphicContext>::Adopt(NewBitmapGraphicContext(VRect(0, 0, 10.2, 3.5)));
+  VGraphicContext* none = NewBitmapGraphicContext(VRect(0, 0, 0, 3));
+  SetDirect2DBitmapsAllowed(true);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->GetDrawSurface()->GetPixelWidth(), 11);
+  EXPECT_EQ(bitmap->GetDrawSurface()->GetPixelHeight(), 4);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST(GraphicContextHelpers, AWindowContextDrawsOverTheWholeWindow) {
   EXPECT_EQ(CreateWindowGraphicContext(nullptr, VRect(0, 0, 4, 4), false), nullptr);
   VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(20, 10));
   ASSERT_TRUE(surface);
@@ -54,8 +66,9 @@ TEST(GraphicContextHelpers, AWindowContextDrawsInsideItsRectangle) {
   window->SetFillColor(VColor(255, 0, 0));
   window->FillRect(VRect(0, 0, 20, 10));
   window->Flush();
+  // The rectangle places a shared Direct2D context; the window's own context is not clipped to it.
   EXPECT_TRUE(PixelIs(*surface, 5, 5, VColor(255, 0, 0)));
-  EXPECT_FALSE(PixelIs(*surface, 15, 5, VColor(255, 0, 0)));
+  EXPECT_TRUE(PixelIs(*surface, 15, 5, VColor(255, 0, 0)));
 }
 
 TEST(GraphicContextHelpers, TheComputingHelperUsesTheContextItIsGiven) {

@@ -80,13 +80,11 @@ class VSVGDocument : public CSVGDocument {
   const VPictureData_Vector* Rendering() const {
     if (!fRendering) {
       std::string xml = Serialize();
-      std::vector<uBYTE> bytes(xml.begin(), xml.end());
-      VRefPtr<VPictureDataProvider> provider =
-          VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(std::move(bytes)));
       VRefPtr<VPictureCodec> codec =
           VRefPtr<VPictureCodec>::Adopt(VPictureCodecFactoryRef()->RetainDecoderByIdentifier(VString(".svg")));
       VRefPtr<VPictureData> data =
-          codec ? VRefPtr<VPictureData>::Adopt(codec->CreatePictDataFromDataProvider(provider.Get())) : nullptr;
+          codec ? VRefPtr<VPictureData>::Adopt(codec->CreatePictDataFromBytes(std::vector<uBYTE>(xml.begin(), xml.end())))
+                : nullptr;
       auto* vector = dynamic_cast<VPictureData_Vector*>(data.Get());
       if (!vector || vector->Load() != VE_OK) return nullptr;
       fRendering = data;

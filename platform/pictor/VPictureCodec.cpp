@@ -78,6 +78,11 @@ bool VPictureCodec::ValidateData(const VPictureDataProvider& provider) const {
   return ValidateData(provider.GetDataPtr(), provider.GetDataSize());
 }
 
+VPictureData* VPictureCodec::CreatePictDataFromBytes(std::vector<uBYTE>&& bytes) const {
+  VRefPtr<VPictureDataProvider> provider = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(std::move(bytes)));
+  return provider ? CreatePictDataFromDataProvider(provider.Get()) : nullptr;
+}
+
 VError VPictureCodec::Encode(const VPictureData&, const VValueBag*, std::vector<uBYTE>&,
                              const VPictureDrawSettings_Base*) const {
   return PictorFail(kPictorErr_NoEncoder, "this codec does not encode");

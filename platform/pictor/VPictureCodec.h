@@ -69,6 +69,8 @@ class VPictureCodec : public VRefCountable {
 
   // New picture data over the bytes, decoded when first used; null when the codec cannot.
   virtual VPictureData* CreatePictDataFromDataProvider(VPictureDataProvider* provider) const = 0;
+  // The same over bytes held in memory (taken).
+  VPictureData* CreatePictDataFromBytes(std::vector<uBYTE>&& bytes) const;
 
   // Encodes picture data (drawn through the draw settings' matrix when given). Settings bag
   // attribute "quality": a real from 0 to 1 (JPEG).

@@ -96,6 +96,11 @@ VPictureData* VPictureCodecFactory::CreatePictureData(VPictureDataProvider* prov
   return codec ? codec->CreatePictDataFromDataProvider(provider) : nullptr;
 }
 
+VPictureData* VPictureCodecFactory::CreatePictureData(std::vector<uBYTE>&& bytes) const {
+  VRefPtr<VPictureDataProvider> provider = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(std::move(bytes)));
+  return CreatePictureData(provider.Get());
+}
+
 bool VPictureCodecFactory::CheckData(const VFile& file) const {
   VRefPtr<VPictureCodec> c = VRefPtr<VPictureCodec>::Adopt(RetainDecoder(file, true));
   return c && !c->IsPrivateCodec();
@@ -144,8 +149,7 @@ VError VPictureCodecFactory::Encode(const VPicture& picture, const VString& iden
   if (!encoder) return PictorFail(kPictorErr_NoEncoder, "no encoder for that identifier");
   std::vector<uBYTE> bytes;
   if (VError err = encoder->Encode(picture, settings, bytes); err != VE_OK) return err;
-  VRefPtr<VPictureDataProvider> provider = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(std::move(bytes)));
-  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(encoder->CreatePictDataFromDataProvider(provider.Get()));
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(encoder->CreatePictDataFromBytes(std::move(bytes)));
   if (!data) return PictorFail(kPictorErr_Encode, "the encoded data cannot be read back");
   if (&ioResult != &picture) ioResult.FromVPicture_Retain(picture);
   ioResult.AppendPictData(data.Get(), true);

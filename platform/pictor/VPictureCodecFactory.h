@@ -33,6 +33,7 @@ class VPictureCodecFactory : public VRefCountable {
   // Picture data over the bytes (decoded when first used): the codec the bytes show, else the
   // one of the provider's file extension; null when none claims them.
   VPictureData* CreatePictureData(VPictureDataProvider* provider) const;
+  VPictureData* CreatePictureData(std::vector<uBYTE>&& bytes) const;
   bool CheckData(const VFile& file) const;  // some decoder reads the file
 
   // The codecs in their order; withPrivate adds the program's private codecs.

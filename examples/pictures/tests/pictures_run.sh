@@ -35,8 +35,10 @@ run() {  # MODE FOLDER
   expect_pixels "$2" cells 9,9=#E04040 0,0=#FFFFFF
   # The colour icon of the resource file: red over blue, its masked corner showing the form.
   expect_pixels "$2" controls 184,133=#E04040 184,141=#4040E0 190,144=#4040E0 194,144=#FFFFFF
-  # The circle in the green its element was given; the PICT's red inside its black frame.
-  expect_pixels "$2" svgpict 375,40=#00C000 375,110=#FF0000
+  # The circle in the green its element was given; the PICT's red inside its black frame, the
+  # picture scaled to the field's 70 x 60: the frame on each of its edges, red just inside.
+  expect_pixels "$2" svgpict 375,40=#00C000 375,110=#FF0000 340,110=#000000 409,110=#000000 375,80=#000000 \
+    375,139=#000000 341,110=#FF0000 408,110=#FF0000 375,81=#FF0000 375,138=#FF0000
 }
 
 play_headless_and_x11 || exit 0

@@ -351,3 +351,38 @@ TEST(VPictureQDBridgeTest, ATiledPictureIsPlayedOnceWhateverTheTiles) {
   ASSERT_EQ(VPicture::GetQDBridge()->DrawPict(*gc, p.b.data(), p.b.size(), VRect(0, 0, 2, 2), false, true), VE_OK);
   EXPECT_EQ(VPictureQDBridge::GetPlayCount(), before + 2);
 }
+
+TEST(VPictureQDBridgeTest, FillVerbsPaintTheFillPatternOfEveryShape) {
+  // A checkerboard fill pattern in red over a blue background: the pattern's set bits take the
+  // pen's colour, its clear ones the background's, from the picture's origin.
+  const VColor red(255, 0, 0), blue(0, 0, 255);
+  const struct {
+    const char* what;
+    Bytes shape;
+  } cases[] = {
+      {"fillRect", BE().W(0x0034).Rect(2, 2, 18, 18).b},
+      {"fillRRect", BE().W(0x000B).W(4).W(4).W(0x0044).Rect(2, 2, 18, 18).b},
+      {"fillOval", BE().W(0x0054).Rect(0, 0, 20, 20).b},
+      {"fillSameRect", BE().W(0x0030).Rect(2, 2, 18, 18).W(0x003C).b},
+      {"fillArc", BE().W(0x0064).Rect(0, 0, 20, 20).W(0).W(360).b},
+      {"fillPoly", BE().W(0x0074).W(26).Rect(0, 0, 20, 20).W(0).W(0).W(20).W(0).W(20).W(20).W(0).W(20).b},
+      {"fillRgn", BE().W(0x0084).W(10).Rect(2, 2, 18, 18).b},
+  };
+  for (const auto& c : cases) {
+    BE p;
+    p.W(0).Rect(0, 0, 20, 20).W(0x0011).W(0x02FF).W(0x0C00).L(0xFFFFFFFF).L(0).L(0).L(20u << 16).L(20u << 16).L(0);
+    p.W(0x001B).W(0).W(0).W(0xFFFF);  // blue background
+    p.W(0x001A).W(0xFFFF).W(0).W(0);  // red pen
+    p.W(0x000A);
+    for (int row = 0; row < 8; ++row) p.B(row % 2 ? 0x55 : 0xAA);
+    p.b.insert(p.b.end(), c.shape.begin(), c.shape.end());
+    p.W(0x00FF);
+    VError error = VE_STREAM_BAD_DATA;
+    VRefPtr<VDrawSurface> drawn = VRefPtr<VDrawSurface>::Adopt(DrawnPict(p.b, 20, 20, &error));
+    EXPECT_EQ(error, VE_OK) << c.what;
+    // (12, 10) is a set bit of the pattern, (13, 10) and (12, 11) clear ones.
+    EXPECT_TRUE(PixelIs(*drawn, 12, 10, red)) << c.what << ": " << PixelText(*drawn, 12, 10);
+    EXPECT_TRUE(PixelIs(*drawn, 13, 10, blue)) << c.what << ": " << PixelText(*drawn, 13, 10);
+    EXPECT_TRUE(PixelIs(*drawn, 12, 11, blue)) << c.what << ": " << PixelText(*drawn, 12, 11);
+  }
+}

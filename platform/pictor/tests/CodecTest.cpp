@@ -130,7 +130,17 @@ TEST(Codecs, RoundTripsKeepThePixels) {
     ASSERT_EQ(DecodeAny(bytes, decoded), VE_OK) << c.id << ": " << PictorGetLastErrorDetail().ToUTF8();
     EXPECT_LE(VDrawSurface::CountDifferentPixels(*original, *decoded, c.tolerance), c.maxDifferent) << c.id;
     EXPECT_GE(VDrawSurface::CountDifferentPixels(*original, *decoded, c.tolerance), 0) << c.id;
+    // The same bytes made into picture data by the codec and by the factory, which finds it.
+    VRefPtr<VPictureData> byCodec = VRefPtr<VPictureData>::Adopt(found->CreatePictDataFromBytes(std::vector<uBYTE>(bytes)));
+    VRefPtr<VPictureData> byFactory = VRefPtr<VPictureData>::Adopt(factory->CreatePictureData(std::vector<uBYTE>(bytes)));
+    for (VPictureData* data : {byCodec.Get(), byFactory.Get()}) {
+      ASSERT_TRUE(data) << c.id;
+      EXPECT_EQ(data->GetDecoder(), found.Get()) << c.id;
+      EXPECT_EQ(data->GetData(), bytes) << c.id;
+    }
   }
+  EXPECT_EQ(VPictureCodecFactoryRef()->CreatePictureData(std::vector<uBYTE>{'n', 'o', 'n', 'e'}), nullptr);
+  EXPECT_EQ(VPictureCodecFactoryRef()->CreatePictureData(std::vector<uBYTE>{}), nullptr);
   // The GIF of a picture of many colours maps them onto its cube: near, not equal.
   VRefPtr<VDrawSurface> many = MakePixels(false, false);
   VRefPtr<VDrawSurface> decoded;
