@@ -15,7 +15,7 @@
   QZ_BUILT_COMMAND(Command_1196) QZ_BUILT_COMMAND(Command_1121) QZ_BUILT_COMMAND(Command_1122)           \
   QZ_BUILT_COMMAND(Command_151) QZ_BUILT_COMMAND(Command_290) QZ_BUILT_COMMAND(Command_1017)            \
   QZ_BUILT_COMMAND(Command_1054) QZ_BUILT_COMMAND(Command_1055) QZ_BUILT_COMMAND(Command_1056)           \
-  QZ_BUILT_COMMAND(Command_1109)
+  QZ_BUILT_COMMAND(Command_1109) QZ_BUILT_COMMAND(Command_1108)
 
 // The picture of parameter n; an absent or empty parameter gives an empty picture.
 nexa::VPicture PictureParameter(const CommandCall& call, nexa::sLONG n);

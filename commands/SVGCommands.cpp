@@ -3,13 +3,18 @@
 // as displayed, taken into the SVG's own space by the inverse of the picture's matrix.
 #include <libxml/tree.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/FormObjectDesignation.h"
 #include "commands/XmlCommandSupport.h"
+#include "forms/objects/controls/VFormObject_Picture.h"
+#include "forms/objects/controls/VPictureViewer.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/VDataSource.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"
 #include "platform/components/VSVGComponent.h"
@@ -31,34 +36,84 @@ namespace {
 
 const VString kSVGIdentifier(".svg");
 
-// The SVG document of the picture of parameter 1 and the way into its space. Pictures only: a
-// form object named by `*` takes no part yet.
+// The SVG data of a picture; null when it has none.
+const std::vector<nexa::uBYTE>* SVGDataOf(const VPicture& picture, nexa::VRefPtr<nexa::VPictureData>& outData) {
+  outData = nexa::VRefPtr<nexa::VPictureData>::Adopt(picture.RetainPictDataByIdentifier(kSVGIdentifier));
+  const std::vector<nexa::uBYTE>* bytes = outData ? &outData->GetData() : nullptr;
+  return bytes && !bytes->empty() ? bytes : nullptr;
+}
+
+// The picture objects of the form that the first parameters designate (`*` and a name, or the
+// variable or field they show), in the form's order; none outside a form.
+std::vector<VFormObject_Picture*> DesignatedPictureObjects(const FormObjectDesignation& designation) {
+  std::vector<VFormObject_Picture*> objects;
+  designation.ForEach([&](VFormObject& object) {
+    if (auto* picture = dynamic_cast<VFormObject_Picture*>(&object)) objects.push_back(picture);
+  });
+  return objects;
+}
+
+// The object's cached SVG document, or one the renderer builds from its picture's data, which
+// the object then caches; null when its picture holds no SVG it reads.
+nexa::VRefPtr<nexa::CSVGDocument> ObjectSVGDocument(nexa::CSVGComponent& svg, VFormObject_Picture& object) {
+  if (nexa::CSVGDocument* cached = object.GetSVGDocument()) return nexa::VRefPtr<nexa::CSVGDocument>(cached);
+  VPicture picture;
+  object.GetPicture(picture);
+  nexa::VRefPtr<nexa::VPictureData> data;
+  const std::vector<nexa::uBYTE>* bytes = SVGDataOf(picture, data);
+  if (!bytes) return nexa::VRefPtr<nexa::CSVGDocument>();
+  nexa::VRefPtr<nexa::CSVGDocument> built =
+      nexa::VRefPtr<nexa::CSVGDocument>::Adopt(svg.RetainDocument(bytes->data(), bytes->size()));
+  if (built) object.SetSVGDocument(built.Get());
+  return built;
+}
+
+// The SVG document of the picture of parameter 1, or of the first picture object the first
+// parameters designate (`*` and its name), and the way into its space.
 struct SVGTarget {
   VPicture picture;
   nexa::VRefPtr<nexa::CSVGComponent> svg;
   nexa::VRefPtr<nexa::CSVGDocument> document;
   nexa::VAffineTransform toSVG;
+  VFormObject_Picture* object = nullptr;  // the object designated by name; null for a picture
+  sLONG first = 2;                        // the parameter after the picture or the designation
 };
 
-// False, with OK 0, without the component, with fewer parameters than `minimum`, for a first
-// parameter that is no picture or a picture without SVG data (or one the renderer cannot read).
-// Without `withDocument` the data is only looked for, not parsed.
+// False, with OK 0, without the component, with fewer parameters than `minimum` after the
+// picture or the designation, for a first parameter that is no picture or a picture without SVG
+// data (or one the renderer cannot read), for a name that designates no picture object of the
+// current form. Without `withDocument` a picture's data is only looked for, not parsed.
 bool SVGTargetOf(CommandCall& call, sLONG minimum, SVGTarget& out, bool withDocument = true) {
   out.svg = nexa::VRefPtr<nexa::CSVGComponent>::Adopt(nexa::RetainSVGComponent());
-  bool ok = out.svg && call.parameterCount >= minimum && !IsStarParameter(call, 1) &&
-            GetParameterType(call, 1) == VT_PICTURE;
-  if (ok) {
-    out.picture = PictureParameter(call, 1);
-    ok = GetPendingLanguageErrorCode() == 0;
+  bool ok = out.svg != nullptr;
+  if (ok && IsStarParameter(call, 1)) {
+    const FormObjectDesignation designation(call);
+    out.first = designation.Next();
+    const std::vector<VFormObject_Picture*> objects = DesignatedPictureObjects(designation);
+    ok = call.parameterCount >= minimum + 1 && !objects.empty() && GetPendingLanguageErrorCode() == 0;
+    if (ok) {
+      out.object = objects.front();
+      out.object->GetPicture(out.picture);
+      out.document = ObjectSVGDocument(*out.svg, *out.object);
+      ok = out.document != nullptr;
+    }
+  } else if (ok) {
+    ok = call.parameterCount >= minimum && GetParameterType(call, 1) == VT_PICTURE;
+    if (ok) {
+      out.picture = PictureParameter(call, 1);
+      ok = GetPendingLanguageErrorCode() == 0;
+    }
+    if (ok) {
+      nexa::VRefPtr<nexa::VPictureData> data;
+      const std::vector<nexa::uBYTE>* bytes = SVGDataOf(out.picture, data);
+      if (bytes && withDocument)
+        out.document = nexa::VRefPtr<nexa::CSVGDocument>::Adopt(out.svg->RetainDocument(bytes->data(), bytes->size()));
+      ok = withDocument ? out.document != nullptr : bytes != nullptr;
+    }
   }
   if (ok) {
-    nexa::VRefPtr<nexa::VPictureData> data =
-        nexa::VRefPtr<nexa::VPictureData>::Adopt(out.picture.RetainPictDataByIdentifier(kSVGIdentifier));
-    const std::vector<nexa::uBYTE>* bytes = data ? &data->GetData() : nullptr;
-    if (bytes && !bytes->empty() && withDocument)
-      out.document = nexa::VRefPtr<nexa::CSVGDocument>::Adopt(out.svg->RetainDocument(bytes->data(), bytes->size()));
     out.toSVG = out.picture.GetSettings().GetPictureMatrix();
-    ok = (withDocument ? out.document != nullptr : bytes && !bytes->empty()) && out.toSVG.Inverse();
+    ok = out.toSVG.Inverse();
   }
   if (!ok) SetOKVariable(call, false);
   return ok;
@@ -128,88 +183,173 @@ void Command_1017(CommandCall& call, sLONG) {
   SetOKVariable(call, !picture.IsEmpty() && SetPictureParameter(call, 2, picture));
 }
 
-// SVG element at point(picture; x; y{; mode}) -> the id of the topmost element painted there;
-// mode 1 takes elements by their bounding boxes.
+// SVG element at point(picture | * ; object; x; y{; mode}) -> the id of the topmost element
+// painted there; mode 1 takes elements by their bounding boxes.
 void Command_1054(CommandCall& call, sLONG) {
   SVGTarget target;
   if (!SVGTargetOf(call, 3, target)) {
     SetTextResult(call, VString());
     return;
   }
-  const nexa::VPoint point = target.toSVG.TransformPoint(nexa::VPoint(GetRealParameter(call, 2), GetRealParameter(call, 3)));
-  const bool byBounds = call.parameterCount >= 4 && GetLongParameter(call, 4) == 1;
+  const sLONG n = target.first;
+  const nexa::VPoint point =
+      target.toSVG.TransformPoint(nexa::VPoint(GetRealParameter(call, n), GetRealParameter(call, n + 1)));
+  const bool byBounds = call.parameterCount >= n + 2 && GetLongParameter(call, n + 2) == 1;
   if (GetPendingLanguageErrorCode() != 0) return;
   SetTextResult(call, target.svg->GetElementIDAtPoint(*target.document, point, byBounds));
   SetOKVariable(call, true);
 }
 
-// Set SVG attribute(picture; id; name; value{; name; value...}{; *}): with * the picture itself
-// takes the change. Without * only objects showing the picture would take it; none is reached
-// from here, so the call changes nothing and answers OK 0.
+// Set SVG attribute(picture | * ; object; id; name; value{; name; value...}{; *}). With * a
+// picture takes the change itself and the objects showing it show it as it now is (objects
+// designated by name only show their pictures again); without *, the objects showing the
+// picture, or the one named, take the change into their documents: what they show changes, the
+// picture does not.
 void Command_1055(CommandCall& call, sLONG) {
   // The operator is looked for first: read as a pair's value it would be refused as no text.
-  const bool star = call.parameterCount >= 4 && IsStarParameter(call, call.parameterCount);
+  const bool byName = IsStarParameter(call, 1);
+  const bool star = call.parameterCount >= (byName ? 5 : 4) && IsStarParameter(call, call.parameterCount);
   const sLONG last = call.parameterCount - (star ? 1 : 0);
   SVGTarget target;
-  if (!SVGTargetOf(call, 4, target, star)) return;
-  if (last < 4 || (last - 2) % 2 != 0) {
+  if (!SVGTargetOf(call, 4, target, star && !byName)) return;
+  const sLONG n = target.first;
+  if (last < n + 2 || (last - n) % 2 != 0) {
     SetOKVariable(call, false);
     return;
   }
   VString id;
-  GetTextParameter(call, 2, id);
+  GetTextParameter(call, n, id);
   const VXMLSettings& settings = GetXMLSettings(call.block ? call.block->GetLanguageContext() : nullptr);
   nexa::SVGAttributePairs pairs;
-  for (sLONG n = 3; n < last; n += 2) {
+  for (sLONG p = n + 1; p < last; p += 2) {
     VString name, value;
-    GetTextParameter(call, n, name);
-    if (!ParameterToXMLText(call, n + 1, value, settings)) {
+    GetTextParameter(call, p, name);
+    if (!ParameterToXMLText(call, p + 1, value, settings)) {
       if (GetPendingLanguageErrorCode() == 0) RaiseLanguageError(call.block, kXmlErrLanguageText);
       SetOKVariable(call, false);
       return;
     }
     pairs.emplace_back(name, value);
   }
-  if (GetPendingLanguageErrorCode() != 0 || !star) {
+  if (GetPendingLanguageErrorCode() != 0) {
     SetOKVariable(call, false);
     return;
   }
-  bool redraw = false;
-  bool ok = target.svg->SetElementAttributes(*target.document, id, pairs, &redraw);
-  if (ok && redraw) {
-    VPicture changed = SVGPictureOf(target.document->GetXML());
-    ok = !changed.IsEmpty();
-    if (ok) {
-      changed.GetSettings() = target.picture.GetSettings();
-      changed.SetSourceFileName(target.picture.GetSourceFileName());
-      ok = SetPictureParameter(call, 1, changed);
+  bool ok = false;
+  if (star && !byName) {
+    bool redraw = false;
+    ok = target.svg->SetElementAttributes(*target.document, id, pairs, &redraw);
+    if (ok && redraw) {
+      VPicture changed = SVGPictureOf(target.document->GetXML());
+      ok = !changed.IsEmpty();
+      if (ok) {
+        changed.GetSettings() = target.picture.GetSettings();
+        changed.SetSourceFileName(target.picture.GetSourceFileName());
+        ok = SetPictureParameter(call, 1, changed);
+      }
     }
+    if (!ok) {
+      SetOKVariable(call, false);
+      return;
+    }
+  }
+  // The objects of the form: with * shown afresh from their pictures, else changed in what they show.
+  const FormObjectDesignation designation(call);
+  for (VFormObject_Picture* object : DesignatedPictureObjects(designation)) {
+    bool changed = star;
+    if (star) {
+      object->SetSVGDocument(nullptr);
+      ok = ok || byName;
+    } else if (nexa::VRefPtr<nexa::CSVGDocument> document = ObjectSVGDocument(*target.svg, *object)) {
+      bool redraw = false;
+      if (!target.svg->SetElementAttributes(*document, id, pairs, &redraw)) continue;
+      ok = true;
+      changed = redraw;
+      if (redraw) object->SetSVGDocument(document.Get());
+    }
+    if (changed)
+      if (VDataSource* source = object->GetDataSource()) source->ValueChanged();
   }
   SetOKVariable(call, ok);
 }
 
-// Get SVG attribute(picture; id; name; value): the value converted to the variable's kind.
+// Get SVG attribute(picture | * ; object; id; name; value): the value converted to the variable's kind.
 void Command_1056(CommandCall& call, sLONG) {
   SVGTarget target;
   if (!SVGTargetOf(call, 4, target)) return;
+  const sLONG n = target.first;
   VString id, name, value;
-  GetTextParameter(call, 2, id);
-  GetTextParameter(call, 3, name);
+  GetTextParameter(call, n, id);
+  GetTextParameter(call, n + 1, name);
   if (GetPendingLanguageErrorCode() != 0) return;
   const bool found = target.svg->GetElementAttribute(*target.document, id, name, value);
-  SetOKVariable(call, found && StoreXMLText(call, 4, value));
+  SetOKVariable(call, found && StoreXMLText(call, n + 2, value));
 }
 
-// SVG elements in rectangle(picture; x; y; width; height; ids) -> whether any element lies inside.
+// Scroll to SVG element({*; }object; id{; margin}): every designated picture object that scrolls
+// (format 4) and shows SVG moves the least that brings the element (and the margin around it,
+// within the picture) into view, left and top edges first.
+void Command_1108(CommandCall& call, sLONG) {
+  nexa::VRefPtr<nexa::CSVGComponent> svg = nexa::VRefPtr<nexa::CSVGComponent>::Adopt(nexa::RetainSVGComponent());
+  const FormObjectDesignation designation(call);
+  const sLONG n = designation.Next();
+  VString id;
+  if (n <= call.parameterCount) GetTextParameter(call, n, id);
+  const sLONG margin = call.parameterCount > n ? GetLongParameter(call, n + 1) : 4;
+  if (GetPendingLanguageErrorCode() != 0) return;
+  const std::vector<VFormObject_Picture*> objects = DesignatedPictureObjects(designation);
+  if (!svg || call.parameterCount < n || objects.empty()) {
+    SetOKVariable(call, false);
+    return;
+  }
+  bool ok = false;
+  for (VFormObject_Picture* object : objects) {
+    VPictureViewer* viewer = object->GetViewer();
+    if (!viewer || object->GetDisplayFormat() != 4) continue;
+    const nexa::VRefPtr<nexa::CSVGDocument> document = ObjectSVGDocument(*svg, *object);
+    nexa::VRect bounds;
+    if (!document || !svg->GetElementBounds(*document, id, bounds) || bounds.IsEmpty()) continue;
+    ok = true;
+    VPicture picture;
+    object->GetPicture(picture);
+    // From the SVG's space to the window's: the picture's matrix, at its natural size from the
+    // frame's corner (format 4), less the scroll position.
+    const VPictureViewArea& area = *viewer->GetArea();
+    const nexa::VRect& frame = area.GetBounds();
+    nexa::VAffineTransform toDisplay = picture.GetSettings().GetPictureMatrix();
+    const nexa::GReal originX = frame.GetX() - area.GetVirtualX(), originY = frame.GetY() - area.GetVirtualY();
+    nexa::VRect shown = toDisplay.TransformRect(bounds);
+    shown.Offset(originX, originY);
+    if (margin != 0) {
+      shown.Inset(-margin, -margin);
+      nexa::VRect whole = toDisplay.TransformRect(nexa::VRect(0, 0, picture.GetWidth(), picture.GetHeight()));
+      whole.Offset(originX, originY);
+      shown.Intersect(whole);
+    }
+    if (frame.Contains(shown)) continue;
+    nexa::GReal x = area.GetVirtualX(), y = area.GetVirtualY();
+    if (shown.GetRight() > frame.GetRight()) x += shown.GetRight() - frame.GetRight();
+    if (shown.GetBottom() > frame.GetBottom()) y += shown.GetBottom() - frame.GetBottom();
+    // Left and top win over right and bottom.
+    if (shown.GetX() < frame.GetX()) x -= frame.GetX() - shown.GetX();
+    if (shown.GetY() < frame.GetY()) y -= frame.GetY() - shown.GetY();
+    object->SetScrollPosition(sLONG(std::lround(y)), sLONG(std::lround(x)), true);
+  }
+  SetOKVariable(call, ok);
+}
+
+// SVG elements in rectangle(picture | * ; object; x; y; width; height; ids) -> whether any
+// element lies inside.
 void Command_1109(CommandCall& call, sLONG) {
   SVGTarget target;
   if (!SVGTargetOf(call, 6, target)) {
     SetBooleanResult(call, false);
     return;
   }
-  const nexa::VRect rect = target.toSVG.TransformRect(nexa::VRect(GetRealParameter(call, 2), GetRealParameter(call, 3),
-                                                                  GetRealParameter(call, 4), GetRealParameter(call, 5)));
-  const uint8_t arrayType = GetParameterType(call, 6);
+  const sLONG n = target.first;
+  const nexa::VRect rect = target.toSVG.TransformRect(nexa::VRect(GetRealParameter(call, n), GetRealParameter(call, n + 1),
+                                                                  GetRealParameter(call, n + 2), GetRealParameter(call, n + 3)));
+  const uint8_t arrayType = GetParameterType(call, n + 4);
   if (GetPendingLanguageErrorCode() != 0) return;
   if (!IsArrayValueType(arrayType) || !IsTextValueType(ElementTypeOfArray(arrayType))) {
     SetOKVariable(call, false);
@@ -218,7 +358,7 @@ void Command_1109(CommandCall& call, sLONG) {
   }
   std::vector<VString> ids;
   if (rect.GetWidth() != 0 || rect.GetHeight() != 0) ids = target.svg->GetElementIDsInRect(*target.document, rect);
-  const bool ok = SetTextArrayParameter(call, 6, ids);
+  const bool ok = SetTextArrayParameter(call, n + 4, ids);
   SetOKVariable(call, ok);
   SetBooleanResult(call, ok && !ids.empty());
 }

@@ -8,6 +8,15 @@
 #include <string>
 
 #include "commands/tests/SharedDatabaseTest.h"
+#include "forms/VFormContext.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "forms/objects/controls/VFormObject_Picture.h"
+#include "forms/objects/controls/VPictureViewer.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 
 namespace {
 
@@ -149,4 +158,128 @@ TEST_F(SVGCommands, ANestedSVGKeepsTheNamespaceDeclaredAboveIt) {
     EXPECT_EQ(Number("vOK"), 1);
     EXPECT_EQ(Text("vAt"), "r");
   }
+}
+
+namespace {
+
+// A 100 x 300 SVG: the circle c1 at its top, the square far near its bottom.
+const char kTallSVG[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="300">)"
+    R"(<circle id="c1" cx="30" cy="30" r="20" fill="red"/>)"
+    R"(<rect id="far" x="10" y="250" width="20" height="20" fill="blue"/>)"
+    R"(</svg>)";
+
+// A form of one picture variable in a field of 80 x 80 that scrolls its picture (format 4).
+const char kShapesForm[] = R"j({"name": "Shapes", "width": 200, "height": 200, "pages": [{"objects": [
+  {"class": "variable", "name": "oShape", "rect": [10, 10, 90, 90], "variable": "vShape", "type": "picture",
+   "format": "\u0014"}]}]})j";
+
+class SVGObjectCommands : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(R"(<base name="Shapes"><table name="Item"><field name="name" type="10"/></table></base>)",
+                {{"forms/Shapes.json", kShapesForm}});
+    const fs::path path = fs::path(db->Folder()) / "tall.svg";
+    { std::ofstream(path, std::ios::binary) << kTallSVG; }
+    ASSERT_EQ(db->Run("Read picture file(\"" + path.string() + "\";vShape)\rForm dialog(\"Shapes\";*)"), 0);
+    ASSERT_NE(Controller(), nullptr);
+    object = dynamic_cast<VFormObject_Picture*>(
+        GetRecordFormObject(Controller()->GetFormContext()->FindObjectRecordByName(nexa::VString("oShape"))));
+    ASSERT_NE(object, nullptr);
+  }
+
+  void TearDown() override {
+    if (saisierec* controller = Controller()) {
+      EndFormWindow(controller);
+      RunFormWindowsLoop();
+    }
+    CloseSession();
+  }
+
+  static saisierec* Controller() {
+    nexa::VWindow front = nexa::VWindowMgr::Get()->GetFrontWindow();
+    return front.IsNull() ? nullptr : GetWindowFormController(front.GetNativeWindow());
+  }
+
+  // The colour the field shows at a point of its picture, as "#RRGGBB".
+  std::string Shown(nexa::sLONG x, nexa::sLONG y) {
+    const nexa::VPicture& shown = object->GetViewer()->GetArea()->GetPicture();
+    nexa::VRefPtr<nexa::VGraphicContext> gc =
+        nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(100, 300));
+    gc->SetFillColor(nexa::VColor(255, 255, 255));
+    gc->FillRect(nexa::VRect(0, 0, 100, 300));
+    gc->DrawPicture(shown, nexa::VRect(0, 0, 100, 300));
+    gc->Flush();
+    return nexa::PixelText(*gc->GetDrawSurface(), x, y).substr(0, 7);
+  }
+
+  nexa::sLONG ScrolledDown() const {
+    nexa::sLONG vertical = -1, horizontal = -1;
+    object->GetScrollPosition(&vertical, &horizontal);
+    EXPECT_EQ(horizontal, 0);
+    return vertical;
+  }
+
+  VFormObject_Picture* object = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SVGObjectCommands, AnObjectShowsItsElementsChangesWhileThePictureKeepsItsOwn) {
+  ASSERT_EQ(Shown(30, 30), "#FF0000");
+  // Through the object by its name: what it shows changes, the variable does not.
+  ASSERT_EQ(db->Run(R"(Set SVG attribute(*;"oShape";"c1";"fill";"#00FF00"))" "\rvOK:=OK\r"
+                    R"(Get SVG attribute(*;"oShape";"c1";"fill";vShown))" "\r"
+                    R"(Get SVG attribute(vShape;"c1";"fill";vKept))" "\r"
+                    R"(vAt:=SVG element at point(*;"oShape";30;30))" "\r"
+                    "Text array(aIDs;0)\r"
+                    R"($found:=SVG elements in rectangle(*;"oShape";0;240;50;40;aIDs))" "\rvIDs:=aIDs{1}"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vShown"), "#00FF00");
+  EXPECT_EQ(db->Text("vKept"), "red");
+  EXPECT_EQ(db->Text("vAt"), "c1");
+  EXPECT_EQ(db->Text("vIDs"), "far");
+  EXPECT_EQ(Shown(30, 30), "#00FF00");
+  // Through the variable without *: the objects showing it take the change, the value does not.
+  ASSERT_EQ(db->Run(R"(Set SVG attribute(vShape;"c1";"fill";"#0000FF"))" "\rvOK:=OK\r"
+                    R"(Get SVG attribute(vShape;"c1";"fill";vKept))"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vKept"), "red");
+  EXPECT_EQ(Shown(30, 30), "#0000FF");
+  // With *, the picture itself changes and the object shows it as it now is: the object's own
+  // change gives way.
+  ASSERT_EQ(db->Run(R"(Set SVG attribute(vShape;"c1";"stroke";"black";*))" "\rvOK:=OK\r"
+                    R"(Get SVG attribute(*;"oShape";"c1";"fill";vShown))"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vShown"), "red");
+  EXPECT_EQ(Shown(30, 30), "#FF0000");
+  // A name that designates no picture object does nothing.
+  ASSERT_EQ(db->Run(R"(Set SVG attribute(*;"nosuch";"c1";"fill";"#00FF00"))" "\rvOK:=OK\r"
+                    R"(vAt:=SVG element at point(*;"nosuch";30;30))" "\rvOK2:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Number("vOK2"), 0);
+  EXPECT_EQ(db->Text("vAt"), "");
+}
+
+TEST_F(SVGObjectCommands, ScrollingToAnElementMovesOnlyAsFarAsItNeeds) {
+  const nexa::GReal visible = object->GetViewer()->GetArea()->GetBounds().GetHeight();
+  ASSERT_GT(visible, 20);
+  // The circle is in view already (with the margin of 4 around it): nothing moves.
+  ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"oShape";"c1"))" "\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(ScrolledDown(), 0);
+  // The square far below: its bottom edge and margin (274) come to the bottom of the view.
+  ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"oShape";"far"))"), 0);
+  EXPECT_EQ(ScrolledDown(), 274 - nexa::sLONG(visible));
+  // Back up to the circle without a margin: its top edge at the top.
+  ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"oShape";"c1";0))"), 0);
+  EXPECT_EQ(ScrolledDown(), 10);
+  // An unknown id, or a field that does not scroll, stays where it is.
+  ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"oShape";"nosuch"))" "\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(ScrolledDown(), 10);
 }

@@ -602,11 +602,13 @@ nexa::VError VPictureQDBridge::DrawPict(nexa::VGraphicContext& context, const uB
     playAt(cr, rect.GetLeft(), rect.GetTop(), tile ? frame.Width() : rect.GetWidth(),
            tile ? frame.Height() : rect.GetHeight());
   } else {
-    // Played once into a tile, which is repeated: a tile no larger than what the field shows of
-    // it (a picture wider than the field is one column).
-    const sLONG tileWidth = sLONG(std::min<double>(frame.Width(), std::ceil(rect.GetWidth())));
-    const sLONG tileHeight = sLONG(std::min<double>(frame.Height(), std::ceil(rect.GetHeight())));
-    cairo_surface_t* tileSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tileWidth, tileHeight);
+    // Played once into a recording of one tile, which is repeated: replayed at the target's own
+    // resolution (a printer's, a scaled context's), not as pixels of one unit. A tile no larger
+    // than what the field shows of it (a picture wider than the field is one column).
+    const double tileWidth = std::min<double>(frame.Width(), std::ceil(rect.GetWidth()));
+    const double tileHeight = std::min<double>(frame.Height(), std::ceil(rect.GetHeight()));
+    const cairo_rectangle_t extents{0, 0, tileWidth, tileHeight};
+    cairo_surface_t* tileSurface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     if (cairo_surface_status(tileSurface) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(tileSurface);
       cairo_restore(cr);
@@ -620,7 +622,6 @@ nexa::VError VPictureQDBridge::DrawPict(nexa::VGraphicContext& context, const uB
     cairo_matrix_init_translate(&m, -rect.GetLeft(), -rect.GetTop());
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, pattern);
     cairo_paint(cr);
     cairo_pattern_destroy(pattern);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureCodecFactory.h"
@@ -37,8 +38,16 @@ class VSVGDocument : public CSVGDocument {
   }
 
   // A document whose attributes were set no longer stands for the bytes it was read from.
-  bool IsBuiltFrom(const uBYTE* data, VSize size) const override {
-    return !fChanged && size == fSource.size() && (size == 0 || std::memcmp(data, fSource.data(), size) == 0);
+  bool IsBuiltFrom(const uBYTE* data, VSize size) const override { return !fChanged && IsReadFrom(data, size); }
+
+  bool IsReadFrom(const uBYTE* data, VSize size) const override {
+    return size == fSource.size() && (size == 0 || std::memcmp(data, fSource.data(), size) == 0);
+  }
+
+  VPictureData* RetainRendering() const override {
+    const VPictureData_Vector* rendering = Rendering();
+    if (rendering) rendering->Retain();
+    return const_cast<VPictureData_Vector*>(rendering);
   }
 
   std::string GetXML() const override { return Serialize(); }
@@ -69,6 +78,32 @@ class VSVGDocument : public CSVGDocument {
     return found;
   }
 
+  // An element with an id and what it paints over the document's frame (no bounds when nothing).
+  struct Element {
+    VString id;
+    VRect bounds;
+    bool paints = false;
+  };
+  // Every element with an id, in document order, each measured once per rendering: librsvg goes
+  // through the whole document to measure one element, so measuring per query would cost the
+  // square of the ids on every click. Empty when the document cannot be drawn.
+  const std::vector<Element>& MeasuredElements() {
+    if (fMeasured) return fElements;
+    fElements.clear();
+    if (const VPictureData_Vector* rendering = Rendering()) {
+      std::unordered_map<std::u16string, size_t> first;  // an id given twice names its first element
+      for (auto& [id, element] : ElementsWithID()) {
+        Element measured{id, VRect(), false};
+        const auto [at, added] = first.emplace(std::u16string(id.View()), fElements.size());
+        if (added) measured.paints = rendering->GetElementBounds(id, measured.bounds);
+        else measured = fElements[at->second];
+        fElements.push_back(measured);
+      }
+    }
+    fMeasured = true;
+    return fElements;
+  }
+
   xc::DOMElement* FindElement(const VString& id) {
     for (const auto& [name, element] : ElementsWithID())
       if (name == id) return element;
@@ -96,6 +131,8 @@ class VSVGDocument : public CSVGDocument {
   void Changed() {
     fChanged = true;
     fRendering = nullptr;
+    fMeasured = false;
+    fElements.clear();
   }
 
  private:
@@ -124,6 +161,8 @@ class VSVGDocument : public CSVGDocument {
   VXMLDocument fXML;
   bool fChanged = false;
   mutable VRefPtr<VPictureData> fRendering;
+  std::vector<Element> fElements;
+  bool fMeasured = false;
 };
 
 // Whether the text holds only characters XML 1.0 allows (surrogates in pairs).
@@ -161,14 +200,13 @@ class VSVGComponentImpl : public CSVGComponent {
 
   VString GetElementIDAtPoint(CSVGDocument& document, const VPoint& point, bool byBounds) override {
     auto& svg = static_cast<VSVGDocument&>(document);
+    const auto& elements = svg.MeasuredElements();
     const VPictureData_Vector* rendering = svg.Rendering();
     if (!rendering) return VString();
-    const auto elements = svg.ElementsWithID();
     // Later elements are painted over earlier ones, children over their group.
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-      VRect bounds;
-      if (!rendering->GetElementBounds(it->first, bounds) || !bounds.HitTest(point)) continue;
-      if (byBounds || rendering->ElementPaintsAt(it->first, point)) return it->first;
+      if (!it->paints || !it->bounds.HitTest(point)) continue;
+      if (byBounds || rendering->ElementPaintsAt(it->id, point)) return it->id;
     }
     return VString();
   }
@@ -176,20 +214,20 @@ class VSVGComponentImpl : public CSVGComponent {
   std::vector<VString> GetElementIDsInRect(CSVGDocument& document, const VRect& rect) override {
     auto& svg = static_cast<VSVGDocument&>(document);
     std::vector<VString> ids;
-    const VPictureData_Vector* rendering = svg.Rendering();
-    if (!rendering || rect.IsEmpty()) return ids;
-    for (const auto& [id, element] : svg.ElementsWithID()) {
-      VRect bounds;
-      if (rendering->GetElementBounds(id, bounds) && rect.Contains(bounds)) ids.push_back(id);
-    }
+    if (rect.IsEmpty()) return ids;
+    for (const auto& element : svg.MeasuredElements())
+      if (element.paints && rect.Contains(element.bounds)) ids.push_back(element.id);
     return ids;
   }
 
   bool GetElementBounds(CSVGDocument& document, const VString& id, VRect& outBounds) override {
-    auto& svg = static_cast<VSVGDocument&>(document);
     outBounds = VRect();
-    const VPictureData_Vector* rendering = svg.Rendering();
-    return svg.FindElement(id) && rendering && rendering->GetElementBounds(id, outBounds);
+    for (const auto& element : static_cast<VSVGDocument&>(document).MeasuredElements()) {
+      if (element.id != id) continue;
+      outBounds = element.bounds;
+      return element.paints;
+    }
+    return false;
   }
 
   bool GetElementAttribute(CSVGDocument& document, const VString& id, const VString& name,

@@ -11,6 +11,7 @@
 
 #include "platform/fundus/VString.h"
 #include "platform/fundus_ipc/VComponentManager.h"
+#include "platform/pictor/CSVGDocument.h"
 #include "platform/pictor/VRect.h"
 
 typedef struct _cairo cairo_t;
@@ -18,18 +19,6 @@ typedef struct _cairo cairo_t;
 namespace nexa {
 
 constexpr OsType kSVGComponentType = MakeOsType('s', 'v', 'g', '1');
-
-// A parsed SVG document with the rendering made from it (made again after a change).
-class CSVGDocument : public VRefCountable {
- public:
-  // Whether the document was built from these bytes and not changed since (the picture it caches
-  // is still the one).
-  virtual bool IsBuiltFrom(const uBYTE* data, VSize size) const = 0;
-  // The document as it stands now, serialised as UTF-8 XML.
-  virtual std::string GetXML() const = 0;
-  // The natural size (width and height, in SVG units).
-  virtual VRect GetFrame() const = 0;
-};
 
 using SVGAttributePairs = std::vector<std::pair<VString, VString>>;
 

@@ -2,6 +2,7 @@
 
 #include <librsvg/rsvg.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,14 @@
 #include "platform/pictor/VDrawSurface.h"
 
 namespace nexa {
+
+namespace {
+
+std::atomic<uLONG> sDocumentPasses{0};
+
+}  // namespace
+
+uLONG VPictureData_Vector::CountDocumentPasses() { return sDocumentPasses.load(); }
 
 VPictureData_Vector::VPictureData_Vector(VPictureDataProvider* provider, const VPictureCodec* decoder)
     : VPictureData(kVector, provider, decoder) {}
@@ -62,6 +71,7 @@ VError VPictureData_Vector::DoDraw(cairo_t* cr, bool) const {
   std::lock_guard<std::mutex> lock(fDrawMutex);
   RsvgRectangle viewport{0, 0, fWidth, fHeight};
   GError* error = nullptr;
+  ++sDocumentPasses;
   if (!rsvg_handle_render_document(fHandle, cr, &viewport, &error)) {
     std::string detail = std::string("SVG: ") + (error && error->message ? error->message : "cannot draw");
     if (error) g_error_free(error);
@@ -85,6 +95,7 @@ bool VPictureData_Vector::GetElementBounds(const VString& id, VRect& outBounds) 
   RsvgRectangle ink{}, logical{};
   GError* error = nullptr;
   const std::string fragment = SVGElementFragment(id);
+  ++sDocumentPasses;
   if (!rsvg_handle_get_geometry_for_layer(fHandle, fragment.c_str(), &viewport, &ink, &logical, &error)) {
     if (error) g_error_free(error);
     return false;
@@ -109,6 +120,7 @@ bool VPictureData_Vector::ElementPaintsAt(const VString& id, const VPoint& point
   const RsvgRectangle viewport{0, 0, fWidth, fHeight};
   const std::string fragment = SVGElementFragment(id);
   GError* error = nullptr;
+  ++sDocumentPasses;
   const bool drawn = rsvg_handle_render_layer(fHandle, cr, fragment.c_str(), &viewport, &error);
   if (error) g_error_free(error);
   cairo_destroy(cr);

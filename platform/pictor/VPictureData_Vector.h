@@ -18,6 +18,10 @@ class VPictureData_Vector : public VPictureData {
   bool GetElementBounds(const VString& id, VRect& outBounds) const;
   bool ElementPaintsAt(const VString& id, const VPoint& point) const;
 
+  // How many times librsvg went through an SVG document (to draw it, measure an element or draw
+  // one alone), in the whole process: what finding elements costs, counted, not timed.
+  static uLONG CountDocumentPasses();
+
  protected:
   ~VPictureData_Vector() override;
   VError DoLoad(sLONG& outWidth, sLONG& outHeight) override;

@@ -26,6 +26,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/pictor/VPictureData.h"
 
 using nexa::sLONG;
 using nexa::VColor;
@@ -175,11 +176,39 @@ void VFormObject_Picture::GetBackground(bool& outTransparent, VColor& outColor) 
 
 bool VFormObject_Picture::IsMirrored() const { return false; }
 
+nexa::CSVGDocument* VFormObject_Picture::GetSVGDocument() const {
+  if (fSVGDocument) {
+    // A picture changed since the document was read takes its place.
+    VPicture picture;
+    GetPicture(picture);
+    nexa::VRefPtr<nexa::VPictureData> data =
+        nexa::VRefPtr<nexa::VPictureData>::Adopt(picture.RetainPictDataByIdentifier(VString(".svg")));
+    const std::vector<nexa::uBYTE>* bytes = data ? &data->GetData() : nullptr;
+    if (!bytes || !fSVGDocument->IsReadFrom(bytes->data(), bytes->size())) fSVGDocument = nullptr;
+  }
+  return fSVGDocument.Get();
+}
+
+void VFormObject_Picture::SetSVGDocument(nexa::CSVGDocument* document) {
+  fSVGDocument = nexa::VRefPtr<nexa::CSVGDocument>(document);
+  UpdateViewer();
+  MarkForRedraw(false);
+}
+
 void VFormObject_Picture::UpdateViewer() {
   VPicture picture;
   GetPicture(picture);
   VPictureViewer* viewer = GetViewer();
   if (!viewer) return;
+  // The cached SVG document drawn in place of the data it was read from, the picture's settings kept.
+  if (GetSVGDocument()) {
+    if (nexa::VRefPtr<nexa::VPictureData> rendering =
+            nexa::VRefPtr<nexa::VPictureData>::Adopt(fSVGDocument->RetainRendering())) {
+      VPicture shown(rendering.Get());
+      shown.GetSettings() = picture.GetSettings();
+      picture = shown;
+    }
+  }
   if (fFormatChanged) {
     viewer->GetArea()->SetDisplayFormat(GetDisplayFormat(), true);
     fFormatChanged = false;

@@ -4,6 +4,7 @@
 // Delete, imported from and exported to picture files, dragged out and dropped in, and the
 // mouse over it reported in picture coordinates in the process variables Mousex and Mousey.
 #include "forms/objects/controls/VFormFrame_Base.h"
+#include "platform/pictor/CSVGDocument.h"
 
 namespace nexa {
 class VColor;
@@ -28,6 +29,12 @@ class VFormObject_Picture : public VFormFrame_Base {
   VPictureViewer* GetViewer() const;
   // The current picture (a copy); empty when the value is none.
   void GetPicture(nexa::VPicture& outPicture) const;
+  // The SVG document the SVG commands read from the picture and may have changed: shown in place
+  // of the picture's own SVG data while the picture is the one it was read from, and dropped once
+  // the picture changes. Null when none.
+  nexa::CSVGDocument* GetSVGDocument() const;
+  // Keeps the document (retained; null drops it) and shows it.
+  void SetSVGDocument(nexa::CSVGDocument* document);
   // A form point in picture coordinates; (-1, -1) outside the picture.
   nexa::VPoint PointToPicture(const VFormPoint& point, bool offset) const;
   void UpdateMousePosition(const VFormPoint& point);
@@ -114,6 +121,7 @@ class VFormObject_Picture : public VFormFrame_Base {
   bool IsMirrored() const;
 
   nexa::sLONG fModificationCount = 0;
+  mutable nexa::VRefPtr<nexa::CSVGDocument> fSVGDocument;
   nexa::VRect fViewerBounds;
   bool fFormatChanged = true;
   nexa::VPoint fDropPosition{-1, -1};

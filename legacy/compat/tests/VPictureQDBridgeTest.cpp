@@ -2,6 +2,7 @@
 // shapes, text and bit images, pictures cut short, version 1 pictures.
 #include "legacy/compat/VPictureQDBridge.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -384,5 +385,34 @@ TEST(VPictureQDBridgeTest, FillVerbsPaintTheFillPatternOfEveryShape) {
     EXPECT_TRUE(PixelIs(*drawn, 12, 10, red)) << c.what << ": " << PixelText(*drawn, 12, 10);
     EXPECT_TRUE(PixelIs(*drawn, 13, 10, blue)) << c.what << ": " << PixelText(*drawn, 13, 10);
     EXPECT_TRUE(PixelIs(*drawn, 12, 11, blue)) << c.what << ": " << PixelText(*drawn, 12, 11);
+  }
+}
+
+TEST(VPictureQDBridgeTest, ATileIsDrawnAtTheTargetsResolution) {
+  // A black oval filling a 4 x 4 picture, tiled over 8 x 4 units of a context drawing at eight
+  // pixels a unit: each tile's oval keeps its curve instead of 4 x 4 enlarged pixels.
+  BE p;
+  p.W(0).Rect(0, 0, 4, 4).B(0x11).B(0x01);
+  p.B(0x51).Rect(0, 0, 4, 4);  // paintOval, black
+  p.B(0xFF);
+  InstallPictureQDBridge();
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(64, 32));
+  gc->SetFillColor(VColor(255, 255, 255));
+  gc->FillRect(VRect(0, 0, 64, 32));
+  gc->Flush();
+  auto* cairo = dynamic_cast<VCairoGraphicContext*>(gc.Get());
+  ASSERT_NE(cairo, nullptr);
+  cairo_save(cairo->GetCairo());
+  cairo_scale(cairo->GetCairo(), 8, 8);
+  ASSERT_EQ(VPicture::GetQDBridge()->DrawPict(*gc, p.b.data(), p.b.size(), VRect(0, 0, 8, 4), false, true), VE_OK);
+  cairo_restore(cairo->GetCairo());
+  gc->Flush();
+  const VDrawSurface& s = *gc->GetDrawSurface();
+  // (7, 7) is inside the oval, though the top-left unit it falls in is mostly outside; the
+  // corner (1, 1) is outside. The same in the second tile.
+  for (sLONG x : {7, 39}) {
+    EXPECT_TRUE(PixelIs(s, x, 7, VColor(0, 0, 0))) << x << ": " << PixelText(s, x, 7);
+    EXPECT_TRUE(PixelIs(s, x - 6, 1, VColor(255, 255, 255))) << x - 6 << ": " << PixelText(s, x - 6, 1);
+    EXPECT_TRUE(PixelIs(s, x + 9, 16, VColor(0, 0, 0))) << x + 9;  // the centre
   }
 }

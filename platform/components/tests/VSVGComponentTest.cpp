@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pictor/VPictureData_Vector.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using namespace nexa;
@@ -220,4 +221,43 @@ TEST_F(SVGComponent, AViewBoxScalesBoundsAndHits) {
   EXPECT_NEAR(bounds.GetWidth(), 20, 1);
   EXPECT_EQ(fSVG->GetElementIDAtPoint(*scaled, VPoint(20, 20), false).ToUTF8(), "c");
   EXPECT_EQ(fSVG->GetElementIDAtPoint(*scaled, VPoint(10, 10), false).ToUTF8(), "");
+}
+
+TEST_F(SVGComponent, ALargeDocumentIsMeasuredOncePerRendering) {
+  // 400 squares of 5 units in rows of 20, each with an id.
+  std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+  for (int i = 0; i < 400; ++i) {
+    char square[128];
+    std::snprintf(square, sizeof square, R"(<rect id="r%d" x="%d" y="%d" width="5" height="5" fill="red"/>)", i,
+                  i % 20 * 5, i / 20 * 5);
+    text += square;
+  }
+  text += "</svg>";
+  VRefPtr<CSVGDocument> large = VRefPtr<CSVGDocument>::Adopt(Document(text));
+  ASSERT_TRUE(large);
+  // The first question measures every element once.
+  uLONG before = VPictureData_Vector::CountDocumentPasses();
+  EXPECT_EQ(fSVG->GetElementIDAtPoint(*large, VPoint(2, 2), false).ToUTF8(), "r0");
+  EXPECT_LE(VPictureData_Vector::CountDocumentPasses() - before, 400u + 2u);
+  // Then each click costs the few that cover the point, whatever the number of ids.
+  before = VPictureData_Vector::CountDocumentPasses();
+  for (int i = 0; i < 20; ++i) {
+    const VString id = fSVG->GetElementIDAtPoint(*large, VPoint(i * 5 + 2, 97), false);
+    EXPECT_EQ(id.ToUTF8(), "r" + std::to_string(380 + i));
+  }
+  EXPECT_LE(VPictureData_Vector::CountDocumentPasses() - before, 20u * 2u);
+  before = VPictureData_Vector::CountDocumentPasses();
+  EXPECT_EQ(fSVG->GetElementIDsInRect(*large, VRect(0, 0, 10, 5)).size(), 2u);
+  VRect bounds;
+  EXPECT_TRUE(fSVG->GetElementBounds(*large, VString("r399"), bounds));
+  EXPECT_EQ(bounds, VRect(95, 95, 5, 5));
+  EXPECT_EQ(VPictureData_Vector::CountDocumentPasses(), before);
+  // A change draws the document again, and measures it again once.
+  bool redraw = false;
+  ASSERT_TRUE(fSVG->SetElementAttributes(*large, VString("r0"), {{VString("x"), VString("50")}}, &redraw));
+  before = VPictureData_Vector::CountDocumentPasses();
+  EXPECT_EQ(fSVG->GetElementIDAtPoint(*large, VPoint(52, 2), false).ToUTF8(), "r10");  // r10 drawn later, above
+  EXPECT_TRUE(fSVG->GetElementBounds(*large, VString("r0"), bounds));
+  EXPECT_EQ(bounds, VRect(50, 0, 5, 5));
+  EXPECT_LE(VPictureData_Vector::CountDocumentPasses() - before, 400u + 2u);
 }
