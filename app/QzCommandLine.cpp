@@ -67,6 +67,14 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.userMode = true;
     } else if (a == "--picture-library") {
       cl.pictureLibrary = true;
+    } else if (a == "--maintenance") {
+      cl.maintenance = true;
+    } else if (isOption("--page")) {
+      if (!optionValue("--page", "a page number")) return cl;
+      char* end = nullptr;
+      long page = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || page < 1 || page > 8) return fail("--page needs a page number from 1 to 8");
+      cl.maintenancePage = int(page);
     } else if (a == "--design") {
       cl.design = true;
     } else if (a == "--compiler") {
@@ -197,6 +205,10 @@ std::string QzCommandLine::Usage() {
          "                    Application starts the application; without a structure file, its\n"
          "                    window and menu bar until Quit\n"
          "  --picture-library  once the start-up method ran, show the picture library editor\n"
+         "  --maintenance  open the maintenance center on the files instead of the application\n"
+         "                (nothing of the application runs); --page N, from 1 to 8: its page\n"
+         "                (information, verify, backup, compact, activity analysis, restore,\n"
+         "                rollback, repair)\n"
          "  --design      the design mode, once the start-up method ran; with --compiler, the\n"
          "                compiler window first; with --compile, the project is compiled (the\n"
          "                start-up method does not run), its time and errors printed, and the\n"

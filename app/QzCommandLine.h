@@ -19,6 +19,10 @@ struct QzCommandLine {
   bool executeMethod = false;
   // --picture-library: once the start-up method ran, the picture library editor shows.
   bool pictureLibrary = false;
+  // --maintenance: the maintenance center on the structure and data files instead of the
+  // application (no database opens); --page N: the page it opens on (0: the first).
+  bool maintenance = false;
+  int maintenancePage = 0;
   bool userMode = false;  // the built-in data entry before the application starts
   // --design: the design mode, once the start-up method ran; an option names the editor shown
   // first (--compiler: the compiler window).

@@ -23,6 +23,7 @@
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerDiscoveryRun.h"
 #include "app/QzConnectDialog.h"
+#include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzSQLite.h"
@@ -241,9 +242,15 @@ void VQzApplication::DoRun() {
     QzApplicationRun run;
     for (int restarts = 0;; ++restarts) {
       run = QzApplicationRun();
+      // The maintenance center instead of the application: asked for, or a data file that
+      // cannot be opened as it is.
+      if (fCommandLine.maintenance) parameters->fOpenTools = true;
       if (parameters->fOpenTools) {
-        std::cerr << "qzdeskrun: the data file needs the maintenance center, which this program does not offer\n";
-        break;
+        if (!OpenMaintenanceCenter(fCommandLine.maintenancePage, parameters.Get())) {
+          std::cerr << "qzdeskrun: the maintenance center could not be opened\n";
+          SetExitStatus(1);
+        }
+        return;
       }
       if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
       RunLanguageProcesses([this] {

@@ -11,6 +11,7 @@
 #include "language/values/VDataSource.h"
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/VerifyDataTools.h"
+#include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzPageChecksum.h"
 #include "runtime/QzErrorReporting.h"
@@ -142,8 +143,8 @@ void Command_939(CommandCall& call, sLONG subCode) {
   SetDocumentVariable(call, VString(tool.GetStructurePath().c_str()));
 }
 
-// The maintenance center has no window in this program: the command does nothing.
-void Command_1018(CommandCall&, sLONG) {}
+// Open maintenance center: on the running application's files, until its window closes.
+void Command_1018(CommandCall&, sLONG) { OpenMaintenanceCenter(0, nullptr); }
 
 // Open data file (subcode 0) and create data file (1): the application restarts on it.
 void Command_312(CommandCall& call, sLONG subCode) {

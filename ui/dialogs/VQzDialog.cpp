@@ -289,6 +289,9 @@ void VQzDialog::RunModalLoop() {
       finished = ModalDialog(fRecord, hit, &cancelled);
       if (finished && cancelled) SetResult(true, true);
       if ((!hit.IsEmpty() && !hit.EqualToString(VString("+++"))) || (finished && cancelled)) ReportHit(hit);
+      // A delegate that accepted or cancelled on the click ends the loop: the next step would
+      // start the form over and lose its answer.
+      if (fFinished) finished = true;
     }
     fInModalLoop = false;
     ConfirmClose();

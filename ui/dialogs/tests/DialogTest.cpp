@@ -257,6 +257,30 @@ TEST_F(Dialogs, NobodyAtTheScreenAPlainButtonRunsAndTheFormStaysWithItsNumbersSh
   VQzDialog::CloseAndReleaseDialog(&dialog);
 }
 
+// A delegate that ends the dialog on a click of a plain button ends its modal loop there.
+TEST_F(Dialogs, ADelegateAcceptingOnAClickEndsTheModalLoop) {
+  struct Accepting : LoggingDelegate {
+    void ObjectClicked(VQzDialog* d, sLONG number, const VString& name) override {
+      LoggingDelegate::ObjectClicked(d, number, name);
+      if (name.EqualToString(VString("bMore"))) d->Accept();
+    }
+  } delegate;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Counter"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(1, 0));
+  // bMore lies at [70, 10, 90, 90] (top, left, bottom, right).
+  actions.push_back([this] {
+    server.InjectMouseButton(Front(), 40, 80, 1, true, 0);
+    server.InjectMouseButton(Front(), 40, 80, 1, false, 0);
+  });
+  // Were the click's answer lost, the loop would wait on: the user then cancels.
+  actions.push_back([this] { server.InjectKey(kKeyEscape, 0); });
+  dialog->RunModalLoop();
+  EXPECT_TRUE(dialog->IsAccepted());
+  EXPECT_NE(std::find(delegate.log.begin(), delegate.log.end(), "Clicked bMore"), delegate.log.end());
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
 TEST_F(Dialogs, AMenuChoiceTheDelegateLeavesRunsTheActionOfItsBuiltInCommand) {
   LoggingDelegate delegate;
   VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
