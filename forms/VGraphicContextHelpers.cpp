@@ -16,7 +16,11 @@ constexpr nexa::sLONG kMetricsDirect2D = 0, kMetricsPrinting = 3, kMetricsGDI = 
 
 }  // namespace
 
-bool UseDirect2D() { return nexa::VGraphicContext::IsD2DAvailable(); }
+bool UseDirect2D(bool* outHardware) {
+  const bool used = nexa::VGraphicContext::IsD2DAvailable();
+  if (outHardware) *outHardware = used && nexa::VGraphicContext::IsHardwareEnabled();
+  return used;
+}
 
 void SetDirect2DBitmapsAllowed(bool allowed) { gDirect2DBitmapsAllowed = allowed; }
 
@@ -33,10 +37,9 @@ nexa::VGraphicContext* CreateMetricsGraphicContext(const VFormContext* owner) {
 
 nexa::VGraphicContext* CreateWindowGraphicContext(nexa::VDrawSurface* device, const nexa::VRect& rect, bool forceGDI) {
   if (!device) return nullptr;
-  if (!forceGDI && UseDirect2D()) {
-    if (nexa::VGraphicContext* shared =
-            nexa::VGraphicContext::CreateShared(device, rect, nexa::VGraphicContext::IsHardwareEnabled()))
-      return shared;
+  bool hardware = false;
+  if (!forceGDI && UseDirect2D(&hardware)) {
+    if (nexa::VGraphicContext* shared = nexa::VGraphicContext::CreateShared(device, rect, hardware)) return shared;
   }
   // The device's own context, as the window set it up: the rectangle only places a shared one.
   return nexa::VGraphicContext::Create(device);

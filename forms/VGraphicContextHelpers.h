@@ -11,8 +11,8 @@ class VGraphicContext;
 }  // namespace nexa
 class VFormContext;
 
-// Whether drawing goes through Direct2D (never here).
-bool UseDirect2D();
+// Whether drawing goes through Direct2D (never here); outHardware: whether it runs on the hardware.
+bool UseDirect2D(bool* outHardware = nullptr);
 // Whether Direct2D bitmaps may be made; true at start.
 void SetDirect2DBitmapsAllowed(bool allowed);
 bool AreDirect2DBitmapsAllowed();

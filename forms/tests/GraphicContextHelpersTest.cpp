@@ -23,6 +23,9 @@ class PrintingContext : public VFormContext {
 
 TEST(GraphicContextHelpers, MeasuringForAPrintingFormUsesThePrintersType) {
   EXPECT_FALSE(UseDirect2D());
+  bool hardware = true;
+  EXPECT_FALSE(UseDirect2D(&hardware));
+  EXPECT_FALSE(hardware);
   const VFormContext screen(nullptr, nullptr, nullptr, 0);
   const PrintingContext printing;
   EXPECT_EQ(MetricsGraphicContextType(nullptr), 4);

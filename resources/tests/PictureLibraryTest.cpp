@@ -583,6 +583,40 @@ class MaskBridge : public VPictureQDBridgeBase {
   }
 };
 
+// A 16 x 16 colour icon of 4 bits a pixel, all red, whose mask leaves out its first row.
+std::vector<uBYTE> FourBitIcon() {
+  std::vector<uBYTE> b;
+  auto word = [&](uWORD w) { b.push_back(uBYTE(w >> 8)), b.push_back(uBYTE(w)); };
+  auto bitmap = [&](uWORD rowBytes) { word(0), word(0), word(rowBytes), word(0), word(0), word(16), word(16); };
+  bitmap(0x8000 | 8);                                     // pixel map: 16 pixels of 4 bits a row
+  for (uWORD w : {0, 0, 0, 0, 0x48, 0, 0x48, 0, 0, 4, 1, 4, 0, 0, 0, 0, 0, 0}) word(w);  // pixel size 4 at 32
+  bitmap(2);                                              // mask
+  bitmap(2);                                              // one-bit icon
+  word(0), word(0);                                       // handle
+  for (int row = 0; row < 16; ++row) word(row == 0 ? 0 : 0xFFFF);  // mask rows
+  for (int i = 0; i < 32; ++i) b.push_back(0xFF);                  // one-bit rows
+  word(0), word(0), word(0), word(0);                     // seed, flags, one entry
+  word(7), word(0xFFFF), word(0), word(0);                // value 7: red
+  for (int i = 0; i < 16 * 8; ++i) b.push_back(0x77);
+  return b;
+}
+
+TEST(LegacyIcons, AMaskRowOfNothingLeavesItsPixelsTransparent) {
+  VPreparedColorIcon icon;
+  ASSERT_TRUE(PrepareColorIcon(FourBitIcon(), icon));
+  ASSERT_EQ(icon.width, 16);
+  ASSERT_EQ(icon.height, 16);
+  for (sLONG x = 0; x < 16; ++x) {
+    EXPECT_EQ(icon.pixels[size_t(x)], 0u) << x;
+    EXPECT_EQ(icon.pixels[size_t(16 + x)], 0xFFFF0000u) << x;
+    EXPECT_EQ(icon.pixels[size_t(16 * 15 + x)], 0xFFFF0000u) << x;
+  }
+  std::unique_ptr<VPicture> picture(NewPictureFromColorIcon(icon));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(PixelOf(*picture, 5, 0) >> 24, 0u);
+  EXPECT_EQ(PixelOf(*picture, 5, 1), 0xFFFF0000u);
+}
+
 TEST(LegacyIcons, APictureMaskedByAnotherKeepsWhatTheMaskPaintsDark) {
   // 20 x 10 pictures: the picture green, its mask black on the left half.
   std::vector<uBYTE> pict = {0x00, 0x20, 0, 0, 0, 0, 0, 10, 0, 20, 0x00, 0x11, 0x02, 0xFF, 1, 0, 0x00, 0xFF};
