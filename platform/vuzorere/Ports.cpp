@@ -1,5 +1,7 @@
 #include "platform/vuzorere/Ports.h"
 
+#include "platform/vuzorere/PortDevices.h"
+
 #include <cstring>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
@@ -58,6 +60,7 @@ void OpenPort(GrafPtr port) {
 
 void ClosePort(GrafPtr port) {
   if (!port) return;
+  ForgetPortDevice(port);
   DisposeHandle(port->visRgn);
   DisposeHandle(port->clipRgn);
   port->visRgn = port->clipRgn = nullptr;
