@@ -74,10 +74,10 @@ enum : uLONG {
   BF_ADJUST = 0x2000,
 };
 
-// DrawText formats: the system's own.
+// DrawText formats: the system's own. The looks' text boxes are the drawing layer's, which break
+// a word longer than the line anywhere; they keep no prefixes.
 using win32::DT_BOTTOM;
 using win32::DT_CENTER;
-using win32::DT_EDITCONTROL;
 using win32::DT_END_ELLIPSIS;
 using win32::DT_LEFT;
 using win32::DT_RIGHT;

@@ -231,8 +231,16 @@ void StrokePoints(DeviceContext* dc, const std::vector<POINT>& points, bool clos
     WideSegment(covered, pen, points[i], points[(i + 1) % n], first, last);
   }
   if (n == 1) WideSegment(covered, pen, points[0], points[0], true, true);
-  for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
-    WideJoin(covered, pen, points[(i + n - 1) % n], points[i], points[(i + 1) % n], join);
+  // Joins between distinct corners: a repeated point (a closed outline that ends where it
+  // started) joins its neighbours.
+  std::vector<POINT> corners;
+  for (const POINT& p : points)
+    if (corners.empty() || p.x != corners.back().x || p.y != corners.back().y) corners.push_back(p);
+  if (closed && corners.size() > 1 && corners.back().x == corners.front().x && corners.back().y == corners.front().y)
+    corners.pop_back();
+  const size_t m = corners.size();
+  for (size_t i = closed ? 0 : 1; m > 2 && i < (closed ? m : m - 1); ++i)
+    WideJoin(covered, pen, corners[(i + m - 1) % m], corners[i], corners[(i + 1) % m], join);
   PaintRegion(dc, covered, PenBrush(pen), dc->state.rop2);
 }
 
@@ -340,18 +348,19 @@ nexa::VRegion RunsAlong(const nexa::VRegion& r, int64_t n, LONG dx, LONG dy) {
 }
 
 // The region less its border of the given thickness: the pixels whose neighbours up to that far
-// across and up and down are all in it.
+// across, and those up to that far up and down, are all in it (a cross, as GDI frames regions).
 nexa::VRegion Eroded(const nexa::VRegion& r, int width, int height) {
-  nexa::VRegion e = r;
+  nexa::VRegion across = r, upDown = r;
   if (width > 0) {
-    e = RunsAlong(e, 2 * int64_t(width) + 1, 1, 0);
-    e.Offset(width, 0);
+    across = RunsAlong(r, 2 * int64_t(width) + 1, 1, 0);
+    across.Offset(width, 0);
   }
   if (height > 0) {
-    e = RunsAlong(e, 2 * int64_t(height) + 1, 0, 1);
-    e.Offset(0, height);
+    upDown = RunsAlong(r, 2 * int64_t(height) + 1, 0, 1);
+    upDown.Offset(0, height);
   }
-  return e;
+  across.Intersect(upDown);
+  return across;
 }
 
 }  // namespace

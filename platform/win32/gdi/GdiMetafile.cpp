@@ -490,10 +490,11 @@ HDC CreateEnhMetaFileW(HDC reference, const WCHAR* file, const RECT* frame, cons
   dc->meta = m;
   // The reference device: its pixels and size, or a 96-dpi screen of 1920 x 1080.
   dc->dpi = ref ? ref->dpi : 96;
-  m->devicePixels = ref ? SIZE{GetDeviceCaps(reference, HORZRES), GetDeviceCaps(reference, VERTRES)} : SIZE{1920, 1080};
-  dc->devicePixels = m->devicePixels;
-  if (ref) dc->deviceBits = GetDeviceCaps(reference, BITSPIXEL);
-  if (ref && ref->referenceMillimetres.cx > 0) m->deviceMillimetres = ref->referenceMillimetres;
+  const DeviceSize device = ref ? DeviceOf(ref) : DeviceSize{SIZE{1920, 1080}, 32, SIZE{}};
+  m->devicePixels = device.pixels;
+  dc->devicePixels = device.pixels;
+  dc->deviceBits = device.bits;
+  if (device.millimetres.cx > 0 && device.millimetres.cy > 0) m->deviceMillimetres = device.millimetres;
   else
     m->deviceMillimetres = SIZE{LONG(std::lround(m->devicePixels.cx * 25.4 / dc->dpi)),
                                 LONG(std::lround(m->devicePixels.cy * 25.4 / dc->dpi))};

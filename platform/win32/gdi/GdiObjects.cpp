@@ -40,7 +40,8 @@ bool IsRegistered(const void* p, Kind kind) {
 }
 
 // A freed object's or DC's memory is kept back for a while, so that its address is not handed
-// out again at once and a stale handle stays refused instead of reaching a new object.
+// out again at once: a stale handle is refused until 256 more have been freed (then its address
+// may be a new object's, as a reused handle value is on Windows).
 constexpr size_t kQuarantine = 256;
 void Quarantine(void* memory) {
   static auto* held = new std::deque<void*>;
@@ -300,15 +301,11 @@ HDC CreateCompatibleDC(HDC source) {
   DeviceContext* dc = NewDC();
   dc->type = OBJ_MEMDC;
   if (source) {
+    const DeviceSize device = DeviceOf(source);
     dc->dpi = source->dpi;
-    dc->referenceMillimetres = source->referenceMillimetres;
-    if (source->type == OBJ_MEMDC || source->meta) {
-      dc->devicePixels = source->devicePixels;
-      dc->deviceBits = source->deviceBits;
-    } else if (const PixelBuffer* t = source->Target()) {
-      dc->devicePixels = SIZE{t->width, t->height};
-      dc->deviceBits = t->bitsPerPixel;
-    }
+    dc->devicePixels = device.pixels;
+    dc->deviceBits = device.bits;
+    dc->referenceMillimetres = device.millimetres;
   }
   static HBITMAP stockBitmap = [] {
     Bitmap* b = NewBitmap(1, 1, 1, 16, false);
@@ -339,14 +336,28 @@ nexa::VDrawSurface* GetSurfaceOfDC(HDC h) {
   return dc ? dc->surface.Get() : nullptr;
 }
 
+DeviceSize DeviceOf(DeviceContext* dc) {
+  DeviceSize d;
+  d.pixels = dc->devicePixels;
+  d.bits = dc->deviceBits;
+  d.millimetres = dc->referenceMillimetres;
+  if (dc->meta) {
+    int width = 0, height = 0;
+    MetaDeviceSize(dc, width, height, d.millimetres);
+    d.pixels = SIZE{width, height};
+  } else if (dc->type != OBJ_MEMDC && dc->surface) {
+    d.pixels = SIZE{dc->surfacePixels.width, dc->surfacePixels.height};
+    d.bits = dc->surfacePixels.bitsPerPixel;
+  }
+  return d;
+}
+
 int GetDeviceCaps(HDC h, int index) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return 0;
-  const PixelBuffer* t = dc->type == OBJ_MEMDC ? nullptr : dc->Target();
-  int width = t ? t->width : dc->devicePixels.cx, height = t ? t->height : dc->devicePixels.cy;
-  const int bits = t ? t->bitsPerPixel : dc->deviceBits;
-  SIZE mm = dc->referenceMillimetres;
-  if (dc->meta) MetaDeviceSize(dc, width, height, mm);
+  const DeviceSize device = DeviceOf(dc);
+  const int width = device.pixels.cx, height = device.pixels.cy, bits = device.bits;
+  const SIZE mm = device.millimetres;
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
@@ -916,9 +927,25 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
   return RegionType(d->region);
 }
 
+namespace {
+// Whether the region moved stays within the coordinates regions hold (no edge is then cut).
+bool FitsMoved(const nexa::VRegion& r, int dx, int dy) {
+  if (r.IsEmpty()) return true;
+  const nexa::VRect& b = r.GetBounds();
+  const double limit = double(kCoordLimit);
+  return b.GetLeft() + dx >= -limit && b.GetRight() + dx <= limit && b.GetTop() + dy >= -limit &&
+         b.GetBottom() + dy <= limit;
+}
+}  // namespace
+
 int OffsetRgn(HRGN h, int dx, int dy) {
   auto* r = LiveObject<Region>(h, OBJ_REGION);
   if (!r) return RGN_ERROR;
+  // A move past the limits is refused with the region as it was, so that it can be moved back.
+  if (!FitsMoved(r->region, dx, dy)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return RGN_ERROR;
+  }
   r->region.Offset(dx, dy);
   return RegionType(r->region);
 }
@@ -1046,6 +1073,7 @@ int OffsetClipRgn(HDC h, int dx, int dy) {
   if (!dc) return RGN_ERROR;
   if (dc->meta) MetaRecord(dc, EMR_OFFSETCLIPRGN, {dx, dy});
   if (!dc->state.hasClip) return SIMPLEREGION;
+  // The DC's own clip may reach the limits (a clip made from "no clip"): it is cut there.
   dc->state.clip.Offset(dx, dy);
   return RegionType(dc->state.clip);
 }

@@ -11,7 +11,6 @@
 #include "platform/win32/gdi/Gdi.h"
 
 typedef struct _PangoFontDescription PangoFontDescription;
-typedef struct _PangoContext PangoContext;
 
 namespace win32 {
 
@@ -100,7 +99,6 @@ struct Font : GdiObject {
   ~Font() override;
   LOGFONTW log;
   PangoFontDescription* description = nullptr;
-  PangoContext* context = nullptr;  // made at first use, for every layout of the font
   double pixelSize = 0;  // the em in pixels
   TEXTMETRICW metrics;
   bool measured = false;
@@ -179,6 +177,15 @@ struct DeviceContext {
   // Called after pixels changed.
   void Touched();
 };
+
+// The device a DC answers for: a surface's pixels, the device a memory DC was made compatible
+// with, a metafile's reference device. Millimetres of 0 follow from the pixels at the DC's dpi.
+struct DeviceSize {
+  SIZE pixels;
+  int bits = 32;
+  SIZE millimetres;
+};
+DeviceSize DeviceOf(DeviceContext* dc);
 
 DeviceContext* LiveDC(HDC dc);
 void RegisterDC(DeviceContext* dc);

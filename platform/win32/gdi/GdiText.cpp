@@ -47,10 +47,26 @@ struct Layout {
   }
 };
 
-// The font's context: one for all its layouts, as making one costs more than a short layout.
-PangoContext* FontContext(Font* font) {
-  if (!font->context) font->context = NewContext();
-  return font->context;
+// One context for every layout of a thread, as making one costs more than a short layout; made
+// again when the drawing layer's fonts were set up anew. Contexts are not shared across threads.
+struct ThreadContext {
+  PangoFontMap* map = nullptr;
+  PangoContext* context = nullptr;
+  ~ThreadContext() {
+    if (context) g_object_unref(context);
+  }
+};
+
+PangoContext* FontContext(Font*) {
+  thread_local ThreadContext t;
+  PangoFontMap* now = nexa::PictorGetFontMap();
+  // The context holds its font map, so a map set up anew is never at the old one's address.
+  if (!t.context || t.map != now) {
+    if (t.context) g_object_unref(t.context);
+    t.context = NewContext();
+    t.map = now;
+  }
+  return t.context;
 }
 
 void MakeLayout(Layout& out, Font* font, const WCHAR* text, int count, const std::vector<int>& underlined = {}) {
@@ -247,7 +263,6 @@ void RecordTextBox(HDC h, DeviceContext* dc, Font* font, const Layout& l, const 
 
 Font::~Font() {
   if (description) pango_font_description_free(description);
-  if (context) g_object_unref(context);
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* lf) {
@@ -417,7 +432,7 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHA
     PaintRegion(dc, cell, back, R2_COPYPEN);
   }
   if (s.bkMode == OPAQUE && angle != 0) {
-    // The turned cell, as a polygon about the reference point.
+    // Turned with the text: a polygon, not a box.
     Brush back;
     back.color = s.bkColor;
     const double c = std::cos(angle), sn = std::sin(angle);
@@ -433,7 +448,7 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHA
   if (ownAdvances) {
     Render(dc, whole.layout, ox, oy, offX, offY, angle, clip, s.textColor, false);
   } else {
-    // Each character at its own place, through one layout given each in turn.
+    // One layout for all the characters: making one per character costs more than the text.
     const int* advance = dx ? dx : step.data();
     double pen = offX;
     Layout one;
@@ -537,19 +552,19 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rect, UINT format, DR
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
   }
+  // The box drawing stops at, for the screen and the recording alike: the rectangle's (unless
+  // DT_NOCLIP), cut above a last line that would show in part.
+  const bool clipped = f.clip || f.wholeLines;
+  RECT cut{-LONG(kCoordLimit), -LONG(kCoordLimit), LONG(kCoordLimit), LONG(kCoordLimit)};
+  if (f.clip) cut = *rect;
+  if (f.wholeLines) cut.bottom = LONG(std::min<int64_t>(cut.bottom, int64_t(rect->top) + shownHeight));
   if (dc->meta) {
-    RECT cut = *rect;
-    if (f.wholeLines) cut.bottom = ClampCoord(int64_t(rect->top) + shownHeight);
-    RecordTextBox(h, dc, font, l, shown, x, y, f.clip || f.wholeLines ? &cut : nullptr, f.ellipsis, boxWidth);
+    RecordTextBox(h, dc, font, l, shown, x, y, clipped ? &cut : nullptr, f.ellipsis, boxWidth);
     return int(textHeight);
   }
   nexa::VRegion clip;
-  const bool clipped = f.clip || f.wholeLines;
   if (clipped) {
-    const int64_t bottom = f.clip ? int64_t(rect->bottom) : INT32_MAX;
-    const LONG cl = f.clip ? dc->DX(rect->left) : -LONG(kCoordLimit), cr = f.clip ? dc->DX(rect->right) : LONG(kCoordLimit);
-    const LONG ct = f.clip ? dc->DY(rect->top) : -LONG(kCoordLimit);
-    const LONG cb = dc->DY(f.wholeLines ? std::min<int64_t>(bottom, int64_t(rect->top) + shownHeight) : bottom);
+    const LONG cl = dc->DX(cut.left), ct = dc->DY(cut.top), cr = dc->DX(cut.right), cb = dc->DY(cut.bottom);
     if (cr > cl && cb > ct) clip = nexa::VRegion(cl, ct, cr - cl, cb - ct);
   }
   if (!shown.empty())

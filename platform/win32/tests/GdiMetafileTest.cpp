@@ -191,6 +191,29 @@ TEST(GdiMetafile, FramesComeFromTheReferenceDevice) {
   DeleteEnhMetaFile(m);
 }
 
+TEST(GdiMetafile, AMemoryDCReferenceAnswersForItsDevice) {
+  // Recorded on a memory DC made compatible with the 320 mm, 1280-pixel page: the page frames it.
+  Surface page(1280, 100);
+  SetDeviceSizeMillimetres(page.dc, 320, 25);
+  HDC mem = CreateCompatibleDC(page.dc);
+  HDC meta = CreateEnhMetaFileW(mem, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetDeviceCaps(meta, HORZRES), 1280);
+  EXPECT_EQ(GetDeviceCaps(meta, HORZSIZE), 320);
+  // And a memory DC made compatible with the recording answers for the same device.
+  HDC fromMeta = CreateCompatibleDC(meta);
+  EXPECT_EQ(GetDeviceCaps(fromMeta, HORZRES), 1280);
+  EXPECT_EQ(GetDeviceCaps(fromMeta, HORZSIZE), 320);
+  DeleteDC(fromMeta);
+  Rectangle(meta, 10, 20, 110, 70);
+  HENHMETAFILE m = CloseEnhMetaFile(meta);
+  ENHMETAHEADER header;
+  GetEnhMetaFileHeader(m, sizeof header, &header);
+  EXPECT_EQ(header.rclFrame.left, 250);
+  EXPECT_EQ(header.rclFrame.right, 2750);
+  DeleteEnhMetaFile(m);
+  DeleteDC(mem);
+}
+
 TEST(GdiMetafile, BytesRoundTripExactly) {
   Surface reference(40, 40);
   HDC meta = CreateEnhMetaFileW(reference.dc, nullptr, nullptr, nullptr);

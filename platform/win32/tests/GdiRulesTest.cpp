@@ -120,8 +120,8 @@ TEST(GdiRules, WidePensJoinTheirSegments) {
   const POINT corner[] = {{5, 20}, {20, 20}, {20, 35}};
   struct Case {
     UINT join;
-    bool outerCorner, nearCorner;
-  } cases[] = {{PS_JOIN_MITER, true, true}, {PS_JOIN_BEVEL, false, true}, {PS_JOIN_ROUND, false, true}};
+    bool outerCorner, nearCorner, inDisc;
+  } cases[] = {{PS_JOIN_MITER, true, true, true}, {PS_JOIN_BEVEL, false, true, false}, {PS_JOIN_ROUND, false, true, true}};
   for (const Case& k : cases) {
     RulesPage page(40, 40);
     HPEN pen = RulesPen(k.join, 12);
@@ -131,6 +131,7 @@ TEST(GdiRules, WidePensJoinTheirSegments) {
     DeleteObject(pen);
     EXPECT_EQ(page.At(25, 15) == kDark, k.outerCorner) << k.join;
     EXPECT_EQ(page.At(21, 17) == kDark, k.nearCorner) << k.join;
+    EXPECT_EQ(page.At(24, 16) == kDark, k.inDisc) << k.join;  // past the bevel, within the disc
     EXPECT_EQ(page.At(10, 20), kDark);
     EXPECT_EQ(page.At(20, 30), kDark);
     EXPECT_EQ(page.At(30, 8), kBlank);
@@ -144,6 +145,34 @@ TEST(GdiRules, WidePensJoinTheirSegments) {
   SelectObject(sharp.dc, old);
   DeleteObject(pen);
   for (int x = 68; x < 80; ++x) EXPECT_EQ(sharp.At(x, 20), kBlank) << x;
+  // A closed outline that repeats its first point is joined there as at every other corner.
+  RulesPage closed(40, 40);
+  HPEN mitre = RulesPen(PS_JOIN_MITER, 8);
+  old = SelectObject(closed.dc, mitre);
+  HGDIOBJ oldBrush = SelectObject(closed.dc, GetStockObject(NULL_BRUSH));
+  const POINT square[] = {{5, 5}, {30, 5}, {30, 30}, {5, 30}, {5, 5}};
+  Polygon(closed.dc, square, 5);
+  SelectObject(closed.dc, oldBrush);
+  SelectObject(closed.dc, old);
+  DeleteObject(mitre);
+  EXPECT_EQ(closed.At(2, 2), kDark);
+  EXPECT_EQ(closed.At(33, 2), kDark);
+  EXPECT_EQ(closed.At(17, 17), kBlank);
+}
+
+TEST(GdiRules, RegionFramesErodeAcrossAndUpDown) {
+  // An L: its inner corner keeps the pixel diagonal to it, as a frame eroded in a cross does.
+  RulesPage page(30, 30);
+  HRGN l = CreateRectRgn(0, 0, 20, 10), foot = CreateRectRgn(0, 10, 10, 20);
+  CombineRgn(l, l, foot, RGN_OR);
+  FrameRgn(page.dc, l, GetStockObject(BLACK_BRUSH), 2, 2);
+  EXPECT_EQ(page.At(10, 10), kBlank);  // inside the L; near its corner only diagonally
+  EXPECT_EQ(page.At(11, 9), kDark);    // within two pixels of the bottom edge of the arm
+  EXPECT_EQ(page.At(9, 11), kDark);
+  EXPECT_EQ(page.At(5, 5), kBlank);
+  EXPECT_EQ(page.At(1, 15), kDark);
+  DeleteObject(foot);
+  DeleteObject(l);
 }
 
 TEST(GdiRules, FilledPathsFollowTheFillMode) {
@@ -304,18 +333,21 @@ TEST(GdiRules, CallerValuesFarOutOfRangeCostLittleAndOverflowNothing) {
   EXPECT_EQ(page.At(5, 9), kDark);
   EXPECT_EQ(page.At(5, 5), kBlank);
   EXPECT_EQ(page.At(5, 12), kBlank);
-  // Regions and origins moved past the 32-bit range.
-  // A region moved past the coordinate limits is cut off at them, not wrapped round.
+  // Origins past the 32-bit range.
+  // A region is not moved past the coordinate limits: refused, as it was, so it can move back.
   HRGN box = CreateRectRgn(-10, 0, 10, 5);
-  EXPECT_EQ(OffsetRgn(box, INT_MAX, 0), NULLREGION);
-  SetRectRgn(box, -10, 0, 10, 5);
-  EXPECT_EQ(OffsetRgn(box, -INT_MAX, INT_MIN), NULLREGION);
-  SetRectRgn(box, -10, 0, 10, 5);
-  OffsetRgn(box, (1 << 28) - 4, 0);
   RECT b;
+  EXPECT_EQ(OffsetRgn(box, INT_MAX, 0), RGN_ERROR);
+  EXPECT_EQ(OffsetRgn(box, -INT_MAX, INT_MIN), RGN_ERROR);
   EXPECT_EQ(GetRgnBox(box, &b), SIMPLEREGION);
-  EXPECT_EQ(b.left, (1 << 28) - 14);
+  EXPECT_EQ(b.left, -10);
+  EXPECT_EQ(b.right, 10);
+  EXPECT_EQ(OffsetRgn(box, (1 << 28) - 10, 0), SIMPLEREGION);
+  GetRgnBox(box, &b);
   EXPECT_EQ(b.right, 1 << 28);
+  EXPECT_EQ(OffsetRgn(box, -((1 << 28) - 10), 0), SIMPLEREGION);
+  GetRgnBox(box, &b);
+  EXPECT_EQ(b.left, -10);
   SetViewportOrgEx(page.dc, INT_MAX, INT_MAX, nullptr);
   SetWindowOrgEx(page.dc, INT_MIN, INT_MIN, nullptr);
   EXPECT_TRUE(FillRgn(page.dc, wide, GetStockObject(GRAY_BRUSH)));

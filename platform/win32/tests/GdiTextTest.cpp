@@ -293,6 +293,7 @@ TEST(GdiText, ACutLineEndsInTheEllipsisCharacter) {
   RECT box{0, 0, 80, 20};
   DrawTextExW(c.dc, text.data(), -1, &box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, nullptr);
   // The same characters that fit, then U+2026, drawn by themselves give the same pixels.
+  bool compared = false;
   for (size_t fit = text.size(); fit-- > 0;) {
     const std::u16string shown = text.substr(0, fit) + u"\u2026";
     if (Extent(c.dc, shown).cx > 80) continue;
@@ -302,8 +303,10 @@ TEST(GdiText, ACutLineEndsInTheEllipsisCharacter) {
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 200; ++x) differ += GetPixel(c.dc, x, y) != GetPixel(d.dc, x, y);
     EXPECT_EQ(differ, 0) << fit;
+    compared = true;
     break;
   }
+  EXPECT_TRUE(compared);
   // The dots stand on the baseline at the end of the ink, with nothing above the x-height.
   const RECT ink = c.Ink();
   SIZE dots = Extent(c.dc, u"\u2026");
@@ -323,14 +326,14 @@ TEST(GdiText, HugeExtrasAndAdvancesStayInRange) {
   SetTextCharacterExtra(c.dc, 32767);
   SIZE size;
   ASSERT_TRUE(GetTextExtentPoint32W(c.dc, many.data(), int(many.size()), &size));
-  EXPECT_GT(size.cx, 0);
+  EXPECT_EQ(size.cx, 1 << 28);  // kept at the coordinate limit
   SetTextCharacterExtra(c.dc, 0);
   const int dx[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
   SetTextAlign(c.dc, TA_UPDATECP);
   EXPECT_TRUE(ExtTextOutW(c.dc, 0, 0, 0, nullptr, u"abc", 3, dx));
   POINT at;
   GetCurrentPositionEx(c.dc, &at);
-  EXPECT_GT(at.x, 0);
+  EXPECT_EQ(at.x, 1 << 28);
 }
 
 TEST(GdiText, LongWordsBreakOnlyAsAnEditControlBreaksThem) {
