@@ -1,5 +1,7 @@
 #include "design/EditableObject.h"
 
+#include "design/LayoutDrawingSupport.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -223,13 +225,7 @@ void EditableObject::FillActiveRecord(VActiveObjectRecord& r) const {
 
 // --- format parts, rotation, entry ---------------------------------------------------------------
 
-LegacyRect EditableObject::GetBounds() const {
-  LegacyRect r = bounds;
-  constexpr sWORD kScrollBarThickness = 16;
-  if (verticalScrollBar) r.right = sWORD(r.right + kScrollBarThickness);
-  if (horizontalScrollBar) r.bottom = sWORD(r.bottom + kScrollBarThickness);
-  return r;
-}
+LegacyRect EditableObject::GetBounds() const { return GrowByScrollBars(bounds, verticalScrollBar, horizontalScrollBar); }
 
 void EditableObject::SetFormatPart(const VString& text, sLONG n, sLONG total, const VString& filler) {
   std::vector<VString> parts;

@@ -1,5 +1,6 @@
 #include "design/LayoutDrawingSupport.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -18,6 +19,12 @@
 using namespace nexa;
 
 VColor GetFormEditorAccentColor() { return VColor(0, 120, 215); }
+
+LegacyRect GrowByScrollBars(LegacyRect r, bool vertical, bool horizontal) {
+  if (vertical) r.right = sWORD(std::min<sLONG>(r.right + kLayoutScrollBarWidth, 32767));
+  if (horizontal) r.bottom = sWORD(std::min<sLONG>(r.bottom + kLayoutScrollBarWidth, 32767));
+  return r;
+}
 
 VRect LegacyToDrawingRect(const LegacyRect& r, sWORD dh, sWORD dv) {
   const LegacyRect n = r.Normalized();
@@ -116,6 +123,21 @@ void DrawLayoutPopupFace(VGraphicContext& context, VIObj& info) {
   context.SetFillColor(fore);
   context.FillPolygon(arrow);
   context.RestoreContext();
+}
+
+VRect DrawLayoutOuterScrollBars(VGraphicContext& context, const LayoutObject& object, const VRect& rect, bool vertical,
+                                bool horizontal, GCVI_Handler* painter) {
+  const GReal w = kLayoutScrollBarWidth;
+  VRect framed = rect;
+  if (vertical) {
+    DrawLayoutScrollBar(context, object, VRect(rect.GetRight(), rect.GetTop(), w, rect.GetHeight()), true, painter);
+    framed.SetWidth(framed.GetWidth() + w);
+  }
+  if (horizontal) {
+    DrawLayoutScrollBar(context, object, VRect(rect.GetLeft(), rect.GetBottom(), rect.GetWidth(), w), false, painter);
+    framed.SetHeight(framed.GetHeight() + w);
+  }
+  return framed;
 }
 
 void DrawLayoutScrollBar(VGraphicContext& context, const LayoutObject& object, const VRect& rect, bool vertical,

@@ -21,6 +21,9 @@ nexa::VColor GetFormEditorAccentColor();
 
 // The width of a scroll bar beside an area.
 constexpr nexa::sLONG kLayoutScrollBarWidth = 16;
+// The rectangle with the strips of its scroll bars: on the right for the vertical one, at the
+// bottom for the horizontal one (kept within the coordinates' range).
+LegacyRect GrowByScrollBars(LegacyRect r, bool vertical, bool horizontal);
 
 // The rectangle (normalised) moved by the offsets.
 nexa::VRect LegacyToDrawingRect(const LegacyRect& r, nexa::sWORD dh, nexa::sWORD dv);
@@ -41,6 +44,10 @@ void DrawLayoutEntryArea(nexa::VGraphicContext& context, const LayoutObject& obj
 // A pop-up or combo box of a painter that has no look for it: a button face with the title and
 // the arrow that says it opens.
 void DrawLayoutPopupFace(nexa::VGraphicContext& context, VIObj& info);
+// The scroll bars in their strips outside the rectangle (right, bottom), of the object's painter
+// or the one given; answers the rectangle with them.
+nexa::VRect DrawLayoutOuterScrollBars(nexa::VGraphicContext& context, const LayoutObject& object, const nexa::VRect& rect,
+                                      bool vertical, bool horizontal, GCVI_Handler* painter = nullptr);
 // A scroll bar of the object's painter (or of the one given) in the rectangle.
 void DrawLayoutScrollBar(nexa::VGraphicContext& context, const LayoutObject& object, const nexa::VRect& rect,
                          bool vertical, GCVI_Handler* painter = nullptr);

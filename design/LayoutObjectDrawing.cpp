@@ -288,7 +288,6 @@ void SubFormObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bo
   if (form) {
     context.SaveClip();
     context.ClipRect(r);
-    // Its page 1 with page 0, from the subform's corner.
     form->editor = document ? document->editor : nullptr;
     form->DrawPage(context, false, 1, true, false, r, sWORD(r.GetX()), sWORD(r.GetY()), 0, nullptr);
     context.RestoreClip();
@@ -299,15 +298,9 @@ void SubFormObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bo
     DrawLayoutPlaceholder(context, r, caption.IsEmpty() ? GetName() : caption);
   }
   // The scroll bars stand outside the rectangle, in the look every form starts with.
-  const bool vertical = subformFlags & 0x200, horizontal = subformFlags & 0x400;
-  const GReal w = kLayoutScrollBarWidth;
-  GCVI_Handler* painter = VI_Manager::Get()->GetScreenPainter();
-  if (vertical) DrawLayoutScrollBar(context, *this, VRect(r.GetRight(), r.GetTop(), w, r.GetHeight()), true, painter);
-  if (horizontal) DrawLayoutScrollBar(context, *this, VRect(r.GetLeft(), r.GetBottom(), r.GetWidth(), w), false, painter);
+  const VRect framed = DrawLayoutOuterScrollBars(context, *this, r, subformFlags & 0x200, subformFlags & 0x400,
+                                                 VI_Manager::Get()->GetScreenPainter());
   if (styleVariant != 0) {
-    VRect framed = r;
-    if (vertical) framed.SetWidth(framed.GetWidth() + w);
-    if (horizontal) framed.SetHeight(framed.GetHeight() + w);
     VIObj border;
     PrepareRenderInfo(border, kDrawFrame, framed, nullptr, nullptr);
     border.Draw(&context, border.painter);

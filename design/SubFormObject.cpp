@@ -74,7 +74,10 @@ VLayoutDocument* SubFormObject::LoadShownDocument() {
   VDBQzTableProxy* table = nullptr;
   sLONG key = 0;
   VQzDatabase* owner = nullptr;
-  if (!GetShownForm(table, key, owner)) return nullptr;
+  if (!GetShownForm(table, key, owner)) {
+    shown.Reset();
+    return nullptr;
+  }
   if (shown.document && shown.table == table && shown.formKey == key && shown.database == owner) return shown.document;
   shown.Reset();
   // A form shown, however deep, inside itself would be drawn for ever.
@@ -100,8 +103,14 @@ VLayoutDocument* SubFormObject::LoadShownDocument() {
 
 void SubFormObject::RefreshShownDocument(VRedrawAccumulator& redraw) {
   if (shown.document) {
+    // Another form, or none, under the names; or the same one stored again or gone.
+    VDBQzTableProxy* table = nullptr;
+    sLONG key = 0;
+    VQzDatabase* owner = nullptr;
+    const bool same = GetShownForm(table, key, owner) && table == shown.table && key == shown.formKey &&
+                      owner == shown.database;
     const sLONG8 now = SFLayoutStamp(*shown.document);
-    if (now == 0 || now != shown.detailFormStamp) {
+    if (!same || now == 0 || now != shown.detailFormStamp) {
       shown.Reset();
       redraw.AddObject(*this);
     }
@@ -112,10 +121,7 @@ void SubFormObject::RefreshShownDocument(VRedrawAccumulator& redraw) {
 }
 
 LegacyRect SubFormObject::GetBounds() const {
-  LegacyRect r = bounds;
-  if (subformFlags & 0x200) r.right = sWORD(r.right + kLayoutScrollBarWidth);
-  if (subformFlags & 0x400) r.bottom = sWORD(r.bottom + kLayoutScrollBarWidth);
-  return r;
+  return GrowByScrollBars(bounds, subformFlags & 0x200, subformFlags & 0x400);
 }
 
 bool SubFormObject::GetDataSourceName(VString& out) const {

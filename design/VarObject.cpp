@@ -559,9 +559,8 @@ VObjectRecord* VarObject::NewObjectRecord() {
 
 // --- properties ------------------------------------------------------------------------------------
 
-// Bit 7 of part 5 is a thermometer's mode (property 299); each option row keeps only the bits
-// of its mask, which leave it out.
-
+// Each option row of a gauge keeps only the bits of part 5 its mask gives, which leave out bit 7
+// (kGaugeModeBit, a thermometer's mode: row 299).
 bool VarObject::GetGaugeProperty(sLONG id, PropertyDisplayer& value) const {
   const sLONG t = GetObjectType();
   const sLONG part5 = GetFormatPartNumber(5);

@@ -275,17 +275,8 @@ void VarObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool p
       if (!transparent) context.FillRect(r);
       DrawLayoutEntryArea(context, *this, r, caption, rotation);
       themedEntryFrame = true;
-      const GReal w = kLayoutScrollBarWidth;
-      if ((displayType == 0 || displayType == 1) && (verticalScrollBar || horizontalScrollBar)) {
-        if (verticalScrollBar) {
-          DrawLayoutScrollBar(context, *this, VRect(r.GetRight(), r.GetTop(), w, r.GetHeight()), true);
-          framed.SetWidth(framed.GetWidth() + w);
-        }
-        if (horizontalScrollBar) {
-          DrawLayoutScrollBar(context, *this, VRect(r.GetLeft(), r.GetBottom(), r.GetWidth(), w), false);
-          framed.SetHeight(framed.GetHeight() + w);
-        }
-      }
+      if (displayType == 0 || displayType == 1)
+        framed = DrawLayoutOuterScrollBars(context, *this, r, verticalScrollBar, horizontalScrollBar);
     }
   }
   context.RestoreClip();

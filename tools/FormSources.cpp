@@ -1413,6 +1413,12 @@ Json FormWriter::Object(LayoutObject& o) {
       if (!s.detailFormName.IsEmpty()) j["detailForm"] = U8(s.detailFormName);
       if (s.variableName != o.name) j["variable"] = U8(s.variableName);
       if (s.eventMask != (uLONG8(1) << 20)) j["events"] = EventsJSON(s.eventMask);
+      // What differs from a new subform as the reader makes it.
+      if (!(s.subformFlags & 0x200)) j["verticalScrollBar"] = false;
+      if (!(s.subformFlags & 0x400)) j["horizontalScrollBar"] = false;
+      if (s.subformFlags & 0x1000) j["enterable"] = true;
+      if (!(s.subformFlags & 0x100)) j["deletable"] = false;
+      if (s.selectionMode == 0 || s.selectionMode == 1) j["selection"] = s.selectionMode == 0 ? "none" : "one";
       return j;
     }
     default: break;

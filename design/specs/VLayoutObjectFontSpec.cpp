@@ -77,11 +77,11 @@ void VLayoutObjectFontSpec::ReadLegacyRecord(const sWORD record[6]) {
   styleSheet = record[4];
   lineHeight = record[5];
   automatic = false;
-  if (size <= 0 && styleSheet == -1) size = 12;
+  if (size <= 0 && styleSheet == -1) size = kAutomaticFontSize;
 }
 
 void VLayoutObjectFontSpec::LoadFromBag(const VValueBag* bag) {
-  sWORD fontSize = 12, face = 0, fontID = 1, just = 0, sheet = -1, height = 0;
+  sWORD fontSize = kAutomaticFontSize, face = 0, fontID = 1, just = 0, sheet = -1, height = 0;
   bool isAutomatic = false;
   VString name;
   bool hasName = false;
@@ -108,7 +108,7 @@ VString VLayoutObjectFontSpec::SaveToBag(VValueBag& bag) const {
   bag.SetLong(VString("version"), 2);
   if (styleSheet == -1 && !automatic) {
     bag.SetString(VString("font_name"), fontName);
-    SetFontWordWithDefault(bag, "font_size", size, 12);
+    SetFontWordWithDefault(bag, "font_size", size, kAutomaticFontSize);
     SetFontWordWithDefault(bag, "font_id", GetLegacyFontNumber(fontName), 1);
   } else {
     for (const char* key : {"font_name", "font_size", "font_id"}) bag.RemoveAttribute(VString(key));

@@ -10,6 +10,10 @@ namespace nexa {
 class VValueBag;
 }
 
+// The automatic font: the look's control font (no name) at this size, plain; the size of a
+// font description that names none.
+constexpr nexa::sWORD kAutomaticFontSize = 12;
+
 class VLayoutObjectFontSpec {
  public:
   VLayoutObjectFontSpec() = default;
@@ -44,7 +48,7 @@ class VLayoutObjectFontSpec {
   nexa::VString SaveToBag(nexa::VValueBag& bag) const;  // answers the kind "LayoutObjectFontSpec"
 
   nexa::VString fontName;
-  nexa::sWORD size = 12;
+  nexa::sWORD size = kAutomaticFontSize;
   nexa::sWORD lineHeight = 0;     // for the current font source; 0: not computed
   nexa::uWORD style = 0;          // 1 bold, 2 italic, 4 underline, 8 outline, 16 shadow, 32 condensed, 64 extended
   nexa::sWORD fontNumber = 0;     // the legacy font number the name came from
@@ -61,8 +65,6 @@ nexa::sWORD GetLegacyFontNumber(const nexa::VString& name);
 nexa::sWORD GetStandardLineHeight();
 // The property list's name of the automatic font.
 nexa::VString GetAutomaticFontLabel();
-// The automatic font: the look's control font (no name) at this size, plain.
-constexpr nexa::sWORD kAutomaticFontSize = 12;
 
 // The legacy font table 'FON#' of an old form: font numbers and their names.
 class LegacyFontTable {

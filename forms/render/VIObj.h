@@ -131,8 +131,7 @@ class VIObj {
   bool designMode = false;
   // Set by the form editor's objects for their drawing; no painter reads them (the painters
   // draw from the colours and the font alone). layoutFlags: bit 0 for an object without data
-  // entry (objects with data entry leave it 0); bit 2 is kept for an entry attribute of theirs,
-  // which nothing sets yet.
+  // entry (objects with data entry leave it 0).
   bool transparent = false;
   bool fontSet = false;
   nexa::uLONG layoutFlags = 0;

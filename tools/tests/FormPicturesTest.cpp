@@ -176,7 +176,7 @@ TEST_F(FormPictures, EveryObjectSelectedIsDrawnAsItsGolden) {
 }
 
 TEST_F(FormPictures, ADamagedLayoutIsNamedAndTheOtherFormsAreStillDrawn) {
-  DamageStoredForm(structureFile, "Detail");
+  ASSERT_NO_FATAL_FAILURE(DamageStoredForm(structureFile, "Detail"));
   Opened opened(structureFile, false);
   ASSERT_TRUE(opened.container);
   std::vector<std::string> problems;
@@ -199,7 +199,7 @@ TEST_F(FormPictures, QzbuildNamesTheDamagedFormAndStillDrawsTheOthers) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   ASSERT_EQ(run("'" + qzbuild + "' '" + kFormDesignSample + "' '" + built + "' >/dev/null"), 0);
-  DamageStoredForm(built, "Detail");
+  ASSERT_NO_FATAL_FAILURE(DamageStoredForm(built, "Detail"));
   EXPECT_EQ(run("'" + qzbuild + "' --form-pictures '" + built + "' '" + pictures + "' 2>'" + errors + "'"), 1);
   const std::string reported = ReadWholeFile(errors);
   EXPECT_NE(reported.find("\"Detail\""), std::string::npos) << reported;
@@ -407,7 +407,9 @@ TEST_F(FormPictures, ASubformsScrollBarsStandOutsideItAndAChangedFormIsShownAgai
   EXPECT_NE(log.find("FrameRect 110 10 16 50"), std::string::npos) << log;
   EXPECT_NE(log.find("FrameRect 10 60 100 16"), std::string::npos) << log;
   EXPECT_EQ(log.find("FrameRect 110 100 16 50"), std::string::npos) << log;
-  EXPECT_NE(log.find(" 10 100 100 66"), std::string::npos) << log;
+  // The second's border around it and its strip.
+  const std::vector<std::string>& lines = recording->GetLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "QDFrameRect 10 100 100 66"), lines.end()) << log;
   recording->Release();
   // Nothing changed: nothing to redraw, the same form kept.
   const sLONG8 stamp = both->GetShownFormStamp();
@@ -435,6 +437,22 @@ TEST_F(FormPictures, ASubformsScrollBarsStandOutsideItAndAChangedFormIsShownAgai
   EXPECT_PIXEL(*gc->GetDrawSurface(), 30, 25, VColor(0, 0xC0, 0));
   // The other subform was not refreshed: it still shows what it read.
   EXPECT_PIXEL(*gc->GetDrawSurface(), 30, 115, VColor(0, 0, 0xC0));
+  // Its name now leads to no form: the old one is let go and its area redrawn, as for a subform
+  // that shows nothing.
+  below->detailFormName = below->listFormName = VString("Nowhere");
+  VRedrawAccumulator renamed;
+  below->RefreshShownDocument(renamed);
+  EXPECT_TRUE(renamed.HasArea());
+  EXPECT_EQ(below->GetShownFormStamp(), 0);
+  VRedrawAccumulator still;
+  below->RefreshShownDocument(still);
+  EXPECT_TRUE(still.HasArea());
+  // The shown layout taken out of the store: let go too.
+  ASSERT_EQ(outer->formStore->RemoveResource(kResType_Form, keyOf("Inner")), 0);
+  VRedrawAccumulator removed;
+  both->RefreshShownDocument(removed);
+  EXPECT_TRUE(removed.HasArea());
+  EXPECT_EQ(both->GetShownFormStamp(), 0);
   outer->Release();
 }
 
@@ -444,13 +462,21 @@ TEST_F(FormPictures, AComponentsSubformShowsItsHostsProjectForm) {
   const std::string host = BuildSources(folder, "Host", {
       {"forms/Shared.json",
        R"({"name": "Shared", "pages": [{"objects": [{"class": "rectangle", "name": "hostMark",
+                      "rect": [0, 0, 20, 40], "fillColor": "#00C000"}]}]})"},
+      {"forms/Both.json",
+       R"({"name": "Both", "pages": [{"objects": [{"class": "rectangle", "name": "hostBoth",
                       "rect": [0, 0, 20, 40], "fillColor": "#00C000"}]}]})"}});
   const std::string component = BuildSources(folder, "Comp", {
       {"forms/Holder.json",
        R"({"name": "Holder", "pages": [{"objects": [{"class": "subform", "name": "shared",
                       "rect": [10, 10, 60, 110], "detailForm": "Shared"},
                       {"class": "subform", "name": "missing", "rect": [70, 10, 120, 110],
-                      "detailForm": "Nowhere"}]}]})"}});
+                      "detailForm": "Nowhere"},
+                      {"class": "subform", "name": "own", "rect": [10, 150, 60, 250],
+                      "detailForm": "Both"}]}]})"},
+      {"forms/Both.json",
+       R"({"name": "Both", "pages": [{"objects": [{"class": "rectangle", "name": "ownBoth",
+                      "rect": [0, 0, 20, 40], "fillColor": "#C00000"}]}]})"}});
   ASSERT_FALSE(host.empty() || component.empty());
   VRefPtr<VDatabaseStartupParameters> parameters = open_test::Parameters(host, folder + "/Host.QZD", true);
   open_test::StHostDatabase database(parameters.Get());
@@ -463,14 +489,16 @@ TEST_F(FormPictures, AComponentsSubformShowsItsHostsProjectForm) {
   ASSERT_TRUE(forms->GetFormAt(forms->FindFormByName(VString("Holder")), &key, nullptr));
   auto* holder = new VLayoutDocument(nullptr, key, library.Get());
   ASSERT_TRUE(holder->LoadFromResource(-1));
-  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(140, 140));
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(280, 140));
   VRefPtr<VRecordingGraphicContext> recording =
       VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
   gc->BeginUsingContext();
-  holder->DrawPage(*recording, false, 1, true, true, VRect(0, 0, 140, 140), 0, 0, 0, nullptr);
+  holder->DrawPage(*recording, false, 1, true, true, VRect(0, 0, 280, 140), 0, 0, 0, nullptr);
   gc->EndUsingContext();
-  // The host's form from the subform's corner; a name neither has is the placeholder.
+  // The host's form from the subform's corner; a name neither has is the placeholder; the
+  // component's own form before the host's of the same name.
   EXPECT_PIXEL(*gc->GetDrawSurface(), 20, 20, VColor(0, 0xC0, 0));
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 160, 20, VColor(0xC0, 0, 0));
   EXPECT_NE(recording->GetLog().find("DrawTextBox \"Nowhere\""), std::string::npos) << recording->GetLog();
   holder->Release();
 }

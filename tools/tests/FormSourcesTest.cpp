@@ -80,7 +80,9 @@ const char* kEntry = R"({
         {"class": "rectangle", "name": "Box", "rect": [70, 10, 120, 200], "lineColor": "#FF0000"},
         {"class": "line", "name": "Rule", "rect": [95, 10, 95, 200]}
       ]},
-      {"class": "subform", "name": "Invoices", "rect": [130, 10, 300, 400], "table": "Invoice", "listForm": "Rows"}
+      {"class": "subform", "name": "Invoices", "rect": [130, 10, 300, 400], "table": "Invoice", "listForm": "Rows",
+       "verticalScrollBar": false, "horizontalScrollBar": false, "enterable": true, "deletable": false,
+       "selection": "one"}
     ]}
   ]
 })";

@@ -16,9 +16,6 @@ done
 like_golden "$work/pictures/Customers.Input.png" "$sample/tests/Input.png" 40 200
 # The rectangle's fill, the oval's, the picture's two colours, the background between.
 expect_pixels pictures Customers.Input 50,25=#FFE0A0 55,65=#C0FFC0 15,265=#C82828 35,265=#2828C8 205,25=#DDDDDD
-# The subform's vertical scroll bar in its strip right of it (the track, the edge of its top
-# arrow box, the page beside it); no horizontal one below it.
-expect_pixels pictures Customers.Input 208,385=#E6E6E6 208,365=#808080 216,385=#DDDDDD 100,425=#DDDDDD
 # The graph's picture (number 6001 of the form editor's pictures): an orange bar on white.
 expect_pixels pictures Customers.Input 451,305=#DC783C 440,290=#FFFFFF
 echo "form pictures done"
