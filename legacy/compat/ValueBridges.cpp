@@ -185,8 +185,9 @@ VFolder* LegacyPathToVFolder(const oldbox::VString* legacyPath) {
   if (!legacyPath) return nullptr;
   VString path;
   OldStringToVString(*legacyPath, path);
+  // Legacy paths here are the system's, with '/': a folder's ends with it.
   std::u16string text(path.View());
-  if (text.empty() || text.back() != u'\\') text += u'\\';
+  if (text.empty() || text.back() != u'/') text += u'/';
   return new (std::nothrow) VFolder(VString(std::u16string_view(text)));
 }
 

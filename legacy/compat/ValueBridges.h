@@ -44,7 +44,7 @@ void VArrayToLegacyLongArray(const std::vector<nexa::sLONG>& source, oldbox::VAr
 void LegacyWordArrayToVArray(const oldbox::VArrayWord& source, std::vector<nexa::sWORD>& target, bool append);
 void VArrayToLegacyWordArray(const std::vector<nexa::sWORD>& source, oldbox::VArrayWord& target, bool append);
 
-// Files and folders; null in, null out. A legacy path names a folder with a trailing "\".
+// Files and folders; null in, null out. A legacy path names a folder with a trailing "/".
 nexa::VFile* LegacyFileToVFile(const oldbox::VFile* file);
 nexa::VFolder* LegacyPathToVFolder(const oldbox::VString* path);
 oldbox::VFolder* VFolderToLegacyFolder(const nexa::VFolder* folder);

@@ -219,13 +219,14 @@ TEST(ValueBridges, FoldersNamedByLegacyPathsEndWithTheSeparator) {
   EXPECT_EQ(LegacyPathToVFolder(nullptr), nullptr);
   EXPECT_EQ(LegacyFileToVFile(nullptr), nullptr);
   EXPECT_EQ(VFolderToLegacyFolder(nullptr), nullptr);
-  for (const char16_t* path : {u"C:\\Data", u"C:\\Data\\"}) {
+  // The folder itself, not one whose name ends in a backslash.
+  for (const char16_t* path : {u"/tmp/Data", u"/tmp/Data/"}) {
     auto legacy = BridgesText(path, nexa::sLONG(std::char_traits<char16_t>::length(path)));
     std::unique_ptr<nexa::VFolder> folder(LegacyPathToVFolder(legacy.get()));
     ASSERT_TRUE(folder);
     nexa::VString out;
     folder->GetPath(out);
-    EXPECT_EQ(std::count(out.View().begin(), out.View().end(), u'\\'), 2) << out.ToUTF8();
+    EXPECT_EQ(out.ToUTF8(), "/tmp/Data/");
   }
   auto filePath = BridgesText(u"/tmp/a.txt", 10);
   oldbox::VFile legacyFile(*filePath);
