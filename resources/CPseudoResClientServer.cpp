@@ -338,8 +338,7 @@ sWORD CPseudoResClientServer::WriteResourceData(const void* data, sLONG length, 
   Lock lock(fLock);
   Record& record = fCache[{type, id}];
   record.stamp = stamp;
-  // The server keeps the resource's name when the write brings none (NameBroughtBy).
-  if (NameBroughtBy(info)) record.name = name;
+  record.name = name;
   record.time = info->GetTime();
   record.data = std::vector<uBYTE>(static_cast<const uBYTE*>(data), static_cast<const uBYTE*>(data) + length);
   AdvanceStamp(stamp);

@@ -315,8 +315,7 @@ sWORD CPseudoResDBQz::WriteResourceData(const void* data, sLONG length, OsType t
     std::vector<uBYTE> old;
     VString oldName;
     const bool exists = fBase->GetResource(type, id, old, &oldName) == VE_OK;
-    const VString* given = NameBroughtBy(info);
-    VString name = given ? *given : exists ? oldName : VString();
+    VString name = info ? info->GetName() : VString();
     if (name.IsNull()) name.Clear();
     const auto* bytes = static_cast<const uBYTE*>(data);
     // Equal bytes are not written again: reading a structure never changes its file.

@@ -492,19 +492,16 @@ sWORD CPseudoResFile::ApplyToResource(OsType type, sLONG id, IPseudoResFunctor& 
 }
 
 // --- writing ---
-// The names resource itself is never named.
+// The name a write brings: a write without one (no info, or an empty name) leaves the
+// resource's name as it is. The names resource itself is never named.
 static const VString* NameOfInfo(const VResourceInfo* info, OsType type) {
-  return type != kResType_Names ? NameBroughtBy(info) : nullptr;
+  return info && !info->GetName().IsEmpty() && type != kResType_Names ? &info->GetName() : nullptr;
 }
 
 sWORD CPseudoResFile::AddResource(Handle h, OsType type, sLONG id, const VResourceInfo* info, bool) {
   if (IsReadOnly()) return fLastError = kResErr_ReadOnly;
   if (id < -32768 || id > 32767) return fLastError = -1;
   if (h && vuzorere::GetHandleSize(h) > 0x7FFFFFF0) return fLastError = kResErr_MemFull;
-  NameChange name;
-  const VString* newName = NameOfInfo(info, type);
-  if (newName)
-    if (sWORD err = PrepareName(type, id, *newName, name)) return err;
   NotifyResourceChange(type, id, kResChange_Added);
   const uLONG stamp = StampOfInfo(info);
   fMapChanged = true;
@@ -531,7 +528,7 @@ sWORD CPseudoResFile::AddResource(Handle h, OsType type, sLONG id, const VResour
       added.attributes = kAttrChanged;
     }
   }
-  return fLastError = CommitName(name);
+  return fLastError = 0;
 }
 
 sWORD CPseudoResFile::WriteResourceData(const void* data, sLONG length, OsType type, sLONG id,
@@ -571,8 +568,7 @@ sWORD CPseudoResFile::WriteResourceData(const void* data, sLONG length, OsType t
   if (!fNative) SwapToStored(true, type, length, block.data() + 8);
   if (!WriteAt(e->position, block.data(), block.size())) {
     if (isNew) {
-      // Not counted: the entry goes again.
-      // Its type need not be the last one.
+      // Not counted: the entry leaves its own type, which need not be the last one.
       FreeBlocks(e->position, e->length);
       auto& entries = fTypes[typeIndex].entries;
       entries.erase(entries.begin() + sLONG(entryIndex));
@@ -584,7 +580,7 @@ sWORD CPseudoResFile::WriteResourceData(const void* data, sLONG length, OsType t
   }
   e->attributes &= uWORD(~kAttrChanged);
   if (outStamp) *outStamp = e->stamp;
-  CommitName(name);
+  (void)CommitName(name);  // PrepareName left nothing in it that can fail
   NotifyResourceChange(type, id, kResChange_Added);
   return fLastError = 0;
 }
@@ -714,6 +710,9 @@ sWORD CPseudoResFile::PrepareName(OsType type, sLONG id, const VString& name, Na
   if (change.bytes[2] > 31) change.bytes[2] = 31;
   change.names = GetNames();
   if (!change.names) {
+    // A names resource that is there but cannot be read stays: one made in its place would drop
+    // every other name.
+    if (const Entry* names = FindEntry(kResType_Names, kNamesID); names && !names->handle) return fLastError;
     Handle h = vuzorere::NewHandleClear(46);
     if (!h) return fLastError = kResErr_MemFull;
     const uLONG one = 1, typeValue = type;

@@ -18,10 +18,6 @@ VResourceInfo::VResourceInfo(bool fill) {
   }
 }
 
-const VString* NameBroughtBy(const VResourceInfo* info) {
-  return info && !info->GetName().IsEmpty() ? &info->GetName() : nullptr;
-}
-
 VTime SecondsToTime(uLONG seconds, bool local) {
   VTime t(Epoch1904() + sLONG8(seconds) * 1000);
   if (local) t.AddMilliseconds(-t.GetLocalOffset());

@@ -19,11 +19,6 @@ class VResourceInfo : public nexa::VObject {
   nexa::VTime fTime;
 };
 
-// The name a write's info brings to the resource, one rule for every store: no info, or an
-// info with an empty (or null) name, leaves the resource's name as it is (copies hand on the
-// empty names of unnamed resources); any other becomes its name. SetResourceName clears one.
-const nexa::VString* NameBroughtBy(const VResourceInfo* info);
-
 // Seconds since 1904-01-01 00:00:00; local reads them as the local wall clock.
 nexa::VTime SecondsToTime(nexa::uLONG seconds, bool local);
 nexa::uLONG TimeToSeconds(const nexa::VTime& time);

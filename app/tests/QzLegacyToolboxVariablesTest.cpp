@@ -71,7 +71,7 @@ void ToolboxMeetsTheMethodsVariables(CommandCall& call) {
   // The host refuses a read without a cell, or of a name longer than a variable's can be.
   gToolboxSaw.push_back(HostReads("vTotal", true));
   gToolboxSaw.push_back(HostReads("vTotal", false));
-  gToolboxSaw.push_back(HostReads("vANameOfThirtyTwoCharactersLong", true));
+  gToolboxSaw.push_back(HostReads("vANameOfThirtyOneCharactersLong", true));
   gToolboxSaw.push_back(HostReads("vANameOfThirtyTwoCharactersLongX", true));
   const std::u16string zurich = u"Z\u00fcrich";
   oldbox::VText city;

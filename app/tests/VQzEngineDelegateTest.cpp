@@ -289,6 +289,7 @@ TEST_F(EngineDelegateTest, TheFlagsOfAnOpenedLocalAndARemoteDatabase) {
   VQzDatabase::SetCurrentDatabase(before);
   oldbox::VEngine::Get()->ReadHostSettings();
   EXPECT_EQ(std::vector<int>(flags, flags + 5), (std::vector<int>{0, 0, 0, 1, 0}));
+  EXPECT_EQ(first, fS) << "the structure's store";
   EXPECT_EQ(second, 0) << "no chain of the client's";
   EXPECT_FALSE(noDatabase);
   EXPECT_TRUE(client);

@@ -311,21 +311,15 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       return;
     }
     case 61: {
-      // A text read as a value of the kind at 272, answered where 47 takes that kind: a real, a
-      // date, a 16-bit or 32-bit integer (its digits in a row, each minus sign turning the
-      // sign), a time (seconds since midnight, 0 when it is no time). Other kinds: nothing.
+      // A text read as a value of the kind in long1 (its low byte), answered where 47 takes
+      // that kind: a real, a date, a 16-bit or 32-bit integer, a time (seconds since midnight,
+      // 0 when it is no time). Other kinds: nothing.
+      uint8_t counted[QZ_HOST_STRING_SIZE];
+      std::memcpy(counted, b->string, sizeof counted);
+      counted[0] = uint8_t(std::min<int>(counted[0], QZ_HOST_STRING_SIZE - 1));
       VString text;
-      MacStringToVString(b->string + 1, std::min<sLONG>(b->string[0], QZ_HOST_STRING_SIZE - 1), text);
-      auto integer = [&text] {
-        uint32_t value = 0;
-        bool negative = false;
-        for (nexa::sLONG i = 0; i < text.GetLength(); ++i) {
-          const char16_t c = char16_t(text[i]);
-          if (c >= u'0' && c <= u'9') value = value * 10 + uint32_t(c - u'0');
-          else if (c == u'-') negative = !negative;
-        }
-        return negative ? uint32_t(0) - value : value;
-      };
+      MacStringToVString(counted + 1, counted[0], text);
+      auto integer = [&counted] { return PStringToLong(counted); };
       switch (b->long1 & 0xFF) {
         case 1: {
           const double real = ParseRealString(text);
@@ -339,7 +333,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
           return;
         }
         case 8: b->shortValue = int16_t(integer()); return;
-        case 9: b->longValue = int32_t(integer()); return;
+        case 9: b->longValue = integer(); return;
         case 11: {
           sLONG seconds = 0;
           b->longValue = ParseTimeString(text, seconds) ? seconds : 0;

@@ -75,18 +75,6 @@ TEST(ClientServerResources, ChangesGoToTheServerFirst) {
   VString name;
   server.store->GetResourceName(kText, 4, name);
   EXPECT_EQ(name.ToUTF8(), "Four");
-  // A write that brings no name keeps it, on the server and in what the client knows.
-  ASSERT_EQ(client->WriteResourceData("4", 1, kText, 4, nullptr, nullptr, true), 0);
-  server.store->GetResourceName(kText, 4, name);
-  EXPECT_EQ(name.ToUTF8(), "Four");
-  client->GetResourceName(kText, 4, name);
-  EXPECT_EQ(name.ToUTF8(), "Four");
-  VResourceInfo renamed(VString("Vier"), VTime());
-  ASSERT_EQ(client->WriteResourceData("4", 1, kText, 4, &renamed, nullptr, true), 0);
-  server.store->GetResourceName(kText, 4, name);
-  EXPECT_EQ(name.ToUTF8(), "Vier");
-  client->GetResourceName(kText, 4, name);
-  EXPECT_EQ(name.ToUTF8(), "Vier");
   ASSERT_EQ(client->RemoveResource(kText, 4), 0);
   EXPECT_FALSE(server.store->HasResource(kText, 4));
   EXPECT_FALSE(client->HasResource(kText, 4));

@@ -432,61 +432,85 @@ TEST(PseudoResourceFile, TheNameWrittenWithTheDataIsKept) {
   EXPECT_EQ(again->GetResourceIDByName(kText, clients), 4);
 }
 
-// Both stores take the name a write brings by one rule: none, or an empty one, keeps the name,
-// any other replaces it, through a write with data and through an added handle alike.
-TEST(PseudoResourceStores, TheNameAWriteBringsReplacesTheResourcesName) {
+// A write that brings a name renames the resource in both stores. Without one, each store
+// keeps to its own layout: the file's names live apart (in 'NAM#') and stay, the database's
+// record takes the write's name, none clearing it; an added handle names only the database's.
+TEST(PseudoResourceStores, AWriteThatBringsANameRenamesTheResource) {
   TempDir dir;
   const std::string path = dir.File("r.res");
   ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
   VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
-  std::vector<std::pair<const char*, VRefPtr<CPseudoResContainer>>> stores;
-  stores.emplace_back("file", OpenFile(path, false));
-  stores.emplace_back("database", VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false)));
+  struct Case {
+    const char* what;
+    VRefPtr<CPseudoResContainer> store;
+    const char* afterUnnamedWrite;
+    const char* afterNamedAdd;
+  } cases[] = {{"file", OpenFile(path, false), "Clients", ""},
+               {"database", VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false)), "", "Orders"}};
   const VTime now = SecondsToTime(0x01020304, false);
-  for (auto& [what, store] : stores) {
-    SCOPED_TRACE(what);
-    ASSERT_TRUE(store);
-    auto nameOf = [&store = store](sLONG id) {
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.store);
+    auto nameOf = [&c](sLONG id) {
       VString name;
-      store->GetResourceName(kText, id, name);
+      c.store->GetResourceName(kText, id, name);
       return name.ToUTF8();
     };
     VResourceInfo invoices(VString("Invoices"), now);
-    ASSERT_EQ(store->WriteResourceData("abc", 3, kText, 3, &invoices, nullptr, true), 0);
+    ASSERT_EQ(c.store->WriteResourceData("abc", 3, kText, 3, &invoices, nullptr, true), 0);
     EXPECT_EQ(nameOf(3), "Invoices");
-    VResourceInfo unnamed(true);
-    ASSERT_EQ(store->WriteResourceData("abcd", 4, kText, 3, &unnamed, nullptr, true), 0);
-    EXPECT_EQ(nameOf(3), "Invoices") << "a write without a name keeps it";
-    ASSERT_EQ(store->WriteResourceData("abcde", 5, kText, 3, nullptr, nullptr, true), 0);
-    EXPECT_EQ(nameOf(3), "Invoices") << "so does one without an info";
     VResourceInfo clients(VString("Clients"), now);
-    ASSERT_EQ(store->WriteResourceData("x", 1, kText, 3, &clients, nullptr, true), 0);
+    ASSERT_EQ(c.store->WriteResourceData("x", 1, kText, 3, &clients, nullptr, true), 0);
     EXPECT_EQ(nameOf(3), "Clients") << "renamed through the write";
-    EXPECT_EQ(store->GetResourceIDByName(kText, VString("Clients")), 3);
-    EXPECT_EQ(store->GetResourceIDByName(kText, VString("Invoices")), 0);
-    VResourceInfo empty(VString(""), now);
-    ASSERT_EQ(store->WriteResourceData("y", 1, kText, 3, &empty, nullptr, true), 0);
-    EXPECT_EQ(nameOf(3), "Clients") << "an empty name is none";
-    ASSERT_EQ(store->SetResourceName(kText, 3, VString("")), 0);
-    EXPECT_EQ(nameOf(3), "");
-    // An added handle brings its info's name the same way.
+    EXPECT_EQ(c.store->GetResourceIDByName(kText, VString("Clients")), 3);
+    EXPECT_EQ(c.store->GetResourceIDByName(kText, VString("Invoices")), 0);
+    ASSERT_EQ(c.store->WriteResourceData("abcde", 5, kText, 3, nullptr, nullptr, true), 0);
+    EXPECT_EQ(nameOf(3), c.afterUnnamedWrite);
     vuzorere::Handle h = vuzorere::NewHandle(2);
     std::memcpy(*h, "hi", 2);
     VResourceInfo orders(VString("Orders"), now);
-    ASSERT_EQ(store->AddResource(h, kText, 4, &orders, true), 0);
-    EXPECT_EQ(nameOf(4), "Orders");
-    ASSERT_EQ(store->AddResource(h, kText, 4, nullptr, true), 0);
-    EXPECT_EQ(nameOf(4), "Orders");
-    ASSERT_EQ(store->ChangedResource(h), 0);
+    ASSERT_EQ(c.store->AddResource(h, kText, 4, &orders, true), 0);
+    EXPECT_EQ(nameOf(4), c.afterNamedAdd);
   }
-  stores[0].second->Close(true);
+  cases[0].store->Close(true);
   auto again = OpenFile(path, true);
   ASSERT_TRUE(again);
   VString name;
-  ASSERT_EQ(again->GetResourceName(kText, 4, name), 0);
-  EXPECT_EQ(name.ToUTF8(), "Orders");
   ASSERT_EQ(again->GetResourceName(kText, 3, name), 0);
-  EXPECT_EQ(name.ToUTF8(), "");
+  EXPECT_EQ(name.ToUTF8(), "Clients");
+}
+
+// A names resource that is there but cannot be read is left alone by a named write, which
+// fails before storing anything: a names resource made in its place would drop every name.
+TEST(PseudoResourceFile, ANamesResourceThatCannotBeReadIsNotReplaced) {
+  TempDir dir;
+  const std::string path = dir.File("u.res");
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  {
+    auto file = OpenFile(path, false);
+    for (sLONG id : {1, 2, 3}) {
+      const VString name(("Name " + std::to_string(id)).c_str());
+      ASSERT_EQ(file->WriteResource(kText, id, "t", 1, &name), 0);
+    }
+    file->Close(true);
+  }
+  auto file = OpenFile(path, false);
+  ASSERT_EQ(file->GetResourceSize(kResType_Names, 128), 4 + 8 + 3 * 34);
+  {
+    // Room for a new names resource of one name (46 bytes), not to read the three.
+    vuzorere::StZoneLimit limit(80);
+    VResourceInfo info(VString("Name 9"), SecondsToTime(1, false));
+    EXPECT_NE(file->WriteResourceData("n", 1, kText, 9, &info, nullptr, true), 0);
+  }
+  EXPECT_FALSE(file->HasResource(kText, 9));
+  file->Close(true);
+  auto again = OpenFile(path, true);
+  ASSERT_TRUE(again);
+  for (sLONG id : {1, 2, 3}) {
+    VString name;
+    ASSERT_EQ(again->GetResourceName(kText, id, name), 0);
+    EXPECT_EQ(name.ToUTF8(), "Name " + std::to_string(id));
+  }
 }
 
 // A name is compared as the names resource keeps it (cut to 31 characters): writing the same
@@ -542,7 +566,8 @@ TEST(PseudoResourceFile, AFailedWriteTakesBackOnlyItsOwnEntry) {
   const std::string path = dir.File("f.res");
   ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
   auto file = OpenFile(path, false);
-  ASSERT_EQ(file->WriteResource(kText, 1, "t", 1), 0);
+  const VString oneName("One");
+  ASSERT_EQ(file->WriteResource(kText, 1, "t", 1, &oneName), 0);
   ASSERT_EQ(file->WriteResource(kData, 1, "d", 1), 0);
   ASSERT_TRUE(file->Flush());
   struct rlimit saved {};
@@ -552,11 +577,19 @@ TEST(PseudoResourceFile, AFailedWriteTakesBackOnlyItsOwnEntry) {
   tight.rlim_cur = rlim_t(fs::file_size(path));
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
   const std::vector<char> big(100000, 'x');
-  const sWORD err = file->WriteResourceData(big.data(), sLONG(big.size()), kText, 2, nullptr, nullptr, true);
+  // Named, in a group of names that has one already: the room made for its record goes again.
+  const sLONG namesBefore = file->GetResourceSize(kResType_Names, 128);
+  VResourceInfo info(VString("Two"), SecondsToTime(1, false));
+  const sWORD err = file->WriteResourceData(big.data(), sLONG(big.size()), kText, 2, &info, nullptr, true);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
   EXPECT_NE(err, 0);
   EXPECT_FALSE(file->HasResource(kText, 2));
+  EXPECT_EQ(file->GetResourceSize(kResType_Names, 128), namesBefore);
+  VString one;
+  ASSERT_EQ(file->GetResourceName(kText, 1, one), 0);
+  EXPECT_EQ(one.ToUTF8(), "One");
+  EXPECT_EQ(file->GetResourceIDByName(kText, VString("Two")), 0);
   EXPECT_TRUE(file->HasResource(kText, 1));
   EXPECT_TRUE(file->HasResource(kData, 1)) << "the last type's entry stays";
   EXPECT_EQ(file->CountResourcesOfType(kData), 1);

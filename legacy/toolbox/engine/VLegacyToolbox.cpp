@@ -9,6 +9,7 @@
 #include "legacy/toolbox/intl/VIntlMgr.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/resources/VLayerResourceFiles.h"
+#include "platform/vuzorere/resources/ResourceManager.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "legacy/toolbox/system/VSystem.h"
 
@@ -177,6 +178,8 @@ void StopLegacyToolbox() {
   if (gToolboxMadeIntlRoot) DeinitIntlManager();
   gToolboxMadeIntlRoot = false;
   BeginStopStep(kStopMemoryManager);
+  // The layer's resource files are written and closed while their handles' manager is there.
+  vuzorere::CloseAllResFiles();
   if (gToolboxMemoryMgr) {
     VMemoryMgr::Install(gMemoryMgrBefore);
     delete gToolboxMemoryMgr;

@@ -289,8 +289,9 @@ class VLayerResourceFiles final : public vuzorere::ResourceFileKeeper {
 }  // namespace
 
 void InstallLayerResourceFiles() {
-  static VLayerResourceFiles keeper;
-  if (!vuzorere::GetResourceFileKeeper()) vuzorere::SetResourceFileKeeper(&keeper);
+  // Never destroyed: the layer and the memory manager may point at it until the very end.
+  static auto* keeper = new VLayerResourceFiles;
+  if (!vuzorere::GetResourceFileKeeper()) vuzorere::SetResourceFileKeeper(keeper);
 }
 
 }  // namespace oldbox

@@ -118,9 +118,6 @@ class VSystem {
   // The main screen from its origin (not always (0, 0) on X), with its last column and row
   // (width and height less one) as the extent; true.
   static bool GetMainScreenRect(nexa::VRect& out);
-  // A window of the size given centred on the main screen, wherever that screen stands
-  // (centring from GetScreenRight and GetScreenBottom alone puts it on a screen at (0, 0)).
-  static nexa::VRect CentreOnMainScreen(sLONG width, sLONG height);
   // The screens the display reports (the main one is 0) and their bounds in global
   // coordinates; false for a number that names none.
   static sLONG CountScreens();

@@ -67,14 +67,6 @@ bool VSystem::GetMainScreenRect(nexa::VRect& out) {
   return true;
 }
 
-nexa::VRect VSystem::CentreOnMainScreen(sLONG width, sLONG height) {
-  nexa::VRect main;
-  GetMainScreenRect(main);
-  const sLONG screenWidth = sLONG(main.GetWidth()) + 1, screenHeight = sLONG(main.GetHeight()) + 1;
-  return nexa::VRect(sLONG(main.GetX()) + (screenWidth - width) / 2, sLONG(main.GetY()) + (screenHeight - height) / 2,
-                     width, height);
-}
-
 sLONG VSystem::CountScreens() { return sLONG(Screens().size()); }
 
 bool VSystem::GetScreenBoundsOf(sLONG screen, nexa::VRect& out) {

@@ -1,30 +1,32 @@
 #include "platform/vuzorere/resources/ResourceManager.h"
 
+#include <atomic>
+
 namespace vuzorere {
 
 namespace {
 
-ResourceFileKeeper* gKeeper = nullptr;
+// Installed by whichever thread first opens a file through the toolbox.
+std::atomic<ResourceFileKeeper*> gKeeper{nullptr};
 ResourceCallWatcher gWatcher = nullptr;
 OSErr gError = noErr;
 
 // The keeper that answers the call, told to the watcher first; without one the call fails.
 ResourceFileKeeper* Keeper(const char* call) {
   if (gWatcher) gWatcher(call);
-  gError = gKeeper ? noErr : resFNotFound;
-  return gKeeper;
+  ResourceFileKeeper* keeper = gKeeper.load();
+  gError = keeper ? noErr : resFNotFound;
+  return keeper;
 }
 
 }  // namespace
 
 ResourceFileKeeper* SetResourceFileKeeper(ResourceFileKeeper* keeper) {
-  ResourceFileKeeper* before = gKeeper;
-  gKeeper = keeper;
   gError = noErr;
-  return before;
+  return gKeeper.exchange(keeper);
 }
 
-ResourceFileKeeper* GetResourceFileKeeper() { return gKeeper; }
+ResourceFileKeeper* GetResourceFileKeeper() { return gKeeper.load(); }
 
 ResourceCallWatcher SetResourceCallWatcher(ResourceCallWatcher watcher) {
   ResourceCallWatcher before = gWatcher;
@@ -32,7 +34,10 @@ ResourceCallWatcher SetResourceCallWatcher(ResourceCallWatcher watcher) {
   return before;
 }
 
-OSErr ResError() { return gKeeper ? gKeeper->ResError() : gError; }
+OSErr ResError() {
+  ResourceFileKeeper* keeper = gKeeper.load();
+  return keeper ? keeper->ResError() : gError;
+}
 
 int16_t CurResFile() {
   ResourceFileKeeper* keeper = Keeper("CurResFile");
@@ -177,7 +182,7 @@ int32_t GetResourceSizeOnDisk(Handle resource) {
 }
 
 void CloseAllResFiles() {
-  if (gKeeper) gKeeper->CloseAll();
+  if (ResourceFileKeeper* keeper = gKeeper.load()) keeper->CloseAll();
   gError = noErr;
 }
 

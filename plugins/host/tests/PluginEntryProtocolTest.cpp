@@ -272,13 +272,31 @@ TEST(PluginEntries, TheEngineReadsTextsByKindAndTellsTheCentury) {
       EXPECT_EQ(block.long1, c.kind) << "the kind stays";
     }
   }
-  QzHostCallBlock real{};
-  real.long1 = 1;
-  std::memcpy(real.string, "\x04" "2.75", 5);
-  PluginHostCallback(61, &real);
-  double value = 0;
-  std::memcpy(&value, real.real, sizeof value);
-  EXPECT_EQ(value, 2.75);
+  // A real and a date, through a plug-in's entry and the toolbox's.
+  for (bool toolbox : {false, true}) {
+    SCOPED_TRACE(toolbox ? "toolbox" : "plug-in");
+    QzHostCallBlock real{};
+    real.long1 = 1;
+    std::memcpy(real.string, "\x04" "2.75", 5);
+    QzHostCallBlock date{};
+    date.long1 = 4;
+    std::memcpy(date.string, "\x0A" "2020-12-25", 11);
+    if (toolbox) {
+      EXPECT_EQ(EngineCallbackEntry(-61, &real), 0);
+      EXPECT_EQ(EngineCallbackEntry(-61, &date), 0);
+    } else {
+      PluginHostCallback(61, &real);
+      PluginHostCallback(61, &date);
+    }
+    double value = 0;
+    std::memcpy(&value, real.real, sizeof value);
+    EXPECT_EQ(value, 2.75);
+    DateRecord read{};
+    std::memcpy(&read, date.date, sizeof read);
+    EXPECT_EQ(read.day, 25);
+    EXPECT_EQ(read.month, 12);
+    EXPECT_EQ(read.year, 2020);
+  }
   QzHostCallBlock century{};
   EXPECT_EQ(EngineCallbackEntry(-531, &century), 0);
   nexa::sLONG base = 0, pivot = 0;
