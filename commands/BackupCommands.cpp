@@ -111,10 +111,12 @@ void Command_888(CommandCall& call, sLONG) {
 // was opened (a zero date and 0 when none was), 2 nothing to tell.
 void Command_889(CommandCall& call, sLONG) {
   if (call.parameterCount != 3) return;
-  // A client tells its server's: the integration happened where the data file is.
-  if (IQzRemoteEngine* server = GetCallServer(call)) FetchRestoreInfo(*server);
   sLONG selector = GetLongParameter(call, 1);
   if (selector == 0) {
+    // A client tells its server's: the integration happened where the data file is. Not read,
+    // nothing is known.
+    IQzRemoteEngine* server = GetCallServer(call);
+    if (server && FetchRestoreInfo(*server) != VE_OK) GetRestoreInfo().Clear();
     const VRestoreInfo& info = GetRestoreInfo();
     SetDateAndTime(call, info.GetTime(), info.IsKnown());
   } else if (selector == 2) {

@@ -36,7 +36,6 @@ IQzRemoteEngine* GetCallServer(const CommandCall& call) {
 
 namespace {
 
-
 bool Ask(IQzRemoteEngine* server, sWORD id, const std::function<void(VStream*)>& write,
          const std::function<void(VStream*)>& read) {
   sWORD status = 0;

@@ -1,6 +1,5 @@
 #include "maintenance/VBackupSettings.h"
 
-#include "maintenance/archive/VFileDurability.h"
 
 #include <unistd.h>
 
@@ -267,12 +266,16 @@ VError SaveBackupSettingsFile(const std::string& path, const std::string& dataPa
       return VE_FILE_CANNOT_WRITE;
     }
   }
-  SyncPath(temp);
+  if (!SyncPath(temp)) {
+    std::remove(temp.c_str());
+    return VE_FILE_CANNOT_WRITE;
+  }
   NoteBackupStep("settings-before-rename");
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
     return VE_FILE_CANNOT_RENAME;
   }
+  SyncParentFolder(path);
   return VE_OK;
 }
 

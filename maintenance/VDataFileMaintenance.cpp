@@ -10,7 +10,6 @@
 #include <map>
 
 #include "maintenance/IDBQz_DataToolsIntf.h"
-#include "maintenance/archive/VFileDurability.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzManager.h"
@@ -583,9 +582,11 @@ sLONG8 VDataFileMaintenance::CountAllRecords() const {
 namespace {
 
 VError SyncFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return MakeDBError(kDBErr_FileNotFound);
-  return SyncPath(path) ? VE_OK : MakeDBError(kDBErr_DiskFull);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_FileNotFound);
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  return rc == 0 ? VE_OK : MakeDBError(kDBErr_DiskFull);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "maintenance/center/VDataSwap.h"
 
+#include "maintenance/archive/VFileDurability.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
@@ -31,10 +33,11 @@ bool MoveToFreeName(const std::string& from, const std::string& to) {
   return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
-// The volume a path is (or would be made) on: that of its nearest folder that exists.
+// The volume a name is (or would be made) on: that of the nearest folder holding it that exists
+// (a rename acts on the name in its folder, whatever a symbolic link there points to).
 dev_t VolumeOf(const std::string& path) {
   struct stat st{};
-  for (fs::path at(path); !at.empty(); at = at.parent_path()) {
+  for (fs::path at = fs::path(path).parent_path(); !at.empty(); at = at.parent_path()) {
     if (::stat(at.c_str(), &st) == 0) return st.st_dev;
     if (at == at.parent_path()) break;
   }

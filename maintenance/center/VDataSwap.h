@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/archive/VFileDurability.h"
 #include "platform/fundus/Kernel.h"
 
 // The plan's name in the data folder.

@@ -227,12 +227,14 @@ bool VRollbackDialogDelegate::SelectedStop(IJournalBrowserForm& form, std::pair<
 }
 
 void VRollbackDialogDelegate::Clicked(IJournalBrowserForm& form, const VString& name) {
+  const bool list = name.EqualToString(VString("LB_Backup")), integrate = name.EqualToString(VString("b_Integrate"));
+  if (!list && !integrate) return;
   std::pair<sLONG8, sLONG8> stop;
   const bool picked = SelectedStop(form, stop);
-  if (name.EqualToString(VString("LB_Backup"))) {
+  if (list) {
     std::error_code ec;
     form.SetEnabled("b_Integrate", picked && !fLastBackup.empty() && fs::exists(fLastBackup, ec));
-  } else if (name.EqualToString(VString("b_Integrate")) && picked && form.Confirm(IndexedText(kIntegrateQuestion))) {
+  } else if (picked && form.Confirm(IndexedText(kIntegrateQuestion))) {
     fPicked = stop;
     form.Accept();
   }

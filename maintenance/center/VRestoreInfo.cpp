@@ -1,5 +1,7 @@
 #include "maintenance/center/VRestoreInfo.h"
 
+#include <cstdio>
+
 #include "database/IQzRemoteEngine.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "platform/fundus/VIntlMgr.h"
@@ -33,20 +35,30 @@ sLONG VRestoreInfo::GetTimeOfDay() const {
 
 VString VRestoreInfo::GetDateText() const {
   VString text;
-  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
-  if (!IsKnown() || !intl) return text;
+  if (!IsKnown()) return text;
   sWORD day, month, year;
   GetDate(day, month, year);
-  intl->FormatDate(year, month, day, eOS_SHORT_FORMAT, text);
+  if (VIntlMgr* intl = VIntlMgr::GetCurrentMgr()) {
+    intl->FormatDate(year, month, day, eOS_SHORT_FORMAT, text);
+  } else {
+    char fixed[48];
+    std::snprintf(fixed, sizeof fixed, "%04d-%02d-%02d", int(year), int(month), int(day));
+    text = VString(fixed);
+  }
   return text;
 }
 
 VString VRestoreInfo::GetTimeText() const {
   VString text;
-  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
-  if (!IsKnown() || !intl) return text;
+  if (!IsKnown()) return text;
   const sLONG seconds = GetTimeOfDay();
-  intl->FormatTime(seconds / 3600, seconds / 60 % 60, seconds % 60, eOS_MEDIUM_FORMAT, text);
+  if (VIntlMgr* intl = VIntlMgr::GetCurrentMgr()) {
+    intl->FormatTime(seconds / 3600, seconds / 60 % 60, seconds % 60, eOS_MEDIUM_FORMAT, text);
+  } else {
+    char fixed[48];
+    std::snprintf(fixed, sizeof fixed, "%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    text = VString(fixed);
+  }
   return text;
 }
 

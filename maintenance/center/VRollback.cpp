@@ -178,6 +178,8 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
   const fs::path folder = data.parent_path();
   std::error_code ec;
   if (!RecoverDataSwap(folder.string())) return VE_FILE_CANNOT_RENAME;
+  // A new journal a stopped rollback made and never put in place.
+  if (!request.journal.empty()) fs::remove(NewJournalBeside(fs::absolute(request.journal).string()), ec);
   bool unreadable = false;
   if (VError err = FoldDataLog(request.structureFile, request.dataFile, &unreadable); err != VE_OK) return err;
   // Held until the swap is over.
