@@ -14,7 +14,15 @@ AFieldDesc AFieldDescArray::GetAt(sLONG index, sLONG* outField) const {
 }
 
 void AFieldGroup::SetName(const VString& name) {
-  fName = name.GetLength() > kMaxNameLength ? VString(name.View().substr(0, size_t(kMaxNameLength))) : name;
+  if (name.GetLength() <= kMaxNameLength) {
+    fName = name;
+    return;
+  }
+  // Never half a character: a pair of surrogates across the cut goes whole.
+  size_t keep = size_t(kMaxNameLength);
+  const char16_t last = name.View()[keep - 1];
+  if (last >= 0xD800 && last <= 0xDBFF) --keep;
+  fName = VString(name.View().substr(0, keep));
 }
 
 void AFieldGroupArray::Append(std::unique_ptr<AFieldGroup> group) {

@@ -35,7 +35,8 @@ class AFieldGroup : public AFieldDescArray {
  public:
   explicit AFieldGroup(VDBQzTableProxy* table) : fTable(table) {}
   VDBQzTableProxy* GetTable() const { return fTable; }
-  // At most the first 31 characters are kept, as the group's name is stored.
+  // At most the first 31 UTF-16 units are kept (30 when a pair would be split), as the
+  // group's name is stored.
   void SetName(const nexa::VString& name);
   const nexa::VString& GetName() const { return fName; }
   bool IsNamed() const { return !fName.IsEmpty(); }

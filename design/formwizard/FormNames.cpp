@@ -5,16 +5,29 @@
 
 using namespace nexa;
 
+namespace {
+
+const VFormList* FNListOf(VQzDatabase* database, VDBQzTableProxy* table) {
+  return !database ? nullptr : table ? database->GetTableFormList(table) : database->GetProjectFormList();
+}
+
+}  // namespace
+
 bool FormNameExists(VQzDatabase* database, VDBQzTableProxy* table, const VString& name) {
-  const VFormList* list = !database ? nullptr : table ? database->GetTableFormList(table) : database->GetProjectFormList();
+  const VFormList* list = FNListOf(database, table);
   return list && list->FindFormByName(name) > 0;
 }
 
 VString MakeUniqueFormName(VQzDatabase* database, VDBQzTableProxy* table, const VString& base) {
-  // A list holds finitely many names: some number is free.
-  for (sLONG i = 1;; ++i) {
-    VString candidate = base;
+  const VFormList* list = FNListOf(database, table);
+  // Of the numbers 1 to the count + 1 one is free; the bound only keeps a list that answers
+  // wrongly from turning this into an endless loop.
+  const sLONG last = list ? list->CountForms() + 1 : 1;
+  VString candidate;
+  for (sLONG i = 1; i <= last; ++i) {
+    candidate = base;
     candidate.AppendLong(i);
-    if (!FormNameExists(database, table, candidate)) return candidate;
+    if (!list || list->FindFormByName(candidate) <= 0) break;
   }
+  return candidate;
 }

@@ -6,7 +6,7 @@ class VQzDatabase;
 class VDBQzTableProxy;
 
 // base followed by the first number from 1 on that no form of the table's form list (the
-// project's for a null table) is named; every number is tried until one is free.
+// project's for a null table) is named; one of 1 to the list's count + 1 always is.
 nexa::VString MakeUniqueFormName(VQzDatabase* database, VDBQzTableProxy* table, const nexa::VString& base);
 // Whether the table's (the project's) form list holds a form of that name.
 bool FormNameExists(VQzDatabase* database, VDBQzTableProxy* table, const nexa::VString& name);

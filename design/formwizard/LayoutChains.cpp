@@ -12,7 +12,8 @@ constexpr sLONG kTextObjectType = 7;
 // The resizing bits of a layout object's flags byte.
 constexpr uBYTE kGrowHorizontally = 1, kMoveHorizontally = 2, kGrowVertically = 4, kMoveVertically = 8;
 
-LegacyRect LCBoundsOf(const LayoutObject& o, bool direct) { return direct ? o.bounds : o.GetBounds(); }
+// Ordered corners: a line keeps the direction it was drawn in, so its top may lie below its bottom.
+LegacyRect LCBoundsOf(const LayoutObject& o, bool direct) { return (direct ? o.bounds : o.GetBounds()).Normalized(); }
 
 void LCWiden(LegacyRect& u, const LegacyRect& r, bool horizontally) {
   u.top = std::min(u.top, r.top);
@@ -57,6 +58,8 @@ LayoutObject* AppendChain(LayoutObject* chain, LayoutObject*& tail) {
   if (!chain) return nullptr;
   while (tail && tail->GetNext()) tail = tail->GetNext();
   LayoutObject* first = FirstInChain(chain);
+  // Already the holder's chain: linking it after itself would close a loop.
+  if (tail && FirstInChain(tail) == first) return chain;
   if (tail) {
     tail->next = first;
     first->previous = tail;

@@ -17,7 +17,7 @@ LegacyRect ChainBoundsWithoutText(LayoutObject* object, bool direct);
 LegacyRect ChainBoundsTextVertical(LayoutObject* object, bool direct);
 // Links the chain after the last object of the holder's chain (none: the chain alone); the
 // holder then names the last object of the joined chain. Answers the chain; null (the holder
-// untouched) for null.
+// untouched) for null. A chain that already holds the holder stays as it is.
 LayoutObject* AppendChain(LayoutObject* chain, LayoutObject*& tail);
 // Destroys every object of the chain. With detachMethods, fields and variables first let go of
 // their object method (so that the method stays with the form it belongs to).

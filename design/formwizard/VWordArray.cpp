@@ -27,7 +27,9 @@ sWORD VWordArray::GetWord(sLONG index) const {
 }
 
 void VWordArray::SetWord(sLONG index, sWORD value) {
-  if (index >= 0 && index < GetCount()) std::memcpy(Lock() + size_t(index) * 2, &value, 2);
+  if (index < 0 || index >= GetCount()) return;
+  std::memcpy(Lock() + size_t(index) * 2, &value, 2);
+  MarkUnsorted();
 }
 
 sLONG VRectArray::Compare(const void* a, const void* b) const {

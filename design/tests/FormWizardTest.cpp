@@ -43,6 +43,17 @@ TEST(FormWizardArrays, WordsSortByValueAndStayInOrderWhenAdded) {
   EXPECT_EQ(words.GetCount(), 1);
 }
 
+TEST(FormWizardArrays, AWordChangedInPlaceEndsTheSortedOrder) {
+  VWordArray words(1, 0);
+  for (sWORD w : {5, -1, 0}) words.AddWord(w);
+  words.Sort(true);
+  words.SetWord(0, 9);  // 9, 0, 5: no longer in order
+  // Appended, not placed by a search through values out of order.
+  EXPECT_EQ(words.AddWord(3), 3);
+  EXPECT_EQ((std::vector<sWORD>{words.GetWord(0), words.GetWord(1), words.GetWord(2), words.GetWord(3)}),
+            (std::vector<sWORD>{9, 0, 5, 3}));
+}
+
 TEST(FormWizardArrays, RectanglesCompareByTheirTopLeftCornerOnly) {
   VRectArray areas(1, 1);
   areas.InsertRect(0, LegacyRect{10, 20, 30, 40});
@@ -159,6 +170,42 @@ TEST(FormWizardChains, JoinedMeasuredMovedAndFlaggedAsAWhole) {
   EXPECT_EQ(AppendChain(nullptr, unchanged), nullptr);
   EXPECT_EQ(unchanged, label);
   DeleteChain(box, true);
+}
+
+TEST(FormWizardChains, ALineDrawnUpwardsCountsWhole) {
+  ChainDocument doc;
+  LayoutObject* tail = nullptr;
+  auto* box = doc.Link<RectObject>(tail, {30, 50, 40, 60});
+  auto* line = doc.Link<LineObject>(tail, {80, 200, 20, 10});  // from bottom right to top left
+  EXPECT_EQ(ChainBounds(box, true), (LegacyRect{20, 10, 80, 200}));
+  EXPECT_EQ(ChainBoundsWithoutText(line, true), (LegacyRect{20, 10, 80, 200}));
+  EXPECT_EQ(ChainBoundsTextVertical(line, true), (LegacyRect{20, 10, 80, 200}));
+  EXPECT_TRUE(ChainInside(box, LegacyRect{0, 0, 100, 300}));
+  EXPECT_FALSE(ChainInside(box, LegacyRect{25, 45, 45, 65})) << "the line reaches outside";
+  // A line alone starts the union in order too.
+  LayoutObject* alone = nullptr;
+  auto* single = doc.Link<LineObject>(alone, {80, 200, 20, 10});
+  auto* dot = doc.Link<RectObject>(alone, {50, 100, 51, 101});
+  EXPECT_EQ(ChainBounds(dot, true), (LegacyRect{20, 10, 80, 200}));
+  DeleteChain(single, false);
+  DeleteChain(box, false);
+}
+
+TEST(FormWizardChains, AChainAppendedToItselfStaysAsItIs) {
+  ChainDocument doc;
+  LayoutObject* tail = nullptr;
+  auto* first = doc.Link<RectObject>(tail, {0, 0, 10, 10});
+  auto* middle = doc.Link<RectObject>(tail, {0, 20, 10, 30});
+  auto* last = doc.Link<RectObject>(tail, {0, 40, 10, 50});
+  for (LayoutObject* holderStart : {static_cast<LayoutObject*>(first), static_cast<LayoutObject*>(middle)}) {
+    LayoutObject* holder = holderStart;
+    EXPECT_EQ(AppendChain(middle, holder), middle);
+    EXPECT_EQ(holder, last);
+    EXPECT_EQ(first->GetPrevious(), nullptr);
+    EXPECT_EQ(last->GetNext(), nullptr);
+    EXPECT_EQ(ChainBounds(first, true), (LegacyRect{0, 0, 10, 50}));
+  }
+  DeleteChain(first, false);
 }
 
 // --- field groups ---------------------------------------------------------------------------------
@@ -304,6 +351,23 @@ TEST(FormWizardListColumns, ANamedGroupIsOneColumnAndAnEmptyGroupNone) {
   ListColumnFit fit;
   FitListColumns(columns, 0, false, nullptr, 0, fit);
   EXPECT_EQ(Widths(fit), (std::vector<sWORD>{100, 101, 99}));
+}
+
+TEST(FormWizardFieldGroups, ALongNameIsCutBetweenCharacters) {
+  AFieldGroup group(nullptr);
+  struct Case {
+    std::u16string_view name;
+    size_t kept;
+  } cases[] = {
+      {u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\U0001F600", 30},   // the pair would straddle the cut
+      {u"baaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\U0001F600", 31},  // the cut falls after a whole unit
+      {u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaa\U0001F600b", 31},  // it ends on a whole pair
+      {u"\U0001F600aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 31},   // 31 units: whole
+  };
+  for (const Case& c : cases) {
+    group.SetName(VString(c.name));
+    EXPECT_EQ(group.GetName().View(), c.name.substr(0, c.kept)) << c.name.size();
+  }
 }
 
 // --- names of new forms -----------------------------------------------------------------------------

@@ -2,9 +2,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 using namespace nexa;
+
+namespace {
+
+// The bytes to insert, copied to `copy` first when they lie in the array's own block: growing
+// the block would free them, and inserting shifts them before they are read.
+const uBYTE* VAStableSource(const std::vector<uBYTE>& data, const void* source, size_t size, std::vector<uBYTE>& copy) {
+  const auto* bytes = static_cast<const uBYTE*>(source);
+  const std::less<const uBYTE*> before;
+  if (!data.empty() && !before(bytes, data.data()) && before(bytes, data.data() + data.size())) {
+    copy.assign(bytes, bytes + size);
+    return copy.data();
+  }
+  return bytes;
+}
+
+}  // namespace
 
 VArray::VArray(sLONG elementSize, sLONG growStep, uLONG flags)
     : fElementSize(std::max<sLONG>(elementSize, 1)), fGrowStep(std::max<sLONG>(growStep, 1)), fFlags(flags) {}
@@ -40,16 +57,19 @@ sLONG VArray::Add(const void* element) {
 
 void VArray::AppendElements(const void* elements, sLONG count) {
   if (count <= 0) return;
+  const size_t size = size_t(count) * fElementSize;
+  std::vector<uBYTE> copy;
+  const uBYTE* bytes = VAStableSource(fData, elements, size, copy);
   Reserve(GetCount() + count);
-  const auto* bytes = static_cast<const uBYTE*>(elements);
-  fData.insert(fData.end(), bytes, bytes + size_t(count) * fElementSize);
+  fData.insert(fData.end(), bytes, bytes + size);
   fSorted = false;
 }
 
 bool VArray::InsertAt(sLONG index, const void* element) {
   if (index < 0 || index > GetCount()) return false;
+  std::vector<uBYTE> copy;
+  const uBYTE* bytes = VAStableSource(fData, element, size_t(fElementSize), copy);
   Reserve(GetCount() + 1);
-  const auto* bytes = static_cast<const uBYTE*>(element);
   fData.insert(fData.begin() + ptrdiff_t(index) * fElementSize, bytes, bytes + fElementSize);
   fSorted = false;
   return true;

@@ -19,6 +19,7 @@ class VArray {
   bool CopyFrom(const VArray& other);
   // Appends the element, or inserts it in order while the array is sorted; its index.
   nexa::sLONG Add(const void* element);
+  // The elements may lie in this array (e.g. Add(Lock()) duplicates the first one).
   void AppendElements(const void* elements, nexa::sLONG count);
   // Before the element at index (0 to the count); false outside that range.
   bool InsertAt(nexa::sLONG index, const void* element);
@@ -44,6 +45,10 @@ class VArray {
   virtual nexa::sLONG Compare(const void* a, const void* b) const;
   // The other array's elements after these; false for another element size.
   bool Append(const VArray& other);
+
+ protected:
+  // After a change made through Lock(): the elements may be out of order.
+  void MarkUnsorted() { fSorted = false; }
 
  private:
   nexa::sLONG fElementSize;
