@@ -237,6 +237,8 @@ void VQzApplication::DoRun() {
   // A method may ask for the database to be opened again (on another data file); a run that
   // keeps asking ends.
   constexpr int kMaxApplicationRuns = 16;
+  // The center ends the run, but what went wrong before it is still reported below.
+  bool centerShown = false;
   for (int runs = 1;; ++runs) {
     nexa::VRefPtr<VDatabaseStartupParameters> parameters = MakeStartupParameters(fCommandLine);
     QzApplicationRun run;
@@ -250,7 +252,8 @@ void VQzApplication::DoRun() {
           std::cerr << "qzdeskrun: the maintenance center could not be opened\n";
           SetExitStatus(1);
         }
-        return;
+        centerShown = true;
+        break;
       }
       if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
       RunLanguageProcesses([this] {
@@ -261,6 +264,7 @@ void VQzApplication::DoRun() {
       if (run.opened || !run.restart || restarts == kMaxRestarts) break;
       parameters = run.restart;
     }
+    if (centerShown) break;
     if (!run.opened) {
       std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened\n";
       SetExitStatus(1);

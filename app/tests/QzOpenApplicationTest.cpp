@@ -152,4 +152,23 @@ TEST_F(QzOpenApplication, DataFileOfAnotherStructureFailsClearlyAndNoFileChanges
   for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i]) << i;
 }
 
+// A method stopped by an error still fails the program when the run ends in the maintenance
+// center: here the start-up method asks for a data file that cannot be opened, then stops on a
+// missing one; the next run shows the center, closed by the event script.
+TEST_F(QzOpenApplication, MethodStoppedBeforeTheCenterStillFailsTheRun) {
+  WriteText(fs::path(source) / "database-methods" / "onStartup.txt",
+            "$folder:=Substring(Data file path;1;Length(Data file path)-Length(\"Shop.QZD\"))\n"
+            "Text to document($folder+\"Broken.QZD\";\"not a data file\")\n"
+            "Open data file($folder+\"Broken.QZD\")\n"
+            "Open data file($folder+\"Missing.QZD\")\n");
+  ASSERT_EQ(Execute("qzbuild", {source, structure}).status, 0);
+  const std::string events = dir.File("center.events");
+  WriteText(events, "expect-window SecureCenter_01\nclick b_Close\n");
+  ProgramRun run = Execute("qzdeskrun", {"--display=headless", "--events", events, structure, "--data", dir.File("app/Shop.QZD")});
+  EXPECT_NE(run.output.find("Runtime error"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("the maintenance center opens instead"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1 method stopped on a runtime error"), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
+}
+
 }  // namespace

@@ -93,12 +93,14 @@ void MSC_Verify::KeepStartupBag(VValueBag* bag) {
 void MSC_Verify::SetMaintenanceBase(CDBQzBase* base, bool countRecords) {
   fBase.Set(base);
   fCountRecords = countRecords;
+  fFirstOfWindow = true;
 }
 
 void MSC_Verify::DialogCreated(VQzDialog* dialog) {
   fDialog = dialog;
   MarkCurrentPageButton(GetPageNumber());
-  if (!dialog->GetBooleanVariable(VString("DT_StuffInited"))) InitPageVariables();
+  // The variables outlive the window in the process: a new window fills them afresh.
+  if (fFirstOfWindow || !dialog->GetBooleanVariable(VString("DT_StuffInited"))) InitPageVariables();
 }
 
 void MSC_Verify::DialogOpened(VQzDialog*) { ApplyPageButtonState(kMaintenanceReapplyState); }
@@ -191,11 +193,11 @@ void MSC_Verify::InitPageVariables() {
   FillArray(fDialog, "DT_W_TableIDs", VT_ARRAY_LONGINT, [&](VDataSource_array& array) {
     for (const auto& table : tables) array.AppendLong(table->GetNumber());
   });
-  FillArray(fDialog, "DT_W_TableRecords", VT_ARRAY_REAL, [&](VDataSource_array& array) {
+  FillArray(fDialog, "DT_W_TableRecords", VT_ARRAY_LONGINT, [&](VDataSource_array& array) {
     for (const auto& table : tables) {
       VError err = VE_OK;
       const sLONG8 count = baseContext && fBase->HasDataFile() ? table->CountRecords(baseContext.Get(), &err) : -1;
-      array.AppendReal(err == VE_OK ? double(count) : -1);
+      array.AppendLong(err == VE_OK ? sLONG(count) : -1);
     }
   });
   baseContext = nullptr;
@@ -234,12 +236,12 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
   VValueBag* bag = parameters ? parameters->GetExtraBag() : nullptr;
   const bool quitOnClose = parameters && parameters->fOpenTools;
   VString action;
-  if (bag && bag->GetString(VString("which_operation"), action) && action.EqualToString(VString("rollback"))) {
-    bag->SetString(VString("which_operation"), VString());
-    page = 7;
-  }
+  const bool rollback = bag && bag->GetString(VString("which_operation"), action) && action.EqualToString(VString("rollback"));
+  if (rollback) page = 7;
   VQzDatabase* dialogs = GetDialogDatabase();
   if (!dialogs || !IsFormUserPresent() || page < 1 || page > kMaintenancePageCount) return false;
+  // Used up only by a center that shows: a refused one leaves the ask for the next.
+  if (rollback) bag->SetString(VString("which_operation"), VString());
   // The files as the engine sees them: the running application's, else opened for the center.
   VRefPtr<CDBQzBase> base;
   bool opened = false;

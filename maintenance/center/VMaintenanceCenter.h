@@ -85,6 +85,7 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   std::vector<nexa::VString> fSavedValues;
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
   bool fCountRecords = false;
+  bool fFirstOfWindow = false;
   nexa::sLONG fOwnerProcess = 0;
   bool fSwitching = false;
   bool fQuitOnClose = false;

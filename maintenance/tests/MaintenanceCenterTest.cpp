@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <type_traits>
 
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
@@ -74,29 +75,34 @@ class MaintenanceCenter : public FormSessionTest {
   static void Click(MSC_Verify& page, sLONG button) {
     page.ObjectClicked(page.GetDialog(), 0, VString(MaintenancePageName(button).c_str()));
   }
-  static std::vector<std::string> Texts(VQzDialog* dialog, const char* name) {
+  // The form array of that name, read element by element; its type when asked.
+  template <typename T>
+  static std::vector<T> Elements(VQzDialog* dialog, const char* name, uint8_t* type = nullptr) {
     VRefPtr<VDataSource_variable> variable =
         VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
     VDataSource_array array(variable.Get());
-    std::vector<std::string> out;
+    if (type) *type = array.GetValueType(nullptr);
+    std::vector<T> out;
     for (sLONG i = 1; i <= array.GetCount(); ++i) {
-      VString text;
-      array.GetTextElement(i, text);
-      out.push_back(text.ToUTF8());
-    }
-    return out;
-  }
-  static std::vector<double> Reals(VQzDialog* dialog, const char* name) {
-    VRefPtr<VDataSource_variable> variable =
-        VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
-    VDataSource_array array(variable.Get());
-    std::vector<double> out;
-    for (sLONG i = 1; i <= array.GetCount(); ++i) {
-      double value = 0;
-      array.GetRealElement(i, &value);
+      T value{};
+      if constexpr (std::is_same_v<T, std::string>) {
+        VString text;
+        array.GetTextElement(i, text);
+        value = text.ToUTF8();
+      } else {
+        array.GetLongElement(i, &value);
+      }
       out.push_back(value);
     }
     return out;
+  }
+  static std::vector<std::string> Texts(VQzDialog* dialog, const char* name) { return Elements<std::string>(dialog, name); }
+  // The records counted, checked to be a longint array.
+  static std::vector<sLONG> Records(VQzDialog* dialog) {
+    uint8_t type = 0;
+    std::vector<sLONG> records = Elements<sLONG>(dialog, "DT_W_TableRecords", &type);
+    EXPECT_EQ(type, VT_ARRAY_LONGINT);
+    return records;
   }
   // A structure of its own, with a table deleted, and its data file holding two records.
   void MakeFilesOfTheirOwn(bool withData) {
@@ -153,17 +159,17 @@ TEST_F(MaintenanceCenter, ARollbackAskedAtStartOpensPage7AndWithoutDataFileBacku
 TEST_F(MaintenanceCenter, InMaintenanceModeTheTablesAreListedWithoutCountsAndADeletedOneIsNot) {
   MakeFilesOfTheirOwn(true);
   std::vector<std::string> names, paths;
-  std::vector<double> records;
+  std::vector<sLONG> records;
   OnPage([&](MSC_Verify& page) {
     names = Texts(page.GetDialog(), "DT_W_TableNames");
-    records = Reals(page.GetDialog(), "DT_W_TableRecords");
+    records = Records(page.GetDialog());
     paths = Texts(page.GetDialog(), "DT_W_Path");
     Close(page);
   });
   ASSERT_TRUE(ShowMaintenancePage(1, false, structure, data, Parameters(nullptr).Get()));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(names, std::vector<std::string>({"Parts", "Orders"}));
-  EXPECT_EQ(records, std::vector<double>({-1, -1}));
+  EXPECT_EQ(records, std::vector<sLONG>({-1, -1}));
   EXPECT_EQ(paths, std::vector<std::string>({structure, data}));
   for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(seen[0].buttons[n], n != 3) << n;
 }
@@ -172,10 +178,10 @@ TEST_F(MaintenanceCenter, InMaintenanceModeTheTablesAreListedWithoutCountsAndADe
 // first one's place with the form variables kept; a run leaves only its own page's button on; the page's
 // own button only marks it again.
 TEST_F(MaintenanceCenter, PagesSwitchInTheFirstOnesPlaceAndARunLeavesOnlyItsOwnButtonOn) {
-  std::vector<double> records;
+  std::vector<sLONG> records;
   std::map<std::string, Seen> during;
   OnPage([&](MSC_Verify& page) {
-    records = Reals(page.GetDialog(), "DT_W_TableRecords");
+    records = Records(page.GetDialog());
     Click(page, 1);  // its own: nothing but the marks
     EXPECT_EQ(GetCurrentMaintenancePage(), &page);
     Click(page, 2);
@@ -191,7 +197,7 @@ TEST_F(MaintenanceCenter, PagesSwitchInTheFirstOnesPlaceAndARunLeavesOnlyItsOwnB
   });
   ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(records, std::vector<double>({0}));
+  EXPECT_EQ(records, std::vector<sLONG>({0}));
   EXPECT_EQ(seen[0].page, 1);
   EXPECT_EQ(seen[1].page, 2);
   EXPECT_EQ(seen[1].bounds, seen[0].bounds);  // in the first one's place
@@ -203,6 +209,38 @@ TEST_F(MaintenanceCenter, PagesSwitchInTheFirstOnesPlaceAndARunLeavesOnlyItsOwnB
   // Idle with a local database without a journal: all but the analysis and the rollback.
   for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(during["idle"].buttons[n], n != 5 && n != 7) << n;
   EXPECT_EQ(GetCurrentMaintenancePage(), nullptr);
+}
+
+// A second opening in the same process shows the files as they are then, not the rows the first
+// window filled into the process's variables.
+TEST_F(MaintenanceCenter, ASecondOpeningCountsTheRecordsAddedSinceTheFirst) {
+  std::vector<std::vector<sLONG>> records;
+  for (int opening = 0; opening < 2; ++opening) {
+    OnPage([&](MSC_Verify& page) {
+      records.push_back(Records(page.GetDialog()));
+      Close(page);
+    });
+    ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+    ASSERT_EQ(db->Run("CREATE RECORD([Item])\nSAVE RECORD([Item])\nCREATE RECORD([Item])\nSAVE RECORD([Item])\n"), 0);
+  }
+  EXPECT_EQ(records, std::vector<std::vector<sLONG>>({{0}, {2}}));
+}
+
+// With nobody at the screen the center does not open, and a rollback asked at start is kept
+// for the center that does.
+TEST_F(MaintenanceCenter, ARefusedCenterKeepsTheRollbackAsked) {
+  MakeFilesOfTheirOwn(false);
+  VRefPtr<VDatabaseStartupParameters> parameters = Parameters("rollback");
+  present = false;
+  EXPECT_FALSE(ShowMaintenancePage(1, false, structure, "", parameters.Get()));
+  VString action;
+  EXPECT_TRUE(parameters->GetExtraBag()->GetString(VString("which_operation"), action));
+  EXPECT_EQ(action.ToUTF8(), "rollback");
+  present = true;
+  OnPage(Close);
+  ASSERT_TRUE(ShowMaintenancePage(1, false, structure, "", parameters.Get()));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].page, 7);
 }
 
 // The page kept for the next opening is shown once, then page 1 again.
