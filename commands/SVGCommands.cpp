@@ -23,7 +23,6 @@
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData.h"
-#include "platform/pictor/VPictureDataProvider.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "sql/VXMLSettings.h"
 #include "xml/XMLMgr.h"
@@ -35,13 +34,6 @@ using nexa::VString;
 namespace {
 
 const VString kSVGIdentifier(".svg");
-
-// The SVG data of a picture; null when it has none.
-const std::vector<nexa::uBYTE>* SVGDataOf(const VPicture& picture, nexa::VRefPtr<nexa::VPictureData>& outData) {
-  outData = nexa::VRefPtr<nexa::VPictureData>::Adopt(picture.RetainPictDataByIdentifier(kSVGIdentifier));
-  const std::vector<nexa::uBYTE>* bytes = outData ? &outData->GetData() : nullptr;
-  return bytes && !bytes->empty() ? bytes : nullptr;
-}
 
 // The picture objects of the form that the first parameters designate (`*` and a name, or the
 // variable or field they show), in the form's order; none outside a form.
@@ -60,11 +52,11 @@ nexa::VRefPtr<nexa::CSVGDocument> ObjectSVGDocument(nexa::CSVGComponent& svg, VF
   VPicture picture;
   object.GetPicture(picture);
   nexa::VRefPtr<nexa::VPictureData> data;
-  const std::vector<nexa::uBYTE>* bytes = SVGDataOf(picture, data);
+  const std::vector<nexa::uBYTE>* bytes = nexa::GetSVGData(picture, data);
   if (!bytes) return nexa::VRefPtr<nexa::CSVGDocument>();
   nexa::VRefPtr<nexa::CSVGDocument> built =
       nexa::VRefPtr<nexa::CSVGDocument>::Adopt(svg.RetainDocument(bytes->data(), bytes->size()));
-  if (built) object.SetSVGDocument(built.Get());
+  if (built) object.KeepSVGDocument(built.Get());
   return built;
 }
 
@@ -94,8 +86,9 @@ bool SVGTargetOf(CommandCall& call, sLONG minimum, SVGTarget& out, bool withDocu
     if (ok) {
       out.object = objects.front();
       out.object->GetPicture(out.picture);
-      out.document = ObjectSVGDocument(*out.svg, *out.object);
-      ok = out.document != nullptr;
+      nexa::VRefPtr<nexa::VPictureData> data;
+      if (withDocument) out.document = ObjectSVGDocument(*out.svg, *out.object);
+      ok = withDocument ? out.document != nullptr : nexa::GetSVGData(out.picture, data) != nullptr;
     }
   } else if (ok) {
     ok = call.parameterCount >= minimum && GetParameterType(call, 1) == VT_PICTURE;
@@ -105,7 +98,7 @@ bool SVGTargetOf(CommandCall& call, sLONG minimum, SVGTarget& out, bool withDocu
     }
     if (ok) {
       nexa::VRefPtr<nexa::VPictureData> data;
-      const std::vector<nexa::uBYTE>* bytes = SVGDataOf(out.picture, data);
+      const std::vector<nexa::uBYTE>* bytes = nexa::GetSVGData(out.picture, data);
       if (bytes && withDocument)
         out.document = nexa::VRefPtr<nexa::CSVGDocument>::Adopt(out.svg->RetainDocument(bytes->data(), bytes->size()));
       ok = withDocument ? out.document != nullptr : bytes != nullptr;

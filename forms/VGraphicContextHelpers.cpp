@@ -51,11 +51,10 @@ nexa::VGraphicContext* CreateFormGraphicContext(const VFormContext& context, nex
 }
 
 nexa::VGraphicContext* NewBitmapGraphicContext(const nexa::VRect& rect) {
-  const nexa::GReal width = std::ceil(rect.GetWidth()), height = std::ceil(rect.GetHeight());
-  if (AreDirect2DBitmapsAllowed() && UseDirect2D()) return nexa::VGraphicContext::CreateBitmapGraphicContext(width, height);
-  // GDI+'s bitmap stands in as a Cairo one too, as large (a fraction cut off would lose the last
-  // column), and is none rather than an empty context when it cannot be made.
-  return nexa::VGraphicContext::CreateBitmapGraphicContext(width, height);
+  // Direct2D's bitmap (when allowed and in use) and GDI+'s are both stood in for by a Cairo bitmap,
+  // its sides rounded up (a fraction cut off would lose the last column); none rather than an
+  // empty context when it cannot be made.
+  return nexa::VGraphicContext::CreateBitmapGraphicContext(std::ceil(rect.GetWidth()), std::ceil(rect.GetHeight()));
 }
 
 StUseComputingGraphicContext::StUseComputingGraphicContext(const VFormContext* owner, nexa::VGraphicContext* context)

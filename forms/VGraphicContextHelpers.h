@@ -27,9 +27,8 @@ nexa::VGraphicContext* CreateMetricsGraphicContext(const VFormContext* owner);
 nexa::VGraphicContext* CreateWindowGraphicContext(nexa::VDrawSurface* device, const nexa::VRect& rect, bool forceGDI);
 // The same over a form context's frame.
 nexa::VGraphicContext* CreateFormGraphicContext(const VFormContext& context, nexa::VDrawSurface* device);
-// A new bitmap context of the rectangle's size, each side rounded up to a whole pixel: Direct2D's
-// when its bitmaps are allowed and it is in use, else the GDI+ one's stand-in; null when the bitmap
-// cannot be made.
+// A new bitmap context of the rectangle's size, each side rounded up to a whole pixel (a Cairo
+// bitmap stands in for Direct2D's and GDI+'s alike); null when the bitmap cannot be made.
 nexa::VGraphicContext* NewBitmapGraphicContext(const nexa::VRect& rect);
 
 // A context in use for measuring while the helper lives: the one given (retained) or a new

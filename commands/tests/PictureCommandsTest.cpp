@@ -204,6 +204,9 @@ TEST(PictureStores, APictureARefusedStoreWouldHoldIsFreed) {
   EXPECT_FALSE(SetPictureParameter(call, 1, nexa::VPicture(data.Get())));
   EXPECT_EQ(data->GetRefCount(), before);
 
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the copies the commands make themselves are seen by the leak checker only";
+#endif
   // The commands that store a picture of their own, each into a literal.
   ValueCell number{VT_LONGINT, kCommandValueMarker, {}};
   number.u.longint = 1;

@@ -583,6 +583,8 @@ nexa::VError VPictureQDBridge::DrawPict(nexa::VGraphicContext& context, const uB
   const PictPlayData header{pict, size};
   const vuzorere::QDRect frame = header.Rect(2);
   if (frame.IsEmpty()) return nexa::VE_INVALID_PARAMETER;
+  // Nothing shows in an empty rectangle (and a tile of it would have no extents).
+  if (rect.IsEmpty()) return nexa::VE_OK;
   cairo_save(cr);
   cairo_rectangle(cr, rect.GetLeft(), rect.GetTop(), rect.GetWidth(), rect.GetHeight());
   cairo_clip(cr);

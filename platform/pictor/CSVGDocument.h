@@ -3,6 +3,7 @@
 // component (platform/components/VSVGComponent.h) makes and works on, and what a picture object
 // keeps to show the document as it stands in place of its picture's data.
 #include <string>
+#include <vector>
 
 #include "platform/fundus/VObject.h"
 #include "platform/pictor/PictorTypes.h"
@@ -10,7 +11,11 @@
 
 namespace nexa {
 
+class VPicture;
 class VPictureData;
+
+// The picture's SVG data (its data for the ".svg" codec, held by outData); null when it has none.
+const std::vector<uBYTE>* GetSVGData(const VPicture& picture, VRefPtr<VPictureData>& outData);
 
 class CSVGDocument : public VRefCountable {
  public:

@@ -176,21 +176,24 @@ void VFormObject_Picture::GetBackground(bool& outTransparent, VColor& outColor) 
 
 bool VFormObject_Picture::IsMirrored() const { return false; }
 
+bool VFormObject_Picture::IsSVGDocumentOf(const VPicture& picture) const {
+  nexa::VRefPtr<nexa::VPictureData> data;
+  const std::vector<nexa::uBYTE>* bytes = nexa::GetSVGData(picture, data);
+  return fSVGDocument && bytes && fSVGDocument->IsReadFrom(bytes->data(), bytes->size());
+}
+
 nexa::CSVGDocument* VFormObject_Picture::GetSVGDocument() const {
-  if (fSVGDocument) {
-    // A picture changed since the document was read takes its place.
-    VPicture picture;
-    GetPicture(picture);
-    nexa::VRefPtr<nexa::VPictureData> data =
-        nexa::VRefPtr<nexa::VPictureData>::Adopt(picture.RetainPictDataByIdentifier(VString(".svg")));
-    const std::vector<nexa::uBYTE>* bytes = data ? &data->GetData() : nullptr;
-    if (!bytes || !fSVGDocument->IsReadFrom(bytes->data(), bytes->size())) fSVGDocument = nullptr;
-  }
-  return fSVGDocument.Get();
+  VPicture picture;
+  GetPicture(picture);
+  return IsSVGDocumentOf(picture) ? fSVGDocument.Get() : nullptr;
+}
+
+void VFormObject_Picture::KeepSVGDocument(nexa::CSVGDocument* document) {
+  fSVGDocument = nexa::VRefPtr<nexa::CSVGDocument>(document);
 }
 
 void VFormObject_Picture::SetSVGDocument(nexa::CSVGDocument* document) {
-  fSVGDocument = nexa::VRefPtr<nexa::CSVGDocument>(document);
+  KeepSVGDocument(document);
   UpdateViewer();
   MarkForRedraw(false);
 }
@@ -201,7 +204,7 @@ void VFormObject_Picture::UpdateViewer() {
   VPictureViewer* viewer = GetViewer();
   if (!viewer) return;
   // The cached SVG document drawn in place of the data it was read from, the picture's settings kept.
-  if (GetSVGDocument()) {
+  if (IsSVGDocumentOf(picture)) {
     if (nexa::VRefPtr<nexa::VPictureData> rendering =
             nexa::VRefPtr<nexa::VPictureData>::Adopt(fSVGDocument->RetainRendering())) {
       VPicture shown(rendering.Get());
@@ -303,7 +306,13 @@ void VFormObject_Picture::GetScrollPosition(sLONG* outVertical, sLONG* outHorizo
 
 bool VFormObject_Picture::Update(bool force) {
   const bool changed = DataSourceChanged(true);
-  if (changed) UpdateViewer();
+  if (changed) {
+    // A value of another picture drops the document read from the one before.
+    VPicture picture;
+    GetPicture(picture);
+    if (!IsSVGDocumentOf(picture)) fSVGDocument = nullptr;
+    UpdateViewer();
+  }
   if (!force && !changed) return false;
   Invalidate(false, false);
   return true;

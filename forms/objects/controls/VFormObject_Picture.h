@@ -35,6 +35,8 @@ class VFormObject_Picture : public VFormFrame_Base {
   nexa::CSVGDocument* GetSVGDocument() const;
   // Keeps the document (retained; null drops it) and shows it.
   void SetSVGDocument(nexa::CSVGDocument* document);
+  // Keeps a document read from the picture and not changed: nothing shown differs.
+  void KeepSVGDocument(nexa::CSVGDocument* document);
   // A form point in picture coordinates; (-1, -1) outside the picture.
   nexa::VPoint PointToPicture(const VFormPoint& point, bool offset) const;
   void UpdateMousePosition(const VFormPoint& point);
@@ -112,6 +114,7 @@ class VFormObject_Picture : public VFormFrame_Base {
 
  private:
   void UpdateViewer();
+  bool IsSVGDocumentOf(const nexa::VPicture& picture) const;
   void UpdateViewerBounds(bool redraw);
   void GetBackground(bool& outTransparent, nexa::VColor& outColor) const;
   // Writes the picture as the value, counts the change and raises event 45.
@@ -121,7 +124,7 @@ class VFormObject_Picture : public VFormFrame_Base {
   bool IsMirrored() const;
 
   nexa::sLONG fModificationCount = 0;
-  mutable nexa::VRefPtr<nexa::CSVGDocument> fSVGDocument;
+  nexa::VRefPtr<nexa::CSVGDocument> fSVGDocument;
   nexa::VRect fViewerBounds;
   bool fFormatChanged = true;
   nexa::VPoint fDropPosition{-1, -1};
