@@ -17,4 +17,7 @@ struct VMaintenanceCenterLink {
 // Installed by the center when it opens, removed (an empty link) when it closes.
 void SetMaintenanceCenterLink(const VMaintenanceCenterLink& link);
 const VMaintenanceCenterLink& GetMaintenanceCenterLink();
+// The operation running, kept for the process: a center opened or a page shown while it runs
+// shows it too.
 void SetMaintenanceCenterBusy(nexa::sLONG operation);
+nexa::sLONG GetMaintenanceCenterBusy();

@@ -141,9 +141,8 @@ void MSC_Verify::MarkCurrentPageButton(sLONG page) {
 }
 
 void MSC_Verify::ApplyPageButtonState(sLONG state) {
-  if (state == kMaintenanceReapplyState) state = fButtonState;
+  if (state == kMaintenanceReapplyState) state = GetMaintenanceCenterBusy();
   if (state < kMaintenanceIdle || state > kMaintenanceAnalysing) return;
-  fButtonState = state;
   VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
   CDBQzBase* engine = host ? host->GetEngineDatabase() : nullptr;
   const bool hasJournal = engine && !engine->GetJournalPath().empty();

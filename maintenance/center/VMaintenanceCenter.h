@@ -89,7 +89,6 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG fOwnerProcess = 0;
   bool fSwitching = false;
   bool fQuitOnClose = false;
-  nexa::sLONG fButtonState = kMaintenanceIdle;
   nexa::sLONG fNextPage = 0;
 };
 

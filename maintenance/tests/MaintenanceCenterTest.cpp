@@ -243,6 +243,27 @@ TEST_F(MaintenanceCenter, ARefusedCenterKeepsTheRollbackAsked) {
   EXPECT_EQ(seen[0].page, 7);
 }
 
+// The busy state belongs to the process: a center opened during a backup and a page shown by a
+// switch during it both leave only the backup page's button on.
+TEST_F(MaintenanceCenter, ABackupRunningAtOpeningAndOverASwitchKeepsOnlyItsButtonOn) {
+  struct Idle {
+    ~Idle() { SetMaintenanceCenterBusy(kMaintenanceIdle); }
+  } idleAfter;
+  SetMaintenanceCenterBusy(kMaintenanceBackingUp);
+  OnPage([&](MSC_Verify& page) { Click(page, 3); });
+  OnPage([&](MSC_Verify& page) {
+    SetMaintenanceCenterBusy(kMaintenanceIdle);
+    seen.push_back(Look(page));
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].page, 3);
+  for (int i : {0, 1})
+    for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(seen[i].buttons[n], n == 3) << i << " " << n;
+  for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(seen[2].buttons[n], n != 5 && n != 7) << n;
+}
+
 // The page kept for the next opening is shown once, then page 1 again.
 TEST_F(MaintenanceCenter, TheRememberedPageIsShownOnceThenPageOne) {
   SetRememberedMaintenancePage(4);
