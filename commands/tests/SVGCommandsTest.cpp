@@ -283,3 +283,26 @@ TEST_F(SVGObjectCommands, ScrollingToAnElementMovesOnlyAsFarAsItNeeds) {
   EXPECT_EQ(db->Number("vOK"), 0);
   EXPECT_EQ(ScrolledDown(), 10);
 }
+
+TEST_F(SVGObjectCommands, AStarThroughAnObjectSetsNothingAndShowsThePictureAgain) {
+  ASSERT_EQ(db->Run(R"(Set SVG attribute(*;"oShape";"c1";"fill";"#00FF00"))"), 0);
+  ASSERT_EQ(Shown(30, 30), "#00FF00");
+  // The object's own change gives way to its picture, which stays as it was.
+  ASSERT_EQ(db->Run(R"(Set SVG attribute(*;"oShape";"c1";"fill";"#0000FF";*))" "\rvOK:=OK\r"
+                    R"(Get SVG attribute(vShape;"c1";"fill";vKept))" "\r"
+                    R"(Get SVG attribute(*;"oShape";"c1";"fill";vShown))"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vKept"), "red");
+  EXPECT_EQ(db->Text("vShown"), "red");
+  EXPECT_EQ(Shown(30, 30), "#FF0000");
+}
+
+TEST_F(SVGObjectCommands, TheObjectsChangeIsDroppedWhenTheVariableTakesAnotherPicture) {
+  ASSERT_EQ(db->Run(R"(Set SVG attribute(*;"oShape";"c1";"fill";"#00FF00"))"), 0);
+  ASSERT_EQ(Shown(30, 30), "#00FF00");
+  ASSERT_EQ(db->Run("vOther:=vShape\rSet SVG attribute(vOther;\"c1\";\"stroke\";\"black\";*)\rvShape:=vOther\r"
+                    R"(Get SVG attribute(*;"oShape";"c1";"fill";vShown))"),
+            0);
+  EXPECT_EQ(db->Text("vShown"), "red");
+}
