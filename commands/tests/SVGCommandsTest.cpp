@@ -306,3 +306,13 @@ TEST_F(SVGObjectCommands, TheObjectsChangeIsDroppedWhenTheVariableTakesAnotherPi
             0);
   EXPECT_EQ(db->Text("vShown"), "red");
 }
+
+TEST_F(SVGObjectCommands, AnObjectsPointIsTakenBackThroughItsPicturesScale) {
+  // Scaled twice, the circle's centre shows at (60, 60) and (26, 26) misses it.
+  ASSERT_EQ(db->Run("Transform picture(vShape;1;2;2)\r"
+                    R"(vScaled:=SVG element at point(*;"oShape";60;60))" "\r"
+                    R"(vMissed:=SVG element at point(*;"oShape";26;26))"),
+            0);
+  EXPECT_EQ(db->Text("vScaled"), "c1");
+  EXPECT_EQ(db->Text("vMissed"), "");
+}
