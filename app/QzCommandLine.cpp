@@ -34,6 +34,14 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       return !value.empty();
     };
     auto isOption = [&a](const std::string& name) { return a == name || a.rfind(name + "=", 0) == 0; };
+    // The value as a whole decimal number from lo to hi, into out; false (out untouched) otherwise.
+    auto numberIn = [&value](long lo, long hi, int& out) {
+      char* end = nullptr;
+      long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < lo || n > hi) return false;
+      out = int(n);
+      return true;
+    };
     if (a == "--help" || a == "-h") {
       cl.action = Action::Help;
       return cl;
@@ -57,10 +65,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       } else {
         value = a.substr(6);
       }
-      char* end = nullptr;
-      long port = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || port < 0 || port > 65535) return fail("--web needs a port number from 0 to 65535");
-      cl.webPort = int(port);
+      if (!numberIn(0, 65535, cl.webPort)) return fail("--web needs a port number from 0 to 65535");
     } else if (a == "--execute-method") {
       cl.executeMethod = true;
     } else if (a == "--user-mode") {
@@ -71,10 +76,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.maintenance = true;
     } else if (isOption("--page")) {
       if (!optionValue("--page", "a page number")) return cl;
-      char* end = nullptr;
-      long page = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || page < 1 || page > 8) return fail("--page needs a page number from 1 to 8");
-      cl.maintenancePage = int(page);
+      if (!numberIn(1, 8, cl.maintenancePage)) return fail("--page needs a page number from 1 to 8");
     } else if (a == "--design") {
       cl.design = true;
     } else if (a == "--compiler") {
@@ -115,10 +117,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.publish = false;
     } else if (isOption("--discovery-port")) {
       if (!optionValue("--discovery-port", "a port number")) return cl;
-      char* end = nullptr;
-      long port = std::strtol(value.c_str(), &end, 10);
-      if (*end != '\0' || port <= 0 || port > 65535) return fail("--discovery-port needs a port number from 1 to 65535");
-      cl.discoveryPort = int(port);
+      if (!numberIn(1, 65535, cl.discoveryPort)) return fail("--discovery-port needs a port number from 1 to 65535");
     } else if (isOption("--discovery-interface")) {
       if (!optionValue("--discovery-interface", "an IP address")) return cl;
       cl.discoveryInterface = value;
@@ -136,10 +135,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.remoteScript = value;
     } else if (isOption("--port")) {
       if (!optionValue("--port", "a port number")) return cl;
-      char* end = nullptr;
-      long port = std::strtol(value.c_str(), &end, 10);
-      if (*end != '\0' || port < 0 || port > 65535) return fail("--port needs a port number from 0 to 65535");
-      cl.serverPort = int(port);
+      if (!numberIn(0, 65535, cl.serverPort)) return fail("--port needs a port number from 0 to 65535");
     } else if (isOption("--address")) {
       if (!optionValue("--address", "an IP address")) return cl;
       cl.serverAddress = value;

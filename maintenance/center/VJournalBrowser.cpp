@@ -264,12 +264,6 @@ bool RunWithBackupsHeld(const std::function<bool()>& body) {
   return result;
 }
 
-bool HasJournalToBrowse() {
-  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
-  return engine && !engine->GetJournalPath().empty();
-}
-
 bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked) {
   if (outPicked) *outPicked = {0, 0};
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();

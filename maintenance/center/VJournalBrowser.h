@@ -84,5 +84,3 @@ bool RunWithBackupsHeld(const std::function<bool()>& body);
 // again after it when it ran. Whether it ended by its accept path (a row picked to integrate:
 // where integrating stops then goes to `outPicked`).
 bool RunJournalBrowser(std::pair<nexa::sLONG8, nexa::sLONG8>* outPicked = nullptr);
-// Whether the current database has a journal to browse.
-bool HasJournalToBrowse();
