@@ -58,7 +58,6 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (a.rfind("--data=", 0) == 0) {
       cl.dataPath = a.substr(7);
     } else if (a == "--web" || a.rfind("--web=", 0) == 0) {
-      std::string value;
       if (a == "--web") {
         if (i + 1 >= args.size()) return fail("--web needs a port number");
         value = args[++i];
