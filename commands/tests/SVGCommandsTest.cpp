@@ -11,6 +11,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/VFormObject_Picture.h"
 #include "forms/objects/controls/VPictureViewer.h"
 #include "forms/records/VFormRecords.h"
@@ -305,6 +306,9 @@ TEST_F(SVGObjectCommands, TheObjectsChangeIsDroppedWhenTheVariableTakesAnotherPi
                     R"(Get SVG attribute(*;"oShape";"c1";"fill";vShown))"),
             0);
   EXPECT_EQ(db->Text("vShown"), "red");
+  // The form's next update pass shows the new picture, not the change made to the old one.
+  UpdateFormObjects(*Controller()->GetFormContext());
+  EXPECT_EQ(Shown(30, 30), "#FF0000");
 }
 
 TEST_F(SVGObjectCommands, AnObjectsPointIsTakenBackThroughItsPicturesScale) {

@@ -3,7 +3,8 @@
 # when a display is there: pictures imported through the contextual menu and its file dialog,
 # exported as PNG and JPEG and imported again, shown in several formats, scrolled; picture
 # buttons, a picture menu, bevel buttons and a pop-up menu clicked; an SVG circle coloured by its
-# element, a stored QuickDraw picture shown, and a circle tinted through the field that shows it.
+# element, a stored QuickDraw picture shown, and a circle tinted through the field that shows it,
+# then replaced by another picture that its field shows.
 # Both runs print the same.
 #   pictures_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -14,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Pictures.QZB" >/dev/null
 # The structure's resource file beside it, holding the colour icon the form shows.
 python3 "$sample/tests/make_icons.py" "$work/Pictures.RSR"
-expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1 work=40x40 keyword=halves same=1 svg=c1:#00C000:1 pict=60x50 badge=#0000C0/#ff0000:1'
+expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1 work=40x40 keyword=halves same=1 svg=c1:#00C000:1 pict=60x50 badge=#0000C0/#ff0000:1 swap=#00C000'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
@@ -29,7 +30,7 @@ run() {  # MODE FOLDER
   # The exports are real PNG and JPEG files.
   head -c 4 "$work/Resources/halves.png" | grep -q PNG || { echo "the $1 run wrote no PNG"; exit 1; }
   [ "$(head -c 2 "$work/Resources/halves.jpg" | od -An -tx1 | tr -d ' ')" = ffd8 ] || { echo "the $1 run wrote no JPEG"; exit 1; }
-  for name in imported formats scrolled cells controls svgpict badge; do
+  for name in imported formats scrolled cells controls svgpict badge swapped; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The picture menu's pop-up: its whole picture inside a margin of one pixel, the first cell red.
@@ -42,6 +43,8 @@ run() {  # MODE FOLDER
     375,139=#000000 341,110=#FF0000 408,110=#FF0000 375,81=#FF0000 375,138=#FF0000
   # The badge in the blue its field was given; the circle above it still green.
   expect_pixels "$2" badge 370,180=#0000C0 375,40=#00C000
+  # The badge's variable given the green circle: its field shows it, not the old picture's tint.
+  expect_pixels "$2" swapped 370,180=#00C000
 }
 
 play_headless_and_x11 || exit 0
