@@ -320,13 +320,15 @@ void Command_1108(CommandCall& call, sLONG) {
       shown.Intersect(whole);
     }
     if (frame.Contains(shown)) continue;
-    nexa::GReal x = area.GetVirtualX(), y = area.GetVirtualY();
-    if (shown.GetRight() > frame.GetRight()) x += shown.GetRight() - frame.GetRight();
-    if (shown.GetBottom() > frame.GetBottom()) y += shown.GetBottom() - frame.GetBottom();
-    // Left and top win over right and bottom.
-    if (shown.GetX() < frame.GetX()) x -= frame.GetX() - shown.GetX();
-    if (shown.GetY() < frame.GetY()) y -= frame.GetY() - shown.GetY();
-    object->SetScrollPosition(sLONG(std::lround(y)), sLONG(std::lround(x)), true);
+    // The right and bottom edges brought in first; then, where the element is larger than the
+    // frame, its left and top edges win: measured where the first move left them.
+    nexa::GReal dx = 0, dy = 0;
+    if (shown.GetRight() > frame.GetRight()) dx = shown.GetRight() - frame.GetRight();
+    if (shown.GetBottom() > frame.GetBottom()) dy = shown.GetBottom() - frame.GetBottom();
+    if (shown.GetX() - dx < frame.GetX()) dx = shown.GetX() - frame.GetX();
+    if (shown.GetY() - dy < frame.GetY()) dy = shown.GetY() - frame.GetY();
+    object->SetScrollPosition(sLONG(std::lround(area.GetVirtualY() + dy)), sLONG(std::lround(area.GetVirtualX() + dx)),
+                              true);
   }
   SetOKVariable(call, ok);
 }

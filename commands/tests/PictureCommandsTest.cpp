@@ -22,6 +22,8 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+#else
+#include <malloc.h>
 #endif
 
 void Command_522(CommandCall& call, nexa::sLONG);
@@ -204,10 +206,9 @@ TEST(PictureStores, APictureARefusedStoreWouldHoldIsFreed) {
   EXPECT_FALSE(SetPictureParameter(call, 1, nexa::VPicture(data.Get())));
   EXPECT_EQ(data->GetRefCount(), before);
 
-#if !defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the copies the commands make themselves are seen by the leak checker only";
-#endif
-  // The commands that store a picture of their own, each into a literal.
+  // The commands that store a picture of their own, each into a literal; the clipboard holds a
+  // picture for the first.
+  PutPictureOnClipboard(nexa::VPicture(data.Get()));
   ValueCell number{VT_LONGINT, kCommandValueMarker, {}};
   number.u.longint = 1;
   ValueCell path{};
@@ -227,11 +228,24 @@ TEST(PictureStores, APictureARefusedStoreWouldHoldIsFreed) {
     CommandCall commandCall;
     commandCall.parameters = entries.data();
     commandCall.parameterCount = nexa::sLONG(entries.size());
-    c.command(commandCall, 0);
-    SetPendingLanguageErrorCode(0);
+    const auto run = [&] {
+      c.command(commandCall, 0);
+      SetPendingLanguageErrorCode(0);
+    };
 #if defined(__SANITIZE_ADDRESS__)
+    run();
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << c.what;
+#else
+    // Without the leak checker, the heap: a picture kept by each refused store would grow it by
+    // the runs times a picture at least (the first run fills what is made once).
+    run();
+    constexpr int kRuns = 200;
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < kRuns; ++i) run();
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after > before ? after - before : 0, kRuns * sizeof(nexa::VPicture) / 4) << c.what;
 #endif
   }
+  ClearClipboard();
   ClearValueCell(&path);
 }

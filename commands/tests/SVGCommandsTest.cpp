@@ -170,23 +170,45 @@ const char kTallSVG[] =
     R"(<rect id="far" x="10" y="250" width="20" height="20" fill="blue"/>)"
     R"(</svg>)";
 
-// A form of one picture variable in a field of 80 x 80 that scrolls its picture (format 4).
+// A 400 x 400 SVG: a square near its corner, one far right, a band wider than a field, a square
+// at the far corner and a square covering nearly all of it.
+const char kWideSVG[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">)"
+    R"(<rect id="near" x="10" y="10" width="20" height="20" fill="red"/>)"
+    R"(<rect id="east" x="300" y="20" width="30" height="20" fill="blue"/>)"
+    R"(<rect id="band" x="40" y="200" width="300" height="30" fill="green"/>)"
+    R"(<rect id="corner" x="350" y="360" width="20" height="20" fill="black"/>)"
+    R"(<rect id="most" x="20" y="20" width="360" height="360" fill="none" stroke="gray"/>)"
+    R"(</svg>)";
+
+// A form of picture variables in fields of 80 x 80: vShape and vWide in fields that scroll their
+// pictures (format 4), vWide again in one that scales it to fit.
 const char kShapesForm[] = R"j({"name": "Shapes", "width": 200, "height": 200, "pages": [{"objects": [
   {"class": "variable", "name": "oShape", "rect": [10, 10, 90, 90], "variable": "vShape", "type": "picture",
-   "format": "\u0014"}]}]})j";
+   "format": "\u0014"},
+  {"class": "variable", "name": "oWide", "rect": [10, 100, 90, 180], "variable": "vWide", "type": "picture",
+   "format": "\u0014"},
+  {"class": "variable", "name": "oFit", "rect": [100, 10, 180, 90], "variable": "vWide", "type": "picture"}]}]})j";
 
 class SVGObjectCommands : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(R"(<base name="Shapes"><table name="Item"><field name="name" type="10"/></table></base>)",
                 {{"forms/Shapes.json", kShapesForm}});
-    const fs::path path = fs::path(db->Folder()) / "tall.svg";
+    const fs::path path = fs::path(db->Folder()) / "tall.svg", wide = fs::path(db->Folder()) / "wide.svg";
     { std::ofstream(path, std::ios::binary) << kTallSVG; }
-    ASSERT_EQ(db->Run("Read picture file(\"" + path.string() + "\";vShape)\rForm dialog(\"Shapes\";*)"), 0);
+    { std::ofstream(wide, std::ios::binary) << kWideSVG; }
+    ASSERT_EQ(db->Run("Read picture file(\"" + path.string() + "\";vShape)\rRead picture file(\"" + wide.string() +
+                      "\";vWide)\rForm dialog(\"Shapes\";*)"),
+              0);
     ASSERT_NE(Controller(), nullptr);
-    object = dynamic_cast<VFormObject_Picture*>(
-        GetRecordFormObject(Controller()->GetFormContext()->FindObjectRecordByName(nexa::VString("oShape"))));
+    object = Field("oShape");
     ASSERT_NE(object, nullptr);
+  }
+
+  static VFormObject_Picture* Field(const char* name) {
+    return dynamic_cast<VFormObject_Picture*>(
+        GetRecordFormObject(Controller()->GetFormContext()->FindObjectRecordByName(nexa::VString(name))));
   }
 
   void TearDown() override {
@@ -283,6 +305,70 @@ TEST_F(SVGObjectCommands, ScrollingToAnElementMovesOnlyAsFarAsItNeeds) {
   ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"oShape";"nosuch"))" "\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 0);
   EXPECT_EQ(ScrolledDown(), 10);
+}
+
+TEST_F(SVGObjectCommands, ScrollingToAnElementTakesBothDirectionsAndShowsAWideElementsLeftAndTop) {
+  VFormObject_Picture* wide = Field("oWide");
+  ASSERT_NE(wide, nullptr);
+  const nexa::VRect& frame = wide->GetViewer()->GetArea()->GetBounds();
+  const nexa::sLONG w = nexa::sLONG(frame.GetWidth()), h = nexa::sLONG(frame.GetHeight());
+  ASSERT_GT(w, 40);
+  ASSERT_GT(h, 40);
+  struct Case {
+    const char* id;
+    nexa::sLONG margin, fromX, fromY;
+    nexa::sLONG toX, toY;  // before subtracting the visible width and height when marked so
+    bool lessWidth, lessHeight;
+  };
+  const Case cases[] = {
+      // In view already: nothing moves.
+      {"near", 4, 0, 0, 0, 0, false, false},
+      // Far right: across only, its right edge and margin to the frame's right.
+      {"east", 4, 0, 0, 334, 0, true, false},
+      {"east", 0, 0, 0, 330, 0, true, false},
+      // Far right and down: both ways.
+      {"corner", 0, 0, 0, 370, 380, true, true},
+      // Wider than the frame: its left edge shows, not its right; down to its bottom.
+      {"band", 0, 0, 0, 40, 230, false, true},
+      // Larger than the frame on every side from the middle: its left and top edges show.
+      {"most", 0, 100, 100, 20, 20, false, false},
+      // Back up and left to the corner, with the margin.
+      {"near", 4, 100, 100, 6, 6, false, false},
+      // The margin stops at the picture's edges.
+      {"near", 20, 100, 100, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " margin " + std::to_string(c.margin) + " from " + std::to_string(c.fromX) + "," +
+                 std::to_string(c.fromY));
+    wide->SetScrollPosition(c.fromY, c.fromX, true);
+    ASSERT_EQ(db->Run(std::string(R"(Scroll to SVG element(*;"oWide";")") + c.id + "\";" + std::to_string(c.margin) +
+                      ")\rvOK:=OK"),
+              0);
+    EXPECT_EQ(db->Number("vOK"), 1);
+    nexa::sLONG x = -1, y = -1;
+    wide->GetScrollPosition(&y, &x);
+    EXPECT_EQ(x, c.toX - (c.lessWidth ? w : 0));
+    EXPECT_EQ(y, c.toY - (c.lessHeight ? h : 0));
+  }
+}
+
+TEST_F(SVGObjectCommands, AFieldThatDoesNotScrollStaysAsItIs) {
+  VFormObject_Picture* fit = Field("oFit");
+  ASSERT_NE(fit, nullptr);
+  const std::string before = Shown(30, 30);
+  ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"oFit";"corner"))" "\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  nexa::sLONG x = -1, y = -1;
+  fit->GetScrollPosition(&y, &x);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  // Designated with a field that scrolls, that one alone moves.
+  ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"o@";"far"))" "\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_GT(ScrolledDown(), 0);
+  fit->GetScrollPosition(&y, &x);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(before, Shown(30, 30));
 }
 
 TEST_F(SVGObjectCommands, AStarThroughAnObjectSetsNothingAndShowsThePictureAgain) {

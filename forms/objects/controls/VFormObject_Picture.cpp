@@ -16,7 +16,6 @@
 #include "forms/render/VIObj.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource.h"
-#include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VFileDialog.h"
 #include "platform/fenestra/VScrap.h"
