@@ -13,7 +13,7 @@ QZ_FUZZ_SETUP(svg_document) {
 }
 
 namespace {
-constexpr size_t kMaxIDs = 48;
+constexpr size_t kMaxIDs = 512;
 constexpr size_t kMaxXML = 64 * 1024;
 }  // namespace
 
@@ -23,8 +23,9 @@ QZ_FUZZ_TARGET(svg_document) {
   VRefPtr<CSVGComponent> svg = VRefPtr<CSVGComponent>::Adopt(RetainSVGComponent());
   VRefPtr<CSVGDocument> document = VRefPtr<CSVGDocument>::Adopt(svg->RetainDocument(data, size));
   if (!document) return 0;
-  // Each id's bounds take a walk of the whole drawing, so the lookups below grow with the square of
-  // the ids: counted in the document as parsed (entities expanded), a few dozen are plenty.
+  // The bounds of every id are measured once per drawing, each a walk of the whole drawing: the
+  // cost grows with the ids times the drawing. Counted in the document as parsed (entities
+  // expanded), a few hundred keep the slowest input to a second or two.
   const std::string xml = document->GetXML();
   size_t idCount = 0;
   for (size_t at = xml.find("id="); at != std::string::npos && idCount <= kMaxIDs; at = xml.find("id=", at + 3))
