@@ -44,6 +44,10 @@ VColor XWinSystem::GetSysColor(sLONG index) {
     case COLOR_BTNHIGHLIGHT: return VColor(255, 255, 255);
     case COLOR_3DDKSHADOW: return VColor(105, 105, 105);
     case COLOR_3DLIGHT: return VColor(227, 227, 227);
+    case COLOR_MENU: return VColor(240, 240, 240);
+    case COLOR_MENUTEXT: return VColor(0, 0, 0);
+    case COLOR_INFOTEXT: return VColor(0, 0, 0);
+    case COLOR_INFOBK: return VColor(255, 255, 225);
     case COLOR_GRADIENTACTIVECAPTION: return VColor(185, 209, 234);
     default: return VColor(0, 0, 0);
   }

@@ -10,6 +10,7 @@
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/resources/VLayerResourceFiles.h"
 #include "platform/vuzorere/resources/ResourceManager.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "legacy/toolbox/system/VSystem.h"
 
@@ -51,8 +52,12 @@ void BeginStopStep(sLONG step) {
 
 // The steps of the graphics, views and controls and of the picture codec have nothing to make
 // until those parts of the toolbox exist.
-bool InitToolboxDrawing() { return true; }
-void FreeToolboxDrawing() {}
+// The graphics: look handlers, screen resolution, dashes and the optional copy entries.
+bool InitToolboxDrawing() {
+  InitGraphics();
+  return true;
+}
+void FreeToolboxDrawing() { ShutdownGraphics(); }
 bool InitToolboxMenus() { return true; }
 void FreeToolboxMenus() {}
 bool MakeToolboxCursorTipScrap() { return true; }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "legacy/toolbox/graphics/VLookHandler.h"
+
 namespace oldbox {
 
 namespace {
@@ -29,6 +31,7 @@ bool ImageLibraryPresent() {
 
 void InitGraphics() {
   GraphicsState& s = State();
+  CreateLookHandlers();
   s.dashes = {{1, 7}, {1, 3}, {2, 6}, {2, 2}, {6, 2}, {3, 5}, {1, 1, 1, 1, 1, 1}, {1, 2}};
   win32::HDC screen = win32::CreateCompatibleDC(nullptr);
   s.screenResolution = screen ? win32::GetDeviceCaps(screen, win32::LOGPIXELSX) : 0;
@@ -45,6 +48,7 @@ void InitGraphics() {
 
 void ShutdownGraphics() {
   GraphicsState& s = State();
+  DeleteLookHandlers();
   s.dashes.clear();
   s.transparentBlt = nullptr;
   s.alphaBlend = nullptr;

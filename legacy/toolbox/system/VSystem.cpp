@@ -175,7 +175,14 @@ void VSystem::GMTToLocal(VDateInMem& date, VHourInMem& time, const VHourInMem* o
 
 namespace oldbox {
 
+namespace {
+sLONG gSystemVersionOverride = 0;
+}
+
+void VSystem::SetSystemVersionOverride(sLONG code) { gSystemVersionOverride = code; }
+
 sLONG VSystem::GetSystemVersion() {
+  if (gSystemVersionOverride) return gSystemVersionOverride;
   switch (nexa::XWinSystem::GetVersion()) {
     case nexa::kWindowsXP: return 7;
     case nexa::kWindowsVista: return 8;

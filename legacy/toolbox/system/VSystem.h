@@ -70,6 +70,8 @@ class VSystem {
   // The Windows version code the looks believe in (QZ_WINDOWS_VERSION): xp 7, vista 8, 7 10,
   // 8 11.
   static sLONG GetSystemVersion();
+  // Stands for an older system (codes 3 and 5 draw pattern lines dot by dot); 0 ends it.
+  static void SetSystemVersionOverride(sLONG code);
   // Ticks of 1/60 second, wrapping at 32 bits.
   static uLONG GetTicks();
   // Tool tips show after this many ticks of hovering.
