@@ -1,6 +1,7 @@
 #include "design/formwizard/AFieldGroup.h"
 
 #include "database/VDBQzTableProxy.h"
+#include "design/formwizard/WizardResources.h"
 #include "lists/VTree.h"
 
 using namespace nexa;
@@ -13,17 +14,7 @@ AFieldDesc AFieldDescArray::GetAt(sLONG index, sLONG* outField) const {
   return d;
 }
 
-void AFieldGroup::SetName(const VString& name) {
-  if (name.GetLength() <= kMaxNameLength) {
-    fName = name;
-    return;
-  }
-  // Never half a character: a pair of surrogates across the cut goes whole.
-  size_t keep = size_t(kMaxNameLength);
-  const char16_t last = name.View()[keep - 1];
-  if (last >= 0xD800 && last <= 0xDBFF) --keep;
-  fName = VString(name.View().substr(0, keep));
-}
+void AFieldGroup::SetName(const VString& name) { fName = CutToStoredName(name); }
 
 void AFieldGroupArray::Append(std::unique_ptr<AFieldGroup> group) {
   if (group) fGroups.push_back(std::move(group));
