@@ -165,6 +165,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     return fail("the display \"" + cl.display + "\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
   if (files.size() > 2) return fail("too many files: give a structure file and at most one data file");
   if (!cl.designEditor.empty() && !cl.design) return fail("--" + cl.designEditor + " opens a design editor: it needs --design");
+  if (cl.maintenancePage != 0 && !cl.maintenance) return fail("--page chooses the maintenance center's page: it needs --maintenance");
   // A client runs its copy of the served structure's methods; the data stay on the server.
   if (!cl.connectAddress.empty() && files.size() > 1) return fail("--connect takes the data of the server: give no data file");
   if (!files.empty()) cl.structurePath = files[0];

@@ -1,6 +1,5 @@
 #include "maintenance/VBackupDialogs.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "app/base/VQzCoreApplication.h"
@@ -42,16 +41,6 @@ VString IndexedText(sLONG list, sLONG index) {
 VString Text(const std::string& text) { return VString(text.c_str()); }
 
 }  // namespace
-
-void FormatDateAndTime(const VTime& time, VString& date, VString& clock) {
-  sWORD year, month, day, hour, minute, second, millisecond;
-  time.GetLocalTime(year, month, day, hour, minute, second, millisecond);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", int(day), int(month), int(year));
-  date = VString(text);
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(hour), int(minute), int(second));
-  clock = VString(text);
-}
 
 namespace {
 

@@ -6,13 +6,10 @@
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
-#include "platform/fundus/VTime.h"
+#include "maintenance/VBackupDates.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class VQzDialog;
-
-// A local date "07/03/2009" and time "09:05:07" as the backup dialogs show them.
-void FormatDateAndTime(const nexa::VTime& time, nexa::VString& date, nexa::VString& clock);
 
 // The form "BackupFromServer": the last backup and the destination; "b_Save" starts a backup.
 class VBackupDialog : public nexa::VObject, public IQzDialogDelegate {

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <cctype>
 
 #include "database/VQzDatabase.h"
@@ -33,7 +33,11 @@ namespace fs = std::filesystem;
 namespace {
 
 sWORD gStatus = 0;
+// The holds and the running flag change together: a hold is never taken while a backup runs, and
+// no backup starts while one is held.
+std::mutex gRunLock;
 bool gRunning = false;
+sLONG gHolds = 0;
 void (*gBackupStepHook)(const char*) = nullptr;
 sLONG gProgressActivity = 0;  // the backup's own progress indicator, while it shows
 
@@ -124,14 +128,27 @@ std::string Status(sWORD status, const std::string& destination) {
 
 }  // namespace
 
-static std::atomic<sLONG> gHolds{0};
-
 sWORD GetBackupStatus() { return gStatus; }
 void SetBackupStatus(sWORD status) { gStatus = status; }
 
-void HoldBackups(bool held) { gHolds += held ? 1 : -1; }
-bool AreBackupsHeld() { return gHolds.load() > 0; }
-bool IsBackupRunning() { return gRunning; }
+bool HoldBackups(bool held) {
+  std::lock_guard lock(gRunLock);
+  if (!held) {
+    if (gHolds > 0) --gHolds;
+    return true;
+  }
+  if (gRunning) return false;
+  ++gHolds;
+  return true;
+}
+bool AreBackupsHeld() {
+  std::lock_guard lock(gRunLock);
+  return gHolds > 0;
+}
+bool IsBackupRunning() {
+  std::lock_guard lock(gRunLock);
+  return gRunning;
+}
 void SetBackupStepHook(void (*hook)(const char*)) { gBackupStepHook = hook; }
 void NoteBackupStep(const char* step) {
   if (gBackupStepHook) gBackupStepHook(step);
@@ -156,11 +173,15 @@ std::string MakeTimestampSuffix() {
 sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::string& settingsPath,
                 VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult,
                 const VBackupRunHooks* hooks) {
-  // The journal is being read (the browser): switching it now would take it away from the reader.
-  if (AreBackupsHeld()) return gStatus = kBackupCannotLock;
+  {
+    std::lock_guard lock(gRunLock);
+    // The journal is being read (the browser): switching it now would take it away from the
+    // reader. The status stays that of the last run.
+    if (gHolds > 0) return kBackupCannotLock;
+    if (gRunning) return kBackupRunning;
+    gRunning = true;
+  }
   gStatus = kBackupRunning;
-  if (gRunning) return gStatus;
-  gRunning = true;
   SetMaintenanceCenterBusy(4);
   VBackupRunResult result;
   VTime start, end;
@@ -300,7 +321,10 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   gStatus = status;
   if (hooks && hooks->onShutdown) hooks->onShutdown(refused != 0 ? refused : status);
   EndProgressActivity();
-  gRunning = false;
+  {
+    std::lock_guard lock(gRunLock);
+    gRunning = false;
+  }
   SetMaintenanceCenterBusy(0);
   return status;
 }

@@ -33,8 +33,10 @@ nexa::sWORD GetBackupStatus();
 void SetBackupStatus(nexa::sWORD status);
 bool IsBackupRunning();
 // While held (held and released in pairs, from any thread), no backup runs: one started is
-// refused with kBackupCannotLock, and the schedule check starts none (one requested waits).
-void HoldBackups(bool held);
+// refused with kBackupCannotLock (the last run's status stays), and the schedule check starts
+// none (one requested waits). A hold is refused (false) while a backup runs: waiting for it could
+// never end when the backup runs on the holder's own thread.
+bool HoldBackups(bool held);
 bool AreBackupsHeld();
 
 struct VBackupRunResult {

@@ -36,6 +36,30 @@ TEST(QzCommandLine, ParsesFilesAndOptions) {
   }
 }
 
+// The center's page is chosen only with the center: alone it would be ignored without a word.
+TEST(QzCommandLine, APageNeedsTheMaintenanceCenter) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    int page;
+  } cases[] = {
+      {{"--maintenance", "--page", "7", "a.QZB"}, Action::Run, 7},
+      {{"--page=3", "a.QZB", "--maintenance"}, Action::Run, 3},
+      {{"--maintenance", "a.QZB"}, Action::Run, 0},
+      {{"--page", "7", "a.QZB"}, Action::Error, 0},
+      {{"--maintenance", "--page=9", "a.QZB"}, Action::Error, 0},
+  };
+  for (const Case& c : cases) {
+    const QzCommandLine cl = QzCommandLine::Parse(c.args);
+    EXPECT_EQ(cl.action, c.action) << ::testing::PrintToString(c.args) << " " << cl.error;
+    if (c.action == Action::Run) {
+      EXPECT_EQ(cl.maintenancePage, c.page);
+    }
+  }
+  EXPECT_EQ(QzCommandLine::Parse({"--page", "7", "a.QZB"}).error,
+            "--page chooses the maintenance center's page: it needs --maintenance");
+}
+
 TEST(QzCommandLine, DisplaySnapshotsAndEvents) {
   struct Case {
     std::vector<std::string> args;

@@ -251,14 +251,15 @@ void VRollbackDialogDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VStr
 }
 
 bool RunWithBackupsHeld(const std::function<bool()>& body) {
+  // A backup asked for meanwhile (the language, a client) waits as well; one running now would
+  // move the journal away under the reader.
+  if (!HoldBackups(true)) return false;
+  struct Held {
+    ~Held() { HoldBackups(false); }
+  } held;
   VBackupScheduler& scheduler = GetBackupScheduler();
   const bool wasStarted = scheduler.IsStarted();
   if (wasStarted) scheduler.Stop();
-  // A backup asked for meanwhile (the language, a client) waits as well.
-  struct Held {
-    Held() { HoldBackups(true); }
-    ~Held() { HoldBackups(false); }
-  } held;
   const bool result = body();
   if (wasStarted) scheduler.Start();
   return result;
@@ -273,7 +274,9 @@ bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked) {
   std::string lastBackup;
   GetLastBackupPath(*database, lastBackup);
   // No backup may move the journal away while it is read.
-  return RunWithBackupsHeld([&] {
+  bool held = false;
+  const bool browsed = RunWithBackupsHeld([&] {
+    held = true;
     VRollbackDialogDelegate delegate(journal, engine, lastBackup);
     VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("BackupLogReader"), &delegate, false);
     if (!dialog) return false;
@@ -285,4 +288,6 @@ bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked) {
     if (accepted && outPicked) *outPicked = delegate.GetPicked();
     return accepted;
   });
+  if (!held) ShowAlert(VString("The journal cannot be browsed while a backup runs."), 0);
+  return browsed;
 }

@@ -77,7 +77,8 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
   std::pair<nexa::sLONG8, nexa::sLONG8> fPicked{0, 0};
 };
 
-// Runs `body` with the backup scheduler stopped, started again after it when it ran.
+// Runs `body` with no backup running and the backup scheduler stopped, started again after it
+// when it ran. False, and `body` not run, while a backup runs.
 bool RunWithBackupsHeld(const std::function<bool()>& body);
 
 // Runs the dialog on the current database's journal, the scheduler stopped meanwhile and started

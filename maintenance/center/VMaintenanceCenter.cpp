@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/base/VQzCoreApplication.h"
@@ -15,6 +16,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "maintenance/VMaintenanceCenterLink.h"
+#include "maintenance/center/VCountRecordsTask.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzBase.h"
@@ -35,6 +37,8 @@ sLONG gRememberedPage = 1;
 
 // The page whose button stays enabled while a run of that state goes on.
 constexpr sLONG kRunningPage[] = {0, 2, 4, 7, 3, 6, 8, 5};
+// How often a page looks at the work going on beside it.
+constexpr sLONG kTimerTicks = 15;
 
 VRefPtr<VDataSource_variable> FormVariable(VQzDialog* dialog, const char* name) {
   return VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
@@ -52,8 +56,8 @@ void FillArray(VQzDialog* dialog, const char* name, uint8_t kind, const std::fun
 
 double SizeOf(const std::string& path) {
   std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  return ec ? -1 : double(size);
+  const auto size = path.empty() ? 0 : fs::file_size(path, ec);
+  return ec ? 0 : double(size);
 }
 
 }  // namespace
@@ -103,10 +107,14 @@ void MSC_Verify::DialogCreated(VQzDialog* dialog) {
   if (fFirstOfWindow || !dialog->GetBooleanVariable(VString("DT_StuffInited"))) InitPageVariables();
 }
 
-void MSC_Verify::DialogOpened(VQzDialog*) { ApplyPageButtonState(kMaintenanceReapplyState); }
+void MSC_Verify::DialogOpened(VQzDialog* dialog) {
+  ApplyPageButtonState(kMaintenanceReapplyState);
+  dialog->SetTickPeriod(kTimerTicks);
+}
 
 void MSC_Verify::DialogClosing(VQzDialog*) {
   LeavePage();
+  if (!fSwitching) StopCountTask();
   VQzCoreApplication* application = VQzCoreApplication::Get();
   if (application && !application->IsQuitRequested() && !fSwitching && fQuitOnClose) {
     fQuitOnClose = false;  // asked once, however often the dialog tells it closes
@@ -168,40 +176,95 @@ void MSC_Verify::InitPageVariables() {
     for (const VString& value : fSavedValues) array.AppendText(value);
   });
   fDialog->SetTextVariable(VString("DT_W_Action"), VString(fRequestedAction.c_str()));
-  // The files: the structure, the data file when there is one, the journal it writes.
-  std::vector<std::string> files = {fStructureFile};
-  if (!fDataFile.empty()) files.push_back(fDataFile);
-  if (fBase && !fBase->GetJournalPath().empty()) files.push_back(fBase->GetJournalPath());
+  FillFileRows();
+  fDialog->SetLongVariable(VString("DT_W_Start"), fStartedWithDatabase ? 1 : 0);
+  FillStructureMap();
+  fBase = nullptr;
+}
+
+void MSC_Verify::FillFileRows() {
+  // The structure, the data file, their index files and the logs folder, each with its kind;
+  // a file that does not exist counts 0 bytes.
+  const fs::path structure(fStructureFile), data(fDataFile);
+  const std::vector<std::pair<std::string, sLONG>> rows = {
+      {fStructureFile, 2},
+      {fDataFile, 1},
+      {fs::path(structure).replace_extension(".QzIndy").string(), 4},
+      {fDataFile.empty() ? std::string() : fs::path(data).replace_extension(".QzIndx").string(), 3},
+      {(structure.parent_path() / "Logs").string(), 5},
+  };
   FillArray(fDialog, "DT_W_Path", VT_ARRAY_UNITEXT, [&](VDataSource_array& array) {
-    for (const std::string& file : files) array.AppendText(VString(file.c_str()));
+    for (const auto& row : rows) array.AppendText(VString(row.first.c_str()));
+  });
+  FillArray(fDialog, "DT_W_PathType", VT_ARRAY_LONGINT, [&](VDataSource_array& array) {
+    for (const auto& row : rows) array.AppendLong(row.second);
   });
   FillArray(fDialog, "DT_W_FileSize", VT_ARRAY_REAL, [&](VDataSource_array& array) {
-    for (const std::string& file : files) array.AppendReal(SizeOf(file));
+    for (const auto& row : rows) array.AppendReal(row.second == 5 ? 0 : SizeOf(row.first));
   });
-  fDialog->SetLongVariable(VString("DT_W_Start"), fStartedWithDatabase ? 1 : 0);
-  // The tables that exist (a deleted one is not listed), their records counted when the data
-  // file is the running application's; -1 otherwise.
+  fDialog->SetTextVariable(VString("DT_Path"), VString(fStructureFile.c_str()));
+  FillArray(fDialog, "DT_W_FileSizeUsed", VT_ARRAY_REAL, [](VDataSource_array& array) {
+    for (int i = 0; i < 4; ++i) array.AppendReal(0);
+  });
+}
+
+void MSC_Verify::FillStructureMap() {
+  // The tables that exist (a deleted one is not listed), their records -1 until counted.
   std::vector<VRefPtr<CDBQzTable>> tables;
   for (sLONG n = 1; fBase && n <= fBase->CountTables(); ++n)
     if (VRefPtr<CDBQzTable> table = fBase->RetainTable(n); table && !table->IsDeleted()) tables.push_back(table);
-  VRefPtr<CDBQzContext> context = fCountRecords && fBase ? CDBQzManager::RetainManager()->NewContext() : nullptr;
-  VRefPtr<CDBQzBaseContext> baseContext = context ? context->RetainBaseContext(fBase.Get()) : nullptr;
+  std::vector<sLONG> numbers;
+  for (const auto& table : tables) numbers.push_back(table->GetNumber());
+  // Counted beside the window, only for the running application's data file.
+  if (fCountRecords && fBase && fBase->HasDataFile() && !fCountTask) {
+    fCountTask = VRefPtr<VCountRecordsTask>::Adopt(new VCountRecordsTask(fBase.Get(), numbers));
+    fCountTask->Run();
+  }
+  FillArray(fDialog, "DT_W_TableIDs", VT_ARRAY_LONGINT, [&](VDataSource_array& array) {
+    for (sLONG number : numbers) array.AppendLong(number);
+  });
   FillArray(fDialog, "DT_W_TableNames", VT_ARRAY_UNITEXT, [&](VDataSource_array& array) {
     for (const auto& table : tables) array.AppendText(table->GetName());
   });
-  FillArray(fDialog, "DT_W_TableIDs", VT_ARRAY_LONGINT, [&](VDataSource_array& array) {
-    for (const auto& table : tables) array.AppendLong(table->GetNumber());
-  });
   FillArray(fDialog, "DT_W_TableRecords", VT_ARRAY_LONGINT, [&](VDataSource_array& array) {
-    for (const auto& table : tables) {
-      VError err = VE_OK;
-      const sLONG8 count = baseContext && fBase->HasDataFile() ? table->CountRecords(baseContext.Get(), &err) : -1;
-      array.AppendLong(err == VE_OK ? sLONG(count) : -1);
-    }
+    for (size_t i = 0; i < tables.size(); ++i) array.AppendLong(-1);
   });
-  baseContext = nullptr;
-  context = nullptr;
-  fBase = nullptr;
+}
+
+void MSC_Verify::TakeOverCountTask(VCountRecordsTask* task) {
+  fCountTask.Set(task);
+  if (task) task->SetShown(false);  // this page shows the results once more
+}
+
+void MSC_Verify::TimerFired(VQzDialog* dialog) {
+  const sLONG page = GetPageNumber();
+  if (!fCountTask || fCountTask->IsShown() || (page != 1 && page != 2 && page != 4 && page != 8)) return;
+  std::map<sLONG, sLONG8> counts;
+  const bool done = fCountTask->CopyCounts(counts);
+  VRefPtr<VDataSource_variable> ids = FormVariable(dialog, "DT_W_TableIDs");
+  VRefPtr<VDataSource_variable> records = FormVariable(dialog, "DT_W_TableRecords");
+  VDataSource_array idArray(ids.Get()), recordArray(records.Get());
+  for (sLONG i = 1; i <= idArray.GetCount() && i <= recordArray.GetCount(); ++i) {
+    sLONG number = 0;
+    idArray.GetLongElement(i, &number);
+    if (auto found = counts.find(number); found != counts.end()) recordArray.SetLongElement(i, sLONG(found->second));
+  }
+  recordArray.Commit();
+  if (!done) return;
+  VCountRecordsTask::FileInfo info{};
+  fCountTask->GetFileInfo(info);
+  // Used sizes in the order of the file rows: structure, data, structure index, data index.
+  FillArray(dialog, "DT_W_FileSizeUsed", VT_ARRAY_REAL, [&](VDataSource_array& array) {
+    for (int group : {1, 0, 3, 2}) array.AppendReal(double(info[size_t(group) * 2 + 1]));
+  });
+  fCountTask->SetShown(true);
+}
+
+void MSC_Verify::StopCountTask() {
+  if (!fCountTask) return;
+  fCountTask->Kill();
+  fCountTask->WaitFinished(60000);
+  fCountTask = nullptr;
 }
 
 MSC_Verify* NewMaintenancePage(sLONG page, bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile) {
@@ -271,10 +334,12 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
   bool shown = false;
   // A page replacing another takes its place on the screen.
   VRect bounds;
+  VRefPtr<VCountRecordsTask> counting;
   for (bool first = true; page > 0; first = false) {
     std::unique_ptr<MSC_Verify> current(NewMaintenancePage(page, startedWithDatabase, structureFile, dataFile));
     if (!current) break;
     current->SetStartup(parameters, quitOnClose);
+    current->TakeOverCountTask(counting.Get());
     if (first) {
       current->KeepStartupBag(bag);
       current->SetMaintenanceBase(base.Get(), startedWithDatabase);
@@ -290,8 +355,14 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
     shown = true;
     dialog->RunModalLoop();
     page = current->GetNextPage();
+    counting.Set(current->GetCountTask());
     bounds = dialog->GetWindow().GetBounds();
     VQzDialog::CloseAndReleaseDialog(&dialog);
+  }
+  if (counting) {
+    // A page that could not show after a switch leaves the count behind.
+    counting->Kill();
+    counting->WaitFinished(60000);
   }
   SetMaintenanceCenterLink(VMaintenanceCenterLink());
   if (opened) base->Close();

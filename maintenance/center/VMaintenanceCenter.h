@@ -12,6 +12,7 @@
 #include "platform/fundus/VString.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
+class VCountRecordsTask;
 class VDatabaseStartupParameters;
 class VQzDialog;
 namespace nexa {
@@ -50,6 +51,9 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   void DialogOpened(VQzDialog* dialog) override;
   void DialogClosing(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void Idle(VQzDialog* dialog) override { TimerFired(dialog); }
+  // The form's timer: the pages that show the record counts copy those counted so far.
+  virtual void TimerFired(VQzDialog* dialog);
 
   void ApplyPageButtonState(nexa::sLONG state);
   void MarkCurrentPageButton(nexa::sLONG page);
@@ -71,10 +75,17 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   void KeepStartupBag(nexa::VValueBag* bag);
   // The engine view of the files the first page reads the structure and the files from.
   void SetMaintenanceBase(nexa::CDBQzBase* base, bool countRecords);
+  // The record count, handed from page to page (null in maintenance mode).
+  VCountRecordsTask* GetCountTask() const { return fCountTask.Get(); }
+  void TakeOverCountTask(VCountRecordsTask* task);
+  // Ends the count (the center closes): nothing counts on once the window is gone.
+  void StopCountTask();
 
  protected:
   // Once per window: the common form variables, the file rows and the structure map.
   void InitPageVariables();
+  void FillFileRows();
+  void FillStructureMap();
 
   VQzDialog* fDialog = nullptr;
   bool fStartedWithDatabase;
@@ -84,6 +95,7 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   std::string fRequestedAction;
   std::vector<nexa::VString> fSavedValues;
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
+  nexa::VRefPtr<VCountRecordsTask> fCountTask;
   bool fCountRecords = false;
   bool fFirstOfWindow = false;
   nexa::sLONG fOwnerProcess = 0;

@@ -1,10 +1,8 @@
 #include "maintenance/center/VRestoreInfo.h"
 
-#include <cstdio>
-
 #include "database/IQzRemoteEngine.h"
+#include "maintenance/VBackupDates.h"
 #include "network/protocol/QzServiceRequestIDs.h"
-#include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VStream.h"
 
 using namespace nexa;
@@ -34,33 +32,13 @@ sLONG VRestoreInfo::GetTimeOfDay() const {
 }
 
 VString VRestoreInfo::GetDateText() const {
-  VString text;
-  if (!IsKnown()) return text;
+  if (!IsKnown()) return VString();
   sWORD day, month, year;
   GetDate(day, month, year);
-  if (VIntlMgr* intl = VIntlMgr::GetCurrentMgr()) {
-    intl->FormatDate(year, month, day, eOS_SHORT_FORMAT, text);
-  } else {
-    char fixed[48];
-    std::snprintf(fixed, sizeof fixed, "%04d-%02d-%02d", int(year), int(month), int(day));
-    text = VString(fixed);
-  }
-  return text;
+  return FormatBackupDate(year, month, day);
 }
 
-VString VRestoreInfo::GetTimeText() const {
-  VString text;
-  if (!IsKnown()) return text;
-  const sLONG seconds = GetTimeOfDay();
-  if (VIntlMgr* intl = VIntlMgr::GetCurrentMgr()) {
-    intl->FormatTime(seconds / 3600, seconds / 60 % 60, seconds % 60, eOS_MEDIUM_FORMAT, text);
-  } else {
-    char fixed[48];
-    std::snprintf(fixed, sizeof fixed, "%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
-    text = VString(fixed);
-  }
-  return text;
-}
+VString VRestoreInfo::GetTimeText() const { return IsKnown() ? FormatBackupTimeOfDay(GetTimeOfDay()) : VString(); }
 
 void VRestoreInfo::SetDateFrom(const VTime& time) { fTime.FromStamp(DayOf(time) + TimeOfDayOf(fTime)); }
 

@@ -175,6 +175,15 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
   const fs::path data(request.dataFile);
   if (request.dataFile.empty() || !data.has_parent_path()) return VE_FILE_NOT_FOUND;
   if (request.progress && request.progress->IsInterrupted()) return VE_USER_ABORTED;
+  // One activity for the whole rollback, its stages its operations: a stop asked between two of
+  // them is still seen.
+  struct StSession {
+    VProgressIndicator* progress;
+    ~StSession() {
+      if (progress) progress->EndSession();
+    }
+  } session{request.progress};
+  if (request.progress) request.progress->BeginSession(0, VString("Rolling back"));
   const fs::path folder = data.parent_path();
   std::error_code ec;
   if (!RecoverDataSwap(folder.string())) return VE_FILE_CANNOT_RENAME;
@@ -208,6 +217,7 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
     }
   }
   std::string journalPlace;
+  if (err == VE_OK) NoteBackupStep("before-rollback-integration");
   if (err == VE_OK) err = BringForward(request, copy, &journalPlace, outProblem);
   if (err == VE_OK) err = FoldDataLog(request.structureFile, copy);
   if (err == VE_OK) err = DropFoldedLog(copy);
@@ -233,6 +243,7 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
   // The journal of what was rolled back is always kept.
   if (!journalPlace.empty())
     items.push_back({NewJournalBeside(journalPlace), journalPlace, MakeKeptName(journalPlace, suffix)});
+  if (err == VE_OK && request.progress && request.progress->IsInterrupted()) err = VE_USER_ABORTED;
   if (err == VE_OK) err = SwapInFiles(folder.string(), items);
   if (err == VE_OK && outKept && request.keepOld && hadData) *outKept = keptData;
   // An undo that failed leaves its plan, and the files it needs here.

@@ -23,6 +23,7 @@
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "maintenance/center/VDataSwap.h"
+#include "maintenance/center/VJournalBrowser.h"
 #include "maintenance/center/VRollback.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/fundus/VPtrStream.h"
@@ -305,6 +306,33 @@ TEST_F(BackupRunTest, TheStartupMethodCanRefuseAndTheShutdownMethodHearsTheOutco
   EXPECT_EQ(shutdowns, (std::vector<sLONG>{3, 0}));  // the refusal's own answer, then the status
   EXPECT_EQ(completed, std::vector<std::string>{result.archive});
   EXPECT_EQ(fs::path(result.archive).filename(), "Invoices[0001].QBK");
+}
+
+// The journal's reader and a backup exclude each other: a hold is refused while a backup runs,
+// even asked from the backup's own thread (waiting there would never end), and a run refused by a
+// hold leaves the last run's status as it was.
+TEST_F(BackupRunTest, AHoldAndARunningBackupExcludeEachOther) {
+  Fill(1, 10);
+  bool held = true, bodyRan = false, browsed = true;
+  VBackupRunHooks hooks;
+  hooks.onStartup = [&] {
+    held = HoldBackups(true);
+    browsed = RunWithBackupsHeld([&] { return bodyRan = true; });
+    return 0;
+  };
+  EXPECT_EQ(Backup(nullptr, &hooks), kBackupOK);
+  EXPECT_FALSE(held);
+  EXPECT_FALSE(browsed);
+  EXPECT_FALSE(bodyRan);
+  EXPECT_FALSE(AreBackupsHeld());
+  EXPECT_EQ(GetBackupStatus(), kBackupOK);
+  ASSERT_TRUE(HoldBackups(true));
+  EXPECT_EQ(Backup(), kBackupCannotLock);
+  EXPECT_EQ(GetBackupStatus(), kBackupOK);
+  EXPECT_FALSE(IsBackupRunning());
+  HoldBackups(false);
+  EXPECT_FALSE(AreBackupsHeld());
+  EXPECT_EQ(Backup(), kBackupOK);
 }
 
 TEST_F(BackupRunTest, TheMaintenanceCenterShowsTheProgressAndCanStopIt) {
@@ -896,18 +924,17 @@ TEST_F(RollbackRunTest, AStopWhileTheJournalIsIntegratedChangesNothing) {
   VRollbackRequest request = RollbackTo(result.archive, JournalRow(fJournal, 899));
   VProgressIndicator progress;
   request.progress = &progress;
-  std::atomic<bool> done{false}, stopped{false};
-  std::thread user([&] {
-    while (!done && !stopped) {
-      if (storex_test::StopActivities("Integrating journal") > 0) stopped = true;
-      std::this_thread::yield();
-    }
+  // The user stops the rollback once the backup is restored, as its integration begins.
+  static bool stopped;
+  stopped = false;
+  SetBackupStepHook([](const char* step) {
+    if (std::string(step) == "before-rollback-integration") stopped = storex_test::StopActivities("Rolling back") > 0;
   });
   const VError err = RunDataRollback(request);
-  done = true;
-  user.join();
-  ASSERT_TRUE(stopped) << "the integration was over before it could be stopped";
+  SetBackupStepHook(nullptr);
+  ASSERT_TRUE(stopped);
   EXPECT_EQ(err, VE_USER_ABORTED);
+  EXPECT_EQ(progress.CountSessions(), 0);
   EXPECT_EQ(DataRows(fData), before);
   EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
   EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));

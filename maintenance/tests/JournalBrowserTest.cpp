@@ -18,6 +18,7 @@
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/center/VJournalBrowser.h"
+#include "maintenance/VBackupDates.h"
 #include "maintenance/center/VRestoreInfo.h"
 #include "maintenance/tests/JournalFixtures.h"
 #include "platform/fundus/VIntlMgr.h"
@@ -327,6 +328,11 @@ TEST(RestoreInfo, TheDateAndTimeOfDayPartsAndTheStreamForm) {
     ASSERT_TRUE(intl);
     VIntlMgr::SetDefaultMgr(intl.Get());
     texts[dialect] = {info.GetDateText().ToUTF8(), info.GetTimeText().ToUTF8()};
+    // The backup dialogs write the last backup the same way.
+    VString date, clock;
+    FormatDateAndTime(when, date, clock);
+    EXPECT_EQ(date.ToUTF8(), texts[dialect].first);
+    EXPECT_EQ(clock.ToUTF8(), texts[dialect].second);
   }
   VIntlMgr::SetDefaultMgr(keep.Get());
   EXPECT_EQ(texts[DC_FRENCH].first, "07/03/2009");

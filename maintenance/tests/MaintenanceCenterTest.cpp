@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <type_traits>
@@ -15,6 +16,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "maintenance/VMaintenanceCenterLink.h"
+#include "maintenance/center/VCountRecordsTask.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VValueBag.h"
@@ -97,6 +99,25 @@ class MaintenanceCenter : public FormSessionTest {
     return out;
   }
   static std::vector<std::string> Texts(VQzDialog* dialog, const char* name) { return Elements<std::string>(dialog, name); }
+  static std::vector<double> Reals(VQzDialog* dialog, const char* name) {
+    VRefPtr<VDataSource_variable> variable =
+        VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+    VDataSource_array array(variable.Get());
+    EXPECT_EQ(array.GetValueType(nullptr), VT_ARRAY_REAL) << name;
+    std::vector<double> out;
+    for (sLONG i = 1; i <= array.GetCount(); ++i) {
+      double value = 0;
+      array.GetRealElement(i, &value);
+      out.push_back(value);
+    }
+    return out;
+  }
+  // The counts as the page shows them once the count beside it has ended.
+  static void WaitForCounts(MSC_Verify& page) {
+    ASSERT_NE(page.GetCountTask(), nullptr);
+    ASSERT_TRUE(page.GetCountTask()->WaitFinished(60000));
+    page.TimerFired(page.GetDialog());
+  }
   // The records counted, checked to be a longint array.
   static std::vector<sLONG> Records(VQzDialog* dialog) {
     uint8_t type = 0;
@@ -170,8 +191,117 @@ TEST_F(MaintenanceCenter, InMaintenanceModeTheTablesAreListedWithoutCountsAndADe
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(names, std::vector<std::string>({"Parts", "Orders"}));
   EXPECT_EQ(records, std::vector<sLONG>({-1, -1}));
-  EXPECT_EQ(paths, std::vector<std::string>({structure, data}));
+  EXPECT_EQ(paths[0], structure);
+  EXPECT_EQ(paths[1], data);
   for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(seen[0].buttons[n], n != 3) << n;
+}
+
+// The file rows: the structure, the data file, their index files and the logs folder, each with
+// its kind and its size; a file that is not there counts 0 bytes. Nothing is counted in
+// maintenance mode, so the used sizes stay zero.
+TEST_F(MaintenanceCenter, TheFileRowsGiveEachFileItsKindAndSizeAndAMissingOneZero) {
+  MakeFilesOfTheirOwn(true);
+  const std::string dataIndex = (fs::path(data).replace_extension(".QzIndx")).string();
+  { std::ofstream(dataIndex) << "12345"; }
+  for (const bool withData : {true, false}) {
+    SCOPED_TRACE(withData);
+    const std::string shown = withData ? data : dir.File("Missing.QZD");
+    std::vector<std::string> paths;
+    std::vector<sLONG> kinds;
+    std::vector<double> sizes, used;
+    std::string path;
+    OnPage([&](MSC_Verify& page) {
+      VQzDialog* dialog = page.GetDialog();
+      paths = Texts(dialog, "DT_W_Path");
+      kinds = Elements<sLONG>(dialog, "DT_W_PathType");
+      sizes = Reals(dialog, "DT_W_FileSize");
+      used = Reals(dialog, "DT_W_FileSizeUsed");
+      VString text;
+      dialog->GetTextVariable(VString("DT_Path"), text);
+      path = text.ToUTF8();
+      EXPECT_EQ(page.GetCountTask(), nullptr);
+      Close(page);
+    });
+    ASSERT_TRUE(ShowMaintenancePage(1, false, structure, shown, Parameters(nullptr).Get()));
+    const fs::path folder = fs::path(structure).parent_path();
+    EXPECT_EQ(paths, std::vector<std::string>({structure, shown, (folder / "Stock.QzIndy").string(),
+                                               fs::path(shown).replace_extension(".QzIndx").string(),
+                                               (folder / "Logs").string()}));
+    EXPECT_EQ(kinds, std::vector<sLONG>({2, 1, 4, 3, 5}));
+    EXPECT_EQ(sizes, std::vector<double>({double(fs::file_size(structure)), withData ? double(fs::file_size(data)) : 0.0,
+                                          0.0, withData ? 5.0 : 0.0, 0.0}));
+    EXPECT_EQ(used, std::vector<double>(4, 0.0));
+    EXPECT_EQ(path, structure);
+  }
+}
+
+// Beside a running application the records are counted beside the window, which shows at once
+// and fills the counts and the used sizes in once they come; a page reached meanwhile shows them.
+TEST_F(MaintenanceCenter, RecordsAreCountedBesideTheWindowAndShownAsTheyCome) {
+  ASSERT_EQ(db->Run("CREATE RECORD([Item])\nSAVE RECORD([Item])\nCREATE RECORD([Item])\nSAVE RECORD([Item])\n"
+                    "CREATE RECORD([Item])\nSAVE RECORD([Item])\n"),
+            0);
+  std::vector<sLONG> before, after;
+  std::vector<double> usedBefore, used;
+  VCountRecordsTask* task = nullptr;
+  OnPage([&](MSC_Verify& page) {
+    task = page.GetCountTask();
+    before = Records(page.GetDialog());
+    usedBefore = Reals(page.GetDialog(), "DT_W_FileSizeUsed");
+    ASSERT_NE(task, nullptr);
+    task->Retain();  // kept past the window, to see it stopped
+    Click(page, 2);
+  });
+  OnPage([&](MSC_Verify& page) {
+    EXPECT_EQ(page.GetCountTask(), task);  // handed over, not counted again
+    WaitForCounts(page);
+    after = Records(page.GetDialog());
+    used = Reals(page.GetDialog(), "DT_W_FileSizeUsed");
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+  ASSERT_NE(task, nullptr);
+  EXPECT_TRUE(task->IsFinished());
+  task->Release();
+  // The first look may already have some counts; what is not counted yet shows -1.
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_TRUE(before[0] == -1 || before[0] == 3) << before[0];
+  EXPECT_EQ(usedBefore, std::vector<double>(4, 0.0));
+  EXPECT_EQ(after, std::vector<sLONG>({3}));
+  ASSERT_EQ(used.size(), 4u);
+  EXPECT_GT(used[1], 0);  // the data file's pages in use, those of its write-ahead log among them
+}
+
+// Asked again for the page it shows, the center brings its window to the front and makes no
+// other page; the page a button shows opens where the user moved the window.
+TEST_F(MaintenanceCenter, AnOpenPageComesToTheFrontAndTheNextOneOpensWhereTheWindowWasMoved) {
+  WindowID pageWindow = 0, frontAfter = 0;
+  MSC_Verify* first = nullptr;
+  const VRect moved(140, 90, 700, 480);
+  VRect shownAt;
+  OnPage([&](MSC_Verify& page) {
+    first = &page;
+    pageWindow = page.GetDialog()->GetWindow().GetNativeWindow();
+    VWindow other = VWindow::Create(EWindowKind::Document, VRect(10, 10, 300, 200), VString("Other"));
+    other.Show();
+    other.Raise();
+    ASSERT_NE(Front(), pageWindow);
+    EXPECT_TRUE(OpenMaintenanceCenter(1, nullptr));
+    frontAfter = Front();
+    EXPECT_EQ(GetCurrentMaintenancePage(), &page);
+    other.Close();
+    page.GetDialog()->GetWindow().SetBounds(moved);
+    Click(page, 4);
+  });
+  OnPage([&](MSC_Verify& page) {
+    shownAt = page.GetDialog()->GetWindow().GetBounds();
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+  EXPECT_EQ(frontAfter, pageWindow);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].page, 4);
+  EXPECT_EQ(shownAt, moved);
 }
 
 // Beside a running application: its records counted; a page button shows that page in the
@@ -181,6 +311,7 @@ TEST_F(MaintenanceCenter, PagesSwitchInTheFirstOnesPlaceAndARunLeavesOnlyItsOwnB
   std::vector<sLONG> records;
   std::map<std::string, Seen> during;
   OnPage([&](MSC_Verify& page) {
+    WaitForCounts(page);
     records = Records(page.GetDialog());
     Click(page, 1);  // its own: nothing but the marks
     EXPECT_EQ(GetCurrentMaintenancePage(), &page);
@@ -217,6 +348,7 @@ TEST_F(MaintenanceCenter, ASecondOpeningCountsTheRecordsAddedSinceTheFirst) {
   std::vector<std::vector<sLONG>> records;
   for (int opening = 0; opening < 2; ++opening) {
     OnPage([&](MSC_Verify& page) {
+      WaitForCounts(page);
       records.push_back(Records(page.GetDialog()));
       Close(page);
     });

@@ -1916,7 +1916,8 @@ VError CDBQzBase::IntegrateJournalRecords(const std::string& path, sLONG8 first,
   VError err = fData->Exec("BEGIN IMMEDIATE");
   if (err != VE_OK) return err;
   sLONG8 count = 0, held = GetOperationCount();
-  for (size_t index = 0; index < records.size(); ++index) {
+  size_t index = 0;
+  for (; index < records.size(); ++index) {
     const DBQzJournalRecord& record = records[index];
     if (!show(100 + sLONG(sLONG8(index) * 100 / sLONG8(records.size())))) {
       err = VE_USER_ABORTED;
@@ -1957,10 +1958,9 @@ VError CDBQzBase::IntegrateJournalRecords(const std::string& path, sLONG8 first,
     if (err != VE_OK) break;
     ++count;
   }
-  // The damage found inside a record read whole is named as well.
-  if (IsDBError(err, kDBErr_JournalDamaged))
-    DBQzSetJournalProblem("operation " + std::to_string(held) + " of the journal " + path +
-                          " holds changes that do not read: nothing of the journal was applied");
+  // The damage found inside a record read whole is named as well, by the record's place in the
+  // file as the reading names it (its operation number goes on from the journals before it).
+  if (IsDBError(err, kDBErr_JournalDamaged)) DBQzSetJournalProblem(DBQzJournalDamage{sLONG8(index) + 1, 0}.Describe(path));
   if (err == VE_OK) err = fData->Exec("COMMIT");
   if (err != VE_OK) {
     fData->Exec("ROLLBACK");

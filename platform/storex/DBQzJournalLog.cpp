@@ -101,8 +101,9 @@ std::string DBQzTakeJournalProblem() { return std::exchange(tJournalProblem, std
 void DBQzSetJournalProblem(const std::string& problem) { tJournalProblem = problem; }
 
 std::string DBQzJournalDamage::Describe(const std::string& path) const {
-  return "the journal " + path + " is damaged at its record " + std::to_string(record) + " (offset " +
-         std::to_string(offset) + "): nothing of it was applied";
+  // A record found damaged once read whole has no offset of its own to give.
+  return "the journal " + path + " is damaged at its record " + std::to_string(record) +
+         (offset > 0 ? " (offset " + std::to_string(offset) + ")" : std::string()) + ": nothing of it was applied";
 }
 
 namespace {

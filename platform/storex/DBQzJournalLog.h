@@ -49,7 +49,8 @@ std::vector<uBYTE> DBQzMakeStampedPayload(const DBQzJournalStamp& stamp, const s
 // stamp that runs past the payload.
 bool DBQzSplitJournalRecord(const DBQzJournalRecord& record, DBQzJournalStamp& outStamp, std::vector<uBYTE>& outChanges);
 
-// Where a journal stops checking: the record's number (from 1) and its file offset.
+// Where a journal stops checking: the record's place in the file (from 1) and its file offset
+// (0 when not known).
 struct DBQzJournalDamage {
   sLONG8 record = 0;
   sLONG8 offset = 0;

@@ -17,9 +17,11 @@ run() {  # MODE FOLDER
   expect_snapshots "$2" information backup rollback files
 }
 
-# Without a screen and without a script nobody uses the center: it does not open.
+# Without a screen and without a script nobody uses the center: it does not open, and says so.
 rm -f "$work/Center.QZD"
 quiet=$("$qzdeskrun" --headless --maintenance "$work/Stock.QZB" --data "$work/Center.QZD" 2>"$work/quiet.err") && {
   echo "the center opened with nobody at the screen:"; echo "$quiet"; cat "$work/quiet.err"; exit 1; }
+grep -qx "qzdeskrun: the maintenance center could not be opened" "$work/quiet.err" || {
+  echo "the center failed otherwise than by not opening:"; echo "$quiet"; cat "$work/quiet.err"; exit 1; }
 
 play_headless_and_x11 || exit 0

@@ -541,6 +541,8 @@ TEST(DBQzJournalLog, AModificationListsItsRecordNumberAndTheValuesItChanged) {
 
 TEST(DBQzJournalLog, AStampedRecordWhoseStampDoesNotReadIsDamageNotSkipped) {
   Fixture f;
+  // Operations before the copy: the journal's records are numbered on from them.
+  for (sLONG8 n = 100; n < 103; ++n) f.Add(n);
   const std::string snapshot = f.CopyThenAdd(2);
   std::vector<DBQzJournalRecord> records;
   ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr), VE_OK);
@@ -563,9 +565,12 @@ TEST(DBQzJournalLog, AStampedRecordWhoseStampDoesNotReadIsDamageNotSkipped) {
   VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
   ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
   const sLONG8 before = restored->GetOperationCount();
+  DBQzTakeJournalProblem();
   EXPECT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), MakeDBError(kDBErr_JournalDamaged));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(restored->GetOperationCount(), before);  // nothing of the journal applied
+  // Named by its place in the file, as the reader names it, not by its operation (5).
+  EXPECT_EQ(DBQzTakeJournalProblem(), "the journal " + f.journal + " is damaged at its record 2: nothing of it was applied");
   restored->Close();
 }
 
