@@ -335,16 +335,21 @@ sLONG AFormSample::SaveAsNewSample(const VString& name) {
   AFGSampleManager* manager = GetSampleManager();
   AStyleSet* set = GetStyleSet();
   if (id == 0 || !manager || !set) return 0;
+  const sWORD previousSet = set->GetID();
+  const bool previousChanged = set->IsChanged();
   const sLONG styleSet = set->Save(true);
   if (styleSet >= 0 || styleSet < -32768) return 0;
   SetWord(2, sWORD(styleSet));
-  fStyleSetChanged = false;
-  if (PutUserResource(type, id, fRecord) != 0) return 0;
-  if (!manager->AddIndexEntry(GetKind(), -id, name)) {
-    RemoveUserResource(type, id);
-    return 0;
+  if (PutUserResource(type, id, fRecord) == 0 && manager->AddIndexEntry(GetKind(), -id, name)) {
+    fStyleSetChanged = false;
+    return -id;
   }
-  return -id;
+  // Nothing of the new sample stays behind: neither its record nor its copy of the style set.
+  RemoveUserResource(type, id);
+  RemoveUserResource(kFSStyleSetType, -styleSet);
+  set->ForgetSave(previousSet, previousChanged);
+  SetWord(2, previousSet);
+  return 0;
 }
 
 bool AFormSample::UpdateStoredSample() {

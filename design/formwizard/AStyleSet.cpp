@@ -144,6 +144,12 @@ sLONG AStyleSet::Save(bool force) {
   return fID;
 }
 
+void AStyleSet::ForgetSave(sWORD id, bool changed) {
+  fID = id;
+  fChanged = changed;
+  SetRecordWord(fData, 2, id);
+}
+
 AStyleSet* LoadStyleSet(sWORD id) {
   std::vector<uBYTE> data;
   const bool found = id <= 0 ? GetUserResource(kSSType, -id, data) : GetBuiltInResource(kSSType, id, data);

@@ -68,6 +68,9 @@ class AStyleSet : public nexa::VObject {
   // changed user set overwrites its record; an unchanged one keeps its id. A store error is
   // answered as it is (negative, below -10000 never an id).
   nexa::sLONG Save(bool force);
+  // After a save whose result could not be used: the set is again the one of that id, changed
+  // or not, as before the save.
+  void ForgetSave(nexa::sWORD id, bool changed);
 
  private:
   bool FindOffset(nexa::sWORD number, size_t& out) const;
