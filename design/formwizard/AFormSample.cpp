@@ -1,6 +1,7 @@
 #include "design/formwizard/AFormSample.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "database/QzValueTypes.h"
 #include "database/StructureProperties.h"
@@ -9,6 +10,8 @@
 #include "design/formwizard/AFGSampleManager.h"
 #include "design/formwizard/AFieldGroup.h"
 #include "design/formwizard/WizardResources.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/vuzorere/MacMemory.h"
@@ -138,6 +141,37 @@ bool AFormSample::NextNonEmptyGroup(sLONG& index) const {
 VString AFormSample::GetTitle() const {
   VRefPtr<CDBQzTable> table = fTable ? fTable->RetainEngineTable() : VRefPtr<CDBQzTable>();
   return table ? table->GetName() : VString();
+}
+
+sLONG AFormSample::GetLabelColumnWidth(sLONG group) {
+  AStyleSet* set = GetStyleSet();
+  GReal widest = 0;
+  for (sLONG i = 0; i < GetFieldCount(group); ++i) {
+    sWORD field = 0;
+    bool related = false, enterable = false;
+    const sWORD table = GetFieldRef(group, i, field, related, enterable);
+    const VDBQzTableProxy* proxy = GetFieldTable(table);
+    const CDBQzField* engine = proxy ? proxy->GetField(field) : nullptr;
+    if (!engine) continue;
+    sWORD label = 0;
+    GetFieldStyles(table, field, label);
+    VFont* font = set ? set->RetainFontOf(label) : VFont::RetainStdFont(2);
+    if (!font) continue;
+    const VString name = engine->GetName();
+    GReal width = 0;
+    {
+      VFontMetrics metrics(font);
+      width = metrics.GetTextWidth(name);
+      if (GetFlags() & kSampleTitleReference) {
+        const sLONG length = name.GetLength();
+        const sLONG letters = length + 5 >= 32 ? 31 - length : length < 5 ? 10 - length : 5;
+        width += letters * metrics.GetTextWidth(VString("w"));
+      }
+    }
+    font->Release();
+    widest = std::max(widest, width);
+  }
+  return sLONG(std::ceil(widest));
 }
 
 AStyleSet* AFormSample::GetStyleSet() {

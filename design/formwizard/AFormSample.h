@@ -93,6 +93,9 @@ class AFormSample : public nexa::VObject {
   bool NextNonEmptyGroup(nexa::sLONG& index) const;
   // The current table's name.
   nexa::VString GetTitle() const;
+  // The width the labels of a group's fields need in their label styles' fonts; with flag 0x20
+  // each keeps room for some letters more (the fewer the longer the name, up to 31 in all).
+  nexa::sLONG GetLabelColumnWidth(nexa::sLONG group);
   // The table of a field of the groups: the main table for 0.
   VDBQzTableProxy* GetFieldTable(nexa::sWORD table) const;
 

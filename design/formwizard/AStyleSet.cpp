@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "design/formwizard/WizardResources.h"
+#include "platform/pictor/VFont.h"
 #include "resources/VLegacyConversions.h"
 
 using namespace nexa;
@@ -81,6 +82,16 @@ bool AStyleSet::Find(sWORD number, AStyle& out) const {
   if (!FindOffset(number, at) && !FindOffset(sWORD(data ? fDefaultDataStyle : fDefaultDataStyle + 1), at)) return false;
   out = ReadStyleEntry(fData, at);
   return true;
+}
+
+VFont* AStyleSet::RetainFontOf(sWORD number) const {
+  AStyle style;
+  if (Find(number, style) && style.fontSource == -1) {
+    VString name;
+    GetFontName(style.fontNumber, name);
+    if (VFont* font = VFont::RetainFont(name, uLONG(style.face & 0xFF), style.size > 0 ? style.size : 12)) return font;
+  }
+  return VFont::RetainStdFont(2);
 }
 
 bool AStyleSet::EnsureStyle(sWORD number) {

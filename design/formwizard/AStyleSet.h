@@ -38,6 +38,10 @@ bool ParseStyleSetRecord(const std::vector<nexa::uBYTE>& data, std::vector<size_
 AStyle ReadStyleEntry(const std::vector<nexa::uBYTE>& data, size_t at);
 void AppendStyleEntry(std::vector<nexa::uBYTE>& data, const AStyle& style);
 
+namespace nexa {
+class VFont;
+}
+
 class AStyleSet : public nexa::VObject {
  public:
   // The record must parse (LoadStyleSet checks it).
@@ -53,6 +57,9 @@ class AStyleSet : public nexa::VObject {
   // 1000, the default data style + 1 for the others. Nothing for a set of fewer than two styles.
   bool Find(nexa::sWORD number, AStyle& out) const;
   bool Has(nexa::sWORD number) const;
+  // The font a style draws its text with, to measure it: the style's own font at 72 dpi when it
+  // gives one, else the toolbox's standard font 2 (retained for the caller).
+  nexa::VFont* RetainFontOf(nexa::sWORD number) const;
   nexa::sWORD GetDefaultDataStyle() const { return fDefaultDataStyle; }
   void SetDefaultDataStyle(nexa::sWORD number) { fDefaultDataStyle = number; }
 

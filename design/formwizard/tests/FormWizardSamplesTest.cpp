@@ -2,7 +2,9 @@
 // into a new form's descriptor, and a setting saved as the user's own sample.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
@@ -14,6 +16,8 @@
 #include "design/formwizard/AFormSample.h"
 #include "design/formwizard/WizardResources.h"
 #include "forms/VFormList.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
 
@@ -33,6 +37,8 @@ const char* kSamplesStructure = R"(<base name="Samples" uuid="5A1E0C0DE000000000
     <field name="fixed" type="10" limiting_length="20"><field_extra modifiable="false"/></field>
   </table>
   <table name="Company"><field name="title" type="10" limiting_length="40"/></table>
+  <table name="Labels"><field name="abc" type="10" limiting_length="9"/><field name="abcdefghij" type="10" limiting_length="9"/>
+    <field name="a_field_name_of_28_character" type="10" limiting_length="9"/></table>
   <index kind="regular"><field_ref name="member"><table_ref name="Person"/></field_ref></index>
 </base>)";
 
@@ -254,4 +260,37 @@ TEST_F(FormWizardSamples, ASettingSavedAsANewSampleIsListedAndOpensAgain) {
   EXPECT_FALSE(Open(1, id));
   std::vector<uBYTE> data;
   EXPECT_FALSE(GetUserResource(MakeOsType('S', 't', 'y', 'S'), -styleSet, data));
+}
+
+TEST_F(FormWizardSamples, LabelsKeepRoomForMoreLettersTheShorterTheirNames) {
+  VDBQzTableProxy* labels = db.Database()->GetTableProxy(db.TableNumber("Labels"));
+  ASSERT_TRUE(labels);
+  AFieldGroupArray each;
+  for (sLONG f = 1; f <= 3; ++f) {
+    auto group = std::make_unique<AFieldGroup>(labels);
+    group->Append(0, f);
+    each.Append(std::move(group));
+  }
+  auto all = std::make_unique<AFieldGroup>(labels);
+  for (sLONG f = 1; f <= 3; ++f) all->Append(0, f);
+  each.Append(std::move(all));
+  std::unique_ptr<AFormSample> sample(OpenSample(1, 863, labels, &each, document, VString("Labels")));
+  ASSERT_TRUE(sample);
+  VFont* font = sample->GetStyleSet()->RetainFontOf(2);
+  ASSERT_TRUE(font);
+  double w = 0, longest = 0;
+  {
+    VFontMetrics metrics(font);
+    w = metrics.GetTextWidth(VString("w"));
+    longest = metrics.GetTextWidth(VString("a_field_name_of_28_character"));
+  }
+  font->Release();
+  ASSERT_GT(w, 1);
+  EXPECT_NEAR(sample->GetLabelColumnWidth(3), std::ceil(longest), 0.5) << "the widest name";
+  const sLONG plain[] = {sample->GetLabelColumnWidth(0), sample->GetLabelColumnWidth(1), sample->GetLabelColumnWidth(2)};
+  sample->SetFlags(kSampleTitleReference);
+  const sLONG letters[] = {7, 5, 3};  // 10 - 3; 5; 31 - 28
+  for (sLONG g = 0; g < 3; ++g)
+    EXPECT_NEAR(sample->GetLabelColumnWidth(g) - plain[g], letters[g] * w, 1.0) << "group " << g;
+  EXPECT_EQ(sample->GetLabelColumnWidth(7), 0) << "no such group";
 }
