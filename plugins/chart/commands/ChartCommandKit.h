@@ -98,6 +98,11 @@ int32_t AddCreatedObject(ChartArea& area, std::unique_ptr<ChartObject> o);
 int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categories, DataArray names,
                     std::vector<DataArray> series, Params& p);
 
+// A graph made from a table's records reads its source again (the table's current selection)
+// and takes the new data; nothing changes when the source cannot be read (its code) or when the
+// graph was made from arrays.
+int16_t RebuildGraphData(GraphRecord& g);
+
 // Command rectangles (points, y downward from the origin corner) and document rectangles.
 std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, double top, double right, double bottom);
 void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, Params& p, int first);

@@ -115,53 +115,56 @@ int16_t ArrayElementAsInteger(const QzArray& a, int32_t i) {
   return int16_t(std::clamp(v, -32768.0, 32767.0));
 }
 
-int16_t GraphFromFields(ChartArea& area, Params& p) {
-  p.ResultL(kUnchanged);
-  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
-  const int type = p.I(2), placement = p.I(3);
-  if (!IsValidGraphType(type)) return kBadGraphType;
-  if (placement < 1 || placement > 3) return kBadPlacement;
-  const int16_t table = p.I(5), categoryField = p.I(6);
+// A table and a category field a graph can be made from: the table's field count and the
+// category field's kind.
+struct FieldSource {
+  int16_t table = 0, categoryField = 0;
+  int32_t fieldCount = 0, categoryKind = 0;
+};
+
+int16_t CheckFieldSource(int16_t table, int16_t categoryField, FieldSource& out) {
   if (int16_t e = CheckTableNumber(table)) return e;
-  int32_t fieldCount = 0;
-  if (int16_t e = HostCount(10, table, fieldCount)) return e;
-  int32_t categoryKind = 0;
+  out.table = table;
+  out.categoryField = categoryField;
+  if (int16_t e = HostCount(10, table, out.fieldCount)) return e;
   std::string ignored;
-  if (int16_t e = CheckChartField(table, categoryField, fieldCount, true, categoryKind, ignored)) return e;
-  const QzArray* fields = p.Y(7);
-  if (!fields || (fields->type != QZ_ARRAY_REAL && fields->type != QZ_ARRAY_INTEGER && fields->type != QZ_ARRAY_LONGINT))
-    return kBadArray;
-  if (fields->count >= 32768) return kTooManySeries;
-  if (fields->count <= 0 || !fields->elements) return kBadValueCount;
-  std::vector<int16_t> valueFields;
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < fields->count; ++i) {
-    const int16_t field = ArrayElementAsInteger(*fields, i);
+  return CheckChartField(table, categoryField, out.fieldCount, true, out.categoryKind, ignored);
+}
+
+// Each value field checked; the series are named after the fields.
+int16_t CheckValueFields(const FieldSource& source, const std::vector<int16_t>& fields, std::vector<std::string>& names) {
+  names.clear();
+  for (int16_t field : fields) {
     int32_t kind = 0;
     std::string name;
-    if (int16_t e = CheckChartField(table, field, fieldCount, false, kind, name)) return e;
-    valueFields.push_back(field);
+    if (int16_t e = CheckChartField(source.table, field, source.fieldCount, false, kind, name)) return e;
     names.push_back(name);
   }
-  // The current selection, record by record.
+  return kOk;
+}
+
+// The categories and one value column per field from the table's current selection, record by
+// record; grouped, equal categories merge and their values add up.
+int16_t GatherFieldSeries(const FieldSource& source, const std::vector<int16_t>& valueFields, bool group,
+                          DataArray& outCategories, std::vector<DataArray>& outSeries) {
+  const int16_t table = source.table;
   int32_t records = 0;
   if (int16_t e = StartSelection(table, records)) return e;
   std::vector<std::string> categoryTexts;
   std::vector<double> categoryNumbers;
   std::vector<std::vector<double>> values(valueFields.size());
   std::map<std::string, size_t> seen;
-  const bool group = p.I(4) != 0;
+  const int32_t categoryKind = source.categoryKind;
   const bool textCategories = categoryKind == kHostAlpha || categoryKind == kHostText || categoryKind == kHostUnicodeText;
   for (int32_t r = 0; r < records; ++r) {
     double number = 0;
     std::string text;
-    if (int16_t e = ReadField(table, categoryField, number, text)) return e;
+    if (int16_t e = ReadField(table, source.categoryField, number, text)) return e;
     std::vector<double> row(valueFields.size());
     for (size_t f = 0; f < valueFields.size(); ++f) {
       std::string unused;
       if (int16_t e = ReadField(table, valueFields[f], row[f], unused)) return e;
     }
-    // Equal categories are merged by adding their values when asked.
     const std::string key = textCategories ? text : std::to_string(number);
     auto it = group ? seen.find(key) : seen.end();
     if (it != seen.end()) {
@@ -178,30 +181,27 @@ int16_t GraphFromFields(ChartArea& area, Params& p) {
     if (r + 1 < records)
       if (int16_t e = CallHost(3, next)) return e;
   }
-  DataArray categories = textCategories ? DataArray::Strings(categoryTexts) : DataArray::Reals(categoryNumbers);
-  std::vector<DataArray> series;
-  for (auto& column : values) series.push_back(DataArray::Reals(std::move(column)));
-  return AddNewGraph(area, type, placement, std::move(categories), DataArray::Strings(names), std::move(series), p);
+  outCategories = textCategories ? DataArray::Strings(categoryTexts) : DataArray::Reals(categoryNumbers);
+  outSeries.clear();
+  for (auto& column : values) outSeries.push_back(DataArray::Reals(std::move(column)));
+  return kOk;
+}
+
+// The three fields of a matrix: the category and the series field give categories, the value
+// field numbers or dates.
+int16_t CheckMatrixFields(const FieldSource& source, int16_t seriesField, int16_t valueField) {
+  int32_t kind = 0;
+  std::string name;
+  if (int16_t e = CheckChartField(source.table, seriesField, source.fieldCount, true, kind, name)) return e;
+  return CheckChartField(source.table, valueField, source.fieldCount, false, kind, name);
 }
 
 // A matrix from three fields: one category and one series per distinct value (per record when
 // not grouped), the values of the records that meet in a cell added up.
-int16_t GraphFromRecords(ChartArea& area, Params& p) {
-  p.ResultL(kUnchanged);
-  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
-  const int type = p.I(2), placement = p.I(3);
-  if (!IsValidGraphType(type)) return kBadGraphType;
-  if (placement < 1 || placement > 3) return kBadPlacement;
-  const bool groupCategories = p.I(4) != 0, groupSeries = p.I(5) != 0;
-  const int16_t table = p.I(6), categoryField = p.I(7), seriesField = p.I(8), valueField = p.I(9);
-  if (int16_t e = CheckTableNumber(table)) return e;
-  int32_t fieldCount = 0;
-  if (int16_t e = HostCount(10, table, fieldCount)) return e;
-  int32_t categoryKind = 0, seriesKind = 0, valueKind = 0;
-  std::string name;
-  if (int16_t e = CheckChartField(table, categoryField, fieldCount, true, categoryKind, name)) return e;
-  if (int16_t e = CheckChartField(table, seriesField, fieldCount, true, seriesKind, name)) return e;
-  if (int16_t e = CheckChartField(table, valueField, fieldCount, false, valueKind, name)) return e;
+int16_t GatherRecordMatrix(const FieldSource& source, int16_t seriesField, int16_t valueField, bool groupCategories,
+                           bool groupSeries, DataArray& outCategories, DataArray& outNames,
+                           std::vector<DataArray>& outColumns) {
+  const int16_t table = source.table;
   int32_t records = 0;
   if (int16_t e = StartSelection(table, records)) return e;
   std::vector<std::string> categories, series;
@@ -214,7 +214,7 @@ int16_t GraphFromRecords(ChartArea& area, Params& p) {
   for (int32_t r = 0; r < records; ++r) {
     double c = 0, s = 0, v = 0;
     std::string ct, st, vt;
-    if (int16_t e = ReadField(table, categoryField, c, ct)) return e;
+    if (int16_t e = ReadField(table, source.categoryField, c, ct)) return e;
     if (int16_t e = ReadField(table, seriesField, s, st)) return e;
     if (int16_t e = ReadField(table, valueField, v, vt)) return e;
     auto [ci, newCategory] = categoryIndex.try_emplace(keyOf(groupCategories, r, ct, c), categories.size());
@@ -231,18 +231,112 @@ int16_t GraphFromRecords(ChartArea& area, Params& p) {
   }
   // Cells no record reaches hold 0; a matrix too large to hold is refused before it is made.
   if (int64_t(categories.size()) * int64_t(series.size()) > kMaxChartValues) return kTooManyCategories;
-  std::vector<DataArray> columns;
+  outColumns.clear();
   for (size_t s = 0; s < series.size(); ++s) {
     std::vector<double> values(categories.size(), 0);
     for (size_t c = 0; c < categories.size(); ++c)
       if (auto it = cells.find({c, s}); it != cells.end()) values[c] = it->second;
-    columns.push_back(DataArray::Reals(std::move(values)));
+    outColumns.push_back(DataArray::Reals(std::move(values)));
   }
-  return AddNewGraph(area, type, placement, DataArray::Strings(categories), DataArray::Strings(series),
-                     std::move(columns), p);
+  outCategories = DataArray::Strings(categories);
+  outNames = DataArray::Strings(series);
+  return kOk;
+}
+
+// The new graph keeps where its data came from, so that it can gather it again: the grouping
+// choices, the table and its fields (a series and a value field for a matrix), the value field
+// of each series.
+void KeepGraphSource(ChartArea& area, Params& p, const FieldSource& source, bool groupCategories, bool groupSeries,
+                     int16_t seriesField, int16_t valueField, const std::vector<int16_t>& valueFields) {
+  GraphRecord* g = nullptr;
+  const auto* result = static_cast<const int32_t*>(p.Result());
+  if (!result || ResolveGraph(area, *result, g) != kOk) return;
+  g->rec[graph::kMergeCategories] = groupCategories;
+  g->rec[graph::kMergeSeries] = groupSeries;
+  g->rec[graph::kSourceKind] = seriesField != 0;
+  g->SetI16(graph::kSourceTable, source.table);
+  g->SetI16(graph::kSourceFields, source.categoryField);
+  g->SetI16(graph::kSourceFields + 2, seriesField);
+  g->SetI16(graph::kSourceFields + 4, valueField);
+  for (size_t i = 0; i < valueFields.size() && i < g->series.size(); ++i) g->series[i].source = valueFields[i];
+}
+
+int16_t GraphFromFields(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  const int type = p.I(2), placement = p.I(3);
+  if (!IsValidGraphType(type)) return kBadGraphType;
+  if (placement < 1 || placement > 3) return kBadPlacement;
+  FieldSource source;
+  if (int16_t e = CheckFieldSource(p.I(5), p.I(6), source)) return e;
+  const QzArray* fields = p.Y(7);
+  if (!fields || (fields->type != QZ_ARRAY_REAL && fields->type != QZ_ARRAY_INTEGER && fields->type != QZ_ARRAY_LONGINT))
+    return kBadArray;
+  if (fields->count >= 32768) return kTooManySeries;
+  if (fields->count <= 0 || !fields->elements) return kBadValueCount;
+  std::vector<int16_t> valueFields;
+  for (int32_t i = 0; i < fields->count; ++i) valueFields.push_back(ArrayElementAsInteger(*fields, i));
+  std::vector<std::string> names;
+  if (int16_t e = CheckValueFields(source, valueFields, names)) return e;
+  const bool group = p.I(4) != 0;
+  DataArray categories;
+  std::vector<DataArray> series;
+  if (int16_t e = GatherFieldSeries(source, valueFields, group, categories, series)) return e;
+  if (int16_t e = AddNewGraph(area, type, placement, std::move(categories), DataArray::Strings(names), std::move(series), p))
+    return e;
+  KeepGraphSource(area, p, source, group, false, 0, 0, valueFields);
+  return kOk;
+}
+
+int16_t GraphFromRecords(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  const int type = p.I(2), placement = p.I(3);
+  if (!IsValidGraphType(type)) return kBadGraphType;
+  if (placement < 1 || placement > 3) return kBadPlacement;
+  const bool groupCategories = p.I(4) != 0, groupSeries = p.I(5) != 0;
+  const int16_t seriesField = p.I(8), valueField = p.I(9);
+  FieldSource source;
+  if (int16_t e = CheckFieldSource(p.I(6), p.I(7), source)) return e;
+  if (int16_t e = CheckMatrixFields(source, seriesField, valueField)) return e;
+  DataArray categories, names;
+  std::vector<DataArray> columns;
+  if (int16_t e = GatherRecordMatrix(source, seriesField, valueField, groupCategories, groupSeries, categories, names,
+                                     columns))
+    return e;
+  if (int16_t e = AddNewGraph(area, type, placement, std::move(categories), std::move(names), std::move(columns), p))
+    return e;
+  KeepGraphSource(area, p, source, groupCategories, groupSeries, seriesField, valueField, {});
+  return kOk;
 }
 
 }  // namespace
+
+int16_t RebuildGraphData(GraphRecord& g) {
+  const int16_t table = g.I16(graph::kSourceTable);
+  if (table <= 0) return kOk;
+  FieldSource source;
+  if (int16_t e = CheckFieldSource(table, g.I16(graph::kSourceFields), source)) return e;
+  DataArray categories, names;
+  std::vector<DataArray> series;
+  if (g.rec[graph::kSourceKind] == 0) {
+    std::vector<int16_t> valueFields;
+    for (const SeriesEntry& s : g.series) valueFields.push_back(s.source);
+    std::vector<std::string> fieldNames;
+    if (int16_t e = CheckValueFields(source, valueFields, fieldNames)) return e;
+    if (int16_t e = GatherFieldSeries(source, valueFields, g.rec[graph::kMergeCategories] != 0, categories, series))
+      return e;
+    names = DataArray::Strings(fieldNames);
+  } else {
+    const int16_t seriesField = g.I16(graph::kSourceFields + 2), valueField = g.I16(graph::kSourceFields + 4);
+    if (int16_t e = CheckMatrixFields(source, seriesField, valueField)) return e;
+    if (int16_t e = GatherRecordMatrix(source, seriesField, valueField, g.rec[graph::kMergeCategories] != 0,
+                                       g.rec[graph::kMergeSeries] != 0, categories, names, series))
+      return e;
+  }
+  ReplaceGraphData(g, std::move(categories), std::move(names), std::move(series));
+  return kOk;
+}
 
 const std::vector<Command>& FieldCommands() {
   static const std::vector<Command> commands = {

@@ -830,7 +830,10 @@ int16_t GetDataMode(ChartArea& area, Params& p) {
 int16_t UpdateGraph(ChartArea& area, Params& p) {
   GraphRef r;
   if (int16_t e = Resolve(area, p, r)) return e;
+  // Asking first takes an alert, which needs a window: without one the answer is no.
+  if (p.I(3) != 0) return kCancelled;
   // Graphs made from arrays hold their data; rebuilding lays them out again.
+  if (int16_t e = RebuildGraphData(*r.g)) return e;
   GraphChanged(area, r);
   return kOk;
 }

@@ -61,7 +61,8 @@ struct LegendItem {
 // Graph record offsets used beyond the file's own (the common part of the record).
 namespace graph {
 constexpr size_t kType = 0, kLayoutDirty = 1, kFlat = 2, kSizing = 3, kSelection = 4, kFrame = 8, kBounds = 16,
-                 kPlotRect = 24, kScaleMode = 34, kAutoMin = 44, kAutoMax = 45, kAutoMinor = 46, kAutoMajor = 47,
+                 kPlotRect = 24, kMergeCategories = 32, kMergeSeries = 33, kScaleMode = 34, kSourceKind = 35,
+                 kSourceTable = 36, kSourceFields = 38, kAutoMin = 44, kAutoMax = 45, kAutoMinor = 46, kAutoMajor = 47,
                  kDataMin = 48, kDataMax = 58, kAxisMin = 68, kAxisMax = 78, kMinorUnit = 88, kMinorStep = 90,
                  kMajorUnit = 100, kMajorStep = 102, kPixelsPerUnit = 112, kOptionsVersion = 122, kTips = 130,
                  kLegend = 226, kDepthH = 336, kDepthV = 338, kPlotFrameLine = 340, kPlotFill = 356,

@@ -677,6 +677,26 @@ void PutXScale(const AxisScale& s, GraphRecord& g) {
   if (HasXScale(g)) WriteScale(s, g, kXScale);
 }
 
+namespace {
+
+// Fills, lines and legend entries for that many series (a pie's slices): those there are kept,
+// new ones take the defaults of their place, those beyond are dropped.
+void FitSeriesStyles(GraphRecord& g, size_t styled) {
+  styled = std::min<size_t>(styled, 32767);
+  for (size_t i = g.fills.size(); i < styled; ++i) g.fills.push_back(FillOf(DefaultSeriesColor(i)));
+  for (size_t i = g.pens.size(); i < styled; ++i) g.pens.push_back(PenOf(0));
+  for (size_t i = g.legendItems.size(); i < styled; ++i) {
+    LegendItem item;
+    item.fill = g.fills[i];
+    g.legendItems.push_back(item);
+  }
+  g.fills.resize(styled);
+  g.pens.resize(styled);
+  g.legendItems.resize(styled);
+}
+
+}  // namespace
+
 std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataArray seriesNames,
                                       std::vector<DataArray> series, int16_t width, int16_t height) {
   if (!IsValidGraphType(type) && type != kXYFromCategories) return nullptr;
@@ -713,14 +733,7 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   SetAt<int16_t>(r, kLegend + 54, 8);
   SetAt<int16_t>(r, kLegend + 56, 8);
   if (!series.empty() && series[0].kind == kTypeDate) r[kScaleMode] = kScaleDate;
-  const size_t styled = type == kPieChart ? size_t(std::max(categories.count, 0)) : series.size();
-  for (size_t i = 0; i < std::min<size_t>(styled, 32767); ++i) {
-    g->fills.push_back(FillOf(DefaultSeriesColor(i)));
-    g->pens.push_back(PenOf(0));
-    LegendItem item;
-    item.fill = g->fills.back();
-    g->legendItems.push_back(item);
-  }
+  FitSeriesStyles(*g, type == kPieChart ? size_t(std::max(categories.count, 0)) : series.size());
   if (flat) {
     std::memcpy(r + kPlotFrameLine, PenOf(0).data(), kPenSize);
     std::memcpy(r + kPlotFill, FillOf(0xFFFFFF00).data(), kFillSize);
@@ -776,6 +789,23 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   }
   LayoutGraph(*g);
   return g;
+}
+
+void ReplaceGraphData(GraphRecord& g, DataArray categories, DataArray seriesNames, std::vector<DataArray> series) {
+  g.categories = std::move(categories);
+  g.seriesNames = std::move(seriesNames);
+  g.series.resize(series.size());
+  for (size_t i = 0; i < series.size(); ++i) g.series[i].values = std::move(series[i]);
+  FitSeriesStyles(g, g.Type() == kPieChart ? size_t(std::max(g.categories.count, 0)) : g.series.size());
+  // Data labels and pictures are kept per series as far as there are series.
+  if (g.labelFills.size() > g.series.size()) g.labelFills.resize(g.series.size());
+  if (g.labelTexts.size() > g.series.size()) g.labelTexts.resize(g.series.size());
+  if (g.Type() == kPictureChart)
+    for (size_t i = g.seriesPictures.size(); i < g.series.size(); ++i)
+      g.seriesPictures.push_back(Block::Of(DefaultSeriesPicture(i)));
+  if (g.seriesPictures.size() > g.series.size()) g.seriesPictures.resize(g.series.size());
+  g.rec[graph::kLayoutDirty] = 1;
+  LayoutGraph(g);
 }
 
 std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {

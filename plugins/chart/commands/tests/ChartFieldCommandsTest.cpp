@@ -3,7 +3,9 @@
 #include <iterator>
 #include <tuple>
 
+#include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+#include "plugins/chart/document/ChartFile.h"
 
 namespace {
 
@@ -130,6 +132,75 @@ TEST_F(ChartCommands, GraphsFromTheRecordsOfATable) {
   Call badValue;
   badValue.L(area).I(2).I(2).I(1).I(1).I(1).I(1).I(1).I(1).ResultL();
   EXPECT_EQ(Code(28, badValue), 34);
+  fHost.services = nullptr;
+}
+
+TEST_F(ChartCommands, AGraphOfATableGathersItsRecordsAgain) {
+  FakeTable table;
+  table.rows = {{"East", 10}, {"West", 20}};
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  Array amount(std::vector<double>{2}, QZ_ARRAY_INTEGER);
+  Call fields;
+  fields.L(area).I(2).I(2).I(1).I(1).I(1).Y(&amount.a).ResultL();
+  ASSERT_EQ(Code(26, fields), 0);
+  const int32_t id = fields.Long(7);
+  Call records;  // regions as categories, one series per record
+  records.L(area).I(2).I(2).I(1).I(0).I(1).I(1).I(1).I(2).ResultL();
+  ASSERT_EQ(Code(28, records), 0);
+  const int32_t matrix = records.Long(9);
+  const int32_t arrays = ColumnChart(area);
+  auto update = [&](int32_t graph, int16_t askFirst) {
+    Call c;
+    c.L(area).L(graph).I(askFirst);
+    return Code(29, c);
+  };
+  GraphRecord* g = Graph(area, id);
+  ASSERT_NE(g, nullptr);
+  const auto firstFill = g->fills[0];
+  const GraphRecord arraysBefore = *Graph(area, arrays);
+  table.rows = {{"East", 1}, {"North", 2}, {"East", 4}, {"South", 8}};
+  // Asking first takes an alert: without a window the answer is no, and nothing changes.
+  EXPECT_EQ(update(id, 1), 20);
+  EXPECT_EQ(g->CategoryCount(), 2);
+  // Grouped as it was made: East, North, South; the series keeps its field, name and fill.
+  ASSERT_EQ(update(id, 0), 0);
+  ASSERT_EQ(g->CategoryCount(), 3);
+  EXPECT_EQ(g->categories.Text(1), "North");
+  EXPECT_EQ(g->series[0].values.Number(0), 5);
+  EXPECT_EQ(g->series[0].values.Number(2), 8);
+  EXPECT_EQ(g->series[0].source, 2);
+  EXPECT_EQ(g->seriesNames.Text(0), "amount");
+  EXPECT_EQ(g->fills[0], firstFill);
+  // The matrix: categories grouped, a series per record, a fill and a legend entry for each.
+  ASSERT_EQ(update(matrix, 0), 0);
+  GraphRecord* m = Graph(area, matrix);
+  EXPECT_EQ(m->CategoryCount(), 3);
+  ASSERT_EQ(m->SeriesCount(), 4);
+  EXPECT_EQ(m->fills.size(), 4u);
+  EXPECT_EQ(m->legendItems.size(), 4u);
+  EXPECT_EQ(m->series[3].values.Number(2), 8);
+  // A graph of arrays has no table to read: it stays as it is, with no error.
+  EXPECT_EQ(update(arrays, 0), 0);
+  EXPECT_EQ(Graph(area, arrays)->categories, arraysBefore.categories);
+  EXPECT_EQ(Graph(area, arrays)->series, arraysBefore.series);
+  // What cannot be read leaves the graph as it was, with its code.
+  table.rows.clear();
+  EXPECT_EQ(update(id, 0), 65);
+  EXPECT_EQ(g->CategoryCount(), 3);
+  // Saved and read again, the graph still knows its source.
+  ChartDocument reopened;
+  const Bytes stream = WriteChartStream(Document(area));
+  ASSERT_EQ(ReadChartStream(stream.data(), stream.size(), reopened), 0);
+  ASSERT_FALSE(reopened.objects.empty());
+  GraphRecord* back = nullptr;
+  for (const auto& o : reopened.objects)
+    if (o->graph && o->graph->CategoryCount() == 3 && o->graph->SeriesCount() == 1) back = o->graph.get();
+  ASSERT_NE(back, nullptr);
+  table.rows = {{"West", 7}};
+  ASSERT_EQ(RebuildGraphData(*back), 0);
+  EXPECT_EQ(back->CategoryCount(), 1);
+  EXPECT_EQ(back->series[0].values.Number(0), 7);
   fHost.services = nullptr;
 }
 
