@@ -930,6 +930,15 @@ int16_t RepublishLink(ChartArea& area, Params& p) {
   if (!link) return kNoLink;
   std::vector<ChartObject*> set;
   if (int16_t e = ResolveObjectSet(area, true, p.L(2), set)) return e;
+  // An object that shows the publication itself cannot become its content (groups entered).
+  std::vector<const ChartObject*> walk(set.begin(), set.end());
+  while (!walk.empty()) {
+    const ChartObject* o = walk.back();
+    walk.pop_back();
+    if (auto it = area.subscriptions.find(o->Id()); it != area.subscriptions.end() && it->second == name)
+      return kCannotRepublish;
+    for (const auto& member : o->members) walk.push_back(member.get());
+  }
   Bytes content;
   if (LinkContent(set, content)) return kCannotRepublish;
   Globals()->publishedLinks[name] = std::move(content);

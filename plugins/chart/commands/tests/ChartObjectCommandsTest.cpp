@@ -334,6 +334,20 @@ TEST_F(ChartCommands, HotLinksThroughThePluginsLinkService) {
   Call republish;
   republish.L(area).L(-1).S("Quarterly");
   EXPECT_EQ(Code(55, republish), 0);
+  // What shows the publication cannot become its content: subscribed in its own area, alone or
+  // inside a group, it is refused and the link keeps its objects.
+  Call back;
+  back.L(area).S("Quarterly").ResultL();
+  ASSERT_EQ(Code(53, back), 0);
+  const int32_t subscribed = back.Long(2);
+  const std::vector<int32_t> before = Document(area).links[0].ids;
+  Call loop;
+  loop.L(area).L(subscribed).S("Quarterly");
+  EXPECT_EQ(Code(55, loop), 22);
+  Call all;
+  all.L(area).L(-1).S("Quarterly");
+  EXPECT_EQ(Code(55, all), 22);
+  EXPECT_EQ(Document(area).links[0].ids, before);
   Call del;
   del.L(area).S("Quarterly");
   ASSERT_EQ(Code(52, del), 0);
