@@ -3,6 +3,7 @@
 #include <new>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/core/VMemBlock.h"
@@ -50,7 +51,14 @@ uLONG GetPictureFileType(sLONG kind) {
   return 0;
 }
 
-VValue* NewPictureData(sLONG) { return nullptr; }
+VValue* NewPictureData(sLONG kind) {
+  switch (kind) {
+    case 1: return new (std::nothrow) VPictData;
+    case 2: return new (std::nothrow) VEmfData;
+    case 3: return new (std::nothrow) VWmfData;
+    default: return nullptr;
+  }
+}
 
 VPictureParser* NewPictureParser(sLONG kind, VStream* stream, bool flag) {
   if (kind == 1 || kind == 105) return new (std::nothrow) VPictParser(stream, flag);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPolygon.h"
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/views/VFrame.h"
@@ -220,6 +221,22 @@ win32::HENHMETAFILE VPictureRecorder::Close() {
   fSavedPalette = nullptr;
   fRecording = false;
   return meta ? win32::CloseEnhMetaFile(meta) : nullptr;
+}
+
+VEmfData* VPictureRecorder::CloseAsEmfData() {
+  win32::HENHMETAFILE made = Close();
+  if (!made) return nullptr;
+  auto* data = new (std::nothrow) VEmfData(made, true);
+  if (!data) win32::DeleteEnhMetaFile(made);
+  return data;
+}
+
+VPicture* VPictureRecorder::CloseAsPicture() {
+  VEmfData* data = CloseAsEmfData();
+  if (!data) return nullptr;
+  auto* picture = new (std::nothrow) VPicture(data);
+  if (!picture) delete data;
+  return picture;
 }
 
 // ---- Off-screen painter.

@@ -7,7 +7,9 @@
 
 namespace oldbox {
 
+class VEmfData;
 class VFrame;
+class VPicture;
 
 class VScreenPainter : public VPainter {
  public:
@@ -48,6 +50,9 @@ class VPictureRecorder : public VPainter {
   // The metafile (the caller owns it), null when not recording; the recorder stays a painter
   // without a device context.
   win32::HENHMETAFILE Close();
+  // The metafile as a picture value, or as a picture shape around one; null when not recording.
+  VEmfData* CloseAsEmfData();
+  VPicture* CloseAsPicture();
   // The frame the recording was made with, in hundredths of a millimetre.
   const win32::RECT& GetFrame() const { return fFrame; }
 

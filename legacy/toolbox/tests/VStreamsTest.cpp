@@ -9,6 +9,7 @@
 #include "legacy/toolbox/core/VDateValues.h"
 #include "legacy/toolbox/core/VPictureKinds.h"
 #include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
@@ -221,12 +222,20 @@ TEST_F(VStreamsTest, PictureKindsAndTheirCodes) {
   EXPECT_EQ(GetPictureFileType(101), MakeFourCharCode('G', 'I', 'F', 'f'));
   EXPECT_EQ(GetPictureFileType(108), MakeFourCharCode('8', 'B', 'P', 'S'));
   EXPECT_EQ(GetPictureFileType(2), 0u);
-  EXPECT_EQ(NewPictureData(3), nullptr);
+  EXPECT_EQ(NewPictureData(105), nullptr);
   EXPECT_EQ(NewPictureParser(107, nullptr, false), nullptr);
   // A picture value of a kind nothing makes: the two kinds are read, no value.
-  std::string bytes("\x0A\0\0\0\x03\0\0\0", 8);
+  std::string bytes("\x0A\0\0\0\x69\0\0\0", 8);
   VPtrStream in(bytes.data(), 8);
   in.OpenReading();
   EXPECT_EQ(in.GetValue(), nullptr);
   EXPECT_EQ(in.GetError(), 0);
+  // A QuickDraw picture value comes back with its bytes.
+  std::string pict("\x0A\0\0\0\x01\0\0\0\x02\0\0\0\x0E\0", 14);
+  VPtrStream withPicture(pict.data(), sLONG(pict.size()));
+  withPicture.OpenReading();
+  std::unique_ptr<VValue> value(withPicture.GetValue());
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->GetValueKind(), 10);
+  EXPECT_EQ(static_cast<VImageData*>(value.get())->GetDataSize(), 2);
 }
