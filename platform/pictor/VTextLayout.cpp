@@ -144,7 +144,7 @@ void VTextLayout::Build() const {
   const bool wrap = fMaxWidth > 0 && !(fLayoutMode & TLM_DONT_WRAP);
   const bool truncate = fMaxWidth > 0 && (fLayoutMode & (TLM_TRUNCATE_END | TLM_TRUNCATE_MIDDLE));
   if (wrap || truncate) pango_layout_set_width(fLayout, int(std::lround(fMaxWidth * PANGO_SCALE)));
-  pango_layout_set_wrap(fLayout, PANGO_WRAP_WORD_CHAR);
+  SetLayoutWrap(fLayout, !(fLayoutMode & TLM_WORDS_ONLY));
   if (truncate) {
     pango_layout_set_ellipsize(fLayout, (fLayoutMode & TLM_TRUNCATE_MIDDLE) ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
     // Wrapped text is cut at the last line that fits; unwrapped text keeps one line a paragraph.
@@ -156,6 +156,10 @@ void VTextLayout::Build() const {
   pango_layout_set_alignment(fLayout, align);
   pango_layout_set_justify(fLayout, fTextAlign == AL_JUST);
   if (fLayoutMode & TLM_RIGHT_TO_LEFT) pango_layout_set_auto_dir(fLayout, FALSE);
+}
+
+void SetLayoutWrap(_PangoLayout* layout, bool breakLongWords) {
+  if (layout) pango_layout_set_wrap(layout, breakLongWords ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
 }
 
 _PangoLayout* VTextLayout::GetPangoLayout() const {

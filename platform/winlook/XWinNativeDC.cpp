@@ -6,6 +6,7 @@
 
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VTextLayout.h"
 #include "platform/winlook/XWinLookRecorder.h"
 #include "platform/winlook/XWinSystem.h"
 
@@ -245,6 +246,8 @@ sLONG XWinNativeDC::DrawText(const VString& text, const XWinRect& rect, uLONG fo
   const AlignStyle h = align(f.horizontal, AL_LEFT, AL_RIGHT), v = align(f.vertical, AL_TOP, AL_BOTTOM);
   uLONG mode = TLM_NORMAL;
   if (!f.wrap) mode |= TLM_DONT_WRAP;
+  // Long words break as GDI breaks them: only in an edit control's boxes.
+  else if (!f.breakWords) mode |= TLM_WORDS_ONLY;
   if (f.ellipsis) mode |= TLM_TRUNCATE_END;
   fContext->SetTextColor(color);
   const VRect box = rect.ToRect();

@@ -74,8 +74,9 @@ enum : uLONG {
   BF_ADJUST = 0x2000,
 };
 
-// DrawText formats: the system's own. The looks' text boxes are the drawing layer's, which break
-// a word longer than the line anywhere; they keep no prefixes.
+// DrawText formats: the system's own. The looks' text boxes are the drawing layer's, breaking
+// lines as GDI does (a word longer than the line only with DT_EDITCONTROL); they keep no
+// prefixes.
 using win32::DT_BOTTOM;
 using win32::DT_CENTER;
 using win32::DT_END_ELLIPSIS;

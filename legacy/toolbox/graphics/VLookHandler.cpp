@@ -274,8 +274,18 @@ sLONG VXPLookHandler::GetMetric(uLONG kind) {
     case 12: return 20;
     case 13:
     case 14:
-      // The tree's disclosure glyph, measured once for the handler's life.
-      if (fGlyphWidth < 0 || fGlyphHeight < 0) fGlyphWidth = 9, fGlyphHeight = 9;
+      if (fGlyphWidth < 0 || fGlyphHeight < 0) {
+        win32::HDC screen = win32::CreateCompatibleDC(nullptr);
+        win32::SIZE size;
+        constexpr sLONG kTreeView = 12, kGlyph = 2, kOpened = 2, kDrawSize = 2;
+        if (fTheme.OpenClass(nullptr, kTreeView)) {
+          fTheme.GetThemePartSize(screen, kGlyph, kOpened, nullptr, kDrawSize, &size);
+          fTheme.CloseClass();
+        }
+        if (screen) win32::DeleteDC(screen);
+        fGlyphWidth = sWORD(size.cx);
+        fGlyphHeight = sWORD(size.cy);
+      }
       return kind == 14 ? fGlyphWidth : fGlyphHeight;
     default: return VWinLookHandler::GetMetric(kind);
   }

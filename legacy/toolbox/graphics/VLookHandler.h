@@ -4,6 +4,7 @@
 // One handler per look kind lives from the graphics' start to their stop, shared by every
 // painter and view.
 #include "legacy/toolbox/core/VObject.h"
+#include "legacy/toolbox/graphics/VXPTheme.h"
 #include "platform/win32/gdi/Gdi.h"
 
 namespace oldbox {
@@ -68,8 +69,11 @@ class VWinLookHandler : public VLookHandler {
 class VXPLookHandler : public VWinLookHandler {
  public:
   sLONG GetMetric(uLONG kind) override;
+  CXPTheme& GetTheme() { return fTheme; }
 
  private:
+  CXPTheme fTheme;
+  // The tree's disclosure glyph, measured once for the handler's life.
   sWORD fGlyphWidth = -1, fGlyphHeight = -1;
 };
 

@@ -6,6 +6,7 @@
 
 #include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/graphics/VXPTheme.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/winlook/XWinSystem.h"
 
@@ -128,4 +129,23 @@ TEST_F(LookTest, MetricsAndTheThemedHandler) {
   EXPECT_EQ(GetLookHandlerForKind(9), GetLookHandlerEntry(6));
   ShutdownGraphics();
   EXPECT_EQ(GetLookHandlerEntry(6), nullptr);
+}
+
+TEST_F(LookTest, TheThemedGlyphIsMeasuredOnceThroughTheTheme) {
+  nexa::StWinLookProfile themed(true, nexa::kWindows8);
+  InitGraphics();
+  VLookHandler* xp = GetLookHandlerEntry(6);
+  ASSERT_NE(dynamic_cast<VXPLookHandler*>(xp), nullptr);
+  EXPECT_EQ(xp->GetMetric(14), 9);
+  EXPECT_EQ(xp->GetMetric(13), 9);
+  // A theme change closes the handles; the size stays measured.
+  CXPTheme::CloseAllThemes();
+  EXPECT_EQ(xp->GetMetric(14), 9);
+  // Without the theme library nothing is measured: the glyph has no size.
+  setenv("QZ_TEST_NO_UXTHEME", "1", 1);
+  CXPTheme::UnloadThemeLibrary();
+  InitGraphics();
+  EXPECT_EQ(GetLookHandlerEntry(6)->GetMetric(14), 0);
+  unsetenv("QZ_TEST_NO_UXTHEME");
+  CXPTheme::UnloadThemeLibrary();
 }

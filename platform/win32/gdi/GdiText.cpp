@@ -11,6 +11,7 @@
 #include "platform/fundus/VString.h"
 
 #include "platform/pictor/PictorPrivate.h"
+#include "platform/pictor/VTextLayout.h"
 #include "platform/win32/gdi/GdiPrivate.h"
 
 namespace win32 {
@@ -507,9 +508,7 @@ int DrawTextExW(HDC h, const WCHAR* text, int count, RECT* rect, UINT format, DR
   pango_layout_set_single_paragraph_mode(l.layout, f.singleLine);
   if (f.wrap || f.ellipsis) {
     pango_layout_set_width(l.layout, int(std::min<int64_t>(boxWidth, 1 << 20) * PANGO_SCALE));
-    // GDI breaks lines between words only: a longer word runs past the edge, unless the box
-    // breaks words as an edit control does.
-    pango_layout_set_wrap(l.layout, f.breakWords ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+    nexa::SetLayoutWrap(l.layout, f.breakWords);
     if (f.ellipsis) {
       pango_layout_set_ellipsize(l.layout, PANGO_ELLIPSIZE_END);
       if (f.wrap) pango_layout_set_height(l.layout, int(std::min<int64_t>(boxHeight, 1 << 20) * PANGO_SCALE));

@@ -132,6 +132,21 @@ TEST(XWinNativeDCTest, WordBreaksWrapOnlyTextThatIsNotOneLine) {
   EXPECT_GE(wrapped, 3 * one - 2);
 }
 
+TEST(XWinNativeDCTest, LongWordsBreakAsGdiBreaksThem) {
+  // One word far wider than the box stays on one line, as GDI's text boxes keep it; it breaks
+  // inside only with the edit control's format.
+  const VString word("Unbreakablewordmuchwiderthanitsbox");
+  auto drawn = [&](uLONG format) {
+    Page page;
+    XWinNativeDC dc(page.gc.Get());
+    return dc.DrawText(word, XWinRect(10, 10, 50, 100), format, VColor(0, 0, 0));
+  };
+  const sLONG one = drawn(0);
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(drawn(DT_WORDBREAK), one);
+  EXPECT_GE(drawn(DT_WORDBREAK | win32::DT_EDITCONTROL), 2 * one - 2);
+}
+
 TEST(XWinUxThemeTest, OpeningClosingAndTheTables) {
   XWinUxTheme theme;
   EXPECT_FALSE(theme.Open(99));
