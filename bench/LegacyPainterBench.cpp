@@ -1,0 +1,126 @@
+// The legacy painter next to straight Cairo and Pango calls on the same pixels in the same run:
+// 2,000 filled and framed rectangles, and 300 runs of text, each into a 32-bit bitmap of 400 x
+// 400. Each "vs_cairo" counter is the painter's CPU time over the direct calls'.
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "bench/BenchTimer.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "platform/fundus/VString.h"
+#include "platform/pictor/PictorSetup.h"
+
+using namespace oldbox;
+
+namespace {
+
+constexpr int kSide = 400;
+constexpr int kRectangles = 2000;
+constexpr int kRuns = 300;
+
+void LegacyPainterBenchSetUp() {
+  static bool done = [] {
+    static VMemoryMgr_Mac memory;
+    VMemoryMgr::Install(&memory);
+    nexa::PictorSetup(nexa::VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf"));
+    InitGraphics();
+    return true;
+  }();
+  (void)done;
+}
+
+void LegacyPainterRatio(benchmark::State& state, const TimeSum& ours, const TimeSum& reference) {
+  state.counters["vs_cairo"] = reference.cpu > 0 ? ours.cpu / reference.cpu : 0;
+  state.counters["painter_ms"] = ours.cpu * 1000 / double(state.iterations());
+  state.counters["cairo_ms"] = reference.cpu * 1000 / double(state.iterations());
+}
+
+void BM_PainterRectangles(benchmark::State& state) {
+  LegacyPainterBenchSetUp();
+  VOffscreenPainter painter(kSide, kSide, 32);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  TimeSum ours, reference;
+  for (auto _ : state) {
+    {
+      StTimed timed(ours);
+      for (int i = 0; i < kRectangles; ++i) {
+        const int x = (i * 37) % (kSide - 40), y = (i * 53) % (kSide - 40);
+        painter.SetFillRGB(win32::RGB(uBYTE(i), uBYTE(i * 3), uBYTE(i * 7)));
+        painter.FillRect(x, y, 30, 20);
+        painter.FrameRect(x, y, 30, 20);
+      }
+    }
+    {
+      StTimed timed(reference);
+      for (int i = 0; i < kRectangles; ++i) {
+        const int x = (i * 37) % (kSide - 40), y = (i * 53) % (kSide - 40);
+        cairo_set_source_rgb(cr, uBYTE(i) / 255.0, uBYTE(i * 3) / 255.0, uBYTE(i * 7) / 255.0);
+        cairo_rectangle(cr, x, y, 30, 20);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 1);
+        cairo_rectangle(cr, x + 0.5, y + 0.5, 29, 19);
+        cairo_stroke(cr);
+      }
+      cairo_surface_flush(surface);
+    }
+  }
+  LegacyPainterRatio(state, ours, reference);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+void BM_PainterText(benchmark::State& state) {
+  LegacyPainterBenchSetUp();
+  VOffscreenPainter painter(kSide, kSide, 32);
+  painter.SetFontSize(12, false);
+  VStr<64> text;
+  text.SetAnsiCString("The quick brown fox jumps over the lazy dog");
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Segoe UI");
+  pango_font_description_set_absolute_size(font, 16 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, "The quick brown fox jumps over the lazy dog", -1);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  pango_layout_context_changed(layout);
+  TimeSum ours, reference;
+  for (auto _ : state) {
+    {
+      StTimed timed(ours);
+      for (int i = 0; i < kRuns; ++i) {
+        painter.SetTextPosition(4, 14 + (i * 13) % (kSide - 20), true);
+        painter.DrawVString(text);
+      }
+    }
+    {
+      StTimed timed(reference);
+      for (int i = 0; i < kRuns; ++i) {
+        cairo_move_to(cr, 4, (i * 13) % (kSide - 20));
+        pango_cairo_show_layout(cr, layout);
+      }
+      cairo_surface_flush(surface);
+    }
+  }
+  LegacyPainterRatio(state, ours, reference);
+  cairo_font_options_destroy(options);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PainterRectangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterText)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
