@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "app/QzCommandLine.h"
 #include "app/QzDesignMode.h"
@@ -27,9 +28,11 @@
 #include "language/interpreter/LocalizedReferences.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "app/base/VQzCoreApplication.h"
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
+#include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
@@ -69,6 +72,8 @@ constexpr size_t kProcessStack = 256 * 1024 * 1024;
 VRefPtr<VQzDatabase_application_impl> gHostDatabase;
 std::unique_ptr<VQzDatabaseDesignView> gHostDesignView;  // the open database as the parser sees it
 QzApplicationRun* gPendingOutcome = nullptr;
+// What the next run opens instead of the command line's files, when a run asked for it.
+VRefPtr<VDatabaseStartupParameters> gNextRunParameters;
 
 struct ApplicationProcessData {
   VRefPtr<VDatabaseStartupParameters> parameters;
@@ -241,7 +246,14 @@ void InstallDatabaseServices() {
   GetDatabaseServices().restartWithParameters = [](VDatabaseStartupParameters* parameters) {
     if (gPendingOutcome) gPendingOutcome->restart.Set(parameters);
   };
+  // The maintenance center asks for the program to start again straight into it.
+  SetMaintenanceRestartHandler([](VDatabaseStartupParameters* parameters) {
+    gNextRunParameters.Set(parameters);
+    if (VQzCoreApplication* application = VQzCoreApplication::Get()) application->RequestRestart(std::string(), false);
+  });
 }
+
+VRefPtr<VDatabaseStartupParameters> TakeNextRunParameters() { return std::exchange(gNextRunParameters, nullptr); }
 
 VRefPtr<VDatabaseStartupParameters> MakeStartupParameters(const QzCommandLine& commandLine) {
   auto parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);

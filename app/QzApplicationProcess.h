@@ -13,6 +13,9 @@ void InstallDatabaseServices();
 // The start-up parameters of a command line: its structure file, and its data file when one is
 // named (a data file that does not exist yet is to be created).
 nexa::VRefPtr<VDatabaseStartupParameters> MakeStartupParameters(const QzCommandLine& commandLine);
+// The parameters a run asked the next one to open with (a restart into the maintenance center);
+// null when none. Taken once.
+nexa::VRefPtr<VDatabaseStartupParameters> TakeNextRunParameters();
 
 // The outcome of one application process.
 struct QzApplicationRun {

@@ -240,7 +240,8 @@ void VQzApplication::DoRun() {
   // The center ends the run, but what went wrong before it is still reported below.
   bool centerShown = false;
   for (int runs = 1;; ++runs) {
-    nexa::VRefPtr<VDatabaseStartupParameters> parameters = MakeStartupParameters(fCommandLine);
+    nexa::VRefPtr<VDatabaseStartupParameters> parameters = TakeNextRunParameters();
+    if (!parameters) parameters = MakeStartupParameters(fCommandLine);
     QzApplicationRun run;
     for (int restarts = 0;; ++restarts) {
       run = QzApplicationRun();

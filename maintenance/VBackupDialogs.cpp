@@ -8,11 +8,14 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/InputForms.h"
+#include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "maintenance/center/VJournalBrowser.h"
+#include "maintenance/center/VMaintenanceCenter.h"
+#include "platform/storex/CDBQzBase.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/QzProcessAPI.h"
@@ -261,7 +264,18 @@ bool RunBackupApplicationCommand(uLONG code, sLONG argument) {
     return true;
   }
   if (code == MakeOsType('r', 'l', 'b', 'k')) {
-    RunJournalBrowser();
+    // A row picked to integrate up to: the data roll back to it in the center, after a restart
+    // (the running application's files cannot be replaced under it).
+    sLONG8 operation = 0;
+    VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+    CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+    const std::string journal = engine ? engine->GetJournalPath() : std::string();
+    if (RunJournalBrowser(nullptr, &operation) && operation > 0 && database) {
+      std::string lastBackup;
+      GetLastBackupPath(*database, lastBackup);
+      const RollbackInfos rollback(journal, lastBackup, operation);
+      RequestMaintenanceRestart(7, &rollback, true);
+    }
     return true;
   }
   return false;

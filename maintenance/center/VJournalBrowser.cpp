@@ -1,5 +1,6 @@
 #include "maintenance/center/VJournalBrowser.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/base/VQzLocalizationManager.h"
@@ -217,6 +218,12 @@ void VRollbackDialogDelegate::Closing(IJournalBrowserForm& form) {
   }
 }
 
+sLONG8 VRollbackDialogDelegate::GetSelectedOperation(IJournalBrowserForm& form) {
+  std::pair<sLONG8, sLONG8> stop;
+  if (!SelectedStop(form, stop)) return 0;
+  return std::max<sLONG8>(0, OperationNumber(form.GetOperationAt(form.GetSelectedRow())));
+}
+
 bool VRollbackDialogDelegate::SelectedStop(IJournalBrowserForm& form, std::pair<sLONG8, sLONG8>& stop) {
   const sLONG8 row = form.GetSelectedRow();
   if (row < 1 || fStops.empty()) return false;
@@ -233,11 +240,17 @@ void VRollbackDialogDelegate::Clicked(IJournalBrowserForm& form, const VString& 
   const bool picked = SelectedStop(form, stop);
   if (list) {
     std::error_code ec;
-    form.SetEnabled("b_Integrate", picked && !fLastBackup.empty() && fs::exists(fLastBackup, ec));
+    form.SetEnabled(fActionButton, picked && !fLastBackup.empty() && fs::exists(fLastBackup, ec));
   } else if (picked && form.Confirm(IndexedText(kIntegrateQuestion))) {
     fPicked = stop;
+    fPickedOperation = GetSelectedOperation(form);
     form.Accept();
   }
+}
+
+void WithJournalBrowserForm(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body) {
+  DialogForm form(dialog);
+  body(form);
 }
 
 // The dialog's calls, each over the dialog's own form.
@@ -265,8 +278,9 @@ bool RunWithBackupsHeld(const std::function<bool()>& body) {
   return result;
 }
 
-bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked) {
+bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked, sLONG8* outOperation) {
   if (outPicked) *outPicked = {0, 0};
+  if (outOperation) *outOperation = 0;
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
   const std::string journal = engine ? engine->GetJournalPath() : std::string();
@@ -286,6 +300,7 @@ bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked) {
     const bool accepted = dialog->IsAccepted();
     VQzDialog::CloseAndReleaseDialog(&dialog);
     if (accepted && outPicked) *outPicked = delegate.GetPicked();
+    if (accepted && outOperation) *outOperation = delegate.GetPickedOperation();
     return accepted;
   });
   if (!held) ShowAlert(VString("The journal cannot be browsed while a backup runs."), 0);

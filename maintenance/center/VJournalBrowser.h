@@ -54,6 +54,13 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
   void Closing(IJournalBrowserForm& form);
   void Clicked(IJournalBrowserForm& form, const nexa::VString& name);
 
+  // The operation the selected row shows (its place in the journal, from 1); 0 when none.
+  nexa::sLONG8 GetSelectedOperation(IJournalBrowserForm& form);
+  // The operation of the row picked by "b_Integrate"; 0 when none was picked.
+  nexa::sLONG8 GetPickedOperation() const { return fPickedOperation; }
+  // The button a selected row enables (the last backup there): "b_Integrate" unless set.
+  void SetActionButton(const char* name) { fActionButton = name; }
+
   bool IsParsing() const { return fTask != nullptr; }
   nexa::sLONG8 CountRows() const { return fRows; }
   // Where integrating up to the row picked by "b_Integrate" stops (transaction, rows of it);
@@ -75,7 +82,13 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
   std::vector<std::pair<nexa::sLONG8, nexa::sLONG8>> fStops;
   nexa::sLONG8 fFirstOperation = 0;
   std::pair<nexa::sLONG8, nexa::sLONG8> fPicked{0, 0};
+  nexa::sLONG8 fPickedOperation = 0;
+  const char* fActionButton = "b_Integrate";
 };
+
+// Runs `body` over the browser's form made of the dialog's objects and variables (the browser's
+// own, or another form showing the same list).
+void WithJournalBrowserForm(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body);
 
 // Runs `body` with no backup running and the backup scheduler stopped, started again after it
 // when it ran. False, and `body` not run, while a backup runs.
@@ -84,4 +97,4 @@ bool RunWithBackupsHeld(const std::function<bool()>& body);
 // Runs the dialog on the current database's journal, the scheduler stopped meanwhile and started
 // again after it when it ran. Whether it ended by its accept path (a row picked to integrate:
 // where integrating stops then goes to `outPicked`).
-bool RunJournalBrowser(std::pair<nexa::sLONG8, nexa::sLONG8>* outPicked = nullptr);
+bool RunJournalBrowser(std::pair<nexa::sLONG8, nexa::sLONG8>* outPicked = nullptr, nexa::sLONG8* outOperation = nullptr);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/base/VQzCoreApplication.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "app/base/taskuser.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
@@ -15,8 +16,19 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "maintenance/VBackupCompletion.h"
+#include "maintenance/VBackupDates.h"
+#include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupRun.h"
+#include "maintenance/VBackupScheduler.h"
+#include "maintenance/VBackupSettings.h"
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
+#include "maintenance/center/VJournalBrowser.h"
+#include "maintenance/center/VRollback.h"
+#include "platform/fundus/VProgressIndicator.h"
+#include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzJournalReader.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzBase.h"
@@ -34,6 +46,7 @@ namespace {
 
 MSC_Verify* gCurrentPage = nullptr;
 sLONG gRememberedPage = 1;
+std::function<void(VDatabaseStartupParameters*)> gRestartHandler;
 
 // The page whose button stays enabled while a run of that state goes on.
 constexpr sLONG kRunningPage[] = {0, 2, 4, 7, 3, 6, 8, 5};
@@ -100,6 +113,8 @@ void MSC_Verify::SetMaintenanceBase(CDBQzBase* base, bool countRecords) {
   fFirstOfWindow = true;
 }
 
+void MSC_Verify::SetEngineBase(CDBQzBase* base) { fEngine.Set(base); }
+
 void MSC_Verify::DialogCreated(VQzDialog* dialog) {
   fDialog = dialog;
   MarkCurrentPageButton(GetPageNumber());
@@ -123,6 +138,7 @@ void MSC_Verify::DialogClosing(VQzDialog*) {
   }
   fParameters = nullptr;
   fBase = nullptr;
+  fEngine = nullptr;
   if (gCurrentPage == this) gCurrentPage = nullptr;
 }
 
@@ -267,6 +283,267 @@ void MSC_Verify::StopCountTask() {
   fCountTask = nullptr;
 }
 
+// --- the backup page --------------------------------------------------------------------------
+
+void MSC_Backup::DialogOpened(VQzDialog* dialog) {
+  MSC_Verify::DialogOpened(dialog);
+  ShowBackupSettings(dialog);
+}
+
+void MSC_Backup::ShowBackupSettings(VQzDialog* dialog) {
+  VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
+  if (!host) return;
+  const VBackupSettings settings = GetDatabaseBackupSettings(*host);
+  auto text = [dialog](const char* name, const std::string& value) { dialog->SetTextVariable(VString(name), VString(value.c_str())); };
+  text("BAK_C_txt_DestFolderBK", settings.destinationFolder);
+  const sWORD status = GetBackupStatus();
+  text("txt_LastBkStatusNr", status > 0 ? std::to_string(status) : std::string());
+  text("txt_LastBkStatusExpl", settings.backupNumber != 0 || status != 0 ? GetBackupStatusText(status) : std::string());
+  VString date, clock;
+  if (settings.backupNumber != 0) FormatDateAndTime(settings.lastBackupTime, date, clock);
+  dialog->SetTextVariable(VString("BAK_C_txt_LastDate"), date);
+  dialog->SetTextVariable(VString("BAK_C_txt_LastTime"), clock);
+  date.Clear();
+  clock.Clear();
+  if (settings.frequency != 0)
+    FormatDateAndTime(TimeOfWallClock(ComputeNextBackupTime(settings, GetBackupScheduler().GetReferenceTime(), 0)), date, clock);
+  dialog->SetTextVariable(VString("txt_NextSaveDate"), date);
+  dialog->SetTextVariable(VString("txt_NextSaveTime"), clock);
+}
+
+void MSC_Backup::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  if (!name.EqualToString(VString("BAK_C_b_Backup"))) return MSC_Verify::ObjectClicked(dialog, number, name);
+  VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
+  if (!host || IsBackupRunning()) return;
+  // In the page's own process: the page shows again once the backup has ended.
+  RunFullBackup(*host);
+  ShowBackupSettings(dialog);
+}
+
+// --- the rollback page ------------------------------------------------------------------------
+
+MSC_Rollback::MSC_Rollback(bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile)
+    : MSC_ActivityAnalysis(startedWithDatabase, structureFile, dataFile) {}
+
+MSC_Rollback::~MSC_Rollback() = default;
+
+bool MSC_Rollback::GetRollbackResult(VError& outResult) const {
+  outResult = fResult;
+  return fRan;
+}
+
+std::string MSC_Rollback::JournalPath() const {
+  if (fStartedWithDatabase) {
+    VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
+    CDBQzBase* engine = host ? host->GetEngineDatabase() : nullptr;
+    return engine ? engine->GetJournalPath() : std::string();
+  }
+  std::string path;
+  DBQzUUID link;
+  if (!fEngine || !fEngine->HasDataFile() ||
+      DBQzGetDataJournal(*fEngine, fs::path(fDataFile).parent_path().string(), path, link) != VE_OK)
+    return std::string();
+  return path;
+}
+
+std::string MSC_Rollback::LastBackupPath() const {
+  std::string path;
+  if (fStartedWithDatabase) {
+    if (VQzDatabase* host = VQzDatabase::GetCurrentDatabase()) GetLastBackupPath(*host, path);
+    return path;
+  }
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(fStructureFile).parent_path().string());
+  if (LoadBackupSettingsFile(GetBackupSettingsPath(fStructureFile), fStructureFile, fDataFile, settings) == VE_OK)
+    path = settings.lastBackupPath;
+  return path;
+}
+
+void MSC_Rollback::StartListing(VQzDialog* dialog) {
+  if (fList) WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Closing(form); });
+  VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
+  CDBQzBase* names = host ? host->GetEngineDatabase() : fEngine.Get();
+  fList = std::make_unique<VRollbackDialogDelegate>(JournalPath(), names, LastBackupPath());
+  fList->SetActionButton("BAK_C_b_Rollback");
+  WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) {
+    fList->Created(form);
+    form.SetEnabled("BAK_C_b_Rollback", false);
+  });
+  if (JournalPath().empty()) return;
+  WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Opened(form); });
+}
+
+void MSC_Rollback::DialogCreated(VQzDialog* dialog) {
+  MSC_ActivityAnalysis::DialogCreated(dialog);
+  fList = nullptr;
+}
+
+void MSC_Rollback::DialogOpened(VQzDialog* dialog) {
+  MSC_ActivityAnalysis::DialogOpened(dialog);
+  dialog->SetObjectEnabled(VString("BAK_C_b_Rollback"), false, false);
+  // Asked before a restart: the rollback runs now that the files are the center's alone.
+  sLONG8 operation = 0;
+  VString backup, journal;
+  if (fStartupBag && fStartupBag->GetLong8(VString(kRollbackOperationKey), operation)) {
+    fStartupBag->GetString(VString(kRollbackBackupKey), backup);
+    fStartupBag->GetString(VString(kRollbackJournalKey), journal);
+    for (const char* key : {kRollbackOperationKey, kRollbackBackupKey, kRollbackJournalKey, kRollbackFolderKey})
+      fStartupBag->RemoveAttribute(VString(key));
+    RunRollback(dialog, RollbackInfos(journal.ToUTF8(), backup.ToUTF8(), operation));
+  }
+  StartListing(dialog);
+}
+
+void MSC_Rollback::LeavePage() {
+  if (fList && fDialog) WithJournalBrowserForm(fDialog, [this](IJournalBrowserForm& form) { fList->Closing(form); });
+}
+
+void MSC_Rollback::DialogClosing(VQzDialog* dialog) {
+  MSC_ActivityAnalysis::DialogClosing(dialog);
+  fList = nullptr;
+}
+
+void MSC_Rollback::TimerFired(VQzDialog* dialog) {
+  if (fList) WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Tick(form); });
+}
+
+sLONG8 MSC_Rollback::PickedOperation(VQzDialog* dialog) {
+  sLONG8 operation = 0;
+  if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { operation = fList->GetSelectedOperation(form); });
+  return operation;
+}
+
+void MSC_Rollback::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  if (name.EqualToString(VString("LB_Backup"))) {
+    if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { fList->Clicked(form, name); });
+    return;
+  }
+  if (!name.EqualToString(VString("BAK_C_b_Rollback"))) return MSC_ActivityAnalysis::ObjectClicked(dialog, number, name);
+  const sLONG8 operation = PickedOperation(dialog);
+  const std::string journal = JournalPath(), backup = LastBackupPath();
+  if (operation <= 0 || journal.empty() || backup.empty()) return;
+  const RollbackInfos rollback(journal, backup, operation);
+  // Beside the running application its files cannot be replaced: the next run does it.
+  if (fStartedWithDatabase) {
+    RequestMaintenanceRestart(7, &rollback);
+    return;
+  }
+  RunRollback(dialog, rollback);
+  StartListing(dialog);
+}
+
+void MSC_Rollback::RunRollback(VQzDialog*, const RollbackInfos& rollback) {
+  SetMaintenanceCenterBusy(kMaintenanceRollingBack);
+  const std::string operation = std::to_string(rollback.GetOperationNumber());
+  VRollbackRequest request;
+  request.structureFile = fStructureFile;
+  request.dataFile = fDataFile;
+  request.backupArchive = rollback.GetBackupFile();
+  request.journal = rollback.GetJournalFile();
+  VError err = VE_OK;
+  std::string problem;
+  std::error_code ec;
+  // Without its backup a rollback would rebuild the data from the journal alone.
+  if (request.backupArchive.empty() || !fs::exists(request.backupArchive, ec)) {
+    err = VE_FILE_NOT_FOUND;
+    problem = "the backup " + request.backupArchive + " to start from is not there";
+  } else if (fDataFile.empty() || !fs::path(fDataFile).has_parent_path()) {
+    err = VE_FILE_NOT_FOUND;
+    problem = "there is no data file to roll back";
+  }
+  DBQzJournalOperation picked;
+  if (err == VE_OK) {
+    DBQzJournalReader reader;
+    sLONG8 count = 0;
+    err = reader.Open(request.journal, &count);
+    if (err == VE_OK) err = reader.GetOperation(rollback.GetOperationNumber(), picked);
+    if (err != VE_OK) problem = "operation " + operation + " of the journal " + request.journal + " cannot be read";
+  }
+  std::string kept;
+  if (err == VE_OK) {
+    request.transaction = picked.transaction;
+    request.rowsThrough = picked.rowsThrough;
+    VProgressIndicator progress;
+    request.progress = &progress;
+    // The center's own view of the files lets go of the data file while it is replaced.
+    const bool reopen = fEngine && fEngine->HasDataFile();
+    if (reopen) fEngine->CloseDataFile();
+    err = RunDataRollback(request, &kept, &problem);
+    if (reopen) fEngine->OpenDataFile(fDataFile, false);
+  }
+  fRan = true;
+  fResult = err;
+  SetMaintenanceCenterBusy(kMaintenanceIdle);
+  std::string message;
+  if (err == VE_OK) {
+    message = "The data were rolled back to just after operation " + operation + ".";
+    if (!kept.empty()) message += " The previous data file is kept as " + kept + ".";
+  } else {
+    message = "The data could not be rolled back to operation " + operation + " (error " + std::to_string(ErrorCode(err)) +
+              (problem.empty() ? std::string() : ": " + problem) + "). Nothing was changed.";
+  }
+  ShowAlert(VString(message.c_str()), 0);
+}
+
+// --- the restart into the center ------------------------------------------------------------
+
+void SetMaintenanceRestartHandler(std::function<void(VDatabaseStartupParameters*)> handler) {
+  gRestartHandler = std::move(handler);
+}
+
+bool RequestMaintenanceRestart(sLONG page, const RollbackInfos* rollback, bool confirmed) {
+  gRememberedPage = 1;
+  VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
+  if (!host || host->IsRemote() || !gRestartHandler) return false;
+  MSC_Verify* current = gCurrentPage;
+  VQzDialog* dialog = current ? current->GetDialog() : nullptr;
+  if (!confirmed) {
+    VString question;
+    GetLocalizedStringByKeyString(VString("MSC4_ConfirmRestart"), question);
+    if (!AskConfirmation(0, question)) {
+      if (dialog) dialog->SetTextVariable(VString("DT_W_Action"), VString());
+      return false;
+    }
+  }
+  gRememberedPage = page;
+  VString action;
+  std::vector<VString> saved;
+  if (dialog) {
+    dialog->GetTextVariable(VString("DT_W_Action"), action);
+    VRefPtr<VDataSource_variable> variable = FormVariable(dialog, "DT_SaveValues");
+    VDataSource_array array(variable.Get());
+    for (sLONG i = 1; i <= array.GetCount(); ++i) {
+      VString text;
+      array.GetTextElement(i, text);
+      saved.push_back(text);
+    }
+    current->ClearQuitOnClose();
+    dialog->Accept();
+  }
+  VRefPtr<VDatabaseStartupParameters> parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters());
+  parameters->fStructureFile = host->GetStructureFile();
+  parameters->fDataFile = host->GetDataFile();
+  parameters->fOpenTools = true;
+  VValueBag* bag = parameters->GetExtraBag();
+  if (rollback) {
+    bag->SetLong8(VString(kRollbackOperationKey), rollback->GetOperationNumber());
+    bag->SetString(VString(kRollbackBackupKey), VString(rollback->GetBackupFile().c_str()));
+    bag->SetString(VString(kRollbackJournalKey), VString(rollback->GetJournalFile().c_str()));
+    const fs::path folder = fs::path(host->GetDataFile().ToUTF8()).parent_path() / kRollbackFolderName;
+    bag->SetString(VString(kRollbackFolderKey), VString(folder.string().c_str()));
+    // The center after the restart opens on the rollback page, which runs it.
+    if (action.IsEmpty()) action = VString("rollback");
+  }
+  bag->SetString(VString("which_operation"), action);
+  for (const VString& value : saved) {
+    VRefPtr<VValueBag> element = VRefPtr<VValueBag>::Adopt(new VValueBag());
+    element->SetString(VString("extra_array_elem"), value);
+    bag->AddElement(VString("extra_array"), element.Get());
+  }
+  gRestartHandler(parameters.Get());
+  return true;
+}
+
 MSC_Verify* NewMaintenancePage(sLONG page, bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile) {
   switch (page) {
     case 1: return new MSC_Information(startedWithDatabase, structureFile, dataFile);
@@ -340,6 +617,7 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
     if (!current) break;
     current->SetStartup(parameters, quitOnClose);
     current->TakeOverCountTask(counting.Get());
+    current->SetEngineBase(opened ? base.Get() : nullptr);
     if (first) {
       current->KeepStartupBag(bag);
       current->SetMaintenanceBase(base.Get(), startedWithDatabase);
@@ -379,5 +657,10 @@ bool OpenMaintenanceCenter(sLONG page, VDatabaseStartupParameters* parameters) {
     return ShowMaintenancePage(page, true, host->GetStructureFile().ToUTF8(), host->GetDataFile().ToUTF8(), nullptr);
   }
   if (!parameters || parameters->fStructureFile.IsEmpty()) return false;
+  // A structure of the previous format is converted before anything maintains it.
+  if (parameters->IsPreviousFormat()) {
+    ShowIndexedAlert(0, 400, 20);
+    return false;
+  }
   return ShowMaintenancePage(page, false, parameters->fStructureFile.ToUTF8(), parameters->fDataFile.ToUTF8(), parameters);
 }

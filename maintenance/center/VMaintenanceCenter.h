@@ -5,6 +5,8 @@
 // page by the other one, in its place on the screen; the form variables live in the process that
 // runs the center and outlive the switch. It runs beside an open application database (started with a database) or
 // before any is open (maintenance mode), on the structure and data files it is given.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 class VCountRecordsTask;
 class VDatabaseStartupParameters;
 class VQzDialog;
+class VRollbackDialogDelegate;
 namespace nexa {
 class CDBQzBase;
 class VValueBag;
@@ -67,6 +70,8 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   // The page another page button asked for (0: none); the center shows it once this one closed.
   nexa::sLONG GetNextPage() const { return fNextPage; }
   bool IsSwitching() const { return fSwitching; }
+  // A restart ends the run itself: closing the page must not quit the program as well.
+  void ClearQuitOnClose() { fQuitOnClose = false; }
 
   // What the center hands the page before its dialog is made.
   void SetStartup(VDatabaseStartupParameters* parameters, bool quitOnClose);
@@ -75,6 +80,9 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   void KeepStartupBag(nexa::VValueBag* bag);
   // The engine view of the files the first page reads the structure and the files from.
   void SetMaintenanceBase(nexa::CDBQzBase* base, bool countRecords);
+  // The engine base the center opened on its files in maintenance mode (null beside a running
+  // application): a run that replaces the data file closes it there first.
+  void SetEngineBase(nexa::CDBQzBase* base);
   // The record count, handed from page to page (null in maintenance mode).
   VCountRecordsTask* GetCountTask() const { return fCountTask.Get(); }
   void TakeOverCountTask(VCountRecordsTask* task);
@@ -95,6 +103,7 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   std::string fRequestedAction;
   std::vector<nexa::VString> fSavedValues;
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
+  nexa::VRefPtr<nexa::CDBQzBase> fEngine;
   nexa::VRefPtr<VCountRecordsTask> fCountTask;
   bool fCountRecords = false;
   bool fFirstOfWindow = false;
@@ -109,10 +118,14 @@ class MSC_Information : public MSC_Verify {
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 1; }
 };
+// The running application's backup settings, its last and next backup, and a backup started.
 class MSC_Backup : public MSC_Verify {
  public:
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 3; }
+  void DialogOpened(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void ShowBackupSettings(VQzDialog* dialog);
 };
 class MSC_Compact : public MSC_Verify {
  public:
@@ -129,10 +142,59 @@ class MSC_Restore : public MSC_Verify {
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 6; }
 };
+// The rollback keys of a startup bag: what a rollback picked before a restart carries into the
+// run after it.
+constexpr const char* kRollbackOperationKey = "rollback_operation_number";  // 64-bit: the row, from 1
+constexpr const char* kRollbackBackupKey = "rollback_backup_file";
+constexpr const char* kRollbackJournalKey = "rollback_journal_file";
+constexpr const char* kRollbackFolderKey = "rollback_tmp_dst_folder";
+
+class RollbackInfos : public nexa::VObject {
+ public:
+  RollbackInfos(const std::string& journal, const std::string& backup, nexa::sLONG8 operation)
+      : fJournal(journal), fBackup(backup), fOperation(operation) {}
+  const std::string& GetJournalFile() const { return fJournal; }
+  const std::string& GetBackupFile() const { return fBackup; }
+  nexa::sLONG8 GetOperationNumber() const { return fOperation; }
+
+ private:
+  std::string fJournal, fBackup;
+  nexa::sLONG8 fOperation;
+};
+
+// The operations of the data's journal; the one picked is rolled back to: at once in maintenance
+// mode, after a restart into the center beside a running application (its files cannot be
+// replaced under it).
 class MSC_Rollback : public MSC_ActivityAnalysis {
  public:
-  using MSC_ActivityAnalysis::MSC_ActivityAnalysis;
+  MSC_Rollback(bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile);
+  ~MSC_Rollback() override;
   nexa::sLONG GetPageNumber() const override { return 7; }
+  void LeavePage() override;
+
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogOpened(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void TimerFired(VQzDialog* dialog) override;
+
+  // The outcome of the rollback this page ran (VE_OK: the data are those right after the
+  // operation picked); false when it ran none.
+  bool GetRollbackResult(nexa::VError& outResult) const;
+
+ private:
+  // The journal listed (the data's own) and the last backup a rollback starts from.
+  std::string JournalPath() const;
+  std::string LastBackupPath() const;
+  void StartListing(VQzDialog* dialog);
+  void UpdateRollbackButton(VQzDialog* dialog);
+  // The row picked in the list, from 1 (its place in the journal); 0 when none.
+  nexa::sLONG8 PickedOperation(VQzDialog* dialog);
+  void RunRollback(VQzDialog* dialog, const RollbackInfos& rollback);
+
+  std::unique_ptr<VRollbackDialogDelegate> fList;
+  bool fRan = false;
+  nexa::VError fResult = nexa::VE_OK;
 };
 class MSC_Repair : public MSC_Verify {
  public:
@@ -154,6 +216,15 @@ void SetRememberedMaintenancePage(nexa::sLONG page);
 // opens); else the files of the startup parameters, in maintenance mode. False when no window
 // could be shown (no dialogs, no structure file, nobody at the screen).
 bool OpenMaintenanceCenter(nexa::sLONG page, VDatabaseStartupParameters* parameters);
+// How the program restarts into the center: the application hands the parameters to its next
+// run, which opens the center on them, and ends this one.
+void SetMaintenanceRestartHandler(std::function<void(VDatabaseStartupParameters*)> handler);
+// Ends this run so that the next opens the center on `page` in maintenance mode on the running
+// application's files, with the rollback when given; the user is asked first unless `confirmed`.
+// False (nothing changes, but the form's "DT_W_Action" emptied when asked and refused) without a
+// local application database, without a handler or when refused.
+bool RequestMaintenanceRestart(nexa::sLONG page, const RollbackInfos* rollback, bool confirmed = false);
+
 // The same on given files: the center's entry once it knows them.
 bool ShowMaintenancePage(nexa::sLONG page, bool startedWithDatabase, const std::string& structureFile,
                          const std::string& dataFile, VDatabaseStartupParameters* parameters);

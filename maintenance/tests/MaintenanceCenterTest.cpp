@@ -15,6 +15,8 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
+#include "maintenance/VBackupDates.h"
+#include "maintenance/VBackupRun.h"
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
 #include "maintenance/center/VMaintenanceCenter.h"
@@ -111,6 +113,14 @@ class MaintenanceCenter : public FormSessionTest {
       out.push_back(value);
     }
     return out;
+  }
+  static void FillArray(VQzDialog* dialog, const char* name, const std::vector<std::string>& texts) {
+    VRefPtr<VDataSource_variable> variable =
+        VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+    VDataSource_array array(variable.Get());
+    array.EnsureArrayKind(VT_ARRAY_UNITEXT, 0);
+    for (const std::string& text : texts) array.AppendText(VString(text.c_str()));
+    array.Commit();
   }
   // The counts as the page shows them once the count beside it has ended.
   static void WaitForCounts(MSC_Verify& page) {
@@ -394,6 +404,126 @@ TEST_F(MaintenanceCenter, ABackupRunningAtOpeningAndOverASwitchKeepsOnlyItsButto
   for (int i : {0, 1})
     for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(seen[i].buttons[n], n == 3) << i << " " << n;
   for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(seen[2].buttons[n], n != 5 && n != 7) << n;
+}
+
+// A restart asked from a page ends the center and hands the next run its parameters: the
+// running application's files in maintenance mode, the rollback keys, the page's action and saved
+// values; the next opening without a page number shows the page asked for, once.
+TEST_F(MaintenanceCenter, ARestartHandsTheNextRunTheFilesTheRollbackAndThePageToReopen) {
+  std::vector<VRefPtr<VDatabaseStartupParameters>> restarts;
+  SetMaintenanceRestartHandler([&](VDatabaseStartupParameters* parameters) { restarts.emplace_back(parameters); });
+  struct Reset {
+    ~Reset() { SetMaintenanceRestartHandler(nullptr); }
+  } reset;
+  const RollbackInfos rollback("/data/Shop.journal", "/backups/Shop[0003].QBK", 42);
+  bool asked = false;
+  OnPage([&](MSC_Verify& page) {
+    FillArray(page.GetDialog(), "DT_SaveValues", {"first", "second"});
+    asked = RequestMaintenanceRestart(4, &rollback, true);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(GetCurrentMaintenancePage(), nullptr);  // the center closed
+  ASSERT_EQ(restarts.size(), 1u);
+  VDatabaseStartupParameters& next = *restarts[0];
+  EXPECT_TRUE(next.fOpenTools);
+  EXPECT_EQ(next.fStructureFile.ToUTF8(), db->Database()->GetStructureFile().ToUTF8());
+  EXPECT_EQ(next.fDataFile.ToUTF8(), db->Engine()->GetDataPath());
+  VValueBag* bag = next.GetExtraBag();
+  sLONG8 operation = 0;
+  VString text;
+  EXPECT_TRUE(bag->GetLong8(VString(kRollbackOperationKey), operation));
+  EXPECT_EQ(operation, 42);
+  ASSERT_TRUE(bag->GetString(VString(kRollbackBackupKey), text));
+  EXPECT_EQ(text.ToUTF8(), "/backups/Shop[0003].QBK");
+  ASSERT_TRUE(bag->GetString(VString(kRollbackJournalKey), text));
+  EXPECT_EQ(text.ToUTF8(), "/data/Shop.journal");
+  ASSERT_TRUE(bag->GetString(VString(kRollbackFolderKey), text));
+  EXPECT_EQ(text.ToUTF8(), (fs::path(db->Engine()->GetDataPath()).parent_path() / "rollback.tmp").string());
+  ASSERT_TRUE(bag->GetString(VString("which_operation"), text));
+  EXPECT_EQ(text.ToUTF8(), "rollback");
+  ASSERT_EQ(bag->GetElementsCount(VString("extra_array")), 2);
+  bag->GetElement(VString("extra_array"), 2)->GetString(VString("extra_array_elem"), text);
+  EXPECT_EQ(text.ToUTF8(), "second");
+  // Without a rollback the page asked for comes first, once.
+  OnPage([&](MSC_Verify&) { EXPECT_TRUE(RequestMaintenanceRestart(4, nullptr, true)); });
+  OnPage(Close);
+  OnPage(Close);
+  ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+  ASSERT_TRUE(OpenMaintenanceCenter(0, nullptr));
+  ASSERT_TRUE(OpenMaintenanceCenter(0, nullptr));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[2].page, 4);
+  EXPECT_EQ(seen[3].page, 1);
+  ASSERT_EQ(restarts.size(), 2u);
+  ASSERT_TRUE(restarts[1]->GetExtraBag()->GetString(VString("which_operation"), text));
+  EXPECT_EQ(text.ToUTF8(), "");
+  // Nobody to restart the program: nothing is asked.
+  SetMaintenanceRestartHandler(nullptr);
+  EXPECT_FALSE(RequestMaintenanceRestart(4, nullptr, true));
+}
+
+// A rollback carried by the startup bag runs when page 7 opens, and its keys are used up; one
+// whose backup is not there changes nothing (without it the data would be rebuilt from the
+// journal alone).
+TEST_F(MaintenanceCenter, ARollbackCarriedOverARestartRunsOnPage7AndWithoutItsBackupChangesNothing) {
+  MakeFilesOfTheirOwn(true);
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string before = bytes(data);
+  VRefPtr<VDatabaseStartupParameters> parameters = Parameters("rollback");
+  VValueBag* bag = parameters->GetExtraBag();
+  bag->SetLong8(VString(kRollbackOperationKey), 1);
+  bag->SetString(VString(kRollbackBackupKey), VString(dir.File("missing.QBK").c_str()));
+  bag->SetString(VString(kRollbackJournalKey), VString(dir.File("Stock.journal").c_str()));
+  bool ran = false;
+  VError result = VE_OK;
+  OnPage([&](MSC_Verify& page) {
+    ASSERT_EQ(page.GetPageNumber(), 7);
+    ran = static_cast<MSC_Rollback&>(page).GetRollbackResult(result);
+    Close(page);
+  });
+  ASSERT_TRUE(ShowMaintenancePage(1, false, structure, data, parameters.Get()));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(result, VE_FILE_NOT_FOUND);
+  EXPECT_EQ(bytes(data), before);
+  sLONG8 operation = 0;
+  EXPECT_FALSE(bag->GetLong8(VString(kRollbackOperationKey), operation));
+  EXPECT_FALSE(fs::exists(dir.File("rollback.tmp")));
+}
+
+// The backup page shows the destination and, once a backup was taken from its button, the
+// date and time of the last backup; the first backup with nothing failed shows none.
+TEST_F(MaintenanceCenter, TheBackupPageTakesABackupAndShowsWhenTheLastOneWas) {
+  SetBackupStatus(0);
+  std::map<std::string, std::string> before, after;
+  auto read = [](VQzDialog* dialog) {
+    std::map<std::string, std::string> texts;
+    for (const char* name : {"BAK_C_txt_DestFolderBK", "BAK_C_txt_LastDate", "BAK_C_txt_LastTime", "txt_LastBkStatusExpl"}) {
+      VString text;
+      dialog->GetTextVariable(VString(name), text);
+      texts[name] = text.ToUTF8();
+    }
+    return texts;
+  };
+  OnPage([&](MSC_Verify& page) {
+    before = read(page.GetDialog());
+    page.ObjectClicked(page.GetDialog(), 0, VString("BAK_C_b_Backup"));
+    after = read(page.GetDialog());
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(3, nullptr));
+  EXPECT_EQ(before["BAK_C_txt_DestFolderBK"], db->Folder().substr(0, db->Folder().find_last_not_of('/') + 1));
+  EXPECT_EQ(before["BAK_C_txt_LastDate"], "");
+  EXPECT_EQ(before["txt_LastBkStatusExpl"], "");
+  EXPECT_EQ(GetBackupStatus(), kBackupOK);
+  VString date, clock;
+  FormatDateAndTime(GetDatabaseBackupSettings(*db->Database()).lastBackupTime, date, clock);
+  EXPECT_FALSE(after["BAK_C_txt_LastDate"].empty());
+  EXPECT_EQ(after["BAK_C_txt_LastDate"], date.ToUTF8());
+  EXPECT_EQ(after["BAK_C_txt_LastTime"], clock.ToUTF8());
 }
 
 // The page kept for the next opening is shown once, then page 1 again.

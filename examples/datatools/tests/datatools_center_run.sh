@@ -10,11 +10,20 @@ work=$(sample_work_folder datatools_center)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Stock.QZB" >/dev/null
 
+# The kept data file's name holds the time of the rollback.
+output_filter='s/ [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}h[0-9]{2}m[0-9]{2}\./ DATE./'
+
 run() {  # MODE FOLDER
-  rm -f "$work/Center.QZD"
-  play_events "$1" "$2" center.events "Records counted by the maintenance center: 3" "$work/Stock.QZB" "$work/Center.QZD"
+  rm -rf "$work"/Center* "$work/Logs" "$work/Preferences"
+  # The backup page shows the time of the backup: those windows are not compared between the
+  # displays, only the named snapshots below.
+  play_events "$1" "$2-center" center.events "Records counted by the maintenance center: 3
+The data were rolled back to just after operation 3. The previous data file is kept as $work/Center DATE.QZD.
+The program quits now." "$work/Stock.QZB" "$work/Center.QZD"
   play_events "$1" "$2" maintenance.events "The program quits now." "$work/Stock.QZB" "$work/Center.QZD" --maintenance --page 7
-  expect_snapshots "$2" information backup rollback files
+  play_events "$1" "$2" after.events "After the rollback: 4 items, item 4: 1, item 5: 0" "$work/Stock.QZB" "$work/Center.QZD"
+  expect_snapshots "$2-center" information backup rolledback
+  expect_snapshots "$2" rollback files
 }
 
 # Without a screen and without a script nobody uses the center: it does not open, and says so.
@@ -25,3 +34,6 @@ grep -qx "qzdeskrun: the maintenance center could not be opened" "$work/quiet.er
   echo "the center failed otherwise than by not opening:"; echo "$quiet"; cat "$work/quiet.err"; exit 1; }
 
 play_headless_and_x11 || exit 0
+for name in information backup rolledback; do
+  cmp -s "$work/headless-center/$name.png" "$work/x11-center/$name.png" || { echo "$name.png differs between headless and X11"; exit 1; }
+done
