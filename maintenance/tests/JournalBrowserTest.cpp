@@ -279,6 +279,7 @@ TEST_F(JournalBrowserDialog, TheFormsListFillsAndTheSelectedRowIsIntegratedUpTo)
   EXPECT_TRUE(dialog->IsObjectEnabled(VString("b_Integrate"), false));
   delegate.ObjectClicked(dialog, 0, VString("b_Integrate"));  // confirmed: nobody at the screen accepts
   EXPECT_EQ(delegate.GetPicked(), std::make_pair(sLONG8(2), sLONG8(2)));
+  EXPECT_EQ(delegate.GetPickedOperation(), 13);  // what a rollback after a restart goes back to
   EXPECT_TRUE(dialog->IsAccepted());
   VQzDialog::CloseAndReleaseDialog(&dialog);
 }
