@@ -428,6 +428,8 @@ void MSC_Rollback::ObjectClicked(VQzDialog* dialog, sLONG number, const VString&
     RequestMaintenanceRestart(7, &rollback);
     return;
   }
+  // The journal is read no more while it is rolled back and replaced.
+  LeavePage();
   RunRollback(dialog, rollback);
   StartListing(dialog);
 }
