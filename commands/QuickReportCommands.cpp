@@ -20,9 +20,12 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/ArrayCells.h"
-#include "language/values/ArrayElementText.h"
 #include "language/values/PointerToText.h"
+#include "language/values/VLanguageParameterList.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueCellStream.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/fundus/VJSONValue.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
@@ -31,6 +34,7 @@
 #include "reports/CQR_Printer_Output.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
+#include "resources/VLegacyConversions.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -72,10 +76,13 @@ sLONG QrColumns(CQR_BuilderPlugin* area) { return sLONG(QrDocument(area).GetColu
 bool QrIsCross(CQR_BuilderPlugin* area) { return QrLayout(area).kind == 1 && QrColumns(area) == 3; }
 sLONG QrLevels(CQR_BuilderPlugin* area) { return sLONG(QrLayout(area).sortLevels.size()); }
 
-// Data given as text unchanged, a field as "[Table]field"; empty when neither.
+// Data given as text unchanged (a text variable gives its value), a field as "[Table]field",
+// another variable as its name; empty when none of them.
 VString QrDataParameter(const CommandCall& call, sLONG n) {
   VString data;
-  if (IsFieldEntry(call, n)) {
+  if (IsTextValueType(GetParameterType(call, n)) && !IsFieldEntry(call, n)) {
+    GetTextParameter(call, n, data);
+  } else if (IsFieldEntry(call, n)) {
     VDBQzTableProxy* proxy = nullptr;
     sLONG field = 0;
     if (ReadFieldReferenceParameter(call, n, &proxy, &field, true)) {
@@ -144,21 +151,15 @@ sLONG QrSwapColor(sLONG color) {
 
 constexpr sWORD kQrAlignments[4] = {0, 10, 11, 9};
 
-std::vector<sLONG> QrNumberArray(const CommandCall& call, sLONG n, bool* outOk) {
-  std::vector<sLONG> values;
+// The elements of an array parameter of that type; false (nothing read) for another type.
+bool QrNumberArray(const CommandCall& call, sLONG n, uint8_t type, std::vector<sLONG>& values) {
   ValueCell cell{};
   CopyParameterValue(call, n, &cell);
-  *outOk = cell.type == VT_ARRAY_INTEGER || cell.type == VT_ARRAY_LONGINT || cell.type == VT_ARRAY_REAL;
-  if (*outOk) {
-    const sLONG count = GetArrayValueCount(&cell);
-    for (sLONG i = 1; i <= count; ++i) {
-      VString text;
-      FormatArrayElement(&cell, i, text, 0, VString(), nullptr);
-      values.push_back(sLONG(std::atol(text.ToUTF8().c_str())));
-    }
-  }
+  const bool typed = cell.type == type;
+  if (typed)
+    for (sLONG i = 1, count = GetArrayValueCount(&cell); i <= count; ++i) values.push_back(GetLongElement(&cell, i));
   ClearValueCell(&cell);
-  return values;
+  return typed;
 }
 
 bool QrSetNumberArray(const CommandCall& call, sLONG n, const std::vector<sLONG>& values) {
@@ -169,6 +170,28 @@ bool QrSetNumberArray(const CommandCall& call, sLONG n, const std::vector<sLONG>
   return done;
 }
 
+// A picture value as its stream bytes (empty for no picture or an empty one), and back.
+std::string QrPictureBytes(const ValueCell* cell) {
+  if (cell->type != VT_PICTURE || !cell->u.picture || cell->u.picture->IsEmpty()) return std::string();
+  nexa::VPtrStream stream;
+  stream.OpenWriting();
+  const nexa::VError error = WriteValueCellToStream(&stream, cell);
+  stream.CloseWriting();
+  const char* bytes = static_cast<const char*>(stream.GetDataPtr());
+  return error == nexa::VE_OK && bytes ? std::string(bytes, size_t(stream.GetDataSize())) : std::string();
+}
+nexa::VPicture QrPicture(const std::string& bytes) {
+  nexa::VPicture picture;
+  if (bytes.empty()) return picture;
+  nexa::VConstPtrStream stream(bytes.data(), bytes.size());
+  stream.OpenReading();
+  ValueCell cell{};
+  if (ReadValueCellFromStream(&stream, &cell) == nexa::VE_OK && cell.type == VT_PICTURE && cell.u.picture)
+    picture = *cell.u.picture;
+  stream.CloseReading();
+  ClearValueCell(&cell);
+  return picture;
+}
 
 }  // namespace
 
@@ -194,6 +217,8 @@ void Command_738(CommandCall& call, sLONG) {
   if (!area) return;
   const sLONG kind = GetLongParameter(call, 2);
   if (kind != 1 && kind != 2) return QrBadParameter(call, 2);
+  // The kind it has already is no change: the columns stay.
+  if (kind == 2 ? QrIsCross(area) : QrLayout(area).kind == 0) return;
   QrDocument(area).SetKind(kind - 1);
 }
 void Command_755(CommandCall& call, sLONG) {
@@ -390,16 +415,14 @@ void Command_768(CommandCall& call, sLONG) {
 void Command_752(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);
   if (!area) return;
-  bool ok = false;
-  const std::vector<sLONG> columns = QrNumberArray(call, 2, &ok);
-  if (!ok) return RaiseCallError(kCmdErrNotANumberArray, call);
-  std::vector<sLONG> orders;
-  if (call.parameterCount >= 3) {
-    orders = QrNumberArray(call, 3, &ok);
-    if (!ok) return RaiseCallError(kCmdErrNotANumberArray, call);
-    if (orders.size() != columns.size()) return;
-  }
+  // The columns an integer array, the orders a longint array, at most thirty, and as many orders
+  // as columns.
+  std::vector<sLONG> columns, orders;
+  if (!QrNumberArray(call, 2, VT_ARRAY_INTEGER, columns)) return RaiseCallError(kCmdErrNotANumberArray, call);
+  const bool ordered = call.parameterCount >= 3;
+  if (ordered && !QrNumberArray(call, 3, VT_ARRAY_LONGINT, orders)) return RaiseCallError(kCmdErrNotANumberArray, call);
   if (sLONG(columns.size()) > kQrMaxSortLevels) return QrBadParameter(call, 2);
+  if (ordered && orders.size() != columns.size()) return;
   CQR_ReportLayout& layout = QrLayout(area);
   layout.sortLevels.clear();
   layout.levelValues.clear();
@@ -469,7 +492,10 @@ void Command_759(CommandCall& call, sLONG) {
   const sLONG value = GetLongParameter(call, 5);
   CQR_FontInfo& style = QrLayout(area).styles[{column, row}];
   switch (property) {
-    case 1: style.font = sWORD(value); break;
+    case 1:
+      style.font = sWORD(value);
+      GetFontName(style.font, style.fontName);
+      break;
     case 2: style.size = sWORD(value); break;
     case 3: case 4: case 5: {
       const nexa::uBYTE bit = nexa::uBYTE(1 << (property - 3));
@@ -558,6 +584,12 @@ void Command_774(CommandCall& call, sLONG) {
   CQR_HeaderFooter& band = which == 1 ? QrLayout(area).header : QrLayout(area).footer;
   for (sLONG i = 0; i < 3; ++i) GetTextParameter(call, 3 + i, band.texts[i]);
   band.height = GetLongParameter(call, 6);
+  if (call.parameterCount >= 7) {
+    ValueCell cell{};
+    CopyParameterValue(call, 7, &cell);
+    band.picture = QrPictureBytes(&cell);
+    ClearValueCell(&cell);
+  }
   if (call.parameterCount >= 8) band.picturePosition = GetLongParameter(call, 8);
 }
 void Command_775(CommandCall& call, sLONG) {
@@ -568,7 +600,9 @@ void Command_775(CommandCall& call, sLONG) {
   const CQR_HeaderFooter& band = which == 1 ? QrLayout(area).header : QrLayout(area).footer;
   for (sLONG i = 0; i < 3; ++i)
     if (!SetTextParameter(call, 3 + i, band.texts[i])) return;
-  if (SetLongParameter(call, 6, band.height) && call.parameterCount >= 8) SetLongParameter(call, 8, band.picturePosition);
+  if (!SetLongParameter(call, 6, band.height) || call.parameterCount < 7) return;
+  if (!SetPictureParameter(call, 7, QrPicture(band.picture))) return;
+  if (call.parameterCount >= 8) SetLongParameter(call, 8, band.picturePosition);
 }
 
 // Set report destination: 1 the printer ("*" without the print dialog), 2 a text file, 5 an
@@ -727,12 +761,27 @@ void Command_790(CommandCall& call, sLONG) {
   if (CQR_BuilderPlugin* area = QrArea(call)) area->SetCommandMethod(method, owner);
 }
 
-// Run report menu command: the preview and the run (the editor's other menus are not built).
+// Run report menu command: with a command method set, the method gets the area and the command
+// instead (a command it sends back is executed); else the editor executes it.
 void Command_791(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);
   if (!area) return;
+  const sLONG reference = area->GetAreaReference();
   const sLONG command = GetLongParameter(call, 2);
-  if (command < 1 || command > 9999 || !area->DoCommand(command)) QrBadParameter(call, 2);
+  if (command < 1 || command > 9999) return QrBadParameter(call, 2);
+  const VString method = area->GetEffectiveCommandMethod();
+  VQzDatabase* database = GetCallDatabase(call);
+  if (!method.IsEmpty() && !area->IsInCommandMethod() && database) {
+    VLanguageParameterList arguments(3, VT_UNDEFINED);
+    arguments.SetLong(1, reference);
+    arguments.SetLong(2, command);
+    area->SetInCommandMethod(true);
+    database->RunProjectMethodByName(GetCallLanguageContext(call), method, 2, arguments.GetCells());
+    // The method may have deleted the area.
+    if (CQR_BuilderPlugin* still = CQR_BuilderPlugin::FindReportArea(reference)) still->SetInCommandMethod(false);
+    return;
+  }
+  if (!area->DoCommand(command)) QrBadParameter(call, 2);
 }
 void Command_792(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);
@@ -742,12 +791,6 @@ void Command_792(CommandCall& call, sLONG) {
     QrBadParameter(call, 2);
     return SetLongResult(call, 0);
   }
-  const bool enabled = (command == CQR_BuilderPlugin::kPreviewCommand || command == CQR_BuilderPlugin::kRunCommand) &&
-                       QrDocument(area).IsReadyToRun();
-  if (call.parameterCount >= 3) {
-    const char* title = command == CQR_BuilderPlugin::kPreviewCommand ? "Preview" :
-                        command == CQR_BuilderPlugin::kRunCommand     ? "Run" : "";
-    SetTextParameter(call, 3, VString(title));
-  }
-  SetLongResult(call, enabled ? 1 : 0);
+  if (call.parameterCount >= 3) SetTextParameter(call, 3, CQR_BuilderPlugin::GetCommandTitle(command));
+  SetLongResult(call, area->IsCommandEnabled(command) ? 1 : 0);
 }

@@ -2,11 +2,14 @@
 
 #include "database/VDBTableContext.h"
 #include "reports/CQR_FileOutput.h"
+#include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_Printer_Output.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
+#include "runtime/QzProcessAPI.h"
 
+#include <algorithm>
 #include <map>
 
 using namespace nexa;
@@ -17,11 +20,34 @@ std::map<sLONG, CQR_BuilderPlugin*>& QrAreas() {
   static std::map<sLONG, CQR_BuilderPlugin*> areas;
   return areas;
 }
-std::map<sLONG, std::unique_ptr<CQR_BuilderPlugin>>& QrOffscreenAreas() {
-  static std::map<sLONG, std::unique_ptr<CQR_BuilderPlugin>> areas;
+struct QrOffscreenArea {
+  std::unique_ptr<CQR_BuilderPlugin> area;
+  sLONG process = 0;  // the process that made it; 0 when none ends it
+};
+std::map<sLONG, QrOffscreenArea>& QrOffscreenAreas() {
+  static std::map<sLONG, QrOffscreenArea> areas;
   return areas;
 }
 sLONG gQrNextReference = 1;
+VString gQrDefaultMethod, gQrDefaultDatabase;
+
+// The offscreen areas of a process go with it. One that another process is running now stays
+// until deleted: its run still uses it.
+void QrProcessEnded() {
+  const sLONG process = CurrentProcessNumber();
+  if (process <= 0) return;
+  auto& areas = QrOffscreenAreas();
+  for (auto at = areas.begin(); at != areas.end();) {
+    if (at->second.process != process) {
+      ++at;
+    } else if (at->second.area->GetDocument().IsRunning()) {
+      at->second.process = 0;
+      ++at;
+    } else {
+      at = areas.erase(at);
+    }
+  }
+}
 
 }  // namespace
 
@@ -39,20 +65,25 @@ CQR_BuilderPlugin* CQR_BuilderPlugin::FindReportArea(sLONG reference) {
 }
 
 CQR_BuilderPlugin* CQR_BuilderPlugin::NewOffscreenArea(VDBTableContext* table) {
+  AddProcessEndHook(QrProcessEnded);
   auto area = std::make_unique<CQR_BuilderPlugin>(table, Options());
   CQR_BuilderPlugin* made = area.get();
-  QrOffscreenAreas()[made->fReference] = std::move(area);
+  QrOffscreenAreas()[made->fReference] = QrOffscreenArea{std::move(area), std::max<sLONG>(0, CurrentProcessNumber())};
   return made;
 }
 
 void CQR_BuilderPlugin::SetDefaultCommandMethod(const VString& method, const VString& database) {
-  for (auto& [reference, area] : QrAreas())
-    if (area->fCommandMethod.IsEmpty()) area->SetCommandMethod(method, database);
+  gQrDefaultMethod = method;
+  gQrDefaultDatabase = database;
+}
+
+const VString& CQR_BuilderPlugin::GetEffectiveCommandMethod() const {
+  return fCommandMethod.IsEmpty() ? gQrDefaultMethod : fCommandMethod;
 }
 
 bool CQR_BuilderPlugin::DeleteOffscreenArea(sLONG reference) {
   const auto found = QrOffscreenAreas().find(reference);
-  if (found == QrOffscreenAreas().end() || found->second->HasWindow()) return false;
+  if (found == QrOffscreenAreas().end() || found->second.area->HasWindow()) return false;
   QrOffscreenAreas().erase(found);
   return true;
 }
@@ -118,6 +149,30 @@ bool CQR_BuilderPlugin::RunReport(const VString& columns, Destination destinatio
 
 bool CQR_BuilderPlugin::DoCommand(sLONG command) {
   fError.Clear();
+  if (command >= kFirstPartCommand && command <= kLastPartCommand) {
+    sLONG& shown = fDocument->GetLayout().editorOptions[command - kFirstPartCommand];
+    shown = shown ? 0 : 1;
+    return true;
+  }
+  // A running report keeps the output it writes to.
+  const bool outputCommand = command == kQRPrinterOutputCommand || command == kQRFileOutputCommand || command == kQRHTMLOutputCommand;
+  if (outputCommand && fDocument->IsRunning()) return Fail(VString("The report is running."));
+  switch (command) {
+    case kQRPrinterOutputCommand:
+      fDocument->SetOutput(std::make_unique<CQR_Printer_Output>(fDocument.get()));
+      return true;
+    case kQRFileOutputCommand:
+    case kQRHTMLOutputCommand: {
+      const std::string path = GetUserDocumentsFolder() + "/" + fDocument->GetTableName().ToUTF8() +
+                               (command == kQRFileOutputCommand ? ".txt" : ".html");
+      if (command == kQRFileOutputCommand)
+        fDocument->SetOutput(std::make_unique<CQR_FileOutput>(fDocument.get(), path));
+      else
+        fDocument->SetOutput(std::make_unique<CQR_HTML_Output>(fDocument.get(), path, VString()));
+      return true;
+    }
+    default: break;
+  }
   if (command == kPreviewCommand) {
     fDocument->RunPreview();
   } else if (command == kRunCommand) {
@@ -134,4 +189,30 @@ bool CQR_BuilderPlugin::DoCommand(sLONG command) {
   }
   if (!fDocument->GetError().IsEmpty()) return Fail(fDocument->GetError());
   return true;
+}
+
+bool CQR_BuilderPlugin::IsCommandEnabled(sLONG command) const {
+  if (command >= kFirstPartCommand && command <= kLastPartCommand) return true;
+  switch (command) {
+    case kPreviewCommand:
+    case kRunCommand: return fDocument->IsReadyToRun() && !fDocument->IsRunning();
+    case kQRPrinterOutputCommand:
+    case kQRFileOutputCommand:
+    case kQRHTMLOutputCommand: return !fDocument->IsRunning();
+    default: return false;
+  }
+}
+
+VString CQR_BuilderPlugin::GetCommandTitle(sLONG command) {
+  static const char* const kParts[] = {"Column Titles", "Detail", "Totals", "Header", "Footer"};
+  if (command >= kFirstPartCommand && command <= kLastPartCommand) return VString(kParts[command - kFirstPartCommand]);
+  switch (command) {
+    case kPreviewCommand: return VString("Preview");
+    case kRunCommand: return VString("Run");
+    case kQRPrinterOutputCommand: return VString("Printer");
+    case kQRFileOutputCommand: return VString("Disk File");
+    case 2503: return VString("Report Viewer");
+    case kQRHTMLOutputCommand: return VString("HTML File");
+    default: return VString();
+  }
 }

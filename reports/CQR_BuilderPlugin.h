@@ -32,7 +32,7 @@ class CQR_BuilderPlugin {
   bool HasWindow() const { return fWindow; }
   // Null when no area has the reference.
   static CQR_BuilderPlugin* FindReportArea(nexa::sLONG reference);
-  // A report of the table without window, kept until deleted (or the program ends).
+  // A report of the table without window, kept until deleted or the process that made it ends.
   static CQR_BuilderPlugin* NewOffscreenArea(VDBTableContext* table);
   // False for an area with a window (and for none).
   static bool DeleteOffscreenArea(nexa::sLONG reference);
@@ -53,8 +53,20 @@ class CQR_BuilderPlugin {
   bool SetUpDocument(const nexa::VString& columns, Destination destination, const std::string& textPath);
   // The report with these columns to that destination, without dialog.
   bool RunReport(const nexa::VString& columns, Destination destination, const std::string& textPath);
-  // An editor command on the document: the preview or the run. False when it failed.
+  // The editor's parts shown or hidden (editor options 1 to 5).
+  static constexpr nexa::sLONG kFirstPartCommand = 2050, kLastPartCommand = 2054;
+  // An editor command on the document: the preview, the run, a part of the window shown or
+  // hidden, or the output that runs take (2500 the printer, 2501 a text file, 2504 an HTML
+  // file; the report viewer, 2503, is not installed). False when refused or failed.
   bool DoCommand(nexa::sLONG command);
+  // Whether the editor's menu offers the command now, and its title (empty for none).
+  bool IsCommandEnabled(nexa::sLONG command) const;
+  static nexa::VString GetCommandTitle(nexa::sLONG command);
+  // The command method set for the area, else the default of all areas; empty for none.
+  const nexa::VString& GetEffectiveCommandMethod() const;
+  // Set while the command method runs, so that a command it sends back is executed.
+  bool IsInCommandMethod() const { return fInCommandMethod; }
+  void SetInCommandMethod(bool in) { fInCommandMethod = in; }
 
   CQR_Document& GetDocument() { return *fDocument; }
   const nexa::VString& GetError() const { return fError; }
@@ -67,6 +79,7 @@ class CQR_BuilderPlugin {
   nexa::sLONG fReference = 0;
   bool fWindow = false;
   nexa::VString fCommandMethod, fCommandDatabase;
+  bool fInCommandMethod = false;
   Options fOptions;
   std::unique_ptr<CQR_Document> fDocument;
   nexa::VString fError;

@@ -62,6 +62,11 @@ VJSONObject* DsBand(const CQR_HeaderFooter& band) {
   DsSetArray(o, "texts", texts);
   DsSet(o, "height", DsNumber(band.height));
   DsSet(o, "picturePosition", DsNumber(band.picturePosition));
+  if (!band.picture.empty()) {
+    VString picture;
+    picture.EncodeBase64(band.picture.data(), band.picture.size());
+    DsSet(o, "picture", DsText(picture));
+  }
   return o;
 }
 
@@ -71,6 +76,8 @@ void DsReadBand(const VJSONObject* o, CQR_HeaderFooter& band) {
     for (sLONG i = 0; i < std::min<sLONG>(3, texts->GetCount()); ++i) band.texts[i] = texts->GetNth(i).GetString();
   band.height = DsLong(o, "height");
   band.picturePosition = DsLong(o, "picturePosition", 1);
+  std::vector<char> picture;
+  if (DsString(o, "picture").DecodeBase64(picture)) band.picture.assign(picture.begin(), picture.end());
 }
 
 }  // namespace
@@ -145,6 +152,7 @@ std::string WriteReportDocument(const CQR_Document& document) {
   for (sLONG value : layout.editorOptions) options->Push(DsNumber(value));
   DsSetArray(root.Get(), "editorOptions", options);
   const CQR_Output* output = document.GetOutput();
+  DsSet(root.Get(), "printDialog", VJSONValue(document.GetShowPrintDialog()));
   DsSet(root.Get(), "output", DsNumber(output ? output->GetCommandNumber() : 0));
   VString name;
   if (output) output->GetDestinationName(name);
@@ -240,5 +248,7 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
       break;
     default: document.SetOutput(std::make_unique<CQR_Printer_Output>(&document)); break;
   }
+  const VJSONValue dialog = root->GetProperty(VString("printDialog"));
+  document.SetShowPrintDialog(!dialog.IsBool() || dialog.GetBool());
   return true;
 }

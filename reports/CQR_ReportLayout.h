@@ -35,6 +35,7 @@ struct CQR_HeaderFooter {
   nexa::VString texts[3];  // left, centre, right
   nexa::sLONG height = 0;
   nexa::sLONG picturePosition = 1;
+  std::string picture;  // the picture as a value stream holds it; empty for none
 };
 
 struct CQR_ReportLayout {

@@ -8,10 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "app/base/LanguageProcessTable.h"
+#include "app/process/QzLanguageProcess.h"
 #include "database/VDBTableContext.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "runtime/VQzScheduler.h"
 
 using namespace nexa;
 
@@ -31,7 +35,11 @@ std::string QrcRead(const std::string& path) {
 class QuickReportCommands : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kQrcStructure, {});
+    OpenSession(kQrcStructure,
+                {// Records what the editor was asked, and sends the parts' commands back to it.
+                 {"methods/OnQrCommand.txt",
+                  "vAsked:=vAsked+String($1)+\":\"+String($2)+\" \"\rIf ($2#2007)\r"
+                  "Run report menu command($1;$2)\rEnd if"}});
     folder = std::filesystem::path(db->Folder()) / "reports";
     std::filesystem::create_directories(folder);
     ASSERT_EQ(db->Run("For ($i;1;3)\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r"
@@ -155,7 +163,7 @@ TEST_F(QuickReportCommands, AFailedRunDoesNotTurnTheNextGoodRunIntoAFailure) {
 }
 
 TEST_F(QuickReportCommands, AVariableAsColumnDataKeepsItsScope) {
-  ASSERT_EQ(db->Run("$v:=\"a\"\r<>w:=\"b\"\rvX:=\"c\"\rInsert report column(vArea;1;$v)\r"
+  ASSERT_EQ(db->Run("$v:=1\r<>w:=2\rvX:=!2026-01-02!\rInsert report column(vArea;1;$v)\r"
                     "Insert report column(vArea;2;<>w)\rInsert report column(vArea;3;vX)\r"
                     "vFound:=Find report column(vArea;$v)"),
             0);
@@ -165,6 +173,128 @@ TEST_F(QuickReportCommands, AVariableAsColumnDataKeepsItsScope) {
   EXPECT_EQ(columns[1].data.ToUTF8(), "<>w");
   EXPECT_EQ(columns[2].data.ToUTF8(), "vX");
   EXPECT_EQ(db->Number("vFound"), 1);
+}
+
+// A text variable is a text: its value is the data, as a literal's would be.
+TEST_F(QuickReportCommands, ATextVariableGivesItsValueAsColumnData) {
+  ASSERT_EQ(db->Run("$t:=\"[Person]age\"\rInsert report column(vArea;1;$t)\r"
+                    "Set report column(vArea;1;\"Age\";$t;0;0;0;\"\")\rvFound:=Find report column(vArea;$t)\r"
+                    "vNone:=Find report column(vArea;\"$t\")\rSet report kind(vArea;2)\rSet cross data 1(vArea;$t)"),
+            0);
+  const auto& columns = area->GetDocument().GetColumns();
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].data.ToUTF8(), "[Person]age");
+  EXPECT_EQ(columns[0].field, 2);
+  EXPECT_EQ(db->Number("vFound"), 1);
+  EXPECT_EQ(db->Number("vNone"), -1);
+}
+
+TEST_F(QuickReportCommands, AFontNumberAlsoNamesTheFont) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rSet report text property(vArea;1;-2;1;21)\r"
+                    "vFont:=Report text property(vArea;1;-2;1)"),
+            0);
+  EXPECT_EQ(db->Number("vFont"), 21);
+  EXPECT_EQ(area->GetDocument().GetLayout().styles.at({1, -2}).fontName.ToUTF8(), "Helvetica");
+}
+
+// Setting the kind a report has is no change of kind: its columns stay.
+TEST_F(QuickReportCommands, SettingTheKindAReportHasKeepsItsColumns) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Set report kind(vArea;1)\rvList:=Count report columns(vArea)\rSet report kind(vArea;2)\r"
+                    "Set cross data 1(vArea;[Person]name)\rSet report kind(vArea;2)"),
+            0);
+  EXPECT_EQ(db->Number("vList"), 2);
+  ASSERT_EQ(area->GetDocument().GetColumns().size(), 3u);
+  EXPECT_EQ(area->GetDocument().GetColumns()[0].data.ToUTF8(), "[Person]name");
+}
+
+// The columns an integer array and the orders a longint array are checked first, then the count,
+// then that both have as many elements.
+TEST_F(QuickReportCommands, SortArraysAreCheckedByTypeThenCountThenSize) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)"), 0);
+  const struct {
+    const char* arrays;
+    int error;
+  } cases[] = {
+      {"Longint array($c;1)\r$c{1}:=1\rSet report sorts(vArea;$c)", 73},
+      {"Longint array($c;31)\rSet report sorts(vArea;$c)", 73},
+      {"Integer array($c;1)\r$c{1}:=1\rInteger array($o;1)\rSet report sorts(vArea;$c;$o)", 73},
+      {"Integer array($c;31)\rLongint array($o;2)\rSet report sorts(vArea;$c;$o)", 9852},
+      {"Integer array($c;2)\r$c{1}:=1\r$c{2}:=9\rLongint array($o;1)\rSet report sorts(vArea;$c;$o)", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db->Run(c.arrays), c.error) << c.arrays;
+    EXPECT_TRUE(area->GetDocument().GetLayout().sortLevels.empty()) << c.arrays;
+  }
+  ASSERT_EQ(db->Run("Integer array($c;2)\r$c{1}:=2\r$c{2}:=1\rLongint array($o;2)\r$o{2}:=-1\r"
+                    "Set report sorts(vArea;$c;$o)"),
+            0);
+  EXPECT_EQ(area->GetDocument().GetLayout().sortLevels, std::vector<sLONG>({2, -1}));
+}
+
+// What Report to BLOB writes comes back whole: the header's picture and the printer without
+// its dialog.
+TEST_F(QuickReportCommands, TheHeaderPictureAndTheNoDialogChoiceComeBackFromABlob) {
+  const std::string svg = (folder / "mark.svg").string();
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\"><rect width=\"8\" "
+                        "height=\"6\"/></svg>";
+  db->SetText("vSvg", svg);
+  ASSERT_EQ(db->Run("Read picture file(vSvg;vMark)\rInsert report column(vArea;1;[Person]name)\r"
+                    "Set report header(vArea;1;\"L\";\"C\";\"R\";30;vMark;3)\rSet report destination(vArea;1;\"*\")\r"
+                    "Get report header(vArea;1;$l;$c;$r;$h;vSame;$p)\rPicture properties(vSame;vWidth;vHeight)\r"
+                    "Declare BLOB(vBlob)\rReport to BLOB(vArea;vBlob)\rvSecond:=Create report area\r"
+                    "BLOB to report(vSecond;vBlob)\rGet report header(vSecond;1;$l;$c;$r;vHeight2;vBack;vPosition)\r"
+                    "Picture properties(vBack;vWidth2;$h)\rGet report destination(vSecond;vDestination)"),
+            0);
+  EXPECT_EQ(db->Number("vWidth"), 8);
+  EXPECT_EQ(db->Number("vHeight"), 6);
+  EXPECT_EQ(db->Number("vWidth2"), 8);
+  EXPECT_EQ(db->Number("vHeight2"), 30);
+  EXPECT_EQ(db->Number("vPosition"), 3);
+  EXPECT_EQ(db->Number("vDestination"), 1);
+  CQR_BuilderPlugin* second = CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vSecond")));
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->GetDocument().GetShowPrintDialog());
+  // A report stored before the choice was kept asks for the dialog, as a new one does.
+  ASSERT_TRUE(ReadReportDocument(second->GetDocument(), "QZQR1\n{\"columns\":[]}", nullptr));
+  EXPECT_TRUE(second->GetDocument().GetShowPrintDialog());
+}
+
+// The editor's menu commands: a command method gets them instead; the parts, the outputs, the
+// preview and the run otherwise; the report viewer and unknown commands are refused.
+TEST_F(QuickReportCommands, MenuCommandsGoToTheCommandMethodOrTheEditor) {
+  ASSERT_EQ(db->Run("Run report menu command(vArea;2500)\rGet report destination(vArea;vPrinter)\r"
+                    "Run report menu command(vArea;2501)\rGet report destination(vArea;vFile;vPath)\r"
+                    "Run report menu command(vArea;2504)\rGet report destination(vArea;vHtml)\r"
+                    "Run report menu command(vArea;2051)\rvPart:=Report editor option(vArea;2)\r"
+                    "vViewer:=Report menu item state(vArea;2503)\rvHtmlItem:=Report menu item state(vArea;2504;vTitle)\r"
+                    "vRunItem:=Report menu item state(vArea;2008)"),
+            0);
+  EXPECT_EQ(db->Number("vPrinter"), 1);
+  EXPECT_EQ(db->Number("vFile"), 2);
+  EXPECT_NE(db->Text("vPath").find("Person.txt"), std::string::npos);
+  EXPECT_EQ(db->Number("vHtml"), 5);
+  EXPECT_EQ(db->Number("vPart"), 0);
+  EXPECT_EQ(db->Number("vViewer"), 0);
+  EXPECT_EQ(db->Number("vHtmlItem"), 1);
+  EXPECT_EQ(db->Text("vTitle"), "HTML File");
+  EXPECT_EQ(db->Number("vRunItem"), 0);  // no column yet
+  EXPECT_EQ(db->Run("Run report menu command(vArea;2503)"), 9852);
+  EXPECT_EQ(db->Run("Run report menu command(vArea;3007)"), 9852);
+  EXPECT_EQ(db->Run("Run report menu command(vArea;0)"), 9852);
+  // The method gets the area and the command; what it sends back runs.
+  ASSERT_EQ(db->Run("vAsked:=\"\"\rSet report command method(vArea;\"OnQrCommand\")\r"
+                    "Run report menu command(vArea;2051)\rvPart:=Report editor option(vArea;2)\r"
+                    "Run report menu command(vArea;2007)"),
+            0);
+  const std::string reference = std::to_string(sLONG(db->Number("vArea")));
+  EXPECT_EQ(db->Text("vAsked"), reference + ":2051 " + reference + ":2007 ");
+  EXPECT_EQ(db->Number("vPart"), 1);
+  // Area 0 sets the default of every area that has none of its own.
+  ASSERT_EQ(db->Run("vAsked:=\"\"\rSet report command method(0;\"OnQrCommand\")\rvOther:=Create report area\r"
+                    "Run report menu command(vOther;2007)\rSet report command method(0;\"\")"),
+            0);
+  EXPECT_EQ(db->Text("vAsked"), std::to_string(sLONG(db->Number("vOther"))) + ":2007 ");
 }
 
 // The area stays when the process that made it ends: another process uses it on its own
@@ -188,6 +318,50 @@ TEST_F(QuickReportCommands, AnAreaOutlivesTheProcessThatMadeIt) {
   EXPECT_EQ(db->Number("vTable"), 1);
   EXPECT_EQ(QrcRead(path), "name\tage\nQ2\t42\n");
   EXPECT_EQ(db->Run("Delete report area(vArea)"), 0);
+}
+
+// Offscreen areas go with the process that made it: another process's reference then names none.
+class QuickReportProcesses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallScheduler();
+    SetLanguageProcessEndHook(ReleaseProcessLanguage);
+    db = std::make_unique<DatabaseCommandRunner>(
+        kQrcStructure, std::map<std::string, std::string>{
+                           {"methods/MakesAnArea.txt",
+                            "<>vArea:=Create report area\rWhile (Not(<>vStop))\rDelay process(Current process;1)\r"
+                            "End while"}});
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  }
+  void TearDown() override {
+    db->Run("<>vStop:=True");
+    RunUntilEnded();
+    db.reset();
+    SetLanguageProcessEndHook(nullptr);
+    UninstallScheduler();
+  }
+  static void RunUntilEnded() {
+    for (int i = 0; i < 100000 && LanguageProcessTable::Get().GetCount() > 0; ++i) SchedulerRound(false, true);
+  }
+  std::unique_ptr<DatabaseCommandRunner> db;
+};
+
+TEST_F(QuickReportProcesses, AnAreaGoesWithTheProcessThatMadeIt) {
+  ASSERT_EQ(db->Run("<>vStop:=False\r<>vArea:=0\rvP:=New process(\"MakesAnArea\";0;\"maker\")"), 0);
+  sLONG reference = 0;
+  for (int i = 0; i < 200 && reference == 0; ++i) {
+    SchedulerRound(false, true);
+    ASSERT_EQ(db->Run("vArea:=<>vArea"), 0);
+    reference = sLONG(db->Number("vArea"));
+  }
+  ASSERT_GT(reference, 0);
+  // While the maker runs, another process uses the area.
+  ASSERT_EQ(db->Run("Insert report column(<>vArea;1;[Person]name)\rvCount:=Count report columns(<>vArea)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 1);
+  ASSERT_EQ(db->Run("<>vStop:=True"), 0);
+  RunUntilEnded();
+  EXPECT_EQ(CQR_BuilderPlugin::FindReportArea(reference), nullptr);
+  EXPECT_EQ(db->Run("vCount:=Count report columns(<>vArea)"), 9850);
 }
 
 }  // namespace
