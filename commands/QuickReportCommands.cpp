@@ -4,6 +4,8 @@
 // and comes back from a BLOB.
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "commands/DocumentParameters.h"
 #include "commands/PrintCommandSupport.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
@@ -34,6 +37,9 @@
 #include "reports/CQR_Printer_Output.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VFilePath.h"
+#include "runtime/QzFileDialog.h"
 #include "resources/VLegacyConversions.h"
 
 using nexa::sLONG;
@@ -793,4 +799,67 @@ void Command_792(CommandCall& call, sLONG) {
   }
   if (call.parameterCount >= 3) SetTextParameter(call, 3, CQR_BuilderPlugin::GetCommandTitle(command));
   SetLongResult(call, area->IsCommandEnabled(command) ? 1 : 0);
+}
+
+// Print quick report: a stored report run for the table; the editor when no document was chosen
+// but a name was given, or "*".
+void Command_197(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  sLONG n = ReadTableParameter(call, 1, &table, false);
+  if (table <= 0) return RaiseCallError(kCmdErrNoTable, call);
+  VString name;
+  bool named = false;
+  if (n <= call.parameterCount && !IsOperatorParameter(call, n, 3)) {
+    named = GetTextParameter(call, n, name);
+    ++n;
+  }
+  // Up to three booleans for the run, a method for its commands, "*" for no print dialog.
+  VString method;
+  bool star = false;
+  for (sLONG booleans = 0; n <= call.parameterCount; ++n) {
+    if (IsOperatorParameter(call, n, 3))
+      star = true;
+    else if (booleans < 3 && !IsTextValueType(GetParameterType(call, n)))
+      ++booleans;
+    else
+      GetTextParameter(call, n, method);
+  }
+  VDBTableContext* context = TableContextForNumber(call, table);
+  if (!context) return SetOKVariable(call, false);
+  nexa::VFilePath path;
+  bool chosen = false;
+  if (named && !name.IsEmpty()) {
+    if (ResolvePath(call, NormalizePathText(name), path)) {
+      nexa::VFilePath withExtension = path;
+      VString extension;
+      path.GetExtension(extension);
+      if (extension.IsEmpty()) withExtension.SetExtension(VString("qqr"));
+      if (nexa::VFile(path).Exists())
+        chosen = true;
+      else if (nexa::VFile(withExtension).Exists())
+        chosen = true, path = withExtension;
+    }
+  } else if (!star) {
+    std::vector<nexa::VFilePath> paths;
+    chosen = ShowFileDialog(GetDatabaseFolderPath(call), VString(), VString("qqr"), VString(), 0, paths, 0) &&
+             !paths.empty();
+    if (chosen) path = paths.front();
+  }
+  if (chosen) {
+    SetDocumentVariable(call, path.GetPath());
+    std::ifstream in(path.GetPath().ToUTF8(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VQzDatabase* database = GetCallDatabase(call);
+    const VString owner = database ? VString(database->GetName().c_str()) : VString();
+    VString reason;
+    SetOKVariable(call, in.good() || in.eof() ? CQR_BuilderPlugin::RunStoredReport(context, bytes, star, method, owner, &reason)
+                                              : false);
+    return;
+  }
+  if (named || star) {
+    CQR_BuilderPlugin editor(context, CQR_BuilderPlugin::Options());
+    return SetOKVariable(call, editor.Run());
+  }
+  SetDocumentVariable(call, VString());
+  SetOKVariable(call, false);
 }

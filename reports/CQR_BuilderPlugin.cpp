@@ -1,6 +1,7 @@
 #include "reports/CQR_BuilderPlugin.h"
 
 #include "database/VDBTableContext.h"
+#include "reports/CQR_DocumentStore.h"
 #include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_Printer_Output.h"
@@ -141,6 +142,24 @@ bool CQR_BuilderPlugin::SetUpDocument(const VString& columns, Destination destin
   else
     fDocument->SetOutput(std::make_unique<CQR_FileOutput>(fDocument.get(), textPath));
   return true;
+}
+
+bool CQR_BuilderPlugin::RunStoredReport(VDBTableContext* table, const std::string& bytes, bool noDialog,
+                                        const VString& method, const VString& database, VString* outError) {
+  CQR_BuilderPlugin report(table, Options());
+  VString reason;
+  // The report runs on the table it is asked for, whatever table it was stored with.
+  const sLONG number = report.fDocument->GetTableNumber();
+  if (!ReadReportDocument(*report.fDocument, bytes, &reason)) {
+    if (outError) *outError = reason;
+    return false;
+  }
+  if (number > 0) report.fDocument->SetTableNumber(number);
+  if (noDialog) report.fDocument->SetShowPrintDialog(false);
+  if (!method.IsEmpty()) report.SetCommandMethod(method, database);
+  const bool done = report.DoCommand(kRunCommand);
+  if (!done && outError) *outError = report.GetError();
+  return done;
 }
 
 bool CQR_BuilderPlugin::RunReport(const VString& columns, Destination destination, const std::string& textPath) {

@@ -51,6 +51,11 @@ class CQR_BuilderPlugin {
   // The columns and the output of the document, as the dialog gives them; false when they do
   // not name fields of the table.
   bool SetUpDocument(const nexa::VString& columns, Destination destination, const std::string& textPath);
+  // A stored report run for the table with the output it names (printing without the print
+  // dialog when asked), its command method kept for the run. False, with the reason, when the
+  // bytes are no report or the run failed.
+  static bool RunStoredReport(VDBTableContext* table, const std::string& bytes, bool noDialog,
+                              const nexa::VString& method, const nexa::VString& database, nexa::VString* outError);
   // The report with these columns to that destination, without dialog.
   bool RunReport(const nexa::VString& columns, Destination destination, const std::string& textPath);
   // The editor's parts shown or hidden (editor options 1 to 5).

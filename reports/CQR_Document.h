@@ -3,6 +3,7 @@
 // it lists, its columns in display order, and the output a run goes to. The run walks the
 // selection and drives the output with pages, the title row and one line per record; the preview
 // run does the same through a preview output swapped in for one run.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -23,8 +24,31 @@ struct CQR_Column {
   nexa::VString data;  // a field ("[Table]field" or its name), a variable or a formula, as text
   nexa::VString format;
   nexa::sLONG width = 0;  // below 1: automatic
-  bool repeated = false;
+  bool repeated = true;  // a sort column prints a value equal to the line before's
+  nexa::sLONG number = 0;  // in a run: the report column it shows (1-based); 0 elsewhere
 };
+
+// The values of one group of a column: every value counts, only numbers add up.
+struct CQR_Statistics {
+  enum : nexa::sLONG { kSum = 1, kAverage = 2, kMinimum = 4, kMaximum = 8, kCount = 16, kDeviation = 32 };
+  nexa::sLONG count = 0;
+  double minimum = 1.6e308, maximum = 0, sum = 0, squares = 0;
+  bool hasNumber = false;
+  // A NaN is a value without a number: counted only.
+  void Add(double value);
+  void Merge(const CQR_Statistics& other);
+  void Reset() { *this = CQR_Statistics(); }
+  // One statistic by its letter (S sum, A average, N minimum, X maximum, C count, D deviation);
+  // false when the group has none.
+  bool Get(char letter, double* out) const;
+  // The texts of the statistics of the set, in the order sum, average, minimum, maximum, count,
+  // deviation, each when the group has it; numbers formatted with the format (the count plain).
+  std::vector<nexa::VString> MakeValues(nexa::sLONG set, const nexa::VString& format, bool time = false) const;
+};
+
+// A value as every output shows it: the number formatted with the display format when there is
+// one and the value is a number, else its text.
+nexa::VString FormatReportValue(const nexa::VString& text, const double* number, const nexa::VString& format);
 
 class CQR_Document {
  public:
@@ -55,6 +79,23 @@ class CQR_Document {
 
   std::vector<CQR_Column>& GetColumns() { return fColumns; }
   const std::vector<CQR_Column>& GetColumns() const { return fColumns; }
+
+  // The columns a run puts out, in order: a list report's shown columns; a cross table's row
+  // labels, one column per cross value and the row totals. Empty outside a run.
+  const std::vector<CQR_Column>& GetRunColumns() const { return fRunColumns; }
+  // The style of a cell (column 0 for the page header and footer) on a line of that kind (-1
+  // titles, 1 detail, k + 2 the break level k; in a cross table 2 the header, 3 rows, 4 totals);
+  // null when the report keeps none for it.
+  const CQR_FontInfo* FindCellStyle(nexa::sLONG column, nexa::sLONG lineKind) const;
+  // The lines around a cell on a line of that kind; null for none.
+  const std::array<CQR_Line, 6>* FindCellLines(nexa::sLONG column, nexa::sLONG lineKind) const;
+  // The layout's row of a line kind.
+  nexa::sLONG RowOfLineKind(nexa::sLONG lineKind) const;
+  // The break level a sort entry closes, and the row of a break level (-3 the grand total).
+  nexa::sLONG CountBreakLevels() const { return nexa::sLONG(fLayout.sortLevels.size()) + 1; }
+  nexa::sLONG RowOfBreakLevel(nexa::sLONG level) const;
+  bool IsRowShown(nexa::sLONG row) const;
+  bool IsBreakLevelShown(nexa::sLONG level) const;
 
   CQR_Output* GetOutput() const { return fOutput.get(); }
   // The old output is deleted.
@@ -87,8 +128,33 @@ class CQR_Document {
   virtual CQR_Output* NewPreviewOutput();
 
  private:
+  // The run's values of a column.
+  struct RunValue {
+    bool present = false;
+    nexa::VString text;
+    bool numeric = false;
+    double number = 0;
+    bool time = false;
+  };
+  struct ColumnRun {
+    RunValue current, previous, lastPrinted;
+    bool changed = false;
+    bool sorted = false;
+    bool printed = false;
+    std::vector<CQR_Statistics> levels;  // one per break level
+  };
+
   bool BeginPageWithTitles();
+  void SortSelection();
+  void PrepareRunColumns();
+  void LoadColumnValues(bool first);
   void OutputListBody(nexa::sLONG count);
+  void OutputBreaks(bool final);
+  std::vector<nexa::VString> ExpandBreakText(const CQR_Cell& cell, size_t column, nexa::sLONG level,
+                                             const nexa::VString& breakValue) const;
+  nexa::VString ValueText(const RunValue& value, const CQR_Column& column) const;
+  void OutputCrossBody(nexa::sLONG count);
+  bool PageFull();
 
   VDBTableContext* fTable;
   VDBBaseContext* fBase = nullptr;
@@ -96,6 +162,8 @@ class CQR_Document {
   CQR_ReportLayout fLayout;
   CQR_BuilderPlugin* fOwner;
   std::vector<CQR_Column> fColumns;
+  std::vector<CQR_Column> fRunColumns;
+  std::vector<ColumnRun> fRun;  // one per column during a run
   std::unique_ptr<CQR_Output> fOutput;
   nexa::uBYTE fShowPrintDialog = 1;
   bool fContinue = true;

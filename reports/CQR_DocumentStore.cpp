@@ -187,7 +187,8 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
     column.data = DsString(o, "data");
     column.format = DsString(o, "format");
     column.hidden = o->GetProperty(VString("hidden")).GetBool();
-    column.repeated = o->GetProperty(VString("repeated")).GetBool();
+    const VJSONValue repeated = o->GetProperty(VString("repeated"));
+    column.repeated = !repeated.IsBool() || repeated.GetBool();
     column.width = DsLong(o, "width");
     read.push_back(column);
   }

@@ -1,8 +1,13 @@
 #include "reports/CQR_Printer_Output.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "reports/CQR_Document.h"
 #include "reports/PrintPreview.h"
@@ -14,7 +19,6 @@ using namespace nexa;
 namespace {
 
 constexpr GReal kLineHeight = 14;
-constexpr GReal kBaselineOffset = kLineHeight - 3;
 
 // The application's print manager: a job is one of its documents.
 class CQRManagerSession : public CReportPrintSession {
@@ -129,10 +133,27 @@ bool CQR_Printer_Output::BeginOutput() {
   }
   const sWORD noMargins[4] = {-1, -1, -1, -1};
   GetPrintablePageRect(fArea, VQzPrintManager::GetPrintRecord(), noMargins);
+  // Columns of a fixed width take it; the others share what is left.
   fShown.clear();
-  for (const CQR_Column& column : fDocument->GetColumns())
-    if (!column.hidden) fShown.push_back(&column);
-  fColumnWidth = fShown.empty() ? 0 : GReal(fArea[3] - fArea[1]) / GReal(fShown.size());
+  for (const CQR_Column& column : fDocument->GetRunColumns()) fShown.push_back(&column);
+  const GReal printable = GReal(fArea[3] - fArea[1]);
+  GReal fixed = 0;
+  size_t automatic = 0;
+  for (const CQR_Column* column : fShown) {
+    if (column->width >= 1)
+      fixed += GReal(column->width);
+    else
+      ++automatic;
+  }
+  const GReal shared = automatic ? std::max<GReal>(20, (printable - fixed) / GReal(automatic)) : 0;
+  fLefts.clear();
+  fWidths.clear();
+  GReal x = fArea[1];
+  for (const CQR_Column* column : fShown) {
+    fLefts.push_back(x);
+    fWidths.push_back(column->width >= 1 ? GReal(column->width) : shared);
+    x += fWidths.back();
+  }
   return true;
 }
 
@@ -170,65 +191,173 @@ bool CQR_Printer_Output::BeginPage() {
   fPageOpen = true;
   fY = fArea[0];
   SetReportFont(fPainter.Get());
+  DrawBand(true);
   OnNewPage();
   return true;
 }
 
 void CQR_Printer_Output::EndPage() {
   if (!fPageOpen) return;
+  DrawBand(false);
   fPainter = nullptr;
   fSession->ClosePage();
   fPageOpen = false;
   if (fSession->IsInterrupted()) fFailed = true;
 }
 
+namespace {
+
+// "#p" the page number, "#d" the date, "#h" the time, in either case.
+VString ExpandBandText(const VString& text, sLONG page) {
+  const std::string in = text.ToUTF8();
+  std::string out;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char next = i + 1 < in.size() ? char(std::tolower(static_cast<unsigned char>(in[i + 1]))) : 0;
+    if (in[i] == '#' && (next == 'p' || next == 'd' || next == 'h')) {
+      if (next == 'p')
+        std::snprintf(buffer, sizeof buffer, "%d", int(page));
+      else if (next == 'd')
+        std::strftime(buffer, sizeof buffer, "%d/%m/%Y", &local);
+      else
+        std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
+      out += buffer;
+      ++i;
+    } else {
+      out += in[i];
+    }
+  }
+  return VString(out.c_str());
+}
+
+VColor ReportColor(sLONG bgr) { return VColor(uBYTE(bgr & 0xFF), uBYTE((bgr >> 8) & 0xFF), uBYTE((bgr >> 16) & 0xFF)); }
+
+constexpr GReal kDefaultSize = 10;
+
+}  // namespace
+
+GReal CQR_Printer_Output::CellLineHeight(const CQR_Column* column, sLONG kind) const {
+  const CQR_FontInfo* style = fDocument->FindCellStyle(column ? column->number : 0, kind);
+  const GReal size = style && style->size > 0 ? GReal(std::min<sWORD>(style->size, 200)) : kDefaultSize;
+  return std::ceil(size * 1.4);
+}
+
+GReal CQR_Printer_Output::UseCellStyle(const CQR_Column* column, sLONG kind) {
+  const CQR_FontInfo* style = fDocument->FindCellStyle(column ? column->number : 0, kind);
+  if (!style) {
+    SetReportFont(fPainter.Get());
+    return CellLineHeight(column, kind);
+  }
+  uLONG face = KFS_NORMAL;
+  if (style->style & 1) face |= KFS_BOLD;
+  if (style->style & 2) face |= KFS_ITALIC;
+  if (style->style & 4) face |= KFS_UNDERLINE;
+  const GReal size = style->size > 0 ? GReal(std::min<sWORD>(style->size, 200)) : kDefaultSize;
+  auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(style->fontName.IsEmpty() ? VString("Arial") : style->fontName, face, size));
+  if (!font) font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Arial"), face, size));
+  if (font) fPainter->SetFont(font.Get());
+  fPainter->SetTextColor(ReportColor(style->colors[0]));
+  return CellLineHeight(column, kind);
+}
+
+// The page header above the report's lines, the footer at the bottom of the page: three texts,
+// left, centred and right.
+void CQR_Printer_Output::DrawBand(bool header) {
+  if (!fPainter) return;
+  const CQR_HeaderFooter& band = header ? fDocument->GetLayout().header : fDocument->GetLayout().footer;
+  const sLONG row = header ? -4 : -5;
+  bool any = false;
+  for (const VString& text : band.texts) any = any || !text.IsEmpty();
+  if (!any && band.height <= 0) return;
+  const GReal line = UseCellStyle(nullptr, row);
+  const GReal height = std::max<GReal>(GReal(std::max<sLONG>(0, band.height)), any ? line : 0);
+  const GReal top = header ? fY : GReal(fArea[2]) - height;
+  const GReal left = fArea[1], width = GReal(fArea[3] - fArea[1]);
+  for (int i = 0; i < 3; ++i) {
+    if (band.texts[i].IsEmpty()) continue;
+    const VString text = ExpandBandText(band.texts[i], fPageCount);
+    const GReal textWidth = fPainter->GetTextWidth(text);
+    const GReal x = i == 0 ? left : i == 1 ? left + (width - textWidth) / 2 : left + width - textWidth;
+    fPainter->DrawText(text, VPoint(x, top + line - 3));
+  }
+  if (header) fY += height;
+  SetReportFont(fPainter.Get());
+}
+
 bool CQR_Printer_Output::IsPageFull(sLONG height) { return fY + GReal(height) > GReal(fArea[2]); }
 
 bool CQR_Printer_Output::IsCancelled() { return fFailed || (fSession && fSession->IsInterrupted()); }
 
-void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_Column& column, GReal height) {
+void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_Column& column, sLONG kind, GReal height) {
   const auto at = std::find(fShown.begin(), fShown.end(), &column);
   if (at == fShown.end() || !fPainter) return;
-  const GReal left = fArea[1] + GReal(at - fShown.begin()) * fColumnWidth;
+  const size_t index = size_t(at - fShown.begin());
+  const GReal left = fLefts[index], width = fWidths[index];
+  const GReal line = UseCellStyle(&column, kind);
+  const CQR_FontInfo* style = fDocument->FindCellStyle(column.number, kind);
+  const sWORD alignment = style ? style->alignment : 0;
   fPainter->SaveClip();
   // A text longer than its column stops at the next one.
-  fPainter->ClipRect(VRect(left, fY, fColumnWidth - 4, height));
-  GReal baseline = fY + kBaselineOffset;
+  fPainter->ClipRect(VRect(left, fY, width - 4, height));
+  GReal baseline = fY + line - 3;
   for (const VString& value : values) {
-    fPainter->DrawText(value, VPoint(left, baseline));
-    baseline += kLineHeight;
+    const GReal textWidth = alignment == 11 || alignment == 9 ? fPainter->GetTextWidth(value) : 0;
+    const GReal x = alignment == 11 ? left + (width - 4 - textWidth) / 2 : alignment == 9 ? left + width - 4 - textWidth : left;
+    fPainter->DrawText(value, VPoint(x, baseline));
+    baseline += line;
   }
   fPainter->RestoreClip();
+  // The cell's borders: bit 1 left, 2 top, 16 right, 32 bottom (4 and 8 are inner lines).
+  if (const auto* lines = fDocument->FindCellLines(column.number, kind)) {
+    const GReal right = left + width, bottom = fY + height;
+    const GReal edges[6][4] = {{left, fY, left, bottom}, {left, fY, right, fY}, {0, 0, 0, 0},
+                               {0, 0, 0, 0},             {right, fY, right, bottom}, {left, bottom, right, bottom}};
+    for (size_t i = 0; i < lines->size(); ++i) {
+      if ((*lines)[i].thickness <= 0 || i == 2 || i == 3) continue;
+      fPainter->SetLineWidth(GReal((*lines)[i].thickness));
+      fPainter->SetLineColor(ReportColor((*lines)[i].color));
+      fPainter->DrawLine(edges[i][0], edges[i][1], edges[i][2], edges[i][3]);
+    }
+  }
+  SetReportFont(fPainter.Get());
 }
 
-void CQR_Printer_Output::PutTitleCell(const VString* title, const CQR_Column& column, sLONG, bool, bool) {
-  if (fPageOpen && title) DrawCell({*title}, column, kLineHeight);
+void CQR_Printer_Output::PutTitleCell(const VString* title, const CQR_Column& column, sLONG kind, bool first, bool) {
+  if (!fPageOpen || !title) return;
+  if (first) fTitleHeight = 0;
+  const GReal height = CellLineHeight(&column, kind);
+  fTitleHeight = std::max(fTitleHeight, height);
+  DrawCell({*title}, column, kind, height);
 }
 
-void CQR_Printer_Output::EndTitleLine() { fY += kLineHeight; }
+void CQR_Printer_Output::EndTitleLine() { fY += std::max<GReal>(fTitleHeight, kLineHeight); }
 
 void CQR_Printer_Output::BeginLine(sLONG) {
   fLineCells.clear();
   fLineOpen = true;
 }
 
-void CQR_Printer_Output::PutCell(std::vector<VString> values, const CQR_Column& column, sLONG, bool repeated) {
+void CQR_Printer_Output::PutCell(std::vector<VString> values, const CQR_Column& column, sLONG kind, bool repeated) {
   if (!fLineOpen) return;
   if (repeated) values.clear();
-  fLineCells.emplace_back(&column, std::move(values));
+  fLineCells.push_back({&column, kind, std::move(values)});
 }
 
 sLONG CQR_Printer_Output::GetLineHeight() {
-  size_t lines = 1;
-  for (const auto& cell : fLineCells) lines = std::max(lines, cell.second.size());
-  return sLONG(kLineHeight) * sLONG(lines);
+  GReal height = kLineHeight;
+  for (const auto& cell : fLineCells)
+    height = std::max(height, CellLineHeight(cell.column, cell.kind) * GReal(std::max<size_t>(1, cell.values.size())));
+  return sLONG(height);
 }
 
 void CQR_Printer_Output::EndLine() {
   if (!fLineOpen) return;
   const GReal height = GReal(GetLineHeight());
   if (fPageOpen) {
-    for (const auto& [column, values] : fLineCells) DrawCell(values, *column, height);
+    for (const auto& cell : fLineCells) DrawCell(cell.values, *cell.column, cell.kind, height);
     fY += height;
   }
   fLineCells.clear();

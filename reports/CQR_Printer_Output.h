@@ -66,19 +66,29 @@ class CQR_Printer_Output : public CQR_Output {
   virtual nexa::sLONG GetPageLimit() const { return 0; }
 
  private:
-  void DrawCell(const std::vector<nexa::VString>& values, const CQR_Column& column, nexa::GReal height);
+  void DrawCell(const std::vector<nexa::VString>& values, const CQR_Column& column, nexa::sLONG kind, nexa::GReal height);
+  // The font and colour of a cell, and the height of one of its lines.
+  nexa::GReal UseCellStyle(const CQR_Column* column, nexa::sLONG kind);
+  nexa::GReal CellLineHeight(const CQR_Column* column, nexa::sLONG kind) const;
+  void DrawBand(bool header);
 
   std::unique_ptr<CReportPrintSession> fSession;
   nexa::VRefPtr<nexa::VGraphicContext> fPainter;
   // The printable area (top, left, bottom, right) and the shown columns across it.
   nexa::sWORD fArea[4] = {0, 0, 0, 0};
   std::vector<const CQR_Column*> fShown;
-  nexa::GReal fColumnWidth = 0;
+  std::vector<nexa::GReal> fLefts, fWidths;  // of the shown columns
   nexa::GReal fY = 0;
   nexa::sLONG fPageCount = 0;
   bool fFailed = false;
   bool fLineOpen = false;
-  std::vector<std::pair<const CQR_Column*, std::vector<nexa::VString>>> fLineCells;
+  struct LineCell {
+    const CQR_Column* column;
+    nexa::sLONG kind;
+    std::vector<nexa::VString> values;
+  };
+  std::vector<LineCell> fLineCells;
+  nexa::GReal fTitleHeight = 0;
   std::string fDocumentPath;
 };
 

@@ -50,4 +50,5 @@ struct CQR_ReportLayout {
   nexa::sLONG settings[2] = {0, 0};        // ask for the destination; a mode 0 to 2
   nexa::sLONG editorOptions[7] = {1, 1, 1, 1, 1, 1, 0};
   nexa::sLONG selection[4] = {0, 0, 0, 0};  // first column and row, last column and row
+  std::vector<nexa::sLONG> columnNumbers;    // the columns a plug-in's builder listed, 1-based
 };

@@ -5,6 +5,17 @@
 #include "plugins/host/PluginHostPrinting.h"
 #include "reports/VQzPrintManager.h"
 
+#include <cstring>
+#include <string>
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "reports/CQR_BuilderPlugin.h"
+#include "reports/CQR_DocumentStore.h"
+#include "runtime/LanguageContextServices.h"
+
 using namespace nexa;
 
 namespace {
@@ -56,6 +67,82 @@ const HostPrintServices kPpsServices = {PpsCurrentRecord,   PpsPageSize,       P
                                         PpsInstallSettingsBlock, PpsSwapSettingsBlock, PpsCurrentPrinter,
                                         PpsSelectPrinter,   PpsReleaseSession};
 
+// --- the quick report builder ----------------------------------------------------------------
+
+// A builder reference: 0, the tag 'DAZ ', and the reference of the offscreen report area (not
+// the area itself: a reference the plug-in keeps past its area names none).
+constexpr uint32_t kPpsBuilderTag = 0x44415A20;  // 'DAZ '
+constexpr size_t kPpsBuilderSize = 12;
+
+VDBBaseContext* PpsBaseContext() {
+  VDBLanguageContext* language = GetCurrentLanguageContext();
+  return language ? language->GetBaseContext() : nullptr;
+}
+
+QzHandle PpsBuilderHandle(CQR_BuilderPlugin* area) {
+  vuzorere::Handle handle = vuzorere::NewHandleClear(vuzorere::Size(kPpsBuilderSize));
+  if (!handle) {
+    CQR_BuilderPlugin::DeleteOffscreenArea(area->GetAreaReference());
+    return nullptr;
+  }
+  const uint32_t words[3] = {0, kPpsBuilderTag, uint32_t(area->GetAreaReference())};
+  std::memcpy(*handle, words, sizeof words);
+  return handle;
+}
+
+CQR_BuilderPlugin* PpsBuilderOf(QzHandle builder) {
+  auto* handle = static_cast<vuzorere::Handle>(builder);
+  if (!handle || !*handle || vuzorere::GetHandleSize(handle) < vuzorere::Size(kPpsBuilderSize)) return nullptr;
+  uint32_t words[3];
+  std::memcpy(words, *handle, sizeof words);
+  if (words[0] != 0 || words[1] != kPpsBuilderTag) return nullptr;
+  return CQR_BuilderPlugin::FindReportArea(sLONG(words[2]));
+}
+
+CQR_BuilderPlugin* PpsNewArea() {
+  VDBBaseContext* base = PpsBaseContext();
+  CQR_BuilderPlugin* area = CQR_BuilderPlugin::NewOffscreenArea(nullptr);
+  area->GetDocument().UseBaseContext(base);
+  return area;
+}
+
+QzHandle PpsNewBuilder(int32_t table) {
+  CQR_BuilderPlugin* area = PpsNewArea();
+  area->GetDocument().SetTableNumber(table);
+  return PpsBuilderHandle(area);
+}
+
+QzHandle PpsNewBuilderFromReport(const void* data, int32_t size) {
+  CQR_BuilderPlugin* area = PpsNewArea();
+  const std::string bytes(static_cast<const char*>(data), size_t(size));
+  ReadReportDocument(area->GetDocument(), bytes, nullptr);
+  return PpsBuilderHandle(area);
+}
+
+void PpsAddFieldColumn(QzHandle builder, int32_t table, int32_t field, bool listed) {
+  CQR_BuilderPlugin* area = PpsBuilderOf(builder);
+  VDBBaseContext* base = PpsBaseContext();
+  VDBTableContext* context = base && table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
+  VDBQzTableProxy* proxy = context ? context->GetTableProxy() : nullptr;
+  if (!area || !proxy || !FieldExists(proxy, field)) return;
+  CQR_Document& document = area->GetDocument();
+  document.UseBaseContext(base);
+  VString tableName, fieldName;
+  GetTableName(proxy, tableName);
+  GetFieldName(proxy, field, fieldName);
+  CQR_Column column;
+  column.data = VString(("[" + tableName.ToUTF8() + "]" + fieldName.ToUTF8()).c_str());
+  column.title = fieldName;
+  column.field = document.FieldOfData(column.data);
+  document.GetColumns().push_back(column);
+  if (listed) document.GetLayout().columnNumbers.push_back(sLONG(document.GetColumns().size()));
+}
+
+const HostQuickReportServices kPpsReports = {PpsNewBuilder, PpsNewBuilderFromReport, PpsAddFieldColumn};
+
 }  // namespace
 
-void InstallPluginPrintServices() { SetHostPrintServices(&kPpsServices); }
+void InstallPluginPrintServices() {
+  SetHostPrintServices(&kPpsServices);
+  SetHostQuickReportServices(&kPpsReports);
+}

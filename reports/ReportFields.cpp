@@ -74,6 +74,29 @@ VString AllFieldNames(VDBTableContext* table) {
   return out;
 }
 
+VString ReportNumberText(double value) { return NumberText(value); }
+
+ReportFieldValue ReadFieldValue(VDBTableContext* table, sLONG field) {
+  ReportFieldValue value;
+  VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
+  if (!record || field <= 0) return value;
+  ValueCell cell{};
+  cell.type = VT_UNDEFINED;
+  if (record->GetFieldValue(field, 0, &cell) == 0) {
+    value.present = true;
+    switch (cell.type) {
+      case VT_REAL: case VT_INTEGER: case VT_LONGINT: case VT_LONG8: case VT_TIME:
+        value.numeric = ValueCellToReal(&cell, &value.number, false);
+        value.time = cell.type == VT_TIME;
+        break;
+      default: break;
+    }
+  }
+  ClearValueCell(&cell);
+  if (value.present) value.text = ReadFieldText(table, field);
+  return value;
+}
+
 VString ReadFieldText(VDBTableContext* table, sLONG field) {
   VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
   if (!record) return VString();

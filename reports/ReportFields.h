@@ -19,6 +19,18 @@ nexa::VString FieldName(VDBTableContext* table, nexa::sLONG field);
 // The current record's value of the field as text: numbers without needless decimals, dates as
 // day/month/year, booleans as True/False; pictures and other kinds give nothing.
 nexa::VString ReadFieldText(VDBTableContext* table, nexa::sLONG field);
+// The current record's value of the field as a report reads it: its text as ReadFieldText
+// gives it, and its number when it is one (booleans, dates and texts are none).
+struct ReportFieldValue {
+  bool present = false;  // false without a record or a readable value
+  nexa::VString text;
+  bool numeric = false;
+  double number = 0;
+  bool time = false;  // a duration, in seconds
+};
+ReportFieldValue ReadFieldValue(VDBTableContext* table, nexa::sLONG field);
+// A number as reports show it: no needless decimals.
+nexa::VString ReportNumberText(double value);
 // The record at that index of the selection (from 0) made current for reading.
 bool LoadSelectedRecord(VDBTableContext* table, nexa::sLONG index);
 // The record that was current before the report read the others, current again (none: -1).

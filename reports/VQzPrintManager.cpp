@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <utility>
+
+#include <unistd.h>
 
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/taskuser.h"
@@ -19,6 +23,7 @@
 #include "platform/vuzorere/printing/PrintOptions.h"
 #include "platform/win32/KnownFolders.h"
 #include "reports/PDFCreatorMgr.h"
+#include "reports/PrintPreview.h"
 #include "reports/ReportDialogs.h"
 #include "resources/CPseudoResManager.h"
 #include "runtime/QzErrorReporting.h"
@@ -375,10 +380,23 @@ bool VQzPrintManager::OpenPrintDocument() {
   QzProcessPrintState& state = CurrentProcessState();
   if (state.fPrintDocumentOpen && fDocumentPort) return true;
   ChooseDocumentName();
-  // The PDF printer's job may choose where its document goes.
+  // The PDF printer's job may choose where its document goes, and in what format.
   if (!state.fPrintPreviewForJob) PdfDocumentOpening();
-  fDocumentPath = ChooseDocumentPath();
-  const vuzorere::PrOutputFormat format = std::exchange(fNextFormat, vuzorere::PrOutputFormat::kPDF);
+  vuzorere::PrOutputFormat format = std::exchange(fNextFormat, vuzorere::PrOutputFormat::kPDF);
+  if (state.fPrintPreviewForJob) {
+    // A previewed job's pages are pictures for the preview, in a folder of their own that goes
+    // when they are shown.
+    static sLONG previews = 0;
+    std::error_code error;
+    fPreviewFolder = (std::filesystem::temp_directory_path(error) /
+                      ("qz-preview-" + std::to_string(getpid()) + "-" + std::to_string(++previews)))
+                         .string();
+    fDocumentPath = fPreviewFolder + "/page.png";
+    format = vuzorere::PrOutputFormat::kPNG;
+  } else {
+    fPreviewFolder.clear();
+    fDocumentPath = ChooseDocumentPath();
+  }
   std::error_code ignored;  // a folder that cannot be made fails the write, which says so
   if (!fDocumentPath.empty())
     std::filesystem::create_directories(std::filesystem::path(fDocumentPath).parent_path(), ignored);
@@ -481,6 +499,10 @@ void VQzPrintManager::CloseDocumentPort(vuzorere::PrPort*& port) {
   vuzorere::PrCloseDoc(port);
   port = nullptr;
   YieldToSchedulerIfDue();
+  if (!fPreviewFolder.empty()) {
+    ShowPreviewPages(pages);
+    return;
+  }
   if (vuzorere::PrError() == 0) {
     if (pages > 0 && !vuzorere::PrGetLastFiles().empty()) {
       fLastDocumentPath = vuzorere::PrGetLastFiles().front();
@@ -490,6 +512,18 @@ void VQzPrintManager::CloseDocumentPort(vuzorere::PrPort*& port) {
   } else {
     PdfDocumentFailed();
   }
+}
+
+void VQzPrintManager::ShowPreviewPages(sLONG pages) {
+  std::vector<VRefPtr<VDrawSurface>> shown;
+  if (vuzorere::PrError() == 0 && pages > 0)
+    for (const std::string& file : vuzorere::PrGetLastFiles())
+      if (auto page = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString(file.c_str())))))
+        shown.push_back(page);
+  std::error_code ignored;
+  std::filesystem::remove_all(fPreviewFolder, ignored);
+  fPreviewFolder.clear();
+  ShowPrintPreview(fDocumentName, std::move(shown));
 }
 
 void VQzPrintManager::ClosePrintDocument() {

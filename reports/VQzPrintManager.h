@@ -114,6 +114,8 @@ class VQzPrintManager : public nexa::VObject {
   bool RunPageSetupDialog(vuzorere::Handle record);
   // The print job dialog (first and last page, copies; with the preview check box when asked).
   bool RunJobDialog(vuzorere::Handle record, bool withPreview);
+  // The pages of the previewed document just closed, shown in the preview.
+  void ShowPreviewPages(nexa::sLONG pages);
   nexa::sWORD GetDialogOwner() const { return fDialogOwner; }
 
   // --- progress ---
@@ -168,6 +170,7 @@ class VQzPrintManager : public nexa::VObject {
   std::string fNextDocumentPath;
   vuzorere::PrOutputFormat fNextFormat = vuzorere::PrOutputFormat::kPDF;
   std::string fLastDocumentPath;
+  std::string fPreviewFolder;  // the pages of a previewed document, while it is open
   nexa::sLONG fLastDocumentPages = 0;
   std::map<nexa::sLONG, QzProcessPrintState> fProcessStates;
 };

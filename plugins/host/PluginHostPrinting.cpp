@@ -9,12 +9,14 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VResourceChain.h"
 
 using namespace nexa;
 
 namespace {
 
 const HostPrintServices* gHpServices = nullptr;
+const HostQuickReportServices* gHpReports = nullptr;
 
 constexpr int16_t kHpDone = 1, kHpRefused = -1, kHpUnavailable = 0, kHpNoContainer = -4;
 
@@ -60,6 +62,7 @@ QzHandle HpHandleOf(const std::vector<T>& values) {
 }  // namespace
 
 void SetHostPrintServices(const HostPrintServices* services) { gHpServices = services; }
+void SetHostQuickReportServices(const HostQuickReportServices* services) { gHpReports = services; }
 
 bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallBlockUni* unicode) {
   QzHostCallBlock& b = *block;
@@ -116,6 +119,31 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
     case 557:
       if (p && p->releaseSession) p->releaseSession(selector == 557);
       return true;
+    case 526:
+      b.handle = gHpReports && gHpReports->newBuilder ? gHpReports->newBuilder(b.param1) : nullptr;
+      return true;
+    case 520: {
+      const void* data = b.handle;
+      b.handle = gHpReports && gHpReports->newBuilderFromReport && data && b.long1 > 0
+                     ? gHpReports->newBuilderFromReport(data, b.long1)
+                     : nullptr;
+      return true;
+    }
+    case 527:
+      if (gHpReports && gHpReports->addFieldColumn && b.handle)
+        gHpReports->addFieldColumn(b.handle, b.param1, b.param2, b.flag != 0);
+      return true;
+    case 347: {
+      // The host database's main container and the first file of its resource chain.
+      VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+      CPseudoResManager* manager = database ? database->GetPseudoResourceManager() : nullptr;
+      CPseudoResContainer* main = manager ? manager->GetMainContainer() : nullptr;
+      const sLONG store = main ? manager->GetStoreNumber(main) : -1;
+      b.param1 = int16_t(store < -1 || store > 32767 ? -1 : store);
+      VResourceChain* chain = database ? database->GetResourceChain() : nullptr;
+      b.param2 = chain ? chain->GetFirstFileRef() : 0;
+      return true;
+    }
     case 324:
     case 326: {
       b.handle = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The host selectors of printing and of resource lists for plug-ins: the current print record,
-// the portable print settings, the current printer, the print session given back, and the
-// resource types and ids of a container. Printing lies above the host: it installs what these
+// the portable print settings, the current printer, the print session given back, the quick
+// report builder, the resource types and ids of a container and the host's resource files. Printing lies above the host: it installs what these
 // selectors ask of it; without it they answer that printing is not available.
 #include "platform/fundus/VString.h"
 #include "plugins/sdk/QzPluginInterface.h"
@@ -20,6 +20,16 @@ struct HostPrintServices {
 };
 // Null forgets them.
 void SetHostPrintServices(const HostPrintServices* services);
+
+// What the quick report builder selectors ask of the quick report. A builder reference is a
+// handle the quick report makes and alone reads.
+struct HostQuickReportServices {
+  QzHandle (*newBuilder)(int32_t table) = nullptr;  // null when not made
+  QzHandle (*newBuilderFromReport)(const void* data, int32_t size) = nullptr;
+  // Nothing for a reference the quick report did not make.
+  void (*addFieldColumn)(QzHandle builder, int32_t table, int32_t field, bool listed) = nullptr;
+};
+void SetHostQuickReportServices(const HostQuickReportServices* services);
 
 // True when the selector is one of these (the block then holds the answer); unicode is the
 // Unicode block the call came with, null on the legacy path.

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "forms/input/tests/FormSessionFixture.h"
 #include "plugins/host/PluginHostCallbacks.h"
+#include "reports/CQR_BuilderPlugin.h"
+#include "reports/CQR_DocumentStore.h"
 #include "reports/PluginPrintServices.h"
 #include "reports/VQzPrintManager.h"
 #include "database/VQzDatabase.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VResourceChain.h"
+#include "runtime/LanguageContextServices.h"
 
 using namespace nexa;
 
@@ -155,6 +160,88 @@ TEST_F(PluginPrinting, TheResourceListsOfAContainer) {
   }
   EXPECT_TRUE(found);
   vuzorere::DisposeHandle(types);
+}
+
+// A plug-in builds a quick report: a builder for a table or from a stored report, field columns
+// added through its reference, which names the report area the commands reach too.
+VDBLanguageContext* gPpLanguage = nullptr;
+
+TEST_F(PluginPrinting, AQuickReportBuilderTakesFieldColumns) {
+  // The plug-in calls from the method of a process: its language context is the current one.
+  const LanguageContextServices kept = GetLanguageContextServices();
+  LanguageContextServices services = kept;
+  gPpLanguage = db->LanguageContext();
+  services.currentContext = [] { return gPpLanguage; };
+  SetLanguageContextServices(services);
+  struct Restore {
+    const LanguageContextServices& services;
+    ~Restore() { SetLanguageContextServices(services); }
+  } restore{kept};
+  QzHostCallBlock in{};
+  in.param1 = 1;
+  QzHostCallBlock out = Call(526, in);
+  ASSERT_NE(out.handle, nullptr);
+  auto* builder = static_cast<vuzorere::Handle>(out.handle);
+  ASSERT_EQ(vuzorere::GetHandleSize(builder), 12);
+  uint32_t words[3];
+  std::memcpy(words, *builder, sizeof words);
+  EXPECT_EQ(words[0], 0u);
+  EXPECT_EQ(words[1], 0x44415A20u);  // 'DAZ '
+  CQR_BuilderPlugin* area = CQR_BuilderPlugin::FindReportArea(sLONG(words[2]));
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->GetDocument().GetTableNumber(), 1);
+  in = {};
+  in.handle = builder;
+  in.param1 = 1;
+  in.param2 = 1;
+  in.flag = 1;
+  Call(527, in);
+  ASSERT_EQ(area->GetDocument().GetColumns().size(), 1u);
+  EXPECT_EQ(area->GetDocument().GetColumns()[0].data.ToUTF8(), "[Person]name");
+  EXPECT_EQ(area->GetDocument().GetColumns()[0].field, 1);
+  EXPECT_EQ(area->GetDocument().GetLayout().columnNumbers, std::vector<sLONG>({1}));
+  // A field the table does not have, and a reference without the tag, add nothing.
+  in.param2 = 9;
+  Call(527, in);
+  EXPECT_EQ(area->GetDocument().GetColumns().size(), 1u);
+  const uint32_t wrongTag = 0x41424344;
+  std::memcpy(*builder + 4, &wrongTag, 4);
+  in.param2 = 1;
+  Call(527, in);
+  EXPECT_EQ(area->GetDocument().GetColumns().size(), 1u);
+  // A stored report gives a builder with its columns.
+  const std::string stored = WriteReportDocument(area->GetDocument());
+  in = {};
+  in.handle = const_cast<char*>(stored.data());
+  in.long1 = int32_t(stored.size());
+  out = Call(520, in);
+  ASSERT_NE(out.handle, nullptr);
+  std::memcpy(words, *static_cast<vuzorere::Handle>(out.handle), sizeof words);
+  CQR_BuilderPlugin* copy = CQR_BuilderPlugin::FindReportArea(sLONG(words[2]));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetDocument().GetColumns().size(), 1u);
+  EXPECT_EQ(copy->GetDocument().GetColumns()[0].data.ToUTF8(), "[Person]name");
+  EXPECT_TRUE(CQR_BuilderPlugin::DeleteOffscreenArea(copy->GetAreaReference()));
+  EXPECT_TRUE(CQR_BuilderPlugin::DeleteOffscreenArea(area->GetAreaReference()));
+  vuzorere::DisposeHandle(static_cast<vuzorere::Handle>(out.handle));
+  vuzorere::DisposeHandle(builder);
+  // Without data there is no builder.
+  in = {};
+  EXPECT_EQ(Call(520, in).handle, nullptr);
+}
+
+TEST_F(PluginPrinting, TheHostsResourceFilesByReference) {
+  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  CPseudoResManager* resources = database->GetPseudoResourceManager();
+  ASSERT_NE(resources, nullptr);
+  QzHostCallBlock out = Call(347);
+  // The opened database's own container is its main one, a store of its manager.
+  CPseudoResContainer* main = resources->GetMainContainer();
+  ASSERT_NE(main, nullptr);
+  EXPECT_GE(out.param1, 1);
+  EXPECT_EQ(GetPseudoResContainerAt(out.param1), main);
+  VResourceChain* chain = database->GetResourceChain();
+  EXPECT_EQ(out.param2, chain ? chain->GetFirstFileRef() : 0);
 }
 
 }  // namespace

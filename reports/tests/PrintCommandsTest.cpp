@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "forms/input/tests/FormSessionFixture.h"
 #include "platform/vuzorere/printing/PrintOptions.h"
 #include "reports/PDFCreatorMgr.h"
+#include "reports/PrintPreview.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
 #include "database/VDBTableContext.h"
@@ -227,6 +231,47 @@ TEST_F(PrintCommands, AJobKeepsThePreviewAndRefusesSettingsAndDialogs) {
   EXPECT_EQ(db->Number("vOK"), 0);
   EXPECT_EQ(db->Run("Close print job\rSet print preview(True)\rvPreview:=Print preview setting"), 0);
   EXPECT_EQ(db->Number("vPreview"), 1);
+}
+
+// A job asked for in preview shows its pages in the preview and writes no document.
+TEST_F(PrintCommands, APreviewedJobShowsItsPagesAndWritesNoDocument) {
+  const std::string path = Destination("previewed.pdf");
+  ASSERT_EQ(db->Run("vMove:=0\rSet print preview(True)\rOpen print job\rvHeader:=Print form([Person];\"Areas\";200)\r"
+                    "Page break(>)\rvRow:=Print form([Person];\"Areas\";0)\rClose print job\rSet print preview(False)"),
+            0);
+  EXPECT_EQ(db->Number("vHeader"), 20);
+  EXPECT_EQ(GetLastPrintPreviewPages().size(), 2u);
+  for (const auto& page : GetLastPrintPreviewPages()) {
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetWidth(), 595);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // The pages' files went with the preview.
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("qz-preview-" + std::to_string(getpid()) + "-", 0), std::string::npos)
+        << entry.path();
+}
+
+// The page setup's papers are the print options' papers.
+TEST_F(PrintCommands, ThePageSetupKnowsEveryPaperOfThePrintOptions) {
+  for (const sLONG number : vuzorere::PrPaperNumbers()) {
+    VString name;
+    sLONG width = 0, height = 0;
+    ASSERT_TRUE(vuzorere::PrFindPaper(number, &name, &width, &height));
+    sWORD w = 0, h = 0;
+    ASSERT_TRUE(GetPaperSize(name, w, h)) << name.ToUTF8();
+    EXPECT_EQ(w, vuzorere::PrPaperPoints(width));
+    EXPECT_EQ(h, vuzorere::PrPaperPoints(height));
+    EXPECT_EQ(GetPaperName(h, w).ToUTF8(), name.ToUTF8());  // landscape too
+  }
+  sWORD w = 0, h = 0;
+  ASSERT_TRUE(GetPaperSize(VString("A4"), w, h));
+  EXPECT_EQ(w, 595);
+  EXPECT_EQ(h, 842);
+  ASSERT_TRUE(GetPaperSize(VString("A6"), w, h));
+  EXPECT_EQ(w, 298);
+  EXPECT_EQ(h, 420);
+  EXPECT_FALSE(GetPaperSize(VString("Napkin"), w, h));
 }
 
 TEST_F(PrintCommands, OutsidePrintingThePageCommandsDoNothingAndTheMarkerCommandsRefuse) {

@@ -283,7 +283,7 @@ TEST_F(Printing, ThePageSetupDialogChangesTheRecordOnlyWithValidEntries) {
   EXPECT_EQ(asked.form, "PageSetup");
   EXPECT_EQ(asked.Text("vPaper").ToUTF8(), "A4");
   // Entries that mean nothing keep what was there; a cancel changes nothing.
-  answer.values = {{"vPaper", VString("B5")}, {"vOrientation", VString("3")}, {"vScale", VString("7x")}};
+  answer.values = {{"vPaper", VString("Napkin")}, {"vOrientation", VString("3")}, {"vScale", VString("7x")}};
   db->Responder().Push(answer);
   EXPECT_TRUE(manager->RunPageSetupDialog(record));
   setup = ReadPageSetup(record);

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cmath>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/base/LanguageProcessTable.h"
 #include "app/process/QzLanguageProcess.h"
@@ -14,7 +17,9 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
+#include "reports/tests/PdfTextOutput.h"
 #include "language/interpreter/QzProcessLanguage.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
 
 using namespace nexa;
@@ -22,7 +27,7 @@ using namespace nexa;
 namespace {
 
 const char* kQrcStructure = R"(<base name="QuickReports" uuid="5A1E0C0DE0000000000000000000F1FB">
-  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/><field name="city" type="10" limiting_length="20"/></table>
 </base>)";
 
 std::string QrcRead(const std::string& path) {
@@ -318,6 +323,143 @@ TEST_F(QuickReportCommands, AnAreaOutlivesTheProcessThatMadeIt) {
   EXPECT_EQ(db->Number("vTable"), 1);
   EXPECT_EQ(QrcRead(path), "name\tage\nQ2\t42\n");
   EXPECT_EQ(db->Run("Delete report area(vArea)"), 0);
+}
+
+// Replaces the people with these (name, age, city).
+void QrcPeople(DatabaseCommandRunner& db, const std::vector<std::tuple<std::string, int, std::string>>& people) {
+  std::string code = "All records([Person])\rDelete selection([Person])\r";
+  for (const auto& [name, age, city] : people)
+    code += "Create record([Person])\r[Person]name:=\"" + name + "\"\r[Person]age:=" + std::to_string(age) +
+            "\r[Person]city:=\"" + city + "\"\rSave record([Person])\r";
+  ASSERT_EQ(db.Run(code + "All records([Person])"), 0);
+}
+
+TEST(QuickReportStatistics, EveryValueCountsAndOnlyNumbersAddUp) {
+  CQR_Statistics statistics;
+  statistics.Add(1);
+  statistics.Add(3);
+  double value = 0;
+  ASSERT_TRUE(statistics.Get('D', &value));
+  EXPECT_DOUBLE_EQ(value, std::sqrt(2.0));
+  statistics.Add(NAN);  // a record without a value
+  EXPECT_TRUE(statistics.Get('S', &value));
+  EXPECT_EQ(value, 4);
+  EXPECT_TRUE(statistics.Get('A', &value));
+  EXPECT_DOUBLE_EQ(value, 4.0 / 3);
+  EXPECT_TRUE(statistics.Get('N', &value));
+  EXPECT_EQ(value, 1);
+  EXPECT_TRUE(statistics.Get('X', &value));
+  EXPECT_EQ(value, 3);
+  const auto texts = statistics.MakeValues(CQR_Statistics::kSum | CQR_Statistics::kCount, VString());
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].ToUTF8(), "4");
+  EXPECT_EQ(texts[1].ToUTF8(), "3");
+  // A group of one has no deviation; its count is listed.
+  CQR_Statistics one;
+  one.Add(5);
+  EXPECT_FALSE(one.Get('D', &value));
+  EXPECT_EQ(one.MakeValues(CQR_Statistics::kCount | CQR_Statistics::kDeviation, VString()).size(), 1u);
+}
+
+// The stored layout makes the report: the sorts order it and close groups with their break
+// lines, "#" and "##S" name the group and its sum, the grand total ends it.
+TEST_F(QuickReportCommands, SortsAndBreakLinesShapeTheReport) {
+  QrcPeople(*db, {{"B", 2, "y"}, {"A", 3, "x"}, {"A", 1, "y"}});
+  const std::string path = (folder / "groups.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Integer array($c;2)\r$c{1}:=1\r$c{2}:=2\rSet report sorts(vArea;$c)\r"
+                    "Set report cell(vArea;1;1;\"Total #\")\rSet report cell(vArea;2;1;\"Sum ##S of ##C\")\r"
+                    "Set report cell(vArea;2;-3;1)\rSet report destination(vArea;2;vPath)\rRun report(vArea)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(QrcRead(path), "name\tage\nA\t1\nA\t3\nTotal A\tSum 4 of 2\nB\t2\nTotal B\tSum 2 of 1\n\t6\n");
+  // Without its repeated values a sort column leaves them blank until its group changes; a
+  // hidden detail row leaves the break lines.
+  ASSERT_EQ(db->Run("Set report column(vArea;1;\"Who\";[Person]name;0;0;0;\"\")\rRun report(vArea)"), 0);
+  EXPECT_EQ(QrcRead(path), "Who\tage\nA\t1\n\t3\nTotal A\tSum 4 of 2\nB\t2\nTotal B\tSum 2 of 1\n\t6\n");
+  ASSERT_EQ(db->Run("Set report row visible(vArea;-2;0)\rSet report row visible(vArea;-1;0)\rRun report(vArea)"), 0);
+  EXPECT_EQ(QrcRead(path), "Total A\tSum 4 of 2\nTotal B\tSum 2 of 1\n\t6\n");
+  // A descending sort turns the groups round.
+  ASSERT_EQ(db->Run("Set report row visible(vArea;-1;1)\rInteger array($c;1)\r$c{1}:=-1\rSet report sorts(vArea;$c)\r"
+                    "Set report cell(vArea;2;1;16)\rRun report(vArea)"),
+            0);
+  EXPECT_EQ(QrcRead(path), "Who\tage\nTotal B\t1\nTotal A\t2\n\t6\n");
+}
+
+TEST_F(QuickReportCommands, ACrossTableSumsItsCellsRowsAndColumns) {
+  QrcPeople(*db, {{"A", 1, "x"}, {"B", 2, "y"}, {"A", 3, "y"}});
+  const std::string path = (folder / "cross.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("Set report kind(vArea;2)\rSet cross data 1(vArea;[Person]name)\r"
+                    "Set cross data 2(vArea;[Person]city)\rSet cross data 3(vArea;[Person]age)\r"
+                    "Set report cell(vArea;2;2;1)\rSet report cell(vArea;3;2;1)\rSet report cell(vArea;2;3;1)\r"
+                    "Set report cell(vArea;3;1;\"Total\")\rSet report destination(vArea;2;vPath)\rRun report(vArea)\r"
+                    "vOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(QrcRead(path), "\tA\tB\tTotal\nx\t1\t\t1\ny\t3\t2\t5\n\t4\t2\t6\n");
+  // Without row totals asked for, neither their column nor its title.
+  ASSERT_EQ(db->Run("Set report cell(vArea;3;2;0)\rSet report cell(vArea;3;1;\"\")\rRun report(vArea)"), 0);
+  EXPECT_EQ(QrcRead(path), "\tA\tB\nx\t1\t\ny\t3\t2\n\t4\t2\n");
+}
+
+// On paper: the header and footer with the page number, the break lines in the PDF.
+TEST_F(QuickReportCommands, APrintedReportHasItsHeaderFooterAndBreakLines) {
+  QrcPeople(*db, {{"A", 1, "x"}, {"B", 2, "y"}, {"A", 3, "y"}});
+  const std::string pdf = (folder / "printed.pdf").string();
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rInsert report column(vArea;1;[Person]name)\r"
+                    "Insert report column(vArea;2;[Person]age)\rInteger array($c;1)\r$c{1}:=1\r"
+                    "Set report sorts(vArea;$c)\rSet report cell(vArea;1;1;\"Group #\")\rSet report cell(vArea;2;1;1)\r"
+                    "Set report header(vArea;1;\"People\";\"\";\"page #P\";20)\rSet report header(vArea;2;\"\";\"end\";\"\";20)\r"
+                    "Set report text property(vArea;1;1;3;1)\rSet report borders(vArea;2;1;63;1)\r"
+                    "Set report destination(vArea;1;\"*\")\rRun report(vArea)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::string text = PdfTextOutput(pdf, "-raw");
+  if (text.empty()) GTEST_SKIP() << "pdftotext cannot read " << pdf;
+  const size_t header = text.find("People"), page = text.find("page 1"), groupA = text.find("Group A"),
+               sumA = text.find("4", groupA), groupB = text.find("Group B"), footer = text.find("end");
+  EXPECT_NE(header, std::string::npos) << text;
+  EXPECT_NE(page, std::string::npos) << text;
+  ASSERT_NE(groupA, std::string::npos) << text;
+  EXPECT_NE(sumA, std::string::npos) << text;
+  EXPECT_GT(groupB, groupA) << text;
+  EXPECT_GT(footer, groupB) << text;
+}
+
+// Print quick report runs a stored report to the output it was stored with; a name that names
+// no document opens the editor.
+TEST_F(QuickReportCommands, PrintQuickReportRunsAStoredReport) {
+  const std::string text = (folder / "stored.txt").string(), stored = (folder / "people.qqr").string();
+  db->SetText("vPath", text);
+  db->SetText("vStored", stored);
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rSet report destination(vArea;2;vPath)\r"
+                    "Declare BLOB(vBlob)\rReport to BLOB(vArea;vBlob)\rBLOB to document(vStored;vBlob)\r"
+                    "Print quick report([Person];vStored;*)\rvOK:=OK\rvDocument:=Document"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vDocument"), stored);
+  EXPECT_EQ(QrcRead(text), "name\nP1\nP2\nP3\n");
+  // Without its extension the name still finds it.
+  std::filesystem::remove(text);
+  db->SetText("vStem", (folder / "people").string());
+  ASSERT_EQ(db->Run("Print quick report([Person];vStem;*)\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(QrcRead(text), "name\nP1\nP2\nP3\n");
+  // A file that holds no report fails; a missing one opens the editor (cancelled here).
+  std::ofstream((folder / "junk.qqr").string()) << "not a report";
+  db->SetText("vJunk", (folder / "junk.qqr").string());
+  ASSERT_EQ(db->Run("Print quick report([Person];vJunk)\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  present = false;  // the dialogs ask the responder
+  const size_t asked = db->Responder().GetRequests().size();
+  db->Responder().PushHit("bCancel");
+  ASSERT_EQ(db->Run("Print quick report([Person];\"nothing here\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  ASSERT_EQ(db->Responder().GetRequests().size(), asked + 1);
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "QuickReport");
 }
 
 // Offscreen areas go with the process that made it: another process's reference then names none.

@@ -87,11 +87,11 @@ run() {  # MODE FOLDER
   ! pdftotext -layout "$asked" - | grep -q 'Total of the ages' || { echo "the $1 job printed past page 2"; exit 1; }
   # The print job: one A5 document, the rows printed area by area on two pages (each with its
   # header, the second person with the note its form method made room for), then the people by
-  # city with their subtotals, then their labels.
+  # city with their subtotals, then their labels, then the quick report of their ages by city.
   local job="$docs/Job.pdf"
   [ -s "$job" ] || { echo "the $1 run wrote no Job.pdf:"; ls -la "$docs" 2>&1; exit 1; }
   [ "$(page_size "$job")" = "420 x 595" ] || { echo "the $1 job is on $(page_size "$job")"; exit 1; }
-  [ "$(pages "$job")" = 5 ] || { echo "the $1 job has $(pages "$job") pages"; exit 1; }
+  [ "$(pages "$job")" = 6 ] || { echo "the $1 job has $(pages "$job") pages"; exit 1; }
   local rows
   rows=$(pdftotext -f 1 -l 2 -layout "$job" - | grep -oE 'The people of the job|A note on Person [0-9]+|Person [0-9]+' | tr '\n' ';')
   [ "$rows" = "The people of the job;Person 1;Person 2;A note on Person 2;Person 3;The people of the job;Person 4;Person 5;" ] ||
@@ -106,6 +106,10 @@ run() {  # MODE FOLDER
   for t in "Person 1" "Person 10" "Brest"; do
     grep -q "$t" <<<"$text" || { echo "the $1 job's labels do not show \"$t\""; exit 1; }
   done
+  text=$(pdftotext -f 6 -l 6 -raw "$job" -)
+  order=$(grep -oE 'Ages in [A-Za-z]+ [0-9]+|All ages [0-9]+' <<<"$text" | tr '\n' ';')
+  [ "$order" = "Ages in Brest 55;Ages in Lille 51;Ages in Lyon 49;Ages in Nice 53;Ages in Paris 47;All ages 255;" ] ||
+    { echo "the $1 job's quick report prints \"$order\":"; echo "$text"; exit 1; }
   expect_snapshots "$2" pagesetup labels preview preview2 printjob jobsettings
 }
 

@@ -69,6 +69,25 @@ bool PrFindPaper(sLONG number, VString* outName, sLONG* outWidth, sLONG* outHeig
   return false;
 }
 
+bool PrFindPaperNamed(const VString& name, sLONG* outNumber, sLONG* outWidth, sLONG* outHeight) {
+  for (const PoPaper& paper : kPoPapers) {
+    if (!name.EqualToString(VString(paper.name))) continue;
+    if (outNumber) *outNumber = paper.number;
+    if (outWidth) *outWidth = paper.width;
+    if (outHeight) *outHeight = paper.height;
+    return true;
+  }
+  return false;
+}
+
+std::vector<sLONG> PrPaperNumbers() {
+  std::vector<sLONG> numbers;
+  for (const PoPaper& paper : kPoPapers) numbers.push_back(paper.number);
+  return numbers;
+}
+
+sWORD PrPaperPoints(sLONG tenths) { return PoPoints(tenths); }
+
 const std::string& PrGetFileDestination() { return gPoFileDestination; }
 
 bool PrSetOption(Handle record, sLONG option, sLONG value1, sLONG value2, const std::string* text) {

@@ -56,6 +56,12 @@ void PrListSize(const PrList& list, nexa::sLONG index, nexa::sLONG* outFirst, ne
 
 // The paper of that number: its name and its size in tenths of a millimetre; false for others.
 bool PrFindPaper(nexa::sLONG number, nexa::VString* outName, nexa::sLONG* outWidth, nexa::sLONG* outHeight);
+// The same by name (in any case); and the numbers of every paper, in the table's order. The one
+// table of papers: the print options and the page setup both use it.
+bool PrFindPaperNamed(const nexa::VString& name, nexa::sLONG* outNumber, nexa::sLONG* outWidth, nexa::sLONG* outHeight);
+std::vector<nexa::sLONG> PrPaperNumbers();
+// A paper's side in points, rounded (A4's 2970 tenths are 842 points, not 841).
+nexa::sWORD PrPaperPoints(nexa::sLONG tenths);
 
 // Language sizes are points, the layer's tenths of a millimetre; fractions are dropped.
 constexpr double kPrPointsPerTenth = 72.0 / 254.0;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/fundus/VFile.h"
+#include "platform/vuzorere/printing/PrintOptions.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPictureCodec.h"
@@ -25,12 +26,6 @@ namespace {
 constexpr size_t kPrmOrientation = 30, kPrmScale = 34;
 constexpr sWORD kPrmMargin = 18;
 constexpr sWORD kPrmUnknownGeneralCall = -4102;
-
-struct PrmPaper {
-  const char* name;
-  sWORD width, height;
-};
-constexpr PrmPaper kPrmPapers[] = {{"A4", 595, 842}, {"A5", 420, 595}, {"Letter", 612, 792}, {"Legal", 612, 1008}};
 
 struct PrmState {
   sLONG openCount = 0;
@@ -130,19 +125,23 @@ bool PrmFinishPageFile(vuzorere::PrPort* port) {
 
 // --- the record ---------------------------------------------------------------------------------
 
+// The papers of the print options' table, in points.
 bool GetPaperSize(const VString& name, sWORD& outWidth, sWORD& outHeight) {
-  for (const PrmPaper& p : kPrmPapers) {
-    if (name.EqualToString(VString(p.name))) {
-      outWidth = p.width, outHeight = p.height;
-      return true;
-    }
-  }
-  return false;
+  sLONG width = 0, height = 0;
+  if (!vuzorere::PrFindPaperNamed(name, nullptr, &width, &height)) return false;
+  outWidth = vuzorere::PrPaperPoints(width);
+  outHeight = vuzorere::PrPaperPoints(height);
+  return true;
 }
 
 VString GetPaperName(sWORD width, sWORD height) {
-  for (const PrmPaper& p : kPrmPapers)
-    if ((p.width == width && p.height == height) || (p.width == height && p.height == width)) return VString(p.name);
+  for (const sLONG number : vuzorere::PrPaperNumbers()) {
+    VString name;
+    sLONG w = 0, h = 0;
+    vuzorere::PrFindPaper(number, &name, &w, &h);
+    const sWORD pw = vuzorere::PrPaperPoints(w), ph = vuzorere::PrPaperPoints(h);
+    if ((pw == width && ph == height) || (pw == height && ph == width)) return name;
+  }
   return VString();
 }
 

@@ -36,7 +36,7 @@ struct QzPageSetup {
   bool landscape = false;
   nexa::sWORD scale = 100;  // percent
 };
-// The known paper names ("A4", "A5", "Letter", "Legal") and their portrait sizes; false for others.
+// The papers of the print options' table (PrFindPaper) by name, their portrait sizes in points; false for others.
 bool GetPaperSize(const nexa::VString& name, nexa::sWORD& outWidth, nexa::sWORD& outHeight);
 nexa::VString GetPaperName(nexa::sWORD width, nexa::sWORD height);
 // The record's page setup; the record made consistent again from one (paper and page rectangles
