@@ -11,6 +11,9 @@
 #include "reports/CQR_ReportLayout.h"
 
 class CQR_BuilderPlugin;
+namespace nexa {
+class VStream;
+}
 class CQR_Output;
 class VDBBaseContext;
 class VDBTableContext;
@@ -96,6 +99,18 @@ class CQR_Document {
   nexa::sLONG RowOfBreakLevel(nexa::sLONG level) const;
   bool IsRowShown(nexa::sLONG row) const;
   bool IsBreakLevelShown(nexa::sLONG level) const;
+
+  // The document as a ".qqr" file: the prefix 80 1A 00 02, then an IFF FORM "REPT" in this
+  // machine's byte order. 0 or the IFF engine's code (-3 when the stream cannot be written).
+  nexa::sLONG WriteToStream(nexa::VStream* stream) const;
+  // Either byte order. The document is emptied first and keeps what was read up to a failure:
+  // 0, or -1 (the file's table is none of the database's: nothing is kept), -7 (a break line
+  // before any column), -9 (an output that is not installed or not readable), -4 (not this
+  // layout: the older flat one is not read), or the IFF engine's code.
+  nexa::sLONG ReadFromStream(nexa::VStream* stream);
+  // A document on a database takes the table when the database has it; one without a database
+  // keeps the number as it is.
+  bool AcceptsTableNumber(nexa::sLONG table);
 
   CQR_Output* GetOutput() const { return fOutput.get(); }
   // The old output is deleted.

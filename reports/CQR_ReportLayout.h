@@ -51,4 +51,6 @@ struct CQR_ReportLayout {
   nexa::sLONG editorOptions[7] = {1, 1, 1, 1, 1, 1, 0};
   nexa::sLONG selection[4] = {0, 0, 0, 0};  // first column and row, last column and row
   std::vector<nexa::sLONG> columnNumbers;    // the columns a plug-in's builder listed, 1-based
+  nexa::sWORD margins[4] = {0, 0, 0, 0};     // left, top, right, bottom, points
+  nexa::uBYTE withFrame = 0;
 };

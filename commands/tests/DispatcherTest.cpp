@@ -67,8 +67,8 @@ TEST_F(Dispatcher, TrueAndFalseWriteTheCellDirectly) {
 }
 
 TEST_F(Dispatcher, UnbuiltCommandsSayNotAvailableNever33) {
-  // Print quick report: its subsystem is not built.
-  for (sLONG command : {197}) {
+  // Create resource file: its subsystem is not built.
+  for (sLONG command : {496}) {
     ASSERT_FALSE(IsCommandAvailable(command));
     EXPECT_EQ(Execute(command), kErrCommandNotAvailable) << command;
   }

@@ -17,6 +17,8 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
+#include "reports/CQR_Printer_Output.h"
+#include "platform/fundus/VPtrStream.h"
 #include "reports/tests/PdfTextOutput.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/QzProcessAPI.h"
@@ -448,6 +450,23 @@ TEST_F(QuickReportCommands, PrintQuickReportRunsAStoredReport) {
   ASSERT_EQ(db->Run("Print quick report([Person];vStem;*)\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(QrcRead(text), "name\nP1\nP2\nP3\n");
+  // A ".qqr" file of the report, to the printer without its dialog.
+  const std::string qqr = (folder / "names.qqr").string(), pdf = (folder / "names.pdf").string();
+  {
+    CQR_Document& document = area->GetDocument();
+    document.SetOutput(std::make_unique<CQR_Printer_Output>(&document));
+    nexa::VPtrStream stream;
+    ASSERT_EQ(document.WriteToStream(&stream), 0);
+    std::ofstream(qqr, std::ios::binary).write(static_cast<const char*>(stream.GetDataPtr()), std::streamsize(stream.GetDataSize()));
+  }
+  db->SetText("vQqr", qqr);
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rPrint quick report([Person];vQqr;*)\rvOK:=OK\rSet print option(9;1)"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::string printed = PdfTextOutput(pdf, "-raw");
+  if (!printed.empty()) {
+    EXPECT_NE(printed.find("P3"), std::string::npos) << printed;
+  }
   // A file that holds no report fails; a missing one opens the editor (cancelled here).
   std::ofstream((folder / "junk.qqr").string()) << "not a report";
   db->SetText("vJunk", (folder / "junk.qqr").string());

@@ -1,0 +1,620 @@
+// The quick report as a ".qqr" file: the prefix 80 1A 00 02, then an IFF-85 FORM "REPT" in the
+// writing machine's byte order (the reader takes either). Page header and footer groups, the
+// report's kind, table and sorts, a group per column with a group per break line (innermost
+// first, the grand total last), the output and its settings.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "legacy/compat/CIFF_File.h"
+#include "platform/fundus/VStream.h"
+#include "reports/CQR_Document.h"
+#include "reports/CQR_FileOutput.h"
+#include "reports/CQR_HTML_Output.h"
+#include "reports/CQR_Output.h"
+#include "reports/CQR_Printer_Output.h"
+#include "resources/VLegacyConversions.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG kQfREPT = IFFTag('R', 'E', 'P', 'T'), kQfHead = IFFTag('H', 'e', 'a', 'd'),
+                kQfFutr = IFFTag('F', 'u', 't', 'r'), kQfCol = IFFTag('C', 'o', 'l', ' '),
+                kQfBrek = IFFTag('B', 'r', 'e', 'k'), kQfVers = IFFTag('V', 'e', 'r', 's'),
+                kQfMrgn = IFFTag('M', 'r', 'g', 'n'), kQfInfo = IFFTag('I', 'n', 'f', 'o'),
+                kQfSort = IFFTag('S', 'o', 'r', 't'), kQfOutp = IFFTag('O', 'u', 't', 'p'),
+                kQfHeit = IFFTag('H', 'e', 'i', 't'), kQfStrs = IFFTag('S', 't', 'r', 's'),
+                kQfPICT = IFFTag('P', 'I', 'C', 'T'), kQfFont = IFFTag('F', 'o', 'n', 't'),
+                kQfTfon = IFFTag('T', 'f', 'o', 'n'), kQfLfon = IFFTag('L', 'f', 'o', 'n'),
+                kQfTBrd = IFFTag('T', 'B', 'r', 'd'), kQfBrdr = IFFTag('B', 'r', 'd', 'r'),
+                kQfFild = IFFTag('F', 'i', 'l', 'd'), kQfVar = IFFTag('V', 'a', 'r', ' '),
+                kQfFtxt = IFFTag('F', 't', 'x', 't');
+constexpr uWORD kQfMarker = 0x801A, kQfVersion = 2;
+constexpr sLONG kQfVersionNumber = 0x00010000;
+constexpr sLONG kQfMaxColumns = 1000, kQfMaxSorts = 30, kQfMaxPicture = 16 * 1024 * 1024;
+constexpr sLONG kQfBadTable = -1, kQfBadOutput = -9;
+
+// A variable as column data: "$name", "<>name" or a plain name; anything else is a formula.
+bool QfIsVariableName(const VString& data) {
+  std::string text = data.ToUTF8();
+  if (text.rfind("<>", 0) == 0)
+    text.erase(0, 2);
+  else if (!text.empty() && text[0] == '$')
+    text.erase(0, 1);
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  for (const char c : text)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ' ' || (c & 0x80))) return false;
+  return true;
+}
+
+bool QfIsDefault(const CQR_FontInfo& style) {
+  const CQR_FontInfo none;
+  return style.font == none.font && style.fontName.IsEmpty() && style.size == none.size && style.style == none.style &&
+         style.colors[0] == none.colors[0] && style.colors[1] == none.colors[1] && style.colors[2] == none.colors[2] &&
+         style.alignment == none.alignment;
+}
+
+bool QfIsDefault(const std::array<CQR_Line, 6>& lines) {
+  for (const CQR_Line& line : lines)
+    if (line.thickness != 0 || line.color != 0) return false;
+  return true;
+}
+
+// --- writing ---------------------------------------------------------------------------------------
+
+class QfWriter {
+ public:
+  QfWriter(const CQR_Document& document, CIFF_File& file) : fDocument(document), fLayout(document.GetLayout()), fFile(file) {}
+
+  sLONG Write() {
+    IFFGroupContext report;
+    sLONG err = fFile.StartWriteGroup(kIFF_FORM, kIFFSizeUnknown, kQfREPT, &report);
+    if (err == 0) err = Long(kQfVers, kQfVersionNumber);
+    if (err == 0) err = Margins();
+    if (err == 0) err = Band(kQfHead, fLayout.header, -4);
+    if (err == 0) err = Band(kQfFutr, fLayout.footer, -5);
+    if (err == 0) err = Info();
+    if (err == 0 && !fLayout.sortLevels.empty()) err = Sorts();
+    for (size_t c = 0; err == 0 && c < fDocument.GetColumns().size(); ++c) err = Column(sLONG(c + 1));
+    if (err == 0 && fDocument.GetOutput()) err = Output();
+    const sLONG closed = fFile.EndWriteGroup();
+    return err != 0 ? err : closed;
+  }
+
+ private:
+  sLONG Long(sLONG id, sLONG value) {
+    sLONG err = fFile.PutChunkHeader(id, 4);
+    if (err == 0) err = fFile.PutLong(value);
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+  sLONG Margins() {
+    sLONG err = fFile.PutChunkHeader(kQfMrgn, 16);
+    for (int i = 0; err == 0 && i < 4; ++i) err = fFile.PutLong(fLayout.margins[i]);
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+  sLONG Font(sLONG id, sLONG column, sLONG row) {
+    const auto found = fLayout.styles.find({column, row});
+    const CQR_FontInfo style = found == fLayout.styles.end() ? CQR_FontInfo() : found->second;
+    sLONG err = fFile.PutChunkHeader(id, kIFFSizeUnknown);
+    if (err == 0) err = fFile.PutLong(style.colors[0]);
+    if (err == 0) err = fFile.PutWord(style.font);
+    if (err == 0) err = fFile.PutWord(style.size);
+    if (err == 0) err = fFile.PutWord(style.alignment);
+    if (err == 0) err = fFile.PutWord(sWORD(style.style));
+    if (err == 0) err = fFile.WriteString(style.fontName);
+    if (err == 0) err = fFile.PutLong(style.colors[1]);
+    if (err == 0) err = fFile.PutLong(style.colors[2]);
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+  sLONG Borders(sLONG id, sLONG column, sLONG row) {
+    const auto found = fLayout.lines.find({column, row});
+    const std::array<CQR_Line, 6> lines = found == fLayout.lines.end() ? std::array<CQR_Line, 6>() : found->second;
+    sLONG err = fFile.PutChunkHeader(id, 30);
+    for (size_t i = 0; err == 0 && i < lines.size(); ++i) {
+      err = fFile.PutByte(uBYTE(lines[i].thickness));
+      if (err == 0) err = fFile.PutLong(lines[i].color);
+    }
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+  sLONG Band(sLONG type, const CQR_HeaderFooter& band, sLONG row) {
+    IFFGroupContext group;
+    sLONG err = fFile.StartWriteGroup(kIFF_FORM, kIFFSizeUnknown, type, &group);
+    if (err == 0) err = fFile.PutChunkHeader(kQfHeit, 2);
+    if (err == 0) err = fFile.PutWord(sWORD(std::clamp<sLONG>(band.height, -32768, 32767)));
+    if (err == 0) err = fFile.PutChunkEnd();
+    if (err == 0) err = fFile.PutChunkHeader(kQfStrs, kIFFSizeUnknown);
+    for (int i = 0; err == 0 && i < 3; ++i) err = fFile.WriteString(band.texts[i]);
+    if (err == 0) err = fFile.PutChunkEnd();
+    if (err == 0 && !band.picture.empty()) {
+      err = fFile.PutChunkHeader(kQfPICT, kIFFSizeUnknown);
+      if (err == 0) err = fFile.PutWord(sWORD(std::clamp<sLONG>(band.picturePosition - 1, 0, 2)));
+      if (err == 0) err = fFile.PutLong(sLONG(band.picture.size()));
+      if (err == 0) err = fFile.WriteBytes(band.picture.data(), sLONG(band.picture.size()));
+      if (err == 0) err = fFile.PutChunkEnd();
+    }
+    if (err == 0) err = Font(kQfFont, 0, row);
+    const sLONG closed = fFile.EndWriteGroup();
+    return err != 0 ? err : closed;
+  }
+  sLONG Info() {
+    sLONG err = fFile.PutChunkHeader(kQfInfo, 13);
+    if (err == 0) err = fFile.PutLong(fLayout.kind);
+    if (err == 0) err = fFile.PutLong(fDocument.GetTableNumber());
+    if (err == 0) err = fFile.PutLong(Levels());
+    if (err == 0) err = fFile.PutByte(fLayout.withFrame ? 1 : 0);
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+  sLONG Sorts() {
+    sLONG err = fFile.PutChunkHeader(kQfSort, sLONG(2 * fLayout.sortLevels.size()));
+    for (size_t i = 0; err == 0 && i < fLayout.sortLevels.size(); ++i) err = fFile.PutWord(sWORD(fLayout.sortLevels[i]));
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+  sLONG Levels() const { return fLayout.kind == 1 ? 3 : fDocument.CountBreakLevels(); }
+  // The layout's row of break line k: a cross table's rows 1 to 3, else the subtotal rows and the
+  // grand total.
+  sLONG RowOfLevel(sLONG level) const { return fLayout.kind == 1 ? level + 1 : fDocument.RowOfBreakLevel(level); }
+  static sLONG TitleRow() { return -1; }
+  static sLONG DetailRow() { return -2; }
+
+  sLONG Column(sLONG number) {
+    const CQR_Column& column = fDocument.GetColumns()[size_t(number - 1)];
+    IFFGroupContext group;
+    sLONG err = fFile.StartWriteGroup(kIFF_FORM, kIFFSizeUnknown, kQfCol, &group);
+    if (err == 0) err = Font(kQfTfon, number, TitleRow());
+    if (err == 0) err = Font(kQfLfon, number, DetailRow());
+    if (err == 0) err = fFile.PutChunkHeader(kQfInfo, kIFFSizeUnknown);
+    if (err == 0) err = fFile.PutWord(sWORD(std::clamp<sLONG>(column.width, 0, 32767)));
+    if (err == 0) err = fFile.PutByte(column.width < 1 ? 1 : 0);
+    if (err == 0) err = fFile.PutByte(0);
+    if (err == 0) err = fFile.PutByte(column.repeated ? 1 : 0);
+    if (err == 0) err = fFile.PutByte(column.hidden ? 1 : 0);
+    if (err == 0) err = fFile.WriteString(column.title);
+    if (err == 0) err = fFile.WriteString(column.format);
+    if (err == 0) err = fFile.PutByte(fDocument.IsRowShown(-1) ? 0 : 1);
+    if (err == 0) err = fFile.PutByte(fDocument.IsRowShown(-2) ? 0 : 1);
+    if (err == 0) err = fFile.PutChunkEnd();
+    for (sLONG level = 0; err == 0 && level < Levels(); ++level) err = Break(number, level);
+    if (err == 0) err = Data(column);
+    if (err == 0) err = Borders(kQfTBrd, number, TitleRow());
+    if (err == 0) err = Borders(kQfBrdr, number, DetailRow());
+    const sLONG closed = fFile.EndWriteGroup();
+    return err != 0 ? err : closed;
+  }
+  sLONG Break(sLONG number, sLONG level) {
+    const sLONG row = RowOfLevel(level);
+    const auto found = fLayout.cells.find({number, row});
+    const CQR_Cell cell = found == fLayout.cells.end() ? CQR_Cell() : found->second;
+    IFFGroupContext group;
+    sLONG err = fFile.StartWriteGroup(kIFF_FORM, kIFFSizeUnknown, kQfBrek, &group);
+    if (err == 0) err = Font(kQfFont, number, row);
+    if (err == 0) err = fFile.PutChunkHeader(kQfInfo, kIFFSizeUnknown);
+    if (err == 0) err = fFile.WriteString(cell.text);
+    if (err == 0) err = fFile.PutWord(sWORD(cell.totals & 63));
+    if (err == 0) err = fFile.PutByte(fDocument.IsRowShown(row) ? 0 : 1);
+    if (err == 0) err = fFile.PutWord(0);
+    if (err == 0) err = fFile.PutChunkEnd();
+    if (err == 0) err = Borders(kQfBrdr, number, row);
+    const sLONG closed = fFile.EndWriteGroup();
+    return err != 0 ? err : closed;
+  }
+  // A field of the report's table, a variable by its name; a formula's text goes in a chunk of
+  // our own, which other readers skip.
+  sLONG Data(const CQR_Column& column) {
+    if (column.field > 0) {
+      sLONG err = fFile.PutChunkHeader(kQfFild, 12);
+      if (err == 0) err = fFile.PutLong(fDocument.GetTableNumber());
+      if (err == 0) err = fFile.PutLong(column.field);
+      if (err == 0) err = fFile.PutLong(0);
+      return err == 0 ? fFile.PutChunkEnd() : err;
+    }
+    if (column.data.IsEmpty()) return 0;
+    sLONG err = fFile.PutChunkHeader(QfIsVariableName(column.data) ? kQfVar : kQfFtxt, kIFFSizeUnknown);
+    if (err == 0) err = fFile.WriteString(column.data);
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+  sLONG Output() {
+    const CQR_Output* output = fDocument.GetOutput();
+    const sLONG code = output->GetCommandNumber();
+    sLONG err = fFile.PutChunkHeader(kQfOutp, kIFFSizeUnknown);
+    if (err == 0) err = fFile.PutLong(code);
+    // The output's settings: the text file's record and field delimiters, the HTML template.
+    if (err == 0 && code == kQRFileOutputCommand) err = fFile.PutByte('\r');
+    if (err == 0 && code == kQRFileOutputCommand) err = fFile.PutByte('\t');
+    if (err == 0 && code == kQRHTMLOutputCommand)
+      err = fFile.WriteString(static_cast<const CQR_HTML_Output*>(output)->GetTemplate());
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+
+  const CQR_Document& fDocument;
+  const CQR_ReportLayout& fLayout;
+  CIFF_File& fFile;
+};
+
+// --- reading ---------------------------------------------------------------------------------------
+
+// What a column group held, until the document's table is known to turn it into a column.
+struct QfColumn {
+  CQR_Column column;
+  CQR_FontInfo title, detail;
+  bool hasTitle = false, hasDetail = false;
+  std::array<CQR_Line, 6> titleLines{}, detailLines{};
+  bool titleHidden = false, detailHidden = false;
+  sLONG fieldTable = 0, field = 0;
+  struct Break {
+    CQR_Cell cell;
+    CQR_FontInfo style;
+    bool hasStyle = false;
+    std::array<CQR_Line, 6> lines{};
+    bool hidden = false;
+  };
+  std::vector<Break> breaks;
+};
+
+class QfReader : public CIFF_File {
+ public:
+  QfReader(VStream* stream, CQR_Document& document) : CIFF_File(stream), fDocument(document) {}
+  sLONG GetForm(IFFGroupContext* context) override;
+
+  CQR_ReportLayout layout;
+  std::vector<QfColumn> columns;
+  std::unique_ptr<CQR_Output> output;
+  bool hasTable = false;
+
+ private:
+  template <typename Each>
+  sLONG Chunks(Each each);
+  sLONG Long(sLONG* out) { return ReadLongs(out, 4); }
+  sLONG Word(sWORD* out) { return ReadWords(out, 2); }
+  sLONG Byte(uBYTE* out) { return ReadBytes(out, 1); }
+  sLONG Left() { return IFFChunkBytesLeft(GetCurrentContext()); }
+  sLONG FontRecord(CQR_FontInfo& style);
+  sLONG BorderRecord(std::array<CQR_Line, 6>& lines);
+  sLONG Report();
+  sLONG Band(CQR_HeaderFooter& band, sLONG row);
+  sLONG Column();
+  sLONG Break();
+  sLONG Output();
+
+  CQR_Document& fDocument;
+  sLONG fDepth = 0;
+};
+
+// Each chunk of the current group in turn, until its end.
+template <typename Each>
+sLONG QfReader::Chunks(Each each) {
+  while (true) {
+    const sLONG id = GetChunkHeader();
+    if (id < 0) return id == kIFFEndMark ? 0 : id;
+    const sLONG err = each(id);
+    if (err != 0) return err;
+  }
+}
+
+sLONG QfReader::GetForm(IFFGroupContext* context) {
+  const sLONG type = context->subtype;
+  // Groups nest no deeper than a break line in a column in the report.
+  if (fDepth >= 3) return kIFFBadForm;
+  IFFGroupContext inside;
+  sLONG err = OpenReadGroup(&inside);
+  if (err != 0) return err;
+  ++fDepth;
+  if (type == kQfREPT)
+    err = Report();
+  else if (type == kQfHead)
+    err = Band(layout.header, -4);
+  else if (type == kQfFutr)
+    err = Band(layout.footer, -5);
+  else if (type == kQfCol)
+    err = Column();
+  else if (type == kQfBrek)
+    err = Break();
+  --fDepth;
+  CloseReadGroup();
+  return err;
+}
+
+sLONG QfReader::FontRecord(CQR_FontInfo& style) {
+  sLONG color = 0;
+  sWORD words[4] = {0, 0, 0, 0};
+  sLONG err = Long(&color);
+  if (err == 0) err = ReadWords(words, 8);
+  VString name;
+  if (err == 0) err = ReadString(name);
+  if (err != 0) return err;
+  style.colors[0] = color;
+  style.size = words[1];
+  style.alignment = words[2];
+  style.style = uBYTE(words[3] & 7);
+  style.fontName = name;
+  // The number the name has here, not the one it had where the file was written.
+  style.font = name.IsEmpty() ? CQR_FontInfo().font : GetFontNumber(name);
+  style.colors[1] = 0xFFFFFF;
+  style.colors[2] = -1;
+  if (Left() >= 4) Long(&style.colors[1]);
+  if (Left() >= 4) Long(&style.colors[2]);
+  return 0;
+}
+
+sLONG QfReader::BorderRecord(std::array<CQR_Line, 6>& lines) {
+  for (CQR_Line& line : lines) {
+    uBYTE thickness = 0;
+    sLONG color = 0;
+    sLONG err = Byte(&thickness);
+    if (err == 0) err = Long(&color);
+    if (err != 0) return err;
+    line.thickness = std::min<sLONG>(thickness, 4);
+    line.color = color;
+  }
+  return 0;
+}
+
+sLONG QfReader::Report() {
+  return Chunks([this](sLONG id) -> sLONG {
+    if (id == kIFF_FORM) return GetForm(GetCurrentContext());
+    if (id == kQfMrgn) {
+      sLONG margins[4] = {0, 0, 0, 0};
+      if (const sLONG err = ReadLongs(margins, 16); err != 0) return err;
+      for (int i = 0; i < 4; ++i) layout.margins[i] = sWORD(margins[i]);
+    } else if (id == kQfInfo) {
+      sLONG kind = 0, table = 0, levels = 0;
+      uBYTE frame = 0;
+      sLONG err = Long(&kind);
+      if (err == 0) err = Long(&table);
+      if (err == 0) err = Long(&levels);
+      if (err == 0) err = Byte(&frame);
+      if (err != 0) return err;
+      layout.kind = kind == 1 ? 1 : 0;
+      layout.withFrame = frame ? 1 : 0;
+      // A document on a database takes only one of its tables; one without keeps the number.
+      if (!fDocument.AcceptsTableNumber(sLONG(sWORD(table)))) return kQfBadTable;
+      hasTable = true;
+    } else if (id == kQfSort) {
+      while (Left() >= 2 && sLONG(layout.sortLevels.size()) < kQfMaxSorts) {
+        sWORD entry = 0;
+        if (const sLONG err = Word(&entry); err != 0) return err;
+        layout.sortLevels.push_back(entry);
+        layout.levelValues.push_back(0);
+      }
+    } else if (id == kQfOutp) {
+      return Output();
+    }
+    return 0;  // "Vers", "PRNT" and what else a writer added: skipped
+  });
+}
+
+sLONG QfReader::Band(CQR_HeaderFooter& band, sLONG row) {
+  return Chunks([&](sLONG id) -> sLONG {
+    if (id == kQfHeit) {
+      sWORD height = 0;
+      if (const sLONG err = Word(&height); err != 0) return err;
+      band.height = height;
+    } else if (id == kQfStrs) {
+      for (VString& text : band.texts)
+        if (const sLONG err = ReadString(text); err != 0) return err;
+    } else if (id == kQfPICT) {
+      sWORD alignment = 0;
+      sLONG count = 0;
+      sLONG err = Word(&alignment);
+      if (err == 0) err = Long(&count);
+      if (err != 0) return err;
+      if (count < 0 || count > kQfMaxPicture) return kIFFBadForm;
+      if (count > Left()) return kIFFShortChunk;
+      // No bytes: the band keeps its picture.
+      if (count == 0) return 0;
+      std::string bytes(size_t(count), '\0');
+      if (err = ReadBytes(bytes.data(), count); err != 0) return err;
+      band.picture = std::move(bytes);
+      band.picturePosition = std::clamp<sLONG>(alignment, 0, 2) + 1;
+    } else if (id == kQfFont) {
+      CQR_FontInfo style;
+      if (const sLONG err = FontRecord(style); err != 0) return err;
+      if (!QfIsDefault(style)) layout.styles[{0, row}] = style;
+    }
+    return 0;
+  });
+}
+
+sLONG QfReader::Column() {
+  if (sLONG(columns.size()) >= kQfMaxColumns) return kIFFBadForm;
+  columns.emplace_back();
+  return Chunks([this](sLONG id) -> sLONG {
+    QfColumn& c = columns.back();
+    if (id == kIFF_FORM) return GetForm(GetCurrentContext());
+    if (id == kQfTfon || id == kQfLfon) {
+      CQR_FontInfo& style = id == kQfTfon ? c.title : c.detail;
+      if (const sLONG err = FontRecord(style); err != 0) return err;
+      (id == kQfTfon ? c.hasTitle : c.hasDetail) = !QfIsDefault(style);
+    } else if (id == kQfInfo) {
+      sWORD width = 0;
+      uBYTE automatic = 0, second = 0, repeat = 0, hidden = 0;
+      sLONG err = Word(&width);
+      if (err == 0) err = Byte(&automatic);
+      if (err == 0) err = Byte(&second);
+      if (err == 0) err = Byte(&repeat);
+      if (err == 0) err = Byte(&hidden);
+      if (err == 0) err = ReadString(c.column.title);
+      if (err == 0) err = ReadString(c.column.format);
+      if (err != 0) return err;
+      c.column.width = automatic ? 0 : std::max<sLONG>(0, width);
+      c.column.repeated = repeat != 0;
+      c.column.hidden = hidden != 0;
+      // The row flags came later: a file without them shows both rows.
+      uBYTE titleHidden = 0, detailHidden = 0;
+      if (Left() >= 1) Byte(&titleHidden);
+      if (Left() >= 1) Byte(&detailHidden);
+      c.titleHidden = titleHidden != 0;
+      c.detailHidden = detailHidden != 0;
+    } else if (id == kQfTBrd || id == kQfBrdr) {
+      return BorderRecord(id == kQfTBrd ? c.titleLines : c.detailLines);
+    } else if (id == kQfFild) {
+      sLONG values[3] = {0, 0, 0};
+      if (const sLONG err = ReadLongs(values, 12); err != 0) return err;
+      c.fieldTable = sWORD(values[0]);
+      c.field = sWORD(values[1]);
+      c.column.data.Clear();
+    } else if (id == kQfVar || id == kQfFtxt) {
+      c.field = 0;
+      return ReadString(c.column.data);
+    }
+    return 0;
+  });
+}
+
+sLONG QfReader::Break() {
+  // A break line belongs to the column read last.
+  if (columns.empty() || fDepth < 2) return kIFFBadForm;
+  QfColumn& c = columns.back();
+  if (c.breaks.size() >= size_t(kQfMaxSorts + 1)) return 0;
+  c.breaks.emplace_back();
+  return Chunks([&](sLONG id) -> sLONG {
+    QfColumn::Break& b = c.breaks.back();
+    if (id == kQfFont) {
+      if (const sLONG err = FontRecord(b.style); err != 0) return err;
+      b.hasStyle = !QfIsDefault(b.style);
+    } else if (id == kQfInfo) {
+      sWORD operations = 0;
+      sLONG err = ReadString(b.cell.text);
+      if (err == 0) err = Word(&operations);
+      if (err != 0) return err;
+      b.cell.totals = operations & 63;
+      uBYTE hidden = 0;
+      sWORD spacing = 0;
+      if (Left() >= 1) Byte(&hidden);
+      if (Left() >= 2) Word(&spacing);
+      b.hidden = hidden != 0;
+    } else if (id == kQfBrdr) {
+      return BorderRecord(b.lines);
+    }
+    return 0;
+  });
+}
+
+sLONG QfReader::Output() {
+  sLONG code = 0;
+  if (const sLONG err = Long(&code); err != 0) return err;
+  switch (code) {
+    case kQRPrinterOutputCommand: output = std::make_unique<CQR_Printer_Output>(&fDocument); break;
+    case kQRFileOutputCommand: {
+      uBYTE delimiters[2] = {'\r', '\t'};
+      if (Left() >= 2 && ReadBytes(delimiters, 2) != 0) return kQfBadOutput;
+      output = std::make_unique<CQR_FileOutput>(&fDocument, std::string());
+      break;
+    }
+    case kQRHTMLOutputCommand: {
+      VString htmlTemplate;
+      if (Left() > 0 && ReadString(htmlTemplate) != 0) return kQfBadOutput;
+      output = std::make_unique<CQR_HTML_Output>(&fDocument, std::string(), htmlTemplate);
+      break;
+    }
+    default: return kQfBadOutput;  // the report viewer is not installed here
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool CQR_Document::AcceptsTableNumber(sLONG table) {
+  if (!fBase && !fTable) {
+    fTableNumber = table;
+    return true;
+  }
+  return table > 0 && SetTableNumber(table);
+}
+
+sLONG CQR_Document::WriteToStream(VStream* stream) const {
+  if (!stream || stream->OpenWriting() != VE_OK) return kIFFIOError;
+  // The prefix is big-endian whatever the machine.
+  const uBYTE prefix[4] = {uBYTE(kQfMarker >> 8), uBYTE(kQfMarker & 0xFF), 0, uBYTE(kQfVersion)};
+  sLONG err = stream->PutData(prefix, 4) == VE_OK ? 0 : kIFFIOError;
+  if (err == 0) {
+    CIFF_File file(stream);
+    file.SetStartPosition(4);
+    IFFGroupContext top;
+    err = file.OpenWrite(&top, kIFFSizeUnknown);
+    if (err == 0) err = QfWriter(*this, file).Write();
+  }
+  stream->CloseWriting();
+  return err;
+}
+
+sLONG CQR_Document::ReadFromStream(VStream* stream) {
+  if (!stream || stream->OpenReading() != VE_OK) return kIFFIOError;
+  fColumns.clear();
+  fLayout = CQR_ReportLayout();
+  uBYTE prefix[4] = {0, 0, 0, 0};
+  sLONG err = stream->GetData(prefix, 4) == VE_OK ? 0 : kIFFIOError;
+  if (err == 0 && (((prefix[0] << 8) | prefix[1]) != kQfMarker || ((prefix[2] << 8) | prefix[3]) != kQfVersion))
+    err = kIFFNotIFF;  // the older flat layout is not read
+  QfReader reader(stream, *this);
+  if (err == 0) {
+    reader.SetStartPosition(4);
+    err = reader.ReadFile();
+    if (err == kIFFEndMark || err == kIFFDone) err = 0;
+  }
+  stream->CloseReading();
+  // What was read stays, up to a failure (none of it when the table was refused).
+  if (err == kQfBadTable) return err;
+  CQR_ReportLayout& layout = fLayout;
+  layout = reader.layout;
+  const sLONG n = sLONG(layout.sortLevels.size());
+  const auto rowOfLevel = [&](sLONG level) { return layout.kind == 1 ? level + 1 : (level >= n ? -3 : n - level); };
+  const sLONG titleRow = -1, detailRow = -2;
+  for (size_t i = 0; i < reader.columns.size(); ++i) {
+    QfColumn& c = reader.columns[i];
+    const sLONG number = sLONG(i + 1);
+    CQR_Column column = c.column;
+    if (c.field > 0) {
+      VDBTableContext* table = fBase && c.fieldTable > 0 && c.fieldTable != fTableNumber
+                                   ? fBase->GetTableContextByNumber(c.fieldTable, true)
+                                   : fTable;
+      VDBQzTableProxy* proxy = table ? table->GetTableProxy() : nullptr;
+      if (proxy && FieldExists(proxy, c.field)) {
+        VString tableName, fieldName;
+        ::GetTableName(proxy, tableName);
+        ::GetFieldName(proxy, c.field, fieldName);
+        column.data = VString(("[" + tableName.ToUTF8() + "]" + fieldName.ToUTF8()).c_str());
+      }
+      column.field = table == fTable || !fTable ? c.field : 0;
+    } else {
+      column.field = 0;
+    }
+    if (c.hasTitle) layout.styles[{number, titleRow}] = c.title;
+    if (c.hasDetail) layout.styles[{number, detailRow}] = c.detail;
+    if (!QfIsDefault(c.titleLines)) layout.lines[{number, titleRow}] = c.titleLines;
+    if (!QfIsDefault(c.detailLines)) layout.lines[{number, detailRow}] = c.detailLines;
+    // The first column's flags decide for the rows.
+    if (i == 0) {
+      if (c.titleHidden) layout.rowFlags[titleRow] = false;
+      if (c.detailHidden) layout.rowFlags[detailRow] = false;
+    }
+    // Break lines innermost first; a list report with more sort levels than a column has break
+    // lines gets the missing ones at the front.
+    const sLONG levels = layout.kind == 1 ? 3 : n + 1;
+    const sLONG missing = std::max<sLONG>(0, levels - sLONG(c.breaks.size()));
+    for (sLONG level = 0; level < levels; ++level) {
+      if (level < missing) continue;
+      const size_t at = size_t(level - missing);
+      if (at >= c.breaks.size()) break;
+      const QfColumn::Break& b = c.breaks[at];
+      const sLONG row = rowOfLevel(level);
+      if (!b.cell.text.IsEmpty() || b.cell.totals != 0) layout.cells[{number, row}] = b.cell;
+      if (b.hasStyle) layout.styles[{number, row}] = b.style;
+      if (!QfIsDefault(b.lines)) layout.lines[{number, row}] = b.lines;
+      if (i == 0 && b.hidden) layout.rowFlags[row] = false;
+    }
+    fColumns.push_back(column);
+  }
+  // A cross table has its three columns.
+  if (layout.kind == 1) fColumns.resize(3);
+  if (reader.output) fOutput = std::move(reader.output);
+  ResolveColumnFields();
+  return err;
+}

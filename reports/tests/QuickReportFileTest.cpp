@@ -1,0 +1,261 @@
+// The quick report file: the bytes a document is written as, built here by hand from the file's
+// layout in either byte order, read back the same; the codes of a file that is not one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "legacy/compat/IFFFile.h"
+#include "platform/fundus/VPtrStream.h"
+#include "reports/CQR_Document.h"
+#include "reports/CQR_FileOutput.h"
+#include "reports/CQR_HTML_Output.h"
+
+using namespace nexa;
+
+namespace {
+
+using Bytes = std::vector<uBYTE>;
+
+// Fields in one byte order; groups and chunks sized from what they hold.
+struct Qrf {
+  bool big;
+  Bytes b;
+  Qrf& tag(const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(uBYTE(t[big ? i : 3 - i]));
+    return *this;
+  }
+  Qrf& l(uLONG v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uBYTE(v >> (big ? 24 - 8 * i : 8 * i)));
+    return *this;
+  }
+  Qrf& w(uWORD v) {
+    for (int i = 0; i < 2; ++i) b.push_back(uBYTE(v >> (big ? 8 - 8 * i : 8 * i)));
+    return *this;
+  }
+  Qrf& c(uBYTE v) {
+    b.push_back(v);
+    return *this;
+  }
+  Qrf& s(const std::u16string& text) {
+    l(uLONG(2 * text.size())).l(2);
+    for (char16_t unit : text) w(unit);
+    return *this;
+  }
+  Qrf& raw(const Bytes& bytes) {
+    b.insert(b.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  Qrf make() const { return Qrf{big, {}}; }
+  Qrf& chunk(const char* id, const Qrf& data) {
+    tag(id).l(uLONG(data.b.size())).raw(data.b);
+    if (data.b.size() & 1) c(0);
+    return *this;
+  }
+  Qrf& form(const char* type, const Qrf& inside) {
+    Qrf data = make();
+    data.tag(type).raw(inside.b);
+    return chunk("FORM", data);
+  }
+  // A font record: colour, number, size, justification, style, name, two more colours.
+  Qrf font(uLONG color, uWORD number, uWORD size, uWORD justification, uWORD style, const std::u16string& name,
+           uLONG back = 0, uLONG alternate = 0) const {
+    Qrf f = make();
+    f.l(color).w(number).w(size).w(justification).w(style).s(name).l(back).l(alternate);
+    return f;
+  }
+  Qrf borders(uBYTE leftThickness = 0, uLONG leftColor = 0) const {
+    Qrf f = make();
+    f.c(leftThickness).l(leftColor);
+    for (int i = 0; i < 5; ++i) f.c(0).l(0);
+    return f;
+  }
+  Qrf band(uWORD height, const std::u16string (&texts)[3]) const {
+    Qrf f = make();
+    f.chunk("Heit", make().w(height));
+    Qrf strings = make();
+    for (const auto& text : texts) strings.s(text);
+    f.chunk("Strs", strings);
+    f.chunk("Font", font(0, 1, 12, 0, 0, u""));
+    return f;
+  }
+  Bytes file(const Qrf& report) const {
+    Qrf all = make();
+    all.c(0x80).c(0x1A).c(0x00).c(0x02).form("REPT", report);
+    return all.b;
+  }
+};
+
+const std::u16string kNoTexts[3] = {u"", u"", u""};
+
+// A list report without columns nor sorts, to the printer.
+Bytes EmptyReport(bool big) {
+  const Qrf f{big, {}};
+  Qrf r = f.make();
+  r.chunk("Vers", f.make().l(0x00010000)).chunk("Mrgn", f.make().l(0).l(0).l(0).l(0));
+  r.form("Head", f.band(0, kNoTexts)).form("Futr", f.band(0, kNoTexts));
+  r.chunk("Info", f.make().l(0).l(0).l(1).c(0)).chunk("Outp", f.make().l(2500));
+  return f.file(r);
+}
+
+// Sorted on its one column (field 1), a break line "Total #" with the sum in a bold Helvetica
+// 10 with a blue left border, a header of 20 with three texts, to an HTML file with a template.
+Bytes SortedReport(bool big) {
+  const Qrf f{big, {}};
+  Qrf r = f.make();
+  r.chunk("Vers", f.make().l(0x00010000)).chunk("Mrgn", f.make().l(10).l(20).l(30).l(40));
+  const std::u16string texts[3] = {u"L", u"C", u"R"};
+  r.form("Head", f.band(20, texts)).form("Futr", f.band(0, kNoTexts));
+  r.chunk("Info", f.make().l(0).l(0).l(2).c(1)).chunk("Sort", f.make().w(1));
+  Qrf column = f.make();
+  column.chunk("Tfon", f.font(0, 1, 12, 0, 0, u"")).chunk("Lfon", f.font(0, 1, 12, 0, 0, u""));
+  column.chunk("Info", f.make().w(0).c(1).c(0).c(1).c(0).s(u"Name").s(u"").c(0).c(0));
+  Qrf inner = f.make();
+  inner.chunk("Font", f.font(0x0000FF, 21, 10, 11, 1, u"Helvetica"))
+      .chunk("Info", f.make().s(u"Total #").w(1).c(0).w(0))
+      .chunk("Brdr", f.borders(2, 0xFF0000));
+  column.form("Brek", inner);
+  Qrf total = f.make();
+  total.chunk("Font", f.font(0, 1, 12, 0, 0, u"")).chunk("Info", f.make().s(u"").w(0).c(0).w(0)).chunk("Brdr", f.borders());
+  column.form("Brek", total);
+  column.chunk("Fild", f.make().l(0).l(1).l(0)).chunk("TBrd", f.borders()).chunk("Brdr", f.borders());
+  r.form("Col ", column);
+  r.chunk("Outp", f.make().l(2504).s(u"<p>"));
+  return f.file(r);
+}
+
+Bytes Written(const CQR_Document& document) {
+  VPtrStream stream;
+  EXPECT_EQ(document.WriteToStream(&stream), 0);
+  const auto* p = static_cast<const uBYTE*>(stream.GetDataPtr());
+  return p ? Bytes(p, p + stream.GetDataSize()) : Bytes();
+}
+
+sLONG Read(CQR_Document& document, const Bytes& bytes) {
+  VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+  return document.ReadFromStream(&stream);
+}
+
+void MakeSorted(CQR_Document& d) {
+  CQR_Column column;
+  column.title = VString("Name");
+  column.field = 1;
+  column.data = VString("name");
+  d.GetColumns().push_back(column);
+  CQR_ReportLayout& layout = d.GetLayout();
+  layout.sortLevels = {1};
+  layout.levelValues = {0};
+  layout.margins[0] = 10, layout.margins[1] = 20, layout.margins[2] = 30, layout.margins[3] = 40;
+  layout.withFrame = 1;
+  layout.header.height = 20;
+  layout.header.texts[0] = VString("L"), layout.header.texts[1] = VString("C"), layout.header.texts[2] = VString("R");
+  layout.cells[{1, 1}] = CQR_Cell{VString("Total #"), 1};
+  CQR_FontInfo style;
+  style.font = 21;
+  style.fontName = VString("Helvetica");
+  style.size = 10;
+  style.style = 1;
+  style.colors[0] = 0x0000FF;
+  style.alignment = 11;
+  layout.styles[{1, 1}] = style;
+  layout.lines[{1, 1}][0] = CQR_Line{2, 0xFF0000};
+  d.SetOutput(std::make_unique<CQR_HTML_Output>(&d, std::string(), VString("<p>")));
+}
+
+TEST(QuickReportFile, AnEmptyReportIsWrittenAsTheLayoutSays) {
+  CQR_Document document(nullptr, nullptr);
+  EXPECT_EQ(Written(document), EmptyReport(false));
+  CQR_Document back(nullptr, nullptr);
+  ASSERT_EQ(Read(back, EmptyReport(false)), 0);
+  EXPECT_TRUE(back.GetColumns().empty());
+  EXPECT_EQ(back.GetOutput()->GetCommandNumber(), 2500);
+  EXPECT_EQ(Written(back), EmptyReport(false));
+}
+
+TEST(QuickReportFile, ASortedReportIsWrittenAsTheLayoutSaysAndItsBigEndianTwinReadsTheSame) {
+  CQR_Document document(nullptr, nullptr);
+  MakeSorted(document);
+  const Bytes little = SortedReport(false);
+  EXPECT_EQ(Written(document), little);
+  for (const bool big : {false, true}) {
+    CQR_Document back(nullptr, nullptr);
+    ASSERT_EQ(Read(back, SortedReport(big)), 0) << big;
+    ASSERT_EQ(back.GetColumns().size(), 1u);
+    EXPECT_EQ(back.GetColumns()[0].title.ToUTF8(), "Name");
+    EXPECT_EQ(back.GetColumns()[0].field, 1);
+    EXPECT_EQ(back.GetLayout().sortLevels, std::vector<sLONG>({1}));
+    EXPECT_EQ(back.GetLayout().cells.at({1, 1}).text.ToUTF8(), "Total #");
+    EXPECT_EQ(back.GetLayout().styles.at({1, 1}).fontName.ToUTF8(), "Helvetica");
+    EXPECT_EQ(back.GetLayout().styles.at({1, 1}).font, 21);
+    EXPECT_EQ(back.GetLayout().lines.at({1, 1})[0].color, 0xFF0000);
+    EXPECT_EQ(back.GetLayout().header.texts[2].ToUTF8(), "R");
+    EXPECT_EQ(back.GetLayout().margins[3], 40);
+    auto* html = dynamic_cast<CQR_HTML_Output*>(back.GetOutput());
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(html->GetTemplate().ToUTF8(), "<p>");
+    // Read in either order, it writes as this machine writes.
+    EXPECT_EQ(Written(back), little) << big;
+  }
+}
+
+TEST(QuickReportFile, MissingTrailingFieldsTakeTheirDefaultsAndMissingBreakLinesComeFirst) {
+  const Qrf f{false, {}};
+  Qrf r = f.make();
+  r.chunk("Info", f.make().l(0).l(0).l(3).c(0)).chunk("Sort", f.make().w(1).w(0xFFFF));
+  Qrf column = f.make();
+  // A font without its two last colours, an "Info" without the row flags.
+  Qrf font = f.make();
+  font.l(0).w(1).w(12).w(0).w(2).s(u"Times");
+  column.chunk("Lfon", font).chunk("Info", f.make().w(50).c(0).c(0).c(1).c(0).s(u"T").s(u"###"));
+  // One break line only, without hidden nor spacing: the grand total's.
+  column.form("Brek", f.make().chunk("Info", f.make().s(u"All").w(16)));
+  r.form("Col ", column);
+  CQR_Document back(nullptr, nullptr);
+  ASSERT_EQ(Read(back, f.file(r)), 0);
+  ASSERT_EQ(back.GetColumns().size(), 1u);
+  EXPECT_EQ(back.GetColumns()[0].width, 50);
+  EXPECT_EQ(back.GetColumns()[0].format.ToUTF8(), "###");
+  EXPECT_TRUE(back.IsRowShown(-1));
+  EXPECT_TRUE(back.IsRowShown(-2));
+  const CQR_FontInfo& detail = back.GetLayout().styles.at({1, -2});
+  EXPECT_EQ(detail.colors[1], 0xFFFFFF);
+  EXPECT_EQ(detail.colors[2], -1);
+  EXPECT_EQ(detail.font, 20);  // Times by its name here
+  EXPECT_EQ(detail.style, 2);
+  // Two sorts, three levels: the one break line read is the last, the grand total.
+  EXPECT_EQ(back.GetLayout().cells.count({1, 1}), 0u);
+  EXPECT_EQ(back.GetLayout().cells.count({1, 2}), 0u);
+  EXPECT_EQ(back.GetLayout().cells.at({1, -3}).text.ToUTF8(), "All");
+  EXPECT_EQ(back.GetLayout().cells.at({1, -3}).totals, 16);
+}
+
+TEST(QuickReportFile, AFileThatIsNotAReportSaysWhy) {
+  const Qrf f{false, {}};
+  const Bytes whole = EmptyReport(false);
+  const struct {
+    const char* what;
+    Bytes bytes;
+    sLONG code;
+  } cases[] = {
+      {"a break line before any column", f.file(f.make().form("Brek", f.make())), kIFFBadForm},
+      {"an output not installed", f.file(f.make().chunk("Outp", f.make().l(2502))), -9},
+      {"the report viewer", f.file(f.make().chunk("Outp", f.make().l(2503))), -9},
+      {"another prefix", Bytes{0x00, 0x02, 0x80, 0x1A, 0, 0, 0, 0, 0, 0, 0, 0}, kIFFNotIFF},
+      {"a prefix alone", Bytes{0x80, 0x1A, 0x00, 0x02}, kIFFNotIFF},
+      {"a cut chunk", Bytes(whole.begin(), whole.end() - 3), kIFFBadIFF},
+  };
+  for (const auto& c : cases) {
+    CQR_Document document(nullptr, nullptr);
+    EXPECT_EQ(Read(document, c.bytes), c.code) << c.what;
+  }
+  // What was read before the failure stays.
+  Qrf r = f.make();
+  r.form("Col ", f.make().chunk("Info", f.make().w(0).c(1).c(0).c(1).c(0).s(u"Kept").s(u"")));
+  r.chunk("Outp", f.make().l(9999));
+  CQR_Document document(nullptr, nullptr);
+  EXPECT_EQ(Read(document, f.file(r)), -9);
+  ASSERT_EQ(document.GetColumns().size(), 1u);
+  EXPECT_EQ(document.GetColumns()[0].title.ToUTF8(), "Kept");
+}
+
+}  // namespace
