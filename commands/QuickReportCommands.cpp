@@ -684,7 +684,8 @@ void Command_771(CommandCall& call, sLONG) {
   const bool blob = cell.type == VT_BLOB;
   ClearValueCell(&cell);
   VString reason;
-  if (!blob || !ReadReportDocument(QrDocument(area), bytes, &reason)) QrBadParameter(call, 2);
+  // A document's bytes as a ".qqr" file holds them are a report too.
+  if (!blob || !ReadStoredReport(QrDocument(area), bytes, &reason)) QrBadParameter(call, 2);
 }
 
 // Report selected row: the row of the editor's selection (0 without one).

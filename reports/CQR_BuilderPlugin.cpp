@@ -1,7 +1,6 @@
 #include "reports/CQR_BuilderPlugin.h"
 
 #include "database/VDBTableContext.h"
-#include "platform/fundus/VPtrStream.h"
 #include "reports/CQR_DocumentStore.h"
 #include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
@@ -152,15 +151,7 @@ bool CQR_BuilderPlugin::RunStoredReport(VDBTableContext* table, const std::strin
   VString reason;
   // The report runs on the table it is asked for, whatever table it was stored with.
   const sLONG number = report.fDocument->GetTableNumber();
-  // A ".qqr" file, or a report as Report to BLOB stores it.
-  if (bytes.size() >= 2 && uBYTE(bytes[0]) == 0x80 && uBYTE(bytes[1]) == 0x1A) {
-    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
-    const sLONG code = report.fDocument->ReadFromStream(&stream);
-    if (code != 0) {
-      if (outError) *outError = VString(("The quick report file cannot be read (" + std::to_string(code) + ").").c_str());
-      return false;
-    }
-  } else if (!ReadReportDocument(*report.fDocument, bytes, &reason)) {
+  if (!ReadStoredReport(*report.fDocument, bytes, &reason)) {
     if (outError) *outError = reason;
     return false;
   }

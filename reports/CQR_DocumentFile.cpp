@@ -40,7 +40,8 @@ constexpr sLONG kQfREPT = IFFTag('R', 'E', 'P', 'T'), kQfHead = IFFTag('H', 'e',
 constexpr uWORD kQfMarker = 0x801A, kQfVersion = 2;
 constexpr sLONG kQfVersionNumber = 0x00010000;
 constexpr sLONG kQfMaxColumns = 1000, kQfMaxSorts = 30, kQfMaxPicture = 16 * 1024 * 1024;
-constexpr sLONG kQfBadTable = -1, kQfBadOutput = -9;
+// The reader's own code for a refused table: the engine's -1 means the end of a group.
+constexpr sLONG kQfBadTableRead = -1001, kQfBadTable = -1, kQfBadOutput = -9;
 
 // A variable as column data: "$name", "<>name" or a plain name; anything else is a formula.
 bool QfIsVariableName(const VString& data) {
@@ -374,7 +375,7 @@ sLONG QfReader::Report() {
       layout.kind = kind == 1 ? 1 : 0;
       layout.withFrame = frame ? 1 : 0;
       // A document on a database takes only one of its tables; one without keeps the number.
-      if (!fDocument.AcceptsTableNumber(sLONG(sWORD(table)))) return kQfBadTable;
+      if (!fDocument.AcceptsTableNumber(sLONG(sWORD(table)))) return kQfBadTableRead;
       hasTable = true;
     } else if (id == kQfSort) {
       while (Left() >= 2 && sLONG(layout.sortLevels.size()) < kQfMaxSorts) {
@@ -561,7 +562,7 @@ sLONG CQR_Document::ReadFromStream(VStream* stream) {
   }
   stream->CloseReading();
   // What was read stays, up to a failure (none of it when the table was refused).
-  if (err == kQfBadTable) return err;
+  if (err == kQfBadTableRead) return kQfBadTable;
   CQR_ReportLayout& layout = fLayout;
   layout = reader.layout;
   const sLONG n = sLONG(layout.sortLevels.size());

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/TableProxyHelpers.h"
 #include "platform/fundus/VJSONImporter.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VJSONValue.h"
 #include "reports/CQR_Document.h"
 #include "reports/CQR_FileOutput.h"
@@ -146,6 +148,10 @@ std::string WriteReportDocument(const CQR_Document& document) {
   auto* footer = DsBand(layout.footer);
   root->SetProperty(VString("footer"), VJSONValue(footer));
   footer->Release();
+  VJSONArray* margins = DsNewArray();
+  for (sWORD margin : layout.margins) margins->Push(DsNumber(margin));
+  DsSetArray(root.Get(), "margins", margins);
+  DsSet(root.Get(), "withFrame", DsNumber(layout.withFrame));
   DsSet(root.Get(), "setting1", DsNumber(layout.settings[0]));
   DsSet(root.Get(), "setting2", DsNumber(layout.settings[1]));
   VJSONArray* options = DsNewArray();
@@ -231,6 +237,10 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
   if (!sane || (layout.kind == 1 && read.size() != 3)) return fail("The quick report's data is damaged.");
   DsReadBand(root->GetProperty(VString("header")).GetObject(), layout.header);
   DsReadBand(root->GetProperty(VString("footer")).GetObject(), layout.footer);
+  if (VJSONArray* margins = DsArray(root, "margins"))
+    for (sLONG i = 0; i < std::min<sLONG>(4, margins->GetCount()); ++i)
+      layout.margins[i] = sWORD(std::clamp<sLONG>(margins->GetNth(i).GetLongInRange(), -32768, 32767));
+  layout.withFrame = DsLong(root, "withFrame") ? 1 : 0;
   layout.settings[0] = DsLong(root, "setting1");
   layout.settings[1] = DsLong(root, "setting2");
   if (VJSONArray* options = DsArray(root, "editorOptions"))
@@ -252,4 +262,17 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
   const VJSONValue dialog = root->GetProperty(VString("printDialog"));
   document.SetShowPrintDialog(!dialog.IsBool() || dialog.GetBool());
   return true;
+}
+
+bool ReadStoredReport(CQR_Document& document, const std::string& bytes, VString* outError) {
+  if (bytes.size() < 2 || uBYTE(bytes[0]) != 0x80 || uBYTE(bytes[1]) != 0x1A)
+    return ReadReportDocument(document, bytes, outError);
+  // The file's reader empties the document first: a file it refuses gives the document back.
+  const std::string kept = WriteReportDocument(document);
+  VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+  const sLONG code = document.ReadFromStream(&stream);
+  if (code == 0) return true;
+  ReadReportDocument(document, kept, nullptr);
+  if (outError) *outError = VString(("The quick report file cannot be read (" + std::to_string(code) + ").").c_str());
+  return false;
 }

@@ -11,3 +11,5 @@ std::string WriteReportDocument(const CQR_Document& document);
 // The document takes what the bytes hold; false (the document unchanged) with the reason for
 // bytes that are not a report document.
 bool ReadReportDocument(CQR_Document& document, const std::string& bytes, nexa::VString* outError);
+// Those bytes or a ".qqr" file's (which start with 80 1A), whichever they are.
+bool ReadStoredReport(CQR_Document& document, const std::string& bytes, nexa::VString* outError);

@@ -39,6 +39,13 @@ std::string QrcRead(const std::string& path) {
   return s.str();
 }
 
+// The report as its ".qqr" file.
+void QrcSaveReportFile(const CQR_Document& document, const std::string& path) {
+  nexa::VPtrStream stream;
+  ASSERT_EQ(document.WriteToStream(&stream), 0);
+  std::ofstream(path, std::ios::binary).write(static_cast<const char*>(stream.GetDataPtr()), std::streamsize(stream.GetDataSize()));
+}
+
 class QuickReportCommands : public FormSessionTest {
  protected:
   void SetUp() override {
@@ -452,13 +459,8 @@ TEST_F(QuickReportCommands, PrintQuickReportRunsAStoredReport) {
   EXPECT_EQ(QrcRead(text), "name\nP1\nP2\nP3\n");
   // A ".qqr" file of the report, to the printer without its dialog.
   const std::string qqr = (folder / "names.qqr").string(), pdf = (folder / "names.pdf").string();
-  {
-    CQR_Document& document = area->GetDocument();
-    document.SetOutput(std::make_unique<CQR_Printer_Output>(&document));
-    nexa::VPtrStream stream;
-    ASSERT_EQ(document.WriteToStream(&stream), 0);
-    std::ofstream(qqr, std::ios::binary).write(static_cast<const char*>(stream.GetDataPtr()), std::streamsize(stream.GetDataSize()));
-  }
+  area->GetDocument().SetOutput(std::make_unique<CQR_Printer_Output>(&area->GetDocument()));
+  QrcSaveReportFile(area->GetDocument(), qqr);
   db->SetText("vQqr", qqr);
   db->SetText("vPdf", pdf);
   ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rPrint quick report([Person];vQqr;*)\rvOK:=OK\rSet print option(9;1)"), 0);
@@ -479,6 +481,27 @@ TEST_F(QuickReportCommands, PrintQuickReportRunsAStoredReport) {
   EXPECT_EQ(db->Number("vOK"), 0);
   ASSERT_EQ(db->Responder().GetRequests().size(), asked + 1);
   EXPECT_EQ(db->Responder().GetRequests().back().form, "QuickReport");
+}
+
+// BLOB to report takes a ".qqr" file's bytes too; one it refuses leaves the area as it was.
+TEST_F(QuickReportCommands, BlobToReportReadsAReportFileAndARefusedOneLeavesTheArea) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)"), 0);
+  const std::string good = (folder / "good.qqr").string(), bad = (folder / "bad.qqr").string();
+  QrcSaveReportFile(area->GetDocument(), good);
+  CQR_Document elsewhere(nullptr, nullptr);
+  ASSERT_TRUE(elsewhere.AcceptsTableNumber(9));  // a table this database does not have
+  elsewhere.GetColumns().emplace_back();
+  QrcSaveReportFile(elsewhere, bad);
+  db->SetText("vGood", good);
+  db->SetText("vBad", bad);
+  ASSERT_EQ(db->Run("Document to BLOB(vGood;vBlob)\rvOther:=Create report area\rBLOB to report(vOther;vBlob)\r"
+                    "vCount:=Count report columns(vOther)\rvFound:=Find report column(vOther;[Person]age)"),
+            0);
+  EXPECT_EQ(db->Number("vCount"), 2);
+  EXPECT_EQ(db->Number("vFound"), 2);
+  EXPECT_EQ(db->Run("Document to BLOB(vBad;vBlob)\rBLOB to report(vArea;vBlob)"), 9852);
+  ASSERT_EQ(area->GetDocument().GetColumns().size(), 2u);
+  EXPECT_EQ(area->GetDocument().GetColumns()[1].field, 2);
 }
 
 // Offscreen areas go with the process that made it: another process's reference then names none.
