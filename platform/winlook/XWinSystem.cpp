@@ -58,7 +58,8 @@ sLONG XWinSystem::GetSystemMetrics(sLONG index) {
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return 17;
+    case SM_CXHTHUMB:
+    case SM_CXHSCROLL: return 17;
     default: return 0;
   }
 }

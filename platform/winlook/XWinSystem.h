@@ -39,6 +39,7 @@ enum : sLONG {
   SM_CYHSCROLL = 3,
   SM_CYVTHUMB = 9,
   SM_CXHTHUMB = 10,
+  SM_CXHSCROLL = 21,
 };
 
 // Windows versions the looks tell apart.

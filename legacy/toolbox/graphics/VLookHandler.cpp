@@ -250,7 +250,7 @@ sLONG VWinLookHandler::GetMetric(uLONG kind) {
   using nexa::XWinSystem;
   switch (kind) {
     case 0: return 1;
-    case 1: return XWinSystem::GetSystemMetrics(nexa::SM_CYHSCROLL);
+    case 1: return XWinSystem::GetSystemMetrics(nexa::SM_CXHSCROLL);
     case 2:
     case 5: return XWinSystem::GetSystemMetrics(nexa::SM_CXVSCROLL);
     case 3: return XWinSystem::GetSystemMetrics(nexa::SM_CXHTHUMB);

@@ -260,16 +260,16 @@ sWORD VPainter::SetLook(sWORD kind) {
   }
   // The table ends at kind 7: a kind past it is refused.
   if (kind > 7) return previous;
-  if (kind != fLookKind) {
-    fLookKind = kind;
-    fLookHandler = GetLookHandlerEntry(kind);
-  }
+  fLookKind = kind;
   return previous;
 }
 
+VLookHandler* VPainter::GetLookHandler() const { return GetLookHandlerEntry(fLookKind); }
+
 win32::COLORREF VPainter::GetLookColor(uLONG index) const {
   // A painter without a look (kind 0) has no colours to give.
-  return fLookHandler ? fLookHandler->GetColor(index) : 0;
+  VLookHandler* handler = GetLookHandler();
+  return handler ? handler->GetColor(index) : 0;
 }
 
 // ---- Colours.
@@ -417,7 +417,8 @@ void VPainter::SetThemeFont(uLONG fontKind) {
   VStr<80> name;
   sWORD size = 8;
   uBYTE bold = 0, italic = 0;
-  if (!fLookHandler || !fLookHandler->GetSystemFont(fCurrentDC, fontKind, name, size, bold, italic)) {
+  VLookHandler* handler = GetLookHandler();
+  if (!handler || !handler->GetSystemFont(fCurrentDC, fontKind, name, size, bold, italic)) {
     name.SetAnsiCString("MS Sans Serif");
     size = 8;
     bold = italic = 0;
@@ -432,7 +433,7 @@ void VPainter::SetThemeFont(uLONG fontKind) {
 // ---- Objects.
 
 win32::HPEN VPainter::NewLinePen() {
-  win32::LOGBRUSH brush;
+  win32::LOGBRUSH brush{};
   win32::HBITMAP pattern = nullptr;
   const sLONG version = VSystem::GetSystemVersion();
   if (AllBytes(fLinePattern, 0xFF)) {
@@ -784,52 +785,37 @@ win32::HRGN paint::ScaledRegionCopy(win32::HRGN source, double fx, double fy, sL
   return result;
 }
 
-void VPainter::SetClipToFrame(VFrame* frame, const VRect* rect, bool intersect) {
-  if (!frame) return;
+win32::RECT VPainter::FrameDeviceRect(VFrame* frame, const VRect* rect, bool applyScroll) const {
   sLONG fx, fy, bx, by;
   frame->GetWindowPosition(fx, fy);
   GetOffscreenOrigin(bx, by);
   const double kx = FactorX(), ky = FactorY();
-  win32::RECT r;
+  sLONG left = 0, top = 0, width = frame->GetWidth(), height = frame->GetHeight();
   if (rect) {
-    sLONG left = rect->GetLeft(), top = rect->GetTop();
-    if (frame->IsScrolledView()) {
+    left = rect->GetLeft(), top = rect->GetTop(), width = rect->GetWidth(), height = rect->GetHeight();
+    // A clip follows a scrolled view's contents; the visibility test takes the rectangle as given.
+    if (applyScroll && frame->IsScrolledView()) {
       sLONG sx, sy;
       frame->GetScrollPosition(sx, sy);
-      left = sLONG(int64_t(left) - sx);
-      top = sLONG(int64_t(top) - sy);
+      left = paint::Add(left, -sx);
+      top = paint::Add(top, -sy);
     }
-    r.left = paint::Trunc((double(left) + fx) * kx - bx);
-    r.right = paint::Trunc(r.left + rect->GetWidth() * kx);
-    r.top = paint::Trunc((double(top) + fy) * ky - by);
-    r.bottom = paint::Trunc(r.top + rect->GetHeight() * ky);
-  } else {
-    r.left = paint::Trunc(fx * kx - bx);
-    r.right = paint::Trunc(r.left + frame->GetWidth() * kx);
-    r.top = paint::Trunc(fy * ky - by);
-    r.bottom = paint::Trunc(r.top + frame->GetHeight() * ky);
   }
-  ClipToRect(fCurrentDC, r, intersect, this);
+  win32::RECT r;
+  r.left = paint::Trunc((double(left) + fx) * kx - bx);
+  r.right = paint::Trunc(r.left + width * kx);
+  r.top = paint::Trunc((double(top) + fy) * ky - by);
+  r.bottom = paint::Trunc(r.top + height * ky);
+  return r;
+}
+
+void VPainter::SetClipToFrame(VFrame* frame, const VRect* rect, bool intersect) {
+  if (frame) ClipToRect(fCurrentDC, FrameDeviceRect(frame, rect, true), intersect, this);
 }
 
 bool VPainter::IsFrameRectVisible(VFrame* frame, const VRect* rect) const {
   if (!frame || !fCurrentDC) return false;
-  sLONG fx, fy, bx, by;
-  frame->GetWindowPosition(fx, fy);
-  GetOffscreenOrigin(bx, by);
-  const double kx = FactorX(), ky = FactorY();
-  win32::RECT r;
-  if (rect) {
-    r.left = paint::Trunc((double(rect->GetLeft()) + fx) * kx - bx);
-    r.right = paint::Trunc(r.left + rect->GetWidth() * kx);
-    r.top = paint::Trunc((double(rect->GetTop()) + fy) * ky - by);
-    r.bottom = paint::Trunc(r.top + rect->GetHeight() * ky);
-  } else {
-    r.left = paint::Trunc(fx * kx - bx);
-    r.right = paint::Trunc(r.left + frame->GetWidth() * kx);
-    r.top = paint::Trunc(fy * ky - by);
-    r.bottom = paint::Trunc(r.top + frame->GetHeight() * ky);
-  }
+  const win32::RECT r = FrameDeviceRect(frame, rect, false);
   return win32::RectVisible(fCurrentDC, &r);
 }
 

@@ -66,7 +66,9 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
   // ---- Look.
   sWORD GetLook() const { return fLookKind; }
   sWORD SetLook(sWORD kind);
-  VLookHandler* GetLookHandler() const { return fLookHandler; }
+  // The handler of the current kind in the process's table (looked up at each use: the table
+  // is made again at each start of the graphics).
+  VLookHandler* GetLookHandler() const;
   win32::COLORREF GetLookColor(uLONG index) const;
 
   // ---- Colours: by index through the look, by value, by components.
@@ -355,6 +357,12 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
   win32::RECT MapShape(sLONG left, sLONG top, sLONG w, sLONG h, bool withFill) const;
   // A rectangle as the clip and visibility calls map it.
   win32::RECT MapClipRect(const VRect& r) const;
+  // A frame's rectangle (its bounds without one) in device pixels.
+  win32::RECT FrameDeviceRect(VFrame* frame, const VRect* rect, bool applyScroll) const;
+  // The region scaled and placed as a fill maps it; the caller deletes it.
+  win32::HRGN MappedRegionCopy(VRegion& r) const;
+  // The pen position moved by dx with the fraction of a pixel carried.
+  void CarryTextX(double dx);
   void DrawPolygon(VPolygon& p, int how);
   void DrawRoundRect(const VRoundRect& r, int family);
   void DrawOval(sLONG x, sLONG y, sLONG w, sLONG h, int family);
@@ -371,7 +379,6 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
   win32::HDC fCurrentDC = nullptr;
   win32::HDC fAttachedDC = nullptr;
   sWORD fLookKind = -3;
-  VLookHandler* fLookHandler = nullptr;
   std::vector<intptr_t> fObjectStack;
   std::vector<win32::HGDIOBJ> fBrushStack;
   std::vector<win32::HGDIOBJ> fPenStack;

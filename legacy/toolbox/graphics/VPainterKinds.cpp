@@ -10,6 +10,25 @@
 
 namespace oldbox {
 
+namespace {
+
+// The palette and bitmap that were there go back into the memory context; the painter's bitmap
+// (the one selected now when none is given) and the context are deleted.
+void FreeMemoryDC(win32::HDC memory, win32::HBITMAP bitmap, win32::HGDIOBJ previousBitmap,
+                  win32::HPALETTE previousPalette) {
+  if (!memory) {
+    if (bitmap) win32::DeleteObject(bitmap);
+    return;
+  }
+  if (previousPalette) win32::SelectObject(memory, previousPalette);
+  win32::HGDIOBJ out = previousBitmap ? win32::SelectObject(memory, previousBitmap) : nullptr;
+  if (!bitmap) bitmap = out;
+  if (bitmap) win32::DeleteObject(bitmap);
+  win32::DeleteDC(memory);
+}
+
+}  // namespace
+
 // ---- Screen painter.
 
 VScreenPainter::VScreenPainter(win32::HDC windowDC) : VPainter(windowDC, true) {}
@@ -63,7 +82,7 @@ void VScreenPainter::BeginOffscreen(VFrame* frame) {
 }
 
 void VScreenPainter::DropBufferObjects(win32::HDC memory) {
-  // The painter's own pen, brush and font made for the buffer go with it.
+  // Stock objects go in so that the pen, brush and font made for the buffer can be deleted.
   win32::HGDIOBJ brush = win32::SelectObject(memory, win32::GetStockObject(win32::WHITE_BRUSH));
   win32::HGDIOBJ pen = win32::SelectObject(memory, win32::GetStockObject(win32::BLACK_PEN));
   win32::HGDIOBJ font = win32::SelectObject(memory, win32::GetStockObject(win32::DEFAULT_GUI_FONT));
@@ -127,10 +146,7 @@ void VScreenPainter::EndBuffering(VRegion* region, const VRect* rect, bool keep)
     fCurrentDC = memory;
     return;
   }
-  if (previousPalette) win32::SelectObject(memory, previousPalette);
-  win32::HGDIOBJ bitmap = win32::SelectObject(memory, previousBitmap);
-  if (bitmap) win32::DeleteObject(bitmap);
-  win32::DeleteDC(memory);
+  FreeMemoryDC(memory, nullptr, previousBitmap, previousPalette);
   PopOrigin();
 }
 
@@ -146,11 +162,8 @@ void VScreenPainter::AbandonOffscreen() {
   auto previousBitmap = reinterpret_cast<win32::HGDIOBJ>(fObjectStack[n - 6]);
   auto previousPalette = reinterpret_cast<win32::HPALETTE>(fObjectStack[n - 7]);
   fObjectStack.resize(n - 7);
-  if (previousPalette) win32::SelectObject(memory, previousPalette);
   DropBufferObjects(memory);
-  win32::HGDIOBJ bitmap = win32::SelectObject(memory, previousBitmap);
-  if (bitmap) win32::DeleteObject(bitmap);
-  win32::DeleteDC(memory);
+  FreeMemoryDC(memory, nullptr, previousBitmap, previousPalette);
   PopOrigin();
   fCurrentDC = fAttachedDC;
   RestoreClip();
@@ -277,13 +290,8 @@ VOffscreenPainter::VOffscreenPainter(sWORD width, sWORD height, sWORD depth) : V
 }
 
 VOffscreenPainter::~VOffscreenPainter() {
-  if (fMemoryDC) {
-    if (fPreviousPalette) win32::SelectObject(fMemoryDC, fPreviousPalette);
-    if (fPreviousBitmap) win32::SelectObject(fMemoryDC, fPreviousBitmap);
-  }
-  if (fBitmap) win32::DeleteObject(fBitmap);
   RestoreDCState(true);
-  if (fMemoryDC) win32::DeleteDC(fMemoryDC);
+  FreeMemoryDC(fMemoryDC, fBitmap, fPreviousBitmap, fPreviousPalette);
 }
 
 // ---- Computing painter.
@@ -299,15 +307,8 @@ VComputingPainter::VComputingPainter() : VPainter(nullptr, true) {
 }
 
 VComputingPainter::~VComputingPainter() {
-  if (fMemoryDC) {
-    if (fPreviousPalette) win32::SelectObject(fMemoryDC, fPreviousPalette);
-    if (fBitmap) {
-      win32::SelectObject(fMemoryDC, fPreviousBitmap);
-      win32::DeleteObject(fBitmap);
-    }
-  }
   RestoreDCState(true);
-  if (fMemoryDC) win32::DeleteDC(fMemoryDC);
+  FreeMemoryDC(fMemoryDC, fBitmap, fPreviousBitmap, fPreviousPalette);
 }
 
 }  // namespace oldbox

@@ -59,7 +59,7 @@ class VPictureRecorder : public VPainter {
  private:
   win32::HPALETTE fSavedPalette = nullptr;
   bool fRecording = false;
-  win32::RECT fFrame;
+  win32::RECT fFrame{};
 };
 
 class VOffscreenPainter : public VPainter {

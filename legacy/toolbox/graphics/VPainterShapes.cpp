@@ -206,13 +206,17 @@ void VPainter::InvertPolygon(VPolygon& p) { DrawPolygon(p, kInvert); }
 
 // ---- Regions.
 
+win32::HRGN VPainter::MappedRegionCopy(VRegion& r) const {
+  return paint::ScaledRegionCopy(r.GetHandle(), FactorX(), FactorY(), paint::Trunc(fOriginX + r.GetLeft() * FactorX()),
+                                 paint::Trunc(fOriginY + r.GetTop() * FactorY()));
+}
+
 void VPainter::FillRegion(VRegion& r) {
   if (!fCurrentDC) return;
   win32::HRGN handle = r.GetHandle();
   UseFillBrush(true);
   if (fZoomOn || fScaleOn) {
-    win32::HRGN copy = paint::ScaledRegionCopy(handle, FactorX(), FactorY(), paint::Trunc(fOriginX + r.GetLeft() * FactorX()),
-                                        paint::Trunc(fOriginY + r.GetTop() * FactorY()));
+    win32::HRGN copy = MappedRegionCopy(r);
     if (copy) {
       if (fFillBrush) win32::FillRgn(fCurrentDC, copy, fFillBrush);
       win32::DeleteObject(copy);
@@ -237,8 +241,7 @@ void VPainter::FrameRegion(VRegion& r) {
   win32::HRGN handle = r.GetHandle();
   if (fZoomOn || fScaleOn) {
     // Mapped as a fill maps it, the frame as wide as the line at that scale.
-    win32::HRGN copy = paint::ScaledRegionCopy(handle, FactorX(), FactorY(), paint::Trunc(fOriginX + r.GetLeft() * FactorX()),
-                                        paint::Trunc(fOriginY + r.GetTop() * FactorY()));
+    win32::HRGN copy = MappedRegionCopy(r);
     if (copy) {
       win32::FrameRgn(fCurrentDC, copy, fFrameBrush, paint::Trunc(fLineWidth * FactorX()), paint::Trunc(fLineWidth * FactorY()));
       win32::DeleteObject(copy);
@@ -303,7 +306,8 @@ void VPainter::FloodFill(sLONG x, sLONG y, win32::COLORREF colour) {
 
 sLONG VPainter::DrawThemeFrame(uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h, const VString* title,
                                VObject* extra) {
-  if (fLookHandler && fLookHandler->DrawPart(this, part, state, x, y, w, h, title, extra)) return 1;
+  VLookHandler* handler = GetLookHandler();
+  if (handler && handler->DrawPart(this, part, state, x, y, w, h, title, extra)) return 1;
   SetFillColor(0);
   SetLineColor(10);
   PaintRect(x, y, w, h);

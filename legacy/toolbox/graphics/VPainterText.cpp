@@ -71,7 +71,7 @@ void VPainter::UpdateFont(uWORD what, double factor) {
     fFontDirty &= uWORD(~1);
   }
   if ((due & 2) && dc) {
-    win32::LOGFONTW font;
+    win32::LOGFONTW font{};
     if (fFontBuffer && fFontBuffer->GetFontRecord())
       std::memcpy(font.lfFaceName, fFontBuffer->GetFontRecord()->faceName, sizeof(font.lfFaceName));
     font.lfFaceName[win32::LF_FACESIZE - 1] = 0;
@@ -80,6 +80,7 @@ void VPainter::UpdateFont(uWORD what, double factor) {
     font.lfItalic = IsItalic();
     font.lfUnderline = IsUnderline();
     font.lfWidth = 0;
+    font.lfOutPrecision = font.lfClipPrecision = font.lfQuality = 0;
     font.lfHeight = fSizeInPixels ? -paint::Trunc(fFontSize) : -paint::Trunc(factor * pointsToPixels + 0.5);
     fLastFontHeight = font.lfHeight;
     if (win32::HFONT made = win32::CreateFontIndirectW(&font)) {
@@ -220,26 +221,26 @@ void VPainter::GetTextPosition(double& x, double& y) const {
   }
 }
 
+void VPainter::CarryTextX(double dx) {
+  // Unscaled runs keep whole pixels and carry what is left over to the next move.
+  const float c = float(fTextX + dx + fTextFraction);
+  fTextX = paint::Trunc(c + 0.5);
+  fTextFraction = float(c - fTextX);
+}
+
 void VPainter::MoveTextBy(double dx, double dy) {
   if (fZoomOn || fScaleOn) {
     fTextX += paint::Trunc(dx * FactorX());
     fTextY += paint::Trunc(dy * FactorY());
     return;
   }
-  const float c = float(fTextX + dx + fTextFraction);
-  fTextX = paint::Trunc(c + 0.5);
-  fTextFraction = float(c - fTextX);
+  CarryTextX(dx);
   fTextY += dy;
 }
 
 void VPainter::MoveTextByX(float dx) {
-  if (fZoomOn || fScaleOn) {
-    fTextX += paint::Trunc(dx * FactorX());
-    return;
-  }
-  const float c = float(fTextX + dx + fTextFraction);
-  fTextX = paint::Trunc(c + 0.5);
-  fTextFraction = float(c - fTextX);
+  if (fZoomOn || fScaleOn) fTextX += paint::Trunc(dx * FactorX());
+  else CarryTextX(dx);
 }
 
 void VPainter::SaveTextState() {
@@ -307,7 +308,7 @@ void VPainter::DrawTextBox(const VString& s, sWORD horizontal, sWORD vertical, c
   if (wrap) format |= win32::DT_WORDBREAK;
   const win32::UINT align = win32::SetTextAlign(dc, win32::TA_LEFT);
 
-  // The clip becomes the box within the device's clip; the device's clip comes back after.
+  // Lines are clipped to the box, never past the device's own clip, which is kept for after.
   win32::HRGN saved = win32::CreateRectRgn(0, 0, 0, 0);
   const bool hadClip = saved && win32::GetClipRgn(dc, saved) == 1;
   auto clipToBox = [&] {
@@ -321,7 +322,7 @@ void VPainter::DrawTextBox(const VString& s, sWORD horizontal, sWORD vertical, c
   const auto* text = reinterpret_cast<const win32::WCHAR*>(units.data());
 
   if (rotated && !wrap) {
-    // One line per carriage return, each in a box of its own across the turned text.
+    // Turned text is laid out line by line: DrawTextEx would turn the whole block about its corner.
     std::vector<std::pair<size_t, size_t>> lines;
     size_t start = 0;
     for (size_t i = 0; i <= units.size(); ++i)
@@ -403,6 +404,7 @@ void VPainter::DrawStringInRect(const VString& s, sWORD horizontal, sWORD vertic
     const double fx = FactorX(), fy = FactorY();
     lineHeight = paint::Trunc(lineHeight * fy), ascent = paint::Trunc(ascent * fy), textWidth = paint::Trunc(textWidth * fx);
     x = paint::Trunc(x * fx), width = paint::Trunc(width * fx), y = paint::Trunc(y * fy), height = paint::Trunc(height * fy);
+    if (width < 1 || height < 1) return;
   }
   if (truncate) {
     sLONG fitted = count, alignWidth = textWidth;

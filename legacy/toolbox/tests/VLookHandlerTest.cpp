@@ -7,6 +7,7 @@
 #include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VXPTheme.h"
+#include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/winlook/XWinSystem.h"
 
@@ -84,8 +85,14 @@ TEST_F(LookTest, FixedTableLooksGiveTheirFonts) {
 }
 
 TEST_F(LookTest, WindowsLooksFontsFollowTheUsersLanguage) {
-  const char* saved = std::getenv("LANG");
-  const std::string before = saved ? saved : "";
+  // The three settings come back as they were, whatever the test finds.
+  struct Saved {
+    const char* name;
+    bool had;
+    std::string value;
+  } saved[] = {{"LC_ALL", false, ""}, {"LC_MESSAGES", false, ""}, {"LANG", false, ""}};
+  for (Saved& s : saved)
+    if (const char* v = std::getenv(s.name)) s.had = true, s.value = v;
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   VLookHandler* win = GetLookHandlerEntry(2);
@@ -103,8 +110,10 @@ TEST_F(LookTest, WindowsLooksFontsFollowTheUsersLanguage) {
   // Kind 3 is the menu font in the Windows looks.
   EXPECT_TRUE(win->GetSystemFont(nullptr, 3, name, size, bold, italic));
   EXPECT_FALSE(win->GetSystemFont(nullptr, 8, name, size, bold, italic));
-  if (saved) setenv("LANG", before.c_str(), 1);
-  else unsetenv("LANG");
+  for (const Saved& s : saved) {
+    if (s.had) setenv(s.name, s.value.c_str(), 1);
+    else unsetenv(s.name);
+  }
 }
 
 TEST_F(LookTest, MetricsAndTheThemedHandler) {
@@ -148,4 +157,18 @@ TEST_F(LookTest, TheThemedGlyphIsMeasuredOnceThroughTheTheme) {
   EXPECT_EQ(GetLookHandlerEntry(6)->GetMetric(14), 0);
   unsetenv("QZ_TEST_NO_UXTHEME");
   CXPTheme::UnloadThemeLibrary();
+}
+
+TEST_F(LookTest, OlderSystemsGetTheClassicLookAndCopHighlightTextFollowsItsRule) {
+  VSystem::SetSystemVersionOverride(9);
+  InitGraphics();
+  EXPECT_EQ(dynamic_cast<VXPLookHandler*>(GetLookHandlerEntry(6)), nullptr);
+  EXPECT_NE(dynamic_cast<VWinLookHandler*>(GetLookHandlerEntry(6)), nullptr);
+  VSystem::SetSystemVersionOverride(10);
+  InitGraphics();
+  EXPECT_NE(dynamic_cast<VXPLookHandler*>(GetLookHandlerEntry(6)), nullptr);
+  VSystem::SetSystemVersionOverride(0);
+  // The system's highlight is neither black nor white: its text is black in the Cop look.
+  EXPECT_EQ(GetLookHandlerEntry(4)->GetColor(28), 0u);
+  EXPECT_EQ(GetLookHandlerEntry(4)->GetColor(61), 0u);
 }

@@ -611,3 +611,137 @@ TEST_F(PainterTest, ScreenPaintersBufferOneFrameAtATime) {
   EXPECT_EQ(box.right, 50);
   win32::DeleteObject(clip);
 }
+
+TEST_F(PainterTest, DrawingBracketsNestAndResetEmptiesTheStacks) {
+  Canvas c(20, 20);
+  win32::SetTextAlign(c.dc, win32::TA_TOP);
+  VPainter p(nullptr, false);
+  p.BeginDrawing(c.dc);
+  EXPECT_EQ(p.GetBeginDepth(), 1);
+  EXPECT_EQ(win32::GetTextAlign(c.dc), win32::UINT(win32::TA_BASELINE | win32::TA_UPDATECP));
+  p.BeginDrawing(nullptr);
+  p.EndDrawing();
+  EXPECT_EQ(p.GetBeginDepth(), 1);
+  EXPECT_EQ(win32::GetTextAlign(c.dc), win32::UINT(win32::TA_BASELINE | win32::TA_UPDATECP));
+  p.EndDrawing();
+  EXPECT_EQ(p.GetBeginDepth(), 0);
+  EXPECT_EQ(win32::GetTextAlign(c.dc), win32::UINT(win32::TA_TOP));
+  p.EndDrawing();
+  EXPECT_EQ(p.GetBeginDepth(), 0);
+  // A reset drops every pushed origin, scale and clip.
+  p.AttachDC(c.dc);
+  p.PushScale(2, 2);
+  p.PushOrigin(3, 3);
+  p.SaveClip(false);
+  p.Reset();
+  sLONG x, y;
+  p.GetOrigin(x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_FALSE(p.IsScaleOn());
+  EXPECT_EQ(p.CountSavedClips(), 0);
+}
+
+TEST_F(PainterTest, WindowOriginsAndDeviceRectangles) {
+  VPainter p;
+  p.PushOrigin(10, 20);
+  p.PushScale(2, 2);
+  sLONG x, y;
+  p.GetWindowOrigin(x, y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  VRect r(1, 2, 3, 4);
+  p.ToDeviceRect(r);
+  EXPECT_EQ(r.GetLeft(), 22);
+  EXPECT_EQ(r.GetTop(), 44);
+  EXPECT_EQ(r.GetWidth(), 6);
+  EXPECT_EQ(r.GetHeight(), 8);
+}
+
+TEST_F(PainterTest, FramesClipThroughTheirScrollAndTestTheirRectangle) {
+  Canvas c(60, 60);
+  VPainter p(c.dc, true);
+  VView window(nullptr, 0, 0, 60, 60);
+  VScrolledView view(&window, 10, 10, 40, 40);
+  view.SetScrollPosition(5, 5);
+  const VRect part(5, 5, 10, 10);
+  p.SetClipToFrame(&view, &part, false);
+  p.FillRect(0, 0, 60, 60);
+  EXPECT_EQ(c.CountNot(kWhite), 100);
+  EXPECT_EQ(c.At(10, 10), kBlack);
+  EXPECT_EQ(c.At(20, 20), kWhite);
+  // Under zoom the visibility test takes the rectangle given, not the whole frame.
+  p.SetClipRectDevice(VRect(0, 0, 15, 15), false);
+  VFrame corner(&window, 0, 0, 40, 40);
+  p.SetDeviceZoom(2, 2);
+  const VRect inside(10, 10, 5, 5);
+  EXPECT_FALSE(p.IsFrameRectVisible(&corner, &inside));
+  EXPECT_TRUE(p.IsFrameRectVisible(&corner, nullptr));
+  // A region clip in frame coordinates, placed through the frame.
+  c.Clear();
+  p.SetDeviceZoom(1, 1);
+  VRegion region(0, 0, 4, 4);
+  VFrame inner(&window, 20, 20, 10, 10);
+  p.SetClipToFrameRegion(&inner, region, false);
+  EXPECT_EQ(region.GetLeft(), 0);
+  p.FillRect(0, 0, 60, 60);
+  EXPECT_EQ(c.CountNot(kWhite), 16);
+  EXPECT_EQ(c.At(20, 20), kBlack);
+}
+
+TEST_F(PainterTest, GreyPatternsTurnToStockGreysUnderZoom) {
+  Canvas c(20, 20);
+  VPainter p(c.dc, true);
+  p.SetFillPattern(3);  // 55 AA ...
+  p.FillRect(0, 0, 4, 4);
+  EXPECT_NE(c.At(0, 0), c.At(1, 0));
+  EXPECT_EQ(c.At(0, 0), c.At(1, 1));
+  c.Clear();
+  p.SetDeviceZoom(2, 2);
+  p.FillRect(0, 0, 4, 4);
+  const COLORREF grey = c.At(0, 0);
+  EXPECT_EQ(grey, RGB(128, 128, 128));
+  EXPECT_EQ(c.At(1, 0), grey);
+  EXPECT_EQ(c.At(7, 7), grey);
+  // A cross pattern is a hatch of the fill colour.
+  c.Clear();
+  p.SetDeviceZoom(1, 1);
+  p.SetFillPattern(9);
+  p.FillRect(0, 0, 16, 16);
+  EXPECT_GT(c.CountNot(kWhite), 0);
+  EXPECT_LT(c.CountNot(kWhite), 256);
+}
+
+TEST_F(PainterTest, PaintersOutliveANewStartOfTheGraphics) {
+  ShutdownGraphics();
+  VPainter early;
+  InitGraphics();
+  EXPECT_EQ(early.GetLookColor(15), RGB(255, 15, 255));
+  InitGraphics();
+  EXPECT_EQ(early.GetLookColor(15), RGB(255, 15, 255));
+  EXPECT_EQ(early.GetLookHandler(), GetLookHandlerEntry(6));
+}
+
+TEST_F(PainterTest, TinyBoxesUnderZoomDrawNothing) {
+  Canvas c(20, 20);
+  VPrinterPainter p(c.dc, 0.25, 0.25);
+  Text text("Some words here");
+  p.DrawStringInRect(text, 0, 0, 0, 0, 3, 3, false);
+  p.DrawStringInRect(text, 0, 0, 0, 0, 3, 3, true);
+  EXPECT_EQ(c.CountNot(kWhite), 0);
+}
+
+TEST_F(PainterTest, OffscreenPaintersDrawText) {
+  VOffscreenPainter p(200, 40, 32);
+  p.FillRect(-1, -1, 0, 0);
+  p.SetFontSize(12, false);
+  Text text("The quick brown fox");
+  p.SetTextPosition(4, 20, true);
+  p.DrawVString(text);
+  double x, y;
+  p.GetTextPosition(x, y);
+  EXPECT_GT(x, 50);
+  int ink = 0;
+  for (int yy = 0; yy < 40; ++yy)
+    for (int xx = 0; xx < 200; ++xx) ink += win32::GetPixel(p.GetDC(), xx, yy) == kBlack;
+  EXPECT_GT(ink, 30);
+}
