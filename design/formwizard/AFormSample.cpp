@@ -7,8 +7,11 @@
 #include "database/StructureProperties.h"
 #include "database/VQzDatabase.h"
 #include "database/VDBQzTableProxy.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
 #include "design/formwizard/AFGSampleManager.h"
 #include "design/formwizard/AFieldGroup.h"
+#include "design/formwizard/LayoutChains.h"
 #include "design/formwizard/WizardResources.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
@@ -98,6 +101,28 @@ void AFormSample::SetMarkers(sWORD header, sWORD detail, sWORD breakMarker, sWOR
   fMarkers[1] = detail;
   fMarkers[2] = breakMarker;
   fMarkers[3] = footer;
+}
+
+void AFormSample::EnsurePage(sLONG page) {
+  if (!fDocument || page != fPageCount + 1) return;
+  fDocument->AddPage();
+  ++fPageCount;
+}
+
+void AFormSample::InsertChain(LayoutObject* chain) {
+  if (!fDocument) return;
+  std::vector<LayoutObject*> objects;
+  for (LayoutObject* o = FirstInChain(chain); o; o = o->GetNext()) objects.push_back(o);
+  for (LayoutObject* o : objects) fDocument->AppendObject(o);
+}
+
+void AFormSample::ClearForm() {
+  if (!fDocument) return;
+  // The history first: what it still holds of the objects goes with it.
+  fDocument->ForgetUndo();
+  fDocument->DeleteAllObjects();
+  fDocument->AddPage();
+  fPageCount = 0;
 }
 
 sLONG AFormSample::GetGroupCount() const { return fGroups ? fGroups->Count() : 0; }

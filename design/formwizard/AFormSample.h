@@ -108,6 +108,15 @@ class AFormSample : public nexa::VObject {
   // --- markers, pages ---
   void SetMarkers(nexa::sWORD header, nexa::sWORD detail, nexa::sWORD breakMarker, nexa::sWORD footer);
   const nexa::sWORD* GetMarkers() const { return fMarkers; }
+  // The pages the generation added (0: none yet). A page one past them is added and counted;
+  // any other page changes nothing.
+  nexa::sWORD GetPageCount() const { return fPageCount; }
+  void EnsurePage(nexa::sLONG page);
+  // Links a chain of new objects (from its first object, whichever of them is given) after the
+  // current page's last object.
+  void InsertChain(LayoutObject* chain);
+  // The document emptied, its history dropped, and started again with one empty page.
+  void ClearForm();
 
   // --- storing ---
   // The setting as a new user sample of that name: its negative id, 0 when it cannot be stored.

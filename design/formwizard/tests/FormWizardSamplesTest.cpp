@@ -10,7 +10,9 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "design/DrawingObjects.h"
 #include "design/VLayoutDocument.h"
+#include "design/formwizard/LayoutChains.h"
 #include "design/formwizard/AFGSampleManager.h"
 #include "design/formwizard/AFieldGroup.h"
 #include "design/formwizard/AFormSample.h"
@@ -293,4 +295,40 @@ TEST_F(FormWizardSamples, LabelsKeepRoomForMoreLettersTheShorterTheirNames) {
   for (sLONG g = 0; g < 3; ++g)
     EXPECT_NEAR(sample->GetLabelColumnWidth(g) - plain[g], letters[g] * w, 1.0) << "group " << g;
   EXPECT_EQ(sample->GetLabelColumnWidth(7), 0) << "no such group";
+}
+
+TEST_F(FormWizardSamples, ChainsGoOnTheCurrentPageAndAClearedFormHasOneEmptyPage) {
+  std::unique_ptr<AFormSample> sample = Open(1, 863);
+  ASSERT_TRUE(sample);
+  sample->ClearForm();
+  EXPECT_EQ(sample->GetPageCount(), 0);
+  EXPECT_EQ(document->CountPages(), 0) << "page 0 alone";
+  LayoutObject* tail = nullptr;
+  auto* background = new RectObject(document);
+  AppendChain(background, tail);
+  sample->InsertChain(background);
+  sample->EnsurePage(2);  // not the next page: nothing
+  EXPECT_EQ(document->CountPages(), 0);
+  sample->EnsurePage(1);
+  EXPECT_EQ(sample->GetPageCount(), 1);
+  EXPECT_EQ(document->CountPages(), 1);
+  sample->EnsurePage(1);  // the page there is
+  EXPECT_EQ(document->CountPages(), 1);
+  tail = nullptr;
+  auto* first = new RectObject(document);
+  auto* second = new RectObject(document);
+  auto* third = new RectObject(document);
+  for (LayoutObject* o : {static_cast<LayoutObject*>(first), static_cast<LayoutObject*>(second), static_cast<LayoutObject*>(third)})
+    AppendChain(o, tail);
+  sample->InsertChain(second);  // from the chain's first, whichever is given
+  EXPECT_EQ(document->GetPageFirstObject(1), first);
+  EXPECT_EQ(document->GetPageLastObject(1), third);
+  EXPECT_EQ(document->CountObjects(1), 3);
+  EXPECT_EQ(document->GetPageFirstObject(0), background);
+  EXPECT_EQ(document->CountObjects(0), 1);
+  sample->ClearForm();
+  EXPECT_EQ(sample->GetPageCount(), 0);
+  EXPECT_EQ(document->CountPages(), 0);
+  EXPECT_EQ(document->CountAllObjects(), 0);
+  EXPECT_FALSE(document->CanUndo());
 }
