@@ -158,9 +158,8 @@ bool ParseButtonFamily(const std::vector<uBYTE>& data, std::vector<AFamilyButton
   return true;
 }
 
-AButtonFamily::AButtonFamily(std::vector<uBYTE> record, const VString& name) : fRecord(std::move(record)), fName(name) {
-  ParseButtonFamily(fRecord, fButtons);
-}
+AButtonFamily::AButtonFamily(std::vector<uBYTE> record, const VString& name, std::vector<AFamilyButton> buttons)
+    : fRecord(std::move(record)), fName(name), fButtons(std::move(buttons)) {}
 
 sWORD AButtonFamily::GetWord(AFamilyWord word) const { return GetRecordWord(fRecord, size_t(word) * 2); }
 
@@ -195,7 +194,7 @@ AButtonFamily* NewButtonFamily(sWORD id) {
   VString name;
   std::vector<AFamilyButton> buttons;
   if (!GetBuiltInResource(kBFFamilyType, id, data, &name) || !ParseButtonFamily(data, buttons)) return nullptr;
-  return new AButtonFamily(std::move(data), name);
+  return new AButtonFamily(std::move(data), name, std::move(buttons));
 }
 
 std::vector<sWORD> ListButtonFamilies() {

@@ -88,8 +88,8 @@ bool ParseButtonFamily(const std::vector<nexa::uBYTE>& data, std::vector<AFamily
 
 class AButtonFamily : public nexa::VObject {
  public:
-  // The record must parse (NewButtonFamily checks it).
-  AButtonFamily(std::vector<nexa::uBYTE> record, const nexa::VString& name);
+  // The record and the buttons ParseButtonFamily read from it.
+  AButtonFamily(std::vector<nexa::uBYTE> record, const nexa::VString& name, std::vector<AFamilyButton> buttons);
   ~AButtonFamily() override = default;
 
   nexa::sWORD GetWord(AFamilyWord word) const;

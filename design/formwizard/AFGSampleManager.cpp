@@ -140,7 +140,7 @@ bool AFGSampleManager::LoadSample(sLONG kind, sLONG id, VString& outName, bool& 
   if (type == 0) return false;
   if (id < 1) {
     if (!GetUserResource(type, -id, outRecord)) {
-      DeleteSample(kind, id);  // a stale entry leaves the index
+      if (!HasUserResource(type, -id)) DeleteSample(kind, id);  // a stale entry leaves the index
       return false;
     }
     LoadIndex(false);
@@ -190,7 +190,7 @@ void AFGSampleManager::DeleteSample(sLONG kind, sLONG id) {
     if (styleSet < 0) RemoveUserResource(kSMStyleSetType, -styleSet);
   }
   RemoveUserResource(type, -id);
-  if (!fIndexLoaded) return;
+  LoadIndex(false);
   const sWORD count = CountIndexEntries();
   for (sWORD i = 0; i < count; ++i) {
     const size_t at = 2 + size_t(i) * kSampleIndexEntrySize;

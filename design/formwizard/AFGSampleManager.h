@@ -65,7 +65,7 @@ void DeleteSampleManager();
 // The remembered choices ('FGdf' 851 of the host database): a word not used here, then the sample
 // chosen for each kind 1 to 6; in memory followed by the current kind (1 at first) and a zero.
 struct WizardDefaults {
-  nexa::sWORD words[7] = {0, 863, 861, 861, 861, 861, 861};
+  nexa::sWORD words[7] = {861, 863, 861, 861, 861, 861, 861};
   nexa::sWORD currentKind = 1;
   nexa::sWORD reserved = 0;
   nexa::sWORD SampleOfKind(nexa::sLONG kind) const { return kind >= 1 && kind <= 6 ? words[kind] : 0; }

@@ -35,13 +35,12 @@ class AFieldGroup : public AFieldDescArray {
  public:
   explicit AFieldGroup(VDBQzTableProxy* table) : fTable(table) {}
   VDBQzTableProxy* GetTable() const { return fTable; }
-  // At most the first 31 UTF-16 units are kept (30 when a pair would be split), as the
+  // Cut as the wizard stores names (CutToStoredName): at most 31 UTF-16 units, as the
   // group's name is stored.
   void SetName(const nexa::VString& name);
   const nexa::VString& GetName() const { return fName; }
   bool IsNamed() const { return !fName.IsEmpty(); }
 
-  static constexpr nexa::sLONG kMaxNameLength = 31;
 
  private:
   VDBQzTableProxy* fTable;

@@ -16,6 +16,7 @@
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/storex/CDBQzField.h"
+#include "platform/winsys/WindowServer.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/printing/PrintingManager.h"
@@ -26,8 +27,10 @@ namespace {
 
 constexpr OsType kFSStyleSetType = MakeOsType('S', 't', 'y', 'S');
 constexpr size_t kFSPrintRecordAt = 12;
-// Where the descriptor of a form keeps its print record and the settings the samples write.
+// Where the descriptor of a form (big-endian) keeps its print record, the page screen's header
+// value (the form's menu bar, 32 bits) and the list options the samples set.
 constexpr size_t kFSDescriptorPrintRecord = 92, kFSDescriptorHeaderValue = 40;
+constexpr size_t kFSListOptionA = 215, kFSListOptionB = 216, kFSListOptionC = 217, kFSPrintOption = 218;
 
 bool FSIsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0; }
 
@@ -44,15 +47,18 @@ void FSPutPrintRecord(std::vector<uBYTE>& descriptor, const std::vector<uBYTE>& 
   std::copy_n(record.begin(), std::min(record.size(), kSamplePrintRecordSize), descriptor.begin() + long(kFSDescriptorPrintRecord));
 }
 
-// The printer's defaults, or the bytes given made consistent.
+// The printer's defaults, or the bytes given made consistent, inside a print session; empty when
+// no record can be made.
 std::vector<uBYTE> FSPrintRecord(const std::vector<uBYTE>* from) {
-  std::vector<uBYTE> record(kSamplePrintRecordSize, 0);
   vuzorere::Handle h = vuzorere::PrNewRecordFrom(from && from->size() >= kSamplePrintRecordSize ? from->data() : nullptr);
-  if (!h) return record;
+  if (!h) return {};
+  std::vector<uBYTE> record(kSamplePrintRecordSize, 0);
+  vuzorere::PrOpen();
   if (from)
     vuzorere::PrValidate(h);
   else
     vuzorere::PrintDefault(h);
+  vuzorere::PrClose();
   vuzorere::PrCopyRecord(h, record.data());
   vuzorere::DisposeHandle(h);
   return record;
@@ -140,6 +146,8 @@ void AFormSample::GetGroupInfo(sLONG group, sLONG& outCount, VString& outName, s
   outUnnamed = outName.IsEmpty();
 }
 
+bool AFormSample::IsRelated(sWORD table) const { return table != 0 && (!fMainTable || table != fMainTable->GetTableNumber()); }
+
 VDBQzTableProxy* AFormSample::GetFieldTable(sWORD table) const {
   if (table == 0) return fMainTable;
   VQzDatabase* host = GetWizardHostDatabase();
@@ -151,7 +159,7 @@ sWORD AFormSample::GetFieldRef(sLONG group, sLONG position, sWORD& outField, boo
   const AFieldDesc d = fGroups ? fGroups->GetAt(group, position, &field) : AFieldDesc{};
   outField = sWORD(field);
   const VDBQzTableProxy* table = GetFieldTable(d.table);
-  outRelated = d.table != 0 && (!fMainTable || d.table != fMainTable->GetTableNumber());
+  outRelated = IsRelated(d.table);
   outEnterable = !outRelated || (GetFlags() & kSampleRelatedEnterable) != 0;
   if (outEnterable && table && !IsFieldModifiable(table, field)) outEnterable = false;
   return d.table;
@@ -227,7 +235,7 @@ sWORD AFormSample::GetFieldStyles(sWORD table, sWORD field, sWORD& outLabel) {
 sWORD AFormSample::ChooseFieldStyle(sWORD table, sWORD field, const StyleChoice& styles) {
   AStyleSet* set = GetStyleSet();
   const VDBQzTableProxy* proxy = GetFieldTable(table);
-  const bool related = table != 0 && (!fMainTable || table != fMainTable->GetTableNumber());
+  const bool related = IsRelated(table);
   const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(field) : nullptr;
   const CDBQzField* engine = slot ? slot->field.Get() : nullptr;
   const bool tests[] = {
@@ -265,9 +273,20 @@ const AFormSample::StyleChoice* AFormSampleListPrint::FieldStyleChoice() const {
 
 // --- set-up and the form descriptor ------------------------------------------------------------------
 
-void AFormSample::SetUp() {}
+void AFormSample::SetUp() {
+  if (AStyleSet* set = GetStyleSet(); set && DefaultDataStyle() != 0) set->SetDefaultDataStyle(DefaultDataStyle());
+}
 
 void AFormSample::FillFormHeader(std::vector<uBYTE>& descriptor) const { FSPutPrintRecord(descriptor, FSPrintRecord(nullptr)); }
+
+void AFormSamplePrinted::SetUp() {
+  AFormSample::SetUp();
+  SetUpPrintRecord(fRecord, fBuiltIn || (GetFlags() & kSamplePrintDefaults));
+}
+
+void AFormSamplePrinted::FillFormHeader(std::vector<uBYTE>& descriptor) const {
+  FSPutPrintRecord(descriptor, fPrintRecord.empty() ? FSPrintRecord(nullptr) : fPrintRecord);
+}
 
 AButtonFamily* AFormSampleScreen::GetButtonFamily(const std::vector<uBYTE>** outLayout) const {
   if (outLayout) *outLayout = &fButtonLayout;
@@ -291,21 +310,12 @@ void AFormSampleScreen::StoreButtonLayout() {
 }
 
 void AFormSampleScreen::SetUp() {
+  AFormSample::SetUp();
   const size_t at = ButtonLayoutOffset();
   const std::vector<uBYTE> stored(fRecord.begin() + long(std::min(at, fRecord.size())), fRecord.end());
   fFamily.reset(NewButtonFamily(GetButtonLayoutFamily(stored)));
   if (!fFamily) fFamily.reset(NewButtonFamily(kFallbackButtonFamily));
   fButtonLayout = BuildButtonLayout(GetKind(), stored, fMainTable == nullptr);
-}
-
-void AFormSampleListScreen::SetUp() {
-  if (AStyleSet* set = GetStyleSet()) set->SetDefaultDataStyle(3);
-  AFormSampleScreen::SetUp();
-}
-
-void AFormSamplePageScreen::SetUp() {
-  if (AStyleSet* set = GetStyleSet()) set->SetDefaultDataStyle(1);
-  AFormSampleScreen::SetUp();
 }
 
 void AFormSamplePrintRecord::SetUpPrintRecord(const std::vector<uBYTE>& record, bool useDefaults) {
@@ -320,36 +330,26 @@ void AFormSamplePrintRecord::GetPageSize(sLONG& outWidth, sLONG& outHeight) cons
   outHeight = bottom - top < 10 ? 800 : bottom - top;
 }
 
-void AFormSampleListPrint::SetUp() {
-  if (AStyleSet* set = GetStyleSet()) set->SetDefaultDataStyle(7);
-  SetUpPrintRecord(fRecord, fBuiltIn || (GetFlags() & kSamplePrintDefaults));
-}
-
-void AFormSamplePagePrint::SetUp() {
-  if (AStyleSet* set = GetStyleSet()) set->SetDefaultDataStyle(5);
-  SetUpPrintRecord(fRecord, fBuiltIn || (GetFlags() & kSamplePrintDefaults));
-}
-
 void AFormSampleListScreen::FillFormHeader(std::vector<uBYTE>& descriptor) const {
   AFormSample::FillFormHeader(descriptor);
-  FSSetDescriptorBytes(descriptor, {{215, 1}, {216, 1}, {217, 0}});
+  FSSetDescriptorBytes(descriptor, {{kFSListOptionA, 1}, {kFSListOptionB, 1}, {kFSListOptionC, 0}});
 }
 
 void AFormSamplePageScreen::FillFormHeader(std::vector<uBYTE>& descriptor) const {
   AFormSample::FillFormHeader(descriptor);
-  std::vector<uBYTE> value;
-  SetRecordWord(value, 0, GetHeaderValue());
-  FSSetDescriptorBytes(descriptor, {{kFSDescriptorHeaderValue, value[0]}, {kFSDescriptorHeaderValue + 1, value[1]}});
+  const sLONG value = GetHeaderValue();
+  FSSetDescriptorBytes(descriptor, {{kFSDescriptorHeaderValue, uBYTE(value >> 24)}, {kFSDescriptorHeaderValue + 1, uBYTE(value >> 16)},
+                                    {kFSDescriptorHeaderValue + 2, uBYTE(value >> 8)}, {kFSDescriptorHeaderValue + 3, uBYTE(value)}});
 }
 
 void AFormSampleListPrint::FillFormHeader(std::vector<uBYTE>& descriptor) const {
-  FSPutPrintRecord(descriptor, fPrintRecord);
-  FSSetDescriptorBytes(descriptor, {{215, 1}, {216, 1}, {217, 0}, {218, 1}});
+  AFormSamplePrinted::FillFormHeader(descriptor);
+  FSSetDescriptorBytes(descriptor, {{kFSListOptionA, 1}, {kFSListOptionB, 1}, {kFSListOptionC, 0}, {kFSPrintOption, 1}});
 }
 
 void AFormSamplePagePrint::FillFormHeader(std::vector<uBYTE>& descriptor) const {
-  FSPutPrintRecord(descriptor, fPrintRecord);
-  FSSetDescriptorBytes(descriptor, {{218, 1}});
+  AFormSamplePrinted::FillFormHeader(descriptor);
+  FSSetDescriptorBytes(descriptor, {{kFSPrintOption, 1}});
 }
 
 // --- sizes --------------------------------------------------------------------------------------------
@@ -371,9 +371,16 @@ void AFormSampleListPrint::GetFormSize(sLONG& outWidth, sLONG& outHeight, bool& 
 LegacyRect AFormSamplePageScreen::GetFormSize() const {
   sWORD width = GetWord(6), height = GetWord(7);
   if (width > 0 && height > 0) return LegacyRect{0, 0, height, sWORD(std::max<sLONG>(width, kSampleMinimumPageWidth))};
-  // The screen the form is made for; without one known, the largest the wizard offers.
+  // The main screen's size, no more than 1024 x 768 (both taken when either is larger); that size
+  // itself without a screen.
   width = 1024;
   height = 768;
+  std::vector<VRect> screens;
+  if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
+  if (!screens.empty() && screens[0].GetWidth() <= 1024 && screens[0].GetHeight() <= 768) {
+    width = sWORD(screens[0].GetWidth());
+    height = sWORD(screens[0].GetHeight());
+  }
   ReduceToUsableSize(width, height);
   return LegacyRect{0, 0, height, sWORD(std::max<sLONG>(width, kSampleMinimumPageWidth))};
 }
@@ -396,9 +403,9 @@ sLONG AFormSample::SaveAsNewSample(const VString& name) {
   if (id == 0 || !manager || !set) return 0;
   const sWORD previousSet = set->GetID();
   const bool previousChanged = set->IsChanged();
-  const sLONG styleSet = set->Save(true);
-  if (styleSet >= 0 || styleSet < -32768) return 0;
-  SetWord(2, sWORD(styleSet));
+  sWORD styleSet = 0;
+  if (set->Save(true, styleSet) != 0) return 0;
+  SetWord(2, styleSet);
   if (PutUserResource(type, id, fRecord) == 0 && manager->AddIndexEntry(GetKind(), -id, name)) {
     fStyleSetChanged = false;
     return -id;
@@ -418,8 +425,9 @@ bool AFormSample::UpdateStoredSample() {
   if (id >= 0 || !GetUserResource(type, -id, stored)) return false;
   StoreButtonLayout();
   if (AStyleSet* set = GetStyleSet(); set && (fStyleSetChanged || set->IsChanged())) {
-    const sLONG styleSet = set->GetID() > 0 ? set->Save(true) : set->Save(false);
-    if (styleSet < 0 && styleSet >= -32768) SetWord(2, sWORD(styleSet));
+    sWORD styleSet = 0;
+    if (set->Save(set->GetID() > 0, styleSet) != 0) return false;  // the record keeps the set it names
+    SetWord(2, styleSet);
     fStyleSetChanged = false;
   }
   return PutUserResource(type, -id, fRecord) == 0;

@@ -136,6 +136,10 @@ class AFormSample : public nexa::VObject {
   // The kind's styles; none: the style set's default data style for every field.
   virtual const StyleChoice* FieldStyleChoice() const { return nullptr; }
   nexa::sWORD ChooseFieldStyle(nexa::sWORD table, nexa::sWORD field, const StyleChoice& styles);
+  // A field of another table than the main one (0 is the main table).
+  bool IsRelated(nexa::sWORD table) const;
+  // The style set's default data style for this kind; 0: the set's own.
+  virtual nexa::sWORD DefaultDataStyle() const { return 0; }
 
   nexa::VString fFormName;
   nexa::VString fSampleName;
@@ -177,9 +181,20 @@ class AFormSamplePrintRecord {
   void GetPageSize(nexa::sLONG& outWidth, nexa::sLONG& outHeight) const;
 
  protected:
-  // The printer's defaults, or (keepStored) the record's own print record made consistent.
+  // The printer's defaults (useDefaults), else the sample record's own print record made
+  // consistent; none when no record can be made.
   void SetUpPrintRecord(const std::vector<nexa::uBYTE>& record, bool useDefaults);
   std::vector<nexa::uBYTE> fPrintRecord;
+};
+
+// Print kinds: the print record set up, and put into the descriptor (a fresh default without one).
+class AFormSamplePrinted : public AFormSample, public AFormSamplePrintRecord {
+ public:
+  void SetUp() override;
+  void FillFormHeader(std::vector<nexa::uBYTE>& descriptor) const override;
+
+ protected:
+  using AFormSample::AFormSample;
 };
 
 class AFormSampleListScreen : public AFormSampleScreen {
@@ -187,7 +202,7 @@ class AFormSampleListScreen : public AFormSampleScreen {
   explicit AFormSampleListScreen(VLayoutDocument* document) : AFormSampleScreen(document) {}
   nexa::sLONG GetKind() const override { return 2; }
   const StyleChoice* FieldStyleChoice() const override;
-  void SetUp() override;
+  nexa::sWORD DefaultDataStyle() const override { return 3; }
   void FillFormHeader(std::vector<nexa::uBYTE>& descriptor) const override;
   // Available width (0: any), height and whether the width is fixed.
   void GetFormSize(nexa::sLONG& outWidth, nexa::sLONG& outHeight, bool& outFixed) const;
@@ -203,7 +218,7 @@ class AFormSamplePageScreen : public AFormSampleScreen {
   bool IsPageForm() const override { return true; }
   nexa::sWORD GetHeaderValue() const override { return GetWord(8); }
   const StyleChoice* FieldStyleChoice() const override;
-  void SetUp() override;
+  nexa::sWORD DefaultDataStyle() const override { return 1; }
   void FillFormHeader(std::vector<nexa::uBYTE>& descriptor) const override;
   LegacyRect GetFormSize() const;
 
@@ -211,23 +226,23 @@ class AFormSamplePageScreen : public AFormSampleScreen {
   size_t ButtonLayoutOffset() const override { return 18; }
 };
 
-class AFormSampleListPrint : public AFormSample, public AFormSamplePrintRecord {
+class AFormSampleListPrint : public AFormSamplePrinted {
  public:
-  explicit AFormSampleListPrint(VLayoutDocument* document) : AFormSample(document) {}
+  explicit AFormSampleListPrint(VLayoutDocument* document) : AFormSamplePrinted(document) {}
   nexa::sLONG GetKind() const override { return 4; }
   const StyleChoice* FieldStyleChoice() const override;
-  void SetUp() override;
+  nexa::sWORD DefaultDataStyle() const override { return 7; }
   void FillFormHeader(std::vector<nexa::uBYTE>& descriptor) const override;
   void GetFormSize(nexa::sLONG& outWidth, nexa::sLONG& outHeight, bool& outFixed) const;
 };
 
-class AFormSamplePagePrint : public AFormSample, public AFormSamplePrintRecord {
+class AFormSamplePagePrint : public AFormSamplePrinted {
  public:
-  explicit AFormSamplePagePrint(VLayoutDocument* document) : AFormSample(document) {}
+  explicit AFormSamplePagePrint(VLayoutDocument* document) : AFormSamplePrinted(document) {}
   nexa::sLONG GetKind() const override { return 3; }
   bool IsPageForm() const override { return true; }
   const StyleChoice* FieldStyleChoice() const override;
-  void SetUp() override;
+  nexa::sWORD DefaultDataStyle() const override { return 5; }
   void FillFormHeader(std::vector<nexa::uBYTE>& descriptor) const override;
   LegacyRect GetFormSize() const;
 };

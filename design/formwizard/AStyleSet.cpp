@@ -137,22 +137,24 @@ void AStyleSet::EndEdit(bool keep) {
   fSaved.clear();
 }
 
-sLONG AStyleSet::Save(bool force) {
-  if (!fChanged && !force) return fID;
+sWORD AStyleSet::Save(bool force, sWORD& outID) {
+  outID = fID;
+  if (!fChanged && !force) return 0;
   if (fID > 0 || force) {
     const sLONG id = UniqueUserResourceID(kSSType);
-    if (id == 0) return -1;
+    if (id <= 0 || id > 32767) return -1;
     std::vector<uBYTE> stored = fData;
     SetRecordWord(stored, 2, sWORD(-id));
     if (sWORD err = PutUserResource(kSSType, id, stored); err != 0) return err;
     fID = sWORD(-id);
     fData = std::move(stored);
     fChanged = false;
-    return fID;
+    outID = fID;
+    return 0;
   }
   if (sWORD err = PutUserResource(kSSType, -fID, fData); err != 0) return err;
   fChanged = false;
-  return fID;
+  return 0;
 }
 
 void AStyleSet::ForgetSave(sWORD id, bool changed) {

@@ -71,10 +71,10 @@ class AStyleSet : public nexa::VObject {
   // Keeps the edit (the set is then changed) or goes back to the set as it was.
   void EndEdit(bool keep);
 
-  // The set's id after saving: a built-in set (or any, when forced) becomes a new user set; a
-  // changed user set overwrites its record; an unchanged one keeps its id. A store error is
-  // answered as it is (negative, below -10000 never an id).
-  nexa::sLONG Save(bool force);
+  // Saves the set: a built-in set (or any, when forced) becomes a new user set; a changed user set
+  // overwrites its record; an unchanged one stays as it is. 0 and the set's id after it, or the
+  // store's error (-1 without a writable store or a free id), the set unchanged.
+  nexa::sWORD Save(bool force, nexa::sWORD& outID);
   // After a save whose result could not be used: the set is again the one of that id, changed
   // or not, as before the save.
   void ForgetSave(nexa::sWORD id, bool changed);

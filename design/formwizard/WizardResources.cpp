@@ -74,7 +74,17 @@ bool GetUserResource(OsType type, sLONG id, std::vector<uBYTE>& out) {
   CPseudoResContainer* store = GetUserResources();
   if (!store || !store->HasResource(type, id)) return false;
   bool swap = false;
-  return store->GetResourceData(type, id, out, &swap) == 0;
+  // The records mix words and strings: one written in the other byte order cannot be read.
+  if (store->GetResourceData(type, id, out, &swap) != 0 || swap) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool HasUserResource(OsType type, sLONG id) {
+  CPseudoResContainer* store = GetUserResources();
+  return store && store->HasResource(type, id);
 }
 
 sWORD PutUserResource(OsType type, sLONG id, const std::vector<uBYTE>& data, const VString* name) {
@@ -122,8 +132,8 @@ void SetRecordString(std::vector<uBYTE>& record, size_t at, size_t size, const V
 }
 
 VString CutToStoredName(const VString& name) {
-  if (name.GetLength() <= 31) return name;
-  size_t keep = 31;
+  if (name.GetLength() <= kStoredNameLength) return name;
+  size_t keep = size_t(kStoredNameLength);
   const char16_t last = name.View()[keep - 1];
   if (last >= 0xD800 && last <= 0xDBFF) --keep;  // never half a character
   return VString(name.View().substr(0, keep));

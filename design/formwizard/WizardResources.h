@@ -30,8 +30,10 @@ bool GetBuiltInResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBY
 VQzDatabase* GetWizardHostDatabase();
 CPseudoResContainer* GetUserResources();
 bool UserResourcesWritable();
-// A user record; false when it is missing.
+// A user record; false when it is missing or written in the other byte order.
 bool GetUserResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out);
+// Whether the store holds it, readable or not.
+bool HasUserResource(nexa::OsType type, nexa::sLONG id);
 // 0 or the store's error; -1 without a writable store.
 nexa::sWORD PutUserResource(nexa::OsType type, nexa::sLONG id, const std::vector<nexa::uBYTE>& data,
                             const nexa::VString* name = nullptr);
@@ -46,5 +48,6 @@ void SetRecordWord(std::vector<nexa::uBYTE>& record, size_t at, nexa::sWORD valu
 // 255): false when the record does not hold it.
 bool GetRecordString(const std::vector<nexa::uBYTE>& record, size_t at, size_t size, nexa::VString& out);
 void SetRecordString(std::vector<nexa::uBYTE>& record, size_t at, size_t size, const nexa::VString& text);
-// A name as the wizard stores names: its first 31 characters.
+// A name as the wizard stores names: its first 31 characters (30 when a pair would be split).
+constexpr nexa::sLONG kStoredNameLength = 31;
 nexa::VString CutToStoredName(const nexa::VString& name);

@@ -36,7 +36,7 @@ QZ_FUZZ_TARGET(wizard_records) {
     case 2: {
       std::vector<AFamilyButton> buttons;
       if (!ParseButtonFamily(record, buttons)) return 0;
-      AButtonFamily family(record, nexa::VString("fuzz"));
+      AButtonFamily family(record, nexa::VString("fuzz"), buttons);
       for (const AFamilyButton& b : buttons) {
         nexa::sWORD a = nexa::sWORD(b.action - 1);
         family.ValidateAction(a);
@@ -47,8 +47,9 @@ QZ_FUZZ_TARGET(wizard_records) {
       return 0;
     }
     default: {
-      const size_t entries = GetButtonLayoutEntries(record).size();
-      if (GetButtonLayoutEntries(BuildButtonLayout(1, record, false)).size() > entries) __builtin_trap();
+      // Never more entries than the record holds whole, whatever its count says.
+      const size_t held = record.size() >= kButtonLayoutHeader ? (record.size() - kButtonLayoutHeader) / kButtonLayoutEntrySize : 0;
+      if (GetButtonLayoutEntries(record).size() > held) __builtin_trap();
       return 0;
     }
   }

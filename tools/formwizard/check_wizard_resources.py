@@ -72,7 +72,11 @@ def main(argv):
             ("styles.json", lambda d: d["style_sets"][0]["styles"][1]["numbers"].append(1), "style 1 is given twice"),
             ("families.json", lambda d: d["families"][0]["buttons"][0].pop("action"), "\"action\" is missing"),
             ("actions.json", lambda d: d["actions"][0].update(kinds=[5]), "kind 5 is not 1 to 4"),
-            ("screens.json", lambda d: d["screen_sizes"]["851"][0].update(height=70000), "does not fit in 16 bits"),
+            ("screens.json", lambda d: d["screen_sizes"]["851"][0].update(height=70000),
+             "screens.json: screen size Full screen: 70000 does not fit in 16 bits"),
+            ("screens.json", lambda d: d["form_styles"]["851"][0]["pairs"].append([1]), "screens.json: not laid out as expected"),
+            ("samples.json", lambda d: d["samples"][0].update(width="wide"), "\'wide\' is not a whole number"),
+            ("styles.json", lambda d: d["style_sets"][0].update(id=40000), "StyS 40000: an id is a 16-bit number"),
         ]
         for name, change, message in cases:
             bad = os.path.join(work, "bad")

@@ -45,10 +45,12 @@ def field(text, size, where):
     return pstring(text, size - 1, where).ljust(size, b"\0")
 
 
-def words(*values, order="<"):
+def words(*values, order="<", where=""):
     for v in values:
+        if not isinstance(v, int) or isinstance(v, bool):
+            raise SourceError("%s: %r is not a whole number" % (where, v))
         if not -32768 <= v <= 65535:
-            raise SourceError("%r does not fit in 16 bits" % (v,))
+            raise SourceError("%s: %r does not fit in 16 bits" % (where, v))
     return b"".join(struct.pack(order + ("h" if v < 32768 else "H"), v) for v in values)
 
 
@@ -70,7 +72,7 @@ def style_entry(number, style, font, where):
         # -1: the font is given here; its number is looked up from the name when the set is read.
         source, font_number, name = -1, -1, need(own_font, "name", where)
     data = words(number, source, font_number, face, size, need(style, "justification", where), style.get("look", 0),
-                 style.get("border", 0), style.get("foreground", 0), style.get("background", 0))
+                 style.get("border", 0), style.get("foreground", 0), style.get("background", 0), where=where)
     data += pstring(name, 255, where)
     if len(name.encode("mac_roman")) % 2 == 0:
         data += b"\0"  # entries start at even offsets
@@ -90,7 +92,7 @@ def style_sets(doc):
                 seen.add(number)
                 entries.append((number, style_entry(number, style, s.get("font"), "%s style %d" % (where, number))))
         entries.sort(key=lambda e: e[0])
-        data = words(1, 0, len(entries)) + b"".join(e for _, e in entries)
+        data = words(1, 0, len(entries), where=where) + b"".join(e for _, e in entries)
         out.append((b"StyS", need(s, "id", where), need(s, "name", where), data))
     return out
 
@@ -112,13 +114,13 @@ def actions(doc):
         if len(shortcut) > 1:
             raise SourceError("%s: a shortcut is one character" % where)
         source = "\r".join(a.get("source", "").splitlines()).encode("mac_roman")
-        entry = words(need(a, "action", where), need(a, "code", where), a.get("method_code", 0), flags)
+        entry = words(need(a, "action", where), need(a, "code", where), a.get("method_code", 0), flags, where=where)
         entry += bytes([shortcut[0] if shortcut else 0, a.get("key_code", 0)])
-        entry += words(a.get("modifiers", 0), len(source)) + source
+        entry += words(a.get("modifiers", 0), len(source), where=where) + source
         entry += pstring(need(a, "object_name", where), 255, where) + pstring(need(a, "title", where), 255, where)
         entry += pstring(a.get("tip", ""), 255, where)
         entries.append(entry)
-    data = b"\0" * 4 + words(len(entries)) + b"".join(entries)
+    data = b"\0" * 4 + words(len(entries), where="actions") + b"".join(entries)
     return [(b"FGa#", doc["id"], "Actions", data)]
 
 
@@ -129,9 +131,10 @@ def families(doc):
         buttons = need(f, "buttons", where)
         data = words(need(f, "gap", where), need(f, "id", where), need(f, "font_source", where), need(f, "font_number", where),
                      need(f, "face", where), need(f, "size", where), need(f, "justification", where), f.get("look", 0),
-                     f.get("border", 0), f.get("foreground", 0), f.get("background", 0), 0, 0x3000, 0x0101, len(buttons), 0)
+                     f.get("border", 0), f.get("foreground", 0), f.get("background", 0), 0, 0x3000, 0x0101, len(buttons), 0,
+                     where=where)
         for b in buttons:
-            data += words(need(b, "action", where), need(b, "kind", where)) + struct.pack("<i", b.get("number", 0))
+            data += words(need(b, "action", where), need(b, "kind", where), where=where) + struct.pack("<i", b.get("number", 0))
             data += pstring(b.get("title", ""), 255, where) + pstring(b.get("format", ""), 255, where)
         out.append((b"FGb#", f["id"], pstring(f["name"], 31, where)[1:].decode("mac_roman"), data))
     return out
@@ -141,10 +144,10 @@ def families(doc):
 
 def button_layout(layout, where):
     entries = need(layout, "entries", where)
-    data = words(need(layout, "family", where), need(layout, "placement", where), len(entries))
+    data = words(need(layout, "family", where), need(layout, "placement", where), len(entries), where=where)
     for e in entries:
         title = e.get("text", "")
-        data += (words(need(e, "action", where), 1 if e.get("title") else 0) + pstring(title, 63, where)).ljust(BUTTON_ENTRY_SIZE, b"\0")
+        data += (words(need(e, "action", where), 1 if e.get("title") else 0, where=where) + pstring(title, 63, where)).ljust(BUTTON_ENTRY_SIZE, b"\0")
     return data
 
 
@@ -156,14 +159,14 @@ def samples(doc):
         if kind not in (1, 2, 3, 4):
             raise SourceError("%s: the kind is 1 to 4" % where)
         flags = s.get("flags", 0)
-        head = words(0, need(s, "style", where), need(s, "style_set", where), flags, 0, s.get("extra", 0))
+        head = words(0, need(s, "style", where), need(s, "style_set", where), flags, 0, s.get("extra", 0), where=where)
         if kind in (3, 4):
             # The printer's defaults replace the record when the sample is opened (flag 0x08).
             data = head + b"\0" * PRINT_RECORD_SIZE
         else:
-            data = head + words(s.get("width", 0), s.get("height", 0))
+            data = head + words(s.get("width", 0), s.get("height", 0), where=where)
             if kind == 1:
-                data += words(s.get("header", 0))
+                data += words(s.get("header", 0), where=where)
             data += button_layout(need(s, "buttons", where), where)
         out.append((SAMPLE_TYPES[kind], need(s, "id", where), pstring(need(s, "name", where), 31, where)[1:].decode("mac_roman"), data))
     return out
@@ -174,19 +177,19 @@ def samples(doc):
 def screens(doc):
     out = []
     for rid, sizes in doc["screen_sizes"].items():
-        data = words(len(sizes))
+        data = words(len(sizes), where="screen sizes %s" % rid)
         for e in sizes:
             where = "screen size %s" % e.get("name")
-            data += field(need(e, "name", where), 64, where) + words(need(e, "height", where), need(e, "width", where))
+            data += field(need(e, "name", where), 64, where) + words(need(e, "height", where), need(e, "width", where), where=where)
         out.append((b"SCD#", int(rid), "Screen sizes", data))
     for rid, groups in doc["form_styles"].items():
-        data = words(len(groups), order=">")
+        data = words(len(groups), order=">", where="form styles %s" % rid)
         for g in groups:
             where = "form style %s" % g.get("name")
             pairs = need(g, "pairs", where)
-            data += field(need(g, "name", where), 64, where) + words(len(pairs), order=">")
+            data += field(need(g, "name", where), 64, where) + words(len(pairs), order=">", where=where)
             for kind, value in pairs:
-                data += words(kind, value, order=">")
+                data += words(kind, value, order=">", where=where)
         out.append((b"FSt#", int(rid), "Form styles", data))
     return out
 
@@ -197,6 +200,8 @@ def resource_file(resources):
     """The resource-fork layout: a 256-byte header block, the data, then the map."""
     by_type = {}
     for rtype, rid, name, data in resources:
+        if not isinstance(rid, int) or not -32768 <= rid <= 32767:
+            raise SourceError("%s %r: an id is a 16-bit number" % (rtype.decode(), rid))
         if any(i == rid for _, i, _ in by_type.get(rtype, [])):
             raise SourceError("%s %d is given twice" % (rtype.decode(), rid))
         by_type.setdefault(rtype, []).append((rtype, rid, (name, data)))
@@ -238,11 +243,14 @@ def build(source):
             raise SourceError("%s: %s" % (path, e))
 
     resources = []
-    resources += style_sets(load("styles.json"))
-    resources += actions(load("actions.json"))
-    resources += families(load("families.json"))
-    resources += samples(load("samples.json"))
-    resources += screens(load("screens.json"))
+    for name, reader in (("styles.json", style_sets), ("actions.json", actions), ("families.json", families),
+                         ("samples.json", samples), ("screens.json", screens)):
+        try:
+            resources += reader(load(name))
+        except SourceError as e:
+            raise SourceError("%s: %s" % (name, e))
+        except (KeyError, TypeError, ValueError, IndexError, AttributeError, struct.error) as e:
+            raise SourceError("%s: not laid out as expected (%s: %s)" % (name, type(e).__name__, e))
     return resource_file(resources)
 
 

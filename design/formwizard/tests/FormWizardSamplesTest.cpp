@@ -20,6 +20,7 @@
 #include "forms/VFormList.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
 
@@ -170,19 +171,30 @@ TEST_F(FormWizardSamples, APageScreenIsNeverNarrowerThan250) {
   std::unique_ptr<AFormSample> sample = Open(1, 863);
   auto* page = dynamic_cast<AFormSamplePageScreen*>(sample.get());
   ASSERT_TRUE(page);
+  // Not stored: the screen's client area, from a screen of at most 1024 x 768.
+  sWORD screenWidth = 800, screenHeight = 600;
+  ReduceToUsableSize(screenWidth, screenHeight);
+  sWORD largestWidth = 1024, largestHeight = 768;
+  ReduceToUsableSize(largestWidth, largestHeight);
   struct Case {
+    sLONG screenWidth, screenHeight;
     sWORD width, height;
     LegacyRect form;
   } cases[] = {
-      {100, 300, {0, 0, 300, 250}},
-      {600, 400, {0, 0, 400, 600}},
-      {0, 400, {0, 0, 768 - 72, 1004}},  // not stored: the screen's
-      {600, -1, {0, 0, 768 - 72, 1004}},
+      {800, 600, 100, 300, {0, 0, 300, 250}},
+      {800, 600, 600, 400, {0, 0, 400, 600}},
+      {800, 600, 0, 400, {0, 0, screenHeight, screenWidth}},
+      {800, 600, 600, -1, {0, 0, screenHeight, screenWidth}},
+      {1920, 600, 0, 0, {0, 0, largestHeight, largestWidth}},  // wider: both replaced
+      {200, 100, 0, 0, {0, 0, 50, 250}},
   };
   for (const Case& c : cases) {
+    VHeadlessWindowServer server(c.screenWidth, c.screenHeight);
+    SetWindowServer(&server);
     page->SetWord(6, c.width);
     page->SetWord(7, c.height);
-    EXPECT_EQ(page->GetFormSize(), c.form) << c.width << "x" << c.height;
+    EXPECT_EQ(page->GetFormSize(), c.form) << c.width << "x" << c.height << " on " << c.screenWidth << "x" << c.screenHeight;
+    SetWindowServer(nullptr);
   }
   // A list screen's size only with its flag; a print form takes its page.
   std::unique_ptr<AFormSample> list = Open(2, 863);
@@ -215,7 +227,8 @@ TEST_F(FormWizardSamples, EachKindWritesItsSettingsIntoTheFormDescriptor) {
       {2, {{215, 1}, {216, 1}, {217, 0}, {218, 0}}},
       {4, {{215, 1}, {216, 1}, {217, 0}, {218, 1}}},
       {3, {{215, 0}, {216, 0}, {218, 1}}},
-      {1, {{215, 0}, {218, 0}, {40, 7}, {41, 0}}},
+      // The header value is the form's menu bar, 32 bits big-endian as the descriptor keeps them.
+      {1, {{215, 0}, {218, 0}, {40, 0}, {41, 0}, {42, 0}, {43, 7}}},
   };
   for (const Case& c : cases) {
     std::unique_ptr<AFormSample> sample = Open(c.kind, 861);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "design/formwizard/AButtonFamily.h"
 #include "design/formwizard/AFGSampleManager.h"
 #include "design/formwizard/AStyleSet.h"
@@ -253,9 +254,14 @@ TEST_F(FormWizardStore, AnEditedStyleIsKeptOrUndoneAndABuiltInSetIsSavedAsTheUse
   set->EndEdit(true);
   EXPECT_TRUE(set->IsChanged());
   EXPECT_EQ(set->CountStyles(), sLONG(GetRecordWord(before, 4)) + 1);
-  const sLONG id = set->Save(true);
+  sWORD id = 0;
+  ASSERT_EQ(set->Save(true, id), 0);
   ASSERT_LT(id, 0);
-  EXPECT_EQ(set->Save(false), id) << "unchanged: the same user set";
+  sWORD again = 0;
+  EXPECT_EQ(set->Save(false, again), 0);
+  EXPECT_EQ(again, id) << "unchanged: the same user set";
+  ASSERT_EQ(set->Save(true, again), 0);
+  EXPECT_NE(again, id) << "forced: one more user set";
   std::unique_ptr<AStyleSet> stored(LoadStyleSet(sWORD(id)));
   ASSERT_TRUE(stored);
   ASSERT_TRUE(stored->Find(31, style));
@@ -327,6 +333,13 @@ TEST_F(FormWizardStore, LoadingASampleWritesItsIdAndAStaleUserEntryLeavesTheInde
   const sLONG count = manager->CountSamples(1);
   EXPECT_FALSE(manager->LoadSample(1, -13, name, builtIn, record));
   EXPECT_EQ(manager->CountSamples(1), count - 1);
+  // The same with a store that has not read its index yet.
+  ASSERT_TRUE(manager->AddIndexEntry(1, -16, VString("Gone too")));
+  manager = CreateSampleManager();
+  const sLONG listed = manager->CountSamples(1);
+  manager = CreateSampleManager();
+  EXPECT_FALSE(manager->LoadSample(1, -16, name, builtIn, record));
+  EXPECT_EQ(manager->CountSamples(1), listed - 1);
   // A record nobody lists goes too.
   ASSERT_EQ(PutUserResource(kPageScreen, 14, own), 0);
   EXPECT_FALSE(manager->LoadSample(1, -14, name, builtIn, record));
@@ -388,7 +401,7 @@ TEST_F(FormWizardStore, TheRememberedChoicesAreFourteenBytes) {
   ASSERT_EQ(SaveWizardDefaults(defaults), 0);
   std::vector<uBYTE> stored;
   ASSERT_TRUE(GetUserResource(MakeOsType('F', 'G', 'd', 'f'), kWizardDefaultsID, stored));
-  EXPECT_EQ(stored, Bytes().Word(0).Word(-4).Word(861).Word(861).Word(862).Word(861).Word(861).b);
+  EXPECT_EQ(stored, Bytes().Word(861).Word(-4).Word(861).Word(861).Word(862).Word(861).Word(861).b);
   WizardDefaults loaded;
   EXPECT_EQ(LoadWizardDefaults(loaded), 0);
   EXPECT_EQ(loaded.SampleOfKind(1), -4);
@@ -398,4 +411,21 @@ TEST_F(FormWizardStore, TheRememberedChoicesAreFourteenBytes) {
   WizardDefaults kept;
   EXPECT_EQ(LoadWizardDefaults(kept), -3);
   EXPECT_EQ(kept.SampleOfKind(1), 863);
+}
+
+// Without a chain given, the dialog database's own, with the wizard's file found beside it.
+TEST_F(FormWizardStore, TheBuiltInRecordsAreFoundBesideTheDialogDatabase) {
+  SetBuiltInResources(nullptr);
+  EXPECT_EQ(GetBuiltInResources(), nullptr) << "no dialog database";
+  VRefPtr<VQzDatabase_dialQz> dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+  ASSERT_TRUE(dialogs) << "the build makes it";
+  EXPECT_EQ(WizardResourceFileOf(QZ_BINARY_DIR "/bin/dialQz.QZB"), QZ_BINARY_DIR "/bin/dialQz.RSR");
+  SetDialogDatabase(dialogs.Get());
+  ASSERT_TRUE(GetBuiltInResources());
+  EXPECT_EQ(GetBuiltInResources(), dialogs->GetResourceChain());
+  std::unique_ptr<AButtonFamily> regular(NewButtonFamily(852));
+  ASSERT_TRUE(regular);
+  EXPECT_EQ(regular->GetName().ToUTF8(), "Regular");
+  EXPECT_EQ(GetBuiltInResources()->CountStores(), 1) << "added once";
+  SetDialogDatabase(nullptr);
 }
