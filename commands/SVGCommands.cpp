@@ -281,7 +281,20 @@ void Command_1056(CommandCall& call, sLONG) {
 
 // Scroll to SVG element({*; }object; id{; margin}): every designated picture object that scrolls
 // (format 4) and shows SVG moves the least that brings the element (and the margin around it,
-// within the picture) into view, left and top edges first.
+// within the picture) into view: right and bottom edges first, then left and top edges, which win.
+namespace {
+
+// How far to scroll along one axis so that [low, high] shows in [frameLow, frameHigh]: the high
+// edge brought in first; then, where the span is larger than the frame, its low edge wins,
+// measured where the first move left it.
+nexa::GReal ScrollToShow(nexa::GReal low, nexa::GReal high, nexa::GReal frameLow, nexa::GReal frameHigh) {
+  nexa::GReal delta = high > frameHigh ? high - frameHigh : 0;
+  if (low - delta < frameLow) delta = low - frameLow;
+  return delta;
+}
+
+}  // namespace
+
 void Command_1108(CommandCall& call, sLONG) {
   nexa::VRefPtr<nexa::CSVGComponent> svg = nexa::VRefPtr<nexa::CSVGComponent>::Adopt(nexa::RetainSVGComponent());
   const FormObjectDesignation designation(call);
@@ -320,13 +333,8 @@ void Command_1108(CommandCall& call, sLONG) {
       shown.Intersect(whole);
     }
     if (frame.Contains(shown)) continue;
-    // The right and bottom edges brought in first; then, where the element is larger than the
-    // frame, its left and top edges win: measured where the first move left them.
-    nexa::GReal dx = 0, dy = 0;
-    if (shown.GetRight() > frame.GetRight()) dx = shown.GetRight() - frame.GetRight();
-    if (shown.GetBottom() > frame.GetBottom()) dy = shown.GetBottom() - frame.GetBottom();
-    if (shown.GetX() - dx < frame.GetX()) dx = shown.GetX() - frame.GetX();
-    if (shown.GetY() - dy < frame.GetY()) dy = shown.GetY() - frame.GetY();
+    const nexa::GReal dx = ScrollToShow(shown.GetX(), shown.GetRight(), frame.GetX(), frame.GetRight());
+    const nexa::GReal dy = ScrollToShow(shown.GetY(), shown.GetBottom(), frame.GetY(), frame.GetBottom());
     object->SetScrollPosition(sLONG(std::lround(area.GetVirtualY() + dy)), sLONG(std::lround(area.GetVirtualX() + dx)),
                               true);
   }

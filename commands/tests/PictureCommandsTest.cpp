@@ -237,13 +237,15 @@ TEST(PictureStores, APictureARefusedStoreWouldHoldIsFreed) {
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << c.what;
 #else
     // Without the leak checker, the heap: a picture kept by each refused store would grow it by
-    // the runs times a picture at least (the first run fills what is made once).
+    // the runs times a picture at least (the first run fills what is made once). The count is
+    // glibc's main arena, where this thread allocates, without mapped chunks (a picture is
+    // far smaller); another allocator that answers 0 here checks nothing.
     run();
     constexpr int kRuns = 200;
-    const size_t before = mallinfo2().uordblks;
+    const size_t heapBefore = mallinfo2().uordblks;
     for (int i = 0; i < kRuns; ++i) run();
-    const size_t after = mallinfo2().uordblks;
-    EXPECT_LT(after > before ? after - before : 0, kRuns * sizeof(nexa::VPicture) / 4) << c.what;
+    const size_t heapAfter = mallinfo2().uordblks;
+    EXPECT_LT(heapAfter > heapBefore ? heapAfter - heapBefore : 0, kRuns * sizeof(nexa::VPicture) / 4) << c.what;
 #endif
   }
   ClearClipboard();

@@ -350,25 +350,39 @@ TEST_F(SVGObjectCommands, ScrollingToAnElementTakesBothDirectionsAndShowsAWideEl
     EXPECT_EQ(x, c.toX - (c.lessWidth ? w : 0));
     EXPECT_EQ(y, c.toY - (c.lessHeight ? h : 0));
   }
+  // Shown twice its size, the picture's elements are placed through its matrix: "east" ends at
+  // 660 across and 80 down.
+  ASSERT_EQ(db->Run("Transform picture(vWide;1;2;2)"), 0);
+  UpdateFormObjects(*Controller()->GetFormContext());
+  wide->SetScrollPosition(0, 0, true);
+  ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"oWide";"east";0))"), 0);
+  nexa::sLONG x = -1, y = -1;
+  wide->GetScrollPosition(&y, &x);
+  EXPECT_EQ(x, 660 - w);
+  EXPECT_EQ(y, 80 - h);
 }
 
 TEST_F(SVGObjectCommands, AFieldThatDoesNotScrollStaysAsItIs) {
   VFormObject_Picture* fit = Field("oFit");
+  VFormObject_Picture* wide = Field("oWide");
   ASSERT_NE(fit, nullptr);
-  const std::string before = Shown(30, 30);
+  ASSERT_NE(wide, nullptr);
   ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"oFit";"corner"))" "\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 0);
   nexa::sLONG x = -1, y = -1;
   fit->GetScrollPosition(&y, &x);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
-  // Designated with a field that scrolls, that one alone moves.
+  // Designated with the fields that scroll, only the one whose picture holds the element moves.
   ASSERT_EQ(db->Run(R"(Scroll to SVG element(*;"o@";"far"))" "\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_GT(ScrolledDown(), 0);
   fit->GetScrollPosition(&y, &x);
+  EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
-  EXPECT_EQ(before, Shown(30, 30));
+  wide->GetScrollPosition(&y, &x);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
 }
 
 TEST_F(SVGObjectCommands, AStarThroughAnObjectSetsNothingAndShowsThePictureAgain) {

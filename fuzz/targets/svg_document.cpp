@@ -13,7 +13,7 @@ QZ_FUZZ_SETUP(svg_document) {
 }
 
 namespace {
-constexpr size_t kMaxIDs = 512;
+constexpr size_t kMaxIDs = 64;
 constexpr size_t kMaxXML = 64 * 1024;
 }  // namespace
 
@@ -23,9 +23,11 @@ QZ_FUZZ_TARGET(svg_document) {
   VRefPtr<CSVGComponent> svg = VRefPtr<CSVGComponent>::Adopt(RetainSVGComponent());
   VRefPtr<CSVGDocument> document = VRefPtr<CSVGDocument>::Adopt(svg->RetainDocument(data, size));
   if (!document) return 0;
-  // The bounds of every id are measured once per drawing, each a walk of the whole drawing: the
-  // cost grows with the ids times the drawing. Counted in the document as parsed (entities
-  // expanded), a few hundred keep the slowest input to a second or two.
+  // The bounds of every id are measured once per drawing, each a walk of the whole drawing, and
+  // the element at a point renders each candidate: the cost grows with the ids times the drawing,
+  // and most with nested filters (an element is measured through its ancestors' filters). Counted
+  // in the document as parsed (entities expanded): 31 nested blurred groups (63 ids) took 12 s in
+  // the unoptimised sanitizer build on a loaded machine, 8 groups 1 s; 512 flat ids 2 s.
   const std::string xml = document->GetXML();
   size_t idCount = 0;
   for (size_t at = xml.find("id="); at != std::string::npos && idCount <= kMaxIDs; at = xml.find("id=", at + 3))
