@@ -371,6 +371,14 @@ int16_t SetGraphType(ChartArea& area, Params& p) {
                           g->I16(graph::kFrame + 4));
   if (!changed) return kBadGraphType;
   if (g->fills.size() == changed->fills.size()) changed->fills = g->fills;
+  // Where the data came from stays with the graph, so that it can still be gathered again.
+  for (size_t at : {graph::kMergeCategories, graph::kMergeSeries, graph::kSourceKind})
+    changed->rec[at] = g->rec[at];
+  for (size_t at = graph::kSourceTable; at < graph::kSourceFields + 6; at += 2) changed->SetI16(at, g->I16(at));
+  for (size_t i = 0; i < changed->series.size() && i < g->series.size(); ++i) {
+    changed->series[i].source = g->series[i].source;
+    changed->series[i].formula = g->series[i].formula;
+  }
   *g = std::move(*changed);
   Modified(area);
   return kOk;

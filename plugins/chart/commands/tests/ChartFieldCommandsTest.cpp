@@ -184,6 +184,18 @@ TEST_F(ChartCommands, AGraphOfATableGathersItsRecordsAgain) {
   EXPECT_EQ(update(arrays, 0), 0);
   EXPECT_EQ(Graph(area, arrays)->categories, arraysBefore.categories);
   EXPECT_EQ(Graph(area, arrays)->series, arraysBefore.series);
+  // Another type keeps the source: the line graph still gathers its records.
+  Call toLine;
+  toLine.L(area).L(id).I(4);
+  ASSERT_EQ(Code(93, toLine), 0);
+  table.rows.push_back({"West", 16});
+  ASSERT_EQ(update(id, 0), 0);
+  g = Graph(area, id);
+  EXPECT_EQ(g->Type(), 4);
+  EXPECT_EQ(g->CategoryCount(), 4);
+  EXPECT_EQ(g->series[0].source, 2);
+  table.rows.pop_back();
+  ASSERT_EQ(update(id, 0), 0);
   // What cannot be read leaves the graph as it was, with its code.
   table.rows.clear();
   EXPECT_EQ(update(id, 0), 65);
