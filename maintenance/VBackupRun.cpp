@@ -176,8 +176,8 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   {
     std::lock_guard lock(gRunLock);
     // The journal is being read (the browser): switching it now would take it away from the
-    // reader. The status stays that of the last run.
-    if (gHolds > 0) return kBackupCannotLock;
+    // reader. Whoever reads the status learns the backup did not run.
+    if (gHolds > 0) return gStatus = kBackupCannotLock;
     if (gRunning) return kBackupRunning;
     gRunning = true;
   }

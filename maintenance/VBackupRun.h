@@ -33,7 +33,7 @@ nexa::sWORD GetBackupStatus();
 void SetBackupStatus(nexa::sWORD status);
 bool IsBackupRunning();
 // While held (held and released in pairs, from any thread), no backup runs: one started is
-// refused with kBackupCannotLock (the last run's status stays), and the schedule check starts
+// refused with kBackupCannotLock (its status too), and the schedule check starts
 // none (one requested waits). A hold is refused (false) while a backup runs: waiting for it could
 // never end when the backup runs on the holder's own thread.
 bool HoldBackups(bool held);

@@ -107,11 +107,7 @@ sWORD RestoreAndIntegrateJournal(VQzDatabase& host, const VString& dataPath, VDa
   const VTime start = Now();
   // The user sees the restore as one activity and may stop it: nothing is changed then.
   VProgressIndicator progress;
-  progress.BeginSession(0, VString("Restoring the data file"));
-  struct Ended {
-    VProgressIndicator& progress;
-    ~Ended() { progress.EndSession(); }
-  } ended{progress};
+  const StProgressSession session(&progress, 0, VString("Restoring the data file"));
   if (last.empty()) {
     journal.LogAutomaticRestore(VString(), start, Now(), std::string("backup not available"));
     return RebuildFromJournal(*database, data, suffix, progress);

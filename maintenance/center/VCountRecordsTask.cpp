@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "maintenance/VBackupRun.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
@@ -15,13 +16,13 @@
 using namespace nexa;
 namespace fs = std::filesystem;
 
-namespace {
-
-uLONG8 SizeOf(const std::string& path) {
+uLONG8 FileSizeOrZero(const std::string& path) {
   std::error_code ec;
   const auto size = path.empty() ? 0 : fs::file_size(path, ec);
   return ec ? 0 : uLONG8(size);
 }
+
+namespace {
 
 sLONG8 Pragma(DBQzConnection* connection, const char* name) {
   VError err = VE_OK;
@@ -54,11 +55,22 @@ bool VCountRecordsTask::DoInit() {
   if (!fBase || !fBase->HasDataFile()) return false;
   fContext = CDBQzManager::RetainManager()->NewContext();
   fBaseContext = fContext ? fContext->RetainBaseContext(fBase.Get()) : nullptr;
-  return fBaseContext != nullptr;
+  VError err = VE_OK;
+  DBQzConnection* connection = fBaseContext ? fBaseContext->GetConnection(err) : nullptr;
+  std::lock_guard lock(fMutex);
+  fConnection = connection;
+  return connection != nullptr && !IsDying();
+}
+
+void VCountRecordsTask::DoInterrupt() {
+  std::lock_guard lock(fMutex);
+  if (fConnection && fConnection->Get()) sqlite3_interrupt(fConnection->Get());
 }
 
 bool VCountRecordsTask::DoRunStep() {
   if (fNext >= fTables.size()) return false;
+  NoteBackupStep("count-records");
+  if (IsDying()) return false;
   const sLONG number = fTables[fNext++];
   // A table gone, or one that cannot be counted, keeps no count; the others still do.
   if (VRefPtr<CDBQzTable> table = fBase->RetainTable(number); table && !table->IsDeleted()) {
@@ -76,15 +88,18 @@ void VCountRecordsTask::DoDeInit() {
   FileInfo info{};
   if (fBase) {
     const std::string data = fBase->HasDataFile() ? fBase->GetDataPath() : std::string();
-    info[0] = SizeOf(data);
-    VError err = VE_OK;
-    DBQzConnection* connection = fBaseContext ? fBaseContext->GetConnection(err) : nullptr;
+    info[0] = FileSizeOrZero(data);
+    DBQzConnection* connection = IsDying() ? nullptr : fConnection;
     // The pages holding something; the free ones are room the file keeps for later.
     if (connection)
       info[1] = uLONG8(std::max<sLONG8>(0, Pragma(connection, "page_count") - Pragma(connection, "freelist_count")) *
                        Pragma(connection, "page_size"));
-    info[2] = SizeOf(fBase->GetStructurePath());
+    info[2] = FileSizeOrZero(fBase->GetStructurePath());
     info[3] = info[2];  // the structure is stored whole
+  }
+  {
+    std::lock_guard lock(fMutex);
+    fConnection = nullptr;
   }
   fBaseContext = nullptr;
   fContext = nullptr;

@@ -4,6 +4,7 @@
 // the files' used sizes.
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "maintenance/center/VMaintenanceTask.h"
@@ -13,7 +14,11 @@ namespace nexa {
 class CDBQzBase;
 class CDBQzBaseContext;
 class CDBQzContext;
+class DBQzConnection;
 }  // namespace nexa
+
+// The size of a file in bytes; 0 for a path that names none.
+nexa::uLONG8 FileSizeOrZero(const std::string& path);
 
 class VCountRecordsTask : public VMaintenanceTask {
  public:
@@ -36,6 +41,8 @@ class VCountRecordsTask : public VMaintenanceTask {
   bool DoInit() override;
   bool DoRunStep() override;
   void DoDeInit() override;
+  // A count of a large table is broken off at once: the window waits for nothing when it closes.
+  void DoInterrupt() override;
 
  private:
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
@@ -43,6 +50,7 @@ class VCountRecordsTask : public VMaintenanceTask {
   size_t fNext = 0;
   nexa::VRefPtr<nexa::CDBQzContext> fContext;
   nexa::VRefPtr<nexa::CDBQzBaseContext> fBaseContext;
+  nexa::DBQzConnection* fConnection = nullptr;  // under fMutex: what an interrupt breaks off
   std::map<nexa::sLONG, nexa::sLONG8> fCounts;  // under fMutex
   FileInfo fInfo{};                             // under fMutex
   bool fDone = false;                           // under fMutex

@@ -150,8 +150,7 @@ VRollbackDialogDelegate::VRollbackDialogDelegate(const std::string& journal, CDB
 
 VRollbackDialogDelegate::~VRollbackDialogDelegate() {
   if (fTask) {
-    fTask->Kill();
-    fTask->WaitFinished(60000);
+    fTask->StopAndWait(60000);
   }
 }
 
@@ -212,8 +211,7 @@ void VRollbackDialogDelegate::EndParsing(IJournalBrowserForm& form) {
 void VRollbackDialogDelegate::Closing(IJournalBrowserForm& form) {
   form.SetTickPeriod(0);
   if (fTask) {
-    fTask->Kill();
-    fTask->WaitFinished(60000);
+    fTask->StopAndWait(60000);
     fTask = nullptr;
   }
 }
@@ -303,6 +301,10 @@ bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked, sLONG8* outOperatio
     if (accepted && outOperation) *outOperation = delegate.GetPickedOperation();
     return accepted;
   });
-  if (!held) ShowAlert(VString("The journal cannot be browsed while a backup runs."), 0);
+  if (!held) {
+    VString text;
+    GetLocalizedStringByKeyString(VString("MSC_JournalBrowsedDuringBackup"), text);
+    ShowAlert(text, 0);
+  }
   return browsed;
 }

@@ -1,5 +1,6 @@
 #include "maintenance/center/VMaintenanceCenter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -52,6 +53,8 @@ std::function<void(VDatabaseStartupParameters*)> gRestartHandler;
 constexpr sLONG kRunningPage[] = {0, 2, 4, 7, 3, 6, 8, 5};
 // How often a page looks at the work going on beside it.
 constexpr sLONG kTimerTicks = 15;
+// A task asked to end breaks off what it does: it ends long before this.
+constexpr sLONG kTaskStopMilliseconds = 60000;
 
 VRefPtr<VDataSource_variable> FormVariable(VQzDialog* dialog, const char* name) {
   return VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
@@ -65,12 +68,6 @@ void FillArray(VQzDialog* dialog, const char* name, uint8_t kind, const std::fun
   if (array.GetCount() > 0) array.DeleteElements(1, array.GetCount());
   fill(array);
   array.Commit();
-}
-
-double SizeOf(const std::string& path) {
-  std::error_code ec;
-  const auto size = path.empty() ? 0 : fs::file_size(path, ec);
-  return ec ? 0 : double(size);
 }
 
 }  // namespace
@@ -127,8 +124,11 @@ void MSC_Verify::DialogOpened(VQzDialog* dialog) {
   dialog->SetTickPeriod(kTimerTicks);
 }
 
-void MSC_Verify::DialogClosing(VQzDialog*) {
+void MSC_Verify::DialogClosing(VQzDialog* dialog) {
   LeavePage();
+  // What was counted stays in the form's variables, for the next page and for the methods that
+  // read them once the center closed.
+  ShowCounts(dialog);
   if (!fSwitching) StopCountTask();
   VQzCoreApplication* application = VQzCoreApplication::Get();
   if (application && !application->IsQuitRequested() && !fSwitching && fQuitOnClose) {
@@ -216,7 +216,7 @@ void MSC_Verify::FillFileRows() {
     for (const auto& row : rows) array.AppendLong(row.second);
   });
   FillArray(fDialog, "DT_W_FileSize", VT_ARRAY_REAL, [&](VDataSource_array& array) {
-    for (const auto& row : rows) array.AppendReal(row.second == 5 ? 0 : SizeOf(row.first));
+    for (const auto& row : rows) array.AppendReal(row.second == 5 ? 0 : double(FileSizeOrZero(row.first)));
   });
   fDialog->SetTextVariable(VString("DT_Path"), VString(fStructureFile.c_str()));
   FillArray(fDialog, "DT_W_FileSizeUsed", VT_ARRAY_REAL, [](VDataSource_array& array) {
@@ -254,7 +254,11 @@ void MSC_Verify::TakeOverCountTask(VCountRecordsTask* task) {
 
 void MSC_Verify::TimerFired(VQzDialog* dialog) {
   const sLONG page = GetPageNumber();
-  if (!fCountTask || fCountTask->IsShown() || (page != 1 && page != 2 && page != 4 && page != 8)) return;
+  if (page == 1 || page == 2 || page == 4 || page == 8) ShowCounts(dialog);
+}
+
+void MSC_Verify::ShowCounts(VQzDialog* dialog) {
+  if (!fCountTask || fCountTask->IsShown()) return;
   std::map<sLONG, sLONG8> counts;
   const bool done = fCountTask->CopyCounts(counts);
   VRefPtr<VDataSource_variable> ids = FormVariable(dialog, "DT_W_TableIDs");
@@ -263,7 +267,9 @@ void MSC_Verify::TimerFired(VQzDialog* dialog) {
   for (sLONG i = 1; i <= idArray.GetCount() && i <= recordArray.GetCount(); ++i) {
     sLONG number = 0;
     idArray.GetLongElement(i, &number);
-    if (auto found = counts.find(number); found != counts.end()) recordArray.SetLongElement(i, sLONG(found->second));
+    // The form's counts are longints: a larger table shows the largest.
+    if (auto found = counts.find(number); found != counts.end())
+      recordArray.SetLongElement(i, sLONG(std::min<sLONG8>(found->second, 0x7FFFFFFF)));
   }
   recordArray.Commit();
   if (!done) return;
@@ -278,8 +284,7 @@ void MSC_Verify::TimerFired(VQzDialog* dialog) {
 
 void MSC_Verify::StopCountTask() {
   if (!fCountTask) return;
-  fCountTask->Kill();
-  fCountTask->WaitFinished(60000);
+  fCountTask->StopAndWait(kTaskStopMilliseconds);
   fCountTask = nullptr;
 }
 
@@ -641,8 +646,7 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
   }
   if (counting) {
     // A page that could not show after a switch leaves the count behind.
-    counting->Kill();
-    counting->WaitFinished(60000);
+    counting->StopAndWait(kTaskStopMilliseconds);
   }
   SetMaintenanceCenterLink(VMaintenanceCenterLink());
   if (opened) base->Close();

@@ -57,6 +57,8 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   void Idle(VQzDialog* dialog) override { TimerFired(dialog); }
   // The form's timer: the pages that show the record counts copy those counted so far.
   virtual void TimerFired(VQzDialog* dialog);
+  // Copies the records counted so far into the form (the used sizes too, once all are).
+  void ShowCounts(VQzDialog* dialog);
 
   void ApplyPageButtonState(nexa::sLONG state);
   void MarkCurrentPageButton(nexa::sLONG page);

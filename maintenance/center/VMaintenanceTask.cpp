@@ -38,6 +38,12 @@ bool VMaintenanceTask::WaitFinished(sLONG milliseconds) const {
   return fFinishedChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return fFinished; });
 }
 
+bool VMaintenanceTask::StopAndWait(sLONG milliseconds) {
+  Kill();
+  DoInterrupt();
+  return WaitFinished(milliseconds);
+}
+
 VError VMaintenanceTask::GetError() const {
   std::lock_guard<std::mutex> lock(fMutex);
   return fError;

@@ -14,6 +14,9 @@ class VMaintenanceTask : public nexa::VTask {
   bool WaitFinished(nexa::sLONG milliseconds) const;
   // The error the task ended with (0: none), once finished.
   nexa::VError GetError() const;
+  // Asks the task to end, breaking off the step it is in where it can, and waits at most
+  // `milliseconds` for it: whether it ended.
+  bool StopAndWait(nexa::sLONG milliseconds);
 
  protected:
   ~VMaintenanceTask() override;
@@ -21,6 +24,8 @@ class VMaintenanceTask : public nexa::VTask {
   virtual bool DoInit() = 0;  // false: the task ends (DoDeInit still runs)
   virtual bool DoRunStep() = 0;
   virtual void DoDeInit() = 0;
+  // Breaks off the step running now (another thread calls it); nothing by default.
+  virtual void DoInterrupt() {}
   void SetError(nexa::VError err);
   nexa::VError GetErrorLocked() const { return fError; }
 

@@ -175,15 +175,9 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
   const fs::path data(request.dataFile);
   if (request.dataFile.empty() || !data.has_parent_path()) return VE_FILE_NOT_FOUND;
   if (request.progress && request.progress->IsInterrupted()) return VE_USER_ABORTED;
-  // One activity for the whole rollback, its stages its operations: a stop asked between two of
-  // them is still seen.
-  struct StSession {
-    VProgressIndicator* progress;
-    ~StSession() {
-      if (progress) progress->EndSession();
-    }
-  } session{request.progress};
-  if (request.progress) request.progress->BeginSession(0, VString("Rolling back"));
+  // One activity for the whole run, its stages its operations: a stop asked between two of them is
+  // still seen.
+  const StProgressSession session(request.progress, 0, VString(request.activity.c_str()));
   const fs::path folder = data.parent_path();
   std::error_code ec;
   if (!RecoverDataSwap(folder.string())) return VE_FILE_CANNOT_RENAME;
@@ -219,6 +213,7 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
   std::string journalPlace;
   if (err == VE_OK) NoteBackupStep("before-rollback-integration");
   if (err == VE_OK) err = BringForward(request, copy, &journalPlace, outProblem);
+  if (err == VE_OK) NoteBackupStep("after-rollback-integration");
   if (err == VE_OK) err = FoldDataLog(request.structureFile, copy);
   if (err == VE_OK) err = DropFoldedLog(copy);
   const std::string suffix = request.suffix.empty() ? MakeTimestampSuffix() : request.suffix;
@@ -265,6 +260,7 @@ VRollbackRequest Replacing(const std::string& structureFile, const std::string& 
   request.newJournal = false;
   request.suffix = suffix;
   request.progress = progress;
+  request.activity = "Replacing the data file";
   return request;
 }
 

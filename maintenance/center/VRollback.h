@@ -28,9 +28,10 @@ struct VRollbackRequest {
   // (opening the data then integrates what they lack of it).
   bool newJournal = true;
   std::string suffix;  // " 2025-03-01 09h05m07." (MakeTimestampSuffix when empty)
-  // The archive's restore, then the integration, each a session of its own; a stop asked there
-  // gives VE_USER_ABORTED and changes nothing.
+  // The archive's restore, then the integration, each a session of its own inside the run's
+  // activity; a stop asked there gives VE_USER_ABORTED and changes nothing.
   nexa::VProgressIndicator* progress = nullptr;
+  std::string activity = "Rolling back";  // the run's own session, when it is not a rollback
 };
 
 // 0 when the data file holds the rolled-back data; otherwise nothing of it changed. Where the

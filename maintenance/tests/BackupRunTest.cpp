@@ -310,7 +310,7 @@ TEST_F(BackupRunTest, TheStartupMethodCanRefuseAndTheShutdownMethodHearsTheOutco
 
 // The journal's reader and a backup exclude each other: a hold is refused while a backup runs,
 // even asked from the backup's own thread (waiting there would never end), and a run refused by a
-// hold leaves the last run's status as it was.
+// hold says so in the status as well (a server's client reads it there).
 TEST_F(BackupRunTest, AHoldAndARunningBackupExcludeEachOther) {
   Fill(1, 10);
   bool held = true, bodyRan = false, browsed = true;
@@ -328,7 +328,7 @@ TEST_F(BackupRunTest, AHoldAndARunningBackupExcludeEachOther) {
   EXPECT_EQ(GetBackupStatus(), kBackupOK);
   ASSERT_TRUE(HoldBackups(true));
   EXPECT_EQ(Backup(), kBackupCannotLock);
-  EXPECT_EQ(GetBackupStatus(), kBackupOK);
+  EXPECT_EQ(GetBackupStatus(), kBackupCannotLock);
   EXPECT_FALSE(IsBackupRunning());
   HoldBackups(false);
   EXPECT_FALSE(AreBackupsHeld());
@@ -912,8 +912,8 @@ TEST_F(RollbackRunTest, ARollbackThatCannotBeBroughtForwardChangesNothing) {
   EXPECT_NE(DataRows(fData), before);
 }
 
-// Stopped by the user while the journal is being integrated into the restored copy: the data
-// stay as they were and nothing of the rollback is left.
+// Stopped by the user as the journal is integrated into the restored copy, or once it was and
+// before the files change places: the data stay as they were and nothing of the rollback is left.
 TEST_F(RollbackRunTest, AStopWhileTheJournalIsIntegratedChangesNothing) {
   Fill(1, 5);
   VBackupRunResult result;
@@ -921,25 +921,29 @@ TEST_F(RollbackRunTest, AStopWhileTheJournalIsIntegratedChangesNothing) {
   for (sLONG i = 0; i < 300; ++i) Fill(100 + i, 1, 40);  // 300 transactions, three rows each
   Close();
   const std::string before = DataRows(fData);
-  VRollbackRequest request = RollbackTo(result.archive, JournalRow(fJournal, 899));
-  VProgressIndicator progress;
-  request.progress = &progress;
-  // The user stops the rollback once the backup is restored, as its integration begins.
+  static std::string stopAt;
   static bool stopped;
-  stopped = false;
   SetBackupStepHook([](const char* step) {
-    if (std::string(step) == "before-rollback-integration") stopped = storex_test::StopActivities("Rolling back") > 0;
+    if (stopAt == step) stopped = storex_test::StopActivities("Rolling back") > 0;
   });
-  const VError err = RunDataRollback(request);
+  for (const char* step : {"before-rollback-integration", "after-rollback-integration"}) {
+    SCOPED_TRACE(step);
+    stopAt = step;
+    stopped = false;
+    VRollbackRequest request = RollbackTo(result.archive, JournalRow(fJournal, 899));
+    VProgressIndicator progress;
+    request.progress = &progress;
+    const VError err = RunDataRollback(request);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(err, VE_USER_ABORTED);
+    EXPECT_EQ(progress.CountSessions(), 0);
+    EXPECT_EQ(DataRows(fData), before);
+    EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
+    EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));
+    EXPECT_FALSE(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.data"));
+    EXPECT_FALSE(fs::exists(fJournal + ".rollback-new"));
+  }
   SetBackupStepHook(nullptr);
-  ASSERT_TRUE(stopped);
-  EXPECT_EQ(err, VE_USER_ABORTED);
-  EXPECT_EQ(progress.CountSessions(), 0);
-  EXPECT_EQ(DataRows(fData), before);
-  EXPECT_FALSE(fs::exists(fRoot / "app" / kRollbackFolderName));
-  EXPECT_FALSE(fs::exists(fRoot / "app" / kDataSwapPlanName));
-  EXPECT_FALSE(fs::exists(fRoot / "app" / "Invoices 2025-03-01 09h05m07.data"));
-  EXPECT_FALSE(fs::exists(fJournal + ".rollback-new"));
 }
 
 TEST_F(RollbackRunTest, AKilledRollbackLeavesTheDataBeforeOrAfterItNeverAMix) {

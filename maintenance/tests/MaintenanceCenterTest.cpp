@@ -3,8 +3,11 @@
 // the next opening, and the first page's files and tables.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <functional>
 #include <map>
 #include <type_traits>
@@ -17,6 +20,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupRun.h"
+#include "platform/fundus/VTask.h"
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
 #include "maintenance/center/VMaintenanceCenter.h"
@@ -29,6 +33,14 @@ namespace {
 
 using namespace nexa;
 namespace fs = std::filesystem;
+
+// Holds the record count at its first table while closed (a count that takes long), until the
+// count is asked to end.
+std::atomic<bool> gCountsMayGo{true};
+void HoldCounting(const char* step) {
+  if (std::string(step) != "count-records") return;
+  while (!gCountsMayGo && !VTask::GetCurrent()->IsDying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // What one page showed while the center ran.
 struct Seen {
@@ -93,6 +105,8 @@ class MaintenanceCenter : public FormSessionTest {
         VString text;
         array.GetTextElement(i, text);
         value = text.ToUTF8();
+      } else if constexpr (std::is_same_v<T, double>) {
+        array.GetRealElement(i, &value);
       } else {
         array.GetLongElement(i, &value);
       }
@@ -102,17 +116,10 @@ class MaintenanceCenter : public FormSessionTest {
   }
   static std::vector<std::string> Texts(VQzDialog* dialog, const char* name) { return Elements<std::string>(dialog, name); }
   static std::vector<double> Reals(VQzDialog* dialog, const char* name) {
-    VRefPtr<VDataSource_variable> variable =
-        VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
-    VDataSource_array array(variable.Get());
-    EXPECT_EQ(array.GetValueType(nullptr), VT_ARRAY_REAL) << name;
-    std::vector<double> out;
-    for (sLONG i = 1; i <= array.GetCount(); ++i) {
-      double value = 0;
-      array.GetRealElement(i, &value);
-      out.push_back(value);
-    }
-    return out;
+    uint8_t type = 0;
+    std::vector<double> reals = Elements<double>(dialog, name, &type);
+    EXPECT_EQ(type, VT_ARRAY_REAL) << name;
+    return reals;
   }
   static void FillArray(VQzDialog* dialog, const char* name, const std::vector<std::string>& texts) {
     VRefPtr<VDataSource_variable> variable =
@@ -254,12 +261,16 @@ TEST_F(MaintenanceCenter, RecordsAreCountedBesideTheWindowAndShownAsTheyCome) {
   std::vector<sLONG> before, after;
   std::vector<double> usedBefore, used;
   VCountRecordsTask* task = nullptr;
+  SetBackupStepHook(HoldCounting);
+  gCountsMayGo = false;
   OnPage([&](MSC_Verify& page) {
     task = page.GetCountTask();
+    page.TimerFired(page.GetDialog());
     before = Records(page.GetDialog());
     usedBefore = Reals(page.GetDialog(), "DT_W_FileSizeUsed");
     ASSERT_NE(task, nullptr);
     task->Retain();  // kept past the window, to see it stopped
+    gCountsMayGo = true;
     Click(page, 2);
   });
   OnPage([&](MSC_Verify& page) {
@@ -270,16 +281,37 @@ TEST_F(MaintenanceCenter, RecordsAreCountedBesideTheWindowAndShownAsTheyCome) {
     Close(page);
   });
   ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+  SetBackupStepHook(nullptr);
   ASSERT_NE(task, nullptr);
   EXPECT_TRUE(task->IsFinished());
   task->Release();
-  // The first look may already have some counts; what is not counted yet shows -1.
-  ASSERT_EQ(before.size(), 1u);
-  EXPECT_TRUE(before[0] == -1 || before[0] == 3) << before[0];
+  EXPECT_EQ(before, std::vector<sLONG>({-1}));  // the window showed before anything was counted
   EXPECT_EQ(usedBefore, std::vector<double>(4, 0.0));
   EXPECT_EQ(after, std::vector<sLONG>({3}));
   ASSERT_EQ(used.size(), 4u);
   EXPECT_GT(used[1], 0);  // the data file's pages in use, those of its write-ahead log among them
+}
+
+// Closing the center while it counts ends the count at once: the window waits for no table.
+TEST_F(MaintenanceCenter, ClosingTheCenterWhileItCountsEndsTheCount) {
+  SetBackupStepHook(HoldCounting);
+  gCountsMayGo = false;
+  VCountRecordsTask* task = nullptr;
+  OnPage([&](MSC_Verify& page) {
+    task = page.GetCountTask();
+    ASSERT_NE(task, nullptr);
+    task->Retain();
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+  SetBackupStepHook(nullptr);
+  gCountsMayGo = true;
+  ASSERT_NE(task, nullptr);
+  EXPECT_TRUE(task->IsFinished());
+  std::map<sLONG, sLONG8> counts;
+  task->CopyCounts(counts);
+  EXPECT_TRUE(counts.empty());
+  task->Release();
 }
 
 // Asked again for the page it shows, the center brings its window to the front and makes no

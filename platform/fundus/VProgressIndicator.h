@@ -39,4 +39,20 @@ class VProgressIndicator {
   sLONG fActivity = 0;
 };
 
+// A session of an indicator (which may be null) for the length of a scope.
+class StProgressSession {
+ public:
+  StProgressSession(VProgressIndicator* progress, sLONG8 maximum, const VString& message) : fProgress(progress) {
+    if (fProgress) fProgress->BeginSession(maximum, message);
+  }
+  ~StProgressSession() {
+    if (fProgress) fProgress->EndSession();
+  }
+  StProgressSession(const StProgressSession&) = delete;
+  StProgressSession& operator=(const StProgressSession&) = delete;
+
+ private:
+  VProgressIndicator* fProgress;
+};
+
 }  // namespace nexa
