@@ -98,6 +98,10 @@ int32_t AddCreatedObject(ChartArea& area, std::unique_ptr<ChartObject> o);
 int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categories, DataArray names,
                     std::vector<DataArray> series, Params& p);
 
+// What a graph of the type can show (27, 29 or 66 when it cannot), checked on creation and on
+// every rebuild.
+int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateValues);
+
 // A graph made from a table's records reads its source again (the table's current selection)
 // and takes the new data; nothing changes when the source cannot be read (its code) or when the
 // graph was made from arrays.

@@ -198,6 +198,19 @@ int16_t SetErrorMethod(Params& p) {
   return kOk;
 }
 
+}  // namespace
+
+int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateValues) {
+  // A polar chart's curves are pairs of series; an area needs two categories to span; a pie
+  // cannot show dates.
+  if (type == 7 && series < 2) return kBadValueCount;
+  if (type == 1 && categories < 2) return kNoCategories;
+  if (type == 6 && dateValues) return kPieOfDates;
+  return kOk;
+}
+
+namespace {
+
 int16_t GraphFromArrays(ChartArea& area, Params& p) {
   p.ResultL(kUnchanged);
   if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
@@ -214,11 +227,7 @@ int16_t GraphFromArrays(ChartArea& area, Params& p) {
   if (names->count <= 0) return kBadValueCount;
   if (names->count > 32767) return kTooManySeries;
   if (!values || values->type < QZ_ARRAY_REAL || values->type > QZ_ARRAY_DATE) return kBadArray;
-  // A polar chart's curves are pairs of series; an area needs two categories to span; a pie
-  // cannot show dates.
-  if (type == 7 && names->count < 2) return kBadValueCount;
-  if (type == 1 && categories->count < 2) return kNoCategories;
-  if (type == 6 && values->type == QZ_ARRAY_DATE) return kPieOfDates;
+  if (int16_t e = CheckGraphData(type, categories->count, names->count, values->type == QZ_ARRAY_DATE)) return e;
   // In 64 bits: the product of two counts up to 32767 fits, and no element is touched before
   // the count matches and the graph's size is within its cap.
   const int64_t C = categories->count, S = names->count;

@@ -95,6 +95,39 @@ std::string FormatLabel(double v) {
   return buf;
 }
 
+// Numbers as grouping keys, exact to the last bit: nearby values stay apart.
+std::string NumberKey(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// Gathering walks the selection; the record the host stood on is made current again afterwards,
+// so that a rebuild inside the user's own record loop does not move it. A host that cannot tell
+// the position leaves the last record current.
+class KeepCurrentRecord {
+ public:
+  explicit KeepCurrentRecord(int16_t table) : table_(table) {
+    QzHostCallBlock block{};
+    block.param1 = table;
+    if (CallHost(51, block) == kOk && block.long1 >= 1) position_ = block.long1 - 1;
+  }
+  ~KeepCurrentRecord() {
+    if (position_ < 0) return;
+    QzHostCallBlock block{};
+    block.param1 = table_;
+    block.param3 = position_;
+    block.flag = 1;
+    CallHost(5, block);
+  }
+  KeepCurrentRecord(const KeepCurrentRecord&) = delete;
+  KeepCurrentRecord& operator=(const KeepCurrentRecord&) = delete;
+
+ private:
+  int16_t table_;
+  int32_t position_ = -1;
+};
+
 // The table's current selection, its first record made current: 65 when it is empty.
 int16_t StartSelection(int16_t table, int32_t& records) {
   if (int16_t e = HostCount(6, table, records)) return e;
@@ -103,6 +136,23 @@ int16_t StartSelection(int16_t table, int32_t& records) {
   QzHostCallBlock first{};
   first.param1 = table;
   return CallHost(8, first);
+}
+
+// Kept values cut or padded with zeros to the new number of categories.
+DataArray FitValueCount(DataArray values, int32_t count) {
+  const size_t n = size_t(std::max(count, 0));
+  if (values.count == count) return values;
+  if (values.kind == kTypeReal) {
+    values.reals.resize(n, 0);
+  } else if (values.kind != kTypeString && values.kind != kTypeText && values.elemSize > 0) {
+    values.raw.resize(n * size_t(values.elemSize), 0);
+  } else {
+    std::vector<double> numbers(n);
+    for (size_t i = 0; i < n; ++i) numbers[i] = values.Number(int32_t(i));
+    return DataArray::Reals(std::move(numbers));
+  }
+  values.count = count;
+  return values;
 }
 
 int16_t ArrayElementAsInteger(const QzArray& a, int32_t i) {
@@ -148,6 +198,7 @@ int16_t CheckValueFields(const FieldSource& source, const std::vector<int16_t>& 
 int16_t GatherFieldSeries(const FieldSource& source, const std::vector<int16_t>& valueFields, bool group,
                           DataArray& outCategories, std::vector<DataArray>& outSeries) {
   const int16_t table = source.table;
+  const KeepCurrentRecord keep(table);
   int32_t records = 0;
   if (int16_t e = StartSelection(table, records)) return e;
   std::vector<std::string> categoryTexts;
@@ -165,7 +216,7 @@ int16_t GatherFieldSeries(const FieldSource& source, const std::vector<int16_t>&
       std::string unused;
       if (int16_t e = ReadField(table, valueFields[f], row[f], unused)) return e;
     }
-    const std::string key = textCategories ? text : std::to_string(number);
+    const std::string key = textCategories ? text : NumberKey(number);
     auto it = group ? seen.find(key) : seen.end();
     if (it != seen.end()) {
       for (size_t f = 0; f < row.size(); ++f) values[f][it->second] += row[f];
@@ -202,13 +253,14 @@ int16_t GatherRecordMatrix(const FieldSource& source, int16_t seriesField, int16
                            bool groupSeries, DataArray& outCategories, DataArray& outNames,
                            std::vector<DataArray>& outColumns) {
   const int16_t table = source.table;
+  const KeepCurrentRecord keep(table);
   int32_t records = 0;
   if (int16_t e = StartSelection(table, records)) return e;
   std::vector<std::string> categories, series;
   std::map<std::string, size_t> categoryIndex, seriesIndex;
   std::map<std::pair<size_t, size_t>, double> cells;
   auto keyOf = [](bool grouped, int32_t record, const std::string& text, double number) {
-    return grouped ? (text.empty() ? std::to_string(number) : text) : "#" + std::to_string(record);
+    return grouped ? (text.empty() ? NumberKey(number) : text) : "#" + std::to_string(record);
   };
   auto label = [](const std::string& text, double number) { return text.empty() ? FormatLabel(number) : text; };
   for (int32_t r = 0; r < records; ++r) {
@@ -315,25 +367,42 @@ int16_t GraphFromRecords(ChartArea& area, Params& p) {
 int16_t RebuildGraphData(GraphRecord& g) {
   const int16_t table = g.I16(graph::kSourceTable);
   if (table <= 0) return kOk;
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
   FieldSource source;
   if (int16_t e = CheckFieldSource(table, g.I16(graph::kSourceFields), source)) return e;
   DataArray categories, names;
   std::vector<DataArray> series;
   if (g.rec[graph::kSourceKind] == 0) {
+    // A series computed by a formula (a document from elsewhere) keeps its values and name; the
+    // field series are gathered again.
     std::vector<int16_t> valueFields;
-    for (const SeriesEntry& s : g.series) valueFields.push_back(s.source);
+    for (const SeriesEntry& s : g.series)
+      if (s.source > 0) valueFields.push_back(s.source);
     std::vector<std::string> fieldNames;
     if (int16_t e = CheckValueFields(source, valueFields, fieldNames)) return e;
-    if (int16_t e = GatherFieldSeries(source, valueFields, g.rec[graph::kMergeCategories] != 0, categories, series))
+    std::vector<DataArray> gathered;
+    if (int16_t e = GatherFieldSeries(source, valueFields, g.rec[graph::kMergeCategories] != 0, categories, gathered))
       return e;
-    names = DataArray::Strings(fieldNames);
+    std::vector<std::string> seriesNames;
+    for (size_t i = 0, next = 0; i < g.series.size(); ++i) {
+      if (g.series[i].source > 0) {
+        seriesNames.push_back(fieldNames[next]);
+        series.push_back(std::move(gathered[next++]));
+      } else {
+        seriesNames.push_back(g.seriesNames.Text(int32_t(i)));
+        series.push_back(FitValueCount(g.series[i].values, categories.count));
+      }
+    }
+    names = DataArray::Strings(seriesNames);
   } else {
+    // Rebuilt, a matrix groups both ways, whatever its creation chose.
     const int16_t seriesField = g.I16(graph::kSourceFields + 2), valueField = g.I16(graph::kSourceFields + 4);
     if (int16_t e = CheckMatrixFields(source, seriesField, valueField)) return e;
-    if (int16_t e = GatherRecordMatrix(source, seriesField, valueField, g.rec[graph::kMergeCategories] != 0,
-                                       g.rec[graph::kMergeSeries] != 0, categories, names, series))
-      return e;
+    if (int16_t e = GatherRecordMatrix(source, seriesField, valueField, true, true, categories, names, series)) return e;
   }
+  if (int16_t e = CheckGraphData(g.Type(), categories.count, int64_t(series.size()),
+                                 !series.empty() && series[0].kind == kTypeDate))
+    return e;
   ReplaceGraphData(g, std::move(categories), std::move(names), std::move(series));
   return kOk;
 }

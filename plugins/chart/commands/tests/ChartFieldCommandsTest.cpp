@@ -45,6 +45,11 @@ struct FakeTable {
       case 6: b->long1 = ours ? int32_t(rows.size()) : 0; return;
       case 8: current = 0; return;
       case 3: ++current; return;
+      case 51: b->long1 = ours && current < rows.size() ? int32_t(current) + 1 : 0; return;
+      case 5:
+        if (b->param3 < 0 || size_t(b->param3) >= rows.size()) b->error = 4002;
+        else current = size_t(b->param3);
+        return;
       case 17: {
         if (current >= rows.size()) {
           b->error = -1;
@@ -129,6 +134,22 @@ TEST_F(ChartCommands, GraphsFromTheRecordsOfATable) {
   EXPECT_EQ(g->SeriesCount(), 3);  // one series per record
   EXPECT_EQ(g->series[2].values.Number(0), 5);
   EXPECT_EQ(g->series[1].values.Number(0), 0);
+  // Numbers that differ only far after the decimal point are categories and series of their own.
+  table.rows = {{"East", 1e-7}, {"East", 2e-7}, {"East", 1e-7}};
+  Array byAmount(std::vector<double>{2}, QZ_ARRAY_INTEGER);
+  Call numbers;
+  numbers.L(area).I(2).I(2).I(1).I(1).I(2).Y(&byAmount.a).ResultL();
+  ASSERT_EQ(Code(26, numbers), 0);
+  g = Graph(area, numbers.Long(7));
+  ASSERT_EQ(g->CategoryCount(), 2);
+  EXPECT_EQ(g->series[0].values.Number(0), 2e-7);
+  Call amounts;  // the amount as series, grouped
+  amounts.L(area).I(2).I(2).I(1).I(1).I(1).I(1).I(2).I(2).ResultL();
+  ASSERT_EQ(Code(28, amounts), 0);
+  g = Graph(area, amounts.Long(9));
+  ASSERT_EQ(g->SeriesCount(), 2);
+  EXPECT_EQ(g->seriesNames.Text(0), "1e-07");
+  EXPECT_EQ(g->seriesNames.Text(1), "2e-07");
   Call badValue;
   badValue.L(area).I(2).I(2).I(1).I(1).I(1).I(1).I(1).I(1).ResultL();
   EXPECT_EQ(Code(28, badValue), 34);
@@ -157,9 +178,20 @@ TEST_F(ChartCommands, AGraphOfATableGathersItsRecordsAgain) {
   };
   GraphRecord* g = Graph(area, id);
   ASSERT_NE(g, nullptr);
+  const auto defaultFills = Graph(area, arrays)->fills;
+  // Series 1 of both graphs gets a fill of its own, which the rebuild must keep.
+  for (int32_t graph : {id, matrix}) {
+    Call fill;
+    fill.L(area).L(graph).I(8).L(100).I(3).L(0x0000FF);
+    ASSERT_EQ(Code(36, fill), 0);
+  }
   const auto firstFill = g->fills[0];
+  ASSERT_NE(firstFill, defaultFills[0]);
+  const auto matrixFills = Graph(area, matrix)->fills;
+  ASSERT_EQ(matrixFills.size(), 2u);
   const GraphRecord arraysBefore = *Graph(area, arrays);
   table.rows = {{"East", 1}, {"North", 2}, {"East", 4}, {"South", 8}};
+  table.current = 1;
   // Asking first takes an alert: without a window the answer is no, and nothing changes.
   EXPECT_EQ(update(id, 1), 20);
   EXPECT_EQ(g->CategoryCount(), 2);
@@ -172,14 +204,24 @@ TEST_F(ChartCommands, AGraphOfATableGathersItsRecordsAgain) {
   EXPECT_EQ(g->series[0].source, 2);
   EXPECT_EQ(g->seriesNames.Text(0), "amount");
   EXPECT_EQ(g->fills[0], firstFill);
-  // The matrix: categories grouped, a series per record, a fill and a legend entry for each.
+  EXPECT_EQ(table.current, 1u);  // the record the host stood on is current again
+  // The matrix, rebuilt, groups both ways: East, North, South as categories and as series; the
+  // fills it had are kept, the new series take the defaults of their place.
   ASSERT_EQ(update(matrix, 0), 0);
+  EXPECT_EQ(table.current, 1u);
   GraphRecord* m = Graph(area, matrix);
   EXPECT_EQ(m->CategoryCount(), 3);
-  ASSERT_EQ(m->SeriesCount(), 4);
-  EXPECT_EQ(m->fills.size(), 4u);
-  EXPECT_EQ(m->legendItems.size(), 4u);
-  EXPECT_EQ(m->series[3].values.Number(2), 8);
+  ASSERT_EQ(m->SeriesCount(), 3);
+  EXPECT_EQ(m->seriesNames.Text(0), "East");
+  EXPECT_EQ(m->seriesNames.Text(2), "South");
+  EXPECT_EQ(m->series[0].values.Number(0), 5);
+  EXPECT_EQ(m->series[2].values.Number(2), 8);
+  EXPECT_EQ(m->series[1].values.Number(0), 0);
+  ASSERT_EQ(m->fills.size(), 3u);
+  EXPECT_EQ(m->legendItems.size(), 3u);
+  EXPECT_EQ(m->fills[0], matrixFills[0]);
+  EXPECT_EQ(m->fills[1], matrixFills[1]);
+  EXPECT_EQ(m->fills[2], defaultFills[2]);
   // A graph of arrays has no table to read: it stays as it is, with no error.
   EXPECT_EQ(update(arrays, 0), 0);
   EXPECT_EQ(Graph(area, arrays)->categories, arraysBefore.categories);
@@ -213,6 +255,76 @@ TEST_F(ChartCommands, AGraphOfATableGathersItsRecordsAgain) {
   ASSERT_EQ(RebuildGraphData(*back), 0);
   EXPECT_EQ(back->CategoryCount(), 1);
   EXPECT_EQ(back->series[0].values.Number(0), 7);
+  fHost.services = nullptr;
+}
+
+TEST_F(ChartCommands, ARebuildChecksWhatItsTypeCanShow) {
+  FakeTable table;
+  table.rows = {{"East", 10}, {"West", 20}};
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  Array amounts(std::vector<double>{2, 2}, QZ_ARRAY_INTEGER);
+  auto fromFields = [&](int16_t type) {
+    Call c;
+    c.L(area).I(type).I(2).I(1).I(1).I(1).Y(&amounts.a).ResultL();
+    EXPECT_EQ(Code(26, c), 0) << type;
+    return c.Long(7);
+  };
+  auto update = [&](int32_t graph) {
+    Call c;
+    c.L(area).L(graph).I(0);
+    return Code(29, c);
+  };
+  const int32_t areaGraph = fromFields(1), pie = fromFields(6), column = fromFields(2);
+  // A selection narrowed to one record cannot make an area: the graph stays as it was.
+  table.rows = {{"East", 3}};
+  EXPECT_EQ(update(areaGraph), 27);
+  GraphRecord* g = Graph(area, areaGraph);
+  ASSERT_EQ(g->CategoryCount(), 2);
+  EXPECT_EQ(g->series[0].values.Number(1), 20);
+  // A pie's styles follow its slices: three categories, three fills and legend entries.
+  table.rows = {{"East", 1}, {"North", 2}, {"South", 4}};
+  ASSERT_EQ(update(pie), 0);
+  g = Graph(area, pie);
+  EXPECT_EQ(g->CategoryCount(), 3);
+  EXPECT_EQ(g->fills.size(), 3u);
+  EXPECT_EQ(g->legendItems.size(), 3u);
+  // A series computed by a formula keeps its values (cut or padded to the new categories) and
+  // its name; the field series are gathered again.
+  g = Graph(area, column);
+  g->series[1].source = 0;
+  const DataArray kept = g->series[1].values;
+  const std::string keptName = g->seriesNames.Text(1);
+  ASSERT_EQ(update(column), 0);
+  ASSERT_EQ(g->CategoryCount(), 3);
+  ASSERT_EQ(g->SeriesCount(), 2);
+  EXPECT_EQ(g->series[0].values.Number(2), 4);
+  EXPECT_EQ(g->series[0].source, 2);
+  EXPECT_EQ(g->series[1].source, 0);
+  EXPECT_EQ(g->series[1].values.count, 3);
+  EXPECT_EQ(g->series[1].values.Number(0), kept.Number(0));
+  EXPECT_EQ(g->series[1].values.Number(1), kept.Number(1));
+  EXPECT_EQ(g->series[1].values.Number(2), 0);
+  EXPECT_EQ(g->seriesNames.Text(1), keptName);
+  // A matrix rebuilt to fewer series drops the styles of those that went, keeping the others.
+  Call records;
+  records.L(area).I(2).I(2).I(1).I(1).I(1).I(1).I(1).I(2).ResultL();
+  ASSERT_EQ(Code(28, records), 0);
+  const int32_t matrix = records.Long(9);
+  Call fill;
+  fill.L(area).L(matrix).I(8).L(100).I(3).L(0x0000FF);
+  ASSERT_EQ(Code(36, fill), 0);
+  GraphRecord* m = Graph(area, matrix);
+  ASSERT_EQ(m->SeriesCount(), 3);
+  const auto firstFill = m->fills[0];
+  table.rows = {{"East", 5}, {"East", 6}};
+  ASSERT_EQ(update(matrix), 0);
+  ASSERT_EQ(m->SeriesCount(), 1);
+  EXPECT_EQ(m->series[0].values.Number(0), 11);
+  EXPECT_EQ(m->fills.size(), 1u);
+  EXPECT_EQ(m->pens.size(), 1u);
+  EXPECT_EQ(m->legendItems.size(), 1u);
+  EXPECT_EQ(m->fills[0], firstFill);
   fHost.services = nullptr;
 }
 
