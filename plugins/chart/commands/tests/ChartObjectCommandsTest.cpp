@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -347,6 +348,18 @@ TEST_F(ChartCommands, HotLinksThroughThePluginsLinkService) {
   Call all;
   all.L(area).L(-1).S("Quarterly");
   EXPECT_EQ(Code(55, all), 22);
+  // Inside a group of its own, the subscribed object is found among the members.
+  auto& objects = Document(area).objects;
+  const auto at = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o->Id() == subscribed; });
+  ASSERT_NE(at, objects.end());
+  auto group = NewChartObject(kGroup);
+  group->SetId(subscribed + 100);
+  group->members.push_back(std::move(*at));
+  objects.erase(at);
+  objects.push_back(std::move(group));
+  Call grouped;
+  grouped.L(area).L(subscribed + 100).S("Quarterly");
+  EXPECT_EQ(Code(55, grouped), 22);
   EXPECT_EQ(Document(area).links[0].ids, before);
   Call del;
   del.L(area).S("Quarterly");
