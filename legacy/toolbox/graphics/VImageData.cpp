@@ -15,12 +15,6 @@ namespace {
 
 constexpr sLONG kPictHeader = 10;
 
-// The bytes a stream still holds from where it stands.
-sLONG RemainingBytes(VStream* stream) {
-  const sLONG size = stream->GetSize(), at = stream->GetPos();
-  return size > at && at >= 0 ? size - at : 0;
-}
-
 int HexDigit(uBYTE c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -48,8 +42,9 @@ void SwapWords(uBYTE* bytes, sLONG size) {
 sLONG VImageData::ReadFromStream(VStream* stream, uLONG) {
   const sLONG size = stream->GetLong();
   if (stream->GetError() != kStreamOK || size == 0) return stream->GetError();
-  // A size beyond what the stream holds is not believed: nothing is read or allocated.
-  if (size < 0 || size > RemainingBytes(stream)) return kStreamEndOfData;
+  // A size beyond what the stream holds is not believed: nothing is read or allocated, and the
+  // stream says so to whoever reads on.
+  if (stream->CheckReadLength(size) != kStreamOK) return stream->GetError();
   std::vector<uBYTE> block;
   try {
     block.resize(size_t(size));
@@ -157,11 +152,16 @@ void VPictData::GetSize(sLONG& width, sLONG& height) const {
 
 void* VPictData::DetachHandle() {
   VHandle given = fHandle;
+  fHandle = nullptr;
   fOwns = false;
+  delete fRendition;
+  fRendition = nullptr;
   return given;
 }
 
 void VPictData::SetHandle(void* handle, bool owns) {
+  // Its own handle given back is only adopted again, not disposed first.
+  if (handle == fHandle) fOwns = false;
   ReleasePicture();
   fHandle = static_cast<VHandle>(handle);
   fOwns = owns;
@@ -211,7 +211,7 @@ sLONG VPictData::ReadFromStream(VStream* stream, uLONG) {
     fHandle = nullptr;
     return stream->GetError();
   }
-  if (size < 0 || size > RemainingBytes(stream)) return kStreamEndOfData;
+  if (stream->CheckReadLength(size) != kStreamOK) return stream->GetError();
   if (!memory) return kStreamNoMemory;
   if (fHandle) {
     if (!memory->SetHandleSize(fHandle, size) || memory->GetHandleSize(fHandle) != size) return kStreamNoMemory;

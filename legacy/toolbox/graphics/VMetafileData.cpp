@@ -40,6 +40,7 @@ void* VEmfData::DetachHandle() {
 }
 
 void VEmfData::SetHandle(void* handle, bool owns) {
+  if (handle == fMetafile) fOwns = false;
   ReleaseMetafile();
   fMetafile = static_cast<win32::HENHMETAFILE>(handle);
   fOwns = owns;
@@ -84,8 +85,7 @@ sLONG VEmfData::ReadFromStream(VStream* stream, uLONG) {
   fOwns = true;
   const sLONG size = stream->GetLong();
   if (stream->GetError() != kStreamOK || size == 0) return stream->GetError();
-  const sLONG remaining = stream->GetSize() - stream->GetPos();
-  if (size < 0 || size > remaining) return kStreamEndOfData;
+  if (stream->CheckReadLength(size) != kStreamOK) return stream->GetError();
   std::vector<uBYTE> bytes(static_cast<size_t>(size));
   sLONG count = size;
   stream->GetData(bytes.data(), &count);

@@ -211,6 +211,9 @@ void CXPTheme::CloseThemeData() {
   auto close = ResolveWrapped(ResolvedThemeEntries().close, "CloseThemeData", &FallbackCloseThemeData);
   for (HTHEME& cached : ThemeModuleState().cache)
     if (cached) {
+      // No theme object keeps a handle that is gone.
+      for (CXPTheme* theme : ThemeModuleState().registry)
+        if (theme->fTheme == cached) theme->fTheme = nullptr;
       close(cached);
       cached = nullptr;
     }
@@ -242,6 +245,12 @@ void* CXPTheme::ResolveThemeEntry(const char* name, void* fallback) {
 void CXPTheme::UnloadThemeLibrary() {
   ThemeModule& m = ThemeModuleState();
   if (!m.loaded && !m.attempted) return;
+  // The library's handles go with it.
+  const std::vector<CXPTheme*> objects = m.registry;
+  if (!objects.empty()) objects.front()->CloseThemeData();
+  else {
+    CXPTheme closing;
+  }
   m.attempted = m.loaded = false;
   ResolvedThemeEntries() = ResolvedEntries{};
 }

@@ -94,14 +94,19 @@ TEST_F(ImageDataTest, LengthsPastTheBytesThereAreReadNothing) {
   const std::string lying("\x40\x00\x00\x00\x00\x0E\x00\x01", 8);
   BigEndianIn in(lying);
   VPictData p;
-  EXPECT_EQ(p.ReadFromStream(in.get(), 0), kStreamEndOfData);
+  EXPECT_EQ(p.ReadFromStream(in.get(), 0), kStreamNoMemory);
+  EXPECT_NE(in.stream.GetError(), kStreamOK);  // whoever reads on learns of it
   EXPECT_FALSE(p.HasData());
   BigEndianIn again(lying);
   VEmfData e;
-  EXPECT_EQ(e.ReadFromStream(again.get(), 0), kStreamEndOfData);
+  EXPECT_EQ(e.ReadFromStream(again.get(), 0), kStreamNoMemory);
   EXPECT_FALSE(e.HasData());
   BigEndianIn negative(std::string("\xFF\xFF\xFF\xF0\x00\x00", 6));
-  EXPECT_EQ(p.ReadFromStream(negative.get(), 0), kStreamEndOfData);
+  EXPECT_EQ(p.ReadFromStream(negative.get(), 0), kStreamNoMemory);
+  // A value read through the stream's value reader fails as a whole.
+  BigEndianIn tagged(std::string("\x00\x00\x00\x0A\x00\x00\x00\x01\x40\x00\x00\x00\x00\x0E", 14));
+  std::unique_ptr<VValue> value(tagged.stream.GetValue());
+  EXPECT_NE(tagged.stream.GetError(), kStreamOK);
   // A picture shorter than its header answers no size and its header is not read past.
   VPictData tiny("\x01\x02\x03", 3);
   EXPECT_EQ(tiny.GetWidth(), 0);
@@ -126,6 +131,12 @@ TEST_F(ImageDataTest, ReferencedHandlesStayTheCallers) {
   EXPECT_NE(copy.GetHandle(), owner.GetHandle());
   EXPECT_EQ(owner.DetachHandle(), mine);
   EXPECT_FALSE(owner.OwnsHandle());
+  EXPECT_FALSE(owner.HasData());  // the handle is the caller's now
+  // Its own handle given back is kept, not disposed.
+  VPictData again(mine, true);
+  again.SetHandle(mine, true);
+  EXPECT_EQ(again.GetWidth(), 40);
+  again.DetachHandle();
   Memory()->DisposeHandle(mine);
 }
 

@@ -46,9 +46,14 @@ TEST_F(ThemeTest, ClassesOpenOnceAndNest) {
   EXPECT_FALSE(theme.OpenClass(nullptr, 19));
   EXPECT_FALSE(theme.OpenClass(nullptr, -1));
   EXPECT_STREQ(CXPTheme::GetClassName(12), "TREEVIEW");
-  // A theme change closes every cached handle at once.
+  // A theme change closes every cached handle at once, and no object keeps one.
+  ASSERT_TRUE(theme.OpenClass(nullptr, 5));
   CXPTheme::CloseAllThemes();
   EXPECT_EQ(CXPTheme::GetCachedTheme(12), nullptr);
+  EXPECT_EQ(theme.GetHandle(), nullptr);
+  win32::COLORREF colour = 0;
+  EXPECT_EQ(theme.GetThemeColor(1, 1, nexa::TMT_FILLCOLOR, &colour), E_FAIL);
+  theme.CloseClass();
   EXPECT_EQ(nexa::XWinUxTheme::GetOpenCount(), openBefore);
 }
 
