@@ -70,6 +70,12 @@ CQR_BuilderPlugin* QrArea(const CommandCall& call) {
     QrRaise(call, kQrErrNoArea);
     return nullptr;
   }
+  // A run can wait for the print session and let other processes run: the report it runs is
+  // not theirs to change or delete meanwhile.
+  if (area->GetDocument().IsRunning()) {
+    QrRaise(call, kQrErrHasWindow);
+    return nullptr;
+  }
   // An offscreen area outlives the process that made it: it reports on the caller's selection.
   if (!area->HasWindow()) area->GetDocument().UseBaseContext(QrBaseContext(call));
   return area;

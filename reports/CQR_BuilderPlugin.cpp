@@ -85,7 +85,9 @@ const VString& CQR_BuilderPlugin::GetEffectiveCommandMethod() const {
 
 bool CQR_BuilderPlugin::DeleteOffscreenArea(sLONG reference) {
   const auto found = QrOffscreenAreas().find(reference);
-  if (found == QrOffscreenAreas().end() || found->second.area->HasWindow()) return false;
+  // A running report is still in use by its run.
+  if (found == QrOffscreenAreas().end() || found->second.area->HasWindow() || found->second.area->GetDocument().IsRunning())
+    return false;
   QrOffscreenAreas().erase(found);
   return true;
 }

@@ -375,7 +375,7 @@ sLONG QfReader::Report() {
       layout.kind = kind == 1 ? 1 : 0;
       layout.withFrame = frame ? 1 : 0;
       // A document on a database takes only one of its tables; one without keeps the number.
-      if (!fDocument.AcceptsTableNumber(sLONG(sWORD(table)))) return kQfBadTableRead;
+      if (table < 0 || table > 32767 || !fDocument.AcceptsTableNumber(table)) return kQfBadTableRead;
       hasTable = true;
     } else if (id == kQfSort) {
       while (Left() >= 2 && sLONG(layout.sortLevels.size()) < kQfMaxSorts) {

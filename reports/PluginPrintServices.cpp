@@ -115,7 +115,7 @@ QzHandle PpsNewBuilder(int32_t table) {
 QzHandle PpsNewBuilderFromReport(const void* data, int32_t size) {
   CQR_BuilderPlugin* area = PpsNewArea();
   const std::string bytes(static_cast<const char*>(data), size_t(size));
-  ReadReportDocument(area->GetDocument(), bytes, nullptr);
+  ReadStoredReport(area->GetDocument(), bytes, nullptr);
   return PpsBuilderHandle(area);
 }
 

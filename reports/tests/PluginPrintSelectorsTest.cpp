@@ -16,6 +16,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/VResourceChain.h"
+#include "platform/fundus/VPtrStream.h"
 #include "runtime/LanguageContextServices.h"
 
 using namespace nexa;
@@ -218,6 +219,21 @@ TEST_F(PluginPrinting, AQuickReportBuilderTakesFieldColumns) {
   ASSERT_NE(out.handle, nullptr);
   std::memcpy(words, *static_cast<vuzorere::Handle>(out.handle), sizeof words);
   CQR_BuilderPlugin* copy = CQR_BuilderPlugin::FindReportArea(sLONG(words[2]));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetDocument().GetColumns().size(), 1u);
+  EXPECT_EQ(copy->GetDocument().GetColumns()[0].data.ToUTF8(), "[Person]name");
+  EXPECT_TRUE(CQR_BuilderPlugin::DeleteOffscreenArea(copy->GetAreaReference()));
+  vuzorere::DisposeHandle(static_cast<vuzorere::Handle>(out.handle));
+  // A ".qqr" file's bytes give one too.
+  nexa::VPtrStream file;
+  ASSERT_EQ(area->GetDocument().WriteToStream(&file), 0);
+  in = {};
+  in.handle = const_cast<void*>(file.GetDataPtr());
+  in.long1 = int32_t(file.GetDataSize());
+  out = Call(520, in);
+  ASSERT_NE(out.handle, nullptr);
+  std::memcpy(words, *static_cast<vuzorere::Handle>(out.handle), sizeof words);
+  copy = CQR_BuilderPlugin::FindReportArea(sLONG(words[2]));
   ASSERT_NE(copy, nullptr);
   ASSERT_EQ(copy->GetDocument().GetColumns().size(), 1u);
   EXPECT_EQ(copy->GetDocument().GetColumns()[0].data.ToUTF8(), "[Person]name");
