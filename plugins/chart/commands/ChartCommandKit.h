@@ -102,6 +102,27 @@ int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categori
 // every rebuild.
 int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateValues);
 
+// The prologue of the commands that make a graph: the result cleared, then the stack, the type
+// (parameter 2) and the placement (parameter 3) checked.
+int16_t CheckNewGraph(Params& p);
+
+// Where a graph's data came from, kept in the graph so that it can gather it again: a table,
+// its category field and either a value field per series (a field number above 0, else the
+// series is computed by its formula) or, for a matrix, a series and a value field.
+struct GraphSource {
+  bool matrix = false;
+  bool groupCategories = false, groupSeries = false;
+  int16_t table = 0;
+  std::array<int16_t, 3> fields{};
+  std::vector<int16_t> valueFields;
+  std::vector<Block> formulas;
+};
+GraphSource LoadSource(const GraphRecord& g);
+void StoreSource(GraphRecord& g, const GraphSource& source);
+// The source's fields checked and the table's current selection read into categories, series
+// names and series (nothing is changed on an error).
+int16_t GatherSource(const GraphSource& source, DataArray& categories, DataArray& names, std::vector<DataArray>& series);
+
 // A graph made from a table's records reads its source again (the table's current selection)
 // and takes the new data; nothing changes when the source cannot be read (its code) or when the
 // graph was made from arrays.

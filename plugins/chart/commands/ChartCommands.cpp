@@ -209,14 +209,19 @@ int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateVa
   return kOk;
 }
 
+int16_t CheckNewGraph(Params& p) {
+  p.ResultL(kUnchanged);
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  if (!IsValidGraphType(p.I(2))) return kBadGraphType;
+  if (p.I(3) < 1 || p.I(3) > 3) return kBadPlacement;
+  return kOk;
+}
+
 namespace {
 
 int16_t GraphFromArrays(ChartArea& area, Params& p) {
-  p.ResultL(kUnchanged);
-  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  if (int16_t e = CheckNewGraph(p)) return e;
   const int type = p.I(2), placement = p.I(3);
-  if (!IsValidGraphType(type)) return kBadGraphType;
-  if (placement < 1 || placement > 3) return kBadPlacement;
   const QzArray* categories = p.Y(4);
   const QzArray* names = p.Y(5);
   const QzArray* values = p.Y(6);
@@ -381,13 +386,7 @@ int16_t SetGraphType(ChartArea& area, Params& p) {
   if (!changed) return kBadGraphType;
   if (g->fills.size() == changed->fills.size()) changed->fills = g->fills;
   // Where the data came from stays with the graph, so that it can still be gathered again.
-  for (size_t at : {graph::kMergeCategories, graph::kMergeSeries, graph::kSourceKind})
-    changed->rec[at] = g->rec[at];
-  for (size_t at = graph::kSourceTable; at < graph::kSourceFields + 6; at += 2) changed->SetI16(at, g->I16(at));
-  for (size_t i = 0; i < changed->series.size() && i < g->series.size(); ++i) {
-    changed->series[i].source = g->series[i].source;
-    changed->series[i].formula = g->series[i].formula;
-  }
+  StoreSource(*changed, LoadSource(*g));
   *g = std::move(*changed);
   Modified(area);
   return kOk;

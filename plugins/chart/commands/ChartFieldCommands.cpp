@@ -295,110 +295,118 @@ int16_t GatherRecordMatrix(const FieldSource& source, int16_t seriesField, int16
   return kOk;
 }
 
-// The new graph keeps where its data came from, so that it can gather it again: the grouping
-// choices, the table and its fields (a series and a value field for a matrix), the value field
-// of each series.
-void KeepGraphSource(ChartArea& area, Params& p, const FieldSource& source, bool groupCategories, bool groupSeries,
-                     int16_t seriesField, int16_t valueField, const std::vector<int16_t>& valueFields) {
+// A new graph from the source's records; it keeps the source, so that it can gather it again.
+int16_t AddGraphFromSource(ChartArea& area, Params& p, const GraphSource& source) {
+  DataArray categories, names;
+  std::vector<DataArray> series;
+  if (int16_t e = GatherSource(source, categories, names, series)) return e;
+  if (int16_t e = AddNewGraph(area, p.I(2), p.I(3), std::move(categories), std::move(names), std::move(series), p))
+    return e;
   GraphRecord* g = nullptr;
-  const auto* result = static_cast<const int32_t*>(p.Result());
-  if (!result || ResolveGraph(area, *result, g) != kOk) return;
-  g->rec[graph::kMergeCategories] = groupCategories;
-  g->rec[graph::kMergeSeries] = groupSeries;
-  g->rec[graph::kSourceKind] = seriesField != 0;
-  g->SetI16(graph::kSourceTable, source.table);
-  g->SetI16(graph::kSourceFields, source.categoryField);
-  g->SetI16(graph::kSourceFields + 2, seriesField);
-  g->SetI16(graph::kSourceFields + 4, valueField);
-  for (size_t i = 0; i < valueFields.size() && i < g->series.size(); ++i) g->series[i].source = valueFields[i];
+  if (const auto* result = static_cast<const int32_t*>(p.Result()); result && ResolveGraph(area, *result, g) == kOk)
+    StoreSource(*g, source);
+  return kOk;
 }
 
 int16_t GraphFromFields(ChartArea& area, Params& p) {
-  p.ResultL(kUnchanged);
-  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
-  const int type = p.I(2), placement = p.I(3);
-  if (!IsValidGraphType(type)) return kBadGraphType;
-  if (placement < 1 || placement > 3) return kBadPlacement;
-  FieldSource source;
-  if (int16_t e = CheckFieldSource(p.I(5), p.I(6), source)) return e;
+  if (int16_t e = CheckNewGraph(p)) return e;
+  GraphSource source;
+  source.table = p.I(5);
+  source.fields[0] = p.I(6);
+  source.groupCategories = p.I(4) != 0;
+  // The table and the category field are checked before the list of value fields is read.
+  FieldSource checked;
+  if (int16_t e = CheckFieldSource(source.table, source.fields[0], checked)) return e;
   const QzArray* fields = p.Y(7);
   if (!fields || (fields->type != QZ_ARRAY_REAL && fields->type != QZ_ARRAY_INTEGER && fields->type != QZ_ARRAY_LONGINT))
     return kBadArray;
   if (fields->count >= 32768) return kTooManySeries;
   if (fields->count <= 0 || !fields->elements) return kBadValueCount;
-  std::vector<int16_t> valueFields;
-  for (int32_t i = 0; i < fields->count; ++i) valueFields.push_back(ArrayElementAsInteger(*fields, i));
-  std::vector<std::string> names;
-  if (int16_t e = CheckValueFields(source, valueFields, names)) return e;
-  const bool group = p.I(4) != 0;
-  DataArray categories;
-  std::vector<DataArray> series;
-  if (int16_t e = GatherFieldSeries(source, valueFields, group, categories, series)) return e;
-  if (int16_t e = AddNewGraph(area, type, placement, std::move(categories), DataArray::Strings(names), std::move(series), p))
-    return e;
-  KeepGraphSource(area, p, source, group, false, 0, 0, valueFields);
-  return kOk;
+  for (int32_t i = 0; i < fields->count; ++i) source.valueFields.push_back(ArrayElementAsInteger(*fields, i));
+  return AddGraphFromSource(area, p, source);
 }
 
 int16_t GraphFromRecords(ChartArea& area, Params& p) {
-  p.ResultL(kUnchanged);
-  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
-  const int type = p.I(2), placement = p.I(3);
-  if (!IsValidGraphType(type)) return kBadGraphType;
-  if (placement < 1 || placement > 3) return kBadPlacement;
-  const bool groupCategories = p.I(4) != 0, groupSeries = p.I(5) != 0;
-  const int16_t seriesField = p.I(8), valueField = p.I(9);
-  FieldSource source;
-  if (int16_t e = CheckFieldSource(p.I(6), p.I(7), source)) return e;
-  if (int16_t e = CheckMatrixFields(source, seriesField, valueField)) return e;
-  DataArray categories, names;
-  std::vector<DataArray> columns;
-  if (int16_t e = GatherRecordMatrix(source, seriesField, valueField, groupCategories, groupSeries, categories, names,
-                                     columns))
-    return e;
-  if (int16_t e = AddNewGraph(area, type, placement, std::move(categories), std::move(names), std::move(columns), p))
-    return e;
-  KeepGraphSource(area, p, source, groupCategories, groupSeries, seriesField, valueField, {});
-  return kOk;
+  if (int16_t e = CheckNewGraph(p)) return e;
+  GraphSource source;
+  source.matrix = true;
+  source.groupCategories = p.I(4) != 0;
+  source.groupSeries = p.I(5) != 0;
+  source.table = p.I(6);
+  source.fields = {p.I(7), p.I(8), p.I(9)};
+  return AddGraphFromSource(area, p, source);
 }
 
 }  // namespace
 
-int16_t RebuildGraphData(GraphRecord& g) {
-  const int16_t table = g.I16(graph::kSourceTable);
-  if (table <= 0) return kOk;
-  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+GraphSource LoadSource(const GraphRecord& g) {
+  GraphSource s;
+  s.matrix = g.rec[graph::kSourceKind] != 0;
+  s.groupCategories = g.rec[graph::kMergeCategories] != 0;
+  s.groupSeries = g.rec[graph::kMergeSeries] != 0;
+  s.table = g.I16(graph::kSourceTable);
+  for (size_t i = 0; i < s.fields.size(); ++i) s.fields[i] = g.I16(graph::kSourceFields + 2 * i);
+  for (const SeriesEntry& e : g.series) {
+    s.valueFields.push_back(e.source);
+    s.formulas.push_back(e.formula);
+  }
+  return s;
+}
+
+void StoreSource(GraphRecord& g, const GraphSource& s) {
+  g.rec[graph::kSourceKind] = s.matrix;
+  g.rec[graph::kMergeCategories] = s.groupCategories;
+  g.rec[graph::kMergeSeries] = s.groupSeries;
+  g.SetI16(graph::kSourceTable, s.table);
+  for (size_t i = 0; i < s.fields.size(); ++i) g.SetI16(graph::kSourceFields + 2 * i, s.fields[i]);
+  for (size_t i = 0; i < g.series.size(); ++i) {
+    g.series[i].source = i < s.valueFields.size() ? s.valueFields[i] : 0;
+    if (i < s.formulas.size()) g.series[i].formula = s.formulas[i];
+  }
+}
+
+int16_t GatherSource(const GraphSource& s, DataArray& categories, DataArray& names, std::vector<DataArray>& series) {
   FieldSource source;
-  if (int16_t e = CheckFieldSource(table, g.I16(graph::kSourceFields), source)) return e;
+  if (int16_t e = CheckFieldSource(s.table, s.fields[0], source)) return e;
+  if (s.matrix) {
+    if (int16_t e = CheckMatrixFields(source, s.fields[1], s.fields[2])) return e;
+    return GatherRecordMatrix(source, s.fields[1], s.fields[2], s.groupCategories, s.groupSeries, categories, names,
+                              series);
+  }
+  std::vector<std::string> fieldNames;
+  if (int16_t e = CheckValueFields(source, s.valueFields, fieldNames)) return e;
+  if (int16_t e = GatherFieldSeries(source, s.valueFields, s.groupCategories, categories, series)) return e;
+  names = DataArray::Strings(fieldNames);
+  return kOk;
+}
+
+int16_t RebuildGraphData(GraphRecord& g) {
+  const GraphSource stored = LoadSource(g);
+  if (stored.table <= 0) return kOk;
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  GraphSource source = stored;
+  // Rebuilt, a matrix groups both ways, whatever its creation chose; a series computed by a
+  // formula (a document from elsewhere) keeps its values and name while the field series are
+  // gathered again.
+  if (source.matrix) source.groupCategories = source.groupSeries = true;
+  std::erase_if(source.valueFields, [](int16_t field) { return field <= 0; });
   DataArray categories, names;
   std::vector<DataArray> series;
-  if (g.rec[graph::kSourceKind] == 0) {
-    // A series computed by a formula (a document from elsewhere) keeps its values and name; the
-    // field series are gathered again.
-    std::vector<int16_t> valueFields;
-    for (const SeriesEntry& s : g.series)
-      if (s.source > 0) valueFields.push_back(s.source);
-    std::vector<std::string> fieldNames;
-    if (int16_t e = CheckValueFields(source, valueFields, fieldNames)) return e;
-    std::vector<DataArray> gathered;
-    if (int16_t e = GatherFieldSeries(source, valueFields, g.rec[graph::kMergeCategories] != 0, categories, gathered))
-      return e;
-    std::vector<std::string> seriesNames;
+  if (int16_t e = GatherSource(source, categories, names, series)) return e;
+  if (!source.matrix && source.valueFields.size() != stored.valueFields.size()) {
+    std::vector<std::string> allNames;
+    std::vector<DataArray> all;
     for (size_t i = 0, next = 0; i < g.series.size(); ++i) {
-      if (g.series[i].source > 0) {
-        seriesNames.push_back(fieldNames[next]);
-        series.push_back(std::move(gathered[next++]));
+      if (stored.valueFields[i] > 0) {
+        allNames.push_back(names.Text(int32_t(next)));
+        all.push_back(std::move(series[next++]));
       } else {
-        seriesNames.push_back(g.seriesNames.Text(int32_t(i)));
-        series.push_back(FitValueCount(g.series[i].values, categories.count));
+        allNames.push_back(g.seriesNames.Text(int32_t(i)));
+        all.push_back(FitValueCount(g.series[i].values, categories.count));
       }
     }
-    names = DataArray::Strings(seriesNames);
-  } else {
-    // Rebuilt, a matrix groups both ways, whatever its creation chose.
-    const int16_t seriesField = g.I16(graph::kSourceFields + 2), valueField = g.I16(graph::kSourceFields + 4);
-    if (int16_t e = CheckMatrixFields(source, seriesField, valueField)) return e;
-    if (int16_t e = GatherRecordMatrix(source, seriesField, valueField, true, true, categories, names, series)) return e;
+    names = DataArray::Strings(allNames);
+    series = std::move(all);
   }
   if (int16_t e = CheckGraphData(g.Type(), categories.count, int64_t(series.size()),
                                  !series.empty() && series[0].kind == kTypeDate))

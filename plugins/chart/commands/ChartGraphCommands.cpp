@@ -832,7 +832,7 @@ int16_t UpdateGraph(ChartArea& area, Params& p) {
   if (int16_t e = Resolve(area, p, r)) return e;
   // Asking first takes an alert, which needs a window: without one the answer is no.
   if (p.I(3) != 0) return kCancelled;
-  // Graphs made from arrays hold their data; rebuilding lays them out again.
+  // A graph made from arrays has no source to read: it is only laid out again.
   if (int16_t e = RebuildGraphData(*r.g)) return e;
   GraphChanged(area, r);
   return kOk;

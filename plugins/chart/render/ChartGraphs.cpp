@@ -679,10 +679,11 @@ void PutXScale(const AxisScale& s, GraphRecord& g) {
 
 namespace {
 
-// Fills, lines and legend entries for that many series (a pie's slices): those there are kept,
-// new ones take the defaults of their place, those beyond are dropped.
-void FitSeriesStyles(GraphRecord& g, size_t styled) {
-  styled = std::min<size_t>(styled, 32767);
+// Fills, lines and legend entries for each series (a pie's slices, its categories): those there
+// are kept, new ones take the defaults of their place, those beyond are dropped.
+void FitSeriesStyles(GraphRecord& g) {
+  const size_t styled =
+      std::min<size_t>(g.Type() == kPieChart ? size_t(std::max(g.categories.count, 0)) : g.series.size(), 32767);
   for (size_t i = g.fills.size(); i < styled; ++i) g.fills.push_back(FillOf(DefaultSeriesColor(i)));
   for (size_t i = g.pens.size(); i < styled; ++i) g.pens.push_back(PenOf(0));
   for (size_t i = g.legendItems.size(); i < styled; ++i) {
@@ -733,7 +734,6 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   SetAt<int16_t>(r, kLegend + 54, 8);
   SetAt<int16_t>(r, kLegend + 56, 8);
   if (!series.empty() && series[0].kind == kTypeDate) r[kScaleMode] = kScaleDate;
-  FitSeriesStyles(*g, type == kPieChart ? size_t(std::max(categories.count, 0)) : series.size());
   if (flat) {
     std::memcpy(r + kPlotFrameLine, PenOf(0).data(), kPenSize);
     std::memcpy(r + kPlotFill, FillOf(0xFFFFFF00).data(), kFillSize);
@@ -766,6 +766,7 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
     e.values = std::move(values);
     g->series.push_back(std::move(e));
   }
+  FitSeriesStyles(*g);
   uint8_t* o = g->rec.data() + g->BaseSize();
   switch (stored) {
     case kColumnChart: SetAt<int16_t>(o, 8, 25); break;
@@ -796,7 +797,7 @@ void ReplaceGraphData(GraphRecord& g, DataArray categories, DataArray seriesName
   g.seriesNames = std::move(seriesNames);
   g.series.resize(series.size());
   for (size_t i = 0; i < series.size(); ++i) g.series[i].values = std::move(series[i]);
-  FitSeriesStyles(g, g.Type() == kPieChart ? size_t(std::max(g.categories.count, 0)) : g.series.size());
+  FitSeriesStyles(g);
   // Data labels and pictures are kept per series as far as there are series.
   if (g.labelFills.size() > g.series.size()) g.labelFills.resize(g.series.size());
   if (g.labelTexts.size() > g.series.size()) g.labelTexts.resize(g.series.size());
@@ -804,8 +805,8 @@ void ReplaceGraphData(GraphRecord& g, DataArray categories, DataArray seriesName
     for (size_t i = g.seriesPictures.size(); i < g.series.size(); ++i)
       g.seriesPictures.push_back(Block::Of(DefaultSeriesPicture(i)));
   if (g.seriesPictures.size() > g.series.size()) g.seriesPictures.resize(g.series.size());
+  // Laid out when next drawn or changed.
   g.rec[graph::kLayoutDirty] = 1;
-  LayoutGraph(g);
 }
 
 std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {

@@ -20,7 +20,8 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
                                       std::vector<DataArray> series, int16_t width, int16_t height);
 
 // New data for a graph made before (its source read again): the styles of the series, or of a
-// pie's slices, it had are kept, new ones take their defaults, and the graph is laid out again.
+// pie's slices, it had are kept, new ones take their defaults; the graph is laid out when next
+// drawn or changed.
 void ReplaceGraphData(GraphRecord& g, DataArray categories, DataArray seriesNames, std::vector<DataArray> series);
 
 // The type's options as the language exchanges them (16-bit values in the type's order).
