@@ -261,19 +261,25 @@ void VRollbackDialogDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VStr
   Clicked(form, name);
 }
 
-bool RunWithBackupsHeld(const std::function<bool()>& body) {
+VBackupHold::VBackupHold() {
   // A backup asked for meanwhile (the language, a client) waits as well; one running now would
   // move the journal away under the reader.
-  if (!HoldBackups(true)) return false;
-  struct Held {
-    ~Held() { HoldBackups(false); }
-  } held;
+  fHeld = HoldBackups(true);
+  if (!fHeld) return;
   VBackupScheduler& scheduler = GetBackupScheduler();
-  const bool wasStarted = scheduler.IsStarted();
-  if (wasStarted) scheduler.Stop();
-  const bool result = body();
-  if (wasStarted) scheduler.Start();
-  return result;
+  fSchedulerWasStarted = scheduler.IsStarted();
+  if (fSchedulerWasStarted) scheduler.Stop();
+}
+
+VBackupHold::~VBackupHold() {
+  if (!fHeld) return;
+  if (fSchedulerWasStarted) GetBackupScheduler().Start();
+  HoldBackups(false);
+}
+
+bool RunWithBackupsHeld(const std::function<bool()>& body) {
+  VBackupHold hold;
+  return hold.IsHeld() && body();
 }
 
 bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked, sLONG8* outOperation) {

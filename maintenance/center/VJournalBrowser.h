@@ -56,6 +56,9 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
 
   // The operation the selected row shows (its place in the journal, from 1); 0 when none.
   nexa::sLONG8 GetSelectedOperation(IJournalBrowserForm& form);
+  // The stop of the operation the selected row shows (transaction, rows of it); false when none
+  // is selected.
+  bool SelectedStop(IJournalBrowserForm& form, std::pair<nexa::sLONG8, nexa::sLONG8>& stop);
   // The operation of the row picked by "b_Integrate"; 0 when none was picked.
   nexa::sLONG8 GetPickedOperation() const { return fPickedOperation; }
   // The button a selected row enables (the last backup there): "b_Integrate" unless set.
@@ -69,8 +72,6 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
 
  private:
   void EndParsing(IJournalBrowserForm& form);
-  // The stop of the operation the selected row shows; false when none is selected.
-  bool SelectedStop(IJournalBrowserForm& form, std::pair<nexa::sLONG8, nexa::sLONG8>& stop);
 
   std::string fJournal;
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
@@ -89,6 +90,20 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
 // Runs `body` over the browser's form made of the dialog's objects and variables (the browser's
 // own, or another form showing the same list).
 void WithJournalBrowserForm(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body);
+
+// While it lives no backup runs (one asked meanwhile is refused) and the backup scheduler is
+// stopped, started again after it when it ran. Not held when a backup ran already.
+class VBackupHold {
+ public:
+  VBackupHold();
+  ~VBackupHold();
+  VBackupHold(const VBackupHold&) = delete;
+  VBackupHold& operator=(const VBackupHold&) = delete;
+  bool IsHeld() const { return fHeld; }
+
+ private:
+  bool fHeld = false, fSchedulerWasStarted = false;
+};
 
 // Runs `body` with no backup running and the backup scheduler stopped, started again after it
 // when it ran. False, and `body` not run, while a backup runs.

@@ -28,6 +28,7 @@
 #include "maintenance/center/VJournalBrowser.h"
 #include "maintenance/center/VRollback.h"
 #include "platform/fundus/VProgressIndicator.h"
+#include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalReader.h"
 #include "platform/fenestra/VWindow.h"
@@ -387,14 +388,27 @@ void MSC_Rollback::DialogOpened(VQzDialog* dialog) {
   MSC_ActivityAnalysis::DialogOpened(dialog);
   dialog->SetObjectEnabled(VString("BAK_C_b_Rollback"), false, false);
   // Asked before a restart: the rollback runs now that the files are the center's alone.
-  sLONG8 operation = 0;
+  sLONG8 operation = 0, transaction = 0;
   VString backup, journal;
   if (fStartupBag && fStartupBag->GetLong8(VString(kRollbackOperationKey), operation)) {
     fStartupBag->GetString(VString(kRollbackBackupKey), backup);
     fStartupBag->GetString(VString(kRollbackJournalKey), journal);
-    for (const char* key : {kRollbackOperationKey, kRollbackBackupKey, kRollbackJournalKey, kRollbackFolderKey})
+    fStartupBag->GetLong8(VString(kRollbackTransactionKey), transaction);
+    for (const char* key : {kRollbackOperationKey, kRollbackBackupKey, kRollbackJournalKey, kRollbackFolderKey, kRollbackTransactionKey})
       fStartupBag->RemoveAttribute(VString(key));
-    RunRollback(dialog, RollbackInfos(journal.ToUTF8(), backup.ToUTF8(), operation));
+    RunRollback(dialog, RollbackInfos(journal.ToUTF8(), backup.ToUTF8(), operation, transaction));
+  }
+  if (fStartedWithDatabase) {
+    // A backup would start a new journal under the list: a row picked then would name another
+    // operation.
+    fHold = std::make_unique<VBackupHold>();
+    if (!fHold->IsHeld()) {
+      fHold = nullptr;
+      VString text;
+      GetLocalizedStringByKeyString(VString("MSC_JournalBrowsedDuringBackup"), text);
+      ShowAlert(text, 0);
+      return;
+    }
   }
   StartListing(dialog);
 }
@@ -406,6 +420,7 @@ void MSC_Rollback::LeavePage() {
 void MSC_Rollback::DialogClosing(VQzDialog* dialog) {
   MSC_ActivityAnalysis::DialogClosing(dialog);
   fList = nullptr;
+  fHold = nullptr;
 }
 
 void MSC_Rollback::TimerFired(VQzDialog* dialog) {
@@ -425,9 +440,11 @@ void MSC_Rollback::ObjectClicked(VQzDialog* dialog, sLONG number, const VString&
   }
   if (!name.EqualToString(VString("BAK_C_b_Rollback"))) return MSC_ActivityAnalysis::ObjectClicked(dialog, number, name);
   const sLONG8 operation = PickedOperation(dialog);
+  std::pair<sLONG8, sLONG8> stop{0, 0};
+  if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { fList->SelectedStop(form, stop); });
   const std::string journal = JournalPath(), backup = LastBackupPath();
   if (operation <= 0 || journal.empty() || backup.empty()) return;
-  const RollbackInfos rollback(journal, backup, operation);
+  const RollbackInfos rollback(journal, backup, operation, stop.first);
   // Beside the running application its files cannot be replaced: the next run does it.
   if (fStartedWithDatabase) {
     RequestMaintenanceRestart(7, &rollback);
@@ -465,6 +482,12 @@ void MSC_Rollback::RunRollback(VQzDialog*, const RollbackInfos& rollback) {
     err = reader.Open(request.journal, &count);
     if (err == VE_OK) err = reader.GetOperation(rollback.GetOperationNumber(), picked);
     if (err != VE_OK) problem = "operation " + operation + " of the journal " + request.journal + " cannot be read";
+    // The journal was switched since the row was picked: that row is another operation now.
+    if (err == VE_OK && rollback.GetTransaction() != 0 && picked.transaction != rollback.GetTransaction()) {
+      err = MakeDBError(kDBErr_JournalOfOtherData);
+      problem = "operation " + operation + " of the journal " + request.journal + " is not the one picked (transaction " +
+                std::to_string(picked.transaction) + ", not " + std::to_string(rollback.GetTransaction()) + ")";
+    }
   }
   std::string kept;
   if (err == VE_OK) {
@@ -536,6 +559,7 @@ bool RequestMaintenanceRestart(sLONG page, const RollbackInfos* rollback, bool c
     bag->SetLong8(VString(kRollbackOperationKey), rollback->GetOperationNumber());
     bag->SetString(VString(kRollbackBackupKey), VString(rollback->GetBackupFile().c_str()));
     bag->SetString(VString(kRollbackJournalKey), VString(rollback->GetJournalFile().c_str()));
+    if (rollback->GetTransaction() != 0) bag->SetLong8(VString(kRollbackTransactionKey), rollback->GetTransaction());
     const fs::path folder = fs::path(host->GetDataFile().ToUTF8()).parent_path() / kRollbackFolderName;
     bag->SetString(VString(kRollbackFolderKey), VString(folder.string().c_str()));
     // The center after the restart opens on the rollback page, which runs it.

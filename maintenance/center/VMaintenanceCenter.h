@@ -18,6 +18,7 @@ class VCountRecordsTask;
 class VDatabaseStartupParameters;
 class VQzDialog;
 class VRollbackDialogDelegate;
+class VBackupHold;
 namespace nexa {
 class CDBQzBase;
 class VValueBag;
@@ -150,18 +151,22 @@ constexpr const char* kRollbackOperationKey = "rollback_operation_number";  // 6
 constexpr const char* kRollbackBackupKey = "rollback_backup_file";
 constexpr const char* kRollbackJournalKey = "rollback_journal_file";
 constexpr const char* kRollbackFolderKey = "rollback_tmp_dst_folder";
+// The picked operation's transaction: after the restart the row must still be that operation.
+constexpr const char* kRollbackTransactionKey = "rollback_transaction";
 
 class RollbackInfos : public nexa::VObject {
  public:
-  RollbackInfos(const std::string& journal, const std::string& backup, nexa::sLONG8 operation)
-      : fJournal(journal), fBackup(backup), fOperation(operation) {}
+  // `transaction` 0: the operation is not checked against the one picked.
+  RollbackInfos(const std::string& journal, const std::string& backup, nexa::sLONG8 operation, nexa::sLONG8 transaction = 0)
+      : fJournal(journal), fBackup(backup), fOperation(operation), fTransaction(transaction) {}
   const std::string& GetJournalFile() const { return fJournal; }
   const std::string& GetBackupFile() const { return fBackup; }
   nexa::sLONG8 GetOperationNumber() const { return fOperation; }
+  nexa::sLONG8 GetTransaction() const { return fTransaction; }
 
  private:
   std::string fJournal, fBackup;
-  nexa::sLONG8 fOperation;
+  nexa::sLONG8 fOperation, fTransaction;
 };
 
 // The operations of the data's journal; the one picked is rolled back to: at once in maintenance
@@ -195,6 +200,8 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
   void RunRollback(VQzDialog* dialog, const RollbackInfos& rollback);
 
   std::unique_ptr<VRollbackDialogDelegate> fList;
+  // Beside the running application: no backup may switch the journal the list shows.
+  std::unique_ptr<VBackupHold> fHold;
   bool fRan = false;
   nexa::VError fResult = nexa::VE_OK;
 };

@@ -24,6 +24,9 @@
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
 #include "maintenance/center/VMaintenanceCenter.h"
+#include "maintenance/tests/JournalFixtures.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzJournalReader.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/tests/StorexTestSupport.h"
@@ -447,7 +450,7 @@ TEST_F(MaintenanceCenter, ARestartHandsTheNextRunTheFilesTheRollbackAndThePageTo
   struct Reset {
     ~Reset() { SetMaintenanceRestartHandler(nullptr); }
   } reset;
-  const RollbackInfos rollback("/data/Shop.journal", "/backups/Shop[0003].QBK", 42);
+  const RollbackInfos rollback("/data/Shop.journal", "/backups/Shop[0003].QBK", 42, 17);
   bool asked = false;
   OnPage([&](MSC_Verify& page) {
     FillArray(page.GetDialog(), "DT_SaveValues", {"first", "second"});
@@ -466,6 +469,9 @@ TEST_F(MaintenanceCenter, ARestartHandsTheNextRunTheFilesTheRollbackAndThePageTo
   VString text;
   EXPECT_TRUE(bag->GetLong8(VString(kRollbackOperationKey), operation));
   EXPECT_EQ(operation, 42);
+  sLONG8 transaction = 0;
+  EXPECT_TRUE(bag->GetLong8(VString(kRollbackTransactionKey), transaction));
+  EXPECT_EQ(transaction, 17);
   ASSERT_TRUE(bag->GetString(VString(kRollbackBackupKey), text));
   EXPECT_EQ(text.ToUTF8(), "/backups/Shop[0003].QBK");
   ASSERT_TRUE(bag->GetString(VString(kRollbackJournalKey), text));
@@ -524,6 +530,64 @@ TEST_F(MaintenanceCenter, ARollbackCarriedOverARestartRunsOnPage7AndWithoutItsBa
   sLONG8 operation = 0;
   EXPECT_FALSE(bag->GetLong8(VString(kRollbackOperationKey), operation));
   EXPECT_FALSE(fs::exists(dir.File("rollback.tmp")));
+}
+
+// The journal switched by a backup between the pick and the restart: its row is another
+// operation, so the rollback is refused and the data stay as they were, byte for byte.
+TEST_F(MaintenanceCenter, ARollbackWhoseRowIsAnotherOperationNowIsRefusedWithNothingChanged) {
+  MakeFilesOfTheirOwn(true);
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string journal = dir.File("Stock.journal"), backup = dir.File("Stock[0001].QBK");
+  ASSERT_EQ(journal_fixture::WriteJournal(journal, {1, 1}), VE_OK);
+  std::ofstream(backup) << "archive";
+  DBQzJournalReader reader;
+  sLONG8 count = 0;
+  DBQzJournalOperation first;
+  ASSERT_EQ(reader.Open(journal, &count), VE_OK);
+  ASSERT_EQ(reader.GetOperation(1, first), VE_OK);
+  const std::string before = bytes(data), journalBefore = bytes(journal);
+  VRefPtr<VDatabaseStartupParameters> parameters = Parameters("rollback");
+  VValueBag* bag = parameters->GetExtraBag();
+  bag->SetLong8(VString(kRollbackOperationKey), 1);
+  bag->SetLong8(VString(kRollbackTransactionKey), first.transaction + 1000);
+  bag->SetString(VString(kRollbackBackupKey), VString(backup.c_str()));
+  bag->SetString(VString(kRollbackJournalKey), VString(journal.c_str()));
+  bool ran = false;
+  VError result = VE_OK;
+  OnPage([&](MSC_Verify& page) {
+    ran = static_cast<MSC_Rollback&>(page).GetRollbackResult(result);
+    Close(page);
+  });
+  ASSERT_TRUE(ShowMaintenancePage(1, false, structure, data, parameters.Get()));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(result, MakeDBError(kDBErr_JournalOfOtherData));
+  EXPECT_EQ(bytes(data), before);
+  EXPECT_EQ(bytes(journal), journalBefore);
+  EXPECT_EQ(bytes(backup), "archive");
+  EXPECT_FALSE(fs::exists(dir.File("rollback.tmp")));
+  sLONG8 left = 0;
+  EXPECT_FALSE(bag->GetLong8(VString(kRollbackTransactionKey), left));
+}
+
+// Page 7 beside the running application holds backups while it lists the journal: a backup asked
+// meanwhile is refused, and the hold ends with the page.
+TEST_F(MaintenanceCenter, ABackupAskedWhileTheRollbackPageIsOpenIsHeld) {
+  bool held = false;
+  sWORD status = kBackupOK;
+  OnPage([&](MSC_Verify& page) {
+    ASSERT_EQ(page.GetPageNumber(), 7);
+    held = AreBackupsHeld();
+    status = RunFullBackup(*db->Database());
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(7, nullptr));
+  EXPECT_TRUE(held);
+  EXPECT_EQ(status, kBackupCannotLock);
+  EXPECT_FALSE(AreBackupsHeld());
+  EXPECT_EQ(RunFullBackup(*db->Database()), kBackupOK);
 }
 
 // The backup page shows the destination and, once a backup was taken from its button, the
