@@ -12,6 +12,8 @@
 #include <map>
 #include <type_traits>
 
+#include "app/base/VQzDialogResponder.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -64,6 +66,7 @@ class MaintenanceCenter : public FormSessionTest {
     SetRememberedMaintenancePage(1);
   }
   void TearDown() override {
+    SetMaintenanceRestartHandler(nullptr);
     SetDialogDatabase(nullptr);
     dialogs = nullptr;
     CloseSession();
@@ -171,7 +174,13 @@ class MaintenanceCenter : public FormSessionTest {
     return parameters;
   }
 
+  // The restarts asked go to `restarts` in place of ending the program.
+  void RecordRestarts() {
+    SetMaintenanceRestartHandler([this](VDatabaseStartupParameters* parameters) { restarts.emplace_back(parameters); });
+  }
+
   VRefPtr<VQzDatabase_dialQz> dialogs;
+  std::vector<VRefPtr<VDatabaseStartupParameters>> restarts;
   storex_test::TempDir dir;
   std::string structure, data;
   std::vector<Seen> seen;
@@ -445,11 +454,7 @@ TEST_F(MaintenanceCenter, ABackupRunningAtOpeningAndOverASwitchKeepsOnlyItsButto
 // running application's files in maintenance mode, the rollback keys, the page's action and saved
 // values; the next opening without a page number shows the page asked for, once.
 TEST_F(MaintenanceCenter, ARestartHandsTheNextRunTheFilesTheRollbackAndThePageToReopen) {
-  std::vector<VRefPtr<VDatabaseStartupParameters>> restarts;
-  SetMaintenanceRestartHandler([&](VDatabaseStartupParameters* parameters) { restarts.emplace_back(parameters); });
-  struct Reset {
-    ~Reset() { SetMaintenanceRestartHandler(nullptr); }
-  } reset;
+  RecordRestarts();
   const RollbackInfos rollback("/data/Shop.journal", "/backups/Shop[0003].QBK", 42, 17);
   bool asked = false;
   OnPage([&](MSC_Verify& page) {
@@ -530,6 +535,35 @@ TEST_F(MaintenanceCenter, ARollbackCarriedOverARestartRunsOnPage7AndWithoutItsBa
   sLONG8 operation = 0;
   EXPECT_FALSE(bag->GetLong8(VString(kRollbackOperationKey), operation));
   EXPECT_FALSE(fs::exists(dir.File("rollback.tmp")));
+}
+
+// Refused, the restart question leaves the center as it was, its action emptied.
+TEST_F(MaintenanceCenter, ARefusedRestartChangesNothingAndEmptiesTheAction) {
+  RecordRestarts();
+  VQzScriptedDialogResponder responder;
+  QzDialogAnswer no;
+  no.cancelled = true;
+  responder.Push(no);
+  StDialogResponderInstaller installed(&responder);
+  const RollbackInfos rollback("/data/Shop.journal", "/backups/Shop[0003].QBK", 42, 17);
+  bool asked = true;
+  VString action("unset");
+  OnPage([&](MSC_Verify& page) {
+    page.GetDialog()->SetTextVariable(VString("DT_W_Action"), VString("verify"));
+    asked = RequestMaintenanceRestart(7, &rollback);
+    page.GetDialog()->GetTextVariable(VString("DT_W_Action"), action);
+    EXPECT_EQ(GetCurrentMaintenancePage(), &page);  // still open
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(2, nullptr));
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(action.ToUTF8(), "");
+  EXPECT_TRUE(restarts.empty());
+  VString question;
+  GetLocalizedStringByKeyString(VString("MSC4_ConfirmRestart"), question);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].Text("mess0").ToUTF8(), question.ToUTF8());
+  EXPECT_EQ(GetRememberedMaintenancePage(), 1);
 }
 
 // The journal switched by a backup between the pick and the restart: its row is another
