@@ -20,7 +20,14 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
+#include "maintenance/center/VJournalBrowser.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/CDBQzTable.h"
+#include "platform/storex/DBQzJournal.h"
 #include "maintenance/VBackupDates.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupRun.h"
 #include "platform/fundus/VTask.h"
 #include "maintenance/VMaintenanceCenterLink.h"
@@ -564,6 +571,98 @@ TEST_F(MaintenanceCenter, ARefusedRestartChangesNothingAndEmptiesTheAction) {
   ASSERT_EQ(responder.GetRequests().size(), 1u);
   EXPECT_EQ(responder.GetRequests()[0].Text("mess0").ToUTF8(), question.ToUTF8());
   EXPECT_EQ(GetRememberedMaintenancePage(), 1);
+}
+
+// The journal browser's rollback pick restarts into the center only once the user agreed to the
+// restart, with the picked operation's transaction, and never without the backup it starts from.
+TEST_F(MaintenanceCenter, TheBrowsersRollbackPickAsksBeforeTheRestartAndNeedsTheLastBackup) {
+  RecordRestarts();
+  CDBQzBase* engine = db->Engine();
+  const std::string journal = (fs::path(db->Folder()) / "Shop.journal").string();
+  ASSERT_EQ(DBQzCreateJournal(*engine, journal), VE_OK);
+  ASSERT_EQ(engine->AttachJournal(journal), VE_OK);
+  auto addRecord = [engine] {
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(engine);
+    VError err;
+    ASSERT_EQ(engine->RetainTable(1)->NewRecord(bc.Get(), err)->Save(), VE_OK);
+  };
+  // The user waits for the list, selects its first row and integrates up to it.
+  sLONG8 pickedTransaction = -1;
+  auto pickFirstRow = [&] {
+    actions.push_back([&] {
+      VRefPtr<VQzDialog> held = VRefPtr<VQzDialog>::Adopt(VQzDialog::GetDialogOfWindow(VWindowMgr::Get()->GetFrontWindow()));
+      VQzDialog* dialog = held.Get();
+      ASSERT_TRUE(dialog);
+      auto* browser = static_cast<VRollbackDialogDelegate*>(dialog->GetDelegate());
+      for (int i = 0; i < 60000 && browser->IsParsing(); ++i) {
+        browser->Idle(dialog);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      ASSERT_GT(browser->CountRows(), 0);
+      VRefPtr<VDataSource_variable> selection =
+          VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("LB_Backup"), 5));
+      VDataSource_array rows(selection.Get());
+      ValueCell on{};
+      on.type = VT_BOOLEAN;
+      on.u.boolean = 1;
+      ASSERT_EQ(rows.SetElementCell(1, &on, 0), 0);
+      rows.Commit();
+      browser->ObjectClicked(dialog, 0, VString("b_Integrate"));
+      pickedTransaction = browser->GetPicked().first;
+      if (!dialog->IsAccepted()) dialog->Cancel();
+    });
+  };
+  VString question;
+  GetLocalizedStringByKeyString(VString("MSC4_ConfirmRestart"), question);
+  auto asked = [&](const VQzScriptedDialogResponder& responder) {
+    int count = 0;
+    for (const QzDialogRequest& request : responder.GetRequests()) count += request.Text("mess0").ToUTF8() == question.ToUTF8();
+    return count;
+  };
+  const uLONG rollbackCommand = MakeOsType('r', 'l', 'b', 'k');
+  addRecord();
+  {
+    SCOPED_TRACE("no backup yet");
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    pickFirstRow();
+    EXPECT_TRUE(RunBackupApplicationCommand(rollbackCommand, 0));
+    EXPECT_GT(pickedTransaction, 0);
+    EXPECT_EQ(asked(responder), 0);
+    EXPECT_TRUE(restarts.empty());
+  }
+  ASSERT_EQ(RunFullBackup(*db->Database()), kBackupOK);
+  addRecord();
+  {
+    SCOPED_TRACE("the restart refused");
+    VQzScriptedDialogResponder responder;
+    responder.Push(QzDialogAnswer());  // integrate: yes
+    QzDialogAnswer no;
+    no.cancelled = true;
+    responder.Push(no);
+    StDialogResponderInstaller installed(&responder);
+    pickFirstRow();
+    EXPECT_TRUE(RunBackupApplicationCommand(rollbackCommand, 0));
+    EXPECT_EQ(asked(responder), 1);
+    EXPECT_TRUE(restarts.empty());
+  }
+  {
+    SCOPED_TRACE("the restart agreed to");
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    pickFirstRow();
+    EXPECT_TRUE(RunBackupApplicationCommand(rollbackCommand, 0));
+    EXPECT_EQ(asked(responder), 1);
+    ASSERT_EQ(restarts.size(), 1u);
+    sLONG8 operation = 0, transaction = 0;
+    VValueBag* bag = restarts[0]->GetExtraBag();
+    EXPECT_TRUE(bag->GetLong8(VString(kRollbackOperationKey), operation));
+    EXPECT_EQ(operation, 1);
+    EXPECT_TRUE(bag->GetLong8(VString(kRollbackTransactionKey), transaction));
+    EXPECT_GT(pickedTransaction, 0);
+    EXPECT_EQ(transaction, pickedTransaction);
+  }
 }
 
 // The journal switched by a backup between the pick and the restart: its row is another
