@@ -386,11 +386,20 @@ bool VQzPrintManager::OpenPrintDocument() {
   if (state.fPrintPreviewForJob) {
     // A previewed job's pages are pictures for the preview, in a folder of their own that goes
     // when they are shown.
-    static sLONG previews = 0;
+    // The folder is made anew with a name no one else can guess or plant (mode 0700), so no other
+    // user reads the pages and the cleanup never deletes a folder that is not the preview's own.
     std::error_code error;
-    fPreviewFolder = (std::filesystem::temp_directory_path(error) /
-                      ("qz-preview-" + std::to_string(getpid()) + "-" + std::to_string(++previews)))
-                         .string();
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    std::string folder = error || temp.empty() ? std::string() : (temp / "qz-preview-XXXXXX").string();
+    if (folder.empty() || !mkdtemp(folder.data())) {
+      fPreviewFolder.clear();
+      fDocumentPath.clear();
+      vuzorere::PrSetError(kPrintWriteError);
+      VQzLegacyGlobals::SetMemError(kPrintWriteError);
+      PdfDocumentFailed();
+      return true;
+    }
+    fPreviewFolder = folder;
     fDocumentPath = fPreviewFolder + "/page.png";
     format = vuzorere::PrOutputFormat::kPNG;
   } else {

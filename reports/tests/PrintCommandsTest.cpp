@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -236,6 +239,18 @@ TEST_F(PrintCommands, AJobKeepsThePreviewAndRefusesSettingsAndDialogs) {
 // A job asked for in preview shows its pages in the preview and writes no document.
 TEST_F(PrintCommands, APreviewedJobShowsItsPagesAndWritesNoDocument) {
   const std::string path = Destination("previewed.pdf");
+  // Folders planted under names another user could guess are neither used nor deleted.
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  std::vector<std::filesystem::path> planted;
+  for (int n = 1; n <= 40; ++n) {
+    planted.push_back(temp / ("qz-preview-" + std::to_string(getpid()) + "-" + std::to_string(n)));
+    std::filesystem::create_directories(planted.back());
+    std::FILE* marker = std::fopen((planted.back() / "planted").c_str(), "w");
+    ASSERT_NE(marker, nullptr);
+    std::fclose(marker);
+  }
+  std::set<std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(temp)) before.insert(entry.path().string());
   ASSERT_EQ(db->Run("vMove:=0\rSet print preview(True)\rOpen print job\rvHeader:=Print form([Person];\"Areas\";200)\r"
                     "Page break(>)\rvRow:=Print form([Person];\"Areas\";0)\rClose print job\rSet print preview(False)"),
             0);
@@ -246,10 +261,34 @@ TEST_F(PrintCommands, APreviewedJobShowsItsPagesAndWritesNoDocument) {
     EXPECT_EQ(page->GetWidth(), 595);
   }
   EXPECT_FALSE(std::filesystem::exists(path));
-  // The pages' files went with the preview.
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-    EXPECT_EQ(entry.path().filename().string().rfind("qz-preview-" + std::to_string(getpid()) + "-", 0), std::string::npos)
-        << entry.path();
+  // The pages' files went with the preview, and the planted folders hold only what was planted.
+  for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+    if (entry.path().filename().string().rfind("qz-preview-", 0) == 0) {
+      EXPECT_TRUE(before.count(entry.path().string())) << entry.path();
+    }
+  }
+  for (const auto& folder : planted) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"planted"}) << folder;
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// A preview whose pages have nowhere to go fails with the print error and shows nothing.
+TEST_F(PrintCommands, APreviewWithoutATemporaryFolderFailsAndDeletesNothing) {
+  const char* kept = std::getenv("TMPDIR");
+  const std::string keptValue = kept ? kept : "";
+  const std::filesystem::path missing = folder / "no-such-temp";
+  setenv("TMPDIR", missing.c_str(), 1);
+  ShowPrintPreview(VString("none"), {});
+  const sLONG result = db->Run("Set print preview(True)\rOpen print job\rvRow:=Print form([Person];\"Areas\";0)\r"
+                               "Close print job\rSet print preview(False)");
+  if (kept) setenv("TMPDIR", keptValue.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(GetLastPrintPreviewTitle().ToUTF8(), "none");
+  EXPECT_TRUE(GetLastPrintPreviewPages().empty());
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // The page setup's papers are the print options' papers.
