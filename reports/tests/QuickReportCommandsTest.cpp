@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -514,7 +515,13 @@ class QuickReportProcesses : public ::testing::Test {
         kQrcStructure, std::map<std::string, std::string>{
                            {"methods/MakesAnArea.txt",
                             "<>vArea:=Create report area\rWhile (Not(<>vStop))\rDelay process(Current process;1)\r"
-                            "End while"}});
+                            "End while"},
+                           {"methods/RunsTheReport.txt",
+                            "All records([Person])\r$pdf:=<>vPdf\rSet print option(9;2;$pdf)\r<>vReady:=True\r"
+                            "While (Not(<>vGo))\rDelay process(Current process;1)\rEnd while\rRun report(<>vArea)\r<>vDone:=OK+1"},
+                           {"methods/HoldsPrinting.txt",
+                            "Open print job\r<>vHeld:=OK\rWhile (Not(<>vRelease))\rDelay process(Current process;1)\rEnd while\r"
+                            "Close print job"}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
   void TearDown() override {
@@ -546,6 +553,57 @@ TEST_F(QuickReportProcesses, AnAreaGoesWithTheProcessThatMadeIt) {
   RunUntilEnded();
   EXPECT_EQ(CQR_BuilderPlugin::FindReportArea(reference), nullptr);
   EXPECT_EQ(db->Run("vCount:=Count report columns(<>vArea)"), 9850);
+}
+
+// A run that waits for the print session another process holds lets that process run: the
+// report it runs can then be neither deleted nor changed, and the run prints it as it was.
+TEST_F(QuickReportProcesses, AReportWaitingForThePrintSessionIsNeitherDeletedNorChanged) {
+  const std::string pdf = (std::filesystem::path(db->Folder()) / "waited.pdf").string();
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("<>vPdf:=vPdf\rFor ($i;1;3)\r  Create record([Person])\r  [Person]name:=\"Waiter\"+String($i)\r"
+                    "  [Person]age:=40+$i\r  Save record([Person])\rEnd for\r<>vDone:=0\r"
+                    "<>vArea:=Create report area\rSet report table(<>vArea;1)\r"
+                    "Insert report column(<>vArea;1;[Person]name)\rInsert report column(<>vArea;2;[Person]age)\r"
+                    "Set report destination(<>vArea;1;\"*\")\rvArea:=<>vArea\r<>vReady:=False\r<>vGo:=False\r"
+                    "<>vHeld:=0\r<>vRelease:=False"),
+            0);
+  CQR_BuilderPlugin* area = CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vArea")));
+  ASSERT_NE(area, nullptr);
+  // The runner sets its own printing first: that is refused while another process holds a job.
+  ASSERT_EQ(db->Run("vP:=New process(\"RunsTheReport\";0;\"runner\")"), 0);
+  db->SetNumber("vReady", 0);
+  for (int i = 0; i < 2000 && db->Number("vReady") == 0; ++i) {
+    SchedulerRound(false, true);
+    ASSERT_EQ(db->Run("vReady:=Num(<>vReady)"), 0);
+  }
+  ASSERT_EQ(db->Run("vP:=New process(\"HoldsPrinting\";0;\"holder\")"), 0);
+  db->SetNumber("vHeld", 0);
+  for (int i = 0; i < 2000 && db->Number("vHeld") == 0; ++i) {
+    SchedulerRound(false, true);
+    ASSERT_EQ(db->Run("vHeld:=<>vHeld"), 0);
+  }
+  ASSERT_EQ(db->Number("vHeld"), 1);
+  ASSERT_EQ(db->Run("<>vGo:=True"), 0);
+  for (int i = 0; i < 2000 && !area->GetDocument().IsRunning(); ++i) SchedulerRound(false, true);
+  ASSERT_TRUE(area->GetDocument().IsRunning());
+  for (int i = 0; i < 20; ++i) SchedulerRound(false, true);
+  ASSERT_TRUE(area->GetDocument().IsRunning());  // still waiting for the session held here
+  EXPECT_EQ(db->Run("Delete report area(<>vArea)"), 9851);
+  EXPECT_EQ(db->Run("Set cross data 3(<>vArea;\"age\")"), 9851);
+  EXPECT_EQ(db->Run("Insert report column(<>vArea;3;[Person]city)"), 9851);
+  ASSERT_EQ(CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vArea"))), area);
+  ASSERT_EQ(db->Run("<>vRelease:=True"), 0);
+  // The runner waits in steps of real time.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (LanguageProcessTable::Get().GetCount() > 0 && std::chrono::steady_clock::now() < until) SchedulerRound(false, true);
+  ASSERT_FALSE(area->GetDocument().IsRunning());
+  ASSERT_EQ(db->Run("vDone:=<>vDone"), 0);
+  EXPECT_EQ(db->Number("vDone"), 2);
+  EXPECT_EQ(area->GetDocument().GetColumns().size(), 2u);
+  const std::string text = PdfTextOutput(pdf, "-raw");
+  if (text.empty()) GTEST_SKIP() << "pdftotext cannot read " << pdf;
+  for (const char* shown : {"Waiter1", "Waiter3", "43"}) EXPECT_NE(text.find(shown), std::string::npos) << text;
+  EXPECT_EQ(db->Run("Delete report area(<>vArea)"), 0);
 }
 
 }  // namespace
