@@ -228,6 +228,8 @@ void QzEventScript::Fail(const QzScriptAction& action, const std::string& messag
   fFailed = true;
   fSteps.clear();
   fClock.Run();
+  // Nobody will choose from a menu left open: it would hold the program until it is killed.
+  if (VMenuTracker* tracker = VMenuTracker::GetCurrent()) tracker->Cancel();
 }
 
 bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
@@ -490,9 +492,20 @@ bool QzEventScript::PlayMenu(const QzScriptAction& action) {
 bool QzEventScript::PlayMenuStep(const std::string& item, size_t level, bool last) {
   VMenuTracker* tracker = VMenuTracker::GetCurrent();
   if (!tracker || sLONG(level) >= tracker->CountLevels()) {
+    // The click on the title is handled, but the process showing the menu may not have run yet
+    // (a loaded machine): the step waits for it a while, as actions wait for their window.
+    const uLONG8 now = Now();
+    if (!fWaitingSince) fWaitingSince = now;
+    if (now - fWaitingSince < kWindowWaitMs) {
+      fSteps.push_front([this, item, level, last] { return PlayMenuStep(item, level, last); });
+      fActed = false;
+      return false;
+    }
+    fWaitingSince = 0;
     Fail(fStepAction, "the menu holding \"" + item + "\" did not open");
     return false;
   }
+  fWaitingSince = 0;
   VMenu* menu = tracker->GetMenu(sLONG(level));
   const sLONG index = menu->FindItemByTitle(VString(item.c_str()));
   const VMenuItem* found = menu->GetItem(index);
