@@ -1,6 +1,8 @@
 #include "maintenance/center/VMaintenanceCenter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,6 +27,7 @@
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
+#include "maintenance/center/VDataSwap.h"
 #include "maintenance/center/VJournalBrowser.h"
 #include "maintenance/center/VRollback.h"
 #include "platform/fundus/VProgressIndicator.h"
@@ -69,6 +72,16 @@ void FillArray(VQzDialog* dialog, const char* name, uint8_t kind, const std::fun
   if (array.GetCount() > 0) array.DeleteElements(1, array.GetCount());
   fill(array);
   array.Commit();
+}
+
+// The localized text of that key, each of its marks replaced by its value.
+std::string LocalizedText(const char* key, std::initializer_list<std::pair<const char*, std::string>> values) {
+  VString text;
+  GetLocalizedStringByKeyString(VString(key), text);
+  std::string out = text.ToUTF8();
+  for (const auto& [mark, value] : values)
+    if (const size_t at = out.find(mark); at != std::string::npos) out.replace(at, std::strlen(mark), value);
+  return out;
 }
 
 }  // namespace
@@ -490,6 +503,8 @@ void MSC_Rollback::RunRollback(VQzDialog*, const RollbackInfos& rollback) {
     }
   }
   std::string kept;
+  bool recovering = false;
+  VError reopened = VE_OK;
   if (err == VE_OK) {
     request.transaction = picked.transaction;
     request.rowsThrough = picked.rowsThrough;
@@ -499,20 +514,33 @@ void MSC_Rollback::RunRollback(VQzDialog*, const RollbackInfos& rollback) {
     const bool reopen = fEngine && fEngine->HasDataFile();
     if (reopen) fEngine->CloseDataFile();
     err = RunDataRollback(request, &kept, &problem);
-    if (reopen) fEngine->OpenDataFile(fDataFile, false);
+    // An exchange of files whose undo failed left its plan: the files are put back before the
+    // data open again, and as long as they are not all back the data are not as they were.
+    const fs::path folder = fs::path(fDataFile).parent_path();
+    if (err != VE_OK && fs::exists(folder / kDataSwapPlanName, ec)) recovering = !RecoverDataSwap(folder.string());
+    if (reopen) reopened = fEngine->OpenDataFile(fDataFile, false);
   }
   fRan = true;
   fResult = err;
   SetMaintenanceCenterBusy(kMaintenanceIdle);
+  ShowAlert(VString(RollbackResultText(err, rollback.GetOperationNumber(), problem, kept, recovering, reopened, fDataFile).c_str()), 0);
+}
+
+std::string RollbackResultText(VError err, sLONG8 operation, const std::string& problem, const std::string& kept, bool recovering,
+                               VError reopened, const std::string& dataFile) {
   std::string message;
   if (err == VE_OK) {
-    message = "The data were rolled back to just after operation " + operation + ".";
-    if (!kept.empty()) message += " The previous data file is kept as " + kept + ".";
+    message = LocalizedText("MSC_RollbackDone", {{"{operation}", std::to_string(operation)}});
+    if (!kept.empty()) message += " " + LocalizedText("MSC_RollbackKept", {{"{FileName}", kept}});
   } else {
-    message = "The data could not be rolled back to operation " + operation + " (error " + std::to_string(ErrorCode(err)) +
-              (problem.empty() ? std::string() : ": " + problem) + "). Nothing was changed.";
+    message = LocalizedText("MSC_RollbackFailed", {{"{operation}", std::to_string(operation)},
+                                                   {"{error}", std::to_string(ErrorCode(err))},
+                                                   {"{problem}", problem.empty() ? std::string() : ": " + problem}});
+    message += " " + LocalizedText(recovering ? "MSC_RollbackRecovering" : "MSC_RollbackNothingChanged", {});
   }
-  ShowAlert(VString(message.c_str()), 0);
+  if (reopened != VE_OK)
+    message += " " + LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", dataFile}, {"{error}", std::to_string(ErrorCode(reopened))}});
+  return message;
 }
 
 // --- the restart into the center ------------------------------------------------------------

@@ -211,6 +211,12 @@ class MSC_Repair : public MSC_Verify {
   nexa::sLONG GetPageNumber() const override { return 8; }
 };
 
+// What the user is told of a rollback to `operation`: done (the previous data file kept as
+// `kept` when not empty), or failed with `err` and `problem`, the files still being put back when
+// `recovering`; the data file not opened again afterwards when `reopened` is not VE_OK.
+std::string RollbackResultText(nexa::VError err, nexa::sLONG8 operation, const std::string& problem, const std::string& kept,
+                               bool recovering, nexa::VError reopened, const std::string& dataFile);
+
 // The page of that number (null for an unknown one).
 MSC_Verify* NewMaintenancePage(nexa::sLONG page, bool startedWithDatabase, const std::string& structureFile,
                                const std::string& dataFile);

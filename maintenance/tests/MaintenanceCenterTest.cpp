@@ -181,6 +181,11 @@ class MaintenanceCenter : public FormSessionTest {
     return parameters;
   }
 
+  static std::string Localized(const char* key) {
+    VString text;
+    GetLocalizedStringByKeyString(VString(key), text);
+    return text.ToUTF8();
+  }
   // The restarts asked go to `restarts` in place of ending the program.
   void RecordRestarts() {
     SetMaintenanceRestartHandler([this](VDatabaseStartupParameters* parameters) { restarts.emplace_back(parameters); });
@@ -544,6 +549,41 @@ TEST_F(MaintenanceCenter, ARollbackCarriedOverARestartRunsOnPage7AndWithoutItsBa
   EXPECT_FALSE(fs::exists(dir.File("rollback.tmp")));
 }
 
+// The rollback's outcome as the user reads it, from the localized texts: nothing changed is said
+// only when the files are as they were, and a data file not opened again is said too.
+TEST_F(MaintenanceCenter, TheRollbackResultSaysWhatBecameOfTheFiles) {
+  const std::string done = Localized("MSC_RollbackDone"), kept = Localized("MSC_RollbackKept"),
+                    failed = Localized("MSC_RollbackFailed"), unchanged = Localized("MSC_RollbackNothingChanged"),
+                    recovering = Localized("MSC_RollbackRecovering"), reopen = Localized("MSC_RollbackReopenFailed");
+  for (const std::string* text : {&done, &kept, &failed, &unchanged, &recovering, &reopen}) ASSERT_FALSE(text->empty());
+  auto replaced = [](std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [mark, value] : values) text.replace(text.find(mark), mark.size(), value);
+    return text;
+  };
+  const std::string failedAt5 = replaced(failed, {{"{operation}", "5"}, {"{error}", "44"}, {"{problem}", ": the disk"}});
+  struct Case {
+    const char* name;
+    VError err;
+    std::string kept;
+    bool recovering;
+    VError reopened;
+    std::string expected;
+  } cases[] = {
+      {"done", VE_OK, "", false, VE_OK, replaced(done, {{"{operation}", "5"}})},
+      {"done, previous kept", VE_OK, "/d/Old.data", false, VE_OK,
+       replaced(done, {{"{operation}", "5"}}) + " " + replaced(kept, {{"{FileName}", "/d/Old.data"}})},
+      {"failed, files as they were", MakeDBError(44), "", false, VE_OK, failedAt5 + " " + unchanged},
+      {"failed, files still being put back", MakeDBError(44), "", true, VE_OK, failedAt5 + " " + recovering},
+      {"failed, not opened again", MakeDBError(44), "", false, MakeDBError(1173),
+       failedAt5 + " " + unchanged + " " + replaced(reopen, {{"{FileName}", "/d/Shop.data"}, {"{error}", "1173"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RollbackResultText(c.err, 5, c.err == VE_OK ? "" : "the disk", c.kept, c.recovering, c.reopened, "/d/Shop.data"),
+              c.expected);
+  }
+}
+
 // Refused, the restart question leaves the center as it was, its action emptied.
 TEST_F(MaintenanceCenter, ARefusedRestartChangesNothingAndEmptiesTheAction) {
   RecordRestarts();
@@ -694,9 +734,18 @@ TEST_F(MaintenanceCenter, ARollbackWhoseRowIsAnotherOperationNowIsRefusedWithNot
     ran = static_cast<MSC_Rollback&>(page).GetRollbackResult(result);
     Close(page);
   });
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  testing::internal::CaptureStdout();
   ASSERT_TRUE(ShowMaintenancePage(1, false, structure, data, parameters.Get()));
+  testing::internal::GetCapturedStdout();
   EXPECT_TRUE(ran);
   EXPECT_EQ(result, MakeDBError(kDBErr_JournalOfOtherData));
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  const std::string alert = responder.GetRequests()[0].Text("mess0").ToUTF8();
+  EXPECT_EQ(alert.rfind(Localized("MSC_RollbackFailed").substr(0, 20), 0), 0u) << alert;
+  EXPECT_NE(alert.find("is not the one picked"), std::string::npos) << alert;
+  EXPECT_NE(alert.find(Localized("MSC_RollbackNothingChanged")), std::string::npos) << alert;
   EXPECT_EQ(bytes(data), before);
   EXPECT_EQ(bytes(journal), journalBefore);
   EXPECT_EQ(bytes(backup), "archive");
