@@ -39,6 +39,14 @@ void LegacyPainterRatio(benchmark::State& state, const TimeSum& ours, const Time
   state.counters["cairo_ms"] = reference.cpu * 1000 / double(state.iterations());
 }
 
+// The pixels that are not white: a figure for a painter that drew nothing means nothing.
+int CountInk(VOffscreenPainter& painter) {
+  int ink = 0;
+  for (int y = 0; y < painter.GetBufferHeight(); ++y)
+    for (int x = 0; x < painter.GetBufferWidth(); ++x) ink += win32::GetPixel(painter.GetDC(), x, y) != win32::RGB(255, 255, 255);
+  return ink;
+}
+
 void BM_PainterRectangles(benchmark::State& state) {
   LegacyPainterBenchSetUp();
   VOffscreenPainter painter(kSide, kSide, 32);
@@ -79,9 +87,13 @@ void BM_PainterRectangles(benchmark::State& state) {
 void BM_PainterText(benchmark::State& state) {
   LegacyPainterBenchSetUp();
   VOffscreenPainter painter(kSide, kSide, 32);
+  painter.SetFillRGB(win32::RGB(255, 255, 255));
+  painter.FillRect(0, 0, kSide, kSide);
   painter.SetFontSize(12, false);
+  // Given as UTF-16: an ANSI text needs the international tables, which no bench loads, and
+  // would come out empty, timing nothing.
   VStr<64> text;
-  text.SetAnsiCString("The quick brown fox jumps over the lazy dog");
+  text.SetUniCString(reinterpret_cast<const UniChar*>(u"The quick brown fox jumps over the lazy dog"));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
   cairo_t* cr = cairo_create(surface);
   PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -111,6 +123,7 @@ void BM_PainterText(benchmark::State& state) {
       cairo_surface_flush(surface);
     }
   }
+  if (CountInk(painter) == 0) state.SkipWithError("the painter drew no text");
   LegacyPainterRatio(state, ours, reference);
   cairo_font_options_destroy(options);
   pango_font_description_free(font);

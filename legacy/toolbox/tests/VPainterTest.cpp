@@ -745,3 +745,26 @@ TEST_F(PainterTest, OffscreenPaintersDrawText) {
     for (int xx = 0; xx < 200; ++xx) ink += win32::GetPixel(p.GetDC(), xx, yy) == kBlack;
   EXPECT_GT(ink, 30);
 }
+
+// Text drawn into a bitmap over a white fill leaves the fill white around the letters.
+TEST_F(PainterTest, OffscreenTextOverAWhiteFillKeepsTheFill) {
+  VOffscreenPainter p(200, 40, 32);
+  p.SetFontSize(12, false);
+  Text text("The quick brown fox");
+  p.SetTextPosition(4, 20, true);
+  p.DrawVString(text);
+  p.SetFillRGB(kWhite);
+  p.FillRect(0, 0, 200, 40);
+  p.SetTextPosition(4, 20, true);
+  p.DrawVString(text);
+  int black = 0, white = 0;
+  for (int yy = 0; yy < 40; ++yy)
+    for (int xx = 0; xx < 200; ++xx) {
+      const COLORREF c = win32::GetPixel(p.GetDC(), xx, yy);
+      black += c == kBlack;
+      white += c == kWhite;
+    }
+  EXPECT_GT(black, 30);
+  EXPECT_LT(black, 200 * 40 / 4);
+  EXPECT_GT(white, 200 * 40 / 2);
+}
