@@ -27,6 +27,7 @@ enum TextLayoutMode : uLONG {
   TLM_VERTICAL = 8,           // not supported: drawn horizontally
   TLM_RIGHT_TO_LEFT = 16,
   TLM_LEGACY_MULTILINE = 4096,  // the form objects' wrapping: breaks at words, then anywhere
+  TLM_WORDS_ONLY = 8192,        // breaks between words only; a longer word runs past the edge, as GDI's boxes break
 };
 
 // How text is rendered (bit set). The legacy pair selects whole-pixel glyph advances, as the

@@ -14,10 +14,6 @@ struct _PangoLayout;
 
 namespace nexa {
 
-// A layout mode beside those of PictorTypes.h: lines break between words only, and a word longer
-// than the line runs past its edge, as GDI's text boxes break them.
-constexpr uLONG TLM_WORDS_ONLY = 8192;
-
 // How every text box that breaks its lines as GDI does breaks them: between words, and inside a
 // word longer than the line only when asked (an edit control's boxes do).
 void SetLayoutWrap(_PangoLayout* layout, bool breakLongWords);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/pictor/StGraphicContextGuards.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -10,6 +11,12 @@
 #include "platform/pictor/VTextLayout.h"
 
 using namespace nexa;
+
+// Layout modes are bits of one set: the words-only break is one of them and shares no bit with
+// the others, so a box asked for both keeps both.
+static_assert(std::is_same_v<decltype(TLM_WORDS_ONLY), TextLayoutMode>);
+static_assert((TLM_WORDS_ONLY & (TLM_DONT_WRAP | TLM_TRUNCATE_END | TLM_TRUNCATE_MIDDLE | TLM_VERTICAL |
+                                 TLM_RIGHT_TO_LEFT | TLM_LEGACY_MULTILINE)) == 0);
 
 namespace {
 
