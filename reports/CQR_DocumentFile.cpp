@@ -36,12 +36,12 @@ constexpr sLONG kQfREPT = IFFTag('R', 'E', 'P', 'T'), kQfHead = IFFTag('H', 'e',
                 kQfTfon = IFFTag('T', 'f', 'o', 'n'), kQfLfon = IFFTag('L', 'f', 'o', 'n'),
                 kQfTBrd = IFFTag('T', 'B', 'r', 'd'), kQfBrdr = IFFTag('B', 'r', 'd', 'r'),
                 kQfFild = IFFTag('F', 'i', 'l', 'd'), kQfVar = IFFTag('V', 'a', 'r', ' '),
-                kQfFtxt = IFFTag('F', 't', 'x', 't');
+                kQfFtxt = IFFTag('F', 't', 'x', 't'), kQfFrml = IFFTag('F', 'r', 'm', 'l');
 constexpr uWORD kQfMarker = 0x801A, kQfVersion = 2;
 constexpr sLONG kQfVersionNumber = 0x00010000;
 constexpr sLONG kQfMaxColumns = 1000, kQfMaxSorts = 30, kQfMaxPicture = 16 * 1024 * 1024;
 // The reader's own code for a refused table: the engine's -1 means the end of a group.
-constexpr sLONG kQfBadTableRead = -1001, kQfBadTable = -1, kQfBadOutput = -9;
+constexpr sLONG kQfBadTableRead = -1001, kQfBadTable = -1, kQfBadOutput = -9, kQfBadFormula = -7;
 
 // A variable as column data: "$name", "<>name" or a plain name; anything else is a formula.
 bool QfIsVariableName(const VString& data) {
@@ -464,6 +464,10 @@ sLONG QfReader::Column() {
     } else if (id == kQfVar || id == kQfFtxt) {
       c.field = 0;
       return ReadString(c.column.data);
+    } else if (id == kQfFrml) {
+      // A compiled formula's tokens cannot be read here: skipping them would leave a column that
+      // shows nothing in a report read as if whole.
+      return kQfBadFormula;
     }
     return 0;
   });

@@ -241,6 +241,7 @@ TEST(QuickReportFile, AFileThatIsNotAReportSaysWhy) {
       {"an output not installed", f.file(f.make().chunk("Outp", f.make().l(2502))), -9},
       {"the report viewer", f.file(f.make().chunk("Outp", f.make().l(2503))), -9},
       {"a table past 16 bits", f.file(f.make().chunk("Info", f.make().l(0).l(65537).l(1).c(0))), -1},
+      {"a formula's tokens", f.file(f.make().form("Col ", f.make().chunk("Frml", f.make().l(0).l(7)))), -7},
       {"another prefix", Bytes{0x00, 0x02, 0x80, 0x1A, 0, 0, 0, 0, 0, 0, 0, 0}, kIFFNotIFF},
       {"a prefix alone", Bytes{0x80, 0x1A, 0x00, 0x02}, kIFFNotIFF},
       {"a cut chunk", Bytes(whole.begin(), whole.end() - 3), kIFFBadIFF},
