@@ -78,6 +78,8 @@ void CQR_Document::ResolveColumnFields() {
 
 void CQR_Document::SetOutput(std::unique_ptr<CQR_Output> output) { fOutput = std::move(output); }
 
+std::unique_ptr<CQR_Output> CQR_Document::TakeOutput() { return std::move(fOutput); }
+
 void CQR_Document::Stop(const VString& reason) {
   fContinue = false;
   if (fError.IsEmpty()) fError = reason;

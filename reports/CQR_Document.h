@@ -115,6 +115,8 @@ class CQR_Document {
   CQR_Output* GetOutput() const { return fOutput.get(); }
   // The old output is deleted.
   void SetOutput(std::unique_ptr<CQR_Output> output);
+  // The output handed to the caller; the document has none then.
+  std::unique_ptr<CQR_Output> TakeOutput();
 
   // Whether printing first shows the print dialogs; a preview clears it for its run.
   bool GetShowPrintDialog() const { return fShowPrintDialog != 0; }

@@ -267,12 +267,25 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
 bool ReadStoredReport(CQR_Document& document, const std::string& bytes, VString* outError) {
   if (bytes.size() < 2 || uBYTE(bytes[0]) != 0x80 || uBYTE(bytes[1]) != 0x1A)
     return ReadReportDocument(document, bytes, outError);
-  // The file's reader empties the document first: a file it refuses gives the document back.
-  const std::string kept = WriteReportDocument(document);
+  // The file's reader empties the document first: a file it refuses gives the document back
+  // exactly, with what no stored form carries (the builder's column numbers, the selection) and
+  // its very output object.
+  const sLONG keptTable = document.GetTableNumber();
+  const std::vector<CQR_Column> keptColumns = document.GetColumns();
+  const CQR_ReportLayout keptLayout = document.GetLayout();
+  const bool keptDialog = document.GetShowPrintDialog();
+  std::unique_ptr<CQR_Output> keptOutput = document.TakeOutput();
   VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
   const sLONG code = document.ReadFromStream(&stream);
-  if (code == 0) return true;
-  ReadReportDocument(document, kept, nullptr);
+  if (code == 0) {
+    if (!document.GetOutput()) document.SetOutput(std::move(keptOutput));
+    return true;
+  }
+  if (document.GetTableNumber() != keptTable) document.SetTableNumber(keptTable);
+  document.GetColumns() = keptColumns;
+  document.GetLayout() = keptLayout;
+  document.SetShowPrintDialog(keptDialog);
+  document.SetOutput(std::move(keptOutput));
   if (outError) *outError = VString(("The quick report file cannot be read (" + std::to_string(code) + ").").c_str());
   return false;
 }

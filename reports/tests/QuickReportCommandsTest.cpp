@@ -500,9 +500,19 @@ TEST_F(QuickReportCommands, BlobToReportReadsAReportFileAndARefusedOneLeavesTheA
             0);
   EXPECT_EQ(db->Number("vCount"), 2);
   EXPECT_EQ(db->Number("vFound"), 2);
+  // What no stored form carries stays too: the builder's column numbers, the selection, the output.
+  CQR_ReportLayout& layout = area->GetDocument().GetLayout();
+  layout.columnNumbers = {2, 1};
+  layout.selection[0] = 1, layout.selection[1] = 2, layout.selection[2] = 2, layout.selection[3] = 3;
+  ASSERT_EQ(db->Run("Set report destination(vArea;2;vGood+\".txt\")"), 0);
+  const CQR_Output* output = area->GetDocument().GetOutput();
+  ASSERT_NE(output, nullptr);
   EXPECT_EQ(db->Run("Document to BLOB(vBad;vBlob)\rBLOB to report(vArea;vBlob)"), 9852);
   ASSERT_EQ(area->GetDocument().GetColumns().size(), 2u);
   EXPECT_EQ(area->GetDocument().GetColumns()[1].field, 2);
+  EXPECT_EQ(layout.columnNumbers, (std::vector<sLONG>{2, 1}));
+  EXPECT_EQ(std::vector<sLONG>(layout.selection, layout.selection + 4), (std::vector<sLONG>{1, 2, 2, 3}));
+  EXPECT_EQ(area->GetDocument().GetOutput(), output);
 }
 
 // Offscreen areas go with the process that made it: another process's reference then names none.
