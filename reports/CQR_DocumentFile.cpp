@@ -617,8 +617,14 @@ sLONG CQR_Document::ReadFromStream(VStream* stream) {
     }
     fColumns.push_back(column);
   }
-  // A cross table has its three columns.
-  if (layout.kind == 1) fColumns.resize(3);
+  if (layout.kind == 1) {
+    // A cross table has its three columns: what a file gave the others goes with them.
+    fColumns.resize(3);
+    const auto pastThird = [](const auto& entry) { return entry.first.first > 3; };
+    std::erase_if(layout.cells, pastThird);
+    std::erase_if(layout.styles, pastThird);
+    std::erase_if(layout.lines, pastThird);
+  }
   if (reader.output) fOutput = std::move(reader.output);
   ResolveColumnFields();
   return err;

@@ -260,4 +260,30 @@ TEST(QuickReportFile, AFileThatIsNotAReportSaysWhy) {
   EXPECT_EQ(document.GetColumns()[0].title.ToUTF8(), "Kept");
 }
 
+// A cross table keeps three columns: a fourth in the file leaves none of its cells, styles or lines.
+TEST(QuickReportFile, ACrossTableDropsWhatItsExtraColumnsHad) {
+  const Qrf f{false, {}};
+  Qrf r = f.make();
+  r.chunk("Info", f.make().l(1).l(0).l(0).c(0));
+  for (const char16_t* title : {u"A", u"B", u"C", u"D"}) {
+    Qrf column = f.make();
+    column.chunk("Info", f.make().w(0).c(1).c(0).c(1).c(0).s(title).s(u""));
+    Qrf inner = f.make();
+    inner.chunk("Font", f.font(0x0000FF, 21, 10, 11, 1, u"Helvetica"))
+        .chunk("Info", f.make().s(u"Cell").w(0).c(0).w(0))
+        .chunk("Brdr", f.borders(2, 0xFF0000));
+    column.form("Brek", inner);
+    r.form("Col ", column);
+  }
+  CQR_Document document(nullptr, nullptr);
+  ASSERT_EQ(Read(document, f.file(r)), 0);
+  ASSERT_EQ(document.GetColumns().size(), 3u);
+  const CQR_ReportLayout& layout = document.GetLayout();
+  EXPECT_EQ(layout.kind, 1);
+  EXPECT_FALSE(layout.cells.empty());  // the kept columns keep theirs
+  for (const auto& [key, cell] : layout.cells) EXPECT_LE(key.first, 3) << key.second;
+  for (const auto& [key, style] : layout.styles) EXPECT_LE(key.first, 3) << key.second;
+  for (const auto& [key, lines] : layout.lines) EXPECT_LE(key.first, 3) << key.second;
+}
+
 }  // namespace
