@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <chrono>
 #include <cmath>
@@ -541,8 +542,11 @@ class QuickReportProcesses : public ::testing::Test {
     SetLanguageProcessEndHook(nullptr);
     UninstallScheduler();
   }
+  // Processes wait in steps of real time: the rounds are bounded by the clock, not by number.
   static void RunUntilEnded() {
-    for (int i = 0; i < 100000 && LanguageProcessTable::Get().GetCount() > 0; ++i) SchedulerRound(false, true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (LanguageProcessTable::Get().GetCount() > 0 && std::chrono::steady_clock::now() < until)
+      SchedulerRound(false, true);
   }
   std::unique_ptr<DatabaseCommandRunner> db;
 };
@@ -581,21 +585,21 @@ TEST_F(QuickReportProcesses, AReportWaitingForThePrintSessionIsNeitherDeletedNor
   ASSERT_NE(area, nullptr);
   // The runner sets its own printing first: that is refused while another process holds a job.
   ASSERT_EQ(db->Run("vP:=New process(\"RunsTheReport\";0;\"runner\")"), 0);
-  db->SetNumber("vReady", 0);
-  for (int i = 0; i < 2000 && db->Number("vReady") == 0; ++i) {
-    SchedulerRound(false, true);
-    ASSERT_EQ(db->Run("vReady:=Num(<>vReady)"), 0);
-  }
+  const auto roundsUntil = [](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < until) SchedulerRound(false, true);
+    return done();
+  };
+  const auto global = [&](const char* name) {
+    EXPECT_EQ(db->Run(std::string("vRead:=Num(<>") + name + ")"), 0);
+    return db->Number("vRead");
+  };
+  ASSERT_TRUE(roundsUntil([&] { return global("vReady") != 0; }));
   ASSERT_EQ(db->Run("vP:=New process(\"HoldsPrinting\";0;\"holder\")"), 0);
-  db->SetNumber("vHeld", 0);
-  for (int i = 0; i < 2000 && db->Number("vHeld") == 0; ++i) {
-    SchedulerRound(false, true);
-    ASSERT_EQ(db->Run("vHeld:=<>vHeld"), 0);
-  }
-  ASSERT_EQ(db->Number("vHeld"), 1);
+  ASSERT_TRUE(roundsUntil([&] { return global("vHeld") != 0; }));
+  ASSERT_EQ(global("vHeld"), 1);
   ASSERT_EQ(db->Run("<>vGo:=True"), 0);
-  for (int i = 0; i < 2000 && !area->GetDocument().IsRunning(); ++i) SchedulerRound(false, true);
-  ASSERT_TRUE(area->GetDocument().IsRunning());
+  ASSERT_TRUE(roundsUntil([&] { return area->GetDocument().IsRunning(); }));
   for (int i = 0; i < 20; ++i) SchedulerRound(false, true);
   ASSERT_TRUE(area->GetDocument().IsRunning());  // still waiting for the session held here
   EXPECT_EQ(db->Run("Delete report area(<>vArea)"), 9851);
@@ -603,9 +607,7 @@ TEST_F(QuickReportProcesses, AReportWaitingForThePrintSessionIsNeitherDeletedNor
   EXPECT_EQ(db->Run("Insert report column(<>vArea;3;[Person]city)"), 9851);
   ASSERT_EQ(CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vArea"))), area);
   ASSERT_EQ(db->Run("<>vRelease:=True"), 0);
-  // The runner waits in steps of real time.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (LanguageProcessTable::Get().GetCount() > 0 && std::chrono::steady_clock::now() < until) SchedulerRound(false, true);
+  RunUntilEnded();
   ASSERT_FALSE(area->GetDocument().IsRunning());
   ASSERT_EQ(db->Run("vDone:=<>vDone"), 0);
   EXPECT_EQ(db->Number("vDone"), 2);
