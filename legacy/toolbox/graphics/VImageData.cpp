@@ -15,22 +15,6 @@ namespace {
 
 constexpr sLONG kPictHeader = 10;
 
-int HexDigit(uBYTE c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The next character of the hexadecimal form, line breaks skipped; false at the stream's end.
-bool NextHexChar(VStream* stream, uBYTE& c) {
-  do {
-    c = stream->GetByte();
-    if (stream->GetError() != kStreamOK) return false;
-  } while (c == 13 || c == 10);
-  return true;
-}
-
 void SwapWords(uBYTE* bytes, sLONG size) {
   for (sLONG i = 0; i + 1 < size && i < kPictHeader; i += 2) std::swap(bytes[i], bytes[i + 1]);
 }
@@ -89,16 +73,6 @@ sLONG VImageData::GetHeight() const {
   sLONG w, h;
   GetSize(w, h);
   return h;
-}
-
-void VImageData::WriteHexBytes(VStream* stream, const uBYTE* bytes, sLONG count) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::vector<char> text(size_t(count) * 2);
-  for (sLONG i = 0; i < count; ++i) {
-    text[size_t(i) * 2] = digits[bytes[i] >> 4];
-    text[size_t(i) * 2 + 1] = digits[bytes[i] & 15];
-  }
-  if (count > 0) stream->PutData(text.data(), count * 2);
 }
 
 // ---- QuickDraw pictures.
@@ -240,7 +214,7 @@ void VPictData::WriteHex(VStream* stream) {
   SwapHeader();
   const sLONG size = memory->GetHandleSize(fHandle);
   const auto* bytes = reinterpret_cast<const uBYTE*>(memory->LockHandle(fHandle));
-  WriteHexBytes(stream, bytes, size);
+  stream->PutHex(bytes, size);
   memory->UnlockHandle(fHandle);
   SwapHeader();
 }
@@ -249,16 +223,8 @@ void VPictData::ReadHex(VStream* stream, UniChar terminator, sLONG headerFlag) {
   ReleasePicture();
   VMemoryMgr* memory = VMemoryMgr::Get();
   if (!memory) return;
-  std::vector<uBYTE> bytes;
-  uBYTE c;
   // The stream's end stops the reading as the terminator does; what was read stays.
-  while (NextHexChar(stream, c) && c != terminator) {
-    const int high = HexDigit(c);
-    uBYTE d;
-    if (!NextHexChar(stream, d)) break;
-    bytes.push_back(uBYTE(high * 16 + HexDigit(d)));
-  }
-  fHandle = memory->NewHandleFromData(bytes.data(), sLONG(bytes.size()));
+  stream->GetHexHandle(uBYTE(terminator), &fHandle);
   if (!fHandle) {
     SetError(100);
     return;

@@ -50,10 +50,6 @@ class VImageData : public VValueSingle {
   sLONG GetFirstError() const { return fFirstError; }
   sLONG GetLastError() const { return fLastError; }
 
- protected:
-  // Writes the bytes as two upper-case hexadecimal digits each.
-  static void WriteHexBytes(VStream* stream, const uBYTE* bytes, sLONG count);
-
  private:
   sLONG fFirstError = 0, fLastError = 0;
 };

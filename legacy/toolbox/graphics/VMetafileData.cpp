@@ -108,7 +108,7 @@ sLONG VEmfData::WriteToStream(VStream* stream, uLONG tag) {
 
 void VEmfData::WriteHex(VStream* stream) {
   const std::vector<uBYTE> bits = MetafileBits(fMetafile);
-  WriteHexBytes(stream, bits.data(), sLONG(bits.size()));
+  stream->PutHex(bits.data(), sLONG(bits.size()));
 }
 
 void VEmfData::WriteWmfHex(VStream* stream) {
@@ -122,7 +122,7 @@ void VEmfData::WriteWmfHex(VStream* stream) {
   if (size) {
     std::vector<uBYTE> bits(size);
     if (win32::GetWinMetaFileBits(fMetafile, size, bits.data(), win32::MM_ANISOTROPIC, reference) == size)
-      WriteHexBytes(stream, bits.data(), sLONG(size));
+      stream->PutHex(bits.data(), sLONG(size));
   }
   win32::DeleteDC(reference);
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "legacy/toolbox/streams/VStream.h"
 
 #include <cstring>
@@ -342,7 +343,9 @@ sWORD VStream::PutChar(UniChar character) {
 
 sWORD VStream::PutHex(const void* bytes, sLONG count) {
   static const char kDigits[] = "0123456789ABCDEF";
-  if (fStatus != kStreamOK || count <= 0 || !MayTransfer(count * 2)) return fStatus;
+  // Two characters a byte: past 1 GiB the figure given to the progress would not fit.
+  if (fStatus != kStreamOK || count <= 0 || !MayTransfer(sLONG(std::min<sLONG8>(sLONG8(count) * 2, 0x7FFFFFFF))))
+    return fStatus;
   const auto* in = static_cast<const uBYTE*>(bytes);
   for (sLONG i = 0; i < count && fStatus == kStreamOK; ++i) {
     char pair[2] = {kDigits[in[i] >> 4], kDigits[in[i] & 15]};

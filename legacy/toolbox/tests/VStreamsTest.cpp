@@ -152,6 +152,23 @@ TEST_F(VStreamsTest, TheProgressCallbackCanStopATransfer) {
   Memory()->DisposeHandle(handle);
 }
 
+TEST_F(VStreamsTest, HexPastAGibibyteAsksTheProgressForWhatFits) {
+  // Stopped before any byte is read: the count is all the call sees of the source.
+  StreamsTestProgress progress(0);
+  VHandle handle = Memory()->NewEmptyHandle();
+  {
+    VHandleStream s(handle);
+    s.OpenWriting();
+    s.SetProgressCallBack(&progress);
+    const uBYTE byte = 0xAB;
+    EXPECT_EQ(s.PutHex(&byte, 0x40000001), kStreamStopped);
+    s.CloseWriting(true);
+  }
+  EXPECT_EQ(progress.fAsked, (std::vector<sLONG>{0x7FFFFFFF}));
+  EXPECT_EQ(Memory()->GetHandleSize(handle), 0);
+  Memory()->DisposeHandle(handle);
+}
+
 TEST_F(VStreamsTest, ValuesAreMadeByTheirKind) {
   std::string stored = WriteThroughHandleStream(2, 2, [](VStream& s) {
     VLong number(70000);
