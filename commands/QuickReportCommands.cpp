@@ -98,10 +98,7 @@ VString QrDataParameter(const CommandCall& call, sLONG n) {
     VDBQzTableProxy* proxy = nullptr;
     sLONG field = 0;
     if (ReadFieldReferenceParameter(call, n, &proxy, &field, true)) {
-      VString table, name;
-      GetTableName(proxy, table);
-      GetFieldName(proxy, field, name);
-      data = VString(("[" + table.ToUTF8() + "]" + name.ToUTF8()).c_str());
+      data = FieldReferenceText(proxy, field);
     }
   } else if (IsVariableEntry(call, n)) {
     VariableReference variable;

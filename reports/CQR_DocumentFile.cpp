@@ -15,6 +15,7 @@
 #include "database/VDBTableContext.h"
 #include "legacy/compat/CIFF_File.h"
 #include "platform/fundus/VStream.h"
+#include "reports/ReportFields.h"
 #include "reports/CQR_Document.h"
 #include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
@@ -582,10 +583,7 @@ sLONG CQR_Document::ReadFromStream(VStream* stream) {
                                    : fTable;
       VDBQzTableProxy* proxy = table ? table->GetTableProxy() : nullptr;
       if (proxy && FieldExists(proxy, c.field)) {
-        VString tableName, fieldName;
-        ::GetTableName(proxy, tableName);
-        ::GetFieldName(proxy, c.field, fieldName);
-        column.data = VString(("[" + tableName.ToUTF8() + "]" + fieldName.ToUTF8()).c_str());
+        column.data = FieldReferenceText(proxy, c.field);
       }
       column.field = table == fTable || !fTable ? c.field : 0;
     } else {

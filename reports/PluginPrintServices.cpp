@@ -12,6 +12,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "reports/ReportFields.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
 #include "runtime/LanguageContextServices.h"
@@ -127,11 +128,9 @@ void PpsAddFieldColumn(QzHandle builder, int32_t table, int32_t field, bool list
   if (!area || !proxy || !FieldExists(proxy, field)) return;
   CQR_Document& document = area->GetDocument();
   document.UseBaseContext(base);
-  VString tableName, fieldName;
-  GetTableName(proxy, tableName);
-  GetFieldName(proxy, field, fieldName);
+  VString fieldName;
   CQR_Column column;
-  column.data = VString(("[" + tableName.ToUTF8() + "]" + fieldName.ToUTF8()).c_str());
+  column.data = FieldReferenceText(proxy, field, &fieldName);
   column.title = fieldName;
   column.field = document.FieldOfData(column.data);
   document.GetColumns().push_back(column);

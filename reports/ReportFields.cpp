@@ -144,3 +144,11 @@ void SetReportFont(VGraphicContext* gc, double size) {
   if (font) gc->SetFont(font.Get());
   gc->SetTextColor(VColor(0, 0, 0));
 }
+
+VString FieldReferenceText(VDBQzTableProxy* proxy, sLONG field, VString* outFieldName) {
+  VString tableName, fieldName;
+  GetTableName(proxy, tableName);
+  GetFieldName(proxy, field, fieldName);
+  if (outFieldName) *outFieldName = fieldName;
+  return VString(("[" + tableName.ToUTF8() + "]" + fieldName.ToUTF8()).c_str());
+}

@@ -6,6 +6,7 @@
 #include "platform/fundus/VString.h"
 
 class VDBTableContext;
+class VDBQzTableProxy;
 namespace nexa {
 class VGraphicContext;
 }
@@ -16,6 +17,8 @@ std::vector<nexa::sLONG> ParseFieldList(VDBTableContext* table, const nexa::VStr
 // Every field of the table, by name, separated by ", ".
 nexa::VString AllFieldNames(VDBTableContext* table);
 nexa::VString FieldName(VDBTableContext* table, nexa::sLONG field);
+// A field as a report column names it, "[Table]Field"; outFieldName gets the field's name alone.
+nexa::VString FieldReferenceText(VDBQzTableProxy* proxy, nexa::sLONG field, nexa::VString* outFieldName = nullptr);
 // The current record's value of the field as text: numbers without needless decimals, dates as
 // day/month/year, booleans as True/False; pictures and other kinds give nothing.
 nexa::VString ReadFieldText(VDBTableContext* table, nexa::sLONG field);
