@@ -625,14 +625,16 @@ void Command_745(CommandCall& call, sLONG) {
   CQR_Document& document = QrDocument(area);
   switch (destination) {
     case 1:
-      document.SetOutput(std::make_unique<CQR_Printer_Output>(&document));
+      document.SetOutput(NewReportOutput(&document, kQRPrinterOutputCommand));
       document.SetShowPrintDialog(text.ToUTF8() != "*");
       break;
-    case 2: document.SetOutput(std::make_unique<CQR_FileOutput>(&document, PrintDocumentPath(text.ToUTF8()))); break;
+    case 2: document.SetOutput(NewReportOutput(&document, kQRFileOutputCommand, PrintDocumentPath(text.ToUTF8()))); break;
     case 5: {
       VString name = document.GetTableName();
       name += VString(".html");
-      document.SetOutput(std::make_unique<CQR_HTML_Output>(&document, PrintDocumentPath(name.ToUTF8()), text));
+      std::unique_ptr<CQR_Output> html = NewReportOutput(&document, kQRHTMLOutputCommand, PrintDocumentPath(name.ToUTF8()));
+      static_cast<CQR_HTML_Output*>(html.get())->SetTemplate(text);
+      document.SetOutput(std::move(html));
       break;
     }
     default: return QrBadParameter(call, 2);

@@ -2,8 +2,6 @@
 
 #include "database/VDBTableContext.h"
 #include "reports/CQR_DocumentStore.h"
-#include "reports/CQR_FileOutput.h"
-#include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_Printer_Output.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
@@ -140,10 +138,8 @@ bool CQR_BuilderPlugin::SetUpDocument(const VString& columns, Destination destin
     column.data = column.title;
     shown.push_back(column);
   }
-  if (destination == kToPrinter)
-    fDocument->SetOutput(std::make_unique<CQR_Printer_Output>(fDocument.get()));
-  else
-    fDocument->SetOutput(std::make_unique<CQR_FileOutput>(fDocument.get(), textPath));
+  fDocument->SetOutput(
+      NewReportOutput(fDocument.get(), destination == kToPrinter ? kQRPrinterOutputCommand : kQRFileOutputCommand, textPath));
   return true;
 }
 
@@ -179,21 +175,13 @@ bool CQR_BuilderPlugin::DoCommand(sLONG command) {
   // A running report keeps the output it writes to.
   const bool outputCommand = command == kQRPrinterOutputCommand || command == kQRFileOutputCommand || command == kQRHTMLOutputCommand;
   if (outputCommand && fDocument->IsRunning()) return Fail(VString("The report is running."));
-  switch (command) {
-    case kQRPrinterOutputCommand:
-      fDocument->SetOutput(std::make_unique<CQR_Printer_Output>(fDocument.get()));
-      return true;
-    case kQRFileOutputCommand:
-    case kQRHTMLOutputCommand: {
-      const std::string path = GetUserDocumentsFolder() + "/" + fDocument->GetTableName().ToUTF8() +
-                               (command == kQRFileOutputCommand ? ".txt" : ".html");
-      if (command == kQRFileOutputCommand)
-        fDocument->SetOutput(std::make_unique<CQR_FileOutput>(fDocument.get(), path));
-      else
-        fDocument->SetOutput(std::make_unique<CQR_HTML_Output>(fDocument.get(), path, VString()));
-      return true;
-    }
-    default: break;
+  if (outputCommand) {
+    const char* extension = command == kQRFileOutputCommand ? ".txt" : ".html";
+    const std::string path = command == kQRPrinterOutputCommand
+                                 ? std::string()
+                                 : GetUserDocumentsFolder() + "/" + fDocument->GetTableName().ToUTF8() + extension;
+    fDocument->SetOutput(NewReportOutput(fDocument.get(), command, path));
+    return true;
   }
   if (command == kPreviewCommand) {
     fDocument->RunPreview();
@@ -201,10 +189,13 @@ bool CQR_BuilderPlugin::DoCommand(sLONG command) {
     fDocument->Run();
     if (fDocument->GetError().IsEmpty()) {
       CQR_Output* output = fDocument->GetOutput();
-      if (auto* printer = dynamic_cast<CQR_Printer_Output*>(output))
+      if (auto* printer = dynamic_cast<CQR_Printer_Output*>(output)) {
         fOutputPath = printer->GetDocumentPath();
-      else if (auto* file = dynamic_cast<CQR_FileOutput*>(output))
-        fOutputPath = file->GetPath();
+      } else if (output) {
+        VString name;
+        output->GetDestinationName(name);
+        fOutputPath = name.ToUTF8();
+      }
     }
   } else {
     return false;

@@ -295,9 +295,7 @@ void CQR_Document::LoadColumnValues(bool first) {
     run.previous = run.current;
     const ReportFieldValue value = ReadFieldValue(fTable, fColumns[c].field);
     run.current = RunValue{value.present, value.text, value.numeric, value.number, value.time};
-    const bool both = run.current.present && run.previous.present;
-    run.changed = both ? run.current.text.ToUTF8() != run.previous.text.ToUTF8()
-                       : run.current.present != run.previous.present;
+    run.changed = !(run.current == run.previous);
   }
   bool broken = false;
   for (sLONG entry : fLayout.sortLevels) {
@@ -347,9 +345,8 @@ void CQR_Document::OutputListBody(sLONG count) {
     fOutput->BeginLine(1);
     for (CQR_Column& shown : fRunColumns) {
       ColumnRun& run = fRun[size_t(shown.number - 1)];
-      const bool repeated = record > 1 && run.sorted && !shown.repeated && run.printed && !run.changed &&
-                            run.current.present == run.lastPrinted.present &&
-                            run.current.text.ToUTF8() == run.lastPrinted.text.ToUTF8();
+      const bool repeated =
+          record > 1 && run.sorted && !shown.repeated && run.printed && !run.changed && run.current == run.lastPrinted;
       if (!repeated) {
         run.lastPrinted = run.current;
         run.printed = true;
@@ -477,7 +474,7 @@ void CQR_Document::OutputCrossBody(sLONG count) {
   std::map<std::pair<size_t, size_t>, CQR_Statistics> gathered;  // (row, cross column)
   const auto indexOf = [](std::vector<RunValue>& values, const RunValue& value) {
     for (size_t i = 0; i < values.size(); ++i)
-      if (values[i].present == value.present && values[i].text.ToUTF8() == value.text.ToUTF8()) return i;
+      if (values[i] == value) return i;
     values.push_back(value);
     return values.size() - 1;
   };

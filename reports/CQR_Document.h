@@ -152,6 +152,10 @@ class CQR_Document {
     bool numeric = false;
     double number = 0;
     bool time = false;
+    // Values are the same when both are missing or both show the same text.
+    bool operator==(const RunValue& other) const {
+      return present == other.present && (!present || text.ToUTF8() == other.text.ToUTF8());
+    }
   };
   struct ColumnRun {
     RunValue current, previous, lastPrinted;

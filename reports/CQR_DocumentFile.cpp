@@ -17,10 +17,7 @@
 #include "platform/fundus/VStream.h"
 #include "reports/ReportFields.h"
 #include "reports/CQR_Document.h"
-#include "reports/CQR_FileOutput.h"
-#include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_Output.h"
-#include "reports/CQR_Printer_Output.h"
 #include "resources/VLegacyConversions.h"
 
 using namespace nexa;
@@ -42,7 +39,7 @@ constexpr uWORD kQfMarker = 0x801A, kQfVersion = 2;
 constexpr sLONG kQfVersionNumber = 0x00010000;
 constexpr sLONG kQfMaxColumns = 1000, kQfMaxSorts = 30, kQfMaxPicture = 16 * 1024 * 1024;
 // The reader's own code for a refused table: the engine's -1 means the end of a group.
-constexpr sLONG kQfBadTableRead = -1001, kQfBadTable = -1, kQfBadOutput = -9, kQfBadFormula = -7;
+constexpr sLONG kQfBadTableRead = -1001, kQfBadTable = -1, kQfBadOutput = -9, kQfBadForm = -7;
 
 // A variable as column data: "$name", "<>name" or a plain name; anything else is a formula.
 bool QfIsVariableName(const VString& data) {
@@ -224,14 +221,9 @@ class QfWriter {
   }
   sLONG Output() {
     const CQR_Output* output = fDocument.GetOutput();
-    const sLONG code = output->GetCommandNumber();
     sLONG err = fFile.PutChunkHeader(kQfOutp, kIFFSizeUnknown);
-    if (err == 0) err = fFile.PutLong(code);
-    // The output's settings: the text file's record and field delimiters, the HTML template.
-    if (err == 0 && code == kQRFileOutputCommand) err = fFile.PutByte('\r');
-    if (err == 0 && code == kQRFileOutputCommand) err = fFile.PutByte('\t');
-    if (err == 0 && code == kQRHTMLOutputCommand)
-      err = fFile.WriteString(static_cast<const CQR_HTML_Output*>(output)->GetTemplate());
+    if (err == 0) err = fFile.PutLong(output->GetCommandNumber());
+    if (err == 0) err = output->SaveSettings(fFile);
     return err == 0 ? fFile.PutChunkEnd() : err;
   }
 
@@ -468,15 +460,15 @@ sLONG QfReader::Column() {
     } else if (id == kQfFrml) {
       // A compiled formula's tokens cannot be read here: skipping them would leave a column that
       // shows nothing in a report read as if whole.
-      return kQfBadFormula;
+      return kQfBadForm;
     }
     return 0;
   });
 }
 
 sLONG QfReader::Break() {
-  // A break line belongs to the column read last.
-  if (columns.empty() || fDepth < 2) return kIFFBadForm;
+  // A break line belongs to the column read last, inside its group or after it.
+  if (columns.empty()) return kQfBadForm;
   QfColumn& c = columns.back();
   if (c.breaks.size() >= size_t(kQfMaxSorts + 1)) return 0;
   c.breaks.emplace_back();
@@ -506,21 +498,11 @@ sLONG QfReader::Break() {
 sLONG QfReader::Output() {
   sLONG code = 0;
   if (const sLONG err = Long(&code); err != 0) return err;
-  switch (code) {
-    case kQRPrinterOutputCommand: output = std::make_unique<CQR_Printer_Output>(&fDocument); break;
-    case kQRFileOutputCommand: {
-      uBYTE delimiters[2] = {'\r', '\t'};
-      if (Left() >= 2 && ReadBytes(delimiters, 2) != 0) return kQfBadOutput;
-      output = std::make_unique<CQR_FileOutput>(&fDocument, std::string());
-      break;
-    }
-    case kQRHTMLOutputCommand: {
-      VString htmlTemplate;
-      if (Left() > 0 && ReadString(htmlTemplate) != 0) return kQfBadOutput;
-      output = std::make_unique<CQR_HTML_Output>(&fDocument, std::string(), htmlTemplate);
-      break;
-    }
-    default: return kQfBadOutput;  // the report viewer is not installed here
+  // A kind not installed here (the report viewer among them) or settings it cannot read.
+  output = NewReportOutput(&fDocument, code);
+  if (!output || output->LoadSettings(*this) != 0) {
+    output.reset();
+    return kQfBadOutput;
   }
   return 0;
 }

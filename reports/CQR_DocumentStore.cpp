@@ -11,9 +11,7 @@
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VJSONValue.h"
 #include "reports/CQR_Document.h"
-#include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
-#include "reports/CQR_Printer_Output.h"
 
 using namespace nexa;
 
@@ -220,7 +218,7 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
     style.fontName = DsString(o, "fontName");
     style.size = sWORD(DsLong(o, "size", 12));
     style.style = uBYTE(DsLong(o, "style") & 7);
-    for (int i = 0; i < 3; ++i) style.colors[i] = DsLong(o, ("color" + std::to_string(i + 1)).c_str());
+    for (int i = 0; i < 3; ++i) style.colors[i] = DsLong(o, ("color" + std::to_string(i + 1)).c_str(), CQR_FontInfo().colors[i]);
     style.alignment = sWORD(DsLong(o, "alignment"));
   });
   sane = sane && each("lines", [&](const VJSONObject* o) {
@@ -252,13 +250,10 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
   document.GetLayout() = layout;
   document.ResolveColumnFields();
   const VString name = DsString(root, "outputName");
-  switch (DsLong(root, "output")) {
-    case kQRFileOutputCommand: document.SetOutput(std::make_unique<CQR_FileOutput>(&document, name.ToUTF8())); break;
-    case kQRHTMLOutputCommand:
-      document.SetOutput(std::make_unique<CQR_HTML_Output>(&document, name.ToUTF8(), DsString(root, "template")));
-      break;
-    default: document.SetOutput(std::make_unique<CQR_Printer_Output>(&document)); break;
-  }
+  std::unique_ptr<CQR_Output> output = NewReportOutput(&document, DsLong(root, "output"), name.ToUTF8());
+  if (!output) output = NewReportOutput(&document, kQRPrinterOutputCommand);
+  if (auto* html = dynamic_cast<CQR_HTML_Output*>(output.get())) html->SetTemplate(DsString(root, "template"));
+  document.SetOutput(std::move(output));
   const VJSONValue dialog = root->GetProperty(VString("printDialog"));
   document.SetShowPrintDialog(!dialog.IsBool() || dialog.GetBool());
   return true;

@@ -1,35 +1,44 @@
 #include "reports/CQR_FileOutput.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <vector>
 
-#include "platform/fundus/VFile.h"
-#include "platform/fundus/VFilePath.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "legacy/compat/CIFF_File.h"
+#include "platform/fundus/VTextConverters.h"
 #include "reports/CQR_Document.h"
 
 using namespace nexa;
 
-namespace {
-
-// Tabs and line ends inside a value would break the file's columns and lines.
-std::string Cell(const VString& value) {
-  std::string text = value.ToUTF8();
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
-  return text;
-}
-
-}  // namespace
-
 CQR_FileOutput::CQR_FileOutput(CQR_Document* document, std::string path)
     : CQR_Output(document), fPath(std::move(path)) {}
 
+sLONG CQR_FileOutput::SaveSettings(CIFF_File& file) const {
+  const sLONG err = file.PutByte(fRecord);
+  return err == 0 ? file.PutByte(fField) : err;
+}
+
+sLONG CQR_FileOutput::LoadSettings(CIFF_File& file) {
+  uBYTE delimiters[2] = {0, 0};
+  const sLONG err = file.ReadBytes(delimiters, 2);
+  if (err != 0) return err;
+  SetDelimiters(delimiters[0], delimiters[1]);
+  return 0;
+}
+
 bool CQR_FileOutput::BeginOutput() {
   fText.clear();
-  fLineStart = true;
+  fLinesWritten = 0;
+  fFieldWritten = false;
   if (fPath.empty()) {
     fDocument->Stop(VString("The report needs a file to write to."));
     return false;
   }
+  VDBTableContext* table = fDocument->GetTableContext();
+  VDBBaseContext* base = table ? table->GetBaseContext() : nullptr;
+  fUnicode = !base || !base->GetDatabase() || base->GetDatabase()->GetEffectiveUnicodeMode();
+  if (fUnicode) fText = "\xEF\xBB\xBF";
   fOpen = true;
   return true;
 }
@@ -38,31 +47,41 @@ void CQR_FileOutput::EndOutput() {
   if (!fOpen) return;
   fOpen = false;
   if (!fDocument->GetContinue() && !fDocument->GetError().IsEmpty()) return;
-  std::error_code error;  // a folder that cannot be made fails the write, which says so
-  const std::filesystem::path parent = std::filesystem::path(fPath).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, error);
-  if (VFile(VFilePath(VString(fPath.c_str()))).SetContent(fText.data(), fText.size()) != VE_OK)
-    fDocument->Stop(VString(("The report could not be written to " + fPath + ".").c_str()));
+  WriteReportFile(fDocument, fPath, fText);
 }
 
-void CQR_FileOutput::AddCell(const std::string& cell) {
-  if (!fLineStart) fText += "\t";
-  fText += cell;
-  fLineStart = false;
+// A delimiter or a line break inside a cell would split its line or its column: each becomes
+// a blank.
+void CQR_FileOutput::PutField(const VString& text) {
+  if (fFieldWritten) fText += char(fField);
+  fFieldWritten = true;
+  std::u16string units = text.ToU16();
+  for (char16_t& unit : units)
+    if (unit == fField || unit == fRecord || unit == u'\r' || unit == u'\n') unit = u' ';
+  const VString masked{std::u16string_view(units)};
+  if (fUnicode) {
+    fText += masked.ToUTF8();
+    return;
+  }
+  std::vector<char> bytes;
+  if (masked.ToBlock(VTC_WINDOWS_1252, bytes)) fText.append(bytes.begin(), bytes.end());
 }
 
-void CQR_FileOutput::PutTitleCell(const VString* title, const CQR_Column&, sLONG, bool first, bool) {
-  if (first) fLineStart = true;
-  AddCell(title ? Cell(*title) : std::string());
+void CQR_FileOutput::EndRecord() {
+  fText += char(fRecord);
+  if (fRecord == '\r') fText += '\n';
 }
 
-void CQR_FileOutput::BeginLine(sLONG) { fLineStart = true; }
+void CQR_FileOutput::PutTitleCell(const VString* title, const CQR_Column&, sLONG, bool, bool) {
+  PutField(title ? *title : VString());
+}
 
+// Only the very first line shows a repeated value.
 void CQR_FileOutput::PutCell(std::vector<VString> values, const CQR_Column&, sLONG, bool repeated) {
-  std::string cell;
-  if (!repeated)
-    for (size_t i = 0; i < values.size(); ++i) cell += (i ? " " : "") + Cell(values[i]);
-  AddCell(cell);
+  PutField(values.empty() || (repeated && fLinesWritten > 0) ? VString() : values.front());
 }
 
-void CQR_FileOutput::EndLine() { fText += "\n"; }
+void CQR_FileOutput::EndLine() {
+  EndRecord();
+  ++fLinesWritten;
+}

@@ -1,20 +1,55 @@
 #pragma once
-// The report as an HTML file: its titles and lines as a table, put in the template where it says
-// "<!--QR-->" (a page of its own without a template).
+// The report as one HTML page made from a template. Marked blocks of the template (HTML comments
+// such as <!--#QzQRRow--> ... <!--/#QzQRRow-->) describe the title row, a report line and its
+// cells; the output fills them line by line and writes the page, in UTF-8, when the run ends.
+// Every text taken from the report is escaped, characters outside ASCII as numeric references.
 #include <string>
 
-#include "reports/CQR_FileOutput.h"
+#include "reports/CQR_Output.h"
+#include "reports/CQR_ReportLayout.h"
 
-constexpr nexa::sLONG kQRHTMLOutputCommand = 2504;
-
-class CQR_HTML_Output : public CQR_FileOutput {
+class CQR_HTML_Output : public CQR_Output {
  public:
+  // An empty template stands for the default page.
   CQR_HTML_Output(CQR_Document* document, std::string path, nexa::VString htmlTemplate);
+
+  bool BeginOutput() override;
   void EndOutput() override;
+  void BeginTitleLine() override { fLine.clear(); }
+  void PutTitleCell(const nexa::VString* title, const CQR_Column& column, nexa::sLONG kind, bool first,
+                    bool last) override;
+  void EndTitleLine() override;
+  void BeginLine(nexa::sLONG kind) override;
+  void PutCell(std::vector<nexa::VString> values, const CQR_Column& column, nexa::sLONG kind,
+               bool repeated) override;
+  void EndLine() override;
   nexa::sLONG GetCommandNumber() const override { return kQRHTMLOutputCommand; }
+  void GetDestinationName(nexa::VString& out) const override { out = nexa::VString(fPath.c_str()); }
+  nexa::sLONG SaveSettings(CIFF_File& file) const override;
+  nexa::sLONG LoadSettings(CIFF_File& file) override;
+
   const nexa::VString& GetTemplate() const { return fTemplate; }
   void SetTemplate(const nexa::VString& text) { fTemplate = text; }
+  const std::string& GetPath() const { return fPath; }
+  // The page of the last run, as the file holds it.
+  const std::string& GetPage() const { return fPage; }
+  // The page used when the report has no template of its own.
+  static const char* DefaultTemplate();
 
  private:
+  std::u16string FormatCell(const std::u16string& text, const std::u16string& block, const CQR_FontInfo& font) const;
+  CQR_FontInfo CellFont(const CQR_Column& column, nexa::sLONG kind) const;
+
+  std::string fPath;
   nexa::VString fTemplate;
+  std::u16string fRowBlock, fTitleBlock, fTitleCellBlock;
+  std::u16string fLine, fTitleHTML, fRowsHTML;
+  std::string fPage;
+  nexa::sLONG fLineCount = 0;
+  bool fLineHasContent = false;
+  bool fOpen = false;
 };
+
+// The HTML escaping of report texts: markup characters as entities, a carriage return as "<br>",
+// control characters and whatever lies outside ASCII as "&#n;" of the whole code point.
+std::u16string EscapeReportHTML(std::u16string_view text);

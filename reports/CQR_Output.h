@@ -3,17 +3,23 @@
 // it opens the output, begins pages, writes the title row and one line per record, and closes it;
 // each kind turns the same calls into printed pages, a preview or a text file. A document owns
 // exactly one output; a new document starts with the printer.
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
+class CIFF_File;
 class CQR_Document;
 struct CQR_Column;
 
-// The number each kind answers: also the report editor's command that picks the kind.
+// The number each kind answers: also the report editor's command that picks the kind, and what
+// a report file stores for it.
 constexpr nexa::sLONG kQRPrinterOutputCommand = 2500;
 constexpr nexa::sLONG kQRFileOutputCommand = 2501;
+constexpr nexa::sLONG kQRTessaraOutputCommand = 2503;
+constexpr nexa::sLONG kQRHTMLOutputCommand = 2504;
 
 class CQR_Output : public nexa::VObject {
  public:
@@ -49,6 +55,10 @@ class CQR_Output : public nexa::VObject {
   // The file the output writes (empty for the printer).
   virtual void GetDestinationName(nexa::VString& out) const { out.Clear(); }
   virtual bool IsCancelled() { return false; }
+  // The kind's own settings in a report file's output chunk, after the command number; 0 or
+  // the file's error code. The reader is positioned inside the chunk.
+  virtual nexa::sLONG SaveSettings(CIFF_File& /*file*/) const { return 0; }
+  virtual nexa::sLONG LoadSettings(CIFF_File& /*file*/) { return 0; }
 
   CQR_Document* GetDocument() const { return fDocument; }
 
@@ -56,3 +66,12 @@ class CQR_Output : public nexa::VObject {
   CQR_Document* fDocument;  // not owned: the document owns its output
   bool fPageOpen = false;
 };
+
+// A new output of the kind the command number names, writing to the path when it writes a file;
+// null for a number that names no kind installed here.
+std::unique_ptr<CQR_Output> NewReportOutput(CQR_Document* document, nexa::sLONG command,
+                                            const std::string& path = std::string());
+
+// The bytes as the output's file, whole (a temporary file renamed over the target, in a folder
+// made when missing); a failure stops the document's run with its reason.
+void WriteReportFile(CQR_Document* document, const std::string& path, const std::string& bytes);

@@ -22,7 +22,8 @@ struct CQR_FontInfo {
   nexa::VString fontName;
   nexa::sWORD size = 12;
   nexa::uBYTE style = 0;  // 1 bold, 2 italic, 4 underline
-  nexa::sLONG colors[3] = {0, 0, 0};  // the text's and two more, 0x00BBGGRR
+  // The text's, the background and the alternate background (-1 for none), 0x00BBGGRR.
+  nexa::sLONG colors[3] = {0, 0xFFFFFF, -1};
   nexa::sWORD alignment = 0;  // stored 0, 10, 11, 9
 };
 

@@ -337,7 +337,7 @@ TEST_F(Printing, TheQuickReportWritesItsColumnsAsATextFileOrPrintsThem) {
   CQR_BuilderPlugin report(person, CQR_BuilderPlugin::Options());
   const std::string text = (folder / "out" / "people.txt").string();
   ASSERT_TRUE(report.RunReport(VString("age, name"), CQR_BuilderPlugin::kToTextFile, text)) << report.GetError().ToUTF8();
-  EXPECT_EQ(ReadFile(text), "age\tname\n36\tAda L\n52\tBruno\n");
+  EXPECT_EQ(ReadFile(text), "\xEF\xBB\xBF" "age\tname\r\n36\tAda L\r\n52\tBruno\r\n");
   EXPECT_FALSE(report.RunReport(VString("age, street"), CQR_BuilderPlugin::kToTextFile, text));
   EXPECT_EQ(report.GetError().ToUTF8(), "The table has no field \"street\".");
   const std::string pdf = Destination("report.pdf");
@@ -350,7 +350,7 @@ TEST_F(Printing, TheQuickReportWritesItsColumnsAsATextFileOrPrintsThem) {
   answer.values = {{"vColumns", VString("name")}, {"vDestination", VString("2")}, {"vPath", VString(text.c_str())}};
   db->Responder().Push(answer);
   ASSERT_TRUE(report.Run());
-  EXPECT_EQ(ReadFile(text), "name\nAda L\nBruno\n");
+  EXPECT_EQ(ReadFile(text), "\xEF\xBB\xBF" "name\r\nAda L\r\nBruno\r\n");
   EXPECT_EQ(db->Responder().GetRequests().back().Text("vColumns").ToUTF8(), "name, age, note");
 }
 
@@ -416,7 +416,7 @@ TEST_F(Printing, AQuickReportPreviewShowsThePagesThePrinterPrintsAndKeepsTheDocu
   EXPECT_FALSE(HasInk(pages[1].Get(), 0, 18 + 15 * 14, 595, 842));
   // The document's own output still runs as chosen.
   ASSERT_TRUE(report.DoCommand(CQR_BuilderPlugin::kRunCommand));
-  EXPECT_EQ(ReadFile(text).substr(0, 14), "name\tage\nP1\t1\n");
+  EXPECT_EQ(ReadFile(text).substr(0, 19), "\xEF\xBB\xBF" "name\tage\r\nP1\t1\r\n");
   EXPECT_EQ(document.GetRunCount(), 4);
 }
 
@@ -451,7 +451,7 @@ TEST_F(Printing, EveryQuickReportPreviewMakesAndDeletesItsOwnOutputEvenWhenItCan
   EXPECT_FALSE(document.IsRunning());
   EXPECT_FALSE(std::filesystem::exists(text));
   document.Run();
-  EXPECT_EQ(ReadFile(text), "name\nP1\nP2\nP3\n");
+  EXPECT_EQ(ReadFile(text), "\xEF\xBB\xBF" "name\r\nP1\r\nP2\r\nP3\r\n");
 
   // A preview stops at its last page without an error: what it has is shown.
   AddPeople(60);
@@ -480,7 +480,7 @@ TEST_F(Printing, TheQuickReportDialogsPreviewButtonPreviewsAndTheDialogStays) {
   ASSERT_TRUE(report.Run()) << report.GetError().ToUTF8();
   EXPECT_EQ(GetLastPrintPreviewPages().size(), 1u);
   EXPECT_EQ(GetLastPrintPreviewTitle().ToUTF8(), "Person report");
-  EXPECT_EQ(ReadFile(text), "name\nP1\nP2\n");
+  EXPECT_EQ(ReadFile(text), "\xEF\xBB\xBF" "name\r\nP1\r\nP2\r\n");
   // The dialog came back with what was typed before the preview.
   ASSERT_EQ(db->Responder().GetRequests().size(), 2u);
   EXPECT_EQ(db->Responder().GetRequests()[1].Text("vColumns").ToUTF8(), "age");
@@ -488,7 +488,7 @@ TEST_F(Printing, TheQuickReportDialogsPreviewButtonPreviewsAndTheDialogStays) {
   ASSERT_EQ(db->Run("Query([Person];[Person]age;>;1000)"), 0);
   EXPECT_FALSE(report.RunReport(VString("name"), CQR_BuilderPlugin::kToTextFile, text));
   EXPECT_EQ(report.GetError().ToUTF8(), "The selection has no records to report on.");
-  EXPECT_EQ(ReadFile(text), "name\nP1\nP2\n");
+  EXPECT_EQ(ReadFile(text), "\xEF\xBB\xBF" "name\r\nP1\r\nP2\r\n");
 }
 
 TEST(PrintDocuments, TheDefaultFolderIsTheUsersDocumentsFolder) {

@@ -19,6 +19,8 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
+#include "reports/CQR_FileOutput.h"
+#include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_Printer_Output.h"
 #include "platform/fundus/VPtrStream.h"
 #include "reports/tests/PdfTextOutput.h"
@@ -150,7 +152,7 @@ TEST_F(QuickReportCommands, AReportStoredInABlobRunsToTheSameFileAgain) {
   EXPECT_EQ(db->Text("vDestination"), "2 " + path);
   EXPECT_EQ(db->Number("vOK"), 1);
   const std::string first = QrcRead(path);
-  EXPECT_EQ(first, "name\tage\nP1\t21\nP2\t22\nP3\t23\n");
+  EXPECT_EQ(first, "\xEF\xBB\xBF" "name\tage\r\nP1\t21\r\nP2\t22\r\nP3\t23\r\n");
   EXPECT_EQ(db->Number("vCount"), 2);
   EXPECT_EQ(db->Number("vFound"), 1);
   std::filesystem::remove(path);
@@ -175,7 +177,7 @@ TEST_F(QuickReportCommands, AFailedRunDoesNotTurnTheNextGoodRunIntoAFailure) {
             0);
   EXPECT_EQ(db->Number("vFirst"), 0);  // no column to show
   EXPECT_EQ(db->Number("vSecond"), 1);
-  EXPECT_EQ(QrcRead((folder / "again.txt").string()), "name\nP1\nP2\nP3\n");
+  EXPECT_EQ(QrcRead((folder / "again.txt").string()), "\xEF\xBB\xBF" "name\r\nP1\r\nP2\r\nP3\r\n");
 }
 
 TEST_F(QuickReportCommands, AVariableAsColumnDataKeepsItsScope) {
@@ -332,7 +334,7 @@ TEST_F(QuickReportCommands, AnAreaOutlivesTheProcessThatMadeIt) {
             0);
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Number("vTable"), 1);
-  EXPECT_EQ(QrcRead(path), "name\tage\nQ2\t42\n");
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name\tage\r\nQ2\t42\r\n");
   EXPECT_EQ(db->Run("Delete report area(vArea)"), 0);
 }
 
@@ -384,18 +386,18 @@ TEST_F(QuickReportCommands, SortsAndBreakLinesShapeTheReport) {
                     "Set report cell(vArea;2;-3;1)\rSet report destination(vArea;2;vPath)\rRun report(vArea)\rvOK:=OK"),
             0);
   EXPECT_EQ(db->Number("vOK"), 1);
-  EXPECT_EQ(QrcRead(path), "name\tage\nA\t1\nA\t3\nTotal A\tSum 4 of 2\nB\t2\nTotal B\tSum 2 of 1\n\t6\n");
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name\tage\r\nA\t1\r\nA\t3\r\nTotal A\tSum 4 of 2\r\nB\t2\r\nTotal B\tSum 2 of 1\r\n\t6\r\n");
   // Without its repeated values a sort column leaves them blank until its group changes; a
   // hidden detail row leaves the break lines.
   ASSERT_EQ(db->Run("Set report column(vArea;1;\"Who\";[Person]name;0;0;0;\"\")\rRun report(vArea)"), 0);
-  EXPECT_EQ(QrcRead(path), "Who\tage\nA\t1\n\t3\nTotal A\tSum 4 of 2\nB\t2\nTotal B\tSum 2 of 1\n\t6\n");
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "Who\tage\r\nA\t1\r\n\t3\r\nTotal A\tSum 4 of 2\r\nB\t2\r\nTotal B\tSum 2 of 1\r\n\t6\r\n");
   ASSERT_EQ(db->Run("Set report row visible(vArea;-2;0)\rSet report row visible(vArea;-1;0)\rRun report(vArea)"), 0);
-  EXPECT_EQ(QrcRead(path), "Total A\tSum 4 of 2\nTotal B\tSum 2 of 1\n\t6\n");
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "Total A\tSum 4 of 2\r\nTotal B\tSum 2 of 1\r\n\t6\r\n");
   // A descending sort turns the groups round.
   ASSERT_EQ(db->Run("Set report row visible(vArea;-1;1)\rInteger array($c;1)\r$c{1}:=-1\rSet report sorts(vArea;$c)\r"
                     "Set report cell(vArea;2;1;16)\rRun report(vArea)"),
             0);
-  EXPECT_EQ(QrcRead(path), "Who\tage\nTotal B\t1\nTotal A\t2\n\t6\n");
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "Who\tage\r\nTotal B\t1\r\nTotal A\t2\r\n\t6\r\n");
 }
 
 TEST_F(QuickReportCommands, ACrossTableSumsItsCellsRowsAndColumns) {
@@ -409,10 +411,10 @@ TEST_F(QuickReportCommands, ACrossTableSumsItsCellsRowsAndColumns) {
                     "vOK:=OK"),
             0);
   EXPECT_EQ(db->Number("vOK"), 1);
-  EXPECT_EQ(QrcRead(path), "\tA\tB\tTotal\nx\t1\t\t1\ny\t3\t2\t5\n\t4\t2\t6\n");
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "\tA\tB\tTotal\r\nx\t1\t\t1\r\ny\t3\t2\t5\r\n\t4\t2\t6\r\n");
   // Without row totals asked for, neither their column nor its title.
   ASSERT_EQ(db->Run("Set report cell(vArea;3;2;0)\rSet report cell(vArea;3;1;\"\")\rRun report(vArea)"), 0);
-  EXPECT_EQ(QrcRead(path), "\tA\tB\nx\t1\t\ny\t3\t2\n\t4\t2\n");
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "\tA\tB\r\nx\t1\t\r\ny\t3\t2\r\n\t4\t2\r\n");
 }
 
 // On paper: the header and footer with the page number, the break lines in the PDF.
@@ -452,13 +454,13 @@ TEST_F(QuickReportCommands, PrintQuickReportRunsAStoredReport) {
             0);
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Text("vDocument"), stored);
-  EXPECT_EQ(QrcRead(text), "name\nP1\nP2\nP3\n");
+  EXPECT_EQ(QrcRead(text), "\xEF\xBB\xBF" "name\r\nP1\r\nP2\r\nP3\r\n");
   // Without its extension the name still finds it.
   std::filesystem::remove(text);
   db->SetText("vStem", (folder / "people").string());
   ASSERT_EQ(db->Run("Print quick report([Person];vStem;*)\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 1);
-  EXPECT_EQ(QrcRead(text), "name\nP1\nP2\nP3\n");
+  EXPECT_EQ(QrcRead(text), "\xEF\xBB\xBF" "name\r\nP1\r\nP2\r\nP3\r\n");
   // A ".qqr" file of the report, to the printer without its dialog.
   const std::string qqr = (folder / "names.qqr").string(), pdf = (folder / "names.pdf").string();
   area->GetDocument().SetOutput(std::make_unique<CQR_Printer_Output>(&area->GetDocument()));
@@ -616,6 +618,99 @@ TEST_F(QuickReportProcesses, AReportWaitingForThePrintSessionIsNeitherDeletedNor
   if (text.empty()) GTEST_SKIP() << "pdftotext cannot read " << pdf;
   for (const char* shown : {"Waiter1", "Waiter3", "43"}) EXPECT_NE(text.find(shown), std::string::npos) << text;
   EXPECT_EQ(db->Run("Delete report area(<>vArea)"), 0);
+}
+
+// What a command prints on its standard output (its exit status in `status`).
+std::string QrcCommandOutput(const std::string& command, int* status = nullptr) {
+  std::string text;
+  int code = -1;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    code = pclose(pipe);
+  }
+  if (status) *status = code;
+  return text;
+}
+
+// A text file: tabs and CR LF, UTF-8 after its mark in a Unicode database; the delimiters and
+// line breaks inside a cell become blanks, so that a CSV reader finds the cells again.
+TEST_F(QuickReportCommands, TheTextFileHasTabsAndCrLfAndReadsBackAsItsCells) {
+  QrcPeople(*db, {{"A", 1, "x"}, {"B", 2, "y"}});
+  const std::string path = (folder / "cells.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("First record([Person])\r[Person]name:=\"Zo\"+Character(235)+Character(9)+\"1\"+Character(13)+Character(10)+\"2\"\r"
+                    "Save record([Person])\rAll records([Person])\r"
+                    "Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Set report destination(vArea;2;vPath)\rRun report(vArea)"),
+            0);
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name\tage\r\nZo\xC3\xAB 1  2\t1\r\nB\t2\r\n");
+  const std::string cells = QrcCommandOutput(
+      "python3 -c 'import csv,sys; print(repr(list(csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\"), "
+      "delimiter=\"\\t\"))))' '" + path + "'");
+  EXPECT_EQ(cells, "[['name', 'age'], ['Zo\xC3\xAB 1  2', '1'], ['B', '2']]\n");
+  // Other delimiters: a record delimiter other than CR goes alone.
+  auto* text = dynamic_cast<CQR_FileOutput*>(area->GetDocument().GetOutput());
+  ASSERT_NE(text, nullptr);
+  text->SetDelimiters(';', ',');
+  ASSERT_EQ(db->Run("Run report(vArea)"), 0);
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name,age;Zo\xC3\xAB\t1  2,1;B,2;");
+}
+
+// An HTML page from its template: the title row and one row block per line, a column's own
+// numbered cell block, the others before the unnumbered one; escaped texts, the charset, the
+// alternate colour on odd lines; a marker with a blank is none.
+TEST_F(QuickReportCommands, TheHTMLPageFillsItsTemplatesBlocks) {
+  QrcPeople(*db, {{"A<b", 1, "x"}, {"B", 2, "y"}});
+  ASSERT_EQ(db->Run("First record([Person])\r[Person]city:=\"Zo\"+Character(235)\rSave record([Person])\rAll records([Person])"), 0);
+  const std::string page =
+      "<html><head><meta charset=\"<!--#QzQRCharSet-->\"><title>R</title></head><body>"
+      "<p><!--#QzQRcHeader-->none<!--/#QzQRcHeader--></p><table>"
+      "<!--#QzQRHeader--><tr><!--#QzQRCol--><th><!--#QzQRData--></th><!--/#QzQRCol--></tr><!--/#QzQRHeader-->"
+      "<!--#QzQRRow--><tr><!--#QzQRCol;2--><td class=\"n\"><!--#QzQRData--></td><!--/#QzQRCol-->"
+      "<!--#QzQRCol--><td bgcolor=\"<!--#QzQRBgcolor-->\"><!--#QzQRFace--><!--#QzQRData --><!--#QzQRData--><!--/#QzQRFace-->"
+      "</td><!--/#QzQRCol--></tr><!--/#QzQRRow--></table></body></html>";
+  db->SetText("vPage", page);
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Insert report column(vArea;3;[Person]city)\rSet report destination(vArea;5;vPage)\r"
+                    "Set report text property(vArea;1;-2;9;0x00FF00)\rSet report text property(vArea;1;-2;3;1)\r"
+                    "Set report text property(vArea;3;-2;8;0x102030)\r"
+                    "Run report(vArea)\rGet report destination(vArea;$kind;vPath)"),
+            0);
+  auto* html = dynamic_cast<CQR_HTML_Output*>(area->GetDocument().GetOutput());
+  ASSERT_NE(html, nullptr);
+  const std::string path = db->Text("vPath");
+  EXPECT_EQ(QrcRead(path),
+            "<html><head><meta charset=\"UTF-8\"><title>R</title></head><body><p></p><table>"
+            "<tr><th><p>name</p></th><th><p>age</p></th><th><p>city</p></th></tr>"
+            "<tr><td class=\"n\"><p>1</p></td>"
+            "<td bgcolor=\"#00ff00\"><B><!--#QzQRData --><p>A&lt;b</p></B></td>"
+            "<td bgcolor=\"#102030\"><!--#QzQRData --><p>Zo&#235;</p></td></tr>"
+            "<tr><td class=\"n\"><p>2</p></td>"
+            "<td bgcolor=\"#ffffff\"><B><!--#QzQRData --><p>B</p></B></td>"
+            "<td bgcolor=\"#102030\"><!--#QzQRData --><p>y</p></td></tr>"
+            "</table></body></html>");
+  int status = -1;
+  QrcCommandOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
+  EXPECT_EQ(status, 0);
+  const std::string cells = QrcCommandOutput(
+      "python3 -c 'import html.parser,sys\n"
+      "class P(html.parser.HTMLParser):\n"
+      " cells=[]\n"
+      " def handle_data(self, d): self.cells.append(d)\n"
+      "p=P(); p.feed(open(sys.argv[1], encoding=\"utf-8\").read()); print(\"|\".join(p.cells))' '" + path + "'");
+  EXPECT_EQ(cells, "R|name|age|city|1|A<b|Zo\xC3\xAB|2|B|y\n");
+  // The default page when the report has none; the header's texts escaped.
+  html->SetTemplate(VString());
+  area->GetDocument().GetLayout().header.texts[1] = VString("H<1>");
+  ASSERT_EQ(db->Run("Run report(vArea)"), 0);
+  const std::string whole = QrcRead(path);
+  EXPECT_NE(whole.find("charset=UTF-8"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("H&lt;1&gt;"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("<p>Zo&#235;</p>"), std::string::npos) << whole;
+  QrcCommandOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // layout in either byte order, read back the same; the codes of a file that is not one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ struct Qrf {
   }
   // A font record: colour, number, size, justification, style, name, two more colours.
   Qrf font(uLONG color, uWORD number, uWORD size, uWORD justification, uWORD style, const std::u16string& name,
-           uLONG back = 0, uLONG alternate = 0) const {
+           uLONG back = 0xFFFFFF, uLONG alternate = 0xFFFFFFFF) const {
     Qrf f = make();
     f.l(color).w(number).w(size).w(justification).w(style).s(name).l(back).l(alternate);
     return f;
@@ -284,6 +285,77 @@ TEST(QuickReportFile, ACrossTableDropsWhatItsExtraColumnsHad) {
   for (const auto& [key, cell] : layout.cells) EXPECT_LE(key.first, 3) << key.second;
   for (const auto& [key, style] : layout.styles) EXPECT_LE(key.first, 3) << key.second;
   for (const auto& [key, lines] : layout.lines) EXPECT_LE(key.first, 3) << key.second;
+}
+
+// The header's picture goes out in "PICT" with its alignment and comes back the same; a "PICT"
+// without bytes leaves the band without one.
+TEST(QuickReportFile, APictureOfTheHeaderRoundTripsAndOneWithoutBytesIsNone) {
+  const Qrf f{false, {}};
+  CQR_Document document(nullptr, nullptr);
+  document.GetLayout().header.picture = std::string("\x89PNG\0pic", 8);
+  document.GetLayout().header.picturePosition = 3;  // right
+  const Bytes written = Written(document);
+  Qrf band = f.make();
+  band.chunk("Heit", f.make().w(0));
+  band.chunk("Strs", f.make().s(u"").s(u"").s(u""));
+  Qrf picture = f.make();
+  picture.w(2).l(8).raw(Bytes{0x89, 'P', 'N', 'G', 0, 'p', 'i', 'c'});
+  band.chunk("PICT", picture).chunk("Font", f.font(0, 1, 12, 0, 0, u""));
+  const Bytes whole = Written(document);
+  const auto at = std::search(whole.begin(), whole.end(), band.b.begin(), band.b.end());
+  EXPECT_NE(at, whole.end()) << "the header group holds Heit, Strs, PICT and Font";
+  CQR_Document back(nullptr, nullptr);
+  ASSERT_EQ(Read(back, written), 0);
+  EXPECT_EQ(back.GetLayout().header.picture, document.GetLayout().header.picture);
+  EXPECT_EQ(back.GetLayout().header.picturePosition, 3);
+  EXPECT_TRUE(back.GetLayout().footer.picture.empty());
+  EXPECT_EQ(Written(back), written);
+
+  Qrf empty = f.make();
+  empty.chunk("Heit", f.make().w(0)).chunk("PICT", f.make().w(1).l(0));
+  CQR_Document none(nullptr, nullptr);
+  ASSERT_EQ(Read(none, f.file(f.make().form("Head", empty))), 0);
+  EXPECT_TRUE(none.GetLayout().header.picture.empty());
+}
+
+// A "Sort" chunk of no bytes is no sort; a break line group met in the report after a column
+// (not inside it) belongs to that column.
+TEST(QuickReportFile, AnEmptySortIsNoneAndABreakLineInTheReportBelongsToTheLastColumn) {
+  const Qrf f{false, {}};
+  Qrf r = f.make();
+  r.chunk("Info", f.make().l(0).l(0).l(1).c(0)).chunk("Sort", f.make());
+  r.form("Col ", f.make().chunk("Info", f.make().w(0).c(1).c(0).c(1).c(0).s(u"A").s(u"")));
+  r.form("Brek", f.make().chunk("Info", f.make().s(u"All #").w(1)));
+  CQR_Document document(nullptr, nullptr);
+  ASSERT_EQ(Read(document, f.file(r)), 0);
+  EXPECT_TRUE(document.GetLayout().sortLevels.empty());
+  ASSERT_EQ(document.GetColumns().size(), 1u);
+  ASSERT_EQ(document.GetLayout().cells.count({1, -3}), 1u);
+  EXPECT_EQ(document.GetLayout().cells.at({1, -3}).text.ToUTF8(), "All #");
+  EXPECT_EQ(document.GetLayout().cells.at({1, -3}).totals, 1);
+}
+
+// Each output keeps its own settings after its number: the text file's record delimiter, then
+// its field delimiter; the HTML file's template.
+TEST(QuickReportFile, TheOutputsKeepTheirSettings) {
+  const Qrf f{false, {}};
+  CQR_Document document(nullptr, nullptr);
+  auto text = std::make_unique<CQR_FileOutput>(&document, std::string("/tmp/x.txt"));
+  text->SetDelimiters(';', ',');
+  document.SetOutput(std::move(text));
+  const Bytes written = Written(document);
+  const Qrf chunk = f.make().chunk("Outp", f.make().l(2501).c(';').c(','));
+  EXPECT_NE(std::search(written.begin(), written.end(), chunk.b.begin(), chunk.b.end()), written.end());
+  CQR_Document back(nullptr, nullptr);
+  ASSERT_EQ(Read(back, written), 0);
+  auto* read = dynamic_cast<CQR_FileOutput*>(back.GetOutput());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetRecordDelimiter(), ';');
+  EXPECT_EQ(read->GetFieldDelimiter(), ',');
+  // Settings the output cannot read are a bad output, and the document keeps its own.
+  CQR_Document cut(nullptr, nullptr);
+  EXPECT_EQ(Read(cut, f.file(f.make().chunk("Outp", f.make().l(2501).c(';')))), -9);
+  EXPECT_EQ(cut.GetOutput()->GetCommandNumber(), 2500);
 }
 
 }  // namespace
