@@ -54,7 +54,7 @@ run() {  # MODE FOLDER
   for t in "Person 1" "Lyon" "Person 45"; do
     grep -q "$t" <<<"$text" || { echo "the $1 labels do not show \"$t\""; exit 1; }
   done
-  [ "$(head -2 "$report")" = $'name\tage\nPerson 1\t21' ] || { echo "the $1 report holds:"; head -3 "$report"; exit 1; }
+  [ "$(head -2 "$report")" = $'\xEF\xBB\xBFname\tage\r\nPerson 1\t21\r' ] || { echo "the $1 report holds:"; head -3 "$report"; exit 1; }
   [ "$(wc -l <"$report")" = 46 ] || { echo "the $1 report has $(wc -l <"$report") lines"; exit 1; }
   # The preview's pages: the column titles and people at the top left of each, only 5 people on the
   # second (landscape Letter, 40 lines a page under the titles, shown at half its size in the middle
