@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/QzLegacyPrinting.h"
 #include "app/VQzEngineDelegate.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
@@ -227,6 +228,7 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
   GetEngineDelegate()->SetConverterTableFolder(tableFolder);
   const oldbox::sLONG failed = oldbox::StartLegacyToolbox(init, dialect, GetEngineDelegate(), 0);
   if (failed == 0) {
+    InstallLegacyPrinting();
     oldbox::VFileStreamCutter::SetSegmentLocator(LocateArchiveSegment);
     return true;
   }

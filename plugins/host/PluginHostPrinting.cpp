@@ -17,6 +17,7 @@ namespace {
 
 const HostPrintServices* gHpServices = nullptr;
 const HostQuickReportServices* gHpReports = nullptr;
+const HostLegacyPrintJob* gHpLegacyJob = nullptr;
 
 constexpr int16_t kHpDone = 1, kHpRefused = -1, kHpUnavailable = 0, kHpNoContainer = -4;
 
@@ -63,6 +64,7 @@ QzHandle HpHandleOf(const std::vector<T>& values) {
 
 void SetHostPrintServices(const HostPrintServices* services) { gHpServices = services; }
 void SetHostQuickReportServices(const HostQuickReportServices* services) { gHpReports = services; }
+void SetHostLegacyPrintJob(const HostLegacyPrintJob* job) { gHpLegacyJob = job; }
 
 bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallBlockUni* unicode) {
   QzHostCallBlock& b = *block;
@@ -114,6 +116,20 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
     }
     case 564:
       b.error = p && p->selectPrinter && p->selectPrinter(HpStringOf(b, unicode)) ? 0 : kHpRefused;
+      return true;
+    case 556:
+    case 558:
+      b.longValue = b.long1 = 0;
+      b.flag = 0;
+      if (gHpLegacyJob && gHpLegacyJob->acquire) gHpLegacyJob->acquire(selector == 556, b);
+      else b.long1 = -1;  // nobody to grant it: held elsewhere
+      return true;
+    case 608:
+      b.handle = nullptr;
+      b.error = kHpRefused;
+      if (gHpLegacyJob && gHpLegacyJob->pageContext) gHpLegacyJob->pageContext(b);
+      return true;
+    case 554:
       return true;
     case 105:
     case 557:

@@ -21,6 +21,16 @@ struct HostPrintServices {
 // Null forgets them.
 void SetHostPrintServices(const HostPrintServices* services);
 
+// The print job of the legacy toolbox (its own and a plug-in's): 556 exclusive and 558 shared
+// acquire it (the block's longValue 'PJOB' grants; long1 reports a holder, flag set when it is
+// the caller), 608 asks for the device context of a page the program prints (handle; error
+// -1 when there is none), 554 the connection time-out of a process waiting in a print dialog.
+struct HostLegacyPrintJob {
+  void (*acquire)(bool exclusive, QzHostCallBlock& block) = nullptr;
+  void (*pageContext)(QzHostCallBlock& block) = nullptr;
+};
+void SetHostLegacyPrintJob(const HostLegacyPrintJob* job);
+
 // What the quick report builder selectors ask of the quick report. A builder reference is a
 // handle the quick report makes and alone reads.
 struct HostQuickReportServices {

@@ -148,6 +148,55 @@ sWORD VEngine::SaveKeyboardSettings(const VKeyboardSettingsV2& settings) {
 }
 void VEngine::SetEntryPoint(EngineEntryPointProc entry) { gEngineEntryPoint = entry; }
 
+bool VEngine::AcquirePrintJob(bool exclusive, bool* outFlag) {
+  bool flag = false;
+  bool granted = false;
+  if (gEngineEntryPoint) {
+    QzHostCallBlockUni block{};
+    gEngineEntryPoint(exclusive ? -556 : -558, &block);
+    const bool marked = uint32_t(block.legacy.longValue) == kPrintJobMark;
+    const bool holder = block.legacy.long1 != 0;
+    const bool holderIsCaller = block.legacy.flag != 0;
+    if (exclusive) {
+      if (marked) {
+        granted = flag = true;
+      } else if (holder) {
+        granted = !holderIsCaller;
+        flag = holderIsCaller;
+      }
+    } else {
+      granted = !marked && !holder;
+      flag = holder && holderIsCaller;
+    }
+  }
+  if (outFlag) *outFlag = flag;
+  return granted;
+}
+
+void VEngine::ReleasePrintJob() {
+  if (!gEngineEntryPoint) return;
+  QzHostCallBlockUni block{};
+  gEngineEntryPoint(-557, &block);
+}
+
+bool VEngine::GetPrintJobDC(win32::HDC* outDC) {
+  if (outDC) *outDC = nullptr;
+  if (!gEngineEntryPoint) return false;
+  QzHostCallBlockUni block{};
+  gEngineEntryPoint(-608, &block);
+  auto* dc = static_cast<win32::HDC>(block.legacy.handle);
+  if (block.legacy.error != 0 || !dc) return false;
+  if (outDC) *outDC = dc;
+  return true;
+}
+
+void VEngine::SetProcessConnectionTimeout(sLONG seconds) {
+  if (!gEngineEntryPoint) return;
+  QzHostCallBlockUni block{};
+  block.legacy.longValue = -seconds;
+  gEngineEntryPoint(-554, &block);
+}
+
 sLONG VEngine::StringToTime(const VString& text) {
   QzHostCallBlock block{};
   block.long1 = kHostKindTime;  // the kind the text is read as

@@ -4,6 +4,11 @@
 #include "legacy/toolbox/core/OldTypes.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
+namespace win32 {
+struct DeviceContext;
+using HDC = DeviceContext*;
+}  // namespace win32
+
 namespace oldbox {
 
 class IEngineDelegate;
@@ -80,6 +85,9 @@ struct VToolboxInitRecord {
   EngineEntryPointProc entryPoint = nullptr;
   int32_t index = -1;  // -1: not a plug-in
 };
+
+// What the host leaves in a print job request's longValue when it grants the job.
+constexpr uint32_t kPrintJobMark = 0x504A4F42;  // 'PJOB'
 
 class VEngine {
  public:
@@ -172,6 +180,20 @@ class VEngine {
   // failure.
   static sLONG CompressBlock(sLONG method, const void* source, sLONG size, void* destination);
   static sLONG ExpandBlock(sLONG method, const void* source, sLONG size, void* destination, sLONG destinationSize);
+
+  // The host's print job, through its entry point. Request 556 (exclusive) or 558 (shared): the
+  // host grants by leaving 'PJOB' in the block's longValue, or reports the process that holds
+  // the job in long1 (flag set when it is the calling process). Exclusive: granted on 'PJOB'
+  // (outFlag set) or a holder other than the caller (outFlag clear); refused when the caller
+  // holds it (outFlag set). Shared: granted only when no holder is reported; outFlag tells
+  // whether the holder is the caller. Refused without a host.
+  static bool AcquirePrintJob(bool exclusive, bool* outFlag);
+  static void ReleasePrintJob();  // 557
+  // True while the host's print manager prints (608), with the device context of its page.
+  static bool GetPrintJobDC(win32::HDC* outDC);
+  // Request 554 with value -seconds: the calling process's connection time-out to its server
+  // becomes seconds; the answer is not used.
+  static void SetProcessConnectionTimeout(sLONG seconds);
 
  private:
   uBYTE fNoDatabase = 0;

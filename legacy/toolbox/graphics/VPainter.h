@@ -196,6 +196,10 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
   }
   bool SetDeviceZoom(double zx, double zy);
   bool IsZoomOn() const { return fZoomOn; }
+  void GetDeviceZoom(double& x, double& y) const {
+    x = fZoomX;
+    y = fZoomY;
+  }
   bool IsScaleOn() const { return fScaleOn; }
   void GetOrigin(sLONG& x, sLONG& y) const {
     x = fOriginX;

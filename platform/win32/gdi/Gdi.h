@@ -19,6 +19,8 @@
 #include "platform/win32/WinError.h"
 #include "platform/win32/gdi/TextFormat.h"
 
+typedef struct _cairo cairo_t;
+
 namespace nexa {
 class VDrawSurface;
 class VRegion;
@@ -222,6 +224,13 @@ BOOL DeleteDC(HDC dc);
 int GetDeviceCaps(HDC dc, int index);
 // The DC's pixels as a surface, when it draws on one (a surface DC; null otherwise).
 nexa::VDrawSurface* GetSurfaceOfDC(HDC dc);
+// A printer's device context: paper of width x height pixels at dpi, no unprintable margin. It
+// draws on the page SetPrinterPage gives (a Cairo context whose user units are the device's
+// pixels, not owned) and only measures between pages; gone is told when the DC is deleted.
+HDC CreatePrinterDC(int width, int height, int dpi, void (*gone)(HDC) = nullptr);
+// Null ends drawing on the page.
+BOOL SetPrinterPage(HDC dc, cairo_t* page);
+bool IsPrinterDC(HDC dc);
 
 int SaveDC(HDC dc);
 // A positive level restores that level (and drops the later ones); a negative one counts back

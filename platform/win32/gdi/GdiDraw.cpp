@@ -92,7 +92,9 @@ void StepLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, F&& f) {
 // A thin line on the target; dashOffset carries a style's phase from one segment to the next.
 void ThinLine(DeviceContext* dc, const Pen* pen, POINT a, POINT b, int& dashOffset) {
   PixelBuffer* t = dc->Target();
-  if (!t) return;
+  cairo_t* page = PrinterPageOf(dc);
+  if (!t && !page) return;
+  PrinterPixels paper(dc);
   const nexa::VRegion drawable = dc->Drawable();
   const nexa::VRect& bounds = drawable.GetBounds();
   if (drawable.IsEmpty()) return;
@@ -143,7 +145,11 @@ void ThinLine(DeviceContext* dc, const Pen* pen, POINT a, POINT b, int& dashOffs
     } else if (PenBrush(pen).style != BS_SOLID && !BrushColorAt(dc, PenBrush(pen), px, py, c)) {
       return true;
     }
-    PutMixed(*t, px, py, c, rop2);
+    if (page) {
+      if (PrinterMix(rop2, c, c)) paper.Put(px, py, c);
+    } else {
+      PutMixed(*t, px, py, c, rop2);
+    }
     return true;
   });
 }
@@ -396,6 +402,10 @@ bool BrushColorAt(const DeviceContext* dc, const Brush& brush, LONG x, LONG y, C
 }
 
 void PaintRegion(DeviceContext* dc, const nexa::VRegion& region, const Brush& brush, int rop2) {
+  if (PrinterPageOf(dc)) {
+    if (rop2 != R2_NOP) PrinterPaintRegion(dc, Visible(dc, region), brush, rop2);
+    return;
+  }
   PixelBuffer* t = dc->Target();
   if (!t || brush.style == BS_NULL || rop2 == R2_NOP) return;
   const nexa::VRegion visible = Visible(dc, region);
@@ -420,13 +430,23 @@ void PaintRegion(DeviceContext* dc, const nexa::VRegion& region, const Brush& br
 
 void PaintRegionRop3(DeviceContext* dc, const nexa::VRegion& region, const Brush* brush, uint8_t rop3) {
   PixelBuffer* t = dc->Target();
-  if (!t) return;
   const bool usesPattern = Rop3UsesPattern(rop3);
   if (usesPattern && (!brush || brush->style == BS_NULL)) return;
   if (rop3 == 0xF0 && brush) {
     PaintRegion(dc, region, *brush, R2_COPYPEN);
     return;
   }
+  if (PrinterPageOf(dc)) {
+    // Over white paper, pixel by pixel where a pattern makes the colours differ.
+    PrinterPixels paper(dc);
+    ForEachPixel(Visible(dc, region), [&](LONG x, LONG y) {
+      COLORREF p = 0;
+      if (usesPattern && !BrushColorAt(dc, *brush, x, y, p)) return;
+      paper.Put(x, y, MixRop3(rop3, p, 0, RGB(255, 255, 255)));
+    });
+    return;
+  }
+  if (!t) return;
   ForEachPixel(Visible(dc, region), [&](LONG x, LONG y) {
     COLORREF p = 0;
     if (usesPattern && !BrushColorAt(dc, *brush, x, y, p)) return;
@@ -729,6 +749,12 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
     MetaRecord(dc, EMR_SETPIXELV, {x, y, int32_t(color & 0xFFFFFF)});
     return color & 0xFFFFFF;
   }
+  if (dc && PrinterPageOf(dc)) {
+    const LONG dx = dc->DX(x), dy = dc->DY(y);
+    if (!dc->Drawable().Contains(nexa::VPoint(dx + 0.5, dy + 0.5))) return CLR_INVALID;
+    PrinterPixels(dc).Put(dx, dy, color);
+    return color & 0xFFFFFF;
+  }
   PixelBuffer* t = dc ? dc->Target() : nullptr;
   if (!t) return CLR_INVALID;
   const LONG dx = dc->DX(x), dy = dc->DY(y);
@@ -830,7 +856,8 @@ BOOL Copy(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
   }
   DeviceContext* source = needsSource ? LiveDC(hs) : nullptr;
   PixelBuffer* st = source ? source->Target() : nullptr;
-  if (!dt || (needsSource && !st)) return false;
+  const bool paper = PrinterPageOf(dest) != nullptr;
+  if ((!dt && !paper) || (needsSource && !st)) return false;
   if (w == 0 || h == 0 || (needsSource && (sw == 0 || sh == 0))) return true;
   // Device rectangles; a negative size mirrors.
   int64_t dl = dest->DX(x), dtop = dest->DY(y), dw = w, dh = h;
@@ -853,8 +880,9 @@ BOOL Copy(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
   if (needsSource) {
     src.resize(size_t(vw) * size_t(vh));
     srcValid.resize(src.size());
-    const bool monoToColour = st->IsMonochrome() && !dt->IsMonochrome();
-    const bool colourToMono = !st->IsMonochrome() && dt->IsMonochrome();
+    const bool destMono = dt && dt->IsMonochrome();
+    const bool monoToColour = st->IsMonochrome() && !destMono;
+    const bool colourToMono = !st->IsMonochrome() && destMono;
     for (LONG j = 0; j < vh; ++j) {
       const int64_t di = vt + j - dtop;
       int64_t sj = di * sHeight / dh;
@@ -885,6 +913,40 @@ BOOL Copy(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, in
   const bool usesPattern = args.kind == CopyKind::Rop && Rop3UsesPattern(args.rop3);
   const bool sourceAlpha = args.kind == CopyKind::Blend && (args.blend.AlphaFormat & AC_SRC_ALPHA) && st->bitsPerPixel == 32;
   const uint32_t constant = args.blend.SourceConstantAlpha;
+  if (paper) {
+    // One image over white paper: pixels left out stay transparent.
+    std::vector<uint32_t> image(size_t(vw) * size_t(vh), 0);
+    ForEachPixel(visible, [&](LONG px, LONG py) {
+      const size_t k = size_t(py - vt) * size_t(vw) + size_t(px - vl);
+      if (needsSource && !srcValid[k]) return;
+      const uint32_t s = needsSource ? src[k] : 0;
+      const COLORREF sc = RGB(uint8_t(s >> 16), uint8_t(s >> 8), uint8_t(s));
+      COLORREF out = sc;
+      uint32_t alpha = 255;
+      switch (args.kind) {
+        case CopyKind::Rop: {
+          COLORREF p = 0;
+          if (usesPattern && (!brush || !BrushColorAt(dest, *brush, px, py, p))) return;
+          out = args.rop3 == 0xCC ? sc : MixRop3(args.rop3, p, sc, RGB(255, 255, 255));
+          break;
+        }
+        case CopyKind::Transparent:
+          if (sc == (args.transparent & 0xFFFFFF)) return;
+          break;
+        case CopyKind::Blend:
+          alpha = sourceAlpha ? Div255((s >> 24) * constant) : constant;
+          if (sourceAlpha && (s >> 24)) {
+            // The source is premultiplied: its colour undone before the page blends it.
+            auto un = [&](int shift) { return std::min<uint32_t>(((s >> shift) & 0xFF) * 255 / (s >> 24), 255); };
+            out = RGB(uint8_t(un(16)), uint8_t(un(8)), uint8_t(un(0)));
+          }
+          break;
+      }
+      image[k] = alpha << 24 | uint32_t(GetRValue(out)) << 16 | uint32_t(GetGValue(out)) << 8 | GetBValue(out);
+    });
+    PrinterImage(dest, visible, vl, vt, vw, vh, image.data());
+    return true;
+  }
   ForEachPixel(visible, [&](LONG px, LONG py) {
     const size_t k = size_t(py - vt) * size_t(vw) + size_t(px - vl);
     if (needsSource && !srcValid[k]) return;

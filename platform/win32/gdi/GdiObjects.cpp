@@ -264,6 +264,12 @@ PixelBuffer* DeviceContext::Target() {
 }
 
 nexa::VRegion DeviceContext::Drawable() {
+  if (printer) {
+    if (!printer->page) return {};
+    nexa::VRegion r(0, 0, printer->pixels.cx, printer->pixels.cy);
+    if (state.hasClip) r.Intersect(state.clip);
+    return r;
+  }
   PixelBuffer* t = Target();
   if (!t) return {};
   nexa::VRegion r(0, 0, t->width, t->height);
@@ -296,6 +302,36 @@ HDC CreateSurfaceDC(nexa::VDrawSurface* surface, int dpi) {
   return dc;
 }
 
+HDC CreatePrinterDC(int width, int height, int dpi, void (*gone)(HDC)) {
+  if (width <= 0 || height <= 0 || width > kCoordLimit || height > kCoordLimit) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  DeviceContext* dc = NewDC();
+  dc->dpi = dpi > 0 ? dpi : 600;
+  dc->printer = std::make_unique<PrinterPage>();
+  dc->printer->pixels = SIZE{width, height};
+  dc->printer->gone = gone;
+  dc->devicePixels = SIZE{width, height};
+  dc->deviceBits = 24;
+  SelectInto(dc->state.pen, Stock(BLACK_PEN));
+  SelectInto(dc->state.brush, Stock(WHITE_BRUSH));
+  SelectInto(dc->state.font, Stock(SYSTEM_FONT));
+  return dc;
+}
+
+BOOL SetPrinterPage(HDC h, cairo_t* page) {
+  DeviceContext* dc = LiveDC(h);
+  if (!dc || !dc->printer) return false;
+  dc->printer->page = page;
+  return true;
+}
+
+bool IsPrinterDC(HDC h) {
+  DeviceContext* dc = LiveDC(h);
+  return dc && dc->printer;
+}
+
 HDC CreateCompatibleDC(HDC source) {
   if (source && !LiveDC(source)) return nullptr;
   DeviceContext* dc = NewDC();
@@ -324,6 +360,7 @@ BOOL DeleteDC(HDC h) {
   if (!dc) return false;
   Unregister(dc);
   if (dc->meta) MetaDestroy(dc);
+  if (dc->printer && dc->printer->gone) dc->printer->gone(h);
   for (DCState& s : dc->saved) ReleaseState(s);
   ReleaseState(dc->state);
   dc->~DeviceContext();
@@ -360,7 +397,7 @@ int GetDeviceCaps(HDC h, int index) {
   const SIZE mm = device.millimetres;
   switch (index) {
     case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return DT_RASDISPLAY;
+    case TECHNOLOGY: return dc->printer ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZSIZE: return mm.cx > 0 ? mm.cx : int(int64_t(width) * 254 / (int64_t(dc->dpi) * 10));
     case VERTSIZE: return mm.cy > 0 ? mm.cy : int(int64_t(height) * 254 / (int64_t(dc->dpi) * 10));
     case HORZRES: return width;
@@ -374,7 +411,9 @@ int GetDeviceCaps(HDC h, int index) {
     case LOGPIXELSX: case LOGPIXELSY: return dc->dpi;
     case SIZEPALETTE: case NUMRESERVED: return 0;
     case COLORRES: return 24;
-    case PHYSICALWIDTH: case PHYSICALHEIGHT: case PHYSICALOFFSETX: case PHYSICALOFFSETY: return 0;
+    case PHYSICALWIDTH: return dc->printer ? width : 0;
+    case PHYSICALHEIGHT: return dc->printer ? height : 0;
+    case PHYSICALOFFSETX: case PHYSICALOFFSETY: return 0;
     default: return 0;
   }
 }

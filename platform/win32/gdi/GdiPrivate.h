@@ -11,6 +11,8 @@
 #include "platform/win32/gdi/Gdi.h"
 
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
 
 namespace win32 {
 
@@ -148,6 +150,16 @@ struct PathFigure {
 };
 
 struct MetaRecorder;
+struct DeviceContext;
+
+// A printer's device context: its pages are vector drawings (a PDF page's context, in device
+// pixels) while one is begun; without a page it only measures. What the pixel rules paint is
+// painted there as whole-pixel rectangles, mixed against white paper; text stays text.
+struct PrinterPage {
+  SIZE pixels;                 // the paper, device pixels
+  cairo_t* page = nullptr;     // the page being drawn, not owned; null between pages
+  void (*gone)(DeviceContext*) = nullptr;  // told when the DC is deleted
+};
 
 struct DeviceContext {
   UINT type = OBJ_DC;
@@ -157,6 +169,7 @@ struct DeviceContext {
   int deviceBits = 32;
   SIZE referenceMillimetres;  // set by SetDeviceSizeMillimetres
   MetaRecorder* meta = nullptr;  // a metafile DC: what is drawn is recorded
+  std::unique_ptr<PrinterPage> printer;  // a printer DC
   nexa::VRefPtr<nexa::VDrawSurface> surface;  // a surface DC
   PixelBuffer surfacePixels;
   DCState state;
@@ -230,5 +243,35 @@ BOOL StretchDIBitsFrom(HDC dc, int x, int y, int w, int h, int sx, int sy, int s
                        const COLORREF* transparent = nullptr);
 // A metafile DC going without being closed.
 void MetaDestroy(DeviceContext* dc);
+
+// Drawing on a printer DC's page (dc->printer->page set); regions are visible device pixels.
+inline cairo_t* PrinterPageOf(const DeviceContext* dc) { return dc->printer ? dc->printer->page : nullptr; }
+void PrinterPaintRegion(DeviceContext* dc, const nexa::VRegion& visible, const Brush& brush, int rop2);
+// Pixels one at a time, joined into rectangles where they touch along a row or a column.
+class PrinterPixels {
+ public:
+  explicit PrinterPixels(DeviceContext* dc) : fDC(dc) {}
+  ~PrinterPixels() { Flush(); }
+  PrinterPixels(const PrinterPixels&) = delete;
+  PrinterPixels& operator=(const PrinterPixels&) = delete;
+  void Put(LONG x, LONG y, COLORREF color);
+  void Flush();
+
+ private:
+  DeviceContext* fDC;
+  bool fOpen = false;
+  COLORREF fColor = 0;
+  LONG fLeft = 0, fTop = 0, fRight = 0, fBottom = 0;
+};
+// An image of width x height pixels (0xAARRGGBB, not premultiplied) placed at (left, top), seen
+// through the visible region.
+void PrinterImage(DeviceContext* dc, const nexa::VRegion& visible, LONG left, LONG top, LONG width, LONG height,
+                  const uint32_t* argb);
+// A layout shown as in the pixel rules' text drawing: its top-left corner at offset from the
+// origin, turned by angle about the origin.
+void PrinterText(DeviceContext* dc, PangoLayout* layout, double originX, double originY, double offsetX,
+                 double offsetY, double angle, const nexa::VRegion& visible, COLORREF color);
+// What a mix gives over white paper; false when nothing is painted.
+bool PrinterMix(int rop2, COLORREF pen, COLORREF& out);
 
 }  // namespace win32

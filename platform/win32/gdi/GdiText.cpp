@@ -141,7 +141,7 @@ int Length(const WCHAR* text) {
 void Render(DeviceContext* dc, PangoLayout* layout, double originX, double originY, double offsetX, double offsetY,
             double angle, const nexa::VRegion* extraClip, COLORREF color, bool opaque) {
   PixelBuffer* t = dc->Target();
-  if (!t) return;
+  if (!t && !PrinterPageOf(dc)) return;
   nexa::VRegion drawable = dc->Drawable();
   if (extraClip) drawable.Intersect(*extraClip);
   if (drawable.IsEmpty()) return;
@@ -162,6 +162,10 @@ void Render(DeviceContext* dc, PangoLayout* layout, double originX, double origi
     nexa::VRegion box(LONG(std::floor(l)), LONG(std::floor(top)), logical.width, logical.height);
     if (extraClip) box.Intersect(*extraClip);
     PaintRegion(dc, box, back, R2_COPYPEN);
+  }
+  if (PrinterPageOf(dc)) {
+    PrinterText(dc, layout, originX, originY, offsetX, offsetY, angle, drawable, color);
+    return;
   }
   const int x0 = std::min(ink.x, logical.x), y0 = std::min(ink.y, logical.y);
   const int x1 = std::max(ink.x + ink.width, logical.x + logical.width);

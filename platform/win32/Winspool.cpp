@@ -1,0 +1,405 @@
+#include "platform/win32/Winspool.h"
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/fundus/VFilePath.h"
+#include "platform/fundus/VString.h"
+#include "platform/pictor/VDrawSurface.h"
+
+namespace win32 {
+
+namespace {
+
+// ---- Global memory.
+
+struct GlobalBlock {
+  std::vector<uint8_t> bytes;
+  int locks = 0;
+};
+
+std::mutex gGlobalLock;
+std::set<GlobalBlock*>& LiveBlocks() {
+  static std::set<GlobalBlock*> blocks;
+  return blocks;
+}
+
+GlobalBlock* LiveBlock(HGLOBAL h) {
+  auto* b = static_cast<GlobalBlock*>(h);
+  if (!b || !LiveBlocks().count(b)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return b;
+}
+
+// ---- The printer.
+
+constexpr const char* kPrinterName = "PDF";
+constexpr const char* kDriverName = "winspool";
+constexpr const char* kPortName = "PDF:";
+constexpr int kPrinterDpi = 600;
+
+// Portrait paper sizes of the codes 1 to 68, hundredths of a millimetre.
+constexpr LONG kPaperSizes[68][2] = {
+    {21590, 27940}, {21590, 27940}, {27940, 43180}, {43180, 27940}, {21590, 35560}, {13970, 21590},
+    {18415, 26670}, {29700, 42000}, {21000, 29700}, {21000, 29700}, {14800, 21000}, {25000, 35400},
+    {18200, 25700}, {21590, 33020}, {21500, 27500}, {25400, 35560}, {27940, 43180}, {21590, 27940},
+    {9840, 22540},  {10470, 24130}, {11430, 26350}, {12060, 27940}, {12700, 29210}, {0, 0},
+    {0, 0},         {0, 0},         {11000, 22000}, {16000, 22900}, {32400, 45800}, {22900, 32400},
+    {11400, 16200}, {11400, 22900}, {25000, 35300}, {17600, 25000}, {17600, 12500}, {11000, 23000},
+    {9840, 19050},  {9200, 16510},  {37780, 27940}, {21590, 30480}, {21590, 33020}, {25000, 35300},
+    {10000, 14800}, {22860, 27940}, {25400, 27940}, {38100, 27940}, {22000, 22000}, {0, 0},
+    {0, 0},         {23550, 30480}, {23550, 38100}, {29690, 45720}, {23540, 32230}, {21010, 27940},
+    {21000, 29700}, {23550, 30480}, {22700, 35600}, {30500, 48700}, {21590, 32230}, {21000, 33000},
+    {14800, 21000}, {18200, 25700}, {32200, 44500}, {17400, 23500}, {20100, 27600}, {42000, 59400},
+    {29700, 42000}, {32200, 44500},
+};
+
+bool IsOurPrinter(const char* device) { return device && std::strcmp(device, kPrinterName) == 0; }
+
+DEVMODEA DefaultSettings() {
+  DEVMODEA d{};
+  std::strncpy(d.dmDeviceName, kPrinterName, CCHDEVICENAME - 1);
+  d.dmSpecVersion = 0x401;
+  d.dmDriverVersion = 0x100;
+  d.dmSize = sizeof(DEVMODEA);
+  d.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE | DM_COPIES |
+               DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION | DM_COLLATE | DM_FORMNAME;
+  d.dmOrientation = DMORIENT_PORTRAIT;
+  d.dmPaperSize = DMPAPER_A4;
+  d.dmPaperWidth = 2100;
+  d.dmPaperLength = 2970;
+  d.dmScale = 100;
+  d.dmCopies = 1;
+  d.dmDefaultSource = DMBIN_AUTO;
+  d.dmPrintQuality = kPrinterDpi;
+  d.dmColor = DMCOLOR_COLOR;
+  d.dmDuplex = 1;
+  d.dmYResolution = kPrinterDpi;
+  std::strncpy(d.dmFormName, "A4", CCHFORMNAME - 1);
+  d.dmLogPixels = kPrinterDpi;
+  return d;
+}
+
+// What the printer accepts of asked settings: its own fields, each within its range.
+void MergeSettings(DEVMODEA& d, const DEVMODEA& in) {
+  const DWORD f = in.dmFields & d.dmFields;
+  if ((f & DM_ORIENTATION) && (in.dmOrientation == DMORIENT_PORTRAIT || in.dmOrientation == DMORIENT_LANDSCAPE))
+    d.dmOrientation = in.dmOrientation;
+  if (f & DM_PAPERSIZE) d.dmPaperSize = in.dmPaperSize >= 0 ? in.dmPaperSize : d.dmPaperSize;
+  if ((f & DM_PAPERWIDTH) && in.dmPaperWidth > 0) d.dmPaperWidth = in.dmPaperWidth;
+  if ((f & DM_PAPERLENGTH) && in.dmPaperLength > 0) d.dmPaperLength = in.dmPaperLength;
+  if ((f & DM_SCALE) && in.dmScale >= 1 && in.dmScale <= 1000) d.dmScale = in.dmScale;
+  if ((f & DM_COPIES) && in.dmCopies >= 1) d.dmCopies = in.dmCopies;
+  if (f & DM_DEFAULTSOURCE) d.dmDefaultSource = in.dmDefaultSource;
+  if ((f & DM_COLOR) && (in.dmColor == DMCOLOR_MONOCHROME || in.dmColor == DMCOLOR_COLOR)) d.dmColor = in.dmColor;
+  if ((f & DM_DUPLEX) && in.dmDuplex >= 1 && in.dmDuplex <= 3) d.dmDuplex = in.dmDuplex;
+  if (f & DM_COLLATE) d.dmCollate = in.dmCollate;
+  if (f & DM_FORMNAME) std::memcpy(d.dmFormName, in.dmFormName, CCHFORMNAME);
+  d.dmFormName[CCHFORMNAME - 1] = 0;
+}
+
+// The paper the settings name, in hundredths of a millimetre as it lies (landscape: sideways).
+void SettingsPaper(const DEVMODEA& d, LONG& width, LONG& height) {
+  width = height = 0;
+  if ((d.dmFields & DM_PAPERSIZE) && d.dmPaperSize > 0) GetPaperCodeSize(d.dmPaperSize, width, height);
+  if (width <= 0 || height <= 0) {
+    width = LONG(d.dmPaperWidth) * 10;
+    height = LONG(d.dmPaperLength) * 10;
+  }
+  if (width <= 0 || height <= 0) width = 21000, height = 29700;
+  if ((d.dmFields & DM_ORIENTATION) && d.dmOrientation == DMORIENT_LANDSCAPE) std::swap(width, height);
+}
+
+struct Job {
+  bool information = false;
+  nexa::VRefPtr<nexa::VDrawSurface> pdf;
+  cairo_t* page = nullptr;
+  int pages = 0;
+  std::string path;
+};
+
+std::mutex gJobsLock;
+std::map<HDC, Job>& Jobs() {
+  static std::map<HDC, Job> jobs;
+  return jobs;
+}
+std::string gLastPrinted;
+PrintDocumentPathProc gDocumentPath = nullptr;
+int gJobNumber = 0;
+
+Job* JobOf(HDC dc) {
+  auto it = Jobs().find(dc);
+  return it == Jobs().end() ? nullptr : &it->second;
+}
+
+void EndPageOf(HDC dc, Job& job) {
+  if (!job.page) return;
+  SetPrinterPage(dc, nullptr);
+  cairo_destroy(job.page);
+  job.page = nullptr;
+  ++job.pages;
+}
+
+void PrinterGone(HDC dc) {
+  std::lock_guard<std::mutex> hold(gJobsLock);
+  auto it = Jobs().find(dc);
+  if (it == Jobs().end()) return;
+  if (it->second.page) cairo_destroy(it->second.page);
+  Jobs().erase(it);
+}
+
+HDC CreatePrinterContext(const char* driver, const char* device, const DEVMODEA* settings, bool information) {
+  if (!IsOurPrinter(device) || (driver && *driver && std::strcmp(driver, kDriverName) != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  DEVMODEA d = DefaultSettings();
+  if (settings) MergeSettings(d, *settings);
+  LONG width = 0, height = 0;
+  SettingsPaper(d, width, height);
+  const int64_t px = int64_t(width) * kPrinterDpi / 2540, py = int64_t(height) * kPrinterDpi / 2540;
+  HDC dc = CreatePrinterDC(int(px), int(py), kPrinterDpi, PrinterGone);
+  if (!dc) return nullptr;
+  std::lock_guard<std::mutex> hold(gJobsLock);
+  Jobs()[dc].information = information;
+  return dc;
+}
+
+std::string DefaultDocumentPath(const std::string& name) { return (name.empty() ? "Document" : name) + ".pdf"; }
+
+}  // namespace
+
+// ---- Global memory.
+
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
+  auto block = std::make_unique<GlobalBlock>();
+  try {
+    block->bytes.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  (void)flags;  // always zeroed and always movable: a lock gives the same address each time
+  std::lock_guard<std::mutex> hold(gGlobalLock);
+  LiveBlocks().insert(block.get());
+  return block.release();
+}
+
+void* GlobalLock(HGLOBAL h) {
+  std::lock_guard<std::mutex> hold(gGlobalLock);
+  GlobalBlock* b = LiveBlock(h);
+  if (!b) return nullptr;
+  ++b->locks;
+  // An empty block still answers an address, as a lock of a zero-sized block does.
+  return b->bytes.empty() ? static_cast<void*>(b) : b->bytes.data();
+}
+
+BOOL GlobalUnlock(HGLOBAL h) {
+  std::lock_guard<std::mutex> hold(gGlobalLock);
+  GlobalBlock* b = LiveBlock(h);
+  if (!b || b->locks == 0) return false;
+  return --b->locks > 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL h) {
+  std::lock_guard<std::mutex> hold(gGlobalLock);
+  GlobalBlock* b = LiveBlock(h);
+  if (!b) return h;
+  LiveBlocks().erase(b);
+  delete b;
+  return nullptr;
+}
+
+size_t GlobalSize(HGLOBAL h) {
+  std::lock_guard<std::mutex> hold(gGlobalLock);
+  GlobalBlock* b = LiveBlock(h);
+  return b ? b->bytes.size() : 0;
+}
+
+// ---- Profile.
+
+DWORD GetProfileStringA(const char* section, const char* key, const char* fallback, char* out, DWORD size) {
+  if (!out || size == 0) return 0;
+  std::string value = fallback ? fallback : "";
+  if (section && key && std::strcmp(section, "windows") == 0 && std::strcmp(key, "device") == 0)
+    value = std::string(kPrinterName) + "," + kDriverName + "," + kPortName;
+  const size_t n = std::min<size_t>(value.size(), size - 1);
+  std::memcpy(out, value.data(), n);
+  out[n] = 0;
+  return DWORD(n);
+}
+
+void GetPaperCodeSize(int code, LONG& width, LONG& height) {
+  width = height = 0;
+  if (code < 1 || code > 68) return;
+  width = kPaperSizes[code - 1][0];
+  height = kPaperSizes[code - 1][1];
+}
+
+// ---- Printers.
+
+BOOL OpenPrinterA(const char* name, HANDLE* out, const PRINTER_DEFAULTSA* defaults) {
+  (void)defaults;
+  if (!out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  *out = nullptr;
+  if (!IsOurPrinter(name)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  static int printer = 0;
+  *out = &printer;
+  return true;
+}
+
+BOOL ClosePrinter(HANDLE printer) { return printer != nullptr; }
+
+LONG DocumentPropertiesA(HWND owner, HANDLE printer, const char* device, DEVMODEA* out, const DEVMODEA* in,
+                         DWORD mode) {
+  (void)owner;
+  if (!printer || !IsOurPrinter(device)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  if (mode == 0) return LONG(sizeof(DEVMODEA));
+  if (!(mode & DM_OUT_BUFFER)) return IDOK;
+  if (!out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  DEVMODEA d = DefaultSettings();
+  if ((mode & DM_IN_BUFFER) && in) MergeSettings(d, *in);
+  std::memcpy(out, &d, sizeof d);
+  return IDOK;
+}
+
+HDC CreateDCA(const char* driver, const char* device, const char* output, const DEVMODEA* settings) {
+  (void)output;
+  return CreatePrinterContext(driver, device, settings, false);
+}
+
+HDC CreateICA(const char* driver, const char* device, const char* output, const DEVMODEA* settings) {
+  (void)output;
+  return CreatePrinterContext(driver, device, settings, true);
+}
+
+// ---- Documents.
+
+int StartDocA(HDC dc, const DOCINFOA* info) {
+  std::lock_guard<std::mutex> hold(gJobsLock);
+  Job* job = IsPrinterDC(dc) ? JobOf(dc) : nullptr;
+  if (!job || job->information || job->pdf || !info || info->cbSize < 20) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  const std::string name = info->lpszDocName ? info->lpszDocName : "";
+  std::string path = info->lpszOutput && *info->lpszOutput ? info->lpszOutput
+                     : gDocumentPath                       ? gDocumentPath(name)
+                                                           : DefaultDocumentPath(name);
+  // The folder is checked now, so that a document that could never be written is refused before
+  // anything is drawn for it.
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return SP_ERROR;
+  }
+  if (::access(folder.c_str(), W_OK) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return SP_ERROR;
+  }
+  const double width = GetDeviceCaps(dc, PHYSICALWIDTH) * 72.0 / kPrinterDpi;
+  const double height = GetDeviceCaps(dc, PHYSICALHEIGHT) * 72.0 / kPrinterDpi;
+  nexa::VDrawSurface* pdf = nexa::VDrawSurface::CreatePDF(nexa::VFilePath(nexa::VString(path.c_str())), width, height);
+  if (!pdf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  job->pdf = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(pdf);
+  job->path = path;
+  job->pages = 0;
+  return ++gJobNumber;
+}
+
+int StartPage(HDC dc) {
+  std::lock_guard<std::mutex> hold(gJobsLock);
+  Job* job = JobOf(dc);
+  if (!job || !job->pdf || job->page) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // The PDF surface starts on its first page; each later one begins with the page before shown.
+  if (job->pages > 0) job->pdf->NextPage();
+  job->page = cairo_create(job->pdf->GetCairoSurface());
+  cairo_scale(job->page, 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
+  SetPrinterPage(dc, job->page);
+  return 1;
+}
+
+int EndPage(HDC dc) {
+  std::lock_guard<std::mutex> hold(gJobsLock);
+  Job* job = JobOf(dc);
+  if (!job || !job->page) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  EndPageOf(dc, *job);
+  return 1;
+}
+
+int EndDoc(HDC dc) {
+  std::lock_guard<std::mutex> hold(gJobsLock);
+  Job* job = JobOf(dc);
+  if (!job || !job->pdf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  EndPageOf(dc, *job);
+  const nexa::VError written = job->pdf->Finish();
+  job->pdf = nullptr;
+  if (written != nexa::VE_OK) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return SP_ERROR;
+  }
+  gLastPrinted = job->path;
+  return 1;
+}
+
+int AbortDoc(HDC dc) {
+  std::lock_guard<std::mutex> hold(gJobsLock);
+  Job* job = JobOf(dc);
+  if (!job || !job->pdf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  if (job->page) {
+    SetPrinterPage(dc, nullptr);
+    cairo_destroy(job->page);
+    job->page = nullptr;
+  }
+  job->pdf = nullptr;
+  return 1;
+}
+
+void SetPrintDocumentPathProc(PrintDocumentPathProc proc) { gDocumentPath = proc; }
+
+std::string GetLastPrintedDocument() {
+  std::lock_guard<std::mutex> hold(gJobsLock);
+  return gLastPrinted;
+}
+
+}  // namespace win32
