@@ -5,8 +5,12 @@
 // look, border, colours and gap. A sample's button layout lists the actions of its bar.
 #include <vector>
 
+#include "legacy/compat/LegacyRect.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+
+class LayoutObject;
+class VLayoutDocument;
 
 // --- actions --------------------------------------------------------------------------------------
 
@@ -43,6 +47,9 @@ class AButtonAction : public nexa::VObject {
   ~AButtonAction() override;
   nexa::sWORD GetAction() const { return fAction; }
   const AActionEntry* GetEntry() const { return fEntry; }
+  // The object's standard action and name (made unique in its document) become the action's;
+  // unless preview, its shortcut too. Nothing without an entry.
+  void ApplyTo(LayoutObject& object, bool preview) const;
 
  private:
   nexa::sWORD fAction;
@@ -104,12 +111,46 @@ class AButtonFamily : public nexa::VObject {
   nexa::sWORD PreviousAction(nexa::sWORD action) const;
   // An action not in the family becomes the largest of its actions below it (0 when none is).
   void ValidateAction(nexa::sWORD& action) const;
+  // The family's title of an action; empty when the family has not the action.
+  nexa::VString GetActionTitle(nexa::sWORD action) const;
+  // Entries asking for a title they do not have lose the flag where the family draws a text
+  // button (which always shows the family's title).
+  void DropEmptyTitleFlags(std::vector<nexa::uBYTE>& layout) const;
+
+  // One button of the action at (top, left) as a chain (a picture button with its title below
+  // it): the family's way of drawing it, or a text button titled from the action list for an
+  // action the family has not. title: null for the family's; width below 1: natural.
+  LayoutObject* MakeButton(VLayoutDocument* document, nexa::sWORD action, nexa::sWORD top, nexa::sWORD left,
+                           const nexa::VString* title, nexa::sWORD width, bool preview, nexa::sWORD placement) const;
+  LayoutObject* BuildButton(VLayoutDocument* document, nexa::sWORD action, nexa::sWORD top, nexa::sWORD left,
+                            nexa::sWORD kind, nexa::sLONG number, const nexa::VString& format,
+                            const nexa::VString& title, nexa::sWORD width, bool preview, nexa::sWORD placement) const;
+  // The layout's buttons in the area, in a row or a column by its placement, as far as they fit:
+  // count ends at the number that found no place. Options: kBarPreview, kBarWithoutPages (no
+  // actions 8 and 9), kBarAlign (aligned in the area by the placement). resizeH and resizeV let
+  // the bar follow the window's resizing. The bar's first object, null when none was made.
+  LayoutObject* BuildButtonBar(VLayoutDocument* document, const std::vector<nexa::uBYTE>& layout,
+                               const LegacyRect& area, bool resizeH, bool resizeV, nexa::uLONG options,
+                               nexa::sWORD& count) const;
+  // The two buttons beside a subform (add and delete a subrecord) in a column.
+  LayoutObject* BuildSubformButtons(VLayoutDocument* document, const LegacyRect& area, nexa::uLONG options) const;
+  // The family's font, justification, look, border and colours on an object of a button.
+  void ApplyStyleTo(LayoutObject& object) const;
 
  private:
   std::vector<nexa::uBYTE> fRecord;
   nexa::VString fName;
   std::vector<AFamilyButton> fButtons;
 };
+
+enum : nexa::uLONG { kBarPreview = 1, kBarWithoutPages = 2, kBarAlign = 4 };
+
+// Rows (placements 1-3, 7-9): 2 and 8 centred, 3 and 7 to the right; columns (4-6, 10-12): 5
+// and 11 centred, 6 and 10 to the bottom. Only moves right or down are made.
+void AlignButtonBar(LayoutObject* chain, const LegacyRect& area, nexa::sWORD placement);
+inline bool IsColumnPlacement(nexa::sWORD placement) {
+  return (placement >= 4 && placement <= 6) || (placement >= 10 && placement <= 12);
+}
 
 // The family of that id; null when there is none (or its record is damaged).
 AButtonFamily* NewButtonFamily(nexa::sWORD id);

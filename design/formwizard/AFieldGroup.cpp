@@ -1,5 +1,14 @@
 #include "design/formwizard/AFieldGroup.h"
 
+#include <algorithm>
+
+#include "database/QzValueTypes.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "design/formwizard/WizardResources.h"
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzTable.h"
+
 #include "database/VDBQzTableProxy.h"
 #include "design/formwizard/WizardResources.h"
 #include "lists/VTree.h"
@@ -61,4 +70,73 @@ void BuildFieldGroups(const VTree* chosen, VDBQzTableProxy* formTable, AFieldGro
     groups.Append(std::move(group));
     loose = nullptr;
   }
+}
+
+namespace {
+
+// Adds the table once (its number negated) when one of its fields, or of its subtables',
+// relates to the target.
+sLONG FGFindRelatedTable(sLONG target, VDBQzTableProxy* table, VDBQzTableProxy* listed, std::vector<VString>& names,
+                         std::vector<sLONG>& entries) {
+  if (!table || table->GetTableNumber() == target) return 0;
+  sLONG added = 0;
+  for (sLONG f = 1; f <= CountFields(table); ++f) {
+    const VDBQzTableProxy::FieldSlot* slot = table->GetSlot(f);
+    if (!slot || !slot->field) continue;
+    if (slot->type == kQzType_Subtable) {
+      added += FGFindRelatedTable(target, slot->subtable, listed, names, entries);
+      continue;
+    }
+    VDBQzTableProxy* other = nullptr;
+    sLONG otherField = 0;
+    if (!GetRelatedOneField(table, f, &other, &otherField) || !other || other->GetTableNumber() != target) continue;
+    const sLONG entry = -sLONG(listed->GetTableNumber());
+    if (std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
+    VRefPtr<CDBQzTable> engine = listed->RetainEngineTable();
+    VString text("[");
+    if (engine) text += engine->GetName();
+    text += VString("]");
+    names.push_back(text);
+    entries.push_back(entry);
+    ++added;
+  }
+  return added;
+}
+
+sLONG FGFindRelationField(VDBQzTableProxy* table, sLONG target, std::vector<sLONG>& visited) {
+  if (!table || std::find(visited.begin(), visited.end(), table->GetTableNumber()) != visited.end()) return -1;
+  visited.push_back(table->GetTableNumber());
+  for (sLONG f = 1; f <= CountFields(table); ++f) {
+    VDBQzTableProxy* other = nullptr;
+    sLONG otherField = 0;
+    if (!GetRelatedOneField(table, f, &other, &otherField) || !other) continue;
+    if (other->GetTableNumber() == target) return f;
+    if (FGFindRelationField(other, target, visited) > 0) return f;
+  }
+  return -1;
+}
+
+}  // namespace
+
+sLONG ListRelatedTables(std::vector<sLONG>& entries, VDBQzTableProxy* table, std::vector<VString>& names) {
+  if (!table) return 0;
+  const size_t before = names.size();
+  for (sLONG f = 1; f <= CountFields(table); ++f) {
+    const VDBQzTableProxy::FieldSlot* slot = table->GetSlot(f);
+    if (!slot || !slot->field || slot->type != kQzType_Subtable) continue;
+    names.push_back(slot->field->GetName());
+    entries.push_back(f);
+  }
+  VDBQzTableProxy* main = table;
+  while (main->GetParent()) main = main->GetParent();
+  const sLONG target = main->GetTableNumber();
+  VTableIterator tables(GetWizardHostDatabase());
+  while (tables.Next())
+    if (VDBQzTableProxy* other = tables.GetTableProxy()) FGFindRelatedTable(target, other, other, names, entries);
+  return sLONG(names.size() - before);
+}
+
+sLONG FindRelationField(VDBQzTableProxy* table, sLONG target) {
+  std::vector<sLONG> visited;
+  return FGFindRelationField(table, target, visited);
 }

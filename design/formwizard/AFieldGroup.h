@@ -62,6 +62,14 @@ class AFieldGroupArray : public nexa::VObject {
   std::vector<std::unique_ptr<AFieldGroup>> fGroups;
 };
 
+// The tables whose fields a form of the table may show: its subtable fields (their names, and
+// their numbers as entries), then every table that relates to the table's main table (its
+// reference text, and its number negated), each once. The number of names added.
+nexa::sLONG ListRelatedTables(std::vector<nexa::sLONG>& entries, VDBQzTableProxy* table, std::vector<nexa::VString>& names);
+// A field of the table whose relation leads, directly or through further relations, to the
+// target table; -1 when none does. Each table is visited once, so relation cycles end.
+nexa::sLONG FindRelationField(VDBQzTableProxy* table, nexa::sLONG target);
+
 // The groups of the field picker's chosen list, in its order: a field item (its user data its
 // table, "X" its number) joins the current unnamed group (a new one when there is none); a
 // group item gives a group of its name with the fields of its sub-list, after which the next

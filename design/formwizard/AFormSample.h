@@ -13,11 +13,13 @@
 
 #include "design/formwizard/AButtonFamily.h"
 #include "design/formwizard/AStyleSet.h"
+#include "design/formwizard/VWordArray.h"
 #include "legacy/compat/LegacyRect.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
 class AFieldGroupArray;
+class AFormDecorator;
 class LayoutObject;
 class VDBQzTableProxy;
 class VLayoutDocument;
@@ -49,6 +51,11 @@ class AFormSample : public nexa::VObject {
   // The data style of a field of the table (0: the main table) and its label style (+ 1).
   nexa::sWORD GetFieldStyles(nexa::sWORD table, nexa::sWORD field, nexa::sWORD& outLabel);
   nexa::sWORD GetExtraValue() const;
+  // The sample's own object in the rectangle (a page form's subform): outNone when it has none.
+  virtual LayoutObject* MakeSubform(const LegacyRect& /*r*/, bool& outNone) {
+    outNone = true;
+    return nullptr;
+  }
   virtual void StoreButtonLayout() {}
   // Binds the style set's default data style, the button family and layout or the print record.
   virtual void SetUp();
@@ -118,6 +125,25 @@ class AFormSample : public nexa::VObject {
   // The document emptied, its history dropped, and started again with one empty page.
   void ClearForm();
 
+  // --- generating ---
+  // Builds the form's objects with the decorator into the document (list or page kinds).
+  virtual void Build(AFormDecorator& /*decorator*/) {}
+  // The document's window offsets the decorator gave at the end of the last build.
+  void SetWindowOffsets(nexa::sWORD first, nexa::sWORD second) {
+    fWindowOffsets[0] = first;
+    fWindowOffsets[1] = second;
+  }
+  const nexa::sWORD* GetWindowOffsets() const { return fWindowOffsets; }
+  // Generates the form, stores it in its table's form list (the project's without a table) with
+  // its descriptor, and makes it the table's input (kind 1) or output (kind 2) form when the
+  // table has none: the new form's key, 0 when nothing could be stored. argument: the value
+  // the descriptor keeps at byte 40.
+  nexa::sLONG GenerateForm(nexa::sLONG argument);
+  // The fields of other tables the form's method must relate to, as fields of the main table.
+  void CollectRelationFields(VWordArray& out) const;
+  // The descriptor of the form that GenerateForm stores (282 bytes, big-endian), its method id.
+  std::vector<nexa::uBYTE> MakeFormDescriptor(bool empty, nexa::sLONG methodID, nexa::sLONG argument) const;
+
   // --- storing ---
   // The setting as a new user sample of that name: its negative id, 0 when it cannot be stored.
   nexa::sLONG SaveAsNewSample(const nexa::VString& name);
@@ -154,6 +180,7 @@ class AFormSample : public nexa::VObject {
   AFieldGroupArray* fGroups = nullptr;
   nexa::sLONG fFormID = 0;
   bool fBuiltIn = false;
+  nexa::sWORD fWindowOffsets[2] = {0, 0};
 };
 
 // Screen kinds: a button family and layout.
@@ -200,6 +227,7 @@ class AFormSamplePrinted : public AFormSample, public AFormSamplePrintRecord {
 class AFormSampleListScreen : public AFormSampleScreen {
  public:
   explicit AFormSampleListScreen(VLayoutDocument* document) : AFormSampleScreen(document) {}
+  void Build(AFormDecorator& decorator) override;
   nexa::sLONG GetKind() const override { return 2; }
   const StyleChoice* FieldStyleChoice() const override;
   nexa::sWORD DefaultDataStyle() const override { return 3; }
@@ -214,6 +242,7 @@ class AFormSampleListScreen : public AFormSampleScreen {
 class AFormSamplePageScreen : public AFormSampleScreen {
  public:
   explicit AFormSamplePageScreen(VLayoutDocument* document) : AFormSampleScreen(document) {}
+  void Build(AFormDecorator& decorator) override;
   nexa::sLONG GetKind() const override { return 1; }
   bool IsPageForm() const override { return true; }
   nexa::sWORD GetHeaderValue() const override { return GetWord(8); }
@@ -229,6 +258,7 @@ class AFormSamplePageScreen : public AFormSampleScreen {
 class AFormSampleListPrint : public AFormSamplePrinted {
  public:
   explicit AFormSampleListPrint(VLayoutDocument* document) : AFormSamplePrinted(document) {}
+  void Build(AFormDecorator& decorator) override;
   nexa::sLONG GetKind() const override { return 4; }
   const StyleChoice* FieldStyleChoice() const override;
   nexa::sWORD DefaultDataStyle() const override { return 7; }
@@ -239,6 +269,7 @@ class AFormSampleListPrint : public AFormSamplePrinted {
 class AFormSamplePagePrint : public AFormSamplePrinted {
  public:
   explicit AFormSamplePagePrint(VLayoutDocument* document) : AFormSamplePrinted(document) {}
+  void Build(AFormDecorator& decorator) override;
   nexa::sLONG GetKind() const override { return 3; }
   bool IsPageForm() const override { return true; }
   const StyleChoice* FieldStyleChoice() const override;
@@ -246,6 +277,16 @@ class AFormSamplePagePrint : public AFormSamplePrinted {
   void FillFormHeader(std::vector<nexa::uBYTE>& descriptor) const override;
   LegacyRect GetFormSize() const;
 };
+
+// Builds a list form (a row of columns fitted to the width the sample gives) or a page form
+// (field blocks packed over the free areas of the pages, then the form shrunk to its content).
+void BuildListForm(AFormSample& sample, AFormDecorator& decorator, nexa::sLONG avail, bool fixed);
+void BuildPageForm(AFormSample& sample, AFormDecorator& decorator, LegacyRect form);
+// Stores the layout (a new form when formId is 0, which then takes the new key) in the table's
+// form list (the project's for null) with the descriptor; false, nothing stored, when the list
+// or the store refuses it.
+bool StoreFormResource(VDBQzTableProxy* table, const std::vector<nexa::uBYTE>& layout,
+                       std::vector<nexa::uBYTE> descriptor, nexa::sLONG& ioFormId);
 
 // A new empty sample of the kind's class (1 to 4) bound to the document; null for others.
 AFormSample* NewSampleOfKind(nexa::sLONG kind, VLayoutDocument* document);

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "design/EditableObject.h"
+#include "design/FormEditorUtilities.h"
+#include "design/LayoutObject.h"
+#include "design/TextObject.h"
 #include "design/formwizard/WizardResources.h"
+#include "forms/themes/VQzColor.h"
 #include "platform/pictor/VFont.h"
 #include "resources/VLegacyConversions.h"
 
@@ -14,7 +19,32 @@ namespace {
 constexpr OsType kSSType = MakeOsType('S', 't', 'y', 'S');
 constexpr size_t kSSHeader = 6, kSSFixed = 20;
 
+// The 256-colour system palette: a 6 x 6 x 6 cube from white, ramps of red, green, blue and
+// grey, then black.
+VQzColor SSSystemPaletteColor(sLONG n) {
+  static const uBYTE kCube[6] = {0xFF, 0xCC, 0x99, 0x66, 0x33, 0x00};
+  static const uBYTE kRamp[10] = {0xEE, 0xDD, 0xBB, 0xAA, 0x88, 0x77, 0x55, 0x44, 0x22, 0x11};
+  n = std::clamp<sLONG>(n, 0, 255);
+  if (n < 215) return VQzColor(kCube[n / 36], kCube[(n / 6) % 6], kCube[n % 6]);
+  if (n == 255) return VQzColor(0, 0, 0);
+  const uBYTE v = kRamp[(n - 215) % 10];
+  switch ((n - 215) / 10) {
+    case 0: return VQzColor(v, 0, 0);
+    case 1: return VQzColor(0, v, 0);
+    case 2: return VQzColor(0, 0, v);
+    default: return VQzColor(v, v, v);
+  }
+}
+
 }  // namespace
+
+VQzColor WizardColor(sWORD code, bool background) {
+  if (code == 1000 || code == 1001) return VQzColor(sWORD(code == 1000 ? -1 : -2));
+  if (code >= 256 && ColorFromLegacyIndex(256, false) == 0 && ColorFromLegacyIndex(257, false) == 0)
+    return SSSystemPaletteColor(code - 256);
+  const sLONG value = ColorFromLegacyIndex(code < 0 ? 0 : code, background);
+  return VQzColor(uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF), uint8_t((value >> 16) & 0xFF));
+}
 
 bool ParseStyleSetRecord(const std::vector<uBYTE>& data, std::vector<size_t>& outOffsets) {
   outOffsets.clear();
@@ -92,6 +122,51 @@ VFont* AStyleSet::RetainFontOf(sWORD number) const {
     if (VFont* font = VFont::RetainFont(name, uLONG(style.face & 0xFF), style.size > 0 ? style.size : 12)) return font;
   }
   return VFont::RetainStdFont(2);
+}
+
+void AStyleSet::Apply(LayoutObject& object, sWORD number) const {
+  AStyle style;
+  if (!Find(number, style)) return;
+  object.styleVariant = style.border;
+  if (style.look == 0 || style.look == 6 || style.look == 7)
+    object.rendererKind = style.look;
+  else
+    object.SetRendererKindChecked(style.look);
+  auto* editable = dynamic_cast<EditableObject*>(&object);
+  const bool font = !editable || editable->ApplicabilityForDataKind(230) == 1;
+  if (VLayoutObjectFontSpec* spec = object.GetFontSpec(); spec && font) {
+    if (style.fontSource == -1) {
+      VString name;
+      GetFontName(style.fontNumber, name);
+      if (editable) {
+        editable->SetFont(name, style.justification, style.size > 0 ? style.size : kAutomaticFontSize, uWORD(style.face & 0xFF));
+      } else {
+        spec->fontName = name;
+        spec->size = style.size > 0 ? style.size : kAutomaticFontSize;
+        spec->style = uWORD(style.face & 0xFF);
+        spec->justification = style.justification;
+        spec->automatic = false;
+        spec->styleSheet = -1;
+        spec->fontNumber = style.fontNumber;
+      }
+    } else {
+      spec->justification = style.justification;
+      if (editable) editable->RefreshLineHeight();
+    }
+  }
+  object.drawingSpec.lineColor = WizardColor(style.foreground, false);
+  auto* text = dynamic_cast<TextObject*>(&object);
+  if (style.background == kStyleTransparent || (editable && !editable->GetBooleanProperty(270))) {
+    object.drawingSpec.fillColor = WizardColor(1001, true);
+    object.drawingSpec.fillMode = 0;
+    if (text) text->SetTransparent(true);
+    if (editable) editable->transparent = 1;
+  } else {
+    object.drawingSpec.fillColor = WizardColor(style.background, true);
+    object.drawingSpec.fillMode = 1;
+    if (text) text->SetTransparent(false);
+    if (editable) editable->transparent = 0;
+  }
 }
 
 bool AStyleSet::EnsureStyle(sWORD number) {

@@ -41,6 +41,14 @@ void AppendStyleEntry(std::vector<nexa::uBYTE>& data, const AStyle& style);
 namespace nexa {
 class VFont;
 }
+class LayoutObject;
+class VQzColor;
+
+// A colour code of the wizard's records as a colour: 0 to 7 the fixed colours (0 and 1 exchange
+// for a background), 1000 and 1001 the automatic line and fill colours, 256 + n entry n of the
+// program's colour list, or of the 256-colour system palette while the program has none (the
+// last entry for codes beyond it).
+VQzColor WizardColor(nexa::sWORD code, bool background);
 
 class AStyleSet : public nexa::VObject {
  public:
@@ -60,6 +68,10 @@ class AStyleSet : public nexa::VObject {
   // The font a style draws its text with, to measure it: the style's own font at 72 dpi when it
   // gives one, else the toolbox's standard font 2 (retained for the caller).
   nexa::VFont* RetainFontOf(nexa::sWORD number) const;
+  // Gives the object the style's border, look, font (for an entry object only when its data
+  // takes a font) and colours; a transparent background (or an entry object that is not
+  // filled) leaves it unfilled. Nothing when the set has no such style.
+  void Apply(LayoutObject& object, nexa::sWORD number) const;
   nexa::sWORD GetDefaultDataStyle() const { return fDefaultDataStyle; }
   void SetDefaultDataStyle(nexa::sWORD number) { fDefaultDataStyle = number; }
 

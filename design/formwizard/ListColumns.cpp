@@ -25,6 +25,7 @@ std::vector<ListColumnGroup> CollectListColumns(const AFieldGroupArray& groups,
 void FitListColumns(const std::vector<ListColumnGroup>& groups, sLONG avail, bool fixed,
                     const std::function<sLONG(sLONG)>& spacing, sLONG buttonBarWidth, ListColumnFit& out) {
   out.widths.Clear();
+  out.kept.clear();
   out.total = out.rowWidth = 0;
   out.build = true;
   bool widthGiven = avail != 0, scale = widthGiven;
@@ -65,9 +66,11 @@ void FitListColumns(const std::vector<ListColumnGroup>& groups, sLONG avail, boo
   }
   const bool between = sumMin < avail && avail < sumMax;
   bool added = false;
-  for (const ListColumnGroup& group : groups) {
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const ListColumnGroup& group = groups[g];
     double carry = 0;
-    for (const ListColumn& c : group) {
+    for (size_t position = 0; position < group.size(); ++position) {
+      const ListColumn& c = group[position];
       sLONG m = c.preferred;
       if (scale) {
         if (avail >= sumMax) {
@@ -92,6 +95,7 @@ void FitListColumns(const std::vector<ListColumnGroup>& groups, sLONG avail, boo
       // group's columns keep their own widths.
       if (widthGiven && fixed && out.total + m > avail + (scale ? 1 : 0)) break;
       out.widths.AddWord(sWORD(m));
+      out.kept.emplace_back(sLONG(g), sLONG(position));
       out.total += m;
       added = true;
     }

@@ -3,6 +3,7 @@
 // per named group) fitted to the width the form has for them, between each column's minimum
 // and maximum around its preferred width.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "design/formwizard/VWordArray.h"
@@ -19,6 +20,8 @@ using ListColumnGroup = std::vector<ListColumn>;
 struct ListColumnFit {
   bool build = false;        // false: the columns do not fit a fixed width, nothing is built
   VWordArray widths{1, 0};   // the columns kept, in order
+  // Of each column kept: its group's position among the groups given, and its own in the group.
+  std::vector<std::pair<nexa::sLONG, nexa::sLONG>> kept;
   nexa::sLONG total = 0;     // their widths' sum (a fixed width's whole width)
   nexa::sLONG rowWidth = 0;  // with the decorator's spacing, at least the button bar's width
 };

@@ -67,8 +67,10 @@ void PlacePageBlocks(AFormBlockSource& source, const LegacyRect& fieldArea, Page
 
 bool ShrinkFormToContent(LegacyRect& form, const LegacyRect& fieldArea, LegacyRect content, sWORD hMargin, sWORD vMargin,
                          const sLONG* freeWidth, const sLONG* freeHeight) {
-  content.right = sWORD(content.right - hMargin);
-  content.bottom = sWORD(content.bottom - vMargin);
+  // The field area keeps the margins the fields are placed within around the content, so that
+  // what was placed fits again when the form is laid out at its new size.
+  content.right = sWORD(content.right + hMargin);
+  content.bottom = sWORD(content.bottom + vMargin);
   sLONG hSlack = fieldArea.right - content.right, vSlack = fieldArea.bottom - content.bottom;
   if (freeWidth) hSlack = std::min(hSlack, *freeWidth);
   if (freeHeight) vSlack = std::min(vSlack, *freeHeight);

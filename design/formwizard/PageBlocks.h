@@ -37,8 +37,8 @@ struct PagePacking {
 // left. Areas narrower than 41 or lower than 10 are not kept.
 void PlacePageBlocks(AFormBlockSource& source, const LegacyRect& fieldArea, PagePacking& packing, PagePlacement& out);
 
-// The form rectangle narrowed and lowered to the content (moved left and up by the page
-// spacing's margins), each by the slack beyond 10, limited to the room beside a button bar when
+// The form rectangle narrowed and lowered to the content (with the page spacing's margins
+// around it, within which the fields are placed), each by the slack beyond 10, limited to the room beside a button bar when
 // one is given (its free width and height); never narrower than kMinFormWidth. True when it
 // changed, so that the form is built again at the new size.
 bool ShrinkFormToContent(LegacyRect& form, const LegacyRect& fieldArea, LegacyRect content, nexa::sWORD hMargin,

@@ -99,10 +99,11 @@ TEST(FormWizardPages, BlocksFillTheAreaBelowFirstThenBesideAndWhatIsLeftOut) {
 }
 
 TEST(FormWizardPages, AFormShrinksToItsContentOnceAndNoNarrowerThan250) {
-  // Content to right 300, bottom 200 in a field area to 600, 400, spacing 5 and 5.
+  // Content to right 300, bottom 200 in a field area to 600, 400, spacing 5 and 5: the area
+  // keeps the margins around the content (to 305, 205), which the fields are placed within.
   LegacyRect form{0, 0, 420, 620};
   EXPECT_TRUE(ShrinkFormToContent(form, LegacyRect{10, 10, 400, 600}, LegacyRect{10, 10, 200, 300}, 5, 5, nullptr, nullptr));
-  EXPECT_EQ(form, (LegacyRect{0, 0, 420 - 205, 620 - 305}));
+  EXPECT_EQ(form, (LegacyRect{0, 0, 420 - 195, 620 - 295}));
   // Beside a button bar only its free room is taken.
   form = LegacyRect{0, 0, 420, 620};
   const sLONG freeWidth = 100, freeHeight = 8;

@@ -17,6 +17,7 @@
 #include "design/formwizard/AFieldGroup.h"
 #include "design/formwizard/AFormSample.h"
 #include "design/formwizard/WizardResources.h"
+#include "design/formwizard/tests/WizardTestRecords.h"
 #include "forms/VFormList.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
@@ -50,10 +51,7 @@ class FormWizardSamples : public ::testing::Test {
   static void SetUpTestSuite() { InstallFormListServices(); }
   void SetUp() override {
     ASSERT_TRUE(db.IsOpen()) << db.Problems();
-    ASSERT_EQ(VLegacyResourceFile::Open(QZ_BINARY_DIR "/bin/dialQz.RSR", file), 0);
-    chain->AddResourceFile(file.Get());
-    SetBuiltInResources(chain.Get());
-    CreateSampleManager();
+    ASSERT_TRUE(records.Open());
     person = db.Database()->GetTableProxy(db.TableNumber("Person"));
     company = db.Database()->GetTableProxy(db.TableNumber("Company"));
     ASSERT_TRUE(person && company);
@@ -64,8 +62,6 @@ class FormWizardSamples : public ::testing::Test {
     groups.Append(std::make_unique<AFieldGroup>(person));  // empty
   }
   void TearDown() override {
-    DeleteSampleManager();
-    SetBuiltInResources(nullptr);
     document->Release();
   }
   std::unique_ptr<AFormSample> Open(sLONG kind, sLONG id) {
@@ -85,8 +81,7 @@ class FormWizardSamples : public ::testing::Test {
   }
 
   DatabaseCommandRunner db{kSamplesStructure};
-  VRefPtr<VLegacyResourceFile> file;
-  VRefPtr<VResourceChain> chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+  WizardTestRecords records;
   VLayoutDocument* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
   VDBQzTableProxy* person = nullptr;
   VDBQzTableProxy* company = nullptr;

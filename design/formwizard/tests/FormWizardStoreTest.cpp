@@ -110,7 +110,7 @@ TEST_F(FormWizardStore, AStyleIsTwentyOneBytesAndItsNameWithAPadByteWhenTheNameI
   const std::vector<uBYTE> set = BuiltIn(kStyleSets, 855);  // its font "Palatino": 8 characters
   Bytes first;
   first.Word(1).Word(0).Word(sWORD((set.size() > 4 ? GetRecordWord(set, 4) : 0)));
-  first.Word(1).Word(-1).Word(-1).Word(0).Word(12).Word(8).Word(0).Word(5).Word(0).Word(1).PString("Palatino").Byte(0);
+  first.Word(1).Word(-1).Word(-1).Word(0).Word(12).Word(8).Word(0).Word(5).Word(0).Word(0).PString("Palatino").Byte(0);
   ASSERT_GE(set.size(), first.b.size());
   EXPECT_EQ(std::vector<uBYTE>(set.begin(), set.begin() + long(first.b.size())), first.b);
   std::vector<size_t> offsets;

@@ -1,0 +1,364 @@
+// Generating a form: the list and page builders that put the decorator's objects onto the
+// document's pages, and storing the result as a form of its table.
+#include <algorithm>
+#include <memory>
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "design/EditableObject.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/formwizard/AButtonFamily.h"
+#include "design/formwizard/AFieldGroup.h"
+#include "design/formwizard/AFormDecorator.h"
+#include "design/formwizard/AFormSample.h"
+#include "design/formwizard/LayoutChains.h"
+#include "design/formwizard/ListColumns.h"
+#include "design/formwizard/PageBlocks.h"
+#include "design/formwizard/WizardResources.h"
+#include "forms/records/VFormList.h"
+#include "legacy/compat/MacCharset.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
+#include "resources/VQzDesignLock.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr size_t kGFDescriptorSize = 280;
+
+void GFPutLong(std::vector<uBYTE>& d, size_t at, sLONG v) {
+  d[at] = uBYTE(uLONG(v) >> 24);
+  d[at + 1] = uBYTE(uLONG(v) >> 16);
+  d[at + 2] = uBYTE(uLONG(v) >> 8);
+  d[at + 3] = uBYTE(v);
+}
+
+void GFPutWord(std::vector<uBYTE>& d, size_t at, sWORD v) {
+  d[at] = uBYTE(uWORD(v) >> 8);
+  d[at + 1] = uBYTE(v);
+}
+
+// The blocks of a page form, one after the other: the field groups through the decorator, then
+// the sample's own object (its subform).
+class AFormObjIterator : public AFormBlockSource {
+ public:
+  AFormObjIterator(AFormDecorator& decorator, AFormSample& sample) : fDecorator(decorator), fSample(sample) {
+    fExhausted = !fSample.NextNonEmptyGroup(fGroup);
+    bool none = true;
+    fFinished = fExhausted && HasSampleObject(none);
+  }
+  bool IsFinished() const { return fFinished; }
+  LayoutObject* Next(const LegacyRect& area, bool& more, bool& named, LayoutObject*& extra) override {
+    named = false;
+    extra = nullptr;
+    LayoutObject* block = nullptr;
+    if (!fFinished && !fExhausted) {
+      sLONG count = 0;
+      VString name;
+      bool unnamed = true;
+      fSample.GetGroupInfo(fGroup, count, name, 32, unnamed);
+      named = !unnamed;
+      if (fDecorator.PlaceFieldGroup(area, fGroup, fPosition, block, extra)) {
+        fExhausted = !fSample.NextNonEmptyGroup(fGroup);
+        fPosition = 0;
+      }
+    }
+    if (fExhausted && !fFinished) {
+      if (block) {
+        bool none = true;
+        fFinished = HasSampleObject(none);
+      } else {
+        bool none = true;
+        LayoutObject* own = fDecorator.MakeSampleObject(area, none);
+        if (none || own) {
+          fFinished = true;
+          more = false;
+          return own;
+        }
+      }
+    }
+    more = !fFinished;
+    return block;
+  }
+
+ private:
+  // Whether the sample has no object of its own to place after the groups.
+  bool HasSampleObject(bool& none) {
+    LayoutObject* own = fSample.MakeSubform(LegacyRect{0, 0, 0, 0}, none);
+    DeleteChain(own, true);
+    return none;
+  }
+  AFormDecorator& fDecorator;
+  AFormSample& fSample;
+  sLONG fGroup = -1;
+  sLONG fPosition = 0;
+  bool fExhausted = true;
+  bool fFinished = true;
+};
+
+// A one-page form draws its background page's objects first on the page itself.
+void GFMoveBackgroundToPage1(VLayoutDocument& document) {
+  const sLONG current = document.GetCurrentPage();
+  document.GoToPage(0);
+  const std::vector<LayoutObject*> background = document.SnapshotOrder();
+  for (LayoutObject* o : background) document.Unlink(o);
+  document.GoToPage(1);
+  for (auto it = background.rbegin(); it != background.rend(); ++it) document.InsertAfter(*it, nullptr);
+  document.GoToPage(current);
+}
+
+// Multi-line fields and variables leave room for their scroll bar.
+void GFNarrowScrollingFields(VLayoutDocument& document) {
+  const sLONG current = document.GetCurrentPage();
+  for (sLONG page = 0; page <= document.CountPages(); ++page) {
+    document.GoToPage(page);
+    for (LayoutObject* o : document.SnapshotOrder()) {
+      auto* editable = dynamic_cast<EditableObject*>(o);
+      if (editable && (o->IsField() || o->IsVariable()) && editable->GetBooleanProperty(238))
+        o->bounds.right = sWORD(o->bounds.right - 16);
+    }
+  }
+  document.GoToPage(current);
+}
+
+void GFStoreWindowOffsets(AFormSample& sample, AFormDecorator& decorator) {
+  sWORD first = sample.GetWindowOffsets()[0], second = sample.GetWindowOffsets()[1];
+  decorator.GetWindowOffsets(first, second);
+  sample.SetWindowOffsets(first, second);
+}
+
+}  // namespace
+
+// --- list forms ---------------------------------------------------------------------------------------
+
+void BuildListForm(AFormSample& sample, AFormDecorator& decorator, sLONG avail, bool fixed) {
+  AFieldGroupArray* groups = sample.GetFieldGroups();
+  AFieldGroupArray none;
+  const AFieldGroupArray& source = groups ? *groups : none;
+  std::vector<sLONG> nonEmpty;
+  for (sLONG g = 0; g < source.Count(); ++g)
+    if (source.GetGroup(g)->Count() > 0) nonEmpty.push_back(g);
+  const std::vector<ListColumnGroup> columns = CollectListColumns(source, [&](sLONG g, sLONG f) {
+    ListColumn c;
+    decorator.GetColumnWidths(g, f, c.preferred, c.minimum, c.maximum);
+    return c;
+  });
+  const sLONG buttons = decorator.HasButtons() ? decorator.GetButtonBarMinWidth() : 0;
+  ListColumnFit fit;
+  FitListColumns(columns, avail, fixed, [&](sLONG n) { return sLONG(decorator.GetListWidthSpacing(n)); }, buttons, fit);
+  if (fit.build) {
+    std::vector<std::pair<sLONG, sLONG>> kept;
+    for (const auto& [groupPosition, position] : fit.kept) {
+      const sLONG g = nonEmpty[size_t(groupPosition)];
+      kept.emplace_back(g, source.GetGroup(g)->IsNamed() ? -1 : position);
+    }
+    decorator.SetListColumns(std::move(kept));
+    if (LayoutObject* first = decorator.BuildListForm(fit.rowWidth, fit.widths)) {
+      if (sample.GetPageCount() == 0) sample.EnsurePage(1);
+      sample.InsertChain(first);
+    }
+  }
+  GFStoreWindowOffsets(sample, decorator);
+}
+
+void AFormSampleListScreen::Build(AFormDecorator& decorator) {
+  sLONG width = 0, height = 0;
+  bool fixed = false;
+  GetFormSize(width, height, fixed);
+  BuildListForm(*this, decorator, width, fixed);
+}
+
+void AFormSampleListPrint::Build(AFormDecorator& decorator) {
+  sLONG width = 0, height = 0;
+  bool fixed = false;
+  GetFormSize(width, height, fixed);
+  BuildListForm(*this, decorator, width, fixed);
+}
+
+// --- page forms ---------------------------------------------------------------------------------------
+
+void BuildPageForm(AFormSample& sample, AFormDecorator& decorator, LegacyRect form) {
+  VLayoutDocument* document = sample.GetDocument();
+  const uWORD flags = sample.GetFlags();
+  bool fixedSize = (flags & kSampleStoredSize) != 0;
+  const bool singlePage = (flags & kSamplePages) == 0;
+  if (!document || form.right - form.left < kMinFormSide || form.bottom - form.top < kMinFormSide) return;
+  decorator.SetSecondPass(false);
+  PagePacking packing;
+  packing.stacked = (flags & kSampleNoSideBySide) != 0;
+  packing.groupMargins = decorator.GetGroupMargins();
+  bool restart = false, rebuild = false;
+  do {
+    rebuild = false;
+    AFormObjIterator blocks(decorator, sample);
+    bool more = !blocks.IsFinished();
+    if (restart && sample.GetKind() == 1) {
+      restart = false;
+      fixedSize = false;
+      if (const auto* screen = dynamic_cast<const AFormSamplePageScreen*>(&sample)) form = screen->GetFormSize();
+    }
+    LegacyRect fieldArea = form;
+    sLONG marker = 0;
+    if (more) {
+      if (singlePage && sample.GetPageCount() == 0) sample.EnsurePage(1);
+      LayoutObject* frame = decorator.BuildPageFrame(form, fieldArea);
+      const LegacyRect frameBounds = ChainBounds(frame, true);
+      marker = frame && frameBounds.bottom > 0 ? frameBounds.bottom : 0;
+      for (LayoutObject* o = FirstInChain(frame); o; o = o->GetNext())
+        if (o->level == 0) o->level = 1;
+      sample.InsertChain(frame);
+      packing.fixedSize = fixedSize;
+      for (sLONG page = 1; more; ++page) {
+        sample.EnsurePage(page);
+        document->GoToPage(page);
+        packing.firstPage = page == 1;
+        packing.marker = marker;
+        PagePlacement placed;
+        PlacePageBlocks(blocks, fieldArea, packing, placed);
+        if (page == 1) marker = packing.marker;
+        sample.InsertChain(placed.extras);
+        sample.InsertChain(placed.blocks);
+        more = placed.more;
+        if (singlePage || placed.empty) break;
+        if (!decorator.IsSecondPass() && !blocks.IsFinished()) {
+          restart = rebuild = true;
+          decorator.SetSecondPass(true);
+        }
+      }
+    }
+    sample.SetMarkers(0, sWORD(marker), sWORD(marker), sWORD(marker + 10));
+    if (rebuild) {
+      sample.ClearForm();
+      continue;
+    }
+    if (!fixedSize && packing.hasContent) {
+      const PageSpacing s = decorator.GetPageSpacing();
+      sLONG freeWidth = 0, freeHeight = 0;
+      decorator.GetFreeRoom(freeWidth, freeHeight);
+      const bool bar = (sample.GetKind() == 1 || sample.GetKind() == 2) && decorator.HasButtons();
+      if (ShrinkFormToContent(form, fieldArea, packing.content, s.hMargin, s.vMargin, bar ? &freeWidth : nullptr,
+                              bar ? &freeHeight : nullptr)) {
+        rebuild = true;
+        sample.ClearForm();
+      }
+      fixedSize = true;
+    }
+  } while (rebuild);
+  if (!decorator.IsPreview() && document->CountPages() == 1) GFMoveBackgroundToPage1(*document);
+  GFNarrowScrollingFields(*document);
+  GFStoreWindowOffsets(sample, decorator);
+}
+
+void AFormSamplePageScreen::Build(AFormDecorator& decorator) { BuildPageForm(*this, decorator, GetFormSize()); }
+
+void AFormSamplePagePrint::Build(AFormDecorator& decorator) { BuildPageForm(*this, decorator, GetFormSize()); }
+
+// --- generating and storing ---------------------------------------------------------------------------
+
+void AFormSample::CollectRelationFields(VWordArray& out) const {
+  out.Clear();
+  if (!fGroups || !fMainTable) return;
+  for (sLONG g = fGroups->Count() - 1; g >= 0; --g) {
+    const AFieldGroup* group = fGroups->GetGroup(g);
+    for (sLONG d = group->Count() - 1; d >= 0; --d) {
+      sLONG field = 0;
+      const AFieldDesc desc = group->GetAt(d, &field);
+      VDBQzTableProxy* table = GetFieldTable(desc.table);
+      if (!table || table == fMainTable || !table->GetField(sWORD(field))) continue;
+      const sLONG relation = FindRelationField(fMainTable, table->GetTableNumber());
+      const sWORD word = sWORD(relation);
+      if (relation > 0 && out.Find(&word) < 0) out.AddWord(word);
+    }
+  }
+}
+
+std::vector<uBYTE> AFormSample::MakeFormDescriptor(bool empty, sLONG methodID, sLONG argument) const {
+  std::vector<uBYTE> d(kGFDescriptorSize, 0);
+  VStringToMacString(fFormName, d.data(), 32);
+  GFPutLong(d, 32, 0);
+  GFPutLong(d, 36, methodID);
+  GFPutLong(d, 40, argument);
+  GFPutLong(d, 52, 0);
+  GFPutLong(d, 60, 100);
+  GFPutLong(d, 64, 0);
+  GFPutWord(d, 88, sWORD(GetKind()));
+  d[90] = 1;
+  d[91] = 0;
+  d[212] = d[213] = d[214] = 1;
+  d[215] = d[216] = 0;
+  d[217] = empty ? 0 : 1;
+  d[218] = 0;
+  d[219] = d[220] = 1;
+  GFPutLong(d, 228, 1);
+  GFPutWord(d, 236, fMarkers[3]);
+  GFPutWord(d, 238, fMarkers[0]);
+  GFPutWord(d, 240, fMarkers[1]);
+  GFPutWord(d, 242, fMarkers[2]);
+  FillFormHeader(d);
+  d.resize(kGFDescriptorSize);
+  return d;
+}
+
+bool StoreFormResource(VDBQzTableProxy* table, const std::vector<uBYTE>& layout, std::vector<uBYTE> descriptor,
+                       sLONG& ioFormId) {
+  VQzDatabase* host = GetWizardHostDatabase();
+  CPseudoResContainer* store = GetUserResources();
+  VFormList* list = !host ? nullptr : table ? host->GetTableFormList(table) : host->GetProjectFormList();
+  if (!list || !store || store->IsReadOnly() || descriptor.size() < kFormDescriptorBytes) return false;
+  if (ioFormId != 0) {
+    if (!store->HasResource(kResType_Form, ioFormId)) return false;
+    if (store->WriteResource(kResType_Form, ioFormId, layout.data(), layout.size()) != 0) return false;
+  } else {
+    const sLONG id = store->UniqueID(kResType_Form);
+    if (id <= 0) return false;
+    if (store->WriteResource(kResType_Form, id, layout.data(), layout.size()) != 0) return false;
+    if (!list->AddForm(id, descriptor.data(), 0)) {
+      store->RemoveResource(kResType_Form, id);
+      return false;
+    }
+    ioFormId = id;
+  }
+  store->RemoveResource(kResType_FormLayout, ioFormId);
+  return true;
+}
+
+sLONG AFormSample::GenerateForm(sLONG argument) {
+  if (!fDocument) return 0;
+  ClearForm();
+  VQzDatabase* host = GetWizardHostDatabase();
+  if (host) fDocument->database = host;
+  // The form list the new form joins is held while the form is made and stored: another user
+  // changing it meanwhile refuses the generation.
+  VFormList* list = !host ? nullptr : fTable ? host->GetTableFormList(fTable) : host->GetProjectFormList();
+  VRefPtr<VQzDesignLock> lock = VRefPtr<VQzDesignLock>::Adopt(
+      VQzUserLockManager_proxy::LockFormList(list ? list->GetID() : 0, fDocument->GetDesignLockOwner(), nullptr, nullptr));
+  if (!lock) return 0;
+  if (std::unique_ptr<AFormDecorator> decorator(CreateDecorator(GetDecoratorStyle(), this, false)); decorator)
+    Build(*decorator);
+  if (fPageCount == 0) {
+    fDocument->AddPage();
+    ++fPageCount;
+  }
+  const bool empty = fDocument->CountPages() <= 1 && fDocument->GetPageFirstObject(0) == nullptr &&
+                     fDocument->GetPageFirstObject(1) == nullptr;
+  std::vector<uBYTE> layout;
+  if (!fDocument->Save(layout, true)) return 0;
+  // The form's method relates the records of the other tables its fields show; without them
+  // the form needs none.
+  VWordArray relations(1, 0);
+  CollectRelationFields(relations);
+  std::vector<uBYTE> descriptor = MakeFormDescriptor(empty, 0, argument);
+  sLONG id = 0;
+  if (!StoreFormResource(fTable, layout, descriptor, id)) return 0;
+  fFormID = id;
+  if (list && fTable) {
+    if (GetKind() == 1 && list->GetFirstSelectedValue() == 0) list->SetSelectedForms(nullptr, &id);
+    if (GetKind() == 2 && list->GetSecondSelectedValue() == 0) list->SetSelectedForms(&id, nullptr);
+  }
+  if (host) host->IncrementSourceCodeStamp();
+  return id;
+}
