@@ -3,6 +3,7 @@
 // given: a text its lines in its font, a button its title, a picture its picture. What a tool
 // that lays objects out (the form wizard) measures before it places them.
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VString.h"
 
 class LayoutObject;
 

@@ -28,8 +28,8 @@ class AFormSimple : public AFormDecorator {
  protected:
   // The band's action objects from left to right in slots 100 wide (several pages, page number,
   // record number), a line after each; left moves past them. Whether one was made.
-  bool MakeBandObjectsLeft(LayoutObject*& tail, LayoutObject*& first, sWORD top, sWORD height, sWORD& left,
-                           sWORD right, sWORD lineColour);
+  bool MakeBandObjectsLeft(LayoutObject*& tail, LayoutObject*& first, nexa::sWORD top, nexa::sWORD height, nexa::sWORD& left,
+                           nexa::sWORD right, nexa::sWORD lineColour);
   // Appends to a chain whose first object the caller keeps.
   static void Add(LayoutObject* object, LayoutObject*& first, LayoutObject*& tail);
 };
