@@ -9,8 +9,12 @@
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzTable.h"
 
-#include "database/VDBQzTableProxy.h"
-#include "design/formwizard/WizardResources.h"
+#include "app/base/taskuser.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "design/formwizard/VWordArray.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "lists/VTree.h"
 
 using namespace nexa;
@@ -103,15 +107,23 @@ sLONG FGFindRelatedTable(sLONG target, VDBQzTableProxy* table, VDBQzTableProxy* 
   return added;
 }
 
-sLONG FGFindRelationField(VDBQzTableProxy* table, sLONG target, std::vector<sLONG>& visited) {
+// The relations a form's method must follow are those the process does not load by itself:
+// with skipAutomatic the table's automatic many-to-one relations are passed over.
+sLONG FGFindRelationField(VDBQzTableProxy* table, sLONG target, bool skipAutomatic, std::vector<sLONG>& visited) {
   if (!table || std::find(visited.begin(), visited.end(), table->GetTableNumber()) != visited.end()) return -1;
   visited.push_back(table->GetTableNumber());
+  taskuser* user = GetCurrentTaskUser();
+  VDBLanguageContext* language = user ? user->GetLanguageContext() : nullptr;
+  VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
+  VDBTableContext* context = base ? base->GetTableContext(table, true) : nullptr;
+  if (!context) return -1;
   for (sLONG f = 1; f <= CountFields(table); ++f) {
     VDBQzTableProxy* other = nullptr;
     sLONG otherField = 0;
     if (!GetRelatedOneField(table, f, &other, &otherField) || !other) continue;
+    if (skipAutomatic && context->IsManyToOneAutomatic(f)) continue;
     if (other->GetTableNumber() == target) return f;
-    if (FGFindRelationField(other, target, visited) > 0) return f;
+    if (FGFindRelationField(other, target, false, visited) > 0) return f;
   }
   return -1;
 }
@@ -136,7 +148,25 @@ sLONG ListRelatedTables(std::vector<sLONG>& entries, VDBQzTableProxy* table, std
   return sLONG(names.size() - before);
 }
 
-sLONG FindRelationField(VDBQzTableProxy* table, sLONG target) {
+sLONG FindRelationField(VDBQzTableProxy* table, sLONG target, bool skipAutomatic) {
   std::vector<sLONG> visited;
-  return FGFindRelationField(table, target, visited);
+  return FGFindRelationField(table, target, skipAutomatic, visited);
+}
+
+void AFieldGroupArray::CollectRelationFields(VDBQzTableProxy* formTable, VWordArray& out) const {
+  out.Clear();
+  if (!formTable) return;
+  for (sLONG g = Count() - 1; g >= 0; --g) {
+    const AFieldGroup* group = GetGroup(g);
+    for (sLONG d = group->Count() - 1; d >= 0; --d) {
+      sLONG field = 0;
+      const AFieldDesc desc = group->GetAt(d, &field);
+      VQzDatabase* host = GetWizardHostDatabase();
+      VDBQzTableProxy* table = desc.table == 0 ? group->GetTable() : host ? host->GetTableProxy(desc.table) : nullptr;
+      if (!table || table == formTable || field < 1 || field > CountFields(table)) continue;
+      const sLONG relation = FindRelationField(formTable, table->GetTableNumber(), true);
+      const sWORD word = sWORD(relation);
+      if (relation > 0 && out.Find(&word) < 0) out.AddWord(word);
+    }
+  }
 }

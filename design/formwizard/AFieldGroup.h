@@ -10,6 +10,7 @@
 
 class VDBQzTableProxy;
 class VTree;
+class VWordArray;
 
 // A field of a form: its table (0 for the form's own) and its number. Seen as one 32-bit value
 // the table is the low half and the field the high half.
@@ -57,6 +58,9 @@ class AFieldGroupArray : public nexa::VObject {
   AFieldGroup* GetGroup(nexa::sLONG index) const;
   // Descriptor d of group g (both from 0); an empty one outside.
   AFieldDesc GetAt(nexa::sLONG group, nexa::sLONG desc, nexa::sLONG* outField = nullptr) const;
+  // The fields of the form's table whose relations lead to the other tables the groups show,
+  // each once, from the last field shown to the first: what the form's method relates.
+  void CollectRelationFields(VDBQzTableProxy* formTable, VWordArray& out) const;
 
  private:
   std::vector<std::unique_ptr<AFieldGroup>> fGroups;
@@ -67,8 +71,10 @@ class AFieldGroupArray : public nexa::VObject {
 // reference text, and its number negated), each once. The number of names added.
 nexa::sLONG ListRelatedTables(std::vector<nexa::sLONG>& entries, VDBQzTableProxy* table, std::vector<nexa::VString>& names);
 // A field of the table whose relation leads, directly or through further relations, to the
-// target table; -1 when none does. Each table is visited once, so relation cycles end.
-nexa::sLONG FindRelationField(VDBQzTableProxy* table, nexa::sLONG target);
+// target table; -1 when none does, or when the process has no context for the table. Each table
+// is visited once, so relation cycles end. skipAutomatic passes over the table's own relations
+// that the process follows automatically.
+nexa::sLONG FindRelationField(VDBQzTableProxy* table, nexa::sLONG target, bool skipAutomatic = false);
 
 // The groups of the field picker's chosen list, in its order: a field item (its user data its
 // table, "X" its number) joins the current unnamed group (a new one when there is none); a

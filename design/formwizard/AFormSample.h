@@ -23,6 +23,7 @@ class AFormDecorator;
 class LayoutObject;
 class VDBQzTableProxy;
 class VLayoutDocument;
+class VQzTokens;
 
 // Flags of record word 3.
 enum : nexa::uWORD {
@@ -139,8 +140,10 @@ class AFormSample : public nexa::VObject {
   // table has none: the new form's key, 0 when nothing could be stored. argument: the value
   // the descriptor keeps at byte 40.
   nexa::sLONG GenerateForm(nexa::sLONG argument);
-  // The fields of other tables the form's method must relate to, as fields of the main table.
-  void CollectRelationFields(VWordArray& out) const;
+  // The form's method: a Relate one statement for each field of the main table that leads to
+  // another table the groups show; none (null) when they show the main table's fields alone.
+  // The caller releases it.
+  VQzTokens* BuildFormMethod() const;
   // The descriptor of the form that GenerateForm stores (282 bytes, big-endian), its method id.
   std::vector<nexa::uBYTE> MakeFormDescriptor(bool empty, nexa::sLONG methodID, nexa::sLONG argument) const;
 

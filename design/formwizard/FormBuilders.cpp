@@ -18,17 +18,36 @@
 #include "design/formwizard/PageBlocks.h"
 #include "design/formwizard/WizardResources.h"
 #include "forms/records/VFormList.h"
+#include "language/interpreter/VQzFormulaBuilder.h"
+#include "language/interpreter/VQzTokens.h"
 #include "legacy/compat/MacCharset.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzDesignLock.h"
+#include "runtime/QzErrorReporting.h"
 
 using namespace nexa;
 
 namespace {
 
 constexpr size_t kGFDescriptorSize = 280;
+constexpr sLONG kGFRelateOneCommand = 42;
+// The alert of a form method that cannot be stored: list 91's item, and the error it shows.
+constexpr sLONG kGFMethodErrorItem = 19;
+constexpr sWORD kGFMethodErrorCode = -9;
+
+// The method's code stored as a new code resource of the host database: its id, 0 when it
+// cannot be stored.
+sLONG StoreGeneratedMethod(const VQzTokens& method) {
+  CPseudoResContainer* store = GetUserResources();
+  if (!store || store->IsReadOnly()) return 0;
+  std::vector<uint8_t> code;
+  const sLONG id = store->UniqueID(kResType_MethodCode);
+  if (id <= 0 || !method.Serialize(code) || store->WriteResource(kResType_MethodCode, id, code.data(), code.size()) != 0)
+    return 0;
+  return id;
+}
 
 void GFPutLong(std::vector<uBYTE>& d, size_t at, sLONG v) {
   d[at] = uBYTE(uLONG(v) >> 24);
@@ -259,21 +278,23 @@ void AFormSamplePagePrint::Build(AFormDecorator& decorator) { BuildPageForm(*thi
 
 // --- generating and storing ---------------------------------------------------------------------------
 
-void AFormSample::CollectRelationFields(VWordArray& out) const {
-  out.Clear();
-  if (!fGroups || !fMainTable) return;
-  for (sLONG g = fGroups->Count() - 1; g >= 0; --g) {
-    const AFieldGroup* group = fGroups->GetGroup(g);
-    for (sLONG d = group->Count() - 1; d >= 0; --d) {
-      sLONG field = 0;
-      const AFieldDesc desc = group->GetAt(d, &field);
-      VDBQzTableProxy* table = GetFieldTable(desc.table);
-      if (!table || table == fMainTable || !table->GetField(sWORD(field))) continue;
-      const sLONG relation = FindRelationField(fMainTable, table->GetTableNumber());
-      const sWORD word = sWORD(relation);
-      if (relation > 0 && out.Find(&word) < 0) out.AddWord(word);
-    }
+VQzTokens* AFormSample::BuildFormMethod() const {
+  if (!fGroups || !fMainTable) return nullptr;
+  VWordArray relations(1, 0);
+  fGroups->CollectRelationFields(fMainTable, relations);
+  if (relations.GetCount() == 0) return nullptr;
+  VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewEmptyTokens());
+  if (!tokens) return nullptr;
+  for (sLONG i = 0; i < relations.GetCount(); ++i) {
+    VQzFormulaBuilder line;
+    if (!line.AppendCommand(kGFRelateOneCommand) || !line.AppendSimpleToken(kTokenOpenParenthesis) ||
+        !line.AppendFieldReference(fMainTable->GetTableNumber(), relations.GetWord(i)) ||
+        !line.AppendSimpleToken(kTokenCloseParenthesis))
+      return nullptr;
+    Handle made = line.NewTokenHandle();
+    if (!made || !tokens->AppendLine(made)) return nullptr;
   }
+  return tokens.Forget();
 }
 
 std::vector<uBYTE> AFormSample::MakeFormDescriptor(bool empty, sLONG methodID, sLONG argument) const {
@@ -347,13 +368,23 @@ sLONG AFormSample::GenerateForm(sLONG argument) {
                      fDocument->GetPageFirstObject(1) == nullptr;
   std::vector<uBYTE> layout;
   if (!fDocument->Save(layout, true)) return 0;
-  // The form's method relates the records of the other tables its fields show; without them
-  // the form needs none.
-  VWordArray relations(1, 0);
-  CollectRelationFields(relations);
-  std::vector<uBYTE> descriptor = MakeFormDescriptor(empty, 0, argument);
+  // The form's method relates the records of the other tables its fields show; a form of its
+  // own table's fields alone needs none.
+  sLONG methodID = 0;
+  if (VRefPtr<VQzTokens> method = VRefPtr<VQzTokens>::Adopt(BuildFormMethod()); method) {
+    methodID = StoreGeneratedMethod(*method);
+    if (methodID == 0) {
+      ReportIndexedError(nullptr, kGFMethodErrorItem, kGFMethodErrorCode);
+      return 0;
+    }
+  }
+  std::vector<uBYTE> descriptor = MakeFormDescriptor(empty, methodID, argument);
   sLONG id = 0;
-  if (!StoreFormResource(fTable, layout, descriptor, id)) return 0;
+  if (!StoreFormResource(fTable, layout, descriptor, id)) {
+    if (methodID != 0)
+      if (CPseudoResContainer* store = GetUserResources()) store->RemoveResource(kResType_MethodCode, methodID);
+    return 0;
+  }
   fFormID = id;
   if (list && fTable) {
     if (GetKind() == 1 && list->GetFirstSelectedValue() == 0) list->SetSelectedForms(nullptr, &id);
