@@ -34,6 +34,7 @@
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData.h"
 #include "platform/tagwork/VPreferenceKey.h"
+#include "platform/vuzorere/quickdraw/QDPort.h"
 #include "platform/tagwork/VPreferences.h"
 #include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
@@ -153,6 +154,13 @@ void WriteChartSeeds(const fs::path& root) {
   Bytes block = {'P', 'I', 'C', 'T'};
   AppendChartBlock(block, document.get(), nullptr, true);
   seeds.Add(block);
+  // A printed page as the plug-in hands it over.
+  vuzorere::QDPort port;
+  port.OpenPicture(vuzorere::QDRect{0, 0, 100, 200});
+  port.FrameRect(vuzorere::QDRect{10, 10, 60, 120});
+  port.MoveTo(20, 40);
+  port.DrawString("Q1");
+  seeds.Add(port.ClosePicture()->Serialize());
 }
 
 void WritePictureSeeds(const fs::path& root) {

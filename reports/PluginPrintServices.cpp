@@ -5,6 +5,9 @@
 #include "plugins/host/PluginHostPrinting.h"
 #include "reports/VQzPrintManager.h"
 
+#include <cairo.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,6 +15,9 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "platform/pictor/VCairoGraphicContext.h"
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "platform/vuzorere/quickdraw/QDPicture.h"
 #include "reports/ReportFields.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
@@ -58,15 +64,58 @@ void PpsReleaseSession(bool closing) {
   VQzPrintManager* manager = VQzPrintManager::Get();
   // A job, or a page being printed, keeps the session.
   if (manager->IsJobOpen() || !manager->IsOwnedByCurrentProcess() || manager->IsPageOpen()) return;
-  if (closing)
+  if (closing) {
+    // The pages a plug-in printed make their document now: left open, they would be lost with
+    // the session.
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
     manager->ClosePrinting();
-  else
+  } else {
     manager->SetOwner(0);
+  }
+}
+
+int32_t PpsOpenSession(int32_t* outHolder) {
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  *outHolder = std::abs(int32_t(manager->GetOwner()));
+  if (manager->IsJobOpen()) return 2;
+  if (manager->IsOwnedByCurrentProcess()) return 0;
+  manager->OpenPrinting();  // waits while another process prints
+  return manager->IsOwnedByCurrentProcess() && manager->GetPrintError() == 0 ? 1 : -1;
+}
+
+// Pages are pictures of at most this many bytes (a chart page holds a few thousand operations).
+constexpr size_t kPpsMaxPageBytes = size_t(64) << 20;
+
+int16_t PpsPrintPage(const void* data, size_t size) {
+  vuzorere::QDPicture page;
+  if (size > kPpsMaxPageBytes || !page.Parse(static_cast<const uint8_t*>(data), size)) return -50;
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  if (!manager->BeginPage()) return manager->GetPrintError() != 0 ? manager->GetPrintError() : kPrintWriteError;
+  if (auto context = VRefPtr<VGraphicContext>::Adopt(manager->RetainGraphicContext())) {
+    if (auto* painter = dynamic_cast<VCairoGraphicContext*>(context.Get())) {
+      const sWORD* area = GetGlobalPrintablePageRect(VQzPrintManager::GetPrintRecord());
+      cairo_t* cr = painter->GetCairo();
+      cairo_save(cr);
+      cairo_translate(cr, area[1], area[0]);
+      cairo_rectangle(cr, 0, 0, page.frame.Width(), page.frame.Height());
+      cairo_clip(cr);
+      cairo_translate(cr, -page.frame.left, -page.frame.top);
+      for (const vuzorere::QDOp& op : page.ops) vuzorere::QDCairoDrawOp(cr, op);
+      cairo_restore(cr);
+    } else {
+      manager->SetPrintError(kPrintWriteError);
+    }
+  }
+  const sWORD error = manager->GetPrintError();
+  manager->EndPage();
+  return error;
 }
 
 const HostPrintServices kPpsServices = {PpsCurrentRecord,   PpsPageSize,       PpsNewSettingsBlock,
                                         PpsInstallSettingsBlock, PpsSwapSettingsBlock, PpsCurrentPrinter,
-                                        PpsSelectPrinter,   PpsReleaseSession};
+                                        PpsSelectPrinter,   PpsReleaseSession, PpsOpenSession,
+                                        PpsPrintPage};
 
 // --- the quick report builder ----------------------------------------------------------------
 

@@ -20,6 +20,7 @@ const HostQuickReportServices* gHpReports = nullptr;
 const HostLegacyPrintJob* gHpLegacyJob = nullptr;
 
 constexpr int16_t kHpDone = 1, kHpRefused = -1, kHpUnavailable = 0, kHpNoContainer = -4;
+constexpr int32_t kHpJobTag = 0x504A4F42;  // 'PJOB'
 
 void HpClearValues(QzHostCallBlock& b, bool first) {
   if (first) b.long1 = 0;
@@ -117,12 +118,41 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
     case 564:
       b.error = p && p->selectPrinter && p->selectPrinter(HpStringOf(b, unicode)) ? 0 : kHpRefused;
       return true;
-    case 556:
+    case 556: {
+      // One claim answered for both of its callers. A plug-in reads +272 the holder, +276 1 when
+      // printing was opened for the call (it gives it back with 557) and +284 'PJOB' while a job
+      // runs (its pages join it); the legacy toolbox reads longValue 'PJOB' when printing was
+      // opened for it and the flag when the holder is the caller.
+      b.longValue = b.long1 = b.long2 = b.long4 = 0;
+      b.flag = 0;
+      if (!p || !p->openSession) {
+        if (gHpLegacyJob && gHpLegacyJob->acquire) {
+          gHpLegacyJob->acquire(true, b);
+        } else {
+          b.long1 = -1;  // nobody to grant it: held elsewhere
+          b.error = kHpRefused;
+        }
+        return true;
+      }
+      int32_t holder = 0;
+      const int32_t opened = p->openSession(&holder);
+      b.long1 = holder;
+      b.long2 = opened == 1 ? 1 : 0;
+      b.long4 = opened == 2 ? kHpJobTag : 0;
+      b.longValue = opened == 1 ? kHpJobTag : 0;
+      b.flag = opened == 0 || opened == 2 ? 1 : 0;
+      if (opened < 0) b.error = kHpRefused;
+      return true;
+    }
     case 558:
       b.longValue = b.long1 = 0;
       b.flag = 0;
-      if (gHpLegacyJob && gHpLegacyJob->acquire) gHpLegacyJob->acquire(selector == 556, b);
+      if (gHpLegacyJob && gHpLegacyJob->acquire) gHpLegacyJob->acquire(false, b);
       else b.long1 = -1;  // nobody to grant it: held elsewhere
+      return true;
+    case 580:
+      // The page's picture at +266, its size at +272.
+      b.error = b.handle && b.long1 > 0 && p && p->printPage ? p->printPage(b.handle, size_t(b.long1)) : kHpRefused;
       return true;
     case 608:
       b.handle = nullptr;

@@ -1,8 +1,13 @@
 #pragma once
 // The host selectors of printing and of resource lists for plug-ins: the current print record,
-// the portable print settings, the current printer, the print session given back, the quick
-// report builder, the resource types and ids of a container and the host's resource files. Printing lies above the host: it installs what these
-// selectors ask of it; without it they answer that printing is not available.
+// the portable print settings, the current printer, the print session taken and given back, the
+// pages a plug-in prints, the quick report builder, the resource types and ids of a container
+// and the host's resource files. Printing lies above the host: it installs what these selectors
+// ask of it; without it they answer that printing is not available.
+//
+// A plug-in is a library of its own, with its own copy of the drawing layer: it cannot draw into
+// the host's printing port, so it hands each page over as a picture (selector 580), which the
+// host draws on a page of the session's document.
 #include "platform/fundus/VString.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
@@ -17,12 +22,20 @@ struct HostPrintServices {
   // The session goes back when no job runs and the calling process holds it; with closing, the
   // layer's printing is closed first.
   void (*releaseSession)(bool closing) = nullptr;
+  // The calling process takes the session and opens printing, waiting while another process
+  // holds it: 2 when a print job runs (the plug-in's pages join it), 1 when it took the session
+  // now, 0 when it held it already, -1 when printing could not be opened. outHolder: the process
+  // that held the session before the call, 0 for none.
+  int32_t (*openSession)(int32_t* outHolder) = nullptr;
+  // One page of a plug-in: a picture in the drawing layer's stored form, drawn from the printable
+  // page's corner; the print error is the answer (-50 for bytes that are no such picture).
+  int16_t (*printPage)(const void* picture, size_t size) = nullptr;
 };
 // Null forgets them.
 void SetHostPrintServices(const HostPrintServices* services);
 
-// The print job of the legacy toolbox (its own and a plug-in's): 556 exclusive and 558 shared
-// acquire it (the block's longValue 'PJOB' grants; long1 reports a holder, flag set when it is
+// The print job of the legacy toolbox (its own and a plug-in's): 556 exclusive (when printing
+// installed no session of its own) and 558 shared acquire it (the block's longValue 'PJOB' grants; long1 reports a holder, flag set when it is
 // the caller), 608 asks for the device context of a page the program prints (handle; error
 // -1 when there is none), 554 the connection time-out of a process waiting in a print dialog.
 struct HostLegacyPrintJob {

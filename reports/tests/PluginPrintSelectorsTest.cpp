@@ -2,7 +2,11 @@
 // settings as the portable block, switch the printer and give the print session back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "reports/CQR_DocumentStore.h"
 #include "reports/PluginPrintServices.h"
 #include "reports/VQzPrintManager.h"
+#include "reports/tests/PdfTextOutput.h"
+#include "platform/vuzorere/quickdraw/QDPort.h"
 #include "database/VQzDatabase.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -121,6 +127,64 @@ TEST_F(PluginPrinting, ThePrinterByNameAndTheSessionGivenBackOnlyWithoutAJob) {
   manager->OpenPrinting();
   Call(105);
   EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+}
+
+// A plug-in's pages: pictures of the drawing layer, each drawn on a page of the session's
+// document; a document of its own when printing was opened for them, else the running job's.
+TEST_F(PluginPrinting, APluginsPagesReachTheDocument) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qzplugpages-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto page = [](const std::string& text) {
+    vuzorere::QDPort port;
+    port.OpenPicture(vuzorere::QDRect{0, 0, 200, 300});
+    port.FrameRect(vuzorere::QDRect{10, 10, 100, 200});
+    port.MoveTo(20, 50);
+    port.DrawString(text);
+    return port.ClosePicture()->Serialize();
+  };
+  const auto print = [&](const std::vector<uint8_t>& bytes) {
+    QzHostCallBlock in{};
+    in.handle = const_cast<uint8_t*>(bytes.data());
+    in.long1 = int32_t(bytes.size());
+    return Call(580, in).error;
+  };
+  const std::string alone = (folder / "alone.pdf").string();
+  manager->SetNextDocumentPath(alone);
+  QzHostCallBlock opened = Call(556);
+  EXPECT_EQ(opened.long2, 1);
+  EXPECT_EQ(opened.long4, 0);
+  ASSERT_TRUE(manager->IsOwnedByCurrentProcess());
+  EXPECT_EQ(Call(556).long2, 0);  // held already
+  EXPECT_EQ(print(page("Quarterly sales")), 0);
+  // Bytes that are no picture print nothing.
+  std::vector<uint8_t> damaged = page("cut");
+  damaged.resize(damaged.size() / 2);
+  EXPECT_EQ(print(damaged), -50);
+  EXPECT_EQ(Call(580).error, -1);
+  Call(557);
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+  ASSERT_TRUE(std::filesystem::exists(alone));
+  const std::string text = PdfTextOutput(alone, "-raw");
+  if (text.empty()) GTEST_SKIP() << "pdftotext cannot read " << alone;
+  EXPECT_NE(text.find("Quarterly sales"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;
+  // Inside a job the pages join its document, which the job's end writes.
+  const std::string job = (folder / "job.pdf").string();
+  manager->SetNextDocumentPath(job);
+  manager->OpenPrinting();
+  ASSERT_TRUE(manager->OpenPrintJob());
+  opened = Call(556);
+  EXPECT_EQ(opened.long4, 0x504A4F42);  // 'PJOB'
+  EXPECT_EQ(opened.long2, 0);
+  EXPECT_EQ(print(page("First")), 0);
+  EXPECT_EQ(print(page("Second")), 0);
+  Call(557);
+  EXPECT_TRUE(manager->IsJobOpen());
+  manager->ClosePrintJob();
+  const std::string pages = PdfTextOutput(job, "-raw");
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), '\f'), 2) << pages;
+  EXPECT_LT(pages.find("First"), pages.find("Second")) << pages;
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(PluginPrinting, TheResourceListsOfAContainer) {

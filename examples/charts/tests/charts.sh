@@ -9,9 +9,16 @@ rm -rf chartsample
 mkdir chartsample
 cd chartsample
 "$qzbuild" "$src" Charts.QZB
-QZ_PRINT_TO_FILE="$PWD/charts.pdf" "$qzdeskrun" Charts.QZB
+# The documents folder is this one: the print job writes charts.pdf here.
+XDG_DOCUMENTS_DIR="$PWD" "$qzdeskrun" Charts.QZB
 status=0
-if head -c 5 charts.pdf | grep -q '%PDF-'; then echo "printed to PDF"; else echo "no PDF printed"; status=1; fi
+pages=$(pdfinfo charts.pdf 2>/dev/null | sed -n 's/^Pages: *//p')
+text=$(pdftotext -raw charts.pdf - 2>/dev/null || true)
+if [ "$pages" = 2 ] && echo "$text" | grep -q "Tons" && echo "$text" | grep -q "Apples"; then
+  echo "printed: 2 pages, the drawing's and the pie's"
+else
+  echo "charts.pdf has ${pages:-no} pages and the texts:"; echo "$text"; status=1
+fi
 if cmp -s xy.QCT xy-again.QCT; then echo "xy.QCT saved again byte for byte"; else echo "xy.QCT changed when saved again"; status=1; fi
 for name in column pie xy deep polar drawing bars area line slices below many unicode pictures grids; do
   "$ops" "$name.pict" > "$name.ops"

@@ -1,6 +1,7 @@
 // The area commands: copying between areas, event and menu methods, menu commands and their
 // states, display options, interaction, preferences, printing, fields of the host, and the
 // direct colour, palette, font and clipboard commands.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
@@ -286,16 +287,74 @@ int16_t SetPreferences(ChartArea& area, Params& p) {
 
 // --- printing --------------------------------------------------------------------------------
 
+// Printing goes through the host's print session: the session taken (or the running print job
+// joined), the host's current print record giving the page, the pages to print and the copies,
+// and each page handed over as a picture that the host draws on a page of its document.
+class HostPrinting {
+ public:
+  // -1 when the host has no printing.
+  int16_t Begin() {
+    QzHostCallBlock open{};
+    if (CallHost(556, open) == -1) return kNoPrinter;
+    fOpened = open.long2 == 1;
+    QzHostCallBlock record{};
+    CallHost(130, record);
+    auto* handle = static_cast<const uint8_t* const*>(record.handle);
+    if (!handle || !*handle) return kNoPrinter;
+    // The job's choice, as the host's print record holds it (first page, last page, copies).
+    fFirst = GetAt<int16_t>(*handle, 62);
+    fLast = GetAt<int16_t>(*handle, 64);
+    fCopies = std::clamp<int16_t>(GetAt<int16_t>(*handle, 66), 1, 999);
+    fWidth = record.long1;
+    fHeight = record.long2;
+    return kOk;
+  }
+  // The document's pages once; 20 when the user stopped printing.
+  int16_t PrintPages(const ChartDocument& d) {
+    auto [width, height] = PrintPageSize(d);
+    if (fWidth > 0 && fHeight > 0) width = fWidth, height = fHeight;
+    const PrintLayout layout(d, width, height, d.rec[doc::kPrefPrint] != 0);
+    const std::vector<int> order = PrintOrder(layout.Count(), fFirst, fLast);
+    vuzorere::QDPicture page;
+    for (int copy = 0; copy < fCopies; ++copy) {
+      for (const int p : order) {
+        if (!layout.Page(p, page)) continue;  // no blank pages
+        const std::vector<uint8_t> bytes = page.Serialize();
+        QzHostCallBlock block{};
+        block.handle = const_cast<uint8_t*>(bytes.data());
+        block.long1 = int32_t(bytes.size());
+        if (const int16_t e = CallHost(580, block)) return e == kPrintAborted ? int16_t(kCancelled) : e;
+      }
+    }
+    return kOk;
+  }
+  // Printing opened for this print is closed again, which ends the document; a job's pages wait
+  // for the job's end.
+  ~HostPrinting() {
+    if (!fOpened) return;
+    QzHostCallBlock close{};
+    CallHost(557, close);
+  }
+
+ private:
+  static constexpr int16_t kNoPrinter = -1, kPrintAborted = 128;
+  bool fOpened = false;
+  int16_t fFirst = 0, fLast = 0, fCopies = 1;
+  int32_t fWidth = 0, fHeight = 0;
+};
+
 int16_t Print(ChartArea& area, Params& p) {
   RefreshReferences(area);
   if (!area.document->hasPrintRecord) return kNoPrintRecord;
   // The print dialog needs a window: asked for headless, it counts as cancelled.
   if (p.I(3) != 0) return kCancelled;
-  return PrintDocument(*area.document, 1);
+  HostPrinting printing;
+  if (const int16_t e = printing.Begin()) return e;
+  return printing.PrintPages(*area.document);
 }
 
 // The document's pages once per record of the table's current selection, each record made
-// current first (texts that show fields are not built, so every record's pages are alike).
+// current first and the objects that show fields refreshed; the current record is kept.
 int16_t PrintMerge(ChartArea& area, Params& p) {
   if (!area.document->hasPrintRecord) return kNoPrintRecord;
   const int16_t table = p.I(2);
@@ -307,15 +366,17 @@ int16_t PrintMerge(ChartArea& area, Params& p) {
   if (int16_t e = CallHost(6, count)) return e;
   const int32_t records = std::clamp(count.long1, 0, 10000);
   if (records == 0) return kOk;
-  std::vector<vuzorere::QDPicture> job;
-  for (int32_t r = 0; r < records; ++r) {
+  const KeepCurrentRecord kept(table);
+  HostPrinting printing;
+  int16_t result = printing.Begin();
+  for (int32_t r = 0; r < records && result == kOk; ++r) {
     QzHostCallBlock move{};
     move.param1 = table;
-    if (int16_t e = CallHost(r == 0 ? 8 : 3, move)) return e;
-    auto pages = PrintPages(*area.document);
-    job.insert(job.end(), pages.begin(), pages.end());
+    if ((result = CallHost(r == 0 ? 8 : 3, move))) break;
+    RefreshReferences(area);
+    result = printing.PrintPages(*area.document);
   }
-  return WritePrintJob(*area.document, job);
+  return result;
 }
 
 // --- host fields ---------------------------------------------------------------------------

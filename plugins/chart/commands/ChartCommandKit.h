@@ -165,6 +165,32 @@ int16_t RunEditItem(ChartArea& area, int item);
 // their names again, from the host's current records.
 void RefreshReferences(ChartArea& area);
 
+// Walking a selection (gathering, printing once per record), the record the host stood on is
+// made current again afterwards, so that a walk inside the user's own record loop does not move
+// it. A host that cannot tell the position leaves the last record current.
+class KeepCurrentRecord {
+ public:
+  explicit KeepCurrentRecord(int16_t table) : table_(table) {
+    QzHostCallBlock block{};
+    block.param1 = table;
+    if (CallHost(51, block) == kOk && block.long1 >= 1) position_ = block.long1 - 1;
+  }
+  ~KeepCurrentRecord() {
+    if (position_ < 0) return;
+    QzHostCallBlock block{};
+    block.param1 = table_;
+    block.param3 = position_;
+    block.flag = 1;
+    CallHost(5, block);
+  }
+  KeepCurrentRecord(const KeepCurrentRecord&) = delete;
+  KeepCurrentRecord& operator=(const KeepCurrentRecord&) = delete;
+
+ private:
+  int16_t table_;
+  int32_t position_ = -1;
+};
+
 // Loads the chart block a picture or a BLOB carries: its document replaces the area's, or its
 // objects are added.
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b);

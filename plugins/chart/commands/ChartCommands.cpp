@@ -613,7 +613,7 @@ std::string ChartErrorText(int code) {
       {-48, "The file could not be replaced."},
       {-43, "No such file."},
       {-36, "The file could not be read or written."},
-      {-1, "The drawing could not be made or printed (without QZ_PRINT_TO_FILE there is no printer)."},
+      {-1, "The drawing could not be made, or printed (the host has no printing)."},
       {1, "The area reference names no open chart area."},
       {2, "The text did not fit into the new text object."},
       {3, "No such command or tool."},

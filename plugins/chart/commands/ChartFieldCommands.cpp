@@ -102,32 +102,6 @@ std::string NumberKey(double v) {
   return buf;
 }
 
-// Gathering walks the selection; the record the host stood on is made current again afterwards,
-// so that a rebuild inside the user's own record loop does not move it. A host that cannot tell
-// the position leaves the last record current.
-class KeepCurrentRecord {
- public:
-  explicit KeepCurrentRecord(int16_t table) : table_(table) {
-    QzHostCallBlock block{};
-    block.param1 = table;
-    if (CallHost(51, block) == kOk && block.long1 >= 1) position_ = block.long1 - 1;
-  }
-  ~KeepCurrentRecord() {
-    if (position_ < 0) return;
-    QzHostCallBlock block{};
-    block.param1 = table_;
-    block.param3 = position_;
-    block.flag = 1;
-    CallHost(5, block);
-  }
-  KeepCurrentRecord(const KeepCurrentRecord&) = delete;
-  KeepCurrentRecord& operator=(const KeepCurrentRecord&) = delete;
-
- private:
-  int16_t table_;
-  int32_t position_ = -1;
-};
-
 // The table's current selection, its first record made current: 65 when it is empty.
 int16_t StartSelection(int16_t table, int32_t& records) {
   if (int16_t e = HostCount(6, table, records)) return e;

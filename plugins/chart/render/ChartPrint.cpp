@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
-#include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/render/ChartPicture.h"
 
 namespace qzchart {
@@ -21,68 +19,74 @@ std::pair<double, double> PrintPageSize(const ChartDocument& d) {
   return {std::trunc((double(right) - left) / hRes * 72), std::trunc((double(bottom) - top) / vRes * 72)};
 }
 
-std::vector<QDPicture> PrintPages(const ChartDocument& d) {
-  std::vector<QDPicture> pages;
-  const auto [width, height] = PrintPageSize(d);
-  if (width < 1 || height < 1) return pages;
+PrintLayout::PrintLayout(const ChartDocument& d, double width, double height, bool acrossFirst)
+    : fAcrossFirst(acrossFirst) {
   const auto e = d.Extent();
-  const double extentWidth = (double(e[3]) - e[1]) / 1024, extentHeight = (double(e[0]) - e[2]) / 1024;
+  fExtentWidth = int32_t(std::clamp((double(e[3]) - e[1]) / 1024, 0.0, 32000.0));
+  fExtentHeight = int32_t(std::clamp((double(e[0]) - e[2]) / 1024, 0.0, 32000.0));
+  fWidth = int32_t(std::clamp(std::trunc(width), 1.0, 32000.0));
+  fHeight = int32_t(std::clamp(std::trunc(height), 1.0, 32000.0));
   // At most 100 pages each way: a damaged extent does not print forever.
-  const int columns = int(std::clamp(std::ceil(extentWidth / width), 1.0, 100.0));
-  const int rows = int(std::clamp(std::ceil(extentHeight / height), 1.0, 100.0));
+  fAcross = int(std::clamp(std::ceil(double(fExtentWidth) / fWidth), 1.0, 100.0));
+  fDown = int(std::clamp(std::ceil(double(fExtentHeight) / fHeight), 1.0, 100.0));
   QDPort port;
   const auto [originLeft, originTop] = DocumentOrigin(d);
-  // The whole drawing from the extent's corner, then one window onto it per page.
   const int16_t shiftH = QDClamp16((int64_t(originLeft) - e[1]) / 1024), shiftV = QDClamp16((int64_t(e[0]) - originTop) / 1024);
-  port.OpenPicture(QDRect{0, 0, QDClamp16(int64_t(extentHeight)), QDClamp16(int64_t(extentWidth))});
+  port.OpenPicture(QDRect{0, 0, QDClamp16(fExtentHeight), QDClamp16(fExtentWidth)});
   std::vector<ChartObject*> all;
   for (const auto& o : d.objects) all.push_back(o.get());
   auto drawing = SelectionPicture(d, all);
   if (drawing) port.DrawPicture(*drawing, QDClamp16(drawing->frame.left + shiftH), QDClamp16(drawing->frame.top + shiftV));
-  std::unique_ptr<QDPicture> recorded = port.ClosePicture();
-  if (!recorded) return pages;
-  const QDPicture& whole = *recorded;
-  // Pages that no object meets are left out (one page stays when the document is empty).
-  std::vector<QDRect> drawn;
+  if (std::unique_ptr<QDPicture> recorded = port.ClosePicture()) fWhole = std::move(*recorded);
   for (const auto& o : d.objects) {
-    QDRect r = ObjectPixelRect(d, *o);
-    r = QDRect{QDClamp16(r.top + shiftV - 1), QDClamp16(r.left + shiftH - 1), QDClamp16(r.bottom + shiftV + 1),
-               QDClamp16(r.right + shiftH + 1)};
-    drawn.push_back(r);
+    const QDRect r = ObjectPixelRect(d, *o);
+    fDrawn.push_back(QDRect{QDClamp16(r.top + shiftV - 1), QDClamp16(r.left + shiftH - 1), QDClamp16(r.bottom + shiftV + 1),
+                            QDClamp16(r.right + shiftH + 1)});
   }
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      QDPicture page = whole;
-      page.frame = QDRect{QDClamp16(int64_t(row * height)), QDClamp16(int64_t(column * width)),
-                          QDClamp16(int64_t((row + 1) * height)), QDClamp16(int64_t((column + 1) * width))};
-      bool meets = false;
-      for (const QDRect& r : drawn)
-        meets = meets || (r.left < page.frame.right && page.frame.left < r.right && r.top < page.frame.bottom &&
-                          page.frame.top < r.bottom);
-      if (meets) pages.push_back(std::move(page));
+}
+
+bool PrintLayout::Page(int p, QDPicture& out) const {
+  if (p < 1 || p > Count()) return false;
+  const int k = p - 1;
+  const int column = fAcrossFirst ? k % fAcross : k / fDown, row = fAcrossFirst ? k / fAcross : k % fDown;
+  // A page overlaps the one before it by a point; a drawing that fits is centred on the page.
+  const bool centredH = fWidth >= fExtentWidth, centredV = fHeight >= fExtentHeight;
+  const int32_t left = centredH ? -((fWidth - fExtentWidth) / 2) : fWidth * column - 1;
+  const int32_t top = centredV ? -((fHeight - fExtentHeight) / 2) : fHeight * row - 1;
+  const QDRect frame{QDClamp16(top), QDClamp16(left), QDClamp16(int64_t(top) + fHeight), QDClamp16(int64_t(left) + fWidth)};
+  bool meets = false;
+  for (const QDRect& r : fDrawn)
+    meets = meets || (r.left < frame.right && frame.left < r.right && r.top < frame.bottom && frame.top < r.bottom);
+  if (!meets) return false;
+  out.frame = frame;
+  out.ops.clear();
+  const QDRect document{0, 0, QDClamp16(fExtentHeight), QDClamp16(fExtentWidth)};
+  for (const QDOp& op : fWhole.ops) {
+    if (!centredH && !centredV) {
+      out.ops.push_back(op);
+      continue;
     }
+    // Centred, the page shows the document alone.
+    QDOp clipped = op;
+    const QDRect c = op.clip.IsEmpty() ? document : op.clip;
+    clipped.clip = QDRect{std::max(c.top, document.top), std::max(c.left, document.left),
+                          std::min(c.bottom, document.bottom), std::min(c.right, document.right)};
+    if (!clipped.clip.IsEmpty()) out.ops.push_back(std::move(clipped));
   }
-  if (pages.empty()) {
-    QDPicture page = whole;
-    page.frame = QDRect{0, 0, QDClamp16(int64_t(height)), QDClamp16(int64_t(width))};
-    pages.push_back(std::move(page));
-  }
-  return pages;
+  return true;
 }
 
-int16_t WritePrintJob(const ChartDocument& d, const std::vector<QDPicture>& pages) {
-  const char* destination = std::getenv("QZ_PRINT_TO_FILE");
-  if (!destination || !*destination || pages.empty()) return -1;
-  const auto [width, height] = PrintPageSize(d);
-  return QDCairoWritePDF(pages, width, height, destination) == 0 ? int16_t(0) : int16_t(-1);
-}
-
-int16_t PrintDocument(const ChartDocument& d, int copies) {
-  if (!std::getenv("QZ_PRINT_TO_FILE")) return -1;
-  std::vector<QDPicture> pages = PrintPages(d);
-  std::vector<QDPicture> job;
-  for (int c = 0; c < std::max(copies, 1); ++c) job.insert(job.end(), pages.begin(), pages.end());
-  return WritePrintJob(d, job);
+std::vector<int> PrintOrder(int count, int first, int last) {
+  std::vector<int> order;
+  if (count < 1) return order;
+  if (first == 0 && last == 0) first = 1, last = count;
+  first = std::clamp(first, 1, count);
+  last = std::clamp(last, 1, count);
+  for (int p = first;; p += last >= first ? 1 : -1) {
+    order.push_back(p);
+    if (p == last) break;
+  }
+  return order;
 }
 
 }  // namespace qzchart

@@ -1,10 +1,8 @@
 #pragma once
-// Printing a chart document: its extent cut into pages of the print record's page size, each
-// page drawn through a port and the pages written by the layer's print job (a PDF document at
-// the printer destination `QZ_PRINT_TO_FILE`; without one there is no printer and the code is
-// the print error -1).
+// Printing a chart document: its extent cut into pages of the printer's page size, each page a
+// picture of the objects that meet it. Neighbouring pages overlap by one point; a drawing
+// narrower or shorter than the page is centred on it and clipped to the document.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/vuzorere/quickdraw/QDPicture.h"
@@ -12,13 +10,31 @@
 
 namespace qzchart {
 
-// The page size in points: the print record's page rectangle at its resolutions, else a
-// 576 x 756 page.
+// The page size in points of the document's own print record: its page rectangle at its
+// resolutions, else a 576 x 756 page.
 std::pair<double, double> PrintPageSize(const ChartDocument& d);
-// The pages of the document, top row first, left to right.
-std::vector<vuzorere::QDPicture> PrintPages(const ChartDocument& d);
-int16_t PrintDocument(const ChartDocument& d, int copies);
-// Writes pages as one print job.
-int16_t WritePrintJob(const ChartDocument& d, const std::vector<vuzorere::QDPicture>& pages);
+
+class PrintLayout {
+ public:
+  // Pages of width x height points; across first (then down) when acrossFirst.
+  PrintLayout(const ChartDocument& d, double width, double height, bool acrossFirst);
+  int Across() const { return fAcross; }
+  int Down() const { return fDown; }
+  int Count() const { return fAcross * fDown; }
+  // Page p (from 1) framed on the drawing; false, and nothing drawn, when no object meets it.
+  bool Page(int p, vuzorere::QDPicture& out) const;
+
+ private:
+  int fAcross = 1, fDown = 1;
+  int32_t fWidth = 0, fHeight = 0;
+  int32_t fExtentWidth = 0, fExtentHeight = 0;
+  bool fAcrossFirst = false;
+  vuzorere::QDPicture fWhole;  // the drawing from the extent's top-left corner
+  std::vector<vuzorere::QDRect> fDrawn;  // each object's bounds there
+};
+
+// The pages to print, in order, of a document of `count` pages: first to last (down from first
+// when last is before it), both clamped to the pages; first and last 0 print them all.
+std::vector<int> PrintOrder(int count, int first, int last);
 
 }  // namespace qzchart

@@ -232,30 +232,48 @@ TEST_F(ChartCommands, PaletteFontsAndClipboard) {
   EXPECT_EQ(getLong.Block(0).size, 40);
 }
 
-TEST_F(ChartCommands, PrintingWritesPagesToThePrinterFile) {
+TEST_F(ChartCommands, PrintingHandsItsPagesToTheHostsPrintSession) {
   const int32_t area = NewArea();
   ColumnChart(area);
-  ::unsetenv("QZ_PRINT_TO_FILE");
   Call print;
   print.L(area).I(0).I(0);
-  EXPECT_EQ(Code(56, print), -1);  // no printer set up
+  EXPECT_EQ(Code(56, print), -1);  // a host without printing
+  FakePrinter printer;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) {
+    if (!printer.Answer(selector, b)) b->error = -1;
+  };
+  ASSERT_EQ(Code(56, print), 0);
+  // One page: the chart's labels are drawn on it as text, and the printing opened is closed.
+  ASSERT_EQ(printer.pages.size(), 1u);
+  const std::string texts = FakePrinter::Texts(printer.pages[0]);
+  for (const char* label : {"Q1", "Q4", "N", "W"}) EXPECT_NE(texts.find(std::string(label) + "|"), std::string::npos) << label;
+  EXPECT_EQ(printer.pages[0].frame.Width(), 576);
+  EXPECT_EQ(printer.pages[0].frame.Height(), 756);
+  EXPECT_EQ(printer.opened, 1);
+  EXPECT_EQ(printer.closed, 1);
+  // The copies of the host's print record; inside a running job the pages join it and the
+  // session stays open.
+  printer.Choose(0, 0, 2);
+  printer.jobRunning = true;
+  ASSERT_EQ(Code(56, print), 0);
+  EXPECT_EQ(printer.pages.size(), 3u);
+  EXPECT_EQ(printer.closed, 1);
+  printer.jobRunning = false;
+  // The user stopping the print answers 20, and printing is closed all the same.
+  printer.Choose(0, 0, 1);
+  printer.pageError = 128;
+  EXPECT_EQ(Code(56, print), 20);
+  EXPECT_EQ(printer.closed, 2);
+  printer.pageError = 0;
+  printer.refused = true;
+  EXPECT_EQ(Code(56, print), -1);
+  printer.refused = false;
   Call dialog;
   dialog.L(area).I(0).I(1);
   EXPECT_EQ(Code(56, dialog), 20);
-  char folder[] = "/tmp/qzchartprint-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/chart.pdf";
-  ::setenv("QZ_PRINT_TO_FILE", path.c_str(), 1);
-  ASSERT_EQ(Code(56, print), 0);
-  ::unsetenv("QZ_PRINT_TO_FILE");
-  std::ifstream in(path, std::ios::binary);
-  std::string head(5, '\0');
-  in.read(head.data(), 5);
-  EXPECT_EQ(head, "%PDF-");
-  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
-  std::filesystem::remove_all(folder);
   FindArea(area)->document->hasPrintRecord = false;
   EXPECT_EQ(Code(56, print), 59);
+  fHost.services = nullptr;
 }
 
 TEST_F(ChartCommands, FieldsNeedTheHostsFieldServices) {

@@ -15,6 +15,7 @@
 #include "plugins/chart/commands/ChartCommands.h"
 #include "plugins/chart/commands/ChartGlobals.h"
 #include "plugins/chart/document/ChartTexts.h"
+#include "platform/vuzorere/quickdraw/QDPicture.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
 using namespace qzchart;
@@ -44,6 +45,61 @@ inline void HostCallback(int16_t selector, QzHostCallBlock* block) {
       return;
   }
 }
+
+// The host's print session: its print record (first page, last page and copies at 62, 64 and
+// 66), its printable page, and the pages handed over. Answers the printing selectors, false for
+// the others.
+struct FakePrinter {
+  std::array<uint8_t, 120> record{};
+  uint8_t* recordData = record.data();  // the record's handle points here
+  int32_t width = 576, height = 756;
+  bool jobRunning = false, refused = false;
+  int16_t pageError = 0;
+  int opened = 0, closed = 0;
+  std::vector<vuzorere::QDPicture> pages;
+  void Choose(int16_t first, int16_t last, int16_t copies) {
+    std::memcpy(record.data() + 62, &first, 2);
+    std::memcpy(record.data() + 64, &last, 2);
+    std::memcpy(record.data() + 66, &copies, 2);
+  }
+  bool Answer(int16_t selector, QzHostCallBlock* b) {
+    switch (selector) {
+      case 556:
+        if (refused) {
+          b->error = -1;
+        } else {
+          b->long2 = jobRunning ? 0 : 1;
+          b->long4 = jobRunning ? 0x504A4F42 : 0;
+          opened += !jobRunning;
+        }
+        return true;
+      case 130:
+        b->handle = &recordData;
+        b->long1 = width;
+        b->long2 = height;
+        return true;
+      case 580: {
+        vuzorere::QDPicture page;
+        if (!b->handle || !page.Parse(static_cast<const uint8_t*>(b->handle), size_t(b->long1))) {
+          b->error = -50;
+          return true;
+        }
+        pages.push_back(std::move(page));
+        b->error = pageError;
+        return true;
+      }
+      case 557: ++closed; return true;
+      default: return false;
+    }
+  }
+  // The texts a page draws, one after the other.
+  static std::string Texts(const vuzorere::QDPicture& page) {
+    std::string texts;
+    for (const auto& op : page.ops)
+      if (op.shape == vuzorere::QDShape::kText) texts += op.text + "|";
+    return texts;
+  }
+};
 
 // Parameter areas owned by the test, in the layouts of the interface.
 class Call {

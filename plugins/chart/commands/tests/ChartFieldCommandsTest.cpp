@@ -331,27 +331,41 @@ TEST_F(ChartCommands, ARebuildChecksWhatItsTypeCanShow) {
 TEST_F(ChartCommands, PrintingOncePerRecord) {
   FakeTable table;
   table.rows = {{"East", 10}, {"West", 20}, {"North", 5}};
-  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  FakePrinter printer;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) {
+    if (!printer.Answer(selector, b)) table.Answer(selector, b);
+  };
   const int32_t area = NewArea();
   ColumnChart(area);
-  char folder[] = "/tmp/qzchartmerge-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/merge.pdf";
-  ::setenv("QZ_PRINT_TO_FILE", path.c_str(), 1);
+  // A text that shows the region of the record printed.
+  Call text;
+  text.L(area).R(10).R(400).R(300).R(430).S("Region: ").ResultL();
+  ASSERT_EQ(Code(58, text), 0);
+  Call insert;
+  insert.L(area).L(text.Long(6)).I(8).I(8).I(1).I(1).S("");
+  ASSERT_EQ(Code(102, insert), 0);
+  Call values;
+  values.L(area).L(6006);
+  ASSERT_EQ(Code(19, values), 0);
+  table.current = 1;
   for (auto [tableNumber, dialog, code] : {std::tuple{0, 0, 20}, {-1, 0, 6}, {1, 1, 20}, {1, 0, 0}}) {
     Call merge;
     merge.L(area).I(int16_t(tableNumber)).I(0).I(int16_t(dialog));
     EXPECT_EQ(Code(57, merge), code) << tableNumber << " " << dialog;
   }
-  ::unsetenv("QZ_PRINT_TO_FILE");
-  EXPECT_EQ(table.current, 2u);  // every record was made current
-  std::ifstream in(path, std::ios::binary);
-  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t pages = 0;
-  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
-    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
-  EXPECT_EQ(pages, 3u);
-  std::filesystem::remove_all(folder);
+  EXPECT_EQ(table.current, 1u);  // the record the host stood on is current again
+  // One page a record, each showing its record's region.
+  ASSERT_EQ(printer.pages.size(), 3u);
+  for (size_t r = 0; r < 3; ++r)
+    EXPECT_NE(FakePrinter::Texts(printer.pages[r]).find(table.rows[r].region), std::string::npos) << r;
+  EXPECT_EQ(printer.opened, 1);
+  EXPECT_EQ(printer.closed, 1);
+  // An empty selection prints nothing.
+  table.rows.clear();
+  Call merge;
+  merge.L(area).I(1).I(0).I(0);
+  EXPECT_EQ(Code(57, merge), 0);
+  EXPECT_EQ(printer.pages.size(), 3u);
   fHost.services = nullptr;
 }
 
