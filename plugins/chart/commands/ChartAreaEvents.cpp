@@ -100,6 +100,8 @@ void RebuildEventSelection(ChartArea& area) {
     if (GetAt<uint16_t>(o->rec.data(), 2) & 2) area.selection.push_back(o->Id());
 }
 
+bool IsSelected(const ChartObject& o) { return GetAt<uint16_t>(o.rec.data(), 2) & 2; }
+
 // The arrow tool's click: the object under the point becomes the selection; with shift it is
 // added or taken away; a click on nothing deselects everything.
 void Click(ChartArea& area, const QzAreaEvent& e) {
@@ -109,13 +111,14 @@ void Click(ChartArea& area, const QzAreaEvent& e) {
     for (auto& o : area.document->objects) SetSelected(*o, o.get() == hit);
   else if (hit)
     SetSelected(*hit, !(GetAt<uint16_t>(hit->rec.data(), 2) & 2));
+  // A graph that is no longer selected keeps no selected element.
+  for (auto& o : area.document->objects)
+    if (!IsSelected(*o) && o->graph) SetAt<int32_t>(o->graph->rec.data(), graph::kSelection, 0);
   area.editingText = 0;
   RebuildEventSelection(area);
 }
 
 bool Editable(const ChartArea& area) { return area.document->rec[doc::kMouseEnabled] != 0; }
-
-bool IsSelected(const ChartObject& o) { return GetAt<uint16_t>(o.rec.data(), 2) & 2; }
 
 // The release of a press on the selection: the selection moves by the mouse's way (a point a
 // pixel), kept where it meets the document; a release within two pixels is a click.
@@ -123,7 +126,17 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
   if (!area.dragging) return;
   area.dragging = false;
   const int32_t dx = int32_t(e.whereH) - area.dragH, dy = int32_t(e.whereV) - area.dragV;
-  if (std::abs(dx) <= 2 && std::abs(dy) <= 2) return;
+  if (std::abs(dx) <= 2 && std::abs(dy) <= 2) {
+    // A click on a graph already selected selects the element of the graph under it.
+    ChartObject* hit = area.pressOnSelection ? HitObject(area, area.dragV, area.dragH) : nullptr;
+    if (hit && hit->Kind() == kGraph && hit->graph) {
+      const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
+      const int32_t element = GraphElementAtPoint(*hit->graph, area.dragH - area.lastHostRect[1] - r.left,
+                                                  area.dragV - area.lastHostRect[0] - r.top);
+      SetAt<int32_t>(hit->graph->rec.data(), graph::kSelection, element);
+    }
+    return;
+  }
   std::vector<ChartObject*> set;
   for (auto& o : area.document->objects)
     if (IsSelected(*o)) set.push_back(o.get());
@@ -160,8 +173,19 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
   std::vector<ChartObject*> all;
   for (auto& o : area.document->objects) all.push_back(o.get());
   const vuzorere::QDRect frame{0, 0, int16_t(offscreen->height), int16_t(offscreen->width)};
-  if (auto picture = FramePicture(*area.document, all, frame))
-    vuzorere::QDCairoDrawInto(*picture, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
+  auto picture = FramePicture(*area.document, all, frame);
+  if (!picture) return;
+  // On the screen, the selected graphs show the handles of their selected elements.
+  vuzorere::QDPort port;
+  port.OpenPicture(frame);
+  port.DrawPicture(*picture, 0, 0);
+  for (ChartObject* o : all) {
+    if (!IsSelected(*o) || !o->graph || !GetAt<int32_t>(o->graph->rec.data(), graph::kSelection)) continue;
+    const vuzorere::QDRect r = ObjectPixelRect(*area.document, *o);
+    DrawGraphSelection(port, *o->graph, r.left, r.top);
+  }
+  if (auto shown = port.ClosePicture())
+    vuzorere::QDCairoDrawInto(*shown, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
 }
 
 // A picture of every object, as PNG, in a block the host gives back with event 130.
@@ -193,7 +217,8 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       if (!Editable(area)) return;
       // A press on a selected object keeps the selection: its release may move it.
       ChartObject* hit = HitObject(area, e.whereV, e.whereH);
-      if (hit && IsSelected(*hit) && !(e.modifiers & kShiftKey) && area.currentTool == 0) {
+      area.pressOnSelection = hit && IsSelected(*hit) && !(e.modifiers & kShiftKey) && area.currentTool == 0;
+      if (area.pressOnSelection) {
         area.dragging = true;
         area.dragV = e.whereV;
         area.dragH = e.whereH;

@@ -5,6 +5,7 @@
 
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartTips.h"
 
 namespace qzchart {
 
@@ -820,10 +821,10 @@ int16_t GetDataMode(ChartArea& area, Params& p) {
     p.SetL(4, kUnchanged);
     return e;
   }
-  // The mode word: the creation choices at 36 (source) and 38 (its value).
-  const int16_t code = r.g->I16(36), value = r.g->I16(38);
-  p.SetI(3, code);
-  p.SetL(4, code >= 3 && code <= 7 ? (value ? 2 : 0) : code == 8 ? value * 100 : value);
+  // The element selected in the graph, as the language names it.
+  const auto [part, index] = SelectionInLanguage(*r.g);
+  p.SetI(3, part);
+  p.SetL(4, index);
   return kOk;
 }
 

@@ -25,6 +25,18 @@ LegendSize MeasureLegend(vuzorere::QDPort& port, const GraphRecord& g);
 void DrawLegend(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot);
 // The value grid lines of a level (0 minor, 1 major) as values, exponents on a logarithmic scale.
 std::vector<double> ValueGridPositions(const AxisScale& y, int level);
+// A grid line of a flat graph as the drawing puts it: its two ends.
+struct GridLineEnds {
+  vuzorere::QDPoint a, b;
+};
+// The lines of the value grid (value) or of the category grid of a level (0 minor, 1 major) in
+// the plot; none when the grid is not shown.
+std::vector<GridLineEnds> GridLinesOf(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y, bool value,
+                                      int level);
+// The rectangle of an axis title (0 the category axis's, 1 the value axis's) and the legend's;
+// empty when it is not shown.
+vuzorere::QDRect TitleRectOf(const GraphRecord& g, int which, const vuzorere::QDRect& plot);
+vuzorere::QDRect LegendRectOf(const GraphRecord& g, const vuzorere::QDRect& plot);
 // The value axis's distance from the plot's first category edge along the categories.
 int32_t ValueAxisOffset(const GraphRecord& g, const vuzorere::QDRect& virtualPlot);
 vuzorere::QDRect FrameOf(const GraphRecord& g);

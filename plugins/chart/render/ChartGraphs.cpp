@@ -175,12 +175,16 @@ QDRect PlaceLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, QDRe
 // first to last or reversed, the key box (the series' colour, or a picture chart's picture)
 // framed thin and the name on the key's baseline, 8 pixels beyond it or before a key that
 // follows the name. Entries past the rectangle are cut off.
+QDRect LegendRectOf(const GraphRecord& g, const QDRect& plot) {
+  if (!LegendShown(g)) return {};
+  return QDRect{QDClamp16(plot.top + g.I16(kLegend + 6)), QDClamp16(plot.left + g.I16(kLegend + 8)),
+                QDClamp16(plot.top + g.I16(kLegend + 10)), QDClamp16(plot.left + g.I16(kLegend + 12))};
+}
+
 void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
-  if (!LegendShown(g)) return;
-  const std::vector<std::string> names = LegendNames(g);
-  const QDRect box{QDClamp16(plot.top + g.I16(kLegend + 6)), QDClamp16(plot.left + g.I16(kLegend + 8)),
-                   QDClamp16(plot.top + g.I16(kLegend + 10)), QDClamp16(plot.left + g.I16(kLegend + 12))};
+  const QDRect box = LegendRectOf(g, plot);
   if (box.IsEmpty()) return;
+  const std::vector<std::string> names = LegendNames(g);
   port.PenNormal();
   const uint8_t* fill = g.rec.data() + kLegendFill;
   if (fill[0] != 0) {
@@ -1114,6 +1118,48 @@ int32_t ValueAxisOffset(const GraphRecord& g, const QDRect& V) {
   return int32_t(std::clamp<int64_t>(offset, 0, V.Width()));
 }
 
+QDRect TitleRectOf(const GraphRecord& g, int which, const QDRect& plot) {
+  if (!TitleShown(g, which)) return {};
+  const size_t at = kTitleRecords[which] + 18;
+  return QDRect{QDClamp16(plot.top + g.I16(at)), QDClamp16(plot.left + g.I16(at + 2)), QDClamp16(plot.top + g.I16(at + 4)),
+                QDClamp16(plot.left + g.I16(at + 6))};
+}
+
+namespace {
+
+constexpr size_t kCategoryGrid[2] = {460, 478}, kValueGrid[2] = {496, 514};
+
+}  // namespace
+
+// The category grid's major lines part the categories and its minor lines also the series inside
+// each (none when the values stand on the category boundaries); the value grid's run at the
+// scale's steps.
+std::vector<GridLineEnds> GridLinesOf(const GraphRecord& g, const QDRect& plot, const AxisScale& y, bool value, int level) {
+  std::vector<GridLineEnds> lines;
+  if (level < 0 || level > 1 || g.rec[(value ? kValueGrid : kCategoryGrid)[level]] == 0) return lines;
+  const Turn turn = TurnOf(g, plot);
+  const QDRect V = turn.Virtual();
+  auto add = [&](int32_t h0, int32_t v0, int32_t h1, int32_t v1) { lines.push_back({turn.Point(h0, v0), turn.Point(h1, v1)}); };
+  if (value) {
+    for (double t : ValueGridPositions(y, level)) {
+      const int32_t v = ValueToV(y, V, t);
+      if (v > V.top && v < V.bottom) add(V.left, v, V.right - 1, v);
+    }
+    return lines;
+  }
+  if (IsXYType(g.Type())) return lines;
+  const int32_t C = g.CategoryCount(), S = std::max(g.SeriesCount(), 1);
+  const bool onTicks = CategoriesOnTicks(g);
+  const int32_t slots = onTicks ? C - 1 : C;
+  const int64_t n = level ? slots : onTicks ? 0 : int64_t(slots) * S;
+  if (n <= 1 || n > 4000) return lines;
+  for (int64_t c = 1; c < n; ++c) {
+    const int32_t h = V.left + int32_t(int64_t(V.Width()) * c / n);
+    add(h, V.top, h, V.bottom - 1);
+  }
+  return lines;
+}
+
 namespace {
 
 void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
@@ -1121,9 +1167,7 @@ void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
   const QDFontInfo info = port.GetFontInfo();
   for (int which = 0; which < 2; ++which) {
     if (!TitleShown(g, which)) continue;
-    const size_t at = kTitleRecords[which] + 18;
-    const QDRect r{QDClamp16(plot.top + g.I16(at)), QDClamp16(plot.left + g.I16(at + 2)),
-                   QDClamp16(plot.top + g.I16(at + 4)), QDClamp16(plot.left + g.I16(at + 6))};
+    const QDRect r = TitleRectOf(g, which, plot);
     const std::string text = TitleText(g, which);
     const int16_t width = port.TextWidth(text);
     if (which == (IsHorizontalGraph(g) ? 1 : 0)) {
@@ -1137,46 +1181,23 @@ void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
   }
 }
 
-// Grid lines across the plot at the value axis's major steps and between the categories, with
-// the grids' own line styles; and the category axis's line where it crosses the value axis.
-// The grids, minor before major, categories before values: a category grid's major lines part
-// the categories and its minor lines also the series inside each (none when the values stand on
-// the category boundaries); the value grids run at the scale's steps.
+// Grid lines across the plot with the grids' own line styles (a line style of kind 0 draws
+// none), minor before major, categories before values.
 void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
-  auto apply = [&](size_t style) {
-    port.PenNormal();
-    port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.rec.data(), style + 2)));
-    const int w = std::clamp((std::abs(int(GetAt<int16_t>(g.rec.data(), style + 14))) + 256) >> 10, 1, 8);
-    port.PenSize(int16_t(w), int16_t(w));
-  };
-  const Turn turn = TurnOf(g, plot);
-  const QDRect V = turn.Virtual();
-  auto line = [&](int32_t h0, int32_t v0, int32_t h1, int32_t v1) {
-    const QDPoint a = turn.Point(h0, v0), b = turn.Point(h1, v1);
-    port.MoveTo(a.h, a.v);
-    port.LineTo(b.h, b.v);
-  };
-  constexpr size_t kCategoryGrid[2] = {460, 478}, kValueGrid[2] = {496, 514};
-  auto shown = [&](size_t grid) { return g.rec[grid] != 0 && g.rec[grid + 2] != 0; };
-  const int32_t C = g.CategoryCount(), S = std::max(g.SeriesCount(), 1);
-  const bool onTicks = CategoriesOnTicks(g);
-  const int32_t slots = onTicks ? C - 1 : C;
-  for (int level = 0; level < 2 && !IsXYType(g.Type()); ++level) {
-    const int64_t n = level ? slots : onTicks ? 0 : int64_t(slots) * S;
-    if (!shown(kCategoryGrid[level]) || n <= 1 || n > 4000) continue;
-    apply(kCategoryGrid[level] + 2);
-    for (int64_t c = 1; c < n; ++c) {
-      const int32_t h = V.left + int32_t(int64_t(V.Width()) * c / n);
-      line(h, V.top, h, V.bottom - 1);
-    }
-  }
-  for (int level = 0; level < 2; ++level) {
-    if (!shown(kValueGrid[level])) continue;
-    apply(kValueGrid[level] + 2);
-    for (double t : ValueGridPositions(y, level)) {
-      const int32_t v = ValueToV(y, V, t);
-      if (v <= V.top || v >= V.bottom) continue;
-      line(V.left, v, V.right - 1, v);
+  for (const bool value : {false, true}) {
+    for (int level = 0; level < 2; ++level) {
+      const size_t style = (value ? kValueGrid : kCategoryGrid)[level] + 2;
+      if (g.rec[style] == 0) continue;
+      const std::vector<GridLineEnds> lines = GridLinesOf(g, plot, y, value, level);
+      if (lines.empty()) continue;
+      port.PenNormal();
+      port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.rec.data(), style + 2)));
+      const int w = std::clamp((std::abs(int(GetAt<int16_t>(g.rec.data(), style + 14))) + 256) >> 10, 1, 8);
+      port.PenSize(int16_t(w), int16_t(w));
+      for (const GridLineEnds& l : lines) {
+        port.MoveTo(l.a.h, l.a.v);
+        port.LineTo(l.b.h, l.b.v);
+      }
     }
   }
   port.PenNormal();
@@ -1600,8 +1621,24 @@ std::vector<std::string> LabelLines(const std::string& text, bool stacked) {
   return lines;
 }
 
+// The lines of a label broken again at its spaces where one is wider than the room; a word wider
+// than the room keeps a line of its own.
+std::vector<std::string> WrapLines(QDPort& port, const std::vector<std::string>& lines, int32_t room) {
+  std::vector<std::string> wrapped;
+  for (const std::string& line : lines) {
+    if (port.TextWidth(line) <= room) {
+      wrapped.push_back(line);
+      continue;
+    }
+    for (std::string& part : WrapCategoryLabel(port, line, room)) wrapped.push_back(std::move(part));
+  }
+  return wrapped;
+}
+
 // Draws a data label's text at its anchor by the label settings: orientation 0 lines (centred),
-// 1 a column of characters, 2 and 3 a quarter turn either way; answers the label's rectangle.
+// wrapped at the anchor's width and 994 pixels more (so in practice only very long labels
+// wrap), 1 a column of characters, 2 and 3 a quarter turn either way; answers the label's
+// rectangle.
 QDRect DrawDataLabel(QDPort& port, const GraphRecord& g, size_t series, const std::string& text,
                      const QDRect& anchor, bool negative, bool horizontal, int32_t axisPosition, int position) {
   if (text.empty()) return QDRect{};
@@ -1609,7 +1646,8 @@ QDRect DrawDataLabel(QDPort& port, const GraphRecord& g, size_t series, const st
   const QDFontInfo info = port.GetFontInfo();
   const int32_t L = info.ascent + info.descent;
   const uint8_t orientation = g.rec[kDataLabelOrientation];
-  const auto lines = LabelLines(text, orientation == 1);
+  std::vector<std::string> lines = LabelLines(text, orientation == 1);
+  if (orientation == 0) lines = WrapLines(port, lines, std::max(anchor.Width(), 0) + 994);
   int32_t widest = 0;
   for (const std::string& line : lines) widest = std::max<int32_t>(widest, port.TextWidth(line));
   const bool turned = orientation == 2 || orientation == 3;

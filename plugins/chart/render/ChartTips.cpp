@@ -64,6 +64,124 @@ double Magnitude(double v) { return std::isfinite(v) ? std::fabs(v) : 0; }
 
 }  // namespace
 
+namespace {
+
+bool NearLine(const GridLineEnds& l, int32_t h, int32_t v) {
+  const int32_t top = std::min(l.a.v, l.b.v), bottom = std::max(l.a.v, l.b.v);
+  const int32_t left = std::min(l.a.h, l.b.h), right = std::max(l.a.h, l.b.h);
+  if (l.a.h == l.b.h) return std::abs(h - l.a.h) <= 2 && v >= top && v <= bottom;
+  if (l.a.v == l.b.v) return std::abs(v - l.a.v) <= 2 && h >= left && h <= right;
+  return false;
+}
+
+bool HasAxes(const GraphRecord& g) { return g.IsFlat() && g.Type() != kPolarChart && g.Type() != kPieChart; }
+
+void DrawHandle(QDPort& port, int32_t h, int32_t v) {
+  port.PaintRect(QDRect{QDClamp16(v - 3), QDClamp16(h - 3), QDClamp16(v + 4), QDClamp16(h + 4)});
+}
+
+void DrawRectHandles(QDPort& port, const QDRect& r) {
+  const int32_t midH = (r.left + r.right) >> 1, midV = (r.top + r.bottom) >> 1;
+  for (const int32_t v : {int32_t(r.top), midV, int32_t(r.bottom)})
+    for (const int32_t h : {int32_t(r.left), midH, int32_t(r.right)})
+      if (h != midH || v != midV) DrawHandle(port, h, v);
+}
+
+}  // namespace
+
+int32_t GridLineAtPoint(GraphRecord& g, int32_t h, int32_t v) {
+  if (!HasAxes(g)) return 0;
+  if (g.rec[kLayoutDirty]) LayoutGraph(g);
+  const QDRect frame = FrameOf(g), plot = PlotRectOf(g);
+  const int32_t H = h + frame.left, V = v + frame.top;
+  const AxisScale y = GetAxisScale(g);
+  for (const int level : {1, 0})
+    for (const bool value : {true, false})
+      for (const GridLineEnds& l : GridLinesOf(g, plot, y, value, level))
+        if (NearLine(l, H, V)) return GraphElement(level ? kMajorGridPart : kMinorGridPart, value ? 1 : 0);
+  return 0;
+}
+
+int32_t GraphElementAtPoint(GraphRecord& g, int32_t h, int32_t v) {
+  if (!g.IsFlat() || g.Type() == kPolarChart) return 0;
+  if (g.rec[kLayoutDirty]) LayoutGraph(g);
+  const QDRect frame = FrameOf(g), plot = PlotRectOf(g);
+  const int32_t H = h + frame.left, V = v + frame.top;
+  if (LegendRectOf(g, plot).Contains(H, V)) return GraphElement(kLegendPart, 0);
+  for (int which = 0; which < 2; ++which)
+    if (TitleRectOf(g, which, plot).Contains(H, V)) return GraphElement(kAxisTitlePart, int16_t(which));
+  if (!plot.Contains(H, V)) return 0;
+  if (const GraphPart part = GraphPartAtPoint(g, h, v); part.category)
+    return GraphElement(kSeriesPart, int16_t(std::min(part.series, 32767)));
+  if (const int32_t grid = GridLineAtPoint(g, h, v)) return grid;
+  return GraphElement(kPlotAreaPart, 0);
+}
+
+void DrawGraphSelection(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
+  const int32_t selected = GetAt<int32_t>(g.rec.data(), kSelection);
+  const int16_t part = int16_t(uint32_t(selected) >> 16), index = int16_t(selected & 0xFFFF);
+  if (part == 0 || !g.IsFlat() || g.Type() == kPolarChart) return;
+  if (g.rec[kLayoutDirty]) LayoutGraph(g);
+  const QDRect frame = FrameOf(g), plot = PlotRectOf(g);
+  const int32_t dh = h - frame.left, dv = v - frame.top;
+  const AxisScale y = GetAxisScale(g);
+  port.PenNormal();
+  port.RGBForeColor(kColorBlack);
+  port.PenMode(kPatXor);
+  auto handle = [&](int32_t ph, int32_t pv) { DrawHandle(port, ph + dh, pv + dv); };
+  auto rectHandles = [&](const QDRect& r) {
+    if (!r.IsEmpty())
+      DrawRectHandles(port, QDRect{QDClamp16(r.top + dv), QDClamp16(r.left + dh), QDClamp16(r.bottom + dv), QDClamp16(r.right + dh)});
+  };
+  switch (part) {
+    case kPlotAreaPart: rectHandles(plot); break;
+    case kLegendPart: rectHandles(LegendRectOf(g, plot)); break;
+    case kAxisTitlePart: rectHandles(TitleRectOf(g, index, plot)); break;
+    case kMajorGridPart:
+    case kMinorGridPart:
+      if (!HasAxes(g)) break;
+      for (const GridLineEnds& l : GridLinesOf(g, plot, y, index != 0, part == kMajorGridPart ? 1 : 0)) {
+        handle(l.a.h, l.a.v);
+        handle(l.b.h, l.b.v);
+      }
+      break;
+    case kSeriesPart: {
+      if (index < 1) break;
+      const int32_t S = std::max(g.SeriesCount(), 1);
+      switch (g.Type()) {
+        case kColumnChart:
+        case kPictureChart: {
+          const auto rects = ColumnRectsOf(g, plot, y);
+          for (size_t i = size_t(index - 1); i < rects.size(); i += size_t(S)) rectHandles(rects[i]);
+          break;
+        }
+        case kAreaChart:
+        case kLineChart:
+        case kLineChart2:
+        case kXYChart:
+        case kXYFromCategories: {
+          const auto placed = IsXYType(g.Type()) ? XYPointsOf(g, plot, y) : LinePointsOf(g, plot, y);
+          if (size_t(index) <= placed.size())
+            for (const PlacedPoint& p : placed[size_t(index) - 1]) handle(p.at.h, p.at.v);
+          break;
+        }
+        default: break;
+      }
+      break;
+    }
+    default: break;
+  }
+  port.PenNormal();
+}
+
+std::pair<int16_t, int32_t> SelectionInLanguage(const GraphRecord& g) {
+  const int32_t selected = GetAt<int32_t>(g.rec.data(), kSelection);
+  const int16_t part = int16_t(uint32_t(selected) >> 16), index = int16_t(selected & 0xFFFF);
+  if (part >= kAxisPart && part <= kMinorGridPart) return {part, index ? 2 : 0};
+  if (part == kSeriesPart) return {part, int32_t(index) * 100};
+  return {part, index};
+}
+
 uint8_t TipModeOf(const GraphRecord& g) { return g.rec.size() > kTips + 2 ? g.rec[kTips + 2] : uint8_t(kTipsNever); }
 
 GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v) {

@@ -2,6 +2,9 @@
 #include <set>
 
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+#include "plugins/chart/render/ChartGraphKit.h"
+#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/render/ChartTips.h"
 
 namespace {
 
@@ -293,5 +296,67 @@ TEST_F(ChartCommands, ADragMovesTheSelection) {
   area.Send(QZ_AREA_MOUSE_DOWN, 75, 75);
   area.Send(QZ_AREA_MOUSE_UP, 95, 95);
   EXPECT_EQ(frame()[0], start[0] + 20);
+  area.Send(QZ_AREA_CLOSE);
+}
+
+TEST_F(ChartCommands, AClickOnASelectedGraphSelectsTheElementUnderIt) {
+  FormArea area{*this};
+  area.Send(QZ_AREA_CREATE);
+  const int32_t id = ColumnChart(area.Reference());
+  ChartArea& chart = *FindArea(area.Reference());
+  ChartObject* o = chart.document->FindObject(id, false);
+  ASSERT_NE(o, nullptr);
+  GraphRecord& g = *o->graph;
+  const vuzorere::QDRect r = ObjectPixelRect(*chart.document, *o);
+  auto dataMode = [&] {
+    Call c;
+    c.L(area.Reference()).L(id).I(-1).L(-1);
+    EXPECT_EQ(Code(50, c), 0);
+    return std::pair<int32_t, int32_t>{c.Word(2), c.Long(3)};
+  };
+  // The creation choices the graph keeps are no selection.
+  g.SetI16(graph::kSourceTable, 3);
+  g.SetI16(graph::kSourceFields, 1);
+  EXPECT_EQ(dataMode(), (std::pair<int32_t, int32_t>{0, 0}));
+  // Points of the graph, from its frame's top-left: on a major value grid line, on a column of
+  // the second series.
+  LayoutGraph(g);
+  std::pair<int32_t, int32_t> onGrid{-1, -1}, onSeries{-1, -1};
+  for (int32_t v = 0; v < 300; ++v)
+    for (int32_t h = 0; h < 400; ++h) {
+      const int32_t element = GraphElementAtPoint(g, h, v);
+      if (element == GraphElement(kMajorGridPart, 1) && onGrid.first < 0) onGrid = {h, v};
+      if (element == GraphElement(kSeriesPart, 2) && onSeries.first < 0) onSeries = {h, v};
+    }
+  ASSERT_GE(onGrid.first, 0);
+  ASSERT_GE(onSeries.first, 0);
+  auto click = [&](std::pair<int32_t, int32_t> p) {
+    const int16_t v = int16_t(40 + r.top + p.second), h = int16_t(20 + r.left + p.first);
+    area.Send(QZ_AREA_MOUSE_DOWN, v, h);
+    area.Send(QZ_AREA_MOUSE_UP, v, h);
+  };
+  // The first click selects the graph, the second the grid line under it, then a series.
+  click(onGrid);
+  EXPECT_EQ(chart.selection, std::vector<int32_t>{id});
+  EXPECT_EQ(dataMode(), (std::pair<int32_t, int32_t>{0, 0}));
+  click(onGrid);
+  EXPECT_EQ(dataMode(), (std::pair<int32_t, int32_t>{6, 2}));
+  click(onSeries);
+  EXPECT_EQ(dataMode(), (std::pair<int32_t, int32_t>{8, 200}));
+  // The area shows the series' handles; deselected, the graph keeps no element.
+  std::vector<uint32_t> selected(600 * 400, 0xFFFFFF), plain(600 * 400, 0xFFFFFF);
+  QzAreaOffscreen offscreen{selected.data(), 600, 600, 400};
+  QzAreaEvent update{};
+  update.what = QZ_AREA_UPDATE;
+  update.picture = &offscreen;
+  QzAreaEventBlock block{&update, area.rect.data(), area.name.data(), &area.slot};
+  ChartEntry(1, &block, &fData, &fResult);
+  click({-5, -5});
+  EXPECT_EQ(dataMode(), (std::pair<int32_t, int32_t>{0, 0}));
+  offscreen.pixels = plain.data();
+  ChartEntry(1, &block, &fData, &fResult);
+  for (auto* pixels : {&selected, &plain})
+    for (uint32_t& p : *pixels) p &= 0xFFFFFF;
+  EXPECT_NE(selected, plain);
   area.Send(QZ_AREA_CLOSE);
 }

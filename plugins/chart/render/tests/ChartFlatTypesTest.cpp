@@ -9,6 +9,7 @@
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartLabels.h"
+#include "plugins/chart/render/ChartTips.h"
 
 using namespace qzchart;
 using vuzorere::QDPoint;
@@ -727,4 +728,142 @@ TEST(ChartAxes, StackedCategoryLabelsStandOneCharacterUnderTheOther) {
   EXPECT_EQ(under[1].points[0].v - under[0].points[0].v, L);
   EXPECT_EQ(under[3].text, "Q");
   EXPECT_EQ(under[3].points[0].v, under[0].points[0].v);
+}
+
+TEST(ChartElements, GridLinesAreHitWithinTwoPixelsMajorLinesFirst) {
+  auto g = FlatGraph(2, 4, {{5, 10, 15, 20}, {25, 30, 35, 40}});
+  LayoutGraph(*g);
+  const QDRect frame = FrameOf(*g), plot = PlotRectOf(*g);
+  const AxisScale y = GetAxisScale(*g);
+  // Only the major value grid shows at first: a point on one of its lines, two and three pixels
+  // off it.
+  const auto major = GridLinesOf(*g, plot, y, true, 1);
+  ASSERT_GE(major.size(), 2u);
+  EXPECT_TRUE(GridLinesOf(*g, plot, y, false, 1).empty());
+  // Half a category in: off the category boundaries.
+  const int32_t lineV = major[0].a.v - frame.top, middleH = plot.left + plot.Width() / 8 - frame.left;
+  EXPECT_EQ(GridLineAtPoint(*g, middleH, lineV), GraphElement(kMajorGridPart, 1));
+  EXPECT_EQ(GridLineAtPoint(*g, middleH, lineV + 2), GraphElement(kMajorGridPart, 1));
+  EXPECT_EQ(GridLineAtPoint(*g, middleH, lineV - 3), 0);
+  EXPECT_EQ(GridLineAtPoint(*g, plot.right - frame.left + 10, lineV), 0);  // past the line's end
+  // The category grid's major lines part the categories; where one meets a value line the value
+  // line wins.
+  g->rec[478] = 1;
+  const auto categories = GridLinesOf(*g, plot, y, false, 1);
+  ASSERT_EQ(categories.size(), 3u);
+  const int32_t boundaryH = categories[0].a.h - frame.left;
+  EXPECT_EQ(GridLineAtPoint(*g, boundaryH + 1, (lineV + major[1].a.v - frame.top) / 2), GraphElement(kMajorGridPart, 0));
+  EXPECT_EQ(GridLineAtPoint(*g, boundaryH, lineV), GraphElement(kMajorGridPart, 1));
+  // Minor value lines between the major ones are minor hits; on a major line the major wins.
+  g->rec[496] = 1;
+  const auto minor = GridLinesOf(*g, plot, y, true, 0);
+  ASSERT_GT(minor.size(), major.size());
+  int32_t minorOnly = -1;
+  for (const GridLineEnds& l : minor) {
+    bool onMajor = false;
+    for (const GridLineEnds& m : major) onMajor = onMajor || std::abs(m.a.v - l.a.v) <= 2;
+    if (!onMajor) minorOnly = l.a.v - frame.top;
+  }
+  ASSERT_GE(minorOnly, 0);
+  EXPECT_EQ(GridLineAtPoint(*g, middleH, minorOnly), GraphElement(kMinorGridPart, 1));
+  EXPECT_EQ(GridLineAtPoint(*g, middleH, lineV), GraphElement(kMajorGridPart, 1));
+  // A pie has no grids.
+  auto pie = FlatGraph(6, 3, {{1, 2, 3}});
+  EXPECT_EQ(GridLineAtPoint(*pie, 200, 150), 0);
+}
+
+TEST(ChartElements, TheElementUnderAPoint) {
+  auto g = FlatGraph(2, 4, {{5, 10, 15, 20}, {25, 30, 35, 40}});
+  LayoutGraph(*g);
+  const QDRect frame = FrameOf(*g), plot = PlotRectOf(*g);
+  auto centre = [&](const QDRect& r) { return std::pair<int32_t, int32_t>{(r.left + r.right) / 2 - frame.left, (r.top + r.bottom) / 2 - frame.top}; };
+  const auto [legendH, legendV] = centre(LegendRectOf(*g, plot));
+  EXPECT_EQ(GraphElementAtPoint(*g, legendH, legendV), GraphElement(kLegendPart, 0));
+  // The second series' column of the first category: the series before the grid line it covers.
+  const auto rects = ColumnRectsOf(*g, plot, GetAxisScale(*g));
+  ASSERT_EQ(rects.size(), 8u);
+  const auto [columnH, columnV] = centre(rects[1]);
+  EXPECT_EQ(GraphElementAtPoint(*g, columnH, columnV), GraphElement(kSeriesPart, 2));
+  // Elsewhere in the plot, off the lines: the plot area; outside everything: nothing.
+  bool plotArea = false;
+  for (int32_t v = plot.top + 1; v < plot.bottom && !plotArea; ++v)
+    plotArea = GraphElementAtPoint(*g, plot.right - frame.left - 2, v - frame.top) == GraphElement(kPlotAreaPart, 0);
+  EXPECT_TRUE(plotArea);
+  EXPECT_EQ(GraphElementAtPoint(*g, 1, 1), 0);
+}
+
+TEST(ChartElements, TheSelectionsHandlesInvertAndGoWhenDrawnAgain) {
+  auto g = FlatGraph(2, 4, {{5, 10, 15, 20}, {25, 30, 35, 40}});
+  std::vector<uint32_t> plain = Pixels(*g);
+  for (uint32_t& p : plain) p &= 0xFFFFFF;
+  const QDRect frame = FrameOf(*g), plot = PlotRectOf(*g);
+  auto drawn = [&](int times) {
+    vuzorere::QDPort port;
+    port.OpenPicture(frame);
+    DrawGraph(port, *g, 0, 0);
+    for (int k = 0; k < times; ++k) DrawGraphSelection(port, *g, 0, 0);
+    auto picture = port.ClosePicture();
+    std::vector<uint32_t> pixels(size_t(frame.Width()) * size_t(frame.Height()), 0xFFFFFF);
+    EXPECT_EQ(vuzorere::QDCairoDrawInto(*picture, pixels.data(), frame.Width(), frame.Width(), frame.Height()), 0);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;  // the colours alone: the inverting leaves no alpha byte
+    return pixels;
+  };
+  auto at = [&](const std::vector<uint32_t>& pixels, int32_t h, int32_t v) {
+    return pixels[size_t(v - frame.top) * size_t(frame.Width()) + size_t(h - frame.left)] & 0xFFFFFF;
+  };
+  // Nothing selected: no handles.
+  EXPECT_EQ(drawn(1), plain);
+  // The major value grid: a handle at both ends of each line, white turned black beside the line.
+  SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(kMajorGridPart, 1));
+  const auto lines = GridLinesOf(*g, plot, GetAxisScale(*g), true, 1);
+  ASSERT_FALSE(lines.empty());
+  const std::vector<uint32_t> once = drawn(1);
+  EXPECT_EQ(at(plain, lines[0].b.h + 3, lines[0].b.v - 3), 0xFFFFFFu);
+  EXPECT_EQ(at(once, lines[0].b.h + 3, lines[0].b.v - 3), 0u);
+  EXPECT_EQ(at(once, lines[0].a.h - 3, lines[0].a.v + 3), 0xFFFFFF - at(plain, lines[0].a.h - 3, lines[0].a.v + 3));
+  EXPECT_EQ(drawn(2), plain);
+  // A series: the eight handles around each of its columns.
+  SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(kSeriesPart, 2));
+  const auto rects = ColumnRectsOf(*g, plot, GetAxisScale(*g));
+  const std::vector<uint32_t> series = drawn(1);
+  EXPECT_NE(at(series, rects[1].right + 3, rects[1].top - 3), at(plain, rects[1].right + 3, rects[1].top - 3));
+  EXPECT_EQ(at(series, rects[0].left - 3, rects[0].top - 3), at(plain, rects[0].left - 3, rects[0].top - 3));
+  EXPECT_EQ(drawn(2), plain);
+}
+
+TEST(ChartElements, TheSelectionInTheLanguagesCodes) {
+  auto g = FlatGraph(2, 4, {{5, 10, 15, 20}});
+  struct Case {
+    int16_t part, index, languagePart;
+    int32_t languageIndex;
+  } cases[] = {{0, 0, 0, 0}, {kPlotAreaPart, 0, 1, 0}, {kLegendPart, 0, 2, 0}, {kAxisPart, 0, 3, 0},
+               {kAxisLabelsPart, 1, 4, 2}, {kMajorGridPart, 1, 6, 2}, {kMinorGridPart, 0, 7, 0},
+               {kSeriesPart, 3, 8, 300}, {kDataLabelsPart, 3, 9, 3}};
+  for (const Case& c : cases) {
+    SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(c.part, c.index));
+    EXPECT_EQ(SelectionInLanguage(*g), (std::pair<int16_t, int32_t>{c.languagePart, c.languageIndex})) << c.part;
+  }
+}
+
+TEST(ChartLabels, ADataLabelWiderThanItsRoomWrapsAtItsSpaces) {
+  // A category of fifty words as the data label's text: wider than the column and the 994 pixels
+  // more a label may take, so it breaks into lines, every word kept once and in order.
+  std::string name;
+  for (int k = 1; k <= 50; ++k) name += (k > 1 ? " w" : "w") + std::to_string(100 + k);
+  auto g = NewGraph(2, DataArray::Strings({name}), DataArray::Strings({"S"}), {DataArray::Reals({5})}, 400, 300);
+  g->rec[378] = 4;  // centred on the column
+  g->rec[379] = 2;  // the category
+  const auto picture = Recorded(*g);
+  std::vector<std::string> lines;
+  for (const std::string& t : Texts(*picture))
+    if (t.rfind("w1", 0) == 0 && t != name) lines.push_back(t);
+  ASSERT_GE(lines.size(), 2u) << ::testing::PrintToString(Texts(*picture));
+  std::string joined;
+  for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
+  EXPECT_EQ(joined, name);
+  // Short labels stay on their line.
+  g->categories = DataArray::Strings({"Q1 of the year"});
+  g->rec[graph::kLayoutDirty] = 1;
+  const auto texts = Texts(*Recorded(*g));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Q1 of the year"), 2);  // the axis label and the data label
 }
