@@ -277,6 +277,68 @@ int16_t ValueLabelWidth(QDPort& port, const AxisScale& s) {
   return widest;
 }
 
+std::vector<std::string> LabelLines(const std::string& text, bool stacked);
+
+// Orientations 1 (stacked: one character under the other), 2 and 3 (a quarter turn, reading up
+// and reading down) stand a label upright.
+bool IsUpright(uint8_t orientation) { return orientation >= 1 && orientation <= 3; }
+
+struct LabelSize {
+  int32_t w = 0, h = 0;
+};
+// An upright label's width and height.
+LabelSize UprightSize(QDPort& port, const std::string& text, uint8_t orientation) {
+  const QDFontInfo info = port.GetFontInfo();
+  const int32_t L = info.ascent + info.descent;
+  if (orientation != 1) return {L, port.TextWidth(text)};
+  LabelSize size;
+  for (const std::string& c : LabelLines(text, true)) {
+    size.w = std::max<int32_t>(size.w, port.TextWidth(c));
+    size.h += L;
+  }
+  return size;
+}
+
+// The largest width and height of the value labels standing upright.
+LabelSize UprightValueLabels(QDPort& port, const AxisScale& s, uint8_t orientation) {
+  SetLabelFont(port);
+  LabelSize largest;
+  for (double t : MajorTicks(s, 200)) {
+    const LabelSize size = UprightSize(port, TickText(s, t), orientation);
+    largest.w = std::max(largest.w, size.w);
+    largest.h = std::max(largest.h, size.h);
+  }
+  return largest;
+}
+
+// An upright label in its box: the characters centred one under the other, or the turned text
+// along the box.
+void DrawUpright(QDPort& port, const std::string& text, uint8_t orientation, const QDRect& box) {
+  const QDFontInfo info = port.GetFontInfo();
+  if (orientation == 1) {
+    int32_t baseline = box.top + info.ascent;
+    for (const std::string& c : LabelLines(text, true)) {
+      port.MoveTo(QDClamp16((box.left + box.right - port.TextWidth(c)) / 2), QDClamp16(baseline));
+      port.DrawString(c);
+      baseline += info.ascent + info.descent;
+    }
+    return;
+  }
+  port.TextTurns(orientation == 2 ? 1 : 3);
+  if (orientation == 2) port.MoveTo(QDClamp16(box.left + info.ascent), box.bottom);
+  else port.MoveTo(QDClamp16(box.left + info.descent), box.top);
+  port.DrawString(text);
+  port.TextTurns(0);
+}
+
+// A box of a size centred on a point across (h or v), against an edge along the other way.
+QDRect BoxBeside(const LabelSize& size, int32_t centre, int32_t edge, bool before, bool centreIsV) {
+  const int32_t from = before ? edge - (centreIsV ? size.w : size.h) : edge;
+  if (centreIsV)
+    return QDRect{QDClamp16(centre - size.h / 2), QDClamp16(from), QDClamp16(centre - size.h / 2 + size.h), QDClamp16(from + size.w)};
+  return QDRect{QDClamp16(from), QDClamp16(centre - size.w / 2), QDClamp16(from + size.h), QDClamp16(centre - size.w / 2 + size.w)};
+}
+
 // The span of a tick across the value axis's line (at pos, its pixel towards the plot at pos +
 // 1): kind 1 into the plot, 2 away from it, 3 across.
 std::pair<int32_t, int32_t> TickSpan(uint8_t kind, int32_t pos) {
@@ -328,6 +390,14 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
     const std::string text = TickText(s, t);
     const QDPoint at = turn.Point(V.left - 1, ValueToV(s, V, t));
     const int16_t w = port.TextWidth(text);
+    if (IsUpright(orientation)) {
+      const LabelSize size = UprightSize(port, text, orientation);
+      const bool before = labelPosition != 2;
+      const QDRect box = turn.horizontal ? BoxBeside(size, at.h, before ? plot.bottom + 5 : plot.top - 5, !before, false)
+                                         : BoxBeside(size, at.v, before ? plot.left - 6 : plot.right + 6, before, true);
+      DrawUpright(port, text, orientation, box);
+      continue;
+    }
     if (turn.horizontal) {
       const int32_t shift = staggered && (labelPosition == 2) != lower ? lineHeight : 0;
       const int32_t base = labelPosition == 2 ? plot.top - 5 - info.descent - shift : plot.bottom + 5 + info.ascent + shift;
@@ -419,6 +489,16 @@ int32_t CategoryIntervalOf(QDPort& port, GraphRecord* store, const GraphRecord& 
   if (!g.rec[kAutoCategoryInterval]) return std::clamp<int32_t>(g.rec[kCategoryInterval], 1, n);
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
+  const uint8_t orientation = g.rec[kCategoryLabelRecord + 1];
+  if (horizontal && IsUpright(orientation)) {
+    // Along a horizontal chart's category axis an upright label takes its height.
+    const int32_t n2 = g.CategoryCount(), stride = std::max<int32_t>(1, n2 / 4000);
+    int32_t tallest = 0;
+    for (int32_t c = 0; c < n2; c += stride) tallest = std::max(tallest, UprightSize(port, CategoryLabel(g, c), orientation).h);
+    const int32_t interval = AutoCategoryInterval(n, axisLength, tallest + 2);
+    if (store) store->rec[kCategoryInterval] = uint8_t(std::min(interval, 255));
+    return interval;
+  }
   const int32_t extent = horizontal || CategoryLabelsTurned(g, horizontal) ? info.ascent + info.descent + 2
                          : CategoryLabelsStacked(g, horizontal)          ? port.TextWidth("M") + 6
                          : CategoryLabelsWrapped(g, horizontal)          ? WidestCategoryWord(port, g) + 6
@@ -434,6 +514,13 @@ int16_t CategoryLabelRoom(QDPort& port, const GraphRecord& g, bool horizontal, i
   if (g.rec[kCategoryLabelRecord] == 0 || g.CategoryCount() <= 0) return 0;
   SetLabelFont(port);
   const QDFontInfo info = port.GetFontInfo();
+  if (horizontal && IsUpright(g.rec[kCategoryLabelRecord + 1])) {
+    const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
+    int32_t widest = 0;
+    for (int32_t c = 0; c < n; c += stride)
+      widest = std::max(widest, UprightSize(port, CategoryLabel(g, c), g.rec[kCategoryLabelRecord + 1]).w);
+    return int16_t(std::min<int32_t>(widest + 8, std::max(frameWidth / 3, 20)));
+  }
   if (horizontal) return int16_t(std::min<int32_t>(WidestCategoryLabel(port, g) + 8, std::max(frameWidth / 3, 20)));
   if (CategoryLabelsWrapped(g, horizontal)) {
     // As many lines as the longest label takes in a slot of the frame's width shared out.
@@ -483,7 +570,12 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
     const int32_t place = int32_t(std::floor(CategoryPlace(k - 1, n, axisLength, onTicks)));
     const QDPoint at = turn.Point(V.left + place, V.bottom);
     const int16_t w = port.TextWidth(text);
-    if (horizontal) {
+    if (horizontal && IsUpright(g.rec[kCategoryLabelRecord + 1])) {
+      const uint8_t orientation = g.rec[kCategoryLabelRecord + 1];
+      DrawUpright(port, text, orientation,
+                  BoxBeside(UprightSize(port, text, orientation), at.v, above ? plot.right + 6 : plot.left - 6, !above, true));
+      continue;
+    } else if (horizontal) {
       port.MoveTo(QDClamp16(above ? plot.right + 6 : plot.left - 6 - w), QDClamp16(at.v + info.ascent / 2 - 1));
     } else if (turned) {
       port.TextTurns(1);
@@ -1035,21 +1127,38 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
       const QDFontInfo info = (SetLabelFont(measure), measure.GetFontInfo());
       if (categoriesFirstSide) plot.left = QDClamp16(plot.left + categoryRoom + 2);
       else plot.right = QDClamp16(plot.right - categoryRoom - 2);
-      const bool staggered = g.rec[kValueLabelRecord + 1] == 4;
-      const int32_t valueRoom = valueLabels ? (info.ascent + info.descent) * (staggered ? 2 : 1) + 6 : 0;
+      const uint8_t valueOrientation = g.rec[kValueLabelRecord + 1];
+      const bool staggered = valueOrientation == 4, upright = IsUpright(valueOrientation);
+      // Upright labels under the plot take their height; the steps leave room for their width.
+      auto along = [&](const AxisScale& s) {
+        return upright ? UprightValueLabels(measure, s, valueOrientation).w : int32_t(ValueLabelWidth(measure, s));
+      };
+      int32_t valueRoom = valueLabels ? (info.ascent + info.descent) * (staggered ? 2 : 1) + 6 : 0;
+      if (valueLabels && upright) {
+        ComputeScale(std::max(10, plot.Width()), 20, y);
+        valueRoom = std::min<int32_t>(UprightValueLabels(measure, y, valueOrientation).h, room.Height() / 3) + 6;
+      }
       if (valueLabels == 2) plot.top = QDClamp16(plot.top + valueRoom);
       else plot.bottom = QDClamp16(plot.bottom - valueRoom);
       plot.right = QDClamp16(plot.right - 8);  // half of the last value label
       plot.left = QDClamp16(plot.left + 8);
       ComputeScale(std::max(10, plot.Width()), 0, y, [&](const AxisScale& s) {
         if (MajorTicks(s, 200).empty()) return true;
-        return s.pixelsPerUnit * s.majorStep < (valueLabels ? ValueLabelWidth(measure, s) + 8 : 16);
+        return s.pixelsPerUnit * s.majorStep < (valueLabels ? along(s) + 8 : 16);
       });
     } else {
       if (categoriesFirstSide) plot.bottom = QDClamp16(plot.bottom - categoryRoom - 2);
       else plot.top = QDClamp16(plot.top + categoryRoom + 2);
       ComputeScale(std::max(10, plot.Height()), 20, y);
-      const int32_t valueRoom = valueLabels ? std::min<int32_t>(ValueLabelWidth(measure, y), room.Width() / 3) + 8 : 6;
+      const uint8_t valueOrientation = g.rec[kValueLabelRecord + 1];
+      int32_t valueWidth = valueLabels ? ValueLabelWidth(measure, y) : 0;
+      if (valueLabels && IsUpright(valueOrientation)) {
+        // Upright labels take their height along the axis: the steps leave them that room.
+        const LabelSize first = UprightValueLabels(measure, y, valueOrientation);
+        ComputeScale(std::max(10, plot.Height()), std::max(20, first.h + 4), y);
+        valueWidth = UprightValueLabels(measure, y, valueOrientation).w;
+      }
+      const int32_t valueRoom = valueLabels ? std::min<int32_t>(valueWidth, room.Width() / 3) + 8 : 6;
       if (valueLabels == 2) {
         plot.right = QDClamp16(plot.right - valueRoom);
         plot.left = QDClamp16(plot.left + 6);
@@ -1544,6 +1653,19 @@ void DrawAreas(QDPort& port, const GraphRecord& g, const QDRect& plot, const Axi
     port.PaintPoly(poly);
     port.RGBForeColor(kColorBlack);
     port.FramePoly(poly);
+    if (!depth.layers) continue;
+    // The end face at the first or the last category, and the bottom face along the baseline,
+    // on the sides the depth shows.
+    bool atFirst = turn.horizontal ? depth.dv < 0 : depth.dh > 0;
+    bool bottom = turn.horizontal ? depth.dh > 0 : depth.dv < 0;
+    if (turn.reverseCategories) atFirst = !atFirst;
+    if (turn.reverseValues) bottom = !bottom;
+    const size_t end = poly.size() - 2;  // the baseline's end; its start is poly[0]
+    const QDColor shade = Darker(SeriesColor(g, s), 60);
+    const int16_t backH = int16_t(-depth.dh), backV = int16_t(-depth.dv);
+    if (atFirst) DrawDepthFace(port, poly[1], poly[0], backH, backV, shade);
+    else DrawDepthFace(port, poly[end - 1], poly[end], backH, backV, shade);
+    if (bottom) DrawDepthFace(port, poly[end], poly[0], backH, backV, shade);
   }
 }
 

@@ -867,3 +867,97 @@ TEST(ChartLabels, ADataLabelWiderThanItsRoomWrapsAtItsSpaces) {
   const auto texts = Texts(*Recorded(*g));
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Q1 of the year"), 2);  // the axis label and the data label
 }
+
+TEST(ChartAreas, DepthShowsTheEndAndBottomFaces) {
+  // The painted four-sided faces of an area in depth: an end face stands on a vertical edge (the
+  // first or last category's), a bottom face on the baseline; the band faces on the sloping
+  // segments between the values are neither.
+  struct Faces {
+    int firstEnd = 0, lastEnd = 0, bottom = 0;
+  };
+  auto faces = [](int16_t dh, int16_t dv, bool reversedCategories) {
+    auto g = FlatGraph(kAreaChart, 4, {{4, 1, 2, 3}});
+    g->SetI16(graph::kDepthH, dh);
+    g->SetI16(graph::kDepthV, dv);
+    if (reversedCategories) g->rec[428] = 1;
+    g->rec[graph::kLayoutDirty] = 1;
+    const auto picture = Recorded(*g);
+    const QDRect plot = PlotRectOf(*g);
+    Faces f;
+    for (const auto& op : picture->ops) {
+      if (op.shape != vuzorere::QDShape::kPoly || op.verb != vuzorere::QDVerb::kPaint || op.points.size() != 5) continue;
+      const auto& p = op.points;
+      const bool moved = p[2].h == p[1].h - dh && p[2].v == p[1].v - dv;
+      if (!moved || p[0] == p[1]) continue;
+      if (p[0].h == p[1].h) (p[0].h < (plot.left + plot.right) / 2 ? f.firstEnd : f.lastEnd)++;
+      if (p[0].v == p[1].v) f.bottom++;
+    }
+    return f;
+  };
+  // Depth to the right and up: the first category's end and the bottom show.
+  Faces f = faces(6, -6, false);
+  EXPECT_EQ(f.firstEnd, 1);
+  EXPECT_EQ(f.lastEnd, 0);
+  EXPECT_EQ(f.bottom, 1);
+  // To the left and down: the last category's end, no bottom.
+  f = faces(-6, 6, false);
+  EXPECT_EQ(f.firstEnd, 0);
+  EXPECT_EQ(f.lastEnd, 1);
+  EXPECT_EQ(f.bottom, 0);
+  // Reversed categories put the end face at the other category, on the side the depth shows.
+  f = faces(6, -6, true);
+  EXPECT_EQ(f.firstEnd, 1);
+  EXPECT_EQ(f.lastEnd, 0);
+  // Without depth no face at all.
+  f = faces(0, 0, false);
+  EXPECT_EQ(f.firstEnd + f.lastEnd + f.bottom, 0);
+}
+
+TEST(ChartLabels, ValueLabelsAndAHorizontalChartsCategoryLabelsStandUpright) {
+  // The texts drawn beside the plot on one side: left of it, or under it.
+  auto beside = [](GraphRecord& g, bool under) {
+    g.rec[graph::kLayoutDirty] = 1;
+    const auto picture = Recorded(g);
+    const QDRect plot = PlotRectOf(g);
+    std::vector<vuzorere::QDOp> ops;
+    for (const auto& op : picture->ops)
+      if (op.shape == vuzorere::QDShape::kText && !op.points.empty() &&
+          (under ? op.points[0].v > plot.bottom : op.points[0].h < plot.left))
+        ops.push_back(op);
+    return ops;
+  };
+  auto g = FlatGraph(kColumnChart, 4, {{5, 10, 15, 50}});
+  ASSERT_FALSE(beside(*g, false).empty());
+  // Stacked: a character a text, the two of each number one under the other in one column.
+  g->rec[559] = 1;
+  auto ops = beside(*g, false);
+  ASSERT_GE(ops.size(), 4u);
+  for (const auto& op : ops) EXPECT_EQ(op.text.size(), 1u) << op.text;
+  bool pair = false;
+  for (size_t i = 1; i < ops.size(); ++i)
+    pair = pair || (ops[i].points[0].v > ops[i - 1].points[0].v && std::abs(ops[i].points[0].h - ops[i - 1].points[0].h) <= 2);
+  EXPECT_TRUE(pair);
+  // A quarter turn either way.
+  for (uint8_t orientation : {2, 3}) {
+    g->rec[559] = orientation;
+    ops = beside(*g, false);
+    ASSERT_FALSE(ops.empty());
+    for (const auto& op : ops) EXPECT_EQ(op.turns, orientation == 2 ? 1 : 3) << op.text;
+  }
+  // A horizontal chart: value labels under the plot turned, category labels at its left
+  // stacked and turned.
+  auto bars = FlatGraph(kColumnChart, 4, {{5, 10, 15, 50}});
+  SetTypeOptions(*bars, {1, -1, -1, -1});
+  bars->rec[559] = 2;
+  ops = beside(*bars, true);
+  ASSERT_FALSE(ops.empty());
+  for (const auto& op : ops) EXPECT_EQ(op.turns, 1) << op.text;
+  bars->rec[533] = 1;
+  ops = beside(*bars, false);
+  ASSERT_EQ(ops.size(), 8u);  // "C1" to "C4", a character each
+  for (const auto& op : ops) EXPECT_EQ(op.text.size(), 1u) << op.text;
+  bars->rec[533] = 3;
+  ops = beside(*bars, false);
+  ASSERT_EQ(ops.size(), 4u);
+  for (const auto& op : ops) EXPECT_EQ(op.turns, 3) << op.text;
+}
