@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -153,8 +154,15 @@ TEST_F(PluginPrinting, APluginsPagesReachTheDocument) {
   QzHostCallBlock opened = Call(556);
   EXPECT_EQ(opened.long2, 1);
   EXPECT_EQ(opened.long4, 0);
+  EXPECT_EQ(opened.long1, 0);  // nobody held it
+  EXPECT_EQ(uint32_t(opened.longValue), 0x504A4F42u);  // the legacy toolbox's grant: 'PJOB'
   ASSERT_TRUE(manager->IsOwnedByCurrentProcess());
-  EXPECT_EQ(Call(556).long2, 0);  // held already
+  QzHostCallBlock again = Call(556);
+  EXPECT_EQ(again.long2, 0);  // held already, by the caller
+  EXPECT_EQ(again.flag, 1);
+  EXPECT_EQ(again.long1, std::abs(int32_t(manager->GetOwner())));
+  EXPECT_NE(again.long1, 0);
+  EXPECT_EQ(again.longValue, 0);
   EXPECT_EQ(print(page("Quarterly sales")), 0);
   // Bytes that are no picture print nothing.
   std::vector<uint8_t> damaged = page("cut");
@@ -176,6 +184,8 @@ TEST_F(PluginPrinting, APluginsPagesReachTheDocument) {
   opened = Call(556);
   EXPECT_EQ(opened.long4, 0x504A4F42);  // 'PJOB'
   EXPECT_EQ(opened.long2, 0);
+  EXPECT_EQ(opened.flag, 1);  // the legacy toolbox is refused: the caller's job holds it
+  EXPECT_EQ(opened.longValue, 0);
   EXPECT_EQ(print(page("First")), 0);
   EXPECT_EQ(print(page("Second")), 0);
   Call(557);
