@@ -60,7 +60,7 @@ void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
   if (InRect(area.mouseRegion, e.whereV, e.whereH)) return;
   area.tipPending.clear();
   area.mouseRegion = {vuzorere::QDClamp16(e.whereV - 1), vuzorere::QDClamp16(e.whereH - 1), vuzorere::QDClamp16(e.whereV + 2), vuzorere::QDClamp16(e.whereH + 2)};
-  if (!hit || hit->Kind() != kGraph || !hit->graph) return;
+  if (!hit || hit->Kind() != kGraph || !hit->graph || !TypeShowsTips(hit->graph->Type())) return;
   const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
   const int32_t top = area.lastHostRect[0] + r.top, left = area.lastHostRect[1] + r.left;
   const GraphPart part = GraphPartAtPoint(*hit->graph, e.whereH - left, e.whereV - top);

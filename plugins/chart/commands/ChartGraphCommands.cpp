@@ -707,7 +707,9 @@ int16_t GetTips(ChartArea& area, Params& p) {
   p.SetS(7, kDefaultFormat);
   p.SetS(9, "");
   GraphRef r;
-  if (int16_t e = Resolve(area, p, r)) {
+  int16_t e = Resolve(area, p, r);
+  if (!e && !TypeShowsTips(r.g->Type())) e = kWrongAxis;
+  if (e) {
     for (int i = 3; i <= 6; ++i) p.SetI(i, kUnchanged);
     return e;
   }
@@ -722,6 +724,7 @@ int16_t GetTips(ChartArea& area, Params& p) {
 int16_t SetTips(ChartArea& area, Params& p) {
   GraphRef r;
   if (int16_t e = Resolve(area, p, r)) return e;
+  if (!TypeShowsTips(r.g->Type())) return kWrongAxis;
   uint8_t* t = r.g->rec.data() + kTips;
   const int16_t limits[4] = {7, 1, 2, 2};
   for (int i = 0; i < 4; ++i)

@@ -286,6 +286,15 @@ TEST_F(ChartCommands, SeriesNamesSlicesLabelsAndTips) {
   EXPECT_EQ(readTips.Word(5), 2);
   EXPECT_EQ(readTips.Str(6), "#,##0");
   EXPECT_EQ(readTips.Str(8), "TipMethodWithAL");  // 15 characters at most
+  // An area chart shows no tips: its options are neither read nor kept.
+  const int32_t areaChart = ColumnChart(area, 1);
+  Call areaTips;
+  areaTips.L(area).L(areaChart).I(3).I(0).I(1).I(2).S("#,##0").S("").S("M");
+  EXPECT_EQ(Code(117, areaTips), 55);
+  Call readAreaTips;
+  readAreaTips.L(area).L(areaChart).I(0).I(0).I(0).I(0).S("").S("").S("");
+  EXPECT_EQ(Code(116, readAreaTips), 55);
+  EXPECT_EQ(readAreaTips.Word(2), -32000);
   Call inner;
   inner.L(area).L(id).I(40).I(30).I(300).I(200);
   ASSERT_EQ(Code(111, inner), 0);
