@@ -83,14 +83,12 @@ void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, P
   p.SetR(first + 3, (double(originTop) - (*frame)[2]) / 1024);
 }
 
-namespace {
 void NumberMembers(ChartDocument& d, ChartObject& o) {
   for (auto& m : o.members) {
     m->SetId(d.NextObjectId());
     NumberMembers(d, *m);
   }
 }
-}  // namespace
 
 int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o) {
   if (!o || area.document->objects.size() >= size_t(kListLimit)) return 0;

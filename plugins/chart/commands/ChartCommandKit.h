@@ -91,6 +91,8 @@ void Modified(ChartArea& area);
 // Appends an object with the next id (a group's members numbered after it); answers its id, or
 // 0 with the object dropped when the list is full. A created object takes the default tag first.
 int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o);
+// Gives the members of a group (groups entered) new ids of the document.
+void NumberMembers(ChartDocument& d, ChartObject& o);
 int32_t AddCreatedObject(ChartArea& area, std::unique_ptr<ChartObject> o);
 
 // A new graph of the type over the columns, placed below the area's objects (placement 3: a

@@ -55,8 +55,13 @@ struct ChartArea {
   std::array<MenuEntry, 26> menuTable{};
   bool commandsRestricted = false, notStandalone = false;
   uint32_t changeFlags = 0;
-  // Subscriptions of objects to published links: object id, link name.
-  std::map<int32_t, std::string> subscriptions;
+  // Subscriptions of objects to published links, by object id: the link's name and the stamp
+  // of the content the object shows.
+  struct Subscription {
+    std::string name;
+    uint32_t stamp = 0;
+  };
+  std::map<int32_t, Subscription> subscriptions;
 };
 
 struct ChartGlobals {
@@ -75,9 +80,14 @@ struct ChartGlobals {
   bool hasErrorTable = false;
   std::vector<std::pair<int32_t, int16_t>> errorTable;  // host process, its last error
   std::string errorMethodName, eventMethodName;  // Mac Roman, at most 31 bytes
-  // The links published through the plug-in's own link service: name, the chart block of the
-  // published objects.
-  std::map<std::string, Bytes> publishedLinks;
+  // The links published through the plug-in's own link service, by name: the chart block of the
+  // published objects and a stamp that changes with each publication.
+  struct Publication {
+    Bytes content;
+    uint32_t stamp = 0;
+  };
+  std::map<std::string, Publication> publishedLinks;
+  uint32_t nextPublicationStamp = 1;
   // The plug-in's clipboard picture (the layer has no system clipboard) and its change count.
   Bytes clipboardPicture;
   uint32_t clipboardChangeCount = 0;

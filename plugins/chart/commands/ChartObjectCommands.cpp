@@ -849,6 +849,79 @@ int16_t LinkContent(const std::vector<ChartObject*>& set, Bytes& out) {
   return AppendChartBlock(out, nullptr, &list, false);
 }
 
+// A new stamp for content published under a name.
+void Publish(const std::string& name, Bytes content) {
+  ChartGlobals* g = Globals();
+  g->publishedLinks[name] = ChartGlobals::Publication{std::move(content), g->nextPublicationStamp++};
+}
+
+// The object that shows a publication: its one object, or a group of its objects; null when the
+// content holds none.
+std::unique_ptr<ChartObject> Subscriber(const Bytes& content, int16_t& error) {
+  std::vector<std::unique_ptr<ChartObject>> objects;
+  error = ReadChartBlock(content.data(), content.size(), nullptr, &objects);
+  if (error || objects.empty()) return nullptr;
+  std::unique_ptr<ChartObject> o;
+  if (objects.size() == 1) {
+    o = std::move(objects.front());
+  } else {
+    o = NewChartObject(kGroup);
+    std::vector<ChartObject*> raw;
+    for (auto& m : objects) raw.push_back(m.get());
+    o->SetBounds(ObjectsBounds(raw));
+    o->members = std::move(objects);
+  }
+  SetAt<uint16_t>(o->rec.data(), 2, 0);
+  return o;
+}
+
+// The slot that holds an object of the list, groups entered.
+std::unique_ptr<ChartObject>* ObjectSlot(std::vector<std::unique_ptr<ChartObject>>& list, int32_t id) {
+  for (auto& o : list) {
+    if (o->Id() == id) return &o;
+    if (auto* inside = ObjectSlot(o->members, id)) return inside;
+  }
+  return nullptr;
+}
+
+// Subscribed objects follow their publication: new content takes the old object's place (its
+// id, tag, selection and top-left corner kept); a publication deleted, or an object gone, ends
+// the subscription.
+void CheckSubscriptions(ChartArea& area) {
+  const ChartGlobals* g = Globals();
+  for (auto it = area.subscriptions.begin(); it != area.subscriptions.end();) {
+    const auto publication = g->publishedLinks.find(it->second.name);
+    std::unique_ptr<ChartObject>* slot = ObjectSlot(area.document->objects, it->first);
+    if (publication == g->publishedLinks.end() || !slot) {
+      it = area.subscriptions.erase(it);
+      Modified(area);
+      continue;
+    }
+    if (publication->second.stamp != it->second.stamp) {
+      int16_t error = 0;
+      if (std::unique_ptr<ChartObject> fresh = Subscriber(publication->second.content, error)) {
+        const ChartObject& old = **slot;
+        const auto was = old.Bounds(), now = fresh->Bounds();
+        OffsetObject(*fresh, was[1] - now[1], was[0] - now[0]);
+        fresh->SetId(old.Id());
+        SetAt<uint16_t>(fresh->rec.data(), 2, GetAt<uint16_t>(old.rec.data(), 2));
+        SetAt<int32_t>(fresh->rec.data(), 8, GetAt<int32_t>(old.rec.data(), 8));
+        NumberMembers(*area.document, *fresh);
+        *slot = std::move(fresh);
+        Modified(area);
+      }
+      it->second.stamp = publication->second.stamp;
+    }
+    ++it;
+  }
+}
+
+// After a publication changed, every area's subscribers.
+void CheckAllSubscriptions() {
+  for (auto& [reference, area] : Globals()->areas)
+    if (area && area->document) CheckSubscriptions(*area);
+}
+
 int16_t PublishLink(ChartArea& area, Params& p) {
   const std::string name = p.MacS(3).substr(0, 31);
   if (name.empty()) return kCancelled;  // the link dialog needs a window
@@ -858,7 +931,7 @@ int16_t PublishLink(ChartArea& area, Params& p) {
   if (g->publishedLinks.count(name)) return kLinkExists;
   Bytes content;
   if (int16_t e = LinkContent(set, content)) return e;
-  g->publishedLinks[name] = std::move(content);
+  Publish(name, std::move(content));
   ChartLink link;
   link.description = LinkKey(name);
   for (ChartObject* o : set) link.ids.push_back(o->Id());
@@ -875,6 +948,7 @@ int16_t DeleteLink(ChartArea& area, Params& p) {
   area.document->links.erase(area.document->links.begin() + (link - area.document->links.data()));
   Globals()->publishedLinks.erase(name);
   Modified(area);
+  CheckAllSubscriptions();
   return kOk;
 }
 
@@ -885,24 +959,13 @@ int16_t SubscribeLink(ChartArea& area, Params& p) {
   ChartGlobals* g = Globals();
   auto it = g->publishedLinks.find(name);
   if (it == g->publishedLinks.end()) return kNoLink;
-  std::vector<std::unique_ptr<ChartObject>> objects;
-  if (int16_t e = ReadChartBlock(it->second.data(), it->second.size(), nullptr, &objects)) return e;
-  if (objects.empty()) return kNoLink;
-  // The published objects arrive as one group when there are several.
-  std::unique_ptr<ChartObject> o;
-  if (objects.size() == 1) {
-    o = std::move(objects.front());
-  } else {
-    o = NewChartObject(kGroup);
-    std::vector<ChartObject*> raw;
-    for (auto& m : objects) raw.push_back(m.get());
-    o->SetBounds(ObjectsBounds(raw));
-    o->members = std::move(objects);
-  }
-  SetAt<uint16_t>(o->rec.data(), 2, 0);
+  int16_t error = 0;
+  std::unique_ptr<ChartObject> o = Subscriber(it->second.content, error);
+  if (error) return error;
+  if (!o) return kNoLink;
   const int32_t id = AddObject(area, std::move(o));
   if (!id) return kListFull;
-  area.subscriptions[id] = name;
+  area.subscriptions[id] = ChartArea::Subscription{name, it->second.stamp};
   p.ResultL(id);
   return kOk;
 }
@@ -912,7 +975,7 @@ int16_t UnsubscribeLink(ChartArea& area, Params& p) {
   if (name.empty()) return kCancelled;
   bool ended = false;
   for (auto it = area.subscriptions.begin(); it != area.subscriptions.end();) {
-    if (it->second == name) {
+    if (it->second.name == name) {
       it = area.subscriptions.erase(it);
       ended = true;
     } else {
@@ -935,16 +998,17 @@ int16_t RepublishLink(ChartArea& area, Params& p) {
   while (!walk.empty()) {
     const ChartObject* o = walk.back();
     walk.pop_back();
-    if (auto it = area.subscriptions.find(o->Id()); it != area.subscriptions.end() && it->second == name)
+    if (auto it = area.subscriptions.find(o->Id()); it != area.subscriptions.end() && it->second.name == name)
       return kCannotRepublish;
     for (const auto& member : o->members) walk.push_back(member.get());
   }
   Bytes content;
   if (LinkContent(set, content)) return kCannotRepublish;
-  Globals()->publishedLinks[name] = std::move(content);
+  Publish(name, std::move(content));
   link->ids.clear();
   for (ChartObject* o : set) link->ids.push_back(o->Id());
   Modified(area);
+  CheckAllSubscriptions();
   return kOk;
 }
 

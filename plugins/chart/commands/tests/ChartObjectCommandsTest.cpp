@@ -371,6 +371,52 @@ TEST_F(ChartCommands, HotLinksThroughThePluginsLinkService) {
   EXPECT_EQ(Code(52, ask), 20);  // the dialog needs a window
 }
 
+// A subscribed object follows its publication: republished content takes its place (its id and
+// corner kept), and a deleted publication ends the subscription, leaving the object as it was.
+TEST_F(ChartCommands, SubscribersFollowTheirPublication) {
+  const int32_t area = NewArea();
+  const int32_t chart = ColumnChart(area);
+  Call publish;
+  publish.L(area).L(chart).S("Sales");
+  ASSERT_EQ(Code(51, publish), 0);
+  const int32_t other = NewArea();
+  Call subscribe;
+  subscribe.L(other).S("Sales").ResultL();
+  ASSERT_EQ(Code(53, subscribe), 0);
+  const int32_t id = subscribe.Long(2);
+  Call move;
+  move.L(other).L(id).R(30).R(40);
+  ASSERT_EQ(Code(76, move), 0);
+  const auto corner = Document(other).FindObject(id, false)->Bounds();
+  ASSERT_EQ(Graph(other, id)->Type(), 2);
+  // Another type in the published chart shows once it is published again.
+  Call type;
+  type.L(area).L(chart).I(1);
+  ASSERT_EQ(Code(93, type), 0);
+  EXPECT_EQ(Graph(other, id)->Type(), 2);
+  Call republish;
+  republish.L(area).L(chart).S("Sales");
+  ASSERT_EQ(Code(55, republish), 0);
+  ASSERT_NE(Graph(other, id), nullptr);
+  EXPECT_EQ(Graph(other, id)->Type(), 1);
+  const auto now = Document(other).FindObject(id, false)->Bounds();
+  EXPECT_EQ(now[0], corner[0]);
+  EXPECT_EQ(now[1], corner[1]);
+  EXPECT_EQ(Document(other).objects.size(), 1u);
+  // Deleted, the publication no longer reaches the object, which stays.
+  Call del;
+  del.L(area).S("Sales");
+  ASSERT_EQ(Code(52, del), 0);
+  EXPECT_TRUE(FindArea(other)->subscriptions.empty());
+  EXPECT_NE(Graph(other, id), nullptr);
+  ASSERT_EQ(Code(51, publish), 0);
+  Call again;
+  again.L(area).L(chart).I(2);
+  ASSERT_EQ(Code(93, again), 0);
+  ASSERT_EQ(Code(55, republish), 0);
+  EXPECT_EQ(Graph(other, id)->Type(), 1);
+}
+
 // A text's reference to a variable or an expression shows its name, and its value (computed by
 // the host, in the reference's format) when the area shows values; an expression the host cannot
 // compute shows a space.
