@@ -31,6 +31,7 @@
 #include "platform/components/sqls/tests/TestCertificate.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VQzTokens.h"
+#include "language/values/ValueCell.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -38,6 +39,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/tagwork/VPreferences.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzScheduler.h"
 #include "security/VSecurityManager.h"
 #include "sql/SQLServerControl.h"
@@ -50,6 +52,11 @@ using nexa::VString;
 const char* kCallsStructure = R"(<?xml version="1.0" encoding="UTF-8"?>
 <base name="Calls" uuid="5A1E0C0DE0000000000000000000CA11">
   <table name="Log"><field name="text" type="10" limiting_length="40"/></table>
+  <table name="Invoice">
+    <table_extra trigger_update="true" trigger_delete="true"/>
+    <field name="number" type="4"/>
+    <field name="total" type="6"/>
+  </table>
 </base>)";
 
 const std::map<std::string, std::string> kCallsSources = {
@@ -73,6 +80,11 @@ const std::map<std::string, std::string> kCallsSources = {
     {"database-methods/onSqlAuthentication.txt",
      "$0:=($1=\"Ann\") & ($2=\"right\")\rIf ($0)\rChange current user(\"Ann\";\"secret\")\rEnd if"},
     {"users.xml", "<users><user name=\"Ann\" password=\"secret\"/></users>"},
+    // Refuses a negative total with 7 and the deletion of invoice 13 with 9; notes where it ran.
+    {"tables/Invoice/trigger.txt",
+     "<>vEvent:=Trigger event\rProcess properties(Current process;$name;$state;$time;$visible;$id;$kind)\r"
+     "<>vWho:=Current user+\" \"+String($kind)\rIf ([Invoice]total<0)\r$0:=7\rEnd if\r"
+     "If ((Trigger event=3) & ([Invoice]number=13))\r$0:=9\rEnd if"},
     {"native-methods.txt", "C_SET_TABLE\n"},
 };
 
@@ -156,6 +168,17 @@ std::vector<const nexa::VValue*> ValuePointers(const std::vector<std::unique_ptr
   std::vector<const nexa::VValue*> out;
   for (const auto& v : owned) out.push_back(v.get());
   return out;
+}
+
+TEST(MethodRequestResultKinds, TheKindAskedChoosesTheResultCell) {
+  const struct {
+    nexa::uWORD kind;
+    nexa::uBYTE cell;
+  } cases[] = {{1, VT_BOOLEAN}, {2, VT_INTEGER}, {3, VT_INTEGER}, {4, VT_LONGINT},
+               {5, VT_LONG8},  // a longint cell would keep 32 of its bits
+               {6, VT_REAL},    {7, VT_REAL},    {8, VT_DATE},    {9, VT_TIME},  {10, VT_UNITEXT},
+               {14, VT_TEXT},   {11, VT_BLOB},   {0, VT_UNTYPED}, {12, VT_UNTYPED}, {13, VT_UNTYPED}, {99, VT_UNTYPED}};
+  for (const auto& c : cases) EXPECT_EQ(int(SQLValueKindToCellType(c.kind)), int(c.cell)) << c.kind;
 }
 
 TEST_F(MethodRequestTest, EachRefusalOfARequestByNameHasItsError) {
@@ -594,6 +617,130 @@ TEST_F(MethodRequestTest, TwoClientsCallMethodsAtOnceAndAFailedCallLeavesTheirCo
   for (const auto& seen : problems) {
     EXPECT_TRUE(seen.empty()) << seen.size() << " wrong, the first: " << seen.front();
   }
+}
+
+TEST_F(MethodRequestTest, AnOutsideClientsWritesRunTheTriggerInItsSessionsProcessAsItsUser) {
+  ASSERT_EQ(db.Run("Create record([Invoice])\r[Invoice]number:=4\r[Invoice]total:=1\rSave record([Invoice])\r"
+                   "Create record([Invoice])\r[Invoice]number:=13\r[Invoice]total:=1\rSave record([Invoice])"),
+            0);
+  const nexa::sLONG port = StartServer();
+  std::unique_ptr<nexa::CSQLQzConnection> connection;
+  OnThread([&] { connection = ConnectLoopback(port); });
+  ASSERT_TRUE(connection);
+  const nexa::VError refused7 = nexa::MakeVError(kQzRuntimeComponent, 7);
+  const nexa::VError refused9 = nexa::MakeVError(kQzRuntimeComponent, 9);
+  struct Case {
+    const char* sql;
+    nexa::VError error;
+    double event;
+    double total4, total13;  // -1: no such invoice
+  } cases[] = {
+      {"UPDATE Invoice SET total = -3 WHERE number = 4", refused7, 2, 1, 1},
+      {"UPDATE Invoice SET total = 5 WHERE number = 4", nexa::VE_OK, 2, 5, 1},
+      {"DELETE FROM Invoice WHERE number = 13", refused9, 3, 5, 1},
+      {"DELETE FROM Invoice WHERE number = 4", nexa::VE_OK, 3, -1, 1},
+  };
+  auto total = [&](int number) {
+    // Unloaded again: a record current here is locked for the client.
+    db.Run("Query([Invoice];[Invoice]number;=;" + std::to_string(number) +
+           ")\rvFound:=Records in selection([Invoice])\rvTotal:=[Invoice]total\rUnload record([Invoice])");
+    return db.Number("vFound") == 1 ? db.Number("vTotal") : -1;
+  };
+  for (const Case& c : cases) {
+    db.Run("<>vEvent:=0\r<>vWho:=\"\"");
+    nexa::VError err = 1;
+    VString message;
+    OnThread([&] {
+      nexa::VRefPtr<nexa::VSQLResult> result;
+      err = connection->Execute(VString(c.sql), {}, result, message);
+    });
+    EXPECT_EQ(err, c.error) << c.sql << ": " << message.ToUTF8();
+    db.Run("vEvent:=<>vEvent\rvWho:=<>vWho");
+    EXPECT_EQ(db.Number("vEvent"), c.event) << c.sql;
+    // In the process of kind -24 that serves the session, as the user its login named.
+    EXPECT_EQ(db.Text("vWho"), "Ann -24") << c.sql;
+    EXPECT_EQ(total(4), c.total4) << c.sql;
+    EXPECT_EQ(total(13), c.total13) << c.sql;
+  }
+  EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 1);
+  OnThread([&] { connection.reset(); });
+  // Its session over, its process goes.
+  for (int i = 0; i < 2000 && VCooperativeExecutor::Get().CountTasks() > 0; ++i) Pump();
+  EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 0);
+}
+
+TEST_F(MethodRequestTest, TheAuthenticationMethodRefusingAnOutsideClientsLoginRefusesItWith1109) {
+  const nexa::sLONG port = StartServer();
+  struct Case {
+    const char *user, *password;
+    nexa::VError error;
+  } cases[] = {
+      {"Bob", "right", MakeBridgeError(kBridgeErr_NotAuthenticated)},
+      {"Ann", "secret", MakeBridgeError(kBridgeErr_NotAuthenticated)},  // the method decides, not the users
+      {"Ann", "right", nexa::VE_OK},
+  };
+  for (const Case& c : cases) {
+    nexa::VError err = 1;
+    VString message;
+    bool connected = false;
+    OnThread([&] {
+      connected = nexa::SQLQzConnector::Connect("127.0.0.1", port, false, std::string(), VString(c.user),
+                                                VString(c.password), 30000, err, message) != nullptr;
+    });
+    EXPECT_EQ(connected, c.error == nexa::VE_OK) << c.user;
+    EXPECT_EQ(err, c.error) << c.user << ": " << message.ToUTF8();
+  }
+}
+
+TEST_F(MethodRequestTest, TheServersStopAndTheBridgesStopEndTheCooperativeTasks) {
+  const std::vector<std::unique_ptr<nexa::VValue>> owned = [] {
+    std::vector<std::unique_ptr<nexa::VValue>> values;
+    values.emplace_back(new VString("Ann"));
+    values.emplace_back(new VString("right"));
+    values.emplace_back(new VString("127.0.0.1"));
+    return values;
+  }();
+  const std::vector<const nexa::VValue*> parameters = ValuePointers(owned);
+  nexa::VRefPtr<nexa::CDBQzContext> engine = nexa::CDBQzManager::RetainManager()->NewContext();
+  nexa::VRefPtr<nexa::CDBQzBaseContext> base = engine->RetainBaseContext(db.Engine());
+  auto runInContextsProcess = [&] {
+    nexa::VError err = 1;
+    OnThread([&] {
+      VComponentBridgeSQL::Get().ExecuteDatabaseMethod(VString(), base.Get(), 12, 1, &parameters, VString(), VString(),
+                                                       0, err, nullptr);
+    });
+    EXPECT_EQ(err, nexa::VE_OK);
+    EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 1);
+  };
+  struct Case {
+    const char* stop;
+    std::function<void()> run;
+  } cases[] = {
+      {"the server's stop", [&] {
+         StartServer();
+         runInContextsProcess();
+         EXPECT_EQ(StopApplicationSQLServer(), nexa::VE_OK);
+       }},
+      {"the bridge's stop", [&] {
+         runInContextsProcess();
+         EXPECT_EQ(VComponentBridgeSQL::Get().Stop(), nexa::VE_OK);
+       }},
+  };
+  for (const Case& c : cases) {
+    c.run();
+    EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 0) << c.stop;
+    // The process ends, and the next action for the context is served by a new one.
+    auto processes = [] {
+      nexa::sLONG n = 0;
+      for (nexa::sWORD i = 0; i < LanguageProcessTable::Get().GetCount(); ++i)
+        if (LanguageProcessTable::Get().GetAt(i)->GetKind() == kComponentBridgeProcessKind) ++n;
+      return n;
+    };
+    for (int i = 0; i < 2000 && processes() > 0; ++i) Pump();
+    EXPECT_EQ(processes(), 0) << c.stop;
+  }
+  runInContextsProcess();
+  VComponentBridgeSQL::Get().EndCooperativeTask(base.Get());
 }
 
 TEST_F(MethodRequestTest, TheHookMethodRunsInTheCurrentProcessWhenTheApplicationHasOne) {
