@@ -2,7 +2,7 @@
 # Builds the invoices sample and plays its event script as a user would, headless, and under X11
 # when a display is there (scripts/with-xvfb): an invoice names a customer nobody entered, and the
 # customer is created from the question the program asks; another's creation is refused. The
-# table's trigger refuses an invoice with a negative total.
+# table's trigger refuses an invoice with a negative total, new or changed.
 #   invoices_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -12,8 +12,10 @@ trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Invoices.QZB" >/dev/null
 expected='Invoice 101: the total cannot be negative (event 1).
 The invoice was not saved: QZRT 7.
+Invoice 101: the total cannot be negative (event 2).
+The invoice was not saved: QZRT 7.
 Customers: 5 Ada Martin; 7 Bruno Keller; 
-Invoices: #101 for 7 (120); #102 for 5 (80); '
+Invoices: #101 for 7 (5); #102 for 5 (80); '
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
