@@ -1,0 +1,226 @@
+// The legacy sampler: a test plug-in whose area ("%LegacySampler") draws the page its area
+// object names through the legacy painters, until the program's own legacy editors draw through
+// them. A form's update draws the page into the area's offscreen through a screen painter; a
+// click prints it through a legacy print session, two pages, to "<page>.pdf" in the folder set
+// by "LegacySampler Output"; a document that cannot be printed is reported to the method set by
+// "LegacySampler On error" with the folder named. The plug-in carries its own legacy toolbox,
+// started on its host's entry point.
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "legacy/toolbox/engine/VLegacyToolbox.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/graphics/VShape.h"
+#include "legacy/toolbox/printing/VPrintSession.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/win32/Winspool.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+using namespace oldbox;
+
+namespace {
+
+QzHostCallbackProc gHost = nullptr;
+bool gStarted = false;
+std::string gOutputFolder;
+std::string gErrorMethod;
+std::string gLastPrinted;
+// Each area's page, by the number the area keeps in its slot.
+std::map<uintptr_t, std::string> gPages;
+uintptr_t gNextArea = 0;
+
+uintptr_t AreaOf(const QzAreaEventBlock& block) {
+  return block.areaSlot ? reinterpret_cast<uintptr_t>(*block.areaSlot) : 0;
+}
+
+struct UniText : VStr<255> {
+  explicit UniText(const char16_t* text) { SetUniCString(reinterpret_cast<const UniChar*>(text)); }
+};
+
+std::string Utf8Of(const QzUniText& text) {
+  std::string out;
+  for (int32_t i = 0; i < text.length && text.units; ++i) {
+    const uint32_t c = text.units[i];
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The project method named, with one text (Mac characters; the messages are plain ASCII).
+void CallMethod(const std::string& name, const std::string& text) {
+  if (!gHost || name.empty()) return;
+  QzHostCallBlock block{};
+  const size_t n = std::min<size_t>(name.size(), 247);
+  block.name[0] = uint8_t(n);
+  std::memcpy(block.name + 1, name.data(), n);
+  gHost(-117, &block);
+  if (block.error != 0 || block.long1 <= 0) return;
+  QzHostCallBlock call{};
+  call.long1 = block.long1;
+  const size_t length = std::min<size_t>(text.size(), 255);
+  call.variableArea[0] = 0;
+  call.variableArea[1] = uint8_t(length);
+  std::memcpy(call.variableArea + 2, text.data(), length);
+  call.itemCount = 1;
+  call.long2 = 1;
+  gHost(-118, &call);
+}
+
+// The "painters" page: the looks' colours, patterns, a dotted pen, ovals, a wide line and text,
+// a text box too narrow for its text, in width x height painter units.
+void DrawPainters(VPainter& p, sLONG width, sLONG height, sLONG page) {
+  p.SetBackRGB(win32::RGB(255, 255, 255));
+  p.EraseRect(0, 0, width, height);
+  p.SetFillColor(10);
+  p.FillRect(10, 10, 60, 30);
+  p.SetFillRGB3(200, 0, 0);
+  p.FillOval(80, 10, 60, 30);
+  p.SetLineRGB3(0, 0, 160);
+  p.FrameRect(150, 10, 60, 30);
+  p.SetLineWidth(3);
+  p.DrawLine(10, 50, 210, 50);
+  p.SetLineWidth(1);
+  p.SetLinePattern(2);
+  p.DrawLine(10, 58, 210, 58);
+  p.SetLinePattern(0);
+  p.SetFillRGB3(0, 140, 0);
+  p.SetFillPattern(3);
+  p.FillRect(220, 10, 40, 50);
+  p.SetFillPattern(0);
+  p.SetTextRGB(win32::RGB(0, 0, 0));
+  p.SetFontName(UniText(u"DejaVu Sans"));
+  p.SetFontSize(12, false);
+  p.SetTextPosition(10, 80, true);
+  p.DrawVString(page == 1 ? UniText(u"Legacy painters") : UniText(u"Legacy painters, page 2"));
+  p.DrawStringInRect(UniText(u"A text far too wide for its box"), 0, 0, 10, 90, 120, 18, true);
+  (void)height;
+}
+
+void DrawArea(uintptr_t area, const QzAreaOffscreen* offscreen) {
+  if (!gStarted || !offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0) return;
+  const auto page = gPages.find(area);
+  if (page == gPages.end() || page->second != "painters") return;
+  nexa::VRefPtr<nexa::VDrawSurface> surface =
+      nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(offscreen->width, offscreen->height));
+  if (!surface) return;
+  win32::HDC dc = win32::CreateSurfaceDC(surface.Get());
+  {
+    VScreenPainter painter(dc);
+    DrawPainters(painter, offscreen->width, offscreen->height, 1);
+  }
+  win32::DeleteDC(dc);
+  const uint8_t* pixels = surface->GetPixels();
+  const sLONG stride = surface->GetStride();
+  for (int32_t y = 0; y < offscreen->height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+    for (int32_t x = 0; x < offscreen->width; ++x)
+      offscreen->pixels[size_t(y) * size_t(offscreen->rowPixels) + size_t(x)] = row[x] & 0x00FFFFFF;
+  }
+}
+
+void PrintPage(const std::string& page) {
+  const std::string folder = gOutputFolder.empty() ? std::string(".") : gOutputFolder;
+  const std::string file = folder + "/" + page + ".pdf";
+  VPrintSession session;
+  std::u16string path(file.begin(), file.end());
+  session.SetOutput(2, UniText(path.c_str()));
+  session.SetFirstPage(1);
+  session.SetLastPage(2);
+  if (!session.Open()) {
+    CallMethod(gErrorMethod, "The printer is busy: " + page + " was not printed");
+    return;
+  }
+  const UniText name(u"Legacy sampler");
+  VPainter* painter = session.StartDocument(&name);
+  if (!painter) {
+    session.Close();
+    CallMethod(gErrorMethod, "The folder " + folder + " cannot be written: " + page + " was not printed");
+    return;
+  }
+  DrawPainters(*painter, 300, 200, 1);
+  session.NextPage();
+  DrawPainters(*painter, 300, 200, 2);
+  session.EndDocument(false);
+  session.Close();
+  gLastPrinted = win32::GetLastPrintedDocument();
+}
+
+void AreaEvent(QzAreaEventBlock* block) {
+  if (!block || !block->event) return;
+  QzAreaEvent& e = *block->event;
+  switch (e.what) {
+    case QZ_AREA_CREATE: {
+      if (!block->areaSlot) return;
+      const uint8_t* name = block->name;
+      *block->areaSlot = reinterpret_cast<QzHandle>(++gNextArea);
+      gPages[gNextArea] = name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
+      return;
+    }
+    case QZ_AREA_CLOSE: gPages.erase(AreaOf(*block)); return;
+    case QZ_AREA_UPDATE: DrawArea(AreaOf(*block), static_cast<const QzAreaOffscreen*>(e.picture)); return;
+    case QZ_AREA_MOUSE_DOWN: {
+      const auto page = gPages.find(AreaOf(*block));
+      if (page != gPages.end() && gStarted) PrintPage(page->second);
+      return;
+    }
+    case QZ_AREA_KEY:
+    case 5: e.message = QZ_AREA_NOT_HANDLED; return;
+    default: return;
+  }
+}
+
+void Start(const QzInitBlock* init) {
+  if (!init) return;
+  gHost = init->hostCallback;
+  VToolboxInitRecord record;
+  record.hostVersion = init->hostVersion;
+  record.size = init->size;
+  record.entryPoint = init->entryPoint;
+  record.index = init->index;
+  gStarted = StartLegacyToolbox(record, -2, nullptr, 0) == 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void QuazPackex(int32_t selector, void* params, QzHandle* data,
+                                                                   int32_t* result) {
+  (void)data;
+  (void)result;
+  switch (selector) {
+    case -1: Start(static_cast<const QzInitBlock*>(params)); return;
+    case -2:
+      if (gStarted) StopLegacyToolbox();
+      gStarted = false;
+      return;
+    case 1: AreaEvent(static_cast<QzAreaEventBlock*>(params)); return;
+    case 2: gOutputFolder = Utf8Of(*static_cast<QzUniText*>(static_cast<void**>(params)[0])); return;
+    case 3: gErrorMethod = Utf8Of(*static_cast<QzUniText*>(static_cast<void**>(params)[0])); return;
+    case 4: {
+      // The file the last click printed, as the command's text result.
+      auto* out = static_cast<QzUniText*>(static_cast<void**>(params)[0]);
+      std::free(out->units);
+      *out = QzUniText{};
+      if (gLastPrinted.empty()) return;
+      out->units = static_cast<uint16_t*>(std::malloc(gLastPrinted.size() * 2));
+      if (!out->units) return;
+      for (size_t i = 0; i < gLastPrinted.size(); ++i) out->units[i] = uint8_t(gLastPrinted[i]);
+      out->length = int32_t(gLastPrinted.size());
+      out->capacity = out->length;
+      return;
+    }
+    default: return;
+  }
+}
