@@ -39,10 +39,12 @@ void LpPageContext(QzHostCallBlock& b) {
 
 const HostLegacyPrintJob kLpJob = {LpAcquire, LpPageContext};
 
+// The toolbox's documents go where the program's go: its name never leaves the documents folder
+// nor replaces an earlier document.
 std::string LpDocumentPath(const std::string& name) {
-  const std::string destination = VQzPrintManager::Get()->GetDestinationPath();
-  if (!destination.empty()) return destination;
-  return GetUserDocumentsFolder() + "/" + (name.empty() ? std::string("Document") : name) + ".pdf";
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  manager->SetDocumentName(nexa::VString(name.c_str()));
+  return manager->ChooseDocumentPath();
 }
 
 bool LpDialogForm(const char* form, std::vector<win32::DialogText>& texts) {

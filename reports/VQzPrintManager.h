@@ -109,6 +109,10 @@ class VQzPrintManager : public nexa::VObject {
   bool IsProcessJobOpen() const;
   void EndProcessJob();
 
+  // Where the next document goes: the path asked for it, else the destination, else its name
+  // (made safe) in the user's documents folder. The name is forgotten.
+  std::string ChooseDocumentPath();
+
   // --- dialogs (run on the main task) ---
   // The page setup dialog on the record; true when confirmed (the record then holds the choice).
   bool RunPageSetupDialog(vuzorere::Handle record);
@@ -144,7 +148,6 @@ class VQzPrintManager : public nexa::VObject {
   VQzPrintManager() = default;
   ~VQzPrintManager() override;
   void ChooseDocumentName();
-  std::string ChooseDocumentPath();
   void CloseDocumentPort(vuzorere::PrPort*& port);
 
   bool fJobOpen = false;

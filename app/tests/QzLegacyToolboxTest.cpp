@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QzLegacyPrinting.h"
 #include "app/QzLegacyToolbox.h"
 #include "app/VQzEngineDelegate.h"
 #include "app/base/VQzDialogResponder.h"
@@ -30,6 +31,8 @@
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "platform/win32/Winspool.h"
+#include "plugins/host/PluginHostPrinting.h"
 
 namespace {
 
@@ -301,4 +304,38 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
   ASSERT_TRUE(StartProgramLegacyToolbox(folder.path.string(), (folder.path / "none").string()));
   EXPECT_EQ(oldbox::VIntlManagerRoot::Get()->GetDefaultMgr()->GetLanguage(), 1033);
   StopProgramLegacyToolbox();
+}
+
+// A document the toolbox prints without a file of its own goes to the documents folder under
+// its name: a name that climbs out of the folder stays in it, and a second one of the same name
+// does not replace the first.
+TEST(ProgramLegacyToolbox, TheToolboxsDocumentsStayInTheDocumentsFolder) {
+  StTestFolder folder("qz-legacy-documents");
+  const std::filesystem::path docs = folder.path / "docs";
+  std::filesystem::create_directories(docs);
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  InstallLegacyPrinting();
+  std::vector<std::string> printed;
+  for (int i = 0; i < 2; ++i) {
+    win32::HDC dc = win32::CreateDCA("winspool", "PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    win32::DOCINFOA info;
+    info.lpszDocName = "../../escaped";
+    ASSERT_GT(win32::StartDocA(dc, &info), 0);
+    ASSERT_GT(win32::StartPage(dc), 0);
+    ASSERT_GT(win32::EndPage(dc), 0);
+    ASSERT_GT(win32::EndDoc(dc), 0);
+    win32::DeleteDC(dc);
+    printed.push_back(win32::GetLastPrintedDocument());
+  }
+  win32::SetPrintDocumentPathProc(nullptr);
+  win32::SetDialogFormProc(nullptr);
+  SetHostLegacyPrintJob(nullptr);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  for (const std::string& path : printed) {
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), docs) << path;
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  }
+  EXPECT_NE(printed[0], printed[1]);
+  EXPECT_FALSE(std::filesystem::exists(folder.path / "escaped.pdf"));
 }

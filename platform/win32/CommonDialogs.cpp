@@ -197,16 +197,18 @@ BOOL PageSetupDlgA(PAGESETUPDLGA* d) {
     mode->dmFields |= DM_SCALE;
     mode->dmScale = SHORT(v);
   }
-  LONG w = LONG(mode->dmPaperWidth) * 10, h = LONG(mode->dmPaperLength) * 10;
-  if (mode->dmPaperSize > 0) GetPaperCodeSize(mode->dmPaperSize, w, h);
-  if (mode->dmOrientation == DMORIENT_LANDSCAPE) std::swap(w, h);
+  LONG w = 0, h = 0;
+  GetSettingsPaper(*mode, mode->dmOrientation == DMORIENT_LANDSCAPE, w, h);
   d->ptPaperSize = POINT{w, h};
   LONG* margins[4] = {&d->rtMargin.left, &d->rtMargin.top, &d->rtMargin.right, &d->rtMargin.bottom};
   const char* names[4] = {"vMarginLeft", "vMarginTop", "vMarginRight", "vMarginBottom"};
   for (int i = 0; i < 4; ++i) {
     LONG m = 0;
-    // A margin that leaves no paper between it and the opposite one is refused.
-    if (const std::string* t = TextOf(texts, names[i]); t && ParseMillimetres(*t, m) && m < (i % 2 ? h : w))
+    // A margin that leaves no paper between it and the opposite one is refused. The paper left
+    // is compared with each margin, never a sum of the two, which could overflow.
+    const LONG side = i % 2 ? h : w, opposite = *margins[(i + 2) % 4];
+    if (const std::string* t = TextOf(texts, names[i]);
+        t && ParseMillimetres(*t, m) && opposite >= 0 && opposite < side && m < side - opposite)
       *margins[i] = m;
   }
   GlobalUnlock(d->hDevMode);

@@ -109,18 +109,6 @@ void MergeSettings(DEVMODEA& d, const DEVMODEA& in) {
   d.dmFormName[CCHFORMNAME - 1] = 0;
 }
 
-// The paper the settings name, in hundredths of a millimetre as it lies (landscape: sideways).
-void SettingsPaper(const DEVMODEA& d, LONG& width, LONG& height) {
-  width = height = 0;
-  if ((d.dmFields & DM_PAPERSIZE) && d.dmPaperSize > 0) GetPaperCodeSize(d.dmPaperSize, width, height);
-  if (width <= 0 || height <= 0) {
-    width = LONG(d.dmPaperWidth) * 10;
-    height = LONG(d.dmPaperLength) * 10;
-  }
-  if (width <= 0 || height <= 0) width = 21000, height = 29700;
-  if ((d.dmFields & DM_ORIENTATION) && d.dmOrientation == DMORIENT_LANDSCAPE) std::swap(width, height);
-}
-
 struct Job {
   bool information = false;
   nexa::VRefPtr<nexa::VDrawSurface> pdf;
@@ -166,8 +154,9 @@ HDC CreatePrinterContext(const char* driver, const char* device, const DEVMODEA*
   }
   DEVMODEA d = DefaultSettings();
   if (settings) MergeSettings(d, *settings);
+  // The defaults and the merge keep the width and length positive: there is always a paper.
   LONG width = 0, height = 0;
-  SettingsPaper(d, width, height);
+  GetSettingsPaper(d, d.dmOrientation == DMORIENT_LANDSCAPE, width, height);
   const int64_t px = int64_t(width) * kPrinterDpi / 2540, py = int64_t(height) * kPrinterDpi / 2540;
   HDC dc = CreatePrinterDC(int(px), int(py), kPrinterDpi, PrinterGone);
   if (!dc) return nullptr;
@@ -200,9 +189,14 @@ void* GlobalLock(HGLOBAL h) {
   std::lock_guard<std::mutex> hold(gGlobalLock);
   GlobalBlock* b = LiveBlock(h);
   if (!b) return nullptr;
+  // An empty block has no bytes to lend: an address would let the caller write over the block's
+  // own bookkeeping.
+  if (b->bytes.empty()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
   ++b->locks;
-  // An empty block still answers an address, as a lock of a zero-sized block does.
-  return b->bytes.empty() ? static_cast<void*>(b) : b->bytes.data();
+  return b->bytes.data();
 }
 
 BOOL GlobalUnlock(HGLOBAL h) {
@@ -245,6 +239,15 @@ void GetPaperCodeSize(int code, LONG& width, LONG& height) {
   if (code < 1 || code > 68) return;
   width = kPaperSizes[code - 1][0];
   height = kPaperSizes[code - 1][1];
+}
+
+void GetSettingsPaper(const DEVMODEA& d, bool landscape, LONG& width, LONG& height) {
+  GetPaperCodeSize(d.dmPaperSize, width, height);
+  if (width <= 0 || height <= 0) {
+    width = LONG(d.dmPaperWidth) * 10;
+    height = LONG(d.dmPaperLength) * 10;
+  }
+  if (landscape) std::swap(width, height);
 }
 
 // ---- Printers.

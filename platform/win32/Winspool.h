@@ -65,6 +65,10 @@ struct DEVNAMES {
 // The paper of a Windows paper code (DMPAPER), portrait, in hundredths of a millimetre; 0 x 0
 // for codes without a size and outside 1 to 68.
 void GetPaperCodeSize(int code, LONG& width, LONG& height);
+// The paper of printer settings as it lies, in hundredths of a millimetre: its code's size, else
+// (a custom code or one without a size) the settings' own width and length; landscape turns it.
+struct DEVMODEA;
+void GetSettingsPaper(const DEVMODEA& settings, bool landscape, LONG& width, LONG& height);
 
 // ---- Printers.
 enum : DWORD { PRINTER_ACCESS_USE = 0x8 };

@@ -61,6 +61,15 @@ QzHandle HpHandleOf(const std::vector<T>& values) {
   return handle;
 }
 
+// Nobody here can grant the job: answered as held by the caller, which both an exclusive and a
+// shared request take as refused (a holder reported as another process would grant an
+// exclusive request).
+void HpRefuseLegacyJob(QzHostCallBlock& b) {
+  b.longValue = 0;
+  b.long1 = -1;
+  b.flag = 1;
+}
+
 }  // namespace
 
 void SetHostPrintServices(const HostPrintServices* services) { gHpServices = services; }
@@ -129,7 +138,7 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
         if (gHpLegacyJob && gHpLegacyJob->acquire) {
           gHpLegacyJob->acquire(true, b);
         } else {
-          b.long1 = -1;  // nobody to grant it: held elsewhere
+          HpRefuseLegacyJob(b);
           b.error = kHpRefused;
         }
         return true;
@@ -148,7 +157,7 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
       b.longValue = b.long1 = 0;
       b.flag = 0;
       if (gHpLegacyJob && gHpLegacyJob->acquire) gHpLegacyJob->acquire(false, b);
-      else b.long1 = -1;  // nobody to grant it: held elsewhere
+      else HpRefuseLegacyJob(b);
       return true;
     case 580:
       // The page's picture at +266, its size at +272.

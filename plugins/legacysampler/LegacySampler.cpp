@@ -153,8 +153,12 @@ void PrintPage(const std::string& page) {
   DrawPainters(*painter, 300, 200, 1);
   session.NextPage();
   DrawPainters(*painter, 300, 200, 2);
-  session.EndDocument(false);
+  const bool written = session.EndDocument(false);
   session.Close();
+  if (!written) {
+    CallMethod(gErrorMethod, "The document " + file + " could not be written: " + page + " was not printed");
+    return;
+  }
   gLastPrinted = win32::GetLastPrintedDocument();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/files/VPath.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/printing/VPrintSession.h"
 #include "legacy/toolbox/printing/VPrintSessionPrivate.h"
@@ -16,7 +17,6 @@ using namespace win32;
 
 namespace {
 
-constexpr uLONG kSettingsChunk = 0x57505249;  // 'WPRI'
 constexpr sLONG kSettingsSize = sLONG(sizeof(DEVMODEA));
 
 sLONG SwappedLength(sLONG n) {
@@ -55,32 +55,12 @@ void MergeMembers(DEVMODEA& d, const DEVMODEA& s) {
 
 void ToSystemText(const VString& text, char* out, size_t capacity) {
   if (!out || capacity == 0) return;
-  out[0] = 0;
-  std::vector<UniChar> units(size_t(text.GetLength()) + 1, 0);
-  text.ToUniCString(units.data(), sLONG(units.size()));
   // The system's ANSI code page is UTF-8: a character is never cut in half.
-  size_t n = 0;
-  for (size_t i = 0; units[i]; ++i) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    char bytes[4];
-    size_t k = 0;
-    if (c < 0x80) {
-      bytes[k++] = char(c);
-    } else if (c < 0x800) {
-      bytes[k++] = char(0xC0 | c >> 6), bytes[k++] = char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      bytes[k++] = char(0xE0 | c >> 12), bytes[k++] = char(0x80 | ((c >> 6) & 0x3F)),
-      bytes[k++] = char(0x80 | (c & 0x3F));
-    } else {
-      bytes[k++] = char(0xF0 | c >> 18), bytes[k++] = char(0x80 | ((c >> 12) & 0x3F)),
-      bytes[k++] = char(0x80 | ((c >> 6) & 0x3F)), bytes[k++] = char(0x80 | (c & 0x3F));
-    }
-    if (n + k + 1 > capacity) break;
-    std::memcpy(out + n, bytes, k);
-    n += k;
-  }
+  const std::string utf8 = PathTextToUtf8(text);
+  size_t n = std::min(utf8.size(), capacity - 1);
+  if (n < utf8.size())
+    while (n > 0 && (uBYTE(utf8[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(out, utf8.data(), n);
   out[n] = 0;
 }
 
@@ -108,6 +88,9 @@ VPrintSession::VPrintSession(const VString& printerName) {
 }
 
 VPrintSession::~VPrintSession() {
+  // A document left open is dropped (its pages were never all drawn) and gives back its use of
+  // the print job, which the base then releases whatever the nesting.
+  if (fDocumentOpen) EndDocument(true);
   delete fPagePainter;
   fPagePainter = nullptr;
   if (fDocumentContext && !fEngineJobDevice) DeleteDC(fDocumentContext);
@@ -244,21 +227,6 @@ void VPrintSession::SetCopies(sLONG n) {
   VPrintSession_Root::SetCopies(n);
 }
 
-void VPrintSession::PaperFromSettings(const DEVMODEA& mode, bool landscape, sLONG* width, sLONG* height) const {
-  const sLONG code = mode.dmPaperSize;
-  sLONG w = 0, h = 0;
-  if (code <= 0 || code > 68) {
-    w = sLONG(mode.dmPaperWidth) * 10;
-    h = sLONG(mode.dmPaperLength) * 10;
-    if (landscape) std::swap(w, h);
-  } else {
-    PaperSizeForCode(code, &w, &h);
-    if (landscape) std::swap(w, h);
-  }
-  *width = w;
-  *height = h;
-}
-
 void VPrintSession::SetLandscape(bool landscape) {
   if (landscape == (fSetup.landscape != 0)) return;
   fSetup.landscape = landscape ? 1 : 0;
@@ -267,15 +235,13 @@ void VPrintSession::SetLandscape(bool landscape) {
   if (!mode) return;
   mode->dmFields |= DM_ORIENTATION;
   mode->dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-  PaperFromSettings(*mode, landscape, &fSetup.paperWidth, &fSetup.paperHeight);
-  if (fSetup.scale != 100 && fSetup.scale > 0) {
-    fSetup.paperWidth = sLONG(fSetup.paperWidth * (100.0 / fSetup.scale));
-    fSetup.paperHeight = sLONG(fSetup.paperHeight * (100.0 / fSetup.scale));
-  }
+  GetSettingsPaper(*mode, landscape, fSetup.paperWidth, fSetup.paperHeight);
+  fSetup.paperWidth = PaperToPageUnits(fSetup.paperWidth, fSetup.scale);
+  fSetup.paperHeight = PaperToPageUnits(fSetup.paperHeight, fSetup.scale);
 }
 
 void VPrintSession::SetScale(sLONG percent) {
-  if (percent <= 0 || percent == fSetup.scale) return;
+  if (!IsScale(percent) || percent == fSetup.scale) return;
   {
     StSettingsLock lock(fPrinterSettings);
     if (DEVMODEA* mode = lock.Get()) {
@@ -366,26 +332,18 @@ void VPrintSession::Synchronize() {
           fSetup.landscape = landscape ? 1 : 0;
           fSetup.paperCode = mode->dmPaperSize;
           sLONG width = 0, height = 0;
-          PaperFromSettings(*mode, landscape, &width, &height);
           // A custom paper keeps its sides as the settings give them, turned or not.
-          if (fSetup.paperCode <= 0 || fSetup.paperCode > 68) {
-            width = sLONG(mode->dmPaperWidth) * 10;
-            height = sLONG(mode->dmPaperLength) * 10;
-          }
+          GetSettingsPaper(*mode, landscape && fSetup.paperCode > 0 && fSetup.paperCode <= 68, width, height);
           fSetup.scale = (mode->dmFields & DM_SCALE) && mode->dmScale > 0 ? mode->dmScale : 100;
-          if (fSetup.scale != 100) {
-            width = sLONG(width * (100.0 / fSetup.scale));
-            height = sLONG(height * (100.0 / fSetup.scale));
-          }
-          fSetup.paperWidth = width;
-          fSetup.paperHeight = height;
+          fSetup.paperWidth = PaperToPageUnits(width, fSetup.scale);
+          fSetup.paperHeight = PaperToPageUnits(height, fSetup.scale);
           const int rx = std::max(GetDeviceCaps(info, LOGPIXELSX), 1), ry = std::max(GetDeviceCaps(info, LOGPIXELSY), 1);
           fSetup.resolutionX = sWORD(rx);
           fSetup.resolutionY = sWORD(ry);
-          const sLONG printableWidth = sLONG(sLONG8(GetDeviceCaps(info, HORZRES)) * 2540 / rx);
-          const sLONG printableHeight = sLONG(sLONG8(GetDeviceCaps(info, VERTRES)) * 2540 / ry);
-          fSetup.printerMarginLeft = sLONG(sLONG8(GetDeviceCaps(info, PHYSICALOFFSETX)) * 2540 / rx);
-          fSetup.printerMarginTop = sLONG(sLONG8(GetDeviceCaps(info, PHYSICALOFFSETY)) * 2540 / ry);
+          const sLONG printableWidth = PixelsToHundredths(GetDeviceCaps(info, HORZRES), rx);
+          const sLONG printableHeight = PixelsToHundredths(GetDeviceCaps(info, VERTRES), ry);
+          fSetup.printerMarginLeft = PixelsToHundredths(GetDeviceCaps(info, PHYSICALOFFSETX), rx);
+          fSetup.printerMarginTop = PixelsToHundredths(GetDeviceCaps(info, PHYSICALOFFSETY), ry);
           fSetup.printerMarginRight = width - fSetup.printerMarginLeft - printableWidth;
           fSetup.printerMarginBottom = height - fSetup.printerMarginTop - printableHeight;
           // Less than a device pixel is the paper's size rounded to whole pixels, not a strip the
@@ -403,8 +361,8 @@ void VPrintSession::Synchronize() {
           mode->dmPaperSize = fSetup.paperCode;
           if (fSetup.paperCode == 0) {
             mode->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
-            mode->dmPaperWidth = SHORT(sLONG8(fSetup.paperWidth) * fSetup.scale / 1000);
-            mode->dmPaperLength = SHORT(sLONG8(fSetup.paperHeight) * fSetup.scale / 1000);
+            mode->dmPaperWidth = PageUnitsToTenths(fSetup.paperWidth, fSetup.scale);
+            mode->dmPaperLength = PageUnitsToTenths(fSetup.paperHeight, fSetup.scale);
           }
         }
         MergePrinterSettings();
@@ -449,13 +407,14 @@ bool VPrintSession::SetFontOwner(VPainter* painter) {
 
 sLONG VPrintSession::ReadChunk(VStream* stream, uLONG chunk, sLONG version, uLONG tag, sLONG flag) {
   if (!stream) return -3;
-  if (chunk != kSettingsChunk) return ReadBaseChunk(stream, chunk, version, tag);
+  if (chunk != kPrintChunkWindows) return ReadBaseChunk(stream, chunk, version, tag);
   (void)flag;
   if (version == 1) stream->GetLong();
   const sLONG n = SwappedLength(stream->GetLong());
   if (stream->GetError() != 0) return stream->GetError();
   // Every length is checked against the bytes there are before anything is read or skipped.
-  if (n < 0 || stream->CheckReadLength(n) != 0) return stream->GetError() ? stream->GetError() : sLONG(kStreamBadFormat);
+  // A negative length fails the stream too: it is damage, not the end of the record.
+  if (stream->CheckReadLength(n) != 0) return stream->GetError();
   if (n < kSettingsSize) {
     stream->SkipBytes(n);
     Reset();
@@ -500,7 +459,7 @@ sLONG VPrintSession::WriteChunks(VStream* stream, sLONG version, uLONG tag) {
   if (!stream) return -3;
   const sLONG result = VPrintSession_Root::WriteChunks(stream, version, tag);
   if (result != 0 || !fPrinterSettings) return result;
-  stream->PutLong(sLONG(kSettingsChunk));
+  stream->PutLong(sLONG(kPrintChunkWindows));
   stream->PutLong(kSettingsSize);
   StSettingsLock lock(fPrinterSettings);
   if (const DEVMODEA* mode = lock.Get())

@@ -39,6 +39,8 @@ constexpr sLONG kPrintSettingsNotAdopted = 300;
 constexpr sLONG kPrintSettingsNoMagic = 301;
 constexpr sLONG kPrintSettingsChanged = 302;
 constexpr uLONG kPrintSettingsMagic = 0x58505249;  // 'XPRI'
+// The stream chunk of the printer's own settings.
+constexpr uLONG kPrintChunkWindows = 0x57505249;  // 'WPRI'
 
 class VPrintSession_Root : public VObject {
  public:
@@ -61,7 +63,8 @@ class VPrintSession_Root : public VObject {
   virtual void SetPageCount(sLONG n);
   virtual void SetDocumentName(const VString& name);
   virtual VPainter* StartDocument(const VString* name);
-  virtual void EndDocument(bool abort);
+  // True when the document was written (or, aborting, dropped); false with nothing open.
+  virtual bool EndDocument(bool abort);
   virtual bool NextPage();
   virtual sLONG GetPaperCode() const { return fSetup.paperCode; }
   virtual bool IsLandscape() const { return fSetup.landscape != 0; }
@@ -102,6 +105,8 @@ class VPrintSession_Root : public VObject {
   virtual void EndUse();
   virtual void SaveSetupCopy();
 
+  // A scale the page setup and the printer's settings can hold (16 bits), above 0.
+  static bool IsScale(sLONG percent) { return percent > 0 && percent <= 32767; }
   static bool SamePrinterSetup(const PrintPageSetup& a, const PrintPageSetup& b);
   static bool SameLayout(const PrintPageSetup& a, const PrintPageSetup& b);
   bool MarginsWithinPrinter() const;
@@ -156,7 +161,7 @@ class VPrintSession : public VPrintSession_Root {
   bool DoPageSetupDialog(VFrame* owner) override;
   bool DoPrintDialog(VFrame* owner) override;
   VPainter* StartDocument(const VString* name) override;
-  void EndDocument(bool abort) override;
+  bool EndDocument(bool abort) override;
   bool NextPage() override;
   void SetCopies(sLONG n) override;
   void SetLandscape(bool landscape) override;
@@ -204,7 +209,6 @@ class VPrintSession : public VPrintSession_Root {
   void UsePrinter(const char* device);
   void FreePrinterSettings();
   void ForgetReferenceContext();
-  void PaperFromSettings(const win32::DEVMODEA& mode, bool landscape, sLONG* width, sLONG* height) const;
   void PlacePagePainter();
 
   VPrinterPainter* fPagePainter = nullptr;

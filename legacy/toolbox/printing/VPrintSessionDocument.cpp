@@ -102,8 +102,8 @@ bool VPrintSession::DoPrintDialog(VFrame*) {
     mode->dmCopies = SHORT(fCopies);
     mode->dmPaperSize = fSetup.paperCode;
     if (fSetup.paperCode == 0) {
-      mode->dmPaperWidth = SHORT(sLONG8(fSetup.paperWidth) * fSetup.scale / 1000);
-      mode->dmPaperLength = SHORT(sLONG8(fSetup.paperHeight) * fSetup.scale / 1000);
+      mode->dmPaperWidth = PageUnitsToTenths(fSetup.paperWidth, fSetup.scale);
+      mode->dmPaperLength = PageUnitsToTenths(fSetup.paperHeight, fSetup.scale);
     }
     mode->dmOrientation = fSetup.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     mode->dmScale = fSetup.scale;
@@ -118,6 +118,12 @@ bool VPrintSession::DoPrintDialog(VFrame*) {
     const bool pages = (dialog.Flags & PD_PAGENUMS) != 0;
     fFirstPage = pages ? dialog.nFromPage : 1;
     fLastPage = pages ? dialog.nToPage : -1;
+    // The dialog's "to file" choice is the output from now on; the file is the one set before,
+    // else the documents folder's.
+    if (dialog.Flags & PD_PRINTTOFILE)
+      fOutputKind = 2;
+    else if (fOutputKind == 2)
+      fOutputKind = 1;
     if (fDocumentContext && fDocumentContext != dialog.hDC && !fEngineJobDevice) DeleteDC(fDocumentContext);
     fDocumentContext = dialog.hDC;
   } else if (dialog.hDC) {
@@ -138,10 +144,13 @@ VPainter* VPrintSession::StartDocument(const VString* name) {
   if (fDocumentOpen || !BeginUse(true)) return nullptr;
   HDC engineDC = nullptr;
   fEngineJobDevice = VEngine::GetPrintJobDC(&engineDC) ? 1 : 0;
-  fPagesToPrint = uLONG(fLastPage - fFirstPage + 1);
+  // In unsigned arithmetic: a last page of -1 is a budget without end, and no range overflows.
+  fPagesToPrint = uLONG(fLastPage) - uLONG(fFirstPage) + 1u;
   fCurrentPage = 1;
   bool started = false;
   if (fEngineJobDevice) {
+    // The print dialog's own context is not drawn into: it goes rather than leaks.
+    if (fDocumentContext && fDocumentContext != engineDC) DeleteDC(fDocumentContext);
     fDocumentContext = engineDC;
     started = true;
   } else {
@@ -205,13 +214,15 @@ bool VPrintSession::NextPage() {
   return true;
 }
 
-void VPrintSession::EndDocument(bool abort) {
-  if (!fDocumentOpen || fUseCount <= 0 || !fDocumentContext || !fPagePainter) return;
+bool VPrintSession::EndDocument(bool abort) {
+  if (!fDocumentOpen || fUseCount <= 0 || !fDocumentContext || !fPagePainter) return false;
+  bool ended = true;
   if (abort) {
-    AbortDoc(fDocumentContext);
+    ended = AbortDoc(fDocumentContext) > 0;
   } else {
-    if (uLONG(fCurrentPage) <= fPagesToPrint) EndPage(fDocumentContext);
-    if (!fEngineJobDevice) EndDoc(fDocumentContext);
+    if (uLONG(fCurrentPage) <= fPagesToPrint) ended = EndPage(fDocumentContext) > 0;
+    // A document that could not be written is the caller's to report, not a success.
+    if (!fEngineJobDevice) ended = EndDoc(fDocumentContext) > 0 && ended;
   }
   fPagesToPrint = 0;
   fCurrentPage = 0;
@@ -222,6 +233,7 @@ void VPrintSession::EndDocument(bool abort) {
   fDocumentContext = nullptr;
   fEngineJobDevice = 0;
   EndUse();
+  return ended;
 }
 
 }  // namespace oldbox

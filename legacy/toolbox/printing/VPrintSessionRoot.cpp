@@ -13,7 +13,7 @@ namespace {
 
 constexpr uLONG kChunkPageSetup = 0x55505249;  // 'UPRI'
 constexpr uLONG kChunkMac = 0x4D505249;        // 'MPRI'
-constexpr uLONG kChunkWindows = 0x57505249;    // 'WPRI'
+constexpr uLONG kChunkWindows = kPrintChunkWindows;
 constexpr uLONG kChunkCross = 0x43505249;      // 'CPRI'
 constexpr uLONG kMagicSwapped = 0x49525058;
 
@@ -61,7 +61,14 @@ sLONG PaperCodeForSize(sLONG width, sLONG height) {
 
 VPrintSession_Root::VPrintSession_Root() { InitFields(); }
 
-VPrintSession_Root::~VPrintSession_Root() { DisposeBlocks(); }
+VPrintSession_Root::~VPrintSession_Root() {
+  // Opened and never closed: the engine's print job would stay held for every other process.
+  if (fUseCount > 0) {
+    fUseCount = 1;
+    EndUse();
+  }
+  DisposeBlocks();
+}
 
 void VPrintSession_Root::DisposeBlocks() {
   DisposeSessionBlock(fWindowsBlock);
@@ -119,11 +126,11 @@ void VPrintSession_Root::SetPageCount(sLONG n) {
 }
 void VPrintSession_Root::SetDocumentName(const VString& name) { fDocumentName.AssignValue(name); }
 VPainter* VPrintSession_Root::StartDocument(const VString*) { return nullptr; }
-void VPrintSession_Root::EndDocument(bool) {}
+bool VPrintSession_Root::EndDocument(bool) { return false; }
 bool VPrintSession_Root::NextPage() { return false; }
 
 void VPrintSession_Root::SetScale(sLONG percent) {
-  if (percent <= 0 || percent == fSetup.scale) return;
+  if (!IsScale(percent) || percent == fSetup.scale) return;
   const double factor = double(fSetup.scale) / double(percent);
   for (sLONG* v : {&fSetup.paperWidth, &fSetup.paperHeight, &fSetup.printerMarginLeft, &fSetup.printerMarginRight,
                    &fSetup.printerMarginTop, &fSetup.printerMarginBottom, &fSetup.pageMarginLeft,
@@ -222,7 +229,10 @@ sLONG VPrintSession_Root::ReadSettings(VStream* stream, uLONG tag, sLONG flag) {
     magic = kPrintSettingsMagic;
     stream->SetPlatforms(-2, -3);
   }
-  if (stream->GetError() != 0) {
+  if (stream->GetError() == kStreamEndOfData) {
+    // Too short to hold the magic: no record, the same as one that starts with anything else.
+    result = kPrintSettingsNoMagic;
+  } else if (stream->GetError() != 0) {
     result = stream->GetError();
   } else if (magic == kPrintSettingsMagic) {
     const sLONG version = stream->GetLong();

@@ -125,6 +125,13 @@ struct PText : VStr<255> {
   explicit PText(const char* text) { SetAnsiCString(text); }
 };
 
+// A path as one word of a shell command, whatever it holds.
+std::string Quoted(const std::string& path) {
+  std::string out = "'";
+  for (const char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
@@ -572,7 +579,7 @@ TEST_F(PrintSessionTest, ThePageSetupDialogTakesFourMargins) {
 
 TEST_F(PrintSessionTest, DocumentsPrintPageByPageToPdf) {
   const std::filesystem::path folder = TempFolder("doc");
-  const std::string file = (folder / "two pages.pdf").string();
+  const std::string file = (folder / "Ann's two pages.pdf").string();
   VPrintSession s;
   s.SetOutput(2, PText(file.c_str()));
   s.SetFirstPage(1);
@@ -600,17 +607,17 @@ TEST_F(PrintSessionTest, DocumentsPrintPageByPageToPdf) {
   s.Close();
   EXPECT_EQ(s.GetUseCount(), 0);
   ASSERT_TRUE(std::filesystem::exists(file));
-  const std::string info = RunCommand("pdfinfo '" + file + "'");
+  const std::string info = RunCommand("pdfinfo " + Quoted(file));
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 2) << info;
   EXPECT_NE(info.find("595.2"), std::string::npos) << info;  // A4 wide, in points
-  const std::string text = RunCommand("pdftotext '" + file + "' -");
+  const std::string text = RunCommand("pdftotext " + Quoted(file) + " -");
   EXPECT_NE(text.find("First legacy page"), std::string::npos) << text;
   EXPECT_NE(text.find("Second legacy page"), std::string::npos) << text;
   // The rectangle, probed on the page drawn at 96 dpi: black inside, white around.
   const std::string ppm = (folder / "page").string();
-  RunCommand("pdftoppm -r 96 -f 1 -l 1 -gray '" + file + "' '" + ppm + "'");
+  RunCommand("pdftoppm -r 96 -f 1 -l 1 -gray " + Quoted(file) + " " + Quoted(ppm));
   std::string pgm;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".pgm") pgm = entry.path().string();
@@ -647,4 +654,107 @@ TEST_F(PrintSessionTest, AnAbortedDocumentWritesNothingAndAFolderThatIsNotThereR
   EXPECT_FALSE(s.IsDocumentOpen());
   s.EndDocument(false);  // nothing open: nothing happens
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(PrintSessionTest, DamagedAndEmptyStreamsAreNotReadAsRecords) {
+  win32::DEVMODEA stored = PrinterDefaults();
+  // A settings chunk whose length is negative is damage: an error, not the end of the record.
+  VPrintSession s;
+  EXPECT_EQ(ReadInto(s, RecordFixture(false, &stored, -8, 0)), kStreamNoMemory);
+  EXPECT_EQ(s.GetUseCount(), 0);
+  // An empty stream holds no record: once a record of the printer's own page is read, it
+  // answers as a stream without the magic does.
+  VPrintSession t;
+  ASSERT_EQ(ReadInto(t, RecordFixture(false, &stored)), 0);
+  EXPECT_EQ(ReadInto(t, {}), kPrintSettingsNoMagic);
+  EXPECT_EQ(ReadInto(t, {1, 2}), kPrintSettingsNoMagic);
+}
+
+TEST_F(PrintSessionTest, ScalesOutsideSixteenBitsAreRefused) {
+  VPrintSession s;
+  for (const sLONG scale : {70000, 32768, 65636}) {
+    s.SetScale(scale);
+    EXPECT_EQ(s.GetScale(), 100) << scale;
+  }
+  s.SetScale(32767);
+  EXPECT_EQ(s.GetScale(), 32767);
+}
+
+TEST_F(PrintSessionTest, ASessionGoneWithItsDocumentOpenGivesBackThePrintJob) {
+  const std::filesystem::path folder = TempFolder("gone");
+  const std::string file = (folder / "left open.pdf").string();
+  {
+    VPrintSession s;
+    s.SetOutput(2, PText(file.c_str()));
+    ASSERT_TRUE(s.Open());
+    ASSERT_NE(s.StartDocument(nullptr), nullptr);
+  }
+  EXPECT_FALSE(fJob.held);
+  EXPECT_EQ(fJob.released, 1);
+  EXPECT_FALSE(std::filesystem::exists(file));  // dropped: its pages were never all drawn
+  {
+    VPrintSession opened;
+    ASSERT_TRUE(opened.Open());
+    ASSERT_TRUE(opened.Open());
+  }
+  EXPECT_FALSE(fJob.held);
+  EXPECT_EQ(fJob.released, 2);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(PrintSessionTest, ADocumentThatCannotBeWrittenIsReported) {
+  const std::filesystem::path folder = TempFolder("unwritten");
+  const std::filesystem::path inner = folder / "inner";
+  std::filesystem::create_directories(inner);
+  VPrintSession s;
+  s.SetOutput(2, PText((inner / "x.pdf").string().c_str()));
+  ASSERT_NE(s.StartDocument(nullptr), nullptr);
+  // The folder goes, and a file takes its name, while the page is drawn.
+  std::filesystem::remove_all(inner);
+  std::FILE* f = std::fopen(inner.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_FALSE(s.EndDocument(false));
+  EXPECT_FALSE(s.IsDocumentOpen());
+  EXPECT_EQ(s.GetUseCount(), 0);
+  s.SetOutput(2, PText((folder / "y.pdf").string().c_str()));
+  ASSERT_NE(s.StartDocument(nullptr), nullptr);
+  EXPECT_TRUE(s.EndDocument(false));
+  EXPECT_FALSE(s.EndDocument(false));  // nothing open
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(PrintSessionTest, AnyRangeGivesAPageBudgetAndToFileIsTheOutput) {
+  VPrintSession s;
+  s.SetFirstPage(-5);
+  s.SetLastPage(0x7FFFFFFF);
+  ASSERT_NE(s.StartDocument(nullptr), nullptr);
+  EXPECT_EQ(s.GetPagesToPrint(), 0x80000005u);
+  EXPECT_TRUE(s.EndDocument(true));
+  // The print dialog's "to file" choice becomes the output, and leaving it goes back to the
+  // printer.
+  s.SetFirstPage(1);
+  s.SetLastPage(-1);
+  gAnswers = {{"ck_ToFile", "1"}};
+  ASSERT_TRUE(s.DoPrintDialog(nullptr));
+  sLONG kind = 0;
+  s.GetOutput(&kind, nullptr);
+  EXPECT_EQ(kind, 2);
+  gAnswers = {{"ck_ToFile", "0"}};
+  ASSERT_TRUE(s.DoPrintDialog(nullptr));
+  s.GetOutput(&kind, nullptr);
+  EXPECT_EQ(kind, 1);
+}
+
+TEST_F(PrintSessionTest, APageSetupMarginLeavesPaperBetweenItAndTheOppositeOne) {
+  VPrintSession s;
+  // A4 is 210 mm wide: 150 on the left leaves 60, so 100 on the right is refused.
+  gAnswers = {{"vMarginLeft", "150"}, {"vMarginRight", "100"}, {"vMarginTop", "100"}, {"vMarginBottom", "150"}};
+  ASSERT_TRUE(s.DoPageSetupDialog(nullptr));
+  sLONG l = 0, t = 0, r = 0, b = 0;
+  s.GetMargins(&l, &t, &r, &b);
+  EXPECT_EQ(l, 15000);
+  EXPECT_EQ(r, 500);
+  EXPECT_EQ(t, 10000);
+  EXPECT_EQ(b, 15000);  // 297 mm high: 100 and 150 fit
 }

@@ -260,6 +260,27 @@ TEST(WinspoolTest, GlobalBlocksAreCheckedHandles) {
   EXPECT_EQ(GlobalFree(&stranger), &stranger);
   EXPECT_EQ(GlobalLock(&stranger), nullptr);
   EXPECT_EQ(GlobalSize(block), 0u);  // freed: no longer a block
+  // An empty block lends no address to write through.
+  HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(GlobalLock(empty), nullptr);
+  EXPECT_FALSE(GlobalUnlock(empty));
+  EXPECT_EQ(GlobalFree(empty), nullptr);
+}
+
+TEST(WinspoolTest, SettingsPaperLiesAsTheSettingsSay) {
+  DEVMODEA d{};
+  d.dmPaperSize = DMPAPER_A4;
+  d.dmPaperWidth = 1000;
+  d.dmPaperLength = 2000;
+  LONG w = 0, h = 0;
+  GetSettingsPaper(d, true, w, h);
+  EXPECT_EQ(w, 29700);
+  EXPECT_EQ(h, 21000);
+  d.dmPaperSize = 24;  // a code without a size: the settings' own
+  GetSettingsPaper(d, false, w, h);
+  EXPECT_EQ(w, 10000);
+  EXPECT_EQ(h, 20000);
 }
 
 TEST(WinspoolTest, PaperNamesOfTheDialogs) {
