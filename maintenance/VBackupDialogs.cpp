@@ -266,17 +266,11 @@ bool RunBackupApplicationCommand(uLONG code, sLONG argument) {
   if (code == MakeOsType('r', 'l', 'b', 'k')) {
     // A row picked to integrate up to: the data roll back to it in the center, after a restart
     // (the running application's files cannot be replaced under it) the user agreed to.
-    std::pair<sLONG8, sLONG8> picked{0, 0};
-    sLONG8 operation = 0;
-    VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-    CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
-    const std::string journal = engine ? engine->GetJournalPath() : std::string();
-    if (RunJournalBrowser(&picked, &operation) && operation > 0 && database) {
-      // Without the backup it starts from, the rollback after the restart could only fail.
-      std::string lastBackup;
-      std::error_code ec;
-      if (GetLastBackupPath(*database, lastBackup) != VE_OK || lastBackup.empty() || !fs::exists(lastBackup, ec)) return true;
-      const RollbackInfos rollback(journal, lastBackup, operation, picked.first);
+    VJournalPick picked;
+    VRollbackSources sources;
+    // Without the backup it starts from, the rollback after the restart could only fail.
+    if (RunJournalBrowser(&picked, &sources) && picked.operation > 0 && sources.HasBackup()) {
+      const RollbackInfos rollback(sources.journal, sources.lastBackup, picked.operation, picked.transaction);
       RequestMaintenanceRestart(7, &rollback);
     }
     return true;

@@ -10,7 +10,6 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
-#include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
@@ -216,32 +215,26 @@ void VRollbackDialogDelegate::Closing(IJournalBrowserForm& form) {
   }
 }
 
-sLONG8 VRollbackDialogDelegate::GetSelectedOperation(IJournalBrowserForm& form) {
-  std::pair<sLONG8, sLONG8> stop;
-  if (!SelectedStop(form, stop)) return 0;
-  return std::max<sLONG8>(0, OperationNumber(form.GetOperationAt(form.GetSelectedRow())));
-}
-
-bool VRollbackDialogDelegate::SelectedStop(IJournalBrowserForm& form, std::pair<sLONG8, sLONG8>& stop) {
+bool VRollbackDialogDelegate::GetSelectedPick(IJournalBrowserForm& form, VJournalPick& outPick) {
   const sLONG8 row = form.GetSelectedRow();
   if (row < 1 || fStops.empty()) return false;
-  const sLONG8 at = OperationNumber(form.GetOperationAt(row)) - fFirstOperation;
-  if (at < 0 || at >= sLONG8(fStops.size())) return false;
-  stop = fStops[size_t(at)];
+  const sLONG8 operation = OperationNumber(form.GetOperationAt(row));
+  const sLONG8 at = operation - fFirstOperation;
+  if (operation < 1 || at < 0 || at >= sLONG8(fStops.size())) return false;
+  outPick = VJournalPick{operation, fStops[size_t(at)].first, fStops[size_t(at)].second};
   return true;
 }
 
 void VRollbackDialogDelegate::Clicked(IJournalBrowserForm& form, const VString& name) {
   const bool list = name.EqualToString(VString("LB_Backup")), integrate = name.EqualToString(VString("b_Integrate"));
   if (!list && !integrate) return;
-  std::pair<sLONG8, sLONG8> stop;
-  const bool picked = SelectedStop(form, stop);
+  VJournalPick pick;
+  const bool picked = GetSelectedPick(form, pick);
   if (list) {
     std::error_code ec;
     form.SetEnabled(fActionButton, picked && !fLastBackup.empty() && fs::exists(fLastBackup, ec));
   } else if (picked && form.Confirm(IndexedText(kIntegrateQuestion))) {
-    fPicked = stop;
-    fPickedOperation = GetSelectedOperation(form);
+    fPicked = pick;
     form.Accept();
   }
 }
@@ -282,20 +275,18 @@ bool RunWithBackupsHeld(const std::function<bool()>& body) {
   return hold.IsHeld() && body();
 }
 
-bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked, sLONG8* outOperation) {
-  if (outPicked) *outPicked = {0, 0};
-  if (outOperation) *outOperation = 0;
+bool RunJournalBrowser(VJournalPick* outPicked, VRollbackSources* outSources) {
+  if (outPicked) *outPicked = VJournalPick();
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
-  const std::string journal = engine ? engine->GetJournalPath() : std::string();
-  if (journal.empty()) return false;
-  std::string lastBackup;
-  GetLastBackupPath(*database, lastBackup);
+  const VRollbackSources sources = RollbackSourcesOfDatabase(database);
+  if (outSources) *outSources = sources;
+  if (sources.journal.empty()) return false;
   // No backup may move the journal away while it is read.
   bool held = false;
   const bool browsed = RunWithBackupsHeld([&] {
     held = true;
-    VRollbackDialogDelegate delegate(journal, engine, lastBackup);
+    VRollbackDialogDelegate delegate(sources.journal, engine, sources.lastBackup);
     VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("BackupLogReader"), &delegate, false);
     if (!dialog) return false;
     dialog->OpenWindow(0, 0);
@@ -304,7 +295,6 @@ bool RunJournalBrowser(std::pair<sLONG8, sLONG8>* outPicked, sLONG8* outOperatio
     const bool accepted = dialog->IsAccepted();
     VQzDialog::CloseAndReleaseDialog(&dialog);
     if (accepted && outPicked) *outPicked = delegate.GetPicked();
-    if (accepted && outOperation) *outOperation = delegate.GetPickedOperation();
     return accepted;
   });
   if (!held) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maintenance/center/VParseJournalTask.h"
+#include "maintenance/center/VRollback.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 // What the browser does to its form: the dialog's delegate does it to the dialog's objects and
@@ -34,6 +35,15 @@ class IJournalBrowserForm {
   ~IJournalBrowserForm() = default;
 };
 
+// A row of the list picked: the operation it shows (its place in the journal, from 1) and where
+// integrating up to it stops (its transaction, the rows of it kept).
+struct VJournalPick {
+  nexa::sLONG8 operation = 0;
+  nexa::sLONG8 transaction = 0;
+  nexa::sLONG8 rowsThrough = 0;
+  bool operator==(const VJournalPick&) const = default;
+};
+
 class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
  public:
   // The journal listed, the base whose tables name the rows, and the last backup archive of the
@@ -54,21 +64,15 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
   void Closing(IJournalBrowserForm& form);
   void Clicked(IJournalBrowserForm& form, const nexa::VString& name);
 
-  // The operation the selected row shows (its place in the journal, from 1); 0 when none.
-  nexa::sLONG8 GetSelectedOperation(IJournalBrowserForm& form);
-  // The stop of the operation the selected row shows (transaction, rows of it); false when none
-  // is selected.
-  bool SelectedStop(IJournalBrowserForm& form, std::pair<nexa::sLONG8, nexa::sLONG8>& stop);
-  // The operation of the row picked by "b_Integrate"; 0 when none was picked.
-  nexa::sLONG8 GetPickedOperation() const { return fPickedOperation; }
+  // The operation the selected row shows, read once from the row; false when none is selected.
+  bool GetSelectedPick(IJournalBrowserForm& form, VJournalPick& outPick);
   // The button a selected row enables (the last backup there): "b_Integrate" unless set.
   void SetActionButton(const char* name) { fActionButton = name; }
 
   bool IsParsing() const { return fTask != nullptr; }
   nexa::sLONG8 CountRows() const { return fRows; }
-  // Where integrating up to the row picked by "b_Integrate" stops (transaction, rows of it);
-  // {0, 0} when none was picked.
-  std::pair<nexa::sLONG8, nexa::sLONG8> GetPicked() const { return fPicked; }
+  // The row picked by "b_Integrate"; all zeros when none was.
+  const VJournalPick& GetPicked() const { return fPicked; }
 
  private:
   void EndParsing(IJournalBrowserForm& form);
@@ -82,8 +86,7 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
   // Per operation shown, from the first one's number on (a row finds its own whatever the order).
   std::vector<std::pair<nexa::sLONG8, nexa::sLONG8>> fStops;
   nexa::sLONG8 fFirstOperation = 0;
-  std::pair<nexa::sLONG8, nexa::sLONG8> fPicked{0, 0};
-  nexa::sLONG8 fPickedOperation = 0;
+  VJournalPick fPicked;
   const char* fActionButton = "b_Integrate";
 };
 
@@ -111,5 +114,5 @@ bool RunWithBackupsHeld(const std::function<bool()>& body);
 
 // Runs the dialog on the current database's journal, the scheduler stopped meanwhile and started
 // again after it when it ran. Whether it ended by its accept path (a row picked to integrate:
-// where integrating stops then goes to `outPicked`).
-bool RunJournalBrowser(std::pair<nexa::sLONG8, nexa::sLONG8>* outPicked = nullptr, nexa::sLONG8* outOperation = nullptr);
+// it goes to `outPicked`, and the journal and last backup it was listed with to `outSources`).
+bool RunJournalBrowser(VJournalPick* outPicked = nullptr, VRollbackSources* outSources = nullptr);

@@ -351,44 +351,23 @@ bool MSC_Rollback::GetRollbackResult(VError& outResult) const {
   return fRan;
 }
 
-std::string MSC_Rollback::JournalPath() const {
-  if (fStartedWithDatabase) {
-    VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
-    CDBQzBase* engine = host ? host->GetEngineDatabase() : nullptr;
-    return engine ? engine->GetJournalPath() : std::string();
-  }
-  std::string path;
-  DBQzUUID link;
-  if (!fEngine || !fEngine->HasDataFile() ||
-      DBQzGetDataJournal(*fEngine, fs::path(fDataFile).parent_path().string(), path, link) != VE_OK)
-    return std::string();
-  return path;
-}
-
-std::string MSC_Rollback::LastBackupPath() const {
-  std::string path;
-  if (fStartedWithDatabase) {
-    if (VQzDatabase* host = VQzDatabase::GetCurrentDatabase()) GetLastBackupPath(*host, path);
-    return path;
-  }
-  VBackupSettings settings;
-  settings.SetDefaults(fs::path(fStructureFile).parent_path().string());
-  if (LoadBackupSettingsFile(GetBackupSettingsPath(fStructureFile), fStructureFile, fDataFile, settings) == VE_OK)
-    path = settings.lastBackupPath;
-  return path;
+VRollbackSources MSC_Rollback::Sources() const {
+  if (fStartedWithDatabase) return RollbackSourcesOfDatabase(VQzDatabase::GetCurrentDatabase());
+  return RollbackSourcesOfFiles(fEngine.Get(), fStructureFile, fDataFile);
 }
 
 void MSC_Rollback::StartListing(VQzDialog* dialog) {
   if (fList) WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Closing(form); });
   VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
   CDBQzBase* names = host ? host->GetEngineDatabase() : fEngine.Get();
-  fList = std::make_unique<VRollbackDialogDelegate>(JournalPath(), names, LastBackupPath());
+  const VRollbackSources sources = Sources();
+  fList = std::make_unique<VRollbackDialogDelegate>(sources.journal, names, sources.lastBackup);
   fList->SetActionButton("BAK_C_b_Rollback");
   WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) {
     fList->Created(form);
     form.SetEnabled("BAK_C_b_Rollback", false);
   });
-  if (JournalPath().empty()) return;
+  if (sources.journal.empty()) return;
   WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Opened(form); });
 }
 
@@ -440,24 +419,18 @@ void MSC_Rollback::TimerFired(VQzDialog* dialog) {
   if (fList) WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Tick(form); });
 }
 
-sLONG8 MSC_Rollback::PickedOperation(VQzDialog* dialog) {
-  sLONG8 operation = 0;
-  if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { operation = fList->GetSelectedOperation(form); });
-  return operation;
-}
-
 void MSC_Rollback::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
   if (name.EqualToString(VString("LB_Backup"))) {
     if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { fList->Clicked(form, name); });
     return;
   }
   if (!name.EqualToString(VString("BAK_C_b_Rollback"))) return MSC_ActivityAnalysis::ObjectClicked(dialog, number, name);
-  const sLONG8 operation = PickedOperation(dialog);
-  std::pair<sLONG8, sLONG8> stop{0, 0};
-  if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { fList->SelectedStop(form, stop); });
-  const std::string journal = JournalPath(), backup = LastBackupPath();
-  if (operation <= 0 || journal.empty() || backup.empty()) return;
-  const RollbackInfos rollback(journal, backup, operation, stop.first);
+  VJournalPick pick;
+  bool picked = false;
+  if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { picked = fList->GetSelectedPick(form, pick); });
+  const VRollbackSources sources = Sources();
+  if (!picked || sources.journal.empty() || sources.lastBackup.empty()) return;
+  const RollbackInfos rollback(sources.journal, sources.lastBackup, pick.operation, pick.transaction);
   // Beside the running application its files cannot be replaced: the next run does it.
   if (fStartedWithDatabase) {
     RequestMaintenanceRestart(7, &rollback);
@@ -518,7 +491,9 @@ void MSC_Rollback::RunRollback(VQzDialog*, const RollbackInfos& rollback) {
     // data open again, and as long as they are not all back the data are not as they were.
     const fs::path folder = fs::path(fDataFile).parent_path();
     if (err != VE_OK && fs::exists(folder / kDataSwapPlanName, ec)) recovering = !RecoverDataSwap(folder.string());
-    if (reopen) reopened = fEngine->OpenDataFile(fDataFile, false);
+    // Files not all back are neither the old data nor the new: nothing opens them until the
+    // next open has put them back.
+    if (reopen) reopened = recovering ? VE_FILE_CANNOT_OPEN : fEngine->OpenDataFile(fDataFile, false);
   }
   fRan = true;
   fResult = err;

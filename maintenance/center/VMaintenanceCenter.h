@@ -19,6 +19,7 @@ class VDatabaseStartupParameters;
 class VQzDialog;
 class VRollbackDialogDelegate;
 class VBackupHold;
+struct VRollbackSources;
 namespace nexa {
 class CDBQzBase;
 class VValueBag;
@@ -191,12 +192,9 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
 
  private:
   // The journal listed (the data's own) and the last backup a rollback starts from.
-  std::string JournalPath() const;
-  std::string LastBackupPath() const;
+  VRollbackSources Sources() const;
   void StartListing(VQzDialog* dialog);
   void UpdateRollbackButton(VQzDialog* dialog);
-  // The row picked in the list, from 1 (its place in the journal); 0 when none.
-  nexa::sLONG8 PickedOperation(VQzDialog* dialog);
   void RunRollback(VQzDialog* dialog, const RollbackInfos& rollback);
 
   std::unique_ptr<VRollbackDialogDelegate> fList;

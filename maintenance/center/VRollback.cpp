@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "database/VQzDatabase.h"
+#include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupRestore.h"
+#include "maintenance/VBackupSettings.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/center/VDataSwap.h"
 #include "platform/storex/CDBQzBase.h"
@@ -293,4 +296,31 @@ std::vector<std::string> JournalArchivesToList(const std::vector<std::string>& n
     listed.push_back(*it);
   }
   return listed;
+}
+
+bool VRollbackSources::HasBackup() const {
+  std::error_code ec;
+  return !lastBackup.empty() && fs::is_regular_file(lastBackup, ec);
+}
+
+VRollbackSources RollbackSourcesOfDatabase(VQzDatabase* database) {
+  VRollbackSources sources;
+  CDBQzBase* engine = database && !database->IsRemote() ? database->GetEngineDatabase() : nullptr;
+  if (!engine) return sources;
+  sources.journal = engine->GetJournalPath();
+  GetLastBackupPath(*database, sources.lastBackup);
+  return sources;
+}
+
+VRollbackSources RollbackSourcesOfFiles(CDBQzBase* engine, const std::string& structureFile, const std::string& dataFile) {
+  VRollbackSources sources;
+  DBQzUUID link;
+  if (engine && engine->HasDataFile() &&
+      DBQzGetDataJournal(*engine, fs::path(dataFile).parent_path().string(), sources.journal, link) != VE_OK)
+    sources.journal.clear();
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structureFile).parent_path().string());
+  if (LoadBackupSettingsFile(GetBackupSettingsPath(structureFile), structureFile, dataFile, settings) == VE_OK)
+    sources.lastBackup = settings.lastBackupPath;
+  return sources;
 }

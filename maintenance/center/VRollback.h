@@ -9,7 +9,9 @@
 
 #include "platform/fundus/Kernel.h"
 
+class VQzDatabase;
 namespace nexa {
+class CDBQzBase;
 class VProgressIndicator;
 }
 
@@ -57,3 +59,16 @@ nexa::VError RebuildDataFromJournal(const std::string& structureFile, const std:
 // before `backupNumber` down, the first of `names` holding "[%04d]" of each number, until a
 // number no name holds.
 std::vector<std::string> JournalArchivesToList(const std::vector<std::string>& names, nexa::sLONG backupNumber);
+
+// What a rollback of a data file starts from: the journal its data name and its last backup.
+struct VRollbackSources {
+  std::string journal;     // empty: the data have none
+  std::string lastBackup;  // empty: no backup was taken
+  // The last backup is there to be restored.
+  bool HasBackup() const;
+};
+// Of the running application's database (nothing for a remote one or none).
+VRollbackSources RollbackSourcesOfDatabase(VQzDatabase* database);
+// Of files opened without the application: `engine` holds the data file (null, or without it: no
+// journal); the backup settings beside the structure name the last backup.
+VRollbackSources RollbackSourcesOfFiles(nexa::CDBQzBase* engine, const std::string& structureFile, const std::string& dataFile);

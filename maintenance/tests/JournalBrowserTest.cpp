@@ -164,7 +164,7 @@ TEST_F(JournalBrowser, TheIntegrateButtonNeedsARowAndTheLastBackup) {
     form.confirm = true;
     browser.Clicked(form, VString("b_Integrate"));
     EXPECT_TRUE(form.accepted);
-    EXPECT_EQ(browser.GetPicked(), std::make_pair(sLONG8(2), sLONG8(2)));
+    EXPECT_EQ(std::make_pair(browser.GetPicked().transaction, browser.GetPicked().rowsThrough), std::make_pair(sLONG8(2), sLONG8(2)));
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(JournalBrowser, TheIntegratePickIsTheOperationOfTheRowPickedWhateverItsPl
     EXPECT_TRUE(form.enabled["b_Integrate"]);
     browser.Clicked(form, VString("b_Integrate"));
     EXPECT_TRUE(form.accepted);
-    EXPECT_EQ(browser.GetPicked(), std::make_pair(sLONG8(3334), sLONG8(4)));
+    EXPECT_EQ(std::make_pair(browser.GetPicked().transaction, browser.GetPicked().rowsThrough), std::make_pair(sLONG8(3334), sLONG8(4)));
   }
   // A row showing no operation of the journal picks nothing.
   VRollbackDialogDelegate browser(journal, base.Get(), archive);
@@ -209,7 +209,7 @@ TEST_F(JournalBrowser, TheIntegratePickIsTheOperationOfTheRowPickedWhateverItsPl
   EXPECT_FALSE(form.enabled["b_Integrate"]);
   browser.Clicked(form, VString("b_Integrate"));
   EXPECT_FALSE(form.accepted);
-  EXPECT_EQ(browser.GetPicked(), std::make_pair(sLONG8(0), sLONG8(0)));
+  EXPECT_EQ(browser.GetPicked(), VJournalPick());
 }
 
 // The browser over the program's own form: the delegate fills the form's arrays, shows and hides
@@ -278,8 +278,8 @@ TEST_F(JournalBrowserDialog, TheFormsListFillsAndTheSelectedRowIsIntegratedUpTo)
   delegate.ObjectClicked(dialog, 0, VString("LB_Backup"));
   EXPECT_TRUE(dialog->IsObjectEnabled(VString("b_Integrate"), false));
   delegate.ObjectClicked(dialog, 0, VString("b_Integrate"));  // confirmed: nobody at the screen accepts
-  EXPECT_EQ(delegate.GetPicked(), std::make_pair(sLONG8(2), sLONG8(2)));
-  EXPECT_EQ(delegate.GetPickedOperation(), 13);  // what a rollback after a restart goes back to
+  EXPECT_EQ(std::make_pair(delegate.GetPicked().transaction, delegate.GetPicked().rowsThrough), std::make_pair(sLONG8(2), sLONG8(2)));
+  EXPECT_EQ(delegate.GetPicked().operation, 13);  // what a rollback after a restart goes back to
   EXPECT_TRUE(dialog->IsAccepted());
   VQzDialog::CloseAndReleaseDialog(&dialog);
 }

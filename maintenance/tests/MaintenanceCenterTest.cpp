@@ -7,6 +7,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <thread>
 #include <functional>
 #include <map>
@@ -28,11 +32,15 @@
 #include "platform/storex/DBQzJournal.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupDialogs.h"
+#include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRun.h"
+#include "maintenance/VBackupScheduler.h"
 #include "platform/fundus/VTask.h"
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
+#include "maintenance/center/VDataSwap.h"
 #include "maintenance/center/VMaintenanceCenter.h"
+#include "maintenance/VBackupSettings.h"
 #include "maintenance/tests/JournalFixtures.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournalReader.h"
@@ -174,6 +182,94 @@ class MaintenanceCenter : public FormSessionTest {
     }
     base->Close();
   }
+  // The files of their own with a journal, backed up with their two records, then given two more,
+  // each in its own transaction: rows 1-3 of the journal make the third record, 4-6 the fourth.
+  void MakeFilesWithABackup() {
+    MakeFilesOfTheirOwn(true);
+    VError err;
+    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, true, err);
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->OpenDataFile(data, true), VE_OK);
+    journal = dir.File("Stock.journal");
+    ASSERT_EQ(DBQzCreateJournal(*base, journal), VE_OK);
+    ASSERT_EQ(base->AttachJournal(journal), VE_OK);
+    VBackupSettings settings;
+    settings.SetDefaults(fs::path(structure).parent_path().string());
+    settings.destinationFolder = dir.File("backups");
+    VBackupRunResult result;
+    ASSERT_EQ(RunBackup(*base, structure, GetBackupSettingsPath(structure), settings, nullptr, &result), kBackupOK);
+    backupArchive = result.archive;
+    journal = base->GetJournalPath();  // the backup began a new one
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(base->RetainTable(1)->NewRecord(bc.Get(), err)->Save(), VE_OK);
+    bc = nullptr;
+    context = nullptr;
+    base->Close();
+  }
+  // The records of table 1 of the data file, read by the engine as the next run would.
+  sLONG8 CountParts() {
+    VError err;
+    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
+    if (!base || base->OpenDataFile(data, false) != VE_OK) return -1;
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    const sLONG8 count = base->RetainTable(1)->CountRecords(bc.Get());
+    bc = nullptr;
+    context = nullptr;
+    base->Close();
+    return count;
+  }
+  // On page 7 in maintenance mode: waits for the journal's `rows` rows, selects `row` and clicks
+  // the rollback button, as the user does. Whether the button was on, the rollback's result and
+  // what the user was told.
+  struct PageRollback {
+    bool buttonOn = false, ran = false;
+    VError result = VE_OK;
+    std::string told;
+  };
+  PageRollback RollBackOnPage7(size_t rows, sLONG row) {
+    PageRollback out;
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    OnPage([&](MSC_Verify& page) {
+      ASSERT_EQ(page.GetPageNumber(), 7);
+      VQzDialog* dialog = page.GetDialog();
+      for (int i = 0; i < 30000 && Texts(dialog, "Bkp_Operation").size() < rows; ++i) {
+        page.TimerFired(dialog);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      ASSERT_EQ(Texts(dialog, "Bkp_Operation").size(), rows);
+      SelectRow(dialog, row);
+      page.ObjectClicked(dialog, 0, VString("LB_Backup"));
+      out.buttonOn = dialog->IsObjectEnabled(VString("BAK_C_b_Rollback"), false);
+      page.ObjectClicked(dialog, 0, VString("BAK_C_b_Rollback"));
+      out.ran = static_cast<MSC_Rollback&>(page).GetRollbackResult(out.result);
+      Close(page);
+    });
+    testing::internal::CaptureStdout();
+    const bool shown = ShowMaintenancePage(7, false, structure, data, Parameters(nullptr).Get());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(shown);
+    for (const QzDialogRequest& request : responder.GetRequests()) out.told += request.Text("mess0").ToUTF8();
+    return out;
+  }
+  // The list's row selected, as a click on it does.
+  static void SelectRow(VQzDialog* dialog, sLONG row) {
+    VRefPtr<VDataSource_variable> selection =
+        VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("LB_Backup"), 5));
+    VDataSource_array list(selection.Get());
+    ValueCell on{};
+    on.type = VT_BOOLEAN;
+    on.u.boolean = 1;
+    ASSERT_EQ(list.SetElementCell(row, &on, 0), 0);
+    list.Commit();
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+
   VRefPtr<VDatabaseStartupParameters> Parameters(const char* whichOperation) {
     VRefPtr<VDatabaseStartupParameters> parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters());
     parameters->fStructureFile = VString(structure.c_str());
@@ -181,6 +277,13 @@ class MaintenanceCenter : public FormSessionTest {
     return parameters;
   }
 
+  // The text of a key, its marks replaced by the values given.
+  static std::string LocalizedText(const char* key, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string text = Localized(key);
+    for (const auto& [mark, value] : values)
+      if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+    return text;
+  }
   static std::string Localized(const char* key) {
     VString text;
     GetLocalizedStringByKeyString(VString(key), text);
@@ -194,7 +297,7 @@ class MaintenanceCenter : public FormSessionTest {
   VRefPtr<VQzDatabase_dialQz> dialogs;
   std::vector<VRefPtr<VDatabaseStartupParameters>> restarts;
   storex_test::TempDir dir;
-  std::string structure, data;
+  std::string structure, data, journal, backupArchive;
   std::vector<Seen> seen;
 };
 
@@ -523,10 +626,7 @@ TEST_F(MaintenanceCenter, ARestartHandsTheNextRunTheFilesTheRollbackAndThePageTo
 // journal alone).
 TEST_F(MaintenanceCenter, ARollbackCarriedOverARestartRunsOnPage7AndWithoutItsBackupChangesNothing) {
   MakeFilesOfTheirOwn(true);
-  auto bytes = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  };
+  auto bytes = Bytes;
   const std::string before = bytes(data);
   VRefPtr<VDatabaseStartupParameters> parameters = Parameters("rollback");
   VValueBag* bag = parameters->GetExtraBag();
@@ -640,16 +740,9 @@ TEST_F(MaintenanceCenter, TheBrowsersRollbackPickAsksBeforeTheRestartAndNeedsThe
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
       ASSERT_GT(browser->CountRows(), 0);
-      VRefPtr<VDataSource_variable> selection =
-          VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("LB_Backup"), 5));
-      VDataSource_array rows(selection.Get());
-      ValueCell on{};
-      on.type = VT_BOOLEAN;
-      on.u.boolean = 1;
-      ASSERT_EQ(rows.SetElementCell(1, &on, 0), 0);
-      rows.Commit();
+      SelectRow(dialog, 1);
       browser->ObjectClicked(dialog, 0, VString("b_Integrate"));
-      pickedTransaction = browser->GetPicked().first;
+      pickedTransaction = browser->GetPicked().transaction;
       if (!dialog->IsAccepted()) dialog->Cancel();
     });
   };
@@ -709,10 +802,7 @@ TEST_F(MaintenanceCenter, TheBrowsersRollbackPickAsksBeforeTheRestartAndNeedsThe
 // operation, so the rollback is refused and the data stay as they were, byte for byte.
 TEST_F(MaintenanceCenter, ARollbackWhoseRowIsAnotherOperationNowIsRefusedWithNothingChanged) {
   MakeFilesOfTheirOwn(true);
-  auto bytes = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  };
+  auto bytes = Bytes;
   const std::string journal = dir.File("Stock.journal"), backup = dir.File("Stock[0001].QBK");
   ASSERT_EQ(journal_fixture::WriteJournal(journal, {1, 1}), VE_OK);
   std::ofstream(backup) << "archive";
@@ -802,6 +892,117 @@ TEST_F(MaintenanceCenter, TheBackupPageTakesABackupAndShowsWhenTheLastOneWas) {
   EXPECT_FALSE(after["BAK_C_txt_LastDate"].empty());
   EXPECT_EQ(after["BAK_C_txt_LastDate"], date.ToUTF8());
   EXPECT_EQ(after["BAK_C_txt_LastTime"], clock.ToUTF8());
+}
+
+// In maintenance mode page 7 rolls back at once: the row picked is the commit of the first record
+// added after the backup, and the data read afterwards hold the backup's records and that one.
+TEST_F(MaintenanceCenter, Page7sButtonInMaintenanceModeRollsTheDataBackToThePickedOperation) {
+  MakeFilesWithABackup();
+  ASSERT_EQ(CountParts(), 4);
+  const PageRollback rollback = RollBackOnPage7(6, 3);
+  EXPECT_TRUE(rollback.buttonOn);
+  ASSERT_TRUE(rollback.ran);
+  EXPECT_EQ(rollback.result, VE_OK) << rollback.told;
+  EXPECT_EQ(rollback.told.rfind(LocalizedText("MSC_RollbackDone", {{"{operation}", "3"}}), 0), 0u) << rollback.told;
+  EXPECT_EQ(CountParts(), 3);
+  EXPECT_FALSE(fs::exists(dir.File("rollback.tmp")));
+  EXPECT_FALSE(fs::exists(dir.File(kDataSwapPlanName)));
+  // The data as they were stay beside the rolled-back ones, under a dated name.
+  size_t kept = 0;
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    kept += entry.path().filename().string().rfind("Stock 2", 0) == 0 && entry.path().extension() == ".QZD";
+  EXPECT_EQ(kept, 1u);
+}
+
+// A rollback whose swap fails and cannot be undone (its plan unreadable) says the files are still
+// being put back and leaves the data file closed: it holds neither the old data nor the new. Once
+// the plan reads again, the recovery gives back the data byte for byte.
+TEST_F(MaintenanceCenter, ARollbackThatCannotBeUndoneLeavesTheDataClosedUntilTheFilesAreBack) {
+  MakeFilesWithABackup();
+  const std::string before = Bytes(data), planPath = dir.File(kDataSwapPlanName);
+  std::string plan, blocker;
+  SetDataSwapStepHook([&](int step) {
+    if (step != 1) return;
+    // The first file is exchanged: its kept name taken, the next step fails; the plan is unreadable.
+    plan = Bytes(planPath);
+    std::istringstream lines(plan);
+    std::string line;
+    for (int i = 0; i < 6 && std::getline(lines, line); ++i) {
+      if (i == 5) blocker = line;  // the first file's kept name
+    }
+    std::ofstream(blocker) << "taken";
+    std::ofstream(planPath, std::ios::trunc) << "damaged";
+  });
+  const PageRollback rollback = RollBackOnPage7(6, 3);
+  SetDataSwapStepHook(nullptr);
+  ASSERT_FALSE(blocker.empty());
+  ASSERT_TRUE(rollback.ran);
+  EXPECT_NE(rollback.result, VE_OK);
+  EXPECT_NE(rollback.told.find(LocalizedText("MSC_RollbackRecovering", {})), std::string::npos) << rollback.told;
+  EXPECT_EQ(rollback.told.find(LocalizedText("MSC_RollbackNothingChanged", {})), std::string::npos) << rollback.told;
+  const std::string notOpened = LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", data}, {"{error}", ""}});
+  EXPECT_NE(rollback.told.find(notOpened.substr(0, notOpened.find("(error"))), std::string::npos) << rollback.told;
+  EXPECT_TRUE(fs::exists(planPath));
+  // The plan whole again and the name free: everything goes back.
+  std::ofstream(planPath, std::ios::trunc) << plan;
+  fs::remove(blocker);
+  EXPECT_TRUE(RecoverDataSwap(dir.Path()));
+  EXPECT_EQ(Bytes(data), before);
+  EXPECT_EQ(CountParts(), 4);
+}
+
+// A rollback that succeeded but whose data file another program took meanwhile says both.
+TEST_F(MaintenanceCenter, ARolledBackDataFileThatCannotBeOpenedAgainIsSaid) {
+  MakeFilesWithABackup();
+  int holder = -1;
+  SetDataSwapStepHook([&](int step) {
+    if (step < 3 || holder >= 0) return;  // the plan removed: the new file is the data
+    if (!fs::exists(dir.File(kDataSwapPlanName))) {
+      holder = ::open(data.c_str(), O_RDWR);
+      ::flock(holder, LOCK_EX);
+    }
+  });
+  const PageRollback rollback = RollBackOnPage7(6, 3);
+  SetDataSwapStepHook(nullptr);
+  ASSERT_GE(holder, 0);
+  ::close(holder);
+  ASSERT_TRUE(rollback.ran);
+  EXPECT_EQ(rollback.result, VE_OK);
+  EXPECT_EQ(rollback.told.rfind(LocalizedText("MSC_RollbackDone", {{"{operation}", "3"}}), 0), 0u) << rollback.told;
+  const std::string notOpened = LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", data}, {"{error}", ""}});
+  EXPECT_NE(rollback.told.find(notOpened.substr(0, notOpened.find("(error"))), std::string::npos) << rollback.told;
+  EXPECT_EQ(CountParts(), 3);
+}
+
+// A backup asked for (by request 47 or 888: run by the backup process) while backups are held is
+// refused with 1405, which the status says meanwhile, and tried again: once the hold ends it runs
+// and its own result is the answer, never a success for a backup that did not run.
+TEST_F(MaintenanceCenter, ABackupAskedForUnderAHoldRunsOnceTheHoldEnds) {
+  SetBackupStatus(0);
+  const sLONG before = GetDatabaseBackupSettings(*db->Database()).backupNumber;
+  VBackupScheduler& scheduler = GetBackupScheduler();
+  const bool wasStarted = scheduler.IsStarted();
+  const sLONG8 reference = scheduler.GetReferenceTime();
+  std::vector<sWORD> statuses;
+  ASSERT_TRUE(HoldBackups(true));
+  bool held = true;
+  scheduler.backupEndedSignal.push_back([&] {
+    statuses.push_back(GetBackupStatus());
+    if (held) held = !HoldBackups(false);
+  });
+  scheduler.RequestBackup(true);
+  RunBackupProcess(*db->Database());
+  scheduler.backupEndedSignal.pop_back();
+  scheduler.RequestBackup(false);
+  if (held) HoldBackups(false);
+  // The process's schedule as it was, for the tests after this one.
+  if (!wasStarted) scheduler.Stop();
+  scheduler.SetReferenceTime(reference);
+  scheduler.ResetFailures();
+  ResetScheduledBackupCheck();
+  EXPECT_EQ(statuses, (std::vector<sWORD>{kBackupCannotLock, kBackupOK}));
+  EXPECT_EQ(GetBackupStatus(), kBackupOK);
+  EXPECT_EQ(GetDatabaseBackupSettings(*db->Database()).backupNumber, before + 1);
 }
 
 // The page kept for the next opening is shown once, then page 1 again.

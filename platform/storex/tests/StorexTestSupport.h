@@ -34,6 +34,7 @@ class TempDir {
   }
   ~TempDir() { std::filesystem::remove_all(fPath); }
   std::string File(const std::string& name) const { return (std::filesystem::path(fPath) / name).string(); }
+  const std::string& Path() const { return fPath; }
 
  private:
   std::string fPath;
