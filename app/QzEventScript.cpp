@@ -6,6 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "forms/input/VSaisierecContentView.h"
+#include "forms/objects/VFormObject.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
@@ -23,7 +25,8 @@ using namespace nexa;
 namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
-                              "press", "release", "move", "expect-tip"};
+                              "press", "release", "move", "expect-tip", "expect-object"};
+const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The moves a drag makes between its press and its release.
 constexpr int kDragMoves = 4;
@@ -53,6 +56,25 @@ VWindow ScriptFrontWindow() {
   for (const VWindow& w : windows)
     if (w.GetKind() != EWindowKind::Tooltip) return w;
   return VWindow();
+}
+
+// Whether the front window's object of that name is in the state ("enabled", "disabled",
+// "shown", "hidden"). An object the window does not hold counts as hidden (a form leaves its hidden
+// objects out), and as neither enabled nor disabled.
+bool ObjectIsInState(const std::string& name, const std::string& state) {
+  VWindow front = ScriptFrontWindow();
+  VContentView* content = front.IsNull() ? nullptr : front.GetContentView();
+  VFrame* frame = content ? content->FindFrameByName(VString(name.c_str())) : nullptr;
+  bool shown = frame && frame->IsVisible(), enabled = frame && frame->IsEnabled();
+  // A form's object: its frame only stands for it, the object says what it shows.
+  if (auto* formFrame = dynamic_cast<VFormFrame*>(frame)) {
+    if (VFormObject* object = GetRecordFormObject(formFrame->GetObjectRecord())) {
+      shown = shown && !object->IsHidden();
+      enabled = enabled && object->IsEnabled();
+    }
+  }
+  if (state == "shown" || state == "hidden") return shown == (state == "shown");
+  return frame && enabled == (state == "enabled");
 }
 
 }  // namespace
@@ -95,7 +117,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object)";
       return false;
     }
     const bool needsArgument = action.verb != "close";
@@ -131,6 +153,14 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
       const long steps = action.words.size() > 2 ? std::strtol(action.words[2].c_str(), &end, 10) : 1;
       if (!way || action.words.size() > 3 || (end && *end) || steps < 1 || steps > 1000) {
         error = where + "wheel needs OBJECT|X,Y up|down|left|right [STEPS]";
+        return false;
+      }
+    }
+    if (action.verb == "expect-object") {
+      bool state = false;
+      for (const char* w : kObjectStates) state |= action.words.size() == 2 && action.words[1] == w;
+      if (!state) {
+        error = where + "expect-object needs OBJECT enabled|disabled|shown|hidden";
         return false;
       }
     }
@@ -293,6 +323,7 @@ bool QzEventScript::IsReady(const QzScriptAction& action) const {
   if (action.verb == "menu" && action.argument.rfind("popup/", 0) == 0) return VMenuTracker::GetCurrent() != nullptr;
   VWindow front = ScriptFrontWindow();
   if (front.IsNull()) return false;
+  if (action.verb == "expect-object") return ObjectIsInState(action.words[0], action.words[1]);
   return action.verb != "expect-window" || front.GetTitle().ToUTF8() == action.argument;
 }
 
@@ -314,6 +345,15 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   if (verb == "expect-window") {
     const std::string title = front.GetTitle().ToUTF8();
     if (title != action.argument) Fail(action, "the front window is \"" + title + "\", not \"" + action.argument + "\"");
+    return false;
+  }
+  if (verb == "expect-object") {
+    const std::string& name = action.words[0];
+    VContentView* content = front.GetContentView();
+    if (action.words[1] != "hidden" && (!content || !content->FindFrameByName(VString(name.c_str()))))
+      Fail(action, "no object \"" + name + "\" in the front window \"" + front.GetTitle().ToUTF8() + "\"");
+    else if (!ObjectIsInState(name, action.words[1]))
+      Fail(action, "the object \"" + name + "\" is not " + action.words[1]);
     return false;
   }
   if (verb == "snapshot") {

@@ -88,7 +88,8 @@ class QzEventScript {
   QzScriptClock& GetClock() { return fClock; }
 
  private:
-  // How long an action waits for the window it needs (expect-window: one with its title).
+  // How long an action waits for the window it needs (expect-window: one with its title;
+  // expect-object: one whose object is in the state asked).
   static constexpr nexa::uLONG8 kWindowWaitMs = 10000;
   static constexpr nexa::uLONG8 kBusyWaitMs = 2000;
   bool IsReady(const QzScriptAction& action) const;

@@ -43,6 +43,10 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"move 10,20\nmove bOK\nexpect-tip Q3 / South : 35\n", 3, nullptr},
       {"move\n", 0, "line 1: \"move\" needs what to act on"},
       {"expect-tip\n", 0, "line 1: \"expect-tip\" needs what to act on"},
+      {"expect-object bOK enabled\nexpect-object bOK disabled\nexpect-object th shown\nexpect-object th hidden\n", 4, nullptr},
+      {"expect-object bOK\n", 0, "line 1: expect-object needs OBJECT enabled|disabled|shown|hidden"},
+      {"expect-object bOK on\n", 0, "line 1: expect-object needs"},
+      {"expect-object bOK shown now\n", 0, "line 1: expect-object needs"},
   };
   for (const auto& c : cases) {
     QzEventScript script;
@@ -350,3 +354,39 @@ TEST_F(QzEventScriptInputTest, AWheelOrDragWithoutItsObjectFails) {
 }
 
 }  // namespace
+
+// A script waits for an object's state as it waits for a window: what the program does in the
+// background (a list filling, a button it enables) is awaited, not guessed with a fixed wait; a
+// state that never comes, or no such object, fails the run once the wait is over.
+TEST_F(QzEventScriptInputTest, AnObjectsStateIsAwaitedAndOneThatNeverComesFails) {
+  fSource->SetEnabled(false);
+  QzEventScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("expect-object source enabled\nexpect-object source shown\nclick pad\n", error)) << error;
+  for (int i = 0; i < 100 && !script.IsFinished(); ++i) {
+    if (i == 5) {
+      EXPECT_TRUE(fLog.empty()) << "the click went before the object was enabled";
+      fSource->SetEnabled(true);
+    }
+    script.PlayNext(std::string());
+    VApplication::ProcessWindowEvents(0);
+    fClock.AdvanceMilliseconds(100);
+  }
+  EXPECT_TRUE(script.IsFinished());
+  EXPECT_FALSE(script.HasFailed());
+  ASSERT_FALSE(fLog.empty());
+  EXPECT_EQ(fLog.front().rfind("down", 0), 0u);
+  for (const char* text : {"expect-object source hidden\n", "expect-object nothing shown\n", "expect-object nothing enabled\n"}) {
+    QzEventScript never;
+    ASSERT_TRUE(never.Parse(text, error)) << error;
+    int rounds = 0;
+    for (; rounds < 40 && !never.IsFinished(); ++rounds) {
+      never.PlayNext(std::string());
+      VApplication::ProcessWindowEvents(0);
+      fClock.AdvanceMilliseconds(500);
+    }
+    EXPECT_TRUE(never.IsFinished()) << text;
+    EXPECT_TRUE(never.HasFailed()) << text;
+    EXPECT_GE(rounds, 20) << text << ": failed before its wait was over";
+  }
+}
