@@ -24,7 +24,6 @@ namespace {
 
 constexpr sLONG kBackupStrings = 3100, kBrowserTitle = 84, kIntegrateQuestion = 100;
 constexpr sLONG kTickPeriod = 15;
-const char* const kThermometer = "BAK_C_the_ThermoLog";
 
 // The operation number a row shows (-1: not one).
 sLONG8 OperationNumber(const VString& text) {
@@ -54,7 +53,8 @@ constexpr Column kColumns[] = {
 // The browser's form as the dialog shows it.
 class DialogForm final : public IJournalBrowserForm {
  public:
-  explicit DialogForm(VQzDialog* dialog) : fDialog(dialog) {}
+  explicit DialogForm(VQzDialog* dialog, const char* thermometer = "BAK_C_the_ThermoLog")
+      : fDialog(dialog), fThermometer(thermometer) {}
 
   void ClearRows() override {
     for (const Column& column : kColumns) {
@@ -77,11 +77,11 @@ class DialogForm final : public IJournalBrowserForm {
     Changed();
   }
   void SetThermometer(sLONG percent) override {
-    fDialog->SetLongVariable(VString(kThermometer), percent);
+    fDialog->SetLongVariable(VString(fThermometer), percent);
     Changed();
   }
-  void ShowThermometer(bool shown) override { fDialog->SetObjectVisible(VString(kThermometer), false, shown); }
-  bool IsThermometerShown() override { return fDialog->IsObjectVisible(VString(kThermometer), false); }
+  void ShowThermometer(bool shown) override { fDialog->SetObjectVisible(VString(fThermometer), false, shown); }
+  bool IsThermometerShown() override { return fDialog->IsObjectVisible(VString(fThermometer), false); }
   void SetEnabled(const char* object, bool enabled) override { fDialog->SetObjectEnabled(VString(object), false, enabled); }
   void SetTickPeriod(sLONG ticks) override { fDialog->SetTickPeriod(ticks); }
   sLONG8 GetSelectedRow() override {
@@ -140,6 +140,7 @@ class DialogForm final : public IJournalBrowserForm {
   }
 
   VQzDialog* fDialog;
+  const char* fThermometer;
 };
 
 }  // namespace
@@ -239,8 +240,9 @@ void VRollbackDialogDelegate::Clicked(IJournalBrowserForm& form, const VString& 
   }
 }
 
-void WithJournalBrowserForm(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body) {
-  DialogForm form(dialog);
+void WithJournalBrowserForm(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body,
+                            const char* thermometer) {
+  DialogForm form(dialog, thermometer);
   body(form);
 }
 

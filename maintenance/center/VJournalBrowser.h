@@ -91,8 +91,9 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
 };
 
 // Runs `body` over the browser's form made of the dialog's objects and variables (the browser's
-// own, or another form showing the same list).
-void WithJournalBrowserForm(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body);
+// own, or another form showing the same list with its own thermometer).
+void WithJournalBrowserForm(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body,
+                            const char* thermometer = "BAK_C_the_ThermoLog");
 
 // While it lives no backup runs (one asked meanwhile is refused) and the backup scheduler is
 // stopped, started again after it when it ran. Not held when a backup ran already.

@@ -19,7 +19,9 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "maintenance/CompactDataTools.h"
 #include "maintenance/VBackupCompletion.h"
+#include "maintenance/VerifyDataTools.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupRun.h"
@@ -28,7 +30,10 @@
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
 #include "maintenance/center/VDataSwap.h"
+#include "maintenance/center/VInDialogProgressIndicatorProxy.h"
 #include "maintenance/center/VJournalBrowser.h"
+#include "maintenance/VBackupProcess.h"
+#include "app/process/QzLanguageProcess.h"
 #include "maintenance/center/VRollback.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/DBQzErrors.h"
@@ -82,6 +87,18 @@ std::string LocalizedText(const char* key, std::initializer_list<std::pair<const
   for (const auto& [mark, value] : values)
     if (const size_t at = out.find(mark); at != std::string::npos) out.replace(at, std::strlen(mark), value);
   return out;
+}
+
+const char* const kBackupThermometer = "BAK_C_the_ThermoBK";
+const char* const kRollbackThermometer = "BAK_C_the_ThermoRollBk";
+constexpr sLONG kRollbackProcessKind = -21;
+// The integration runs SQLite inside the process: more stack than a language method needs.
+constexpr size_t kRollbackProcessStack = 512 * 1024;
+
+VString IndexedString(sLONG list, sLONG index) {
+  VString text;
+  GetIndexedStringOrRef(list, index, text);
+  return text;
 }
 
 }  // namespace
@@ -157,6 +174,14 @@ void MSC_Verify::DialogClosing(VQzDialog* dialog) {
 }
 
 void MSC_Verify::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  // The verify page's own button: the records and indexes of the data file checked in place.
+  if (GetPageNumber() == 2 && name.EqualToString(VString("b_Verify"))) {
+    return RunDataTool(kMaintenanceVerifying, [this](std::string&) {
+      VerifyDataTools tool(fStartedWithDatabase ? std::string() : fStructureFile, fStartedWithDatabase ? std::string() : fDataFile);
+      tool.SetVerifyAll(true);
+      return tool.Execute(nullptr);
+    }, "MSC_VerifyDone", "MSC_VerifyFailed");
+  }
   const std::string text = name.ToUTF8(), prefix = "SecureCenter_0";
   if (text.rfind(prefix, 0) != 0 || text.size() != prefix.size() + 1) return;
   const sLONG page = text.back() - '0';
@@ -167,6 +192,75 @@ void MSC_Verify::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   fNextPage = page;
   fSwitching = true;
   dialog->Accept();
+}
+
+bool MSC_Verify::GetToolResult(VError& outResult) const {
+  outResult = fToolResult;
+  return fToolRan;
+}
+
+void MSC_Verify::RunDataTool(sLONG busyState, const std::function<VError(std::string&)>& run, const char* doneKey,
+                             const char* failedKey) {
+  SetMaintenanceCenterBusy(busyState);
+  const bool reopen = fEngine && fEngine->HasDataFile();
+  if (reopen) fEngine->CloseDataFile();
+  std::string kept;
+  const VError err = run(kept);
+  VError reopened = VE_OK;
+  std::error_code ec;
+  if (reopen && fs::exists(fDataFile, ec)) reopened = fEngine->OpenDataFile(fDataFile, false);
+  fToolRan = true;
+  fToolResult = err;
+  SetMaintenanceCenterBusy(kMaintenanceIdle);
+  std::string told = err == VE_OK ? LocalizedText(doneKey, {{"{FileName}", kept}})
+                                  : LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}});
+  if (reopened != VE_OK)
+    told += " " + LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", fDataFile}, {"{error}", std::to_string(ErrorCode(reopened))}});
+  ShowAlert(VString(told.c_str()), 0);
+}
+
+bool MSC_Verify::RestartForTool() {
+  if (!fStartedWithDatabase) return false;
+  RequestMaintenanceRestart(GetPageNumber(), nullptr);
+  return true;
+}
+
+namespace {
+
+// The data file, or the structure file with `structure`, compacted or repaired in place; where
+// the old one is kept goes to `outKept`.
+VError CompactOrRepair(const std::string& structureFile, const std::string& dataFile, bool structure, bool repair,
+                       std::string& outKept) {
+  std::string data = dataFile;
+  sLONG options = repair ? CompactDataTools::kOptionRepair : 0;
+  if (structure) options |= CompactDataTools::kOptionStructure;
+  std::string archive = fs::path(structureFile).parent_path().string();
+  const VError err = CompactDataFile(structureFile, data, &archive, options, VString(), nullptr);
+  outKept = archive;
+  return err;
+}
+
+}  // namespace
+
+void MSC_Compact::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  const std::string text = name.ToUTF8();
+  const bool data = text == "DT_CompactDataFileBasic" || text == "DT_CompactDataFileAdvanced";
+  const bool structure = text == "DT_CompactStructureFileBasic" || text == "DT_CompactStructureFileAdvanced";
+  if (!data && !structure) return MSC_Verify::ObjectClicked(dialog, number, name);
+  // The running application's files cannot be compacted under it.
+  if (RestartForTool()) return;
+  RunDataTool(kMaintenanceCompacting, [this, structure](std::string& kept) {
+    return CompactOrRepair(fStructureFile, fDataFile, structure, false, kept);
+  }, "MSC_CompactDone", "MSC_CompactFailed");
+}
+
+void MSC_Repair::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  const bool data = name.EqualToString(VString("DT_RepairData")), structure = name.EqualToString(VString("DT_RepairStructure"));
+  if (!data && !structure) return MSC_Verify::ObjectClicked(dialog, number, name);
+  if (RestartForTool()) return;
+  RunDataTool(kMaintenanceRepairing, [this, structure](std::string& kept) {
+    return CompactOrRepair(fStructureFile, fDataFile, structure, true, kept);
+  }, "MSC_RepairDone", "MSC_RepairFailed");
 }
 
 void MSC_Verify::SetPageButtonEnabled(sLONG page, bool enabled) {
@@ -306,7 +400,13 @@ void MSC_Verify::StopCountTask() {
 
 void MSC_Backup::DialogOpened(VQzDialog* dialog) {
   MSC_Verify::DialogOpened(dialog);
+  dialog->SetObjectVisible(VString(kBackupThermometer), false, false);
   ShowBackupSettings(dialog);
+}
+
+void MSC_Backup::ShowBackupProgress(bool determinate) {
+  fDeterminate = determinate;
+  if (!determinate) fProgress = -1;
 }
 
 void MSC_Backup::ShowBackupSettings(VQzDialog* dialog) {
@@ -332,12 +432,46 @@ void MSC_Backup::ShowBackupSettings(VQzDialog* dialog) {
 
 void MSC_Backup::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
   if (!name.EqualToString(VString("BAK_C_b_Backup"))) return MSC_Verify::ObjectClicked(dialog, number, name);
+  // During the backup the button stops it, at its next step.
+  if (GetBackupProcessNumber() > 0) {
+    fStopRequest = true;
+    return;
+  }
   VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
   if (!host || IsBackupRunning()) return;
-  // In the page's own process: the page shows again once the backup has ended.
-  RunFullBackup(*host);
+  fStopRequest = false;
+  fDeterminate = true;
+  fProgress = 0;
+  if (StartBackupProcess() <= 0) return;
+  fStarted = true;
+  dialog->SetObjectTitle(VString("BAK_C_b_Backup"), false, IndexedString(1065, 4));
+  dialog->SetLongVariable(VString(kBackupThermometer), 0);
+  dialog->SetObjectVisible(VString(kBackupThermometer), false, true);
+  dialog->SetObjectEnabled(VString("BAK_C_b_Prefs"), false, false);
+  dialog->SetTickPeriod(kTimerTicks);
+}
+
+void MSC_Backup::TimerFired(VQzDialog* dialog) {
+  if (!fStarted) return;
+  dialog->SetLongVariable(VString(kBackupThermometer), std::max<sLONG>(fProgress, 0));
+  if (GetBackupProcessNumber() > 0) return;
+  // Ended: the page as before the backup, with what the backup left.
+  fStarted = false;
+  dialog->SetObjectTitle(VString("BAK_C_b_Backup"), false, IndexedString(3100, 8));
+  dialog->SetTickPeriod(0);
+  dialog->SetObjectVisible(VString(kBackupThermometer), false, false);
+  dialog->SetObjectEnabled(VString("BAK_C_b_Prefs"), false, true);
   ShowBackupSettings(dialog);
 }
+
+// --- the pages showing a run's progress -------------------------------------------------------
+
+void MSC_ActivityAnalysis::BeginProgress() {
+  fProgress = 0;
+  if (fDialog) fDialog->SetTickPeriod(kTimerTicks);
+}
+
+void MSC_ActivityAnalysis::SetBusy(bool busy) { ApplyPageButtonState(busy ? kMaintenanceAnalysing : kMaintenanceIdle); }
 
 // --- the rollback page ------------------------------------------------------------------------
 
@@ -351,24 +485,28 @@ bool MSC_Rollback::GetRollbackResult(VError& outResult) const {
   return fRan;
 }
 
+void MSC_Rollback::WithList(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body) {
+  WithJournalBrowserForm(dialog, body, kRollbackThermometer);
+}
+
 VRollbackSources MSC_Rollback::Sources() const {
   if (fStartedWithDatabase) return RollbackSourcesOfDatabase(VQzDatabase::GetCurrentDatabase());
   return RollbackSourcesOfFiles(fEngine.Get(), fStructureFile, fDataFile);
 }
 
 void MSC_Rollback::StartListing(VQzDialog* dialog) {
-  if (fList) WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Closing(form); });
+  if (fList) WithList(dialog, [this](IJournalBrowserForm& form) { fList->Closing(form); });
   VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
   CDBQzBase* names = host ? host->GetEngineDatabase() : fEngine.Get();
   const VRollbackSources sources = Sources();
   fList = std::make_unique<VRollbackDialogDelegate>(sources.journal, names, sources.lastBackup);
   fList->SetActionButton("BAK_C_b_Rollback");
-  WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) {
+  WithList(dialog, [this](IJournalBrowserForm& form) {
     fList->Created(form);
     form.SetEnabled("BAK_C_b_Rollback", false);
   });
   if (sources.journal.empty()) return;
-  WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Opened(form); });
+  WithList(dialog, [this](IJournalBrowserForm& form) { fList->Opened(form); });
 }
 
 void MSC_Rollback::DialogCreated(VQzDialog* dialog) {
@@ -388,7 +526,8 @@ void MSC_Rollback::DialogOpened(VQzDialog* dialog) {
     fStartupBag->GetLong8(VString(kRollbackTransactionKey), transaction);
     for (const char* key : {kRollbackOperationKey, kRollbackBackupKey, kRollbackJournalKey, kRollbackFolderKey, kRollbackTransactionKey})
       fStartupBag->RemoveAttribute(VString(key));
-    RunRollback(dialog, RollbackInfos(journal.ToUTF8(), backup.ToUTF8(), operation, transaction));
+    // The list shows once the rollback ended.
+    return StartRollback(dialog, RollbackInfos(journal.ToUTF8(), backup.ToUTF8(), operation, transaction));
   }
   if (fStartedWithDatabase) {
     // A backup would start a new journal under the list: a row picked then would name another
@@ -406,28 +545,44 @@ void MSC_Rollback::DialogOpened(VQzDialog* dialog) {
 }
 
 void MSC_Rollback::LeavePage() {
-  if (fList && fDialog) WithJournalBrowserForm(fDialog, [this](IJournalBrowserForm& form) { fList->Closing(form); });
+  if (fList && fDialog) WithList(fDialog, [this](IJournalBrowserForm& form) { fList->Closing(form); });
 }
 
 void MSC_Rollback::DialogClosing(VQzDialog* dialog) {
+  // A rollback under way is stopped (nothing of it changes the data) and its end awaited: its
+  // process reaches the files through this page.
+  if (IsRollingBack()) {
+    RequestStop(true);
+    while (!fRollbackEnded && fRollbackProcess > 0 && ProcessExists(fRollbackProcess)) YieldToScheduler();
+    if (fRollbackEnded) ShowAlert(VString(fTold.c_str()), 0);
+    fPending = nullptr;
+  }
   MSC_ActivityAnalysis::DialogClosing(dialog);
   fList = nullptr;
   fHold = nullptr;
 }
 
 void MSC_Rollback::TimerFired(VQzDialog* dialog) {
-  if (fList) WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fList->Tick(form); });
+  if (fPending) {
+    if (!fRollbackEnded) {
+      dialog->SetLongVariable(VString(kRollbackThermometer), std::max<sLONG>(GetProgress(), 0));
+      return;
+    }
+    RollbackEnded(dialog);
+  }
+  if (fList) WithList(dialog, [this](IJournalBrowserForm& form) { fList->Tick(form); });
 }
 
 void MSC_Rollback::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
   if (name.EqualToString(VString("LB_Backup"))) {
-    if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { fList->Clicked(form, name); });
+    if (fList && !IsRollingBack()) WithList(dialog, [&](IJournalBrowserForm& form) { fList->Clicked(form, name); });
     return;
   }
   if (!name.EqualToString(VString("BAK_C_b_Rollback"))) return MSC_ActivityAnalysis::ObjectClicked(dialog, number, name);
+  if (IsRollingBack()) return;
   VJournalPick pick;
   bool picked = false;
-  if (fList) WithJournalBrowserForm(dialog, [&](IJournalBrowserForm& form) { picked = fList->GetSelectedPick(form, pick); });
+  if (fList) WithList(dialog, [&](IJournalBrowserForm& form) { picked = fList->GetSelectedPick(form, pick); });
   const VRollbackSources sources = Sources();
   if (!picked || sources.journal.empty() || sources.lastBackup.empty()) return;
   const RollbackInfos rollback(sources.journal, sources.lastBackup, pick.operation, pick.transaction);
@@ -436,13 +591,45 @@ void MSC_Rollback::ObjectClicked(VQzDialog* dialog, sLONG number, const VString&
     RequestMaintenanceRestart(7, &rollback);
     return;
   }
+  StartRollback(dialog, rollback);
+}
+
+void MSC_Rollback::StartRollback(VQzDialog* dialog, const RollbackInfos& rollback) {
   // The journal is read no more while it is rolled back and replaced.
   LeavePage();
-  RunRollback(dialog, rollback);
+  fPending = std::make_unique<RollbackInfos>(rollback);
+  fRollbackEnded = false;
+  RequestStop(false);
+  SetProgress(0);
+  dialog->SetObjectEnabled(VString("BAK_C_b_Rollback"), false, false);
+  dialog->SetLongVariable(VString(kRollbackThermometer), 0);
+  dialog->SetObjectVisible(VString(kRollbackThermometer), false, true);
+  dialog->SetTickPeriod(kTimerTicks);
+  fRollbackProcess = CreateLanguageProcess(&MSC_Rollback::RollbackProcessEntry, VString("Rollback"), kRollbackProcessKind, 0,
+                                           kRollbackProcessStack, this, true);
+  if (fRollbackProcess <= 0) {
+    fRollbackProcess = 0;
+    RunRollback(*fPending);
+  }
+  if (fRollbackEnded) RollbackEnded(dialog);
+}
+
+void MSC_Rollback::RollbackProcessEntry(taskuser* record) {
+  // The page waits for this process before it closes.
+  auto* page = static_cast<MSC_Rollback*>(record ? record->GetEntryData() : nullptr);
+  if (page && page == GetCurrentMaintenancePage() && page->fPending && !page->fRollbackEnded) page->RunRollback(*page->fPending);
+}
+
+void MSC_Rollback::RollbackEnded(VQzDialog* dialog) {
+  fPending = nullptr;
+  fRollbackProcess = 0;
+  dialog->SetTickPeriod(0);
+  dialog->SetObjectVisible(VString(kRollbackThermometer), false, false);
+  ShowAlert(VString(fTold.c_str()), 0);
   StartListing(dialog);
 }
 
-void MSC_Rollback::RunRollback(VQzDialog*, const RollbackInfos& rollback) {
+void MSC_Rollback::RunRollback(const RollbackInfos& rollback) {
   SetMaintenanceCenterBusy(kMaintenanceRollingBack);
   const std::string operation = std::to_string(rollback.GetOperationNumber());
   VRollbackRequest request;
@@ -481,7 +668,7 @@ void MSC_Rollback::RunRollback(VQzDialog*, const RollbackInfos& rollback) {
   if (err == VE_OK) {
     request.transaction = picked.transaction;
     request.rowsThrough = picked.rowsThrough;
-    VProgressIndicator progress;
+    VInDialogProgressIndicatorProxy progress(this);
     request.progress = &progress;
     // The center's own view of the files lets go of the data file while it is replaced.
     const bool reopen = fEngine && fEngine->HasDataFile();
@@ -497,8 +684,9 @@ void MSC_Rollback::RunRollback(VQzDialog*, const RollbackInfos& rollback) {
   }
   fRan = true;
   fResult = err;
+  fTold = RollbackResultText(err, rollback.GetOperationNumber(), problem, kept, recovering, reopened, fDataFile);
+  fRollbackEnded = true;
   SetMaintenanceCenterBusy(kMaintenanceIdle);
-  ShowAlert(VString(RollbackResultText(err, rollback.GetOperationNumber(), problem, kept, recovering, reopened, fDataFile).c_str()), 0);
 }
 
 std::string RollbackResultText(VError err, sLONG8 operation, const std::string& problem, const std::string& kept, bool recovering,
@@ -640,6 +828,21 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
   VMaintenanceCenterLink link;
   link.setBusy = [](sLONG state) {
     if (gCurrentPage && gCurrentPage->GetDialog()) gCurrentPage->ApplyPageButtonState(state);
+  };
+  // A backup reports to the backup page while it shows.
+  auto backupPage = []() -> MSC_Backup* {
+    return gCurrentPage && gCurrentPage->GetDialog() ? dynamic_cast<MSC_Backup*>(gCurrentPage) : nullptr;
+  };
+  link.isBackupPageShown = [backupPage] { return backupPage() != nullptr; };
+  link.showBackupProgress = [backupPage](bool determinate) {
+    if (MSC_Backup* page = backupPage()) page->ShowBackupProgress(determinate);
+  };
+  link.setBackupProgress = [backupPage](sLONG percent) {
+    if (MSC_Backup* page = backupPage()) page->SetBackupProgress(percent);
+  };
+  link.isBackupStopRequested = [backupPage] {
+    MSC_Backup* page = backupPage();
+    return page && page->IsBackupStopRequested();
   };
   SetMaintenanceCenterLink(link);
   bool shown = false;

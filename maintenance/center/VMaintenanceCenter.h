@@ -5,6 +5,7 @@
 // page by the other one, in its place on the screen; the form variables live in the process that
 // runs the center and outlive the switch. It runs beside an open application database (started with a database) or
 // before any is open (maintenance mode), on the structure and data files it is given.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ class VDatabaseStartupParameters;
 class VQzDialog;
 class VRollbackDialogDelegate;
 class VBackupHold;
+class IJournalBrowserForm;
+class taskuser;
 struct VRollbackSources;
 namespace nexa {
 class CDBQzBase;
@@ -87,6 +90,8 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   // The engine base the center opened on its files in maintenance mode (null beside a running
   // application): a run that replaces the data file closes it there first.
   void SetEngineBase(nexa::CDBQzBase* base);
+  // The outcome of the last data tool (verify, compact, repair) this page ran; false when none.
+  bool GetToolResult(nexa::VError& outResult) const;
   // The record count, handed from page to page (null in maintenance mode).
   VCountRecordsTask* GetCountTask() const { return fCountTask.Get(); }
   void TakeOverCountTask(VCountRecordsTask* task);
@@ -98,6 +103,14 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   void InitPageVariables();
   void FillFileRows();
   void FillStructureMap();
+  // Runs a data tool on the center's files with the busy state given, the center's own view of
+  // the data file let go of meanwhile, and tells the user how it went (the texts of the keys
+  // `doneKey` and `failedKey`).
+  void RunDataTool(nexa::sLONG busyState, const std::function<nexa::VError(std::string& outKept)>& run, const char* doneKey,
+                   const char* failedKey);
+  // Beside a running application: a tool that needs the files to itself restarts into the
+  // center on this page. True when the click was taken so.
+  bool RestartForTool();
 
   VQzDialog* fDialog = nullptr;
   bool fStartedWithDatabase;
@@ -115,6 +128,8 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   bool fSwitching = false;
   bool fQuitOnClose = false;
   nexa::sLONG fNextPage = 0;
+  bool fToolRan = false;
+  nexa::VError fToolResult = nexa::VE_OK;
 };
 
 class MSC_Information : public MSC_Verify {
@@ -122,24 +137,58 @@ class MSC_Information : public MSC_Verify {
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 1; }
 };
-// The running application's backup settings, its last and next backup, and a backup started.
+// The running application's backup settings, its last and next backup, and a backup started in
+// the process "BackupProcess", whose progress the page shows and which its button stops.
 class MSC_Backup : public MSC_Verify {
  public:
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 3; }
   void DialogOpened(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void TimerFired(VQzDialog* dialog) override;
   void ShowBackupSettings(VQzDialog* dialog);
+
+  // What the running backup tells the page, and asks of it.
+  void ShowBackupProgress(bool determinate);
+  void SetBackupProgress(nexa::sLONG percent) { fProgress = fDeterminate ? percent : -1; }
+  bool IsBackupStopRequested() const { return fStopRequest; }
+  // The percent the thermometer shows next (-1: not known).
+  nexa::sLONG GetBackupProgress() const { return fProgress; }
+
+ private:
+  nexa::sLONG fProgress = 0;
+  bool fStopRequest = false;
+  bool fDeterminate = true;
+  bool fStarted = false;  // a backup this page started, not seen ended yet
 };
+// Compacts the data file (or the structure file) into a new one; the old one is kept in a folder
+// beside the structure. Beside a running application the program restarts into this page first.
 class MSC_Compact : public MSC_Verify {
  public:
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 4; }
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
 };
+// The operations of a journal; the progress of a run that reports into the page
+// (VInDialogProgressIndicatorProxy), and its stop.
 class MSC_ActivityAnalysis : public MSC_Verify {
  public:
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 5; }
+  // A run's progress begins: 0, and the page's timer shows it.
+  virtual void BeginProgress();
+  // 0 to 100; -1 for none.
+  virtual void SetProgress(nexa::sLONG percent) { fProgress = nexa::sBYTE(percent); }
+  nexa::sLONG GetProgress() const { return fProgress; }
+  // Only this page's button on while true.
+  virtual void SetBusy(bool busy);
+  // Set while the user stops the run: its next step ends it.
+  bool IsStopRequested() const { return fStop; }
+  void RequestStop(bool stop) { fStop = stop; }
+
+ private:
+  std::atomic<nexa::sBYTE> fProgress{0};
+  std::atomic<bool> fStop{false};
 };
 class MSC_Restore : public MSC_Verify {
  public:
@@ -187,26 +236,44 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
   void TimerFired(VQzDialog* dialog) override;
 
   // The outcome of the rollback this page ran (VE_OK: the data are those right after the
-  // operation picked); false when it ran none.
+  // operation picked); false while none has ended.
   bool GetRollbackResult(nexa::VError& outResult) const;
+  // A rollback runs (in the process "Rollback").
+  bool IsRollingBack() const { return fPending != nullptr && !fRollbackEnded; }
+  // Its process (0 when it runs in the page's own, or none runs).
+  nexa::sLONG GetRollbackProcessNumber() const { return fRollbackProcess; }
 
  private:
   // The journal listed (the data's own) and the last backup a rollback starts from.
   VRollbackSources Sources() const;
   void StartListing(VQzDialog* dialog);
-  void UpdateRollbackButton(VQzDialog* dialog);
-  void RunRollback(VQzDialog* dialog, const RollbackInfos& rollback);
+  // The list's form, its thermometer the page's.
+  void WithList(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body);
+  // Starts the rollback in its own process: the page shows its progress on its timer, and once it
+  // ended what became of the data. In the page's process when no other can be made.
+  void StartRollback(VQzDialog* dialog, const RollbackInfos& rollback);
+  static void RollbackProcessEntry(taskuser* record);
+  // The run itself; what the user is told goes to fTold.
+  void RunRollback(const RollbackInfos& rollback);
+  void RollbackEnded(VQzDialog* dialog);
 
   std::unique_ptr<VRollbackDialogDelegate> fList;
   // Beside the running application: no backup may switch the journal the list shows.
   std::unique_ptr<VBackupHold> fHold;
+  std::unique_ptr<RollbackInfos> fPending;
+  nexa::sLONG fRollbackProcess = 0;
+  bool fRollbackEnded = false;
+  std::string fTold;
   bool fRan = false;
   nexa::VError fResult = nexa::VE_OK;
 };
+// Repairs the data file (or the structure file): what can be read of it goes into a new file,
+// which takes its place only once whole; a repair that fails leaves the old file as it was.
 class MSC_Repair : public MSC_Verify {
  public:
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 8; }
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
 };
 
 // What the user is told of a rollback to `operation`: done (the previous data file kept as

@@ -3,6 +3,7 @@
 // the next opening, and the first page's files and tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include <thread>
 #include <functional>
+#include <optional>
 #include <map>
 #include <type_traits>
 
@@ -39,6 +41,9 @@
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
 #include "maintenance/center/VDataSwap.h"
+#include "maintenance/center/VInDialogProgressIndicatorProxy.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/tests/JournalFixtures.h"
@@ -61,6 +66,40 @@ void HoldCounting(const char* step) {
   if (std::string(step) != "count-records") return;
   while (!gCountsMayGo && !VTask::GetCurrent()->IsDying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+// The backup and the rollback run in language processes of their own: the test's main task runs
+// them whenever a page yields, as the application's scheduler does. Installed by the user's
+// action on the page (the session's actions are done only while no scheduler runs), it stays
+// until the page closed: the page waits there for a run it stops.
+class StProcessScheduler {
+ public:
+  StProcessScheduler() : fOwn(VQzScheduler::Get() == nullptr) {
+    if (fOwn) InstallScheduler();
+  }
+  ~StProcessScheduler() {
+    if (fOwn) UninstallScheduler();
+  }
+
+ private:
+  bool fOwn;
+};
+
+// The process's backup schedule as it was before a test ran backups, for the tests after it.
+class StBackupScheduleKept {
+ public:
+  StBackupScheduleKept() : fWasStarted(GetBackupScheduler().IsStarted()), fReference(GetBackupScheduler().GetReferenceTime()) {}
+  ~StBackupScheduleKept() {
+    VBackupScheduler& scheduler = GetBackupScheduler();
+    if (!fWasStarted) scheduler.Stop();
+    scheduler.SetReferenceTime(fReference);
+    scheduler.ResetFailures();
+    ResetScheduledBackupCheck();
+  }
+
+ private:
+  bool fWasStarted;
+  sLONG8 fReference;
+};
 
 // What one page showed while the center ran.
 struct Seen {
@@ -244,6 +283,7 @@ class MaintenanceCenter : public FormSessionTest {
       page.ObjectClicked(dialog, 0, VString("LB_Backup"));
       out.buttonOn = dialog->IsObjectEnabled(VString("BAK_C_b_Rollback"), false);
       page.ObjectClicked(dialog, 0, VString("BAK_C_b_Rollback"));
+      WaitForRollback(page);
       out.ran = static_cast<MSC_Rollback&>(page).GetRollbackResult(out.result);
       Close(page);
     });
@@ -253,6 +293,33 @@ class MaintenanceCenter : public FormSessionTest {
     EXPECT_TRUE(shown);
     for (const QzDialogRequest& request : responder.GetRequests()) out.told += request.Text("mess0").ToUTF8();
     return out;
+  }
+  // The page's timer, as its loop fires it, until the rollback it runs in its own process ended.
+  static void WaitForRollback(MSC_Verify& page, const std::function<void()>& eachTick = nullptr) {
+    auto& rollback = static_cast<MSC_Rollback&>(page);
+    VError result;
+    for (int i = 0; i < 200000 && (rollback.IsRollingBack() || !rollback.GetRollbackResult(result)); ++i) {
+      YieldToScheduler();
+      page.TimerFired(page.GetDialog());
+      if (eachTick) eachTick();
+    }
+    ASSERT_FALSE(rollback.IsRollingBack());
+  }
+  // The page's timer until the backup it started in its own process ended.
+  static void WaitForBackup(MSC_Verify& page, const std::function<void()>& eachTick = nullptr) {
+    for (int i = 0; i < 200000 && GetBackupProcessNumber() > 0; ++i) {
+      YieldToScheduler();
+      page.TimerFired(page.GetDialog());
+      if (eachTick) eachTick();
+    }
+    ASSERT_EQ(GetBackupProcessNumber(), 0);
+    page.TimerFired(page.GetDialog());
+    if (eachTick) eachTick();
+  }
+  static std::string IndexedText(sLONG list, sLONG index) {
+    VString text;
+    GetIndexedStringOrRef(list, index, text);
+    return text.ToUTF8();
   }
   // The list's row selected, as a click on it does.
   static void SelectRow(VQzDialog* dialog, sLONG row) {
@@ -637,6 +704,7 @@ TEST_F(MaintenanceCenter, ARollbackCarriedOverARestartRunsOnPage7AndWithoutItsBa
   VError result = VE_OK;
   OnPage([&](MSC_Verify& page) {
     ASSERT_EQ(page.GetPageNumber(), 7);
+    WaitForRollback(page);
     ran = static_cast<MSC_Rollback&>(page).GetRollbackResult(result);
     Close(page);
   });
@@ -821,6 +889,7 @@ TEST_F(MaintenanceCenter, ARollbackWhoseRowIsAnotherOperationNowIsRefusedWithNot
   bool ran = false;
   VError result = VE_OK;
   OnPage([&](MSC_Verify& page) {
+    WaitForRollback(page);
     ran = static_cast<MSC_Rollback&>(page).GetRollbackResult(result);
     Close(page);
   });
@@ -865,6 +934,8 @@ TEST_F(MaintenanceCenter, ABackupAskedWhileTheRollbackPageIsOpenIsHeld) {
 // The backup page shows the destination and, once a backup was taken from its button, the
 // date and time of the last backup; the first backup with nothing failed shows none.
 TEST_F(MaintenanceCenter, TheBackupPageTakesABackupAndShowsWhenTheLastOneWas) {
+  StBackupScheduleKept kept;
+  std::optional<StProcessScheduler> processes;
   SetBackupStatus(0);
   std::map<std::string, std::string> before, after;
   auto read = [](VQzDialog* dialog) {
@@ -874,11 +945,21 @@ TEST_F(MaintenanceCenter, TheBackupPageTakesABackupAndShowsWhenTheLastOneWas) {
       dialog->GetTextVariable(VString(name), text);
       texts[name] = text.ToUTF8();
     }
+    VString title;
+    dialog->GetObjectTitle(VString("BAK_C_b_Backup"), false, title);
+    texts["title"] = title.ToUTF8();
+    texts["thermometer"] = dialog->IsObjectVisible(VString("BAK_C_the_ThermoBK"), false) ? "shown" : "hidden";
     return texts;
   };
+  std::map<std::string, std::string> during;
+  std::vector<sLONG> shown;
   OnPage([&](MSC_Verify& page) {
     before = read(page.GetDialog());
+    processes.emplace();
     page.ObjectClicked(page.GetDialog(), 0, VString("BAK_C_b_Backup"));
+    during = read(page.GetDialog());
+    EXPECT_GT(GetBackupProcessNumber(), 0);
+    WaitForBackup(page, [&] { shown.push_back(page.GetDialog()->GetLongVariable(VString("BAK_C_the_ThermoBK"))); });
     after = read(page.GetDialog());
     Close(page);
   });
@@ -886,7 +967,16 @@ TEST_F(MaintenanceCenter, TheBackupPageTakesABackupAndShowsWhenTheLastOneWas) {
   EXPECT_EQ(before["BAK_C_txt_DestFolderBK"], db->Folder().substr(0, db->Folder().find_last_not_of('/') + 1));
   EXPECT_EQ(before["BAK_C_txt_LastDate"], "");
   EXPECT_EQ(before["txt_LastBkStatusExpl"], "");
+  EXPECT_EQ(before["thermometer"], "hidden");
+  // While it runs the button stops it and the thermometer shows how far it got.
+  EXPECT_EQ(during["title"], IndexedText(1065, 4));
+  EXPECT_EQ(during["thermometer"], "shown");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_EQ(shown.back(), 100);
   EXPECT_EQ(GetBackupStatus(), kBackupOK);
+  EXPECT_EQ(after["title"], IndexedText(3100, 8));
+  EXPECT_EQ(after["thermometer"], "hidden");
   VString date, clock;
   FormatDateAndTime(GetDatabaseBackupSettings(*db->Database()).lastBackupTime, date, clock);
   EXPECT_FALSE(after["BAK_C_txt_LastDate"].empty());
@@ -981,8 +1071,7 @@ TEST_F(MaintenanceCenter, ABackupAskedForUnderAHoldRunsOnceTheHoldEnds) {
   SetBackupStatus(0);
   const sLONG before = GetDatabaseBackupSettings(*db->Database()).backupNumber;
   VBackupScheduler& scheduler = GetBackupScheduler();
-  const bool wasStarted = scheduler.IsStarted();
-  const sLONG8 reference = scheduler.GetReferenceTime();
+  StBackupScheduleKept kept;
   std::vector<sWORD> statuses;
   ASSERT_TRUE(HoldBackups(true));
   bool held = true;
@@ -995,14 +1084,198 @@ TEST_F(MaintenanceCenter, ABackupAskedForUnderAHoldRunsOnceTheHoldEnds) {
   scheduler.backupEndedSignal.pop_back();
   scheduler.RequestBackup(false);
   if (held) HoldBackups(false);
-  // The process's schedule as it was, for the tests after this one.
-  if (!wasStarted) scheduler.Stop();
-  scheduler.SetReferenceTime(reference);
-  scheduler.ResetFailures();
-  ResetScheduledBackupCheck();
   EXPECT_EQ(statuses, (std::vector<sWORD>{kBackupCannotLock, kBackupOK}));
   EXPECT_EQ(GetBackupStatus(), kBackupOK);
   EXPECT_EQ(GetDatabaseBackupSettings(*db->Database()).backupNumber, before + 1);
+}
+
+// The button clicked again during the backup stops it: no archive, the status says cancelled.
+MSC_Verify* gStoppingPage = nullptr;
+void ClickBackupAgainHalfway(const char* step) {
+  if (gStoppingPage && std::string(step) == "archive-middle")
+    gStoppingPage->ObjectClicked(gStoppingPage->GetDialog(), 0, VString("BAK_C_b_Backup"));
+}
+
+TEST_F(MaintenanceCenter, TheBackupPagesButtonStopsTheBackupItStarted) {
+  StBackupScheduleKept kept;
+  std::optional<StProcessScheduler> processes;
+  SetBackupStatus(0);
+  const sLONG number = GetDatabaseBackupSettings(*db->Database()).backupNumber;
+  bool asked = false;
+  OnPage([&](MSC_Verify& page) {
+    gStoppingPage = &page;
+    SetBackupStepHook(ClickBackupAgainHalfway);
+    processes.emplace();
+    page.ObjectClicked(page.GetDialog(), 0, VString("BAK_C_b_Backup"));
+    WaitForBackup(page);
+    SetBackupStepHook(nullptr);
+    gStoppingPage = nullptr;
+    asked = static_cast<MSC_Backup&>(page).IsBackupStopRequested();
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(3, nullptr));
+  processes.reset();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(GetBackupStatus(), kBackupCanceled);
+  EXPECT_EQ(GetDatabaseBackupSettings(*db->Database()).backupNumber, number);
+}
+
+// The rollback runs in its own process and reports into the page: its thermometer shows how far
+// it got. Closing the page meanwhile stops it, and the data stay as they were.
+TEST_F(MaintenanceCenter, TheRollbackShowsItsProgressAndClosingThePageStopsIt) {
+
+  MakeFilesWithABackup();
+  const std::string before = Bytes(data);
+  std::vector<sLONG> shown;
+  bool ranInItsProcess = false;
+  sLONG process = 0;
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "closed while it runs" : "to its end");
+    std::optional<StProcessScheduler> processes;
+    shown.clear();
+    VError result = VE_OK;
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    OnPage([&](MSC_Verify& page) {
+      auto& rollback = static_cast<MSC_Rollback&>(page);
+      VQzDialog* dialog = page.GetDialog();
+      for (int i = 0; i < 30000 && Texts(dialog, "Bkp_Operation").size() < 6; ++i) {
+        page.TimerFired(dialog);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      SelectRow(dialog, 3);
+      page.ObjectClicked(dialog, 0, VString("LB_Backup"));
+      processes.emplace();
+      page.ObjectClicked(dialog, 0, VString("BAK_C_b_Rollback"));
+      ranInItsProcess = rollback.IsRollingBack();
+      process = rollback.GetRollbackProcessNumber();
+      if (close) {
+        Close(page);
+        return;
+      }
+      WaitForRollback(page, [&] {
+        if (dialog->IsObjectVisible(VString("BAK_C_the_ThermoRollBk"), false))
+          shown.push_back(dialog->GetLongVariable(VString("BAK_C_the_ThermoRollBk")));
+      });
+      rollback.GetRollbackResult(result);
+      Close(page);
+    });
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ShowMaintenancePage(7, false, structure, data, Parameters(nullptr).Get()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ranInItsProcess);
+    EXPECT_GT(process, 0);
+    EXPECT_FALSE(ProcessExists(process)) << "the rollback process ended with the page";
+    if (close) {
+      EXPECT_EQ(Bytes(data), before);
+      EXPECT_EQ(CountParts(), 4);
+      ASSERT_EQ(responder.GetRequests().size(), 1u);
+      EXPECT_NE(responder.GetRequests()[0].Text("mess0").ToUTF8().find(Localized("MSC_RollbackNothingChanged")), std::string::npos);
+    } else {
+      EXPECT_EQ(result, VE_OK);
+      EXPECT_EQ(CountParts(), 3);
+      ASSERT_FALSE(shown.empty());
+      EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](sLONG p) { return p >= 0 && p <= 100; }));
+    }
+  }
+}
+
+// What a run reports through the proxy reaches its page: 0 at the start, the percent of the
+// session at each step, -1 at the end, and the page's stop ends the run at its next step.
+TEST(ProgressProxy, TheRunsStepsReachThePageAndItsStopEndsTheRun) {
+  MSC_ActivityAnalysis page(false, "/none/Shop.QZB", "");
+  page.SetProgress(-1);
+  VInDialogProgressIndicatorProxy proxy(&page);
+  proxy.BeginSession(200, VString("Rolling back"));
+  EXPECT_EQ(page.GetProgress(), 0);
+  EXPECT_TRUE(proxy.Progress(50));
+  EXPECT_EQ(page.GetProgress(), 25);
+  EXPECT_TRUE(proxy.Progress(199));
+  EXPECT_EQ(page.GetProgress(), 99);  // truncated
+  page.RequestStop(true);
+  EXPECT_FALSE(proxy.Progress(200));
+  EXPECT_EQ(page.GetProgress(), 100);
+  proxy.EndSession();
+  EXPECT_EQ(page.GetProgress(), -1);
+  // A session of unknown length shows 0.
+  page.RequestStop(false);
+  proxy.BeginSession(0, VString("Reading"));
+  EXPECT_TRUE(proxy.Progress(12345));
+  EXPECT_EQ(page.GetProgress(), 0);
+  proxy.EndSession();
+}
+
+// In maintenance mode the verify, compact and repair pages work on the files themselves: every
+// record is there afterwards, the old file is kept in a folder beside the structure, and the
+// center's own view of the data opens again.
+TEST_F(MaintenanceCenter, VerifyCompactAndRepairInMaintenanceModeKeepEveryRecord) {
+  MakeFilesOfTheirOwn(true);
+  struct Case {
+    sLONG page;
+    const char* button;
+    const char* doneKey;
+    bool keeps;  // the old file in a folder of its own
+  } cases[] = {{2, "b_Verify", "MSC_VerifyDone", false},
+               {4, "DT_CompactDataFileBasic", "MSC_CompactDone", true},
+               {8, "DT_RepairData", "MSC_RepairDone", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    VError result = -1;
+    bool ran = false;
+    Seen after;
+    OnPage([&](MSC_Verify& page) {
+      ASSERT_EQ(page.GetPageNumber(), c.page);
+      page.ObjectClicked(page.GetDialog(), 0, VString(c.button));
+      ran = page.GetToolResult(result);
+      after = Look(page);
+      Close(page);
+    });
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ShowMaintenancePage(c.page, false, structure, data, Parameters(nullptr).Get()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(result, VE_OK);
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    const std::string told = responder.GetRequests()[0].Text("mess0").ToUTF8();
+    const std::string done = Localized(c.doneKey);
+    EXPECT_EQ(told.substr(0, 20), done.substr(0, 20)) << told;
+    if (c.keeps) {
+      const size_t at = done.find("{FileName}");
+      ASSERT_NE(at, std::string::npos);
+      const std::string kept = told.substr(at, told.size() - at - (done.size() - at - 10));
+      EXPECT_TRUE(fs::is_directory(kept)) << kept;
+      EXPECT_EQ(fs::path(kept).parent_path(), fs::path(structure).parent_path());
+      EXPECT_FALSE(fs::is_empty(kept)) << kept;
+    }
+    EXPECT_EQ(after.buttons[c.page], true);  // idle again
+    EXPECT_EQ(CountParts(), 2);
+  }
+}
+
+// Beside the running application a compact or a repair restarts the program into its page (the
+// files cannot be replaced under the application); nothing else changes.
+TEST_F(MaintenanceCenter, CompactAndRepairBesideTheRunningApplicationRestartIntoTheirPage) {
+  RecordRestarts();
+  for (const auto& [page, button] : {std::pair<sLONG, const char*>{4, "DT_CompactDataFileBasic"}, {8, "DT_RepairData"}}) {
+    SCOPED_TRACE(button);
+    restarts.clear();
+    bool ran = true;
+    VError result;
+    OnPage([&, button = button](MSC_Verify& shown) {
+      shown.ObjectClicked(shown.GetDialog(), 0, VString(button));
+      ran = shown.GetToolResult(result);
+      if (!shown.GetDialog()->IsAccepted()) Close(shown);
+    });
+    VQzScriptedDialogResponder responder;  // agrees to the restart
+    StDialogResponderInstaller installed(&responder);
+    ASSERT_TRUE(OpenMaintenanceCenter(page, nullptr));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(restarts.size(), 1u);
+    EXPECT_EQ(GetRememberedMaintenancePage(), page);
+    SetRememberedMaintenancePage(1);
+  }
 }
 
 // The page kept for the next opening is shown once, then page 1 again.

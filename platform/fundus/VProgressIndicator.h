@@ -14,7 +14,7 @@ constexpr VError VE_USER_ABORTED = MakeVError(kCOMPONENT_NEXA, 6);
 class VProgressIndicator {
  public:
   VProgressIndicator() = default;
-  ~VProgressIndicator();
+  virtual ~VProgressIndicator();
   VProgressIndicator(const VProgressIndicator&) = delete;
   VProgressIndicator& operator=(const VProgressIndicator&) = delete;
 
@@ -29,6 +29,15 @@ class VProgressIndicator {
   sLONG8 GetMaximum() const { return fSessions.empty() ? 0 : fSessions.back().maximum; }
   // The activity's number in the progress manager; 0 outside any session.
   sLONG GetActivity() const { return fActivity; }
+  // How far the current session got, from 0 to 1 (0 for one of unknown length).
+  double ComputePercentDone() const;
+
+ protected:
+  // What an indicator showing the progress elsewhere adds: a session begun (it is the current
+  // one) or ended, and a step, which goes on only while it answers true.
+  virtual void DoBeginSession() {}
+  virtual bool DoProgress() { return true; }
+  virtual void DoEndSession() {}
 
  private:
   struct Session {

@@ -10,17 +10,20 @@ work=$(sample_work_folder datatools_center)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Stock.QZB" >/dev/null
 
-# The kept data file's name holds the time of the rollback.
-output_filter='s/ [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}h[0-9]{2}m[0-9]{2}\./ DATE./'
+# The kept data file's name holds the time of the rollback, the compact's folder its own.
+output_filter='s/ [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}h[0-9]{2}m[0-9]{2}\./ DATE./;s/ [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}\./ DATE./'
 
 run() {  # MODE FOLDER
-  rm -rf "$work"/Center* "$work/Logs" "$work/Preferences"
+  rm -rf "$work"/Center* "$work/Logs" "$work/Preferences" "$work"/Compact*
   # The backup page shows the time of the backup: those windows are not compared between the
   # displays, only the named snapshots below.
   play_events "$1" "$2-center" center.events "Records counted by the maintenance center: 3
 The data were rolled back to just after operation 3. The previous data file is kept as $work/Center DATE.QZD.
 The program quits now." "$work/Stock.QZB" "$work/Center.QZD"
-  play_events "$1" "$2" maintenance.events "The program quits now." "$work/Stock.QZB" "$work/Center.QZD" --maintenance --page 7
+  play_events "$1" "$2" maintenance.events "The data file was verified: nothing is damaged.
+The file was compacted; the previous one is kept in $work/Compact DATE.
+The program quits now." "$work/Stock.QZB" "$work/Center.QZD" --maintenance --page 7
+  [ -n "$(ls -A "$work"/Compact* 2>/dev/null)" ] || { echo "the compact kept no copy of the data file:"; ls "$work"; exit 1; }
   play_events "$1" "$2" after.events "After the rollback: 4 items, item 4: 1, item 5: 0" "$work/Stock.QZB" "$work/Center.QZD"
   expect_snapshots "$2-center" information backup rolledback
   expect_snapshots "$2" rollback files
