@@ -112,10 +112,7 @@ sLONG FGFindRelatedTable(sLONG target, VDBQzTableProxy* table, VDBQzTableProxy* 
 sLONG FGFindRelationField(VDBQzTableProxy* table, sLONG target, bool skipAutomatic, std::vector<sLONG>& visited) {
   if (!table || std::find(visited.begin(), visited.end(), table->GetTableNumber()) != visited.end()) return -1;
   visited.push_back(table->GetTableNumber());
-  taskuser* user = GetCurrentTaskUser();
-  VDBLanguageContext* language = user ? user->GetLanguageContext() : nullptr;
-  VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
-  VDBTableContext* context = base ? base->GetTableContext(table, true) : nullptr;
+  VDBTableContext* context = GetWizardTableContext(table);
   if (!context) return -1;
   for (sLONG f = 1; f <= CountFields(table); ++f) {
     VDBQzTableProxy* other = nullptr;

@@ -14,6 +14,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
+#include "design/formwizard/DefaultForms.h"
 #include "forms/RecordEntryForms.h"
 #include "forms/VFormListContext.h"
 #include "forms/input/InputForms.h"
@@ -64,6 +65,7 @@ struct UserModeData {
   sLONG tableWindowNumber = 0;  // the running number of their titles
   VQzDialog* placeholder = nullptr;  // not owned: the window keeps it while it shows it
   uBYTE* loopFlags = nullptr;         // the flags of the running loop (leave, switch to application)
+  sWORD defaultFormsAnswer = kDefaultFormsAsk;  // kept for the tables that follow the question
 };
 
 UserModeData& Data() {
@@ -224,22 +226,9 @@ VRefPtr<VCurrentForm> GetCurrentForm(sLONG table, bool output) {
   auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(proxy));
   VFormList* forms = proxy ? proxy->GetFormList() : nullptr;
   if (!forms || forms->CountForms() == 0) return form;
-  sLONG index = forms->FindFormByKey(output ? forms->GetSecondSelectedValue() : forms->GetFirstSelectedValue());
-  for (sLONG i = 1; index < 1 && i <= forms->CountForms(); ++i) {
-    VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(i));
-    const sWORD kind = info ? info->GetFormKind() : -1;
-    if (output ? kind == 2 || kind == 4 : kind == 0 || kind == 1 || kind == 3) index = i;
-  }
-  // Without a form of the list type, a form with bands lists the records.
-  for (sLONG i = 1; output && index < 1 && i <= forms->CountForms(); ++i) {
-    VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(i));
-    sWORD geometry[23] = {};
-    if (info) info->GetGeometryBlock(geometry);
-    if (geometry[VFormContext::kDetailMarker] > 0) index = i;
-  }
-  sLONG key = 0;
+  const sLONG key = FindTableDefaultForm(*forms, output);
   VString name;
-  if (forms->GetFormAt(index > 0 ? index : 1, &key, &name)) form->SetForm(key, name);
+  if (key != 0 && forms->GetFormAt(forms->FindFormByKey(key), nullptr, &name)) form->SetForm(key, name);
   return form;
 }
 
@@ -330,11 +319,25 @@ void CloseTableWindows() {
   Data().tableWindows.clear();
 }
 
+// A table without forms gets its default ones (silently, never, or after asking, as the user's
+// setting says) before its list shows; after "Yes for All" every other table too.
+void EnsureUserTableForms(sLONG table) {
+  UserModeData& d = Data();
+  const sWORD before = d.defaultFormsAnswer;
+  EnsureDefaultForms(GetTableProxy(table), nullptr, &d.defaultFormsAnswer, nullptr, nullptr);
+  if (before == kDefaultFormsYesForAll || d.defaultFormsAnswer != kDefaultFormsYesForAll) return;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  for (sLONG t = GetDatabaseFirstTableNumber(database); t > 0; t = GetNextTableNumber(database, t))
+    if (t != table && IsValidUserTable(t))
+      EnsureDefaultForms(GetTableProxy(t), nullptr, &d.defaultFormsAnswer, nullptr, nullptr);
+}
+
 bool OpenTableList() {
   UserModeData& d = Data();
   if (d.record) return false;
   if (!ValidateEntry(true)) return false;
   CloseListController();
+  if (d.window && d.table > 0) EnsureUserTableForms(d.table);
   if (d.window)
     if (auto list = NewTableList(d.table)) {
       ClosePlaceholder();

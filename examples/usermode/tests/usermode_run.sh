@@ -29,7 +29,9 @@ run() {  # MODE FOLDER
   export XDG_CONFIG_HOME="$work/config-$2"
   local prefs="$XDG_CONFIG_HOME/Qz/Usermode.QZB/preferences.QzPreferences"
   mkdir -p "$(dirname "$prefs")"
-  echo '<preferences><windows><main left="60" top="50" width="600" height="340"/></windows></preferences>' >"$prefs"
+  # Note keeps its placeholder: no default forms are made for it.
+  echo '<preferences><windows><main left="60" top="50" width="600" height="340"/></windows>'\
+'<general><automatisms automatic_form_creation="1"/></general></preferences>' >"$prefs"
   "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/people.events" --snapshots "$work/$2" \
     "$work/Usermode.QZB" --data "$work/Usermode.QZD" >"$work/$2.out" 2>"$work/$2.err" ||
     { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }

@@ -1,0 +1,60 @@
+#include "design/formwizard/ADialQz.h"
+
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/DialQzRec.h"
+
+using namespace nexa;
+
+ADialQz::ADialQz(const char* formName) : fFormName(formName) {
+  taskuser* user = GetCurrentTaskUser();
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (user && user->GetLanguageContext() && dialogs) {
+    fRecord = NewDialogRecord(dialogs, user->GetLanguageContext());
+    if (fRecord) fRecord->owner = this;
+  }
+}
+
+ADialQz::~ADialQz() {
+  if (fRecord) CloseDialog(fRecord, false);
+}
+
+sLONG ADialQz::Run() { return Open() ? RunModal() : 0; }
+
+bool ADialQz::HitIs(const char* name) const { return fHit && fHit->EqualToString(VString(name)); }
+
+bool ADialQz::Open() {
+  if (!fRecord) return false;
+  PrepareVariables();
+  OpenDialogByName(VString(fFormName), 1, fRecord);
+  // A form the dialog database lacks leaves the record ended: nothing is shown.
+  if (fRecord->ended) return false;
+  BeginDialogChanges(fRecord);
+  InitObjects();
+  EndDialogChanges(fRecord);
+  return true;
+}
+
+sLONG ADialQz::RunModal() {
+  if (!fRecord) return 0;
+  VString hit;
+  fHit = &hit;
+  sLONG result = 0;
+  bool done = false, cancelled = false;
+  while (!done) {
+    hit.Clear();
+    const bool ended = ModalDialog(fRecord, hit, &cancelled);
+    if (ended) {
+      done = true;
+      result = HandleHit(GetDialogPage(fRecord), hit, cancelled, done);
+      AfterEnd(cancelled);
+    } else if (!hit.IsEmpty()) {
+      BeginDialogChanges(fRecord);
+      result = HandleHit(GetDialogPage(fRecord), hit, false, done);
+      EndDialogChanges(fRecord);
+    }
+    if (fRecord->ended && !done) done = true;  // the window went away without an end
+  }
+  fHit = nullptr;
+  return cancelled ? 0 : result;
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the default forms sample (a table Person without forms) and runs it in the user mode as a
+# user would, headless, and under X11 when a display is there (scripts/with-xvfb), once for each
+# value of the user's setting "automatic_form_creation": with 3 the forms are made without a
+# question, the list shows in the output form and New Record opens the input form, where a person
+# is entered; qzbuild --write-forms then writes both forms (the picture on the input form only) and
+# a second run shows the list at once. With 2 the question names [Person] and No for All leaves it
+# without forms; with 1 nothing is asked and nothing made.
+#   defaultforms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder defaultforms)
+trap 'rm -rf "$work"' EXIT
+
+# A fresh application ($app) in $work/FOLDER, the user's setting written where the program reads it.
+fresh() {  # FOLDER SETTING
+  app="$work/$1/app$2"
+  rm -rf "$app" && mkdir -p "$app"
+  "$qzbuild" "$sample" "$app/Defaults.QZB" >/dev/null
+  export XDG_CONFIG_HOME="$work/$1/config$2"
+  local prefs="$XDG_CONFIG_HOME/Qz/Defaults.QZB/preferences.QzPreferences"
+  mkdir -p "$(dirname "$prefs")"
+  echo "<preferences><general><automatisms automatic_form_creation=\"$2\"/></general></preferences>" >"$prefs"
+}
+
+# The fields a written form shows, in their order.
+fields_of() {  # FORM_JSON
+  python3 - "$1" <<'PY'
+import json, sys
+form = json.load(open(sys.argv[1]))
+objects = form.get("everyPage", []) + [o for p in form["pages"] for o in p["objects"]]
+print(" ".join(o["field"] for o in objects if o.get("class") == "field"))
+PY
+}
+
+run() {  # MODE FOLDER
+  fresh "$2" 3
+  play_events "$1" "$2" always.events "" "$app/Defaults.QZB" "$app/Defaults.QZD" --user-mode
+  expect_snapshots "$2" list input saved
+  "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
+  local forms="$app/written/tables/Person/forms"
+  [ "$(fields_of "$forms/Input.json")" = "name born member photo" ] ||
+    { echo "the $1 run's input form shows: $(fields_of "$forms/Input.json")"; exit 1; }
+  [ "$(fields_of "$forms/Output.json")" = "name born member" ] ||
+    { echo "the $1 run's output form shows: $(fields_of "$forms/Output.json")"; exit 1; }
+  # The next run asks nothing: the forms are there.
+  echo '<preferences><general><automatisms automatic_form_creation="2"/></general></preferences>' \
+    >"$XDG_CONFIG_HOME/Qz/Defaults.QZB/preferences.QzPreferences"
+  play_events "$1" "$2" again.events "" "$app/Defaults.QZB" "$app/Defaults.QZD" --user-mode
+  expect_snapshots "$2" again
+
+  for setting in 2 1; do
+    fresh "$2" "$setting"
+    local events=ask.events
+    [ "$setting" = 1 ] && events=never.events
+    play_events "$1" "$2" "$events" "" "$app/Defaults.QZB" "$app/Defaults.QZD" --user-mode
+    "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
+    [ ! -e "$app/written/tables/Person/forms" ] || { echo "the $1 run with $setting made forms"; exit 1; }
+  done
+  expect_snapshots "$2" question noform never
+}
+
+play_headless_and_x11 || exit 0
