@@ -82,6 +82,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.designEditor = "compiler";
     } else if (a == "--compile") {
       cl.designEditor = "compile";
+    } else if (a == "--new-form") {
+      cl.designEditor = "new-form";
     } else if (a == "--compiled") {
       cl.openingMode = 2;
     } else if (a == "--interpreted") {
@@ -208,7 +210,8 @@ std::string QzCommandLine::Usage() {
          "  --design      the design mode, once the start-up method ran; with --compiler, the\n"
          "                compiler window first; with --compile, the project is compiled (the\n"
          "                start-up method does not run), its time and errors printed, and the\n"
-         "                program quits\n"
+         "                program quits; with --new-form, the new-form dialog for the first\n"
+         "                table, the name of the form it made printed, and the program quits\n"
          "  --compiled    run the structure's compiled code when it is current (methods without\n"
          "                code run interpreted); --interpreted runs every method interpreted\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"

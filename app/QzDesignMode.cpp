@@ -7,7 +7,9 @@
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzEvent.h"
 #include "database/VQzDatabase.h"
+#include "database/TableProxyHelpers.h"
 #include "design/compiler/ACompiler.h"
+#include "design/formwizard/NewFormDialogs.h"
 
 namespace {
 
@@ -61,10 +63,25 @@ void QuitAfterCompiling(bool ok) {
 }  // namespace
 
 bool IsKnownDesignEditor(const std::string& editor) {
-  return editor.empty() || editor == "compiler" || editor == "compile";
+  return editor.empty() || editor == "compiler" || editor == "compile" || editor == "new-form";
 }
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
+  if (database && editor == "new-form") {
+    // The new-form dialog for the first table: a designer who started it from a terminal sees
+    // there which form it made.
+    VDBQzTableProxy* table = nullptr;
+    for (VTableIterator tables(database); !table && tables.GetTableNumber() != 0; tables.Next())
+      table = tables.GetTableProxy();
+    const nexa::VString made = RunNewFormDialog(table);
+    if (made.IsEmpty())
+      std::printf("No form made\n");
+    else
+      std::printf("Form made: %s\n", made.ToUTF8().c_str());
+    std::fflush(stdout);
+    QuitAfterCompiling(!made.IsEmpty());
+    return;
+  }
   if (!database || (editor != "compiler" && editor != "compile")) return;
   if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
   if (editor == "compile") {

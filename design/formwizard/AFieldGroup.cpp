@@ -139,8 +139,7 @@ sLONG ListRelatedTables(std::vector<sLONG>& entries, VDBQzTableProxy* table, std
   VDBQzTableProxy* main = table;
   while (main->GetParent()) main = main->GetParent();
   const sLONG target = main->GetTableNumber();
-  VTableIterator tables(GetWizardHostDatabase());
-  while (tables.Next())
+  for (VTableIterator tables(GetWizardHostDatabase()); tables.GetTableNumber() != 0; tables.Next())
     if (VDBQzTableProxy* other = tables.GetTableProxy()) FGFindRelatedTable(target, other, other, names, entries);
   return sLONG(names.size() - before);
 }

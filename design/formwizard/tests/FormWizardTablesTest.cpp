@@ -202,6 +202,12 @@ TEST_F(FormWizardRelated, ATableRelatedThroughTwoFieldsIsListedOnce) {
   EXPECT_EQ(names[1].ToUTF8(), "[Region]");
   EXPECT_EQ(ListRelatedTables(entries, nullptr, names), 0);
   EXPECT_EQ(names.size(), 2u) << "nothing added without a table";
+  // The first table of the database is searched too.
+  std::vector<sLONG> regionEntries;
+  std::vector<VString> regionNames;
+  EXPECT_EQ(ListRelatedTables(regionEntries, T(3), regionNames), 1);
+  ASSERT_EQ(regionNames.size(), 1u);
+  EXPECT_EQ(regionNames[0].ToUTF8(), "[Company]");
 }
 
 TEST_F(FormWizardRelated, TheMethodRelatesTheFieldsLeadingToTheOtherTablesOnce) {

@@ -4,7 +4,8 @@
 # value of the user's setting "automatic_form_creation": with 3 the forms are made without a
 # question, the list shows in the output form and New Record opens the input form, where a person
 # is entered; qzbuild --write-forms then writes both forms (the picture on the input form only) and
-# a second run shows the list at once. With 2 the question names [Person] and No for All leaves it
+# a second run shows the list at once; qzdeskrun --design --new-form makes a third form in the
+# new-form dialog. With 2 the question names [Person] and No for All leaves it
 # without forms; with 1 nothing is asked and nothing made.
 #   defaultforms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -49,6 +50,13 @@ run() {  # MODE FOLDER
     >"$XDG_CONFIG_HOME/Qz/Defaults.QZB/preferences.QzPreferences"
   play_events "$1" "$2" again.events "" "$app/Defaults.QZB" "$app/Defaults.QZD" --user-mode
   expect_snapshots "$2" again
+  # A third form, from the developer's new-form dialog.
+  play_events "$1" "$2" newform.events "Form made: Form1" "$app/Defaults.QZB" "$app/Defaults.QZD" --design --new-form
+  expect_snapshots "$2" newform
+  rm -rf "$app/written"
+  "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
+  [ "$(fields_of "$forms/Form1.json")" = "name born member photo" ] ||
+    { echo "the $1 run's new form shows: $(fields_of "$forms/Form1.json")"; exit 1; }
 
   for setting in 2 1; do
     fresh "$2" "$setting"

@@ -1,0 +1,410 @@
+#include "design/formwizard/NewFormDialogs.h"
+
+#include <algorithm>
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDBTableContext.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "design/VCurrentForm.h"
+#include "design/VLayoutDocument.h"
+#include "design/formwizard/AFGSampleManager.h"
+#include "design/formwizard/AFormSample.h"
+#include "design/formwizard/DefaultForms.h"
+#include "design/formwizard/FieldPicker.h"
+#include "design/formwizard/FormNames.h"
+#include "design/formwizard/WizardResources.h"
+#include "forms/VFormContext.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/records/VFormList.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
+#include "lists/VTree.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzStringLists.h"
+
+using namespace nexa;
+
+namespace {
+
+// Remembered while the program runs, not stored.
+sLONG gNFLastKind = 1;
+sWORD gNFLastTemplates[5] = {0, 863, 861, 861, 861};
+
+VString NFText(sLONG list, sLONG item, const char* fallback) {
+  VString out;
+  if (!LookupIndexedString(out, list, item)) out = VString(fallback);
+  return out;
+}
+
+VRefPtr<VDataSource_variable> NFVariable(DialQzRec* record, const char* name) {
+  return VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(record->GetLanguageContext(), 1, VString(name), 5));
+}
+
+// A pop-up's text array filled, the item selected (from 1; 0 none).
+void NFSetPopup(DialQzRec* record, const char* name, const std::vector<VString>& items, sLONG selected) {
+  if (!record) return;
+  VRefPtr<VDataSource_variable> variable = NFVariable(record, name);
+  VDataSource_array array(variable.Get());
+  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+  array.DeleteElements(1, array.GetCount());
+  for (const VString& item : items) array.AppendText(item);
+  array.SetSelectedElement(sWORD(selected));
+}
+
+void NFSelectPopupItem(DialQzRec* record, const char* name, sLONG item) {
+  if (!record) return;
+  VRefPtr<VDataSource_variable> variable = NFVariable(record, name);
+  VDataSource_array array(variable.Get());
+  array.SetSelectedElement(sWORD(item));
+}
+
+sLONG NFPopupChoice(DialQzRec* record, const char* name) {
+  if (!record) return 0;
+  VRefPtr<VDataSource_variable> variable = NFVariable(record, name);
+  VDataSource_array array(variable.Get());
+  return array.GetSelectedElement();
+}
+
+VFormObject* NFFindObject(DialQzRec* record, const char* name) {
+  saisierec* controller = record ? record->GetController() : nullptr;
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  if (!form) return nullptr;
+  for (VFormObjectIterator i(form); i.GetCurrent(); i.Next())
+    if (i.GetCurrent()->name.EqualToString(VString(name), true)) return GetRecordFormObject(i.GetCurrent());
+  return nullptr;
+}
+
+void NFEnable(DialQzRec* record, const char* name, bool enabled) {
+  if (VFormObject* object = NFFindObject(record, name)) object->SetEnabled(enabled);
+}
+
+void NFShow(DialQzRec* record, const char* name, bool shown) {
+  if (VFormObject* object = NFFindObject(record, name)) object->SetHidden(!shown, true);
+}
+
+VString NFDefaultName(VDBQzTableProxy* table) {
+  return MakeUniqueFormName(GetWizardHostDatabase(), table, NFText(19, 14, "Form"));
+}
+
+// A field item of the available list.
+void NFAddAvailableField(VTree& into, VDBQzTableProxy* table, sLONG field, bool reference) {
+  VString text;
+  if (reference)
+    GetFieldReferenceText(table, field, text);
+  else
+    GetFieldName(table, field, text);
+  if (VTreeItem* item = into.AddNewItem(text, field, 0, table, -1)) {
+    item->SetLongProperty(VString("X"), field);
+    item->Release();
+  }
+}
+
+// A node of a table's fields.
+void NFAddTableNode(VTree& into, VDBQzTableProxy* table) {
+  VString text;
+  GetTableReferenceText(table, text);
+  VTreeItem* node = into.AddNewItem(text, 0, 0, nullptr, -1);
+  if (!node) return;
+  VRefPtr<VTree> fields = VRefPtr<VTree>::Adopt(node->RetainSubList());
+  for (sLONG f = 1; fields && f <= CountFields(table); ++f)
+    if (FieldExists(table, f)) NFAddAvailableField(*fields, table, f, true);
+  node->Release();
+}
+
+}  // namespace
+
+// --- the field picker's dialog ---------------------------------------------------------------------
+
+ADialFieldSelect::ADialFieldSelect(const char* formName, VDBQzTableProxy* table, VTree* available, VTree* chosen,
+                                   sLONG listKind, AFieldGroupArray* groups)
+    : ADialQz(formName), fTable(table), fAvailable(available), fChosen(chosen), fGroups(groups),
+      fListKind(table ? std::clamp<sLONG>(listKind, 1, 3) : 3) {}
+
+void ADialFieldSelect::FillAvailable() {
+  if (!fAvailable) return;
+  fAvailable->RemoveAllItems(true, false, true, false, 1);
+  if (fListKind == 3 || !fTable) {
+    for (VTableIterator tables(GetWizardHostDatabase()); tables.GetTableNumber() != 0; tables.Next())
+      if (VDBQzTableProxy* table = tables.GetTableProxy(); table && IsTableVisibleAndNotTrashed(table))
+        NFAddTableNode(*fAvailable, table);
+    return;
+  }
+  for (sLONG f = 1; f <= CountFields(fTable); ++f)
+    if (FieldExists(fTable, f)) NFAddAvailableField(*fAvailable, fTable, f, false);
+  if (fListKind == 2) {
+    std::vector<sLONG> entries;
+    std::vector<VString> names;
+    ListRelatedTables(entries, fTable, names);
+    VQzDatabase* host = GetWizardHostDatabase();
+    for (sLONG entry : entries)
+      if (VDBQzTableProxy* related = entry < 0 && host ? host->GetTableProxy(-entry) : nullptr)
+        NFAddTableNode(*fAvailable, related);
+  }
+}
+
+void ADialFieldSelect::PrepareVariables() {
+  if (!fRecord) return;
+  if (!fTable) fListKind = 3;
+  NFSetPopup(fRecord, "tListKind",
+             {NFText(868, 1, "Fields of the table"), NFText(868, 2, "Fields of the table and its related tables"),
+              NFText(868, 3, "All tables")},
+             fListKind);
+  FillAvailable();
+  SetDialogLong(fRecord, VString("tFields"), fAvailable ? fAvailable->GetListRef() : 0);
+  SetDialogLong(fRecord, VString("tGroups"), fChosen ? fChosen->GetListRef() : 0);
+}
+
+void ADialFieldSelect::UpdatePickerButtons() {
+  VRefPtr<VTreeItem> chosen = VRefPtr<VTreeItem>::Adopt(fChosen ? fChosen->RetainCurrentItem() : nullptr);
+  VRefPtr<VTreeItem> available = VRefPtr<VTreeItem>::Adopt(fAvailable ? fAvailable->RetainCurrentItem() : nullptr);
+  NFEnable(fRecord, "bRemoveOne", chosen != nullptr);
+  NFEnable(fRecord, "bRemoveAll", fChosen && fChosen->HasItems());
+  NFEnable(fRecord, "bOne", available != nullptr);
+  NFEnable(fRecord, "bAll", fAvailable && fAvailable->HasItems());
+}
+
+void ADialFieldSelect::InitObjects() {
+  NFEnable(fRecord, "bNewGroup", AllowsGroups());
+  NFShow(fRecord, "tListKind", fTable != nullptr);
+  UpdatePickerButtons();
+}
+
+bool ADialFieldSelect::SetTable(VDBQzTableProxy* table) {
+  if (table != fTable) {
+    fTable = table;
+    fListKind = table ? std::max<sLONG>(NFPopupChoice(fRecord, "tListKind"), 1) : 3;
+    if (!table) NFSelectPopupItem(fRecord, "tListKind", 3);
+    NFShow(fRecord, "tListKind", table != nullptr);
+    FillAvailable();
+    if (fChosen) fChosen->RemoveAllItems(true, false, true, false, 1);
+    if (fGroups) fGroups->Clear();
+  }
+  UpdatePickerButtons();
+  return false;
+}
+
+sLONG ADialFieldSelect::HandleHit(sLONG /*page*/, const VString& hit, bool /*cancelled*/, bool& /*done*/) {
+  bool changed = fAvailable && fChosen && ApplyPickerButton(hit, *fAvailable, *fChosen, fTable, AllowsGroups());
+  if (changed || fListsChanged) {
+    if (fGroups) BuildFieldGroups(fChosen, fTable, *fGroups);
+    fListsChanged = false;
+  }
+  if (hit.EqualToString(VString("tListKind"))) {
+    fListKind = std::max<sLONG>(NFPopupChoice(fRecord, "tListKind"), 1);
+    FillAvailable();
+    changed = true;
+  }
+  UpdatePickerButtons();
+  return changed ? 1 : 0;
+}
+
+// --- "NewLayout" ---------------------------------------------------------------------------------
+
+ADialNewForm::ADialNewForm(VDBQzTableProxy* table, VTree* available, VTree* chosen, sLONG listKind,
+                           AFieldGroupArray* groups, VLayoutDocument* document)
+    : ADialFieldSelect("NewLayout", table, available, chosen, listKind, groups), fDocument(document),
+      fCurrentTable(table), fKind(gNFLastKind) {}
+
+ADialNewForm::~ADialNewForm() = default;
+
+sLONG ADialNewForm::LastKind() { return gNFLastKind; }
+sLONG ADialNewForm::LastTemplate(sLONG kind) { return kind >= 1 && kind <= 4 ? gNFLastTemplates[kind] : 0; }
+
+bool ADialNewForm::AllowsGroups() const { return fSample && fSample->IsPageForm(); }
+
+void ADialNewForm::FillTables() {
+  std::vector<VString> items{NFText(1002, 5, "Project form"), VString("-")};
+  fTables.clear();
+  sLONG selected = 1;
+  if (fCurrentTable) {
+    VString name;
+    GetTableName(fCurrentTable, name);
+    items.push_back(name);
+    items.push_back(VString("-"));
+  }
+  const sLONG first = sLONG(items.size()) + 1;
+  for (VTableIterator tables(GetWizardHostDatabase()); tables.GetTableNumber() != 0; tables.Next())
+    if (VDBQzTableProxy* table = tables.GetTableProxy(); table && IsTableVisibleAndNotTrashed(table)) {
+      VString name;
+      GetTableName(table, name);
+      if (table == fTable) selected = first + sLONG(fTables.size());
+      items.push_back(name);
+      fTables.push_back(table);
+    }
+  NFSetPopup(fRecord, "vFileName", items, fTable ? selected : 1);
+}
+
+void ADialNewForm::FillKinds() {
+  const bool table = fTable != nullptr;
+  std::vector<VString> items;
+  for (sLONG item = 1; item <= CountOfferedKinds(table); ++item) {
+    static const char* const kLabels[] = {"", "Page form for the screen", "List form for the screen",
+                                          "Page form for printing", "List form for printing"};
+    const sLONG kind = FormKindOfTypeItem(table, item);
+    items.push_back(NFText(859, kind, kLabels[kind]));
+  }
+  if (TypeItemOfFormKind(table, fKind) > CountOfferedKinds(table) || FormKindOfTypeItem(table, TypeItemOfFormKind(table, fKind)) != fKind)
+    fKind = 1;
+  NFSetPopup(fRecord, "tTypes", items, TypeItemOfFormKind(table, fKind));
+}
+
+void ADialNewForm::FillTemplates() {
+  std::vector<VString> names;
+  fTemplateID = sWORD(ListFormTemplates(fKind, LastTemplate(fKind), names, fTemplateIDs));
+  const auto at = std::find(fTemplateIDs.begin(), fTemplateIDs.end(), fTemplateID);
+  NFSetPopup(fRecord, "tSamples", names, at == fTemplateIDs.end() ? 0 : sLONG(at - fTemplateIDs.begin()) + 1);
+}
+
+sLONG ADialNewForm::ReadKind() { return FormKindOfTypeItem(fTable != nullptr, NFPopupChoice(fRecord, "tTypes")); }
+
+bool ADialNewForm::RebuildSample() {
+  fSample.reset();
+  if (fTemplateID == 0) return false;
+  const VString name = fRecord ? GetDialogText(fRecord, VString("vName")) : VString();
+  fSample.reset(OpenSample(fKind, fTemplateID, fTable, fGroups, fDocument, name));
+  return fSample != nullptr;
+}
+
+void ADialNewForm::PrepareVariables() {
+  if (!fRecord) return;
+  ADialFieldSelect::PrepareVariables();
+  FillTables();
+  if (!fNameEdited) SetDialogText(fRecord, VString("vName"), NFDefaultName(fTable));
+  FillKinds();
+  FillTemplates();
+  RebuildSample();
+}
+
+void ADialNewForm::InitObjects() {
+  ADialFieldSelect::InitObjects();
+  NFEnable(fRecord, "bDelete", fSample && !fSample->IsBuiltIn());
+  NFEnable(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
+}
+
+bool ADialNewForm::SetTable(VDBQzTableProxy* table) {
+  const sLONG before = fKind;
+  ADialFieldSelect::SetTable(table);
+  if (fDocument) fDocument->table = table;
+  FillKinds();
+  NFEnable(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
+  if (fKind == before) return false;
+  FillTemplates();
+  return true;
+}
+
+sLONG ADialNewForm::HandleHit(sLONG page, const VString& hit, bool cancelled, bool& done) {
+  if (!hit.EqualToString(VString("vName"))) {
+    if (fSample) {
+      fSample->SetFormName(GetDialogText(fRecord, VString("vName")));
+      SetDialogText(fRecord, VString("vName"), fSample->GetFormName());
+    }
+  }
+  bool rebuild = false;
+  if (ADialFieldSelect::HandleHit(page, hit, cancelled, done) == 0) {
+    if (hit.EqualToString(VString("tTypes"))) {
+      fKind = ReadKind();
+      FillTemplates();
+      NFEnable(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
+      rebuild = true;
+    } else if (hit.EqualToString(VString("tSamples"))) {
+      const sLONG item = NFPopupChoice(fRecord, "tSamples");
+      if (item >= 1 && item <= sLONG(fTemplateIDs.size())) fTemplateID = fTemplateIDs[size_t(item - 1)];
+      rebuild = true;
+    } else if (hit.EqualToString(VString("vFileName"))) {
+      const sLONG item = NFPopupChoice(fRecord, "vFileName");
+      const sLONG first = fCurrentTable ? 5 : 3;
+      VDBQzTableProxy* table = nullptr;
+      if (fCurrentTable && item == 3)
+        table = fCurrentTable;
+      else if (item >= first && item - first < sLONG(fTables.size()))
+        table = fTables[size_t(item - first)];
+      else if (item != 1)
+        NFSelectPopupItem(fRecord, "vFileName", 1);  // a separator: the project form
+      if (table != fTable) {
+        SetTable(table);
+        if (!fNameEdited) SetDialogText(fRecord, VString("vName"), NFDefaultName(fTable));
+        rebuild = true;
+      }
+    } else if (hit.EqualToString(VString("vName"))) {
+      fNameEdited = true;
+    }
+  }
+  if (rebuild) {
+    gNFLastKind = fKind;
+    if (!RebuildSample()) {
+      done = true;
+      return 0;
+    }
+    NFEnable(fRecord, "bNewGroup", AllowsGroups());
+    NFEnable(fRecord, "bDelete", !fSample->IsBuiltIn());
+  }
+  if (!done || cancelled || !fSample) return 0;
+  sLONG answer = HitIs("bCreateEdit") ? 1 : HitIs("bCreateUse") ? 2 : HitIs("bWizard") ? 3 : 0;
+  if (answer == 1 || answer == 2) {
+    VString name = fSample->GetFormName();
+    const bool empty = name.IsEmpty();
+    if (empty) {
+      name = NFDefaultName(fTable);
+      SetDialogText(fRecord, VString("vName"), name);
+      fSample->SetFormName(name);
+    }
+    if (empty || FormNameExists(GetWizardHostDatabase(), fTable, name)) {
+      if (!empty) ShowIndexedAlert(0, 91, 114);
+      done = false;
+      if (saisierec* controller = fRecord->GetController()) controller->finished = false;
+      GotoDialogObject(fRecord, VString("vName"));
+      return 0;
+    }
+  }
+  if (answer != 0) gNFLastTemplates[fKind] = fTemplateID;
+  return answer;
+}
+
+VString RunNewFormDialog(VDBQzTableProxy* table) {
+  VQzDatabase* host = GetWizardHostDatabase();
+  if (!host) return VString();
+  VRefPtr<VTree> available = VRefPtr<VTree>::Adopt(new VTree);
+  VRefPtr<VTree> chosen = VRefPtr<VTree>::Adopt(new VTree);
+  AFieldGroupArray groups;
+  VLayoutDocument* document = new VLayoutDocument(host);
+  document->table = table;
+  std::unique_ptr<AFormSample> sample;
+  sLONG answer = 0, kind = 0;
+  VDBQzTableProxy* chosenTable = table;
+  {
+    ADialNewForm dialog(table, available.Get(), chosen.Get(), 1, &groups, document);
+    answer = dialog.Run();
+    kind = dialog.GetKind();
+    chosenTable = dialog.GetTable();
+    sample.reset(dialog.DetachSample());
+  }
+  VString made;
+  sLONG id = 0;
+  // The wizard goes on from here; until it can, the form is made as chosen.
+  if (answer != 0 && sample) {
+    sample->SetFieldGroups(&groups);
+    id = sample->GenerateForm(0);
+  }
+  if (id != 0) {
+    made = sample->GetFormName();
+    if (answer == 2 && chosenTable)
+      if (VFormList* list = chosenTable->GetFormList()) {
+        if (kind == 1) list->SetSelectedForms(nullptr, &id);
+        if (kind == 2) list->SetSelectedForms(&id, nullptr);
+        if (VDBTableContext* context = GetWizardTableContext(chosenTable)) {
+          auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(chosenTable));
+          form->SetForm(id, made);
+          HandFormToTableContext(*context, kind == 2 ? 1 : 0, *form);
+        }
+      }
+  }
+  sample.reset();
+  document->Release();
+  return made;
+}
