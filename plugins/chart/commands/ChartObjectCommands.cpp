@@ -89,11 +89,11 @@ int16_t NewText(ChartArea& area, Params& p) {
   p.ResultL(kUnchanged);
   Rect32 f;
   if (int16_t e = FrameFromParameters(area, 0, p, f)) return e;
-  const std::string text = p.MacS(6);
+  const std::string text = p.S(6);
   if (text.empty()) return kEmptyText;
   auto o = NewChartObject(kText);
   o->SetBounds(f);
-  o->text.chars = Block::Of(Bytes(text.begin(), text.end()));
+  o->text.chars = TextBlock(text);
   const TextStyle style = DefaultTextStyle(*area.document);
   SetTextStyle(o->text, style);
   o->text.alignment = style.justification;
@@ -700,11 +700,10 @@ Bytes ReferenceRecord(int16_t table, int16_t field, int16_t start, int16_t lengt
 // Puts the reference's text over start..end of the object's text and records the reference.
 int16_t InsertReferenceText(ChartArea& area, ChartObject& o, int16_t start, int16_t end, const std::string& shown,
                             int16_t table, int16_t field, const std::string& format, const std::string& source) {
-  Bytes& chars = o.text.chars.bytes;
+  const Bytes& chars = o.text.chars.bytes;
   const size_t from = std::min<size_t>(size_t(start), chars.size()), to = std::min<size_t>(size_t(end), chars.size());
   if (chars.size() - (to - from) + shown.size() > 32000) return kTextCut;
-  chars.erase(chars.begin() + long(from), chars.begin() + long(to));
-  chars.insert(chars.begin() + long(from), shown.begin(), shown.end());
+  ReplaceBlockText(o.text.chars, from, to, shown);
   // The references after the replaced range move with the text.
   const int64_t shift = int64_t(shown.size()) - int64_t(to - from);
   for (Bytes& ref : o.text.fieldRefs)
@@ -1030,7 +1029,7 @@ std::string ReferenceSource(const Bytes& ref) {
 }
 
 void RefreshText(ChartObject& o, bool values) {
-  Bytes& chars = o.text.chars.bytes;
+  const Bytes& chars = o.text.chars.bytes;
   // From the last reference back, so that the earlier places stay right.
   std::vector<size_t> order(o.text.fieldRefs.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -1047,8 +1046,7 @@ void RefreshText(ChartObject& o, bool values) {
                               : table <= 0             ? ExpressionValueText(ReferenceSource(ref), ReferenceFormat(ref))
                                                        : Delimited(ReferenceSource(ref));
     if (chars.size() - length + shown.size() > 32000) continue;
-    chars.erase(chars.begin() + long(start), chars.begin() + long(start + length));
-    chars.insert(chars.begin() + long(start), shown.begin(), shown.end());
+    ReplaceBlockText(o.text.chars, start, start + length, shown);
     const int64_t shift = int64_t(shown.size()) - int64_t(length);
     SetAt<int16_t>(ref.data(), 6, int16_t(std::min<size_t>(shown.size(), 32767)));
     for (Bytes& other : o.text.fieldRefs)

@@ -811,7 +811,7 @@ namespace {
 // The UTF-8 forms of the texts that Mac Roman does not hold: per text the index of its object
 // (the objects in stream order, a group before its members), which text of that graph, the
 // element, and the UTF-8 bytes as a block.
-enum UnicodeField : int16_t { kUniCategory = 1, kUniSeriesName = 2, kUniPart = 3, kUniLegendName = 4 };
+enum UnicodeField : int16_t { kUniCategory = 1, kUniSeriesName = 2, kUniPart = 3, kUniLegendName = 4, kUniText = 5 };
 
 void ObjectsInStreamOrder(const ChartObject& o, std::vector<const ChartObject*>& out) {
   out.push_back(&o);
@@ -829,11 +829,12 @@ struct UnicodeEntry {
 std::vector<UnicodeEntry> UnicodeEntriesOf(const std::vector<const ChartObject*>& objects) {
   std::vector<UnicodeEntry> entries;
   for (size_t k = 0; k < objects.size(); ++k) {
-    const GraphRecord* g = objects[k]->Kind() == kGraph ? objects[k]->graph.get() : nullptr;
-    if (!g) continue;
     auto add = [&](int16_t field, size_t element, const std::string& text) {
       if (!text.empty()) entries.push_back({int32_t(k), field, int32_t(element), &text});
     };
+    if (objects[k]->Kind() == kText && objects[k]->text.chars.present) add(kUniText, 0, objects[k]->text.chars.unicode);
+    const GraphRecord* g = objects[k]->Kind() == kGraph ? objects[k]->graph.get() : nullptr;
+    if (!g) continue;
     for (size_t i = 0; i < g->categories.unicode.size() && i < size_t(g->categories.count); ++i)
       add(kUniCategory, i, g->categories.unicode[i]);
     for (size_t i = 0; i < g->seriesNames.unicode.size() && i < size_t(g->seriesNames.count); ++i)
@@ -874,6 +875,12 @@ bool ReadUnicodeBlock(Reader& r, const std::vector<const ChartObject*>& objects)
     const std::string utf8(text.bytes.begin(), text.bytes.end());
     if (object < 0 || size_t(object) >= objects.size() || element < 0 || utf8.empty() || !IsValidText(utf8))
       return r.Fail(kErrNoBlock);
+    if (field == kUniText) {
+      auto* text = const_cast<ChartObject*>(objects[size_t(object)]);
+      if (text->Kind() != kText || !text->text.chars.present || element != 0) return r.Fail(kErrNoBlock);
+      text->text.chars.unicode = utf8;
+      continue;
+    }
     auto* g = const_cast<GraphRecord*>(objects[size_t(object)]->graph.get());
     if (objects[size_t(object)]->Kind() != kGraph || !g) return r.Fail(kErrNoBlock);
     const size_t at = size_t(element);

@@ -2,6 +2,9 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qzchart {
 
 namespace {
@@ -114,6 +117,30 @@ Block TextBlock(const std::string& utf8) {
   Block b = Block::Of(Bytes(mac.begin(), mac.end()));
   if (!exact) b.unicode = utf8;
   return b;
+}
+
+void ReplaceBlockText(Block& b, size_t from, size_t to, const std::string& macRoman) {
+  to = std::min(to, b.bytes.size());
+  from = std::min(from, to);
+  std::string unicode;
+  if (!b.unicode.empty()) {
+    // The byte offset of each character: the Unicode form follows the bytes only when it has as
+    // many characters as they have bytes.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < b.unicode.size();) {
+      size_t length = 0;
+      DecodeTextPoint(b.unicode, at, length);
+      starts.push_back(at);
+      at += length ? length : 1;
+    }
+    starts.push_back(b.unicode.size());
+    if (starts.size() == b.bytes.size() + 1)
+      unicode = b.unicode.substr(0, starts[from]) + TextOfMacRoman(macRoman) + b.unicode.substr(starts[to]);
+  }
+  b.bytes.erase(b.bytes.begin() + long(from), b.bytes.begin() + long(to));
+  b.bytes.insert(b.bytes.begin() + long(from), macRoman.begin(), macRoman.end());
+  b.present = true;
+  b.unicode = !unicode.empty() && unicode != TextOfMacRoman(b.bytes.data(), b.bytes.size()) ? unicode : std::string();
 }
 
 std::string BlockText(const Block& b) {

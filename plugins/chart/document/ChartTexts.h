@@ -28,5 +28,9 @@ std::u16string UTF16OfText(const std::string& utf8);
 // Roman does not hold it.
 Block TextBlock(const std::string& utf8);
 std::string BlockText(const Block& b);
+// Puts a Mac Roman text over the characters from..to of a block (its bytes, and its Unicode form
+// when it keeps one that matches them character for character); the Unicode form goes when the
+// bytes hold the text exactly again.
+void ReplaceBlockText(Block& b, size_t from, size_t to, const std::string& macRoman);
 
 }  // namespace qzchart

@@ -5,6 +5,7 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartTextStyle.h"
+#include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
 namespace qzchart {
@@ -110,11 +111,11 @@ void DrawObject(QDPort& port, const ChartDocument& d, ChartObject& o) {
       const QDRect saved = port.GetClip();
       port.ClipRect(r);
       int32_t baseline = r.top + info.ascent;
-      const Bytes& chars = o.text.chars.bytes;
+      const std::string text = BlockText(o.text.chars);
       size_t start = 0;
-      for (size_t i = 0; i <= chars.size(); ++i) {
-        if (i < chars.size() && chars[i] != '\r' && chars[i] != '\n') continue;
-        const std::string line = MacRomanToUTF8(chars.data() + start, i - start);
+      for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+        const std::string line = text.substr(start, i - start);
         const int32_t width = port.TextWidth(line);
         const int32_t h = style.justification == 1    ? r.left + (r.Width() - width) / 2
                           : style.justification == -1 ? r.right - 2 - width

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -6,6 +8,7 @@
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/render/ChartPicture.h"
 
 namespace {
 
@@ -415,5 +418,51 @@ TEST_F(ChartCommands, ReferencesToFieldsAndNamesInTexts) {
   EXPECT_EQ(shown(), " : [### 7]");
   ASSERT_EQ(Code(19, values), 0);
   EXPECT_EQ(shown(), "\xC7vLabel\xC8: \xC7[Sales]amount\xC8");
+  fHost.services = nullptr;
+}
+
+// A text object keeps the characters Mac Roman has no place for: drawn as they are, kept around
+// a field inserted into it, and read back after a save and a reopen.
+TEST_F(ChartCommands, TextObjectsKeepTheirUnicodeCharacters) {
+  const std::string name = "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB8\xD1\x8F \xE2\x9C\x93";  // Серия ✓
+  FakeTable table;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  Call text;
+  text.L(area).R(10).R(10).R(300).R(40).S(name + ": ").ResultL();
+  ASSERT_EQ(Code(58, text), 0);
+  const int32_t id = text.Long(6);
+  ChartObject* o = Document(area).FindObject(id, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(BlockText(o->text.chars), name + ": ");
+  Call insert;
+  insert.L(area).L(id).I(9).I(9).I(1).I(2).S("");
+  ASSERT_EQ(Code(102, insert), 0);
+  const std::string shown = name + ": \xC2\xAB[Sales]amount\xC2\xBB";  // the reference between « and »
+  EXPECT_EQ(BlockText(o->text.chars), shown);
+  auto drawn = [&](int32_t in) {
+    const auto picture = FramePicture(Document(in), {Document(in).FindObject(id, false)}, vuzorere::QDRect{0, 0, 100, 400});
+    std::string texts;
+    for (const auto& op : picture->ops) texts += op.text;
+    return texts;
+  };
+  EXPECT_EQ(drawn(area), shown);
+  const auto folder = std::filesystem::temp_directory_path() / ("qzchart-text-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "text.QCT").string();
+  Call save;
+  save.L(area).S(path).S("CTDC").I(0);
+  ASSERT_EQ(Code(3, save), 0);
+  const int32_t opened = NewArea();
+  Call open;
+  open.L(opened).S(path).I(0);
+  ASSERT_EQ(Code(2, open), 0);
+  ChartObject* back = Document(opened).FindObject(id, false);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(BlockText(back->text.chars), shown);
+  EXPECT_EQ(drawn(opened), shown);
+  // An older reader finds the Mac Roman text with the missing characters as question marks.
+  EXPECT_EQ(std::string(back->text.chars.bytes.begin(), back->text.chars.bytes.begin() + 8), "????? ?:");
+  std::filesystem::remove_all(folder);
   fHost.services = nullptr;
 }
