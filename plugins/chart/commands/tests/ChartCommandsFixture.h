@@ -241,6 +241,17 @@ class ChartCommands : public ::testing::Test {
     return LastError();
   }
   ChartDocument& Document(int32_t area) { return *FindArea(area)->document; }
+  // The area's document saved at the path and opened in a new area: that area, 0 when either
+  // failed.
+  int32_t SavedAndReopened(int32_t area, const std::string& path) {
+    Call save;
+    save.L(area).S(path).S("CTDC").I(0);
+    if (Code(3, save) != 0) return 0;
+    const int32_t opened = NewArea();
+    Call open;
+    open.L(opened).S(path).I(0);
+    return Code(2, open) == 0 ? opened : 0;
+  }
   GraphRecord* Graph(int32_t area, int32_t id) {
     ChartArea* a = FindArea(area);
     ChartObject* o = a ? a->document->FindObject(id, true) : nullptr;

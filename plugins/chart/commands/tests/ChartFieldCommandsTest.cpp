@@ -450,13 +450,8 @@ TEST_F(ChartCommands, TextObjectsKeepTheirUnicodeCharacters) {
   const auto folder = std::filesystem::temp_directory_path() / ("qzchart-text-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "text.QCT").string();
-  Call save;
-  save.L(area).S(path).S("CTDC").I(0);
-  ASSERT_EQ(Code(3, save), 0);
-  const int32_t opened = NewArea();
-  Call open;
-  open.L(opened).S(path).I(0);
-  ASSERT_EQ(Code(2, open), 0);
+  const int32_t opened = SavedAndReopened(area, path);
+  ASSERT_NE(opened, 0);
   ChartObject* back = Document(opened).FindObject(id, false);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(BlockText(back->text.chars), shown);

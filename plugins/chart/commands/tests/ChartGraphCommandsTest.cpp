@@ -433,13 +433,8 @@ TEST_F(ChartCommands, UnicodeTextsSurviveASaveAndAReopen) {
   const auto folder = std::filesystem::temp_directory_path() / ("qzchart-unicode-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "\xD0\xB3\xD1\x80\xD0\xB0\xD1\x84.QCT").string();  // a Unicode file name too
-  Call save;
-  save.L(area).S(path).S("CTDC").I(0);
-  ASSERT_EQ(Code(3, save), 0);
-  const int32_t opened = NewArea();
-  Call open;
-  open.L(opened).S(path).I(0);
-  ASSERT_EQ(Code(2, open), 0);
+  const int32_t opened = SavedAndReopened(area, path);
+  ASSERT_NE(opened, 0);
   check(opened, "reopened");
   std::filesystem::remove_all(folder);
 }
