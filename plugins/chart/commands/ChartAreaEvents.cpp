@@ -9,6 +9,7 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/render/ChartTips.h"
 
 namespace qzchart {
@@ -60,7 +61,7 @@ void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
   if (InRect(area.mouseRegion, e.whereV, e.whereH)) return;
   area.tipPending.clear();
   area.mouseRegion = {vuzorere::QDClamp16(e.whereV - 1), vuzorere::QDClamp16(e.whereH - 1), vuzorere::QDClamp16(e.whereV + 2), vuzorere::QDClamp16(e.whereH + 2)};
-  if (!hit || hit->Kind() != kGraph || !hit->graph || !TypeShowsTips(hit->graph->Type())) return;
+  if (!hit || hit->Kind() != kGraph || !hit->graph || !ChartTypeAnswers(hit->graph->Type(), kGetTip)) return;
   const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
   const int32_t top = area.lastHostRect[0] + r.top, left = area.lastHostRect[1] + r.left;
   const GraphPart part = GraphPartAtPoint(*hit->graph, e.whereH - left, e.whereV - top);

@@ -5,6 +5,7 @@
 
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/render/ChartTips.h"
 
 namespace qzchart {
@@ -566,9 +567,7 @@ int16_t GetAxisTitle(ChartArea& area, Params& p) { return AxisTitle(area, p, fal
 int16_t SetAxisTitle(ChartArea& area, Params& p) { return AxisTitle(area, p, true); }
 
 // Flat columns, areas and lines (type 4) draw with depth; picture and point charts have none.
-bool HasDepth(const GraphRecord& g) {
-  return g.IsFlat() && (g.Type() == kAreaChart || g.Type() == kColumnChart || g.Type() == kLineChart);
-}
+bool HasDepth(const GraphRecord& g) { return g.IsFlat() && ChartTypeAnswers(g.Type(), kGetDepth); }
 
 int16_t GetDepth(ChartArea& area, Params& p) {
   GraphRef r;
@@ -620,9 +619,8 @@ int16_t SetViewAngles(ChartArea& area, Params& p) {
   return kOk;
 }
 
-bool HasValueLabels(const GraphRecord& g) {
-  return g.IsFlat() && g.Type() != kAreaChart && g.Type() != kPolarChart;
-}
+// The data-label record lives in the flat layout: an XY chart of code 80 has none.
+bool HasValueLabels(const GraphRecord& g) { return g.IsFlat() && ChartTypeAnswers(g.Type(), kGetDataLabelFormat); }
 
 int16_t GetValueLabels(ChartArea& area, Params& p) {
   p.SetS(6, kDefaultFormat);
@@ -708,7 +706,7 @@ int16_t GetTips(ChartArea& area, Params& p) {
   p.SetS(9, "");
   GraphRef r;
   int16_t e = Resolve(area, p, r);
-  if (!e && !TypeShowsTips(r.g->Type())) e = kWrongAxis;
+  if (!e && !ChartTypeAnswers(r.g->Type(), kGetTipOptions)) e = kWrongAxis;
   if (e) {
     for (int i = 3; i <= 6; ++i) p.SetI(i, kUnchanged);
     return e;
@@ -724,7 +722,7 @@ int16_t GetTips(ChartArea& area, Params& p) {
 int16_t SetTips(ChartArea& area, Params& p) {
   GraphRef r;
   if (int16_t e = Resolve(area, p, r)) return e;
-  if (!TypeShowsTips(r.g->Type())) return kWrongAxis;
+  if (!ChartTypeAnswers(r.g->Type(), kGetTipOptions)) return kWrongAxis;
   uint8_t* t = r.g->rec.data() + kTips;
   const int16_t limits[4] = {7, 1, 2, 2};
   for (int i = 0; i < 4; ++i)

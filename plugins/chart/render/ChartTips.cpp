@@ -182,14 +182,6 @@ std::pair<int16_t, int32_t> SelectionInLanguage(const GraphRecord& g) {
   return {part, index};
 }
 
-bool TypeShowsTips(uint8_t type) {
-  switch (type) {
-    case kColumnChart: case kPictureChart: case kLineChart: case kLineChart2: case kPieChart: case kPolarChart:
-    case kXYChart: case kXYFromCategories: case 100: case 104: case 105: return true;
-    default: return false;
-  }
-}
-
 uint8_t TipModeOf(const GraphRecord& g) { return g.rec.size() > kTips + 2 ? g.rec[kTips + 2] : uint8_t(kTipsNever); }
 
 GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v) {

@@ -58,8 +58,5 @@ std::pair<int16_t, int32_t> SelectionInLanguage(const GraphRecord& g);
 
 enum TipMode : uint8_t { kTipsNever = 0, kTipsAlways = 1, kTipsWithCommandKey = 2 };
 uint8_t TipModeOf(const GraphRecord& g);
-// Whether the type shows tips and keeps tip options: the area, 3D line, 3D area and surface
-// charts have neither.
-bool TypeShowsTips(uint8_t type);
 
 }  // namespace qzchart

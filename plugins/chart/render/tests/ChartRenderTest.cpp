@@ -10,6 +10,7 @@
 #include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/render/ChartScale.h"
 #include "plugins/chart/render/ChartTips.h"
 #include "plugins/chart/render/ChartGraphKit.h"
@@ -366,4 +367,22 @@ TEST(ChartGraphs, ATypeEightyRecordDrawsAsAnXYChart) {
   xy->rec[graph::kType] = 80;
   EXPECT_EQ(draw(*xy), asXY);
   EXPECT_NE(asXY.find("oval"), std::string::npos);  // the points' markers
+}
+
+TEST(ChartProtocol, EachTypeAnswersItsMessages) {
+  struct Case {
+    uint8_t type;
+    int16_t message;
+    bool answered;
+  } cases[] = {
+      {1, kCheckTypeData, true},      {105, kUndo, true},            {7, kRunOptionsDialog, false},
+      {6, kRunOptionsDialog, true},   {1, kOffsetTypeData, false},   {6, kOffsetTypeData, true},
+      {3, kGetElementPicture, true},  {2, kSetElementPicture, false}, {5, kGetDepth, false},
+      {4, kSetDepth, true},   {1, kSetDepth, true},           {3, kGetDepth, false},          {6, kSetDepth, false},
+      {1, kGetDataLabelFormat, false}, {7, kSetDataLabelFormat, false}, {80, kGetDataLabelFormat, true},
+      {1, kGetTip, false},            {102, kGetTipOptions, false},   {104, kSetTipOptions, true},
+      {7, kGetTip, true},             {2, 34, false},                 {9, kDrawMessage, false},
+      {0, kCheckTypeData, false},     {2, 10, true},                  {2, 38, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChartTypeAnswers(c.type, c.message), c.answered) << int(c.type) << " " << c.message;
 }
