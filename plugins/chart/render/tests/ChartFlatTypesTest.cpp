@@ -767,6 +767,17 @@ TEST(ChartElements, GridLinesAreHitWithinTwoPixelsMajorLinesFirst) {
   ASSERT_GE(minorOnly, 0);
   EXPECT_EQ(GridLineAtPoint(*g, middleH, minorOnly), GraphElement(kMinorGridPart, 1));
   EXPECT_EQ(GridLineAtPoint(*g, middleH, lineV), GraphElement(kMajorGridPart, 1));
+  // Horizontal bars: the value lines stand upright and are hit across h.
+  auto bars = FlatGraph(2, 4, {{5, 10, 15, 20}});
+  SetTypeOptions(*bars, {1, -1, -1, -1});
+  LayoutGraph(*bars);
+  const QDRect barFrame = FrameOf(*bars), barPlot = PlotRectOf(*bars);
+  const auto upright = GridLinesOf(*bars, barPlot, GetAxisScale(*bars), true, 1);
+  ASSERT_GE(upright.size(), 2u);
+  ASSERT_EQ(upright[1].a.h, upright[1].b.h);
+  const int32_t lineH = upright[1].a.h - barFrame.left, middleV = (barPlot.top + barPlot.bottom) / 2 - barFrame.top;
+  EXPECT_EQ(GridLineAtPoint(*bars, lineH - 2, middleV), GraphElement(kMajorGridPart, 1));
+  EXPECT_EQ(GridLineAtPoint(*bars, lineH + 3, middleV), 0);
   // A pie has no grids.
   auto pie = FlatGraph(6, 3, {{1, 2, 3}});
   EXPECT_EQ(GridLineAtPoint(*pie, 200, 150), 0);
