@@ -63,6 +63,7 @@ const char* kTallFooterForm = R"j({"name": "TallFooter", "width": 300,
 const char* kGroupsMethod =
     "Case of\r"
     ": (Form event code=On printing break)\r"
+    "  If (vProbe=1)\r    vSub:=Subtotal([Person]name)\r  End if\r"
     "  If (Break level=1)\r    vSub:=Subtotal([Person]age)\r  Else\r    vTotal:=Subtotal([Person]age)\r  End if\r"
     ": (Form event code=On printing footer)\r"
     "  vFoot:=\"Footer \"+String(vPages+1)\r  vPages:=vPages+1\r"
@@ -119,6 +120,7 @@ class FormPrinting : public FormSessionTest {
     std::filesystem::create_directories(folder);
     WritePageSetup(VQzPrintManager::GetPrintRecord(), QzPageSetup());
     person = db->Table(db->TableNumber("Person"));
+    ASSERT_EQ(db->Run("vProbe:=0"), 0);
   }
   void TearDown() override {
     manager->AbortPrinting();
@@ -220,6 +222,17 @@ TEST_F(FormPrinting, BreakCommandsOutsideAPrintAreRefused) {
   EXPECT_EQ(totals->GetLevels(), 2);
   EXPECT_EQ(totals->GetPageBreakLevel(), 1);
   EXPECT_EQ(totals->GetTotals().size(), 5u);
+}
+
+// While a report prints, Subtotal of a field that is not numeric is refused; the session is given back.
+TEST_F(FormPrinting, ASubtotalOfATextFieldIsRefused) {
+  AddPeople();
+  manager->SetDestinationPath((folder / "probe.pdf").string());
+  EXPECT_EQ(db->Run("vPages:=0\rvProbe:=1\rOrder by([Person];[Person]city;>)\rAccumulate([Person]age)\rBreak processing(1)\r"
+                    "Set output form([Person];\"Groups\")\rPrint selection([Person];*)\rvProbe:=0"),
+            28);
+  db->SetNumber("vProbe", 0);
+  EXPECT_EQ(manager->GetOwner(), 0);
 }
 
 TEST_F(FormPrinting, ATextTallerThanThePageGoesOnTheNextPagesBetweenWholeLines) {

@@ -30,6 +30,11 @@ TEST(LabelWorkRecord, LengthsConvertBetweenPointsAndTheUnitsCutNotRounded) {
   EXPECT_DOUBLE_EQ(PointsToLabelUnit(100, kLabelUnitOfRecord), 100);
 }
 
+TEST(LabelWorkRecord, AFontWithoutANameBecomesTheApplicationFont) {
+  for (const auto& [font, kept] : {std::pair<sWORD, sWORD>{1, 1}, {4, 4}, {21, 21}, {5, 1}, {-3, 1}, {32000, 1}})
+    EXPECT_EQ(LabelFontOrDefault(font), kept) << font;
+}
+
 TEST(LabelWorkRecord, TheRecordTakesThePrintRecordsSheetAndMarginsWithOneElement) {
   vuzorere::Handle print = VQzPrintManager::GetPrintRecord();
   WritePageSetup(print, QzPageSetup());

@@ -44,8 +44,9 @@ const char* kPcAreasForm = R"j({"name": "Areas", "width": 300,
 const char* kPcAreasMethod =
     "If (Form event code=On printing detail)\r"
     "  If (vMove#0)\r    Move marker(0;vMove)\r  End if\r"
+    "  If (vShift#0)\r    Move marker(0;vShift;1)\r  End if\r"
     "  If (vBreak=1)\r    Page break\r  End if\r"
-    "  vMarker:=Marker position(0)\r"
+    "  vMarker:=Marker position(0)\r  vFooterMarker:=Marker position(100)\r"
     "End if";
 
 std::string PcPdfText(const std::string& path, int page) {
@@ -66,6 +67,7 @@ class PrintCommands : public FormSessionTest {
     manager->CurrentProcessState().fSettingsChanged = false;
     db->SetNumber("vBreak", 0);
     db->SetNumber("vMove", 0);
+    db->SetNumber("vShift", 0);
   }
   void TearDown() override {
     manager->AbortPrinting();
@@ -328,6 +330,41 @@ TEST_F(PrintCommands, OutsidePrintingThePageCommandsDoNothingAndTheMarkerCommand
   EXPECT_FALSE(manager->IsJobOpen());
 }
 
+// Printing another process owns: its height and its page are none of this process's business.
+TEST_F(PrintCommands, AProcessThatDoesNotOwnPrintingReadsNoHeightAndBreaksNoPage) {
+  Destination("owned.pdf");
+  ASSERT_EQ(db->Run("vMove:=0\rOpen print job\rvRow:=Print form([Person];\"Areas\";200)"), 0);
+  ASSERT_TRUE(manager->IsOwnedByCurrentProcess());
+  const sWORD owner = manager->GetOwner();
+  manager->SetOwner(sWORD(owner + 100));  // another process's printing
+  const sLONG pages = manager->GetPageCount();
+  const sLONG position = manager->GetPagePosition();
+  const sLONG result = sLONG(db->Run("vHeight:=-1\rvHeight:=Printed height\rvOK:=OK\rPage break\rPage break(>)"));
+  manager->SetOwner(owner);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(db->Number("vHeight"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(manager->GetPageCount(), pages);
+  EXPECT_EQ(manager->GetPagePosition(), position);
+  ASSERT_EQ(db->Run("vHeight:=Printed height\rvOK:=OK\rClose print job"), 0);
+  EXPECT_EQ(db->Number("vHeight"), 20);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+}
+
+// A job opened but no page begun yet: page breaks have no page to end, so no blank page comes first.
+TEST_F(PrintCommands, APageBreakBeforeTheJobsFirstPageDoesNothing) {
+  const std::string path = Destination("first.pdf");
+  ASSERT_EQ(db->Run("vMove:=0\rOpen print job\rPage break\rPage break(>)\rvPage:=Printing page\r"
+                    "vRow:=Print form([Person];\"Areas\";200)\rClose print job"),
+            0);
+  EXPECT_EQ(db->Number("vPage"), 0);
+  EXPECT_EQ(db->Number("vRow"), 20);
+  EXPECT_EQ(manager->GetLastDocumentPath(), path);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+  EXPECT_NE(PcPdfText(path, 1).find("Areas title"), std::string::npos);
+}
+
 TEST_F(PrintCommands, FormAreasByPositionAndMarkerFillPagesInOneJob) {
   const std::string path = Destination("areas.pdf");
   ASSERT_EQ(db->Run("vMove:=0\rOpen print job\r"
@@ -417,8 +454,9 @@ TEST_F(PrintCommands, ADocumentPathNeverClimbsAboveTheDocumentsFolder) {
   EXPECT_EQ(db->Number("vAuto"), 0);
 }
 
-TEST_F(PrintCommands, PrintingWithoutKeptSettingsTakesTheFormsOwn) {
-  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+// The table's first form ("Areas") keeps print settings of US Letter.
+void StoreLetterSettingsOfTheForm(DatabaseCommandRunner& runner) {
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
   CPseudoResContainer* container = database->GetPseudoResourceManager()->GetMainContainer();
   ASSERT_NE(container, nullptr);
   vuzorere::Handle letter = vuzorere::PrNewRecordFrom(*VQzPrintManager::GetPrintRecord());
@@ -426,18 +464,85 @@ TEST_F(PrintCommands, PrintingWithoutKeptSettingsTakesTheFormsOwn) {
   setup.paperWidth = 612;
   setup.paperHeight = 792;
   WritePageSetup(letter, setup);
-  VDBTableContext* person = db->Table(db->TableNumber("Person"));
+  VDBTableContext* person = runner.Table(runner.TableNumber("Person"));
   sLONG key = 0;
   VString name;
   ASSERT_TRUE(person->GetTableProxy()->GetFormList()->GetFormAt(1, &key, &name));
   constexpr OsType kSettings = 0x5053515A;  // 'PSQZ'
   ASSERT_EQ(container->WriteResourceData(*letter, kPrintRecordSize, kSettings, key, nullptr, nullptr, false), 0);
   vuzorere::DisposeHandle(letter);
+}
+
+TEST_F(PrintCommands, PrintingWithoutKeptSettingsTakesTheFormsOwn) {
+  StoreLetterSettingsOfTheForm(*db);
   Destination("form-settings.pdf");
   ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"P\"\rSave record([Person])\rAll records([Person])\r"
                     "Set output form([Person];\"Areas\")\rPrint selection([Person];*)"),
             0);
   EXPECT_EQ(ReadPageSetup(VQzPrintManager::GetPrintRecord()).paperWidth, 612);
+}
+
+TEST_F(PrintCommands, AFormsPrintSettingsApplyOutsideAJobOnly) {
+  StoreLetterSettingsOfTheForm(*db);
+  EXPECT_EQ(db->Run("Apply form print settings([Person];\"NoSuchForm\")"), 81);
+  EXPECT_EQ(ReadPageSetup(VQzPrintManager::GetPrintRecord()).paperWidth, 595);
+  EXPECT_FALSE(manager->CurrentProcessState().fSettingsChanged);
+  Destination("applied.pdf");
+  EXPECT_EQ(db->Run("Open print job\rApply form print settings([Person];\"Areas\")"), 1009);
+  EXPECT_EQ(ReadPageSetup(VQzPrintManager::GetPrintRecord()).paperWidth, 595);
+  ASSERT_EQ(db->Run("Close print job"), 0);
+  ASSERT_EQ(db->Run("Apply form print settings([Person];\"Areas\")"), 0);
+  EXPECT_EQ(ReadPageSetup(VQzPrintManager::GetPrintRecord()).paperWidth, 612);
+  EXPECT_TRUE(manager->CurrentProcessState().fSettingsChanged);
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());  // printing opened for it only
+}
+
+// With three parameters a marker takes the markers after it along instead of stopping at the next.
+TEST_F(PrintCommands, AMarkerMovedWithAThirdParameterTakesTheMarkersBelowAlong) {
+  Destination("shifted.pdf");
+  ASSERT_EQ(db->Run("vMove:=70\rvRow:=Print form([Person];\"Areas\";0)\rvStopped:=vMarker\rvNext:=vFooterMarker\r"
+                    "vMove:=0\rvShift:=70\rvShifted:=Print form([Person];\"Areas\";0)\rPage break"),
+            0);
+  EXPECT_EQ(db->Number("vStopped"), 60);  // no lower than the footer marker after it
+  EXPECT_EQ(db->Number("vNext"), 60);
+  EXPECT_EQ(db->Number("vRow"), 40);
+  EXPECT_EQ(db->Number("vMarker"), 70);
+  EXPECT_EQ(db->Number("vFooterMarker"), 90);  // moved as far
+  EXPECT_EQ(db->Number("vShifted"), 50);
+}
+
+TEST_F(PrintCommands, PrintSelectionWithContinueKeepsTheChangedSettingsAndAStarClearsThem) {
+  Destination("kept.pdf");
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"P\"\rSave record([Person])\rAll records([Person])\r"
+                    "Set output form([Person];\"Areas\")"),
+            0);
+  manager->CurrentProcessState().fSettingsChanged = true;
+  ASSERT_EQ(db->Run("Print selection([Person];>)\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_TRUE(manager->CurrentProcessState().fSettingsChanged);
+  ASSERT_EQ(db->Run("Print selection([Person];*)\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_FALSE(manager->CurrentProcessState().fSettingsChanged);
+  EXPECT_TRUE(db->Responder().GetRequests().empty());  // neither showed a dialog
+}
+
+// Two-sided printing: off, on along the long edge, on along the short edge; anything else refused.
+TEST_F(PrintCommands, TwoSidedPrintingComesFromTwoValues) {
+  const struct {
+    const char* set;
+    double ok;
+    const char* got;
+  } cases[] = {{"Set print option(11;0)", 1, "1 0"},
+               {"Set print option(11;1)", 1, "2 0"},
+               {"Set print option(11;1;1)", 1, "3 0"},
+               {"Set print option(11;1;2)", 0, "3 0"},
+               {"Set print option(11;0;1)", 1, "1 0"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(db->Run(std::string(c.set) + "\rvOK:=OK\rGet print option(11;$a;$b)\rvGot:=String($a)+\" \"+String($b)"), 0)
+        << c.set;
+    EXPECT_EQ(db->Number("vOK"), c.ok) << c.set;
+    EXPECT_EQ(db->Text("vGot"), c.got) << c.set;
+  }
 }
 
 }  // namespace
