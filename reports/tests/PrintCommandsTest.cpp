@@ -11,10 +11,12 @@
 
 #include <unistd.h>
 
+#include "commands/CommandHandlers.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "platform/vuzorere/printing/PrintOptions.h"
 #include "reports/PDFCreatorMgr.h"
 #include "reports/PrintPreview.h"
+#include "reports/VPDFPrinterServer.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
@@ -543,6 +545,37 @@ TEST_F(PrintCommands, TwoSidedPrintingComesFromTwoValues) {
     EXPECT_EQ(db->Number("vOK"), c.ok) << c.set;
     EXPECT_EQ(db->Text("vGot"), c.got) << c.set;
   }
+}
+
+// "Start" with 1 starts the PDF printer and any other value stops it, by key and as action 3.
+TEST_F(PrintCommands, ThePdfPrinterStartsForOneAndStopsForAnyOtherValue) {
+  const struct {
+    const char* command;
+    bool stopped;
+  } cases[] = {{"Set print option(\"PDFInfo:Start\";1)", false}, {"Set print option(\"PDFInfo:Start\";0)", true},
+               {"Set print option(\"PDFInfo:Start\";1)", false}, {"Set print option(\"PDFInfo:Start\";2)", true},
+               {"Set print option(201;3;1)", false},              {"Set print option(201;3;0)", true},
+               {"Set print option(201;3;1)", false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(db->Run(std::string(c.command) + "\rvOK:=OK"), 0) << c.command;
+    EXPECT_EQ(db->Number("vOK"), 1) << c.command;
+    VPDFPrinterServer* server = VPDFPrinterServer::GetCurrent();
+    ASSERT_NE(server, nullptr);
+    ASSERT_FALSE(server->GetPrinterStopPuts().empty());
+    EXPECT_EQ(server->GetPrinterStopPuts().back(), c.stopped) << c.command;
+  }
+}
+
+// Outside form printing the error stops the calling statement; the command's own answer is -1.
+TEST_F(PrintCommands, MarkerPositionOutsideFormPrintingAnswersMinusOne) {
+  ValueCell result;
+  result.type = VT_UNDEFINED;
+  CommandCall call;
+  call.result = &result;
+  call.command = 708;
+  Command_708(call, 0);
+  EXPECT_EQ(result.type, VT_LONGINT);
+  EXPECT_EQ(result.u.longint, -1);
 }
 
 }  // namespace
