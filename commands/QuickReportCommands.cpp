@@ -20,6 +20,10 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/VDataSource_expression.h"
+#include "design/VQzDatabaseDesignView.h"
+#include "design/MethodText.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/ArrayCells.h"
@@ -613,6 +617,48 @@ void Command_775(CommandCall& call, sLONG) {
   if (!SetPictureParameter(call, 7, QrPicture(band.picture))) return;
   if (call.parameterCount >= 8) SetLongParameter(call, 8, band.picturePosition);
 }
+
+namespace {
+
+// Column data that names no field (a variable, a formula) is evaluated for each record of a run,
+// in the process running the report: parsed once for the run, for the report's table.
+class QrColumnFormula : public IReportFormula {
+ public:
+  explicit QrColumnFormula(VQzTokens* tokens) : fTokens(tokens) {}
+  ~QrColumnFormula() override { fTokens->Release(); }
+  ReportFieldValue Evaluate() override {
+    ReportFieldValue value;
+    VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+    VDBLanguageContext* context = database ? database->GetCurrentLanguageContext() : nullptr;
+    if (!context) return value;
+    ValueCell cell{};
+    if (EvaluateFormulaInContext(context, nullptr, fTokens, &cell) == 0) value = ReportValueOfCell(&cell);
+    ClearValueCell(&cell);
+    return value;
+  }
+
+ private:
+  VQzTokens* fTokens;
+};
+
+std::unique_ptr<IReportFormula> QrMakeColumnFormula(VDBTableContext* table, const VString& text) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!database || text.IsEmpty()) return nullptr;
+  VQzDatabaseDesignView structure(database);
+  const sLONG number = table && table->GetTableProxy() ? GetTableNumber(table->GetTableProxy()) : 0;
+  Handle line = ParseFormulaText(number, text, &structure);
+  if (!line) return nullptr;
+  VQzTokens* tokens = NewEmptyTokens();
+  if (!tokens || !tokens->AppendLine(line)) {
+    if (tokens) tokens->Release();
+    return nullptr;
+  }
+  return std::make_unique<QrColumnFormula>(tokens);
+}
+
+const bool kQrFormulasMade = (SetReportFormulaMaker(QrMakeColumnFormula), true);
+
+}  // namespace
 
 // Set report destination: 1 the printer ("*" without the print dialog), 2 a text file, 5 an
 // HTML file with its template. The report viewer (3) is not installed here.

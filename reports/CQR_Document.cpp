@@ -273,7 +273,10 @@ void CQR_Document::SortSelection() {
 
 void CQR_Document::PrepareRunColumns() {
   fRun.assign(fColumns.size(), ColumnRun());
-  for (ColumnRun& run : fRun) run.levels.assign(size_t(CountBreakLevels()), CQR_Statistics());
+  for (size_t c = 0; c < fRun.size(); ++c) {
+    fRun[c].levels.assign(size_t(CountBreakLevels()), CQR_Statistics());
+    if (fColumns[c].field <= 0) fRun[c].formula = MakeReportFormula(fTable, fColumns[c].data);
+  }
   for (sLONG entry : fLayout.sortLevels) {
     const sLONG column = std::abs(entry);
     if (column >= 1 && column <= sLONG(fRun.size())) fRun[size_t(column - 1)].sorted = true;
@@ -293,7 +296,7 @@ void CQR_Document::LoadColumnValues(bool first) {
   for (size_t c = 0; c < fColumns.size(); ++c) {
     ColumnRun& run = fRun[c];
     run.previous = run.current;
-    const ReportFieldValue value = ReadFieldValue(fTable, fColumns[c].field);
+    const ReportFieldValue value = run.formula ? run.formula->Evaluate() : ReadFieldValue(fTable, fColumns[c].field);
     run.current = RunValue{value.present, value.text, value.numeric, value.number, value.time};
     run.changed = !(run.current == run.previous);
   }

@@ -15,6 +15,7 @@ namespace nexa {
 class VStream;
 }
 class CQR_Output;
+class IReportFormula;
 class VDBBaseContext;
 class VDBTableContext;
 
@@ -163,6 +164,7 @@ class CQR_Document {
     bool sorted = false;
     bool printed = false;
     std::vector<CQR_Statistics> levels;  // one per break level
+    std::shared_ptr<IReportFormula> formula;  // data that names no field of the table
   };
 
   bool BeginPageWithTitles();

@@ -34,7 +34,8 @@ constexpr sLONG kQfREPT = IFFTag('R', 'E', 'P', 'T'), kQfHead = IFFTag('H', 'e',
                 kQfTfon = IFFTag('T', 'f', 'o', 'n'), kQfLfon = IFFTag('L', 'f', 'o', 'n'),
                 kQfTBrd = IFFTag('T', 'B', 'r', 'd'), kQfBrdr = IFFTag('B', 'r', 'd', 'r'),
                 kQfFild = IFFTag('F', 'i', 'l', 'd'), kQfVar = IFFTag('V', 'a', 'r', ' '),
-                kQfFtxt = IFFTag('F', 't', 'x', 't'), kQfFrml = IFFTag('F', 'r', 'm', 'l');
+                kQfFtxt = IFFTag('F', 't', 'x', 't'), kQfFrml = IFFTag('F', 'r', 'm', 'l'),
+                kQfQzEd = IFFTag('Q', 'z', 'E', 'd');
 constexpr uWORD kQfMarker = 0x801A, kQfVersion = 2;
 constexpr sLONG kQfVersionNumber = 0x00010000;
 constexpr sLONG kQfMaxColumns = 1000, kQfMaxSorts = 30, kQfMaxPicture = 16 * 1024 * 1024;
@@ -84,6 +85,7 @@ class QfWriter {
     if (err == 0 && !fLayout.sortLevels.empty()) err = Sorts();
     for (size_t c = 0; err == 0 && c < fDocument.GetColumns().size(); ++c) err = Column(sLONG(c + 1));
     if (err == 0 && fDocument.GetOutput()) err = Output();
+    if (err == 0 && HasEditorState()) err = EditorState();
     const sLONG closed = fFile.EndWriteGroup();
     return err != 0 ? err : closed;
   }
@@ -227,6 +229,41 @@ class QfWriter {
     return err == 0 ? fFile.PutChunkEnd() : err;
   }
 
+  // What the editor and the methods keep beyond the report itself, in a chunk of our own that
+  // other readers skip: whether printing asks with its dialogs, the output's file, the editor's
+  // settings and selection, the builder's column numbers and the sort levels' values.
+  bool HasEditorState() const {
+    const CQR_ReportLayout none;
+    VString path;
+    if (fDocument.GetOutput()) fDocument.GetOutput()->GetDestinationName(path);
+    bool values = false;
+    for (sWORD value : fLayout.levelValues) values = values || value != 0;
+    return !fDocument.GetShowPrintDialog() || !path.IsEmpty() || values || !fLayout.columnNumbers.empty() ||
+           !std::equal(std::begin(fLayout.settings), std::end(fLayout.settings), std::begin(none.settings)) ||
+           !std::equal(std::begin(fLayout.editorOptions), std::end(fLayout.editorOptions), std::begin(none.editorOptions)) ||
+           !std::equal(std::begin(fLayout.selection), std::end(fLayout.selection), std::begin(none.selection));
+  }
+  sLONG EditorState() {
+    VString path;
+    fDocument.GetOutput()->GetDestinationName(path);
+    sLONG err = fFile.PutChunkHeader(kQfQzEd, kIFFSizeUnknown);
+    if (err == 0) err = fFile.PutByte(fDocument.GetShowPrintDialog() ? 1 : 0);
+    if (err == 0) err = fFile.WriteString(path);
+    for (const sLONG value : fLayout.settings)
+      if (err == 0) err = fFile.PutLong(value);
+    for (const sLONG value : fLayout.editorOptions)
+      if (err == 0) err = fFile.PutLong(value);
+    for (const sLONG value : fLayout.selection)
+      if (err == 0) err = fFile.PutLong(value);
+    if (err == 0) err = fFile.PutLong(sLONG(fLayout.columnNumbers.size()));
+    for (const sLONG value : fLayout.columnNumbers)
+      if (err == 0) err = fFile.PutLong(value);
+    if (err == 0) err = fFile.PutLong(sLONG(fLayout.levelValues.size()));
+    for (const sWORD value : fLayout.levelValues)
+      if (err == 0) err = fFile.PutWord(value);
+    return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+
   const CQR_Document& fDocument;
   const CQR_ReportLayout& fLayout;
   CIFF_File& fFile;
@@ -261,6 +298,12 @@ class QfReader : public CIFF_File {
   std::vector<QfColumn> columns;
   std::unique_ptr<CQR_Output> output;
   bool hasTable = false;
+  struct EditorState {
+    bool read = false;
+    bool printDialog = true;
+    VString path;
+    std::vector<sWORD> levelValues;
+  } editor;
 
  private:
   template <typename Each>
@@ -276,6 +319,7 @@ class QfReader : public CIFF_File {
   sLONG Column();
   sLONG Break();
   sLONG Output();
+  sLONG ReadEditorState();
 
   CQR_Document& fDocument;
   sLONG fDepth = 0;
@@ -379,6 +423,8 @@ sLONG QfReader::Report() {
       }
     } else if (id == kQfOutp) {
       return Output();
+    } else if (id == kQfQzEd) {
+      return ReadEditorState();
     }
     return 0;  // "Vers", "PRNT" and what else a writer added: skipped
   });
@@ -495,6 +541,38 @@ sLONG QfReader::Break() {
   });
 }
 
+sLONG QfReader::ReadEditorState() {
+  uBYTE dialog = 1;
+  sLONG err = Byte(&dialog);
+  if (err == 0) err = ReadString(editor.path);
+  for (sLONG& value : layout.settings)
+    if (err == 0) err = Long(&value);
+  for (sLONG& value : layout.editorOptions)
+    if (err == 0) err = Long(&value);
+  for (sLONG& value : layout.selection)
+    if (err == 0) err = Long(&value);
+  sLONG count = 0;
+  if (err == 0) err = Long(&count);
+  // Counts are bounded by the bytes the chunk has left.
+  if (err == 0 && (count < 0 || count > Left() / 4)) err = kIFFBadForm;
+  for (sLONG i = 0; err == 0 && i < count; ++i) {
+    sLONG value = 0;
+    err = Long(&value);
+    layout.columnNumbers.push_back(value);
+  }
+  if (err == 0) err = Long(&count);
+  if (err == 0 && (count < 0 || count > Left() / 2)) err = kIFFBadForm;
+  for (sLONG i = 0; err == 0 && i < count; ++i) {
+    sWORD value = 0;
+    err = Word(&value);
+    editor.levelValues.push_back(value);
+  }
+  if (err != 0) return err;
+  editor.read = true;
+  editor.printDialog = dialog != 0;
+  return 0;
+}
+
 sLONG QfReader::Output() {
   sLONG code = 0;
   if (const sLONG err = Long(&code); err != 0) return err;
@@ -606,6 +684,13 @@ sLONG CQR_Document::ReadFromStream(VStream* stream) {
     std::erase_if(layout.lines, pastThird);
   }
   if (reader.output) fOutput = std::move(reader.output);
+  if (reader.editor.read) {
+    fShowPrintDialog = reader.editor.printDialog ? 1 : 0;
+    if (fOutput && !reader.editor.path.IsEmpty()) fOutput->SetDestinationName(reader.editor.path);
+    // One value per sort level, as the sort levels read.
+    for (size_t i = 0; i < layout.levelValues.size() && i < reader.editor.levelValues.size(); ++i)
+      layout.levelValues[i] = reader.editor.levelValues[i];
+  }
   ResolveColumnFields();
   return err;
 }

@@ -18,22 +18,7 @@ using namespace nexa;
 namespace {
 
 constexpr const char* kDsMagic = "QZQR1\n";
-constexpr sLONG kDsMaxItems = 10000;
-
-VJSONValue DsNumber(sLONG n) { return VJSONValue(n); }
-VJSONValue DsText(const VString& text) { return VJSONValue(text); }
-
-VJSONArray* DsNewArray() { return new VJSONArray; }
-
-void DsSet(VJSONObject* object, const char* name, const VJSONValue& value) { object->SetProperty(VString(name), value); }
-void DsSetArray(VJSONObject* object, const char* name, VJSONArray* array) {
-  object->SetProperty(VString(name), VJSONValue(array));
-  array->Release();
-}
-void DsSetObject(VJSONArray* array, VJSONObject* object) {
-  array->Push(VJSONValue(object));
-  object->Release();
-}
+constexpr sLONG kDsMaxItems = 10000, kDsMaxColumns = 1000;
 
 sLONG DsLong(const VJSONObject* object, const char* name, sLONG fallback = 0) {
   const VJSONValue value = object->GetProperty(VString(name));
@@ -41,34 +26,6 @@ sLONG DsLong(const VJSONObject* object, const char* name, sLONG fallback = 0) {
 }
 VString DsString(const VJSONObject* object, const char* name) { return object->GetProperty(VString(name)).GetString(); }
 VJSONArray* DsArray(const VJSONObject* object, const char* name) { return object->GetProperty(VString(name)).GetArray(); }
-
-VJSONObject* DsStyle(sLONG column, sLONG row, const CQR_FontInfo& style) {
-  auto* o = new VJSONObject;
-  DsSet(o, "column", DsNumber(column));
-  DsSet(o, "row", DsNumber(row));
-  DsSet(o, "font", DsNumber(style.font));
-  DsSet(o, "fontName", DsText(style.fontName));
-  DsSet(o, "size", DsNumber(style.size));
-  DsSet(o, "style", DsNumber(style.style));
-  for (int i = 0; i < 3; ++i) DsSet(o, ("color" + std::to_string(i + 1)).c_str(), DsNumber(style.colors[i]));
-  DsSet(o, "alignment", DsNumber(style.alignment));
-  return o;
-}
-
-VJSONObject* DsBand(const CQR_HeaderFooter& band) {
-  auto* o = new VJSONObject;
-  VJSONArray* texts = DsNewArray();
-  for (const VString& text : band.texts) texts->Push(DsText(text));
-  DsSetArray(o, "texts", texts);
-  DsSet(o, "height", DsNumber(band.height));
-  DsSet(o, "picturePosition", DsNumber(band.picturePosition));
-  if (!band.picture.empty()) {
-    VString picture;
-    picture.EncodeBase64(band.picture.data(), band.picture.size());
-    DsSet(o, "picture", DsText(picture));
-  }
-  return o;
-}
 
 void DsReadBand(const VJSONObject* o, CQR_HeaderFooter& band) {
   if (!o) return;
@@ -83,88 +40,9 @@ void DsReadBand(const VJSONObject* o, CQR_HeaderFooter& band) {
 }  // namespace
 
 std::string WriteReportDocument(const CQR_Document& document) {
-  const CQR_ReportLayout& layout = document.GetLayout();
-  auto root = VRefPtr<VJSONObject>::Adopt(new VJSONObject);
-  DsSet(root.Get(), "kind", DsNumber(layout.kind));
-  DsSet(root.Get(), "table", DsNumber(document.GetTableNumber()));
-  VJSONArray* columns = DsNewArray();
-  for (const CQR_Column& column : document.GetColumns()) {
-    auto* o = new VJSONObject;
-    DsSet(o, "title", DsText(column.title));
-    DsSet(o, "data", DsText(column.data));
-    DsSet(o, "format", DsText(column.format));
-    DsSet(o, "hidden", VJSONValue(column.hidden));
-    DsSet(o, "repeated", VJSONValue(column.repeated));
-    DsSet(o, "width", DsNumber(column.width));
-    DsSetObject(columns, o);
-  }
-  DsSetArray(root.Get(), "columns", columns);
-  VJSONArray* sorts = DsNewArray();
-  for (size_t i = 0; i < layout.sortLevels.size(); ++i) {
-    auto* o = new VJSONObject;
-    DsSet(o, "column", DsNumber(layout.sortLevels[i]));
-    DsSet(o, "value", DsNumber(i < layout.levelValues.size() ? layout.levelValues[i] : 0));
-    DsSetObject(sorts, o);
-  }
-  DsSetArray(root.Get(), "sorts", sorts);
-  VJSONArray* cells = DsNewArray();
-  for (const auto& [at, cell] : layout.cells) {
-    auto* o = new VJSONObject;
-    DsSet(o, "column", DsNumber(at.first));
-    DsSet(o, "row", DsNumber(at.second));
-    DsSet(o, "text", DsText(cell.text));
-    DsSet(o, "totals", DsNumber(cell.totals));
-    DsSetObject(cells, o);
-  }
-  DsSetArray(root.Get(), "cells", cells);
-  VJSONArray* styles = DsNewArray();
-  for (const auto& [at, style] : layout.styles) DsSetObject(styles, DsStyle(at.first, at.second, style));
-  DsSetArray(root.Get(), "styles", styles);
-  VJSONArray* lines = DsNewArray();
-  for (const auto& [at, six] : layout.lines)
-    for (size_t i = 0; i < six.size(); ++i) {
-      auto* o = new VJSONObject;
-      DsSet(o, "column", DsNumber(at.first));
-      DsSet(o, "row", DsNumber(at.second));
-      DsSet(o, "line", DsNumber(sLONG(i)));
-      DsSet(o, "thickness", DsNumber(six[i].thickness));
-      DsSet(o, "color", DsNumber(six[i].color));
-      DsSetObject(lines, o);
-    }
-  DsSetArray(root.Get(), "lines", lines);
-  VJSONArray* flags = DsNewArray();
-  for (const auto& [row, flag] : layout.rowFlags) {
-    auto* o = new VJSONObject;
-    DsSet(o, "row", DsNumber(row));
-    DsSet(o, "on", VJSONValue(flag));
-    DsSetObject(flags, o);
-  }
-  DsSetArray(root.Get(), "rowFlags", flags);
-  auto* header = DsBand(layout.header);
-  root->SetProperty(VString("header"), VJSONValue(header));
-  header->Release();
-  auto* footer = DsBand(layout.footer);
-  root->SetProperty(VString("footer"), VJSONValue(footer));
-  footer->Release();
-  VJSONArray* margins = DsNewArray();
-  for (sWORD margin : layout.margins) margins->Push(DsNumber(margin));
-  DsSetArray(root.Get(), "margins", margins);
-  DsSet(root.Get(), "withFrame", DsNumber(layout.withFrame));
-  DsSet(root.Get(), "setting1", DsNumber(layout.settings[0]));
-  DsSet(root.Get(), "setting2", DsNumber(layout.settings[1]));
-  VJSONArray* options = DsNewArray();
-  for (sLONG value : layout.editorOptions) options->Push(DsNumber(value));
-  DsSetArray(root.Get(), "editorOptions", options);
-  const CQR_Output* output = document.GetOutput();
-  DsSet(root.Get(), "printDialog", VJSONValue(document.GetShowPrintDialog()));
-  DsSet(root.Get(), "output", DsNumber(output ? output->GetCommandNumber() : 0));
-  VString name;
-  if (output) output->GetDestinationName(name);
-  DsSet(root.Get(), "outputName", DsText(name));
-  if (auto* html = dynamic_cast<const CQR_HTML_Output*>(output)) DsSet(root.Get(), "template", DsText(html->GetTemplate()));
-  VString text;
-  VJSONValue(root.Get()).Stringify(text, 0);
-  return kDsMagic + text.ToUTF8();
+  VPtrStream stream;
+  if (document.WriteToStream(&stream) != 0 || !stream.GetDataPtr()) return std::string();
+  return std::string(static_cast<const char*>(stream.GetDataPtr()), size_t(stream.GetDataSize()));
 }
 
 bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VString* outError) {
@@ -179,7 +57,8 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
     return fail("The quick report's data is damaged.");
   const VJSONObject* root = value.GetObject();
   VJSONArray* columns = DsArray(root, "columns");
-  if (!columns || columns->GetCount() > kDsMaxItems) return fail("The quick report's data is damaged.");
+  // No more columns than a report file holds.
+  if (!columns || columns->GetCount() > kDsMaxColumns) return fail("The quick report's data is damaged.");
   CQR_ReportLayout layout;
   layout.kind = DsLong(root, "kind") == 1 ? 1 : 0;
   std::vector<CQR_Column> read;

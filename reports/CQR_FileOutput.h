@@ -26,6 +26,7 @@ class CQR_FileOutput : public CQR_Output {
   void EndLine() override;
   nexa::sLONG GetCommandNumber() const override { return kQRFileOutputCommand; }
   void GetDestinationName(nexa::VString& out) const override { out = nexa::VString(fPath.c_str()); }
+  void SetDestinationName(const nexa::VString& path) override { fPath = path.ToUTF8(); }
   // The record delimiter, then the field delimiter.
   nexa::sLONG SaveSettings(CIFF_File& file) const override;
   nexa::sLONG LoadSettings(CIFF_File& file) override;

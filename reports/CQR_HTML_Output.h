@@ -25,6 +25,7 @@ class CQR_HTML_Output : public CQR_Output {
   void EndLine() override;
   nexa::sLONG GetCommandNumber() const override { return kQRHTMLOutputCommand; }
   void GetDestinationName(nexa::VString& out) const override { out = nexa::VString(fPath.c_str()); }
+  void SetDestinationName(const nexa::VString& path) override { fPath = path.ToUTF8(); }
   nexa::sLONG SaveSettings(CIFF_File& file) const override;
   nexa::sLONG LoadSettings(CIFF_File& file) override;
 

@@ -9,6 +9,7 @@
 #include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_Printer_Output.h"
+#include "reports/CQR_TessaraOutput.h"
 
 using namespace nexa;
 
@@ -16,6 +17,7 @@ std::unique_ptr<CQR_Output> NewReportOutput(CQR_Document* document, sLONG comman
   switch (command) {
     case kQRPrinterOutputCommand: return std::make_unique<CQR_Printer_Output>(document);
     case kQRFileOutputCommand: return std::make_unique<CQR_FileOutput>(document, path);
+    case kQRTessaraOutputCommand: return std::make_unique<CQR_TessaraOutput>(document);
     case kQRHTMLOutputCommand: return std::make_unique<CQR_HTML_Output>(document, path, VString());
     default: return nullptr;
   }

@@ -54,6 +54,8 @@ class CQR_Output : public nexa::VObject {
   virtual nexa::sLONG GetCommandNumber() const = 0;
   // The file the output writes (empty for the printer).
   virtual void GetDestinationName(nexa::VString& out) const { out.Clear(); }
+  // The file a file output writes; the others have none.
+  virtual void SetDestinationName(const nexa::VString& /*path*/) {}
   virtual bool IsCancelled() { return false; }
   // The kind's own settings in a report file's output chunk, after the command number; 0 or
   // the file's error code. The reader is positioned inside the chunk.

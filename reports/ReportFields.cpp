@@ -77,56 +77,62 @@ VString AllFieldNames(VDBTableContext* table) {
 VString ReportNumberText(double value) { return NumberText(value); }
 
 ReportFieldValue ReadFieldValue(VDBTableContext* table, sLONG field) {
-  ReportFieldValue value;
   VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
-  if (!record || field <= 0) return value;
+  if (!record || field <= 0) return ReportFieldValue();
   ValueCell cell{};
   cell.type = VT_UNDEFINED;
+  ReportFieldValue value;
   if (record->GetFieldValue(field, 0, &cell) == 0) {
+    value = ReportValueOfCell(&cell);
+    // A field read is a value even when the cell says nothing of it.
     value.present = true;
-    switch (cell.type) {
-      case VT_REAL: case VT_INTEGER: case VT_LONGINT: case VT_LONG8: case VT_TIME:
-        value.numeric = ValueCellToReal(&cell, &value.number, false);
-        value.time = cell.type == VT_TIME;
-        break;
-      default: break;
-    }
   }
   ClearValueCell(&cell);
-  if (value.present) value.text = ReadFieldText(table, field);
   return value;
 }
 
-VString ReadFieldText(VDBTableContext* table, sLONG field) {
-  VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
-  if (!record) return VString();
-  ValueCell cell{};
-  cell.type = VT_UNDEFINED;
-  VString text;
-  if (record->GetFieldValue(field, 0, &cell) == 0) {
-    switch (cell.type) {
-      case VT_STRING:
-      case VT_TEXT:
-      case VT_UNITEXT:
-        TextCellToString(&cell, text);
-        break;
-      case VT_BOOLEAN:
-        text = VString(cell.u.boolean ? "True" : "False");
-        break;
-      case VT_DATE: {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", cell.u.date.day, cell.u.date.month, cell.u.date.year);
-        if (cell.u.date.year != 0) text = VString(buffer);
-        break;
-      }
-      default: {
-        double value = 0;
-        if (ValueCellToReal(&cell, &value, false)) text = NumberText(value);
-      }
+VString ReadFieldText(VDBTableContext* table, sLONG field) { return ReadFieldValue(table, field).text; }
+
+ReportFieldValue ReportValueOfCell(const ValueCell* cell) {
+  ReportFieldValue value;
+  if (!cell || cell->type == VT_UNDEFINED) return value;
+  value.present = true;
+  switch (cell->type) {
+    case VT_STRING:
+    case VT_TEXT:
+    case VT_UNITEXT:
+      TextCellToString(cell, value.text);
+      break;
+    case VT_BOOLEAN:
+      value.text = VString(cell->u.boolean ? "True" : "False");
+      break;
+    case VT_DATE: {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", cell->u.date.day, cell->u.date.month, cell->u.date.year);
+      if (cell->u.date.year != 0) value.text = VString(buffer);
+      break;
+    }
+    case VT_REAL: case VT_INTEGER: case VT_LONGINT: case VT_LONG8: case VT_TIME:
+      value.numeric = ValueCellToReal(cell, &value.number, false);
+      value.time = cell->type == VT_TIME;
+      if (value.numeric) value.text = NumberText(value.number);
+      break;
+    default: {
+      double number = 0;
+      if (ValueCellToReal(cell, &number, false)) value.text = NumberText(number);
     }
   }
-  ClearValueCell(&cell);
-  return text;
+  return value;
+}
+
+namespace {
+ReportFormulaMaker gReportFormulaMaker = nullptr;
+}
+
+void SetReportFormulaMaker(ReportFormulaMaker maker) { gReportFormulaMaker = maker; }
+
+std::unique_ptr<IReportFormula> MakeReportFormula(VDBTableContext* table, const VString& text) {
+  return gReportFormulaMaker && !text.IsEmpty() ? gReportFormulaMaker(table, text) : nullptr;
 }
 
 bool LoadSelectedRecord(VDBTableContext* table, sLONG index) {

@@ -1,12 +1,14 @@
 #pragma once
 // What labels and quick reports read of a table: its fields by name and the current record's
 // values as text.
+#include <memory>
 #include <vector>
 
 #include "platform/fundus/VString.h"
 
 class VDBTableContext;
 class VDBQzTableProxy;
+struct ValueCell;
 namespace nexa {
 class VGraphicContext;
 }
@@ -32,6 +34,20 @@ struct ReportFieldValue {
   bool time = false;  // a duration, in seconds
 };
 ReportFieldValue ReadFieldValue(VDBTableContext* table, nexa::sLONG field);
+// A value as a report reads it (the cell stays the caller's); an undefined value is none.
+ReportFieldValue ReportValueOfCell(const ValueCell* cell);
+
+// Column data that names no field of the report's table (a variable, a formula, a field of
+// another table), made once for a run and evaluated for each record in the process running it.
+class IReportFormula {
+ public:
+  virtual ~IReportFormula() = default;
+  virtual ReportFieldValue Evaluate() = 0;
+};
+// The language makes them; without it (or for data it cannot read) a column shows nothing.
+using ReportFormulaMaker = std::unique_ptr<IReportFormula> (*)(VDBTableContext* table, const nexa::VString& text);
+void SetReportFormulaMaker(ReportFormulaMaker maker);
+std::unique_ptr<IReportFormula> MakeReportFormula(VDBTableContext* table, const nexa::VString& text);
 // A number as reports show it: no needless decimals.
 nexa::VString ReportNumberText(double value);
 // The record at that index of the selection (from 0) made current for reading.

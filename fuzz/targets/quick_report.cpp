@@ -1,5 +1,5 @@
-// The quick report document as BLOB to report reads it. A document read is written again, and
-// what that writes must read back.
+// The quick report document as BLOB to report reads it, in its older form. A document read is
+// written again, as a report file now, and what that writes must read back.
 #include <cstdlib>
 #include <string>
 
@@ -12,7 +12,7 @@ QZ_FUZZ_TARGET(quick_report) {
   CQR_Document document(nullptr, nullptr);
   if (ReadReportDocument(document, std::string(reinterpret_cast<const char*>(data), size), nullptr)) {
     CQR_Document again(nullptr, nullptr);
-    if (!ReadReportDocument(again, WriteReportDocument(document), nullptr)) std::abort();
+    if (!ReadStoredReport(again, WriteReportDocument(document), nullptr)) std::abort();
   }
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "reports/CQR_DocumentStore.h"
 #include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
+#include "reports/CQR_TessaraOutput.h"
 #include "reports/CQR_Printer_Output.h"
 #include "platform/fundus/VPtrStream.h"
 #include "reports/tests/PdfTextOutput.h"
@@ -155,6 +156,10 @@ TEST_F(QuickReportCommands, AReportStoredInABlobRunsToTheSameFileAgain) {
   EXPECT_EQ(first, "\xEF\xBB\xBF" "name\tage\r\nP1\t21\r\nP2\t22\r\nP3\t23\r\n");
   EXPECT_EQ(db->Number("vCount"), 2);
   EXPECT_EQ(db->Number("vFound"), 1);
+  // The BLOB holds the report's file, with the file the output writes.
+  const std::string stored = WriteReportDocument(area->GetDocument());
+  EXPECT_EQ(stored.substr(0, 4), std::string("\x80\x1A\x00\x02", 4));
+  EXPECT_NE(stored.find("dEzQ"), std::string::npos);  // its own chunk, this machine's order
   std::filesystem::remove(path);
   ASSERT_EQ(db->Run("Run report(vSecond)"), 0);
   EXPECT_EQ(QrcRead(path), first);
@@ -711,6 +716,50 @@ TEST_F(QuickReportCommands, TheHTMLPageFillsItsTemplatesBlocks) {
   EXPECT_NE(whole.find("<p>Zo&#235;</p>"), std::string::npos) << whole;
   QrcCommandOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0);
+}
+
+// Column data that names no field of the table is evaluated for each record: a variable, a
+// formula, a field of another table.
+TEST_F(QuickReportCommands, VariablesAndFormulasAreEvaluatedForEachRecord) {
+  QrcPeople(*db, {{"A", 1, "x"}, {"B", 2, "y"}});
+  const std::string path = (folder / "formulas.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("vBonus:=7\rInsert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;vBonus)\r"
+                    "Insert report column(vArea;3;\"[Person]age*10+vBonus\")\rSet report cell(vArea;3;-3;1)\r"
+                    "Set report destination(vArea;2;vPath)\rRun report(vArea)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::string text = QrcRead(path);
+  const size_t first = text.find("\r\n");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.substr(first + 2), "A\t7\t17\r\nB\t7\t27\r\n\t\t44\r\n");
+}
+
+// The report as SYLK text: the identification, a format record per shown column, its title,
+// detail and break level fonts, then per cell its format record and the cell, positions only
+// where they change; ";" in a text doubled, a line break as the escape.
+TEST_F(QuickReportCommands, TheSylkTextListsFormatsFontsAndCells) {
+  QrcPeople(*db, {{"A;B", 1, "x"}, {"C", 2, "y"}});
+  ASSERT_EQ(db->Run("First record([Person])\r[Person]city:=\"x\"+Character(13)+\"z\"\rSave record([Person])\rAll records([Person])\r"
+                    "Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Insert report column(vArea;3;[Person]city)\rSet report text property(vArea;2;-2;7;3)\r"
+                    "Set report text property(vArea;1;-1;3;1)\rSet report text property(vArea;1;-1;4;1)"),
+            0);
+  VString target;
+  area->GetDocument().SetOutput(std::make_unique<CQR_TessaraOutput>(&area->GetDocument(), &target));
+  area->GetDocument().GetColumns()[1].format = VString("###");
+  ASSERT_EQ(db->Run("Run report(vArea)"), 0);
+  std::string sylk = target.ToUTF8();
+  for (char& c : sylk)
+    if (c == '\r') c = '|';
+  EXPECT_EQ(sylk,
+            "ID;PQZREPORT;N;E|P;P|P;P###|P;P|"
+            "P;FSegoe UI;M240;SBI|P;FSegoe UI;M240;|P;FSegoe UI;M240;|"
+            "P;FSegoe UI;M240;|P;FSegoe UI;M240;|P;FSegoe UI;M240;|"
+            "P;FSegoe UI;M240;|P;FSegoe UI;M240;|P;FSegoe UI;M240;|"
+            "F;X1;Y1;SM1L;|C;K\"name\"|F;X2;SM4L;|C;K\"age\"|F;X3;SM7L;|C;K\"city\"|"
+            "F;X1;Y2;P1;SM2L;|C;K\"A;;B\"|F;X2;P2;SM5R;|C;K\"1\"|F;X3;P3;SM8L;|C;K\"x\x1B :z\"|"
+            "F;X1;Y3;P1;SM2L;|C;K\"C\"|F;X2;P2;SM5R;|C;K\"2\"|F;X3;P3;SM8L;|C;K\"y\"|E|");
 }
 
 }  // namespace

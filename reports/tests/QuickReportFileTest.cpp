@@ -240,7 +240,6 @@ TEST(QuickReportFile, AFileThatIsNotAReportSaysWhy) {
   } cases[] = {
       {"a break line before any column", f.file(f.make().form("Brek", f.make())), kIFFBadForm},
       {"an output not installed", f.file(f.make().chunk("Outp", f.make().l(2502))), -9},
-      {"the report viewer", f.file(f.make().chunk("Outp", f.make().l(2503))), -9},
       {"a table past 16 bits", f.file(f.make().chunk("Info", f.make().l(0).l(65537).l(1).c(0))), -1},
       {"a formula's tokens", f.file(f.make().form("Col ", f.make().chunk("Frml", f.make().l(0).l(7)))), -7},
       {"another prefix", Bytes{0x00, 0x02, 0x80, 0x1A, 0, 0, 0, 0, 0, 0, 0, 0}, kIFFNotIFF},
