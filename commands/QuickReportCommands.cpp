@@ -183,29 +183,6 @@ bool QrSetNumberArray(const CommandCall& call, sLONG n, const std::vector<sLONG>
   return done;
 }
 
-// A picture value as its stream bytes (empty for no picture or an empty one), and back.
-std::string QrPictureBytes(const ValueCell* cell) {
-  if (cell->type != VT_PICTURE || !cell->u.picture || cell->u.picture->IsEmpty()) return std::string();
-  nexa::VPtrStream stream;
-  stream.OpenWriting();
-  const nexa::VError error = WriteValueCellToStream(&stream, cell);
-  stream.CloseWriting();
-  const char* bytes = static_cast<const char*>(stream.GetDataPtr());
-  return error == nexa::VE_OK && bytes ? std::string(bytes, size_t(stream.GetDataSize())) : std::string();
-}
-nexa::VPicture QrPicture(const std::string& bytes) {
-  nexa::VPicture picture;
-  if (bytes.empty()) return picture;
-  nexa::VConstPtrStream stream(bytes.data(), bytes.size());
-  stream.OpenReading();
-  ValueCell cell{};
-  if (ReadValueCellFromStream(&stream, &cell) == nexa::VE_OK && cell.type == VT_PICTURE && cell.u.picture)
-    picture = *cell.u.picture;
-  stream.CloseReading();
-  ClearValueCell(&cell);
-  return picture;
-}
-
 }  // namespace
 
 // Create report area: an offscreen report on the process's default table.
@@ -600,7 +577,7 @@ void Command_774(CommandCall& call, sLONG) {
   if (call.parameterCount >= 7) {
     ValueCell cell{};
     CopyParameterValue(call, 7, &cell);
-    band.picture = QrPictureBytes(&cell);
+    band.picture = ReportPictureBytes(&cell);
     ClearValueCell(&cell);
   }
   if (call.parameterCount >= 8) band.picturePosition = GetLongParameter(call, 8);
@@ -614,7 +591,7 @@ void Command_775(CommandCall& call, sLONG) {
   for (sLONG i = 0; i < 3; ++i)
     if (!SetTextParameter(call, 3 + i, band.texts[i])) return;
   if (!SetLongParameter(call, 6, band.height) || call.parameterCount < 7) return;
-  if (!SetPictureParameter(call, 7, QrPicture(band.picture))) return;
+  if (!SetPictureParameter(call, 7, ReportPicture(band.picture))) return;
   if (call.parameterCount >= 8) SetLongParameter(call, 8, band.picturePosition);
 }
 

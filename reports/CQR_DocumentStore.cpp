@@ -98,6 +98,9 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
     style.size = sWORD(DsLong(o, "size", 12));
     style.style = uBYTE(DsLong(o, "style") & 7);
     for (int i = 0; i < 3; ++i) style.colors[i] = DsLong(o, ("color" + std::to_string(i + 1)).c_str(), CQR_FontInfo().colors[i]);
+    // This form kept 0 for the backgrounds it never painted: none, not black.
+    if (style.colors[1] == 0) style.colors[1] = CQR_FontInfo().colors[1];
+    if (style.colors[2] == 0) style.colors[2] = CQR_FontInfo().colors[2];
     style.alignment = sWORD(DsLong(o, "alignment"));
   });
   sane = sane && each("lines", [&](const VJSONObject* o) {

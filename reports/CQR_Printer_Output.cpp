@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "reports/CQR_Document.h"
@@ -172,7 +173,11 @@ void CQR_Printer_Output::EndOutput() {
 
 bool CQR_Printer_Output::BeginPage() {
   if (!fSession) return false;
-  if (GetPageLimit() > 0 && fPageCount >= GetPageLimit()) {
+  // The print settings' last page, or the output's own limit when it comes first.
+  sLONG limit = GetPageLimit();
+  const sLONG lastWanted = vuzorere::PrReadWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrLastPage);
+  if (lastWanted > 0 && (limit <= 0 || lastWanted < limit)) limit = lastWanted;
+  if (limit > 0 && fPageCount >= limit) {
     // The last page wanted: the run ends there, without an error.
     fDocument->Stop(VString());
     return false;
@@ -189,6 +194,7 @@ bool CQR_Printer_Output::BeginPage() {
   }
   ++fPageCount;
   fPageOpen = true;
+  fLinesOnPage = 0;
   fY = fArea[0];
   SetReportFont(fPainter.Get());
   DrawBand(true);
@@ -269,13 +275,23 @@ void CQR_Printer_Output::DrawBand(bool header) {
   if (!fPainter) return;
   const CQR_HeaderFooter& band = header ? fDocument->GetLayout().header : fDocument->GetLayout().footer;
   const sLONG row = header ? -4 : -5;
-  bool any = false;
+  bool any = !band.picture.empty() && band.height > 0;
   for (const VString& text : band.texts) any = any || !text.IsEmpty();
   if (!any && band.height <= 0) return;
   const GReal line = UseCellStyle(nullptr, row);
   const GReal height = std::max<GReal>(GReal(std::max<sLONG>(0, band.height)), any ? line : 0);
   const GReal top = header ? fY : GReal(fArea[2]) - height;
   const GReal left = fArea[1], width = GReal(fArea[3] - fArea[1]);
+  // The band's picture inside the band, left, centred or right as it was placed.
+  const VPicture picture = ReportPicture(band.picture);
+  if (!picture.IsEmpty() && height > 0) {
+    const GReal w = GReal(picture.GetWidth()), h = GReal(picture.GetHeight());
+    const GReal x = band.picturePosition == 2 ? left + (width - w) / 2 : band.picturePosition == 3 ? left + width - w : left;
+    fPainter->SaveClip();
+    fPainter->ClipRect(VRect(left, top, width, height));
+    fPainter->DrawPicture(picture, VRect(x, top, w, h));
+    fPainter->RestoreClip();
+  }
   for (int i = 0; i < 3; ++i) {
     if (band.texts[i].IsEmpty()) continue;
     const VString text = ExpandBandText(band.texts[i], fPageCount);
@@ -291,7 +307,8 @@ bool CQR_Printer_Output::IsPageFull(sLONG height) { return fY + GReal(height) > 
 
 bool CQR_Printer_Output::IsCancelled() { return fFailed || (fSession && fSession->IsInterrupted()); }
 
-void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_Column& column, sLONG kind, GReal height) {
+void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_Column& column, sLONG kind, GReal height,
+                                  bool title) {
   const auto at = std::find(fShown.begin(), fShown.end(), &column);
   if (at == fShown.end() || !fPainter) return;
   const size_t index = size_t(at - fShown.begin());
@@ -299,6 +316,14 @@ void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_
   const GReal line = UseCellStyle(&column, kind);
   const CQR_FontInfo* style = fDocument->FindCellStyle(column.number, kind);
   const sWORD alignment = style ? style->alignment : 0;
+  // The background: the alternate colour on the first, third, fifth... line of a page when the
+  // style has one; white is the paper's.
+  sLONG fill = style ? style->colors[1] : 0xFFFFFF;
+  if (!title && style && style->colors[2] != -1 && fLinesOnPage % 2 == 0) fill = style->colors[2];
+  if (fill >= 0 && fill != 0xFFFFFF) {
+    fPainter->SetFillColor(ReportColor(fill));
+    fPainter->FillRect(VRect(left, fY, width, height));
+  }
   fPainter->SaveClip();
   // A text longer than its column stops at the next one.
   fPainter->ClipRect(VRect(left, fY, width - 4, height));
@@ -330,7 +355,7 @@ void CQR_Printer_Output::PutTitleCell(const VString* title, const CQR_Column& co
   if (first) fTitleHeight = 0;
   const GReal height = CellLineHeight(&column, kind);
   fTitleHeight = std::max(fTitleHeight, height);
-  DrawCell({*title}, column, kind, height);
+  DrawCell({*title}, column, kind, height, true);
 }
 
 void CQR_Printer_Output::EndTitleLine() { fY += std::max<GReal>(fTitleHeight, kLineHeight); }
@@ -359,6 +384,7 @@ void CQR_Printer_Output::EndLine() {
   if (fPageOpen) {
     for (const auto& cell : fLineCells) DrawCell(cell.values, *cell.column, cell.kind, height);
     fY += height;
+    ++fLinesOnPage;
   }
   fLineCells.clear();
   fLineOpen = false;

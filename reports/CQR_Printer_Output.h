@@ -66,7 +66,8 @@ class CQR_Printer_Output : public CQR_Output {
   virtual nexa::sLONG GetPageLimit() const { return 0; }
 
  private:
-  void DrawCell(const std::vector<nexa::VString>& values, const CQR_Column& column, nexa::sLONG kind, nexa::GReal height);
+  void DrawCell(const std::vector<nexa::VString>& values, const CQR_Column& column, nexa::sLONG kind, nexa::GReal height,
+                bool title = false);
   // The font and colour of a cell, and the height of one of its lines.
   nexa::GReal UseCellStyle(const CQR_Column* column, nexa::sLONG kind);
   nexa::GReal CellLineHeight(const CQR_Column* column, nexa::sLONG kind) const;
@@ -80,6 +81,7 @@ class CQR_Printer_Output : public CQR_Output {
   std::vector<nexa::GReal> fLefts, fWidths;  // of the shown columns
   nexa::GReal fY = 0;
   nexa::sLONG fPageCount = 0;
+  nexa::sLONG fLinesOnPage = 0;  // lines ended on the page, titles aside
   bool fFailed = false;
   bool fLineOpen = false;
   struct LineCell {

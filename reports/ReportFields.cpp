@@ -7,7 +7,9 @@
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueCellStream.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -143,6 +145,29 @@ void RestoreSelectedRecord(VDBTableContext* table, sLONG index) {
   if (!table || (index == table->GetSelectedRecordIndex() && table->HasCurrentRecord())) return;
   table->UnloadRecord(true);
   if (index >= 0 && index < table->GetSelectionCount()) LoadSelectedRecord(table, index);
+}
+
+std::string ReportPictureBytes(const ValueCell* cell) {
+  if (cell->type != VT_PICTURE || !cell->u.picture || cell->u.picture->IsEmpty()) return std::string();
+  VPtrStream stream;
+  stream.OpenWriting();
+  const VError error = WriteValueCellToStream(&stream, cell);
+  stream.CloseWriting();
+  const char* bytes = static_cast<const char*>(stream.GetDataPtr());
+  return error == VE_OK && bytes ? std::string(bytes, size_t(stream.GetDataSize())) : std::string();
+}
+
+VPicture ReportPicture(const std::string& bytes) {
+  VPicture picture;
+  if (bytes.empty()) return picture;
+  VConstPtrStream stream(bytes.data(), bytes.size());
+  stream.OpenReading();
+  ValueCell cell{};
+  if (ReadValueCellFromStream(&stream, &cell) == VE_OK && cell.type == VT_PICTURE && cell.u.picture)
+    picture = *cell.u.picture;
+  stream.CloseReading();
+  ClearValueCell(&cell);
+  return picture;
 }
 
 void SetReportFont(VGraphicContext* gc, double size) {

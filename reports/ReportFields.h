@@ -2,9 +2,11 @@
 // What labels and quick reports read of a table: its fields by name and the current record's
 // values as text.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VPicture.h"
 
 class VDBTableContext;
 class VDBQzTableProxy;
@@ -54,6 +56,10 @@ nexa::VString ReportNumberText(double value);
 bool LoadSelectedRecord(VDBTableContext* table, nexa::sLONG index);
 // The record that was current before the report read the others, current again (none: -1).
 void RestoreSelectedRecord(VDBTableContext* table, nexa::sLONG index);
+
+// A picture as a report keeps it (a value stream's bytes), and back; an empty picture for none.
+std::string ReportPictureBytes(const ValueCell* cell);
+nexa::VPicture ReportPicture(const std::string& bytes);
 
 // The text of reports on a page: 10 points, black.
 void SetReportFont(nexa::VGraphicContext* gc, double size = 10);

@@ -3,6 +3,8 @@
 // that goes to a BLOB and comes back to run the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -760,6 +762,87 @@ TEST_F(QuickReportCommands, TheSylkTextListsFormatsFontsAndCells) {
             "F;X1;Y1;SM1L;|C;K\"name\"|F;X2;SM4L;|C;K\"age\"|F;X3;SM7L;|C;K\"city\"|"
             "F;X1;Y2;P1;SM2L;|C;K\"A;;B\"|F;X2;P2;SM5R;|C;K\"1\"|F;X3;P3;SM8L;|C;K\"x\x1B :z\"|"
             "F;X1;Y3;P1;SM2L;|C;K\"C\"|F;X2;P2;SM5R;|C;K\"2\"|F;X3;P3;SM8L;|C;K\"y\"|E|");
+}
+
+// The red pixels of a printed page (at 36 dots an inch): the bands of rows holding one, and
+// how far left and right they reach.
+struct QrcRed {
+  sLONG bands = -1, left = -1, right = -1, width = 0;
+};
+QrcRed QrcRedPixels(const std::string& pdf) {
+  QrcRed red;
+  const std::string ppm = QrcCommandOutput("pdftoppm -r 36 -f 1 -l 1 '" + pdf + "' 2>/dev/null");
+  int width = 0, height = 0, depth = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used) != 3 || width <= 0 || height <= 0)
+    return red;
+  const size_t start = size_t(used) + 1;
+  if (ppm.size() < start + size_t(width) * size_t(height) * 3) return red;
+  red.bands = 0;
+  red.width = width;
+  bool inBand = false;
+  for (int y = 0; y < height; ++y) {
+    bool any = false;
+    for (int x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + (size_t(y) * size_t(width) + size_t(x)) * 3);
+      if (p[0] <= 200 || p[1] >= 80 || p[2] >= 80) continue;
+      any = true;
+      if (red.left < 0 || x < red.left) red.left = x;
+      red.right = std::max<sLONG>(red.right, x);
+    }
+    if (any && !inBand) ++red.bands;
+    inBand = any;
+  }
+  return red;
+}
+
+// On paper: the print settings' last page ends the report there, without its final break lines;
+// an alternate colour fills the first, third, fifth... line of a page.
+TEST_F(QuickReportCommands, APrintedReportStopsAtTheLastPageAndAlternatesItsBackground) {
+  std::vector<std::tuple<std::string, int, std::string>> many;
+  for (int i = 0; i < 120; ++i) many.emplace_back("N" + std::to_string(i), i, "c");
+  QrcPeople(*db, many);
+  const std::string pdf = (folder / "range.pdf").string();
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rSet print option(7;1)\rInsert report column(vArea;1;[Person]name)\r"
+                    "Set report cell(vArea;1;-3;\"All done\")\rSet report destination(vArea;1;\"*\")\rRun report(vArea)\r"
+                    "vOK:=OK\rSet print option(7;0)"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::string info = QrcCommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+  if (info.empty()) GTEST_SKIP() << "pdfinfo cannot read " << pdf;
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  const std::string text = PdfTextOutput(pdf, "-raw");
+  EXPECT_NE(text.find("N0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("All done"), std::string::npos) << text;
+  // Without the range: every page, and the grand total at the end.
+  ASSERT_EQ(db->Run("Run report(vArea)"), 0);
+  EXPECT_NE(PdfTextOutput(pdf, "-raw").find("All done"), std::string::npos);
+
+  QrcPeople(*db, {{"A", 1, "x"}, {"B", 2, "y"}, {"C", 3, "z"}});
+  ASSERT_EQ(db->Run("Set report cell(vArea;1;-3;\"\")\rSet report text property(vArea;1;-2;9;0xFF0000)\rRun report(vArea)"), 0);
+  EXPECT_EQ(QrcRedPixels(pdf).bands, 2);  // lines 1 and 3
+  ASSERT_EQ(db->Run("Set report text property(vArea;1;-2;9;-1)\rRun report(vArea)"), 0);
+  EXPECT_EQ(QrcRedPixels(pdf).bands, 0);
+}
+
+// The page header's picture is printed in the header, where it was placed.
+TEST_F(QuickReportCommands, APrintedHeaderShowsItsPictureWhereItWasPlaced) {
+  const std::string svg = (folder / "red.svg").string(), pdf = (folder / "picture.pdf").string();
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"20\"><rect width=\"60\" "
+                        "height=\"20\" fill=\"#ff0000\"/></svg>";
+  db->SetText("vSvg", svg);
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rRead picture file(vSvg;vMark)\rInsert report column(vArea;1;[Person]name)\r"
+                    "Set report header(vArea;1;\"\";\"\";\"\";30;vMark;3)\rSet report destination(vArea;1;\"*\")\rRun report(vArea)"),
+            0);
+  const QrcRed right = QrcRedPixels(pdf);
+  if (right.bands < 0) GTEST_SKIP() << "pdftoppm cannot read " << pdf;
+  EXPECT_EQ(right.bands, 1);
+  EXPECT_GT(right.left, right.width / 2);
+  ASSERT_EQ(db->Run("Set report header(vArea;1;\"\";\"\";\"\";30;vMark;1)\rRun report(vArea)"), 0);
+  const QrcRed left = QrcRedPixels(pdf);
+  EXPECT_EQ(left.bands, 1);
+  EXPECT_LT(left.right, left.width / 2);
 }
 
 }  // namespace
