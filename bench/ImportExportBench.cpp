@@ -26,18 +26,6 @@ struct IEBenchResult {
   double count = 0;
 };
 
-// The best wall time of three runs of a command, in milliseconds; -1 when one fails.
-double BestOfThree(const std::string& command, std::string& out) {
-  double best = -1;
-  for (int round = 0; round < 3; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    if (!Capture(command, out)) return -1;
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (best < 0 || ms < best) best = ms;
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

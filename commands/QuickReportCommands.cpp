@@ -655,9 +655,7 @@ void Command_745(CommandCall& call, sLONG) {
     case 5: {
       VString name = document.GetTableName();
       name += VString(".html");
-      std::unique_ptr<CQR_Output> html = NewReportOutput(&document, kQRHTMLOutputCommand, PrintDocumentPath(name.ToUTF8()));
-      static_cast<CQR_HTML_Output*>(html.get())->SetTemplate(text);
-      document.SetOutput(std::move(html));
+      document.SetOutput(NewReportOutput(&document, kQRHTMLOutputCommand, PrintDocumentPath(name.ToUTF8()), text));
       break;
     }
     default: return QrBadParameter(call, 2);

@@ -14,6 +14,7 @@
 #include "reports/CQR_Output.h"
 #include "reports/CQR_Printer_Output.h"
 #include "reports/ReportFields.h"
+#include "resources/VLegacyConversions.h"
 #include "runtime/DisplayFormats.h"
 
 using namespace nexa;
@@ -193,6 +194,13 @@ bool CQR_Document::IsBreakLevelShown(sLONG level) const {
 const CQR_FontInfo* CQR_Document::FindCellStyle(sLONG column, sLONG lineKind) const {
   const auto found = fLayout.styles.find({column, column == 0 ? lineKind : RowOfLineKind(lineKind)});
   return found == fLayout.styles.end() ? nullptr : &found->second;
+}
+
+CQR_FontInfo CQR_Document::GetCellFont(sLONG column, sLONG lineKind) const {
+  const CQR_FontInfo* style = FindCellStyle(column, lineKind);
+  CQR_FontInfo font = style ? *style : CQR_FontInfo();
+  if (font.fontName.IsEmpty()) GetFontName(font.font, font.fontName);
+  return font;
 }
 
 const std::array<CQR_Line, 6>* CQR_Document::FindCellLines(sLONG column, sLONG lineKind) const {

@@ -91,6 +91,9 @@ class CQR_Document {
   // titles, 1 detail, k + 2 the break level k; in a cross table 2 the header, 3 rows, 4 totals);
   // null when the report keeps none for it.
   const CQR_FontInfo* FindCellStyle(nexa::sLONG column, nexa::sLONG lineKind) const;
+  // The font a cell is shown in: its style, else the default font; named when the style gives
+  // only its number.
+  CQR_FontInfo GetCellFont(nexa::sLONG column, nexa::sLONG lineKind) const;
   // The lines around a cell on a line of that kind; null for none.
   const std::array<CQR_Line, 6>* FindCellLines(nexa::sLONG column, nexa::sLONG lineKind) const;
   // The layout's row of a line kind.

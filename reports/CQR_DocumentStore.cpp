@@ -11,7 +11,6 @@
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VJSONValue.h"
 #include "reports/CQR_Document.h"
-#include "reports/CQR_HTML_Output.h"
 
 using namespace nexa;
 
@@ -132,9 +131,9 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
   document.GetLayout() = layout;
   document.ResolveColumnFields();
   const VString name = DsString(root, "outputName");
-  std::unique_ptr<CQR_Output> output = NewReportOutput(&document, DsLong(root, "output"), name.ToUTF8());
+  std::unique_ptr<CQR_Output> output =
+      NewReportOutput(&document, DsLong(root, "output"), name.ToUTF8(), DsString(root, "template"));
   if (!output) output = NewReportOutput(&document, kQRPrinterOutputCommand);
-  if (auto* html = dynamic_cast<CQR_HTML_Output*>(output.get())) html->SetTemplate(DsString(root, "template"));
   document.SetOutput(std::move(output));
   const VJSONValue dialog = root->GetProperty(VString("printDialog"));
   document.SetShowPrintDialog(!dialog.IsBool() || dialog.GetBool());

@@ -8,11 +8,27 @@
 #include "legacy/compat/CIFF_File.h"
 #include "platform/fundus/VTextConverters.h"
 #include "reports/CQR_Document.h"
+#include "reports/ReportFields.h"
 
 using namespace nexa;
 
+namespace {
+
+// A delimiter the process names in a variable (its code), else the default.
+uBYTE FoDelimiter(VDBTableContext* table, const char* variable, uBYTE fallback) {
+  const std::unique_ptr<IReportFormula> formula = MakeReportFormula(table, VString(variable));
+  const ReportFieldValue value = formula ? formula->Evaluate() : ReportFieldValue();
+  return value.present && value.numeric && value.number >= 1 && value.number <= 255 ? uBYTE(value.number) : fallback;
+}
+
+}  // namespace
+
 CQR_FileOutput::CQR_FileOutput(CQR_Document* document, std::string path)
-    : CQR_Output(document), fPath(std::move(path)) {}
+    : CQR_FileWritingOutput(document, std::move(path)) {
+  VDBTableContext* table = document ? document->GetTableContext() : nullptr;
+  fField = FoDelimiter(table, "FLDdelimit", kDefaultFieldDelimiter);
+  fRecord = FoDelimiter(table, "RECdelimit", kDefaultRecordDelimiter);
+}
 
 sLONG CQR_FileOutput::SaveSettings(CIFF_File& file) const {
   const sLONG err = file.PutByte(fRecord);
@@ -31,24 +47,15 @@ bool CQR_FileOutput::BeginOutput() {
   fText.clear();
   fLinesWritten = 0;
   fFieldWritten = false;
-  if (fPath.empty()) {
-    fDocument->Stop(VString("The report needs a file to write to."));
-    return false;
-  }
+  if (!OpenFile()) return false;
   VDBTableContext* table = fDocument->GetTableContext();
   VDBBaseContext* base = table ? table->GetBaseContext() : nullptr;
   fUnicode = !base || !base->GetDatabase() || base->GetDatabase()->GetEffectiveUnicodeMode();
   if (fUnicode) fText = "\xEF\xBB\xBF";
-  fOpen = true;
   return true;
 }
 
-void CQR_FileOutput::EndOutput() {
-  if (!fOpen) return;
-  fOpen = false;
-  if (!fDocument->GetContinue() && !fDocument->GetError().IsEmpty()) return;
-  WriteReportFile(fDocument, fPath, fText);
-}
+void CQR_FileOutput::EndOutput() { CloseFile(fText); }
 
 // A delimiter or a line break inside a cell would split its line or its column: each becomes
 // a blank.
@@ -64,7 +71,18 @@ void CQR_FileOutput::PutField(const VString& text) {
     return;
   }
   std::vector<char> bytes;
-  if (masked.ToBlock(VTC_WINDOWS_1252, bytes)) fText.append(bytes.begin(), bytes.end());
+  if (masked.ToBlock(VTC_WINDOWS_1252, bytes)) {
+    fText.append(bytes.begin(), bytes.end());
+    return;
+  }
+  // A character the set lacks stands as "?"; the others keep their bytes.
+  for (const char16_t unit : masked.ToU16()) {
+    bytes.clear();
+    if (VString(std::u16string_view(&unit, 1)).ToBlock(VTC_WINDOWS_1252, bytes) && bytes.size() == 1)
+      fText += bytes.front();
+    else
+      fText += '?';
+  }
 }
 
 void CQR_FileOutput::EndRecord() {
@@ -76,7 +94,7 @@ void CQR_FileOutput::PutTitleCell(const VString* title, const CQR_Column&, sLONG
   PutField(title ? *title : VString());
 }
 
-// Only the very first line shows a repeated value.
+// A repeated value stays blank below the first line: the file has no pages to show it again on.
 void CQR_FileOutput::PutCell(std::vector<VString> values, const CQR_Column&, sLONG, bool repeated) {
   PutField(values.empty() || (repeated && fLinesWritten > 0) ? VString() : values.front());
 }

@@ -1,15 +1,14 @@
 #pragma once
 // The report as a delimited text file: one text line per report line (the titles, the records,
 // the break lines), cells separated by the field delimiter (a tab) and lines ended by the record
-// delimiter (a carriage return, followed by a line feed). Each cell carries its first value.
-// A database in Unicode mode gets UTF-8 after a byte-order mark, another Windows-1252. The file
-// is written whole when the run ends (a temporary file renamed over the target), so a run that
-// fails leaves the old file.
+// delimiter (a carriage return, followed by a line feed), unless the process's variables
+// FLDdelimit and RECdelimit name others. Each cell carries its first value. A database in
+// Unicode mode gets UTF-8 after a byte-order mark, another Windows-1252 ("?" for what it lacks).
 #include <string>
 
 #include "reports/CQR_Output.h"
 
-class CQR_FileOutput : public CQR_Output {
+class CQR_FileOutput : public CQR_FileWritingOutput {
  public:
   static constexpr nexa::uBYTE kDefaultFieldDelimiter = '\t', kDefaultRecordDelimiter = '\r';
   CQR_FileOutput(CQR_Document* document, std::string path);
@@ -25,8 +24,6 @@ class CQR_FileOutput : public CQR_Output {
                bool repeated) override;
   void EndLine() override;
   nexa::sLONG GetCommandNumber() const override { return kQRFileOutputCommand; }
-  void GetDestinationName(nexa::VString& out) const override { out = nexa::VString(fPath.c_str()); }
-  void SetDestinationName(const nexa::VString& path) override { fPath = path.ToUTF8(); }
   // The record delimiter, then the field delimiter.
   nexa::sLONG SaveSettings(CIFF_File& file) const override;
   nexa::sLONG LoadSettings(CIFF_File& file) override;
@@ -37,7 +34,6 @@ class CQR_FileOutput : public CQR_Output {
     fRecord = record;
     fField = field;
   }
-  const std::string& GetPath() const { return fPath; }
   // The bytes of the last run as the file holds them.
   const std::string& GetText() const { return fText; }
 
@@ -45,9 +41,7 @@ class CQR_FileOutput : public CQR_Output {
   void PutField(const nexa::VString& text);
   void EndRecord();
 
-  std::string fPath;
   std::string fText;
-  bool fOpen = false;
   bool fUnicode = true;
   bool fFieldWritten = false;
   nexa::sLONG fLinesWritten = 0;

@@ -82,9 +82,11 @@ void HtReplaceMarker(std::u16string& text, std::u16string_view tag, std::u16stri
   if (marker.Found()) text.replace(marker.begin, marker.end - marker.begin, HtWithBreaks(by));
 }
 
-void HtReplaceBlock(std::u16string& text, std::u16string_view tag, std::u16string_view by) {
+// The template's own line breaks in the lines built from its blocks stay as they are: "<br>"
+// between the rows of a table would be no HTML.
+void HtReplaceBlock(std::u16string& text, std::u16string_view tag, std::u16string_view by, bool breaks = true) {
   const HtBlock block = HtFindBlock(text, tag);
-  if (block.Found()) text.replace(block.open.begin, block.end - block.open.begin, HtWithBreaks(by));
+  if (block.Found()) text.replace(block.open.begin, block.end - block.open.begin, breaks ? HtWithBreaks(by) : std::u16string(by));
 }
 
 std::u16string HtColor(sLONG bgr) {
@@ -142,7 +144,7 @@ const char* CQR_HTML_Output::DefaultTemplate() {
 }
 
 CQR_HTML_Output::CQR_HTML_Output(CQR_Document* document, std::string path, VString htmlTemplate)
-    : CQR_Output(document), fPath(std::move(path)), fTemplate(std::move(htmlTemplate)) {}
+    : CQR_FileWritingOutput(document, std::move(path)), fTemplate(std::move(htmlTemplate)) {}
 
 sLONG CQR_HTML_Output::SaveSettings(CIFF_File& file) const { return file.WriteString(fTemplate); }
 
@@ -154,21 +156,12 @@ bool CQR_HTML_Output::BeginOutput() {
   fRowsHTML.clear();
   fPage.clear();
   fLineCount = 0;
-  if (fPath.empty()) {
-    fDocument->Stop(VString("The report needs a file to write to."));
-    return false;
-  }
-  const std::u16string page = fTemplate.IsEmpty() ? VString(DefaultTemplate()).ToU16() : fTemplate.ToU16();
-  fRowBlock = HtFindBlock(page, u"#QzQRRow").Content(page);
-  fTitleBlock = HtFindBlock(page, u"#QzQRHeader").Content(page);
+  if (!OpenFile()) return false;
+  fPageTemplate = fTemplate.IsEmpty() ? VString(DefaultTemplate()).ToU16() : fTemplate.ToU16();
+  fRowBlock = HtFindBlock(fPageTemplate, u"#QzQRRow").Content(fPageTemplate);
+  fTitleBlock = HtFindBlock(fPageTemplate, u"#QzQRHeader").Content(fPageTemplate);
   fTitleCellBlock = HtFindBlock(fTitleBlock, kColTag).Content(fTitleBlock);
-  fOpen = true;
   return true;
-}
-
-CQR_FontInfo CQR_HTML_Output::CellFont(const CQR_Column& column, sLONG kind) const {
-  const CQR_FontInfo* font = fDocument->FindCellStyle(column.number, kind);
-  return font ? *font : CQR_FontInfo();
 }
 
 std::u16string CQR_HTML_Output::FormatCell(const std::u16string& text, const std::u16string& block,
@@ -200,13 +193,13 @@ void CQR_HTML_Output::PutTitleCell(const VString* title, const CQR_Column& colum
     text = EscapeReportHTML(title->ToU16());
     if (kind == -1 || column.format.IsEmpty()) text = HtParagraph(text);
   }
-  fLine += FormatCell(text, fTitleCellBlock, CellFont(column, kind));
+  fLine += FormatCell(text, fTitleCellBlock, fDocument->GetCellFont(column.number, kind));
 }
 
 void CQR_HTML_Output::EndTitleLine() {
   fTitleHTML = fTitleBlock;
   const HtBlock cells = HtFindBlock(fTitleHTML, kColTag);
-  if (cells.Found()) fTitleHTML.replace(cells.open.begin, cells.end - cells.open.begin, HtWithBreaks(fLine));
+  if (cells.Found()) fTitleHTML.replace(cells.open.begin, cells.end - cells.open.begin, fLine);
 }
 
 void CQR_HTML_Output::BeginLine(sLONG) {
@@ -227,7 +220,7 @@ void CQR_HTML_Output::PutCell(std::vector<VString> values, const CQR_Column& col
     }
     fLineHasContent = true;
   }
-  const CQR_FontInfo font = CellFont(column, kind);
+  const CQR_FontInfo font = fDocument->GetCellFont(column.number, kind);
   HtBlock unnumbered;
   for (size_t from = 0;;) {
     const HtMarker marker = HtFindMarker(fLine, kColTag, false, from);
@@ -253,10 +246,7 @@ void CQR_HTML_Output::EndLine() {
 }
 
 void CQR_HTML_Output::EndOutput() {
-  if (!fOpen) return;
-  fOpen = false;
-  if (!fDocument->GetContinue() && !fDocument->GetError().IsEmpty()) return;
-  std::u16string page = fTemplate.IsEmpty() ? VString(DefaultTemplate()).ToU16() : fTemplate.ToU16();
+  std::u16string page = fPageTemplate;
   HtReplaceMarker(page, u"#QzQRCharSet", u"UTF-8");
   const CQR_ReportLayout& layout = fDocument->GetLayout();
   static constexpr std::u16string_view kHeaders[3] = {u"#QzQRlHeader", u"#QzQRcHeader", u"#QzQRrHeader"};
@@ -265,8 +255,8 @@ void CQR_HTML_Output::EndOutput() {
     HtReplaceBlock(page, kHeaders[i], EscapeReportHTML(layout.header.texts[i].ToU16()));
     HtReplaceBlock(page, kFooters[i], EscapeReportHTML(layout.footer.texts[i].ToU16()));
   }
-  HtReplaceBlock(page, u"#QzQRHeader", fTitleHTML);
-  HtReplaceBlock(page, u"#QzQRRow", fRowsHTML);
+  HtReplaceBlock(page, u"#QzQRHeader", fTitleHTML, false);
+  HtReplaceBlock(page, u"#QzQRRow", fRowsHTML, false);
   fPage = VString(std::u16string_view(page)).ToUTF8();
-  WriteReportFile(fDocument, fPath, fPage);
+  CloseFile(fPage);
 }

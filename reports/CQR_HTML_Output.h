@@ -8,7 +8,7 @@
 #include "reports/CQR_Output.h"
 #include "reports/CQR_ReportLayout.h"
 
-class CQR_HTML_Output : public CQR_Output {
+class CQR_HTML_Output : public CQR_FileWritingOutput {
  public:
   // An empty template stands for the default page.
   CQR_HTML_Output(CQR_Document* document, std::string path, nexa::VString htmlTemplate);
@@ -24,14 +24,11 @@ class CQR_HTML_Output : public CQR_Output {
                bool repeated) override;
   void EndLine() override;
   nexa::sLONG GetCommandNumber() const override { return kQRHTMLOutputCommand; }
-  void GetDestinationName(nexa::VString& out) const override { out = nexa::VString(fPath.c_str()); }
-  void SetDestinationName(const nexa::VString& path) override { fPath = path.ToUTF8(); }
   nexa::sLONG SaveSettings(CIFF_File& file) const override;
   nexa::sLONG LoadSettings(CIFF_File& file) override;
 
   const nexa::VString& GetTemplate() const { return fTemplate; }
   void SetTemplate(const nexa::VString& text) { fTemplate = text; }
-  const std::string& GetPath() const { return fPath; }
   // The page of the last run, as the file holds it.
   const std::string& GetPage() const { return fPage; }
   // The page used when the report has no template of its own.
@@ -39,16 +36,14 @@ class CQR_HTML_Output : public CQR_Output {
 
  private:
   std::u16string FormatCell(const std::u16string& text, const std::u16string& block, const CQR_FontInfo& font) const;
-  CQR_FontInfo CellFont(const CQR_Column& column, nexa::sLONG kind) const;
 
-  std::string fPath;
   nexa::VString fTemplate;
+  std::u16string fPageTemplate;  // the template of the run
   std::u16string fRowBlock, fTitleBlock, fTitleCellBlock;
   std::u16string fLine, fTitleHTML, fRowsHTML;
   std::string fPage;
   nexa::sLONG fLineCount = 0;
   bool fLineHasContent = false;
-  bool fOpen = false;
 };
 
 // The HTML escaping of report texts: markup characters as entities, a carriage return as "<br>",

@@ -13,20 +13,30 @@
 
 using namespace nexa;
 
-std::unique_ptr<CQR_Output> NewReportOutput(CQR_Document* document, sLONG command, const std::string& path) {
+std::unique_ptr<CQR_Output> NewReportOutput(CQR_Document* document, sLONG command, const std::string& path,
+                                            const VString& htmlTemplate) {
   switch (command) {
     case kQRPrinterOutputCommand: return std::make_unique<CQR_Printer_Output>(document);
     case kQRFileOutputCommand: return std::make_unique<CQR_FileOutput>(document, path);
     case kQRTessaraOutputCommand: return std::make_unique<CQR_TessaraOutput>(document);
-    case kQRHTMLOutputCommand: return std::make_unique<CQR_HTML_Output>(document, path, VString());
+    case kQRHTMLOutputCommand: return std::make_unique<CQR_HTML_Output>(document, path, htmlTemplate);
     default: return nullptr;
   }
 }
 
-void WriteReportFile(CQR_Document* document, const std::string& path, const std::string& bytes) {
+bool CQR_FileWritingOutput::OpenFile() {
+  fOpen = !fPath.empty();
+  if (!fOpen) fDocument->Stop(VString("The report needs a file to write to."));
+  return fOpen;
+}
+
+void CQR_FileWritingOutput::CloseFile(const std::string& bytes) {
+  if (!fOpen) return;
+  fOpen = false;
+  if (!fDocument->GetContinue() && !fDocument->GetError().IsEmpty()) return;
   std::error_code error;  // a folder that cannot be made fails the write, which says so
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::filesystem::path parent = std::filesystem::path(fPath).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, error);
-  if (VFile(VFilePath(VString(path.c_str()))).SetContent(bytes.data(), bytes.size()) != VE_OK)
-    document->Stop(VString(("The report could not be written to " + path + ".").c_str()));
+  if (VFile(VFilePath(VString(fPath.c_str()))).SetContent(bytes.data(), bytes.size()) != VE_OK)
+    fDocument->Stop(VString(("The report could not be written to " + fPath + ".").c_str()));
 }

@@ -69,11 +69,29 @@ class CQR_Output : public nexa::VObject {
   bool fPageOpen = false;
 };
 
-// A new output of the kind the command number names, writing to the path when it writes a file;
-// null for a number that names no kind installed here.
-std::unique_ptr<CQR_Output> NewReportOutput(CQR_Document* document, nexa::sLONG command,
-                                            const std::string& path = std::string());
+// An output that writes one file, whole, when the run ends (a temporary file renamed over the
+// target, in a folder made when missing): a run that fails leaves the old file.
+class CQR_FileWritingOutput : public CQR_Output {
+ public:
+  CQR_FileWritingOutput(CQR_Document* document, std::string path) : CQR_Output(document), fPath(std::move(path)) {}
+  void GetDestinationName(nexa::VString& out) const override { out = nexa::VString(fPath.c_str()); }
+  void SetDestinationName(const nexa::VString& path) override { fPath = path.ToUTF8(); }
+  const std::string& GetPath() const { return fPath; }
 
-// The bytes as the output's file, whole (a temporary file renamed over the target, in a folder
-// made when missing); a failure stops the document's run with its reason.
-void WriteReportFile(CQR_Document* document, const std::string& path, const std::string& bytes);
+ protected:
+  // False, the run stopped with the reason, when there is no file to write.
+  bool OpenFile();
+  // The bytes as the file, unless the run failed meanwhile; a failed write stops the run.
+  void CloseFile(const std::string& bytes);
+
+ private:
+  std::string fPath;
+  bool fOpen = false;
+};
+
+// A new output of the kind the command number names, writing to the path when it writes a file
+// (an HTML page from the template, the default page for none); null for a number that names no
+// kind installed here.
+std::unique_ptr<CQR_Output> NewReportOutput(CQR_Document* document, nexa::sLONG command,
+                                            const std::string& path = std::string(),
+                                            const nexa::VString& htmlTemplate = nexa::VString());

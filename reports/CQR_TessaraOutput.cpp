@@ -3,7 +3,6 @@
 #include <string>
 
 #include "reports/CQR_Document.h"
-#include "resources/VLegacyConversions.h"
 
 using namespace nexa;
 
@@ -104,14 +103,6 @@ CQR_TessaraOutput::CQR_TessaraOutput(CQR_Document* document, VString* target) : 
 
 CQR_TessaraOutput::~CQR_TessaraOutput() { delete fWriter; }
 
-CQR_FontInfo CQR_TessaraOutput::FontOf(sLONG column, sLONG kind) const {
-  const CQR_FontInfo* style = fDocument->FindCellStyle(column, kind);
-  CQR_FontInfo font = style ? *style : CQR_FontInfo();
-  // A font known by its number only is named for the viewer.
-  if (font.fontName.IsEmpty()) GetFontName(font.font, font.fontName);
-  return font;
-}
-
 bool CQR_TessaraOutput::BeginOutput() {
   delete fWriter;
   fWriter = new SylkReport;
@@ -123,9 +114,9 @@ bool CQR_TessaraOutput::BeginOutput() {
   for (size_t c = 0; c < columns.size(); ++c) {
     if (columns[c].hidden) continue;
     const sLONG n = sLONG(c + 1);
-    fWriter->Font(TitleFontKey(n), FontOf(n, -1));
-    fWriter->Font(DetailFontKey(n), FontOf(n, 1));
-    for (sLONG k = 1; k <= levels; ++k) fWriter->Font(BreakFontKey(n, k), FontOf(n, k + 1));
+    fWriter->Font(TitleFontKey(n), fDocument->GetCellFont(n, -1));
+    fWriter->Font(DetailFontKey(n), fDocument->GetCellFont(n, 1));
+    for (sLONG k = 1; k <= levels; ++k) fWriter->Font(BreakFontKey(n, k), fDocument->GetCellFont(n, k + 1));
   }
   return true;
 }
@@ -148,7 +139,7 @@ void CQR_TessaraOutput::BeginTitleLine() {
 void CQR_TessaraOutput::PutTitleCell(const VString* title, const CQR_Column& column, sLONG, bool, bool) {
   if (!fWriter) return;
   ++fCell;
-  const CQR_FontInfo font = FontOf(column.number, -1);
+  const CQR_FontInfo font = fDocument->GetCellFont(column.number, -1);
   fWriter->CellFormat(fCell, fRow, 0, TitleFontKey(column.number), SylkAlignment(font.alignment));
   fWriter->Cell(fCell, fRow, title ? *title : VString());
 }
@@ -167,7 +158,7 @@ void CQR_TessaraOutput::PutCell(std::vector<VString> values, const CQR_Column& c
         text += unit;
     }
   ++fCell;
-  const CQR_FontInfo font = FontOf(column.number, kind < 2 ? 1 : kind);
+  const CQR_FontInfo font = fDocument->GetCellFont(column.number, kind < 2 ? 1 : kind);
   fWriter->CellFormat(fCell, fRow, column.number, DetailFontKey(column.number), SylkAlignment(font.alignment));
   fWriter->Cell(fCell, fRow, VString(std::u16string_view(text)));
 }

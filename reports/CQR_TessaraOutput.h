@@ -60,8 +60,6 @@ class CQR_TessaraOutput : public CQR_Output {
   static nexa::sLONG BreakFontKey(nexa::sLONG n, nexa::sLONG k) { return 1000 * n + k; }
 
  private:
-  CQR_FontInfo FontOf(nexa::sLONG column, nexa::sLONG kind) const;
-
   SylkReport* fWriter = nullptr;
   nexa::VString* fTarget;
   nexa::VString fLastText;

@@ -627,20 +627,6 @@ TEST_F(QuickReportProcesses, AReportWaitingForThePrintSessionIsNeitherDeletedNor
   EXPECT_EQ(db->Run("Delete report area(<>vArea)"), 0);
 }
 
-// What a command prints on its standard output (its exit status in `status`).
-std::string QrcCommandOutput(const std::string& command, int* status = nullptr) {
-  std::string text;
-  int code = -1;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    code = pclose(pipe);
-  }
-  if (status) *status = code;
-  return text;
-}
-
 // A text file: tabs and CR LF, UTF-8 after its mark in a Unicode database; the delimiters and
 // line breaks inside a cell become blanks, so that a CSV reader finds the cells again.
 TEST_F(QuickReportCommands, TheTextFileHasTabsAndCrLfAndReadsBackAsItsCells) {
@@ -653,15 +639,17 @@ TEST_F(QuickReportCommands, TheTextFileHasTabsAndCrLfAndReadsBackAsItsCells) {
                     "Set report destination(vArea;2;vPath)\rRun report(vArea)"),
             0);
   EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name\tage\r\nZo\xC3\xAB 1  2\t1\r\nB\t2\r\n");
-  const std::string cells = QrcCommandOutput(
+  const std::string cells = RunCommandOutput(
       "python3 -c 'import csv,sys; print(repr(list(csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", newline=\"\"), "
       "delimiter=\"\\t\"))))' '" + path + "'");
   EXPECT_EQ(cells, "[['name', 'age'], ['Zo\xC3\xAB 1  2', '1'], ['B', '2']]\n");
-  // Other delimiters: a record delimiter other than CR goes alone.
-  auto* text = dynamic_cast<CQR_FileOutput*>(area->GetDocument().GetOutput());
-  ASSERT_NE(text, nullptr);
-  text->SetDelimiters(';', ',');
-  ASSERT_EQ(db->Run("Run report(vArea)"), 0);
+  // The process's own delimiters: a record delimiter other than CR goes alone.
+  ASSERT_EQ(db->Run("FLDdelimit:=44\rRECdelimit:=59\rSet report destination(vArea;2;vPath)\rRun report(vArea)"), 0);
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name,age;Zo\xC3\xAB\t1  2,1;B,2;");
+  // They stay with the report through a BLOB.
+  ASSERT_EQ(db->Run("FLDdelimit:=9\rRECdelimit:=13\rDeclare BLOB(vBlob)\rReport to BLOB(vArea;vBlob)\r"
+                    "vSecond:=Create report area\rBLOB to report(vSecond;vBlob)\rRun report(vSecond)"),
+            0);
   EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name,age;Zo\xC3\xAB\t1  2,1;B,2;");
 }
 
@@ -699,9 +687,9 @@ TEST_F(QuickReportCommands, TheHTMLPageFillsItsTemplatesBlocks) {
             "<td bgcolor=\"#102030\"><!--#QzQRData --><p>y</p></td></tr>"
             "</table></body></html>");
   int status = -1;
-  QrcCommandOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
+  RunCommandOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0);
-  const std::string cells = QrcCommandOutput(
+  const std::string cells = RunCommandOutput(
       "python3 -c 'import html.parser,sys\n"
       "class P(html.parser.HTMLParser):\n"
       " cells=[]\n"
@@ -716,7 +704,7 @@ TEST_F(QuickReportCommands, TheHTMLPageFillsItsTemplatesBlocks) {
   EXPECT_NE(whole.find("charset=UTF-8"), std::string::npos) << whole;
   EXPECT_NE(whole.find("H&lt;1&gt;"), std::string::npos) << whole;
   EXPECT_NE(whole.find("<p>Zo&#235;</p>"), std::string::npos) << whole;
-  QrcCommandOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
+  RunCommandOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0);
 }
 
@@ -771,7 +759,7 @@ struct QrcRed {
 };
 QrcRed QrcRedPixels(const std::string& pdf) {
   QrcRed red;
-  const std::string ppm = QrcCommandOutput("pdftoppm -r 36 -f 1 -l 1 '" + pdf + "' 2>/dev/null");
+  const std::string ppm = RunCommandOutput("pdftoppm -r 36 -f 1 -l 1 '" + pdf + "' 2>/dev/null");
   int width = 0, height = 0, depth = 0, used = 0;
   if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used) != 3 || width <= 0 || height <= 0)
     return red;
@@ -808,7 +796,7 @@ TEST_F(QuickReportCommands, APrintedReportStopsAtTheLastPageAndAlternatesItsBack
                     "vOK:=OK\rSet print option(7;0)"),
             0);
   EXPECT_EQ(db->Number("vOK"), 1);
-  const std::string info = QrcCommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+  const std::string info = RunCommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
   if (info.empty()) GTEST_SKIP() << "pdfinfo cannot read " << pdf;
   EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
   const std::string text = PdfTextOutput(pdf, "-raw");

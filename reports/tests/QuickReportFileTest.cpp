@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -300,9 +301,8 @@ TEST(QuickReportFile, APictureOfTheHeaderRoundTripsAndOneWithoutBytesIsNone) {
   Qrf picture = f.make();
   picture.w(2).l(8).raw(Bytes{0x89, 'P', 'N', 'G', 0, 'p', 'i', 'c'});
   band.chunk("PICT", picture).chunk("Font", f.font(0, 1, 12, 0, 0, u""));
-  const Bytes whole = Written(document);
-  const auto at = std::search(whole.begin(), whole.end(), band.b.begin(), band.b.end());
-  EXPECT_NE(at, whole.end()) << "the header group holds Heit, Strs, PICT and Font";
+  const auto at = std::search(written.begin(), written.end(), band.b.begin(), band.b.end());
+  EXPECT_NE(at, written.end()) << "the header group holds Heit, Strs, PICT and Font";
   CQR_Document back(nullptr, nullptr);
   ASSERT_EQ(Read(back, written), 0);
   EXPECT_EQ(back.GetLayout().header.picture, document.GetLayout().header.picture);
@@ -335,7 +335,7 @@ TEST(QuickReportFile, AnEmptySortIsNoneAndABreakLineInTheReportBelongsToTheLastC
 }
 
 // Each output keeps its own settings after its number: the text file's record delimiter, then
-// its field delimiter; the HTML file's template.
+// its field delimiter.
 TEST(QuickReportFile, TheOutputsKeepTheirSettings) {
   const Qrf f{false, {}};
   CQR_Document document(nullptr, nullptr);
@@ -353,8 +353,56 @@ TEST(QuickReportFile, TheOutputsKeepTheirSettings) {
   EXPECT_EQ(read->GetFieldDelimiter(), ',');
   // Settings the output cannot read are a bad output, and the document keeps its own.
   CQR_Document cut(nullptr, nullptr);
-  EXPECT_EQ(Read(cut, f.file(f.make().chunk("Outp", f.make().l(2501).c(';')))), -9);
-  EXPECT_EQ(cut.GetOutput()->GetCommandNumber(), 2500);
+  auto own = std::make_unique<CQR_FileOutput>(&cut, std::string("/tmp/own.txt"));
+  own->SetDelimiters(';', ',');
+  cut.SetOutput(std::move(own));
+  EXPECT_EQ(Read(cut, f.file(f.make().chunk("Outp", f.make().l(2501).c('|')))), -9);
+  auto* kept = dynamic_cast<CQR_FileOutput*>(cut.GetOutput());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetRecordDelimiter(), ';');
+  EXPECT_EQ(kept->GetFieldDelimiter(), ',');
+}
+
+// The HTML output on its own: a line whose cells are all repeated is dropped, a cell block
+// without its data marker loses the text, title cells keep their background where lines take
+// the alternate colour, and the template's line breaks stay.
+TEST(QuickReportHTML, LinesOfRepeatedCellsGoAndTheTemplatesLineBreaksStay) {
+  CQR_Document document(nullptr, nullptr);
+  CQR_FontInfo style;
+  style.colors[1] = 0x0000FF;  // red
+  style.colors[2] = 0x00FF00;  // green
+  document.GetLayout().styles[{1, -1}] = style;
+  document.GetLayout().styles[{1, -2}] = style;
+  const std::string path = std::string(::testing::TempDir()) + "qr_html_output.html";
+  const char* page =
+      "<table>\n<!--#QzQRHeader--><tr><!--#QzQRCol--><th bgcolor=\"<!--#QzQRBgcolor-->\"><!--#QzQRData--></th>"
+      "<!--/#QzQRCol--></tr>\n<!--/#QzQRHeader-->"
+      "<!--#QzQRRow--><tr><!--#QzQRCol;2--><td>none</td><!--/#QzQRCol--><!--#QzQRCol-->"
+      "<td bgcolor=\"<!--#QzQRBgcolor-->\"><!--#QzQRData--></td><!--/#QzQRCol--></tr>\n<!--/#QzQRRow--></table>";
+  CQR_HTML_Output html(&document, path, VString(page));
+  CQR_Column first, second;
+  first.number = 1;
+  second.number = 2;
+  ASSERT_TRUE(html.BeginOutput());
+  html.BeginTitleLine();
+  const VString title("T");
+  html.PutTitleCell(&title, first, -1, true, true);
+  html.EndTitleLine();
+  for (const char* value : {"a", "b"}) {
+    html.BeginLine(1);
+    html.PutCell({VString(value)}, first, 1, false);
+    html.PutCell({VString("x")}, second, 1, false);
+    html.EndLine();
+  }
+  html.BeginLine(1);
+  html.PutCell({VString("c")}, first, 1, true);
+  html.EndLine();
+  html.EndOutput();
+  EXPECT_EQ(html.GetPage(),
+            "<table>\n<tr><th bgcolor=\"#ff0000\"><p>T</p></th></tr>\n"
+            "<tr><td>none</td><td bgcolor=\"#00ff00\"><p>a</p></td></tr>\n"
+            "<tr><td>none</td><td bgcolor=\"#ff0000\"><p>b</p></td></tr>\n</table>");
+  std::remove(path.c_str());
 }
 
 }  // namespace
