@@ -780,13 +780,20 @@ void Command_794(CommandCall& call, sLONG) {
   }
 }
 
+// The calling database as a command method keeps it: empty for the host, else the component's
+// name (GetDatabaseByName finds it again).
+static VString QrDatabaseReference(CommandCall& call) {
+  VString name;
+  if (VQzDatabase* database = GetCallDatabase(call)) database->GetReferenceName(name);
+  return name;
+}
+
 // Set report command method: one area's, or with area 0 the default of all.
 void Command_790(CommandCall& call, sLONG) {
   const sLONG reference = GetLongParameter(call, 1);
   VString method;
   GetTextParameter(call, 2, method);
-  VQzDatabase* database = GetCallDatabase(call);
-  const VString owner = database ? VString(database->GetName().c_str()) : VString();
+  const VString owner = QrDatabaseReference(call);
   if (reference == 0) {
     CQR_BuilderPlugin::SetDefaultCommandMethod(method, owner);
     return;
@@ -803,8 +810,11 @@ void Command_791(CommandCall& call, sLONG) {
   const sLONG command = GetLongParameter(call, 2);
   if (command < 1 || command > 9999) return QrBadParameter(call, 2);
   const VString method = area->GetEffectiveCommandMethod();
-  VQzDatabase* database = GetCallDatabase(call);
-  if (!method.IsEmpty() && !area->IsInCommandMethod() && database) {
+  if (!method.IsEmpty() && !area->IsInCommandMethod()) {
+    // The method runs in the database that set it; when that one is gone the command is still
+    // taken, and nothing runs.
+    VQzDatabase* database = GetDatabaseByName(area->GetEffectiveCommandDatabase());
+    if (!database) return;
     VLanguageParameterList arguments(3, VT_UNDEFINED);
     arguments.SetLong(1, reference);
     arguments.SetLong(2, command);
@@ -876,8 +886,7 @@ void Command_197(CommandCall& call, sLONG) {
     SetDocumentVariable(call, path.GetPath());
     std::ifstream in(path.GetPath().ToUTF8(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    VQzDatabase* database = GetCallDatabase(call);
-    const VString owner = database ? VString(database->GetName().c_str()) : VString();
+    const VString owner = QrDatabaseReference(call);
     VString reason;
     SetOKVariable(call, in.good() || in.eof() ? CQR_BuilderPlugin::RunStoredReport(context, bytes, star, method, owner, &reason)
                                               : false);

@@ -28,8 +28,20 @@ std::map<sLONG, QrOffscreenArea>& QrOffscreenAreas() {
   static std::map<sLONG, QrOffscreenArea> areas;
   return areas;
 }
-sLONG gQrNextReference = 1;
 VString gQrDefaultMethod, gQrDefaultDatabase;
+
+// References run from 0x70000001 to 0x70000FFF and wrap, skipping those in use; 0 (no area) only
+// when every one is taken.
+sLONG gQrReferenceCounter = 0;
+sLONG QrNewReference() {
+  for (sLONG tries = 0; tries < CQR_BuilderPlugin::kAreaReferenceCount; ++tries) {
+    gQrReferenceCounter = (gQrReferenceCounter + 1) & 0xFFF;
+    if (gQrReferenceCounter == 0) gQrReferenceCounter = 1;
+    const sLONG reference = CQR_BuilderPlugin::kFirstAreaReference - 1 + gQrReferenceCounter;
+    if (QrAreas().count(reference) == 0) return reference;
+  }
+  return 0;
+}
 
 // The offscreen areas of a process go with it. One that another process is running now stays
 // until deleted: its run still uses it.
@@ -52,12 +64,13 @@ void QrProcessEnded() {
 }  // namespace
 
 CQR_BuilderPlugin::CQR_BuilderPlugin(VDBTableContext* table, const Options& options)
-    : fReference(gQrNextReference++), fOptions(options),
-      fDocument(std::make_unique<CQR_Document>(table, this)) {
-  QrAreas()[fReference] = this;
+    : fReference(QrNewReference()), fOptions(options), fDocument(std::make_unique<CQR_Document>(table, this)) {
+  if (fReference != 0) QrAreas()[fReference] = this;
 }
 
-CQR_BuilderPlugin::~CQR_BuilderPlugin() { QrAreas().erase(fReference); }
+CQR_BuilderPlugin::~CQR_BuilderPlugin() {
+  if (fReference != 0) QrAreas().erase(fReference);
+}
 
 CQR_BuilderPlugin* CQR_BuilderPlugin::FindReportArea(sLONG reference) {
   const auto found = QrAreas().find(reference);
@@ -79,6 +92,10 @@ void CQR_BuilderPlugin::SetDefaultCommandMethod(const VString& method, const VSt
 
 const VString& CQR_BuilderPlugin::GetEffectiveCommandMethod() const {
   return fCommandMethod.IsEmpty() ? gQrDefaultMethod : fCommandMethod;
+}
+
+const VString& CQR_BuilderPlugin::GetEffectiveCommandDatabase() const {
+  return fCommandMethod.IsEmpty() ? gQrDefaultDatabase : fCommandDatabase;
 }
 
 bool CQR_BuilderPlugin::DeleteOffscreenArea(sLONG reference) {

@@ -27,6 +27,7 @@ class CQR_BuilderPlugin {
   CQR_BuilderPlugin& operator=(const CQR_BuilderPlugin&) = delete;
 
   // --- areas: every editor and offscreen report has a reference methods address it by ---
+  static constexpr nexa::sLONG kFirstAreaReference = 0x70000001, kAreaReferenceCount = 0xFFF;
   nexa::sLONG GetAreaReference() const { return fReference; }
   // The editor's while its window shows; offscreen areas have none.
   bool HasWindow() const { return fWindow; }
@@ -36,8 +37,8 @@ class CQR_BuilderPlugin {
   static CQR_BuilderPlugin* NewOffscreenArea(VDBTableContext* table);
   // False for an area with a window (and for none).
   static bool DeleteOffscreenArea(nexa::sLONG reference);
-  // The method the editor's menu commands go to, with the database that set it; 0 the default
-  // of every area.
+  // The method the editor's menu commands go to, with the database that holds it (its reference
+  // name: empty for the host, a component's name); 0 the default of every area.
   void SetCommandMethod(const nexa::VString& method, const nexa::VString& database) {
     fCommandMethod = method;
     fCommandDatabase = database;
@@ -69,6 +70,8 @@ class CQR_BuilderPlugin {
   static nexa::VString GetCommandTitle(nexa::sLONG command);
   // The command method set for the area, else the default of all areas; empty for none.
   const nexa::VString& GetEffectiveCommandMethod() const;
+  // The database of that method, as it was set with it.
+  const nexa::VString& GetEffectiveCommandDatabase() const;
   // Set while the command method runs, so that a command it sends back is executed.
   bool IsInCommandMethod() const { return fInCommandMethod; }
   void SetInCommandMethod(bool in) { fInCommandMethod = in; }

@@ -169,6 +169,12 @@ sLONG CQR_Document::RowOfBreakLevel(sLONG level) const {
   return level >= n ? -3 : n - level;
 }
 
+sLONG CQR_Document::GetBreakSpacing(sLONG level) const {
+  const sLONG n = sLONG(fLayout.sortLevels.size());
+  if (fLayout.kind != 0 || level < 0 || level >= n || size_t(n) != fLayout.levelValues.size()) return 0;
+  return fLayout.levelValues[size_t(n - 1 - level)];
+}
+
 sLONG CQR_Document::RowOfLineKind(sLONG kind) const {
   if (fLayout.kind == 1) return kind == 2 || kind == -1 ? 1 : kind == 4 ? 3 : 2;
   if (kind == -1) return -1;
@@ -420,6 +426,9 @@ void CQR_Document::OutputBreaks(bool final) {
           if (!BeginPageWithTitles()) break;
         }
         fOutput->EndLine();
+      } else if (fOutput->IsPageOpen() && GetBreakSpacing(level) > 0) {
+        // A level without a line still moves what follows down.
+        fOutput->AddSpace(GetBreakSpacing(level));
       }
       for (ColumnRun& run : fRun) run.levels[size_t(level)].Reset();
     }

@@ -103,6 +103,11 @@ class CQR_Document {
   nexa::sLONG RowOfBreakLevel(nexa::sLONG level) const;
   bool IsRowShown(nexa::sLONG row) const;
   bool IsBreakLevelShown(nexa::sLONG level) const;
+  // What follows the break line of a level of a list report, the value of its sort level: 0
+  // nothing, 30000 and more a new page, other positive values points, negative values that
+  // percentage of the break line's height. 0 for the grand total and in a cross table.
+  nexa::sLONG GetBreakSpacing(nexa::sLONG level) const;
+  static constexpr nexa::sLONG kPageBreakSpacing = 30000;
 
   // The document as a ".qqr" file: the prefix 80 1A 00 02, then an IFF FORM "REPT" in this
   // machine's byte order. 0 or the IFF engine's code (-3 when the stream cannot be written).

@@ -18,6 +18,7 @@
 #include "reports/ReportFields.h"
 #include "reports/CQR_Document.h"
 #include "reports/CQR_Output.h"
+#include "reports/VQzPrintManager.h"
 #include "resources/VLegacyConversions.h"
 
 using namespace nexa;
@@ -35,7 +36,7 @@ constexpr sLONG kQfREPT = IFFTag('R', 'E', 'P', 'T'), kQfHead = IFFTag('H', 'e',
                 kQfTBrd = IFFTag('T', 'B', 'r', 'd'), kQfBrdr = IFFTag('B', 'r', 'd', 'r'),
                 kQfFild = IFFTag('F', 'i', 'l', 'd'), kQfVar = IFFTag('V', 'a', 'r', ' '),
                 kQfFtxt = IFFTag('F', 't', 'x', 't'), kQfFrml = IFFTag('F', 'r', 'm', 'l'),
-                kQfQzEd = IFFTag('Q', 'z', 'E', 'd');
+                kQfQzEd = IFFTag('Q', 'z', 'E', 'd'), kQfPRNT = IFFTag('P', 'R', 'N', 'T');
 constexpr uWORD kQfMarker = 0x801A, kQfVersion = 2;
 constexpr sLONG kQfVersionNumber = 0x00010000;
 constexpr sLONG kQfMaxColumns = 1000, kQfMaxSorts = 30, kQfMaxPicture = 16 * 1024 * 1024;
@@ -85,6 +86,7 @@ class QfWriter {
     if (err == 0 && !fLayout.sortLevels.empty()) err = Sorts();
     for (size_t c = 0; err == 0 && c < fDocument.GetColumns().size(); ++c) err = Column(sLONG(c + 1));
     if (err == 0 && fDocument.GetOutput()) err = Output();
+    if (err == 0) err = PrintSettings();
     if (err == 0 && HasEditorState()) err = EditorState();
     const sLONG closed = fFile.EndWriteGroup();
     return err != 0 ? err : closed;
@@ -200,7 +202,7 @@ class QfWriter {
     if (err == 0) err = fFile.WriteString(cell.text);
     if (err == 0) err = fFile.PutWord(sWORD(cell.totals & 63));
     if (err == 0) err = fFile.PutByte(fDocument.IsRowShown(row) ? 0 : 1);
-    if (err == 0) err = fFile.PutWord(0);
+    if (err == 0) err = fFile.PutWord(fLayout.kind == 1 ? 0 : fDocument.GetBreakSpacing(level));
     if (err == 0) err = fFile.PutChunkEnd();
     if (err == 0) err = Borders(kQfBrdr, number, row);
     const sLONG closed = fFile.EndWriteGroup();
@@ -220,6 +222,12 @@ class QfWriter {
     sLONG err = fFile.PutChunkHeader(QfIsVariableName(column.data) ? kQfVar : kQfFtxt, kIFFSizeUnknown);
     if (err == 0) err = fFile.WriteString(column.data);
     return err == 0 ? fFile.PutChunkEnd() : err;
+  }
+  // The application's print settings as the print layer keeps them (this machine's order).
+  sLONG PrintSettings() {
+    std::vector<uBYTE> bytes;
+    PrintRecordToBuffer(VQzPrintManager::GetPrintRecord(), bytes);
+    return bytes.empty() ? 0 : fFile.PutChunk(kQfPRNT, sLONG(bytes.size()), bytes.data());
   }
   sLONG Output() {
     const CQR_Output* output = fDocument.GetOutput();
@@ -285,6 +293,7 @@ struct QfColumn {
     bool hasStyle = false;
     std::array<CQR_Line, 6> lines{};
     bool hidden = false;
+    sWORD spacing = 0;
   };
   std::vector<Break> breaks;
 };
@@ -298,6 +307,9 @@ class QfReader : public CIFF_File {
   std::vector<QfColumn> columns;
   std::unique_ptr<CQR_Output> output;
   bool hasTable = false;
+  // The first "PRNT" of the file, when the print layer took it as a record.
+  bool printSettingsSeen = false;
+  std::vector<uBYTE> printSettings;
   struct EditorState {
     bool read = false;
     bool printDialog = true;
@@ -319,6 +331,7 @@ class QfReader : public CIFF_File {
   sLONG Column();
   sLONG Break();
   sLONG Output();
+  sLONG PrintSettingsChunk();
   sLONG ReadEditorState();
 
   CQR_Document& fDocument;
@@ -425,8 +438,10 @@ sLONG QfReader::Report() {
       return Output();
     } else if (id == kQfQzEd) {
       return ReadEditorState();
+    } else if (id == kQfPRNT) {
+      return PrintSettingsChunk();
     }
-    return 0;  // "Vers", "PRNT" and what else a writer added: skipped
+    return 0;  // "Vers" and what else a writer added: skipped
   });
 }
 
@@ -534,6 +549,7 @@ sLONG QfReader::Break() {
       if (Left() >= 1) Byte(&hidden);
       if (Left() >= 2) Word(&spacing);
       b.hidden = hidden != 0;
+      b.spacing = spacing;
     } else if (id == kQfBrdr) {
       return BorderRecord(b.lines);
     }
@@ -573,6 +589,23 @@ sLONG QfReader::ReadEditorState() {
   return 0;
 }
 
+// Taken once per file; a record written in the other byte order is turned first. Bytes the print
+// layer does not take as a record are left.
+sLONG QfReader::PrintSettingsChunk() {
+  if (printSettingsSeen) return 0;
+  printSettingsSeen = true;
+  const sLONG size = Left();
+  if (size != kPrintRecordSize) return 0;
+  std::vector<uBYTE> bytes(size_t(size), 0);
+  if (const sLONG err = ReadBytes(bytes.data(), size); err != 0) return err;
+  if (GetCurrentContext()->swap) SwapPrintRecordBytes(bytes.data());
+  if (vuzorere::Handle record = NewPrintRecordFromBlock(size, bytes.data())) {
+    PrintRecordToBuffer(record, printSettings);
+    vuzorere::DisposeHandle(record);
+  }
+  return 0;
+}
+
 sLONG QfReader::Output() {
   sLONG code = 0;
   if (const sLONG err = Long(&code); err != 0) return err;
@@ -583,6 +616,16 @@ sLONG QfReader::Output() {
     return kQfBadOutput;
   }
   return 0;
+}
+
+// The report's print settings become the application's, on the printer chosen now. A job in
+// progress keeps the settings it started with.
+void ApplyStoredPrintSettings(const std::vector<uBYTE>& record) {
+  if (VQzPrintManager::Get()->GetOwner() != 0) return;
+  VString printer;
+  GetCurrentPrinterName(printer);
+  ReplacePrintRecord(record.data(), false);
+  if (!printer.IsEmpty()) SetCurrentPrinterName(printer);
 }
 
 }  // namespace
@@ -628,6 +671,7 @@ sLONG CQR_Document::ReadFromStream(VStream* stream) {
   stream->CloseReading();
   // What was read stays, up to a failure (none of it when the table was refused).
   if (err == kQfBadTableRead) return kQfBadTable;
+  if (!reader.printSettings.empty()) ApplyStoredPrintSettings(reader.printSettings);
   CQR_ReportLayout& layout = fLayout;
   layout = reader.layout;
   const sLONG n = sLONG(layout.sortLevels.size());
@@ -672,6 +716,9 @@ sLONG CQR_Document::ReadFromStream(VStream* stream) {
       if (b.hasStyle) layout.styles[{number, row}] = b.style;
       if (!QfIsDefault(b.lines)) layout.lines[{number, row}] = b.lines;
       if (i == 0 && b.hidden) layout.rowFlags[row] = false;
+      // The first column's spacing is the level's (the sort levels' values).
+      if (i == 0 && layout.kind == 0 && level < n && size_t(n) == layout.levelValues.size() && b.spacing != 0)
+        layout.levelValues[size_t(n - 1 - level)] = b.spacing;
     }
     fColumns.push_back(column);
   }

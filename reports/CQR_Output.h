@@ -49,6 +49,8 @@ class CQR_Output : public nexa::VObject {
   virtual void PutCell(std::vector<nexa::VString> /*values*/, const CQR_Column& /*column*/, nexa::sLONG /*kind*/,
                        bool /*repeated*/) {}
   virtual nexa::sLONG GetLineHeight() { return 0; }
+  // Points left blank below the last line; only outputs with pages have any.
+  virtual void AddSpace(nexa::sLONG /*points*/) {}
   virtual void EndLine() {}
 
   virtual nexa::sLONG GetCommandNumber() const = 0;

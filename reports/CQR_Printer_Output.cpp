@@ -360,10 +360,13 @@ void CQR_Printer_Output::PutTitleCell(const VString* title, const CQR_Column& co
 
 void CQR_Printer_Output::EndTitleLine() { fY += std::max<GReal>(fTitleHeight, kLineHeight); }
 
-void CQR_Printer_Output::BeginLine(sLONG) {
+void CQR_Printer_Output::BeginLine(sLONG kind) {
   fLineCells.clear();
   fLineOpen = true;
+  fSpacing = kind >= 2 ? fDocument->GetBreakSpacing(kind - 2) : 0;
 }
+
+void CQR_Printer_Output::AddSpace(sLONG points) { fY += GReal(std::max<sLONG>(0, points)); }
 
 void CQR_Printer_Output::PutCell(std::vector<VString> values, const CQR_Column& column, sLONG kind, bool repeated) {
   if (!fLineOpen) return;
@@ -385,6 +388,11 @@ void CQR_Printer_Output::EndLine() {
     for (const auto& cell : fLineCells) DrawCell(cell.values, *cell.column, cell.kind, height);
     fY += height;
     ++fLinesOnPage;
+    // A new page after the line: what follows does not fit.
+    if (fSpacing >= CQR_Document::kPageBreakSpacing)
+      fY = std::max<GReal>(fY, GReal(fArea[2]) + 1);
+    else
+      AddSpace(fSpacing < 0 ? sLONG(height) * fSpacing / -100 : fSpacing);
   }
   fLineCells.clear();
   fLineOpen = false;

@@ -51,6 +51,7 @@ class CQR_Printer_Output : public CQR_Output {
   void PutCell(std::vector<nexa::VString> values, const CQR_Column& column, nexa::sLONG kind,
                bool repeated) override;
   nexa::sLONG GetLineHeight() override;
+  void AddSpace(nexa::sLONG points) override;
   void EndLine() override;
   nexa::sLONG GetCommandNumber() const override { return kQRPrinterOutputCommand; }
   bool IsCancelled() override;
@@ -84,6 +85,7 @@ class CQR_Printer_Output : public CQR_Output {
   nexa::sLONG fLinesOnPage = 0;  // lines ended on the page, titles aside
   bool fFailed = false;
   bool fLineOpen = false;
+  nexa::sLONG fSpacing = 0;  // after the line begun: points, or a negative percentage of its height
   struct LineCell {
     const CQR_Column* column;
     nexa::sLONG kind;

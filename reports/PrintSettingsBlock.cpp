@@ -80,7 +80,10 @@ void SwapPrintSettingsBlock(vuzorere::Handle block) {
   sLONG offset = PsbGet<sLONG>(b, 0);
   if (turned != 1) PsbSwap(reinterpret_cast<uBYTE*>(&offset), 0, 4);  // still in the other order
   if (offset < 66 || offset > size - kPrintRecordSize) return;
-  uBYTE* r = b + offset;
+  SwapPrintRecordBytes(b + offset);
+}
+
+void SwapPrintRecordBytes(uBYTE* r) {
   PsbSwapWords(r, 0, 30);
   PsbSwapWords(r, 32, 56);
   PsbSwapWords(r, 62, 68);

@@ -227,6 +227,8 @@ bool SetPrintRecordFromBlock(vuzorere::Handle record, vuzorere::Handle block);
 // To the other byte order in place; a block of another version than 1 has only its first two
 // fields turned.
 void SwapPrintSettingsBlock(vuzorere::Handle block);
+// A print record's fields (its kPrintRecordSize bytes) to the other byte order in place.
+void SwapPrintRecordBytes(nexa::uBYTE* record);
 
 // The user's documents folder: XDG_DOCUMENTS_DIR (from the environment or the user-dirs file of
 // the configuration folder), else ~/Documents.

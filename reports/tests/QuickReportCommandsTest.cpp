@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "app/base/LanguageProcessTable.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
@@ -26,6 +28,7 @@
 #include "reports/CQR_TessaraOutput.h"
 #include "reports/CQR_Printer_Output.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/tagwork/VPreferences.h"
 #include "reports/tests/PdfTextOutput.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/QzProcessAPI.h"
@@ -320,6 +323,46 @@ TEST_F(QuickReportCommands, MenuCommandsGoToTheCommandMethodOrTheEditor) {
                     "Run report menu command(vOther;2007)\rSet report command method(0;\"\")"),
             0);
   EXPECT_EQ(db->Text("vAsked"), std::to_string(sLONG(db->Number("vOther"))) + ":2007 ");
+}
+
+// A command method runs in the database that set it: one whose database is gone takes the
+// command, which then does not run.
+TEST_F(QuickReportCommands, ACommandMethodWhoseDatabaseIsGoneTakesTheCommand) {
+  area->SetCommandMethod(VString("OnQrCommand"), VString("NoSuchComponent"));
+  ASSERT_EQ(db->Run("vAsked:=\"\"\rRun report menu command(vArea;2051)\rvPart:=Report editor option(vArea;2)"), 0);
+  EXPECT_EQ(db->Text("vAsked"), "");
+  EXPECT_EQ(db->Number("vPart"), 1) << "the editor's part was not switched";
+  // Set by a method of the host, it is found again.
+  ASSERT_EQ(db->Run("Set report command method(vArea;\"OnQrCommand\")\rRun report menu command(vArea;2051)"), 0);
+  EXPECT_EQ(db->Text("vAsked"), std::to_string(sLONG(db->Number("vArea"))) + ":2051 ");
+}
+
+// References run from 0x70000001 to 0x70000FFF; after the last the numbers wrap, skipping those
+// still in use.
+TEST(QuickReportAreas, ReferencesWrapAfter4095AndSkipThoseInUse) {
+  CQR_BuilderPlugin kept(nullptr, CQR_BuilderPlugin::Options());
+  const sLONG first = kept.GetAreaReference();
+  ASSERT_GE(first, 0x70000001);
+  ASSERT_LE(first, 0x70000FFF);
+  // The number after one, past those other tests left open (the kept one counts as free).
+  const auto after = [first](sLONG reference) {
+    do reference = reference == 0x70000FFF ? 0x70000001 : reference + 1;
+    while (reference != first && CQR_BuilderPlugin::FindReportArea(reference));
+    return reference;
+  };
+  bool wrapped = first == 0x70000001;
+  int made = 0;
+  for (sLONG expected = after(first); expected != first; expected = after(expected), ++made) {
+    CQR_BuilderPlugin passing(nullptr, CQR_BuilderPlugin::Options());
+    ASSERT_EQ(passing.GetAreaReference(), expected) << made;
+    wrapped = wrapped || expected < first;
+  }
+  EXPECT_TRUE(wrapped);
+  EXPECT_GT(made, 4000);
+  const sLONG skipping = after(first);
+  CQR_BuilderPlugin again(nullptr, CQR_BuilderPlugin::Options());
+  EXPECT_EQ(again.GetAreaReference(), skipping) << "the one in use is skipped";
+  EXPECT_EQ(CQR_BuilderPlugin::FindReportArea(first), &kept);
 }
 
 // The area stays when the process that made it ends: another process uses it on its own
@@ -653,6 +696,25 @@ TEST_F(QuickReportCommands, TheTextFileHasTabsAndCrLfAndReadsBackAsItsCells) {
   EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name,age;Zo\xC3\xAB\t1  2,1;B,2;");
 }
 
+// A database outside Unicode mode gets its text file in the legacy set without a mark: a
+// character the set lacks is a "?", the others keep their one byte.
+TEST_F(QuickReportCommands, ATextFileOutsideUnicodeModeWritesWhatTheSetLacksAsAQuestionMark) {
+  QrcPeople(*db, {{"A", 1, "x"}});
+  const std::string path = (folder / "legacy.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("First record([Person])\r[Person]name:=\"Zo\"+Character(235)+Character(20013)+\"!\"\r"
+                    "Save record([Person])\rAll records([Person])\r"
+                    "Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Set report destination(vArea;2;vPath)"),
+            0);
+  VQzDatabase* database = db->Database();
+  database->GetPreferences()->SetBooleanPref("database/misc", "unicode_mode", false);
+  database->OnPreferencesChanged(nullptr);
+  ASSERT_FALSE(database->GetEffectiveUnicodeMode());
+  ASSERT_EQ(db->Run("Run report(vArea)"), 0);
+  EXPECT_EQ(QrcRead(path), "name\tage\r\nZo\xEB?!\t1\r\n");
+}
+
 // An HTML page from its template: the title row and one row block per line, a column's own
 // numbered cell block, the others before the unnumbered one; escaped texts, the charset, the
 // alternate colour on odd lines; a marker with a blank is none.
@@ -811,6 +873,51 @@ TEST_F(QuickReportCommands, APrintedReportStopsAtTheLastPageAndAlternatesItsBack
   EXPECT_EQ(QrcRedPixels(pdf).bands, 2);  // lines 1 and 3
   ASSERT_EQ(db->Run("Set report text property(vArea;1;-2;9;-1)\rRun report(vArea)"), 0);
   EXPECT_EQ(QrcRedPixels(pdf).bands, 0);
+}
+
+// The top of each word pdftotext finds on the first page, in reading order.
+std::vector<std::pair<std::string, double>> QrcWordTops(const std::string& pdf) {
+  const std::string boxes = PdfTextOutput(pdf, "-bbox -f 1 -l 1");
+  std::vector<std::pair<std::string, double>> words;
+  for (size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
+    const size_t top = boxes.find("yMin=\"", at), text = boxes.find('>', at), end = boxes.find("</word>", at);
+    if (top == std::string::npos || text == std::string::npos || end == std::string::npos) break;
+    words.emplace_back(boxes.substr(text + 1, end - text - 1), std::atof(boxes.c_str() + top + 6));
+  }
+  return words;
+}
+
+// The spacing of a sort level after its break lines: points, a percentage of the break line's
+// height when negative (-50 half a line), a new page from 30000 on.
+TEST_F(QuickReportCommands, TheBreakSpacingOfALevelMovesWhatFollowsItsBreakLines) {
+  QrcPeople(*db, {{"Aa", 1, "x"}, {"Bb", 2, "y"}});
+  const std::string pdf = (folder / "spacing.pdf").string();
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rInsert report column(vArea;1;[Person]name)\rInteger array($sorts;1)\r"
+                    "$sorts{1}:=1\rSet report sorts(vArea;$sorts)\rSet report cell(vArea;1;1;\"Tt\")\r"
+                    "Set report destination(vArea;1;\"*\")"),
+            0);
+  // The gap between the first break line and the next record, and the height of a line.
+  const auto gaps = [&](int spacing) -> std::pair<double, double> {
+    EXPECT_EQ(db->Run("Set report sort value(vArea;1;" + std::to_string(spacing) + ")\rRun report(vArea)"), 0);
+    double a = -1, t = -1, b = -1;
+    for (const auto& [word, top] : QrcWordTops(pdf)) {
+      if (word == "Aa") a = top;
+      if (word == "Tt" && t < 0) t = top;
+      if (word == "Bb") b = top;
+    }
+    if (a < 0 || t < 0) return {-1, -1};
+    return {b < 0 ? -1 : b - t, t - a};
+  };
+  const auto [plain, line] = gaps(0);
+  if (line < 0) GTEST_SKIP() << "pdftotext cannot read " << pdf;
+  EXPECT_NEAR(plain, line, 0.5);
+  EXPECT_NEAR(gaps(20).first, plain + 20, 0.5);
+  EXPECT_NEAR(gaps(-50).first, plain + line / 2, 1);
+  // A new page: the next record is not on the first one.
+  EXPECT_EQ(gaps(32000).first, -1);
+  const std::string info = RunCommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+  EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
 }
 
 // The page header's picture is printed in the header, where it was placed.

@@ -12,6 +12,7 @@
 #include "reports/CQR_Document.h"
 #include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
+#include "reports/VQzPrintManager.h"
 
 using namespace nexa;
 
@@ -81,6 +82,13 @@ struct Qrf {
     f.chunk("Font", font(0, 1, 12, 0, 0, u""));
     return f;
   }
+  // The application's print settings as a "PRNT" chunk holds them, in this order.
+  Qrf print() const {
+    std::vector<uBYTE> record;
+    PrintRecordToBuffer(VQzPrintManager::GetPrintRecord(), record);
+    if (big) SwapPrintRecordBytes(record.data());
+    return make().raw(record);
+  }
   Bytes file(const Qrf& report) const {
     Qrf all = make();
     all.c(0x80).c(0x1A).c(0x00).c(0x02).form("REPT", report);
@@ -96,7 +104,7 @@ Bytes EmptyReport(bool big) {
   Qrf r = f.make();
   r.chunk("Vers", f.make().l(0x00010000)).chunk("Mrgn", f.make().l(0).l(0).l(0).l(0));
   r.form("Head", f.band(0, kNoTexts)).form("Futr", f.band(0, kNoTexts));
-  r.chunk("Info", f.make().l(0).l(0).l(1).c(0)).chunk("Outp", f.make().l(2500));
+  r.chunk("Info", f.make().l(0).l(0).l(1).c(0)).chunk("Outp", f.make().l(2500)).chunk("PRNT", f.print());
   return f.file(r);
 }
 
@@ -122,7 +130,7 @@ Bytes SortedReport(bool big) {
   column.form("Brek", total);
   column.chunk("Fild", f.make().l(0).l(1).l(0)).chunk("TBrd", f.borders()).chunk("Brdr", f.borders());
   r.form("Col ", column);
-  r.chunk("Outp", f.make().l(2504).s(u"<p>"));
+  r.chunk("Outp", f.make().l(2504).s(u"<p>")).chunk("PRNT", f.print());
   return f.file(r);
 }
 
@@ -198,6 +206,60 @@ TEST(QuickReportFile, ASortedReportIsWrittenAsTheLayoutSaysAndItsBigEndianTwinRe
     // Read in either order, it writes as this machine writes.
     EXPECT_EQ(Written(back), little) << big;
   }
+}
+
+// The print settings go with the report and come back with it, in either byte order, on the
+// printer chosen now; bytes that are no print record change nothing.
+TEST(QuickReportFile, ThePrintSettingsComeBackWithTheReport) {
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  const sWORD copies = vuzorere::PrReadWord(record, vuzorere::kPrCopies);
+  vuzorere::PrWriteWord(record, vuzorere::kPrCopies, 3);
+  const Bytes little = EmptyReport(false), big = EmptyReport(true);
+  CQR_Document document(nullptr, nullptr);
+  EXPECT_EQ(Written(document), little);
+  for (const Bytes& file : {little, big}) {
+    vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrCopies, 1);
+    CQR_Document back(nullptr, nullptr);
+    ASSERT_EQ(Read(back, file), 0);
+    EXPECT_EQ(vuzorere::PrReadWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrCopies), 3) << (&file == &big);
+  }
+  // Only the first of two is taken; one of another size is none.
+  const Qrf f{false, {}};
+  Qrf r = f.make();
+  r.chunk("Info", f.make().l(0).l(0).l(1).c(0)).chunk("PRNT", f.make().l(7)).chunk("PRNT", f.print());
+  vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrCopies, 2);
+  CQR_Document other(nullptr, nullptr);
+  ASSERT_EQ(Read(other, f.file(r)), 0);
+  EXPECT_EQ(vuzorere::PrReadWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrCopies), 2);
+  vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrCopies, copies);
+}
+
+// The break spacing of each sort level is kept on the level's break line of every column.
+TEST(QuickReportFile, TheBreakSpacingOfALevelIsKeptOnItsBreakLines) {
+  CQR_Document document(nullptr, nullptr);
+  MakeSorted(document);
+  document.GetLayout().levelValues = {-50};
+  const Bytes written = Written(document);
+  const Qrf f{false, {}};
+  const Qrf info = f.make().chunk("Info", f.make().s(u"Total #").w(1).c(0).w(uWORD(-50)));
+  EXPECT_NE(std::search(written.begin(), written.end(), info.b.begin(), info.b.end()), written.end());
+  CQR_Document back(nullptr, nullptr);
+  ASSERT_EQ(Read(back, written), 0);
+  EXPECT_EQ(back.GetLayout().levelValues, std::vector<sWORD>({-50}));
+  EXPECT_EQ(back.GetBreakSpacing(0), -50);
+  EXPECT_EQ(back.GetBreakSpacing(1), 0) << "the grand total has none";
+  // From the break line alone, as another writer leaves it; the first column's is the level's.
+  Qrf r = f.make();
+  r.chunk("Info", f.make().l(0).l(0).l(2).c(0)).chunk("Sort", f.make().w(2));
+  for (const sWORD spacing : {sWORD(32000), sWORD(12)}) {
+    Qrf column = f.make();
+    column.form("Brek", f.make().chunk("Info", f.make().s(u"").w(1).c(0).w(uWORD(spacing))));
+    column.form("Brek", f.make().chunk("Info", f.make().s(u"").w(0).c(0).w(7)));
+    r.form("Col ", column);
+  }
+  CQR_Document other(nullptr, nullptr);
+  ASSERT_EQ(Read(other, f.file(r)), 0);
+  EXPECT_EQ(other.GetLayout().levelValues, std::vector<sWORD>({32000}));
 }
 
 TEST(QuickReportFile, MissingTrailingFieldsTakeTheirDefaultsAndMissingBreakLinesComeFirst) {
@@ -402,6 +464,39 @@ TEST(QuickReportHTML, LinesOfRepeatedCellsGoAndTheTemplatesLineBreaksStay) {
             "<table>\n<tr><th bgcolor=\"#ff0000\"><p>T</p></th></tr>\n"
             "<tr><td>none</td><td bgcolor=\"#00ff00\"><p>a</p></td></tr>\n"
             "<tr><td>none</td><td bgcolor=\"#ff0000\"><p>b</p></td></tr>\n</table>");
+  std::remove(path.c_str());
+}
+
+// A cell's font marker names its font: the name it was given, else the one of its number; its
+// colour with red first. Bold and italic open in that order and close the other way round.
+TEST(QuickReportHTML, TheFontMarkerNamesTheCellsFontAndItsColour) {
+  CQR_Document document(nullptr, nullptr);
+  CQR_FontInfo numbered;
+  numbered.font = 22;  // Courier, by its number alone
+  numbered.colors[0] = 0x563412;
+  numbered.style = 3;
+  document.GetLayout().styles[{1, -2}] = numbered;
+  CQR_FontInfo named;
+  named.font = 22;
+  named.fontName = VString("Le \"Mono\"");
+  document.GetLayout().styles[{2, -2}] = named;
+  const std::string path = std::string(::testing::TempDir()) + "qr_html_fonts.html";
+  CQR_HTML_Output html(&document, path,
+                       VString("<!--#QzQRRow--><tr><!--#QzQRCol--><td><!--#QzQRFont--><!--#QzQRFace-->"
+                               "<!--#QzQRData--><!--/#QzQRFace--><!--/#QzQRFont--></td><!--/#QzQRCol--></tr>"
+                               "<!--/#QzQRRow-->"));
+  CQR_Column first, second;
+  first.number = 1;
+  second.number = 2;
+  ASSERT_TRUE(html.BeginOutput());
+  html.BeginLine(1);
+  html.PutCell({VString("a")}, first, 1, false);
+  html.PutCell({VString("b")}, second, 1, false);
+  html.EndLine();
+  html.EndOutput();
+  EXPECT_EQ(html.GetPage(),
+            "<tr><td><font name=\"Courier\" color=\"#123456\"><B><I><p>a</p></I></B></font></td>"
+            "<td><font name=\"Le &quot;Mono&quot;\" color=\"#000000\"><p>b</p></font></td></tr>");
   std::remove(path.c_str());
 }
 
