@@ -257,16 +257,15 @@ void Command_749(CommandCall& call, sLONG) {
   std::vector<CQR_Column>& columns = QrDocument(area).GetColumns();
   columns.erase(columns.begin() + (column - 1));
   CQR_ReportLayout& layout = QrLayout(area);
-  std::vector<sLONG> levels;
-  std::vector<sWORD> values;
+  // Its sort levels go with their break rows; the others keep theirs.
+  std::vector<sLONG> levels, fromOld;
   for (size_t i = 0; i < layout.sortLevels.size(); ++i) {
     const sLONG sorted = std::abs(layout.sortLevels[i]);
     if (sorted == column) continue;
     levels.push_back(sorted > column ? (layout.sortLevels[i] > 0 ? sorted - 1 : 1 - sorted) : layout.sortLevels[i]);
-    values.push_back(i < layout.levelValues.size() ? layout.levelValues[i] : 0);
+    fromOld.push_back(sLONG(i));
   }
-  layout.sortLevels = levels;
-  layout.levelValues = values;
+  QrDocument(area).ReorderSortLevels(levels, fromOld);
   // The cells, styles and lines of the columns after it move one place left.
   const auto shift = [column](auto& map) {
     std::remove_reference_t<decltype(map)> moved;
@@ -413,16 +412,30 @@ void Command_752(CommandCall& call, sLONG) {
   if (ordered && !QrNumberArray(call, 3, VT_ARRAY_LONGINT, orders)) return RaiseCallError(kCmdErrNotANumberArray, call);
   if (sLONG(columns.size()) > kQrMaxSortLevels) return QrBadParameter(call, 2);
   if (ordered && orders.size() != columns.size()) return;
-  CQR_ReportLayout& layout = QrLayout(area);
-  layout.sortLevels.clear();
-  layout.levelValues.clear();
+  // A column sorted before keeps the break row of its level (each old level serves once).
+  const std::vector<sLONG> old = QrLayout(area).sortLevels;
+  std::vector<bool> taken(old.size(), false);
+  std::vector<sLONG> levels, fromOld;
+  bool bad = false;
   for (size_t i = 0; i < columns.size(); ++i) {
     const sLONG column = std::abs(columns[i]);
-    if (!QrValidColumn(area, column)) return QrBadParameter(call, 2);
+    if (!QrValidColumn(area, column)) {
+      bad = true;
+      break;
+    }
     const bool descending = columns[i] < 0 || (!orders.empty() && orders[i] < 0);
-    layout.sortLevels.push_back(descending ? -column : column);
-    layout.levelValues.push_back(0);
+    levels.push_back(descending ? -column : column);
+    sLONG from = -1;
+    for (size_t j = 0; j < old.size() && from < 0; ++j)
+      if (!taken[j] && std::abs(old[j]) == column) {
+        taken[j] = true;
+        from = sLONG(j);
+      }
+    fromOld.push_back(from);
   }
+  // The levels read before a bad column are applied.
+  QrDocument(area).ReorderSortLevels(levels, fromOld);
+  if (bad) QrBadParameter(call, 2);
 }
 void Command_753(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);
@@ -531,6 +544,11 @@ void Command_760(CommandCall& call, sLONG) {
   SetLongResult(call, value);
 }
 
+// The sides the border commands name by bit (1 left, 2 top, 4 right, 8 bottom, 16 vertical
+// inner, 32 horizontal inner) among the lines as a report keeps them (left, top, horizontal
+// inner, vertical inner, right, bottom).
+constexpr size_t kQrLineOfSide[6] = {0, 1, 4, 5, 3, 2};
+
 // Set report borders: the lines of the bits given, their thickness and colour (-1 keeps it).
 void Command_797(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);
@@ -543,10 +561,11 @@ void Command_797(CommandCall& call, sLONG) {
   if (thickness < 0 || thickness > 4) return QrBadParameter(call, 5);
   const sLONG color = call.parameterCount >= 6 ? GetLongParameter(call, 6) : -1;
   auto& lines = QrLayout(area).lines[{column, row}];
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!(bits & (1 << i))) continue;
-    lines[i].thickness = thickness;
-    if (color != -1) lines[i].color = QrSwapColor(color);
+  for (size_t side = 0; side < lines.size(); ++side) {
+    if (!(bits & (1 << side))) continue;
+    CQR_Line& line = lines[kQrLineOfSide[side]];
+    line.thickness = thickness;
+    if (color != -1) line.color = QrSwapColor(color);
   }
 }
 void Command_798(CommandCall& call, sLONG) {
@@ -556,12 +575,12 @@ void Command_798(CommandCall& call, sLONG) {
   if (!QrValidColumn(area, column)) return QrBadParameter(call, 2);
   if (!QrLineRow(area, row)) return QrBadParameter(call, 3);
   const sLONG bit = GetLongParameter(call, 4);
-  sLONG line = -1;
+  sLONG side = -1;
   for (sLONG i = 0; i < 6; ++i)
-    if (bit == (1 << i)) line = i;
-  if (line < 0) return QrBadParameter(call, 4);
+    if (bit == (1 << i)) side = i;
+  if (side < 0) return QrBadParameter(call, 4);
   const auto found = QrLayout(area).lines.find({column, row});
-  const CQR_Line value = found == QrLayout(area).lines.end() ? CQR_Line() : found->second[size_t(line)];
+  const CQR_Line value = found == QrLayout(area).lines.end() ? CQR_Line() : found->second[kQrLineOfSide[side]];
   if (SetLongParameter(call, 5, value.thickness) && call.parameterCount >= 6) SetLongParameter(call, 6, QrSwapColor(value.color));
 }
 

@@ -175,6 +175,50 @@ sLONG CQR_Document::GetBreakSpacing(sLONG level) const {
   return fLayout.levelValues[size_t(n - 1 - level)];
 }
 
+void CQR_Document::ReorderSortLevels(const std::vector<sLONG>& sortLevels, const std::vector<sLONG>& fromOld) {
+  const sLONG oldCount = sLONG(fLayout.sortLevels.size());
+  std::vector<sWORD> values(sortLevels.size(), 0);
+  std::map<sLONG, sLONG> rowOfOld;  // old break row -> new one
+  for (size_t i = 0; i < sortLevels.size() && i < fromOld.size(); ++i) {
+    const sLONG old = fromOld[i];
+    if (old < 0 || old >= oldCount) continue;
+    rowOfOld[old + 1] = sLONG(i + 1);
+    if (size_t(old) < fLayout.levelValues.size()) values[i] = fLayout.levelValues[size_t(old)];
+  }
+  fLayout.sortLevels = sortLevels;
+  fLayout.levelValues = std::move(values);
+  if (fLayout.kind != 0) return;
+  // Rows 1 to n are the break rows; the others (titles, details, grand total, header, footer)
+  // stay as they are.
+  const auto moved = [&rowOfOld](sLONG row, sLONG* outRow) {
+    if (row < 1) {
+      *outRow = row;
+      return true;
+    }
+    const auto found = rowOfOld.find(row);
+    if (found == rowOfOld.end()) return false;
+    *outRow = found->second;
+    return true;
+  };
+  const auto remap = [&moved](auto& map) {
+    std::remove_reference_t<decltype(map)> kept;
+    for (auto& [at, value] : map) {
+      sLONG row = 0;
+      if (moved(at.second, &row)) kept[{at.first, row}] = value;
+    }
+    map = std::move(kept);
+  };
+  remap(fLayout.cells);
+  remap(fLayout.styles);
+  remap(fLayout.lines);
+  std::map<sLONG, bool> flags;
+  for (const auto& [row, on] : fLayout.rowFlags) {
+    sLONG to = 0;
+    if (moved(row, &to)) flags[to] = on;
+  }
+  fLayout.rowFlags = std::move(flags);
+}
+
 sLONG CQR_Document::RowOfLineKind(sLONG kind) const {
   if (fLayout.kind == 1) return kind == 2 || kind == -1 ? 1 : kind == 4 ? 3 : 2;
   if (kind == -1) return -1;

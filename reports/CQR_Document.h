@@ -108,6 +108,11 @@ class CQR_Document {
   // percentage of the break line's height. 0 for the grand total and in a cross table.
   nexa::sLONG GetBreakSpacing(nexa::sLONG level) const;
   static constexpr nexa::sLONG kPageBreakSpacing = 30000;
+  // A new sort list; fromOld gives for each new level the index of the old level it was
+  // (-1 for a new one). In a list report the break rows follow their levels: cells, styles,
+  // lines, hidden flags and spacings of a level kept stay with it, a new level starts empty and
+  // those of the levels gone go.
+  void ReorderSortLevels(const std::vector<nexa::sLONG>& sortLevels, const std::vector<nexa::sLONG>& fromOld);
 
   // The document as a ".qqr" file: the prefix 80 1A 00 02, then an IFF FORM "REPT" in this
   // machine's byte order. 0 or the IFF engine's code (-3 when the stream cannot be written).

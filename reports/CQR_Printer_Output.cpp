@@ -335,7 +335,7 @@ void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_
     baseline += line;
   }
   fPainter->RestoreClip();
-  // The cell's borders: bit 1 left, 2 top, 16 right, 32 bottom (4 and 8 are inner lines).
+  // The cell's borders: left, top, right and bottom (the two inner lines are the editor's).
   if (const auto* lines = fDocument->FindCellLines(column.number, kind)) {
     const GReal right = left + width, bottom = fY + height;
     const GReal edges[6][4] = {{left, fY, left, bottom}, {left, fY, right, fY}, {0, 0, 0, 0},

@@ -46,6 +46,7 @@ struct CQR_ReportLayout {
   std::map<nexa::sLONG, bool> rowFlags;
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, CQR_Cell> cells;       // (column, row)
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, CQR_FontInfo> styles;  // (column or 0, row)
+  // Left, top, horizontal inner, vertical inner, right, bottom, as the file keeps them.
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, std::array<CQR_Line, 6>> lines;
   CQR_HeaderFooter header, footer;
   nexa::sLONG settings[2] = {0, 0};        // ask for the destination; a mode 0 to 2

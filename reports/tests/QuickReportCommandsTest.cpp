@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,35 @@ TEST_F(QuickReportCommands, SortLevelsAreThirtyAtMostAndStayWhenRefused) {
   // A column out of range: the levels before it are kept.
   EXPECT_EQ(db->Run("Integer array($bad;2)\r$bad{1}:=1\r$bad{2}:=7\rSet report sorts(vArea;$bad)"), 9852);
   EXPECT_EQ(area->GetDocument().GetLayout().sortLevels, std::vector<sLONG>({1}));
+}
+
+// A break row belongs to its sort level: deleting the column sorted first (sorts on 1 and 2) keeps
+// the break line of the sort on column 2, now the only level; sorts given in another order take
+// their break rows along, and a column sorted anew starts without any.
+TEST_F(QuickReportCommands, BreakRowsFollowTheirSortLevels) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Insert report column(vArea;3;[Person]city)\rInteger array($c;2)\r$c{1}:=1\r$c{2}:=2\r"
+                    "Set report sorts(vArea;$c)\rSet report cell(vArea;1;1;\"By name\")\rSet report cell(vArea;2;2;\"By age\")\r"
+                    "Set report cell(vArea;3;2;1)\rSet report sort value(vArea;2;12)\rSet report row visible(vArea;2;0)"),
+            0);
+  const CQR_ReportLayout& layout = area->GetDocument().GetLayout();
+  ASSERT_EQ(db->Run("Integer array($c;2)\r$c{1}:=2\r$c{2}:=3\rSet report sorts(vArea;$c)"), 0);
+  EXPECT_EQ(layout.cells.at({2, 1}).text.ToUTF8(), "By age");
+  EXPECT_EQ(layout.cells.at({3, 1}).totals, 1);
+  EXPECT_EQ(layout.cells.count({1, 1}), 0u) << "the sort on column 1 is gone, and its row";
+  EXPECT_EQ(layout.cells.count({2, 2}), 0u) << "column 3 is sorted anew";
+  EXPECT_EQ(layout.levelValues, std::vector<sWORD>({12, 0}));
+  EXPECT_FALSE(area->GetDocument().IsRowShown(1));
+  EXPECT_TRUE(area->GetDocument().IsRowShown(2));
+  ASSERT_EQ(db->Run("Integer array($c;2)\r$c{1}:=1\r$c{2}:=2\rSet report sorts(vArea;$c)\r"
+                    "Set report cell(vArea;1;1;\"By name\")\rDelete report column(vArea;1)"),
+            0);
+  EXPECT_EQ(layout.sortLevels, std::vector<sLONG>({1}));
+  ASSERT_EQ(layout.cells.count({1, 1}), 1u);
+  EXPECT_EQ(layout.cells.at({1, 1}).text.ToUTF8(), "By age");
+  EXPECT_EQ(layout.cells.at({2, 1}).totals, 1);
+  EXPECT_EQ(layout.levelValues, std::vector<sWORD>({12}));
+  EXPECT_FALSE(area->GetDocument().IsRowShown(1));
 }
 
 TEST_F(QuickReportCommands, ColoursCrossWithRedAndBlueExchanged) {
@@ -465,6 +495,70 @@ TEST_F(QuickReportCommands, ACrossTableSumsItsCellsRowsAndColumns) {
   // Without row totals asked for, neither their column nor its title.
   ASSERT_EQ(db->Run("Set report cell(vArea;3;2;0)\rSet report cell(vArea;3;1;\"\")\rRun report(vArea)"), 0);
   EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "\tA\tB\r\nx\t1\t\r\ny\t3\t2\r\n\t4\t2\r\n");
+}
+
+// The words of each line pdftotext lays out, blank lines left out.
+std::vector<std::vector<std::string>> QrcLayoutLines(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> each;
+    for (std::string word; words >> word;) each.push_back(word);
+    if (!each.empty()) lines.push_back(each);
+  }
+  return lines;
+}
+
+// A printed cross table: a column per value of the first data, a row per value of the second,
+// the sums of the third in the cells, the row and column totals and the grand total; the page
+// header's "#h", "#p" and "#d" replaced in either case.
+TEST_F(QuickReportCommands, APrintedCrossTableShowsItsTotalsAndTheHeadersPlaceholders) {
+  QrcPeople(*db, {{"A", 1, "x"}, {"B", 2, "y"}, {"A", 3, "y"}});
+  const std::string pdf = (folder / "cross.pdf").string();
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rSet report kind(vArea;2)\rSet cross data 1(vArea;[Person]name)\r"
+                    "Set cross data 2(vArea;[Person]city)\rSet cross data 3(vArea;[Person]age)\r"
+                    "Set report cell(vArea;2;2;1)\rSet report cell(vArea;3;2;1)\rSet report cell(vArea;2;3;1)\r"
+                    "Set report cell(vArea;3;1;\"Total\")\rSet report header(vArea;1;\"At#H|#p|#D\";\"\";\"P#P\";20)\r"
+                    "Set report destination(vArea;1;\"*\")\rRun report(vArea)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::string text = PdfTextOutput(pdf, "-layout");
+  if (text.empty()) GTEST_SKIP() << "pdftotext cannot read " << pdf;
+  const auto lines = QrcLayoutLines(text);
+  using Words = std::vector<std::string>;
+  for (const Words& row : {Words{"A", "B", "Total"}, Words{"x", "1", "1"}, Words{"y", "3", "2", "5"}, Words{"4", "2", "6"}})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << text;
+  EXPECT_EQ(text.find('#'), std::string::npos) << text;
+  EXPECT_NE(text.find("P1"), std::string::npos) << text;
+  // The time, the page and the date: "At" hh:mm:ss "|1|" dd/mm/yyyy.
+  const size_t at = text.find("At");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string header = text.substr(at, text.find('\n', at) - at);
+  int h = -1, m = -1, sec = -1, page = -1, d = -1, mo = -1, y = -1;
+  EXPECT_EQ(std::sscanf(header.c_str(), "At%d:%d:%d|%d|%d/%d/%d", &h, &m, &sec, &page, &d, &mo, &y), 7) << header;
+  EXPECT_EQ(page, 1);
+  EXPECT_GT(y, 2000);
+}
+
+// The border commands name the sides by bit: 1 left, 2 top, 4 right, 8 bottom, 16 vertical inner,
+// 32 horizontal inner; the report keeps them as its file does (left, top, horizontal inner,
+// vertical inner, right, bottom). A colour of -1 changes the thickness alone.
+TEST_F(QuickReportCommands, BorderSidesGoWhereTheFileKeepsThemAndNoColourKeepsTheirColour) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rSet report borders(vArea;1;-2;63;1;0x0000FF)\r"
+                    "Set report borders(vArea;1;-2;4;3;-1)\rSet report borders(vArea;1;-2;32;4;0x00FF00)\r"
+                    "Set report borders(vArea;1;-2;8;2)\r"
+                    "Get report borders(vArea;1;-2;4;vThick;vColor)\rGet report borders(vArea;1;-2;8;vBottom)"),
+            0);
+  const std::array<CQR_Line, 6>& lines = area->GetDocument().GetLayout().lines.at({1, -2});
+  const std::array<sLONG, 6> thickness = {1, 1, 4, 1, 3, 2};
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].thickness, thickness[i]) << i;
+  EXPECT_EQ(lines[4].color, 0xFF0000) << "the right line keeps its colour";
+  EXPECT_EQ(lines[2].color, 0x00FF00) << "the horizontal inner line";
+  EXPECT_EQ(db->Number("vThick"), 3);
+  EXPECT_EQ(db->Number("vColor"), 0x0000FF);
+  EXPECT_EQ(db->Number("vBottom"), 2);
 }
 
 // On paper: the header and footer with the page number, the break lines in the PDF.

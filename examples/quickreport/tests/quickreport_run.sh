@@ -33,12 +33,13 @@ Printed: 1"
   python3 - "$docs" <<'PYEOF' || exit 1
 import csv, html.parser, struct, sys
 docs = sys.argv[1]
-# The report file: the prefix, then one FORM "REPT" in little-endian holding the rest.
+# The report file: the prefix, then one FORM "REPT" in little-endian holding the rest, the
+# print settings among it.
 data = open(docs + "/Sales.qqr", "rb").read()
 assert data[:4] == b"\x80\x1a\x00\x02", data[:4]
 assert data[4:8] == b"MROF" and data[12:16] == b"TPER", data[4:16]
 assert struct.unpack("<I", data[8:12])[0] == len(data) - 12, "the form's size"
-for tag in (b"sreV", b"ngrM", b"daeH", b"rtuF", b"ofnI", b"troS", b" loC", b"kerB", b"dliF", b"ptuO"):
+for tag in (b"sreV", b"ngrM", b"daeH", b"rtuF", b"ofnI", b"troS", b" loC", b"kerB", b"dliF", b"ptuO", b"TNRP"):
     assert tag in data, tag
 assert data.count(b" loC") == 3 and data.count(b"kerB") == 9, "three columns of three break lines"
 # The text file: UTF-8 after its mark, tabs and CR LF.
