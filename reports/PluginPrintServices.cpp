@@ -78,10 +78,20 @@ void PpsReleaseSession(bool closing) {
 int32_t PpsOpenSession(int32_t* outHolder) {
   VQzPrintManager* manager = VQzPrintManager::Get();
   *outHolder = std::abs(int32_t(manager->GetOwner()));
-  if (manager->IsJobOpen()) return 2;
+  // Only the caller's own job takes its pages. Another process's job is waited for like any
+  // other print of it: joined, the pages would open a document nobody closes.
+  if (manager->IsProcessJobOpen()) return 2;
   if (manager->IsOwnedByCurrentProcess()) return 0;
-  manager->OpenPrinting();  // waits while another process prints
-  return manager->IsOwnedByCurrentProcess() && manager->GetPrintError() == 0 ? 1 : -1;
+  if (manager->GetOwner() != 0) manager->WaitForPrintSession();
+  if (manager->GetOwner() != 0) return -1;  // the wait was given up
+  manager->OpenPrinting();
+  if (!manager->IsOwnedByCurrentProcess()) return -1;
+  if (manager->GetPrintError() != 0) {
+    // No plug-in gives back a session it was refused: kept, it would stop every other print.
+    manager->ClosePrinting();
+    return -1;
+  }
+  return 1;
 }
 
 // Pages are pictures of at most this many bytes (a chart page holds a few thousand operations).
@@ -91,7 +101,16 @@ int16_t PpsPrintPage(const void* data, size_t size) {
   vuzorere::QDPicture page;
   if (size > kPpsMaxPageBytes || !page.Parse(static_cast<const uint8_t*>(data), size)) return -50;
   VQzPrintManager* manager = VQzPrintManager::Get();
-  if (!manager->BeginPage()) return manager->GetPrintError() != 0 ? manager->GetPrintError() : kPrintWriteError;
+  // Without the session (claimed, or the process's job) printing would open on the caller's
+  // behalf, with no one to close it.
+  if (!manager->IsOwnedByCurrentProcess()) return -1;
+  if (!manager->BeginPage()) {
+    // The page may be open all the same (an error left by an earlier page): left open, it would
+    // keep the session from going back.
+    const sWORD error = manager->GetPrintError();
+    manager->EndPage();
+    return error != 0 ? error : kPrintWriteError;
+  }
   if (auto context = VRefPtr<VGraphicContext>::Adopt(manager->RetainGraphicContext())) {
     if (auto* painter = dynamic_cast<VCairoGraphicContext*>(context.Get())) {
       const sWORD* area = GetGlobalPrintablePageRect(VQzPrintManager::GetPrintRecord());

@@ -149,7 +149,9 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
       b.long2 = opened == 1 ? 1 : 0;
       b.long4 = opened == 2 ? kHpJobTag : 0;
       b.longValue = opened == 1 ? kHpJobTag : 0;
-      b.flag = opened == 0 || opened == 2 ? 1 : 0;
+      // The holder is the caller when it held the session or runs the job; a refusal is answered
+      // the same way, since a holder reported as another process grants the toolbox's request.
+      b.flag = opened == 1 ? 0 : 1;
       if (opened < 0) b.error = kHpRefused;
       return true;
     }

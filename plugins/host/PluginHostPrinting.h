@@ -23,12 +23,14 @@ struct HostPrintServices {
   // layer's printing is closed first.
   void (*releaseSession)(bool closing) = nullptr;
   // The calling process takes the session and opens printing, waiting while another process
-  // holds it: 2 when a print job runs (the plug-in's pages join it), 1 when it took the session
-  // now, 0 when it held it already, -1 when printing could not be opened. outHolder: the process
-  // that held the session before the call, 0 for none.
+  // holds it (with or without a job): 2 when the calling process's print job runs (the plug-in's
+  // pages join it), 1 when it took the session now, 0 when it held it already, -1 when printing
+  // could not be opened (the session is then not taken). outHolder: the process that held the
+  // session before the call, 0 for none.
   int32_t (*openSession)(int32_t* outHolder) = nullptr;
   // One page of a plug-in: a picture in the drawing layer's stored form, drawn from the printable
-  // page's corner; the print error is the answer (-50 for bytes that are no such picture).
+  // page's corner; the print error is the answer (-50 for bytes that are no such picture, -1
+  // when the calling process holds no session). A page that fails is closed all the same.
   int16_t (*printPage)(const void* picture, size_t size) = nullptr;
 };
 // Null forgets them.

@@ -25,10 +25,33 @@
 #include "resources/VResourceChain.h"
 #include "platform/fundus/VPtrStream.h"
 #include "runtime/LanguageContextServices.h"
+#include "runtime/tests/SchedulerFixture.h"
 
 using namespace nexa;
 
 namespace {
+
+// One page of a plug-in: a picture in the drawing layer's stored form.
+std::vector<uint8_t> PluginPage(const std::string& text) {
+  vuzorere::QDPort port;
+  port.OpenPicture(vuzorere::QDRect{0, 0, 200, 300});
+  port.FrameRect(vuzorere::QDRect{10, 10, 100, 200});
+  port.MoveTo(20, 50);
+  port.DrawString(text);
+  return port.ClosePicture()->Serialize();
+}
+
+QzHostCallBlock CallHost(int16_t selector, QzHostCallBlock block = {}) {
+  PluginHostCallback(int16_t(-selector), &block);
+  return block;
+}
+
+int16_t PrintPluginPage(const std::vector<uint8_t>& bytes) {
+  QzHostCallBlock in{};
+  in.handle = const_cast<uint8_t*>(bytes.data());
+  in.long1 = int32_t(bytes.size());
+  return CallHost(580, in).error;
+}
 
 const char* kPpStructure = R"(<base name="PluginPrinting" uuid="5A1E0C0DE0000000000000000000F1FA">
   <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
@@ -46,10 +69,7 @@ class PluginPrinting : public FormSessionTest {
     manager->AbortPrinting();
     CloseSession();
   }
-  QzHostCallBlock Call(int16_t selector, QzHostCallBlock block = {}) {
-    PluginHostCallback(int16_t(-selector), &block);
-    return block;
-  }
+  QzHostCallBlock Call(int16_t selector, QzHostCallBlock block = {}) { return CallHost(selector, block); }
   VQzPrintManager* manager = nullptr;
 };
 
@@ -135,20 +155,8 @@ TEST_F(PluginPrinting, ThePrinterByNameAndTheSessionGivenBackOnlyWithoutAJob) {
 TEST_F(PluginPrinting, APluginsPagesReachTheDocument) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qzplugpages-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const auto page = [](const std::string& text) {
-    vuzorere::QDPort port;
-    port.OpenPicture(vuzorere::QDRect{0, 0, 200, 300});
-    port.FrameRect(vuzorere::QDRect{10, 10, 100, 200});
-    port.MoveTo(20, 50);
-    port.DrawString(text);
-    return port.ClosePicture()->Serialize();
-  };
-  const auto print = [&](const std::vector<uint8_t>& bytes) {
-    QzHostCallBlock in{};
-    in.handle = const_cast<uint8_t*>(bytes.data());
-    in.long1 = int32_t(bytes.size());
-    return Call(580, in).error;
-  };
+  const auto page = PluginPage;
+  const auto print = PrintPluginPage;
   const std::string alone = (folder / "alone.pdf").string();
   manager->SetNextDocumentPath(alone);
   QzHostCallBlock opened = Call(556);
@@ -169,6 +177,19 @@ TEST_F(PluginPrinting, APluginsPagesReachTheDocument) {
   damaged.resize(damaged.size() / 2);
   EXPECT_EQ(print(damaged), -50);
   EXPECT_EQ(Call(580).error, -1);
+  // An error left in the session fails the next page, which is closed all the same: the
+  // session still goes back.
+  EXPECT_EQ(print(page("Kept")), 0);
+  manager->SetPrintError(128);
+  EXPECT_EQ(print(page("Refused")), 128);
+  EXPECT_FALSE(manager->IsPageOpen());
+  Call(557);
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+  EXPECT_FALSE(manager->IsPrintDocumentOpen());
+  // Printed again, the plug-in starts a document of its own.
+  manager->SetNextDocumentPath(alone);
+  ASSERT_EQ(Call(556).long2, 1);
+  EXPECT_EQ(print(page("Quarterly sales")), 0);
   Call(557);
   EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
   ASSERT_TRUE(std::filesystem::exists(alone));
@@ -195,6 +216,119 @@ TEST_F(PluginPrinting, APluginsPagesReachTheDocument) {
   EXPECT_EQ(std::count(pages.begin(), pages.end(), '\f'), 2) << pages;
   EXPECT_LT(pages.find("First"), pages.find("Second")) << pages;
   std::filesystem::remove_all(folder);
+}
+
+// A page is printed only for a plug-in that claimed the session or whose process runs the job:
+// anything else would open printing and a document that nobody gives back.
+TEST_F(PluginPrinting, APageWithoutTheSessionIsRefused) {
+  EXPECT_EQ(PrintPluginPage(PluginPage("Unclaimed")), -1);
+  EXPECT_EQ(manager->GetOwner(), 0);
+  EXPECT_FALSE(manager->IsPrintDocumentOpen());
+  EXPECT_FALSE(manager->IsPageOpen());
+}
+
+// Plug-ins of two processes: a plug-in waits while another process prints, then prints a
+// document of its own and gives the session back.
+class PluginPrintingProcesses : public SchedulerTest {
+ protected:
+  void SetUp() override {
+    SchedulerTest::SetUp();
+    folder = std::filesystem::temp_directory_path() /
+             ("qzplugprocs-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    InstallPluginPrintServices();
+    manager = VQzPrintManager::Get();
+  }
+  void TearDown() override {
+    manager->SetOwner(0);
+    SchedulerTest::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  sLONG SpawnNamed(const char* name, std::function<void()> body) {
+    bodies.push_back(std::move(body));
+    return NewProcess(VString(name), RunBody, 1, 256 * 1024, 0, &bodies.back());
+  }
+  static void Pause(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      DelayProcess(CurrentProcessNumber(), 1);
+      YieldToScheduler();
+    }
+  }
+  // One round after the session's longest wait (300 ticks).
+  void RunToEnd() {
+    for (int i = 0; i < 2000 && AnyProcess(); ++i) {
+      clock.AdvanceTicks(301);
+      Rounds(1);
+    }
+  }
+  std::filesystem::path folder;
+  VQzPrintManager* manager = nullptr;
+};
+
+TEST_F(PluginPrintingProcesses, AnotherProcesssJobIsWaitedForNotJoined) {
+  const std::string jobPath = (folder / "job.pdf").string(), chartPath = (folder / "chart.pdf").string();
+  bool jobEnded = false, waited = false, heldAfter = true;
+  QzHostCallBlock claim{};
+  SpawnNamed("Invoices", [&] {
+    manager->SetNextDocumentPath(jobPath);
+    ASSERT_TRUE(manager->OpenPrintJob());
+    ASSERT_TRUE(manager->BeginPage());
+    manager->EndPage();
+    Pause(40);  // the chart's process comes meanwhile
+    manager->ClosePrintJob();
+    jobEnded = true;
+  });
+  SpawnNamed("Chart", [&] {
+    Pause(2);
+    ASSERT_TRUE(manager->IsJobOpen());
+    claim = CallHost(556);
+    waited = jobEnded;
+    manager->SetNextDocumentPath(chartPath);
+    EXPECT_EQ(PrintPluginPage(PluginPage("Chart page")), 0);
+    // As the chart plug-in does: the session goes back when it was opened for this print.
+    if (claim.long2 == 1) CallHost(557);
+    heldAfter = manager->IsOwnedByCurrentProcess();
+  });
+  RunToEnd();
+  EXPECT_FALSE(AnyProcess());
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(claim.long2, 1);
+  EXPECT_EQ(claim.long4, 0);
+  EXPECT_EQ(claim.flag, 0);
+  EXPECT_EQ(uint32_t(claim.longValue), 0x504A4F42u);  // 'PJOB': printing was opened for the caller
+  EXPECT_FALSE(heldAfter);
+  EXPECT_EQ(manager->GetOwner(), 0);
+  const std::string jobText = PdfTextOutput(jobPath, "-raw"), chartText = PdfTextOutput(chartPath, "-raw");
+  ASSERT_TRUE(std::filesystem::exists(chartPath));
+  if (chartText.empty()) GTEST_SKIP() << "pdftotext cannot read " << chartPath;
+  EXPECT_NE(chartText.find("Chart page"), std::string::npos) << chartText;
+  EXPECT_EQ(jobText.find("Chart page"), std::string::npos) << jobText;
+}
+
+// A claim that cannot wait (the main task never waits for a process) is refused: the session
+// stays with its holder and no page is printed.
+TEST_F(PluginPrintingProcesses, AClaimThatCannotWaitIsRefused) {
+  bool release = false;
+  const sLONG holder = SpawnNamed("Invoices", [&] {
+    manager->OpenPrinting();
+    while (!release) Pause(1);
+    manager->ClosePrinting();
+  });
+  Rounds(2);
+  ASSERT_EQ(std::abs(manager->GetOwner()), holder);
+  const QzHostCallBlock claim = CallHost(556);
+  EXPECT_EQ(claim.error, -1);
+  EXPECT_EQ(claim.long1, holder);
+  EXPECT_EQ(claim.long2, 0);
+  EXPECT_EQ(claim.flag, 1);  // the legacy toolbox reads a refusal
+  EXPECT_EQ(claim.longValue, 0);
+  EXPECT_EQ(PrintPluginPage(PluginPage("Refused")), -1);
+  EXPECT_EQ(std::abs(manager->GetOwner()), holder);
+  release = true;
+  RunToEnd();
+  EXPECT_EQ(manager->GetOwner(), 0);
 }
 
 TEST_F(PluginPrinting, TheResourceListsOfAContainer) {

@@ -44,3 +44,35 @@ TEST(HostPrintSelectors, TheProgramsPrintJobAnswers) {
   EXPECT_EQ(calls, 2);
   SetHostLegacyPrintJob(nullptr);
 }
+
+// A plug-in's claim answered by printing: the legacy toolbox is granted only what printing opened
+// for it, never a refusal, even when another process holds the session.
+TEST(HostPrintSelectors, AClaimIsGrantedOnlyWhenPrintingWasOpenedForTheCaller) {
+  static int32_t answer = 0;
+  static HostPrintServices services;
+  services.openSession = [](int32_t* holder) {
+    *holder = answer == 1 ? 0 : 7;
+    return answer;
+  };
+  SetHostPrintServices(&services);
+  struct Case {
+    int32_t opened;
+    bool granted;
+    int32_t openedField, jobField;
+    int16_t error;
+  };
+  for (const Case c : {Case{1, true, 1, 0, 0}, Case{0, false, 0, 0, 0}, Case{2, false, 0, 0x504A4F42, 0},
+                       Case{-1, false, 0, 0, -1}}) {
+    answer = c.opened;
+    QzHostCallBlock b{};
+    ASSERT_TRUE(DispatchPrintSelector(556, &b, nullptr));
+    EXPECT_EQ(Granted(true, b), c.granted) << c.opened;
+    EXPECT_EQ(b.long2, c.openedField) << c.opened;
+    EXPECT_EQ(b.long4, c.jobField) << c.opened;
+    EXPECT_EQ(b.error, c.error) << c.opened;
+    if (c.opened != 1) {
+      EXPECT_EQ(b.long1, 7) << c.opened;
+    }
+  }
+  SetHostPrintServices(nullptr);
+}
