@@ -129,8 +129,8 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
       return true;
     case 556: {
       // One claim answered for both of its callers. A plug-in reads +272 the holder, +276 1 when
-      // printing was opened for the call (it gives it back with 557) and +284 'PJOB' while a job
-      // runs (its pages join it); the legacy toolbox reads longValue 'PJOB' when printing was
+      // printing was opened for the call (it gives it back with 557) and +284 'PJOB' while its
+      // process's job runs (its pages join it); the legacy toolbox reads longValue 'PJOB' when printing was
       // opened for it and the flag when the holder is the caller.
       b.longValue = b.long1 = b.long2 = b.long4 = 0;
       b.flag = 0;
