@@ -40,8 +40,21 @@ void ForEachPixel(const nexa::VRegion& region, F&& f) {
 }
 
 // The region clipped to where the DC draws.
+bool IsOneRect(const nexa::VRegion& r) { return r.GetBands().size() == 1 && r.GetBands()[0].spans.size() == 1; }
+
 nexa::VRegion Visible(DeviceContext* dc, nexa::VRegion region) {
-  region.Intersect(dc->Drawable());
+  const nexa::VRegion drawable = dc->Drawable();
+  // A rectangle on an unclipped (or rectangle-clipped) target, the most common case, is cut
+  // without the general combination of bands.
+  if (IsOneRect(region) && IsOneRect(drawable)) {
+    const nexa::VRect& a = region.GetBounds();
+    const nexa::VRect& b = drawable.GetBounds();
+    const LONG l = std::max(LONG(a.GetLeft()), LONG(b.GetLeft())), t = std::max(LONG(a.GetTop()), LONG(b.GetTop()));
+    const LONG r = std::min(LONG(a.GetRight()), LONG(b.GetRight()));
+    const LONG bo = std::min(LONG(a.GetBottom()), LONG(b.GetBottom()));
+    return r > l && bo > t ? nexa::VRegion(l, t, r - l, bo - t) : nexa::VRegion();
+  }
+  region.Intersect(drawable);
   return region;
 }
 
@@ -289,6 +302,35 @@ nexa::VRegion MakeRoundRect(const Box& b, double cw, double ch) {
 
 using ShapeMaker = nexa::VRegion (*)(const Box&, double cornerW, double cornerH);
 
+// A box painted in a brush: a solid one on a 32-bit target, unclipped or clipped to a
+// rectangle, fills its rows straight away; anything else goes through its region.
+void PaintBox(DeviceContext* dc, const Box& b, const Brush& brush, int rop2) {
+  PixelBuffer* t = PrinterPageOf(dc) ? nullptr : dc->Target();
+  const bool rectClip = !dc->state.hasClip || dc->state.clip.IsEmpty() ||
+                        (dc->state.clip.GetBands().size() == 1 && dc->state.clip.GetBands()[0].spans.size() == 1);
+  if (!t || brush.style != BS_SOLID || rop2 != R2_COPYPEN || t->bitsPerPixel != 32 || !rectClip) {
+    PaintRegion(dc, MakeRect(b, 0, 0), brush, rop2);
+    return;
+  }
+  int64_t l = std::max<int64_t>(b.l, 0), top = std::max<int64_t>(b.t, 0);
+  int64_t r = std::min<int64_t>(b.r, t->width), bottom = std::min<int64_t>(b.b, t->height);
+  if (dc->state.hasClip) {
+    const nexa::VRect& c = dc->state.clip.GetBounds();
+    if (dc->state.clip.IsEmpty()) return;
+    l = std::max<int64_t>(l, int64_t(c.GetLeft())), top = std::max<int64_t>(top, int64_t(c.GetTop()));
+    r = std::min<int64_t>(r, int64_t(c.GetRight())), bottom = std::min<int64_t>(bottom, int64_t(c.GetBottom()));
+  }
+  if (r <= l || bottom <= top) return;
+  const uint8_t alpha = t->premultiplied ? 0xFF : 0;
+  const uint32_t v = uint32_t(alpha) << 24 | uint32_t(GetRValue(brush.color)) << 16 |
+                     uint32_t(GetGValue(brush.color)) << 8 | GetBValue(brush.color);
+  for (int64_t y = top; y < bottom; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(t->Row(LONG(y)));
+    std::fill(row + l, row + r, v);
+  }
+  dc->Touched();
+}
+
 BOOL DrawShape(HDC h, int left, int top, int right, int bottom, ShapeMaker make, double cw, double ch) {
   DeviceContext* dc = LiveDC(h);
   if (!dc) return false;
@@ -301,17 +343,39 @@ BOOL DrawShape(HDC h, int left, int top, int right, int bottom, ShapeMaker make,
   }
   const Box box = DeviceBox(dc, left, top, right, bottom);
   Pen* pen = CurrentPen(dc);
+  Brush* brush = CurrentBrush(dc);
+  const bool filled = brush && brush->style != BS_NULL;
+  if (make == MakeRect) {
+    // A rectangle is painted as boxes: its inside, and its frame as four disjoint bars.
+    if (PenIsNull(pen)) {
+      // Without a pen, the shape is one pixel smaller on the right and at the bottom.
+      if (filled) PaintBox(dc, Box{box.l, box.t, box.r - 1, box.b - 1}, *brush, dc->state.rop2);
+    } else {
+      const Box outer = OuterBox(box, pen);
+      const int w = PenWidth(pen);
+      const Box inner{outer.l + w, outer.t + w, outer.r - w, outer.b - w};
+      const Brush& bar = PenBrush(pen);
+      if (inner.r > inner.l && inner.b > inner.t) {
+        if (filled) PaintBox(dc, inner, *brush, dc->state.rop2);
+        for (const Box& b : {Box{outer.l, outer.t, outer.r, inner.t}, Box{outer.l, inner.b, outer.r, outer.b},
+                             Box{outer.l, inner.t, inner.l, inner.b}, Box{inner.r, inner.t, outer.r, inner.b}})
+          PaintBox(dc, b, bar, dc->state.rop2);
+      } else {
+        PaintBox(dc, outer, bar, dc->state.rop2);
+      }
+    }
+    dc->Touched();
+    return true;
+  }
   if (PenIsNull(pen)) {
-    // Without a pen, the shape is one pixel smaller on the right and at the bottom.
     const Box smaller{box.l, box.t, box.r - 1, box.b - 1};
     FillAndFrame(dc, make(smaller, cw, ch), {});
   } else {
     const Box outer = OuterBox(box, pen);
     const int w = PenWidth(pen);
     const Box inner{outer.l + w, outer.t + w, outer.r - w, outer.b - w};
-    nexa::VRegion outerRegion = make(outer, cw, ch);
     nexa::VRegion innerRegion = make(inner, std::max(cw - 2 * w, 0.0), std::max(ch - 2 * w, 0.0));
-    nexa::VRegion ring = outerRegion;
+    nexa::VRegion ring = make(outer, cw, ch);
     ring.Subtract(innerRegion);
     FillAndFrame(dc, innerRegion, ring);
   }

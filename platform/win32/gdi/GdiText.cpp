@@ -5,8 +5,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/fundus/VString.h"
 
@@ -135,18 +139,117 @@ int Length(const WCHAR* text) {
   return n;
 }
 
+// A context kept alive while it is remembered, so that no other takes its address.
+struct ContextHold {
+  PangoContext* context = nullptr;
+  void Hold(PangoContext* c) {
+    if (c) g_object_ref(c);
+    if (context) g_object_unref(context);
+    context = c;
+  }
+  ~ContextHold() { Hold(nullptr); }
+};
+
+// Brings the layout's context up to a mask. That marks the context changed, which shapes every
+// layout again even when nothing differs: it is done only when the matrix differs from the
+// last mask's (unturned masks keep the identity matrix).
+void UpdateContext(cairo_t* cr, PangoLayout* layout, double angle) {
+  thread_local ContextHold updated;
+  PangoContext* context = pango_layout_get_context(layout);
+  if (angle != 0 || updated.context != context) {
+    pango_cairo_update_layout(cr, layout);
+    updated.Hold(angle == 0 ? context : nullptr);
+  }
+}
+
+// The pixels a laid-out text inks, unturned, as runs (row, first, past the last) from the
+// whole pixel its top-left corner falls in; they hold for that corner's fraction of a pixel.
+struct InkRuns {
+  bool valid = false;
+  double fractionX = 0, fractionY = 0;
+  struct Run {
+    LONG y, left, right;
+  };
+  std::vector<Run> runs;
+};
+
 // Draws the layout without antialiasing in a colour: its top-left corner at offset from the
 // origin, turned by angle (radians, counter-clockwise) about the origin; through the DC's clip
 // and the extra clip when given. With an opaque background, the layout's box is filled first.
+// The layout shown in a mask of its own where its top-left corner lies at the fraction given,
+// read back as runs of ink. False when the mask cannot be made.
+bool RecordInk(PangoLayout* layout, int x0, int y0, int x1, int y1, double fractionX, double fractionY, InkRuns& ink) {
+  const int64_t width = int64_t(x1) - x0 + 3, height = int64_t(y1) - y0 + 3;
+  if (width <= 0 || height <= 0 || width * height > (int64_t(1) << 22)) return false;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return false;
+  }
+  cairo_t* cr = cairo_create(mask);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_move_to(cr, 1 - x0 + fractionX, 1 - y0 + fractionY);
+  UpdateContext(cr, layout, 0);
+  pango_cairo_show_layout(cr, layout);
+  cairo_destroy(cr);
+  cairo_surface_flush(mask);
+  const uint8_t* bits = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  ink.runs.clear();
+  for (int r = 0; r < int(height); ++r) {
+    const auto* row = reinterpret_cast<const uint32_t*>(bits + size_t(r) * size_t(stride));
+    for (int c = 0; c < int(width);) {
+      if ((row[c] >> 24) <= 127) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < int(width) && (row[c] >> 24) > 127) ++c;
+      ink.runs.push_back({LONG(r + y0 - 1), LONG(start + x0 - 1), LONG(c + x0 - 1)});
+    }
+  }
+  cairo_surface_destroy(mask);
+  ink.fractionX = fractionX;
+  ink.fractionY = fractionY;
+  ink.valid = true;
+  return true;
+}
+
+// The runs painted in a colour from a whole pixel, through the drawable area.
+void PaintInk(PixelBuffer& t, const nexa::VRegion& drawable, const InkRuns& ink, int64_t baseX, int64_t baseY,
+              COLORREF color) {
+  const bool direct = t.bitsPerPixel == 32;
+  const uint8_t pixel[4] = {GetBValue(color), GetGValue(color), GetRValue(color), uint8_t(t.premultiplied ? 0xFF : 0)};
+  const std::vector<nexa::VRegion::Band>& bands = drawable.GetBands();
+  size_t band = 0;
+  for (const InkRuns::Run& run : ink.runs) {
+    const int64_t y = baseY + run.y;
+    while (band < bands.size() && bands[band].bottom <= y) ++band;
+    if (band == bands.size()) break;
+    if (y < bands[band].top) continue;
+    uint8_t* row = direct ? t.Row(LONG(y)) : nullptr;
+    for (const nexa::VRegion::Span& span : bands[band].spans) {
+      const int64_t l = std::max<int64_t>(baseX + run.left, span.left);
+      const int64_t r = std::min<int64_t>(baseX + run.right, span.right);
+      for (int64_t x = l; x < r; ++x) {
+        if (row)
+          std::memcpy(row + size_t(x) * 4, pixel, 4);
+        else
+          t.Put(LONG(x), LONG(y), color);
+      }
+    }
+  }
+}
+
 void Render(DeviceContext* dc, PangoLayout* layout, double originX, double originY, double offsetX, double offsetY,
-            double angle, const nexa::VRegion* extraClip, COLORREF color, bool opaque) {
+            double angle, const nexa::VRegion* extraClip, COLORREF color, bool opaque, InkRuns* ink = nullptr) {
   PixelBuffer* t = dc->Target();
   if (!t && !PrinterPageOf(dc)) return;
   nexa::VRegion drawable = dc->Drawable();
   if (extraClip) drawable.Intersect(*extraClip);
   if (drawable.IsEmpty()) return;
-  PangoRectangle ink, logical;
-  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  PangoRectangle inked, logical;
+  pango_layout_get_pixel_extents(layout, &inked, &logical);
   const double c = std::cos(angle), s = std::sin(angle);
   // From layout coordinates to device pixels: y grows downwards, so a counter-clockwise turn
   // of the text is a negative angle on the device.
@@ -167,9 +270,23 @@ void Render(DeviceContext* dc, PangoLayout* layout, double originX, double origi
     PrinterText(dc, layout, originX, originY, offsetX, offsetY, angle, drawable, color);
     return;
   }
-  const int x0 = std::min(ink.x, logical.x), y0 = std::min(ink.y, logical.y);
-  const int x1 = std::max(ink.x + ink.width, logical.x + logical.width);
-  const int y1 = std::max(ink.y + ink.height, logical.y + logical.height);
+  const int x0 = std::min(inked.x, logical.x), y0 = std::min(inked.y, logical.y);
+  const int x1 = std::max(inked.x + inked.width, logical.x + logical.width);
+  const int y1 = std::max(inked.y + inked.height, logical.y + logical.height);
+  if (ink && angle == 0) {
+    // A text drawn before, at the same fraction of a pixel, inks the same pixels again.
+    const double ax = originX + offsetX, ay = originY + offsetY;
+    const double bx = std::floor(ax), by = std::floor(ay);
+    if (std::abs(bx) < 1e9 && std::abs(by) < 1e9) {
+      const double fx = ax - bx, fy = ay - by;
+      if ((ink->valid && ink->fractionX == fx && ink->fractionY == fy) ||
+          RecordInk(layout, x0, y0, x1, y1, fx, fy, *ink)) {
+        PaintInk(*t, drawable, *ink, int64_t(bx), int64_t(by), color);
+        dc->Touched();
+        return;
+      }
+    }
+  }
   double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
   for (const auto& [lx, ly] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
     double dx, dy;
@@ -184,17 +301,25 @@ void Render(DeviceContext* dc, PangoLayout* layout, double originX, double origi
   const LONG mr = std::min<LONG>(whole(std::ceil(maxX)) + 1, LONG(db.GetRight()));
   const LONG mb = std::min<LONG>(whole(std::ceil(maxY)) + 1, LONG(db.GetBottom()));
   if (mr <= ml || mb <= mt) return;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mr - ml, mb - mt);
+  // A 32-bit mask: Pixman composes glyphs drawn without antialiasing onto it by a fast path,
+  // onto 8 bits only slowly.
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mr - ml, mb - mt);
   if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(mask);
     return;
   }
   cairo_t* cr = cairo_create(mask);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_translate(cr, originX - ml, originY - mt);
-  cairo_rotate(cr, -angle);
-  cairo_move_to(cr, offsetX, offsetY);
-  pango_cairo_update_layout(cr, layout);
+  // Unturned text keeps the identity matrix: a matrix that moves with the text would tell
+  // Pango its context changed, and every layout would be shaped again.
+  if (angle != 0) {
+    cairo_translate(cr, originX - ml, originY - mt);
+    cairo_rotate(cr, -angle);
+    cairo_move_to(cr, offsetX, offsetY);
+  } else {
+    cairo_move_to(cr, originX - ml + offsetX, originY - mt + offsetY);
+  }
+  UpdateContext(cr, layout, angle);
   pango_cairo_show_layout(cr, layout);
   cairo_destroy(cr);
   cairo_surface_flush(mask);
@@ -202,15 +327,55 @@ void Render(DeviceContext* dc, PangoLayout* layout, double originX, double origi
   const int stride = cairo_image_surface_get_stride(mask);
   nexa::VRegion area(ml, mt, mr - ml, mb - mt);
   area.Intersect(drawable);
+  // A 32-bit bitmap takes the colour's own pixel value, written straight into its rows.
+  const bool direct = t->bitsPerPixel == 32;
+  const uint8_t pixel[4] = {GetBValue(color), GetGValue(color), GetRValue(color), uint8_t(t->premultiplied ? 0xFF : 0)};
+  auto putInk = [&](LONG x, LONG y, uint32_t coverage, uint8_t* target) {
+    if ((coverage >> 24) <= 127) return;
+    if (target)
+      std::memcpy(target + size_t(x) * 4, pixel, 4);
+    else
+      t->Put(x, y, color);
+  };
   for (const nexa::VRegion::Band& band : area.GetBands())
     for (LONG y = band.top; y < band.bottom; ++y) {
-      const uint8_t* row = bits + size_t(y - mt) * size_t(stride);
-      for (const nexa::VRegion::Span& span : band.spans)
-        for (LONG x = span.left; x < span.right; ++x)
-          if (row[x - ml] > 127) t->Put(x, y, color);
+      const auto* row = reinterpret_cast<const uint32_t*>(bits + size_t(y - mt) * size_t(stride)) - ml;
+      uint8_t* target = direct ? t->Row(y) : nullptr;
+      for (const nexa::VRegion::Span& span : band.spans) {
+        for (LONG x = span.left; x < span.right; ++x) putInk(x, y, row[x], target);
+      }
     }
   cairo_surface_destroy(mask);
   dc->Touched();
+}
+
+// The x (Pango units) at the start of each character of a one-line, left-to-right layout, by
+// byte offset (kUnknownX elsewhere), in one walk over its runs; false for other layouts.
+constexpr int kUnknownX = INT32_MIN;
+bool CharacterStarts(const Layout& l, std::vector<int>& startX) {
+  if (pango_layout_get_line_count(l.layout) != 1) return false;
+  PangoLayoutLine* line = pango_layout_get_line_readonly(l.layout, 0);
+  if (!line || line->start_index != 0) return false;
+  const char* text = pango_layout_get_text(l.layout);
+  startX.assign(l.text.utf8.size() + 1, kUnknownX);
+  std::vector<int> widths;
+  int x = 0;
+  for (GSList* r = line->runs; r; r = r->next) {
+    const auto* run = static_cast<const PangoGlyphItem*>(r->data);
+    const PangoItem* item = run->item;
+    if (item->analysis.level % 2) return false;
+    if (item->offset < 0 || size_t(item->offset) + size_t(item->length) > l.text.utf8.size()) return false;
+    widths.assign(size_t(std::max(item->num_chars, 0)), 0);
+    pango_glyph_string_get_logical_widths(run->glyphs, text + item->offset, item->length, item->analysis.level,
+                                          widths.data());
+    const char* p = text + item->offset;
+    for (int c = 0; c < item->num_chars; ++c) {
+      startX[size_t(p - text)] = x;
+      x += widths[size_t(c)];
+      p = g_utf8_next_char(p);
+    }
+  }
+  return true;
 }
 
 // The width after each UTF-16 unit of the laid-out text.
@@ -218,16 +383,75 @@ std::vector<int> Advances(const Layout& l, int count) {
   std::vector<int> out(size_t(std::max(count, 0)));
   int total = 0;
   pango_layout_get_pixel_size(l.layout, &total, nullptr);
+  // Asking Pango unit by unit walks the text each time: a line's runs are read once instead.
+  std::vector<int> startX;
+  const bool walked = CharacterStarts(l, startX);
   for (int i = 0; i < count; ++i) {
     if (i + 1 >= count) {
       out[size_t(i)] = total;
       break;
     }
+    const int at = l.text.byteOffsets[size_t(i) + 1];
+    if (walked && startX[size_t(at)] != kUnknownX) {
+      out[size_t(i)] = PANGO_PIXELS(startX[size_t(at)]);
+      continue;
+    }
     PangoRectangle pos;
-    pango_layout_index_to_pos(l.layout, l.text.byteOffsets[size_t(i) + 1], &pos);
+    pango_layout_index_to_pos(l.layout, at, &pos);
     out[size_t(i)] = PANGO_PIXELS(pos.x);
   }
   return out;
+}
+
+// The texts drawn last, laid out with their advances: a window drawn again draws the same
+// texts in the same fonts, and laying one out costs more than drawing it. Per thread, as the
+// layouts' context is; forgotten when the drawing layer's fonts are set up anew.
+struct LaidOutText {
+  PangoFontDescription* description = nullptr;
+  bool underline = false, strikeOut = false;
+  std::u16string units;
+  Layout layout;
+  std::vector<int> advances;
+  InkRuns ink;
+  ~LaidOutText() {
+    if (description) pango_font_description_free(description);
+  }
+};
+
+struct TextCache {
+  PangoFontMap* map = nullptr;
+  std::vector<std::unique_ptr<LaidOutText>> entries;  // the most recent first
+};
+
+constexpr size_t kCachedTexts = 64;
+
+LaidOutText& LaidOut(Font* font, const WCHAR* text, int count) {
+  thread_local TextCache cache;
+  PangoFontMap* map = nexa::PictorGetFontMap();
+  if (cache.map != map) {
+    cache.entries.clear();
+    cache.map = map;
+  }
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text), size_t(count));
+  const bool underline = font->log.lfUnderline != 0, strikeOut = font->log.lfStrikeOut != 0;
+  for (size_t i = 0; i < cache.entries.size(); ++i) {
+    LaidOutText& e = *cache.entries[i];
+    if (e.units != units || e.underline != underline || e.strikeOut != strikeOut ||
+        !pango_font_description_equal(e.description, font->description))
+      continue;
+    if (i > 0) std::rotate(cache.entries.begin(), cache.entries.begin() + long(i), cache.entries.begin() + long(i) + 1);
+    return *cache.entries.front();
+  }
+  auto made = std::make_unique<LaidOutText>();
+  made->description = pango_font_description_copy(font->description);
+  made->underline = underline;
+  made->strikeOut = strikeOut;
+  made->units.assign(units);
+  MakeLayout(made->layout, font, text, count);
+  made->advances = Advances(made->layout, count);
+  if (cache.entries.size() >= kCachedTexts) cache.entries.pop_back();
+  cache.entries.insert(cache.entries.begin(), std::move(made));
+  return *cache.entries.front();
 }
 
 // A text box on a metafile DC: one text record per line, at the line's place, clipped to the box.
@@ -395,15 +619,15 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHA
   const int n = int(count);
   // The advances: the caller's, or the font's with the character extra.
   std::vector<int> step(n > 0 ? size_t(n) : 0);
-  Layout whole;
-  MakeLayout(whole, font, text, n);
+  LaidOutText& laidOut = LaidOut(font, text, n);
+  const Layout& whole = laidOut.layout;
   const bool ownAdvances = !dx && s.charExtra == 0;
   // Sums kept inside the coordinate range, whatever the caller's advances.
   int64_t sum = 0;
   if (dx) {
     for (int i = 0; i < n; ++i) sum += dx[i];
   } else {
-    const std::vector<int> after = Advances(whole, n);
+    const std::vector<int>& after = laidOut.advances;
     for (int i = 0; i < n; ++i) step[size_t(i)] = after[size_t(i)] - (i ? after[size_t(i) - 1] : 0) + s.charExtra;
     for (int v : step) sum += v;
   }
@@ -451,7 +675,7 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHA
     PaintRegion(dc, region, back, R2_COPYPEN);
   }
   if (ownAdvances) {
-    Render(dc, whole.layout, ox, oy, offX, offY, angle, clip, s.textColor, false);
+    Render(dc, whole.layout, ox, oy, offX, offY, angle, clip, s.textColor, false, &laidOut.ink);
   } else {
     // One layout for all the characters: making one per character costs more than the text.
     const int* advance = dx ? dx : step.data();

@@ -87,6 +87,33 @@ TEST(GdiDraw, RectangleFramesWithThePenAndFillsInside) {
   EXPECT_EQ(d.Count(kBlack), 81);
 }
 
+TEST(GdiDraw, RectanglesUnderClipsAndPastTheEdges) {
+  struct Case {
+    const char* what;
+    RECT rect;
+    int clip;  // 0 none, 1 the left 7 columns, 2 columns 5 to 7 left out
+    int blue, red;
+  } cases[] = {
+      {"whole", {2, 2, 12, 12}, 0, 36, 64},
+      {"clipped to a rectangle", {2, 2, 12, 12}, 1, 18, 32},
+      {"clipped to a complex region", {2, 2, 12, 12}, 2, 30, 40},
+      {"past the top-left corner", {-5, -5, 3, 3}, 0, 5, 4},
+      {"too small to have an inside", {2, 2, 4, 4}, 0, 4, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Canvas c(20, 20);
+    Selected pen(c.dc, CreatePen(PS_SOLID, 1, kBlue));
+    Selected brush(c.dc, CreateSolidBrush(kRed));
+    if (k.clip == 1) IntersectClipRect(c.dc, 0, 0, 7, 20);
+    if (k.clip == 2) ExcludeClipRect(c.dc, 5, 0, 8, 20);
+    ASSERT_TRUE(Rectangle(c.dc, k.rect.left, k.rect.top, k.rect.right, k.rect.bottom));
+    SelectClipRgn(c.dc, nullptr);
+    EXPECT_EQ(c.Count(kBlue), k.blue);
+    EXPECT_EQ(c.Count(kRed), k.red);
+  }
+}
+
 TEST(GdiDraw, WidePensCenterOnTheOutline) {
   Canvas c(30, 30);
   Selected pen(c.dc, CreatePen(PS_SOLID, 3, kBlack));

@@ -58,6 +58,7 @@ struct TextCanvas {
         }
     return r;
   }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
   int Count(COLORREF c) const {
     int n = 0;
     for (int y = 0; y < surface->GetPixelHeight(); ++y)
@@ -133,6 +134,31 @@ TEST(GdiText, TextIsDrawnInItsColourOnlyWithinItsCell) {
   EXPECT_GE(ink.top, 5);
   EXPECT_LE(ink.right, 10 + size.cx);
   EXPECT_LE(ink.bottom, 5 + size.cy);
+}
+
+// A text drawn again (laid out and inked once) gives the same pixels wherever it goes, in its
+// colour of the moment, through the clip of the moment.
+TEST(GdiText, TextDrawnAgainInksTheSamePixels) {
+  const std::u16string text = u"Hamburg";
+  TextCanvas first(120, 40, MakeFont(u"Arial", -16));
+  ASSERT_TRUE(ExtTextOutW(first.dc, 10, 5, 0, nullptr, text.data(), UINT(text.size()), nullptr));
+  TextCanvas again(120, 40, MakeFont(u"Arial", -16));
+  ASSERT_TRUE(ExtTextOutW(again.dc, 37, 19, 0, nullptr, text.data(), UINT(text.size()), nullptr));
+  RECT all{0, 0, 120, 40};
+  FillRect(again.dc, &all, GetStockObject(WHITE_BRUSH));
+  SetTextColor(again.dc, kBack);
+  ExcludeClipRect(again.dc, 20, 0, 30, 40);
+  ASSERT_TRUE(ExtTextOutW(again.dc, 10, 5, 0, nullptr, text.data(), UINT(text.size()), nullptr));
+  SelectClipRgn(again.dc, nullptr);
+  int inked = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const bool clipped = x >= 20 && x < 30;
+      const COLORREF expected = first.At(x, y) == kInk && !clipped ? kBack : kPaper;
+      inked += expected == kBack;
+      ASSERT_EQ(again.At(x, y), expected) << x << ", " << y;
+    }
+  EXPECT_GT(inked, 50);
 }
 
 TEST(GdiText, AlignmentMovesTheReferencePoint) {
