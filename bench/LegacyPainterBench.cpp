@@ -1,10 +1,13 @@
 // The legacy painter next to straight Cairo and Pango calls on the same pixels in the same run:
-// 2,000 filled and framed rectangles, and 300 runs of text, each into a 32-bit bitmap of 400 x
-// 400. Each "vs_cairo" counter is the painter's CPU time over the direct calls'.
+// 2,000 filled and framed rectangles, 300 runs of one text, and 300 runs of texts each drawn
+// for the first time, each into a 32-bit bitmap of 400 x 400. Each "vs_cairo" counter is the
+// painter's CPU time over the direct calls'.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+
+#include <string>
 
 #include "bench/BenchTimer.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
@@ -132,8 +135,65 @@ void BM_PainterText(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 
+// Every run a text not drawn before, so that nothing laid out or inked earlier serves again:
+// the direct calls lay out each text as well.
+void BM_PainterFreshText(benchmark::State& state) {
+  LegacyPainterBenchSetUp();
+  VOffscreenPainter painter(kSide, kSide, 32);
+  painter.SetFillRGB(win32::RGB(255, 255, 255));
+  painter.FillRect(0, 0, kSide, kSide);
+  painter.SetFontSize(12, false);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Segoe UI");
+  pango_font_description_set_absolute_size(font, 16 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  pango_layout_context_changed(layout);
+  TimeSum ours, reference;
+  long serial = 0;
+  for (auto _ : state) {
+    const long first = serial;
+    {
+      StTimed timed(ours);
+      for (int i = 0; i < kRuns; ++i) {
+        const std::u16string line = u"Line " + [](long n) {
+          std::u16string digits;
+          do digits.insert(digits.begin(), char16_t(u'0' + n % 10)); while ((n /= 10) > 0);
+          return digits;
+        }(serial++) + u": the quick brown fox";
+        VStr<64> text;
+        text.SetUniCString(reinterpret_cast<const UniChar*>(line.c_str()));
+        painter.SetTextPosition(4, 14 + (i * 13) % (kSide - 20), true);
+        painter.DrawVString(text);
+      }
+    }
+    {
+      StTimed timed(reference);
+      for (int i = 0; i < kRuns; ++i) {
+        const std::string line = "Line " + std::to_string(first + i) + ": the quick brown fox";
+        pango_layout_set_text(layout, line.c_str(), -1);
+        cairo_move_to(cr, 4, (i * 13) % (kSide - 20));
+        pango_cairo_show_layout(cr, layout);
+      }
+      cairo_surface_flush(surface);
+    }
+  }
+  if (CountInk(painter) == 0) state.SkipWithError("the painter drew no text");
+  LegacyPainterRatio(state, ours, reference);
+  cairo_font_options_destroy(options);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PainterRectangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterFreshText)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
