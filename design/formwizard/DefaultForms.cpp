@@ -133,7 +133,8 @@ bool EnsureDefaultForms(VDBQzTableProxy* table, void* parentWindow, sWORD* ioAns
   (void)parentWindow;  // the dialog opens over the front window
   VQzDatabase* host = GetWizardHostDatabase();
   VFormList* list = table ? table->GetFormList() : nullptr;
-  if (!host || !table || !list || host->IsCompiledMode()) return false;
+  // Forms are made only where they can be stored: not into a structure opened read-only.
+  if (!host || !table || !list || host->IsCompiledMode() || !UserResourcesWritable()) return false;
   sLONG input = FindTableDefaultForm(*list, false);
   sLONG output = FindTableDefaultForm(*list, true);
   bool wanted = input != 0 && output != 0;
@@ -190,11 +191,14 @@ VFormInfo* CreateFormFromFields(VDBQzTableProxy* table, sLONG count, const sWORD
   for (sLONG i = 0; i < count; ++i) group->Append(tables[i], fields[i]);
   groups.Append(std::move(group));
   sLONG id = 0;
-  if (std::unique_ptr<AFormSample> sample(OpenSample(kind, templateID, table, &groups, document, name)); sample)
-    id = sample->GenerateForm(0);
+  std::unique_ptr<AFormSample> sample(OpenSample(kind, templateID, table, &groups, document, name));
+  if (sample) id = sample->GenerateForm(0);
+  const bool opened = sample != nullptr;
+  sample.reset();
   document->Release();
-  if (id == 0) {
-    // Nothing was stored: the table and its forms are as they were.
+  // Nothing was stored: the table and its forms are as they were. A store or a lock that refused
+  // the form has said so; a template that cannot be opened is named here.
+  if (!opened) {
     VString reference;
     GetTableReferenceText(table, reference);
     ShowAlert(DFReplace(DFReplace(DFText(kDFWizardTexts, kDFTemplateFailedItem,
@@ -205,7 +209,7 @@ VFormInfo* CreateFormFromFields(VDBQzTableProxy* table, sLONG count, const sWORD
     return nullptr;
   }
   VFormList* list = table->GetFormList();
-  return list ? list->NewFormInfoByKey(id) : nullptr;
+  return list && id != 0 ? list->NewFormInfoByKey(id) : nullptr;
 }
 
 sLONG ADialCreateDefaultForms::AnswerOfHit(const VString& hit, bool cancelled) {

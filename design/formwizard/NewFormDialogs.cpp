@@ -331,6 +331,14 @@ sLONG ADialNewForm::HandleHit(sLONG page, const VString& hit, bool cancelled, bo
         if (!fNameEdited) SetDialogText(fRecord, VString("vName"), NFDefaultName(fTable));
         rebuild = true;
       }
+    } else if (hit.EqualToString(VString("bDelete"))) {
+      // Only the user's own templates go, and only when the user confirms.
+      if (fSample && !fSample->IsBuiltIn() && AskAreYouSure(VString("DelCustomTemplate"), 0)) {
+        fSample.reset();
+        if (AFGSampleManager* manager = GetSampleManager()) manager->DeleteSample(fKind, fTemplateID);
+        FillTemplates();
+        rebuild = true;
+      }
     } else if (hit.EqualToString(VString("vName"))) {
       fNameEdited = true;
     }
