@@ -883,42 +883,104 @@ std::unique_ptr<ChartObject>* ObjectSlot(std::vector<std::unique_ptr<ChartObject
   return nullptr;
 }
 
-// Subscribed objects follow their publication: new content takes the old object's place (its
-// id, tag, selection and top-left corner kept); a publication deleted, or an object gone, ends
-// the subscription.
-void CheckSubscriptions(ChartArea& area) {
+// A picture object takes a new picture; one that scales with its picture keeps its top-left and
+// grows by the ratio of the new frame to the old (without an old frame, to the new one's size).
+void SetPicture(ChartObject& o, const Block& picture) {
+  int32_t oldWidth = 0, oldHeight = 0, width = 0, height = 0;
+  const bool hadFrame = o.picture.present && PictureFrame(o.picture.bytes, oldWidth, oldHeight);
+  o.picture = picture;
+  if (!o.rec[52] || !picture.present || !PictureFrame(picture.bytes, width, height)) return;
+  auto b = o.Bounds();
+  const double w = hadFrame && oldWidth > 0 ? double(b[3] - b[1]) * width / oldWidth : width * 1024.0;
+  const double h = hadFrame && oldHeight > 0 ? double(b[0] - b[2]) * height / oldHeight : height * 1024.0;
+  b[2] = int32_t(std::clamp<double>(b[0] - std::round(h), INT32_MIN, INT32_MAX));
+  b[3] = int32_t(std::clamp<double>(b[1] + std::round(w), INT32_MIN, INT32_MAX));
+  o.SetBounds(b);
+}
+
+// The subscriber takes the fresh content: a graph its data only (type, styles and size are its
+// own), a picture its picture; any other content takes the object's place (its id, tag,
+// selection and top-left corner kept). Answers the code when the graph cannot show the data.
+int16_t FollowPublication(ChartDocument& d, std::unique_ptr<ChartObject>& slot, std::unique_ptr<ChartObject> fresh) {
+  ChartObject& old = *slot;
+  if (old.graph && fresh->graph) {
+    GraphRecord& from = *fresh->graph;
+    std::vector<DataArray> series;
+    for (SeriesEntry& s : from.series) series.push_back(std::move(s.values));
+    if (int16_t e = CheckGraphData(old.graph->Type(), from.categories.count, int64_t(series.size()),
+                                   !series.empty() && series[0].kind == kTypeDate))
+      return e;
+    ReplaceGraphData(*old.graph, std::move(from.categories), std::move(from.seriesNames), std::move(series));
+    LayoutGraph(*old.graph);
+  } else if (old.Kind() == kPicture && fresh->Kind() == kPicture) {
+    SetPicture(old, fresh->picture);
+  } else {
+    const auto was = old.Bounds(), now = fresh->Bounds();
+    OffsetObject(*fresh, was[1] - now[1], was[0] - now[0]);
+    fresh->SetId(old.Id());
+    SetAt<uint16_t>(fresh->rec.data(), 2, GetAt<uint16_t>(old.rec.data(), 2));
+    SetAt<int32_t>(fresh->rec.data(), 8, GetAt<int32_t>(old.rec.data(), 8));
+    NumberMembers(d, *fresh);
+    slot = std::move(fresh);
+  }
+  SetAt<uint16_t>(slot->rec.data(), 2, uint16_t(GetAt<uint16_t>(slot->rec.data(), 2) | 4));
+  return kOk;
+}
+
+// The groups that hold the object are bounded again around their members, innermost first, and
+// marked changed; answers whether the object is in the list.
+bool ReboundGroupsOf(std::vector<std::unique_ptr<ChartObject>>& list, int32_t id) {
+  for (auto& o : list) {
+    if (o->Id() == id) return true;
+    if (!ReboundGroupsOf(o->members, id)) continue;
+    std::vector<ChartObject*> members;
+    for (auto& m : o->members) members.push_back(m.get());
+    o->SetBounds(ObjectsBounds(members));
+    SetAt<uint16_t>(o->rec.data(), 2, uint16_t(GetAt<uint16_t>(o->rec.data(), 2) | 4));
+    return true;
+  }
+  return false;
+}
+
+// Subscribed objects follow their publication. A publication deleted, or an object gone, ends
+// the subscription; subscriptions are not stored, so that leaves the document unchanged. Content
+// that cannot be shown keeps the object's stamp, so it is tried again, and its code is answered.
+int16_t CheckSubscriptions(ChartArea& area) {
   const ChartGlobals* g = Globals();
+  int16_t failed = kOk;
   for (auto it = area.subscriptions.begin(); it != area.subscriptions.end();) {
     const auto publication = g->publishedLinks.find(it->second.name);
     std::unique_ptr<ChartObject>* slot = ObjectSlot(area.document->objects, it->first);
     if (publication == g->publishedLinks.end() || !slot) {
       it = area.subscriptions.erase(it);
-      Modified(area);
       continue;
     }
     if (publication->second.stamp != it->second.stamp) {
       int16_t error = 0;
-      if (std::unique_ptr<ChartObject> fresh = Subscriber(publication->second.content, error)) {
-        const ChartObject& old = **slot;
-        const auto was = old.Bounds(), now = fresh->Bounds();
-        OffsetObject(*fresh, was[1] - now[1], was[0] - now[0]);
-        fresh->SetId(old.Id());
-        SetAt<uint16_t>(fresh->rec.data(), 2, GetAt<uint16_t>(old.rec.data(), 2));
-        SetAt<int32_t>(fresh->rec.data(), 8, GetAt<int32_t>(old.rec.data(), 8));
-        NumberMembers(*area.document, *fresh);
-        *slot = std::move(fresh);
+      std::unique_ptr<ChartObject> fresh = Subscriber(publication->second.content, error);
+      if (fresh) error = FollowPublication(*area.document, *slot, std::move(fresh));
+      else if (!error) error = kNoLink;
+      if (error) {
+        if (!failed) failed = error;
+      } else {
+        ReboundGroupsOf(area.document->objects, it->first);
+        it->second.stamp = publication->second.stamp;
         Modified(area);
       }
-      it->second.stamp = publication->second.stamp;
     }
     ++it;
   }
+  return failed;
 }
 
-// After a publication changed, every area's subscribers.
-void CheckAllSubscriptions() {
+// After a publication changed, every area's subscribers; the first code of one that could not
+// follow.
+int16_t CheckAllSubscriptions() {
+  int16_t failed = kOk;
   for (auto& [reference, area] : Globals()->areas)
-    if (area && area->document) CheckSubscriptions(*area);
+    if (area && area->document)
+      if (int16_t e = CheckSubscriptions(*area); e && !failed) failed = e;
+  return failed;
 }
 
 int16_t PublishLink(ChartArea& area, Params& p) {
@@ -947,6 +1009,8 @@ int16_t DeleteLink(ChartArea& area, Params& p) {
   area.document->links.erase(area.document->links.begin() + (link - area.document->links.data()));
   Globals()->publishedLinks.erase(name);
   Modified(area);
+  // Ends the subscriptions to it; a subscriber of another publication that cannot follow is
+  // answered when that one is published again.
   CheckAllSubscriptions();
   return kOk;
 }
@@ -972,16 +1036,14 @@ int16_t SubscribeLink(ChartArea& area, Params& p) {
 int16_t UnsubscribeLink(ChartArea& area, Params& p) {
   const std::string name = p.MacS(2).substr(0, 31);
   if (name.empty()) return kCancelled;
-  bool ended = false;
   for (auto it = area.subscriptions.begin(); it != area.subscriptions.end();) {
     if (it->second.name == name) {
       it = area.subscriptions.erase(it);
-      ended = true;
     } else {
       ++it;
     }
   }
-  if (ended) Modified(area);
+  // Subscriptions are not stored: the document is unchanged.
   return kOk;
 }
 
@@ -1007,8 +1069,7 @@ int16_t RepublishLink(ChartArea& area, Params& p) {
   link->ids.clear();
   for (ChartObject* o : set) link->ids.push_back(o->Id());
   Modified(area);
-  CheckAllSubscriptions();
-  return kOk;
+  return CheckAllSubscriptions();
 }
 
 // The references' format (the counted string after the fixed part).

@@ -17,6 +17,19 @@ std::array<double, 4> Frame(ChartCommands& t, int32_t area, int32_t id) {
   return {c.Real(2), c.Real(3), c.Real(4), c.Real(5)};
 }
 
+// Publishes the object under the name and subscribes a new area to it: that area and the
+// subscriber's id.
+std::pair<int32_t, int32_t> PublishedAndSubscribed(ChartCommands& t, int32_t area, int32_t id, const char* name) {
+  Call publish;
+  publish.L(area).L(id).S(name);
+  EXPECT_EQ(t.Code(51, publish), 0);
+  const int32_t other = t.NewArea();
+  Call subscribe;
+  subscribe.L(other).S(name).ResultL();
+  EXPECT_EQ(t.Code(53, subscribe), 0);
+  return {other, subscribe.Long(2)};
+}
+
 }  // namespace
 
 TEST_F(ChartCommands, MakingObjectsChecksTheirFrames) {
@@ -371,50 +384,127 @@ TEST_F(ChartCommands, HotLinksThroughThePluginsLinkService) {
   EXPECT_EQ(Code(52, ask), 20);  // the dialog needs a window
 }
 
-// A subscribed object follows its publication: republished content takes its place (its id and
-// corner kept), and a deleted publication ends the subscription, leaving the object as it was.
+// A subscribed graph follows its publication's data: republished, the categories, series and
+// names reach it while its own type, styles, size and corner stay; a deleted publication ends the
+// subscription, leaving the object as it was. Subscriptions are not stored: ending one leaves the
+// document unchanged.
 TEST_F(ChartCommands, SubscribersFollowTheirPublication) {
   const int32_t area = NewArea();
   const int32_t chart = ColumnChart(area);
-  Call publish;
-  publish.L(area).L(chart).S("Sales");
-  ASSERT_EQ(Code(51, publish), 0);
-  const int32_t other = NewArea();
-  Call subscribe;
-  subscribe.L(other).S("Sales").ResultL();
-  ASSERT_EQ(Code(53, subscribe), 0);
-  const int32_t id = subscribe.Long(2);
+  const auto [other, id] = PublishedAndSubscribed(*this, area, chart, "Sales");
   Call move;
   move.L(other).L(id).R(30).R(40);
   ASSERT_EQ(Code(76, move), 0);
-  const auto corner = Document(other).FindObject(id, false)->Bounds();
-  ASSERT_EQ(Graph(other, id)->Type(), 2);
-  // Another type in the published chart shows once it is published again.
+  Call resize;
+  resize.L(other).L(id).R(300).R(200);
+  ASSERT_EQ(Code(77, resize), 0);
+  Call own;
+  own.L(other).L(id).I(6);
+  ASSERT_EQ(Code(93, own), 0);
+  const auto bounds = Document(other).FindObject(id, false)->Bounds();
+  const auto style = Graph(other, id)->rec;
+  // The publisher's new names and type: the names show once published again, the type never.
   Call type;
   type.L(area).L(chart).I(1);
   ASSERT_EQ(Code(93, type), 0);
-  EXPECT_EQ(Graph(other, id)->Type(), 2);
+  Call rename;
+  rename.L(area).L(chart).I(2).S("South");
+  ASSERT_EQ(Code(95, rename), 0);
+  EXPECT_EQ(Graph(other, id)->seriesNames.Text(1), "S");
   Call republish;
   republish.L(area).L(chart).S("Sales");
   ASSERT_EQ(Code(55, republish), 0);
-  ASSERT_NE(Graph(other, id), nullptr);
-  EXPECT_EQ(Graph(other, id)->Type(), 1);
-  const auto now = Document(other).FindObject(id, false)->Bounds();
-  EXPECT_EQ(now[0], corner[0]);
-  EXPECT_EQ(now[1], corner[1]);
+  const GraphRecord* shown = Graph(other, id);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->seriesNames.Text(1), "South");
+  EXPECT_TRUE(shown->categories == Graph(area, chart)->categories);
+  EXPECT_EQ(shown->Type(), 6);
+  EXPECT_EQ(Document(other).FindObject(id, false)->Bounds(), bounds);
+  EXPECT_EQ(GetAt<int16_t>(shown->rec.data(), graph::kFrame + 6), GetAt<int16_t>(style.data(), graph::kFrame + 6));
   EXPECT_EQ(Document(other).objects.size(), 1u);
+  EXPECT_TRUE(FindArea(other)->modified);
   // Deleted, the publication no longer reaches the object, which stays.
+  FindArea(other)->modified = false;
   Call del;
   del.L(area).S("Sales");
   ASSERT_EQ(Code(52, del), 0);
   EXPECT_TRUE(FindArea(other)->subscriptions.empty());
+  EXPECT_FALSE(FindArea(other)->modified);
   EXPECT_NE(Graph(other, id), nullptr);
+  Call publish;
+  publish.L(area).L(chart).S("Sales");
   ASSERT_EQ(Code(51, publish), 0);
   Call again;
-  again.L(area).L(chart).I(2);
-  ASSERT_EQ(Code(93, again), 0);
+  again.L(area).L(chart).I(2).S("West");
+  ASSERT_EQ(Code(95, again), 0);
   ASSERT_EQ(Code(55, republish), 0);
-  EXPECT_EQ(Graph(other, id)->Type(), 1);
+  EXPECT_EQ(Graph(other, id)->seriesNames.Text(1), "South");
+  // Unsubscribing by name leaves the document unchanged too.
+  Call fresh;
+  fresh.L(other).S("Sales").ResultL();
+  ASSERT_EQ(Code(53, fresh), 0);
+  FindArea(other)->modified = false;
+  Call unsubscribe;
+  unsubscribe.L(other).S("Sales");
+  ASSERT_EQ(Code(54, unsubscribe), 0);
+  EXPECT_TRUE(FindArea(other)->subscriptions.empty());
+  EXPECT_FALSE(FindArea(other)->modified);
+}
+
+// Content that does not read is reported and retried: the subscriber keeps its stamp and takes
+// the content once it reads.
+TEST_F(ChartCommands, AnUnreadablePublicationIsReportedNotSkipped) {
+  const int32_t area = NewArea();
+  const int32_t chart = ColumnChart(area);
+  const int32_t second = ColumnChart(area);
+  const auto [subscriber, id] = PublishedAndSubscribed(*this, area, chart, "Sales");
+  Call other;
+  other.L(area).L(second).S("Other");
+  ASSERT_EQ(Code(51, other), 0);
+  const uint32_t stamp = FindArea(subscriber)->subscriptions.at(id).stamp;
+  ChartGlobals* g = Globals();
+  auto& publication = g->publishedLinks.at("Sales");
+  publication.content = Bytes{0, 1, 2, 3, 4, 5};
+  publication.stamp = g->nextPublicationStamp++;
+  Call republishOther;
+  republishOther.L(area).L(second).S("Other");
+  EXPECT_NE(Code(55, republishOther), 0);
+  EXPECT_EQ(FindArea(subscriber)->subscriptions.at(id).stamp, stamp);
+  Call rename;
+  rename.L(area).L(chart).I(1).S("North");
+  ASSERT_EQ(Code(95, rename), 0);
+  Call republish;
+  republish.L(area).L(chart).S("Sales");
+  ASSERT_EQ(Code(55, republish), 0);
+  EXPECT_NE(FindArea(subscriber)->subscriptions.at(id).stamp, stamp);
+  EXPECT_EQ(Graph(subscriber, id)->seriesNames.Text(0), "North");
+}
+
+// A subscriber inside a group: the group's bounds follow the member's new content.
+TEST_F(ChartCommands, AGroupedSubscriberReboundsItsGroup) {
+  const int32_t area = NewArea();
+  Call rect;
+  rect.L(area).R(10).R(10).R(60).R(40).I(0).ResultL();
+  ASSERT_EQ(Code(59, rect), 0);
+  const int32_t shape = rect.Long(6);
+  const auto [other, id] = PublishedAndSubscribed(*this, area, shape, "Box");
+  auto& objects = Document(other).objects;
+  ASSERT_EQ(objects.size(), 1u);
+  auto group = NewChartObject(kGroup);
+  group->SetId(id + 100);
+  group->SetBounds(objects[0]->Bounds());
+  group->members.push_back(std::move(objects[0]));
+  objects[0] = std::move(group);
+  Call resize;
+  resize.L(area).L(shape).R(200).R(150);
+  ASSERT_EQ(Code(77, resize), 0);
+  Call republish;
+  republish.L(area).L(shape).S("Box");
+  ASSERT_EQ(Code(55, republish), 0);
+  const ChartObject* member = Document(other).FindObject(id, true);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(objects[0]->Bounds(), member->Bounds());
+  EXPECT_EQ(Frame(*this, other, id + 100)[2] - Frame(*this, other, id + 100)[0], 200);
 }
 
 // A text's reference to a variable or an expression shows its name, and its value (computed by
