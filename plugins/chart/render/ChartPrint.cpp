@@ -49,7 +49,8 @@ bool PrintLayout::Page(int p, QDPicture& out) const {
   if (p < 1 || p > Count()) return false;
   const int k = p - 1;
   const int column = fAcrossFirst ? k % fAcross : k / fDown, row = fAcrossFirst ? k / fAcross : k % fDown;
-  // A page overlaps the one before it by a point; a drawing that fits is centred on the page.
+  // A page starts a point before its column and row (so neighbours meet, they do not overlap); a
+  // drawing that fits is centred on the page.
   const bool centredH = fWidth >= fExtentWidth, centredV = fHeight >= fExtentHeight;
   const int32_t left = centredH ? -((fWidth - fExtentWidth) / 2) : fWidth * column - 1;
   const int32_t top = centredV ? -((fHeight - fExtentHeight) / 2) : fHeight * row - 1;

@@ -1,7 +1,8 @@
 #pragma once
 // Printing a chart document: its extent cut into pages of the printer's page size, each page a
-// picture of the objects that meet it. Neighbouring pages overlap by one point; a drawing
-// narrower or shorter than the page is centred on it and clipped to the document.
+// picture of the objects that meet it. Every page starts a point before its column and row, so
+// neighbouring pages meet edge to edge; a drawing narrower or shorter than the page is centred on
+// it and clipped to the document.
 #include <cstdint>
 #include <vector>
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/document/ChartTextStyle.h"
@@ -478,6 +479,42 @@ TEST_F(ChartCommands, AnUnreadablePublicationIsReportedNotSkipped) {
   ASSERT_EQ(Code(55, republish), 0);
   EXPECT_NE(FindArea(subscriber)->subscriptions.at(id).stamp, stamp);
   EXPECT_EQ(Graph(subscriber, id)->seriesNames.Text(0), "North");
+}
+
+// A subscribed picture takes the republished picture; scaling with its picture, it grows by the
+// ratio of the new frame to the old from its own size and corner.
+TEST_F(ChartCommands, ASubscribedPictureTakesTheNewPicture) {
+  auto pictureOf = [](int16_t width, int16_t height) {
+    vuzorere::QDPort port;
+    port.OpenPicture({0, 0, height, width});
+    port.PaintRect({0, 0, height, width});
+    return port.ClosePicture()->Serialize();
+  };
+  const int32_t area = NewArea();
+  Bytes bytes = pictureOf(8, 8);
+  QzBlock block{bytes.data(), int64_t(bytes.size())};
+  Call make;
+  make.L(area).P(&block).R(10).R(10).ResultL();
+  ASSERT_EQ(Code(63, make), 0);
+  const int32_t logo = make.Long(4);
+  const auto [other, id] = PublishedAndSubscribed(*this, area, logo, "Logo");
+  Call move;
+  move.L(other).L(id).R(30).R(40);
+  ASSERT_EQ(Code(76, move), 0);
+  Call resize;
+  resize.L(other).L(id).R(80).R(40);
+  ASSERT_EQ(Code(77, resize), 0);
+  ChartObject* shown = Document(other).FindObject(id, false);
+  ASSERT_NE(shown, nullptr);
+  shown->rec[52] = 1;  // scales with its picture
+  Document(area).FindObject(logo, false)->picture = Block::Of(pictureOf(16, 8));
+  Call republish;
+  republish.L(area).L(logo).S("Logo");
+  ASSERT_EQ(Code(55, republish), 0);
+  shown = Document(other).FindObject(id, false);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->picture, Document(area).FindObject(logo, false)->picture);
+  EXPECT_EQ(Frame(*this, other, id), (std::array<double, 4>{30, 40, 190, 80}));
 }
 
 // A subscriber inside a group: the group's bounds follow the member's new content.

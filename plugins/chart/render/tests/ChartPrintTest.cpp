@@ -28,14 +28,17 @@ TEST(ChartPrint, PagesThatHoldSomething) {
   const PrintLayout layout(*d, 576, 756, false);
   ASSERT_EQ(layout.Count(), 4);
   // Down first: pages 1 and 2 are the left column; only the first and the corner hold something.
-  // Each page overlaps the one before it by a point.
+  // Each page starts a point before its column and row: neighbours meet edge to edge.
   ASSERT_TRUE(layout.Page(1, page));
   EXPECT_EQ(page.frame, (vuzorere::QDRect{-1, -1, 755, 575}));
+  const vuzorere::QDRect first = page.frame;
   EXPECT_FALSE(page.ops.empty());
   EXPECT_FALSE(layout.Page(2, page));
   EXPECT_FALSE(layout.Page(3, page));
   ASSERT_TRUE(layout.Page(4, page));
   EXPECT_EQ(page.frame, (vuzorere::QDRect{755, 575, 1511, 1151}));
+  EXPECT_EQ(page.frame.left, first.right);
+  EXPECT_EQ(page.frame.top, first.bottom);
   EXPECT_FALSE(layout.Page(5, page));
   // No print record: the default page.
   d->hasPrintRecord = false;
