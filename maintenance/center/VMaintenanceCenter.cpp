@@ -199,8 +199,24 @@ bool MSC_Verify::GetToolResult(VError& outResult) const {
   return fToolRan;
 }
 
+namespace {
+
+// Files a rollback left half exchanged are neither the old data nor the new: they are put back
+// before anything reads or replaces the data file, which would otherwise lose the way back.
+bool DataSwapUndone(const std::string& dataFile) {
+  return dataFile.empty() || RecoverDataSwap(fs::path(dataFile).parent_path().string());
+}
+
+}  // namespace
+
 void MSC_Verify::RunDataTool(sLONG busyState, const std::function<VError(std::string&)>& run, const char* doneKey,
                              const char* failedKey) {
+  if (!DataSwapUndone(fDataFile)) {
+    fToolRan = true;
+    fToolResult = VE_FILE_CANNOT_RENAME;
+    ShowAlert(VString(LocalizedText("MSC_RollbackRecovering", {}).c_str()), 0);
+    return;
+  }
   SetMaintenanceCenterBusy(busyState);
   const bool reopen = fEngine && fEngine->HasDataFile();
   if (reopen) fEngine->CloseDataFile();
@@ -452,6 +468,8 @@ void MSC_Backup::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& n
 }
 
 void MSC_Backup::TimerFired(VQzDialog* dialog) {
+  // A stop is for the backup it was asked during: the next ones, scheduled ones too, go ahead.
+  if (GetBackupProcessNumber() <= 0) fStopRequest = false;
   if (!fStarted) return;
   dialog->SetLongVariable(VString(kBackupThermometer), std::max<sLONG>(fProgress, 0));
   if (GetBackupProcessNumber() > 0) return;
@@ -818,7 +836,10 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
       return false;
     }
     opened = true;
-    if (!dataFile.empty() && fs::exists(dataFile, ec)) base->OpenDataFile(dataFile, false);
+    if (!DataSwapUndone(dataFile))
+      ShowAlert(VString(LocalizedText("MSC_RollbackRecovering", {}).c_str()), 0);
+    else if (!dataFile.empty() && fs::exists(dataFile, ec))
+      base->OpenDataFile(dataFile, false);
   }
   // Before the process has a language of its own (the center opened at start-up), the form
   // variables live in a context of the program's dialogs made for it.

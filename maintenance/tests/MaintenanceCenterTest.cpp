@@ -294,6 +294,32 @@ class MaintenanceCenter : public FormSessionTest {
     for (const QzDialogRequest& request : responder.GetRequests()) out.told += request.Text("mess0").ToUTF8();
     return out;
   }
+  // A rollback whose swap fails and cannot be undone: the first file exchanged, its kept name then
+  // taken by `outBlocker`, and the plan (whole in `outPlan`) made unreadable.
+  PageRollback RollBackLeavingASwapThatCannotBeUndone(std::string& outPlan, std::string& outBlocker) {
+    const std::string planPath = dir.File(kDataSwapPlanName);
+    SetDataSwapStepHook([&](int step) {
+      if (step != 1) return;
+      outPlan = Bytes(planPath);
+      std::istringstream lines(outPlan);
+      std::string line;
+      for (int i = 0; i < 6 && std::getline(lines, line); ++i) {
+        if (i == 5) outBlocker = line;  // the first file's kept name
+      }
+      std::ofstream(outBlocker) << "taken";
+      std::ofstream(planPath, std::ios::trunc) << "damaged";
+    });
+    const PageRollback rollback = RollBackOnPage7(6, 3);
+    SetDataSwapStepHook(nullptr);
+    return rollback;
+  }
+  // Every file under the test's folder, with its bytes.
+  std::map<std::string, std::string> FolderBytes() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+      if (entry.is_regular_file()) files[entry.path().string()] = Bytes(entry.path().string());
+    return files;
+  }
   // The page's timer, as its loop fires it, until the rollback it runs in its own process ended.
   static void WaitForRollback(MSC_Verify& page, const std::function<void()>& eachTick = nullptr) {
     auto& rollback = static_cast<MSC_Rollback&>(page);
@@ -1011,20 +1037,7 @@ TEST_F(MaintenanceCenter, ARollbackThatCannotBeUndoneLeavesTheDataClosedUntilThe
   MakeFilesWithABackup();
   const std::string before = Bytes(data), planPath = dir.File(kDataSwapPlanName);
   std::string plan, blocker;
-  SetDataSwapStepHook([&](int step) {
-    if (step != 1) return;
-    // The first file is exchanged: its kept name taken, the next step fails; the plan is unreadable.
-    plan = Bytes(planPath);
-    std::istringstream lines(plan);
-    std::string line;
-    for (int i = 0; i < 6 && std::getline(lines, line); ++i) {
-      if (i == 5) blocker = line;  // the first file's kept name
-    }
-    std::ofstream(blocker) << "taken";
-    std::ofstream(planPath, std::ios::trunc) << "damaged";
-  });
-  const PageRollback rollback = RollBackOnPage7(6, 3);
-  SetDataSwapStepHook(nullptr);
+  const PageRollback rollback = RollBackLeavingASwapThatCannotBeUndone(plan, blocker);
   ASSERT_FALSE(blocker.empty());
   ASSERT_TRUE(rollback.ran);
   EXPECT_NE(rollback.result, VE_OK);
@@ -1034,6 +1047,53 @@ TEST_F(MaintenanceCenter, ARollbackThatCannotBeUndoneLeavesTheDataClosedUntilThe
   EXPECT_NE(rollback.told.find(notOpened.substr(0, notOpened.find("(error"))), std::string::npos) << rollback.told;
   EXPECT_TRUE(fs::exists(planPath));
   // The plan whole again and the name free: everything goes back.
+  std::ofstream(planPath, std::ios::trunc) << plan;
+  fs::remove(blocker);
+  EXPECT_TRUE(RecoverDataSwap(dir.Path()));
+  EXPECT_EQ(Bytes(data), before);
+  EXPECT_EQ(CountParts(), 4);
+}
+
+// Files a rollback left half exchanged are neither the old data nor the new: the center does not
+// open them, and verify, compact and repair refuse with the rollback's words, every file (the data
+// file, rollback.tmp, the plan) left as it was. Once the plan reads again, the data come back.
+TEST_F(MaintenanceCenter, TheToolsRefuseFilesARollbackCouldNotPutBack) {
+  MakeFilesWithABackup();
+  const std::string before = Bytes(data), planPath = dir.File(kDataSwapPlanName);
+  std::string plan, blocker;
+  const PageRollback rollback = RollBackLeavingASwapThatCannotBeUndone(plan, blocker);
+  ASSERT_FALSE(blocker.empty());
+  ASSERT_NE(rollback.result, VE_OK);
+  ASSERT_TRUE(fs::exists(dir.File("rollback.tmp")));
+  const std::map<std::string, std::string> files = FolderBytes();
+  const std::string recovering = LocalizedText("MSC_RollbackRecovering", {});
+  const std::pair<sLONG, const char*> cases[] = {{2, "b_Verify"}, {4, "DT_CompactDataFileBasic"}, {8, "DT_RepairData"}};
+  for (const auto& [number, button] : cases) {
+    SCOPED_TRACE(button);
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    VError result = VE_OK;
+    bool ran = false, dataFree = false;
+    OnPage([&, button = button](MSC_Verify& page) {
+      const int other = ::open(data.c_str(), O_RDONLY);
+      dataFree = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) == 0;
+      if (other >= 0) ::close(other);
+      page.ObjectClicked(page.GetDialog(), 0, VString(button));
+      ran = page.GetToolResult(result);
+      Close(page);
+    });
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ShowMaintenancePage(number, false, structure, data, Parameters(nullptr).Get()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dataFree);
+    EXPECT_TRUE(ran);
+    EXPECT_NE(result, VE_OK);
+    // Said at the opening, and again at the click.
+    ASSERT_EQ(responder.GetRequests().size(), 2u);
+    for (const QzDialogRequest& request : responder.GetRequests())
+      EXPECT_NE(request.Text("mess0").ToUTF8().find(recovering), std::string::npos) << request.Text("mess0").ToUTF8();
+    EXPECT_EQ(FolderBytes(), files);
+  }
   std::ofstream(planPath, std::ios::trunc) << plan;
   fs::remove(blocker);
   EXPECT_TRUE(RecoverDataSwap(dir.Path()));
@@ -1101,7 +1161,9 @@ TEST_F(MaintenanceCenter, TheBackupPagesButtonStopsTheBackupItStarted) {
   std::optional<StProcessScheduler> processes;
   SetBackupStatus(0);
   const sLONG number = GetDatabaseBackupSettings(*db->Database()).backupNumber;
-  bool asked = false;
+  bool stillAsked = true;
+  sWORD stopped = 0;
+  sLONG numberAfterStop = 0;
   OnPage([&](MSC_Verify& page) {
     gStoppingPage = &page;
     SetBackupStepHook(ClickBackupAgainHalfway);
@@ -1110,14 +1172,22 @@ TEST_F(MaintenanceCenter, TheBackupPagesButtonStopsTheBackupItStarted) {
     WaitForBackup(page);
     SetBackupStepHook(nullptr);
     gStoppingPage = nullptr;
-    asked = static_cast<MSC_Backup&>(page).IsBackupStopRequested();
+    // The stop was for that backup alone: the next one (a scheduled one, the page still open) runs
+    // to its end.
+    stillAsked = static_cast<MSC_Backup&>(page).IsBackupStopRequested();
+    stopped = GetBackupStatus();
+    numberAfterStop = GetDatabaseBackupSettings(*db->Database()).backupNumber;
+    ASSERT_GT(StartBackupProcess(), 0);
+    WaitForBackup(page);
     Close(page);
   });
   ASSERT_TRUE(OpenMaintenanceCenter(3, nullptr));
   processes.reset();
-  EXPECT_TRUE(asked);
-  EXPECT_EQ(GetBackupStatus(), kBackupCanceled);
-  EXPECT_EQ(GetDatabaseBackupSettings(*db->Database()).backupNumber, number);
+  EXPECT_FALSE(stillAsked);
+  EXPECT_EQ(stopped, kBackupCanceled);
+  EXPECT_EQ(numberAfterStop, number);
+  EXPECT_EQ(GetBackupStatus(), kBackupOK);
+  EXPECT_EQ(GetDatabaseBackupSettings(*db->Database()).backupNumber, number + 1);
 }
 
 // The rollback runs in its own process and reports into the page: its thermometer shows how far
