@@ -746,7 +746,9 @@ void Command_772(CommandCall& call, sLONG) {
   const sLONG setting = GetLongParameter(call, 2);
   if (setting != 1 && setting != 2) return QrBadParameter(call, 2);
   const sLONG value = GetLongParameter(call, 3);
-  QrLayout(area).settings[setting - 1] = setting == 1 ? (value != 0) : std::clamp<sLONG>(value, 0, 2);
+  // The mode is 0, 1 or 2; another value leaves it.
+  if (setting == 2 && (value < 0 || value > 2)) return;
+  QrLayout(area).settings[setting - 1] = setting == 1 ? (value != 0) : value;
 }
 void Command_773(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);

@@ -15,6 +15,7 @@
 #include "database/VDBTableContext.h"
 #include "legacy/compat/CIFF_File.h"
 #include "platform/fundus/VStream.h"
+#include "platform/fundus/VTextConverters.h"
 #include "reports/ReportFields.h"
 #include "reports/CQR_Document.h"
 #include "reports/CQR_Output.h"
@@ -618,6 +619,123 @@ sLONG QfReader::Output() {
   return 0;
 }
 
+// --- the older flat layout (read only) ------------------------------------------------------------
+
+// Big-endian fields at offsets of one record; what lies past its end reads as 0, so that a field
+// never reaches beyond the bytes the file has.
+struct QfFlat {
+  const uBYTE* bytes;
+  size_t size;
+  uBYTE Byte(size_t at) const { return at < size ? bytes[at] : 0; }
+  sWORD Word(size_t at) const { return sWORD(uWORD((Byte(at) << 8) | Byte(at + 1))); }
+  // A length-prefixed string in the Mac set, in a field of that many bytes (length byte
+  // included): its length is bounded by the field and by the record.
+  VString Text(size_t at, size_t field) const {
+    if (at >= size) return VString();
+    const size_t length = std::min<size_t>({Byte(at), field - 1, size - at - 1});
+    VString text;
+    text.FromBlock(bytes + at + 1, VSize(length), VTC_MAC_ROMAN);
+    return text;
+  }
+};
+
+CQR_FontInfo QfFlatFont(sWORD number, sWORD size, sWORD justification, uBYTE style) {
+  CQR_FontInfo font;
+  font.font = number;
+  if (number != CQR_FontInfo().font) GetFontName(number, font.fontName);
+  font.size = size;
+  font.alignment = justification;
+  font.style = style & 7;
+  return font;
+}
+
+constexpr size_t kQfFlatHeader = 834, kQfFlatBreak = 112, kQfFlatColumn = 194, kQfFlatColumnV0 = 174;
+constexpr size_t kQfFlatMaxFile = 16 * 1024 * 1024;
+
+// The header, then per column its record, its break records and a formula column's tokens. A
+// file too short for its header is none; one that ends inside a column keeps the columns before
+// it and says it was cut. Formulas of this layout are not kept: their columns have no data.
+sLONG QfReadFlatLayout(VStream* stream, sLONG8 start, sLONG version, CQR_ReportLayout& layout,
+                       std::vector<QfColumn>& columns) {
+  const sLONG8 total = stream->GetSize() - start;
+  if (total < sLONG8(kQfFlatHeader)) return kIFFNotIFF;
+  if (total > sLONG8(kQfFlatMaxFile)) return kIFFBadForm;
+  std::vector<uBYTE> file(size_t(total), 0);
+  if (stream->SetPos(start) != VE_OK || stream->GetData(file.data(), file.size()) != VE_OK) return kIFFIOError;
+  const QfFlat header{file.data(), kQfFlatHeader};
+  layout.header.height = header.Word(0);
+  layout.footer.height = header.Word(2);
+  layout.margins[0] = header.Word(4);
+  layout.margins[2] = header.Word(6);
+  layout.styles[{0, -4}] = QfFlatFont(header.Word(10), header.Word(12), 0, header.Byte(18));
+  layout.styles[{0, -5}] = QfFlatFont(header.Word(14), header.Word(16), 0, header.Byte(19));
+  for (int i = 0; i < 3; ++i) {
+    layout.header.texts[i] = header.Text(114 + 82 * size_t(i), 82);
+    layout.footer.texts[i] = header.Text(360 + 82 * size_t(i), 82);
+  }
+  layout.withFrame = header.Byte(20) ? 1 : 0;
+  const bool carriesFlags = header.Word(22) < 0;
+  const sLONG sorts = std::clamp<sLONG>(header.Word(650), 0, 20);
+  for (sLONG i = 0; i < sorts; ++i) {
+    layout.sortLevels.push_back(header.Word(610 + 2 * size_t(i)));
+    layout.levelValues.push_back(0);
+  }
+  const sLONG levels = std::clamp<sLONG>(header.Word(704), 0, kQfMaxSorts + 1);
+  const auto hiddenBit = [&header](sLONG bit) { return (header.Byte(698 + size_t(bit) / 8) >> (bit % 8)) & 1; };
+  const sLONG count = std::clamp<sLONG>(header.Word(28), 0, kQfMaxColumns);
+  const size_t recordSize = version == 0 ? kQfFlatColumnV0 : kQfFlatColumn;
+  // Version 0 lacks the 20 bytes at 132 to 151: the fields after them come 20 bytes earlier.
+  const auto at = [version](size_t offset) { return version == 0 && offset >= 152 ? offset - 20 : offset; };
+  size_t position = kQfFlatHeader;
+  for (sLONG c = 0; c < count; ++c) {
+    if (file.size() - position < recordSize + size_t(levels) * kQfFlatBreak) return kIFFShortChunk;
+    const QfFlat record{file.data() + position, recordSize};
+    position += recordSize;
+    QfColumn read;
+    CQR_Column& column = read.column;
+    column.title = record.Text(0, 52);
+    column.format = record.Text(62, 52);
+    column.width = record.Byte(115) ? 0 : std::max<sWORD>(0, record.Word(at(172)));
+    column.repeated = carriesFlags ? record.Byte(at(190)) != 0 : false;
+    column.hidden = carriesFlags ? record.Byte(at(191)) != 0 : false;
+    read.title = QfFlatFont(record.Word(52), record.Word(54), record.Word(56), record.Byte(58));
+    read.detail = QfFlatFont(record.Word(at(158)), record.Word(at(160)), record.Word(at(162)), record.Byte(at(166)));
+    read.hasTitle = !QfIsDefault(read.title);
+    read.hasDetail = !QfIsDefault(read.detail);
+    const bool isField = record.Byte(114) == 1;
+    if (isField) {
+      read.fieldTable = uWORD(record.Word(at(152)));
+      read.field = uWORD(record.Word(at(154)));
+    }
+    if (c == 0) {
+      read.titleHidden = hiddenBit(0);
+      read.detailHidden = hiddenBit(1);
+    }
+    for (sLONG k = 0; k < levels; ++k) {
+      const QfFlat line{file.data() + position, kQfFlatBreak};
+      position += kQfFlatBreak;
+      QfColumn::Break b;
+      b.cell.text = line.Text(0, 52);
+      b.cell.totals = line.Byte(59) & 31;
+      b.style = QfFlatFont(line.Word(52), line.Word(54), line.Word(56), line.Byte(58));
+      b.hasStyle = !QfIsDefault(b.style);
+      // Bits 0 and 1 are the title and detail rows, the break records' follow from bit 2.
+      b.hidden = hiddenBit(k + 2);
+      read.breaks.push_back(b);
+    }
+    if (!isField) {
+      // The formula's tokens, bounded by what is left.
+      if (file.size() - position < 2) return kIFFShortChunk;
+      const size_t tokens = size_t(uWORD((file[position] << 8) | file[position + 1]));
+      position += 2;
+      if (file.size() - position < tokens) return kIFFShortChunk;
+      position += tokens;
+    }
+    columns.push_back(std::move(read));
+  }
+  return 0;
+}
+
 // The report's print settings become the application's, on the printer chosen now. A job in
 // progress keeps the settings it started with.
 void ApplyStoredPrintSettings(const std::vector<uBYTE>& record) {
@@ -660,10 +778,14 @@ sLONG CQR_Document::ReadFromStream(VStream* stream) {
   fLayout = CQR_ReportLayout();
   uBYTE prefix[4] = {0, 0, 0, 0};
   sLONG err = stream->GetData(prefix, 4) == VE_OK ? 0 : kIFFIOError;
-  if (err == 0 && (((prefix[0] << 8) | prefix[1]) != kQfMarker || ((prefix[2] << 8) | prefix[3]) != kQfVersion))
-    err = kIFFNotIFF;  // the older flat layout is not read
   QfReader reader(stream, *this);
-  if (err == 0) {
+  // Without the marker the file is of the older flat layout from its start; with it and another
+  // version, of that layout after the prefix.
+  const bool marked = ((prefix[0] << 8) | prefix[1]) == kQfMarker;
+  const sLONG version = marked ? ((prefix[2] << 8) | prefix[3]) : 0;
+  if (err == 0 && version != kQfVersion) {
+    err = QfReadFlatLayout(stream, marked ? 4 : 0, version, reader.layout, reader.columns);
+  } else if (err == 0) {
     reader.SetStartPosition(4);
     err = reader.ReadFile();
     if (err == kIFFEndMark || err == kIFFDone) err = 0;

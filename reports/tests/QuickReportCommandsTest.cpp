@@ -95,6 +95,21 @@ TEST_F(QuickReportCommands, AnUnknownAreaAndBadParametersRaiseTheirErrors) {
   EXPECT_EQ(CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vArea"))), nullptr);
 }
 
+// The document settings are 1 and 2: another is refused; a mode outside 0 to 2
+// leaves the one set. Menu items above 3006 have no state.
+TEST_F(QuickReportCommands, DocumentSettingsAndMenuItemsOutOfRangeAreRefused) {
+  ASSERT_EQ(db->Run("Set report document setting(vArea;2;1)\rSet report document setting(vArea;2;3)\r"
+                    "vMode:=Report document setting(vArea;2)\rSet report document setting(vArea;1;5)\r"
+                    "vAsk:=Report document setting(vArea;1)"),
+            0);
+  EXPECT_EQ(db->Number("vMode"), 1);
+  EXPECT_EQ(db->Number("vAsk"), 1);
+  EXPECT_EQ(db->Run("vThird:=Report document setting(vArea;3)"), 9852);
+  EXPECT_EQ(db->Run("Set report document setting(vArea;0;1)"), 9852);
+  EXPECT_EQ(db->Run("vItem:=Report menu item state(vArea;3007)"), 9852);
+  EXPECT_FALSE(area->IsCommandEnabled(3007));
+}
+
 TEST_F(QuickReportCommands, ACrossTableHasItsThreeColumnsWhichStay) {
   ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rSet report kind(vArea;2)\r"
                     "vCount:=Count report columns(vArea)\rvKind:=Report kind(vArea)"),

@@ -262,6 +262,114 @@ TEST(QuickReportFile, TheBreakSpacingOfALevelIsKeptOnItsBreakLines) {
   EXPECT_EQ(other.GetLayout().levelValues, std::vector<sWORD>({32000}));
 }
 
+// A record of the older flat layout: big-endian fields at their offsets.
+struct Flat {
+  Bytes b;
+  explicit Flat(size_t size) : b(size, 0) {}
+  Flat& w(size_t at, uWORD v) {
+    b[at] = uBYTE(v >> 8), b[at + 1] = uBYTE(v);
+    return *this;
+  }
+  Flat& c(size_t at, uBYTE v) {
+    b[at] = v;
+    return *this;
+  }
+  Flat& p(size_t at, const std::string& text) {
+    b[at] = uBYTE(text.size());
+    std::copy(text.begin(), text.end(), b.begin() + long(at) + 1);
+    return *this;
+  }
+};
+
+// A report of the older flat layout, of version 0 (columns of 174 bytes, no prefix) or 1 (after
+// the prefix, columns of 194 bytes): a field column sorted, with a subtotal and a count, and a
+// formula column whose tokens are skipped.
+Bytes FlatReport(int version) {
+  Flat header(834);
+  header.w(0, 30).w(2, 20).w(4, 5).w(6, 6).w(10, 21).w(12, 14).c(18, 1).c(20, 1).w(22, 0xFFFF).w(28, 2);
+  header.p(114, "Left").p(196, "Mid").p(360, "Foot");
+  header.w(610, 1).w(650, 1).c(698, 1 << 2).w(704, 2).w(706, 1);
+  const size_t size = version == 0 ? 174 : 194, shift = version == 0 ? 20 : 0;
+  Bytes file = version == 0 ? Bytes() : Bytes{0x80, 0x1A, 0x00, uBYTE(version)};
+  file.insert(file.end(), header.b.begin(), header.b.end());
+  const auto breaks = [&file](const std::string& text, uBYTE operations) {
+    Flat line(112);
+    line.p(0, text).w(52, 1).w(54, 12).c(59, operations);
+    file.insert(file.end(), line.b.begin(), line.b.end());
+  };
+  Flat name(size);
+  name.p(0, "Name").w(52, 22).w(54, 10).c(58, 2).c(114, 1).c(115, 1);
+  name.w(154 - shift, 1).w(158 - shift, 20).w(160 - shift, 9).w(162 - shift, 9).w(172 - shift, 80).c(190 - shift, 1);
+  file.insert(file.end(), name.b.begin(), name.b.end());
+  breaks("Sub #", 1);
+  breaks("", 16);
+  Flat formula(size);
+  formula.p(0, "F").p(120, "F3").w(172 - shift, 50).c(191 - shift, 1);
+  file.insert(file.end(), formula.b.begin(), formula.b.end());
+  breaks("", 0);
+  breaks("", 0);
+  file.insert(file.end(), {0, 3, 1, 2, 3});
+  return file;
+}
+
+TEST(QuickReportFile, TheOlderFlatLayoutReadsInBothItsVersions) {
+  for (const int version : {0, 1}) {
+    CQR_Document back(nullptr, nullptr);
+    ASSERT_EQ(Read(back, FlatReport(version)), 0) << version;
+    const CQR_ReportLayout& layout = back.GetLayout();
+    ASSERT_EQ(back.GetColumns().size(), 2u) << version;
+    const CQR_Column& name = back.GetColumns()[0];
+    EXPECT_EQ(name.title.ToUTF8(), "Name");
+    EXPECT_EQ(name.field, 1);
+    EXPECT_EQ(name.width, 0) << "automatic";
+    EXPECT_TRUE(name.repeated);
+    EXPECT_EQ(layout.styles.at({1, -1}).fontName.ToUTF8(), "Courier");
+    EXPECT_EQ(layout.styles.at({1, -1}).style, 2);
+    EXPECT_EQ(layout.styles.at({1, -2}).size, 9);
+    EXPECT_EQ(layout.styles.at({1, -2}).alignment, 9);
+    EXPECT_EQ(layout.cells.at({1, 1}).text.ToUTF8(), "Sub #");
+    EXPECT_EQ(layout.cells.at({1, 1}).totals, 1);
+    EXPECT_EQ(layout.cells.at({1, -3}).totals, 16);
+    EXPECT_FALSE(back.IsRowShown(1));
+    EXPECT_TRUE(back.IsRowShown(-2));
+    const CQR_Column& formula = back.GetColumns()[1];
+    EXPECT_EQ(formula.title.ToUTF8(), "F");
+    EXPECT_EQ(formula.width, 50);
+    EXPECT_FALSE(formula.repeated);
+    EXPECT_TRUE(formula.hidden);
+    EXPECT_EQ(formula.field, 0);
+    EXPECT_TRUE(formula.data.IsEmpty());
+    EXPECT_EQ(layout.sortLevels, std::vector<sLONG>({1}));
+    EXPECT_EQ(layout.header.height, 30);
+    EXPECT_EQ(layout.footer.height, 20);
+    EXPECT_EQ(layout.margins[0], 5);
+    EXPECT_EQ(layout.margins[2], 6);
+    EXPECT_EQ(layout.header.texts[0].ToUTF8(), "Left");
+    EXPECT_EQ(layout.header.texts[1].ToUTF8(), "Mid");
+    EXPECT_EQ(layout.footer.texts[0].ToUTF8(), "Foot");
+    EXPECT_EQ(layout.styles.at({0, -4}).fontName.ToUTF8(), "Helvetica");
+    EXPECT_EQ(layout.styles.at({0, -4}).size, 14);
+    EXPECT_EQ(layout.withFrame, 1);
+  }
+  // Cut inside the second column: the first is kept and the file is said to be cut; too short
+  // for its header it is no report.
+  Bytes cut = FlatReport(1);
+  cut.resize(4 + 834 + 194 + 2 * 112 + 100);
+  CQR_Document part(nullptr, nullptr);
+  EXPECT_EQ(Read(part, cut), kIFFShortChunk);
+  EXPECT_EQ(part.GetColumns().size(), 1u);
+  cut.resize(400);
+  CQR_Document none(nullptr, nullptr);
+  EXPECT_EQ(Read(none, cut), kIFFNotIFF);
+  EXPECT_TRUE(none.GetColumns().empty());
+  // A title's length byte past its field reads no further than the field.
+  Bytes long_title = FlatReport(1);
+  long_title[4 + 834] = 255;
+  CQR_Document bounded(nullptr, nullptr);
+  ASSERT_EQ(Read(bounded, long_title), 0);
+  EXPECT_EQ(bounded.GetColumns()[0].title.ToUTF8().size(), 51u);
+}
+
 TEST(QuickReportFile, MissingTrailingFieldsTakeTheirDefaultsAndMissingBreakLinesComeFirst) {
   const Qrf f{false, {}};
   Qrf r = f.make();
