@@ -12,7 +12,8 @@
 namespace {
 
 // The job is the session: granted when nobody holds it (a process that holds it waits for it
-// first); its holder is reported otherwise, marked when it is the caller.
+// first); its holder is reported otherwise. The toolbox takes an exclusive request whose holder
+// is another process as granted, so a refused one is always answered as the caller's own.
 void LpAcquire(bool exclusive, QzHostCallBlock& b) {
   VQzPrintManager* manager = VQzPrintManager::Get();
   b.longValue = 0;
@@ -27,7 +28,7 @@ void LpAcquire(bool exclusive, QzHostCallBlock& b) {
     return;
   }
   b.long1 = manager->GetOwner();
-  b.flag = manager->IsOwnedByCurrentProcess() ? 1 : 0;
+  b.flag = exclusive || manager->IsOwnedByCurrentProcess() ? 1 : 0;
 }
 
 // The session's pages are drawn in points on the program's own context, which no device

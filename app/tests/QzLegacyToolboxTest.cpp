@@ -26,6 +26,7 @@
 #include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
+#include "legacy/toolbox/printing/VPrintSession.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/streams/VFileStreamCutter.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -33,6 +34,8 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/win32/Winspool.h"
 #include "plugins/host/PluginHostPrinting.h"
+#include "reports/VQzPrintManager.h"
+#include "runtime/tests/SchedulerFixture.h"
 
 namespace {
 
@@ -338,4 +341,47 @@ TEST(ProgramLegacyToolbox, TheToolboxsDocumentsStayInTheDocumentsFolder) {
   }
   EXPECT_NE(printed[0], printed[1]);
   EXPECT_FALSE(std::filesystem::exists(folder.path / "escaped.pdf"));
+}
+
+// Another process that still prints when the wait for it ends: the toolbox's session is refused
+// and the printing stays that process's.
+class ProgramLegacyPrintJob : public SchedulerTest {};
+
+TEST_F(ProgramLegacyPrintJob, ASessionIsRefusedWhileAnotherProcessKeepsPrinting) {
+  ASSERT_TRUE(StartProgramLegacyToolbox("/no/such/folder"));
+  InstallLegacyPrinting();
+  SetHostPrintServices(nullptr);
+  bool printing = true;
+  const nexa::sLONG other = Spawn([&printing] {
+    while (printing) {
+      DelayProcess(CurrentProcessNumber(), 1);
+      YieldToScheduler();
+    }
+  });
+  ASSERT_GT(other, 0);
+  Rounds(2);
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  manager->SetOwner(nexa::sWORD(other));
+  bool opened = false;
+  nexa::sLONG uses = -1;
+  {
+    oldbox::VPrintSession session;
+    opened = session.Open();
+    uses = session.GetUseCount();
+    if (opened) session.Close();
+  }
+  const nexa::sWORD owner = manager->GetOwner();
+  manager->SetOwner(0);
+  printing = false;
+  for (int i = 0; i < 100 && AnyProcess(); ++i) {
+    clock.AdvanceTicks(2);
+    Rounds(1);
+  }
+  win32::SetPrintDocumentPathProc(nullptr);
+  win32::SetDialogFormProc(nullptr);
+  SetHostLegacyPrintJob(nullptr);
+  StopProgramLegacyToolbox();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(uses, 0);
+  EXPECT_EQ(owner, other);
 }
