@@ -15,6 +15,7 @@
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/win32/KnownFolders.h"
 
 namespace win32 {
 
@@ -165,7 +166,13 @@ HDC CreatePrinterContext(const char* driver, const char* device, const DEVMODEA*
   return dc;
 }
 
-std::string DefaultDocumentPath(const std::string& name) { return (name.empty() ? "Document" : name) + ".pdf"; }
+// Without the program's own placement (a plug-in's copy of this layer), a document goes to the
+// documents folder under its name, which can neither leave the folder nor replace an earlier one.
+std::string DefaultDocumentPath(const std::string& name) {
+  std::string folder = GetXdgUserDir("DOCUMENTS", "Documents");
+  if (folder.empty()) folder = ".";
+  return UnusedDocumentPath(folder, SafeDocumentFileName(name) + ".pdf");
+}
 
 }  // namespace
 
@@ -300,6 +307,31 @@ HDC CreateICA(const char* driver, const char* device, const char* output, const 
 }
 
 // ---- Documents.
+
+std::string SafeDocumentFileName(const std::string& name) {
+  // The name's folder parts are joined by "_", without the parts that only name a folder.
+  std::string out, part;
+  const auto endPart = [&out, &part] {
+    if (!part.empty() && part != "." && part != "..") out += (out.empty() ? "" : "_") + part;
+    part.clear();
+  };
+  for (const char c : name) {
+    if (c == '/' || c == '\\' || c == ':') endPart();
+    else part += c == '\0' ? '_' : c;
+  }
+  endPart();
+  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
+  return out.empty() ? std::string("Document") : out;
+}
+
+std::string UnusedDocumentPath(const std::string& folder, const std::string& file) {
+  const bool pdf = file.size() > 4 && file.compare(file.size() - 4, 4, ".pdf") == 0;
+  const std::string stem = pdf ? file.substr(0, file.size() - 4) : file, extension = pdf ? ".pdf" : "";
+  std::error_code error;
+  std::string path = folder + "/" + file;
+  for (int n = 2; std::filesystem::exists(path, error); ++n) path = folder + "/" + stem + " " + std::to_string(n) + extension;
+  return path;
+}
 
 int StartDocA(HDC dc, const DOCINFOA* info) {
   std::lock_guard<std::mutex> hold(gJobsLock);

@@ -154,9 +154,15 @@ std::string PaperCodeName(int code);
 int PaperCodeOfName(const std::string& name);
 
 // Where a document without an output goes, from its name; the program installs its own (null
-// restores the default: "<name>.pdf" in the working folder).
+// restores the default: the documents folder, under the name made safe and unused).
 using PrintDocumentPathProc = std::string (*)(const std::string& documentName);
 void SetPrintDocumentPathProc(PrintDocumentPathProc proc);
+// A document's name as a file name that can neither leave its folder nor hide the file: its
+// parts between "/", "\\" and ":" are joined by "_" without "." and "..", NUL becomes "_",
+// leading dots and spaces go, and nothing left is "Document".
+std::string SafeDocumentFileName(const std::string& name);
+// "folder/file", or the first of "folder/<stem> 2.pdf", "<stem> 3.pdf"... not taken yet.
+std::string UnusedDocumentPath(const std::string& folder, const std::string& file);
 // The file the printer wrote last (empty when none).
 std::string GetLastPrintedDocument();
 

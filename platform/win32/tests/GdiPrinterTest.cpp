@@ -5,10 +5,12 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -291,4 +293,48 @@ TEST(WinspoolTest, PaperNamesOfTheDialogs) {
   EXPECT_EQ(PaperCodeOfName("24"), 0);  // no size
   EXPECT_EQ(PaperCodeOfName("A9"), 0);
   EXPECT_EQ(PaperCodeOfName(""), 0);
+}
+
+// Without the program's placement, a document with no output goes to the documents folder: a name
+// that climbs out of it stays in it, and a second document of the same name replaces nothing.
+TEST(WinspoolTest, ADocumentWithoutAnOutputStaysInTheDocumentsFolder) {
+  const auto folder = std::filesystem::temp_directory_path() / ("qz-winspool-docs-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  const auto docs = folder / "docs", working = folder / "a" / "b";
+  std::filesystem::create_directories(docs);
+  std::filesystem::create_directories(working);
+  const auto cwd = std::filesystem::current_path();
+  struct Restore {
+    std::filesystem::path cwd, folder;
+    ~Restore() {
+      std::filesystem::current_path(cwd);
+      unsetenv("XDG_DOCUMENTS_DIR");
+      std::filesystem::remove_all(folder);
+    }
+  } restore{cwd, folder};
+  std::filesystem::current_path(working);
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  SetPrintDocumentPathProc(nullptr);
+  std::vector<std::string> printed;
+  for (int i = 0; i < 2; ++i) {
+    HDC dc = CreateDCA("winspool", "PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA doc;
+    doc.lpszDocName = "../../escaped";
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    printed.push_back(GetLastPrintedDocument());
+  }
+  EXPECT_EQ(printed[0], (docs / "escaped.pdf").string());
+  EXPECT_EQ(printed[1], (docs / "escaped 2.pdf").string());
+  for (const std::string& path : printed) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_FALSE(std::filesystem::exists(folder / "escaped.pdf"));
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {{"", "Document"}, {"..", "Document"}, {" .hidden", "hidden"}, {"a/b\\c:d", "a_b_c_d"}, {"a/../b", "a_b"}, {"a..b", "a..b"}, {"Q3 sales", "Q3 sales"}};
+  for (const auto& c : cases) EXPECT_EQ(SafeDocumentFileName(c.name), c.file) << c.name;
 }
