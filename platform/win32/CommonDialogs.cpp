@@ -200,16 +200,30 @@ BOOL PageSetupDlgA(PAGESETUPDLGA* d) {
   LONG w = 0, h = 0;
   GetSettingsPaper(*mode, mode->dmOrientation == DMORIENT_LANDSCAPE, w, h);
   d->ptPaperSize = POINT{w, h};
-  LONG* margins[4] = {&d->rtMargin.left, &d->rtMargin.top, &d->rtMargin.right, &d->rtMargin.bottom};
-  const char* names[4] = {"vMarginLeft", "vMarginTop", "vMarginRight", "vMarginBottom"};
-  for (int i = 0; i < 4; ++i) {
-    LONG m = 0;
-    // A margin that leaves no paper between it and the opposite one is refused. The paper left
-    // is compared with each margin, never a sum of the two, which could overflow.
-    const LONG side = i % 2 ? h : w, opposite = *margins[(i + 2) % 4];
-    if (const std::string* t = TextOf(texts, names[i]);
-        t && ParseMillimetres(*t, m) && opposite >= 0 && opposite < side && m < side - opposite)
-      *margins[i] = m;
+  // Each pair of opposite margins is taken together and must leave paper between its two sides
+  // (an answer left blank or unreadable stands for the margin as it was). A pair that does not
+  // is refused: the old pair stays if it fits the paper chosen, otherwise there are no margins.
+  struct Pair {
+    LONG* first;
+    LONG* second;
+    const char* firstName;
+    const char* secondName;
+    LONG side;
+  };
+  const Pair pairs[2] = {{&d->rtMargin.left, &d->rtMargin.right, "vMarginLeft", "vMarginRight", w},
+                         {&d->rtMargin.top, &d->rtMargin.bottom, "vMarginTop", "vMarginBottom", h}};
+  const auto fits = [](LONG a, LONG b, LONG side) { return a >= 0 && b >= 0 && int64_t(a) + b < side; };
+  for (const Pair& p : pairs) {
+    LONG a = *p.first, b = *p.second;
+    if (const std::string* t = TextOf(texts, p.firstName)) ParseMillimetres(*t, a);
+    if (const std::string* t = TextOf(texts, p.secondName)) ParseMillimetres(*t, b);
+    if (!fits(a, b, p.side)) {
+      a = *p.first;
+      b = *p.second;
+      if (!fits(a, b, p.side)) a = b = 0;
+    }
+    *p.first = a;
+    *p.second = b;
   }
   GlobalUnlock(d->hDevMode);
   return true;

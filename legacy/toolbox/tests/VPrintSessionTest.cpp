@@ -748,13 +748,43 @@ TEST_F(PrintSessionTest, AnyRangeGivesAPageBudgetAndToFileIsTheOutput) {
 
 TEST_F(PrintSessionTest, APageSetupMarginLeavesPaperBetweenItAndTheOppositeOne) {
   VPrintSession s;
-  // A4 is 210 mm wide: 150 on the left leaves 60, so 100 on the right is refused.
+  // A4 is 210 mm wide: 150 and 100 leave no paper, so the pair is refused whole and the old
+  // 5/5 stays.
   gAnswers = {{"vMarginLeft", "150"}, {"vMarginRight", "100"}, {"vMarginTop", "100"}, {"vMarginBottom", "150"}};
   ASSERT_TRUE(s.DoPageSetupDialog(nullptr));
   sLONG l = 0, t = 0, r = 0, b = 0;
   s.GetMargins(&l, &t, &r, &b);
-  EXPECT_EQ(l, 15000);
+  EXPECT_EQ(l, 500);
   EXPECT_EQ(r, 500);
   EXPECT_EQ(t, 10000);
   EXPECT_EQ(b, 15000);  // 297 mm high: 100 and 150 fit
+}
+
+// Opposite margins are checked as the pair the user leaves, against the paper chosen with them.
+TEST_F(PrintSessionTest, APageSetupTakesOppositeMarginsAsAPairOnTheNewPaper) {
+  VPrintSession s;
+  sLONG l = 0, t = 0, r = 0, b = 0;
+  // Swapping 10/150 for 150/10 is a pair that fits, whichever margin is read first.
+  gAnswers = {{"vMarginLeft", "10"}, {"vMarginRight", "150"}};
+  ASSERT_TRUE(s.DoPageSetupDialog(nullptr));
+  gAnswers = {{"vMarginLeft", "150"}, {"vMarginRight", "10"}};
+  ASSERT_TRUE(s.DoPageSetupDialog(nullptr));
+  s.GetMargins(&l, &t, &r, &b);
+  EXPECT_EQ(l, 15000);
+  EXPECT_EQ(r, 1000);
+  // 150/100 fit A3's 297 mm but not A4's 210 once the paper shrinks: no margins rather than
+  // margins that cover the paper; 100/150 still fit A4's 297 mm height.
+  gAnswers = {{"vPaper", "A3"}, {"vMarginLeft", "150"}, {"vMarginRight", "100"}, {"vMarginTop", "100"},
+              {"vMarginBottom", "150"}};
+  ASSERT_TRUE(s.DoPageSetupDialog(nullptr));
+  s.GetMargins(&l, &t, &r, &b);
+  ASSERT_EQ(l, 15000);
+  ASSERT_EQ(r, 10000);
+  gAnswers = {{"vPaper", "A4"}};
+  ASSERT_TRUE(s.DoPageSetupDialog(nullptr));
+  s.GetMargins(&l, &t, &r, &b);
+  EXPECT_EQ(l, 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(t, 10000);
+  EXPECT_EQ(b, 15000);
 }
