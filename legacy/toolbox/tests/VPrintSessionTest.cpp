@@ -672,9 +672,17 @@ TEST_F(PrintSessionTest, DamagedAndEmptyStreamsAreNotReadAsRecords) {
 
 TEST_F(PrintSessionTest, ScalesOutsideSixteenBitsAreRefused) {
   VPrintSession s;
-  for (const sLONG scale : {70000, 32768, 65636}) {
+  sLONG width = 0, height = 0, l = 0, t = 0, r = 0, b = 0;
+  s.GetPaperSize(&width, &height);
+  s.GetMargins(&l, &t, &r, &b);
+  // 65536 and 65636 read as 16 bits are 0 and 100: a refused scale rescales nothing either.
+  for (const sLONG scale : {70000, 32768, 65536, 65636, 0, -1}) {
     s.SetScale(scale);
     EXPECT_EQ(s.GetScale(), 100) << scale;
+    sLONG w2 = 0, h2 = 0, l2 = 0, t2 = 0, r2 = 0, b2 = 0;
+    s.GetPaperSize(&w2, &h2);
+    s.GetMargins(&l2, &t2, &r2, &b2);
+    EXPECT_EQ(std::vector<sLONG>({w2, h2, l2, t2, r2, b2}), std::vector<sLONG>({width, height, l, t, r, b})) << scale;
   }
   s.SetScale(32767);
   EXPECT_EQ(s.GetScale(), 32767);
