@@ -165,6 +165,7 @@ void VRollbackDialogDelegate::Created(IJournalBrowserForm& form) {
 void VRollbackDialogDelegate::Opened(IJournalBrowserForm& form) {
   form.SetEnabled("b_Integrate", false);
   if (!fTask) {
+    fError = VE_OK;
     fTask = VRefPtr<VParseJournalTask>::Adopt(new VParseJournalTask(fJournal, fBase.Get(), nullptr));
     fTask->Run();
   }
@@ -198,7 +199,10 @@ void VRollbackDialogDelegate::Tick(IJournalBrowserForm& form) {
     form.SetThermometer(fThermometer);
   }
   // A parsing error ends the list with the rows read so far.
-  if (finished) EndParsing(form);
+  if (finished) {
+    fError = fTask->GetError();
+    EndParsing(form);
+  }
 }
 
 void VRollbackDialogDelegate::EndParsing(IJournalBrowserForm& form) {

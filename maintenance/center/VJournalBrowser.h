@@ -70,6 +70,8 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
   void SetActionButton(const char* name) { fActionButton = name; }
 
   bool IsParsing() const { return fTask != nullptr; }
+  // The error the parsing of the journal ended with (VE_OK: every operation listed).
+  nexa::VError GetParseError() const { return fError; }
   nexa::sLONG8 CountRows() const { return fRows; }
   // The row picked by "b_Integrate"; all zeros when none was.
   const VJournalPick& GetPicked() const { return fPicked; }
@@ -87,6 +89,7 @@ class VRollbackDialogDelegate : public nexa::VObject, public IQzDialogDelegate {
   std::vector<std::pair<nexa::sLONG8, nexa::sLONG8>> fStops;
   nexa::sLONG8 fFirstOperation = 0;
   VJournalPick fPicked;
+  nexa::VError fError = nexa::VE_OK;
   const char* fActionButton = "b_Integrate";
 };
 

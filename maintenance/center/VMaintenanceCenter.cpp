@@ -24,14 +24,17 @@
 #include "maintenance/VerifyDataTools.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
 #include "maintenance/center/VDataSwap.h"
+#include "maintenance/center/VExportJournalTask.h"
 #include "maintenance/center/VInDialogProgressIndicatorProxy.h"
 #include "maintenance/center/VJournalBrowser.h"
+#include "maintenance/center/VLastToolResult.h"
 #include "maintenance/VBackupProcess.h"
 #include "app/process/QzLanguageProcess.h"
 #include "maintenance/center/VRollback.h"
@@ -39,6 +42,7 @@
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalReader.h"
+#include "platform/fenestra/VFileDialog.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzBase.h"
@@ -91,6 +95,8 @@ std::string LocalizedText(const char* key, std::initializer_list<std::pair<const
 
 const char* const kBackupThermometer = "BAK_C_the_ThermoBK";
 const char* const kRollbackThermometer = "BAK_C_the_ThermoRollBk";
+const char* const kBackupList = "BAK_C_b_BackupList";
+const char* const kArchivedJournalFolderName = "rollback journal.tmp";
 constexpr sLONG kRollbackProcessKind = -21;
 // The integration runs SQLite inside the process: more stack than a language method needs.
 constexpr size_t kRollbackProcessStack = 512 * 1024;
@@ -270,6 +276,122 @@ void MSC_Compact::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& 
   }, "MSC_CompactDone", "MSC_CompactFailed");
 }
 
+MSC_Repair::MSC_Repair(bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile)
+    : MSC_Verify(startedWithDatabase, structureFile, dataFile) {}
+
+MSC_Repair::~MSC_Repair() = default;
+
+namespace {
+
+struct RepairColumn {
+  const char* name;
+  uint8_t kind;
+};
+// The rows of the data tables found, and the tables offered as their targets.
+constexpr RepairColumn kRepairRows[] = {
+    {"DT_X_TagTableNames", VT_ARRAY_UNITEXT},     {"DT_X_TagTableIDs", VT_ARRAY_LONGINT},
+    {"DT_W_TagExpectedRecords", VT_ARRAY_LONGINT}, {"DT_W_TagXMLRecords", VT_ARRAY_UNITEXT},
+    {"DT_W_TagFoundRecords", VT_ARRAY_LONGINT},   {"DT_W_TagPercentRecords", VT_ARRAY_REAL},
+    {"DT_X_TagRecoverRecords", VT_ARRAY_LONGINT},
+};
+constexpr RepairColumn kRepairTargets[] = {{"DT_W_TagTableNames", VT_ARRAY_UNITEXT}, {"DT_W_TagTableIDs", VT_ARRAY_LONGINT}};
+
+sLONG LongOf(const VValueBag& bag, const char* name) {
+  sLONG value = -1;
+  return bag.GetLong(VString(name), value) ? value : -1;
+}
+
+sLONG LongElement(VQzDialog* dialog, const char* name, sLONG index) {
+  sLONG value = 0;
+  if (VRefPtr<VDataSource_variable> variable = FormVariable(dialog, name)) VDataSource_array(variable.Get()).GetLongElement(index, &value);
+  return value;
+}
+
+}  // namespace
+
+void MSC_Repair::DialogCreated(VQzDialog* dialog) {
+  MSC_Verify::DialogCreated(dialog);
+  for (const auto& column : kRepairRows) FillArray(dialog, column.name, column.kind, [](VDataSource_array&) {});
+  for (const auto& column : kRepairTargets) FillArray(dialog, column.name, column.kind, [](VDataSource_array&) {});
+}
+
+void MSC_Repair::LoadDataTables(const VValueBag& bag, CDBQzBase* base) {
+  fDataTables = VRefPtr<VBagArray>::Adopt(new VBagArray());
+  if (!fDialog) return;
+  for (const auto& column : kRepairRows) FillArray(fDialog, column.name, column.kind, [](VDataSource_array&) {});
+  const VString tableElement("datatable"), missingElement("missing_datatable");
+  const VIndex count = bag.GetElementsCount(tableElement);
+  if (count == 0) return;
+  std::vector<const VValueBag*> listed;
+  for (VIndex i = 1; i <= count; ++i) {
+    const VValueBag* table = bag.GetElement(tableElement, i);
+    if (table && LongOf(*table, "records_count") > 0) {
+      listed.push_back(table);
+      fDataTables->AddTail(const_cast<VValueBag*>(table));
+    }
+  }
+  auto column = [&](const char* name, uint8_t kind, const std::function<void(VDataSource_array&, const VValueBag&)>& add) {
+    FillArray(fDialog, name, kind, [&](VDataSource_array& array) {
+      for (const VValueBag* table : listed) add(array, *table);
+    });
+  };
+  column("DT_X_TagTableNames", VT_ARRAY_UNITEXT, [](VDataSource_array& a, const VValueBag& t) {
+    VString name;
+    t.GetString(VString("table_name"), name);
+    a.AppendText(name);
+  });
+  column("DT_X_TagTableIDs", VT_ARRAY_LONGINT, [](VDataSource_array& a, const VValueBag& t) { a.AppendLong(LongOf(t, "table_num")); });
+  for (const char* name : {"DT_W_TagExpectedRecords", "DT_W_TagFoundRecords"})
+    column(name, VT_ARRAY_LONGINT, [](VDataSource_array& a, const VValueBag& t) { a.AppendLong(LongOf(t, "records_count")); });
+  // Found over expected, in hundredths of a percent: all of them, as the analysis counts both.
+  column("DT_W_TagPercentRecords", VT_ARRAY_REAL, [](VDataSource_array& a, const VValueBag&) { a.AppendReal(10000); });
+  column("DT_X_TagRecoverRecords", VT_ARRAY_LONGINT,
+         [](VDataSource_array& a, const VValueBag& t) { a.AppendLong(LongOf(t, "table_num") != 0 ? 1 : 0); });
+  column("DT_W_TagXMLRecords", VT_ARRAY_UNITEXT, [&](VDataSource_array& a, const VValueBag& t) {
+    VString xml;
+    for (VIndex m = 1; m <= bag.GetElementsCount(missingElement); ++m) {
+      const VValueBag* missing = bag.GetElement(missingElement, m);
+      if (!missing || LongOf(*missing, "datatable_num") != LongOf(t, "datatable_num")) continue;
+      VString dump("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+      if (missing->DumpXML(dump, VString("foundrecords"), true) == VE_OK) xml = dump;
+      break;
+    }
+    a.AppendText(xml);
+  });
+  // The tables of the structure, offered as the rows' targets.
+  std::vector<std::pair<VString, sLONG>> targets;
+  for (sLONG n = 1; base && n <= base->CountTables(); ++n)
+    if (VRefPtr<CDBQzTable> table = base->RetainTable(n); table && !table->IsDeleted()) targets.emplace_back(table->GetName(), n);
+  FillArray(fDialog, "DT_W_TagTableNames", VT_ARRAY_UNITEXT, [&](VDataSource_array& a) {
+    for (const auto& target : targets) a.AppendText(target.first);
+  });
+  FillArray(fDialog, "DT_W_TagTableIDs", VT_ARRAY_LONGINT, [&](VDataSource_array& a) {
+    for (const auto& target : targets) a.AppendLong(target.second);
+  });
+}
+
+void MSC_Repair::BuildTableMatching(VValueBag& bag) const {
+  if (!fDialog) return;
+  VRefPtr<VDataSource_variable> ids = FormVariable(fDialog, "DT_X_TagTableIDs");
+  const sLONG rows = ids ? VDataSource_array(ids.Get()).GetCount() : 0;
+  for (sLONG i = 1; i <= rows; ++i) {
+    VValueBag* matching = bag.AddElement(VString("matching_datatable"));
+    matching->SetLong(VString("table_num"), LongElement(fDialog, "DT_X_TagRecoverRecords", i) > 0 ? LongElement(fDialog, "DT_X_TagTableIDs", i) : -1);
+    // The row's data table, wherever the form's sort put the row.
+    sLONG order = LongElement(fDialog, "DT_X_TagTableOrder", i);
+    if (order < 1) order = i;  // not sorted: the rows as listed
+    const VValueBag* table = fDataTables && order >= 1 ? fDataTables->GetNth(order) : nullptr;
+    matching->SetLong(VString("datatable_num"), table ? LongOf(*table, "datatable_num") : -1);
+  }
+}
+
+void MSC_Repair::DialogClosing(VQzDialog* dialog) {
+  // A matching a running repair does not use any more is let go of with the page.
+  if (!fRepairRunning) fMatchingHandle = 0;
+  fDataTables = nullptr;
+  MSC_Verify::DialogClosing(dialog);
+}
+
 void MSC_Repair::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
   const bool data = name.EqualToString(VString("DT_RepairData")), structure = name.EqualToString(VString("DT_RepairStructure"));
   if (!data && !structure) return MSC_Verify::ObjectClicked(dialog, number, name);
@@ -412,6 +534,35 @@ void MSC_Verify::StopCountTask() {
   fCountTask = nullptr;
 }
 
+// --- the information page ---------------------------------------------------------------------
+
+std::string LastToolResultText(sLONG status, const VTime& time) {
+  const bool canceled = (status & kToolResultCanceled) != 0;
+  const sLONG result = status & ~kToolResultCanceled;
+  std::string text = LocalizedText(("MSC_ToolResult" + std::to_string(result)).c_str(), {});
+  if (canceled) text += " " + LocalizedText("MSC_ToolResultCanceled", {});
+  if (result == kToolResultNone || result == kToolResultUnreadable) return text;
+  VString date, clock;
+  FormatDateAndTime(time, date, clock);
+  return date.ToUTF8() + " " + clock.ToUTF8() + ": " + text;
+}
+
+void MSC_Information::DialogOpened(VQzDialog* dialog) {
+  MSC_Verify::DialogOpened(dialog);
+  const VString tagsName("DT_ToolbarTags");
+  const sLONG tags = dialog->GetLongVariable(tagsName);
+  dialog->SetLongVariable(tagsName, GetBackupStatus() != 0 ? (tags | 8) : (tags & ~sLONG(8)));
+  // The logs of the running application's data tools (in maintenance mode the center's own runs
+  // say how they went when they end).
+  VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
+  for (const auto& [kind, variable] : {std::pair<sLONG, const char*>{1, "DT_W_LastVerify"}, {2, "DT_W_LastCompact"}}) {
+    VTime time;
+    sLONG status = kToolResultNone;
+    if (host) ReadLastToolResult(*host, kind, time, status);
+    dialog->SetTextVariable(VString(variable), VString(LastToolResultText(status, time).c_str()));
+  }
+}
+
 // --- the backup page --------------------------------------------------------------------------
 
 void MSC_Backup::DialogOpened(VQzDialog* dialog) {
@@ -484,9 +635,182 @@ void MSC_Backup::TimerFired(VQzDialog* dialog) {
 
 // --- the pages showing a run's progress -------------------------------------------------------
 
-void MSC_ActivityAnalysis::BeginProgress() {
-  fProgress = 0;
-  if (fDialog) fDialog->SetTickPeriod(kTimerTicks);
+MSC_ActivityAnalysis::MSC_ActivityAnalysis(bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile)
+    : MSC_Verify(startedWithDatabase, structureFile, dataFile) {}
+
+MSC_ActivityAnalysis::~MSC_ActivityAnalysis() {
+  RequestStop(true);
+  StopExport();
+}
+
+// The run reports from its own thread or process: the page's timer, set where the run starts,
+// shows what it stored.
+void MSC_ActivityAnalysis::BeginProgress() { fProgress = 0; }
+
+VRollbackSources MSC_ActivityAnalysis::Sources() const {
+  if (fStartedWithDatabase) return RollbackSourcesOfDatabase(VQzDatabase::GetCurrentDatabase());
+  return RollbackSourcesOfFiles(fEngine.Get(), fStructureFile, fDataFile);
+}
+
+CDBQzBase* MSC_ActivityAnalysis::NamingBase() const {
+  VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
+  return host ? host->GetEngineDatabase() : fEngine.Get();
+}
+
+bool MSC_ActivityAnalysis::IsAnalysing() const { return fAnalysis && fAnalysis->IsParsing(); }
+
+bool MSC_ActivityAnalysis::GetExportResult(VError& outResult) const {
+  outResult = fExportResult;
+  return fExported;
+}
+
+void MSC_ActivityAnalysis::DialogCreated(VQzDialog* dialog) {
+  MSC_Verify::DialogCreated(dialog);
+  fAnalysis = nullptr;
+  fAnalysisEnded = true;
+  WithJournalBrowserForm(dialog, [](IJournalBrowserForm& form) { form.ClearRows(); });
+}
+
+void MSC_ActivityAnalysis::DialogOpened(VQzDialog* dialog) {
+  MSC_Verify::DialogOpened(dialog);
+  if (!StartAnalysis(dialog, std::string())) return ShowIdle(dialog);
+  for (const char* button : {"BAK_C_b_Browse", "BAK_C_b_ExportLog"}) dialog->SetObjectEnabled(VString(button), false, false);
+}
+
+bool MSC_ActivityAnalysis::StartAnalysis(VQzDialog* dialog, const std::string& file) {
+  const std::string journal = file.empty() ? Sources().journal : file;
+  if (journal.empty()) return false;
+  StopAnalysis(dialog);
+  fAnalysis = std::make_unique<VRollbackDialogDelegate>(journal, NamingBase(), std::string());
+  fAnalysing = journal;
+  fAnalysisEnded = false;
+  WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) {
+    fAnalysis->Created(form);
+    fAnalysis->Opened(form);
+  });
+  return true;
+}
+
+void MSC_ActivityAnalysis::StopAnalysis(VQzDialog* dialog) {
+  if (fAnalysis && dialog) WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fAnalysis->Closing(form); });
+  fAnalysisEnded = true;
+}
+
+void MSC_ActivityAnalysis::StopExport() {
+  if (!fExport) return;
+  fExport->StopAndWait(kTaskStopMilliseconds);
+  fExport = nullptr;
+  fExportProgress = nullptr;
+}
+
+void MSC_ActivityAnalysis::ShowIdle(VQzDialog* dialog) {
+  dialog->SetTickPeriod(0);
+  dialog->SetObjectVisible(VString("BAK_C_the_ThermoLog"), false, false);
+  for (const char* button : {"BAK_C_b_Analyse", "BAK_C_b_Browse", "BAK_C_b_ExportLog"}) dialog->SetObjectEnabled(VString(button), false, true);
+}
+
+void MSC_ActivityAnalysis::TimerFired(VQzDialog* dialog) {
+  if (fExport) {
+    dialog->SetLongVariable(VString("BAK_C_the_ThermoLog"), std::max<sLONG>(GetProgress(), 0));
+    if (!fExport->IsFinished()) return;
+    fExported = true;
+    fExportResult = fExport->GetError();
+    const bool stopped = IsStopRequested();
+    fExport = nullptr;
+    fExportProgress = nullptr;
+    ShowIdle(dialog);
+    if (fExportResult != VE_OK && !stopped)
+      ShowAlert(VString(LocalizedText("MSC_ExportFailed", {{"{error}", std::to_string(ErrorCode(fExportResult))}}).c_str()), 0);
+    return;
+  }
+  if (!fAnalysis || fAnalysisEnded) return;
+  WithJournalBrowserForm(dialog, [this](IJournalBrowserForm& form) { fAnalysis->Tick(form); });
+  if (fAnalysis->IsParsing()) return;
+  // Only a journal listed whole is exported.
+  fAnalysisEnded = true;
+  if (fAnalysis->GetParseError() == VE_OK) fAnalysed = fAnalysing;
+}
+
+void MSC_ActivityAnalysis::AnalyseJournalFile(VQzDialog* dialog, const std::string& journal) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(journal, ec);
+  fBrowsedSize = ec ? 0 : sLONG8(size);
+  if (!StartAnalysis(dialog, journal)) return;
+  dialog->SetObjectEnabled(VString("BAK_C_b_Browse"), false, true);  // it stops the listing now
+  for (const char* button : {"BAK_C_b_Analyse", "BAK_C_b_ExportLog"}) dialog->SetObjectEnabled(VString(button), false, false);
+}
+
+bool MSC_ActivityAnalysis::ExportAnalysedJournal(VQzDialog* dialog, const std::string& textFile) {
+  std::error_code ec;
+  if (fExport || fAnalysed.empty() || !fs::is_regular_file(fAnalysed, ec) || textFile.empty()) return false;
+  RequestStop(false);
+  fExportProgress = std::make_unique<VInDialogProgressIndicatorProxy>(this);
+  fExport = VRefPtr<VExportJournalTask>::Adopt(new VExportJournalTask(fAnalysed, textFile, NamingBase(), fExportProgress.get()));
+  fExported = false;
+  SetProgress(0);
+  fExport->Run();
+  dialog->SetLongVariable(VString("BAK_C_the_ThermoLog"), 0);
+  dialog->SetObjectVisible(VString("BAK_C_the_ThermoLog"), false, true);
+  for (const char* button : {"BAK_C_b_Browse", "BAK_C_b_Analyse"}) dialog->SetObjectEnabled(VString(button), false, false);
+  dialog->SetObjectEnabled(VString("BAK_C_b_ExportLog"), false, true);  // it stops the export now
+  dialog->SetTickPeriod(kTimerTicks);
+  return true;
+}
+
+void MSC_ActivityAnalysis::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  const std::string text = name.ToUTF8();
+  if (text == "BAK_C_b_ExportLog") {
+    RequestStop(false);
+    if (fExport) {
+      RequestStop(true);
+      StopExport();
+      return ShowIdle(dialog);
+    }
+    if (fAnalysed.empty()) return;
+    VPutFileDialog chooser;
+    chooser.SetFileTypes({"txt"});
+    chooser.SetDefaultFolder(VFilePath(VString((fs::path(fAnalysed).parent_path().string() + "/").c_str())));
+    chooser.SetDefaultFileName(VString((fs::path(fAnalysed).stem().string() + "_journal_export.txt").c_str()));
+    VFilePath chosen;
+    if (chooser.Run(chosen)) ExportAnalysedJournal(dialog, chosen.GetPosixPathUTF8());
+    return;
+  }
+  if (text == "BAK_C_b_Browse" || text == "BAK_C_b_Analyse") {
+    RequestStop(false);
+    if (IsAnalysing()) {
+      RequestStop(true);
+      StopAnalysis(dialog);
+      if (text == "BAK_C_b_Analyse") fAnalysed.clear();
+      return ShowIdle(dialog);
+    }
+    if (text == "BAK_C_b_Analyse") {
+      if (!StartAnalysis(dialog, std::string())) return ShowIdle(dialog);
+      for (const char* button : {"BAK_C_b_Browse", "BAK_C_b_ExportLog"}) dialog->SetObjectEnabled(VString(button), false, false);
+      dialog->SetObjectEnabled(VString("BAK_C_b_Analyse"), false, true);  // it stops the listing now
+      return;
+    }
+    VGetFileDialog chooser;
+    const std::string journal = Sources().journal;
+    if (!journal.empty()) chooser.SetDefaultFolder(VFilePath(VString((fs::path(journal).parent_path().string() + "/").c_str())));
+    VFilePath chosen;
+    if (chooser.Run(chosen)) AnalyseJournalFile(dialog, chosen.GetPosixPathUTF8());
+    return;
+  }
+  // Another page: a long listing of a journal picked is not left unasked.
+  const std::string prefix = "SecureCenter_0";
+  const bool leaving = text.rfind(prefix, 0) == 0 && text != MaintenancePageName(GetPageNumber());
+  if (leaving && fBrowsedSize > kLargeJournalSize && !AskAreYouSure(VString("MSC_LeaveJournalAnalyse"), 0)) {
+    MarkCurrentPageButton(GetPageNumber());
+    return;
+  }
+  MSC_Verify::ObjectClicked(dialog, number, name);
+}
+
+void MSC_ActivityAnalysis::LeavePage() {
+  RequestStop(true);
+  if (fDialog) fDialog->SetTickPeriod(0);
+  StopAnalysis(fDialog);
+  StopExport();
 }
 
 void MSC_ActivityAnalysis::SetBusy(bool busy) { ApplyPageButtonState(busy ? kMaintenanceAnalysing : kMaintenanceIdle); }
@@ -507,24 +831,66 @@ void MSC_Rollback::WithList(VQzDialog* dialog, const std::function<void(IJournal
   WithJournalBrowserForm(dialog, body, kRollbackThermometer);
 }
 
-VRollbackSources MSC_Rollback::Sources() const {
-  if (fStartedWithDatabase) return RollbackSourcesOfDatabase(VQzDatabase::GetCurrentDatabase());
-  return RollbackSourcesOfFiles(fEngine.Get(), fStructureFile, fDataFile);
-}
-
-void MSC_Rollback::StartListing(VQzDialog* dialog) {
+void MSC_Rollback::StartListing(VQzDialog* dialog, const std::string& journal, const std::string& lastBackup) {
   if (fList) WithList(dialog, [this](IJournalBrowserForm& form) { fList->Closing(form); });
-  VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
-  CDBQzBase* names = host ? host->GetEngineDatabase() : fEngine.Get();
-  const VRollbackSources sources = Sources();
-  fList = std::make_unique<VRollbackDialogDelegate>(sources.journal, names, sources.lastBackup);
+  fList = std::make_unique<VRollbackDialogDelegate>(journal, NamingBase(), lastBackup);
   fList->SetActionButton("BAK_C_b_Rollback");
   WithList(dialog, [this](IJournalBrowserForm& form) {
     fList->Created(form);
     form.SetEnabled("BAK_C_b_Rollback", false);
   });
-  if (sources.journal.empty()) return;
+  if (journal.empty()) return;
   WithList(dialog, [this](IJournalBrowserForm& form) { fList->Opened(form); });
+}
+
+void MSC_Rollback::FillJournalBackupList(VQzDialog* dialog) {
+  fArchives = Sources().ListJournalArchives();
+  FillArray(dialog, kBackupList, VT_ARRAY_UNITEXT, [this](VDataSource_array& array) {
+    array.AppendText(IndexedString(8021, 1));
+    for (const std::string& archive : fArchives) array.AppendText(VString(fs::path(archive).filename().string().c_str()));
+  });
+  VRefPtr<VDataSource_variable> list = FormVariable(dialog, kBackupList);
+  if (list) {
+    VDataSource_array array(list.Get());
+    array.SetSelectedElement(1);
+    array.Commit();
+  }
+  fSelectedList = 1;
+  dialog->SetObjectEnabled(VString(kBackupList), false, !fArchives.empty());
+}
+
+void MSC_Rollback::AnalyseSelectedBackup(VQzDialog* dialog) {
+  std::string journal;
+  if (fSelectedList >= 2 && size_t(fSelectedList - 2) < fArchives.size()) {
+    // The archived journal is read from a copy beside the data, gone with the page; not in the
+    // rollback's own folder, which may hold what a rollback that could not end needs.
+    const fs::path folder = fs::path(fDataFile).parent_path() / kArchivedJournalFolderName;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (RestoreArchiveInto(fArchives[size_t(fSelectedList - 2)], folder.string()) == VE_OK) {
+      for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) {
+          journal = it->path().string();
+          break;
+        }
+    }
+  }
+  // An archive that gives no journal: the current one is listed. Only with the current one
+  // selected can its rows be rolled back to (the last backup given with it).
+  const VRollbackSources sources = Sources();
+  StartListing(dialog, journal.empty() ? sources.journal : journal, fSelectedList == 1 ? sources.lastBackup : std::string());
+}
+
+void MSC_Rollback::SelectBackupListElement(VQzDialog* dialog, sLONG element) {
+  if (element == fSelectedList || element < 1 || size_t(element) > fArchives.size() + 1) return;
+  fSelectedList = element;
+  if (VRefPtr<VDataSource_variable> list = FormVariable(dialog, kBackupList)) {
+    VDataSource_array array(list.Get());
+    array.SetSelectedElement(sWORD(element));
+    array.Commit();
+  }
+  LeavePage();
+  AnalyseSelectedBackup(dialog);
 }
 
 void MSC_Rollback::DialogCreated(VQzDialog* dialog) {
@@ -533,7 +899,8 @@ void MSC_Rollback::DialogCreated(VQzDialog* dialog) {
 }
 
 void MSC_Rollback::DialogOpened(VQzDialog* dialog) {
-  MSC_ActivityAnalysis::DialogOpened(dialog);
+  // The page lists its own journal (below), not the analysis page's.
+  MSC_Verify::DialogOpened(dialog);
   dialog->SetObjectEnabled(VString("BAK_C_b_Rollback"), false, false);
   // Asked before a restart: the rollback runs now that the files are the center's alone.
   sLONG8 operation = 0, transaction = 0;
@@ -559,7 +926,8 @@ void MSC_Rollback::DialogOpened(VQzDialog* dialog) {
       return;
     }
   }
-  StartListing(dialog);
+  FillJournalBackupList(dialog);
+  AnalyseSelectedBackup(dialog);
 }
 
 void MSC_Rollback::LeavePage() {
@@ -578,6 +946,9 @@ void MSC_Rollback::DialogClosing(VQzDialog* dialog) {
   MSC_ActivityAnalysis::DialogClosing(dialog);
   fList = nullptr;
   fHold = nullptr;
+  // An archived journal read from a copy: the copy goes.
+  std::error_code ec;
+  if (!fDataFile.empty()) fs::remove_all(fs::path(fDataFile).parent_path() / kArchivedJournalFolderName, ec);
 }
 
 void MSC_Rollback::TimerFired(VQzDialog* dialog) {
@@ -596,8 +967,15 @@ void MSC_Rollback::ObjectClicked(VQzDialog* dialog, sLONG number, const VString&
     if (fList && !IsRollingBack()) WithList(dialog, [&](IJournalBrowserForm& form) { fList->Clicked(form, name); });
     return;
   }
+  if (name.EqualToString(VString(kBackupList))) {
+    if (IsRollingBack()) return;
+    VRefPtr<VDataSource_variable> list = FormVariable(dialog, kBackupList);
+    if (list) SelectBackupListElement(dialog, VDataSource_array(list.Get()).GetSelectedElement());
+    return;
+  }
   if (!name.EqualToString(VString("BAK_C_b_Rollback"))) return MSC_ActivityAnalysis::ObjectClicked(dialog, number, name);
-  if (IsRollingBack()) return;
+  // Only to an operation of the current journal.
+  if (IsRollingBack() || fSelectedList != 1) return;
   VJournalPick pick;
   bool picked = false;
   if (fList) WithList(dialog, [&](IJournalBrowserForm& form) { picked = fList->GetSelectedPick(form, pick); });
@@ -644,7 +1022,9 @@ void MSC_Rollback::RollbackEnded(VQzDialog* dialog) {
   dialog->SetTickPeriod(0);
   dialog->SetObjectVisible(VString(kRollbackThermometer), false, false);
   ShowAlert(VString(fTold.c_str()), 0);
-  StartListing(dialog);
+  // The backup list as the rollback left it (a rollback does not back up: the same archives).
+  FillJournalBackupList(dialog);
+  AnalyseSelectedBackup(dialog);
 }
 
 void MSC_Rollback::RunRollback(const RollbackInfos& rollback) {

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/center/VExportJournalTask.h"
+#include "maintenance/center/VRollback.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTime.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class VCountRecordsTask;
@@ -22,9 +25,10 @@ class VRollbackDialogDelegate;
 class VBackupHold;
 class IJournalBrowserForm;
 class taskuser;
-struct VRollbackSources;
+class VInDialogProgressIndicatorProxy;
 namespace nexa {
 class CDBQzBase;
+class VBagArray;
 class VValueBag;
 }  // namespace nexa
 
@@ -132,11 +136,17 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   nexa::VError fToolResult = nexa::VE_OK;
 };
 
+// The files, the tables and their records; whether the last backup failed ("DT_ToolbarTags" bit
+// 8) and how the last verification and compaction ended ("DT_W_LastVerify", "DT_W_LastCompact").
 class MSC_Information : public MSC_Verify {
  public:
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 1; }
+  void DialogOpened(VQzDialog* dialog) override;
 };
+// The text the information page shows for the last run of a data tool: its status (an
+// EToolResultStatus, with kToolResultCanceled) and, once it ended, when.
+std::string LastToolResultText(nexa::sLONG status, const nexa::VTime& time);
 // The running application's backup settings, its last and next backup, and a backup started in
 // the process "BackupProcess", whose progress the page shows and which its button stops.
 class MSC_Backup : public MSC_Verify {
@@ -169,13 +179,35 @@ class MSC_Compact : public MSC_Verify {
   nexa::sLONG GetPageNumber() const override { return 4; }
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
 };
-// The operations of a journal; the progress of a run that reports into the page
-// (VInDialogProgressIndicatorProxy), and its stop.
+// The operations of a journal (the data's own, or one picked with "BAK_C_b_Browse") listed as
+// they are read, and exported as text ("BAK_C_b_ExportLog"); the progress of a run that reports
+// into the page (VInDialogProgressIndicatorProxy), and its stop.
 class MSC_ActivityAnalysis : public MSC_Verify {
  public:
-  using MSC_Verify::MSC_Verify;
+  MSC_ActivityAnalysis(bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile);
+  ~MSC_ActivityAnalysis() override;
   nexa::sLONG GetPageNumber() const override { return 5; }
-  // A run's progress begins: 0, and the page's timer shows it.
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogOpened(VQzDialog* dialog) override;
+  void TimerFired(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void LeavePage() override;
+
+  // What "BAK_C_b_Browse" does with the journal file chosen: its operations listed instead.
+  void AnalyseJournalFile(VQzDialog* dialog, const std::string& journal);
+  // What "BAK_C_b_ExportLog" does with the text file chosen: the journal last listed whole
+  // written there. False when no journal was listed whole, or an export runs.
+  bool ExportAnalysedJournal(VQzDialog* dialog, const std::string& textFile);
+  bool IsAnalysing() const;
+  bool IsExporting() const { return fExport != nullptr; }
+  // The journal whose operations were all listed (empty: none, or the listing was stopped).
+  const std::string& GetAnalysedJournal() const { return fAnalysed; }
+  // The outcome of the last export; false while none has ended.
+  bool GetExportResult(nexa::VError& outResult) const;
+  // A journal picked larger than this asks before the page is left: its list took long to make.
+  static constexpr nexa::sLONG8 kLargeJournalSize = 104857600;
+
+  // A run's progress begins at 0 (from any thread: the page's timer shows it).
   virtual void BeginProgress();
   // 0 to 100; -1 for none.
   virtual void SetProgress(nexa::sLONG percent) { fProgress = nexa::sBYTE(percent); }
@@ -186,9 +218,30 @@ class MSC_ActivityAnalysis : public MSC_Verify {
   bool IsStopRequested() const { return fStop; }
   void RequestStop(bool stop) { fStop = stop; }
 
+ protected:
+  // The data's journal and the last backup a rollback starts from.
+  VRollbackSources Sources() const;
+  // The base whose tables name the operations' tables.
+  nexa::CDBQzBase* NamingBase() const;
+
  private:
+  // Lists the journal's operations (empty: the data's own). False when there is none to list.
+  bool StartAnalysis(VQzDialog* dialog, const std::string& journal);
+  void StopAnalysis(VQzDialog* dialog);
+  void StopExport();
+  // No run any more: the buttons on, the thermometer hidden.
+  void ShowIdle(VQzDialog* dialog);
+
   std::atomic<nexa::sBYTE> fProgress{0};
   std::atomic<bool> fStop{false};
+  std::unique_ptr<VRollbackDialogDelegate> fAnalysis;
+  std::string fAnalysing, fAnalysed;
+  bool fAnalysisEnded = true;
+  nexa::VRefPtr<VExportJournalTask> fExport;
+  std::unique_ptr<VInDialogProgressIndicatorProxy> fExportProgress;
+  bool fExported = false;
+  nexa::VError fExportResult = nexa::VE_OK;
+  nexa::sLONG8 fBrowsedSize = 0;
 };
 class MSC_Restore : public MSC_Verify {
  public:
@@ -242,11 +295,18 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
   bool IsRollingBack() const { return fPending != nullptr && !fRollbackEnded; }
   // Its process (0 when it runs in the page's own, or none runs).
   nexa::sLONG GetRollbackProcessNumber() const { return fRollbackProcess; }
+  // The element of "BAK_C_b_BackupList" selected: 1 the current journal, the next ones the
+  // archives of the journals before it.
+  void SelectBackupListElement(VQzDialog* dialog, nexa::sLONG element);
 
  private:
-  // The journal listed (the data's own) and the last backup a rollback starts from.
-  VRollbackSources Sources() const;
-  void StartListing(VQzDialog* dialog);
+  // Lists `journal`: the current one, whose rows a rollback may pick (with `lastBackup` there), or
+  // one extracted from an archive, only to be read.
+  void StartListing(VQzDialog* dialog, const std::string& journal, const std::string& lastBackup);
+  // "BAK_C_b_BackupList": the current journal, then the journal archives of the backups before.
+  void FillJournalBackupList(VQzDialog* dialog);
+  // Lists the journal of the element selected in it.
+  void AnalyseSelectedBackup(VQzDialog* dialog);
   // The list's form, its thermometer the page's.
   void WithList(VQzDialog* dialog, const std::function<void(IJournalBrowserForm&)>& body);
   // Starts the rollback in its own process: the page shows its progress on its timer, and once it
@@ -258,6 +318,9 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
   void RollbackEnded(VQzDialog* dialog);
 
   std::unique_ptr<VRollbackDialogDelegate> fList;
+  // The archives of the elements after the first of "BAK_C_b_BackupList", and the one selected.
+  std::vector<std::string> fArchives;
+  nexa::sLONG fSelectedList = 1;
   // Beside the running application: no backup may switch the journal the list shows.
   std::unique_ptr<VBackupHold> fHold;
   std::unique_ptr<RollbackInfos> fPending;
@@ -271,9 +334,30 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
 // which takes its place only once whole; a repair that fails leaves the old file as it was.
 class MSC_Repair : public MSC_Verify {
  public:
-  using MSC_Verify::MSC_Verify;
+  MSC_Repair(bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile);
+  ~MSC_Repair() override;
   nexa::sLONG GetPageNumber() const override { return 8; }
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+  // A repair that recovers records by their tags works with the page: the data tables found in
+  // the damaged file are listed ("datatable" elements of `bag`: "datatable_num", "table_num",
+  // "records_count", "table_name"; a "missing_datatable" of the same number shown as XML), with
+  // the tables of `base` offered as their targets; a data table without records is not listed.
+  void LoadDataTables(const nexa::VValueBag& bag, nexa::CDBQzBase* base);
+  // The user's choice, one "matching_datatable" element per row ("table_num" -1: not recovered).
+  void BuildTableMatching(nexa::VValueBag& bag) const;
+  void RepairStarted() { fRepairRunning = true; }
+  void RepairEnded() { fRepairRunning = false; }
+  bool IsRepairRunning() const { return fRepairRunning; }
+  void SetMatchingHandle(nexa::sLONG handle) { fMatchingHandle = handle; }
+  nexa::sLONG GetMatchingHandle() const { return fMatchingHandle; }
+
+ private:
+  nexa::sLONG fMatchingHandle = 0;
+  bool fRepairRunning = false;
+  nexa::VRefPtr<nexa::VBagArray> fDataTables;
 };
 
 // What the user is told of a rollback to `operation`: done (the previous data file kept as

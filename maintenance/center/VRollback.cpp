@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -298,6 +299,22 @@ std::vector<std::string> JournalArchivesToList(const std::vector<std::string>& n
   return listed;
 }
 
+std::vector<std::string> VRollbackSources::ListJournalArchives() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(destinationFolder, ec), end; !destinationFolder.empty() && !ec && it != end; it.increment(ec)) {
+    std::string extension = it->path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    if (extension == ".QBL" && it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+  }
+  // The folder's order is the file system's: the first of several names of one number is the
+  // first in name order.
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> listed = JournalArchivesToList(names, backupNumber);
+  for (std::string& name : listed) name = (fs::path(destinationFolder) / name).string();
+  return listed;
+}
+
 bool VRollbackSources::HasBackup() const {
   std::error_code ec;
   return !lastBackup.empty() && fs::is_regular_file(lastBackup, ec);
@@ -309,6 +326,9 @@ VRollbackSources RollbackSourcesOfDatabase(VQzDatabase* database) {
   if (!engine) return sources;
   sources.journal = engine->GetJournalPath();
   GetLastBackupPath(*database, sources.lastBackup);
+  const VBackupSettings settings = GetDatabaseBackupSettings(*database);
+  sources.destinationFolder = settings.destinationFolder;
+  sources.backupNumber = settings.backupNumber;
   return sources;
 }
 
@@ -322,5 +342,7 @@ VRollbackSources RollbackSourcesOfFiles(CDBQzBase* engine, const std::string& st
   settings.SetDefaults(fs::path(structureFile).parent_path().string());
   if (LoadBackupSettingsFile(GetBackupSettingsPath(structureFile), structureFile, dataFile, settings) == VE_OK)
     sources.lastBackup = settings.lastBackupPath;
+  sources.destinationFolder = settings.destinationFolder;
+  sources.backupNumber = settings.backupNumber;
   return sources;
 }

@@ -64,6 +64,11 @@ std::vector<std::string> JournalArchivesToList(const std::vector<std::string>& n
 struct VRollbackSources {
   std::string journal;     // empty: the data have none
   std::string lastBackup;  // empty: no backup was taken
+  // Where the backups go, and the number the next one takes: the journal archives listed.
+  std::string destinationFolder;
+  nexa::sLONG backupNumber = 0;
+  // The journal archives of the destination folder a rollback page offers, full paths.
+  std::vector<std::string> ListJournalArchives() const;
   // The last backup is there to be restored.
   bool HasBackup() const;
 };

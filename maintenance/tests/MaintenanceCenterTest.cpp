@@ -28,6 +28,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "maintenance/center/VJournalBrowser.h"
+#include "maintenance/center/VLastToolResult.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzTable.h"
@@ -41,8 +42,10 @@
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/center/VCountRecordsTask.h"
 #include "maintenance/center/VDataSwap.h"
+#include "maintenance/center/VExportJournalTask.h"
 #include "maintenance/center/VInDialogProgressIndicatorProxy.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzStringLists.h"
 #include "runtime/VQzScheduler.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "maintenance/VBackupSettings.h"
@@ -1346,6 +1349,280 @@ TEST_F(MaintenanceCenter, CompactAndRepairBesideTheRunningApplicationRestartInto
     EXPECT_EQ(GetRememberedMaintenancePage(), page);
     SetRememberedMaintenancePage(1);
   }
+}
+
+// The page's timer, as its loop fires it, until the analysis page lists or exports no more.
+void WaitForAnalysis(MSC_Verify& page) {
+  auto& analysis = static_cast<MSC_ActivityAnalysis&>(page);
+  for (int i = 0; i < 30000 && (analysis.IsAnalysing() || analysis.IsExporting()); ++i) {
+    page.TimerFired(page.GetDialog());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(analysis.IsAnalysing() || analysis.IsExporting());
+}
+
+// Page 5 lists the data's journal as it opens and exports it whole, a header line and one line
+// per operation; an analysis stopped by its button leaves nothing to export.
+TEST_F(MaintenanceCenter, TheAnalysisPageListsTheJournalAndExportsWhatItListedWhole) {
+  MakeFilesWithABackup();
+  const std::string text = dir.File("operations.txt");
+  size_t listed = 0;
+  bool buttonsOn = false, exported = false, exportedAfterStop = true;
+  std::string analysed, afterStop = "unset";
+  VError result = -1;
+  OnPage([&](MSC_Verify& page) {
+    auto& analysis = static_cast<MSC_ActivityAnalysis&>(page);
+    VQzDialog* dialog = page.GetDialog();
+    ASSERT_EQ(page.GetPageNumber(), 5);
+    WaitForAnalysis(page);
+    listed = Texts(dialog, "Bkp_Operation").size();
+    analysed = analysis.GetAnalysedJournal();
+    buttonsOn = dialog->IsObjectEnabled(VString("BAK_C_b_ExportLog"), false) && dialog->IsObjectEnabled(VString("BAK_C_b_Browse"), false);
+    exported = analysis.ExportAnalysedJournal(dialog, text);
+    WaitForAnalysis(page);
+    analysis.GetExportResult(result);
+    // Analyse again, stopped at once by the same button.
+    page.ObjectClicked(dialog, 0, VString("BAK_C_b_Analyse"));
+    page.ObjectClicked(dialog, 0, VString("BAK_C_b_Analyse"));
+    afterStop = analysis.GetAnalysedJournal();
+    exportedAfterStop = analysis.ExportAnalysedJournal(dialog, dir.File("none.txt"));
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(5, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(listed, 6u);
+  EXPECT_EQ(analysed, journal);
+  EXPECT_TRUE(buttonsOn);
+  EXPECT_TRUE(exported);
+  EXPECT_EQ(result, VE_OK);
+  std::ifstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0].substr(0, lines[0].find_last_not_of('\r') + 1), VExportJournalTask::HeaderLine());
+  EXPECT_EQ(afterStop, "");
+  EXPECT_FALSE(exportedAfterStop);
+  EXPECT_FALSE(fs::exists(dir.File("none.txt")));
+}
+
+// Leaving page 5 after a journal file was picked asks first when the file is larger than
+// 104,857,600 bytes (its list took long to make); refused, the page stays.
+TEST_F(MaintenanceCenter, LeavingTheAnalysisOfALargeJournalPickedAsksFirst) {
+  MakeFilesWithABackup();
+  struct Case {
+    uintmax_t size;
+    bool asks;
+  } cases[] = {{104857601, true}, {104857600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string picked = dir.File("picked.journal");
+    std::ofstream(picked).close();
+    fs::resize_file(picked, c.size);  // sparse: no disk used
+    VQzScriptedDialogResponder responder;
+    responder.PushHit("bCancel");
+    StDialogResponderInstaller installed(&responder);
+    sLONG next = -1, mark = -1;
+    OnPage([&](MSC_Verify& page) {
+      VQzDialog* dialog = page.GetDialog();
+      WaitForAnalysis(page);
+      static_cast<MSC_ActivityAnalysis&>(page).AnalyseJournalFile(dialog, picked);
+      WaitForAnalysis(page);  // not a journal: the list ends empty
+      Click(page, 1);
+      next = page.GetNextPage();
+      mark = dialog->GetLongVariable(VString(MaintenancePageName(5).c_str()));
+      if (next == 0) Close(page);
+    });
+    if (!c.asks) OnPage(Close);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ShowMaintenancePage(5, false, structure, data, Parameters(nullptr).Get()));
+    testing::internal::GetCapturedStdout();
+    fs::remove(picked);
+    std::vector<std::string> asked;
+    for (const QzDialogRequest& request : responder.GetRequests()) asked.push_back(request.Text("mess0").ToUTF8());
+    if (c.asks) {
+      EXPECT_EQ(asked, std::vector<std::string>{Localized("MSC_LeaveJournalAnalyse")});
+      EXPECT_EQ(next, 0);
+      EXPECT_EQ(mark, 1);
+    } else {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(next, 1);
+    }
+  }
+}
+
+// Page 7 offers the current journal, then the journal archives of the backups before it, from
+// the last one down to the first number missing. An archived journal is only read: no rollback
+// from it, nor from the current journal listed in place of an archive that cannot be read.
+TEST_F(MaintenanceCenter, ThePage7ListOffersTheJournalArchivesDownToTheFirstMissingNumber) {
+  MakeFilesWithABackup();
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structure).parent_path().string());
+  ASSERT_EQ(LoadBackupSettingsFile(GetBackupSettingsPath(structure), structure, data, settings), VE_OK);
+  settings.backupNumber = 5;
+  ASSERT_EQ(SaveBackupSettingsFile(GetBackupSettingsPath(structure), data, settings), VE_OK);
+  for (const auto& entry : fs::directory_iterator(settings.destinationFolder))
+    if (entry.path().extension() == ".QBL") fs::remove(entry.path());
+  for (const char* name : {"Stock[0004].QBL", "Stock[0003].QBL", "Stock[0001].QBL"})
+    std::ofstream(fs::path(settings.destinationFolder) / name) << "not an archive";
+  std::vector<std::string> offered;
+  bool listOn = false, buttonOnArchive = true;
+  size_t rowsOnArchive = 0;
+  OnPage([&](MSC_Verify& page) {
+    auto& rollback = static_cast<MSC_Rollback&>(page);
+    VQzDialog* dialog = page.GetDialog();
+    offered = Texts(dialog, "BAK_C_b_BackupList");
+    listOn = dialog->IsObjectEnabled(VString("BAK_C_b_BackupList"), false);
+    rollback.SelectBackupListElement(dialog, 2);
+    for (int i = 0; i < 30000 && Texts(dialog, "Bkp_Operation").size() < 6; ++i) {
+      page.TimerFired(dialog);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    rowsOnArchive = Texts(dialog, "Bkp_Operation").size();
+    SelectRow(dialog, 3);
+    page.ObjectClicked(dialog, 0, VString("LB_Backup"));
+    buttonOnArchive = dialog->IsObjectEnabled(VString("BAK_C_b_Rollback"), false);
+    page.ObjectClicked(dialog, 0, VString("BAK_C_b_Rollback"));
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(7, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(offered, (std::vector<std::string>{IndexedText(8021, 1), "Stock[0004].QBL", "Stock[0003].QBL"}));
+  EXPECT_FALSE(IndexedText(8021, 1).empty());
+  EXPECT_TRUE(listOn);
+  EXPECT_EQ(rowsOnArchive, 6u);  // the archive is none: the current journal instead
+  EXPECT_FALSE(buttonOnArchive);
+  EXPECT_EQ(CountParts(), 4);  // nothing rolled back
+  EXPECT_FALSE(fs::exists(dir.File("rollback journal.tmp")));
+}
+
+// The information page marks a failed last backup in the toolbar's tags (bit 8, the others kept)
+// and says how the last verification and compaction ended: never, for this database.
+TEST_F(MaintenanceCenter, TheInformationPageShowsTheLastBackupsFailureAndTheLastToolRuns) {
+  struct Case {
+    sWORD status;
+    sLONG tagsBefore, tagsAfter;
+  } cases[] = {{kBackupCanceled, 1, 9}, {0, 9, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    SetBackupStatus(c.status);
+    sLONG tags = -1;
+    std::string verify, compact;
+    actions.push_back([&] {
+      // Before the page opens: the form's variable as the toolbar left it.
+      if (MSC_Verify* page = GetCurrentMaintenancePage(); page && page->GetDialog()) {
+        tags = page->GetDialog()->GetLongVariable(VString("DT_ToolbarTags"));
+        VString text;
+        page->GetDialog()->GetTextVariable(VString("DT_W_LastVerify"), text);
+        verify = text.ToUTF8();
+        page->GetDialog()->GetTextVariable(VString("DT_W_LastCompact"), text);
+        compact = text.ToUTF8();
+        page->GetDialog()->SetLongVariable(VString("DT_ToolbarTags"), c.tagsBefore);
+        page->DialogOpened(page->GetDialog());
+        tags = page->GetDialog()->GetLongVariable(VString("DT_ToolbarTags"));
+        Close(*page);
+      }
+    });
+    ASSERT_TRUE(OpenMaintenanceCenter(1, nullptr));
+    EXPECT_EQ(tags, c.tagsAfter);
+    EXPECT_EQ(verify, Localized("MSC_ToolResult0"));
+    EXPECT_EQ(compact, Localized("MSC_ToolResult0"));
+  }
+  SetBackupStatus(0);
+}
+
+// What the page says of a run: when it ended and how, a stop by the user added.
+TEST(LastToolResultText, SaysWhenAndHowTheRunEnded) {
+  VTime ended;
+  ended.FromLocalTime(2009, 3, 7, 9, 5, 7);
+  VString date, clock;
+  FormatDateAndTime(ended, date, clock);
+  const std::string when = date.ToUTF8() + " " + clock.ToUTF8() + ": ";
+  auto localized = [](const char* key) {
+    VString text;
+    GetLocalizedStringOrDefault(text, VString(key), nullptr);
+    return text.ToUTF8();
+  };
+  EXPECT_EQ(LastToolResultText(kToolResultNone, VTime()), localized("MSC_ToolResult0"));
+  EXPECT_EQ(LastToolResultText(kToolResultSucceeded, ended), when + localized("MSC_ToolResult3"));
+  EXPECT_EQ(LastToolResultText(kToolResultFailed + kToolResultCanceled, ended),
+            when + localized("MSC_ToolResult4") + " " + localized("MSC_ToolResultCanceled"));
+  EXPECT_NE(localized("MSC_ToolResult3"), localized("MSC_ToolResult4"));
+}
+
+// A repair recovering records by their tags lists the data tables found that hold records, each
+// with its expected and found count, what is missing of it as XML and whether it is recovered
+// (not when it belongs to no table); the rows come back as the matching, an unchecked row -1.
+TEST_F(MaintenanceCenter, TheRepairPageListsTheDataTablesFoundAndGivesBackTheMatching) {
+  MakeFilesOfTheirOwn(true);
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
+  ASSERT_TRUE(base);
+  VValueBag found;
+  struct Found {
+    sLONG datatable, table, records;
+    const char* name;
+  } tables[] = {{3, 1, 120, "Parts"}, {5, 3, 0, "Orders"}, {7, 0, 4, ""}};
+  for (const Found& f : tables) {
+    VValueBag* element = found.AddElement(VString("datatable"));
+    element->SetLong(VString("datatable_num"), f.datatable);
+    element->SetLong(VString("table_num"), f.table);
+    element->SetLong(VString("records_count"), f.records);
+    element->SetString(VString("table_name"), VString(f.name));
+  }
+  VValueBag* missing = found.AddElement(VString("missing_datatable"));
+  missing->SetLong(VString("datatable_num"), 3);
+  missing->SetLong(VString("missing"), 2);
+  std::vector<std::string> names, xml, targets;
+  std::vector<sLONG> ids, expected, recover, targetIds;
+  std::vector<double> percent;
+  std::vector<std::pair<sLONG, sLONG>> matching;
+  OnPage([&](MSC_Verify& page) {
+    auto& repair = static_cast<MSC_Repair&>(page);
+    VQzDialog* dialog = page.GetDialog();
+    repair.LoadDataTables(found, base.Get());
+    names = Texts(dialog, "DT_X_TagTableNames");
+    ids = Elements<sLONG>(dialog, "DT_X_TagTableIDs");
+    expected = Elements<sLONG>(dialog, "DT_W_TagExpectedRecords");
+    percent = Elements<double>(dialog, "DT_W_TagPercentRecords");
+    recover = Elements<sLONG>(dialog, "DT_X_TagRecoverRecords");
+    xml = Texts(dialog, "DT_W_TagXMLRecords");
+    targets = Texts(dialog, "DT_W_TagTableNames");
+    targetIds = Elements<sLONG>(dialog, "DT_W_TagTableIDs");
+    // The user leaves the first row out.
+    VRefPtr<VDataSource_variable> flags = VRefPtr<VDataSource_variable>::Adopt(
+        new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("DT_X_TagRecoverRecords"), 5));
+    VDataSource_array array(flags.Get());
+    array.SetLongElement(1, 0);
+    array.Commit();
+    VValueBag answer;
+    repair.BuildTableMatching(answer);
+    for (VIndex i = 1; i <= answer.GetElementsCount(VString("matching_datatable")); ++i) {
+      const VValueBag* row = answer.GetElement(VString("matching_datatable"), i);
+      sLONG table = 0, datatable = 0;
+      row->GetLong(VString("table_num"), table);
+      row->GetLong(VString("datatable_num"), datatable);
+      matching.emplace_back(table, datatable);
+    }
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  base->Close();
+  EXPECT_EQ(names, (std::vector<std::string>{"Parts", ""}));
+  EXPECT_EQ(ids, (std::vector<sLONG>{1, 0}));
+  EXPECT_EQ(expected, (std::vector<sLONG>{120, 4}));
+  EXPECT_EQ(percent, (std::vector<double>{10000, 10000}));
+  EXPECT_EQ(recover, (std::vector<sLONG>{1, 0}));
+  ASSERT_EQ(xml.size(), 2u);
+  EXPECT_EQ(xml[0].rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<foundrecords", 0), 0u) << xml[0];
+  EXPECT_NE(xml[0].find("missing=\"2\""), std::string::npos) << xml[0];
+  EXPECT_EQ(xml[1], "");
+  EXPECT_EQ(targets, (std::vector<std::string>{"Parts", "Orders"}));
+  EXPECT_EQ(targetIds, (std::vector<sLONG>{1, 3}));
+  EXPECT_EQ(matching, (std::vector<std::pair<sLONG, sLONG>>{{-1, 3}, {-1, 7}}));
 }
 
 // The page kept for the next opening is shown once, then page 1 again.

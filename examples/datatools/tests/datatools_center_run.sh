@@ -26,7 +26,7 @@ The program quits now." "$work/Stock.QZB" "$work/Center.QZD" --maintenance --pag
   [ -n "$(ls -A "$work"/Compact* 2>/dev/null)" ] || { echo "the compact kept no copy of the data file:"; ls "$work"; exit 1; }
   play_events "$1" "$2" after.events "After the rollback: 4 items, item 4: 1, item 5: 0" "$work/Stock.QZB" "$work/Center.QZD"
   expect_snapshots "$2-center" information backup rolledback
-  expect_snapshots "$2" rollback files
+  expect_snapshots "$2" rollback files analysis
 }
 
 # Without a screen and without a script nobody uses the center: it does not open, and says so.
