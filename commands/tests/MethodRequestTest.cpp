@@ -637,6 +637,8 @@ TEST_F(MethodRequestTest, AnOutsideClientsWritesRunTheTriggerInItsSessionsProces
   } cases[] = {
       {"UPDATE Invoice SET total = -3 WHERE number = 4", refused7, 2, 1, 1},
       {"UPDATE Invoice SET total = 5 WHERE number = 4", nexa::VE_OK, 2, 5, 1},
+      // 4, first in record order, is written as 2 before 13 is refused: the statement undoes it.
+      {"UPDATE Invoice SET total = total - 3", refused7, 2, 5, 1},
       {"DELETE FROM Invoice WHERE number = 13", refused9, 3, 5, 1},
       {"DELETE FROM Invoice WHERE number = 4", nexa::VE_OK, 3, -1, 1},
   };
