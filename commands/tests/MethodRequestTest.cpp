@@ -695,6 +695,8 @@ TEST_F(MethodRequestTest, TheAuthenticationMethodRefusingAnOutsideClientsLoginRe
 }
 
 TEST_F(MethodRequestTest, TheServersStopAndTheBridgesStopEndTheCooperativeTasks) {
+  // As in the application, a process of its own is left: only the stop ends the context's process.
+  KeepBridgeProcess();
   const std::vector<std::unique_ptr<nexa::VValue>> owned = [] {
     std::vector<std::unique_ptr<nexa::VValue>> values;
     values.emplace_back(new VString("Ann"));
@@ -705,6 +707,12 @@ TEST_F(MethodRequestTest, TheServersStopAndTheBridgesStopEndTheCooperativeTasks)
   const std::vector<const nexa::VValue*> parameters = ValuePointers(owned);
   nexa::VRefPtr<nexa::CDBQzContext> engine = nexa::CDBQzManager::RetainManager()->NewContext();
   nexa::VRefPtr<nexa::CDBQzBaseContext> base = engine->RetainBaseContext(db.Engine());
+  auto processes = [] {
+    nexa::sLONG n = 0;
+    for (nexa::sWORD i = 0; i < LanguageProcessTable::Get().GetCount(); ++i)
+      if (LanguageProcessTable::Get().GetAt(i)->GetKind() == kComponentBridgeProcessKind) ++n;
+    return n;
+  };
   auto runInContextsProcess = [&] {
     nexa::VError err = 1;
     OnThread([&] {
@@ -713,6 +721,8 @@ TEST_F(MethodRequestTest, TheServersStopAndTheBridgesStopEndTheCooperativeTasks)
     });
     EXPECT_EQ(err, nexa::VE_OK);
     EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 1);
+    for (int i = 0; i < 20; ++i) Pump();
+    EXPECT_EQ(processes(), 1) << "the context's process waits for its next action";
   };
   struct Case {
     const char* stop;
@@ -732,12 +742,6 @@ TEST_F(MethodRequestTest, TheServersStopAndTheBridgesStopEndTheCooperativeTasks)
     c.run();
     EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 0) << c.stop;
     // The process ends, and the next action for the context is served by a new one.
-    auto processes = [] {
-      nexa::sLONG n = 0;
-      for (nexa::sWORD i = 0; i < LanguageProcessTable::Get().GetCount(); ++i)
-        if (LanguageProcessTable::Get().GetAt(i)->GetKind() == kComponentBridgeProcessKind) ++n;
-      return n;
-    };
     for (int i = 0; i < 2000 && processes() > 0; ++i) Pump();
     EXPECT_EQ(processes(), 0) << c.stop;
   }
