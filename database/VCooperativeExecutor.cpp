@@ -9,6 +9,7 @@
 #include "database/BridgeErrors.h"
 #include "database/VDBBaseContext.h"
 #include "database/VQzDatabase.h"
+#include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -115,7 +116,12 @@ void CooperativeTaskMain(taskuser* record) {
       if (VQzScheduler* scheduler = VQzScheduler::Get()) scheduler->WaitForEvent(30);
       continue;
     }
+    // The action's errors are its caller's, who gets its answer: left on the process, the next
+    // action's first check would take them for its own and abort the process.
+    auto errors = VRefPtr<nexa::VErrorContext>::Adopt(new nexa::VErrorContext());
+    self->PushErrorContext(errors.Get());
     VError result = action->Execute();
+    self->PopErrorContext(errors.Get());
     ranOne = true;
     {
       std::lock_guard<std::mutex> lock(p->mutex);

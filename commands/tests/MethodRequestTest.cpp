@@ -80,10 +80,13 @@ const std::map<std::string, std::string> kCallsSources = {
     {"database-methods/onSqlAuthentication.txt",
      "$0:=($1=\"Ann\") & ($2=\"right\")\rIf ($0)\rChange current user(\"Ann\";\"secret\")\rEnd if"},
     {"users.xml", "<users><user name=\"Ann\" password=\"secret\"/></users>"},
-    // Refuses a negative total with 7 and the deletion of invoice 13 with 9; notes where it ran.
+    // Refuses a negative total with 7 and the deletion of invoice 13 with 9; notes where it ran, and
+    // counts the processes it ran in by a variable of each process.
     {"tables/Invoice/trigger.txt",
      "<>vEvent:=Trigger event\rProcess properties(Current process;$name;$state;$time;$visible;$id;$kind)\r"
-     "<>vWho:=Current user+\" \"+String($kind)\rIf ([Invoice]total<0)\r$0:=7\rEnd if\r"
+     "<>vWho:=Current user+\" \"+String($kind)\r"
+     "If (Undefined(vServed))\r<>vProcesses:=<>vProcesses+1\rvServed:=1\rEnd if\r"
+     "If ([Invoice]total<0)\r$0:=7\rEnd if\r"
      "If ((Trigger event=3) & ([Invoice]number=13))\r$0:=9\rEnd if"},
     {"native-methods.txt", "C_SET_TABLE\n"},
 };
@@ -143,6 +146,12 @@ class MethodRequestTest : public ::testing::Test {
           while (fKeep) VQzScheduler::Get()->WaitForEvent(1);
         },
         VString("keeper"), kProcessKind, 0, 0);
+  }
+  static nexa::sLONG CountBridgeProcesses() {
+    nexa::sLONG n = 0;
+    for (nexa::sWORD i = 0; i < LanguageProcessTable::Get().GetCount(); ++i)
+      if (LanguageProcessTable::Get().GetAt(i)->GetKind() == kComponentBridgeProcessKind) ++n;
+    return n;
   }
   double LogCount() {
     db.Run("vCount:=Records in table([Log])");
@@ -620,6 +629,9 @@ TEST_F(MethodRequestTest, TwoClientsCallMethodsAtOnceAndAFailedCallLeavesTheirCo
 }
 
 TEST_F(MethodRequestTest, AnOutsideClientsWritesRunTheTriggerInItsSessionsProcessAsItsUser) {
+  // As in the application, a process of its own is left: only the session's end ends its process.
+  KeepBridgeProcess();
+  db.Run("<>vProcesses:=0");
   ASSERT_EQ(db.Run("Create record([Invoice])\r[Invoice]number:=4\r[Invoice]total:=1\rSave record([Invoice])\r"
                    "Create record([Invoice])\r[Invoice]number:=13\r[Invoice]total:=1\rSave record([Invoice])"),
             0);
@@ -661,13 +673,18 @@ TEST_F(MethodRequestTest, AnOutsideClientsWritesRunTheTriggerInItsSessionsProces
     EXPECT_EQ(db.Number("vEvent"), c.event) << c.sql;
     // In the process of kind -24 that serves the session, as the user its login named.
     EXPECT_EQ(db.Text("vWho"), "Ann -24") << c.sql;
+    // One process, kept for the whole session (a number alone would not tell: they are reused).
+    db.Run("vProcesses:=<>vProcesses");
+    EXPECT_EQ(db.Number("vProcesses"), 1) << c.sql;
+    EXPECT_EQ(CountBridgeProcesses(), 1) << c.sql;
     EXPECT_EQ(total(4), c.total4) << c.sql;
     EXPECT_EQ(total(13), c.total13) << c.sql;
   }
   EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 1);
   OnThread([&] { connection.reset(); });
   // Its session over, its process goes.
-  for (int i = 0; i < 2000 && VCooperativeExecutor::Get().CountTasks() > 0; ++i) Pump();
+  for (int i = 0; i < 2000 && CountBridgeProcesses() > 0; ++i) Pump();
+  EXPECT_EQ(CountBridgeProcesses(), 0);
   EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 0);
 }
 
