@@ -689,6 +689,7 @@ TEST_F(MethodRequestTest, AnOutsideClientsWritesRunTheTriggerInItsSessionsProces
 }
 
 TEST_F(MethodRequestTest, TheAuthenticationMethodRefusingAnOutsideClientsLoginRefusesItWith1109) {
+  KeepBridgeProcess();  // so that the process the method ran in ends only when it is ended
   const nexa::sLONG port = StartServer();
   struct Case {
     const char *user, *password;
@@ -708,6 +709,10 @@ TEST_F(MethodRequestTest, TheAuthenticationMethodRefusingAnOutsideClientsLoginRe
     });
     EXPECT_EQ(connected, c.error == nexa::VE_OK) << c.user;
     EXPECT_EQ(err, c.error) << c.user << ": " << message.ToUTF8();
+    // Accepted or refused, the process the method ran in is ended: retried logins pile up none.
+    EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 0) << c.user;
+    for (int i = 0; i < 2000 && CountBridgeProcesses() > 0; ++i) Pump();
+    EXPECT_EQ(CountBridgeProcesses(), 0) << c.user;
   }
 }
 
