@@ -639,8 +639,8 @@ TEST_F(MethodRequestTest, AnOutsideClientsWritesRunTheTriggerInItsSessionsProces
   std::unique_ptr<nexa::CSQLQzConnection> connection;
   OnThread([&] { connection = ConnectLoopback(port); });
   ASSERT_TRUE(connection);
-  const nexa::VError refused7 = nexa::MakeVError(kQzRuntimeComponent, 7);
-  const nexa::VError refused9 = nexa::MakeVError(kQzRuntimeComponent, 9);
+  const nexa::VError refused7 = MakeQzError(7);
+  const nexa::VError refused9 = MakeQzError(9);
   struct Case {
     const char* sql;
     nexa::VError error;
@@ -769,6 +769,9 @@ TEST_F(MethodRequestTest, TheServersStopAndTheBridgesStopEndTheCooperativeTasks)
   }
   runInContextsProcess();
   VComponentBridgeSQL::Get().EndCooperativeTask(base.Get());
+  EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 0);
+  for (int i = 0; i < 2000 && processes() > 0; ++i) Pump();
+  EXPECT_EQ(processes(), 0);
 }
 
 TEST_F(MethodRequestTest, TheHookMethodRunsInTheCurrentProcessWhenTheApplicationHasOne) {
