@@ -91,6 +91,12 @@ const std::map<std::string, std::string> kCallsSources = {
     {"native-methods.txt", "C_SET_TABLE\n"},
 };
 
+std::vector<const nexa::VValue*> ValuePointers(const std::vector<std::unique_ptr<nexa::VValue>>& owned) {
+  std::vector<const nexa::VValue*> out;
+  for (const auto& v : owned) out.push_back(v.get());
+  return out;
+}
+
 class MethodRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,6 +159,20 @@ class MethodRequestTest : public ::testing::Test {
       if (LanguageProcessTable::Get().GetAt(i)->GetKind() == kComponentBridgeProcessKind) ++n;
     return n;
   }
+  // The SQL authentication method, as a login from the loopback address runs it for the context.
+  void RunAuthenticationMethod(nexa::CDBQzBaseContext* base, const char* user, const char* password,
+                               nexa::VError& err, nexa::sLONG* outUser) {
+    std::vector<std::unique_ptr<nexa::VValue>> owned;
+    owned.emplace_back(new VString(user));
+    owned.emplace_back(new VString(password));
+    owned.emplace_back(new VString("127.0.0.1"));
+    const std::vector<const nexa::VValue*> parameters = ValuePointers(owned);
+    err = 1;
+    OnThread([&] {
+      VComponentBridgeSQL::Get().ExecuteDatabaseMethod(VString(), base, 12, 1, &parameters, VString(), VString(), 0,
+                                                       err, outUser);
+    });
+  }
   double LogCount() {
     db.Run("vCount:=Records in table([Log])");
     return db.Number("vCount");
@@ -171,12 +191,6 @@ std::unique_ptr<nexa::CSQLQzConnection> ConnectLoopback(nexa::sLONG port) {
   VString message;
   return nexa::SQLQzConnector::Connect("127.0.0.1", port, false, std::string(), VString("Ann"), VString("right"), 30000,
                                        err, message);
-}
-
-std::vector<const nexa::VValue*> ValuePointers(const std::vector<std::unique_ptr<nexa::VValue>>& owned) {
-  std::vector<const nexa::VValue*> out;
-  for (const auto& v : owned) out.push_back(v.get());
-  return out;
 }
 
 TEST(MethodRequestResultKinds, TheKindAskedChoosesTheResultCell) {
@@ -261,10 +275,7 @@ TEST_F(MethodRequestTest, TwoThreadsStartOneProcessAndAreServedInTurn) {
   fKeep = false;
   EXPECT_EQ(first.GetError(), nexa::VE_OK);
   EXPECT_EQ(second.GetError(), nexa::VE_OK);
-  nexa::sLONG bridges = 0;
-  for (nexa::sWORD i = 0; i < LanguageProcessTable::Get().GetCount(); ++i)
-    if (LanguageProcessTable::Get().GetAt(i)->GetKind() == kComponentBridgeProcessKind) ++bridges;
-  EXPECT_LE(bridges, 1);
+  EXPECT_LE(CountBridgeProcesses(), 1);
   db.Run("All records([Log])\rOrder by([Log];[Log]text;>)\rvOrder:=\"\"\rFirst record([Log])\r"
          "While (Not(End of selection([Log])))\r  vOrder:=vOrder+[Log]text+\" \"\r  Next record([Log])\rEnd while");
   EXPECT_EQ(db.Text("vOrder"), "first second ");
@@ -278,17 +289,9 @@ TEST_F(MethodRequestTest, TheSQLAuthenticationMethodRunsInTheProcessOfItsEngineC
     nexa::VError error;
   } cases[] = {{"Ann", "right", nexa::VE_OK}, {"Bob", "right", MakeBridgeError(kBridgeErr_NotAuthenticated)}};
   for (const Case& c : cases) {
-    std::vector<std::unique_ptr<nexa::VValue>> owned;
-    owned.emplace_back(new VString(c.user));
-    owned.emplace_back(new VString(c.password));
-    owned.emplace_back(new VString("127.0.0.1"));
-    const std::vector<const nexa::VValue*> parameters = ValuePointers(owned);
     nexa::VError err = 1;
     nexa::sLONG user = -5;
-    OnThread([&] {
-      VComponentBridgeSQL::Get().ExecuteDatabaseMethod(VString(), base.Get(), 12, 1, &parameters, VString(), VString(),
-                                                       0, err, &user);
-    });
+    RunAuthenticationMethod(base.Get(), c.user, c.password, err, &user);
     EXPECT_EQ(err, c.error) << c.user;
     // The user the method left current (refused: whichever the process had).
     if (err == nexa::VE_OK) {
@@ -719,32 +722,15 @@ TEST_F(MethodRequestTest, TheAuthenticationMethodRefusingAnOutsideClientsLoginRe
 TEST_F(MethodRequestTest, TheServersStopAndTheBridgesStopEndTheCooperativeTasks) {
   // As in the application, a process of its own is left: only the stop ends the context's process.
   KeepBridgeProcess();
-  const std::vector<std::unique_ptr<nexa::VValue>> owned = [] {
-    std::vector<std::unique_ptr<nexa::VValue>> values;
-    values.emplace_back(new VString("Ann"));
-    values.emplace_back(new VString("right"));
-    values.emplace_back(new VString("127.0.0.1"));
-    return values;
-  }();
-  const std::vector<const nexa::VValue*> parameters = ValuePointers(owned);
   nexa::VRefPtr<nexa::CDBQzContext> engine = nexa::CDBQzManager::RetainManager()->NewContext();
   nexa::VRefPtr<nexa::CDBQzBaseContext> base = engine->RetainBaseContext(db.Engine());
-  auto processes = [] {
-    nexa::sLONG n = 0;
-    for (nexa::sWORD i = 0; i < LanguageProcessTable::Get().GetCount(); ++i)
-      if (LanguageProcessTable::Get().GetAt(i)->GetKind() == kComponentBridgeProcessKind) ++n;
-    return n;
-  };
   auto runInContextsProcess = [&] {
     nexa::VError err = 1;
-    OnThread([&] {
-      VComponentBridgeSQL::Get().ExecuteDatabaseMethod(VString(), base.Get(), 12, 1, &parameters, VString(), VString(),
-                                                       0, err, nullptr);
-    });
+    RunAuthenticationMethod(base.Get(), "Ann", "right", err, nullptr);
     EXPECT_EQ(err, nexa::VE_OK);
     EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 1);
     for (int i = 0; i < 20; ++i) Pump();
-    EXPECT_EQ(processes(), 1) << "the context's process waits for its next action";
+    EXPECT_EQ(CountBridgeProcesses(), 1) << "the context's process waits for its next action";
   };
   struct Case {
     const char* stop;
@@ -764,14 +750,14 @@ TEST_F(MethodRequestTest, TheServersStopAndTheBridgesStopEndTheCooperativeTasks)
     c.run();
     EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 0) << c.stop;
     // The process ends, and the next action for the context is served by a new one.
-    for (int i = 0; i < 2000 && processes() > 0; ++i) Pump();
-    EXPECT_EQ(processes(), 0) << c.stop;
+    for (int i = 0; i < 2000 && CountBridgeProcesses() > 0; ++i) Pump();
+    EXPECT_EQ(CountBridgeProcesses(), 0) << c.stop;
   }
   runInContextsProcess();
   VComponentBridgeSQL::Get().EndCooperativeTask(base.Get());
   EXPECT_EQ(VCooperativeExecutor::Get().CountTasks(), 0);
-  for (int i = 0; i < 2000 && processes() > 0; ++i) Pump();
-  EXPECT_EQ(processes(), 0);
+  for (int i = 0; i < 2000 && CountBridgeProcesses() > 0; ++i) Pump();
+  EXPECT_EQ(CountBridgeProcesses(), 0);
 }
 
 TEST_F(MethodRequestTest, TheHookMethodRunsInTheCurrentProcessWhenTheApplicationHasOne) {
