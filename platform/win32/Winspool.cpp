@@ -171,6 +171,9 @@ HDC CreatePrinterContext(const char* driver, const char* device, const DEVMODEA*
 std::string DefaultDocumentPath(const std::string& name) {
   std::string folder = GetXdgUserDir("DOCUMENTS", "Documents");
   if (folder.empty()) folder = ".";
+  // A new account may have no documents folder yet: made here, as the program's own printing does.
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
   return UnusedDocumentPath(folder, SafeDocumentFileName(name) + ".pdf");
 }
 
