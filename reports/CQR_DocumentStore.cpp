@@ -11,6 +11,7 @@
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VJSONValue.h"
 #include "reports/CQR_Document.h"
+#include "reports/CQR_Output.h"
 
 using namespace nexa;
 

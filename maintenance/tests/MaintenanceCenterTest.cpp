@@ -35,6 +35,7 @@
 #include "platform/storex/DBQzJournal.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupDialogs.h"
+#include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"

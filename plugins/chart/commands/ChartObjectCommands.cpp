@@ -9,6 +9,7 @@
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/document/ChartTextStyle.h"
+#include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartPicture.h"
 
 namespace qzchart {
