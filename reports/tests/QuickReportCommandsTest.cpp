@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/base/LanguageProcessTable.h"
+#include "commands/CommandHandlers.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
@@ -32,7 +33,9 @@
 #include "platform/tagwork/VPreferences.h"
 #include "reports/tests/PdfTextOutput.h"
 #include "language/interpreter/QzProcessLanguage.h"
+#include "language/values/ValueCell.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "runtime/VQzScheduler.h"
 
 using namespace nexa;
@@ -93,6 +96,68 @@ TEST_F(QuickReportCommands, AnUnknownAreaAndBadParametersRaiseTheirErrors) {
   EXPECT_EQ(db->Run("Delete report area(vEditor)"), 9851);
   EXPECT_EQ(db->Run("Delete report area(vArea)"), 0);
   EXPECT_EQ(CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vArea"))), nullptr);
+}
+
+// A refused call's error has the command's name as its text.
+TEST_F(QuickReportCommands, ARefusedCallNamesItsCommand) {
+  ASSERT_TRUE(db->Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)"));
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)"), 0);
+  struct Case {
+    const char* call;
+    const char* command;
+    double error;
+  };
+  const Case cases[] = {
+      {"$n:=Count report columns(vArea+1000)", "Count report columns", 9850},
+      {"$v:=Report text property(vArea+1000;1;-2;2)", "Report text property", 9850},
+      {"$v:=Report text property(vArea;1;-2;10)", "Report text property", 9854},
+      {"Set report kind(vArea+1000;1)", "Set report kind", 9850},
+      {"Delete report area(vArea+1000)", "Delete report area", 9850},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(db->Run("On error call(\"OnErr\")\r" + std::string(c.call) + "\rOn error call(\"\")"), c.error)
+        << db->ParseErrors();
+    ASSERT_EQ(db->Run("vErr:=String(aErrCodes{1})+\": \"+aErrTexts{1}"), 0);
+    EXPECT_EQ(db->Text("vErr").rfind(std::to_string(int(c.error)) + ": ", 0), 0u) << db->Text("vErr");
+    EXPECT_NE(db->Text("vErr").find(c.command), std::string::npos) << db->Text("vErr");
+  }
+}
+
+// The error stops the calling statement; the command's own answer is -1 rather than a value
+// that could pass for a property's setting.
+TEST_F(QuickReportCommands, AReportTextPropertyRefusedAnswersMinusOne) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)"), 0);
+  const sLONG areaNumber = sLONG(db->Number("vArea"));
+  struct Case {
+    sLONG area, property;
+    sWORD error;
+  };
+  const Case cases[] = {{areaNumber, 10, 9854}, {areaNumber, 0, 9854}, {areaNumber + 1000, 2, 9850}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    std::array<ValueCell, 4> cells{};
+    const std::array<sLONG, 4> values = {c.area, 1, -2, c.property};
+    std::array<void*, 4> parameters{};
+    for (size_t i = 0; i < cells.size(); ++i) {
+      cells[i].type = VT_LONGINT;
+      cells[i].marker = kCommandValueMarker;
+      cells[i].u.longint = values[i];
+      parameters[i] = &cells[i];
+    }
+    ValueCell result{};
+    result.type = VT_UNDEFINED;
+    CommandCall call;
+    call.result = &result;
+    call.parameters = parameters.data();
+    call.parameterCount = 4;
+    call.command = 760;
+    Command_760(call, 0);
+    EXPECT_EQ(GetPendingLanguageErrorCode(), c.error);
+    SetPendingLanguageErrorCode(0);
+    EXPECT_EQ(result.type, VT_LONGINT);
+    EXPECT_EQ(result.u.longint, -1);
+  }
 }
 
 // The document settings are 1 and 2: another is refused; a mode outside 0 to 2
