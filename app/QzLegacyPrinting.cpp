@@ -40,13 +40,9 @@ void LpPageContext(QzHostCallBlock& b) {
 
 const HostLegacyPrintJob kLpJob = {LpAcquire, LpPageContext};
 
-// The toolbox's documents go where the program's go: its name never leaves the documents folder
-// nor replaces an earlier document.
-std::string LpDocumentPath(const std::string& name) {
-  VQzPrintManager* manager = VQzPrintManager::Get();
-  manager->SetDocumentName(nexa::VString(name.c_str()));
-  return manager->ChooseDocumentPath();
-}
+// The toolbox's documents go to the documents folder: a name never leaves it nor replaces an
+// earlier document, and the program's own next document keeps the path and name it was given.
+std::string LpDocumentPath(const std::string& name) { return VQzPrintManager::ChooseToolboxDocumentPath(name); }
 
 bool LpDialogForm(const char* form, std::vector<win32::DialogText>& texts) {
   QzDialogTexts values;

@@ -22,6 +22,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/vuzorere/printing/PrintOptions.h"
 #include "platform/win32/KnownFolders.h"
+#include "platform/win32/Winspool.h"
 #include "reports/PDFCreatorMgr.h"
 #include "reports/PrintPreview.h"
 #include "reports/ReportDialogs.h"
@@ -374,6 +375,15 @@ std::string VQzPrintManager::ChooseDocumentPath() {
   // The name the print options ask for is taken as asked.
   if (!fDocumentNameOption.IsEmpty()) return GetUserDocumentsFolder() + "/" + file;
   return UnusedDocumentPath(GetUserDocumentsFolder(), file);
+}
+
+std::string VQzPrintManager::ChooseToolboxDocumentPath(const std::string& name) {
+  const std::string folder = GetUserDocumentsFolder();
+  std::error_code ignored;  // a folder that cannot be made fails the write, which says so
+  std::filesystem::create_directories(folder, ignored);
+  std::string file = win32::SafeDocumentFileName(name);
+  if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pdf") != 0) file += ".pdf";
+  return win32::UnusedDocumentPath(folder, file);
 }
 
 bool VQzPrintManager::OpenPrintDocument() {

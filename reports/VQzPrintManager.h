@@ -109,9 +109,13 @@ class VQzPrintManager : public nexa::VObject {
   bool IsProcessJobOpen() const;
   void EndProcessJob();
 
-  // Where the next document goes: the path asked for it, else the destination, else its name
-  // (made safe) in the user's documents folder. The name is forgotten.
+  // Where the program's next document goes: the path asked for it (which it uses up), else the
+  // file destination, else the destination path, else the print options' document name as asked,
+  // else its name (made safe and unused) in the user's documents folder. The name is forgotten.
   std::string ChooseDocumentPath();
+  // Where a toolbox document goes: its name, without folder parts, unused in the user's documents
+  // folder (made if missing). The program's pending document settings are left to the program.
+  static std::string ChooseToolboxDocumentPath(const std::string& name);
 
   // --- dialogs (run on the main task) ---
   // The page setup dialog on the record; true when confirmed (the record then holds the choice).

@@ -343,6 +343,42 @@ TEST(ProgramLegacyToolbox, TheToolboxsDocumentsStayInTheDocumentsFolder) {
   EXPECT_FALSE(std::filesystem::exists(folder.path / "escaped.pdf"));
 }
 
+// The program's one-document settings (a name asked for in the print options) are the
+// program's: toolbox documents keep their own unused names and leave the next document's path
+// as the option names it.
+TEST(ProgramLegacyToolbox, TheToolboxsDocumentsIgnoreTheProgramsDocumentName) {
+  StTestFolder folder("qz-legacy-named");
+  const std::filesystem::path docs = folder.path / "docs";  // made by the first document
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  InstallLegacyPrinting();
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  manager->SetDocumentNameOption(nexa::VString("Always.pdf"));
+  std::vector<std::string> printed;
+  for (int i = 0; i < 2; ++i) {
+    win32::HDC dc = win32::CreateDCA("winspool", "PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    win32::DOCINFOA info;
+    info.lpszDocName = "Sheet";
+    ASSERT_GT(win32::StartDocA(dc, &info), 0);
+    ASSERT_GT(win32::StartPage(dc), 0);
+    ASSERT_GT(win32::EndPage(dc), 0);
+    ASSERT_GT(win32::EndDoc(dc), 0);
+    win32::DeleteDC(dc);
+    printed.push_back(win32::GetLastPrintedDocument());
+  }
+  const std::string next = manager->ChooseDocumentPath();
+  manager->SetDocumentNameOption(nexa::VString());
+  win32::SetPrintDocumentPathProc(nullptr);
+  win32::SetDialogFormProc(nullptr);
+  SetHostLegacyPrintJob(nullptr);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0], (docs / "Sheet.pdf").string());
+  EXPECT_EQ(printed[1], (docs / "Sheet 2.pdf").string());
+  for (const std::string& path : printed) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(next, (docs / "Always.pdf").string());
+}
+
 // Another process that still prints when the wait for it ends: the toolbox's session is refused
 // and the printing stays that process's.
 class ProgramLegacyPrintJob : public SchedulerTest {};

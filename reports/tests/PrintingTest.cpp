@@ -169,6 +169,22 @@ TEST_F(Printing, TheSessionIsReservedThenOwnedAndFreedAndAnAbortWritesNothing) {
   manager->SetOwner(0);
 }
 
+// A toolbox document's name never climbs out of the documents folder, and the program's pending
+// document name stays the program's.
+TEST_F(Printing, AToolboxDocumentPathIsItsOwn) {
+  const std::string docs = (folder / "toolbox").string();
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  manager->SetDocumentName(VString("Pending"));
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {{"../../up", docs + "/up.pdf"}, {"a/../b.pdf", docs + "/a_b.pdf"}, {"", docs + "/Document.pdf"}};
+  for (const auto& c : cases) EXPECT_EQ(VQzPrintManager::ChooseToolboxDocumentPath(c.name), c.path) << c.name;
+  EXPECT_TRUE(std::filesystem::is_directory(docs));
+  EXPECT_EQ(manager->ChooseDocumentPath(), docs + "/Pending.pdf");
+  unsetenv("XDG_DOCUMENTS_DIR");
+}
+
 TEST_F(Printing, TheNameOptionWinsAndTheOneShotNameServesOneDocument) {
   const std::string docs = (folder / "docs").string();
   setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
