@@ -309,6 +309,20 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
   StopProgramLegacyToolbox();
 }
 
+// One empty page printed by the toolbox without a file of its own; the file it went to.
+static std::string PrintToolboxDocument(const char* name) {
+  win32::HDC dc = win32::CreateDCA("winspool", "PDF", nullptr, nullptr);
+  EXPECT_NE(dc, nullptr);
+  if (!dc) return std::string();
+  win32::DOCINFOA info;
+  info.lpszDocName = name;
+  const bool written = win32::StartDocA(dc, &info) > 0 && win32::StartPage(dc) > 0 && win32::EndPage(dc) > 0 &&
+                       win32::EndDoc(dc) > 0;
+  win32::DeleteDC(dc);
+  EXPECT_TRUE(written) << name;
+  return written ? win32::GetLastPrintedDocument() : std::string();
+}
+
 // A document the toolbox prints without a file of its own goes to the documents folder under
 // its name: a name that climbs out of the folder stays in it, and a second one of the same name
 // does not replace the first.
@@ -319,18 +333,7 @@ TEST(ProgramLegacyToolbox, TheToolboxsDocumentsStayInTheDocumentsFolder) {
   setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
   InstallLegacyPrinting();
   std::vector<std::string> printed;
-  for (int i = 0; i < 2; ++i) {
-    win32::HDC dc = win32::CreateDCA("winspool", "PDF", nullptr, nullptr);
-    ASSERT_NE(dc, nullptr);
-    win32::DOCINFOA info;
-    info.lpszDocName = "../../escaped";
-    ASSERT_GT(win32::StartDocA(dc, &info), 0);
-    ASSERT_GT(win32::StartPage(dc), 0);
-    ASSERT_GT(win32::EndPage(dc), 0);
-    ASSERT_GT(win32::EndDoc(dc), 0);
-    win32::DeleteDC(dc);
-    printed.push_back(win32::GetLastPrintedDocument());
-  }
+  for (int i = 0; i < 2; ++i) printed.push_back(PrintToolboxDocument("../../escaped"));
   win32::SetPrintDocumentPathProc(nullptr);
   win32::SetDialogFormProc(nullptr);
   SetHostLegacyPrintJob(nullptr);
@@ -354,18 +357,7 @@ TEST(ProgramLegacyToolbox, TheToolboxsDocumentsIgnoreTheProgramsDocumentName) {
   VQzPrintManager* manager = VQzPrintManager::Get();
   manager->SetDocumentNameOption(nexa::VString("Always.pdf"));
   std::vector<std::string> printed;
-  for (int i = 0; i < 2; ++i) {
-    win32::HDC dc = win32::CreateDCA("winspool", "PDF", nullptr, nullptr);
-    ASSERT_NE(dc, nullptr);
-    win32::DOCINFOA info;
-    info.lpszDocName = "Sheet";
-    ASSERT_GT(win32::StartDocA(dc, &info), 0);
-    ASSERT_GT(win32::StartPage(dc), 0);
-    ASSERT_GT(win32::EndPage(dc), 0);
-    ASSERT_GT(win32::EndDoc(dc), 0);
-    win32::DeleteDC(dc);
-    printed.push_back(win32::GetLastPrintedDocument());
-  }
+  for (int i = 0; i < 2; ++i) printed.push_back(PrintToolboxDocument("Sheet"));
   const std::string next = manager->ChooseDocumentPath();
   manager->SetDocumentNameOption(nexa::VString());
   win32::SetPrintDocumentPathProc(nullptr);
