@@ -6,8 +6,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "forms/VFormContext.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
@@ -59,8 +62,8 @@ VWindow ScriptFrontWindow() {
 }
 
 // Whether the front window's object of that name is in the state ("enabled", "disabled",
-// "shown", "hidden"). An object the window does not hold counts as hidden (a form leaves its hidden
-// objects out), and as neither enabled nor disabled.
+// "shown", "hidden"). An object without a frame counts as hidden (a form leaves its hidden objects
+// out), and as neither enabled nor disabled; WindowHasObject tells whether it exists at all.
 bool ObjectIsInState(const std::string& name, const std::string& state) {
   VWindow front = ScriptFrontWindow();
   VContentView* content = front.IsNull() ? nullptr : front.GetContentView();
@@ -75,6 +78,22 @@ bool ObjectIsInState(const std::string& name, const std::string& state) {
   }
   if (state == "shown" || state == "hidden") return shown == (state == "shown");
   return frame && enabled == (state == "enabled");
+}
+
+// Whether the window has an object of that name at all: a frame, or for a form an object of any
+// of its pages (a hidden one has no frame), so that a misspelt name cannot pass as "hidden".
+bool WindowHasObject(const VWindow& window, const std::string& name) {
+  VContentView* content = window.IsNull() ? nullptr : window.GetContentView();
+  if (!content) return false;
+  const VString wanted(name.c_str());
+  if (content->FindFrameByName(wanted)) return true;
+  auto* formView = dynamic_cast<VSaisierecContentView*>(content);
+  saisierec* controller = formView ? formView->GetController() : nullptr;
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  if (!form) return false;
+  for (VFormObjectIterator it(form); VObjectRecord* record = it.GetCurrent(); it.Next())
+    if (record->name.EqualToStringRaw(wanted)) return true;
+  return false;
 }
 
 }  // namespace
@@ -349,8 +368,7 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   }
   if (verb == "expect-object") {
     const std::string& name = action.words[0];
-    VContentView* content = front.GetContentView();
-    if (action.words[1] != "hidden" && (!content || !content->FindFrameByName(VString(name.c_str()))))
+    if (!WindowHasObject(front, name))
       Fail(action, "no object \"" + name + "\" in the front window \"" + front.GetTitle().ToUTF8() + "\"");
     else if (!ObjectIsInState(name, action.words[1]))
       Fail(action, "the object \"" + name + "\" is not " + action.words[1]);

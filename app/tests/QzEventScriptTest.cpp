@@ -390,3 +390,16 @@ TEST_F(QzEventScriptInputTest, AnObjectsStateIsAwaitedAndOneThatNeverComesFails)
     EXPECT_GE(rounds, 20) << text << ": failed before its wait was over";
   }
 }
+
+// "hidden" stands for an object the window holds but does not show: a name the window does not
+// hold at all (misspelt, renamed) fails at once, naming it, instead of passing and letting the
+// script race on.
+TEST_F(QzEventScriptInputTest, AnUnknownObjectIsNotTakenForAHiddenOne) {
+  fSource->SetVisible(false);
+  EXPECT_TRUE(Play("expect-object source hidden\n"));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Play("expect-object nothing hidden\nclick pad\n"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(":1: no object \"nothing\" in the front window \"A\""), std::string::npos) << said;
+  EXPECT_TRUE(fLog.empty()) << "the script went on after the unknown object";
+}

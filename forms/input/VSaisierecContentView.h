@@ -41,6 +41,8 @@ class VSaisierecContentView : public VFormContextContentView {
   VFormScroller* GetScroller() const { return fScroller.Get(); }
   // Forgets the controller: the form is closing.
   void Detach();
+  // Null once the form closed.
+  saisierec* GetController() const { return fController; }
   // The part of the window the last drawing covered, and the drawings so far.
   const nexa::VRect& GetLastUpdateRect() const { return fLastUpdate; }
   nexa::sLONG GetDrawCount() const { return fDrawCount; }
