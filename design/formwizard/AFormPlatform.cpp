@@ -23,13 +23,6 @@ PFSide PFSideOf(sWORD placement) {
   return PFSide::kTop;
 }
 
-void PFAdd(LayoutObject* object, LayoutObject*& first, LayoutObject*& tail) {
-  if (!object) return;
-  object = FirstInChain(object);
-  if (!first) first = object;
-  AppendChain(object, tail);
-}
-
 void PFFlags(LayoutObject* o, bool growH, bool moveH, bool growV, bool moveV) {
   if (o) SetChainFlags(o, growV, moveV, growH, moveH);
 }
@@ -79,7 +72,7 @@ LayoutObject* AFormBanded::MakeInfoObjects(const LegacyRect& strip, bool vertica
   };
   auto step = [&](LayoutObject* o) {
     if (!o) return;
-    PFAdd(o, first, tail);
+    AddToChain(o, first, tail);
     at = vertical ? sWORD(o->bounds.bottom + 4) : sWORD(o->bounds.right + 6);
   };
   step(MakeRecordNumber(slot(100), false));
@@ -146,9 +139,9 @@ LayoutObject* AFormBanded::BuildPageFrame(const LegacyRect& form, LegacyRect& ou
   outFree = FreeRect(form, band, bar ? code : 0, topInfo);
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
-  PFAdd(frame, first, tail);
-  PFAdd(separator, first, tail);
-  PFAdd(bar, first, tail);
+  AddToChain(frame, first, tail);
+  AddToChain(separator, first, tail);
+  AddToChain(bar, first, tail);
   return first;
 }
 
@@ -162,25 +155,25 @@ LayoutObject* AFormClassic::BuildFrameObjects(const LegacyRect& form, const Lega
                                               LegacyRect& ioInfo, bool& outTopInfo) {
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
-  if (IsPrintKind()) PFAdd(MakeFilledRect(form, 268, false), first, tail);
+  if (IsPrintKind()) AddToChain(MakeFilledRect(form, 268, false), first, tail);
   const LegacyRect inset = PFInset(form, 5);
   LayoutObject* picture = MakeSamplePicture(inset);
   PFFlags(picture, true, false, true, false);
-  PFAdd(picture, first, tail);
+  AddToChain(picture, first, tail);
   LayoutObject* frame = MakeFrameRect(inset, 4);
   PFFlags(frame, true, false, !IsListKind(), false);
-  PFAdd(frame, first, tail);
+  AddToChain(frame, first, tail);
   LayoutObject* bandFrame = MakeFrameRect(band, 3);
   PFFlags(bandFrame, !vertical, false, vertical, false);
-  PFAdd(bandFrame, first, tail);
+  AddToChain(bandFrame, first, tail);
   LayoutObject* fill = MakeFilledRect(PFInset(band, 1), 1001, false);
   PFFlags(fill, !vertical, false, vertical, false);
-  PFAdd(fill, first, tail);
-  PFAdd(MakeDecorPicture(sWORD(band.top + 4), sWORD(band.left + 4), 898), first, tail);
+  AddToChain(fill, first, tail);
+  AddToChain(MakeDecorPicture(sWORD(band.top + 4), sWORD(band.left + 4), 898), first, tail);
   sWORD used = 0;
   const LegacyRect strip = PFInset(band, 5);
   LayoutObject* info = MakeInfoObjects(strip, vertical, used);
-  PFAdd(info, first, tail);
+  AddToChain(info, first, tail);
   ioInfo = strip;
   if (vertical)
     ioInfo.top = sWORD(ioInfo.top + used);
@@ -222,7 +215,7 @@ LayoutObject* AFormClassic::BuildListForm(sLONG width, const VWordArray& widths)
     OffsetChain(labels, 0, sWORD(fBand + 15 - ChainBounds(labels, true).top));
     const LegacyRect row = ChainBounds(labels, true);
     f = sWORD(row.bottom + 10);
-    PFAdd(MakeLine(sWORD(f - 5), x0, sWORD(row.right - row.left + 2), 0, 271), lines, linesTail);
+    AddToChain(MakeLine(sWORD(f - 5), x0, sWORD(row.right - row.left + 2), 0, 271), lines, linesTail);
   }
   if (fields) OffsetChain(fields, 0, sWORD((labels ? f + 2 : fBand + 17) - ChainBounds(fields, true).top));
   const sWORD e = sWORD((fields ? ChainBounds(fields, true).bottom : f) + 2), g = sWORD(e + 4);
@@ -231,19 +224,19 @@ LayoutObject* AFormClassic::BuildListForm(sLONG width, const VWordArray& widths)
   const LegacyRect band = PFBand(form, PFSide::kTop, fBand, 10);
   LegacyRect info = band;
   bool topInfo = false;
-  PFAdd(BuildFrameObjects(form, band, false, info, topInfo), first, tail);
+  AddToChain(BuildFrameObjects(form, band, false, info, topInfo), first, tail);
   for (sLONG c = 0; c < edges.GetCount(); ++c) {
     const sWORD left = sWORD(c == 0 ? x0 - 3 : edges.GetWord(c - 1) + 3);
-    PFAdd(MakeFrameRect(LegacyRect{sWORD(f - 2), left, sWORD(g + 2), sWORD(edges.GetWord(c) + 3)}, 3), lines, linesTail);
+    AddToChain(MakeFrameRect(LegacyRect{sWORD(f - 2), left, sWORD(g + 2), sWORD(edges.GetWord(c) + 3)}, 3), lines, linesTail);
     if (c + 1 < edges.GetCount())
-      PFAdd(MakeLine(sWORD(fBand + 15), sWORD(edges.GetWord(c) + s.column / 2), 0, sWORD(g + 2 - fBand - 15), 271), lines,
+      AddToChain(MakeLine(sWORD(fBand + 15), sWORD(edges.GetWord(c) + s.column / 2), 0, sWORD(g + 2 - fBand - 15), 271), lines,
             linesTail);
   }
-  PFAdd(lines, first, tail);
+  AddToChain(lines, first, tail);
   if (bar) PlaceButtonBar(bar, LegacyRect{sWORD(g + 6), x0, sWORD(g + 6 + fBand), sWORD(width - 10)});
-  PFAdd(bar, first, tail);
-  PFAdd(labels, first, tail);
-  PFAdd(fields, first, tail);
+  AddToChain(bar, first, tail);
+  AddToChain(labels, first, tail);
+  AddToChain(fields, first, tail);
   fSample->SetMarkers(f, e, IsPrintKind() ? footer : g, footer);
   return first;
 }
@@ -255,12 +248,12 @@ LayoutObject* AFormWeb::BuildPageFrame(const LegacyRect& form, LegacyRect& outFr
   LayoutObject* tail = nullptr;
   sWORD contentTop = form.top;
   if (HasOption(kOptionTitle)) {
-    PFAdd(MakeDecorPicture(sWORD(form.top + 14), sWORD(form.left + 14), 898), first, tail);
+    AddToChain(MakeDecorPicture(sWORD(form.top + 14), sWORD(form.left + 14), 898), first, tail);
     const LegacyRect band{sWORD(form.top + 10), sWORD(form.left + 60), sWORD(form.top + 50),
                           sWORD(form.left + 60 + (form.right - form.left - 80))};
     LayoutObject* title = MakeFormTitle(band);
     PFFlags(title, true, false, false, false);
-    PFAdd(title, first, tail);
+    AddToChain(title, first, tail);
     contentTop = sWORD(form.top + 60);
   }
   sWORD code = 0;
@@ -279,7 +272,7 @@ LayoutObject* AFormWeb::BuildPageFrame(const LegacyRect& form, LegacyRect& outFr
     sWORD placement = 0;
     LayoutObject* bar = MakeButtonBar(PFInset(strip, 4), true, placement);
     PFFlags(bar, false, false, false, bottom);
-    PFAdd(bar, first, tail);
+    AddToChain(bar, first, tail);
   }
   outFree = PFInset(PFInset(rest, 10), 5);
   return first;
@@ -299,17 +292,17 @@ LayoutObject* AFormWeb::BuildListForm(sLONG width, const VWordArray& widths) {
   LayoutObject* tail = nullptr;
   for (sLONG c = 0; c < edges.GetCount(); ++c) {
     const sWORD left = sWORD(c == 0 ? 8 : edges.GetWord(c - 1) + 2);
-    PFAdd(MakeFrameRect(LegacyRect{8, left, sWORD(fieldsBottom + 4), sWORD(edges.GetWord(c) + 2)}, 0), first, tail);
+    AddToChain(MakeFrameRect(LegacyRect{8, left, sWORD(fieldsBottom + 4), sWORD(edges.GetWord(c) + 2)}, 0), first, tail);
   }
   const bool bar = HasButtons() && (GetKind() == 1 || GetKind() == 2);
   const sWORD footer = sWORD(fieldsBottom + 16 + (bar ? 30 : 0));
   if (bar) {
     sWORD placement = 0;
-    PFAdd(MakeButtonBar(LegacyRect{sWORD(fieldsBottom + 6), 10, sWORD(footer - 5), sWORD(width - 10)}, true, placement), first,
+    AddToChain(MakeButtonBar(LegacyRect{sWORD(fieldsBottom + 6), 10, sWORD(footer - 5), sWORD(width - 10)}, true, placement), first,
           tail);
   }
-  PFAdd(labels, first, tail);
-  PFAdd(fields, first, tail);
+  AddToChain(labels, first, tail);
+  AddToChain(fields, first, tail);
   fSample->SetMarkers(sWORD(h + 20), sWORD(fieldsBottom + 2), sWORD(fieldsBottom + 6), footer);
   return first;
 }
@@ -330,7 +323,7 @@ LayoutObject* AFormXP::BuildFrameObjects(const LegacyRect& form, const LegacyRec
   LayoutObject* tail = nullptr;
   LayoutObject* picture = MakeSamplePicture(PFInset(form, 5));
   PFFlags(picture, true, false, true, false);
-  PFAdd(picture, first, tail);
+  AddToChain(picture, first, tail);
   sWORD placement = 0;
   if (GetStyleNumber() == 10 && GetKind() == 1 && HasButtons(&placement) && HasOption(kOptionBandPicture) &&
       band.bottom > band.top) {
@@ -338,7 +331,7 @@ LayoutObject* AFormXP::BuildFrameObjects(const LegacyRect& form, const LegacyRec
       back->bounds = band;
       const PFSide side = PFSideOf(placement);
       back->resizeFlags = uBYTE((back->resizeFlags & 0xF0) | (side == PFSide::kTop ? 1 : side == PFSide::kRight ? 6 : side == PFSide::kBottom ? 9 : 4));
-      PFAdd(back, first, tail);
+      AddToChain(back, first, tail);
     }
   }
   // The information objects in a strip at the top, below a top band.
@@ -347,7 +340,7 @@ LayoutObject* AFormXP::BuildFrameObjects(const LegacyRect& form, const LegacyRec
   sWORD used = 0;
   LayoutObject* info = MakeInfoObjects(LegacyRect{stripTop, sWORD(form.left + 26), sWORD(stripTop + 30), sWORD(form.right - 15)},
                                        false, used);
-  PFAdd(info, first, tail);
+  AddToChain(info, first, tail);
   outTopInfo = info != nullptr;
   ioInfo = band;
   return first;
@@ -453,9 +446,9 @@ LayoutObject* AFormXP::BuildListForm(sLONG width, const VWordArray& widths) {
   LayoutObject* tail = nullptr;
   // The list's frame: a band with the title, the page number and the date and time.
   const sWORD head = 40;
-  PFAdd(MakeFilledRect(LegacyRect{0, 0, head, sWORD(width)}, 270, false), first, tail);
+  AddToChain(MakeFilledRect(LegacyRect{0, 0, head, sWORD(width)}, 270, false), first, tail);
   sWORD used = 0;
-  PFAdd(MakeInfoObjects(LegacyRect{5, sWORD(s.margin), sWORD(head - 5), sWORD(width - s.margin)}, false, used), first, tail);
+  AddToChain(MakeInfoObjects(LegacyRect{5, sWORD(s.margin), sWORD(head - 5), sWORD(width - s.margin)}, false, used), first, tail);
   VWordArray edges(1, 0);
   sWORD x = s.margin;
   LayoutObject* fields = nullptr;
@@ -471,9 +464,9 @@ LayoutObject* AFormXP::BuildListForm(sLONG width, const VWordArray& widths) {
     if (GetKind() == 2)
       if (LayoutObject* back = MakeResourcePicture(VString(LabelRowPicture()))) {
         back->bounds = LegacyRect{sWORD(row.top - 2), 0, sWORD(row.bottom + 2), sWORD(width)};
-        PFAdd(back, decoration, decorationTail);
+        AddToChain(back, decoration, decorationTail);
       }
-    PFAdd(MakeFrameRect(LegacyRect{sWORD(row.top - 2), sWORD(s.margin - 4), sWORD(row.bottom + 2), sWORD(row.right + 4)}, 0),
+    AddToChain(MakeFrameRect(LegacyRect{sWORD(row.top - 2), sWORD(s.margin - 4), sWORD(row.bottom + 2), sWORD(row.right + 4)}, 0),
           decoration, decorationTail);
     y = sWORD(row.bottom + s.labelToField);
     header = sWORD(y - s.headerToField);
@@ -482,30 +475,30 @@ LayoutObject* AFormXP::BuildListForm(sLONG width, const VWordArray& widths) {
     OffsetChain(fields, 0, sWORD(y - ChainBounds(fields, true).top));
     const LegacyRect row = ChainBounds(fields, true);
     if (GetKind() == 2)
-      PFAdd(MakeFrameRect(LegacyRect{sWORD(row.top - 2), sWORD(s.margin - 4), sWORD(row.bottom + 2), sWORD(row.right + 4)}, 0),
+      AddToChain(MakeFrameRect(LegacyRect{sWORD(row.top - 2), sWORD(s.margin - 4), sWORD(row.bottom + 2), sWORD(row.right + 4)}, 0),
             decoration, decorationTail);
     for (sLONG c = 0; c + 1 < edges.GetCount(); ++c) {
       const sWORD at = sWORD(edges.GetWord(c) + s.column / 2);
       LayoutObject* line = MakeLine(sWORD(row.top - 2), at, 0, sWORD(row.bottom - row.top + 4), 271);
       line->drawingSpec.lineColor = VQzColor(168, 168, 168);
-      PFAdd(line, decoration, decorationTail);
+      AddToChain(line, decoration, decorationTail);
       if (GetKind() == 2 && !IsPreview())
-        PFAdd(MakeColumnDivider(LegacyRect{sWORD(row.top - 2), at, sWORD(row.bottom + 2), at}, c + 2, true), decoration,
+        AddToChain(MakeColumnDivider(LegacyRect{sWORD(row.top - 2), at, sWORD(row.bottom + 2), at}, c + 2, true), decoration,
               decorationTail);
     }
   }
   const sWORD detail = sWORD((fields ? ChainBounds(fields, true).bottom : y) + std::max<sWORD>(s.belowFields, 2));
   sWORD footer = sWORD(detail + 4);
   if (bar) {
-    PFAdd(MakeLine(sWORD(footer + 2), 0, sWORD(width), 0, 271), decoration, decorationTail);
+    AddToChain(MakeLine(sWORD(footer + 2), 0, sWORD(width), 0, 271), decoration, decorationTail);
     PlaceButtonBar(bar, LegacyRect{sWORD(footer + 5), sWORD(s.margin), sWORD(footer + 5 + fBand), sWORD(width - s.margin)});
     footer = sWORD(footer + 8 + fBand);
   }
   DecorateList(header, edges, LegacyRect{}, bar, labels, fields);
-  PFAdd(decoration, first, tail);
-  PFAdd(bar, first, tail);
-  PFAdd(labels, first, tail);
-  PFAdd(fields, first, tail);
+  AddToChain(decoration, first, tail);
+  AddToChain(bar, first, tail);
+  AddToChain(labels, first, tail);
+  AddToChain(fields, first, tail);
   fSample->SetMarkers(header, detail, GetKind() == 4 || !bar ? footer : sWORD(detail + 2), footer);
   (void)ListFrameLineHeight();
   return first;

@@ -30,14 +30,6 @@ void SDWidthZero(LayoutObject* o, bool print) {
 
 }  // namespace
 
-void AFormSimple::Add(LayoutObject* object, LayoutObject*& first, LayoutObject*& tail) {
-  if (!object) return;
-  // A single object or a chain of its own: joined whole.
-  object = FirstInChain(object);
-  if (!first) first = object;
-  AppendChain(object, tail);
-}
-
 bool AFormSimple::MakeBandObjectsLeft(LayoutObject*& tail, LayoutObject*& first, sWORD top, sWORD height, sWORD& left,
                                       sWORD right, sWORD lineColour) {
   bool made = false;
@@ -49,11 +41,11 @@ bool AFormSimple::MakeBandObjectsLeft(LayoutObject*& tail, LayoutObject*& first,
                                : MakeRecordNumber(slot, false);
     if (!o) continue;
     made = true;
-    Add(o, first, tail);
+    AddToChain(o, first, tail);
     left = sWORD(o->bounds.right + (i == 0 ? 3 : 2));
     LayoutObject* line = MakeLine(top, left, 0, height, lineColour);
     SDWidthZero(line, IsPrintKind());
-    Add(line, first, tail);
+    AddToChain(line, first, tail);
     left = sWORD(left + 1);
   }
   return made;
@@ -96,9 +88,9 @@ LayoutObject* AFormSimple::BuildPageFrame(const LegacyRect& page, LegacyRect& ou
   outFree = free;
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
-  Add(frame, first, tail);
-  Add(decoration, first, tail);
-  Add(bar, first, tail);
+  AddToChain(frame, first, tail);
+  AddToChain(decoration, first, tail);
+  AddToChain(bar, first, tail);
   return first;
 }
 
@@ -147,12 +139,12 @@ LayoutObject* AFormSimple::BuildListForm(sLONG width, const VWordArray& widths) 
   LayoutObject* listDecoration = DecorateList(inner.top, edges, slot, bar, labels, fields);
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
-  Add(frame, first, tail);
-  Add(barDecoration, first, tail);
-  Add(listDecoration, first, tail);
-  Add(bar, first, tail);
-  Add(labels, first, tail);
-  Add(fields, first, tail);
+  AddToChain(frame, first, tail);
+  AddToChain(barDecoration, first, tail);
+  AddToChain(listDecoration, first, tail);
+  AddToChain(bar, first, tail);
+  AddToChain(labels, first, tail);
+  AddToChain(fields, first, tail);
   const LegacyRect all = ChainBounds(first, true);
   const sWORD footer = std::max<sWORD>(sWORD(all.bottom + 1), sWORD(detail + footerGap + 1));
   const sWORD breakMarker = (GetKind() == 4 || !bar) ? footer : sWORD(detail + footerGap);
@@ -167,16 +159,16 @@ LayoutObject* AFormDSimple::BuildFrame(const LegacyRect& a, LegacyRect& outInner
   const bool print = IsPrintKind();
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
-  Add(MakeSamplePicture(a), first, tail);
+  AddToChain(MakeSamplePicture(a), first, tail);
   LayoutObject* band = MakeFilledRect(LegacyRect{a.top, a.left, sWORD(a.top + 40), a.right}, 270, true);
   SDFlags(band, true, false, false, false);
   SDWidthZero(band, print);
-  Add(band, first, tail);
+  AddToChain(band, first, tail);
   sWORD left = a.left;
   const bool actions = MakeBandObjectsLeft(tail, first, a.top, 40, left, a.right, 271);
   LayoutObject* title = MakeFormTitle(LegacyRect{a.top, sWORD(left + 2), sWORD(a.top + 40), sWORD(a.right - 2)});
   SDFlags(title, true, false, false, false);
-  Add(title, first, tail);
+  AddToChain(title, first, tail);
   sWORD bandTop = a.top;
   bool anyBand = true;
   if (!title && !actions) {
@@ -193,8 +185,8 @@ LayoutObject* AFormDSimple::BuildFrame(const LegacyRect& a, LegacyRect& outInner
                                                      sWORD(bandTop + 40), sWORD(when->bounds.right + 3)},
                                           270, true);
     SDWidthZero(behind, print);
-    Add(behind, first, tail);
-    Add(when, first, tail);
+    AddToChain(behind, first, tail);
+    AddToChain(when, first, tail);
     lastBottom = sWORD(bandTop + 40);
   }
   outInner = a;
@@ -217,13 +209,13 @@ bool AFormDSimple::PlaceFieldGroup(const LegacyRect& r, sLONG group, sLONG& ioNe
   const sWORD middle = sWORD((caption->bounds.top + caption->bounds.bottom) / 2);
   LayoutObject* tail = nullptr;
   LayoutObject* first = nullptr;
-  Add(caption, first, tail);
+  AddToChain(caption, first, tail);
   for (LayoutObject* line : {MakeLine(middle, sWORD(caption->bounds.right + 5), sWORD(r.right - 5 - caption->bounds.right - 5), 0, 0),
                              MakeLine(sWORD(fields.bottom + 5), sWORD(r.left + 5), sWORD(r.right - r.left - 10), 0, 0)}) {
     line->drawingSpec.lineWidth = 4;
-    Add(line, first, tail);
+    AddToChain(line, first, tail);
   }
-  Add(outFirst, first, tail);
+  AddToChain(outFirst, first, tail);
   outFirst = first;
   return placed;
 }
@@ -238,14 +230,14 @@ LayoutObject* AFormDSimple::DecorateFieldGroup(const LegacyRect& r, LayoutObject
         LegacyRect{r.top, r.left, std::min<sWORD>(sWORD(f.bottom + 5), r.bottom), sWORD(FirstInChain(fields)->bounds.left - 3)},
         270, true);
     SDFlags(behind, false, false, true, false);
-    Add(behind, first, tail);
+    AddToChain(behind, first, tail);
   } else if (HasOption(kOptionLabelsAbove)) {
     for (LayoutObject* l = FirstInChain(labels); l; l = l->GetNext()) {
       if (l == FirstInChain(fields)) break;
       LayoutObject* strip = MakeFilledRect(
           LegacyRect{sWORD(l->bounds.top - 2), r.left, sWORD(l->bounds.bottom + 2), l->bounds.right}, 270, true);
       SDFlags(strip, true, false, false, false);
-      Add(strip, first, tail);
+      AddToChain(strip, first, tail);
     }
   }
   return first;
@@ -258,18 +250,18 @@ LayoutObject* AFormDSimple::DecorateList(sWORD innerTop, const VWordArray& edges
   LayoutObject* tail = nullptr;
   if (labels) {
     const LegacyRect row = ChainBounds(labels, true);
-    Add(MakeFilledRect(SDGrow(row, 2), 270, false), first, tail);
-    Add(MakeLine(sWORD(row.bottom + 2), 0, sWORD(row.right - row.left + 6), 0, 271), first, tail);
+    AddToChain(MakeFilledRect(SDGrow(row, 2), 270, false), first, tail);
+    AddToChain(MakeLine(sWORD(row.bottom + 2), 0, sWORD(row.right - row.left + 6), 0, 271), first, tail);
   }
   if (fields) {
     const LegacyRect row = ChainBounds(fields, true);
     LayoutObject* frame = MakeFrameRect(LegacyRect{innerTop, 0, sWORD(row.bottom + 3), sWORD(row.right + 3)}, 0);
     SDWidthZero(frame, print);
-    Add(frame, first, tail);
+    AddToChain(frame, first, tail);
     for (sLONG i = 0; i + 1 < edges.GetCount(); ++i) {
       LayoutObject* line = MakeLine(sWORD(innerTop + 1), sWORD(edges.GetWord(i) + 2), 0, sWORD(row.bottom + 3 - innerTop - 1), 271);
       SDWidthZero(line, print);
-      Add(line, first, tail);
+      AddToChain(line, first, tail);
     }
   }
   return first;
@@ -297,16 +289,16 @@ LayoutObject* AFormDMetallica::BuildFrame(const LegacyRect& a, LegacyRect& outIn
   const LegacyRect b{sWORD(a.top + 10), sWORD(a.left + 10), sWORD(a.bottom - 10), sWORD(a.right - 10)};
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
-  Add(MakeDecorPicture(b.top, b.left, 880), first, tail);
+  AddToChain(MakeDecorPicture(b.top, b.left, 880), first, tail);
   LayoutObject* band = MakeFilledRect(LegacyRect{b.top, sWORD(b.left + 36), sWORD(b.top + 32), b.right}, 505, true);
   SDFlags(band, true, false, false, false);
   SDWidthZero(band, print);
-  Add(band, first, tail);
+  AddToChain(band, first, tail);
   sWORD left = sWORD(b.left + 36);
   const bool actions = MakeBandObjectsLeft(tail, first, b.top, 32, left, b.right, 271);
   LayoutObject* title = MakeFormTitle(LegacyRect{b.top, sWORD(left + 2), sWORD(b.top + 32), sWORD(b.right - 2)});
   SDFlags(title, true, false, false, false);
-  Add(title, first, tail);
+  AddToChain(title, first, tail);
   const bool anyBand = title || actions;
   if (!anyBand) {
     DeleteChain(first, true);
@@ -318,8 +310,8 @@ LayoutObject* AFormDMetallica::BuildFrame(const LegacyRect& a, LegacyRect& outIn
                                                      sWORD(b.top + 32), sWORD(when->bounds.right + 2)},
                                           505, true);
     SDWidthZero(behind, print);
-    Add(behind, first, tail);
-    Add(when, first, tail);
+    AddToChain(behind, first, tail);
+    AddToChain(when, first, tail);
   }
   outInner = LegacyRect{anyBand || when ? sWORD(b.top + 32 + 10) : sWORD(a.top + 10), b.left, b.bottom, b.right};
   if (list) outInner.bottom = sWORD(outInner.top + content + 25 + (barHeight ? barHeight + 2 * GetButtonBarGap() : 0));
@@ -333,9 +325,9 @@ LayoutObject* AFormDMetallica::BuildFrame(const LegacyRect& a, LegacyRect& outIn
   SDFlags(panel, true, false, true, false);
   LayoutObject* head = nullptr;
   LayoutObject* headTail = nullptr;
-  Add(background, head, headTail);
-  Add(panel, head, headTail);
-  Add(first, head, headTail);
+  AddToChain(background, head, headTail);
+  AddToChain(panel, head, headTail);
+  AddToChain(first, head, headTail);
   return head;
 }
 
@@ -360,13 +352,13 @@ LayoutObject* AFormDMetallica::DecorateFieldGroup(const LegacyRect& r, LayoutObj
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
   auto engraved = [&](sWORD y) {
-    Add(MakeLine(y, sWORD(r.left + 15), sWORD(r.right - r.left - 30), 0, 271), first, tail);
-    Add(MakeLine(sWORD(y + 1), sWORD(r.left + 15), sWORD(r.right - r.left - 30), 0, 270), first, tail);
+    AddToChain(MakeLine(y, sWORD(r.left + 15), sWORD(r.right - r.left - 30), 0, 271), first, tail);
+    AddToChain(MakeLine(sWORD(y + 1), sWORD(r.left + 15), sWORD(r.right - r.left - 30), 0, 270), first, tail);
   };
   sWORD fieldsLeft = 32767, lastBottom = r.top;
   for (LayoutObject* f = FirstInChain(fields); f; f = f->GetNext()) {
     engraved(sWORD(f->bounds.top - 6));
-    Add(MakeFilledRect(LegacyRect{sWORD(f->bounds.top - 1), sWORD(f->bounds.left - 1), sWORD(f->bounds.bottom + 1),
+    AddToChain(MakeFilledRect(LegacyRect{sWORD(f->bounds.top - 1), sWORD(f->bounds.left - 1), sWORD(f->bounds.bottom + 1),
                                   sWORD(r.right - 15)},
                        271, false),
         first, tail);
@@ -375,8 +367,8 @@ LayoutObject* AFormDMetallica::DecorateFieldGroup(const LegacyRect& r, LayoutObj
   }
   engraved(sWORD(lastBottom + 4));
   for (sWORD x = sWORD(fieldsLeft - 4); x < r.right - 2; x = sWORD(x + 100)) {
-    Add(MakeLine(sWORD(r.top + 15), x, 0, sWORD(r.bottom - r.top - 30), 271), first, tail);
-    Add(MakeLine(sWORD(r.top + 15), sWORD(x + 1), 0, sWORD(r.bottom - r.top - 30), 270), first, tail);
+    AddToChain(MakeLine(sWORD(r.top + 15), x, 0, sWORD(r.bottom - r.top - 30), 271), first, tail);
+    AddToChain(MakeLine(sWORD(r.top + 15), sWORD(x + 1), 0, sWORD(r.bottom - r.top - 30), 270), first, tail);
   }
   return first;
 }
@@ -386,19 +378,19 @@ LayoutObject* AFormDMetallica::DecorateList(sWORD, const VWordArray& edges, cons
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
   auto pairH = [&](sWORD y, sWORD width) {
-    Add(MakeLine(y, 15, width, 0, 271), first, tail);
-    Add(MakeLine(sWORD(y + 1), 15, width, 0, 270), first, tail);
+    AddToChain(MakeLine(y, 15, width, 0, 271), first, tail);
+    AddToChain(MakeLine(sWORD(y + 1), 15, width, 0, 270), first, tail);
   };
   const LegacyRect labelRow = ChainBounds(labels, true);
   if (labels) pairH(sWORD(labelRow.bottom + 2), sWORD(labelRow.right - labelRow.left + 10));
   if (fields) {
     const LegacyRect row = ChainBounds(fields, true);
-    Add(MakeFilledRect(SDGrow(row, 1), 271, false), first, tail);
+    AddToChain(MakeFilledRect(SDGrow(row, 1), 271, false), first, tail);
     const sWORD top = labels ? labelRow.top : row.top;
     for (sLONG i = 0; i + 1 < edges.GetCount(); ++i) {
       const sWORD e = edges.GetWord(i);
-      Add(MakeLine(top, sWORD(e + 2), 0, sWORD(row.bottom + 5 - top), 271), first, tail);
-      Add(MakeLine(top, sWORD(e + 3), 0, sWORD(row.bottom + 5 - top), 270), first, tail);
+      AddToChain(MakeLine(top, sWORD(e + 2), 0, sWORD(row.bottom + 5 - top), 271), first, tail);
+      AddToChain(MakeLine(top, sWORD(e + 3), 0, sWORD(row.bottom + 5 - top), 270), first, tail);
     }
     pairH(sWORD(row.bottom + 2), sWORD(row.right - row.left + 10));
   }
@@ -436,39 +428,39 @@ LayoutObject* AFormDSimple3D::BuildFrame(const LegacyRect& a, LegacyRect& outInn
     const LegacyRect inset{sWORD(a.top + 5), sWORD(a.left + 5), sWORD(a.bottom - 5), sWORD(a.right - 5)};
     LayoutObject* picture = MakeSamplePicture(inset);
     SDFlags(picture, true, false, true, false);
-    Add(picture, first, tail);
+    AddToChain(picture, first, tail);
     LayoutObject* frame = MakeFrameRect(inset, 3);
     SDFlags(frame, true, false, true, false);
-    Add(frame, first, tail);
+    AddToChain(frame, first, tail);
   }
   const LegacyRect band{i.top, i.left, sWORD(i.top + 30), i.right};
   bool made = false;
   if (LayoutObject* when = MakeDateTime(LegacyRect{band.top, std::max<sWORD>(sWORD(band.right - 100), band.left), band.bottom, band.right}, false)) {
-    Add(when, first, tail);
+    AddToChain(when, first, tail);
     made = true;
   }
   sWORD right = band.right;
   const bool pages = HasOption(kOptionPages) && (GetKind() == 1 || GetKind() == 3);
   if (LayoutObject* several = pages ? MakeActionButton(LegacyRect{band.top, std::max<sWORD>(sWORD(right - 100), band.left), band.bottom, right}, 1004, true) : nullptr) {
     SDFlags(several, false, true, false, false);
-    Add(several, first, tail);
+    AddToChain(several, first, tail);
     right = sWORD(right - (several->bounds.right - several->bounds.left) - 3);
     made = true;
   }
   if (LayoutObject* page = MakePageNumber(LegacyRect{100, std::max<sWORD>(240, i.left), 115, 340}, true)) {
     SDFlags(page, false, true, false, false);
-    Add(page, first, tail);
+    AddToChain(page, first, tail);
     made = true;
   }
   if (LayoutObject* record = MakeRecordNumber(LegacyRect{band.top, std::max<sWORD>(sWORD(right - 100), band.left), band.bottom, right}, true)) {
     SDFlags(record, false, true, false, false);
-    Add(record, first, tail);
+    AddToChain(record, first, tail);
     right = sWORD(right - (record->bounds.right - record->bounds.left) - 3);
     made = true;
   }
   if (LayoutObject* title = MakeFormTitle(LegacyRect{band.top, band.left, band.bottom, right})) {
     SDFlags(title, true, false, false, false);
-    Add(title, first, tail);
+    AddToChain(title, first, tail);
     made = true;
   }
   sWORD bandBottom = sWORD(i.top + 30);
@@ -477,7 +469,7 @@ LayoutObject* AFormDSimple3D::BuildFrame(const LegacyRect& a, LegacyRect& outInn
       LayoutObject* line = MakeLine(sWORD(i.top + 30), i.left, sWORD(i.right - i.left), 0, 271);
       line->styleVariant = 4;
       SDFlags(line, true, false, false, false);
-      Add(line, first, tail);
+      AddToChain(line, first, tail);
     }
     bandBottom = sWORD(i.top + 35);
   }
@@ -503,23 +495,23 @@ LayoutObject* AFormDLook3D::DecorateList(sWORD, const VWordArray& edges, const L
   if (!IsPrintKind()) {
     LayoutObject* back = MakeFilledRect(LegacyRect{sWORD(row.top - 4), sWORD(row.left - 1), sWORD(row.bottom + 3), sWORD(row.right + 1)}, 256, false);
     SDFlags(back, true, false, false, false);
-    Add(back, first, tail);
+    AddToChain(back, first, tail);
   }
   const sWORD top = labels ? labelRow.top : row.top;
   if (labels) {
     for (sLONG c = 0; c + 1 < edges.GetCount(); ++c) {
       if (GetKind() == 4 || IsPreview()) break;
       const sWORD e = edges.GetWord(c);
-      Add(MakeColumnDivider(LegacyRect{sWORD(labelRow.top - 1), sWORD(e + 2), sWORD(row.bottom + 5), sWORD(e + 3)}, c + 2, true),
+      AddToChain(MakeColumnDivider(LegacyRect{sWORD(labelRow.top - 1), sWORD(e + 2), sWORD(row.bottom + 5), sWORD(e + 3)}, c + 2, true),
           first, tail);
     }
     LayoutObject* line = MakeLine(sWORD(labelRow.bottom + 2), sWORD(labelRow.left - 3), sWORD(labelRow.right - labelRow.left + 5), 0, 271);
     SDFlags(line, true, false, false, false);
-    Add(line, first, tail);
+    AddToChain(line, first, tail);
   }
   for (sLONG c = 0; c + 1 < edges.GetCount(); ++c) {
     const sWORD e = edges.GetWord(c);
-    Add(MakeLine(top, sWORD(e + 2), 0, sWORD(row.bottom + 5 - top), 270), first, tail);
+    AddToChain(MakeLine(top, sWORD(e + 2), 0, sWORD(row.bottom + 5 - top), 270), first, tail);
   }
   // Within the form: a row that starts nearer its edge than the frame's distance keeps it there.
   const LegacyRect around{sWORD(std::max(0, top - 5)), sWORD(std::max(0, (labels ? labelRow.left : row.left) - 5)),
@@ -527,10 +519,10 @@ LayoutObject* AFormDLook3D::DecorateList(sWORD, const VWordArray& edges, const L
   LayoutObject* frame = MakeFrameRect(around, GetKind() == 4 ? 0 : 4);
   frame->drawingSpec.lineMode = 1;
   SDFlags(frame, true, false, false, false);
-  Add(frame, first, tail);
+  AddToChain(frame, first, tail);
   LayoutObject* line = MakeLine(sWORD(around.bottom - 4), sWORD(around.left + 2), sWORD(around.right - around.left - 5), 0, 270);
   SDFlags(line, true, false, false, false);
-  Add(line, first, tail);
+  AddToChain(line, first, tail);
   return first;
 }
 
@@ -547,11 +539,11 @@ LayoutObject* AFormDNext::BuildFrame(const LegacyRect& a, LegacyRect& outInner, 
                                      bool list) {
   LayoutObject* first = nullptr;
   LayoutObject* tail = nullptr;
-  Add(MakeSamplePicture(a), first, tail);
-  Add(MakeDecorPicture(sWORD(a.top + 10), sWORD(a.left + 10), 882), first, tail);
+  AddToChain(MakeSamplePicture(a), first, tail);
+  AddToChain(MakeDecorPicture(sWORD(a.top + 10), sWORD(a.left + 10), 882), first, tail);
   LayoutObject* band = MakeFilledRect(LegacyRect{a.top, sWORD(a.left + 35), sWORD(a.top + 32), a.right}, 271, false);
   SDFlags(band, true, false, false, false);
-  Add(band, first, tail);
+  AddToChain(band, first, tail);
   sWORD right = a.right;
   bool actions = false;
   const bool pages = HasOption(kOptionPages) && (GetKind() == 1 || GetKind() == 3);
@@ -562,17 +554,17 @@ LayoutObject* AFormDNext::BuildFrame(const LegacyRect& a, LegacyRect& outInner, 
                                : MakeRecordNumber(slot, true);
     if (!o) continue;
     SDFlags(o, false, true, false, false);
-    Add(o, first, tail);
+    AddToChain(o, first, tail);
     right = sWORD(right - (o->bounds.right - o->bounds.left) - 3);
     actions = true;
   }
   LayoutObject* title = MakeFormTitle(LegacyRect{a.top, sWORD(a.left + 40), sWORD(a.top + 32), right});
-  Add(title, first, tail);
+  AddToChain(title, first, tail);
   const bool anything = title || actions;
   const LegacyRect whenRow = anything ? LegacyRect{sWORD(a.top + 32), a.left, sWORD(a.top + 64), sWORD(a.left + 100)}
                                       : LegacyRect{a.top, a.left, sWORD(a.top + 32), sWORD(a.left + 100)};
   LayoutObject* when = MakeDateTime(whenRow, false);
-  Add(when, first, tail);
+  AddToChain(when, first, tail);
   if (!anything && !when) {
     DeleteChain(first, true);
     first = nullptr;
@@ -599,20 +591,20 @@ LayoutObject* AFormDNext::DecorateList(sWORD, const VWordArray& edges, const Leg
   if (labels) {
     LayoutObject* line = MakeLine(sWORD(labelRow.bottom + 2), 5, sWORD(labelRow.right - labelRow.left), 0, 271);
     SDWidthZero(line, print);
-    Add(line, first, tail);
+    AddToChain(line, first, tail);
   }
   if (fields) {
     LayoutObject* firstField = FirstInChain(fields);
     firstField->drawingSpec.fillColor = WizardColor(268, true);
     firstField->drawingSpec.fillMode = 1;
     const LegacyRect row = ChainBounds(fields, true);
-    Add(MakeFilledRect(LegacyRect{sWORD(row.top - 2), sWORD(row.left - 2), sWORD(row.bottom + 3), sWORD(row.right + 2)}, 256, false),
+    AddToChain(MakeFilledRect(LegacyRect{sWORD(row.top - 2), sWORD(row.left - 2), sWORD(row.bottom + 3), sWORD(row.right + 2)}, 256, false),
         first, tail);
     const sWORD top = labels ? labelRow.top : row.top;
     for (sLONG c = 0; c + 1 < edges.GetCount(); ++c) {
       LayoutObject* line = MakeLine(top, sWORD(edges.GetWord(c) + 3), 0, sWORD(row.bottom + 3 - top), 271);
       SDWidthZero(line, print);
-      Add(line, first, tail);
+      AddToChain(line, first, tail);
     }
   }
   return first;

@@ -30,8 +30,6 @@ class AFormSimple : public AFormDecorator {
   // record number), a line after each; left moves past them. Whether one was made.
   bool MakeBandObjectsLeft(LayoutObject*& tail, LayoutObject*& first, nexa::sWORD top, nexa::sWORD height, nexa::sWORD& left,
                            nexa::sWORD right, nexa::sWORD lineColour);
-  // Appends to a chain whose first object the caller keeps.
-  static void Add(LayoutObject* object, LayoutObject*& first, LayoutObject*& tail);
 };
 
 class AFormDSimple : public AFormSimple {

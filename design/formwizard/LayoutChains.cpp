@@ -54,6 +54,13 @@ LegacyRect ChainBoundsTextVertical(LayoutObject* object, bool direct) {
   return LCChainBounds(object, direct, LCText::kVertical);
 }
 
+void AddToChain(LayoutObject* object, LayoutObject*& first, LayoutObject*& tail) {
+  if (!object) return;
+  object = FirstInChain(object);
+  if (!first) first = object;
+  AppendChain(object, tail);
+}
+
 LayoutObject* AppendChain(LayoutObject* chain, LayoutObject*& tail) {
   if (!chain) return nullptr;
   while (tail && tail->GetNext()) tail = tail->GetNext();

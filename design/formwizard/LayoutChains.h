@@ -19,6 +19,9 @@ LegacyRect ChainBoundsTextVertical(LayoutObject* object, bool direct);
 // holder then names the last object of the joined chain. Answers the chain; null (the holder
 // untouched) for null. A chain that already holds the holder stays as it is.
 LayoutObject* AppendChain(LayoutObject* chain, LayoutObject*& tail);
+// Joins an object, or the whole chain it belongs to, after the tail; first names the first object
+// joined when it was null. Null does nothing.
+void AddToChain(LayoutObject* object, LayoutObject*& first, LayoutObject*& tail);
 // Destroys every object of the chain. With detachMethods, fields and variables first let go of
 // their object method (so that the method stays with the form it belongs to).
 void DeleteChain(LayoutObject* object, bool detachMethods);
