@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fundus/VCriticalSection.h"
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VTask.h"
 #include "platform/tagwork/VPreferences.h"
@@ -101,10 +102,23 @@ void MethodEditorPreferences::Reload(const VPreferences* preferences) {
                   : VString("DejaVu Sans Mono");
   fFontSize = std::clamp<sLONG>(preferences ? preferences->GetLongPref(kPath, "font_size", 12) : 12, kMinFontSize,
                                 kMaxFontSize);
-  fParenthesisStyle = preferences ? preferences->GetLongPref(kPath, "matching_parenthesis_style", kParenthesisBox)
-                                  : kParenthesisBox;
-  if (fParenthesisStyle < kParenthesisNone || fParenthesisStyle > kParenthesisBackColor)
-    fParenthesisStyle = kParenthesisBox;
+  // Stored by name, or by number by earlier versions; a name of another spelling keeps the
+  // style there was.
+  if (preferences && preferences->GetStringPref(kPath, "matching_parenthesis_style", text)) {
+    const sLONG number = text.GetLong();
+    if (!text.IsEmpty() && text[0] >= u'0' && text[0] <= u'9') {
+      if (number >= kParenthesisNone && number <= kParenthesisBackColor) fParenthesisStyle = number;
+    } else {
+      SetMatchingParenthesisStyleName(text);
+    }
+  }
+  fIndentation = preferences ? preferences->GetLongPref(kPath, "indentation", 10) : 10;
+  fShowLists = preferences ? preferences->GetBooleanPref(kPath, "show_lists", true) : true;
+  fSuggestConstants = preferences ? preferences->GetBooleanPref(kPath, "suggest_constants", true) : true;
+  fSuggestVariables = preferences ? preferences->GetBooleanPref(kPath, "suggest_variables", true) : true;
+  fSuggestTables = preferences ? preferences->GetBooleanPref(kPath, "suggest_tables", true) : true;
+  fValidateWithDelimiters = !(preferences && preferences->GetStringPref(kPath, "character_suggestion_validation", text)) ||
+                            text == VString("tabAndDelimitors");
   for (sLONG i = 0; i < kColorCount; ++i) {
     fColors[i].FromCSSColor(VString(kDefaultColors[i]));
     if (preferences && preferences->GetStringPref(kPath, kColorKeys[i], text)) fColors[i].FromCSSColor(text);
@@ -148,6 +162,26 @@ void MethodEditorPreferences::SetFontSize(sLONG size) {
   if (size == fFontSize) return;
   fFontSize = size;
   Signal();
+}
+
+void MethodEditorPreferences::ChangeFontSize(sLONG delta, VPreferences* preferences) {
+  const sLONG size = std::clamp<sLONG8>(sLONG8(fFontSize) + delta, kMinFontSize, kMaxFontSize);
+  if (!preferences) {
+    SetFontSize(sLONG(size));
+    return;
+  }
+  {
+    StCriticalSectionLocker lock(preferences->GetLock());
+    preferences->SetLongPref(kPath, "font_size", sLONG(size));
+    preferences->SetChanged(true);
+  }
+  Reload(preferences);
+}
+
+void MethodEditorPreferences::SetMatchingParenthesisStyleName(const VString& name) {
+  static const char* const kNames[] = {"none", "box", "bold", "backColor"};
+  for (sLONG i = 0; i < 4; ++i)
+    if (name == VString(kNames[i])) fParenthesisStyle = i;
 }
 
 VColor MethodEditorPreferences::GetColor(sLONG index) const {

@@ -67,7 +67,20 @@ class MethodEditorPreferences : public nexa::VObject {
   nexa::sLONG GetFontSize() const { return fFontSize; }
   // Kept within 5 to 255; signals when the size changes.
   void SetFontSize(nexa::sLONG size);
+  // Adds the delta to the size (kept within 5 to 255), writes it into the preferences (when
+  // given), reads them all again and signals.
+  void ChangeFontSize(nexa::sLONG delta, nexa::VPreferences* preferences);
   nexa::sLONG GetMatchingParenthesisStyle() const { return fParenthesisStyle; }
+  // "none", "box", "bold" or "backColor", compared exactly; another text keeps the style.
+  void SetMatchingParenthesisStyleName(const nexa::VString& name);
+  // Tab width in characters.
+  nexa::sLONG GetIndentation() const { return fIndentation; }
+  bool GetShowLists() const { return fShowLists; }
+  bool GetSuggestConstants() const { return fSuggestConstants; }
+  bool GetSuggestVariables() const { return fSuggestVariables; }
+  bool GetSuggestTables() const { return fSuggestTables; }
+  // A suggestion is accepted by tab and by the delimiter characters.
+  bool GetValidateWithDelimiters() const { return fValidateWithDelimiters; }
   // Black for an index outside 0 to 7.
   nexa::VColor GetColor(nexa::sLONG index) const;
 
@@ -90,6 +103,10 @@ class MethodEditorPreferences : public nexa::VObject {
   nexa::VString fFontName;
   nexa::sLONG fFontSize = 12;
   nexa::sLONG fParenthesisStyle = kParenthesisBox;
+  nexa::sLONG fIndentation = 10;
+  bool fShowLists = true;
+  bool fSuggestConstants = true, fSuggestVariables = true, fSuggestTables = true;
+  bool fValidateWithDelimiters = true;
   nexa::VColor fColors[kColorCount];
   std::map<nexa::sLONG, Style> fStyles;
   std::mutex fMutex;  // guards the connections: areas of several tasks subscribe

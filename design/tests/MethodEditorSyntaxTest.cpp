@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "design/MethodEditorPreferences.h"
+#include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/VLegacyLanguageSyntax.h"
+#include "design/tests/ParserTestSupport.h"
+#include "language/interpreter/TokenLine.h"
+#include "platform/tagwork/VPreferences.h"
+
+using namespace nexa;
+
+namespace {
+
+VString FoldingText(sLONG key) {
+  VString text;
+  GetLocalizedStringByKeyString(VString(("foldingErrors" + std::to_string(key)).c_str()), text);
+  return text;
+}
+
+class MethodEditorSyntax : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUpParserTests();
+    ASSERT_FALSE(FoldingText(1).IsEmpty());
+  }
+  // A document of the test database's project method, coloured and folded.
+  std::unique_ptr<CodeEditorDocument> Open(const char* text) {
+    auto document = std::make_unique<CodeEditorDocument>(
+        new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, 0, &TestDatabase()));
+    document->SetText(VString(text));
+    fSyntax.AttachDocument(*document);
+    fSyntax.ColorizeAll(*document);
+    return document;
+  }
+  static std::vector<sLONG> Kinds(const CodeEditorDocument& document) {
+    std::vector<sLONG> kinds;
+    for (sLONG i = 0; i < document.GetLineCount(); ++i) kinds.push_back(document.GetLineKind(i));
+    return kinds;
+  }
+  static std::string Error(const CodeEditorDocument& document, sLONG line) {
+    return document.GetLine(line).errorText.ToUTF8();
+  }
+
+  MethodEditorPreferences fSettings;
+  VLegacyLanguageSyntax fSyntax{&fSettings};
+};
+
+// Records the style calls a document gets.
+class StyleRecorder : public CodeEditorDocument {
+ public:
+  void SetStyle(sLONG index, bool bold, bool italic, bool underline, uBYTE red, uBYTE green, uBYTE blue) override {
+    calls.push_back(index);
+    CodeEditorDocument::SetStyle(index, bold, italic, underline, red, green, blue);
+  }
+  std::vector<sLONG> calls;
+};
+
+TEST_F(MethodEditorSyntax, PushStylesSendsTheLanguageStylesThenTheSQLOnes) {
+  StyleRecorder document;
+  fSyntax.PushStyles(document);
+  std::vector<sLONG> expected;
+  for (sLONG i = 0; i <= 14; ++i) expected.push_back(i);
+  for (sLONG i = 50; i <= 56; ++i) expected.push_back(i);
+  EXPECT_EQ(document.calls, expected);
+  bool bold = false, italic = false, underline = false;
+  document.GetStyleFlags(1, bold, italic, underline);
+  EXPECT_TRUE(bold);  // fields are bold by default
+}
+
+TEST_F(MethodEditorSyntax, FontSizeChangesStayWithinTheLimitsAndAreWritten) {
+  auto preferences = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  fSettings.Reload(preferences.Get());
+  ASSERT_EQ(fSettings.GetFontSize(), 12);
+  fSettings.ChangeFontSize(-100, preferences.Get());
+  EXPECT_EQ(fSettings.GetFontSize(), 5);
+  EXPECT_EQ(preferences->GetLongPref("method_editor", "font_size", 0), 5);
+  EXPECT_TRUE(preferences->IsChanged());
+  fSettings.ChangeFontSize(300, preferences.Get());
+  EXPECT_EQ(fSettings.GetFontSize(), 255);
+  fSettings.ChangeFontSize(-250, nullptr);
+  EXPECT_EQ(fSettings.GetFontSize(), 5);
+}
+
+TEST_F(MethodEditorSyntax, MatchingParenthesisNamesCompareExactly) {
+  fSettings.SetMatchingParenthesisStyleName(VString("bold"));
+  EXPECT_EQ(fSettings.GetMatchingParenthesisStyle(), 2);
+  for (const char* name : {"Box", "BOLD", "", "back_color"}) {
+    fSettings.SetMatchingParenthesisStyleName(VString(name));
+    EXPECT_EQ(fSettings.GetMatchingParenthesisStyle(), 2) << name;
+  }
+  fSettings.SetMatchingParenthesisStyleName(VString("backColor"));
+  EXPECT_EQ(fSettings.GetMatchingParenthesisStyle(), 3);
+  // Read from the preferences: a name of another case keeps the style there was.
+  auto preferences = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  preferences->SetStringPref("method_editor", "matching_parenthesis_style", VString("Box"));
+  fSettings.Reload(preferences.Get());
+  EXPECT_EQ(fSettings.GetMatchingParenthesisStyle(), 3);
+  preferences->SetStringPref("method_editor", "matching_parenthesis_style", VString("none"));
+  fSettings.Reload(preferences.Get());
+  EXPECT_EQ(fSettings.GetMatchingParenthesisStyle(), 0);
+}
+
+TEST_F(MethodEditorSyntax, ASecondElseIsMarkedAndTheBlocksFoldAroundTheFirst) {
+  auto document = Open("If ($a=1)\r$b:=1\rElse\r$b:=2\rElse\rEnd if");
+  EXPECT_EQ(document->GetLineKind(0), kTokenIf);
+  EXPECT_EQ(document->GetLineKind(2), kTokenElse);
+  EXPECT_EQ(document->GetLineKind(4), 43);
+  EXPECT_EQ(Error(*document, 4), FoldingText(2).ToUTF8());
+  EXPECT_EQ(document->GetLineKind(5), kTokenEndIf);
+  // The If folds up to the line before the first Else, that Else up to the End if.
+  const CodeEditorDocument::Line& opening = document->GetLine(0);
+  EXPECT_EQ(opening.foldRange, 1);
+  EXPECT_TRUE(opening.opensBlock && !opening.elseMark);
+  const CodeEditorDocument::Line& firstElse = document->GetLine(2);
+  EXPECT_EQ(firstElse.foldRange, 3);
+  EXPECT_TRUE(firstElse.opensBlock && firstElse.elseMark);
+  EXPECT_EQ(firstElse.closingText.ToUTF8(), "End if");
+  EXPECT_EQ(document->GetLine(1).level, 1);
+  EXPECT_EQ(document->GetLine(5).level, 0);
+  EXPECT_EQ(Error(*document, 2), "");
+}
+
+TEST_F(MethodEditorSyntax, MisplacedKeywordsGetTheirErrorKinds) {
+  const struct {
+    const char* text;
+    std::vector<std::pair<sLONG, sLONG>> lineKinds;  // line, kind
+  } cases[] = {
+      {"While ($a<1)\r$a:=$a+1", {{0, 52}}},                        // never closed
+      {"If ($a=1)\r$b:=1", {{0, 42}}},                              // no Else, no End if
+      {"If ($a=1)\rElse\r$b:=1", {{0, kTokenIf}, {1, 45}}},         // the Else carries it
+      {"End SQL", {{0, 51}}},                                       // outside a Begin SQL
+      {"Else", {{0, 46}}},
+      {"End while", {{0, 53}}},
+      {"For ($i;1;2)\r$a:=1", {{0, 48}}},
+      {"End for", {{0, 49}}},
+      {"Repeat\r$a:=1", {{0, 54}}},
+      {"Until ($a=1)", {{0, 55}}},
+      {"End case", {{0, 57}}},
+      {": ($a=1)", {{0, 59}}},
+      {"Case of\r: ($a=1)\r$b:=1", {{0, 56}}},
+      // An End if inside a While inside the If is at another level.
+      {"If ($a=1)\rWhile ($a<2)\rEnd if\rEnd while", {{2, 47}, {3, kTokenEndWhile}}},
+      {"Case of\r: ($a=1)\rElse\r: ($a=2)\rEnd case", {{0, kTokenCaseOf}, {3, 60}, {4, kTokenEndCase}}},
+      {"Begin SQL\rSELECT 1", {{0, 50}}},
+  };
+  for (const auto& c : cases) {
+    auto document = Open(c.text);
+    for (const auto& [line, kind] : c.lineKinds) {
+      EXPECT_EQ(document->GetLineKind(line), kind) << c.text << " line " << line;
+      if (kind >= 42 && kind <= 60) {
+        EXPECT_EQ(Error(*document, line), FoldingText(kind - 41).ToUTF8()) << c.text;
+      }
+    }
+  }
+}
+
+TEST_F(MethodEditorSyntax, StatementsBeforeTheFirstCaseBranchAreMarkedAndKeepTheirKinds) {
+  auto document = Open("Case of\r$a:=1\r$b:=2\r  // note\r$c:=3\r: ($a=1)\r$d:=1\r: ($a=2)\r$d:=2\rEnd case");
+  const sLONG statement = document->GetLineKind(1);
+  EXPECT_NE(statement, 43);
+  EXPECT_EQ(Error(*document, 1), FoldingText(17).ToUTF8());
+  EXPECT_EQ(Error(*document, 2), FoldingText(17).ToUTF8());
+  // The comment ends the scan.
+  EXPECT_EQ(Error(*document, 4), "");
+  EXPECT_EQ(document->GetLine(1).level, 2);
+  // Each branch folds up to the line before the next one, the Case of up to the End case.
+  EXPECT_EQ(document->GetLine(5).foldRange, 1);
+  EXPECT_TRUE(document->GetLine(5).branchMark);
+  EXPECT_EQ(document->GetLine(7).foldRange, 1);
+  EXPECT_EQ(document->GetLine(0).foldRange, 9);
+  EXPECT_EQ(document->GetLine(0).closingText.ToUTF8(), "End case");
+  EXPECT_EQ(document->GetLine(6).level, 2);
+  EXPECT_EQ(document->GetLine(9).level, 0);
+}
+
+TEST_F(MethodEditorSyntax, CorrectingAMisplacedEndIfClearsItsErrorAtTheNextPass) {
+  auto document = Open("$a:=1\rEnd if");
+  ASSERT_EQ(document->GetLineKind(1), 47);
+  document->SelectRange(0, 5, 0, 0, false);
+  document->ReplaceSelection(VString("If ($a=1)"), false);
+  fSyntax.ColorizeLine(*document, 0, false);
+  fSyntax.ComputeFolding(*document);
+  EXPECT_EQ(document->GetLineKind(1), kTokenEndIf);
+  EXPECT_EQ(Error(*document, 1), "");
+  EXPECT_EQ(document->GetLine(0).foldRange, 1);
+}
+
+TEST_F(MethodEditorSyntax, AStatementOverThreeLinesIsColouredAsOne) {
+  auto document = Open("ALERT(\"a\"+\\\r\"b\"+\\\r\"c\")\r$x:=1");
+  EXPECT_EQ(document->GetLineKind(0), kTokenCommand);
+  EXPECT_EQ(document->GetLineKind(1), 61);
+  EXPECT_EQ(document->GetLineKind(2), 61);
+  EXPECT_NE(document->GetLineKind(3), 61);
+  EXPECT_TRUE(document->IsLineContinued(1) && document->IsLineContinued(2));
+  const std::vector<uBYTE>& first = document->GetLine(0).styles;
+  const std::vector<uBYTE>& second = document->GetLine(1).styles;
+  EXPECT_EQ(first.back(), 9);
+  EXPECT_EQ(second.back(), 9);
+  EXPECT_EQ(first[0], 5);  // the command
+  EXPECT_EQ(document->GetLine(2).styles.back(), 0);
+
+  // The backslash of the first line removed: the second line is a statement of its own again.
+  document->SelectRange(10, 11, 0, 0, false);
+  document->ReplaceSelection(VString(""), false);
+  fSyntax.ColorizeLine(*document, 0, false);
+  EXPECT_NE(document->GetLineKind(1), 61);
+  EXPECT_FALSE(document->IsLineContinued(1));
+  EXPECT_EQ(document->GetLine(1).styles.back(), 9);
+  EXPECT_EQ(document->GetLineKind(2), 61);
+}
+
+TEST_F(MethodEditorSyntax, TheLineAfterBeginSQLIsSQLText) {
+  auto document = Open("Begin SQL\rSELECT Name FROM Customers\rEnd SQL\r$a:=1");
+  EXPECT_EQ(document->GetLineKind(0), kTokenBeginSQL);
+  EXPECT_EQ(document->GetLineKind(1), 39);
+  EXPECT_EQ(document->GetLineKind(2), kTokenEndSQL);
+  EXPECT_EQ(document->GetLine(1).styles[0], 14);
+  for (uBYTE style : document->GetLine(2).styles) EXPECT_EQ(style, 5);
+  EXPECT_EQ(document->GetLine(0).foldRange, 2);
+  EXPECT_EQ(document->GetLine(1).level, 1);
+  EXPECT_EQ(document->GetLine(3).level, 0);
+  EXPECT_TRUE(fSyntax.IsBlockLine(*document, 2));
+  EXPECT_FALSE(fSyntax.IsBlockLine(*document, 1));  // no SQL services here
+}
+
+TEST_F(MethodEditorSyntax, WordRanges) {
+  CodeEditorDocument document;
+  document.SetText(VString("ALERT([My T]My F)   $a_1 (x)"));
+  // The field reference, in the fields' style: names with spaces and brackets count.
+  document.SetRunStyle(0, 6, 16, 1);
+  sLONG start = 0, length = 0;
+  fSyntax.GetWordRange(document, 0, 13, start, length, false);
+  EXPECT_EQ(start, 6);
+  EXPECT_EQ(length, 10);
+  // Asked for names with spaces, the flag turns over in a field: the plain word only.
+  fSyntax.GetWordRange(document, 0, 13, start, length, true);
+  EXPECT_EQ(start, 12);
+  EXPECT_EQ(length, 2);
+  fSyntax.GetWordRange(document, 0, 5, start, length, false);  // "("
+  EXPECT_EQ(start, 5);
+  EXPECT_EQ(length, 1);
+  fSyntax.GetWordRange(document, 0, 18, start, length, false);  // in the spaces
+  EXPECT_EQ(start, 17);
+  EXPECT_EQ(length, 3);
+  fSyntax.GetWordRange(document, 0, 22, start, length, false);
+  EXPECT_EQ(start, 20);
+  EXPECT_EQ(length, 4);
+  fSyntax.GetWordRange(document, 0, 2, start, length, false);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(length, 5);
+  fSyntax.SelectWordAt(document, 0, 28, false);  // at the end: the character before
+  VString selected;
+  document.GetSelectedText(selected, false);
+  EXPECT_EQ(selected.ToUTF8(), ")");
+}
+
+TEST_F(MethodEditorSyntax, CommentsAndCharacterClasses) {
+  VString text("\t$a:=1");
+  VLegacyLanguageSyntax::ToggleLineComment(text, true);
+  EXPECT_EQ(text.ToUTF8(), "  //\t$a:=1");
+  EXPECT_TRUE(VLegacyLanguageSyntax::IsCommentOrBlankLine(text));
+  VLegacyLanguageSyntax::ToggleLineComment(text, false);
+  EXPECT_EQ(text.ToUTF8(), "\t$a:=1");
+  VLegacyLanguageSyntax::ToggleLineComment(text, false);  // not a comment: left
+  EXPECT_EQ(text.ToUTF8(), "\t$a:=1");
+  EXPECT_TRUE(VLegacyLanguageSyntax::IsCommentOrBlankLine(VString(u"\u00A0 \t")));
+  EXPECT_FALSE(VLegacyLanguageSyntax::IsCommentOrBlankLine(VString(" / /")));
+
+  EXPECT_TRUE(fSyntax.IsValidationChar(u'('));
+  EXPECT_FALSE(fSyntax.IsValidationChar(u'a'));
+  auto preferences = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  preferences->SetStringPref("method_editor", "character_suggestion_validation", VString("tab"));
+  fSettings.Reload(preferences.Get());
+  EXPECT_FALSE(fSyntax.IsValidationChar(u'('));
+
+  auto document = Open("  // (x)\rALERT(\"x\")");
+  EXPECT_FALSE(VLegacyLanguageSyntax::IsBraceChar(*document, 0, 5, u'('));
+  EXPECT_TRUE(VLegacyLanguageSyntax::IsBraceChar(*document, 1, 5, u'('));
+  EXPECT_FALSE(VLegacyLanguageSyntax::IsBraceChar(*document, 1, 5, u'['));
+}
+
+TEST(CodeEditorDocument, EditsMoveTheMarksOfTheLinesAfterThem) {
+  CodeEditorDocument document;
+  document.SetText(VString("a\r\nb\nc\rd"));
+  ASSERT_EQ(document.GetLineCount(), 4);
+  document.TakeChangedLines();
+  document.SetBreakMark(2, 7);
+  document.SetBreakMark(0, 3);
+  document.SelectRange(1, 0, 0, 1, false);  // the end of "a" to the start of "b"
+  document.ReplaceSelection(VString("x\ry\rz"), false);
+  VString text;
+  document.GetText(text);
+  EXPECT_EQ(text.ToUTF8(), "ax\ry\rzb\rc\rd");
+  EXPECT_EQ(document.GetBreakMark(0), 3);
+  EXPECT_EQ(document.GetBreakMark(3), 7);  // "c" moved down one line
+  EXPECT_EQ(document.TakeChangedLines(), (std::vector<sLONG>{0, 1, 2}));
+  sLONG line = 0, delta = 0;
+  document.TakeLineShift(line, delta);
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(delta, 1);
+  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  document.GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(startLine, 2);
+  EXPECT_EQ(startPosition, 1);
+
+  // Read-only, nothing changes.
+  document.SetReadOnly(true);
+  document.SelectRange(0, 0, 0, 4, false);
+  document.ReplaceSelection(VString(""), false);
+  document.GetText(text);
+  EXPECT_EQ(text.ToUTF8(), "ax\ry\rzb\rc\rd");
+
+  // Positions outside the text are kept within it.
+  document.SelectRange(99, -3, 99, -1, false);
+  document.GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(startLine, 0);
+  EXPECT_EQ(startPosition, 0);
+  EXPECT_EQ(endLine, 4);
+  EXPECT_EQ(endPosition, 1);
+}
+
+// A break list of one method, as the debugger keeps it.
+class BreakList : public ISyntaxBreakpoints {
+ public:
+  sLONG AddBreakAtLine(VCodeDescriptor*, sLONG line) override {
+    for (const auto& [identifier, at] : lines)
+      if (at == line) return identifier;
+    lines[++last] = line;
+    return last;
+  }
+  void RemoveBreakAtLine(VCodeDescriptor*, sLONG line) override {
+    std::erase_if(lines, [&](const auto& entry) { return entry.second == line; });
+  }
+  bool GetBreakState(sLONG identifier) const override { return lines.count(identifier) > 0; }
+  bool SetBreakLine(sLONG identifier, sLONG line) override {
+    if (!lines.count(identifier)) return false;
+    lines[identifier] = line;
+    return true;
+  }
+  void ShiftBreaks(VCodeDescriptor*, sLONG from, sLONG delta) override {
+    for (auto& [identifier, line] : lines)
+      if (line >= from) line += delta;
+  }
+  void Refresh() override { ++refreshes; }
+  std::map<sLONG, sLONG> lines;
+  sLONG last = 0;
+  int refreshes = 0;
+};
+
+TEST_F(MethodEditorSyntax, TheBreakPointBridgeWorksUnderTheBusyFlag) {
+  BreakList breaks;
+  fSyntax.SetBreakpoints(&breaks);
+  auto document = Open("$a:=1\r$b:=2\r$c:=3");
+  sLONG identifier = 0;
+  bool state = false;
+  fSyntax.AddBreakpointAtLine(*document, 1, identifier, state);
+  EXPECT_EQ(identifier, 1);
+  EXPECT_TRUE(state);
+  fSyntax.AddBreakpointAtLine(*document, 1, identifier, state);  // one there already
+  EXPECT_EQ(identifier, 1);
+  EXPECT_EQ(breaks.lines.size(), 1u);
+  EXPECT_TRUE(fSyntax.ShiftBreakpoints(*document, 0, 2));
+  EXPECT_EQ(breaks.lines[1], 3);
+  fSyntax.UpdateBreakpointLines(*document, {1, 9}, {2, 5});
+  EXPECT_EQ(breaks.lines[1], 2);
+  EXPECT_EQ(breaks.lines.size(), 1u);
+  EXPECT_EQ(breaks.refreshes, 1);
+  // While another break operation runs, line changes are not passed back.
+  auto* params = dynamic_cast<VLegacyLanguageSyntaxParams*>(document->GetSyntaxParams());
+  params->SetBusy(true);
+  EXPECT_FALSE(fSyntax.ShiftBreakpoints(*document, 0, 1));
+  EXPECT_EQ(breaks.lines[1], 2);
+  params->SetBusy(false);
+  sLONG asked = 0;
+  fSyntax.SetBreakpointListener([&](sLONG id, bool* handled) {
+    asked = id;
+    *handled = true;
+  });
+  EXPECT_TRUE(fSyntax.EditBreakpoint(*document, 1, state));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(state);
+  fSyntax.RemoveBreakpointAtLine(*document, 2);
+  EXPECT_TRUE(breaks.lines.empty());
+
+  // Without a database, nothing.
+  CodeEditorDocument bare(new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, 0, nullptr));
+  bare.SetText(VString("$a:=1"));
+  fSyntax.AddBreakpointAtLine(bare, 0, identifier, state);
+  EXPECT_EQ(identifier, 0);
+  EXPECT_FALSE(state);
+  EXPECT_TRUE(breaks.lines.empty());
+  fSyntax.SetBreakpoints(nullptr);
+}
+
+}  // namespace
