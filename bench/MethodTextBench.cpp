@@ -204,26 +204,14 @@ bool HasProgram(const char* name) {
 int main(int argc, char** argv) {
   const std::string qzbuild = argc > 2 ? argv[1] : QZ_BIN_DIR "/qzbuild";
   const std::string qzdeskrun = argc > 2 ? argv[2] : QZ_BIN_DIR "/qzdeskrun";
-  std::string pattern = (fs::temp_directory_path() / "qzmethodbenchXXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path folder = pattern;
+  const fs::path folder = MakeBenchFolder("qzmethodbench");
+  if (folder.empty()) return 1;
   const std::string structure = (folder / "Bench.QZB").string();
   std::string out;
-  if (!Capture(Quote(qzbuild) + " " + Quote(QZ_SOURCE_DIR "/bench/methods") + " " + Quote(structure) + " 2>&1", out)) {
-    std::fprintf(stderr, "qzbuild failed:\n%s", out.c_str());
-    fs::remove_all(folder);
-    return 1;
-  }
+  if (!BuildBenchApplication(qzbuild, QZ_SOURCE_DIR "/bench/methods", structure, folder)) return 1;
   const std::string debugged = (folder / "Debugged.QZB").string();
   const std::string debugScript = (folder / "debug.txt").string();
-  if (!Capture(Quote(qzbuild) + " " + Quote(QZ_SOURCE_DIR "/bench/methods") + " " + Quote(debugged) + " 2>&1", out)) {
-    std::fprintf(stderr, "qzbuild failed:\n%s", out.c_str());
-    fs::remove_all(folder);
-    return 1;
-  }
+  if (!BuildBenchApplication(qzbuild, QZ_SOURCE_DIR "/bench/methods", debugged, folder)) return 1;
   if (FILE* f = std::fopen(debugScript.c_str(), "w")) {
     std::fputs("break Uncalled 2\n", f);
     std::fclose(f);

@@ -22,20 +22,11 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
   const std::string qzbuild = argc > 2 ? argv[1] : QZ_BIN_DIR "/qzbuild";
   const std::string qzdeskrun = argc > 2 ? argv[2] : QZ_BIN_DIR "/qzdeskrun";
-  std::string pattern = (fs::temp_directory_path() / "qzquickreportbenchXXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path folder = pattern;
+  const fs::path folder = MakeBenchFolder("qzquickreportbench");
+  if (folder.empty()) return 1;
   std::string out;
   const std::string structure = (folder / "Bench.QZB").string();
-  if (!Capture(Quote(qzbuild) + " " + Quote(QZ_SOURCE_DIR "/bench/quickreport") + " " + Quote(structure) + " 2>&1",
-               out)) {
-    std::fprintf(stderr, "qzbuild failed:\n%s", out.c_str());
-    fs::remove_all(folder);
-    return 1;
-  }
+  if (!BuildBenchApplication(qzbuild, QZ_SOURCE_DIR "/bench/quickreport", structure, folder)) return 1;
   const bool ran =
       Capture(Quote(qzdeskrun) + " " + Quote(structure) + " --data " + Quote((folder / "Bench.QZD").string()) + " 2>&1",
               out);
