@@ -21,6 +21,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/values/ValueConversions.h"
+#include "plugins/host/IPluginCommandTable.h"
 #include "platform/fundus/VTask.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
@@ -75,7 +76,8 @@ class DatabaseCommandRunner::Structure : public IQzDatabase {
   const IQzTableProxy* GetTableProxy(sLONG table) const override { return fView.GetTableProxy(table); }
   sLONG GetTableNumber(const VString& name) const override { return fView.GetTableNumber(name); }
   VMethodInfo* RetainMethodInfoByName(const VString& name) const override { return fDatabase->FindMethodInfo(name); }
-  const IPluginCommandTable* GetPluginCommandTable() const override { return nullptr; }
+  // The loaded plug-ins' commands, when a test loaded some.
+  const IPluginCommandTable* GetPluginCommandTable() const override { return InstalledPluginCommandTable(); }
   bool IsNativeMethod(const VString& name) const override { return fView.IsNativeMethod(name); }
 
  private:

@@ -21,7 +21,11 @@
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostDesignResources.h"
+#include "plugins/host/PluginHostFiles.h"
+#include "plugins/host/PluginHostFormulas.h"
 #include "plugins/host/PluginHostPrinting.h"
+#include "plugins/host/PluginHostRecords.h"
+#include "plugins/host/PluginHostResources.h"
 #include "plugins/host/PluginHostStructure.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/ToolboxVariableReference.h"
@@ -68,6 +72,15 @@ bool TakesToolboxAddress(int16_t selector) {
   return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 612 || selector == 614;
 }
 
+// The legacy toolbox's own services, answered only on the Unicode path.
+bool IsToolboxSelector(int16_t s) {
+  static constexpr std::pair<int16_t, int16_t> kRanges[] = {{612, 629}, {631, 654}, {658, 661}, {663, 669}, {671, 671},
+                                                            {675, 676}, {678, 678}, {699, 700}, {718, 718}};
+  for (const auto& [low, high] : kRanges)
+    if (s >= low && s <= high) return true;
+  return false;
+}
+
 // 16-bit negation: -32768 stays itself and ends in the default case.
 int16_t Normalise(int16_t selector) { return selector < 0 && selector != -32768 ? int16_t(-selector) : selector; }
 
@@ -94,28 +107,6 @@ void StringToUni(const VString& text, uint16_t* units, size_t capacity) {
   size_t n = std::min<size_t>(size_t(text.GetLength()), capacity - 1);
   for (size_t i = 0; i < n; ++i) units[i] = text[sLONG(i)];
   units[n] = 0;
-}
-
-// 30: a formula text run in the caller's method, which may call plug-in commands in turn.
-void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& error, ValueCell* result = nullptr) {
-  calcblock* block = frame.calc;
-  VDBLanguageContext* context = block ? block->GetLanguageContext() : nullptr;
-  if (!context) {
-    error = kErrRefused;
-    return;
-  }
-  nexa::sWORD parsed = 0;
-  auto tokens = nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(block->GetTableNumber(), text, nullptr, &parsed));
-  if (!tokens) {
-    error = kErrRefused;
-    return;
-  }
-  const nexa::sWORD saved = GetPendingLanguageErrorCode();
-  SetPendingLanguageErrorCode(0);
-  nexa::sWORD code = context->ExecuteFormula(block, tokens.Get(), result);
-  nexa::sWORD pending = GetPendingLanguageErrorCode();
-  error = pending != 0 ? pending : code;
-  SetPendingLanguageErrorCode(saved);
 }
 
 // A value as text with a display format (the chart's labels and tips): the kind at long1, the
@@ -268,37 +259,6 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
         }
       }
       return;
-    case 30:
-      // The legacy block carries text only in handles, which the host does not take from a
-      // plug-in: the formula comes as Unicode text.
-      if (!unicode) {
-        b->error = kErrRefused;
-        return;
-      }
-      {
-        auto* u = static_cast<QzHostCallBlockUni*>(unicode->block);
-        VString text;
-        if (u->text.units && u->text.length > 0 && u->text.length <= 32000)
-          for (int32_t i = 0; i < u->text.length; ++i) text.AppendUniChar(u->text.units[i]);
-        ExecuteFormulaText(legacy, text, b->error);
-      }
-      return;
-    case 31: {
-      // An expression's value, answered as the data services answer a field's: the text comes as
-      // Unicode text, or as the counted Mac text of the name.
-      VString text;
-      const QzUniText* uni = unicode ? &static_cast<QzHostCallBlockUni*>(unicode->block)->text : nullptr;
-      if (uni && uni->units && uni->length > 0 && uni->length <= 32000)
-        for (int32_t i = 0; i < uni->length; ++i) text.AppendUniChar(uni->units[i]);
-      else
-        MacStringToVString(b->name + 1, b->name[0], text);
-      ValueCell cell{};
-      cell.type = VT_UNDEFINED;
-      ExecuteFormulaText(legacy, text, b->error, &cell);
-      if (b->error == 0) AnswerValue(b, cell);
-      ClearValueCell(&cell);
-      return;
-    }
     case 47: {
       VString text;
       if (!FormatValue(*b, legacy.calc, text)) {
@@ -397,10 +357,20 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       b->error = ShowPluginTip(text, {b->long1, b->long2, b->long3, b->long4});
       return;
     }
-    default:
-      if (DispatchPrintSelector(s, b, unicode ? static_cast<QzHostCallBlockUni*>(unicode->block) : nullptr)) return;
+    case 508:
+      legacy.selector = 117;
+      Dispatch(legacy, unicode);
+      return;
+    default: {
+      auto* u = unicode ? static_cast<QzHostCallBlockUni*>(unicode->block) : nullptr;
+      if (DispatchRecordSelector(s, b, u, legacy.calc)) return;
+      if (DispatchFormulaSelector(s, b, u, legacy.calc)) return;
+      if (DispatchFileSelector(s, b, u, legacy.calc)) return;
+      if (DispatchResourceSelector(s, b, u)) return;
+      if (DispatchPrintSelector(s, b, u)) return;
       if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
       return;
+    }
   }
 }
 
@@ -454,7 +424,7 @@ extern "C" void PluginHostCallback(int16_t selector, QzHostCallBlock* block) {
     block->nativeReal = 1;  // reals travel as doubles
     HostCallFrame frame = MakeFrame(block, selector, false);
     // Toolbox selectors exist only on the Unicode path.
-    if ((frame.selector >= 612 && frame.selector <= 718 && frame.selector != 693) || TakesToolboxAddress(frame.selector)) {
+    if (IsToolboxSelector(frame.selector) || TakesToolboxAddress(frame.selector)) {
       block->error = kErrRefused;
       return;
     }

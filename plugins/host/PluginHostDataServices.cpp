@@ -27,7 +27,7 @@ using nexa::VString;
 
 namespace {
 
-constexpr int16_t kBadTable = 4001, kOutsideSelection = 4002, kRefused = -1;
+constexpr int16_t kBadTable = 4001, kRefused = -1;
 
 VDBBaseContext* BaseOf(calcblock* calc) {
   VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
@@ -282,10 +282,7 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) 
       VStringToMacString(slot->field->GetName(), b->name, QZ_HOST_NAME_SIZE);
       return true;
     }
-    case 3:
-    case 5:
     case 6:
-    case 8:
     case 51: {
       VDBTableContext* table = TableContext(base, b->param1);
       if (!table) {
@@ -294,12 +291,6 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) 
       }
       if (selector == 6) b->long1 = table->GetSelectionCount();
       if (selector == 51) b->long1 = table->GetSelectedRecordIndex() + 1;
-      if (selector == 8) table->GotoFirstSelectedRecord(0);
-      if (selector == 3) table->GotoNextSelectedRecord(0);
-      if (selector == 5) {
-        if (b->param3 < 0 || b->param3 >= table->GetSelectionCount()) b->error = kOutsideSelection;
-        else table->GotoSelectedRecord(b->param3, 0);
-      }
       return true;
     }
     case 17: GetFieldValue(b, base); return true;

@@ -7,6 +7,7 @@
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "plugins/host/PluginHostResources.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/VResourceChain.h"
@@ -43,14 +44,6 @@ void HpSetString(QzHostCallBlock& b, QzHostCallBlockUni* u, const VString& text)
   const size_t n = std::min<size_t>(size_t(text.GetLength()), 255);
   for (size_t i = 0; i < n; ++i) u->string[i] = text[sLONG(i)];
   u->string[n] = 0;
-}
-
-// The container of a number of the program's list; 0 the current database's current one.
-CPseudoResContainer* HpContainer(int32_t number) {
-  if (number != 0) return GetPseudoResContainerAt(number);
-  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  CPseudoResManager* manager = database ? database->GetPseudoResourceManager() : nullptr;
-  return manager ? manager->GetCurrentContainer() : nullptr;
 }
 
 template <typename T>
@@ -204,7 +197,7 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
     case 324:
     case 326: {
       b.handle = nullptr;
-      CPseudoResContainer* container = HpContainer(b.param1);
+      CPseudoResContainer* container = PluginResourceContainer(b.param1);
       if (!container) {
         b.error = kHpNoContainer;
         return true;

@@ -49,6 +49,18 @@ QzHostEntryPointProc gHostUni = nullptr;
   }
 }
 
+// A block as it goes to the host and comes back: the selector, the table, field and 32-bit
+// parameters, the first long, the flag and the error.
+[[maybe_unused]] void LogBlock(const char* way, int16_t selector, const QzHostCallBlock& b) {
+  const char* path = std::getenv("QZ_TEST_PLUGIN_LOG");
+  if (!path) return;
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s %s %d: table %d field %d param %d long %d flag %d error %d\n", QZ_TEST_NAME, way, int(selector),
+                 int(b.param1), int(b.param2), int(b.param3), int(b.long1), int(b.flag), int(b.error));
+    std::fclose(f);
+  }
+}
+
 [[maybe_unused]] void CopyText(const QzUniText& from, QzUniText& to) {
   std::free(to.units);
   to = QzUniText{};
@@ -204,6 +216,95 @@ QzHostEntryPointProc gHostUni = nullptr;
       block.textHandle = p[2];
       if (gHost) gHost(-18, &block);
       *static_cast<int32_t*>(p[3]) = block.error;
+      break;
+    }
+    case 13: {  // Call(&L;&L;&L;&L;&L;&T):L, a host selector through the Unicode entry
+      // selector (flag byte A in bits 16-23), table, field, 32-bit parameter and first long in;
+      // the 32-bit parameter, the first long and the name out; the error as result.
+      const int32_t selector = *static_cast<int32_t*>(p[0]);
+      auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
+      QzHostCallBlock& b = block->legacy;
+      b.param1 = int16_t(*static_cast<int32_t*>(p[1]));
+      b.param2 = int16_t(*static_cast<int32_t*>(p[2]));
+      b.param3 = *static_cast<int32_t*>(p[3]);
+      b.long1 = *static_cast<int32_t*>(p[4]);
+      b.flag = uint8_t(selector >> 16);
+      QzUniText& name = *static_cast<QzUniText*>(p[5]);
+      for (int32_t i = 0; i < name.length && i < 255; ++i) block->name[i] = name.units[i];
+      LogBlock("in", int16_t(selector), b);
+      if (gHostUni) gHostUni(int16_t(-(selector & 0xFFFF)), block);
+      LogBlock("out", int16_t(selector), b);
+      *static_cast<int32_t*>(p[3]) = b.param3;
+      *static_cast<int32_t*>(p[4]) = b.long1;
+      QzUniText answer{};
+      for (answer.length = 0; answer.length < 255 && block->name[answer.length];) ++answer.length;
+      answer.units = block->name;
+      CopyText(answer, name);
+      *static_cast<int32_t*>(p[6]) = b.error;
+      std::free(block);
+      break;
+    }
+    case 14: {  // Run tokens(&T;&L):L, a formula tokenised by the host, kept, and run by it
+      // With a version, the block's header is rewritten to it first; the error as result.
+      auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
+      block->text = *static_cast<QzUniText*>(p[0]);
+      gHostUni(-82, block);
+      auto* tokens = static_cast<QzBlock*>(block->legacy.textHandle);
+      int16_t error = -32000;
+      if (tokens && tokens->size >= 32) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(tokens->data);
+        uint32_t tag = 0, version = 0, code = 0;
+        std::memcpy(&tag, bytes, 4);
+        std::memcpy(&version, bytes + 4, 4);
+        std::memcpy(&code, bytes + 8, 4);
+        int zeros = 0;
+        for (int i = 12; i < 32; ++i) zeros += bytes[i] == 0;
+        Log("tokens %08lx version %ld", long(tag), long(version));
+        Log("code %08lx zeros %ld", long(code), long(zeros));
+        const int32_t given = *static_cast<int32_t*>(p[1]);
+        if (given) std::memcpy(static_cast<uint8_t*>(tokens->data) + 4, &given, 4);
+        std::memset(block, 0, sizeof(QzHostCallBlockUni));
+        block->legacy.handle = tokens;
+        gHostUni(-83, block);
+        error = block->legacy.error;
+        std::free(tokens->data);
+        std::free(tokens);
+      }
+      *static_cast<int32_t*>(p[2]) = error;
+      std::free(block);
+      break;
+    }
+    case 15: {  // Digest(&T;&T):L, the MD5 digest of a file as the host reads it
+      auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
+      block->text = *static_cast<QzUniText*>(p[0]);
+      gHostUni(-606, block);
+      QzUniText digest{};
+      uint16_t units[32];
+      if (block->legacy.error == 0) {
+        for (int i = 0; i < 32; ++i) units[i] = block->legacy.name[i];
+        digest.units = units;
+        digest.length = 32;
+      }
+      CopyText(digest, *static_cast<QzUniText*>(p[1]));
+      *static_cast<int32_t*>(p[2]) = block->legacy.error;
+      std::free(block);
+      break;
+    }
+    case 16: {  // Add resource(&L;&L;&T):L, the bytes "plug-in" as a resource of the structure
+      // type, id (0: a unique one, answered) and name in; the error as result.
+      auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
+      static char bytes[] = "plug-in";
+      QzBlock data{bytes, 7};
+      block->legacy.handle = &data;
+      block->legacy.long1 = *static_cast<int32_t*>(p[0]);
+      block->legacy.long2 = *static_cast<int32_t*>(p[1]);
+      block->legacy.flag = block->legacy.long2 == 0;
+      const QzUniText& name = *static_cast<QzUniText*>(p[2]);
+      for (int32_t i = 0; i < name.length && i < 255; ++i) block->name[i] = name.units[i];
+      gHostUni(-310, block);
+      *static_cast<int32_t*>(p[1]) = block->legacy.long2;
+      *static_cast<int32_t*>(p[3]) = block->legacy.error;
+      std::free(block);
       break;
     }
 #endif

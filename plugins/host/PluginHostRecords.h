@@ -1,0 +1,23 @@
+#pragma once
+// The host's record services for plug-ins: creating, saving and moving through the records of a
+// table's selection, the current record as one block and back, relations, statistics over the
+// selection, named sets and named selections, in the process of the calling method.
+#include "platform/fundus/VString.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+class calcblock;
+
+// True when the selector is one of these services (the block then holds the answer). `unicode`
+// is the name as the Unicode block gave it (null on the legacy path).
+bool DispatchRecordSelector(int16_t selector, QzHostCallBlock* block, const QzHostCallBlockUni* unicode,
+                            calcblock* calc);
+
+// A block of the given bytes that the plug-in owns: the block and its data are malloc'ed, the
+// plug-in frees both. Null when memory runs out.
+QzBlock* NewPluginBlock(const void* data, size_t size);
+// The bytes of a block a plug-in passed; false for a null block, a negative size or a size
+// without data.
+bool ReadPluginBlock(const void* handle, const uint8_t*& data, size_t& size);
+// The name of a call: the Unicode name on the Unicode path (`unicode` given), else the
+// counted Mac name.
+nexa::VString PluginNameOf(const QzHostCallBlock& block, const QzHostCallBlockUni* unicode);

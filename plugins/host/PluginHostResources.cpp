@@ -1,0 +1,193 @@
+#include "plugins/host/PluginHostResources.h"
+
+#include <algorithm>
+
+#include "runtime/LegacyHandles.h"
+
+#include "database/VQzDatabase.h"
+#include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VString.h"
+#include "plugins/host/PluginHostRecords.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+
+using nexa::OsType;
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr int16_t kResNoContainer = -4, kResNotFound = -5;
+
+CPseudoResManager* ResManager() {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  return database ? database->GetPseudoResourceManager() : nullptr;
+}
+
+// The store that holds a resource handle the host gave out; null for a handle no store owns
+// (blocks of the plug-in's own included: they are only compared, never read).
+CPseudoResContainer* ResOwnerOf(const QzHostCallBlock& b) {
+  CPseudoResManager* manager = ResManager();
+  return manager && b.handle ? manager->FindContainerOfHandle(static_cast<Handle>(b.handle)) : nullptr;
+}
+
+// 310: the plug-in's bytes written as a resource; with byte 8 the store picks an unused id.
+void ResAddResource(QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
+  CPseudoResContainer* container = PluginResourceContainer(b.param1);
+  if (!container) {
+    b.error = kResNoContainer;
+    return;
+  }
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!ReadPluginBlock(b.handle, data, size)) {
+    b.error = -109;
+    return;
+  }
+  const OsType type = OsType(b.long1);
+  if (b.flag) {
+    nexa::sWORD error = 0;
+    b.long2 = container->UniqueID(type, &error);
+    if (error != 0) {
+      b.error = error;
+      return;
+    }
+  }
+  const VString name = PluginNameOf(b, unicode);
+  b.error = container->WriteResource(type, b.long2, data, size, name.IsEmpty() ? nullptr : &name);
+}
+
+// 311: by its handle, or by type and id (an id of 0 with a name: the id of that name).
+void ResRemoveResource(QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
+  CPseudoResManager* manager = ResManager();
+  OsType type = OsType(b.long1);
+  sLONG id = b.long2;
+  if (b.handle) {
+    CPseudoResContainer* owner = ResOwnerOf(b);
+    if (!owner || !owner->GetResourceInfo(static_cast<Handle>(b.handle), id, type)) {
+      b.error = kResNotFound;
+      return;
+    }
+  } else if (id == 0 && manager) {
+    const VString name = PluginNameOf(b, unicode);
+    if (!name.IsEmpty()) id = manager->GetResourceIDByName(type, name);
+  }
+  b.error = manager && manager->RemoveResource(type, id) == 0 ? 0 : kResNotFound;
+}
+
+// 318: what a handle is (its type, id, name and size), or the name (or id by name) and size of
+// a resource by type and id.
+void ResResourceInformation(QzHostCallBlock& b, QzHostCallBlockUni* unicode) {
+  CPseudoResManager* manager = ResManager();
+  VString name;
+  if (b.handle) {
+    CPseudoResContainer* owner = ResOwnerOf(b);
+    sLONG id = 0;
+    OsType type = 0;
+    if (!owner || !owner->GetResourceInfo(static_cast<Handle>(b.handle), id, type)) {
+      b.error = kResNoContainer;
+      return;
+    }
+    b.long1 = int32_t(type);
+    b.long2 = id;
+    b.shortValue = int16_t(id);
+    owner->GetResourceName(type, id, name);
+    b.long3 = owner->GetResourceSize(type, id);
+  } else {
+    if (!manager) {
+      b.error = kResNoContainer;
+      return;
+    }
+    const OsType type = OsType(b.long1);
+    const VString given = PluginNameOf(b, unicode);
+    if (b.long2 == 0 && !given.IsEmpty()) {
+      b.long2 = manager->GetResourceIDByName(type, given);
+      name = given;
+    } else {
+      b.error = manager->GetResourceName(type, b.long2, name);
+    }
+    b.long3 = manager->GetResourceSize(type, b.long2);
+  }
+  VStringToMacString(name, b.name, QZ_HOST_NAME_SIZE);
+  if (unicode) {
+    const size_t n = std::min<size_t>(size_t(name.GetLength()), 255);
+    for (size_t i = 0; i < n; ++i) unicode->name[i] = name[sLONG(i)];
+    unicode->name[n] = 0;
+  }
+}
+
+}  // namespace
+
+CPseudoResContainer* PluginResourceContainer(int32_t number) {
+  if (number != 0) return GetPseudoResContainerAt(number);
+  CPseudoResManager* manager = ResManager();
+  return manager ? manager->GetCurrentContainer() : nullptr;
+}
+
+bool DispatchResourceSelector(int16_t s, QzHostCallBlock* block, const QzHostCallBlockUni* unicode) {
+  QzHostCallBlock& b = *block;
+  switch (s) {
+    case 310: ResAddResource(b, unicode); return true;
+    case 311: ResRemoveResource(b, unicode); return true;
+    case 318: ResResourceInformation(b, const_cast<QzHostCallBlockUni*>(unicode)); return true;
+    case 439: return true;
+    case 312:
+    case 313:
+    case 317:
+    case 319:
+    case 320:
+    case 321:
+    case 392: break;
+    default: return false;
+  }
+  CPseudoResContainer* container = PluginResourceContainer(b.param1);
+  if (!container) {
+    if (s == 313 || s == 312) b.handle = nullptr;
+    b.error = kResNoContainer;
+    return true;
+  }
+  const OsType type = OsType(b.long1);
+  switch (s) {
+    case 312: {
+      nexa::sWORD error = 0;
+      b.handle = container->GetResource(type, b.long2, &error);
+      b.flag = 0;
+      b.error = error;
+      break;
+    }
+    case 313:
+      // Indexes count from 1, as the stores count them.
+      b.handle = b.long2 >= 1 ? container->GetResourceAt(type, b.long2) : nullptr;
+      if (!b.handle) b.error = kResNotFound;
+      break;
+    case 317: b.long3 = container->CountResourcesOfType(type); break;
+    case 319: {
+      const VString name = PluginNameOf(b, unicode);
+      sLONG id = b.long2;
+      OsType named = type;
+      if (b.handle) {
+        CPseudoResContainer* owner = ResOwnerOf(b);
+        if (!owner || !owner->GetResourceInfo(static_cast<Handle>(b.handle), id, named)) {
+          b.error = kResNoContainer;
+          break;
+        }
+        container = owner;
+        b.long1 = int32_t(named);
+        b.long2 = id;
+        b.shortValue = int16_t(id);
+      }
+      b.error = container->SetResourceName(named, id, name);
+      break;
+    }
+    case 320: b.long3 = container->CountTypes(); break;
+    case 321: b.long1 = int32_t(container->GetTypeAt(b.long3)); break;
+    case 392: {
+      nexa::sWORD error = 0;
+      b.long2 = container->UniqueID(type, &error);
+      b.error = error;
+      break;
+    }
+    default: break;
+  }
+  return true;
+}

@@ -1,0 +1,217 @@
+// The host's services as a plug-in reaches them: the test plug-in (built in the tree) is called
+// from methods of a real database and calls the host back; its log shows each block it sent
+// and got back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "language/interpreter/VQzTokens.h"
+#include "platform/storex/CDBQzBase.h"
+#include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostFormulas.h"
+#include "plugins/host/tests/PluginHostFixture.h"
+
+namespace {
+
+const char* kStructure = R"(<base name="Api">
+  <table name="Item"><field name="name" type="10"/><field name="price" type="6"/></table>
+  <table name="Gone"><field name="name" type="10"/></table>
+  <table name="Note"><field name="text" type="10"/></table>
+</base>)";
+
+class PluginHostApi : public PluginHost {
+ protected:
+  void SetUp() override {
+    PluginHost::SetUp();
+    ASSERT_TRUE(Load({"main"}));
+    db = std::make_unique<DatabaseCommandRunner>(kStructure);
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+    ASSERT_EQ(db->Run("For ($i;1;3)\nCreate record([Item])\n[Item]name:=\"item \"+String($i)\n"
+                      "[Item]price:=$i*10\nSave record([Item])\nEnd for\nAll records([Item])\n"
+                      "Order by([Item];[Item]name;>)\nFirst record([Item])"),
+              0)
+        << db->ParseErrors();
+  }
+  void TearDown() override {
+    db.reset();
+    PluginHost::TearDown();
+  }
+  // One selector through the plug-in's Call command: the error; vParam, vLong and vName keep
+  // what came back.
+  int Call(int selector, int table, int field = 0, int param = 0, int along = 0, const char* name = "") {
+    const std::string text = "vParam:=" + std::to_string(param) + "\nvLong:=" + std::to_string(along) +
+                             "\nvName:=\"" + name + "\"\nvAnswer:=QzTest Call(" + std::to_string(selector) + ";" +
+                             std::to_string(table) + ";" + std::to_string(field) + ";vParam;vLong;vName)";
+    EXPECT_EQ(db->Run(text), 0) << db->ParseErrors();
+    return int(db->Number("vAnswer"));
+  }
+  VDBTableContext* Items() { return db->Table(1); }
+
+  std::unique_ptr<DatabaseCommandRunner> db;
+};
+
+TEST_F(PluginHostApi, ABadTableNumberChangesNothing) {
+  ASSERT_EQ(db->Engine()->DeleteTable(2, nullptr), nexa::VE_OK);
+  const sLONG count = db->Database()->CountTableProxies();
+  for (int table : {0, -1, int(count) + 1, 2}) {
+    SCOPED_TRACE(table);
+    for (int selector : {1, 2, 3, 4, 5, 8, 26, 73}) {
+      SCOPED_TRACE(selector);
+      EXPECT_EQ(Call(selector, table), 4001);
+    }
+  }
+  // The log shows the block going out and back: the error is the host's only answer.
+  EXPECT_NE(Log().find("QzTest in 1: table 0 field 0 param 0 long 0 flag 0 error 0"), std::string::npos);
+  EXPECT_NE(Log().find("QzTest out 1: table 0 field 0 param 0 long 0 flag 0 error 4001"), std::string::npos);
+  EXPECT_EQ(Items()->GetSelectedRecordIndex(), 0);
+  EXPECT_EQ(Items()->CountRecordsInTable(), 3);
+}
+
+TEST_F(PluginHostApi, MovingThroughTheSelection) {
+  // Index -1 and the count are outside the selection: the current record stays.
+  EXPECT_EQ(Call(5, 1, 0, -1), 4002);
+  EXPECT_EQ(Call(5, 1, 0, 3), 4002);
+  EXPECT_EQ(Items()->GetSelectedRecordIndex(), 0);
+  EXPECT_EQ(Call(5, 1, 0, 2), 0);
+  EXPECT_EQ(Items()->GetSelectedRecordIndex(), 2);
+  // Next on the last record leaves none current; again it does nothing.
+  EXPECT_EQ(Call(3, 1), 0);
+  EXPECT_FALSE(Items()->HasCurrentRecord());
+  EXPECT_EQ(Items()->GetSelectedRecordIndex(), 3);
+  EXPECT_EQ(Call(3, 1), 0);
+  EXPECT_FALSE(Items()->HasCurrentRecord());
+  EXPECT_EQ(Items()->GetSelectedRecordIndex(), 3);
+  // First, then previous on the first unloads it.
+  EXPECT_EQ(Call(8, 1), 0);
+  EXPECT_EQ(Items()->GetSelectedRecordIndex(), 0);
+  EXPECT_EQ(Call(4, 1), 0);
+  EXPECT_FALSE(Items()->HasCurrentRecord());
+  // The record number of the current record comes back in the 32-bit parameter.
+  EXPECT_EQ(Call(5, 1, 0, 1), 0);
+  EXPECT_EQ(Call(73, 1), 0);
+  EXPECT_EQ(db->Number("vParam"), double(Items()->GetLoadedRecordNumber()));
+}
+
+TEST_F(PluginHostApi, ARecordCreatedAndSavedByThePlugin) {
+  EXPECT_EQ(Call(1, 1), 0);
+  ASSERT_EQ(db->Run("[Item]name:=\"from the plug-in\""), 0);
+  EXPECT_EQ(Call(2, 1), 0);
+  ASSERT_EQ(db->Run("Query([Item];[Item]name;=;\"from the plug-in\")\nvFound:=Records in selection([Item])"), 0);
+  EXPECT_EQ(db->Number("vFound"), 1);
+  EXPECT_EQ(Items()->CountRecordsInTable(), 4);
+}
+
+TEST_F(PluginHostApi, NamedSetsAndSelections) {
+  // A set of the selection remembers its current record; another selection, then the set back.
+  EXPECT_EQ(Call(5, 1, 0, 1), 0);
+  EXPECT_EQ(Call(28, 1, 0, 0, 0, "Kept"), 0);
+  ASSERT_EQ(db->Run("Query([Item];[Item]name;=;\"item 3\")"), 0);
+  EXPECT_EQ(Items()->GetSelectionCount(), 1);
+  EXPECT_EQ(Call(29, 0, 0, 0, 0, "Kept"), 0);
+  EXPECT_EQ(Items()->GetSelectionCount(), 3);
+  EXPECT_EQ(Items()->GetSelectedRecordIndex(), 1);
+  // An empty set, the current record added: one record.
+  EXPECT_EQ(Call(75, 1, 0, 0, 0, "One"), 0);
+  EXPECT_EQ(Call(74, 1, 0, 0, 0, "One"), 0);
+  ASSERT_EQ(db->Run("vCount:=Records in set(\"One\")"), 0);
+  EXPECT_EQ(db->Number("vCount"), 1);
+  EXPECT_EQ(Call(76, 0, 0, 0, 0, "One"), 0);
+  // A named selection copied, the selection reduced, the named one used again.
+  EXPECT_EQ(Call(354, 1, 0, 0, 0, "All"), 0);
+  ASSERT_EQ(db->Run("Query([Item];[Item]name;=;\"item 2\")"), 0);
+  EXPECT_EQ(Call(355, 0, 0, 0, 0, "All"), 0);
+  EXPECT_EQ(Items()->GetSelectionCount(), 3);
+  EXPECT_EQ(Call(356, 0, 0, 0, 0, "All"), 0);
+  EXPECT_NE(Call(355, 0, 0, 0, 0, "All"), 0);
+}
+
+TEST_F(PluginHostApi, TheAccessModeCheck) {
+  // Modes 1 and 2 of a valid table answer 1, another mode stays, an invalid table answers 0.
+  const struct {
+    int selector, table, along, expectedLong;
+  } cases[] = {{533, 1, 2, 1}, {533, 1, 1, 1}, {533, 1, 3, 3}, {533, 9, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.along);
+    EXPECT_EQ(Call(c.selector, c.table, 0, 0, c.along), 0);
+    EXPECT_EQ(db->Number("vLong"), c.expectedLong);
+  }
+}
+
+TEST_F(PluginHostApi, TokenBlocksCarryTheirHeader) {
+  ASSERT_EQ(db->Run("vSum:=0\nvAnswer:=QzTest Run tokens(\"vSum:=vSum+5\";0)"), 0);
+  EXPECT_EQ(db->Number("vAnswer"), 0);
+  EXPECT_EQ(db->Number("vSum"), 5);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "tokens %08x version %d", unsigned(kPluginTokenTag), int(kPluginHostVersion));
+  EXPECT_NE(Log().find(expected), std::string::npos) << Log();
+  std::snprintf(expected, sizeof expected, "code %08x zeros 20", unsigned(kPluginTokenCode));
+  EXPECT_NE(Log().find(expected), std::string::npos) << Log();
+  // A block of a host older than 1616 is refused and does not run; 1616 runs.
+  ASSERT_EQ(db->Run("vAnswer:=QzTest Run tokens(\"vSum:=vSum+5\";1615)"), 0);
+  EXPECT_EQ(db->Number("vAnswer"), -50);
+  EXPECT_EQ(db->Number("vSum"), 5);
+  ASSERT_EQ(db->Run("vAnswer:=QzTest Run tokens(\"vSum:=vSum+5\";1616)"), 0);
+  EXPECT_EQ(db->Number("vAnswer"), 0);
+  EXPECT_EQ(db->Number("vSum"), 10);
+}
+
+TEST_F(PluginHostApi, DigestsOfFiles) {
+  const std::string empty = (fFolder / "empty.bin").string();
+  std::ofstream(empty).close();
+  const std::string abc = (fFolder / "abc.txt").string();
+  std::ofstream(abc) << "abc";
+  const struct {
+    std::string path, digest;
+    int error;
+  } cases[] = {
+      {empty, "d41d8cd98f00b204e9800998ecf8427e", 0},
+      {abc, "900150983cd24fb0d6963f7d28e17f72", 0},
+      {(fFolder / "missing.bin").string(), "", -43},
+      {fFolder.string(), "", -38},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(db->Run("vDigest:=\"\"\nvAnswer:=QzTest Digest(\"" + c.path + "\";vDigest)"), 0);
+    EXPECT_EQ(db->Number("vAnswer"), c.error);
+    EXPECT_EQ(db->Text("vDigest"), c.digest);
+  }
+}
+
+}  // namespace
+
+// Outside a database: the token block's reading.
+TEST(PluginTokenBlocks, AnOtherByteOrderBlockIsReadSwapped) {
+  auto tokens = nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, VString("vX:=1+2")));
+  ASSERT_TRUE(tokens);
+  std::vector<uint8_t> native, other;
+  ASSERT_TRUE(WriteTokenBlock(tokens.Get(), native));
+  ASSERT_TRUE(WriteTokenBlock(tokens.Get(), other, true));
+  ASSERT_EQ(native.size(), other.size());
+  EXPECT_EQ(0, std::memcmp(other.data(), "TOKN", 4)) << "a big-endian writer's tag";
+  EXPECT_EQ(0, std::memcmp(native.data(), "NKOT", 4));
+  for (std::vector<uint8_t>* bytes : {&native, &other}) {
+    QzBlock block{bytes->data(), int64_t(bytes->size())};
+    VQzTokens* read = nullptr;
+    ASSERT_EQ(ReadTokenBlock(&block, &read), 0);
+    auto kept = nexa::VRefPtr<VQzTokens>::Adopt(read);
+    std::vector<uint8_t> a, b;
+    ASSERT_TRUE(tokens->Serialize(a));
+    ASSERT_TRUE(kept->Serialize(b));
+    EXPECT_EQ(a, b);
+  }
+  // No block, a block without the header, a short one.
+  VQzTokens* none = nullptr;
+  EXPECT_EQ(ReadTokenBlock(nullptr, &none), -109);
+  QzBlock raw{native.data() + 32, int64_t(native.size() - 32)};
+  EXPECT_EQ(ReadTokenBlock(&raw, &none), -50);
+  QzBlock shortBlock{native.data(), 12};
+  EXPECT_EQ(ReadTokenBlock(&shortBlock, &none), -50);
+  QzBlock negative{native.data(), -4};
+  EXPECT_EQ(ReadTokenBlock(&negative, &none), -50);
+  EXPECT_EQ(none, nullptr);
+}
