@@ -290,20 +290,21 @@ QzHostEntryPointProc gHostUni = nullptr;
       std::free(block);
       break;
     }
-    case 16: {  // Add resource(&L;&L;&T):L, the bytes "plug-in" as a resource of the structure
-      // type, id (0: a unique one, answered) and name in; the error as result.
+    case 16: {  // Add resource(&L;&L;&T;&L):L, the bytes "plug-in" as a resource of the structure
+      // type, id and name in, with a non-zero last parameter the store's unique id asked for
+      // (answered in the id); the error as result.
       auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
       static char bytes[] = "plug-in";
       QzBlock data{bytes, 7};
       block->legacy.handle = &data;
       block->legacy.long1 = *static_cast<int32_t*>(p[0]);
       block->legacy.long2 = *static_cast<int32_t*>(p[1]);
-      block->legacy.flag = block->legacy.long2 == 0;
+      block->legacy.flag = *static_cast<int32_t*>(p[3]) != 0;
       const QzUniText& name = *static_cast<QzUniText*>(p[2]);
       for (int32_t i = 0; i < name.length && i < 255; ++i) block->name[i] = name.units[i];
       gHostUni(-310, block);
       *static_cast<int32_t*>(p[1]) = block->legacy.long2;
-      *static_cast<int32_t*>(p[3]) = block->legacy.error;
+      *static_cast<int32_t*>(p[4]) = block->legacy.error;
       std::free(block);
       break;
     }

@@ -13,8 +13,11 @@
 #include "language/interpreter/VQzTokens.h"
 #include "platform/storex/CDBQzBase.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostFormulas.h"
 #include "plugins/host/tests/PluginHostFixture.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 
 namespace {
 
@@ -215,3 +218,45 @@ TEST(PluginTokenBlocks, AnOtherByteOrderBlockIsReadSwapped) {
   EXPECT_EQ(ReadTokenBlock(&negative, &none), -50);
   EXPECT_EQ(none, nullptr);
 }
+
+namespace {
+
+TEST_F(PluginHostApi, ResourcesOfTheStructure) {
+  CPseudoResManager* manager = db->Database()->GetPseudoResourceManager();
+  ASSERT_TRUE(manager && manager->GetCurrentContainer());
+  // Asked for a unique id, the plug-in's 500 is ignored and the id used comes back.
+  ASSERT_EQ(db->Run("vId:=500\nvAnswer:=QzTest Add resource(0x54455354;vId;\"First\";1)"), 0);
+  EXPECT_EQ(db->Number("vAnswer"), 0);
+  const sLONG first = sLONG(db->Number("vId"));
+  ASSERT_EQ(db->Run("vId:=0\nvAnswer:=QzTest Add resource(0x54455354;vId;\"Second\";1)"), 0);
+  const sLONG second = sLONG(db->Number("vId"));
+  EXPECT_NE(first, 500);
+  EXPECT_NE(first, second);
+  std::vector<nexa::uBYTE> bytes;
+  VString name;
+  ASSERT_EQ(manager->GetCurrentContainer()->GetResource(0x54455354, second, bytes, &name), 0);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "plug-in");
+  EXPECT_EQ(name.ToUTF8(), "Second");
+  // 318 finds the id by name, 311 removes by type and id; a handle no store owns removes nothing.
+  EXPECT_EQ(Call(318, 0, 0, 0, 0x54455354, "Second"), 0);
+  const sLONG count = manager->CountResourcesOfType(0x54455354);
+  QzHostCallBlock foreign{};
+  char bytesOfThePlugin[] = "x";
+  QzBlock block{bytesOfThePlugin, 1};
+  foreign.handle = &block;
+  foreign.long1 = 0x54455354;
+  foreign.long2 = first;
+  PluginHostCallback(-311, &foreign);
+  EXPECT_EQ(foreign.error, -5);
+  EXPECT_EQ(manager->CountResourcesOfType(0x54455354), count);
+  QzHostCallBlock byId{};
+  byId.long1 = 0x54455354;
+  byId.long2 = first;
+  PluginHostCallback(-311, &byId);
+  EXPECT_EQ(byId.error, 0);
+  EXPECT_EQ(manager->CountResourcesOfType(0x54455354), count - 1);
+  PluginHostCallback(-311, &byId);
+  EXPECT_EQ(byId.error, -5);
+}
+
+}  // namespace
