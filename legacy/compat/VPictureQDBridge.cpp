@@ -9,8 +9,9 @@
 #include <atomic>
 #include <cmath>
 
-#include "legacy/compat/MacPackBits.h"
+#include "legacy/toolbox/graphics/MacPackBits.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
+#include "legacy/toolbox/graphics/VPictWriter.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "platform/pictor/VCairoGraphicContext.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -28,154 +29,22 @@ using nexa::uBYTE;
 using nexa::uLONG;
 using nexa::uWORD;
 
-namespace {
-
-constexpr uLONG kPictWriterResolution = 0x00480000;  // 72 dpi, 16.16
-
-// Big-endian fields of the PICT's opcode stream.
-class PictWriter {
- public:
-  std::vector<uBYTE> bytes;
-  void Word(uLONG v) {
-    bytes.push_back(uBYTE(v >> 8));
-    bytes.push_back(uBYTE(v));
-  }
-  void Long(uLONG v) {
-    Word(v >> 16);
-    Word(v & 0xFFFF);
-  }
-  void Rect(sLONG top, sLONG left, sLONG bottom, sLONG right) {
-    for (sLONG v : {top, left, bottom, right}) Word(uLONG(v));
-  }
-  // The machine's order, for the handle's first ten bytes.
-  void NativeWord(sLONG v) {
-    const nexa::sWORD word = nexa::sWORD(v);
-    const auto* raw = reinterpret_cast<const uBYTE*>(&word);
-    bytes.insert(bytes.end(), raw, raw + 2);
-  }
-  // A packed row behind its count: one byte, or 16 bits for rows over 250 bytes.
-  void PackedRow(const uBYTE* row, size_t size, sLONG rowBytes) {
-    std::vector<uBYTE> packed;
-    MacPackBitsEncode(row, size, packed);
-    if (rowBytes > 250) Word(uLONG(packed.size()));
-    else bytes.push_back(uBYTE(packed.size()));
-    bytes.insert(bytes.end(), packed.begin(), packed.end());
-  }
-};
-
-// The pixel map fields after the bounds, to the reserved word.
-void PictWriterPixMap(PictWriter& w, uWORD packType, uWORD pixelType, uWORD pixelSize, uWORD count, uWORD componentSize) {
-  w.Word(0);  // version
-  w.Word(packType);
-  w.Long(0);  // pack size
-  w.Long(kPictWriterResolution);
-  w.Long(kPictWriterResolution);
-  w.Word(pixelType);
-  w.Word(pixelSize);
-  w.Word(count);
-  w.Word(componentSize);
-  w.Long(0);  // plane bytes
-  w.Long(0);  // colour table
-  w.Long(0);  // reserved
-}
-
-}  // namespace
-
 void SwapPictHeader(std::vector<uBYTE>& pict) {
   for (size_t at = 0; at + 1 < pict.size() && at < 10; at += 2) std::swap(pict[at], pict[at + 1]);
 }
 
 bool VPictureQDBridge::CreatePictFromDibSection(const VDibSection& dib, std::vector<uBYTE>& outHandle) {
-  outHandle.clear();
-  const sLONG depth = dib.bmBitsPixel;
-  const sLONG width = dib.bmWidth, height = std::abs(dib.bmHeight);
-  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
-  if (width <= 0 || width > 32767 || height <= 0 || height > 32767 || dib.bmWidthBytes <= 0) return false;
-  const sLONG stride = depth == 16 ? (dib.bmWidthBytes + 3) / 4 * 4 : dib.bmWidthBytes;
-  const sLONG usedBytes = depth == 16 ? width * 2 : depth >= 24 ? width * (depth / 8) : (width * depth + 7) / 8;
-  if (depth != 1 && (!dib.bmBits || dib.bmWidthBytes < usedBytes)) return false;
-  const bool bottomUp = dib.biHeight > 0;
-  const auto row = [&](sLONG y) { return dib.bmBits + size_t(bottomUp ? height - 1 - y : y) * size_t(stride); };
-
-  PictWriter w;
-  w.NativeWord(0);
-  for (sLONG v : {sLONG(0), sLONG(0), height, width}) w.NativeWord(v);
-  w.Word(0x0011);
-  w.Word(0x02FF);
-  w.Word(0x0C00);
-  w.Long(0xFFFFFFFF);
-  for (sLONG v : {sLONG(0), sLONG(0), width, height}) w.Long(uLONG(v) << 16);
-  w.Long(0);
-  w.Word(0x0001);
-  w.Word(10);
-  w.Rect(0, 0, height, width);
-
-  if (depth >= 2 && depth <= 8) {
-    const sLONG rowBytes = (dib.bmWidthBytes + 1) / 2 * 2;
-    if (rowBytes > 0x3FFF) return false;
-    w.Word(0x0098);
-    w.Word(0x8000 | uLONG(rowBytes));
-    w.Rect(0, 0, height, width);
-    PictWriterPixMap(w, 0, 0, uWORD(depth), 1, uWORD(depth));
-    const sLONG entries = 1 << depth;
-    w.Long(0);
-    w.Word(0);
-    w.Word(uLONG(entries - 1));
-    for (sLONG i = 0; i < entries; ++i) {
-      uLONG red, green, blue;
-      if (dib.colors && i < dib.colorCount) {
-        blue = dib.colors[4 * i] * 0x101u;
-        green = dib.colors[4 * i + 1] * 0x101u;
-        red = dib.colors[4 * i + 2] * 0x101u;
-      } else {
-        red = green = blue = uLONG(i * 0xFFFF / (entries - 1));
-      }
-      w.Word(uLONG(i));
-      w.Word(red);
-      w.Word(green);
-      w.Word(blue);
-    }
-    w.Rect(0, 0, height, width);
-    w.Rect(0, 0, height, width);
-    w.Word(0);
-    // The stride of a DIB is a multiple of 4, so an even row never reads past it.
-    std::vector<uBYTE> padded(size_t(rowBytes), 0);
-    for (sLONG y = 0; y < height; ++y) {
-      std::memcpy(padded.data(), row(y), size_t(std::min(rowBytes, stride)));
-      if (rowBytes < 8) w.bytes.insert(w.bytes.end(), padded.begin(), padded.end());
-      else w.PackedRow(padded.data(), padded.size(), rowBytes);
-    }
-  } else if (depth >= 16) {
-    const sLONG rowBytes = depth == 16 ? width * 2 : width * 4;
-    if (rowBytes > 0x3FFF) return false;
-    w.Word(0x009A);
-    w.Long(0x000000FF);
-    w.Word(0x8000 | uLONG(rowBytes));
-    w.Rect(0, 0, height, width);
-    PictWriterPixMap(w, depth == 16 ? 1 : 4, 16, depth == 16 ? 16 : 32, 3, depth == 16 ? 5 : 8);
-    w.Rect(0, 0, height, width);
-    w.Rect(0, 0, height, width);
-    w.Word(0);
-    std::vector<uBYTE> planes(size_t(width) * 3);
-    for (sLONG y = 0; y < height; ++y) {
-      const uBYTE* pixels = row(y);
-      if (depth == 16) {
-        for (sLONG x = 0; x < width; ++x) w.Word(uLONG(pixels[2 * x] | pixels[2 * x + 1] << 8));
-        continue;
-      }
-      const sLONG step = depth / 8;
-      for (sLONG x = 0; x < width; ++x) {
-        planes[size_t(x)] = pixels[x * step + 2];
-        planes[size_t(width + x)] = pixels[x * step + 1];
-        planes[size_t(2 * width + x)] = pixels[x * step];
-      }
-      w.PackedRow(planes.data(), planes.size(), rowBytes);
-    }
-  }
-  if (w.bytes.size() & 1) w.bytes.push_back(0);
-  w.Word(0x00FF);
-  outHandle = std::move(w.bytes);
-  return true;
+  oldbox::VPictBitmap bitmap;
+  bitmap.width = bitmap.frameWidth = dib.bmWidth;
+  bitmap.height = bitmap.frameHeight = std::abs(dib.bmHeight);
+  bitmap.depth = dib.bmBitsPixel;
+  bitmap.stride = dib.bmWidthBytes;
+  bitmap.bits = dib.bmBits;
+  bitmap.bottomUp = dib.biHeight > 0;
+  bitmap.colors = dib.colors;
+  bitmap.colorCount = dib.colorCount;
+  bitmap.greyRamp = true;
+  return oldbox::WritePictFromBitmap(bitmap, outHandle) == 0;
 }
 
 bool VPictureQDBridge::CreatePictFromBitmap(const nexa::VDrawSurface& bitmap, std::vector<uBYTE>& outHandle) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/compat/MacPackBits.h"
+#include "legacy/toolbox/graphics/MacPackBits.h"
 #include "platform/pictor/VCairoGraphicContext.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"

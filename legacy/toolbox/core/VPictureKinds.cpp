@@ -61,8 +61,21 @@ VValue* NewPictureData(sLONG kind) {
 }
 
 VPictureParser* NewPictureParser(sLONG kind, VStream* stream, bool flag) {
-  if (kind == 1 || kind == 105) return new (std::nothrow) VPictParser(stream, flag);
-  return nullptr;
+  switch (kind) {
+    case 1:
+    case 105: return new (std::nothrow) VPictParser(stream, flag);
+    case 2: return new (std::nothrow) VEmfParser(stream, flag);
+    case 3: return new (std::nothrow) VWmfParser(stream, flag);
+    case 4: return new (std::nothrow) VDxfParser(stream, flag);
+    case 5: return new (std::nothrow) VEpsfParser(stream, flag);
+    case 100: return new (std::nothrow) VBmpParser(stream, flag);
+    case 101: return new (std::nothrow) VGifParser(stream, flag);
+    case 102: return new (std::nothrow) VPcxParser(stream, flag);
+    case 103: return new (std::nothrow) VJpegParser(stream, flag);
+    case 104: return new (std::nothrow) VTiffParser(stream, flag);
+    case 106: return new (std::nothrow) VPixelParser(stream, flag);
+    default: return nullptr;
+  }
 }
 
 bool LimitDirectBitsValue(VHandle picture) {

@@ -1,8 +1,11 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "legacy/toolbox/graphics/VImageData.h"
+#include "legacy/toolbox/graphics/VPictWriter.h"
 #include "legacy/toolbox/graphics/VPolygon.h"
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/views/VFrame.h"
@@ -285,6 +288,7 @@ VOffscreenPainter::VOffscreenPainter(sWORD width, sWORD height, sWORD depth) : V
   if (colours == 2) table[0] = {255, 255, 255, 0}, table[1] = {0, 0, 0, 0};
   fBitmap = win32::CreateDIBSection(fMemoryDC, info, win32::DIB_RGB_COLORS, &fBits, nullptr, 0);
   if (!fBitmap) return;
+  fColors.assign(table, table + colours);
   fPreviousBitmap = win32::SelectObject(fMemoryDC, fBitmap);
   AttachDC(fMemoryDC);
 }
@@ -292,6 +296,31 @@ VOffscreenPainter::VOffscreenPainter(sWORD width, sWORD height, sWORD depth) : V
 VOffscreenPainter::~VOffscreenPainter() {
   RestoreDCState(true);
   FreeMemoryDC(fMemoryDC, fBitmap, fPreviousBitmap, fPreviousPalette);
+}
+
+VPictData* VOffscreenPainter::GetPictData() const {
+  win32::BITMAP section;
+  if (!fBitmap || win32::GetObjectW(fBitmap, sizeof section, &section) == 0) return nullptr;
+  win32::GdiFlush();
+  VPictBitmap bitmap;
+  bitmap.frameWidth = fWidth;
+  bitmap.frameHeight = fHeight;
+  bitmap.width = section.bmWidth;
+  bitmap.height = std::abs(section.bmHeight);
+  bitmap.depth = section.bmBitsPixel;
+  bitmap.stride = section.bmWidthBytes;
+  bitmap.bits = static_cast<const uBYTE*>(section.bmBits);
+  bitmap.bottomUp = false;  // made top-down
+  bitmap.colors = reinterpret_cast<const uBYTE*>(fColors.data());
+  bitmap.colorCount = sLONG(fColors.size());
+  std::vector<uBYTE> pict;
+  if (WritePictFromBitmap(bitmap, pict) != 0) return nullptr;
+  auto* picture = new (std::nothrow) VPictData(pict.data(), sLONG(pict.size()));
+  if (picture && !picture->HasData()) {
+    delete picture;
+    return nullptr;
+  }
+  return picture;
 }
 
 // ---- Computing painter.

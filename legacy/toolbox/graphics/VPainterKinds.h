@@ -3,12 +3,15 @@
 // it: a window's (buffering one frame off screen at a time), a printer's (with the device zoom),
 // a metafile recorded in memory, a bitmap of its own, or a device of one pixel that only
 // measures.
+#include <vector>
+
 #include "legacy/toolbox/graphics/VPainter.h"
 
 namespace oldbox {
 
 class VEmfData;
 class VFrame;
+class VPictData;
 class VPicture;
 
 class VScreenPainter : public VPainter {
@@ -72,6 +75,9 @@ class VOffscreenPainter : public VPainter {
   sLONG GetBufferHeight() const override { return fHeight; }
   void* GetBits() const { return fBits; }
   win32::HBITMAP GetBitmap() const { return fBitmap; }
+  // The pixels as a version 2 QuickDraw picture framed by the size asked for (the caller owns
+  // it); null for a depth a picture cannot hold or without a bitmap.
+  VPictData* GetPictData() const;
 
  private:
   void* fBits = nullptr;
@@ -81,6 +87,8 @@ class VOffscreenPainter : public VPainter {
   win32::HPALETTE fPreviousPalette = nullptr;
   sLONG fWidth = 0, fHeight = 0;
   win32::HDC fMemoryDC = nullptr;
+  // The colour table the bitmap was made with (RGBQUADs), for the indexed depths.
+  std::vector<win32::RGBQUAD> fColors;
 };
 
 class VComputingPainter : public VPainter {

@@ -259,6 +259,54 @@ sWORD VPictParser::ReadHeader() {
   return fVersion ? sWORD(0) : kPictHeaderMissing;
 }
 
+sWORD VPictParser::Open() {
+  if (fState >= 0) return kStreamAlreadyOpen;
+  if (!fStream) return kStreamNotOpen;
+  const sWORD code = fStream->OpenReading();
+  if (code != kStreamOK) return code;
+  fState = fStream->GetSize();
+  fStream->SetPlatforms(kPlatformMacPPC, -3);
+  return code;
+}
+
+void VPictParser::Close() {
+  if (fState < 0) return;
+  fStream->CloseReading();
+  fState = -1;
+}
+
+sLONG VPictParser::WalkToAnyOf(const sWORD* opcodes, sLONG count) {
+  for (;;) {
+    sLONG position = fStream->GetPos();
+    // Opcodes start on even offsets (the file header is even too).
+    if (position < 0 || ((position & 1) && fStream->SetPos(++position) != kStreamOK)) return -1;
+    uBYTE bytes[2] = {0, 0};
+    sLONG read = 2;
+    if (fStream->GetData(bytes, &read) != kStreamOK || read != 2) return -1;
+    const uWORD op = uWORD(bytes[0] << 8 | bytes[1]);
+    if (op == kPictEndOpcode) return -1;
+    const sLONG length = GetPictOpcodeDataLength(fStream, sWORD(op), 2);
+    // Every opcode has a length here, so one without is cut short: not found either, since a
+    // caller would read its data past the picture's end.
+    if (length < 0 || fStream->SetPos(position + 2 + length) != kStreamOK) return -1;
+    for (sLONG i = 0; i < count; ++i)
+      if (uWORD(opcodes[i]) == op) return position;
+  }
+}
+
+sLONG VPictParser::FindOpcode(sWORD opcode) {
+  if (fState < 0) return -1;
+  if (fStream->GetPos() == 0 && fStream->SetPos(FirstOpcodeOffset()) != kStreamOK) return -1;
+  return WalkToAnyOf(&opcode, 1);
+}
+
+bool VPictParser::ContainsAnyOpcode(const sWORD* opcodes, sLONG count) {
+  if (!opcodes || count <= 0 || fState < 0) return false;
+  fStream->SetPlatforms(kPlatformMacPPC, -3);
+  if (fStream->SetPos(FirstOpcodeOffset()) != kStreamOK) return false;
+  return WalkToAnyOf(opcodes, count) >= 0;
+}
+
 sLONG VPictParser::FindNextOpcode(sWORD opcode) {
   if (fFirstOpcode < 0) return -1;
   sLONG position = fStream->GetPos();

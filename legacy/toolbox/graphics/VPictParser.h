@@ -7,9 +7,12 @@
 
 namespace oldbox {
 
+class VEmfData;
+class VPictData;
 class VStream;
 
-// The common base of the format parsers; the parser does not own its stream.
+// The common base of the format parsers; the parser does not own its stream. The flag tells
+// that the picture behind the stream starts with a file header of 512 bytes.
 class VPictureParser : public VObject {
  public:
   VPictureParser(VStream* stream, bool flag) : fStream(stream), fFlag(flag) {}
@@ -17,7 +20,15 @@ class VPictureParser : public VObject {
 
   // 0 when the stream starts with a picture of the parser's format.
   virtual sWORD ReadHeader() = 0;
+  virtual sLONG GetStatus() const { return 0; }
+  // The file's picture as a new value (the caller owns it); no parser converts, all give null.
+  virtual VPictData* ReadAsPict() { return nullptr; }
+  virtual VEmfData* ReadAsMetafile() { return nullptr; }
+  // Opens the stream for reading: -2, the format is not read here.
+  virtual sWORD Open() { return kNotSupported; }
   virtual void Close();
+
+  static constexpr sWORD kNotSupported = -2;
 
   VStream* GetStream() const { return fStream; }
   bool GetFlag() const { return fFlag; }
@@ -46,10 +57,78 @@ class VPictParser : public VPictureParser {
   // The picture's frame: top, left, bottom, right.
   const sWORD* GetFrame() const { return fFrame; }
 
+  // Opens the stream (202 when the parser is open already) and answers the stream's code.
+  sWORD Open() override;
+  // Closes the stream it opened.
+  void Close() override;
+  bool IsOpen() const { return fState >= 0; }
+  // For version 2 pictures opened with Open: the position of the next occurrence of the opcode
+  // from where the last search ended (from the first opcode, 10 or 522 with the file header,
+  // when the stream stands at 0), the stream left after its data; -1 at the end opcode, when
+  // closed, or where the walk cannot go on (an opcode of unknown length, data past the end).
+  sLONG FindOpcode(sWORD opcode);
+  // Whether one of the first count opcodes occurs anywhere in the picture.
+  bool ContainsAnyOpcode(const sWORD* opcodes, sLONG count);
+
  private:
+  sLONG FirstOpcodeOffset() const { return fFlag ? 522 : 10; }
+  // The walk of both searches, from the stream's position to one of the opcodes.
+  sLONG WalkToAnyOf(const sWORD* opcodes, sLONG count);
+
+  // -1 closed; open, the stream's size when it was opened.
+  sLONG fState = -1;
   sWORD fVersion = 0;
   sLONG fFirstOpcode = -1;
   sWORD fFrame[4] = {0, 0, 0, 0};
+};
+
+using VImageParser = VPictureParser;
+
+// The formats read elsewhere (through the picture codecs): their parsers do not open.
+class VUnreadImageParser : public VPictureParser {
+ public:
+  using VPictureParser::VPictureParser;
+  sWORD ReadHeader() override { return VPictParser::kPictHeaderMissing; }
+};
+class VEmfParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VWmfParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VDxfParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VEpsfParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VBmpParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VGifParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VPcxParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VJpegParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VTiffParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
+};
+class VPixelParser : public VUnreadImageParser {
+ public:
+  using VUnreadImageParser::VUnreadImageParser;
 };
 
 // The bytes of data after the opcode, read from the stream standing right after it (and left

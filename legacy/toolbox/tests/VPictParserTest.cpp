@@ -225,5 +225,110 @@ TEST_F(VPictParserTest, TheFactoryMakesPictParsersForPictAndQuickTime) {
     stream.SetPos(0);
     EXPECT_EQ(parser->ReadHeader(), 0);
   }
-  EXPECT_EQ(NewPictureParser(2, &stream, false), nullptr);
+  // The other formats have parsers that do not open and read nothing.
+  for (sLONG kind : {2, 3, 4, 5, 100, 101, 102, 103, 104, 106}) {
+    std::unique_ptr<VPictureParser> parser(NewPictureParser(kind, &stream, false));
+    ASSERT_NE(parser, nullptr) << kind;
+    EXPECT_EQ(dynamic_cast<VPictParser*>(parser.get()), nullptr) << kind;
+    EXPECT_EQ(parser->Open(), -2) << kind;
+    EXPECT_EQ(parser->GetStatus(), 0);
+    EXPECT_EQ(parser->ReadAsPict(), nullptr);
+    EXPECT_EQ(parser->ReadAsMetafile(), nullptr);
+    parser->Close();
+  }
+  EXPECT_EQ(NewPictureParser(107, &stream, false), nullptr);
+}
+
+namespace {
+
+// A version 2 picture as the opcode search sees it: size and frame, then opcodes from offset
+// 10 (522 behind a file header).
+PictBytes SearchedPict(bool fileHeader) {
+  PictBytes p;
+  if (fileHeader) p.b.assign(512, 0xEE);
+  p.W(0).Rect(0, 0, 10, 10);
+  return p;
+}
+
+}  // namespace
+
+TEST_F(VPictParserTest, TheSearchStartsAtTheFirstOpcodeWithOrWithoutTheFileHeader) {
+  for (bool fileHeader : {false, true}) {
+    PictBytes p = SearchedPict(fileHeader);
+    p.W(0x0011).W(0x02FF).W(0x0C00).L(0xFFFFFFFF).L(0).L(0).L(0).L(0).L(0);
+    p.W(0x00FF);
+    VPtrStream stream(p.b.data(), p.Here());
+    VPictParser parser(&stream, fileHeader);
+    EXPECT_EQ(parser.FindOpcode(0x0011), -1);  // closed
+    ASSERT_EQ(parser.Open(), 0);
+    EXPECT_EQ(parser.Open(), kStreamAlreadyOpen);
+    EXPECT_EQ(parser.FindOpcode(0x0011), fileHeader ? 522 : 10);
+    EXPECT_EQ(stream.GetPos(), fileHeader ? 526 : 14);  // after its data
+    EXPECT_EQ(parser.FindOpcode(0x0C00), fileHeader ? 526 : 14);
+    EXPECT_EQ(parser.FindOpcode(0x0C00), -1);
+    parser.Close();
+    EXPECT_FALSE(parser.IsOpen());
+    EXPECT_EQ(stream.OpenReading(), kStreamOK);  // closed by the parser
+    stream.CloseReading();
+  }
+}
+
+TEST_F(VPictParserTest, EachSearchGoesOnAfterThePreviousMatch) {
+  PictBytes p = SearchedPict(false);
+  p.W(0x0011).W(0x02FF);
+  const sLONG first = p.Here();
+  p.W(0x00A1).W(100).W(3).B('a').B('b').B('c').Pad();
+  const sLONG second = p.Here();
+  p.W(0x00A1).W(101).W(0);
+  // A text of 200 characters (its count is unsigned), an odd length padded.
+  p.W(0x0028).W(1).W(1).B(200);
+  for (int i = 0; i < 200; ++i) p.B('x');
+  p.Pad();
+  // A compressed image skipped by its 32-bit length.
+  p.W(0x8200).L(5).B(1).B(2).B(3).B(4).B(5).Pad();
+  const sLONG third = p.Here();
+  p.W(0x00A1).W(102).W(2).W(0x4142);
+  p.W(0x00FF);
+  VPtrStream stream(p.b.data(), p.Here());
+  VPictParser parser(&stream, false);
+  ASSERT_EQ(parser.Open(), 0);
+  EXPECT_EQ(parser.FindOpcode(0x00A1), first);
+  EXPECT_EQ(parser.FindOpcode(0x00A1), second);
+  EXPECT_EQ(parser.FindOpcode(0x00A1), third);
+  EXPECT_EQ(parser.FindOpcode(0x00A1), -1);
+  // The whole picture is searched whatever was searched before.
+  const sWORD some[] = {0x0090, sWORD(0x8200)};
+  EXPECT_TRUE(parser.ContainsAnyOpcode(some, 2));
+  EXPECT_FALSE(parser.ContainsAnyOpcode(some, 1));
+  EXPECT_FALSE(parser.ContainsAnyOpcode(some, 0));
+  EXPECT_FALSE(parser.ContainsAnyOpcode(nullptr, 2));
+  const sWORD text[] = {0x0028};
+  stream.SetPos(first);
+  EXPECT_TRUE(parser.ContainsAnyOpcode(text, 1));
+  parser.Close();
+  EXPECT_FALSE(parser.ContainsAnyOpcode(text, 1));
+}
+
+TEST_F(VPictParserTest, APictureCutInMidOpcodeEndsTheSearch) {
+  PictBytes whole = SearchedPict(false);
+  whole.W(0x0011).W(0x02FF).W(0x00A1).W(100).W(40);
+  for (int i = 0; i < 40; ++i) whole.B(uBYTE(i));
+  whole.W(0x0022).W(1).W(2).W(3).W(0x00FF);
+  // Every cut inside the comment's data or the line after it: exactly the bytes kept, so a read
+  // past them is caught.
+  for (sLONG cut = 16; cut < whole.Here() - 2; ++cut) {
+    std::unique_ptr<uBYTE[]> bytes(new uBYTE[size_t(cut)]);
+    std::memcpy(bytes.get(), whole.b.data(), size_t(cut));
+    VPtrStream stream(bytes.get(), cut);
+    VPictParser parser(&stream, false);
+    ASSERT_EQ(parser.Open(), 0);
+    EXPECT_EQ(parser.FindOpcode(0x0022), -1) << cut;
+    const sWORD line[] = {0x0022};
+    EXPECT_FALSE(parser.ContainsAnyOpcode(line, 1)) << cut;
+    parser.Close();
+  }
+  VPtrStream stream(whole.b.data(), whole.Here());
+  VPictParser parser(&stream, false);
+  ASSERT_EQ(parser.Open(), 0);
+  EXPECT_EQ(parser.FindOpcode(0x0022), 60);
 }

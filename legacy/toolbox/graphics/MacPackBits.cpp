@@ -1,4 +1,4 @@
-#include "legacy/compat/MacPackBits.h"
+#include "legacy/toolbox/graphics/MacPackBits.h"
 
 #include <algorithm>
 
