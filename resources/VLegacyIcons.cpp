@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "legacy/toolbox/graphics/VColorIcon.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
@@ -11,8 +12,7 @@ using namespace nexa;
 
 namespace {
 
-constexpr sLONG kMaxIconSide = 256;
-constexpr size_t kPixMapSize = 50, kBitMapSize = 14, kIconHeader = kPixMapSize + 2 * kBitMapSize + 4;
+constexpr sLONG kMaxIconSide = oldbox::kMaxColorIconSide;
 
 // Big-endian reads that never pass the end: a short read gives false.
 class BigEndianReader {
@@ -73,62 +73,49 @@ VPicture* PictureOfPixels(sLONG width, sLONG height, const std::vector<uLONG>& p
 
 bool PrepareColorIcon(const std::vector<uBYTE>& cicn, VPreparedColorIcon& out) {
   out = VPreparedColorIcon();
-  const BigEndianReader in(cicn);
-  BitMapShape pixels, mask, bits;
-  uWORD pixelSize = 0;
-  if (!ReadShape(in, 4, 0x3FFF, pixels) || !in.Word(32, pixelSize) || !ReadShape(in, kPixMapSize + 4, 0xFFFF, mask) ||
-      !ReadShape(in, kPixMapSize + kBitMapSize + 4, 0xFFFF, bits))
-    return false;
+  oldbox::VColorIconLayout layout;
+  if (!oldbox::ReadColorIconLayout(cicn.data(), cicn.size(), layout)) return false;
+  const oldbox::VMacPixMap& px = layout.pixels;
+  const sLONG pixelSize = px.pixelSize;
   const bool direct = pixelSize == 16 || pixelSize == 32;
-  if (pixelSize != 1 && pixelSize != 2 && pixelSize != 4 && pixelSize != 8 && !direct) return false;
-  // Rows must hold their pixels, or a row would be read from the next one.
-  if (sLONG8(pixels.rowBytes) * 8 < sLONG8(pixels.width) * pixelSize || sLONG8(mask.rowBytes) * 8 < mask.width)
-    return false;
-  const size_t maskRows = kIconHeader;
-  const size_t maskSize = size_t(mask.rowBytes) * size_t(mask.height);
-  const size_t table = maskRows + maskSize + size_t(bits.rowBytes) * size_t(bits.height);
-  uWORD lastEntry = 0;
-  if (!in.Has(maskRows, maskSize) || !in.Word(table + 6, lastEntry)) return false;
-  const size_t entries = size_t(lastEntry) + 1, pixelRows = table + 8 + entries * 8;
-  if (entries > 256 || !in.Has(table + 8, entries * 8) ||
-      !in.Has(pixelRows, size_t(pixels.rowBytes) * size_t(pixels.height)))
-    return false;
+  const size_t rowBytes = px.rowBytes & 0x3FFF;
+  const auto word = [](const uBYTE* p) { return uWORD(p[0] << 8 | p[1]); };
   // Colours by their entry's value; a value no entry gives is read as a position (device tables).
   uLONG colours[256] = {};
   bool given[256] = {};
-  for (size_t i = 0; i < entries; ++i) {
-    uWORD value = 0, red = 0, green = 0, blue = 0;
-    const size_t at = table + 8 + i * 8;
-    in.Word(at, value), in.Word(at + 2, red), in.Word(at + 4, green), in.Word(at + 6, blue);
-    const uLONG colour = Opaque(red, green, blue);
+  for (sLONG i = 0; i < px.colorCount; ++i) {
+    const uBYTE* entry = px.colors + size_t(i) * 8;
+    const uWORD value = word(entry);
+    const uLONG colour = Opaque(word(entry + 2), word(entry + 4), word(entry + 6));
     if (!given[i]) colours[i] = colour;
     if (value < 256) colours[value] = colour, given[value] = true;
   }
-  out.width = pixels.width;
-  out.height = pixels.height;
+  const oldbox::VMacBitMap& mask = layout.mask;
+  const sLONG maskWidth = sLONG(mask.right) - mask.left, maskHeight = sLONG(mask.bottom) - mask.top;
+  const size_t maskRowBytes = mask.rowBytes & 0x7FFF;
+  out.width = sLONG(px.right) - px.left;
+  out.height = sLONG(px.bottom) - px.top;
   out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
-  const bool masked = mask.rowBytes > 0 && mask.height > 0;
+  const bool masked = maskRowBytes > 0 && maskHeight > 0;
   for (sLONG y = 0; y < out.height; ++y)
     for (sLONG x = 0; x < out.width; ++x) {
-      if (masked && !BitAt(in, maskRows, mask, x, y)) continue;
-      const size_t row = pixelRows + size_t(y) * size_t(pixels.rowBytes);
-      if (direct) {
-        uLONG& pixel = out.pixels[size_t(y) * size_t(out.width) + size_t(x)];
-        if (pixelSize == 32) {
-          const size_t at = row + size_t(x) * 4;
-          pixel = 0xFF000000u | uLONG(in.Byte(at + 1)) << 16 | uLONG(in.Byte(at + 2)) << 8 | in.Byte(at + 3);
-        } else {
-          uWORD v = 0;
-          in.Word(row + size_t(x) * 2, v);
-          const auto c = [&](int shift) { return uLONG((v >> shift) & 31) * 255 / 31; };
-          pixel = 0xFF000000u | c(10) << 16 | c(5) << 8 | c(0);
-        }
+      if (masked && (x >= maskWidth || y >= maskHeight ||
+                     !(mask.bits[size_t(y) * maskRowBytes + size_t(x / 8)] & (0x80 >> (x % 8)))))
         continue;
+      const uBYTE* row = px.bits + size_t(y) * rowBytes;
+      uLONG& pixel = out.pixels[size_t(y) * size_t(out.width) + size_t(x)];
+      if (pixelSize == 32) {
+        const uBYTE* at = row + size_t(x) * 4;
+        pixel = 0xFF000000u | uLONG(at[1]) << 16 | uLONG(at[2]) << 8 | at[3];
+      } else if (direct) {
+        const uWORD v = word(row + size_t(x) * 2);
+        const auto c = [&](int shift) { return uLONG((v >> shift) & 31) * 255 / 31; };
+        pixel = 0xFF000000u | c(10) << 16 | c(5) << 8 | c(0);
+      } else {
+        const sLONG bit = x * pixelSize;
+        const uBYTE byte = row[bit / 8];
+        pixel = colours[uBYTE((byte >> (8 - pixelSize - bit % 8)) & ((1 << pixelSize) - 1))];
       }
-      const sLONG bit = x * pixelSize;
-      const uBYTE byte = in.Byte(pixelRows + size_t(y) * size_t(pixels.rowBytes) + size_t(bit / 8));
-      const uBYTE index = uBYTE((byte >> (8 - pixelSize - bit % 8)) & ((1 << pixelSize) - 1));
-      out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = colours[index];
     }
   return true;
 }

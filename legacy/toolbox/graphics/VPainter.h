@@ -21,7 +21,11 @@
 namespace oldbox {
 
 class VFrame;
+class VIcon;
 class VLookHandler;
+class VPicture;
+struct VMacBitMap;
+struct VMacPixMap;
 class VOval;
 class VPolygon;
 class VRect;
@@ -320,6 +324,34 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
 
   // VFontBuffer::Measurer.
   void UpdateFontHandle(double factor) override { UpdateFont(2, factor); }
+
+  // Mac bit and pixel maps as Windows bitmaps (the caller owns them); nothing is read past the
+  // bytes the maps give. Null for an indexed map of several components or an empty one.
+  win32::HBITMAP MonoBitmapFromMacBitMap(const VMacBitMap& map);
+  win32::HBITMAP DibFromMacPixMap(const VMacPixMap& map);
+  win32::HBITMAP CopyBitmap(win32::HBITMAP bitmap);
+  static win32::BOOL BitBltDevice(win32::HDC destination, int x, int y, int width, int height, win32::HDC source,
+                                  int sx, int sy, uint32_t rop);
+  // Renditions: 0 normal (mask and colours), 1 the one-bit form in look colour 21, 2 the same
+  // over a copy one pixel right and down, 3 the one-bit form's place cleared only.
+  void DrawIcon(VIcon& icon, sWORD mode);
+  void DrawIconShaded(VIcon& icon) { DrawIcon(icon, 1); }
+  void DrawIconEmbossed(VIcon& icon) { DrawIcon(icon, 2); }
+  void DrawIconSilhouette(VIcon& icon) { DrawIcon(icon, 3); }
+  // The source's area without its white pixels; 1.
+  sLONG TransparentCopy(win32::HDC destination, sLONG x, sLONG y, sLONG width, sLONG height, win32::HDC source,
+                        sLONG sx, sLONG sy);
+  // Nothing without the system's blending entry; 1.
+  sLONG AlphaCopy(win32::HDC destination, sLONG x, sLONG y, sLONG width, sLONG height, win32::HDC source, sLONG sx,
+                  sLONG sy, sLONG sw, sLONG sh, win32::BLENDFUNCTION blend);
+  // alpha parts of A over the rest of B, channel by channel; A itself over white when asked.
+  static win32::COLORREF BlendColors(win32::COLORREF a, win32::COLORREF b, uBYTE alpha, bool keepOnWhite);
+  // Where the picture's image goes by its draw mode, and its frame, in device pixels.
+  void GetPictureRects(const VPicture& picture, win32::RECT& image, win32::RECT& frame, double factor) const;
+  void DrawPicture(VPicture& picture, double factor);
+  void CopyBitsToPainter(const VShape& source, VPainter& destination, const VShape& target, sWORD mode);
+  void FillRectTranslucent(sLONG x, sLONG y, sLONG width, sLONG height, uBYTE alpha, uLONG colorIndex);
+  void FillRectTranslucentObject(const VShape& rect, uBYTE alpha, uLONG colorIndex);
 
  protected:
   win32::COLORREF PaletteFlagged(win32::COLORREF c) const;
