@@ -84,6 +84,11 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.designEditor = "compile";
     } else if (a == "--new-form") {
       cl.designEditor = "new-form";
+    } else if (isOption("--form-editor")) {
+      if (!optionValue("--form-editor", "a form ([TABLE]FORM)")) return cl;
+      if (value.empty()) return fail("--form-editor needs a form ([TABLE]FORM)");
+      cl.designEditor = "form-editor";
+      cl.designForm = value;
     } else if (a == "--compiled") {
       cl.openingMode = 2;
     } else if (a == "--interpreted") {
@@ -211,7 +216,9 @@ std::string QzCommandLine::Usage() {
          "                compiler window first; with --compile, the project is compiled (the\n"
          "                start-up method does not run), its time and errors printed, and the\n"
          "                program quits; with --new-form, the new-form dialog for the first\n"
-         "                table, the name of the form it made printed, and the program quits\n"
+         "                table, the name of the form it made printed, and the program quits;\n"
+         "                with --form-editor \"[TABLE]FORM\", that form in the form editor (the\n"
+         "                program quits when its window closes)\n"
          "  --compiled    run the structure's compiled code when it is current (methods without\n"
          "                code run interpreted); --interpreted runs every method interpreted\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"

@@ -28,6 +28,8 @@ struct QzCommandLine {
   // first (--compiler: the compiler window).
   bool design = false;
   std::string designEditor;
+  // --form-editor "[TABLE]FORM": the form opened in the form editor ("form-editor").
+  std::string designForm;
   // --compiled 2, --interpreted 1: how the structure's methods run (0: as it last opened).
   int openingMode = 0;
   int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)

@@ -9,6 +9,7 @@
 #include "database/VQzDatabase.h"
 #include "database/TableProxyHelpers.h"
 #include "design/compiler/ACompiler.h"
+#include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 
 namespace {
@@ -53,7 +54,7 @@ void InstallDesignCommands(bool install) {
   }
 }
 
-void QuitAfterCompiling(bool ok) {
+void QuitDesignRun(bool ok) {
   VQzCoreApplication* app = VQzCoreApplication::Get();
   if (!app) return;
   if (!ok) app->SetExitStatus(1);
@@ -63,7 +64,8 @@ void QuitAfterCompiling(bool ok) {
 }  // namespace
 
 bool IsKnownDesignEditor(const std::string& editor) {
-  return editor.empty() || editor == "compiler" || editor == "compile" || editor == "new-form";
+  return editor.empty() || editor == "compiler" || editor == "compile" || editor == "new-form" ||
+         editor.rfind("form-editor:", 0) == 0;
 }
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
@@ -79,7 +81,17 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     else
       std::printf("Form made: %s\n", made.ToUTF8().c_str());
     std::fflush(stdout);
-    QuitAfterCompiling(!made.IsEmpty());
+    QuitDesignRun(!made.IsEmpty());
+    return;
+  }
+  if (database && editor.rfind("form-editor:", 0) == 0) {
+    // The form's editor window; the program goes on while a designer can use it, and ends with
+    // it (a form that cannot be opened ends the run with status 1).
+    const std::string form = editor.substr(12);
+    const bool opened = VFormEditorMgr::OpenFormEditorByName(nexa::VString(form.c_str())) != nullptr;
+    if (opened) VFormEditorMgr::RunWhileEditorsOpen();
+    VFormEditorMgr::CloseAll();
+    QuitDesignRun(opened);
     return;
   }
   if (!database || (editor != "compiler" && editor != "compile")) return;
@@ -89,13 +101,13 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     // quits (its exit code says whether the compilation succeeded).
     if (!gDesignCompiler) {
       std::fprintf(stderr, "qzdeskrun: no compiler library\n");
-      QuitAfterCompiling(false);
+      QuitDesignRun(false);
       return;
     }
     // A run stopped, or whose source moved, left no code even without errors: it failed.
     const bool ok = gDesignCompiler->CompileAndWait(nullptr, nullptr) && gDesignCompiler->GetLastRunOutcome().success;
     PrintCompilation(gDesignCompiler->GetLastRunOutcome());
-    QuitAfterCompiling(ok);
+    QuitDesignRun(ok);
     return;
   }
   // Without a compiler library the window cannot run anything: it does not open.
@@ -106,5 +118,6 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
 
 void EndDesignMode() {
   InstallDesignCommands(false);
+  VFormEditorMgr::CloseAll();
   gDesignCompiler.reset();
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "design/formeditor/VFormEditorWindow.h"
 #include "forms/VFormContext.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/VFormObject.h"
@@ -429,6 +430,13 @@ bool QzEventScript::Locate(const QzScriptAction& action, const std::string& what
   if (ParsePoint(what, x, y)) {
     window = front.GetNativeWindow();
     return true;
+  }
+  // A form editor's objects and form points: "editor:NAME", "editor:NAME:knobK", "editor:X,Y".
+  if (what.rfind("editor:", 0) == 0) {
+    window = front.GetNativeWindow();
+    if (VFormEditorMgr::LocateScriptPoint(window, what.substr(7), x, y)) return true;
+    Fail(action, "no \"" + what.substr(7) + "\" in the form editor of the front window \"" + front.GetTitle().ToUTF8() + "\"");
+    return false;
   }
   std::vector<VWindow> windows{front};
   if (anyWindow) VWindowMgr::Get()->GetWindows(windows);

@@ -232,7 +232,9 @@ void VQzApplication::DoRun() {
   constexpr int kMaxRestarts = 2;
   SetExecuteMethodAtStart(fCommandLine.executeMethod);
   SetPictureLibraryAtStart(fCommandLine.pictureLibrary);
-  SetDesignModeAtStart(fCommandLine.design, fCommandLine.designEditor);
+  SetDesignModeAtStart(fCommandLine.design, fCommandLine.designEditor == "form-editor"
+                                                ? fCommandLine.designEditor + ":" + fCommandLine.designForm
+                                                : fCommandLine.designEditor);
   SetUserModeAtStart(fCommandLine.userMode);
   // A method may ask for the database to be opened again (on another data file); a run that
   // keeps asking ends.

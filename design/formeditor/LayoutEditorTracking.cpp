@@ -1,0 +1,327 @@
+#include "design/formeditor/LayoutEditorTracking.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VUndoCommands.h"
+#include "resources/CPseudoResContainer.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sWORD kUndoResize = 7;
+constexpr sWORD kUndoMove = 8;
+constexpr sLONG kDragSlop = 2;
+constexpr uLONG kDoubleClickTime = 2000;
+
+// The tools of each palette button, P1 to P15.
+const std::vector<std::vector<sWORD>>& PaletteTable() {
+  static const std::vector<std::vector<sWORD>> table = {
+      {20, 30},      {40, 50},      {101, 102},    {110, 111, 112, 113, 114}, {70, 71, 72, 73, 74, 140},
+      {90, 91, 92},  {80, 81},      {150, 151, 152, 153}, {170, 171, 172, 173, 174}, {160, 120},
+      {130, 60, 183}, {10},         {180},         {182},         {181}};
+  return table;
+}
+
+LegacyRect UnionOf(const std::vector<LayoutObject*>& objects) {
+  LegacyRect u{32000, 32000, -32000, -32000};
+  for (const LayoutObject* o : objects) {
+    const LegacyRect b = o->GetBounds().Normalized();
+    u = LegacyRect{std::min(u.top, b.top), std::min(u.left, b.left), std::max(u.bottom, b.bottom),
+                   std::max(u.right, b.right)};
+  }
+  return u;
+}
+
+// The view rectangle of a form rectangle grown by a margin, for invalidation.
+VRect ViewRectOf(const LayoutEditor& editor, const LegacyRect& r, sWORD margin) {
+  LegacyRect grown{sWORD(r.top - margin), sWORD(r.left - margin), sWORD(r.bottom + margin), sWORD(r.right + margin)};
+  editor.FormToViewRect(grown);
+  return VRect(grown.left, grown.top, sLONG(grown.right) - grown.left, sLONG(grown.bottom) - grown.top);
+}
+
+// The form displacement of a view displacement at the editor's zoom.
+sWORD FormDelta(const LayoutEditor& editor, GReal viewDelta) {
+  return sWORD(RoundLayoutCoordinate(viewDelta / editor.GetZoom()));
+}
+
+void CountChange(VLayoutDocument& document) {
+  document.NoteModification();
+  ++document.changeCount;
+}
+
+}  // namespace
+
+bool IsEditorDoubleClick(uLONG lastTime, const VPoint& lastPosition, uLONG time, const VPoint& position) {
+  if (lastTime == 0 || time - lastTime >= kDoubleClickTime) return false;
+  const sLONG dh = std::abs(sLONG(position.GetX()) - sLONG(lastPosition.GetX()));
+  const sLONG dv = std::abs(sLONG(position.GetY()) - sLONG(lastPosition.GetY()));
+  return dh <= kDragSlop && dv <= kDragSlop;
+}
+
+sWORD PaletteTool(sLONG button, sLONG index) {
+  const auto& table = PaletteTable();
+  if (button < 1 || button > sLONG(table.size())) return 0;
+  const auto& tools = table[size_t(button - 1)];
+  return index >= 0 && index < sLONG(tools.size()) ? tools[size_t(index)] : sWORD(0);
+}
+
+bool FindPaletteTool(sWORD tool, sLONG& button, sLONG& index) {
+  const auto& table = PaletteTable();
+  for (sLONG b = sLONG(table.size()); b >= 1; --b) {
+    const auto& tools = table[size_t(b - 1)];
+    for (sLONG i = sLONG(tools.size()) - 1; i >= 0; --i)
+      if (tools[size_t(i)] == tool) {
+        button = b;
+        index = i;
+        return true;
+      }
+  }
+  return false;
+}
+
+sLONG ToolObjectType(sWORD tool) {
+  static const std::pair<sWORD, sLONG> kTypes[] = {
+      {20, 7},   {30, 8},   {40, 12},  {50, 13},  {60, 11},  {70, 14},  {71, 15},  {72, 17},  {73, 16},
+      {74, 18},  {75, 39},  {80, 20},  {81, 21},  {90, 22},  {91, 23},  {92, 24},  {100, 25}, {101, 26},
+      {102, 37}, {110, 27}, {111, 28}, {112, 30}, {113, 29}, {114, 38}, {120, 31}, {130, 100}, {140, 19},
+      {150, 33}, {151, 32}, {152, 34}, {153, 40}, {160, 36}, {170, 1},  {171, 4},  {172, 2},  {173, 3},
+      {174, 9},  {183, 41}};
+  for (const auto& [t, type] : kTypes)
+    if (t == tool) return type;
+  if (tool >= 131 && tool <= 139) return tool - 30;
+  return -1;
+}
+
+// --- moving the selection --------------------------------------------------------------------------
+
+SelectionMoveTracker::SelectionMoveTracker(LayoutEditor& editor, const VPoint& press) : fEditor(editor), fPress(press) {}
+
+SelectionMoveTracker::~SelectionMoveTracker() = default;
+
+void SelectionMoveTracker::Start() {
+  fStarted = true;
+  VLayoutDocument& document = *fEditor.GetDocument();
+  fObjects = fEditor.GetSelectedObjects(false);
+  document.OpenUndoGroup(kUndoMove);
+  document.AddUndo(new VUndoChangeBounds(VUndoChangeBounds::Capture(fEditor.GetSelectedObjects(true))));
+  CountChange(document);
+  fEditor.selectionFeedback = false;
+  fEditor.dragging = true;
+  fStartBounds = UnionOf(fObjects);
+  fMagnets = std::make_unique<CMagneticAnchors>(&fEditor, fObjects.size() == 1 ? fObjects[0] : nullptr);
+  fGuides = std::make_unique<LayoutGuides>();
+  fGuides->Init(&fEditor);
+  fEditor.guidesEnabled = true;
+}
+
+bool SelectionMoveTracker::Step(const VPoint& mouse, bool shift, bool control) {
+  VLayoutDocument* document = fEditor.GetDocument();
+  if (!document) return false;
+  const GReal mh = mouse.GetX() - fPress.GetX(), mv = mouse.GetY() - fPress.GetY();
+  if (!fStarted) {
+    // A hand that trembles on a click moves nothing.
+    if (std::abs(mh) <= kDragSlop && std::abs(mv) <= kDragSlop) return false;
+    if (fEditor.GetSelectedObjects(false).empty()) return false;
+    Start();
+  }
+  sWORD dh = FormDelta(fEditor, mh), dv = FormDelta(fEditor, mv);
+  if (shift) {
+    if (std::abs(mh) > std::abs(mv))
+      dv = 0;
+    else
+      dh = 0;
+  }
+  // The selection stops at the form's top and left edges; the mouse has to come back past
+  // the place where it stopped before it moves again.
+  if (fStartBounds.left + dh < 0) dh = sWORD(-fStartBounds.left);
+  if (fStartBounds.top + dv < 0) dv = sWORD(-fStartBounds.top);
+  const bool magnetism = IsMagnetismActive(control);
+  if (magnetism && fMagnets->CheckMove(fStartBounds, dh, dv, document->GetPageFirstObject(-1), nullptr)) {
+    dh = sWORD(dh - fMagnets->HorizontalCorrection());
+    dv = sWORD(dv - fMagnets->VerticalCorrection());
+    if (fStartBounds.left + dh < 0) dh = sWORD(-fStartBounds.left);
+    if (fStartBounds.top + dv < 0) dv = sWORD(-fStartBounds.top);
+  }
+  if (!magnetism) fMagnets->CheckMove(fStartBounds, dh, dv, nullptr, nullptr);
+  fGuides->Update(magnetism, *fMagnets);
+  const sWORD stepH = sWORD(dh - fAppliedH), stepV = sWORD(dv - fAppliedV);
+  if (stepH == 0 && stepV == 0) return false;
+  const LegacyRect before = UnionOf(fObjects);
+  for (LayoutObject* o : fObjects) o->Offset(stepH, stepV);
+  fAppliedH = dh;
+  fAppliedV = dv;
+  fMoved = fAppliedH != 0 || fAppliedV != 0;
+  VRect damage = ViewRectOf(fEditor, before, 10);
+  damage.Union(ViewRectOf(fEditor, UnionOf(fObjects), 10));
+  fEditor.InvalidateAreaRect(&damage, false);
+  return true;
+}
+
+bool SelectionMoveTracker::Finish() {
+  if (!fStarted) return false;
+  VLayoutDocument* document = fEditor.GetDocument();
+  if (fGuides) fGuides->Erase(true, true);
+  fEditor.guidesEnabled = false;
+  fEditor.dragging = false;
+  fEditor.selectionFeedback = true;
+  if (document) document->CloseUndoGroup();
+  if (!fMoved && document) {
+    // Back where it started: the action recorded nothing worth undoing.
+    document->Undo(false);
+  }
+  fEditor.InvalidateAll(false);
+  return fMoved;
+}
+
+// --- resizing by a knob ----------------------------------------------------------------------------
+
+KnobResizeTracker::KnobResizeTracker(LayoutEditor& editor, LayoutObject* object, sLONG knob, const VPoint& press,
+                                     bool withUndo)
+    : fEditor(editor), fObject(object), fKnob(knob), fPress(press), fWithUndo(withUndo) {
+  fStart = object ? object->bounds : LegacyRect();
+}
+
+bool KnobResizeTracker::Step(const VPoint& mouse, bool control) {
+  VLayoutDocument* document = fEditor.GetDocument();
+  if (!document || !fObject) return false;
+  const GReal mh = mouse.GetX() - fPress.GetX(), mv = mouse.GetY() - fPress.GetY();
+  if (!fStarted) {
+    if (std::abs(mh) <= kDragSlop && std::abs(mv) <= kDragSlop) return false;
+    fStarted = true;
+    if (fWithUndo) {
+      document->OpenUndoGroup(kUndoResize);
+      document->AddUndo(new VUndoChangeBounds(VUndoChangeBounds::Capture({fObject})));
+      CountChange(*document);
+    }
+    fGuides = std::make_unique<LayoutGuides>();
+    fGuides->Init(&fEditor);
+    fEditor.guidesEnabled = true;
+  }
+  const sWORD dh = FormDelta(fEditor, mh), dv = FormDelta(fEditor, mv);
+  const bool left = fKnob == 1 || fKnob == 3 || fKnob == 5, right = fKnob == 2 || fKnob == 4 || fKnob == 6;
+  const bool top = fKnob == 1 || fKnob == 2 || fKnob == 7, bottom = fKnob == 3 || fKnob == 4 || fKnob == 8;
+  LegacyRect r = fStart;
+  if (left) r.left = sWORD(std::clamp<sLONG>(fStart.left + dh, 0, fStart.right));
+  if (right) r.right = sWORD(std::max<sLONG>(fStart.right + dh, fStart.left));
+  if (top) r.top = sWORD(std::clamp<sLONG>(fStart.top + dv, 0, fStart.bottom));
+  if (bottom) r.bottom = sWORD(std::max<sLONG>(fStart.bottom + dv, fStart.top));
+  // The moving corner snaps onto the other objects' edges.
+  const LegacyPoint fixed{top ? r.bottom : r.top, left ? r.right : r.left};
+  LegacyPoint moving{top ? r.top : r.bottom, left ? r.left : r.right};
+  CMagneticAnchors magnets(&fEditor, fObject);
+  const bool magnetism = IsMagnetismActive(control);
+  if (magnetism && magnets.CheckResize(fixed, moving, document->GetPageFirstObject(-1), nullptr)) {
+    magnets.ApplySnap(moving);
+    if (left || right) (left ? r.left : r.right) = moving.h;
+    if (top || bottom) (top ? r.top : r.bottom) = moving.v;
+    r = r.Normalized();
+  }
+  fGuides->Update(magnetism, magnets);
+  if (r == fObject->bounds) return false;
+  VRect damage = ViewRectOf(fEditor, fObject->bounds, 10);
+  fObject->SetBounds(r);
+  damage.Union(ViewRectOf(fEditor, r, 10));
+  fEditor.InvalidateAreaRect(&damage, false);
+  return true;
+}
+
+bool KnobResizeTracker::Finish() {
+  if (!fStarted) return false;
+  if (fGuides) fGuides->Erase(true, true);
+  fEditor.guidesEnabled = false;
+  VLayoutDocument* document = fEditor.GetDocument();
+  if (fWithUndo && document) document->CloseUndoGroup();
+  fEditor.InvalidateAll(false);
+  return fObject && !(fObject->bounds == fStart);
+}
+
+// --- keys ------------------------------------------------------------------------------------------
+
+bool NudgeSelection(LayoutEditor& editor, sWORD dh, sWORD dv, bool grow) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document || !editor.CheckModifiable()) return false;
+  std::vector<LayoutObject*> objects = editor.GetSelectedObjects(false);
+  if (objects.empty() || (dh == 0 && dv == 0)) return false;
+  const LegacyRect all = UnionOf(objects);
+  if (!grow) {
+    if (all.left + dh < 0) dh = sWORD(-all.left);
+    if (all.top + dv < 0) dv = sWORD(-all.top);
+    if (dh == 0 && dv == 0) return false;
+  }
+  document->OpenUndoGroup(grow ? kUndoResize : kUndoMove);
+  document->AddUndo(new VUndoChangeBounds(VUndoChangeBounds::Capture(editor.GetSelectedObjects(true))));
+  VRect damage = ViewRectOf(editor, all, 10);
+  for (LayoutObject* o : objects) {
+    if (grow) {
+      LegacyRect r = o->bounds;
+      r.right = sWORD(std::max<sLONG>(r.left, r.right + dh));
+      r.bottom = sWORD(std::max<sLONG>(r.top, r.bottom + dv));
+      o->SetBounds(r);
+    } else {
+      o->Offset(dh, dv);
+    }
+  }
+  document->CloseUndoGroup();
+  CountChange(*document);
+  damage.Union(ViewRectOf(editor, UnionOf(objects), 10));
+  editor.InvalidateAreaRect(&damage, false);
+  return true;
+}
+
+// --- settings --------------------------------------------------------------------------------------
+
+std::vector<uBYTE> EditorSettingsRecord::Encode() const {
+  std::vector<uBYTE> out(kEditorSettingsSize, 0);
+  const sWORD corners[4] = {window.top, window.left, window.bottom, window.right};
+  for (size_t i = 0; i < 4; ++i) {
+    out[i * 2] = uBYTE(uWORD(corners[i]) >> 8);
+    out[i * 2 + 1] = uBYTE(uWORD(corners[i]) & 0xFF);
+  }
+  out[8] = rulerUnit;
+  for (size_t i = 0; i < 8; ++i) out[9 + i] = display[i];
+  return out;
+}
+
+bool EditorSettingsRecord::Decode(const std::vector<uBYTE>& bytes) {
+  if (bytes.size() != kEditorSettingsSize) return false;
+  auto word = [&](size_t at) { return sWORD(uWORD(bytes[at] << 8 | bytes[at + 1])); };
+  window = LegacyRect{word(0), word(2), word(4), word(6)};
+  rulerUnit = bytes[8];
+  for (size_t i = 0; i < 8; ++i) display[i] = bytes[9 + i];
+  return true;
+}
+
+OsType EditorSettingsType(sLONG session) { return 0x66000000u | (uLONG(session == 0 ? 1 : session) & 0xFFFFFFu); }
+
+bool ReadEditorSettings(CPseudoResContainer* store, sLONG session, sLONG formId, EditorSettingsRecord& out) {
+  if (!store) return false;
+  std::vector<uBYTE> bytes;
+  if (store->GetResource(EditorSettingsType(session), formId, bytes) != 0) return false;
+  if (out.Decode(bytes)) return true;
+  // A record of another size was written by something else: it goes, and the defaults apply.
+  if (!store->IsReadOnly()) store->RemoveResource(EditorSettingsType(session), formId);
+  return false;
+}
+
+bool SaveEditorSettings(CPseudoResContainer* store, sLONG session, sLONG formId, const EditorSettingsRecord& record) {
+  if (!store || store->IsReadOnly() || formId == 0) return false;
+  const std::vector<uBYTE> bytes = record.Encode();
+  return store->WriteResource(EditorSettingsType(session), formId, bytes.data(), bytes.size()) == 0;
+}
+
+void StoreEditorToggles(const LayoutEditor& editor, EditorSettingsRecord& record) {
+  const bool toggles[8] = {editor.showRulers,       editor.showPage0,  editor.spareToggle, editor.showMarkers,
+                           editor.showMarkerLabels, editor.showLimits, editor.showPaper,   editor.showInheritedForm};
+  for (size_t i = 0; i < 8; ++i) record.display[i] = toggles[i] ? 1 : 0;
+}
+
+void LoadEditorToggles(const EditorSettingsRecord& record, LayoutEditor& editor) {
+  bool* toggles[8] = {&editor.showRulers,       &editor.showPage0,  &editor.spareToggle, &editor.showMarkers,
+                      &editor.showMarkerLabels, &editor.showLimits, &editor.showPaper,   &editor.showInheritedForm};
+  for (size_t i = 0; i < 8; ++i) *toggles[i] = record.display[i] != 0;
+  editor.limitsMargin = editor.showLimits ? 20 : 0;
+}

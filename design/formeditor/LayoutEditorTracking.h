@@ -1,0 +1,104 @@
+#pragma once
+// What the form editor's mouse and keys do to the layout, apart from any window: moving the
+// selection by a drag, resizing an object by its knobs, nudging with the arrow keys, the
+// double-click rule, and the per-form editor settings record kept beside the form.
+#include <memory>
+#include <vector>
+
+#include "design/formeditor/CMagneticAnchors.h"
+#include "design/formeditor/LayoutEditor.h"
+
+class CPseudoResContainer;
+
+// Two clicks make a double click when the second comes less than 2000 time units after the
+// first and no farther than 2 pixels from it on either axis.
+bool IsEditorDoubleClick(nexa::uLONG lastTime, const nexa::VPoint& lastPosition, nexa::uLONG time,
+                         const nexa::VPoint& position);
+
+// The tool a palette button holds at an index; 0 outside the palette. The object type a tool
+// creates; -1 for tools that create nothing.
+nexa::sWORD PaletteTool(nexa::sLONG button, nexa::sLONG index);
+nexa::sLONG ToolObjectType(nexa::sWORD tool);
+// The palette button and index of a tool; false when no button holds it.
+bool FindPaletteTool(nexa::sWORD tool, nexa::sLONG& button, nexa::sLONG& index);
+
+// One drag of the selection, from the press to the release. Positions are the editor's view
+// coordinates. Nothing moves (and no undo action is begun) until the mouse leaves a 2-pixel
+// square around the press.
+class SelectionMoveTracker {
+ public:
+  SelectionMoveTracker(LayoutEditor& editor, const nexa::VPoint& press);
+  ~SelectionMoveTracker();
+  // Whether the selection moved at this step.
+  bool Step(const nexa::VPoint& mouse, bool shift, bool control);
+  // Whether anything moved during the drag.
+  bool Finish();
+  bool HasStarted() const { return fStarted; }
+  LayoutGuides* GetGuides() const { return fGuides.get(); }
+
+ private:
+  void Start();
+
+  LayoutEditor& fEditor;
+  nexa::VPoint fPress;
+  bool fStarted = false;
+  bool fMoved = false;
+  LegacyRect fStartBounds;
+  nexa::sWORD fAppliedH = 0, fAppliedV = 0;
+  std::vector<LayoutObject*> fObjects;
+  std::unique_ptr<CMagneticAnchors> fMagnets;
+  std::unique_ptr<LayoutGuides> fGuides;
+};
+
+// One drag of a resize knob (1 top left, 2 top right, 3 bottom left, 4 bottom right, 5 left,
+// 6 right, 7 top, 8 bottom) of an object; recorded as one action unless withUndo is false (a new
+// object sized as it is drawn). An object never turns inside out.
+class KnobResizeTracker {
+ public:
+  KnobResizeTracker(LayoutEditor& editor, LayoutObject* object, nexa::sLONG knob, const nexa::VPoint& press,
+                    bool withUndo);
+  bool Step(const nexa::VPoint& mouse, bool control);
+  bool Finish();
+  LayoutObject* GetObject() const { return fObject; }
+  LayoutGuides* GetGuides() const { return fGuides.get(); }
+
+ private:
+  LayoutEditor& fEditor;
+  LayoutObject* fObject;
+  nexa::sLONG fKnob;
+  nexa::VPoint fPress;
+  bool fWithUndo;
+  bool fStarted = false;
+  LegacyRect fStart;
+  std::unique_ptr<LayoutGuides> fGuides;
+};
+
+// The arrow keys on the selection: a move by (dh, dv) as action 8, or with grow each selected
+// object's width and height changed by them as action 7; nothing moves past 0. Whether anything
+// changed.
+bool NudgeSelection(LayoutEditor& editor, nexa::sWORD dh, nexa::sWORD dv, bool grow);
+
+// --- the editor settings record ------------------------------------------------------------------
+
+// The window's place and the view toggles of one form, 24 bytes: the window content rectangle
+// (top, left, bottom, right, big-endian), the ruler unit, then rulers, page 0, the spare toggle,
+// markers, marker labels, limits, paper and the inherited form, then zeros.
+struct EditorSettingsRecord {
+  LegacyRect window;
+  nexa::uBYTE rulerUnit = 0;
+  nexa::uBYTE display[8] = {};
+  std::vector<nexa::uBYTE> Encode() const;
+  // False for a record of another size.
+  bool Decode(const std::vector<nexa::uBYTE>& bytes);
+};
+constexpr size_t kEditorSettingsSize = 24;
+
+// The record's resource type for a designer's session number (1 for 0).
+nexa::OsType EditorSettingsType(nexa::sLONG session);
+// The record of the form; a stored one of the wrong size is removed and reads as none.
+bool ReadEditorSettings(CPseudoResContainer* store, nexa::sLONG session, nexa::sLONG formId, EditorSettingsRecord& out);
+bool SaveEditorSettings(CPseudoResContainer* store, nexa::sLONG session, nexa::sLONG formId,
+                        const EditorSettingsRecord& record);
+// The editor's toggles into the record and back.
+void StoreEditorToggles(const LayoutEditor& editor, EditorSettingsRecord& record);
+void LoadEditorToggles(const EditorSettingsRecord& record, LayoutEditor& editor);

@@ -1,0 +1,758 @@
+#include "design/formeditor/VFormEditorWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "forms/records/VFormList.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VDialogControls.h"
+#include "platform/fenestra/VView.h"
+#include "platform/pictor/VAffineTransform.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/vuzorere/MacSystem.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzAlerts.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr GReal kMinWidth = 666, kMinHeight = 400;
+constexpr GReal kToolbarHeight = 30, kButtonSize = 26, kButtonGap = 2;
+constexpr sWORD kArrowTool = 10, kZoomTool = 181;
+constexpr sWORD kUndoDelete = 2;
+constexpr double kZooms[] = {0.5, 1.0, 2.0, 4.0, 8.0};
+
+std::vector<VFormEditorWindow*>& OpenWindows() {
+  static std::vector<VFormEditorWindow*> windows;
+  return windows;
+}
+
+// Closed windows wait here until the event that closed them has been handled.
+std::vector<std::unique_ptr<VFormEditorWindow>>& ClosedWindows() {
+  static std::vector<std::unique_ptr<VFormEditorWindow>> windows;
+  return windows;
+}
+
+void Beep() { vuzorere::SysBeep(5); }
+
+VString ZoomText(double zoom) {
+  VString text;
+  text.FromLong(sLONG(zoom * 100 + 0.5));
+  text.AppendCString("%");
+  return text;
+}
+
+// The labels of the palette buttons, P1 to P15.
+const char* const kPaletteLabels[15] = {"Aa", "Fld", "Lst", "Btn", "Chk", "Pop", "Rad", "Thm",
+                                        "Rct", "Pic", "Plg", "Arr", "Ord", "Hnd", "Zm"};
+
+// A new editor's window: the whole form when the main screen has room, never below the
+// minimum size.
+VRect InitialBounds(const LegacyRect& form) {
+  GReal width = std::max<GReal>(kMinWidth, form.right + 40);
+  GReal height = std::max<GReal>(kMinHeight, form.bottom + 40 + kToolbarHeight);
+  std::vector<VRect> screens;
+  if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
+  VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
+  width = std::min(width, std::max<GReal>(kMinWidth, screen.GetWidth() - 80));
+  height = std::min(height, std::max<GReal>(kMinHeight, screen.GetHeight() - 100));
+  return VRect(screen.GetX() + 40, screen.GetY() + 60, width, height);
+}
+
+}  // namespace
+
+// --- the palette and toolbar buttons -----------------------------------------------------------------
+
+class FormEditorToolButton : public VUserFrame {
+ public:
+  FormEditorToolButton(VFormEditorWindow& owner, const VRect& bounds, const std::string& name, const VString& label)
+      : VUserFrame(bounds), fOwner(owner), fName(name), fLabel(label) {
+    SetName(VString(name.c_str()));
+  }
+  void SetChosen(bool chosen) {
+    if (chosen == fChosen) return;
+    fChosen = chosen;
+    Invalidate();
+  }
+  const std::string& GetButtonName() const { return fName; }
+  void DoDraw(VGraphicContext* gc, const VRect&) override {
+    const VRect box(0, 0, GetBounds().GetWidth(), GetBounds().GetHeight());
+    gc->SetFillColor(fChosen ? VColor(180, 200, 240) : VColor(236, 236, 236));
+    gc->FillRect(box);
+    gc->SetLineColor(VColor(120, 120, 120));
+    gc->SetLineWidth(1);
+    gc->FrameRect(VRect(0.5, 0.5, box.GetWidth() - 1, box.GetHeight() - 1));
+    VRefPtr<VFont> font = VRefPtr<VFont>::Adopt(RetainDialogFont());
+    gc->SetFont(font.Get());
+    gc->SetTextColor(VColor(0, 0, 0));
+    gc->DrawTextBox(fLabel, AL_CENTER, AL_CENTER, box);
+  }
+  bool DoClick(const VPoint&, VMouseEvent*) override {
+    fOwner.ObjectClicked(fName);
+    return true;
+  }
+
+ private:
+  VFormEditorWindow& fOwner;
+  std::string fName;
+  VString fLabel;
+  bool fChosen = false;
+};
+
+// --- the editor area ---------------------------------------------------------------------------------
+
+class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
+ public:
+  FormEditorArea(VFormEditorWindow& owner, const VRect& bounds) : VUserFrame(bounds), fOwner(owner) {
+    SetName(VString("editor"));
+    SetAcceptsFocus(true);
+  }
+
+  LayoutEditor& Editor() const { return *fOwner.GetEditor(); }
+
+  // The editor's view is the area itself.
+  void DoBoundsChanged(const VRect&) override { SyncGeometry(); }
+  void SyncGeometry() {
+    const VRect r(0, 0, GetBounds().GetWidth(), GetBounds().GetHeight());
+    LayoutEditor& e = Editor();
+    e.viewRect = e.contentRect = e.areaRect = r;
+  }
+
+  // --- ILayoutEditorHost ---
+  void InvalidateWindow(const VRect& rect, bool redrawNow) override {
+    VRect r = rect;
+    r.Inset(-2, -2);
+    InvalidateRect(r);
+    if (redrawNow) Update();
+  }
+  void RefreshWindowItems() override { fOwner.RefreshToolbar(); }
+
+  void DoDraw(VGraphicContext* gc, const VRect&) override {
+    LayoutEditor& e = Editor();
+    VLayoutDocument* document = e.GetDocument();
+    const VRect box(0, 0, GetBounds().GetWidth(), GetBounds().GetHeight());
+    const VColor white(255, 255, 255);
+    gc->SetFillColor(white);
+    gc->FillRect(box);
+    if (!document) return;
+    gc->SaveContext();
+    VAffineTransform t;
+    t.Scale(e.zoom, e.zoom);
+    t.Translate(-GReal(e.scrollX), -GReal(e.scrollY));
+    gc->ConcatTransform(t);
+    const VRect formRect(e.scrollX, e.scrollY, box.GetWidth() / e.zoom, box.GetHeight() / e.zoom);
+    e.inDraw = true;
+    document->DrawPage(*gc, false, -1, e.showPage0, false, formRect, 0, 0, 0, &white);
+    if (e.selectionFeedback || e.dragging) document->DrawSelectionKnobs(*gc, -1, 0, 0);
+    e.inDraw = false;
+    gc->RestoreContext();
+    if (LayoutGuides* guides = ActiveGuides(); guides && e.guidesEnabled) {
+      guides->changed = true;
+      guides->Draw(*gc);
+    }
+    if (fMarquee) {
+      VLineDashPattern dots;
+      dots.AddDash(2, 2);
+      gc->SaveContext();
+      gc->SetLineColor(VColor(0, 0, 0));
+      gc->SetLineWidth(1);
+      gc->SetLineDashPattern(0, dots);
+      gc->FrameRect(MarqueeRect());
+      gc->RestoreContext();
+    }
+  }
+
+  bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override {
+    TakeFocus();
+    if (event->IsRightButton()) return true;
+    fPressModifiers = event->GetModifiers();
+    LayoutEditor& e = Editor();
+    VLayoutDocument* document = e.GetDocument();
+    if (!document) return true;
+    const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())});
+    const bool shift = event->IsShiftKeyDown();
+    const bool doubleClick = event->GetClickCount() >= 2 ||
+                             IsEditorDoubleClick(e.lastClickTime, e.lastClickPosition, uLONG(event->GetTime()), pos);
+    e.lastClickTime = doubleClick ? 0 : uLONG(event->GetTime());
+    e.lastClickPosition = pos;
+    const sWORD tool = e.currentTool;
+    if (tool == kZoomTool) {
+      fOwner.SetZoom(e.NextZoomStep(event->IsAlternateKeyDown()));
+      return true;
+    }
+    if (tool != kArrowTool) {
+      CreateWithTool(tool, form, pos);
+      return true;
+    }
+    // A knob of a selected object resizes it.
+    for (LayoutObject* o = document->GetPageLastObject(-1); o; o = o->GetPrevious()) {
+      if (!o->selected) continue;
+      const sLONG knob = o->HitResizeKnob(form.h, form.v);
+      if (knob <= 0) continue;
+      if (!e.CheckModifiable()) {
+        Beep();
+        return true;
+      }
+      fResize = std::make_unique<KnobResizeTracker>(e, o, knob, pos, true);
+      return true;
+    }
+    LayoutObject* hit = nullptr;
+    for (LayoutObject* o = document->GetPageLastObject(-1); o && !hit; o = o->GetPrevious())
+      if (o->HitTest(form.h, form.v)) hit = o;
+    if (!hit) {
+      if (!shift) e.ClearSelection(nullptr);
+      fMarquee = true;
+      fMarqueeStart = fMarqueeEnd = pos;
+      Invalidate();
+      return true;
+    }
+    if (!hit->selected) {
+      if (!shift) e.ClearSelection(nullptr);
+      e.SelectObject(hit);
+    } else if (shift && !doubleClick) {
+      hit->selected = 0;
+      e.InvalidateObject(hit, 0, false);
+      return true;
+    }
+    Invalidate();
+    if (doubleClick) return true;
+    if (e.CheckModifiable()) fMove = std::make_unique<SelectionMoveTracker>(e, pos);
+    return true;
+  }
+
+  bool DoMouseMoved(const VPoint& pos, VMouseEvent* event) override {
+    // Keys held at the press count for the whole drag (an event script's moves carry none).
+    const bool shift = event->IsShiftKeyDown() || (fPressModifiers & kWSModShift);
+    const bool control = event->IsControlKeyDown() || (fPressModifiers & kWSModControl);
+    if (fMove) {
+      if (fMove->Step(pos, shift, control)) Update();
+    } else if (fResize) {
+      if (fResize->Step(pos, control)) Update();
+    } else if (fMarquee) {
+      const VRect before = MarqueeRect();
+      fMarqueeEnd = pos;
+      VRect damage = before;
+      damage.Union(MarqueeRect());
+      InvalidateWindow(damage, true);
+    }
+    return true;
+  }
+
+  bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override {
+    DoMouseMoved(pos, event);
+    LayoutEditor& e = Editor();
+    if (fMove) {
+      fMove->Finish();
+      fMove.reset();
+    } else if (fResize) {
+      const bool sized = fResize->Finish();
+      LayoutObject* object = fResize->GetObject();
+      fResize.reset();
+      if (fCreating) EndCreation(object, sized);
+    } else if (fMarquee) {
+      fMarquee = false;
+      SelectInMarquee(event->IsShiftKeyDown());
+    }
+    fCreating = false;
+    fPressModifiers = 0;
+    e.InvalidateAll(false);
+    Invalidate();
+    fOwner.RefreshToolbar();
+    return true;
+  }
+
+  bool DoKeyDown(VKeyEvent* event) override {
+    LayoutEditor& e = Editor();
+    VLayoutDocument* document = e.GetDocument();
+    if (!document) return false;
+    const uLONG key = event->GetKeyCode();
+    const bool shift = event->IsShiftKeyDown();
+    const bool command = event->IsControlKeyDown() || (event->GetModifiers() & kWSModMeta);
+    sWORD dh = 0, dv = 0;
+    switch (key) {
+      case kKeyLeft: dh = -1; break;
+      case kKeyRight: dh = 1; break;
+      case kKeyUp: dv = -1; break;
+      case kKeyDown: dv = 1; break;
+      default: break;
+    }
+    if (dh != 0 || dv != 0) {
+      // Shift moves by 20; the command key grows or shrinks by 1 instead.
+      const sWORD step = shift && !command ? 20 : 1;
+      if (!NudgeSelection(e, sWORD(dh * step), sWORD(dv * step), command)) Beep();
+      Update();
+      return true;
+    }
+    if ((key == kKeyDelete || key == kKeyBackspace) && !command) {
+      if (!e.CheckModifiable() || e.GetSelectedObjects(false).empty()) {
+        Beep();
+        return true;
+      }
+      document->DeleteSelection(kUndoDelete);
+      Invalidate();
+      return true;
+    }
+    if (!command) return false;
+    switch (key) {
+      case 'Z':
+        if (shift ? document->CanRedo() : document->CanUndo())
+          e.UndoRedo(!shift);
+        else
+          Beep();
+        break;
+      case 'Y':
+        if (document->CanRedo())
+          e.UndoRedo(false);
+        else
+          Beep();
+        break;
+      case 'S': fOwner.SaveForm(); break;
+      case 'A': document->SelectAll(false); break;
+      case 'W': fOwner.CloseEditor(true); return true;
+      default: return false;
+    }
+    Invalidate();
+    fOwner.RefreshToolbar();
+    return true;
+  }
+
+ private:
+  LayoutGuides* ActiveGuides() const {
+    if (fMove) return fMove->GetGuides();
+    if (fResize) return fResize->GetGuides();
+    return nullptr;
+  }
+
+  VRect MarqueeRect() const {
+    const GReal x = std::min(fMarqueeStart.GetX(), fMarqueeEnd.GetX());
+    const GReal y = std::min(fMarqueeStart.GetY(), fMarqueeEnd.GetY());
+    return VRect(x, y, std::abs(fMarqueeEnd.GetX() - fMarqueeStart.GetX()),
+                 std::abs(fMarqueeEnd.GetY() - fMarqueeStart.GetY()));
+  }
+
+  void SelectInMarquee(bool shift) {
+    LayoutEditor& e = Editor();
+    const VRect m = MarqueeRect();
+    if (m.GetWidth() <= 2 && m.GetHeight() <= 2) return;
+    LegacyRect r{sWORD(m.GetY()), sWORD(m.GetX()), sWORD(m.GetBottom()), sWORD(m.GetRight())};
+    e.ViewToFormLegacyRect(r);
+    for (LayoutObject* o = e.GetDocument()->GetPageFirstObject(-1); o; o = o->GetNext()) {
+      if (!o->IntersectsRect(r)) continue;
+      if (shift)
+        o->selected = o->selected ? 0 : 1;
+      else
+        o->selected = 1;
+    }
+  }
+
+  void CreateWithTool(sWORD tool, const LegacyPoint& form, const VPoint& pos) {
+    LayoutEditor& e = Editor();
+    VLayoutDocument* document = e.GetDocument();
+    const sLONG type = ToolObjectType(tool);
+    if (!e.CheckModifiable() || type < 0) {
+      Beep();
+      return;
+    }
+    e.ClearSelection(nullptr);
+    LayoutObject* object = document->CreateObject(type, form.h, form.v, false, true);
+    if (!object) {
+      Beep();
+      return;
+    }
+    object->selected = 1;
+    fCreating = true;
+    // The new object's size is drawn out from its bottom-right corner.
+    fResize = std::make_unique<KnobResizeTracker>(e, object, 4, pos, false);
+  }
+
+  void EndCreation(LayoutObject* object, bool sized) {
+    LayoutEditor& e = Editor();
+    VLayoutDocument* document = e.GetDocument();
+    if (!object) return;
+    const LegacyRect b = object->bounds.Normalized();
+    const bool text = e.currentTool == 20 || e.currentTool == 30;
+    if (!sized || (text && (b.right - b.left <= 3 || b.bottom - b.top <= 3))) {
+      // A click without a drag leaves no object behind.
+      e.ClearSelection(nullptr);
+      object->selected = 1;
+      document->DeleteSelection(kUndoDelete);
+      return;
+    }
+    e.ClearSelection(nullptr);
+    e.SelectObject(object);
+    fOwner.SetTool(kArrowTool);
+  }
+
+  VFormEditorWindow& fOwner;
+  std::unique_ptr<SelectionMoveTracker> fMove;
+  std::unique_ptr<KnobResizeTracker> fResize;
+  bool fCreating = false;
+  bool fMarquee = false;
+  uLONG fPressModifiers = 0;
+  VPoint fMarqueeStart, fMarqueeEnd;
+};
+
+// --- the window --------------------------------------------------------------------------------------
+
+VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, const VString& formName)
+    : fTable(table), fFormKey(formKey), fFormName(formName) {
+  fEditor = std::make_unique<LayoutEditor>(table, formKey);
+  fEditor->isDesignEditor = true;
+  fVariables["fe_tool_select"] = 12;
+  fVariables["fe_tool_perm"] = 12;
+  fVariables["vNum_Calque"] = 1;
+  fVariables["fe_visu_item"] = 2;
+  for (sLONG i = 1; i <= 15; ++i) fVariables["P" + std::to_string(i)] = i >= 13 ? 1 : 0;
+}
+
+VFormEditorWindow::~VFormEditorWindow() {
+  if (fEditor) fEditor->SetHost(nullptr);
+  if (!fWindow.IsNull()) fWindow.Close();
+}
+
+VString VFormEditorWindow::MakeTitle() const {
+  VString title;
+  GetIndexedStringOrRef(36, 3, title);
+  if (fTable) {
+    VString table;
+    GetTableName(fTable, table);
+    title.AppendCString("[");
+    title.AppendString(table);
+    title.AppendCString("]");
+  }
+  title.AppendString(fFormName);
+  return title;
+}
+
+bool VFormEditorWindow::Open() {
+  LayoutEditor& e = *fEditor;
+  if (!e.LoadForm(-1)) return false;
+  VLayoutDocument* document = e.GetDocument();
+  e.RequestEditing(false);
+  // Where the window was and what it showed the last time the form was edited.
+  EditorSettingsRecord settings;
+  VRect bounds(40, 60, kMinWidth, kMinHeight);
+  if (ReadEditorSettings(document->formStore, kSettingsSession, fFormKey, settings)) {
+    LoadEditorToggles(settings, e);
+    const LegacyRect& w = settings.window;
+    if (w.right - w.left >= kMinWidth && w.bottom - w.top >= kMinHeight)
+      bounds = VRect(w.left, w.top, sLONG(w.right) - w.left, sLONG(w.bottom) - w.top);
+  } else {
+    e.showRulers = false;
+    e.showLimits = true;
+    e.limitsMargin = 20;
+    bounds = InitialBounds(document->GetPageBounds(false, -1, true, 0));
+  }
+  fWindow = VWindow::Create(EWindowKind::Document, bounds, MakeTitle());
+  if (fWindow.IsNull()) return false;
+  BuildContent(bounds);
+  fWindow.SetCloseHandler([this](VWindow&) { CloseEditor(true); });
+  fWindow.Show();
+  fArea->TakeFocus();
+  RefreshToolbar();
+  fWindow.Update();
+  if (document->GetLoadError() != 0) {
+    // What could be read is shown; the designer is told the rest is missing.
+    VString message("The form \"");
+    message.AppendString(MakeTitle());
+    message.AppendCString("\" is damaged: only what could be read is shown.");
+    ShowAlert(message, 0);
+  }
+  return true;
+}
+
+void VFormEditorWindow::BuildContent(const VRect& bounds) {
+  fContent = VRefPtr<VContentView>::Adopt(new VContentView());
+  fContent->SetBackgroundColor(VColor(246, 246, 246));
+  GReal x = 4;
+  auto add = [&](const std::string& name, const VString& label) {
+    auto button = VRefPtr<FormEditorToolButton>::Adopt(
+        new FormEditorToolButton(*this, VRect(x, 2, kButtonSize, kButtonSize), name, label));
+    fContent->AddChild(button.Get());
+    fButtons.push_back(button.Get());
+    x += kButtonSize + kButtonGap;
+  };
+  for (sLONG i = 1; i <= 15; ++i) add("P" + std::to_string(i), VString(kPaletteLabels[i - 1]));
+  x += 8;
+  for (sLONG i = 0; i < 5; ++i) add("T" + std::to_string(30 + i), ZoomText(kZooms[i]));
+  x += 8;
+  auto zoom = VRefPtr<VStaticText>::Adopt(new VStaticText(VRect(x, 8, 44, 18), ZoomText(fEditor->zoom)));
+  zoom->SetName(VString("tZoom"));
+  fContent->AddChild(zoom.Get());
+  auto page = VRefPtr<VStaticText>::Adopt(new VStaticText(VRect(x + 48, 8, 44, 18), VString()));
+  page->SetName(VString("vCurrentPage"));
+  fContent->AddChild(page.Get());
+  auto area = VRefPtr<FormEditorArea>::Adopt(
+      new FormEditorArea(*this, VRect(0, kToolbarHeight, bounds.GetWidth(), bounds.GetHeight() - kToolbarHeight)));
+  fArea = area.Get();
+  fContent->AddChild(area.Get());
+  fWindow.AttachContentView(fContent.Get());
+  fArea->SyncGeometry();
+  fEditor->SetHost(fArea);
+}
+
+void VFormEditorWindow::RefreshToolbar() {
+  if (!fContent) return;
+  sLONG button = 0, index = 0;
+  FindPaletteTool(fEditor->currentTool, button, index);
+  for (FormEditorToolButton* b : fButtons) {
+    const std::string& name = b->GetButtonName();
+    bool chosen = false;
+    if (name[0] == 'P') chosen = std::atoi(name.c_str() + 1) == button;
+    if (name[0] == 'T') chosen = kZooms[std::atoi(name.c_str() + 1) - 30] == fEditor->zoom;
+    b->SetChosen(chosen);
+  }
+  if (auto* zoom = dynamic_cast<VStaticText*>(fContent->FindFrameByName(VString("tZoom"))))
+    if (zoom->GetText() != ZoomText(fEditor->zoom)) zoom->SetText(ZoomText(fEditor->zoom));
+  if (auto* page = dynamic_cast<VStaticText*>(fContent->FindFrameByName(VString("vCurrentPage")))) {
+    VLayoutDocument* document = fEditor->GetDocument();
+    VString text;
+    text.FromLong(document ? document->GetCurrentPage() : 0);
+    text.AppendCString("/");
+    VString count;
+    count.FromLong(document ? document->CountPages() : 0);
+    text.AppendString(count);
+    if (page->GetText() != text) page->SetText(text);
+  }
+}
+
+sLONG VFormEditorWindow::GetVariable(const std::string& name) const {
+  auto it = fVariables.find(name);
+  return it == fVariables.end() ? 0 : it->second;
+}
+
+void VFormEditorWindow::SetVariable(const std::string& name, sLONG value) { fVariables[name] = value; }
+
+void VFormEditorWindow::SetTool(sWORD tool) {
+  LayoutEditor& e = *fEditor;
+  sLONG button = 0, index = 0;
+  if (!FindPaletteTool(tool, button, index)) return;
+  if (e.currentTool != tool) {
+    e.currentTool = tool;
+    if (tool == 180) {
+      if (VLayoutDocument* document = e.GetDocument()) document->DeselectAll();
+      e.InvalidateAll(false);
+    }
+  }
+  SetVariable("fe_tool_select", button);
+  SetVariable("fe_tool_perm", button == 12 ? 12 : 0);
+  SetVariable("P" + std::to_string(button), index);
+  RefreshToolbar();
+}
+
+void VFormEditorWindow::SetZoom(double zoom) {
+  LayoutEditor& e = *fEditor;
+  if (zoom == e.zoom) return;
+  e.zoom = zoom;
+  e.InvalidateAll(false);
+  if (fArea) fArea->Invalidate();
+  RefreshToolbar();
+}
+
+void VFormEditorWindow::ObjectClicked(const std::string& name) {
+  if (name.size() < 2 || name.size() > 3) return;
+  const sLONG n = std::atoi(name.c_str() + 1);
+  if (name[0] == 'P') {
+    if (n >= 1 && n <= 11) {
+      // The tool the button shows now; a value outside its group picks nothing.
+      const sWORD tool = PaletteTool(n, GetVariable(name));
+      if (tool != 0) SetTool(tool);
+    } else if (n >= 12 && n <= 15) {
+      static const sWORD kSingle[] = {10, 180, 182, 181};
+      SetTool(kSingle[n - 12]);
+    }
+  } else if (name[0] == 'T' && n >= 30 && n <= 34) {
+    SetZoom(kZooms[n - 30]);
+  }
+  if (fArea) fArea->TakeFocus();
+}
+
+bool VFormEditorWindow::SaveForm() {
+  VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
+  if (!document) return false;
+  if (!document->SaveToStore()) {
+    // The edits stay in the window: the designer can try again or close without saving.
+    VString message("The form \"");
+    message.AppendString(MakeTitle());
+    message.AppendCString("\" could not be saved.");
+    ShowAlert(message, 0);
+    return false;
+  }
+  StoreSettings();
+  document->SetSavedMark();
+  document->changeCount = 0;
+  return true;
+}
+
+void VFormEditorWindow::StoreSettings() {
+  VLayoutDocument* document = fEditor->GetDocument();
+  EditorSettingsRecord settings;
+  ReadEditorSettings(document->formStore, kSettingsSession, fFormKey, settings);
+  if (!fWindow.IsNull()) {
+    const VRect b = fWindow.GetBounds();
+    settings.window = LegacyRect{sWORD(b.GetY()), sWORD(b.GetX()), sWORD(b.GetBottom()), sWORD(b.GetRight())};
+  }
+  StoreEditorToggles(*fEditor, settings);
+  SaveEditorSettings(document->formStore, kSettingsSession, fFormKey, settings);
+}
+
+bool VFormEditorWindow::CloseEditor(bool askToSave) {
+  if (fClosing) return true;
+  VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
+  if (askToSave && document && document->editable) {
+    if (document->changeCount > 0) {
+      if (!SaveForm()) return false;
+    } else {
+      // Unchanged, the window's place and toggles are still kept.
+      StoreSettings();
+    }
+  }
+  fClosing = true;
+  if (document) document->ReleaseEditLock();
+  fEditor->SetHost(nullptr);
+  VWindow window = fWindow;
+  fWindow = VWindow();
+  fArea = nullptr;
+  fButtons.clear();
+  if (!window.IsNull()) window.Close();
+  fContent = nullptr;
+  VFormEditorMgr::Forget(this);
+  return true;
+}
+
+bool VFormEditorWindow::FormPointToWindow(sWORD h, sWORD v, sLONG& x, sLONG& y) const {
+  if (!fArea) return false;
+  const LegacyPoint view = fEditor->FormToViewPoint(LegacyPoint{v, h});
+  const VRect area = fArea->GetWindowBounds();
+  x = sLONG(area.GetX()) + view.h;
+  y = sLONG(area.GetY()) + view.v;
+  return true;
+}
+
+bool VFormEditorWindow::ObjectPointToWindow(const VString& name, sLONG knob, sLONG& x, sLONG& y) const {
+  VLayoutDocument* document = fEditor->GetDocument();
+  LayoutObject* object = document ? document->FindObjectByName(name) : nullptr;
+  if (!object) return false;
+  const LegacyRect b = object->GetBounds().Normalized();
+  const sWORD midH = sWORD((sLONG(b.left) + b.right) / 2), midV = sWORD((sLONG(b.top) + b.bottom) / 2);
+  sWORD h = midH, v = midV;
+  switch (knob) {
+    case 0: break;
+    case 1: h = b.left, v = b.top; break;
+    case 2: h = b.right, v = b.top; break;
+    case 3: h = b.left, v = b.bottom; break;
+    case 4: h = b.right, v = b.bottom; break;
+    case 5: h = b.left; break;
+    case 6: h = b.right; break;
+    case 7: v = b.top; break;
+    case 8: v = b.bottom; break;
+    default: return false;
+  }
+  return FormPointToWindow(h, v, x, y);
+}
+
+// --- the manager -------------------------------------------------------------------------------------
+
+VFormEditorWindow* VFormEditorMgr::FindEditorWindow(VDBQzTableProxy* table, sLONG formKey) {
+  for (VFormEditorWindow* w : OpenWindows())
+    if (w->GetTable() == table && w->GetFormKey() == formKey) return w;
+  return nullptr;
+}
+
+VFormEditorWindow* VFormEditorMgr::FindEditorOfWindow(WindowID window) {
+  for (VFormEditorWindow* w : OpenWindows())
+    if (w->GetWindow().GetNativeWindow() == window) return w;
+  return nullptr;
+}
+
+VFormEditorWindow* VFormEditorMgr::OpenFormEditor(VDBQzTableProxy* table, sLONG formKey, const VString& formName) {
+  if (VFormEditorWindow* open = FindEditorWindow(table, formKey)) {
+    open->GetWindow().Raise();
+    return open;
+  }
+  auto window = std::make_unique<VFormEditorWindow>(table, formKey, formName);
+  if (!window->Open()) return nullptr;
+  OpenWindows().push_back(window.get());
+  return window.release();
+}
+
+VFormEditorWindow* VFormEditorMgr::OpenFormEditorByName(const VString& reference) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  const std::string text = reference.ToUTF8();
+  std::string tableName, formName = text;
+  if (!text.empty() && text[0] == '[') {
+    const size_t end = text.find(']');
+    if (end != std::string::npos) {
+      tableName = text.substr(1, end - 1);
+      formName = text.substr(end + 1);
+    }
+  }
+  VDBQzTableProxy* table = nullptr;
+  if (database && !tableName.empty()) {
+    for (VTableIterator tables(database); !table && tables.GetTableNumber() != 0; tables.Next()) {
+      VString name;
+      GetTableName(tables.GetTableProxy(), name);
+      if (name.ToUTF8() == tableName) table = tables.GetTableProxy();
+    }
+  }
+  VFormList* list = !database ? nullptr : table ? database->GetTableFormList(table) : database->GetProjectFormList();
+  sLONG key = 0;
+  const sLONG index = list ? list->FindFormByName(VString(formName.c_str())) : 0;
+  if ((!tableName.empty() && !table) || index <= 0 || !list->GetFormAt(index, &key, nullptr) || key == 0) {
+    std::fprintf(stderr, "qzdeskrun: no form %s\n", text.c_str());
+    return nullptr;
+  }
+  return OpenFormEditor(table, key, VString(formName.c_str()));
+}
+
+sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size()); }
+
+void VFormEditorMgr::RunWhileEditorsOpen() {
+  VApplication::RunModalWhileSomeoneActs([] { return OpenWindows().empty(); });
+  DeleteClosedWindows();
+}
+
+void VFormEditorMgr::CloseAll() {
+  while (!OpenWindows().empty()) OpenWindows().back()->CloseEditor(false);
+  DeleteClosedWindows();
+}
+
+void VFormEditorMgr::Forget(VFormEditorWindow* window) {
+  auto& windows = OpenWindows();
+  auto it = std::find(windows.begin(), windows.end(), window);
+  if (it == windows.end()) return;
+  windows.erase(it);
+  ClosedWindows().emplace_back(window);
+}
+
+void VFormEditorMgr::DeleteClosedWindows() { ClosedWindows().clear(); }
+
+bool VFormEditorMgr::LocateScriptPoint(WindowID native, const std::string& what, sLONG& x, sLONG& y) {
+  VFormEditorWindow* window = FindEditorOfWindow(native);
+  if (!window) return false;
+  char* end = nullptr;
+  const long h = std::strtol(what.c_str(), &end, 10);
+  if (end != what.c_str() && end && *end == ',') {
+    char* end2 = nullptr;
+    const long v = std::strtol(end + 1, &end2, 10);
+    if (end2 != end + 1 && end2 && *end2 == 0) return window->FormPointToWindow(sWORD(h), sWORD(v), x, y);
+  }
+  std::string name = what;
+  sLONG knob = 0;
+  const size_t colon = what.rfind(":knob");
+  if (colon != std::string::npos) {
+    name = what.substr(0, colon);
+    knob = std::atoi(what.c_str() + colon + 5);
+    if (knob < 1 || knob > 8) return false;
+  }
+  return window->ObjectPointToWindow(VString(name.c_str()), knob, x, y);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The form editor's window: a form drawn in its editor area ("editor") under a tool palette
+// ("P1" to "P15"), zoom buttons ("T30" to "T34", the zoom shown in "tZoom") and the page shown
+// ("vCurrentPage"); the mouse and the keys edit the layout through its LayoutEditor. One window
+// per form: opening a form that is open brings its window to the front.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/LayoutEditorTracking.h"
+#include "platform/fenestra/VWindow.h"
+
+class VDBQzTableProxy;
+class FormEditorArea;
+class FormEditorToolButton;
+
+class VFormEditorWindow {
+ public:
+  // The editor of the form of that key in the table's form list (the project forms for null).
+  VFormEditorWindow(VDBQzTableProxy* table, nexa::sLONG formKey, const nexa::VString& formName);
+  ~VFormEditorWindow();
+  VFormEditorWindow(const VFormEditorWindow&) = delete;
+  VFormEditorWindow& operator=(const VFormEditorWindow&) = delete;
+
+  // Loads the form (a damaged one with what could be read, and an alert naming it) and shows
+  // the window; false when the form cannot be had.
+  bool Open();
+  // Saves a changed form first (a failed save keeps the window and the edits), then writes the
+  // editor settings and closes; whether it closed.
+  bool CloseEditor(bool askToSave);
+  // Stores the layout and the editor settings; an alert when the layout could not be stored.
+  bool SaveForm();
+
+  LayoutEditor* GetEditor() const { return fEditor.get(); }
+  nexa::VWindow GetWindow() const { return fWindow; }
+  VDBQzTableProxy* GetTable() const { return fTable; }
+  nexa::sLONG GetFormKey() const { return fFormKey; }
+  // The palette's and the toolbar's variables ("fe_tool_select", "fe_tool_perm", "P"n...).
+  nexa::sLONG GetVariable(const std::string& name) const;
+  void SetVariable(const std::string& name, nexa::sLONG value);
+  // A click on a palette or toolbar object, by its name.
+  void ObjectClicked(const std::string& name);
+  // Makes a tool current; the palette follows.
+  void SetTool(nexa::sWORD tool);
+  void SetZoom(double zoom);
+  // The area's window point of a form point, and of the centre of an object, or of one of its
+  // knobs; false when the object is not on the page shown.
+  bool FormPointToWindow(nexa::sWORD h, nexa::sWORD v, nexa::sLONG& x, nexa::sLONG& y) const;
+  bool ObjectPointToWindow(const nexa::VString& name, nexa::sLONG knob, nexa::sLONG& x, nexa::sLONG& y) const;
+  void RefreshToolbar();
+  // The designer's session number in the settings record's type.
+  static constexpr nexa::sLONG kSettingsSession = 1;
+
+ private:
+  void BuildContent(const nexa::VRect& bounds);
+  // The window's place and the view toggles into the form's settings record.
+  void StoreSettings();
+  nexa::VString MakeTitle() const;
+
+  VDBQzTableProxy* fTable;
+  nexa::sLONG fFormKey;
+  nexa::VString fFormName;
+  std::unique_ptr<LayoutEditor> fEditor;
+  nexa::VWindow fWindow;
+  nexa::VRefPtr<nexa::VContentView> fContent;
+  FormEditorArea* fArea = nullptr;  // held by the content view
+  std::vector<FormEditorToolButton*> fButtons;
+  std::map<std::string, nexa::sLONG> fVariables;
+  bool fClosing = false;
+};
+
+class VFormEditorMgr {
+ public:
+  // The window of the form, brought to the front, or a new one; null when the form cannot be
+  // opened.
+  static VFormEditorWindow* OpenFormEditor(VDBQzTableProxy* table, nexa::sLONG formKey, const nexa::VString& formName);
+  // "[Table]Form" or a project form's name, in the host database; null and a message on
+  // standard error when there is no such form.
+  static VFormEditorWindow* OpenFormEditorByName(const nexa::VString& reference);
+  static VFormEditorWindow* FindEditorWindow(VDBQzTableProxy* table, nexa::sLONG formKey);
+  static VFormEditorWindow* FindEditorOfWindow(nexa::WindowID window);
+  static nexa::sLONG CountEditorWindows();
+  // Handles events while an editor window is open and someone may act on it.
+  static void RunWhileEditorsOpen();
+  // Closes every editor window without saving (the program quits).
+  static void CloseAll();
+  // An event script's "NAME", "NAME:knobK" or "X,Y" (form points) in the editor of the window:
+  // the window point; false when it names nothing there.
+  static bool LocateScriptPoint(nexa::WindowID window, const std::string& what, nexa::sLONG& x, nexa::sLONG& y);
+  // Called by the window as it closes; it is deleted by DeleteClosedWindows.
+  static void Forget(VFormEditorWindow* window);
+  static void DeleteClosedWindows();
+};

@@ -1,0 +1,334 @@
+// The form editor's mouse and key editing apart from any window: the magnetic guides, moves
+// and resizes by dragging, the arrow keys, the double-click rule, the palette's tools and the
+// per-form settings record.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "design/DrawingObjects.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/CMagneticAnchors.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/LayoutEditorTracking.h"
+#include "resources/CPseudoResFile.h"
+
+using namespace nexa;
+
+namespace {
+
+// A page of rectangles edited by a window-less editor at 100 %, the view's origin at (0, 0).
+struct EditedPage {
+  VLayoutDocument* d;
+  std::unique_ptr<LayoutEditor> editor;
+  EditedPage() : d(new VLayoutDocument(nullptr, 1, 1, nullptr, false)) {
+    d->AddPage();
+    d->AddPage();
+    editor = std::make_unique<LayoutEditor>(d);
+    d->editable = true;
+  }
+  ~EditedPage() {
+    editor.reset();
+    d->Release();
+  }
+  RectObject* Add(const char* name, LegacyRect r, bool selected = false) {
+    auto* o = new RectObject(d);
+    o->name = VString(name);
+    o->bounds = r;
+    o->selected = selected ? 1 : 0;
+    d->AppendObject(o);
+    return o;
+  }
+};
+
+struct MagnetismOn {
+  bool previous;
+  explicit MagnetismOn(bool on) : previous(SetMagnetism(on)) {}
+  ~MagnetismOn() { SetMagnetism(previous); }
+};
+
+// The snap a rectangle moved by (dx, dy) takes against one other object.
+struct Snap {
+  sWORD horizontalLine, verticalLine, dv, dh;
+};
+Snap SnapAgainst(const LegacyRect& other, const LegacyRect& moving, sWORD dx = 0, sWORD dy = 0) {
+  EditedPage page;
+  page.Add("other", other);
+  CMagneticAnchors magnets(page.editor.get(), moving);
+  magnets.CheckMove(moving, dx, dy, page.d->GetPageFirstObject(-1), nullptr);
+  return {magnets.bestHorizontal, magnets.bestVertical, magnets.VerticalCorrection(), magnets.HorizontalCorrection()};
+}
+
+sWORD UndoId(VLayoutDocument* d) { return d->GetUndo().GetUndoActionId(); }
+
+}  // namespace
+
+// --- magnetism ---------------------------------------------------------------------------------------
+
+TEST(FormEditorMagnetism, EdgesWithinFourUnitsSnapAndFartherOnesDoNot) {
+  struct Case {
+    const char* what;
+    LegacyRect moving;
+    sWORD line, correction;
+  };
+  const LegacyRect other{100, 300, 120, 400};
+  const Case cases[] = {
+      {"tops 3 apart", {103, 0, 143, 50}, 0, 3},
+      {"tops 5 apart", {105, 0, 145, 50}, -1, 0},
+      {"bottoms 4 apart", {60, 0, 116, 50}, 2, -4},
+      {"middles 2 apart", {92, 0, 132, 50}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    const Snap s = SnapAgainst(other, c.moving);
+    EXPECT_EQ(s.horizontalLine, c.line) << c.what;
+    EXPECT_EQ(s.dv, c.correction) << c.what;
+  }
+}
+
+TEST(FormEditorMagnetism, ASpacingOfTwentyNeedsTheObjectsToOverlapAcross) {
+  // The moving top 21 below the other's bottom: pulled to 20 apart when they overlap across.
+  const Snap overlapping = SnapAgainst({100, 0, 120, 100}, {141, 50, 160, 150});
+  EXPECT_EQ(overlapping.horizontalLine, 0);
+  EXPECT_EQ(overlapping.dv, 1);
+  const LegacyRect moved{sWORD(141 - overlapping.dv), 50, sWORD(160 - overlapping.dv), 150};
+  EXPECT_EQ(moved.top - 120, 20);
+  // Side by side without overlap, no spacing pull.
+  const Snap apart = SnapAgainst({100, 0, 120, 100}, {141, 200, 160, 300});
+  EXPECT_EQ(apart.horizontalLine, -1);
+}
+
+TEST(FormEditorMagnetism, HorizontalCentresNeverSnapButVerticalMiddlesDo) {
+  // Centres 2 apart, edges far: nothing on the vertical lines.
+  const Snap centres = SnapAgainst({0, 100, 20, 200}, {300, 132, 320, 172});
+  EXPECT_EQ(centres.verticalLine, -1);
+  const Snap middles = SnapAgainst({100, 300, 140, 400}, {112, 0, 132, 50});
+  EXPECT_EQ(middles.horizontalLine, 1);
+}
+
+TEST(FormEditorMagnetism, AlignedAlreadyMarksTheGuideWithoutACorrection) {
+  EditedPage page;
+  page.Add("other", {100, 300, 120, 400});
+  CMagneticAnchors magnets(page.editor.get(), LegacyRect{100, 0, 130, 50});
+  magnets.CheckMove(LegacyRect{100, 0, 130, 50}, 0, 0, page.d->GetPageFirstObject(-1), nullptr);
+  EXPECT_EQ(magnets.bestHorizontal, -1);
+  EXPECT_TRUE(magnets.anchors[0].snapped);
+  EXPECT_EQ(magnets.anchors[0].extentStart, 0);
+  EXPECT_EQ(magnets.anchors[0].extentEnd, 400);  // across both objects
+}
+
+TEST(FormEditorMagnetism, ControlInvertsTheSetting) {
+  MagnetismOn on(true);
+  EXPECT_TRUE(IsMagnetismActive(false));
+  EXPECT_FALSE(IsMagnetismActive(true));
+  SetMagnetism(false);
+  EXPECT_TRUE(IsMagnetismActive(true));
+  EXPECT_FALSE(IsMagnetismActive(false));
+}
+
+// --- dragging ----------------------------------------------------------------------------------------
+
+TEST(FormEditorDrag, ATwoPixelJitterMovesNothingAndRecordsNoUndo) {
+  MagnetismOn off(false);
+  EditedPage page;
+  RectObject* a = page.Add("a", {50, 50, 70, 90}, true);
+  SelectionMoveTracker drag(*page.editor, VPoint(60, 60));
+  EXPECT_FALSE(drag.Step(VPoint(62, 58), false, false));
+  EXPECT_FALSE(drag.Step(VPoint(58, 62), false, false));
+  EXPECT_FALSE(drag.Finish());
+  EXPECT_EQ(a->bounds, (LegacyRect{50, 50, 70, 90}));
+  EXPECT_FALSE(page.d->CanUndo());
+  // Three pixels start the drag; it is one move action, undone at once.
+  SelectionMoveTracker move(*page.editor, VPoint(60, 60));
+  EXPECT_TRUE(move.Step(VPoint(63, 60), false, false));
+  EXPECT_TRUE(move.Step(VPoint(100, 80), false, false));
+  EXPECT_TRUE(move.Finish());
+  EXPECT_EQ(a->bounds, (LegacyRect{70, 90, 90, 130}));
+  EXPECT_EQ(UndoId(page.d), 8);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(a->bounds, (LegacyRect{50, 50, 70, 90}));
+  EXPECT_FALSE(page.d->CanUndo());
+  page.editor->UndoRedo(false);
+  EXPECT_EQ(a->bounds, (LegacyRect{70, 90, 90, 130}));
+}
+
+TEST(FormEditorDrag, TheSelectionStopsAtZeroUntilTheMouseComesBack) {
+  MagnetismOn off(false);
+  EditedPage page;
+  RectObject* a = page.Add("a", {30, 20, 50, 60}, true);
+  SelectionMoveTracker drag(*page.editor, VPoint(40, 40));
+  drag.Step(VPoint(0, 40), false, false);
+  EXPECT_EQ(a->bounds.left, 0);
+  drag.Step(VPoint(-30, 40), false, false);
+  EXPECT_EQ(a->bounds.left, 0);
+  // Back right, but not yet past where it stopped (x 20): still at 0.
+  drag.Step(VPoint(15, 40), false, false);
+  EXPECT_EQ(a->bounds.left, 0);
+  drag.Step(VPoint(30, 40), false, false);
+  EXPECT_EQ(a->bounds.left, 10);
+  drag.Finish();
+}
+
+TEST(FormEditorDrag, ShiftKeepsTheLongerDirection) {
+  MagnetismOn off(false);
+  EditedPage page;
+  RectObject* a = page.Add("a", {100, 100, 120, 140}, true);
+  SelectionMoveTracker drag(*page.editor, VPoint(110, 110));
+  drag.Step(VPoint(150, 120), true, false);  // 40 across, 10 down: across
+  EXPECT_EQ(a->bounds, (LegacyRect{100, 140, 120, 180}));
+  drag.Step(VPoint(120, 160), true, false);  // 10 across, 50 down: down
+  EXPECT_EQ(a->bounds, (LegacyRect{150, 100, 170, 140}));
+  drag.Finish();
+}
+
+TEST(FormEditorDrag, AMoveSnapsOntoAnotherObjectsEdgeAndControlLetsItGo) {
+  MagnetismOn on(true);
+  EditedPage page;
+  page.Add("fixed", {200, 10, 220, 60});
+  RectObject* a = page.Add("a", {100, 100, 120, 140}, true);
+  SelectionMoveTracker drag(*page.editor, VPoint(110, 110));
+  drag.Step(VPoint(110, 207), false, false);  // the top would be at 197
+  EXPECT_EQ(a->bounds.top, 200);
+  drag.Step(VPoint(110, 208), false, true);
+  EXPECT_EQ(a->bounds.top, 198);
+  drag.Finish();
+}
+
+TEST(FormEditorDrag, AKnobResizesItsObjectAsOneActionAndNeverTurnsItInsideOut) {
+  MagnetismOn off(false);
+  EditedPage page;
+  RectObject* a = page.Add("a", {100, 100, 140, 200}, true);
+  KnobResizeTracker resize(*page.editor, a, 4, VPoint(200, 140), true);
+  resize.Step(VPoint(230, 160), false);
+  EXPECT_EQ(a->bounds, (LegacyRect{100, 100, 160, 230}));
+  resize.Step(VPoint(0, 0), false);
+  EXPECT_EQ(a->bounds, (LegacyRect{100, 100, 100, 100}));
+  resize.Step(VPoint(220, 150), false);
+  EXPECT_TRUE(resize.Finish());
+  EXPECT_EQ(UndoId(page.d), 7);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(a->bounds, (LegacyRect{100, 100, 140, 200}));
+  // The left knob moves only the left edge.
+  KnobResizeTracker left(*page.editor, a, 5, VPoint(100, 120), true);
+  left.Step(VPoint(80, 150), false);
+  EXPECT_EQ(a->bounds, (LegacyRect{100, 80, 140, 200}));
+  left.Finish();
+}
+
+// --- keys --------------------------------------------------------------------------------------------
+
+TEST(FormEditorKeys, ArrowsMoveAndTheCommandKeyGrowsEverySelectedObjectAsOneAction) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {10, 10, 20, 30}, true);
+  RectObject* b = page.Add("b", {40, 5, 60, 25}, true);
+  RectObject* c = page.Add("c", {0, 100, 10, 110});
+  ASSERT_TRUE(NudgeSelection(*page.editor, 1, 0, false));
+  ASSERT_TRUE(NudgeSelection(*page.editor, 20, 0, false));
+  EXPECT_EQ(a->bounds, (LegacyRect{10, 31, 20, 51}));
+  EXPECT_EQ(UndoId(page.d), 8);
+  ASSERT_TRUE(NudgeSelection(*page.editor, 0, 1, true));
+  EXPECT_EQ(a->bounds, (LegacyRect{10, 31, 21, 51}));
+  EXPECT_EQ(b->bounds, (LegacyRect{40, 26, 61, 46}));
+  EXPECT_EQ(c->bounds, (LegacyRect{0, 100, 10, 110}));
+  EXPECT_EQ(UndoId(page.d), 7);
+  page.editor->UndoRedo(true);  // one action for both heights
+  EXPECT_EQ(a->bounds.bottom, 20);
+  EXPECT_EQ(b->bounds.bottom, 60);
+  // Nothing goes past the form's left edge; a move that would only do that changes nothing.
+  ASSERT_TRUE(NudgeSelection(*page.editor, -40, 0, false));
+  EXPECT_EQ(b->bounds.left, 0);
+  EXPECT_FALSE(NudgeSelection(*page.editor, -1, 0, false));
+  page.d->editable = false;
+  EXPECT_FALSE(NudgeSelection(*page.editor, 0, 1, false));
+}
+
+TEST(FormEditorClicks, TwoClicksMakeADoubleClickWithinTwoPixelsAndTwoThousandUnits) {
+  const VPoint first(100, 100);
+  EXPECT_TRUE(IsEditorDoubleClick(1000, first, 1500, VPoint(102, 98)));
+  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 1500, VPoint(103, 100)));
+  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 1500, VPoint(100, 97)));
+  EXPECT_TRUE(IsEditorDoubleClick(1000, first, 2999, first));
+  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 3000, first));
+  EXPECT_FALSE(IsEditorDoubleClick(0, first, 10, first));  // no first click
+}
+
+TEST(FormEditorTools, ThePaletteHoldsEachToolOnceAndItsObjectTypes) {
+  EXPECT_EQ(PaletteTool(2, 0), 40);
+  EXPECT_EQ(ToolObjectType(40), 12);  // a field
+  EXPECT_EQ(PaletteTool(3, 2), 0);    // outside its group: nothing
+  EXPECT_EQ(PaletteTool(16, 0), 0);
+  sLONG button = 0, index = 0;
+  ASSERT_TRUE(FindPaletteTool(10, button, index));
+  EXPECT_EQ(button, 12);
+  ASSERT_TRUE(FindPaletteTool(173, button, index));
+  EXPECT_EQ(button, 9);
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(ToolObjectType(173), 3);
+  EXPECT_EQ(ToolObjectType(135), 105);
+  EXPECT_EQ(ToolObjectType(10), -1);
+  EXPECT_FALSE(FindPaletteTool(999, button, index));
+}
+
+// --- the settings record -----------------------------------------------------------------------------
+
+TEST(FormEditorSettings, TheRecordIsTwentyFourBytesOfItsSessionsType) {
+  EditorSettingsRecord record;
+  record.window = LegacyRect{60, 40, 460, 706};
+  record.rulerUnit = 2;
+  const uBYTE display[8] = {1, 0, 1, 0, 1, 1, 0, 1};
+  for (int i = 0; i < 8; ++i) record.display[i] = display[i];
+  const std::vector<uBYTE> expected = {0, 60, 0, 40, 1, 204, 2, 194, 2, 1, 0, 1, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(record.Encode(), expected);
+  EditorSettingsRecord back;
+  ASSERT_TRUE(back.Decode(expected));
+  EXPECT_EQ(back.window, record.window);
+  EXPECT_EQ(back.display[7], 1);
+  EXPECT_FALSE(back.Decode(std::vector<uBYTE>(23, 0)));
+  EXPECT_EQ(EditorSettingsType(5), 0x66000005u);
+  EXPECT_EQ(EditorSettingsType(0), 0x66000001u);
+  EXPECT_EQ(EditorSettingsType(0x12345678), 0x66345678u);
+}
+
+TEST(FormEditorSettings, AShortRecordIsRemovedAndTheNextSaveWritesAWholeOne) {
+  char name[] = "/tmp/editor-settings-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string path = name;
+  std::remove(path.c_str());
+  CPseudoResFile::CreateFile(path, true);
+  {
+    auto store = VRefPtr<CPseudoResFile>::Adopt(new CPseudoResFile(path, false));
+    store->Open(false, false);
+    const OsType type = EditorSettingsType(1);
+    const std::vector<uBYTE> shortRecord(23, 1);
+    store->WriteResource(type, 7, shortRecord.data(), shortRecord.size());
+    EditorSettingsRecord record;
+    EXPECT_FALSE(ReadEditorSettings(store.Get(), 1, 7, record));
+    EXPECT_FALSE(store->HasResource(type, 7));
+    // Toggles go through the editor and back.
+    EditedPage page;
+    page.editor->showRulers = true;
+    page.editor->showLimits = false;
+    page.editor->spareToggle = true;
+    StoreEditorToggles(*page.editor, record);
+    record.window = LegacyRect{10, 20, 410, 686};
+    ASSERT_TRUE(SaveEditorSettings(store.Get(), 1, 7, record));
+    std::vector<uBYTE> stored;
+    ASSERT_EQ(store->GetResource(type, 7, stored), 0);
+    EXPECT_EQ(stored.size(), kEditorSettingsSize);
+    EditorSettingsRecord read;
+    ASSERT_TRUE(ReadEditorSettings(store.Get(), 1, 7, read));
+    EditedPage other;
+    LoadEditorToggles(read, *other.editor);
+    EXPECT_TRUE(other.editor->showRulers);
+    EXPECT_FALSE(other.editor->showLimits);
+    EXPECT_EQ(other.editor->limitsMargin, 0);
+    EXPECT_EQ(read.window, record.window);
+    // Another designer's session keeps a record of its own.
+    EXPECT_FALSE(ReadEditorSettings(store.Get(), 2, 7, read));
+    store->Close(true);
+  }
+  std::remove(path.c_str());
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Edits the sample's Input form in the form editor (qzdeskrun --design --form-editor) under an
+# event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
+# move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, saved,
+# closed. The stored form holds both, the editor's settings record is 24 bytes, the form opens
+# again as it was left, and the application shows the moved and the new field.
+#   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/formeditor-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+scripts="$(dirname "${BASH_SOURCE[0]}")/../../../scripts"
+expected='Input closed: OK=0'
+
+run() {  # MODE FOLDER
+  local structure="$work/$2.QZB" data="$work/$2.QZD"
+  "$qzbuild" "$sample" "$structure" >/dev/null
+  play_events "$1" "$2" formeditor.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
+  expect_snapshots "$2" editor-opened editor-moved editor-undone editor-field editor-saved
+  # The start-up method's form shows the web area's page, which is the browser engine's and shows
+  # only with a display: it is left out of the comparison of the two runs.
+  rm -f "$work/$2/Customers.png"
+  # The form as stored: fName moved, the new field where it was drawn and nudged.
+  "$qzbuild" --write-forms "$structure" "$work/$2-sources"
+  python3 - "$work/$2-sources/tables/Customers/forms/Input.json" "$structure" <<'PY'
+import json, sqlite3, sys
+objects = json.load(open(sys.argv[1]))["pages"][0]["objects"]
+rects = {o["name"]: o["rect"] for o in objects}
+if rects.get("fName") != [450, 50, 470, 240]:
+    sys.exit("fName is at %s" % rects.get("fName"))
+made = [o for o in objects if o["class"] == "field" and o["rect"] == [550, 261, 570, 361]]
+if len(made) != 1:
+    sys.exit("no new field at [550, 261, 570, 361]: %s" % [(o["name"], o["rect"]) for o in objects if o["class"] == "field"])
+settings = [(t, i, len(d)) for t, i, d in sqlite3.connect(sys.argv[2]).execute("select type, id, data from resources")
+            if t >> 24 == 0x66]
+if len(settings) != 1 or settings[0][0] != 0x66000001 or settings[0][2] != 24:
+    sys.exit("the editor settings records are %s" % settings)
+PY
+  # Opened again: where it was left, showing the same.
+  play_events "$1" "$2" formeditor_reopen.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
+  rm -f "$work/$2/Customers.png"
+  same_box "$2" editor-saved editor-reopened 0 470 260 510 || { echo "fName is not shown again where it was left"; exit 1; }
+  # The application shows the edited form (its snapshots in a folder of their own: the web area's
+  # page differs between the displays).
+  play_events "$1" "$2-app" formdesign.events "$expected" "$structure" "$data"
+  has_pixel "$2-app" input 53 450 237 451 'r < 160' || { echo "the moved fName is not shown"; exit 1; }
+  has_pixel "$2-app" input 13 430 197 431 'r < 160' && { echo "fName is still shown where it was"; exit 1; }
+  has_pixel "$2-app" input 264 550 358 551 'r < 160' || { echo "the new field is not shown"; exit 1; }
+}
+
+play_headless_and_x11 || true
