@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/methodeditor/MethodEditorClipboards.h"
+#include "design/methodeditor/MethodEditorLayout.h"
+#include "platform/tagwork/VPreferences.h"
+
+using namespace nexa;
+
+namespace {
+
+VRefPtr<VPreferences> LayoutPreferences(const char* kinds, const char* widths, const char* values = "0/0/0/0/0/0/0/0",
+                                        const char* plugins = "///////") {
+  auto preferences = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  const char* path = "internal_prefs_qz/method_editor_dial";
+  preferences->SetLongPref(path, "template_version", 5);
+  preferences->SetStringPref(path, "user_lists", VString(kinds));
+  preferences->SetStringPref(path, "sizes_of_lists", VString(widths));
+  preferences->SetStringPref(path, "selected_submenus", VString(values));
+  preferences->SetStringPref(path, "selected_plugins", VString(plugins));
+  return preferences;
+}
+
+std::vector<sLONG> Kinds(const MethodEditorPanes& panes) {
+  std::vector<sLONG> kinds;
+  for (int i = 0; i < panes.count; ++i) kinds.push_back(panes.panes[size_t(i)].kind);
+  return kinds;
+}
+
+TEST(MethodEditorPanes, TheLayoutIsReadUpToTheFirstFreeSlotAndTheWidthsAddUpToAHundred) {
+  MethodEditorPanes panes;
+  panes.Read(LayoutPreferences("6/4/0/5/0/0/0/0", "50/50/0/0/0/0/0/0").Get());
+  EXPECT_EQ(Kinds(panes), (std::vector<sLONG>{6, 4}));  // the 5 after the 0 is not read
+
+  panes.Read(LayoutPreferences("1/6/11/0/0/0/0/0", "60/50/10/0/0/0/0/0").Get());
+  ASSERT_EQ(Kinds(panes), (std::vector<sLONG>{1, 6}));  // the third made the sum 110
+  EXPECT_NEAR(panes.panes[0].width, 54.545, 0.01);
+  EXPECT_NEAR(panes.panes[1].width, 45.454, 0.01);
+  EXPECT_EQ(panes.panes[2].kind, 0);
+
+  // A single table opens as all tables; a plug-in gone as all plug-ins.
+  panes.Read(LayoutPreferences("2/20/20/0/0/0/0/0", "30/30/40/0/0/0/0/0", "3/7/7/0/0/0/0/0", "/Gone/Here/////").Get(),
+             [](const VString& name) { return name.ToUTF8() == "Here" ? 12000 : 0; });
+  EXPECT_EQ(Kinds(panes), (std::vector<sLONG>{1, 19, 20}));
+  EXPECT_EQ(panes.panes[2].value, 12000);
+
+  // Another version, or none saved: the defaults.
+  auto other = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  other->SetLongPref("internal_prefs_qz/method_editor_dial", "template_version", 4);
+  panes.Read(other.Get());
+  EXPECT_EQ(Kinds(panes), (std::vector<sLONG>{1, 5, 6, 12}));
+  EXPECT_EQ(panes.panes[3].width, 25);
+  panes.Read(LayoutPreferences("0/0/0/0/0/0/0/0", "0/0/0/0/0/0/0/0").Get());
+  EXPECT_EQ(panes.count, 4);
+}
+
+TEST(MethodEditorPanes, WrittenAndReadBackTheSame) {
+  MethodEditorPanes panes;
+  panes.SetDefaults();
+  panes.listHeight = 180;
+  panes.RemovePane(1);
+  auto preferences = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  panes.Write(preferences.Get());
+  MethodEditorPanes again;
+  again.Read(preferences.Get());
+  EXPECT_EQ(Kinds(again), (std::vector<sLONG>{1, 6, 12}));
+  EXPECT_EQ(again.listHeight, 180);
+  EXPECT_NEAR(again.panes[0].width, 100.0 / 3, 0.01);
+}
+
+TEST(MethodEditorPanes, ANewPaneTakesTheFirstKindNoOtherShows) {
+  MethodEditorPanes panes;
+  panes.Read(LayoutPreferences("1/4/0/0/0/0/0/0", "50/50/0/0/0/0/0/0").Get());
+  EXPECT_EQ(panes.AddPane(), 5);  // 2 and 3 are skipped without a current table
+  EXPECT_EQ(panes.count, 3);
+  double sum = 0;
+  for (int i = 0; i < 3; ++i) sum += panes.panes[size_t(i)].width;
+  EXPECT_NEAR(sum, 100, 1e-9);
+  EXPECT_NEAR(panes.panes[0].width, 100.0 / 3, 1e-9);
+
+  panes.Read(LayoutPreferences("1/4/5/6/7/10/0/0", "10/10/10/10/10/10/0/0").Get());
+  EXPECT_EQ(panes.AddPane(), 11);
+  panes.Read(LayoutPreferences("1/0/0/0/0/0/0/0", "80/0/0/0/0/0/0/0").Get());
+  panes.AddPane();
+  EXPECT_EQ(panes.panes[0].width, 50);  // a single pane counts as the whole width first
+
+  // The only pane stays; removing shares the freed width.
+  panes.Read(LayoutPreferences("6/0/0/0/0/0/0/0", "100/0/0/0/0/0/0/0").Get());
+  EXPECT_FALSE(panes.RemovePane(0));
+  panes.Read(LayoutPreferences("6/4/11/0/0/0/0/0", "50/30/20/0/0/0/0/0").Get());
+  EXPECT_TRUE(panes.RemovePane(0));
+  EXPECT_EQ(Kinds(panes), (std::vector<sLONG>{4, 11}));
+  EXPECT_NEAR(panes.panes[0].width, 55, 1e-9);
+  EXPECT_NEAR(panes.panes[1].width, 45, 1e-9);
+}
+
+TEST(MethodEditorWindowLayout, TheListAreaIsAThirdOrWhatWasStoredWithinTheWindow) {
+  MethodEditorPanes panes;
+  panes.SetDefaults();
+  EditorWindowLayout layout;
+  ASSERT_TRUE(LayoutEditorWindow(800, 600, panes, layout));
+  EXPECT_EQ(layout.listHeight, 200);
+  EXPECT_EQ(layout.editor, (EditorRect{0, 0, 600 - 43 - 200 - 3, 800}));
+  EXPECT_EQ(layout.splitter, (EditorRect{355, 0, 359, 800}));
+  ASSERT_EQ(layout.panes.size(), 4u);
+  EXPECT_EQ(layout.panes[1].title, (EditorRect{360, 203, 378, 397}));
+  EXPECT_EQ(layout.panes[1].list, (EditorRect{380, 203, 577, 397}));
+  EXPECT_EQ(layout.panes[3].split, (EditorRect{360, 798, 577, 802}));
+
+  panes.listHeight = 400;
+  ASSERT_TRUE(LayoutEditorWindow(800, 500, panes, layout));
+  EXPECT_EQ(layout.listHeight, 357);
+
+  panes.listsShown = false;
+  ASSERT_TRUE(LayoutEditorWindow(800, 500, panes, layout));
+  EXPECT_FALSE(layout.splitterShown);
+  EXPECT_TRUE(layout.panes.empty());
+  EXPECT_EQ(layout.editor.bottom, 472);
+  EXPECT_FALSE(LayoutEditorWindow(0, 500, panes, layout));
+}
+
+TEST(MethodEditorWindowLayout, AStoredRectangleOpensAtLeast380By350) {
+  const auto rect = ReadStoredWindowRect(WriteStoredWindowRect({40, 60, 240, 360}));
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(*rect, (EditorRect{40, 60, 390, 440}));
+  EXPECT_EQ(*ReadStoredWindowRect(WriteStoredWindowRect({10, 10, 700, 900})), (EditorRect{10, 10, 700, 900}));
+  EXPECT_FALSE(ReadStoredWindowRect({0, 1, 0, 2, 0, 3, 0}));  // under 8 bytes
+  EXPECT_EQ(GetWindowRectType(0), 0x6C000001u);
+  EXPECT_EQ(GetWindowRectType(0x12345678), 0x6C345678u);
+}
+
+TEST(MethodEditorWindowLayout, TheEditorStateHoldsOnlyForTheCodeItWasWrittenFor) {
+  MethodEditorState state;
+  state.stamp = 77;
+  state.selStart = 3;
+  state.selEnd = 5;
+  state.selStartLine = 1;
+  state.selEndLine = 2;
+  state.lineFlags = {0, 1, 2, 3};
+  std::vector<uint8_t> bytes = WriteEditorState(state);
+  ASSERT_EQ(bytes.size(), 28u);
+  const auto read = ReadEditorState(bytes, 77);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->lineFlags, state.lineFlags);
+  EXPECT_EQ(read->selEndLine, 2);
+  EXPECT_FALSE(ReadEditorState(bytes, 78));  // the code changed since
+  EXPECT_FALSE(ReadEditorState(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 23), 77));
+  // A count past the bytes after the header: not read.
+  bytes[20] = 200;
+  EXPECT_FALSE(ReadEditorState(bytes, 77));
+}
+
+TEST(MethodEditorClipboards, TheHistoryKeepsTenDistinctTextsNewestFirst) {
+  MethodEditorClipboards clipboards;
+  EXPECT_TRUE(clipboards.AddToHistory(VString("same")));
+  EXPECT_FALSE(clipboards.AddToHistory(VString("same")));
+  for (int i = 1; i <= 10; ++i) clipboards.AddToHistory(VString(("copy " + std::to_string(i)).c_str()));
+  ASSERT_TRUE(clipboards.GetHistory(9));
+  EXPECT_EQ(clipboards.GetHistory(0)->ToUTF8(), "copy 10");
+  EXPECT_EQ(clipboards.GetHistory(9)->ToUTF8(), "copy 1");  // "same" was dropped
+  EXPECT_FALSE(clipboards.GetHistory(10));
+  EXPECT_EQ(clipboards.GetHistoryPreviews().size(), 10u);
+  EXPECT_EQ(clipboards.GetHistoryPreviews()[0].ToUTF8(), " copy10");
+
+  clipboards.SetUser(10, VString("ignored"));
+  EXPECT_EQ(clipboards.GetUserText(10, false).ToUTF8(), "");
+  clipboards.SetUser(9, VString("ten"));
+  EXPECT_EQ(clipboards.GetUserText(9, false).ToUTF8(), "ten");
+  EXPECT_EQ(clipboards.GetUserText(3, false).ToUTF8(), "");
+}
+
+TEST(MethodEditorClipboards, PreviewsAndMenuTexts) {
+  EXPECT_EQ(MethodEditorClipboards::Preview(VString("  a  b\rc")).ToUTF8(), " ab...");
+  EXPECT_EQ(MethodEditorClipboards::Preview(VString(std::string(30, 'x'))).ToUTF8(),
+            " " + std::string(25, 'x') + "...");
+  EXPECT_EQ(MethodEditorClipboards::Preview(VString("\t x \r\n")).ToUTF8(), " x");
+
+  std::string forty;
+  for (int i = 1; i <= 40; ++i) forty += char('A' + (i - 1) % 26);
+  const std::string shortened = MethodEditorClipboards::ShortenForMenu(VString(forty)).ToUTF8();
+  EXPECT_EQ(shortened, forty.substr(0, 14) + "...." + forty.substr(21, 16));
+  const std::string thirtyTwo(32, 'y');
+  EXPECT_EQ(MethodEditorClipboards::ShortenForMenu(VString(thirtyTwo)).ToUTF8(), thirtyTwo);
+}
+
+TEST(MethodEditorClipboards, ReferencesInsertedIntoSQLText) {
+  const struct {
+    const char* given;
+    const char* inserted;
+  } cases[] = {
+      {"[My T]My F", "[My T].[My F]"},
+      {"[Customers]Name", "Customers.Name"},
+      {"[Customers]", "Customers"},
+      {"[My Table]", "[My Table]"},
+      {"[Customers]First Name", "Customers.[First Name]"},
+      {"[Cust\"om;ers]Name", "Customers.Name"},
+      {"$a", "$a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToSQLReference(VString(c.given)).ToUTF8(), c.inserted) << c.given;
+}
+
+}  // namespace
