@@ -104,7 +104,8 @@ bool ReadSeriesPictures(const Bytes& bytes, size_t at, bool swap, std::vector<Bl
 }
 
 // Whether a type's options open with the reference of a list it builds (not stored).
-bool HasOptionsReference(uint8_t type) { return !IsXYType(type) && type != 1 && type != 7; }
+// The three-dimensional types keep flags and percentages only.
+bool HasOptionsReference(uint8_t type) { return !IsXYType(type) && type != 1 && type != 7 && type < 100; }
 
 Block TypeOptionsBlock(const GraphRecord& g) {
   const size_t size = TypeOptionsSize(g.Type()), base = g.BaseSize();
@@ -547,6 +548,7 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
     if (!options.bytes.empty()) std::memcpy(o, options.bytes.data(), std::min(optionSize, options.bytes.size()));
     if (HasOptionsReference(g->Type()) && optionSize >= 4) std::memset(o, 0, 4);
     if (r.swap() && g->Type() == 7) Swap16At(o);
+    if (r.swap() && g->Type() >= 100 && g->Type() <= 105) SwapTypeOptions3D(g->Type(), o);
     if (IsXYType(g->Type()) && optionSize == 110) {
       for (size_t off : kXYReals) {
         const double v = ExtendedToDouble(g->rec.data() + off);

@@ -119,13 +119,28 @@ size_t TypeOptionsSize(uint8_t type) {
     case 1:
     case 4:
     case 5: return 8;
-    case 100:
+    // The three-dimensional types: column, line, area, surface, triangle, spike.
+    case 100: return 8;
     case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 105: return 8;
+    case 102: return 4;
+    case 103: return 2;
+    case 104: return 6;
+    case 105: return 2;
     default: return 0;
+  }
+}
+
+void SwapTypeOptions3D(uint8_t type, uint8_t* o) {
+  switch (type) {
+    case 100:
+      Swap16At(o + 2);
+      Swap16At(o + 4);
+      break;
+    case 101:
+    case 102: Swap16At(o + 2); break;
+    case 104: Swap16At(o + 4); break;
+    case 105: Swap16At(o); break;
+    default: break;  // the surface's block holds bytes only
   }
 }
 

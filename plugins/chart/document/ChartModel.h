@@ -99,6 +99,9 @@ struct GraphRecord {
 
 // The size of a chart type's options after the base part (0 when it has none).
 size_t TypeOptionsSize(uint8_t type);
+// The 16-bit fields of a three-dimensional type's options (the percentages, the spike's shape)
+// byte-swapped, for a block written in the other byte order.
+void SwapTypeOptions3D(uint8_t type, uint8_t* options);
 // The XY chart's option reals (doubles in 10-byte slots in memory, extended when stored).
 constexpr size_t kXYReals[] = {652, 662, 672, 682, 694, 706, 716, 726};
 bool IsXYType(uint8_t type);

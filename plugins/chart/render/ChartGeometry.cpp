@@ -147,14 +147,6 @@ std::vector<QDPoint> TraceWedge(int32_t centreH, int32_t centreV, int32_t radius
 namespace {
 constexpr double kDegreesPerRadian = 57.275;
 
-// Turns a box point about the box centre: rotation about the vertical axis, then the tilt.
-void Rotate(const View3D& v, double x, double y, double z, double& outX, double& outY) {
-  const double cx = v.boxCenter[0], cy = v.boxCenter[1], cz = v.boxCenter[2];
-  const double dx = x - cx, dz = z - cz;
-  outX = dx * v.cosR - dz * v.sinR + cx;
-  const double z2 = dx * v.sinR + dz * v.cosR + cz;
-  outY = (y - cy) * v.cosE - (z2 - cz) * v.sinE + cy;
-}
 }  // namespace
 
 QDPoint PolarPoint(int32_t centreH, int32_t centreV, double distance, double portAngle) {
@@ -164,57 +156,6 @@ QDPoint PolarPoint(int32_t centreH, int32_t centreV, double distance, double por
   const double t = std::fmod(std::fmod(450 - whole, 360) + 360, 360) / kDegreesPerRadian;
   return QDPoint{QDClamp16(centreV - std::lround(distance * std::sin(t))),
                  QDClamp16(centreH + std::lround(distance * std::cos(t)))};
-}
-
-View3D ComputeView3D(const QDRect& plot, double rotationDegrees, double elevationDegrees) {
-  View3D v;
-  const double left = plot.left + 1, right = plot.right - 1, top = plot.top + 1, bottom = plot.bottom - 1;
-  const double w = std::max(1.0, right - left), h = std::max(1.0, bottom - top), depth = std::max(w, h);
-  const double cx = (left + right) / 2, cy = (top + bottom) / 2;
-  auto angle = [](double degrees) { return std::isfinite(degrees) ? std::clamp(degrees, -360.0, 360.0) : 0.0; };
-  const double rotation = -angle(rotationDegrees) / kDegreesPerRadian, elevation = -angle(elevationDegrees) / kDegreesPerRadian;
-  v.sinR = std::sin(rotation);
-  v.cosR = std::cos(rotation);
-  v.sinE = std::sin(elevation);
-  v.cosE = std::cos(elevation);
-  v.boxCenter[0] = cx;
-  v.boxCenter[1] = cy;
-  v.boxCenter[2] = depth / 2;
-  v.xMin = cx - w / 2;
-  v.xMax = v.xMin + w;
-  v.yMin = cy - h / 2;
-  v.yMax = v.yMin + h;
-  v.zMin = 0;
-  v.zMax = depth;
-  double loX = 1e300, hiX = -1e300, loY = 1e300, hiY = -1e300;
-  const double xs[2] = {v.xMin, v.xMax}, ys[2] = {v.yMin, v.yMax}, zs[2] = {v.zMin, v.zMax};
-  for (double x : xs)
-    for (double y : ys)
-      for (double z : zs) {
-        double rx = 0, ry = 0;
-        Rotate(v, x, y, z, rx, ry);
-        loX = std::min(loX, rx);
-        hiX = std::max(hiX, rx);
-        loY = std::min(loY, ry);
-        hiY = std::max(hiY, ry);
-      }
-  v.scale = std::min(w / std::max(hiX - loX, 1e-9), h / std::max(hiY - loY, 1e-9));
-  v.centerH = cx;
-  v.centerV = cy;
-  const double order[8][3] = {{v.xMin, v.yMax, v.zMin}, {v.xMin, v.yMin, v.zMin}, {v.xMax, v.yMin, v.zMin},
-                              {v.xMax, v.yMax, v.zMin}, {v.xMin, v.yMax, v.zMax}, {v.xMin, v.yMin, v.zMax},
-                              {v.xMax, v.yMin, v.zMax}, {v.xMax, v.yMax, v.zMax}};
-  for (int i = 0; i < 8; ++i) v.corners[i] = Project3D(v, order[i][0], order[i][1], order[i][2]);
-  return v;
-}
-
-QDPoint Project3D(const View3D& v, double x, double y, double z) {
-  double rx = 0, ry = 0;
-  Rotate(v, x, y, z, rx, ry);
-  const double h = (rx - v.centerH) * v.scale + v.centerH;
-  const double vv = (ry - v.centerV) * v.scale + v.centerV;
-  auto round = [](double d) { return std::isfinite(d) ? int64_t(std::lround(std::clamp(d, -1e9, 1e9))) : 0; };
-  return QDPoint{QDClamp16(round(2 * v.centerV - vv)), QDClamp16(round(h))};
 }
 
 Regression LinearRegression(const std::vector<double>& xs, const std::vector<double>& ys) {

@@ -61,20 +61,6 @@ std::vector<vuzorere::QDPoint> TraceWedge(int32_t centreH, int32_t centreV, int3
 // divisor 57.275 the chart has always used.
 vuzorere::QDPoint PolarPoint(int32_t centreH, int32_t centreV, double distance, double portAngle);
 
-// The parallel projection of the three-dimensional types: a box of the plot's width and height
-// and the larger of the two as its depth, turned by the rotation and tilted by the elevation
-// (degrees), then scaled to fit the plot. Box coordinates: x right, y up, z into the page.
-struct View3D {
-  double scale = 1, centerH = 0, centerV = 0;
-  double sinR = 0, cosR = 1, sinE = 0, cosE = 1;
-  double boxCenter[3] = {0, 0, 0};
-  double xMin = 0, xMax = 0, yMax = 0, yMin = 0, zMin = 0, zMax = 0;
-  // Front top-left, front bottom-left, front bottom-right, front top-right, then the back ones.
-  vuzorere::QDPoint corners[8];
-};
-View3D ComputeView3D(const vuzorere::QDRect& plot, double rotationDegrees, double elevationDegrees);
-vuzorere::QDPoint Project3D(const View3D& view, double x, double y, double z);
-
 struct Regression {
   double slope = 0, intercept = 0, meanX = 0;
   bool vertical = false;  // every x is the same: the line is x = meanX

@@ -1,7 +1,7 @@
 #pragma once
 // What the drawing of every chart type shares: label fonts and texts, series colours, the
 // legend, the frame and plot rectangles of the record; and the layout and drawing of the polar
-// and the three-dimensional types. Internal to the chart renderer.
+// type. Internal to the chart renderer.
 #include <string>
 #include <vector>
 
@@ -15,6 +15,9 @@ namespace qzchart {
 std::string FormatTick(double v, double step);
 std::vector<std::string> LegendNames(const GraphRecord& g);
 vuzorere::QDColor SeriesColor(const GraphRecord& g, size_t i);
+// The pattern of pen or fill attributes (kind 1: solid, its shade choosing black or white; kind 2:
+// the 8 x 8 pattern stored in them).
+vuzorere::QDPattern StylePattern(const uint8_t* attributes);
 void SetLabelFont(vuzorere::QDPort& port);
 struct LegendSize {
   int16_t width = 0, height = 0, key = 0;
@@ -69,10 +72,5 @@ PieShape PieShapeOf(const GraphRecord& g, const vuzorere::QDRect& plot);
 // The polar chart: distances and angles (degrees clockwise from 12 o'clock) in pairs of series.
 void LayoutPolar(GraphRecord& g, vuzorere::QDRect plot);
 void DrawPolar(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot);
-
-// The three-dimensional types: a box seen in parallel projection, turned by the rotation and
-// elevation angles of the record.
-void Layout3D(GraphRecord& g, vuzorere::QDRect plot);
-void Draw3D(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot);
 
 }  // namespace qzchart

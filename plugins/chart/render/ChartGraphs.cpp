@@ -6,6 +6,7 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartTexts.h"
+#include "plugins/chart/render/Chart3D.h"
 #include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartLabels.h"
@@ -853,6 +854,24 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   } else {
     SetAt<int32_t>(r, 334, 25 << 16);
     SetAt<int32_t>(r, 338, 10 << 16);
+    // Walls framed and filled light grey, the major grid lines of every axis, every label.
+    for (size_t wall = 0; wall < 3; ++wall) {
+      std::memcpy(r + 712 + 30 * wall, PenOf(0).data(), kPenSize);
+      std::memcpy(r + 712 + 30 * wall + 16, FillOf(0xE0E0E000).data(), kFillSize);
+    }
+    for (size_t major : {450, 486, 522}) {
+      r[major] = 1;
+      std::memcpy(r + major + 2, PenOf(0).data(), kPenSize);
+    }
+    std::memcpy(r + 468 + 2, PenOf(0).data(), kPenSize);
+    for (size_t axis = 0; axis < 3; ++axis) {
+      r[540 + 26 * axis] = 1;
+      SetAt<int16_t>(r, 540 + 26 * axis + 2, 1);
+      SetAt<int16_t>(r, 540 + 26 * axis + 4, 9);
+      SetAt<int16_t>(r, 618 + 30 * axis + 2, 1);
+      SetAt<int16_t>(r, 618 + 30 * axis + 4, 9);
+    }
+    r[129] = 1;
     g->partBlocks.resize(9);
   }
   g->categories = std::move(categories);
@@ -862,7 +881,8 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
     e.values = std::move(values);
     g->series.push_back(std::move(e));
   }
-  FitSeriesStyles(*g);
+  if (Is3DType(stored)) CreateTypeData3D(*g);
+  else FitSeriesStyles(*g);
   uint8_t* o = g->rec.data() + g->BaseSize();
   switch (stored) {
     case kColumnChart: SetAt<int16_t>(o, 8, 25); break;
@@ -893,7 +913,8 @@ void ReplaceGraphData(GraphRecord& g, DataArray categories, DataArray seriesName
   g.seriesNames = std::move(seriesNames);
   g.series.resize(series.size());
   for (size_t i = 0; i < series.size(); ++i) g.series[i].values = std::move(series[i]);
-  FitSeriesStyles(g);
+  if (const Type3D* t = Type3DOf(g.Type())) ResizeSeriesStyles3D(g, t->stylesPerSeries);
+  else FitSeriesStyles(g);
   // Data labels and pictures are kept per series as far as there are series.
   if (g.labelFills.size() > g.series.size()) g.labelFills.resize(g.series.size());
   if (g.labelTexts.size() > g.series.size()) g.labelTexts.resize(g.series.size());
@@ -906,6 +927,12 @@ void ReplaceGraphData(GraphRecord& g, DataArray categories, DataArray seriesName
 }
 
 std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {
+  if (Is3DType(g.Type())) {
+    // The language sees the values after the layout's count.
+    std::vector<int16_t> v = GetTypeOptions3D(g);
+    if (!v.empty()) v.erase(v.begin());
+    return v;
+  }
   const uint8_t* o = g.rec.data() + g.BaseSize();
   if (g.rec.size() < g.BaseSize() + TypeOptionsSize(g.Type())) return {};
   switch (g.Type()) {
@@ -923,6 +950,13 @@ std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {
 }
 
 bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
+  if (Is3DType(g.Type())) {
+    std::vector<int16_t> counted{int16_t(v.size())};
+    counted.insert(counted.end(), v.begin(), v.end());
+    if (!SetTypeOptions3D(g, counted)) return false;
+    LayoutGraph(g);
+    return true;
+  }
   if (g.rec.size() < g.BaseSize() + TypeOptionsSize(g.Type()) || TypeOptionsSize(g.Type()) == 0) return false;
   uint8_t* o = g.rec.data() + g.BaseSize();
   auto at = [&](size_t i, int16_t fallback) { return i < v.size() ? v[i] : fallback; };
@@ -1048,6 +1082,22 @@ void LayoutPlot(GraphRecord& g, QDRect plot);
 }  // namespace
 
 void LayoutGraph(GraphRecord& g) {
+  if (Is3DType(g.Type())) {
+    // A graph never laid out takes its plot from the frame; later the plot keeps its size in a
+    // direction whose frame size did not change.
+    // Every series on its own: the 3D types do not pile.
+    AxisScale s = GetAxisScale(g);
+    ComputeDataRange(SeriesValues(g, s.scaleMode == kScaleLog), kClustered, s);
+    PutAxisScale(s, g);
+    if (GetView3D(g).scale == 0) {
+      Layout3DInFrame(g);
+    } else {
+      RelayoutAtPlotSize(g);
+      FitPlotToFrame3D(g);
+    }
+    g.rec[kLayoutDirty] = 0;
+    return;
+  }
   QDPort measure;
   const QDRect frame = FrameOf(g);
   QDRect room = QDInsetRect(frame, 10, 10);
@@ -1066,10 +1116,6 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
   QDPort measure;
   if (g.Type() == kPolarChart) {
     LayoutPolar(g, plot);
-    return;
-  }
-  if (!g.IsFlat()) {
-    Layout3D(g, plot);
     return;
   }
   if (g.Type() == kPieChart) {
@@ -1958,6 +2004,10 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
 
 void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
   if (g.rec[kLayoutDirty]) LayoutGraph(g);
+  if (Is3DType(g.Type())) {
+    DrawChart3D(port, g, h, v);
+    return;
+  }
   const QDRect frame0 = FrameOf(g);
   const int32_t dh = h - frame0.left, dv = v - frame0.top;
   auto moved = [&](QDRect r) {
@@ -1969,9 +2019,8 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
   };
   const QDRect plot = moved(PlotRectOf(g));
   const AxisScale y = GetAxisScale(g);
-  if (g.Type() == kPolarChart || !g.IsFlat()) {
-    if (g.Type() == kPolarChart) DrawPolar(port, g, plot);
-    else Draw3D(port, g, plot);
+  if (g.Type() == kPolarChart) {
+    DrawPolar(port, g, plot);
     DrawLegend(port, g, plot);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);

@@ -6,6 +6,7 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartTextStyle.h"
 #include "plugins/chart/document/ChartTexts.h"
+#include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
 namespace qzchart {
@@ -27,18 +28,11 @@ int16_t ToPixelV(const ChartDocument& d, int32_t y) {
   return QDClamp16((int64_t(DocumentOrigin(d).second) - y) / 1024);
 }
 
-QDPattern PatternOf(const uint8_t* attributes) {
-  if (attributes[0] == 1) return GetAt<int16_t>(attributes, 6) != 0 ? kPatternBlack : kPatternWhite;
-  QDPattern p;
-  std::memcpy(p.rows, attributes + 6, 8);
-  return p;
-}
-
 // Applies pen or fill attributes: false when they draw nothing.
 bool Apply(QDPort& port, const uint8_t* attributes, bool pen) {
   if (attributes[0] == 0) return false;
   port.PenNormal();
-  port.PenPat(PatternOf(attributes));
+  port.PenPat(StylePattern(attributes));
   port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(attributes, 2)));
   if (pen) {
     const int w = std::max(1, (std::abs(int(GetAt<int16_t>(attributes, 14))) + 512) >> 10);
@@ -47,6 +41,13 @@ bool Apply(QDPort& port, const uint8_t* attributes, bool pen) {
   return true;
 }
 }  // namespace
+
+QDPattern StylePattern(const uint8_t* attributes) {
+  if (attributes[0] == 1) return GetAt<int16_t>(attributes, 6) != 0 ? kPatternBlack : kPatternWhite;
+  QDPattern p;
+  std::memcpy(p.rows, attributes + 6, 8);
+  return p;
+}
 
 QDRect ObjectPixelRect(const ChartDocument& d, const ChartObject& o) {
   const auto b = o.Bounds();

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "plugins/chart/document/ChartTexts.h"
+#include "plugins/chart/render/Chart3D.h"
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
@@ -103,6 +104,7 @@ int32_t GridLineAtPoint(GraphRecord& g, int32_t h, int32_t v) {
 }
 
 int32_t GraphElementAtPoint(GraphRecord& g, int32_t h, int32_t v) {
+  if (Is3DType(g.Type())) return HitTest3D(g, h, v);
   if (!g.IsFlat() || g.Type() == kPolarChart) return 0;
   if (g.rec[kLayoutDirty]) LayoutGraph(g);
   const QDRect frame = FrameOf(g), plot = PlotRectOf(g);
@@ -118,6 +120,11 @@ int32_t GraphElementAtPoint(GraphRecord& g, int32_t h, int32_t v) {
 }
 
 void DrawGraphSelection(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
+  if (Is3DType(g.Type())) {
+    if (g.rec[kLayoutDirty]) LayoutGraph(g);
+    DrawSelection3D(port, g, h, v);
+    return;
+  }
   const int32_t selected = GetAt<int32_t>(g.rec.data(), kSelection);
   const int16_t part = int16_t(uint32_t(selected) >> 16), index = int16_t(selected & 0xFFFF);
   if (part == 0 || !g.IsFlat() || g.Type() == kPolarChart) return;
@@ -175,6 +182,7 @@ void DrawGraphSelection(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
 }
 
 std::pair<int16_t, int32_t> SelectionInLanguage(const GraphRecord& g) {
+  if (Is3DType(g.Type())) return EncodeSelection3D(g);
   const int32_t selected = GetAt<int32_t>(g.rec.data(), kSelection);
   const int16_t part = int16_t(uint32_t(selected) >> 16), index = int16_t(selected & 0xFFFF);
   if (part >= kAxisPart && part <= kMinorGridPart) return {part, index ? 2 : 0};
@@ -186,6 +194,14 @@ uint8_t TipModeOf(const GraphRecord& g) { return g.rec.size() > kTips + 2 ? g.re
 
 GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v) {
   GraphPart part;
+  if (Is3DType(g.Type())) {
+    // Only the types with tips name an element under the mouse.
+    const Type3D* t = Type3DOf(g.Type());
+    if (!t || !t->tips) return part;
+    const Hit3D hit = DataHit3D(g, h, v);
+    if (hit.category > 0 && hit.series > 0) part = GraphPart{hit.category, hit.series, hit.box};
+    return part;
+  }
   if (!g.IsFlat() || g.Type() == kPolarChart) return part;
   if (g.rec[kLayoutDirty]) LayoutGraph(g);
   const QDRect frame = FrameOf(g), plot = PlotRectOf(g);

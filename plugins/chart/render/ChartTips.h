@@ -17,8 +17,9 @@ struct GraphPart {
   int32_t category = 0, series = 0;
   vuzorere::QDRect rect;
 };
-// Columns, line and area values, pie slices and XY points; the polar and three-dimensional
-// types answer none. Lays the graph out first when it must.
+// Columns, line and area values, pie slices and XY points, and the faces of the 3D column,
+// triangle and spike types; the polar type and the other 3D types answer none. Lays the graph
+// out first when it must.
 GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v);
 
 // Formats a number with the tip's value format (Mac Roman); false when it cannot.

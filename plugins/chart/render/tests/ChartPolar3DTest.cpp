@@ -48,34 +48,6 @@ TEST(ChartGeometry, PolarPoints) {
   }
 }
 
-TEST(ChartGeometry, TheBoxOfTheThreeDimensionalTypes) {
-  const vuzorere::QDRect plot{0, 0, 202, 302};
-  // Seen straight from the front the back corners lie on the front ones.
-  const View3D flat = ComputeView3D(plot, 0, 0);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(flat.corners[i].v, flat.corners[i + 4].v) << i;
-    EXPECT_EQ(flat.corners[i].h, flat.corners[i + 4].h) << i;
-  }
-  EXPECT_EQ(flat.corners[0].h, 1);  // front top-left: the plot less a pixel
-  EXPECT_EQ(flat.corners[0].v, 1);
-  EXPECT_EQ(flat.corners[2].h, 301);
-  EXPECT_EQ(flat.corners[2].v, 201);
-  // The default view: points further back move right and up, and the whole box fits the plot.
-  const View3D v = ComputeView3D(plot, 25, 10);
-  EXPECT_GT(v.corners[4].h, v.corners[0].h);
-  EXPECT_LT(v.corners[4].v, v.corners[0].v);
-  EXPECT_LT(v.scale, 1);
-  for (const QDPoint& c : v.corners) {
-    EXPECT_GE(c.h, 0);
-    EXPECT_LE(c.h, 302);
-    EXPECT_GE(c.v, 0);
-    EXPECT_LE(c.v, 202);
-  }
-  // Nonsense angles give a view, not a crash.
-  const View3D odd = ComputeView3D(plot, std::numeric_limits<double>::infinity(), 1e300);
-  EXPECT_TRUE(std::isfinite(odd.scale));
-}
-
 TEST(ChartGraphs, PolarCurvesComeInPairs) {
   // Five series: two curves, the fifth left out; legend names join each pair's names.
   std::vector<DataArray> series;
@@ -105,18 +77,21 @@ TEST(ChartGraphs, PolarCurvesComeInPairs) {
 }
 
 TEST(ChartGraphs, ThreeDimensionalTypesDrawTheirData) {
-  // Every type draws its walls (three faces) and its finite data: columns with three faces,
-  // pyramids with two, a ribbon (and under an area a front) per pair of finite neighbours, a
-  // surface cell per four finite corners; spikes are lines.
-  const std::map<int, size_t> faces = {{100, 3 + 5 * 3}, {101, 3 + 2}, {102, 3 + 2 * 2}, {103, 3}, {104, 3 + 5 * 2},
-                                       {105, 3}};
+  // Every type draws its walls (three faces) and its data: columns and prisms with three faces
+  // per finite value, a ribbon piece per pair of finite neighbours, an area's band pieces, cap
+  // and front per series (a value that is not finite on the floor), a surface's cells; spikes
+  // are ovals.
+  // The value 1 is the axis minimum: its column is flat (a top face only) and its prism is not
+  // drawn.
+  const std::map<int, size_t> faces = {{100, 3 + 4 * 3 + 1}, {101, 3 + 2}, {102, 3 + 2 * 4}, {103, 3 + 2},
+                                       {104, 3 + 4 * 3}, {105, 3}};
   for (uint8_t type = 100; type <= 105; ++type) {
     auto g = NewGraph(type, DataArray::Strings({"a", "b", "c"}), DataArray::Strings({"s", "t"}),
                       {DataArray::Reals({1, 5, 3}), DataArray::Reals({2, std::nan(""), 4})}, 400, 300);
     ASSERT_TRUE(g) << int(type);
     auto picture = Draw(*g);
     ASSERT_TRUE(picture) << int(type);
-    EXPECT_EQ(Count(*picture, vuzorere::QDShape::kPoly, vuzorere::QDVerb::kPaint), faces.at(type)) << int(type);
+    EXPECT_EQ(Count(*picture, vuzorere::QDShape::kPoly, vuzorere::QDVerb::kFill), faces.at(type)) << int(type);
   }
   // No categories, or a zero step: the walls alone.
   auto empty = NewGraph(100, DataArray::Strings({}), DataArray::Strings({"s"}), {DataArray::Reals({})}, 400, 300);
@@ -127,7 +102,7 @@ TEST(ChartGraphs, ThreeDimensionalTypesDrawTheirData) {
   PutAxisScale(s, *empty);
   auto picture = Draw(*empty);
   ASSERT_TRUE(picture);
-  EXPECT_EQ(Count(*picture, vuzorere::QDShape::kPoly, vuzorere::QDVerb::kPaint), 3u);
+  EXPECT_EQ(Count(*picture, vuzorere::QDShape::kPoly, vuzorere::QDVerb::kFill), 3u);
 }
 
 TEST(ChartGraphs, LegendAndTitlesTakeTheirPlaces) {

@@ -344,10 +344,10 @@ TEST(ChartTips, ThePartUnderThePoint) {
     EXPECT_EQ(hit.size(), parts) << int(g->Type());
     EXPECT_FALSE(hit.count({3, 2}));  // a value that is not a number has no marker
   }
-  // No element: zero categories, an all-zero pie, polar and three-dimensional charts.
+  // No element: zero categories, an all-zero pie, and a 3D type without tips.
   auto empty = NewGraph(2, DataArray::Strings({}), DataArray::Strings({"s"}), {DataArray::Reals({})}, 300, 200);
   auto zeros = NewGraph(6, DataArray::Strings({"a", "b"}), DataArray::Strings({"s"}), {DataArray::Reals({0, 0})}, 300, 200);
-  auto deep = NewGraph(100, DataArray::Strings({"a"}), DataArray::Strings({"s"}), {DataArray::Reals({1})}, 300, 200);
+  auto deep = NewGraph(102, DataArray::Strings({"a", "b"}), DataArray::Strings({"s"}), {DataArray::Reals({1, 2})}, 300, 200);
   for (GraphRecord* g : {empty.get(), zeros.get(), deep.get()})
     for (int32_t v = 0; v < 200; v += 5)
       for (int32_t h = 0; h < 300; h += 5) ASSERT_EQ(GraphPartAtPoint(*g, h, v).category, 0) << int(g->Type());
