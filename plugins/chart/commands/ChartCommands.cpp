@@ -1,7 +1,10 @@
 #include "plugins/chart/commands/ChartCommands.h"
 
 #include <algorithm>
+#include <cairo-svg.h>
+#include <cairo.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -118,6 +121,28 @@ int16_t OpenFile(ChartArea& area, Params& p) {
   return kOk;
 }
 
+// A picture as an SVG document of its frame's size on white, as the PNG shows it; written beside
+// the target and renamed, so that a failure leaves the old file or none. 0 or -1.
+int WriteSVGFile(const vuzorere::QDPicture& picture, const std::string& path) {
+  const std::string temporary = path + ".part";
+  cairo_surface_t* surface = cairo_svg_surface_create(temporary.c_str(), picture.frame.Width(), picture.frame.Height());
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_translate(cr, -picture.frame.left, -picture.frame.top);
+  for (const vuzorere::QDOp& op : picture.ops) vuzorere::QDCairoDrawOp(cr, op);
+  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  if (!drawn || !finished || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return -1;
+  }
+  return 0;
+}
+
 int16_t SaveFile(ChartArea& area, Params& p) {
   RefreshReferences(area);
   const std::string path = p.S(2);
@@ -137,11 +162,15 @@ int16_t SaveFile(ChartArea& area, Params& p) {
   } else if (int16_t e = ResolveObjectSet(area, false, -1, objects)) {
     return e;
   }
-  // The export types: the old picture file and PNG.
-  if (type != "PICT" && type != "PNGf") return kNoExporter;
+  // The export types: the old picture file, PNG, SVG and PDF, all from the one picture.
+  if (type != "PICT" && type != "PNGf" && type != "SVG " && type != "PDF ") return kNoExporter;
   auto picture = SelectionPicture(*area.document, objects);
   if (!picture || picture->frame.IsEmpty()) return kBadPicture;
   if (type == "PICT") return WritePictFile(picture->Serialize(), path);
+  if (type == "SVG ") return WriteSVGFile(*picture, path) ? kBadPicture : kOk;
+  if (type == "PDF ")
+    return vuzorere::QDCairoWritePDF({*picture}, picture->frame.Width(), picture->frame.Height(), path) ? kBadPicture
+                                                                                                       : kOk;
   const std::string png = vuzorere::QDCairoEncodePNG(*picture);
   if (png.empty()) return kBadPicture;
   return WriteFileAtomically(path, Bytes(png.begin(), png.end()));
@@ -206,7 +235,7 @@ int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateVa
   if (type == 7 && series < 2) return kBadValueCount;
   if (type == 1 && categories < 2) return kNoCategories;
   if (type == 6 && dateValues) return kPieOfDates;
-  return kOk;
+  return CheckTypeCounts(uint8_t(type), categories, series);
 }
 
 int16_t CheckNewGraph(Params& p) {
@@ -379,6 +408,7 @@ int16_t SetGraphType(ChartArea& area, Params& p) {
   if (type == g->Type()) return kOk;
   if (type == 1 && g->CategoryCount() < 2) return kNoCategories;
   if (type == 6 && g->rec[graph::kScaleMode] == 2) return kPieOfDates;
+  if (int16_t e = CheckTypeCounts(uint8_t(type), g->CategoryCount(), g->seriesNames.count)) return e;
   std::vector<DataArray> series;
   for (const SeriesEntry& s : g->series) series.push_back(s.values);
   auto changed = NewGraph(uint8_t(type), g->categories, g->seriesNames, std::move(series), g->I16(graph::kFrame + 6),

@@ -253,6 +253,15 @@ uint8_t* ElementStyle(GraphRecord& g, int part, int32_t indexCode, Style style) 
   }
 }
 
+// Every style a set reaches (a 3D series' face code 0 reaches each of its face sets; the old
+// style is kept for the graph's undo), the first being what a get reads.
+std::vector<uint8_t*> ElementStyles(GraphRecord& g, int part, int32_t indexCode, Style style, bool forSet) {
+  if (Is3D(g))
+    return ElementStyles3D(g, int16_t(part), indexCode, style == Style::kLine ? 0 : style == Style::kFill ? 1 : 2, forSet);
+  uint8_t* s = ElementStyle(g, part, indexCode, style);
+  return s ? std::vector<uint8_t*>{s} : std::vector<uint8_t*>{};
+}
+
 // Line (with a width) and fill styles of an element: pattern numbers from the pen or the fill
 // palette, colours byte-swapped.
 int16_t SetElementPaint(ChartArea& area, Params& p, bool pen) {
@@ -263,17 +272,19 @@ int16_t SetElementPaint(ChartArea& area, Params& p, bool pen) {
   const double width = pen ? p.R(7) : -1;
   const bool takePattern = pattern >= 1 && pattern <= 36, takeColour = colour >= 0, takeWidth = width >= 0 && width <= 16;
   if (!takePattern && !takeColour && !takeWidth) return kNothingToChange;
-  uint8_t* s = ElementStyle(*r.g, p.I(3), p.L(4), pen ? Style::kLine : Style::kFill);
-  if (!s) return kOk;  // the type changed nothing
+  const auto styles = ElementStyles(*r.g, p.I(3), p.L(4), pen ? Style::kLine : Style::kFill, true);
+  if (styles.empty()) return kOk;  // the type changed nothing
   const uint8_t* palette = area.document->rec.data() + (pen ? doc::kPenPatterns : doc::kFillPatterns);
-  if (takePattern) PatternFromNumber(pattern, palette, s);
-  if (takeColour) SetAt<uint32_t>(s, 2, SwapColour(uint32_t(colour)));
-  if (takeWidth) SetAt<int16_t>(s, 14, int16_t(std::trunc(width * 1024)));
-  // A series' fill is its legend key too.
+  for (uint8_t* s : styles) {
+    if (takePattern) PatternFromNumber(pattern, palette, s);
+    if (takeColour) SetAt<uint32_t>(s, 2, SwapColour(uint32_t(colour)));
+    if (takeWidth) SetAt<int16_t>(s, 14, int16_t(std::trunc(width * 1024)));
+  }
+  // A series' fill is its legend key too (a 3D series' key: its first face set).
   if (!pen && p.I(3) == 8) {
     const int32_t index = p.L(4) / 100;
-    if (index >= 1 && size_t(index) <= r.g->legendItems.size())
-      std::memcpy(r.g->legendItems[size_t(index - 1)].fill.data(), s, kFillSize);
+    if (index >= 1 && size_t(index) <= r.g->legendItems.size() && size_t(index) <= r.g->fills.size())
+      r.g->legendItems[size_t(index - 1)].fill = r.g->fills[size_t(index - 1)];
   }
   GraphChanged(area, r);
   return kOk;
@@ -283,7 +294,10 @@ int16_t GetElementPaint(ChartArea& area, Params& p, bool pen) {
   GraphRef r;
   uint8_t* s = nullptr;
   int16_t e = Resolve(area, p, r);
-  if (!e) s = ElementStyle(*r.g, p.I(3), p.L(4), pen ? Style::kLine : Style::kFill);
+  if (!e) {
+    const auto styles = ElementStyles(*r.g, p.I(3), p.L(4), pen ? Style::kLine : Style::kFill, false);
+    s = styles.empty() ? nullptr : styles[0];
+  }
   if (!s) {
     p.SetI(5, kUnchanged);
     p.SetL(6, kUnchanged);
@@ -309,12 +323,14 @@ int16_t SetElementText(ChartArea& area, Params& p) {
   const int32_t colour = p.L(8);
   const bool takeFont = font > 0, takeSize = size > 3, takeFace = face >= 0 && face <= 31, takeColour = colour >= 0;
   if (!takeFont && !takeSize && !takeFace && !takeColour) return kNothingToChange;
-  uint8_t* s = ElementStyle(*r.g, p.I(3), p.L(4), Style::kText);
-  if (!s) return kOk;
-  if (takeFont) SetAt<int16_t>(s, 0, font);
-  if (takeSize) SetAt<int16_t>(s, 2, size);
-  if (takeFace) s[4] = uint8_t(face);
-  if (takeColour) SetAt<uint32_t>(s, 6, SwapColour(uint32_t(colour)));
+  const auto styles = ElementStyles(*r.g, p.I(3), p.L(4), Style::kText, true);
+  if (styles.empty()) return kOk;
+  for (uint8_t* s : styles) {
+    if (takeFont) SetAt<int16_t>(s, 0, font);
+    if (takeSize) SetAt<int16_t>(s, 2, size);
+    if (takeFace) s[4] = uint8_t(face);
+    if (takeColour) SetAt<uint32_t>(s, 6, SwapColour(uint32_t(colour)));
+  }
   GraphChanged(area, r);
   return kOk;
 }
@@ -323,7 +339,10 @@ int16_t GetElementText(ChartArea& area, Params& p) {
   GraphRef r;
   uint8_t* s = nullptr;
   int16_t e = Resolve(area, p, r);
-  if (!e) s = ElementStyle(*r.g, p.I(3), p.L(4), Style::kText);
+  if (!e) {
+    const auto styles = ElementStyles(*r.g, p.I(3), p.L(4), Style::kText, false);
+    s = styles.empty() ? nullptr : styles[0];
+  }
   if (!s) {
     for (int i : {5, 6, 7}) p.SetI(i, kUnchanged);
     p.SetL(8, kUnchanged);

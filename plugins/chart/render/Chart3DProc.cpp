@@ -138,13 +138,15 @@ void ReadTypeOptions3D(GraphRecord& g, const uint8_t* bytes, size_t size, bool s
   if (swapOnRead) SwapTypeOptions3D(g.Type(), o);
 }
 
-int16_t CheckTypeData3D(const GraphRecord& g) {
-  const Type3D* t = Type3DOf(g.Type());
+int16_t CheckTypeCounts(uint8_t type, int64_t categories, int64_t series) {
+  const Type3D* t = Type3DOf(type);
   if (!t) return 0;
-  if (g.categories.count < t->minCategories) return kTooFewCategories;
-  if (g.seriesNames.count < t->minSeries) return kTooFewSeries;
+  if (categories < t->minCategories) return kTooFewCategories;
+  if (series < t->minSeries) return kTooFewSeries;
   return 0;
 }
+
+int16_t CheckTypeData3D(const GraphRecord& g) { return CheckTypeCounts(g.Type(), g.categories.count, g.seriesNames.count); }
 
 std::vector<int16_t> GetTypeOptions3D(const GraphRecord& g) {
   if (!HasOptions(g)) return {};
@@ -385,6 +387,20 @@ void MoveLegend3D(GraphRecord& g, int16_t dh, int16_t dv) {
     const size_t at = 232 + 2 * i;
     g.SetI16(at, QDClamp16(g.I16(at) + (i % 2 ? dh : dv)));
   }
+}
+
+std::vector<uint8_t*> ElementStyles3D(GraphRecord& g, int16_t part, int32_t value, int kind, bool forSet) {
+  const Style3D style = kind == 0 ? Style3D::kLine : kind == 1 ? Style3D::kFill : Style3D::kText;
+  const Part3D p = DecodePartAddress3D(part, value);
+  if (p.part == 0) return {};
+  if (forSet) SaveStyleUndo3D(g, p, style, 0);
+  return StylesOf3D(g, p, style);
+}
+
+bool UndoGraphChange(GraphRecord& g) {
+  const bool undone = Undo3D(g);
+  if (undone) g.rec[kLayoutDirty] = 1;
+  return undone;
 }
 
 // --- hit testing -----------------------------------------------------------------------------

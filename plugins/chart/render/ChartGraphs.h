@@ -14,6 +14,9 @@ enum GraphType : uint8_t { kAreaChart = 1, kColumnChart = 2, kPictureChart = 3, 
                            kPieChart = 6, kPolarChart = 7, kXYChart = 8, kXYFromCategories = 80 };
 
 bool IsValidGraphType(int type);
+// 27 when a graph of the type needs more categories, 29 when it needs more series, else 0 (the
+// 3D line and area need two categories, the surface also two series).
+int16_t CheckTypeCounts(uint8_t type, int64_t categories, int64_t series);
 // A new graph of the type over the columns (categories, series names, one value column per
 // series) in a frame of that many pixels. Null when the data does not suit the type.
 std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataArray seriesNames,
@@ -41,6 +44,14 @@ void PutXScale(const AxisScale& s, GraphRecord& g);
 
 // The series values as numbers ([series][category]; decimal exponents on a log scale).
 std::vector<std::vector<double>> SeriesValues(const GraphRecord& g, bool logarithmic);
+
+// The styles of a 3D graph's element by the language's part and value (a series' value is 100
+// times the series plus its face code; code 0 reaches each face set): kind 0 line, 1 fill, 2
+// text. A get reads the first. Before a set the old style is kept for the graph's undo.
+std::vector<uint8_t*> ElementStyles3D(GraphRecord& g, int16_t part, int32_t value, int kind, bool forSet);
+// The graph's last style change or legend move undone (a second undo redoes it); false when
+// there is nothing to undo.
+bool UndoGraphChange(GraphRecord& g);
 
 // Lays the graph out in its frame (scales, plot rectangle) and draws it with its frame's
 // top-left at (h, v).
