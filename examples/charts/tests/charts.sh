@@ -20,14 +20,47 @@ else
   echo "charts.pdf has ${pages:-no} pages and the texts:"; echo "$text"; status=1
 fi
 if cmp -s xy.QCT xy-again.QCT; then echo "xy.QCT saved again byte for byte"; else echo "xy.QCT changed when saved again"; status=1; fi
-for name in column pie xy deep polar drawing bars area line slices below many unicode pictures grids; do
-  "$ops" "$name.pict" > "$name.ops"
+# A chart's PNG within a tolerance and its drawing operations exactly against its goldens.
+check_golden() {
+  "$ops" "$1.pict" > "$1.ops"
   if [ "$QZ_UPDATE_GOLDENS" = 1 ]; then
-    cp "$name.png" "$name.ops" "$src/tests/"
+    cp "$1.png" "$1.ops" "$src/tests/"
   fi
-  "$compare" "$name.png" "$src/tests/$name.png" || status=1
-  if diff -u "$src/tests/$name.ops" "$name.ops"; then
-    echo "$name: drawing operations match"
+  "$compare" "$1.png" "$src/tests/$1.png" || status=1
+  if diff -u "$src/tests/$1.ops" "$1.ops"; then
+    echo "$1: drawing operations match"
+  else
+    status=1
+  fi
+}
+for name in column pie xy deep polar drawing bars area line slices below many unicode pictures grids; do
+  check_golden "$name"
+done
+# The six 3D types: what each step answered, their PNGs and operations against the goldens, and
+# their SVG (decoded by the drawing layer's librsvg codec) and PDF (rasterised at 72 dpi) against
+# their PNG within a tolerance for antialiased edges and text.
+expected3d="column3d: type 100, made 0, styled 0, written 0
+line3d: type 101, made 0, styled 0, written 0
+area3d: type 102, made 0, styled 0, written 0
+surface3d: type 103, made 0, styled 0, written 0
+triangle3d: type 104, made 0, styled 0, written 0
+spike3d: type 105, made 0, styled 0, written 0
+surface of one series: -32000, error 29"
+if [ "$(cat charts3d.txt 2>/dev/null)" = "$expected3d" ]; then
+  echo "3D charts: every type made, styled and written"
+else
+  echo "charts3d.txt reads:"; cat charts3d.txt; status=1
+fi
+qzpicture="$(dirname "$qzdeskrun")/qzpicture"
+for name in column3d line3d area3d surface3d triangle3d spike3d; do
+  check_golden "$name"
+  if "$qzpicture" convert "$name.svg" "$name-svg.png" >/dev/null && "$compare" "$name-svg.png" "$name.png" 96 2500; then
+    echo "$name: the SVG draws as the PNG"
+  else
+    status=1
+  fi
+  if pdftoppm -r 72 -png -singlefile "$name.pdf" "$name-pdf" && "$compare" "$name-pdf.png" "$name.png" 96 2500; then
+    echo "$name: the PDF draws as the PNG"
   else
     status=1
   fi

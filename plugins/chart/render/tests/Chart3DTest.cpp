@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/render/Chart3D.h"
 #include "plugins/chart/render/Chart3DData.h"
 #include "plugins/chart/render/ChartGraphKit.h"
@@ -400,4 +401,49 @@ TEST(Chart3DTypes, BadDataDrawsTheFrameOnly) {
   EXPECT_EQ(GetTypeOptions3D(*g), (std::vector<int16_t>{1, 1}));
   ReadTypeOptions3D(*g, block.data(), 2, true);  // from the other byte order
   EXPECT_EQ(GetTypeOptions3D(*g), (std::vector<int16_t>{1, 256}));
+}
+
+TEST(Chart3DPixels, WallFrontFaceAndGridLineProbes) {
+  auto g = Graph3D(100, {{30, 20, 40}, {10, 25, 15}});
+  ASSERT_TRUE(g);
+  // The boxes reach less than half way up: the upper back wall is free.
+  AxisScale scale = GetAxisScale(*g);
+  scale.autoMinimum = scale.autoMaximum = false;
+  scale.axisMinimum = 0;
+  scale.axisMaximum = 100;
+  PutAxisScale(scale, *g);
+  LayoutGraph(*g);
+  const QDRect frame = FrameOf(*g);
+  vuzorere::QDPort port;
+  port.OpenPicture(QDRect{0, 0, vuzorere::QDClamp16(frame.Height()), vuzorere::QDClamp16(frame.Width())});
+  DrawGraph(port, *g, 0, 0);
+  const auto picture = port.ClosePicture();
+  ASSERT_TRUE(picture);
+  const int32_t W = frame.Width(), H = frame.Height();
+  std::vector<uint32_t> pixels(size_t(W) * size_t(H), 0x00FFFFFF);
+  ASSERT_EQ(vuzorere::QDCairoDrawInto(*picture, pixels.data(), W, W, H), 0);
+  auto pixel = [&](QDPoint p) { return pixels[size_t(p.v) * size_t(W) + size_t(p.h)] & 0xFFFFFF; };
+  const QDRect bounds{g->I16(graph::kBounds), g->I16(graph::kBounds + 2), g->I16(graph::kBounds + 4),
+                      g->I16(graph::kBounds + 6)};
+  auto screen = [&](QDPoint p) { return QDPoint{int16_t(p.v - bounds.top), int16_t(p.h - bounds.left)}; };
+  const View3D v = GetView3D(*g);
+  const Box3D b = Box3DOf(*g);
+  // The back wall's fill at its centre (no data stands in front of it there: the boxes are low).
+  const auto wall = WallCorners3D(v, 0);
+  const QDPoint centre{int16_t((wall[0].v + wall[1].v + wall[2].v + wall[3].v) / 4 - 30),
+                       int16_t((wall[0].h + wall[1].h + wall[2].h + wall[3].h) / 4 - 10)};
+  EXPECT_EQ(pixel(screen(centre)), 0xE0E0E0u);
+  // The front series' colour inside the first box's front face.
+  const Fixed xSlot = (b.v.xMax - b.v.xMin) / 3, zSlot = (b.v.zMax - b.v.zMin) / 2;
+  const Fixed zOff = (zSlot - Thickness3D(zSlot, true, 75)) >> 1;
+  const QDPoint inside = ProjectPoint3D({b.v.xMin + xSlot / 2, ValueY3D(b, 15), b.v.zMin + zOff}, v);
+  EXPECT_EQ(pixel(screen(inside)), DefaultSeriesColor(0) >> 8);
+  // Black on a value grid line at its computed point, half way along the back wall.
+  const AxisScale s = GetAxisScale(*g);
+  const int64_t e = int64_t(std::trunc(std::floor(80 / s.majorStep) * s.majorStep * s.pixelsPerUnit));
+  const int64_t vl = 2 * int64_t(v.centerV) - v.corners[kBackBottomLeft][0] - e;
+  const int64_t vr = 2 * int64_t(v.centerV) - v.corners[kBackBottomRight][0] - e;
+  const QDPoint onLine{int16_t(FixRound(Fixed((vl + vr) / 2))),
+                       int16_t(FixRound(Fixed((int64_t(v.corners[kBackBottomLeft][1]) + v.corners[kBackBottomRight][1]) / 2)))};
+  EXPECT_EQ(pixel(screen(onLine)), 0u);
 }
