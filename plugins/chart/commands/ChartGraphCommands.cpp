@@ -631,7 +631,8 @@ int16_t SetViewAngles(ChartArea& area, Params& p) {
   if (int16_t e = Resolve(area, p, r)) return e;
   if (!Is3D(*r.g)) return kWrongAxis;
   for (auto [index, at] : {std::pair{3, kViewH}, {4, kViewV}}) {
-    const double angle = p.R(index);
+    // An angle that is not a number counts as 0.
+    const double angle = std::isfinite(p.R(index)) ? p.R(index) : 0;
     if (angle >= 0 && angle <= 90) SetAt<int32_t>(r.g->rec.data(), at, int32_t(std::lround(angle * 65536)));
   }
   GraphChanged(area, r);

@@ -473,6 +473,20 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
   }
   ReadItems(r, g->fills, SwapFillAttributes);
   ReadItems(r, g->pens, SwapPenAttributes);
+  if (g->Type() == 103 && GetAt<int32_t>(rec, kOptionsVersion) == 0) {
+    // A surface saved before it kept three styles per series: its front face takes the styles
+    // of the strips.
+    const size_t n = g->fills.size();
+    if (n > 0 && n == g->pens.size() && 3 * n <= 32767) {
+      g->fills.resize(3 * n);
+      g->pens.resize(3 * n);
+      for (size_t i = 0; i < n; ++i) {
+        g->fills[2 * n + i] = g->fills[i];
+        g->pens[2 * n + i] = g->pens[i];
+      }
+    }
+    SetAt<int32_t>(rec, kOptionsVersion, 2);
+  }
   const int32_t series = r.Count(r.I16(), 2 + 4 + 8);
   g->series.resize(size_t(series));
   for (SeriesEntry& s : g->series) {

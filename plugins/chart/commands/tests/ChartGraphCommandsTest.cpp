@@ -438,3 +438,57 @@ TEST_F(ChartCommands, UnicodeTextsSurviveASaveAndAReopen) {
   check(opened, "reopened");
   std::filesystem::remove_all(folder);
 }
+
+TEST_F(ChartCommands, ThreeDimensionalFacesWallsAndData) {
+  const int32_t area = NewArea();
+  const int32_t id = ColumnChart(area, 100);
+  ASSERT_GT(id, 0);
+  GraphRecord& g = *Graph(area, id);
+  ASSERT_EQ(g.fills.size(), 9u);  // three face sets of three series
+  auto colour = [&](size_t entry) { return GetAt<uint32_t>(g.fills[entry].data(), 2); };
+  // Face code 0 of series 2 reaches its front, top and side faces; code 1 the front only.
+  Call all;
+  all.L(area).L(id).I(8).L(200).I(3).L(0x0000FF);
+  ASSERT_EQ(Code(36, all), 0);
+  for (size_t entry : {1, 4, 7}) EXPECT_EQ(colour(entry), 0xFF000000u) << entry;
+  Call front;
+  front.L(area).L(id).I(8).L(201).I(3).L(0x00FF00);
+  ASSERT_EQ(Code(36, front), 0);
+  EXPECT_EQ(colour(1), 0x00FF0000u);
+  EXPECT_EQ(colour(4), 0xFF000000u);
+  Call readTop;
+  readTop.L(area).L(id).I(8).L(204).I(0).L(0);
+  ASSERT_EQ(Code(90, readTop), 0);
+  EXPECT_EQ(readTop.Long(5), 0x0000FF);
+  // The back wall (part 1, value 1) has a fill of its own; value 4 names no wall.
+  Call wall;
+  wall.L(area).L(id).I(1).L(1).I(3).L(0x808080);
+  ASSERT_EQ(Code(36, wall), 0);
+  EXPECT_EQ(GetAt<uint32_t>(g.rec.data() + 712 + 16, 2), 0x80808000u);
+  Call noWall;
+  noWall.L(area).L(id).I(1).L(4).I(0).L(0);
+  ASSERT_EQ(Code(90, noWall), 0);
+  EXPECT_EQ(noWall.Word(4), -32000);
+  // A surface needs two series, a 3D line two categories.
+  Array quarters(std::vector<std::string>{"Q1", "Q2"});
+  Array one(std::vector<std::string>{"N"});
+  Array two(std::vector<double>{1, 2});
+  Call surface;
+  surface.L(area).I(103).I(2).Y(&quarters.a).Y(&one.a).Y(&two.a).ResultL();
+  EXPECT_EQ(Code(27, surface), 29);
+  Array single(std::vector<std::string>{"Q1"});
+  Array names(std::vector<std::string>{"N", "S"});
+  Call line;
+  line.L(area).I(101).I(2).Y(&single.a).Y(&names.a).Y(&two.a).ResultL();
+  EXPECT_EQ(Code(27, line), 27);
+  // Written as SVG and PDF.
+  const std::string base = ::testing::TempDir() + "chart3d-" + std::to_string(getpid());
+  for (const char* type : {"SVG ", "PDF "}) {
+    Call save;
+    save.L(area).S(base + "." + type).S(type).I(0);
+    ASSERT_EQ(Code(3, save), 0) << type;
+    std::error_code ec;
+    EXPECT_GT(std::filesystem::file_size(base + "." + type, ec), 100u) << type;
+    std::filesystem::remove(base + "." + type, ec);
+  }
+}

@@ -473,3 +473,51 @@ TEST(ChartFile, APictureChartKeepsItsSeriesPictures) {
     ReadChartStream(fuzzed.data(), fuzzed.size(), any);
   }
 }
+
+TEST(ChartFile, ThreeDimensionalOptionsKeepTheirBytes) {
+  // Each 3D type stores its own number of option bytes after the 938-byte record, as they are.
+  const std::pair<uint8_t, size_t> types[] = {{100, 8}, {101, 4}, {102, 4}, {103, 2}, {104, 6}, {105, 2}};
+  for (auto [type, size] : types) {
+    ASSERT_EQ(TypeOptionsSize(type), size) << int(type);
+    ChartDocument d = std::move(*ChartDocument::New());
+    auto o = NewChartObject(kGraph);
+    o->graph = SampleGraph(type);
+    SetAt<int32_t>(o->graph->rec.data(), graph::kOptionsVersion, 2);
+    // Bytes past the type's options (a block read longer than them) are not the type's.
+    o->graph->rec.resize(graph::kDeepSize + 2000, 0xAB);
+    for (size_t i = 0; i < size; ++i) o->graph->rec[graph::kDeepSize + i] = uint8_t(0x11 * (i + 1));
+    d.objects.push_back(std::move(o));
+    const Bytes first = WriteChartStream(d);
+    ChartDocument back;
+    ASSERT_EQ(ReadChartStream(first.data(), first.size(), back), 0) << int(type);
+    const Bytes& rec = back.objects[0]->graph->rec;
+    ASSERT_EQ(rec.size(), graph::kDeepSize + size) << int(type);
+    for (size_t i = 0; i < size; ++i) EXPECT_EQ(rec[graph::kDeepSize + i], uint8_t(0x11 * (i + 1))) << int(type) << " " << i;
+    EXPECT_EQ(WriteChartStream(back), first) << int(type);
+  }
+  // From the other byte order the column's percentages are swapped back.
+  uint8_t column[8] = {1, 0, 0, 75, 0, 50, 1, 0};
+  SwapTypeOptions3D(100, column);
+  EXPECT_EQ(GetAt<int16_t>(column, 2), 75);
+  EXPECT_EQ(GetAt<int16_t>(column, 4), 50);
+  EXPECT_EQ(column[0], 1);
+  EXPECT_EQ(column[6], 1);
+}
+
+TEST(ChartFile, AnOlderSurfaceTakesItsFrontFaceStylesFromItsStrips) {
+  ChartDocument d = std::move(*ChartDocument::New());
+  auto o = NewChartObject(kGraph);
+  o->graph = SampleGraph(103);
+  o->graph->rec.resize(graph::kDeepSize + 2, 0);
+  SetAt<int32_t>(o->graph->rec.data(), graph::kOptionsVersion, 0);
+  const auto strip = o->graph->fills[0];
+  d.objects.push_back(std::move(o));
+  const Bytes stream = WriteChartStream(d);
+  ChartDocument back;
+  ASSERT_EQ(ReadChartStream(stream.data(), stream.size(), back), 0);
+  const GraphRecord& g = *back.objects[0]->graph;
+  ASSERT_EQ(g.fills.size(), 3u);
+  EXPECT_EQ(g.fills[2], strip);
+  EXPECT_EQ(g.pens.size(), 3u);
+  EXPECT_EQ(GetAt<int32_t>(g.rec.data(), graph::kOptionsVersion), 2);
+}
