@@ -69,6 +69,18 @@ void CopyStyleBlocks(const std::vector<T>& old, int32_t oldSeries, std::vector<T
 
 }  // namespace
 
+DataRoutine3D DataRoutineOf(uint8_t type) {
+  switch (type) {
+    case 100: return DrawColumns3D;
+    case 101: return DrawLines3D;
+    case 102: return DrawAreas3D;
+    case 103: return DrawSurface3D;
+    case 104: return DrawTriangles3D;
+    case 105: return DrawSpikes3D;
+    default: return nullptr;
+  }
+}
+
 const Type3D* Type3DOf(uint8_t type) {
   for (const Type3D& t : kTypes3D)
     if (t.type == type) return &t;
@@ -444,10 +456,8 @@ class HitBitmap {
   QDPort fPort;
 };
 
-Port3D PlotPort(QDPort& port, const GraphRecord& g) {
-  (void)g;
-  return Port3D{port, 0, 0, false};
-}
+// The 3D code's own coordinates: the plot's top-left at (0, 0).
+Port3D PlotPort(QDPort& port) { return Port3D{port, 0, 0, false}; }
 
 void LayoutIfDirty3D(GraphRecord& g) {
   if (g.rec[kLayoutDirty]) LayoutGraph(g);
@@ -468,7 +478,7 @@ Hit3D DataHit3D(GraphRecord& g, int32_t h, int32_t v) {
   DataRoutine3D data = DataRoutineOf(g.Type());
   if (!data) return hit;
   QDPort port;
-  Port3D p = PlotPort(port, g);
+  Port3D p = PlotPort(port);
   p.hit = true;
   data(p, g, kHit3D, PlotPoint(g, h, v), 0, hit);
   if (hit.style) {
@@ -488,7 +498,7 @@ int32_t HitTest3D(GraphRecord& g, int32_t h, int32_t v) {
   for (int16_t i = 0; i < 3; ++i)
     if (TitleRect3D(g, i).Contains(point.h, point.v)) return GraphElement(5, i);
   QDPort measure;
-  Port3D p = PlotPort(measure, g);
+  Port3D p = PlotPort(measure);
   for (int16_t i = 0; i < 3; ++i) {
     if (!LabelRect3D(g, i).Contains(point.h, point.v)) continue;
     bool hit = i == 1;

@@ -80,16 +80,4 @@ void DrawSpikes3D(Port3D& port, GraphRecord& g, int mode, QDPoint point, int32_t
   }
 }
 
-DataRoutine3D DataRoutineOf(uint8_t type) {
-  switch (type) {
-    case 100: return DrawColumns3D;
-    case 101: return DrawLines3D;
-    case 102: return DrawAreas3D;
-    case 103: return DrawSurface3D;
-    case 104: return DrawTriangles3D;
-    case 105: return DrawSpikes3D;
-    default: return nullptr;
-  }
-}
-
 }  // namespace qzchart
