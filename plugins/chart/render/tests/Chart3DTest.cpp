@@ -323,6 +323,14 @@ TEST(Chart3DHits, GridLinesOverWallsAndTheBackWallFirst) {
   const double hf = v.corners[kFrontBottomLeft][1], hb = v.corners[kBackBottomLeft][1];
   EXPECT_EQ(at(QDPoint{int16_t(std::lround((7 * vf + vb) / 8 / 65536)), int16_t(std::lround((7 * hf + hb) / 8 / 65536))}),
             GraphElement(1, 2));
+  // Just right of the edge the back wall shares with the side wall, between value grid lines
+  // and with the category grid (whose first line runs up that edge) hidden: the back wall's
+  // fill and the side wall's outline cover it, and the back wall, drawn first, is found.
+  g->rec[450] = 0;
+  g->rec[522] = 0;  // and the series grid, whose last line runs up it too
+  const QDPoint shared{int16_t(std::lround(vb / 65536)), int16_t(std::lround(hb / 65536) + 1)};
+  EXPECT_EQ(at(shared), GraphElement(1, 1));
+  EXPECT_EQ(at(QDPoint{shared.v, int16_t(shared.h - 2)}), GraphElement(1, 2));
 }
 
 TEST(Chart3DHits, UndoOfStylesAndOfALegendMove) {
