@@ -19,6 +19,7 @@
 #include "maintenance/archive/HostBlockCompression.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostDesignResources.h"
 #include "plugins/host/PluginHostFiles.h"
@@ -364,6 +365,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
     default: {
       auto* u = unicode ? static_cast<QzHostCallBlockUni*>(unicode->block) : nullptr;
       if (DispatchRecordSelector(s, b, u, legacy.calc)) return;
+      if (DispatchAreaSelector(s, b, legacy.calc)) return;
       if (DispatchFormulaSelector(s, b, u, legacy.calc)) return;
       if (DispatchFileSelector(s, b, u, legacy.calc)) return;
       if (DispatchResourceSelector(s, b, u)) return;

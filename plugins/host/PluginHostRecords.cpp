@@ -210,6 +210,8 @@ bool ReadPluginBlock(const void* handle, const uint8_t*& data, size_t& size) {
   return true;
 }
 
+VDBTableContext* PluginTableContext(calcblock* calc, int32_t table) { return RecTableContextOf(RecBaseOf(calc), table); }
+
 bool DispatchRecordSelector(int16_t s, QzHostCallBlock* block, const QzHostCallBlockUni* unicode, calcblock* calc) {
   QzHostCallBlock& b = *block;
   VDBBaseContext* base = RecBaseOf(calc);

@@ -6,6 +6,7 @@
 #include "plugins/sdk/QzPluginInterface.h"
 
 class calcblock;
+class VDBTableContext;
 
 // True when the selector is one of these services (the block then holds the answer). `unicode`
 // is the name as the Unicode block gave it (null on the legacy path).
@@ -21,3 +22,6 @@ bool ReadPluginBlock(const void* handle, const uint8_t*& data, size_t& size);
 // The name of a call: the Unicode name on the Unicode path (`unicode` given), else the
 // counted Mac name.
 nexa::VString PluginNameOf(const QzHostCallBlock& block, const QzHostCallBlockUni* unicode);
+// The calling process's context of a valid table (within the structure's slots, not deleted);
+// null otherwise.
+VDBTableContext* PluginTableContext(calcblock* calc, int32_t table);

@@ -1,14 +1,28 @@
 #include "plugins/host/VQzPluginArea.h"
 
 #include <cstring>
+#include <map>
 
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VSystem.h"
+#include "runtime/QzProcessAPI.h"
+#include "plugins/host/PluginChangeNotifiers.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/VQzPluginHost.h"
 
 using nexa::sLONG;
+
+namespace {
+
+// The open areas by their reference: the host finds an area a plug-in names only here, never
+// through an address the plug-in gives.
+std::map<int32_t, VQzPluginArea*>& OpenAreas() {
+  static std::map<int32_t, VQzPluginArea*> areas;
+  return areas;
+}
+
+}  // namespace
 
 VQzPluginArea::VQzPluginArea(sLONG pluginIndex, const nexa::VString& name, const std::array<int16_t, 4>& rect)
     : fPluginIndex(pluginIndex), fRect(rect) {
@@ -17,6 +31,48 @@ VQzPluginArea::VQzPluginArea(sLONG pluginIndex, const nexa::VString& name, const
 
 VQzPluginArea::~VQzPluginArea() {
   if (IsOpen()) Close();
+  Unregister();
+}
+
+void VQzPluginArea::Register() {
+  Unregister();
+  const int32_t reference = Reference();
+  if (reference == 0) return;
+  // A reference another open area answers to stays that area's.
+  if (OpenAreas().emplace(reference, this).second) fRegistered = reference;
+}
+
+void VQzPluginArea::Unregister() {
+  if (fRegistered == 0) return;
+  auto it = OpenAreas().find(fRegistered);
+  if (it != OpenAreas().end() && it->second == this) OpenAreas().erase(it);
+  fRegistered = 0;
+}
+
+VQzPluginArea* VQzPluginArea::Find(int32_t reference) {
+  auto it = OpenAreas().find(reference);
+  return reference != 0 && it != OpenAreas().end() && it->second->IsOpen() ? it->second : nullptr;
+}
+
+VPlugInNotifierList& VQzPluginArea::MakeNotifiers(int32_t listValue) {
+  if (!fNotifiers) fNotifiers = std::make_unique<VPlugInNotifierList>(listValue, int16_t(fPluginIndex));
+  else fNotifiers->SetListValue(listValue);
+  return *fNotifiers;
+}
+
+void VQzPluginArea::DropNotifiers() { fNotifiers.reset(); }
+
+std::vector<int32_t> VQzPluginArea::NotifyChanges() {
+  if (!fNotifiers || !IsOpen()) return {};
+  std::vector<int32_t> cookies = fNotifiers->CollectChanges(CurrentProcessNumber());
+  if (!cookies.empty()) Send(QZ_AREA_CHANGES, 0, 0, 0, int64_t(cookies.size()), cookies.data());
+  return cookies;
+}
+
+bool VQzPluginArea::Redraw(bool now) {
+  if (!fRedraw) return false;
+  fRedraw(fRedrawOwner, now);
+  return true;
 }
 
 std::unique_ptr<VQzPluginArea> VQzPluginArea::ForAreaCommand(sLONG globalCommand, const nexa::VString& name,
@@ -78,6 +134,7 @@ QzAreaEvent VQzPluginArea::Idle(int16_t v, int16_t h) {
 }
 
 QzAreaEvent VQzPluginArea::Update(uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height) {
+  NotifyChanges();
   QzAreaOffscreen offscreen{pixels, rowPixels, width, height};
   const bool drawable = pixels && width > 0 && height > 0 && rowPixels >= width;
   return Send(QZ_AREA_UPDATE, 0, 0, 0, 0, drawable ? &offscreen : nullptr);
@@ -86,6 +143,7 @@ QzAreaEvent VQzPluginArea::Update(uint32_t* pixels, int32_t rowPixels, int32_t w
 bool VQzPluginArea::Create() {
   if (IsOpen()) return true;
   Send(QZ_AREA_CREATE);
+  Register();
   return IsOpen();
 }
 
@@ -122,5 +180,7 @@ bool VQzPluginArea::Close() {
   const QzAreaEvent e = Send(QZ_AREA_CLOSE);
   if (e.message == QZ_AREA_REFUSES_CLOSE) return false;
   fSlot = nullptr;
+  Unregister();
+  fNotifiers.reset();
   return true;
 }

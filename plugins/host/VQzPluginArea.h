@@ -12,6 +12,7 @@
 #include "plugins/sdk/QzPluginInterface.h"
 
 class VDBLanguageContext;
+class VPlugInNotifierList;
 
 class VQzPluginArea {
  public:
@@ -68,6 +69,25 @@ class VQzPluginArea {
   // The close event; false when the plug-in refuses to close (the area stays open).
   bool Close();
 
+  // The open area of that reference; null for none.
+  static VQzPluginArea* Find(int32_t reference);
+  void* GetFormContext() const { return fFormContext; }
+  // The area's change notifiers (made on the first); checked at each update, before it is
+  // drawn: the cookies of the changed ones reach the plug-in in one QZ_AREA_CHANGES event.
+  VPlugInNotifierList* GetNotifiers() const { return fNotifiers.get(); }
+  VPlugInNotifierList& MakeNotifiers(int32_t listValue);
+  void DropNotifiers();
+  // The cookies delivered; none when nothing changed.
+  std::vector<int32_t> NotifyChanges();
+  // How the form that shows the area redraws it: now, or at its next update. Without one the
+  // host's redraw requests do nothing.
+  using RedrawHandler = void (*)(void* owner, bool now);
+  void SetRedrawHandler(RedrawHandler handler, void* owner) {
+    fRedraw = handler;
+    fRedrawOwner = owner;
+  }
+  bool Redraw(bool now);
+
  private:
   nexa::sLONG fPluginIndex;
   nexa::sLONG fSelector = 1;  // the area command's number in its plug-in
@@ -79,5 +99,11 @@ class VQzPluginArea {
   int16_t fTable = 0, fPage = 0;
   VDBLanguageContext* fContext = nullptr;
   void* fFormContext = nullptr;
+  std::unique_ptr<VPlugInNotifierList> fNotifiers;
+  RedrawHandler fRedraw = nullptr;
+  void* fRedrawOwner = nullptr;
+  int32_t fRegistered = 0;  // the reference the area is found by
   bool Call(QzAreaEventBlock& block);
+  void Register();
+  void Unregister();
 };

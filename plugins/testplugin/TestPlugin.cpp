@@ -308,6 +308,31 @@ QzHostEntryPointProc gHostUni = nullptr;
       std::free(block);
       break;
     }
+    case 17: {  // %QzTest, the area command: events of an area as the interface's event block
+      auto* block = static_cast<QzAreaEventBlock*>(static_cast<void*>(p));
+      QzAreaEvent& e = *block->event;
+      if (e.what == QZ_AREA_CREATE) {
+        static intptr_t next = 0x5100;
+        *block->areaSlot = reinterpret_cast<QzHandle>(++next);
+        Log("area %ld created", long(next), 0);
+      } else if (e.what == QZ_AREA_CHANGES) {
+        char text[256] = "";
+        const auto* cookies = static_cast<const int32_t*>(e.picture);
+        for (int64_t i = 0; i < e.message && i < 20; ++i)
+          std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " %d", int(cookies[i]));
+        const char* path = std::getenv("QZ_TEST_PLUGIN_LOG");
+        if (FILE* f = path ? std::fopen(path, "a") : nullptr) {
+          std::fprintf(f, "%s area %ld changes%s\n", QZ_TEST_NAME, long(reinterpret_cast<intptr_t>(*block->areaSlot)),
+                       text);
+          std::fclose(f);
+        }
+      } else if (e.what == QZ_AREA_UPDATE) {
+        Log("area %ld update", long(reinterpret_cast<intptr_t>(*block->areaSlot)), 0);
+      } else if (e.what == QZ_AREA_CLOSE) {
+        *block->areaSlot = nullptr;
+      }
+      break;
+    }
 #endif
     default:
       break;

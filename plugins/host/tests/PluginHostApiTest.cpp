@@ -13,7 +13,11 @@
 #include "language/interpreter/VQzTokens.h"
 #include "platform/storex/CDBQzBase.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginChangeNotifiers.h"
 #include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/VQzPluginArea.h"
+#include "language/interpreter/calcblock.h"
+#include "runtime/QzProcessAPI.h"
 #include "plugins/host/PluginHostFormulas.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 #include "resources/CPseudoResContainer.h"
@@ -260,3 +264,149 @@ TEST_F(PluginHostApi, ResourcesOfTheStructure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A call of the plug-in as from a method of the runner's process (no form).
+int16_t HostCall(DatabaseCommandRunner& db, int16_t selector, QzHostCallBlock& b) {
+  calcblock call(db.LanguageContext(), nullptr);
+  HostCallFrame frame;
+  frame.block = &b;
+  frame.selector = selector;
+  frame.calc = &call;
+  b.error = 0;
+  DispatchEngineSelectorExtended(&frame, nullptr);
+  return b.error;
+}
+
+QzHostCallBlock AreaBlock(int32_t reference, int32_t cookie) {
+  QzHostCallBlock b{};
+  b.handle = reinterpret_cast<QzHandle>(intptr_t(reference));
+  b.long2 = cookie;
+  b.long3 = CurrentProcessNumber();
+  return b;
+}
+
+TEST_F(PluginHostApi, AnAreaHearsOfEveryChangedCookieInOneEvent) {
+  std::unique_ptr<VQzPluginArea> area = VQzPluginArea::ForAreaCommand(Command("%QzTest"), VString("vArea"), {0, 0, 50, 80});
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->Create());
+  const int32_t reference = area->Reference();
+  ASSERT_NE(reference, 0);
+  // Two watchers of the name field under cookie 7, one of the selection under 9.
+  for (int i = 0; i < 2; ++i) {
+    QzHostCallBlock b = AreaBlock(reference, 7);
+    b.param1 = 1;
+    b.param2 = 1;
+    EXPECT_EQ(HostCall(*db, 501, b), 0);
+  }
+  QzHostCallBlock selection = AreaBlock(reference, 9);
+  selection.param1 = 1;
+  EXPECT_EQ(HostCall(*db, 502, selection), 0);
+  // A field or table that is not there is refused.
+  QzHostCallBlock badField = AreaBlock(reference, 1);
+  badField.param1 = 1;
+  badField.param2 = 9;
+  EXPECT_EQ(HostCall(*db, 501, badField), 4003);
+  QzHostCallBlock badTable = AreaBlock(reference, 1);
+  badTable.param1 = 12;
+  EXPECT_EQ(HostCall(*db, 502, badTable), 4001);
+  ASSERT_NE(area->GetNotifiers(), nullptr);
+  EXPECT_EQ(area->GetNotifiers()->Count(), 3u);
+
+  // Nothing changed: the update draws and tells nothing.
+  EXPECT_TRUE(area->NotifyChanges().empty());
+  ASSERT_EQ(db->Run("[Item]name:=\"renamed\""), 0);
+  std::vector<uint32_t> pixels(80 * 50);
+  area->Update(pixels.data(), 80, 80, 50);
+  const std::string changed = "QzTest area " + std::to_string(reference) + " changes 7 7";
+  EXPECT_NE(Log().find(changed + "\n"), std::string::npos) << Log();
+  ASSERT_EQ(db->Run("Query([Item];[Item]name;=;\"item 2\")"), 0);
+  EXPECT_EQ(area->NotifyChanges(), std::vector<int32_t>({7, 7, 9}));
+  EXPECT_TRUE(area->NotifyChanges().empty()) << "a change is told once";
+
+  // Refreshed, a change no longer counts; removed, the watchers are gone and the last takes
+  // the list with it.
+  ASSERT_EQ(db->Run("All records([Item])"), 0);
+  QzHostCallBlock refresh = AreaBlock(reference, 0);
+  refresh.long1 = 9;
+  EXPECT_EQ(HostCall(*db, 539, refresh), 0);
+  EXPECT_EQ(area->NotifyChanges(), std::vector<int32_t>({7, 7})) << "the record moved too";
+  ASSERT_EQ(db->Run("First record([Item])"), 0);
+  refresh.long1 = 7;
+  EXPECT_EQ(HostCall(*db, 539, refresh), 0);
+  EXPECT_TRUE(area->NotifyChanges().empty());
+  QzHostCallBlock remove = AreaBlock(reference, 0);
+  remove.long1 = 7;
+  EXPECT_EQ(HostCall(*db, 503, remove), 0);
+  EXPECT_EQ(area->GetNotifiers()->Count(), 1u);
+  remove.long1 = 9;
+  EXPECT_EQ(HostCall(*db, 503, remove), 0);
+  EXPECT_EQ(area->GetNotifiers(), nullptr);
+  // Its size from (0, 0); an area nobody has is no area.
+  QzHostCallBlock size = AreaBlock(reference, 0);
+  EXPECT_EQ(HostCall(*db, 715, size), 0);
+  EXPECT_EQ((std::array<int32_t, 4>{size.long1, size.long2, size.long3, size.long4}), (std::array<int32_t, 4>{0, 0, 50, 80}));
+  EXPECT_TRUE(area->Close());
+  EXPECT_EQ(VQzPluginArea::Find(reference), nullptr);
+  QzHostCallBlock closed = AreaBlock(reference, 0);
+  closed.long1 = closed.long2 = closed.long3 = closed.long4 = 3;
+  EXPECT_EQ(HostCall(*db, 715, closed), 0);
+  EXPECT_EQ((std::array<int32_t, 4>{closed.long1, closed.long2, closed.long3, closed.long4}), (std::array<int32_t, 4>{}));
+}
+
+TEST_F(PluginHostApi, AnAreaOfAnotherFormIsLeftAlone) {
+  std::unique_ptr<VQzPluginArea> area = VQzPluginArea::ForAreaCommand(Command("%QzTest"), VString("vArea"), {0, 0, 50, 80});
+  ASSERT_NE(area, nullptr);
+  int form = 0;
+  area->SetCallContext(db->LanguageContext(), &form);
+  ASSERT_TRUE(area->Create());
+  int redraws = 0;
+  area->SetRedrawHandler([](void* owner, bool) { ++*static_cast<int*>(owner); }, &redraws);
+  // The call comes from no form: 714-716 do nothing, 715 answers zeros, no watcher is kept.
+  for (int16_t selector : {714, 716}) {
+    QzHostCallBlock b = AreaBlock(area->Reference(), 0);
+    b.long1 = 1;
+    EXPECT_EQ(HostCall(*db, selector, b), 0);
+  }
+  EXPECT_EQ(redraws, 0);
+  QzHostCallBlock size = AreaBlock(area->Reference(), 0);
+  size.long3 = 5;
+  EXPECT_EQ(HostCall(*db, 715, size), 0);
+  EXPECT_EQ(size.long3, 0);
+  QzHostCallBlock watch = AreaBlock(area->Reference(), 4);
+  watch.param1 = 1;
+  EXPECT_EQ(HostCall(*db, 502, watch), 0);
+  EXPECT_EQ(area->GetNotifiers(), nullptr);
+  // From its own form it redraws.
+  calcblock call(db->LanguageContext(), &form);
+  QzHostCallBlock b = AreaBlock(area->Reference(), 0);
+  HostCallFrame frame;
+  frame.block = &b;
+  frame.selector = 716;
+  frame.calc = &call;
+  DispatchEngineSelectorExtended(&frame, nullptr);
+  EXPECT_EQ(redraws, 1);
+}
+
+}  // namespace
+
+// The notifiers of a selection and a field look only in their own process.
+TEST(PluginNotifiers, ASelectionWatchedByOneProcessIsNotTakenByAnother) {
+  DatabaseCommandRunner db(R"(<base name="N"><table name="T"><field name="name" type="10"/></table></base>)");
+  ASSERT_TRUE(db.IsOpen());
+  ASSERT_EQ(db.Run("Create record([T])\n[T]name:=\"a\"\nSave record([T])\nAll records([T])"), 0);
+  VPlugInNotifierList list(0, 1);
+  list.Add(std::make_unique<PlugInSelChangeNotifier>(3, 5, db.Table(1)));
+  list.Add(std::make_unique<PlugInFieldChangeNotifier>(4, 5, db.Table(1), 1));
+  ASSERT_EQ(db.Run("Query([T];[T]name;=;\"b\")"), 0);
+  EXPECT_TRUE(list.CollectChanges(6).empty());
+  EXPECT_EQ(list.CollectChanges(5), std::vector<int32_t>({3, 4}));
+  EXPECT_TRUE(list.CollectChanges(5).empty());
+  // Removing a cookie nobody carries changes nothing; a copy keeps no watcher.
+  list.RemoveByCookie(99);
+  EXPECT_EQ(list.Count(), 2u);
+  VPlugInNotifierList copy(list);
+  EXPECT_EQ(copy.Count(), 0u);
+  EXPECT_EQ(copy.GetPluginIndex(), 1);
+}
