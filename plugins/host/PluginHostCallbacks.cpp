@@ -22,6 +22,7 @@
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostDesignResources.h"
+#include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFiles.h"
 #include "plugins/host/PluginHostFormulas.h"
 #include "plugins/host/PluginHostPrinting.h"
@@ -366,6 +367,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       auto* u = unicode ? static_cast<QzHostCallBlockUni*>(unicode->block) : nullptr;
       if (DispatchRecordSelector(s, b, u, legacy.calc)) return;
       if (DispatchAreaSelector(s, b, legacy.calc)) return;
+      if (DispatchFieldSelector(s, b, legacy.calc)) return;
       if (DispatchFormulaSelector(s, b, u, legacy.calc)) return;
       if (DispatchFileSelector(s, b, u, legacy.calc)) return;
       if (DispatchResourceSelector(s, b, u)) return;

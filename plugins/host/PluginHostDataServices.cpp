@@ -27,7 +27,7 @@ using nexa::VString;
 
 namespace {
 
-constexpr int16_t kBadTable = 4001, kRefused = -1;
+constexpr int16_t kBadTable = 4001, kBadField = 4003, kNoCurrentRecord = 4004, kRefused = -1;
 
 VDBBaseContext* BaseOf(calcblock* calc) {
   VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
@@ -59,9 +59,11 @@ void Lend(QzHostCallBlock* b, const void* data, size_t size) {
 
 void GetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
   VDBTableContext* table = TableContext(base, b->param1);
-  VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
-  if (!table || !record) {
-    b->error = table ? kRefused : kBadTable;
+  VDBQzTableProxy* proxy = table ? TableProxy(base, b->param1) : nullptr;
+  const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(b->param2) : nullptr;
+  VDBRecord* record = table && table->HasCurrentRecord() ? table->GetCurrentRecord() : nullptr;
+  if (!table || !slot || !slot->field || !record) {
+    b->error = !table ? kBadTable : !slot || !slot->field ? kBadField : kNoCurrentRecord;
     return;
   }
   ValueCell cell{};

@@ -18,6 +18,7 @@
 #include "plugins/host/VQzPluginArea.h"
 #include "language/interpreter/calcblock.h"
 #include "runtime/QzProcessAPI.h"
+#include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFormulas.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 #include "resources/CPseudoResContainer.h"
@@ -410,3 +411,71 @@ TEST(PluginNotifiers, ASelectionWatchedByOneProcessIsNotTakenByAnother) {
   EXPECT_EQ(copy.Count(), 0u);
   EXPECT_EQ(copy.GetPluginIndex(), 1);
 }
+
+namespace {
+
+// A line of the variable area: conjunction, field, table, comparison or direction, value.
+void PutLine(QzHostCallBlock& b, int conjunction, int16_t field, int16_t table, uint8_t op, const void* value,
+             size_t size) {
+  uint8_t* line = b.variableArea + size_t(b.itemCount) * kPluginLineSize;
+  line[0] = uint8_t(conjunction);
+  std::memcpy(line + 2, &field, 2);
+  std::memcpy(line + 4, &table, 2);
+  line[6] = op;
+  if (value) std::memcpy(line + 8, value, size);
+  ++b.itemCount;
+}
+
+TEST_F(PluginHostApi, SortAndQueryByTheLinesOfThePlugin) {
+  // Descending by name: item 3 first.
+  QzHostCallBlock sort{};
+  sort.param1 = 1;
+  PutLine(sort, 0, 1, 0, 5, nullptr, 0);
+  EXPECT_EQ(HostCall(*db, 13, sort), 0);
+  ASSERT_EQ(db->Run("First record([Item])\nvName:=[Item]name"), 0);
+  EXPECT_EQ(db->Text("vName"), "item 3");
+  // A negative count sorts nothing; a field that is not there is refused.
+  QzHostCallBlock none{};
+  none.param1 = 1;
+  none.itemCount = -1;
+  EXPECT_EQ(HostCall(*db, 13, none), 0);
+  QzHostCallBlock missing{};
+  missing.param1 = 1;
+  PutLine(missing, 0, 7, 0, 1, nullptr, 0);
+  EXPECT_EQ(HostCall(*db, 13, missing), 4003);
+  // Price above 15 or name equal to "item 1": a line of table 0 is the call's table.
+  QzHostCallBlock query{};
+  query.param1 = 1;
+  const double price = 15;
+  PutLine(query, 0, 2, 0, 3, &price, sizeof price);
+  uint8_t name[8] = {6, 'i', 't', 'e', 'm', ' ', '1'};
+  PutLine(query, 2, 1, 1, 1, name, sizeof name);
+  EXPECT_EQ(HostCall(*db, 14, query), 0);
+  EXPECT_EQ(Items()->GetSelectionCount(), 3);
+  QzHostCallBlock one{};
+  one.param1 = 1;
+  PutLine(one, 0, 2, 0, 3, &price, sizeof price);
+  EXPECT_EQ(HostCall(*db, 14, one), 0);
+  EXPECT_EQ(Items()->GetSelectionCount(), 2);
+  QzHostCallBlock badTable{};
+  badTable.param1 = 0;
+  EXPECT_EQ(HostCall(*db, 14, badTable), 4001);
+}
+
+TEST_F(PluginHostApi, AFieldReadSaysWhatIsMissing) {
+  const struct {
+    int16_t table, field;
+    bool unload;
+    int error;
+  } cases[] = {{9, 1, false, 4001}, {1, 7, false, 4003}, {1, 1, true, 4004}, {1, 1, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    ASSERT_EQ(db->Run(c.unload ? "Last record([Item])\nNext record([Item])" : "First record([Item])"), 0);
+    QzHostCallBlock b{};
+    b.param1 = c.table;
+    b.param2 = c.field;
+    EXPECT_EQ(HostCall(*db, 17, b), c.error);
+  }
+}
+
+}  // namespace
