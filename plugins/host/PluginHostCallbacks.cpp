@@ -26,10 +26,12 @@
 #include "plugins/host/PluginHostFiles.h"
 #include "plugins/host/PluginHostFormulas.h"
 #include "plugins/host/PluginHostPrinting.h"
+#include "plugins/host/PluginHostProcesses.h"
 #include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/PluginHostResources.h"
 #include "plugins/host/PluginHostStructure.h"
 #include "plugins/host/PluginHostTips.h"
+#include "plugins/host/PluginHostVariables.h"
 #include "plugins/host/ToolboxVariableReference.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "app/base/taskuser.h"
@@ -368,6 +370,8 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchRecordSelector(s, b, u, legacy.calc)) return;
       if (DispatchAreaSelector(s, b, legacy.calc)) return;
       if (DispatchFieldSelector(s, b, legacy.calc)) return;
+      if (DispatchProcessSelector(s, b, u, legacy.calc)) return;
+      if (DispatchVariableSelector(s, b, u, legacy.calc)) return;
       if (DispatchFormulaSelector(s, b, u, legacy.calc)) return;
       if (DispatchFileSelector(s, b, u, legacy.calc)) return;
       if (DispatchResourceSelector(s, b, u)) return;

@@ -18,6 +18,7 @@
 #include "plugins/host/VQzPluginArea.h"
 #include "language/interpreter/calcblock.h"
 #include "runtime/QzProcessAPI.h"
+#include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFormulas.h"
 #include "plugins/host/tests/PluginHostFixture.h"
@@ -475,6 +476,111 @@ TEST_F(PluginHostApi, AFieldReadSaysWhatIsMissing) {
     b.param1 = c.table;
     b.param2 = c.field;
     EXPECT_EQ(HostCall(*db, 17, b), c.error);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+QzHostCallBlock Named(const char* name) {
+  QzHostCallBlock b{};
+  VStringToMacString(VString(name), b.name, QZ_HOST_NAME_SIZE);
+  return b;
+}
+
+TEST_F(PluginHostApi, SemaphoresOfTheCallingDatabase) {
+  QzHostCallBlock take = Named("lock");
+  EXPECT_EQ(HostCall(*db, 602, take), 0);
+  EXPECT_EQ(take.long1, 0);
+  QzHostCallBlock test = Named("lock");
+  EXPECT_EQ(HostCall(*db, 604, test), 0);
+  EXPECT_EQ(test.long2, CurrentProcessNumber());
+  QzHostCallBlock again = Named("lock");
+  EXPECT_EQ(HostCall(*db, 602, again), 0);
+  EXPECT_EQ(again.long1, 0) << "its holder takes it again";
+  // A process that does not run takes nothing.
+  QzHostCallBlock other = Named("lock");
+  other.long2 = 9999;
+  EXPECT_EQ(HostCall(*db, 602, other), -2);
+  QzHostCallBlock release = Named("lock");
+  EXPECT_EQ(HostCall(*db, 603, release), 0);
+  QzHostCallBlock free = Named("lock");
+  EXPECT_EQ(HostCall(*db, 604, free), 0);
+  EXPECT_EQ(free.long2, 0);
+  // Without a language context there is no semaphore table.
+  QzHostCallBlock outside = Named("lock");
+  PluginHostCallback(-602, &outside);
+  EXPECT_EQ(outside.error, -1);
+}
+
+TEST_F(PluginHostApi, VariablesByName) {
+  ASSERT_EQ(db->Run("vCount:=42\nvLabel:=\"forty-two\""), 0);
+  QzHostCallBlock count = Named("vCount");
+  EXPECT_EQ(HostCall(*db, 677, count), 0);
+  EXPECT_EQ(count.long1, VT_REAL);
+  double real = 0;
+  std::memcpy(&real, count.real, sizeof real);
+  EXPECT_EQ(real, 42);
+  QzHostCallBlock label = Named("vLabel");
+  EXPECT_EQ(HostCall(*db, 677, label), 0);
+  EXPECT_EQ(label.long1, 2);
+  QzHostCallBlock missing = Named("vNothing");
+  EXPECT_EQ(HostCall(*db, 677, missing), 0);
+  EXPECT_EQ(missing.long1, VT_UNDEFINED);
+  // Retyped: an empty longint; "<>" names an interprocess variable.
+  QzHostCallBlock retype = Named("vCount");
+  retype.long1 = VT_LONGINT;
+  EXPECT_EQ(HostCall(*db, 514, retype), 0);
+  QzHostCallBlock again = Named("vCount");
+  EXPECT_EQ(HostCall(*db, 677, again), 0);
+  EXPECT_EQ(again.long1, VT_LONGINT);
+  QzHostCallBlock shared = Named("<>vShared");
+  shared.long1 = VT_LONGINT;
+  EXPECT_EQ(HostCall(*db, 514, shared), 0);
+  QzHostCallBlock interprocess = Named("vShared");
+  interprocess.flag = 1;
+  EXPECT_EQ(HostCall(*db, 677, interprocess), 0);
+  EXPECT_EQ(interprocess.long1, VT_LONGINT);
+}
+
+TEST_F(PluginHostApi, ThePluginListAndSmallServices) {
+  QzHostCallBlock byId{};
+  byId.long1 = 12001;
+  EXPECT_EQ(HostCall(*db, 64, byId), 0);
+  ASSERT_GT(byId.long2, 0);
+  QzHostCallBlock first{};
+  first.long1 = byId.long2;
+  EXPECT_EQ(HostCall(*db, 169, first), 0);
+  EXPECT_EQ(first.long1, 12001);
+  EXPECT_EQ(first.long3, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(first.name + 1), first.name[0]), "QzTest");
+  EXPECT_EQ(first.handle, nullptr) << "another plug-in's data stays the host's";
+  QzHostCallBlock none{};
+  none.long1 = 99;
+  EXPECT_EQ(HostCall(*db, 169, none), 0);
+  EXPECT_EQ(none.long1, 99);
+  EXPECT_EQ(none.name[0], 0);
+  QzHostCallBlock unknown{};
+  unknown.long1 = 777;
+  EXPECT_EQ(HostCall(*db, 64, unknown), 0);
+  EXPECT_EQ(unknown.long2, 0);
+  // Two new UUIDs differ; value sizes by code.
+  QzHostCallBlock a{}, b{};
+  HostCall(*db, 656, a);
+  HostCall(*db, 656, b);
+  EXPECT_EQ(a.name[0], 32);
+  EXPECT_NE(std::string(reinterpret_cast<char*>(a.name), 33), std::string(reinterpret_cast<char*>(b.name), 33));
+  const struct {
+    int32_t code;
+    int16_t size, error;
+  } kinds[] = {{0x7265616C, 8, 0}, {0x7265656C, 8, 0}, {0x70617373, 0, -9941}, {0x6C6F6E67, -5, -9941}};
+  for (const auto& k : kinds) {
+    QzHostCallBlock size{};
+    size.longValue = k.code;
+    size.shortValue = -5;
+    EXPECT_EQ(HostCall(*db, 153, size), k.error) << k.code;
+    EXPECT_EQ(size.shortValue, k.size) << k.code;
   }
 }
 

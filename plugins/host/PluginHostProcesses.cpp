@@ -1,0 +1,132 @@
+#include "plugins/host/PluginHostProcesses.h"
+
+#include <algorithm>
+
+#include "app/base/taskuser.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VQzSemaphoreList.h"
+#include "language/interpreter/calcblock.h"
+#include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VUUID.h"
+#include "plugins/host/PluginHostRecords.h"
+#include "plugins/host/VQzPluginList.h"
+#include "runtime/QzProcessAPI.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr int16_t kNoSemaphores = -1, kBadProcess = -2, kUnknownKind = -9941;
+
+// A process a plug-in names for a semaphore: 0 the current one; false for another process that
+// does not run (or has ended).
+bool SemaphoreProcess(int32_t given, sLONG& out) {
+  out = given == 0 ? CurrentProcessNumber() : given;
+  if (given == 0 || given == CurrentProcessNumber()) return true;
+  const taskuser* record = given > 0 ? GetProcessTaskUser(given) : nullptr;
+  return record && !record->IsEnded();
+}
+
+void AnswerName(QzHostCallBlock& b, QzHostCallBlockUni* unicode, const VString& text) {
+  VStringToMacString(text, b.name, QZ_HOST_NAME_SIZE);
+  if (!unicode) return;
+  const size_t n = std::min<size_t>(size_t(text.GetLength()), 255);
+  for (size_t i = 0; i < n; ++i) unicode->name[i] = text[sLONG(i)];
+  unicode->name[n] = 0;
+}
+
+// 602-605: the semaphores of the calling database's language root.
+void Semaphore(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni* unicode, calcblock* calc) {
+  VDBLanguageContext* language = calc ? calc->GetLanguageContext() : nullptr;
+  if (!language) {
+    b.error = kNoSemaphores;
+    return;
+  }
+  const VString name = PluginNameOf(b, unicode);
+  sLONG process = 0;
+  switch (s) {
+    case 602:
+    case 603:
+      if (!SemaphoreProcess(b.long2, process)) {
+        b.error = kBadProcess;
+        return;
+      }
+      if (s == 602) b.long1 = VQzSemaphore::Try(language, name, process) ? 0 : 1;
+      else VQzSemaphore::Clear(language, name, process);
+      return;
+    case 605:
+      if (!SemaphoreProcess(0, process)) {
+        b.error = kBadProcess;
+        return;
+      }
+      // Ticks are sixtieths of a second.
+      b.long1 = VQzSemaphore::Wait(language, name, process, std::max(b.long2, 0) * 1000 / 60) ? 0 : 1;
+      return;
+    case 604: {
+      sLONG owner = 0;
+      b.long2 = VQzSemaphore::Test(language, name, &owner) && owner > 0 ? owner : 0;
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace
+
+bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni* unicode, calcblock* calc) {
+  QzHostCallBlock& b = *block;
+  switch (s) {
+    case 602:
+    case 603:
+    case 604:
+    case 605: Semaphore(s, b, unicode, calc); return true;
+    case 32:
+    case 33: return true;
+    case 423: b.error = -1; return true;
+    case 153:
+      // The size of a value kind by its code: only reals have one a plug-in may rely on.
+      if (b.longValue == 0x7265616C || b.longValue == 0x7265656C) {  // 'real', 'reel'
+        b.shortValue = 8;
+      } else {
+        if (b.longValue == 0x70617373) b.shortValue = 0;  // 'pass'
+        b.error = kUnknownKind;
+      }
+      return true;
+    case 656: {
+      VString text;
+      nexa::VUUID(true).GetString(text);
+      AnswerName(b, unicode, text);
+      return true;
+    }
+    case 176:
+      b.long1 = b.long2 = 0;
+      AnswerName(b, unicode, VString());
+      return true;
+    case 169:
+    case 64: {
+      // The plug-in list by position or by id. Another plug-in's entry and data stay the host's:
+      // they are answered as none.
+      VQzPluginList* list = GetHostPluginList();
+      b.handle = nullptr;
+      if (s == 64) {
+        b.long2 = 0;
+        for (sLONG i = 1; list && i <= list->CountPlugins(); ++i)
+          if (const VQzPlugin* p = list->GetPlugin(i); p && p->fID == int16_t(b.long1)) b.long2 = i;
+        return true;
+      }
+      const VQzPlugin* plugin = list ? list->GetPlugin(b.long1) : nullptr;
+      b.long2 = b.long3 = b.long4 = 0;
+      if (!plugin) {
+        AnswerName(b, unicode, VString());
+        return true;
+      }
+      b.long1 = plugin->fID;
+      b.long3 = 3;
+      AnswerName(b, unicode, plugin->fName);
+      return true;
+    }
+    default: return false;
+  }
+}
