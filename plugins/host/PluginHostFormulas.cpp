@@ -1,6 +1,7 @@
 #include "plugins/host/PluginHostFormulas.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "database/VDBBaseContext.h"
@@ -124,14 +125,6 @@ void FmTokenise(QzHostCallBlock& b, const QzHostCallBlockUni* unicode, calcblock
   b.textHandle = NewPluginBlock(bytes.data(), bytes.size());
 }
 
-void FmAnswerString(QzHostCallBlock& b, QzHostCallBlockUni* unicode, const VString& text) {
-  VStringToMacString(text, b.string, QZ_HOST_STRING_SIZE);
-  if (!unicode) return;
-  const size_t n = std::min<size_t>(size_t(text.GetLength()), QZ_HOST_STRING_SIZE - 1);
-  for (size_t i = 0; i < n; ++i) unicode->string[i] = text[sLONG(i)];
-  unicode->string[n] = 0;
-}
-
 // 506: a command's number by its name; a name with the wildcard takes the first command that
 // matches it. 0 for none.
 sLONG FmCommandNumber(const VString& name) {
@@ -168,6 +161,61 @@ void FmCompare(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni* unicode)
   const sLONG first = std::min<sLONG>(b.long3 < 0 ? -b.long3 : b.long3, b.name[0]);
   const sLONG second = std::clamp<sLONG>(b.long4, 0, std::min<sLONG>(b.string[0], QZ_HOST_STRING_SIZE - 1));
   b.long1 = CompareMacStrings(b.name + 1, b.string + 1, first, second, like);
+}
+
+// 116, 185, 698: the source text of a token block: in the Unicode text (185 and 698 on the
+// Unicode path; malloc'ed units the plug-in frees), else as Mac text in a new block at the handle
+// field (at most 32,000 bytes).
+void FmTokensToText(int16_t s, QzHostCallBlock& b, QzHostCallBlockUni* unicode) {
+  QzBlock* given = static_cast<QzBlock*>(b.handle);
+  VQzTokens* read = nullptr;
+  b.error = ReadTokenBlock(b.handle, &read);
+  auto tokens = nexa::VRefPtr<VQzTokens>::Adopt(read);
+  if (s == 116 || !unicode) b.handle = nullptr;
+  if (b.error != 0) {
+    if (s != 116 && unicode) b.handle = given;
+    return;
+  }
+  VString text;
+  GetTokensText(*tokens, 0, text);
+  if (s != 116 && unicode) {
+    QzUniText& out = unicode->text;
+    const size_t n = size_t(std::min<sLONG>(text.GetLength(), kFmLongestText));
+    out = QzUniText{};
+    if (n == 0) return;
+    out.units = static_cast<uint16_t*>(std::malloc(n * 2));
+    if (!out.units) {
+      b.error = kTokenNoMemory;
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) out.units[i] = text[sLONG(i)];
+    out.length = out.capacity = int32_t(n);
+    return;
+  }
+  std::string mac;
+  VStringToMacBytes(text, mac, kFmLongestText);
+  b.handle = NewPluginBlock(mac.data(), mac.size());
+  if (!b.handle) b.error = kTokenNoMemory;
+}
+
+// 162: a token block of the other byte order rewritten in place in this machine's.
+void FmNativeOrder(QzHostCallBlock& b) {
+  VQzTokens* read = nullptr;
+  b.error = ReadTokenBlock(b.handle, &read);
+  auto tokens = nexa::VRefPtr<VQzTokens>::Adopt(read);
+  if (b.error != 0) return;
+  auto* block = static_cast<QzBlock*>(b.handle);
+  std::vector<uint8_t> native;
+  if (!WriteTokenBlock(tokens.Get(), native)) {
+    b.error = kBadParameter;
+    return;
+  }
+  // Swapping keeps every record's size: the block keeps its own.
+  if (int64_t(native.size()) != block->size) {
+    b.error = kBadParameter;
+    return;
+  }
+  std::memcpy(block->data, native.data(), native.size());
 }
 
 }  // namespace
@@ -217,11 +265,15 @@ bool DispatchFormulaSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
     case 697: FmTokenise(b, unicode, calc); return true;
     case 83:
     case 84: FmExecuteBlock(s, b, calc); return true;
+    case 116:
+    case 185:
+    case 698: FmTokensToText(s, b, unicode); return true;
+    case 162: FmNativeOrder(b); return true;
     case 506: b.long1 = FmCommandNumber(PluginNameOf(b, unicode)); return true;
     case 507: {
       VString name;
       GetCommandName(b.shortValue, name);
-      FmAnswerString(b, unicode, name);
+      PluginAnswerString(b, unicode, name);
       return true;
     }
     case 509: {
@@ -229,7 +281,7 @@ bool DispatchFormulaSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
       VQzDatabase* db = context && context->GetBaseContext() ? context->GetBaseContext()->GetDatabase() : nullptr;
       VString name;
       if (db) db->GetMethodName(b.shortValue, name);
-      FmAnswerString(b, unicode, name);
+      PluginAnswerString(b, unicode, name);
       return true;
     }
     case 60:

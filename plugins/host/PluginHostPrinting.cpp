@@ -7,6 +7,7 @@
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/PluginHostResources.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -36,14 +37,6 @@ VString HpStringOf(const QzHostCallBlock& b, const QzHostCallBlockUni* u) {
     MacStringToVString(b.string + 1, std::min<sLONG>(b.string[0], QZ_HOST_STRING_SIZE - 1), text);
   }
   return text;
-}
-
-void HpSetString(QzHostCallBlock& b, QzHostCallBlockUni* u, const VString& text) {
-  VStringToMacString(text, b.string, QZ_HOST_STRING_SIZE);
-  if (!u) return;
-  const size_t n = std::min<size_t>(size_t(text.GetLength()), 255);
-  for (size_t i = 0; i < n; ++i) u->string[i] = text[sLONG(i)];
-  u->string[n] = 0;
 }
 
 template <typename T>
@@ -110,7 +103,7 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
     case 563: {
       VString name;
       if (p && p->currentPrinter && p->currentPrinter(name)) {
-        HpSetString(b, unicode, name);
+        PluginAnswerString(b, unicode, name);
         b.error = 0;
       } else {
         b.error = kHpRefused;

@@ -1,8 +1,10 @@
 #include "plugins/host/PluginHostProcesses.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzSemaphoreList.h"
 #include "language/interpreter/calcblock.h"
@@ -12,6 +14,8 @@
 #include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/VQzPluginList.h"
 #include "runtime/QzProcessAPI.h"
+#include "security/VSecurityItem.h"
+#include "security/VSecurityManager.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -27,14 +31,6 @@ bool SemaphoreProcess(int32_t given, sLONG& out) {
   if (given == 0 || given == CurrentProcessNumber()) return true;
   const taskuser* record = given > 0 ? GetProcessTaskUser(given) : nullptr;
   return record && !record->IsEnded();
-}
-
-void AnswerName(QzHostCallBlock& b, QzHostCallBlockUni* unicode, const VString& text) {
-  VStringToMacString(text, b.name, QZ_HOST_NAME_SIZE);
-  if (!unicode) return;
-  const size_t n = std::min<size_t>(size_t(text.GetLength()), 255);
-  for (size_t i = 0; i < n; ++i) unicode->name[i] = text[sLONG(i)];
-  unicode->name[n] = 0;
 }
 
 // 602-605: the semaphores of the calling database's language root.
@@ -73,6 +69,31 @@ void Semaphore(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni* unicode,
   }
 }
 
+// 112 (the first list) and 145 (the second): the names of the users, then of the groups, in
+// 32-byte entries of counted Mac text (at most 31 characters) in a new block the plug-in frees;
+// the counts in the first two longs.
+void UsersAndGroups(int16_t s, QzHostCallBlock& b) {
+  b.handle = nullptr;
+  b.long1 = b.long2 = 0;
+  VQzDatabase* db = VQzDatabase::GetCurrentDatabase();
+  VSecurityManager* security = db ? db->GetSecurityManager() : nullptr;
+  if (!security) return;
+  const int part = s == 112 ? 0 : 1;
+  std::vector<VSecurityID> users, groups;
+  security->ListUsersOfPart(part, users);
+  security->ListGroupsOfPart(part, groups);
+  std::vector<uint8_t> entries((users.size() + groups.size()) * 32, 0);
+  size_t at = 0;
+  for (const auto* list : {&users, &groups})
+    for (const VSecurityID& item : *list) {
+      VStringToMacString(item.name, entries.data() + at, 32);
+      at += 32;
+    }
+  b.long1 = sLONG(users.size());
+  b.long2 = sLONG(groups.size());
+  if (!entries.empty() && !(b.handle = NewPluginBlock(entries.data(), entries.size()))) b.error = -108;
+}
+
 }  // namespace
 
 bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni* unicode, calcblock* calc) {
@@ -84,6 +105,8 @@ bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
     case 605: Semaphore(s, b, unicode, calc); return true;
     case 32:
     case 33: return true;
+    case 112:
+    case 145: UsersAndGroups(s, b); return true;
     case 423: b.error = -1; return true;
     case 153:
       // The size of a value kind by its code: only reals have one a plug-in may rely on.
@@ -97,12 +120,12 @@ bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
     case 656: {
       VString text;
       nexa::VUUID(true).GetString(text);
-      AnswerName(b, unicode, text);
+      PluginAnswerName(b, unicode, text);
       return true;
     }
     case 176:
       b.long1 = b.long2 = 0;
-      AnswerName(b, unicode, VString());
+      PluginAnswerName(b, unicode, VString());
       return true;
     case 169:
     case 64: {
@@ -119,12 +142,12 @@ bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
       const VQzPlugin* plugin = list ? list->GetPlugin(b.long1) : nullptr;
       b.long2 = b.long3 = b.long4 = 0;
       if (!plugin) {
-        AnswerName(b, unicode, VString());
+        PluginAnswerName(b, unicode, VString());
         return true;
       }
       b.long1 = plugin->fID;
       b.long3 = 3;
-      AnswerName(b, unicode, plugin->fName);
+      PluginAnswerName(b, unicode, plugin->fName);
       return true;
     }
     default: return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The host's process and application services for plug-ins: semaphores of the calling
-// database, the plug-in list, value sizes and new UUIDs.
+// database, the plug-in list, the users and groups, value sizes and new UUIDs.
 #include "plugins/sdk/QzPluginInterface.h"
 
 class calcblock;

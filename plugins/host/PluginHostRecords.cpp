@@ -1,5 +1,6 @@
 #include "plugins/host/PluginHostRecords.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -187,6 +188,26 @@ VString PluginNameOf(const QzHostCallBlock& b, const QzHostCallBlockUni* unicode
     MacStringToVString(b.name + 1, b.name[0], name);
   }
   return name;
+}
+
+namespace {
+
+void RecAnswer(const nexa::VString& text, uint8_t* counted, sLONG capacity, uint16_t* units, size_t most) {
+  VStringToMacString(text, counted, capacity);
+  if (!units) return;
+  const size_t n = std::min<size_t>(size_t(text.GetLength()), most);
+  for (size_t i = 0; i < n; ++i) units[i] = text[sLONG(i)];
+  units[n] = 0;
+}
+
+}  // namespace
+
+void PluginAnswerName(QzHostCallBlock& b, QzHostCallBlockUni* unicode, const VString& text) {
+  RecAnswer(text, b.name, QZ_HOST_NAME_SIZE, unicode ? unicode->name : nullptr, 255);
+}
+
+void PluginAnswerString(QzHostCallBlock& b, QzHostCallBlockUni* unicode, const VString& text) {
+  RecAnswer(text, b.string, QZ_HOST_STRING_SIZE, unicode ? unicode->string : nullptr, 255);
 }
 
 QzBlock* NewPluginBlock(const void* data, size_t size) {

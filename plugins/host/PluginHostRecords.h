@@ -25,3 +25,7 @@ nexa::VString PluginNameOf(const QzHostCallBlock& block, const QzHostCallBlockUn
 // The calling process's context of a valid table (within the structure's slots, not deleted);
 // null otherwise.
 VDBTableContext* PluginTableContext(calcblock* calc, int32_t table);
+// A text answered in the name or the string field: counted Mac text there, and zero-terminated
+// UTF-16 in the Unicode block's field too on the Unicode path.
+void PluginAnswerName(QzHostCallBlock& block, QzHostCallBlockUni* unicode, const nexa::VString& text);
+void PluginAnswerString(QzHostCallBlock& block, QzHostCallBlockUni* unicode, const nexa::VString& text);

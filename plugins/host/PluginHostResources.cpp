@@ -108,12 +108,7 @@ void ResResourceInformation(QzHostCallBlock& b, QzHostCallBlockUni* unicode) {
     }
     b.long3 = manager->GetResourceSize(type, b.long2);
   }
-  VStringToMacString(name, b.name, QZ_HOST_NAME_SIZE);
-  if (unicode) {
-    const size_t n = std::min<size_t>(size_t(name.GetLength()), 255);
-    for (size_t i = 0; i < n; ++i) unicode->name[i] = name[sLONG(i)];
-    unicode->name[n] = 0;
-  }
+  PluginAnswerName(b, unicode, name);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "plugins/host/PluginHostFormulas.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 #include "resources/CPseudoResContainer.h"
+#include "security/VSecurityItem.h"
+#include "security/VSecurityManager.h"
 #include "resources/CPseudoResManager.h"
 
 namespace {
@@ -582,6 +584,82 @@ TEST_F(PluginHostApi, ThePluginListAndSmallServices) {
     EXPECT_EQ(HostCall(*db, 153, size), k.error) << k.code;
     EXPECT_EQ(size.shortValue, k.size) << k.code;
   }
+}
+
+}  // namespace
+
+TEST(PluginTokenBlocks, ATokenBlockGivesItsTextAndComesToThisByteOrder) {
+  auto tokens = nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, VString("vX:=1+2")));
+  ASSERT_TRUE(tokens);
+  std::vector<uint8_t> native, other;
+  ASSERT_TRUE(WriteTokenBlock(tokens.Get(), native));
+  ASSERT_TRUE(WriteTokenBlock(tokens.Get(), other, true));
+  // As Mac text in a new block the plug-in frees.
+  QzBlock block{other.data(), int64_t(other.size())};
+  QzHostCallBlock legacy{};
+  legacy.handle = &block;
+  PluginHostCallback(-116, &legacy);
+  ASSERT_EQ(legacy.error, 0);
+  auto* text = static_cast<QzBlock*>(legacy.handle);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(static_cast<char*>(text->data), size_t(text->size)), "vX:=1+2");
+  std::free(text->data);
+  std::free(text);
+  // As Unicode text on the Unicode path; the block stays the plug-in's.
+  auto uni = std::make_unique<QzHostCallBlockUni>();
+  uni->legacy.handle = &block;
+  PluginEntryPoint(-185, uni.get());
+  ASSERT_EQ(uni->legacy.error, 0);
+  EXPECT_EQ(uni->legacy.handle, &block);
+  ASSERT_EQ(uni->text.length, 7);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(uni->text.units), 7), u"vX:=1+2");
+  std::free(uni->text.units);
+  // 162 turns the other order's block into this machine's, in place.
+  QzHostCallBlock swap{};
+  swap.handle = &block;
+  PluginHostCallback(-162, &swap);
+  EXPECT_EQ(swap.error, 0);
+  EXPECT_EQ(other, native);
+  // An old block is refused and nothing is made.
+  std::vector<uint8_t> old = native;
+  const uint32_t version = 1615;
+  std::memcpy(old.data() + 4, &version, 4);
+  QzBlock oldBlock{old.data(), int64_t(old.size())};
+  QzHostCallBlock refused{};
+  refused.handle = &oldBlock;
+  PluginHostCallback(-116, &refused);
+  EXPECT_EQ(refused.error, -50);
+  EXPECT_EQ(refused.handle, nullptr);
+}
+
+namespace {
+
+TEST_F(PluginHostApi, UsersAndGroupsInEntriesOf32Bytes) {
+  VSecurityManager* security = db->Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  ASSERT_GT(security->CreateUser(false, VString("Anna Müller")), 0);
+  std::vector<VSecurityID> users, groups;
+  security->ListUsersOfPart(0, users);
+  security->ListGroupsOfPart(0, groups);
+  QzHostCallBlock b{};
+  EXPECT_EQ(HostCall(*db, 112, b), 0);
+  EXPECT_EQ(b.long1, sLONG(users.size()));
+  EXPECT_EQ(b.long2, sLONG(groups.size()));
+  auto* entries = static_cast<QzBlock*>(b.handle);
+  ASSERT_FALSE(users.empty());
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(entries->size, int64_t(32 * (users.size() + groups.size())));
+  const auto* bytes = static_cast<const uint8_t*>(entries->data);
+  bool found = false;
+  for (size_t i = 0; i < users.size(); ++i) {
+    VString name;
+    MacStringToVString(bytes + 32 * i + 1, bytes[32 * i], name);
+    EXPECT_EQ(name.ToUTF8(), users[i].name.ToUTF8());
+    found = found || name.ToUTF8() == "Anna Müller";
+  }
+  EXPECT_TRUE(found);
+  std::free(entries->data);
+  std::free(entries);
 }
 
 }  // namespace
