@@ -32,6 +32,7 @@
 #include "plugins/host/PluginHostStructure.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/PluginHostVariables.h"
+#include "plugins/host/PluginHostVirtualStructure.h"
 #include "plugins/host/ToolboxVariableReference.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "app/base/taskuser.h"
@@ -372,6 +373,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchFieldSelector(s, b, legacy.calc)) return;
       if (DispatchProcessSelector(s, b, u, legacy.calc)) return;
       if (DispatchVariableSelector(s, b, u, legacy.calc)) return;
+      if (DispatchVirtualStructureSelector(s, b, legacy.calc)) return;
       if (DispatchFormulaSelector(s, b, u, legacy.calc)) return;
       if (DispatchFileSelector(s, b, u, legacy.calc)) return;
       if (DispatchResourceSelector(s, b, u)) return;

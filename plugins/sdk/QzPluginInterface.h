@@ -33,6 +33,15 @@
  * Memory: every buffer a parameter area points to is allocated with the C library's malloc. A
  * plug-in that changes a parameter may free the buffer and store a new malloc'ed one; the host
  * frees what the area holds after the call.
+ *
+ * Data in call blocks: a block of bytes the plug-in hands the host (a record, a formula text in
+ * the Mac character set, a token block, a resource's data) is a QzBlock at the handle field; the
+ * host only reads it. A block the host makes for the plug-in (selector 26's record, 82's token
+ * block in textHandle, 116's text, 112's users) is a malloc'ed QzBlock with malloc'ed data: the
+ * plug-in frees both. Resource handles (312, 313) stay their store's: read, never freed. The
+ * value a field read lends (selector 17, textHandle) stays valid until the next host call of the
+ * thread. A plug-in area is named by its 32-bit reference in the handle field (500-503, 539,
+ * 714-716).
  */
 #ifndef QZ_PLUGIN_INTERFACE_H
 #define QZ_PLUGIN_INTERFACE_H

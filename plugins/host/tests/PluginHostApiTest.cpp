@@ -10,6 +10,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "design/VVirtualStructure.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/storex/CDBQzBase.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -660,6 +661,61 @@ TEST_F(PluginHostApi, UsersAndGroupsInEntriesOf32Bytes) {
   EXPECT_TRUE(found);
   std::free(entries->data);
   std::free(entries);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PluginHostApi, PositionsAndNamesOfTheVirtualStructure) {
+  // Without titles nothing is mapped and no name is known.
+  QzHostCallBlock plain{};
+  plain.param1 = 2;
+  EXPECT_EQ(HostCall(*db, 302, plain), 0);
+  EXPECT_EQ(plain.param1, 2);
+  QzHostCallBlock unknown = Named("Item");
+  EXPECT_EQ(HostCall(*db, 711, unknown), 0);
+  EXPECT_EQ(unknown.long1, -1);
+  // Notes first, then Articles showing only its price as "Cost".
+  VQzDatabase* database = db->Database();
+  VVirtualStructure* vs = GetDatabaseVirtualStructure(database, 0);
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(vs->SetTableTitles({{database->GetTableProxy(3), VString("Notes")},
+                                   {database->GetTableProxy(1), VString("Articles")}}));
+  auto cost = nexa::VRefPtr<VectorOfStVirtualField>::Adopt(new VectorOfStVirtualField);
+  cost->Append(2, VString("Cost"));
+  ASSERT_TRUE(vs->SetFieldTitles(database->GetTableProxy(1), cost.Get()));
+  const struct {
+    int16_t selector, table, field;
+    int16_t error, outTable, outField;
+  } cases[] = {
+      {302, 1, 0, 0, 3, 0},    {302, 5, 0, 4001, 0, 0}, {303, 2, 1, 0, 1, 2},     {303, 2, 2, 4003, 0, 0},
+      {382, 1, 0, 0, 2, 0},    {382, 2, 0, 4001, 0, 0}, {383, 1, 2, 0, 2, 1},     {383, 1, 1, 4003, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selector << " " << c.table << " " << c.field);
+    QzHostCallBlock b{};
+    b.param1 = c.table;
+    b.param2 = c.field;
+    EXPECT_EQ(HostCall(*db, c.selector, b), c.error);
+    EXPECT_EQ(b.param1, c.outTable);
+    EXPECT_EQ(b.param2, c.outField);
+  }
+  QzHostCallBlock articles = Named("Articles");
+  EXPECT_EQ(HostCall(*db, 711, articles), 0);
+  EXPECT_EQ(articles.long1, 1);
+  QzHostCallBlock hidden = Named("Item");
+  EXPECT_EQ(HostCall(*db, 711, hidden), 0);
+  EXPECT_EQ(hidden.long1, -1) << "a table shown under a title is not found by its own name";
+  QzHostCallBlock field = Named("Articles");
+  VStringToMacString(VString("Cost"), field.string, QZ_HOST_STRING_SIZE);
+  field.long4 = 911;
+  EXPECT_EQ(HostCall(*db, 712, field), 0);
+  EXPECT_EQ(field.long1, 2);
+  EXPECT_EQ(field.long2, 1);
+  field.long4 = 0;
+  EXPECT_EQ(HostCall(*db, 712, field), 0);
+  EXPECT_EQ(field.long1, -1);
 }
 
 }  // namespace
