@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,7 +12,10 @@
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VChecksumMD5.h"
 #include "platform/fundus/VString.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/StandardFolder.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -71,12 +75,57 @@ int16_t FlDigestOfFile(QzHostCallBlock& b, const VString& path) {
   return 0;
 }
 
+// A path answered: in the Unicode text on the Unicode path (malloc'ed units the plug-in frees),
+// else as counted Mac text in the name (at most 255 bytes).
+void FlAnswerPath(QzHostCallBlock& b, QzHostCallBlockUni* unicode, const std::filesystem::path& path) {
+  const VString text{std::string_view(path.string())};
+  if (!unicode) {
+    VStringToMacString(text, b.name, QZ_HOST_NAME_SIZE);
+    return;
+  }
+  unicode->text = QzUniText{};
+  const size_t n = size_t(text.GetLength());
+  if (n == 0) return;
+  unicode->text.units = static_cast<uint16_t*>(std::malloc(n * 2));
+  if (!unicode->text.units) {
+    b.error = kFlNoMemory;
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) unicode->text.units[i] = text[sLONG(i)];
+  unicode->text.length = unicode->text.capacity = int32_t(n);
+}
+
+// 342: a resource file of the platform's format opened as a store, first in the chain: its
+// number (the one the resource services take) at param1; the legacy resource chain is not
+// opened (-1 at param2).
+void FlOpenResourceFile(QzHostCallBlock& b, const VString& path) {
+  b.param1 = -1;
+  b.param2 = -1;
+  VQzDatabase* db = VQzDatabase::GetCurrentDatabase();
+  CPseudoResManager* manager = db ? db->GetPseudoResourceManager() : nullptr;
+  if (!manager || path.IsEmpty()) {
+    b.error = kFlFileNotFound;
+    return;
+  }
+  nexa::sWORD error = 0;
+  CPseudoResContainer* container = manager->OpenFileContainer(path.ToUTF8(), &error);
+  b.error = container ? 0 : (error ? error : kFlCannotOpen);
+  if (container) b.param1 = int16_t(manager->GetStoreNumber(container));
+}
+
 }  // namespace
 
-bool DispatchFileSelector(int16_t s, QzHostCallBlock* block, const QzHostCallBlockUni* unicode, calcblock*) {
+bool DispatchFileSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni* unicode, calcblock*) {
   QzHostCallBlock& b = *block;
   switch (s) {
     case 606: b.error = FlDigestOfFile(b, FlPathOf(b, unicode)); return true;
+    case 342: FlOpenResourceFile(b, FlPathOf(b, unicode)); return true;
+    case 551: {
+      // The standard folder of the kind, made when asked and missing; empty when there is none.
+      if (!unicode) b.handle = nullptr;
+      FlAnswerPath(b, unicode, GetStandardFolder(b.long1, b.long2 != 0, VQzDatabase::GetCurrentDatabase()));
+      return true;
+    }
     case 115: {
       // The structure file's name; empty without one.
       VQzDatabase* db = VQzDatabase::GetCurrentDatabase();

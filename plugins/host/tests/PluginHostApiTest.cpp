@@ -27,6 +27,7 @@
 #include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
 #include "resources/CPseudoResManager.h"
+#include "runtime/StandardFolder.h"
 
 namespace {
 
@@ -716,6 +717,46 @@ TEST_F(PluginHostApi, PositionsAndNamesOfTheVirtualStructure) {
   field.long4 = 0;
   EXPECT_EQ(HostCall(*db, 712, field), 0);
   EXPECT_EQ(field.long1, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PluginHostApi, FoldersAndResourceFilesByPath) {
+  // A folder of a kind as Unicode text on the Unicode path, as counted Mac text on the other.
+  const std::string expected = GetStandardFolder(9, true, db->Database()).string();
+  ASSERT_FALSE(expected.empty());
+  auto uni = std::make_unique<QzHostCallBlockUni>();
+  uni->legacy.long1 = 9;
+  uni->legacy.long2 = 1;
+  {
+    calcblock call(db->LanguageContext(), nullptr);
+    HostCallFrame frame;
+    frame.block = uni.get();
+    frame.selector = 551;
+    frame.calc = &call;
+    DispatchEngineSelector(&frame);
+  }
+  ASSERT_GT(uni->text.length, 0);
+  EXPECT_EQ(VString(std::u16string_view(reinterpret_cast<char16_t*>(uni->text.units), size_t(uni->text.length))).ToUTF8(),
+            expected);
+  std::free(uni->text.units);
+  QzHostCallBlock legacy{};
+  legacy.long1 = 9;
+  EXPECT_EQ(HostCall(*db, 551, legacy), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(legacy.name + 1), legacy.name[0]), expected);
+  QzHostCallBlock none{};
+  none.long1 = 12345;
+  none.name[0] = 3;
+  EXPECT_EQ(HostCall(*db, 551, none), 0);
+  EXPECT_EQ(none.name[0], 0) << "a kind without a folder answers an empty path";
+  // A resource file that is not there opens no store.
+  QzHostCallBlock open = Named((fFolder / "missing.rsr").c_str());
+  HostCall(*db, 342, open);
+  EXPECT_NE(open.error, 0);
+  EXPECT_EQ(open.param1, -1);
+  EXPECT_EQ(open.param2, -1);
 }
 
 }  // namespace
