@@ -36,6 +36,7 @@ function(qz_library)
   endforeach()
   qz_unity_sources(_srcs ${QZ_NAME} "${_srcs}" "${QZ_ALONE}")
   add_library(${QZ_NAME} STATIC ${_srcs})
+  set_property(GLOBAL APPEND PROPERTY QZ_PROGRAM_LIBRARIES ${QZ_NAME})
   target_include_directories(${QZ_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${QZ_NAME} PUBLIC ${QZ_DEPS})
   qz_precompiled_headers(${QZ_NAME} LIBRARY)
@@ -148,6 +149,7 @@ function(qz_tests)
   set(_exe ${QZ_NAME}_tests)
   qz_unity_sources(_tests ${_exe} "${_tests}" "${QZ_ALONE}")
   add_executable(${_exe} ${_tests})
+  qz_link_test_program(${_exe})
   target_link_libraries(${_exe} PRIVATE ${QZ_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   qz_precompiled_headers(${_exe} TESTS)
   # Relative to the folder the tests run in, so that every checkout compiles the same command
@@ -179,4 +181,54 @@ function(qz_tests)
     set_tests_properties(${_exe}.${_i} PROPERTIES ENVIRONMENT
       "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI;GTEST_TOTAL_SHARDS=${QZ_TEST_SHARDS};GTEST_SHARD_INDEX=${_i};${_home}")
   endforeach()
+endfunction()
+
+# Shared test programs (QZ_SHARED_TESTS): the test executables share one copy of the program, a
+# shared library of every folder's library (qz_test_program), instead of each linking its own:
+# a sanitizer build linked the whole program, 300 to 400 MB, into most of its test executables.
+# The shipped programs (qzdeskrun, qzbuild, ...) still link the static libraries, without PIE.
+#
+# TARGET (a test executable) links the shared program ahead of every static library: the linker
+# then finds each of the program's symbols there and takes nothing from the archives, which still
+# supply what the shared program leaves out (the support libraries of the tests). So a test
+# executable holds its own tests, and the program's static registrations, singletons and globals
+# exist once, in the shared library, whatever folder's tests run. Call it before the target's
+# other link libraries.
+#
+# The sanitizer runtime reads its default options from the executable alone, where the shared
+# program's own (platform/webengine/VWebEngineView.cpp: the leak check crashes at exit on libraries
+# opened after start-up) no longer are: each test executable repeats them, weakly, so that a test
+# file may still give its own.
+function(qz_link_test_program TARGET)
+  if(NOT QZ_SHARED_TESTS)
+    return()
+  endif()
+  set(_options ${PROJECT_BINARY_DIR}/testprogram/QzTestProgramOptions.cpp)
+  file(CONFIGURE OUTPUT ${_options} CONTENT "#if defined(__SANITIZE_ADDRESS__)
+extern \"C\" __attribute__((weak)) const char* __asan_default_options() { return \"intercept_tls_get_addr=0\"; }
+#endif
+")
+  set_source_files_properties(${_options} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  target_sources(${TARGET} PRIVATE ${_options})
+  target_link_libraries(${TARGET} PRIVATE qz_test_program)
+endfunction()
+
+# Creates qz_test_program, once every folder has declared its library: each library's archive
+# whole, then the libraries themselves, for what they need from outside the program.
+# --no-undefined makes the linker prove that every object of every library finds what it calls
+# (a test executable no longer links only the objects it reaches).
+function(qz_test_program)
+  if(NOT QZ_SHARED_TESTS)
+    return()
+  endif()
+  get_property(_libs GLOBAL PROPERTY QZ_PROGRAM_LIBRARIES)
+  set(_archives "")
+  foreach(_lib ${_libs})
+    list(APPEND _archives $<TARGET_FILE:${_lib}>)
+  endforeach()
+  set(_stub ${PROJECT_BINARY_DIR}/testprogram/QzTestProgram.cpp)
+  file(CONFIGURE OUTPUT ${_stub} CONTENT "// The program's libraries, shared by the test executables (cmake/QzLibrary.cmake).\n")
+  add_library(qz_test_program SHARED ${_stub})
+  target_link_libraries(qz_test_program PRIVATE -Wl,--whole-archive ${_archives} -Wl,--no-whole-archive ${_libs})
+  target_link_options(qz_test_program PRIVATE -Wl,--no-undefined)
 endfunction()
