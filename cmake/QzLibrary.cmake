@@ -133,6 +133,37 @@ function(qz_test_home out dir)
   set(${out} "HOME=${dir};XDG_CONFIG_HOME=${dir}/.config;XDG_DATA_HOME=${dir}/.local/share;XDG_CACHE_HOME=${dir}/.cache" PARENT_SCOPE)
 endfunction()
 
+# OUT: the processes that share the cases of test executable EXE: one per QZ_TEST_SHARD_SECONDS its
+# shares took in a recent sanitizer suite (scripts/test-times/sanitizer), at least one and at most
+# QZ_TEST_SHARDS, which an executable not timed yet gets. A start of a sanitizer test executable
+# costs about half a CPU second (the whole program is loaded and relocated, its globals registered,
+# its data scanned for leaks at exit): four of them for cases that take two seconds in all would
+# be most of their CPU, and the suite has hundreds of other tests to keep the cores busy.
+function(qz_test_shards OUT EXE)
+  set(_times ${PROJECT_SOURCE_DIR}/scripts/test-times/sanitizer)
+  set(${OUT} ${QZ_TEST_SHARDS} PARENT_SCOPE)
+  if(NOT EXISTS ${_times} OR QZ_TEST_SHARD_SECONDS LESS 1)
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_times})
+  file(STRINGS ${_times} _lines REGEX "^${EXE}\\.[0-9]+ ")
+  if(NOT _lines)
+    return()
+  endif()
+  set(_total 0)
+  foreach(_line ${_lines})
+    string(REGEX REPLACE "^[^ ]+ ([0-9]+).*" "\\1" _seconds "${_line}")
+    math(EXPR _total "${_total} + ${_seconds}")
+  endforeach()
+  math(EXPR _shards "(${_total} + ${QZ_TEST_SHARD_SECONDS} - 1) / ${QZ_TEST_SHARD_SECONDS}")
+  if(_shards LESS 1)
+    set(_shards 1)
+  elseif(_shards GREATER QZ_TEST_SHARDS)
+    set(_shards ${QZ_TEST_SHARDS})
+  endif()
+  set(${OUT} ${_shards} PARENT_SCOPE)
+endfunction()
+
 # The test executable of a folder, when it has tests.
 function(qz_tests)
   cmake_parse_arguments(QZ "" "NAME" "DEPS;ALONE;EXCLUDE" ${ARGN})
@@ -172,14 +203,15 @@ function(qz_tests)
   endif()
   # Starting a sanitizer binary costs more than most of its cases: each process runs a share of
   # the cases (GoogleTest's sharding), enough shares to keep every core busy.
-  math(EXPR _last "${QZ_TEST_SHARDS} - 1")
+  qz_test_shards(_shards ${_exe})
+  math(EXPR _last "${_shards} - 1")
   foreach(_i RANGE ${_last})
     # Settings, documents and caches the tests write stay in the build tree, one home per share
     # (never the developer's own, nor another share's running at the same time).
     qz_test_home(_home ${CMAKE_CURRENT_BINARY_DIR}/home.${_i})
     add_test(NAME ${_exe}.${_i} COMMAND ${_exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${_exe}.${_i} PROPERTIES ENVIRONMENT
-      "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI;GTEST_TOTAL_SHARDS=${QZ_TEST_SHARDS};GTEST_SHARD_INDEX=${_i};${_home}")
+      "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI;GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i};${_home}")
   endforeach()
 endfunction()
 
