@@ -13,12 +13,14 @@ void VInDialogProgressIndicatorProxy::DoBeginSession() {
 
 bool VInDialogProgressIndicatorProxy::DoProgress() {
   if (!fPage) return true;
-  const bool stop = fPage->IsStopRequested();
   // The page keeps a signed byte: 0 to 100 fit, -1 stays "none".
   fPage->SetProgress(sLONG(sBYTE(uBYTE(sLONG(ComputePercentDone() * 100)))));
+  // The page closes while the others run: its stop is read once they had their turn.
   YieldToScheduler();
-  return !stop;
+  return !fPage->IsStopRequested();
 }
+
+bool VInDialogProgressIndicatorProxy::DoIsInterrupted() const { return fPage && fPage->IsStopRequested(); }
 
 void VInDialogProgressIndicatorProxy::DoEndSession() {
   if (fPage) fPage->SetProgress(-1);

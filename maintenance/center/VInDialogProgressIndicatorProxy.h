@@ -16,6 +16,7 @@ class VInDialogProgressIndicatorProxy : public nexa::VProgressIndicator {
   // the run to stop.
   bool DoProgress() override;
   void DoEndSession() override;
+  bool DoIsInterrupted() const override;
 
  private:
   MSC_ActivityAnalysis* fPage;

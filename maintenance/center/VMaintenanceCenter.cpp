@@ -940,7 +940,8 @@ void MSC_Rollback::DialogClosing(VQzDialog* dialog) {
   if (IsRollingBack()) {
     RequestStop(true);
     while (!fRollbackEnded && fRollbackProcess > 0 && ProcessExists(fRollbackProcess)) YieldToScheduler();
-    if (fRollbackEnded) ShowAlert(VString(fTold.c_str()), 0);
+    // One run in the page's own process ends where it was started, which then says how it ended.
+    if (fRollbackEnded && !fRollingBackInline) ShowAlert(VString(fTold.c_str()), 0);
     fPending = nullptr;
   }
   MSC_ActivityAnalysis::DialogClosing(dialog);
@@ -953,6 +954,15 @@ void MSC_Rollback::DialogClosing(VQzDialog* dialog) {
 
 void MSC_Rollback::TimerFired(VQzDialog* dialog) {
   if (fPending) {
+    // A process that ended without running the rollback (disposed of) leaves the data as they were.
+    if (!fRollbackEnded && fRollbackProcess > 0 && !ProcessExists(fRollbackProcess)) {
+      fRan = true;
+      fResult = VE_USER_ABORTED;
+      fTold = RollbackResultText(fResult, fPending->GetOperationNumber(), "its process ended before it ran", std::string(), false,
+                                 VE_OK, fDataFile);
+      fRollbackEnded = true;
+      SetMaintenanceCenterBusy(kMaintenanceIdle);
+    }
     if (!fRollbackEnded) {
       dialog->SetLongVariable(VString(kRollbackThermometer), std::max<sLONG>(GetProgress(), 0));
       return;
@@ -997,6 +1007,8 @@ void MSC_Rollback::StartRollback(VQzDialog* dialog, const RollbackInfos& rollbac
   fRollbackEnded = false;
   RequestStop(false);
   SetProgress(0);
+  // Busy from the click: a page switch before its process first ran would stop it unasked.
+  SetMaintenanceCenterBusy(kMaintenanceRollingBack);
   dialog->SetObjectEnabled(VString("BAK_C_b_Rollback"), false, false);
   dialog->SetLongVariable(VString(kRollbackThermometer), 0);
   dialog->SetObjectVisible(VString(kRollbackThermometer), false, true);
@@ -1005,7 +1017,11 @@ void MSC_Rollback::StartRollback(VQzDialog* dialog, const RollbackInfos& rollbac
                                            kRollbackProcessStack, this, true);
   if (fRollbackProcess <= 0) {
     fRollbackProcess = 0;
-    RunRollback(*fPending);
+    fRollingBackInline = true;
+    RunRollback(rollback);
+    fRollingBackInline = false;
+    // The page closed while it ran (its window is gone): the user still hears how it ended.
+    if (!fPending) return ShowAlert(VString(fTold.c_str()), 0);
   }
   if (fRollbackEnded) RollbackEnded(dialog);
 }
@@ -1013,7 +1029,11 @@ void MSC_Rollback::StartRollback(VQzDialog* dialog, const RollbackInfos& rollbac
 void MSC_Rollback::RollbackProcessEntry(taskuser* record) {
   // The page waits for this process before it closes.
   auto* page = static_cast<MSC_Rollback*>(record ? record->GetEntryData() : nullptr);
-  if (page && page == GetCurrentMaintenancePage() && page->fPending && !page->fRollbackEnded) page->RunRollback(*page->fPending);
+  if (page && page == GetCurrentMaintenancePage() && page->fPending && !page->fRollbackEnded) {
+    // A copy: the page lets go of its pending rollback when it closes.
+    const RollbackInfos rollback = *page->fPending;
+    page->RunRollback(rollback);
+  }
 }
 
 void MSC_Rollback::RollbackEnded(VQzDialog* dialog) {
@@ -1029,6 +1049,8 @@ void MSC_Rollback::RollbackEnded(VQzDialog* dialog) {
 
 void MSC_Rollback::RunRollback(const RollbackInfos& rollback) {
   SetMaintenanceCenterBusy(kMaintenanceRollingBack);
+  // Kept for the whole run: the page closing meanwhile lets go of its own reference.
+  const VRefPtr<CDBQzBase> engine = fEngine;
   const std::string operation = std::to_string(rollback.GetOperationNumber());
   VRollbackRequest request;
   request.structureFile = fStructureFile;
@@ -1069,8 +1091,8 @@ void MSC_Rollback::RunRollback(const RollbackInfos& rollback) {
     VInDialogProgressIndicatorProxy progress(this);
     request.progress = &progress;
     // The center's own view of the files lets go of the data file while it is replaced.
-    const bool reopen = fEngine && fEngine->HasDataFile();
-    if (reopen) fEngine->CloseDataFile();
+    const bool reopen = engine && engine->HasDataFile();
+    if (reopen) engine->CloseDataFile();
     err = RunDataRollback(request, &kept, &problem);
     // An exchange of files whose undo failed left its plan: the files are put back before the
     // data open again, and as long as they are not all back the data are not as they were.
@@ -1078,7 +1100,7 @@ void MSC_Rollback::RunRollback(const RollbackInfos& rollback) {
     if (err != VE_OK && fs::exists(folder / kDataSwapPlanName, ec)) recovering = !RecoverDataSwap(folder.string());
     // Files not all back are neither the old data nor the new: nothing opens them until the
     // next open has put them back.
-    if (reopen) reopened = recovering ? VE_FILE_CANNOT_OPEN : fEngine->OpenDataFile(fDataFile, false);
+    if (reopen) reopened = recovering ? VE_FILE_CANNOT_OPEN : engine->OpenDataFile(fDataFile, false);
   }
   fRan = true;
   fResult = err;

@@ -326,6 +326,8 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
   std::unique_ptr<RollbackInfos> fPending;
   nexa::sLONG fRollbackProcess = 0;
   bool fRollbackEnded = false;
+  // It runs in the page's own process, from the click (no process of its own could be made).
+  bool fRollingBackInline = false;
   std::string fTold;
   bool fRan = false;
   nexa::VError fResult = nexa::VE_OK;

@@ -38,6 +38,8 @@
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRun.h"
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
 #include "maintenance/VBackupScheduler.h"
 #include "platform/fundus/VTask.h"
 #include "maintenance/VMaintenanceCenterLink.h"
@@ -278,13 +280,7 @@ class MaintenanceCenter : public FormSessionTest {
     OnPage([&](MSC_Verify& page) {
       ASSERT_EQ(page.GetPageNumber(), 7);
       VQzDialog* dialog = page.GetDialog();
-      for (int i = 0; i < 30000 && Texts(dialog, "Bkp_Operation").size() < rows; ++i) {
-        page.TimerFired(dialog);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-      ASSERT_EQ(Texts(dialog, "Bkp_Operation").size(), rows);
-      SelectRow(dialog, row);
-      page.ObjectClicked(dialog, 0, VString("LB_Backup"));
+      PickRow(page, rows, row);
       out.buttonOn = dialog->IsObjectEnabled(VString("BAK_C_b_Rollback"), false);
       page.ObjectClicked(dialog, 0, VString("BAK_C_b_Rollback"));
       WaitForRollback(page);
@@ -297,6 +293,17 @@ class MaintenanceCenter : public FormSessionTest {
     EXPECT_TRUE(shown);
     for (const QzDialogRequest& request : responder.GetRequests()) out.told += request.Text("mess0").ToUTF8();
     return out;
+  }
+  // Page 7's list once it shows the journal's `rows` rows, `row` clicked in it.
+  static void PickRow(MSC_Verify& page, size_t rows, sLONG row) {
+    VQzDialog* dialog = page.GetDialog();
+    for (int i = 0; i < 30000 && Texts(dialog, "Bkp_Operation").size() < rows; ++i) {
+      page.TimerFired(dialog);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(Texts(dialog, "Bkp_Operation").size(), rows);
+    SelectRow(dialog, row);
+    page.ObjectClicked(dialog, 0, VString("LB_Backup"));
   }
   // A rollback whose swap fails and cannot be undone: the first file exchanged, its kept name then
   // taken by `outBlocker`, and the plan (whole in `outPlan`) made unreadable.
@@ -1213,12 +1220,7 @@ TEST_F(MaintenanceCenter, TheRollbackShowsItsProgressAndClosingThePageStopsIt) {
     OnPage([&](MSC_Verify& page) {
       auto& rollback = static_cast<MSC_Rollback&>(page);
       VQzDialog* dialog = page.GetDialog();
-      for (int i = 0; i < 30000 && Texts(dialog, "Bkp_Operation").size() < 6; ++i) {
-        page.TimerFired(dialog);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-      SelectRow(dialog, 3);
-      page.ObjectClicked(dialog, 0, VString("LB_Backup"));
+      PickRow(page, 6, 3);
       processes.emplace();
       page.ObjectClicked(dialog, 0, VString("BAK_C_b_Rollback"));
       ranInItsProcess = rollback.IsRollingBack();
@@ -1250,8 +1252,107 @@ TEST_F(MaintenanceCenter, TheRollbackShowsItsProgressAndClosingThePageStopsIt) {
       EXPECT_EQ(CountParts(), 3);
       ASSERT_FALSE(shown.empty());
       EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](sLONG p) { return p >= 0 && p <= 100; }));
+      EXPECT_GT(*std::max_element(shown.begin(), shown.end()), 0) << "the thermometer moved";
     }
   }
+}
+
+// A stop the page asks while the rollback lets the others run (its close) is seen wherever the
+// rollback then is: restoring the backup, before the integration, and after it, where no further
+// step comes before the files are exchanged. The data stay as they were, and the user is told.
+MSC_Verify* gRollbackStopPage = nullptr;
+const char* gRollbackStopStep = "";
+bool gRollbackStopCloses = false;
+void StopRollbackAt(const char* step) {
+  MSC_Verify* page = gRollbackStopPage;
+  if (!page || std::string(step) != gRollbackStopStep) return;
+  gRollbackStopPage = nullptr;
+  if (gRollbackStopCloses)
+    page->DialogClosing(page->GetDialog());
+  else
+    static_cast<MSC_Rollback*>(page)->RequestStop(true);
+}
+
+TEST_F(MaintenanceCenter, ARollbackStoppedAtAnyStageChangesNothing) {
+  MakeFilesWithABackup();
+  const std::string before = Bytes(data);
+  struct Case {
+    const char* step;
+    bool ownProcess;  // else in the page's process, which closes meanwhile
+  } cases[] = {{"restore-middle", true},
+               {"before-rollback-integration", true},
+               {"after-rollback-integration", true},
+               {"after-rollback-integration", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.ownProcess ? " in its process" : " in the page's, closed"));
+    std::optional<StProcessScheduler> processes;
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    VError result = VE_OK;
+    bool ran = false;
+    OnPage([&](MSC_Verify& page) {
+      auto& rollback = static_cast<MSC_Rollback&>(page);
+      VQzDialog* dialog = page.GetDialog();
+      PickRow(page, 6, 3);
+      gRollbackStopPage = &page;
+      gRollbackStopStep = c.step;
+      gRollbackStopCloses = !c.ownProcess;
+      SetBackupStepHook(StopRollbackAt);
+      if (c.ownProcess) processes.emplace();
+      page.ObjectClicked(dialog, 0, VString("BAK_C_b_Rollback"));
+      if (c.ownProcess) WaitForRollback(page);
+      SetBackupStepHook(nullptr);
+      EXPECT_EQ(gRollbackStopPage, nullptr) << "the stage was reached";
+      gRollbackStopPage = nullptr;
+      ran = rollback.GetRollbackResult(result);
+      Close(page);
+    });
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ShowMaintenancePage(7, false, structure, data, Parameters(nullptr).Get()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(result, VE_USER_ABORTED);
+    EXPECT_TRUE(Bytes(data) == before) << "the data file as it was";
+    EXPECT_EQ(CountParts(), 4);
+    EXPECT_FALSE(fs::exists(dir.File(kDataSwapPlanName)));
+    std::string told;
+    for (const QzDialogRequest& request : responder.GetRequests()) told += request.Text("mess0").ToUTF8();
+    EXPECT_NE(told.find(Localized("MSC_RollbackNothingChanged")), std::string::npos) << told;
+  }
+}
+
+// From the click on, only the rollback page's button is on, before its process ran at all. A
+// process ended before it ran the rollback (disposed of) ends the page's wait: nothing changed.
+TEST_F(MaintenanceCenter, ARollbackWhoseProcessEndedBeforeItRanChangesNothing) {
+  MakeFilesWithABackup();
+  const std::string before = Bytes(data);
+  std::optional<StProcessScheduler> processes;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  VError result = VE_OK;
+  bool ran = false;
+  Seen clicked;
+  OnPage([&](MSC_Verify& page) {
+    auto& rollback = static_cast<MSC_Rollback&>(page);
+    PickRow(page, 6, 3);
+    processes.emplace();
+    page.ObjectClicked(page.GetDialog(), 0, VString("BAK_C_b_Rollback"));
+    clicked = Look(page);
+    ASSERT_GT(rollback.GetRollbackProcessNumber(), 0);
+    DisposeProcess(rollback.GetRollbackProcessNumber());
+    WaitForRollback(page);
+    ran = rollback.GetRollbackResult(result);
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(7, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(clicked.buttons[n], n == 7) << n;
+  EXPECT_TRUE(ran);
+  EXPECT_NE(result, VE_OK);
+  EXPECT_TRUE(Bytes(data) == before);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_NE(responder.GetRequests()[0].Text("mess0").ToUTF8().find(Localized("MSC_RollbackNothingChanged")), std::string::npos);
 }
 
 // What a run reports through the proxy reaches its page: 0 at the start, the percent of the
@@ -1276,6 +1377,22 @@ TEST(ProgressProxy, TheRunsStepsReachThePageAndItsStopEndsTheRun) {
   proxy.BeginSession(0, VString("Reading"));
   EXPECT_TRUE(proxy.Progress(12345));
   EXPECT_EQ(page.GetProgress(), 0);
+  proxy.EndSession();
+}
+
+// The page's stop asked while the run lets the other processes go on (the page closing) ends the
+// run at that very step, and is seen between steps too.
+void AskThePagesStop(taskuser* record) { static_cast<MSC_ActivityAnalysis*>(record->GetEntryData())->RequestStop(true); }
+
+TEST(ProgressProxy, AStopAskedWhileTheOthersRunEndsTheRunAtThatStep) {
+  StProcessScheduler processes;
+  MSC_ActivityAnalysis page(false, "/none/Shop.QZB", "");
+  VInDialogProgressIndicatorProxy proxy(&page);
+  proxy.BeginSession(10, VString("Rolling back"));
+  EXPECT_FALSE(proxy.IsInterrupted());
+  ASSERT_GT(CreateLanguageProcess(&AskThePagesStop, VString("Closer"), -21, 0, 64 * 1024, &page, true), 0);
+  EXPECT_FALSE(proxy.Progress(1));
+  EXPECT_TRUE(proxy.IsInterrupted());
   proxy.EndSession();
 }
 

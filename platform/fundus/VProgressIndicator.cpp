@@ -43,6 +43,8 @@ double VProgressIndicator::ComputePercentDone() const {
   return double(fSessions.back().value) / double(fSessions.back().maximum);
 }
 
-bool VProgressIndicator::IsInterrupted() const { return fActivity != 0 && VProgressManager::IsUserAborted(fActivity); }
+bool VProgressIndicator::IsInterrupted() const {
+  return (fActivity != 0 && VProgressManager::IsUserAborted(fActivity)) || DoIsInterrupted();
+}
 
 }  // namespace nexa

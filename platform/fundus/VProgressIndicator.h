@@ -23,6 +23,7 @@ class VProgressIndicator {
   void EndSession();
   // The current session reached `value`; false once the user asked the operation to stop.
   bool Progress(sLONG8 value);
+  // The user stopped the activity, or what shows the progress asks the operation to stop.
   bool IsInterrupted() const;
   sLONG CountSessions() const { return sLONG(fSessions.size()); }
   sLONG8 GetValue() const { return fSessions.empty() ? 0 : fSessions.back().value; }
@@ -38,6 +39,8 @@ class VProgressIndicator {
   virtual void DoBeginSession() {}
   virtual bool DoProgress() { return true; }
   virtual void DoEndSession() {}
+  // A stop asked where the progress shows (a page closed), seen between two steps as well.
+  virtual bool DoIsInterrupted() const { return false; }
 
  private:
   struct Session {
