@@ -28,6 +28,7 @@ namespace {
 
 // One value for the whole process, across runs: a percentage already told is not told again.
 sLONG gLastPercentage = -1;
+std::function<bool(sLONG)> gProgressShown;
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -96,6 +97,8 @@ std::string UniqueFileInFolder(const std::string& folder, const std::string& fil
 }
 
 void GenericDataTools::ResetLastPercentage() { gLastPercentage = -1; }
+
+void SetDataToolProgressShown(std::function<bool(sLONG)> shown) { gProgressShown = std::move(shown); }
 
 GenericDataTools::GenericDataTools(const std::string& structurePath, const std::string& dataPath,
                                    VQzDatabase* database) {
@@ -235,6 +238,14 @@ sLONG GenericDataTools::InvokeProgressMethod(sLONG message, sLONG kind, const VS
 
 void GenericDataTools::ReportProgress(sLONG8 current, sLONG8 total) {
   sLONG percentage = total > 0 ? sLONG(double(current) / double(total) * 100.0) : 0;
+  // Shown each time this run's percent moves (the process-wide one below may skip it).
+  if (gProgressShown && percentage != fLastShownPercentage && !fCanceled) {
+    fLastShownPercentage = percentage;
+    if (!gProgressShown(percentage)) {
+      fCanceled = true;
+      fCancelCode = kUserCancel;
+    }
+  }
   if (percentage == gLastPercentage) return;
   gLastPercentage = percentage;
   CallProgressMethod(kMessageProgress, fObjectKind, fStepTitle, percentage, 0);

@@ -149,6 +149,7 @@ class GenericDataTools {
   bool fCurrentDatabase = false;
   nexa::sLONG fNesting = 0;
   nexa::sLONG8 fLastProgressLine = 0;
+  nexa::sLONG fLastShownPercentage = -1;
   nexa::sLONG fActivity = 0;  // in the program's list of long operations while the run lasts
 };
 
@@ -156,3 +157,8 @@ class GenericDataTools {
 std::string UniqueFileInFolder(const std::string& folder, const std::string& file);
 // Fills "{Name}" placeholders of the text from the bag's attributes.
 nexa::VString FormatWithBag(const nexa::VString& format, const nexa::VValueBag& bag);
+
+// Where the data tools run in this process show their progress meanwhile (a page of the
+// maintenance center): each new percent of a run is handed to `shown`, which answers false to
+// stop the run as the user's cancel. Empty: nowhere.
+void SetDataToolProgressShown(std::function<bool(nexa::sLONG percent)> shown);

@@ -20,6 +20,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "maintenance/CompactDataTools.h"
+#include "maintenance/GenericDataTools.h"
 #include "maintenance/VBackupCompletion.h"
 #include "maintenance/VerifyDataTools.h"
 #include "maintenance/VBackupDates.h"
@@ -59,6 +60,9 @@ namespace fs = std::filesystem;
 namespace {
 
 MSC_Verify* gCurrentPage = nullptr;
+// In maintenance mode, the center's own view of its files, shared by its pages: a tool that
+// replaces the structure file opens it anew.
+VRefPtr<CDBQzBase> gCenterEngine;
 sLONG gRememberedPage = 1;
 std::function<void(VDatabaseStartupParameters*)> gRestartHandler;
 
@@ -94,6 +98,7 @@ std::string LocalizedText(const char* key, std::initializer_list<std::pair<const
 }
 
 const char* const kBackupThermometer = "BAK_C_the_ThermoBK";
+const char* const kToolThermometer = "DT_W_Thermo";
 const char* const kRollbackThermometer = "BAK_C_the_ThermoRollBk";
 const char* const kBackupList = "BAK_C_b_BackupList";
 const char* const kArchivedJournalFolderName = "rollback journal.tmp";
@@ -162,6 +167,7 @@ void MSC_Verify::DialogOpened(VQzDialog* dialog) {
 }
 
 void MSC_Verify::DialogClosing(VQzDialog* dialog) {
+  fToolStop = true;
   LeavePage();
   // What was counted stays in the form's variables, for the next page and for the methods that
   // read them once the center closed.
@@ -182,7 +188,7 @@ void MSC_Verify::DialogClosing(VQzDialog* dialog) {
 void MSC_Verify::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   // The verify page's own button: the records and indexes of the data file checked in place.
   if (GetPageNumber() == 2 && name.EqualToString(VString("b_Verify"))) {
-    return RunDataTool(kMaintenanceVerifying, [this](std::string&) {
+    return RunDataTool(kMaintenanceVerifying, false, [this](std::string&) {
       VerifyDataTools tool(fStartedWithDatabase ? std::string() : fStructureFile, fStartedWithDatabase ? std::string() : fDataFile);
       tool.SetVerifyAll(true);
       return tool.Execute(nullptr);
@@ -215,8 +221,8 @@ bool DataSwapUndone(const std::string& dataFile) {
 
 }  // namespace
 
-void MSC_Verify::RunDataTool(sLONG busyState, const std::function<VError(std::string&)>& run, const char* doneKey,
-                             const char* failedKey) {
+void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::function<VError(std::string&)>& run,
+                             const char* doneKey, const char* failedKey) {
   if (!DataSwapUndone(fDataFile)) {
     fToolRan = true;
     fToolResult = VE_FILE_CANNOT_RENAME;
@@ -226,18 +232,42 @@ void MSC_Verify::RunDataTool(sLONG busyState, const std::function<VError(std::st
   SetMaintenanceCenterBusy(busyState);
   const bool reopen = fEngine && fEngine->HasDataFile();
   if (reopen) fEngine->CloseDataFile();
+  // A tool replacing the structure file must not find it open here.
+  const bool reopenStructure = structure && fEngine;
+  if (reopenStructure) fEngine->Close();
+  // The page's thermometer follows the run, and the other processes (a backup due among them) go
+  // on meanwhile; the page closing stops it.
+  fToolStop = false;
+  if (fDialog) fDialog->SetLongVariable(VString(kToolThermometer), 0);
+  SetDataToolProgressShown([this](sLONG percent) {
+    if (fDialog) {
+      fDialog->SetLongVariable(VString(kToolThermometer), percent);
+      fDialog->RefreshIfChanged();
+    }
+    YieldToScheduler();
+    return !fToolStop;
+  });
   std::string kept;
   const VError err = run(kept);
+  SetDataToolProgressShown(nullptr);
   VError reopened = VE_OK;
   std::error_code ec;
-  if (reopen && fs::exists(fDataFile, ec)) reopened = fEngine->OpenDataFile(fDataFile, false);
+  if (reopenStructure) {
+    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(fStructureFile, false, reopened);
+    if (base) reopened = VE_OK;
+    else if (reopened == VE_OK) reopened = VE_FILE_CANNOT_OPEN;
+    fEngine = base;
+    if (gCenterEngine) gCenterEngine = base;
+  }
+  if (reopen && fEngine && reopened == VE_OK && fs::exists(fDataFile, ec)) reopened = fEngine->OpenDataFile(fDataFile, false);
   fToolRan = true;
   fToolResult = err;
   SetMaintenanceCenterBusy(kMaintenanceIdle);
   std::string told = err == VE_OK ? LocalizedText(doneKey, {{"{FileName}", kept}})
                                   : LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}});
   if (reopened != VE_OK)
-    told += " " + LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", fDataFile}, {"{error}", std::to_string(ErrorCode(reopened))}});
+    told += " " + LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", reopenStructure && !fEngine ? fStructureFile : fDataFile},
+                                                             {"{error}", std::to_string(ErrorCode(reopened))}});
   ShowAlert(VString(told.c_str()), 0);
 }
 
@@ -271,7 +301,7 @@ void MSC_Compact::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& 
   if (!data && !structure) return MSC_Verify::ObjectClicked(dialog, number, name);
   // The running application's files cannot be compacted under it.
   if (RestartForTool()) return;
-  RunDataTool(kMaintenanceCompacting, [this, structure](std::string& kept) {
+  RunDataTool(kMaintenanceCompacting, structure, [this, structure](std::string& kept) {
     return CompactOrRepair(fStructureFile, fDataFile, structure, false, kept);
   }, "MSC_CompactDone", "MSC_CompactFailed");
 }
@@ -396,7 +426,7 @@ void MSC_Repair::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& n
   const bool data = name.EqualToString(VString("DT_RepairData")), structure = name.EqualToString(VString("DT_RepairStructure"));
   if (!data && !structure) return MSC_Verify::ObjectClicked(dialog, number, name);
   if (RestartForTool()) return;
-  RunDataTool(kMaintenanceRepairing, [this, structure](std::string& kept) {
+  RunDataTool(kMaintenanceRepairing, structure, [this, structure](std::string& kept) {
     return CompactOrRepair(fStructureFile, fDataFile, structure, true, kept);
   }, "MSC_RepairDone", "MSC_RepairFailed");
 }
@@ -1238,6 +1268,7 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
       return false;
     }
     opened = true;
+    gCenterEngine = base;
     if (!DataSwapUndone(dataFile))
       ShowAlert(VString(LocalizedText("MSC_RollbackRecovering", {}).c_str()), 0);
     else if (!dataFile.empty() && fs::exists(dataFile, ec))
@@ -1277,7 +1308,7 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
     if (!current) break;
     current->SetStartup(parameters, quitOnClose);
     current->TakeOverCountTask(counting.Get());
-    current->SetEngineBase(opened ? base.Get() : nullptr);
+    current->SetEngineBase(opened ? gCenterEngine.Get() : nullptr);
     if (first) {
       current->KeepStartupBag(bag);
       current->SetMaintenanceBase(base.Get(), startedWithDatabase);
@@ -1302,7 +1333,11 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
     counting->StopAndWait(kTaskStopMilliseconds);
   }
   SetMaintenanceCenterLink(VMaintenanceCenterLink());
-  if (opened) base->Close();
+  if (opened) {
+    base->Close();
+    if (gCenterEngine) gCenterEngine->Close();
+    gCenterEngine = nullptr;
+  }
   if (own) {
     own->ClearContextChain();
     own->Release();

@@ -110,8 +110,9 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   // Runs a data tool on the center's files with the busy state given, the center's own view of
   // the data file let go of meanwhile, and tells the user how it went (the texts of the keys
   // `doneKey` and `failedKey`).
-  void RunDataTool(nexa::sLONG busyState, const std::function<nexa::VError(std::string& outKept)>& run, const char* doneKey,
-                   const char* failedKey);
+  // A tool on the structure file (`structure`) has the center let go of that file too.
+  void RunDataTool(nexa::sLONG busyState, bool structure, const std::function<nexa::VError(std::string& outKept)>& run,
+                   const char* doneKey, const char* failedKey);
   // Beside a running application: a tool that needs the files to itself restarts into the
   // center on this page. True when the click was taken so.
   bool RestartForTool();
@@ -133,6 +134,7 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   bool fQuitOnClose = false;
   nexa::sLONG fNextPage = 0;
   bool fToolRan = false;
+  bool fToolStop = false;  // the page closes: a data tool running stops at its next step
   nexa::VError fToolResult = nexa::VE_OK;
 };
 

@@ -1396,6 +1396,20 @@ TEST(ProgressProxy, AStopAskedWhileTheOthersRunEndsTheRunAtThatStep) {
   proxy.EndSession();
 }
 
+// A process of its own reading a page's tool thermometer each time it runs.
+struct ThermometerSampler {
+  VQzDialog* dialog = nullptr;
+  bool on = true;
+  std::vector<sLONG> seen;
+};
+void SampleThermometer(taskuser* record) {
+  auto* sampler = static_cast<ThermometerSampler*>(record->GetEntryData());
+  while (sampler->on) {
+    sampler->seen.push_back(sampler->dialog->GetLongVariable(VString("DT_W_Thermo")));
+    YieldToScheduler();
+  }
+}
+
 // In maintenance mode the verify, compact and repair pages work on the files themselves: every
 // record is there afterwards, the old file is kept in a folder beside the structure, and the
 // center's own view of the data opens again.
@@ -1406,9 +1420,13 @@ TEST_F(MaintenanceCenter, VerifyCompactAndRepairInMaintenanceModeKeepEveryRecord
     const char* button;
     const char* doneKey;
     bool keeps;  // the old file in a folder of its own
+    bool steps = true;  // the tool reports steps (a structure file is copied whole)
   } cases[] = {{2, "b_Verify", "MSC_VerifyDone", false},
                {4, "DT_CompactDataFileBasic", "MSC_CompactDone", true},
-               {8, "DT_RepairData", "MSC_RepairDone", true}};
+               {8, "DT_RepairData", "MSC_RepairDone", true},
+               // The structure file, which the center itself holds open.
+               {4, "DT_CompactStructureFileBasic", "MSC_CompactDone", true, false},
+               {8, "DT_RepairStructure", "MSC_RepairDone", true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     VQzScriptedDialogResponder responder;
@@ -1416,13 +1434,22 @@ TEST_F(MaintenanceCenter, VerifyCompactAndRepairInMaintenanceModeKeepEveryRecord
     VError result = -1;
     bool ran = false;
     Seen after;
+    std::optional<StProcessScheduler> processes;
+    ThermometerSampler sampler;
     OnPage([&](MSC_Verify& page) {
       ASSERT_EQ(page.GetPageNumber(), c.page);
+      processes.emplace();
+      sampler.dialog = page.GetDialog();
+      const sLONG process = CreateLanguageProcess(&SampleThermometer, VString("Sampler"), -21, 0, 64 * 1024, &sampler, true);
+      ASSERT_GT(process, 0);
       page.ObjectClicked(page.GetDialog(), 0, VString(c.button));
       ran = page.GetToolResult(result);
       after = Look(page);
+      sampler.on = false;
+      while (ProcessExists(process)) YieldToScheduler();
       Close(page);
     });
+
     testing::internal::CaptureStdout();
     ASSERT_TRUE(ShowMaintenancePage(c.page, false, structure, data, Parameters(nullptr).Get()));
     testing::internal::GetCapturedStdout();
@@ -1441,6 +1468,11 @@ TEST_F(MaintenanceCenter, VerifyCompactAndRepairInMaintenanceModeKeepEveryRecord
       EXPECT_FALSE(fs::is_empty(kept)) << kept;
     }
     EXPECT_EQ(after.buttons[c.page], true);  // idle again
+    // Other processes ran during the run, and saw its thermometer move.
+    ASSERT_FALSE(sampler.seen.empty());
+    if (c.steps) {
+      EXPECT_GT(*std::max_element(sampler.seen.begin(), sampler.seen.end()), 0);
+    }
     EXPECT_EQ(CountParts(), 2);
   }
 }
