@@ -45,6 +45,14 @@ void ReaderProgress(sLONG action, sLONG8 current, sLONG8 total, bool&) {
   YieldToSchedulerIfDue();
 }
 
+// The extraction's percent done goes to `progress` (when given), which answers true to stop it.
+void WatchExtraction(VArchiveUnStreamWrapper& reader, const std::function<bool(sLONG percent)>& progress) {
+  reader.SetProgressCallBack([progress](sLONG action, sLONG8 current, sLONG8 total, bool& stop) {
+    ReaderProgress(action, current, total, stop);
+    if (progress && action == 2 && progress(total > 0 ? sLONG(current * 100 / total) : 0)) stop = true;
+  });
+}
+
 // The extraction's files move into `destination` only once all of them came out whole, and none
 // of them takes the place of something there.
 VError MoveIntoPlace(const fs::path& temporary, const fs::path& destination) {
@@ -123,6 +131,31 @@ void IntegrateChosenJournals(const std::string& structure, const std::string& da
 sLONG GetRestoreProcessNumber() { return gRestoreProcess; }
 void SetRestoreProcessNumber(sLONG number) { gRestoreProcess = number; }
 
+namespace {
+
+// Every external data entry goes by the first one's stored path, cut after ".ExternalData/".
+std::string ExternalDataKey(const VArchiveEntry& first) {
+  std::string key = first.IsFolder() ? first.GetStoredPath() + "/" : first.GetStoredPath();
+  if (size_t at = key.find(".ExternalData/"); at != std::string::npos) key.resize(at + 14);
+  return key;
+}
+
+}  // namespace
+
+std::vector<std::string> ListRestoreEntries(const std::vector<VArchiveEntry>& catalog) {
+  std::vector<std::string> rows;
+  bool external = false;
+  for (const VArchiveEntry& entry : catalog) {
+    if (entry.GetExtra() != "ED") {
+      rows.push_back(entry.GetStoredPath());
+    } else if (!external) {
+      external = true;
+      rows.push_back(ExternalDataKey(entry));
+    }
+  }
+  return rows;
+}
+
 void ChooseRestoreEntries(std::vector<VArchiveEntry>& catalog, bool integrateJournal, const std::set<std::string>& unchecked,
                           std::string* outData, std::string* outStructure) {
   std::string externalKey;
@@ -135,10 +168,7 @@ void ChooseRestoreEntries(std::vector<VArchiveEntry>& catalog, bool integrateJou
     }
     std::string key = entry.GetStoredPath();
     if (extra == "ED") {
-      if (externalKey.empty()) {
-        externalKey = entry.IsFolder() ? key + "/" : key;
-        if (size_t at = externalKey.find(".ExternalData/"); at != std::string::npos) externalKey.resize(at + 14);
-      }
+      if (externalKey.empty()) externalKey = ExternalDataKey(entry);
       key = externalKey;
     }
     if (unchecked.count(key)) entry.SetExtractFlag(false);
@@ -148,7 +178,7 @@ void ChooseRestoreEntries(std::vector<VArchiveEntry>& catalog, bool integrateJou
 void RunRestore(const VBackupRestoreTaskParam& param) {
   VArchiveUnStreamWrapper reader;
   reader.SetSourceFile(param.archive);
-  reader.SetProgressCallBack(ReaderProgress);
+  WatchExtraction(reader, param.progress);
   std::string data, structure;
   VError err = ExtractIntoPlace(
       reader, param.destination,
@@ -176,10 +206,7 @@ VError RestoreArchiveInto(const std::string& archive, const std::string& destina
   if (destination.empty()) return VE_FILE_NOT_FOUND;
   VArchiveUnStreamWrapper reader;
   reader.SetSourceFile(archive);
-  reader.SetProgressCallBack([&progress](sLONG action, sLONG8 current, sLONG8 total, bool& stop) {
-    ReaderProgress(action, current, total, stop);
-    if (progress && action == 2 && progress(total > 0 ? sLONG(current * 100 / total) : 0)) stop = true;
-  });
+  WatchExtraction(reader, progress);
   return ExtractIntoPlace(reader, destination, nullptr, nullptr, nullptr);
 }
 

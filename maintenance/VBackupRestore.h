@@ -24,7 +24,14 @@ class VBackupRestoreTaskParam : public nexa::VRefCountable {
   std::string destination;
   std::string structureFile;   // of the database the run was started from
   std::set<std::string> unchecked;  // keys of the entries not to restore
+  // Hears the extraction's percent done; true stops it. Empty: nobody watches.
+  std::function<bool(nexa::sLONG percent)> progress;
 };
+
+// The rows the restore page offers for an archive's catalog, in its order: the stored path of
+// each entry, the external data entries ("ED") together as one row, the key ChooseRestoreEntries
+// knows them by.
+std::vector<std::string> ListRestoreEntries(const std::vector<nexa::VArchiveEntry>& catalog);
 
 // Clears the extract flag of the entries the user unchecked. With integration asked for, the
 // structure, data and external data entries are restored whatever the set says; their files

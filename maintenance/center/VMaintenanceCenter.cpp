@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 
 #include "app/base/VQzCoreApplication.h"
@@ -22,6 +24,8 @@
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/GenericDataTools.h"
 #include "maintenance/VBackupCompletion.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/tagwork/VPreferences.h"
 #include "maintenance/VerifyDataTools.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupPref.h"
@@ -51,6 +55,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzTable.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzOpenURL.h"
 #include "runtime/QzProcessAPI.h"
 #include "ui/dialogs/VQzDialog.h"
 
@@ -102,9 +107,10 @@ const char* const kToolThermometer = "DT_W_Thermo";
 const char* const kRollbackThermometer = "BAK_C_the_ThermoRollBk";
 const char* const kBackupList = "BAK_C_b_BackupList";
 const char* const kArchivedJournalFolderName = "rollback journal.tmp";
-constexpr sLONG kRollbackProcessKind = -21;
+// The processes of the rollback and the restore.
+constexpr sLONG kPageProcessKind = -21;
 // The integration runs SQLite inside the process: more stack than a language method needs.
-constexpr size_t kRollbackProcessStack = 512 * 1024;
+constexpr size_t kPageProcessStack = 512 * 1024;
 
 VString IndexedString(sLONG list, sLONG index) {
   VString text;
@@ -663,6 +669,269 @@ void MSC_Backup::TimerFired(VQzDialog* dialog) {
   ShowBackupSettings(dialog);
 }
 
+// --- the restore page -------------------------------------------------------------------------
+
+namespace {
+
+const char* const kRestoreThermometer = "BAK_C_the_ThermoRe";
+const char* const kRestoreList = "BAK_X_Backup_list";
+const char* const kRestoreListBox = "BAK_X_Backup_list_LB";
+const char* const kRestoreContents = "BAK_C_ContentName";
+const char* const kRestoreChecks = "BAK_C_ContentSel";
+const char* const kRestoreDestination = "BAK_C_txt_DestFolderRe";
+
+bool IsRestoreProcessRunning() { return GetRestoreProcessNumber() > 0 && ProcessExists(GetRestoreProcessNumber()); }
+
+// The restore page shown now: a restore run reaches the page only through it.
+MSC_Restore* ShownRestorePage() {
+  return gCurrentPage && gCurrentPage->GetDialog() ? dynamic_cast<MSC_Restore*>(gCurrentPage) : nullptr;
+}
+
+void RunPageRestore(VBackupRestoreTaskParam* param) {
+  RunRestore(*param);  // clears the process number at its end
+  SetMaintenanceCenterBusy(kMaintenanceIdle);
+  param->Release();  // the run's reference
+}
+
+void RestorePageProcessEntry(taskuser* record) {
+  SetRestoreProcessNumber(CurrentProcessNumber());
+  RunPageRestore(static_cast<VBackupRestoreTaskParam*>(record->GetEntryData()));
+}
+
+// When the file was made (its last change where the file system keeps no birth time).
+VTime FileCreationTime(const std::string& path) {
+  VTime time;
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) == 0) {
+    const auto& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+    time.FromUnixMilliseconds(sLONG8(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000);
+  }
+  return time;
+}
+
+void AppendBoolean(VDataSource_array& array, bool value) {
+  ValueCell cell{};
+  cell.type = VT_BOOLEAN;
+  cell.u.boolean = value ? 1 : 0;
+  array.AppendValueCell(&cell);
+}
+
+}  // namespace
+
+void MSC_Restore::DialogOpened(VQzDialog* dialog) {
+  MSC_Verify::DialogOpened(dialog);
+  dialog->SetObjectVisible(VString(kRestoreThermometer), false, false);
+  FillBackupList(dialog);
+  ShowSelectedBackup(dialog);
+  ShowRestoreDestination(dialog);
+  // A restore started before this page showed: the page follows it.
+  if (IsRestoreProcessRunning()) RestoreStarted(dialog);
+}
+
+void MSC_Restore::FillBackupList(VQzDialog* dialog) {
+  std::vector<std::string> archives, structures, data;
+  VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
+  if (host) {
+    if (const VPreferences* preferences = host->GetUserPreferences()) GetBackupCompletions(*preferences, archives, structures, data);
+  } else if (const std::string last = RollbackSourcesOfFiles(fEngine.Get(), fStructureFile, fDataFile).lastBackup; !last.empty()) {
+    // No application's preferences to read: the backup the data themselves name.
+    archives.push_back(last);
+    structures.push_back(fStructureFile);
+    data.push_back(fDataFile);
+  }
+  const bool withoutData = fDataFile.empty();
+  const fs::path reference = fs::path(withoutData ? fStructureFile : fDataFile).lexically_normal();
+  fArchives.clear();
+  std::error_code ec;
+  for (size_t i = 0; i < archives.size() && i < structures.size() && i < data.size(); ++i) {
+    const std::string& archive = archives[i];
+    if (fs::path(withoutData ? structures[i] : data[i]).lexically_normal() != reference || archive.empty() ||
+        !fs::is_regular_file(archive, ec) || std::find(fArchives.begin(), fArchives.end(), archive) != fArchives.end())
+      continue;
+    fArchives.push_back(archive);
+  }
+  FillArray(dialog, kRestoreList, VT_ARRAY_UNITEXT, [this](VDataSource_array& array) {
+    for (const std::string& archive : fArchives) array.AppendText(VString(fs::path(archive).filename().string().c_str()));
+  });
+  SelectBackup(dialog, 0);
+}
+
+void MSC_Restore::SelectBackup(VQzDialog* dialog, sLONG element) {
+  if (element < 0 || size_t(element) > fArchives.size()) element = 0;
+  FillArray(dialog, kRestoreListBox, VT_ARRAY_BOOLEAN, [&](VDataSource_array& array) {
+    for (size_t i = 1; i <= fArchives.size(); ++i) AppendBoolean(array, sLONG(i) == element);
+  });
+  if (VRefPtr<VDataSource_variable> list = FormVariable(dialog, kRestoreList)) {
+    VDataSource_array array(list.Get());
+    array.SetSelectedElement(sWORD(element));
+    array.Commit();
+  }
+}
+
+void MSC_Restore::ShowSelectedBackup(VQzDialog* dialog) {
+  sLONG selected = 0;
+  if (VRefPtr<VDataSource_variable> rows = FormVariable(dialog, kRestoreListBox)) {
+    VDataSource_array array(rows.Get());
+    for (sLONG i = 1; i <= array.GetCount() && selected == 0; ++i) {
+      bool on = false;
+      if (array.GetBooleanElement(i, &on) == 0 && on) selected = i;
+    }
+  }
+  std::vector<std::string> entries;
+  std::string path, when;
+  if (selected > 0 && size_t(selected) <= fArchives.size()) {
+    path = fArchives[size_t(selected - 1)];
+    VString date, clock;
+    FormatDateAndTime(FileCreationTime(path), date, clock);
+    when = date.ToUTF8() + " " + clock.ToUTF8();
+    // An archive whose catalog cannot be read lists nothing; its restore says why.
+    VArchiveUnStreamWrapper reader;
+    reader.SetSourceFile(path);
+    if (reader.ProceedCatalog() == VE_OK) entries = ListRestoreEntries(reader.GetCatalog());
+  }
+  FillArray(dialog, kRestoreChecks, VT_ARRAY_BOOLEAN, [&](VDataSource_array& array) {
+    for (size_t i = 0; i < entries.size(); ++i) AppendBoolean(array, true);
+  });
+  FillArray(dialog, kRestoreContents, VT_ARRAY_UNITEXT, [&](VDataSource_array& array) {
+    for (const std::string& entry : entries) array.AppendText(VString(entry.c_str()));
+  });
+  dialog->SetTextVariable(VString("BAK_C_txt_Path"), VString(path.c_str()));
+  dialog->SetTextVariable(VString("BAK_C_txt_DateTime"), VString(when.c_str()));
+  for (const char* button : {"BAK_C_b_View", "BAK_C_b_Restore", "BAK_C_b_CheckAll", "BAK_C_b_UncheckAll"})
+    dialog->SetObjectEnabled(VString(button), false, !path.empty());
+}
+
+std::string MSC_Restore::GetSelectedArchive(VQzDialog* dialog) const {
+  VString path;
+  dialog->GetTextVariable(VString("BAK_C_txt_Path"), path);
+  return path.ToUTF8();
+}
+
+void MSC_Restore::ShowRestoreDestination(VQzDialog* dialog) {
+  const std::string archive = GetSelectedArchive(dialog);
+  std::string destination;
+  if (!archive.empty()) {
+    fs::path folder = fs::path(fDataFile.empty() ? fStructureFile : fDataFile).parent_path();
+    if (folder.has_parent_path() && folder != folder.root_path()) folder = folder.parent_path();
+    destination = (folder / fs::path(archive).stem()).string() + "/";
+  }
+  dialog->SetTextVariable(VString(kRestoreDestination), VString(destination.c_str()));
+}
+
+void MSC_Restore::BrowseArchive(VQzDialog* dialog, const std::string& archive) {
+  if (archive.empty()) return;
+  auto found = std::find(fArchives.begin(), fArchives.end(), archive);
+  if (found == fArchives.end()) {
+    fArchives.push_back(archive);
+    FillArray(dialog, kRestoreList, VT_ARRAY_UNITEXT, [this](VDataSource_array& array) {
+      for (const std::string& path : fArchives) array.AppendText(VString(fs::path(path).filename().string().c_str()));
+    });
+    found = fArchives.end() - 1;
+  }
+  SelectBackup(dialog, sLONG(found - fArchives.begin()) + 1);
+  ShowSelectedBackup(dialog);
+  ShowRestoreDestination(dialog);
+}
+
+void MSC_Restore::RestoreStarted(VQzDialog* dialog) {
+  fProgress = 0;
+  if (!fShowing) dialog->GetObjectTitle(VString("BAK_C_b_Restore"), false, fRestoreTitle);
+  fShowing = true;
+  dialog->SetObjectTitle(VString("BAK_C_b_Restore"), false, IndexedString(1065, 4));
+  dialog->SetLongVariable(VString(kRestoreThermometer), 0);
+  dialog->SetObjectVisible(VString(kRestoreThermometer), false, true);
+  dialog->SetTickPeriod(kTimerTicks);
+}
+
+void MSC_Restore::TimerFired(VQzDialog* dialog) {
+  if (!fShowing) return;
+  dialog->SetLongVariable(VString(kRestoreThermometer), std::max<sLONG>(fProgress, 0));
+  if (IsRestoreProcessRunning()) return;
+  fShowing = false;
+  fStopRequest = false;  // for the run it was asked during only
+  dialog->SetObjectVisible(VString(kRestoreThermometer), false, false);
+  dialog->SetObjectTitle(VString("BAK_C_b_Restore"), false, fRestoreTitle);
+  dialog->SetTickPeriod(0);
+}
+
+void MSC_Restore::StartRestore(VQzDialog* dialog) {
+  const std::string archive = GetSelectedArchive(dialog);
+  VString destination;
+  dialog->GetTextVariable(VString(kRestoreDestination), destination);
+  if (archive.empty() || destination.IsEmpty()) return;
+  fStopRequest = false;
+  auto param = VRefPtr<VBackupRestoreTaskParam>::Adopt(new VBackupRestoreTaskParam());
+  param->integrateJournal = dialog->GetBooleanVariable(VString("BAK_C_b_IntegrateLog"));
+  param->archive = archive;
+  param->destination = destination.ToUTF8();
+  param->structureFile = fStructureFile;
+  VRefPtr<VDataSource_variable> names = FormVariable(dialog, kRestoreContents), checks = FormVariable(dialog, kRestoreChecks);
+  VDataSource_array nameArray(names.Get()), checkArray(checks.Get());
+  for (sLONG i = std::min(nameArray.GetCount(), checkArray.GetCount()); i >= 1; --i) {
+    bool on = true;
+    VString name;
+    if (checkArray.GetBooleanElement(i, &on) == 0 && !on && nameArray.GetTextElement(i, name) == 0) param->unchecked.insert(name.ToUTF8());
+  }
+  param->progress = [](sLONG percent) {
+    MSC_Restore* page = ShownRestorePage();
+    if (!page) return false;
+    page->SetRestoreProgress(percent);
+    return page->IsRestoreStopRequested();
+  };
+  RestoreStarted(dialog);
+  SetMaintenanceCenterBusy(kMaintenanceRestoring);
+  param->Retain();  // the run's reference
+  const sLONG number = CreateLanguageProcess(&RestorePageProcessEntry, VString("RestoreProcess"), kPageProcessKind, 0,
+                                             kPageProcessStack, param.Get(), true);
+  // It may have run and ended already: only one still there is running.
+  if (number > 0) {
+    if (ProcessExists(number)) SetRestoreProcessNumber(number);
+  } else {
+    RunPageRestore(param.Get());
+  }
+  TimerFired(dialog);
+}
+
+void MSC_Restore::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  const std::string text = name.ToUTF8();
+  if (text == kRestoreListBox) {
+    if (IsRestoreProcessRunning()) return;
+    ShowSelectedBackup(dialog);
+    return ShowRestoreDestination(dialog);
+  }
+  if (text == "BAK_C_b_View") {
+    if (const std::string archive = GetSelectedArchive(dialog); !archive.empty())
+      LaunchDesktopOpener(fs::path(archive).parent_path().string());
+    return;
+  }
+  if (text == "BAK_C_b_CheckAll" || text == "BAK_C_b_UncheckAll") {
+    if (VRefPtr<VDataSource_variable> checks = FormVariable(dialog, kRestoreChecks)) {
+      VDataSource_array array(checks.Get());
+      array.FillBooleans(text == "BAK_C_b_CheckAll");
+      array.Commit();
+    }
+    dialog->MarkVariablesChanged();
+    return;
+  }
+  if (text == "BAK_C_b_Restore") {
+    // During a restore the button stops it, at its next step.
+    if (IsRestoreProcessRunning()) {
+      fStopRequest = true;
+      return;
+    }
+    return StartRestore(dialog);
+  }
+  if (text == "BAK_C_b_IntegrateLog") return;  // the form's variable holds the choice
+  if (text == "BAK_C_b_BrowseArchive") {
+    VGetFileDialog chooser;
+    chooser.SetFileTypes({"QBK"});
+    VFilePath chosen;
+    if (chooser.Run(chosen)) BrowseArchive(dialog, chosen.GetPosixPathUTF8());
+    return;
+  }
+  MSC_Verify::ObjectClicked(dialog, number, name);
+}
+
 // --- the pages showing a run's progress -------------------------------------------------------
 
 MSC_ActivityAnalysis::MSC_ActivityAnalysis(bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile)
@@ -1043,8 +1312,8 @@ void MSC_Rollback::StartRollback(VQzDialog* dialog, const RollbackInfos& rollbac
   dialog->SetLongVariable(VString(kRollbackThermometer), 0);
   dialog->SetObjectVisible(VString(kRollbackThermometer), false, true);
   dialog->SetTickPeriod(kTimerTicks);
-  fRollbackProcess = CreateLanguageProcess(&MSC_Rollback::RollbackProcessEntry, VString("Rollback"), kRollbackProcessKind, 0,
-                                           kRollbackProcessStack, this, true);
+  fRollbackProcess = CreateLanguageProcess(&MSC_Rollback::RollbackProcessEntry, VString("Rollback"), kPageProcessKind, 0,
+                                           kPageProcessStack, this, true);
   if (fRollbackProcess <= 0) {
     fRollbackProcess = 0;
     fRollingBackInline = true;

@@ -245,10 +245,46 @@ class MSC_ActivityAnalysis : public MSC_Verify {
   nexa::VError fExportResult = nexa::VE_OK;
   nexa::sLONG8 fBrowsedSize = 0;
 };
+// The backups known for these data ("BAK_X_Backup_list"), the entries of the one selected with a
+// check box each, and their restore into a new folder beside the database's, named after the
+// archive, in the process "RestoreProcess"; the journal integrated afterwards when asked.
 class MSC_Restore : public MSC_Verify {
  public:
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 6; }
+  void DialogOpened(VQzDialog* dialog) override;
+  void TimerFired(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+  // The archives recorded for this data file (this structure without one) that still exist, each
+  // once, in the order they were made; in maintenance mode the data's last backup.
+  void FillBackupList(VQzDialog* dialog);
+  // The path, date and entries of the archive selected (none: the buttons off).
+  void ShowSelectedBackup(VQzDialog* dialog);
+  // The folder beside the database's named after the selected archive.
+  void ShowRestoreDestination(VQzDialog* dialog);
+  // Empty when none is selected.
+  std::string GetSelectedArchive(VQzDialog* dialog) const;
+  // What "BAK_C_b_BrowseArchive" does with the archive chosen: selected, added first when not listed.
+  void BrowseArchive(VQzDialog* dialog, const std::string& archive);
+  const std::vector<std::string>& GetArchivePaths() const { return fArchives; }
+  // The element of "BAK_X_Backup_list" selected (0: none), as a click on the list does.
+  void SelectBackup(VQzDialog* dialog, nexa::sLONG element);
+
+  // What the restore run tells the page, and asks of it.
+  void RestoreStarted(VQzDialog* dialog);
+  void SetRestoreProgress(nexa::sLONG percent) { fProgress = percent; }
+  nexa::sLONG GetRestoreProgress() const { return fProgress; }
+  bool IsRestoreStopRequested() const { return fStopRequest; }
+
+ private:
+  void StartRestore(VQzDialog* dialog);
+
+  std::vector<std::string> fArchives;
+  std::atomic<nexa::sLONG> fProgress{0};
+  std::atomic<bool> fStopRequest{false};
+  bool fShowing = false;  // the page shows a restore's progress
+  nexa::VString fRestoreTitle;  // the button's, while it stops the restore
 };
 // The rollback keys of a startup bag: what a rollback picked before a restart carries into the
 // run after it.

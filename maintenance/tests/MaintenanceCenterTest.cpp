@@ -34,6 +34,9 @@
 #include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzJournal.h"
 #include "maintenance/VBackupDates.h"
+#include "maintenance/VBackupCompletion.h"
+#include "maintenance/VBackupRestore.h"
+#include "platform/tagwork/VPreferences.h"
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
@@ -1353,6 +1356,119 @@ TEST_F(MaintenanceCenter, ARollbackWhoseProcessEndedBeforeItRanChangesNothing) {
   EXPECT_TRUE(Bytes(data) == before);
   ASSERT_EQ(responder.GetRequests().size(), 1u);
   EXPECT_NE(responder.GetRequests()[0].Text("mess0").ToUTF8().find(Localized("MSC_RollbackNothingChanged")), std::string::npos);
+}
+
+// The restore page lists the archives recorded for the running application's data file that
+// still exist, each once (not those of another data file of the same structure); an archive's
+// external data files show as one row, and unchecking it leaves them all out of the restore,
+// which runs in its own process with its thermometer; the button stops it during the run.
+// Browsing to a listed archive selects it and adds nothing.
+const char* gRestoreStopStep = "";
+MSC_Verify* gRestoreStopPage = nullptr;
+void ClickRestoreAgainAt(const char* step) {
+  if (gRestoreStopPage && std::string(step) == gRestoreStopStep) {
+    MSC_Verify* page = gRestoreStopPage;
+    gRestoreStopPage = nullptr;
+    page->ObjectClicked(page->GetDialog(), 0, VString("BAK_C_b_Restore"));
+  }
+}
+
+TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBackup) {
+  const fs::path external = dir.File("Stock.ExternalData");
+  fs::create_directories(external / "pictures");
+  for (const char* name : {"a.bin", "b.bin", "pictures/c.bin"}) std::ofstream(external / name) << name;
+  MakeFilesWithABackup();
+  const std::string other = dir.File("Other[0001].QBK");
+  fs::copy_file(backupArchive, other);
+  VQzDatabase* host = db->Database();
+  if (!host->GetUserPreferences()) host->CreateUserPreferences();
+  VPreferences& preferences = *host->GetUserPreferences();
+  const std::string hostStructure = host->GetStructureFile().ToUTF8(), hostData = host->GetDataFile().ToUTF8();
+  RecordBackupCompletion(preferences, backupArchive, hostStructure, hostData, 0);
+  RecordBackupCompletion(preferences, other, hostStructure, dir.File("Other.QZD"), 0);  // another data file
+  RecordBackupCompletion(preferences, dir.File("Gone[0002].QBK"), hostStructure, hostData, 0);  // no longer there
+  RecordBackupCompletion(preferences, backupArchive, hostStructure, hostData, 0);  // twice
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to its end");
+    const std::string destination = dir.File(stop ? "stopped" : "restored");
+    std::optional<StProcessScheduler> processes;
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    std::vector<std::string> listed, rows, listedAfterBrowse;
+    std::string path, proposed;
+    bool restoreOffBeforeSelection = true;
+    std::vector<sLONG> shown;
+    OnPage([&](MSC_Verify& shownPage) {
+      auto& page = static_cast<MSC_Restore&>(shownPage);
+      VQzDialog* dialog = page.GetDialog();
+      listed = Texts(dialog, "BAK_X_Backup_list");
+      restoreOffBeforeSelection = !dialog->IsObjectEnabled(VString("BAK_C_b_Restore"), false);
+      page.SelectBackup(dialog, 1);
+      page.ObjectClicked(dialog, 0, VString("BAK_X_Backup_list_LB"));
+      rows = Texts(dialog, "BAK_C_ContentName");
+      path = page.GetSelectedArchive(dialog);
+      VString text;
+      dialog->GetTextVariable(VString("BAK_C_txt_DestFolderRe"), text);
+      proposed = text.ToUTF8();
+      page.BrowseArchive(dialog, backupArchive);
+      listedAfterBrowse = Texts(dialog, "BAK_X_Backup_list");
+      // The external data row unchecked, into a folder of the test's.
+      const std::vector<std::string> names = Texts(dialog, "BAK_C_ContentName");
+      VRefPtr<VDataSource_variable> checks =
+          VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("BAK_C_ContentSel"), 5));
+      VDataSource_array array(checks.Get());
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].find(".ExternalData/") == std::string::npos) continue;
+        ValueCell off{};
+        off.type = VT_BOOLEAN;
+        off.u.boolean = 0;
+        array.SetElementCell(sLONG(i + 1), &off, 0);
+      }
+      array.Commit();
+      dialog->SetTextVariable(VString("BAK_C_txt_DestFolderRe"), VString(destination.c_str()));
+      gRestoreStopPage = stop ? &page : nullptr;
+      gRestoreStopStep = "restore-middle";
+      SetBackupStepHook(ClickRestoreAgainAt);
+      processes.emplace();
+      page.ObjectClicked(dialog, 0, VString("BAK_C_b_Restore"));
+      for (int i = 0; i < 200000 && GetRestoreProcessNumber() > 0; ++i) {
+        YieldToScheduler();
+        page.TimerFired(dialog);
+        if (dialog->IsObjectVisible(VString("BAK_C_the_ThermoRe"), false))
+          shown.push_back(dialog->GetLongVariable(VString("BAK_C_the_ThermoRe")));
+      }
+      page.TimerFired(dialog);
+      shown.push_back(dialog->GetLongVariable(VString("BAK_C_the_ThermoRe")));  // the last it showed
+      SetBackupStepHook(nullptr);
+      EXPECT_EQ(gRestoreStopPage, nullptr);
+      gRestoreStopPage = nullptr;
+      EXPECT_FALSE(dialog->IsObjectVisible(VString("BAK_C_the_ThermoRe"), false));
+      Close(page);
+    });
+    ASSERT_TRUE(OpenMaintenanceCenter(6, nullptr));
+    processes.reset();
+    EXPECT_EQ(listed, std::vector<std::string>{fs::path(backupArchive).filename().string()});
+    EXPECT_TRUE(restoreOffBeforeSelection);
+    EXPECT_EQ(path, backupArchive);
+    EXPECT_EQ(proposed, (fs::path(hostData).parent_path().parent_path() / fs::path(backupArchive).stem()).string() + "/");
+    EXPECT_EQ(listedAfterBrowse, listed);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find(".ExternalData") != std::string::npos; }), 1)
+        << ::testing::PrintToString(rows);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Stock.ExternalData/"), 1) << ::testing::PrintToString(rows);
+    std::vector<std::string> restored;
+    if (fs::exists(destination))
+      for (const auto& entry : fs::recursive_directory_iterator(destination))
+        if (entry.is_regular_file()) restored.push_back(entry.path().filename().string());
+    if (stop) {
+      EXPECT_TRUE(restored.empty()) << ::testing::PrintToString(restored);
+    } else {
+      EXPECT_NE(std::find(restored.begin(), restored.end(), "Stock.QZD"), restored.end()) << ::testing::PrintToString(restored);
+      for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        EXPECT_EQ(std::find(restored.begin(), restored.end(), name), restored.end()) << name;
+      ASSERT_FALSE(shown.empty());
+      EXPECT_GT(*std::max_element(shown.begin(), shown.end()), 0);
+    }
+  }
 }
 
 // What a run reports through the proxy reaches its page: 0 at the start, the percent of the
