@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr sLONG kBackupStrings = 3100;
-constexpr sLONG kRestoredText = 80, kRestoreFailedText = 83;
+constexpr sLONG kRestoredText = 80, kRestoreFailedText = 83, kDamagedDataText = 77;
 constexpr sLONG kRunningTitleList = 1065, kRunningTitle = 4;
 constexpr sLONG kTickPeriod = 15;
 constexpr sLONG kRestoreProcessKind = -21;
@@ -42,6 +42,19 @@ VString IndexedText(sLONG list, sLONG index) {
 }
 
 VString Text(const std::string& text) { return VString(text.c_str()); }
+
+// The form of the program's dialogs run modally with its delegate: whether it ended accepted.
+bool RunDialogForm(const char* form, IQzDialogDelegate* delegate) {
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString(form), delegate, false);
+  if (!dialog) return false;
+  bool accepted = false;
+  if (dialog->OpenWindow(1, 0)) {
+    dialog->RunModalLoop();
+    accepted = dialog->IsAccepted();
+  }
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+  return accepted;
+}
 
 }  // namespace
 
@@ -108,11 +121,69 @@ void VBackupDialog::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name)
 
 void ShowBackupDialog() {
   VBackupDialog delegate;
-  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("BackupFromServer"), &delegate, false);
-  if (!dialog) return;
-  dialog->OpenWindow(1, 0);
-  dialog->RunModalLoop();
-  VQzDialog::CloseAndReleaseDialog(&dialog);
+  RunDialogForm("BackupFromServer", &delegate);
+}
+
+// --- the questions of a restore at open -----------------------------------------------------------
+
+bool CanShowDialogForms() { return GetDialogDatabase() && IsFormUserPresent(); }
+
+void VBackupRestoreManualDelegate::SetMessage(const VString& keptName) {
+  std::string text = IndexedText(kBackupStrings, kDamagedDataText).ToUTF8();
+  if (const size_t at = text.find("{FileName}"); at != std::string::npos) text.replace(at, 10, keptName.ToUTF8());
+  fMessage = Text(text);
+}
+
+void VBackupRestoreManualDelegate::Choose(VQzDialog* dialog, sLONG choice) {
+  fChoice = choice;
+  dialog->SetLongVariable(VString("rd_Rename"), choice == 1 ? 1 : 0);
+  dialog->SetLongVariable(VString("rd_Delete"), choice == 2 ? 1 : 0);
+}
+
+void VBackupRestoreManualDelegate::DialogOpened(VQzDialog* dialog) {
+  dialog->SetObjectTitle(VString("rd_Rename"), false, fMessage);
+  Choose(dialog, 1);
+  dialog->SetObjectVisible(VString("thermo_Restore"), false, false);
+}
+
+void VBackupRestoreManualDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  if (name.EqualToString(VString("rd_Rename"))) {
+    Choose(dialog, 1);
+  } else if (name.EqualToString(VString("rd_Delete"))) {
+    Choose(dialog, 2);
+  } else if (name.EqualToString(VString("b_next"))) {
+    dialog->Accept();
+  }
+}
+
+bool RunBackupRestoreManualDialog(const VString& keptName, bool* outKeep) {
+  VBackupRestoreManualDelegate delegate;
+  delegate.SetMessage(keptName);
+  const bool accepted = RunDialogForm("BackupRestoreManual", &delegate);
+  if (outKeep) *outKeep = delegate.GetChoice() != 2;
+  return accepted;
+}
+
+void VBackupIntegrateDelegate::DialogOpened(VQzDialog* dialog) {
+  if (fAnswer) *fAnswer = 1;
+  dialog->SetLongVariable(VString("br_Integrate"), 1);
+}
+
+void VBackupIntegrateDelegate::TakeAnswer(VQzDialog* dialog) {
+  if (fAnswer) *fAnswer = dialog->GetLongVariable(VString("br_Integrate")) != 0 ? 1 : 2;
+}
+
+void VBackupIntegrateDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  if (!name.EqualToString(VString("b_OK"))) return;
+  TakeAnswer(dialog);
+  dialog->Accept();
+}
+
+void VBackupIntegrateDelegate::DialogAccepted(VQzDialog* dialog) { TakeAnswer(dialog); }
+
+bool RunBackupIntegrateDialog(sLONG* answer) {
+  VBackupIntegrateDelegate delegate(answer);
+  return RunDialogForm("BackupIntegrat", &delegate);
 }
 
 // --- the manual restore ---------------------------------------------------------------------------

@@ -65,6 +65,45 @@ class VQzRestoreDelegate : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRefPtr<VQzRestoreProcParam> fParam;
 };
 
+// The form "BackupRestoreManual": the data file is damaged and its last backup takes its place;
+// the damaged file is kept under the name given ("rd_Rename", choice 1, the start) or deleted
+// ("rd_Delete", choice 2). "b_next" ends it accepted.
+class VBackupRestoreManualDelegate : public nexa::VObject, public IQzDialogDelegate {
+ public:
+  // The question (string list 3100, 77) naming the kept file.
+  void SetMessage(const nexa::VString& keptName);
+  void DialogOpened(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  nexa::sLONG GetChoice() const { return fChoice; }
+
+ private:
+  void Choose(VQzDialog* dialog, nexa::sLONG choice);
+
+  nexa::VString fMessage;
+  nexa::sLONG fChoice = 1;
+};
+
+// The form "BackupIntegrat": whether the journal is integrated into the data just restored
+// ("br_Integrate", checked at the start). The answer: 1 integrate, 2 do not.
+class VBackupIntegrateDelegate : public nexa::VObject, public IQzDialogDelegate {
+ public:
+  explicit VBackupIntegrateDelegate(nexa::sLONG* answer) : fAnswer(answer) {}
+  void DialogOpened(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void DialogAccepted(VQzDialog* dialog) override;
+
+ private:
+  void TakeAnswer(VQzDialog* dialog);
+  nexa::sLONG* fAnswer;
+};
+
+// Whether someone at the screen can be shown the program's dialog forms.
+bool CanShowDialogForms();
+// The form "BackupRestoreManual" run: whether it ended accepted; whether the damaged file is kept.
+bool RunBackupRestoreManualDialog(const nexa::VString& keptName, bool* outKeep);
+// The form "BackupIntegrat" run: whether it ended accepted; the answer.
+bool RunBackupIntegrateDialog(nexa::sLONG* answer);
+
 // The manual restore: asks for the archive when none is given, and for the destination when none
 // is given (proposing the archive's folder and name). True unless stopped or failed.
 bool RestoreArchive(const std::string* archive, const std::string* destination, bool quitAfter,

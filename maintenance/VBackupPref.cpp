@@ -3,6 +3,7 @@
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VDataFileRestore.h"
@@ -51,6 +52,7 @@ void StampLastJournalOperation(const VTime& time) { gLastJournalOperation = time
 VTime GetLastJournalOperation() { return gLastJournalOperation; }
 
 bool AskJournalIntegration(sLONG* answer) {
+  if (CanShowDialogForms()) return RunBackupIntegrateDialog(answer);
   QzDialogRequest request;
   request.form = "BackupIntegrat";
   request.choices = {"b_OK", "bCancel"};

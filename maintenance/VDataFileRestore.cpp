@@ -7,6 +7,7 @@
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
 #include "maintenance/VBackupCompletion.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/center/VRestoreInfo.h"
@@ -17,6 +18,7 @@
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalReader.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzRuntimeErrorDialog.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -38,6 +40,17 @@ void NamedJournal(CDBQzBase& engine, const std::string& data, std::string& outPa
     engine.CloseDataFile();
   }
   if (outPath.empty()) outPath = fs::path(data).replace_extension(".journal").string();
+}
+
+// Whether the last backup may take the place of the damaged data, and whether the damaged file
+// is kept: the form asks the user at the screen (an automatic restore asks nobody).
+bool ConfirmRestore(VQzDatabase_application_impl& database, const std::string& keptName, bool* outKeep) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  const bool automatic = services.isAutomaticRestore && services.isAutomaticRestore();
+  const VString name(fs::path(keptName).filename().string().c_str());
+  if (automatic || !CanShowDialogForms()) return database.ConfirmRestoreFromBackup(name, outKeep);
+  ShowRuntimeErrorDialog(nullptr);
+  return RunBackupRestoreManualDialog(name, outKeep);
 }
 
 // The user stopped the restore from its progress: abandoned quietly.
@@ -65,7 +78,7 @@ sWORD RebuildFromJournal(VQzDatabase_application_impl& database, const std::stri
   reader.Close();
   if (header.operationCount != 0) return 5;
   bool keep = true;
-  if (!database.ConfirmRestoreFromBackup(VString(fs::path(MakeKeptName(data, suffix)).filename().string().c_str()), &keep)) return 5;
+  if (!ConfirmRestore(database, MakeKeptName(data, suffix), &keep)) return 5;
   const VTime start = Now();
   NoteBackupStep("before-rebuild");
   std::string problem;
@@ -118,7 +131,7 @@ sWORD RestoreAndIntegrateJournal(VQzDatabase& host, const VString& dataPath, VDa
     return 5;
   }
   bool keep = true;
-  if (!database->ConfirmRestoreFromBackup(VString(fs::path(keepName).filename().string().c_str()), &keep)) {
+  if (!ConfirmRestore(*database, keepName, &keep)) {
     journal.LogAutomaticRestore(VString(last.c_str()), start, Now(), std::string("disabled by settings/user request"));
     return 5;
   }
