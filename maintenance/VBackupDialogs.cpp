@@ -4,10 +4,12 @@
 
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/InputForms.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRestore.h"
@@ -45,7 +47,8 @@ VString Text(const std::string& text) { return VString(text.c_str()); }
 
 // The form of the program's dialogs run modally with its delegate: whether it ended accepted.
 bool RunDialogForm(const char* form, IQzDialogDelegate* delegate) {
-  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString(form), delegate, false);
+  const StDialogFormContext context(GetDialogDatabase());
+  VQzDialog* dialog = NewDialogFromFormInContext(GetDialogDatabase(), context.Get(), VString(form), delegate, false);
   if (!dialog) return false;
   bool accepted = false;
   if (dialog->OpenWindow(1, 0)) {
@@ -127,6 +130,17 @@ void ShowBackupDialog() {
 // --- the questions of a restore at open -----------------------------------------------------------
 
 bool CanShowDialogForms() { return GetDialogDatabase() && IsFormUserPresent(); }
+
+StDialogFormContext::StDialogFormContext(VQzDatabase* dialogs) {
+  taskuser* user = GetCurrentTaskUser();
+  if (dialogs && (!user || !user->GetLanguageContext())) fOwn = dialogs->NewProcessContext(nullptr, nullptr);
+}
+
+StDialogFormContext::~StDialogFormContext() {
+  if (!fOwn) return;
+  fOwn->ClearContextChain();
+  fOwn->Release();
+}
 
 void VBackupRestoreManualDelegate::SetMessage(const VString& keptName) {
   std::string text = IndexedText(kBackupStrings, kDamagedDataText).ToUTF8();

@@ -9,6 +9,8 @@
 #include "maintenance/VBackupDates.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
+class VDBLanguageContext;
+class VQzDatabase;
 class VQzDialog;
 
 // The form "BackupFromServer": the last backup and the destination; "b_Save" starts a backup.
@@ -99,6 +101,19 @@ class VBackupIntegrateDelegate : public nexa::VObject, public IQzDialogDelegate 
 
 // Whether someone at the screen can be shown the program's dialog forms.
 bool CanShowDialogForms();
+// Before the process has a language of its own (a dialog at start-up), the form variables live
+// in a context of the program's dialogs made for the scope; null when the process has one.
+class StDialogFormContext {
+ public:
+  explicit StDialogFormContext(VQzDatabase* dialogs);
+  ~StDialogFormContext();
+  StDialogFormContext(const StDialogFormContext&) = delete;
+  StDialogFormContext& operator=(const StDialogFormContext&) = delete;
+  VDBLanguageContext* Get() const { return fOwn; }
+
+ private:
+  VDBLanguageContext* fOwn = nullptr;
+};
 // The form "BackupRestoreManual" run: whether it ended accepted; whether the damaged file is kept.
 bool RunBackupRestoreManualDialog(const nexa::VString& keptName, bool* outKeep);
 // The form "BackupIntegrat" run: whether it ended accepted; the answer.

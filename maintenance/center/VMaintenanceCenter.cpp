@@ -24,6 +24,7 @@
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/GenericDataTools.h"
 #include "maintenance/VBackupCompletion.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/tagwork/VPreferences.h"
 #include "maintenance/VerifyDataTools.h"
@@ -1543,11 +1544,8 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
     else if (!dataFile.empty() && fs::exists(dataFile, ec))
       base->OpenDataFile(dataFile, false);
   }
-  // Before the process has a language of its own (the center opened at start-up), the form
-  // variables live in a context of the program's dialogs made for it.
-  VDBLanguageContext* own = nullptr;
-  taskuser* user = GetCurrentTaskUser();
-  if (!user || !user->GetLanguageContext()) own = dialogs->NewProcessContext(nullptr, nullptr);
+  const StDialogFormContext context(dialogs);
+  VDBLanguageContext* own = context.Get();
   VMaintenanceCenterLink link;
   link.setBusy = [](sLONG state) {
     if (gCurrentPage && gCurrentPage->GetDialog()) gCurrentPage->ApplyPageButtonState(state);
@@ -1606,10 +1604,6 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
     base->Close();
     if (gCenterEngine) gCenterEngine->Close();
     gCenterEngine = nullptr;
-  }
-  if (own) {
-    own->ClearContextChain();
-    own->Release();
   }
   return shown;
 }

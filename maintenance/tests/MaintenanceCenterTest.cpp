@@ -1471,6 +1471,70 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
   }
 }
 
+// The restore at open asks with its forms: "BackupRestoreManual" names the kept file on
+// "rd_Rename" (chosen at the start) and "rd_Delete" deletes it instead; "BackupIntegrat" starts
+// checked and answers 2 once unchecked, 1 when left; a cancelled dialog says so.
+VRefPtr<VQzDialog> FrontDialog() {
+  return VRefPtr<VQzDialog>::Adopt(VQzDialog::GetDialogOfWindow(VWindowMgr::Get()->GetFrontWindow()));
+}
+
+TEST_F(MaintenanceCenter, TheRestoreQuestionsAtOpenAreFormsWithTheirChoices) {
+  struct Case {
+    const char* click;  // before the dialog ends
+    bool cancel;
+    bool accepted, keep;
+  } manual[] = {{nullptr, false, true, true}, {"rd_Delete", false, true, false}, {"rd_Delete", true, false, false}};
+  for (const Case& c : manual) {
+    SCOPED_TRACE(std::string(c.click ? c.click : "as it opens") + (c.cancel ? ", cancelled" : ""));
+    VString title;
+    bool thermometerShown = true;
+    sLONG renameMark = 0;
+    actions.push_back([&] {
+      const VRefPtr<VQzDialog> shown = FrontDialog();
+      VQzDialog* dialog = shown.Get();
+      ASSERT_NE(dialog, nullptr);
+      dialog->GetObjectTitle(VString("rd_Rename"), false, title);
+      thermometerShown = dialog->IsObjectVisible(VString("thermo_Restore"), false);
+      renameMark = dialog->GetLongVariable(VString("rd_Rename"));
+      if (c.click) dialog->GetDelegate()->ObjectClicked(dialog, 0, VString(c.click));
+      if (c.cancel)
+        dialog->Cancel();
+      else
+        dialog->GetDelegate()->ObjectClicked(dialog, 0, VString("b_next"));
+    });
+    bool keep = !c.keep;
+    EXPECT_EQ(RunBackupRestoreManualDialog(VString("Stock 2026-12-31 10-00-00.QZD"), &keep), c.accepted);
+    EXPECT_EQ(keep, c.keep);
+    EXPECT_NE(title.ToUTF8().find("Stock 2026-12-31 10-00-00.QZD"), std::string::npos) << title.ToUTF8();
+    EXPECT_FALSE(thermometerShown);
+    EXPECT_EQ(renameMark, 1);
+  }
+  struct Integrate {
+    bool uncheck, cancel;
+    bool accepted;
+    sLONG answer;
+  } integrate[] = {{false, false, true, 1}, {true, false, true, 2}, {false, true, false, 1}};
+  for (const Integrate& c : integrate) {
+    SCOPED_TRACE(std::string(c.uncheck ? "unchecked" : "left checked") + (c.cancel ? ", cancelled" : ""));
+    sLONG preset = 0;
+    actions.push_back([&] {
+      const VRefPtr<VQzDialog> shown = FrontDialog();
+      VQzDialog* dialog = shown.Get();
+      ASSERT_NE(dialog, nullptr);
+      preset = dialog->GetLongVariable(VString("br_Integrate"));
+      if (c.uncheck) dialog->SetLongVariable(VString("br_Integrate"), 0);
+      if (c.cancel)
+        dialog->Cancel();
+      else
+        dialog->GetDelegate()->ObjectClicked(dialog, 0, VString("b_OK"));
+    });
+    sLONG answer = 0;
+    EXPECT_EQ(RunBackupIntegrateDialog(&answer), c.accepted);
+    EXPECT_EQ(preset, 1);
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
 // What a run reports through the proxy reaches its page: 0 at the start, the percent of the
 // session at each step, -1 at the end, and the page's stop ends the run at its next step.
 TEST(ProgressProxy, TheRunsStepsReachThePageAndItsStopEndsTheRun) {
