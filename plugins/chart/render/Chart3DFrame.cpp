@@ -293,10 +293,10 @@ int32_t DrawEdgeLabels3D(Port3D& port, GraphRecord& g, bool series, int mode, bo
   if (outHit) *outHit = false;
   if (outUnion) *outUnion = QDRect{};
   const size_t at = LabelRecord(series ? 2 : 0);
-  if (g.rec[at] == 0) return 1;
   const DataArray& names = series ? g.seriesNames : g.categories;
   const int32_t n = CountOf(names);
-  if (n <= 0) {
+  // Hidden labels, or none, measure as an empty rect that the titles and the plot ignore.
+  if (g.rec[at] == 0 || n <= 0) {
     if (outUnion) PutRecordRect3D(g, at + 18, QDRect{});
     return 1;
   }
@@ -374,7 +374,10 @@ void DrawValueLabels3D(Port3D& port, GraphRecord& g, bool draw, bool* outOverlap
   if (outOverlap) *outOverlap = false;
   if (outUnion) *outUnion = QDRect{};
   const size_t at = LabelRecord(1);
-  if (g.rec[at] == 0) return;
+  if (g.rec[at] == 0) {
+    if (outUnion) PutRecordRect3D(g, at + 18, QDRect{});
+    return;
+  }
   const QDColor saved = port.port.ForeColor();
   ApplyTextStyle3D(port.port, g.rec.data() + at + 2);
   const QDFontInfo info = port.port.GetFontInfo();

@@ -455,3 +455,48 @@ TEST(Chart3DPixels, WallFrontFaceAndGridLineProbes) {
                        int16_t(FixRound(Fixed((int64_t(v.corners[kBackBottomLeft][1]) + v.corners[kBackBottomRight][1]) / 2)))};
   EXPECT_EQ(pixel(screen(onLine)), 0u);
 }
+
+TEST(Chart3DFrame, TitlesStandBesideTheFrontEdges) {
+  auto g = Graph3D(100, {{1, 2, 3}, {3, 2, 1}});
+  ASSERT_TRUE(g);
+  for (int axis = 0; axis < 3; ++axis) {
+    g->rec[graph3d::TitleRecord(axis)] = 1;
+    g->partBlocks[4 + 2 * size_t(axis)] = Block::Of({'T', uint8_t('0' + axis)});
+  }
+  LayoutGraph(*g);
+  const QDRect category = TitleRect3D(*g, 0), value = TitleRect3D(*g, 1), series = TitleRect3D(*g, 2);
+  ASSERT_FALSE(category.IsEmpty());
+  EXPECT_EQ(category.top, LabelRect3D(*g, 0).bottom + 4);
+  EXPECT_EQ(value.right, LabelRect3D(*g, 1).left - 4);
+  EXPECT_EQ(series.left, LabelRect3D(*g, 2).right + 4);
+  // Without category labels the title stands at the lower front floor corner, no gap.
+  g->rec[graph3d::LabelRecord(0)] = 0;
+  LayoutGraph(*g);
+  const View3D w = GetView3D(*g);
+  EXPECT_EQ(TitleRect3D(*g, 0).top, std::max(CornerPoint(w, kFrontBottomLeft).v, CornerPoint(w, kFrontBottomRight).v));
+  // The titles are drawn, and the bounds take them in.
+  auto picture = Record3D(*g);
+  size_t titles = 0;
+  for (const auto& op : picture->ops) titles += op.text == "T0" || op.text == "T1" || op.text == "T2";
+  EXPECT_EQ(titles, 3u);
+  const QDRect bounds{g->I16(graph::kBounds), g->I16(graph::kBounds + 2), g->I16(graph::kBounds + 4),
+                      g->I16(graph::kBounds + 6)};
+  EXPECT_LE(bounds.left, TitleRect3D(*g, 1).left);
+}
+
+TEST(Chart3DFrame, GridWalksWithoutIntervalsDrawNothing) {
+  // One category standing on its grid line: no interval, no category grid line.
+  auto g = Graph3D(102, {{1, 2}});
+  ASSERT_TRUE(g);
+  g->categories = DataArray::Strings({"only"});
+  vuzorere::QDPort port;
+  Port3D p{port};
+  port.OpenPicture({0, 0, 300, 400});
+  DrawCategoryGridLines3D(p, *g, kDraw3D, nullptr);
+  EXPECT_TRUE(port.ClosePicture()->ops.empty());
+  // Not on ticks, the same category has two lines, at both ends of the floor.
+  g->rec[graph3d::kCategoriesOnTicks] = 0;
+  port.OpenPicture({0, 0, 300, 400});
+  DrawCategoryGridLines3D(p, *g, kDraw3D, nullptr);
+  EXPECT_EQ(port.ClosePicture()->ops.size(), 4u);
+}
