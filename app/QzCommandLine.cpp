@@ -89,6 +89,10 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       if (value.empty()) return fail("--form-editor needs a form ([TABLE]FORM)");
       cl.designEditor = "form-editor";
       cl.designForm = value;
+    } else if (isOption("--method-editor")) {
+      if (!optionValue("--method-editor", "a method name")) return cl;
+      cl.designEditor = "method-editor";
+      cl.designMethod = value;
     } else if (a == "--compiled") {
       cl.openingMode = 2;
     } else if (a == "--interpreted") {
@@ -218,7 +222,9 @@ std::string QzCommandLine::Usage() {
          "                program quits; with --new-form, the new-form dialog for the first\n"
          "                table, the name of the form it made printed, and the program quits;\n"
          "                with --form-editor \"[TABLE]FORM\", that form in the form editor (the\n"
-         "                program quits when its window closes)\n"
+         "                program quits when its window closes); with --method-editor NAME,\n"
+         "                the project method's editor (the code is stored as it closes, and the\n"
+         "                program quits)\n"
          "  --compiled    run the structure's compiled code when it is current (methods without\n"
          "                code run interpreted); --interpreted runs every method interpreted\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"

@@ -30,6 +30,7 @@ struct QzCommandLine {
   std::string designEditor;
   // --form-editor "[TABLE]FORM": the form opened in the form editor ("form-editor").
   std::string designForm;
+  std::string designMethod;  // --method-editor NAME: the project method it opens
   // --compiled 2, --interpreted 1: how the structure's methods run (0: as it last opened).
   int openingMode = 0;
   int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)

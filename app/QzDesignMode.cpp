@@ -1,7 +1,9 @@
 #include "app/QzDesignMode.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzCoreApplication.h"
@@ -11,8 +13,12 @@
 #include "design/compiler/ACompiler.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
+#include "design/methodeditor/MethodEditorWindow.h"
 
 namespace {
+
+// The method editor --method-editor opened, while it is open.
+MethodEditorWindow* gMethodEditor = nullptr;
 
 // The compiler of the host database, made when the design mode first needs it.
 std::unique_ptr<ACompiler> gDesignCompiler;
@@ -65,10 +71,35 @@ void QuitDesignRun(bool ok) {
 
 bool IsKnownDesignEditor(const std::string& editor) {
   return editor.empty() || editor == "compiler" || editor == "compile" || editor == "new-form" ||
-         editor.rfind("form-editor:", 0) == 0;
+         editor.rfind("form-editor:", 0) == 0 || editor.rfind("method-editor:", 0) == 0;
 }
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
+  if (editor.rfind("method-editor:", 0) == 0) {
+    // A designer who started it from a terminal sees there whether the code was stored.
+    const std::string argument = editor.substr(std::strlen("method-editor:"));
+    nexa::VString error;
+    const nexa::VString name(argument.c_str());
+    gMethodEditor = MethodEditorWindow::Open(
+        database, name,
+        [argument](MethodEditorWindow::Outcome outcome) {
+          gMethodEditor = nullptr;
+          if (outcome == MethodEditorWindow::Outcome::Saved)
+            std::printf("Method %s stored\n", argument.c_str());
+          else if (outcome == MethodEditorWindow::Outcome::Unchanged)
+            std::printf("Method %s unchanged\n", argument.c_str());
+          else
+            std::printf("Method %s not stored: its text does not tokenize\n", argument.c_str());
+          std::fflush(stdout);
+          QuitDesignRun(outcome != MethodEditorWindow::Outcome::NotStored);
+        },
+        &error);
+    if (!gMethodEditor) {
+      std::fprintf(stderr, "qzdeskrun: no editor for the method %s: %s\n", argument.c_str(), error.ToUTF8().c_str());
+      QuitDesignRun(false);
+    }
+    return;
+  }
   if (database && editor == "new-form") {
     // The new-form dialog for the first table: a designer who started it from a terminal sees
     // there which form it made.
@@ -117,6 +148,8 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
 }
 
 void EndDesignMode() {
+  // Quit with the editor open: it closes as it would by its close box.
+  if (gMethodEditor) std::exchange(gMethodEditor, nullptr)->CloseAndStore();
   InstallDesignCommands(false);
   VFormEditorMgr::CloseAll();
   gDesignCompiler.reset();

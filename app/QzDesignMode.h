@@ -5,7 +5,8 @@
 
 class VQzDatabase;
 
-// "compiler": the compiler window. An empty name opens nothing yet. False for an unknown name.
+// "compiler": the compiler window; "method-editor:NAME": the editor of the project method NAME
+// (the program quits once it closed). An empty name opens nothing yet. False for an unknown name.
 bool IsKnownDesignEditor(const std::string& editor);
 void StartDesignMode(VQzDatabase* database, const std::string& editor);
 // Before the host database closes: the design tools let it go.

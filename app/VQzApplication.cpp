@@ -232,9 +232,11 @@ void VQzApplication::DoRun() {
   constexpr int kMaxRestarts = 2;
   SetExecuteMethodAtStart(fCommandLine.executeMethod);
   SetPictureLibraryAtStart(fCommandLine.pictureLibrary);
-  SetDesignModeAtStart(fCommandLine.design, fCommandLine.designEditor == "form-editor"
-                                                ? fCommandLine.designEditor + ":" + fCommandLine.designForm
-                                                : fCommandLine.designEditor);
+  // The editor and what it opens in one name ("form-editor:[Table]Form", "method-editor:Greet").
+  std::string designEditor = fCommandLine.designEditor;
+  if (designEditor == "form-editor") designEditor += ":" + fCommandLine.designForm;
+  if (designEditor == "method-editor") designEditor += ":" + fCommandLine.designMethod;
+  SetDesignModeAtStart(fCommandLine.design, designEditor);
   SetUserModeAtStart(fCommandLine.userMode);
   // A method may ask for the database to be opened again (on another data file); a run that
   // keeps asking ends.

@@ -6,6 +6,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "design/MethodEditorPreferences.h"
 #include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/tests/ParserTestSupport.h"
 #include "language/interpreter/TokenLine.h"
@@ -281,6 +282,36 @@ TEST_F(MethodEditorSyntax, CommentsAndCharacterClasses) {
   EXPECT_FALSE(VLegacyLanguageSyntax::IsBraceChar(*document, 0, 5, u'('));
   EXPECT_TRUE(VLegacyLanguageSyntax::IsBraceChar(*document, 1, 5, u'('));
   EXPECT_FALSE(VLegacyLanguageSyntax::IsBraceChar(*document, 1, 5, u'['));
+}
+
+std::vector<std::string> TipTexts(const std::vector<CompletionTip>& tips) {
+  std::vector<std::string> texts;
+  for (const CompletionTip& tip : tips) texts.push_back(tip.text.ToUTF8());
+  return texts;
+}
+
+TEST_F(MethodEditorSyntax, CompletionOffersLocalVariablesAfterADollarAndNamesOtherwise) {
+  CodeEditorDocument document;
+  document.SetText(VString("$total:=1\r$Tax:=2\r$t2:=$to+$x\rIf ($ta"));
+  sLONG start = 0;
+  EXPECT_EQ(GetWordBefore(VString("If ($ta"), 7, start).ToUTF8(), "$ta");
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(GetWordBefore(VString("Alert(\"Hel"), 10, start).ToUTF8(), "");  // in a string
+  EXPECT_EQ(GetWordBefore(VString("$a:=1  // Ale"), 13, start).ToUTF8(), "");  // in a comment
+  EXPECT_EQ(GetWordBefore(VString("x:=Ale"), 6, start).ToUTF8(), "Ale");
+
+  // Every local variable the method names but the word typed, without case, once each.
+  EXPECT_EQ(TipTexts(GetCompletionTips(document, VString("$t"), nullptr)),
+            (std::vector<std::string>{"$t2", "$ta", "$Tax", "$to", "$total"}));
+  // The word itself is no tip.
+  EXPECT_EQ(TipTexts(GetCompletionTips(document, VString("$TA"), nullptr)), (std::vector<std::string>{"$Tax"}));
+  EXPECT_EQ(GetCompletionTips(document, VString("$"), nullptr).size(), 6u);
+  // One letter offers nothing; commands by their names.
+  EXPECT_TRUE(GetCompletionTips(document, VString("A"), nullptr).empty());
+  const std::vector<CompletionTip> commands = GetCompletionTips(document, VString("Aler"), nullptr);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands[0].text.ToUTF8(), "Alert");
+  EXPECT_EQ(commands[0].style, 5);
 }
 
 TEST(CodeEditorDocument, EditsMoveTheMarksOfTheLinesAfterThem) {

@@ -1,0 +1,103 @@
+#include "design/methodeditor/MethodEditorCompletion.h"
+
+#include <algorithm>
+#include <set>
+
+#include <unicode/uchar.h>
+
+#include "database/VQzDatabase.h"
+#include "design/CParser.h"
+#include "design/VMethodList.h"
+#include "design/methodeditor/CodeEditorDocument.h"
+#include "language/interpreter/VLegacyLanguage.h"
+
+using namespace nexa;
+
+namespace {
+
+bool IsNameChar(UniChar c) { return c == u'_' || u_isalnum(UChar32(c)); }
+
+std::u16string Folded(const VString& text) {
+  std::u16string folded = text.ToU16();
+  for (char16_t& c : folded) c = char16_t(u_foldCase(UChar32(c), U_FOLD_CASE_DEFAULT));
+  return folded;
+}
+
+bool StartsWithFolded(const VString& name, const std::u16string& prefix) {
+  const std::u16string folded = Folded(name);
+  return folded.size() >= prefix.size() && folded.compare(0, prefix.size(), prefix) == 0 && folded != prefix;
+}
+
+// The command names once: the catalog does not change during a run.
+const std::vector<VString>& CommandNames() {
+  static const std::vector<VString> names = [] {
+    std::vector<VString> made;
+    const sLONG count = VLegacyLanguage::Get().CountCommands();
+    VString name;
+    for (sLONG command = 1; command <= count; ++command) {
+      GetLocalizedCommandName(command, name);
+      if (!name.IsEmpty()) made.push_back(name);
+    }
+    return made;
+  }();
+  return names;
+}
+
+}  // namespace
+
+VString GetWordBefore(const VString& line, sLONG position, sLONG& outStart) {
+  position = std::clamp<sLONG>(position, 0, line.GetLength());
+  // Nothing is completed inside a string or a comment.
+  bool inString = false;
+  for (sLONG i = 0; i < position; ++i) {
+    if (line[i] == u'"') inString = !inString;
+    if (!inString && line[i] == u'/' && i + 1 < position && line[i + 1] == u'/') inString = true;
+  }
+  if (inString) {
+    outStart = position;
+    return VString();
+  }
+  sLONG start = position;
+  while (start > 0 && IsNameChar(line[start - 1])) --start;
+  if (start > 0 && line[start - 1] == u'$') --start;
+  outStart = start;
+  return line.GetSubString(start + 1, position - start);
+}
+
+std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document, const VString& word,
+                                             VQzDatabase* database) {
+  std::vector<CompletionTip> tips;
+  std::set<std::u16string> seen;
+  auto add = [&](const VString& text, sLONG style) {
+    if (seen.insert(Folded(text)).second) tips.push_back({text, style});
+  };
+  const bool local = !word.IsEmpty() && word[0] == u'$';
+  if (!local && word.GetLength() < 2) return tips;
+  const std::u16string prefix = Folded(word);
+  if (local) {
+    // Every local variable the method names, but the word being typed itself.
+    for (sLONG i = 0; i < document.GetLineCount(); ++i) {
+      const VString& text = document.GetLine(i).text;
+      for (sLONG at = 0; at < text.GetLength(); ++at) {
+        if (text[at] != u'$') continue;
+        sLONG end = at + 1;
+        while (end < text.GetLength() && IsNameChar(text[end])) ++end;
+        const VString name = text.GetSubString(at + 1, end - at);
+        if (name.GetLength() > 1 && StartsWithFolded(name, prefix)) add(name, 10);
+        at = end - 1;
+      }
+    }
+  } else {
+    for (const VString& name : CommandNames())
+      if (StartsWithFolded(name, prefix)) add(name, 5);
+    if (VMethodList* methods = database ? database->GetMethodList() : nullptr) {
+      VString name;
+      for (sLONG position = 1; position <= methods->CountMethods(); ++position)
+        if (methods->GetMethodNameById(methods->GetIdAt(position), name) && StartsWithFolded(name, prefix))
+          add(name, 4);
+    }
+  }
+  std::sort(tips.begin(), tips.end(),
+            [](const CompletionTip& a, const CompletionTip& b) { return Folded(a.text) < Folded(b.text); });
+  return tips;
+}

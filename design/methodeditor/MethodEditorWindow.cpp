@@ -1,0 +1,712 @@
+#include "design/methodeditor/MethodEditorWindow.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <unicode/uchar.h>
+
+#include "database/VQzDatabase.h"
+#include "design/CParser.h"
+#include "design/MethodText.h"
+#include "design/VCodeDescriptor.h"
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/VDebugger.h"
+#include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorClipboards.h"
+#include "design/methodeditor/MethodEditorCompletion.h"
+#include "design/methodeditor/MethodEditorLayout.h"
+#include "design/methodeditor/VLegacyLanguageSyntax.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VView.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr GReal kGutterWidth = 52;   // break points, line numbers, fold marks
+constexpr GReal kBreakZone = 16;     // a click left of it sets or removes a break point
+constexpr GReal kFoldLeft = 38;      // a click right of it, in the gutter, folds
+constexpr GReal kStatusHeight = 20;
+constexpr GReal kTextInset = 4;
+constexpr sLONG kTabColumns = 2;
+constexpr sLONG kTipRows = 8;
+const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
+constexpr sLONG kDefaultWidth = 640, kDefaultHeight = 420;
+
+// The break points of one method in the debugger's break list, by 0-based document line.
+class BreakListOfMethod : public ISyntaxBreakpoints {
+ public:
+  explicit BreakListOfMethod(ABreakManager* manager) : fManager(manager) {}
+  sLONG AddBreakAtLine(VCodeDescriptor* code, sLONG line) override {
+    if (!fManager) return 0;
+    const sLONG added = fManager->AddBreakPoint(code, line + 1, true);
+    return added != 0 ? added : NumberAt(code, line);
+  }
+  void RemoveBreakAtLine(VCodeDescriptor* code, sLONG line) override {
+    if (fManager) fManager->RemoveBreakPointsAtLine(code, line + 1);
+  }
+  bool GetBreakState(sLONG identifier) const override {
+    return fManager && fManager->FindBreakPoint(identifier) != nullptr;
+  }
+  bool SetBreakLine(sLONG, sLONG) override { return false; }
+  void ShiftBreaks(VCodeDescriptor*, sLONG, sLONG) override {}
+  void Refresh() override {}
+
+ private:
+  sLONG NumberAt(VCodeDescriptor* code, sLONG line) const {
+    std::vector<sLONG> lines;
+    std::vector<sWORD> numbers;
+    std::vector<bool> disabled;
+    fManager->GetBreakPointsOfMethod(code, lines, numbers, disabled);
+    for (size_t i = 0; i < lines.size() && i < numbers.size(); ++i)
+      if (lines[i] == line + 1) return numbers[i];
+    return 0;
+  }
+  ABreakManager* fManager;
+};
+
+class CodeEditorView;
+class StatusFrame;
+
+// The debugger's break list of the database; null without a debugger.
+ABreakManager* BreakManagerOf(VQzDatabase* database) {
+  VDBLanguageRoot* root = database ? database->GetLanguageRoot() : nullptr;
+  VDebugger* debugger = root ? root->GetDebugger() : nullptr;
+  return debugger ? debugger->GetBreakManager() : nullptr;
+}
+
+}  // namespace
+
+struct MethodEditorWindow::Impl {
+  VQzDatabase* database = nullptr;
+  sLONG methodID = 0;
+  VString name;
+  VRefPtr<VCodeDescriptor> code;
+  std::unique_ptr<CodeEditorDocument> document;
+  VLegacyLanguageSyntax* syntax = nullptr;
+  std::unique_ptr<BreakListOfMethod> breaks;
+  VWindow window;
+  CodeEditorView* view = nullptr;
+  StatusFrame* status = nullptr;
+  bool modified = false;
+  std::function<void(Outcome)> closed;
+  VRefPtr<VFont> font;
+  GReal charWidth = 8, lineHeight = 16, ascent = 12;
+  sLONG topRow = 0;
+  // The type-ahead tips of the word being typed.
+  std::vector<CompletionTip> tips;
+  sLONG tipSelected = 0, tipWordStart = 0;
+
+  bool Save();
+  void Edited();
+  void UpdateTips();
+  void AcceptTip();
+  void StoreWindowState();
+  void RestoreEditorState();
+  std::vector<sLONG> VisibleLines() const;
+  sLONG Column(sLONG line, sLONG position) const;
+  sLONG PositionAtColumn(sLONG line, sLONG column) const;
+  void Caret(sLONG& line, sLONG& position) const {
+    sLONG startPosition = 0, startLine = 0;
+    document->GetSelection(startPosition, position, startLine, line);
+  }
+  void MoveCaret(sLONG line, sLONG position) { document->SelectRange(position, position, line, line, true); }
+  void ToggleBreakPoint(sLONG line);
+  // Where the line's text starts: lines show at their nesting depth.
+  GReal TextLeft(sLONG line) const {
+    return kGutterWidth + kTextInset + charWidth * kTabColumns * std::max<sLONG>(document->GetLine(line).level, 0);
+  }
+  // The marks of the break points the debugger keeps for the method.
+  void ShowBreakPoints();
+  void Replace(const VString& text);
+  void Invalidate();
+};
+
+namespace {
+
+VColor StyleColor(const CodeEditorDocument& document, sLONG style) {
+  uBYTE red = 0, green = 0, blue = 0;
+  document.GetStyleColor(style, red, green, blue);
+  return VColor(red, green, blue);
+}
+
+class CodeEditorView : public VFrame {
+ public:
+  CodeEditorView(const VRect& bounds, MethodEditorWindow::Impl& owner) : VFrame(bounds), fOwner(owner) {
+    SetAcceptsFocus(true);
+  }
+
+  void DoDraw(VGraphicContext* gc, const VRect&) override;
+  bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
+  bool DoKeyDown(VKeyEvent* event) override;
+
+ private:
+  MethodEditorWindow::Impl& fOwner;
+};
+
+class StatusFrame : public VFrame {
+ public:
+  StatusFrame(const VRect& bounds, MethodEditorWindow::Impl& owner) : VFrame(bounds), fOwner(owner) {}
+  void DoDraw(VGraphicContext* gc, const VRect&) override {
+    const VRect bounds = GetBounds();
+    gc->SetFillColor(VColor(236, 236, 236));
+    gc->FillRect(VRect(0, 0, bounds.GetWidth(), bounds.GetHeight()));
+    sLONG line = 0, position = 0;
+    fOwner.Caret(line, position);
+    VString where;
+    where.AppendPrintf("Line %d, column %d", int(line + 1), int(position + 1));
+    if (!fOwner.document->IsReadOnly() && fOwner.modified) where.AppendCString("  (modified)");
+    gc->SetFont(fOwner.font.Get());
+    gc->SetTextColor(VColor(60, 60, 60));
+    gc->DrawText(where, VPoint(6, fOwner.ascent + 2));
+    const VString& error = fOwner.document->GetLine(line).errorText;
+    if (!error.IsEmpty()) {
+      gc->SetTextColor(VColor(192, 0, 0));
+      gc->DrawText(error, VPoint(220, fOwner.ascent + 2));
+    }
+  }
+
+ private:
+  MethodEditorWindow::Impl& fOwner;
+};
+
+void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
+  const CodeEditorDocument& document = *fOwner.document;
+  const VRect bounds = GetBounds();
+  const GReal width = bounds.GetWidth(), height = bounds.GetHeight();
+  gc->SetFillColor(fOwner.syntax->GetSettings().GetColor(MethodEditorPreferences::kBackground));
+  gc->FillRect(VRect(0, 0, width, height));
+  gc->SetFillColor(VColor(240, 240, 240));
+  gc->FillRect(VRect(0, 0, kGutterWidth, height));
+  gc->SetFont(fOwner.font.Get());
+
+  sLONG caretLine = 0, caretPosition = 0, startLine = 0, startPosition = 0;
+  document.GetSelection(startPosition, caretPosition, startLine, caretLine);
+  const std::vector<sLONG> visible = fOwner.VisibleLines();
+  GReal y = 0;
+  GReal caretX = -1, caretY = 0;
+  for (size_t row = size_t(std::max<sLONG>(fOwner.topRow, 0)); row < visible.size() && y < height; ++row) {
+    const sLONG line = visible[row];
+    const CodeEditorDocument::Line& l = document.GetLine(line);
+    if (line == caretLine) {
+      gc->SetFillColor(fOwner.syntax->GetSettings().GetColor(MethodEditorPreferences::kCursorLineBackground));
+      gc->FillRect(VRect(kGutterWidth, y, width - kGutterWidth, fOwner.lineHeight));
+    }
+    // The gutter: break point, number, fold mark.
+    if (document.GetBreakMark(line) != 0) {
+      gc->SetFillColor(VColor(210, 30, 30));
+      gc->FillOval(VRect(3, y + (fOwner.lineHeight - 10) / 2, 10, 10));
+    }
+    VString number;
+    number.AppendLong(line + 1);
+    gc->SetTextColor(VColor(150, 150, 150));
+    gc->DrawText(number, VPoint(kFoldLeft - 2 - fOwner.charWidth * number.GetLength(), y + fOwner.ascent));
+    if (l.opensBlock && l.foldRange > 0) {
+      const GReal top = y + (fOwner.lineHeight - 9) / 2;
+      gc->SetLineColor(VColor(120, 120, 120));
+      gc->FrameRect(VRect(kFoldLeft + 2, top, 9, 9));
+      gc->DrawLine(kFoldLeft + 4, top + 4.5, kFoldLeft + 9, top + 4.5);
+      if (l.folded) gc->DrawLine(kFoldLeft + 6.5, top + 2, kFoldLeft + 6.5, top + 7);
+    }
+    // The text, run by run of one style, at its nesting depth.
+    const GReal left = fOwner.TextLeft(line);
+    const sLONG length = l.text.GetLength();
+    // Selection.
+    if (!document.IsSelectionEmpty() && line >= startLine && line <= caretLine) {
+      const sLONG from = line == startLine ? startPosition : 0;
+      const sLONG to = line == caretLine ? caretPosition : length;
+      gc->SetFillColor(fOwner.syntax->GetSettings().GetColor(MethodEditorPreferences::kHighlightBackground));
+      gc->FillRect(VRect(left + fOwner.charWidth * fOwner.Column(line, from), y,
+                         fOwner.charWidth * (fOwner.Column(line, to) - fOwner.Column(line, from)), fOwner.lineHeight));
+    }
+    for (sLONG at = 0; at < length;) {
+      const uBYTE style = l.styles[size_t(at)];
+      sLONG end = at;
+      VString run;
+      while (end < length && l.styles[size_t(end)] == style) {
+        if (l.text[end] == u'\t')
+          for (sLONG c = 0; c < kTabColumns; ++c) run.AppendUniChar(u' ');
+        else
+          run.AppendUniChar(l.text[end]);
+        ++end;
+      }
+      bool bold = false, italic = false, underline = false;
+      document.GetStyleFlags(style, bold, italic, underline);
+      const uLONG face = (bold ? uLONG(KFS_BOLD) : 0u) | (italic ? uLONG(KFS_ITALIC) : 0u) |
+                         (underline ? uLONG(KFS_UNDERLINE) : 0u);
+      VRefPtr<VFont> styled = VRefPtr<VFont>::Adopt(fOwner.font->DeriveFontFace(face));
+      gc->SetFont(styled.Get());
+      gc->SetTextColor(StyleColor(document, style));
+      gc->DrawText(run, VPoint(left + fOwner.charWidth * fOwner.Column(line, at), y + fOwner.ascent));
+      at = end;
+    }
+    gc->SetFont(fOwner.font.Get());
+    if (!l.errorText.IsEmpty()) {
+      gc->SetLineColor(VColor(220, 0, 0));
+      const GReal under = y + fOwner.lineHeight - 1;
+      gc->DrawLine(left, under, left + std::max<GReal>(fOwner.charWidth * fOwner.Column(line, length), 8), under);
+    }
+    if (l.folded && l.opensBlock && l.foldRange > 0) {
+      VString shown("  ... ");
+      shown.AppendString(l.closingText);
+      gc->SetTextColor(VColor(128, 128, 128));
+      gc->DrawText(shown, VPoint(left + fOwner.charWidth * fOwner.Column(line, length), y + fOwner.ascent));
+    }
+    if (line == caretLine) {
+      caretX = left + fOwner.charWidth * fOwner.Column(line, caretPosition);
+      caretY = y;
+    }
+    y += fOwner.lineHeight;
+  }
+  if (caretX >= 0 && !document.IsReadOnly()) {
+    gc->SetFillColor(VColor(0, 0, 0));
+    gc->FillRect(VRect(caretX, caretY + 1, 1.5, fOwner.lineHeight - 2));
+  }
+  // The type-ahead tips below the caret.
+  if (!fOwner.tips.empty() && caretX >= 0) {
+    const sLONG rows = std::min<sLONG>(sLONG(fOwner.tips.size()), kTipRows);
+    GReal tipWidth = 0;
+    for (const CompletionTip& tip : fOwner.tips)
+      tipWidth = std::max<GReal>(tipWidth, fOwner.charWidth * tip.text.GetLength());
+    tipWidth += 12;
+    const GReal rowHeight = fOwner.lineHeight;
+    GReal top = caretY + fOwner.lineHeight;
+    if (top + rows * rowHeight > height) top = caretY - rows * rowHeight;
+    const VRect box(caretX, top, tipWidth, rows * rowHeight);
+    gc->SetFillColor(VColor(255, 255, 240));
+    gc->FillRect(box);
+    gc->SetLineColor(VColor(140, 140, 140));
+    gc->FrameRect(box);
+    const sLONG first = std::max<sLONG>(0, fOwner.tipSelected - rows + 1);
+    for (sLONG i = 0; i < rows; ++i) {
+      const sLONG index = first + i;
+      const CompletionTip& tip = fOwner.tips[size_t(index)];
+      if (index == fOwner.tipSelected) {
+        gc->SetFillColor(VColor(51, 120, 214));
+        gc->FillRect(VRect(box.GetX() + 1, top + i * rowHeight, tipWidth - 2, rowHeight));
+      }
+      gc->SetTextColor(index == fOwner.tipSelected ? VColor(255, 255, 255) : StyleColor(document, tip.style));
+      gc->DrawText(tip.text, VPoint(box.GetX() + 6, top + i * rowHeight + fOwner.ascent));
+    }
+  }
+}
+
+bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent*) {
+  TakeFocus();
+  fOwner.tips.clear();
+  const std::vector<sLONG> visible = fOwner.VisibleLines();
+  const sLONG row = fOwner.topRow + sLONG(pos.GetY() / fOwner.lineHeight);
+  if (row < 0 || row >= sLONG(visible.size())) {
+    if (!visible.empty()) {
+      const sLONG last = visible.back();
+      fOwner.MoveCaret(last, fOwner.document->GetLine(last).text.GetLength());
+    }
+    fOwner.Invalidate();
+    return true;
+  }
+  const sLONG line = visible[size_t(row)];
+  if (pos.GetX() < kBreakZone) {
+    fOwner.ToggleBreakPoint(line);
+  } else if (pos.GetX() >= kFoldLeft && pos.GetX() < kGutterWidth) {
+    const CodeEditorDocument::Line& l = fOwner.document->GetLine(line);
+    if (l.opensBlock && l.foldRange > 0) fOwner.document->SetLineFolded(line, !l.folded);
+  } else if (pos.GetX() >= kGutterWidth) {
+    const sLONG column = sLONG((pos.GetX() - fOwner.TextLeft(line)) / fOwner.charWidth + 0.5);
+    fOwner.MoveCaret(line, fOwner.PositionAtColumn(line, std::max<sLONG>(column, 0)));
+  }
+  fOwner.Invalidate();
+  return true;
+}
+
+bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
+  CodeEditorDocument& document = *fOwner.document;
+  sLONG line = 0, position = 0;
+  fOwner.Caret(line, position);
+  const bool control = event->IsControlKeyDown();
+  const uLONG key = event->GetKeyCode();
+  if (control) {
+    const VString text = event->GetText();
+    const UniChar c = text.IsEmpty() ? 0 : UniChar(u_tolower(text[0]));
+    if (c == u's' || key == 'S') {
+      fOwner.Save();
+      fOwner.status->Invalidate();
+    } else if (c == u'c' || key == 'C') {
+      VString selected;
+      document.GetSelectedText(selected, true);
+      if (!selected.IsEmpty()) MethodEditorClipboards::Get().AddToHistory(selected);
+    } else if (c == u'a' || key == 'A') {
+      const sLONG last = document.GetLineCount() - 1;
+      document.SelectRange(0, document.GetLine(last).text.GetLength(), 0, last, true);
+    } else {
+      return false;
+    }
+    fOwner.Invalidate();
+    return true;
+  }
+  if (!fOwner.tips.empty()) {
+    switch (key) {
+      case kKeyDown:
+        fOwner.tipSelected = std::min<sLONG>(fOwner.tipSelected + 1, sLONG(fOwner.tips.size()) - 1);
+        fOwner.Invalidate();
+        return true;
+      case kKeyUp:
+        fOwner.tipSelected = std::max<sLONG>(fOwner.tipSelected - 1, 0);
+        fOwner.Invalidate();
+        return true;
+      case kKeyTab:
+      case kKeyReturn:
+      case kKeyEnter:
+        fOwner.AcceptTip();
+        return true;
+      case kKeyEscape:
+        // The text stays as typed.
+        fOwner.tips.clear();
+        fOwner.Invalidate();
+        return true;
+      default:
+        break;
+    }
+  }
+  const sLONG length = document.GetLine(line).text.GetLength();
+  switch (key) {
+    case kKeyLeft:
+      if (position > 0)
+        fOwner.MoveCaret(line, position - 1);
+      else if (line > 0)
+        fOwner.MoveCaret(line - 1, document.GetLine(line - 1).text.GetLength());
+      break;
+    case kKeyRight:
+      if (position < length)
+        fOwner.MoveCaret(line, position + 1);
+      else if (line + 1 < document.GetLineCount())
+        fOwner.MoveCaret(line + 1, 0);
+      break;
+    case kKeyUp:
+    case kKeyDown: {
+      const std::vector<sLONG> visible = fOwner.VisibleLines();
+      auto at = std::find(visible.begin(), visible.end(), line);
+      if (at == visible.end()) break;
+      if (key == kKeyUp && at != visible.begin()) --at;
+      if (key == kKeyDown && at + 1 != visible.end()) ++at;
+      fOwner.MoveCaret(*at, fOwner.PositionAtColumn(*at, fOwner.Column(line, position)));
+      break;
+    }
+    case kKeyHome:
+      fOwner.MoveCaret(line, 0);
+      break;
+    case kKeyEnd:
+      fOwner.MoveCaret(line, length);
+      break;
+    case kKeyReturn:
+    case kKeyEnter: {
+      // The new line starts at the indentation of this one.
+      VString text("\r");
+      const VString& current = document.GetLine(line).text;
+      for (sLONG i = 0; i < current.GetLength() && current[i] == u'\t'; ++i) text.AppendUniChar(u'\t');
+      fOwner.Replace(text);
+      break;
+    }
+    case kKeyBackspace:
+      if (document.IsSelectionEmpty()) {
+        if (position > 0)
+          document.SelectRange(position - 1, position, line, line, false);
+        else if (line > 0)
+          document.SelectRange(document.GetLine(line - 1).text.GetLength(), 0, line - 1, line, false);
+      }
+      fOwner.Replace(VString());
+      break;
+    case kKeyDelete:
+      if (document.IsSelectionEmpty()) {
+        if (position < length)
+          document.SelectRange(position, position + 1, line, line, false);
+        else if (line + 1 < document.GetLineCount())
+          document.SelectRange(position, 0, line, line + 1, false);
+      }
+      fOwner.Replace(VString());
+      break;
+    case kKeyTab:
+      fOwner.Replace(VString("\t"));
+      break;
+    case kKeyEscape:
+      break;
+    default: {
+      const VString& text = event->GetText();
+      if (text.IsEmpty() || text[0] < 32) return false;
+      fOwner.Replace(text);
+      fOwner.UpdateTips();
+      fOwner.Invalidate();
+      return true;
+    }
+  }
+  fOwner.tips.clear();
+  fOwner.Invalidate();
+  return true;
+}
+
+}  // namespace
+
+void MethodEditorWindow::Impl::Invalidate() {
+  // Keep the caret's row in view.
+  sLONG line = 0, position = 0;
+  Caret(line, position);
+  const std::vector<sLONG> visible = VisibleLines();
+  const sLONG row = sLONG(std::find(visible.begin(), visible.end(), line) - visible.begin());
+  if (view) {
+    const sLONG rows = std::max<sLONG>(1, sLONG(view->GetBounds().GetHeight() / lineHeight));
+    if (row < topRow) topRow = row;
+    if (row >= topRow + rows) topRow = row - rows + 1;
+    view->Invalidate();
+  }
+  if (status) status->Invalidate();
+}
+
+std::vector<sLONG> MethodEditorWindow::Impl::VisibleLines() const {
+  std::vector<sLONG> lines;
+  sLONG hiddenUntil = -1;
+  for (sLONG i = 0; i < document->GetLineCount(); ++i) {
+    if (i <= hiddenUntil) continue;
+    lines.push_back(i);
+    const CodeEditorDocument::Line& l = document->GetLine(i);
+    if (l.folded && l.opensBlock && l.foldRange > 0) hiddenUntil = std::max(hiddenUntil, i + l.foldRange);
+  }
+  return lines;
+}
+
+sLONG MethodEditorWindow::Impl::Column(sLONG line, sLONG position) const {
+  const VString& text = document->GetLine(line).text;
+  sLONG column = 0;
+  for (sLONG i = 0; i < position && i < text.GetLength(); ++i) column += text[i] == u'\t' ? kTabColumns : 1;
+  return column;
+}
+
+sLONG MethodEditorWindow::Impl::PositionAtColumn(sLONG line, sLONG column) const {
+  const VString& text = document->GetLine(line).text;
+  sLONG at = 0;
+  for (sLONG i = 0; i < text.GetLength(); ++i) {
+    const sLONG next = at + (text[i] == u'\t' ? kTabColumns : 1);
+    if (next > column) return i;
+    at = next;
+  }
+  return text.GetLength();
+}
+
+void MethodEditorWindow::Impl::Replace(const VString& text) {
+  if (document->IsReadOnly()) return;
+  document->ReplaceSelection(text, false);
+  Edited();
+}
+
+void MethodEditorWindow::Impl::Edited() {
+  modified = true;
+  sLONG shiftLine = -1, delta = 0;
+  document->TakeLineShift(shiftLine, delta);
+  if (shiftLine >= 0 && delta != 0) syntax->ShiftBreakpoints(*document, shiftLine, delta);
+  for (sLONG line : document->TakeChangedLines()) syntax->ColorizeLine(*document, line, false);
+  syntax->ComputeFolding(*document);
+}
+
+void MethodEditorWindow::Impl::UpdateTips() {
+  sLONG line = 0, position = 0;
+  Caret(line, position);
+  const VString word = GetWordBefore(document->GetLine(line).text, position, tipWordStart);
+  tips = GetCompletionTips(*document, word, database);
+  tipSelected = 0;
+}
+
+void MethodEditorWindow::Impl::AcceptTip() {
+  if (tips.empty()) return;
+  sLONG line = 0, position = 0;
+  Caret(line, position);
+  const VString chosen = tips[size_t(tipSelected)].text;
+  tips.clear();
+  document->SelectRange(tipWordStart, position, line, line, false);
+  Replace(chosen);
+  Invalidate();
+}
+
+void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
+  if (document->GetBreakMark(line) != 0) {
+    syntax->RemoveBreakpointAtLine(*document, line);
+    document->ClearBreakMark(line);
+    return;
+  }
+  sLONG identifier = 0;
+  bool state = false;
+  syntax->AddBreakpointAtLine(*document, line, identifier, state);
+  // Without a debugger the mark still shows where the designer wants the run to stop.
+  document->SetBreakMark(line, identifier != 0 ? identifier : -1);
+}
+
+void MethodEditorWindow::Impl::ShowBreakPoints() {
+  ABreakManager* manager = BreakManagerOf(database);
+  if (!manager) return;
+  std::vector<sLONG> lines;
+  std::vector<sWORD> numbers;
+  std::vector<bool> disabled;
+  manager->GetBreakPointsOfMethod(code.Get(), lines, numbers, disabled);
+  for (size_t i = 0; i < lines.size() && i < numbers.size(); ++i) document->SetBreakMark(lines[i] - 1, numbers[i]);
+}
+
+void MethodEditorWindow::Impl::StoreWindowState() {
+  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
+  if (!resources) return;
+  if (!window.IsNull()) {
+    const VRect bounds = window.GetBounds();
+    const EditorRect rect{sLONG(bounds.GetY()), sLONG(bounds.GetX()), sLONG(bounds.GetY() + bounds.GetHeight()),
+                          sLONG(bounds.GetX() + bounds.GetWidth())};
+    const std::vector<uint8_t> bytes = WriteStoredWindowRect(rect);
+    resources->WriteResource(OsType(GetWindowRectType(1)), methodID, bytes.data(), bytes.size());
+  }
+  MethodEditorState state;
+  state.stamp = uint32_t(database->GetMethodCodeStamp(methodID));
+  document->GetSelection(state.selStart, state.selEnd, state.selStartLine, state.selEndLine);
+  for (sLONG i = 0; i < document->GetLineCount(); ++i) {
+    const CodeEditorDocument::Line& l = document->GetLine(i);
+    state.lineFlags.push_back(uint8_t((l.folded ? 1 : 0) | (l.bookmark ? 2 : 0)));
+  }
+  const std::vector<uint8_t> bytes = WriteEditorState(state);
+  resources->WriteResource(kEditorStateType, methodID, bytes.data(), bytes.size());
+}
+
+void MethodEditorWindow::Impl::RestoreEditorState() {
+  CPseudoResManager* resources = database->GetPseudoResourceManager();
+  std::vector<uBYTE> bytes;
+  if (!resources || !resources->GetResource(kEditorStateType, methodID, bytes)) return;
+  const auto state = ReadEditorState(bytes, uint32_t(database->GetMethodCodeStamp(methodID)));
+  if (!state || sLONG(state->lineFlags.size()) != document->GetLineCount()) return;
+  for (sLONG i = 0; i < document->GetLineCount(); ++i) {
+    const uint8_t flags = state->lineFlags[size_t(i)];
+    if (flags & 1) document->SetLineFolded(i, true);
+    if (flags & 2) document->ToggleBookmark(i);
+  }
+  document->SelectRange(state->selStart, state->selEnd, state->selStartLine, state->selEndLine, true);
+}
+
+MethodEditorWindow::MethodEditorWindow(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
+
+MethodEditorWindow::~MethodEditorWindow() {
+  if (!fImpl->window.IsNull()) {
+    VWindow window = fImpl->window;
+    fImpl->window = VWindow();
+    window.SetCloseHandler(nullptr);
+    window.Close();
+  }
+}
+
+CodeEditorDocument& MethodEditorWindow::GetDocument() { return *fImpl->document; }
+VWindow MethodEditorWindow::GetWindow() const { return fImpl->window; }
+bool MethodEditorWindow::IsModified() const { return fImpl->modified; }
+
+bool MethodEditorWindow::Save() { return fImpl->Save(); }
+
+MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore() {
+  Impl& impl = *fImpl;
+  const bool changed = impl.modified;
+  const bool stored = impl.Save();
+  impl.StoreWindowState();
+  impl.syntax->SetBreakpoints(nullptr);
+  delete this;  // closes the window
+  return !stored ? Outcome::NotStored : changed ? Outcome::Saved : Outcome::Unchanged;
+}
+
+bool MethodEditorWindow::Impl::Save() {
+  Impl& impl = *this;
+  if (!impl.modified || impl.document->IsReadOnly()) return true;
+  VString text;
+  impl.document->GetText(text);
+  sWORD result = 0;
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, text, nullptr, &result));
+  if (!tokens || impl.database->SaveMethodTokens(*tokens, impl.methodID) != 0) return false;
+  impl.modified = false;
+  return true;
+}
+
+MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VString& methodName,
+                                             std::function<void(Outcome)> closed, VString* outError) {
+  auto fail = [&](const char* why) -> MethodEditorWindow* {
+    if (outError) *outError = VString(why);
+    return nullptr;
+  };
+  if (!database) return fail("no database is open");
+  const sLONG id = database->FindProjectMethod(methodName);
+  if (id <= 0) return fail("the project has no method of that name");
+  sWORD error = 0;
+  VRefPtr<VQzTokens> tokens = database->LoadMethodTokens(id, &error);
+  VString text;
+  if (tokens)
+    GetTokensText(*tokens, 0, text);
+  else if (error != -5 && error != 0)
+    return fail("the method's code cannot be read");
+
+  auto impl = std::make_unique<Impl>();
+  impl->database = database;
+  impl->methodID = id;
+  impl->name = methodName;
+  impl->closed = std::move(closed);
+  impl->syntax = &VLegacyLanguageSyntax::Get();
+  impl->code = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, id, database));
+  impl->breaks = std::make_unique<BreakListOfMethod>(BreakManagerOf(database));
+  impl->syntax->SetBreakpoints(impl->breaks.get());
+  impl->document = std::make_unique<CodeEditorDocument>(
+      new VLegacyLanguageSyntaxParams(nullptr, impl->code.Get(), 0, 0, CParser::GetHostDatabase()));
+  impl->document->SetText(text);
+  impl->syntax->AttachDocument(*impl->document);
+  impl->syntax->ColorizeAll(*impl->document);
+  impl->document->TakeChangedLines();
+  impl->RestoreEditorState();
+  impl->ShowBreakPoints();
+
+  const MethodEditorPreferences& settings = impl->syntax->GetSettings();
+  impl->font = VRefPtr<VFont>::Adopt(VFont::RetainFont(settings.GetFontName(), 0, GReal(settings.GetFontSize())));
+  {
+    VFontMetrics metrics(impl->font.Get());
+    impl->charWidth = std::max<GReal>(1, metrics.GetCharWidth(u'M'));
+    impl->ascent = metrics.GetAscent();
+    impl->lineHeight = std::max<GReal>(metrics.GetTextHeight() + 2, 8);
+  }
+
+  // The window where it was left, at least 380 by 350.
+  VRect bounds(80, 80, kDefaultWidth, kDefaultHeight);
+  if (CPseudoResManager* resources = database->GetPseudoResourceManager()) {
+    std::vector<uBYTE> bytes;
+    if (resources->GetResource(OsType(GetWindowRectType(1)), id, bytes))
+      if (const auto rect = ReadStoredWindowRect(std::vector<uint8_t>(bytes.begin(), bytes.end())))
+        bounds = VRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  }
+  VString title(methodName);
+  title.AppendCString(" - Method");
+  impl->window = VWindow::Create(EWindowKind::Document, bounds, title);
+  if (impl->window.IsNull()) return fail("no window can be opened");
+  auto content = VRefPtr<VContentView>::Adopt(new VContentView());
+  content->SetBackgroundColor(VColor(255, 255, 255));
+  const GReal width = bounds.GetWidth(), height = bounds.GetHeight();
+  auto view = VRefPtr<CodeEditorView>::Adopt(new CodeEditorView(VRect(0, 0, width, height - kStatusHeight), *impl));
+  view->SetName(VString("editor"));
+  auto status = VRefPtr<StatusFrame>::Adopt(new StatusFrame(VRect(0, height - kStatusHeight, width, kStatusHeight), *impl));
+  status->SetName(VString("vError"));
+  content->AddChild(view.Get());
+  content->AddChild(status.Get());
+  impl->view = view.Get();
+  impl->status = status.Get();
+  impl->window.AttachContentView(content.Get());
+
+  auto* editor = new MethodEditorWindow(std::move(impl));
+  editor->fImpl->window.SetCloseHandler([editor](VWindow&) {
+    // The handler goes with the window: only locals are used once the editor is deleted.
+    MethodEditorWindow* self = editor;
+    auto closed = std::move(self->fImpl->closed);
+    const Outcome outcome = self->CloseAndStore();
+    if (closed) closed(outcome);
+  });
+  editor->fImpl->window.Show();
+  editor->fImpl->view->TakeFocus();
+  return editor;
+}
