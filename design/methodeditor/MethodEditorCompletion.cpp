@@ -15,8 +15,6 @@ using namespace nexa;
 
 namespace {
 
-bool IsNameChar(UniChar c) { return c == u'_' || u_isalnum(UChar32(c)); }
-
 std::u16string Folded(const VString& text) {
   std::u16string folded = text.ToU16();
   for (char16_t& c : folded) c = char16_t(u_foldCase(UChar32(c), U_FOLD_CASE_DEFAULT));
@@ -45,6 +43,8 @@ const std::vector<VString>& CommandNames() {
 
 }  // namespace
 
+bool IsMethodNameChar(UniChar c) { return c == u'_' || u_isalnum(UChar32(c)); }
+
 VString GetWordBefore(const VString& line, sLONG position, sLONG& outStart) {
   position = std::clamp<sLONG>(position, 0, line.GetLength());
   // Nothing is completed inside a string or a comment.
@@ -58,7 +58,7 @@ VString GetWordBefore(const VString& line, sLONG position, sLONG& outStart) {
     return VString();
   }
   sLONG start = position;
-  while (start > 0 && IsNameChar(line[start - 1])) --start;
+  while (start > 0 && IsMethodNameChar(line[start - 1])) --start;
   if (start > 0 && line[start - 1] == u'$') --start;
   outStart = start;
   return line.GetSubString(start + 1, position - start);
@@ -81,7 +81,7 @@ std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document,
       for (sLONG at = 0; at < text.GetLength(); ++at) {
         if (text[at] != u'$') continue;
         sLONG end = at + 1;
-        while (end < text.GetLength() && IsNameChar(text[end])) ++end;
+        while (end < text.GetLength() && IsMethodNameChar(text[end])) ++end;
         const VString name = text.GetSubString(at + 1, end - at);
         if (name.GetLength() > 1 && StartsWithFolded(name, prefix)) add(name, 10);
         at = end - 1;

@@ -13,6 +13,9 @@ struct CompletionTip {
   nexa::sLONG style = 0;  // the syntax style of what it names
 };
 
+// Letters, digits and "_": what names are made of.
+bool IsMethodNameChar(nexa::UniChar c);
+
 // The word before the position: letters, digits, "_" and a leading "$"; its start in the line.
 // Empty inside a string or a comment.
 nexa::VString GetWordBefore(const nexa::VString& line, nexa::sLONG position, nexa::sLONG& outStart);

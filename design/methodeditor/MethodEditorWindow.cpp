@@ -17,6 +17,8 @@
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "language/interpreter/VDBLanguageRoot.h"
+#include "design/methodeditor/MethodEditorSearch.h"
+#include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
@@ -35,6 +37,7 @@ constexpr GReal kGutterWidth = 52;   // break points, line numbers, fold marks
 constexpr GReal kBreakZone = 16;     // a click left of it sets or removes a break point
 constexpr GReal kFoldLeft = 38;      // a click right of it, in the gutter, folds
 constexpr GReal kStatusHeight = 20;
+constexpr GReal kFindBarHeight = 30;
 constexpr GReal kTextInset = 4;
 constexpr sLONG kTabColumns = 2;
 constexpr sLONG kTipRows = 8;
@@ -95,6 +98,8 @@ struct MethodEditorWindow::Impl {
   std::unique_ptr<BreakListOfMethod> breaks;
   VWindow window;
   CodeEditorView* view = nullptr;
+  VDialogEntry* findEntry = nullptr;
+  VDialogEntry* replaceEntry = nullptr;
   StatusFrame* status = nullptr;
   bool modified = false;
   std::function<void(Outcome)> closed;
@@ -120,6 +125,8 @@ struct MethodEditorWindow::Impl {
   }
   void MoveCaret(sLONG line, sLONG position) { document->SelectRange(position, position, line, line, true); }
   void ToggleBreakPoint(sLONG line);
+  // The find bar's buttons: the texts typed are taken as the search's, then it runs.
+  void Find(bool replace, bool all);
   // Where the line's text starts: lines show at their nesting depth.
   GReal TextLeft(sLONG line) const {
     return kGutterWidth + kTextInset + charWidth * kTabColumns * std::max<sLONG>(document->GetLine(line).level, 0);
@@ -532,6 +539,22 @@ void MethodEditorWindow::Impl::AcceptTip() {
   Invalidate();
 }
 
+void MethodEditorWindow::Impl::Find(bool replace, bool all) {
+  MethodEditorSearch& search = MethodEditorSearch::Get();
+  const VString find = findEntry->GetText(), with = replaceEntry->GetText();
+  if (!search.Accept(find, replace ? &with : nullptr)) return;
+  if (all) {
+    if (search.ReplaceAll(*document) > 0) Edited();
+  } else if (replace && !document->IsReadOnly()) {
+    search.ReplaceAndFindNext(*document);
+    Edited();
+  } else {
+    search.FindNext(*document);
+  }
+  view->TakeFocus();
+  Invalidate();
+}
+
 void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
   if (document->GetBreakMark(line) != 0) {
     syntax->RemoveBreakpointAtLine(*document, line);
@@ -688,8 +711,36 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   auto content = VRefPtr<VContentView>::Adopt(new VContentView());
   content->SetBackgroundColor(VColor(255, 255, 255));
   const GReal width = bounds.GetWidth(), height = bounds.GetHeight();
-  auto view = VRefPtr<CodeEditorView>::Adopt(new CodeEditorView(VRect(0, 0, width, height - kStatusHeight), *impl));
+  const GReal findTop = height - kStatusHeight - kFindBarHeight;
+  auto view = VRefPtr<CodeEditorView>::Adopt(new CodeEditorView(VRect(0, 0, width, findTop), *impl));
   view->SetName(VString("editor"));
+  // The find bar: what to find and what to put instead, and the three ways to use them.
+  Impl* owner = impl.get();
+  auto findEntry = VRefPtr<VDialogEntry>::Adopt(
+      new VDialogEntry(VRect(8, findTop + 4, 150, 22), MethodEditorSearch::Get().GetFindText()));
+  findEntry->SetName(VString("cFind"));
+  auto replaceEntry = VRefPtr<VDialogEntry>::Adopt(
+      new VDialogEntry(VRect(166, findTop + 4, 150, 22), MethodEditorSearch::Get().GetReplaceText()));
+  replaceEntry->SetName(VString("cReplace"));
+  const struct {
+    const char* name;
+    const char* label;
+    GReal left;
+    bool replace, all;
+  } buttons[] = {{"bFind", "Find", 324, false, false},
+                 {"bReplace", "Replace", 400, true, false},
+                 {"bReplaceAll", "Replace All", 476, true, true}};
+  for (const auto& b : buttons) {
+    auto button = VRefPtr<VPushButton>::Adopt(new VPushButton(
+        VRect(b.left, findTop + 4, b.all ? 96 : 70, 22), VString(b.label), false,
+        [owner, replace = b.replace, all = b.all] { owner->Find(replace, all); }));
+    button->SetName(VString(b.name));
+    content->AddChild(button.Get());
+  }
+  content->AddChild(findEntry.Get());
+  content->AddChild(replaceEntry.Get());
+  impl->findEntry = findEntry.Get();
+  impl->replaceEntry = replaceEntry.Get();
   auto status = VRefPtr<StatusFrame>::Adopt(new StatusFrame(VRect(0, height - kStatusHeight, width, kStatusHeight), *impl));
   status->SetName(VString("vError"));
   content->AddChild(view.Get());

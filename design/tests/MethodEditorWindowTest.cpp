@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "design/methodeditor/MethodEditorClipboards.h"
+#include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorLayout.h"
+#include "design/methodeditor/MethodEditorSearch.h"
 #include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
@@ -199,6 +201,60 @@ TEST(MethodEditorClipboards, ReferencesInsertedIntoSQLText) {
       {"$a", "$a"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToSQLReference(VString(c.given)).ToUTF8(), c.inserted) << c.given;
+}
+
+TEST(MethodEditorSearch, TheRecentTextsKeepTheLastFifteenInTheOrderFirstAccepted) {
+  MethodEditorSearch search;
+  EXPECT_FALSE(search.Accept(VString()));
+  EXPECT_TRUE(search.GetRecentFindTexts().empty());
+  for (int i = 1; i <= 16; ++i) search.Accept(VString(("text " + std::to_string(i)).c_str()));
+  ASSERT_EQ(search.GetRecentFindTexts().size(), 15u);
+  EXPECT_EQ(search.GetRecentFindTexts().front().ToUTF8(), "text 2");
+  search.Accept(VString("text 5"));  // already there: it does not move
+  EXPECT_EQ(search.GetRecentFindTexts().back().ToUTF8(), "text 16");
+  EXPECT_EQ(search.GetFindText().ToUTF8(), "text 5");
+  const VString empty;
+  search.Accept(VString("x"), &empty);
+  EXPECT_TRUE(search.GetRecentReplaceTexts().empty());
+}
+
+TEST(MethodEditorSearch, FindsAroundTheEndReplacesOnceOrEverywhere) {
+  CodeEditorDocument document;
+  document.SetText(VString("$name:=\"Ada\"\rIf ($name=\"ada\")\r$names:=1"));
+  MethodEditorSearch search;
+  search.Accept(VString("$name"));
+  document.SelectRange(0, 0, 2, 2, false);  // on the last line: found there, then from the top
+  ASSERT_TRUE(search.FindNext(document));
+  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  document.GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(startLine, 2);
+  search.fWholeWord = true;  // "$names" is another word
+  ASSERT_TRUE(search.FindNext(document));
+  document.GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(startLine, 0);
+  EXPECT_EQ(startPosition, 0);
+  search.fDirection = -1;  // up from the first line: the last match of the text
+  ASSERT_TRUE(search.FindNext(document));
+  document.GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(startLine, 1);
+  EXPECT_EQ(startPosition, 4);
+
+  const VString grace("Grace");
+  search.Accept(VString("ada"), &grace);
+  search.fDirection = 1;
+  search.fWholeWord = false;
+  EXPECT_EQ(search.ReplaceAll(document), 2);  // without case
+  search.fCaseSensitive = true;
+  search.Accept(VString("Grace"), &grace);
+  EXPECT_EQ(search.ReplaceAll(document), 2);  // a replacement is not searched again
+  VString text;
+  document.GetText(text);
+  EXPECT_EQ(text.ToUTF8(), "$name:=\"Grace\"\rIf ($name=\"Grace\")\r$names:=1");
+  search.Accept(VString("missing"));
+  EXPECT_FALSE(search.FindNext(document));
+  document.SetReadOnly(true);
+  search.Accept(VString("Grace"), &grace);
+  EXPECT_EQ(search.ReplaceAll(document), 0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the method editor sample and plays its event scripts in the design mode's method editor,
 # headless and under X11 when a display is there (scripts/with-xvfb): the method Greet is typed
-# over with a completed variable, a block folded and a break point set; the next run of the
-# application says what was typed; opened again, the editor shows the fold and the break point.
+# over with a completed variable, a name replaced everywhere, a block folded and a break point
+# set; the next run of the application says what was typed; opened again, the editor shows the
+# fold and the break point.
 #   methodeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -15,13 +16,13 @@ run() {  # MODE FOLDER
   "$qzbuild" "$sample" "$work/$2.app/Greetings.QZB" >/dev/null
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
     "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
-  expect_snapshots "$2" opened tips typed folded
+  expect_snapshots "$2" opened tips typed replaced folded
   # The stored method runs as typed.
   local said
   # Headless, where its alert prints and nobody has to answer it.
   said=$("$qzdeskrun" --display=headless "$work/$2.app/Greetings.QZB" --data "$work/$2.app/Greetings.QZD" 2>"$work/$2.err")
-  [ "$said" = "Hello, Ada" ] || { echo "the $1 run after editing said:"; echo "$said"; cat "$work/$2.err"; exit 1; }
-  play_events "$1" "$2" reopen.events $'Hello, Ada\nMethod Greet unchanged' \
+  [ "$said" = "Hello, Grace" ] || { echo "the $1 run after editing said:"; echo "$said"; cat "$work/$2.err"; exit 1; }
+  play_events "$1" "$2" reopen.events $'Hello, Grace\nMethod Greet unchanged' \
     "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" reopened unfolded
 }
