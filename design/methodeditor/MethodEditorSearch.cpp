@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unicode/uchar.h>
+
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 
