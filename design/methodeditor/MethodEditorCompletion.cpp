@@ -43,6 +43,32 @@ const std::vector<VString>& CommandNames() {
 
 }  // namespace
 
+TypeAheadSize GetTypeAheadSize(sLONG tipCount, sLONG rowHeight, sLONG columnsWidth) {
+  TypeAheadSize size;
+  size.rows = std::min<sLONG>(std::max<sLONG>(tipCount, 0), 8);
+  size.listHeight = rowHeight * size.rows;
+  size.listWidth = columnsWidth + (tipCount > 8 ? 20 : 5);
+  size.width = size.listWidth + 5;
+  size.height = size.listHeight + 7;
+  return size;
+}
+
+void GetTypeAheadOrigin(sLONG x, sLONG y, const sLONG workArea[4], sLONG fontSize, sLONG& outX, sLONG& outY) {
+  outX = x;
+  outY = y;
+  const bool inside = x > workArea[0] && x < workArea[2] && y > workArea[1] && y < workArea[3];
+  if (!inside) return;
+  const bool fits = x + 300 <= workArea[2] && y + 152 <= workArea[3];
+  outY = fits ? y + 3 : y - (fontSize * 96 / 72 + 157);
+}
+
+VString GetTipLabel(const CompletionTip& tip) {
+  if (tip.style != 5) return tip.text;
+  VString label("<");
+  label.AppendString(tip.text).AppendUniChar(u'>');
+  return label;
+}
+
 bool IsMethodNameChar(UniChar c) { return c == u'_' || u_isalnum(UChar32(c)); }
 
 VString GetWordBefore(const VString& line, sLONG position, sLONG& outStart) {

@@ -13,6 +13,22 @@ struct CompletionTip {
   nexa::sLONG style = 0;  // the syntax style of what it names
 };
 
+// The type-ahead list: at most 8 rows, its width the widest tip's plus 5 pixels (20 past 8 tips,
+// room for the scroll bar); the popup 5 by 7 pixels larger.
+struct TypeAheadSize {
+  nexa::sLONG rows = 0;
+  nexa::sLONG listWidth = 0, listHeight = 0;
+  nexa::sLONG width = 0, height = 0;
+};
+TypeAheadSize GetTypeAheadSize(nexa::sLONG tipCount, nexa::sLONG rowHeight, nexa::sLONG columnsWidth);
+// Where the type-ahead opens for a word whose line's bottom-left is at (x, y): 3 pixels below
+// when a 300 by 152 popup fits in the work area there, else above the line; a point outside the
+// work area is kept. Rectangles as left, top, right, bottom.
+void GetTypeAheadOrigin(nexa::sLONG x, nexa::sLONG y, const nexa::sLONG workArea[4], nexa::sLONG fontSize,
+                        nexa::sLONG& outX, nexa::sLONG& outY);
+// A command's tip shows between "<" and ">".
+nexa::VString GetTipLabel(const CompletionTip& tip);
+
 // Letters, digits and "_": what names are made of.
 bool IsMethodNameChar(nexa::UniChar c);
 

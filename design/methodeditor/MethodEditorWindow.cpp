@@ -40,7 +40,6 @@ constexpr GReal kStatusHeight = 20;
 constexpr GReal kFindBarHeight = 30;
 constexpr GReal kTextInset = 4;
 constexpr sLONG kTabColumns = 2;
-constexpr sLONG kTipRows = 8;
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
 constexpr sLONG kDefaultWidth = 640, kDefaultHeight = 420;
 
@@ -277,17 +276,20 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
     gc->SetFillColor(VColor(0, 0, 0));
     gc->FillRect(VRect(caretX, caretY + 1, 1.5, fOwner.lineHeight - 2));
   }
-  // The type-ahead tips below the caret.
+  // The type-ahead tips under the word, the editor's area standing for the work area.
   if (!fOwner.tips.empty() && caretX >= 0) {
-    const sLONG rows = std::min<sLONG>(sLONG(fOwner.tips.size()), kTipRows);
-    GReal tipWidth = 0;
+    sLONG widest = 0;
     for (const CompletionTip& tip : fOwner.tips)
-      tipWidth = std::max<GReal>(tipWidth, fOwner.charWidth * tip.text.GetLength());
-    tipWidth += 12;
-    const GReal rowHeight = fOwner.lineHeight;
-    GReal top = caretY + fOwner.lineHeight;
-    if (top + rows * rowHeight > height) top = caretY - rows * rowHeight;
-    const VRect box(caretX, top, tipWidth, rows * rowHeight);
+      widest = std::max<sLONG>(widest, sLONG(fOwner.charWidth * GetTipLabel(tip).GetLength()) + 12);
+    const sLONG rowHeight = sLONG(fOwner.lineHeight);
+    const TypeAheadSize size = GetTypeAheadSize(sLONG(fOwner.tips.size()), rowHeight, widest);
+    const sLONG rows = size.rows;
+    const sLONG workArea[4] = {0, 0, sLONG(width), sLONG(height)};
+    sLONG boxX = 0, boxY = 0;
+    GetTypeAheadOrigin(sLONG(caretX), sLONG(caretY + fOwner.lineHeight), workArea,
+                       fOwner.syntax->GetSettings().GetFontSize(), boxX, boxY);
+    const GReal tipWidth = size.width, top = boxY + 3;
+    const VRect box(boxX, boxY, size.width, size.height);
     gc->SetFillColor(VColor(255, 255, 240));
     gc->FillRect(box);
     gc->SetLineColor(VColor(140, 140, 140));
@@ -298,10 +300,10 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
       const CompletionTip& tip = fOwner.tips[size_t(index)];
       if (index == fOwner.tipSelected) {
         gc->SetFillColor(VColor(51, 120, 214));
-        gc->FillRect(VRect(box.GetX() + 1, top + i * rowHeight, tipWidth - 2, rowHeight));
+        gc->FillRect(VRect(box.GetX() + 1, top + i * rowHeight, tipWidth - 2, GReal(rowHeight)));
       }
       gc->SetTextColor(index == fOwner.tipSelected ? VColor(255, 255, 255) : StyleColor(document, tip.style));
-      gc->DrawText(tip.text, VPoint(box.GetX() + 6, top + i * rowHeight + fOwner.ascent));
+      gc->DrawText(GetTipLabel(tip), VPoint(box.GetX() + 6, top + i * rowHeight + fOwner.ascent));
     }
   }
 }

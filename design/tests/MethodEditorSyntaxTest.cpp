@@ -314,6 +314,34 @@ TEST_F(MethodEditorSyntax, CompletionOffersLocalVariablesAfterADollarAndNamesOth
   EXPECT_EQ(commands[0].style, 5);
 }
 
+TEST(TypeAhead, TheListShowsAtMostEightRowsAndOpensAboveTheLineAtTheScreensBottom) {
+  const struct {
+    sLONG tips, rows, widthMore;
+  } sizes[] = {{12, 8, 20}, {3, 3, 5}, {8, 8, 5}, {9, 8, 20}, {0, 0, 5}};
+  for (const auto& c : sizes) {
+    const TypeAheadSize size = GetTypeAheadSize(c.tips, 16, 100);
+    EXPECT_EQ(size.rows, c.rows) << c.tips;
+    EXPECT_EQ(size.listHeight, 16 * c.rows) << c.tips;
+    EXPECT_EQ(size.listWidth, 100 + c.widthMore) << c.tips;
+    EXPECT_EQ(size.width, size.listWidth + 5);
+    EXPECT_EQ(size.height, size.listHeight + 7);
+  }
+  const sLONG screen[4] = {0, 0, 1024, 768};
+  sLONG x = 0, y = 0;
+  GetTypeAheadOrigin(100, 200, screen, 12, x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 203);
+  GetTypeAheadOrigin(100, 700, screen, 12, x, y);  // no room below: above the line
+  EXPECT_EQ(y, 700 - (12 * 96 / 72 + 157));
+  GetTypeAheadOrigin(900, 200, screen, 12, x, y);  // no room on the right counts the same
+  EXPECT_EQ(y, 200 - 173);
+  GetTypeAheadOrigin(2000, 200, screen, 12, x, y);  // outside the work area: as given
+  EXPECT_EQ(x, 2000);
+  EXPECT_EQ(y, 200);
+  EXPECT_EQ(GetTipLabel({VString("Alert"), 5}).ToUTF8(), "<Alert>");
+  EXPECT_EQ(GetTipLabel({VString("$guest"), 10}).ToUTF8(), "$guest");
+}
+
 TEST(CodeEditorDocument, EditsMoveTheMarksOfTheLinesAfterThem) {
   CodeEditorDocument document;
   document.SetText(VString("a\r\nb\nc\rd"));
