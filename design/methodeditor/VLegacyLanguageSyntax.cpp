@@ -9,6 +9,7 @@
 #include "design/CParser.h"
 #include "design/CSQLParser.h"
 #include "design/MethodEditorPreferences.h"
+#include "design/methodeditor/VSQLSyntaxServices.h"
 #include "language/interpreter/TokenLine.h"
 
 using namespace nexa;
@@ -106,7 +107,11 @@ VLegacyLanguageSyntax::VLegacyLanguageSyntax(MethodEditorPreferences* settings)
 VLegacyLanguageSyntax::~VLegacyLanguageSyntax() = default;
 
 VLegacyLanguageSyntax& VLegacyLanguageSyntax::Get() {
-  static VLegacyLanguageSyntax* syntax = new VLegacyLanguageSyntax;  // lives with the program
+  static VLegacyLanguageSyntax* syntax = [] {
+    auto* made = new VLegacyLanguageSyntax;  // lives with the program
+    made->SetSQLServices(&VSQLSyntaxServices::Get());
+    return made;
+  }();
   return *syntax;
 }
 

@@ -8,6 +8,7 @@
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
+#include "design/methodeditor/VSQLSyntaxServices.h"
 #include "design/tests/ParserTestSupport.h"
 #include "language/interpreter/TokenLine.h"
 #include "platform/tagwork/VPreferences.h"
@@ -226,6 +227,32 @@ TEST_F(MethodEditorSyntax, TheLineAfterBeginSQLIsSQLText) {
   EXPECT_EQ(document->GetLine(3).level, 0);
   EXPECT_TRUE(fSyntax.IsBlockLine(*document, 2));
   EXPECT_FALSE(fSyntax.IsBlockLine(*document, 1));  // no SQL services here
+}
+
+TEST_F(MethodEditorSyntax, SQLTextIsColouredByWhatItsWordsAre) {
+  fSyntax.SetSQLServices(&VSQLSyntaxServices::Get());
+  const std::string sql = "SELECT COUNT(*) FROM [My T] WHERE name <= 'O''Brien' AND id > 12 INTO :$n";
+  auto document = Open(("Begin SQL\r" + sql + "\r<<$a>> -- left\rEnd SQL").c_str());
+  ASSERT_EQ(document->GetLineKind(1), 39);
+  const std::vector<uBYTE>& styles = document->GetLine(1).styles;
+  auto styleAt = [&](const char* part) { return sLONG(styles[sql.find(part)]); };
+  EXPECT_EQ(styleAt("SELECT"), VSQLSyntaxServices::kKeyword);
+  EXPECT_EQ(styleAt("COUNT"), VSQLSyntaxServices::kFunction);
+  EXPECT_EQ(styleAt("(*)"), VSQLSyntaxServices::kNormal);
+  EXPECT_EQ(styleAt("[My T]"), VSQLSyntaxServices::kName);
+  EXPECT_EQ(styleAt("T]"), VSQLSyntaxServices::kName);
+  EXPECT_EQ(styleAt("name"), VSQLSyntaxServices::kName);
+  EXPECT_EQ(styleAt("<="), VSQLSyntaxServices::kComparison);
+  EXPECT_EQ(styleAt("Brien"), VSQLSyntaxServices::kString);  // the doubled quote stays inside
+  EXPECT_EQ(styleAt("12"), VSQLSyntaxServices::kNumber);
+  EXPECT_EQ(styleAt(":$n"), VSQLSyntaxServices::kMethodValue);
+  EXPECT_EQ(styleAt("$n"), VSQLSyntaxServices::kMethodValue);
+  EXPECT_EQ(document->GetLine(2).styles[0], VSQLSyntaxServices::kMethodValue);
+  EXPECT_EQ(document->GetLine(2).styles.back(), VSQLSyntaxServices::kNormal);
+  for (uBYTE style : document->GetLine(3).styles) EXPECT_EQ(style, 5);  // End SQL, a command
+  EXPECT_FALSE(fSyntax.IsBlockLine(*document, 1));
+  EXPECT_EQ(document->GetLine(0).foldRange, 3);
+  fSyntax.SetSQLServices(nullptr);
 }
 
 TEST_F(MethodEditorSyntax, WordRanges) {
