@@ -107,11 +107,14 @@ sLONG CodeEditorDocument::FindBookmark(sLONG line, bool forward) const {
   return -1;
 }
 
+bool CodeEditorDocument::IsLineFolded(sLONG line) const {
+  const Line* l = At(line);
+  return l && l->folded && l->opensBlock && l->foldRange > 0;
+}
+
 bool CodeEditorDocument::IsLineHidden(sLONG line) const {
-  for (sLONG above = line - 1; above >= 0; --above) {
-    const Line& l = fLines[size_t(above)];
-    if (l.folded && l.foldRange >= line - above) return true;
-  }
+  for (sLONG above = line - 1; above >= 0; --above)
+    if (IsLineFolded(above) && fLines[size_t(above)].foldRange >= line - above) return true;
   return false;
 }
 
@@ -196,10 +199,8 @@ bool CodeEditorDocument::IsLineContinued(sLONG line) const {
 }
 
 void CodeEditorDocument::SetFoldRange(sLONG line, sLONG count) {
-  if (Line* l = At(line)) {
-    l->foldRange = std::max<sLONG>(count, 0);
-    if (l->foldRange == 0) l->folded = false;
-  }
+  // The folded mark stays: the folding pass clears every range before it sets them again.
+  if (Line* l = At(line)) l->foldRange = std::max<sLONG>(count, 0);
 }
 
 void CodeEditorDocument::GetSelection(sLONG& startPosition, sLONG& endPosition, sLONG& startLine,

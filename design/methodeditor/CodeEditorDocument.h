@@ -54,6 +54,8 @@ class CodeEditorDocument : public ICodeEditorDocument {
   // The next bookmarked line after `line` (wrapping around), -1 for none.
   nexa::sLONG FindBookmark(nexa::sLONG line, bool forward) const;
   const nexa::VString& GetSyntaxTip() const { return fTip; }
+  // Folded: marked so, and opening a block with lines under it.
+  bool IsLineFolded(nexa::sLONG line) const;
   // Whether a folded line above hides the line.
   bool IsLineHidden(nexa::sLONG line) const;
 

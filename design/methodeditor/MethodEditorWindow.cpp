@@ -124,6 +124,10 @@ struct MethodEditorWindow::Impl {
   }
   void MoveCaret(sLONG line, sLONG position) { document->SelectRange(position, position, line, line, true); }
   void ToggleBreakPoint(sLONG line);
+  // The lines of the selection made comments, or back into code when they all are comments.
+  void ToggleComments();
+  // The command whose parentheses the caret is in, as the syntax tip.
+  void ShowCallTip();
   // The find bar's buttons: the texts typed are taken as the search's, then it runs.
   void Find(bool replace, bool all);
   // Where the line's text starts: lines show at their nesting depth.
@@ -177,6 +181,9 @@ class StatusFrame : public VFrame {
     if (!error.IsEmpty()) {
       gc->SetTextColor(VColor(192, 0, 0));
       gc->DrawText(error, VPoint(220, fOwner.ascent + 2));
+    } else if (!fOwner.document->GetSyntaxTip().IsEmpty()) {
+      gc->SetTextColor(VColor(40, 80, 160));
+      gc->DrawText(fOwner.document->GetSyntaxTip(), VPoint(220, fOwner.ascent + 2));
     }
   }
 
@@ -220,7 +227,7 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
       gc->SetLineColor(VColor(120, 120, 120));
       gc->FrameRect(VRect(kFoldLeft + 2, top, 9, 9));
       gc->DrawLine(kFoldLeft + 4, top + 4.5, kFoldLeft + 9, top + 4.5);
-      if (l.folded) gc->DrawLine(kFoldLeft + 6.5, top + 2, kFoldLeft + 6.5, top + 7);
+      if (document.IsLineFolded(line)) gc->DrawLine(kFoldLeft + 6.5, top + 2, kFoldLeft + 6.5, top + 7);
     }
     // The text, run by run of one style, at its nesting depth.
     const GReal left = fOwner.TextLeft(line);
@@ -260,7 +267,7 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
       const GReal under = y + fOwner.lineHeight - 1;
       gc->DrawLine(left, under, left + std::max<GReal>(fOwner.charWidth * fOwner.Column(line, length), 8), under);
     }
-    if (l.folded && l.opensBlock && l.foldRange > 0) {
+    if (document.IsLineFolded(line)) {
       VString shown("  ... ");
       shown.AppendString(l.closingText);
       gc->SetTextColor(VColor(128, 128, 128));
@@ -326,7 +333,7 @@ bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent*) {
     fOwner.ToggleBreakPoint(line);
   } else if (pos.GetX() >= kFoldLeft && pos.GetX() < kGutterWidth) {
     const CodeEditorDocument::Line& l = fOwner.document->GetLine(line);
-    if (l.opensBlock && l.foldRange > 0) fOwner.document->SetLineFolded(line, !l.folded);
+    if (l.opensBlock && l.foldRange > 0) fOwner.document->SetLineFolded(line, !fOwner.document->IsLineFolded(line));
   } else if (pos.GetX() >= kGutterWidth) {
     const sLONG column = sLONG((pos.GetX() - fOwner.TextLeft(line)) / fOwner.charWidth + 0.5);
     fOwner.MoveCaret(line, fOwner.PositionAtColumn(line, std::max<sLONG>(column, 0)));
@@ -344,7 +351,19 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
   if (control) {
     const VString text = event->GetText();
     const UniChar c = text.IsEmpty() ? 0 : UniChar(u_tolower(text[0]));
-    if (c == u's' || key == 'S') {
+    if (key >= kKey0 + 1 && key <= kKey0 + 9) {
+      // The user clipboards: Ctrl+Shift+digit keeps the selection, Ctrl+digit puts it back.
+      const int index = int(key - kKey0) - 1;
+      if (event->IsShiftKeyDown()) {
+        VString selected;
+        document.GetSelectedText(selected, true);
+        if (!document.IsSelectionEmpty()) MethodEditorClipboards::Get().SetUser(index, selected);
+      } else if (const VString* kept = MethodEditorClipboards::Get().GetUser(index)) {
+        fOwner.Replace(*kept);
+      }
+    } else if (c == u'/' || c == u'k' || key == 'K') {
+      fOwner.ToggleComments();
+    } else if (c == u's' || key == 'S') {
       fOwner.Save();
       fOwner.status->Invalidate();
     } else if (c == u'c' || key == 'C') {
@@ -451,6 +470,7 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
       if (text.IsEmpty() || text[0] < 32) return false;
       fOwner.Replace(text);
       fOwner.UpdateTips();
+      if (text == VString("(")) fOwner.ShowCallTip();
       fOwner.Invalidate();
       return true;
     }
@@ -484,7 +504,7 @@ std::vector<sLONG> MethodEditorWindow::Impl::VisibleLines() const {
     if (i <= hiddenUntil) continue;
     lines.push_back(i);
     const CodeEditorDocument::Line& l = document->GetLine(i);
-    if (l.folded && l.opensBlock && l.foldRange > 0) hiddenUntil = std::max(hiddenUntil, i + l.foldRange);
+    if (document->IsLineFolded(i)) hiddenUntil = std::max(hiddenUntil, i + l.foldRange);
   }
   return lines;
 }
@@ -557,6 +577,36 @@ void MethodEditorWindow::Impl::Find(bool replace, bool all) {
   Invalidate();
 }
 
+void MethodEditorWindow::Impl::ToggleComments() {
+  if (document->IsReadOnly()) return;
+  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  document->GetSelection(startPosition, endPosition, startLine, endLine);
+  bool allComments = true;
+  for (sLONG line = startLine; line <= endLine; ++line)
+    allComments = allComments && VLegacyLanguageSyntax::IsCommentOrBlankLine(document->GetLine(line).text);
+  for (sLONG line = startLine; line <= endLine; ++line) {
+    VString text = document->GetLine(line).text;
+    VLegacyLanguageSyntax::ToggleLineComment(text, !allComments);
+    document->SelectRange(0, document->GetLine(line).text.GetLength(), line, line, false);
+    document->ReplaceSelection(text, false);
+  }
+  document->SelectRange(0, document->GetLine(endLine).text.GetLength(), startLine, endLine, true);
+  Edited();
+}
+
+void MethodEditorWindow::Impl::ShowCallTip() {
+  sLONG line = 0, position = 0;
+  Caret(line, position);
+  const VString cut = document->GetLine(line).text.GetSubString(1, position);
+  if (cut.GetLength() <= 2) return;
+  CParser parser(true, CParser::GetHostDatabase());
+  parser.ParseString(0, cut);
+  VString name;
+  bool unused = false;
+  parser.CheckLine(name, position, &unused, true);
+  if (!name.IsEmpty()) document->ShowSyntaxTip(name);
+}
+
 void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
   if (document->GetBreakMark(line) != 0) {
     syntax->RemoveBreakpointAtLine(*document, line);
@@ -595,7 +645,7 @@ void MethodEditorWindow::Impl::StoreWindowState() {
   document->GetSelection(state.selStart, state.selEnd, state.selStartLine, state.selEndLine);
   for (sLONG i = 0; i < document->GetLineCount(); ++i) {
     const CodeEditorDocument::Line& l = document->GetLine(i);
-    state.lineFlags.push_back(uint8_t((l.folded ? 1 : 0) | (l.bookmark ? 2 : 0)));
+    state.lineFlags.push_back(uint8_t((document->IsLineFolded(i) ? 1 : 0) | (l.bookmark ? 2 : 0)));
   }
   const std::vector<uint8_t> bytes = WriteEditorState(state);
   resources->WriteResource(kEditorStateType, methodID, bytes.data(), bytes.size());

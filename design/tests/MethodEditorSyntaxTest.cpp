@@ -160,6 +160,18 @@ TEST_F(MethodEditorSyntax, MisplacedKeywordsGetTheirErrorKinds) {
   }
 }
 
+TEST_F(MethodEditorSyntax, AFoldedBlockStaysFoldedWhenAnotherLineChanges) {
+  auto document = Open("If ($a=1)\r$b:=1\rEnd if\r$c:=2");
+  document->SetLineFolded(0, true);
+  ASSERT_TRUE(document->IsLineHidden(1));
+  document->SelectRange(0, 5, 3, 3, false);
+  document->ReplaceSelection(VString("$c:=3"), false);
+  fSyntax.ColorizeLine(*document, 3, false);
+  fSyntax.ComputeFolding(*document);
+  EXPECT_TRUE(document->IsLineHidden(1));
+  EXPECT_FALSE(document->IsLineHidden(3));
+}
+
 TEST_F(MethodEditorSyntax, StatementsBeforeTheFirstCaseBranchAreMarkedAndKeepTheirKinds) {
   auto document = Open("Case of\r$a:=1\r$b:=2\r  // note\r$c:=3\r: ($a=1)\r$d:=1\r: ($a=2)\r$d:=2\rEnd case");
   const sLONG statement = document->GetLineKind(1);

@@ -16,7 +16,7 @@ run() {  # MODE FOLDER
   "$qzbuild" "$sample" "$work/$2.app/Greetings.QZB" >/dev/null
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
     "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
-  expect_snapshots "$2" opened tips typed replaced folded
+  expect_snapshots "$2" opened tips typed replaced folded commented
   # The stored method runs as typed.
   local said
   # Headless, where its alert prints and nobody has to answer it.
