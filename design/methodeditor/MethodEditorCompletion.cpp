@@ -9,6 +9,7 @@
 #include "design/CParser.h"
 #include "design/VMethodList.h"
 #include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorMacros.h"
 #include "language/interpreter/VLegacyLanguage.h"
 
 using namespace nexa;
@@ -91,7 +92,7 @@ VString GetWordBefore(const VString& line, sLONG position, sLONG& outStart) {
 }
 
 std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document, const VString& word,
-                                             VQzDatabase* database) {
+                                             VQzDatabase* database, const ME_MacroArray* macros) {
   std::vector<CompletionTip> tips;
   std::set<std::u16string> seen;
   auto add = [&](const VString& text, sLONG style) {
@@ -116,6 +117,12 @@ std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document,
   } else {
     for (const VString& name : CommandNames())
       if (StartsWithFolded(name, prefix)) add(name, 5);
+    if (macros) {
+      const std::vector<ME_Macro>& all = macros->GetMacros();
+      for (size_t i = 0; i < all.size(); ++i)
+        if (!all[i].hiddenFromTypeAhead && StartsWithFolded(all[i].typeAheadText, prefix))
+          tips.push_back({all[i].typeAheadText, 0, sLONG(i)});
+    }
     if (VMethodList* methods = database ? database->GetMethodList() : nullptr) {
       VString name;
       for (sLONG position = 1; position <= methods->CountMethods(); ++position)

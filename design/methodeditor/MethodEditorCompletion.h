@@ -11,7 +11,10 @@ class VQzDatabase;
 struct CompletionTip {
   nexa::VString text;   // the whole name, as it is inserted
   nexa::sLONG style = 0;  // the syntax style of what it names
+  nexa::sLONG macro = -1;  // a macro offered by its type-ahead text: its index
 };
+
+class ME_MacroArray;
 
 // The type-ahead list: at most 8 rows, its width the widest tip's plus 5 pixels (20 past 8 tips,
 // room for the scroll bar); the popup 5 by 7 pixels larger.
@@ -39,4 +42,4 @@ nexa::VString GetWordBefore(const nexa::VString& line, nexa::sLONG position, nex
 // Candidates for the word, sorted without case, each once; none for a word of fewer than two
 // characters (a lone "$" offers every local variable).
 std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document, const nexa::VString& word,
-                                             VQzDatabase* database);
+                                             VQzDatabase* database, const ME_MacroArray* macros = nullptr);

@@ -1,10 +1,13 @@
 #include "design/methodeditor/MethodEditorWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <unicode/uchar.h>
 
+#include "app/base/QzIni.h"
 #include "database/VQzDatabase.h"
 #include "design/CParser.h"
 #include "design/MethodText.h"
@@ -15,6 +18,7 @@
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/MethodEditorLayout.h"
+#include "design/methodeditor/MethodEditorMacros.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "design/methodeditor/MethodEditorSearch.h"
@@ -107,6 +111,7 @@ struct MethodEditorWindow::Impl {
   sLONG topRow = 0;
   // The type-ahead tips of the word being typed.
   std::vector<CompletionTip> tips;
+  ME_MacroArray macros;
   sLONG tipSelected = 0, tipWordStart = 0;
 
   bool Save();
@@ -124,6 +129,9 @@ struct MethodEditorWindow::Impl {
   }
   void MoveCaret(sLONG line, sLONG position) { document->SelectRange(position, position, line, line, true); }
   void ToggleBreakPoint(sLONG line);
+  // The macro's text, its tags expanded, in place of the selection; the caret where its caret
+  // tag was.
+  void InsertMacro(const ME_Macro& macro);
   // The lines of the selection made comments, or back into code when they all are comments.
   void ToggleComments();
   // The command whose parentheses the caret is in, as the syntax tip.
@@ -546,7 +554,7 @@ void MethodEditorWindow::Impl::UpdateTips() {
   sLONG line = 0, position = 0;
   Caret(line, position);
   const VString word = GetWordBefore(document->GetLine(line).text, position, tipWordStart);
-  tips = GetCompletionTips(*document, word, database);
+  tips = GetCompletionTips(*document, word, database, &macros);
   tipSelected = 0;
 }
 
@@ -554,10 +562,14 @@ void MethodEditorWindow::Impl::AcceptTip() {
   if (tips.empty()) return;
   sLONG line = 0, position = 0;
   Caret(line, position);
-  const VString chosen = tips[size_t(tipSelected)].text;
+  const CompletionTip chosen = tips[size_t(tipSelected)];
   tips.clear();
   document->SelectRange(tipWordStart, position, line, line, false);
-  Replace(chosen);
+  if (chosen.macro < 0) {
+    Replace(chosen.text);
+  } else {
+    InsertMacro(macros.GetMacros()[size_t(chosen.macro)]);
+  }
   Invalidate();
 }
 
@@ -575,6 +587,39 @@ void MethodEditorWindow::Impl::Find(bool replace, bool all) {
   }
   view->TakeFocus();
   Invalidate();
+}
+
+void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
+  MacroContext context;
+  document->GetSelectedText(context.selection, true);
+  context.methodName = name;
+  if (const char* user = std::getenv("USER")) context.systemUser = VString(user);
+  context.clipboard = [](sLONG number) {
+    const VString* kept = number > 0 ? MethodEditorClipboards::Get().GetUser(int(number) - 1) : nullptr;
+    return kept ? *kept : VString();
+  };
+  VString text = ExpandMacro(macro, context);
+  // The insertion point goes where the caret tag was.
+  VString caret("<");
+  caret.AppendString(GetMacroTagName(8)).AppendCString("/>");
+  const size_t at = text.View().find(caret.View());
+  sLONG caretLine = -1, caretPosition = 0;
+  if (at != std::u16string_view::npos) {
+    const VString before = text.GetSubString(1, sLONG(at));
+    sLONG endPosition = 0, endLine = 0;
+    document->GetSelection(caretPosition, endPosition, caretLine, endLine);
+    for (sLONG i = 0; i < before.GetLength(); ++i) {
+      if (before[i] == u'\r') {
+        ++caretLine;
+        caretPosition = 0;
+      } else {
+        ++caretPosition;
+      }
+    }
+    text.Remove(VIndex(at + 1), caret.GetLength());
+  }
+  Replace(text);
+  if (caretLine >= 0) MoveCaret(caretLine, caretPosition);
 }
 
 void MethodEditorWindow::Impl::ToggleComments() {
@@ -738,6 +783,10 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   impl->document->TakeChangedLines();
   impl->RestoreEditorState();
   impl->ShowBreakPoints();
+  // The macros of the user's folder, then of the structure's.
+  std::vector<std::filesystem::path> folders = {std::filesystem::path(GetQzIniPath()).parent_path(),
+                                                database->GetStructureFilePath().parent_path()};
+  for (const std::filesystem::path& file : ListMacroFiles(folders)) impl->macros.LoadFile(file);
 
   const MethodEditorPreferences& settings = impl->syntax->GetSettings();
   impl->font = VRefPtr<VFont>::Adopt(VFont::RetainFont(settings.GetFontName(), 0, GReal(settings.GetFontSize())));

@@ -14,9 +14,10 @@ trap 'rm -rf "$work"' EXIT
 run() {  # MODE FOLDER
   rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
   "$qzbuild" "$sample" "$work/$2.app/Greetings.QZB" >/dev/null
+  mkdir -p "$work/$2.app/Macros v2" && cp "$sample/macros.xml" "$work/$2.app/Macros v2/Sample.xml"
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
     "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
-  expect_snapshots "$2" opened tips typed replaced folded commented
+  expect_snapshots "$2" opened tips typed replaced folded commented macro-tip macro
   # The stored method runs as typed.
   local said
   # Headless, where its alert prints and nobody has to answer it.

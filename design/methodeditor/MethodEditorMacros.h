@@ -1,0 +1,59 @@
+#pragma once
+// Method editor macros: named pieces of method text read from the ".xml" files of the folders
+// named "Macros v2", with tags that stand for the selection, the date, the time, the users, the
+// method's name and a clipboard, expanded when the macro is inserted.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+struct ME_Macro {
+  nexa::VString name, text, typeAheadText;
+  bool usesSelection = false;
+  bool hiddenFromTypeAhead = false, hiddenFromMenu = false, hiddenFromToolbar = false;
+  nexa::sLONG eventMask = 0;  // 1 on_create, 2 on_save, 4 on_load, 8 on_close, 16 on_tab
+  nexa::sLONG version = 1;
+};
+
+// What an expansion reads of the editor and of the program.
+struct MacroContext {
+  nexa::VString selection;
+  nexa::VString methodName;
+  nexa::VString currentUser;
+  nexa::VString systemUser;
+  // The user clipboard n (1 to 10), or the system clipboard's text for 0.
+  std::function<nexa::VString(nexa::sLONG)> clipboard;
+  // Today's date and the time of day as their formats of that number give them.
+  std::function<nexa::VString(nexa::sLONG)> date, time;
+};
+
+class ME_MacroArray {
+ public:
+  // The macros of an XML text (a "macros" root holding "macro" elements), appended in element
+  // order; false, and none, for a text that does not parse or another root.
+  bool LoadText(const std::string& xml);
+  bool LoadFile(const std::filesystem::path& file);
+  const std::vector<ME_Macro>& GetMacros() const { return fMacros; }
+  // The macros shown in the menu, in order.
+  std::vector<const ME_Macro*> GetMenuMacros() const;
+
+ private:
+  std::vector<ME_Macro> fMacros;
+};
+
+// The tag names (string list 187 of the resources, these when it has none).
+nexa::VString GetMacroTagName(nexa::sLONG item);
+
+// The macro's text with its tags replaced kind after kind: selection, date, time, current user,
+// system user, method name, the empty tag, clipboard. The caret tag and a method block stay.
+nexa::VString ExpandMacro(const ME_Macro& macro, const MacroContext& context);
+
+// The ".xml" files of the folders, each folder's "Macros v2" in the given order, names sorted.
+std::vector<std::filesystem::path> ListMacroFiles(const std::vector<std::filesystem::path>& folders);
+
+// Makes room for the default file in "Macros v2": the file there of that name is renamed with
+// "_1" to "_63" before its extension (the first name free). False when none was free (the file
+// then stays, and nothing is to be converted over it).
+bool MakeRoomForDefaultMacroFile(const std::filesystem::path& folder, const std::string& fileName);
