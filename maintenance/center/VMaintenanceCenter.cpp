@@ -602,6 +602,29 @@ void MSC_Information::DialogOpened(VQzDialog* dialog) {
 
 // --- the backup page --------------------------------------------------------------------------
 
+void MSC_Backup::DialogCreated(VQzDialog* dialog) {
+  MSC_Verify::DialogCreated(dialog);
+  FillArray(dialog, "BAK_C_sca_ContentName", VT_ARRAY_UNITEXT, [](VDataSource_array&) {});
+}
+
+namespace {
+
+// The free space and the capacity of the volume holding `folder` (the nearest folder of the path
+// that exists): -1 each when it cannot be told.
+void VolumeSpace(const std::string& folder, sLONG8& outFree, sLONG8& outCapacity) {
+  outFree = outCapacity = -1;
+  if (folder.empty()) return;
+  std::error_code ec;
+  fs::path existing = fs::absolute(folder, ec);
+  while (!existing.empty() && !fs::exists(existing, ec) && existing != existing.root_path()) existing = existing.parent_path();
+  const fs::space_info space = fs::space(existing, ec);
+  if (ec) return;
+  outFree = space.available == static_cast<uintmax_t>(-1) ? -1 : sLONG8(space.available);
+  outCapacity = space.capacity == static_cast<uintmax_t>(-1) ? -1 : sLONG8(space.capacity);
+}
+
+}  // namespace
+
 void MSC_Backup::DialogOpened(VQzDialog* dialog) {
   MSC_Verify::DialogOpened(dialog);
   dialog->SetObjectVisible(VString(kBackupThermometer), false, false);
@@ -619,6 +642,11 @@ void MSC_Backup::ShowBackupSettings(VQzDialog* dialog) {
   const VBackupSettings settings = GetDatabaseBackupSettings(*host);
   auto text = [dialog](const char* name, const std::string& value) { dialog->SetTextVariable(VString(name), VString(value.c_str())); };
   text("BAK_C_txt_DestFolderBK", settings.destinationFolder);
+  sLONG8 free = -1, capacity = -1;
+  VolumeSpace(settings.destinationFolder, free, capacity);
+  const std::string unit = " " + IndexedString(3010, 3).ToUTF8();
+  text("BAK_C_txt_UsedSize", free >= 0 && capacity >= free ? std::to_string(capacity - free) + unit : "???");
+  text("BAK_C_txt_FreeSize", free >= 0 ? std::to_string(free) + unit : "???");
   const sWORD status = GetBackupStatus();
   text("txt_LastBkStatusNr", status > 0 ? std::to_string(status) : std::string());
   text("txt_LastBkStatusExpl", settings.backupNumber != 0 || status != 0 ? GetBackupStatusText(status) : std::string());
@@ -632,9 +660,14 @@ void MSC_Backup::ShowBackupSettings(VQzDialog* dialog) {
     FormatDateAndTime(TimeOfWallClock(ComputeNextBackupTime(settings, GetBackupScheduler().GetReferenceTime(), 0)), date, clock);
   dialog->SetTextVariable(VString("txt_NextSaveDate"), date);
   dialog->SetTextVariable(VString("txt_NextSaveTime"), clock);
+  FillArray(dialog, "BAK_C_ContentName", VT_ARRAY_UNITEXT, [&](VDataSource_array& array) {
+    for (const std::string& attachment : settings.attachments) array.AppendText(VString(attachment.c_str()));
+  });
 }
 
 void MSC_Backup::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  // The settings are edited with the database's settings: the page shows what they say now.
+  if (name.EqualToString(VString("BAK_C_b_Prefs"))) return ShowBackupSettings(dialog);
   if (!name.EqualToString(VString("BAK_C_b_Backup"))) return MSC_Verify::ObjectClicked(dialog, number, name);
   // During the backup the button stops it, at its next step.
   if (GetBackupProcessNumber() > 0) {

@@ -155,9 +155,11 @@ class MSC_Backup : public MSC_Verify {
  public:
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 3; }
+  void DialogCreated(VQzDialog* dialog) override;
   void DialogOpened(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void TimerFired(VQzDialog* dialog) override;
+  // The destination, the space on its volume, the last and next backup, the files added.
   void ShowBackupSettings(VQzDialog* dialog);
 
   // What the running backup tells the page, and asks of it.

@@ -1024,6 +1024,62 @@ TEST_F(MaintenanceCenter, TheBackupPageTakesABackupAndShowsWhenTheLastOneWas) {
   EXPECT_EQ(after["BAK_C_txt_LastTime"], clock.ToUTF8());
 }
 
+// The backup page shows the space on the destination's volume and the files the backup adds, as
+// the settings say; the settings button shows what they say once changed. A destination whose
+// volume cannot be told shows "???".
+TEST_F(MaintenanceCenter, TheBackupPageShowsTheDestinationsSpaceAndTheFilesAdded) {
+  VQzDatabase* host = db->Database();
+  const std::string structure = host->GetStructureFile().ToUTF8(), settingsPath = GetBackupSettingsPath(structure);
+  const std::string attachment = dir.File("notes.txt");
+  std::ofstream(attachment) << "notes";
+  auto save = [&](const std::string& destination, std::vector<std::string> attachments) {
+    VBackupSettings settings = GetDatabaseBackupSettings(*host);
+    settings.destinationFolder = destination;
+    settings.attachments = std::move(attachments);
+    ASSERT_EQ(SaveBackupSettingsFile(settingsPath, host->GetDataFile().ToUTF8(), settings), VE_OK);
+  };
+  save(dir.File("backups/new"), {attachment});
+  std::map<std::string, std::string> first, second;
+  std::vector<std::string> contents, contentsAfter, scanned;
+  auto read = [](VQzDialog* dialog) {
+    std::map<std::string, std::string> texts;
+    for (const char* name : {"BAK_C_txt_DestFolderBK", "BAK_C_txt_UsedSize", "BAK_C_txt_FreeSize"}) {
+      VString text;
+      dialog->GetTextVariable(VString(name), text);
+      texts[name] = text.ToUTF8();
+    }
+    return texts;
+  };
+  OnPage([&](MSC_Verify& page) {
+    VQzDialog* dialog = page.GetDialog();
+    first = read(dialog);
+    contents = Texts(dialog, "BAK_C_ContentName");
+    scanned = Texts(dialog, "BAK_C_sca_ContentName");
+    save("", {});
+    page.ObjectClicked(dialog, 0, VString("BAK_C_b_Prefs"));
+    second = read(dialog);
+    contentsAfter = Texts(dialog, "BAK_C_ContentName");
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(3, nullptr));
+  std::error_code ec;
+  const fs::space_info space = fs::space(dir.Path(), ec);
+  ASSERT_FALSE(ec);
+  const std::string unit = " " + IndexedText(3010, 3);
+  EXPECT_EQ(first["BAK_C_txt_DestFolderBK"], dir.File("backups/new"));
+  // The folder does not exist yet: the volume it would be made on.
+  EXPECT_EQ(first["BAK_C_txt_UsedSize"].substr(first["BAK_C_txt_UsedSize"].size() - unit.size()), unit);
+  const sLONG8 free = std::stoll(first["BAK_C_txt_FreeSize"]), used = std::stoll(first["BAK_C_txt_UsedSize"]);
+  EXPECT_NEAR(double(free), double(space.available), 64.0 * 1024 * 1024);
+  EXPECT_NEAR(double(used), double(space.capacity - space.available), 64.0 * 1024 * 1024);
+  EXPECT_EQ(contents, std::vector<std::string>{attachment});
+  EXPECT_TRUE(scanned.empty());
+  EXPECT_EQ(second["BAK_C_txt_UsedSize"], "???");
+  EXPECT_EQ(second["BAK_C_txt_FreeSize"], "???");
+  EXPECT_TRUE(contentsAfter.empty());
+  fs::remove(settingsPath);
+}
+
 // In maintenance mode page 7 rolls back at once: the row picked is the commit of the first record
 // added after the backup, and the data read afterwards hold the backup's records and that one.
 TEST_F(MaintenanceCenter, Page7sButtonInMaintenanceModeRollsTheDataBackToThePickedOperation) {
