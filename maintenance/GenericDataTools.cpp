@@ -125,13 +125,17 @@ GenericDataTools::~GenericDataTools() {
 
 void GenericDataTools::ReleaseMaintenance() { fMaintenance.reset(); }
 
+std::string GetDataToolLogOfFiles(const std::string& structurePath, sLONG kind) {
+  if (structurePath.empty()) return std::string();
+  const char* suffix = kind == 1 ? "_Verify_Log.xml" : kind == 2 ? "_Compact_Log.xml" : "_Repair_Log.xml";
+  const fs::path structure(structurePath);
+  return (structure.parent_path() / "Logs" / (structure.stem().string() + suffix)).string();
+}
+
 std::string GenericDataTools::GetLogPath() const {
   const sLONG kind = GetOperationKind();
-  const char* suffix = kind == 1 ? "_Verify_Log.xml" : kind == 2 ? "_Compact_Log.xml" : "_Repair_Log.xml";
   if (fCurrentDatabase && fDatabase) return GetDatabaseLogFile(kind, *fDatabase);
-  if (fStructurePath.empty()) return std::string();
-  const fs::path structure(fStructurePath);
-  return (structure.parent_path() / "Logs" / (structure.stem().string() + suffix)).string();
+  return GetDataToolLogOfFiles(fStructurePath, kind);
 }
 
 // --- the run ----------------------------------------------------------------------------------------

@@ -153,6 +153,10 @@ class GenericDataTools {
   nexa::sLONG fActivity = 0;  // in the program's list of long operations while the run lasts
 };
 
+// The log of a data tool (kind 1 verify, 2 compact, 3 repair) run on files no application has
+// open: "Logs" beside the structure file.
+std::string GetDataToolLogOfFiles(const std::string& structurePath, nexa::sLONG kind);
+
 // The file's name in the folder, made unique: name_1.ext, name_2.ext ... while one exists.
 std::string UniqueFileInFolder(const std::string& folder, const std::string& file);
 // Fills "{Name}" placeholders of the text from the bag's attributes.

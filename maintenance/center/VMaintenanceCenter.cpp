@@ -589,13 +589,16 @@ void MSC_Information::DialogOpened(VQzDialog* dialog) {
   const VString tagsName("DT_ToolbarTags");
   const sLONG tags = dialog->GetLongVariable(tagsName);
   dialog->SetLongVariable(tagsName, GetBackupStatus() != 0 ? (tags | 8) : (tags & ~sLONG(8)));
-  // The logs of the running application's data tools (in maintenance mode the center's own runs
-  // say how they went when they end).
+  // The logs of the running application's data tools, or in maintenance mode those of the runs
+  // on the files themselves.
   VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
   for (const auto& [kind, variable] : {std::pair<sLONG, const char*>{1, "DT_W_LastVerify"}, {2, "DT_W_LastCompact"}}) {
     VTime time;
     sLONG status = kToolResultNone;
-    if (host) ReadLastToolResult(*host, kind, time, status);
+    if (host)
+      ReadLastToolResult(*host, kind, time, status);
+    else if (!fStartedWithDatabase)
+      ReadLastToolResultOfLog(GetDataToolLogOfFiles(fStructureFile, kind), !fDataFile.empty(), kind, time, status);
     dialog->SetTextVariable(VString(variable), VString(LastToolResultText(status, time).c_str()));
   }
 }
@@ -679,7 +682,7 @@ void MSC_Backup::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& n
   fStopRequest = false;
   fDeterminate = true;
   fProgress = 0;
-  if (StartBackupProcess() <= 0) return;
+  if (StartBackupProcess() <= 0) return ShowAlert(VString(LocalizedText("MSC_BackupNotStarted", {}).c_str()), 0);
   fStarted = true;
   dialog->SetObjectTitle(VString("BAK_C_b_Backup"), false, IndexedString(1065, 4));
   dialog->SetLongVariable(VString(kBackupThermometer), 0);

@@ -1024,6 +1024,23 @@ TEST_F(MaintenanceCenter, TheBackupPageTakesABackupAndShowsWhenTheLastOneWas) {
   EXPECT_EQ(after["BAK_C_txt_LastTime"], clock.ToUTF8());
 }
 
+// A backup whose process cannot be made says so, and the page stays as it was.
+TEST_F(MaintenanceCenter, ABackupThatCannotStartSaysSo) {
+  StBackupScheduleKept kept;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  bool thermometer = true;
+  OnPage([&](MSC_Verify& page) {
+    page.ObjectClicked(page.GetDialog(), 0, VString("BAK_C_b_Backup"));  // no scheduler: no process
+    thermometer = page.GetDialog()->IsObjectVisible(VString("BAK_C_the_ThermoBK"), false);
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(3, nullptr));
+  EXPECT_FALSE(thermometer);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].Text("mess0").ToUTF8(), Localized("MSC_BackupNotStarted"));
+}
+
 // The backup page shows the space on the destination's volume and the files the backup adds, as
 // the settings say; the settings button shows what they say once changed. A destination whose
 // volume cannot be told shows "???".
@@ -1713,6 +1730,54 @@ TEST_F(MaintenanceCenter, VerifyCompactAndRepairInMaintenanceModeKeepEveryRecord
   }
 }
 
+// A verification of a damaged data file says so; a compaction or a repair of a data file another
+// program holds is refused and leaves the file byte for byte as it was.
+TEST_F(MaintenanceCenter, ToolsThatFailSayWhyAndLeaveTheDataAsTheyWere) {
+  struct Case {
+    sLONG page;
+    const char* button;
+    const char* failedKey;
+    bool damage;  // else held by another program
+  } cases[] = {{2, "b_Verify", "MSC_VerifyFailed", true},
+               {4, "DT_CompactDataFileBasic", "MSC_CompactFailed", false},
+               {8, "DT_RepairData", "MSC_RepairFailed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove_all(entry.path());
+    MakeFilesOfTheirOwn(true);
+    if (c.damage) {
+      std::fstream file(data, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(0);
+      file << std::string(512, 'x');
+    }
+    const std::string before = Bytes(data);
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    VError result = VE_OK;
+    bool ran = false;
+    OnPage([&](MSC_Verify& page) {
+      page.ObjectClicked(page.GetDialog(), 0, VString(c.button));
+      ran = page.GetToolResult(result);
+      Close(page);
+    });
+    // The other program has the file before the center opens.
+    const int holder = c.damage ? -1 : ::open(data.c_str(), O_RDWR);
+    ASSERT_TRUE(c.damage || (holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0));
+    testing::internal::CaptureStdout();
+    const bool shown = ShowMaintenancePage(c.page, false, structure, data, Parameters(nullptr).Get());
+    testing::internal::GetCapturedStdout();
+    if (holder >= 0) ::close(holder);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(ran);
+    EXPECT_NE(result, VE_OK);
+    std::string told;
+    for (const QzDialogRequest& request : responder.GetRequests()) told += request.Text("mess0").ToUTF8();
+    const std::string failed = Localized(c.failedKey);
+    EXPECT_NE(told.find(failed.substr(0, failed.find("{error}"))), std::string::npos) << told;
+    EXPECT_TRUE(Bytes(data) == before) << "the data file as it was";
+  }
+}
+
 // Beside the running application a compact or a repair restarts the program into its page (the
 // files cannot be replaced under the application); nothing else changes.
 TEST_F(MaintenanceCenter, CompactAndRepairBesideTheRunningApplicationRestartIntoTheirPage) {
@@ -1916,6 +1981,35 @@ TEST_F(MaintenanceCenter, TheInformationPageShowsTheLastBackupsFailureAndTheLast
     EXPECT_EQ(compact, Localized("MSC_ToolResult0"));
   }
   SetBackupStatus(0);
+}
+
+// In maintenance mode the information page reads the logs of the runs on the files themselves: a
+// verification run from page 2 shows as succeeded, a compaction never run as never.
+TEST_F(MaintenanceCenter, InMaintenanceModeTheInformationPageShowsTheToolsRunOnTheFiles) {
+  MakeFilesOfTheirOwn(true);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  OnPage([&](MSC_Verify& page) {
+    page.ObjectClicked(page.GetDialog(), 0, VString("b_Verify"));
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(2, false, structure, data, Parameters(nullptr).Get()));
+  std::string verify, compact;
+  OnPage([&](MSC_Verify& page) {
+    VString text;
+    page.GetDialog()->GetTextVariable(VString("DT_W_LastVerify"), text);
+    verify = text.ToUTF8();
+    page.GetDialog()->GetTextVariable(VString("DT_W_LastCompact"), text);
+    compact = text.ToUTF8();
+    Close(page);
+  });
+  ASSERT_TRUE(ShowMaintenancePage(1, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  const std::string succeeded = Localized("MSC_ToolResult3");
+  ASSERT_GE(verify.size(), succeeded.size());
+  EXPECT_EQ(verify.substr(verify.size() - succeeded.size()), succeeded) << verify;
+  EXPECT_EQ(compact, Localized("MSC_ToolResult0"));
 }
 
 // What the page says of a run: when it ended and how, a stop by the user added.
