@@ -102,15 +102,14 @@ void MethodEditorPreferences::Reload(const VPreferences* preferences) {
                   : VString("DejaVu Sans Mono");
   fFontSize = std::clamp<sLONG>(preferences ? preferences->GetLongPref(kPath, "font_size", 12) : 12, kMinFontSize,
                                 kMaxFontSize);
-  // Stored by name, or by number by earlier versions; a name of another spelling keeps the
-  // style there was.
-  if (preferences && preferences->GetStringPref(kPath, "matching_parenthesis_style", text)) {
+  // Stored by name, or by number by earlier versions; missing, the default "box"; a name of
+  // another spelling keeps the style there was.
+  if (!preferences || !preferences->GetStringPref(kPath, "matching_parenthesis_style", text)) text = VString("box");
+  if (!text.IsEmpty() && text[0] >= u'0' && text[0] <= u'9') {
     const sLONG number = text.GetLong();
-    if (!text.IsEmpty() && text[0] >= u'0' && text[0] <= u'9') {
-      if (number >= kParenthesisNone && number <= kParenthesisBackColor) fParenthesisStyle = number;
-    } else {
-      SetMatchingParenthesisStyleName(text);
-    }
+    if (number >= kParenthesisNone && number <= kParenthesisBackColor) fParenthesisStyle = number;
+  } else {
+    SetMatchingParenthesisStyleName(text);
   }
   fIndentation = preferences ? preferences->GetLongPref(kPath, "indentation", 10) : 10;
   fShowLists = preferences ? preferences->GetBooleanPref(kPath, "show_lists", true) : true;

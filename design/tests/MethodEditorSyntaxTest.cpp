@@ -104,6 +104,9 @@ TEST_F(MethodEditorSyntax, MatchingParenthesisNamesCompareExactly) {
   preferences->SetStringPref("method_editor", "matching_parenthesis_style", VString("none"));
   fSettings.Reload(preferences.Get());
   EXPECT_EQ(fSettings.GetMatchingParenthesisStyle(), 0);
+  // No setting at all: the default box.
+  fSettings.Reload(VRefPtr<VPreferences>::Adopt(new VPreferences).Get());
+  EXPECT_EQ(fSettings.GetMatchingParenthesisStyle(), 1);
 }
 
 TEST_F(MethodEditorSyntax, ASecondElseIsMarkedAndTheBlocksFoldAroundTheFirst) {
