@@ -184,6 +184,18 @@ class MaintenanceCenter : public FormSessionTest {
     return out;
   }
   static std::vector<std::string> Texts(VQzDialog* dialog, const char* name) { return Elements<std::string>(dialog, name); }
+  static std::vector<bool> Booleans(VQzDialog* dialog, const char* name) {
+    VRefPtr<VDataSource_variable> variable =
+        VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+    VDataSource_array array(variable.Get());
+    std::vector<bool> out;
+    for (sLONG i = 1; i <= array.GetCount(); ++i) {
+      bool on = false;
+      array.GetBooleanElement(i, &on);
+      out.push_back(on);
+    }
+    return out;
+  }
   static std::vector<double> Reals(VQzDialog* dialog, const char* name) {
     uint8_t type = 0;
     std::vector<double> reals = Elements<double>(dialog, name, &type);
@@ -1468,6 +1480,7 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
     VQzScriptedDialogResponder responder;
     StDialogResponderInstaller installed(&responder);
     std::vector<std::string> listed, rows, listedAfterBrowse;
+    std::vector<bool> checksOff, checksOn;
     std::string path, proposed;
     bool restoreOffBeforeSelection = true;
     std::vector<sLONG> shown;
@@ -1485,6 +1498,11 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
       proposed = text.ToUTF8();
       page.BrowseArchive(dialog, backupArchive);
       listedAfterBrowse = Texts(dialog, "BAK_X_Backup_list");
+      // Every entry off, then on again.
+      page.ObjectClicked(dialog, 0, VString("BAK_C_b_UncheckAll"));
+      checksOff = Booleans(dialog, "BAK_C_ContentSel");
+      page.ObjectClicked(dialog, 0, VString("BAK_C_b_CheckAll"));
+      checksOn = Booleans(dialog, "BAK_C_ContentSel");
       // The external data row unchecked, into a folder of the test's.
       const std::vector<std::string> names = Texts(dialog, "BAK_C_ContentName");
       VRefPtr<VDataSource_variable> checks =
@@ -1525,6 +1543,8 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
     EXPECT_EQ(path, backupArchive);
     EXPECT_EQ(proposed, (fs::path(hostData).parent_path().parent_path() / fs::path(backupArchive).stem()).string() + "/");
     EXPECT_EQ(listedAfterBrowse, listed);
+    EXPECT_EQ(checksOff, std::vector<bool>(rows.size(), false));
+    EXPECT_EQ(checksOn, std::vector<bool>(rows.size(), true));
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find(".ExternalData") != std::string::npos; }), 1)
         << ::testing::PrintToString(rows);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Stock.ExternalData/"), 1) << ::testing::PrintToString(rows);
