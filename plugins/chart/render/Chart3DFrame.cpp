@@ -120,15 +120,26 @@ constexpr int32_t kNoCentre = INT32_MIN;
 QDRect DrawLabelText3D(Port3D& p, bool draw, const uint8_t* record, const QDRect& box, int32_t maxWidth,
                        int32_t centreH, int32_t centreV, int32_t A, int32_t L, const std::string& text) {
   if (text.empty()) return QDRect{};
-  const int32_t w = std::min<int32_t>(p.port.TextWidth(text), maxWidth), h = L;
-  int32_t left = record[0] == 1 && centreH == kNoCentre ? box.right - w : box.left, top = box.top;
+  // Orientations 2 and 3 turn the text a quarter (reading upwards or downwards).
+  const uint8_t orientation = record[1];
+  const bool turned = orientation == 2 || orientation == 3;
+  const int32_t W = p.port.TextWidth(text);
+  const int32_t w = turned ? L : std::min<int32_t>(W, maxWidth), h = turned ? W + 2 : L;
+  int32_t left = record[0] == 1 && centreH == kNoCentre && !turned ? box.right - w : box.left, top = box.top;
   if (centreH != kNoCentre) left = FixRound(Fixed(centreH - (w << 15)));
   if (centreV != kNoCentre) top = FixRound(Fixed(centreV - (h << 15)));
   const QDRect r{QDClamp16(top), QDClamp16(left), QDClamp16(top + h), QDClamp16(left + w)};
-  if (draw) {
-    p.MoveTo(QDPoint{QDClamp16(top + A), QDClamp16(left)});
+  if (!draw) return r;
+  if (turned) {
+    p.port.TextTurns(orientation == 2 ? 1 : 3);
+    p.MoveTo(orientation == 2 ? QDPoint{QDClamp16(top + h - 1), QDClamp16(left + A)}
+                              : QDPoint{QDClamp16(top + 1), QDClamp16(left + L - A)});
     p.port.DrawString(text);
+    p.port.TextTurns(0);
+    return r;
   }
+  p.MoveTo(QDPoint{QDClamp16(top + A), QDClamp16(left)});
+  p.port.DrawString(text);
   return r;
 }
 

@@ -500,3 +500,18 @@ TEST(Chart3DFrame, GridWalksWithoutIntervalsDrawNothing) {
   DrawCategoryGridLines3D(p, *g, kDraw3D, nullptr);
   EXPECT_EQ(port.ClosePicture()->ops.size(), 4u);
 }
+
+TEST(Chart3DFrame, TurnedCategoryLabelsStandUpright) {
+  auto g = Graph3D(100, {{1, 2, 3}});
+  ASSERT_TRUE(g);
+  const QDRect flat = LabelRect3D(*g, 0);
+  g->rec[graph3d::LabelRecord(0) + 1] = 2;
+  LayoutGraph(*g);
+  const QDRect turned = LabelRect3D(*g, 0);
+  // "c1" and its like: taller than wide once turned, and the plot gives them the room.
+  EXPECT_GT(turned.Height(), flat.Height());
+  auto picture = Record3D(*g);
+  size_t up = 0;
+  for (const auto& op : picture->ops) up += op.text.size() == 2 && op.text[0] == 'c' && op.turns == 1;
+  EXPECT_EQ(up, 3u);
+}
