@@ -182,6 +182,7 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   bool hasSelection = false;
   bool spareToggle = true;
   bool showRulers = false;
+  nexa::uBYTE rulerUnit = 0;  // 0 points, 1 centimetres, 2 inches
   bool showMarkers = false;
   bool showMarkerLabels = false;
   bool showLimits = true;

@@ -317,11 +317,13 @@ void StoreEditorToggles(const LayoutEditor& editor, EditorSettingsRecord& record
   const bool toggles[8] = {editor.showRulers,       editor.showPage0,  editor.spareToggle, editor.showMarkers,
                            editor.showMarkerLabels, editor.showLimits, editor.showPaper,   editor.showInheritedForm};
   for (size_t i = 0; i < 8; ++i) record.display[i] = toggles[i] ? 1 : 0;
+  record.rulerUnit = editor.rulerUnit;
 }
 
 void LoadEditorToggles(const EditorSettingsRecord& record, LayoutEditor& editor) {
   bool* toggles[8] = {&editor.showRulers,       &editor.showPage0,  &editor.spareToggle, &editor.showMarkers,
                       &editor.showMarkerLabels, &editor.showLimits, &editor.showPaper,   &editor.showInheritedForm};
   for (size_t i = 0; i < 8; ++i) *toggles[i] = record.display[i] != 0;
+  editor.rulerUnit = record.rulerUnit <= 2 ? record.rulerUnit : 0;
   editor.limitsMargin = editor.showLimits ? 20 : 0;
 }

@@ -10,9 +10,13 @@
 #include "database/VQzDatabase.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditorRulers.h"
 #include "forms/records/VFormList.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VDialogControls.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VColor.h"
@@ -30,6 +34,42 @@ constexpr GReal kToolbarHeight = 30, kButtonSize = 26, kButtonGap = 2;
 constexpr sWORD kArrowTool = 10, kZoomTool = 181;
 constexpr sWORD kUndoDelete = 2;
 constexpr double kZooms[] = {0.5, 1.0, 2.0, 4.0, 8.0};
+
+// The editor's menu bar: File, Edit and Display, each item's command code its menu and item.
+struct MenuEntry {
+  const char* title;
+  uLONG code;  // 0: a separator
+  uLONG key;
+  uLONG modifiers;
+};
+struct MenuDefinition {
+  const char* title;
+  std::vector<MenuEntry> items;
+};
+const std::vector<MenuDefinition>& EditorMenus() {
+  static const std::vector<MenuDefinition> menus = {
+      {"File", {{"Save", kCommandSave, 'S', kWSModControl}, {"Close", kCommandClose, 'W', kWSModControl}}},
+      {"Edit",
+       {{"Undo", kCommandUndo, 'Z', kWSModControl},
+        {"Redo", kCommandRedo, 'Z', kWSModControl | kWSModShift},
+        {"-", 0, 0, 0},
+        {"Cut", kCommandCut, 'X', kWSModControl},
+        {"Copy", kCommandCopy, 'C', kWSModControl},
+        {"Paste", kCommandPaste, 'V', kWSModControl},
+        {"Clear", kCommandClear, 0, 0},
+        {"Select All", kCommandSelectAll, 'A', kWSModControl},
+        {"Duplicate", kCommandDuplicate, 'D', kWSModControl}}},
+      {"Display",
+       {{"Inherited Form", kCommandInheritedForm, 0, 0},
+        {"Master Page", kCommandPageZero, 0, 0},
+        {"-", 0, 0, 0},
+        {"Paper", kCommandPaper, 0, 0},
+        {"Rulers", kCommandRulers, 0, 0},
+        {"Markers", kCommandMarkers, 0, 0},
+        {"Marker Labels", kCommandMarkerLabels, 0, 0},
+        {"Limits", kCommandLimits, 0, 0}}}};
+  return menus;
+}
 
 std::vector<VFormEditorWindow*>& OpenWindows() {
   static std::vector<VFormEditorWindow*> windows;
@@ -59,7 +99,7 @@ const char* const kPaletteLabels[15] = {"Aa", "Fld", "Lst", "Btn", "Chk", "Pop",
 // minimum size.
 VRect InitialBounds(const LegacyRect& form) {
   GReal width = std::max<GReal>(kMinWidth, form.right + 40);
-  GReal height = std::max<GReal>(kMinHeight, form.bottom + 40 + kToolbarHeight);
+  GReal height = std::max<GReal>(kMinHeight, form.bottom + 40 + kToolbarHeight + VMenuBar::kHeight);
   std::vector<VRect> screens;
   if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
   VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
@@ -122,9 +162,14 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
   // The editor's view is the area itself.
   void DoBoundsChanged(const VRect&) override { SyncGeometry(); }
   void SyncGeometry() {
-    const VRect r(0, 0, GetBounds().GetWidth(), GetBounds().GetHeight());
+    const GReal w = GetBounds().GetWidth(), h = GetBounds().GetHeight();
     LayoutEditor& e = Editor();
-    e.viewRect = e.contentRect = e.areaRect = r;
+    e.areaRect = VRect(0, 0, w, h);
+    // The rulers take a band under the view and one to its right.
+    const GReal band = e.showRulers ? kRulerThickness : 0, side = e.showRulers ? kVerticalRulerWidth : 0;
+    e.viewRect = e.contentRect = VRect(0, 0, w - side, h - band);
+    e.horizontalRulerRect = e.showRulers ? VRect(0, h - band, w - side, band) : VRect();
+    e.verticalRulerRect = e.showRulers ? VRect(w - side, 0, side, h - band) : VRect();
   }
 
   // --- ILayoutEditorHost ---
@@ -145,6 +190,7 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     gc->FillRect(box);
     if (!document) return;
     gc->SaveContext();
+    gc->ClipRect(e.contentRect);
     VAffineTransform t;
     t.Scale(e.zoom, e.zoom);
     t.Translate(-GReal(e.scrollX), -GReal(e.scrollY));
@@ -155,6 +201,7 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     if (e.selectionFeedback || e.dragging) document->DrawSelectionKnobs(*gc, -1, 0, 0);
     e.inDraw = false;
     gc->RestoreContext();
+    if (e.showRulers) DrawRulers(*gc, e, e.rulerUnit);
     if (LayoutGuides* guides = ActiveGuides(); guides && e.guidesEnabled) {
       guides->changed = true;
       guides->Draw(*gc);
@@ -178,6 +225,7 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     LayoutEditor& e = Editor();
     VLayoutDocument* document = e.GetDocument();
     if (!document) return true;
+    if (!e.contentRect.HitTest(pos)) return true;
     const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())});
     const bool shift = event->IsShiftKeyDown();
     const bool doubleClick = event->GetClickCount() >= 2 ||
@@ -302,26 +350,20 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
       return true;
     }
     if (!command) return false;
+    uLONG code = 0;
     switch (key) {
-      case 'Z':
-        if (shift ? document->CanRedo() : document->CanUndo())
-          e.UndoRedo(!shift);
-        else
-          Beep();
-        break;
-      case 'Y':
-        if (document->CanRedo())
-          e.UndoRedo(false);
-        else
-          Beep();
-        break;
-      case 'S': fOwner.SaveForm(); break;
-      case 'A': document->SelectAll(false); break;
-      case 'W': fOwner.CloseEditor(true); return true;
+      case 'Z': code = shift ? kCommandRedo : kCommandUndo; break;
+      case 'Y': code = kCommandRedo; break;
+      case 'X': code = kCommandCut; break;
+      case 'C': code = kCommandCopy; break;
+      case 'V': code = kCommandPaste; break;
+      case 'A': code = kCommandSelectAll; break;
+      case 'D': code = kCommandDuplicate; break;
+      case 'S': code = kCommandSave; break;
+      case 'W': code = kCommandClose; break;
       default: return false;
     }
-    Invalidate();
-    fOwner.RefreshToolbar();
+    fOwner.RunCommand(code);
     return true;
   }
 
@@ -401,6 +443,28 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
   VPoint fMarqueeStart, fMarqueeEnd;
 };
 
+// The menu bar's choices go to the window's command switch.
+class FormEditorMenuDelegate : public IMenuDelegate {
+ public:
+  explicit FormEditorMenuDelegate(VFormEditorWindow& owner) : fOwner(owner) {}
+  void DoMenuItemChosen(VMenuItem* item) override {
+    fOwner.RunCommand(uLONG(std::strtoul(item->GetCommandID().ToUTF8().c_str(), nullptr, 10)));
+  }
+  void DoMenuWillShow(VMenu* menu) override {
+    for (sLONG i = 0; i < menu->CountItems(); ++i) {
+      VMenuItem* item = menu->GetItem(i);
+      if (item->IsSeparator()) continue;
+      bool enabled = true, checked = false;
+      fOwner.GetCommandState(uLONG(std::strtoul(item->GetCommandID().ToUTF8().c_str(), nullptr, 10)), enabled, checked);
+      item->SetEnabled(enabled);
+      item->SetChecked(checked);
+    }
+  }
+
+ private:
+  VFormEditorWindow& fOwner;
+};
+
 // --- the window --------------------------------------------------------------------------------------
 
 VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, const VString& formName)
@@ -473,26 +537,47 @@ bool VFormEditorWindow::Open() {
 void VFormEditorWindow::BuildContent(const VRect& bounds) {
   fContent = VRefPtr<VContentView>::Adopt(new VContentView());
   fContent->SetBackgroundColor(VColor(246, 246, 246));
+  fMenuDelegate = std::make_unique<FormEditorMenuDelegate>(*this);
+  auto bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(bounds.GetWidth()));
+  bar->SetName(VString("FormEditor"));
+  bar->SetDelegate(fMenuDelegate.get());
+  for (const MenuDefinition& m : EditorMenus()) {
+    auto menu = VRefPtr<VMenu>::Adopt(new VMenu(VString(m.title)));
+    for (const MenuEntry& entry : m.items) {
+      if (entry.code == 0) {
+        menu->AppendSeparator();
+        continue;
+      }
+      VString id;
+      id.FromLong(sLONG(entry.code));
+      VMenuItem* item = menu->AppendItem(VString(entry.title), id, fMenuDelegate.get());
+      if (entry.key) item->SetShortcut(entry.key, entry.modifiers);
+    }
+    bar->AppendMenu(menu.Get());
+  }
+  fContent->AddChild(bar.Get());
+  const GReal top = VMenuBar::kHeight;
   GReal x = 4;
   auto add = [&](const std::string& name, const VString& label) {
+    const GReal width = name[0] == 'T' ? kButtonSize + 12 : kButtonSize;
     auto button = VRefPtr<FormEditorToolButton>::Adopt(
-        new FormEditorToolButton(*this, VRect(x, 2, kButtonSize, kButtonSize), name, label));
+        new FormEditorToolButton(*this, VRect(x, top + 2, width, kButtonSize), name, label));
     fContent->AddChild(button.Get());
     fButtons.push_back(button.Get());
-    x += kButtonSize + kButtonGap;
+    x += width + kButtonGap;
   };
   for (sLONG i = 1; i <= 15; ++i) add("P" + std::to_string(i), VString(kPaletteLabels[i - 1]));
   x += 8;
   for (sLONG i = 0; i < 5; ++i) add("T" + std::to_string(30 + i), ZoomText(kZooms[i]));
   x += 8;
-  auto zoom = VRefPtr<VStaticText>::Adopt(new VStaticText(VRect(x, 8, 44, 18), ZoomText(fEditor->zoom)));
+  auto zoom = VRefPtr<VStaticText>::Adopt(new VStaticText(VRect(x, top + 8, 44, 18), ZoomText(fEditor->zoom)));
   zoom->SetName(VString("tZoom"));
   fContent->AddChild(zoom.Get());
-  auto page = VRefPtr<VStaticText>::Adopt(new VStaticText(VRect(x + 48, 8, 44, 18), VString()));
+  auto page = VRefPtr<VStaticText>::Adopt(new VStaticText(VRect(x + 48, top + 8, 44, 18), VString()));
   page->SetName(VString("vCurrentPage"));
   fContent->AddChild(page.Get());
   auto area = VRefPtr<FormEditorArea>::Adopt(
-      new FormEditorArea(*this, VRect(0, kToolbarHeight, bounds.GetWidth(), bounds.GetHeight() - kToolbarHeight)));
+      new FormEditorArea(*this, VRect(0, top + kToolbarHeight, bounds.GetWidth(), bounds.GetHeight() - top - kToolbarHeight)));
   fArea = area.Get();
   fContent->AddChild(area.Get());
   fWindow.AttachContentView(fContent.Get());
@@ -556,6 +641,88 @@ void VFormEditorWindow::SetZoom(double zoom) {
   e.InvalidateAll(false);
   if (fArea) fArea->Invalidate();
   RefreshToolbar();
+}
+
+void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked) const {
+  const LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  const bool editable = e.CheckModifiable();
+  const bool selection = document && !e.GetSelectedObjects(false).empty();
+  enabled = document != nullptr;
+  checked = false;
+  switch (code) {
+    case kCommandUndo: enabled = editable && document->CanUndo(); break;
+    case kCommandRedo: enabled = editable && document->CanRedo(); break;
+    case kCommandCut:
+    case kCommandCopy: enabled = selection; break;
+    case kCommandClear:
+    case kCommandDuplicate: enabled = editable && selection; break;
+    case kCommandPaste: enabled = editable; break;
+    case kCommandSave: enabled = editable; break;
+    case kCommandInheritedForm: checked = e.showInheritedForm; break;
+    case kCommandPageZero: checked = e.showPage0; break;
+    case kCommandPaper: checked = e.showPaper; break;
+    case kCommandRulers: checked = e.showRulers; break;
+    case kCommandMarkers: checked = e.showMarkers; break;
+    case kCommandMarkerLabels: checked = e.showMarkerLabels; break;
+    case kCommandLimits: checked = e.showLimits; break;
+    default: break;
+  }
+}
+
+bool VFormEditorWindow::RunCommand(uLONG code) {
+  LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  if (!document) return false;
+  bool enabled = true, checked = false;
+  GetCommandState(code, enabled, checked);
+  // Cut on a form that cannot be changed still copies.
+  if (code == kCommandCut && !e.CheckModifiable()) code = kCommandCopy;
+  if (!enabled) {
+    Beep();
+    return true;
+  }
+  auto toggle = [&](bool& flag) {
+    flag = !flag;
+    if (fArea) fArea->SyncGeometry();
+    e.InvalidateAll(false);
+    if (fArea) fArea->Invalidate();
+    ++document->changeCount;
+  };
+  switch (code) {
+    case kCommandUndo: e.UndoRedo(true); break;
+    case kCommandRedo: e.UndoRedo(false); break;
+    case kCommandCopy: document->CopyToScrap(nullptr, true); break;
+    case kCommandCut:
+      document->CopyToScrap(nullptr, true);
+      document->DeleteSelection(kUndoDelete);
+      break;
+    case kCommandClear: document->DeleteSelection(kUndoDelete); break;
+    case kCommandPaste:
+      if (!document->PasteFromScrap(nullptr)) Beep();
+      break;
+    case kCommandSelectAll: document->SelectAll(false); break;
+    case kCommandDuplicate: document->DuplicateSelection(10); break;
+    case kCommandSave: SaveForm(); break;
+    case kCommandClose: CloseEditor(true); return true;
+    case kCommandInheritedForm: toggle(e.showInheritedForm); break;
+    case kCommandPageZero: toggle(e.showPage0); break;
+    case kCommandPaper: toggle(e.showPaper); break;
+    case kCommandRulers: toggle(e.showRulers); break;
+    case kCommandMarkers: toggle(e.showMarkers); break;
+    case kCommandMarkerLabels:
+      toggle(e.showMarkerLabels);
+      if (e.showMarkerLabels) e.showMarkers = true;
+      break;
+    case kCommandLimits:
+      toggle(e.showLimits);
+      e.limitsMargin = e.showLimits ? 20 : 0;
+      break;
+    default: return false;
+  }
+  if (fArea) fArea->Invalidate();
+  RefreshToolbar();
+  return true;
 }
 
 void VFormEditorWindow::ObjectClicked(const std::string& name) {

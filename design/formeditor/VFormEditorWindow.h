@@ -14,7 +14,20 @@
 
 class VDBQzTableProxy;
 class FormEditorArea;
+class FormEditorMenuDelegate;
 class FormEditorToolButton;
+
+// Editor commands: the menu's number in the high half, the item (from 1) in the low one.
+constexpr nexa::uLONG EditorCommand(nexa::uLONG menu, nexa::uLONG item) { return menu << 16 | item; }
+constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = EditorCommand(1500, 2),
+                      kCommandCut = EditorCommand(1500, 4), kCommandCopy = EditorCommand(1500, 5),
+                      kCommandPaste = EditorCommand(1500, 6), kCommandClear = EditorCommand(1500, 7),
+                      kCommandSelectAll = EditorCommand(1500, 8), kCommandDuplicate = EditorCommand(1500, 9);
+constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8);
+constexpr nexa::uLONG kCommandInheritedForm = EditorCommand(105, 1), kCommandPageZero = EditorCommand(105, 2),
+                      kCommandPaper = EditorCommand(105, 4), kCommandRulers = EditorCommand(105, 5),
+                      kCommandMarkers = EditorCommand(105, 6), kCommandMarkerLabels = EditorCommand(105, 7),
+                      kCommandLimits = EditorCommand(105, 8);
 
 class VFormEditorWindow {
  public:
@@ -40,6 +53,10 @@ class VFormEditorWindow {
   // The palette's and the toolbar's variables ("fe_tool_select", "fe_tool_perm", "P"n...).
   nexa::sLONG GetVariable(const std::string& name) const;
   void SetVariable(const std::string& name, nexa::sLONG value);
+  // Runs an editor command; whether it was one the editor knows. A command the form does not
+  // allow now (nothing selected, a read-only form) sounds the beep and changes nothing.
+  bool RunCommand(nexa::uLONG code);
+  void GetCommandState(nexa::uLONG code, bool& enabled, bool& checked) const;
   // A click on a palette or toolbar object, by its name.
   void ObjectClicked(const std::string& name);
   // Makes a tool current; the palette follows.
@@ -67,6 +84,7 @@ class VFormEditorWindow {
   nexa::VRefPtr<nexa::VContentView> fContent;
   FormEditorArea* fArea = nullptr;  // held by the content view
   std::vector<FormEditorToolButton*> fButtons;
+  std::unique_ptr<FormEditorMenuDelegate> fMenuDelegate;
   std::map<std::string, nexa::sLONG> fVariables;
   bool fClosing = false;
 };

@@ -12,6 +12,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/CMagneticAnchors.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/LayoutEditorRulers.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "resources/CPseudoResFile.h"
 
@@ -331,4 +332,50 @@ TEST(FormEditorSettings, AShortRecordIsRemovedAndTheNextSaveWritesAWholeOne) {
     store->Close(true);
   }
   std::remove(path.c_str());
+}
+
+// --- rulers ------------------------------------------------------------------------------------------
+
+TEST(FormEditorRulers, TicksAndLabelsByUnitAndZoom) {
+  struct Case {
+    const char* what;
+    uBYTE unit;
+    double zoom;
+    double pixelStep;
+    sLONG labelEvery, secondLabel;
+  };
+  const Case cases[] = {
+      {"points at 50 %", kRulerPoints, 0.5, 10, 5, 100},
+      {"points at 100 %", kRulerPoints, 1, 10, 5, 50},
+      {"points at 200 %", kRulerPoints, 2, 20, 5, 50},
+      {"inches at 50 %", kRulerInches, 0.5, 18, 2, 1},
+      {"inches at 100 %", kRulerInches, 1, 18, 4, 1},
+      {"inches at 400 %", kRulerInches, 4, 36, 8, 1},
+      {"centimetres at 50 %", kRulerCentimetres, 0.5, 72 / 2.54 / 4, 4, 2},
+      {"centimetres at 100 %", kRulerCentimetres, 1, 72 / 2.54 / 5, 5, 1},
+      {"centimetres at 400 %", kRulerCentimetres, 4, 72 / 2.54 / 10 * 4, 10, 1},
+  };
+  for (const Case& c : cases) {
+    const RulerTicks t = ComputeRulerTicks(c.unit, c.zoom, 0);
+    EXPECT_NEAR(t.PixelStep(c.zoom), c.pixelStep, 1e-9) << c.what;
+    EXPECT_EQ(t.labelEvery, c.labelEvery) << c.what;
+    EXPECT_EQ(t.Label(0), 0) << c.what;
+    EXPECT_EQ(t.Label(t.labelEvery), c.secondLabel) << c.what;
+  }
+  // Points at 50 %: a tick every 20 units, so labels at 0, 100, 200.
+  EXPECT_EQ(ComputeRulerTicks(kRulerPoints, 0.5, 0).Label(10), 200);
+}
+
+TEST(FormEditorRulers, TenCentimetresMeasureWhatTheyShouldAtAnyZoom) {
+  // Whole pixels a centimetre (28) would put 10 cm at 280 pixels: 3.5 mm short.
+  for (double zoom : {0.5, 1.0, 2.0, 4.0}) {
+    const RulerTicks t = ComputeRulerTicks(kRulerCentimetres, zoom, 0);
+    const sLONG ticks = 10 * t.labelEvery / t.factor;
+    EXPECT_EQ(t.Label(ticks), 10) << zoom;
+    const double pixels = ticks * t.PixelStep(zoom) / zoom;
+    EXPECT_GE(pixels, 283) << zoom;
+    EXPECT_LE(pixels, 284) << zoom;
+  }
+  // At another resolution the centimetre follows it.
+  EXPECT_NEAR(ComputeRulerTicks(kRulerCentimetres, 1, 254).step * 5, 100, 1e-9);
 }

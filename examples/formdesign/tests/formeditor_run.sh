@@ -40,7 +40,7 @@ PY
   # Opened again: where it was left, showing the same.
   play_events "$1" "$2" formeditor_reopen.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
   rm -f "$work/$2/Customers.png"
-  same_box "$2" editor-saved editor-reopened 0 470 260 510 || { echo "fName is not shown again where it was left"; exit 1; }
+  same_box "$2" editor-saved editor-reopened 0 500 260 530 || { echo "fName is not shown again where it was left"; exit 1; }
   # The application shows the edited form (its snapshots in a folder of their own: the web area's
   # page differs between the displays).
   play_events "$1" "$2-app" formdesign.events "$expected" "$structure" "$data"

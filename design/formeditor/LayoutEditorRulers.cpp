@@ -1,0 +1,99 @@
+#include "design/formeditor/LayoutEditorRulers.h"
+
+#include "design/formeditor/LayoutEditor.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using namespace nexa;
+
+sLONG RulerTicks::Label(sLONG tick) const {
+  if (unit == kRulerPoints) return sLONG(step * tick + 0.5);
+  return tick * factor / labelEvery;
+}
+
+RulerTicks ComputeRulerTicks(uBYTE unit, double zoom, sLONG resolution) {
+  const double r = resolution > 0 ? resolution : 72;
+  RulerTicks t;
+  t.unit = unit;
+  switch (unit) {
+    case kRulerCentimetres: {
+      const double w = r / 2.54;
+      if (zoom < 1) {
+        t.factor = 2;
+        t.labelEvery = 4;
+        t.step = w * 2 / 4;
+      } else {
+        t.factor = 1;
+        t.labelEvery = zoom > 2 ? 10 : 5;
+        t.step = w / t.labelEvery;
+      }
+      break;
+    }
+    case kRulerInches:
+      t.labelEvery = zoom == 0.5 ? 2 : zoom == 1 ? 4 : 8;
+      t.step = double(sLONG(r) / t.labelEvery);
+      break;
+    default:
+      t.unit = kRulerPoints;
+      t.step = zoom == 0.5 ? 20 : 10;
+      t.labelEvery = 5;
+      break;
+  }
+  return t;
+}
+
+void DrawRulers(VGraphicContext& gc, const LayoutEditor& editor, uBYTE unit) {
+  const RulerTicks ticks = ComputeRulerTicks(unit, editor.GetZoom(), 0);
+  const double h = ticks.PixelStep(editor.GetZoom());
+  if (h <= 0.5) return;
+  gc.SaveContext();
+  VRefPtr<VFont> font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Arial"), 0, 9));
+  gc.SetFont(font.Get());
+  gc.SetTextColor(VColor(0, 0, 0));
+  const VColor dark(128, 128, 128), light(255, 255, 255);
+  auto band = [&](const VRect& r) {
+    gc.SetFillColor(VColor(228, 228, 228));
+    gc.FillRect(r);
+    gc.SetLineColor(VColor(0, 0, 0));
+    gc.SetLineWidth(1);
+    gc.FrameRect(VRect(r.GetX() + 0.5, r.GetY() + 0.5, r.GetWidth() - 1, r.GetHeight() - 1));
+  };
+  const VRect& hr = editor.horizontalRulerRect;
+  if (!hr.IsEmpty()) {
+    band(hr);
+    const double x0 = editor.FormToViewFloat(0, true);
+    for (sLONG i = 0;; ++i) {
+      const double x = x0 + i * h;
+      if (x > hr.GetRight() + 50) break;
+      if (x < hr.GetX()) continue;
+      gc.SetLineColor(dark);
+      gc.DrawLine(x, hr.GetY() + 2, x, hr.GetY() + 5);
+      gc.SetLineColor(light);
+      gc.DrawLine(x + 1, hr.GetY() + 2, x + 1, hr.GetY() + 5);
+      if (i % ticks.labelEvery != 0) continue;
+      VString label;
+      label.FromLong(ticks.Label(i));
+      gc.DrawTextBox(label, AL_CENTER, AL_TOP, VRect(x - 20, hr.GetY() + 4, 40, hr.GetHeight() - 4));
+    }
+  }
+  const VRect& vr = editor.verticalRulerRect;
+  if (!vr.IsEmpty()) {
+    band(vr);
+    const double y0 = editor.FormToViewFloat(0, false);
+    for (sLONG i = 0;; ++i) {
+      const double y = y0 + i * h;
+      if (y > vr.GetBottom() + 20) break;
+      if (y < vr.GetY()) continue;
+      gc.SetLineColor(dark);
+      gc.DrawLine(vr.GetX() + 2, y, vr.GetX() + 5, y);
+      gc.SetLineColor(light);
+      gc.DrawLine(vr.GetX() + 2, y + 1, vr.GetX() + 5, y + 1);
+      if (i % ticks.labelEvery != 0) continue;
+      VString label;
+      label.FromLong(ticks.Label(i));
+      gc.DrawTextBox(label, AL_LEFT, AL_CENTER, VRect(vr.GetX() + 5, y - 6, vr.GetWidth() - 5, 12));
+    }
+  }
+  gc.RestoreContext();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The rulers of the form editor: where their ticks fall for a unit and a zoom, which carry a
+// label and what it reads, and their drawing in the bands under and to the right of the view.
+#include "platform/fundus/Kernel.h"
+#include "platform/pictor/VRect.h"
+
+namespace nexa {
+class VGraphicContext;
+}
+class LayoutEditor;
+
+enum : nexa::uBYTE { kRulerPoints = 0, kRulerCentimetres = 1, kRulerInches = 2 };
+
+struct RulerTicks {
+  double step = 10;            // form units from one tick to the next
+  nexa::sLONG labelEvery = 5;  // every n-th tick carries a label
+  nexa::sLONG factor = 1;
+  nexa::uBYTE unit = kRulerPoints;
+  // The view pixels from one tick to the next at the zoom.
+  double PixelStep(double zoom) const { return step * zoom; }
+  // The label of tick i (a multiple of labelEvery).
+  nexa::sLONG Label(nexa::sLONG tick) const;
+};
+
+// The ticks of a unit at a zoom for a resolution in dots per inch (72 for 0). A centimetre is
+// resolution / 2.54 units, not rounded down to whole pixels: 10 cm measure 283.46 units at 72 dpi.
+RulerTicks ComputeRulerTicks(nexa::uBYTE unit, double zoom, nexa::sLONG resolution);
+
+// The horizontal ruler's height and the vertical one's width (room for three digits).
+constexpr nexa::GReal kRulerThickness = 18;
+constexpr nexa::GReal kVerticalRulerWidth = 28;
+
+// Draws both rulers of the editor (its horizontalRulerRect and verticalRulerRect, view
+// coordinates) with the unit given.
+void DrawRulers(nexa::VGraphicContext& context, const LayoutEditor& editor, nexa::uBYTE unit);
