@@ -483,17 +483,23 @@ VFormEditorWindow::~VFormEditorWindow() {
   if (!fWindow.IsNull()) fWindow.Close();
 }
 
-VString VFormEditorWindow::MakeTitle() const {
-  VString title;
-  GetIndexedStringOrRef(36, 3, title);
+VString VFormEditorWindow::FormReference() const {
+  VString reference;
   if (fTable) {
     VString table;
     GetTableName(fTable, table);
-    title.AppendCString("[");
-    title.AppendString(table);
-    title.AppendCString("]");
+    reference.AppendCString("[");
+    reference.AppendString(table);
+    reference.AppendCString("]");
   }
-  title.AppendString(fFormName);
+  reference.AppendString(fFormName);
+  return reference;
+}
+
+VString VFormEditorWindow::MakeTitle() const {
+  VString title;
+  GetIndexedStringOrRef(36, 3, title);
+  title.AppendString(FormReference());
   return title;
 }
 
@@ -527,7 +533,7 @@ bool VFormEditorWindow::Open() {
   if (document->GetLoadError() != 0) {
     // What could be read is shown; the designer is told the rest is missing.
     VString message("The form \"");
-    message.AppendString(MakeTitle());
+    message.AppendString(FormReference());
     message.AppendCString("\" is damaged: only what could be read is shown.");
     ShowAlert(message, 0);
   }
@@ -749,8 +755,8 @@ bool VFormEditorWindow::SaveForm() {
   if (!document->SaveToStore()) {
     // The edits stay in the window: the designer can try again or close without saving.
     VString message("The form \"");
-    message.AppendString(MakeTitle());
-    message.AppendCString("\" could not be saved.");
+    message.AppendString(FormReference());
+    message.AppendCString("\" could not be saved: its changes are still in the window.");
     ShowAlert(message, 0);
     return false;
   }

@@ -75,6 +75,8 @@ class VFormEditorWindow {
   // The window's place and the view toggles into the form's settings record.
   void StoreSettings();
   nexa::VString MakeTitle() const;
+  // "[Table]Form", or the form's name for a project form.
+  nexa::VString FormReference() const;
 
   VDBQzTableProxy* fTable;
   nexa::sLONG fFormKey;

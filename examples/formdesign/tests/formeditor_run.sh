@@ -3,7 +3,8 @@
 # event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, saved,
 # closed. The stored form holds both, the editor's settings record is 24 bytes, the form opens
-# again as it was left, and the application shows the moved and the new field.
+# again as it was left, and the application shows the moved and the new field. A damaged layout
+# opens with what could be read and an alert naming it.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -12,6 +13,21 @@ work=$(mktemp -d /tmp/formeditor-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 scripts="$(dirname "${BASH_SOURCE[0]}")/../../../scripts"
 expected='Input closed: OK=0'
+
+# The Detail form's stored layout ('FOQZ'): cut after 900 bytes, or its digest printed.
+detail_layout() {  # STRUCTURE cut|digest
+  python3 - "$1" "$2" <<'PY'
+import hashlib, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+where = "where name = 'Detail' and type = %d" % 0x464F515A
+data = db.execute("select data from resources " + where).fetchone()[0]
+if sys.argv[2] == "cut":
+    db.execute("update resources set data = ? " + where, (data[:900],))
+    db.commit()
+else:
+    print(hashlib.md5(data).hexdigest())
+PY
+}
 
 run() {  # MODE FOLDER
   local structure="$work/$2.QZB" data="$work/$2.QZD"
@@ -47,6 +63,17 @@ PY
   has_pixel "$2-app" input 53 450 237 451 'r < 160' || { echo "the moved fName is not shown"; exit 1; }
   has_pixel "$2-app" input 13 430 197 431 'r < 160' && { echo "fName is still shown where it was"; exit 1; }
   has_pixel "$2-app" input 264 550 358 551 'r < 160' || { echo "the new field is not shown"; exit 1; }
+  # A layout cut short opens with what could be read and an alert naming it; the window closed
+  # unchanged leaves the stored bytes as they were.
+  local damaged="$work/$2-damaged.QZB" before
+  "$qzbuild" "$sample" "$damaged" >/dev/null
+  detail_layout "$damaged" cut
+  before=$(detail_layout "$damaged" digest)
+  play_events "$1" "$2" formeditor_damaged.events "$expected
+The form \"[Customers]Detail\" is damaged: only what could be read is shown." "$damaged" "$work/$2-damaged.QZD" \
+    --design --form-editor "[Customers]Detail"
+  rm -f "$work/$2/Customers.png"
+  [ "$before" = "$(detail_layout "$damaged" digest)" ] || { echo "the damaged layout was written over"; exit 1; }
 }
 
 play_headless_and_x11 || true
