@@ -1,0 +1,208 @@
+// The form editor's window on the form editor sample's Input form, in the open host database, on
+// the headless window server: one window per form, its title and palette, the places event
+// scripts reach in it, and its menus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/VDBQzTableProxy.h"
+#include "database/VDatabaseStartupParameters.h"
+#include "database/tests/OpenTestSupport.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditorTracking.h"
+#include "design/formeditor/VFormEditorWindow.h"
+#include "forms/VFormList.h"
+#include "platform/fenestra/VDialogControls.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+#include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
+
+using namespace nexa;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FormEditorWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    ASSERT_TRUE(LoadProgramLanguage(QZ_SOURCE_DIR "/app/Resources"));
+  }
+  void SetUp() override {
+    SetWindowServer(&fServer);
+    fFolder = PictorTempFolder();
+    const std::string structure = fFolder + "/FormDesign.QZB";
+    std::vector<std::string> problems;
+    ASSERT_TRUE(BuildStructure(QZ_SOURCE_DIR "/examples/formdesign", structure, problems))
+        << (problems.empty() ? "" : problems[0]);
+    InstallFormListServices();
+    fParameters = open_test::Parameters(structure, fFolder + "/FormDesign.QZD", true);
+    fDatabase = std::make_unique<open_test::StHostDatabase>(fParameters.Get());
+    ASSERT_TRUE(fDatabase->database);
+    fTable = (*fDatabase)->GetTableProxy(1);
+  }
+  void TearDown() override {
+    VFormEditorMgr::CloseAll();
+    VWindowMgr::Get()->CloseAll();
+    fDatabase.reset();
+    SetWindowServer(nullptr);
+    std::error_code ec;
+    fs::remove_all(fFolder, ec);
+  }
+
+  VHeadlessWindowServer fServer;
+  std::string fFolder;
+  VRefPtr<VDatabaseStartupParameters> fParameters;
+  std::unique_ptr<open_test::StHostDatabase> fDatabase;
+  VDBQzTableProxy* fTable = nullptr;
+};
+
+VString FrameText(VFormEditorWindow& w, const char* name) {
+  auto* text = dynamic_cast<VStaticText*>(w.GetWindow().GetContentView()->FindFrameByName(VString(name)));
+  return text ? text->GetText() : VString("(none)");
+}
+
+}  // namespace
+
+TEST_F(FormEditorWindowTest, AFormOpenedTwiceHasOneWindow) {
+  VFormEditorWindow* first = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetWindow().GetTitle().ToUTF8(), "Form: [Customers]Input");
+  VFormEditorWindow* again = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 1);
+  // Another form of the table gets a window of its own.
+  VFormEditorWindow* detail = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Detail"));
+  ASSERT_NE(detail, nullptr);
+  EXPECT_NE(detail, first);
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 2);
+  // No such form, no such table: nothing opens.
+  EXPECT_EQ(VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Nothing")), nullptr);
+  EXPECT_EQ(VFormEditorMgr::OpenFormEditorByName(VString("[Nobody]Input")), nullptr);
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 2);
+  EXPECT_TRUE(detail->CloseEditor(true));
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 1);
+}
+
+TEST_F(FormEditorWindowTest, TheWindowOpensAtItsMinimumWithTheArrowToolAndFullZoom) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  const VRect bounds = w->GetWindow().GetBounds();
+  EXPECT_GE(bounds.GetWidth(), 666);
+  EXPECT_GE(bounds.GetHeight(), 400);
+  EXPECT_EQ(w->GetVariable("fe_tool_select"), 12);
+  EXPECT_EQ(w->GetEditor()->currentTool, 10);
+  EXPECT_EQ(FrameText(*w, "tZoom").ToUTF8(), "100%");
+  EXPECT_EQ(FrameText(*w, "vCurrentPage").ToUTF8(), "1/1");
+  // A palette value outside its group picks nothing; the field tool is the second button's first.
+  w->SetVariable("P3", 2);
+  w->ObjectClicked("P3");
+  EXPECT_EQ(w->GetEditor()->currentTool, 10);
+  w->ObjectClicked("P2");
+  EXPECT_EQ(w->GetEditor()->currentTool, 40);
+  EXPECT_EQ(w->GetVariable("fe_tool_select"), 2);
+  EXPECT_EQ(w->GetVariable("fe_tool_perm"), 0);
+  w->ObjectClicked("P13");
+  EXPECT_EQ(w->GetEditor()->currentTool, 180);
+  w->ObjectClicked("T32");
+  EXPECT_EQ(w->GetEditor()->GetZoom(), 2.0);
+  EXPECT_EQ(FrameText(*w, "tZoom").ToUTF8(), "200%");
+}
+
+TEST_F(FormEditorWindowTest, ScriptsReachObjectsKnobsAndFormPointsAtAnyZoom) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  const WindowID native = w->GetWindow().GetNativeWindow();
+  sLONG x = 0, y = 0, cx = 0, cy = 0;
+  ASSERT_TRUE(VFormEditorMgr::LocateScriptPoint(native, "0,0", x, y));
+  // fName spans 10..200 across and 430..450 down.
+  ASSERT_TRUE(VFormEditorMgr::LocateScriptPoint(native, "fName", cx, cy));
+  EXPECT_EQ(cx - x, 105);
+  EXPECT_EQ(cy - y, 440);
+  ASSERT_TRUE(VFormEditorMgr::LocateScriptPoint(native, "fName:knob4", cx, cy));
+  EXPECT_EQ(cx - x, 200);
+  EXPECT_EQ(cy - y, 450);
+  w->SetZoom(0.5);
+  ASSERT_TRUE(VFormEditorMgr::LocateScriptPoint(native, "0,0", x, y));
+  ASSERT_TRUE(VFormEditorMgr::LocateScriptPoint(native, "200,100", cx, cy));
+  EXPECT_EQ(cx - x, 100);
+  EXPECT_EQ(cy - y, 50);
+  EXPECT_FALSE(VFormEditorMgr::LocateScriptPoint(native, "noSuchObject", cx, cy));
+  EXPECT_FALSE(VFormEditorMgr::LocateScriptPoint(native, "fName:knob9", cx, cy));
+  EXPECT_FALSE(VFormEditorMgr::LocateScriptPoint(0, "fName", cx, cy));
+}
+
+TEST_F(FormEditorWindowTest, CommandsFollowTheSelectionAndTheFormsState) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  ASSERT_TRUE(document->editable);
+  bool enabled = true, checked = false;
+  w->GetCommandState(kCommandUndo, enabled, checked);
+  EXPECT_FALSE(enabled);
+  w->GetCommandState(kCommandCopy, enabled, checked);
+  EXPECT_FALSE(enabled);  // nothing selected
+  LayoutObject* name = document->FindObjectByName(VString("fName"));
+  ASSERT_NE(name, nullptr);
+  name->selected = 1;
+  const sLONG objects = document->CountObjects(-1);
+  ASSERT_TRUE(w->RunCommand(kCommandDuplicate));
+  EXPECT_EQ(document->CountObjects(-1), objects + 1);
+  ASSERT_TRUE(w->RunCommand(kCommandUndo));
+  EXPECT_EQ(document->CountObjects(-1), objects);
+  // The display toggles check their items and go to the settings.
+  w->GetCommandState(kCommandRulers, enabled, checked);
+  EXPECT_FALSE(checked);
+  ASSERT_TRUE(w->RunCommand(kCommandRulers));
+  w->GetCommandState(kCommandRulers, enabled, checked);
+  EXPECT_TRUE(checked);
+  // On a form that cannot be changed, Cut only copies and Paste is refused.
+  name->selected = 1;
+  document->editable = false;
+  ASSERT_TRUE(w->RunCommand(kCommandCut));
+  EXPECT_NE(document->FindObjectByName(VString("fName")), nullptr);
+  ASSERT_TRUE(w->RunCommand(kCommandPaste));
+  EXPECT_EQ(document->CountObjects(-1), objects);
+  document->editable = true;
+  ASSERT_TRUE(w->RunCommand(kCommandPaste));  // the copy Cut made
+  EXPECT_EQ(document->CountObjects(-1), objects + 1);
+  EXPECT_FALSE(w->RunCommand(0x12345678));
+}
+
+TEST_F(FormEditorWindowTest, AFailedSaveKeepsTheEditsAndTheWindow) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  LayoutObject* name = document->FindObjectByName(VString("fName"));
+  ASSERT_NE(name, nullptr);
+  name->selected = 1;
+  ASSERT_TRUE(NudgeSelection(*w->GetEditor(), 5, 0, false));
+  // The form's store goes away under the editor (a structure closed by another tool).
+  CPseudoResContainer* store = document->formStore;
+  document->formStore = nullptr;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(w->SaveForm());
+  EXPECT_FALSE(w->CloseEditor(true));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("The form \"[Customers]Input\" could not be saved"), std::string::npos) << printed;
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 1);
+  EXPECT_EQ(name->bounds.left, 15);
+  EXPECT_TRUE(document->CanUndo());
+  EXPECT_GT(document->changeCount, 0);
+  // With its store back, the same window saves and closes.
+  document->formStore = store;
+  EXPECT_TRUE(w->CloseEditor(true));
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+  VFormEditorMgr::DeleteClosedWindows();
+  VFormEditorWindow* again = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, 15);
+}
