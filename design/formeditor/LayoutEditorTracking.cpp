@@ -1,11 +1,15 @@
 #include "design/formeditor/LayoutEditorTracking.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPolygon.h"
 #include "resources/CPseudoResContainer.h"
 
 using namespace nexa;
@@ -14,6 +18,7 @@ namespace {
 
 constexpr sWORD kUndoResize = 7;
 constexpr sWORD kUndoMove = 8;
+constexpr sWORD kUndoEntryOrder = 11;
 constexpr sLONG kDragSlop = 2;
 constexpr uLONG kDoubleClickTime = 2000;
 
@@ -269,6 +274,125 @@ bool NudgeSelection(LayoutEditor& editor, sWORD dh, sWORD dv, bool grow) {
   CountChange(*document);
   damage.Union(ViewRectOf(editor, UnionOf(objects), 10));
   editor.InvalidateAreaRect(&damage, false);
+  return true;
+}
+
+// --- the entry order ------------------------------------------------------------------------------
+
+LayoutObject* NextInEntryOrder(const LayoutObject* object) {
+  if (!object) return nullptr;
+  for (LayoutObject* o = object->GetNext(); o; o = o->GetNext())
+    if (VLayoutDocument::TakesPartInEntryOrder(o)) return o;
+  return nullptr;
+}
+
+bool MoveInEntryOrder(LayoutEditor& editor, LayoutObject* object, LayoutObject* target) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document || !editor.CheckModifiable() || !object || !target || object == target) return false;
+  if (!VLayoutDocument::TakesPartInEntryOrder(object) || !VLayoutDocument::TakesPartInEntryOrder(target)) return false;
+  if (object->GetOwner() || target->GetOwner() || NextInEntryOrder(object) == target) return false;
+  document->OpenUndoGroup(kUndoEntryOrder);
+  document->AddUndo(new VUndoObjOrder(document->SnapshotOrder()));
+  document->Unlink(target);
+  document->InsertAfter(target, object);
+  document->CloseUndoGroup();
+  CountChange(*document);
+  editor.InvalidateAll(false);
+  return true;
+}
+
+namespace {
+
+VPoint ViewCentre(const LayoutEditor& editor, const LayoutObject* o) {
+  LegacyRect r = o->GetBounds().Normalized();
+  editor.FormToViewRect(r);
+  return VPoint((GReal(r.left) + r.right) / 2, (GReal(r.top) + r.bottom) / 2);
+}
+
+void DrawArrow(VGraphicContext& gc, const VPoint& a, const VPoint& b) {
+  constexpr double kPi = 3.14159, kHalfPi = 1.570796, kThreeHalvesPi = 4.712388, kQuarterPi = 0.7853975,
+                   kThreeQuartersPi = 2.3561925;
+  double angle = 0;
+  if (a.GetX() == b.GetX())
+    angle = b.GetY() < a.GetY() ? kThreeHalvesPi : kHalfPi;
+  else
+    angle = std::atan((b.GetY() - a.GetY()) / (b.GetX() - a.GetX())) + (a.GetX() > b.GetX() ? kPi : 0);
+  gc.SetLineWidth(2);
+  gc.DrawLine(a.GetX(), a.GetY(), b.GetX(), b.GetY());
+  const GReal mx = (a.GetX() + b.GetX()) / 2, my = (a.GetY() + b.GetY()) / 2;
+  VPolygon head;
+  head.AddPoint(mx, my);
+  head.AddPoint(mx + std::cos(angle + kThreeQuartersPi) * 10 + 0.5, my + std::sin(angle + kThreeQuartersPi) * 10 + 0.5);
+  head.AddPoint(mx - std::cos(angle + kQuarterPi) * 10 + 0.5, my - std::sin(angle + kQuarterPi) * 10 + 0.5);
+  head.Close();
+  gc.FillPolygon(head);
+  gc.FillOval(VRect(a.GetX() - 4, a.GetY() - 4, 4, 4));
+}
+
+}  // namespace
+
+void DrawEntryOrderArrow(VGraphicContext& gc, const LayoutEditor& editor, const LayoutObject* object) {
+  const LayoutObject* next = NextInEntryOrder(object);
+  if (!next) return;
+  DrawArrow(gc, ViewCentre(editor, object), ViewCentre(editor, next));
+}
+
+void DrawEntryOrderRubberArrow(VGraphicContext& gc, const VPoint& from, const VPoint& to) { DrawArrow(gc, from, to); }
+
+// --- zoom and scrolling ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kZoomLevels[] = {0.5, 1.0, 2.0, 4.0, 8.0};
+
+// The farthest the view scrolls on an axis: the page's extent (with the limits' margin) less
+// what the view shows.
+sLONG ScrollLimit(const LayoutEditor& editor, bool horizontal) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document) return 0;
+  const LegacyRect page = document->GetPageBounds(false, -1, editor.IsPage0Shown(), 0);
+  const sLONG extent = (horizontal ? page.right : page.bottom) + editor.limitsMargin;
+  const GReal shown = (horizontal ? editor.contentRect.GetWidth() : editor.contentRect.GetHeight()) / editor.GetZoom();
+  return std::max<sLONG>(0, extent - sLONG(shown));
+}
+
+void ClampScroll(LayoutEditor& editor) {
+  editor.scrollX = std::clamp<sLONG>(editor.scrollX, 0, std::max<sLONG>(0, ScrollLimit(editor, true)));
+  editor.scrollY = std::clamp<sLONG>(editor.scrollY, 0, std::max<sLONG>(0, ScrollLimit(editor, false)));
+}
+
+}  // namespace
+
+double ZoomForMarquee(const LayoutEditor& editor, const VRect& marquee, bool shift) {
+  if (marquee.GetWidth() <= 10 || marquee.GetHeight() <= 10) return editor.NextZoomStep(shift);
+  const double formWidth = marquee.GetWidth() / editor.GetZoom(), formHeight = marquee.GetHeight() / editor.GetZoom();
+  const double fits = std::min(editor.contentRect.GetHeight() / formHeight, editor.contentRect.GetWidth() / formWidth);
+  double zoom = kZoomLevels[0];
+  for (double level : kZoomLevels)
+    if (fits >= level) zoom = level;
+  return zoom;
+}
+
+void ZoomAroundPoint(LayoutEditor& editor, double zoom, const VPoint& p, bool centre) {
+  if (zoom == editor.GetZoom()) return;
+  const double h = editor.ViewToFormFloat(p.GetX(), true), v = editor.ViewToFormFloat(p.GetY(), false);
+  editor.zoom = zoom;
+  const VRect& view = editor.contentRect;
+  const double atH = centre ? view.GetX() + view.GetWidth() / 2 : p.GetX();
+  const double atV = centre ? view.GetY() + view.GetHeight() / 2 : p.GetY();
+  editor.scrollX = sLONG(h - (atH - view.GetX()) / zoom);
+  editor.scrollY = sLONG(v - (atV - view.GetY()) / zoom);
+  ClampScroll(editor);
+  editor.InvalidateAll(false);
+}
+
+bool ScrollByPixels(LayoutEditor& editor, GReal dx, GReal dy) {
+  const sLONG oldX = editor.scrollX, oldY = editor.scrollY;
+  editor.scrollX += RoundLayoutCoordinate(dx / editor.GetZoom());
+  editor.scrollY += RoundLayoutCoordinate(dy / editor.GetZoom());
+  ClampScroll(editor);
+  if (editor.scrollX == oldX && editor.scrollY == oldY) return false;
+  editor.InvalidateAll(false);
   return true;
 }
 

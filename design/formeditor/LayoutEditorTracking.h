@@ -78,6 +78,30 @@ class KnobResizeTracker {
 // changed.
 bool NudgeSelection(LayoutEditor& editor, nexa::sWORD dh, nexa::sWORD dv, bool grow);
 
+// --- the entry order ------------------------------------------------------------------------------
+
+// The object that follows in the entry order on the current page; null at its end.
+LayoutObject* NextInEntryOrder(const LayoutObject* object);
+// Puts target right after object in the entry order, as one action (11); false when it is
+// there already or either does not take part.
+bool MoveInEntryOrder(LayoutEditor& editor, LayoutObject* object, LayoutObject* target);
+// The arrow from an object to the next in the entry order, in view coordinates: its line from
+// centre to centre, its head at the middle and a dot at its start.
+void DrawEntryOrderArrow(nexa::VGraphicContext& context, const LayoutEditor& editor, const LayoutObject* object);
+void DrawEntryOrderRubberArrow(nexa::VGraphicContext& context, const nexa::VPoint& from, const nexa::VPoint& to);
+
+// --- zoom and scrolling ----------------------------------------------------------------------------
+
+// The zoom a zoom-tool marquee (view coordinates) asks for: a step from the present zoom (out with
+// shift) when either side is 10 pixels or less, else the largest of the five levels at which the
+// marquee's form rectangle fits the view.
+double ZoomForMarquee(const LayoutEditor& editor, const nexa::VRect& marquee, bool shift);
+// Sets the zoom and scrolls so that the form point under the view point stays under it, or, with
+// centre, comes to the middle of the view; the scroll never goes before the form's origin.
+void ZoomAroundPoint(LayoutEditor& editor, double zoom, const nexa::VPoint& viewPoint, bool centre);
+// Scrolls by view pixels (8 a wheel notch), within the form's extent; whether the view moved.
+bool ScrollByPixels(LayoutEditor& editor, nexa::GReal dx, nexa::GReal dy);
+
 // --- the editor settings record ------------------------------------------------------------------
 
 // The window's place and the view toggles of one form, 24 bytes: the window content rectangle

@@ -31,7 +31,7 @@ namespace {
 
 constexpr GReal kMinWidth = 666, kMinHeight = 400;
 constexpr GReal kToolbarHeight = 30, kButtonSize = 26, kButtonGap = 2;
-constexpr sWORD kArrowTool = 10, kZoomTool = 181;
+constexpr sWORD kArrowTool = 10, kEntryOrderTool = 180, kZoomTool = 181;
 constexpr sWORD kUndoDelete = 2;
 constexpr double kZooms[] = {0.5, 1.0, 2.0, 4.0, 8.0};
 
@@ -201,6 +201,18 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     if (e.selectionFeedback || e.dragging) document->DrawSelectionKnobs(*gc, -1, 0, 0);
     e.inDraw = false;
     gc->RestoreContext();
+    if (e.currentTool == kEntryOrderTool) {
+      // The entry order as arrows from each object to the next, and the one being drawn.
+      gc->SaveContext();
+      gc->ClipRect(e.contentRect);
+      gc->SetAntiAliasing(true);
+      gc->SetLineColor(VColor(0, 0, 0));
+      gc->SetFillColor(VColor(0, 0, 0));
+      for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->GetNext())
+        if (VLayoutDocument::TakesPartInEntryOrder(o)) DrawEntryOrderArrow(*gc, e, o);
+      if (fOrderFrom) DrawEntryOrderRubberArrow(*gc, fOrderStart, fOrderEnd);
+      gc->RestoreContext();
+    }
     if (e.showRulers) DrawRulers(*gc, e, e.rulerUnit);
     if (LayoutGuides* guides = ActiveGuides(); guides && e.guidesEnabled) {
       guides->changed = true;
@@ -234,7 +246,16 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     e.lastClickPosition = pos;
     const sWORD tool = e.currentTool;
     if (tool == kZoomTool) {
-      fOwner.SetZoom(e.NextZoomStep(event->IsAlternateKeyDown()));
+      // A click steps the zoom, a marquee zooms onto what it holds.
+      fMarquee = fZooming = true;
+      fMarqueeStart = fMarqueeEnd = pos;
+      return true;
+    }
+    if (tool == kEntryOrderTool) {
+      // From an object to the one that is to follow it.
+      fOrderFrom = ObjectAt(form);
+      fOrderStart = fOrderEnd = pos;
+      if (fOrderFrom && !VLayoutDocument::TakesPartInEntryOrder(fOrderFrom)) fOrderFrom = nullptr;
       return true;
     }
     if (tool != kArrowTool) {
@@ -253,9 +274,7 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
       fResize = std::make_unique<KnobResizeTracker>(e, o, knob, pos, true);
       return true;
     }
-    LayoutObject* hit = nullptr;
-    for (LayoutObject* o = document->GetPageLastObject(-1); o && !hit; o = o->GetPrevious())
-      if (o->HitTest(form.h, form.v)) hit = o;
+    LayoutObject* hit = ObjectAt(form);
     if (!hit) {
       if (!shift) e.ClearSelection(nullptr);
       fMarquee = true;
@@ -281,7 +300,11 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     // Keys held at the press count for the whole drag (an event script's moves carry none).
     const bool shift = event->IsShiftKeyDown() || (fPressModifiers & kWSModShift);
     const bool control = event->IsControlKeyDown() || (fPressModifiers & kWSModControl);
-    if (fMove) {
+    if (fOrderFrom) {
+      fOrderEnd = pos;
+      Invalidate();
+      Update();
+    } else if (fMove) {
       if (fMove->Step(pos, shift, control)) Update();
     } else if (fResize) {
       if (fResize->Step(pos, control)) Update();
@@ -298,7 +321,13 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
   bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override {
     DoMouseMoved(pos, event);
     LayoutEditor& e = Editor();
-    if (fMove) {
+    if (fOrderFrom) {
+      LayoutObject* from = fOrderFrom;
+      fOrderFrom = nullptr;
+      const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())});
+      LayoutObject* target = ObjectAt(form);
+      if (target && target != from && !MoveInEntryOrder(e, from, target) && NextInEntryOrder(from) != target) Beep();
+    } else if (fMove) {
       fMove->Finish();
       fMove.reset();
     } else if (fResize) {
@@ -306,6 +335,11 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
       LayoutObject* object = fResize->GetObject();
       fResize.reset();
       if (fCreating) EndCreation(object, sized);
+    } else if (fMarquee && fZooming) {
+      fMarquee = fZooming = false;
+      const VRect m = MarqueeRect();
+      ZoomAroundPoint(e, ZoomForMarquee(e, m, event->IsShiftKeyDown() || (fPressModifiers & kWSModShift)),
+                      VPoint(m.GetX() + m.GetWidth() / 2, m.GetY() + m.GetHeight() / 2), true);
     } else if (fMarquee) {
       fMarquee = false;
       SelectInMarquee(event->IsShiftKeyDown());
@@ -315,6 +349,18 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     e.InvalidateAll(false);
     Invalidate();
     fOwner.RefreshToolbar();
+    return true;
+  }
+
+  bool DoMouseWheel(VMouseEvent* event) override {
+    const bool across = event->IsShiftKeyDown() || event->GetWheelDeltaX() != 0;
+    const GReal steps = across ? (event->GetWheelDeltaX() != 0 ? event->GetWheelDeltaX() : event->GetWheelDeltaY())
+                               : event->GetWheelDeltaY();
+    if (steps == 0) return true;
+    if (ScrollByPixels(Editor(), across ? steps * 8 : 0, across ? 0 : steps * 8)) {
+      Invalidate();
+      Update();
+    }
     return true;
   }
 
@@ -338,6 +384,14 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
       const sWORD step = shift && !command ? 20 : 1;
       if (!NudgeSelection(e, sWORD(dh * step), sWORD(dv * step), command)) Beep();
       Update();
+      return true;
+    }
+    if ((key == kKeyPageUp || key == kKeyPageDown || key == kKeyHome || key == kKeyEnd) && !command) {
+      // A page is what the view shows; Home and End go to the form's start and end.
+      const GReal page = shift ? e.contentRect.GetWidth() : e.contentRect.GetHeight();
+      const GReal far = 1e6 * (key == kKeyEnd ? 1 : -1);
+      const GReal step = key == kKeyPageUp ? -page : key == kKeyPageDown ? page : far;
+      if (ScrollByPixels(e, shift ? step : 0, shift ? 0 : step)) Invalidate();
       return true;
     }
     if ((key == kKeyDelete || key == kKeyBackspace) && !command) {
@@ -371,6 +425,14 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
   LayoutGuides* ActiveGuides() const {
     if (fMove) return fMove->GetGuides();
     if (fResize) return fResize->GetGuides();
+    return nullptr;
+  }
+
+  // The topmost object under a form point.
+  LayoutObject* ObjectAt(const LegacyPoint& form) const {
+    VLayoutDocument* document = Editor().GetDocument();
+    for (LayoutObject* o = document ? document->GetPageLastObject(-1) : nullptr; o; o = o->GetPrevious())
+      if (o->HitTest(form.h, form.v)) return o;
     return nullptr;
   }
 
@@ -439,7 +501,10 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
   std::unique_ptr<KnobResizeTracker> fResize;
   bool fCreating = false;
   bool fMarquee = false;
+  bool fZooming = false;
   uLONG fPressModifiers = 0;
+  LayoutObject* fOrderFrom = nullptr;  // where an entry-order arrow is drawn from
+  VPoint fOrderStart, fOrderEnd;
   VPoint fMarqueeStart, fMarqueeEnd;
 };
 
@@ -643,8 +708,8 @@ void VFormEditorWindow::SetTool(sWORD tool) {
 void VFormEditorWindow::SetZoom(double zoom) {
   LayoutEditor& e = *fEditor;
   if (zoom == e.zoom) return;
-  e.zoom = zoom;
-  e.InvalidateAll(false);
+  // The view's top-left corner shows the same form point.
+  ZoomAroundPoint(e, zoom, VPoint(e.contentRect.GetX(), e.contentRect.GetY()), false);
   if (fArea) fArea->Invalidate();
   RefreshToolbar();
 }

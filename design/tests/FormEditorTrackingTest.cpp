@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design/DrawingObjects.h"
+#include "design/VarObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/CMagneticAnchors.h"
 #include "design/formeditor/LayoutEditor.h"
@@ -378,4 +379,81 @@ TEST(FormEditorRulers, TenCentimetresMeasureWhatTheyShouldAtAnyZoom) {
   }
   // At another resolution the centimetre follows it.
   EXPECT_NEAR(ComputeRulerTicks(kRulerCentimetres, 1, 254).step * 5, 100, 1e-9);
+}
+
+// --- zoom and scrolling ------------------------------------------------------------------------------
+
+TEST(FormEditorZoom, AThinMarqueeStepsTheZoomAndAWideOneFitsItsRectangle) {
+  EditedPage page;
+  LayoutEditor& e = *page.editor;
+  e.contentRect = e.viewRect = VRect(0, 0, 600, 400);
+  EXPECT_EQ(ZoomForMarquee(e, VRect(50, 50, 8, 200), false), 2.0);
+  EXPECT_EQ(ZoomForMarquee(e, VRect(50, 50, 200, 10), true), 0.5);
+  EXPECT_EQ(ZoomForMarquee(e, VRect(0, 0, 150, 100), false), 4.0);  // fits four times
+  EXPECT_EQ(ZoomForMarquee(e, VRect(0, 0, 590, 390), false), 1.0);
+  EXPECT_EQ(ZoomForMarquee(e, VRect(0, 0, 20, 20), false), 8.0);
+  e.zoom = 2;  // the marquee's form rectangle counts, not its pixels
+  EXPECT_EQ(ZoomForMarquee(e, VRect(0, 0, 300, 200), false), 4.0);
+}
+
+TEST(FormEditorZoom, ZoomingKeepsThePointAndScrollingStaysOnTheForm) {
+  EditedPage page;
+  page.Add("far", {0, 0, 900, 1200});
+  LayoutEditor& e = *page.editor;
+  e.contentRect = e.viewRect = VRect(0, 0, 600, 400);
+  // The form point under (300, 200) stays there at 200 %.
+  ZoomAroundPoint(e, 2.0, VPoint(300, 200), false);
+  EXPECT_EQ(e.zoom, 2.0);
+  EXPECT_EQ(e.scrollX, 150);
+  EXPECT_EQ(e.scrollY, 100);
+  EXPECT_EQ(e.ViewToFormAxis(300, true), 300);
+  // Centred: the point comes to the middle; never before the origin.
+  ZoomAroundPoint(e, 4.0, VPoint(10, 10), true);
+  EXPECT_EQ(e.scrollX, 80);
+  EXPECT_EQ(e.scrollY, 55);
+  ZoomAroundPoint(e, 1.0, VPoint(0, 0), true);
+  EXPECT_EQ(e.scrollX, 0);
+  EXPECT_EQ(e.scrollY, 0);
+  // A wheel notch is 8 pixels; the view stops where the form ends.
+  EXPECT_TRUE(ScrollByPixels(e, 0, 8));
+  EXPECT_EQ(e.scrollY, 8);
+  EXPECT_FALSE(ScrollByPixels(e, 0, -100) && e.scrollY != 0);
+  EXPECT_EQ(e.scrollY, 0);
+  EXPECT_FALSE(ScrollByPixels(e, 0, -8));
+  ScrollByPixels(e, 1e6, 1e6);
+  EXPECT_EQ(e.scrollX, 1200 - 600);
+  EXPECT_EQ(e.scrollY, 900 - 400);
+}
+
+// --- the entry order ---------------------------------------------------------------------------------
+
+TEST(FormEditorEntryOrder, AnArrowDrawnFromOneObjectToAnotherPutsItNextAsOneAction) {
+  EditedPage page;
+  auto add = [&](const char* name, sWORD top) {
+    auto* v = new VarObject(page.d);
+    v->name = VString(name);
+    v->bounds = LegacyRect{top, 10, sWORD(top + 20), 100};
+    page.d->AppendObject(v);
+    return v;
+  };
+  VarObject* a = add("a", 10);
+  VarObject* b = add("b", 40);
+  RectObject* line = page.Add("frame", {0, 0, 5, 5});  // takes no part in the entry order
+  VarObject* c = add("c", 70);
+  ASSERT_TRUE(VLayoutDocument::TakesPartInEntryOrder(a));
+  ASSERT_FALSE(VLayoutDocument::TakesPartInEntryOrder(line));
+  EXPECT_EQ(NextInEntryOrder(b), c);  // the frame is passed over
+  ASSERT_TRUE(MoveInEntryOrder(*page.editor, a, c));
+  EXPECT_EQ(NextInEntryOrder(a), c);
+  EXPECT_EQ(NextInEntryOrder(c), b);
+  EXPECT_EQ(UndoId(page.d), 11);
+  // Already next, onto itself, or an object outside the order: nothing.
+  EXPECT_FALSE(MoveInEntryOrder(*page.editor, a, c));
+  EXPECT_FALSE(MoveInEntryOrder(*page.editor, a, a));
+  EXPECT_FALSE(MoveInEntryOrder(*page.editor, line, b));
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(NextInEntryOrder(a), b);
+  EXPECT_EQ(NextInEntryOrder(b), c);
+  page.d->editable = false;
+  EXPECT_FALSE(MoveInEntryOrder(*page.editor, a, c));
 }
