@@ -1,5 +1,7 @@
 #include "design/VEditInPlace.h"
 
+#include "platform/winsys/WindowServerKeys.h"
+
 using namespace nexa;
 
 VEditInPlace::VEditInPlace(VView* parent, const VRect& bounds, const VString& text)
@@ -16,4 +18,9 @@ void VEditInPlace::SetMaxSize(sLONG width, sLONG height) {
   const GReal dw = b.GetWidth() >= width ? width - b.GetWidth() : 0;
   const GReal dh = b.GetHeight() >= height ? height - b.GetHeight() : 0;
   if (dw != 0 || dh != 0) SetSize(b.GetWidth() + dw, b.GetHeight() + dh);
+}
+
+bool VEditInPlace::DoKeyDown(VKeyEvent* event) {
+  if (event && event->GetKeyCode() == kKeyEnter) return false;
+  return VStyledTextEditView::DoKeyDown(event);
 }

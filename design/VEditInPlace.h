@@ -14,6 +14,9 @@ class VEditInPlace : public nexa::VStyledTextEditView {
   nexa::sLONG GetMaxWidth() const { return maxWidth; }
   nexa::sLONG GetMaxHeight() const { return maxHeight; }
 
+  // Enter (not Return) ends the editing: it is left to the view that holds the editor.
+  bool DoKeyDown(nexa::VKeyEvent* event) override;
+
   nexa::sLONG maxWidth = 32767;
   nexa::sLONG maxHeight = 32767;
   nexa::uBYTE fitsFlag = 0;  // the owner's: whether the text fits its rectangle

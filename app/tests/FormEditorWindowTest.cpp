@@ -17,6 +17,7 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "forms/VFormList.h"
 #include "platform/fenestra/VDialogControls.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -150,6 +151,14 @@ TEST_F(FormEditorWindowTest, CommandsFollowTheSelectionAndTheFormsState) {
   EXPECT_FALSE(enabled);
   w->GetCommandState(kCommandCopy, enabled, checked);
   EXPECT_FALSE(enabled);  // nothing selected
+  // Paste follows what the clipboard holds now.
+  ASSERT_NE(VScrap::GetPublicScrap(), nullptr);
+  VScrap::GetPublicScrap()->Clear();
+  w->GetCommandState(kCommandPaste, enabled, checked);
+  EXPECT_FALSE(enabled);
+  VScrap::GetPublicScrap()->PutText(VString("not objects"));
+  w->GetCommandState(kCommandPaste, enabled, checked);
+  EXPECT_FALSE(enabled);
   LayoutObject* name = document->FindObjectByName(VString("fName"));
   ASSERT_NE(name, nullptr);
   name->selected = 1;
@@ -169,6 +178,12 @@ TEST_F(FormEditorWindowTest, CommandsFollowTheSelectionAndTheFormsState) {
   document->editable = false;
   ASSERT_TRUE(w->RunCommand(kCommandCut));
   EXPECT_NE(document->FindObjectByName(VString("fName")), nullptr);
+  w->GetCommandState(kCommandPaste, enabled, checked);
+  EXPECT_FALSE(enabled);  // objects to paste, but not into this form
+  document->editable = true;
+  w->GetCommandState(kCommandPaste, enabled, checked);
+  EXPECT_TRUE(enabled);
+  document->editable = false;
   ASSERT_TRUE(w->RunCommand(kCommandPaste));
   EXPECT_EQ(document->CountObjects(-1), objects);
   document->editable = true;

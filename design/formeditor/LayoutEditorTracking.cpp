@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "design/ImageObject.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPolygon.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -19,6 +21,7 @@ namespace {
 constexpr sWORD kUndoResize = 7;
 constexpr sWORD kUndoMove = 8;
 constexpr sWORD kUndoEntryOrder = 11;
+constexpr sWORD kUndoPastePicture = 4;
 constexpr sLONG kDragSlop = 2;
 constexpr uLONG kDoubleClickTime = 2000;
 
@@ -275,6 +278,36 @@ bool NudgeSelection(LayoutEditor& editor, sWORD dh, sWORD dv, bool grow) {
   damage.Union(ViewRectOf(editor, UnionOf(objects), 10));
   editor.InvalidateAreaRect(&damage, false);
   return true;
+}
+
+LayoutObject* PastePicture(LayoutEditor& editor, const std::vector<uBYTE>& data) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document || !editor.CheckModifiable() || data.empty()) return nullptr;
+  VPicture picture;
+  picture.FromMacHandle(data.data(), data.size());
+  if (picture.IsEmpty() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) return nullptr;
+  auto* object = new ImageObject(document);
+  object->SetPicture(data);
+  // Where the view is scrolled to, in form units (not the pixels of the scroll bars).
+  LegacyRect r{sWORD(editor.scrollY), sWORD(editor.scrollX), sWORD(editor.scrollY + picture.GetHeight()),
+               sWORD(editor.scrollX + picture.GetWidth())};
+  const sLONG areaRight = editor.ViewToFormAxis(sWORD(editor.contentRect.GetRight()), true);
+  const sLONG areaBottom = editor.ViewToFormAxis(sWORD(editor.contentRect.GetBottom()), false);
+  const sLONG dh = (areaRight - r.right) / 2, dv = (areaBottom - r.bottom) / 2;
+  if (dh > 0) r.left = sWORD(r.left + dh), r.right = sWORD(r.right + dh);
+  if (dv > 0) r.top = sWORD(r.top + dv), r.bottom = sWORD(r.bottom + dv);
+  document->OpenUndoGroup(kUndoPastePicture);
+  document->AddUndo(new VUndoObjOrder(document->SnapshotOrder()));
+  document->DeselectAll();
+  object->SetBounds(r);
+  object->AssignDefaultName(object->GetEditorKind());
+  object->selected = 1;
+  document->AppendObject(object);
+  document->AddUndo(new VUndoCreateObjectCmd(document, object));
+  document->CloseUndoGroup();
+  CountChange(*document);
+  editor.InvalidateAll(false);
+  return object;
 }
 
 // --- the entry order ------------------------------------------------------------------------------

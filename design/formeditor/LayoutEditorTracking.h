@@ -78,6 +78,11 @@ class KnobResizeTracker {
 // changed.
 bool NudgeSelection(LayoutEditor& editor, nexa::sWORD dh, nexa::sWORD dv, bool grow);
 
+// A picture from the clipboard made a picture object of its own size, as one action (4): its
+// corner at the view's scroll position (form units), then moved toward the middle of the view by
+// half the room left on each side. Null when the bytes hold no picture or the form is read-only.
+LayoutObject* PastePicture(LayoutEditor& editor, const std::vector<nexa::uBYTE>& picture);
+
 // --- the entry order ------------------------------------------------------------------------------
 
 // The object that follows in the entry order on the current page; null at its end.

@@ -9,7 +9,9 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/LayoutObject.h"
+#include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
+#include "design/VUndoCommands.h"
 #include "design/formeditor/LayoutEditorRulers.h"
 #include "forms/records/VFormList.h"
 #include "platform/fenestra/VApplication.h"
@@ -33,6 +35,7 @@ constexpr GReal kMinWidth = 666, kMinHeight = 400;
 constexpr GReal kToolbarHeight = 30, kButtonSize = 26, kButtonGap = 2;
 constexpr sWORD kArrowTool = 10, kEntryOrderTool = 180, kZoomTool = 181;
 constexpr sWORD kUndoDelete = 2;
+constexpr sWORD kUndoTextEdit = 20;
 constexpr double kZooms[] = {0.5, 1.0, 2.0, 4.0, 8.0};
 
 // The editor's menu bar: File, Edit and Display, each item's command code its menu and item.
@@ -150,9 +153,9 @@ class FormEditorToolButton : public VUserFrame {
 
 // --- the editor area ---------------------------------------------------------------------------------
 
-class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
+class FormEditorArea : public VView, public ILayoutEditorHost {
  public:
-  FormEditorArea(VFormEditorWindow& owner, const VRect& bounds) : VUserFrame(bounds), fOwner(owner) {
+  FormEditorArea(VFormEditorWindow& owner, const VRect& bounds) : VView(bounds), fOwner(owner) {
     SetName(VString("editor"));
     SetAcceptsFocus(true);
   }
@@ -230,7 +233,45 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     }
   }
 
+  // Opens the object's text for typing over the object; whether it could be.
+  bool StartTextEdit(LayoutObject* object) {
+    LayoutEditor& e = Editor();
+    if (!object || !e.CheckModifiable() || !object->HasEditableText()) return false;
+    EndTextEdit(true);
+    if (!object->BeginInPlaceEdit(this)) return false;
+    LegacyRect r = object->GetBounds().Normalized();
+    e.FormToViewRect(r);
+    object->GetInPlaceEditor()->SetBounds(VRect(r.left, r.top, sLONG(r.right) - r.left, sLONG(r.bottom) - r.top));
+    e.editInPlaceObject = object;
+    Invalidate();
+    return true;
+  }
+  // Ends the typing; a changed text is kept as one action (20) when commit is set.
+  void EndTextEdit(bool commit) {
+    LayoutEditor& e = Editor();
+    LayoutObject* object = e.editInPlaceObject;
+    if (!object) return;
+    e.editInPlaceObject = nullptr;
+    VEditInPlace* edit = object->GetInPlaceEditor();
+    const bool changed = commit && edit && edit->GetText() != object->GetEditableText();
+    VLayoutDocument* document = e.GetDocument();
+    if (changed && document) {
+      document->OpenUndoGroup(kUndoTextEdit);
+      document->AddUndo(new VUndoEditInPlaceCmd(object));
+      object->EndInPlaceEdit(true);
+      document->CloseUndoGroup();
+      ++document->changeCount;
+    } else {
+      object->EndInPlaceEdit(false);
+    }
+    e.InvalidateObject(object, 0, false);
+    Invalidate();
+    TakeFocus();
+  }
+
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override {
+    // A click beside the text being typed ends the typing.
+    EndTextEdit(true);
     TakeFocus();
     if (event->IsRightButton()) return true;
     fPressModifiers = event->GetModifiers();
@@ -291,7 +332,11 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
       return true;
     }
     Invalidate();
-    if (doubleClick) return true;
+    if (doubleClick) {
+      // A second click on a text types into it.
+      StartTextEdit(hit);
+      return true;
+    }
     if (e.CheckModifiable()) fMove = std::make_unique<SelectionMoveTracker>(e, pos);
     return true;
   }
@@ -369,6 +414,12 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     VLayoutDocument* document = e.GetDocument();
     if (!document) return false;
     const uLONG key = event->GetKeyCode();
+    if (e.editInPlaceObject) {
+      // What the text does not take: Escape and Enter end the typing.
+      if (key != kKeyEscape && key != kKeyEnter) return false;
+      EndTextEdit(true);
+      return true;
+    }
     const bool shift = event->IsShiftKeyDown();
     const bool command = event->IsControlKeyDown() || (event->GetModifiers() & kWSModMeta);
     sWORD dh = 0, dv = 0;
@@ -494,6 +545,7 @@ class FormEditorArea : public VUserFrame, public ILayoutEditorHost {
     e.ClearSelection(nullptr);
     e.SelectObject(object);
     fOwner.SetTool(kArrowTool);
+    if (text) StartTextEdit(object);
   }
 
   VFormEditorWindow& fOwner;
@@ -690,6 +742,7 @@ void VFormEditorWindow::SetVariable(const std::string& name, sLONG value) { fVar
 
 void VFormEditorWindow::SetTool(sWORD tool) {
   LayoutEditor& e = *fEditor;
+  if (tool != e.currentTool) EndTextEdit();
   sLONG button = 0, index = 0;
   if (!FindPaletteTool(tool, button, index)) return;
   if (e.currentTool != tool) {
@@ -728,7 +781,13 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandCopy: enabled = selection; break;
     case kCommandClear:
     case kCommandDuplicate: enabled = editable && selection; break;
-    case kCommandPaste: enabled = editable; break;
+    case kCommandPaste: {
+      // Asked of the clipboard each time: what it holds may change between two looks.
+      const VScrap* scrap = VScrap::GetPublicScrap();
+      const ScrapKind objects = VScrapKindManager::Get()->GetCode(VString(kLayoutObjectScrapKind));
+      enabled = editable && scrap && (scrap->HasData(objects) || scrap->HasPicture());
+      break;
+    }
     case kCommandSave: enabled = editable; break;
     case kCommandInheritedForm: checked = e.showInheritedForm; break;
     case kCommandPageZero: checked = e.showPage0; break;
@@ -741,10 +800,30 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
   }
 }
 
+void VFormEditorWindow::EndTextEdit() {
+  if (fArea) fArea->EndTextEdit(true);
+}
+
+bool VFormEditorWindow::StartTextEdit(LayoutObject* object) { return fArea && fArea->StartTextEdit(object); }
+
 bool VFormEditorWindow::RunCommand(uLONG code) {
   LayoutEditor& e = *fEditor;
   VLayoutDocument* document = e.GetDocument();
   if (!document) return false;
+  // Undo and the edit commands act on the text being typed; everything else ends the typing.
+  if (e.editInPlaceObject) {
+    LayoutObject* typed = e.editInPlaceObject;
+    switch (code) {
+      case kCommandUndo: typed->EditUndo(); return true;
+      case kCommandRedo: typed->EditRedo(); return true;
+      case kCommandCut: typed->EditCut(); return true;
+      case kCommandCopy: typed->EditCopy(); return true;
+      case kCommandPaste: typed->EditPaste(); return true;
+      case kCommandClear: typed->EditClear(); return true;
+      case kCommandSelectAll: typed->EditSelectAll(); return true;
+      default: EndTextEdit(); break;
+    }
+  }
   bool enabled = true, checked = false;
   GetCommandState(code, enabled, checked);
   // Cut on a form that cannot be changed still copies.
@@ -769,9 +848,15 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       document->DeleteSelection(kUndoDelete);
       break;
     case kCommandClear: document->DeleteSelection(kUndoDelete); break;
-    case kCommandPaste:
-      if (!document->PasteFromScrap(nullptr)) Beep();
+    case kCommandPaste: {
+      // Layout objects first; else a picture becomes a picture object.
+      VScrap* scrap = VScrap::GetPublicScrap();
+      std::vector<uBYTE> picture;
+      if (!document->PasteFromScrap(scrap) &&
+          !(scrap && scrap->GetPicture(picture) && PastePicture(e, picture)))
+        Beep();
       break;
+    }
     case kCommandSelectAll: document->SelectAll(false); break;
     case kCommandDuplicate: document->DuplicateSelection(10); break;
     case kCommandSave: SaveForm(); break;
@@ -817,6 +902,7 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
 bool VFormEditorWindow::SaveForm() {
   VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
   if (!document) return false;
+  EndTextEdit();
   if (!document->SaveToStore()) {
     // The edits stay in the window: the designer can try again or close without saving.
     VString message("The form \"");
@@ -845,6 +931,10 @@ void VFormEditorWindow::StoreSettings() {
 
 bool VFormEditorWindow::CloseEditor(bool askToSave) {
   if (fClosing) return true;
+  if (askToSave)
+    EndTextEdit();
+  else if (fArea)
+    fArea->EndTextEdit(false);
   VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
   if (askToSave && document && document->editable) {
     if (document->changeCount > 0) {

@@ -57,6 +57,10 @@ class VFormEditorWindow {
   // allow now (nothing selected, a read-only form) sounds the beep and changes nothing.
   bool RunCommand(nexa::uLONG code);
   void GetCommandState(nexa::uLONG code, bool& enabled, bool& checked) const;
+  // Typing into an object's text on the form: started over the object (false for an object
+  // without such a text or on a form that cannot change), ended with its text kept.
+  bool StartTextEdit(LayoutObject* object);
+  void EndTextEdit();
   // A click on a palette or toolbar object, by its name.
   void ObjectClicked(const std::string& name);
   // Makes a tool current; the palette follows.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorRulers.h"
 #include "design/formeditor/LayoutEditorTracking.h"
+#include "platform/fundus/VFilePath.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "resources/CPseudoResFile.h"
 
 using namespace nexa;
@@ -456,4 +460,41 @@ TEST(FormEditorEntryOrder, AnArrowDrawnFromOneObjectToAnotherPutsItNextAsOneActi
   EXPECT_EQ(NextInEntryOrder(b), c);
   page.d->editable = false;
   EXPECT_FALSE(MoveInEntryOrder(*page.editor, a, c));
+}
+
+// --- pasting a picture -------------------------------------------------------------------------------
+
+TEST(FormEditorPaste, APictureIsPlacedAtTheScrollPositionInFormUnitsThenTowardTheMiddle) {
+  // A 40 x 20 PNG, as the clipboard holds one.
+  const std::string file = "/tmp/editor-paste-" + std::to_string(getpid()) + ".png";
+  {
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(40, 20));
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(surface->WritePNG(VFilePath(VString(file.c_str()))), VE_OK);
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uBYTE> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(file.c_str());
+  ASSERT_FALSE(png.empty());
+  EditedPage page;
+  page.Add("a", {0, 0, 10, 10}, true);
+  LayoutEditor& e = *page.editor;
+  e.contentRect = e.viewRect = VRect(0, 0, 600, 400);
+  e.zoom = 2;
+  e.scrollX = 100;
+  e.scrollY = 50;
+  LayoutObject* pasted = PastePicture(e, png);
+  ASSERT_NE(pasted, nullptr);
+  // The view shows form units 100..400 across and 50..250 down: the corner at (100, 50), then
+  // half of the room left to the right (260 / 2) and below (180 / 2).
+  EXPECT_EQ(pasted->bounds, (LegacyRect{140, 230, 160, 270}));
+  EXPECT_TRUE(pasted->selected);
+  EXPECT_FALSE(page.d->FindObjectByName(VString("a"))->selected);
+  EXPECT_EQ(UndoId(page.d), 4);
+  e.UndoRedo(true);
+  EXPECT_EQ(page.d->CountObjects(-1), 1);
+  // No picture in the bytes, or a form that cannot change: nothing.
+  EXPECT_EQ(PastePicture(e, std::vector<uBYTE>(16, 7)), nullptr);
+  page.d->editable = false;
+  EXPECT_EQ(PastePicture(e, png), nullptr);
 }
