@@ -14,6 +14,7 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "design/methodeditor/MethodEditorWindow.h"
+#include "ui/dialogs/VQzDialog.h"
 
 namespace {
 
@@ -58,6 +59,29 @@ void InstallDesignCommands(bool install) {
   } else if (VQzEvent::GetCommandHandler() == HandleDesignCommand) {
     VQzEvent::SetCommandHandler(gCommandsBeforeDesign);
   }
+}
+
+// "Increm_Var": the first number and the step of the form editor's numbering of variables.
+class NumberVariablesDelegate : public IQzDialogDelegate {
+ public:
+  void DialogOpened(VQzDialog* dialog) override {
+    dialog->SetLongVariable(nexa::VString("vFirst"), first);
+    dialog->SetLongVariable(nexa::VString("vInc"), step);
+  }
+  bool CanAccept(VQzDialog* dialog) override {
+    first = dialog->GetLongVariable(nexa::VString("vFirst"));
+    step = dialog->GetLongVariable(nexa::VString("vInc"));
+    return true;
+  }
+  nexa::sLONG first = 1, step = 1;
+};
+
+bool AskNumbering(nexa::sLONG& first, nexa::sLONG& step) {
+  NumberVariablesDelegate numbering;
+  if (RunProgramDialogForm(nexa::VString("Increm_Var"), nexa::VString("Number Variables"), numbering) != 1) return false;
+  first = numbering.first;
+  step = numbering.step;
+  return true;
 }
 
 void QuitDesignRun(bool ok) {
@@ -119,6 +143,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     // The form's editor window; the program goes on while a designer can use it, and ends with
     // it (a form that cannot be opened ends the run with status 1).
     const std::string form = editor.substr(12);
+    VFormEditorMgr::SetNumberingAsker(AskNumbering);
     const bool opened = VFormEditorMgr::OpenFormEditorByName(nexa::VString(form.c_str())) != nullptr;
     if (opened) VFormEditorMgr::RunWhileEditorsOpen();
     VFormEditorMgr::CloseAll();

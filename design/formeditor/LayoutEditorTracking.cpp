@@ -7,6 +7,7 @@
 #include "design/ImageObject.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VarObject.h"
 #include "design/VUndoCommands.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -22,6 +23,7 @@ constexpr sWORD kUndoResize = 7;
 constexpr sWORD kUndoMove = 8;
 constexpr sWORD kUndoEntryOrder = 11;
 constexpr sWORD kUndoPastePicture = 4;
+constexpr sWORD kUndoVariableNames = 21;
 constexpr sLONG kDragSlop = 2;
 constexpr uLONG kDoubleClickTime = 2000;
 
@@ -187,13 +189,74 @@ bool SelectionMoveTracker::Finish() {
 
 // --- resizing by a knob ----------------------------------------------------------------------------
 
+void CSelectionResizer::FollowResize(LayoutObject* first, const LegacyRect& oldBounds, const LegacyRect& newBounds) {
+  auto unite = [this](const LegacyRect& r) {
+    if (changedArea.bottom < changedArea.top) {
+      changedArea = r;
+      return;
+    }
+    changedArea = LegacyRect{std::min(changedArea.top, r.top), std::min(changedArea.left, r.left),
+                             std::max(changedArea.bottom, r.bottom), std::max(changedArea.right, r.right)};
+  };
+  unite(oldBounds);
+  unite(newBounds);
+  const sWORD dRight = sWORD(newBounds.right - oldBounds.right), dBottom = sWORD(newBounds.bottom - oldBounds.bottom);
+  for (LayoutObject* o = first; o; o = o->GetNext()) {
+    if (!o->selected || o == trackedObject) continue;
+    const LegacyRect before = o->bounds;
+    LegacyRect r = before;
+    if (r.right >= oldBounds.left) {
+      if (r.left > oldBounds.right) {
+        r.left = sWORD(r.left + dRight), r.right = sWORD(r.right + dRight);
+      } else if (r.left <= oldBounds.left || r.right >= oldBounds.right) {
+        r.right = sWORD(std::max<sLONG>(r.left, r.right + dRight));
+      }
+    }
+    if (r.bottom >= oldBounds.top) {
+      if (r.top > oldBounds.bottom) {
+        r.top = sWORD(r.top + dBottom), r.bottom = sWORD(r.bottom + dBottom);
+      } else if (r.top <= oldBounds.top || r.bottom >= oldBounds.bottom) {
+        r.bottom = sWORD(std::max<sLONG>(r.top, r.bottom + dBottom));
+      }
+    }
+    if (r == before) continue;
+    unite(before);
+    unite(r);
+    o->SetBounds(r);
+  }
+}
+
+LegacyPoint ConstrainMovingPoint(const LegacyPoint& fixed, const LegacyPoint& moving, bool line) {
+  LegacyPoint m = moving;
+  const sLONG q = std::abs(sLONG(m.v) - fixed.v), o = std::abs(sLONG(m.h) - fixed.h);
+  auto toward = [](sWORD from, sWORD to, sLONG amount) { return sWORD(to >= from ? from + amount : from - amount); };
+  if (line) {
+    if (q < o) {
+      if (q < (o / 4) * 3)
+        m.v = fixed.v;
+      else
+        m.h = toward(fixed.h, m.h, q);
+    } else {
+      if (o < (q / 4) * 3)
+        m.h = fixed.h;
+      else
+        m.v = toward(fixed.v, m.v, o);
+    }
+  } else if (q < o) {
+    m.h = sWORD(fixed.h + (m.v - fixed.v));
+  } else {
+    m.v = sWORD(fixed.v + (m.h - fixed.h));
+  }
+  return m;
+}
+
 KnobResizeTracker::KnobResizeTracker(LayoutEditor& editor, LayoutObject* object, sLONG knob, const VPoint& press,
                                      bool withUndo)
     : fEditor(editor), fObject(object), fKnob(knob), fPress(press), fWithUndo(withUndo) {
   fStart = object ? object->bounds : LegacyRect();
 }
 
-bool KnobResizeTracker::Step(const VPoint& mouse, bool control) {
+bool KnobResizeTracker::Step(const VPoint& mouse, bool control, bool shift) {
   VLayoutDocument* document = fEditor.GetDocument();
   if (!document || !fObject) return false;
   const GReal mh = mouse.GetX() - fPress.GetX(), mv = mouse.GetY() - fPress.GetY();
@@ -202,9 +265,13 @@ bool KnobResizeTracker::Step(const VPoint& mouse, bool control) {
     fStarted = true;
     if (fWithUndo) {
       document->OpenUndoGroup(kUndoResize);
-      document->AddUndo(new VUndoChangeBounds(VUndoChangeBounds::Capture({fObject})));
+      std::vector<LayoutObject*> changed = fEditor.GetSelectedObjects(true);
+      if (std::find(changed.begin(), changed.end(), fObject) == changed.end()) changed.push_back(fObject);
+      document->AddUndo(new VUndoChangeBounds(VUndoChangeBounds::Capture(changed)));
       CountChange(*document);
     }
+    for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->GetNext())
+      if (o->selected && o != fObject) fFollowers.emplace_back(o, o->bounds);
     fGuides = std::make_unique<LayoutGuides>();
     fGuides->Init(&fEditor);
     fEditor.guidesEnabled = true;
@@ -212,25 +279,34 @@ bool KnobResizeTracker::Step(const VPoint& mouse, bool control) {
   const sWORD dh = FormDelta(fEditor, mh), dv = FormDelta(fEditor, mv);
   const bool left = fKnob == 1 || fKnob == 3 || fKnob == 5, right = fKnob == 2 || fKnob == 4 || fKnob == 6;
   const bool top = fKnob == 1 || fKnob == 2 || fKnob == 7, bottom = fKnob == 3 || fKnob == 4 || fKnob == 8;
-  LegacyRect r = fStart;
-  if (left) r.left = sWORD(std::clamp<sLONG>(fStart.left + dh, 0, fStart.right));
-  if (right) r.right = sWORD(std::max<sLONG>(fStart.right + dh, fStart.left));
-  if (top) r.top = sWORD(std::clamp<sLONG>(fStart.top + dv, 0, fStart.bottom));
-  if (bottom) r.bottom = sWORD(std::max<sLONG>(fStart.bottom + dv, fStart.top));
-  // The moving corner snaps onto the other objects' edges.
-  const LegacyPoint fixed{top ? r.bottom : r.top, left ? r.right : r.left};
-  LegacyPoint moving{top ? r.top : r.bottom, left ? r.left : r.right};
+  // The fixed corner is the one opposite the knob; the moving one follows the mouse on the axes
+  // the knob moves on.
+  const LegacyPoint fixed{top ? fStart.bottom : fStart.top, left ? fStart.right : fStart.left};
+  LegacyPoint moving{top ? fStart.top : fStart.bottom, left ? fStart.left : fStart.right};
+  if (left || right) moving.h = sWORD(moving.h + dh);
+  if (top || bottom) moving.v = sWORD(moving.v + dv);
+  if (shift && (left || right) && (top || bottom)) moving = ConstrainMovingPoint(fixed, moving, fObject->GetEditorKind() == 6);
   CMagneticAnchors magnets(&fEditor, fObject);
   const bool magnetism = IsMagnetismActive(control);
   if (magnetism && magnets.CheckResize(fixed, moving, document->GetPageFirstObject(-1), nullptr)) {
-    magnets.ApplySnap(moving);
-    if (left || right) (left ? r.left : r.right) = moving.h;
-    if (top || bottom) (top ? r.top : r.bottom) = moving.v;
-    r = r.Normalized();
+    LegacyPoint snapped = moving;
+    magnets.ApplySnap(snapped);
+    if (left || right) moving.h = snapped.h;
+    if (top || bottom) moving.v = snapped.v;
   }
   fGuides->Update(magnetism, magnets);
+  LegacyRect r = fStart;
+  if (left) r.left = sWORD(std::clamp<sLONG>(moving.h, 0, fStart.right));
+  if (right) r.right = sWORD(std::max<sLONG>(moving.h, fStart.left));
+  if (top) r.top = sWORD(std::clamp<sLONG>(moving.v, 0, fStart.bottom));
+  if (bottom) r.bottom = sWORD(std::max<sLONG>(moving.v, fStart.top));
   if (r == fObject->bounds) return false;
+  // The whole change from the start of the drag: the followers go back first.
+  for (auto& [o, bounds] : fFollowers) o->SetBounds(bounds);
+  CSelectionResizer resizer(fObject);
+  resizer.FollowResize(document->GetPageFirstObject(-1), fStart, r);
   VRect damage = ViewRectOf(fEditor, fObject->bounds, 10);
+  damage.Union(ViewRectOf(fEditor, resizer.changedArea, 16));
   fObject->SetBounds(r);
   damage.Union(ViewRectOf(fEditor, r, 10));
   fEditor.InvalidateAreaRect(&damage, false);
@@ -308,6 +384,33 @@ LayoutObject* PastePicture(LayoutEditor& editor, const std::vector<uBYTE>& data)
   CountChange(*document);
   editor.InvalidateAll(false);
   return object;
+}
+
+bool IncrementVariableNames(LayoutEditor& editor, sLONG first, sLONG step) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document || !editor.CheckModifiable()) return false;
+  std::vector<VarObject*> named;
+  for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->GetNext())
+    if (o->selected && o->IsVariable()) named.push_back(static_cast<VarObject*>(o));
+  if (named.empty()) return false;
+  document->OpenUndoGroup(kUndoVariableNames);
+  sLONG number = first;
+  for (VarObject* o : named) {
+    document->AddUndo(new VUndoVarNameCmd(o));
+    VString numbered = o->variableName;
+    VString digits;
+    digits.FromLong(number);
+    numbered.AppendString(digits);
+    PropertyDisplayer value;
+    value.SetText(numbered);
+    bool changed = false, redraw = false;
+    o->SetPropertyValue(241, value, changed, redraw);
+    editor.InvalidateObject(o, 0, false);
+    number += step;
+  }
+  document->CloseUndoGroup();
+  CountChange(*document);
+  return true;
 }
 
 // --- the entry order ------------------------------------------------------------------------------

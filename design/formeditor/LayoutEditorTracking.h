@@ -50,14 +50,34 @@ class SelectionMoveTracker {
   std::unique_ptr<LayoutGuides> fGuides;
 };
 
+// How the other selected objects follow a change of the tracked object's right and bottom edges:
+// an object wholly beyond the old edge moves with it, one spanning the old left or top edge (or
+// reaching past the old right or bottom) stretches, one strictly inside keeps its size.
+class CSelectionResizer {
+ public:
+  explicit CSelectionResizer(LayoutObject* tracked) : trackedObject(tracked) {}
+  // Every selected top-level object of the chain but the tracked one; changedArea gathers what
+  // moved.
+  void FollowResize(LayoutObject* first, const LegacyRect& oldBounds, const LegacyRect& newBounds);
+
+  LayoutObject* trackedObject;
+  LegacyRect changedArea{0, 0, -1, -1};
+  LegacyRect previousArea{0, 0, -1, -1};
+};
+
+// Where Shift puts a knob's moving point: a line becomes horizontal, vertical or diagonal at 45
+// degrees (the nearest, by the three-quarter rule), any other object square on the smaller side.
+LegacyPoint ConstrainMovingPoint(const LegacyPoint& fixed, const LegacyPoint& moving, bool line);
+
 // One drag of a resize knob (1 top left, 2 top right, 3 bottom left, 4 bottom right, 5 left,
-// 6 right, 7 top, 8 bottom) of an object; recorded as one action unless withUndo is false (a new
-// object sized as it is drawn). An object never turns inside out.
+// 6 right, 7 top, 8 bottom) of an object, the other selected objects following it; recorded as one
+// action unless withUndo is false (a new object sized as it is drawn). Every step applies the
+// whole change from the start of the drag. An object never turns inside out.
 class KnobResizeTracker {
  public:
   KnobResizeTracker(LayoutEditor& editor, LayoutObject* object, nexa::sLONG knob, const nexa::VPoint& press,
                     bool withUndo);
-  bool Step(const nexa::VPoint& mouse, bool control);
+  bool Step(const nexa::VPoint& mouse, bool control, bool shift = false);
   bool Finish();
   LayoutObject* GetObject() const { return fObject; }
   LayoutGuides* GetGuides() const { return fGuides.get(); }
@@ -70,6 +90,7 @@ class KnobResizeTracker {
   bool fWithUndo;
   bool fStarted = false;
   LegacyRect fStart;
+  std::vector<std::pair<LayoutObject*, LegacyRect>> fFollowers;  // the other selected objects, as they were
   std::unique_ptr<LayoutGuides> fGuides;
 };
 
@@ -82,6 +103,11 @@ bool NudgeSelection(LayoutEditor& editor, nexa::sWORD dh, nexa::sWORD dv, bool g
 // corner at the view's scroll position (form units), then moved toward the middle of the view by
 // half the room left on each side. Null when the bytes hold no picture or the form is read-only.
 LayoutObject* PastePicture(LayoutEditor& editor, const std::vector<nexa::uBYTE>& picture);
+
+// Numbers the variables of the selected objects (top level, in the page's order) that have a
+// variable name: each name gets first, first + step, ... appended, as one undoable action.
+// Whether any object took a number.
+bool IncrementVariableNames(LayoutEditor& editor, nexa::sLONG first, nexa::sLONG step);
 
 // --- the entry order ------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/TableProxyHelpers.h"
@@ -62,6 +63,7 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Clear", kCommandClear, 0, 0},
         {"Select All", kCommandSelectAll, 'A', kWSModControl},
         {"Duplicate", kCommandDuplicate, 'D', kWSModControl}}},
+      {"Object", {{"Number Variables...", kCommandNumberVariables, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
         {"Master Page", kCommandPageZero, 0, 0},
@@ -86,6 +88,8 @@ std::vector<std::unique_ptr<VFormEditorWindow>>& ClosedWindows() {
 }
 
 void Beep() { vuzorere::SysBeep(5); }
+
+VFormEditorMgr::NumberingAsker gNumberingAsker;
 
 VString ZoomText(double zoom) {
   VString text;
@@ -352,7 +356,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     } else if (fMove) {
       if (fMove->Step(pos, shift, control)) Update();
     } else if (fResize) {
-      if (fResize->Step(pos, control)) Update();
+      if (fResize->Step(pos, control, shift)) Update();
     } else if (fMarquee) {
       const VRect before = MarqueeRect();
       fMarqueeEnd = pos;
@@ -780,6 +784,7 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandCut:
     case kCommandCopy: enabled = selection; break;
     case kCommandClear:
+    case kCommandNumberVariables:
     case kCommandDuplicate: enabled = editable && selection; break;
     case kCommandPaste: {
       // Asked of the clipboard each time: what it holds may change between two looks.
@@ -861,6 +866,11 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
     case kCommandDuplicate: document->DuplicateSelection(10); break;
     case kCommandSave: SaveForm(); break;
     case kCommandClose: CloseEditor(true); return true;
+    case kCommandNumberVariables: {
+      sLONG first = 1, step = 1;
+      if (gNumberingAsker && gNumberingAsker(first, step)) IncrementVariableNames(e, first, step);
+      break;
+    }
     case kCommandInheritedForm: toggle(e.showInheritedForm); break;
     case kCommandPageZero: toggle(e.showPage0); break;
     case kCommandPaper: toggle(e.showPaper); break;
@@ -1043,6 +1053,8 @@ VFormEditorWindow* VFormEditorMgr::OpenFormEditorByName(const VString& reference
 }
 
 sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size()); }
+
+void VFormEditorMgr::SetNumberingAsker(NumberingAsker asker) { gNumberingAsker = std::move(asker); }
 
 void VFormEditorMgr::RunWhileEditorsOpen() {
   VApplication::RunModalWhileSomeoneActs([] { return OpenWindows().empty(); });

@@ -3,6 +3,7 @@
 // ("P1" to "P15"), zoom buttons ("T30" to "T34", the zoom shown in "tZoom") and the page shown
 // ("vCurrentPage"); the mouse and the keys edit the layout through its LayoutEditor. One window
 // per form: opening a form that is open brings its window to the front.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = Edit
                       kCommandPaste = EditorCommand(1500, 6), kCommandClear = EditorCommand(1500, 7),
                       kCommandSelectAll = EditorCommand(1500, 8), kCommandDuplicate = EditorCommand(1500, 9);
 constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8);
+constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16);
 constexpr nexa::uLONG kCommandInheritedForm = EditorCommand(105, 1), kCommandPageZero = EditorCommand(105, 2),
                       kCommandPaper = EditorCommand(105, 4), kCommandRulers = EditorCommand(105, 5),
                       kCommandMarkers = EditorCommand(105, 6), kCommandMarkerLabels = EditorCommand(105, 7),
@@ -113,6 +115,10 @@ class VFormEditorMgr {
   // An event script's "NAME", "NAME:knobK" or "X,Y" (form points) in the editor of the window:
   // the window point; false when it names nothing there.
   static bool LocateScriptPoint(nexa::WindowID window, const std::string& what, nexa::sLONG& x, nexa::sLONG& y);
+  // What asks the first number and the step of a numbering of variables (the "Increm_Var"
+  // dialog, which the program installs); false when cancelled. Without one, nothing is numbered.
+  using NumberingAsker = std::function<bool(nexa::sLONG& first, nexa::sLONG& step)>;
+  static void SetNumberingAsker(NumberingAsker asker);
   // Called by the window as it closes; it is deleted by DeleteClosedWindows.
   static void Forget(VFormEditorWindow* window);
   static void DeleteClosedWindows();

@@ -498,3 +498,82 @@ TEST(FormEditorPaste, APictureIsPlacedAtTheScrollPositionInFormUnitsThenTowardTh
   page.d->editable = false;
   EXPECT_EQ(PastePicture(e, png), nullptr);
 }
+
+TEST(FormEditorDrag, TheRightKnobMovesObjectsBeyondStretchesSpanningOnesAndKeepsInnerOnes) {
+  MagnetismOn off(false);
+  EditedPage page;
+  RectObject* grabbed = page.Add("grabbed", {100, 100, 140, 200}, true);
+  RectObject* beyond = page.Add("beyond", {100, 250, 140, 300}, true);
+  RectObject* spanning = page.Add("spanning", {160, 50, 180, 150}, true);
+  RectObject* inner = page.Add("inner", {150, 120, 170, 180}, true);
+  RectObject* unselected = page.Add("unselected", {100, 400, 140, 450});
+  KnobResizeTracker resize(*page.editor, grabbed, 6, VPoint(200, 120), true);
+  resize.Step(VPoint(220, 120), false);
+  resize.Step(VPoint(230, 150), false);  // the right knob moves only across
+  EXPECT_TRUE(resize.Finish());
+  EXPECT_EQ(grabbed->bounds, (LegacyRect{100, 100, 140, 230}));
+  EXPECT_EQ(beyond->bounds, (LegacyRect{100, 280, 140, 330}));
+  EXPECT_EQ(spanning->bounds, (LegacyRect{160, 50, 180, 180}));
+  EXPECT_EQ(inner->bounds, (LegacyRect{150, 120, 170, 180}));
+  EXPECT_EQ(unselected->bounds, (LegacyRect{100, 400, 140, 450}));
+  // One action puts them all back.
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(grabbed->bounds, (LegacyRect{100, 100, 140, 200}));
+  EXPECT_EQ(beyond->bounds, (LegacyRect{100, 250, 140, 300}));
+  EXPECT_EQ(spanning->bounds, (LegacyRect{160, 50, 180, 150}));
+}
+
+TEST(FormEditorDrag, ShiftMakesALineHorizontalUnderItsThreeQuarterSlopeElseDiagonal) {
+  MagnetismOn off(false);
+  struct Case {
+    const char* what;
+    GReal mouseV;
+    LegacyRect expected;
+  };
+  // The line from (100, 100) to (200, 110), dragged by its end (knob 4) to across 100 and down Q.
+  const Case cases[] = {
+      {"about 30 degrees", 158, {100, 100, 100, 200}},
+      {"about 40 degrees", 184, {100, 100, 184, 184}},
+  };
+  for (const Case& c : cases) {
+    EditedPage page;
+    auto* line = new LineObject(page.d);
+    line->name = VString("line");
+    line->bounds = LegacyRect{100, 100, 110, 200};
+    line->selected = 1;
+    page.d->AppendObject(line);
+    KnobResizeTracker resize(*page.editor, line, 4, VPoint(200, 110), true);
+    resize.Step(VPoint(200, c.mouseV), false, true);
+    resize.Finish();
+    EXPECT_EQ(line->bounds, c.expected) << c.what;
+  }
+  // Anything else becomes square on its smaller side.
+  EXPECT_EQ(ConstrainMovingPoint({0, 0}, {30, 50}, false), (LegacyPoint{30, 30}));
+  EXPECT_EQ(ConstrainMovingPoint({0, 0}, {60, 40}, false), (LegacyPoint{40, 40}));
+}
+
+TEST(FormEditorCommands, NumberingVariablesAppendsFromTheFirstNumberByTheStep) {
+  EditedPage page;
+  auto add = [&](const char* variable, bool selected) {
+    auto* v = new VarObject(page.d);
+    v->variableName = VString(variable);
+    v->selected = selected ? 1 : 0;
+    page.d->AppendObject(v);
+    return v;
+  };
+  VarObject* a = add("price", true);
+  page.Add("frame", {0, 0, 5, 5}, true);  // no variable: passed over
+  VarObject* b = add("price", true);
+  VarObject* other = add("other", false);
+  VarObject* c = add("total", true);
+  ASSERT_TRUE(IncrementVariableNames(*page.editor, 5, 10));
+  EXPECT_EQ(a->variableName.ToUTF8(), "price5");
+  EXPECT_EQ(b->variableName.ToUTF8(), "price15");
+  EXPECT_EQ(c->variableName.ToUTF8(), "total25");
+  EXPECT_EQ(other->variableName.ToUTF8(), "other");
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(a->variableName.ToUTF8(), "price");
+  EXPECT_EQ(c->variableName.ToUTF8(), "total");
+  page.d->DeselectAll();
+  EXPECT_FALSE(IncrementVariableNames(*page.editor, 1, 1));
+}

@@ -2,7 +2,7 @@
 # Edits the sample's Input form in the form editor (qzdeskrun --design --form-editor) under an
 # event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
-# drawn and typed, saved, closed. The stored form holds them, the editor's settings record is 24
+# drawn and typed, two variables numbered, saved, closed. The stored form holds them, the editor's settings record is 24
 # bytes, the form opens again as it was left, and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -51,6 +51,9 @@ if len(made) != 1:
 texts = [o for o in objects if o["class"] == "text" and o.get("text") == "Note"]
 if len(texts) != 1 or texts[0]["rect"] != [574, 230, 589, 330]:
     sys.exit("the typed text is %s" % [(o["name"], o.get("text"), o["rect"]) for o in objects if o["class"] == "text"])
+variables = {o["name"]: o.get("variable") for o in objects}
+if variables.get("vAmount") != "vAmount5" or variables.get("vUnnamed") != "vUnnamed15":
+    sys.exit("the numbered variables are %s and %s" % (variables.get("vAmount"), variables.get("vUnnamed")))
 settings = [(t, i, len(d)) for t, i, d in sqlite3.connect(sys.argv[2]).execute("select type, id, data from resources")
             if t >> 24 == 0x66]
 if len(settings) != 1 or settings[0][0] != 0x66000001 or settings[0][2] != 24:
