@@ -1,6 +1,7 @@
 #include "plugins/host/PluginHostResources.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "runtime/LegacyHandles.h"
 
@@ -132,12 +133,17 @@ bool DispatchResourceSelector(int16_t s, QzHostCallBlock* block, const QzHostCal
     case 319:
     case 320:
     case 321:
-    case 392: break;
+    case 324:
+      // The legacy path's 324 is another service.
+      if (!unicode) return false;
+      break;
+    case 392:
+    case 325: break;
     default: return false;
   }
   CPseudoResContainer* container = PluginResourceContainer(b.param1);
   if (!container) {
-    if (s == 313 || s == 312) b.handle = nullptr;
+    if (s == 313 || s == 312 || s == 324 || s == 325) b.handle = nullptr;
     b.error = kResNoContainer;
     return true;
   }
@@ -176,6 +182,14 @@ bool DispatchResourceSelector(int16_t s, QzHostCallBlock* block, const QzHostCal
     }
     case 320: b.long3 = container->CountTypes(); break;
     case 321: b.long1 = int32_t(container->GetTypeAt(b.long3)); break;
+    case 324:
+    case 325: {
+      // The ids of the type as 32-bit numbers in a new block the plug-in frees; none for none.
+      const std::vector<sLONG> ids = container->GetResourceIDs(type);
+      b.handle = ids.empty() ? nullptr : NewPluginBlock(ids.data(), ids.size() * sizeof(sLONG));
+      if (!ids.empty() && !b.handle) b.error = -108;
+      break;
+    }
     case 392: {
       nexa::sWORD error = 0;
       b.long2 = container->UniqueID(type, &error);

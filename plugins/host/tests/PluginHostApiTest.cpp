@@ -3,6 +3,7 @@
 // and got back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -247,6 +248,17 @@ TEST_F(PluginHostApi, ResourcesOfTheStructure) {
   ASSERT_EQ(manager->GetCurrentContainer()->GetResource(0x54455354, second, bytes, &name), 0);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "plug-in");
   EXPECT_EQ(name.ToUTF8(), "Second");
+  // 325 lists the type's ids in a block the plug-in frees.
+  QzHostCallBlock list{};
+  list.long1 = 0x54455354;
+  PluginHostCallback(-325, &list);
+  auto* ids = static_cast<QzBlock*>(list.handle);
+  ASSERT_NE(ids, nullptr);
+  const std::vector<sLONG> listed(static_cast<sLONG*>(ids->data), static_cast<sLONG*>(ids->data) + ids->size / 4);
+  EXPECT_EQ(listed, manager->GetCurrentContainer()->GetResourceIDs(0x54455354));
+  EXPECT_NE(std::find(listed.begin(), listed.end(), second), listed.end());
+  std::free(ids->data);
+  std::free(ids);
   // 318 finds the id by name, 311 removes by type and id; a handle no store owns removes nothing.
   EXPECT_EQ(Call(318, 0, 0, 0, 0x54455354, "Second"), 0);
   const sLONG count = manager->CountResourcesOfType(0x54455354);
@@ -757,6 +769,35 @@ TEST_F(PluginHostApi, FoldersAndResourceFilesByPath) {
   EXPECT_NE(open.error, 0);
   EXPECT_EQ(open.param1, -1);
   EXPECT_EQ(open.param2, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PluginHostApi, AWatchedVariableIsToldOnceItChanges) {
+  std::unique_ptr<VQzPluginArea> area = VQzPluginArea::ForAreaCommand(Command("%QzTest"), VString("vArea"), {0, 0, 20, 20});
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->Create());
+  ASSERT_EQ(db->Run("vWatched:=1"), 0);
+  QzHostCallBlock watch = AreaBlock(area->Reference(), 5);
+  VStringToMacString(VString("vWatched"), watch.name, QZ_HOST_NAME_SIZE);
+  EXPECT_EQ(HostCall(*db, 500, watch), 0);
+  EXPECT_TRUE(area->NotifyChanges().empty());
+  ASSERT_EQ(db->Run("vWatched:=2"), 0);
+  EXPECT_EQ(area->NotifyChanges(), std::vector<int32_t>({5}));
+  EXPECT_TRUE(area->NotifyChanges().empty());
+  // Refreshed after a change, the change is not told.
+  ASSERT_EQ(db->Run("vWatched:=3"), 0);
+  QzHostCallBlock refresh = AreaBlock(area->Reference(), 0);
+  refresh.long1 = 5;
+  EXPECT_EQ(HostCall(*db, 539, refresh), 0);
+  EXPECT_TRUE(area->NotifyChanges().empty());
+  // A watcher of an area nobody has is dropped.
+  QzHostCallBlock stray = AreaBlock(0x7777, 5);
+  VStringToMacString(VString("vWatched"), stray.name, QZ_HOST_NAME_SIZE);
+  EXPECT_EQ(HostCall(*db, 500, stray), 0);
+  EXPECT_EQ(area->GetNotifiers()->Count(), 1u);
 }
 
 }  // namespace
