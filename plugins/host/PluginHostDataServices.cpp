@@ -13,6 +13,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/VQzDatabaseDesignView.h"
+#include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzTable.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -34,9 +35,12 @@ VDBBaseContext* BaseOf(calcblock* calc) {
   return context ? context->GetBaseContext() : nullptr;
 }
 
+// A deleted table keeps its slot and its proxy: it is no table for a plug-in.
 VDBQzTableProxy* TableProxy(VDBBaseContext* base, sLONG table) {
   VQzDatabase* db = base ? base->GetDatabase() : nullptr;
-  return db && table >= 1 ? db->GetTableProxy(table) : nullptr;
+  VDBQzTableProxy* proxy = db && table >= 1 ? db->GetTableProxy(table) : nullptr;
+  nexa::CDBQzBase* engine = proxy ? db->GetEngineDatabase() : nullptr;
+  return proxy && (!engine || engine->RetainTable(table)) ? proxy : nullptr;
 }
 
 VDBTableContext* TableContext(VDBBaseContext* base, sLONG table) {

@@ -74,7 +74,7 @@ TEST_F(PluginHostApi, ABadTableNumberChangesNothing) {
   const sLONG count = db->Database()->CountTableProxies();
   for (int table : {0, -1, int(count) + 1, 2}) {
     SCOPED_TRACE(table);
-    for (int selector : {1, 2, 3, 4, 5, 8, 26, 73}) {
+    for (int selector : {1, 2, 3, 4, 5, 6, 8, 17, 26, 51, 73}) {
       SCOPED_TRACE(selector);
       EXPECT_EQ(Call(selector, table), 4001);
     }
