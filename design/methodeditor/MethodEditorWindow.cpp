@@ -737,13 +737,24 @@ MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore() {
   return !stored ? Outcome::NotStored : changed ? Outcome::Saved : Outcome::Unchanged;
 }
 
+VQzTokens* NewMethodTokensToStore(const VString& text, sWORD* outResult) {
+  sWORD result = kMethodTextOK;
+  VQzTokens* tokens = NewTokensFromText(0, text, nullptr, &result);
+  if (outResult) *outResult = result;
+  // Tokens cut at the line limit would store a shorter method than the one typed.
+  if (tokens && result != kMethodTextOK) {
+    tokens->Release();
+    return nullptr;
+  }
+  return tokens;
+}
+
 bool MethodEditorWindow::Impl::Save() {
   Impl& impl = *this;
   if (!impl.modified || impl.document->IsReadOnly()) return true;
   VString text;
   impl.document->GetText(text);
-  sWORD result = 0;
-  auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, text, nullptr, &result));
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewMethodTokensToStore(text));
   if (!tokens || impl.database->SaveMethodTokens(*tokens, impl.methodID) != 0) return false;
   impl.modified = false;
   return true;

@@ -10,6 +10,11 @@
 
 class CodeEditorDocument;
 class VQzDatabase;
+class VQzTokens;
+
+// The tokens a method's typed text is stored as: null unless the whole text tokenized (a text
+// over the line limit is refused, not cut). `outResult` gets the conversion's result code.
+VQzTokens* NewMethodTokensToStore(const nexa::VString& text, nexa::sWORD* outResult = nullptr);
 
 class MethodEditorWindow {
  public:

@@ -6,7 +6,11 @@
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorLayout.h"
+#include "design/methodeditor/MethodEditorWindow.h"
 #include "design/methodeditor/MethodEditorSearch.h"
+#include "design/MethodText.h"
+#include "design/tests/ParserTestSupport.h"
+#include "language/interpreter/VQzTokens.h"
 #include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
@@ -255,6 +259,25 @@ TEST(MethodEditorSearch, FindsAroundTheEndReplacesOnceOrEverywhere) {
   document.SetReadOnly(true);
   search.Accept(VString("Grace"), &grace);
   EXPECT_EQ(search.ReplaceAll(document), 0);
+}
+
+TEST(MethodEditorStore, OnlyAWhollyTokenizedTextIsStored) {
+  SetUpParserTests();
+  sWORD result = -1;
+  auto stored = VRefPtr<VQzTokens>::Adopt(NewMethodTokensToStore(VString("$a:=1\r$b:=2"), &result));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(result, kMethodTextOK);
+  EXPECT_EQ(stored->CountLines(), 2);
+
+  // One line over the limit: refused, where the conversion alone gives the first lines.
+  std::u16string many;
+  for (sLONG i = 0; i < kMaxMethodLines; ++i) many += u"\r";
+  EXPECT_EQ(NewMethodTokensToStore(VString(many.c_str()), &result), nullptr);
+  EXPECT_EQ(result, kMethodTextTooManyLines);
+
+  std::u16string huge = u"$s:=\"" + std::u16string(33000, u'x') + u"\"";
+  EXPECT_EQ(NewMethodTokensToStore(VString(huge.c_str()), &result), nullptr);
+  EXPECT_EQ(result, kMethodTextLineTooLong);
 }
 
 }  // namespace
