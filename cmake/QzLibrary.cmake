@@ -235,14 +235,16 @@ function(qz_link_test_program TARGET)
   if(NOT QZ_SHARED_TESTS)
     return()
   endif()
-  set(_options ${PROJECT_BINARY_DIR}/testprogram/QzTestProgramOptions.cpp)
-  file(CONFIGURE OUTPUT ${_options} CONTENT "#if defined(__SANITIZE_ADDRESS__)
+  if(NOT TARGET qz_test_program_options)
+    # Compiled once for every test executable.
+    set(_options ${PROJECT_BINARY_DIR}/testprogram/QzTestProgramOptions.cpp)
+    file(CONFIGURE OUTPUT ${_options} CONTENT "#if defined(__SANITIZE_ADDRESS__)
 extern \"C\" __attribute__((weak)) const char* __asan_default_options() { return \"intercept_tls_get_addr=0\"; }
 #endif
 ")
-  set_source_files_properties(${_options} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  target_sources(${TARGET} PRIVATE ${_options})
-  target_link_libraries(${TARGET} PRIVATE qz_test_program)
+    add_library(qz_test_program_options OBJECT ${_options})
+  endif()
+  target_link_libraries(${TARGET} PRIVATE qz_test_program qz_test_program_options)
 endfunction()
 
 # Creates qz_test_program, once every folder has declared its library: each library's archive
