@@ -3,12 +3,17 @@
 // font kind stands for, how large a standard element is, and how a standard control part draws.
 // One handler per look kind lives from the graphics' start to their stop, shared by every
 // painter and view.
+#include <map>
+#include <memory>
+#include <string>
+
 #include "legacy/toolbox/core/VObject.h"
 #include "legacy/toolbox/graphics/VXPTheme.h"
 #include "platform/win32/gdi/Gdi.h"
 
 namespace oldbox {
 
+class VIcon;
 class VPainter;
 class VString;
 
@@ -55,13 +60,32 @@ class VCopLookHandler : public VFixedFontLookHandler {
   sLONG GetMetric(uLONG kind) override;
 };
 
-// The classic Windows look: the system's colours and fonts.
+// The icons a look draws its parts with, made from their colour icon resources on first use
+// and kept for the handler's life (a missing resource gives an empty icon, which draws nothing).
+class VLookIcons {
+ public:
+  VLookIcons();
+  ~VLookIcons();
+  VLookIcons(const VLookIcons&) = delete;
+  VLookIcons& operator=(const VLookIcons&) = delete;
+  VIcon& Get(const char* name);
+
+ private:
+  std::map<std::string, std::unique_ptr<VIcon>> fIcons;
+};
+
+// The classic Windows look: the system's colours and fonts. It draws every part kind.
 class VWinLookHandler : public VLookHandler {
  public:
   win32::COLORREF GetColor(uLONG index) override;
   bool GetSystemFont(win32::HDC dc, uLONG kind, VString& name, sWORD& points, uBYTE& bold,
                      uBYTE& italic) override;
   sLONG GetMetric(uLONG kind) override;
+  bool DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG x, sLONG y, sLONG width, sLONG height,
+                const VString* title, VObject* extra) override;
+
+ protected:
+  VLookIcons fIcons;
 };
 
 // The visual-style look: the classic colours and fonts, its own metrics while the application

@@ -458,13 +458,23 @@ TEST_F(PainterTest, TextBoxesAlignVertically) {
 }
 
 TEST_F(PainterTest, ThemeFramesFallBackToAPaintedRectangle) {
+  // The look draws the part: a list cell in the window colour.
   Canvas c(30, 30);
   VPainter p(c.dc, true);
   p.SetFillRGB(kRed);
-  EXPECT_EQ(p.DrawThemeFrame(3, 0, 0, 0, 10, 10, nullptr, nullptr), 0);
-  EXPECT_EQ(c.At(0, 0), kBlack);
-  EXPECT_EQ(c.At(5, 5), kWhite);
-  EXPECT_EQ(p.GetFillRGB(), kWhite);
+  EXPECT_EQ(p.DrawThemeFrame(3, 0, 0, 0, 10, 10, nullptr, nullptr), 1);
+  EXPECT_EQ(c.At(5, 5), p.GetLookColor(27));
+  EXPECT_EQ(c.At(12, 12), kWhite);
+  // Without a look, the painter frames a rectangle itself (a look of no colours: all black).
+  Canvas d(30, 30);
+  VPainter q(d.dc, true);
+  q.SetLook(0);
+  q.SetFillRGB(kRed);
+  EXPECT_EQ(q.DrawThemeFrame(3, 0, 0, 0, 10, 10, nullptr, nullptr), 0);
+  EXPECT_EQ(d.At(0, 0), kBlack);
+  EXPECT_EQ(d.At(9, 9), kBlack);
+  EXPECT_EQ(d.At(12, 12), kWhite);
+  EXPECT_NE(q.GetFillRGB(), kRed);
 }
 
 TEST_F(PainterTest, FloodFillKeepsTheFillColour) {

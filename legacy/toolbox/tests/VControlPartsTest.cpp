@@ -1,0 +1,239 @@
+// The standard control parts as the looks draw them, probed pixel by pixel on off-screen
+// painters.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ToolboxTestSupport.h"
+#include "legacy/toolbox/graphics/VControlParts.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VIcon.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/strings/VByteString.h"
+
+using namespace oldbox;
+using win32::COLORREF;
+using win32::RGB;
+
+namespace {
+
+constexpr COLORREF kPartRed = RGB(255, 0, 0);
+constexpr COLORREF kPartBlue = RGB(0, 0, 255);
+
+struct Title : VStr<255> {
+  explicit Title(const char* text) { SetAnsiCString(text); }
+};
+
+// A colour icon of one colour, w × h, every pixel in its mask.
+std::vector<uBYTE> SolidIcon(sLONG w, sLONG h, COLORREF colour) {
+  const auto c = [](uBYTE v) { return uWORD(v * 0x101); };
+  return MakeColorIconData(w, h, std::vector<uBYTE>(size_t(w * h), 1), std::vector<bool>(size_t(w * h), true),
+                           {{0, 0xFFFF, 0xFFFF, 0xFFFF},
+                            {1, c(win32::GetRValue(colour)), c(win32::GetGValue(colour)), c(win32::GetBValue(colour))}});
+}
+
+class ControlPartsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGraphics();
+    fHostBefore = GetHostResourceFile();
+    SetHostResourceFile(&fIcons);
+  }
+  void TearDown() override {
+    SetHostResourceFile(fHostBefore);
+    ShutdownGraphics();
+  }
+  void AddIcon(const char* name, sWORD id, sLONG w, sLONG h, COLORREF colour) {
+    VStr<63> text;
+    text.SetAnsiCString(name);
+    const std::vector<uBYTE> data = SolidIcon(w, h, colour);
+    fIcons.AddResource(kColorIconType, id, &text, data.data(), sLONG(data.size()));
+  }
+  // A white painter of the current Windows look.
+  static std::unique_ptr<VOffscreenPainter> Canvas(sLONG w, sLONG h) {
+    auto p = std::make_unique<VOffscreenPainter>(sWORD(w), sWORD(h), 32);
+    p->SetLook(6);
+    p->SetFillRGB(RGB(255, 255, 255));
+    p->FillRect(0, 0, w, h);
+    return p;
+  }
+  static COLORREF At(VPainter& p, sLONG x, sLONG y) { return win32::GetPixel(p.GetDC(), x, y); }
+  // The pixels of the colour within (x, y, w, h): how many, and their bounds.
+  struct Ink {
+    sLONG count = 0, left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  };
+  static Ink InkOf(VPainter& p, COLORREF colour, sLONG x, sLONG y, sLONG w, sLONG h) {
+    Ink ink;
+    for (sLONG j = y; j < y + h; ++j)
+      for (sLONG i = x; i < x + w; ++i)
+        if (At(p, i, j) == colour) {
+          ++ink.count;
+          ink.left = std::min(ink.left, i), ink.top = std::min(ink.top, j);
+          ink.right = std::max(ink.right, i), ink.bottom = std::max(ink.bottom, j);
+        }
+    return ink;
+  }
+  static std::vector<COLORREF> Pixels(VPainter& p, sLONG w, sLONG h) {
+    std::vector<COLORREF> all;
+    for (sLONG j = 0; j < h; ++j)
+      for (sLONG i = 0; i < w; ++i) all.push_back(At(p, i, j));
+    return all;
+  }
+  static VLookHandler& Classic() { return *GetLookHandlerEntry(2); }
+  static COLORREF C(uLONG index) { return Classic().GetColor(index); }
+
+  FakeResourceFile fIcons;
+  VResourceFile* fHostBefore = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ControlPartsTest, AHeldPushButtonIsSunkenWithItsTitleMovedOnePixel) {
+  const Title title("Go");
+  Ink ink[2];
+  for (sLONG state : {0, 1}) {
+    auto p = Canvas(60, 30);
+    EXPECT_TRUE(Classic().DrawPart(p.get(), kPartPushButton, state, 5, 5, 50, 20, &title, nullptr));
+    // The top-left edge: highlight when raised, black when sunken.
+    EXPECT_EQ(At(*p, 5, 5), state == 0 ? C(20) : C(10)) << state;
+    EXPECT_EQ(At(*p, 5, 15), state == 0 ? C(20) : C(10)) << state;
+    // The outer bottom-right edge: black when raised, highlight when sunken.
+    EXPECT_EQ(At(*p, 54, 15), state == 0 ? C(10) : C(20)) << state;
+    // Held in, the face is a half-tone of the face colour and white.
+    const COLORREF a = At(*p, 8, 8), b = At(*p, 9, 8);
+    if (state == 0) {
+      EXPECT_EQ(a, C(17));
+      EXPECT_EQ(b, C(17));
+    } else {
+      EXPECT_NE(a, b);
+      EXPECT_TRUE((a == C(17) && b == C(0)) || (a == C(0) && b == C(17)));
+    }
+    ink[state] = InkOf(*p, C(25), 8, 8, 44, 14);
+    ASSERT_GT(ink[state].count, 0) << state;
+  }
+  EXPECT_EQ(ink[1].left, ink[0].left + 1);
+  EXPECT_EQ(ink[1].top, ink[0].top + 1);
+  EXPECT_EQ(ink[1].count, ink[0].count);
+}
+
+TEST_F(ControlPartsTest, CheckBoxesTakeTheirStatesIconAndOnlyTheDisabledTitleIsEmbossed) {
+  AddIcon("WinCheckDisabledChecked", 300, 12, 12, kPartRed);
+  AddIcon("WinCheckDisabledNormal", 301, 12, 12, kPartBlue);
+  const Title title("Box");
+  auto p = Canvas(90, 20);
+  Classic().DrawPart(p.get(), kPartCheckBox, kStateDisabledChecked, 0, 0, 90, 20, &title, nullptr);
+  EXPECT_EQ(At(*p, 4, 4), kPartRed);
+  EXPECT_EQ(At(*p, 15, 15), kPartRed);
+  EXPECT_EQ(InkOf(*p, kPartRed, 0, 0, 90, 20).count, 144);
+  EXPECT_GT(InkOf(*p, C(25), 20, 0, 70, 20).count, 0);
+  EXPECT_EQ(InkOf(*p, C(29), 20, 0, 70, 20).count, 0);
+
+  auto q = Canvas(90, 20);
+  Classic().DrawPart(q.get(), kPartCheckBox, kStateDisabled, 0, 0, 90, 20, &title, nullptr);
+  EXPECT_EQ(At(*q, 4, 4), kPartBlue);
+  EXPECT_GT(InkOf(*q, C(29), 20, 0, 70, 20).count, 0);
+  // A state without an icon of its own: nothing of the others is drawn.
+  auto r = Canvas(90, 20);
+  Classic().DrawPart(r.get(), kPartRadioButton, kStateChecked, 0, 0, 90, 20, nullptr, nullptr);
+  EXPECT_EQ(InkOf(*r, kPartRed, 0, 0, 90, 20).count + InkOf(*r, kPartBlue, 0, 0, 90, 20).count, 0);
+}
+
+TEST_F(ControlPartsTest, InactiveArrowsShowTheirFaceWithoutTheArrow) {
+  AddIcon("ArrowLeft", 310, 5, 5, kPartRed);
+  struct Case {
+    sLONG state;
+    bool arrow;
+  } cases[] = {{kStateNormal, true}, {kStatePushed, true}, {kStateInactive, false}, {kStateHot, false}};
+  for (const Case& c : cases) {
+    auto p = Canvas(20, 20);
+    Classic().DrawPart(p.get(), kPartArrowLeft, c.state, 2, 2, 16, 16, nullptr, nullptr);
+    const Ink red = InkOf(*p, kPartRed, 0, 0, 20, 20);
+    EXPECT_EQ(red.count, c.arrow ? 25 : 0) << c.state;
+    if (c.state == kStateNormal) {
+      // Centred in the inner rectangle (3, 3, 13, 13).
+      EXPECT_EQ(red.left, 3 + 13 / 2 - 2);
+      EXPECT_EQ(red.top, 3 + 13 / 2 - 2);
+    }
+    if (!c.arrow) {
+      EXPECT_EQ(At(*p, 10, 10), C(17)) << c.state;
+    }
+  }
+  // Disabled, the arrow is embossed: shaded, not in its colours.
+  auto p = Canvas(20, 20);
+  Classic().DrawPart(p.get(), kPartArrowLeft, kStateDisabled, 2, 2, 16, 16, nullptr, nullptr);
+  EXPECT_EQ(InkOf(*p, kPartRed, 0, 0, 20, 20).count, 0);
+  EXPECT_EQ(InkOf(*p, C(21), 4, 4, 12, 12).count, 25);
+}
+
+TEST_F(ControlPartsTest, AHeaderShowsOneSortMarkAscendingFirst) {
+  std::vector<COLORREF> drawn[4];
+  for (sLONG flags = 0; flags < 4; ++flags) {
+    auto p = Canvas(60, 20);
+    VHeaderPartInfo info(flags);
+    Classic().DrawPart(p.get(), kPartHeader, kStateNormal, 0, 0, 60, 20, nullptr, &info);
+    drawn[flags] = Pixels(*p, 60, 20);
+    // The mark's rows: one pixel at the tip, seven at the base.
+    const Ink mark = InkOf(*p, C(21), 46, 4, 10, 10);
+    if (flags == 0) {
+      EXPECT_EQ(mark.count, 0);
+      continue;
+    }
+    // Four rows growing from the tip, each line without its end point as the painter draws lines.
+    EXPECT_EQ(mark.count, 0 + 2 + 4 + 6) << flags;
+    const bool ascending = flags & 1;
+    EXPECT_EQ(At(*p, 48 + 3, ascending ? 9 : 10), C(21)) << flags;
+    EXPECT_EQ(At(*p, 48, ascending ? 11 : 8), C(21)) << flags;
+    EXPECT_EQ(At(*p, 48, ascending ? 10 : 9), C(17)) << flags;
+  }
+  EXPECT_EQ(drawn[3], drawn[1]);
+  EXPECT_NE(drawn[2], drawn[1]);
+}
+
+TEST_F(ControlPartsTest, PartKindsByTheirShapes) {
+  // Kinds without a drawing of their own: white framed in black.
+  for (uLONG kind : {37u, 38u, 42u, 46u, 200u}) {
+    auto p = Canvas(20, 20);
+    p->SetFillRGB(RGB(0, 255, 0));
+    p->FillRect(0, 0, 20, 20);
+    EXPECT_TRUE(Classic().DrawPart(p.get(), kind, 0, 2, 2, 10, 8, nullptr, nullptr));
+    EXPECT_EQ(At(*p, 2, 2), RGB(0, 0, 0)) << kind;
+    EXPECT_EQ(At(*p, 11, 9), RGB(0, 0, 0)) << kind;
+    EXPECT_EQ(At(*p, 6, 5), RGB(255, 255, 255)) << kind;
+    EXPECT_EQ(At(*p, 12, 10), RGB(0, 255, 0)) << kind;
+  }
+  // A separator of width 0 is vertical, its highlight one pixel right; otherwise horizontal.
+  auto v = Canvas(20, 20);
+  Classic().DrawPart(v.get(), kPartSeparator, 0, 5, 2, 0, 10, nullptr, nullptr);
+  EXPECT_EQ(At(*v, 5, 6), C(21));
+  EXPECT_EQ(At(*v, 6, 6), C(20));
+  EXPECT_EQ(At(*v, 8, 2), RGB(255, 255, 255));
+  auto hz = Canvas(20, 20);
+  Classic().DrawPart(hz.get(), kPartSeparator, 0, 2, 5, 10, 3, nullptr, nullptr);
+  EXPECT_EQ(At(*hz, 6, 5), C(21));
+  EXPECT_EQ(At(*hz, 6, 6), C(20));
+  // A tool-bar button is flat when normal or disabled, raised when hot.
+  for (sLONG state : {kStateNormal, kStateDisabled, kStateHot}) {
+    auto p = Canvas(30, 30);
+    Classic().DrawPart(p.get(), kPartToolButton, state, 2, 2, 20, 20, nullptr, nullptr);
+    EXPECT_EQ(At(*p, 2, 10), state == kStateHot ? C(20) : C(17)) << state;
+    EXPECT_EQ(At(*p, 21, 10), state == kStateHot ? C(21) : C(17)) << state;
+  }
+  // The disclosure box: a minus when open, a plus when closed.
+  for (bool open : {false, true}) {
+    auto p = Canvas(20, 20);
+    VHeaderPartInfo anything;
+    Classic().DrawPart(p.get(), kPartDisclosure, 0, 0, 0, 20, 20, nullptr, open ? &anything : nullptr);
+    // The box at (6, 6, 9, 9): its middle row and column (lines end before their last point).
+    EXPECT_EQ(At(*p, 6, 6), C(21));
+    EXPECT_EQ(At(*p, 9, 10), C(10));
+    EXPECT_EQ(At(*p, 10, 8), open ? C(0) : C(10)) << open;
+    EXPECT_EQ(At(*p, 10, 11), open ? C(0) : C(10)) << open;
+  }
+  // A scroll track is a half-tone of the scroll bar colour and white.
+  auto t = Canvas(10, 10);
+  Classic().DrawPart(t.get(), kPartScrollTrackV, 0, 0, 0, 10, 10, nullptr, nullptr);
+  EXPECT_NE(At(*t, 3, 3), At(*t, 4, 3));
+}
