@@ -2,6 +2,8 @@
 // and radio buttons, scroll parts, arrows, headers and the disclosure box.
 #include "legacy/toolbox/graphics/VControlParts.h"
 
+#include <string>
+
 #include "legacy/toolbox/graphics/VIcon.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainter.h"
@@ -53,6 +55,13 @@ void PartPen::Text(uLONG index) { fPainter.SetTextRGB(fHandler.GetColor(index));
 void PartPen::TopLeft(sLONG x, sLONG y, sLONG w, sLONG h) { fPainter.DrawTwoLinesBy(x, y + h, 0, -h, w, 0); }
 void PartPen::BottomRight(sLONG x, sLONG y, sLONG w, sLONG h) { fPainter.DrawTwoLinesBy(x, y + h, w, 0, 0, -h); }
 
+void PartPen::Edges(uLONG topLeft, uLONG bottomRight, sLONG x, sLONG y, sLONG w, sLONG h) {
+  Line(topLeft);
+  TopLeft(x, y, w - 1, h - 1);
+  Line(bottomRight);
+  BottomRight(x, y, w - 1, h - 1);
+}
+
 void PartPen::Title(const VString* title, uLONG colour, sWORD horizontal, sWORD vertical, sLONG x, sLONG y, sLONG w,
                     sLONG h, bool truncate) {
   if (!title) return;
@@ -77,6 +86,43 @@ void PartPen::Raised(sLONG x, sLONG y, sLONG w, sLONG h) {
   TopLeft(x + 1, y + 1, ew - 2, eh - 2);
   Line(21);
   BottomRight(x + 1, y + 1, ew - 2, eh - 2);
+}
+
+void PartPen::ButtonFace(sLONG state, sLONG x, sLONG y, sLONG w, sLONG h) {
+  switch (state) {
+    case kStateNormal: case kStateHot: case kStateHotChecked: case kStateHotMixed:
+    case kStatePushed: case kStatePushedChecked: case kStateDisabled:
+      Fill(17);
+      fPainter.FillRect(x, y, w, h);
+      break;
+    case kStateChecked: case kStateMixed: case kStatePushedMixed:
+      // A half-tone of the face and white.
+      Fill(17);
+      Back(0);
+      fPainter.SetFillPattern(3);
+      if (state == kStateMixed) fPainter.FillRect(x + 1, y + 1, w - 2, h - 2);
+      else fPainter.FillRect(x, y, w, h);
+      fPainter.SetFillPattern(6);
+      break;
+    default: break;
+  }
+}
+
+void PartPen::FieldText(sLONG state, uLONG fill, sLONG x, sLONG y, sLONG w, sLONG h, const VString* title) {
+  Fill(IsPushed(state) ? 30 : fill);
+  fPainter.FillRect(x, y, w, h);
+  Title(title, IsPushed(state) ? 28 : IsDisabled(state) ? 29 : 25, 0, 1, x, y, w, h, true);
+}
+
+void PartPen::MenuItem(uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h, const VString* title,
+                       uLONG pushedTitle, sWORD align) {
+  const bool pushed = IsPushed(state), disabled = IsDisabled(state);
+  Fill(pushed ? 34 : 33);
+  fPainter.FillRect(x, y, w, h);
+  if (!title) return;
+  fPainter.SetThemeFont(part == kPartMenuTitle ? 0 : 1);
+  if (disabled) Title(title, 20, align, 1, x + 1, y + 1, w + 1, h + 1, false);
+  Title(title, pushed ? pushedTitle : disabled ? 29 : 31, align, 1, x, y, w, h, false);
 }
 
 void PartPen::Icon(VIcon& icon, sLONG x, sLONG y, bool embossed) {
@@ -106,22 +152,7 @@ namespace {
 void DrawButton(PartPen& pen, uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h, const VString* title,
                 VLookHandler& handler) {
   VPainter& p = pen.Painter();
-  switch (state) {
-    case kStateNormal: case kStateHot: case kStateHotChecked: case kStateHotMixed:
-    case kStatePushed: case kStatePushedChecked: case kStateDisabled:
-      pen.Fill(17);
-      p.FillRect(x, y, w, h);
-      break;
-    case kStateChecked: case kStateMixed: case kStatePushedMixed:
-      pen.Fill(17);
-      pen.Back(0);
-      p.SetFillPattern(3);
-      if (state == kStateMixed) p.FillRect(x + 1, y + 1, w - 2, h - 2);
-      else p.FillRect(x, y, w, h);
-      p.SetFillPattern(6);
-      break;
-    default: break;
-  }
+  pen.ButtonFace(state, x, y, w, h);
   const bool push = part == kPartPushButton;
   bool raised = false, sunken = false;
   switch (state) {
@@ -145,9 +176,12 @@ void DrawButton(PartPen& pen, uLONG part, sLONG state, sLONG x, sLONG y, sLONG w
   handler.DrawPart(&p, kPartButtonTitle, state, x, y, w, h, title, nullptr);
 }
 
-void DrawToggle(PartPen& pen, VLookIcons& icons, uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h,
-                const VString* title) {
-  std::string name = part == kPartCheckBox ? "WinCheck" : "WinRadio";
+}  // namespace
+
+void parts::DrawTogglePart(PartPen& pen, VLookIcons& icons, const char* look, uLONG part, sLONG state, sLONG x,
+                           sLONG y, sLONG w, sLONG h, const VString* title) {
+  std::string name = look;
+  name += part == kPartCheckBox ? "Check" : "Radio";
   name += ToggleIconSuffix(state);
   VIcon& icon = icons.Get(name.c_str());
   pen.Icon(icon, x + 4, y + (h - icon.GetHeight()) / 2, false);
@@ -160,6 +194,8 @@ void DrawToggle(PartPen& pen, VLookIcons& icons, uLONG part, sLONG state, sLONG 
     pen.Title(title, 25, 0, 1, x + 20, y, w - 20, h, false);
   }
 }
+
+namespace {
 
 void DrawArrow(PartPen& pen, VLookIcons& icons, uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h) {
   VPainter& p = pen.Painter();
@@ -200,13 +236,16 @@ void DrawHeader(PartPen& pen, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h, V
 
 }  // namespace
 
-bool VWinLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h,
-                               const VString* title, VObject* extra) {
-  if (!painter) return false;
+namespace parts {
+
+void DrawClassicPart(VLookHandler& handler, VLookIcons& icons, VPainter* painter, uLONG part, sLONG state, sLONG x,
+                     sLONG y, sLONG w, sLONG h, const VString* title, VObject* extra) {
   VPainter& p = *painter;
-  PartPen pen(p, *this);
+  PartPen pen(p, handler);
   pen.Reset();
-  const bool pushed = IsPushed(state), disabled = IsDisabled(state);
+  const auto DrawPart = [&handler](VPainter* on, uLONG kind, sLONG st, sLONG px, sLONG py, sLONG pw, sLONG ph,
+                                   const VString* t, VObject* e) { handler.DrawPart(on, kind, st, px, py, pw, ph, t, e); };
+  const bool pushed = IsPushed(state);
   switch (part) {
     case kPartFace:
       pen.Fill(17);
@@ -229,9 +268,7 @@ bool VWinLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG
       }
       break;
     case kPartListCell:
-      pen.Fill(pushed ? 30 : 27);
-      p.FillRect(x, y, w, h);
-      pen.Title(title, pushed ? 28 : disabled ? 29 : 25, 0, 1, x, y, w, h, true);
+      pen.FieldText(state, 27, x, y, w, h, title);
       break;
     case kPartEditField: {
       pen.Fill(27);
@@ -245,21 +282,13 @@ bool VWinLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG
       pen.TopLeft(x + 1, y + 1, ew - 2, eh - 2);
       pen.Line(19);
       pen.BottomRight(x + 1, y + 1, ew - 2, eh - 2);
-      pen.Fill(pushed ? 30 : 27);
-      p.FillRect(x + 3, y + 3, w - 6, h - 6);
-      pen.Title(title, pushed ? 28 : disabled ? 29 : 25, 0, 1, x + 3, y + 3, w - 6, h - 6, true);
+      pen.FieldText(state, 27, x + 3, y + 3, w - 6, h - 6, title);
       break;
     }
     case kPartMenuTitle:
     case kPartMenuItem:
     case kPartMenuItem2:
-      pen.Fill(pushed ? 34 : 33);
-      p.FillRect(x, y, w, h);
-      if (title) {
-        p.SetThemeFont(part == kPartMenuTitle ? 0 : 1);
-        if (disabled) pen.Title(title, 20, 1, 1, x + 1, y + 1, w + 1, h + 1, false);
-        pen.Title(title, pushed ? 32 : disabled ? 29 : 31, 1, 1, x, y, w, h, false);
-      }
+      pen.MenuItem(part, state, x, y, w, h, title, 32, 1);
       break;
     case kPartMenuSeparator:
       pen.Fill(33);
@@ -270,7 +299,7 @@ bool VWinLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG
     case kPartPushButton:
     case kPartToolButton:
     case kPartBevelButton:
-      DrawButton(pen, part, state, x, y, w, h, title, *this);
+      DrawButton(pen, part, state, x, y, w, h, title, handler);
       break;
     case kPartButtonTitle:
       if (!title) break;
@@ -287,7 +316,7 @@ bool VWinLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG
       break;
     case kPartRadioButton:
     case kPartCheckBox:
-      DrawToggle(pen, fIcons, part, state, x, y, w, h, title);
+      DrawTogglePart(pen, icons, "Win", part, state, x, y, w, h, title);
       break;
     case kPartGripper:
       pen.Line(0);
@@ -362,7 +391,7 @@ bool VWinLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG
     case kPartArrowUp:
     case kPartArrowDown:
     case kPartDropButton:
-      DrawArrow(pen, fIcons, part, state, x, y, w, h);
+      DrawArrow(pen, icons, part, state, x, y, w, h);
       break;
     case kPartSelection:
       pen.Fill(34);
@@ -394,11 +423,23 @@ bool VWinLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG
       break;
     }
     default:
-      p.SetFillColor(0);
-      p.SetLineColor(10);
-      p.PaintRect(x, y, w, h);
+      DrawPlainPart(p, x, y, w, h);
       break;
   }
+}
+
+void DrawPlainPart(VPainter& p, sLONG x, sLONG y, sLONG w, sLONG h) {
+  p.SetFillColor(0);
+  p.SetLineColor(10);
+  p.PaintRect(x, y, w, h);
+}
+
+}  // namespace parts
+
+bool VWinLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h,
+                               const VString* title, VObject* extra) {
+  if (!painter) return false;
+  DrawClassicPart(*this, fIcons, painter, part, state, x, y, w, h, title, extra);
   return true;
 }
 

@@ -8,6 +8,7 @@ namespace oldbox {
 
 class VIcon;
 class VLookHandler;
+class VLookIcons;
 class VPainter;
 class VString;
 
@@ -108,12 +109,23 @@ class PartPen {
   // From the bottom-left corner up and then right; right and then up.
   void TopLeft(sLONG x, sLONG y, sLONG w, sLONG h);
   void BottomRight(sLONG x, sLONG y, sLONG w, sLONG h);
+  // A one-pixel frame of (x, y, w - 1, h - 1): its top-left edge in one colour, the other in
+  // another.
+  void Edges(uLONG topLeft, uLONG bottomRight, sLONG x, sLONG y, sLONG w, sLONG h);
   // Nothing without a title.
   void Title(const VString* title, uLONG colour, sWORD horizontal, sWORD vertical, sLONG x, sLONG y, sLONG w,
              sLONG h, bool truncate);
   // The face in colour 17 with a black outer and a light and shadow inner edge.
   void Raised(sLONG x, sLONG y, sLONG w, sLONG h);
   void Icon(VIcon& icon, sLONG x, sLONG y, bool embossed);
+  // A cell or field's area in the fill colour (the selection's when pushed) and its title on
+  // one line, cut with an ellipsis.
+  void FieldText(sLONG state, uLONG fill, sLONG x, sLONG y, sLONG w, sLONG h, const VString* title);
+  // A menu title or item: its face, then its title (disabled, over a highlight copy).
+  void MenuItem(uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h, const VString* title, uLONG pushedTitle,
+                sWORD align);
+  // A button's face by its state: colour 17, a half-tone when held in or mixed, none otherwise.
+  void ButtonFace(sLONG state, sLONG x, sLONG y, sLONG w, sLONG h);
   // A header's sort mark (ascending wins) at its right end, in the painter's colour index.
   void HeaderMark(sLONG flags, sLONG x, sLONG y, sLONG w, sLONG h, uLONG colour);
 
@@ -121,6 +133,17 @@ class PartPen {
   VPainter& fPainter;
   VLookHandler& fHandler;
 };
+
+// A check box (or radio button) with the state's icon of the look's set ("Win", "Cop") and its
+// title.
+void DrawTogglePart(PartPen& pen, VLookIcons& icons, const char* look, uLONG part, sLONG state, sLONG x, sLONG y,
+                    sLONG w, sLONG h, const VString* title);
+// A part as the classic Windows look draws it, in the handler's colours; its sub-parts go back
+// through the handler's DrawPart, so a look's own parts apply within them.
+void DrawClassicPart(VLookHandler& handler, VLookIcons& icons, VPainter* painter, uLONG part, sLONG state, sLONG x,
+                     sLONG y, sLONG w, sLONG h, const VString* title, VObject* extra);
+// The white rectangle framed in black of the kinds a look has no drawing for.
+void DrawPlainPart(VPainter& painter, sLONG x, sLONG y, sLONG w, sLONG h);
 
 }  // namespace parts
 

@@ -17,6 +17,20 @@ class VIcon;
 class VPainter;
 class VString;
 
+// The icons a look draws its parts with, made from their colour icon resources on first use
+// and kept for the handler's life (a missing resource gives an empty icon, which draws nothing).
+class VLookIcons {
+ public:
+  VLookIcons();
+  ~VLookIcons();
+  VLookIcons(const VLookIcons&) = delete;
+  VLookIcons& operator=(const VLookIcons&) = delete;
+  VIcon& Get(const char* name);
+
+ private:
+  std::map<std::string, std::unique_ptr<VIcon>> fIcons;
+};
+
 class VLookHandler : public VObject {
  public:
   // True when the look drew the part; false asks the caller for its own substitute (what every
@@ -33,6 +47,9 @@ class VLookHandler : public VObject {
 
   // The colours 0 to 16, the same in every look; false above.
   static bool GetFixedColor(uLONG index, win32::COLORREF& out);
+
+ protected:
+  VLookIcons fIcons;
 };
 
 // The Macintosh, printing and Cop looks share one table of fonts.
@@ -46,32 +63,27 @@ class VMacLookHandler : public VFixedFontLookHandler {
  public:
   win32::COLORREF GetColor(uLONG index) override;
   sLONG GetMetric(uLONG kind) override;
+  // Every part kind.
+  bool DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG x, sLONG y, sLONG width, sLONG height,
+                const VString* title, VObject* extra) override;
 };
 
 class VPrintLookHandler : public VFixedFontLookHandler {
  public:
   win32::COLORREF GetColor(uLONG index) override;
   sLONG GetMetric(uLONG kind) override;
+  // Every part kind.
+  bool DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG x, sLONG y, sLONG width, sLONG height,
+                const VString* title, VObject* extra) override;
 };
 
 class VCopLookHandler : public VFixedFontLookHandler {
  public:
   win32::COLORREF GetColor(uLONG index) override;
   sLONG GetMetric(uLONG kind) override;
-};
-
-// The icons a look draws its parts with, made from their colour icon resources on first use
-// and kept for the handler's life (a missing resource gives an empty icon, which draws nothing).
-class VLookIcons {
- public:
-  VLookIcons();
-  ~VLookIcons();
-  VLookIcons(const VLookIcons&) = delete;
-  VLookIcons& operator=(const VLookIcons&) = delete;
-  VIcon& Get(const char* name);
-
- private:
-  std::map<std::string, std::unique_ptr<VIcon>> fIcons;
+  // Every part kind.
+  bool DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG x, sLONG y, sLONG width, sLONG height,
+                const VString* title, VObject* extra) override;
 };
 
 // The classic Windows look: the system's colours and fonts. It draws every part kind.
@@ -83,9 +95,6 @@ class VWinLookHandler : public VLookHandler {
   sLONG GetMetric(uLONG kind) override;
   bool DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG x, sLONG y, sLONG width, sLONG height,
                 const VString* title, VObject* extra) override;
-
- protected:
-  VLookIcons fIcons;
 };
 
 // The visual-style look: the classic colours and fonts, its own metrics while the application

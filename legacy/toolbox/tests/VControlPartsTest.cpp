@@ -237,3 +237,80 @@ TEST_F(ControlPartsTest, PartKindsByTheirShapes) {
   Classic().DrawPart(t.get(), kPartScrollTrackV, 0, 0, 0, 10, 10, nullptr, nullptr);
   EXPECT_NE(At(*t, 3, 3), At(*t, 4, 3));
 }
+
+TEST_F(ControlPartsTest, ThePrintingLookDrawsCheckMarksAsLines) {
+  VLookHandler& print = *GetLookHandlerEntry(7);
+  VLookHandler& mac = *GetLookHandlerEntry(1);
+  AddIcon("WinCheckChecked", 320, 12, 12, kPartRed);  // never used by these looks
+  for (VLookHandler* look : {&print, &mac}) {
+    const sLONG reach = look == &print ? 11 : 12;
+    auto p = Canvas(40, 20);
+    EXPECT_TRUE(look->DrawPart(p.get(), kPartCheckBox, kStateChecked, 0, 0, 40, 20, nullptr, nullptr));
+    EXPECT_EQ(InkOf(*p, kPartRed, 0, 0, 40, 20).count, 0);
+    // The 12 × 12 box at (4, 4), its cross from corner to corner.
+    EXPECT_EQ(At(*p, 4, 4), RGB(0, 0, 0));
+    EXPECT_EQ(At(*p, 15, 15), RGB(0, 0, 0));
+    EXPECT_EQ(At(*p, 16, 10), RGB(255, 255, 255));
+    EXPECT_EQ(At(*p, 4 + 5, 4 + 5), RGB(0, 0, 0));
+    EXPECT_EQ(At(*p, 4 + reach - 5, 4 + 5), RGB(0, 0, 0));
+    EXPECT_EQ(At(*p, 4 + 5, 4 + 2), RGB(255, 255, 255));
+    // Mixed: the box filled with palette colour 3, no cross.
+    auto m = Canvas(40, 20);
+    look->DrawPart(m.get(), kPartCheckBox, kStateMixed, 0, 0, 40, 20, nullptr, nullptr);
+    EXPECT_EQ(At(*m, 9, 9), m->GetLookColor(3));
+    // Disabled: a grey box.
+    auto d = Canvas(40, 20);
+    look->DrawPart(d.get(), kPartRadioButton, kStateDisabled, 0, 0, 40, 20, nullptr, nullptr);
+    EXPECT_EQ(At(*d, 4, 4), d->GetLookColor(29));
+    // No bevel button here.
+    auto b = Canvas(20, 20);
+    look->DrawPart(b.get(), kPartBevelButton, 0, 2, 2, 10, 10, nullptr, nullptr);
+    EXPECT_EQ(At(*b, 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(At(*b, 6, 6), RGB(255, 255, 255));
+  }
+  // A printed scroll arrow looks the same disabled as normal, and has its arrow in lines.
+  std::vector<COLORREF> drawn[2];
+  for (int i = 0; i < 2; ++i) {
+    auto p = Canvas(16, 16);
+    print.DrawPart(p.get(), kPartArrowUp, i == 0 ? kStateNormal : kStateDisabled, 0, 0, 16, 16, nullptr, nullptr);
+    drawn[i] = Pixels(*p, 16, 16);
+    // In the painter's own colour 21, lines ending before their last point.
+    EXPECT_EQ(InkOf(*p, p->GetLookColor(21), 2, 2, 12, 12).count, 0 + 2 + 4 + 6);
+  }
+  EXPECT_EQ(drawn[0], drawn[1]);
+}
+
+TEST_F(ControlPartsTest, CopThumbsHaveGripLinesOnlyWhenWideEnough) {
+  VLookHandler& cop = *GetLookHandlerEntry(4);
+  for (sLONG width : {8, 9, 10, 14}) {
+    auto p = Canvas(30, 40);
+    EXPECT_TRUE(cop.DrawPart(p.get(), kPartScrollThumbV, kStateNormal, 2, 2, width, 30, nullptr, nullptr));
+    const sLONG grips = InkOf(*p, cop.GetColor(53), 2, 2, width, 30).count;
+    EXPECT_EQ(grips > 0, width >= 10) << width;
+    EXPECT_EQ(At(*p, 2, 2), cop.GetColor(56)) << width;
+  }
+  // Arrows of an inactive scroll bar are not drawn at all.
+  auto p = Canvas(20, 20);
+  const std::vector<COLORREF> before = Pixels(*p, 20, 20);
+  cop.DrawPart(p.get(), kPartArrowDown, kStateInactive, 2, 2, 16, 16, nullptr, nullptr);
+  EXPECT_EQ(Pixels(*p, 20, 20), before);
+  cop.DrawPart(p.get(), kPartArrowDown, kStateNormal, 2, 2, 16, 16, nullptr, nullptr);
+  EXPECT_NE(Pixels(*p, 20, 20), before);
+  // A drop-down field of 25 pixels or less has no left highlight nor button separator.
+  for (sLONG width : {40, 25}) {
+    auto f = Canvas(50, 20);
+    cop.DrawPart(f.get(), kPartComboBox, kStateNormal, 0, 0, width, 18, nullptr, nullptr);
+    EXPECT_EQ(At(*f, 2, 8) == cop.GetColor(0), width > 25) << width;
+    EXPECT_EQ(At(*f, width - 22, 8) == cop.GetColor(41), width > 25) << width;
+  }
+  // Headers and disclosure boxes are plain rectangles here; kind 37 a raised face.
+  auto h = Canvas(20, 20);
+  VHeaderPartInfo info(1);
+  cop.DrawPart(h.get(), kPartHeader, 0, 2, 2, 10, 10, nullptr, &info);
+  EXPECT_EQ(At(*h, 2, 2), RGB(0, 0, 0));
+  EXPECT_EQ(At(*h, 6, 6), RGB(255, 255, 255));
+  auto k = Canvas(20, 20);
+  cop.DrawPart(k.get(), 37, 0, 2, 2, 10, 10, nullptr, nullptr);
+  EXPECT_EQ(At(*k, 6, 6), cop.GetColor(38));
+  EXPECT_EQ(At(*k, 2, 2), cop.GetColor(0));
+}
