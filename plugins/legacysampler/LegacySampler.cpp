@@ -1,6 +1,6 @@
 // The legacy sampler: a test plug-in whose area ("%LegacySampler") draws the page its area
-// object names through the legacy painters, until the program's own legacy editors draw through
-// them. A form's update draws the page into the area's offscreen through a screen painter; a
+// object names ("painters", or "looks": the control parts in every look) through the legacy
+// painters, until the program's own legacy editors draw through them. A form's update draws the page into the area's offscreen through a screen painter; a
 // click prints it through a legacy print session, two pages, to "<page>.pdf" in the folder set
 // by "LegacySampler Output"; a document that cannot be printed is reported to the method set by
 // "LegacySampler On error" with the folder named. The plug-in carries its own legacy toolbox,
@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
+#include "legacy/toolbox/graphics/VControlParts.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VImageData.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/printing/VPrintSession.h"
@@ -109,17 +113,108 @@ void DrawPainters(VPainter& p, sLONG width, sLONG height, sLONG page) {
   (void)height;
 }
 
+// The "looks" page: the standard control parts in their states, one row per look (Macintosh,
+// classic Windows, Cop, the current Windows look, printing), then a picture drawn stretched and
+// centred and an off-screen drawing made a QuickDraw picture.
+struct LookPart {
+  uLONG part;
+  sLONG state;
+  sLONG x, y, w, h;
+  const char16_t* title;
+};
+
+constexpr LookPart kLookParts[] = {
+    {kPartPushButton, kStateNormal, 64, 0, 50, 22, u"OK"},
+    {kPartPushButton, kStateChecked, 118, 0, 50, 22, u"OK"},
+    {kPartPushButton, kStateDisabled, 172, 0, 50, 22, u"OK"},
+    {kPartToolButton, kStateHot, 226, 0, 22, 22, nullptr},
+    {kPartEditField, kStateNormal, 252, 0, 90, 22, u"Field"},
+    {kPartComboBox2, kStateNormal, 346, 0, 100, 22, u"Combo"},
+    {kPartMenuItem, kStatePushed, 450, 0, 70, 20, u"Item"},
+    {kPartMenuItem, kStateDisabled, 524, 0, 70, 20, u"Item"},
+    {kPartCheckBox, kStateChecked, 64, 28, 70, 20, u"Check"},
+    {kPartRadioButton, kStateDisabled, 136, 28, 70, 20, u"Radio"},
+    {kPartArrowLeft, kStateNormal, 208, 30, 16, 16, nullptr},
+    {kPartArrowRight, kStatePushed, 226, 30, 16, 16, nullptr},
+    {kPartArrowUp, kStateDisabled, 244, 30, 16, 16, nullptr},
+    {kPartArrowDown, kStateInactive, 262, 30, 16, 16, nullptr},
+    {kPartScrollTrackH, kStateNormal, 282, 30, 80, 16, nullptr},
+    {kPartScrollThumbH, kStateNormal, 300, 30, 30, 16, nullptr},
+    {kPartHeader, kStateNormal, 366, 28, 70, 20, nullptr},
+    {kPartDisclosure, kStateNormal, 440, 28, 20, 20, nullptr},
+    {kPartGripper, kStateNormal, 464, 28, 8, 20, nullptr},
+    {kPartEtchedFrame, kStateNormal, 476, 28, 40, 20, nullptr},
+    {kPartDivider, kStateNormal, 520, 28, 30, 20, nullptr},
+    {kPartSelection, kStateNormal, 554, 28, 40, 20, nullptr},
+};
+
+// Plain 10-point text, whatever font the parts before chose.
+void LabelFont(VPainter& p) {
+  p.SetFontName(UniText(u"DejaVu Sans"));
+  p.SetFontSize(10, false);
+  p.ClearFontFace();
+  p.SetTextRGB(win32::RGB(0, 0, 0));
+}
+
+void DrawLooks(VPainter& p, sLONG width, sLONG height) {
+  p.SetBackRGB(win32::RGB(255, 255, 255));
+  p.EraseRect(0, 0, width, height);
+  struct Row {
+    sLONG look;
+    const char16_t* name;
+  } rows[] = {{1, u"Mac"}, {2, u"Classic"}, {4, u"Cop"}, {6, u"Current"}, {7, u"Printing"}};
+  VHeaderPartInfo ascending(1);
+  sLONG y = 4;
+  for (const Row& row : rows) {
+    VLookHandler* look = GetLookHandlerEntry(row.look);
+    if (!look) continue;
+    p.SetLook(sWORD(row.look));
+    LabelFont(p);
+    p.DrawStringInRect(UniText(row.name), 0, 1, 4, y, 58, 22, true);
+    for (const LookPart& part : kLookParts) {
+      const UniText title(part.title ? part.title : u"");
+      look->DrawPart(&p, part.part, part.state, part.x, y + part.y, part.w, part.h, part.title ? &title : nullptr,
+                     part.part == kPartHeader ? &ascending : nullptr);
+    }
+    y += 54;
+  }
+  p.SetLook(6);
+  // A recorded picture (an oval in a frame), stretched and centred; and the same drawing made off
+  // screen, turned into a QuickDraw picture and back into pixels by the writer's own layout.
+  VPictureRecorder recorder(nullptr, 0, 0, 40, 20, false);
+  recorder.SetFillRGB3(0, 120, 200);
+  recorder.FillOval(0, 0, 40, 20);
+  recorder.SetLineRGB3(0, 0, 0);
+  recorder.FrameRect(0, 0, 40, 20);
+  std::unique_ptr<VPicture> picture(recorder.CloseAsPicture());
+  if (picture) {
+    picture->SetOrigin(64, y);
+    picture->SetSize(120, 30);
+    picture->SetDrawMode(5);
+    p.DrawPicture(*picture, 1.0);
+    picture->SetOrigin(190, y);
+    picture->SetSize(40, 40);
+    picture->SetDrawMode(6);
+    p.DrawPicture(*picture, 1.0);
+  }
+  LabelFont(p);
+  p.DrawStringInRect(UniText(u"Pictures"), 0, 1, 4, y, 58, 22, true);
+  (void)height;
+}
+
 void DrawArea(uintptr_t area, const QzAreaOffscreen* offscreen) {
   if (!gStarted || !offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0) return;
   const auto page = gPages.find(area);
-  if (page == gPages.end() || page->second != "painters") return;
+  if (page == gPages.end() || (page->second != "painters" && page->second != "looks")) return;
+  const bool looks = page->second == "looks";
   nexa::VRefPtr<nexa::VDrawSurface> surface =
       nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(offscreen->width, offscreen->height));
   if (!surface) return;
   win32::HDC dc = win32::CreateSurfaceDC(surface.Get());
   {
     VScreenPainter painter(dc);
-    DrawPainters(painter, offscreen->width, offscreen->height, 1);
+    if (looks) DrawLooks(painter, offscreen->width, offscreen->height);
+    else DrawPainters(painter, offscreen->width, offscreen->height, 1);
   }
   win32::DeleteDC(dc);
   const uint8_t* pixels = surface->GetPixels();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compares the rectangle of a snapshot with a golden image, pixel for pixel; with --write, makes
-   the golden from the snapshot instead.
-   compare_area.py SNAPSHOT LEFT,TOP,WIDTH,HEIGHT GOLDEN [--write]"""
+   the golden from the snapshot instead; with --tolerance N, pixels whose channels are each within
+   N of the golden's match (text drawn by another rasteriser).
+   compare_area.py SNAPSHOT LEFT,TOP,WIDTH,HEIGHT GOLDEN [--write] [--tolerance N]"""
 import os
 import struct
 import sys
@@ -36,7 +37,9 @@ if "--write" in sys.argv:
     sys.exit(0)
 g = read_png(golden)
 expected = crop(g, 0, 0, g[0], g[1])
-differing = sum(1 for a, b in zip(area, expected) for p, q in zip(a, b) if p != q)
+tolerance = int(sys.argv[sys.argv.index("--tolerance") + 1]) if "--tolerance" in sys.argv else 0
+differing = sum(1 for a, b in zip(area, expected) for p, q in zip(a, b)
+                if any(abs(c - d) > tolerance for c, d in zip(p, q)))
 if len(area) != len(expected) or any(len(a) != len(b) for a, b in zip(area, expected)) or differing:
     print(f"{snapshot}: {differing} pixels differ from {golden}")
     sys.exit(1)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the legacy sample and plays its event script as a user would, headless and under X11
-# when a display is there: the legacy sampler plug-in's area (built in the tree, found through
-# QZ_PLUGIN_FOLDERS) draws its "painters" page, which must match its golden; a click prints it,
+# when a display is there: the legacy sampler plug-in's areas (built in the tree, found through
+# QZ_PLUGIN_FOLDERS) draw its "looks" page (the control parts in every look) and its "painters"
+# page, which must match their goldens; a click prints it,
 # two pages, to printed/painters.pdf (pdfinfo, pdftotext); a second click, with a folder that is
 # not there, is reported by an alert naming the folder, and the run goes on.
 #   legacy_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -26,13 +27,19 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; cat "$work/$2.err"; exit 1
   fi
-  expect_snapshots "$2" painters
-  # The area (10, 10, 300 x 200 in the window) as its golden holds it.
-  if [ -n "${QZ_WRITE_GOLDEN:-}" ]; then
-    python3 "$sample/tests/compare_area.py" "$work/$2/painters.png" 10,10,300,200 "$sample/tests/painters.png" --write
-  fi
-  python3 "$sample/tests/compare_area.py" "$work/$2/painters.png" 10,10,300,200 "$sample/tests/painters.png" ||
-    { [ -z "${QZ_KEEP_SNAPSHOTS:-}" ] || cp "$work/$2/painters.png" "$QZ_KEEP_SNAPSHOTS/"; exit 1; }
+  expect_snapshots "$2" looks painters
+  # Each area (10, 10 in the window) as its golden holds it; the looks within a tolerance.
+  local name box extra
+  for name in looks painters; do
+    box=10,10,300,200 extra=
+    [ "$name" = painters ] || box=10,10,640,330 extra="--tolerance 24"
+    if [ -n "${QZ_WRITE_GOLDEN:-}" ]; then
+      python3 "$sample/tests/compare_area.py" "$work/$2/$name.png" $box "$sample/tests/$name.png" --write
+    fi
+    # shellcheck disable=SC2086
+    python3 "$sample/tests/compare_area.py" "$work/$2/$name.png" $box "$sample/tests/$name.png" $extra ||
+      { [ -z "${QZ_KEEP_SNAPSHOTS:-}" ] || cp "$work/$2/$name.png" "$QZ_KEEP_SNAPSHOTS/$2-$name.png"; exit 1; }
+  done
   local pdf="$work/printed/painters.pdf"
   [ -s "$pdf" ] || { echo "the $1 run printed no painters.pdf"; ls -la "$work/printed"; exit 1; }
   [ "$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')" = 2 ] || { echo "the $1 run printed $(pdfinfo "$pdf" | sed -n 's/^Pages: *//p') pages"; exit 1; }
