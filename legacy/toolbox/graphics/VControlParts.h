@@ -3,6 +3,7 @@
 // kinds, part states, the record headers hand over, and the few drawing steps every look's
 // parts are made of.
 #include "legacy/toolbox/core/VObject.h"
+#include "platform/win32/gdi/Gdi.h"
 
 namespace oldbox {
 
@@ -82,6 +83,24 @@ class VHeaderPartInfo : public VObject {
   explicit VHeaderPartInfo(sLONG headerFlags = 0) : flags(headerFlags) {}
   sLONG flags = 0;
 };
+
+// What a whole scroll bar part is handed (the themed look draws it): its range, value and page,
+// and the sub-part held down (1 the first arrow, 2 the second, 5 the thumb, others none).
+class VScrollPartInfo : public VObject {
+ public:
+  VScrollPartInfo(sLONG min, sLONG max, sLONG at, sLONG pageSize, sLONG held = 0)
+      : minimum(min), maximum(max), value(at), page(pageSize), pressed(held) {}
+  sLONG minimum = 0, maximum = 0, value = 0, page = 0, pressed = 0;
+};
+
+// Where a themed scroll bar's sub-parts go in its device rectangle; empty rectangles for what is
+// not drawn (a disabled bar has no thumb and no track parts).
+struct VScrollBarLayout {
+  bool horizontal = false, disabled = false;
+  win32::RECT first{}, second{}, lowerTrack{}, upperTrack{}, thumb{};
+  sLONG thumbLength = 0;
+};
+VScrollBarLayout LayoutScrollBar(const win32::RECT& bar, const VScrollPartInfo& info, sLONG state, sLONG minimumThumb);
 
 namespace parts {
 

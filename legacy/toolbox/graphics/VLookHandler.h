@@ -102,6 +102,9 @@ class VWinLookHandler : public VLookHandler {
 class VXPLookHandler : public VWinLookHandler {
  public:
   sLONG GetMetric(uLONG kind) override;
+  // Through the theme while the application is themed, else as the classic look.
+  bool DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG x, sLONG y, sLONG width, sLONG height,
+                const VString* title, VObject* extra) override;
   CXPTheme& GetTheme() { return fTheme; }
 
  private:

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pictor/VCairoGraphicContext.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/winlook/XWinNativeDC.h"
 #include "platform/winlook/XWinSystem.h"
 #include "platform/winlook/XWinUxTheme.h"
 
@@ -59,6 +62,16 @@ HRESULT LibraryGetThemePartSize(HTHEME theme, win32::HDC, sLONG part, sLONG stat
   out->cy = h;
   return S_OK;
 }
+HRESULT LibraryDrawThemeBackground(HTHEME theme, win32::HDC dc, sLONG part, sLONG state, const win32::RECT* rect) {
+  nexa::VDrawSurface* surface = dc ? win32::GetSurfaceOfDC(dc) : nullptr;
+  if (!theme || !surface || !rect) return E_FAIL;
+  auto context = nexa::VRefPtr<nexa::VCairoGraphicContext>::Adopt(
+      new nexa::VCairoGraphicContext(surface, nexa::VCairoGraphicContext::kSurface));
+  nexa::XWinNativeDC native(context.Get());
+  return theme->DrawBackground(native, part, state, nexa::XWinRect(rect->left, rect->top, rect->right, rect->bottom))
+             ? S_OK
+             : E_FAIL;
+}
 HRESULT LibraryGetThemeColor(HTHEME theme, sLONG part, sLONG state, sLONG property, win32::COLORREF* out) {
   nexa::VColor c;
   if (!theme || !out || !theme->GetColor(part, state, property, c)) return E_FAIL;
@@ -82,6 +95,7 @@ HRESULT FallbackCloseThemeData(HTHEME) { return E_FAIL; }
 HRESULT FallbackGetThemePartSize(HTHEME, win32::HDC, sLONG, sLONG, const win32::RECT*, sLONG, win32::SIZE*) {
   return E_FAIL;
 }
+HRESULT FallbackDrawThemeBackground(HTHEME, win32::HDC, sLONG, sLONG, const win32::RECT*) { return E_FAIL; }
 HRESULT FallbackGetThemeColor(HTHEME, sLONG, sLONG, sLONG, win32::COLORREF*) { return E_FAIL; }
 HRESULT FallbackGetThemeInt(HTHEME, sLONG, sLONG, sLONG, sLONG*) { return E_FAIL; }
 win32::COLORREF FallbackGetThemeSysColor(HTHEME, sLONG) { return win32::RGB(255, 255, 255); }
@@ -102,6 +116,7 @@ const ThemeLibraryEntry kLibraryEntries[] = {
     {"IsThemeActive", reinterpret_cast<void*>(&LibraryIsAppThemed)},
     {"IsAppThemed", reinterpret_cast<void*>(&LibraryIsAppThemed)},
     {"DrawThemeBackgroundEx", reinterpret_cast<void*>(&LibraryDrawThemeBackgroundEx)},
+    {"DrawThemeBackground", reinterpret_cast<void*>(&LibraryDrawThemeBackground)},
 };
 
 // Each wrapper keeps its entry once resolved; an unload forgets them all.
@@ -109,6 +124,7 @@ struct ResolvedEntries {
   void* open = nullptr;
   void* close = nullptr;
   void* partSize = nullptr;
+  void* background = nullptr;
   void* color = nullptr;
   void* integer = nullptr;
   void* sysColor = nullptr;
@@ -272,6 +288,11 @@ HRESULT CXPTheme::GetThemePartSize(win32::HDC dc, sLONG part, sLONG state, const
                                    win32::SIZE* out) {
   return ResolveWrapped(ResolvedThemeEntries().partSize, "GetThemePartSize", &FallbackGetThemePartSize)(fTheme, dc, part, state, rect,
                                                                                     sizeKind, out);
+}
+
+HRESULT CXPTheme::DrawThemeBackground(win32::HDC dc, sLONG part, sLONG state, const win32::RECT& rect) {
+  return ResolveWrapped(ResolvedThemeEntries().background, "DrawThemeBackground", &FallbackDrawThemeBackground)(
+      fTheme, dc, part, state, &rect);
 }
 
 HRESULT CXPTheme::GetThemeColor(sLONG part, sLONG state, sLONG property, win32::COLORREF* out) {

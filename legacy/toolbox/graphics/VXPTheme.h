@@ -60,6 +60,8 @@ class CXPTheme : public VObject {
   HRESULT GetThemePartSize(win32::HDC dc, sLONG part, sLONG state, const win32::RECT* rect, sLONG sizeKind,
                            win32::SIZE* out);
   HRESULT GetThemeColor(sLONG part, sLONG state, sLONG property, win32::COLORREF* out);
+  // Into the device context's pixels (a context that draws on a surface; E_FAIL for others).
+  HRESULT DrawThemeBackground(win32::HDC dc, sLONG part, sLONG state, const win32::RECT& rect);
   HRESULT GetThemeInt(sLONG part, sLONG state, sLONG property, sLONG* out);
   win32::COLORREF GetThemeSysColor(sLONG index);
   static win32::BOOL IsThemeActive();

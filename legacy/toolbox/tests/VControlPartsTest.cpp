@@ -13,6 +13,8 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/strings/VByteString.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/winlook/XWinSystem.h"
 
 using namespace oldbox;
 using win32::COLORREF;
@@ -313,4 +315,105 @@ TEST_F(ControlPartsTest, CopThumbsHaveGripLinesOnlyWhenWideEnough) {
   cop.DrawPart(k.get(), 37, 0, 2, 2, 10, 10, nullptr, nullptr);
   EXPECT_EQ(At(*k, 6, 6), cop.GetColor(38));
   EXPECT_EQ(At(*k, 2, 2), cop.GetColor(0));
+}
+
+namespace {
+
+// A painter over a surface's pixels (what the theme draws into), white to start with.
+struct SurfaceCanvas {
+  SurfaceCanvas(sLONG w, sLONG h)
+      : surface(nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(w, h))),
+        dc(win32::CreateSurfaceDC(surface.Get())),
+        painter(std::make_unique<VPainter>(dc, true)) {
+    painter->SetFillRGB(RGB(255, 255, 255));
+    painter->FillRect(0, 0, w, h);
+  }
+  ~SurfaceCanvas() {
+    painter.reset();
+    win32::DeleteDC(dc);
+  }
+  std::vector<COLORREF> Pixels(sLONG w, sLONG h) const {
+    std::vector<COLORREF> all;
+    for (sLONG y = 0; y < h; ++y)
+      for (sLONG x = 0; x < w; ++x) all.push_back(win32::GetPixel(dc, x, y));
+    return all;
+  }
+  nexa::VRefPtr<nexa::VDrawSurface> surface;
+  win32::HDC dc;
+  std::unique_ptr<VPainter> painter;
+};
+
+}  // namespace
+
+TEST_F(ControlPartsTest, UnthemedTheVisualStyleLookIsTheClassicOne) {
+  const nexa::StWinLookProfile unthemed(false, nexa::kWindows7);
+  VXPLookHandler themedLook;
+  const Title title("Go");
+  for (uLONG part : {kPartPushButton, kPartCheckBox, kPartHeader, kPartEditField, kPartScrollBar}) {
+    SurfaceCanvas a(60, 30), b(60, 30);
+    VHeaderPartInfo flags(1);
+    EXPECT_TRUE(themedLook.DrawPart(a.painter.get(), part, kStateChecked, 5, 5, 50, 20, &title, &flags));
+    Classic().DrawPart(b.painter.get(), part, kStateChecked, 5, 5, 50, 20, &title, &flags);
+    EXPECT_EQ(a.Pixels(60, 30), b.Pixels(60, 30)) << part;
+  }
+}
+
+TEST_F(ControlPartsTest, ThemedPartsDrawThroughTheTheme) {
+  const nexa::StWinLookProfile themed(true, nexa::kWindows7);
+  VXPLookHandler themedLook;
+  const Title title("Go");
+  SurfaceCanvas themedButton(60, 30), classicButton(60, 30);
+  themedLook.DrawPart(themedButton.painter.get(), kPartPushButton, kStateNormal, 5, 5, 50, 20, &title, nullptr);
+  Classic().DrawPart(classicButton.painter.get(), kPartPushButton, kStateNormal, 5, 5, 50, 20, &title, nullptr);
+  EXPECT_NE(themedButton.Pixels(60, 30), classicButton.Pixels(60, 30));
+  // Kinds the theme does not draw stay classic.
+  SurfaceCanvas themedCell(60, 30), classicCell(60, 30);
+  themedLook.DrawPart(themedCell.painter.get(), kPartListCell, kStateNormal, 5, 5, 50, 20, &title, nullptr);
+  Classic().DrawPart(classicCell.painter.get(), kPartListCell, kStateNormal, 5, 5, 50, 20, &title, nullptr);
+  EXPECT_EQ(themedCell.Pixels(60, 30), classicCell.Pixels(60, 30));
+  // A scroll bar without a range has no thumb: it draws as one without a record.
+  SurfaceCanvas empty(120, 20), none(120, 20), ranged(120, 20);
+  VScrollPartInfo flat(0, 0, 0, 10), range(0, 100, 50, 10);
+  themedLook.DrawPart(empty.painter.get(), kPartScrollBar, kStateNormal, 0, 0, 120, 16, nullptr, &flat);
+  themedLook.DrawPart(none.painter.get(), kPartScrollBar, kStateNormal, 0, 0, 120, 16, nullptr, nullptr);
+  themedLook.DrawPart(ranged.painter.get(), kPartScrollBar, kStateNormal, 0, 0, 120, 16, nullptr, &range);
+  EXPECT_EQ(empty.Pixels(120, 20), none.Pixels(120, 20));
+  EXPECT_NE(empty.Pixels(120, 20), ranged.Pixels(120, 20));
+}
+
+TEST(ScrollBarLayoutTest, TheThumbIsPlacedAlikeAlongEitherAxis) {
+  const win32::RECT horizontal{0, 0, 200, 16}, vertical{0, 0, 16, 200};
+  // No range: disabled, no thumb.
+  for (const win32::RECT& bar : {horizontal, vertical}) {
+    const VScrollBarLayout l = LayoutScrollBar(bar, VScrollPartInfo(5, 5, 5, 10), kStateNormal, 8);
+    EXPECT_TRUE(l.disabled);
+    EXPECT_EQ(l.thumbLength, 0);
+    EXPECT_EQ(l.thumb.right - l.thumb.left, 0);
+  }
+  EXPECT_TRUE(LayoutScrollBar(horizontal, VScrollPartInfo(0, 100, 5, 10), kStateDisabled, 8).disabled);
+  // A page of 0 gives the minimum length.
+  const VScrollBarLayout minimum = LayoutScrollBar(horizontal, VScrollPartInfo(0, 100, 50, 0), kStateNormal, 8);
+  EXPECT_EQ(minimum.thumbLength, 8);
+  EXPECT_EQ(minimum.thumb.right - minimum.thumb.left, 8);
+  // Track 168 (200 less two arrows of 16), thumb 168 × 10 / 110 = 15, start 16 + 153 × (60 - 10) / 100.
+  struct Case {
+    sLONG min, max, value, start;
+  } cases[] = {{0, 100, 50, 16 + 76}, {10, 110, 60, 16 + 76}, {-50, 50, -50, 16}, {0, 100, 100, 16 + 153},
+               {0, 100, 250, 16 + 153}};
+  for (const Case& c : cases) {
+    const VScrollPartInfo info(c.min, c.max, c.value, 10);
+    const VScrollBarLayout h = LayoutScrollBar(horizontal, info, kStateNormal, 8);
+    const VScrollBarLayout v = LayoutScrollBar(vertical, info, kStateNormal, 8);
+    EXPECT_FALSE(h.disabled);
+    EXPECT_EQ(h.thumbLength, 15);
+    EXPECT_EQ(h.thumb.left, c.start) << c.min << " " << c.value;
+    EXPECT_EQ(v.thumb.top, c.start) << c.min << " " << c.value;
+    EXPECT_EQ(h.lowerTrack.right, h.thumb.left);
+    EXPECT_EQ(h.upperTrack.left, h.thumb.right);
+    EXPECT_EQ(h.upperTrack.right, 184);
+  }
+  // Near the 32-bit ends the position does not overflow.
+  const VScrollBarLayout far = LayoutScrollBar(horizontal, VScrollPartInfo(0, 2000000000, 1999999999, 1), kStateNormal, 8);
+  EXPECT_GE(far.thumb.left, 16);
+  EXPECT_LE(far.thumb.right, 184);
 }
