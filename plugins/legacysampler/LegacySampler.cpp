@@ -22,6 +22,7 @@
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/Winspool.h"
+#include "platform/winlook/XWinSystem.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
 using namespace oldbox;
@@ -114,7 +115,7 @@ void DrawPainters(VPainter& p, sLONG width, sLONG height, sLONG page) {
 }
 
 // The "looks" page: the standard control parts in their states, one row per look (Macintosh,
-// classic Windows, Cop, the current Windows look, printing), then a picture drawn stretched and
+// classic Windows, Cop, the visual-style look themed and not, printing), then a picture drawn stretched and
 // centred and an off-screen drawing made a QuickDraw picture.
 struct LookPart {
   uLONG part;
@@ -162,12 +163,18 @@ void DrawLooks(VPainter& p, sLONG width, sLONG height) {
   struct Row {
     sLONG look;
     const char16_t* name;
-  } rows[] = {{1, u"Mac"}, {2, u"Classic"}, {4, u"Cop"}, {6, u"Current"}, {7, u"Printing"}};
+    int themed;  // -1 as the system has it
+  } rows[] = {{1, u"Mac", -1},         {2, u"Classic", -1}, {4, u"Cop", -1},
+              {6, u"Plain", 0},     {6, u"Themed", 1}, {7, u"Printing", -1}};
   VHeaderPartInfo ascending(1);
+  // The visual-style look on any system, themed and not.
+  static VXPLookHandler visualStyle;
   sLONG y = 4;
   for (const Row& row : rows) {
-    VLookHandler* look = GetLookHandlerEntry(row.look);
+    VLookHandler* look = row.themed >= 0 ? &visualStyle : GetLookHandlerEntry(row.look);
     if (!look) continue;
+    std::unique_ptr<nexa::StWinLookProfile> profile;
+    if (row.themed >= 0) profile = std::make_unique<nexa::StWinLookProfile>(row.themed == 1, nexa::kWindows7);
     p.SetLook(sWORD(row.look));
     LabelFont(p);
     p.DrawStringInRect(UniText(row.name), 0, 1, 4, y, 58, 22, true);

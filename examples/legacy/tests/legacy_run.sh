@@ -32,7 +32,7 @@ run() {  # MODE FOLDER
   local name box extra
   for name in looks painters; do
     box=10,10,300,200 extra=
-    [ "$name" = painters ] || box=10,10,640,330 extra="--tolerance 24"
+    [ "$name" = painters ] || box=10,10,640,380 extra="--tolerance 24"
     if [ -n "${QZ_WRITE_GOLDEN:-}" ]; then
       python3 "$sample/tests/compare_area.py" "$work/$2/$name.png" $box "$sample/tests/$name.png" --write
     fi
