@@ -11,6 +11,9 @@
 namespace oldbox {
 
 constexpr sLONG kMaxColorIconSide = 256;
+// Bitmaps made from pictures and maps hold at most this many pixels: the sizes come from the
+// data, and a lying one must not make an allocation of gigabytes.
+constexpr sLONG8 kMaxPicturePixels = 64 * 1024 * 1024;
 
 // A Mac bit map or pixel map over bytes of known length (rows top down).
 struct VMacBitMap {

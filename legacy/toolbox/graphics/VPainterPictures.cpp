@@ -64,6 +64,7 @@ class PixMapRows {
 
 win32::HBITMAP VPainter::MonoBitmapFromMacBitMap(const VMacBitMap& map) {
   const sLONG width = MapWidth(map), height = MapHeight(map);
+  if (sLONG8(width) * height > kMaxPicturePixels) return nullptr;
   const size_t used = size_t(width + 7) / 8, row = (used + 1) / 2 * 2, stride = map.rowBytes & 0x7FFF;
   // Unread rows stay white (a Mac 0 bit).
   std::vector<uBYTE> bits(row * size_t(height), 0xFF);
@@ -78,7 +79,7 @@ win32::HBITMAP VPainter::MonoBitmapFromMacBitMap(const VMacBitMap& map) {
 win32::HBITMAP VPainter::DibFromMacPixMap(const VMacPixMap& map) {
   const sLONG width = MapWidth(map), height = MapHeight(map);
   const bool direct = map.pixelType == 16;
-  if (!direct && map.componentCount != 1) return nullptr;
+  if ((!direct && map.componentCount != 1) || sLONG8(width) * height > kMaxPicturePixels) return nullptr;
   const sLONG depth = direct ? 24 : 8;
   const size_t rowSize = (size_t(depth / 8) * size_t(width) + 3) / 4 * 4;
   if (rowSize == 0 || height == 0) return nullptr;
@@ -360,10 +361,11 @@ void VPainter::DrawPicture(VPicture& picture, double factor) {
   }
   const bool transparent = picture.GetDrawFlags() == 8;
   const sLONG tileW = image.right - image.left, tileH = image.bottom - image.top;
+  const bool renderable = sLONG8(tileW) * tileH <= kMaxPicturePixels;
   // The picture played once into a white bitmap of its image size, null when none can be made.
   const auto render = [&](win32::HDC& memory, win32::HBITMAP& bitmap, win32::HGDIOBJ& previous) {
     FlushGdi();
-    memory = tileW > 0 && tileH > 0 ? win32::CreateCompatibleDC(fCurrentDC) : nullptr;
+    memory = tileW > 0 && tileH > 0 && renderable ? win32::CreateCompatibleDC(fCurrentDC) : nullptr;
     bitmap = memory ? win32::CreateCompatibleBitmap(fCurrentDC, tileW, tileH) : nullptr;
     if (!bitmap) {
       if (memory) win32::DeleteDC(memory);
@@ -470,7 +472,7 @@ void VPainter::CopyBitsToPainter(const VShape& source, VPainter& destination, co
 }
 
 void VPainter::FillRectTranslucent(sLONG x, sLONG y, sLONG width, sLONG height, uBYTE alpha, uLONG colorIndex) {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return;
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || sLONG8(width) * height > kMaxPicturePixels) return;
   VOffscreenPainter layer(sWORD(width), sWORD(height), 32);
   layer.SetLook(GetLook());
   layer.SetFillColor(colorIndex);

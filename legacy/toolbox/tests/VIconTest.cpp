@@ -242,6 +242,31 @@ TEST_F(IconTest, PixelMapsBecomeDibsWithTheirColours) {
   win32::DeleteObject(dib);
 }
 
+TEST_F(IconTest, MapsOfMoreThan64MegapixelsAreRefusedBeforeAllocating) {
+  VOffscreenPainter painter(8, 8, 32);
+  const uBYTE byte = 0;
+  VMacPixMap huge;
+  huge.bits = &byte;
+  huge.size = 1;
+  huge.rowBytes = 0x7FFF;
+  huge.right = 30000;
+  huge.bottom = 30000;
+  huge.pixelType = 16;
+  huge.pixelSize = 32;
+  huge.componentCount = 3;
+  huge.componentSize = 8;
+  EXPECT_EQ(painter.DibFromMacPixMap(huge), nullptr);
+  EXPECT_EQ(painter.MonoBitmapFromMacBitMap(huge), nullptr);
+  // 8192 × 8192 is the most a map may hold: a one-bit one of that size is made (rows unread stay white).
+  huge.right = 8192;
+  huge.bottom = 8192;
+  win32::HBITMAP most = painter.MonoBitmapFromMacBitMap(huge);
+  EXPECT_NE(most, nullptr);
+  if (most) win32::DeleteObject(most);
+  huge.right = 8193;
+  EXPECT_EQ(painter.MonoBitmapFromMacBitMap(huge), nullptr);
+}
+
 TEST_F(IconTest, IconsDrawInTheirFourRenditions) {
   FakeResourceFile file;
   file.Put(kColorIconType, 128, SampleIcon());
