@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/base/VQzCommand.h"
@@ -20,6 +21,7 @@ namespace {
 
 // The method editor --method-editor opened, while it is open.
 MethodEditorWindow* gMethodEditor = nullptr;
+std::string gMethodEditorName;  // the method it edits, as asked
 
 // The compiler of the host database, made when the design mode first needs it.
 std::unique_ptr<ACompiler> gDesignCompiler;
@@ -84,6 +86,22 @@ bool AskNumbering(nexa::sLONG& first, nexa::sLONG& step) {
   return true;
 }
 
+// A designer who started the editor from a terminal sees there whether the code was stored, and
+// where the text went when it was not.
+void ReportMethodEditorOutcome(const std::string& method, MethodEditorWindow::Outcome outcome, const std::string& kept) {
+  if (outcome == MethodEditorWindow::Outcome::Saved)
+    std::printf("Method %s stored\n", method.c_str());
+  else if (outcome == MethodEditorWindow::Outcome::Unchanged)
+    std::printf("Method %s unchanged\n", method.c_str());
+  else if (!kept.empty())
+    std::printf("Method %s not stored (its text does not tokenize whole or could not be written); the text is kept in %s\n",
+                method.c_str(), kept.c_str());
+  else
+    std::printf("Method %s not stored (its text does not tokenize whole or could not be written), and its text could not be kept\n",
+                method.c_str());
+  std::fflush(stdout);
+}
+
 void QuitDesignRun(bool ok) {
   VQzCoreApplication* app = VQzCoreApplication::Get();
   if (!app) return;
@@ -100,21 +118,15 @@ bool IsKnownDesignEditor(const std::string& editor) {
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   if (editor.rfind("method-editor:", 0) == 0) {
-    // A designer who started it from a terminal sees there whether the code was stored.
     const std::string argument = editor.substr(std::strlen("method-editor:"));
+    gMethodEditorName = argument;
     nexa::VString error;
     const nexa::VString name(argument.c_str());
     gMethodEditor = MethodEditorWindow::Open(
         database, name,
-        [argument](MethodEditorWindow::Outcome outcome) {
+        [argument](MethodEditorWindow::Outcome outcome, const std::string& kept) {
           gMethodEditor = nullptr;
-          if (outcome == MethodEditorWindow::Outcome::Saved)
-            std::printf("Method %s stored\n", argument.c_str());
-          else if (outcome == MethodEditorWindow::Outcome::Unchanged)
-            std::printf("Method %s unchanged\n", argument.c_str());
-          else
-            std::printf("Method %s not stored: its text does not tokenize\n", argument.c_str());
-          std::fflush(stdout);
+          ReportMethodEditorOutcome(argument, outcome, kept);
           QuitDesignRun(outcome != MethodEditorWindow::Outcome::NotStored);
         },
         &error);
@@ -174,7 +186,11 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
 
 void EndDesignMode() {
   // Quit with the editor open: it closes as it would by its close box.
-  if (gMethodEditor) std::exchange(gMethodEditor, nullptr)->CloseAndStore();
+  if (gMethodEditor) {
+    std::string kept;
+    const MethodEditorWindow::Outcome outcome = std::exchange(gMethodEditor, nullptr)->CloseAndStore(&kept);
+    ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
+  }
   InstallDesignCommands(false);
   VFormEditorMgr::CloseAll();
   gDesignCompiler.reset();

@@ -26,6 +26,7 @@
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
+#include "platform/fundus/VFile.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -105,7 +106,7 @@ struct MethodEditorWindow::Impl {
   VDialogEntry* replaceEntry = nullptr;
   StatusFrame* status = nullptr;
   bool modified = false;
-  std::function<void(Outcome)> closed;
+  ClosedHandler closed;
   VRefPtr<VFont> font;
   GReal charWidth = 8, lineHeight = 16, ascent = 12;
   sLONG topRow = 0;
@@ -118,7 +119,7 @@ struct MethodEditorWindow::Impl {
   void Edited();
   void UpdateTips();
   void AcceptTip();
-  void StoreWindowState();
+  void StoreWindowState(bool withEditorState);
   void RestoreEditorState();
   std::vector<sLONG> VisibleLines() const;
   sLONG Column(sLONG line, sLONG position) const;
@@ -675,7 +676,7 @@ void MethodEditorWindow::Impl::ShowBreakPoints() {
   for (size_t i = 0; i < lines.size() && i < numbers.size(); ++i) document->SetBreakMark(lines[i] - 1, numbers[i]);
 }
 
-void MethodEditorWindow::Impl::StoreWindowState() {
+void MethodEditorWindow::Impl::StoreWindowState(bool withEditorState) {
   CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
   if (!resources) return;
   if (!window.IsNull()) {
@@ -685,6 +686,7 @@ void MethodEditorWindow::Impl::StoreWindowState() {
     const std::vector<uint8_t> bytes = WriteStoredWindowRect(rect);
     resources->WriteResource(OsType(GetWindowRectType(1)), methodID, bytes.data(), bytes.size());
   }
+  if (!withEditorState) return;
   MethodEditorState state;
   state.stamp = uint32_t(database->GetMethodCodeStamp(methodID));
   document->GetSelection(state.selStart, state.selEnd, state.selStartLine, state.selEndLine);
@@ -727,11 +729,32 @@ bool MethodEditorWindow::IsModified() const { return fImpl->modified; }
 
 bool MethodEditorWindow::Save() { return fImpl->Save(); }
 
-MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore() {
+std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder, const VString& methodName,
+                                             const VString& text) {
+  std::string name = methodName.ToUTF8();
+  for (char& c : name)
+    if (c == '/' || c == '\0') c = '_';
+  if (name.empty() || name == "." || name == "..") name = "method";
+  const std::filesystem::path path = folder / (name + ".unstored.txt");
+  std::string bytes = text.ToUTF8();
+  std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  if (nexa::ReplaceFileContent(nexa::VFilePath(VString(path.string().c_str())), bytes.data(), bytes.size()) != nexa::VE_OK)
+    return {};
+  return path;
+}
+
+MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptPath) {
   Impl& impl = *fImpl;
   const bool changed = impl.modified;
   const bool stored = impl.Save();
-  impl.StoreWindowState();
+  impl.StoreWindowState(stored);
+  if (!stored) {
+    VString text;
+    impl.document->GetText(text);
+    const std::filesystem::path kept =
+        KeepUnstoredMethodText(impl.database->GetStructureFilePath().parent_path(), impl.name, text);
+    if (keptPath) *keptPath = kept.string();
+  }
   impl.syntax->SetBreakpoints(nullptr);
   delete this;  // closes the window
   return !stored ? Outcome::NotStored : changed ? Outcome::Saved : Outcome::Unchanged;
@@ -760,8 +783,8 @@ bool MethodEditorWindow::Impl::Save() {
   return true;
 }
 
-MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VString& methodName,
-                                             std::function<void(Outcome)> closed, VString* outError) {
+MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VString& methodName, ClosedHandler closed,
+                                             VString* outError) {
   auto fail = [&](const char* why) -> MethodEditorWindow* {
     if (outError) *outError = VString(why);
     return nullptr;
@@ -866,8 +889,9 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
     // The handler goes with the window: only locals are used once the editor is deleted.
     MethodEditorWindow* self = editor;
     auto closed = std::move(self->fImpl->closed);
-    const Outcome outcome = self->CloseAndStore();
-    if (closed) closed(outcome);
+    std::string kept;
+    const Outcome outcome = self->CloseAndStore(&kept);
+    if (closed) closed(outcome, kept);
   });
   editor->fImpl->window.Show();
   editor->fImpl->view->TakeFocus();

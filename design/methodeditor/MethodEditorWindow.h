@@ -2,8 +2,10 @@
 // The method editor window: one project method's code in a code editor area, coloured, folded
 // and completed as it is typed, with break points set in the gutter; the code is stored when
 // the window closes (or on Ctrl+S) together with the window's rectangle and the editor state.
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VString.h"
@@ -16,6 +18,12 @@ class VQzTokens;
 // over the line limit is refused, not cut). `outResult` gets the conversion's result code.
 VQzTokens* NewMethodTokensToStore(const nexa::VString& text, nexa::sWORD* outResult = nullptr);
 
+// Writes the typed text of a method that could not be stored to "NAME.unstored.txt" in `folder`
+// (replaced whole, never half written), so that closing the editor never loses it; the file's
+// path, or empty when it could not be written either.
+std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder, const nexa::VString& methodName,
+                                             const nexa::VString& text);
+
 class MethodEditorWindow {
  public:
   // Why the window ended.
@@ -23,13 +31,18 @@ class MethodEditorWindow {
 
   // Opens the project method of that name of the database; null (with the reason in
   // `outError`) when there is none or its code cannot be read. `closed` hears the window end.
-  static MethodEditorWindow* Open(VQzDatabase* database, const nexa::VString& methodName,
-                                  std::function<void(Outcome)> closed, nexa::VString* outError = nullptr);
+  // `keptPath` is where the text went when it could not be stored (empty when it could not be
+  // kept either, and for the other outcomes).
+  using ClosedHandler = std::function<void(Outcome, const std::string& keptPath)>;
+  static MethodEditorWindow* Open(VQzDatabase* database, const nexa::VString& methodName, ClosedHandler closed,
+                                  nexa::VString* outError = nullptr);
   ~MethodEditorWindow();
 
-  // What closing does: the code stored when it changed, the window's rectangle and the editor
-  // state stored, the window closed; then the editor is deleted. `closed` is not told.
-  Outcome CloseAndStore();
+  // What closing does: the code stored when it changed, the window's rectangle stored and, when
+  // the code was stored, the editor state (its folds and bookmarks describe that text); a text
+  // that could not be stored is kept in a file beside the structure (its path in `keptPath`);
+  // the window closed; then the editor is deleted. `closed` is not told.
+  Outcome CloseAndStore(std::string* keptPath = nullptr);
   // Tokenizes and stores the text when it changed and may be stored; false when it does not
   // tokenize (nothing stored).
   bool Save();

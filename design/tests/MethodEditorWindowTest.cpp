@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -278,6 +283,30 @@ TEST(MethodEditorStore, OnlyAWhollyTokenizedTextIsStored) {
   std::u16string huge = u"$s:=\"" + std::u16string(33000, u'x') + u"\"";
   EXPECT_EQ(NewMethodTokensToStore(VString(huge.c_str()), &result), nullptr);
   EXPECT_EQ(result, kMethodTextLineTooLong);
+}
+
+// A text that could not be stored goes whole to a file beside the structure, in lines of the
+// system's own ending, replacing an earlier one; a method name never leads it out of the folder.
+TEST(MethodEditorStore, AnUnstoredTextIsKeptBesideTheStructure) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qzunstoredXXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::filesystem::path kept = KeepUnstoredMethodText(folder, VString("Greet"), VString("$a:=1\r$b:=\"é\""));
+  EXPECT_EQ(kept, folder / "Greet.unstored.txt");
+  EXPECT_EQ(read(kept), "$a:=1\n$b:=\"\xC3\xA9\"");
+  kept = KeepUnstoredMethodText(folder, VString("Greet"), VString("$c:=3"));
+  EXPECT_EQ(read(kept), "$c:=3");
+
+  EXPECT_EQ(KeepUnstoredMethodText(folder, VString("../up/Greet"), VString("x")), folder / ".._up_Greet.unstored.txt");
+  EXPECT_EQ(KeepUnstoredMethodText(folder, VString(".."), VString("x")), folder / "method.unstored.txt");
+  EXPECT_TRUE(KeepUnstoredMethodText(folder / "missing", VString("Greet"), VString("x")).empty());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
