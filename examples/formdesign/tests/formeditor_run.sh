@@ -29,17 +29,26 @@ else:
 PY
 }
 
+# Called from the left of the `||` at the end, which turns set -e off inside: every check ends in
+# an explicit exit of its own.
 run() {  # MODE FOLDER
   local structure="$work/$2.QZB" data="$work/$2.QZD"
-  "$qzbuild" "$sample" "$structure" >/dev/null
+  "$qzbuild" "$sample" "$structure" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
   play_events "$1" "$2" formeditor.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
   expect_snapshots "$2" editor-opened editor-moved editor-undone editor-field editor-saved
+  # fName's old place and the part of its new one beyond it (both clear of the knobs the undone
+  # selection still shows): changed by the drag, put back by Control-Z.
+  local box
+  for box in "14 478 96 506" "204 470 300 540"; do
+    same_box "$2" editor-opened editor-moved $box && { echo "the drag did not move fName ($box)"; exit 1; }
+    same_box "$2" editor-opened editor-undone $box || { echo "undo did not put fName back ($box)"; exit 1; }
+  done
   # The start-up method's form shows the web area's page, which is the browser engine's and shows
   # only with a display: it is left out of the comparison of the two runs.
   rm -f "$work/$2/Customers.png"
   # The form as stored: fName moved, the new field where it was drawn and nudged.
-  "$qzbuild" --write-forms "$structure" "$work/$2-sources"
-  python3 - "$work/$2-sources/tables/Customers/forms/Input.json" "$structure" <<'PY'
+  "$qzbuild" --write-forms "$structure" "$work/$2-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
+  python3 - "$work/$2-sources/tables/Customers/forms/Input.json" "$structure" <<'PY' || { echo "the stored form is wrong"; exit 1; }
 import json, sqlite3, sys
 objects = json.load(open(sys.argv[1]))["pages"][0]["objects"]
 rects = {o["name"]: o["rect"] for o in objects}
@@ -72,9 +81,9 @@ PY
   # A layout cut short opens with what could be read and an alert naming it; the window closed
   # unchanged leaves the stored bytes as they were.
   local damaged="$work/$2-damaged.QZB" before
-  "$qzbuild" "$sample" "$damaged" >/dev/null
-  detail_layout "$damaged" cut
-  before=$(detail_layout "$damaged" digest)
+  "$qzbuild" "$sample" "$damaged" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  detail_layout "$damaged" cut || { echo "the Detail layout could not be cut"; exit 1; }
+  before=$(detail_layout "$damaged" digest) || { echo "the Detail layout could not be read"; exit 1; }
   play_events "$1" "$2" formeditor_damaged.events "$expected
 The form \"[Customers]Detail\" is damaged: only what could be read is shown." "$damaged" "$work/$2-damaged.QZD" \
     --design --form-editor "[Customers]Detail"
