@@ -706,6 +706,14 @@ void MSC_Backup::TimerFired(VQzDialog* dialog) {
   ShowBackupSettings(dialog);
 }
 
+namespace {
+
+// A page's run that keeps its process number until it ends: the number still there with no
+// process behind it means the process was disposed of before the run began.
+bool ProcessEndedBeforeItRan(sLONG process) { return process > 0 && !ProcessExists(process); }
+
+}  // namespace
+
 // --- the restore page -------------------------------------------------------------------------
 
 namespace {
@@ -880,9 +888,24 @@ void MSC_Restore::RestoreStarted(VQzDialog* dialog) {
   dialog->SetTickPeriod(kTimerTicks);
 }
 
+void MSC_Restore::NoteRestoreProcessGone() {
+  if (fRun && ProcessEndedBeforeItRan(GetRestoreProcessNumber())) {
+    SetRestoreProcessNumber(0);
+    SetMaintenanceCenterBusy(kMaintenanceIdle);
+    fRun->Release();  // the run's reference, which it never took over
+  }
+  if (!IsRestoreProcessRunning()) fRun = nullptr;
+}
+
+void MSC_Restore::DialogClosing(VQzDialog* dialog) {
+  NoteRestoreProcessGone();
+  MSC_Verify::DialogClosing(dialog);
+}
+
 void MSC_Restore::TimerFired(VQzDialog* dialog) {
   if (!fShowing) return;
   dialog->SetLongVariable(VString(kRestoreThermometer), std::max<sLONG>(fProgress, 0));
+  NoteRestoreProcessGone();
   if (IsRestoreProcessRunning()) return;
   fShowing = false;
   fStopRequest = false;  // for the run it was asked during only
@@ -922,7 +945,10 @@ void MSC_Restore::StartRestore(VQzDialog* dialog) {
                                              kPageProcessStack, param.Get(), true);
   // It may have run and ended already: only one still there is running.
   if (number > 0) {
-    if (ProcessExists(number)) SetRestoreProcessNumber(number);
+    if (ProcessExists(number)) {
+      SetRestoreProcessNumber(number);
+      fRun = param;
+    }
   } else {
     RunPageRestore(param.Get());
   }
@@ -1276,6 +1302,7 @@ void MSC_Rollback::DialogClosing(VQzDialog* dialog) {
   if (IsRollingBack()) {
     RequestStop(true);
     while (!fRollbackEnded && fRollbackProcess > 0 && ProcessExists(fRollbackProcess)) YieldToScheduler();
+    NoteRollbackProcessGone();
     // One run in the page's own process ends where it was started, which then says how it ended.
     if (fRollbackEnded && !fRollingBackInline) ShowAlert(VString(fTold.c_str()), 0);
     fPending = nullptr;
@@ -1290,15 +1317,7 @@ void MSC_Rollback::DialogClosing(VQzDialog* dialog) {
 
 void MSC_Rollback::TimerFired(VQzDialog* dialog) {
   if (fPending) {
-    // A process that ended without running the rollback (disposed of) leaves the data as they were.
-    if (!fRollbackEnded && fRollbackProcess > 0 && !ProcessExists(fRollbackProcess)) {
-      fRan = true;
-      fResult = VE_USER_ABORTED;
-      fTold = RollbackResultText(fResult, fPending->GetOperationNumber(), "its process ended before it ran", std::string(), false,
-                                 VE_OK, fDataFile);
-      fRollbackEnded = true;
-      SetMaintenanceCenterBusy(kMaintenanceIdle);
-    }
+    NoteRollbackProcessGone();
     if (!fRollbackEnded) {
       dialog->SetLongVariable(VString(kRollbackThermometer), std::max<sLONG>(GetProgress(), 0));
       return;
@@ -1306,6 +1325,17 @@ void MSC_Rollback::TimerFired(VQzDialog* dialog) {
     RollbackEnded(dialog);
   }
   if (fList) WithList(dialog, [this](IJournalBrowserForm& form) { fList->Tick(form); });
+}
+
+void MSC_Rollback::NoteRollbackProcessGone() {
+  // A process that ended without running the rollback (disposed of) leaves the data as they were.
+  if (fRollbackEnded || !fPending || !ProcessEndedBeforeItRan(fRollbackProcess)) return;
+  fRan = true;
+  fResult = VE_USER_ABORTED;
+  fTold = RollbackResultText(fResult, fPending->GetOperationNumber(), "its process ended before it ran", std::string(), false, VE_OK,
+                             fDataFile);
+  fRollbackEnded = true;
+  SetMaintenanceCenterBusy(kMaintenanceIdle);
 }
 
 void MSC_Rollback::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/VBackupRestore.h"
 #include "maintenance/center/VExportJournalTask.h"
 #include "maintenance/center/VRollback.h"
 #include "platform/fundus/VObject.h"
@@ -255,6 +256,7 @@ class MSC_Restore : public MSC_Verify {
   using MSC_Verify::MSC_Verify;
   nexa::sLONG GetPageNumber() const override { return 6; }
   void DialogOpened(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
   void TimerFired(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
 
@@ -281,8 +283,11 @@ class MSC_Restore : public MSC_Verify {
 
  private:
   void StartRestore(VQzDialog* dialog);
+  // A restore process disposed of before it ran: the center is idle again, its parameters freed.
+  void NoteRestoreProcessGone();
 
   std::vector<std::string> fArchives;
+  nexa::VRefPtr<VBackupRestoreTaskParam> fRun;  // of the restore in its own process
   std::atomic<nexa::sLONG> fProgress{0};
   std::atomic<bool> fStopRequest{false};
   bool fShowing = false;  // the page shows a restore's progress
@@ -356,6 +361,8 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
   // The run itself; what the user is told goes to fTold.
   void RunRollback(const RollbackInfos& rollback);
   void RollbackEnded(VQzDialog* dialog);
+  // A rollback process disposed of before it ran: the result says nothing changed, the center idle.
+  void NoteRollbackProcessGone();
 
   std::unique_ptr<VRollbackDialogDelegate> fList;
   // The archives of the elements after the first of "BAK_C_b_BackupList", and the one selected.

@@ -1443,6 +1443,78 @@ TEST_F(MaintenanceCenter, ARollbackWhoseProcessEndedBeforeItRanChangesNothing) {
   EXPECT_NE(responder.GetRequests()[0].Text("mess0").ToUTF8().find(Localized("MSC_RollbackNothingChanged")), std::string::npos);
 }
 
+// The page closing before any tick noticed the disposed process: the center is idle again for the
+// next one opened, and the user still hears that nothing changed.
+TEST_F(MaintenanceCenter, ARollbackProcessDisposedOfBeforeThePageClosedLeavesTheCenterIdle) {
+  MakeFilesWithABackup();
+  const std::string before = Bytes(data);
+  std::optional<StProcessScheduler> processes;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  OnPage([&](MSC_Verify& page) {
+    auto& rollback = static_cast<MSC_Rollback&>(page);
+    PickRow(page, 6, 3);
+    processes.emplace();
+    page.ObjectClicked(page.GetDialog(), 0, VString("BAK_C_b_Rollback"));
+    ASSERT_GT(rollback.GetRollbackProcessNumber(), 0);
+    DisposeProcess(rollback.GetRollbackProcessNumber());
+    page.GetDialog()->SetTickPeriod(0);  // no tick before the close
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(7, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  processes.reset();
+  EXPECT_EQ(GetMaintenanceCenterBusy(), kMaintenanceIdle);
+  EXPECT_TRUE(Bytes(data) == before);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_NE(responder.GetRequests()[0].Text("mess0").ToUTF8().find(Localized("MSC_RollbackNothingChanged")), std::string::npos);
+}
+
+// A restore process disposed of before it ran, noticed by the page's tick or by the page closing
+// first: the center is idle again (every page button usable) and the run's parameters are freed.
+TEST_F(MaintenanceCenter, ARestoreProcessDisposedOfBeforeItRanLeavesTheCenterIdle) {
+  MakeFilesWithABackup();
+  VQzDatabase* host = db->Database();
+  if (!host->GetUserPreferences()) host->CreateUserPreferences();
+  RecordBackupCompletion(*host->GetUserPreferences(), backupArchive, host->GetStructureFile().ToUTF8(), host->GetDataFile().ToUTF8(), 0);
+  for (const bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst ? "the page closes first" : "the page's tick");
+    const std::string destination = dir.File(closeFirst ? "closed" : "ticked");
+    std::optional<StProcessScheduler> processes;
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    sLONG busyAfter = -1;
+    OnPage([&](MSC_Verify& shownPage) {
+      auto& page = static_cast<MSC_Restore&>(shownPage);
+      VQzDialog* dialog = page.GetDialog();
+      page.SelectBackup(dialog, 1);
+      page.ObjectClicked(dialog, 0, VString("BAK_X_Backup_list_LB"));
+      dialog->SetTextVariable(VString("BAK_C_txt_DestFolderRe"), VString(destination.c_str()));
+      processes.emplace();
+      page.ObjectClicked(dialog, 0, VString("BAK_C_b_Restore"));
+      ASSERT_GT(GetRestoreProcessNumber(), 0);
+      DisposeProcess(GetRestoreProcessNumber());
+      if (closeFirst) {
+        dialog->SetTickPeriod(0);  // no tick before the close
+      } else {
+        page.TimerFired(dialog);
+        EXPECT_FALSE(dialog->IsObjectVisible(VString("BAK_C_the_ThermoRe"), false));
+        busyAfter = GetMaintenanceCenterBusy();
+      }
+      Close(page);
+    });
+    ASSERT_TRUE(OpenMaintenanceCenter(6, nullptr));
+    processes.reset();
+    if (!closeFirst) {
+      EXPECT_EQ(busyAfter, kMaintenanceIdle);
+    }
+    EXPECT_EQ(GetMaintenanceCenterBusy(), kMaintenanceIdle);
+    EXPECT_EQ(GetRestoreProcessNumber(), 0);
+    EXPECT_FALSE(fs::exists(destination));
+  }
+}
+
 // The restore page lists the archives recorded for the running application's data file that
 // still exist, each once (not those of another data file of the same structure); an archive's
 // external data files show as one row, and unchecking it leaves them all out of the restore,
