@@ -29,6 +29,9 @@ namespace {
 // One value for the whole process, across runs: a percentage already told is not told again.
 sLONG gLastPercentage = -1;
 std::function<bool(sLONG)> gProgressShown;
+// The language process that set it: a tool another process runs meanwhile is neither shown there
+// nor stopped by it.
+const taskuser* gProgressShownProcess = nullptr;
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -98,7 +101,10 @@ std::string UniqueFileInFolder(const std::string& folder, const std::string& fil
 
 void GenericDataTools::ResetLastPercentage() { gLastPercentage = -1; }
 
-void SetDataToolProgressShown(std::function<bool(sLONG)> shown) { gProgressShown = std::move(shown); }
+void SetDataToolProgressShown(std::function<bool(sLONG)> shown) {
+  gProgressShown = std::move(shown);
+  gProgressShownProcess = gProgressShown ? GetCurrentTaskUser() : nullptr;
+}
 
 GenericDataTools::GenericDataTools(const std::string& structurePath, const std::string& dataPath,
                                    VQzDatabase* database) {
@@ -243,7 +249,7 @@ sLONG GenericDataTools::InvokeProgressMethod(sLONG message, sLONG kind, const VS
 void GenericDataTools::ReportProgress(sLONG8 current, sLONG8 total) {
   sLONG percentage = total > 0 ? sLONG(double(current) / double(total) * 100.0) : 0;
   // Shown each time this run's percent moves (the process-wide one below may skip it).
-  if (gProgressShown && percentage != fLastShownPercentage && !fCanceled) {
+  if (gProgressShown && gProgressShownProcess == GetCurrentTaskUser() && percentage != fLastShownPercentage && !fCanceled) {
     fLastShownPercentage = percentage;
     if (!gProgressShown(percentage)) {
       fCanceled = true;

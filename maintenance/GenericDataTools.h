@@ -164,5 +164,6 @@ nexa::VString FormatWithBag(const nexa::VString& format, const nexa::VValueBag& 
 
 // Where the data tools run in this process show their progress meanwhile (a page of the
 // maintenance center): each new percent of a run is handed to `shown`, which answers false to
-// stop the run as the user's cancel. Empty: nowhere.
+// stop the run as the user's cancel. Only for the tools of the language process calling this;
+// empty: nowhere.
 void SetDataToolProgressShown(std::function<bool(nexa::sLONG percent)> shown);

@@ -40,6 +40,7 @@
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
+#include "maintenance/VerifyDataTools.h"
 #include "maintenance/VBackupRun.h"
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
@@ -1753,6 +1754,49 @@ void SampleThermometer(taskuser* record) {
     sampler->seen.push_back(sampler->dialog->GetLongVariable(VString("DT_W_Thermo")));
     YieldToScheduler();
   }
+}
+
+// A verify in its own language process; the page's one shows its progress through the hook, which
+// asks it to stop, and keeps the hook until the other run ended.
+struct HookedVerify {
+  std::string structure, data;
+  const HookedVerify* other = nullptr;  // set: this run is the page's
+  VError result = -1;
+  int shown = 0;
+  bool done = false;
+};
+void RunHookedVerify(taskuser* record) {
+  auto* run = static_cast<HookedVerify*>(record->GetEntryData());
+  if (run->other) SetDataToolProgressShown([run](sLONG) {
+      ++run->shown;
+      YieldToScheduler();
+      return false;
+    });
+  VerifyDataTools tool(run->structure, run->data);
+  tool.SetVerifyAll(true);
+  run->result = tool.Execute(nullptr);
+  if (run->other) {
+    while (!run->other->done) YieldToScheduler();
+    SetDataToolProgressShown(nullptr);
+  }
+  run->done = true;
+}
+
+// The progress shown by a page (and its stop) belongs to the page's process: a tool another
+// process runs meanwhile is neither shown there nor cancelled by the page closing.
+TEST_F(MaintenanceCenter, ThePagesProgressStopsOnlyTheToolOfItsOwnProcess) {
+  MakeFilesOfTheirOwn(true);
+  HookedVerify other{structure, data}, page{structure, data, &other};
+  {
+    StProcessScheduler processes;
+    for (HookedVerify* run : {&page, &other})
+      ASSERT_GT(CreateLanguageProcess(&RunHookedVerify, VString("Verify"), -21, 0, 512 * 1024, run, true), 0);
+    for (int i = 0; i < 200000 && !(page.done && other.done); ++i) YieldToScheduler();
+  }
+  ASSERT_TRUE(page.done && other.done);
+  EXPECT_GT(page.shown, 0);
+  EXPECT_NE(page.result, VE_OK);
+  EXPECT_EQ(other.result, VE_OK);
 }
 
 // In maintenance mode the verify, compact and repair pages work on the files themselves: every
