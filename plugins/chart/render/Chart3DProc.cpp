@@ -91,7 +91,10 @@ void ResizeSeriesStyles3D(GraphRecord& g, int m) {
   const int32_t n = std::min<int32_t>(std::max(g.SeriesCount(), 0), 32767 / std::max(m, 1));
   const int32_t oldSeries = g.I16(708);
   const size_t total = size_t(n) * size_t(m);
-  if (total != g.fills.size() || oldSeries != n) {
+  // Styles that already number n*m are the user's: a stale series count is only corrected.
+  if (total == g.fills.size() && total == g.pens.size()) {
+    if (oldSeries != n) g.SetI16(708, int16_t(n));
+  } else {
     std::vector<std::array<uint8_t, kFillSize>> fills(total);
     std::vector<std::array<uint8_t, kPenSize>> lines(total, DefaultLine3D());
     for (size_t i = 0; i < total; ++i) fills[i] = DefaultFill3D(n ? i % size_t(n) : 0);

@@ -57,8 +57,9 @@ Fixed FixMul(Fixed a, Fixed b) { return Saturate(RoundShift(int64_t(a) * b, 16))
 Fixed FixDiv(Fixed a, Fixed b) {
   if (b == 0) return a < 0 ? INT32_MIN : INT32_MAX;
   const int64_t n = int64_t(a) * 65536;
-  // Rounded to the nearest: add half the divisor with the quotient's sign.
-  const int64_t q = (n + ((n < 0) == (b < 0) ? 1 : -1) * (std::abs(int64_t(b)) / 2)) / b;
+  // Rounded to the nearest: the division truncates towards zero, so half the divisor goes with
+  // the dividend's sign whatever the divisor's.
+  const int64_t q = (n + (n < 0 ? -1 : 1) * (std::abs(int64_t(b)) / 2)) / b;
   return Saturate(q);
 }
 
@@ -291,14 +292,14 @@ void LayoutLabels3D(GraphRecord& g) {
   B = UnionRect3D(B, U);
   if (g.rec[kAutoSeriesInterval]) g.rec[kSeriesInterval] = uint8_t(std::clamp(interval, 1, 255));
   for (int axis = 0; axis < 3; ++axis) B = UnionRect3D(B, PlaceTitle3D(g, axis));
-  QDRect legend;
+  // A hidden legend keeps its rectangle: one placed by hand comes back where it was.
   if (LegendShown3D(g)) {
-    legend = PlaceLegend3D(g, B);
+    const QDRect legend = PlaceLegend3D(g, B);
     const int32_t half = HalfLine(g.rec.data() + kLegend + 14);
     B = UnionRect3D(B, legend.IsEmpty() ? legend : QDInsetRect(legend, -half, -half));
+    for (size_t i = 0; i < 4; ++i) g.SetI16(kLegend + 6 + 2 * i, 0);
+    if (!legend.IsEmpty()) PutRecordRect3D(g, kLegend + 6, legend);
   }
-  for (size_t i = 0; i < 4; ++i) g.SetI16(kLegend + 6 + 2 * i, 0);
-  if (!legend.IsEmpty()) PutRecordRect3D(g, kLegend + 6, legend);
   PutRecordRect3D(g, kBounds, B);
 }
 

@@ -69,6 +69,13 @@ void FromZero(GraphRecord& g) {
 TEST(Chart3DView, FixedPointArithmetic) {
   EXPECT_EQ(FixMul(3 << 16, 1 << 15), 3 << 15);
   EXPECT_EQ(FixDiv(1 << 16, 3 << 16), 21845);  // 1/3, rounded
+  // Rounded to the nearest whatever the signs (a line clipped on a falling segment divides by a
+  // negative height).
+  struct {
+    Fixed a, b, want;
+  } const kDivs[] = {{11, -4, -180224}, {-11, -4, 180224}, {-11, 4, -180224}, {11, 4, 180224},
+                     {2, -3, -43691},   {-2, -3, 43691},    {1, -3, -21845},   {-1, 3, -21845}};
+  for (const auto& d : kDivs) EXPECT_EQ(FixDiv(d.a, d.b), d.want) << d.a << " / " << d.b;
   EXPECT_EQ(FixDiv(5, 0), INT32_MAX);
   EXPECT_EQ(FixDiv(-5, 0), INT32_MIN);
   EXPECT_EQ(FracMul(10 << 16, 1 << 29), 5 << 16);
@@ -193,6 +200,18 @@ TEST(Chart3DColumn, FaceCodesReachTheirStyles) {
   // The selection of series 2's top face reads back as 204.
   SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(8, 4));
   EXPECT_EQ(EncodeSelection3D(*g), (std::pair<int16_t, int32_t>{8, 204}));
+}
+
+TEST(Chart3DColumn, FaceStylesSurviveADataRefreshWithAStaleSeriesCount) {
+  auto g = Graph3D(100, {{1, 2}, {3, 4}});
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->fills.size(), 6u);
+  SetAt<uint32_t>(g->fills[4].data(), 2, 0x11223300);
+  g->SetI16(708, 0);  // as an older file leaves it
+  ResizeSeriesStyles3D(*g, 3);
+  ASSERT_EQ(g->fills.size(), 6u);
+  EXPECT_EQ(GetAt<uint32_t>(g->fills[4].data(), 2), 0x11223300u);
+  EXPECT_EQ(g->I16(708), 2);
 }
 
 TEST(Chart3DTypes, MinimumDataAndOptions) {
@@ -357,6 +376,22 @@ TEST(Chart3DHits, UndoOfStylesAndOfALegendMove) {
   EXPECT_EQ(g->rec[230], side);
   EXPECT_TRUE(Undo3D(*g));
   EXPECT_EQ(g->I16(232), top + 5);
+}
+
+TEST(Chart3DHits, AHiddenLegendPlacedByHandComesBackWhereItWas) {
+  auto g = Graph3D(100, {{1, 2}});
+  ASSERT_TRUE(g);
+  MoveLegend3D(*g, 10, 5);
+  Relayout3D(*g, 400, 300);
+  const int16_t top = g->I16(232), left = g->I16(234);
+  ASSERT_NE(top, 0);
+  const uint8_t shown = g->rec[graph::kLegend];
+  g->rec[graph::kLegend] = 0;
+  Relayout3D(*g, 400, 300);
+  g->rec[graph::kLegend] = shown;
+  Relayout3D(*g, 400, 300);
+  EXPECT_EQ(g->I16(232), top);
+  EXPECT_EQ(g->I16(234), left);
 }
 
 TEST(Chart3DHits, TheTipOfAColumn) {
