@@ -1,6 +1,7 @@
 #include "plugins/chart/commands/ChartCommands.h"
 
 #include <algorithm>
+#include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <cmath>
@@ -121,14 +122,25 @@ int16_t OpenFile(ChartArea& area, Params& p) {
   return kOk;
 }
 
-// A picture as an SVG document of its frame's size on white, as the PNG shows it; written beside
-// the target and renamed, so that a failure leaves the old file or none. 0 or -1.
-int WriteSVGFile(const vuzorere::QDPicture& picture, const std::string& path) {
-  const std::string temporary = path + ".part";
-  cairo_surface_t* surface = cairo_svg_surface_create(temporary.c_str(), picture.frame.Width(), picture.frame.Height());
+cairo_status_t AppendToBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A picture as an SVG or PDF document of its frame's size, the SVG on white as the PNG shows it.
+// Drawn in memory and written as the PNG is, so that a failure leaves the old file or none and
+// answers the same file errors; a picture cairo cannot draw answers kBadPicture.
+int16_t WriteVectorFile(const vuzorere::QDPicture& picture, bool pdf, const std::string& path) {
+  const double width = picture.frame.Width(), height = picture.frame.Height();
+  if (pdf && !(width <= 14400 && height <= 14400)) return kBadPicture;
+  Bytes bytes;
+  cairo_surface_t* surface = pdf ? cairo_pdf_surface_create_for_stream(AppendToBytes, &bytes, width, height)
+                                 : cairo_svg_surface_create_for_stream(AppendToBytes, &bytes, width, height);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
+  if (!pdf) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+  }
   cairo_translate(cr, -picture.frame.left, -picture.frame.top);
   for (const vuzorere::QDOp& op : picture.ops) vuzorere::QDCairoDrawOp(cr, op);
   const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
@@ -136,11 +148,8 @@ int WriteSVGFile(const vuzorere::QDPicture& picture, const std::string& path) {
   cairo_surface_finish(surface);
   const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  if (!drawn || !finished || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return -1;
-  }
-  return 0;
+  if (!drawn || !finished || bytes.empty()) return kBadPicture;
+  return WriteFileAtomically(path, bytes);
 }
 
 int16_t SaveFile(ChartArea& area, Params& p) {
@@ -167,10 +176,7 @@ int16_t SaveFile(ChartArea& area, Params& p) {
   auto picture = SelectionPicture(*area.document, objects);
   if (!picture || picture->frame.IsEmpty()) return kBadPicture;
   if (type == "PICT") return WritePictFile(picture->Serialize(), path);
-  if (type == "SVG ") return WriteSVGFile(*picture, path) ? kBadPicture : kOk;
-  if (type == "PDF ")
-    return vuzorere::QDCairoWritePDF({*picture}, picture->frame.Width(), picture->frame.Height(), path) ? kBadPicture
-                                                                                                       : kOk;
+  if (type == "SVG " || type == "PDF ") return WriteVectorFile(*picture, type == "PDF ", path);
   const std::string png = vuzorere::QDCairoEncodePNG(*picture);
   if (png.empty()) return kBadPicture;
   return WriteFileAtomically(path, Bytes(png.begin(), png.end()));

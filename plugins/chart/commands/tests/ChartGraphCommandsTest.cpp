@@ -1,5 +1,6 @@
-#include <tuple>
+#include <cstdio>
 #include <filesystem>
+#include <tuple>
 #include <unistd.h>
 
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
@@ -489,6 +490,24 @@ TEST_F(ChartCommands, ThreeDimensionalFacesWallsAndData) {
     ASSERT_EQ(Code(3, save), 0) << type;
     std::error_code ec;
     EXPECT_GT(std::filesystem::file_size(base + "." + type, ec), 100u) << type;
+    std::filesystem::remove(base + "." + type, ec);
+    // A folder that is not there: a file error, as for PNG, and nothing left behind.
+    const std::string folder = base + "-none";
+    Call missing;
+    missing.L(area).S(folder + "/chart." + type).S(type).I(0);
+    EXPECT_EQ(Code(3, missing), -43) << type;
+    EXPECT_FALSE(std::filesystem::exists(folder, ec)) << type;
+    // Written beside the target under a name of its own: a user's file of any name stays.
+    const std::string part = base + "." + type + ".part";
+    std::FILE* mine = std::fopen(part.c_str(), "w");
+    ASSERT_TRUE(mine);
+    std::fputs("mine", mine);
+    std::fclose(mine);
+    Call again;
+    again.L(area).S(base + "." + type).S(type).I(0);
+    ASSERT_EQ(Code(3, again), 0) << type;
+    EXPECT_EQ(std::filesystem::file_size(part, ec), 4u) << type;
+    std::filesystem::remove(part, ec);
     std::filesystem::remove(base + "." + type, ec);
   }
 }
