@@ -240,5 +240,12 @@ std::string QzCommandLine::Usage() {
          "  --help        print this help and exit\n";
 }
 
-std::string QzCommandLine::VersionText() { return std::string("qzdeskrun ") + QZ_VERSION_TEXT + "\n"; }
+std::string QzCommandLine::VersionText() {
+  // Appended in place: GCC 12 takes the moved temporary of `string + const char*` here for an
+  // overrun (-Warray-bounds) when the unit it is batched in inlines it.
+  std::string text = "qzdeskrun ";
+  text += QZ_VERSION_TEXT;
+  text += '\n';
+  return text;
+}
 std::string QzCommandLine::ProgramVersion() { return QZ_VERSION_TEXT; }
