@@ -229,6 +229,8 @@ bool CodeEditorDocument::IsSelectionEmpty() const { return fSelStartLine == fSel
 
 void CodeEditorDocument::ReplaceSelection(const VString& text, bool select) {
   if (fReadOnly) return;
+  // Nothing taken out and nothing put in (a Backspace at the very start): no line changes.
+  if (text.IsEmpty() && fSelStartLine == fSelEndLine && fSelStart == fSelEnd) return;
   Line& first = fLines[size_t(fSelStartLine)];
   const Line& last = fLines[size_t(fSelEndLine)];
   VString before = first.text.GetSubString(1, fSelStart);

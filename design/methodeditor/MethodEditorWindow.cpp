@@ -543,11 +543,15 @@ void MethodEditorWindow::Impl::Replace(const VString& text) {
 }
 
 void MethodEditorWindow::Impl::Edited() {
-  modified = true;
   sLONG shiftLine = -1, delta = 0;
   document->TakeLineShift(shiftLine, delta);
+  const std::vector<sLONG> changed = document->TakeChangedLines();
+  // An edit that changed nothing (a Replace without a match) leaves the method as stored: closing
+  // would otherwise store it again and drop its saved folds and bookmarks with the new stamp.
+  if (changed.empty() && delta == 0) return;
+  modified = true;
   if (shiftLine >= 0 && delta != 0) syntax->ShiftBreakpoints(*document, shiftLine, delta);
-  for (sLONG line : document->TakeChangedLines()) syntax->ColorizeLine(*document, line, false);
+  for (sLONG line : changed) syntax->ColorizeLine(*document, line, false);
   syntax->ComputeFolding(*document);
 }
 

@@ -408,6 +408,13 @@ TEST(CodeEditorDocument, EditsMoveTheMarksOfTheLinesAfterThem) {
   EXPECT_EQ(startLine, 2);
   EXPECT_EQ(startPosition, 1);
 
+  // An empty selection replaced by nothing (a Backspace at the very start) changes no line.
+  document.SelectRange(0, 0, 0, 0, false);
+  document.ReplaceSelection(VString(""), false);
+  EXPECT_TRUE(document.TakeChangedLines().empty());
+  document.TakeLineShift(line, delta);
+  EXPECT_EQ(delta, 0);
+
   // Read-only, nothing changes.
   document.SetReadOnly(true);
   document.SelectRange(0, 0, 0, 4, false);
