@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchForms.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
@@ -74,18 +75,10 @@ int main(int argc, char** argv) {
   InstallInputForms();
   {
     DatabaseCommandRunner db(kStructure, {{"tables/Customers/forms/Large.json", LargeForm()}});
-    if (!db.IsOpen()) {
-      std::fprintf(stderr, "the bench's database did not open: %s\n", db.Problems().c_str());
-      return 1;
-    }
-    VQzDatabase* database = db.Database();
-    VDBQzTableProxy* table = database->GetTableProxy(1);
-    VFormList* forms = database->GetTableFormList(table);
+    VDBQzTableProxy* table = nullptr;
     sLONG key = 0;
-    if (!forms || !forms->GetFormAt(forms->FindFormByName(VString("Large")), &key, nullptr)) {
-      std::fprintf(stderr, "the bench's form is missing\n");
-      return 1;
-    }
+    if (!FindBenchForm(db, "Large", table, key)) return 1;
+    VQzDatabase* database = db.Database();
     LayoutEditor editor(table, key);
     if (!editor.LoadForm(-1) || editor.GetDocument()->CountObjects(-1) != 1000) {
       std::fprintf(stderr, "the bench's form did not load\n");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchForms.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
@@ -62,18 +63,10 @@ int main(int argc, char** argv) {
   InstallInputForms();
   {
     DatabaseCommandRunner db(kStructure, {{"tables/Customers/forms/Wide.json", WideForm()}});
-    if (!db.IsOpen()) {
-      std::fprintf(stderr, "the bench's database did not open: %s\n", db.Problems().c_str());
-      return 1;
-    }
-    VQzDatabase* database = db.Database();
-    VDBQzTableProxy* table = database->GetTableProxy(1);
-    VFormList* forms = database->GetTableFormList(table);
+    VDBQzTableProxy* table = nullptr;
     sLONG key = 0;
-    if (!forms || !forms->GetFormAt(forms->FindFormByName(VString("Wide")), &key, nullptr)) {
-      std::fprintf(stderr, "the bench's form is missing\n");
-      return 1;
-    }
+    if (!FindBenchForm(db, "Wide", table, key)) return 1;
+    VQzDatabase* database = db.Database();
     // One of each first, so that fonts, painters and caches are warm on both sides.
     std::unique_ptr<VPicture> design(MakeFormPicture(database, table, key, true, 0, nullptr, key));
     std::unique_ptr<VPicture> preview(NewFormPreviewPicture(database, db.LanguageContext(), table, key));

@@ -123,17 +123,20 @@ void CodeEditorDocument::SetStyle(sLONG index, bool bold, bool italic, bool unde
   fStyles[uBYTE(index)] = StyleEntry{bold, italic, underline, red, green, blue};
 }
 
-void CodeEditorDocument::GetStyleFlags(sLONG style, bool& bold, bool& italic, bool& underline) const {
+CodeEditorDocument::StyleEntry CodeEditorDocument::StyleOf(sLONG style) const {
   auto found = fStyles.find(uBYTE(style));
-  const StyleEntry entry = found == fStyles.end() ? StyleEntry{} : found->second;
+  return found == fStyles.end() ? StyleEntry{} : found->second;
+}
+
+void CodeEditorDocument::GetStyleFlags(sLONG style, bool& bold, bool& italic, bool& underline) const {
+  const StyleEntry entry = StyleOf(style);
   bold = entry.bold;
   italic = entry.italic;
   underline = entry.underline;
 }
 
 void CodeEditorDocument::GetStyleColor(sLONG style, uBYTE& red, uBYTE& green, uBYTE& blue) const {
-  auto found = fStyles.find(uBYTE(style));
-  const StyleEntry entry = found == fStyles.end() ? StyleEntry{} : found->second;
+  const StyleEntry entry = StyleOf(style);
   red = entry.red;
   green = entry.green;
   blue = entry.blue;

@@ -101,6 +101,8 @@ class CodeEditorDocument : public ICodeEditorDocument {
     bool bold = false, italic = false, underline = false;
     nexa::uBYTE red = 0, green = 0, blue = 0;
   };
+  // The style's entry; a style never set is plain black.
+  StyleEntry StyleOf(nexa::sLONG style) const;
   Line* At(nexa::sLONG line);
   const Line* At(nexa::sLONG line) const;
   void MarkChanged(nexa::sLONG line);
