@@ -16,12 +16,14 @@
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "forms/VFormList.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
 
@@ -65,6 +67,14 @@ class FormEditorWindowTest : public ::testing::Test {
   std::unique_ptr<open_test::StHostDatabase> fDatabase;
   VDBQzTableProxy* fTable = nullptr;
 };
+
+// The Input form's editor with fName alone selected; null when either is missing.
+LayoutObject* OpenInputSelectingName(VFormEditorWindow*& w) {
+  w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  LayoutObject* name = w ? w->GetEditor()->GetDocument()->FindObjectByName(VString("fName")) : nullptr;
+  if (name) name->selected = 1;
+  return name;
+}
 
 VString FrameText(VFormEditorWindow& w, const char* name) {
   auto* text = dynamic_cast<VStaticText*>(w.GetWindow().GetContentView()->FindFrameByName(VString(name)));
@@ -193,12 +203,10 @@ TEST_F(FormEditorWindowTest, CommandsFollowTheSelectionAndTheFormsState) {
 }
 
 TEST_F(FormEditorWindowTest, AFailedSaveKeepsTheEditsAndTheWindow) {
-  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
-  ASSERT_NE(w, nullptr);
-  VLayoutDocument* document = w->GetEditor()->GetDocument();
-  LayoutObject* name = document->FindObjectByName(VString("fName"));
+  VFormEditorWindow* w = nullptr;
+  LayoutObject* name = OpenInputSelectingName(w);
   ASSERT_NE(name, nullptr);
-  name->selected = 1;
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
   ASSERT_TRUE(NudgeSelection(*w->GetEditor(), 5, 0, false));
   // The form's store goes away under the editor (a structure closed by another tool).
   CPseudoResContainer* store = document->formStore;
@@ -220,4 +228,112 @@ TEST_F(FormEditorWindowTest, AFailedSaveKeepsTheEditsAndTheWindow) {
   VFormEditorWindow* again = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, 15);
+}
+
+namespace {
+
+// Hands what was injected to the windows.
+void HandleInjected() {
+  for (int i = 0; i < 4 && VApplication::ProcessWindowEvents(0); ++i) {
+  }
+}
+
+}  // namespace
+
+TEST_F(FormEditorWindowTest, ControlWClosesTheWindowOnlyOnceItsKeyIsHandled) {
+  VFormEditorWindow* w = nullptr;
+  LayoutObject* name = OpenInputSelectingName(w);
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(NudgeSelection(*w->GetEditor(), 7, 0, false));
+  ASSERT_TRUE(fServer.InjectKey(kKeyA + ('W' - 'A'), kWSModControl));
+  HandleInjected();
+  // The window and its views outlive the key that asked for the close.
+  EXPECT_TRUE(w->IsCloseRequested());
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 1);
+  EXPECT_FALSE(w->GetWindow().IsNull());
+  VFormEditorMgr::CloseRequestedEditors();
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+  VFormEditorMgr::DeleteClosedWindows();
+  // Closed as by its box: the change was saved.
+  VFormEditorWindow* again = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, 17);
+}
+
+TEST_F(FormEditorWindowTest, QuittingSavesTheChangesOfEveryEditorAndNamesWhatCouldNotBeSaved) {
+  VFormEditorWindow* input = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  VFormEditorWindow* detail = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Detail"));
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(detail, nullptr);
+  VLayoutDocument* document = input->GetEditor()->GetDocument();
+  document->FindObjectByName(VString("fName"))->selected = 1;
+  ASSERT_TRUE(NudgeSelection(*input->GetEditor(), 3, 0, false));
+  // The Detail form's store is gone: its edits cannot be kept.
+  VLayoutDocument* other = detail->GetEditor()->GetDocument();
+  other->SelectAll(false);
+  ASSERT_TRUE(NudgeSelection(*detail->GetEditor(), 3, 0, false));
+  other->formStore = nullptr;  // the container is the database's
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  VFormEditorMgr::CloseAll();
+  testing::internal::GetCapturedStdout();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+  EXPECT_NE(said.find("the changes of the form [Customers]Detail could not be saved"), std::string::npos) << said;
+  EXPECT_EQ(said.find("[Customers]Input"), std::string::npos) << said;
+  VFormEditorWindow* again = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, 13);
+}
+
+TEST_F(FormEditorWindowTest, AClickWithACreationToolLeavesNeitherAnObjectNorAnUndoAction) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  const sLONG objects = document->CountObjects(-1);
+  w->ObjectClicked("P2");  // the field tool
+  ASSERT_EQ(w->GetEditor()->currentTool, 40);
+  sLONG x = 0, y = 0;
+  ASSERT_TRUE(w->FormPointToWindow(300, 600, x, y));
+  const WindowID native = w->GetWindow().GetNativeWindow();
+  ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, 1, true, 0));
+  ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, 1, false, 0));
+  HandleInjected();
+  EXPECT_EQ(document->CountObjects(-1), objects);
+  EXPECT_FALSE(document->CanUndo());
+  EXPECT_EQ(document->changeCount, 0);
+}
+
+TEST_F(FormEditorWindowTest, ControlShiftArrowSizesByTheShiftStep) {
+  VFormEditorWindow* w = nullptr;
+  LayoutObject* name = OpenInputSelectingName(w);
+  ASSERT_NE(name, nullptr);
+  const LegacyRect before = name->bounds;
+  ASSERT_TRUE(fServer.InjectKey(kKeyDown, kWSModControl | kWSModShift));
+  HandleInjected();
+  EXPECT_EQ(name->bounds.bottom, before.bottom + 20);
+  EXPECT_EQ(name->bounds.top, before.top);
+  // Meta is no Control for the arrows: it moves by 1.
+  ASSERT_TRUE(fServer.InjectKey(kKeyRight, kWSModMeta));
+  HandleInjected();
+  EXPECT_EQ(name->bounds.left, before.left + 1);
+  EXPECT_EQ(name->bounds.right, before.right + 1);
+}
+
+TEST_F(FormEditorWindowTest, AStoredPlaceOffEveryScreenOpensOnTheFirstScreen) {
+  // Closed at a place, then opened again: where it opens.
+  auto reopenedAt = [](const VRect& closedAt) {
+    VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+    if (!w) return VRect();
+    w->GetWindow().SetBounds(closedAt);
+    if (!w->CloseEditor(true)) return VRect();
+    VFormEditorMgr::DeleteClosedWindows();
+    w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+    const VRect opened = w ? w->GetWindow().GetBounds() : VRect();
+    if (w) w->CloseEditor(true);
+    return opened;
+  };
+  EXPECT_EQ(reopenedAt(VRect(120, 90, 700, 450)), VRect(120, 90, 700, 450));
+  // A screen that is no longer there.
+  EXPECT_EQ(reopenedAt(VRect(5000, 3000, 700, 450)), VRect(40, 60, 700, 450));
 }

@@ -114,11 +114,10 @@ SelectionMoveTracker::~SelectionMoveTracker() = default;
 
 void SelectionMoveTracker::Start() {
   fStarted = true;
-  VLayoutDocument& document = *fEditor.GetDocument();
   fObjects = fEditor.GetSelectedObjects(false);
-  document.OpenUndoGroup(kUndoMove);
-  document.AddUndo(new VUndoChangeBounds(VUndoChangeBounds::Capture(fEditor.GetSelectedObjects(true))));
-  CountChange(document);
+  // Recorded at the release, and only when something moved: a drag that comes back to its
+  // start leaves the form unchanged and the redo list as it was.
+  fStartEntries = VUndoChangeBounds::Capture(fEditor.GetSelectedObjects(true));
   fEditor.selectionFeedback = false;
   fEditor.dragging = true;
   fStartBounds = UnionOf(fObjects);
@@ -178,10 +177,11 @@ bool SelectionMoveTracker::Finish() {
   fEditor.guidesEnabled = false;
   fEditor.dragging = false;
   fEditor.selectionFeedback = true;
-  if (document) document->CloseUndoGroup();
-  if (!fMoved && document) {
-    // Back where it started: the action recorded nothing worth undoing.
-    document->Undo(false);
+  if (fMoved && document) {
+    document->OpenUndoGroup(kUndoMove);
+    document->AddUndo(new VUndoChangeBounds(std::move(fStartEntries)));
+    document->CloseUndoGroup();
+    CountChange(*document);
   }
   fEditor.InvalidateAll(false);
   return fMoved;
@@ -330,24 +330,33 @@ bool NudgeSelection(LayoutEditor& editor, sWORD dh, sWORD dv, bool grow) {
   if (!document || !editor.CheckModifiable()) return false;
   std::vector<LayoutObject*> objects = editor.GetSelectedObjects(false);
   if (objects.empty() || (dh == 0 && dv == 0)) return false;
-  const LegacyRect all = UnionOf(objects);
-  if (!grow) {
-    if (all.left + dh < 0) dh = sWORD(-all.left);
-    if (all.top + dv < 0) dv = sWORD(-all.top);
-    if (dh == 0 && dv == 0) return false;
+  // Each object on its own: one that would end wholly above or left of the form's edge keeps its
+  // place, the others go on; a size goes through the object's own constraint.
+  std::vector<std::pair<LayoutObject*, LegacyRect>> changes;
+  for (LayoutObject* o : objects) {
+    LegacyRect r = o->bounds;
+    if (grow) {
+      sWORD width = sWORD(std::max<sLONG>(0, r.right - r.left + dh));
+      sWORD height = sWORD(std::max<sLONG>(0, r.bottom - r.top + dv));
+      o->ConstrainSize(width, height, false);
+      r.right = sWORD(r.left + width);
+      r.bottom = sWORD(r.top + height);
+    } else {
+      const bool above = r.top + dv <= 0 && r.bottom + dv <= 0, left = r.left + dh <= 0 && r.right + dh <= 0;
+      if (above || left) continue;
+      r = LegacyRect{sWORD(r.top + dv), sWORD(r.left + dh), sWORD(r.bottom + dv), sWORD(r.right + dh)};
+    }
+    if (r != o->bounds) changes.emplace_back(o, r);
   }
+  if (changes.empty()) return false;
   document->OpenUndoGroup(grow ? kUndoResize : kUndoMove);
   document->AddUndo(new VUndoChangeBounds(VUndoChangeBounds::Capture(editor.GetSelectedObjects(true))));
-  VRect damage = ViewRectOf(editor, all, 10);
-  for (LayoutObject* o : objects) {
-    if (grow) {
-      LegacyRect r = o->bounds;
-      r.right = sWORD(std::max<sLONG>(r.left, r.right + dh));
-      r.bottom = sWORD(std::max<sLONG>(r.top, r.bottom + dv));
+  VRect damage = ViewRectOf(editor, UnionOf(objects), 10);
+  for (auto& [o, r] : changes) {
+    if (grow)
       o->SetBounds(r);
-    } else {
-      o->Offset(dh, dv);
-    }
+    else
+      o->Offset(sWORD(r.left - o->bounds.left), sWORD(r.top - o->bounds.top));
   }
   document->CloseUndoGroup();
   CountChange(*document);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/formeditor/CMagneticAnchors.h"
+#include "design/VUndoCommands.h"
 #include "design/formeditor/LayoutEditor.h"
 
 class CPseudoResContainer;
@@ -46,6 +47,7 @@ class SelectionMoveTracker {
   LegacyRect fStartBounds;
   nexa::sWORD fAppliedH = 0, fAppliedV = 0;
   std::vector<LayoutObject*> fObjects;
+  std::vector<VUndoChangeBounds::Entry> fStartEntries;
   std::unique_ptr<CMagneticAnchors> fMagnets;
   std::unique_ptr<LayoutGuides> fGuides;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/TableProxyHelpers.h"
@@ -113,6 +114,22 @@ VRect InitialBounds(const LegacyRect& form) {
   width = std::min(width, std::max<GReal>(kMinWidth, screen.GetWidth() - 80));
   height = std::min(height, std::max<GReal>(kMinHeight, screen.GetHeight() - 100));
   return VRect(screen.GetX() + 40, screen.GetY() + 60, width, height);
+}
+
+// A stored window place where the screens are now: kept when a good part of its top (where its
+// title is taken) lies on a screen, else moved to the first screen's usual place, its size kept.
+VRect OnAScreen(const VRect& stored) {
+  std::vector<VRect> screens;
+  if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
+  if (screens.empty()) return stored;
+  const VRect top(stored.GetX(), stored.GetY(), stored.GetWidth(), 20);
+  for (const VRect& screen : screens) {
+    VRect seen = top;
+    seen.Intersect(screen);
+    if (seen.GetWidth() >= 40 && seen.GetHeight() >= 20) return stored;
+  }
+  const VRect& screen = screens.front();
+  return VRect(screen.GetX() + 40, screen.GetY() + 60, stored.GetWidth(), stored.GetHeight());
 }
 
 }  // namespace
@@ -426,6 +443,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     }
     const bool shift = event->IsShiftKeyDown();
     const bool command = event->IsControlKeyDown() || (event->GetModifiers() & kWSModMeta);
+    const bool control = event->IsControlKeyDown();
     sWORD dh = 0, dv = 0;
     switch (key) {
       case kKeyLeft: dh = -1; break;
@@ -435,9 +453,9 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       default: break;
     }
     if (dh != 0 || dv != 0) {
-      // Shift moves by 20; the command key grows or shrinks by 1 instead.
-      const sWORD step = shift && !command ? 20 : 1;
-      if (!NudgeSelection(e, sWORD(dh * step), sWORD(dv * step), command)) Beep();
+      // Shift makes the step 20, moving or, with Control, sizing.
+      const sWORD step = shift ? 20 : 1;
+      if (!NudgeSelection(e, sWORD(dh * step), sWORD(dv * step), control)) Beep();
       Update();
       return true;
     }
@@ -522,6 +540,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       return;
     }
     e.ClearSelection(nullptr);
+    fChangesBeforeCreation = document->changeCount;
     LayoutObject* object = document->CreateObject(type, form.h, form.v, false, true);
     if (!object) {
       Beep();
@@ -540,10 +559,11 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     const LegacyRect b = object->bounds.Normalized();
     const bool text = e.currentTool == 20 || e.currentTool == 30;
     if (!sized || (text && (b.right - b.left <= 3 || b.bottom - b.top <= 3))) {
-      // A click without a drag leaves no object behind.
+      // A click without a drag leaves no object behind, and nothing in the history: the
+      // creation is taken back as if it had never been.
+      document->Undo(false);
+      document->changeCount = fChangesBeforeCreation;
       e.ClearSelection(nullptr);
-      object->selected = 1;
-      document->DeleteSelection(kUndoDelete);
       return;
     }
     e.ClearSelection(nullptr);
@@ -556,6 +576,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
   std::unique_ptr<SelectionMoveTracker> fMove;
   std::unique_ptr<KnobResizeTracker> fResize;
   bool fCreating = false;
+  sLONG fChangesBeforeCreation = 0;
   bool fMarquee = false;
   bool fZooming = false;
   uLONG fPressModifiers = 0;
@@ -631,17 +652,17 @@ bool VFormEditorWindow::Open() {
   e.RequestEditing(false);
   // Where the window was and what it showed the last time the form was edited.
   EditorSettingsRecord settings;
-  VRect bounds(40, 60, kMinWidth, kMinHeight);
+  VRect bounds = InitialBounds(document->GetPageBounds(false, -1, true, 0));
   if (ReadEditorSettings(document->formStore, kSettingsSession, fFormKey, settings)) {
     LoadEditorToggles(settings, e);
+    // The content rectangle, as the window takes it back.
     const LegacyRect& w = settings.window;
     if (w.right - w.left >= kMinWidth && w.bottom - w.top >= kMinHeight)
-      bounds = VRect(w.left, w.top, sLONG(w.right) - w.left, sLONG(w.bottom) - w.top);
+      bounds = OnAScreen(VRect(w.left, w.top, sLONG(w.right) - w.left, sLONG(w.bottom) - w.top));
   } else {
     e.showRulers = false;
     e.showLimits = true;
     e.limitsMargin = 20;
-    bounds = InitialBounds(document->GetPageBounds(false, -1, true, 0));
   }
   fWindow = VWindow::Create(EWindowKind::Document, bounds, MakeTitle());
   if (fWindow.IsNull()) return false;
@@ -865,7 +886,10 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
     case kCommandSelectAll: document->SelectAll(false); break;
     case kCommandDuplicate: document->DuplicateSelection(10); break;
     case kCommandSave: SaveForm(); break;
-    case kCommandClose: CloseEditor(true); return true;
+    case kCommandClose:
+      // Chosen from a key or a menu of the window itself: it closes once that event is handled.
+      fCloseRequested = true;
+      return true;
     case kCommandNumberVariables: {
       sLONG first = 1, step = 1;
       if (gNumberingAsker && gNumberingAsker(first, step)) IncrementVariableNames(e, first, step);
@@ -932,6 +956,7 @@ void VFormEditorWindow::StoreSettings() {
   EditorSettingsRecord settings;
   ReadEditorSettings(document->formStore, kSettingsSession, fFormKey, settings);
   if (!fWindow.IsNull()) {
+    // The content's rectangle on the screen (what VWindow::Create takes), not the frame's.
     const VRect b = fWindow.GetBounds();
     settings.window = LegacyRect{sWORD(b.GetY()), sWORD(b.GetX()), sWORD(b.GetBottom()), sWORD(b.GetRight())};
   }
@@ -1057,12 +1082,29 @@ sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size());
 void VFormEditorMgr::SetNumberingAsker(NumberingAsker asker) { gNumberingAsker = std::move(asker); }
 
 void VFormEditorMgr::RunWhileEditorsOpen() {
-  VApplication::RunModalWhileSomeoneActs([] { return OpenWindows().empty(); });
+  VApplication::RunModalWhileSomeoneActs([] {
+    CloseRequestedEditors();
+    return OpenWindows().empty();
+  });
   DeleteClosedWindows();
 }
 
+void VFormEditorMgr::CloseRequestedEditors() {
+  const std::vector<VFormEditorWindow*> windows = OpenWindows();
+  for (VFormEditorWindow* w : windows)
+    if (std::exchange(w->fCloseRequested, false)) w->CloseEditor(true);
+}
+
 void VFormEditorMgr::CloseAll() {
-  while (!OpenWindows().empty()) OpenWindows().back()->CloseEditor(false);
+  // The program quits: each editor closes as by its close box, saving its changes; one whose
+  // form cannot be stored closes anyway, and the terminal names what was lost.
+  while (!OpenWindows().empty()) {
+    VFormEditorWindow* w = OpenWindows().back();
+    if (w->CloseEditor(true)) continue;
+    std::fprintf(stderr, "qzdeskrun: the changes of the form %s could not be saved and are lost\n",
+                 w->FormReference().ToUTF8().c_str());
+    w->CloseEditor(false);
+  }
   DeleteClosedWindows();
 }
 

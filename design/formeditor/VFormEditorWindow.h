@@ -73,6 +73,10 @@ class VFormEditorWindow {
   bool FormPointToWindow(nexa::sWORD h, nexa::sWORD v, nexa::sLONG& x, nexa::sLONG& y) const;
   bool ObjectPointToWindow(const nexa::VString& name, nexa::sLONG knob, nexa::sLONG& x, nexa::sLONG& y) const;
   void RefreshToolbar();
+  // "[Table]Form", or the form's name for a project form.
+  nexa::VString FormReference() const;
+  // Whether the Close command was chosen and the window waits for its events to end to close.
+  bool IsCloseRequested() const { return fCloseRequested; }
   // The designer's session number in the settings record's type.
   static constexpr nexa::sLONG kSettingsSession = 1;
 
@@ -81,8 +85,6 @@ class VFormEditorWindow {
   // The window's place and the view toggles into the form's settings record.
   void StoreSettings();
   nexa::VString MakeTitle() const;
-  // "[Table]Form", or the form's name for a project form.
-  nexa::VString FormReference() const;
 
   VDBQzTableProxy* fTable;
   nexa::sLONG fFormKey;
@@ -95,6 +97,8 @@ class VFormEditorWindow {
   std::unique_ptr<FormEditorMenuDelegate> fMenuDelegate;
   std::map<std::string, nexa::sLONG> fVariables;
   bool fClosing = false;
+  bool fCloseRequested = false;
+  friend class VFormEditorMgr;
 };
 
 class VFormEditorMgr {
@@ -110,8 +114,12 @@ class VFormEditorMgr {
   static nexa::sLONG CountEditorWindows();
   // Handles events while an editor window is open and someone may act on it.
   static void RunWhileEditorsOpen();
-  // Closes every editor window without saving (the program quits).
+  // Closes every editor window as the program quits: changes are saved; a form that cannot be
+  // stored is closed anyway and named on standard error.
   static void CloseAll();
+  // Closes the editors whose close was asked for from inside their own events (the Close
+  // command), once those events are handled.
+  static void CloseRequestedEditors();
   // An event script's "NAME", "NAME:knobK" or "X,Y" (form points) in the editor of the window:
   // the window point; false when it names nothing there.
   static bool LocateScriptPoint(nexa::WindowID window, const std::string& what, nexa::sLONG& x, nexa::sLONG& y);

@@ -241,12 +241,68 @@ TEST(FormEditorKeys, ArrowsMoveAndTheCommandKeyGrowsEverySelectedObjectAsOneActi
   page.editor->UndoRedo(true);  // one action for both heights
   EXPECT_EQ(a->bounds.bottom, 20);
   EXPECT_EQ(b->bounds.bottom, 60);
-  // Nothing goes past the form's left edge; a move that would only do that changes nothing.
+  // An object may go partly past the form's left edge, not wholly; a move that would put every
+  // selected object wholly past it changes nothing.
   ASSERT_TRUE(NudgeSelection(*page.editor, -40, 0, false));
-  EXPECT_EQ(b->bounds.left, 0);
-  EXPECT_FALSE(NudgeSelection(*page.editor, -1, 0, false));
+  EXPECT_EQ(a->bounds, (LegacyRect{10, -9, 20, 11}));
+  EXPECT_EQ(b->bounds, (LegacyRect{40, -14, 60, 6}));
+  EXPECT_FALSE(NudgeSelection(*page.editor, -20, 0, false));
+  EXPECT_EQ(a->bounds.left, -9);
   page.d->editable = false;
   EXPECT_FALSE(NudgeSelection(*page.editor, 0, 1, false));
+}
+
+TEST(FormEditorKeys, EachObjectKeepsItsPlaceOnlyWhenItWouldEndWhollyPastTheEdge) {
+  // Per object, not by the selection's union: one object at the left edge does not hold the others.
+  struct Case {
+    LegacyRect first, second;
+    sWORD dh, dv;
+    bool moved;
+    LegacyRect firstAfter, secondAfter;
+  };
+  const Case cases[] = {
+      {{10, 0, 20, 10}, {10, 50, 20, 70}, -10, 0, true, {10, 0, 20, 10}, {10, 40, 20, 60}},
+      {{10, 5, 20, 10}, {10, 50, 20, 70}, -8, 0, true, {10, -3, 20, 2}, {10, 42, 20, 62}},
+      {{0, 30, 10, 40}, {5, 60, 15, 70}, 0, -10, true, {0, 30, 10, 40}, {-5, 60, 5, 70}},
+      {{0, 30, 10, 40}, {0, 60, 10, 70}, 0, -10, false, {0, 30, 10, 40}, {0, 60, 10, 70}},
+  };
+  for (const Case& c : cases) {
+    EditedPage page;
+    RectObject* a = page.Add("a", c.first, true);
+    RectObject* b = page.Add("b", c.second, true);
+    EXPECT_EQ(NudgeSelection(*page.editor, c.dh, c.dv, false), c.moved);
+    EXPECT_EQ(a->bounds, c.firstAfter);
+    EXPECT_EQ(b->bounds, c.secondAfter);
+    EXPECT_EQ(page.d->CanUndo(), c.moved);
+    EXPECT_EQ(page.d->changeCount > 0, c.moved);
+  }
+}
+
+TEST(FormEditorKeys, ShrinkingGoesThroughTheObjectsSizeConstraint) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {10, 10, 20, 30}, true);
+  ASSERT_TRUE(NudgeSelection(*page.editor, -30, -30, true));
+  EXPECT_EQ(a->bounds, (LegacyRect{10, 10, 11, 11}));  // a rectangle is at least 1 by 1
+  EXPECT_FALSE(NudgeSelection(*page.editor, -1, -1, true));
+}
+
+TEST(FormEditorDrag, ADragThatComesBackToItsStartLeavesTheFormAndTheRedoListAsTheyWere) {
+  MagnetismOn off(false);
+  EditedPage page;
+  RectObject* a = page.Add("a", {50, 50, 70, 90}, true);
+  ASSERT_TRUE(NudgeSelection(*page.editor, 5, 0, false));
+  page.editor->UndoRedo(true);
+  ASSERT_TRUE(page.d->CanRedo());
+  page.d->changeCount = 0;
+  SelectionMoveTracker drag(*page.editor, VPoint(60, 60));
+  EXPECT_TRUE(drag.Step(VPoint(90, 70), false, false));
+  EXPECT_EQ(a->bounds.left, 80);
+  EXPECT_TRUE(drag.Step(VPoint(60, 60), false, false));
+  EXPECT_FALSE(drag.Finish());
+  EXPECT_EQ(a->bounds, (LegacyRect{50, 50, 70, 90}));
+  EXPECT_EQ(page.d->changeCount, 0);
+  EXPECT_FALSE(page.d->CanUndo());
+  EXPECT_TRUE(page.d->CanRedo());
 }
 
 TEST(FormEditorClicks, TwoClicksMakeADoubleClickWithinTwoPixelsAndTwoThousandUnits) {

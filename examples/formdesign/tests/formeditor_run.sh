@@ -3,7 +3,7 @@
 # event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
 # drawn and typed, two variables numbered, saved, closed. The stored form holds them, the editor's settings record is 24
-# bytes, the form opens again as it was left, and the application shows the moved and the new
+# bytes, the form opens again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
