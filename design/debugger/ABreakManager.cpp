@@ -151,6 +151,36 @@ void ABreakManager::RemoveIfTemporary(sLONG number) {
   if (ABreakDesc* desc = FindBreakPoint(number); desc && !desc->IsPermanent()) RemoveBreakPoint(number);
 }
 
+void ABreakManager::MoveBreakPoints(const std::vector<std::pair<sLONG, sLONG>>& moves) {
+  std::map<ABreakDesc*, sLONG> moving;
+  for (const auto& [number, line] : moves)
+    if (ABreakDesc* desc = FindBreakPoint(number); desc && desc->IsPermanent() && line >= 1 && desc->GetLine() != line)
+      moving[desc] = line;
+  if (moving.empty()) return;
+  // Where each break of the list ends, against which the moves are checked (two breaks may
+  // swap lines, or one take the line another leaves).
+  auto endLine = [&](ABreakDesc* desc) {
+    const auto found = moving.find(desc);
+    return found == moving.end() ? desc->GetLine() : found->second;
+  };
+  std::vector<std::pair<ABreakDesc*, sLONG>> accepted;
+  for (const auto& [desc, line] : moving) {
+    const AMethodIdentity method = IdentityOf(*desc->GetCodeDescriptor());
+    const bool taken = std::any_of(fBreaks.begin(), fBreaks.end(), [&](const auto& d) {
+      return d.get() != desc && endLine(d.get()) == line && IdentityOf(*d->GetCodeDescriptor()) == method;
+    });
+    if (!taken) accepted.emplace_back(desc, line);
+  }
+  if (accepted.empty()) return;
+  // Every old marker goes before any new one is written.
+  for (const auto& [desc, line] : accepted) ClearLineMarker(IdentityOf(*desc->GetCodeDescriptor()), desc->GetLine());
+  for (const auto& [desc, line] : accepted) desc->SetLine(line);
+  for (const auto& [desc, line] : accepted)
+    SetLineMarker(IdentityOf(*desc->GetCodeDescriptor()), sWORD(desc->GetNumber()), line);
+  SaveBreakPoints();
+  NotifyBreakListChanged();
+}
+
 void ABreakManager::ToggleBreakPointEnabled(sLONG number) {
   ABreakDesc* desc = FindBreakPoint(number);
   if (!desc) return;

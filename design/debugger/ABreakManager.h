@@ -46,6 +46,10 @@ class ABreakManager {
   void RemoveBreakPointsAtLine(VCodeDescriptor* descriptor, nexa::sLONG line);
   void RemoveAllBreakPoints();
   void RemoveIfTemporary(nexa::sLONG number);
+  // Break points moved to other lines of their methods (number, line), as an edit of the method
+  // text moved them; one already on that line, or a line below 1, leaves the break where it is.
+  // The list is stored and its listeners told once, when a break moved.
+  void MoveBreakPoints(const std::vector<std::pair<nexa::sLONG, nexa::sLONG>>& moves);
   void ToggleBreakPointEnabled(nexa::sLONG number);
   bool SetBreakPointCondition(nexa::sLONG number, nexa::VString& ioText);
   bool SetBreakPointSkipCount(nexa::sLONG number, nexa::sWORD count);

@@ -76,6 +76,7 @@ class ABreakDesc : public ATraceDesc {
 
   VCodeDescriptor* GetCodeDescriptor() const { return fDescriptor.Get(); }
   nexa::sLONG GetLine() const { return fLine; }
+  void SetLine(nexa::sLONG line) { fLine = line; }
   bool IsPermanent() const { return fPermanent; }
   nexa::sLONG GetKind() const { return fKind; }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include <unicode/uchar.h>
@@ -12,15 +14,13 @@
 #include "design/CParser.h"
 #include "design/MethodText.h"
 #include "design/VCodeDescriptor.h"
-#include "design/debugger/ABreakManager.h"
-#include "design/debugger/VDebugger.h"
 #include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodBreakList.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorMacros.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
-#include "language/interpreter/VDBLanguageRoot.h"
 #include "design/methodeditor/MethodEditorSearch.h"
 #include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/VEvent.h"
@@ -32,6 +32,8 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "resources/CPseudoResManager.h"
+#include "runtime/DateTimeText.h"
+#include "security/VSecurityManager.h"
 #include "resources/QzResourceTypes.h"
 
 using namespace nexa;
@@ -48,47 +50,8 @@ constexpr sLONG kTabColumns = 2;
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
 constexpr sLONG kDefaultWidth = 640, kDefaultHeight = 420;
 
-// The break points of one method in the debugger's break list, by 0-based document line.
-class BreakListOfMethod : public ISyntaxBreakpoints {
- public:
-  explicit BreakListOfMethod(ABreakManager* manager) : fManager(manager) {}
-  sLONG AddBreakAtLine(VCodeDescriptor* code, sLONG line) override {
-    if (!fManager) return 0;
-    const sLONG added = fManager->AddBreakPoint(code, line + 1, true);
-    return added != 0 ? added : NumberAt(code, line);
-  }
-  void RemoveBreakAtLine(VCodeDescriptor* code, sLONG line) override {
-    if (fManager) fManager->RemoveBreakPointsAtLine(code, line + 1);
-  }
-  bool GetBreakState(sLONG identifier) const override {
-    return fManager && fManager->FindBreakPoint(identifier) != nullptr;
-  }
-  bool SetBreakLine(sLONG, sLONG) override { return false; }
-  void ShiftBreaks(VCodeDescriptor*, sLONG, sLONG) override {}
-  void Refresh() override {}
-
- private:
-  sLONG NumberAt(VCodeDescriptor* code, sLONG line) const {
-    std::vector<sLONG> lines;
-    std::vector<sWORD> numbers;
-    std::vector<bool> disabled;
-    fManager->GetBreakPointsOfMethod(code, lines, numbers, disabled);
-    for (size_t i = 0; i < lines.size() && i < numbers.size(); ++i)
-      if (lines[i] == line + 1) return numbers[i];
-    return 0;
-  }
-  ABreakManager* fManager;
-};
-
 class CodeEditorView;
 class StatusFrame;
-
-// The debugger's break list of the database; null without a debugger.
-ABreakManager* BreakManagerOf(VQzDatabase* database) {
-  VDBLanguageRoot* root = database ? database->GetLanguageRoot() : nullptr;
-  VDebugger* debugger = root ? root->GetDebugger() : nullptr;
-  return debugger ? debugger->GetBreakManager() : nullptr;
-}
 
 }  // namespace
 
@@ -99,7 +62,7 @@ struct MethodEditorWindow::Impl {
   VRefPtr<VCodeDescriptor> code;
   std::unique_ptr<CodeEditorDocument> document;
   VLegacyLanguageSyntax* syntax = nullptr;
-  std::unique_ptr<BreakListOfMethod> breaks;
+  std::map<sLONG, sLONG> shownBreaks;  // the break marks as the debugger's list last had them
   VWindow window;
   CodeEditorView* view = nullptr;
   VDialogEntry* findEntry = nullptr;
@@ -550,7 +513,7 @@ void MethodEditorWindow::Impl::Edited() {
   // would otherwise store it again and drop its saved folds and bookmarks with the new stamp.
   if (changed.empty() && delta == 0) return;
   modified = true;
-  if (shiftLine >= 0 && delta != 0) syntax->ShiftBreakpoints(*document, shiftLine, delta);
+  FollowBreakMarks(MethodBreakList::Get(), code.Get(), *document, shownBreaks);
   for (sLONG line : changed) syntax->ColorizeLine(*document, line, false);
   syntax->ComputeFolding(*document);
 }
@@ -594,15 +557,54 @@ void MethodEditorWindow::Impl::Find(bool replace, bool all) {
   Invalidate();
 }
 
-void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
+MacroContext MethodMacroContext(VQzDatabase* database) {
   MacroContext context;
-  document->GetSelectedText(context.selection, true);
-  context.methodName = name;
+  VQzDatabase* host = database && database->IsComponent() ? database->GetHostDatabase() : database;
+  if (VSecurityManager* security = host ? host->GetSecurityManager() : nullptr) {
+    // A process that has not logged in runs as the designer.
+    const sLONG user = security->GetCurrentUserID();
+    security->GetUserName(user == 0 ? 1 : user, context.currentUser);
+  }
   if (const char* user = std::getenv("USER")) context.systemUser = VString(user);
   context.clipboard = [](sLONG number) {
-    const VString* kept = number > 0 ? MethodEditorClipboards::Get().GetUser(int(number) - 1) : nullptr;
-    return kept ? *kept : VString();
+    VString text;
+    if (number == 0) {
+      if (VScrap* scrap = VScrap::GetPublicScrap()) scrap->GetText(text);
+    } else if (const VString* kept = MethodEditorClipboards::Get().GetUser(int(number) - 1)) {
+      text = *kept;
+    }
+    return text;
   };
+  auto now = [](DateRecord& date, sLONG& seconds) {
+    const std::time_t clock = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&clock, &local);
+    date = DateRecord{sWORD(local.tm_mday), sWORD(local.tm_mon + 1), sWORD(local.tm_year + 1900)};
+    seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  };
+  context.date = [now](sLONG format) {
+    DateRecord date;
+    sLONG seconds = 0;
+    now(date, seconds);
+    VString text;
+    FormatDate(date, 0, format, text);
+    return text;
+  };
+  context.time = [now](sLONG format) {
+    DateRecord date;
+    sLONG seconds = 0;
+    now(date, seconds);
+    VString text;
+    FormatTimeSeconds(seconds, format, text);
+    return text;
+  };
+  return context;
+}
+
+void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
+  MacroContext context = MethodMacroContext(database);
+  document->GetSelectedText(context.selection, true);
+  context.methodName = name;
   VString text = ExpandMacro(macro, context);
   // The insertion point goes where the caret tag was.
   VString caret("<");
@@ -661,23 +663,19 @@ void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
   if (document->GetBreakMark(line) != 0) {
     syntax->RemoveBreakpointAtLine(*document, line);
     document->ClearBreakMark(line);
-    return;
+  } else {
+    sLONG identifier = 0;
+    bool state = false;
+    syntax->AddBreakpointAtLine(*document, line, identifier, state);
+    // Without a debugger the mark still shows where the designer wants the run to stop.
+    document->SetBreakMark(line, identifier != 0 ? identifier : -1);
   }
-  sLONG identifier = 0;
-  bool state = false;
-  syntax->AddBreakpointAtLine(*document, line, identifier, state);
-  // Without a debugger the mark still shows where the designer wants the run to stop.
-  document->SetBreakMark(line, identifier != 0 ? identifier : -1);
+  shownBreaks = document->GetBreakMarks();
 }
 
 void MethodEditorWindow::Impl::ShowBreakPoints() {
-  ABreakManager* manager = BreakManagerOf(database);
-  if (!manager) return;
-  std::vector<sLONG> lines;
-  std::vector<sWORD> numbers;
-  std::vector<bool> disabled;
-  manager->GetBreakPointsOfMethod(code.Get(), lines, numbers, disabled);
-  for (size_t i = 0; i < lines.size() && i < numbers.size(); ++i) document->SetBreakMark(lines[i] - 1, numbers[i]);
+  for (const auto& [line, identifier] : MethodBreakList::Get().MarksOf(code.Get())) document->SetBreakMark(line, identifier);
+  shownBreaks = document->GetBreakMarks();
 }
 
 void MethodEditorWindow::Impl::StoreWindowState(bool withEditorState) {
@@ -759,7 +757,6 @@ MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptP
         KeepUnstoredMethodText(impl.database->GetStructureFilePath().parent_path(), impl.name, text);
     if (keptPath) *keptPath = kept.string();
   }
-  impl.syntax->SetBreakpoints(nullptr);
   delete this;  // closes the window
   return !stored ? Outcome::NotStored : changed ? Outcome::Saved : Outcome::Unchanged;
 }
@@ -811,8 +808,7 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   impl->closed = std::move(closed);
   impl->syntax = &VLegacyLanguageSyntax::Get();
   impl->code = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, id, database));
-  impl->breaks = std::make_unique<BreakListOfMethod>(BreakManagerOf(database));
-  impl->syntax->SetBreakpoints(impl->breaks.get());
+  impl->syntax->SetBreakpoints(&MethodBreakList::Get());
   impl->document = std::make_unique<CodeEditorDocument>(
       new VLegacyLanguageSyntaxParams(nullptr, impl->code.Get(), 0, 0, CParser::GetHostDatabase()));
   impl->document->SetText(text);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/fenestra/VWindow.h"
+#include "design/methodeditor/MethodEditorMacros.h"
 #include "platform/fundus/VString.h"
 
 class CodeEditorDocument;
@@ -23,6 +24,11 @@ VQzTokens* NewMethodTokensToStore(const nexa::VString& text, nexa::sWORD* outRes
 // path, or empty when it could not be written either.
 std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder, const nexa::VString& methodName,
                                              const nexa::VString& text);
+
+// What a macro's tags expand to beside the selection and the method: the database's current user
+// (the designer for a process not logged in), the system's user, the clipboards (0 the system's),
+// today's date and the time of day in the language's numbered formats.
+MacroContext MethodMacroContext(VQzDatabase* database);
 
 class MethodEditorWindow {
  public:

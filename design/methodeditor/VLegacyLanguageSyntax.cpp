@@ -368,7 +368,7 @@ void VLegacyLanguageSyntax::AddBreakpointAtLine(ICodeEditorDocument& document, s
   params->SetBusy(true);
   outIdentifier = fBreakpoints->AddBreakAtLine(params->GetCodeReference(), line);
   params->SetBusy(false);
-  outState = outIdentifier != 0 && fBreakpoints->GetBreakState(outIdentifier);
+  outState = outIdentifier != 0 && fBreakpoints->GetBreakState(params->GetCodeReference(), outIdentifier);
 }
 
 void VLegacyLanguageSyntax::RemoveBreakpointAtLine(ICodeEditorDocument& document, sLONG line) {
@@ -384,9 +384,9 @@ void VLegacyLanguageSyntax::UpdateBreakpointLines(ICodeEditorDocument& document,
   VLegacyLanguageSyntaxParams* params = ParamsOf(document);
   if (!params || !params->GetDatabase() || !fBreakpoints) return;
   for (size_t i = 0; i < identifiers.size() && i < lines.size(); ++i)
-    fBreakpoints->SetBreakLine(identifiers[i], lines[i]);
+    fBreakpoints->SetBreakLine(params->GetCodeReference(), identifiers[i], lines[i]);
   params->SetBusy(true);
-  fBreakpoints->Refresh();
+  fBreakpoints->Refresh(params->GetCodeReference());
   params->SetBusy(false);
 }
 
@@ -404,6 +404,6 @@ bool VLegacyLanguageSyntax::EditBreakpoint(ICodeEditorDocument& document, sLONG 
   if (!params || !params->GetDatabase() || !fBreakpoints) return false;
   bool handled = false;
   if (fBreakListener) fBreakListener(identifier, &handled);
-  outState = fBreakpoints->GetBreakState(identifier);
+  outState = fBreakpoints->GetBreakState(params->GetCodeReference(), identifier);
   return handled;
 }

@@ -48,12 +48,12 @@ class ISyntaxBreakpoints {
   virtual nexa::sLONG AddBreakAtLine(VCodeDescriptor* code, nexa::sLONG line) = 0;
   virtual void RemoveBreakAtLine(VCodeDescriptor* code, nexa::sLONG line) = 0;
   // Whether the break is active; false for no such break.
-  virtual bool GetBreakState(nexa::sLONG identifier) const = 0;
+  virtual bool GetBreakState(VCodeDescriptor* code, nexa::sLONG identifier) const = 0;
   // False for an identifier that names no break.
-  virtual bool SetBreakLine(nexa::sLONG identifier, nexa::sLONG line) = 0;
+  virtual bool SetBreakLine(VCodeDescriptor* code, nexa::sLONG identifier, nexa::sLONG line) = 0;
   // Lines from `line` on moved by `delta`.
   virtual void ShiftBreaks(VCodeDescriptor* code, nexa::sLONG line, nexa::sLONG delta) = 0;
-  virtual void Refresh() = 0;
+  virtual void Refresh(VCodeDescriptor* code) = 0;
 
  protected:
   virtual ~ISyntaxBreakpoints() = default;

@@ -443,8 +443,8 @@ class BreakList : public ISyntaxBreakpoints {
   void RemoveBreakAtLine(VCodeDescriptor*, sLONG line) override {
     std::erase_if(lines, [&](const auto& entry) { return entry.second == line; });
   }
-  bool GetBreakState(sLONG identifier) const override { return lines.count(identifier) > 0; }
-  bool SetBreakLine(sLONG identifier, sLONG line) override {
+  bool GetBreakState(VCodeDescriptor*, sLONG identifier) const override { return lines.count(identifier) > 0; }
+  bool SetBreakLine(VCodeDescriptor*, sLONG identifier, sLONG line) override {
     if (!lines.count(identifier)) return false;
     lines[identifier] = line;
     return true;
@@ -453,7 +453,7 @@ class BreakList : public ISyntaxBreakpoints {
     for (auto& [identifier, line] : lines)
       if (line >= from) line += delta;
   }
-  void Refresh() override { ++refreshes; }
+  void Refresh(VCodeDescriptor*) override { ++refreshes; }
   std::map<sLONG, sLONG> lines;
   sLONG last = 0;
   int refreshes = 0;

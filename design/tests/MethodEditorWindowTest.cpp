@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/methodeditor/MethodEditorSearch.h"
+#include "design/methodeditor/MethodEditorMacros.h"
+#include "platform/fenestra/VScrap.h"
 #include "design/MethodText.h"
 #include "design/tests/ParserTestSupport.h"
 #include "language/interpreter/VQzTokens.h"
@@ -307,6 +310,33 @@ TEST(MethodEditorStore, AnUnstoredTextIsKeptBesideTheStructure) {
   EXPECT_EQ(KeepUnstoredMethodText(folder, VString(".."), VString("x")), folder / "method.unstored.txt");
   EXPECT_TRUE(KeepUnstoredMethodText(folder / "missing", VString("Greet"), VString("x")).empty());
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's own context, not a made-up one: today's date and the time in the numbered formats,
+// the system clipboard for number 0.
+TEST(MethodEditorMacros, TheEditorExpandsTheDateTheTimeAndTheSystemClipboard) {
+  VScrap* scrap = VScrap::GetPublicScrap();
+  ASSERT_NE(scrap, nullptr);
+  ASSERT_TRUE(scrap->PutText(VString("pasted")));
+  ME_Macro macro;
+  macro.text = VString("<date format=\"8\"/>|<time format=\"8\"/>|<clipboard/>|<clipboard number=\"0\"/>");
+  const std::time_t clock = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&clock, &local);
+  const std::string expanded = ExpandMacro(macro, MethodMacroContext(nullptr)).ToUTF8();
+  scrap->Clear();
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+  EXPECT_EQ(expanded.substr(0, 10), today) << expanded;
+  // "yyyy-mm-ddT00:00:00|0000-00-00Thh:mm:ss|pasted|pasted"
+  ASSERT_EQ(expanded.size(), 19u + 1 + 19 + 1 + 6 + 1 + 6) << expanded;
+  EXPECT_EQ(expanded.substr(10, 10), "T00:00:00|");
+  EXPECT_EQ(expanded.substr(20, 11), "0000-00-00T");
+  EXPECT_EQ(expanded.substr(39), "|pasted|pasted");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "design/debugger/watch/AWatchInformation.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
+#include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodBreakList.h"
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "app/process/QzLanguageProcess.h"
@@ -192,6 +194,79 @@ TEST_F(Debugger, BreakPointsAreWrittenIntoTheMarkersOfLoadedCode) {
   EXPECT_EQ(inner->GetLineMarker(2), first);
   Manager().RemoveAllBreakPoints();
   EXPECT_EQ(inner->GetLineMarker(2), 0);
+}
+
+// The method editor's marks move with the lines typed or removed above them; the debugger's
+// list, and the markers of the loaded code, follow.
+TEST_F(Debugger, BreakPointsFollowTheLinesOfTheEditedText) {
+  std::vector<L> lines;
+  for (int i = 1; i <= 8; ++i) lines.push_back(L().Var("vA").Assign().Long(i));
+  fDatabase->Define("Eight", 5, lines);
+  auto code = Method(5);
+  MethodBreakList breaks;
+  CodeEditorDocument document(new VLegacyLanguageSyntaxParams(nullptr, code.Get(), 0, 0, nullptr));
+  document.SetText(VString("$a:=1\r$a:=2\r$a:=3\r$a:=4\r$a:=5\r$a:=6"));
+  const sLONG first = breaks.AddBreakAtLine(code.Get(), 1), second = breaks.AddBreakAtLine(code.Get(), 2);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(breaks.AddBreakAtLine(code.Get(), 1), first) << "the break already on the line";
+  document.SetBreakMark(1, first);
+  document.SetBreakMark(2, second);
+  std::map<sLONG, sLONG> shown = document.GetBreakMarks();
+  ASSERT_EQ(Run("Eight"), 0);  // loaded, so registered
+  VQzTokens* loaded = fDatabase->Code(5);
+  ASSERT_EQ(loaded->GetLineMarker(2), first);
+
+  // Two lines typed above both.
+  document.SelectRange(0, 0, 0, 0, false);
+  document.ReplaceSelection(VString("// one\r// two\r"), false);
+  FollowBreakMarks(breaks, code.Get(), document, shown);
+  EXPECT_EQ(breaks.MarksOf(code.Get()), (std::map<sLONG, sLONG>{{3, first}, {4, second}}));
+  EXPECT_EQ(loaded->GetLineMarker(2), 0);
+  EXPECT_EQ(loaded->GetLineMarker(3), 0);
+  EXPECT_EQ(loaded->GetLineMarker(4), first);
+  EXPECT_EQ(loaded->GetLineMarker(5), second);
+
+  // The line of the first removed (joined to the one above): its break goes, the second moves up.
+  document.SelectRange(document.GetLine(2).text.GetLength(), document.GetLine(3).text.GetLength(), 2, 3, false);
+  document.ReplaceSelection(VString(), false);
+  FollowBreakMarks(breaks, code.Get(), document, shown);
+  EXPECT_EQ(breaks.MarksOf(code.Get()), (std::map<sLONG, sLONG>{{3, second}}));
+  EXPECT_EQ(Manager().FindBreakPoint(first), nullptr);
+  EXPECT_EQ(loaded->GetLineMarker(4), second);
+  EXPECT_EQ(loaded->GetLineMarker(5), 0);
+  EXPECT_EQ(shown, document.GetBreakMarks());
+
+  // The shift the interface names moves the lines from the one given on.
+  breaks.ShiftBreaks(code.Get(), 3, 2);
+  EXPECT_EQ(breaks.MarksOf(code.Get()), (std::map<sLONG, sLONG>{{5, second}}));
+  breaks.ShiftBreaks(code.Get(), 6, -1);
+  EXPECT_EQ(breaks.MarksOf(code.Get()), (std::map<sLONG, sLONG>{{5, second}}));
+  // A database without a debugger has no list: nothing happens.
+  MethodBreakList none([](IQzLanguageDatabase*) { return nullptr; });
+  EXPECT_EQ(none.AddBreakAtLine(code.Get(), 0), 0);
+  EXPECT_FALSE(none.GetBreakState(code.Get(), second));
+  EXPECT_TRUE(breaks.GetBreakState(code.Get(), second));
+}
+
+// Two breaks may trade lines, or one take the line the other leaves, in one move.
+TEST_F(Debugger, MovedBreakPointsMayTakeTheLinesOthersLeave) {
+  std::vector<L> lines;
+  for (int i = 1; i <= 6; ++i) lines.push_back(L().Var("vA").Assign().Long(i));
+  fDatabase->Define("Six", 6, lines);
+  const sLONG a = Break(6, 2), b = Break(6, 3), c = Break(6, 5);
+  Manager().MoveBreakPoints({{a, 3}, {b, 4}});
+  EXPECT_EQ(Manager().FindBreakPoint(a)->GetLine(), 3);
+  EXPECT_EQ(Manager().FindBreakPoint(b)->GetLine(), 4);
+  Manager().MoveBreakPoints({{a, 4}, {b, 3}});
+  EXPECT_EQ(Manager().FindBreakPoint(a)->GetLine(), 4);
+  EXPECT_EQ(Manager().FindBreakPoint(b)->GetLine(), 3);
+  // Onto a line another keeps, or below the first line: refused.
+  const nexa::uLONG changes = Manager().GetBreakListChangeCount();
+  Manager().MoveBreakPoints({{a, 5}, {c, 0}});
+  EXPECT_EQ(Manager().FindBreakPoint(a)->GetLine(), 4);
+  EXPECT_EQ(Manager().FindBreakPoint(c)->GetLine(), 5);
+  EXPECT_EQ(Manager().GetBreakListChangeCount(), changes) << "nothing moved, nothing told";
 }
 
 TEST_F(Debugger, SkipCountsAndConditions) {
