@@ -1,10 +1,28 @@
 #include "reports/LabelEditor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
+#include "app/base/VQzDialogResponder.h"
+#include "app/base/taskuser.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/input/InputForms.h"
+#include "legacy/compat/MacCharset.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
+#include "reports/LabelPrinting.h"
+#include "reports/LabelWorkRecord.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
-#include "reports/LabelWorkRecord.h"
+#include "reports/VQzPrintManager.h"
 
 using namespace nexa;
 
@@ -23,24 +41,379 @@ bool ValidateLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& docu
   return true;
 }
 
-bool RunLabelEditor(VDBTableContext* table, LabelFieldSheet& document, VString* outError) {
-  if (document.fields.IsEmpty()) document.fields = AllFieldNames(table);
-  // The editor's working record lives while its dialog is open.
-  NewLabelWorkRecord(false);
-  struct Disposer {
-    ~Disposer() { DisposeLabelWorkRecord(); }
-  } disposer;
-  QzDialogTexts texts = {{"vFields", document.fields},
-                         {"vRows", VString(std::to_string(document.rows).c_str())},
-                         {"vColumns", VString(std::to_string(document.columns).c_str())}};
-  if (!RunReportDialog("Labels_Editor", texts)) return false;
-  LabelFieldSheet entered = document;
-  entered.fields = texts[0].second;
-  if (!ParseDialogNumber(texts[1].second, entered.rows) || !ParseDialogNumber(texts[2].second, entered.columns)) {
-    if (outError) *outError = VString("Rows and columns must be whole numbers.");
-    return false;
+LabelDocument& GetLabelDocument() {
+  static std::unique_ptr<LabelDocument> document;
+  if (!document) {
+    std::vector<uBYTE> record(kPrintRecordSize, 0);
+    vuzorere::PrCopyRecord(VQzPrintManager::GetPrintRecord(), record.data());
+    document = std::make_unique<LabelDocument>(record);
   }
-  if (!ValidateLabelFieldSheet(table, entered, outError)) return false;
-  document = entered;
-  return true;
+  return *document;
+}
+
+namespace {
+
+// The sizes of the form's two picture areas.
+constexpr sLONG kLeAreaWidth = 300, kLeAreaHeight = 180, kLeSheetWidth = 130, kLeSheetHeight = 180;
+
+VFont* LeRetainFont(const LabelElement& element) {
+  VString name = LabelNameText(element.fontName.data(), element.fontName.size());
+  if (name.IsEmpty()) name = VString("Helvetica");
+  uLONG face = KFS_NORMAL;
+  if (element.style & 1) face |= KFS_BOLD;
+  if (element.style & 2) face |= KFS_ITALIC;
+  return VFont::RetainFont(name, face, element.size > 0 ? element.size : 9);
+}
+
+std::vector<uBYTE> LeMacBytes(const VString& text) {
+  std::string bytes;
+  VStringToMacBytes(text, bytes, 255);
+  return std::vector<uBYTE>(bytes.begin(), bytes.end());
+}
+
+VString LeNumber(double value) { return ReportNumberText(value); }
+
+bool LeParse(const VString& text, double& out) {
+  const std::string s = text.ToUTF8();
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  while (end && *end == ' ') ++end;
+  return !s.empty() && end && *end == 0 && std::isfinite(out);
+}
+
+VPicture* LePictureOf(VDrawSurface* surface) {
+  auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface));
+  return data ? new VPicture(data.Get()) : nullptr;
+}
+
+VRect LeRect(const QzLabelRect& r) { return VRect(r[1], r[0], r[3] - r[1], r[2] - r[0]); }
+
+// --- the dialog's values ---
+
+struct LeLayoutField {
+  const char* name;
+  LabelLayoutValue which;
+};
+constexpr LeLayoutField kLeLengths[] = {
+    {"v_Margin_Top", LabelLayoutValue::kTopMargin},         {"v_Margin_Left", LabelLayoutValue::kLeftMargin},
+    {"v_Margin_Bottom", LabelLayoutValue::kBottomOrHeight}, {"v_Margin_Right", LabelLayoutValue::kRightOrWidth},
+    {"v_Gap_H", LabelLayoutValue::kHorizontalGap},          {"v_Gap_V", LabelLayoutValue::kVerticalGap}};
+
+sLONG LeCurrent(const LabelDocument& d, LabelLayoutValue which) {
+  switch (which) {
+    case LabelLayoutValue::kRows: return d.rows;
+    case LabelLayoutValue::kColumns: return d.columns;
+    case LabelLayoutValue::kTopMargin: return d.topMargin;
+    case LabelLayoutValue::kLeftMargin: return d.leftMargin;
+    case LabelLayoutValue::kBottomOrHeight: return d.sizeMode ? d.bottomMargin : d.labelHeight;
+    case LabelLayoutValue::kRightOrWidth: return d.sizeMode ? d.rightMargin : d.labelWidth;
+    case LabelLayoutValue::kHorizontalGap: return d.horizontalGap;
+    case LabelLayoutValue::kVerticalGap: return d.verticalGap;
+  }
+  return 0;
+}
+
+VString* LeText(QzDialogTexts& texts, const char* name) {
+  for (auto& [key, value] : texts)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+sLONG LeUnit(const LabelDocument& d) { return d.unit >= 1 && d.unit <= 4 ? d.unit : 1; }
+
+QzDialogTexts LeTextsOf(const LabelDocument& d) {
+  const sLONG unit = LeUnit(d);
+  QzDialogTexts texts = {{"v_Static_Text", VString()},
+                         {"hl_FilesFields", VString()},
+                         {"v_Lab_Accross", LeNumber(d.columns)},
+                         {"v_Lab_Down", LeNumber(d.rows)}};
+  for (const LeLayoutField& f : kLeLengths) texts.push_back({f.name, LeNumber(PointsToLabelUnit(LeCurrent(d, f.which), unit))});
+  texts.push_back({"txt_Margin_Bottom", VString(d.sizeMode ? "Bottom:" : "Height:")});
+  texts.push_back({"txt_Margin_Right", VString(d.sizeMode ? "Right:" : "Width:")});
+  texts.push_back({"dd_Lab_Recs", LeNumber(d.labelsPerRecord)});
+  texts.push_back({"frb_FillH", VString(d.fillDown ? "0" : "1")});
+  texts.push_back({"frb_FillV", VString(d.fillDown ? "1" : "0")});
+  texts.push_back({"b_AutoResize", VString("0")});
+  return texts;
+}
+
+// What was entered goes into the document; entries that mean nothing, and rows or columns off
+// the sheet, leave the value as it was. True when the label size is to follow.
+bool LeTakeLayout(LabelDocument& d, QzDialogTexts& texts) {
+  double number = 0;
+  const VString* autoText = LeText(texts, "b_AutoResize");
+  const bool autoResize = autoText && LeParse(*autoText, number) && number != 0;
+  const sLONG unit = LeUnit(d);
+  auto take = [&](const char* name, LabelLayoutValue which, bool inUnit) {
+    const VString* text = LeText(texts, name);
+    if (!text || !LeParse(*text, number)) return;
+    const sLONG value = inUnit ? LabelUnitToPoints(number, unit) : sLONG(std::trunc(number));
+    if (value != LeCurrent(d, which)) SetLabelLayoutValue(d, which, value, autoResize);
+  };
+  take("v_Lab_Accross", LabelLayoutValue::kColumns, false);
+  take("v_Lab_Down", LabelLayoutValue::kRows, false);
+  for (const LeLayoutField& f : kLeLengths) take(f.name, f.which, true);
+  if (const VString* text = LeText(texts, "dd_Lab_Recs"); text && LeParse(*text, number) && number >= 1 && number <= 32767)
+    d.labelsPerRecord = sWORD(number);
+  if (const VString* text = LeText(texts, "frb_FillV"); text && LeParse(*text, number)) d.fillDown = number != 0 ? 1 : 0;
+  if (autoResize) RecomputeLabelSize(d);
+  return autoResize;
+}
+
+// A command button of the dialog; false when the table or the document refused it.
+bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& button, const QzDialogTexts& texts,
+               const LabelEditorServices& services) {
+  QzDialogTexts entered = texts;
+  LeTakeLayout(d, entered);
+  LabelElement attributes = LabelElementFromAttributes(d.elements[0]);
+  // Until the colour controls exist, new elements are black on no fill.
+  attributes.frameColor = 1;
+  attributes.frameBackColor = 0;
+  attributes.fillColor = sWORD(-32768);
+  attributes.fillBackColor = 0;
+  // Without a mouse to place them, new elements go one under the other from the label's top left.
+  sWORD top = sWORD(d.labelFrame[0] + 6);
+  for (sWORD n = 1; n <= d.GetElementCount(); ++n) top = std::max(top, sWORD(d.Element(n).bounds[2] + 2));
+  const sWORD left = sWORD(d.labelFrame[1] + 10);
+  auto step = [&](LabelLayoutValue which, sLONG by) {
+    return SetLabelLayoutValue(d, which, LeCurrent(d, which) + by, false);
+  };
+  if (button == "b_Accross_Up") return step(LabelLayoutValue::kColumns, 1);
+  if (button == "b_Accross_Down") return step(LabelLayoutValue::kColumns, -1);
+  if (button == "b_Down_Up") return step(LabelLayoutValue::kRows, 1);
+  if (button == "b_Down_Down") return step(LabelLayoutValue::kRows, -1);
+  if (button == "b_CopyText") {
+    const VString* text = LeText(entered, "v_Static_Text");
+    if (!text || text->IsEmpty()) return false;
+    return NewTextElement(d, LeMacBytes(*text), attributes, top, left, services);
+  }
+  if (button == "b_AddField") {
+    const VString* name = LeText(entered, "hl_FilesFields");
+    if (!name || !table) return false;
+    VString unknown;
+    const std::vector<sLONG> fields = ParseFieldList(table, *name, &unknown);
+    if (fields.empty()) return false;
+    const sWORD tableNumber = GetTableNumber(table->GetTableProxy());
+    // A field joins the one selected field list that takes more fields, else starts its own.
+    sWORD target = 0;
+    for (sWORD n = 1; n <= d.GetElementCount(); ++n)
+      if (d.Element(n).selected) target = target == 0 && JoinsLabelFieldList(d.Element(n)) ? n : -1;
+    for (sLONG field : fields) {
+      const sWORD type = services.fieldType(tableNumber, sWORD(field));
+      if (!CanDropLabelField(type)) return false;
+      if (target <= 0) SelectAllLabelElements(d, false);
+      if (!AddFieldToElement(d, target > 0 ? target : 0, top, left, tableNumber, sWORD(field), type, attributes, 0, services))
+        return false;
+      if (target <= 0 && JoinsLabelFieldList(d.Element(d.GetElementCount()))) target = d.GetElementCount();
+    }
+    return true;
+  }
+  return false;
+}
+
+const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",  "b_Accross_Up",
+                                              "b_Accross_Down", "b_Down_Up", "b_Down_Down"};
+
+bool LeIsCommand(const std::string& hit) {
+  return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();
+}
+
+void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool values) {
+  DialQzRec* batch = BeginDialogChanges(record);
+  if (values)
+    for (const auto& [name, value] : LeTextsOf(d))
+      if (name != "v_Static_Text" && name != "hl_FilesFields" && name != "b_AutoResize")
+        SetDialogText(record, VString(name.c_str()), value);
+  std::unique_ptr<VPicture> label(NewLabelEditingPicture(d, table, kLeAreaWidth, kLeAreaHeight));
+  SetDialogPicture(record, VString("ext_EtikArea"), label.get());
+  std::unique_ptr<VPicture> sheet(NewLabelSheetPicture(d, kLeSheetWidth, kLeSheetHeight));
+  SetDialogPicture(record, VString("ext_LabelArea1"), sheet.get());
+  EndDialogChanges(batch);
+}
+
+QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
+  QzDialogTexts now = names;
+  for (auto& [name, value] : now) value = GetDialogText(record, VString(name.c_str()));
+  return now;
+}
+
+}  // namespace
+
+LabelEditorServices MakeLabelEditorServices(VDBTableContext* table) {
+  LabelEditorServices s;
+  s.lineHeight = [](const LabelElement& e) { return sWORD((e.size > 0 ? e.size : 9) + 5); };
+  s.textWidth = [](const LabelElement& e, const std::vector<uBYTE>& bytes) {
+    VString text;
+    if (!bytes.empty()) MacStringToVString(bytes.data(), sLONG(bytes.size()), text);
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateForComputingMetrics());
+    auto font = VRefPtr<VFont>::Adopt(LeRetainFont(e));
+    if (!gc || !font) return sWORD(text.GetLength() * 6);
+    gc->SetFont(font.Get());
+    GReal widest = 0;
+    sLONG start = 0;
+    const std::u16string_view view = text.View();
+    for (size_t i = 0; i <= view.size(); ++i)
+      if (i == view.size() || view[i] == u'\r') {
+        widest = std::max(widest, gc->GetTextWidth(VString(std::u16string_view(view.substr(size_t(start), i - size_t(start))))));
+        start = sLONG(i + 1);
+      }
+    return sWORD(std::min<GReal>(std::ceil(widest), 32767));
+  };
+  s.fieldListText = [](const LabelElement& e) {
+    VString text;
+    for (size_t k = 0; k < e.fields.size(); ++k) {
+      const auto [tableNumber, field] = e.fields[k];
+      if (k > 0) text += VString(field < 0 ? "\r" : "+");
+      VDBQzTableProxy* proxy = GetTableProxy(tableNumber);
+      const sLONG number = field < 0 ? -sLONG(field) : field;
+      text += proxy && FieldExists(proxy, number) ? FieldReferenceText(proxy, number) : VString("[?]?");
+    }
+    return LeMacBytes(text);
+  };
+  s.fieldType = [](sWORD tableNumber, sWORD field) {
+    VDBQzTableProxy* proxy = GetTableProxy(tableNumber);
+    if (!proxy || !FieldExists(proxy, field)) return sWORD(-1);
+    return sWORD(GetFieldValueType(proxy, field, nullptr, 0));
+  };
+  (void)table;
+  return s;
+}
+
+VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table, sLONG width, sLONG height) {
+  const QzLabelRect area{0, 0, sWORD(height), sWORD(width)};
+  if (document.editingArea != area || document.layoutChanged) {
+    document.editingArea = area;
+    FitLabelFrame(document);
+  }
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
+  if (!surface) return nullptr;
+  surface->Clear(VColor(0xC0, 0xC0, 0xC0));
+  {
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    if (!gc) return nullptr;
+    gc->BeginUsingContext();
+    const VRect frame = LeRect(document.labelFrame);
+    gc->SetFillColor(VColor(255, 255, 255));
+    gc->SetLineColor(VColor(0, 0, 0));
+    gc->SetLineWidth(1);
+    gc->FillRoundRect(frame, 8, 8);
+    gc->FrameRoundRect(frame, 8, 8);
+    gc->SaveContext();
+    // Elements are drawn at zoom 1 around the label frame's corner, then scaled.
+    VAffineTransform zoom;
+    zoom.Translate(frame.GetLeft(), frame.GetTop());
+    zoom.Scale(document.zoom, document.zoom);
+    zoom.Translate(-frame.GetLeft(), -frame.GetTop());
+    gc->ConcatTransform(zoom);
+    gc->ClipRect(VRect(frame.GetLeft(), frame.GetTop(), document.labelWidth, document.labelHeight));
+    for (sWORD n = 1; n <= document.GetElementCount(); ++n)
+      DrawLabelElement(gc.Get(), document, document.Element(n), table, frame.GetLeft(), frame.GetTop(), false);
+    gc->RestoreContext();
+    // Selection handles: 4 points square on the corners.
+    gc->SetFillColor(VColor(0, 0, 0));
+    for (sWORD n = 1; n <= document.GetElementCount(); ++n) {
+      if (!document.Element(n).selected) continue;
+      const QzLabelRect r = ZoomRect(document, document.Element(n).bounds);
+      for (sWORD v : {r[0], r[2]})
+        for (sWORD h : {r[1], r[3]}) gc->FillRect(VRect(h - 2, v - 2, 4, 4));
+    }
+    gc->EndUsingContext();
+  }
+  return LePictureOf(surface.Get());
+}
+
+VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG height) {
+  QzLabelRect paper = document.paper;
+  if (paper[2] <= paper[0] || paper[3] <= paper[1]) paper = {0, 0, 842, 595};
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
+  if (!surface) return nullptr;
+  surface->Clear(VColor(0xC0, 0xC0, 0xC0));
+  auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  if (!gc) return nullptr;
+  gc->BeginUsingContext();
+  const GReal pw = paper[3] - paper[1], ph = paper[2] - paper[0];
+  const GReal scale = std::min((width - 4) / pw, (height - 4) / ph);
+  const GReal x0 = std::floor((width - pw * scale) / 2), y0 = std::floor((height - ph * scale) / 2);
+  gc->SetFillColor(VColor(255, 255, 255));
+  gc->SetLineColor(VColor(0, 0, 0));
+  gc->SetLineWidth(1);
+  gc->FillRect(VRect(x0, y0, pw * scale, ph * scale));
+  gc->FrameRect(VRect(x0, y0, pw * scale, ph * scale));
+  const sLONG rows = std::clamp<sLONG>(document.rows, 1, kLabelMaxCells);
+  const sLONG columns = std::clamp<sLONG>(document.columns, 1, kLabelMaxCells);
+  for (sLONG n = 1; n <= rows * columns; ++n) {
+    sLONG column = 1, row = 1;
+    GetLabelCell(n, rows, columns, document.fillDown != 0, column, row);
+    const VRect cell(x0 + (document.leftMargin + (column - 1) * (document.labelWidth + document.horizontalGap)) * scale,
+                     y0 + (document.topMargin + (row - 1) * (document.labelHeight + document.verticalGap)) * scale,
+                     document.labelWidth * scale, document.labelHeight * scale);
+    if (n < document.firstLabel) {
+      gc->SetFillColor(VColor(0x80, 0x80, 0x80));
+      gc->FillRoundRect(cell, 3, 3);
+    } else {
+      gc->FrameRoundRect(cell, 3, 3);
+    }
+  }
+  gc->EndUsingContext();
+  gc = nullptr;
+  return LePictureOf(surface.Get());
+}
+
+bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* outError) {
+  const LabelEditorServices services = MakeLabelEditorServices(table);
+  auto failed = [outError](const char* text) {
+    if (outError) *outError = VString(text);
+    return false;
+  };
+  if (!IsFormUserPresent()) {
+    for (;;) {
+      QzDialogRequest request;
+      request.form = "Labels_Editor";
+      request.texts = LeTextsOf(document);
+      request.choices = {"b_LabelsPrint", "bOK", "bCancel"};
+      request.choices.insert(request.choices.end(), kLeCommands.begin(), kLeCommands.end());
+      request.defaultChoice = "bCancel";
+      const QzDialogAnswer answer = RunHeadlessDialog(request);
+      if (answer.cancelled || answer.hit == "bCancel" || answer.hit.empty()) return failed("The label editor was cancelled.");
+      QzDialogTexts texts = request.texts;
+      for (auto& [name, value] : texts) answer.Value(name, value);
+      if (LeIsCommand(answer.hit)) {
+        LeCommand(document, table, answer.hit, texts, services);
+        continue;
+      }
+      if (answer.hit != "b_LabelsPrint" && answer.hit != "bOK") return failed("The label editor was cancelled.");
+      LeTakeLayout(document, texts);
+      return true;
+    }
+  }
+  taskuser* user = GetCurrentTaskUser();
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!user || !user->GetLanguageContext() || !dialogs) return failed("The label editor cannot be shown.");
+  DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
+  const QzDialogTexts names = LeTextsOf(document);
+  for (const auto& [name, value] : names) SetDialogText(record, VString(name.c_str()), value);
+  if (table) {
+    VString title(" ");
+    VString tableName;
+    GetTableName(table->GetTableProxy(), tableName);
+    title += tableName;
+    SetDialogText(record, VString("vTitle"), title);
+  }
+  OpenDialogByName(VString("Labels_Editor"), 1, record);
+  bool finished = record->ended, cancelled = true;
+  if (!finished) LeShow(record, document, table, false);
+  VString hit;
+  while (!finished) {
+    finished = ModalDialog(record, hit, &cancelled);
+    if (finished || !LeIsCommand(hit.ToUTF8())) continue;
+    LeCommand(document, table, hit.ToUTF8(), LeRead(record, names), services);
+    if (hit.EqualToString(VString("b_CopyText"))) SetDialogText(record, VString("v_Static_Text"), VString());
+    LeShow(record, document, table, true);
+  }
+  if (!cancelled) {
+    QzDialogTexts entered = LeRead(record, names);
+    LeTakeLayout(document, entered);
+  }
+  CloseDialog(record, false);
+  return !cancelled || failed("The label editor was cancelled.");
 }

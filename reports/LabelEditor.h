@@ -1,10 +1,20 @@
 #pragma once
-// The label document of a table and its editor. A label holds lines of text, one per field, the
-// current record's values; labels fill a sheet of rows by columns inside the printable page,
-// row after row.
+// The label editor: the dialog "Labels_Editor" of the program's dialog database on the label
+// document, for one table. Its label page shows the label as it is drawn ("ext_EtikArea") and
+// adds texts ("v_Static_Text", "b_CopyText") and the fields named in "hl_FilesFields"
+// ("b_AddField"); its layout values are the sheet's columns and rows ("v_Lab_Accross",
+// "v_Lab_Down" and their buttons), margins, gaps, labels per record, fill order and the
+// automatic label size, with a preview of the sheet ("ext_LabelArea1"). "b_LabelsPrint"
+// confirms, "bCancel" cancels. Without someone at the screen the dialog responder answers.
+//
+// The sheet of fields is the simpler layout of earlier label runs: one line per field.
 #include "platform/fundus/VString.h"
+#include "reports/labels/LabelEditing.h"
 
 class VDBTableContext;
+namespace nexa {
+class VPicture;
+}
 
 struct LabelFieldSheet {
   nexa::VString fields;  // field names separated by commas, one line of the label each
@@ -12,14 +22,26 @@ struct LabelFieldSheet {
   nexa::sLONG columns = 3;
 };
 
-// The largest sheet the editor accepts on either side.
+// The largest sheet a sheet of fields takes on either side.
 constexpr nexa::sLONG kMaxLabelCells = 50;
 
-// The editor ("Labels_Editor": vFields, vRows, vColumns) on the document; an empty document
-// starts with the table's fields. Confirmed: the document holds what was entered, and true.
-// Entries that are not valid (unknown fields, rows or columns outside 1..50) leave the document
-// unchanged and give false with the reason.
-bool RunLabelEditor(VDBTableContext* table, LabelFieldSheet& document, nexa::VString* outError);
-
-// The document's values checked against the table.
+// The sheet's values checked against the table.
 bool ValidateLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, nexa::VString* outError);
+
+// The application's one label document, made on first use on the current print record.
+LabelDocument& GetLabelDocument();
+// Measuring and naming as the editor and the older records' conversion need them: fields of
+// other tables are named by their own table.
+LabelEditorServices MakeLabelEditorServices(VDBTableContext* table);
+
+// The editor on the document. Confirmed: true, the document holds what was made. Cancelled:
+// false; the document keeps the changes made before (as an undo would have to take them back).
+bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, nexa::VString* outError);
+
+// The editing area's picture: the label fitted into the area (the document's editing area,
+// label frame and zoom are set for it), its elements drawn as the editor shows them.
+nexa::VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table, nexa::sLONG width,
+                                       nexa::sLONG height);
+// The sheet's picture: the paper, the margins, the cells in fill order numbered from the first
+// label, the cells before it filled.
+nexa::VPicture* NewLabelSheetPicture(const LabelDocument& document, nexa::sLONG width, nexa::sLONG height);

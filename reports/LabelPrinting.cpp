@@ -36,6 +36,20 @@ VString LpMacText(const std::vector<uBYTE>& bytes) {
   return text;
 }
 
+// A Mac-charset text cut at its line ends.
+std::vector<VString> LpTextLines(const std::vector<uBYTE>& bytes) {
+  std::vector<VString> lines;
+  const VString text = LpMacText(bytes);
+  sLONG start = 0;
+  const std::u16string_view view = text.View();
+  for (size_t i = 0; i <= view.size(); ++i)
+    if (i == view.size() || view[i] == u'\r' || view[i] == u'\n') {
+      lines.emplace_back(std::u16string_view(view.substr(size_t(start), i - size_t(start))));
+      start = sLONG(i + 1);
+    }
+  return lines;
+}
+
 // The lines a field list shows on the table's current record: a negative field number starts a
 // new line, a positive one goes on the line with a space.
 std::vector<VString> LpFieldLines(VDBTableContext* table, const LabelElement& element) {
@@ -138,21 +152,12 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
       else
         gc->DrawLine(box.GetLeft(), box.GetBottom(), box.GetRight(), box.GetTop());
       break;
-    case kLabelText: {
-      std::vector<VString> lines;
-      const VString text = LpMacText(element.text);
-      sLONG start = 0;
-      const std::u16string_view view = text.View();
-      for (size_t i = 0; i <= view.size(); ++i)
-        if (i == view.size() || view[i] == u'\r' || view[i] == u'\n') {
-          lines.emplace_back(std::u16string_view(view.substr(size_t(start), i - size_t(start))));
-          start = sLONG(i + 1);
-        }
-      LpDrawLines(gc, element, lines, box, printing);
+    case kLabelText:
+      LpDrawLines(gc, element, LpTextLines(element.text), box, printing);
       break;
-    }
     case kLabelFieldList:
-      LpDrawLines(gc, element, LpFieldLines(table, element), box, printing);
+      // In the editor a list shows the names of its fields, on paper the record's values.
+      LpDrawLines(gc, element, printing ? LpFieldLines(table, element) : LpTextLines(element.text), box, printing);
       break;
     default:
       break;  // pictures: drawn by the legacy picture player once it exists

@@ -11,6 +11,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "reports/labels/LabelDocumentFile.h"
+#include "reports/labels/LabelEditing.h"
 #include "runtime/StandardFolder.h"
 #include "reports/LabelEditor.h"
 #include "reports/LabelPrinting.h"
@@ -38,6 +39,20 @@ LabelFieldSheet& GetTableLabelFieldSheet(VDBTableContext* table) {
   return documents[table ? table->GetTableProxy() : nullptr];
 }
 
+void ImportLegacyRecordForPrinting(LabelDocument& document, const LegacyLabelRecord& record) {
+  // The record keeps its print record in the older machines' order.
+  std::vector<uBYTE> printRecord = record.printRecord;
+  SwapPrintRecordBytes(printRecord.data());
+  vuzorere::Handle copy = vuzorere::PrNewRecordFrom(printRecord.data());
+  const bool made = copy != nullptr;
+  const bool changed = made && vuzorere::PrValidate(copy);
+  if (made) vuzorere::PrCopyRecord(copy, printRecord.data());
+  vuzorere::PrDisposeRecord(copy);
+  // Settings the printer had to change are not taken for the application's.
+  if (record.printSettingsFlag == 1 && made && !changed) ReplacePrintRecord(printRecord.data(), false);
+  ImportLegacyLabelRecord(document, record, made ? printRecord : std::vector<uBYTE>{}, MakeLabelEditorServices(nullptr));
+}
+
 LabelDocumentLoad LoadLabelDocumentForPrinting(const VString& name, LabelDocument& document, std::string* outPath,
                                                VString* outError) {
   if (name.IsEmpty() || name.EqualToString(VString(kLabelEditorName))) return LabelDocumentLoad::kShowEditor;
@@ -61,9 +76,12 @@ LabelDocumentLoad LoadLabelDocumentForPrinting(const VString& name, LabelDocumen
   std::vector<uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return failed("The label document cannot be read.");
   if (outPath) *outPath = path.string();
-  // The records of the older label settings are not documents.
-  if (bytes.size() == 978 || bytes.size() == 986)
-    return failed("The file holds older label settings, which are not read.");
+  // The older label settings are records of a fixed size, converted into a layout.
+  LegacyLabelRecord legacy;
+  if (ParseLegacyLabelRecord(bytes, legacy)) {
+    ImportLegacyRecordForPrinting(document, legacy);
+    return LabelDocumentLoad::kLoaded;
+  }
   if (ReadLabelDocumentBytes(document, bytes) != 0)
     return failed("The file is not a label document.");
   return LabelDocumentLoad::kLoaded;
@@ -79,12 +97,16 @@ bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, con
       case LabelDocumentLoad::kShowEditor: break;
     }
   }
-  LabelFieldSheet& document = GetTableLabelFieldSheet(table);
   if (documentGiven && !name.IsEmpty()) {
+    LabelDocument& document = GetLabelDocument();
     if (!RunLabelEditor(table, document, outError)) return false;
-  } else if (document.fields.IsEmpty()) {
-    document.fields = AllFieldNames(table);
+    VString title;
+    GetTableName(table->GetTableProxy(), title);
+    title += VString(" labels");
+    return PrintLabelDocument(table, document, outError, &title);
   }
+  LabelFieldSheet& document = GetTableLabelFieldSheet(table);
+  if (document.fields.IsEmpty()) document.fields = AllFieldNames(table);
   // The PDF printer has no job dialog: the page setup of the print record applies as it is.
   (void)noDialogs;
   return PrintLabelFieldSheet(table, document, outError);

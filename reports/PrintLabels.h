@@ -25,6 +25,10 @@ bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& documen
 enum class LabelDocumentLoad { kShowEditor, kLoaded, kFailed };
 LabelDocumentLoad LoadLabelDocumentForPrinting(const nexa::VString& name, LabelDocument& document,
                                                std::string* outPath, nexa::VString* outError);
+// An older label record converted into the document: its print record becomes the application's
+// when the record says so and the printer takes it unchanged.
+struct LegacyLabelRecord;
+void ImportLegacyRecordForPrinting(LabelDocument& document, const LegacyLabelRecord& record);
 // The table's label document, kept for the run of the application.
 LabelFieldSheet& GetTableLabelFieldSheet(VDBTableContext* table);
 // The label document that prints a sheet of fields.

@@ -319,24 +319,35 @@ TEST_F(Printing, LabelsFillSheetsOfRowsByColumns) {
   ASSERT_TRUE(PrintLabelFieldSheet(person, document, &error)) << error.ToUTF8();
   EXPECT_EQ(manager->GetLastDocumentPath(), path);
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 3);
-  // The editor: accepted values become the document; wrong ones leave it alone.
+  // The editor: a field added and the sheet entered become the document; entries off the sheet
+  // and fields the table does not have change nothing.
+  LabelDocument edited;
+  QzDialogAnswer add;
+  add.hit = "b_AddField";
+  add.values = {{"hl_FilesFields", VString("name")}};
+  db->Responder().Push(add);
   QzDialogAnswer answer;
-  answer.hit = "bOK";
-  answer.values = {{"vFields", VString("name")}, {"vRows", VString("4")}, {"vColumns", VString("1")}};
+  answer.hit = "b_LabelsPrint";
+  answer.values = {{"v_Lab_Down", VString("4")}, {"v_Lab_Accross", VString("1")}};
   db->Responder().Push(answer);
-  EXPECT_TRUE(RunLabelEditor(person, document, &error));
-  EXPECT_EQ(document.fields.ToUTF8(), "name");
-  EXPECT_EQ(document.rows, 4);
+  EXPECT_TRUE(RunLabelEditor(person, edited, &error));
+  EXPECT_EQ(edited.rows, 4);
+  EXPECT_EQ(edited.columns, 1);
+  ASSERT_EQ(edited.GetElementCount(), 1);
+  EXPECT_EQ(edited.Element(1).kind, kLabelFieldList);
+  EXPECT_EQ(edited.Element(1).text, std::vector<uBYTE>({'[', 'P', 'e', 'r', 's', 'o', 'n', ']', 'n', 'a', 'm', 'e'}));
   const struct {
-    const char *fields, *rows, *columns;
-  } wrong[] = {{"name, street", "4", "1"}, {"name", "0", "1"}, {"name", "4", "51"}, {"", "4", "1"}, {"name", "x", "1"}};
+    const char *field, *rows, *columns;
+  } wrong[] = {{"street", "4", "1"}, {"", "0", "1"}, {"", "4", "26"}, {"", "x", "1"}};
   for (const auto& w : wrong) {
-    answer.values = {{"vFields", VString(w.fields)}, {"vRows", VString(w.rows)}, {"vColumns", VString(w.columns)}};
+    add.values = {{"hl_FilesFields", VString(w.field)}};
+    db->Responder().Push(add);
+    answer.values = {{"v_Lab_Down", VString(w.rows)}, {"v_Lab_Accross", VString(w.columns)}};
     db->Responder().Push(answer);
-    error.Clear();
-    EXPECT_FALSE(RunLabelEditor(person, document, &error)) << w.fields << w.rows;
-    EXPECT_FALSE(error.IsEmpty());
-    EXPECT_EQ(document.rows, 4);
+    EXPECT_TRUE(RunLabelEditor(person, edited, &error)) << w.field << w.rows;
+    EXPECT_EQ(edited.rows, 4);
+    EXPECT_EQ(edited.columns, 1);
+    EXPECT_EQ(edited.GetElementCount(), 1);
   }
   // Through the editor name, a cancelled editor prints nothing.
   db->Responder().PushHit("bCancel");
@@ -733,16 +744,25 @@ TEST_F(Printing, ALabelDocumentFileByItsNamePrintsAndOneThatIsNotThereShowsTheEd
   ASSERT_TRUE(PrintLabels(person, true, true, VString((folder / "Sheet").string().c_str()), &error)) << error.ToUTF8();
   EXPECT_EQ(manager->GetLastDocumentPath(), path);
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
-  // A truncated document and older label settings print nothing, and say why.
+  // A truncated document prints nothing, and says why.
   write("Broken.QLB", std::vector<uBYTE>(bytes.begin(), bytes.begin() + 40));
-  write("Old.QLB", std::vector<uBYTE>(986, 0));
-  for (const char* name : {"Broken.QLB", "Old.QLB"}) {
-    std::filesystem::remove(path);
-    error.Clear();
-    EXPECT_FALSE(PrintLabels(person, true, true, VString((folder / name).string().c_str()), &error)) << name;
-    EXPECT_FALSE(error.IsEmpty()) << name;
-    EXPECT_FALSE(std::filesystem::exists(path)) << name;
-  }
+  std::filesystem::remove(path);
+  error.Clear();
+  EXPECT_FALSE(PrintLabels(person, true, true, VString((folder / "Broken.QLB").string().c_str()), &error));
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // Older label settings (big-endian, 986 bytes): one line of the name, three labels a sheet.
+  std::vector<uBYTE> old(986, 0);
+  old[1] = 1;                   // one line
+  old[135] = 3, old[137] = 1;   // three rows, one column
+  old[96 + 42 + 1] = 1;         // one field: 1 of the person table
+  old[96 + 42 + 3] = 1;
+  old[96 + 42 + 23] = uBYTE(db->TableNumber("Person"));
+  old[981] = 9, old[985] = 1;   // 9 points, one label a record
+  write("Old.QLB", old);
+  ASSERT_TRUE(PrintLabels(person, true, true, VString((folder / "Old.QLB").string().c_str()), &error)) << error.ToUTF8();
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  std::filesystem::remove(path);
   // A file that is not there: the label editor, as for ":::" (cancelled, nothing printed).
   LabelDocument scratch;
   EXPECT_EQ(LoadLabelDocumentForPrinting(VString((folder / "Nowhere").string().c_str()), scratch, nullptr, &error),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the printing sample, makes its people with a first run, then plays its event script in
 # the user mode as a user would, headless and under X11 when a display is there: the page setup
-# turned to landscape Letter, the selection printed with its list form, labels, and a quick
+# turned to landscape Letter, the selection printed with its list form, labels drawn in the
+# label editor (a text and a list of fields, two by three a sheet), and a quick
 # report previewed (two pages; headless the preview says so on standard output) and written as
 # a text file, and the people by city printed with their subtotals (at once, then through the
 # print dialogs up to the second page), and one print job of form areas, subtotals and labels
@@ -41,7 +42,7 @@ run() {  # MODE FOLDER
   # Landscape Letter: 576 printable points, 26 rows of 20 a page; labels 10 a sheet.
   [ "$(page_size "$list")" = "792 x 612" ] || { echo "the $1 list is on $(page_size "$list")"; exit 1; }
   [ "$(pages "$list")" = 2 ] || { echo "the $1 list has $(pages "$list") pages"; exit 1; }
-  [ "$(pages "$labels")" = 5 ] || { echo "the $1 labels have $(pages "$labels") pages"; exit 1; }
+  [ "$(pages "$labels")" = 8 ] || { echo "the $1 labels have $(pages "$labels") pages"; exit 1; }
   local text
   text=$(pdftotext -layout "$list" -)
   for t in "Name" "Person 1 " "Person 26" "Person 45" "Brest" "People printed from the user mode."; do
@@ -51,9 +52,11 @@ run() {  # MODE FOLDER
   [ "$(pdftotext -f 2 -l 2 "$list" - | grep -m1 -o 'Person [0-9]*')" = "Person 27" ] ||
     { echo "the $1 list's second page does not start at the 27th person"; exit 1; }
   text=$(pdftotext "$labels" -)
-  for t in "Person 1" "Lyon" "Person 45"; do
-    grep -q "$t" <<<"$text" || { echo "the $1 labels do not show \"$t\""; exit 1; }
+  for t in "Our people" "Person 1 Paris" "Person 2 Lyon" "Person 45"; do
+    grep -q "$t" <<<"$text" || { echo "the $1 labels do not show \"$t\""; echo "$text" | head; exit 1; }
   done
+  # Six labels a sheet.
+  [ "$(grep -c 'Our people' <<<"$(pdftotext -f 1 -l 1 "$labels" -)")" = 6 ] || { echo "the $1 first sheet is not 6 labels"; exit 1; }
   [ "$(head -2 "$report")" = $'\xEF\xBB\xBFname\tage\r\nPerson 1\t21\r' ] || { echo "the $1 report holds:"; head -3 "$report"; exit 1; }
   [ "$(wc -l <"$report")" = 46 ] || { echo "the $1 report has $(wc -l <"$report") lines"; exit 1; }
   # The preview's pages: the column titles and people at the top left of each, only 5 people on the
