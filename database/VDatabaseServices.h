@@ -105,6 +105,9 @@ struct VDatabaseServices {
   nexa::VError (*disableJournal)(VQzDatabase& database) = nullptr;
   // Whether the dialog ended accepted; answer 1 integrate, 2 do not.
   bool (*askBackupIntegration)(nexa::sLONG* answer) = nullptr;
+  // The question whether the last backup replaces the damaged data file, asked at the screen:
+  // 1 yes (and whether the damaged file is kept under keptName), 0 refused, -1 not shown.
+  int (*askRestoreFromBackup)(const nexa::VString& keptName, bool* outKeep) = nullptr;
   void (*logJournalIntegration)(bool automatic, const nexa::VString& dataPath, const nexa::VString& journalPath,
                                 const nexa::VTime& start, const nexa::VTime& end, nexa::VError error) = nullptr;
   void (*logNewJournal)(const nexa::VTime& time) = nullptr;

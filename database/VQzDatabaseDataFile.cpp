@@ -239,6 +239,8 @@ bool VQzDatabase_application_impl::ConfirmRestoreFromBackup(const VString& keepN
     return true;
   }
   ShowRuntimeErrorDialog(nullptr);
+  if (services.askRestoreFromBackup)
+    if (const int shown = services.askRestoreFromBackup(keepName, outKeep); shown >= 0) return shown == 1;
   QzDialogRequest request;
   request.form = "BackupRestoreManual";
   request.texts = {{"rd_Rename", keepName}};

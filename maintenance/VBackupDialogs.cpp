@@ -1,6 +1,8 @@
 #include "maintenance/VBackupDialogs.h"
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzLocalizationManager.h"
@@ -45,12 +47,13 @@ VString IndexedText(sLONG list, sLONG index) {
 
 VString Text(const std::string& text) { return VString(text.c_str()); }
 
-// The form of the program's dialogs run modally with its delegate: whether it ended accepted.
-bool RunDialogForm(const char* form, IQzDialogDelegate* delegate) {
+// The form of the program's dialogs run modally with its delegate: whether it ended accepted;
+// nothing when it could not be shown.
+std::optional<bool> RunDialogForm(const char* form, IQzDialogDelegate* delegate) {
   const StDialogFormContext context(GetDialogDatabase());
   VQzDialog* dialog = NewDialogFromFormInContext(GetDialogDatabase(), context.Get(), VString(form), delegate, false);
-  if (!dialog) return false;
-  bool accepted = false;
+  if (!dialog) return std::nullopt;
+  std::optional<bool> accepted;
   if (dialog->OpenWindow(1, 0)) {
     dialog->RunModalLoop();
     accepted = dialog->IsAccepted();
@@ -155,26 +158,28 @@ void VBackupRestoreManualDelegate::Choose(VQzDialog* dialog, sLONG choice) {
 }
 
 void VBackupRestoreManualDelegate::DialogOpened(VQzDialog* dialog) {
-  dialog->SetObjectTitle(VString("rd_Rename"), false, fMessage);
+  dialog->SetObjectTitle(VString("tMessage"), false, fMessage);
   Choose(dialog, 1);
   dialog->SetObjectVisible(VString("thermo_Restore"), false, false);
 }
 
 void VBackupRestoreManualDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
-  if (name.EqualToString(VString("rd_Rename"))) {
+  if (name.EqualToString(VString("rd_Rename")))
     Choose(dialog, 1);
-  } else if (name.EqualToString(VString("rd_Delete"))) {
+  else if (name.EqualToString(VString("rd_Delete")))
     Choose(dialog, 2);
-  } else if (name.EqualToString(VString("b_next"))) {
-    dialog->Accept();
-  }
 }
 
-bool RunBackupRestoreManualDialog(const VString& keptName, bool* outKeep) {
+void VBackupRestoreManualDelegate::DialogAccepted(VQzDialog* dialog) {
+  fChoice = dialog->GetLongVariable(VString("rd_Delete")) != 0 ? 2 : 1;
+}
+
+std::optional<bool> RunBackupRestoreManualDialog(const VString& keptName, bool* outKeep) {
+  if (!CanShowDialogForms()) return std::nullopt;
   VBackupRestoreManualDelegate delegate;
   delegate.SetMessage(keptName);
-  const bool accepted = RunDialogForm("BackupRestoreManual", &delegate);
-  if (outKeep) *outKeep = delegate.GetChoice() != 2;
+  const std::optional<bool> accepted = RunDialogForm("BackupRestoreManual", &delegate);
+  if (accepted && outKeep) *outKeep = delegate.GetChoice() != 2;
   return accepted;
 }
 
@@ -183,21 +188,53 @@ void VBackupIntegrateDelegate::DialogOpened(VQzDialog* dialog) {
   dialog->SetLongVariable(VString("br_Integrate"), 1);
 }
 
-void VBackupIntegrateDelegate::TakeAnswer(VQzDialog* dialog) {
+void VBackupIntegrateDelegate::DialogAccepted(VQzDialog* dialog) {
   if (fAnswer) *fAnswer = dialog->GetLongVariable(VString("br_Integrate")) != 0 ? 1 : 2;
 }
 
-void VBackupIntegrateDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
-  if (!name.EqualToString(VString("b_OK"))) return;
-  TakeAnswer(dialog);
+std::optional<bool> RunBackupIntegrateDialog(sLONG* answer) {
+  if (!CanShowDialogForms()) return std::nullopt;
+  VBackupIntegrateDelegate delegate(answer);
+  return RunDialogForm("BackupIntegrat", &delegate);
+}
+
+VJournalOpenCreateDelegate::VJournalOpenCreateDelegate(const VString& dataFile) {
+  if (dataFile.IsEmpty()) return;
+  const fs::path data(dataFile.ToUTF8());
+  fDataFolder = Text(data.parent_path().string());
+  fDefaultName = Text(data.stem().string() + ".journal");
+}
+
+void VJournalOpenCreateDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  const bool create = name.EqualToString(VString("bCreate"));
+  if (!create && !name.EqualToString(VString("bOpen"))) {
+    fResult = name.EqualToString(VString("bDebug")) ? 3 : 0;
+    dialog->Cancel();
+    return;
+  }
+  fResult = create ? 2 : 1;
+  std::vector<VFilePath> paths;
+  const VFilePath folder = fDataFolder.IsEmpty() ? VFilePath() : VFilePath(fDataFolder).ToFolder();
+  // A cancelled file dialog leaves this one open for another choice.
+  if (!ShowFileDialog(folder, create ? fDefaultName : VString(), VString("journal"), VString(),
+                      create ? kFileDialogSave : 0, paths, 0))
+    return;
+  std::string chosen = paths.front().GetPosixPathUTF8();
+  if (create && fs::path(chosen).extension().empty()) chosen += ".journal";
+  fChosenPath = Text(chosen);
   dialog->Accept();
 }
 
-void VBackupIntegrateDelegate::DialogAccepted(VQzDialog* dialog) { TakeAnswer(dialog); }
-
-bool RunBackupIntegrateDialog(sLONG* answer) {
-  VBackupIntegrateDelegate delegate(answer);
-  return RunDialogForm("BackupIntegrat", &delegate);
+std::optional<bool> RunJournalFileDialog(const VString& dataFile, VString& outPath, QzJournalChoice& outChoice) {
+  outPath.Clear();
+  outChoice = kJournalChoiceNone;
+  if (!CanShowDialogForms()) return std::nullopt;
+  VJournalOpenCreateDelegate delegate(dataFile);
+  const std::optional<bool> accepted = RunDialogForm("LogFileNotFound", &delegate);
+  if (!accepted) return accepted;
+  outChoice = static_cast<QzJournalChoice>(delegate.GetResult());
+  if (*accepted) outPath = delegate.GetChosenPath();
+  return accepted;
 }
 
 // --- the manual restore ---------------------------------------------------------------------------

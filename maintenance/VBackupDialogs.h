@@ -2,11 +2,13 @@
 // The backup dialog and the manual restore: forms of the program's dialog database driven by
 // their delegates. The restore runs in its own process "RestoreProcess" while its dialog shows
 // the progress; nobody at the screen, the dialog waits for it as a user would.
+#include <optional>
 #include <string>
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "maintenance/VBackupDates.h"
+#include "runtime/QzJournalDialog.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class VDBLanguageContext;
@@ -67,15 +69,20 @@ class VQzRestoreDelegate : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRefPtr<VQzRestoreProcParam> fParam;
 };
 
+// The forms at open follow one convention: a button that always ends its form carries the form's
+// accept action and the delegate reads the answer once the form ended accepted; a button whose
+// end depends on what the user does next (a file dialog) ends the form from the delegate.
+
 // The form "BackupRestoreManual": the data file is damaged and its last backup takes its place;
 // the damaged file is kept under the name given ("rd_Rename", choice 1, the start) or deleted
 // ("rd_Delete", choice 2). "b_next" ends it accepted.
 class VBackupRestoreManualDelegate : public nexa::VObject, public IQzDialogDelegate {
  public:
-  // The question (string list 3100, 77) naming the kept file.
+  // The question (string list 3100, 77) naming the kept file, shown as the form's message.
   void SetMessage(const nexa::VString& keptName);
   void DialogOpened(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void DialogAccepted(VQzDialog* dialog) override;
   nexa::sLONG GetChoice() const { return fChoice; }
 
  private:
@@ -91,12 +98,29 @@ class VBackupIntegrateDelegate : public nexa::VObject, public IQzDialogDelegate 
  public:
   explicit VBackupIntegrateDelegate(nexa::sLONG* answer) : fAnswer(answer) {}
   void DialogOpened(VQzDialog* dialog) override;
-  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void DialogAccepted(VQzDialog* dialog) override;
 
  private:
-  void TakeAnswer(VQzDialog* dialog);
   nexa::sLONG* fAnswer;
+};
+
+// The form "LogFileNotFound": the data file's journal cannot be used. "bOpen" (result 1) and
+// "bCreate" (result 2) end it accepted once a journal file was chosen, a cancelled file dialog
+// leaving it open; "bDebug" (result 3) and any other button (result 0) end it cancelled.
+class VJournalOpenCreateDelegate : public nexa::VObject, public IQzDialogDelegate {
+ public:
+  // The default journal name follows the data file's (empty without one).
+  explicit VJournalOpenCreateDelegate(const nexa::VString& dataFile);
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  nexa::VString GetChosenPath() const { return fChosenPath; }
+  nexa::sLONG GetResult() const { return fResult; }
+  const nexa::VString& GetDefaultName() const { return fDefaultName; }
+
+ private:
+  nexa::VString fDataFolder;
+  nexa::VString fDefaultName;
+  nexa::VString fChosenPath;
+  nexa::sLONG fResult = 0;
 };
 
 // Whether someone at the screen can be shown the program's dialog forms.
@@ -114,10 +138,15 @@ class StDialogFormContext {
  private:
   VDBLanguageContext* fOwn = nullptr;
 };
-// The form "BackupRestoreManual" run: whether it ended accepted; whether the damaged file is kept.
-bool RunBackupRestoreManualDialog(const nexa::VString& keptName, bool* outKeep);
-// The form "BackupIntegrat" run: whether it ended accepted; the answer.
-bool RunBackupIntegrateDialog(nexa::sLONG* answer);
+// The forms at open run: whether they ended accepted, nothing when the form could not be shown
+// (no one at the screen, no dialog database, a window that did not open): the caller then asks
+// the dialog responder, never taking a form nobody saw for a refusal.
+// "BackupRestoreManual": also whether the damaged file is kept.
+std::optional<bool> RunBackupRestoreManualDialog(const nexa::VString& keptName, bool* outKeep);
+// "BackupIntegrat": also the answer.
+std::optional<bool> RunBackupIntegrateDialog(nexa::sLONG* answer);
+// "LogFileNotFound": also the chosen path and the choice.
+std::optional<bool> RunJournalFileDialog(const nexa::VString& dataFile, nexa::VString& outPath, QzJournalChoice& outChoice);
 
 // The manual restore: asks for the archive when none is given, and for the destination when none
 // is given (proposing the archive's folder and name). True unless stopped or failed.

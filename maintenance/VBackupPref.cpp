@@ -1,5 +1,8 @@
 #include "maintenance/VBackupPref.h"
 
+#include <optional>
+
+
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
@@ -11,6 +14,7 @@
 #include "maintenance/center/VDataSwap.h"
 #include "maintenance/center/VRestoreInfo.h"
 #include "platform/storex/DBQzJournal.h"
+#include "runtime/QzJournalDialog.h"
 
 using namespace nexa;
 
@@ -52,7 +56,7 @@ void StampLastJournalOperation(const VTime& time) { gLastJournalOperation = time
 VTime GetLastJournalOperation() { return gLastJournalOperation; }
 
 bool AskJournalIntegration(sLONG* answer) {
-  if (CanShowDialogForms()) return RunBackupIntegrateDialog(answer);
+  if (const std::optional<bool> shown = RunBackupIntegrateDialog(answer)) return *shown;
   QzDialogRequest request;
   request.form = "BackupIntegrat";
   request.choices = {"b_OK", "bCancel"};
@@ -64,6 +68,13 @@ bool AskJournalIntegration(sLONG* answer) {
   if (answer && reply.Value("br_Integrate", integrate)) *answer = integrate.ToUTF8() == "0" ? 2 : 1;
   return true;
 }
+
+namespace {
+
+// A form's answer as the lower layers take it: 1 accepted, 0 not, -1 not shown.
+int ShownAnswer(const std::optional<bool>& shown) { return shown ? int(*shown) : -1; }
+
+}  // namespace
 
 void InstallBackupServices() {
   VDatabaseServices& s = GetDatabaseServices();
@@ -86,4 +97,10 @@ void InstallBackupServices() {
   s.logNewJournal = [](const VTime& time) { GetBackupJournal().LogNewLogFile(time); };
   s.recoverDataSwap = [](const VString& folder) { return RecoverDataSwap(folder.ToUTF8()); };
   s.restoreAndIntegrateJournal = RestoreAndIntegrateJournal;
+  s.askRestoreFromBackup = [](const VString& keptName, bool* outKeep) -> int {
+    return ShownAnswer(RunBackupRestoreManualDialog(keptName, outKeep));
+  };
+  SetJournalFileWindowRunner([](const VString& dataFile, VString& outPath, QzJournalChoice& outChoice) -> int {
+    return ShownAnswer(RunJournalFileDialog(dataFile, outPath, outChoice));
+  });
 }

@@ -7,7 +7,6 @@
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
 #include "maintenance/VBackupCompletion.h"
-#include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/center/VRestoreInfo.h"
@@ -18,7 +17,6 @@
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalReader.h"
 #include "runtime/QzAlerts.h"
-#include "runtime/QzRuntimeErrorDialog.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -43,14 +41,9 @@ void NamedJournal(CDBQzBase& engine, const std::string& data, std::string& outPa
 }
 
 // Whether the last backup may take the place of the damaged data, and whether the damaged file
-// is kept: the form asks the user at the screen (an automatic restore asks nobody).
+// is kept (an automatic restore asks nobody).
 bool ConfirmRestore(VQzDatabase_application_impl& database, const std::string& keptName, bool* outKeep) {
-  const VDatabaseServices& services = GetDatabaseServices();
-  const bool automatic = services.isAutomaticRestore && services.isAutomaticRestore();
-  const VString name(fs::path(keptName).filename().string().c_str());
-  if (automatic || !CanShowDialogForms()) return database.ConfirmRestoreFromBackup(name, outKeep);
-  ShowRuntimeErrorDialog(nullptr);
-  return RunBackupRestoreManualDialog(name, outKeep);
+  return database.ConfirmRestoreFromBackup(VString(fs::path(keptName).filename().string().c_str()), outKeep);
 }
 
 // The user stopped the restore from its progress: abandoned quietly.

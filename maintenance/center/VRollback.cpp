@@ -231,6 +231,11 @@ VError RunDataRollback(const VRollbackRequest& request, std::string* outKept, st
       items.push_back({std::string(), request.dataFile + companion,
                        request.keepOld ? keptData + companion : (work / (std::string("previous") + companion)).string()});
   items.push_back({copy, request.dataFile, request.keepOld ? keptData : std::string()});
+  // An index file beside the data describes the data it was made for, never the new file's.
+  const std::string index = fs::path(data).replace_extension(".QzIndx").string();
+  if (fs::exists(fs::symlink_status(index, ec)))
+    items.push_back({std::string(), index,
+                     request.keepOld ? MakeKeptName(index, suffix) : (work / "previous.QzIndx").string()});
   // The external data folder belongs to the data it goes with: one the backup did not have is
   // moved aside all the same.
   const std::string place = fs::path(data).replace_extension(".ExternalData").string();

@@ -63,6 +63,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "ui/dialogs/VQzDialog.h"
+#include "forms/objects/VFormObject.h"
 
 namespace {
 
@@ -1637,67 +1638,211 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
   }
 }
 
-// The restore at open asks with its forms: "BackupRestoreManual" names the kept file on
-// "rd_Rename" (chosen at the start) and "rd_Delete" deletes it instead; "BackupIntegrat" starts
-// checked and answers 2 once unchecked, 1 when left; a cancelled dialog says so.
+// The restore at open asks with its forms: "BackupRestoreManual" shows its question naming the
+// kept file, starts on "rd_Rename" and deletes instead once "rd_Delete" is clicked;
+// "BackupIntegrat" starts checked and answers 2 once unchecked, 1 when left; a cancelled dialog
+// says so. The buttons are clicked as the user clicks them.
 VRefPtr<VQzDialog> FrontDialog() {
   return VRefPtr<VQzDialog>::Adopt(VQzDialog::GetDialogOfWindow(VWindowMgr::Get()->GetFrontWindow()));
 }
 
-TEST_F(MaintenanceCenter, TheRestoreQuestionsAtOpenAreFormsWithTheirChoices) {
+// The window server of a display that refuses every new window.
+class VRefusingWindowServer : public VHeadlessWindowServer {
+ public:
+  WindowID CreateWindow(EWindowKind, const VRect&, const VString&, WindowID) override { return 0; }
+};
+
+class MaintenanceCenterForms : public MaintenanceCenter {
+ protected:
+  // A click in the middle of the front dialog's object.
+  void Click(const char* name) {
+    actions.push_back([this, name] {
+      const VRefPtr<VQzDialog> shown = FrontDialog();
+      ASSERT_NE(shown.Get(), nullptr);
+      VFormObject* object = shown->FindObject(VString(name));
+      ASSERT_NE(object, nullptr) << name;
+      VRect bounds;
+      object->GetWindowBounds(bounds);
+      server.InjectClick(Front(), sLONG(bounds.GetX() + bounds.GetWidth() / 2), sLONG(bounds.GetY() + bounds.GetHeight() / 2));
+    });
+  }
+  void Look(const std::function<void(VQzDialog&)>& look) {
+    actions.push_back([look] {
+      const VRefPtr<VQzDialog> shown = FrontDialog();
+      ASSERT_NE(shown.Get(), nullptr);
+      look(*shown);
+    });
+  }
+};
+
+TEST_F(MaintenanceCenterForms, TheRestoreQuestionsAtOpenAreFormsWithTheirChoices) {
   struct Case {
     const char* click;  // before the dialog ends
-    bool cancel;
+    const char* end;
     bool accepted, keep;
-  } manual[] = {{nullptr, false, true, true}, {"rd_Delete", false, true, false}, {"rd_Delete", true, false, false}};
+  } manual[] = {{nullptr, "b_next", true, true},
+                {"rd_Delete", "b_next", true, false},
+                {"rd_Delete", "rd_Rename", true, true},
+                {"rd_Delete", "bCancel", false, true}};
   for (const Case& c : manual) {
-    SCOPED_TRACE(std::string(c.click ? c.click : "as it opens") + (c.cancel ? ", cancelled" : ""));
-    VString title;
+    SCOPED_TRACE(std::string(c.click ? c.click : "as it opens") + ", then " + c.end);
+    VString message, renameTitle;
     bool thermometerShown = true;
     sLONG renameMark = 0;
-    actions.push_back([&] {
-      const VRefPtr<VQzDialog> shown = FrontDialog();
-      VQzDialog* dialog = shown.Get();
-      ASSERT_NE(dialog, nullptr);
-      dialog->GetObjectTitle(VString("rd_Rename"), false, title);
-      thermometerShown = dialog->IsObjectVisible(VString("thermo_Restore"), false);
-      renameMark = dialog->GetLongVariable(VString("rd_Rename"));
-      if (c.click) dialog->GetDelegate()->ObjectClicked(dialog, 0, VString(c.click));
-      if (c.cancel)
-        dialog->Cancel();
-      else
-        dialog->GetDelegate()->ObjectClicked(dialog, 0, VString("b_next"));
+    Look([&](VQzDialog& dialog) {
+      dialog.GetObjectTitle(VString("tMessage"), false, message);
+      dialog.GetObjectTitle(VString("rd_Rename"), false, renameTitle);
+      thermometerShown = dialog.IsObjectVisible(VString("thermo_Restore"), false);
+      renameMark = dialog.GetLongVariable(VString("rd_Rename"));
     });
+    if (c.click) Click(c.click);
+    Click(c.end);
+    if (std::string(c.end) == "rd_Rename") Click("b_next");
     bool keep = !c.keep;
-    EXPECT_EQ(RunBackupRestoreManualDialog(VString("Stock 2026-12-31 10-00-00.QZD"), &keep), c.accepted);
-    EXPECT_EQ(keep, c.keep);
-    EXPECT_NE(title.ToUTF8().find("Stock 2026-12-31 10-00-00.QZD"), std::string::npos) << title.ToUTF8();
+    EXPECT_EQ(RunBackupRestoreManualDialog(VString("Stock 2026-12-31 10-00-00.QZD"), &keep), std::optional<bool>(c.accepted));
+    if (c.accepted) {
+      EXPECT_EQ(keep, c.keep);
+    }
+    EXPECT_TRUE(actions.empty());
+    // The question is the form's message; the answers keep their own labels.
+    EXPECT_NE(message.ToUTF8().find("Stock 2026-12-31 10-00-00.QZD"), std::string::npos) << message.ToUTF8();
+    EXPECT_EQ(renameTitle.ToUTF8().find("Stock 2026-12-31"), std::string::npos) << renameTitle.ToUTF8();
+    EXPECT_FALSE(renameTitle.IsEmpty());
     EXPECT_FALSE(thermometerShown);
     EXPECT_EQ(renameMark, 1);
   }
   struct Integrate {
-    bool uncheck, cancel;
+    bool uncheck;
+    const char* end;
     bool accepted;
     sLONG answer;
-  } integrate[] = {{false, false, true, 1}, {true, false, true, 2}, {false, true, false, 1}};
+  } integrate[] = {{false, "b_OK", true, 1}, {true, "b_OK", true, 2}, {false, "bCancel", false, 1}};
   for (const Integrate& c : integrate) {
-    SCOPED_TRACE(std::string(c.uncheck ? "unchecked" : "left checked") + (c.cancel ? ", cancelled" : ""));
+    SCOPED_TRACE(std::string(c.uncheck ? "unchecked" : "left checked") + ", then " + c.end);
     sLONG preset = 0;
-    actions.push_back([&] {
-      const VRefPtr<VQzDialog> shown = FrontDialog();
-      VQzDialog* dialog = shown.Get();
-      ASSERT_NE(dialog, nullptr);
-      preset = dialog->GetLongVariable(VString("br_Integrate"));
-      if (c.uncheck) dialog->SetLongVariable(VString("br_Integrate"), 0);
-      if (c.cancel)
-        dialog->Cancel();
-      else
-        dialog->GetDelegate()->ObjectClicked(dialog, 0, VString("b_OK"));
-    });
+    Look([&](VQzDialog& dialog) { preset = dialog.GetLongVariable(VString("br_Integrate")); });
+    if (c.uncheck) Click("br_Integrate");
+    Click(c.end);
     sLONG answer = 0;
-    EXPECT_EQ(RunBackupIntegrateDialog(&answer), c.accepted);
+    EXPECT_EQ(RunBackupIntegrateDialog(&answer), std::optional<bool>(c.accepted));
+    EXPECT_TRUE(actions.empty());
     EXPECT_EQ(preset, 1);
     EXPECT_EQ(answer, c.answer);
+  }
+}
+
+// The database's own question at open is the form when someone is at the screen: the user's
+// choice there is the answer, the responder is not asked.
+TEST_F(MaintenanceCenterForms, TheDatabasesRestoreQuestionIsTheForm) {
+  InstallBackupServices();
+  VQzScriptedDialogResponder nobody;
+  const StDialogResponderInstaller installed(&nobody);
+  Click("rd_Delete");
+  Click("b_next");
+  bool keep = true;
+  EXPECT_TRUE(db->Database()->ConfirmRestoreFromBackup(VString("Shop 2026-12-31 10h00m00.QZD"), &keep));
+  EXPECT_FALSE(keep);
+  Click("bCancel");
+  keep = false;
+  EXPECT_FALSE(db->Database()->ConfirmRestoreFromBackup(VString("Shop 2026-12-31 10h00m00.QZD"), &keep));
+  EXPECT_TRUE(actions.empty());
+  for (const QzDialogRequest& request : nobody.GetRequests()) EXPECT_NE(request.form, "BackupRestoreManual");
+}
+
+// The journal that cannot be used: "bOpen" and "bCreate" end the form only once a file was
+// chosen (a cancelled file dialog leaves it open), a new journal takes the journal extension and
+// is proposed under the data file's name; "bDebug" and "bCancel" end it cancelled.
+TEST_F(MaintenanceCenterForms, TheJournalNotFoundFormEndsOnceAJournalWasChosen) {
+  storex_test::TempDir dir;
+  const std::string data = dir.File("Sales.QZD");
+  const std::string other = dir.File("Other.journal");
+  std::ofstream(other) << "x";
+  auto file = [](const char* hit, const std::string& path = std::string()) {
+    QzDialogAnswer a;
+    a.hit = hit;
+    if (!path.empty()) a.values = {{"path", VString(path.c_str())}};
+    return a;
+  };
+  struct Case {
+    const char* name;
+    std::vector<const char*> clicks;
+    std::vector<QzDialogAnswer> fileDialogs;
+    bool accepted;
+    QzJournalChoice choice;
+    std::string path;
+  } cases[] = {
+      {"open", {"bOpen"}, {file("ok", other)}, true, kJournalChoiceOpen, other},
+      {"open, the file dialog cancelled, then no journal", {"bOpen", "bDebug"}, {file("cancel")}, false,
+       kJournalChoiceNoJournal, ""},
+      {"create without extension", {"bCreate"}, {file("ok", dir.File("Fresh"))}, true, kJournalChoiceCreate,
+       dir.File("Fresh.journal")},
+      {"cancel", {"bCancel"}, {}, false, kJournalChoiceNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VQzScriptedDialogResponder responder;
+    for (const QzDialogAnswer& a : c.fileDialogs) responder.Push(a);
+    const StDialogResponderInstaller installed(&responder);
+    for (const char* click : c.clicks) Click(click);
+    VString path("unchanged");
+    QzJournalChoice choice = kJournalChoiceOpen;
+    EXPECT_EQ(RunJournalFileDialog(VString(data.c_str()), path, choice), std::optional<bool>(c.accepted));
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(choice, c.choice);
+    EXPECT_EQ(path.ToUTF8(), c.path);
+    ASSERT_EQ(responder.GetRequests().size(), c.fileDialogs.size());
+    for (const QzDialogRequest& request : responder.GetRequests()) {
+      EXPECT_EQ(request.form, "file_dialog");
+      EXPECT_EQ(request.Text("types").ToUTF8(), "journal");
+      if (request.Text("kind").ToUTF8() == "save") {
+        EXPECT_EQ(request.Text("name").ToUTF8(), "Sales.journal");
+      }
+    }
+  }
+  // The open's own question goes through the form when someone is at the screen.
+  Click("bDebug");
+  VString path;
+  QzJournalChoice choice = kJournalChoiceNone;
+  InstallBackupServices();
+  VQzScriptedDialogResponder nobody;
+  const StDialogResponderInstaller installed(&nobody);
+  EXPECT_FALSE(RunJournalOpenCreateDialog(VString(data.c_str()), path, choice));
+  EXPECT_EQ(choice, kJournalChoiceNoJournal);
+  EXPECT_TRUE(nobody.GetRequests().empty());
+  SetJournalFileWindowRunner(nullptr);
+}
+
+// A form that cannot be shown is no answer: nobody at the screen, or a window that does not
+// open, and the caller asks the dialog responder instead of taking it for a refusal.
+TEST_F(MaintenanceCenterForms, AFormThatCannotBeShownIsNoAnswer) {
+  for (const bool refusingDisplay : {false, true}) {
+    SCOPED_TRACE(refusingDisplay ? "the window does not open" : "nobody at the screen");
+    VRefusingWindowServer refusing;
+    present = !refusingDisplay ? false : true;
+    if (refusingDisplay) SetWindowServer(&refusing);
+    bool keep = false;
+    sLONG answer = 0;
+    VString path;
+    QzJournalChoice choice = kJournalChoiceOpen;
+    EXPECT_EQ(RunBackupRestoreManualDialog(VString("Stock.QZD"), &keep), std::nullopt);
+    EXPECT_EQ(RunBackupIntegrateDialog(&answer), std::nullopt);
+    EXPECT_EQ(RunJournalFileDialog(VString("/data/Stock.QZD"), path, choice), std::nullopt);
+    EXPECT_EQ(choice, kJournalChoiceNone);
+    // The integration question then goes to the responder, whose answer counts (after the alert
+    // saying the window could not be opened).
+    VQzScriptedDialogResponder responder;
+    if (refusingDisplay) responder.Push(QzDialogAnswer());
+    QzDialogAnswer integrate;
+    integrate.hit = "b_OK";
+    integrate.values = {{"br_Integrate", VString("0")}};
+    responder.Push(integrate);
+    const StDialogResponderInstaller installed(&responder);
+    EXPECT_TRUE(AskJournalIntegration(&answer));
+    EXPECT_EQ(answer, 2);
+    ASSERT_EQ(responder.GetRequests().size(), refusingDisplay ? 2u : 1u);
+    EXPECT_EQ(responder.GetRequests().back().form, "BackupIntegrat");
+    if (refusingDisplay) SetWindowServer(&server);
+    present = true;
   }
 }
 
