@@ -1131,6 +1131,18 @@ TEST_F(MaintenanceCenter, Page7sButtonInMaintenanceModeRollsTheDataBackToThePick
   EXPECT_EQ(kept, 1u);
 }
 
+// Picked on the first row (the start of the first transaction after the backup), the data are
+// the backup's alone: nothing of the journal is integrated past that operation.
+TEST_F(MaintenanceCenter, Page7RolledBackToItsFirstRowGivesTheBackupsDataAlone) {
+  MakeFilesWithABackup();
+  ASSERT_EQ(CountParts(), 4);
+  const PageRollback rollback = RollBackOnPage7(6, 1);
+  ASSERT_TRUE(rollback.ran);
+  EXPECT_EQ(rollback.result, VE_OK) << rollback.told;
+  EXPECT_EQ(rollback.told.rfind(LocalizedText("MSC_RollbackDone", {{"{operation}", "1"}}), 0), 0u) << rollback.told;
+  EXPECT_EQ(CountParts(), 2);
+}
+
 // A rollback whose swap fails and cannot be undone (its plan unreadable) says the files are still
 // being put back and leaves the data file closed: it holds neither the old data nor the new. Once
 // the plan reads again, the recovery gives back the data byte for byte.
