@@ -36,16 +36,6 @@ const std::vector<std::vector<sWORD>>& PaletteTable() {
   return table;
 }
 
-LegacyRect UnionOf(const std::vector<LayoutObject*>& objects) {
-  LegacyRect u{32000, 32000, -32000, -32000};
-  for (const LayoutObject* o : objects) {
-    const LegacyRect b = o->GetBounds().Normalized();
-    u = LegacyRect{std::min(u.top, b.top), std::min(u.left, b.left), std::max(u.bottom, b.bottom),
-                   std::max(u.right, b.right)};
-  }
-  return u;
-}
-
 // The view rectangle of a form rectangle grown by a margin, for invalidation.
 VRect ViewRectOf(const LayoutEditor& editor, const LegacyRect& r, sWORD margin) {
   LegacyRect grown{sWORD(r.top - margin), sWORD(r.left - margin), sWORD(r.bottom + margin), sWORD(r.right + margin)};
@@ -58,12 +48,22 @@ sWORD FormDelta(const LayoutEditor& editor, GReal viewDelta) {
   return sWORD(RoundLayoutCoordinate(viewDelta / editor.GetZoom()));
 }
 
+}  // namespace
+
+LegacyRect UnionOf(const std::vector<LayoutObject*>& objects) {
+  LegacyRect u{32000, 32000, -32000, -32000};
+  for (const LayoutObject* o : objects) {
+    const LegacyRect b = o->GetBounds().Normalized();
+    u = LegacyRect{std::min(u.top, b.top), std::min(u.left, b.left), std::max(u.bottom, b.bottom),
+                   std::max(u.right, b.right)};
+  }
+  return u;
+}
+
 void CountChange(VLayoutDocument& document) {
   document.NoteModification();
   ++document.changeCount;
 }
-
-}  // namespace
 
 bool IsEditorDoubleClick(uLONG lastTime, const VPoint& lastPosition, uLONG time, const VPoint& position) {
   if (lastTime == 0 || time - lastTime >= kDoubleClickTime) return false;

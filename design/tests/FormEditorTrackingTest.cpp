@@ -17,6 +17,7 @@
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorRulers.h"
 #include "design/formeditor/LayoutEditorTracking.h"
+#include "design/tests/FormEditorTestSupport.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "resources/CPseudoResFile.h"
@@ -24,30 +25,6 @@
 using namespace nexa;
 
 namespace {
-
-// A page of rectangles edited by a window-less editor at 100 %, the view's origin at (0, 0).
-struct EditedPage {
-  VLayoutDocument* d;
-  std::unique_ptr<LayoutEditor> editor;
-  EditedPage() : d(new VLayoutDocument(nullptr, 1, 1, nullptr, false)) {
-    d->AddPage();
-    d->AddPage();
-    editor = std::make_unique<LayoutEditor>(d);
-    d->editable = true;
-  }
-  ~EditedPage() {
-    editor.reset();
-    d->Release();
-  }
-  RectObject* Add(const char* name, LegacyRect r, bool selected = false) {
-    auto* o = new RectObject(d);
-    o->name = VString(name);
-    o->bounds = r;
-    o->selected = selected ? 1 : 0;
-    d->AppendObject(o);
-    return o;
-  }
-};
 
 struct MagnetismOn {
   bool previous;
@@ -66,8 +43,6 @@ Snap SnapAgainst(const LegacyRect& other, const LegacyRect& moving, sWORD dx = 0
   magnets.CheckMove(moving, dx, dy, page.d->GetPageFirstObject(-1), nullptr);
   return {magnets.bestHorizontal, magnets.bestVertical, magnets.VerticalCorrection(), magnets.HorizontalCorrection()};
 }
-
-sWORD UndoId(VLayoutDocument* d) { return d->GetUndo().GetUndoActionId(); }
 
 }  // namespace
 

@@ -1,0 +1,163 @@
+// The form editor's geometric edits of the selection apart from any window: alignment and
+// distribution, scaling the form, duplicating many.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/DrawingObjects.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditorArrange.h"
+#include "design/tests/FormEditorTestSupport.h"
+
+using namespace nexa;
+
+namespace {
+
+AlignAxis Axis(sWORD mode, bool distribute = false, const char* reference = "") {
+  AlignAxis axis;
+  axis.mode = mode;
+  axis.distribute = distribute;
+  axis.reference = VString(reference);
+  return axis;
+}
+
+// The duplicate-many parameters for one test, put back after it.
+struct Copies {
+  DuplicateManyParameters saved = GetDuplicateManyParameters();
+  Copies(sWORD h, sWORD v, sWORD dh, sWORD dv, sWORD numbering) {
+    GetDuplicateManyParameters() = DuplicateManyParameters{h, v, dh, dv, numbering};
+  }
+  ~Copies() { GetDuplicateManyParameters() = saved; }
+};
+
+}  // namespace
+
+TEST(FormEditorAlign, DistributingKeysZeroTenFortyGivesZeroTwentyForty) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {0, 0, 10, 5}, true);
+  RectObject* b = page.Add("b", {0, 10, 10, 15}, true);
+  RectObject* c = page.Add("c", {0, 40, 10, 45}, true);
+  ASSERT_TRUE(AlignObjects(*page.editor, Axis(1, true), Axis(0)));
+  EXPECT_EQ(a->bounds.left, 0);
+  EXPECT_EQ(b->bounds.left, 20);
+  EXPECT_EQ(c->bounds.left, 40);
+  EXPECT_EQ(UndoId(page.d), 8);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(b->bounds.left, 10);
+}
+
+TEST(FormEditorAlign, TwoObjectsAreNotDistributedAndChangeNothing) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {0, 0, 10, 5}, true);
+  RectObject* b = page.Add("b", {0, 10, 10, 15}, true);
+  EXPECT_FALSE(AlignObjects(*page.editor, Axis(1, true), Axis(0)));
+  EXPECT_EQ(a->bounds.left, 0);
+  EXPECT_EQ(b->bounds.left, 10);
+  EXPECT_FALSE(page.d->CanUndo());
+  EXPECT_EQ(page.d->changeCount, 0);
+}
+
+TEST(FormEditorAlign, EdgesCentresAndEqualSpacing) {
+  struct Case {
+    const char* what;
+    AlignAxis horizontal, vertical;
+    std::vector<LegacyRect> after;
+  };
+  // a, b, c as placed: lefts 0, 30, 100; widths 10, 20, 10; tops 5, 0, 50.
+  const std::vector<LegacyRect> start = {{5, 0, 15, 10}, {0, 30, 20, 50}, {50, 100, 60, 110}};
+  const Case cases[] = {
+      {"lefts", Axis(1), Axis(0), {{5, 0, 15, 10}, {0, 0, 20, 20}, {50, 0, 60, 10}}},
+      {"rights", Axis(3), Axis(0), {{5, 100, 15, 110}, {0, 90, 20, 110}, {50, 100, 60, 110}}},
+      {"centres on the span", Axis(2), Axis(0), {{5, 50, 15, 60}, {0, 45, 20, 65}, {50, 50, 60, 60}}},
+      {"tops onto b", Axis(0), Axis(1, true, "b"), {{0, 0, 10, 10}, {0, 30, 20, 50}, {0, 100, 10, 110}}},
+      // 110 - 40 - 0 = 70 of room, 35 between each.
+      {"equal spacing", Axis(4, true), Axis(0), {{5, 0, 15, 10}, {0, 45, 20, 65}, {50, 100, 60, 110}}},
+      {"bottoms", Axis(0), Axis(3), {{50, 0, 60, 10}, {40, 30, 60, 50}, {50, 100, 60, 110}}},
+  };
+  for (const Case& c : cases) {
+    EditedPage page;
+    std::vector<RectObject*> objects = {page.Add("a", start[0], true), page.Add("b", start[1], true),
+                                        page.Add("c", start[2], true)};
+    AlignObjects(*page.editor, c.horizontal, c.vertical);
+    for (size_t k = 0; k < objects.size(); ++k) EXPECT_EQ(objects[k]->bounds, c.after[k]) << c.what << " " << k;
+  }
+}
+
+TEST(FormEditorScale, SeventyFivePercentMapsMarker101To75AndScalesEveryObject) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {100, 40, 140, 200});
+  page.d->GetProperties().markers[0] = 101;
+  page.d->GetProperties().markers[3] = 400;
+  ASSERT_TRUE(ScaleFormBy(*page.editor, 75));
+  EXPECT_EQ(page.d->GetProperties().markers[0], 75);
+  EXPECT_EQ(page.d->GetProperties().markers[3], 300);
+  EXPECT_EQ(a->bounds, (LegacyRect{75, 30, 105, 150}));
+  EXPECT_EQ(UndoId(page.d), 6);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(page.d->GetProperties().markers[0], 101);
+  EXPECT_EQ(a->bounds, (LegacyRect{100, 40, 140, 200}));
+}
+
+TEST(FormEditorDuplicateMany, OneByOneDoesNothingAndAGridMakesItsCopiesAsOneAction) {
+  EditedPage page;
+  page.Add("r1", {10, 10, 20, 30}, true);
+  {
+    Copies one(1, 1, 0, 0, 0);
+    EXPECT_FALSE(DuplicateMany(*page.editor, false, {}));
+    EXPECT_EQ(page.d->CountObjects(-1), 1);
+  }
+  Copies grid(3, 2, 40, 15, 1);
+  ASSERT_TRUE(DuplicateMany(*page.editor, false, {}));
+  ASSERT_EQ(page.d->CountObjects(-1), 6);
+  EXPECT_EQ(UndoId(page.d), 9);
+  // Row by row: numbered across first; the source stays the first cell.
+  std::vector<std::string> names;
+  std::vector<LegacyRect> places;
+  for (LayoutObject* o = page.d->GetPageFirstObject(-1); o; o = o->GetNext()) {
+    names.push_back(o->name.ToUTF8());
+    places.push_back(o->bounds);
+  }
+  // Each copy goes right after the source, so the chain holds the last made first.
+  EXPECT_EQ(names, (std::vector<std::string>{"r1", "r6", "r5", "r4", "r3", "r2"}));
+  EXPECT_EQ(places[1], (LegacyRect{25, 90, 35, 110}));  // row 2, column 3
+  EXPECT_EQ(places[5], (LegacyRect{10, 50, 20, 70}));   // row 1, column 2
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(page.d->CountObjects(-1), 1);
+}
+
+TEST(FormEditorDuplicateMany, MoreThanAHundredCopiesAskFirstAndARefusalOrAStopChangesNothing) {
+  EditedPage page;
+  page.Add("a", {10, 10, 20, 30}, true);
+  page.Add("b", {40, 10, 50, 30}, true);
+  page.Add("c", {70, 10, 80, 30}, true);
+  Copies grid(6, 6, 30, 30, 0);
+  EXPECT_EQ(CountDuplicateManyCells(*page.editor, false), 108);
+  std::string asked;
+  DuplicateManyHooks refuse{[&](const VString& q) {
+                              asked = q.ToUTF8();
+                              return false;
+                            },
+                            nullptr};
+  EXPECT_FALSE(DuplicateMany(*page.editor, false, refuse));
+  EXPECT_NE(asked.find("36"), std::string::npos) << asked;
+  EXPECT_EQ(page.d->CountObjects(-1), 3);
+  EXPECT_FALSE(page.d->CanUndo());
+  // Stopped halfway through the progress: the copies made are taken back.
+  sLONG steps = 0;
+  DuplicateManyHooks stop{[](const VString&) { return true; }, [&](sLONG done, sLONG total) {
+                            steps = done;
+                            EXPECT_EQ(total, 108);
+                            return done < 50;
+                          }};
+  EXPECT_FALSE(DuplicateMany(*page.editor, false, stop));
+  EXPECT_EQ(steps, 50);
+  EXPECT_EQ(page.d->CountObjects(-1), 3);
+  // Two objects by 6 x 6 are 72: no question.
+  page.d->GetPageFirstObject(-1)->selected = 0;
+  bool askedAgain = false;
+  DuplicateManyHooks watch{[&](const VString&) { return askedAgain = true; }, nullptr};
+  EXPECT_TRUE(DuplicateMany(*page.editor, false, watch));
+  EXPECT_FALSE(askedAgain);
+  EXPECT_EQ(page.d->CountObjects(-1), 3 + 70);
+}
