@@ -40,10 +40,13 @@ void LDDrawUnion(LegacyRect& into, const LegacyRect& r) {
 
 // Draws a chain, groups descended; with selectedOnly only the selected objects (every member
 // of a selected group).
-void LDDrawChain(LayoutObject* first, VGraphicContext& context, bool selectedOnly, sWORD dx, sWORD dy) {
+// visible: per layer whether its objects are drawn (an editor's hidden layers); null for all.
+void LDDrawChain(LayoutObject* first, VGraphicContext& context, bool selectedOnly, sWORD dx, sWORD dy,
+                 const uBYTE* visible = nullptr) {
   for (LayoutObject* o = first; o; o = o->GetNext()) {
+    if (visible && !visible[o->level % 10]) continue;
     if (o->IsGroup()) {
-      LDDrawChain(o->GetFirstChild(), context, selectedOnly && !o->selected, dx, dy);
+      LDDrawChain(o->GetFirstChild(), context, selectedOnly && !o->selected, dx, dy, visible);
       continue;
     }
     if (!selectedOnly || o->selected) o->DrawContent(context, dx, dy, false);
@@ -143,8 +146,10 @@ void VLayoutDocument::DrawPage(VGraphicContext& context, bool selectedOnly, sLON
     LDDrawNotify(zeroObjects, 0, true);
     LDDrawNotify(objects, page, true);
   }
-  LDDrawChain(zeroObjects, context, false, dx, dy);
-  LDDrawChain(objects, context, selectedOnly, dx, dy);
+  // In an editor, the objects of hidden layers are not shown.
+  const uBYTE* visible = editor ? properties.layerVisible : nullptr;
+  LDDrawChain(zeroObjects, context, false, dx, dy, visible);
+  LDDrawChain(objects, context, selectedOnly, dx, dy, visible);
   if (attach) {
     LDDrawNotify(zeroObjects, 0, false);
     LDDrawNotify(objects, page, false);

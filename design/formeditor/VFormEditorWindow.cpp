@@ -14,6 +14,8 @@
 #include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
+#include "design/formeditor/LayoutEditorArrange.h"
+#include "design/formeditor/LayoutEditorLayers.h"
 #include "design/formeditor/LayoutEditorRulers.h"
 #include "forms/records/VFormList.h"
 #include "platform/fenestra/VApplication.h"
@@ -64,7 +66,17 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Clear", kCommandClear, 0, 0},
         {"Select All", kCommandSelectAll, 'A', kWSModControl},
         {"Duplicate", kCommandDuplicate, 'D', kWSModControl}}},
-      {"Object", {{"Number Variables...", kCommandNumberVariables, 0, 0}}},
+      {"Object",
+       {{"Align Left", kCommandAlign + 1, 0, 0},
+        {"Align Right", kCommandAlign + 2, 0, 0},
+        {"Align Top", kCommandAlign + 3, 0, 0},
+        {"Align Bottom", kCommandAlign + 4, 0, 0},
+        {"Distribute Across", kCommandAlign + 9, 0, 0},
+        {"Distribute Down", kCommandAlign + 8, 0, 0},
+        {"-", 0, 0, 0},
+        {"Duplicate Many...", kCommandDuplicateMany, 0, 0},
+        {"Number Variables...", kCommandNumberVariables, 0, 0}}},
+      {"Form", {{"Layers", kCommandLayers, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
         {"Master Page", kCommandPageZero, 0, 0},
@@ -91,6 +103,7 @@ std::vector<std::unique_ptr<VFormEditorWindow>>& ClosedWindows() {
 void Beep() { vuzorere::SysBeep(5); }
 
 VFormEditorMgr::NumberingAsker gNumberingAsker;
+VFormEditorMgr::DuplicateManyAsker gDuplicateManyAsker;
 
 VString ZoomText(double zoom) {
   VString text;
@@ -501,11 +514,11 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     return nullptr;
   }
 
-  // The topmost object under a form point.
+  // The topmost object under a form point that can be picked (its layer shown and pickable).
   LayoutObject* ObjectAt(const LegacyPoint& form) const {
     VLayoutDocument* document = Editor().GetDocument();
     for (LayoutObject* o = document ? document->GetPageLastObject(-1) : nullptr; o; o = o->GetPrevious())
-      if (o->HitTest(form.h, form.v)) return o;
+      if (IsOnPickableLayer(*document, *o) && o->HitTest(form.h, form.v)) return o;
     return nullptr;
   }
 
@@ -523,7 +536,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     LegacyRect r{sWORD(m.GetY()), sWORD(m.GetX()), sWORD(m.GetBottom()), sWORD(m.GetRight())};
     e.ViewToFormLegacyRect(r);
     for (LayoutObject* o = e.GetDocument()->GetPageFirstObject(-1); o; o = o->GetNext()) {
-      if (!o->IntersectsRect(r)) continue;
+      if (!o->IntersectsRect(r) || !IsOnPickableLayer(*e.GetDocument(), *o)) continue;
       if (shift)
         o->selected = o->selected ? 0 : 1;
       else
@@ -621,6 +634,7 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
 }
 
 VFormEditorWindow::~VFormEditorWindow() {
+  ForgetLayerPaletteEditor(fEditor.get());
   if (fEditor) fEditor->SetHost(nullptr);
   if (!fWindow.IsNull()) fWindow.Close();
 }
@@ -735,6 +749,8 @@ void VFormEditorWindow::BuildContent(const VRect& bounds) {
 
 void VFormEditorWindow::RefreshToolbar() {
   if (!fContent) return;
+  // The layer palette follows the editor last used and its selection.
+  if (IsLayerPaletteOpen()) RefreshLayerPalette(fEditor.get());
   sLONG button = 0, index = 0;
   FindPaletteTool(fEditor->currentTool, button, index);
   for (FormEditorToolButton* b : fButtons) {
@@ -806,7 +822,9 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandCopy: enabled = selection; break;
     case kCommandClear:
     case kCommandNumberVariables:
+    case kCommandDuplicateMany:
     case kCommandDuplicate: enabled = editable && selection; break;
+    case kCommandLayers: checked = IsLayerPaletteOpen(); break;
     case kCommandPaste: {
       // Asked of the clipboard each time: what it holds may change between two looks.
       const VScrap* scrap = VScrap::GetPublicScrap();
@@ -895,6 +913,17 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       if (gNumberingAsker && gNumberingAsker(first, step)) IncrementVariableNames(e, first, step);
       break;
     }
+    case kCommandLayers:
+      if (IsLayerPaletteOpen())
+        ForgetLayerPaletteEditor(fEditor.get());
+      else
+        ShowLayerPalette(fEditor.get());
+      break;
+    case kCommandDuplicateMany:
+      if (!gDuplicateManyAsker || !gDuplicateManyAsker(GetDuplicateManyParameters())) break;
+      if (!DuplicateMany(e, false, {[](const VString& question) { return AskConfirmation(0, question); }, nullptr}))
+        Beep();
+      break;
     case kCommandInheritedForm: toggle(e.showInheritedForm); break;
     case kCommandPageZero: toggle(e.showPage0); break;
     case kCommandPaper: toggle(e.showPaper); break;
@@ -908,7 +937,19 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       toggle(e.showLimits);
       e.limitsMargin = e.showLimits ? 20 : 0;
       break;
-    default: return false;
+    default:
+      if (code > kCommandAlign && code <= kCommandAlign + 9) {
+        // Each item's modes: across (mode, distribute), then down.
+        static const sWORD kModes[9][4] = {{1, 0, 0, 0}, {3, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 3, 0}, {2, 0, 0, 0},
+                                           {0, 0, 2, 0}, {0, 0, 0, 0}, {0, 0, 2, 1}, {2, 1, 0, 0}};
+        const sWORD* m = kModes[code - kCommandAlign - 1];
+        AlignAxis across, down;
+        across.mode = m[0], across.distribute = m[1] != 0;
+        down.mode = m[2], down.distribute = m[3] != 0;
+        if (!AlignObjects(e, across, down)) Beep();
+        break;
+      }
+      return false;
   }
   if (fArea) fArea->Invalidate();
   RefreshToolbar();
@@ -1080,6 +1121,8 @@ VFormEditorWindow* VFormEditorMgr::OpenFormEditorByName(const VString& reference
 sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size()); }
 
 void VFormEditorMgr::SetNumberingAsker(NumberingAsker asker) { gNumberingAsker = std::move(asker); }
+
+void VFormEditorMgr::SetDuplicateManyAsker(DuplicateManyAsker asker) { gDuplicateManyAsker = std::move(asker); }
 
 void VFormEditorMgr::RunWhileEditorsOpen() {
   VApplication::RunModalWhileSomeoneActs([] {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "platform/fenestra/VWindow.h"
 
@@ -25,7 +26,10 @@ constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = Edit
                       kCommandPaste = EditorCommand(1500, 6), kCommandClear = EditorCommand(1500, 7),
                       kCommandSelectAll = EditorCommand(1500, 8), kCommandDuplicate = EditorCommand(1500, 9);
 constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8);
-constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16);
+constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15);
+// The alignment items are kCommandAlign + 1 to 9 (left, right, top, bottom, centres across and
+// down, distributed down and across).
+constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4);
 constexpr nexa::uLONG kCommandInheritedForm = EditorCommand(105, 1), kCommandPageZero = EditorCommand(105, 2),
                       kCommandPaper = EditorCommand(105, 4), kCommandRulers = EditorCommand(105, 5),
                       kCommandMarkers = EditorCommand(105, 6), kCommandMarkerLabels = EditorCommand(105, 7),
@@ -127,6 +131,10 @@ class VFormEditorMgr {
   // dialog, which the program installs); false when cancelled. Without one, nothing is numbered.
   using NumberingAsker = std::function<bool(nexa::sLONG& first, nexa::sLONG& step)>;
   static void SetNumberingAsker(NumberingAsker asker);
+  // What asks the copies, offsets and numbering of a duplicate-many (its dialog); false when
+  // cancelled. Without one, nothing is duplicated.
+  using DuplicateManyAsker = std::function<bool(DuplicateManyParameters& parameters)>;
+  static void SetDuplicateManyAsker(DuplicateManyAsker asker);
   // Called by the window as it closes; it is deleted by DeleteClosedWindows.
   static void Forget(VFormEditorWindow* window);
   static void DeleteClosedWindows();

@@ -1,0 +1,102 @@
+// The form editor's layers apart from any window: which objects show and can be picked, the
+// current layer, moving the selection to a layer and selecting a layer's objects.
+#include <gtest/gtest.h>
+
+#include "design/DrawingObjects.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditorLayers.h"
+#include "design/formeditor/LayoutEditorTracking.h"
+#include "design/tests/FormEditorTestSupport.h"
+
+using namespace nexa;
+
+namespace {
+
+// Every layer shown and pickable, as the document has them, with changes.
+LayerSettings SettingsOf(const VLayoutDocument& d) {
+  LayerSettings s;
+  for (int i = 0; i < 10; ++i) {
+    s.visible[i] = d.GetProperties().layerVisible[i];
+    s.pickable[i] = d.GetProperties().layerPickable[i];
+  }
+  s.current = d.GetProperties().currentLayer;
+  return s;
+}
+
+}  // namespace
+
+TEST(FormEditorLayers, ALayerMadeCurrentBecomesVisibleAndPickable) {
+  EditedPage page;
+  VFormProperties& p = page.d->GetProperties();
+  p.layerVisible[3] = 0;
+  p.layerPickable[3] = 0;
+  RectObject* a = page.Add("a", {10, 10, 20, 20});
+  a->SetLevel(3);
+  EXPECT_FALSE(IsOnPickableLayer(*page.d, *a));
+  LayerSettings s = SettingsOf(*page.d);
+  s.current = 3;
+  ASSERT_TRUE(ApplyLayerSettings(*page.editor, s));
+  EXPECT_EQ(p.currentLayer, 3);
+  EXPECT_EQ(p.layerVisible[3], 1);
+  EXPECT_EQ(p.layerPickable[3], 1);
+  EXPECT_TRUE(IsOnPickableLayer(*page.d, *a));
+  // New objects go to the current layer.
+  LayoutObject* made = page.d->CreateObject(ToolObjectType(170), 50, 50, false, true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->level, 3);
+}
+
+TEST(FormEditorLayers, HidingALayerDeselectsItsObjectsAndAHiddenLayerCannotBePicked) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {10, 10, 20, 20}, true);
+  RectObject* b = page.Add("b", {30, 30, 40, 40}, true);
+  b->SetLevel(1);
+  LayerSettings s = SettingsOf(*page.d);
+  s.visible[1] = 0;
+  s.pickable[1] = 1;  // its box still on
+  ASSERT_TRUE(ApplyLayerSettings(*page.editor, s));
+  EXPECT_EQ(a->selected, 1);
+  EXPECT_EQ(b->selected, 0);
+  EXPECT_EQ(page.d->GetProperties().layerPickable[1], 0);
+  EXPECT_FALSE(IsOnPickableLayer(*page.d, *b));
+  // Unchanged settings change nothing.
+  EXPECT_FALSE(ApplyLayerSettings(*page.editor, SettingsOf(*page.d)));
+  // Selecting the objects of a hidden layer does nothing.
+  EXPECT_FALSE(SelectLayerObjects(*page.editor, 1));
+  EXPECT_EQ(b->selected, 0);
+}
+
+TEST(FormEditorLayers, MovingTheSelectionToItsOwnLayerLeavesTheFormUnmodified) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {10, 10, 20, 20}, true);
+  RectObject* b = page.Add("b", {30, 30, 40, 40}, true);
+  a->SetLevel(4);
+  b->SetLevel(4);
+  EXPECT_FALSE(MoveSelectionToLayer(*page.editor, 4));
+  EXPECT_EQ(page.d->changeCount, 0);
+  ASSERT_TRUE(MoveSelectionToLayer(*page.editor, 6));
+  EXPECT_EQ(a->level, 6);
+  EXPECT_EQ(b->level, 6);
+  EXPECT_GT(page.d->changeCount, 0);
+  EXPECT_FALSE(MoveSelectionToLayer(*page.editor, 10));
+}
+
+TEST(FormEditorLayers, SelectingObjectsOfLayersTwoAndFiveMarksExactlyThoseTwo) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {10, 10, 20, 20});
+  RectObject* b = page.Add("b", {30, 30, 40, 40});
+  RectObject* c = page.Add("c", {50, 50, 60, 60});
+  a->SetLevel(1);  // layer 2
+  b->SetLevel(4);  // layer 5
+  c->SetLevel(7);
+  a->selected = b->selected = 1;
+  bool usage[10];
+  GetLayerUsage(*page.editor, usage);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(usage[i], i == 1 || i == 4) << i;
+  // Selecting layer 8's objects makes the selection exactly them.
+  ASSERT_TRUE(SelectLayerObjects(*page.editor, 7));
+  EXPECT_EQ(a->selected, 0);
+  EXPECT_EQ(b->selected, 0);
+  EXPECT_EQ(c->selected, 1);
+  EXPECT_FALSE(SelectLayerObjects(*page.editor, 7));
+}
