@@ -203,6 +203,14 @@ void LayerPalette::ObjectDataChanged(VQzDialog* d, VFormObject* object) {
   Apply(*d);
 }
 
+void LayerPalette::HandleMouseEvent(VQzDialog* d, VFormObject* object, VMouseEvent*) {
+  // Open beside the editor, the palette hears its clicks as the form's click events.
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  ObjectClicked(d, 0, name);
+}
+
 void LayerPalette::ObjectClicked(VQzDialog* d, sLONG, const VString& name) {
   if (!editor || name.IsEmpty()) return;
   VLayoutDocument* document = editor->GetDocument();
@@ -227,7 +235,10 @@ void ShowLayerPalette(LayoutEditor* editor) {
   if (!dialogs) return;
   if (VQzDialog* d = NewDialogFromForm(dialogs, VString("layer_palette"), gLayerPalette, false)) {
     gLayerPalette->dialog = d;
-    if (!d->OpenWindow(2, 0)) VQzDialog::CloseAndReleaseDialog(&gLayerPalette->dialog);
+    if (!d->OpenWindow(2, 0))
+      VQzDialog::CloseAndReleaseDialog(&gLayerPalette->dialog);
+    else
+      d->SetTitle(VString("Layers"));
   }
 }
 

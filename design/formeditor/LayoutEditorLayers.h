@@ -38,6 +38,7 @@ class LayerPalette : public IQzDialogDelegate {
   void DialogClosing(VQzDialog* dialog) override;
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
 
   // The palette's variables from the editor's document, and back.
   void Fill(VQzDialog& dialog);

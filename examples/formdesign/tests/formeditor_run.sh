@@ -2,8 +2,9 @@
 # Edits the sample's Input form in the form editor (qzdeskrun --design --form-editor) under an
 # event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
-# drawn and typed, two variables numbered, saved, closed. The stored form holds them, the editor's settings record is 24
-# bytes, the form opens again as it was left (and closes by Control-W), and the application shows the moved and the new
+# drawn and typed, two variables numbered and moved to a layer that is then hidden, saved,
+# closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
+# again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -43,6 +44,9 @@ run() {  # MODE FOLDER
     same_box "$2" editor-opened editor-moved $box && { echo "the drag did not move fName ($box)"; exit 1; }
     same_box "$2" editor-opened editor-undone $box || { echo "undo did not put fName back ($box)"; exit 1; }
   done
+  # The numbered variables, moved to layer 2 and that layer hidden: no longer drawn.
+  has_pixel "$2" editor-numbered 12 572 198 620 'r < 160' || { echo "the numbered variables are not shown"; exit 1; }
+  has_pixel "$2" editor-layers 12 572 198 620 'r < 160' && { echo "the hidden layer's objects are still drawn"; exit 1; }
   # The start-up method's form shows the web area's page, which is the browser engine's and shows
   # only with a display: it is left out of the comparison of the two runs.
   rm -f "$work/$2/Customers.png"
@@ -60,6 +64,8 @@ if len(made) != 1:
 texts = [o for o in objects if o["class"] == "text" and o.get("text") == "Note"]
 if len(texts) != 1 or texts[0]["rect"] != [574, 230, 589, 330]:
     sys.exit("the typed text is %s" % [(o["name"], o.get("text"), o["rect"]) for o in objects if o["class"] == "text"])
+if [o.get("level", 0) for o in objects if o["name"] in ("vAmount", "vUnnamed")] != [1, 1]:
+    sys.exit("the variables moved to layer 2 are on %s" % [(o["name"], o.get("level")) for o in objects if o["class"] == "variable"])
 variables = {o["name"]: o.get("variable") for o in objects}
 if variables.get("vAmount") != "vAmount5" or variables.get("vUnnamed") != "vUnnamed15":
     sys.exit("the numbered variables are %s and %s" % (variables.get("vAmount"), variables.get("vUnnamed")))
