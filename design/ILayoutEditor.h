@@ -10,6 +10,7 @@ class VView;
 class LayoutObject;
 class VLayoutDocument;
 class VQzDatabase;
+class VarObject;
 
 class ILayoutEditor {
  public:
@@ -41,4 +42,7 @@ class ILayoutEditor {
   virtual void ClearSelection(LayoutObject* except) = 0;
   virtual void SelectObject(LayoutObject* object) = 0;
   virtual void UndoRedo(bool undo) = 0;
+  // A button has just become the form's default button (type 28): the other default buttons in
+  // view become plain buttons, recorded in the open undo action when undoable.
+  virtual void SetDefaultButton(VarObject* /*button*/, bool /*undoable*/) {}
 };

@@ -357,7 +357,8 @@ VUndoCmd* VUndoMatrixCmd::Undo(VLayoutDocument&, bool wantInverse) {
 
 VUndoCmd* VUndoDefaultButtonCmd::Undo(VLayoutDocument&, bool wantInverse) {
   VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoDefaultButtonCmd(fButton, !fDefault) : nullptr;
-  fButton->SetDisplayType(DisplayTypeForObjectType(fDefault ? 28 : 2), false);
+  // 28 and 2 are the default and the plain button's display types (both are button objects).
+  fButton->SetDisplayType(fDefault ? 28 : 2, false);
   return inverse;
 }
 

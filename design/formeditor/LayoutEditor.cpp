@@ -9,6 +9,7 @@
 #include "design/GroupObject.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
+#include "design/formeditor/LayoutEditorRules.h"
 #include "design/SubFormObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
@@ -424,3 +425,5 @@ LayoutObject* LayoutEditor::GetPageObjects(sLONG page) const {
 }
 
 LayoutObject* LayoutEditor::GetCurrentObjects() const { return document ? document->GetPageFirstObject(-1) : nullptr; }
+
+void LayoutEditor::SetDefaultButton(VarObject* button, bool undoable) { ::SetDefaultButton(*this, button, undoable); }

@@ -90,6 +90,7 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   void ClearSelection(LayoutObject* except) override;
   void SelectObject(LayoutObject* object) override;
   void UndoRedo(bool undo) override;
+  void SetDefaultButton(VarObject* button, bool undoable) override;
 
   // --- coordinates ---
   nexa::sWORD ViewToFormAxis(nexa::sWORD value, bool horizontal) const;

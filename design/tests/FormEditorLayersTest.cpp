@@ -1,10 +1,14 @@
-// The form editor's layers apart from any window: which objects show and can be picked, the
-// current layer, moving the selection to a layer and selecting a layer's objects.
+// The form editor's layers and layout rules apart from any window: which objects show and can be
+// picked, the current layer, moving the selection to a layer, selecting a layer's objects, and
+// the one default button in view.
 #include <gtest/gtest.h>
 
 #include "design/DrawingObjects.h"
 #include "design/VLayoutDocument.h"
+#include "design/VUndoCommands.h"
+#include "design/VarObject.h"
 #include "design/formeditor/LayoutEditorLayers.h"
+#include "design/formeditor/LayoutEditorRules.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
 
@@ -99,4 +103,43 @@ TEST(FormEditorLayers, SelectingObjectsOfLayersTwoAndFiveMarksExactlyThoseTwo) {
   EXPECT_EQ(b->selected, 0);
   EXPECT_EQ(c->selected, 1);
   EXPECT_FALSE(SelectLayerObjects(*page.editor, 7));
+}
+
+TEST(FormEditorDefaultButton, ADefaultOnPageTwoPlainsThoseOfPagesZeroAndTwoNotOneInOneUndo) {
+  EditedPage page;  // pages 0 and 1, 1 current
+  page.d->AddPage();  // page 2, current
+  auto defaultOn = [&](sLONG p) {
+    page.d->GoToPage(p);
+    LayoutObject* made = page.d->CreateObject(14, 10, sWORD(10 + 30 * p), false, true);  // a button
+    auto* b = made && made->IsVariable() ? static_cast<VarObject*>(made) : nullptr;
+    if (b) b->SetDisplayType(28, false);
+    return b;
+  };
+  VarObject* zero = defaultOn(0);
+  VarObject* one = defaultOn(1);
+  VarObject* two = defaultOn(2);
+  ASSERT_TRUE(zero && one && two);
+  ASSERT_EQ(zero->displayType, 28);
+  page.d->GoToPage(2);
+  VarObject* made = defaultOn(2);
+  ASSERT_NE(made, nullptr);
+  page.d->OpenUndoGroup(25);
+  page.editor->SetDefaultButton(made, true);
+  page.d->CloseUndoGroup();
+  EXPECT_EQ(zero->displayType, 2);
+  EXPECT_EQ(one->displayType, 28);
+  EXPECT_EQ(two->displayType, 2);
+  EXPECT_EQ(made->displayType, 28);
+  // One undo puts back the former defaults.
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(zero->displayType, 28);
+  EXPECT_EQ(two->displayType, 28);
+  EXPECT_EQ(one->displayType, 28);
+  // With page 0 current, every page's default buttons change.
+  page.d->GoToPage(0);
+  page.editor->SetDefaultButton(zero, false);
+  EXPECT_EQ(one->displayType, 2);
+  EXPECT_EQ(two->displayType, 2);
+  EXPECT_EQ(made->displayType, 2);
+  EXPECT_EQ(zero->displayType, 28);
 }
