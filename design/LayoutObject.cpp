@@ -43,8 +43,10 @@ void SetPropertyApplicability(sLONG objectType, std::vector<sLONG> ids) {
   table[size_t(objectType)] = std::move(ids);
 }
 
-const VLayoutObjectDrawingSpec& GetDefaultDrawingSpec() {
-  static const VLayoutObjectDrawingSpec spec = [] {
+namespace {
+
+VLayoutObjectDrawingSpec& DefaultDrawingSpec() {
+  static VLayoutObjectDrawingSpec spec = [] {
     VLayoutObjectDrawingSpec s;
     s.dashIndex = 1;
     s.lineColor = VQzColor(sWORD(-1));
@@ -56,14 +58,21 @@ const VLayoutObjectDrawingSpec& GetDefaultDrawingSpec() {
   return spec;
 }
 
-const VLayoutObjectFontSpec& GetDefaultFontSpec() {
-  static const VLayoutObjectFontSpec spec = [] {
+VLayoutObjectFontSpec& DefaultFontSpec() {
+  static VLayoutObjectFontSpec spec = [] {
     VLayoutObjectFontSpec s(VString(), 12, 0, 0, -1, true);
     s.lineHeight = GetStandardLineHeight();
     return s;
   }();
   return spec;
 }
+
+}  // namespace
+
+const VLayoutObjectDrawingSpec& GetDefaultDrawingSpec() { return DefaultDrawingSpec(); }
+const VLayoutObjectFontSpec& GetDefaultFontSpec() { return DefaultFontSpec(); }
+void SetDefaultDrawingSpec(const VLayoutObjectDrawingSpec& spec) { DefaultDrawingSpec() = spec; }
+void SetDefaultFontSpec(const VLayoutObjectFontSpec& spec) { DefaultFontSpec() = spec; }
 
 // --- theme list ------------------------------------------------------------------------------------
 

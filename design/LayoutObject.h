@@ -396,3 +396,6 @@ void SetPropertyApplicability(nexa::sLONG objectType, std::vector<nexa::sLONG> i
 // font descriptions.
 const VLayoutObjectDrawingSpec& GetDefaultDrawingSpec();
 const VLayoutObjectFontSpec& GetDefaultFontSpec();
+// A look chosen with nothing selected: what objects made afterwards take.
+void SetDefaultDrawingSpec(const VLayoutObjectDrawingSpec& spec);
+void SetDefaultFontSpec(const VLayoutObjectFontSpec& spec);

@@ -15,6 +15,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
 #include "design/formeditor/LayoutEditorArrange.h"
+#include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorLayers.h"
 #include "design/formeditor/LayoutEditorRulers.h"
 #include "forms/records/VFormList.h"
@@ -76,6 +77,18 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"-", 0, 0, 0},
         {"Duplicate Many...", kCommandDuplicateMany, 0, 0},
         {"Number Variables...", kCommandNumberVariables, 0, 0}}},
+      {"Style",
+       {{"Plain", kCommandStyle + 1, 0, 0},
+        {"Bold", kCommandStyle + 2, 'B', kWSModControl},
+        {"Italic", kCommandStyle + 3, 'I', kWSModControl},
+        {"Underline", kCommandStyle + 4, 'U', kWSModControl},
+        {"-", 0, 0, 0},
+        {"Left", kCommandStyle + 8, 0, 0},
+        {"Right", kCommandStyle + 11, 0, 0},
+        {"Center", kCommandStyle + 10, 0, 0},
+        {"-", 0, 0, 0},
+        {"12 Points", kCommandStyle + 15, 0, 0},
+        {"18 Points", kCommandStyle + 17, 0, 0}}},
       {"Form", {{"Layers", kCommandLayers, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
@@ -825,6 +838,9 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandDuplicateMany:
     case kCommandDuplicate: enabled = editable && selection; break;
     case kCommandLayers: checked = IsLayerPaletteOpen(); break;
+    case kCommandStyle + 2:
+    case kCommandStyle + 3:
+    case kCommandStyle + 4: checked = SelectionHasTextStyle(e, uWORD(1u << (code - kCommandStyle - 2))); break;
     case kCommandPaste: {
       // Asked of the clipboard each time: what it holds may change between two looks.
       const VScrap* scrap = VScrap::GetPublicScrap();
@@ -938,6 +954,19 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       e.limitsMargin = e.showLimits ? 20 : 0;
       break;
     default:
+      if (code > kCommandStyle && code <= kCommandStyle + 20) {
+        // Plain and the style bits, the justifications, the sizes of the menu.
+        const uLONG item = code - kCommandStyle;
+        static const sWORD kSizes[] = {9, 10, 12, 14, 18, 24, 36};
+        static const sWORD kJustifications[] = {0, 8, 11, 9};
+        if (item <= 6)
+          ToggleSelectionTextStyle(e, item == 1 ? 0 : uWORD(1u << (item - 2)));
+        else if (item >= 8 && item <= 11)
+          SetSelectionJustification(e, kJustifications[item - 8]);
+        else if (item >= 13 && item <= 19)
+          SetSelectionFontSize(e, kSizes[item - 13]);
+        break;
+      }
       if (code > kCommandAlign && code <= kCommandAlign + 9) {
         // Each item's modes: across (mode, distribute), then down.
         static const sWORD kModes[9][4] = {{1, 0, 0, 0}, {3, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 3, 0}, {2, 0, 0, 0},

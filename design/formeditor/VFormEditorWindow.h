@@ -30,6 +30,9 @@ constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommand
 // The alignment items are kCommandAlign + 1 to 9 (left, right, top, bottom, centres across and
 // down, distributed down and across).
 constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4);
+// The Style menu's items are kCommandStyle + 1 (plain), + 2 to 6 (a style bit each), + 8 to 11
+// (justifications) and + 13 to 19 (sizes).
+constexpr nexa::uLONG kCommandStyle = EditorCommand(107, 0);
 constexpr nexa::uLONG kCommandInheritedForm = EditorCommand(105, 1), kCommandPageZero = EditorCommand(105, 2),
                       kCommandPaper = EditorCommand(105, 4), kCommandRulers = EditorCommand(105, 5),
                       kCommandMarkers = EditorCommand(105, 6), kCommandMarkerLabels = EditorCommand(105, 7),

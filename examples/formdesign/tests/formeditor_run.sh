@@ -2,8 +2,8 @@
 # Edits the sample's Input form in the form editor (qzdeskrun --design --form-editor) under an
 # event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
-# drawn and typed, two variables numbered and moved to a layer that is then hidden, saved,
-# closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
+# drawn and typed, two variables numbered and moved to a layer that is then hidden, fName made
+# bold, saved, closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -66,6 +66,8 @@ if len(texts) != 1 or texts[0]["rect"] != [574, 230, 589, 330]:
     sys.exit("the typed text is %s" % [(o["name"], o.get("text"), o["rect"]) for o in objects if o["class"] == "text"])
 if [o.get("level", 0) for o in objects if o["name"] in ("vAmount", "vUnnamed")] != [1, 1]:
     sys.exit("the variables moved to layer 2 are on %s" % [(o["name"], o.get("level")) for o in objects if o["class"] == "variable"])
+if not [o for o in objects if o["name"] == "fName"][0].get("font", {}).get("bold"):
+    sys.exit("fName is not bold: %s" % [o.get("font") for o in objects if o["name"] == "fName"])
 variables = {o["name"]: o.get("variable") for o in objects}
 if variables.get("vAmount") != "vAmount5" or variables.get("vUnnamed") != "vUnnamed15":
     sys.exit("the numbered variables are %s and %s" % (variables.get("vAmount"), variables.get("vUnnamed")))

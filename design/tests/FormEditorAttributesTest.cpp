@@ -1,0 +1,112 @@
+// The form editor's look commands apart from any window: style bits toggled over the selection,
+// colours and fonts that go to new objects when nothing is selected, and a list box whose every
+// part takes a font change.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
+#include "design/formeditor/LayoutEditorAttributes.h"
+#include "design/formeditor/LayoutEditorTracking.h"
+#include "design/tests/FormEditorTestSupport.h"
+
+using namespace nexa;
+
+namespace {
+
+// The look new objects take, put back after the test.
+struct KeptDefaults {
+  VLayoutObjectDrawingSpec drawing = GetDefaultDrawingSpec();
+  VLayoutObjectFontSpec font = GetDefaultFontSpec();
+  ~KeptDefaults() {
+    SetDefaultDrawingSpec(drawing);
+    SetDefaultFontSpec(font);
+  }
+};
+
+LayoutObject* MakeText(EditedPage& page, sWORD v) {
+  LayoutObject* o = page.d->CreateObject(ToolObjectType(20), 10, v, true, true);
+  if (o) o->selected = 0;
+  return o;
+}
+
+}  // namespace
+
+TEST(FormEditorAttributes, BoldTogglesOffOnlyWhenEverySelectedObjectIsBold) {
+  EditedPage page;
+  LayoutObject* a = MakeText(page, 10);
+  LayoutObject* b = MakeText(page, 40);
+  ASSERT_TRUE(a && b && a->HasFontSpec());
+  a->selected = b->selected = 1;
+  a->GetFontSpec()->style = 1 | 2;  // bold italic
+  b->GetFontSpec()->style = 0;
+  // Mixed: bold is added to both.
+  ASSERT_TRUE(ToggleSelectionTextStyle(*page.editor, 1));
+  EXPECT_EQ(a->GetFontSpec()->style, 3);
+  EXPECT_EQ(b->GetFontSpec()->style, 1);
+  EXPECT_TRUE(SelectionHasTextStyle(*page.editor, 1));
+  EXPECT_EQ(UndoId(page.d), 15);
+  // All bold: removed from both, italic kept.
+  ASSERT_TRUE(ToggleSelectionTextStyle(*page.editor, 1));
+  EXPECT_EQ(a->GetFontSpec()->style, 2);
+  EXPECT_EQ(b->GetFontSpec()->style, 0);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(a->GetFontSpec()->style, 3);
+  EXPECT_EQ(b->GetFontSpec()->style, 1);
+  // Plain clears every style; a bit that is not a style changes nothing.
+  ASSERT_TRUE(ToggleSelectionTextStyle(*page.editor, 0));
+  EXPECT_EQ(a->GetFontSpec()->style, 0);
+  EXPECT_FALSE(ToggleSelectionTextStyle(*page.editor, 3));
+}
+
+TEST(FormEditorAttributes, ALookChosenWithNothingSelectedGoesToTheNextNewObject) {
+  KeptDefaults kept;
+  EditedPage page;
+  LayoutObject* before = MakeText(page, 10);
+  ASSERT_NE(before, nullptr);
+  page.d->GetUndo().Clear();
+  const VQzColor red(200, 0, 0);
+  EXPECT_FALSE(SetSelectionColor(*page.editor, red, false));
+  EXPECT_FALSE(ToggleSelectionTextStyle(*page.editor, 4));
+  EXPECT_FALSE(page.d->CanUndo());
+  EXPECT_NE(before->drawingSpec.lineColor.GetRed(), 200);
+  LayoutObject* after = MakeText(page, 40);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->drawingSpec.lineColor.GetRed(), 200);
+  EXPECT_EQ(after->GetFontSpec()->style & 4, 4);
+  // With a selection the colour is one undoable action on it.
+  before->selected = 1;
+  ASSERT_TRUE(SetSelectionColor(*page.editor, VQzColor(0, 0, 180), true));
+  EXPECT_EQ(before->drawingSpec.fillColor.GetBlue(), 180);
+  EXPECT_EQ(UndoId(page.d), 26);
+  page.editor->UndoRedo(true);
+  EXPECT_NE(before->drawingSpec.fillColor.GetBlue(), 180);
+}
+
+TEST(FormEditorAttributes, AListBoxFontChangeReachesEveryPartAndItsUndoRestoresEach) {
+  EditedPage page;
+  auto* box = new VLayoutGrid(page.d);
+  box->bounds = {100, 10, 200, 210};
+  box->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  box->view->AddElement(VString("column"))->SetString(VString("name"), VString("c1"));
+  box->view->AddElement(VString("column"))->SetString(VString("name"), VString("c2"));
+  box->RebuildParts();
+  page.d->AppendObject(box);
+  box->selected = 1;
+  std::vector<LayoutObject*> parts;
+  for (sLONG column = 1; column <= 2; ++column)
+    for (sLONG kind = 1; kind <= 3; ++kind)
+      if (VGridSubObject* part = box->GetPart(kind, column)) parts.push_back(part);
+  ASSERT_EQ(parts.size(), 6u);
+  std::vector<sWORD> sizes;
+  for (LayoutObject* p : parts) {
+    ASSERT_TRUE(p->HasFontSpec());
+    sizes.push_back(p->GetFontSpec()->size);
+  }
+  ASSERT_TRUE(SetSelectionFontSize(*page.editor, 18));
+  for (LayoutObject* p : parts) EXPECT_EQ(p->GetFontSpec()->size, 18);
+  page.editor->UndoRedo(true);
+  for (size_t k = 0; k < parts.size(); ++k) EXPECT_EQ(parts[k]->GetFontSpec()->size, sizes[k]) << k;
+}
