@@ -25,8 +25,8 @@ bool ScaleFormBy(LayoutEditor& editor, nexa::sLONG ratio);
 // The duplicate-many parameters ("HCopies", "VCopies", "HOffset", "VOffset"; numbering 0 none,
 // 1 row by row, 2 column by column), shared with the dialog.
 struct DuplicateManyParameters {
-  nexa::sWORD hCopies = 1, vCopies = 1, hOffset = 0, vOffset = 0;
-  nexa::sWORD numbering = 0;
+  nexa::sWORD hCopies = 1, vCopies = 1, hOffset = 50, vOffset = 50;
+  nexa::sWORD numbering = 1;
 };
 DuplicateManyParameters& GetDuplicateManyParameters();
 

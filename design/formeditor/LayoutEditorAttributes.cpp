@@ -88,6 +88,11 @@ bool SetSelectionColor(LayoutEditor& editor, const VQzColor& color, bool backgro
   return true;
 }
 
+sWORD SelectionFontSize(const LayoutEditor& editor) {
+  const std::vector<LayoutObject*> objects = SelectedWithFonts(editor);
+  return objects.empty() ? sWORD(0) : objects.front()->GetFontSpec()->size;
+}
+
 bool SelectionHasTextStyle(const LayoutEditor& editor, uWORD bit) {
   const std::vector<LayoutObject*> objects = SelectedWithFonts(editor);
   if (objects.empty() || bit == 0) return false;

@@ -15,5 +15,7 @@ bool SetSelectionFontSize(LayoutEditor& editor, nexa::sWORD size);
 bool SetSelectionFontName(LayoutEditor& editor, const nexa::VString& name);
 // Justification codes: 0 default, 8 left, 9 right, 11 centre.
 bool SetSelectionJustification(LayoutEditor& editor, nexa::sWORD code);
+// The font size the selection shows: its first object with a font's; 0 for none.
+nexa::sWORD SelectionFontSize(const LayoutEditor& editor);
 // Whether every selected object with a font has the style bit (what the Style menu checks).
 bool SelectionHasTextStyle(const LayoutEditor& editor, nexa::uWORD bit);

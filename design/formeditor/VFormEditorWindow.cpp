@@ -14,6 +14,7 @@
 #include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
+#include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorLayers.h"
@@ -88,7 +89,8 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Center", kCommandStyle + 10, 0, 0},
         {"-", 0, 0, 0},
         {"12 Points", kCommandStyle + 15, 0, 0},
-        {"18 Points", kCommandStyle + 17, 0, 0}}},
+        {"18 Points", kCommandStyle + 17, 0, 0},
+        {"Other Size...", kCommandStyle + 20, 0, 0}}},
       {"Form", {{"Layers", kCommandLayers, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
@@ -116,7 +118,6 @@ std::vector<std::unique_ptr<VFormEditorWindow>>& ClosedWindows() {
 void Beep() { vuzorere::SysBeep(5); }
 
 VFormEditorMgr::NumberingAsker gNumberingAsker;
-VFormEditorMgr::DuplicateManyAsker gDuplicateManyAsker;
 
 VString ZoomText(double zoom) {
   VString text;
@@ -935,11 +936,15 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       else
         ShowLayerPalette(fEditor.get());
       break;
-    case kCommandDuplicateMany:
-      if (!gDuplicateManyAsker || !gDuplicateManyAsker(GetDuplicateManyParameters())) break;
+    case kCommandDuplicateMany: {
+      // Numbering is offered when a variable is among the selection.
+      bool variable = false;
+      for (LayoutObject* o : e.GetSelectedObjects(false)) variable = variable || o->IsVariable();
+      if (!RunDuplicateManyDialog(variable)) break;
       if (!DuplicateMany(e, false, {[](const VString& question) { return AskConfirmation(0, question); }, nullptr}))
         Beep();
       break;
+    }
     case kCommandInheritedForm: toggle(e.showInheritedForm); break;
     case kCommandPageZero: toggle(e.showPage0); break;
     case kCommandPaper: toggle(e.showPaper); break;
@@ -965,6 +970,8 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
           SetSelectionJustification(e, kJustifications[item - 8]);
         else if (item >= 13 && item <= 19)
           SetSelectionFontSize(e, kSizes[item - 13]);
+        else if (item == 20)
+          if (const sLONG size = ChooseFontSize(SelectionFontSize(e)); size != -1000) SetSelectionFontSize(e, sWORD(size));
         break;
       }
       if (code > kCommandAlign && code <= kCommandAlign + 9) {
@@ -1151,7 +1158,6 @@ sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size());
 
 void VFormEditorMgr::SetNumberingAsker(NumberingAsker asker) { gNumberingAsker = std::move(asker); }
 
-void VFormEditorMgr::SetDuplicateManyAsker(DuplicateManyAsker asker) { gDuplicateManyAsker = std::move(asker); }
 
 void VFormEditorMgr::RunWhileEditorsOpen() {
   VApplication::RunModalWhileSomeoneActs([] {

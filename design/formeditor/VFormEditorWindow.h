@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "design/formeditor/LayoutEditor.h"
-#include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "platform/fenestra/VWindow.h"
 
@@ -134,10 +133,7 @@ class VFormEditorMgr {
   // dialog, which the program installs); false when cancelled. Without one, nothing is numbered.
   using NumberingAsker = std::function<bool(nexa::sLONG& first, nexa::sLONG& step)>;
   static void SetNumberingAsker(NumberingAsker asker);
-  // What asks the copies, offsets and numbering of a duplicate-many (its dialog); false when
-  // cancelled. Without one, nothing is duplicated.
-  using DuplicateManyAsker = std::function<bool(DuplicateManyParameters& parameters)>;
-  static void SetDuplicateManyAsker(DuplicateManyAsker asker);
+
   // Called by the window as it closes; it is deleted by DeleteClosedWindows.
   static void Forget(VFormEditorWindow* window);
   static void DeleteClosedWindows();

@@ -36,7 +36,8 @@ run() {  # MODE FOLDER
   local structure="$work/$2.QZB" data="$work/$2.QZD"
   "$qzbuild" "$sample" "$structure" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
   play_events "$1" "$2" formeditor.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
-  expect_snapshots "$2" editor-opened editor-moved editor-undone editor-field editor-saved
+  expect_snapshots "$2" editor-opened editor-moved editor-undone editor-field editor-numbered editor-layers \
+    editor-duplicated editor-saved
   # fName's old place and the part of its new one beyond it (both clear of the knobs the undone
   # selection still shows): changed by the drag, put back by Control-Z.
   local box
@@ -47,6 +48,8 @@ run() {  # MODE FOLDER
   # The numbered variables, moved to layer 2 and that layer hidden: no longer drawn.
   has_pixel "$2" editor-numbered 12 572 198 620 'r < 160' || { echo "the numbered variables are not shown"; exit 1; }
   has_pixel "$2" editor-layers 12 572 198 620 'r < 160' && { echo "the hidden layer's objects are still drawn"; exit 1; }
+  # The copy duplicate-many made right of fName, gone again with Control-Z.
+  same_box "$2" editor-duplicated editor-saved 240 500 300 514 && { echo "duplicate many made no copy"; exit 1; }
   # The start-up method's form shows the web area's page, which is the browser engine's and shows
   # only with a display: it is left out of the comparison of the two runs.
   rm -f "$work/$2/Customers.png"
