@@ -15,6 +15,7 @@
 #include "legacy/toolbox/strings/VByteString.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VFrame.h"
+#include "legacy/toolbox/views/VScrolledView.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 

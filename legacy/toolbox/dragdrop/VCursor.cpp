@@ -1,0 +1,78 @@
+#include "legacy/toolbox/dragdrop/VCursor.h"
+
+#include <vector>
+
+namespace oldbox {
+
+namespace {
+VCursor*& TheProcessCursor() {
+  static VCursor* cursor = nullptr;
+  return cursor;
+}
+}  // namespace
+
+VCursor* VCursor::GetProcessCursor() { return TheProcessCursor(); }
+void VCursor::SetProcessCursor(VCursor* cursor) { TheProcessCursor() = cursor; }
+
+nexa::ECursor VCursor::WinsysCursorFor(sLONG number) {
+  using nexa::ECursor;
+  if (number == -2) number = 4;
+  switch (number) {
+    case 1: return ECursor::IBeam;
+    case 2: return ECursor::Cross;
+    case 4: return ECursor::Wait;
+    default: break;
+  }
+  // The resize cursors: 9003 and 9005 move an edge sideways, 9004 and 9006 up and down; the
+  // rest of the range alternates the same way.
+  if (number >= 9001 && number <= 9011) return number % 2 ? ECursor::ResizeLeftRight : ECursor::ResizeUpDown;
+  return ECursor::Arrow;
+}
+
+void VCursor::ShowNumber(sLONG number) {
+  fShown = WinsysCursorFor(number);
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  if (!server) return;
+  // Every window shows the toolbox's cursor while the pointer is over it.
+  std::vector<nexa::WindowID> windows;
+  server->GetWindowsFrontToBack(windows);
+  for (nexa::WindowID window : windows) server->SetCursor(window, fShown);
+}
+
+void VCursor::Set(sLONG number, bool force) {
+  if (number == fCurrent && !force) return;
+  fCurrent = number;
+  if (number != -1) ShowNumber(number);
+}
+
+void VCursor::Show(bool flag) {
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  if (!server) return;
+  std::vector<nexa::WindowID> windows;
+  server->GetWindowsFrontToBack(windows);
+  for (nexa::WindowID window : windows) server->SetCursor(window, flag ? fShown : nexa::ECursor::Hidden);
+}
+
+void VCursor::Obscure() { Show(false); }
+
+sLONG VCursor::GetResizeCursor(sLONG kind) {
+  switch (kind) {
+    case 1: return 9001;
+    case 2:
+    case 3: return 9004;
+    case 4:
+    case 5: return 9003;
+    case 6:
+    case 9: return 9005;
+    case 7:
+    case 8: return 9006;
+    default: return 0;
+  }
+}
+
+void VCursor::MirrorDiagonalCursor() {
+  if (fCurrent == 9005) Set(9006, false);
+  else if (fCurrent == 9006) Set(9005, false);
+}
+
+}  // namespace oldbox

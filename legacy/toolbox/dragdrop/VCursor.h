@@ -1,0 +1,38 @@
+#pragma once
+// The process-wide mouse cursor of the legacy toolbox, chosen by number: -2 the starting value
+// (shows 4), -1 stored without changing what is shown, 0 the arrow, 1 to 4 the standard
+// cursors, above 4 a cursor of the toolbox (601 dragging data, 9001 to 9011 resizing).
+#include "legacy/toolbox/core/VObject.h"
+#include "platform/winsys/WindowServer.h"
+
+namespace oldbox {
+
+class VCursor : public VObject {
+ public:
+  VCursor() = default;
+
+  void Set(sLONG number, bool force);
+  sLONG Get() const { return fCurrent; }
+  void Show(bool flag);
+  void Obscure();
+  // 1 -> 9001; 2, 3 -> 9004; 4, 5 -> 9003; 6, 9 -> 9005; 7, 8 -> 9006; others 0.
+  static sLONG GetResizeCursor(sLONG kind);
+  // 9005 and 9006 trade places; others stay.
+  void MirrorDiagonalCursor();
+  // What the window server shows for a number.
+  static nexa::ECursor WinsysCursorFor(sLONG number);
+  nexa::ECursor GetShown() const { return fShown; }
+
+  // The toolbox's one cursor, made at start-up; null before.
+  static VCursor* GetProcessCursor();
+  static void SetProcessCursor(VCursor* cursor);
+
+ private:
+  void ShowNumber(sLONG number);
+
+  sLONG fCurrent = -2;
+  sLONG fSecond = 0;
+  nexa::ECursor fShown = nexa::ECursor::Arrow;
+};
+
+}  // namespace oldbox

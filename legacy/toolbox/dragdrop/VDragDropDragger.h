@@ -1,0 +1,41 @@
+#pragma once
+// A drag of data between frames: it finds the drop target under the pointer (only frames whose
+// properties accept the drag), tells targets when the drag enters (0), leaves (1) and moves
+// within their hot area (2), and drops on the last one.
+#include "legacy/toolbox/dragdrop/VDragger.h"
+#include "legacy/toolbox/graphics/VShape.h"
+
+namespace oldbox {
+
+class VDragDropDragger : public VDragger {
+ public:
+  VDragDropDragger(VFrame* source, const VClic& click, sLONG kinds);
+  // From the host's drag record: kinds at 0, the hot rectangle at 4 (top, left, bottom, right,
+  // 16-bit each), the drag reference at 18; all in the host's byte order.
+  static VDragDropDragger* FromHostRecord(const uBYTE* record);
+  explicit VDragDropDragger(sLONG dragReference);
+  ~VDragDropDragger() override;
+
+  void BeginDrag(DragDropInfo& info) override;
+  void TrackTo(VFrame* previous, VFrame* target, sLONG dx, sLONG dy, DragDropInfo& info) override;
+  void EndDrag(VFrame* target, DragDropInfo& info) override;
+  VFrame* LocateTarget(void* nativeWindow, sLONG x, sLONG y) override;
+  sLONG GetKinds() const override { return fKinds; }
+  const VDragDropProperties* GetSourceProperties() const override { return fSourceProperties; }
+
+  // Adopts the properties.
+  void SetSourceProperties(VDragDropProperties* properties);
+  void SetHotRect(const VRect& rect) { fHotRect = rect; }
+  sLONG GetDragReference() const { return fDragReference; }
+
+ private:
+  // The pointer in the frame's coordinates.
+  void PointIn(VFrame* frame, sLONG screenX, sLONG screenY, sLONG& x, sLONG& y) const;
+
+  VRect fHotRect;
+  sLONG fKinds = 0;
+  VDragDropProperties* fSourceProperties = nullptr;
+  sLONG fDragReference = 0;
+};
+
+}  // namespace oldbox

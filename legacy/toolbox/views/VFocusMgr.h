@@ -1,0 +1,54 @@
+#pragma once
+// A window's keyboard focus: the focus frame, the default one, the chain of frames in the
+// order they were enabled (Tab walks it) and the frames told of every change. Frames reach it
+// through the notifications -2000 to -1989 of their chain; windows that adopt another's
+// manager share it and count as its users.
+#include <vector>
+
+#include "legacy/toolbox/core/VObject.h"
+
+namespace oldbox {
+
+class VFrame;
+class VKeySwitch;
+class VWindow;
+
+class VFocusMgr : public VObject {
+ public:
+  explicit VFocusMgr(VWindow* owner) : fOwner(owner) {}
+
+  // True for -2000 to -1989 and -999, false for any other message.
+  bool HandleNotify(VFrame* sender, sLONG message, void* data);
+
+  // Becomes the process's current manager; the default focus takes the focus when none has it.
+  void Activate();
+  // No current manager; the focus frame loses the focus (the record stays).
+  void Deactivate();
+  // Without a focus: the default one, else the first enabled frame of the chain.
+  void Idle();
+  bool CanLoseFocus();
+  void TabToNext(bool backwards);
+  // 0 handled, 1 not handled, 2 tab out forward, 3 tab out backward.
+  sLONG DispatchKey(VKeySwitch& key, bool tabOnly);
+
+  VFrame* GetFocus() const { return fFocus; }
+  VFrame* GetDefaultFocus() const { return fDefaultFocus; }
+  sLONG GetUserCount() const { return fUsers; }
+  static VFocusMgr* GetCurrent();
+
+ private:
+  bool MoveFocusTo(VFrame* frame);
+  void TellListeners(VFrame* oldFocus, VFrame* newFocus);
+  static void Forget(std::vector<VFrame*>& list, VFrame* frame);
+
+  VWindow* fOwner = nullptr;
+  sLONG fUsers = 1;
+  VFrame* fFocus = nullptr;
+  VFrame* fDefaultFocus = nullptr;
+  std::vector<VFrame*> fChain;
+  std::vector<VFrame*> fListeners;
+  std::vector<VFrame*> fLateListeners;
+  bool fTelling = false;
+};
+
+}  // namespace oldbox

@@ -1,0 +1,453 @@
+#include "legacy/toolbox/views/VWindow.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/system/VSystem.h"
+#include "legacy/toolbox/views/VClic.h"
+#include "legacy/toolbox/views/VFocusMgr.h"
+#include "legacy/toolbox/views/VKeySwitch.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
+#include "platform/vuzorere/PortDevices.h"
+#include "platform/vuzorere/Windows.h"
+
+namespace oldbox {
+
+namespace {
+
+// Created on first use and never freed: windows may go after static destruction begins.
+std::vector<VWindow*>& WindowList() {
+  static auto* list = new std::vector<VWindow*>;
+  return *list;
+}
+
+sWORD KindOfDefinition(int16_t code) {
+  switch (code) {
+    case 1: return 1;
+    case 5: return 2;
+    case 2: return 3;
+    case 3: return 4;
+    case 0:
+    case 4:
+    case 8:
+    case 12: return 5;
+    default: return 0;
+  }
+}
+
+int16_t DefinitionOfKind(sWORD kind, bool grow, bool zoom) {
+  switch (kind) {
+    case 1: return 1;
+    case 2: return 5;
+    case 3: return 2;
+    case 4: return 3;
+    case 5: return zoom ? (grow ? 8 : 12) : (grow ? 0 : 4);
+    case 6: return 720;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+// ---- Construction and the window list
+
+void VWindow::Construct() {
+  fFocusManager = new VFocusMgr(this);
+  fGuardFocusOnClick = true;
+}
+
+VWindow::VWindow(VFrame* supervisor, vuzorere::WindowRecord* toolboxWindow) : VView(nullptr) {
+  Construct();
+  fSupervisor = supervisor;
+  fWrapsForeignWindow = true;
+  fWindowRecord = toolboxWindow;
+  fNativeWindow = vuzorere::GetNativeWindow(toolboxWindow);
+  UpdateGlobalPosition(false);
+  if (toolboxWindow) {
+    fHasCloseBox = toolboxWindow->goAwayFlag;
+    fHasZoomBox = toolboxWindow->zoomFlag;
+    fKind = KindOfDefinition(toolboxWindow->procID);
+  }
+  fResizable = fNativeWindow && fNativeWindow->resizableStyle;
+  fHasTitleBar = fKind == 0 || fKind == 2 || fKind == 5;
+  if (VString* title = GetTitle()) VFrame::SetTitle(*title);
+  Link();
+}
+
+VWindow::VWindow(VWindowHandler* handler, sWORD kind, bool grow, bool zoom, bool closeBox) : VView(nullptr) {
+  Construct();
+  CreateToolboxWindow(kind, grow, zoom, closeBox);
+  SetHandler(handler);
+  Link();
+}
+
+VWindow::VWindow(VFrame* supervisor, sWORD kind, bool grow, bool zoom, bool closeBox) : VView(nullptr) {
+  Construct();
+  fSupervisor = supervisor;
+  CreateToolboxWindow(kind, grow, zoom, closeBox);
+  Link();
+}
+
+void VWindow::CreateToolboxWindow(sWORD kind, bool grow, bool zoom, bool closeBox) {
+  fWrapsForeignWindow = false;
+  fKind = kind;
+  const bool framed = kind == 2 || kind == 5 || kind == 6;
+  fHasTitleBar = framed;
+  fHasCloseBox = framed && closeBox;
+  fResizable = (kind == 5 || kind == 6) && grow;
+  fHasZoomBox = (kind == 5 || kind == 6) && zoom;
+  const uint8_t noTitle[1] = {0};
+  // Off screen until the creator places it.
+  fWindowRecord = vuzorere::NewWindow(nullptr, vuzorere::QDRect{-500, -500, -400, -400}, noTitle, true,
+                                      DefinitionOfKind(kind, fResizable, fHasZoomBox),
+                                      reinterpret_cast<vuzorere::WindowPtr>(-1), fHasCloseBox, this);
+  fNativeWindow = vuzorere::GetNativeWindow(fWindowRecord);
+  if (fNativeWindow) fNativeWindow->resizableStyle = fResizable;
+  UpdateGlobalPosition(false);
+  fShown = false;
+  if (fWindowRecord) {
+    fWindowRecord->visible = fNativeWindow->visible = false;
+    vuzorere::SetPort(&fWindowRecord->port);
+    vuzorere::ClipRect(fWindowRecord->port.portRect);
+  }
+}
+
+VWindow::~VWindow() {
+  Close();
+  delete fPainter;
+  fPainter = nullptr;
+  if (fFocusManager) {
+    if (fFocusManager->GetUserCount() <= 1) delete fFocusManager;
+    else fFocusManager->HandleNotify(this, kMsgFocusUsers, nullptr);
+    fFocusManager = nullptr;
+  }
+  Unlink();
+  if (!fWrapsForeignWindow) vuzorere::DisposeWindow(fWindowRecord);
+  if (fHandler) fHandler->Detach(this);
+  delete fNativeTitle;
+}
+
+void VWindow::Link() {
+  auto& list = WindowList();
+  if (VWindow* older = FindWindow(fNativeWindow)) {
+    fOlderWindow = older;
+    older->fNewerWindow = this;
+    list.erase(std::find(list.begin(), list.end(), older));
+  }
+  list.push_back(this);
+}
+
+void VWindow::Unlink() {
+  auto& list = WindowList();
+  if (fNewerWindow) {
+    fNewerWindow->fOlderWindow = fOlderWindow;
+    if (fOlderWindow) fOlderWindow->fNewerWindow = fNewerWindow;
+  } else if (fOlderWindow) {
+    fOlderWindow->fNewerWindow = nullptr;
+    list.push_back(fOlderWindow);
+  }
+  auto at = std::find(list.begin(), list.end(), this);
+  if (at != list.end()) list.erase(at);
+}
+
+VWindow* VWindow::FindWindow(const void* nativeWindow) {
+  for (VWindow* window : WindowList())
+    if (window->fNativeWindow == nativeWindow) return window;
+  return nullptr;
+}
+
+sLONG VWindow::CountWindows() { return sLONG(WindowList().size()); }
+
+VWindow* VWindow::GetWindow(sLONG index) {
+  auto& list = WindowList();
+  return index >= 1 && index <= sLONG(list.size()) ? list[size_t(index - 1)] : nullptr;
+}
+
+void VWindow::SetHandler(VWindowHandler* handler) {
+  if (fHandler) fHandler->Detach(this);
+  fHandler = handler;
+  if (fHandler) fHandler->Attach(this);
+}
+
+// ---- Geometry
+
+void VWindow::UpdateGlobalPosition(bool) {
+  fWindowX = fWindowY = 0;
+  if (!fNativeWindow) return;
+  fX = fNativeWindow->x;
+  fY = fNativeWindow->y;
+  fWidth = fNativeWindow->width;
+  fHeight = fNativeWindow->height;
+  // The layer's native windows are client areas only: the window manager draws the rest.
+  std::fill(std::begin(fMargins), std::end(fMargins), 0);
+  fShown = fNativeWindow->visible;
+  for (VFrame* child : fChildren) child->UpdateGlobalPosition(false);
+}
+
+void VWindow::GetFrameMargins(sLONG& left, sLONG& top, sLONG& right, sLONG& bottom) const {
+  left = fMargins[0], right = fMargins[1], top = fMargins[2], bottom = fMargins[3];
+}
+
+void VWindow::SetPosition(sLONG x, sLONG y, sLONG mode) {
+  if (fWrapsForeignWindow) {
+    UpdateGlobalPosition(false);
+    return;
+  }
+  vuzorere::MoveWindow(fWindowRecord, int16_t(x), int16_t(y), false);
+  VView::SetPosition(x, y, mode);
+  fWindowX = fWindowY = 0;
+}
+
+void VWindow::SetSize(sLONG width, sLONG height, sLONG mode) {
+  if (fWrapsForeignWindow) {
+    UpdateGlobalPosition(false);
+    return;
+  }
+  vuzorere::SizeWindow(fWindowRecord, int16_t(width), int16_t(height), false);
+  if (CountChildren() > 1) {
+    VView::SetSize(width, height, mode);
+    return;
+  }
+  VFrame::SetSize(width, height, mode);
+  // A window with one child makes it fill the window.
+  if (VFrame* child = GetChild(1)) {
+    child->SetPosition(0, 0, 1);
+    child->SetSize(width, height, 1);
+  }
+}
+
+// ---- Title, visibility, activation
+
+void VWindow::SetTitle(const VString& title) {
+  VFrame::SetTitle(title);
+  if (!fNativeWindow) return;
+  fNativeWindow->text.clear();
+  for (sLONG i = 1; i <= title.GetLength() && i <= 255; ++i) fNativeWindow->text.push_back(char16_t(title.GetCharAt(i)));
+}
+
+VString* VWindow::GetTitle() {
+  if (!fNativeWindow) return nullptr;
+  auto* text = new VStr<255>;
+  const std::u16string& native = fNativeWindow->text;
+  text->FromUniBlock(reinterpret_cast<const UniChar*>(native.data()), 0, sLONG(std::min<size_t>(native.size(), 255)));
+  return text;
+}
+
+void VWindow::SetVisible(bool flag) {
+  if (flag == fShown) return;
+  VFrame::SetVisible(flag);
+  if (flag) {
+    vuzorere::ShowWindow(fWindowRecord);
+    TakeFocus();
+  } else {
+    if (fFocused) LoseFocus(nullptr);
+    vuzorere::HideWindow(fWindowRecord);
+  }
+}
+
+bool VWindow::IsActive() const { return fWindowRecord && fWindowRecord->hilited; }
+
+void VWindow::TakeFocus() {
+  if (fFocused) return;
+  fFocused = true;
+  vuzorere::HiliteWindow(fWindowRecord, true);
+  if (fFocusManager) fFocusManager->Activate();
+  ActivateAll(true);
+}
+
+void VWindow::LoseFocus(VFrame*) {
+  if (!fFocused) return;
+  ActivateAll(false);
+  if (fFocusManager) fFocusManager->Deactivate();
+  vuzorere::HiliteWindow(fWindowRecord, false);
+  fFocused = false;
+}
+
+void VWindow::SetEnabled(bool flag) { fEnabled = flag; }
+
+void VWindow::SetFocusManager(VFocusMgr* manager) {
+  if (!manager || manager == fFocusManager) return;
+  manager->HandleNotify(reinterpret_cast<VFrame*>(fFocusManager), kMsgTakeOverFocusChain, fFocusManager);
+  if (fFocusManager) {
+    if (fFocusManager->GetUserCount() <= 1) delete fFocusManager;
+    else fFocusManager->HandleNotify(this, kMsgFocusUsers, nullptr);
+  }
+  fFocusManager = manager;
+  manager->HandleNotify(this, kMsgFocusUsers, reinterpret_cast<void*>(intptr_t(1)));
+}
+
+void VWindow::Close() {
+  if (fFocusManager && fFocused) fFocusManager->Deactivate();
+  VView::Close();
+}
+
+void VWindow::IdleAll(bool mouseDown) {
+  if (!mouseDown && fFocused && fFocusManager) fFocusManager->Idle();
+  VView::IdleAll(mouseDown);
+}
+
+// ---- Notifications and keys
+
+intptr_t VWindow::Notify(VFrame* sender, sLONG message, void* data) {
+  if (message >= kMsgGetFocusManager && message <= kMsgLoseFocus)
+    return fFocusManager ? fFocusManager->HandleNotify(sender, message, data) : 0;
+  switch (message) {
+    case kMsgFrameGoes:
+      if (fHoveredFrame == sender) fHoveredFrame = nullptr;
+      if (fTextFrame == sender) fTextFrame = nullptr;
+      return fFocusManager ? fFocusManager->HandleNotify(sender, message, data) : 0;
+    case kMsgDeactivate:
+      LoseFocus(nullptr);
+      ActivateAll(false);
+      return 1;
+    case kMsgActivate:
+      ActivateAll(true);
+      TakeFocus();
+      return 1;
+    case kMsgIsWindowActive: return fFocused;
+    case kMsgHoveredFrame:
+      *static_cast<VFrame**>(data) = fHoveredFrame;
+      return 1;
+    case kMsgDrawSizeBox: return 1;
+    case kMsgTextFrameActive: fTextFrame = sender; return 1;
+    case kMsgTextFrameInactive: fTextFrame = nullptr; return 1;
+    case kMsgGetTextFrame:
+      *static_cast<VFrame**>(data) = fTextFrame;
+      return 1;
+    default: break;
+  }
+  if (fSupervisor) return fSupervisor->Notify(sender, message, data);
+  if (fHandler) return fHandler->HandleNotify(sender, message, data);
+  return 0;
+}
+
+sLONG VWindow::KeyDown(VKeySwitch& key) {
+  return fFocusManager ? fFocusManager->DispatchKey(key, true) : 1;
+}
+
+// ---- Mouse
+
+VFrame* VWindow::FindFrameAt(sLONG x, sLONG y) {
+  if (!IsVisible()) return nullptr;
+  for (auto it = fChildren.rbegin(); it != fChildren.rend(); ++it) {
+    VFrame* child = *it;
+    if (!child->IsVisible()) continue;
+    sLONG cx = child->GetX(), cy = child->GetY();
+    if (!child->IsWindow()) child->GetWindowPosition(cx, cy);
+    if (VFrame* found = child->FindFrameAt(x - cx, y - cy)) return found;
+  }
+  return ContainsLocal(x, y) ? this : nullptr;
+}
+
+bool VWindow::DispatchClick(VClic& click) {
+  if (fGuardFocusOnClick && !click.fButtonUp && fFocusManager) {
+    if (VFrame* focus = fFocusManager->GetFocus()) {
+      sLONG fx = 0, fy = 0;
+      focus->GetWindowPosition(fx, fy);
+      const bool inside = focus->GetNativeWindow() == GetNativeWindow() && click.GetX() >= fx &&
+                          click.GetY() >= fy && click.GetX() < fx + focus->GetWidth() &&
+                          click.GetY() < fy + focus->GetHeight();
+      if (!inside && !focus->CanLoseFocus()) return true;
+    }
+  }
+  return VView::DispatchClick(click);
+}
+
+void VWindow::DispatchWheel(VClic& click) {
+  for (auto it = fChildren.rbegin(); it != fChildren.rend(); ++it) {
+    VFrame* child = *it;
+    if (!child->IsVisible() || !child->ContainsInParent(click.GetX(), click.GetY())) continue;
+    click.Offset(-child->GetX(), -child->GetY());
+    child->DispatchWheel(click);
+    return;
+  }
+}
+
+void VWindow::TrackMouseOver(VClic& click) {
+  if (VMouseTracker::Get().IsButtonDown() && fHoveredFrame && fHoveredFrame->TracksStillDown()) {
+    VClic copy(click);
+    sLONG hx = 0, hy = 0;
+    fHoveredFrame->GetWindowPosition(hx, hy);
+    copy.SetCoords(fLastMouseX - hx, fLastMouseY - hy);
+    IdleAll(true);
+    fHoveredFrame->DispatchStillDown(copy);
+    sLONG mx = 0, my = 0;
+    GetMousePosition(mx, my);
+    click.SetCoords(mx, my);
+  }
+  fLastMouseX = click.GetX();
+  fLastMouseY = click.GetY();
+  VFrame* target = nullptr;
+  if (fLastMouseX >= 0 && fLastMouseX <= fWidth && fLastMouseY >= 0 && fLastMouseY <= fHeight)
+    target = FindClickTarget(click.GetX(), click.GetY(), false);
+  if (!target) {
+    if (fHoveredFrame) fHoveredFrame->MouseLeave();
+    fHoveredFrame = nullptr;
+    return;
+  }
+  sLONG tx = 0, ty = 0;
+  target->GetWindowPosition(tx, ty);
+  click.Offset(-tx, -ty);
+  if (target == fHoveredFrame) {
+    target->MouseOver(click, false);
+    return;
+  }
+  if (fHoveredFrame) fHoveredFrame->MouseLeave();
+  fHoveredFrame = target;
+  target->MouseOver(click, true);
+}
+
+void VWindow::ToggleZoom() {
+  if (fZoomed) {
+    SetVisible(false);
+    SetPosition(fUnzoomed[0], fUnzoomed[1], 1);
+    SetSize(fUnzoomed[2] - fUnzoomed[0], fUnzoomed[3] - fUnzoomed[1], 1);
+    SetVisible(true);
+    fZoomed = false;
+    return;
+  }
+  fUnzoomed[0] = fX, fUnzoomed[1] = fY, fUnzoomed[2] = fX + fWidth, fUnzoomed[3] = fY + fHeight;
+  const sLONG right = VSystem::GetScreenRight() + 1, bottom = VSystem::GetScreenBottom() + 1;
+  const sLONG left = 10, top = 20 + (fHasTitleBar ? 30 : 10);
+  SetVisible(false);
+  SetPosition(left, top, 1);
+  SetSize(right - 10 - left, bottom - 10 - top, 1);
+  SetVisible(true);
+  fZoomed = true;
+}
+
+// ---- Painter, port, native window
+
+VPainter* VWindow::GetPainter() {
+  if (fPainterUseCount > 0) return nullptr;
+  if (fPainter) {
+    fPainter->Reset();
+  } else {
+    win32::HDC dc = fWindowRecord ? vuzorere::GetPortDC(&fWindowRecord->port) : nullptr;
+    if (!dc) return nullptr;
+    fPainter = new VScreenPainter(dc);
+  }
+  fPainter->SetLook(-1);
+  fPainter->SetLook(fLookKind);
+  ++fPainterUseCount;
+  return fPainter;
+}
+
+void VWindow::ReleasePainter() {
+  if (fPainterUseCount == 0) return;
+  --fPainterUseCount;
+  if (fWrapsForeignWindow) {
+    delete fPainter;
+    fPainter = nullptr;
+  } else if (fPainter) {
+    fPainter->Reset();
+  }
+}
+
+void* VWindow::GetPort() { return fWindowRecord ? &fWindowRecord->port : nullptr; }
+
+void* VWindow::GetNativeWindow() { return fNativeWindow; }
+
+}  // namespace oldbox

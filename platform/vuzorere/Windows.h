@@ -1,0 +1,68 @@
+#pragma once
+// The layer's toolbox windows: a window record with its port, its content bounds on the
+// screen, its definition code, its flags and the reference value its owner keeps there, in a
+// front-to-back list. Each record has a native window, the client area the legacy views draw
+// in, with its text, visibility, resizable style and the update area the views invalidate.
+#include <cstdint>
+#include <string>
+
+#include "platform/vuzorere/Ports.h"
+
+namespace vuzorere {
+
+struct NativeWindow {
+  int32_t x = 0, y = 0;  // client origin on the screen
+  int32_t width = 0, height = 0;
+  std::u16string text;
+  bool visible = false;
+  bool resizableStyle = false;
+  bool rightToLeft = false;
+  // The update area as one rectangle in client coordinates (empty: nothing to draw).
+  QDRect update;
+};
+
+struct WindowRecord {
+  GrafPort port;
+  int16_t procID = 0;
+  bool visible = false;
+  bool hilited = false;
+  bool goAwayFlag = false;
+  bool zoomFlag = false;
+  void* refCon = nullptr;
+  NativeWindow native;
+  WindowRecord* nextWindow = nullptr;  // the one behind
+};
+using WindowPtr = WindowRecord*;
+
+// Window parts of FindWindow.
+enum : int16_t { inDesk = 0, inMenuBar = 1, inContent = 3, inDrag = 4, inGrow = 5, inGoAway = 6, inZoomIn = 7 };
+
+// 381: a window with its content at bounds (global), in front of all when behind is -1.
+WindowPtr NewWindow(void* storage, const QDRect& bounds, const uint8_t* title, bool visible, int16_t procID,
+                    WindowPtr behind, bool goAwayFlag, void* refCon);
+// 629.
+void DisposeWindow(WindowPtr window);
+// 492, 678.
+void ShowWindow(WindowPtr window);
+void HideWindow(WindowPtr window);
+// 495.
+void SizeWindow(WindowPtr window, int16_t width, int16_t height, bool update);
+void MoveWindow(WindowPtr window, int16_t h, int16_t v, bool front);
+// 7.
+NativeWindow* GetNativeWindow(WindowPtr window);
+// 286.
+WindowPtr FrontWindow();
+// 271: the part of the window under a global point.
+int16_t FindWindow(int16_t h, int16_t v, WindowPtr* outWindow);
+// 321, 361 on the current port's window.
+void GlobalToLocal(int16_t& h, int16_t& v);
+void LocalToGlobal(int16_t& h, int16_t& v);
+void HiliteWindow(WindowPtr window, bool on);
+// The native update area joins the rectangle (client coordinates) or loses it; a null rectangle
+// stands for the whole client area.
+void InvalidateNative(NativeWindow* window, const QDRect* rect);
+void ValidateNative(NativeWindow* window, const QDRect* rect);
+// The record whose native window it is, null for none.
+WindowPtr WindowOfNative(const NativeWindow* native);
+
+}  // namespace vuzorere
