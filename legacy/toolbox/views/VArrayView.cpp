@@ -154,7 +154,8 @@ bool VArrayView::MouseDown(VClic& click) {
   bool changed = false;
   sLONG previousRow = 0;
   for (const Column& c : fColumns) {
-    if (remaining != 0 && remaining <= c.width) {
+    // A click at x 0, or right of the last column, hits none (a remainder gone negative too).
+    if (remaining > 0 && remaining <= c.width) {
       fCurrentColumn = c.array;
       remaining = 0;
     } else {

@@ -72,7 +72,10 @@ VWindow::VWindow(VFrame* supervisor, vuzorere::WindowRecord* toolboxWindow) : VV
   }
   fResizable = fNativeWindow && fNativeWindow->resizableStyle;
   fHasTitleBar = fKind == 0 || fKind == 2 || fKind == 5;
-  if (VString* title = GetTitle()) VFrame::SetTitle(*title);
+  if (VString* title = GetTitle()) {
+    VFrame::SetTitle(*title);
+    delete title;
+  }
   Link();
 }
 

@@ -1,0 +1,682 @@
+// The legacy view tree in toolbox windows: scrolling, scroll bars and their tracking loops,
+// windows and their list, array views and check lists, draggers and drag and drop properties.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/dragdrop/VCursor.h"
+#include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/toolbox/dragdrop/VDragDropProperties.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "legacy/toolbox/views/VArrayView.h"
+#include "legacy/toolbox/views/VClic.h"
+#include "legacy/toolbox/views/VFocusMgr.h"
+#include "legacy/toolbox/views/VKeySwitch.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
+#include "legacy/toolbox/views/VScrollBar.h"
+#include "legacy/toolbox/views/VScrolledView.h"
+#include "legacy/toolbox/views/VViewScroller.h"
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/vuzorere/Windows.h"
+
+using namespace oldbox;
+
+namespace {
+
+// Replays the button and the pointer pass by pass: each Pass moves to the next step; the last
+// step holds once the script runs out.
+class ScriptedTracker : public VMouseTracker {
+ public:
+  struct Step {
+    bool down;
+    sLONG x, y;
+    uLONG ticks;
+  };
+  explicit ScriptedTracker(std::vector<Step> steps) : fSteps(std::move(steps)) { Install(this); }
+  ~ScriptedTracker() override { Install(nullptr); }
+  bool IsButtonDown() override { return Current().down; }
+  void GetMouse(sLONG& x, sLONG& y) override {
+    x = Current().x;
+    y = Current().y;
+  }
+  uLONG GetTicks() override { return Current().ticks; }
+  void Pass() override { ++fAt; }
+  size_t Passes() const { return fAt; }
+
+ private:
+  const Step& Current() const { return fSteps[std::min(fAt, fSteps.size() - 1)]; }
+  std::vector<Step> fSteps;
+  size_t fAt = 0;
+};
+
+// A proportional look with 16-pixel bars and an 8-pixel smallest thumb.
+class SixteenPixelLook : public VLookHandler {
+ public:
+  win32::COLORREF GetColor(uLONG) override { return 0; }
+  bool GetSystemFont(win32::HDC, uLONG, VString&, sWORD&, uBYTE&, uBYTE&) override { return false; }
+  sLONG GetMetric(uLONG kind) override {
+    switch (kind) {
+      case 0: return 1;
+      case 2:
+      case 5: return 16;
+      case 3: return 8;
+      default: return 0;
+    }
+  }
+};
+
+class SixteenPixelBar : public VScrollBar {
+ public:
+  using VScrollBar::VScrollBar;
+  VLookHandler* GetLookHandler() const override { return &fLook; }
+
+ private:
+  mutable SixteenPixelLook fLook;
+};
+
+// A window of 300 x 200 at (100, 100) on the screen holding a scroller of its size.
+class ViewsTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    CreateLookHandlers();
+  }
+  void MakeWindow(bool resizable = false) {
+    fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, resizable, false, true);
+    fWindow->SetPosition(100, 100, 0);
+    fWindow->SetSize(300, 200, 0);
+  }
+  void MakeScroller(bool vertical, bool horizontal, sLONG contentWidth, sLONG contentHeight) {
+    if (!fWindow) MakeWindow();
+    fScroller = new VViewScroller(fWindow, vertical, horizontal, false, false);
+    fScroller->SetPosition(0, 0, 1);
+    fScroller->SetSize(300, 200, 1);
+    fContent = new VScrolledView(fScroller);
+    fScroller->SetContentView(fContent, true);
+    fContent->SetContentSize(contentWidth, contentHeight, true, 0);
+  }
+  void TearDown() override {
+    delete fWindow;
+    fWindow = nullptr;
+    DeleteLookHandlers();
+    ToolboxTest::TearDown();
+  }
+  sLONG OriginY() const {
+    sLONG x = 0, y = 0;
+    fContent->GetScrollPosition(x, y);
+    return y;
+  }
+  // A press on the bar at (x, y) of its own coordinates.
+  static bool PressBar(VScrollBar& bar, sLONG x, sLONG y) {
+    VClic click(x, y);
+    return bar.MouseDown(click);
+  }
+  // The bar's screen position plus (x, y).
+  static ScriptedTracker::Step At(VFrame& frame, sLONG x, sLONG y, uLONG ticks, bool down = true) {
+    sLONG sx = 0, sy = 0;
+    frame.GetScreenPosition(sx, sy);
+    return ScriptedTracker::Step{down, sx + x, sy + y, ticks};
+  }
+
+  VWindow* fWindow = nullptr;
+  VViewScroller* fScroller = nullptr;
+  VScrolledView* fContent = nullptr;
+};
+
+}  // namespace
+
+// ---- Scroll bars
+
+TEST_F(ViewsTest, ScrollBarThumbFollowsPageAndValue) {
+  MakeScroller(false, false, 300, 200);
+  auto* bar = new SixteenPixelBar(fScroller, true, false);
+  bar->SetSize(200, 40, 0);
+  EXPECT_EQ(bar->GetHeight(), 16) << "the look's thickness replaces the one asked";
+  EXPECT_EQ(bar->GetWidth(), 200);
+  bar->SetMaximum(100, 0);
+  bar->SetPageSize(100, 0);
+  bar->SetActive(true, 0);
+  EXPECT_EQ(bar->GetThumbLength(), 85);
+  EXPECT_EQ(bar->GetThumbTravel(), 85);
+  bar->SetValue(50, 0);
+  sWORD left = 0, top = 0, right = 0, bottom = 0;
+  bar->GetThumbRect(left, top, right, bottom);
+  EXPECT_EQ(left, 57);
+  EXPECT_EQ(right, 57 + 85);
+  EXPECT_EQ(bottom, 16);
+  // Parts along the bar; the right and bottom edges still count as inside.
+  EXPECT_EQ(bar->HitTest(3, 3), 1);
+  EXPECT_EQ(bar->HitTest(190, 3), 2);
+  EXPECT_EQ(bar->HitTest(30, 3), 3);
+  EXPECT_EQ(bar->HitTest(160, 3), 4);
+  EXPECT_EQ(bar->HitTest(100, 3), 5);
+  EXPECT_EQ(bar->HitTest(200, 16), 2);
+  EXPECT_EQ(bar->HitTest(201, 3), 0);
+  EXPECT_EQ(bar->HitTest(-1, 3), 0);
+  bar->SetValue(500, 0);
+  EXPECT_EQ(bar->GetValue(), 100) << "values are held in the range";
+  // Nothing to scroll: the thumb spans the whole track.
+  bar->SetActive(false, 0);
+  bar->GetThumbRect(left, top, right, bottom);
+  EXPECT_EQ(left, 16);
+  EXPECT_EQ(right, 184);
+}
+
+TEST_F(ViewsTest, HeldArrowStepsAtOnceThenAfterTenTicksThenEveryPass) {
+  MakeScroller(true, false, 283, 1000);
+  VScrollBar& bar = *fScroller->GetVerticalBar();
+  const sLONG L = bar.GetHeight();
+  ScriptedTracker tracker({At(bar, 5, L - 5, 0), At(bar, 5, L - 5, 3), At(bar, 5, L - 5, 6), At(bar, 5, L - 5, 10),
+                           At(bar, 5, L - 5, 11), At(bar, 5, L - 5, 12, false)});
+  EXPECT_TRUE(PressBar(bar, 5, L - 5));
+  EXPECT_EQ(OriginY(), 3 * 20) << "passes 0, 3 and 4 step by the line";
+  EXPECT_EQ(bar.GetValue(), 60);
+  EXPECT_EQ(bar.GetPressedPart(), 0);
+  EXPECT_FALSE(fScroller->IsLiveScrolling());
+}
+
+TEST_F(ViewsTest, PressOnAnInactiveBarDoesNothing) {
+  MakeScroller(true, false, 100, 100);
+  VScrollBar& bar = *fScroller->GetVerticalBar();
+  EXPECT_FALSE(bar.IsBarActive());
+  ScriptedTracker tracker({At(bar, 5, bar.GetHeight() - 5, 0)});
+  EXPECT_TRUE(PressBar(bar, 5, bar.GetHeight() - 5));
+  EXPECT_EQ(tracker.Passes(), 0u) << "no loop ran";
+}
+
+TEST_F(ViewsTest, ThumbDraggedFarFromTheBarFreezesAndComingBackResumes) {
+  MakeScroller(true, false, 283, 1000);
+  VScrollBar& bar = *fScroller->GetVerticalBar();
+  const sLONG t = bar.GetWidth(), travel = bar.GetThumbTravel(), maximum = bar.GetMaximum();
+  ASSERT_EQ(maximum, 800);
+  sWORD left = 0, top = 0, right = 0, bottom = 0;
+  bar.GetThumbRect(left, top, right, bottom);
+  const sLONG grab = top + 4;
+  const sLONG first = sLONG(27.0 * maximum / travel);
+  ScriptedTracker tracker({At(bar, 8, grab, 0), At(bar, 8, grab + 27, 1),
+                           At(bar, t + 40, grab + 54, 2),  // more than 32 px beside the bar
+                           At(bar, t + 40, grab + 60, 3), At(bar, 8, grab + 54, 4), At(bar, 8, grab + 54, 5, false)});
+  EXPECT_TRUE(PressBar(bar, 8, grab));
+  EXPECT_EQ(OriginY(), sLONG(54.0 * maximum / travel)) << "the thumb follows again once back";
+  EXPECT_GT(OriginY(), first);
+}
+
+TEST_F(ViewsTest, ThumbFrozenWhileAwayKeepsTheContentWhereItWas) {
+  MakeScroller(true, false, 283, 1000);
+  VScrollBar& bar = *fScroller->GetVerticalBar();
+  const sLONG t = bar.GetWidth(), travel = bar.GetThumbTravel(), maximum = bar.GetMaximum();
+  sWORD left = 0, top = 0, right = 0, bottom = 0;
+  bar.GetThumbRect(left, top, right, bottom);
+  const sLONG grab = top + 4;
+  ScriptedTracker tracker({At(bar, 8, grab, 0), At(bar, 8, grab + 27, 1), At(bar, t + 40, grab + 54, 2),
+                           At(bar, -40, grab + 80, 3), At(bar, t + 40, grab + 80, 4, false)});
+  EXPECT_TRUE(PressBar(bar, 8, grab));
+  EXPECT_EQ(OriginY(), sLONG(27.0 * maximum / travel));
+}
+
+// ---- Scrolled views and the scroller
+
+TEST_F(ViewsTest, ConstrainedStepsStopAtTheContent) {
+  MakeScroller(true, false, 283, 200);
+  fContent->SetSize(283, 100, 0);
+  fContent->ScrollTo(0, 90, false, 0);
+  EXPECT_EQ(fContent->ConstrainVerticalDelta(50), 10);
+  fContent->ScrollTo(0, 0, false, 0);
+  EXPECT_EQ(fContent->ConstrainVerticalDelta(-50), 0);
+}
+
+TEST_F(ViewsTest, HomeScrollsToTheTopCutToWhatIsLeft) {
+  MakeScroller(true, false, 283, 1000);
+  fScroller->ScrollBy(0, 500, 1);
+  ASSERT_EQ(OriginY(), 500);
+  VKeySwitch home(0, kKeyHome, false, false, false);
+  EXPECT_TRUE(fContent->HandleScrollKey(home));
+  EXPECT_EQ(OriginY(), 0);
+  EXPECT_EQ(fScroller->GetVerticalBar()->GetValue(), 0);
+  VKeySwitch end(0, kKeyEnd, false, false, false);
+  EXPECT_TRUE(fContent->HandleScrollKey(end));
+  EXPECT_EQ(OriginY(), 800) << "the end, not content height past it";
+  VKeySwitch letter('a', 0, false, false, false);
+  EXPECT_FALSE(fContent->HandleScrollKey(letter));
+}
+
+TEST_F(ViewsTest, TwoBarsAreEachOnePixelLongerThanTheirSide) {
+  MakeScroller(true, true, 1000, 1000);
+  VScrollBar& v = *fScroller->GetVerticalBar();
+  VScrollBar& h = *fScroller->GetHorizontalBar();
+  ASSERT_EQ(v.GetWidth(), 17) << "the classic look's thickness";
+  ASSERT_EQ(h.GetHeight(), 17);
+  EXPECT_EQ(fContent->GetWidth(), 300 - v.GetWidth());
+  EXPECT_EQ(fContent->GetHeight(), 200 - h.GetHeight());
+  EXPECT_EQ(v.GetHeight(), fContent->GetHeight() + 1);
+  EXPECT_EQ(h.GetWidth(), fContent->GetWidth() + 1);
+  EXPECT_EQ(v.GetX(), fContent->GetWidth());
+  EXPECT_EQ(h.GetY(), fContent->GetHeight());
+  EXPECT_EQ(v.GetMaximum(), 1000 - fContent->GetHeight());
+  EXPECT_EQ(v.GetPageSize(), fContent->GetHeight());
+}
+
+TEST_F(ViewsTest, ContentSmallerThanTheViewLeavesBothBarsEmpty) {
+  MakeScroller(true, true, 50, 50);
+  for (VScrollBar* bar : {fScroller->GetVerticalBar(), fScroller->GetHorizontalBar()}) {
+    EXPECT_FALSE(bar->IsBarActive());
+    EXPECT_EQ(bar->GetMaximum(), 0);
+    EXPECT_EQ(bar->GetPageSize(), 0);
+    EXPECT_EQ(bar->GetValue(), 0);
+  }
+}
+
+TEST_F(ViewsTest, SingleBarAtTheSizeBoxLeavesTheCorner) {
+  MakeWindow(true);
+  MakeScroller(true, false, 283, 1000);
+  VScrollBar& v = *fScroller->GetVerticalBar();
+  EXPECT_EQ(v.GetHeight(), 200 - v.GetWidth());
+}
+
+TEST_F(ViewsTest, ContentSizeMinusOneKeepsTheAxisUnlessItFollows) {
+  MakeScroller(true, false, 400, 1000);
+  fContent->SetContentSize(-1, 700, false, 0);
+  EXPECT_EQ(fContent->GetContentWidth(), 400) << "-1 never becomes a content width";
+  EXPECT_EQ(fContent->GetContentHeight(), 700);
+  fContent->SetContentSize(-1, -1, true, 0);
+  EXPECT_TRUE(fContent->GetWidthFollowsFrame());
+  EXPECT_TRUE(fContent->GetHeightFollowsFrame());
+  EXPECT_EQ(fContent->GetContentWidth(), fContent->GetWidth());
+  EXPECT_EQ(fContent->GetContentHeight(), fContent->GetHeight());
+}
+
+TEST_F(ViewsTest, ScrollToStopsAtTheContentSizeAndTheInfoPullsItBack) {
+  MakeScroller(false, false, 500, 200);
+  fContent->ScrollTo(900, 0, false, 0);
+  sLONG x = 0, y = 0;
+  fContent->GetScrollPosition(x, y);
+  EXPECT_EQ(x, 500);
+  sLONG position = 0, maximum = 0, page = 0;
+  fContent->GetHorizontalScrollInfo(position, maximum, page);
+  EXPECT_EQ(position, 200);
+  EXPECT_EQ(maximum, 200);
+  EXPECT_EQ(page, 300);
+}
+
+TEST_F(ViewsTest, WheelOverTheContentScrollsByFortyEightPixelsANotch) {
+  MakeScroller(true, false, 283, 1000);
+  VClic click(20, 20);
+  click.fWheel = -2;
+  fWindow->DispatchWheel(click);
+  EXPECT_EQ(OriginY(), 96);
+  VClic outside(1000, 1000);
+  outside.fWheel = -2;
+  fWindow->DispatchWheel(outside);
+  EXPECT_EQ(OriginY(), 96) << "a window scrolls nothing where no child is";
+}
+
+TEST_F(ViewsTest, ScrollerWithoutParentAnswersNoRequest) {
+  VViewScroller scroller(nullptr, true, false, false, false);
+  EXPECT_EQ(scroller.Notify(&scroller, kMsgScrollVertically, MessageData(10)), 0);
+}
+
+TEST_F(ViewsTest, ChildrenOfAScrolledViewFollowTheOrigin) {
+  MakeScroller(true, false, 283, 1000);
+  fWindow->SetVisible(true);
+  auto* child = new VFrame(fContent, 10, 300, 50, 20);
+  sLONG wx = 0, wy = 0;
+  child->GetWindowPosition(wx, wy);
+  EXPECT_EQ(wy, 300);
+  fScroller->ScrollBy(0, 250, 1);
+  child->GetWindowPosition(wx, wy);
+  EXPECT_EQ(wy, 50);
+  EXPECT_EQ(fWindow->FindFrameAt(15, 55), child);
+  child->SetClickable(false);
+  EXPECT_EQ(fContent->FindClickTarget(15, 55, true), child) << "inside a scrolled view frames that take no clicks too";
+}
+
+// ---- Windows
+
+TEST_F(ViewsTest, WindowWithOneChildKeepsItAtItsSizeWithTwoItDoesNot) {
+  MakeWindow();
+  auto* only = new VView(fWindow, 5, 5, 10, 10);
+  fWindow->SetSize(320, 240, 0);
+  EXPECT_EQ(only->GetX(), 0);
+  EXPECT_EQ(only->GetWidth(), 320);
+  EXPECT_EQ(only->GetHeight(), 240);
+  auto* second = new VFrame(fWindow, 5, 5, 10, 10);
+  fWindow->SetSize(400, 300, 0);
+  EXPECT_EQ(only->GetWidth(), 320);
+  EXPECT_EQ(second->GetWidth(), 10);
+  EXPECT_EQ(fWindow->GetWidth(), 400);
+}
+
+TEST_F(ViewsTest, NewerWrapperOfANativeWindowIsFoundThenTheOlderOnceItGoes) {
+  MakeWindow();
+  void* native = fWindow->GetNativeWindow();
+  ASSERT_EQ(VWindow::FindWindow(native), fWindow);
+  auto* wrapper = new VWindow(static_cast<VFrame*>(nullptr), fWindow->GetToolboxWindow());
+  EXPECT_EQ(VWindow::FindWindow(native), wrapper);
+  EXPECT_EQ(wrapper->GetOlderWindow(), fWindow);
+  EXPECT_EQ(wrapper->GetWidth(), 300) << "a wrapper reads the native geometry";
+  delete wrapper;
+  EXPECT_EQ(VWindow::FindWindow(native), fWindow);
+  EXPECT_NE(vuzorere::WindowOfNative(static_cast<vuzorere::NativeWindow*>(native)), nullptr)
+      << "a wrapper leaves the toolbox window alone";
+}
+
+TEST_F(ViewsTest, ShownWindowIsActiveAndTabWalksTheFocusChain) {
+  MakeWindow();
+  auto* a = new VFrame(fWindow, 0, 0, 10, 10);
+  auto* b = new VFrame(fWindow, 20, 0, 10, 10);
+  a->SetEnabled(true);
+  b->SetEnabled(true);
+  fWindow->SetVisible(true);
+  EXPECT_TRUE(fWindow->IsActive());
+  fWindow->IdleAll(false);
+  EXPECT_EQ(a->GetFocus(), a) << "idle gives the focus to the first enabled frame";
+  VKeySwitch tab(0, kKeyTab, false, false, false);
+  EXPECT_EQ(fWindow->KeyDown(tab), 0);
+  EXPECT_EQ(a->GetFocus(), b);
+  EXPECT_TRUE(b->IsFocused());
+  EXPECT_FALSE(a->IsFocused());
+  fWindow->SetVisible(false);
+  EXPECT_FALSE(fWindow->IsActive());
+  EXPECT_FALSE(b->IsFocused());
+}
+
+TEST_F(ViewsTest, PressOutsideAFocusThatRefusesToLoseItIsSwallowed) {
+  MakeWindow();
+  struct Stubborn : VFrame {
+    using VFrame::VFrame;
+    bool CanLoseFocus() override { return false; }
+  };
+  struct Counter : VFrame {
+    using VFrame::VFrame;
+    bool MouseDown(VClic&) override { return ++presses, true; }
+    bool MouseUp(VClic&) override { return ++releases, true; }
+    int presses = 0, releases = 0;
+  };
+  auto* stubborn = new Stubborn(fWindow, 0, 0, 10, 10);
+  auto* other = new Counter(fWindow, 50, 50, 10, 10);
+  stubborn->SetEnabled(true);
+  fWindow->SetVisible(true);
+  ASSERT_TRUE(stubborn->RequestFocus());
+  VClic press(55, 55);
+  EXPECT_TRUE(fWindow->DispatchClick(press));
+  EXPECT_EQ(other->presses, 0);
+  VClic release(55, 55, true);
+  EXPECT_TRUE(fWindow->DispatchClick(release));
+  EXPECT_EQ(other->releases, 1) << "only presses are guarded";
+}
+
+// ---- Array views and check lists
+
+TEST_F(ViewsTest, CheckListColumnsKeepFollowingTheFrame) {
+  MakeWindow();
+  auto* scroller = new VViewScroller(fWindow, true, false, false, false);
+  scroller->SetSize(220 + 17, 200, 0);
+  auto* list = new VCheckList(scroller, 0, 0);
+  scroller->SetContentView(list, true);
+  ASSERT_EQ(list->GetWidth(), 220);
+  VArrayBoolean shown(3);
+  VArrayString names(3);
+  list->SetTwoColumns(&shown, &names);
+  EXPECT_EQ(list->GetColumnWidth(1), 20);
+  EXPECT_EQ(list->GetColumnWidth(2), 200);
+  EXPECT_EQ(list->GetContentWidth(), 220);
+  EXPECT_TRUE(list->GetWidthFollowsFrame());
+  scroller->SetSize(300 + 17, 200, 0);
+  EXPECT_EQ(list->GetColumnWidth(1), 20);
+  EXPECT_EQ(list->GetColumnWidth(2), 280) << "the text column takes the new width";
+  EXPECT_EQ(list->GetContentHeight(), 3 * 14);
+  list->RemoveAllColumns();
+}
+
+TEST_F(ViewsTest, CheckListClicksAndSpaceToggleAndArrowsMove) {
+  MakeWindow();
+  auto* scroller = new VViewScroller(fWindow, true, false, false, false);
+  scroller->SetSize(237, 100, 0);
+  auto* list = new VCheckList(scroller, 77, 0);
+  scroller->SetContentView(list, true);
+  VArrayBoolean shown(50);
+  VArrayString names(50);
+  list->SetTwoColumns(&shown, &names);
+  VClic onBox(5, 14 * 2 + 3);  // row 3, check box column
+  list->DispatchClick(onBox);
+  EXPECT_TRUE(shown.GetBoolean(3));
+  EXPECT_EQ(shown.GetSelectedIndex(), 3);
+  EXPECT_EQ(names.GetSelectedIndex(), 3);
+  EXPECT_EQ(list->GetCurrentColumn(), &shown);
+  VClic onText(60, 14 * 4 + 3);  // row 5, text column: selects without toggling
+  list->DispatchClick(onText);
+  EXPECT_FALSE(shown.GetBoolean(5));
+  EXPECT_EQ(list->GetCurrentColumn(), &names);
+  VKeySwitch space(' ', kKeySpace, false, false, false);
+  EXPECT_EQ(list->KeyDown(space), 0);
+  EXPECT_TRUE(shown.GetBoolean(5));
+  VKeySwitch down(0, kKeyDown, false, false, false);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(list->KeyDown(down), 0);
+  EXPECT_EQ(shown.GetSelectedIndex(), 15);
+  sLONG ox = 0, oy = 0;
+  list->GetScrollPosition(ox, oy);
+  EXPECT_EQ(oy, 15 * 14 - list->GetHeight()) << "the row below comes in as the last visible one";
+  VClic atZero(0, 3);
+  list->DispatchClick(atZero);
+  EXPECT_EQ(list->GetCurrentColumn(), nullptr) << "a click at x 0 hits no column";
+  EXPECT_EQ(shown.GetSelectedIndex(), (3 + 110) / 14 + 1) << "yet selects in every column, in content rows";
+  EXPECT_EQ(names.GetSelectedIndex(), 9);
+  list->RemoveAllColumns();
+}
+
+// ---- Draggers and drag and drop
+
+namespace {
+
+class RecordingDragger : public VDragger {
+ public:
+  using VDragger::VDragger;
+  void BeginDrag(DragDropInfo&) override { calls.push_back("begin"); }
+  void TrackTo(VFrame*, VFrame*, sLONG dx, sLONG dy, DragDropInfo&) override {
+    calls.push_back("track " + std::to_string(dx) + "," + std::to_string(dy));
+  }
+  void EndDrag(VFrame*, DragDropInfo&) override { calls.push_back("end"); }
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST(Draggers, AutoScrollStepsGrowInBandsBeyondTheMargin) {
+  const sLONG page = 160, line = 20;
+  struct Case {
+    sLONG outside;
+    sLONG fast, slow;
+  } cases[] = {{0, 0, 0}, {1, -line, -line}, {32, -line, -line}, {33, -page / 8, -page}, {57, -page / 4, -page},
+               {81, -page / 2, -page}, {105, -page, -page}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(VDragger::AutoScrollAmount(100 - c.outside, 100, 400, line, line, page, page, true), c.fast) << c.outside;
+    EXPECT_EQ(VDragger::AutoScrollAmount(100 - c.outside, 100, 400, line, line, page, page, false), c.slow) << c.outside;
+    EXPECT_EQ(VDragger::AutoScrollAmount(400 + c.outside, 100, 400, line, line, page, page, true), -c.fast) << c.outside;
+  }
+}
+
+TEST_F(ViewsTest, ReleaseWithoutAMoveBeginsAndEndsWithoutTracking) {
+  MakeWindow();
+  auto* source = new VFrame(fWindow, 10, 10, 50, 20);
+  VClic click(5, 5);
+  RecordingDragger dragger(source, click);
+  ScriptedTracker tracker({ScriptedTracker::Step{false, 115, 115, 0}});
+  dragger.TrackMouse(false);
+  EXPECT_EQ(dragger.calls, (std::vector<std::string>{"begin", "end"}));
+  ScriptedTracker moving({{true, 115, 115, 0}, {true, 125, 118, 1}, {false, 125, 118, 2}});
+  RecordingDragger second(source, click);
+  second.TrackMouse(false);
+  EXPECT_EQ(second.calls, (std::vector<std::string>{"begin", "track 10,3", "end"}));
+}
+
+TEST_F(ViewsTest, DraggingPastTheBottomScrollsTheView) {
+  MakeScroller(true, false, 283, 1000);
+  auto* source = new VFrame(fContent, 0, 0, 50, 20);
+  VClic click(5, 5);
+  RecordingDragger dragger(source, click);
+  dragger.SetAutoScrollView(fContent, false, false);
+  // 40 px below the view: a page in slow mode, an eighth of one when fast.
+  ScriptedTracker tracker({{true, 105, 105, 0}, {true, 120, 100 + 200 + 40, 1}, {false, 120, 340, 2}});
+  dragger.TrackMouse(true);
+  EXPECT_EQ(OriginY(), (200 - 10) / 8);
+}
+
+TEST(DragDropProperties, NewBlockIsNinetySixBytesAndRoundTrips) {
+  VDragDropProperties properties;
+  ASSERT_EQ(properties.GetBlockSize(), 96u);
+  const uBYTE* b = properties.GetBlock();
+  EXPECT_EQ(b[0], 1);
+  EXPECT_EQ(b[1], 0);
+  EXPECT_EQ(b[22], 1) << "room for one entry";
+  EXPECT_EQ(b[24], 0);
+  properties.SetMargins(1, 2, 3, -4);
+  properties.SetKinds(0x12);
+  VStr<63> text, picture, longName;
+  text.SetCString("TEXT", kCharSetMac);
+  picture.SetCString("PICT", kCharSetMac);
+  longName.SetCString("a name of more than thirty-two characters in all", kCharSetMac);
+  EXPECT_TRUE(properties.AddType(true, true, text));
+  EXPECT_TRUE(properties.AddType(false, true, picture));
+  EXPECT_TRUE(properties.AddType(true, false, longName));
+  EXPECT_EQ(properties.GetBlockSize(), 26u + 3 * 70u);
+  // Byte for byte: margins little-endian, the entry's flags, the name in UTF-16.
+  const std::vector<uBYTE> head(properties.GetBlock(), properties.GetBlock() + 30);
+  const std::vector<uBYTE> expected = {1, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0xFC, 0xFF, 0xFF, 0xFF,
+                                       0x12, 0, 0, 0, 3, 0, 3, 0, 1, 1, 'T', 0};
+  EXPECT_EQ(head, expected);
+  VDragDropProperties copy;
+  ASSERT_TRUE(copy.Assign(properties.GetBlock(), properties.GetBlockSize()));
+  EXPECT_EQ(0, std::memcmp(copy.GetBlock(), properties.GetBlock(), properties.GetBlockSize()));
+  EXPECT_TRUE(copy.Offers(text));
+  EXPECT_FALSE(copy.Offers(picture));
+  EXPECT_TRUE(copy.Accepts(picture));
+  EXPECT_EQ(copy.CountTypes(true, false), 2);
+  VStr<63> cut;
+  cut.SetCString("a name of more than thirty-two c", kCharSetMac);
+  EXPECT_TRUE(copy.Offers(cut)) << "names keep their first 32 characters";
+  copy.RemoveType(false, true, text);
+  EXPECT_TRUE(copy.Offers(text)) << "an entry that still offers stays";
+  copy.RemoveAllOffered();
+  EXPECT_EQ(copy.GetCount(), 1);
+  EXPECT_TRUE(copy.Accepts(picture));
+}
+
+TEST(DragDropProperties, HostBlockPastItsCapacityIsRefused) {
+  VDragDropProperties properties;
+  VStr<63> text;
+  text.SetCString("TEXT", kCharSetMac);
+  properties.AddType(false, true, text);
+  std::vector<uBYTE> host(26 + 70, 0);
+  host[0] = 1;
+  host[22] = 1;  // capacity 1
+  host[24] = 2;  // count 2
+  EXPECT_FALSE(VDragDropProperties::IsValidBlock(host.data(), host.size()));
+  EXPECT_FALSE(properties.Assign(host.data(), host.size()));
+  EXPECT_TRUE(properties.Accepts(text)) << "a refused block changes nothing";
+  host[22] = 3;
+  host[24] = 1;
+  EXPECT_FALSE(properties.Assign(host.data(), host.size())) << "capacity 3 needs 236 bytes";
+  host.resize(26 + 3 * 70);
+  EXPECT_TRUE(properties.Assign(host.data(), host.size()));
+  EXPECT_FALSE(VDragDropProperties::IsValidBlock(host.data(), 20));
+}
+
+namespace {
+
+// A frame that takes text drops and records the phases it sees.
+class DropFrame : public VFrame {
+ public:
+  DropFrame(VView* parent, sLONG x, sLONG y, sLONG kinds) : VFrame(parent, x, y, 60, 30) {
+    VStr<63> text;
+    text.SetCString("TEXT", kCharSetMac);
+    fProperties.SetKinds(kinds);
+    fProperties.AddType(true, true, text);
+  }
+  VDragDropProperties* GetDragDropProperties() override { return &fProperties; }
+  void DragTrack(VDragger&, sLONG, sLONG, sLONG phase, VObject*) override { phases.push_back(phase); }
+  void Drop(VDragger&, sLONG x, sLONG y, VObject*) override { drops.push_back({x, y}); }
+  std::vector<sLONG> phases;
+  std::vector<std::pair<sLONG, sLONG>> drops;
+
+ private:
+  VDragDropProperties fProperties;
+};
+
+}  // namespace
+
+TEST_F(ViewsTest, DataDraggedToAnotherFrameIsDroppedThere) {
+  MakeWindow();
+  fWindow->SetVisible(true);
+  auto* from = new DropFrame(fWindow, 10, 10, 1);
+  auto* to = new DropFrame(fWindow, 100, 100, 1);
+  auto* stranger = new DropFrame(fWindow, 200, 10, 2);
+  VClic click(5, 5);
+  VDragDropDragger dragger(from, click, 1);
+  ScriptedTracker tracker({{true, 115, 115, 0},
+                           {true, 305, 115, 1},  // over the frame of another kind
+                           {true, 205, 205, 2},
+                           {true, 210, 210, 3},
+                           {false, 210, 210, 4}});
+  dragger.TrackMouse(false);
+  EXPECT_EQ(from->phases, (std::vector<sLONG>{0, 1}));
+  EXPECT_TRUE(stranger->phases.empty()) << "kinds that share no bit never meet";
+  EXPECT_EQ(to->phases, (std::vector<sLONG>{0, 1, 0, 1}));
+  ASSERT_EQ(to->drops.size(), 1u);
+  EXPECT_EQ(to->drops[0], (std::pair<sLONG, sLONG>{10, 10}));
+  EXPECT_TRUE(from->drops.empty());
+}
+
+TEST(Cursor, NumbersShowTheirCursorsAndMinusOneChangesNothing) {
+  VCursor cursor;
+  cursor.Set(1, false);
+  EXPECT_EQ(cursor.GetShown(), nexa::ECursor::IBeam);
+  cursor.Set(-1, false);
+  EXPECT_EQ(cursor.Get(), -1);
+  EXPECT_EQ(cursor.GetShown(), nexa::ECursor::IBeam);
+  struct Case {
+    sLONG number;
+    nexa::ECursor shown;
+  } cases[] = {{0, nexa::ECursor::Arrow},           {2, nexa::ECursor::Cross},
+               {4, nexa::ECursor::Wait},            {-2, nexa::ECursor::Wait},
+               {9003, nexa::ECursor::ResizeLeftRight}, {9004, nexa::ECursor::ResizeUpDown},
+               {601, nexa::ECursor::Arrow},         {3, nexa::ECursor::Arrow}};
+  for (const Case& c : cases) EXPECT_EQ(VCursor::WinsysCursorFor(c.number), c.shown) << c.number;
+  EXPECT_EQ(VCursor::GetResizeCursor(1), 9001);
+  EXPECT_EQ(VCursor::GetResizeCursor(3), 9004);
+  EXPECT_EQ(VCursor::GetResizeCursor(5), 9003);
+  EXPECT_EQ(VCursor::GetResizeCursor(9), 9005);
+  EXPECT_EQ(VCursor::GetResizeCursor(8), 9006);
+  EXPECT_EQ(VCursor::GetResizeCursor(10), 0);
+  cursor.Set(9005, false);
+  cursor.MirrorDiagonalCursor();
+  EXPECT_EQ(cursor.Get(), 9006);
+  cursor.Set(2, false);
+  cursor.MirrorDiagonalCursor();
+  EXPECT_EQ(cursor.Get(), 2);
+}
+
+TEST(FrameIterator, WalksDepthFirstWithEmptyNestedViews) {
+  VView root(nullptr, 0, 0, 100, 100);
+  auto* a = new VFrame(&root, 0, 0, 1, 1);
+  auto* nested = new VView(&root, 0, 0, 10, 10);
+  auto* b = new VFrame(nested, 0, 0, 1, 1);
+  auto* empty = new VView(&root, 0, 0, 10, 10);
+  auto* c = new VFrame(&root, 0, 0, 1, 1);
+  VFrameIterator walk(&root, true);
+  std::vector<VFrame*> seen;
+  for (VFrame* f = walk.First(); f; f = walk.Next()) seen.push_back(f);
+  EXPECT_EQ(seen, (std::vector<VFrame*>{a, nested, b, empty, c}));
+  seen.clear();
+  for (VFrame* f = walk.Last(); f; f = walk.Previous()) seen.push_back(f);
+  EXPECT_EQ(seen, (std::vector<VFrame*>{c, empty, b, nested, a}));
+  VFrameIterator flat(&root, false);
+  seen.clear();
+  for (VFrame* f = flat.First(); f; f = flat.Next()) seen.push_back(f);
+  EXPECT_EQ(seen, (std::vector<VFrame*>{a, nested, empty, c}));
+}
