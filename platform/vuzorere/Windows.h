@@ -19,6 +19,9 @@ struct NativeWindow {
   bool rightToLeft = false;
   // The update area as one rectangle in client coordinates (empty: nothing to draw).
   QDRect update;
+  // The tool tip asked for last, at a point of the client area (empty: none).
+  std::u16string tip;
+  int32_t tipX = 0, tipY = 0;
 };
 
 struct WindowRecord {

@@ -680,3 +680,111 @@ TEST(FrameIterator, WalksDepthFirstWithEmptyNestedViews) {
   for (VFrame* f = flat.First(); f; f = flat.Next()) seen.push_back(f);
   EXPECT_EQ(seen, (std::vector<VFrame*>{a, nested, empty, c}));
 }
+
+// ---- Scraps
+
+#include "legacy/toolbox/dragdrop/VScrap.h"
+#include "legacy/toolbox/dragdrop/VTip.h"
+#include "platform/vuzorere/Scrap.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+
+class ScrapTest : public ToolboxTest {
+ protected:
+  nexa::VHeadlessWindowServer fServer{800, 600};
+  StWindowServer fInstalled{&fServer};
+};
+
+TEST_F(ScrapTest, PutTextOffersBothTextTypesAsUtf8AndReadsUnicodeFirst) {
+  VClipScrap scrap;
+  VStr<63> text;
+  const UniChar units[] = {'h', 0xE9, 'l', 0x2192, 0};  // an arrow Mac Roman has no place for
+  text.SetUniCString(units);
+  ASSERT_TRUE(scrap.PutText(text));
+  std::vector<uint8_t> held;
+  ASSERT_TRUE(fServer.GetClipboard("text/plain;charset=utf-8", held));
+  EXPECT_EQ(std::string(held.begin(), held.end()), "h\xC3\xA9l\xE2\x86\x92") << "the Unicode copy, not the Mac one";
+  EXPECT_TRUE(scrap.HasType(0x75747874));
+  EXPECT_TRUE(scrap.HasType(0x54455854));
+  VString* back = scrap.GetText();
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->IsUnicode());
+  EXPECT_EQ(back->GetLength(), 4);
+  EXPECT_EQ(back->GetCharAt(4), 0x2192);
+  delete back;
+  // Mac text alone reads back through its own set (0x8E is e acute in Mac Roman).
+  VHandle macText = scrap.GetData(0x54455854);
+  ASSERT_NE(macText, nullptr);
+  Memory()->DisposeHandle(macText);
+  ASSERT_TRUE(scrap.Clear());
+  EXPECT_FALSE(scrap.HasType(0x75747874));
+  scrap.PutData(0x54455854, "caf\x8E", 4);
+  ASSERT_TRUE(fServer.GetClipboard("text/plain;charset=utf-8", held));
+  EXPECT_EQ(std::string(held.begin(), held.end()), "caf\xC3\xA9");
+}
+
+TEST_F(ScrapTest, TextAnotherProgramPutsIsPasted) {
+  nexa::WSClipboardItem item;
+  item.mimeType = "UTF8_STRING";
+  const std::string outside = "from outside \xE2\x9C\x93";
+  item.data.assign(outside.begin(), outside.end());
+  ASSERT_TRUE(fServer.SetClipboard({item}));
+  VClipScrap scrap;
+  VStr<255> text;
+  ASSERT_TRUE(scrap.GetTextInto(text));
+  EXPECT_EQ(text.GetLength(), 14);
+  EXPECT_EQ(text.GetCharAt(14), 0x2713);
+  EXPECT_EQ(scrap.CountAvailableTypes(), 1) << "'TEXT' of the two registered";
+  EXPECT_EQ(scrap.GetAvailableType(1), 0x54455854u);
+  EXPECT_EQ(scrap.GetAvailableType(2), 0u);
+}
+
+TEST_F(ScrapTest, TypesKeepTheirKindsAndRegistrationsCount) {
+  struct Case {
+    uLONG code;
+    const char* kind;
+  } cases[] = {{0x52544620, "text/rtf"},
+               {0x50494354, "application/x-qz-pict"},
+               {0x58595A31, "application/x-qz-legacy-XYZ1"},
+               {0x41422043, "application/x-qz-legacy-AB%20C"}};
+  for (const Case& c : cases) EXPECT_EQ(vuzorere::ScrapMimeType(c.code), c.kind);
+  VClipScrap scrap;
+  ASSERT_TRUE(scrap.PutData(0x58595A31, "abc", 3));
+  ASSERT_TRUE(scrap.PutData(0x52544620, "{\\rtf1}", 7));
+  std::vector<uint8_t> held;
+  EXPECT_TRUE(fServer.GetClipboard("application/x-qz-legacy-XYZ1", held)) << "both types stay offered";
+  EXPECT_TRUE(fServer.GetClipboard("text/rtf", held));
+  EXPECT_EQ(scrap.QueryType(0x58595A31), 3);
+  scrap.RegisterType(0x58595A31);
+  scrap.RegisterType(0x54455854);
+  scrap.UnregisterType(0x54455854);
+  EXPECT_EQ(scrap.CountAvailableTypes(), 1);
+  EXPECT_EQ(scrap.GetAvailableType(1), 0x58595A31u);
+  scrap.UnregisterType(0x54455854);
+  scrap.PutText(VStr<40>());
+  EXPECT_EQ(scrap.CountAvailableTypes(), 1) << "'TEXT' unregistered as often as registered";
+  EXPECT_EQ(scrap.GetAvailableType(1), 0x58595A31u);
+}
+
+TEST(Scrap, Utf8AndUtf16TurnIntoEachOther) {
+  const std::string text = "a\xC3\xA9\xE2\x86\x92\xF0\x9F\x98\x80";
+  const std::vector<uint16_t> units = vuzorere::UTF8ToUTF16(text);
+  EXPECT_EQ(units, (std::vector<uint16_t>{'a', 0xE9, 0x2192, 0xD83D, 0xDE00}));
+  EXPECT_EQ(vuzorere::UTF16ToUTF8(units.data(), units.size()), text);
+  EXPECT_EQ(vuzorere::UTF8ToUTF16("\xE2\x86"), (std::vector<uint16_t>{0xFFFD, 0xFFFD})) << "a cut sequence";
+  const uint16_t lone[] = {0xD800, 'b'};
+  EXPECT_EQ(vuzorere::UTF16ToUTF8(lone, 2), "\xEF\xBF\xBD" "b");
+}
+
+TEST_F(ViewsTest, TipGoesToTheFramesWindowAtItsPoint) {
+  MakeWindow();
+  auto* frame = new VFrame(fWindow, 30, 40, 50, 20);
+  VTip tip;
+  VStr<63> text;
+  text.SetCString("Scrolls the list", kCharSetMac);
+  const sLONG x = 5, y = 6;
+  tip.Show(text, frame, &x, &y);
+  auto* native = static_cast<vuzorere::NativeWindow*>(fWindow->GetNativeWindow());
+  EXPECT_EQ(native->tip, u"Scrolls the list");
+  EXPECT_EQ(native->tipX, 35);
+  EXPECT_EQ(native->tipY, 46);
+}

@@ -1,0 +1,252 @@
+#include "legacy/toolbox/dragdrop/VScrap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/strings/VByteString.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "platform/vuzorere/Scrap.h"
+
+namespace oldbox {
+
+namespace {
+
+constexpr uLONG kUnicodeText = 0x75747874;  // 'utxt'
+constexpr uLONG kMacText = 0x54455854;      // 'TEXT'
+constexpr uLONG kPicture = 0x50494354;      // 'PICT'
+
+// A four-character name's code; 0 for any other name.
+uLONG CodeOfName(const VString& name) {
+  if (name.GetLength() != 4) return 0;
+  uLONG code = 0;
+  for (sLONG i = 1; i <= 4; ++i) {
+    const UniChar c = name.GetCharAt(i);
+    if (c > 0xFF) return 0;
+    code = (code << 8) | c;
+  }
+  return code;
+}
+
+// The host request of a scrap reference and a type name; false when there is no host.
+bool AskHost(sWORD selector, sLONG reference, const VString* name, QzHostCallBlockUni& block) {
+  EngineEntryPointProc entry = VEngine::GetEntryPoint();
+  if (!entry) return false;
+  block = QzHostCallBlockUni{};
+  block.legacy.long1 = reference;
+  if (name) name->ToCString(reinterpret_cast<char*>(block.legacy.name), 256, kCharSetMac);
+  entry(selector, &block);
+  return true;
+}
+
+VHandle HandleWithData(const void* data, sLONG size) {
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  return memory ? memory->NewHandleFromData(data, size) : nullptr;
+}
+
+}  // namespace
+
+void VScrap::CodeToName(uLONG code, VString& name) {
+  char text[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
+  name.Clear();
+  for (int i = 0; i < 4; ++i) name.AppendChar(uBYTE(text[i]), kCharSetMac);
+}
+
+bool VScrap::HasType(uLONG code) {
+  VStr<40> name;
+  CodeToName(code, name);
+  return HasTypeNamed(name);
+}
+
+VHandle VScrap::GetData(uLONG code) {
+  VStr<40> name;
+  CodeToName(code, name);
+  return GetDataNamed(name);
+}
+
+sLONG VScrap::QueryType(uLONG code) {
+  VStr<40> name;
+  CodeToName(code, name);
+  return QueryTypeNamed(name);
+}
+
+bool VScrap::PutData(uLONG code, const void* data, sLONG size) {
+  VStr<40> name;
+  CodeToName(code, name);
+  return PutDataNamed(name, data, size);
+}
+
+bool VScrap::PutText(const VString& text) {
+  const sLONG length = text.GetLength();
+  std::vector<UniChar> units(size_t(length) + 1, 0);
+  if (length > 0) text.ToUniCString(units.data(), length + 1);
+  PutData(kUnicodeText, units.data(), length * 2);
+  std::vector<char> mac(size_t(length) * 2 + 1, 0);
+  const sLONG bytes = text.ToBlock(mac.data(), 0, sLONG(mac.size()), kCharSetMac);
+  PutData(kMacText, mac.data(), bytes);
+  return true;
+}
+
+bool VScrap::GetTextInto(VString& text) {
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  if (!memory) return false;
+  if (VHandle data = GetData(kUnicodeText)) {
+    const sLONG size = memory->GetHandleSize(data);
+    text.FromUniBlock(reinterpret_cast<const UniChar*>(memory->LockHandle(data)), 0, size / 2);
+    memory->UnlockHandle(data);
+    memory->DisposeHandle(data);
+    return true;
+  }
+  if (VHandle data = GetData(kMacText)) {
+    const sLONG size = memory->GetHandleSize(data);
+    text.FromBlockInCharSet(memory->LockHandle(data), 0, size, kCharSetMac, nullptr);
+    memory->UnlockHandle(data);
+    memory->DisposeHandle(data);
+    return true;
+  }
+  return false;
+}
+
+VString* VScrap::GetText() {
+  if (HasType(kUnicodeText)) {
+    auto* text = new VText;
+    if (GetTextInto(*text)) return text;
+    delete text;
+    return nullptr;
+  }
+  if (!HasType(kMacText)) return nullptr;
+  auto* text = new VMacText;
+  if (GetTextInto(*text)) return text;
+  delete text;
+  return nullptr;
+}
+
+// ---- Host requests, or the layer's clipboard
+
+bool VHostScrap::HasTypeNamed(const VString& name) {
+  QzHostCallBlockUni block;
+  if (AskHost(-621, fReference, &name, block)) return block.legacy.error == 0 && block.legacy.flag != 0;
+  if (!fClipboardWithoutHost) return false;
+  const uLONG code = CodeOfName(name);
+  return code && vuzorere::HasScrap(code);
+}
+
+VHandle VHostScrap::GetDataNamed(const VString& name) {
+  QzHostCallBlockUni block;
+  if (AskHost(-622, fReference, &name, block)) {
+    vuzorere::Handle host = reinterpret_cast<vuzorere::Handle>(block.legacy.handle);
+    if (block.legacy.error != 0 || !host) return nullptr;
+    VHandle copy = HandleWithData(*host, sLONG(vuzorere::GetHandleSize(host)));
+    vuzorere::DisposeHandle(host);
+    return copy;
+  }
+  if (!fClipboardWithoutHost) return nullptr;
+  const uLONG code = CodeOfName(name);
+  if (!code) return nullptr;
+  vuzorere::Handle data = vuzorere::NewHandle(0);
+  if (!data) return nullptr;
+  VHandle copy = nullptr;
+  const int32_t size = vuzorere::GetScrap(data, code);
+  if (size >= 0) copy = HandleWithData(size ? *data : nullptr, size);
+  vuzorere::DisposeHandle(data);
+  return copy;
+}
+
+sLONG VHostScrap::QueryTypeNamed(const VString& name) {
+  QzHostCallBlockUni block;
+  if (AskHost(-623, fReference, &name, block)) return block.legacy.error == 0 ? block.legacy.long2 : 0;
+  if (!fClipboardWithoutHost) return 0;
+  const uLONG code = CodeOfName(name);
+  return code ? std::max<sLONG>(vuzorere::GetScrap(nullptr, code), 0) : 0;
+}
+
+bool VHostScrap::PutDataNamed(const VString& name, const void* data, sLONG size) {
+  QzHostCallBlockUni block;
+  if (EngineEntryPointProc entry = VEngine::GetEntryPoint()) {
+    block = QzHostCallBlockUni{};
+    block.legacy.long1 = fReference;
+    name.ToCString(reinterpret_cast<char*>(block.legacy.name), 256, kCharSetMac);
+    // The bytes go in a handle of the layer, the host's to read for the call; long2 the size.
+    vuzorere::Handle bytes = vuzorere::NewHandle(vuzorere::Size(size));
+    if (!bytes) return false;
+    if (size > 0) std::memcpy(*bytes, data, size_t(size));
+    block.legacy.handle = reinterpret_cast<QzHandle>(bytes);
+    block.legacy.long2 = size;
+    entry(-624, &block);
+    vuzorere::DisposeHandle(bytes);
+    return block.legacy.error == 0;
+  }
+  if (!fClipboardWithoutHost) return false;
+  const uLONG code = CodeOfName(name);
+  return code && vuzorere::PutScrap(size, code, data) == vuzorere::noErr;
+}
+
+// ---- The clipboard
+
+namespace {
+VClipScrap*& TheProcessScrap() {
+  static VClipScrap* scrap = nullptr;
+  return scrap;
+}
+}  // namespace
+
+VClipScrap* VClipScrap::GetProcessScrap() { return TheProcessScrap(); }
+void VClipScrap::SetProcessScrap(VClipScrap* scrap) { TheProcessScrap() = scrap; }
+
+VClipScrap::VClipScrap() {
+  RegisterType(kMacText);
+  RegisterType(kPicture);
+  QzHostCallBlockUni block;
+  if (AskHost(-664, 0, nullptr, block) && block.legacy.error == 0) fReference = block.legacy.long1;
+}
+
+void VClipScrap::RegisterType(uLONG code) {
+  for (Entry& e : fTypes)
+    if (e.code == code) {
+      ++e.uses;
+      return;
+    }
+  fTypes.push_back(Entry{code, 1, false});
+}
+
+void VClipScrap::UnregisterType(uLONG code) {
+  for (auto it = fTypes.begin(); it != fTypes.end(); ++it)
+    if (it->code == code) {
+      if (--it->uses < 1) fTypes.erase(it);
+      return;
+    }
+}
+
+sLONG VClipScrap::CountAvailableTypes() {
+  sLONG n = 0;
+  for (Entry& e : fTypes) {
+    e.available = HasType(e.code);
+    n += e.available;
+  }
+  return n;
+}
+
+uLONG VClipScrap::GetAvailableType(sLONG n) const {
+  for (const Entry& e : fTypes)
+    if (e.available && --n == 0) return e.code;
+  return 0;
+}
+
+bool VClipScrap::Clear() {
+  QzHostCallBlockUni block;
+  if (AskHost(-665, fReference, nullptr, block)) return block.legacy.error == 0;
+  return vuzorere::ZeroScrap() == vuzorere::noErr;
+}
+
+// ---- Drags
+
+VDragScrap::VDragScrap(VDragDropDragger* dragger) : fDragger(dragger) {
+  fClipboardWithoutHost = false;
+  QzHostCallBlockUni block;
+  if (dragger && AskHost(-631, dragger->GetDragReference(), nullptr, block) && block.legacy.error == 0)
+    fReference = block.legacy.long1;
+}
+
+}  // namespace oldbox
