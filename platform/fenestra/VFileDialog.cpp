@@ -100,9 +100,41 @@ void VFileDialog::Browse(const VFilePath& folderPath) {
   fControls->files->SetItems(rows);
 }
 
+namespace {
+
+// The names of an entry that holds several in double quotes; none when it holds no quote.
+std::vector<std::string> QuotedNames(const std::string& typed) {
+  std::vector<std::string> names;
+  size_t at = typed.find('"');
+  while (at != std::string::npos) {
+    const size_t end = typed.find('"', at + 1);
+    if (end == std::string::npos) break;
+    if (end > at + 1) names.push_back(typed.substr(at + 1, end - at - 1));
+    at = typed.find('"', end + 1);
+  }
+  return names;
+}
+
+}  // namespace
+
 void VFileDialog::Accept() {
   Controls& c = *fControls;
   const VString typed = c.name->GetText();
+  if ((fFlags & kFileDialogMultiple) && !fSave) {
+    const std::vector<std::string> names = QuotedNames(typed.ToUTF8());
+    if (!names.empty()) {
+      std::vector<VFilePath> chosen;
+      for (const std::string& name : names) {
+        VFilePath path;
+        if (!path.FromRelativePath(fFolder, VString(name.c_str())) || !FileExists(path.ToFile())) return;
+        chosen.push_back(path.ToFile());
+      }
+      fChosenAll = chosen;
+      fChosen = chosen.front();
+      fDone = true;
+      return;
+    }
+  }
   const sLONG selected = c.files->GetSelected();
   VFilePath path;
   if (!typed.IsEmpty()) {
@@ -137,12 +169,15 @@ void VFileDialog::Accept() {
   if (!fSave && !(fFlags & kFileDialogAnyPath) && !FileExists(path)) return;
   if (fSave && !FolderExists(path.GetParent())) return;
   fChosen = path;
+  fChosenAll = {path};
   fDone = true;
 }
 
 bool VFileDialog::Run(VFilePath& outPath) {
   outPath = VFilePath();
   fChosen = VFilePath();
+  fChosenAll.clear();
+  fExtraPressed = false;
   fDone = false;
   bool cancelled = false;
   const GReal inner = kWidth - 2 * kMargin;
@@ -182,6 +217,15 @@ bool VFileDialog::Run(VFilePath& outPath) {
   no->SetName(VString("bCancel"));
   content->AddChild(ok.Get());
   content->AddChild(no.Get());
+  if (!fExtraLabel.IsEmpty()) {
+    auto extra = VRefPtr<VPushButton>::Adopt(
+        new VPushButton(VRect(kMargin, y, kButtonWidth, kButtonHeight), fExtraLabel, false, [this, cancel] {
+          fExtraPressed = true;
+          cancel();
+        }));
+    extra->SetName(VString("bExtra"));
+    content->AddChild(extra.Get());
+  }
   content->fAccept = [this] { Accept(); };
   content->fCancel = cancel;
   content->fFocusOrder = {controls.name.Get(), controls.files.Get(), ok.Get(), no.Get()};

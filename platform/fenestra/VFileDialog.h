@@ -16,6 +16,7 @@ class VFile;
 
 enum : uLONG {
   kFileDialogChooseFolder = 0x1,  // the choice is a folder, not a file
+  kFileDialogMultiple = 0x2,      // an open dialog takes several names: "a.txt" "b.txt" in the entry
   kFileDialogAnyPath = 0x410000   // either bit: the file chosen need not exist (open dialogs)
 };
 
@@ -31,6 +32,12 @@ class VFileDialog {
   // The extensions shown ("txt", "pdf"; none: every file).
   void SetFileTypes(const std::vector<std::string>& extensions);
   void SetParentWindow(const VWindow& parent) { fParent = parent; }
+  // A push button "bExtra" beside Cancel that closes the dialog as cancelled; its press is
+  // remembered (empty: none).
+  void SetExtraButton(const VString& label) { fExtraLabel = label; }
+  bool WasExtraButtonPressed() const { return fExtraPressed; }
+  // Every file chosen, the first as Run gives it (several with kFileDialogMultiple).
+  const std::vector<VFilePath>& GetChosenPaths() const { return fChosenAll; }
   // Shows the dialog and runs until the user chooses or cancels; false when cancelled (and at
   // once when nobody can act: the dialog's default is to cancel).
   bool Run(VFilePath& outPath);
@@ -62,6 +69,9 @@ class VFileDialog {
   std::vector<VFilePath> fListed;
   Controls* fControls = nullptr;
   VFilePath fChosen;
+  std::vector<VFilePath> fChosenAll;
+  VString fExtraLabel;
+  bool fExtraPressed = false;
   bool fDone = false;
 };
 
