@@ -1,10 +1,149 @@
 #include "platform/vuzorere/Windows.h"
 
 #include <algorithm>
+#include <map>
+
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/vuzorere/Events.h"
 
 namespace vuzorere {
 
 namespace {
+
+uint32_t Ticks() { return uint32_t(uint64_t(nexa::VSystem::GetTickCount()) * 6 / 100); }
+
+// The toolkit's content view of a toolbox window: it paints the window through its paint
+// procedure and turns the window server's events into the layer's event records.
+class VToolboxContentView : public nexa::VContentView {
+ public:
+  explicit VToolboxContentView(WindowRecord* record) : fRecord(record) {}
+  void Forget() { fRecord = nullptr; }
+
+  void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override {
+    if (!fRecord || !fRecord->paint) {
+      nexa::VContentView::DoDraw(gc, updateRect);
+      return;
+    }
+    nexa::VDrawSurface* surface = gc->BeginUsingParentContext();
+    if (surface) {
+      if (win32::HDC dc = win32::CreateSurfaceDC(surface)) {
+        const QDRect area{int16_t(updateRect.GetY()), int16_t(updateRect.GetX()),
+                          int16_t(updateRect.GetY() + updateRect.GetHeight()),
+                          int16_t(updateRect.GetX() + updateRect.GetWidth())};
+        fRecord->paint(fRecord, dc, area);
+        win32::DeleteDC(dc);
+      }
+    }
+    gc->EndUsingParentContext(surface);
+  }
+  bool DoMouseDown(const nexa::VPoint& pos, nexa::VMouseEvent* event) override {
+    return Post(mouseDown, pos, event, uintptr_t(event ? event->GetClickCount() : 1), true);
+  }
+  bool DoMouseUp(const nexa::VPoint& pos, nexa::VMouseEvent* event) override {
+    return Post(mouseUp, pos, event, uintptr_t(event ? event->GetClickCount() : 1), false);
+  }
+  bool DoMouseMoved(const nexa::VPoint& pos, nexa::VMouseEvent* event) override {
+    return Post(nullEvent, pos, event, 0, false);
+  }
+  bool DoMouseWheel(nexa::VMouseEvent* event) override {
+    if (!event) return false;
+    return Post(wheelEvt, event->GetPosition(), event, uintptr_t(intptr_t(event->GetWheelDeltaY())), false);
+  }
+  bool DoKeyDown(nexa::VKeyEvent* event) override {
+    if (!fRecord || !event) return false;
+    const nexa::VString& text = event->GetText();
+    const uint32_t character = text.GetLength() > 0 ? text[0] : 0;
+    int16_t code = ToolboxKeyCode(event->GetKeyCode());
+    EventRecord e;
+    e.what = keyDown;
+    e.message = uintptr_t(character) << 16 | uintptr_t(uint8_t(code)) << 8 | (character & 0xFF);
+    e.when = Ticks();
+    e.modifiers = ToolboxModifiers(event->GetModifiers(), false);
+    e.window = fRecord;
+    PostEvent(e);
+    return true;
+  }
+  void DoFocusChanged(bool focused) override {
+    if (!fRecord) return;
+    EventRecord e;
+    e.what = activateEvt;
+    e.message = reinterpret_cast<uintptr_t>(fRecord);
+    e.when = Ticks();
+    e.modifiers = focused ? activeFlag : 0;
+    e.window = fRecord;
+    PostEvent(e);
+  }
+
+ private:
+  bool Post(int16_t what, const nexa::VPoint& pos, nexa::VMouseEvent* event, uintptr_t message, bool down) {
+    if (!fRecord) return false;
+    EventRecord e;
+    e.what = what;
+    e.message = message;
+    e.when = Ticks();
+    e.whereH = int16_t(fRecord->native.x + int32_t(pos.GetX()));
+    e.whereV = int16_t(fRecord->native.y + int32_t(pos.GetY()));
+    e.modifiers = ToolboxModifiers(event ? event->GetModifiers() : 0, down);
+    e.window = fRecord;
+    PostEvent(e);
+    return true;
+  }
+  WindowRecord* fRecord;
+};
+
+struct HostWindow {
+  nexa::VWindow window;
+  nexa::VRefPtr<VToolboxContentView> content;
+};
+
+std::map<const WindowRecord*, HostWindow>& Hosts() {
+  static auto* hosts = new std::map<const WindowRecord*, HostWindow>;
+  return *hosts;
+}
+
+HostWindow* HostOf(const WindowRecord* window) {
+  auto it = Hosts().find(window);
+  return it == Hosts().end() ? nullptr : &it->second;
+}
+
+nexa::EWindowKind HostKindOf(int16_t procID) {
+  switch (procID) {
+    case 0:
+    case 4:
+    case 8:
+    case 12:
+    case 720: return nexa::EWindowKind::Document;
+    case 5: return nexa::EWindowKind::Dialog;
+    default: return nexa::EWindowKind::Popup;
+  }
+}
+
+void PlaceHost(WindowRecord* window) {
+  if (HostWindow* host = HostOf(window))
+    host->window.SetBounds(nexa::VRect(window->native.x, window->native.y, std::max(window->native.width, 1),
+                                       std::max(window->native.height, 1)));
+}
+
+void MakeHost(WindowRecord* window) {
+  if (!nexa::GetWindowServer()) return;
+  const nexa::VRect bounds(window->native.x, window->native.y, std::max(window->native.width, 1),
+                           std::max(window->native.height, 1));
+  nexa::VString title;
+  for (char16_t c : window->native.text) title.AppendUniChar(c);
+  nexa::VWindow host = nexa::VWindow::Create(HostKindOf(window->procID), bounds, title);
+  if (host.IsNull()) return;
+  HostWindow entry;
+  entry.window = host;
+  entry.content = nexa::VRefPtr<VToolboxContentView>::Adopt(new VToolboxContentView(window));
+  host.AttachContentView(entry.content.Get());
+  window->hostWindow = host.GetNativeWindow();
+  Hosts()[window] = entry;
+}
 
 WindowPtr& Front() {
   static WindowPtr front = nullptr;
@@ -52,6 +191,7 @@ WindowPtr NewWindow(void*, const QDRect& bounds, const uint8_t* title, bool visi
   OpenPort(&window->port);
   window->nextWindow = Front();
   Front() = window;
+  MakeHost(window);
   if (visible) ShowWindow(window);
   return window;
 }
@@ -59,6 +199,12 @@ WindowPtr NewWindow(void*, const QDRect& bounds, const uint8_t* title, bool visi
 void DisposeWindow(WindowPtr window) {
   if (!window) return;
   Unlink(window);
+  if (HostWindow* host = HostOf(window)) {
+    host->content->Forget();
+    host->window.Close();
+    Hosts().erase(window);
+  }
+  FlushWindowEvents(window);
   delete window;  // the port closes with it
 }
 
@@ -66,11 +212,13 @@ void ShowWindow(WindowPtr window) {
   if (!window) return;
   window->visible = window->native.visible = true;
   InvalidateNative(&window->native, nullptr);
+  if (HostWindow* host = HostOf(window)) host->window.Show();
 }
 
 void HideWindow(WindowPtr window) {
   if (!window) return;
   window->visible = window->native.visible = false;
+  if (HostWindow* host = HostOf(window)) host->window.Hide();
 }
 
 void SizeWindow(WindowPtr window, int16_t width, int16_t height, bool update) {
@@ -78,6 +226,7 @@ void SizeWindow(WindowPtr window, int16_t width, int16_t height, bool update) {
   window->native.width = std::max<int32_t>(width, 0);
   window->native.height = std::max<int32_t>(height, 0);
   window->port.portRect = QDRect{0, 0, height, width};
+  PlaceHost(window);
   if (update) InvalidateNative(&window->native, nullptr);
 }
 
@@ -85,6 +234,7 @@ void MoveWindow(WindowPtr window, int16_t h, int16_t v, bool front) {
   if (!window) return;
   window->native.x = h;
   window->native.y = v;
+  PlaceHost(window);
   if (front && Front() != window) {
     Unlink(window);
     window->nextWindow = Front();
@@ -145,7 +295,10 @@ void InvalidateNative(NativeWindow* window, const QDRect* rect) {
   QDRect r = rect ? *rect : all;
   r = QDRect{std::max(r.top, all.top), std::max(r.left, all.left), std::min(r.bottom, all.bottom),
              std::min(r.right, all.right)};
-  if (!r.IsEmpty()) window->update = Union(window->update, r);
+  if (r.IsEmpty()) return;
+  window->update = Union(window->update, r);
+  if (WindowPtr record = WindowOfNative(window))
+    if (HostWindow* host = HostOf(record)) host->window.InvalidateRegion(nexa::VRegion(nexa::VRect(r.left, r.top, r.Width(), r.Height())));
 }
 
 void ValidateNative(NativeWindow* window, const QDRect* rect) {
@@ -158,6 +311,34 @@ void ValidateNative(NativeWindow* window, const QDRect* rect) {
   const QDRect& u = window->update;
   if (rect->top <= u.top && rect->left <= u.left && rect->bottom >= u.bottom && rect->right >= u.right)
     window->update = QDRect{};
+}
+
+void SetNativeWindowText(NativeWindow* window, const std::u16string& text) {
+  if (!window) return;
+  window->text = text;
+  WindowPtr record = WindowOfNative(window);
+  HostWindow* host = record ? HostOf(record) : nullptr;
+  if (!host) return;
+  nexa::VString title;
+  for (char16_t c : text) title.AppendUniChar(c);
+  host->window.SetTitle(title);
+}
+
+bool PumpWindowEvents(int32_t timeoutMs) {
+  if (!nexa::GetWindowServer()) return false;
+  const bool handled = nexa::VApplication::ProcessWindowEvents(timeoutMs);
+  // The window manager may have moved or sized a window: the records follow it.
+  for (auto& [record, host] : Hosts()) {
+    if (host.window.IsNull()) continue;
+    const nexa::VRect bounds = host.window.GetBounds();
+    auto* w = const_cast<WindowRecord*>(record);
+    w->native.x = int32_t(bounds.GetX());
+    w->native.y = int32_t(bounds.GetY());
+    w->native.width = int32_t(bounds.GetWidth());
+    w->native.height = int32_t(bounds.GetHeight());
+    w->port.portRect = QDRect{0, 0, int16_t(w->native.height), int16_t(w->native.width)};
+  }
+  return handled;
 }
 
 WindowPtr WindowOfNative(const NativeWindow* native) {

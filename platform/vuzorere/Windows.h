@@ -7,8 +7,14 @@
 #include <string>
 
 #include "platform/vuzorere/Ports.h"
+#include "platform/win32/gdi/Gdi.h"
 
 namespace vuzorere {
+
+struct WindowRecord;
+// Draws the window's content into a device context over its pixels, the area given (client
+// coordinates) to be drawn.
+using WindowPaintProc = void (*)(WindowRecord* window, win32::HDC dc, const QDRect& area);
 
 struct NativeWindow {
   int32_t x = 0, y = 0;  // client origin on the screen
@@ -32,7 +38,10 @@ struct WindowRecord {
   bool goAwayFlag = false;
   bool zoomFlag = false;
   void* refCon = nullptr;
+  WindowPaintProc paint = nullptr;
   NativeWindow native;
+  // The window server's window that shows it (0: none, without a window server).
+  uint32_t hostWindow = 0;
   WindowRecord* nextWindow = nullptr;  // the one behind
 };
 using WindowPtr = WindowRecord*;
@@ -40,7 +49,10 @@ using WindowPtr = WindowRecord*;
 // Window parts of FindWindow.
 enum : int16_t { inDesk = 0, inMenuBar = 1, inContent = 3, inDrag = 4, inGrow = 5, inGoAway = 6, inZoomIn = 7 };
 
-// 381: a window with its content at bounds (global), in front of all when behind is -1.
+// 381: a window with its content at bounds (global), in front of all when behind is -1. With
+// a window server it is shown by a window of the toolkit: definition codes 0, 4, 8, 12 and 720
+// are documents, 5 a dialog, the others pop-ups; the server's window manager moves and zooms
+// it, and its events are posted to the layer's queue.
 WindowPtr NewWindow(void* storage, const QDRect& bounds, const uint8_t* title, bool visible, int16_t procID,
                     WindowPtr behind, bool goAwayFlag, void* refCon);
 // 629.
@@ -67,5 +79,9 @@ void InvalidateNative(NativeWindow* window, const QDRect* rect);
 void ValidateNative(NativeWindow* window, const QDRect* rect);
 // The record whose native window it is, null for none.
 WindowPtr WindowOfNative(const NativeWindow* native);
+void SetNativeWindowText(NativeWindow* window, const std::u16string& text);
+// Lets the window server's events in, waiting at most the time given for one; the events of
+// the toolbox windows join the layer's queue (Events.h). False when nothing came.
+bool PumpWindowEvents(int32_t timeoutMs);
 
 }  // namespace vuzorere

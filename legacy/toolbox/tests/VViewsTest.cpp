@@ -788,3 +788,97 @@ TEST_F(ViewsTest, TipGoesToTheFramesWindowAtItsPoint) {
   EXPECT_EQ(native->tipX, 35);
   EXPECT_EQ(native->tipY, 46);
 }
+
+// ---- Toolbox windows shown by the toolkit's windows
+
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/vuzorere/Events.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+namespace {
+
+// A red frame that counts what reaches it.
+class RedFrame : public VFrame {
+ public:
+  using VFrame::VFrame;
+  void Draw(VPainter& painter) override {
+    painter.SetFillRGB3(255, 0, 0);
+    painter.FillRect(0, 0, fWidth, fHeight);
+  }
+  bool MouseDown(VClic& click) override {
+    presses.push_back({click.GetX(), click.GetY()});
+    return true;
+  }
+  sLONG KeyDown(VKeySwitch& key) override {
+    keys.push_back(key.GetKeyCode() ? key.GetKeyCode() : sLONG(key.GetCharacter()));
+    return 0;
+  }
+  void MouseWheel(VClic& click) override { wheel += click.fWheel; }
+  std::vector<std::pair<sLONG, sLONG>> presses;
+  std::vector<sLONG> keys;
+  sLONG wheel = 0;
+};
+
+class HostedWindowTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    CreateLookHandlers();
+  }
+  void TearDown() override {
+    delete fWindow;
+    nexa::VWindowMgr::Get()->CloseAll();
+    DeleteLookHandlers();
+    ToolboxTest::TearDown();
+  }
+  void Pump() {
+    for (int i = 0; i < 20; ++i)
+      if (VWindow::ProcessPendingEvents(0) == 0 && !nexa::VApplication::ProcessWindowEvents(0)) break;
+  }
+  nexa::VWindow Host() const { return nexa::VWindow::FindByNativeWindow(fWindow->GetToolboxWindow()->hostWindow); }
+
+  nexa::VHeadlessWindowServer fServer{800, 600};
+  StWindowServer fInstalled{&fServer};
+  VWindow* fWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HostedWindowTest, ToolboxWindowsDrawAndTakeEventsThroughTheToolkitsWindow) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(200, 150, 0);
+  auto* red = new RedFrame(fWindow, 20, 20, 50, 40);
+  auto* other = new RedFrame(fWindow, 100, 20, 50, 40);
+  red->SetEnabled(true);
+  fWindow->SetVisible(true);
+  ASSERT_FALSE(Host().IsNull()) << "a document window of the toolkit shows it";
+  EXPECT_TRUE(Host().IsVisible());
+  Pump();
+  nexa::VDrawSurface* pixels = Host().GetBackSurface();
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->GetPixelColor(30, 30), nexa::VColor(255, 0, 0));
+  EXPECT_NE(pixels->GetPixelColor(85, 30), nexa::VColor(255, 0, 0));
+  // A click, a key and a wheel turn, as the window server gives them.
+  fServer.InjectClick(Host().GetNativeWindow(), 30, 35);
+  Pump();
+  ASSERT_EQ(red->presses.size(), 1u);
+  EXPECT_EQ(red->presses[0], (std::pair<sLONG, sLONG>{10, 15}));
+  EXPECT_TRUE(other->presses.empty());
+  ASSERT_TRUE(red->RequestFocus());
+  fServer.InjectKey(nexa::kKeyHome, 0);
+  fServer.InjectKey(nexa::kKeyPageDown, 0);
+  Pump();
+  EXPECT_EQ(red->keys, (std::vector<sLONG>{138, 141}));
+  fServer.InjectWheel(Host().GetNativeWindow(), 120, 30, 2);
+  Pump();
+  EXPECT_EQ(other->wheel, -2) << "two notches towards the user";
+  // The title goes to the toolkit's window; hiding hides it.
+  VStr<63> title;
+  title.SetCString("Legacy", kCharSetMac);
+  fWindow->SetTitle(title);
+  EXPECT_EQ(Host().GetTitle(), nexa::VString("Legacy"));
+  fWindow->SetVisible(false);
+  EXPECT_FALSE(Host().IsVisible());
+}

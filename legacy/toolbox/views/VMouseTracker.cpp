@@ -2,6 +2,7 @@
 
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/system/VSystem.h"
+#include "platform/vuzorere/Windows.h"
 
 namespace oldbox {
 
@@ -12,8 +13,11 @@ class VStandardMouseTracker final : public VMouseTracker {
   bool IsButtonDown() override { return VSystem::IsMouseButtonDown(); }
   void GetMouse(sLONG& x, sLONG& y) override { VSystem::GetMousePosition(&x, &y); }
   uLONG GetTicks() override { return VSystem::GetTicks(); }
+  // The host's other processes get their slice; in the program itself the window server's
+  // events come in (waiting for one a moment: the loop never spins).
   void Pass() override {
     if (VEngine* engine = VEngine::Get()) engine->YieldToHost(-1);
+    else vuzorere::PumpWindowEvents(10);
   }
 };
 

@@ -10,6 +10,8 @@
 #include "legacy/toolbox/views/VFocusMgr.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
 #include "legacy/toolbox/views/VMouseTracker.h"
+#include "legacy/toolbox/dragdrop/VTip.h"
+#include "platform/vuzorere/Events.h"
 #include "platform/vuzorere/PortDevices.h"
 #include "platform/vuzorere/Windows.h"
 
@@ -111,6 +113,9 @@ void VWindow::CreateToolboxWindow(sWORD kind, bool grow, bool zoom, bool closeBo
   UpdateGlobalPosition(false);
   fShown = false;
   if (fWindowRecord) {
+    fWindowRecord->paint = [](vuzorere::WindowRecord* record, win32::HDC dc, const vuzorere::QDRect& area) {
+      PaintToolboxWindow(record, dc, &area);
+    };
     fWindowRecord->visible = fNativeWindow->visible = false;
     vuzorere::SetPort(&fWindowRecord->port);
     vuzorere::ClipRect(fWindowRecord->port.portRect);
@@ -226,8 +231,9 @@ void VWindow::SetSize(sLONG width, sLONG height, sLONG mode) {
 void VWindow::SetTitle(const VString& title) {
   VFrame::SetTitle(title);
   if (!fNativeWindow) return;
-  fNativeWindow->text.clear();
-  for (sLONG i = 1; i <= title.GetLength() && i <= 255; ++i) fNativeWindow->text.push_back(char16_t(title.GetCharAt(i)));
+  std::u16string text;
+  for (sLONG i = 1; i <= title.GetLength() && i <= 255; ++i) text.push_back(char16_t(title.GetCharAt(i)));
+  vuzorere::SetNativeWindowText(fNativeWindow, text);
 }
 
 VString* VWindow::GetTitle() {
@@ -447,6 +453,104 @@ void VWindow::ReleasePainter() {
   } else if (fPainter) {
     fPainter->Reset();
   }
+}
+
+// ---- The event loop's part
+
+void VWindow::PaintToolboxWindow(vuzorere::WindowRecord* record, win32::HDC dc, const void*) {
+  auto* window = record ? static_cast<VWindow*>(record->refCon) : nullptr;
+  if (!window || !dc || FindWindow(&record->native) == nullptr) return;
+  window->IdleAll(true);
+  VScreenPainter painter(dc);
+  painter.SetLook(window->fLookKind);
+  painter.BeginOffscreen(window);
+  window->Update(painter);
+  painter.EndOffscreen(false);
+}
+
+namespace {
+
+VClic ClickOf(const vuzorere::EventRecord& e, const VWindow& window) {
+  VClic click(e.whereH - window.GetX(), e.whereV - window.GetY(), e.what == vuzorere::mouseUp, sLONG(e.message));
+  click.fScreenX = e.whereH;
+  click.fScreenY = e.whereV;
+  click.fTicks = e.when;
+  click.fShift = e.modifiers & vuzorere::shiftKey;
+  click.fCommand = e.modifiers & vuzorere::cmdKey;
+  click.fOption = e.modifiers & vuzorere::optionKey;
+  click.fContext = e.modifiers & vuzorere::controlKey;
+  return click;
+}
+
+}  // namespace
+
+bool VWindow::ProcessEvent(const vuzorere::EventRecord& e) {
+  VWindow* window = e.window ? FindWindow(&e.window->native) : nullptr;
+  VTip* tip = VTip::GetProcessTip();
+  switch (e.what) {
+    case vuzorere::mouseDown: {
+      if (tip) tip->SetUserActed(true);
+      for (sLONG i = 1; i <= CountWindows(); ++i) GetWindow(i)->IdleAll(true);
+      if (!window) return false;
+      if (!window->IsWindowActive()) {
+        window->TakeFocus();
+        return true;
+      }
+      VClic click = ClickOf(e, *window);
+      window->DispatchClick(click);
+      return true;
+    }
+    case vuzorere::mouseUp: {
+      if (tip) tip->SetUserActed(true);
+      if (!window) return false;
+      VClic click = ClickOf(e, *window);
+      window->DispatchClick(click);
+      return true;
+    }
+    case vuzorere::keyDown:
+    case vuzorere::autoKey: {
+      if (tip) tip->SetUserActed(true);
+      // The active window takes keys; without one, the window the key came from.
+      VWindow* target = nullptr;
+      for (sLONG i = 1; i <= CountWindows() && !target; ++i)
+        if (GetWindow(i)->IsWindowActive()) target = GetWindow(i);
+      if (!target) target = window;
+      if (!target) return false;
+      const auto character = UniChar(e.message >> 16);
+      const auto code = sWORD(uBYTE(e.message >> 8));
+      VKeySwitch key(character >= 32 && (character < 127 || character > 159) ? character : 0, code,
+                     e.modifiers & vuzorere::cmdKey, e.modifiers & vuzorere::optionKey, e.modifiers & vuzorere::shiftKey);
+      target->KeyDown(key);
+      return true;
+    }
+    case vuzorere::wheelEvt: {
+      if (!window) return false;
+      VClic click = ClickOf(e, *window);
+      click.fWheel = sWORD(-intptr_t(e.message));  // notches away from the user are positive
+      window->DispatchWheel(click);
+      return true;
+    }
+    case vuzorere::activateEvt:
+      if (!window) return false;
+      window->Notify(window, (e.modifiers & vuzorere::activeFlag) ? kMsgActivate : kMsgDeactivate, nullptr);
+      return true;
+    case vuzorere::nullEvent: {
+      if (!window) return false;
+      VClic click = ClickOf(e, *window);
+      window->TrackMouseOver(click);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+sLONG VWindow::ProcessPendingEvents(sLONG timeoutMs) {
+  vuzorere::PumpWindowEvents(timeoutMs);
+  sLONG handled = 0;
+  vuzorere::EventRecord e;
+  while (vuzorere::GetNextEvent(vuzorere::everyEvent, &e)) handled += ProcessEvent(e);
+  for (sLONG i = 1; i <= CountWindows(); ++i) GetWindow(i)->IdleAll(false);
+  return handled;
 }
 
 void* VWindow::GetPort() { return fWindowRecord ? &fWindowRecord->port : nullptr; }

@@ -7,9 +7,15 @@
 #include "legacy/toolbox/views/VView.h"
 
 namespace vuzorere {
+struct EventRecord;
 struct WindowRecord;
 struct NativeWindow;
 }  // namespace vuzorere
+
+namespace win32 {
+struct DeviceContext;
+using HDC = DeviceContext*;
+}  // namespace win32
 
 namespace oldbox {
 
@@ -87,6 +93,15 @@ class VWindow : public VView {
   vuzorere::WindowRecord* GetToolboxWindow() const { return fWindowRecord; }
   VWindow* GetOlderWindow() const { return fOlderWindow; }
   VFrame* GetHoveredFrame() const { return fHoveredFrame; }
+
+  // The event loop's part for the windows: one event of the layer's queue to the window it
+  // belongs to (mouse down by window part, mouse up, keys, wheel, activation, pointer moves).
+  static bool ProcessEvent(const vuzorere::EventRecord& event);
+  // Lets the window server's events in (waiting at most the time given), then handles every
+  // event queued; how many were.
+  static sLONG ProcessPendingEvents(sLONG timeoutMs);
+  // Draws the window's tree off screen on the device context of its pixels.
+  static void PaintToolboxWindow(vuzorere::WindowRecord* record, win32::HDC dc, const void* area);
 
   // The newest wrapper of the native window, null for none.
   static VWindow* FindWindow(const void* nativeWindow);
