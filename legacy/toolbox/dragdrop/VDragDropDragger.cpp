@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "legacy/toolbox/dragdrop/VDragDropProperties.h"
+#include "legacy/toolbox/dragdrop/VScrap.h"
 #include "legacy/toolbox/views/VFrame.h"
 
 namespace oldbox {
@@ -31,7 +32,15 @@ VDragDropDragger* VDragDropDragger::FromHostRecord(const uBYTE* record) {
   return dragger;
 }
 
-VDragDropDragger::~VDragDropDragger() { delete fSourceProperties; }
+VDragDropDragger::~VDragDropDragger() {
+  delete fSourceProperties;
+  delete fScrap;
+}
+
+VDragScrap* VDragDropDragger::GetScrap() {
+  if (!fScrap) fScrap = new VDragScrap(this);
+  return fScrap;
+}
 
 void VDragDropDragger::SetSourceProperties(VDragDropProperties* properties) {
   if (properties == fSourceProperties) return;

@@ -7,6 +7,8 @@
 
 namespace oldbox {
 
+class VDragScrap;
+
 class VDragDropDragger : public VDragger {
  public:
   VDragDropDragger(VFrame* source, const VClic& click, sLONG kinds);
@@ -27,6 +29,8 @@ class VDragDropDragger : public VDragger {
   void SetSourceProperties(VDragDropProperties* properties);
   void SetHotRect(const VRect& rect) { fHotRect = rect; }
   sLONG GetDragReference() const { return fDragReference; }
+  // The drag's data, made on first use.
+  VDragScrap* GetScrap();
 
  private:
   // The pointer in the frame's coordinates.
@@ -36,6 +40,7 @@ class VDragDropDragger : public VDragger {
   sLONG fKinds = 0;
   VDragDropProperties* fSourceProperties = nullptr;
   sLONG fDragReference = 0;
+  VDragScrap* fScrap = nullptr;
 };
 
 }  // namespace oldbox

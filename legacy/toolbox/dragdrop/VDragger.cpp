@@ -200,6 +200,10 @@ void VDragger::TrackMouse(bool fast) {
     if (mx != fMouseX || my != fMouseY || keyChanged) Step(mx, my, info, fast);
     tracker.Pass();
   }
+  // A release that came between two passes leaves the pointer where the drag really ends.
+  sLONG mx = 0, my = 0;
+  tracker.GetMouse(mx, my);
+  if (mx != fMouseX || my != fMouseY) Step(mx, my, info, fast);
   DrawFeedback(true);
   EndDrag(fTarget, info);
   if (fTarget) {

@@ -245,8 +245,54 @@ bool VClipScrap::Clear() {
 VDragScrap::VDragScrap(VDragDropDragger* dragger) : fDragger(dragger) {
   fClipboardWithoutHost = false;
   QzHostCallBlockUni block;
-  if (dragger && AskHost(-631, dragger->GetDragReference(), nullptr, block) && block.legacy.error == 0)
+  if (dragger && dragger->GetDragReference() != 0 && AskHost(-631, dragger->GetDragReference(), nullptr, block) &&
+      block.legacy.error == 0)
     fReference = block.legacy.long1;
+}
+
+namespace {
+std::vector<UniChar> UnitsOf(const VString& name) {
+  std::vector<UniChar> units;
+  for (sLONG i = 1; i <= name.GetLength(); ++i) units.push_back(name.GetCharAt(i));
+  return units;
+}
+}  // namespace
+
+const std::vector<uBYTE>* VDragScrap::Find(const VString& name) const {
+  const std::vector<UniChar> units = UnitsOf(name);
+  for (const auto& [type, data] : fLocal)
+    if (type == units) return &data;
+  return nullptr;
+}
+
+bool VDragScrap::HasTypeNamed(const VString& name) {
+  return Local() ? Find(name) != nullptr : VHostScrap::HasTypeNamed(name);
+}
+
+VHandle VDragScrap::GetDataNamed(const VString& name) {
+  if (!Local()) return VHostScrap::GetDataNamed(name);
+  const std::vector<uBYTE>* data = Find(name);
+  return data ? HandleWithData(data->data(), sLONG(data->size())) : nullptr;
+}
+
+sLONG VDragScrap::QueryTypeNamed(const VString& name) {
+  if (!Local()) return VHostScrap::QueryTypeNamed(name);
+  const std::vector<uBYTE>* data = Find(name);
+  return data ? sLONG(data->size()) : 0;
+}
+
+bool VDragScrap::PutDataNamed(const VString& name, const void* data, sLONG size) {
+  if (!Local()) return VHostScrap::PutDataNamed(name, data, size);
+  if (size < 0 || (size > 0 && !data)) return false;
+  const auto* bytes = static_cast<const uBYTE*>(data);
+  std::vector<UniChar> units = UnitsOf(name);
+  for (auto& [type, held] : fLocal)
+    if (type == units) {
+      held.assign(bytes, bytes + size);
+      return true;
+    }
+  fLocal.emplace_back(std::move(units), std::vector<uBYTE>(bytes, bytes + size));
+  return true;
 }
 
 }  // namespace oldbox

@@ -78,14 +78,23 @@ class VClipScrap : public VHostScrap {
   std::vector<Entry> fTypes;
 };
 
-// The data of a drag: the host's drag scrap (-631) for drags that come from, or go to, other
-// windows; nothing without one.
+// The data of a drag: the host's drag scrap (-631) for drags the host carries; a drag that
+// stays in the program keeps its data with the dragger.
 class VDragScrap : public VHostScrap {
  public:
   explicit VDragScrap(VDragDropDragger* dragger);
 
+  bool HasTypeNamed(const VString& name) override;
+  VHandle GetDataNamed(const VString& name) override;
+  sLONG QueryTypeNamed(const VString& name) override;
+  bool PutDataNamed(const VString& name, const void* data, sLONG size) override;
+
  private:
+  bool Local() const { return fReference == 0; }
+  const std::vector<uBYTE>* Find(const VString& name) const;
+
   VDragDropDragger* fDragger = nullptr;
+  std::vector<std::pair<std::vector<UniChar>, std::vector<uBYTE>>> fLocal;
 };
 
 }  // namespace oldbox

@@ -882,3 +882,53 @@ TEST_F(HostedWindowTest, ToolboxWindowsDrawAndTakeEventsThroughTheToolkitsWindow
   fWindow->SetVisible(false);
   EXPECT_FALSE(Host().IsVisible());
 }
+
+namespace {
+
+// A frame with a text that drags it to frames like it and takes theirs.
+class TextFrame : public VFrame {
+ public:
+  TextFrame(VView* parent, sLONG x, const char* text) : VFrame(parent, x, 20, 60, 30) {
+    fText.SetCString(text, kCharSetMac);
+    VStr<40> type;
+    type.SetCString("TEXT", kCharSetMac);
+    fProperties.SetKinds(1);
+    fProperties.AddType(true, true, type);
+  }
+  VDragDropProperties* GetDragDropProperties() override { return &fProperties; }
+  bool MouseDown(VClic& click) override {
+    VDragDropDragger dragger(this, click, 1);
+    dragger.GetScrap()->PutText(fText);
+    dragger.TrackMouse(false);
+    return true;
+  }
+  void Drop(VDragger& dragger, sLONG, sLONG, VObject*) override {
+    static_cast<VDragDropDragger&>(dragger).GetScrap()->GetTextInto(fText);
+  }
+  VStr<255> fText;
+
+ private:
+  VDragDropProperties fProperties;
+};
+
+}  // namespace
+
+TEST_F(HostedWindowTest, TextDraggedToTheOtherFrameIsDroppedThere) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(240, 100, 0);
+  auto* from = new TextFrame(fWindow, 10, "dragged");
+  auto* to = new TextFrame(fWindow, 120, "target");
+  fWindow->SetVisible(true);
+  Pump();
+  const nexa::WindowID native = Host().GetNativeWindow();
+  fServer.InjectMouseButton(native, 30, 35, nexa::kWSButtonLeft, true, 0);
+  fServer.InjectMouseMove(native, 90, 35);
+  fServer.InjectMouseMove(native, 140, 40);
+  fServer.InjectMouseButton(native, 140, 40, nexa::kWSButtonLeft, false, 0);
+  Pump();
+  VStr<255> expected;
+  expected.SetCString("dragged", kCharSetMac);
+  EXPECT_EQ(to->fText.CompareStrict(expected, false), 0);
+  EXPECT_EQ(from->fText.CompareStrict(expected, false), 0) << "the source keeps its text";
+}
