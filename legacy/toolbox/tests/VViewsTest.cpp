@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -931,4 +935,97 @@ TEST_F(HostedWindowTest, TextDraggedToTheOtherFrameIsDroppedThere) {
   expected.SetCString("dragged", kCharSetMac);
   EXPECT_EQ(to->fText.CompareStrict(expected, false), 0);
   EXPECT_EQ(from->fText.CompareStrict(expected, false), 0) << "the source keeps its text";
+}
+
+// ---- The same under X11 (scripts/with-xvfb), skipped without a private X server
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/winsys/VX11WindowServer.h"
+
+namespace {
+
+class X11HostedTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    const char* enabled = std::getenv("QZ_X11_TESTS");
+    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server";
+    std::string problem;
+    fDisplay = nexa::VX11WindowServer::Open(std::string(), &problem);
+    ASSERT_TRUE(fDisplay) << problem;
+    nexa::SetWindowServer(fDisplay.get());
+    CreateLookHandlers();
+  }
+  void TearDown() override {
+    if (fDisplay) {
+      delete fWindow;
+      nexa::VWindowMgr::Get()->CloseAll();
+      nexa::SetWindowServer(nullptr);
+      fDisplay.reset();
+      DeleteLookHandlers();
+    }
+    ToolboxTest::TearDown();
+  }
+  // Events in until the condition holds or the time runs out.
+  bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      VWindow::ProcessPendingEvents(20);
+    }
+    return true;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::unique_ptr<nexa::VX11WindowServer> fDisplay;
+  VWindow* fWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(X11HostedTest, X11ClipboardTextReachesXclipAndXclipsTextIsPasted) {
+  if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+  VClipScrap scrap;
+  VStr<63> text;
+  const UniChar units[] = {'l', 'e', 'g', 'a', 'c', 'y', ' ', 0x2713, 0};
+  text.SetUniCString(units);
+  ASSERT_TRUE(scrap.PutText(text));
+  const std::string out = testing::TempDir() + "legacy-xclip-" + std::to_string(::getpid());
+  // xclip asks this process for the selection: events must come in while it waits.
+  ASSERT_EQ(std::system(("(xclip -o -selection clipboard > " + out + ".part 2>/dev/null; mv " + out + ".part " + out +
+                         ") &")
+                            .c_str()),
+            0);
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(out); }));
+  EXPECT_EQ(ReadFile(out), "legacy \xE2\x9C\x93");
+  std::filesystem::remove(out);
+  ASSERT_EQ(std::system("printf 'from xclip' | xclip -i -selection clipboard 2>/dev/null"), 0);
+  VStr<255> pasted;
+  EXPECT_TRUE(PumpUntil([&] { return scrap.GetTextInto(pasted) && pasted.GetLength() == 10; }));
+  EXPECT_EQ(pasted.GetLength(), 10);
+}
+
+TEST_F(X11HostedTest, X11ToolboxWindowsDrawAsHeadlessAndTakeClicks) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(200, 150, 0);
+  auto* red = new RedFrame(fWindow, 20, 20, 50, 40);
+  fWindow->SetVisible(true);
+  nexa::VWindow host = nexa::VWindow::FindByNativeWindow(fWindow->GetToolboxWindow()->hostWindow);
+  ASSERT_FALSE(host.IsNull());
+  ASSERT_TRUE(PumpUntil([&] {
+    nexa::VDrawSurface* pixels = host.GetBackSurface();
+    return pixels && pixels->GetPixelColor(30, 30) == nexa::VColor(255, 0, 0);
+  }));
+  EXPECT_NE(host.GetBackSurface()->GetPixelColor(85, 30), nexa::VColor(255, 0, 0));
+  fDisplay->InjectClick(host.GetNativeWindow(), 30, 35);
+  EXPECT_TRUE(PumpUntil([&] { return !red->presses.empty(); }));
+  if (!red->presses.empty()) {
+    EXPECT_EQ(red->presses[0], (std::pair<sLONG, sLONG>{10, 15}));
+  }
 }
