@@ -48,6 +48,17 @@ void VDragDropDragger::SetSourceProperties(VDragDropProperties* properties) {
   fSourceProperties = properties;
 }
 
+bool VDragDropDragger::SetSourcePropertiesFromHost(const void* block, size_t size) {
+  auto* properties = new VDragDropProperties;
+  if (!properties->Assign(block, size)) {
+    delete properties;
+    SetSourceProperties(nullptr);
+    return false;
+  }
+  SetSourceProperties(properties);
+  return true;
+}
+
 void VDragDropDragger::PointIn(VFrame* frame, sLONG screenX, sLONG screenY, sLONG& x, sLONG& y) const {
   sLONG sx = 0, sy = 0;
   frame->GetScreenPosition(sx, sy);

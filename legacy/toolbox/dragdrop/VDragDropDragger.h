@@ -27,6 +27,10 @@ class VDragDropDragger : public VDragger {
 
   // Adopts the properties.
   void SetSourceProperties(VDragDropProperties* properties);
+  // The source's properties as the host's block gives them; a block that is not whole (a count
+  // past its capacity, fewer bytes than its entries need) is refused, and the drag offers
+  // nothing.
+  bool SetSourcePropertiesFromHost(const void* block, size_t size);
   void SetHotRect(const VRect& rect) { fHotRect = rect; }
   sLONG GetDragReference() const { return fDragReference; }
   // The drag's data, made on first use.

@@ -614,6 +614,30 @@ class DropFrame : public VFrame {
 
 }  // namespace
 
+TEST_F(ViewsTest, DropFromTheHostWithABrokenPropertiesBlockLeavesTheTargetAlone) {
+  MakeWindow();
+  fWindow->SetVisible(true);
+  auto* to = new DropFrame(fWindow, 100, 100, 1);
+  VDragDropProperties offered;
+  VStr<63> text;
+  text.SetCString("TEXT", kCharSetMac);
+  offered.AddType(true, false, text);
+  std::vector<uBYTE> block(offered.GetBlock(), offered.GetBlock() + offered.GetBlockSize());
+  block[24] = 5;  // five entries in a block with room for one
+  // The host's drag: kinds 1, no hot rectangle, reference 0.
+  uBYTE record[22] = {1};
+  std::unique_ptr<VDragDropDragger> dragger(VDragDropDragger::FromHostRecord(record));
+  EXPECT_FALSE(dragger->SetSourcePropertiesFromHost(block.data(), block.size()));
+  ScriptedTracker tracker({{true, 205, 205, 0}, {false, 206, 206, 1}});
+  dragger->TrackMouse(false);
+  EXPECT_TRUE(to->drops.empty()) << "nothing is offered, nothing dropped";
+  block[24] = 1;
+  EXPECT_TRUE(dragger->SetSourcePropertiesFromHost(block.data(), block.size()));
+  ScriptedTracker again({{true, 205, 205, 0}, {false, 206, 206, 1}});
+  dragger->TrackMouse(false);
+  EXPECT_EQ(to->drops.size(), 1u);
+}
+
 TEST_F(ViewsTest, DataDraggedToAnotherFrameIsDroppedThere) {
   MakeWindow();
   fWindow->SetVisible(true);
@@ -885,6 +909,25 @@ TEST_F(HostedWindowTest, ToolboxWindowsDrawAndTakeEventsThroughTheToolkitsWindow
   EXPECT_EQ(Host().GetTitle(), nexa::VString("Legacy"));
   fWindow->SetVisible(false);
   EXPECT_FALSE(Host().IsVisible());
+}
+
+TEST_F(HostedWindowTest, TheSizeBoxResizesTheWindowAndItsOnlyChild) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(200, 150, 0);
+  auto* only = new RedFrame(fWindow, 0, 0, 200, 150);
+  fWindow->SetVisible(true);
+  Pump();
+  const nexa::WindowID native = Host().GetNativeWindow();
+  fServer.InjectMouseButton(native, 195, 145, nexa::kWSButtonLeft, true, 0);
+  fServer.InjectMouseMove(native, 225, 165);
+  fServer.InjectMouseButton(native, 225, 165, nexa::kWSButtonLeft, false, 0);
+  Pump();
+  EXPECT_EQ(fWindow->GetWidth(), 230);
+  EXPECT_EQ(fWindow->GetHeight(), 170);
+  EXPECT_EQ(only->GetWidth(), 230);
+  EXPECT_EQ(Host().GetBounds().GetWidth(), 230) << "through the window server's bounds";
+  EXPECT_TRUE(only->presses.empty()) << "the size box is not the content";
 }
 
 namespace {

@@ -496,6 +496,12 @@ bool VWindow::ProcessEvent(const vuzorere::EventRecord& e) {
         window->TakeFocus();
         return true;
       }
+      vuzorere::WindowPtr hit = nullptr;
+      if (window->IsResizable() && vuzorere::FindWindow(e.whereH, e.whereV, &hit) == vuzorere::inGrow &&
+          hit == e.window) {
+        window->TrackSizeBox(e.whereH, e.whereV);
+        return true;
+      }
       VClic click = ClickOf(e, *window);
       window->DispatchClick(click);
       return true;
@@ -542,6 +548,20 @@ bool VWindow::ProcessEvent(const vuzorere::EventRecord& e) {
     }
     default: return false;
   }
+}
+
+void VWindow::TrackSizeBox(sLONG startX, sLONG startY) {
+  VMouseTracker& tracker = VMouseTracker::Get();
+  const sLONG width = fWidth, height = fHeight;
+  sLONG mx = startX, my = startY;
+  while (tracker.IsButtonDown()) {
+    tracker.GetMouse(mx, my);
+    tracker.Pass();
+  }
+  tracker.GetMouse(mx, my);
+  // Never smaller than the size box itself.
+  const sLONG newWidth = std::max<sLONG>(width + mx - startX, 32), newHeight = std::max<sLONG>(height + my - startY, 32);
+  if (newWidth != width || newHeight != height) SetSize(newWidth, newHeight, 1);
 }
 
 sLONG VWindow::ProcessPendingEvents(sLONG timeoutMs) {

@@ -80,6 +80,9 @@ class VWindow : public VView {
   virtual void ToggleZoom();
   virtual void TrackMouseOver(VClic& click);
   virtual void SetFocusManager(VFocusMgr* manager);
+  // The 16 x 16 size box held at a screen point: the window follows the pointer's move when the
+  // button is released.
+  void TrackSizeBox(sLONG startX, sLONG startY);
 
   void GetFrameMargins(sLONG& left, sLONG& top, sLONG& right, sLONG& bottom) const;
   bool IsResizable() const { return fResizable; }
