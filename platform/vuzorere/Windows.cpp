@@ -5,6 +5,7 @@
 
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
@@ -322,6 +323,19 @@ void SetNativeWindowText(NativeWindow* window, const std::u16string& text) {
   nexa::VString title;
   for (char16_t c : text) title.AppendUniChar(c);
   host->window.SetTitle(title);
+}
+
+void ShowNativeWindowTip(NativeWindow* window, const std::u16string& text, const QDRect& area, int32_t x, int32_t y) {
+  if (!window) return;
+  window->tip = text;
+  window->tipX = x, window->tipY = y;
+  WindowPtr record = WindowOfNative(window);
+  HostWindow* host = record ? HostOf(record) : nullptr;
+  if (!host || text.empty()) return;
+  nexa::VString tip;
+  for (char16_t c : text) tip.AppendUniChar(c);
+  nexa::VToolTipsManager::CreateTip(host->window, tip, nexa::VRect(area.left, area.top, area.Width(), area.Height()),
+                                    false, x, y);
 }
 
 bool PumpWindowEvents(int32_t timeoutMs) {

@@ -38,9 +38,9 @@ void VTip::Show(const VString& text, VFrame* frame, const sLONG* pointX, const s
   }
   // In the program itself: the tip goes to the native window, which shows it as its own.
   if (auto* native = static_cast<vuzorere::NativeWindow*>(frame->GetNativeWindow())) {
-    native->tip.clear();
-    for (sLONG i = 1; i <= text.GetLength(); ++i) native->tip.push_back(char16_t(text.GetCharAt(i)));
-    native->tipX = px, native->tipY = py;
+    std::u16string tip;
+    for (sLONG i = 1; i <= text.GetLength(); ++i) tip.push_back(char16_t(text.GetCharAt(i)));
+    vuzorere::ShowNativeWindowTip(native, tip, vuzorere::QDRect{rect[0], rect[1], rect[2], rect[3]}, px, py);
   }
 }
 

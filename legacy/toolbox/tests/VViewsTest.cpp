@@ -820,6 +820,7 @@ TEST_F(ViewsTest, TipGoesToTheFramesWindowAtItsPoint) {
 // ---- Toolbox windows shown by the toolkit's windows
 
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/vuzorere/Events.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -909,6 +910,22 @@ TEST_F(HostedWindowTest, ToolboxWindowsDrawAndTakeEventsThroughTheToolkitsWindow
   EXPECT_EQ(Host().GetTitle(), nexa::VString("Legacy"));
   fWindow->SetVisible(false);
   EXPECT_FALSE(Host().IsVisible());
+}
+
+TEST_F(HostedWindowTest, TipsShowAsTheToolkitsToolTip) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(200, 150, 0);
+  auto* frame = new RedFrame(fWindow, 20, 20, 50, 40);
+  fWindow->SetVisible(true);
+  Pump();
+  VTip tip;
+  VStr<63> text;
+  text.SetCString("Ticks a row", kCharSetMac);
+  tip.Show(text, frame, nullptr, nullptr);
+  EXPECT_TRUE(nexa::VToolTipsManager::IsTipShown());
+  EXPECT_EQ(nexa::VToolTipsManager::GetTipText(), nexa::VString("Ticks a row"));
+  nexa::VToolTipsManager::CloseTip();
 }
 
 TEST_F(HostedWindowTest, TheSizeBoxResizesTheWindowAndItsOnlyChild) {
