@@ -4,6 +4,7 @@
 
 #include "legacy/toolbox/dragdrop/VDragDropProperties.h"
 #include "legacy/toolbox/dragdrop/VScrap.h"
+#include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/views/VFrame.h"
 
 namespace oldbox {
@@ -30,6 +31,29 @@ VDragDropDragger* VDragDropDragger::FromHostRecord(const uBYTE* record) {
   const sLONG top = read16(4), left = read16(6), bottom = read16(8), right = read16(10);
   dragger->fHotRect = VRect(left, top, right - left, bottom - top);
   return dragger;
+}
+
+VDragDropDragger* VDragDropDragger::FromHostBlock(const uBYTE* block) {
+  sLONG reference = 0, kinds = 0;
+  std::memcpy(&reference, block + 78, 4);
+  std::memcpy(&kinds, block + 82, 4);
+  auto* dragger = new VDragDropDragger(reference);
+  dragger->fKinds = kinds;
+  return dragger;
+}
+
+void VDragDropDragger::DrawFeedback(bool) {
+  if (!fFeedbackShape || !fSource) return;
+  VPainter* painter = fSource->GetPainter();
+  if (!painter) return;
+  painter->SetDrawingMode(2);
+  painter->SetLineColor(10);
+  painter->SetLinePattern(3);
+  painter->FrameRectObject(*fFeedbackShape);
+  painter->SetDrawingMode(0);
+  painter->SetLinePattern(6);
+  painter->SetLineWidth(1);
+  fSource->ReleasePainter();
 }
 
 VDragDropDragger::~VDragDropDragger() {

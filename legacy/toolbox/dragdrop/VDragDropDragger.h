@@ -16,12 +16,16 @@ class VDragDropDragger : public VDragger {
   // 16-bit each), the drag reference at 18; all in the host's byte order.
   static VDragDropDragger* FromHostRecord(const uBYTE* record);
   explicit VDragDropDragger(sLONG dragReference);
+  // From the host's drag block: the drag reference at byte 78, the kinds at 82; no hot area.
+  static VDragDropDragger* FromHostBlock(const uBYTE* block);
   ~VDragDropDragger() override;
 
   void BeginDrag(DragDropInfo& info) override;
   void TrackTo(VFrame* previous, VFrame* target, sLONG dx, sLONG dy, DragDropInfo& info) override;
   void EndDrag(VFrame* target, DragDropInfo& info) override;
   VFrame* LocateTarget(void* nativeWindow, sLONG x, sLONG y) override;
+  // The feedback shape framed in inverting mode through the source's painter: twice erases it.
+  void DrawFeedback(bool hiding) override;
   sLONG GetKinds() const override { return fKinds; }
   const VDragDropProperties* GetSourceProperties() const override { return fSourceProperties; }
 

@@ -638,6 +638,26 @@ TEST_F(ViewsTest, DropFromTheHostWithABrokenPropertiesBlockLeavesTheTargetAlone)
   EXPECT_EQ(to->drops.size(), 1u);
 }
 
+TEST(DragDropDragger, HostRecordsAndBlocksGiveKindsAreaAndReference) {
+  uBYTE record[22] = {};
+  const sLONG kinds = 6, reference = 4242;
+  const sWORD rect[4] = {10, 20, 110, 220};  // top, left, bottom, right
+  std::memcpy(record, &kinds, 4);
+  std::memcpy(record + 4, rect, 8);
+  std::memcpy(record + 18, &reference, 4);
+  std::unique_ptr<VDragDropDragger> fromRecord(VDragDropDragger::FromHostRecord(record));
+  EXPECT_EQ(fromRecord->GetKinds(), 6);
+  EXPECT_EQ(fromRecord->GetDragReference(), 4242);
+  EXPECT_EQ(fromRecord->GetMode(), 3);
+  EXPECT_TRUE(fromRecord->IsTracking()) << "a drag from the host tracks from the start";
+  uBYTE block[86] = {};
+  std::memcpy(block + 78, &reference, 4);
+  std::memcpy(block + 82, &kinds, 4);
+  std::unique_ptr<VDragDropDragger> fromBlock(VDragDropDragger::FromHostBlock(block));
+  EXPECT_EQ(fromBlock->GetKinds(), 6);
+  EXPECT_EQ(fromBlock->GetDragReference(), 4242);
+}
+
 TEST_F(ViewsTest, DataDraggedToAnotherFrameIsDroppedThere) {
   MakeWindow();
   fWindow->SetVisible(true);
