@@ -519,6 +519,28 @@ TEST_F(ViewsTest, ReleaseWithoutAMoveBeginsAndEndsWithoutTracking) {
   EXPECT_EQ(second.calls, (std::vector<std::string>{"begin", "track 10,3", "end"}));
 }
 
+TEST_F(ViewsTest, DragsInRightToLeftWindowsReportDxReversedAndWatchedKeysStep) {
+  MakeWindow();
+  static_cast<vuzorere::NativeWindow*>(fWindow->GetNativeWindow())->rightToLeft = true;
+  auto* source = new VFrame(fWindow, 10, 10, 50, 20);
+  VClic click(5, 5);
+  RecordingDragger dragger(source, click);
+  // The start is mirrored: the source's screen x less the click's.
+  ScriptedTracker tracker({{true, 105, 115, 0}, {true, 115, 115, 1}, {false, 115, 115, 2}});
+  dragger.TrackMouse(false);
+  EXPECT_EQ(dragger.calls, (std::vector<std::string>{"begin", "track -10,0", "end"}));
+  static_cast<vuzorere::NativeWindow*>(fWindow->GetNativeWindow())->rightToLeft = false;
+  struct ShiftTracker : ScriptedTracker {
+    using ScriptedTracker::ScriptedTracker;
+    bool IsShiftDown() override { return Passes() >= 1; }
+  };
+  RecordingDragger watching(source, click);
+  watching.SetWatchedKeys(false, false, true);
+  ShiftTracker still({{true, 115, 115, 0}, {true, 115, 115, 1}, {true, 115, 115, 2}, {false, 115, 115, 3}});
+  watching.TrackMouse(false);
+  EXPECT_EQ(watching.calls, (std::vector<std::string>{"begin", "track 0,0", "end"})) << "one step for the key";
+}
+
 TEST_F(ViewsTest, DraggingPastTheBottomScrollsTheView) {
   MakeScroller(true, false, 283, 1000);
   auto* source = new VFrame(fContent, 0, 0, 50, 20);
