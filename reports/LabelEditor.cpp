@@ -1,6 +1,7 @@
 #include "reports/LabelEditor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "platform/pictor/VPictureData.h"
 #include "reports/LabelPrinting.h"
 #include "reports/LabelWorkRecord.h"
+#include "reports/PrintLabels.h"
+#include "reports/labels/LabelDocumentFile.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
@@ -53,6 +56,8 @@ LabelDocument& GetLabelDocument() {
 
 namespace {
 
+// What a first save proposes.
+constexpr const char* kLeDefaultDocumentName = "My Label.qlb";
 // The sizes of the form's two picture areas.
 constexpr sLONG kLeAreaWidth = 300, kLeAreaHeight = 180, kLeSheetWidth = 130, kLeSheetHeight = 180;
 
@@ -125,6 +130,7 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   const sLONG unit = LeUnit(d);
   QzDialogTexts texts = {{"v_Static_Text", VString()},
                          {"hl_FilesFields", VString()},
+                         {"v_DocumentName", LabelNameText(d.documentName.data(), d.documentName.size())},
                          {"v_Lab_Accross", LeNumber(d.columns)},
                          {"v_Lab_Down", LeNumber(d.rows)}};
   for (const LeLayoutField& f : kLeLengths) texts.push_back({f.name, LeNumber(PointsToLabelUnit(LeCurrent(d, f.which), unit))});
@@ -208,11 +214,28 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     }
     return true;
   }
+  if (button == "b_LabelsSave") {
+    VString name = LeText(entered, "v_DocumentName") ? *LeText(entered, "v_DocumentName") : VString();
+    if (name.IsEmpty()) name = VString(kLeDefaultDocumentName);
+    std::string path = LabelDocumentPath(name);
+    if (path.empty()) return false;
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".qlb") != 0) path += ".qlb";
+    VStringToMacString(name, d.documentName.data(), sLONG(d.documentName.size()));
+    return SaveLabelDocumentFile(d, path) == 0;
+  }
+  if (button == "b_LabelsLoad") {
+    const VString* name = LeText(entered, "v_DocumentName");
+    if (!name || name->IsEmpty()) return false;
+    VString reason;
+    return LoadLabelDocumentForPrinting(*name, d, nullptr, &reason) == LabelDocumentLoad::kLoaded;
+  }
   return false;
 }
 
-const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",  "b_Accross_Up",
-                                              "b_Accross_Down", "b_Down_Up", "b_Down_Down"};
+const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",   "b_Accross_Up", "b_Accross_Down",
+                                              "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad"};
 
 bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();

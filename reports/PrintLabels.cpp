@@ -53,6 +53,17 @@ void ImportLegacyRecordForPrinting(LabelDocument& document, const LegacyLabelRec
   ImportLegacyLabelRecord(document, record, made ? printRecord : std::vector<uBYTE>{}, MakeLabelEditorServices(nullptr));
 }
 
+std::string LabelDocumentPath(const VString& name) {
+  std::filesystem::path path(name.ToUTF8());
+  if (path.is_relative()) {
+    const std::filesystem::path folder =
+        GetStandardFolder(kLabelStructureFolder, false, VQzDatabase::GetCurrentDatabase());
+    if (folder.empty()) return std::string();
+    path = folder / path;
+  }
+  return path.string();
+}
+
 LabelDocumentLoad LoadLabelDocumentForPrinting(const VString& name, LabelDocument& document, std::string* outPath,
                                                VString* outError) {
   if (name.IsEmpty() || name.EqualToString(VString(kLabelEditorName))) return LabelDocumentLoad::kShowEditor;
@@ -60,13 +71,8 @@ LabelDocumentLoad LoadLabelDocumentForPrinting(const VString& name, LabelDocumen
     Fail(outError, reason);
     return LabelDocumentLoad::kFailed;
   };
-  std::filesystem::path path(name.ToUTF8());
-  if (path.is_relative()) {
-    const std::filesystem::path folder =
-        GetStandardFolder(kLabelStructureFolder, false, VQzDatabase::GetCurrentDatabase());
-    if (folder.empty()) return LabelDocumentLoad::kShowEditor;
-    path = folder / path;
-  }
+  std::filesystem::path path = LabelDocumentPath(name);
+  if (path.empty()) return LabelDocumentLoad::kShowEditor;
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(path, ignored)) {
     path += ".QLB";

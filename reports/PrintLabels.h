@@ -1,6 +1,8 @@
 #pragma once
 // Labels of the records of a table's selection, printed to the print manager's back end: each
 // record one label of its document, sheets of rows by columns labels inside the printable page.
+#include <string>
+
 #include "platform/fundus/VString.h"
 
 class VDBTableContext;
@@ -20,6 +22,8 @@ bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, con
 // The printing itself, for a document already made: one field list of the sheet's fields, one
 // line each, in every label; the labels divide the printable page.
 bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, nexa::VString* outError);
+// A label document's file: a relative name is in the database's folder; empty without one.
+std::string LabelDocumentPath(const nexa::VString& name);
 // What loading a document for printing gave: the editor is to be shown (":::", or a file that
 // is not there), the document was read, or it could not be (the reason is given).
 enum class LabelDocumentLoad { kShowEditor, kLoaded, kFailed };

@@ -1,5 +1,13 @@
 #include "reports/labels/LabelDocumentFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstring>
 
@@ -364,4 +372,26 @@ sLONG UndoLabelEdit(LabelDocument& document, std::vector<uBYTE>& slot) {
   for (sWORD n = 1; n <= document.GetElementCount(); ++n) document.Element(n).selected = 0;
   document.labelDrawn = 0;
   return err;
+}
+
+int SaveLabelDocumentFile(const LabelDocument& document, const std::string& path) {
+  std::vector<uBYTE> bytes;
+  if (WriteLabelDocumentBytes(document, bytes) != 0) return EIO;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return errno;
+  // The file gets the mode a newly made one would have.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+  for (size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n > 0) done += size_t(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
 }

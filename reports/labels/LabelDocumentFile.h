@@ -6,6 +6,7 @@
 // Every length read from a file is bounded by its chunk and by its field's width, and an element
 // is stored only within the count 'Desc' announced (at most 500).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
@@ -31,6 +32,10 @@ nexa::sLONG WriteLabelDocumentBytes(const LabelDocument& document, std::vector<n
 // replace the document's; otherwise the document's are kept. A version or count not accepted
 // ends the read without error and leaves the document's elements as they were.
 nexa::sLONG ReadLabelDocumentBytes(LabelDocument& document, const std::vector<nexa::uBYTE>& bytes);
+
+// The document saved as a file: written beside it under a unique temporary name, synced, then
+// renamed over it, so that a failure leaves the file as it was. 0, or the system's error number.
+int SaveLabelDocumentFile(const LabelDocument& document, const std::string& path);
 
 // Undo: the document written into the slot before a change; an undo swaps the slot and the
 // document, so that a second undo redoes.

@@ -772,3 +772,31 @@ TEST_F(Printing, ALabelDocumentFileByItsNamePrintsAndOneThatIsNotThereShowsTheEd
   EXPECT_EQ(db->Responder().GetRequests().back().form, "Labels_Editor");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+TEST_F(Printing, TheLabelEditorSavesItsDocumentAndOpensItAgain) {
+  LabelDocument document;
+  QzDialogAnswer text;
+  text.hit = "b_CopyText";
+  text.values = {{"v_Static_Text", VString("Kept")}};
+  db->Responder().Push(text);
+  QzDialogAnswer save;
+  save.hit = "b_LabelsSave";
+  save.values = {{"v_DocumentName", VString((folder / "Kept").string().c_str())}};
+  db->Responder().Push(save);
+  db->Responder().PushHit("bCancel");
+  VString error;
+  EXPECT_FALSE(RunLabelEditor(person, document, &error));
+  // The extension is given to the file; the name is kept for the next save.
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder / "Kept.qlb"));
+  EXPECT_EQ(LabelNameText(document.documentName.data(), document.documentName.size()).ToUTF8(),
+            (folder / "Kept").string());
+  LabelDocument opened;
+  QzDialogAnswer open;
+  open.hit = "b_LabelsLoad";
+  open.values = {{"v_DocumentName", VString((folder / "Kept.qlb").string().c_str())}};
+  db->Responder().Push(open);
+  db->Responder().PushHit("b_LabelsPrint");
+  ASSERT_TRUE(RunLabelEditor(person, opened, &error));
+  ASSERT_EQ(opened.GetElementCount(), 1);
+  EXPECT_EQ(opened.Element(1).text, std::vector<uBYTE>({'K', 'e', 'p', 't'}));
+}

@@ -55,6 +55,9 @@ run() {  # MODE FOLDER
   for t in "Our people" "Person 1 Paris" "Person 2 Lyon" "Person 45"; do
     grep -q "$t" <<<"$text" || { echo "the $1 labels do not show \"$t\""; echo "$text" | head; exit 1; }
   done
+  # The label made in the editor was saved beside the structure as a label document.
+  [ "$(head -c 4 "$work/Our labels.qlb" 2>/dev/null)" = MROF ] || { echo "the $1 run saved no label document"; ls "$work"; exit 1; }
+  rm -f "$work/Our labels.qlb"
   # Six labels a sheet.
   [ "$(grep -c 'Our people' <<<"$(pdftotext -f 1 -l 1 "$labels" -)")" = 6 ] || { echo "the $1 first sheet is not 6 labels"; exit 1; }
   [ "$(head -2 "$report")" = $'\xEF\xBB\xBFname\tage\r\nPerson 1\t21\r' ] || { echo "the $1 report holds:"; head -3 "$report"; exit 1; }

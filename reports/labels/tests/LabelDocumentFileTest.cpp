@@ -2,7 +2,13 @@
 // that lie about their sizes and counts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -367,4 +373,29 @@ TEST(LabelSheet, LabelsFillAcrossOrDownAndTheFirstLabelStaysOnTheSheet) {
   for (int i = 0; i < kLabelMaxElements; ++i) ASSERT_TRUE(d.AddElement(LabelElement{}));
   EXPECT_FALSE(d.AddElement(LabelElement{}));
   EXPECT_EQ(d.GetElementCount(), kLabelMaxElements);
+}
+
+TEST(LabelDocumentFile, ASavedFileReadsBackAndAFailedSaveLeavesWhatWasThere) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz-label-save-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const LabelDocument d = LdtSample();
+  const std::string path = (folder / "My Label.qlb").string();
+  ASSERT_EQ(SaveLabelDocumentFile(d, path), 0);
+  std::ifstream in(path, std::ios::binary);
+  const Bytes saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes written;
+  ASSERT_EQ(WriteLabelDocumentBytes(d, written), 0);
+  EXPECT_EQ(saved, written);
+  // Saved again over itself: the same bytes, and no temporary file left.
+  ASSERT_EQ(SaveLabelDocumentFile(d, path), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  // A folder that is not there, and a name taken by a folder: the error, nothing left behind.
+  EXPECT_EQ(SaveLabelDocumentFile(d, (folder / "none" / "x.qlb").string()), ENOENT);
+  std::filesystem::create_directories(folder / "taken.qlb" / "inside");
+  EXPECT_NE(SaveLabelDocumentFile(d, (folder / "taken.qlb").string()), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.qlb" / "inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+  std::filesystem::remove_all(folder);
 }
