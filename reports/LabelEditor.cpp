@@ -140,15 +140,25 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   texts.push_back({"frb_FillH", VString(d.fillDown ? "0" : "1")});
   texts.push_back({"frb_FillV", VString(d.fillDown ? "1" : "0")});
   texts.push_back({"b_AutoResize", VString("0")});
+  texts.push_back({"dd_Unit_Grid", LeNumber(unit)});
+  texts.push_back({"drb_Horizontal", VString(d.horizontalSheet ? "1" : "0")});
+  texts.push_back({"drb_Vertical", VString(d.horizontalSheet ? "0" : "1")});
+  texts.push_back({"jrb_PageSize", VString(d.sizeMode ? "1" : "0")});
+  texts.push_back({"jrb_LabSize", VString(d.sizeMode ? "0" : "1")});
   return texts;
 }
 
 // What was entered goes into the document; entries that mean nothing, and rows or columns off
 // the sheet, leave the value as it was. True when the label size is to follow.
+bool LeAutoResize(QzDialogTexts& texts) {
+  double number = 0;
+  const VString* text = LeText(texts, "b_AutoResize");
+  return text && LeParse(*text, number) && number != 0;
+}
+
 bool LeTakeLayout(LabelDocument& d, QzDialogTexts& texts) {
   double number = 0;
-  const VString* autoText = LeText(texts, "b_AutoResize");
-  const bool autoResize = autoText && LeParse(*autoText, number) && number != 0;
+  const bool autoResize = LeAutoResize(texts);
   const sLONG unit = LeUnit(d);
   auto take = [&](const char* name, LabelLayoutValue which, bool inUnit) {
     const VString* text = LeText(texts, name);
@@ -162,6 +172,12 @@ bool LeTakeLayout(LabelDocument& d, QzDialogTexts& texts) {
   if (const VString* text = LeText(texts, "dd_Lab_Recs"); text && LeParse(*text, number) && number >= 1 && number <= 32767)
     d.labelsPerRecord = sWORD(number);
   if (const VString* text = LeText(texts, "frb_FillV"); text && LeParse(*text, number)) d.fillDown = number != 0 ? 1 : 0;
+  // What the lengths mean changes only once they have been read as they were shown.
+  if (const VString* text = LeText(texts, "drb_Horizontal"); text && LeParse(*text, number))
+    d.horizontalSheet = number != 0 ? 1 : 0;
+  if (const VString* text = LeText(texts, "jrb_PageSize"); text && LeParse(*text, number)) d.sizeMode = number != 0 ? 1 : 0;
+  if (const VString* text = LeText(texts, "dd_Unit_Grid"); text && LeParse(*text, number) && number >= 1 && number <= 4)
+    d.unit = sLONG(number);
   if (autoResize) RecomputeLabelSize(d);
   return autoResize;
 }
@@ -214,6 +230,26 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     }
     return true;
   }
+  if (button == "b_PageSetup") {
+    VQzPrintManager* manager = VQzPrintManager::Get();
+    vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+    const bool opened = !manager->IsOwnedByCurrentProcess();
+    if (opened) manager->OpenPrinting();
+    const bool confirmed = manager->RunPageSetupDialog(record);
+    if (opened) manager->ClosePrinting();
+    if (!confirmed) return false;
+    // The layout takes the page it is printed on, its margins those of the printer's page.
+    d.printSettings.assign(size_t(kPrintRecordSize), 0);
+    vuzorere::PrCopyRecord(record, d.printSettings.data());
+    for (size_t side = 0; side < 4; ++side) {
+      d.paper[side] = vuzorere::PrReadWord(record, vuzorere::kPrPaperRect + 2 * side);
+      d.page[side] = vuzorere::PrReadWord(record, vuzorere::kPrPageRect + 2 * side);
+    }
+    d.MarginsFromPaper();
+    if (d.labelHeight == 0 || LeAutoResize(entered)) RecomputeLabelSize(d);
+    d.previewDrawn = 0;
+    return true;
+  }
   if (button == "b_LabelsSave") {
     VString name = LeText(entered, "v_DocumentName") ? *LeText(entered, "v_DocumentName") : VString();
     if (name.IsEmpty()) name = VString(kLeDefaultDocumentName);
@@ -235,18 +271,28 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
 }
 
 const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",   "b_Accross_Up", "b_Accross_Down",
-                                              "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad"};
+                                              "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad",
+                                              "b_PageSetup"};
 
 bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();
+}
+
+// Radio buttons and check boxes hold numbers, not texts.
+bool LeIsSwitch(const std::string& name) {
+  return name == "b_AutoResize" || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
+}
+
+void LeSetValue(DialQzRec* record, const std::string& name, const VString& value) {
+  if (!LeIsSwitch(name)) return SetDialogText(record, VString(name.c_str()), value);
+  SetDialogLong(record, VString(name.c_str()), value.EqualToString(VString("1")) ? 1 : 0);
 }
 
 void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool values) {
   DialQzRec* batch = BeginDialogChanges(record);
   if (values)
     for (const auto& [name, value] : LeTextsOf(d))
-      if (name != "v_Static_Text" && name != "hl_FilesFields" && name != "b_AutoResize")
-        SetDialogText(record, VString(name.c_str()), value);
+      if (name != "v_Static_Text" && name != "hl_FilesFields" && name != "b_AutoResize") LeSetValue(record, name, value);
   std::unique_ptr<VPicture> label(NewLabelEditingPicture(d, table, kLeAreaWidth, kLeAreaHeight));
   SetDialogPicture(record, VString("ext_EtikArea"), label.get());
   std::unique_ptr<VPicture> sheet(NewLabelSheetPicture(d, kLeSheetWidth, kLeSheetHeight));
@@ -256,7 +302,9 @@ void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool va
 
 QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
   QzDialogTexts now = names;
-  for (auto& [name, value] : now) value = GetDialogText(record, VString(name.c_str()));
+  for (auto& [name, value] : now)
+    value = LeIsSwitch(name) ? LeNumber(GetDialogLong(record, VString(name.c_str())))
+                             : GetDialogText(record, VString(name.c_str()));
   return now;
 }
 
@@ -414,7 +462,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   if (!user || !user->GetLanguageContext() || !dialogs) return failed("The label editor cannot be shown.");
   DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
   const QzDialogTexts names = LeTextsOf(document);
-  for (const auto& [name, value] : names) SetDialogText(record, VString(name.c_str()), value);
+  for (const auto& [name, value] : names) LeSetValue(record, name, value);
   if (table) {
     VString title(" ");
     VString tableName;

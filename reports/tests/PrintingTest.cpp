@@ -800,3 +800,38 @@ TEST_F(Printing, TheLabelEditorSavesItsDocumentAndOpensItAgain) {
   ASSERT_EQ(opened.GetElementCount(), 1);
   EXPECT_EQ(opened.Element(1).text, std::vector<uBYTE>({'K', 'e', 'p', 't'}));
 }
+
+TEST_F(Printing, TheLabelEditorsLayoutTakesItsUnitItsSideAndThePageSetup) {
+  LabelDocument document;
+  // Millimetres: 10 mm is 28 points (cut); the sheet on its side shares its width among the rows.
+  QzDialogAnswer layout;
+  layout.hit = "b_LabelsPrint";
+  layout.values = {{"v_Margin_Top", VString("10")}, {"dd_Unit_Grid", VString("2")}, {"drb_Horizontal", VString("1")}};
+  db->Responder().Push(layout);
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error));
+  EXPECT_EQ(document.topMargin, 10);  // read in the unit shown, points
+  EXPECT_EQ(document.unit, 2);
+  EXPECT_EQ(document.horizontalSheet, 1);
+  layout.values = {{"v_Margin_Top", VString("10")}};
+  db->Responder().Push(layout);
+  ASSERT_TRUE(RunLabelEditor(person, document, &error));
+  EXPECT_EQ(document.topMargin, 28);
+  // The page setup: the layout's paper and margins become the printer's page.
+  QzDialogAnswer setup;
+  setup.hit = "b_PageSetup";
+  setup.values = {{"b_AutoResize", VString("1")}};
+  db->Responder().Push(setup);
+  QzDialogAnswer paper;
+  paper.hit = "bOK";
+  paper.values = {{"vPaper", VString("Letter")}, {"vOrientation", VString("1")}};
+  db->Responder().Push(paper);
+  db->Responder().PushHit("bCancel");
+  EXPECT_FALSE(RunLabelEditor(person, document, &error));
+  EXPECT_EQ(document.paper[3] - document.paper[1], 612);
+  EXPECT_EQ(document.paper[2] - document.paper[0], 792);
+  EXPECT_EQ(document.topMargin, document.page[0] - document.paper[0]);
+  EXPECT_EQ(document.printSettings.size(), size_t(kPrintRecordSize));
+  // Sized to the sheet: on its side, the paper's width less the margins shared by the 7 rows.
+  EXPECT_EQ(document.labelHeight, (612 - document.leftMargin - document.rightMargin) / 7);
+}
